@@ -1,0 +1,90 @@
+# Helpers that turn the folder layout into targets.
+#
+# norvane_layer(<folder> <lower layers...>) makes the static library
+# norvane_<folder> from every .cpp below <folder>/ (formats/<family>/ included).
+# Sources are globbed so that adding a file needs no edit here.
+
+set(NORVANE_LAYERS "" CACHE INTERNAL "")
+
+set(NORVANE_WARNINGS -Wall -Wextra)
+
+function(norvane_layer name)
+  set(dir ${CMAKE_SOURCE_DIR}/${name})
+  string(REPLACE "/" "_" tname ${name})
+  if(NOT EXISTS ${dir})
+    return()
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  set(deps "")
+  foreach(dep ${ARGN})
+    string(REPLACE "/" "_" dname ${dep})
+    if(TARGET norvane_${dname})
+      list(APPEND deps norvane_${dname})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(norvane_${tname} STATIC ${srcs})
+    target_include_directories(norvane_${tname} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(norvane_${tname} PRIVATE ${NORVANE_WARNINGS})
+    target_link_libraries(norvane_${tname} PUBLIC ${deps})
+    # Optional per-layer additions (extra packages, per-file flags).
+    if(EXISTS ${dir}/layer.cmake)
+      include(${dir}/layer.cmake)
+    endif()
+  else()
+    add_library(norvane_${tname} INTERFACE)
+    target_include_directories(norvane_${tname} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(norvane_${tname} INTERFACE ${deps})
+  endif()
+  set(NORVANE_LAYERS ${NORVANE_LAYERS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# tests/<folder>/**/*.cpp -> one GoogleTest executable per layer.
+function(norvane_tests)
+  foreach(name ${NORVANE_LAYERS})
+    set(dir ${CMAKE_SOURCE_DIR}/tests/${name})
+    string(REPLACE "/" "_" tname ${name})
+    if(NOT EXISTS ${dir})
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    add_executable(test_${tname} ${srcs})
+    target_compile_options(test_${tname} PRIVATE ${NORVANE_WARNINGS})
+    target_include_directories(test_${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(test_${tname} PRIVATE norvane_${tname} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(test_${tname} PRIVATE
+      NORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${name}/data"
+      NORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(EXISTS ${dir}/tests.cmake)
+      include(${dir}/tests.cmake)
+    endif()
+    gtest_discover_tests(test_${tname} DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname}
+      PROPERTIES ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname})
+  endforeach()
+endfunction()
+
+# bench/<folder>/**/*.cpp -> one Google Benchmark executable per layer.
+function(norvane_benchmarks)
+  foreach(name ${NORVANE_LAYERS})
+    set(dir ${CMAKE_SOURCE_DIR}/bench/${name})
+    string(REPLACE "/" "_" tname ${name})
+    if(NOT EXISTS ${dir})
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    add_executable(bench_${tname} ${srcs})
+    target_compile_options(bench_${tname} PRIVATE ${NORVANE_WARNINGS})
+    target_link_libraries(bench_${tname} PRIVATE norvane_${tname} benchmark::benchmark benchmark::benchmark_main)
+    if(EXISTS ${dir}/bench.cmake)
+      include(${dir}/bench.cmake)
+    endif()
+  endforeach()
+endfunction()
