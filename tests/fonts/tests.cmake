@@ -1,0 +1,1 @@
+target_compile_options(test_${tname} PRIVATE -ffp-contract=off)
