@@ -1,0 +1,349 @@
+// qeString storage, sizing, characters, comparison and appending.
+#include "foundation/qeString.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "foundation/qeMsg.h"
+
+namespace qeLibrary {
+namespace {
+
+constexpr uint32_t kLevelErrorLogOnly = 0x10000;
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool EqualNoCase(const char* a, const char* b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    if (Fold(*x) != Fold(*y)) return false;
+    if (*x == 0) return true;
+  }
+}
+
+// vsnprintf into a string: small results use the stack, larger ones a heap
+// block of the measured size. Returns the length, -1 on an encoding error.
+// Formatting into a temporary first keeps arguments that point into the
+// destination string valid while they are read.
+class Formatted {
+ public:
+  Formatted(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    m_length = std::vsnprintf(m_small, sizeof m_small, format ? format : "", args);
+    if (m_length >= static_cast<int>(sizeof m_small)) {
+      m_large.reset(new (std::nothrow) char[static_cast<size_t>(m_length) + 1]);
+      if (m_large)
+        std::vsnprintf(m_large.get(), static_cast<size_t>(m_length) + 1, format, again);
+      else
+        m_length = -2;
+    }
+    va_end(again);
+  }
+  int length() const { return m_length; }
+  const char* text() const { return m_large ? m_large.get() : m_small; }
+
+ private:
+  char m_small[512];
+  std::unique_ptr<char[]> m_large;
+  int m_length = 0;
+};
+
+void ReportMemoryOver() { qeMsgReport(kLevelErrorLogOnly, "QEMSG_COMMON_MEMORYOVER"); }
+
+}  // namespace
+
+// ---- Construction, assignment ------------------------------------------
+
+qeString::qeString() = default;
+
+qeString::qeString(const char* text) { Set(text); }
+
+qeString::qeString(const qeString& other) { Set(other); }
+
+qeString::qeString(qeString&& other) noexcept : m_text(other.m_text), m_capacity(other.m_capacity) {
+  other.m_text = nullptr;
+  other.m_capacity = 0;
+}
+
+qeString::~qeString() { std::free(m_text); }
+
+void qeString::Set(const char* text) {
+  XSetBytes(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+}
+
+void qeString::Set(const qeString& other) { Set(other.m_text); }
+
+qeString& qeString::operator=(const char* text) {
+  Set(text);
+  return *this;
+}
+
+qeString& qeString::operator=(const qeString& other) {
+  Set(other);
+  return *this;
+}
+
+qeString& qeString::operator=(char c) {
+  const char one[2] = {c, 0};
+  Set(one);
+  return *this;
+}
+
+void qeString::Empty() { Set(static_cast<const char*>(nullptr)); }
+
+// Copies length bytes, which may lie inside this string's own buffer: then
+// they are saved first, since Reserve may shrink or release that buffer.
+void qeString::XSetBytes(const char* bytes, int length) {
+  std::unique_ptr<char[]> saved;
+  if (length > 0 && m_text != nullptr && bytes >= m_text && bytes < m_text + m_capacity) {
+    saved.reset(new (std::nothrow) char[static_cast<size_t>(length)]);
+    if (!saved) {
+      ReportMemoryOver();
+      return;
+    }
+    std::memcpy(saved.get(), bytes, static_cast<size_t>(length));
+    bytes = saved.get();
+  }
+  if (XReserve(length) == nullptr) return;
+  if (length > 0) std::memcpy(m_text, bytes, static_cast<size_t>(length));
+  m_text[length] = 0;
+}
+
+int qeString::Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Formatted out(format, args);
+  va_end(args);
+  if (out.length() < 0) {
+    if (out.length() == -2) ReportMemoryOver();
+    Set("");
+    return 0;
+  }
+  XSetBytes(out.text(), out.length());
+  return out.length();
+}
+
+// ---- Sizing ------------------------------------------------------------
+//
+// Reserve(n) keeps a buffer whose capacity lies in (n, 2n]; otherwise the new
+// capacity is 2n + 1 below four bytes and trunc(1.3 n) + 1 from four on, so
+// byte-by-byte appending reallocates rarely and a buffer more than twice the
+// needed size shrinks. Reserve(0) always ends with a fresh 1-byte buffer.
+
+char* qeString::Reserve(int n) { return XReserve(n < 0 ? 0 : n); }
+
+char* qeString::XReserve(int64_t n) {
+  if (n <= 0) {
+    std::free(m_text);
+    m_text = nullptr;
+    m_capacity = 0;
+    n = 0;
+  }
+  if (m_text != nullptr && m_capacity > n && m_capacity <= 2 * n) return m_text;
+
+  const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
+  char* grown = nullptr;
+  if (c <= INT32_MAX) {
+    if (m_text == nullptr)
+      grown = static_cast<char*>(std::calloc(static_cast<size_t>(c), 1));
+    else
+      grown = static_cast<char*>(std::realloc(m_text, static_cast<size_t>(c)));
+  }
+  if (grown == nullptr) {
+    std::free(m_text);
+    m_text = nullptr;
+    m_capacity = 0;
+    ReportMemoryOver();
+    return nullptr;
+  }
+  if (m_text != nullptr && c > m_capacity) std::memset(grown + m_capacity, 0, c - m_capacity);
+  // A shrunk buffer keeps its leading bytes; make sure they stay a text.
+  grown[c - 1] = 0;
+  m_text = grown;
+  m_capacity = static_cast<int32_t>(c);
+  return m_text;
+}
+
+int qeString::GetLength() const { return m_text != nullptr ? static_cast<int>(std::strlen(m_text)) : 0; }
+
+bool qeString::IsEmpty() const { return m_text == nullptr || m_text[0] == 0; }
+
+qeString& qeString::Truncate(int n) {
+  if (n < 0) n = 0;
+  if (n < m_capacity) m_text[n] = 0;
+  return *this;
+}
+
+// ---- Characters --------------------------------------------------------
+
+void qeString::XReportIndex(const char* method, int index) const {
+  qeMsgReport(kLevelErrorLogOnly, "QEMSG_STRING_INVALIDINDEX_SDS", method, index,
+              m_text != nullptr ? m_text : "");
+}
+
+char qeString::GetAt(int index) const {
+  if (index < 0 || index >= GetLength()) {
+    XReportIndex("qeString::GetAt", index);
+    return 0;
+  }
+  return m_text[index];
+}
+
+void qeString::SetAt(int index, char c) {
+  if (index < 0 || index >= GetLength()) {
+    XReportIndex("qeString::SetAt", index);
+    return;
+  }
+  m_text[index] = c;
+}
+
+int qeString::TerminateAt(char c) {
+  const int length = GetLength();
+  int replaced = 0;
+  if (c == 0) return 0;
+  for (int i = 0; i < length; ++i) {
+    if (m_text[i] == c) {
+      m_text[i] = 0;
+      ++replaced;
+    }
+  }
+  return replaced;
+}
+
+int qeString::Count(char c) const {
+  if (c == 0) return 0;
+  int found = 0;
+  for (const char* p = m_text; p != nullptr && *p != 0; ++p)
+    if (*p == c) ++found;
+  return found;
+}
+
+int qeString::Count(const char* needle) const {
+  if (needle == nullptr) return 0;
+  const size_t length = static_cast<size_t>(GetLength());
+  const size_t width = std::strlen(needle);
+  if (width > length) return 0;
+  int found = 0;
+  for (size_t i = 0; i + width <= length; ++i)
+    if (std::memcmp(m_text + i, needle, width) == 0) ++found;
+  return found;
+}
+
+// ---- Comparison ----------------------------------------------------------
+
+int qeCompareText(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
+  const int r = std::strcmp(a, b);  // strcmp compares as unsigned char
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool qeString::operator==(const qeString& other) const { return *this == other.m_text; }
+
+bool qeString::operator==(const char* text) const {
+  if (m_text == nullptr || text == nullptr) return m_text == text;
+  return std::strcmp(m_text, text) == 0;
+}
+
+bool qeString::operator<(const qeString& other) const {
+  if (other.m_text == nullptr) return false;
+  if (m_text == nullptr) return true;
+  return qeCompareText(m_text, other.m_text) < 0;
+}
+
+bool qeString::IsEqual(const qeString& other, bool ignoreCase) const {
+  return IsEqual(other.m_text, ignoreCase);
+}
+
+bool qeString::IsEqual(const char* text, bool ignoreCase) const {
+  if (!ignoreCase) return *this == text;
+  if (m_text == nullptr || text == nullptr) return m_text == text;
+  return EqualNoCase(m_text, text);
+}
+
+// ---- Appending -----------------------------------------------------------
+
+void qeString::XAppendBytes(const char* bytes, int length) {
+  ptrdiff_t offset = -1;
+  if (bytes != nullptr && m_text != nullptr && bytes >= m_text && bytes < m_text + m_capacity)
+    offset = bytes - m_text;
+  const int old = GetLength();
+  if (XReserve(static_cast<int64_t>(old) + length) == nullptr) return;
+  if (length > 0) std::memmove(m_text + old, offset >= 0 ? m_text + offset : bytes, length);
+  m_text[old + length] = 0;
+}
+
+char* qeString::Append(char c) {
+  const int old = GetLength();
+  if (XReserve(static_cast<int64_t>(old) + 1) == nullptr) return nullptr;
+  m_text[old] = c;
+  m_text[old + 1] = 0;
+  return m_text;
+}
+
+char* qeString::Append(const char* text) {
+  XAppendBytes(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+  return m_text;
+}
+
+void qeString::Append(const qeString& other) {
+  // Measured before reserving, so appending a string to itself doubles it.
+  XAppendBytes(other.m_text, other.GetLength());
+}
+
+void qeString::AppendFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Formatted out(format, args);
+  va_end(args);
+  if (out.length() == -2) ReportMemoryOver();
+  if (out.length() > 0) XAppendBytes(out.text(), out.length());
+}
+
+// The value times 10^7, rounded, tells how many of seven decimals are needed;
+// printing goes through to_chars so the decimal point never follows a locale.
+void qeString::Append(double value) {
+  int decimals = 7;
+  const double scaled = std::round(value * 1e7);
+  if (std::isfinite(scaled) && std::fabs(scaled) < 9.2e18) {
+    long long digits = static_cast<long long>(scaled);
+    decimals = 7;
+    while (decimals > 0 && digits % 10 == 0) {
+      digits /= 10;
+      --decimals;
+    }
+  }
+  const int precision = decimals == 7 ? 6 : decimals;
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) return;
+  *result.ptr = 0;
+  Append(text);
+}
+
+qeString qeString::operator+(const qeString& other) const {
+  qeString result(*this);
+  result.Append(other);
+  return result;
+}
+
+qeString qeString::operator+(const char* text) const {
+  qeString result(*this);
+  result.Append(text);
+  return result;
+}
+
+qeString operator+(const char* text, const qeString& str) {
+  qeString result(text);
+  result.Append(str);
+  return result;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "foundation/qeString.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+const char kIndexError[] = "Character index out of range.";
+
+TEST(StringReserve, CapacityTable) {
+  struct Case {
+    int n;
+    int capacity;
+  } const cases[] = {{0, 1}, {1, 3}, {2, 5}, {3, 7}, {4, 6}, {5, 7}, {10, 14}, {100, 131}, {1000, 1301}};
+  for (const Case& c : cases) {
+    qeString s;
+    ASSERT_NE(s.Reserve(c.n), nullptr);
+    EXPECT_EQ(s.GetCapacity(), c.capacity) << "n = " << c.n;
+    EXPECT_EQ(s.GetLength(), 0);
+  }
+}
+
+TEST(StringReserve, KeepsOrShrinksExistingBuffer) {
+  qeString s;
+  s.Reserve(100);  // capacity 131
+  s.Reserve(70);   // 131 <= 140: kept
+  EXPECT_EQ(s.GetCapacity(), 131);
+  s.Reserve(10);  // far too large: shrinks
+  EXPECT_EQ(s.GetCapacity(), 14);
+  for (int n = 7; n <= 13; ++n) {
+    s.Reserve(n);
+    EXPECT_EQ(s.GetCapacity(), 14) << n;
+  }
+  qeString big;
+  big.Reserve(80);  // 105
+  big.Reserve(75);
+  big = "abc";  // Set shrinks a roomy buffer
+  EXPECT_EQ(big.GetCapacity(), 7);
+  EXPECT_STREQ(big, "abc");
+  big.Reserve(0);
+  EXPECT_EQ(big.GetCapacity(), 1);
+  EXPECT_STREQ(big, "");
+}
+
+TEST(StringReserve, ImpossibleSizeReportsMemoryAndLeavesNoBuffer) {
+  qeTest::MsgCapture capture;
+  qeString s("abc");
+  EXPECT_EQ(s.Reserve(INT_MAX), nullptr);
+  EXPECT_FALSE(s.HasBuffer());
+  EXPECT_EQ(s.GetLength(), 0);
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_TRUE(capture.Contains("Not enough memory"));
+  EXPECT_EQ(capture.reports()[0].level, QE_LEVEL_ERROR);
+}
+
+TEST(StringEmptyStates, BothEmptyButComparisonsTellThemApart) {
+  const qeString none;
+  const qeString blank("");
+  const qeString fromNull(static_cast<const char*>(nullptr));
+  const qeString copyOfNone(none);
+
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_TRUE(blank.IsEmpty());
+  EXPECT_EQ(none.GetLength(), 0);
+  EXPECT_EQ(blank.GetLength(), 0);
+  EXPECT_FALSE(none.HasBuffer());
+  EXPECT_TRUE(fromNull.HasBuffer());
+  EXPECT_TRUE(copyOfNone.HasBuffer());
+
+  // operator== and IsDifferent
+  EXPECT_FALSE(none == blank);
+  EXPECT_FALSE(blank == none);
+  EXPECT_TRUE(none.IsDifferent(blank));
+  EXPECT_TRUE(none == qeString());
+  EXPECT_TRUE(blank == fromNull);
+  EXPECT_TRUE(copyOfNone == blank);
+  EXPECT_FALSE(copyOfNone == none);
+  EXPECT_TRUE(none != blank);
+
+  // against C text: no buffer equals only null
+  EXPECT_TRUE(none == static_cast<const char*>(nullptr));
+  EXPECT_FALSE(none == "");
+  EXPECT_TRUE(none != "");
+  EXPECT_TRUE(blank == "");
+  EXPECT_FALSE(blank == static_cast<const char*>(nullptr));
+  EXPECT_TRUE(blank != static_cast<const char*>(nullptr));
+
+  // IsEqual both ways of the case flag
+  for (bool ignoreCase : {false, true}) {
+    EXPECT_TRUE(none.IsEqual(qeString(), ignoreCase));
+    EXPECT_FALSE(none.IsEqual(blank, ignoreCase));
+    EXPECT_FALSE(blank.IsEqual(none, ignoreCase));
+    EXPECT_TRUE(blank.IsEqual("", ignoreCase));
+    EXPECT_FALSE(blank.IsEqual(static_cast<const char*>(nullptr), ignoreCase));
+    EXPECT_TRUE(none.IsEqual(static_cast<const char*>(nullptr), ignoreCase));
+  }
+
+  // order: no buffer before any buffer, never ordered among themselves
+  EXPECT_TRUE(none < blank);
+  EXPECT_FALSE(blank < none);
+  EXPECT_FALSE(none < qeString());
+  EXPECT_FALSE(blank < fromNull);
+
+  // conversion is safe for C functions; GetText shows the state
+  EXPECT_STREQ(static_cast<const char*>(none), "");
+  EXPECT_EQ(none.GetText(), nullptr);
+}
+
+TEST(StringCompare, UnsignedByteOrderAndCaseFolding) {
+  const qeString high("\xE9");
+  const qeString low("z");
+  EXPECT_TRUE(low < high);
+  EXPECT_FALSE(high < low);
+  EXPECT_EQ(qeCompareText("\xE9", "z"), 1);
+  EXPECT_EQ(qeCompareText("abc", "abd"), -1);
+  EXPECT_EQ(qeCompareText("abc", "abc"), 0);
+  EXPECT_EQ(qeCompareText("ab", "abc"), -1);
+
+  EXPECT_TRUE(qeString("Board-01").IsEqual("bOARD-01", true));
+  EXPECT_FALSE(qeString("Board-01").IsEqual("bOARD-01", false));
+  EXPECT_FALSE(qeString("Board").IsEqual("Boar", true));
+  EXPECT_FALSE(qeString("\xC9").IsEqual("\xE9", true));  // ASCII letters only
+}
+
+TEST(StringCharacters, IndexErrorsReportAndGoOn) {
+  qeTest::MsgCapture capture;
+  qeString s("abc");
+  EXPECT_EQ(s.GetAt(1), 'b');
+  EXPECT_EQ(capture.count(), 0u);
+
+  EXPECT_EQ(s.GetAt(-1), 0);
+  EXPECT_EQ(s.GetAt(3), 0);
+  s.SetAt(3, 0);
+  s.SetAt(-5, 'x');
+  s.SetAt(1000, 'x');
+  EXPECT_STREQ(s, "abc");
+  s.SetAt(2, 0);  // the usual cut of a trailing line end
+  EXPECT_STREQ(s, "ab");
+  EXPECT_EQ(qeString("").GetAt(0), 0);
+
+  ASSERT_EQ(capture.count(), 6u);
+  EXPECT_EQ(capture.reports()[0].message,
+            "The following error occurred:\nCharacter index out of range.\nqeString::GetAt(-1) in abc");
+  EXPECT_EQ(capture.reports()[2].message,
+            "The following error occurred:\nCharacter index out of range.\nqeString::SetAt(3) in abc");
+  for (const auto& r : capture.reports()) {
+    EXPECT_EQ(r.level, 0x10000u);
+    EXPECT_NE(r.message.find(kIndexError), std::string::npos);
+  }
+}
+
+TEST(StringCharacters, CountTerminateTruncate) {
+  EXPECT_EQ(qeString("aaaa").Count("aa"), 3);
+  EXPECT_EQ(qeString("abc").Count(""), 4);
+  EXPECT_EQ(qeString("abc").Count(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(qeString("a,b,,c").Count(','), 3);
+  EXPECT_EQ(qeString().Count("a"), 0);
+
+  qeString s("a,b,,c");
+  EXPECT_EQ(s.TerminateAt(','), 3);
+  EXPECT_STREQ(s, "a");
+  EXPECT_STREQ(s.GetText() + 2, "b");  // the rest stays in the buffer
+  EXPECT_STREQ(s.GetText() + 5, "c");
+
+  qeString t("abcdef");
+  const int capacity = t.GetCapacity();
+  t.Truncate(3);
+  EXPECT_STREQ(t, "abc");
+  t.Truncate(-2);
+  EXPECT_STREQ(t, "");
+  t.Truncate(1000);  // beyond the buffer: nothing
+  EXPECT_EQ(t.GetCapacity(), capacity);
+  qeString none;
+  none.Truncate(0);
+  EXPECT_FALSE(none.HasBuffer());
+}
+
+TEST(StringAssign, SetCopyAndSingleCharacter) {
+  qeString s("first");
+  qeString t;
+  t = s;
+  s = "second";
+  EXPECT_STREQ(t, "first");  // deep copy
+  t = t;
+  EXPECT_STREQ(t, "first");
+  t = 'x';
+  EXPECT_STREQ(t, "x");
+  t.Set(t.GetText());
+  EXPECT_STREQ(t, "x");
+
+  qeString roomy;
+  roomy.Reserve(200);
+  std::strcpy(roomy.GetBuffer(), "0123456789012345678901234567890123456789");
+  roomy.Set(roomy.GetText() + 30);  // own tail, while the buffer shrinks
+  EXPECT_STREQ(roomy, "0123456789");
+
+  qeString none;
+  qeString moved(std::move(none));
+  EXPECT_FALSE(moved.HasBuffer());
+  none = moved;  // assignment always leaves a buffer
+  EXPECT_TRUE(none.HasBuffer());
+  none.Empty();
+  EXPECT_TRUE(none == "");
+}
+
+TEST(StringAppend, TextsCharactersSelfAndConcatenation) {
+  qeString s;
+  s.Append('a');
+  s.Append("bc");
+  s.Append(static_cast<const char*>(nullptr));
+  s += qeString("d");
+  s += 'e';
+  s += "f";
+  EXPECT_STREQ(s, "abcdef");
+  s.Append(s);
+  EXPECT_STREQ(s, "abcdefabcdef");
+  s.Append(s.GetText() + 9);
+  EXPECT_STREQ(s, "abcdefabcdefdef");
+
+  const qeString a("net");
+  const qeString b = a + "_" + qeString("01");
+  EXPECT_STREQ(b, "net_01");
+  EXPECT_STREQ("U" + qeString("12"), "U12");
+  EXPECT_STREQ(a, "net");
+
+  std::string expected;
+  qeString grow;
+  for (int i = 0; i < 5000; ++i) {
+    grow.Append(static_cast<char>('a' + i % 26));
+    expected += static_cast<char>('a' + i % 26);
+  }
+  EXPECT_EQ(expected, grow.GetText());
+  EXPECT_GT(grow.GetCapacity(), grow.GetLength());
+}
+
+TEST(StringFormat, ReplacesTextAndAppendsFormatted) {
+  qeString s("old");
+  EXPECT_EQ(s.Format("%s-%03d", "PIN", 7), 7);
+  EXPECT_STREQ(s, "PIN-007");
+  s.AppendFormat("/%x", 255);
+  EXPECT_STREQ(s, "PIN-007/ff");
+  s.Format("[%s]", s.GetText());  // an argument inside the string itself
+  EXPECT_STREQ(s, "[PIN-007/ff]");
+
+  const std::string longText(3000, 'q');
+  s.Format("%s%s", longText.c_str(), longText.c_str());
+  EXPECT_EQ(s.GetLength(), 6000);
+  qeString none;
+  EXPECT_EQ(none.Format("%s", ""), 0);
+  EXPECT_TRUE(none.HasBuffer());
+}
+
+TEST(StringAppend, NumberWithTheDecimalsItNeeds) {
+  struct Case {
+    double value;
+    const char* text;
+  } const cases[] = {{2.5, "2.5"},         {3.0, "3"},        {0.125, "0.125"}, {1.23456789, "1.234568"},
+                     {1.0, "1"},           {0.1, "0.1"},      {1e-8, "0"},      {-12.75, "-12.75"},
+                     {0.0000001, "0.000000"}, {100.0, "100"}, {0.000002, "0.000002"}};
+  for (const Case& c : cases) {
+    qeString s("x=");
+    s.Append(c.value);
+    EXPECT_EQ(std::string("x=") + c.text, s.GetText()) << c.value;
+  }
+}
+
+}  // namespace
