@@ -340,6 +340,19 @@ qeString qeString::operator+(const char* text) const {
   return result;
 }
 
+qeString qeString::operator+(char c) const {
+  qeString result(*this);
+  result.Append(c);
+  return result;
+}
+
+qeString operator+(char c, const qeString& str) {
+  qeString result;
+  result = c;
+  result.Append(str);
+  return result;
+}
+
 qeString operator+(const char* text, const qeString& str) {
   qeString result(text);
   result.Append(str);

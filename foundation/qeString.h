@@ -106,6 +106,8 @@ class qeString {
   qeString& operator+=(char c) { Append(c); return *this; }
   qeString operator+(const qeString& other) const;
   qeString operator+(const char* text) const;
+  // Without these, s + 'c' would compile as pointer arithmetic on the text.
+  qeString operator+(char c) const;
 
   // ---- Insertion and removal -----------------------------------------
   int Insert(int index, char c);
@@ -183,6 +185,7 @@ class qeString {
 };
 
 qeString operator+(const char* text, const qeString& str);
+qeString operator+(char c, const qeString& str);
 inline bool operator==(const char* text, const qeString& str) { return str == text; }
 inline bool operator!=(const char* text, const qeString& str) { return str != text; }
 

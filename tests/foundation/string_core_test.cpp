@@ -227,6 +227,8 @@ TEST(StringAppend, TextsCharactersSelfAndConcatenation) {
   const qeString b = a + "_" + qeString("01");
   EXPECT_STREQ(b, "net_01");
   EXPECT_STREQ("U" + qeString("12"), "U12");
+  EXPECT_STREQ(a + 's', "nets");
+  EXPECT_STREQ('$' + a, "$net");
   EXPECT_STREQ(a, "net");
 
   std::string expected;
