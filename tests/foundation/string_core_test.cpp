@@ -46,6 +46,15 @@ TEST(StringReserve, KeepsOrShrinksExistingBuffer) {
   big.Reserve(0);
   EXPECT_EQ(big.GetCapacity(), 1);
   EXPECT_STREQ(big, "");
+
+  // A buffer shrunk below its text keeps the leading bytes, still terminated.
+  qeString cut("0123456789012345678901234567890123456789");
+  cut.Reserve(3);
+  EXPECT_EQ(cut.GetCapacity(), 7);
+  EXPECT_STREQ(cut, "012345");
+  // Growth zero-fills the added bytes.
+  cut.Reserve(50);
+  for (int i = 6; i < cut.GetCapacity(); ++i) ASSERT_EQ(cut.GetText()[i], 0) << i;
 }
 
 TEST(StringReserve, ImpossibleSizeReportsMemoryAndLeavesNoBuffer) {
