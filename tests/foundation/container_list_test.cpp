@@ -1,0 +1,280 @@
+// Singly and doubly linked lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/qeContainerDouble.h"
+#include "foundation/qeContainerLinear.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+struct Pt {  // stands in for a point value: four doubles
+  double x = 0, y = 0, z = 0, r = 0;
+  bool operator==(const Pt&) const = default;
+};
+
+template <class List>
+auto Values(const List& list) {
+  std::vector<std::decay_t<decltype(list.GetHead()->value)>> out;
+  for (auto it = list.GetIterator(); it.GetNode() != nullptr;) out.push_back(it.GetNext());
+  return out;
+}
+
+// Count, head and tail agree with the links.
+template <class T>
+void ExpectLinearConsistent(const qeContainerLinear<T>& list) {
+  int32_t n = 0;
+  qeNodeLinear<T>* last = nullptr;
+  for (auto* node = list.GetHead(); node != nullptr; node = node->next) last = node, ++n;
+  EXPECT_EQ(n, list.GetCount());
+  EXPECT_EQ(last, list.GetTail());
+  EXPECT_EQ(list.GetHead() == nullptr, list.GetCount() == 0);
+}
+
+template <class T>
+void ExpectDoubleConsistent(const qeContainerDouble<T>& list) {
+  int32_t n = 0;
+  qeNodeDouble<T>* before = nullptr;
+  for (auto* node = list.GetHead(); node != nullptr; node = node->next) {
+    EXPECT_EQ(node->prev, before);
+    before = node;
+    ++n;
+  }
+  EXPECT_EQ(before, list.GetTail());
+  EXPECT_EQ(n, list.GetCount());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- singly
+
+TEST(ContainerLinear, AddAndRemoveAtBothEnds) {
+  qeContainerLinear<int> list;
+  auto* first = list.AddTail(1);
+  EXPECT_EQ(list.GetHead(), first);
+  EXPECT_EQ(list.GetTail(), first);
+  list.AddTail(2);
+  EXPECT_EQ(list.GetHead(), first);
+  EXPECT_EQ(list.GetTail()->value, 2);
+  list.AddHead(0);  // push
+  ExpectLinearConsistent(list);
+  EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(list.RemoveHead(), 0);  // pop restores the list
+  EXPECT_EQ(list.GetHead(), first);
+  EXPECT_EQ(list.RemoveTail(), 2);
+  EXPECT_EQ(list.GetTail(), first);
+  EXPECT_EQ(list.RemoveTail(), 1);
+  EXPECT_EQ(list.GetHead(), nullptr);
+  EXPECT_EQ(list.GetTail(), nullptr);
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(ContainerLinear, EmptyListGivesDefaultsQuietly) {
+  qeTest::MsgCapture capture;
+  qeContainerLinear<Pt> points;
+  EXPECT_EQ(points.RemoveHead(), Pt{});
+  EXPECT_EQ(points.RemoveTail(), Pt{});
+  qeContainerLinear<int*> pointers;
+  EXPECT_EQ(pointers.RemoveHead(), nullptr);
+  EXPECT_EQ(pointers.RemoveTail(), nullptr);
+  pointers.AddTail(static_cast<const qeContainerLinear<int*>*>(nullptr));
+  EXPECT_EQ(points.GetIterator().GetNode(), nullptr);
+  EXPECT_EQ(points.GetCount() + pointers.GetCount(), 0);
+  EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST(ContainerLinear, RemoveAtRelinksHeadAndTail) {
+  qeContainerLinear<int> one;
+  one.AddTail(5);
+  EXPECT_EQ(one.RemoveAt(0), 5);
+  ExpectLinearConsistent(one);
+
+  qeContainerLinear<int> list;
+  for (int i = 0; i < 4; ++i) list.AddTail(i);
+  EXPECT_EQ(list.RemoveAt(3), 3);
+  EXPECT_EQ(list.GetTail()->value, 2);
+  EXPECT_EQ(list.RemoveAt(1), 1);
+  ExpectLinearConsistent(list);
+  EXPECT_EQ(Values(list), (std::vector<int>{0, 2}));
+  EXPECT_EQ(list.GetAt(1), 2);
+  list.GetAt(1) = 7;
+  EXPECT_EQ(list.IFindNodeByIndex(1)->value, 7);
+}
+
+TEST(ContainerLinear, BadIndexIsReportedAndNothingIsWalkedOrUnlinked) {
+  const struct {
+    const char* name;
+    int listSize;
+    int index;
+    int which;  // 0 GetAt, 1 RemoveAt, 2 IFindNodeByIndex
+  } cases[] = {
+      {"qeContainerLinear::GetAt", 3, -1, 0},
+      {"qeContainerLinear::GetAt", 3, 3, 0},
+      {"qeContainerLinear::GetAt", 0, 0, 0},
+      {"qeContainerLinear::RemoveAt", 0, 0, 1},
+      {"qeContainerLinear::RemoveAt", 3, 3, 1},
+      {"qeContainerLinear::RemoveAt", 3, -2, 1},
+      {"qeContainerLinear::IFindNodeByIndex", 3, 3, 2},
+      {"qeContainerLinear::IFindNodeByIndex", 3, -1, 2},
+  };
+  for (const auto& c : cases) {
+    qeContainerLinear<int> list;
+    for (int i = 0; i < c.listSize; ++i) list.AddTail(10 + i);
+    qeTest::MsgCapture capture;
+    if (c.which == 0) {
+      int& ref = list.GetAt(c.index);
+      EXPECT_EQ(ref, 0);
+      ref = 99;
+    } else if (c.which == 1) {
+      EXPECT_EQ(list.RemoveAt(c.index), 0);
+    } else {
+      EXPECT_EQ(list.IFindNodeByIndex(c.index), nullptr);
+    }
+    ASSERT_EQ(capture.count(), 1u) << c.name << " " << c.index;
+    EXPECT_EQ(capture.reports()[0].message, "The following error occurred:\nInvalid Index.\nint " +
+                                                 std::string(c.name) + "(" +
+                                                 std::to_string(c.index) + ")");
+    ExpectLinearConsistent(list);
+    std::vector<int> expected;
+    for (int i = 0; i < c.listSize; ++i) expected.push_back(10 + i);
+    EXPECT_EQ(Values(list), expected) << c.name << " " << c.index;
+  }
+}
+
+TEST(ContainerLinear, RemovePointerTakesFirstMatchAndMovesTail) {
+  int a = 1, b = 2, c = 3;
+  qeContainerLinear<int*> list;
+  for (int* p : {&a, &b, &a, &c}) list.AddTail(p);
+  list.Remove(&c);  // the tail
+  EXPECT_EQ(list.GetTail()->value, &a);
+  list.Remove(&a);  // the head, first of two
+  EXPECT_EQ(Values(list), (std::vector<int*>{&b, &a}));
+  int absent = 0;
+  list.Remove(&absent);
+  EXPECT_EQ(list.GetCount(), 2);
+  ExpectLinearConsistent(list);
+  EXPECT_EQ(a + b + c, 6);  // pointees untouched
+}
+
+TEST(ContainerLinear, FindGivesIndexOrCount) {
+  qeContainerLinear<std::string> list;
+  EXPECT_EQ(list.Find("A"), 0);
+  for (const char* s : {"A", "B", "B"}) list.AddTail(s);
+  EXPECT_EQ(list.Find("B"), 1);
+  EXPECT_EQ(list.Find("C"), 3);
+}
+
+TEST(ContainerLinear, CopiesAreDeepAndSelfAppendDoublesOnce) {
+  qeContainerLinear<Pt> source;
+  for (double x : {1.0, 2.0, 3.0}) source.AddTail(Pt{x, -x, 0, 0});
+  qeContainerLinear<Pt> copy;
+  copy.AddTail(Pt{9, 9, 9, 9});
+  copy = source;
+  EXPECT_EQ(Values(copy), Values(source));
+  EXPECT_NE(copy.GetHead(), source.GetHead());
+  copy.GetAt(0).x = 100;
+  EXPECT_EQ(source.GetAt(0).x, 1.0);
+
+  qeContainerLinear<int> list;
+  for (int i = 0; i < 3; ++i) list.AddTail(i);
+  list.AddTail(&list);
+  EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2, 0, 1, 2}));
+  ExpectLinearConsistent(list);
+  list = list;
+  EXPECT_EQ(list.GetCount(), 6);
+  qeContainerLinear<int> constructed(list);
+  EXPECT_EQ(Values(constructed), Values(list));
+}
+
+TEST(ContainerLinear, IteratorWalksInOrderAndPostfixStepsOnNodes) {
+  qeContainerLinear<int> list;
+  list.AddTail(1);
+  list.AddTail(2);
+  auto it = list.GetIterator();
+  auto before = it++;
+  EXPECT_EQ(before.GetNode(), list.GetHead());
+  EXPECT_EQ(it.GetNode(), list.GetTail());
+  it++;
+  EXPECT_EQ(it.GetNode(), nullptr);
+  it++;  // stepping at the end stays at the end
+  EXPECT_EQ(it.GetNode(), nullptr);
+  EXPECT_EQ(it.GetNext(), 0);
+}
+
+TEST(ContainerLinear, DestroyingAPointerListKeepsPointees) {
+  int* a = new int(5);
+  {
+    qeContainerLinear<int*> list;
+    list.AddTail(a);
+    list.AddHead(a);
+  }
+  EXPECT_EQ(*a, 5);
+  delete a;
+}
+
+// ---------------------------------------------------------------- doubly
+
+TEST(ContainerDouble, EndsAndInsertAfterKeepBothLinks) {
+  qeContainerDouble<int> list;
+  auto* a = list.AddTail(1);
+  EXPECT_EQ(list.GetHead(), a);
+  EXPECT_EQ(list.GetTail(), a);
+  EXPECT_EQ(a->prev, nullptr);
+  EXPECT_EQ(a->next, nullptr);
+  list.AddTail(2);
+  list.AddHead(0);
+  EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2}));
+  auto* mid = list.InsertAfter(a, 5);  // between 1 and 2
+  EXPECT_EQ(mid->prev, a);
+  EXPECT_EQ(mid->next->prev, mid);
+  auto* tail = list.InsertAfter(list.GetTail(), 9);
+  EXPECT_EQ(list.GetTail(), tail);
+  EXPECT_EQ(list.InsertAfter(nullptr, 3), nullptr);
+  ExpectDoubleConsistent(list);
+  EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 5, 2, 9}));
+
+  EXPECT_EQ(list.RemoveHead(), 0);
+  EXPECT_EQ(list.RemoveTail(), 9);
+  ExpectDoubleConsistent(list);
+  EXPECT_EQ(Values(list), (std::vector<int>{1, 5, 2}));
+}
+
+TEST(ContainerDouble, OrderAfterMixedAddsAndEmptyRemovals) {
+  qeContainerDouble<std::string> list;
+  list.AddTail("a");
+  list.AddTail("b");
+  list.AddHead("c");
+  EXPECT_EQ(Values(list), (std::vector<std::string>{"c", "a", "b"}));
+
+  qeContainerDouble<Pt> one;
+  one.AddTail(Pt{1, 2, 3, 4});
+  EXPECT_EQ(one.RemoveTail(), (Pt{1, 2, 3, 4}));
+  ExpectDoubleConsistent(one);
+  EXPECT_EQ(one.GetHead(), nullptr);
+  EXPECT_EQ(one.RemoveTail(), Pt{});
+  EXPECT_EQ(one.RemoveHead(), Pt{});
+  EXPECT_EQ(one.GetCount(), 0);
+}
+
+TEST(ContainerDouble, DerivedListsExtendTheVirtualOperations) {
+  struct Counting : qeContainerDouble<int*> {
+    int adds = 0;
+    Node* AddTail(int* const& value) override {
+      ++adds;
+      return qeContainerDouble<int*>::AddTail(value);
+    }
+  };
+  int x = 1;
+  Counting list;
+  qeContainerDouble<int*>& base = list;
+  base.AddTail(&x);
+  base.AddTail(&x);
+  EXPECT_EQ(list.adds, 2);
+  base.RemoveAll();
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(x, 1);
+}
