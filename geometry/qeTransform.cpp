@@ -1,0 +1,119 @@
+#include "geometry/qeTransform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "geometry/qeMath.h"
+
+namespace qeLibrary {
+
+void qeTransform::PostMultiply(const double a[9]) {
+  double r[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r[i * 3 + j] = m[i * 3] * a[j] + m[i * 3 + 1] * a[3 + j] + m[i * 3 + 2] * a[6 + j];
+  std::memcpy(m, r, sizeof m);
+}
+
+void qeTransform::Rotate(double degrees) {
+  const double s = qeSinDeg(degrees), c = qeCosDeg(degrees);
+  const double a[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+  PostMultiply(a);
+  angle += degrees;
+}
+
+void qeTransform::Scale(double sx, double sy) {
+  const double a[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
+  PostMultiply(a);
+  scaleX *= sx;
+  scaleY *= sy;
+}
+
+void qeTransform::Translate(double dx, double dy) {
+  const double a[9] = {1, 0, dx, 0, 1, dy, 0, 0, 1};
+  PostMultiply(a);
+}
+
+void qeTransform::SetMatrix(double a, double b, double c, double d, double e, double f) {
+  const double n[9] = {a, b, e, c, d, f, 0, 0, 1};
+  std::memcpy(m, n, sizeof m);
+}
+
+void qeTransform::TransformPoint(qePoint* p) const {
+  if (p == nullptr) return;
+  const double x = m[0] * p->x + m[1] * p->y + m[2];
+  const double y = m[3] * p->x + m[4] * p->y + m[5];
+  p->x = x;
+  p->y = y;
+  if (p->IsArc()) p->r *= scaleX;
+}
+
+qePoint qeTransform::GetTransformedPoint(const qePoint& point) const {
+  qePoint p(point);
+  TransformPoint(&p);
+  return p;
+}
+
+void qeTransform::TransformRect(qeRect& rect) const {
+  const qePoint tl = GetTransformedPoint(rect.GetTopLeft());
+  const qePoint bl = GetTransformedPoint(rect.GetBottomLeft());
+  const qePoint tr = GetTransformedPoint(rect.GetTopRight());
+  const qePoint br = GetTransformedPoint(rect.GetBottomRight());
+  const double maxX = qeMax(qeMax(tr.x, br.x), qeMax(tl.x, bl.x));
+  const double minX = qeMin(qeMin(tr.x, br.x), qeMin(tl.x, bl.x));
+  const double maxY = qeMax(qeMax(tr.y, br.y), qeMax(tl.y, bl.y));
+  const double minY = qeMin(qeMin(tr.y, br.y), qeMin(tl.y, bl.y));
+  rect = qeRect(minX, minY, maxX, maxY);
+}
+
+qeRect qeTransform::GetTransformedRect(const qeRect& rect) const {
+  qeRect r(rect);
+  TransformRect(r);
+  return r;
+}
+
+qeTransform qeTransform::GetInverse() const {
+  qeTransform inv;
+  const double det = m[0] * m[4] - m[1] * m[3];
+  if (det != 0) {
+    inv.m[0] = m[4] / det;
+    inv.m[1] = -m[1] / det;
+    inv.m[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    inv.m[3] = -m[3] / det;
+    inv.m[4] = m[0] / det;
+    inv.m[5] = (m[2] * m[3] - m[5] * m[0]) / det;
+  }
+  inv.angle = 360 - angle;
+  if (inv.angle > 360) inv.angle -= 360;
+  // Reciprocal scales: the inverse must map radii back to where they were.
+  inv.scaleX = scaleX != 0 ? 1 / scaleX : scaleX;
+  inv.scaleY = scaleY != 0 ? 1 / scaleY : scaleY;
+  return inv;
+}
+
+void qeTransform::InverseTransformPoint(qePoint* p) const {
+  if (p == nullptr) return;
+  GetInverse().TransformPoint(p);
+}
+
+double qeTransform::GetScaleX() const { return std::fabs(scaleX); }
+
+void qeRotatePoint(qePoint& p, double angle) { qeRotatePointAboutXY(p, angle, 0, 0); }
+
+void qeRotatePointAbout(qePoint& p, double angle, const qePoint& c) {
+  qeRotatePointAboutXY(p, angle, c.x, c.y);
+}
+
+void qeRotatePointAboutXY(qePoint& p, double angle, double cx, double cy) {
+  const double s = qeSinDeg(angle), c = qeCosDeg(angle);
+  const double dx = p.x - cx, dy = p.y - cy;
+  p.x = dx * c - dy * s + cx;
+  p.y = dx * s + dy * c + cy;
+}
+
+void qeMovePoint(qePoint& p, double dx, double dy) {
+  p.x += dx;
+  p.y += dy;
+}
+
+}  // namespace qeLibrary

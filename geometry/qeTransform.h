@@ -1,0 +1,64 @@
+// 2D affine transform: placement of instances, view mapping and the moves
+// and rotations of the format readers, with the free point rotations.
+//
+// Composition post-multiplies (M becomes M x A): the operation composed last
+// acts first on a point, so Translate(p), then a mirror, then Rotate places
+// an object defined about its own origin at p.
+#pragma once
+
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeTransform {
+ public:
+  qeTransform() = default;
+
+  // Counter-clockwise by degrees; whole degrees use the exact table.
+  void Rotate(double angle);
+  // A negative factor mirrors; callers mirror in x with Scale(-1, 1).
+  void Scale(double sx, double sy);
+  void Scale(double s) { Scale(s, s); }
+  void Translate(double dx, double dy);
+  void Translate(const qePoint& p) { Translate(p.x, p.y); }
+  // Replaces the matrix, without composing, by x' = a x + b y + e,
+  // y' = c x + d y + f. Scale and angle keep their values.
+  void SetMatrix(double a, double b, double c, double d, double e, double f);
+
+  // x and y through the matrix; an arc radius is multiplied by scale x, so a
+  // mirror in x turns the arc direction. Null is ignored.
+  void TransformPoint(qePoint* point) const;
+  void TransformPoint(qePoint& point) const { TransformPoint(&point); }
+  qePoint GetTransformedPoint(const qePoint& point) const;
+  // The normalised box of the four mapped corners.
+  void TransformRect(qeRect& rect) const;
+  qeRect GetTransformedRect(const qeRect& rect) const;
+  // The inverse mapping: inverted matrix (identity when singular), angle
+  // 360 - angle and reciprocal scales, so radii map back too.
+  qeTransform GetInverse() const;
+  void InverseTransformPoint(qePoint* point) const;
+  void InverseTransformPoint(qePoint& point) const { InverseTransformPoint(&point); }
+  // |scale x|: sizes line widths under the transform.
+  double GetScaleX() const;
+
+  // Product of the x (y) factors applied; negative after an odd number of
+  // mirrors.
+  double scaleX = 1;
+  double scaleY = 1;
+  // Sum of the rotations applied, in degrees, not folded.
+  double angle = 0;
+  // Row by row; the third row stays (0, 0, 1).
+  double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+ private:
+  void PostMultiply(const double a[9]);
+};
+
+// In place about the origin (or the given centre), by degrees.
+void qeRotatePoint(qePoint& point, double angle);
+void qeRotatePointAbout(qePoint& point, double angle, const qePoint& center);
+void qeRotatePointAboutXY(qePoint& point, double angle, double cx, double cy);
+void qeMovePoint(qePoint& point, double dx, double dy);
+
+}  // namespace qeLibrary
