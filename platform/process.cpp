@@ -232,6 +232,25 @@ std::vector<ProcessInfo> ListProcesses() {
   return out;
 }
 
+bool ProcessModules(pid_t pid, std::vector<std::string>& names) {
+  names.clear();
+  std::string maps;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/maps", maps) || maps.empty()) return false;
+  size_t pos = 0;
+  while (pos < maps.size()) {
+    size_t end = maps.find('\n', pos);
+    if (end == std::string::npos) end = maps.size();
+    // The mapped file's path is the last field and starts with '/'.
+    size_t slash = maps.find('/', pos);
+    if (slash < end) {
+      std::string name = fs::path(maps.substr(slash, end - slash)).filename().string();
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    pos = end + 1;
+  }
+  return true;
+}
+
 std::vector<std::string> OpenFilesOf(pid_t pid) {
   std::vector<std::string> out;
   std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";

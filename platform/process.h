@@ -80,6 +80,10 @@ std::vector<ProcessInfo> ListProcesses();
 bool GetProcessInfo(pid_t pid, ProcessInfo& info);
 // Full path of a process's executable; empty when it cannot be read.
 std::string ProcessImagePath(pid_t pid);
+// File names of the modules (the executable and its shared libraries) the
+// process has mapped, each once, in map order. False when its map cannot be
+// read (a process of another user).
+bool ProcessModules(pid_t pid, std::vector<std::string>& names);
 // Paths of the files (not sockets, pipes or devices) the process holds open.
 std::vector<std::string> OpenFilesOf(pid_t pid);
 pid_t CurrentProcessId();

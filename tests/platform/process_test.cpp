@@ -93,6 +93,12 @@ TEST(ProcessTest, QueryFindsThisProcessAndItsOpenFile) {
   ASSERT_NE(it, all.end());
   EXPECT_EQ(it->commandLine.substr(0, it->arguments[0].size()), it->arguments[0]);
 
+  std::vector<std::string> modules;
+  ASSERT_TRUE(ProcessModules(CurrentProcessId(), modules));
+  EXPECT_EQ(modules.front(), "test_platform");
+  EXPECT_NE(std::find(modules.begin(), modules.end(), "libc.so.6"), modules.end());
+  EXPECT_FALSE(ProcessModules(-1, modules));
+
   close(fd);
   files = OpenFilesOf(CurrentProcessId());
   EXPECT_EQ(std::find(files.begin(), files.end(), path), files.end());
