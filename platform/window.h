@@ -1,0 +1,141 @@
+// Windows, the user-interface thread's message queue and window timers.
+//
+// One thread of the process is the user-interface thread; it owns every
+// window and is the only one that runs message handlers. A window is a
+// table entry named by a handle (a stable number, never an address) with a
+// class name, a title, a parent, an owner, a visible flag and a handler.
+//
+// SendWindowMessage is synchronous: on the user-interface thread it calls the
+// handler; from any other thread it queues the message and blocks until the
+// user-interface thread has handled it while pumping. PostWindowMessage
+// queues and returns. Pumping serves sent messages first, then posted ones in
+// their order, then due timers.
+//
+// Windows of other programs do not exist here: tests enter fakes into the
+// same table with a foreign process id, and window enumeration, search by
+// title and bringing to the front work on that table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qeLibrary::plat {
+
+using WindowHandle = uint32_t;  // 0: no window
+
+// Message numbers the platform itself produces or acts on.
+constexpr uint32_t kMsgDestroy = 0x0002;
+constexpr uint32_t kMsgClose = 0x0010;
+constexpr uint32_t kMsgQuit = 0x0012;
+constexpr uint32_t kMsgTimer = 0x0113;  // wparam: the timer id
+constexpr uint32_t kMsgUser = 0x0400;   // first private message
+
+using MessageHandler =
+    std::function<intptr_t(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)>;
+
+struct WindowRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct WindowDesc {
+  std::string className;
+  std::string title;
+  WindowHandle parent = 0;  // 0: a top-level window
+  WindowHandle owner = 0;
+  bool visible = false;
+  WindowRect rect;
+  MessageHandler handler;   // may be empty: messages then answer 0
+  int32_t processId = 0;    // 0: this process; a fake of another program otherwise
+};
+
+enum class ShowMode { Hide, Show, Restore, Minimize, Maximize };
+
+// --- The user-interface thread ---------------------------------------------
+
+// Makes the calling thread the user-interface thread. The first thread that
+// creates a window or pumps becomes it when none was set.
+void SetUiThread();
+bool IsUiThread();
+
+// --- Windows ---------------------------------------------------------------
+
+// Enters a window into the table at the top of the z-order.
+WindowHandle CreateWindow(const WindowDesc& desc);
+// Removes the window and its children, its timers and the posted messages
+// that wait for it; senders waiting for it get 0. Runs kMsgDestroy first.
+bool DestroyWindow(WindowHandle window);
+bool IsWindow(WindowHandle window);
+void SetWindowHandler(WindowHandle window, MessageHandler handler);
+
+std::string GetWindowTitle(WindowHandle window);
+bool SetWindowTitle(WindowHandle window, const std::string& title);
+std::string GetWindowClassName(WindowHandle window);
+WindowHandle GetParentWindow(WindowHandle window);
+WindowHandle GetOwnerWindow(WindowHandle window);
+int32_t GetWindowProcessId(WindowHandle window);  // 0 for no window
+bool IsWindowVisible(WindowHandle window);
+bool IsWindowMinimized(WindowHandle window);
+bool IsWindowMaximized(WindowHandle window);
+bool ShowWindow(WindowHandle window, ShowMode mode);
+WindowRect GetWindowRect(WindowHandle window);
+bool SetWindowRect(WindowHandle window, const WindowRect& rect);
+
+// Top-level windows (no parent) in z-order, the topmost first.
+std::vector<WindowHandle> TopLevelWindows();
+WindowHandle GetTopWindow();
+// The top-level window below `window` in z-order; 0 at the bottom.
+WindowHandle GetNextWindow(WindowHandle window);
+// Moves a top-level window to the top of the z-order.
+bool BringWindowToTop(WindowHandle window);
+bool SetForegroundWindow(WindowHandle window);
+WindowHandle GetForegroundWindow();
+
+// --- Messages --------------------------------------------------------------
+
+intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam = 0,
+                           intptr_t lparam = 0);
+// False when the window does not exist. Window 0 queues a thread message.
+bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam = 0,
+                       intptr_t lparam = 0);
+// Queues kMsgQuit for the loop.
+void PostQuit(int32_t exitCode);
+// True once kMsgQuit has been taken from the queue; the code it carried.
+bool QuitReceived(int32_t* exitCode = nullptr);
+void ClearQuit();
+
+// Handles one waiting message (sent, then posted, then a due timer).
+// False when nothing was waiting. Only the user-interface thread pumps.
+bool DispatchOneMessage();
+// Handles every waiting message; answers how many.
+int PumpMessages();
+// Sleeps on the platform clock until a message arrives or `ms` pass.
+void WaitForMessage(int64_t ms);
+// Waits `ms` milliseconds on the platform clock while handling messages, in
+// rounds: every waiting message is handled (stopping as soon as the time is
+// up), then the thread rests up to `roundMs` or until a message arrives.
+// Answers how many rounds ran.
+int WaitPumpingMessages(double ms, int64_t roundMs = 50);
+// Runs until kMsgQuit; answers its exit code.
+int32_t RunMessageLoop();
+// Number of sent messages waiting for the user-interface thread.
+int PendingSentMessages();
+
+// --- Timers ----------------------------------------------------------------
+
+enum class TimerKind { Repeating, OneShot };
+// Arms (or re-arms) timer `id` of the window: kMsgTimer with wparam `id`
+// arrives `periodMs` after now and, for a repeating timer, every `periodMs`
+// after it was handled. Timers due together arrive in order of their due
+// time, then of arming.
+bool SetTimer(WindowHandle window, uint32_t id, int64_t periodMs,
+              TimerKind kind = TimerKind::Repeating);
+bool KillTimer(WindowHandle window, uint32_t id);
+bool HasTimer(WindowHandle window, uint32_t id);
+
+// Drops every window, message and timer and forgets the user-interface
+// thread (tests begin from a clean table).
+void ResetWindowSystem();
+
+}  // namespace qeLibrary::plat
