@@ -96,24 +96,31 @@ def main():
         grids[font] = {c: pls for c, (n, pls) in fonts[font].items()}
         write_rows(os.path.join(rows_dir, font + '.txt'), grids[font])
 
-    # (file, symbol, name, grid rows, storage rule)
+    # _sysfont's box table differs from the ink boxes in its five descender
+    # entries (the only ones that reach outside the cell); they are kept as
+    # the lettering lists them.
+    sysfont_low_boxes = {ord(c): ('0.09', '0.81', '-0.1735', '0.81') for c in 'gpqy'}
+    sysfont_low_boxes[ord('j')] = ('0.25', '0.56', '-0.1735', '0.61975')
+
+    # (file, symbol, name, grid rows, storage rule, box entries of its own)
     tables = [
-        ('zafont0', 'kZukenZafont0Glyphs', 'zafont0', grids['zafont0'], zg.rule_hundred_eighths()),
+        ('zafont0', 'kGlyphSet_CCADFont_VF_ZUKEN3', 'zafont0', grids['zafont0'], zg.rule_hundred_eighths()),
         # The twin stands 20/108 lower; its own grid value is rounded, not the
         # stored zafont0 decimal moved by a constant.
-        ('_zafont0', 'kZukenZafont0LowGlyphs', '_zafont0', lowered(grids['zafont0'], -20),
+        ('_zafont0', 'kGlyphSet_CCADFont_VF_ZUKEN4', '_zafont0', lowered(grids['zafont0'], -20),
          zg.rule_hundred_eighths()),
-        ('sysfont', 'kZukenSysfontGlyphs', 'sysfont', grids['sysfont'], zg.rule_sysfont(21)),
-        ('_sysfont', 'kZukenSysfontLowGlyphs', '_sysfont', grids['sysfont'], zg.rule_sysfont(0)),
-        ('zvisula', 'kZukenZvisulaGlyphs', 'zvisula', grids['zvisula'], zg.rule_seventh_twelfth()),
-        ('_zvisula', 'kZukenZvisulaLowGlyphs', '_zvisula', lowered(grids['zvisula'], -4),
+        ('sysfont', 'kGlyphSet_CCADFont_VF_ZUKEN5', 'sysfont', grids['sysfont'], zg.rule_sysfont(21)),
+        ('_sysfont', 'kGlyphSet_CCADFont_VF_ZUKEN6', '_sysfont', grids['sysfont'], zg.rule_sysfont(0),
+         sysfont_low_boxes),
+        ('zvisula', 'kGlyphSet_CCADFont_VF_ZUKEN9', 'zvisula', grids['zvisula'], zg.rule_seventh_twelfth()),
+        ('_zvisula', 'kGlyphSet_CCADFont_VF_ZUKEN10', '_zvisula', lowered(grids['zvisula'], -4),
          zg.rule_seventh_twelfth()),
     ]
-    for fname, symbol, name, rows, rule in tables:
+    for fname, symbol, name, rows, rule, *boxes in tables:
         # "_name" (the baseline twin) goes to zuken_name_low.cpp
         stem = fname[1:] + '_low' if fname.startswith('_') else fname
         path = os.path.join(out_dir, 'zuken_%s.cpp' % stem)
-        zg.write_glyph_table(path, symbol, name, SCRIPT, rows, rule)
+        zg.write_glyph_table(path, symbol, name, SCRIPT, rows, rule, *boxes)
         print('wrote', os.path.relpath(path, root))
 
 

@@ -175,9 +175,9 @@ def main():
             f.write('%d %s\n' % (code, ' / '.join(' '.join('%d,%d' % q for q in p) for p in rows[code])))
     low = {c: [[(x, y - 8) for x, y in p] for p in pls] for c, pls in rows.items()}
     out = os.path.join(root, 'fonts', 'glyphs')
-    zg.write_glyph_table(os.path.join(out, 'zuken_zafont.cpp'), 'kZukenZafontGlyphs', 'zafont',
+    zg.write_glyph_table(os.path.join(out, 'zuken_zafont.cpp'), 'kGlyphSet_CCADFont_VF_ZUKEN1', 'zafont',
                          SCRIPT, rows, zg.rule_sixty_fourths())
-    zg.write_glyph_table(os.path.join(out, 'zuken_zafont_low.cpp'), 'kZukenZafontLowGlyphs', '_zafont',
+    zg.write_glyph_table(os.path.join(out, 'zuken_zafont_low.cpp'), 'kGlyphSet_CCADFont_VF_ZUKEN2', '_zafont',
                          SCRIPT, low, zg.rule_sixty_fourths())
     print('wrote fonts/glyphs/zuken_zafont.cpp and zuken_zafont_low.cpp')
 
