@@ -54,10 +54,15 @@ OUTLINES = {
     '`': [[(-2, -12), (1, -7)]],
     '}': [[(-3, -16), (0, -13), (0, -3), (3, 0), (0, 3), (0, 13), (-3, 16)]],
 }
-# Grid polylines used as they stand.
+# Grid polylines used as they stand: the underline spans the cell, and N
+# takes the short flats that the given M has at its corners.
 GRID = {
     '_': [[(0, 3), (59, 3)]],
+    'N': [[(13, 10), (13, 55), (15, 55), (48, 10), (50, 10), (50, 55)]],
 }
+# Glyphs drawn after the zafont0 lettering (rows/zafont0.txt) where the
+# simplex drawing is far richer than the count allows.
+FROM_ZAFONT0 = {'@'}
 
 
 def read_document(path):
@@ -95,10 +100,25 @@ def split_marks(polylines):
     return strokes, centres
 
 
+def zafont0_rows():
+    rows = {}
+    with open(os.path.join(HERE, 'rows', 'zafont0.txt')) as f:
+        for line in f:
+            code, rest = line.split(' ', 1)
+            rows[int(code)] = [[tuple(int(v) for v in pt.split(',')) for pt in pl.split()]
+                               for pl in rest.split('/')]
+    return rows
+
+
 def source_of(code, hershey):
     ch = chr(code)
     if ch in GRID:
         return GRID[ch], []
+    if ch in FROM_ZAFONT0:
+        # zafont0 capitals: x 0..88, baseline 29, cap height 106.
+        rows = zafont0_rows()[code]
+        return fit.snap(fit.map_points(rows, lambda x: 7 + x * 48 / 88,
+                                       lambda y: 10 + (y - 29) * 45 / 77)), []
     left, right, polylines = hershey[code]
     if ch in OUTLINES:
         polylines = OUTLINES[ch]
