@@ -221,6 +221,41 @@ TEST(ZukenTables, NoTwoCodesShareAGlyph) {
   }
 }
 
+TEST(ZukenTables, ZafontKeepsItsMetrics) {
+  // Heights on the 1/64 grid: capitals and plain lower case stand on 10 or
+  // 11 ('i' on 9), figures on 8 (7 on 9); capitals, figures and ascenders
+  // reach 55, the other lower case 40; descenders end on 2, the underline on 3.
+  const GlyphSetData& set = kGlyphSet_CCADFont_VF_ZUKEN1;
+  auto foot = [&](int c) { return EntryOf(set, c).yMin; };
+  auto top = [&](int c) { return EntryOf(set, c).yMax; };
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    if (c == 'Q') continue;  // its tail crosses the baseline
+    EXPECT_TRUE(foot(c) == Stored(10, 64) || foot(c) == Stored(11, 64)) << char(c);
+    EXPECT_EQ(top(c), Stored(55, 64)) << char(c);
+  }
+  for (int c = '0'; c <= '9'; ++c) {
+    EXPECT_EQ(foot(c), Stored(c == '7' ? 9 : 8, 64)) << char(c);
+    EXPECT_EQ(top(c), Stored(55, 64)) << char(c);
+  }
+  const std::string ascenders = "bdfhklt", descenders = "gjpqy";
+  for (int c = 'a'; c <= 'z'; ++c) {
+    if (descenders.find(char(c)) != std::string::npos) {
+      EXPECT_EQ(foot(c), Stored(2, 64)) << char(c);
+    } else if (c == 'i') {
+      EXPECT_EQ(foot(c), Stored(9, 64));
+    } else {
+      EXPECT_TRUE(foot(c) == Stored(10, 64) || foot(c) == Stored(11, 64)) << char(c);
+    }
+    const bool tall = ascenders.find(char(c)) != std::string::npos;
+    EXPECT_EQ(top(c), Stored(tall ? 55 : 40, 64)) << char(c);
+  }
+  EXPECT_EQ(foot('_'), Stored(3, 64));
+  EXPECT_EQ(top('_'), Stored(3, 64));
+  // _zafont: the same glyphs 8/64 lower, so its descenders leave the cell.
+  EXPECT_EQ(EntryOf(kGlyphSet_CCADFont_VF_ZUKEN2, 'g').yMin, -0.09375);
+  EXPECT_EQ(EntryOf(kGlyphSet_CCADFont_VF_ZUKEN2, 'A').yMin, 0.03125);
+}
+
 // ---------------------------------------------------------------- twins
 // Each twin holds the same segments with the same x values; its y values are
 // its own grid values, lowered, rounded by its own rule -- never the partner's

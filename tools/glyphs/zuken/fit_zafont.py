@@ -54,11 +54,19 @@ OUTLINES = {
     '`': [[(-2, -12), (1, -7)]],
     '}': [[(-3, -16), (0, -13), (0, -3), (3, 0), (0, 3), (0, 13), (-3, 16)]],
 }
-# Grid polylines used as they stand: the underline spans the cell, and N
-# takes the short flats that the given M has at its corners.
+# Grid polylines used as they stand, where the design's own given glyphs
+# fix the shape: the underline spans the cell; N takes the short flats of M;
+# j has the short stem and low dot of i; ';' has the marks of ':' and ','
+# the mark of '.', each with a tail.
 GRID = {
     '_': [[(0, 3), (59, 3)]],
     'N': [[(13, 10), (13, 55), (15, 55), (48, 10), (50, 10), (50, 55)]],
+    'j': [[(32, 31), (32, 8), (31, 5), (29, 3), (26, 2), (22, 2), (19, 3)], [(32, 40), (32, 38)]],
+    ';': [[(28, 49), (32, 49), (32, 44), (28, 44), (28, 49), (32, 44)], [(32, 49), (28, 44)],
+          [(28, 17), (32, 17), (32, 13), (28, 13), (28, 17), (32, 13)], [(32, 17), (28, 13)],
+          [(32, 13), (32, 9), (28, 5)]],
+    ',': [[(9, 13), (11, 15), (13, 15), (15, 13), (15, 11), (13, 9), (11, 9), (9, 11), (9, 13), (15, 13)],
+          [(9, 11), (15, 11), (14, 6), (11, 3)]],
 }
 # Glyphs drawn after the zafont0 lettering (rows/zafont0.txt) where the
 # simplex drawing is far richer than the count allows.
@@ -139,6 +147,8 @@ def source_of(code, hershey):
 
 
 def fit_glyph(code, want, hershey):
+    if chr(code) in GRID:
+        return fit.fit(GRID[chr(code)], want)
     strokes, marks = source_of(code, hershey)
     fixed = sum(fit.segment_count(m) for m in marks)
     if fixed:
