@@ -6,7 +6,7 @@ on the 1/64 grid and ten glyphs in full.  The ten are used exactly as given;
 every other glyph starts from the public-domain Hershey simplex drawing
 (Debian package hershey-fonts-data, futural.jhf), whose thin single-stroke
 sans-serif is the same kind of design.  Its dots become this design's filled
-marks, a few glyphs get their single-stroke outline here, and ../fit.py
+marks, a few glyphs get their single-stroke outline here, and ../fit_glyphs.py
 brings each glyph to its segment count on the grid.
 
 _zafont is zafont with every grid y lowered by 8, each value rounded by the
@@ -21,7 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
-import fit  # noqa: E402
+import fit_glyphs as fit  # noqa: E402
 import zuken_grid as zg  # noqa: E402
 
 SCRIPT = 'tools/glyphs/zuken/fit_zafont.py'
