@@ -1,0 +1,52 @@
+// Private-profile INI files ("[section]" lines and "key=value" lines) and
+// qeFileINI, a qeFile whose path names one.
+//
+// The rules follow the Windows private-profile functions that stored
+// settings files rely on: section and key names compare without regard to
+// case and to surrounding blanks; the first matching section and the first
+// matching key in it win; lines starting with ';' are comments; a value keeps
+// inner blanks but loses surrounding blanks and one pair of enclosing quotes;
+// CR LF and LF line ends are read alike. Every call reads (and a write
+// rewrites) the whole file; a write creates the file, the section and the key
+// as needed, keeps every other line as it was and uses the file's own line
+// end.
+#pragma once
+
+#include "foundation/qeFile.h"
+#include "foundation/qeString.h"
+
+namespace qeLibrary {
+
+// Values longer than this are cut, as the profile functions do.
+constexpr int QE_PROFILE_VALUE_MAX = 65535;
+
+// The value of `key` in `section`, or `defaultText` when the file, the
+// section or the key is missing.
+qeString qeGetProfileString(const char* path, const char* section, const char* key,
+                            const char* defaultText = "");
+// The value read as a decimal integer (leading digits, optional sign), or
+// `defaultValue` when the key is missing.
+int qeGetProfileInt(const char* path, const char* section, const char* key, int defaultValue);
+// Sets `key` in `section` to `value`. A null value removes the key; a null key
+// removes the whole section. False when the file could not be written.
+bool qeWriteProfileString(const char* path, const char* section, const char* key,
+                          const char* value);
+
+class qeFileINI : public qeFile {
+ public:
+  using qeFile::qeFile;
+  qeFileINI() = default;
+  ~qeFileINI() override = default;
+
+  // The key's value (empty for a missing file, section or key).
+  qeString GetString(const char* section, const char* key) const;
+  // The value's boolean conversion: "1", "T", "TRUE", "YES" true; a missing
+  // key false without a report; other texts false with a warning.
+  bool GetBool(const char* section, const char* key) const;
+  // Writes "%d" of the value; true when the file was written.
+  bool WriteInt(const char* section, const char* key, int value);
+  // Writes "1" or "0"; true when the file was written.
+  bool WriteBool(const char* section, const char* key, bool value);
+};
+
+}  // namespace qeLibrary
