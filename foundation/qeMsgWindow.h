@@ -36,7 +36,7 @@ class qeMsgReportWindow {
  public:
   virtual ~qeMsgReportWindow() = default;
   // Whether the window is visible; boxes are shown only then. Called from
-  // any reporting thread.
+  // any reporting thread while the log routes a report: it must not report.
   virtual bool IsVisible() const = 0;
   // Records handed over on the owner thread.
   virtual void OnMsgOutput(const stMsgOutput& record) = 0;
