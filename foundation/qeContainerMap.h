@@ -8,8 +8,9 @@
 // removals.
 //
 // Key order comes from qeMapKeyOrder<K>: by default the key type's own == and
-// <, which gives texts (qeString), points (within their tolerance), numbers
-// and records their orders; pointers compare as addresses. A pointer-keyed
+// <, which gives points (within their tolerance), numbers and records their
+// orders; texts (qeString) compare as unsigned bytes; pointers compare as
+// addresses. A pointer-keyed
 // map therefore iterates in an order that changes from run to run: code that
 // writes files or output must not take its order from such a walk (key by a
 // stable object id instead).
@@ -27,23 +28,39 @@
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
+#include "foundation/qeString.h"
 
 namespace qeLibrary {
 
-// Equality, order and stored copy of a key kind. Specialise for key types
-// whose copy does not keep what the order looks at.
+// Order and stored copy of a key kind: Compare gives <0, 0 or >0 (equal
+// keys are one entry), Store fills a default-constructed node key. Specialise
+// for key types whose copy does not keep what the order looks at.
 template <class K>
 struct qeMapKeyOrder {
-  static bool Equal(const K& a, const K& b) { return a == b; }
-  static bool Less(const K& a, const K& b) { return a < b; }
+  static int Compare(const K& a, const K& b) { return a == b ? 0 : (a < b ? -1 : 1); }
   static void Store(K& stored, const K& key) { stored = key; }
 };
 
 template <class P>
 struct qeMapKeyOrder<P*> {
-  static bool Equal(P* a, P* b) { return a == b; }
-  static bool Less(P* a, P* b) { return std::less<P*>()(a, b); }
+  static int Compare(P* a, P* b) { return a == b ? 0 : (std::less<P*>()(a, b) ? -1 : 1); }
   static void Store(P*& stored, P* key) { stored = key; }
+};
+
+// Texts order byte by byte as unsigned bytes; a string without buffer comes
+// before every string with one, the empty text included.
+template <>
+struct qeMapKeyOrder<qeString> {
+  static int Compare(const qeString& a, const qeString& b) {
+    return qeCompareText(a.HasBuffer() ? static_cast<const char*>(a) : nullptr,
+                         b.HasBuffer() ? static_cast<const char*>(b) : nullptr);
+  }
+  // A copy of a string without buffer gets an empty text, which orders after
+  // it: such a key would be stored in one place and looked for in another.
+  // The node's key therefore stays without buffer too.
+  static void Store(qeString& stored, const qeString& key) {
+    if (key.HasBuffer()) stored = key;
+  }
 };
 
 template <class K, class V>
@@ -236,9 +253,10 @@ typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::IFindNo
     const K& key, Node** lastPassed) const {
   Node* n = m_pRoot;
   while (n != nullptr) {
-    if (Order::Equal(key, n->key)) return n;
+    const int order = Order::Compare(key, n->key);
+    if (order == 0) return n;
     if (lastPassed != nullptr) *lastPassed = n;
-    n = Order::Less(key, n->key) ? n->left : n->right;
+    n = order < 0 ? n->left : n->right;
   }
   return nullptr;
 }
@@ -270,7 +288,7 @@ typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::SetAt(c
     m_pRoot = node;
   } else {
     node->parent = parent;
-    if (Order::Less(node->key, parent->key))
+    if (Order::Compare(node->key, parent->key) < 0)
       parent->left = node;
     else
       parent->right = node;
