@@ -75,15 +75,15 @@ class TreeCheck {
   }
 };
 
-template <class K, class V, class O>
-std::vector<K> Ascending(const qeContainerMap<K, V, O>& map) {
+template <class K, class V>
+std::vector<K> Ascending(const qeContainerMap<K, V>& map) {
   std::vector<K> out;
   for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) out.push_back(it.GetKey());
   return out;
 }
 
-template <class K, class V, class O>
-std::vector<K> Descending(const qeContainerMap<K, V, O>& map) {
+template <class K, class V>
+std::vector<K> Descending(const qeContainerMap<K, V>& map) {
   std::vector<K> out;
   for (auto it = map.GetLastIterator(); it.GetNode() != nullptr; it--) out.push_back(it.GetKey());
   return out;
