@@ -3,7 +3,7 @@
 # Packages already present are left alone, so this is quick on a ready machine.
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core)
+          libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -12,4 +12,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Number conversions are tested under a locale with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not build the de_DE.UTF-8 locale" >&2
 fi
