@@ -8,8 +8,9 @@
 // removals.
 //
 // Key order comes from qeMapKeyOrder<K>: by default the key type's own == and
-// <, which gives texts (qeString), points (within their tolerance), numbers
-// and records their orders; pointers compare as addresses. A pointer-keyed
+// <, which gives points (within their tolerance), numbers and records their
+// orders; texts (qeString) compare as unsigned bytes; pointers compare as
+// addresses. A pointer-keyed
 // map therefore iterates in an order that changes from run to run: code that
 // writes files or output must not take its order from such a walk (key by a
 // stable object id instead).
@@ -27,23 +28,39 @@
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
+#include "foundation/qeString.h"
 
 namespace qeLibrary {
 
-// Equality, order and stored copy of a key kind. Specialise for key types
-// whose copy does not keep what the order looks at.
+// Order and stored copy of a key kind: Compare gives <0, 0 or >0 (equal
+// keys are one entry), Store fills a default-constructed node key. Specialise
+// for key types whose copy does not keep what the order looks at.
 template <class K>
 struct qeMapKeyOrder {
-  static bool Equal(const K& a, const K& b) { return a == b; }
-  static bool Less(const K& a, const K& b) { return a < b; }
+  static int Compare(const K& a, const K& b) { return a == b ? 0 : (a < b ? -1 : 1); }
   static void Store(K& stored, const K& key) { stored = key; }
 };
 
 template <class P>
 struct qeMapKeyOrder<P*> {
-  static bool Equal(P* a, P* b) { return a == b; }
-  static bool Less(P* a, P* b) { return std::less<P*>()(a, b); }
+  static int Compare(P* a, P* b) { return a == b ? 0 : (std::less<P*>()(a, b) ? -1 : 1); }
   static void Store(P*& stored, P* key) { stored = key; }
+};
+
+// Texts order byte by byte as unsigned bytes; a string without buffer comes
+// before every string with one, the empty text included.
+template <>
+struct qeMapKeyOrder<qeString> {
+  static int Compare(const qeString& a, const qeString& b) {
+    return qeCompareText(a.HasBuffer() ? static_cast<const char*>(a) : nullptr,
+                         b.HasBuffer() ? static_cast<const char*>(b) : nullptr);
+  }
+  // A copy of a string without buffer gets an empty text, which orders after
+  // it: such a key would be stored in one place and looked for in another.
+  // The node's key therefore stays without buffer too.
+  static void Store(qeString& stored, const qeString& key) {
+    if (key.HasBuffer()) stored = key;
+  }
 };
 
 template <class K, class V>
@@ -107,11 +124,12 @@ class qeIteratorMap {
   Node* m_pNode;
 };
 
-template <class K, class V, class Order = qeMapKeyOrder<K>>
+template <class K, class V>
 class qeContainerMap : public qeInterfaceSync {
  public:
   using Node = qeNodeMap<K, V>;
   using Iterator = qeIteratorMap<K, V>;
+  using Order = qeMapKeyOrder<K>;
 
   qeContainerMap() = default;
   qeContainerMap(const qeContainerMap& other) : qeInterfaceSync() { *this = other; }
@@ -223,28 +241,29 @@ qeIteratorMap<K, V> qeIteratorMap<K, V>::operator--(int) {
 
 // --------------------------------------------------------------- map
 
-template <class K, class V, class Order>
-qeContainerMap<K, V, Order>& qeContainerMap<K, V, Order>::operator=(const qeContainerMap& other) {
+template <class K, class V>
+qeContainerMap<K, V>& qeContainerMap<K, V>::operator=(const qeContainerMap& other) {
   if (this == &other) return *this;
   RemoveAll();
   for (Node* n = other.m_pFirst; n != nullptr; n = n->Successor()) SetAt(n->key, n->value);
   return *this;
 }
 
-template <class K, class V, class Order>
-typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::IFindNode(
+template <class K, class V>
+typename qeContainerMap<K, V>::Node* qeContainerMap<K, V>::IFindNode(
     const K& key, Node** lastPassed) const {
   Node* n = m_pRoot;
   while (n != nullptr) {
-    if (Order::Equal(key, n->key)) return n;
+    const int order = Order::Compare(key, n->key);
+    if (order == 0) return n;
     if (lastPassed != nullptr) *lastPassed = n;
-    n = Order::Less(key, n->key) ? n->left : n->right;
+    n = order < 0 ? n->left : n->right;
   }
   return nullptr;
 }
 
-template <class K, class V, class Order>
-typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::INewNode(const K& key,
+template <class K, class V>
+typename qeContainerMap<K, V>::Node* qeContainerMap<K, V>::INewNode(const K& key,
                                                                                   const V& value) {
   Node* node = new (std::nothrow) Node;
   if (node == nullptr) {
@@ -256,8 +275,8 @@ typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::INewNod
   return node;
 }
 
-template <class K, class V, class Order>
-typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::SetAt(const K& key,
+template <class K, class V>
+typename qeContainerMap<K, V>::Node* qeContainerMap<K, V>::SetAt(const K& key,
                                                                                const V& value) {
   Node* parent = nullptr;
   if (Node* found = IFindNode(key, &parent)) {
@@ -270,7 +289,7 @@ typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::SetAt(c
     m_pRoot = node;
   } else {
     node->parent = parent;
-    if (Order::Less(node->key, parent->key))
+    if (Order::Compare(node->key, parent->key) < 0)
       parent->left = node;
     else
       parent->right = node;
@@ -281,29 +300,29 @@ typename qeContainerMap<K, V, Order>::Node* qeContainerMap<K, V, Order>::SetAt(c
   return node;
 }
 
-template <class K, class V, class Order>
-V qeContainerMap<K, V, Order>::Lookup(const K& key) const {
+template <class K, class V>
+V qeContainerMap<K, V>::Lookup(const K& key) const {
   const Node* node = IFindNode(key);
   return node != nullptr ? node->value : V{};
 }
 
-template <class K, class V, class Order>
-V& qeContainerMap<K, V, Order>::ISpare() {
+template <class K, class V>
+V& qeContainerMap<K, V>::ISpare() {
   static thread_local V spare{};
   spare = V{};
   return spare;
 }
 
-template <class K, class V, class Order>
-V& qeContainerMap<K, V, Order>::operator[](const K& key) {
+template <class K, class V>
+V& qeContainerMap<K, V>::operator[](const K& key) {
   if (Node* node = IFindNode(key)) return node->value;
   Node* node = SetAt(key, V{});
   // Without memory the caller still gets somewhere harmless to write.
   return node != nullptr ? node->value : ISpare();
 }
 
-template <class K, class V, class Order>
-V qeContainerMap<K, V, Order>::RemoveKey(const K& key) {
+template <class K, class V>
+V qeContainerMap<K, V>::RemoveKey(const K& key) {
   Node* node = IFindNode(key);
   if (node == nullptr) return V{};
   V value = std::move(node->value);
@@ -311,8 +330,8 @@ V qeContainerMap<K, V, Order>::RemoveKey(const K& key) {
   return value;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::RemoveAll() {
+template <class K, class V>
+void qeContainerMap<K, V>::RemoveAll() {
   if (m_pRoot != nullptr) {
     m_pRoot->IDeleteSubtree();
     delete m_pRoot;
@@ -321,15 +340,15 @@ void qeContainerMap<K, V, Order>::RemoveAll() {
   m_pRoot = m_pFirst = m_pLast = nullptr;
 }
 
-template <class K, class V, class Order>
-K qeContainerMap<K, V, Order>::FindKey(const V& value) const {
+template <class K, class V>
+K qeContainerMap<K, V>::FindKey(const V& value) const {
   for (Node* n = m_pFirst; n != nullptr; n = n->Successor())
     if (n->value == value) return n->key;
   return K{};
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IUpdateEnds() {
+template <class K, class V>
+void qeContainerMap<K, V>::IUpdateEnds() {
   m_pFirst = m_pLast = m_pRoot;
   if (m_pRoot == nullptr) return;
   while (m_pFirst->left != nullptr) m_pFirst = m_pFirst->left;
@@ -337,8 +356,8 @@ void qeContainerMap<K, V, Order>::IUpdateEnds() {
 }
 
 // Points old's parent (or the root) at with, and with back at that parent.
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IReplace(Node* old, Node* with) {
+template <class K, class V>
+void qeContainerMap<K, V>::IReplace(Node* old, Node* with) {
   Node* parent = old->parent;
   if (parent == nullptr)
     m_pRoot = with;
@@ -349,8 +368,8 @@ void qeContainerMap<K, V, Order>::IReplace(Node* old, Node* with) {
   if (with != nullptr) with->parent = parent;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IRotateLeft(Node* n) {
+template <class K, class V>
+void qeContainerMap<K, V>::IRotateLeft(Node* n) {
   Node* r = n->right;
   n->right = r->left;
   if (r->left != nullptr) r->left->parent = n;
@@ -359,8 +378,8 @@ void qeContainerMap<K, V, Order>::IRotateLeft(Node* n) {
   n->parent = r;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IRotateRight(Node* n) {
+template <class K, class V>
+void qeContainerMap<K, V>::IRotateRight(Node* n) {
   Node* l = n->left;
   n->left = l->right;
   if (l->right != nullptr) l->right->parent = n;
@@ -369,8 +388,8 @@ void qeContainerMap<K, V, Order>::IRotateRight(Node* n) {
   n->parent = l;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IRebalance(Node* node) {
+template <class K, class V>
+void qeContainerMap<K, V>::IRebalance(Node* node) {
   while (IsRed(node->parent) && node->parent->parent != nullptr) {
     Node* parent = node->parent;
     Node* grand = parent->parent;
@@ -405,8 +424,8 @@ void qeContainerMap<K, V, Order>::IRebalance(Node* node) {
   m_pRoot->colour = Node::kBlack;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::RemoveNode(const Node* target) {
+template <class K, class V>
+void qeContainerMap<K, V>::RemoveNode(const Node* target) {
   if (target == nullptr || m_pRoot == nullptr) return;
   Node* z = IFindNode(target->key);
   if (z == nullptr) return;
@@ -444,8 +463,8 @@ void qeContainerMap<K, V, Order>::RemoveNode(const Node* target) {
   delete z;
 }
 
-template <class K, class V, class Order>
-void qeContainerMap<K, V, Order>::IRebalanceRemove(Node* x, Node* parent) {
+template <class K, class V>
+void qeContainerMap<K, V>::IRebalanceRemove(Node* x, Node* parent) {
   while (x != m_pRoot && !IsRed(x) && parent != nullptr) {
     if (x == parent->left) {
       Node* w = parent->right;

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/qeContainerMap.h"
+#include "foundation/qeString.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -41,7 +43,6 @@ class TreeCheck {
     }
     Walk(root);
     EXPECT_EQ(static_cast<int32_t>(keys.size()), map.GetCount());
-    for (size_t i = 1; i < keys.size(); ++i) EXPECT_TRUE(keys[i - 1] < keys[i]);
     EXPECT_EQ(map.GetIterator().GetNode(), first);
     EXPECT_EQ(map.GetLastIterator().GetNode(), last);
   }
@@ -62,6 +63,10 @@ class TreeCheck {
     }
     const int left = Walk(n->left);
     if (first == nullptr) first = n;
+    // compared on the nodes: a copied key may not keep what orders it
+    if (last != nullptr) {
+      EXPECT_LT(qeMapKeyOrder<K>::Compare(last->key, n->key), 0);
+    }
     last = n;
     keys.push_back(n->key);
     const int right = Walk(n->right);
@@ -70,15 +75,15 @@ class TreeCheck {
   }
 };
 
-template <class K, class V, class O>
-std::vector<K> Ascending(const qeContainerMap<K, V, O>& map) {
+template <class K, class V>
+std::vector<K> Ascending(const qeContainerMap<K, V>& map) {
   std::vector<K> out;
   for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) out.push_back(it.GetKey());
   return out;
 }
 
-template <class K, class V, class O>
-std::vector<K> Descending(const qeContainerMap<K, V, O>& map) {
+template <class K, class V>
+std::vector<K> Descending(const qeContainerMap<K, V>& map) {
   std::vector<K> out;
   for (auto it = map.GetLastIterator(); it.GetNode() != nullptr; it--) out.push_back(it.GetKey());
   return out;
@@ -284,4 +289,56 @@ TEST(ContainerMap, DeletingAMapKeepsPointedToValues) {
   }
   EXPECT_EQ(*value, 3);
   delete value;
+}
+
+TEST(ContainerMap, StringKeysOrderAsUnsignedBytes) {
+  qeContainerMap<qeString, int> map;
+  for (const char* key : {"a", "B", "ab", "A", "\xE9t\xE9", "z"}) map.SetAt(key, 1);
+  std::vector<std::string> keys;
+  for (const qeString& k : Ascending(map)) keys.push_back(static_cast<const char*>(k));
+  // B (66) before a (97); ab after a; a byte above 127 after every ASCII one;
+  // keys differing only in case are two entries.
+  EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "a", "ab", "z", "\xE9t\xE9"}));
+  EXPECT_EQ(map.Lookup("ab"), 1);
+  EXPECT_EQ(map.Lookup("AB"), 0);
+  EXPECT_TRUE(map.Lookup(qeString("missing")) == 0);
+
+  qeContainerMap<qeString, qeString> texts;  // absent key gives an empty string
+  EXPECT_TRUE(texts.Lookup("x").IsEmpty());
+}
+
+TEST(ContainerMap, StringKeyWithoutBufferIsStoredAndFoundUnderItsOwnOrder) {
+  const qeString none;  // no buffer
+  const qeString empty("");
+  ASSERT_FALSE(none.HasBuffer());
+  qeContainerMap<qeString, int> map;
+  map.SetAt("a", 3);
+  map.SetAt(empty, 2);
+  auto* node = map.SetAt(none, 1);
+  ASSERT_NE(node, nullptr);
+  EXPECT_FALSE(node->key.HasBuffer());
+  EXPECT_EQ(map.GetCount(), 3);
+  EXPECT_TRUE(map.Contains(none));
+  EXPECT_EQ(map.Lookup(none), 1);
+  EXPECT_EQ(map.Lookup(empty), 2);
+  EXPECT_EQ(map.SetAt(qeString(), 5), node);  // found again, not a new entry
+  EXPECT_EQ(map.GetCount(), 3);
+
+  auto it = map.GetIterator();  // no buffer first, then the empty text
+  EXPECT_FALSE(it.GetKey().HasBuffer());
+  it++;
+  EXPECT_TRUE(it.GetKey().HasBuffer());
+  EXPECT_TRUE(it.GetKey().IsEmpty());
+  TreeCheck<qeString, int> check(map);
+
+  qeContainerMap<qeString, int> copy;  // assignment keeps both keys apart
+  copy = map;
+  EXPECT_EQ(copy.GetCount(), 3);
+  EXPECT_EQ(copy.Lookup(none), 5);
+  EXPECT_EQ(copy.Lookup(empty), 2);
+
+  EXPECT_EQ(map.RemoveKey(none), 5);
+  EXPECT_FALSE(map.Contains(none));
+  EXPECT_EQ(map.Lookup(empty), 2);
+  EXPECT_EQ(map.GetCount(), 2);
 }

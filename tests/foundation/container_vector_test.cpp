@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -110,6 +111,11 @@ TEST(ContainerVector, BadIndexReportNamesThePointerType) {
   ASSERT_EQ(capture.count(), 1u);
   EXPECT_TRUE(capture.Contains("Tracked*")) << capture.reports()[0].message;
   EXPECT_TRUE(capture.Contains("qeContainerVector::GetAt(0)"));
+
+  qeContainerVector<qeString> texts;
+  texts.Add("a");
+  EXPECT_TRUE(texts.GetAt(2).IsEmpty());
+  EXPECT_TRUE(capture.Contains("\nqeString qeContainerVector::GetAt(2)"));
 }
 
 TEST(ContainerVector, RemoveAtWithBadIndexChangesNothingSilently) {
@@ -185,10 +191,10 @@ TEST(ContainerVector, AllocateGivesZeroedElements) {
   pointers.Allocate(3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(pointers.GetAt(i), nullptr);
 
-  qeContainerVector<std::string> texts;
+  qeContainerVector<qeString> texts;
   texts.Add("x");
   texts.Allocate(3);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(texts.GetAt(i).empty());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(texts.GetAt(i).IsEmpty());
 }
 
 TEST(ContainerVector, AssignmentCopiesElementsWithCapacityEqualToCount) {
