@@ -248,9 +248,13 @@ bool qeArchiveString::Write(const void* bytes, int count) {
     XFail("QEMSG_ARCHIVE_WRITEFAILED_SD", count);
     return false;
   }
-  // A failed reservation has already been reported by the string (and its
-  // buffer is gone): nothing is written outside it.
-  char* data = m_buffer.Reserve(m_length + count);
+  // Grow only when the bytes and the trailing zero do not fit; the string
+  // then grows by its factor of 1.3. A failed reservation has already been
+  // reported by the string (and its buffer is gone): nothing is written
+  // outside it.
+  char* data = m_buffer.GetBuffer();
+  if (data == nullptr || m_length + count >= m_buffer.GetCapacity())
+    data = m_buffer.Reserve(m_length + count);
   if (data == nullptr) {
     m_length = 0;
     m_readPosition = 0;
@@ -276,20 +280,26 @@ bool qeArchiveString::Read(void* bytes, int count) {
   return false;
 }
 
-char* qeArchiveString::PrepareLoad(int32_t count) {
+char* qeArchiveString::XMakeRoom(int32_t count) {
   m_length = 0;
   m_readPosition = 0;
   char* data = m_buffer.Reserve(std::max(count, 0));
   if (data == nullptr) return nullptr;
-  std::memset(data, 0, static_cast<size_t>(std::max(count, 0)) + 1);
   m_length = std::max(count, 0);
+  data[m_length] = 0;
+  return data;
+}
+
+char* qeArchiveString::PrepareLoad(int32_t count) {
+  char* data = XMakeRoom(count);
+  if (data != nullptr) std::memset(data, 0, static_cast<size_t>(m_length));
   return data;
 }
 
 bool qeArchiveString::Load(const void* bytes, int32_t count) {
-  char* data = PrepareLoad(count);
+  char* data = XMakeRoom(count);
   if (data == nullptr) return false;
-  if (count > 0) std::memcpy(data, bytes, static_cast<size_t>(count));
+  if (m_length > 0) std::memcpy(data, bytes, static_cast<size_t>(m_length));
   return true;
 }
 

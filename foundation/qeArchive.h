@@ -230,6 +230,8 @@ class qeArchiveString : public qeArchive {
   int32_t GetReadPosition() const { return m_readPosition; }
 
  private:
+  char* XMakeRoom(int32_t count);
+
   qeString m_buffer;
   int32_t m_length = 0;
   int32_t m_readPosition = 0;
