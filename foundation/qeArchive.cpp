@@ -19,10 +19,16 @@ int ClampToInt(int64_t v) {
 
 // ---- State and checks ----------------------------------------------------
 
-void qeArchive::XFail(const char* key, int64_t detail) {
+void qeArchive::XFail(const char* keyS) {
   if (m_failed) return;  // one report per archive: later failures follow from it
   m_failed = true;
-  qeMsgReport(QE_LEVEL_ERROR, key, GetName(), ClampToInt(detail));
+  qeMsgReport(QE_LEVEL_ERROR, keyS, GetName());
+}
+
+void qeArchive::XFail(const char* keySD, int64_t detail) {
+  if (m_failed) return;
+  m_failed = true;
+  qeMsgReport(QE_LEVEL_ERROR, keySD, GetName(), ClampToInt(detail));
 }
 
 bool qeArchive::CheckCount(int64_t count, int64_t minEntryBytes) {
@@ -245,7 +251,7 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   if (count == 0) return true;
   if (HasFailed()) return false;
   if (count < 0 || bytes == nullptr || count > INT32_MAX - 1 - m_length) {
-    XFail("QEMSG_ARCHIVE_WRITEFAILED_SD", count);
+    XFail("QEMSG_ARCHIVE_WRITEFAILED_S");
     return false;
   }
   // Grow only when the bytes and the trailing zero do not fit; the string
@@ -258,7 +264,7 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   if (data == nullptr) {
     m_length = 0;
     m_readPosition = 0;
-    XFail("QEMSG_ARCHIVE_WRITEFAILED_SD", count);
+    XFail("QEMSG_ARCHIVE_WRITEFAILED_S");
     return false;
   }
   std::memcpy(data + m_length, bytes, static_cast<size_t>(count));

@@ -197,8 +197,10 @@ class qeArchive {
   int GetCoordinateBytes() const;
 
  protected:
-  // Marks the archive failed and reports the first failure only.
-  void XFail(const char* key, int64_t detail);
+  // Mark the archive failed and report the first failure only: a key with
+  // the archive's name (_S), or with the name and a number (_SD).
+  void XFail(const char* keyS);
+  void XFail(const char* keySD, int64_t detail);
 
  private:
   uint32_t m_pendingCode = 0;
