@@ -19,6 +19,7 @@
 // and treat the document as not saved or not loaded.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -37,6 +38,10 @@ class qeRect;
 class qeLine;
 class qeSize;
 class qePolygon;
+
+// Values are copied as they lie in memory, which is the file's byte order
+// only on little-endian hosts.
+static_assert(std::endian::native == std::endian::little);
 
 // Archives of this version and later hold coordinates as doubles, earlier
 // ones as 4-byte floats.
@@ -95,7 +100,7 @@ class qeArchive {
       const uint8_t byte = value ? 1 : 0;
       Write(&byte, 1);
     } else {
-      Write(&value, sizeof value);  // the library targets little-endian hosts
+      Write(&value, sizeof value);
     }
     return *this;
   }
