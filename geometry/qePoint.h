@@ -15,6 +15,8 @@
 namespace qeLibrary {
 
 class qeRect;
+template <class T>
+class qeContainerVector;
 
 class qePoint {
  public:
@@ -57,6 +59,26 @@ class qePoint {
   bool IsStraightBetween(double tolerance, const qePoint& previous, const qePoint& next) const;
   // Whether the chain previous, this, next doubles back at this vertex.
   bool IsSpikeBetween(double tolerance, const qePoint& previous, const qePoint& next) const;
+
+  // Arc flattening, called on the arc's centre (r gives radius and
+  // direction). The chord points lie on a fixed angular grid of n steps per
+  // circle offset by half a step, so two arcs of one circle share their
+  // points; the start and end points themselves are not produced. Points
+  // go into `points` from index k on, overwriting x and y of existing items
+  // and appending beyond the count; k ends after the last point written.
+  // Start equal to end (all four values) flattens the full circle.
+  bool GetArcPoints(const qePoint& start, const qePoint& end, int n,
+                    qeContainerVector<qePoint>& points, int& k) const;
+  // The same on whole-degree angles through the exact sine table, for n in
+  // 3, 4, 5, 6, 9, 10, 12, 15, 18, 20, 30, 36, 60, 90 and 180; any other n
+  // hands over to GetArcPoints. False, with no points, when an end angle
+  // lies outside -10000..10000 degrees.
+  bool GetArcPointsExact(const qePoint& start, const qePoint& end, int n,
+                         qeContainerVector<qePoint>& points, int& k) const;
+  // Chooses n from |r| x density (12 below 5, 20 below 10, 60 below 20,
+  // else 180) and flattens with GetArcPointsExact.
+  bool GetArcPointsByRadius(const qePoint& start, const qePoint& end, double density,
+                            qeContainerVector<qePoint>& points, int& k) const;
 
   double x = 0;
   double y = 0;

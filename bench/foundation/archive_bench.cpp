@@ -1,0 +1,175 @@
+// Archive throughput: 1e6 points (four doubles, the record WritePoint
+// writes) and 1e6 short strings through the memory archive, beside plain
+// memcpy of the same bytes. Rates are in bytes per second of archive data.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/qeArchive.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kPointBytes = 32;
+
+const char* Name(int i) {
+  static char names[16][12];
+  static bool made = false;
+  if (!made) {
+    for (int n = 0; n < 16; ++n) std::snprintf(names[n], sizeof names[n], "NET_%05d", n * 731);
+    made = true;
+  }
+  return names[i & 15];
+}
+
+constexpr int kNameLength = 9;
+constexpr int64_t kStringBytes = int64_t{kRecords} * (2 + kNameLength);
+
+void FillPoints(qeArchive& ar) {
+  for (int i = 0; i < kRecords; ++i) {
+    const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
+    ar.WriteCoordinates(v, 4);
+  }
+}
+
+void FillStrings(qeArchive& ar) {
+  for (int i = 0; i < kRecords; ++i) ar.WriteString(Name(i));
+}
+
+void BM_MemoryArchive_WritePoints(benchmark::State& state) {
+  for (auto _ : state) {
+    qeArchiveString ar;
+    ar.SetVersion(QE_ARCHIVE_VERSION_DOUBLES);
+    FillPoints(ar);
+    benchmark::DoNotOptimize(ar.GetData());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_MemoryArchive_WritePoints)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy_WritePoints(benchmark::State& state) {
+  std::vector<char> buffer(size_t{kRecords} * kPointBytes);
+  for (auto _ : state) {
+    for (int i = 0; i < kRecords; ++i) {
+      const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
+      std::memcpy(buffer.data() + int64_t{i} * kPointBytes, v, sizeof v);
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_Memcpy_WritePoints)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryArchive_ReadPoints(benchmark::State& state) {
+  qeArchiveString source;
+  source.SetVersion(QE_ARCHIVE_VERSION_DOUBLES);
+  FillPoints(source);
+  qeArchiveString ar;
+  ar.SetVersion(QE_ARCHIVE_VERSION_DOUBLES);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ar.Load(source.GetData(), source.GetLength());
+    state.ResumeTiming();
+    double sum = 0, v[4];
+    for (int i = 0; i < kRecords; ++i) {
+      ar.ReadCoordinates(v, 4);
+      sum += v[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_MemoryArchive_ReadPoints)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy_ReadPoints(benchmark::State& state) {
+  qeArchiveString source;
+  FillPoints(source);
+  const std::vector<char> copy(source.GetData(), source.GetData() + source.GetLength());
+  for (auto _ : state) {
+    double sum = 0, v[4];
+    for (int i = 0; i < kRecords; ++i) {
+      std::memcpy(v, copy.data() + int64_t{i} * kPointBytes, sizeof v);
+      sum += v[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_Memcpy_ReadPoints)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryArchive_WriteStrings(benchmark::State& state) {
+  for (auto _ : state) {
+    qeArchiveString ar;
+    FillStrings(ar);
+    benchmark::DoNotOptimize(ar.GetData());
+  }
+  state.SetBytesProcessed(state.iterations() * kStringBytes);
+}
+BENCHMARK(BM_MemoryArchive_WriteStrings)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy_WriteStrings(benchmark::State& state) {
+  std::vector<char> buffer(kStringBytes);
+  for (auto _ : state) {
+    size_t at = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      const char* name = Name(i);
+      const uint16_t length = static_cast<uint16_t>(std::strlen(name));
+      std::memcpy(buffer.data() + at, &length, 2);
+      std::memcpy(buffer.data() + at + 2, name, length);
+      at += 2 + length;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kStringBytes);
+}
+BENCHMARK(BM_Memcpy_WriteStrings)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryArchive_ReadStrings(benchmark::State& state) {
+  qeArchiveString source;
+  FillStrings(source);
+  qeArchiveString ar;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ar.Load(source.GetData(), source.GetLength());
+    state.ResumeTiming();
+    qeString text;
+    int64_t total = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      ar.ReadString(text);
+      total += text.GetText()[0];
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(state.iterations() * kStringBytes);
+}
+BENCHMARK(BM_MemoryArchive_ReadStrings)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy_ReadStrings(benchmark::State& state) {
+  qeArchiveString source;
+  FillStrings(source);
+  const std::vector<char> copy(source.GetData(), source.GetData() + source.GetLength());
+  for (auto _ : state) {
+    char text[65536];
+    int64_t total = 0;
+    size_t at = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      uint16_t length;
+      std::memcpy(&length, copy.data() + at, 2);
+      std::memcpy(text, copy.data() + at + 2, length);
+      text[length] = 0;
+      at += 2 + length;
+      total += text[0];
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(state.iterations() * kStringBytes);
+}
+BENCHMARK(BM_Memcpy_ReadStrings)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,247 @@
+// Binary serialisation: a flat stream of little-endian values with no
+// padding, tags or record boundaries, written and read through one abstract
+// byte sink and source.
+//
+// Encodings: integers in their own width; a bool as one byte 0 or 1; a
+// double as 8 bytes; a string as a 16-bit length then its bytes; a point,
+// rectangle, line or size as doubles (4-byte floats in archives older than
+// QE_ARCHIVE_VERSION_DOUBLES, writers always write doubles); a polygon as a
+// 32-bit count then its points; an optional object as a 32-bit presence word
+// then its record; maps as a 32-bit count then key and value per entry in
+// ascending key order.
+//
+// Failures: the archive never throws. A byte operation that cannot move all
+// its bytes, or a count or length read from the stream that is larger than
+// what is left, is reported once in the log and leaves the archive failed
+// (HasFailed): every later Write moves nothing and every later Read yields
+// zero bytes, so readers fall through without looping or allocating on
+// garbage. Callers that save or load a document check HasFailed at the end
+// and treat the document as not saved or not loaded.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+
+namespace qeLibrary {
+
+class qeObject;
+class qeObjectFilter;
+class qeFile;
+class qeColor;
+class qePoint;
+class qeRect;
+class qeLine;
+class qeSize;
+class qePolygon;
+
+// Values are copied as they lie in memory, which is the file's byte order
+// only on little-endian hosts.
+static_assert(std::endian::native == std::endian::little);
+
+// Archives of this version and later hold coordinates as doubles, earlier
+// ones as 4-byte floats.
+constexpr uint32_t QE_ARCHIVE_VERSION_DOUBLES = 20190324;
+// Longest text a string record can hold.
+constexpr int QE_ARCHIVE_MAX_TEXT = 65535;
+
+using qeFlagMap = qeContainerMap<uint32_t, bool>;
+using qeSignedFlagMap = qeContainerMap<int32_t, bool>;
+using qeUIntMap = qeContainerMap<uint32_t, uint32_t>;
+using qeNameUIntMap = qeContainerMap<qeString, uint32_t>;
+using qeFilterMap = qeContainerMap<uint32_t, qeFlagMap*>;
+using qeColorMap = qeContainerMap<uint32_t, qeColor>;
+using qeLayerColorMap = qeContainerMap<uint32_t, qeColorMap*>;
+using qeNameColorMap = qeContainerMap<qeString, qeColor*>;
+
+class qeArchive {
+ public:
+  qeArchive() = default;
+  qeArchive(const qeArchive&) = delete;
+  qeArchive& operator=(const qeArchive&) = delete;
+  virtual ~qeArchive() = default;
+
+  // Appends count bytes. False, with the archive failed, when they could
+  // not all be written.
+  virtual bool Write(const void* bytes, int count) = 0;
+  // Takes the next count bytes. False, with the archive failed, when fewer
+  // were there; the bytes not read are zero.
+  virtual bool Read(void* bytes, int count) = 0;
+  // Bytes left to read, or -1 when the source cannot tell.
+  virtual int64_t GetRemaining() const = 0;
+  // What the archive reads or writes, for reports.
+  virtual const char* GetName() const = 0;
+
+  bool HasFailed() const { return m_failed; }
+
+  // The archive version, a yyyymmdd date; 1 for a new archive, which every
+  // reader treats as older than any threshold.
+  uint32_t GetVersion() const { return m_version; }
+  void SetVersion(uint32_t version) { m_version = version; }
+  // A type code or presence word a dispatcher has already read for the next
+  // object reader; 0 when none.
+  uint32_t GetPendingCode() const { return m_pendingCode; }
+  void SetPendingCode(uint32_t code) { m_pendingCode = code; }
+  // The object whose Read is running; null outside object reading.
+  qeObject* GetCurrentOwner() const { return m_currentOwner; }
+  void SetCurrentOwner(qeObject* owner) { m_currentOwner = owner; }
+
+  // Fixed-width values, little-endian. Only 1-, 2-, 4- and 8-byte
+  // arithmetic types: never pass long or size_t, whose width varies.
+  template <class T>
+  qeArchive& operator<<(T value) {
+    static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 ||
+                                              sizeof(T) == 4 || sizeof(T) == 8));
+    if constexpr (std::is_same_v<T, bool>) {
+      const uint8_t byte = value ? 1 : 0;
+      Write(&byte, 1);
+    } else {
+      Write(&value, sizeof value);
+    }
+    return *this;
+  }
+  template <class T>
+  qeArchive& operator>>(T& value) {
+    static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 ||
+                                              sizeof(T) == 4 || sizeof(T) == 8));
+    if constexpr (std::is_same_v<T, bool>) {
+      uint8_t byte = 0;
+      Read(&byte, 1);
+      value = byte != 0;
+    } else {
+      Read(&value, sizeof value);
+    }
+    return *this;
+  }
+
+  // 16-bit length then the bytes. A text longer than QE_ARCHIVE_MAX_TEXT is
+  // cut to that many bytes (length and bytes agree) and a warning logged.
+  qeArchive& WriteString(const qeString& text);
+  qeArchive& WriteString(const char* text);
+  // The string becomes the text up to the first NUL of the record; all its
+  // bytes are consumed.
+  qeArchive& ReadString(qeString& text);
+  // 32-bit count, then each string.
+  qeArchive& WriteStringList(const qeContainerVector<qeString>& list);
+  // Sizes the vector to the count, then reads each string into its slot.
+  qeArchive& ReadStringList(qeContainerVector<qeString>& list);
+
+  // Geometry values (defined by the geometry library).
+  qeArchive& WritePoint(const qePoint& point);
+  qeArchive& WritePoint(const qeRect& rect);
+  qeArchive& WriteLine(const qeLine& line);
+  qeArchive& WriteSize(const qeSize& size);
+  // Presence word (1 or 0), then the point when there is one.
+  qeArchive& WriteOptionalPoint(const qePoint* point);
+  qeArchive& ReadPoint(qePoint& point);
+  qeArchive& ReadPoint(qeRect& rect);
+  qeArchive& ReadLine(qeLine& line);
+  qeArchive& ReadSize(qeSize& size);
+  // A presence word of 0 leaves the pointer and its point alone; otherwise a
+  // point is created when the pointer is null (the caller owns it) and read.
+  qeArchive& ReadOptionalPoint(qePoint*& point);
+  // Null writes the count 0; the bounds are not written.
+  qeArchive& WritePolygon(const qePolygon* polygon);
+  // A count of 0 leaves the pointer and its polygon alone; otherwise the
+  // polygon is created when null, the points are appended and the bounds
+  // recomputed. A negative count creates the polygon but reads no points.
+  qeArchive& ReadPolygon(qePolygon*& polygon);
+
+  // A file as its full path.
+  qeArchive& WriteFilePath(const qeFile& file);
+  qeArchive& ReadFilePath(qeFile& file);
+
+  // Maps. Readers insert with SetAt and do not empty the map first; a count
+  // of 0 or below reads nothing. The pointer forms create the map only for
+  // a positive count; a missing map is written as the count 0.
+  qeArchive& WriteUIntMap(const qeUIntMap& map);
+  qeArchive& ReadUIntMap(qeUIntMap& map);
+  qeArchive& WriteFlagMap(const qeFlagMap& map);
+  qeArchive& WriteFlagMap(const qeFlagMap* map);
+  qeArchive& ReadFlagMap(qeFlagMap& map);
+  qeArchive& ReadFlagMap(qeFlagMap*& map);
+  qeArchive& WriteFlagMap(const qeSignedFlagMap& map);
+  qeArchive& ReadFlagMap(qeSignedFlagMap& map);
+  qeArchive& WriteNameUIntMap(const qeNameUIntMap& map);
+  qeArchive& ReadNameUIntMap(qeNameUIntMap& map);
+  // Inner maps are written in the flag-map form; each is read from a null
+  // pointer, so an inner count of 0 stores null under its key.
+  qeArchive& WriteFilterMap(const qeFilterMap& map);
+  qeArchive& ReadFilterMap(qeFilterMap& map);
+  // Colour maps (defined by the geometry library). A colour pointer is a
+  // presence word then the colour's 4 bytes; a zero word reads as null.
+  qeArchive& WriteNameColorMap(const qeNameColorMap& map);
+  qeArchive& ReadNameColorMap(qeNameColorMap& map);
+  qeArchive& WriteColorMap(const qeColorMap* map);
+  qeArchive& ReadColorMap(qeColorMap*& map);
+  qeArchive& WriteLayerColorMap(const qeLayerColorMap& map);
+  qeArchive& ReadLayerColorMap(qeLayerColorMap& map);
+
+  // A presence word of 0 leaves the pointer alone; otherwise a plain filter
+  // is created when it is null and the filter reads its own record.
+  qeArchive& ReadOptionalFilter(qeObjectFilter*& filter);
+
+  // Reads a 32-bit count and checks it against the bytes left, each entry
+  // taking at least minEntryBytes. A count too large for the stream is
+  // reported, fails the archive and gives 0; a negative count is kept so
+  // that readers that treat it specially can.
+  int32_t ReadCount(int minEntryBytes);
+  // Checks that count entries of at least minEntryBytes each fit in what is
+  // left; reports and fails the archive when they cannot.
+  bool CheckCount(int64_t count, int64_t minEntryBytes);
+
+  // Coordinates under the version rule: n doubles written; read as floats
+  // before QE_ARCHIVE_VERSION_DOUBLES, as doubles from it on.
+  void WriteCoordinates(const double* values, int n);
+  void ReadCoordinates(double* values, int n);
+  // Bytes one coordinate takes at this archive's version.
+  int GetCoordinateBytes() const;
+
+ protected:
+  // Mark the archive failed and report the first failure only: a key with
+  // the archive's name (_S), or with the name and a number (_SD).
+  void XFail(const char* keyS);
+  void XFail(const char* keySD, int64_t detail);
+
+ private:
+  uint32_t m_pendingCode = 0;
+  qeObject* m_currentOwner = nullptr;
+  uint32_t m_version = 1;
+  bool m_failed = false;
+};
+
+// An archive in memory. Writing appends to a buffer that grows
+// geometrically and always keeps a zero byte behind the written bytes; a
+// loaded buffer is read from the start.
+class qeArchiveString : public qeArchive {
+ public:
+  qeArchiveString() = default;
+
+  bool Write(const void* bytes, int count) override;
+  bool Read(void* bytes, int count) override;
+  int64_t GetRemaining() const override { return m_length - m_readPosition; }
+  const char* GetName() const override { return "memory archive"; }
+
+  // Replaces the content with count bytes and starts reading at 0.
+  bool Load(const void* bytes, int32_t count);
+  // Makes room for count bytes of content for a loader to fill (zeros until
+  // then) and starts reading at 0; null when the room cannot be made.
+  char* PrepareLoad(int32_t count);
+
+  const char* GetData() const { return m_buffer.GetText(); }
+  int32_t GetLength() const { return m_length; }
+  int32_t GetReadPosition() const { return m_readPosition; }
+
+ private:
+  char* XMakeRoom(int32_t count);
+
+  qeString m_buffer;
+  int32_t m_length = 0;
+  int32_t m_readPosition = 0;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,55 @@
+// Interfaces of archivable and clonable objects, and qeObject, the root of
+// every design object.
+#pragma once
+
+#include <cstdint>
+
+namespace qeLibrary {
+
+class qeArchive;
+
+// An object that writes itself to an archive and reads itself back with the
+// same sequence of primitives.
+class qeInterfaceSerialize {
+ public:
+  virtual ~qeInterfaceSerialize() = default;
+  virtual void Write(qeArchive& archive) const = 0;
+  virtual void Read(qeArchive& archive) = 0;
+};
+
+class qeInterfaceClone {
+ public:
+  virtual ~qeInterfaceClone() = default;
+  // A new object of the same class with a copy of this one's content; the
+  // caller owns it.
+  virtual qeInterfaceClone* Clone() const = 0;
+};
+
+// Root of the design objects: a process-wide unique id, the 32-bit type code
+// of the concrete class and the owning object.
+class qeObject : public qeInterfaceSerialize, public qeInterfaceClone {
+ public:
+  ~qeObject() override;
+
+  // Ids count from 1 in creation order over the whole process; safe when
+  // documents load on several threads at once.
+  uint32_t GetObjectId() const { return m_id; }
+  uint32_t GetTypeCode() const { return m_typeCode; }
+  qeObject* GetOwner() const { return m_owner; }
+  void SetOwner(qeObject* owner) { m_owner = owner; }
+
+ protected:
+  explicit qeObject(uint32_t typeCode = 0);
+  // A copy is a new object: it takes a fresh id and the type code, no owner.
+  qeObject(const qeObject& other);
+  // Assignment copies content only: id and owner stay.
+  qeObject& operator=(const qeObject& other);
+  void SetTypeCode(uint32_t code) { m_typeCode = code; }
+
+ private:
+  uint32_t m_id;
+  uint32_t m_typeCode;
+  qeObject* m_owner = nullptr;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/qeArchive.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const qeArchiveString& ar) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(ar.GetData());
+  return std::vector<uint8_t>(data, data + ar.GetLength());
+}
+
+void LoadBytes(qeArchiveString& ar, const std::vector<uint8_t>& bytes) {
+  ASSERT_TRUE(ar.Load(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+int ErrorCount(const qeTest::MsgCapture& capture) {
+  int n = 0;
+  for (const auto& r : capture.reports()) n += (r.level & 0xFF0000) == QE_LEVEL_ERROR;
+  return n;
+}
+
+}  // namespace
+
+TEST(ArchiveMemory, IntegersAreLittleEndianInTheirOwnWidth) {
+  qeArchiveString ar;
+  ar << uint8_t{0xAB} << int16_t{-2} << uint32_t{0x01020304} << true << false << 1.0
+     << int64_t{-1};
+  const std::vector<uint8_t> expected = {0xAB, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x01, 0x00,
+                                         0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(Bytes(ar), expected);
+
+  uint8_t a = 0;
+  int16_t b = 0;
+  uint32_t c = 0;
+  bool d = false, e = true;
+  double f = 0;
+  int64_t g = 0;
+  ar >> a >> b >> c >> d >> e >> f >> g;
+  EXPECT_EQ(a, 0xAB);
+  EXPECT_EQ(b, -2);
+  EXPECT_EQ(c, 0x01020304u);
+  EXPECT_TRUE(d);
+  EXPECT_FALSE(e);
+  EXPECT_EQ(f, 1.0);
+  EXPECT_EQ(g, -1);
+  EXPECT_FALSE(ar.HasFailed());
+  EXPECT_EQ(ar.GetRemaining(), 0);
+}
+
+TEST(ArchiveMemory, LengthGrowsByWritesAndKeepsAZeroBehind) {
+  qeArchiveString ar;
+  EXPECT_EQ(ar.GetVersion(), 1u);
+  EXPECT_EQ(ar.GetPendingCode(), 0u);
+  EXPECT_EQ(ar.GetCurrentOwner(), nullptr);
+  ar.Write("abc", 3);
+  ar.Write("defgh", 5);
+  EXPECT_EQ(ar.GetLength(), 8);
+  EXPECT_TRUE(ar.Write("x", 0));
+  EXPECT_EQ(ar.GetLength(), 8);
+  EXPECT_EQ(std::string(ar.GetData()), "abcdefgh");
+  for (int i = 0; i < 10000; ++i) ar << int32_t{i};
+  EXPECT_EQ(ar.GetLength(), 8 + 40000);
+  EXPECT_EQ(ar.GetData()[ar.GetLength()], 0);
+}
+
+TEST(ArchiveMemory, StringsRoundTripWithSixteenBitLength) {
+  qeArchiveString ar;
+  ar.WriteString(qeString());
+  ar.WriteString("");
+  ar.WriteString("Top");
+  ar.WriteString(qeString("x\ty"));
+  const std::vector<uint8_t> expected = {0, 0, 0, 0, 3, 0, 'T', 'o', 'p', 3, 0, 'x', '\t', 'y'};
+  EXPECT_EQ(Bytes(ar), expected);
+  qeString a("junk"), b, c, d;
+  ar.ReadString(a).ReadString(b).ReadString(c).ReadString(d);
+  EXPECT_TRUE(a.IsEmpty());
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(c, "Top");
+  EXPECT_EQ(d, "x\ty");
+}
+
+TEST(ArchiveMemory, StringWithNulReadsTextBeforeItButConsumesAllBytes) {
+  qeArchiveString ar;
+  LoadBytes(ar, {5, 0, 'a', 'b', 0, 'c', 'd', 7, 0, 0, 0});
+  qeString text;
+  int32_t after = 0;
+  ar.ReadString(text) >> after;
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(after, 7);
+}
+
+TEST(ArchiveMemory, OverlongTextIsCutWithAgreeingLengthAndWarning) {
+  qeTest::MsgCapture capture;
+  const std::string longText(70000, 'q');
+  qeArchiveString ar;
+  ar.WriteString(longText.c_str());
+  ar << int32_t{42};
+  EXPECT_EQ(ar.GetLength(), 2 + 65535 + 4);
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.reports()[0].level, QE_LEVEL_WARNING);
+
+  qeString back;
+  int32_t marker = 0;
+  ar.ReadString(back) >> marker;
+  EXPECT_EQ(back.GetLength(), 65535);
+  EXPECT_EQ(marker, 42);  // the stream stayed in step
+  EXPECT_FALSE(ar.HasFailed());
+}
+
+TEST(ArchiveMemory, ReadPastTheEndGivesZerosAndFailsOnce) {
+  qeTest::MsgCapture capture;
+  qeArchiveString ar;
+  LoadBytes(ar, {1, 2, 3});
+  uint32_t v = 0xDEADBEEF;
+  EXPECT_FALSE(ar.Read(&v, 4));
+  EXPECT_EQ(v, 0x030201u);
+  EXPECT_TRUE(ar.HasFailed());
+  double d = 5;
+  ar >> d;
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(ErrorCount(capture), 1);
+  EXPECT_EQ(ar.GetReadPosition(), 3);
+}
+
+TEST(ArchiveMemory, HostileLengthsAndCountsAreRefusedBeforeAllocating) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"string longer than data", {0xFF, 0xFF, 'a', 'b'}},
+      {"huge string list", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 'a'}},
+      {"huge flag map", {0x00, 0x00, 0x00, 0x40, 1, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    qeTest::MsgCapture capture;
+    qeArchiveString ar;
+    LoadBytes(ar, c.bytes);
+    qeString text;
+    qeContainerVector<qeString> list;
+    qeFlagMap flags;
+    if (std::string(c.name) == "string longer than data") ar.ReadString(text);
+    if (std::string(c.name) == "huge string list") ar.ReadStringList(list);
+    if (std::string(c.name) == "huge flag map") ar.ReadFlagMap(flags);
+    EXPECT_TRUE(ar.HasFailed()) << c.name;
+    EXPECT_EQ(ErrorCount(capture), 1) << c.name;
+    EXPECT_TRUE(text.IsEmpty()) << c.name;
+    EXPECT_EQ(list.GetCount(), 0) << c.name;
+    EXPECT_EQ(flags.GetCount(), 0) << c.name;
+  }
+}
+
+TEST(ArchiveMemory, StringListRoundTripAndResize) {
+  qeContainerVector<qeString> list;
+  list.Add("alpha");
+  list.Add("");
+  list.Add("gamma");
+  qeArchiveString ar;
+  ar.WriteStringList(list);
+  EXPECT_EQ(ar.GetLength(), 4 + 7 + 2 + 7);
+  qeContainerVector<qeString> back;
+  back.Add("old 1");
+  back.Add("old 2");
+  back.Add("old 3");
+  back.Add("old 4");
+  ar.ReadStringList(back);
+  ASSERT_EQ(back.GetCount(), 3);
+  EXPECT_EQ(back.GetAt(0), "alpha");
+  EXPECT_TRUE(back.GetAt(1).IsEmpty());
+  EXPECT_EQ(back.GetAt(2), "gamma");
+}
+
+TEST(ArchiveMemory, PrepareLoadGivesZeroedRoomAndRestartsReading) {
+  qeArchiveString ar;
+  ar << int32_t{9};
+  char* room = ar.PrepareLoad(4);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(ar.GetLength(), 4);
+  EXPECT_EQ(room[0], 0);
+  std::memcpy(room, "\x05\x00\x00\x00", 4);
+  int32_t v = 0;
+  ar >> v;
+  EXPECT_EQ(v, 5);
+}
