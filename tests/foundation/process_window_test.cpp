@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "foundation/qeProcess.h"
+#include "foundation/qeWMIQuery.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -180,6 +181,40 @@ TEST_F(ProcessWindowTest, FindProcessByModule) {
   qeString path;
   qeGetProcessImagePath(plat::CurrentProcessId(), path);
   EXPECT_EQ(std::string(path), plat::ExecutablePath());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SchematicQueryTest, ConditionOfTheQuery) {
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    bool match;
+  } cases[] = {
+      {"da.exe", "C:\\MentorGraphics\\da.exe -schematic board", true},
+      {"SH.EXE", "sh.exe -SCHEMATIC", true},
+      {"da.exe", "da.exe -schematic", true},
+      {"da.exe", "da.exe-schematic", false},  // the blank belongs to the pattern
+      {"da.exe", "da.exe -layout", false},
+      {"viewdraw.exe", "viewdraw.exe -schematic", false},
+      {"da", "da -schematic", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qeWMIQuery::IsSchematicProcess(c.name, c.commandLine), c.match) << c.commandLine;
+}
+
+TEST(SchematicQueryTest, QueryHandsOutObjectsTheCallerOwns) {
+  qeWMIQuery query;
+  qeContainerVector<qeWMIObject*> found;
+  EXPECT_TRUE(query.QuerySchematicProcesses(found));
+  for (int32_t i = 0; i < found.GetCount(); ++i) {
+    EXPECT_TRUE(qeWMIQuery::IsSchematicProcess(query.GetName(found.GetAt(i)),
+                                               query.GetCommandLine(found.GetAt(i))));
+    delete found.GetAt(i);
+  }
+  EXPECT_TRUE(query.GetName(nullptr).IsEmpty());
 }
 
 }  // namespace
