@@ -264,7 +264,12 @@ bool ProcessModules(pid_t pid, std::vector<std::string>& names) {
     // The mapped file's path is the last field and starts with '/'.
     size_t slash = maps.find('/', pos);
     if (slash < end) {
-      std::string name = fs::path(maps.substr(slash, end - slash)).filename().string();
+      std::string path = maps.substr(slash, end - slash);
+      const std::string deleted = " (deleted)";
+      if (path.size() > deleted.size() &&
+          path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+      std::string name = fs::path(path).filename().string();
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     pos = end + 1;
