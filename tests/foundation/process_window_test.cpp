@@ -171,16 +171,24 @@ TEST_F(ProcessWindowTest, SendKeysTypesWithShiftAndSwitchesCapsLockOff) {
 }
 
 TEST_F(ProcessWindowTest, FindProcessByModule) {
-  // Other copies of this test program may run beside it.
-  int32_t found = qeFindProcessByModule("TEST_FOUNDATION");
-  ASSERT_NE(found, 0);
-  EXPECT_EQ(plat::ProcessImagePath(found).substr(plat::ProcessImagePath(found).rfind('/')),
-            "/test_foundation");
+  // A program under a name no other process has.
+  std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "module-");
+  ASSERT_FALSE(folder.empty());
+  std::string name = "nv-" + folder.substr(folder.size() - 6) + "-sleep";
+  ASSERT_TRUE(plat::CopyTree("/bin/sleep", folder + "/" + name));
+  plat::Process child;
+  ASSERT_TRUE(child.Start(folder + "/" + name, {"30"}));
+
+  qeString upper(name.c_str());
+  upper.MakeUpper();
+  EXPECT_EQ(qeFindProcessByModule(upper), child.Id());
   EXPECT_EQ(qeFindProcessByModule(""), 0);
   EXPECT_EQ(qeFindProcessByModule("no-such-module.dll"), 0);
   qeString path;
-  qeGetProcessImagePath(plat::CurrentProcessId(), path);
-  EXPECT_EQ(std::string(path), plat::ExecutablePath());
+  qeGetProcessImagePath(child.Id(), path);
+  EXPECT_EQ(std::string(path), folder + "/" + name);
+  child.Terminate();
+  plat::RemoveTree(folder);
 }
 
 }  // namespace
