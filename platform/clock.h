@@ -18,6 +18,8 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds on a monotonic scale; only differences are meaningful.
   virtual int64_t NowMs() = 0;
+  // Calendar time: milliseconds since 1970-01-01 UTC.
+  virtual int64_t UnixTimeMs() = 0;
   // Lets `ms` milliseconds pass on this clock.
   virtual void SleepMs(int64_t ms) = 0;
   // Blocks on `cv` (whose mutex `lock` holds) until `ready` answers true or
@@ -31,6 +33,7 @@ class Clock {
 class SystemClock : public Clock {
  public:
   int64_t NowMs() override;
+  int64_t UnixTimeMs() override;
   void SleepMs(int64_t ms) override;
   bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t ms,
                const std::function<bool()>& ready) override;
@@ -39,11 +42,14 @@ class SystemClock : public Clock {
 // Time that moves only when told to. A sleep advances it by the slept amount
 // at once; a bounded wait whose condition is not met advances it to the
 // deadline and gives up, so timeouts are deterministic. Unbounded waits
-// still block until the condition holds.
+// still block until the condition holds. The calendar time moves with it
+// from `unixStartMs`.
 class VirtualClock : public Clock {
  public:
-  explicit VirtualClock(int64_t start = 0) : now_(start) {}
+  explicit VirtualClock(int64_t start = 0, int64_t unixStartMs = 1577923200000)  // 2020-01-02
+      : now_(start), unixBase_(unixStartMs - start) {}
   int64_t NowMs() override { return now_.load(); }
+  int64_t UnixTimeMs() override { return unixBase_ + now_.load(); }
   void SleepMs(int64_t ms) override;
   bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t ms,
                const std::function<bool()>& ready) override;
@@ -51,6 +57,7 @@ class VirtualClock : public Clock {
 
  private:
   std::atomic<int64_t> now_;
+  const int64_t unixBase_;
 };
 
 // The clock in use; the system clock unless one was installed.

@@ -29,14 +29,18 @@ std::string InstanceLock::LockFileFor(const std::string& executablePath) {
   static const char* hex = "0123456789abcdef";
   std::string name = "norvane-instance-";
   for (int i = 60; i >= 0; i -= 4) name += hex[(h >> i) & 0xF];
+  // A folder of this user only: in a shared one another user could take the
+  // name first and keep every instance from starting.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime && *runtime ? std::string(runtime) + "/" : TempFolder();
-  return folder + name + ".lock";
+  std::string folder = runtime && *runtime ? std::string(runtime) : UserConfigFolder() + "/norvane";
+  return folder + "/" + name + ".lock";
 }
 
 bool InstanceLock::TryAcquire(const std::string& executablePath) {
   if (fd_ >= 0) return true;
-  int fd = ::open(LockFileFor(executablePath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::string file = LockFileFor(executablePath);
+  MakeFolder(file.substr(0, file.rfind('/')), true);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   // flock conflicts between separate opens even inside one process, which
   // makes a second holder in the same process see the lock as taken too.

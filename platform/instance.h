@@ -2,8 +2,9 @@
 //
 // The lock is keyed by the executable's full path with every '\' replaced by
 // '/', so a copy of the program in another folder runs on its own. It is an
-// advisory lock on a file in the runtime folder (XDG_RUNTIME_DIR, else the
-// temporary folder), held until Release or the end of the process.
+// advisory lock on a file in the user's runtime folder (XDG_RUNTIME_DIR,
+// else the folder "norvane" of the configuration folder), held until
+// Release or the end of the process.
 #pragma once
 
 #include <string>

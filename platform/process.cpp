@@ -36,6 +36,16 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
+// Signals through the process descriptor when there is one, so a process
+// id that was reused by another program is never hit.
+int Signal(pid_t pid, int pidfd, int sig) {
+#ifdef SYS_pidfd_send_signal
+  if (pidfd >= 0) return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+#endif
+  (void)pidfd;
+  return ::kill(pid, sig);
+}
+
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -70,7 +80,11 @@ Process& Process::operator=(Process&& o) noexcept {
 }
 
 void Process::Reset() {
-  if (child_ && !exited_) Reap(false);
+  if (child_ && !exited_ && !Reap(false)) {
+    // Nobody waits for this child any more: reap it when it ends so that it
+    // leaves no zombie behind.
+    std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+  }
   if (pidfd_ >= 0) ::close(pidfd_);
   pid_ = -1;
   pidfd_ = -1;
@@ -151,6 +165,13 @@ WaitResult Process::Wait(int64_t timeoutMs) {
   for (;;) {
     if (child_) {
       if (Reap(false)) return WaitResult::Exited;
+    } else if (pidfd_ >= 0) {
+      // Readable once the process has ended, even before its parent reaps it.
+      struct pollfd p = {pidfd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) {
+        exited_ = true;
+        return WaitResult::Exited;
+      }
     } else if (::kill(pid_, 0) != 0 && errno == ESRCH) {
       exited_ = true;
       return WaitResult::Exited;
@@ -175,9 +196,9 @@ bool Process::Running() {
 bool Process::Terminate(int64_t graceMs) {
   if (pid_ <= 0) return false;
   if (exited_) return true;
-  ::kill(pid_, SIGTERM);
+  Signal(pid_, pidfd_, SIGTERM);
   if (Wait(graceMs) == WaitResult::Exited) return true;
-  ::kill(pid_, SIGKILL);
+  Signal(pid_, pidfd_, SIGKILL);
   return Wait(5000) == WaitResult::Exited;
 }
 
@@ -243,7 +264,12 @@ bool ProcessModules(pid_t pid, std::vector<std::string>& names) {
     // The mapped file's path is the last field and starts with '/'.
     size_t slash = maps.find('/', pos);
     if (slash < end) {
-      std::string name = fs::path(maps.substr(slash, end - slash)).filename().string();
+      std::string path = maps.substr(slash, end - slash);
+      const std::string deleted = " (deleted)";
+      if (path.size() > deleted.size() &&
+          path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+      std::string name = fs::path(path).filename().string();
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     pos = end + 1;

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/files.h"
 
 namespace qeLibrary::plat {
@@ -85,6 +90,42 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 }  // namespace
 
+// Holds the store's lock file while a change is read, made and written, so
+// two processes never write over each other's change.
+class Registry::ChangeLock {
+ public:
+  explicit ChangeLock(const std::string& file) {
+    size_t slash = file.rfind('/');
+    if (slash != std::string::npos && slash > 0) MakeFolder(file.substr(0, slash), true);
+    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~ChangeLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+Registry::FileIdentity Registry::IdentityOf(const std::string& file) {
+  struct stat st;
+  FileIdentity id;
+  if (::stat(file.c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+void Registry::RefreshLocked() {
+  if (IdentityOf(file_) != loaded_) LoadLocked();
+}
+
 Registry& Registry::CurrentUser() {
   static Registry r(DefaultFile());
   return r;
@@ -133,6 +174,8 @@ Registry::Key* Registry::FindKey(const std::string& key) {
 
 bool Registry::CreateKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   std::string path = Normalize(key);
   if (path.empty()) return false;
   bool changed = false;
@@ -153,17 +196,21 @@ bool Registry::CreateKey(const std::string& key) {
 
 bool Registry::KeyExists(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  RefreshLocked();
   return FindKey(key) != nullptr;
 }
 
 bool Registry::CanOpen(const std::string& key, RegAccess access) {
   std::lock_guard<std::mutex> lock(mutex_);
+  RefreshLocked();
   Key* k = FindKey(key);
   return k && (access == RegAccess::Read || !k->readOnly);
 }
 
 bool Registry::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   std::string folded = Fold(Normalize(key));
   if (folded.empty() || !keys_.count(folded)) return false;
   std::string prefix = folded + "\\";
@@ -175,6 +222,8 @@ bool Registry::DeleteKey(const std::string& key) {
 
 bool Registry::SetReadOnly(const std::string& key, bool readOnly) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   Key* k = FindKey(key);
   if (!k) return false;
   k->readOnly = readOnly;
@@ -183,6 +232,8 @@ bool Registry::SetReadOnly(const std::string& key, bool readOnly) {
 
 bool Registry::SetValue(const std::string& key, const std::string& name, const RegValue& value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   Key* k = FindKey(key);
   if (!k || k->readOnly) return false;
   k->values[Fold(name)] = {name, value};
@@ -191,6 +242,7 @@ bool Registry::SetValue(const std::string& key, const std::string& name, const R
 
 bool Registry::QueryValue(const std::string& key, const std::string& name, RegValue& value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  RefreshLocked();
   Key* k = FindKey(key);
   if (!k) return false;
   auto it = k->values.find(Fold(name));
@@ -201,6 +253,8 @@ bool Registry::QueryValue(const std::string& key, const std::string& name, RegVa
 
 bool Registry::DeleteValue(const std::string& key, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   Key* k = FindKey(key);
   if (!k || k->readOnly || k->values.erase(Fold(name)) == 0) return false;
   return Save();
@@ -208,6 +262,7 @@ bool Registry::DeleteValue(const std::string& key, const std::string& name) {
 
 std::vector<std::string> Registry::ValueNames(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  RefreshLocked();
   std::vector<std::string> out;
   if (Key* k = FindKey(key))
     for (auto& [folded, v] : k->values) out.push_back(v.first);
@@ -216,6 +271,8 @@ std::vector<std::string> Registry::ValueNames(const std::string& key) {
 
 void Registry::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  ChangeLock change(file_);
+  RefreshLocked();
   keys_.clear();
   Save();
 }
@@ -230,11 +287,14 @@ bool Registry::Save() {
   }
   size_t slash = file_.rfind('/');
   if (slash != std::string::npos && slash > 0) MakeFolder(file_.substr(0, slash), true);
-  return ReplaceFileAtomically(file_, text, 0600);
+  if (!ReplaceFileAtomically(file_, text, 0600)) return false;
+  loaded_ = IdentityOf(file_);
+  return true;
 }
 
 bool Registry::LoadLocked() {
   keys_.clear();
+  loaded_ = IdentityOf(file_);
   std::string bytes;
   if (!ReadWholeFile(file_, bytes)) return !PathExists(file_);
   Key* current = nullptr;

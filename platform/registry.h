@@ -5,8 +5,10 @@
 // values of a type and bytes. The store lives in the file "registry" of the
 // folder "norvane" in the user's configuration folder and is rewritten
 // whole (through a temporary file) after every change, so values survive
-// restarts. A key can be made read-only to stand for a key the user may read
-// but not change.
+// restarts. Every operation first rereads the file when another process has
+// replaced it, and changes are made under a lock on "registry.lock", so
+// running programs share one store as they would share the registry. A key
+// can be made read-only to stand for a key the user may read but not change.
 #pragma once
 
 #include <cstdint>
@@ -69,13 +71,23 @@ class Registry {
   };
   static std::string Fold(const std::string& s);
   static std::string Normalize(const std::string& key);
+  struct FileIdentity {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  class ChangeLock;
+  static FileIdentity IdentityOf(const std::string& file);
   Key* FindKey(const std::string& key);
   bool Save();
   bool LoadLocked();
+  void RefreshLocked();
 
   std::mutex mutex_;
   std::string file_;
   std::map<std::string, Key> keys_;  // folded path -> key
+  FileIdentity loaded_;
 };
 
 }  // namespace qeLibrary::plat

@@ -62,6 +62,7 @@ struct WindowSystem {
   int32_t quitCode = 0;
   bool uiSet = false;
   std::thread::id ui;
+  std::vector<WindowRect> monitors{{0, 0, 1920, 1080}};
 };
 
 WindowSystem& Sys() {
@@ -402,6 +403,11 @@ void WaitForMessage(int64_t ms) {
   WindowSystem& s = Sys();
   Clock& clock = GetClock();
   std::unique_lock<std::mutex> lock(s.mutex);
+  if (s.uiSet && !OnUiThread(s)) {
+    lock.unlock();
+    clock.SleepMs(ms);
+    return;
+  }
   int64_t now = clock.NowMs();
   if (Timer* t = NextTimer(s)) {
     int64_t untilDue = std::max<int64_t>(0, t->due - now);
@@ -469,6 +475,18 @@ bool HasTimer(WindowHandle window, uint32_t id) {
                      [&](const Timer& t) { return t.window == window && t.id == id; });
 }
 
+std::vector<WindowRect> MonitorRects() {
+  WindowSystem& s = Sys();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.monitors;
+}
+
+void SetMonitorRects(const std::vector<WindowRect>& monitors) {
+  WindowSystem& s = Sys();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.monitors = monitors;
+}
+
 void ResetWindowSystem() {
   WindowSystem& s = Sys();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -482,6 +500,7 @@ void ResetWindowSystem() {
   s.quit = false;
   s.quitCode = 0;
   s.uiSet = false;
+  s.monitors = {{0, 0, 1920, 1080}};
   s.cv.notify_all();
 }
 

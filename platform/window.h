@@ -110,7 +110,8 @@ void ClearQuit();
 bool DispatchOneMessage();
 // Handles every waiting message; answers how many.
 int PumpMessages();
-// Sleeps on the platform clock until a message arrives or `ms` pass.
+// Sleeps on the platform clock until a message arrives or `ms` pass (< 0:
+// until a message arrives). Another thread has no queue: it sleeps `ms`.
 void WaitForMessage(int64_t ms);
 // Waits `ms` milliseconds on the platform clock while handling messages, in
 // rounds: every waiting message is handled (stopping as soon as the time is
@@ -133,6 +134,11 @@ bool SetTimer(WindowHandle window, uint32_t id, int64_t periodMs,
               TimerKind kind = TimerKind::Repeating);
 bool KillTimer(WindowHandle window, uint32_t id);
 bool HasTimer(WindowHandle window, uint32_t id);
+
+// The screen rectangles of the monitors, the first one the primary. One
+// 1920 x 1080 monitor unless set otherwise.
+std::vector<WindowRect> MonitorRects();
+void SetMonitorRects(const std::vector<WindowRect>& monitors);
 
 // Drops every window, message and timer and forgets the user-interface
 // thread (tests begin from a clean table).

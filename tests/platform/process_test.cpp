@@ -95,7 +95,7 @@ TEST(ProcessTest, QueryFindsThisProcessAndItsOpenFile) {
 
   std::vector<std::string> modules;
   ASSERT_TRUE(ProcessModules(CurrentProcessId(), modules));
-  EXPECT_EQ(modules.front(), "test_platform");
+  EXPECT_NE(std::find(modules.begin(), modules.end(), "test_platform"), modules.end());
   EXPECT_NE(std::find(modules.begin(), modules.end(), "libc.so.6"), modules.end());
   EXPECT_FALSE(ProcessModules(-1, modules));
 

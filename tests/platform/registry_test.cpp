@@ -83,6 +83,19 @@ TEST_F(RegistryTest, DamagedFileGivesAnEmptyStore) {
   EXPECT_EQ(v.data, std::string("A") + '\0');
 }
 
+TEST_F(RegistryTest, StoresOnOneFileShareChanges) {
+  // Two stores stand for two running programs.
+  Registry a(file), b(file);
+  ASSERT_TRUE(a.CreateKey("Common"));
+  EXPECT_TRUE(b.KeyExists("Common"));
+  ASSERT_TRUE(b.SetValue("Common", "Author", Text("B")));
+  ASSERT_TRUE(a.SetValue("Common", "Company Name", Text("A")));  // keeps b's value
+  RegValue v;
+  EXPECT_TRUE(b.QueryValue("Common", "Company Name", v));
+  EXPECT_TRUE(a.QueryValue("Common", "Author", v));
+  EXPECT_EQ(Registry(file).ValueNames("Common").size(), 2u);
+}
+
 TEST_F(RegistryTest, DefaultFileIsUnderTheConfigurationFolder) {
   setenv("XDG_CONFIG_HOME", (root + "/cfg").c_str(), 1);
   EXPECT_EQ(Registry::DefaultFile(), root + "/cfg/norvane/registry");

@@ -39,6 +39,16 @@ TEST(ThreadTest, JoinTimesOutInVirtualTimeThenEndsAfterStopRequest) {
   EXPECT_EQ(t.ExitCode(), 7u);
 }
 
+TEST(ClockTest, VirtualCalendarMovesWithVirtualTime) {
+  VirtualClock clock(500, 1000000);
+  EXPECT_EQ(clock.UnixTimeMs(), 1000000);
+  clock.SleepMs(1500);
+  EXPECT_EQ(clock.NowMs(), 2000);
+  EXPECT_EQ(clock.UnixTimeMs(), 1001500);
+  SystemClock real;
+  EXPECT_GT(real.UnixTimeMs(), 1577923200000);  // later than 2020
+}
+
 TEST(ThreadTest, DestructorStopsAndJoins) {
   std::atomic<bool> ended{false};
   {

@@ -213,6 +213,23 @@ TEST_F(WindowTest, WaitPumpingServesWorkerSendAndStopsAtFractionalEnd) {
   EXPECT_EQ(seen[0].message, 0xCEu);
 }
 
+TEST_F(WindowTest, WorkerWaitingPumpsNothingOfTheUiThread) {
+  WindowHandle w = MakeWindow();
+  PostWindowMessage(w, 0x401);
+  std::atomic<int64_t> waited{0};
+  Thread worker;
+  worker.Start([&](const StopToken&) {
+    int64_t start = clock.NowMs();
+    WaitPumpingMessages(100);
+    waited = clock.NowMs() - start;
+    return 0u;
+  });
+  ASSERT_TRUE(worker.Join(-1));
+  EXPECT_GE(waited.load(), 100);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(PumpMessages(), 1);
+}
+
 TEST_F(WindowTest, MessageLoopRunsUntilQuit) {
   WindowHandle w = MakeWindow();
   SetWindowHandler(w, [](WindowHandle win, uint32_t m, uintptr_t, intptr_t) -> intptr_t {
