@@ -1,73 +1,9 @@
-"""Shared helpers of the glyph-table generators: bringing source drawings
-onto a font's grid, reducing them to the segment counts a font prescribes,
-checking them, and writing the generated C++ tables (GlyphSetData layout of
-fonts/GlyphSetData.h).
+"""Writer of generated glyph-set tables in the layout of fonts/GlyphSetData.h,
+shared by the glyph-set generators under tools/glyphs/.
 
-A glyph here is a list of strokes; a stroke is a list of (x, y) grid points,
-drawn as the segments between consecutive points.
+A glyph is given as a list of segments in grid units (x1, y1, x2, y2); the
+generator supplies how its font stores a grid value as a decimal.
 """
-
-
-def segment_count(strokes):
-    return sum(len(s) - 1 for s in strokes)
-
-
-def from_hershey(strokes, baseline=9):
-    """Hershey strokes (y down, baseline at 9) to grid strokes with y up from
-    the baseline and the leftmost point at x = 0."""
-    if not strokes:
-        return []
-    left = min(x for s in strokes for x, _ in s)
-    return [[(x - left, baseline - y) for x, y in s] for s in strokes]
-
-
-def _triangle_area(a, b, c):
-    return abs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2.0
-
-
-def simplify(stroke, segments):
-    """Drops interior points of one stroke, least visible first (smallest
-    triangle with its neighbours), until it has `segments` segments. The end
-    points stay; a closed stroke stays closed."""
-    pts = list(stroke)
-    while len(pts) - 1 > segments:
-        best, best_area = None, None
-        for i in range(1, len(pts) - 1):
-            area = _triangle_area(pts[i - 1], pts[i], pts[i + 1])
-            if best_area is None or area < best_area:
-                best, best_area = i, area
-        del pts[best]
-    return pts
-
-
-def simplify_glyph(strokes, segments):
-    """Reduces a whole glyph to `segments` segments, always removing the
-    least visible interior point over all strokes."""
-    strokes = [list(s) for s in strokes]
-    while segment_count(strokes) > segments:
-        best, best_area = None, None
-        for si, s in enumerate(strokes):
-            for i in range(1, len(s) - 1):
-                area = _triangle_area(s[i - 1], s[i], s[i + 1])
-                if best_area is None or area < best_area:
-                    best, best_area = (si, i), area
-        if best is None:
-            raise ValueError("cannot simplify further")
-        del strokes[best[0]][best[1]]
-    return strokes
-
-
-def shift_left(strokes):
-    left = min(x for s in strokes for x, _ in s)
-    return [[(x - left, y) for x, y in s] for s in strokes]
-
-
-def segments_of(strokes):
-    out = []
-    for s in strokes:
-        for a, b in zip(s, s[1:]):
-            out.append((a[0], a[1], b[0], b[1]))
-    return out
 
 
 def bbox(segs):
@@ -77,10 +13,8 @@ def bbox(segs):
 
 
 def c_char_comment(code):
-    if code == 127:
-        return "DEL"
-    ch = chr(code)
-    return "space" if ch == " " else ("'\\\\'" if ch == "\\" else f"'{ch}'")
+    names = {32: "space", 39: "apostrophe", 92: "backslash", 127: "DEL"}
+    return names.get(code, f"'{chr(code)}'")
 
 
 def write_glyph_set(path, *, symbol, font_name, first, last, glyphs, counts, fixed_boxes,

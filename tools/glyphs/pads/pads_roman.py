@@ -10,14 +10,17 @@ Hershey drawings unchanged; the few that the PADS font draws with fewer
 segments or at another height are reduced or redrawn below so that every
 glyph has the font's segment count and extent.
 
-Usage: tools/glyphs/pads_roman.py [repository root]
+Usage: tools/glyphs/pads/pads_roman.py [repository root]
 """
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import fit  # noqa: E402
-import hershey  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import fit_glyphs  # noqa: E402
+import glyph_tables  # noqa: E402
+
+ROMAN_SIMPLEX = "/usr/share/hershey-fonts/rowmans.jhf"
 
 # Segments per character, as the font draws them.
 SEGMENTS = {
@@ -60,6 +63,7 @@ def redrawn():
         ord("'"): [[(0, 21), (0, 14)]],
         ord("`"): [[(0, 24), (5, 19)]],
         ord("^"): [[(0, 18), (6, 24), (12, 18)]],
+        ord("~"): [[(0, 8), (2, 11), (5, 12), (9, 9), (12, 8), (14, 11)]],
         ord("["): [[(7, 21), (0, 21), (0, 0), (7, 0)]],
         ord("]"): [[(0, 21), (7, 21), (7, 0), (0, 0)]],
         ord("{"): [[(8, 20), (6, 19), (5, 17), (5, 13), (4, 11), (0, 10), (4, 9), (5, 7),
@@ -72,15 +76,31 @@ def redrawn():
 def reduced(source):
     """Glyphs drawn as the Hershey design with fewer points: the doubled
     strokes that thicken a few symbols are left out and the remaining
-    polylines lose their least visible points."""
+    polylines lose the points whose removal moves the drawing least."""
+    def merge(stroke, n):
+        return fit_glyphs.merge_to([stroke], n, keep_box=False)[0]
+
     out = {}
     pct = source[ord("%")]
-    out[ord("%")] = [pct[0], fit.simplify(pct[1], 8), fit.simplify(pct[2], 8)]
+    out[ord("%")] = [pct[0], merge(pct[1], 8), merge(pct[2], 8)]
     at = source[ord("@")]
-    out[ord("@")] = fit.simplify_glyph([at[0], at[2]], 26)
-    tilde = source[ord("~")]
-    out[ord("~")] = [fit.simplify(tilde[0], 5)]
+    out[ord("@")] = fit_glyphs.merge_to([at[0], at[2]], 26)
     return out
+
+
+def from_hershey(strokes):
+    """Hershey strokes (y down, baseline at 9) on the font's grid: y up from
+    the baseline, one Hershey unit one grid step."""
+    return [[(x, 9 - y) for x, y in s] for s in strokes]
+
+
+def shift_left(strokes):
+    left = min(x for s in strokes for x, _ in s)
+    return [[(x - left, y) for x, y in s] for s in strokes]
+
+
+def segments_of(strokes):
+    return [(a[0], a[1], b[0], b[1]) for a, b in fit_glyphs.segments(strokes)]
 
 
 def x_text(k):
@@ -99,14 +119,14 @@ def y_text(k):
 
 
 def build():
-    rows = hershey.load_ascii("rowmans")
-    source = {code: fit.from_hershey(strokes) for code, strokes in rows.items()}
+    rows = fit_glyphs.load_hershey(ROMAN_SIMPLEX)
+    source = {code: from_hershey(glyph[2]) for code, glyph in rows.items()}
     glyphs = {}
     for code in range(33, 127):
         glyphs[code] = source[code]
     glyphs.update(reduced(source))
     glyphs.update({c: s for c, s in redrawn().items()})
-    return {code: fit.segments_of(fit.shift_left(strokes)) for code, strokes in glyphs.items()}
+    return {code: segments_of(shift_left(strokes)) for code, strokes in glyphs.items()}
 
 
 def check(glyphs, segments):
@@ -115,25 +135,25 @@ def check(glyphs, segments):
         segs = glyphs[code]
         if len(segs) != segments[code]:
             problems.append(f"{chr(code)}: {len(segs)} segments, font has {segments[code]}")
-        x0, x1, y0, y1 = fit.bbox(segs)
+        x0, x1, y0, y1 = glyph_tables.bbox(segs)
         if x0 != 0 or x1 > 22 or y0 < -7 or y1 > 25:
             problems.append(f"{chr(code)}: box {x0}..{x1} x {y0}..{y1} outside the cell")
     return problems
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "..")
     segments = expand(SEGMENTS)
     counts = expand(COUNTS)
     glyphs = build()
     problems = check(glyphs, segments)
     if problems:
         sys.exit("\n".join(problems))
-    fit.write_glyph_set(
+    glyph_tables.write_glyph_set(
         os.path.join(root, "fonts", "glyphs", "PadsRoman.cpp"),
         symbol="kGlyphSet_CPadsRomanFont", font_name="<Romansim Stroke Font>",
         first=32, last=127, glyphs=glyphs, counts=counts, fixed_boxes=FIXED_BOXES,
-        x_text=x_text, y_text=y_text, generator="tools/glyphs/pads_roman.py",
+        x_text=x_text, y_text=y_text, generator="tools/glyphs/pads/pads_roman.py",
         source_note="Shapes: Hershey Roman Simplex (public domain), on a 1/44 x 1/32 grid.")
 
 
