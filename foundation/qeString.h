@@ -61,9 +61,11 @@ class qeString {
   // Replaces the text with the printf-formatted result; returns its length.
   int Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  // Makes room for a text of n bytes (see the sizing rule in qeString.cpp);
-  // returns the buffer, null when the allocation failed (then reported as
-  // QEMSG_COMMON_MEMORYOVER and the string has no buffer).
+  // Makes room for a text of n bytes: a capacity in (n, 2n] is kept, else it
+  // becomes 2n + 1 (n < 4) or trunc(1.3 n) + 1; Reserve(0) always leaves a
+  // fresh 1-byte buffer. Added bytes are zero; a shrunk buffer keeps its
+  // leading bytes. Returns the buffer, null when the allocation failed (then
+  // reported as QEMSG_COMMON_MEMORYOVER and the string has no buffer).
   char* Reserve(int n);
 
   int GetLength() const;
@@ -129,7 +131,8 @@ class qeString {
   qeString& XSubstMid(int first, int last);
 
   // ---- Searching ---------------------------------------------------------
-  // Mode 1 searches forward from start, mode 2 backward (see qeStringSearch.cpp).
+  // Mode 1: the first occurrence at or after start; mode 2: the last one that
+  // ends at or before length - start. Null for other modes or a bad start.
   const char* Find(const char* needle, int start, int mode) const;
   char* Find(const char* needle, int start, int mode);
   int FindIndex(const char* needle, int start = 0) const;
@@ -137,8 +140,18 @@ class qeString {
   bool FindNoCase(const char* needle) const;
   bool Match(const char* text, int flags) const;  // 0x10 whole text, 1 ignore case
   bool MatchPieces(const qeContainerVector<qeString>& pieces, int flags) const;
+  // Mode 1: index of the first byte that is not c (the length when all are);
+  // mode 2: index of the last one (-1 when all are). Only the low four bits count.
   int FindNot(char c, int mode) const;
-  int FindNot(const char* text, int flags) const;  // 0x20 set of bytes, 1 left, 2 right
+  // Flag 0x20: text is a set of bytes; from the left (1) the first byte not in
+  // it (the length when all are), from the right (2) the last one (length - 1
+  // when all are). Without 0x20 text is a needle tested at each offset: from
+  // the left, the end of the leading run of needles (0 when the text does not
+  // begin with it, 10 for "/cygdrive/" before a path); from the right, the
+  // first offset going down where it stops occurring (the length when the text
+  // does not end with it). So XSubstMid(FindNot(x, 1|..), FindNot(x, 2|..))
+  // trims, and a text made only of x empties.
+  int FindNot(const char* text, int flags) const;
   int XFindOr() const;
   char* CutAtLast(char c);
 

@@ -91,9 +91,8 @@ int qeString::FindNot(char c, int mode) const {
   }
 }
 
-// With 0x20 the text is a set of bytes; without it a needle tested at every
-// offset (see the header). Used as the two ends of XSubstMid, a text made
-// only of set bytes gives first > last and so empties.
+// Used as the two ends of XSubstMid, a text made only of set bytes gives
+// first > last and so empties.
 int qeString::FindNot(const char* text, int flags) const {
   const int length = GetLength();
   const int width = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
