@@ -64,6 +64,9 @@ TEST(StrokerTest, JustificationTurnsSnapsAndMirror) {
       {"mirror at 0", {0, 1, 0, 1, 64}, {10, 20, 9, 22}, 7.5, 20, 10, 22},
       {"mirror at 90 turned to 270", {90, 1, 0, 1, 64}, {8, 17.5, 10, 18.5}, 8, 17.5, 10, 20},
       {"mirror at 270 not turned", {270, 1, 0, 1, 64}, {10, 20, 12, 21}, 10, 20, 12, 22.5},
+      // Only 1 mirrors, and every mode but 1 and 3 behaves as 0.
+      {"mirror 2 is no mirror", {0, 2, 0, 1, 64}, {10, 20, 11, 22}, 10, 20, 12.5, 22},
+      {"mode 2 turns like 0", {180, 0, 2, 1, 64}, {7.5, 18, 8.5, 20}, 7.5, 18, 10, 20},
   };
   for (const PlacementCase& c : cases) {
     CVectorFontMgr mgr;

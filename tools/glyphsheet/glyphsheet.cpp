@@ -9,6 +9,7 @@
 //
 // Each cell shows the unit cell (grey frame) and the baseline; the glyph is
 // drawn in black at charWidth = charHeight = one cell unit.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -56,10 +57,25 @@ void DrawCell(glyphsheet::Sheet& sheet, const CCADFont& font, int code, double l
     sheet.Line(ox + segs[i].x1, oy - segs[i].y1, ox + segs[i].x2, oy - segs[i].y2, 1.6, 0);
 }
 
+// Strokes a sample line left-justified on its baseline at (0, 0).
+int StrokeSample(CFontLib& lib, const char* fontName, const char* text) {
+  return lib.StrokeText(qeString(text), qeString(fontName), 0, 0, 3, 1, 64, 0, 0, kSampleSize,
+                        kSampleSize, kSampleSize * 0.1);
+}
+
+double SampleWidth(const char* fontName) {
+  double width = 0;
+  for (const char* sample : kSamples) {
+    CFontLib lib;
+    if (StrokeSample(lib, fontName, sample) > 0 && lib.manager->bounds.GetMaxX() > width)
+      width = lib.manager->bounds.GetMaxX();
+  }
+  return width;
+}
+
 void DrawSample(glyphsheet::Sheet& sheet, const char* fontName, const char* text, double top) {
   CFontLib lib;
-  const int n = lib.StrokeText(qeString(text), qeString(fontName), 0, 0, 3, 1, 64, 0, 0,
-                               kSampleSize, kSampleSize, kSampleSize * 0.1);
+  const int n = StrokeSample(lib, fontName, text);
   for (int i = 0; i < n; ++i) {
     const GlyphSegment& s = lib.manager->GetSegment(i);
     sheet.Line(kMargin + s.x1, top - s.y1, kMargin + s.x2, top - s.y2, 1.6, 0);
@@ -68,7 +84,7 @@ void DrawSample(glyphsheet::Sheet& sheet, const char* fontName, const char* text
 
 bool WriteSheet(const char* fontName, const std::string& path) {
   const FontSelection sel = qeSelectFont(fontName);
-  const int width = static_cast<int>(2 * kMargin + 16 * kCellW);
+  const int width = static_cast<int>(2 * kMargin + std::max(16 * kCellW, SampleWidth(fontName)));
   const int height = static_cast<int>(2 * kMargin + 40 + 6 * kCellH + 3 * 2.0 * kSampleSize + 20);
   glyphsheet::Sheet sheet(width, height);
   const std::string title = std::string(fontName) + "  (" + qeFontClassName(sel.classId) +
