@@ -181,7 +181,7 @@ TEST(PadsRomanTest, SharedAndTellingShapes) {
   };
   const Height heights[] = {
       {"()/#$|", 99, 25},  {"[]", 0, 21}, {"{}", 0, 20}, {"ij", 99, 22}, {"^`", 99, 24},
-      {"ABCDEFGHIKLMNOPRSTUVWXYZ0123456789", 0, 21}, {"acemnorsuvwxz", 0, 14},
+      {"ABCDEFGHIKLMNOPRSTUVWXYZ0123456789", 0, 21}, {"JQ", 99, 21}, {"acemnorsuvwxz", 0, 14},
       {"gjpqy", -7, 99},
   };
   for (const Height& h : heights) {
