@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fonts/CFontLib.h"
 #include "fonts/FontClasses.h"
@@ -170,6 +172,26 @@ TEST(StrokerTest, FontLibKeepsOnlyTheLastStroke) {
   // A caller may take the manager away once it has copied the segments.
   delete lib.manager;
   lib.manager = nullptr;
+}
+
+TEST(StrokerTest, StrokesOnSeveralThreadsAtOnce) {
+  // Fonts are shared and stateless; each thread has its own manager.
+  auto strokeAll = [](std::vector<double>* out) {
+    for (int i = 0; i < 200; ++i) {
+      CFontLib lib;
+      const qeString font(i % 2 ? "<PADS Stroke Font>" : "zafont0");
+      const int n = lib.StrokeText(qeString("R12 C3 U1"), font, i, i & 1, i % 4, 1 << (i % 3),
+                                   16 << (i % 3), i, -i, 1.27, 1.5, 0.1);
+      for (int k = 0; k < n; ++k) out->push_back(lib.manager->GetSegment(k).x2);
+    }
+  };
+  std::vector<double> reference;
+  strokeAll(&reference);
+  std::vector<std::vector<double>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back(strokeAll, &r);
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, reference);
 }
 
 TEST(StrokerTest, WholeDegreeTables) {
