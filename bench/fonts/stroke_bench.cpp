@@ -1,0 +1,53 @@
+// Stroking 100 000 labels of ten characters, as a board's reference
+// designators and values are stroked when a design is opened.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "fonts/CFontLib.h"
+#include "foundation/qeString.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int kLabels = 100000;
+
+std::vector<qeString> MakeLabels() {
+  static const char* const kWords[] = {"R1024 10K ", "C17 100nF ", "U3 LM358AD", "J2 HDR-2X5",
+                                       "TP14 GND_A", "Q7 BSS138 ", "L1 4.7uH 3", "D12 1N4148"};
+  std::vector<qeString> labels;
+  labels.reserve(kLabels);
+  for (int i = 0; i < kLabels; ++i) labels.emplace_back(kWords[i % 8]);
+  return labels;
+}
+
+void StrokeLabels(benchmark::State& state, const char* fontName, int angleMode) {
+  const std::vector<qeString> labels = MakeLabels();
+  const qeString font(fontName);
+  long segments = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLabels; ++i) {
+      CFontLib lib;
+      segments += lib.StrokeText(labels[i], font, (i * 37) % 360, i & 1, angleMode, 2, 32,
+                                 i * 0.5, i * 0.25, 1.27, 1.27, 0.127);
+    }
+  }
+  benchmark::DoNotOptimize(segments);
+  state.SetItemsProcessed(state.iterations() * kLabels);
+  state.counters["segments/label"] =
+      static_cast<double>(segments) / static_cast<double>(state.iterations() * kLabels);
+}
+
+void BM_Stroke100kLabels_Pads(benchmark::State& state) {
+  StrokeLabels(state, "<PADS Stroke Font>", 0);
+}
+void BM_Stroke100kLabels_FixedPitch(benchmark::State& state) {
+  StrokeLabels(state, "zafont0", 1);
+}
+
+BENCHMARK(BM_Stroke100kLabels_Pads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stroke100kLabels_FixedPitch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
