@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Builds the Mentor, Cadence and standard glyph sets and writes them as C++
+tables under fonts/glyphs/, checking every glyph against its set's counts
+and boxes first.
+
+Usage: generate.py [--sheets DIR]   (run from anywhere; paths are found
+from this file). --sheets also writes one PNG glyph sheet per set."""
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+OUT = os.path.join(ROOT, "fonts", "glyphs")
+
+import emit  # noqa: E402
+import glyphlib as g  # noqa: E402
+import mentorstd  # noqa: E402
+import mgc  # noqa: E402
+
+
+def seg_values(strokes, value):
+    """Segments of a drawing as stored-value strings."""
+    return [((value(a[0]), value(a[1])), (value(b[0]), value(b[1]))) for a, b in g.segments(strokes)]
+
+
+def float_segs(segs):
+    return [((float(a[0]), float(a[1])), (float(b[0]), float(b[1]))) for a, b in segs]
+
+
+def check_set(name, drawings, spec):
+    bad = []
+    zero = 0
+    for c, (n, s, box) in spec.items():
+        try:
+            zero += g.check(drawings[c], n, s, box, name="%s %r" % (name, c))
+        except ValueError as e:
+            bad.append(str(e))
+    if bad:
+        raise SystemExit("\n".join(bad))
+    return zero
+
+
+def build_mgc(sheets):
+    spec = mgc.std_spec()
+    std = mgc.std_drawings()
+    check_set("vf_MgcSTD", std, spec)
+    gdt = mgc.gdt_drawings()
+    check_set("vf_MgcGDT", gdt, mgc.GDT_OWN)
+
+    pool = emit.Pool("kMgcSegments")
+    sets = []
+    for ident, font, own in (("MgcStd", "vf_MgcSTD", None), ("MgcGdt", "vf_MgcGDT", gdt)):
+        gs = emit.GlyphSet(ident, font)
+        for code in range(32, 128):
+            c = chr(code)
+            if code in (32, 127):
+                gs.count[code] = 0
+                gs.box[code] = ("0", "0.7", "0", "0.7")
+                continue
+            if own is not None and c in own:
+                strokes = own[c]
+                key = ("gdt", code)
+                n, s, box = mgc.GDT_OWN[c]
+            else:
+                strokes = std[c]
+                key = ("shared" if c in mgc.GDT_SHARED else "std", code)
+                n, s, box = spec[c]
+            segs = seg_values(strokes, mgc.value)
+            label = "%s %s" % ({"gdt": "vf_MgcGDT", "std": "vf_MgcSTD", "shared": "vf_MgcSTD and vf_MgcGDT"}[key[0]],
+                               emit.char_label(code))
+            pool.add(key, segs, label)
+            gs.glyphs[code] = (key, segs)
+            gs.count[code] = n + s
+            gs.box[code] = tuple(mgc.value(v) for v in box)
+        sets.append(gs)
+
+    def keyof(gs, code):
+        return gs.glyphs[code][0]
+    # shared glyphs first in the pool so both sets visibly point at them
+    emit.write_cpp(os.path.join(OUT, "mentor_mgc.cpp"), "fonts/glyphs/mentor_mgc.h", sets, pool, keyof,
+                   "The vf_MgcSTD lettering and the vf_MgcGDT tolerancing symbols; the glyphs the two "
+                   "have in common\n// are stored once and referenced by both sets.")
+    emit.write_header(os.path.join(OUT, "mentor_mgc.h"), sets,
+                      "Glyph sets of the fonts \"vf_MgcSTD\" and \"vf_MgcGDT\" (1/66 grid).")
+    if sheets:
+        for gs in sets:
+            emit.sheet(os.path.join(sheets, gs.font_name + ".png"),
+                       {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
+
+
+def build_simple(sheets, ident, font, module_name, spec, drawings, value, count_of, space_box, comment):
+    check_set(font, drawings, spec)
+    pool = emit.Pool("k%sSegments" % ident)
+    gs = emit.GlyphSet(ident, font)
+    for code in range(32, 128):
+        c = chr(code)
+        if code in (32, 127):
+            gs.count[code] = 0
+            gs.box[code] = space_box
+            continue
+        n, s, box = spec[c]
+        segs = seg_values(drawings[c], value)
+        pool.add(code, segs, "%s %s" % (font, emit.char_label(code)))
+        gs.glyphs[code] = (code, segs)
+        gs.count[code] = count_of(n, s)
+        gs.box[code] = tuple(value(v) for v in box)
+    emit.write_cpp(os.path.join(OUT, module_name + ".cpp"), "fonts/glyphs/%s.h" % module_name, [gs], pool,
+                   lambda gs, code: code, comment)
+    emit.write_header(os.path.join(OUT, module_name + ".h"), [gs], comment)
+    if sheets:
+        emit.sheet(os.path.join(sheets, font + ".png"),
+                   {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
+    return gs
+
+
+def build_mentorstd(sheets):
+    build_simple(sheets, "MentorStd", "vf_MentorSTD", "mentor_mentorstd", mentorstd.spec(),
+                 mentorstd.drawings(), mentorstd.value, lambda n, s: n + s, ("0", "0.7", "0", "0.7"),
+                 "Glyph set of the font \"vf_MentorSTD\" (1/70 grid).")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--sheets")
+    args = ap.parse_args()
+    if args.sheets:
+        os.makedirs(args.sheets, exist_ok=True)
+    os.makedirs(OUT, exist_ok=True)
+    build_mgc(args.sheets)
+    build_mentorstd(args.sheets)
+
+
+if __name__ == "__main__":
+    main()
