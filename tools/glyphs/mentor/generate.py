@@ -16,7 +16,9 @@ OUT = os.path.join(ROOT, "fonts", "glyphs")
 
 import emit  # noqa: E402
 import glyphlib as g  # noqa: E402
+import cadence  # noqa: E402
 import mentorstd  # noqa: E402
+import stdfont  # noqa: E402
 import mgc  # noqa: E402
 
 
@@ -121,6 +123,57 @@ def build_mentorstd(sheets):
                  "Glyph set of the font \"vf_MentorSTD\" (1/70 grid).")
 
 
+def build_cadence(sheets):
+    d = cadence.drawings()
+    spec = {}
+    for c, n in cadence.counts().items():
+        spec[c] = (n, None, g.bbox(d[c]))
+    build_simple(sheets, "CadenceAnsi", "ansifont", "cadence_ansi", spec, d, cadence.value,
+                 lambda n, s: n, ("0", "1", "0", "1"),
+                 "Glyph set of the font \"ansifont\" (1/60 grid, centred cells).")
+
+
+def build_std(sheets):
+    shared = stdfont.drawings()
+    vf = stdfont.vf_spec()
+    # the shared drawings must also be valid vf_std glyphs
+    check_set("vf_std drawings", shared, vf)
+    d = stdfont.std_glyphs(shared)
+    sp = stdfont.std_spec()
+    bad = []
+    gs = emit.GlyphSet("MgcStdDefault", "std")
+    pool = emit.Pool("kStdSegments")
+    for code in range(32, 128):
+        c = chr(code)
+        if code in (32, 127):
+            gs.count[code] = 0
+            gs.box[code] = ("0", "1", "0", "1")
+            continue
+        n, xb, yr = sp[c]
+        segs = g.segments(d[c])
+        bb = g.bbox(d[c])
+        if len(segs) != n or g.chain_strokes(segs) != vf[c][1] or (bb[2], bb[3]) != yr:
+            bad.append(c)
+        for edge, box_edge in ((bb[0], xb[0]), (bb[1], xb[1])):
+            off = float(box_edge) - edge / 200.0
+            if not 0.0449 < off < 0.0551:
+                bad.append(c)
+        svals = [((stdfont.std_value_x(a[0]), stdfont.std_value_y(a[1])),
+                  (stdfont.std_value_x(b[0]), stdfont.std_value_y(b[1]))) for a, b in segs]
+        pool.add(code, svals, "std %s" % emit.char_label(code))
+        gs.glyphs[code] = (code, svals)
+        gs.count[code] = n
+        gs.box[code] = (xb[0], xb[1], stdfont.std_value_y(yr[0]), stdfont.std_value_y(yr[1]))
+    if bad:
+        raise SystemExit("std glyphs off their table: %s" % "".join(sorted(set(bad))))
+    emit.write_cpp(os.path.join(OUT, "mentor_std.cpp"), "fonts/glyphs/mentor_std.h", [gs], pool,
+                   lambda gs, code: code, "Glyph set of the font \"std\", the default lettering (x in 1/200, y in 1/100).")
+    emit.write_header(os.path.join(OUT, "mentor_std.h"), [gs],
+                      "Glyph set of the font \"std\", the default lettering (x in 1/200, y in 1/100).")
+    if sheets:
+        emit.sheet(os.path.join(sheets, "std.png"), {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--sheets")
@@ -130,6 +183,8 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     build_mgc(args.sheets)
     build_mentorstd(args.sheets)
+    build_cadence(args.sheets)
+    build_std(args.sheets)
 
 
 if __name__ == "__main__":

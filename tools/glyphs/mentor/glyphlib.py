@@ -408,7 +408,7 @@ def check(strokes, nseg, nstrokes, box=None, name=""):
     if len(segs) != nseg:
         errs.append("segments %d != %d" % (len(segs), nseg))
     ns = chain_strokes(segs)
-    if ns != nstrokes:
+    if nstrokes is not None and ns != nstrokes:
         errs.append("strokes %d != %d" % (ns, nstrokes))
     if box is not None and tuple(bbox(strokes)) != tuple(box):
         errs.append("box %s != %s" % (bbox(strokes), box))
