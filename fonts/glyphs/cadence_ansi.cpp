@@ -6,7 +6,7 @@ namespace qeLibrary {
 
 namespace {
 
-const GlyphSegment kCadenceAnsiSegments[] = {
+const GlyphSegment kCCDNStdFontSegments[] = {
     // ansifont 33 '!'
     {0.499985, 1.0, 0.499985, 0.0},
     {0.466667, -0.166667, 0.533333, -0.166667},
@@ -1009,8 +1009,8 @@ const GlyphEntry kCadenceAnsiEntries[96] = {
 
 }  // namespace
 
-extern const GlyphSetData kCadenceAnsiGlyphSet = {
-    "ansifont", 32, 127, kCadenceAnsiEntries, kCadenceAnsiSegments,
+extern const GlyphSetData kGlyphSet_CCDNStdFont = {
+    "ansifont", 32, 127, kCadenceAnsiEntries, kCCDNStdFontSegments,
     805};
 
 }  // namespace qeLibrary

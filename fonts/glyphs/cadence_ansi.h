@@ -7,6 +7,6 @@
 namespace qeLibrary {
 
 // The glyph set of the font "ansifont".
-extern const GlyphSetData kCadenceAnsiGlyphSet;
+extern const GlyphSetData kGlyphSet_CCDNStdFont;
 
 }  // namespace qeLibrary

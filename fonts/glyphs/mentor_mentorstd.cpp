@@ -6,7 +6,7 @@ namespace qeLibrary {
 
 namespace {
 
-const GlyphSegment kMentorStdSegments[] = {
+const GlyphSegment kCCADFont_VF_MENTORSTDSegments[] = {
     // vf_MentorSTD 33 '!'
     {0.2857, 1.0, 0.2857, 0.3143},
     {0.2714, 0.0857, 0.3, 0.0857},
@@ -1106,8 +1106,8 @@ const GlyphEntry kMentorStdEntries[96] = {
 
 }  // namespace
 
-extern const GlyphSetData kMentorStdGlyphSet = {
-    "vf_MentorSTD", 32, 127, kMentorStdEntries, kMentorStdSegments,
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MENTORSTD = {
+    "vf_MentorSTD", 32, 127, kMentorStdEntries, kCCADFont_VF_MENTORSTDSegments,
     902};
 
 }  // namespace qeLibrary

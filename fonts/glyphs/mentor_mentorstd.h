@@ -7,6 +7,6 @@
 namespace qeLibrary {
 
 // The glyph set of the font "vf_MentorSTD".
-extern const GlyphSetData kMentorStdGlyphSet;
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MENTORSTD;
 
 }  // namespace qeLibrary

@@ -2257,11 +2257,11 @@ const GlyphEntry kMgcGdtEntries[96] = {
 
 }  // namespace
 
-extern const GlyphSetData kMgcStdGlyphSet = {
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MGCSTD = {
     "vf_MgcSTD", 32, 127, kMgcStdEntries, kMgcSegments,
     1921};
 
-extern const GlyphSetData kMgcGdtGlyphSet = {
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MGCGDT = {
     "vf_MgcGDT", 32, 127, kMgcGdtEntries, kMgcSegments,
     1921};
 

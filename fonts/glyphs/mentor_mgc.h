@@ -7,8 +7,8 @@
 namespace qeLibrary {
 
 // The glyph set of the font "vf_MgcSTD".
-extern const GlyphSetData kMgcStdGlyphSet;
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MGCSTD;
 // The glyph set of the font "vf_MgcGDT".
-extern const GlyphSetData kMgcGdtGlyphSet;
+extern const GlyphSetData kGlyphSet_CCADFont_VF_MGCGDT;
 
 }  // namespace qeLibrary

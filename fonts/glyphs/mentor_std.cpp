@@ -952,7 +952,7 @@ const GlyphSegment kStdSegments[] = {
     {0.825, 0.66, 0.825, 0.66},
 };
 
-const GlyphEntry kMgcStdDefaultEntries[96] = {
+const GlyphEntry kStdEntries[96] = {
     {0, 0.0, 1.0, 0.0, 1.0, 0, 0},  // 32 space
     {5, 0.52, 0.57, 0.0, 1.0, 0, 5},  // 33 '!'
     {2, 0.47, 0.62, 0.66, 1.0, 5, 2},  // 34 double quote
@@ -1053,8 +1053,8 @@ const GlyphEntry kMgcStdDefaultEntries[96] = {
 
 }  // namespace
 
-extern const GlyphSetData kMgcStdDefaultGlyphSet = {
-    "std", 32, 127, kMgcStdDefaultEntries, kStdSegments,
+extern const GlyphSetData kGlyphSet_CMGCStdFont = {
+    "std", 32, 127, kStdEntries, kStdSegments,
     849};
 
 }  // namespace qeLibrary

@@ -7,6 +7,6 @@
 namespace qeLibrary {
 
 // The glyph set of the font "std".
-extern const GlyphSetData kMgcStdDefaultGlyphSet;
+extern const GlyphSetData kGlyphSet_CMGCStdFont;
 
 }  // namespace qeLibrary

@@ -36,7 +36,7 @@ const std::vector<std::pair<int, std::string>> kCounts = {
 TEST(CadenceAnsiGlyphs, EveryGlyphHasItsSegmentCountAndOwnBox) {
   const auto counts = ByChar(kCounts);
   ASSERT_EQ(counts.size(), 94u);
-  const GlyphSetData& set = kCadenceAnsiGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CCDNStdFont;
   EXPECT_STREQ(set.fontName, "ansifont");
   for (int code = 33; code <= 126; ++code) {
     SCOPED_TRACE(Name(code));
@@ -89,7 +89,7 @@ TEST(CadenceAnsiGlyphs, BoxesTheSetFixes) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    const GlyphEntry& e = Entry(kCadenceAnsiGlyphSet, tc.ch);
+    const GlyphEntry& e = Entry(kGlyphSet_CCDNStdFont, tc.ch);
     EXPECT_EQ(e.xMin, tc.x0);
     EXPECT_EQ(e.xMax, tc.x1);
     EXPECT_EQ(e.yMin, tc.y0);
@@ -128,9 +128,9 @@ TEST(CadenceAnsiGlyphs, GivenGlyphsArePointForPoint) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    EXPECT_TRUE(SameSegments(Segments(kCadenceAnsiGlyphSet, tc.ch), chain(tc.strokes)));
+    EXPECT_TRUE(SameSegments(Segments(kGlyphSet_CCDNStdFont, tc.ch), chain(tc.strokes)));
   }
-  auto seg = [](char ch) { return Segments(kCadenceAnsiGlyphSet, ch); };
+  auto seg = [](char ch) { return Segments(kGlyphSet_CCDNStdFont, ch); };
   auto contains = [](const std::vector<GlyphSegment>& all, const std::vector<GlyphSegment>& part) {
     for (size_t i = 0; i + part.size() <= all.size(); ++i) {
       if (SameSegments(std::vector<GlyphSegment>(all.begin() + i, all.begin() + i + part.size()), part)) return true;

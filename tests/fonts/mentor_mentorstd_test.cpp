@@ -70,7 +70,7 @@ TEST(MentorStdGlyphs, EveryGlyphHasItsSegmentsStrokesAndBox) {
   ASSERT_EQ(rows.size(), 94u);
   ASSERT_EQ(xs.size(), 94u);
   ASSERT_EQ(ys.size(), 94u);
-  const GlyphSetData& set = kMentorStdGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CCADFont_VF_MENTORSTD;
   EXPECT_STREQ(set.fontName, "vf_MentorSTD");
   int inBand = 0;
   for (int code = 33; code <= 126; ++code) {
@@ -109,8 +109,8 @@ TEST(MentorStdGlyphs, StoredValuesFollowTheGrid) {
   EXPECT_EQ(Mentor(30), 0.4286);
   EXPECT_EQ(Mentor(-25), -0.3571);
   EXPECT_EQ(Mentor(17), 0.2428);
-  EXPECT_EQ(Measure(kMentorStdGlyphSet, 'g').yMin, -0.4285);
-  EXPECT_EQ(Measure(kMentorStdGlyphSet, ',').yMin, -0.1286);
+  EXPECT_EQ(Measure(kGlyphSet_CCADFont_VF_MENTORSTD, 'g').yMin, -0.4285);
+  EXPECT_EQ(Measure(kGlyphSet_CCADFont_VF_MENTORSTD, ',').yMin, -0.1286);
 }
 
 auto MChain(const std::vector<Points>& strokes) { return Chain(strokes, Mentor, Mentor); }
@@ -134,9 +134,9 @@ TEST(MentorStdGlyphs, GivenAndBuiltGlyphs) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    EXPECT_TRUE(SameSegments(Segments(kMentorStdGlyphSet, tc.ch), MChain(tc.strokes)));
+    EXPECT_TRUE(SameSegments(Segments(kGlyphSet_CCADFont_VF_MENTORSTD, tc.ch), MChain(tc.strokes)));
   }
-  auto seg = [](char ch) { return Segments(kMentorStdGlyphSet, ch); };
+  auto seg = [](char ch) { return Segments(kGlyphSet_CCADFont_VF_MENTORSTD, ch); };
   auto slice = [](std::vector<GlyphSegment> v, size_t from, size_t n) {
     return std::vector<GlyphSegment>(v.begin() + from, v.begin() + from + n);
   };

@@ -45,7 +45,7 @@ const Own kOwn[] = {
 const std::string kShared = "!\"#$%&()*+,-./0123456789:<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_|";
 
 TEST(MgcGdtGlyphs, OwnSymbolsHaveTheirCountsAndExtents) {
-  const GlyphSetData& set = kMgcGdtGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CCADFont_VF_MGCGDT;
   EXPECT_STREQ(set.fontName, "vf_MgcGDT");
   for (const Own& o : kOwn) {
     SCOPED_TRACE(o.ch);
@@ -72,8 +72,8 @@ TEST(MgcGdtGlyphs, OwnSymbolsHaveTheirCountsAndExtents) {
 
 // The codes the two sets have in common are one stored glyph, not a copy.
 TEST(MgcGdtGlyphs, SharedGlyphsAreTheSameStoredSegments) {
-  const GlyphSetData& mstd = kMgcStdGlyphSet;
-  const GlyphSetData& gdt = kMgcGdtGlyphSet;
+  const GlyphSetData& mstd = kGlyphSet_CCADFont_VF_MGCSTD;
+  const GlyphSetData& gdt = kGlyphSet_CCADFont_VF_MGCGDT;
   ASSERT_EQ(kShared.size(), 62u);
   ASSERT_EQ(mstd.segments, gdt.segments);
   for (char c : kShared) {
@@ -138,17 +138,17 @@ TEST(MgcGdtGlyphs, GivenSymbolsArePointForPoint) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    EXPECT_TRUE(SameSegments(Segments(kMgcGdtGlyphSet, tc.ch), chain(tc.strokes)));
+    EXPECT_TRUE(SameSegments(Segments(kGlyphSet_CCADFont_VF_MGCGDT, tc.ch), chain(tc.strokes)));
   }
   // the circled letters draw the letter first, then the large ellipse
   const auto large = chain({kLarge});
   for (char ch : {'\'', ';', 'l', 'm', 'p', 's'}) {
-    const auto segs = Segments(kMgcGdtGlyphSet, ch);
+    const auto segs = Segments(kGlyphSet_CCADFont_VF_MGCGDT, ch);
     EXPECT_TRUE(SameSegments(std::vector<GlyphSegment>(segs.end() - 40, segs.end()), large)) << ch;
   }
   // the profile of a surface is the base line run on into the arch of "k"
-  const auto d = Segments(kMgcGdtGlyphSet, 'd');
-  EXPECT_TRUE(SameSegments(std::vector<GlyphSegment>(d.begin() + 1, d.end()), Segments(kMgcGdtGlyphSet, 'k')));
+  const auto d = Segments(kGlyphSet_CCADFont_VF_MGCGDT, 'd');
+  EXPECT_TRUE(SameSegments(std::vector<GlyphSegment>(d.begin() + 1, d.end()), Segments(kGlyphSet_CCADFont_VF_MGCGDT, 'k')));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(MgcStdGlyphs, EveryGlyphHasItsCountStrokesAndBox) {
   ASSERT_EQ(counts.size(), 94u);
   ASSERT_EQ(widths.size(), 94u);
   ASSERT_EQ(heights.size(), 94u);
-  const GlyphSetData& set = kMgcStdGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CCADFont_VF_MGCSTD;
   EXPECT_STREQ(set.fontName, "vf_MgcSTD");
   for (int code = 33; code <= 126; ++code) {
     SCOPED_TRACE(Name(code));
@@ -94,7 +94,7 @@ TEST(MgcStdGlyphs, EveryGlyphHasItsCountStrokesAndBox) {
 
 TEST(MgcStdGlyphs, SpaceAndDeleteAreBlankWithTheFixedBox) {
   for (int code : {32, 127}) {
-    const GlyphEntry& e = Entry(kMgcStdGlyphSet, code);
+    const GlyphEntry& e = Entry(kGlyphSet_CCADFont_VF_MGCSTD, code);
     EXPECT_EQ(e.segmentCount, 0u);
     EXPECT_EQ(e.count, 0);
     EXPECT_EQ(e.xMin, 0.0);
@@ -113,8 +113,8 @@ TEST(MgcStdGlyphs, StoredValuesFollowTheGrid) {
   EXPECT_EQ(Mgc(48), 0.7272);
   EXPECT_EQ(Mgc(-24), -0.3636);
   // the tallest descender and the underscore, as a text box would see them
-  EXPECT_EQ(Measure(kMgcStdGlyphSet, 'p').yMin, -0.3636);
-  EXPECT_EQ(Measure(kMgcStdGlyphSet, '_').yMin, -0.303);
+  EXPECT_EQ(Measure(kGlyphSet_CCADFont_VF_MGCSTD, 'p').yMin, -0.3636);
+  EXPECT_EQ(Measure(kGlyphSet_CCADFont_VF_MGCSTD, '_').yMin, -0.303);
 }
 
 auto MgcChain(const std::vector<Points>& strokes) { return Chain(strokes, Mgc, Mgc); }
@@ -135,15 +135,15 @@ TEST(MgcStdGlyphs, GivenGlyphsArePointForPoint) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    EXPECT_TRUE(SameSegments(Segments(kMgcStdGlyphSet, tc.ch), MgcChain(tc.strokes)));
+    EXPECT_TRUE(SameSegments(Segments(kGlyphSet_CCADFont_VF_MGCSTD, tc.ch), MgcChain(tc.strokes)));
   }
   // the hyphen lies at exactly half the char height
-  EXPECT_EQ(Segments(kMgcStdGlyphSet, '-')[0].y1, 0.5);
+  EXPECT_EQ(Segments(kGlyphSet_CCADFont_VF_MGCSTD, '-')[0].y1, 0.5);
 }
 
 // Glyphs built from other glyphs repeat their segments in the same order.
 TEST(MgcStdGlyphs, BuiltGlyphsRepeatTheirParts) {
-  const GlyphSetData& set = kMgcStdGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CCADFont_VF_MGCSTD;
   auto seg = [&](char ch) { return Segments(set, ch); };
   auto slice = [](std::vector<GlyphSegment> v, size_t from, size_t n) {
     return std::vector<GlyphSegment>(v.begin() + from, v.begin() + from + n);

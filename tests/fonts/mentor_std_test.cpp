@@ -55,7 +55,7 @@ TEST(StdGlyphs, EveryGlyphHasItsSegmentsStrokesAndBox) {
   ASSERT_EQ(segs.size(), 94u);
   ASSERT_EQ(strokes.size(), 94u);
   ASSERT_EQ(yr.size(), 94u);
-  const GlyphSetData& set = kMgcStdDefaultGlyphSet;
+  const GlyphSetData& set = kGlyphSet_CMGCStdFont;
   EXPECT_STREQ(set.fontName, "std");
   for (int code = 33; code <= 126; ++code) {
     SCOPED_TRACE(Name(code));
@@ -119,9 +119,9 @@ TEST(StdGlyphs, GivenGlyphsAndSharedStrokes) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.ch);
-    EXPECT_TRUE(SameSegments(Segments(kMgcStdDefaultGlyphSet, tc.ch), SChain(tc.strokes)));
+    EXPECT_TRUE(SameSegments(Segments(kGlyphSet_CMGCStdFont, tc.ch), SChain(tc.strokes)));
   }
-  auto seg = [](char ch) { return Segments(kMgcStdDefaultGlyphSet, ch); };
+  auto seg = [](char ch) { return Segments(kGlyphSet_CMGCStdFont, ch); };
   auto slice = [](std::vector<GlyphSegment> v, size_t from, size_t n) {
     return std::vector<GlyphSegment>(v.begin() + from, v.begin() + from + n);
   };

@@ -15,8 +15,9 @@ class GlyphSet:
     pool:   name of the segment pool the glyphs live in (shared pools let two
             sets reference the same glyph data)."""
 
-    def __init__(self, ident, font_name, first=32, last=127):
-        self.ident = ident
+    def __init__(self, ident, font_name, first=32, last=127, short=None):
+        self.ident = ident  # the font class the set belongs to
+        self.short = short or ident
         self.font_name = font_name
         self.first = first
         self.last = last
@@ -63,7 +64,7 @@ def write_pool(out, pool):
 
 def write_entries(out, gs, pool, keyof):
     n = gs.last - gs.first + 1
-    out.write("const GlyphEntry k%sEntries[%d] = {\n" % (gs.ident, n))
+    out.write("const GlyphEntry k%sEntries[%d] = {\n" % (gs.short, n))
     for code in range(gs.first, gs.last + 1):
         x0, x1, y0, y1 = gs.box[code]
         first, cnt = (0, 0)
@@ -93,8 +94,8 @@ def write_cpp(path, header_include, sets, pool, keyof, comment):
             write_entries(out, gs, pool, keyof)
         out.write("}  // namespace\n\n")
         for gs in sets:
-            out.write("extern const GlyphSetData k%sGlyphSet = {\n    \"%s\", %d, %d, k%sEntries, %s,\n    %d};\n\n" % (
-                gs.ident, gs.font_name, gs.first, gs.last, gs.ident, pool.name, len(pool.segs)))
+            out.write("extern const GlyphSetData kGlyphSet_%s = {\n    \"%s\", %d, %d, k%sEntries, %s,\n    %d};\n\n" % (
+                gs.ident, gs.font_name, gs.first, gs.last, gs.short, pool.name, len(pool.segs)))
         out.write("}  // namespace qeLibrary\n")
 
 
@@ -105,7 +106,7 @@ def write_header(path, sets, comment):
         out.write("#pragma once\n\n#include \"fonts/GlyphSetData.h\"\n\nnamespace qeLibrary {\n\n")
         for gs in sets:
             out.write("// The glyph set of the font \"%s\".\n" % gs.font_name)
-            out.write("extern const GlyphSetData k%sGlyphSet;\n" % gs.ident)
+            out.write("extern const GlyphSetData kGlyphSet_%s;\n" % gs.ident)
         out.write("\n}  // namespace qeLibrary\n")
 
 

@@ -53,8 +53,9 @@ def build_mgc(sheets):
 
     pool = emit.Pool("kMgcSegments")
     sets = []
-    for ident, font, own in (("MgcStd", "vf_MgcSTD", None), ("MgcGdt", "vf_MgcGDT", gdt)):
-        gs = emit.GlyphSet(ident, font)
+    for ident, short, font, own in (("CCADFont_VF_MGCSTD", "MgcStd", "vf_MgcSTD", None),
+                                    ("CCADFont_VF_MGCGDT", "MgcGdt", "vf_MgcGDT", gdt)):
+        gs = emit.GlyphSet(ident, font, short=short)
         for code in range(32, 128):
             c = chr(code)
             if code in (32, 127):
@@ -92,10 +93,10 @@ def build_mgc(sheets):
                        {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
 
 
-def build_simple(sheets, ident, font, module_name, spec, drawings, value, count_of, space_box, comment):
+def build_simple(sheets, ident, short, font, module_name, spec, drawings, value, count_of, space_box, comment):
     check_set(font, drawings, spec)
     pool = emit.Pool("k%sSegments" % ident)
-    gs = emit.GlyphSet(ident, font)
+    gs = emit.GlyphSet(ident, font, short=short)
     for code in range(32, 128):
         c = chr(code)
         if code in (32, 127):
@@ -118,7 +119,7 @@ def build_simple(sheets, ident, font, module_name, spec, drawings, value, count_
 
 
 def build_mentorstd(sheets):
-    build_simple(sheets, "MentorStd", "vf_MentorSTD", "mentor_mentorstd", mentorstd.spec(),
+    build_simple(sheets, "CCADFont_VF_MENTORSTD", "MentorStd", "vf_MentorSTD", "mentor_mentorstd", mentorstd.spec(),
                  mentorstd.drawings(), mentorstd.value, lambda n, s: n + s, ("0", "0.7", "0", "0.7"),
                  "Glyph set of the font \"vf_MentorSTD\" (1/70 grid).")
 
@@ -128,7 +129,7 @@ def build_cadence(sheets):
     spec = {}
     for c, n in cadence.counts().items():
         spec[c] = (n, None, g.bbox(d[c]))
-    build_simple(sheets, "CadenceAnsi", "ansifont", "cadence_ansi", spec, d, cadence.value,
+    build_simple(sheets, "CCDNStdFont", "CadenceAnsi", "ansifont", "cadence_ansi", spec, d, cadence.value,
                  lambda n, s: n, ("0", "1", "0", "1"),
                  "Glyph set of the font \"ansifont\" (1/60 grid, centred cells).")
 
@@ -141,7 +142,7 @@ def build_std(sheets):
     d = stdfont.std_glyphs(shared)
     sp = stdfont.std_spec()
     bad = []
-    gs = emit.GlyphSet("MgcStdDefault", "std")
+    gs = emit.GlyphSet("CMGCStdFont", "std", short="Std")
     pool = emit.Pool("kStdSegments")
     for code in range(32, 128):
         c = chr(code)
