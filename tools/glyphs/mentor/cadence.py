@@ -120,18 +120,19 @@ def drawings():
     d["@"] = [[(45, 0), (45, 40), (22, 40), (15, 33), (15, 7), (22, 0), (45, 0), (52, 0), (58, 4), (60, 10),
                (60, 50), (50, 60), (10, 60), (0, 50), (0, -10), (10, -20), (50, -20), (55, -18), (58, -14)]]
     d["%"] = [[(8, -2), (52, 60)], _ring(14, 48, 9, 12), _ring(46, 10, 9, 12)]
+    # an angular ampersand whose leg runs down to the descender line
+    d["&"] = [[(60, -20), (15, 45), (15, 55), (20, 60), (32, 60), (37, 55), (37, 47), (0, 18), (0, 5), (7, -2),
+               (30, -2), (45, 8), (55, 22), (58, 30)]]
     # shapes fitted from the Roman simplex outlines, scaled to this cell
     body = {c: (0, 40) for c in "acemnorsuvwxz"}
     body.update({c: (0, 60) for c in "bdfhklt"})
     body.update({c: (-20, 40) for c in "gpqy"})
-    for ch in "BCDGJOPRSU235689&abcdefghmnopqrsuy":
+    for ch in "BCDGJOPRSU235689abcdefghmnopqrsuy":
         if ch in d:
             continue
         src = _hs(ch)
         y0, y1 = body.get(ch, (0, 60))
-        if ch == "&":
-            y0, y1 = -20, 60
-        box = _hbox(ch, src, y0, y1, full=ch in "&m")
+        box = _hbox(ch, src, y0, y1, full=ch == "m")
         d[ch] = g.fit_glyph(src, cnt[ch], len(src), box)
     d["Q"] = [d["O"][0], [(38, 16), (50, 0)]]
     return d
