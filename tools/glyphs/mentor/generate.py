@@ -3,8 +3,12 @@
 tables under fonts/glyphs/, checking every glyph against its set's counts
 and boxes first.
 
-Usage: generate.py [--sheets DIR]   (run from anywhere; paths are found
-from this file). --sheets also writes one PNG glyph sheet per set."""
+Usage: generate.py [--sheets DIR] [--check]
+  (run from anywhere; paths are found from this file)
+  --sheets DIR  also writes one PNG glyph sheet per set into DIR;
+  --check       writes nothing under fonts/ but fails when the committed
+                tables differ from what the drawings give.
+Needs the Debian package hershey-fonts-data."""
 import argparse
 import os
 import sys
@@ -178,7 +182,13 @@ def build_std(sheets):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--sheets")
+    ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
+    global OUT
+    committed = OUT
+    if args.check:
+        import tempfile
+        OUT = tempfile.mkdtemp()
     if args.sheets:
         os.makedirs(args.sheets, exist_ok=True)
     os.makedirs(OUT, exist_ok=True)
@@ -186,6 +196,13 @@ def main():
     build_mentorstd(args.sheets)
     build_cadence(args.sheets)
     build_std(args.sheets)
+    if args.check:
+        import filecmp
+        names = sorted(os.listdir(OUT))
+        _, differ, missing = filecmp.cmpfiles(committed, OUT, names, shallow=False)
+        if differ or missing:
+            raise SystemExit("tables out of date: %s" % ", ".join(differ + missing))
+        print("%d generated files match" % len(names))
 
 
 if __name__ == "__main__":
