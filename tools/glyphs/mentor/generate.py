@@ -143,6 +143,7 @@ def build_std(sheets):
     vf = stdfont.vf_spec()
     # the shared drawings must also be valid vf_std glyphs
     check_set("vf_std drawings", shared, vf)
+    check_set("vf_std drawings in vf_std order", stdfont.vf_std_drawings(), vf)
     d = stdfont.std_glyphs(shared)
     sp = stdfont.std_spec()
     bad = []

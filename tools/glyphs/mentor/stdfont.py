@@ -137,6 +137,12 @@ def drawings():
     return d
 
 
+def vf_std_drawings():
+    """The shared drawings in the order the vf_std tables write strokes:
+    ascending by first point, x first, then y."""
+    return {c: sorted(s, key=lambda st: (st[0][0], st[0][1])) for c, s in drawings().items()}
+
+
 # ------------------------------------------------------------ std grid ---
 
 NARROW = set("!',.:;`i")
