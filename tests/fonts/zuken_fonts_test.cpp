@@ -10,7 +10,7 @@
 #include "fonts/CFontLib.h"
 #include "fonts/FontClasses.h"
 #include "fonts/FontRegistry.h"
-#include "fonts/glyphs/zuken_glyphs.h"
+#include "fonts/glyphs/GlyphSets.h"
 #include "foundation/qeString.h"
 
 namespace qeLibrary {

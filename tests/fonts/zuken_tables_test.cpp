@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fonts/glyphs/zuken_glyphs.h"
+#include "fonts/glyphs/GlyphSets.h"
 
 namespace qeLibrary {
 namespace {
