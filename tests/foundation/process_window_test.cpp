@@ -107,13 +107,14 @@ TEST_F(ProcessWindowTest, FindsItsOwnOpenFileInBothModes) {
     ASSERT_TRUE(self.FindOpenFile(".pcb", path, threaded));
     EXPECT_EQ(std::string(path), file);
     EXPECT_FALSE(self.FindOpenFile(("x" + file).c_str(), path, threaded));  // longer name
-    qeString resolved;
+    qeFile resolved;
     ASSERT_TRUE(self.ResolveSharedFolderPath("board.pcb", resolved, threaded, nullptr));
-    EXPECT_EQ(std::string(resolved), file);
+    EXPECT_EQ(std::string(resolved.GetPath()), file);
+    EXPECT_EQ(std::string(resolved.GetFileName()), "BOARD.PCB");
   }
-  qeString none("stale");
+  qeFile none("/stale/path.pcb");
   EXPECT_FALSE(self.ResolveSharedFolderPath("no-such-name.xyz", none, false, nullptr));
-  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_TRUE(none.GetPath().IsEmpty());
   close(fd);
   plat::RemoveTree(folder);
 }
