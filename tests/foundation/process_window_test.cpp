@@ -145,6 +145,32 @@ TEST_F(ProcessWindowTest, SharedFolderPaths) {
   EXPECT_FALSE(qeResolveHostPath("/no/such/file.pcb", &d, out));
 }
 
+TEST_F(ProcessWindowTest, SharedFolderPathsMapOntoAnExistingDriveFile) {
+  // "D:\work.pcb" is a plain (relative) file name here, so the mapped
+  // candidates can be made to exist in the working folder.
+  const std::string mapped = "D:\\work\\a.pcb";
+  ASSERT_TRUE(plat::WriteWholeFile(mapped, ""));
+  qeString d("D"), dd("DD");
+  struct Case {
+    const char* found;
+    const qeString* drive;
+    const char* expected;
+  } cases[] = {
+      {"\\vmware-host\\Shared Folders\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      {"\\vboxsrv\\share\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      {"\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      // A drive of two letters is no drive.
+      {"\\vboxsrv\\share\\work\\a.pcb", &dd, "\\vboxsrv\\share\\work\\a.pcb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    qeString out;
+    EXPECT_TRUE(qeResolveHostPath(c.found, c.drive, out));
+    EXPECT_EQ(std::string(out), c.expected);
+  }
+  plat::DeleteFile(mapped);
+}
+
 TEST_F(ProcessWindowTest, SendKeysTypesWithShiftAndSwitchesCapsLockOff) {
   qeWindowHandle w = Fake("Capture", 55);
   plat::SetCapsLock(true);
