@@ -326,6 +326,28 @@ TEST(SansScriptFonts, SharedPieces) {
     EXPECT_TRUE(glyphtest::SameSegments(slice(h, h.size() - kFirst.size(), kFirst.size()), kFirst));
   }
   EXPECT_TRUE(glyphtest::SameSegments(slice(Glyph("vf_script", '!'), 0, 4), Glyph("vf_script", '.')));
+  {
+    // heads and tails of script glyphs: (glyph, from, glyph, from, segments); a
+    // negative start counts from the end
+    struct Same {
+      char a;
+      int fromA;
+      char b;
+      int fromB;
+      size_t n;
+    };
+    const Same same[] = {{'U', 0, 'N', 0, 9}, {'U', -6, 'N', -6, 6}, {'V', 0, 'Y', 0, 12}, {'a', 0, 'd', 0, 12},
+                         {'a', -7, 'd', -7, 7}, {'u', 0, 'y', 0, 8},   {'g', -10, 'y', -10, 10},
+                         {'i', -4, 'j', -4, 4}};
+    for (const Same& c : same) {
+      SCOPED_TRACE(std::string(1, c.a) + c.b);
+      const std::vector<GlyphSegment> a = Glyph("vf_script", c.a);
+      const std::vector<GlyphSegment> b = Glyph("vf_script", c.b);
+      const size_t fa = c.fromA < 0 ? a.size() + c.fromA : c.fromA;
+      const size_t fb = c.fromB < 0 ? b.size() + c.fromB : c.fromB;
+      EXPECT_TRUE(glyphtest::SameSegments(slice(a, fa, c.n), slice(b, fb, c.n)));
+    }
+  }
   EXPECT_TRUE(glyphtest::SameSegments(slice(Glyph("vf_script", ';'), 4, 7), Glyph("vf_script", ',')));
   // script bold: "," is "'" 36 steps lower, ":" is "." and "." 22 steps higher
   {

@@ -104,6 +104,16 @@ SCRIPT_FIXED = {
 # polyline index -> (character, its polyline index): polylines two glyphs share
 SCRIPT_SHARE = {
     'H': {1: ('K', 0)},
+    'u': {0: ('y', 0)},
+    'q': {0: ('g', 0, 'droplast')},
+}
+# polyline index -> (head, tail), each (character, polyline index, points) or
+# None: a polyline that begins or ends with points of another glyph
+SCRIPT_SPLICE = {
+    'U': {0: (('N', 0, 10), None), 1: (None, ('N', 1, 7))},
+    'Y': {0: (('V', 0, 13), None)},
+    'a': {0: (('d', 0, 13), ('d', 1, 8))},
+    'g': {1: (None, ('y', 1, 11))},
 }
 # glyphs made from another one
 # (none: the right parenthesis's box, x 15 to 25, is not the mirror image of
@@ -204,13 +214,14 @@ FONTS = {
         xs=[x for x in range(0, 64) if x != 61], ys=[y for y in range(0, 75, 2) if y not in (68, 72)],
         own=own_values([k for k in CUT if k != 72], {57: '0.7499', 64: '0.8420'}),
         grid=SCRIPT_GRID, fixed=SCRIPT_FIXED, share=SCRIPT_SHARE, derived=SCRIPT_DERIVED,
+        splice=SCRIPT_SPLICE,
         out='script_regular.cpp', symbol='kGlyphSet_CCADFont_VF_SCRIPT', name='vf_script'),
     'scriptbold': dict(
         titles=('Script bold font', 'Script bold glyphs of codes 80 to 126'), hershey='scriptc.jhf',
         upright='futuram.jhf',
         xs=[0] + list(range(2, 51)) + [53], ys=[y for y in range(0, 75, 2) if y != 4],
         own=own_values([k for k in CUT if k not in (51, 55, 57, 64)], {64: '0.8420'}),
-        grid=BOLD_GRID, fixed=BOLD_FIXED, share=BOLD_SHARE, derived={},
+        grid=BOLD_GRID, fixed=BOLD_FIXED, share=BOLD_SHARE, derived={}, splice={},
         out='script_bold.cpp', symbol='kGlyphSet_CCADFont_VF_SCRIPTBOLD', name='vf_scriptbold'),
 }
 
@@ -239,6 +250,7 @@ def build(doc, font, hershey_dir):
             ch = chr(code)
             row = rows[code]
             deps = [s[0] for s in spec['share'].get(ch, {}).values()]
+            deps += [part[0] for ends in spec['splice'].get(ch, {}).values() for part in ends if part]
             if ch in spec['derived']:
                 deps.append('(')
             if any(ord(d) not in glyphs for d in deps):
@@ -274,6 +286,57 @@ def make(ch, row, spec, hershey, glyphs):
         src = hershey_up(hershey[code][2])
         polys = fe.fit_ends(src, row.segments, row.polylines, row.box, spec['xs'], spec['ys'],
                             row.ends, fixed)
+    fe.check(polys, row.segments, row.polylines, row.box, row.ends)
+    if ch in spec['splice']:
+        polys = splice(polys, spec['splice'][ch], row, spec, glyphs)
+    return polys
+
+
+def splice(polys, parts, row, spec, glyphs):
+    """Give polylines the head or tail points they share with another glyph:
+    the fitted points between are kept where they lie beyond the shared
+    part, then the glyph is brought back to its segment count."""
+    polys = [list(p) for p in polys]
+    fixed_counts = {}
+    for i, (head, tail) in parts.items():
+        p = polys[i]
+        h = list(glyphs[ord(head[0])][head[1]][:head[2]]) if head else []
+        t = list(glyphs[ord(tail[0])][tail[1]][-tail[2]:]) if tail else []
+        lo = 1 + min(range(len(p)), key=lambda k: fe._dist(p[k], h[-1])) if h else 1
+        hi = min(range(len(p)), key=lambda k: fe._dist(p[k], t[0])) if t else len(p) - 1
+        middle = p[lo:hi] if lo < hi else []
+        q = (h or [p[0]]) + middle + (t or [p[-1]])
+        polys[i] = fe.dedupe([q])[0]
+        fixed_counts[i] = (len(h), len(t))
+    # back to the segment count: only points outside the shared parts move
+    n = row.segments
+    while fit.segment_count(polys) != n:
+        best = None
+        grow = fit.segment_count(polys) < n
+        for i, p in enumerate(polys):
+            nh, nt = fixed_counts.get(i, (1, 1))
+            lo, hi = max(nh, 1), len(p) - max(nt, 1)
+            if grow:
+                for j in range(max(lo - 1, 0), min(hi, len(p) - 1)):
+                    mid = fe._grid_mid(p[j], p[j + 1], spec['xs'], spec['ys'])
+                    if mid is not None:
+                        d = fe._dist(p[j], p[j + 1])
+                        if best is None or d > best[0]:
+                            best = (d, i, j + 1, mid)
+            else:
+                for j in range(lo, hi):
+                    if p[j - 1] == p[j + 1]:
+                        continue
+                    d = fit._deviation(p[j - 1], p[j], p[j + 1])
+                    if best is None or d < best[0]:
+                        best = (d, i, j, None)
+        if best is None:
+            raise fe.FitError('cannot splice to %d segments' % n)
+        _, i, j, mid = best
+        if grow:
+            polys[i].insert(j, mid)
+        else:
+            del polys[i][j]
     fe.check(polys, row.segments, row.polylines, row.box, row.ends)
     return polys
 
