@@ -63,6 +63,9 @@ GRID = {
     '7': '5,56 33,56 13,14',
     ':': DOT + ' | 9,42 7,40 9,38 11,40 9,42',
     ';': '9,42 7,40 9,38 11,40 9,42 | ' + COMMA,
+    '@': '27,34 25,38 21,40 17,38 15,34 15,30 17,26 21,24 25,26 27,30'
+         ' | 27,34 27,28 29,24 33,24 37,28 39,36 37,44 33,50 27,54 21,56 15,54 11,50 7,42 7,34 9,28 13,22'
+         ' 19,20 27,20 33,22 | 27,40 27,36 | 29,40 29,30 31,26',
     '<': '35,62 5,36 35,8',
     '=': '7,26 43,26 | 7,38 43,38',
     '>': '5,62 35,36 5,8',
@@ -130,6 +133,9 @@ GRID = {
 }
 # Hershey pieces fitted into a sub-box, with fixed grid rows after them:
 # the hook of "?" above its dot, the "S" of "$" beside its bar.
+# Hershey polylines cut into pieces at the given point indices (a piece ends
+# where the next begins): the one stroke of "&" becomes the three of this set.
+PIECES = {'&': (9, 22)}
 PARTS = {
     '?': ([(5, 29, 24, 56)], '17,18 15,16 17,14 19,16 17,18'),
 }
@@ -174,6 +180,14 @@ def build(doc):
             src = hershey_up(hershey[code][2][:1])
             polys = fe.fit_ends(src, row.segments - n_fixed, row.polylines - len(fixed), box, XS, YS)
             polys = ordered(polys + fixed)
+        elif ch in PIECES:
+            src = hershey_up(hershey[code][2])[0]
+            cuts = (0,) + PIECES[ch] + (len(src) - 1,)
+            pieces = [src[a:b + 1] for a, b in zip(cuts, cuts[1:])]
+            pieces = fe.stretch(pieces, row.box)
+            pieces = fe.dedupe(fe.snap(pieces, XS, YS, False))
+            pieces = fe.meet_box(pieces, row.box, XS, YS, False)
+            polys = ordered(fe.to_segments(fe.dedupe(pieces), row.segments, row.box, XS, YS))
         elif ch == '$':
             polys = [[(19, 8), (19, 60)]] + glyphs[ord('S')]
         else:
