@@ -69,6 +69,19 @@ std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> End
   return out;
 }
 
+bool SansX(int k) { return k % 2 == 1 && k <= 51; }
+bool SansY(int k) { return k % 2 == 0 && k <= 64; }
+bool BoldStep(int k) {
+  static const int steps[] = {0,  3,  6,  9,  12, 15, 18, 21, 24, 27, 28, 30, 31, 33, 34, 36, 37, 39, 40, 42,
+                              43, 45, 46, 48, 49, 51, 52, 54, 56, 57, 58, 60, 62, 63, 65, 66, 67, 69, 71, 72,
+                              74, 75, 77, 78, 80, 81, 83, 84, 86, 87, 89, 90, 93, 95, 96, 99, 102, 104};
+  return std::find(std::begin(steps), std::end(steps), k) != std::end(steps);
+}
+bool ScriptX(int k) { return k <= 63; }
+bool ScriptY(int k) { return k % 2 == 0 && k <= 74; }
+bool ScriptBoldX(int k) { return k != 1 && (k <= 50 || k == 53); }
+bool ScriptBoldY(int k) { return k % 2 == 0 && k != 4 && k <= 74; }
+
 struct FontCase {
   const char* name;
   const GlyphSetData* set;
@@ -76,17 +89,28 @@ struct FontCase {
   size_t rowCount;
   double (*stored)(int);
   bool ownBoxes;  // the box table is the font's own, not the glyph's range
+  bool (*xStep)(int);  // the grid steps a coordinate may take
+  bool (*yStep)(int);
 };
+
+// Whether v is the stored value of an allowed step.
+bool OnGrid(double v, double (*stored)(int), bool (*allowed)(int)) {
+  for (int k = 0; k <= 104; ++k)
+    if (allowed(k) && stored(k) == v) return true;
+  return false;
+}
 
 std::vector<FontCase> Fonts() {
   using namespace sansscript;
   return {
-      {"vf_sansserif", &kGlyphSet_CCADFont_VF_SANSSERIF, kSansRows, std::size(kSansRows), StoredSans, false},
+      {"vf_sansserif", &kGlyphSet_CCADFont_VF_SANSSERIF, kSansRows, std::size(kSansRows), StoredSans, false, SansX,
+       SansY},
       {"vf_sansserifbold", &kGlyphSet_CCADFont_VF_SANSSERIFBOLD, kSansBoldRows, std::size(kSansBoldRows),
-       StoredBold, true},
-      {"vf_script", &kGlyphSet_CCADFont_VF_SCRIPT, kScriptRows, std::size(kScriptRows), StoredScript, false},
+       StoredBold, true, BoldStep, BoldStep},
+      {"vf_script", &kGlyphSet_CCADFont_VF_SCRIPT, kScriptRows, std::size(kScriptRows), StoredScript, false,
+       ScriptX, ScriptY},
       {"vf_scriptbold", &kGlyphSet_CCADFont_VF_SCRIPTBOLD, kScriptBoldRows, std::size(kScriptBoldRows),
-       StoredScript, false},
+       StoredScript, false, ScriptBoldX, ScriptBoldY},
   };
 }
 
@@ -129,7 +153,11 @@ TEST(SansScriptFonts, EveryCodeMatchesItsPublishedRow) {
       EXPECT_EQ(m.yMax, f.stored(r.y1));
       total += r.segments;
       if (r.code >= 80) upper += r.segments;
-      for (const GlyphSegment& s : segs) EXPECT_FALSE(s.x1 == s.x2 && s.y1 == s.y2) << "zero-length segment";
+      for (const GlyphSegment& s : segs) {
+        EXPECT_FALSE(s.x1 == s.x2 && s.y1 == s.y2) << "zero-length segment";
+        for (double x : {s.x1, s.x2}) EXPECT_TRUE(OnGrid(x, f.stored, f.xStep)) << x;
+        for (double y : {s.y1, s.y2}) EXPECT_TRUE(OnGrid(y, f.stored, f.yStep)) << y;
+      }
 
       if (*r.ends != '\0') {
         std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> want;

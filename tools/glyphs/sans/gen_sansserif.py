@@ -193,6 +193,9 @@ def build(doc):
         else:
             polys = ordered(fitted(code, row, hershey))
         fe.check(polys, row.segments, row.polylines, row.box)
+        off = [pt for p in polys for pt in p if pt[0] not in XS or pt[1] not in YS]
+        if off:
+            raise fe.FitError('%r off the grid: %s' % (ch, off))
         glyphs[code] = polys
     return rows, glyphs
 

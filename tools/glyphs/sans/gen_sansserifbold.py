@@ -58,7 +58,7 @@ RING_O = ('49,84 43,81 37,75 34,69 31,60 31,45 34,36 37,30 43,24 49,21 62,21 67,
           ' 74,36 77,45 77,60 74,69 67,78 58,81 52,81')
 BOWL_A = ('67,54 62,60 56,63 46,63 40,60 34,54 31,45 31,39 34,30 40,24 46,21 56,21 62,24 67,30'
           ' | 67,54 56,60 46,60 40,57 37,54 34,45 34,39 37,30 40,27 46,24 56,24 67,30')
-BOWL_B = moved(BOWL_A, lambda x: 105 - x if x != 67 else 37, lambda y: y)
+BOWL_B = snapped_x(moved(BOWL_A, lambda x: 105 - x if x != 67 else 37, lambda y: y))
 I_BAR = '34,84 34,21 37,21 | 34,84 37,84 37,21'
 ARCH_N = ('37,51 43,60 49,63 58,63 65,60 71,51 71,21 67,21'
           ' | 37,51 43,57 49,60 58,60 62,57 67,51 67,21')
@@ -194,6 +194,10 @@ def build(doc):
             polys = fe.fit_ends(src, row.segments, row.polylines, row.box, XS, YS, ends)
         try:
             fe.check(polys, row.segments, row.polylines, row.box)
+            off = [pt for p in polys for pt in p
+                   if pt[0] not in STEPS or pt[1] not in STEPS or (code >= 80 and pt[1] % 3)]
+            if off:
+                raise fe.FitError('off the grid: %s' % off)
         except fe.FitError as e:
             raise SystemExit('%r: %s' % (ch, e))
         glyphs[code] = polys
