@@ -42,12 +42,12 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::VF_ZUKEN10, "CCADFont_VF_ZUKEN10", &kGlyphSet_CCADFont_VF_ZUKEN10},
 
     // technical
-    {FontClassId::VF_FIXED, "CCADFont_VF_FIXED", nullptr},
-    {FontClassId::VF_ISO88591_M, "CCADFont_VF_ISO88591_M", nullptr},
+    {FontClassId::VF_FIXED, "CCADFont_VF_FIXED", &kGlyphSet_CCADFont_VF_FIXED},
+    {FontClassId::VF_ISO88591_M, "CCADFont_VF_ISO88591_M", &kGlyphSet_CCADFont_VF_ISO88591_M},
     {FontClassId::VF_IGES1003, "CCADFont_VF_IGES1003", nullptr},
-    {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", nullptr},
-    {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", nullptr},
-    {FontClassId::VF_STD, "CCADFont_VF_STD", nullptr},
+    {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", &kGlyphSet_CCADFont_VF_MIL_STD},
+    {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", &kGlyphSet_CCADFont_VF_PLOT},
+    {FontClassId::VF_STD, "CCADFont_VF_STD", &kGlyphSet_CCADFont_VF_STD},
     {FontClassId::VF_ISO, "CCADFont_VF_ISO", nullptr},
     {FontClassId::VF_ISO88591_P, "CCADFont_VF_ISO88591_P", nullptr},
     {FontClassId::VF_MICROFILM, "CCADFont_VF_MICROFILM", nullptr},
