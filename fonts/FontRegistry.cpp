@@ -48,10 +48,10 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", &kGlyphSet_CCADFont_VF_MIL_STD},
     {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", &kGlyphSet_CCADFont_VF_PLOT},
     {FontClassId::VF_STD, "CCADFont_VF_STD", &kGlyphSet_CCADFont_VF_STD},
-    {FontClassId::VF_ISO, "CCADFont_VF_ISO", nullptr},
-    {FontClassId::VF_ISO88591_P, "CCADFont_VF_ISO88591_P", nullptr},
-    {FontClassId::VF_MICROFILM, "CCADFont_VF_MICROFILM", nullptr},
-    {FontClassId::VF_LEROY, "CCADFont_VF_LEROY", nullptr},
+    {FontClassId::VF_ISO, "CCADFont_VF_ISO", &kGlyphSet_CCADFont_VF_ISO},
+    {FontClassId::VF_ISO88591_P, "CCADFont_VF_ISO88591_P", &kGlyphSet_CCADFont_VF_ISO88591_P},
+    {FontClassId::VF_MICROFILM, "CCADFont_VF_MICROFILM", &kGlyphSet_CCADFont_VF_MICROFILM},
+    {FontClassId::VF_LEROY, "CCADFont_VF_LEROY", &kGlyphSet_CCADFont_VF_LEROY},
 
     // Roman and Gothic
     {FontClassId::VF_ROMAN, "CCADFont_VF_ROMAN", nullptr},

@@ -25,5 +25,264 @@ def vf_std(t11, verify):
 
 
 def build(t10, t11, *, mil, isom, verify):
-    out = [vf_std(t11, verify)]
+    out = [vf_std(t11, verify), leroy(t11, mil, verify), vf_iso(t11, mil, verify),
+           microfilm(t11, mil, verify), iso88591_p(t11, isom, verify)]
     return out
+
+
+# ------------------------------------------------------------------ fitting
+import fit_glyphs as fg  # noqa: E402
+
+_HERSHEY = None
+
+
+def hershey(ch):
+    """Hershey simplex drawing of a character, y up."""
+    global _HERSHEY
+    if _HERSHEY is None:
+        _HERSHEY = fg.load_hershey('/usr/share/hershey-fonts/futural.jhf')
+    _, _, pls = _HERSHEY[ord(ch)]
+    return [[(x, -y) for x, y in p] for p in pls]
+
+
+def order_strokes(pls):
+    """Strokes sorted by their first points (x, then y), each stroke turned
+    round where it would otherwise start on the end of the one before."""
+    pls = [list(p) for p in pls]
+    for _ in range(len(pls) * 2 + 2):
+        pls.sort(key=lambda p: p[0])
+        bad = [k for k in range(1, len(pls)) if pls[k][0] == pls[k - 1][-1]]
+        if not bad:
+            return pls
+        k = bad[0]
+        for j in (k, k - 1):
+            if pls[j][0] != pls[j][-1]:
+                pls[j] = pls[j][::-1]
+                break
+        else:
+            break
+    return pls
+
+
+def fit(font, code, src, n, s, box, order=True):
+    """Fit src (polylines) to n segments in s strokes filling box."""
+    errors = []
+    attempts = [lambda: fg.fit(src, n, s, box)]
+    attempts.append(lambda: [list(map(tuple, p)) for p in
+                             __import__('glyphlib').fit_glyph(src, n, s, box)])
+    for attempt in attempts:
+        try:
+            p = attempt()
+        except Exception as e:  # noqa: BLE001 - try the next way of fitting
+            errors.append(str(e))
+            continue
+        if order:
+            p = order_strokes(p)
+        segs = tables.segments(p)
+        if (len(segs) == n and tables.chain_strokes(segs) == s and tables.bbox(p) == tuple(box)
+                and not any(a == b for a, b in segs)):
+            return p
+        errors.append('numbers off')
+    raise SystemExit('%s code %d %r: cannot fit (%s)' % (font, code, chr(code), '; '.join(errors)))
+
+
+def src_of(code, own, *sources):
+    """The first source drawing that has the character."""
+    for s in sources:
+        if code in s:
+            return s[code]
+    return hershey(chr(code))
+
+
+def fill(font, spec, glyphs, sources, order=True):
+    """Fit every code of spec that glyphs does not hold yet."""
+    for code, (n, s, box) in sorted(spec.items()):
+        if code not in glyphs:
+            glyphs[code] = fit(font, code, src_of(code, glyphs, *sources), n, s, box, order)
+    return glyphs
+
+
+def same_values(font, glyphs, chars, rule):
+    """The drawings a set takes from vf_mil_std must store as vf_mil_std does."""
+    for c in chars:
+        for p in glyphs[ord(c)]:
+            for x, y in p:
+                if rule.x(x) != tg.MIL.x(x) or rule.y(y) != tg.MIL.y(y):
+                    raise SystemExit('%s %r: point %d,%d stores differently from vf_mil_std' % (font, c, x, y))
+
+
+def pl(text):
+    return doc.polylines(text)
+
+
+# vf_leroy: 57 drawings of vf_mil_std; the telling glyphs given in full; the
+# rest fitted from the vf_mil_std drawing of the same character.
+LEROY_FROM_MIL = ('!#$&,:;@APU`abcdefghimnopqrsuwy{}~' + '"\'*-/1<=>HIN' + 'V[\\]^_ktvx|')
+LEROY_GIVEN = {
+    'M': '0,0 0,66 2,66 17,0 33,66 36,66 36,0',
+    '4': '24,0 24,66 20,66 0,30 0,23 32,23',
+    'j': '4,-18 6,-19 7,-19 9,-18 11,-15 12,-11 12,43 / 11,62 11,66 13,66 13,62 11,62',
+    # the vf_mil_std full stop's segments, one polyline started elsewhere
+    '.': '0,1 0,3 0,5 2,5 2,3 2,1 0,1 0,3 2,3 2,1 2,0 0,0 0,1',
+    '?': '0,59 3,63 8,66 14,66 19,63 23,57 23,49 22,43 19,37 13,34 8,33 8,13 / 7,3 9,3 9,1 7,1 7,3'
+         ' / 7,5 9,5 10,3 10,1 9,0 7,0 6,1 6,3 7,5',
+    'K': '0,0 0,66 / 0,23 28,66 / 9,37 28,0',
+    'Z': '0,66 30,66 0,0 30,0',
+    'l': '8,0 8,66',
+    '7': '0,66 29,66 28,64 27,62 24,57 21,51 18,44 16,37 14,29 13,22 12,14 12,7 12,0',
+    'T': '0,66 34,66 / 17,66 17,0',
+    '+': '0,33 34,33 / 17,10 17,54',
+}
+
+
+def leroy(t11, mil, verify):
+    spec = doc.box_table(doc.section(t11, 'vf_leroy font'))
+    g = {ord(c): [list(p) for p in mil[ord(c)]] for c in LEROY_FROM_MIL}
+    for c, row in LEROY_GIVEN.items():
+        g[ord(c)] = pl(row)
+    # '%' opens with the degree ring of the grave accent
+    n, s, box = spec[ord('%')]
+    ring = g[ord('`')][0]
+    rest = fit('leroy', ord('%'), mil[ord('%')][1:], n - 12, s - 1, (10, 43, 0, 66))
+    g[ord('%')] = [ring] + rest
+    fill('leroy', {c: v for c, v in spec.items() if c != ord('0')}, g, [mil])
+    g[ord('0')] = g[ord('O')]
+    verify('leroy', g, spec, order=True)
+    same_values('leroy', g, LEROY_FROM_MIL, tg.VF_LEROY)
+    return ('leroy', 'CCADFont_VF_LEROY', tg.VF_LEROY, g,
+            'The lettering "vf_leroy"; 57 of its drawings are those of "vf_mil_std".')
+
+
+def shifted(pls, dx, dy):
+    return [[(x + dx, y + dy) for x, y in p] for p in pls]
+
+
+# vf_iso: twelve drawings of vf_mil_std, four given in full, the dots and
+# the shared beginnings built once and reused, the rest fitted.
+ISO_FROM_MIL = '@`{}~/[\\]^_|'
+ISO_DOT = '0,2 0,4 1,6 3,6 4,4 4,2 3,0 1,0 0,2'
+ISO_GIVEN = {
+    '#': '0,7 40,7 / 2,26 43,26 / 23,67 2,-33 / 40,67 20,-33',
+    'R': '0,0 0,66 15,66 18,64 22,62 24,57 25,52 25,46 24,40 22,36 18,33 15,33 0,33 / 17,33 26,0',
+    'g': '21,0 6,0 3,1 1,2 0,5 0,9 0,36 0,39 1,42 3,44 6,46 21,46 21,-11 20,-15 19,-19 17,-21 15,-22 0,-23',
+    '"': '4,66 0,52 / 17,66 13,52',
+    ',': '4,2 4,4 3,6 1,6 0,4 0,2 1,0 3,0 4,2 4,0 3,-3 1,-6',
+    '1': '0,52 13,66 13,0',
+    'I': '8,66 8,0',
+    'l': '4,66 7,66 7,3 8,1 9,0 10,0',
+    'j': '11,62 11,64 12,66 14,66 15,64 15,62 14,60 12,60 11,62'
+         ' / 13,46 13,-14 12,-18 10,-20 7,-21 3,-21 0,-19',
+    'i': '4,62 4,64 5,66 7,66 8,64 8,62 7,60 5,60 4,62 / 6,46 6,0',
+}
+
+
+def vf_iso(t11, mil, verify):
+    spec = doc.box_table(doc.section(t11, 'vf_iso font'))
+    g = {ord(c): [list(p) for p in mil[ord(c)]] for c in ISO_FROM_MIL}
+    for c, row in ISO_GIVEN.items():
+        g[ord(c)] = pl(row)
+    dot = pl(ISO_DOT)
+    raised = shifted(dot, 0, 27)
+    g[ord('.')] = dot
+    g[ord('!')] = dot + pl('2,66 2,14')
+    g[ord(':')] = dot + raised
+    g[ord(';')] = raised + g[ord(',')]
+    g[ord("'")] = g[ord('"')][:1]
+    g[ord('P')] = g[ord('R')][:1]
+    n, s, box = spec[ord('O')]
+    g[ord('O')] = fit('iso', ord('O'), mil[ord('O')], n, s, box)
+    g[ord('Q')] = g[ord('O')] + pl('17,12 30,0')
+    n, s, box = spec[ord('?')]
+    g[ord('?')] = fit('iso', ord('?'), mil[ord('?')][:1], n - 8, 1, (6, 24, 14, 66)) + shifted(dot, 13, 0)
+    n, s, box = spec[ord('$')]
+    g[ord('$')] = fit('iso', ord('$'), mil[ord('$')][:1], 19, 1, (0, 43, 7, 61)) + pl('17,67 17,1 / 26,67 26,1')
+    fill('iso', spec, g, [mil])
+    verify('iso', g, spec, order=True)
+    same_values('iso', g, ISO_FROM_MIL, tg.VF_ISO)
+    return ('iso', 'CCADFont_VF_ISO', tg.VF_ISO, g,
+            'The lettering "vf_iso"; twelve of its drawings are those of "vf_mil_std"; \'*\' has none.')
+
+
+# vf_microfilm: capitals only, the lower-case codes drawing the capitals.
+MF_GIVEN = {
+    'A': '5,1 19,63 34,1 / 8,17 30,17',
+    '|': '3,7 39,7 / 3,33 39,33 / 21,54 21,12',
+    '`': '3,50 3,45 5,42 7,39 10,39 13,40 15,43 16,48 16,52 15,56 13,60 10,61 7,60 5,58 3,54 3,50',
+    '~': '3,-8 36,66 / 39,27 39,32 36,42 32,48 27,52 22,55 18,55 13,52 8,48 4,42 2,32 2,27 4,17 8,11'
+         ' 13,7 18,5 22,5 27,7 32,11 36,17 39,27',
+    '!': '15,21 15,63 / 16,1 16,3 16,4 15,4 14,3 14,1 15,0 16,0 16,1 / 16,2 15,2',
+    '+': '3,33 39,33 / 21,54 21,10',
+    '1': '21,1 21,63',
+    'I': '9,1 27,1 / 9,63 27,63 / 18,63 18,1',
+    '4': '8,63 8,22 32,22 / 26,45 26,1',
+    "'": '24,63 18,34',
+    '.': '18,4 18,5 18,6 18,7 19,9 20,10 22,10 23,9 24,7 24,6 24,5 24,4 23,2 22,1 20,1 19,2 18,4'
+         ' / 20,4 20,7 21,8 22,7 22,4 21,3 20,4',
+    ',': '17,1 19,4 21,6 23,8 24,10 24,15 / 18,15 18,16 18,17 18,18 19,20 20,21 22,21 23,20 24,18 24,17'
+         ' 24,16 24,15 23,13 22,12 20,12 19,13 18,15',
+}
+MF_RING = ('18,4 18,5 18,6 18,7 19,9 20,10 22,10 23,9 24,7 24,6 24,5 24,4 23,2 22,1 20,1 19,2 18,4')
+MF_COMMA = ('24,15 24,18 23,20 22,21 20,21 19,20 18,18 18,15 19,13 20,12 22,12 23,13 24,15'
+            ' 24,12 24,10 23,7 22,5 20,3 18,1')
+
+
+def microfilm(t11, mil, verify):
+    spec = doc.box_table(doc.section(t11, 'vf_microfilm font'))
+    g = {}
+    for c, row in MF_GIVEN.items():
+        g[ord(c)] = pl(row)
+    ring = pl(MF_RING)
+    g[ord(':')] = shifted(ring, 0, 8) + shifted(ring, 0, 45)
+    g[ord(';')] = shifted(ring, 0, 41) + pl(MF_COMMA)
+    g[ord('-')] = g[ord('+')][:1]
+    g[ord('%')] = g[ord('`')] + shifted(g[ord('`')], 25, -38) + pl('41,63 1,1')
+    g[ord('?')] = fit('microfilm', ord('?'), mil[ord('?')][:1], 11, 1, (6, 30, 21, 66)) + g[ord('!')][1:]
+    n, s, box = spec[ord('S')]
+    g[ord('S')] = fit('microfilm', ord('S'), mil[ord('S')], n, s, box)
+    g[ord('$')] = g[ord('S')] + pl('21,1 21,63')
+    g[ord('P')] = fit('microfilm', ord('P'), mil[ord('P')], 12, 1, spec[ord('P')][2])
+    g[ord('R')] = g[ord('P')] + pl('20,30 33,1')
+    capitals = {c: v for c, v in spec.items() if not ord('a') <= c <= ord('z')}
+    fill('microfilm', capitals, g, [mil])
+    for c in range(ord('a'), ord('z') + 1):
+        g[c] = g[c - 32]
+    verify('microfilm', g, spec, order=True)
+    return ('microfilm', 'CCADFont_VF_MICROFILM', tg.MICROFILM, g,
+            'The capitals-only lettering "vf_microfilm"; a to z draw A to Z.')
+
+
+# vf_iso88591-p: the vf_iso88591-m design on a taller body, one unit wider.
+ISOP_GIVEN = {
+    '-': '16,37 42,37',
+    'A': '10,0 29,73 48,0 / 16,24 42,24',
+    'p': '10,-18 10,37 23,49 35,49 48,37 48,13 35,0 23,0 10,13',
+    '\x7f': '0,0 0,73 59,73 59,0 0,0',
+    '!': '29,73 29,37',
+    'i': '29,0 29,49',
+    '|': '29,0 29,73',
+    "'": '29,73 29,49',
+    '.': '29,1 30,1 30,0 29,0 29,1',
+    ':': '29,1 30,1 30,0 29,0 29,1 / 29,49 30,49 30,48 29,48 29,49',
+}
+
+
+def isop_source(rows):
+    def y(j):
+        if j <= 0:
+            return j
+        if j <= 48:
+            return j * 49 / 48
+        return 49 + (j - 48) * 24 / 23
+    return {c: [[(10 + i * 38 / 37, y(j)) for i, j in p] for p in pls] for c, pls in rows.items()}
+
+
+def iso88591_p(t11, isom, verify):
+    spec = doc.box_table(doc.section(t11, 'vf_iso88591-p font'))
+    g = {}
+    for c, row in ISOP_GIVEN.items():
+        g[ord(c)] = pl(row)
+    fill('iso88591-p', {c: v for c, v in spec.items() if c != ord('0')}, g, [isop_source(isom)])
+    g[ord('0')] = g[ord('O')]
+    verify('iso88591-p', g, spec, order=True)
+    return ('iso88591-p', 'CCADFont_VF_ISO88591_P', tg.ISO91, g,
+            'The ISO 8859-1 lettering "vf_iso88591-p"; 0 and O share one drawing.')
