@@ -44,7 +44,7 @@ constexpr FontClassEntry kFontClasses[] = {
     // technical
     {FontClassId::VF_FIXED, "CCADFont_VF_FIXED", &kGlyphSet_CCADFont_VF_FIXED},
     {FontClassId::VF_ISO88591_M, "CCADFont_VF_ISO88591_M", &kGlyphSet_CCADFont_VF_ISO88591_M},
-    {FontClassId::VF_IGES1003, "CCADFont_VF_IGES1003", nullptr},
+    {FontClassId::VF_IGES1003, "CCADFont_VF_IGES1003", &kGlyphSet_CCADFont_VF_IGES1003},
     {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", &kGlyphSet_CCADFont_VF_MIL_STD},
     {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", &kGlyphSet_CCADFont_VF_PLOT},
     {FontClassId::VF_STD, "CCADFont_VF_STD", &kGlyphSet_CCADFont_VF_STD},
