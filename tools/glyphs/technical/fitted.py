@@ -2,24 +2,22 @@
 numbers (segments, strokes, box): each glyph is either taken from another
 set where the two are the same drawing, written out where it is given in
 full, or fitted from a source drawing with the shared fitter."""
+import fit_glyphs as fg
+import glyphlib
 import tables
 import tech_grid as tg
 import techdoc as doc
 
 
-def by_code(spec):
-    return {c: (n, s, box) for c, (n, s, box) in spec.items()}
-
-
 def vf_std(t11, verify):
     import stdfont
-    spec = doc.box_table(doc.section(t11, 'vf_std font'))
+    numbers = doc.box_table(doc.section(t11, 'vf_std font'))
     shared = stdfont.vf_spec()
-    for code, entry in spec.items():
+    for code, entry in numbers.items():
         if shared[chr(code)] != entry:
             raise SystemExit('vf_std: code %d differs from the shared drawings\' numbers' % code)
     glyphs = {ord(c): s for c, s in stdfont.vf_std_drawings().items()}
-    verify('std', glyphs, spec, order=True)
+    verify('std', glyphs, numbers, order=True)
     return ('std', 'CCADFont_VF_STD', tg.VF_STD, glyphs,
             'The lettering "vf_std": the drawings of "std" (tools/glyphs/mentor/stdfont.py) on the 1/66 grid.')
 
@@ -31,7 +29,6 @@ def build(t10, t11, *, mil, isom, verify):
 
 
 # ------------------------------------------------------------------ fitting
-import fit_glyphs as fg  # noqa: E402
 
 _HERSHEY = None
 
@@ -68,8 +65,8 @@ def fit(font, code, src, n, s, box, order=True):
     """Fit src (polylines) to n segments in s strokes filling box."""
     errors = []
     attempts = [lambda: fg.fit(src, n, s, box)]
-    attempts.append(lambda: [list(map(tuple, p)) for p in
-                             __import__('glyphlib').fit_glyph(src, n, s, box)])
+    # the ECAD generators' fitter resamples curves where the shared one cannot
+    attempts.append(lambda: [list(map(tuple, p)) for p in glyphlib.fit_glyph(src, n, s, box)])
     for attempt in attempts:
         try:
             p = attempt()
@@ -86,7 +83,7 @@ def fit(font, code, src, n, s, box, order=True):
     raise SystemExit('%s code %d %r: cannot fit (%s)' % (font, code, chr(code), '; '.join(errors)))
 
 
-def src_of(code, own, *sources):
+def src_of(code, *sources):
     """The first source drawing that has the character."""
     for s in sources:
         if code in s:
@@ -94,11 +91,11 @@ def src_of(code, own, *sources):
     return hershey(chr(code))
 
 
-def fill(font, spec, glyphs, sources, order=True):
-    """Fit every code of spec that glyphs does not hold yet."""
-    for code, (n, s, box) in sorted(spec.items()):
+def fill(font, numbers, glyphs, sources, order=True):
+    """Fit every code of numbers that glyphs does not hold yet."""
+    for code, (n, s, box) in sorted(numbers.items()):
         if code not in glyphs:
-            glyphs[code] = fit(font, code, src_of(code, glyphs, *sources), n, s, box, order)
+            glyphs[code] = fit(font, code, src_of(code, *sources), n, s, box, order)
     return glyphs
 
 
@@ -136,18 +133,18 @@ LEROY_GIVEN = {
 
 
 def leroy(t11, mil, verify):
-    spec = doc.box_table(doc.section(t11, 'vf_leroy font'))
+    numbers = doc.box_table(doc.section(t11, 'vf_leroy font'))
     g = {ord(c): [list(p) for p in mil[ord(c)]] for c in LEROY_FROM_MIL}
     for c, row in LEROY_GIVEN.items():
         g[ord(c)] = pl(row)
     # '%' opens with the degree ring of the grave accent
-    n, s, box = spec[ord('%')]
+    n, s, box = numbers[ord('%')]
     ring = g[ord('`')][0]
     rest = fit('leroy', ord('%'), mil[ord('%')][1:], n - 12, s - 1, (10, 43, 0, 66))
     g[ord('%')] = [ring] + rest
-    fill('leroy', {c: v for c, v in spec.items() if c != ord('0')}, g, [mil])
+    fill('leroy', {c: v for c, v in numbers.items() if c != ord('0')}, g, [mil])
     g[ord('0')] = g[ord('O')]
-    verify('leroy', g, spec, order=True)
+    verify('leroy', g, numbers, order=True)
     same_values('leroy', g, LEROY_FROM_MIL, tg.VF_LEROY)
     return ('leroy', 'CCADFont_VF_LEROY', tg.VF_LEROY, g,
             'The lettering "vf_leroy"; 57 of its drawings are those of "vf_mil_std".')
@@ -178,7 +175,7 @@ ISO_GIVEN = {
 
 
 def vf_iso(t11, mil, verify):
-    spec = doc.box_table(doc.section(t11, 'vf_iso font'))
+    numbers = doc.box_table(doc.section(t11, 'vf_iso font'))
     g = {ord(c): [list(p) for p in mil[ord(c)]] for c in ISO_FROM_MIL}
     for c, row in ISO_GIVEN.items():
         g[ord(c)] = pl(row)
@@ -190,15 +187,15 @@ def vf_iso(t11, mil, verify):
     g[ord(';')] = raised + g[ord(',')]
     g[ord("'")] = g[ord('"')][:1]
     g[ord('P')] = g[ord('R')][:1]
-    n, s, box = spec[ord('O')]
+    n, s, box = numbers[ord('O')]
     g[ord('O')] = fit('iso', ord('O'), mil[ord('O')], n, s, box)
     g[ord('Q')] = g[ord('O')] + pl('17,12 30,0')
-    n, s, box = spec[ord('?')]
+    n, s, box = numbers[ord('?')]
     g[ord('?')] = fit('iso', ord('?'), mil[ord('?')][:1], n - 8, 1, (6, 24, 14, 66)) + shifted(dot, 13, 0)
-    n, s, box = spec[ord('$')]
+    n, s, box = numbers[ord('$')]
     g[ord('$')] = fit('iso', ord('$'), mil[ord('$')][:1], 19, 1, (0, 43, 7, 61)) + pl('17,67 17,1 / 26,67 26,1')
-    fill('iso', spec, g, [mil])
-    verify('iso', g, spec, order=True)
+    fill('iso', numbers, g, [mil])
+    verify('iso', g, numbers, order=True)
     same_values('iso', g, ISO_FROM_MIL, tg.VF_ISO)
     return ('iso', 'CCADFont_VF_ISO', tg.VF_ISO, g,
             'The lettering "vf_iso"; twelve of its drawings are those of "vf_mil_std"; \'*\' has none.')
@@ -228,7 +225,7 @@ MF_COMMA = ('24,15 24,18 23,20 22,21 20,21 19,20 18,18 18,15 19,13 20,12 22,12 2
 
 
 def microfilm(t11, mil, verify):
-    spec = doc.box_table(doc.section(t11, 'vf_microfilm font'))
+    numbers = doc.box_table(doc.section(t11, 'vf_microfilm font'))
     g = {}
     for c, row in MF_GIVEN.items():
         g[ord(c)] = pl(row)
@@ -238,16 +235,16 @@ def microfilm(t11, mil, verify):
     g[ord('-')] = g[ord('+')][:1]
     g[ord('%')] = g[ord('`')] + shifted(g[ord('`')], 25, -38) + pl('41,63 1,1')
     g[ord('?')] = fit('microfilm', ord('?'), mil[ord('?')][:1], 11, 1, (6, 30, 21, 66)) + g[ord('!')][1:]
-    n, s, box = spec[ord('S')]
+    n, s, box = numbers[ord('S')]
     g[ord('S')] = fit('microfilm', ord('S'), mil[ord('S')], n, s, box)
     g[ord('$')] = g[ord('S')] + pl('21,1 21,63')
-    g[ord('P')] = fit('microfilm', ord('P'), mil[ord('P')], 12, 1, spec[ord('P')][2])
+    g[ord('P')] = fit('microfilm', ord('P'), mil[ord('P')], 12, 1, numbers[ord('P')][2])
     g[ord('R')] = g[ord('P')] + pl('20,30 33,1')
-    capitals = {c: v for c, v in spec.items() if not ord('a') <= c <= ord('z')}
+    capitals = {c: v for c, v in numbers.items() if not ord('a') <= c <= ord('z')}
     fill('microfilm', capitals, g, [mil])
     for c in range(ord('a'), ord('z') + 1):
         g[c] = g[c - 32]
-    verify('microfilm', g, spec, order=True)
+    verify('microfilm', g, numbers, order=True)
     return ('microfilm', 'CCADFont_VF_MICROFILM', tg.MICROFILM, g,
             'The capitals-only lettering "vf_microfilm"; a to z draw A to Z.')
 
@@ -278,13 +275,13 @@ def isop_source(rows):
 
 
 def iso88591_p(t11, isom, verify):
-    spec = doc.box_table(doc.section(t11, 'vf_iso88591-p font'))
+    numbers = doc.box_table(doc.section(t11, 'vf_iso88591-p font'))
     g = {}
     for c, row in ISOP_GIVEN.items():
         g[ord(c)] = pl(row)
-    fill('iso88591-p', {c: v for c, v in spec.items() if c != ord('0')}, g, [isop_source(isom)])
+    fill('iso88591-p', {c: v for c, v in numbers.items() if c != ord('0')}, g, [isop_source(isom)])
     g[ord('0')] = g[ord('O')]
-    verify('iso88591-p', g, spec, order=True)
+    verify('iso88591-p', g, numbers, order=True)
     return ('iso88591-p', 'CCADFont_VF_ISO88591_P', tg.ISO91, g,
             'The ISO 8859-1 lettering "vf_iso88591-p"; 0 and O share one drawing.')
 
@@ -381,7 +378,7 @@ def iges(t10, mil, verify):
     body = doc.section(t10, 'IGES 1003 stroke font')
     counts = doc.iges_counts(body)
     boxes = doc.iges_boxes(body)
-    spec = {ord(c): (n, s, boxes[c]) for c, (n, s) in counts.items()}
+    numbers = {ord(c): (n, s, boxes[c]) for c, (n, s) in counts.items()}
     g = {code: pls for code, pls in doc.iges_rows(body).items()}
     for c, row in IGES_ROWS.items():
         g[ord(c)] = pl(row)
@@ -418,11 +415,11 @@ def iges(t10, mil, verify):
                        boxes['('])
     g[ord(')')] = fit5(ord(')'), [[(325, 870), (410, 760), (445, 520), (410, 280), (325, 170)]], 14, 1,
                        boxes[')'])
-    n, s, box = spec[ord('s')]
+    n, s, box = numbers[ord('s')]
     g[ord('s')] = large + fit5(ord('s'), mil_src('S'), n - 40, 1, (355, 615, 300, 700))
-    for code, (n, s, box) in sorted(spec.items()):
+    for code, (n, s, box) in sorted(numbers.items()):
         if code not in g:
             g[code] = fit5(code, mil_src(chr(code)), n, s, box)
-    verify('iges1003', g, spec)
+    verify('iges1003', g, numbers)
     return ('iges1003', 'CCADFont_VF_IGES1003', tg.IGES, g,
             'The lettering "vf_iges1003"; its lower-case codes draw tolerancing and hole symbols.')

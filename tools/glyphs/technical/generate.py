@@ -32,15 +32,15 @@ import fitted  # noqa: E402
 GEN = 'tools/glyphs/technical/generate.py'
 
 
-def verify(font, glyphs, spec, order=False):
-    """spec: code -> (segments, strokes, box or None)."""
-    for code, (n, s, box) in spec.items():
+def verify(font, glyphs, numbers, order=False):
+    """numbers: code -> (segments, strokes, box or None)."""
+    for code, (n, s, box) in numbers.items():
         if code not in glyphs:
             raise SystemExit('%s: no glyph for code %d' % (font, code))
         tables.check(font, code, glyphs[code], n, s, box)
         if order and not tables.ascending(glyphs[code]):
             raise SystemExit('%s code %d: strokes not in ascending order' % (font, code))
-    extra = set(glyphs) - set(spec)
+    extra = set(glyphs) - set(numbers)
     if extra:
         raise SystemExit('%s: glyphs without numbers: %s' % (font, sorted(extra)))
 
@@ -50,10 +50,6 @@ def emit(font, ident, rule, glyphs, note, **kw):
     tables.write_set(os.path.join(OUT, 'tech_%s.cpp' % font.replace('-', '_')),
                      symbol='kGlyphSet_' + ident, font_name='vf_' + font, rule=rule, glyphs=glyphs,
                      generator=GEN, note=note, **kw)
-
-
-def given_spec(rows):
-    return {c: (tables.segments(p).__len__(), None, None) for c, p in rows.items()}
 
 
 def main():
