@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/qeArchive.h"
@@ -66,6 +67,22 @@ void BM_Memcpy_WritePoints(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
 }
 BENCHMARK(BM_Memcpy_WritePoints)->Unit(benchmark::kMillisecond);
+
+// The same into fresh memory each pass, as the archive's own buffer is: the
+// first touch of every page is paid here too.
+void BM_MemcpyFresh_WritePoints(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<char[]> buffer(new char[size_t{kRecords} * kPointBytes]);
+    for (int i = 0; i < kRecords; ++i) {
+      const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
+      std::memcpy(buffer.get() + int64_t{i} * kPointBytes, v, sizeof v);
+    }
+    benchmark::DoNotOptimize(buffer.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_MemcpyFresh_WritePoints)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryArchive_ReadPoints(benchmark::State& state) {
   qeArchiveString source;
