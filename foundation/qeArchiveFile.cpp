@@ -13,6 +13,16 @@ qeArchiveFile::~qeArchiveFile() {
 bool qeArchiveFile::OpenWrite() { return Open(QE_FILE_WRITE | QE_FILE_BINARY); }
 bool qeArchiveFile::OpenRead() { return Open(QE_FILE_READ | QE_FILE_BINARY); }
 
+bool qeArchiveFile::Open() {
+  m_tracked = nullptr;
+  return qeFile::Open();
+}
+
+bool qeArchiveFile::Open(uint32_t mode) {
+  m_tracked = nullptr;
+  return qeFile::Open(mode);
+}
+
 bool qeArchiveFile::Close() {
   if (!IsOpen()) return !HasFailed();
   if (std::fflush(GetStream()) != 0) XFail("QEMSG_ARCHIVE_WRITEFAILED_S");

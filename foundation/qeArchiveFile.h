@@ -25,6 +25,9 @@ class qeArchiveFile : public qeFile, public qeArchive {
   // Opens the file for binary writing (created or emptied) or reading.
   bool OpenWrite();
   bool OpenRead();
+  // The file's own opens, here so that the archive learns the new stream.
+  bool Open();
+  bool Open(uint32_t mode);
   // Flushes and closes the stream. False when the archive has failed or
   // the file did not take every byte.
   bool Close();
