@@ -1,9 +1,12 @@
 // qePolygonOperator: joining holes into their outline as one keyhole polygon.
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
+#include "geometry/qePolygonEdgeAbove.h"
 #include "geometry/qePolygonOps.h"
 
 namespace qeLibrary {
@@ -41,21 +44,25 @@ std::unique_ptr<qePolygon> PrepareHole(qePolygon* hole, int32_t arcMode, double 
   return prepared;
 }
 
-// Splices a prepared hole into outline on a vertical bridge from the edge
-// above its top vertex. False when no edge lies above it.
-bool JoinHole(qePolygon& outline, const qePolygon& hole) {
+// Splices a prepared hole into the outline's vertices on a vertical bridge
+// from the edge above its top vertex: hit, top, ... the hole ..., top, hit
+// go in front of the vertex at the insertion index (clamped to the end).
+// False when no edge lies above the hole.
+bool JoinHole(std::vector<qePoint>& outline, const qePolygon& hole) {
   const qePoint top = hole.GetAt(0);
+  qeEdgeAboveSearch search(top);
+  for (size_t c = 1; c < outline.size(); ++c) search.Edge(outline[c - 1], outline[c]);
   qePoint hit;
   bool onVertex;
-  const int32_t index = outline.FindEdgeAbove(top, hit, onVertex);
+  const int32_t index = search.Result(hit, onVertex);
   if (hit.y == DBL_MAX) return false;
-  // hit, top, ... the hole ..., top, hit
-  qePolygon bridged;
-  bridged.AddPoint(hit, false);
-  for (const qeNodeLinear<qePoint>* n = hole.GetVertices().GetHead(); n != nullptr; n = n->next)
-    bridged.AddPoint(n->value, false);
-  bridged.AddPoint(hit, false);
-  outline.InsertPolygonAt(index, bridged);
+  std::vector<qePoint> bridged;
+  bridged.reserve(hole.GetCount() + 2);
+  bridged.push_back(hit);
+  for (auto it = hole.GetPointIterator(); it.GetNode() != nullptr; it++) bridged.push_back(it.GetNode()->value);
+  bridged.push_back(hit);
+  const size_t at = std::min<size_t>(std::max<int32_t>(index, 0), outline.size());
+  outline.insert(outline.begin() + at, bridged.begin(), bridged.end());
   return true;
 }
 
@@ -79,14 +86,27 @@ qePolygon* qePolygonOperator::Offset(int32_t arcMode, qePolygon* outline,
 
   if (outline->TestOrientation()) outline->Reverse();
 
+  // The outline is worked on as an array: each join searches and splices it
+  // once, which a linked list would have to rebuild node by node.
+  std::vector<qePoint> working;
+  working.reserve(outline->GetCount());
+  for (auto it = outline->GetPointIterator(); it.GetNode() != nullptr; it++)
+    working.push_back(it.GetNode()->value);
+
   // From the highest top vertex down (ties: larger x first), so that a lower
   // hole's bridge stops at the first hole above it instead of crossing it.
+  bool joined = false;
   for (auto it = waiting.GetLastIterator(); it.GetNode() != nullptr; it--) {
     qeContainerVector<qePolygon*>& group = it.GetNode()->value;
     for (int32_t i = 0; i < group.GetCount(); ++i) {
       std::unique_ptr<qePolygon> hole(group.GetAt(i));
-      JoinHole(*outline, *hole);
+      joined = JoinHole(working, *hole) || joined;
     }
+  }
+  if (joined) {
+    outline->RemoveAll();
+    for (const qePoint& p : working) outline->AddPoint(p, false);
+    outline->UpdateBounds();
   }
 
   outline->RemoveRedundantPoints();

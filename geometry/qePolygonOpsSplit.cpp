@@ -124,6 +124,10 @@ qeContainerLinear<qePolygon*>* qePolygonOperator::SplitOutline(qeContainerLinear
   ring.AddTail(prev);
 
   for (const RingNode* n = ring.GetHead(); n != nullptr; n = n->next) outer->AddPoint(n->value, false);
+  // A bridge leaves its upper end on the outline twice in a row; merged
+  // first, the point is dropped as collinear on a slanted edge as it is on a
+  // level one.
+  outer->RemoveDuplicatePoints();
   outer->RemoveRedundantPoints();
   outer->UpdateBounds();
   outer->Close();

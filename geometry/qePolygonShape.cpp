@@ -6,6 +6,7 @@
 
 #include "foundation/qeContainerMap.h"
 #include "geometry/qePolygon.h"
+#include "geometry/qePolygonEdgeAbove.h"
 
 namespace qeLibrary {
 
@@ -237,32 +238,10 @@ int32_t qePolygon::GetPointListOrientation(const qeContainerVector<qePoint>& poi
 }
 
 int32_t qePolygon::FindEdgeAbove(const qePoint& point, qePoint& hit, bool& onVertex) const {
-  double best = DBL_MAX;
-  int32_t result = 0;
-  onVertex = false;
-  int32_t c = 1;
-  for (const Node* n = m_pVertices->GetHead(); n != nullptr && n->next != nullptr; n = n->next, ++c) {
-    const qePoint& a = n->value;
-    const qePoint& b = n->next->value;
-    if (Near(a.x, b.x)) continue;
-    if (qeIsLess(point.x, std::min(a.x, b.x)) || qeIsGreater(point.x, std::max(a.x, b.x))) continue;
-    const double h = a.y + (point.x - a.x) * (b.y - a.y) / (b.x - a.x);
-    if (Near(h, point.y) || h < point.y || !qeIsLess(h, best)) continue;
-    best = h;
-    if (Near(point.x, a.x)) {
-      result = c - 1;
-      onVertex = true;
-    } else if (Near(point.x, b.x)) {
-      result = c + 1;
-      onVertex = true;
-    } else {
-      result = c;
-      onVertex = false;
-    }
-  }
-  hit = point;
-  hit.y = best;
-  return result;
+  qeEdgeAboveSearch search(point);
+  for (const Node* n = m_pVertices->GetHead(); n != nullptr && n->next != nullptr; n = n->next)
+    search.Edge(n->value, n->next->value);
+  return search.Result(hit, onVertex);
 }
 
 }  // namespace qeLibrary

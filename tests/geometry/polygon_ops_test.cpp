@@ -273,3 +273,39 @@ TEST(PolygonKeyhole, ClockwiseOutlineIsTurnedAndPlainPolygonSplitsToItself) {
   ASSERT_EQ(none.size(), 1);
   EXPECT_EQ(none[0].GetCount(), 0);
 }
+
+TEST(PolygonKeyhole, GridOfHolesUnderAJaggedTopSplitsIntoEveryHole) {
+  // A top edge of teeth, so bridges land on slanted edges, on vertices and
+  // on the holes above.
+  qePolygon outline = Make({{0, 0}, {100, 0}, {100, 100}});
+  for (int x = 90; x >= 0; x -= 10) {
+    outline.AddPoint({x + 5.0, x % 20 ? 104.0 : 97.0}, false);
+    outline.AddPoint({double(x), 100}, false);
+  }
+  outline.AddPoint({0, 0}, false);
+  std::vector<std::unique_ptr<qePolygon>> owned;
+  qeContainerVector<qePolygon*> holes;
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      const double x = 8 + col * 18 + row * 2, y = 8 + row * 22;
+      owned.push_back(std::make_unique<qePolygon>(Box(x, y, x + 8, y + 9)));
+      holes.Add(owned.back().get());
+    }
+  }
+  const std::vector<qePoint> original = Points(outline);
+  qePolygonOperator op;
+  op.Offset(32, &outline, holes, 0);
+
+  SplitResult parts;
+  Split(outline, parts);
+  ASSERT_EQ(parts.size(), 21);
+  qePolygon cleaned;
+  for (const qePoint& p : original) cleaned.AddPoint(p, false);
+  cleaned.RemoveRedundantPoints();
+  EXPECT_TRUE(SameRing(parts[0], Points(cleaned))) << Text(Points(parts[0]));
+  for (const auto& hole : owned) {
+    int found = 0;
+    for (int32_t i = 1; i < parts.size(); ++i) found += SameRing(parts[i], Points(*hole));
+    EXPECT_EQ(found, 1) << Text(Points(*hole));
+  }
+}
