@@ -427,10 +427,12 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Not Bool Value %s"},
     {"QEMSG_STRING_TOOLONGLENGTH",
      "The following error occurred:\nString buffer overflow."},
+    {"QEMSG_SYSTEM_COMMANDTIMEOUT_SD",
+     "Command %s did not end within %d ms and was ended."},
     {"QEMSG_SYSTEM_COMMAND_S",
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 212;
+const int kQeMsgBuiltInCount = 213;
 
 }  // namespace qeLibrary
