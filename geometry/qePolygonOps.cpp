@@ -136,7 +136,11 @@ qePolygon* qePolygonOperator::OffsetPolygon(qePolygon* source, qePolygon* destin
     return destination;
   }
   if (!closedHere) destination->Close();
-  if (arcMode == 0) ResizeArcs(*destination);
+  if (arcMode == 0 && destination->HasArcs()) {
+    // The bounds grew with the old radii while the corners were appended.
+    ResizeArcs(*destination);
+    destination->UpdateBounds();
+  }
   return destination;
 }
 

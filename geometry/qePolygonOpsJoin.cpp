@@ -39,6 +39,9 @@ std::unique_ptr<qePolygon> PrepareHole(qePolygon* hole, int32_t arcMode, double 
   }
   // Fewer than three vertices enclose nothing.
   if (prepared->GetCount() < 3) return nullptr;
+  // An open hole is closed so that its walk ends at its top vertex again and
+  // the bridge runs back up along itself.
+  prepared->Close();
   if (!prepared->TestOrientation()) prepared->Reverse();
   prepared->RotateStart(prepared->GetTopVertex(nullptr));
   return prepared;

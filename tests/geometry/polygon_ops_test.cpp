@@ -84,6 +84,19 @@ TEST(PolygonOffset, ArcModeZeroKeepsArcsAndResizesThem) {
   EXPECT_GT(out.GetCount(), 7);
 }
 
+TEST(PolygonOffset, OblongKeepsItsArcsInModeZero) {
+  qePolygon slot = Make({{-5, -2}, {5, -2}, {5, 0, 0, 2}, {5, 2}, {-5, 2}, {-5, 0, 0, 2}, {-5, -2}});
+  qePolygon out;
+  ASSERT_TRUE(qePolygonOperator::OffsetPolygon(&slot, &out, 0, 1));
+  EXPECT_TRUE(SameVertices(out, {{-5, -3}, {5, -3}, {5, 0, 0, 3}, {5, 3}, {-5, 3}, {-5, 0, 0, 3}, {-5, -3}}));
+  qePoint centre;
+  qeSize size;
+  ASSERT_TRUE(out.GetOblongShape(&centre, &size));
+  EXPECT_EQ(size.width, 16);
+  EXPECT_EQ(size.height, 6);
+  EXPECT_NEAR(out.GetBounds().GetMaxX(), 8, 1e-9);
+}
+
 TEST(PolygonOffset, OpenOutlineStaysOpenAndSameObjectWorks) {
   qePolygon open = Make({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   qePolygon out;
@@ -244,6 +257,19 @@ TEST(PolygonKeyhole, OffsetHolesLinesAndHolesOutside) {
   ASSERT_EQ(parts.size(), 2) << Text(Points(parts[0]));
   EXPECT_TRUE(SameRing(parts[1], Points(Box(38, 38, 62, 62)))) << Text(Points(parts[1]));
   EXPECT_TRUE(SameRing(hole, Points(Box(40, 40, 60, 60))));  // the hole itself is kept
+}
+
+TEST(PolygonKeyhole, OpenHoleIsClosedBeforeItIsJoined) {
+  qePolygon outline = Box(0, 0, 100, 100);
+  qePolygon open = Make({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+  qeContainerVector<qePolygon*> holes;
+  holes.Add(&open);
+  qePolygonOperator op;
+  op.Offset(32, &outline, holes, 0);
+  SplitResult parts;
+  Split(outline, parts);
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_TRUE(SameRing(parts[1], Points(Box(40, 40, 60, 60))));
 }
 
 TEST(PolygonKeyhole, ClockwiseOutlineIsTurnedAndPlainPolygonSplitsToItself) {
