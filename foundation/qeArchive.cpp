@@ -114,8 +114,19 @@ qeArchive& qeArchive::WriteStringList(const qeContainerVector<qeString>& list) {
 
 qeArchive& qeArchive::ReadStringList(qeContainerVector<qeString>& list) {
   const int32_t count = ReadCount(2);
-  list.Allocate(std::max(count, 0));
-  for (int32_t i = 0; i < list.GetCount() && !HasFailed(); ++i) ReadString(list.GetAt(i));
+  if (GetRemaining() >= 0) {
+    // The count fits in what is left: size the vector once.
+    list.Allocate(std::max(count, 0));
+    for (int32_t i = 0; i < list.GetCount() && !HasFailed(); ++i) ReadString(list.GetAt(i));
+    return *this;
+  }
+  // A stream of unknown length: grow with what actually arrives.
+  list.Allocate(0);
+  for (int32_t i = 0; i < count && !HasFailed(); ++i) {
+    qeString text;
+    ReadString(text);
+    if (!HasFailed()) list.Add(text);
+  }
   return *this;
 }
 

@@ -189,3 +189,27 @@ TEST(ArchiveMemory, PrepareLoadGivesZeroedRoomAndRestartsReading) {
   ar >> v;
   EXPECT_EQ(v, 5);
 }
+
+namespace {
+
+// A source that cannot tell its length, like a pipe.
+class PipeArchive : public qeArchiveString {
+ public:
+  int64_t GetRemaining() const override { return -1; }
+};
+
+}  // namespace
+
+TEST(ArchiveMemory, StreamOfUnknownLengthGrowsListsWithTheData) {
+  qeTest::MsgCapture capture;
+  PipeArchive ar;
+  const std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 'o', 'k'};
+  LoadBytes(ar, bytes);
+  qeContainerVector<qeString> list;
+  ar.ReadStringList(list);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetAt(0), "ok");
+  EXPECT_LT(list.GetCapacity(), 100);
+  EXPECT_TRUE(ar.HasFailed());  // the rest of the announced list is missing
+  EXPECT_EQ(ErrorCount(capture), 1);
+}
