@@ -69,6 +69,12 @@ TEST(ArchiveMemory, LengthGrowsByWritesAndKeepsAZeroBehind) {
   for (int i = 0; i < 10000; ++i) ar << int32_t{i};
   EXPECT_EQ(ar.GetLength(), 8 + 40000);
   EXPECT_EQ(ar.GetData()[ar.GetLength()], 0);
+
+  // Appending the archive's own bytes survives the buffer's move.
+  const int32_t before = ar.GetLength();
+  ASSERT_TRUE(ar.Write(ar.GetData(), before));
+  EXPECT_EQ(ar.GetLength(), 2 * before);
+  EXPECT_EQ(std::memcmp(ar.GetData(), ar.GetData() + before, static_cast<size_t>(before)), 0);
 }
 
 TEST(ArchiveMemory, StringsRoundTripWithSixteenBitLength) {
