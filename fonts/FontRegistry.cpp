@@ -25,11 +25,11 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::PadsRoman, "CPadsRomanFont", &kGlyphSet_CPadsRomanFont},
 
     // Mentor, Cadence and standard
-    {FontClassId::CDNStd, "CCDNStdFont", nullptr},
-    {FontClassId::MGCStd, "CMGCStdFont", nullptr},
-    {FontClassId::VF_MGCSTD, "CCADFont_VF_MGCSTD", nullptr},
-    {FontClassId::VF_MGCGDT, "CCADFont_VF_MGCGDT", nullptr},
-    {FontClassId::VF_MENTORSTD, "CCADFont_VF_MENTORSTD", nullptr},
+    {FontClassId::CDNStd, "CCDNStdFont", &kGlyphSet_CCDNStdFont},
+    {FontClassId::MGCStd, "CMGCStdFont", &kGlyphSet_CMGCStdFont},
+    {FontClassId::VF_MGCSTD, "CCADFont_VF_MGCSTD", &kGlyphSet_CCADFont_VF_MGCSTD},
+    {FontClassId::VF_MGCGDT, "CCADFont_VF_MGCGDT", &kGlyphSet_CCADFont_VF_MGCGDT},
+    {FontClassId::VF_MENTORSTD, "CCADFont_VF_MENTORSTD", &kGlyphSet_CCADFont_VF_MENTORSTD},
 
     // Zuken
     {FontClassId::VF_ZUKEN1, "CCADFont_VF_ZUKEN1", &kGlyphSet_CCADFont_VF_ZUKEN1},
