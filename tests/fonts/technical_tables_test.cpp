@@ -786,6 +786,20 @@ TEST(TechnicalTables, OnlyTheNamedCodesShareAGlyph) {
   }
 }
 
+// Dots are small figures, never points: no set stores a segment of zero length.
+TEST(TechnicalTables, NoSegmentHasZeroLength) {
+  for (const GlyphSetData* set :
+       {&kGlyphSet_CCADFont_VF_FIXED, &kGlyphSet_CCADFont_VF_ISO88591_M, &kGlyphSet_CCADFont_VF_IGES1003,
+        &kGlyphSet_CCADFont_VF_MIL_STD, &kGlyphSet_CCADFont_VF_PLOT, &kGlyphSet_CCADFont_VF_STD,
+        &kGlyphSet_CCADFont_VF_ISO, &kGlyphSet_CCADFont_VF_ISO88591_P, &kGlyphSet_CCADFont_VF_MICROFILM,
+        &kGlyphSet_CCADFont_VF_LEROY}) {
+    for (uint32_t i = 0; i < set->segmentTotal; ++i) {
+      const GlyphSegment& s = set->segments[i];
+      EXPECT_FALSE(s.x1 == s.x2 && s.y1 == s.y2) << set->fontName << " segment " << i;
+    }
+  }
+}
+
 int Repeats(const std::vector<GlyphSegment>& segs) {
   std::set<SegKey> seen;
   int n = 0;
