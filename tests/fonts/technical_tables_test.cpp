@@ -682,6 +682,66 @@ TEST(TechnicalTables, GlyphsGivenInFullAreExact) {
   EXPECT_TRUE(SameSegments(std::vector<GlyphSegment>(j.begin(), j.begin() + 30), middle));
 }
 
+// The strokes of a glyph (runs of segments, each starting where the one
+// before ended).
+std::vector<std::vector<GlyphSegment>> Strokes(const std::vector<GlyphSegment>& segs) {
+  std::vector<std::vector<GlyphSegment>> out;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (i == 0 || segs[i].x1 != segs[i - 1].x2 || segs[i].y1 != segs[i - 1].y2) out.emplace_back();
+    out.back().push_back(segs[i]);
+  }
+  return out;
+}
+
+// The IGES symbols described by their parts: each part's segments, its ends
+// and its extent, in thousandths.
+TEST(TechnicalTables, IgesSymbolsKeepTheirDescribedParts) {
+  const struct {
+    char code;
+    size_t stroke;
+    int segments;
+    int first[2], last[2];
+    int box[4];
+  } cases[] = {
+      {'$', 0, 12, {205, 610}, {205, 610}, {175, 305, 400, 620}},
+      {'~', 0, 12, {255, 840}, {255, 840}, {175, 445, 560, 860}},
+      {'r', 0, 40, {175, 500}, {175, 500}, {175, 815, 160, 820}},
+      {'r', 1, 30, {275, 500}, {275, 500}, {275, 705, 270, 720}},
+      {'g', 1, 30, {335, 500}, {335, 500}, {335, 655, 320, 660}},
+      {'n', 0, 30, {175, 500}, {175, 500}, {175, 605, 270, 720}},
+      {'n', 1, 1, {205, 120}, {565, 870}, {205, 565, 120, 870}},
+      {'k', 0, 20, {825, 280}, {175, 280}, {175, 825, 280, 620}},
+      {'d', 0, 21, {825, 280}, {825, 280}, {175, 825, 280, 620}},
+      {'p', 1, 10, {375, 300}, {375, 500}, {375, 635, 300, 700}},
+      {'s', 1, 23, {355, 380}, {615, 610}, {355, 615, 300, 700}},
+      {'%', 0, 16, {175, 710}, {175, 710}, {175, 415, 560, 860}},
+      {'%', 1, 1, {305, 200}, {585, 860}, {305, 585, 200, 860}},
+      {'%', 2, 16, {485, 340}, {485, 340}, {485, 725, 200, 480}},
+      {'!', 0, 10, {335, 300}, {335, 300}, {275, 385, 200, 300}},
+      {'!', 1, 8, {335, 390}, {335, 390}, {265, 395, 390, 860}},
+      {'?', 1, 4, {355, 210}, {355, 210}, {355, 375, 210, 230}},
+      {'?', 2, 8, {345, 250}, {345, 250}, {335, 385, 200, 250}},
+      {'(', 0, 15, {385, 870}, {385, 170}, {265, 385, 170, 870}},
+      {')', 0, 14, {325, 870}, {325, 170}, {325, 445, 170, 870}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.code) + " stroke " + std::to_string(c.stroke));
+    const auto strokes = Strokes(Segments(kGlyphSet_CCADFont_VF_IGES1003, c.code));
+    ASSERT_LT(c.stroke, strokes.size());
+    const auto& st = strokes[c.stroke];
+    EXPECT_EQ(static_cast<int>(st.size()), c.segments);
+    EXPECT_EQ(st.front().x1, c.first[0] / 1000.0);
+    EXPECT_EQ(st.front().y1, c.first[1] / 1000.0);
+    EXPECT_EQ(st.back().x2, c.last[0] / 1000.0);
+    EXPECT_EQ(st.back().y2, c.last[1] / 1000.0);
+    const Measured m = Measure(st);
+    EXPECT_EQ(m.xMin, c.box[0] / 1000.0);
+    EXPECT_EQ(m.xMax, c.box[1] / 1000.0);
+    EXPECT_EQ(m.yMin, c.box[2] / 1000.0);
+    EXPECT_EQ(m.yMax, c.box[3] / 1000.0);
+  }
+}
+
 std::vector<GlyphSegment> Part(const GlyphSetData& set, int code, size_t from, size_t count) {
   const auto s = Segments(set, code);
   if (from + count > s.size()) return {};

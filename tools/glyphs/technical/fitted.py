@@ -391,7 +391,13 @@ def iges(t10, mil, verify):
     g[ord('m')] = large + pl('325,280 325,680 485,280 655,680 655,280')
     g[ord('n')] = shifted(middle, -100, 0) + pl('205,120 565,870')
     g[ord('p')] = large + g[ord('p')]
-    ring_g = [[(_snap5(335 + (x - 275) * 320 / 430), _snap5(320 + (y - 270) * 340 / 450)) for x, y in middle[0]]]
+    # the cylindricity ring: the middle ring squeezed to x 335..655, y 320..660,
+    # still starting and ending at its leftmost point on y = 500
+    def ring_y(y):
+        return 500 + (y - 500) * (180 / 230 if y < 500 else 160 / 220)
+    ring_g = [[(_snap5(335 + (x - 275) * 320 / 430), _snap5(ring_y(y))) for x, y in middle[0]]]
+    if tables.bbox(ring_g) != (335, 655, 320, 660) or ring_g[0][0] != (335, 500):
+        raise SystemExit('iges1003 g: ring off its box')
     g[ord('g')] = pl('175,120 465,870') + ring_g + pl('815,870 525,120')
     arc = arc_k()
     g[ord('k')] = [arc]
@@ -417,7 +423,9 @@ def iges(t10, mil, verify):
     g[ord(')')] = fit5(ord(')'), [[(325, 870), (410, 760), (445, 520), (410, 280), (325, 170)]], 14, 1,
                        boxes[')'])
     n, s, box = numbers[ord('s')]
-    g[ord('s')] = large + fit5(ord('s'), mil_src('S'), n - 40, 1, (355, 615, 300, 700))
+    letter_s = fit5(ord('s'), mil_src('S'), n - 40, 1, (355, 615, 300, 700))[0]
+    letter_s[0], letter_s[-1] = (355, 380), (615, 610)  # its published ends
+    g[ord('s')] = large + [letter_s]
     for code, (n, s, box) in sorted(numbers.items()):
         if code not in g:
             g[code] = fit5(code, mil_src(chr(code)), n, s, box)
