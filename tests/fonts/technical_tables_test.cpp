@@ -956,5 +956,16 @@ TEST(TechnicalTables, StorageRulesGiveThePublishedDecimals) {
   }
 }
 
+// vf_std is the "std" lettering on the 1/66 grid: the same drawings, code for
+// code ("std" closes its '~' with one extra segment of zero length).
+TEST(TechnicalTables, StdAndVfStdShareTheirDrawings) {
+  const GlyphSetData& std66 = kGlyphSet_CCADFont_VF_STD;
+  const GlyphSetData& std100 = kGlyphSet_CMGCStdFont;
+  for (int code = 33; code <= 126; ++code) {
+    const size_t extra = code == '~' ? 1 : 0;
+    EXPECT_EQ(Segments(std66, code).size() + extra, Segments(std100, code).size()) << Name(code);
+  }
+}
+
 }  // namespace
 }  // namespace qeLibrary
