@@ -2,11 +2,13 @@
 """Builds the technical glyph sets and writes their tables to
 fonts/glyphs/tech_<font>.cpp and their grid rows to rows/<font>.txt.
 
-usage: generate.py LETTERINGS.md VECTORFONTS.md
+usage: generate.py [--check] LETTERINGS.md VECTORFONTS.md
   LETTERINGS.md  the design document listing vf_fixed, vf_iso88591-m,
                  vf_iges1003, vf_mil_std and vf_plot;
   VECTORFONTS.md the one listing vf_std, vf_iso, vf_iso88591-p, vf_microfilm
-                 and vf_leroy by their numbers.
+                 and vf_leroy by their numbers;
+  --check        writes nothing but fails when the committed tables or rows
+                 differ from what the documents give.
 
 Sets given glyph by glyph are read mechanically and stored with their own
 rule.  vf_std takes the drawings it shares with "std" from
@@ -53,11 +55,35 @@ def emit(font, ident, rule, glyphs, note, **kw):
 
 
 def main():
-    if len(sys.argv) != 3:
+    global OUT, ROWS
+    args = sys.argv[1:]
+    check = '--check' in args
+    args = [a for a in args if a != '--check']
+    if len(args) != 2:
         raise SystemExit(__doc__)
-    t10 = open(sys.argv[1], encoding='utf-8').read()
-    t11 = open(sys.argv[2], encoding='utf-8').read()
+    t10 = open(args[0], encoding='utf-8').read()
+    t11 = open(args[1], encoding='utf-8').read()
+    committed = (OUT, ROWS)
+    if check:
+        import tempfile
+        scratch = tempfile.mkdtemp()
+        OUT, ROWS = os.path.join(scratch, 'glyphs'), os.path.join(scratch, 'rows')
+        os.makedirs(OUT)
     os.makedirs(ROWS, exist_ok=True)
+    build(t10, t11)
+    if check:
+        import filecmp
+        stale = []
+        for new_dir, old_dir in ((OUT, committed[0]), (ROWS, committed[1])):
+            names = sorted(os.listdir(new_dir))
+            _, differ, missing = filecmp.cmpfiles(old_dir, new_dir, names, shallow=False)
+            stale += differ + missing
+        if stale:
+            raise SystemExit('tables out of date: %s' % ', '.join(stale))
+        print('generated tables and rows match')
+
+
+def build(t10, t11):
 
     fixed = doc.table_rows(doc.section(t10, 'Fixed stroke font'))
     isom = doc.table_rows(doc.section(t10, 'ISO 8859-1 M stroke font'), last=127)
