@@ -145,6 +145,10 @@ def build_gothic(report):
         if ch != '#' and out[ord(ch)] != given:
             raise SystemExit('gothic %r differs from its drawing: %s' % (ch, out[ord(ch)]))
         out[ord(ch)] = given
+    # 't': a crossbar hairline, the second, first and third polyline of 'l',
+    # the crossbar's right half
+    l = out[ord('l')]
+    out[ord('t')] = [[(1, 42), (7, 42)], l[1], l[0], l[2], [(11, 42), (17, 42)]]
     # the digits whose Old English list exchanges two polylines need those
     # two to start at one point
     for ch, k in OLDENGLISH_EXCHANGED.items():
