@@ -448,28 +448,45 @@ def _variants(cand, n_poly):
 def make_glyph(mech, target, lattice, fixed=(), any_step=(False, False), tries=300):
     """The glyph for one published row (segments, polylines, box in units):
     the mechanically mapped drawing `mech` (unit polylines) when its numbers
-    already agree, else the drawing squeezed onto the box by monotone maps of
-    its coordinates, else a fit.  Returns (glyph, how)."""
+    already agree, with its extreme points moved onto the box or its
+    coordinates squeezed by a monotone map when only the box differs; a fit
+    (vertices merged or split) when the segment count differs; randomly
+    played squeezes as the last resort.  Returns (glyph, how)."""
     n_seg, n_poly = target[0], target[1]
     box = tuple(target[2:6])
+    rnd = random.Random(7)
+
+    def attempt(base, how):
+        for what, cand in _variants(base, n_poly):
+            g = _accept(cand, n_seg, n_poly, box, lattice, any_step)
+            if g:
+                return g, how if what == 'as drawn' else how + ', ' + what
+        return None
+
+    def squeezes(count, top):
+        for t in range(count):
+            r = attempt(squeezed(mech, box, lattice, rnd, min(top, 0.2 + t / 60), any_step), 'squeezed')
+            if r:
+                return r
+        return None
+
     if not fixed:
-        rnd = random.Random(7)
-        for t in range(tries):
-            if t == 0:
-                base, how = mech, 'mapped'
-            elif t == 1:
-                base, how = _edge_fix(mech, box), 'edges moved'
-            else:
-                base = squeezed(mech, box, lattice, rnd, 0.0 if t == 2 else min(3.0, 0.2 + t / 60),
-                                any_step)
-                how = 'squeezed'
-            for what, cand in _variants(base, n_poly):
-                g = _accept(cand, n_seg, n_poly, box, lattice, any_step)
-                if g:
-                    return g, how if what == 'as drawn' else how + ', ' + what
+        r = (attempt(mech, 'mapped') or attempt(_edge_fix(mech, box), 'edges moved')
+             or attempt(squeezed(mech, box, lattice, rnd, 0.0, any_step), 'squeezed'))
+        if r:
+            return r
+        if fg.segment_count(mech) == n_seg:
+            r = squeezes(tries, 1.5)
+            if r:
+                return r
     src = [[(x, -y) for x, y in p] for p in mech]  # fit_glyph expects y down
     try:
         return fit_glyph(src, n_seg, n_poly, box, lattice, fixed=fixed), 'fitted'
     except fg.FitError:
-        g = order(list(fixed) + synthetic(n_seg - fg.segment_count(fixed), n_poly - len(fixed), box, lattice))
-        return g, 'synthetic'
+        pass
+    if not fixed:
+        r = squeezes(tries, 3.0)
+        if r:
+            return r
+    g = order(list(fixed) + synthetic(n_seg - fg.segment_count(fixed), n_poly - len(fixed), box, lattice))
+    return g, 'synthetic'

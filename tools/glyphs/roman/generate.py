@@ -64,6 +64,8 @@ ROMAN_GIVEN = {
          '(14,30) (17,36) (23,39) (29,39) (35,36) (38,30) (38,21) (35,15) (29,12) (23,12) (17,15) (14,21); '
          '(14,39) (14,0); (29,39) (32,36) (35,30) (35,21) (32,15) (29,12)',
     '.': '(11,18) (8,15) (11,12) (14,15) (11,18)',
+    # two wedge-shaped marks
+    '"': '(8,51) (11,36); (14,51) (11,36); (23,51) (26,36); (29,51) (26,36)',
     # the comma turned by a half turn
     '`': '(8,39) (11,42) (14,39) (11,36) (8,39) (8,45) (14,51)',
     '-': '(8,30) (44,30)',
@@ -277,15 +279,21 @@ def italic_mech(src, code):
     return [[(2 * (x - left), 12 + (9 - y) * 13 / 7) for x, y in p] for p in polys]
 
 
+# Digits, marks and symbols of the italic font stand upright.
+ITALIC_UPRIGHT = [c for c in range(33, 127) if c <= 64 or 91 <= c <= 96 or c >= 123]
+
+
 def build_italic(report):
     src = sf.hershey('timesi')
+    upright = sf.hershey('timesr')
     out = {}
     for ch, text in ITALIC_GIVEN.items():
         out[ord(ch)] = parse(text)
     for code, target in sorted(P.ROMANITALIC.items()):
         if code in out:
             continue
-        glyph, how = sf.make_glyph(italic_mech(src, code), target, ITALIC_LATTICE, any_step=(True, False))
+        drawing = italic_mech(upright if code in ITALIC_UPRIGHT else src, code)
+        glyph, how = sf.make_glyph(drawing, target, ITALIC_LATTICE, any_step=(True, False))
         out[code] = glyph
         report.append(('vf_romanitalic', chr(code), how))
     return out
