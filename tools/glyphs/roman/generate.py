@@ -242,10 +242,13 @@ def build_bolditalic(bold, report):
     out[ord('"')] = [[(int(x + 4 + (y - 42) / 7 + 0.5), y) for x, y in p] for p in bold[ord('"')]]
     # the apostrophe: the bold one, 2 units lower
     out[ord("'")] = sf.moved(bold[ord("'")], 0, -2)
+    upright = sf.hershey('rowmant')
     for code, target in sorted(P.ROMANBOLDITALIC.items()):
         if code in out:
             continue
-        glyph, how = sf.make_glyph(bolditalic_mech(src, code), target, BOLDITALIC_LATTICE,
+        # the digits stand upright
+        drawing = bolditalic_mech(upright if chr(code).isdigit() else src, code)
+        glyph, how = sf.make_glyph(drawing, target, BOLDITALIC_LATTICE,
                                    any_step=(True, False))
         out[code] = glyph
         report.append(('vf_romanbolditalic', chr(code), how))
