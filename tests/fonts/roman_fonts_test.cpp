@@ -330,6 +330,26 @@ TEST(RomanFonts, BoldItalicCopiesMovedFourUnitsRight) {
   EXPECT_EQ(StrokeCount(Bold(), "8"), 67);
 }
 
+TEST(RomanFonts, BoldItalicGlyphsContainingOthers) {
+  const auto segs = [](char c) {
+    std::vector<std::tuple<double, double, double, double>> out;
+    for (const GlyphSegment& s : Draw(BoldItalic(), c)) out.emplace_back(s.x1, s.y1, s.x2, s.y2);
+    return out;
+  };
+  for (auto [outer, inner] : {std::pair{'K', 'I'}, std::pair{'Q', 'O'}, std::pair{';', ','}}) {
+    auto o = segs(outer), i = segs(inner);
+    std::sort(o.begin(), o.end());
+    std::sort(i.begin(), i.end());
+    EXPECT_TRUE(std::includes(o.begin(), o.end(), i.begin(), i.end())) << outer << " " << inner;
+  }
+  // '!' and ':' begin with the twelve records of '.', '+' with the four of '-'
+  for (auto [outer, inner] : {std::pair{'!', '.'}, std::pair{':', '.'}, std::pair{'+', '-'}}) {
+    const std::vector<GlyphSegment> o = Draw(BoldItalic(), outer), i = Draw(BoldItalic(), inner);
+    ASSERT_GE(o.size(), i.size());
+    EXPECT_TRUE(SameSegments(std::vector<GlyphSegment>(o.begin(), o.begin() + i.size()), i)) << outer;
+  }
+}
+
 TEST(RomanFonts, BoldItalicCountsAndExtents) {
   EXPECT_EQ(Draw(BoldItalic(), 'Q').size(), 62u);
   EXPECT_EQ(StrokeCount(BoldItalic(), "Qm"), 122);

@@ -242,6 +242,15 @@ def build_bolditalic(bold, report):
     out[ord('"')] = [[(int(x + 4 + (y - 42) / 7 + 0.5), y) for x, y in p] for p in bold[ord('"')]]
     # the apostrophe: the bold one, 2 units lower
     out[ord("'")] = sf.moved(bold[ord("'")], 0, -2)
+    # 'K' holds every segment of 'I': the drawing's arm, leg and their serifs
+    # are fitted beside the given 'I'
+    k_target = P.ROMANBOLDITALIC[ord('K')]
+    k_drawing = sf._stretch(bolditalic_mech(src, ord('K')), k_target[2:6], BOLDITALIC_LATTICE)
+    arm_and_leg = [p for i, p in enumerate(k_drawing) if i in (3, 4, 5, 6, 8, 10, 15, 16, 21, 22, 23)]
+    rest = sf.box_of(arm_and_leg)
+    rest_glyph, _ = sf.make_glyph(arm_and_leg, (k_target[0] - 13, k_target[1] - 13) + rest,
+                                  BOLDITALIC_LATTICE, any_step=(True, False))
+    out[ord('K')] = sf.order(out[ord('I')] + rest_glyph)
     upright = sf.hershey('rowmant')
     for code, target in sorted(P.ROMANBOLDITALIC.items()):
         if code in out:
