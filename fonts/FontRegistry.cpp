@@ -54,12 +54,12 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::VF_LEROY, "CCADFont_VF_LEROY", &kGlyphSet_CCADFont_VF_LEROY},
 
     // Roman and Gothic
-    {FontClassId::VF_ROMAN, "CCADFont_VF_ROMAN", nullptr},
-    {FontClassId::VF_ROMANBOLD, "CCADFont_VF_ROMANBOLD", nullptr},
-    {FontClassId::VF_ROMANBOLDITALIC, "CCADFont_VF_ROMANBOLDITALIC", nullptr},
-    {FontClassId::VF_ROMANITALIC, "CCADFont_VF_ROMANITALIC", nullptr},
-    {FontClassId::VF_GOTHIC, "CCADFont_VF_GOTHIC", nullptr},
-    {FontClassId::VF_OLDENGLISH, "CCADFont_VF_OLDENGLISH", nullptr},
+    {FontClassId::VF_ROMAN, "CCADFont_VF_ROMAN", &kGlyphSet_CCADFont_VF_ROMAN},
+    {FontClassId::VF_ROMANBOLD, "CCADFont_VF_ROMANBOLD", &kGlyphSet_CCADFont_VF_ROMANBOLD},
+    {FontClassId::VF_ROMANBOLDITALIC, "CCADFont_VF_ROMANBOLDITALIC", &kGlyphSet_CCADFont_VF_ROMANBOLDITALIC},
+    {FontClassId::VF_ROMANITALIC, "CCADFont_VF_ROMANITALIC", &kGlyphSet_CCADFont_VF_ROMANITALIC},
+    {FontClassId::VF_GOTHIC, "CCADFont_VF_GOTHIC", &kGlyphSet_CCADFont_VF_GOTHIC},
+    {FontClassId::VF_OLDENGLISH, "CCADFont_VF_OLDENGLISH", &kGlyphSet_CCADFont_VF_OLDENGLISH},
 
     // sans-serif and script
     {FontClassId::VF_SANSSERIF, "CCADFont_VF_SANSSERIF", nullptr},
