@@ -62,10 +62,10 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::VF_OLDENGLISH, "CCADFont_VF_OLDENGLISH", &kGlyphSet_CCADFont_VF_OLDENGLISH},
 
     // sans-serif and script
-    {FontClassId::VF_SANSSERIF, "CCADFont_VF_SANSSERIF", nullptr},
-    {FontClassId::VF_SANSSERIFBOLD, "CCADFont_VF_SANSSERIFBOLD", nullptr},
-    {FontClassId::VF_SCRIPT, "CCADFont_VF_SCRIPT", nullptr},
-    {FontClassId::VF_SCRIPTBOLD, "CCADFont_VF_SCRIPTBOLD", nullptr},
+    {FontClassId::VF_SANSSERIF, "CCADFont_VF_SANSSERIF", &kGlyphSet_CCADFont_VF_SANSSERIF},
+    {FontClassId::VF_SANSSERIFBOLD, "CCADFont_VF_SANSSERIFBOLD", &kGlyphSet_CCADFont_VF_SANSSERIFBOLD},
+    {FontClassId::VF_SCRIPT, "CCADFont_VF_SCRIPT", &kGlyphSet_CCADFont_VF_SCRIPT},
+    {FontClassId::VF_SCRIPTBOLD, "CCADFont_VF_SCRIPTBOLD", &kGlyphSet_CCADFont_VF_SCRIPTBOLD},
 };
 
 constexpr bool RegistryInIdOrder() {
