@@ -109,15 +109,17 @@ void qeRasterMask::AddShape(const qeGfxShape* shape, bool filled) {
     SetCell(ToCell(gridBounds.GetMinX()), ToCell(gridBounds.GetMinY()), false);
     return;
   }
-  if (outline->IsCircle()) {
-    IAddCircleShape(*outline, filled, half);
-    return;
-  }
+  // Voids first, as holes that the region's own cells then leave alone;
+  // circular outlines (rings among them) keep their voids too.
   const qeContainerVector<qePolygon*>& voids = shape->GetVoids();
   for (int32_t i = 0; i < voids.GetCount(); ++i) {
     const qePolygon* hole = voids.GetAt(i);
     if (hole == nullptr || hole->GetCount() == 0) continue;
     if (qeIsRectOverlapping(Grown(hole->GetBounds(), half), m_window)) IAddVoid(*hole, half, width);
+  }
+  if (outline->IsCircle()) {
+    IAddCircleShape(*outline, filled, half);
+    return;
   }
   if (filled) IFillPoints(IPreparePolygon(*outline), false);
   DrawOutline(*outline, MODE_FILL, width);
