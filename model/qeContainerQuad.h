@@ -1,0 +1,239 @@
+// qeContainerQuad: a region quadtree over objects with a bounding rectangle,
+// answering which objects lie inside or overlap a query rectangle without
+// testing every object.
+//
+// Items are inserted one by one under a root rectangle; a leaf holds up to
+// the leaf capacity before it splits, except at the maximum depth. A node
+// much wider than high (or higher than wide) splits in one direction only,
+// which keeps the cells close to square. An item stays in the deepest node
+// whose one child would not hold it whole, so items that cross a middle
+// line, or lie outside the root, stay high up. The tree is not updated when
+// an item moves: its owner rebuilds it. Nothing is owned but the nodes.
+//
+// Child numbering: 0 high x and high y, 1 low x high y, 2 low x low y, 3
+// high x low y; a node split in x only has 0 (high x) and 1 (low x), in y
+// only 0 (high y) and 1 (low y).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerDouble.h"
+#include "foundation/qeContainerVector.h"
+#include "geometry/qeMath.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+// Query modes.
+constexpr int32_t QE_QUAD_INSIDE = 2;   // inside the query with a margin
+constexpr int32_t QE_QUAD_OVERLAP = 3;  // overlapping or touching the query
+
+// The rectangle an item is indexed by; design objects give their bounding
+// box. Specialise for items of another kind.
+template <class T>
+struct qeQuadBounds {
+  static const qeRect& Get(const T* item) { return item->GetBoundBox(); }
+};
+
+// Overlap or touch within the tolerance: apart only when, on some axis, one
+// rectangle lies past the other's far edge by QE_TOLERANCE or more.
+inline bool qeQuadOverlaps(const qeRect& a, const qeRect& b) {
+  return !(qeIsGreater(a.GetMinX(), b.GetMaxX()) || qeIsGreater(b.GetMinX(), a.GetMaxX()) ||
+           qeIsGreater(a.GetMinY(), b.GetMaxY()) || qeIsGreater(b.GetMinY(), a.GetMaxY()));
+}
+
+template <class T>
+class qeNodeQuad : public qeRect, public qeContainerDouble<T*> {
+ public:
+  using List = qeContainerDouble<T*>;
+
+  qeNodeQuad(const qeRect& rect, qeNodeQuad* parent, int32_t depth)
+      : qeRect(rect.GetMinX(), rect.GetMinY(), rect.GetMaxX(), rect.GetMaxY()),
+        m_parent(parent), m_depth(depth) {}
+  qeNodeQuad(const qeNodeQuad&) = delete;
+  qeNodeQuad& operator=(const qeNodeQuad&) = delete;
+  ~qeNodeQuad() override { qeNodeQuad::RemoveAll(); }
+
+  // Deletes the children (and theirs), then empties the own item list.
+  void RemoveAll() override {
+    for (qeNodeQuad*& child : m_children) {
+      delete child;
+      child = nullptr;
+    }
+    List::RemoveAll();
+  }
+
+  qeNodeQuad* GetParent() const { return m_parent; }
+  qeNodeQuad* GetChild(int index) const { return m_children[index]; }
+  bool IsLeaf() const { return m_children[0] == nullptr; }
+  int32_t GetDepth() const { return m_depth; }
+
+  // The child a rectangle lies in whole, or -1 when it lies in none (it
+  // crosses a middle line, starts on one from the high side, or is not
+  // strictly inside this node).
+  int GetChildIndex(const qeRect& r) const;
+  // The node an item of this rectangle goes to, splitting full leaves on
+  // the way down.
+  qeNodeQuad* FindNodeForInsert(const qeRect& rect, int32_t maxDepth, int32_t capacity);
+  // Writes the qualifying items of this subtree at results[index...]
+  // (overwriting, then appending), counting index up. False only without a
+  // result vector.
+  bool Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index, int32_t mode) const;
+
+ private:
+  void XSplit();
+  static bool XQualifies(const qeRect& item, const qeRect& q, int32_t mode);
+
+  qeNodeQuad* m_parent;
+  qeNodeQuad* m_children[4] = {nullptr, nullptr, nullptr, nullptr};
+  int32_t m_depth;
+};
+
+template <class T>
+class qeContainerQuad {
+ public:
+  using Node = qeNodeQuad<T>;
+
+  static constexpr int32_t kMaxDepth = 5;
+  static constexpr int32_t kLeafCapacity = 20;
+
+  qeContainerQuad() = default;
+  qeContainerQuad(const qeContainerQuad&) = delete;
+  qeContainerQuad& operator=(const qeContainerQuad&) = delete;
+  virtual ~qeContainerQuad() { RemoveAll(); }
+
+  // Replaces the tree by an empty root over the rectangle.
+  void SetRoot(const qeRect& rect) {
+    delete m_root;
+    m_root = new Node(rect, nullptr, 0);
+  }
+  // Deletes every node, leaving no root.
+  virtual void RemoveAll() {
+    delete m_root;
+    m_root = nullptr;
+  }
+  // Adds the item at the front of the node that takes its rectangle. False
+  // (nothing added) without a root or for a null item.
+  bool Insert(T* item) {
+    if (m_root == nullptr || item == nullptr) return false;
+    Node* node = m_root->FindNodeForInsert(qeQuadBounds<T>::Get(item), m_maxDepth, m_capacity);
+    return node->AddHead(item) != nullptr;
+  }
+  // Query from the root; see qeNodeQuad::Query. Without a root nothing is
+  // found.
+  bool Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index, int32_t mode) const {
+    if (results == nullptr) return false;
+    return m_root == nullptr || m_root->Query(q, results, index, mode);
+  }
+
+  Node* GetRoot() const { return m_root; }
+  int32_t GetMaxDepth() const { return m_maxDepth; }
+  void SetMaxDepth(int32_t depth) { m_maxDepth = depth; }
+  int32_t GetLeafCapacity() const { return m_capacity; }
+  void SetLeafCapacity(int32_t capacity) { m_capacity = capacity; }
+  int32_t GetQueryMode() const { return m_queryMode; }
+  void SetQueryMode(int32_t mode) { m_queryMode = mode; }
+
+ private:
+  int32_t m_maxDepth = kMaxDepth;
+  int32_t m_capacity = kLeafCapacity;
+  int32_t m_queryMode = QE_QUAD_OVERLAP;
+  Node* m_root = nullptr;
+};
+
+// ---------------------------------------------------------------- node
+
+template <class T>
+int qeNodeQuad<T>::GetChildIndex(const qeRect& r) const {
+  const double rx1 = r.GetMinX(), ry1 = r.GetMinY(), rx2 = r.GetMaxX(), ry2 = r.GetMaxY();
+  if (!(x1 < rx1 && y1 < ry1 && rx2 <= x2 && ry2 <= y2)) return -1;
+  const double w = x2 - x1, h = y2 - y1;
+  const double mx = (x1 + x2) * 0.5, my = (y1 + y2) * 0.5;
+  // Low: the upper edge is on the middle or below; high: the lower edge is
+  // above the middle and not on it.
+  const bool lowX = qeIsLessOrEqual(rx2, mx), highX = qeIsGreater(rx1, mx);
+  const bool lowY = qeIsLessOrEqual(ry2, my), highY = qeIsGreater(ry1, my);
+  if (w > 2 * h) return lowX ? 1 : (highX ? 0 : -1);
+  if (h > 2 * w) return lowY ? 1 : (highY ? 0 : -1);
+  if (highX) return highY ? 0 : (lowY ? 3 : -1);
+  if (lowX) return highY ? 1 : (lowY ? 2 : -1);
+  return -1;
+}
+
+template <class T>
+void qeNodeQuad<T>::XSplit() {
+  const double mx = (x1 + x2) * 0.5, my = (y1 + y2) * 0.5;
+  const double w = x2 - x1, h = y2 - y1;
+  const int32_t depth = m_depth + 1;
+  if (w > 2 * h) {
+    m_children[0] = new qeNodeQuad(qeRect(mx, y1, x2, y2), this, depth);
+    m_children[1] = new qeNodeQuad(qeRect(x1, y1, mx, y2), this, depth);
+  } else if (h > 2 * w) {
+    m_children[0] = new qeNodeQuad(qeRect(x1, my, x2, y2), this, depth);
+    m_children[1] = new qeNodeQuad(qeRect(x1, y1, x2, my), this, depth);
+  } else {
+    m_children[0] = new qeNodeQuad(qeRect(mx, my, x2, y2), this, depth);
+    m_children[1] = new qeNodeQuad(qeRect(x1, my, mx, y2), this, depth);
+    m_children[2] = new qeNodeQuad(qeRect(x1, y1, mx, my), this, depth);
+    m_children[3] = new qeNodeQuad(qeRect(mx, y1, x2, my), this, depth);
+  }
+  // Items go down from the tail, each to the front of its child, so every
+  // list keeps the order it had here; the ones no child takes whole are put
+  // back the same way.
+  List stay;
+  while (this->GetCount() > 0) {
+    T* item = List::RemoveTail();
+    const int index = GetChildIndex(qeQuadBounds<T>::Get(item));
+    if (index >= 0)
+      m_children[index]->AddHead(item);
+    else
+      stay.AddTail(item);
+  }
+  while (stay.GetCount() > 0) List::AddHead(stay.RemoveHead());
+}
+
+template <class T>
+qeNodeQuad<T>* qeNodeQuad<T>::FindNodeForInsert(const qeRect& rect, int32_t maxDepth,
+                                                int32_t capacity) {
+  qeNodeQuad* node = this;
+  for (;;) {
+    if (node->IsLeaf()) {
+      if (node->GetCount() < capacity || node->m_depth >= maxDepth) return node;
+      node->XSplit();
+    }
+    const int index = node->GetChildIndex(rect);
+    if (index < 0) return node;
+    node = node->m_children[index];
+  }
+}
+
+template <class T>
+bool qeNodeQuad<T>::XQualifies(const qeRect& item, const qeRect& q, int32_t mode) {
+  if (mode == QE_QUAD_INSIDE)
+    return qeIsLess(item.GetMaxX(), q.GetMaxX()) && qeIsGreater(item.GetMinX(), q.GetMinX()) &&
+           qeIsLess(item.GetMaxY(), q.GetMaxY()) && qeIsGreater(item.GetMinY(), q.GetMinY());
+  if (mode == QE_QUAD_OVERLAP) return qeQuadOverlaps(item, q);
+  return false;
+}
+
+template <class T>
+bool qeNodeQuad<T>::Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index,
+                          int32_t mode) const {
+  if (results == nullptr) return false;
+  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
+    if (!XQualifies(qeQuadBounds<T>::Get(n->value), q, mode)) continue;
+    if (index < results->GetCount())
+      results->GetAt(index) = n->value;
+    else
+      results->Add(n->value);
+    ++index;
+  }
+  if (IsLeaf()) return true;
+  const int child = GetChildIndex(q);
+  if (child >= 0) return m_children[child]->Query(q, results, index, mode);
+  for (const qeNodeQuad* c : m_children)
+    if (c != nullptr && qeQuadOverlaps(*c, q)) c->Query(q, results, index, mode);
+  return true;
+}
+
+}  // namespace qeLibrary

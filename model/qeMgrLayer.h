@@ -1,0 +1,75 @@
+// qeMgrLayer: the board's layers by layer id (the manager owns them), the
+// lookups the rest of the system makes on layers, and a per-layer text map.
+//
+// The record also carries the per-layer Gerber aperture and aperture-macro
+// lists. Until the aperture class joins the model the manager keeps none:
+// it writes both lists as empty and stops a read that meets an aperture
+// record, since such a record cannot be skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeObject.h"
+#include "foundation/qeString.h"
+#include "model/qePcbLayer.h"
+
+namespace qeLibrary {
+
+class qeMgrLayer : public qeInterfaceSerialize {
+ public:
+  using LayerMap = qeContainerMap<uint32_t, qePcbLayer*>;
+  using TextMap = qeContainerMap<uint32_t, qeString>;
+
+  // What the name and description lookups give when nothing matches.
+  static constexpr uint32_t kNoLayer = 0x60005000;
+
+  qeMgrLayer() = default;
+  qeMgrLayer(const qeMgrLayer&) = delete;
+  qeMgrLayer& operator=(const qeMgrLayer&) = delete;
+  ~qeMgrLayer() override;
+
+  // Takes the layer over and registers it under its layer id; a different
+  // layer registered under that id is deleted. Null is ignored.
+  void AddLayer(qePcbLayer* layer);
+  // Unregisters the layer (when it is the one registered under its id) and
+  // deletes it. Null is ignored.
+  void RemoveLayer(qePcbLayer* layer);
+  // Moves the layer registered under oldId to newId and stores newId in the
+  // layer. False, with nothing changed, when no layer is registered under
+  // oldId or when another layer already holds newId: neither layer is lost.
+  bool ChangeLayerId(uint32_t oldId, uint32_t newId);
+
+  qePcbLayer* FindLayer(uint32_t id) const { return m_layers.Lookup(id); }
+  // The layers in ascending id.
+  LayerMap::Iterator GetLayerIterator() const { return m_layers.GetIterator(); }
+  int32_t GetLayerCount() const { return m_layers.GetCount(); }
+  // Entries with keys other than 0 and 4095 whose layer's own id has no
+  // class bits (the top four).
+  int GetConductorLayerCount() const;
+  // The id of the first layer in ascending id whose name (description)
+  // equals the text byte for byte; kNoLayer when none.
+  uint32_t GetLayerIdByName(const qeString& name) const;
+  uint32_t GetLayerIdByDescription(const qeString& description) const;
+  // Copy of the name of the layer under the id; empty when none.
+  qeString GetLayerName(uint32_t id) const;
+
+  // The layer texts; null until a read finds some.
+  const TextMap* GetLayerTexts() const { return m_texts; }
+
+  // Layers (count, then id and typed record per layer in ascending id), the
+  // text map, the aperture and aperture-macro maps.
+  void Write(qeArchive& archive) const override;
+  // Layers from version 1; the maps in archives later than
+  // QE_VERSION_LAYER_MAPS_AFTER. A layer read under an id that is already
+  // registered replaces (and deletes) the one there.
+  void Read(qeArchive& archive) override;
+
+ private:
+  void XReadApertureMap(qeArchive& archive);
+
+  LayerMap m_layers;
+  TextMap* m_texts = nullptr;
+};
+
+}  // namespace qeLibrary

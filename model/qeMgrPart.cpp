@@ -1,0 +1,235 @@
+#include "model/qeMgrPart.h"
+
+#include "model/qeTypedObject.h"
+
+namespace qeLibrary {
+
+namespace {
+
+using qeCountMap = qeContainerMap<qeString, int32_t>;
+
+qeString LowerName(const qeString& name) {
+  qeString lower(name);
+  lower.MakeLower();
+  return lower;
+}
+
+bool ContainsAnyNoCase(const qeString& text, const char* const* words, int count) {
+  for (int i = 0; i < count; ++i)
+    if (text.FindNoCase(words[i])) return true;
+  return false;
+}
+
+template <class T>
+bool ListHas(const qeContainerLinear<T>& list, const T& value) {
+  return list.Find(value) < list.GetCount();
+}
+
+}  // namespace
+
+void qeCountPinsPerNet(const qeBoardPinView* board, qeCountMap* counts) {
+  if (board == nullptr || counts == nullptr) return;
+  for (int32_t c = 0; c < board->GetComponentCount(); ++c)
+    for (int32_t p = 0; p < board->GetPinCount(c); ++p)
+      if (board->HasPin(c, p)) (*counts)[board->GetPinNetName(c, p)] += 1;
+}
+
+// ---- qeMgrPart -------------------------------------------------------------
+
+void qeMgrPart::AddPart(qeCadPart* part) {
+  if (m_parts.AddTail(part) == nullptr) {
+    delete part;
+    return;
+  }
+  XRegister(part);
+}
+
+void qeMgrPart::XRegister(qeCadPart* part) {
+  if (part == nullptr || part->GetName().IsEmpty()) return;
+  m_names.SetAt(LowerName(part->GetName()), part);
+}
+
+qeCadPart* qeMgrPart::FindPart(const qeString& name) const {
+  return m_names.Lookup(LowerName(name));
+}
+
+void qeMgrPart::Reset() {
+  while (m_parts.GetCount() > 0) delete m_parts.RemoveHead();
+  m_names.RemoveAll();
+}
+
+void qeMgrPart::Write(qeArchive& archive) const {
+  archive << m_parts.GetCount();
+  for (auto it = m_parts.GetIterator(); it.GetNode() != nullptr; it++)
+    WriteOptionalObject(archive, it.GetNode()->value);
+}
+
+void qeMgrPart::Read(qeArchive& archive) {
+  const int32_t count = archive.ReadCount(4);
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    qeCadPart* part = nullptr;
+    qeReadChild(archive, part);
+    if (m_parts.AddTail(part) == nullptr) delete part;
+  }
+  XRebuildNameMap();
+}
+
+void qeMgrPart::XRebuildNameMap() {
+  m_names.RemoveAll();
+  for (auto it = m_parts.GetIterator(); it.GetNode() != nullptr; it++) XRegister(it.GetNode()->value);
+}
+
+// ---- qeMgrNet: registry ----------------------------------------------------
+
+void qeMgrNet::AddNet(qeCadNet* net) {
+  const int32_t before = m_nets.GetCount();
+  m_nets.Add(net);
+  if (m_nets.GetCount() == before) {
+    delete net;
+    return;
+  }
+  if (net != nullptr) m_names.SetAt(net->GetNetName(), net);
+}
+
+qeCadNet* qeMgrNet::FindNet(const qeString& name) const { return m_names.Lookup(name); }
+
+qeCadNet* qeMgrNet::RemoveNet(const qeString& name) {
+  if (name.IsEmpty()) return nullptr;
+  qeCadNet* net = m_names.Lookup(name);
+  if (net == nullptr) return nullptr;
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
+    if (m_nets.GetAt(i) == net) {
+      m_nets.RemoveAt(i);
+      break;
+    }
+  }
+  m_names.RemoveKey(name);
+  // The lists only ever point into the vector.
+  m_ground.Remove(net);
+  m_power.Remove(net);
+  return net;
+}
+
+bool qeMgrNet::SetNetType(const qeString& name, const qeString& type) {
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
+    qeCadNet* net = m_nets.GetAt(i);
+    if (net != nullptr && net->GetNetName() == name) {
+      net->SetNetType(type);
+      return true;
+    }
+  }
+  auto* net = new qeCadNet();
+  net->SetNetName(name);
+  net->SetNetType(type);
+  AddNet(net);
+  return false;
+}
+
+void qeMgrNet::Reset() {
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) delete m_nets.GetAt(i);
+  m_nets.RemoveAll();
+  m_names.RemoveAll();
+  m_ground.RemoveAll();
+  m_power.RemoveAll();
+}
+
+void qeMgrNet::Write(qeArchive& archive) const {
+  archive << m_nets.GetCount();
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) WriteOptionalObject(archive, m_nets.GetAt(i));
+}
+
+void qeMgrNet::Read(qeArchive& archive) {
+  const int32_t count = archive.ReadCount(4);
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    qeCadNet* net = nullptr;
+    qeReadChild(archive, net);
+    const int32_t before = m_nets.GetCount();
+    m_nets.Add(net);
+    if (m_nets.GetCount() == before) delete net;
+  }
+  XRebuildNameMap();
+}
+
+void qeMgrNet::XRebuildNameMap() {
+  m_names.RemoveAll();
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
+    qeCadNet* net = m_nets.GetAt(i);
+    if (net != nullptr) m_names.SetAt(net->GetNetName(), net);
+  }
+}
+
+// ---- qeMgrNet: ground and power nets ---------------------------------------
+
+void qeMgrNet::CollectGroundNets(const qeBoardPinView* board) {
+  if (board == nullptr) return;
+  static const char* const kGroundWords[] = {"gnd", "ground", "vss"};
+  m_ground.RemoveAll();
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
+    qeCadNet* net = m_nets.GetAt(i);
+    if (net != nullptr && ContainsAnyNoCase(net->GetNetName(), kGroundWords, 3)) m_ground.AddTail(net);
+  }
+  if (m_ground.GetCount() > 0) return;
+
+  // No name says ground: the net most pins are on is taken for it.
+  qeCountMap counts;
+  for (int32_t c = 0; c < board->GetComponentCount(); ++c)
+    for (int32_t p = 0; p < board->GetPinCount(c); ++p) {
+      if (!board->HasPin(c, p)) continue;
+      const qeString name = board->GetPinNetName(c, p);
+      if (!name.IsEmpty()) counts[name] += 1;
+    }
+  const qeCountMap::Node* best = nullptr;
+  for (auto it = counts.GetIterator(); it.GetNode() != nullptr; it++)
+    if (best == nullptr || it.GetNode()->value > best->value) best = it.GetNode();
+  if (best == nullptr) return;
+  if (qeCadNet* net = FindNet(best->key)) m_ground.AddTail(net);
+}
+
+void qeMgrNet::XCountBypasses(const qeBoardPinView& board, const qeCadNet& ground,
+                              qeCountMap& bypass) const {
+  const qeString groundName = ground.GetNetName();
+  for (int32_t c = 0; c < board.GetComponentCount(); ++c) {
+    if (board.GetPinCount(c) != 2) continue;
+    for (int32_t p = 0; p < 2; ++p) {
+      if (!board.HasPin(c, p) || !(board.GetPinNetName(c, p) == groundName)) continue;
+      const int32_t other = 1 - p;
+      if (!board.HasPin(c, other)) continue;
+      const qeString otherName = board.GetPinNetName(c, other);
+      if (!otherName.IsEmpty()) bypass[otherName] += 1;
+    }
+  }
+}
+
+// A net that at least four two-pin parts (bypass capacitors, mostly) tie to
+// ground is a supply when it has many pins or a name that reads like one;
+// any net with more than 24 pins is taken for a supply as well.
+void qeMgrNet::UpdatePowerNetNames(const qeBoardPinView* board) {
+  if (board == nullptr) return;
+  static const char* const kPowerWords[] = {"+", "-", "v"};
+  CollectGroundNets(board);
+  qeCountMap pins;
+  qeCountPinsPerNet(board, &pins);
+
+  qeCountMap bypass;
+  for (auto it = m_ground.GetIterator(); it.GetNode() != nullptr; it++) {
+    qeCadNet* ground = it.GetNode()->value;
+    ground->SetPower(true);
+    XCountBypasses(*board, *ground, bypass);
+  }
+  for (auto it = bypass.GetIterator(); it.GetNode() != nullptr; it++) {
+    if (it.GetNode()->value < 4) continue;
+    const qeString& name = it.GetNode()->key;
+    qeCadNet* net = FindNet(name);
+    if (net == nullptr) continue;
+    if (pins.Lookup(name) >= 10 || ContainsAnyNoCase(name, kPowerWords, 3)) {
+      if (!ListHas(m_power, net)) m_power.AddTail(net);
+      net->SetPower(true);
+    }
+  }
+  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
+    qeCadNet* net = m_nets.GetAt(i);
+    if (net != nullptr && pins.Lookup(net->GetNetName()) > 24) net->SetPower(true);
+  }
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,203 @@
+#include "model/qeTypedObject.h"
+
+#include <array>
+#include <mutex>
+
+#include "foundation/qeMsg.h"
+#include "model/qePcbGfx.h"
+
+namespace qeLibrary {
+
+// Registers the classes of the model that the readers create (defined with
+// the list of those classes).
+void qeRegisterModelClasses();
+
+namespace {
+
+// One slot per board code: family byte and class byte.
+std::array<qeTypedClass, 256 * 256>& Classes() {
+  static std::array<qeTypedClass, 256 * 256> classes;
+  return classes;
+}
+
+int IndexOf(uint32_t code) { return static_cast<int>(code & 0xFFFFu); }
+
+// The built-in list registers through the same entry point, so the thread
+// that runs it must not wait for itself.
+thread_local bool tRegisteringBuiltIns = false;
+
+void EnsureBuiltIns() {
+  if (tRegisteringBuiltIns) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    tRegisteringBuiltIns = true;
+    qeRegisterModelClasses();
+    tRegisteringBuiltIns = false;
+  });
+}
+
+bool InRange(uint32_t code, uint32_t first, uint32_t last) { return code >= first && code <= last; }
+
+bool IsGfxCode(uint32_t code) { return InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBLAYER); }
+bool IsInstCode(uint32_t code) { return InRange(code, QE_TYPE_INSTCOMP, QE_TYPE_INSTHOLE); }
+bool IsLibCode(uint32_t code) { return InRange(code, QE_TYPE_LIBCOMP, QE_TYPE_LIBHOLE); }
+bool IsNetCode(uint32_t code) {
+  return InRange(code, QE_TYPE_NETFILL, QE_TYPE_NETTRACE) ||
+         InRange(code, QE_TYPE_NETSEG, QE_TYPE_NETSEGARC);
+}
+bool IsGerberCode(uint32_t code) { return InRange(code, QE_TYPE_GBRSHAPE, QE_TYPE_GBRLINE); }
+
+// The archive keeps its failure switch to itself; a derived name gives the
+// model the one way in that it needs to stop a read.
+struct ArchiveStopper : qeArchive {
+  static void Fail(qeArchive& archive, const char* key) {
+    void (qeArchive::*fail)(const char*) = &ArchiveStopper::XFail;
+    (archive.*fail)(key);
+  }
+};
+
+void ReadFamily(qeArchive& archive, qeCadPcb*& slot, bool (*inFamily)(uint32_t)) {
+  const uint32_t code = qeReadPendingCode(archive);
+  if (code == 0 || !inFamily(code)) return;
+  ReadRegisteredObject(archive, slot, code);
+}
+
+}  // namespace
+
+bool qeIsTypedCode(uint32_t code, uint32_t archiveVersion) {
+  if (IsGfxCode(code) || IsInstCode(code) || IsLibCode(code) || IsNetCode(code)) return true;
+  return archiveVersion > QE_VERSION_GERBER_AFTER && IsGerberCode(code);
+}
+
+qeTypedClass qeRegisterTypedClass(uint32_t code, const qeTypedClass& cls) {
+  EnsureBuiltIns();
+  if (!qeIsTypedCode(code, UINT32_MAX)) return qeTypedClass();
+  qeTypedClass& entry = Classes()[IndexOf(code)];
+  const qeTypedClass before = entry;
+  entry = cls;
+  return before;
+}
+
+qeTypedClass qeFindTypedClass(uint32_t code) {
+  EnsureBuiltIns();
+  if (!qeIsTypedCode(code, UINT32_MAX)) return qeTypedClass();
+  return Classes()[IndexOf(code)];
+}
+
+void qeStopReading(qeArchive& archive, uint32_t code) {
+  if (archive.HasFailed()) return;
+  ArchiveStopper::Fail(archive, "QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  qeString detail;
+  detail.Format("%s: no reader for type code 0x%08X", archive.GetName(), code);
+  qeMsgReport(QE_LEVEL_DEBUG, "QEMSG_COMMON_DEBUGMESSAGE_S", detail.GetText());
+}
+
+bool qeStopOnPendingCode(qeArchive& archive) {
+  const uint32_t code = archive.GetPendingCode();
+  if (code == 0) return false;
+  qeStopReading(archive, code);
+  return true;
+}
+
+uint32_t qeReadPendingCode(qeArchive& archive) {
+  if (archive.GetPendingCode() == 0) {
+    uint32_t code = 0;
+    archive >> code;
+    archive.SetPendingCode(code);
+  }
+  return archive.GetPendingCode();
+}
+
+bool WriteTypedObject(qeArchive& archive, const qeCadPcb* object) {
+  if (object == nullptr || !qeIsTypedCode(object->GetTypeCode(), archive.GetVersion()))
+    return false;
+  archive << object->GetTypeCode();
+  object->Write(archive);
+  return true;
+}
+
+void WriteOptionalObject(qeArchive& archive, const qeObject* object) {
+  if (object == nullptr) {
+    archive << uint32_t{0};
+    return;
+  }
+  archive << object->GetTypeCode();
+  object->Write(archive);
+}
+
+void ReadRegisteredObject(qeArchive& archive, qeCadPcb*& slot, uint32_t code) {
+  const qeTypedClass cls = qeFindTypedClass(code);
+  if (!cls.IsSet()) return;  // stays pending: nothing here can read it
+  qeReadChildWith<qeCadPcb>(archive, slot, cls.isClass, cls.create);
+}
+
+void ReadGfxObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsGfxCode); }
+void ReadInstObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsInstCode); }
+void ReadLibObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsLibCode); }
+void ReadNetObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsNetCode); }
+
+void ReadTypedObject(qeArchive& archive, qeCadPcb*& slot) {
+  const uint32_t code = qeReadPendingCode(archive);
+  if (code == 0) return;
+  switch (qeTypeFamily(code)) {
+    case QE_TYPE_PCBGFX: ReadGfxObject(archive, slot); break;
+    case QE_TYPE_PCBINST: ReadInstObject(archive, slot); break;
+    case QE_TYPE_PCBLIB: ReadLibObject(archive, slot); break;
+    case QE_TYPE_PCBNET: ReadNetObject(archive, slot); break;
+    default:
+      if (archive.GetVersion() > QE_VERSION_GERBER_AFTER && IsGerberCode(code))
+        ReadRegisteredObject(archive, slot, code);
+      break;
+  }
+  qeStopOnPendingCode(archive);
+}
+
+void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& list) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const qeCadPcb* object = list.GetAt(i);
+    if (object != nullptr && qeIsTypedCode(object->GetTypeCode(), archive.GetVersion())) ++count;
+  }
+  archive << count;
+  for (int32_t i = 0; i < list.GetCount(); ++i) WriteTypedObject(archive, list.GetAt(i));
+}
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
+  const int32_t count = archive.ReadCount(4);
+  list.Allocate(count > 0 ? count : 0);
+  for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
+  for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
+    ReadTypedObject(archive, list.GetAt(i));
+}
+
+void qeWriteGfxList(qeArchive& archive, const qeContainerLinear<qePcbGfx*>& list) {
+  int32_t count = 0;
+  for (auto it = list.GetIterator(); it.GetNode() != nullptr; it++) {
+    const qePcbGfx* child = it.GetNode()->value;
+    if (child != nullptr && IsGfxCode(child->GetTypeCode())) ++count;
+  }
+  archive << count;
+  for (auto it = list.GetIterator(); it.GetNode() != nullptr; it++) {
+    const qePcbGfx* child = it.GetNode()->value;
+    if (child != nullptr && IsGfxCode(child->GetTypeCode())) WriteTypedObject(archive, child);
+  }
+}
+
+void qeReadGfxList(qeArchive& archive, qeContainerLinear<qePcbGfx*>& list) {
+  const int32_t count = archive.ReadCount(4);
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    qeCadPcb* object = nullptr;
+    ReadGfxObject(archive, object);
+    if (qeStopOnPendingCode(archive)) {
+      delete object;
+      return;
+    }
+    // A layer may stand among the graphic codes but is no graphic object:
+    // it is read to keep the stream in step and then dropped.
+    qePcbGfx* child = dynamic_cast<qePcbGfx*>(object);
+    if (child == nullptr) delete object;
+    if (list.AddTail(child) == nullptr) delete child;
+  }
+}
+
+}  // namespace qeLibrary
