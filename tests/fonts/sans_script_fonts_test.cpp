@@ -256,6 +256,11 @@ TEST(SansScriptFonts, StoredGridSteps) {
     EXPECT_NEAR(segs[0].x2, c.first.x2, 1e-9);
     EXPECT_NEAR(segs[0].y2, c.first.y2, 1e-9);
   }
+  // "M" reaches 57 steps, stored 0.7499 rather than 0.75
+  int at57 = 0;
+  for (const GlyphSegment& s : Glyph("vf_script", 'M')) at57 += (s.x1 == 0.7499) + (s.x2 == 0.7499);
+  EXPECT_GT(at57, 0);
+  for (const GlyphSegment& s : Glyph("vf_script", 'M')) EXPECT_TRUE(s.x1 != 0.75 && s.x2 != 0.75);
   // every point of "N" at 64 steps has the stored 0.8420
   for (const GlyphSegment& s : Glyph("vf_script", 'N')) {
     for (double y : {s.y1, s.y2}) EXPECT_TRUE(std::fabs(y - 64 / 76.0) > 1e-3 || y == 0.8420);
