@@ -134,11 +134,14 @@ bool qeResolveHostPath(const qeString& found, const qeString* drive, qeString& p
   return false;
 }
 
-bool qeProcess::ResolveSharedFolderPath(const qeString& name, qeString& path, bool threaded,
+bool qeProcess::ResolveSharedFolderPath(const qeString& name, qeFile& file, bool threaded,
                                         const qeString* drive) {
-  qeString found;
-  if (FindOpenFile(name, found, threaded) && qeResolveHostPath(found, drive, path)) return true;
-  path.Empty();
+  qeString found, path;
+  if (FindOpenFile(name, found, threaded) && qeResolveHostPath(found, drive, path)) {
+    file.SetPath(path.GetText());
+    return true;
+  }
+  file.Reset();
   return false;
 }
 

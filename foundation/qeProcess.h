@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/qeFile.h"
 #include "foundation/qeString.h"
 #include "platform/window.h"
 
@@ -37,10 +38,10 @@ class qeProcess {
   // its full path. The threaded mode runs the scan on a worker thread and
   // looks at the same process as the direct mode.
   bool FindOpenFile(const qeString& name, qeString& path, bool threaded);
-  // FindOpenFile, then maps a path seen through a virtual machine's shared
-  // folder onto `drive` when that names an existing file. On failure the
-  // path is emptied.
-  bool ResolveSharedFolderPath(const qeString& name, qeString& path, bool threaded,
+  // FindOpenFile, then gives the file object the full path, mapping a path
+  // seen through a virtual machine's shared folder onto `drive` when that
+  // names an existing file. On failure the file object is reset.
+  bool ResolveSharedFolderPath(const qeString& name, qeFile& file, bool threaded,
                                const qeString* drive);
   // Types the text into the process's window, then Enter. Returns 0.
   int SendKeys(const qeString& text);

@@ -65,22 +65,23 @@ qeString qeGetEnv(const char* name) {
 
 qeString qeGetEnv(const qeString& name) { return qeGetEnv(name.GetText()); }
 
-qeContainerVector<qeString>* qeFindFiles(const qeString& folder, const qeString& pattern, int flags,
-                                         qeContainerVector<qeString>* list) {
-  const std::string dir = Std(folder);
-  if (!plat::IsFolder(dir)) return list;
-  if (!list) list = new qeContainerVector<qeString>();
-  const std::vector<plat::FolderEntry> entries = plat::ListFolder(dir);
+qeContainerVector<qeFile>* qeFindFiles(const qeFile& folder, const qeString& pattern, int flags,
+                                       qeContainerVector<qeFile>* list) {
+  const std::string path = Std(folder.GetPath());
+  const std::string native = folder.GetNativePath();
+  if (!plat::IsFolder(native)) return list;
+  if (!list) list = new qeContainerVector<qeFile>();
+  // The entries are read once and the folder released before going deeper.
+  const std::vector<plat::FolderEntry> entries = plat::ListFolder(native);
   if (flags & QE_FINDFILES_RECURSIVE) {
     for (const plat::FolderEntry& e : entries)
-      if (e.folder) qeFindFiles(qeString((dir + "/" + e.name).c_str()), pattern, flags, list);
+      if (e.folder) qeFindFiles(qeFile((path + "/" + e.name).c_str()), pattern, flags, list);
   }
   std::string pat = Std(pattern);
   if (pat == "*.*") pat = "*";
   for (const plat::FolderEntry& e : entries) {
-    if (e.folder) continue;
-    if (fnmatch(pat.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0)
-      list->Add(qeString((dir + "/" + e.name).c_str()));
+    if (!e.folder && fnmatch(pat.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0)
+      list->Add(qeFile((path + "/" + e.name).c_str()));
   }
   return list;
 }
@@ -99,8 +100,8 @@ plat::Thread* qeThread::Start(void* argument) {
 
 bool qeThread::Wait(int64_t timeoutMs) { return m_thread.Join(timeoutMs); }
 
-bool qeExtractResource(uint16_t id, const qeString& type, const qeString& path) {
-  const std::string p = Std(path);
+bool qeExtractResource(uint16_t id, const qeString& type, qeFile& file) {
+  const std::string p = file.GetNativePath();
   std::string_view bytes;
   if (p.empty() || !plat::FindResource(id, Std(type), bytes)) return false;
   const std::string parent = ParentOf(p);

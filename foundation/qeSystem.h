@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeFile.h"
 #include "foundation/qeString.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
@@ -39,13 +40,14 @@ qeString qeGetEnv(const char* name);
 qeString qeGetEnv(const qeString& name);
 
 constexpr int QE_FINDFILES_RECURSIVE = 0x10;
-// Appends to `list` the files of `folder` that match `pattern` ("*" and "?"
-// wildcards, ASCII case ignored; "*.*" matches every name) as
-// folder + '/' + name. With QE_FINDFILES_RECURSIVE the subfolders are
-// searched first, depth first. A null list is made when the folder exists
-// (the caller deletes it); a folder that does not exist leaves it null.
-qeContainerVector<qeString>* qeFindFiles(const qeString& folder, const qeString& pattern, int flags,
-                                         qeContainerVector<qeString>* list);
+// Appends to `list` the files of `folder` (its full path) that match
+// `pattern` ("*" and "?" wildcards, ASCII case ignored; "*.*" matches every
+// name), each as a file whose path is the folder's path, '/' and its name.
+// With QE_FINDFILES_RECURSIVE the subfolders are searched first, depth
+// first. A null list is made when the folder exists (the caller deletes
+// it); a folder that does not exist leaves it null.
+qeContainerVector<qeFile>* qeFindFiles(const qeFile& folder, const qeString& pattern, int flags,
+                                       qeContainerVector<qeFile>* list);
 
 using qeThreadProc = uint32_t (*)(void* argument);
 
@@ -75,10 +77,10 @@ class qeThread {
   uint64_t m_id = 0;
 };
 
-// Writes the resource `id` of `type` to `path`, creating its folder with the
-// folders above it when missing. False when there is no such resource or
-// the file could not be written; no file is left behind then.
-bool qeExtractResource(uint16_t id, const qeString& type, const qeString& path);
+// Writes the resource `id` of `type` to the file, creating its folder with
+// the folders above it when missing. False when there is no such resource
+// or the file could not be written; no file is left behind then.
+bool qeExtractResource(uint16_t id, const qeString& type, qeFile& file);
 // Writes a resource that will be run (a helper program or script) as
 // `name` into a new private folder (mode 0700, made for this call only) in
 // the temporary folder, executable by the user alone. `name` must be a

@@ -434,10 +434,19 @@ int WaitPumpingMessages(double ms, int64_t roundMs) {
   return rounds;
 }
 
-int32_t RunMessageLoop() {
+int32_t RunMessageLoop(const IdleHandler& onIdle) {
   int32_t code = 0;
+  int32_t idleCount = 0;
   while (!QuitReceived(&code)) {
-    if (!DispatchOneMessage()) WaitForMessage(-1);
+    if (DispatchOneMessage()) {
+      idleCount = 0;
+      continue;
+    }
+    if (onIdle && idleCount >= 0 && onIdle(++idleCount)) continue;
+    idleCount = -1;  // idle work is done until the next message
+    WaitForMessage(-1);
+    if (QuitReceived(&code)) break;
+    idleCount = 0;
   }
   return code;
 }

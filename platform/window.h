@@ -118,8 +118,12 @@ void WaitForMessage(int64_t ms);
 // up), then the thread rests up to `roundMs` or until a message arrives.
 // Answers how many rounds ran.
 int WaitPumpingMessages(double ms, int64_t roundMs = 50);
+// Called by the loop when no message waits, with the number of the idle
+// call since the last message (1 for the first); answering true asks for
+// another idle call before the loop sleeps.
+using IdleHandler = std::function<bool(int32_t count)>;
 // Runs until kMsgQuit; answers its exit code.
-int32_t RunMessageLoop();
+int32_t RunMessageLoop(const IdleHandler& onIdle = IdleHandler());
 // Number of sent messages waiting for the user-interface thread.
 int PendingSentMessages();
 

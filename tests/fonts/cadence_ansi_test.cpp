@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "fonts/glyphs/cadence_ansi.h"
+#include "fonts/glyphs/GlyphSets.h"
 #include "glyph_table_check.h"
 
 namespace qeLibrary {

@@ -135,6 +135,12 @@ TEST(FontRegistryTest, RegisteredSetsAreWellFormed) {
     const GlyphSetData* set = qeFontGlyphSet(static_cast<FontClassId>(id));
     if (set == nullptr) continue;
     const std::string name = qeFontClassName(static_cast<FontClassId>(id));
+    // The set carries one of the names that select its class.
+    bool named = false;
+    for (const NameCase& c : kNames)
+      named = named || (static_cast<int>(c.classId) == id && set->fontName != nullptr &&
+                        std::string(set->fontName) == c.name);
+    EXPECT_TRUE(named) << name << " carries " << (set->fontName ? set->fontName : "no name");
     EXPECT_EQ(set->firstCode, 32) << name;
     EXPECT_TRUE(set->lastCode == 126 || set->lastCode == 127) << name;
     for (int code = set->firstCode; code <= set->lastCode; ++code) {

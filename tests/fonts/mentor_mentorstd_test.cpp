@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "fonts/glyphs/mentor_mentorstd.h"
+#include "fonts/glyphs/GlyphSets.h"
 #include "glyph_table_check.h"
 
 namespace qeLibrary {

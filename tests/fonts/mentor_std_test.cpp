@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "fonts/glyphs/mentor_std.h"
+#include "fonts/glyphs/GlyphSets.h"
 #include "glyph_table_check.h"
 
 namespace qeLibrary {

@@ -203,6 +203,18 @@ TEST(PadsRomanTest, SharedAndTellingShapes) {
   }
 }
 
+TEST(PadsRomanTest, TextExtentsAreAtFixedPitch) {
+  // The proportional layout is the stroker's: the font itself measures at
+  // fixed pitch; only the descender of "|" leaves the nominal box.
+  CPadsRomanFont font;
+  double xr[2], yr[2];
+  EXPECT_EQ(font.GetTextExtents(qeString("m|m"), xr, yr, 1, 2, 0.25), 20 + 2 + 20);
+  EXPECT_EQ(xr[0], 0);
+  EXPECT_EQ(xr[1], 3.5);
+  EXPECT_EQ(yr[0], -0.4375);
+  EXPECT_EQ(yr[1], 2);
+}
+
 TEST(PadsRomanTest, WidestGlyphIsM) {
   for (int code = 33; code <= 126; ++code) {
     if (code != 'm') {

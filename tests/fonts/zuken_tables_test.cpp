@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fonts/glyphs/zuken_glyphs.h"
+#include "fonts/glyphs/GlyphSets.h"
 
 namespace qeLibrary {
 namespace {
@@ -265,6 +265,7 @@ struct TwinCase {
   const GlyphSetData* upper;
   const GlyphSetData* lower;
   double (*lowerY)(double upperY);
+  double offset;  // the nominal lowering, which every stored pair meets to 0.0003
 };
 
 double ZafontLow(double y) {
@@ -291,10 +292,10 @@ double ZvisulaLow(double y) {
 
 TEST(ZukenTables, BaselineTwinsFollowTheirRule) {
   const TwinCase cases[] = {
-      {"_zafont", &kGlyphSet_CCADFont_VF_ZUKEN1, &kGlyphSet_CCADFont_VF_ZUKEN2, ZafontLow},
-      {"_zafont0", &kGlyphSet_CCADFont_VF_ZUKEN3, &kGlyphSet_CCADFont_VF_ZUKEN4, Zafont0Low},
-      {"_sysfont", &kGlyphSet_CCADFont_VF_ZUKEN5, &kGlyphSet_CCADFont_VF_ZUKEN6, SysfontLow},
-      {"_zvisula", &kGlyphSet_CCADFont_VF_ZUKEN9, &kGlyphSet_CCADFont_VF_ZUKEN10, ZvisulaLow},
+      {"_zafont", &kGlyphSet_CCADFont_VF_ZUKEN1, &kGlyphSet_CCADFont_VF_ZUKEN2, ZafontLow, 0.125},
+      {"_zafont0", &kGlyphSet_CCADFont_VF_ZUKEN3, &kGlyphSet_CCADFont_VF_ZUKEN4, Zafont0Low, 0.185},
+      {"_sysfont", &kGlyphSet_CCADFont_VF_ZUKEN5, &kGlyphSet_CCADFont_VF_ZUKEN6, SysfontLow, 0.1735},
+      {"_zvisula", &kGlyphSet_CCADFont_VF_ZUKEN9, &kGlyphSet_CCADFont_VF_ZUKEN10, ZvisulaLow, 0.3333},
   };
   for (const TwinCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +311,8 @@ TEST(ZukenTables, BaselineTwinsFollowTheirRule) {
       EXPECT_EQ(l.x2, u.x2) << i;
       EXPECT_EQ(l.y1, c.lowerY(u.y1)) << i;
       EXPECT_EQ(l.y2, c.lowerY(u.y2)) << i;
+      EXPECT_NEAR(u.y1 - l.y1, c.offset, 0.0003) << i;
+      EXPECT_NEAR(u.y2 - l.y2, c.offset, 0.0003) << i;
     }
   }
 }

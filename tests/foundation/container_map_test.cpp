@@ -193,7 +193,7 @@ TEST(ContainerMap, RedBlackRulesHoldUnderMixedOrder) {
       map.SetAt((k >> 8) % 2048, i);
     else
       map.RemoveKey((k >> 8) % 2048);
-    if (i % 500 == 0) TreeCheck<uint32_t, int> check(map);
+    TreeCheck<uint32_t, int> check(map);  // after every step: later steps can mask a fault
   }
   TreeCheck<uint32_t, int> check(map);
   while (map.GetCount() > 0) map.RemoveNode(map.GetRoot());

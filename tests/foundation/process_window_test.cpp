@@ -107,13 +107,14 @@ TEST_F(ProcessWindowTest, FindsItsOwnOpenFileInBothModes) {
     ASSERT_TRUE(self.FindOpenFile(".pcb", path, threaded));
     EXPECT_EQ(std::string(path), file);
     EXPECT_FALSE(self.FindOpenFile(("x" + file).c_str(), path, threaded));  // longer name
-    qeString resolved;
+    qeFile resolved;
     ASSERT_TRUE(self.ResolveSharedFolderPath("board.pcb", resolved, threaded, nullptr));
-    EXPECT_EQ(std::string(resolved), file);
+    EXPECT_EQ(std::string(resolved.GetPath()), file);
+    EXPECT_EQ(std::string(resolved.GetFileName()), "BOARD.PCB");
   }
-  qeString none("stale");
+  qeFile none("/stale/path.pcb");
   EXPECT_FALSE(self.ResolveSharedFolderPath("no-such-name.xyz", none, false, nullptr));
-  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_TRUE(none.GetPath().IsEmpty());
   close(fd);
   plat::RemoveTree(folder);
 }
@@ -142,6 +143,32 @@ TEST_F(ProcessWindowTest, SharedFolderPaths) {
   }
   qeString out;
   EXPECT_FALSE(qeResolveHostPath("/no/such/file.pcb", &d, out));
+}
+
+TEST_F(ProcessWindowTest, SharedFolderPathsMapOntoAnExistingDriveFile) {
+  // "D:\work.pcb" is a plain (relative) file name here, so the mapped
+  // candidates can be made to exist in the working folder.
+  const std::string mapped = "D:\\work\\a.pcb";
+  ASSERT_TRUE(plat::WriteWholeFile(mapped, ""));
+  qeString d("D"), dd("DD");
+  struct Case {
+    const char* found;
+    const qeString* drive;
+    const char* expected;
+  } cases[] = {
+      {"\\vmware-host\\Shared Folders\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      {"\\vboxsrv\\share\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      {"\\work\\a.pcb", &d, "D:\\work\\a.pcb"},
+      // A drive of two letters is no drive.
+      {"\\vboxsrv\\share\\work\\a.pcb", &dd, "\\vboxsrv\\share\\work\\a.pcb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    qeString out;
+    EXPECT_TRUE(qeResolveHostPath(c.found, c.drive, out));
+    EXPECT_EQ(std::string(out), c.expected);
+  }
+  plat::DeleteFile(mapped);
 }
 
 TEST_F(ProcessWindowTest, SendKeysTypesWithShiftAndSwitchesCapsLockOff) {

@@ -69,34 +69,36 @@ class FindFilesTest : public ::testing::Test {
       plat::WriteWholeFile(root + f, "");
   }
   void TearDown() override { plat::RemoveTree(root); }
-  std::vector<std::string> Names(qeContainerVector<qeString>* list) {
+  std::vector<std::string> Names(qeContainerVector<qeFile>* list) {
     std::vector<std::string> out;
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
-      out.push_back(std::string(list->GetAt(i)).substr(root.size()));
+      out.push_back(std::string(list->GetAt(i).GetPath()).substr(root.size()));
     return out;
   }
+  qeFile Folder(const std::string& sub = "") { return qeFile((root + sub).c_str()); }
   std::string root;
 };
 
 TEST_F(FindFilesTest, PatternsAndRecursion) {
-  auto* own = qeFindFiles(root.c_str(), "*.txt", 0, nullptr);
+  auto* own = qeFindFiles(Folder(), "*.txt", 0, nullptr);
   EXPECT_EQ(Names(own), (std::vector<std::string>{"/a.TXT"}));
   delete own;
 
-  auto* all = qeFindFiles(root.c_str(), "*.*", 0, nullptr);
+  auto* all = qeFindFiles(Folder(), "*.*", 0, nullptr);
   EXPECT_EQ(Names(all), (std::vector<std::string>{"/Makefile", "/a.TXT", "/b.dat"}));
   delete all;
 
   // Subfolders first, depth first, then the folder's own files.
-  auto* deep = qeFindFiles(root.c_str(), "*.txt", QE_FINDFILES_RECURSIVE, nullptr);
+  auto* deep = qeFindFiles(Folder(), "*.txt", QE_FINDFILES_RECURSIVE, nullptr);
   EXPECT_EQ(Names(deep),
             (std::vector<std::string>{"/sub/deeper/d.txt", "/sub/c.txt", "/a.TXT"}));
   delete deep;
 
-  EXPECT_EQ(qeFindFiles((root + "/none").c_str(), "*.*", 0, nullptr), nullptr);
-  qeContainerVector<qeString> mine;
-  EXPECT_EQ(qeFindFiles(root.c_str(), "?.dat", 0, &mine), &mine);
+  EXPECT_EQ(qeFindFiles(Folder("/none"), "*.*", 0, nullptr), nullptr);
+  qeContainerVector<qeFile> mine;
+  EXPECT_EQ(qeFindFiles(Folder(), "?.dat", 0, &mine), &mine);
   EXPECT_EQ(Names(&mine), (std::vector<std::string>{"/b.dat"}));
+  EXPECT_EQ(std::string(mine.GetAt(0).GetFileName()), "b.dat");
 }
 
 uint32_t Worker(void* arg) {
@@ -134,12 +136,14 @@ TEST(ExtractResourceTest, WritesIntoNewFoldersAndReportsMissingResources) {
   plat::RegisterResource(900, "FILE", "echo hi\n");
 
   std::string target = root + "/new/folder/helper.sh";
-  EXPECT_TRUE(qeExtractResource(900, "FILE", target.c_str()));
+  qeFile helper(target.c_str());
+  EXPECT_TRUE(qeExtractResource(900, "FILE", helper));
   std::string bytes;
   EXPECT_TRUE(plat::ReadWholeFile(target, bytes));
   EXPECT_EQ(bytes, "echo hi\n");
 
-  EXPECT_FALSE(qeExtractResource(901, "FILE", (root + "/missing.bin").c_str()));
+  qeFile missing((root + "/missing.bin").c_str());
+  EXPECT_FALSE(qeExtractResource(901, "FILE", missing));
   EXPECT_FALSE(plat::PathExists(root + "/missing.bin"));
 
   qeString program;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "foundation/qeArchive.h"
+#include "foundation/qeArchiveFile.h"
 #include "geometry/qeColor.h"
 #include "geometry/qeLine.h"
 #include "geometry/qePoint.h"
@@ -170,4 +173,67 @@ TEST(ArchiveGeometry, MissingColourMapIsCountZero) {
   qeColorMap* map = nullptr;
   ar.ReadColorMap(map);
   EXPECT_EQ(map, nullptr);
+}
+
+TEST(ArchiveGeometry, OldDocumentMigratesThroughFileAndMemory) {
+  // A record of a document saved before 20190324: a point and a size as
+  // floats. Read at its version, written again (always doubles) and read at
+  // the current version, the values survive through both kinds of archive.
+  const std::vector<uint8_t> old = [] {
+    std::vector<uint8_t> s = Raw<float>({1.5f, -2.0f, 0.0f, -0.75f});
+    const std::vector<uint8_t> size = Raw<float>({4.0f, 8.0f});
+    s.insert(s.end(), size.begin(), size.end());
+    return s;
+  }();
+  const std::string path = "archive_geometry_test.bin";
+  for (uint32_t gate : {20190323u, 1u}) {
+    // The old record read from memory and from a file.
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(old.data(), 1, old.size(), f);
+      std::fclose(f);
+    }
+    qeArchiveString before;
+    before.Load(old.data(), static_cast<int32_t>(old.size()));
+    qeArchiveFile beforeFile(path.c_str());
+    ASSERT_TRUE(beforeFile.OpenRead());
+    qePoint p, pf;
+    qeSize s, sf;
+    before.SetVersion(gate);
+    beforeFile.SetVersion(gate);
+    before.ReadPoint(p).ReadSize(s);
+    beforeFile.ReadPoint(pf).ReadSize(sf);
+    EXPECT_EQ(before.GetRemaining(), 0);
+    EXPECT_EQ(beforeFile.GetRemaining(), 0);
+    EXPECT_EQ(pf, p);
+    EXPECT_EQ(sf.width, s.width);
+    EXPECT_TRUE(beforeFile.Close());
+
+    qeArchiveFile out(path.c_str());
+    ASSERT_TRUE(out.OpenWrite());
+    out.SetVersion(gate);  // writers ignore the version
+    qeArchiveString memory;
+    for (qeArchive* ar : {static_cast<qeArchive*>(&out), static_cast<qeArchive*>(&memory)})
+      ar->WritePoint(p).WriteSize(s).WritePoint(qeRect(1, 2, 3, 4));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(memory.GetLength(), 32 + 16 + 32);
+
+    qeArchiveFile in(path.c_str());
+    ASSERT_TRUE(in.OpenRead());
+    for (qeArchive* ar : {static_cast<qeArchive*>(&in), static_cast<qeArchive*>(&memory)}) {
+      ar->SetVersion(QE_ARCHIVE_VERSION_DOUBLES);
+      qePoint p2;
+      qeSize s2;
+      qeRect r2;
+      ar->ReadPoint(p2).ReadSize(s2).ReadPoint(r2);
+      EXPECT_EQ(p2, qePoint(1.5, -2, 0, -0.75));
+      EXPECT_EQ(s2.height, 8);
+      EXPECT_EQ(r2.y2, 4);
+      EXPECT_EQ(ar->GetRemaining(), 0);
+      EXPECT_FALSE(ar->HasFailed());
+    }
+    EXPECT_TRUE(in.Close());
+  }
+  std::remove(path.c_str());
 }

@@ -244,6 +244,23 @@ TEST_F(WindowTest, MessageLoopRunsUntilQuit) {
   EXPECT_TRUE(QuitReceived());
 }
 
+TEST_F(WindowTest, IdleHandlerRunsWhenTheQueueIsEmpty) {
+  WindowHandle w = MakeWindow();
+  std::vector<int32_t> counts;
+  SetTimer(w, 700, 10, TimerKind::OneShot);
+  int32_t code = RunMessageLoop([&](int32_t count) {
+    counts.push_back(count);
+    if (counts.size() == 2) return false;  // idle work done: sleep until the timer
+    if (counts.size() == 4) PostQuit(0);
+    return true;
+  });
+  EXPECT_EQ(code, 0);
+  // Two idle calls, the timer message, then idle again from 1.
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 1, 2}));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].wparam, 700u);
+}
+
 TEST_F(WindowTest, ZOrderEnumerationAndForeground) {
   WindowHandle a = MakeWindow("first");
   WindowHandle b = MakeWindow("second");

@@ -99,17 +99,6 @@ def write_cpp(path, header_include, sets, pool, keyof, comment):
         out.write("}  // namespace qeLibrary\n")
 
 
-def write_header(path, sets, comment):
-    with open(path, "w") as out:
-        out.write(HEADER_NOTE)
-        out.write("// %s\n" % comment)
-        out.write("#pragma once\n\n#include \"fonts/GlyphSetData.h\"\n\nnamespace qeLibrary {\n\n")
-        for gs in sets:
-            out.write("// The glyph set of the font \"%s\".\n" % gs.font_name)
-            out.write("extern const GlyphSetData kGlyphSet_%s;\n" % gs.ident)
-        out.write("\n}  // namespace qeLibrary\n")
-
-
 # ------------------------------------------------------------------ sheets ---
 
 def _png(path, w, h, pix):

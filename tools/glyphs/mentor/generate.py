@@ -86,11 +86,9 @@ def build_mgc(sheets):
     def keyof(gs, code):
         return gs.glyphs[code][0]
     # shared glyphs first in the pool so both sets visibly point at them
-    emit.write_cpp(os.path.join(OUT, "mentor_mgc.cpp"), "fonts/glyphs/mentor_mgc.h", sets, pool, keyof,
+    emit.write_cpp(os.path.join(OUT, "mentor_mgc.cpp"), "fonts/glyphs/GlyphSets.h", sets, pool, keyof,
                    "The vf_MgcSTD lettering and the vf_MgcGDT tolerancing symbols; the glyphs the two "
                    "have in common\n// are stored once and referenced by both sets.")
-    emit.write_header(os.path.join(OUT, "mentor_mgc.h"), sets,
-                      "Glyph sets of the fonts \"vf_MgcSTD\" and \"vf_MgcGDT\" (1/66 grid).")
     if sheets:
         for gs in sets:
             emit.sheet(os.path.join(sheets, gs.font_name + ".png"),
@@ -113,9 +111,8 @@ def build_simple(sheets, ident, short, font, module_name, spec, drawings, value,
         gs.glyphs[code] = (code, segs)
         gs.count[code] = count_of(n, s)
         gs.box[code] = tuple(value(v) for v in box)
-    emit.write_cpp(os.path.join(OUT, module_name + ".cpp"), "fonts/glyphs/%s.h" % module_name, [gs], pool,
+    emit.write_cpp(os.path.join(OUT, module_name + ".cpp"), "fonts/glyphs/GlyphSets.h", [gs], pool,
                    lambda gs, code: code, comment)
-    emit.write_header(os.path.join(OUT, module_name + ".h"), [gs], comment)
     if sheets:
         emit.sheet(os.path.join(sheets, font + ".png"),
                    {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
@@ -172,10 +169,8 @@ def build_std(sheets):
         gs.box[code] = (xb[0], xb[1], stdfont.std_value_y(yr[0]), stdfont.std_value_y(yr[1]))
     if bad:
         raise SystemExit("std glyphs off their table: %s" % "".join(sorted(set(bad))))
-    emit.write_cpp(os.path.join(OUT, "mentor_std.cpp"), "fonts/glyphs/mentor_std.h", [gs], pool,
+    emit.write_cpp(os.path.join(OUT, "mentor_std.cpp"), "fonts/glyphs/GlyphSets.h", [gs], pool,
                    lambda gs, code: code, "Glyph set of the font \"std\", the default lettering (x in 1/200, y in 1/100).")
-    emit.write_header(os.path.join(OUT, "mentor_std.h"), [gs],
-                      "Glyph set of the font \"std\", the default lettering (x in 1/200, y in 1/100).")
     if sheets:
         emit.sheet(os.path.join(sheets, "std.png"), {code: float_segs(gs.glyphs[code][1]) for code in gs.glyphs})
 

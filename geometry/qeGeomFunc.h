@@ -1,0 +1,82 @@
+// Free geometric questions of picking, clipping and polygon work: points in
+// rectangles, on segments and in outlines; segments, rectangles and point
+// chains that touch; where lines and segments meet.
+//
+// Only x and y of points take part. Rectangles may hold their corners in any
+// order. Unless a function says otherwise, values compare with QE_TOLERANCE
+// and a point on a boundary counts as inside.
+//
+// Outlines come as a polygon, as its vertex list (edges between consecutive
+// vertices only, no edge back to the first) or as a point vector with a count
+// (the "ring" forms also take the edge from the last point to the first).
+//
+// Functions that return a pointer allocate the result with new; the caller
+// deletes it.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerVector.h"
+#include "geometry/qeLine.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qePolygon;
+
+bool qeIsPointInRect(const qePoint& point, const qeRect& rect);
+// Both the top-left and the bottom-right corner of a lie in b.
+bool qeIsRectInRect(const qeRect& a, const qeRect& b);
+// The two rectangles overlap or touch.
+bool qeIsRectOverlapping(const qeRect& a, const qeRect& b);
+bool qeIsPointOnSegment(const qePoint& point, const qeLine& segment);
+
+// Even-odd tests. The vertex-list form uses no tolerance. The point-list
+// form walks the ring; a margin of QE_TOLERANCE or more in size widens
+// (positive) or narrows (negative) the outline by that distance from its
+// edges.
+bool qeIsPointInVertexList(const qePoint& point, const qeContainerLinear<qePoint>& vertices);
+bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>& points,
+                          double margin, int32_t count);
+// With a scratch vector the polygon's arcs are flattened into it (180
+// segments per circle) first; without one arc centres count as corners.
+bool qeIsPointInPolygon(const qePoint& point, const qePolygon& polygon,
+                        qeContainerVector<qePoint>* scratch);
+
+// The closed segments share a point; parallel and collinear segments never
+// do here. No tolerance.
+bool qeSegmentsIntersect(const qeLine& p, const qeLine& q);
+// Some part of the segment lies in the rectangle (clipping with tolerance).
+bool qeLineIntersectsRect(const qeLine& segment, const qeRect& rect);
+bool qeIsSegmentOutsideRect(qeRect rect, double x1, double y1, double x2, double y2);
+// No segment between consecutive points (an open chain) touches the rectangle.
+bool qeIsPointListOutsideRect(const qeContainerVector<qePoint>& points, int32_t count, qeRect rect);
+bool qeIsLineCrossingVertexList(const qeLine& segment, const qeContainerLinear<qePoint>& vertices);
+bool qeIsLineCrossingPointList(const qeLine& segment, const qeContainerVector<qePoint>& points,
+                               int32_t count);
+// Rectangle and outline overlap: a vertex in the rectangle, a corner in the
+// outline or a side crossing it.
+bool qeIsRectTouchingVertexList(const qeRect& rect, const qeContainerLinear<qePoint>& vertices);
+bool qeIsRectTouchingPointList(const qeRect& rect, const qeContainerVector<qePoint>& points,
+                               int32_t count);
+bool qeArePointListsOverlapping(const qeContainerVector<qePoint>& a, int32_t countA,
+                                const qeContainerVector<qePoint>& b, int32_t countB);
+
+// Where the infinite lines through p and q meet, or null when they are
+// parallel or meet at both start points. The point has z and r 0.
+qePoint* qeIntersectLines(const qeLine& p, const qeLine& q);
+// The same without allocating: false where the other form gives null.
+bool qeIntersectLines(const qeLine& p, const qeLine& q, qePoint& at);
+// A zero-length line at the point where the segments cross, or null.
+qeLine* qeIntersectSegments(const qeLine& p, const qeLine& q);
+// For two segments on one line: the common piece, from the first to the
+// second of p.start, p.end, q.start, q.end that lie on the other segment;
+// p itself when all four do; null when none does. A single touching point
+// gives a zero-length line at that point.
+qeLine* qeGetCollinearOverlap(const qeLine& p, const qeLine& q);
+
+inline double qeSquare(double x) { return x * x; }
+
+}  // namespace qeLibrary

@@ -1,0 +1,290 @@
+// qePolygon: construction, list edits, bounds and flattening.
+#include "geometry/qePolygon.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr double kRadToDeg = 57.29577951308232;
+// Start and end of an arc closer than this in all four values make a full
+// circle or nothing, never a tiny arc.
+constexpr double kArcEndsNear = 0.00009;
+
+using Node = qeNodeLinear<qePoint>;
+
+}  // namespace
+
+qePolygon::qePolygon() : m_pVertices(std::make_unique<VertexList>()) {}
+
+qePolygon::qePolygon(const qePolygon& other)
+    : m_rcBounds(other.m_rcBounds), m_pVertices(std::make_unique<VertexList>(*other.m_pVertices)) {}
+
+qePolygon& qePolygon::operator=(const qePolygon& other) {
+  if (this != &other) {
+    *m_pVertices = *other.m_pVertices;
+    m_rcBounds = other.m_rcBounds;
+  }
+  return *this;
+}
+
+qePolygon::~qePolygon() = default;
+
+qePolygon* qePolygon::Clone() const {
+  qePolygon* copy = new qePolygon;
+  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
+  return copy;
+}
+
+// ---------------------------------------------------------------- appending
+
+void qePolygon::AddPoint(const qePoint& point, bool extend) {
+  const qePoint copy(point);  // point may live in this list
+  const Node* secondLast = m_pVertices->GetTail();
+  if (m_pVertices->AddTail(copy) != nullptr && extend) IExtendBounds(secondLast, copy);
+}
+
+void qePolygon::AddPointXY(double x, double y, bool extend) { AddPoint(qePoint(x, y, 0, 0), extend); }
+
+void qePolygon::AddArcPoint(double x, double y, double r) { AddPoint(qePoint(x, y, 0, r), true); }
+
+void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t count) {
+  const int32_t n = (count <= 0 || count > points.GetCount()) ? points.GetCount() : count;
+  for (int32_t i = 0; i < n; ++i) AddPoint(points.GetAt(i), true);
+}
+
+void qePolygon::InsertPolygonAt(int32_t index, const qePolygon& other) {
+  index = std::clamp(index, 0, GetCount());
+  auto list = std::make_unique<VertexList>();
+  Node* n = m_pVertices->GetHead();
+  for (int32_t i = 0; i < index; ++i, n = n->next) list->AddTail(n->value);
+  for (Node* o = other.m_pVertices->GetHead(); o != nullptr; o = o->next) list->AddTail(o->value);
+  for (; n != nullptr; n = n->next) list->AddTail(n->value);
+  IAdopt(std::move(list));
+  UpdateBounds();
+}
+
+void qePolygon::RemoveAll() {
+  m_pVertices->RemoveAll();
+  m_rcBounds = qeRect();
+}
+
+void qePolygon::Reverse() {
+  auto list = std::make_unique<VertexList>();
+  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+    qePoint p = n->value;
+    if (p.IsArc()) p.r = -p.r;
+    list->AddHead(p);
+  }
+  IAdopt(std::move(list));
+}
+
+void qePolygon::Close() {
+  if (GetCount() == 0 || IsCircle() || IsClosed()) return;
+  m_pVertices->AddTail(m_pVertices->GetHead()->value);
+}
+
+void qePolygon::RemoveClosingPoint() {
+  if (IsClosed() && !IsCircle()) m_pVertices->RemoveTail();
+}
+
+void qePolygon::RotateStart(int32_t k) {
+  const bool wasClosed = IsClosed();
+  if (wasClosed && GetCount() > 1) m_pVertices->RemoveTail();
+  const int32_t count = GetCount();
+  if (count == 0) return;
+  // Moving the head to the tail count times changes nothing.
+  for (int32_t i = (k % count + count) % count; i > 0; --i) m_pVertices->AddTail(m_pVertices->RemoveHead());
+  if (wasClosed && IsOpen()) m_pVertices->AddTail(m_pVertices->GetHead()->value);
+}
+
+void qePolygon::Move(double dx, double dy) {
+  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+    n->value.x += dx;
+    n->value.y += dy;
+  }
+  UpdateBounds();
+}
+
+// ------------------------------------------------------------------ queries
+
+bool qePolygon::IsCircle() const {
+  const int32_t count = GetCount();
+  const Node* head = m_pVertices->GetHead();
+  if (count == 1) return head->value.IsArc();
+  if (count == 3) return head->value == m_pVertices->GetTail()->value && head->next->value.IsArc();
+  return false;
+}
+
+bool qePolygon::IsClosed() const {
+  if (IsCircle()) return true;
+  return GetCount() > 3 && m_pVertices->GetHead()->value == m_pVertices->GetTail()->value;
+}
+
+bool qePolygon::HasArcs() const {
+  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next)
+    if (n->value.IsArc()) return true;
+  return false;
+}
+
+int32_t qePolygon::GetArcCount() const {
+  int32_t arcs = 0;
+  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next)
+    if (n->value.IsArc()) ++arcs;
+  return arcs;
+}
+
+bool qePolygon::IsPoint() const {
+  if (GetCount() <= 1) return true;
+  const qePoint& first = m_pVertices->GetHead()->value;
+  for (Node* n = m_pVertices->GetHead()->next; n != nullptr; n = n->next)
+    if (std::fabs(n->value.x - first.x) >= QE_TOLERANCE || std::fabs(n->value.y - first.y) >= QE_TOLERANCE)
+      return false;
+  return true;
+}
+
+// ------------------------------------------------------------------- bounds
+
+void qeExtendBoundsByArc(const qePoint& start, const qePoint& centre, const qePoint& end,
+                         double& minX, double& minY, double& maxX, double& maxY) {
+  const double radius = std::fabs(centre.r);
+  if (radius < QE_TOLERANCE) return;
+  const double a1 = std::atan2(start.y - centre.y, start.x - centre.x) * kRadToDeg;
+  const double a2 = std::atan2(end.y - centre.y, end.x - centre.x) * kRadToDeg;
+  double lo = centre.r < 0 ? a2 : a1;
+  double hi = centre.r < 0 ? a1 : a2;
+  while (qeIsLess(lo, 0)) {
+    lo += 360;
+    hi += 360;
+  }
+  while (qeIsLess(hi, lo)) hi += 360;
+  // Every quarter-turn direction the arc passes is an extreme of the circle.
+  const int32_t first = static_cast<int32_t>(lo / 90) * 90 + 90;
+  const int32_t last = static_cast<int32_t>(hi / 90) * 90;
+  for (int32_t q = first; q <= last; q += 90) {
+    switch (q % 360) {
+      case 0: maxX = std::max(maxX, centre.x + radius); break;
+      case 90: maxY = std::max(maxY, centre.y + radius); break;
+      case 180: minX = std::min(minX, centre.x - radius); break;
+      default: minY = std::min(minY, centre.y - radius); break;
+    }
+  }
+}
+
+void qePolygon::UpdateBounds() {
+  if (IsCircle()) {
+    const Node* head = m_pVertices->GetHead();
+    const qePoint& c = GetCount() == 1 ? head->value : head->next->value;
+    // A clockwise circle stores its corners swapped.
+    m_rcBounds = qeRect(c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r);
+    return;
+  }
+  if (GetCount() < 2) return;
+  const Node* head = m_pVertices->GetHead();
+  double minX = head->value.x, maxX = minX, minY = head->value.y, maxY = minY;
+  for (const Node* before = head, *n = head->next; n != nullptr; before = n, n = n->next) {
+    const qePoint& v = n->value;
+    if (!v.IsArc()) {
+      minX = std::min(minX, v.x);
+      maxX = std::max(maxX, v.x);
+      minY = std::min(minY, v.y);
+      maxY = std::max(maxY, v.y);
+    } else if (n->next != nullptr) {
+      qeExtendBoundsByArc(before->value, v, n->next->value, minX, minY, maxX, maxY);
+    }
+  }
+  m_rcBounds = qeRect(minX, minY, maxX, maxY);
+}
+
+void qePolygon::ExtendBounds(const qePoint& vertex) {
+  const int32_t count = GetCount();
+  IExtendBounds(count >= 2 ? m_pVertices->IFindNodeByIndex(count - 2) : nullptr, vertex);
+}
+
+void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex) {
+  const int32_t count = GetCount();
+  // A circle first: a lone centre vertex stands for the whole disc, not for
+  // the point at its centre.
+  if (IsCircle()) {
+    UpdateBounds();
+    return;
+  }
+  if (count == 1) {
+    m_rcBounds = qeRect(vertex.x, vertex.y, vertex.x, vertex.y);
+    return;
+  }
+  // Only an arc vertex in second-last place needs the walk to the one before.
+  if (count > 2 && secondLast != nullptr && secondLast->value.IsArc()) {
+    const Node* start = m_pVertices->IFindNodeByIndex(count - 3);
+    const qePoint& centre = secondLast->value;
+    if (!start->value.IsArc()) {
+      // The chord points of the arc stand in for its exact extremes.
+      static thread_local qeContainerVector<qePoint> scratch;
+      if (scratch.GetCapacity() < 70) scratch.SetCapacity(70);
+      int32_t k = 0;
+      centre.GetArcPointsExact(start->value, vertex, 60, scratch, k);
+      if (k > 0) {
+        double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+        for (int32_t i = 0; i < k; ++i) {
+          const qePoint& p = scratch.GetAt(i);
+          minX = std::min(minX, p.x);
+          maxX = std::max(maxX, p.x);
+          minY = std::min(minY, p.y);
+          maxY = std::max(maxY, p.y);
+        }
+        m_rcBounds.IncludeBounds(minX, minY, maxX, maxY);
+      }
+      m_rcBounds.IncludePoint(start->value);
+      m_rcBounds.IncludePoint(vertex);
+      return;
+    }
+  }
+  if (!vertex.IsArc()) m_rcBounds.IncludePoint(vertex);
+}
+
+// --------------------------------------------------------------- flattening
+
+template <class Flatten>
+void qePolygon::IFlatten(qeContainerVector<qePoint>* points, int32_t& count, Flatten flatten) const {
+  if (points == nullptr) return;
+  int32_t k = 0;
+  const bool circle = IsCircle();
+  for (const Node *before = nullptr, *n = m_pVertices->GetHead(); n != nullptr; before = n, n = n->next) {
+    const qePoint& v = n->value;
+    if (!v.IsArc()) {
+      if (k < points->GetCount()) {
+        qePoint& slot = points->GetAt(k);
+        slot.x = v.x;
+        slot.y = v.y;
+      } else {
+        points->Add(v);
+      }
+      ++k;
+    } else if (before != nullptr && n->next != nullptr) {
+      const qePoint& start = before->value;
+      const qePoint& end = n->next->value;
+      if (!start.IsNear(kArcEndsNear, end) || circle) flatten(v, start, end, *points, k);
+    }
+  }
+  count = k;
+}
+
+void qePolygon::FlattenArcs(int32_t n, qeContainerVector<qePoint>* points, int32_t& count) const {
+  IFlatten(points, count,
+           [n](const qePoint& c, const qePoint& s, const qePoint& e, qeContainerVector<qePoint>& out,
+               int32_t& k) { c.GetArcPointsExact(s, e, n, out, k); });
+}
+
+void qePolygon::FlattenArcsByRadius(double density, qeContainerVector<qePoint>* points,
+                                    int32_t& count) const {
+  IFlatten(points, count,
+           [density](const qePoint& c, const qePoint& s, const qePoint& e,
+                     qeContainerVector<qePoint>& out, int32_t& k) {
+             c.GetArcPointsByRadius(s, e, density, out, k);
+           });
+}
+
+}  // namespace qeLibrary
