@@ -342,6 +342,15 @@ TEST(PainterDeepZoom, DoubleCoordinatesClipBeforeConverting) {
         ++onRow;
       }
   EXPECT_GE(onRow, 8);
+  // A polygon with vertices far outside, clipped before it becomes pixels:
+  // its edge from (-1e12, -1e12) to (1e12, 1e12) is the bitmap's diagonal.
+  Canvas p(6, 6);
+  qeContainerVector<qePoint> ring;
+  ring.Add(qePoint(-1e12, -1e12));
+  ring.Add(qePoint(1e12, 1e12));
+  ring.Add(qePoint(-1e12, 1e12));
+  p.dc.FillPolygon(ring, 3);
+  EXPECT_EQ(Picture(p.dc), "......\n#.....\n##....\n###...\n####..\n#####.\n");
   // Extreme integers reach no arithmetic overflow.
   Canvas i(9, 5);
   i.dc.DrawLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1e9, QE_LINE_FILLED, QE_END_SQUARE);
