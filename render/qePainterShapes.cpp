@@ -269,7 +269,11 @@ void qePainterDC::XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode) {
   const double rr = static_cast<double>(r) * r;
   auto span = [&](int64_t y, int64_t& left, int64_t& right) {
     const double d = static_cast<double>(y - cy);
-    const double h = std::sqrt(std::max(rr - d * d, 0.0)) + 0.5;
+    if (d * d > rr) {  // a row beyond the disc (the row above a radius-0 disc)
+      left = right = 0;
+      return;
+    }
+    const double h = std::sqrt(rr - d * d) + 0.5;
     left = static_cast<int64_t>(std::max(std::trunc(ccx - h), 0.0));
     right = static_cast<int64_t>(std::min(std::trunc(ccx + h), static_cast<double>(m_width)));
   };

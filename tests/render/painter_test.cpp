@@ -281,6 +281,12 @@ TEST(PainterCircle, SmallDiscAndClippedDiscs) {
     expected += r.to - r.from + 1;
   }
   EXPECT_EQ(CountPainted(c.dc), expected);
+  // A radius-0 disc is its one pixel, blended once.
+  Canvas z(5, 5);
+  z.dc.SetAlpha(204);
+  z.dc.DrawCircle(2, 2, 0, true);
+  EXPECT_EQ(Picture(z.dc), ".....\n.....\n..#..\n.....\n.....\n");
+  EXPECT_EQ(z.dc.GetPixel(2, 2), 0xCCCCCCu);
   // Discs over every edge and corner of an odd bitmap paint only inside.
   for (auto [x, y] : {std::pair{0, 3}, {6, 3}, {3, 0}, {3, 4}, {0, 0}, {6, 4}}) {
     Canvas e(7, 5);
