@@ -53,3 +53,8 @@ ${_res_body}}
 }  // namespace qeLibrary::plat
 " @ONLY)
 target_sources(norvane_${tname} PRIVATE ${_res_out})
+
+# Text output (platform/text.cpp) renders TrueType outlines with FreeType
+# (Debian libfreetype-dev; the font comes from fonts-dejavu-core).
+find_package(Freetype REQUIRED)
+target_link_libraries(norvane_${tname} PRIVATE Freetype::Freetype)

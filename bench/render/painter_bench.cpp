@@ -1,0 +1,202 @@
+// The rasteriser on a 1920 x 1080 bitmap: 100k thick lines with round ends
+// and 10k filled polygons, beside the same drawing done by cairo with
+// anti-aliasing off (aliased pixels like ours), the same colours at opacity
+// 0.8 and the even-odd rule. The "differ" counter is the share of pixels
+// where the two pictures differ by more than a few levels.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "render/qePainterDC.h"
+
+#ifdef NORVANE_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kLines = 100000;
+constexpr int kPolygons = 10000;
+
+struct Line {
+  int x1, y1, x2, y2;
+  double half;
+  int colour;
+};
+struct Polygon {
+  std::vector<qeIntPoint> points;
+  int xmin, ymin, xmax, ymax;
+  int colour;
+};
+
+const int kPalette[6][3] = {{220, 60, 60}, {60, 200, 90}, {70, 110, 230},
+                            {230, 200, 60}, {200, 80, 220}, {60, 210, 220}};
+
+struct Scene {
+  std::vector<Line> lines;
+  std::vector<Polygon> polygons;
+  Scene() {
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i) {
+      const int x = next(kWidth), y = next(kHeight);
+      lines.push_back({x, y, x + next(121) - 60, y + next(121) - 60, 1.0 + next(5), next(6)});
+    }
+    polygons.reserve(kPolygons);
+    for (int i = 0; i < kPolygons; ++i) {
+      Polygon p;
+      const int cx = next(kWidth), cy = next(kHeight), n = 5 + next(12), r = 8 + next(40);
+      p.xmin = p.ymin = 1 << 30;
+      p.xmax = p.ymax = -(1 << 30);
+      for (int k = 0; k < n; ++k) {
+        const double a = 2 * 3.14159265358979 * k / n;
+        const int rr = r / 2 + next(r);
+        const qeIntPoint q{cx + static_cast<int>(rr * std::cos(a)), cy + static_cast<int>(rr * std::sin(a))};
+        p.points.push_back(q);
+        p.xmin = std::min(p.xmin, q.x);
+        p.ymin = std::min(p.ymin, q.y);
+        p.xmax = std::max(p.xmax, q.x);
+        p.ymax = std::max(p.ymax, q.y);
+      }
+      p.colour = next(6);
+      polygons.push_back(std::move(p));
+    }
+  }
+};
+
+const Scene& TheScene() {
+  static const Scene scene;
+  return scene;
+}
+
+void PaintOurs(qePainterDC& dc, bool lines, bool polygons) {
+  const Scene& s = TheScene();
+  dc.Clear(0, 0, 0);
+  dc.SetAlpha(204);
+  if (lines)
+    for (const Line& l : s.lines) {
+      dc.SetColor(kPalette[l.colour][0], kPalette[l.colour][1], kPalette[l.colour][2]);
+      dc.DrawLine(l.x1, l.y1, l.x2, l.y2, l.half, QE_LINE_FILLED, QE_END_ROUND);
+    }
+  if (polygons)
+    for (const Polygon& p : s.polygons) {
+      dc.SetColor(kPalette[p.colour][0], kPalette[p.colour][1], kPalette[p.colour][2]);
+      dc.FillPolygon(p.points.data(), static_cast<int32_t>(p.points.size()), p.xmin, p.ymin, p.xmax, p.ymax);
+    }
+}
+
+void RunOurs(benchmark::State& state, bool lines, bool polygons) {
+  auto text = plat::CreateFixedTextEngine();
+  qePainterDC dc(text.get(), kWidth, kHeight);
+  for (auto _ : state) {
+    PaintOurs(dc, lines, polygons);
+    benchmark::DoNotOptimize(dc.GetBits());
+  }
+}
+
+void BM_PainterLines(benchmark::State& state) { RunOurs(state, true, false); }
+void BM_PainterPolygons(benchmark::State& state) { RunOurs(state, false, true); }
+void BM_PainterScene(benchmark::State& state) { RunOurs(state, true, true); }
+BENCHMARK(BM_PainterLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterScene)->Unit(benchmark::kMillisecond);
+
+#ifdef NORVANE_HAVE_CAIRO
+
+void PaintCairo(cairo_t* cr, bool lines, bool polygons) {
+  const Scene& s = TheScene();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  if (lines)
+    for (const Line& l : s.lines) {
+      const int* c = kPalette[l.colour];
+      cairo_set_source_rgba(cr, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 0.8);
+      cairo_set_line_width(cr, 2 * l.half);
+      cairo_move_to(cr, l.x1, l.y1);
+      cairo_line_to(cr, l.x2, l.y2);
+      cairo_stroke(cr);
+    }
+  if (polygons)
+    for (const Polygon& p : s.polygons) {
+      const int* c = kPalette[p.colour];
+      cairo_set_source_rgba(cr, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 0.8);
+      cairo_move_to(cr, p.points[0].x, p.points[0].y);
+      for (size_t k = 1; k < p.points.size(); ++k) cairo_line_to(cr, p.points[k].x, p.points[k].y);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    }
+}
+
+// Share of pixels whose channels differ by more than 8 between the two
+// pictures of the whole scene.
+double DifferingShare() {
+  static double share = -1;
+  if (share >= 0) return share;
+  auto text = plat::CreateFixedTextEngine();
+  qePainterDC dc(text.get(), kWidth, kHeight);
+  PaintOurs(dc, true, true);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  PaintCairo(cr, true, true);
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  int64_t differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t ours = dc.GetPixel(x, y);
+      const uint8_t* theirs = data + y * stride + x * 4;  // B, G, R, X
+      const int d[3] = {static_cast<int>(ours & 0xFF) - theirs[0], static_cast<int>((ours >> 8) & 0xFF) - theirs[1],
+                        static_cast<int>(ours >> 16) - theirs[2]};
+      if (std::abs(d[0]) > 8 || std::abs(d[1]) > 8 || std::abs(d[2]) > 8) ++differ;
+    }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  share = static_cast<double>(differ) / (static_cast<double>(kWidth) * kHeight);
+  return share;
+}
+
+void RunCairo(benchmark::State& state, bool lines, bool polygons) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  for (auto _ : state) {
+    PaintCairo(cr, lines, polygons);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  if (lines && polygons) state.counters["differ"] = DifferingShare();
+}
+
+void BM_CairoLines(benchmark::State& state) { RunCairo(state, true, false); }
+void BM_CairoPolygons(benchmark::State& state) { RunCairo(state, false, true); }
+void BM_CairoScene(benchmark::State& state) { RunCairo(state, true, true); }
+
+#else
+
+void BM_CairoLines(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
+void BM_CairoPolygons(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
+void BM_CairoScene(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
+
+#endif
+
+BENCHMARK(BM_CairoLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The two text engines: FreeType outlines and fixed-metric boxes.
+#include "platform/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace qeLibrary::plat {
+namespace {
+
+// Writes one pixel of coverage (0..255) in the colour.
+void Cover(const TextSurface& s, int32_t x, int32_t y, int coverage, uint8_t r, uint8_t g,
+           uint8_t b) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height || coverage <= 0) return;
+  const int64_t row = s.bottomUp ? s.height - 1 - y : y;
+  uint8_t* p = s.pixels + (row * s.width + x) * 4;
+  if (coverage >= 255) {
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+    return;
+  }
+  const uint8_t colour[3] = {b, g, r};
+  for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(p[i] + (colour[i] - p[i]) * coverage / 255);
+}
+
+// ------------------------------------------------------------ fixed metrics
+
+class FixedTextEngine : public TextEngine {
+ public:
+  bool SelectFont(const std::string&, int32_t height, int32_t angle) override {
+    m_height = std::max(height, 0);
+    m_angle = angle;
+    return m_height > 0;
+  }
+  TextExtent Measure(const std::string& text) override {
+    TextExtent e;
+    if (m_height <= 0) return e;
+    e.height = m_height;
+    e.descent = m_height / 4;
+    e.ascent = m_height - e.descent;
+    e.width = Advance() * static_cast<int32_t>(std::min<size_t>(text.size(), 1u << 20));
+    return e;
+  }
+  void Draw(const TextSurface& s, int32_t x, int32_t y, const std::string& text, uint8_t r,
+            uint8_t g, uint8_t b) override {
+    if (m_height <= 0 || s.pixels == nullptr) return;
+    const TextExtent e = Measure(text);
+    const int64_t top = static_cast<int64_t>(y) - e.height;
+    const int64_t bottom = static_cast<int64_t>(y) - e.descent;  // baseline, exclusive
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ' ') continue;
+      const int64_t left = x + static_cast<int64_t>(i) * Advance() + 1;
+      const int64_t right = x + static_cast<int64_t>(i + 1) * Advance();
+      for (int64_t py = std::max<int64_t>(top, 0); py < std::min<int64_t>(bottom, s.height); ++py)
+        for (int64_t px = std::max<int64_t>(left, 0); px < std::min<int64_t>(right, s.width); ++px)
+          Cover(s, static_cast<int32_t>(px), static_cast<int32_t>(py), 255, r, g, b);
+    }
+  }
+  std::string Describe() const override { return "fixed-metrics text"; }
+
+ private:
+  int32_t Advance() const { return std::max(m_height / 2, 1); }
+  int32_t m_height = 0;
+  int32_t m_angle = 0;
+};
+
+// ------------------------------------------------------------------ FreeType
+
+class FreeTypeTextEngine : public TextEngine {
+ public:
+  ~FreeTypeTextEngine() override {
+    if (m_face != nullptr) FT_Done_Face(m_face);
+    if (m_library != nullptr) FT_Done_FreeType(m_library);
+  }
+
+  bool Init(const std::string& file) {
+    m_file = file;
+    if (FT_Init_FreeType(&m_library) != 0) return false;
+    if (FT_New_Face(m_library, file.c_str(), 0, &m_face) != 0) {
+      m_face = nullptr;
+      return false;
+    }
+    return FT_IS_SCALABLE(m_face);
+  }
+
+  // Every face name maps to the engine's one file: the selection only
+  // changes height and angle.
+  bool SelectFont(const std::string&, int32_t height, int32_t angle) override {
+    m_ready = false;
+    if (height <= 0 || height > 4096) return false;
+    // A platform font's height is its cell (ascender + descender); FreeType
+    // sizes by the em, so scale the em to make the cell the asked height.
+    const double cellUnits = static_cast<double>(m_face->ascender) - m_face->descender;
+    const double em = height * m_face->units_per_EM / (cellUnits > 0 ? cellUnits : m_face->units_per_EM);
+    if (FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(em * 64.0 + 0.5), 72, 72) != 0)
+      return false;
+    m_height = height;
+    m_angle = angle;
+    const double a = angle * 3.14159265358979323846 / 180.0;
+    m_cos = std::cos(a);
+    m_sin = std::sin(a);
+    m_ready = true;
+    return true;
+  }
+
+  TextExtent Measure(const std::string& text) override {
+    TextExtent e;
+    if (!m_ready) return e;
+    FT_Set_Transform(m_face, nullptr, nullptr);
+    e.ascent = static_cast<int32_t>((m_face->size->metrics.ascender + 32) >> 6);
+    e.descent = static_cast<int32_t>((-m_face->size->metrics.descender + 32) >> 6);
+    e.height = e.ascent + e.descent;
+    int64_t advance = 0;
+    for (unsigned char c : text) {
+      if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0) continue;
+      advance += m_face->glyph->advance.x;
+    }
+    e.width = static_cast<int32_t>(std::min<int64_t>((advance + 32) >> 6, INT32_MAX));
+    return e;
+  }
+
+  void Draw(const TextSurface& s, int32_t x, int32_t y, const std::string& text, uint8_t r,
+            uint8_t g, uint8_t b) override {
+    if (!m_ready || s.pixels == nullptr) return;
+    const TextExtent e = Measure(text);
+    // Screen y grows downwards: the text's direction is (cos, -sin), its up
+    // (-sin, -cos). The baseline starts descent above the given corner.
+    double penX = x - m_sin * e.descent;
+    double penY = y - m_cos * e.descent;
+    FT_Matrix m;
+    m.xx = static_cast<FT_Fixed>(m_cos * 0x10000);
+    m.xy = static_cast<FT_Fixed>(-m_sin * 0x10000);
+    m.yx = static_cast<FT_Fixed>(m_sin * 0x10000);
+    m.yy = static_cast<FT_Fixed>(m_cos * 0x10000);
+    for (unsigned char c : text) {
+      // The pen's fraction goes into FreeType's delta so glyphs keep their
+      // sub-pixel places along a turned baseline.
+      FT_Vector delta;
+      const double fx = std::floor(penX), fy = std::floor(penY);
+      delta.x = static_cast<FT_Pos>((penX - fx) * 64);
+      delta.y = static_cast<FT_Pos>(-(penY - fy) * 64);
+      FT_Set_Transform(m_face, &m, &delta);
+      if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0) continue;
+      const FT_GlyphSlot slot = m_face->glyph;
+      XBlit(s, slot->bitmap, static_cast<int64_t>(fx) + slot->bitmap_left,
+            static_cast<int64_t>(fy) - slot->bitmap_top, r, g, b);
+      penX += slot->advance.x / 64.0;
+      penY -= slot->advance.y / 64.0;
+      if (std::fabs(penX) > 1e9 || std::fabs(penY) > 1e9) break;
+    }
+  }
+
+  std::string Describe() const override { return "FreeType text, " + m_file; }
+
+ private:
+  static void XBlit(const TextSurface& s, const FT_Bitmap& bm, int64_t left, int64_t top, uint8_t r,
+                    uint8_t g, uint8_t b) {
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+      const int64_t py = top + row;
+      if (py < 0 || py >= s.height) continue;
+      const unsigned char* src = bm.buffer + static_cast<int64_t>(row) * bm.pitch;
+      for (unsigned col = 0; col < bm.width; ++col) {
+        const int64_t px = left + col;
+        if (px < 0 || px >= s.width) continue;
+        Cover(s, static_cast<int32_t>(px), static_cast<int32_t>(py), src[col], r, g, b);
+      }
+    }
+  }
+
+  FT_Library m_library = nullptr;
+  FT_Face m_face = nullptr;
+  std::string m_file;
+  bool m_ready = false;
+  int32_t m_height = 0;
+  int32_t m_angle = 0;
+  double m_cos = 1;
+  double m_sin = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TextEngine> CreateFreeTypeTextEngine(const std::string& fontFile) {
+  auto engine = std::make_unique<FreeTypeTextEngine>();
+  if (!engine->Init(fontFile)) return nullptr;
+  return engine;
+}
+
+std::unique_ptr<TextEngine> CreateFixedTextEngine() { return std::make_unique<FixedTextEngine>(); }
+
+std::unique_ptr<TextEngine> CreateDefaultTextEngine() {
+  if (auto engine = CreateFreeTypeTextEngine()) return engine;
+  return CreateFixedTextEngine();
+}
+
+}  // namespace qeLibrary::plat

@@ -1,0 +1,266 @@
+// Bitmap, pixels, stamps, rectangles and thin lines of the rasteriser.
+#include "render/qePainterDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/qeMsg.h"
+
+namespace qeLibrary {
+
+qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t height,
+                         const qePoint& origin)
+    : m_origin(origin), m_text(reference) {
+  const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+  if (width > 0 && height > 0 && bytes <= INT32_MAX) {
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(static_cast<size_t>(bytes), 0);
+  } else {
+    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_COMMON_MEMORYOVER");
+  }
+  if (reference != nullptr) {
+    if (HasPixels()) {
+      m_mask.assign(static_cast<size_t>(m_width) * m_height, 0);
+      m_stamp = 1;
+    }
+    m_crossings.reserve(kBufferStep);
+    m_points.reserve(kBufferStep);
+  }
+}
+
+qePainterDC::~qePainterDC() = default;
+
+uint32_t qePainterDC::GetPixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  const uint8_t* p = m_pixels.data() + ((static_cast<int64_t>(m_height) - 1 - y) * m_width + x) * 4;
+  return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+uint8_t qePainterDC::GetStampCell(int32_t x, int32_t y) const {
+  if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  return m_mask[static_cast<size_t>(y) * m_width + x];
+}
+
+void qePainterDC::SetColor(int32_t red, int32_t green, int32_t blue) {
+  m_red = std::clamp(red, 0, 255);
+  m_green = std::clamp(green, 0, 255);
+  m_blue = std::clamp(blue, 0, 255);
+}
+
+int32_t qePainterDC::SetAlpha(int32_t alpha) {
+  const int32_t previous = m_alpha;
+  m_alpha = std::clamp(alpha, 0, 255);
+  m_blend = m_alpha / 255.0;
+  m_keep = 1.0 - m_alpha / 255.0;
+  m_tableBuilt.clear();
+  return previous;
+}
+
+const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
+  if (m_tableBuilt.empty()) {
+    m_tableBuilt.assign(256, 0);
+    m_tables.resize(256 * 256);
+  }
+  uint8_t* row = m_tables.data() + channel * 256;
+  if (!m_tableBuilt[channel]) {
+    for (int old = 0; old < 256; ++old)
+      row[old] = static_cast<uint8_t>(static_cast<int>(channel * m_blend + old * m_keep));
+    m_tableBuilt[channel] = 1;
+  }
+  return row;
+}
+
+void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
+  const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
+                r = static_cast<uint8_t>(m_red);
+  if (m_alpha == 255) {
+    for (int32_t i = 0; i < n; ++i, p += 4) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+    }
+    return;
+  }
+  const uint8_t* tb = XBlendTable(m_blue);
+  const uint8_t* tg = XBlendTable(m_green);
+  const uint8_t* tr = XBlendTable(m_red);
+  for (int32_t i = 0; i < n; ++i, p += 4) {
+    p[0] = tb[p[0]];
+    p[1] = tg[p[1]];
+    p[2] = tr[p[2]];
+  }
+}
+
+void qePainterDC::BlendPixel(int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  if (m_stampMode) {
+    if (m_mask.empty()) return;
+    uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
+    if (cell == m_stamp) return;
+    cell = static_cast<uint8_t>(m_stamp);
+  }
+  XBlendRun(XPixel(x, y), 1);
+}
+
+void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
+  if (y < 0 || y >= m_height) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, m_width);
+  if (x0 >= x1) return;
+  const bool stamped = mode == SpanMode::kBlendStamped || (mode == SpanMode::kBlend && m_stampMode);
+  if (mode == SpanMode::kMark || stamped) {
+    if (m_mask.empty()) return;
+    uint8_t* cells = m_mask.data() + static_cast<size_t>(y) * m_width;
+    const uint8_t stamp = static_cast<uint8_t>(m_stamp);
+    if (mode == SpanMode::kMark) {
+      std::memset(cells + x0, stamp, static_cast<size_t>(x1 - x0));
+      return;
+    }
+    // Runs of cells not yet stamped are blended together.
+    int32_t x = x0;
+    while (x < x1) {
+      while (x < x1 && cells[x] == stamp) ++x;
+      const int32_t start = x;
+      while (x < x1 && cells[x] != stamp) cells[x++] = stamp;
+      if (x > start) XBlendRun(XPixel(start, y), x - start);
+    }
+    return;
+  }
+  XBlendRun(XPixel(x0, y), x1 - x0);
+}
+
+void qePainterDC::MarkStamp(int32_t x, int32_t y) {
+  if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  m_mask[static_cast<size_t>(y) * m_width + x] = static_cast<uint8_t>(m_stamp);
+}
+
+void qePainterDC::NextStamp() {
+  if (m_stamp == 0 || m_stamp == 255) std::fill(m_mask.begin(), m_mask.end(), 0);
+  if (++m_stamp > 255) m_stamp = 1;
+}
+
+void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
+  const uint8_t r = static_cast<uint8_t>(std::clamp(red, 0, 255));
+  const uint8_t g = static_cast<uint8_t>(std::clamp(green, 0, 255));
+  const uint8_t b = static_cast<uint8_t>(std::clamp(blue, 0, 255));
+  for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+    m_pixels[i] = b;
+    m_pixels[i + 1] = g;
+    m_pixels[i + 2] = r;
+  }
+}
+
+void qePainterDC::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 > m_width || x2 < 0 || y1 > m_height || y2 < 0) return;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, m_width);
+  y2 = std::min(y2, m_height);
+  for (int32_t y = y1; y <= y2; ++y) XSpan(y, x1, x2 + 1, SpanMode::kBlend);
+}
+
+void qePainterDC::DrawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  DrawLine(x1, y1, x2, y1, 0, QE_LINE_CENTER, QE_END_ROUND);
+  DrawLine(x2, y1, x2, y2, 0, QE_LINE_CENTER, QE_END_ROUND);
+  DrawLine(x2, y2, x1, y2, 0, QE_LINE_CENTER, QE_END_ROUND);
+  DrawLine(x1, y2, x1, y1, 0, QE_LINE_CENTER, QE_END_ROUND);
+}
+
+void qePainterDC::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
+                           int type, int endMode) {
+  if (endMode != QE_END_ROUND && endMode != QE_END_SQUARE) return;
+  const bool thick = halfWidth >= 1 && (type == QE_LINE_FILLED || type == QE_LINE_OUTLINE);
+  if (!thick) {
+    DrawThinLine(x1, y1, x2, y2);
+  } else if (endMode == QE_END_ROUND) {
+    DrawThickLine(x1, y1, x2, y2, halfWidth, type == QE_LINE_FILLED);
+  } else {
+    DrawThickLineByAngle(x1, y1, x2, y2, halfWidth, type == QE_LINE_FILLED);
+  }
+}
+
+// The clip runs in double: single precision misplaced the clipped ends of
+// lines that start far outside the bitmap by tens of pixels.
+bool qePainterDC::ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1,
+                           int32_t& oy1, int32_t& ox2, int32_t& oy2) const {
+  auto code = [this](int32_t x, int32_t y) {
+    return (y > m_height ? 8 : 0) | (y < 0 ? 4 : 0) | (x > m_width ? 2 : 0) | (x < 0 ? 1 : 0);
+  };
+  const int c1 = code(x1, y1), c2 = code(x2, y2);
+  if ((c1 | c2) == 0) {
+    ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+    return true;
+  }
+  if ((c1 & c2) != 0) return false;
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(x1), static_cast<double>(m_width) - x1,
+                       static_cast<double>(y1), static_cast<double>(m_height) - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  ox1 = static_cast<int32_t>(x1 + std::trunc(dx * t0));
+  oy1 = static_cast<int32_t>(y1 + std::trunc(dy * t0));
+  ox2 = static_cast<int32_t>(x1 + std::trunc(dx * t1));
+  oy2 = static_cast<int32_t>(y1 + std::trunc(dy * t1));
+  return true;
+}
+
+void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn,
+                               int32_t dashOff) {
+  if (x1 == x2 && y1 == y2) {
+    BlendPixel(x1, y1);
+    return;
+  }
+  int32_t ax, ay, bx, by;
+  if (!ClipLine(x1, y1, x2, y2, ax, ay, bx, by)) return;
+  const int64_t dx = static_cast<int64_t>(bx) - ax, dy = static_cast<int64_t>(by) - ay;
+  const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool yMajor = ady > adx;
+  const int64_t n = yMajor ? ady : adx, m = yMajor ? adx : ady;
+  if (n < 1) return;
+  const bool dashed = dashOn > 0 && dashOff > 0;
+  bool drawing = true;
+  int32_t onCount = 0, offCount = 0;
+  int64_t e = 2 * m - n;
+  int32_t x = ax, y = ay;
+  for (int64_t i = 0; i < n; ++i) {
+    if (drawing) {
+      BlendPixel(x, y);
+      ++onCount;
+    } else {
+      ++offCount;
+    }
+    if (e >= 0) {
+      if (yMajor) x += sx; else y += sy;
+      e -= 2 * n;
+    }
+    if (yMajor) y += sy; else x += sx;
+    e += 2 * m;
+    if (!dashed) continue;
+    if (drawing && onCount >= dashOn) {
+      drawing = false;
+      onCount = offCount = 0;
+    } else if (!drawing && offCount >= dashOff) {
+      drawing = true;
+      onCount = offCount = 0;
+    }
+  }
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,206 @@
+// qePainterDC: the software rasteriser and the 32-bit bitmap it draws into.
+//
+// Pixels are whole numbers with (0, 0) at the top-left corner, x to the
+// right and y downwards. Every primitive paints in one current colour with
+// one current opacity: a pixel becomes trunc(colour x alpha/255 + old x
+// (1 - alpha/255)) per byte, or the colour itself at alpha 255. The bitmap
+// keeps the platform's layout: rows bottom-up, bytes blue, green, red and a
+// reserved byte that is never written.
+//
+// The stamp mask (one byte per pixel) lets a primitive built of overlapping
+// pieces blend each pixel once: NextStamp starts a generation, and while
+// stamp mode is on a pixel whose cell already holds the current stamp is
+// skipped. Cells marked in advance (MarkStamp, MarkCircle, MarkPolygon) cut
+// holes the same way.
+//
+// Every operation ignores pixels outside the bitmap and is safe for any
+// 32-bit input; callers that start from design coordinates convert them with
+// ToPixel (or the double-precision line and circle forms), which clip in
+// double before anything becomes an integer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/qePoint.h"
+#include "platform/text.h"
+
+namespace qeLibrary {
+
+struct qeIntPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// Line types and end modes of DrawLine.
+constexpr int QE_LINE_FILLED = 1;
+constexpr int QE_LINE_CENTER = 2;
+constexpr int QE_LINE_OUTLINE = 3;
+constexpr int QE_END_ROUND = 0;
+constexpr int QE_END_SQUARE = 1;
+
+class qePainterDC {
+ public:
+  // Coordinates beyond this distance from the bitmap are clamped by ToPixel;
+  // far enough that clamping never changes what is visible, near enough
+  // that sums and doubled differences stay inside 32 bits.
+  static constexpr int32_t kPixelLimit = 1 << 28;
+  static constexpr int32_t kBufferStep = 1200;
+
+  // The text engine plays the part of the reference context: with one, the
+  // painter has a stamp mask, sized buffers, and draws text through it (the
+  // painter does not own it); without one there is no mask and no text. A
+  // bitmap that cannot be made (size 0 or negative, or over 2 GiB) leaves
+  // the painter without pixels; that is reported and nothing is drawn.
+  qePainterDC(plat::TextEngine* reference, int32_t width, int32_t height,
+              const qePoint& origin = qePoint());
+  qePainterDC(const qePainterDC&) = delete;
+  qePainterDC& operator=(const qePainterDC&) = delete;
+  ~qePainterDC();
+
+  int32_t GetWidth() const { return m_width; }
+  int32_t GetHeight() const { return m_height; }
+  const qePoint& GetOrigin() const { return m_origin; }
+  bool HasPixels() const { return !m_pixels.empty(); }
+  // The bitmap bits (bottom-up rows of blue, green, red, reserved).
+  const uint8_t* GetBits() const { return m_pixels.data(); }
+  int32_t GetByteCount() const { return static_cast<int32_t>(m_pixels.size()); }
+  // Pixel (x, y) as 0xRRGGBB; 0 outside the bitmap.
+  uint32_t GetPixel(int32_t x, int32_t y) const;
+  bool HasStampMask() const { return !m_mask.empty(); }
+  uint8_t GetStampCell(int32_t x, int32_t y) const;
+  int32_t GetCurrentStamp() const { return m_stamp; }
+
+  // Current colour, each 0..255 (values outside are clamped).
+  void SetColor(int32_t red, int32_t green, int32_t blue);
+  int32_t GetRed() const { return m_red; }
+  int32_t GetGreen() const { return m_green; }
+  int32_t GetBlue() const { return m_blue; }
+  // Stores alpha clamped to 0..255; gives the previous alpha.
+  int32_t SetAlpha(int32_t alpha);
+  int32_t GetAlpha() const { return m_alpha; }
+  bool GetStampMode() const { return m_stampMode; }
+  void SetStampMode(bool on) { m_stampMode = on; }
+
+  void BlendPixel(int32_t x, int32_t y);
+  void MarkStamp(int32_t x, int32_t y);
+  // New stamp generation; the mask is zeroed once every 255 generations.
+  void NextStamp();
+  // Sets every pixel's colour bytes, ignoring opacity and stamps.
+  void Clear(int32_t red, int32_t green, int32_t blue);
+
+  // Both corners included.
+  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void DrawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Half-width in pixels, type QE_LINE_*, end mode QE_END_*.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, int type,
+                int endMode);
+  // One pixel wide; dashed when both lengths are positive. The end pixel is
+  // not painted (a line whose ends coincide paints that pixel).
+  void DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn = 0,
+                    int32_t dashOff = 0);
+  // Liang-Barsky clip against 0..width, 0..height; false when the line
+  // misses.
+  bool ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1, int32_t& oy1,
+                int32_t& ox2, int32_t& oy2) const;
+  void DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, bool filled);
+  void DrawThickLineByAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
+                            bool filled);
+
+  // Closed rings; the bounds give the rows and columns to scan (callers
+  // pass the bounding box). Even-odd rule, so a void given as a further
+  // ring of the same point list (joined by a bridge) stays open. The last
+  // row and column of the shape are not painted.
+  void FillPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
+                   int32_t xmax, int32_t ymax);
+  // Forces stamp mode for the call; true when any pixel was treated.
+  bool FillPolygonStamped(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
+                          int32_t xmax, int32_t ymax);
+  // Writes stamps into the filled area and paints nothing.
+  void MarkPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
+                   int32_t xmax, int32_t ymax);
+
+  void DrawCircle(int32_t cx, int32_t cy, int32_t radius, bool filled);
+  void DrawCircleOutline(int32_t cx, int32_t cy, int32_t radius);
+  void MarkCircle(int32_t cx, int32_t cy, int32_t radius);
+
+  // Double-precision entries for coordinates straight from a transform:
+  // the line is clipped in double against the bitmap grown by its width,
+  // and a circle is culled or, when it is far larger than the bitmap, drawn
+  // as at most 120 clipped chords, so deep zoom neither overflows nor makes
+  // more pieces.
+  static int32_t ToPixel(double value);
+  void DrawLine(double x1, double y1, double x2, double y2, double halfWidth, int type, int endMode);
+  void DrawCircle(double cx, double cy, double radius, bool filled);
+
+  // Text through the reference engine. The font cache key is height and
+  // angle (not the face): asking for the same height and angle keeps the
+  // font selected before.
+  void SelectSegoeFont(int32_t height, int32_t angleDegrees);
+  void SelectArialFont(int32_t height, int32_t angleDegrees);
+  const std::string& GetFontFace() const { return m_fontFace; }
+  void SetTextColor(int32_t red, int32_t green, int32_t blue);
+  // Draws with the bottom of the text box at y; nothing without a font.
+  void TextOut(int32_t x, int32_t y, const std::string& text);
+  plat::TextExtent GetTextExtent(const std::string& text) const;
+
+ private:
+  enum class SpanMode { kBlend, kBlendStamped, kMark };
+
+  uint8_t* XPixel(int32_t x, int32_t y) {
+    return m_pixels.data() + ((static_cast<int64_t>(m_height) - 1 - y) * m_width + x) * 4;
+  }
+  // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
+  void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
+  void XBlendRun(uint8_t* p, int32_t n);
+  const uint8_t* XBlendTable(int32_t channel);
+  void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
+                    int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
+  void XThickOutline(const qeIntPoint& a, const qeIntPoint& b, int32_t angle, double halfWidth,
+                     int32_t step);
+  void XDrawOutlineRing(bool filled);
+  void XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode);
+  // Chords of the part of a very large circle that can reach the bitmap.
+  void XArcChords(double cx, double cy, double r);
+  void XSelectFont(const char* face, int32_t height, int32_t angle);
+
+  std::vector<uint8_t> m_pixels;
+  std::vector<uint8_t> m_mask;
+  int32_t m_stamp = 0;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  qePoint m_origin;
+  int32_t m_red = 0;
+  int32_t m_green = 0;
+  int32_t m_blue = 0;
+  int32_t m_alpha = 204;
+  double m_blend = 0.8;
+  double m_keep = 0.2;
+  std::vector<int32_t> m_crossings;
+  std::vector<qeIntPoint> m_points;
+  bool m_stampMode = false;
+
+  // Blend results per colour value for the current alpha, built on first
+  // use: the same double arithmetic as per pixel, done once per value.
+  std::vector<uint8_t> m_tables;   // 256 x 256
+  std::vector<uint8_t> m_tableBuilt;
+
+  struct Edge {
+    int32_t x0, y0, x1, y1;  // (x0, y0) is the edge's end point P(k)
+    int32_t top, bottom;      // rows top < y <= bottom cross
+  };
+  std::vector<Edge> m_edges;
+  std::vector<int32_t> m_active;
+
+  plat::TextEngine* m_text = nullptr;
+  std::string m_fontFace;
+  int32_t m_fontHeight = 0;
+  int32_t m_fontAngle = 0;
+  uint8_t m_textRed = 255;
+  uint8_t m_textGreen = 255;
+  uint8_t m_textBlue = 0;
+};
+
+}  // namespace qeLibrary

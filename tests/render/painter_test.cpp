@@ -1,0 +1,415 @@
+// Golden-pixel tests of the rasteriser: small bitmaps drawn white on black at
+// full opacity and compared as pictures ('#' painted, '.' not).
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "render/qePainterDC.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+std::string Picture(const qePainterDC& dc) {
+  std::string s;
+  for (int y = 0; y < dc.GetHeight(); ++y) {
+    for (int x = 0; x < dc.GetWidth(); ++x) s += dc.GetPixel(x, y) != 0 ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+int CountPainted(const qePainterDC& dc) {
+  int n = 0;
+  for (int y = 0; y < dc.GetHeight(); ++y)
+    for (int x = 0; x < dc.GetWidth(); ++x) n += dc.GetPixel(x, y) != 0;
+  return n;
+}
+
+// A painter with a stamp mask, white, opaque.
+struct Canvas {
+  explicit Canvas(int w, int h) : text(plat::CreateFixedTextEngine()), dc(text.get(), w, h) {
+    dc.SetColor(255, 255, 255);
+    dc.SetAlpha(255);
+  }
+  std::unique_ptr<plat::TextEngine> text;
+  qePainterDC dc;
+};
+
+}  // namespace
+
+TEST(PainterBlend, OpacityArithmeticAndClamping) {
+  Canvas c(3, 1);
+  c.dc.Clear(100, 100, 100);
+  c.dc.BlendPixel(0, 0);  // opaque copies the colour
+  EXPECT_EQ(c.dc.GetPixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(c.dc.SetAlpha(0), 255);
+  c.dc.BlendPixel(1, 0);  // alpha 0 keeps the pixel
+  EXPECT_EQ(c.dc.GetPixel(1, 0), 0x646464u);
+  c.dc.SetAlpha(204);
+  c.dc.BlendPixel(2, 0);  // 255 x 0.8 + 100 x 0.2 = 224
+  EXPECT_EQ(c.dc.GetPixel(2, 0), 0xE0E0E0u);
+  c.dc.Clear(0, 0, 0);
+  c.dc.BlendPixel(2, 0);
+  EXPECT_EQ(c.dc.GetPixel(2, 0), 0xCCCCCCu);  // 204 over black
+  EXPECT_EQ(c.dc.SetAlpha(300), 204);
+  EXPECT_EQ(c.dc.GetAlpha(), 255);
+  c.dc.SetAlpha(-5);
+  EXPECT_EQ(c.dc.GetAlpha(), 0);
+  // The reserved byte is never written.
+  for (int i = 3; i < c.dc.GetByteCount(); i += 4) EXPECT_EQ(c.dc.GetBits()[i], 0);
+}
+
+TEST(PainterBlend, RowsAreStoredBottomUpBlueFirst) {
+  Canvas c(2, 3);
+  c.dc.SetColor(1, 2, 3);
+  c.dc.BlendPixel(1, 0);
+  const uint8_t* p = c.dc.GetBits() + ((3 - 1 - 0) * 2 + 1) * 4;
+  EXPECT_EQ(p[0], 3);
+  EXPECT_EQ(p[1], 2);
+  EXPECT_EQ(p[2], 1);
+}
+
+TEST(PainterStamp, EachPixelOncePerGenerationAndHoles) {
+  Canvas c(10, 1);
+  c.dc.SetAlpha(128);
+  c.dc.NextStamp();
+  c.dc.SetStampMode(true);
+  c.dc.FillRect(0, 0, 5, 0);
+  c.dc.FillRect(3, 0, 9, 0);  // overlaps 3..5
+  const uint32_t once = c.dc.GetPixel(0, 0);
+  EXPECT_EQ(c.dc.GetPixel(4, 0), once);
+  c.dc.NextStamp();
+  c.dc.FillRect(4, 0, 4, 0);
+  EXPECT_NE(c.dc.GetPixel(4, 0), once);
+  // A marked cell is a hole for the rest of the generation.
+  c.dc.NextStamp();
+  c.dc.MarkStamp(7, 0);
+  c.dc.FillRect(6, 0, 8, 0);
+  EXPECT_NE(c.dc.GetPixel(6, 0), c.dc.GetPixel(7, 0));
+  EXPECT_EQ(c.dc.GetPixel(6, 0), c.dc.GetPixel(8, 0));
+}
+
+TEST(PainterStamp, MaskIsZeroedEvery255Generations) {
+  Canvas c(2, 1);
+  EXPECT_EQ(c.dc.GetCurrentStamp(), 1);
+  c.dc.MarkStamp(0, 0);
+  for (int i = 0; i < 254; ++i) c.dc.NextStamp();
+  EXPECT_EQ(c.dc.GetCurrentStamp(), 255);
+  c.dc.MarkStamp(1, 0);
+  c.dc.NextStamp();
+  EXPECT_EQ(c.dc.GetCurrentStamp(), 1);
+  EXPECT_EQ(c.dc.GetStampCell(0, 0), 0);  // an old 1 must not count as painted
+  EXPECT_EQ(c.dc.GetStampCell(1, 0), 0);
+}
+
+TEST(PainterStamp, WithoutReferenceThereIsNoMask) {
+  qePainterDC dc(nullptr, 4, 4);
+  dc.SetColor(255, 255, 255);
+  EXPECT_FALSE(dc.HasStampMask());
+  dc.SetStampMode(true);
+  dc.FillRect(0, 0, 3, 3);
+  EXPECT_EQ(CountPainted(dc), 0);
+  EXPECT_FALSE(dc.FillPolygonStamped(nullptr, 0, 0, 0, 3, 3));
+  dc.SetStampMode(false);
+  dc.DrawLine(0, 1, 3, 1, 1.5, QE_LINE_FILLED, QE_END_ROUND);  // needs the point buffer
+  EXPECT_GT(CountPainted(dc), 0);
+}
+
+TEST(PainterBitmap, ImpossibleSizeHasNoPixels) {
+  qeTest::MsgCapture capture;
+  for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {70000, 70000}}) {
+    qePainterDC dc(nullptr, w, h);
+    EXPECT_FALSE(dc.HasPixels());
+    dc.SetColor(255, 0, 0);
+    dc.FillRect(-10, -10, 100, 100);
+    dc.DrawCircle(3, 3, 50, true);
+    dc.DrawLine(0, 0, 50, 50, 3, QE_LINE_FILLED, QE_END_SQUARE);
+    EXPECT_EQ(dc.GetByteCount(), 0);
+  }
+  EXPECT_EQ(capture.count(), 3u);
+}
+
+TEST(PainterRect, FillRectCornersAndClamping) {
+  Canvas c(5, 3);
+  c.dc.FillRect(0, 0, 0, 0);
+  EXPECT_EQ(CountPainted(c.dc), 1);
+  c.dc.FillRect(-5, -5, 5 + 5, 3 + 5);
+  EXPECT_EQ(CountPainted(c.dc), 15);
+  Canvas d(5, 3);
+  d.dc.FillRect(3, 2, 1, 1);  // corners reversed: nothing
+  d.dc.FillRect(INT_MIN, 1, INT_MAX, 1);
+  EXPECT_EQ(Picture(d.dc), ".....\n#####\n.....\n");
+  Canvas e(5, 3);
+  e.dc.DrawRect(0, 0, 4, 2);
+  EXPECT_EQ(Picture(e.dc), "#####\n#...#\n#####\n");
+}
+
+TEST(PainterThinLine, EndsZeroLengthAndDashes) {
+  Canvas c(12, 3);
+  c.dc.DrawThinLine(0, 0, 10, 0);
+  c.dc.DrawThinLine(5, 2, 5, 2);
+  c.dc.DrawThinLine(-20, 1, -3, 1);
+  EXPECT_EQ(Picture(c.dc),
+            "##########..\n"
+            "............\n"
+            ".....#......\n");
+  Canvas d(16, 1);
+  d.dc.DrawThinLine(0, 0, 16, 0, 5, 2);
+  EXPECT_EQ(Picture(d.dc), "#####..#####..##\n");
+}
+
+TEST(PainterThinLine, WidthsZeroAndOneArePixelLines) {
+  for (double half : {0.0, 0.5}) {
+    Canvas c(5, 5);
+    c.dc.DrawLine(0, 0, 4, 4, half, QE_LINE_FILLED, QE_END_ROUND);
+    EXPECT_EQ(Picture(c.dc), "#....\n.#...\n..#..\n...#.\n.....\n") << half;
+  }
+  Canvas c(5, 3);
+  c.dc.DrawLine(0, 1, 4, 1, 3, QE_LINE_CENTER, QE_END_SQUARE);  // centre line whatever the width
+  c.dc.DrawLine(0, 0, 4, 0, 3, QE_LINE_FILLED, 7);               // unknown end mode: nothing
+  EXPECT_EQ(Picture(c.dc), ".....\n####.\n.....\n");
+}
+
+// Lines leaving an odd-sized bitmap through each edge and corner.
+TEST(PainterThinLine, ClipsAtEveryEdge) {
+  struct Case {
+    const char* name;
+    int x1, y1, x2, y2;
+    const char* picture;
+  } cases[] = {
+      {"left", -6, 2, 3, 2, ".......\n.......\n###....\n.......\n.......\n"},
+      {"right", 3, 2, 15, 2, ".......\n.......\n...####\n.......\n.......\n"},
+      {"top", 3, -9, 3, 3, "...#...\n...#...\n...#...\n.......\n.......\n"},
+      {"bottom", 3, 2, 3, 40, ".......\n.......\n...#...\n...#...\n...#...\n"},
+      {"through", -10, -10, 20, 20, "#......\n.#.....\n..#....\n...#...\n....#..\n"},
+      {"miss corner", -5, 3, 3, -5, ".......\n.......\n.......\n.......\n.......\n"},
+      {"far", INT_MIN, 1, INT_MAX, 1, ".......\n#######\n.......\n.......\n.......\n"},
+  };
+  for (const Case& k : cases) {
+    Canvas c(7, 5);
+    c.dc.DrawThinLine(k.x1, k.y1, k.x2, k.y2);
+    EXPECT_EQ(Picture(c.dc), k.picture) << k.name;
+  }
+}
+
+TEST(PainterThickLine, RoundAndSquareEnds) {
+  // Rows and columns are half-open: the outline's last row and column stay
+  // unpainted, so the caps are not mirror images.
+  Canvas c(13, 7);
+  c.dc.DrawLine(3, 3, 9, 3, 2, QE_LINE_FILLED, QE_END_ROUND);
+  EXPECT_EQ(Picture(c.dc),
+            ".............\n"
+            ".............\n"
+            ".#########...\n"
+            ".##########..\n"
+            ".#########...\n"
+            ".............\n"
+            ".............\n");
+  Canvas s(13, 7);
+  s.dc.DrawLine(3, 3, 9, 3, 2, QE_LINE_FILLED, QE_END_SQUARE);
+  EXPECT_EQ(Picture(s.dc),
+            ".............\n"
+            ".............\n"
+            ".##########..\n"
+            ".##########..\n"
+            ".##########..\n"
+            ".............\n"
+            ".............\n");
+  Canvas o(13, 7);
+  o.dc.DrawLine(3, 3, 9, 3, 2, QE_LINE_OUTLINE, QE_END_SQUARE);
+  EXPECT_EQ(Picture(o.dc),
+            ".............\n"
+            ".###########.\n"
+            ".#.........#.\n"
+            ".#.........#.\n"
+            ".#.........#.\n"
+            ".###########.\n"
+            ".............\n");
+}
+
+TEST(PainterPolygon, HalfOpenSquareAndVoid) {
+  Canvas c(30, 30);
+  const qeIntPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  c.dc.FillPolygon(square, 4, 10, 10, 20, 20);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      EXPECT_EQ(c.dc.GetPixel(x, y) != 0, y >= 11 && y <= 19 && x >= 10 && x <= 19) << x << "," << y;
+  // An outer ring and a void joined by a bridge: the even-odd rule keeps
+  // the void open.
+  Canvas v(9, 8);
+  const qeIntPoint ring[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}, {0, 0},
+                             {2, 2}, {2, 6}, {6, 6}, {6, 2}, {2, 2}};
+  v.dc.FillPolygon(ring, 10, 0, 0, 8, 8);
+  EXPECT_EQ(Picture(v.dc),
+            ".........\n"
+            "########.\n"
+            "########.\n"
+            "##....##.\n"
+            "##....##.\n"
+            "##....##.\n"
+            "##....##.\n"
+            "########.\n");
+}
+
+TEST(PainterPolygon, StampedFillAndMarksCutHoles) {
+  Canvas c(10, 10);
+  c.dc.NextStamp();
+  c.dc.MarkCircle(4, 4, 1);  // the drill of a ring
+  const qeIntPoint square[] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+  EXPECT_TRUE(c.dc.FillPolygonStamped(square, 4, 1, 1, 9, 9));
+  EXPECT_EQ(c.dc.GetPixel(5, 4), 0u);
+  EXPECT_NE(c.dc.GetPixel(2, 2), 0u);
+  EXPECT_FALSE(c.dc.GetStampMode());
+  const qeIntPoint away[] = {{20, 20}, {30, 20}, {30, 30}};
+  EXPECT_FALSE(c.dc.FillPolygonStamped(away, 3, 20, 20, 30, 30));
+}
+
+TEST(PainterCircle, SmallDiscAndClippedDiscs) {
+  Canvas c(101, 101);
+  c.dc.DrawCircle(50, 50, 3, true);
+  struct Row {
+    int y, from, to;
+  } rows[] = {{47, 49, 51}, {48, 48, 52}, {49, 47, 53}, {50, 47, 53},
+              {51, 47, 53}, {52, 48, 52}, {53, 49, 51}};
+  int expected = 0;
+  for (const Row& r : rows) {
+    for (int x = r.from; x <= r.to; ++x) EXPECT_NE(c.dc.GetPixel(x, r.y), 0u) << x << "," << r.y;
+    expected += r.to - r.from + 1;
+  }
+  EXPECT_EQ(CountPainted(c.dc), expected);
+  // Discs over every edge and corner of an odd bitmap paint only inside.
+  for (auto [x, y] : {std::pair{0, 3}, {6, 3}, {3, 0}, {3, 4}, {0, 0}, {6, 4}}) {
+    Canvas e(7, 5);
+    e.dc.DrawCircle(x, y, 2, true);
+    EXPECT_GT(CountPainted(e.dc), 0);
+  }
+}
+
+TEST(PainterCircle, OutlineMidpointAndChords) {
+  Canvas c(9, 9);
+  c.dc.DrawCircle(3, 4, 3, false);  // centre shifts to (4, 4)
+  EXPECT_EQ(Picture(c.dc),
+            ".........\n"
+            "...###...\n"
+            "..#...#..\n"
+            ".#.....#.\n"
+            ".#.....#.\n"
+            ".#.....#.\n"
+            "..#...#..\n"
+            "...###...\n"
+            ".........\n");
+  // A radius of at least the width is drawn as chords that stay on the
+  // circle.
+  Canvas d(21, 21);
+  d.dc.DrawCircleOutline(10, 10, 25);
+  EXPECT_EQ(CountPainted(d.dc), 0);
+  d.dc.DrawCircleOutline(0, 0, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x)
+      if (d.dc.GetPixel(x, y) != 0) {
+        EXPECT_NEAR(std::hypot(x, y), 21.0, 1.5) << x << "," << y;
+      }
+  EXPECT_GT(CountPainted(d.dc), 20);
+}
+
+TEST(PainterDeepZoom, DoubleCoordinatesClipBeforeConverting) {
+  Canvas c(9, 5);
+  c.dc.DrawLine(-1e12, 2.0, 1e12, 2.0, 0.0, QE_LINE_CENTER, QE_END_ROUND);
+  EXPECT_EQ(Picture(c.dc), ".........\n.........\n#########\n.........\n.........\n");
+  Canvas t(9, 5);
+  t.dc.DrawLine(-1e15, 2.0, 1e15, 2.0, 2.0, QE_LINE_FILLED, QE_END_SQUARE);
+  EXPECT_EQ(Picture(t.dc), ".........\n#########\n#########\n#########\n.........\n");
+  Canvas n(9, 5);
+  n.dc.DrawLine(std::nan(""), 0.0, 3.0, 3.0, 1e300, QE_LINE_FILLED, QE_END_ROUND);
+  n.dc.DrawCircle(1e300, 0.0, 1e300, false);
+  // A disc so large that the bitmap lies inside it fills the bitmap.
+  Canvas d(9, 5);
+  d.dc.DrawCircle(4.0, 1e10, 1e10 + 100, true);
+  EXPECT_EQ(CountPainted(d.dc), 45);
+  // The edge of a circle of radius 1e9 passes through row 2: the arc shows
+  // as a row within a pixel of it.
+  Canvas a(9, 5);
+  a.dc.DrawCircle(3.0, 2.0 + 1e9, 1e9, false);
+  int onRow = 0;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x)
+      if (a.dc.GetPixel(x, y) != 0) {
+        EXPECT_NEAR(y, 2, 1) << x;
+        ++onRow;
+      }
+  EXPECT_GE(onRow, 8);
+  // Extreme integers reach no arithmetic overflow.
+  Canvas i(9, 5);
+  i.dc.DrawLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1e9, QE_LINE_FILLED, QE_END_SQUARE);
+  i.dc.DrawLine(INT_MAX, 0, INT_MIN, 4, INT_MAX, QE_LINE_OUTLINE, QE_END_ROUND);
+  i.dc.DrawCircle(INT_MAX, INT_MAX, INT_MAX, true);
+  i.dc.DrawCircle(INT_MIN, 0, INT_MAX, false);
+  const qeIntPoint far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}};
+  i.dc.FillPolygon(far, 3, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  EXPECT_GT(CountPainted(i.dc), 0);
+}
+
+TEST(PainterText, FixedMetricsAndFontCache) {
+  Canvas c(12, 6);
+  c.dc.SelectSegoeFont(4, 0);
+  EXPECT_EQ(c.dc.GetFontFace(), "Segoe UI");
+  c.dc.SelectArialFont(4, 0);  // same height and angle: the Segoe font stays
+  EXPECT_EQ(c.dc.GetFontFace(), "Segoe UI");
+  c.dc.SetTextColor(255, 0, 0);
+  c.dc.TextOut(1, 5, "a b");
+  EXPECT_EQ(Picture(c.dc),
+            "............\n"
+            "..#...#.....\n"
+            "..#...#.....\n"
+            "..#...#.....\n"
+            "............\n"
+            "............\n");
+  EXPECT_EQ(c.dc.GetPixel(2, 1), 0xFF0000u);
+  EXPECT_EQ(c.dc.GetTextExtent("abc").width, 6);
+  c.dc.SelectArialFont(5, 90);
+  EXPECT_EQ(c.dc.GetFontFace(), "Arial");
+  qePainterDC none(nullptr, 4, 4);
+  none.SelectSegoeFont(10, 0);
+  none.TextOut(0, 3, "x");
+  EXPECT_EQ(CountPainted(none), 0);
+}
+
+TEST(PainterText, FreeTypeDrawsAntiAliasedText) {
+  auto engine = plat::CreateFreeTypeTextEngine();
+  if (!engine) GTEST_SKIP() << "no FreeType font";
+  qePainterDC dc(engine.get(), 80, 24);
+  dc.SelectArialFont(16, 0);
+  const plat::TextExtent e = dc.GetTextExtent("Hello");
+  EXPECT_GT(e.width, 25);
+  EXPECT_EQ(e.height, e.ascent + e.descent);
+  EXPECT_NEAR(e.height, 16, 1);
+  dc.SetTextColor(255, 255, 255);
+  dc.TextOut(2, 20, "Hello");
+  int full = 0, partial = 0, belowBox = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint32_t p = dc.GetPixel(x, y) & 0xFF;
+      full += p == 255;
+      partial += p > 0 && p < 255;
+      belowBox += p > 0 && y >= 20;
+    }
+  EXPECT_GT(full, 20);
+  EXPECT_GT(partial, 5);  // anti-aliased edges
+  EXPECT_EQ(belowBox, 0);
+  // A turned text goes upwards from its corner.
+  qePainterDC up(engine.get(), 24, 80);
+  up.SelectSegoeFont(16, 90);
+  up.TextOut(20, 78, "Hello");
+  int above = 0, right = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 24; ++x) {
+      above += y < 60 && up.GetPixel(x, y) != 0;
+      right += x > 20 && up.GetPixel(x, y) != 0;
+    }
+  EXPECT_GT(above, 10);
+  EXPECT_EQ(right, 0);
+}
