@@ -42,30 +42,30 @@ constexpr FontClassEntry kFontClasses[] = {
     {FontClassId::VF_ZUKEN10, "CCADFont_VF_ZUKEN10", &kGlyphSet_CCADFont_VF_ZUKEN10},
 
     // technical
-    {FontClassId::VF_FIXED, "CCADFont_VF_FIXED", nullptr},
-    {FontClassId::VF_ISO88591_M, "CCADFont_VF_ISO88591_M", nullptr},
-    {FontClassId::VF_IGES1003, "CCADFont_VF_IGES1003", nullptr},
-    {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", nullptr},
-    {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", nullptr},
-    {FontClassId::VF_STD, "CCADFont_VF_STD", nullptr},
-    {FontClassId::VF_ISO, "CCADFont_VF_ISO", nullptr},
-    {FontClassId::VF_ISO88591_P, "CCADFont_VF_ISO88591_P", nullptr},
-    {FontClassId::VF_MICROFILM, "CCADFont_VF_MICROFILM", nullptr},
-    {FontClassId::VF_LEROY, "CCADFont_VF_LEROY", nullptr},
+    {FontClassId::VF_FIXED, "CCADFont_VF_FIXED", &kGlyphSet_CCADFont_VF_FIXED},
+    {FontClassId::VF_ISO88591_M, "CCADFont_VF_ISO88591_M", &kGlyphSet_CCADFont_VF_ISO88591_M},
+    {FontClassId::VF_IGES1003, "CCADFont_VF_IGES1003", &kGlyphSet_CCADFont_VF_IGES1003},
+    {FontClassId::VF_MIL_STD, "CCADFont_VF_MIL_STD", &kGlyphSet_CCADFont_VF_MIL_STD},
+    {FontClassId::VF_PLOT, "CCADFont_VF_PLOT", &kGlyphSet_CCADFont_VF_PLOT},
+    {FontClassId::VF_STD, "CCADFont_VF_STD", &kGlyphSet_CCADFont_VF_STD},
+    {FontClassId::VF_ISO, "CCADFont_VF_ISO", &kGlyphSet_CCADFont_VF_ISO},
+    {FontClassId::VF_ISO88591_P, "CCADFont_VF_ISO88591_P", &kGlyphSet_CCADFont_VF_ISO88591_P},
+    {FontClassId::VF_MICROFILM, "CCADFont_VF_MICROFILM", &kGlyphSet_CCADFont_VF_MICROFILM},
+    {FontClassId::VF_LEROY, "CCADFont_VF_LEROY", &kGlyphSet_CCADFont_VF_LEROY},
 
     // Roman and Gothic
-    {FontClassId::VF_ROMAN, "CCADFont_VF_ROMAN", nullptr},
-    {FontClassId::VF_ROMANBOLD, "CCADFont_VF_ROMANBOLD", nullptr},
-    {FontClassId::VF_ROMANBOLDITALIC, "CCADFont_VF_ROMANBOLDITALIC", nullptr},
-    {FontClassId::VF_ROMANITALIC, "CCADFont_VF_ROMANITALIC", nullptr},
-    {FontClassId::VF_GOTHIC, "CCADFont_VF_GOTHIC", nullptr},
-    {FontClassId::VF_OLDENGLISH, "CCADFont_VF_OLDENGLISH", nullptr},
+    {FontClassId::VF_ROMAN, "CCADFont_VF_ROMAN", &kGlyphSet_CCADFont_VF_ROMAN},
+    {FontClassId::VF_ROMANBOLD, "CCADFont_VF_ROMANBOLD", &kGlyphSet_CCADFont_VF_ROMANBOLD},
+    {FontClassId::VF_ROMANBOLDITALIC, "CCADFont_VF_ROMANBOLDITALIC", &kGlyphSet_CCADFont_VF_ROMANBOLDITALIC},
+    {FontClassId::VF_ROMANITALIC, "CCADFont_VF_ROMANITALIC", &kGlyphSet_CCADFont_VF_ROMANITALIC},
+    {FontClassId::VF_GOTHIC, "CCADFont_VF_GOTHIC", &kGlyphSet_CCADFont_VF_GOTHIC},
+    {FontClassId::VF_OLDENGLISH, "CCADFont_VF_OLDENGLISH", &kGlyphSet_CCADFont_VF_OLDENGLISH},
 
     // sans-serif and script
-    {FontClassId::VF_SANSSERIF, "CCADFont_VF_SANSSERIF", nullptr},
-    {FontClassId::VF_SANSSERIFBOLD, "CCADFont_VF_SANSSERIFBOLD", nullptr},
-    {FontClassId::VF_SCRIPT, "CCADFont_VF_SCRIPT", nullptr},
-    {FontClassId::VF_SCRIPTBOLD, "CCADFont_VF_SCRIPTBOLD", nullptr},
+    {FontClassId::VF_SANSSERIF, "CCADFont_VF_SANSSERIF", &kGlyphSet_CCADFont_VF_SANSSERIF},
+    {FontClassId::VF_SANSSERIFBOLD, "CCADFont_VF_SANSSERIFBOLD", &kGlyphSet_CCADFont_VF_SANSSERIFBOLD},
+    {FontClassId::VF_SCRIPT, "CCADFont_VF_SCRIPT", &kGlyphSet_CCADFont_VF_SCRIPT},
+    {FontClassId::VF_SCRIPTBOLD, "CCADFont_VF_SCRIPTBOLD", &kGlyphSet_CCADFont_VF_SCRIPTBOLD},
 };
 
 constexpr bool RegistryInIdOrder() {

@@ -114,8 +114,19 @@ qeArchive& qeArchive::WriteStringList(const qeContainerVector<qeString>& list) {
 
 qeArchive& qeArchive::ReadStringList(qeContainerVector<qeString>& list) {
   const int32_t count = ReadCount(2);
-  list.Allocate(std::max(count, 0));
-  for (int32_t i = 0; i < list.GetCount() && !HasFailed(); ++i) ReadString(list.GetAt(i));
+  if (GetRemaining() >= 0) {
+    // The count fits in what is left: size the vector once.
+    list.Allocate(std::max(count, 0));
+    for (int32_t i = 0; i < list.GetCount() && !HasFailed(); ++i) ReadString(list.GetAt(i));
+    return *this;
+  }
+  // A stream of unknown length: grow with what actually arrives.
+  list.Allocate(0);
+  for (int32_t i = 0; i < count && !HasFailed(); ++i) {
+    qeString text;
+    ReadString(text);
+    if (!HasFailed()) list.Add(text);
+  }
   return *this;
 }
 
@@ -259,8 +270,17 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   // reported by the string (and its buffer is gone): nothing is written
   // outside it.
   char* data = m_buffer.GetBuffer();
-  if (data == nullptr || m_length + count >= m_buffer.GetCapacity())
+  std::unique_ptr<char[]> own;
+  if (data == nullptr || m_length + count >= m_buffer.GetCapacity()) {
+    // Bytes taken from this archive's own buffer must survive its move.
+    const char* from = static_cast<const char*>(bytes);
+    if (data != nullptr && from >= data && from < data + m_buffer.GetCapacity()) {
+      own.reset(new char[static_cast<size_t>(count)]);
+      std::memcpy(own.get(), from, static_cast<size_t>(count));
+      bytes = own.get();
+    }
     data = m_buffer.Reserve(m_length + count);
+  }
   if (data == nullptr) {
     m_length = 0;
     m_readPosition = 0;

@@ -5,6 +5,12 @@
 namespace qeLibrary {
 
 const qeMsgTableEntry kQeMsgBuiltInTable[] = {
+    {"QEMSG_ARCHIVE_BADCOUNT_SD",
+     "The following error occurred:\nThe data of %s is damaged: a count of %d does not fit in what is left."},
+    {"QEMSG_ARCHIVE_READFAILED_SD",
+     "The following error occurred:\nThe data of %s ends early (%d bytes missing)."},
+    {"QEMSG_ARCHIVE_WRITEFAILED_S",
+     "The following error occurred:\nWriting %s failed."},
     {"QEMSG_BINARY_PREVVERSION",
      "This document cannot be opened because it has been created with an unsupported version."},
     {"QEMSG_CADPCBINST_CANTMIRROR_S",
@@ -433,6 +439,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 213;
+const int kQeMsgBuiltInCount = 216;
 
 }  // namespace qeLibrary

@@ -134,9 +134,11 @@ bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>
   const double x = point.x, y = point.y;
   const bool useMargin = std::fabs(margin) >= QE_TOLERANCE;
   bool inside = false;
-  const qePoint* previous = &points.GetAt(count - 1);
+  // The items are one array; count is within it, so index it directly.
+  const qePoint* items = &points.GetAt(0);
+  const qePoint* previous = items + count - 1;
   for (int32_t i = 0; i < count; ++i) {
-    const qePoint& current = points.GetAt(i);
+    const qePoint& current = items[i];
     if (useMargin) {
       const double d = DistanceToSegment(x, y, *previous, current);
       const double m = std::fabs(margin);

@@ -148,8 +148,10 @@ class qePolygon {
   void ExtendBounds(const qePoint& vertex);
   // The outline into points from index 0 with each arc replaced by chord
   // points (n segments per circle, or a segment count chosen from |r| x
-  // density). x and y of existing items are overwritten, further points
-  // appended; count receives the number written. Null points: nothing.
+  // density). x and y of existing items are overwritten (z and r stay as
+  // they were: do not reuse a vector that held arc vertices without clearing
+  // them), further points appended; count receives the number written.
+  // Null points: nothing.
   void FlattenArcs(int32_t n, qeContainerVector<qePoint>* points, int32_t& count) const;
   void FlattenArcsByRadius(double density, qeContainerVector<qePoint>* points,
                            int32_t& count) const;

@@ -27,10 +27,19 @@ int32_t PointList(const qePolygon& source, int32_t arcMode, qeContainerVector<qe
       else
         points.Add(n->value);
     }
-  } else if (arcMode < 4) {
-    source.FlattenArcsByRadius(static_cast<double>(arcMode), &points, count);
   } else {
-    source.FlattenArcs(arcMode, &points, count);
+    if (arcMode < 4)
+      source.FlattenArcsByRadius(static_cast<double>(arcMode), &points, count);
+    else
+      source.FlattenArcs(arcMode, &points, count);
+    // Flattening rewrites only x and y of slots that are reused: clear what
+    // an earlier outline left, or a stale radius would pass a chord point
+    // off as an arc centre.
+    for (int32_t i = 0; i < count; ++i) {
+      qePoint& p = points.GetAt(i);
+      p.z = 0;
+      p.r = 0;
+    }
   }
   return count;
 }
@@ -111,7 +120,9 @@ qePolygon* qePolygonOperator::OffsetPolygon(qePolygon* source, qePolygon* destin
   if (closedHere) source->Close();
   source->RemoveRedundantPoints();
 
-  qeContainerVector<qePoint> points;
+  // One scratch list per thread, grown to the largest outline seen, spares
+  // the allocation on every call (the board writers offset every fill).
+  static thread_local qeContainerVector<qePoint> points;
   const int32_t n = PointList(*source, arcMode, points);
   if (n < 3) {
     if (closedHere) source->RemoveClosingPoint();

@@ -197,7 +197,9 @@ bool qePolygon::ContainsPoint(const qePoint& point) const {
   bool inside = false;
   double xa = tail->value.x, ya = tail->value.y;
   for (const Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
-    if (n->value == point) continue;  // the edge runs on to the next vertex
+    // A vertex on the point is passed over: the edge runs on to the next one.
+    // (x first: the full comparison is a call.)
+    if (Near(n->value.x, point.x) && n->value == point) continue;
     const double xb = n->value.x, yb = n->value.y;
     if ((ya > y) != (yb > y) && x < (y - ya) * (xb - xa) / (yb - ya) + xa) inside = !inside;
     xa = xb;

@@ -11,6 +11,8 @@
 
 namespace qeLibrary {
 
+class qePolygon;
+
 class qeTransform {
  public:
   qeTransform() = default;
@@ -34,6 +36,15 @@ class qeTransform {
   // The normalised box of the four mapped corners.
   void TransformRect(qeRect& rect) const;
   qeRect GetTransformedRect(const qeRect& rect) const;
+  // Every vertex through TransformPoint, then the bounds recomputed. Null is
+  // ignored.
+  void TransformPolygon(qePolygon* polygon) const;
+  // A new polygon of the transformed vertices (empty for null); the caller
+  // owns it.
+  qePolygon* GetTransformedPolygon(const qePolygon* polygon) const;
+  // A new polygon of the four mapped corners, for its bounds; the caller
+  // owns it.
+  qePolygon* TransformRectToPolygon(const qeRect& rect) const;
   // The inverse mapping: inverted matrix (identity when singular), angle
   // 360 - angle and reciprocal scales, so radii map back too.
   qeTransform GetInverse() const;
@@ -60,5 +71,11 @@ void qeRotatePoint(qePoint& point, double angle);
 void qeRotatePointAbout(qePoint& point, double angle, const qePoint& center);
 void qeRotatePointAboutXY(qePoint& point, double angle, double cx, double cy);
 void qeMovePoint(qePoint& point, double dx, double dy);
+// Every vertex's x and y (radii unchanged), then the bounds recomputed; null
+// is ignored.
+void qeRotatePolygonAbout(qePolygon* polygon, double angle, double cx, double cy);
+void qeRotatePolygon(qePolygon* polygon, double angle);
+void qeMovePolygon(qePolygon* polygon, double dx, double dy);
+void qeMovePolygonByPoint(qePolygon* polygon, const qePoint& by);
 
 }  // namespace qeLibrary

@@ -3,7 +3,8 @@
 # Packages already present are left alone, so this is quick on a ready machine.
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales)
+          libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
+          libpolyclipping-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

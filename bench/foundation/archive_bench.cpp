@@ -84,6 +84,22 @@ void BM_MemcpyFresh_WritePoints(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFresh_WritePoints)->Unit(benchmark::kMillisecond);
 
+// The same appended to a growing std::vector, the standard library's form of
+// what the memory archive does: growth from empty dominates both.
+void BM_VectorGrow_WritePoints(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<char> buffer;
+    for (int i = 0; i < kRecords; ++i) {
+      const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
+      const char* bytes = reinterpret_cast<const char*>(v);
+      buffer.insert(buffer.end(), bytes, bytes + sizeof v);
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
+}
+BENCHMARK(BM_VectorGrow_WritePoints)->Unit(benchmark::kMillisecond);
+
 void BM_MemoryArchive_ReadPoints(benchmark::State& state) {
   qeArchiveString source;
   source.SetVersion(QE_ARCHIVE_VERSION_DOUBLES);

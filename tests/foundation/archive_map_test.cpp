@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeObjectFilter.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -125,4 +127,34 @@ TEST(ArchiveMaps, TruncatedFilterMapLeaksNothingAndStops) {
   EXPECT_TRUE(ar.HasFailed());
   EXPECT_TRUE(filter.Lookup(1, 4));
   EXPECT_EQ(filter.GetMap().GetCount(), 1);
+}
+
+TEST(ArchiveMaps, GarbageInputEndsInAFailureNeverACrash) {
+  // Random bytes through every reader: each run either reads cleanly or
+  // fails the archive, without reading past the data or allocating for
+  // counts the data cannot hold.
+  qeTest::MsgCapture capture;
+  std::mt19937 random(20190324);
+  for (int run = 0; run < 300; ++run) {
+    std::vector<uint8_t> bytes(random() % 64);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    qeArchiveString ar;
+    ar.Load(bytes.data(), static_cast<int32_t>(bytes.size()));
+    qeObjectFilter filter;
+    qeUIntMap numbers;
+    qeNameUIntMap names;
+    qeContainerVector<qeString> list;
+    qeFlagMap* flags = nullptr;
+    switch (run % 5) {
+      case 0: filter.Read(ar); break;
+      case 1: ar.ReadUIntMap(numbers); break;
+      case 2: ar.ReadNameUIntMap(names); break;
+      case 3: ar.ReadStringList(list); break;
+      case 4: ar.ReadFlagMap(flags); break;
+    }
+    EXPECT_LE(ar.GetReadPosition(), ar.GetLength());
+    EXPECT_LE(list.GetCount(), 32);
+    EXPECT_LE(numbers.GetCount(), 8);
+    delete flags;
+  }
 }

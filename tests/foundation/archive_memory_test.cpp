@@ -69,6 +69,12 @@ TEST(ArchiveMemory, LengthGrowsByWritesAndKeepsAZeroBehind) {
   for (int i = 0; i < 10000; ++i) ar << int32_t{i};
   EXPECT_EQ(ar.GetLength(), 8 + 40000);
   EXPECT_EQ(ar.GetData()[ar.GetLength()], 0);
+
+  // Appending the archive's own bytes survives the buffer's move.
+  const int32_t before = ar.GetLength();
+  ASSERT_TRUE(ar.Write(ar.GetData(), before));
+  EXPECT_EQ(ar.GetLength(), 2 * before);
+  EXPECT_EQ(std::memcmp(ar.GetData(), ar.GetData() + before, static_cast<size_t>(before)), 0);
 }
 
 TEST(ArchiveMemory, StringsRoundTripWithSixteenBitLength) {
@@ -188,4 +194,28 @@ TEST(ArchiveMemory, PrepareLoadGivesZeroedRoomAndRestartsReading) {
   int32_t v = 0;
   ar >> v;
   EXPECT_EQ(v, 5);
+}
+
+namespace {
+
+// A source that cannot tell its length, like a pipe.
+class PipeArchive : public qeArchiveString {
+ public:
+  int64_t GetRemaining() const override { return -1; }
+};
+
+}  // namespace
+
+TEST(ArchiveMemory, StreamOfUnknownLengthGrowsListsWithTheData) {
+  qeTest::MsgCapture capture;
+  PipeArchive ar;
+  const std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 'o', 'k'};
+  LoadBytes(ar, bytes);
+  qeContainerVector<qeString> list;
+  ar.ReadStringList(list);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetAt(0), "ok");
+  EXPECT_LT(list.GetCapacity(), 100);
+  EXPECT_TRUE(ar.HasFailed());  // the rest of the announced list is missing
+  EXPECT_EQ(ErrorCount(capture), 1);
 }

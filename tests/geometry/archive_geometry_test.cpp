@@ -187,13 +187,28 @@ TEST(ArchiveGeometry, OldDocumentMigratesThroughFileAndMemory) {
   }();
   const std::string path = "archive_geometry_test.bin";
   for (uint32_t gate : {20190323u, 1u}) {
+    // The old record read from memory and from a file.
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(old.data(), 1, old.size(), f);
+      std::fclose(f);
+    }
     qeArchiveString before;
     before.Load(old.data(), static_cast<int32_t>(old.size()));
+    qeArchiveFile beforeFile(path.c_str());
+    ASSERT_TRUE(beforeFile.OpenRead());
+    qePoint p, pf;
+    qeSize s, sf;
     before.SetVersion(gate);
-    qePoint p;
-    qeSize s;
+    beforeFile.SetVersion(gate);
     before.ReadPoint(p).ReadSize(s);
+    beforeFile.ReadPoint(pf).ReadSize(sf);
     EXPECT_EQ(before.GetRemaining(), 0);
+    EXPECT_EQ(beforeFile.GetRemaining(), 0);
+    EXPECT_EQ(pf, p);
+    EXPECT_EQ(sf.width, s.width);
+    EXPECT_TRUE(beforeFile.Close());
 
     qeArchiveFile out(path.c_str());
     ASSERT_TRUE(out.OpenWrite());

@@ -18,13 +18,15 @@ def c_char_comment(code):
 
 
 def write_glyph_set(path, *, symbol, font_name, first, last, glyphs, counts, fixed_boxes,
-                    x_text, y_text, generator, source_note):
+                    x_text, y_text, generator, source_note, boxes=None):
     """Writes one generated glyph-set file.
 
     glyphs: code -> list of segments in grid units (x1, y1, x2, y2);
     counts: code -> count-table entry; fixed_boxes: code -> box text tuple
     (xMin, xMax, yMin, yMax) for codes without ink; x_text / y_text: grid
-    unit -> the decimal text stored for it (the font's storage rule).
+    unit -> the decimal text stored for it (the font's storage rule);
+    boxes: optional code -> box text tuple for a font whose box table is its
+    own rather than the glyphs' ink boxes.
     """
     seg_lines, glyph_lines = [], []
     index = 0
@@ -40,6 +42,8 @@ def write_glyph_set(path, *, symbol, font_name, first, last, glyphs, counts, fix
                                                               x_text(s[2]), y_text(s[3])))
         else:
             box = fixed_boxes[code]
+        if boxes is not None and code in boxes:
+            box = boxes[code]
         glyph_lines.append("    {%d, %s, %s, %s, %s, %d, %d},  // %d %s" % (
             counts[code], box[0], box[1], box[2], box[3], index, len(segs), code, comment))
         index += len(segs)

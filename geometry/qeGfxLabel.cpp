@@ -1,0 +1,189 @@
+// The label record, its strokes, bounds, transform and picking.
+#include "geometry/qeGfxLabel.h"
+
+#include <cmath>
+
+#include "foundation/qeArchive.h"
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeTextStroker.h"
+#include "geometry/qeTransform.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// A stroke narrower than this many pixels is picked as if this wide.
+constexpr double kMinPickPixels = 20;
+
+}  // namespace
+
+qeGfxLabel::qeGfxLabel() { Reset(); }
+
+qeGfxLabel::~qeGfxLabel() { DeleteStrokes(); }
+
+qeGfxLabel* qeGfxLabel::Clone() const {
+  qeGfxLabel* copy = new qeGfxLabel;
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void qeGfxLabel::Reset() {
+  fontName = "std";
+  angle = 0;
+  spacing = 0;
+  charHeight = 1.27;
+  charWidth = 1.27;
+  extraLength = 0;
+  strokeWidth = 0.127;
+  angleMode = 3;
+  hJustify = QE_JUSTIFY_CENTRE;
+  vJustify = QE_JUSTIFY_MIDDLE;
+  visible = 1;
+  mirror = 0;
+  fixedFrame = 0;
+  DeleteStrokes();
+}
+
+void qeGfxLabel::CopyFrom(const qeGfxLabel& other) {
+  if (&other == this) return;
+  Set(other);
+  name = other.name;
+  extraText = other.extraText;
+  fontName = other.fontName;
+  position = other.position;
+  angle = other.angle;
+  charWidth = other.charWidth;
+  charHeight = other.charHeight;
+  strokeWidth = other.strokeWidth;
+  spacing = other.spacing;
+  extraLength = other.extraLength;
+  mirror = other.mirror;
+  hJustify = other.hJustify;
+  vJustify = other.vJustify;
+  visible = other.visible;
+  angleMode = other.angleMode;
+}
+
+void qeGfxLabel::DeleteStrokes() {
+  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) delete m_strokes.GetAt(i);
+  m_strokes.RemoveAll();
+}
+
+void qeGfxLabel::BuildStrokes(qeRect* rect) {
+  DeleteStrokes();
+  if (visible == 0) return;
+  if (const qeTextStroker* stroker = qeGetTextStroker(); stroker != nullptr) {
+    qeTextStrokeRequest request;
+    request.text = *this;
+    request.fontName = fontName;
+    // Whole degrees; an angle read from a damaged record must not overflow
+    // the conversion.
+    request.angle = std::isfinite(angle) ? static_cast<int32_t>(std::fmod(angle, 360.0)) : 0;
+    request.mirror = mirror != 0 ? 1 : 0;
+    request.angleMode = angleMode;
+    request.hJustify = hJustify;
+    request.vJustify = vJustify;
+    request.x = position.x;
+    request.y = position.y;
+    request.charWidth = charWidth;
+    request.charHeight = charHeight;
+    request.spacing = spacing;
+    stroker->StrokeText(request, m_strokes);
+  }
+  if (rect == nullptr) return;
+  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
+    const qeLine* s = m_strokes.GetAt(i);
+    const qeRect r(s->start.x, s->start.y, s->end.x, s->end.y);
+    if (i == 0)
+      *rect = r;
+    else
+      rect->Merge(r);
+  }
+  rect->Inflate(strokeWidth / 2, strokeWidth / 2, 0);
+}
+
+qeRect qeGfxLabel::GetBoundRect() const {
+  if (fixedFrame != 0) return frame;
+  qeRect cover;
+  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
+    const qeLine* s = m_strokes.GetAt(i);
+    cover.Merge(qeRect(s->start.x, s->start.y, s->end.x, s->end.y));
+  }
+  cover.Inflate(strokeWidth / 2, strokeWidth / 2, 0);
+  return cover;
+}
+
+void qeGfxLabel::Transform(const qeTransform& transform) {
+  transform.TransformPoint(position);
+  angle += transform.angle;
+  if (qeIsGreater(angle, 360)) angle -= 360;
+  if (transform.scaleX < 0) {
+    mirror = mirror != 0 ? 0 : 1;
+    angle = -angle;
+  }
+  const double k = std::fabs(transform.scaleX);
+  charWidth *= k;
+  charHeight *= k;
+  strokeWidth *= k;
+  spacing *= k;
+  extraLength *= k;
+  BuildStrokes(nullptr);
+}
+
+void qeGfxLabel::Write(qeArchive& archive) const {
+  archive.WriteString(*this).WriteString(name).WriteString(fontName).WriteString(extraText);
+  archive.WritePoint(position);
+  archive << angle << spacing << charHeight << charWidth << extraLength << strokeWidth;
+  archive << angleMode << hJustify << vJustify << visible;
+  archive << mirror << secondFlag;
+}
+
+void qeGfxLabel::Read(qeArchive& archive) {
+  archive.ReadString(*this).ReadString(name).ReadString(fontName).ReadString(extraText);
+  archive.ReadPoint(position);
+  double lengths[6];
+  archive.ReadCoordinates(lengths, 6);
+  angle = lengths[0];
+  spacing = lengths[1];
+  charHeight = lengths[2];
+  charWidth = lengths[3];
+  extraLength = lengths[4];
+  strokeWidth = lengths[5];
+  archive >> angleMode >> hJustify >> vJustify >> visible;
+  archive >> mirror >> secondFlag;
+  BuildStrokes(nullptr);
+}
+
+bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {
+  double hit = strokeWidth;
+  if (viewScale != -1) {
+    const double scale = std::fabs(viewScale);
+    if (strokeWidth * scale < kMinPickPixels) hit = scale == 0 ? 0.01 : kMinPickPixels / scale;
+  }
+  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
+    const qeLine* s = m_strokes.GetAt(i);
+    if (qeDistanceToSegment(point.x, point.y, s->start, s->end, true) < hit / 2) return true;
+  }
+  return false;
+}
+
+bool qeGfxLabel::HitTestRect(const qeRect& rect) const {
+  const double cx = rect.GetMaxX(), cy = rect.GetMinY();
+  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
+    const qeLine* s = m_strokes.GetAt(i);
+    if (qeDistanceToSegment(cx, cy, s->start, s->end, true) < strokeWidth / 2) return true;
+    if (qeLineIntersectsRect(*s, rect)) return true;
+  }
+  return false;
+}
+
+qeArchive& qeReadOptionalGfxLabel(qeArchive& archive, qeGfxLabel*& label) {
+  uint32_t present = 0;
+  archive >> present;
+  if (present == 0 || archive.HasFailed()) return archive;
+  if (label == nullptr) label = new qeGfxLabel;
+  label->Read(archive);
+  return archive;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,148 @@
+// A text placed on the design and drawn in a stroke font: the text (the
+// qeString base), its font, placement and flags, and the stroke segments
+// made from them. Board and schematic texts derive from it as a second
+// base; the readers fill it, the writers convert it between the font
+// conventions of the target formats, and the view draws and picks it.
+//
+// The strokes are derived data: Read, Transform and BuildStrokes rebuild
+// them through the registered text stroker (geometry/qeTextStroker.h);
+// Reset, DeleteStrokes and the destructor delete them.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "geometry/qeLine.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeArchive;
+class qeTransform;
+
+// Justification codes.
+enum : int32_t {
+  QE_JUSTIFY_LEFT = 1,
+  QE_JUSTIFY_CENTRE = 2,
+  QE_JUSTIFY_RIGHT = 4,
+  QE_JUSTIFY_TOP = 16,
+  QE_JUSTIFY_MIDDLE = 32,
+  QE_JUSTIFY_BOTTOM = 64,
+};
+
+// Layer id of the bottom conductor layer.
+constexpr int32_t QE_LAYER_BOTTOM = 4094;
+
+class qeGfxLabel : public qeString {
+ public:
+  qeGfxLabel();
+  qeGfxLabel(const qeGfxLabel&) = delete;
+  qeGfxLabel& operator=(const qeGfxLabel&) = delete;
+  ~qeGfxLabel() override;
+
+  // A new label filled by CopyFrom (no strokes); caller owns it.
+  virtual qeGfxLabel* Clone() const;
+  // Font "std", angle, spacing and extra length 0, character size 1.27,
+  // stroke width 0.127, angle mode 3, justification centre and middle,
+  // visible, not mirrored, no fixed frame; the strokes are deleted. The
+  // texts other than the font name, the position and the second flag keep
+  // their values.
+  virtual void Reset();
+  // Position through the matrix, angle turned (mirrored by a negative
+  // scale x), lengths scaled by |scale x|; the strokes are rebuilt.
+  virtual void Transform(const qeTransform& transform);
+  virtual void Write(qeArchive& archive) const;
+  // The lengths are 4-byte floats before archive version 20190324. The
+  // strokes are rebuilt.
+  virtual void Read(qeArchive& archive);
+  // Strokes the text through the registered stroker into new stroke lines.
+  // With a rectangle, it receives the strokes' extent grown by half the
+  // stroke width. An invisible label keeps no strokes and leaves the
+  // rectangle alone.
+  virtual void BuildStrokes(qeRect* rect);
+
+  // Copies the texts, font, position, angle, sizes, spacing, extra length,
+  // mirror, justifications, visible and angle mode; not the strokes, the
+  // frame, the fixed-frame flag nor the second flag.
+  void CopyFrom(const qeGfxLabel& other);
+  void DeleteStrokes();
+
+  qeString GetName() const { return name; }
+  qeString GetFontName() const { return fontName; }
+  qeString GetExtraText() const { return extraText; }
+  qePoint GetPosition() const { return position; }
+  const qeContainerVector<qeLine*>& GetStrokes() const { return m_strokes; }
+
+  // The frame when it is fixed; else the strokes' extent grown by half the
+  // stroke width (the square of that size about the origin without
+  // strokes).
+  qeRect GetBoundRect() const;
+  // A stroke passes strictly closer than half the hit width: the stroke
+  // width, at least 20 pixels at `viewScale` (pixels per unit; -1 for no
+  // minimum).
+  bool HitTestPoint(double viewScale, const qePoint& point) const;
+  // The rectangle's lower right corner lies strictly closer than half the
+  // stroke width to a stroke, or a stroke passes through the rectangle.
+  bool HitTestRect(const qeRect& rect) const;
+
+  // Set the frame to the box of a text of width a and height b placed by
+  // the justifications, angle and position; return its placed lower left
+  // (upper right) corner.
+  qePoint PlaceFrameLowerLeft(double a, double b);
+  qePoint PlaceFrameUpperRight(double a, double b);
+  // Fixes the frame to the text's estimated extent, for labels drawn with
+  // a system font rather than their strokes.
+  void EstimateTextFrame();
+  // Estimated width of a character, in character heights.
+  static double GetCharWidthFactor(unsigned char c);
+
+  // Copies this label into `target`, gives it `newFont` and moves and
+  // sizes it by the conventions of that font. `layer` decides how an
+  // upside-down text is turned for "ansifont"; `upright` treats the label
+  // as upright when converting to a stroke font.
+  void ConvertToFont(const qeString& newFont, qeGfxLabel& target, int32_t layer, bool upright) const;
+  // The same on the label itself, treating it as upright.
+  void ConvertFontInPlace(const qeString& newFont, int32_t layer);
+
+  qeString name;
+  qeString fontName;
+  qeString extraText;
+  qePoint position;
+  double angle = 0;
+  double spacing = 0;
+  double charHeight = 1.27;
+  double charWidth = 1.27;
+  // Archived, copied and scaled; not used by the label itself.
+  double extraLength = 0;
+  double strokeWidth = 0.127;
+  // 3: never turned for reading; 1: snapped to a quarter turn; other values
+  // turned by 180 degrees when upside down.
+  int32_t angleMode = 3;
+  int32_t hJustify = QE_JUSTIFY_CENTRE;
+  int32_t vJustify = QE_JUSTIFY_MIDDLE;
+  int32_t visible = 1;
+  uint8_t mirror = 0;
+  // Archived only.
+  uint8_t secondFlag = 0;
+  uint8_t fixedFrame = 0;
+  qeRect frame;
+
+ private:
+  qePoint IPlaceFrame(double a, double b, bool upperRight);
+  static void IAdjust(qeGfxLabel& label, const qeString& from, const qeString& to, int32_t layer,
+                      bool upright);
+  void IToStrokeFont(bool upright);
+  void IFromStrokeFont();
+  void IToAnsiFont(int32_t layer, bool mirroredAngle);
+  bool IIsUpsideDown() const;
+
+  qeContainerVector<qeLine*> m_strokes;
+};
+
+// Reads a 32-bit presence word; when it is not 0, creates the label if the
+// pointer is null (the caller owns it) and reads it.
+qeArchive& qeReadOptionalGfxLabel(qeArchive& archive, qeGfxLabel*& label);
+
+}  // namespace qeLibrary

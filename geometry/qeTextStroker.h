@@ -1,0 +1,46 @@
+// The seam through which labels have their text stroked. Geometry sits below
+// the stroke-font engine, so a label cannot call it directly: the engine
+// registers an implementation of this interface at start-up
+// (qeRegisterFontTextStroker in fonts/qeFontTextStroker.h) and labels call
+// whatever is registered. Without one, labels build no strokes.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "geometry/qeLine.h"
+
+namespace qeLibrary {
+
+// What to stroke and how; angles in whole degrees, lengths in design units.
+struct qeTextStrokeRequest {
+  qeString text;
+  qeString fontName;
+  int32_t angle = 0;
+  int32_t mirror = 0;      // 1: mirrored about the vertical through x
+  int32_t angleMode = 3;   // 1 quarter turns, 3 as given, else kept readable
+  int32_t hJustify = 2;    // 1 left, 2 centre, 4 right
+  int32_t vJustify = 32;   // 16 top, 32 middle, 64 bottom
+  double x = 0;
+  double y = 0;
+  double charWidth = 0;
+  double charHeight = 0;
+  double spacing = 0;
+};
+
+class qeTextStroker {
+ public:
+  virtual ~qeTextStroker() = default;
+  // Appends one new line per stroke segment to `strokes` (the caller owns
+  // them) and returns how many were appended.
+  virtual int32_t StrokeText(const qeTextStrokeRequest& request,
+                             qeContainerVector<qeLine*>& strokes) const = 0;
+};
+
+// The process-wide stroker; null until one is registered. Not owned: the
+// registered object must outlive every label that strokes.
+qeTextStroker* qeGetTextStroker();
+void qeSetTextStroker(qeTextStroker* stroker);
+
+}  // namespace qeLibrary
