@@ -191,6 +191,10 @@ class qePainterDC {
   // use: the same double arithmetic as per pixel, done once per value.
   std::vector<uint8_t> m_tables;   // 256 x 256
   std::vector<uint8_t> m_tableBuilt;
+  // Rows of the current colour; null after the colour or alpha changed.
+  const uint8_t* m_rowBlue = nullptr;
+  const uint8_t* m_rowGreen = nullptr;
+  const uint8_t* m_rowRed = nullptr;
 
   struct Edge {
     int32_t x0, y0, x1, y1;  // (x0, y0) is the edge's end point P(k)
