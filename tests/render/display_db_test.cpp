@@ -66,6 +66,14 @@ TEST(DisplayDB, ActiveLayerStepsThroughTheBottomNumber) {
   one.SetLayerVisible(1, true);
   EXPECT_TRUE(one.GetLayerVisible(1));
   EXPECT_FALSE(one.GetLayerVisible(4094));
+  // A count from a damaged archive does not make the walk endless.
+  qeDisplayDB huge;
+  huge.SetLayerCount(INT32_MAX);
+  huge.SetActiveLayerOnly(1);
+  EXPECT_EQ(huge.NextActiveLayer(), 1);
+  qeContainerVector<stPadsDisplayItem> items;
+  huge.FillPadsDisplayItems(items);
+  EXPECT_EQ(items.GetCount(), 14 + 4094);
   // Without a design, layer 0 stays layer 0.
   qeDisplayDB none;
   none.SetLayerVisible(0, true);
