@@ -1,0 +1,39 @@
+#include "model/qeSchReview.h"
+
+#include "foundation/qeArchive.h"
+
+namespace qeLibrary {
+
+qeSchReview::~qeSchReview() { qeDeleteAll(m_shapes); }
+
+void qeSchReview::Write(qeArchive& archive) const {
+  qeObjCad::Write(archive);
+  qeWriteSchVector(archive, m_shapes);
+}
+
+void qeSchReview::Read(qeArchive& archive) {
+  qeObjCad::Read(archive);
+  qeReadSchVector(archive, m_shapes, this);
+}
+
+void qeSchReview::Reset() {
+  qeObjCad::Reset();
+  SetTypeCode(QE_TYPE_SCHREVIEW);
+  qeDeleteAll(m_shapes);
+}
+
+qeSchReview* qeSchReview::Clone() const {
+  auto* copy = new qeSchReview();
+  copy->XCopySch(*this, false);
+  for (int32_t i = 0; i < m_shapes.GetCount(); ++i)
+    if (m_shapes.GetAt(i) != nullptr) copy->AddShape(m_shapes.GetAt(i)->Clone());
+  return copy;
+}
+
+void qeSchReview::AddShape(qeSchShape* shape) {
+  if (shape == nullptr) return;
+  shape->SetOwner(this);
+  m_shapes.Add(shape);
+}
+
+}  // namespace qeLibrary
