@@ -363,6 +363,8 @@ TEST(PainterDeepZoom, DoubleCoordinatesClipBeforeConverting) {
   i.dc.DrawLine(INT_MAX, 0, INT_MIN, 4, INT_MAX, QE_LINE_OUTLINE, QE_END_ROUND);
   i.dc.DrawCircle(INT_MAX, INT_MAX, INT_MAX, true);
   i.dc.DrawCircle(INT_MIN, 0, INT_MAX, false);
+  i.dc.DrawCircle(INT_MAX - 1, 2, 3, false);
+  i.dc.DrawCircleOutline(INT_MIN, INT_MAX, 4);
   const qeIntPoint far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}};
   i.dc.FillPolygon(far, 3, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   EXPECT_GT(CountPainted(i.dc), 0);
