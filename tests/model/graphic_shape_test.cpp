@@ -8,6 +8,7 @@
 #include "geometry/qeTextStroker.h"
 #include "geometry/qeTransform.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qeMgrLayer.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model_fixtures.h"
@@ -294,6 +295,10 @@ TEST_F(GraphicLabel, RecordRoundTripsAndRebuildsTheBox) {
   EXPECT_TRUE(back->HitTestPoint(qePoint(10, 5)));
   EXPECT_FALSE(back->HitTestPoint(qePoint(8.5, 5.5)));
   EXPECT_TRUE(back->HitTestRect(qeRect(9, 4, 11, 6)));
+
+  std::unique_ptr<qePcbLabel> copy(back->Clone());
+  EXPECT_EQ(copy->GetLabelKind(), 2);
+  EXPECT_TRUE(copy->HitTestPoint(qePoint(10, 5)));
 }
 
 TEST_F(GraphicLabel, TransformCarriesTheAttachedGraphicAndTheOwnersBox) {
@@ -319,4 +324,31 @@ TEST_F(GraphicLabel, TransformCarriesTheAttachedGraphicAndTheOwnersBox) {
   EXPECT_EQ(label.GetAttachedGraphic(), nullptr);
   EXPECT_EQ(label.GetLabelKind(), 0);
   EXPECT_EQ(label.fontName, "std");
+}
+
+TEST(GraphicLink, GraphicsFindTheirLayerOnTheBoard) {
+  qeMgrLayer layers;
+  auto* top = new qePcbLayer();
+  top->SetLayer(qeCadPcb::LAYER_TOP);
+  layers.AddLayer(top);
+  BoardProbe board;
+  board.layers = &layers;
+
+  qePcbShape shape;
+  shape.SetLayer(qeCadPcb::LAYER_TOP);
+  shape.Link(nullptr);  // no board: nothing to look up
+  EXPECT_EQ(shape.GetLayerRef(), nullptr);
+  shape.Link(&board);
+  EXPECT_EQ(shape.GetLayerRef(), top);
+
+  qePcbReview review;
+  review.SetLayer(qePcbReview::LAYER_REVIEW);  // not registered
+  review.Link(&board);
+  EXPECT_EQ(review.GetLayerRef(), nullptr);
+
+  BoardProbe bare;  // a board without layer manager changes nothing
+  shape.Link(&bare);
+  EXPECT_EQ(shape.GetLayerRef(), top);
+  shape.Reset();
+  EXPECT_EQ(shape.GetLayerRef(), nullptr);
 }
