@@ -352,3 +352,28 @@ TEST(GraphicLink, GraphicsFindTheirLayerOnTheBoard) {
   shape.Reset();
   EXPECT_EQ(shape.GetLayerRef(), nullptr);
 }
+
+TEST_F(GraphicLabel, OlderRecordsReadWithoutChildrenAndWithFloats) {
+  const auto attr = AttributeBytes();
+  Bytes bytes;
+  bytes.u32(QE_TYPE_PCBLABEL);
+  // The object base before its current layout, layer, no child list.
+  bytes.raw(attr.data(), attr.size()).u32(0).f32(0).f32(0).f32(0).f32(0).u32(0).i32(1);
+  bytes.str("C7").str("RefDes").str("std").str("");
+  bytes.f32(2).f32(3).f32(0).f32(0);                            // position
+  bytes.f32(0).f32(0).f32(1).f32(1).f32(0).f32(0.25f);          // angle .. stroke width
+  bytes.i32(3).i32(2).i32(32).i32(1).u8(0).u8(0).i32(2);         // modes, flags, kind
+  qeArchiveString in;
+  LoadInto(in, bytes.data, QE_VERSION_GFX_CHILDREN - 1);
+  qeCadPcb* object = nullptr;
+  ReadTypedObject(in, object);
+  std::unique_ptr<qeCadPcb> owned(object);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
+  auto* back = dynamic_cast<qePcbLabel*>(object);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(static_cast<const qeString&>(*back), "C7");
+  EXPECT_EQ(back->GetLabelKind(), 2);
+  EXPECT_EQ(back->charHeight, 1);
+  ExpectRect(back->GetBoundBox(), 0.875, 2.375, 3.125, 3.625);
+}
