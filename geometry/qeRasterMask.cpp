@@ -188,8 +188,10 @@ bool qeRasterMask::IRowSpan(int32_t y, int32_t cx, int32_t cy, int32_t r, int32_
   if (under < 0) return false;
   const double q = std::sqrt(under) + 0.5;
   const double centre = static_cast<double>(cx) + 1;
-  from = std::max(static_cast<int32_t>(centre - q), 0);
-  to = std::min(static_cast<int32_t>(centre + q), m_nWidth);
+  // Clamped as doubles first: far outside the grid the sums leave int32.
+  from = static_cast<int32_t>(std::max(centre - q, -1.0));
+  to = static_cast<int32_t>(std::min(centre + q, static_cast<double>(m_nWidth)));
+  from = std::max(from, 0);
   return true;
 }
 
@@ -226,12 +228,13 @@ void qeRasterMask::DrawCircle(int32_t cx, int32_t cy, int32_t r, bool filled, bo
   // Small discs would come out with flat one-cell caps: the top and bottom
   // rows get their inner neighbour's span, shortened by 35 % at each end.
   if (r >= 40) return;
-  const int32_t ends[2][2] = {{cy - r, cy - r + 1}, {cy + r, cy + r - 1}};
+  const int64_t ends[2][2] = {{static_cast<int64_t>(cy) - r, static_cast<int64_t>(cy) - r + 1},
+                              {static_cast<int64_t>(cy) + r, static_cast<int64_t>(cy) + r - 1}};
   for (const auto& row : ends) {
     if (row[0] < 0 || row[0] >= m_nHeight) continue;
-    if (!IRowSpan(row[1], cx, cy, r, from, to)) continue;
+    if (!IRowSpan(static_cast<int32_t>(row[1]), cx, cy, r, from, to)) continue;
     const int32_t cut = static_cast<int32_t>(0.35 * (to - from));
-    for (int32_t x = from + cut; x < to - cut; ++x) SetCell(x, row[0], hole);
+    for (int32_t x = from + cut; x < to - cut; ++x) SetCell(x, static_cast<int32_t>(row[0]), hole);
   }
 }
 
@@ -268,7 +271,11 @@ void qeRasterMask::FillPolygon(const qeContainerVector<qePoint>& points, int32_t
     for (const Edge& e : edges) {
       if (!((e.yPrev < fy && e.yCur >= fy) || (e.yCur < fy && e.yPrev >= fy))) continue;
       float x = e.xCur + (fy - e.yCur) * (e.xPrev - e.xCur) / (e.yPrev - e.yCur);
-      x = std::clamp(x, -1.0f, static_cast<float>(m_nWidth) + 1);
+      // Pulled into the grid's reach (a NaN too) before the conversion.
+      if (!(x > -1.0f))
+        x = -1.0f;
+      else if (x > static_cast<float>(m_nWidth) + 1)
+        x = static_cast<float>(m_nWidth) + 1;
       m_crossings.push_back(static_cast<int32_t>(x));
     }
     std::sort(m_crossings.begin(), m_crossings.end());
@@ -291,7 +298,8 @@ void qeRasterMask::DrawCapsule(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
     direction = 0;
   else {
     const bool firstLeft = x1 < x2;
-    const double dx = firstLeft ? x2 - x1 : x1 - x2, dy = firstLeft ? y2 - y1 : y1 - y2;
+    const double dx = firstLeft ? static_cast<double>(x2) - x1 : static_cast<double>(x1) - x2;
+    const double dy = firstLeft ? static_cast<double>(y2) - y1 : static_cast<double>(y1) - y2;
     direction = static_cast<int32_t>(std::floor(std::atan(dy / dx) * 180.0 / 3.14159265358979323846 + 0.5));
   }
   const int32_t v = direction - 90 < 0 ? direction + 270 : direction - 90;

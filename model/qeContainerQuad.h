@@ -35,11 +35,16 @@ struct qeQuadBounds {
   static const qeRect& Get(const T* item) { return item->GetBoundBox(); }
 };
 
+// The tolerant comparisons of qeMath.h, inline: queries make millions.
+inline bool qeQuadGreater(double a, double b) { return a - b >= QE_TOLERANCE; }
+inline bool qeQuadLess(double a, double b) { return b - a >= QE_TOLERANCE; }
+inline bool qeQuadLessOrEqual(double a, double b) { return !qeQuadGreater(a, b); }
+
 // Overlap or touch within the tolerance: apart only when, on some axis, one
 // rectangle lies past the other's far edge by QE_TOLERANCE or more.
 inline bool qeQuadOverlaps(const qeRect& a, const qeRect& b) {
-  return !(qeIsGreater(a.GetMinX(), b.GetMaxX()) || qeIsGreater(b.GetMinX(), a.GetMaxX()) ||
-           qeIsGreater(a.GetMinY(), b.GetMaxY()) || qeIsGreater(b.GetMinY(), a.GetMaxY()));
+  return !(qeQuadGreater(a.GetMinX(), b.GetMaxX()) || qeQuadGreater(b.GetMinX(), a.GetMaxX()) ||
+           qeQuadGreater(a.GetMinY(), b.GetMaxY()) || qeQuadGreater(b.GetMinY(), a.GetMaxY()));
 }
 
 template <class T>
@@ -151,8 +156,8 @@ int qeNodeQuad<T>::GetChildIndex(const qeRect& r) const {
   const double mx = (x1 + x2) * 0.5, my = (y1 + y2) * 0.5;
   // Low: the upper edge is on the middle or below; high: the lower edge is
   // above the middle and not on it.
-  const bool lowX = qeIsLessOrEqual(rx2, mx), highX = qeIsGreater(rx1, mx);
-  const bool lowY = qeIsLessOrEqual(ry2, my), highY = qeIsGreater(ry1, my);
+  const bool lowX = qeQuadLessOrEqual(rx2, mx), highX = qeQuadGreater(rx1, mx);
+  const bool lowY = qeQuadLessOrEqual(ry2, my), highY = qeQuadGreater(ry1, my);
   if (w > 2 * h) return lowX ? 1 : (highX ? 0 : -1);
   if (h > 2 * w) return lowY ? 1 : (highY ? 0 : -1);
   if (highX) return highY ? 0 : (lowY ? 3 : -1);
@@ -210,8 +215,8 @@ qeNodeQuad<T>* qeNodeQuad<T>::FindNodeForInsert(const qeRect& rect, int32_t maxD
 template <class T>
 bool qeNodeQuad<T>::XQualifies(const qeRect& item, const qeRect& q, int32_t mode) {
   if (mode == QE_QUAD_INSIDE)
-    return qeIsLess(item.GetMaxX(), q.GetMaxX()) && qeIsGreater(item.GetMinX(), q.GetMinX()) &&
-           qeIsLess(item.GetMaxY(), q.GetMaxY()) && qeIsGreater(item.GetMinY(), q.GetMinY());
+    return qeQuadLess(item.GetMaxX(), q.GetMaxX()) && qeQuadGreater(item.GetMinX(), q.GetMinX()) &&
+           qeQuadLess(item.GetMaxY(), q.GetMaxY()) && qeQuadGreater(item.GetMinY(), q.GetMinY());
   if (mode == QE_QUAD_OVERLAP) return qeQuadOverlaps(item, q);
   return false;
 }

@@ -240,7 +240,7 @@ void qeDisplayDB::XSetDesignVisibility(uint32_t layer, const stDisplayLayer& inf
   m_layerSelectable.SetAt(layer, false);
   if (shown && (layer & 0xFFF) == 1) m_layerMapping.SetAt(layer, 1);
   else if (shown && (layer & 0xFFF) == 0xFFE) m_layerMapping.SetAt(layer, QE_LAYER_BOTTOM);
-  else if (info.reference != 0) m_layerMapping.SetAt(layer, info.reference);
+  else if (info.reference != 0 && !m_layerMapping.Contains(layer)) m_layerMapping.SetAt(layer, info.reference);
 }
 
 void qeDisplayDB::ResetForDesign(int32_t layerCount, const qeDisplayLayerMap& layers) {
@@ -301,7 +301,7 @@ void qeDisplayDB::FillPadsDisplayItems(qeContainerVector<stPadsDisplayItem>& ite
   add(0, 9, silk && Lookup(0x01020104, 2));
   add(0, 3, Lookup(0x01020411, QE_FILTER_ALL_ITEMS));
   for (int32_t index : {6, 10, 11, 12}) add(0, index, false);
-  for (int32_t i = 1; i <= m_layerCount; ++i) {
+  for (int32_t i = 1; i <= std::min(m_layerCount, static_cast<int32_t>(QE_LAYER_BOTTOM)); ++i) {
     const uint32_t layer = (i == m_layerCount && m_layerCount != 1) ? QE_LAYER_BOTTOM : i;
     add(1, i, IsLayerVisible(layer));
   }

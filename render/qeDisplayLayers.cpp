@@ -1,5 +1,6 @@
 // Layer visibility, the active layer and sheet, removed layers and the list
 // of visible board objects.
+#include <algorithm>
 #include <vector>
 
 #include "model/qeTypeCodes.h"
@@ -11,6 +12,10 @@ namespace {
 
 bool IsDrafting(uint32_t layer) { return (layer >> 28) == 6; }
 bool IsConductorNumber(uint32_t layer) { return layer >= 1 && layer <= QE_LAYER_BOTTOM; }
+
+// A design has at most this many conductor layers; a larger count read from
+// a damaged archive must not make the layer walks run for billions of steps.
+int32_t WalkLimit(int32_t count) { return std::clamp(count, 0, static_cast<int32_t>(QE_LAYER_BOTTOM)); }
 
 }  // namespace
 
@@ -83,29 +88,31 @@ bool qeDisplayDB::IsLayerVisible(uint32_t layer) const {
 
 bool qeDisplayDB::IsInReferenceRange(uint32_t layer) const {
   if (m_owner != nullptr && m_owner->IsLayerExcluded(layer)) return false;
-  const int32_t steps = static_cast<int32_t>(GetOption(QE_OPT_REFERENCE_COUNT)) + 1;
+  const int32_t steps = static_cast<int32_t>(std::min<uint32_t>(GetOption(QE_OPT_REFERENCE_COUNT), QE_LAYER_BOTTOM)) + 1;
   const uint32_t side = GetOption(QE_OPT_REFERENCE_SIDE);
-  const int32_t start = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
-  auto matches = [&](int32_t number) {
+  const int64_t start = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
+  auto matches = [&](int64_t number) {
     const uint32_t id = (number == m_layerCount && m_layerCount != 1) ? QE_LAYER_BOTTOM
                                                                        : static_cast<uint32_t>(number);
     return id == layer;
   };
   if (side == 0 || side == 2)
-    for (int32_t n = start, i = 0; i < steps && n >= 1; ++i, --n)
+    for (int64_t n = start, i = 0; i < steps && n >= 1; ++i, --n)
       if (matches(n)) return true;
   if (side == 1 || side == 2)
-    for (int32_t n = start, i = 0; i < steps && n <= m_layerCount; ++i, ++n)
+    for (int64_t n = start, i = 0; i < steps && n <= m_layerCount; ++i, ++n)
       if (matches(n)) return true;
   return false;
 }
 
 int32_t qeDisplayDB::NextActiveLayer() {
-  if (++m_activeSheet > m_sheetCount) m_activeSheet = 1;
-  for (int32_t i = 0; i < m_layerCount; ++i) {
-    int32_t n = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
+  if (m_activeSheet >= m_sheetCount) m_activeSheet = 1;
+  else ++m_activeSheet;
+  for (int32_t i = 0; i < WalkLimit(m_layerCount); ++i) {
+    int64_t n = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
     if (++n > m_layerCount) n = 1;
-    m_activeLayer = (n == m_layerCount && m_layerCount != 1) ? static_cast<int32_t>(QE_LAYER_BOTTOM) : n;
+    m_activeLayer = (n == m_layerCount && m_layerCount != 1) ? static_cast<int32_t>(QE_LAYER_BOTTOM)
+                                                              : static_cast<int32_t>(n);
     if (!IsActiveLayerOnly() || m_layerSelectable.Lookup(m_activeLayer)) break;
   }
   UpdateVisibleObjects();
@@ -113,12 +120,14 @@ int32_t qeDisplayDB::NextActiveLayer() {
 }
 
 int32_t qeDisplayDB::PrevActiveLayer() {
-  if (--m_activeSheet < 1) m_activeSheet = m_sheetCount;
-  for (int32_t i = 0; i < m_layerCount; ++i) {
-    int32_t n = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
+  if (m_activeSheet <= 1) m_activeSheet = m_sheetCount;
+  else --m_activeSheet;
+  for (int32_t i = 0; i < WalkLimit(m_layerCount); ++i) {
+    int64_t n = m_activeLayer == static_cast<int32_t>(QE_LAYER_BOTTOM) ? m_layerCount : m_activeLayer;
     --n;
     if (n <= 0) n = m_layerCount;
-    m_activeLayer = (n == m_layerCount && m_layerCount != 1) ? static_cast<int32_t>(QE_LAYER_BOTTOM) : n;
+    m_activeLayer = (n == m_layerCount && m_layerCount != 1) ? static_cast<int32_t>(QE_LAYER_BOTTOM)
+                                                              : static_cast<int32_t>(n);
     if (!IsActiveLayerOnly() || m_layerSelectable.Lookup(m_activeLayer)) break;
   }
   UpdateVisibleObjects();
@@ -140,6 +149,7 @@ void qeDisplayDB::SetAllObjectClassesVisible(bool visible) {
 // ----------------------------------------------------------- removed layer
 
 void qeDisplayDB::OnLayerRemoved(uint32_t layer) {
+  if (m_layerCount <= 0) return;
   const uint32_t w = XNumber(layer);
   const int32_t count = --m_layerCount;
   if (count == 1) m_activeLayer = 1;

@@ -47,6 +47,7 @@ void qePainterDC::SetColor(int32_t red, int32_t green, int32_t blue) {
   m_red = std::clamp(red, 0, 255);
   m_green = std::clamp(green, 0, 255);
   m_blue = std::clamp(blue, 0, 255);
+  m_rowBlue = m_rowGreen = m_rowRed = nullptr;
 }
 
 int32_t qePainterDC::SetAlpha(int32_t alpha) {
@@ -55,6 +56,7 @@ int32_t qePainterDC::SetAlpha(int32_t alpha) {
   m_blend = m_alpha / 255.0;
   m_keep = 1.0 - m_alpha / 255.0;
   m_tableBuilt.clear();
+  m_rowBlue = m_rowGreen = m_rowRed = nullptr;
   return previous;
 }
 
@@ -83,9 +85,14 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
     }
     return;
   }
-  const uint8_t* tb = XBlendTable(m_blue);
-  const uint8_t* tg = XBlendTable(m_green);
-  const uint8_t* tr = XBlendTable(m_red);
+  if (m_rowBlue == nullptr) {
+    m_rowBlue = XBlendTable(m_blue);
+    m_rowGreen = XBlendTable(m_green);
+    m_rowRed = XBlendTable(m_red);
+  }
+  const uint8_t* tb = m_rowBlue;
+  const uint8_t* tg = m_rowGreen;
+  const uint8_t* tr = m_rowRed;
   for (int32_t i = 0; i < n; ++i, p += 4) {
     p[0] = tb[p[0]];
     p[1] = tg[p[1]];

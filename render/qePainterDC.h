@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
 #include "platform/text.h"
 
@@ -134,6 +135,10 @@ class qePainterDC {
   static int32_t ToPixel(double value);
   void DrawLine(double x1, double y1, double x2, double y2, double halfWidth, int type, int endMode);
   void DrawCircle(double cx, double cy, double radius, bool filled);
+  // The first count points as a closed ring in pixel coordinates (x, y
+  // only), clipped in double to a square around the bitmap, then filled
+  // like the integer form.
+  void FillPolygon(const qeContainerVector<qePoint>& points, int32_t count);
 
   // Text through the reference engine. The font cache key is height and
   // angle (not the face): asking for the same height and angle keeps the
@@ -186,6 +191,10 @@ class qePainterDC {
   // use: the same double arithmetic as per pixel, done once per value.
   std::vector<uint8_t> m_tables;   // 256 x 256
   std::vector<uint8_t> m_tableBuilt;
+  // Rows of the current colour; null after the colour or alpha changed.
+  const uint8_t* m_rowBlue = nullptr;
+  const uint8_t* m_rowGreen = nullptr;
+  const uint8_t* m_rowRed = nullptr;
 
   struct Edge {
     int32_t x0, y0, x1, y1;  // (x0, y0) is the edge's end point P(k)
@@ -193,6 +202,8 @@ class qePainterDC {
   };
   std::vector<Edge> m_edges;
   std::vector<int32_t> m_active;
+  qeContainerVector<qePoint> m_clipped;
+  std::vector<qeIntPoint> m_converted;
 
   plat::TextEngine* m_text = nullptr;
   std::string m_fontFace;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/qeMath.h"
+#include "geometry/qeRectClipper.h"
 #include "render/qePainterDC.h"
 
 namespace qeLibrary {
@@ -268,7 +269,11 @@ void qePainterDC::XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode) {
   const double rr = static_cast<double>(r) * r;
   auto span = [&](int64_t y, int64_t& left, int64_t& right) {
     const double d = static_cast<double>(y - cy);
-    const double h = std::sqrt(std::max(rr - d * d, 0.0)) + 0.5;
+    if (d * d > rr) {  // a row beyond the disc (the row above a radius-0 disc)
+      left = right = 0;
+      return;
+    }
+    const double h = std::sqrt(rr - d * d) + 0.5;
     left = static_cast<int64_t>(std::max(std::trunc(ccx - h), 0.0));
     right = static_cast<int64_t>(std::min(std::trunc(ccx + h), static_cast<double>(m_width)));
   };
@@ -402,6 +407,30 @@ void qePainterDC::DrawCircle(double cx, double cy, double radius, bool filled) {
     if (right - left <= 1) continue;
     XSpan(y, static_cast<int32_t>(left), static_cast<int32_t>(right), SpanMode::kBlend);
   }
+}
+
+void qePainterDC::FillPolygon(const qeContainerVector<qePoint>& points, int32_t count) {
+  count = std::min(count, points.GetCount());
+  if (count < 3 || !HasPixels()) return;
+  // A square around the bitmap keeps every vertex a small integer; edges
+  // the clip adds lie outside the bitmap, so the fill inside is unchanged.
+  const double margin = 2;
+  const double side = std::max(m_width, m_height) + 2 * margin;
+  qeRectClipper clipper(-margin, -margin, side, side);
+  const int32_t n = clipper.Clip(points, count, m_clipped);
+  if (n < 3) return;
+  m_converted.resize(static_cast<size_t>(n));
+  int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    const qePoint& p = m_clipped.GetAt(i);
+    const qeIntPoint q{ToPixel(p.x), ToPixel(p.y)};
+    m_converted[static_cast<size_t>(i)] = q;
+    xmin = std::min(xmin, q.x);
+    ymin = std::min(ymin, q.y);
+    xmax = std::max(xmax, q.x);
+    ymax = std::max(ymax, q.y);
+  }
+  FillPolygon(m_converted.data(), n, xmin, ymin, xmax, ymax);
 }
 
 }  // namespace qeLibrary

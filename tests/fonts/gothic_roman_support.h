@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <set>
@@ -98,10 +99,31 @@ inline int StrokeCount(const CCADFont& font, const std::string& text) {
   return font.GetStrokeCount(qeString(text.c_str()));
 }
 
+// Two segments (unit points) on one straight line that share a stretch: a
+// line drawn twice, in whole or in part.
+inline bool Overlap(const std::pair<std::pair<int, int>, std::pair<int, int>>& a,
+                    const std::pair<std::pair<int, int>, std::pair<int, int>>& b) {
+  const auto [p1, p2] = a;
+  const auto [p3, p4] = b;
+  const long dx = p2.first - p1.first, dy = p2.second - p1.second;
+  const auto cross = [&](std::pair<int, int> q) {
+    return dx * (q.second - p1.second) - dy * (q.first - p1.first);
+  };
+  if (cross(p3) != 0 || cross(p4) != 0) return false;
+  const long n = dx * dx + dy * dy;
+  if (n == 0) return false;
+  const auto t = [&](std::pair<int, int> q) {
+    return dx * (q.first - p1.first) + dy * (q.second - p1.second);
+  };
+  const long lo = std::max(0L, std::min(t(p3), t(p4)));
+  const long hi = std::min(n, std::max(t(p3), t(p4)));
+  return hi > lo;
+}
+
 // Every code of a font against its published numbers: segments, polylines
 // (chaining rule), the drawn box and the table's box, the count the font
-// declares, the polyline order and the grid; blank and DEL draw nothing and
-// declare count 0 and the box 0..0.7.
+// declares, the polyline order, the grid and that no line is drawn twice;
+// blank and DEL draw nothing and declare count 0 and the box 0..0.7.
 inline void CheckEveryCode(const char* fontName, FontClassId id, const GlyphNumbers* table, int rows,
                            StoreFn store) {
   const CCADFont& font = FontNamed(fontName);
@@ -142,6 +164,16 @@ inline void CheckEveryCode(const char* fontName, FontClassId id, const GlyphNumb
         last = first;
       }
     }
+  }
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<Poly> polys = Units(Draw(font, table[r].code), store);
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> lines;
+    for (const Poly& p : polys)
+      for (size_t i = 1; i < p.size(); ++i) lines.push_back({p[i - 1], p[i]});
+    for (size_t i = 0; i < lines.size(); ++i)
+      for (size_t j = i + 1; j < lines.size(); ++j)
+        EXPECT_FALSE(Overlap(lines[i], lines[j]))
+            << fontName << " " << Name(table[r].code) << ": records " << i << " and " << j;
   }
   for (int code : {32, 127}) {
     SCOPED_TRACE(std::string(fontName) + " " + Name(code));

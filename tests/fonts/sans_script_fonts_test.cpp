@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "fonts/CFontLib.h"
+#include "fonts/CVectorFontMgr.h"
 #include "fonts/FontClasses.h"
 #include "fonts/FontRegistry.h"
 #include "fonts/glyphs/GlyphSets.h"
@@ -159,6 +161,21 @@ TEST(SansScriptFonts, EveryCodeMatchesItsPublishedRow) {
         for (double y : {s.y1, s.y2}) EXPECT_TRUE(OnGrid(y, f.stored, f.yStep)) << y;
       }
 
+      if (std::string(f.name) == "vf_sansserif") {
+        // polylines follow one another by their first point, x then y
+        const auto ends = Ends(segs);
+        for (size_t k = 1; k < ends.size(); ++k) EXPECT_LE(ends[k - 1].first, ends[k].first);
+      }
+      if (std::string(f.name).rfind("vf_script", 0) == 0) {
+        // no segment is drawn twice, in either direction
+        for (size_t a = 0; a < segs.size(); ++a)
+          for (size_t b = a + 1; b < segs.size(); ++b) {
+            const GlyphSegment& s = segs[a];
+            const GlyphSegment& t = segs[b];
+            EXPECT_FALSE((s.x1 == t.x1 && s.y1 == t.y1 && s.x2 == t.x2 && s.y2 == t.y2) ||
+                         (s.x1 == t.x2 && s.y1 == t.y2 && s.x2 == t.x1 && s.y2 == t.y1));
+          }
+      }
       if (*r.ends != '\0') {
         std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> want;
         int a, b, c, d, used;
@@ -239,6 +256,11 @@ TEST(SansScriptFonts, StoredGridSteps) {
     EXPECT_NEAR(segs[0].x2, c.first.x2, 1e-9);
     EXPECT_NEAR(segs[0].y2, c.first.y2, 1e-9);
   }
+  // "M" reaches 57 steps, stored 0.7499 rather than 0.75
+  int at57 = 0;
+  for (const GlyphSegment& s : Glyph("vf_script", 'M')) at57 += (s.x1 == 0.7499) + (s.x2 == 0.7499);
+  EXPECT_GT(at57, 0);
+  for (const GlyphSegment& s : Glyph("vf_script", 'M')) EXPECT_TRUE(s.x1 != 0.75 && s.x2 != 0.75);
   // every point of "N" at 64 steps has the stored 0.8420
   for (const GlyphSegment& s : Glyph("vf_script", 'N')) {
     for (double y : {s.y1, s.y2}) EXPECT_TRUE(std::fabs(y - 64 / 76.0) > 1e-3 || y == 0.8420);
@@ -490,6 +512,17 @@ TEST(SansScriptFonts, TextCounts) {
   EXPECT_EQ(xr[1], 5 * 2 + 4 * 0.5);
   EXPECT_EQ(yr[0], 0);
   EXPECT_EQ(yr[1], 3);
+}
+
+TEST(SansScriptFonts, StrokerDrawsTheNames) {
+  // "Hi" in vf_sansserif: 3 + 5 segments, the second character one advance on
+  CFontLib lib;
+  ASSERT_EQ(lib.StrokeText(qeString("Hi"), qeString("vf_sansserif"), 0, 0, 3, 1, 64, 0, 0, 1, 1, 0.5), 8);
+  ASSERT_NE(lib.manager, nullptr);
+  EXPECT_EQ(lib.manager->GetSegment(3).x1, 1.5 + StoredSans(5));  // the dot of "i" starts at its left corner
+  EXPECT_EQ(lib.StrokeText(qeString("AB"), qeString("vf_sansserifbold"), 0, 0, 3, 1, 64, 0, 0, 1, 1, 0), 40);
+  EXPECT_EQ(lib.StrokeText(qeString("ab"), qeString("vf_script"), 0, 0, 3, 1, 64, 0, 0, 1, 1, 0), 41);
+  EXPECT_EQ(lib.StrokeText(qeString("ab"), qeString("vf_scriptbold"), 0, 0, 3, 1, 64, 0, 0, 1, 1, 0), 42);
 }
 
 }  // namespace

@@ -292,3 +292,27 @@ TEST(RasterMask, LabelsNeverReachTheUnpaintedValue) {
   EXPECT_TRUE(m.SetLabel(200));
   EXPECT_EQ(m.GetLabel(), 200);
 }
+
+TEST(RasterMask, ExtremeShapesStayInTheGrid) {
+  qeRasterMask m(50, 50, qeRect(0, 0, 50, 50));
+  // A disc far larger than the grid covers it; a stroke through it from
+  // far away, and a huge arc, paint without leaving it.
+  std::unique_ptr<qeGfxShape> disc(Sized(QE_SHAPE_CIRCLE, 1e12, 1e12, 25, 25));
+  m.AddShape(disc.get(), true);
+  EXPECT_EQ(CountCells(m, 2), 50 * 50);
+
+  qeRasterMask s(50, 50, qeRect(0, 0, 50, 50));
+  qeGfxShape stroke;
+  qePolygon* p = new qePolygon;
+  polytest::Fill(*p, {{-1e15, 25}, {1e15, 25.5}, qePoint(1e15, -1e15, 0, 1e15), {2e15, -1e15}});
+  p->UpdateBounds();
+  stroke.SetOutline(p);
+  stroke.width = 1;
+  s.AddShape(&stroke, false);
+  EXPECT_EQ(s.GetCell(10, 25), 2);
+  EXPECT_EQ(s.GetCell(10, 40), 0);
+
+  std::unique_ptr<qeGfxShape> wide(Sized(QE_SHAPE_LINE, 40, 0, 25, 25, 1e9));
+  s.AddShape(wide.get(), false);
+  EXPECT_EQ(CountCells(s, 2), 50 * 50);
+}

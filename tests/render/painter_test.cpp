@@ -281,6 +281,12 @@ TEST(PainterCircle, SmallDiscAndClippedDiscs) {
     expected += r.to - r.from + 1;
   }
   EXPECT_EQ(CountPainted(c.dc), expected);
+  // A radius-0 disc is its one pixel, blended once.
+  Canvas z(5, 5);
+  z.dc.SetAlpha(204);
+  z.dc.DrawCircle(2, 2, 0, true);
+  EXPECT_EQ(Picture(z.dc), ".....\n.....\n..#..\n.....\n.....\n");
+  EXPECT_EQ(z.dc.GetPixel(2, 2), 0xCCCCCCu);
   // Discs over every edge and corner of an odd bitmap paint only inside.
   for (auto [x, y] : {std::pair{0, 3}, {6, 3}, {3, 0}, {3, 4}, {0, 0}, {6, 4}}) {
     Canvas e(7, 5);
@@ -342,6 +348,15 @@ TEST(PainterDeepZoom, DoubleCoordinatesClipBeforeConverting) {
         ++onRow;
       }
   EXPECT_GE(onRow, 8);
+  // A polygon with vertices far outside, clipped before it becomes pixels:
+  // its edge from (-1e12, -1e12) to (1e12, 1e12) is the bitmap's diagonal.
+  Canvas p(6, 6);
+  qeContainerVector<qePoint> ring;
+  ring.Add(qePoint(-1e12, -1e12));
+  ring.Add(qePoint(1e12, 1e12));
+  ring.Add(qePoint(-1e12, 1e12));
+  p.dc.FillPolygon(ring, 3);
+  EXPECT_EQ(Picture(p.dc), "......\n#.....\n##....\n###...\n####..\n#####.\n");
   // Extreme integers reach no arithmetic overflow.
   Canvas i(9, 5);
   i.dc.DrawLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1e9, QE_LINE_FILLED, QE_END_SQUARE);
@@ -412,4 +427,47 @@ TEST(PainterText, FreeTypeDrawsAntiAliasedText) {
     }
   EXPECT_GT(above, 10);
   EXPECT_EQ(right, 0);
+}
+
+// Random primitives with coordinates from tiny to extreme on an odd-sized
+// bitmap: nothing may be written outside the bitmap (the sanitiser build
+// checks the memory), and the reserved bytes stay 0.
+TEST(PainterRobustness, RandomPrimitivesStayInside) {
+  Canvas c(37, 23);
+  c.dc.SetAlpha(204);
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  const int32_t scales[] = {1, 40, 1 << 16, INT32_MAX};
+  auto coord = [&] {
+    const int32_t scale = scales[next() % 4];
+    return static_cast<int32_t>(static_cast<int64_t>(next() % (2ull * scale + 1)) - scale + 10);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    c.dc.SetColor(next() % 256, next() % 256, next() % 256);
+    c.dc.SetStampMode(next() % 2 == 0);
+    if (next() % 16 == 0) c.dc.NextStamp();
+    const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+    const double half = (next() % 3 == 0) ? static_cast<double>(coord()) : (next() % 12) / 2.0;
+    switch (next() % 8) {
+      case 0: c.dc.DrawLine(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2); break;
+      case 1: c.dc.DrawThinLine(x1, y1, x2, y2, next() % 4, next() % 4); break;
+      case 2: c.dc.FillRect(x1, y1, x2, y2); break;
+      case 3: c.dc.DrawCircle(x1, y1, static_cast<int32_t>(half), next() % 2 == 0); break;
+      case 4: c.dc.MarkCircle(x1, y1, static_cast<int32_t>(half)); break;
+      case 5: {
+        const qeIntPoint ring[] = {{x1, y1}, {x2, y2}, {coord(), coord()}, {coord(), coord()}};
+        c.dc.FillPolygon(ring, 4, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+        c.dc.FillPolygonStamped(ring, 4, -5, -5, 50, 50);
+        c.dc.MarkPolygon(ring, 3, 0, 0, 37, 23);
+        break;
+      }
+      case 6: c.dc.DrawRect(x1, y1, x2, y2); break;
+      default: c.dc.DrawLine(x1 * 1e6, y1 * 1e-3, x2 * 1e9, y2 * 1e3, half, 1 + next() % 3, next() % 2); break;
+    }
+  }
+  for (int i = 3; i < c.dc.GetByteCount(); i += 4) ASSERT_EQ(c.dc.GetBits()[i], 0) << i;
+  EXPECT_GT(CountPainted(c.dc), 0);
 }

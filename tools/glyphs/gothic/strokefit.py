@@ -91,11 +91,28 @@ def chained_conflicts(polys):
     return [i for i in range(len(polys) - 1) if polys[i][-1] == polys[i + 1][0]]
 
 
+def _overlap(a, c):
+    """True when two segments lie on one straight line and share a stretch."""
+    x1, y1, x2, y2 = a
+    x3, y3, x4, y4 = c
+    dx, dy = x2 - x1, y2 - y1
+    if dx * (y3 - y1) - dy * (x3 - x1) or dx * (y4 - y1) - dy * (x4 - x1):
+        return False
+    n = dx * dx + dy * dy
+    if n == 0:
+        return False
+    t3 = (dx * (x3 - x1) + dy * (y3 - y1)) / n
+    t4 = (dx * (x4 - x1) + dy * (y4 - y1)) / n
+    return min(1, max(t3, t4)) - max(0, min(t3, t4)) > 1e-9
+
+
 def faults(polys):
-    """Zero-length segments and lines drawn twice (either direction)."""
+    """Zero-length segments and lines drawn twice, in part or whole."""
+    segs = segs_of(polys)
+    out = [('overlap', segs[i]) for i in range(len(segs)) for j in range(i + 1, len(segs))
+           if _overlap(segs[i], segs[j])]
     seen = set()
-    out = []
-    for s in segs_of(polys):
+    for s in segs:
         a, b = (s[0], s[1]), (s[2], s[3])
         if a == b:
             out.append(('zero', s))

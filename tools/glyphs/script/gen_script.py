@@ -231,15 +231,15 @@ def hershey_up(polylines):
 
 
 def build(doc, font, hershey_dir):
-    spec = FONTS[font]
+    fdef = FONTS[font]
     text = open(doc, encoding='utf-8').read()
     rows = {}
-    for title in spec['titles']:
+    for title in fdef['titles']:
         rows.update(vf_doc.glyph_rows(vf_doc.section(text, title)))
-    hershey = fit.load_hershey(os.path.join(hershey_dir, spec['hershey']))
+    hershey = fit.load_hershey(os.path.join(hershey_dir, fdef['hershey']))
     # The digits and signs of this hand stand upright: they start from the
     # Hershey sans-serif of the same weight.
-    upright = fit.load_hershey(os.path.join(hershey_dir, spec['upright']))
+    upright = fit.load_hershey(os.path.join(hershey_dir, fdef['upright']))
     for code in range(33, 65):
         hershey[code] = upright[code]
     glyphs = {}
@@ -249,14 +249,14 @@ def build(doc, font, hershey_dir):
         for code in list(pending):
             ch = chr(code)
             row = rows[code]
-            deps = [s[0] for s in spec['share'].get(ch, {}).values()]
-            deps += [part[0] for ends in spec['splice'].get(ch, {}).values() for part in ends if part]
-            if ch in spec['derived']:
+            deps = [s[0] for s in fdef['share'].get(ch, {}).values()]
+            deps += [part[0] for ends in fdef['splice'].get(ch, {}).values() for part in ends if part]
+            if ch in fdef['derived']:
                 deps.append('(')
             if any(ord(d) not in glyphs for d in deps):
                 continue
             try:
-                glyphs[code] = make(ch, row, spec, hershey, glyphs)
+                glyphs[code] = make(ch, row, fdef, hershey, glyphs)
             except fe.FitError as e:
                 raise SystemExit('%s %r: %s' % (font, ch, e))
             pending.remove(code)
@@ -266,36 +266,36 @@ def build(doc, font, hershey_dir):
     return rows, glyphs
 
 
-def make(ch, row, spec, hershey, glyphs):
+def make(ch, row, fdef, hershey, glyphs):
     code = ord(ch)
-    if ch in spec['grid']:
-        polys = vf_doc.polylines_text(spec['grid'][ch])
-    elif ch == '$' and spec['name'] == 'vf_scriptbold':
-        polys = bold_dollar(hershey[code][2], spec) + vf_doc.polylines_text(
-            ' | '.join(spec['fixed']['$'][i] for i in (2, 3)))
-    elif ch in spec['derived']:
-        polys = vf_doc.polylines_text(spec['derived'][ch]({k: rows_text(glyphs[ord(k)])
+    if ch in fdef['grid']:
+        polys = vf_doc.polylines_text(fdef['grid'][ch])
+    elif ch == '$' and fdef['name'] == 'vf_scriptbold':
+        polys = bold_dollar(hershey[code][2], fdef) + vf_doc.polylines_text(
+            ' | '.join(fdef['fixed']['$'][i] for i in (2, 3)))
+    elif ch in fdef['derived']:
+        polys = vf_doc.polylines_text(fdef['derived'][ch]({k: rows_text(glyphs[ord(k)])
                                                           for k in '(' if ord(k) in glyphs}))
     else:
-        fixed = {i: vf_doc.polylines_text(t)[0] for i, t in spec['fixed'].get(ch, {}).items()}
-        for i, share in spec['share'].get(ch, {}).items():
+        fixed = {i: vf_doc.polylines_text(t)[0] for i, t in fdef['fixed'].get(ch, {}).items()}
+        for i, share in fdef['share'].get(ch, {}).items():
             p = list(glyphs[ord(share[0])][share[1]])
             if len(share) > 2 and share[2] == 'droplast':
                 p = p[:-1]
             fixed[i] = p
         src = hershey_up(hershey[code][2])
-        polys = fe.fit_ends(src, row.segments, row.polylines, row.box, spec['xs'], spec['ys'],
+        polys = fe.fit_ends(src, row.segments, row.polylines, row.box, fdef['xs'], fdef['ys'],
                             row.ends, fixed)
     fe.check(polys, row.segments, row.polylines, row.box, row.ends)
-    off = [pt for p in polys for pt in p if pt[0] not in spec['xs'] or pt[1] not in spec['ys']]
+    off = [pt for p in polys for pt in p if pt[0] not in fdef['xs'] or pt[1] not in fdef['ys']]
     if off:
         raise fe.FitError('off the grid: %s' % off)
-    if ch in spec['splice']:
-        polys = splice(polys, spec['splice'][ch], row, spec, glyphs)
+    if ch in fdef['splice']:
+        polys = splice(polys, fdef['splice'][ch], row, fdef, glyphs)
     return polys
 
 
-def splice(polys, parts, row, spec, glyphs):
+def splice(polys, parts, row, fdef, glyphs):
     """Give polylines the head or tail points they share with another glyph:
     the fitted points between are kept where they lie beyond the shared
     part, then the glyph is brought back to its segment count."""
@@ -321,7 +321,7 @@ def splice(polys, parts, row, spec, glyphs):
             lo, hi = max(nh, 1), len(p) - max(nt, 1)
             if grow:
                 for j in range(max(lo - 1, 0), min(hi, len(p) - 1)):
-                    mid = fe._grid_mid(p[j], p[j + 1], spec['xs'], spec['ys'])
+                    mid = fe._grid_mid(p[j], p[j + 1], fdef['xs'], fdef['ys'])
                     if mid is not None:
                         d = fe._dist(p[j], p[j + 1])
                         if best is None or d > best[0]:
@@ -344,17 +344,17 @@ def splice(polys, parts, row, spec, glyphs):
     return polys
 
 
-def bold_dollar(source, spec):
+def bold_dollar(source, fdef):
     """The S of the bold dollar sign: the Hershey S from its lower-left end to
     its upper-right end, drawn twice, the second line two steps to the right
     between the shared ends."""
     s = max(source, key=len)[::-1]
     x0, x1, y0, y1 = fit.bbox([s])
     main = [(18 + (x - x0) * 27 / (x1 - x0), 16 + (y1 - y) * 48 / (y1 - y0)) for x, y in s]
-    snapped = [(fe.nearest(x, spec['xs']), fe.nearest(y, spec['ys'])) for x, y in main]
-    first = fe.fit_ends([main], 19, 1, fit.bbox([snapped]), spec['xs'], spec['ys'],
+    snapped = [(fe.nearest(x, fdef['xs']), fe.nearest(y, fdef['ys'])) for x, y in main]
+    first = fe.fit_ends([main], 19, 1, fit.bbox([snapped]), fdef['xs'], fdef['ys'],
                         [((18, 26), (45, 56))])[0]
-    second = [first[0]] + [(fe.nearest(x + 2, spec['xs']), y) for x, y in first[1:-1]] + [first[-1]]
+    second = [first[0]] + [(fe.nearest(x + 2, fdef['xs']), y) for x, y in first[1:-1]] + [first[-1]]
     k = max(range(1, len(second) - 1), key=lambda i: second[i][0])
     second[k] = (47, second[k][1])
     return [first, second]
@@ -365,19 +365,19 @@ def rows_text(polys):
 
 
 def write(font, rows, glyphs):
-    spec = FONTS[font]
+    fdef = FONTS[font]
     segs = {c: [(a[0], a[1], b[0], b[1]) for a, b in fit.segments(p)] for c, p in glyphs.items()}
     counts = {c: rows[c].segments + rows[c].polylines for c in range(32, 128) if c in rows}
     counts[127] = 0
     fixed = {32: ('0', '0.7', '0', '0.7'), 127: ('0', '0.7', '0', '0.7')}
 
     def text(k):
-        return vf_doc.stored_text(k, N, spec['own'])
+        return vf_doc.stored_text(k, N, fdef['own'])
     glyph_tables.write_glyph_set(
-        os.path.join(ROOT, 'fonts', 'glyphs', spec['out']), symbol=spec['symbol'], font_name=spec['name'],
+        os.path.join(ROOT, 'fonts', 'glyphs', fdef['out']), symbol=fdef['symbol'], font_name=fdef['name'],
         first=32, last=127, glyphs=segs, counts=counts, fixed_boxes=fixed, x_text=text, y_text=text,
         generator='tools/glyphs/script/gen_script.py',
-        source_note='Grid 1/76; Hershey %s where the shapes are open.' % spec['hershey'])
+        source_note='Grid 1/76; Hershey %s where the shapes are open.' % fdef['hershey'])
     os.makedirs(os.path.join(HERE, 'rows'), exist_ok=True)
     with open(os.path.join(HERE, 'rows', font + '.txt'), 'w') as f:
         for c in sorted(glyphs):

@@ -1,0 +1,27 @@
+#include "formats/framework/qeBoardServices.h"
+
+namespace qeLibrary {
+
+stBoardManagers qeBoardServices::GetManagers(qeLibBoard*) { return {}; }
+void qeBoardServices::SetDesignKind(qeLibBoard*, int32_t) {}
+void qeBoardServices::SetUnit(qeLibBoard*, int32_t) {}
+void qeBoardServices::NormalizeAngles(qeLibBoard*, qeMgrPcbLib*) {}
+void qeBoardServices::UpdatePowerNetNames(qeLibBoard*) {}
+void qeBoardServices::GenerateNetTrace(qeLibBoard*) {}
+void qeBoardServices::GenerateGuide(qeLibBoard*) {}
+void qeBoardServices::LinkCadNet(qeLibBoard*) {}
+void qeBoardServices::UpdateQuadTree(qeLibBoard*) {}
+void qeBoardServices::AddUsingAttributes(qeLibBoard*) {}
+
+namespace {
+qeBoardServices g_noServices;
+qeBoardServices* g_services = &g_noServices;
+}  // namespace
+
+void qeSetDefaultBoardServices(qeBoardServices* services) {
+  g_services = services != nullptr ? services : &g_noServices;
+}
+
+qeBoardServices* qeGetDefaultBoardServices() { return g_services; }
+
+}  // namespace qeLibrary

@@ -1,0 +1,53 @@
+// What a board reader asks of the board it fills, beyond the records it
+// reads: the managers the caller attached, the design kind and unit, and the
+// seven post-read steps that turn a freshly filled board into a linked one.
+//
+// The board class and its link steps live in the object model; until they
+// are all there, readers reach them through this seam. The default services
+// do nothing, so a reader works (and reports its progress) on any board.
+#pragma once
+
+#include <cstdint>
+
+namespace qeLibrary {
+
+class qeLibBoard;
+class qeMgrPcbLib;
+class qeMgrPart;
+class qeMgrLayer;
+class qeMgrNet;
+
+struct stBoardManagers {
+  qeMgrPcbLib* pMgrPcbLib = nullptr;
+  qeMgrPart* pMgrPart = nullptr;
+  qeMgrLayer* pMgrLayer = nullptr;
+  qeMgrNet* pMgrNet = nullptr;
+};
+
+class qeBoardServices {
+ public:
+  virtual ~qeBoardServices() = default;
+
+  // The managers the board's creator attached to it.
+  virtual stBoardManagers GetManagers(qeLibBoard* board);
+  virtual void SetDesignKind(qeLibBoard* board, int32_t kind);
+  virtual void SetUnit(qeLibBoard* board, int32_t unit);
+
+  // Post-read steps, in pipeline order.
+  // Brings child rotations into 0..360 (board, then library when given).
+  virtual void NormalizeAngles(qeLibBoard* board, qeMgrPcbLib* library);
+  // Runs only when the board has a net manager of its own.
+  virtual void UpdatePowerNetNames(qeLibBoard* board);
+  virtual void GenerateNetTrace(qeLibBoard* board);
+  virtual void GenerateGuide(qeLibBoard* board);
+  virtual void LinkCadNet(qeLibBoard* board);
+  virtual void UpdateQuadTree(qeLibBoard* board);
+  virtual void AddUsingAttributes(qeLibBoard* board);
+};
+
+// The services readers use unless one is given to them; never null. Passing
+// null restores the do-nothing services. Set once at start-up.
+void qeSetDefaultBoardServices(qeBoardServices* services);
+qeBoardServices* qeGetDefaultBoardServices();
+
+}  // namespace qeLibrary

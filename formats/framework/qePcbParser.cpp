@@ -1,0 +1,148 @@
+#include "formats/framework/qePcbParser.h"
+
+#include <atomic>
+
+#include "foundation/qeMsg.h"
+#include "geometry/qeMath.h"
+#include "platform/files.h"
+
+namespace qeLibrary {
+
+namespace {
+
+std::atomic<plat::WindowHandle> g_progressWindow{0};
+std::atomic<qePcbParser::FolderTest> g_boardStationTest{nullptr};
+
+int RoundedPercent(int32_t step, int32_t total) {
+  return static_cast<int>(qeRoundValue(1, static_cast<double>(step) / total * 100.0));
+}
+
+bool Exists(const qeString& folder, const char* name) {
+  qeFile file;
+  file.SetPath(folder, name);
+  return file.Exists();
+}
+
+}  // namespace
+
+qeString qeDebugMarkerPath() {
+  qeString path(plat::TempFolder().c_str());
+  path += "Norvane/debug/_xmember";
+  return path;
+}
+
+qePcbParser::qePcbParser(int32_t kind, const qeFile& file) : nKind(kind) {
+  fileInput.SetPath(file.GetPath());
+  pServices = qeGetDefaultBoardServices();
+  InitDebugFlag();
+  nCurStep = 0;
+  nPostStep = 7;
+  nTotalStep = 7;
+}
+
+qePcbParser::~qePcbParser() { PostProcess(); }
+
+void qePcbParser::SetProgressWindow(plat::WindowHandle window) { g_progressWindow = window; }
+
+plat::WindowHandle qePcbParser::GetProgressWindow() { return g_progressWindow; }
+
+void qePcbParser::SetBoardStationTest(FolderTest test) { g_boardStationTest = test; }
+
+void qePcbParser::SetBoardServices(qeBoardServices* services) {
+  pServices = services != nullptr ? services : qeGetDefaultBoardServices();
+}
+
+bool qePcbParser::InitDebugFlag() {
+  bDebug = plat::PathExists(static_cast<const char*>(qeDebugMarkerPath()));
+  return bDebug;
+}
+
+void qePcbParser::AttachBoard(qeLibBoard* board) {
+  pBoard = board;
+  const stBoardManagers managers = pServices->GetManagers(board);
+  pMgrPcbLib = managers.pMgrPcbLib;
+  pMgrPart = managers.pMgrPart;
+  pMgrLayer = managers.pMgrLayer;
+  pMgrNet = managers.pMgrNet;
+}
+
+void qePcbParser::SendProgress(int32_t step, int32_t total) const {
+  const plat::WindowHandle window = g_progressWindow;
+  if (window == 0) return;
+  // The record lives on this stack: the send is synchronous, so the receiver
+  // has read it before the call returns.
+  stLoadProgress record{step, total, pBoard};
+  plat::SendWindowMessage(window, QE_MSG_LOAD_PROGRESS, reinterpret_cast<uintptr_t>(&record), 0);
+}
+
+void qePcbParser::StepProgress() {
+  nCurStep += 1;
+  if (nCurStep > nTotalStep) nCurStep = nTotalStep;
+  SendProgress(nCurStep, nTotalStep);
+  if (nTotalStep <= 0) return;
+  const int now = RoundedPercent(nCurStep, nTotalStep);
+  const int before = RoundedPercent(nCurStep - 1, nTotalStep);
+  if (now == before) return;
+  qeString percent;
+  percent.Format("%d%%", now);
+  qeMsgReport(QE_REPORT_STATUS, "QEMSG_PCBPARSER_LOADING_S", static_cast<const char*>(percent));
+}
+
+void qePcbParser::PostProcess() {
+  if (pBoard == nullptr) return;
+  qeBoardServices& s = *pServices;
+  qeLibBoard* board = pBoard;
+  struct Step {
+    const char* name;
+    void (*work)(qeBoardServices&, qeLibBoard*, qeMgrPcbLib*);
+  };
+  static const Step kSteps[] = {
+      {"Validate Minus Angle",
+       [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib* lib) { sv.NormalizeAngles(b, lib); }},
+      {"UpdatePowerNetNames",
+       [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.UpdatePowerNetNames(b); }},
+      {"Create Trace", [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.GenerateNetTrace(b); }},
+      {"Create Guide", [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.GenerateGuide(b); }},
+      {"Link CadNet", [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.LinkCadNet(b); }},
+      {"Update CQCadPcb", [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.UpdateQuadTree(b); }},
+      {"Add Using Attributes",
+       [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.AddUsingAttributes(b); }},
+  };
+  bool first = true;
+  for (const Step& step : kSteps) {
+    // The first step reaches the transcript only; the others also the log.
+    const uint32_t level = first ? QE_REPORT_TRANSCRIPT : (QE_REPORT_TRANSCRIPT | QE_LEVEL_MESSAGE);
+    first = false;
+    qeMsgReport(level, "QEMSG_COMMON_PROCESSSTART_S", step.name);
+    step.work(s, board, pMgrPcbLib);
+    qeMsgReport(level, "QEMSG_COMMON_PROCESSEND_S", step.name);
+    StepProgress();
+  }
+  SendProgress(nTotalStep, nTotalStep);
+}
+
+bool qePcbParser::IsOdbFolder() const {
+  const qeString folder = fileInput.GetPath();
+  return Exists(folder, "matrix") && Exists(folder, "steps");
+}
+
+bool qePcbParser::IsBoardStationFolder() const {
+  const FolderTest test = g_boardStationTest;
+  return test != nullptr && test(fileInput.GetPath());
+}
+
+bool qePcbParser::IsDrcExtFrameFolder() const {
+  const qeString folder = fileInput.GetPath();
+  for (const char* name : {"drc", "ext", "frame"})
+    if (!Exists(folder, name)) return false;
+  return true;
+}
+
+int32_t qePcbParser::qeProbeDesignFolder() const {
+  if (IsOdbFolder()) return QE_KIND_ODB;
+  if (IsBoardStationFolder()) return QE_KIND_BOARDSTATION;
+  if (IsDrcExtFrameFolder()) return QE_KIND_SCH_FOLDER;
+  return 0;
+}
+
+}  // namespace qeLibrary

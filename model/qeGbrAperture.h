@@ -1,0 +1,81 @@
+// qeGbrAperture: one Gerber aperture (a D code with its template kind and
+// sizes) or aperture macro, as the design keeps it: in the layer manager's
+// per-layer lists, and as a private copy in each flash that uses it.
+//
+// This holds what the design model stores and uses: the record, the
+// bounding box and the copy. Parsing of aperture definitions and macros
+// belongs to the Gerber reader.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeObject.h"
+#include "foundation/qeString.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeGbrApertureShape;
+
+class qeGbrAperture : public qeInterfaceSerialize {
+ public:
+  // Template kinds; macro instances are KIND_POLYGON too.
+  static constexpr int32_t KIND_CIRCLE = 1;
+  static constexpr int32_t KIND_RECTANGLE = 2;
+  static constexpr int32_t KIND_OBROUND = 3;
+  static constexpr int32_t KIND_POLYGON = 4;
+
+  // Kind circle, sizes 0, empty box, no shapes.
+  qeGbrAperture();
+  qeGbrAperture(const qeGbrAperture&) = delete;
+  qeGbrAperture& operator=(const qeGbrAperture&) = delete;
+  ~qeGbrAperture() override;
+
+  // Name, D code, kind, hole kind, the four sizes and the box (doubles),
+  // the shape count and each shape as a typed record (0 for an empty
+  // entry).
+  void Write(qeArchive& archive) const override;
+  // The same, sizes and box as 4-byte floats before QE_VERSION_DOUBLES.
+  // Every non-empty shape entry is read as a qeGbrApertureShape, whatever
+  // class the code stands for elsewhere. The box is read, not recomputed.
+  void Read(qeArchive& archive) override;
+  // Deletes the shapes; the other fields stay.
+  virtual void Reset();
+
+  // Kinds other than polygon: half the sizes to either side of the origin.
+  // Polygon: the box around the shapes (each updated first); empty without
+  // shapes.
+  void XUpdateBoundBox();
+  // This aperture becomes a copy of the other: fields and new shapes with
+  // the other's outline vertices, stroke width, fill flags and primitive
+  // codes (shapes without an outline are left out); then the box.
+  void Copy(const qeGbrAperture& other);
+
+  // The box as a rectangle (minimum corner first).
+  qeRect GetBoundRect() const { return qeRect(minX, minY, maxX, maxY); }
+  // Takes ownership; null entries are kept as empty entries.
+  void AddShape(qeGbrApertureShape* shape) { shapes.Add(shape); }
+
+  qeString name;
+  int32_t dcode = 0;
+  int32_t kind = KIND_CIRCLE;
+  // 0 none, 1 round, 2 rectangular.
+  int32_t holeKind = 0;
+  double sizeX = 0;
+  double sizeY = 0;
+  double holeX = 0;
+  double holeY = 0;
+  double minX;
+  double minY;
+  double maxX;
+  double maxY;
+  // Outlines of polygon and macro apertures, owned.
+  qeContainerVector<qeGbrApertureShape*> shapes;
+
+ private:
+  void XRemoveAll();
+  void XEmptyBox();
+};
+
+}  // namespace qeLibrary

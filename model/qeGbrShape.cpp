@@ -1,0 +1,245 @@
+#include "model/qeGbrShape.h"
+
+#include <limits>
+
+#include "foundation/qeArchive.h"
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeMath.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeTransform.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Arcs of obround flashes are cut at 20 chords per circle for picking.
+constexpr int32_t kPickChords = 20;
+
+// A box that grows with the tolerance rule of the flash: of two values
+// within the tolerance the second is taken.
+struct RunningBox {
+  double minX = std::numeric_limits<double>::max();
+  double minY = std::numeric_limits<double>::max();
+  double maxX = std::numeric_limits<double>::lowest();
+  double maxY = std::numeric_limits<double>::lowest();
+
+  void Add(double x, double y) {
+    minX = qeMin(minX, x);
+    minY = qeMin(minY, y);
+    maxX = qeMax(maxX, x);
+    maxY = qeMax(maxY, y);
+  }
+  void Add(const qeRect& rect, double dx, double dy) {
+    Add(rect.GetMinX() + dx, rect.GetMinY() + dy);
+    Add(rect.GetMaxX() + dx, rect.GetMaxY() + dy);
+  }
+  qeRect Rect() const { return qeRect(minX, minY, maxX, maxY); }
+};
+
+qeRect ApertureRectAt(const qeGbrAperture& aperture, const qePoint& at) {
+  return qeRect(at.x - aperture.sizeX / 2, at.y - aperture.sizeY / 2, at.x + aperture.sizeX / 2,
+                at.y + aperture.sizeY / 2);
+}
+
+int32_t Flatten(const qePolygon& outline, qeContainerVector<qePoint>& points) {
+  int32_t count = 0;
+  outline.FlattenArcs(kPickChords, &points, count);
+  return count;
+}
+
+}  // namespace
+
+qeGbrShape::qeGbrShape(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRSHAPE) {}
+
+qeGbrShape::~qeGbrShape() { delete m_pAperture; }
+
+void qeGbrShape::Write(qeArchive& archive) const {
+  qeGfxShape::Write(archive);
+  archive << GetLayer() << GetFlags() << m_number;
+}
+
+void qeGbrShape::Read(qeArchive& archive) {
+  qeBeginGerberRead(archive, *this);
+  qeGfxShape::Read(archive);
+  int32_t layer = 0;
+  uint32_t flags = 0;
+  archive >> layer >> flags >> m_number;
+  SetLayer(layer);
+  SetFlags(flags);
+}
+
+void qeGbrShape::Reset() {
+  qeCadPcb::Reset();
+  qeGfxShape::Reset();
+  delete m_pAperture;
+  m_pAperture = nullptr;
+  m_number = 0;
+}
+
+void qeGbrShape::Transform(const qeTransform& transform) { qeGfxShape::Transform(transform); }
+
+void qeGbrShape::Link(qeCadPcb* board) {
+  if (board == nullptr) return;
+  SetAperture(qeFindBoardAperture(board, m_number, GetLayer()));
+  BuildOutline(false);
+  if (GetOutline() != nullptr) GetOutline()->UpdateBounds();
+  XUpdateBoundBox();
+}
+
+qeGbrShape* qeGbrShape::Clone() const {
+  auto* copy = new qeGbrShape();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void qeGbrShape::CopyFrom(const qeGbrShape& other) {
+  if (&other == this) return;
+  XCopyPcb(other, false);
+  SetOwner(other.GetOwner());
+  qeGfxShape::CopyFrom(other);
+  m_number = other.m_number;
+  if (other.m_pAperture != nullptr) SetAperture(other.m_pAperture);
+}
+
+void qeGbrShape::AddOutlinePoint(double x, double y, double radius) {
+  if (GetOutline() == nullptr) SetOutline(new qePolygon);
+  GetOutline()->AddPoint(qePoint(x, y, 0, radius), true);
+}
+
+void qeGbrShape::SetAperture(const qeGbrAperture* aperture) {
+  if (aperture == nullptr) return;
+  auto* copy = new qeGbrAperture();
+  copy->Copy(*aperture);
+  delete m_pAperture;
+  m_pAperture = copy;
+  width = copy->sizeX;
+}
+
+int32_t qeGbrShape::XApertureKind() const { return m_pAperture != nullptr ? m_pAperture->kind : 0; }
+
+bool qeGbrShape::IsCircle() const { return XApertureKind() == qeGbrAperture::KIND_CIRCLE; }
+bool qeGbrShape::IsRectangle() const { return XApertureKind() == qeGbrAperture::KIND_RECTANGLE; }
+bool qeGbrShape::IsObround() const { return XApertureKind() == qeGbrAperture::KIND_OBROUND; }
+bool qeGbrShape::IsPolygon() const { return XApertureKind() == qeGbrAperture::KIND_POLYGON; }
+
+qePoint qeGbrShape::XPosition() const { return GetOutline()->GetAt(0); }
+
+void qeGbrShape::BuildOutline(bool rebuild) {
+  qePolygon* outline = GetOutline();
+  if (outline == nullptr || outline->GetCount() == 0) return;
+  const qePoint at = XPosition();
+  switch (XApertureKind()) {
+    case qeGbrAperture::KIND_RECTANGLE:
+      break;
+    case qeGbrAperture::KIND_CIRCLE:
+      outline->RemoveAll();
+      outline->AddPoint(qePoint(at.x, at.y, at.z, m_pAperture->sizeX / 2), true);
+      break;
+    case qeGbrAperture::KIND_OBROUND:
+      kind = (kind & 0xFF) | QE_SHAPE_OBLONG;
+      size = qeSize(m_pAperture->sizeX, m_pAperture->sizeY);
+      width = 0;
+      position = at;
+      if (rebuild) UpdateOutline();
+      break;
+    case qeGbrAperture::KIND_POLYGON:
+      // The copy's shapes lie about the origin; they move to the flash.
+      for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
+        qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
+        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+        shape->GetOutline()->Move(at.x, at.y);
+        shape->GetOutline()->UpdateBounds();
+      }
+      break;
+    default:
+      break;
+  }
+  XUpdateBoundBox();
+}
+
+void qeGbrShape::XUpdateBoundBox() {
+  SetBoundBox(GetBoundRect());
+  const qePolygon* outline = GetOutline();
+  if (m_pAperture == nullptr || outline == nullptr || outline->GetCount() == 0) return;
+  RunningBox box;
+  for (auto it = outline->GetPointIterator(); it.GetNode() != nullptr; it++) {
+    const qePoint& p = it.GetNode()->value;
+    box.Add(p.x - p.r, p.y - p.r);
+    box.Add(p.x + p.r, p.y + p.r);
+  }
+  m_pAperture->XUpdateBoundBox();
+  const qeRect aperture = m_pAperture->GetBoundRect();
+  if (m_pAperture->kind == qeGbrAperture::KIND_POLYGON) {
+    if (m_pAperture->shapes.GetCount() > 0) box.Add(aperture, 0, 0);
+  } else if (m_pAperture->kind != qeGbrAperture::KIND_OBROUND) {
+    const qePoint at = XPosition();
+    box.Add(aperture, at.x, at.y);
+  }
+  SetBoundBox(box.Rect());
+}
+
+bool qeGbrShape::HitTestPoint(const qePoint& point, double viewScale) const {
+  const qePolygon* outline = GetOutline();
+  if (outline == nullptr || outline->GetCount() == 0) return false;
+  if (!qeIsPointInRect(point, GetBoundBox())) return false;
+  int32_t count = 0;
+  switch (XApertureKind()) {
+    case qeGbrAperture::KIND_RECTANGLE:
+      return qeIsPointInRect(point, ApertureRectAt(*m_pAperture, XPosition()));
+    case qeGbrAperture::KIND_CIRCLE:
+      return qeGfxShape::HitTestPoint(point, nullptr, count, true, viewScale);
+    case qeGbrAperture::KIND_OBROUND: {
+      qeContainerVector<qePoint> points;
+      count = Flatten(*outline, points);
+      return qeIsPointInPointList(point, points, 0, count);
+    }
+    case qeGbrAperture::KIND_POLYGON:
+      for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
+        const qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
+        if (shape != nullptr && shape->qeGfxShape::HitTestPoint(point, nullptr, count, false,
+                                                                viewScale))
+          return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool qeGbrShape::HitTestRect(const qeRect& rect) const {
+  const qePolygon* outline = GetOutline();
+  if (outline == nullptr || outline->GetCount() == 0) return false;
+  if (qeIsRectInRect(GetBoundBox(), rect)) return true;
+  if (!qeIsRectOverlapping(GetBoundBox(), rect)) return false;
+  const qePoint at = XPosition();
+  switch (XApertureKind()) {
+    case qeGbrAperture::KIND_RECTANGLE:
+      if (qeIsRectOverlapping(ApertureRectAt(*m_pAperture, at), rect)) return true;
+      break;
+    case qeGbrAperture::KIND_CIRCLE:
+      if (rect.GetEdgeDistance(at.x, at.y) <= at.r) return true;
+      break;
+    case qeGbrAperture::KIND_OBROUND: {
+      qeContainerVector<qePoint> points;
+      const int32_t count = Flatten(*outline, points);
+      if (qeIsRectTouchingPointList(rect, points, count)) return true;
+      break;
+    }
+    case qeGbrAperture::KIND_POLYGON:
+      for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
+        const qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
+        if (shape != nullptr && shape->HitTestRect(rect)) return true;
+      }
+      break;
+    default:
+      break;
+  }
+  // The outline itself, stroked or filled as it is drawn.
+  qeContainerVector<qePoint> scratch;
+  int32_t count = 0;
+  return qeGfxShape::HitTestRect(rect, &scratch, count);
+}
+
+}  // namespace qeLibrary

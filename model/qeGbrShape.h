@@ -1,0 +1,71 @@
+// qeGbrShape: a Gerber flash, an aperture stamped at a point. The first
+// outline vertex is the flash position; after Link the flash holds a private
+// copy of its aperture, from which its outline and stroke width come.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/qeGfxShape.h"
+#include "model/qeGbrObject.h"
+
+namespace qeLibrary {
+
+class qeGbrAperture;
+class qeTransform;
+
+class qeGbrShape : public qeCadPcb, public qeGfxShape {
+ public:
+  explicit qeGbrShape(qeObjCad* owner = nullptr);
+  ~qeGbrShape() override;
+
+  // Geometry, layer id, flags, aperture number.
+  void Write(qeArchive& archive) const override;
+  // The same; the box is left to Link.
+  void Read(qeArchive& archive) override;
+  // Object base, layer id, geometry, aperture copy and number.
+  void Reset() override;
+  // The geometry only.
+  void Transform(const qeTransform& transform) override;
+  void XUpdateBoundBox() override;
+  // Takes the board's aperture of this number on this layer (a missing one
+  // changes nothing), builds the outline and updates the box.
+  void Link(qeCadPcb* board) override;
+  // Base fields, geometry, number and a private copy of the other's
+  // aperture copy.
+  qeGbrShape* Clone() const override;
+  void CopyFrom(const qeGbrShape& other);
+
+  // Appends a vertex (z 0) to the outline, created when missing.
+  void AddOutlinePoint(double x, double y, double radius);
+  // A private copy of the aperture replaces the one held; the stroke width
+  // becomes its first size. Null changes nothing.
+  void SetAperture(const qeGbrAperture* aperture);
+  const qeGbrAperture* GetAperture() const { return m_pAperture; }
+  bool IsCircle() const;
+  bool IsRectangle() const;
+  bool IsObround() const;
+  // Polygon and macro apertures.
+  bool IsPolygon() const;
+  // Shapes the outline by the aperture's kind: a circle becomes one vertex
+  // with half the size as radius, an obround a sized oblong (its outline
+  // regenerated with `rebuild`), macro shapes are moved to the flash
+  // position; a rectangle keeps its outline. Then the box. Nothing without
+  // an outline vertex.
+  void BuildOutline(bool rebuild);
+
+  bool HitTestPoint(const qePoint& point, double viewScale) const;
+  bool HitTestRect(const qeRect& rect) const;
+
+  int32_t GetApertureNumber() const { return m_number; }
+  void SetApertureNumber(int32_t number) { m_number = number; }
+
+ private:
+  int32_t XApertureKind() const;
+  // The flash position: the first outline vertex.
+  qePoint XPosition() const;
+
+  int32_t m_number = 0;
+  qeGbrAperture* m_pAperture = nullptr;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,72 @@
+#include "model/qePcbGraphicLabel.h"
+
+#include "foundation/qeArchive.h"
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeTransform.h"
+
+namespace qeLibrary {
+
+qePcbLabel::qePcbLabel(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBLABEL) {}
+
+qePcbLabel::~qePcbLabel() { delete m_pAttached; }
+
+void qePcbLabel::Write(qeArchive& archive) const {
+  qePcbGfx::Write(archive);
+  qeGfxLabel::Write(archive);
+  archive << m_labelKind;
+}
+
+void qePcbLabel::Read(qeArchive& archive) {
+  qePcbGfx::Read(archive);
+  qeGfxLabel::Read(archive);
+  archive >> m_labelKind;
+  qeRect box = GetBoundBox();
+  BuildStrokes(&box);
+  SetBoundBox(box);
+}
+
+void qePcbLabel::Reset() {
+  qePcbGfx::Reset();
+  qeGfxLabel::Reset();
+  SetTypeCode(QE_TYPE_PCBLABEL);
+  m_labelKind = 0;
+  SetAttachedGraphic(nullptr);
+  m_pLayer = nullptr;
+}
+
+void qePcbLabel::Transform(const qeTransform& transform) {
+  qeGfxLabel::Transform(transform);
+  if (m_pAttached != nullptr) m_pAttached->Transform(transform);
+  XUpdateBoundBox();
+  auto* owner = dynamic_cast<qeObjCad*>(GetOwner());
+  if (owner != nullptr && qeIsBoardType(owner->GetTypeCode())) owner->XUpdateBoundBox();
+}
+
+void qePcbLabel::XUpdateBoundBox() { SetBoundBox(GetBoundRect()); }
+
+void qePcbLabel::Link(qeCadPcb* board) { qeLinkGraphicLayer(board, GetLayer(), m_pLayer); }
+
+qePcbLabel* qePcbLabel::Clone() const {
+  auto* copy = new qePcbLabel();
+  copy->XCopyPcb(*this, false);
+  copy->SetOwner(GetOwner());
+  copy->qeGfxLabel::CopyFrom(*this);
+  copy->m_labelKind = m_labelKind;
+  return copy;
+}
+
+bool qePcbLabel::HitTestPoint(const qePoint& point) const {
+  return qeIsPointInRect(point, GetBoundBox()) && qeGfxLabel::HitTestPoint(-1, point);
+}
+
+bool qePcbLabel::HitTestRect(const qeRect& rect) const {
+  return qeIsRectOverlapping(rect, GetBoundBox()) && qeGfxLabel::HitTestRect(rect);
+}
+
+void qePcbLabel::SetAttachedGraphic(qeObjCad* graphic) {
+  if (graphic == m_pAttached) return;
+  delete m_pAttached;
+  m_pAttached = graphic;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,57 @@
+// qePcbLabel: a stroke-font text on a board layer, such as a reference
+// designator or a value text of a component.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/qeGfxLabel.h"
+#include "model/qePcbGraphic.h"
+
+namespace qeLibrary {
+
+class qeTransform;
+
+class qePcbLabel : public qePcbGfx, public qeGfxLabel {
+ public:
+  explicit qePcbLabel(qeObjCad* owner = nullptr);
+  ~qePcbLabel() override;
+
+  // The graphic base record, the label record, the label kind.
+  void Write(qeArchive& archive) const override;
+  // The same (children from QE_VERSION_GFX_CHILDREN); the strokes are
+  // rebuilt into the bounding box.
+  void Read(qeArchive& archive) override;
+  // Graphic and label reset, label kind 0, attached graphic deleted.
+  void Reset() override;
+  // The label and the attached graphic, then the box; a board object that
+  // owns the label updates its box too, so a component follows its texts.
+  void Transform(const qeTransform& transform) override;
+  // The label's bounds.
+  void XUpdateBoundBox() override;
+  void Link(qeCadPcb* board) override;
+  // Base fields, the label and the label kind; neither the attached
+  // graphic nor the children are copied.
+  qePcbLabel* Clone() const override;
+
+  // In the box and within half the stroke width of a stroke.
+  bool HitTestPoint(const qePoint& point) const;
+  // The rectangle overlaps the box and the label's rectangle test passes.
+  bool HitTestRect(const qeRect& rect) const;
+
+  int32_t GetLabelKind() const { return m_labelKind; }
+  void SetLabelKind(int32_t kind) { m_labelKind = kind; }
+  // The label owns the attached graphic (null to drop it); it moves with
+  // the label and is neither stored nor copied.
+  void SetAttachedGraphic(qeObjCad* graphic);
+  qeObjCad* GetAttachedGraphic() const { return m_pAttached; }
+  qePcbLayer* GetLayerRef() const { return m_pLayer; }
+
+ private:
+  // The formats' classification of the text (reference designator, value,
+  // pin number, ...).
+  int32_t m_labelKind = 0;
+  qeObjCad* m_pAttached = nullptr;
+  qePcbLayer* m_pLayer = nullptr;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,108 @@
+// qePcbShape: a drawn shape on a board layer (outline, area, review markup
+// or text box) with colours, a rotation and an optional text.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeString.h"
+#include "geometry/qeColor.h"
+#include "geometry/qeGfxShape.h"
+#include "model/qePcbGraphic.h"
+
+namespace qeLibrary {
+
+class qeTransform;
+
+class qePcbShape : public qePcbGfx, public qeGfxShape {
+ public:
+  // Markup kinds the review and text tools set; MARKUP_NONE is an ordinary
+  // board shape, 1 to 3 are the two-point kinds (line-like markup whose
+  // first two outline vertices are its ends), others are box-like.
+  static constexpr int32_t MARKUP_NONE = -1;
+  static constexpr int32_t MARKUP_TEXT_BOX = 0;
+  // Grip answers of HitTestGrip for the two-point kinds.
+  static constexpr int GRIP_NONE = -1;
+  static constexpr int GRIP_FIRST = 1;
+  static constexpr int GRIP_SECOND = 2;
+
+  explicit qePcbShape(qeObjCad* owner = nullptr);
+  ~qePcbShape() override;
+
+  // The graphic base record, the geometry, the two values, rotation, line
+  // and fill colour, text, text height, text colour and markup kind.
+  void Write(qeArchive& archive) const override;
+  // The same; children from QE_VERSION_GFX_CHILDREN, rotation and text
+  // height as 4-byte floats before QE_VERSION_DOUBLES. Ends with
+  // XUpdateBoundBox.
+  void Read(qeArchive& archive) override;
+  // Graphic and geometry reset, empty text, text height 0, text colour
+  // 0xCC000000, no markup. Rotation, line and fill colours and the two
+  // values stay.
+  void Reset() override;
+  // The geometry, the rotation (folded into 0..360), then the box.
+  void Transform(const qeTransform& transform) override;
+  // The geometry's bounds merged with every child's box.
+  void XUpdateBoundBox() override;
+  void Link(qeCadPcb* board) override;
+  // Base fields, geometry, values, rotation, colours, text and markup kind;
+  // children and attributes are not copied.
+  qePcbShape* Clone() const override;
+  void CopyFrom(const qePcbShape& other);
+
+  // The geometry's point test; the inside counts when the shape has a text.
+  bool HitTestPoint(const qePoint& point, double viewScale) const;
+  // Geometry kinds 1 to 3 test the segment of the first two outline
+  // vertices against the rectangle grown by half the stroke width; other
+  // kinds use the geometry's test.
+  bool HitTestRect(const qeRect& rect) const;
+  bool HitTestRect(const qeRect& rect, qeContainerVector<qePoint>* scratch,
+                   int32_t& scratchCount) const;
+  // The grip of selected review markup under a device point (coordinates
+  // truncated to whole units, 4 units around each grip), or GRIP_NONE.
+  // Two-point markup answers GRIP_FIRST or GRIP_SECOND; box markup answers
+  // the rectangle position code (0x11 .. 0x44, shifted left by 8 with
+  // `storedCorners`, which takes the grips from the stored corners).
+  int HitTestGrip(const qePoint& devicePoint, const qeTransform& toDevice,
+                  bool storedCorners) const;
+  // Selected and owned by a review comment.
+  bool IsSelectedReviewMarkup() const;
+
+  const qeString& GetText() const { return m_text; }
+  void SetText(const qeString& text) { m_text = text; }
+  qeColor GetLineColor() const { return m_lineColor; }
+  void SetLineColor(qeColor color) { m_lineColor = color; }
+  qeColor GetFillColor() const { return m_fillColor; }
+  void SetFillColor(qeColor color) { m_fillColor = color; }
+  qeColor GetTextColor() const { return m_textColor; }
+  void SetTextColor(qeColor color) { m_textColor = color; }
+  double GetRotation() const { return m_rotation; }
+  void SetRotation(double degrees) { m_rotation = degrees; }
+  double GetTextHeight() const { return m_textHeight; }
+  void SetTextHeight(double height) { m_textHeight = height; }
+  int32_t GetMarkupKind() const { return m_markupKind; }
+  void SetMarkupKind(int32_t kind) { m_markupKind = kind; }
+  int32_t GetValue1() const { return m_value1; }
+  int32_t GetValue2() const { return m_value2; }
+  void SetValues(int32_t first, int32_t second) {
+    m_value1 = first;
+    m_value2 = second;
+  }
+  qePcbLayer* GetLayerRef() const { return m_pLayer; }
+
+ private:
+  bool ISegmentHitsRect(const qeRect& rect) const;
+
+  // Kept for the formats that set them; nothing here reads them.
+  int32_t m_value1 = 0;
+  int32_t m_value2 = 0;
+  double m_rotation = 0;
+  qeColor m_lineColor;
+  qeColor m_fillColor;
+  qeString m_text;
+  double m_textHeight = 0;
+  qeColor m_textColor;
+  int32_t m_markupKind = MARKUP_NONE;
+  qePcbLayer* m_pLayer = nullptr;
+};
+
+}  // namespace qeLibrary
