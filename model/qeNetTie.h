@@ -9,6 +9,7 @@
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeSize.h"
 #include "model/qeNetSeg.h"
+#include "model/qeTypedObject.h"
 
 namespace qeLibrary {
 
@@ -18,13 +19,9 @@ class qeInstVia;
 // Instances a tie search has looked at, each with its flag set.
 using qeExaminedSet = qeContainerMap<qeCadPcb*, bool>;
 
-// Line list of the archive: a count, then per entry a presence word and the
-// qeGfxLine record when present. The reader sizes the vector to the count
-// and creates lines for present entries whose slot is empty; the vector
-// owns what it holds.
-void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& lines);
-void qeReadLineList(qeArchive& archive, qeContainerVector<qeGfxLine*>& lines);
-// The same with qeGfxShape records.
+// Shape list of the archive, in the form of the line list of
+// model/qeTypedObject.h: a count, then per entry a presence word and the
+// qeGfxShape record when present; the vector owns what it holds.
 void qeWriteShapeList(qeArchive& archive, const qeContainerVector<qeGfxShape*>& shapes);
 void qeReadShapeList(qeArchive& archive, qeContainerVector<qeGfxShape*>& shapes);
 // A presence word, then the shape's record when there is one.
