@@ -76,7 +76,11 @@ void qeLibStack::Write(qeArchive& archive) const {
     WriteOptionalObject(archive, it.GetNode()->value);
   }
   WriteOptionalObject(archive, m_hole);
-  archive << m_kindFlags << m_flipMode;
+  archive << m_kindFlags;
+  if (archive.GetVersion() <= kFlipByteUpTo)
+    archive << static_cast<uint8_t>(m_flipMode == FLIP_NONE ? 1 : 0);
+  else
+    archive << m_flipMode;
   archive << m_buildups.GetCount();
   for (int32_t i = 0; i < m_buildups.GetCount(); ++i)
     archive << m_buildups.GetAt(i).first << m_buildups.GetAt(i).last;

@@ -89,10 +89,13 @@ inline qeLibStack* MakeStack(const char* name, qeLibPad* pad,
   return stack;
 }
 
+// An archive version after every record change of the library items.
+constexpr uint32_t VERSION_NOW = 20200101;
+
 // Writes the object through the per-class protocol and reads it back as a
 // fresh object of the registered class; null when nothing was read.
 template <class T>
-std::unique_ptr<T> RoundTrip(const T& object, uint32_t version = QE_VERSION_DOUBLES) {
+std::unique_ptr<T> RoundTrip(const T& object, uint32_t version = VERSION_NOW) {
   qeArchiveString out;
   out.SetVersion(version);
   WriteOptionalObject(out, &object);
