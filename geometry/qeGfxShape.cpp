@@ -120,11 +120,6 @@ int32_t FindRingVoid(const qeContainerVector<qePolygon*>& voids, double x, doubl
   return -1;
 }
 
-void TransformVertices(qePolygon& p, const qeTransform& t) {
-  for (auto it = p.GetPointIterator(); it.GetNode() != nullptr; it++) t.TransformPoint(it.GetNode()->value);
-  p.UpdateBounds();
-}
-
 }  // namespace
 
 qeGfxShape::qeGfxShape() = default;
@@ -192,11 +187,8 @@ qeRect qeGfxShape::GetBoundRect() const {
 }
 
 void qeGfxShape::Transform(const qeTransform& transform) {
-  if (m_pOutline != nullptr) TransformVertices(*m_pOutline, transform);
-  for (int32_t i = 0; i < m_voids.GetCount(); ++i) {
-    qePolygon* v = m_voids.GetAt(i);
-    if (v != nullptr) TransformVertices(*v, transform);
-  }
+  transform.TransformPolygon(m_pOutline);
+  for (int32_t i = 0; i < m_voids.GetCount(); ++i) transform.TransformPolygon(m_voids.GetAt(i));
   width = std::fabs(width * transform.scaleX);
 }
 

@@ -349,6 +349,9 @@ void qeSchematic::SetManagers(qeMgrSchLib* library, qeMgrPart* parts, qeMgrNet* 
     if (sheet == nullptr) continue;
     for (int32_t i = 0; i < sheet->GetInstances().GetCount(); ++i) {
       qeSchInst* inst = sheet->GetInstances().GetAt(i);
+      // -1 is no id: old archives leave it on every symbol and instance,
+      // which must not all take the last symbol read.
+      if (inst->libraryId == -1) continue;
       if (qeSchLib* symbol = library->FindById(inst->libraryId); symbol != nullptr)
         inst->SetSymbol(symbol);
     }

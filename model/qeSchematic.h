@@ -109,8 +109,8 @@ class qeSchematic : public qeCadSch {
   // Base fields, first text and clones of the sheets.
   qeSchematic* Clone() const override;
 
-  // Stores the managers (all three or nothing), gives every instance the
-  // symbol of its library id, and updates the rectangles.
+  // Stores the managers (all three or nothing), gives every instance with a
+  // library id (not -1) the symbol of that id, and updates the rectangles.
   void SetManagers(qeMgrSchLib* library, qeMgrPart* parts, qeMgrNet* nets);
   // The property names of every instance and its pins, by type code.
   void RebuildAttributeIndex();

@@ -1,9 +1,11 @@
 #include "model/qeTypedObject.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
 #include "foundation/qeMsg.h"
+#include "geometry/qeGfxLine.h"
 #include "model/qePcbGfx.h"
 
 namespace qeLibrary {
@@ -168,6 +170,36 @@ void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
   for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
   for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
     ReadTypedObject(archive, list.GetAt(i));
+}
+
+void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& list) {
+  archive << list.GetCount();
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const qeGfxLine* line = list.GetAt(i);
+    archive << uint32_t{line != nullptr ? 1u : 0u};
+    if (line != nullptr) line->Write(archive);
+  }
+}
+
+void qeReadLineList(qeArchive& archive, qeContainerVector<qeGfxLine*>& list) {
+  const int32_t count = std::max(archive.ReadCount(4), 0);
+  while (list.GetCount() > count) {
+    delete list.GetAt(list.GetCount() - 1);
+    list.RemoveAt(list.GetCount() - 1);
+  }
+  while (list.GetCount() < count) {
+    const int32_t before = list.GetCount();
+    list.Add(nullptr);
+    if (list.GetCount() == before) return;  // reported by the vector
+  }
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    uint32_t present = 0;
+    archive >> present;
+    if (present == 0) continue;
+    qeGfxLine*& line = list.GetAt(i);
+    if (line == nullptr) line = new qeGfxLine();
+    line->Read(archive);
+  }
 }
 
 void qeWriteGfxList(qeArchive& archive, const qeContainerLinear<qePcbGfx*>& list) {

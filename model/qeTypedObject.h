@@ -23,6 +23,7 @@
 
 namespace qeLibrary {
 
+class qeGfxLine;
 class qePcbGfx;
 
 // How the readers make an object of one class.
@@ -144,6 +145,14 @@ void qeReadOptionalList(qeArchive& archive, qeContainerVector<T*>& list) {
   for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
     qeReadChild(archive, list.GetAt(i));
 }
+
+// Line list (ties and hatches): a count, then per entry a presence word (1,
+// or 0 for an empty entry) and the line's record.
+void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& list);
+// Sizes the vector to the count (entries beyond it are deleted, new ones
+// empty); a present entry is read into the line in its slot, created when
+// the slot is empty; an absent entry leaves the slot as it is.
+void qeReadLineList(qeArchive& archive, qeContainerVector<qeGfxLine*>& list);
 
 // Graphic child list: the count of the graphic children, then each one's
 // typed record. Only children with codes 0x01020101 to 0x01020105 are

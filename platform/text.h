@@ -10,7 +10,12 @@
 //    of fixed size, drawn as a solid box. Tests use it for exact pixels.
 //
 // Heights are cell heights in pixels (ascent plus descent), as the height of
-// a platform font; angles are degrees counterclockwise.
+// a platform font; angles are degrees counterclockwise. Text is measured
+// unrotated: the width is the sum of the glyphs' hinted advances, the height
+// the font's ascent plus descent at that size.
+//
+// An engine holds one selected font and FreeType state: it is used by one
+// thread at a time (each render thread gets its own engine).
 #pragma once
 
 #include <cstdint>

@@ -240,7 +240,7 @@ void qeDisplayDB::XSetDesignVisibility(uint32_t layer, const stDisplayLayer& inf
   m_layerSelectable.SetAt(layer, false);
   if (shown && (layer & 0xFFF) == 1) m_layerMapping.SetAt(layer, 1);
   else if (shown && (layer & 0xFFF) == 0xFFE) m_layerMapping.SetAt(layer, QE_LAYER_BOTTOM);
-  else if (info.reference != 0) m_layerMapping.SetAt(layer, info.reference);
+  else if (info.reference != 0 && !m_layerMapping.Contains(layer)) m_layerMapping.SetAt(layer, info.reference);
 }
 
 void qeDisplayDB::ResetForDesign(int32_t layerCount, const qeDisplayLayerMap& layers) {

@@ -297,3 +297,17 @@ TEST(NetManager, BypassCountsLookAtTwoPinPartsOnly) {
   nets.UpdatePowerNetNames(&board);
   EXPECT_TRUE(nets.FindNet("VCC")->IsPower());
 }
+
+TEST(Accessors, EmptyTextsAreEmptyStringsNotNullOnes) {
+  qeCadPart part;
+  qeCadNet net;
+  EXPECT_TRUE(part.GetName().HasBuffer());
+  EXPECT_TRUE(part.GetDescription().HasBuffer());
+  EXPECT_TRUE(net.GetNetName().HasBuffer());
+  EXPECT_TRUE(net.GetNetType().HasBuffer());
+  EXPECT_TRUE(part.GetAttribute("none").HasBuffer());
+  part.SetName("X");
+  part.Reset();
+  EXPECT_TRUE(part.GetName().HasBuffer());
+  EXPECT_TRUE(part.GetName().IsEmpty());
+}

@@ -2,6 +2,7 @@
 // reader does with codes it cannot read.
 #include <gtest/gtest.h>
 
+#include "geometry/qeGfxLine.h"
 #include "model/qePcbLayer.h"
 #include "model_fixtures.h"
 #include "support/msg_capture.h"
@@ -340,4 +341,34 @@ TEST(BoardOfObject, WalksOwnersWhileTheyAreBoardObjects) {
   orphan.SetOwner(&sch);
   EXPECT_EQ(orphan.GetBoard(), nullptr);
   EXPECT_EQ(orphan.GetBoardConductorLayerCount(), -1);
+}
+
+TEST(LineList, RoundTripsWithEmptyEntries) {
+  qeContainerVector<qeGfxLine*> lines;
+  auto* line = new qeGfxLine();
+  line->end.x = 5;
+  line->width = 0.25;
+  lines.Add(line);
+  lines.Add(nullptr);
+  qeArchiveString out;
+  out.SetVersion(QE_VERSION_DOUBLES);
+  qeWriteLineList(out, lines);
+
+  // Read into a longer list: the extra line goes, the first is reused.
+  qeContainerVector<qeGfxLine*> read;
+  auto* reused = new qeGfxLine();
+  read.Add(reused);
+  read.Add(nullptr);
+  read.Add(new qeGfxLine());
+  qeArchiveString in;
+  LoadInto(in, Contents(out), QE_VERSION_DOUBLES);
+  qeReadLineList(in, read);
+  EXPECT_EQ(in.GetRemaining(), 0);
+  ASSERT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(read.GetAt(0), reused);
+  EXPECT_EQ(reused->end.x, 5);
+  EXPECT_EQ(reused->width, 0.25);
+  EXPECT_EQ(read.GetAt(1), nullptr);
+  delete reused;
+  delete line;
 }

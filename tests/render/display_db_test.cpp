@@ -210,6 +210,14 @@ TEST(DisplayDBArchive, RoundTripAndVersionZero) {
   ASSERT_EQ(again.GetLength(), ar.GetLength());
   EXPECT_EQ(std::string(again.GetData(), again.GetLength()), std::string(ar.GetData(), ar.GetLength()));
   EXPECT_EQ(back.GetNetColor(qeString("GND"))->GetValue(), qeColor(1, 2, 3).GetValue());
+  // A copy owns its own colours and writes the same bytes.
+  qeDisplayDB copied;
+  copied.CopyFrom(&back);
+  back.SetColor(1, 3, qeColor(7, 7, 7));
+  back.SetNetColor(qeString("GND"), qeColor(9, 9, 9));
+  qeArchiveString third;
+  copied.Write(third);
+  EXPECT_EQ(std::string(third.GetData(), third.GetLength()), std::string(ar.GetData(), ar.GetLength()));
 
   qeArchiveString v0;
   v0.SetVersion(0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "png_writer.h"
 #include "render/qePainterDC.h"
@@ -133,6 +134,23 @@ void Text(Panel p) {
   p.dc.TextOut(p.ox + 150, p.oy + 125, "up 90");
 }
 
+void Clipping(Panel p) {
+  // Primitives hanging over every edge of the panel's own bitmap.
+  const int w = p.dc.GetWidth(), h = p.dc.GetHeight();
+  p.Colour(255, 60, 60);
+  p.dc.DrawLine(w - 40, 30, w + 40, 70, 6, QE_LINE_FILLED, QE_END_ROUND);
+  p.dc.DrawCircle(w - 5, h - 60, 30, true);
+  p.dc.DrawCircle(0, 40, 25, false);
+  p.dc.DrawLine(-30, -20, 40, 30, 5, QE_LINE_FILLED, QE_END_SQUARE);
+  p.Colour(255, 255, 255);
+  p.dc.DrawThinLine(-50, h - 1, w + 50, h - 1);
+  p.dc.DrawThinLine(w - 1, -50, w - 1, h + 50);
+  p.dc.DrawThinLine(0, -50, 0, h + 50, 3, 3);
+  p.Colour(90, 160, 255);
+  const qeIntPoint tri[] = {{40, h + 30}, {90, h - 70}, {w + 40, h - 20}};
+  p.dc.FillPolygon(tri, 3, 40, h - 70, w + 40, h + 30);
+}
+
 void Deep(Panel p) {
   // Coordinates far outside 32 bits, clipped in double.
   p.Colour(255, 80, 200);
@@ -152,38 +170,38 @@ int main(int argc, char** argv) {
   }
   const bool fixed = argc > 2 && std::strcmp(argv[2], "--fixed-text") == 0;
   std::unique_ptr<plat::TextEngine> text = fixed ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine();
-  qePainterDC dc(text.get(), kPanel * kColumns, kPanel * kRows);
-  dc.Clear(24, 24, 32);
-  dc.SetAlpha(255);
   using Fn = void (*)(Panel);
   const struct {
     const char* name;
     Fn draw;
   } panels[] = {{"thin, dashed", ThinLines}, {"thick lines", ThickLines}, {"rectangles", Rects},
                 {"circles, discs", Circles},  {"polygon, voids", Polygons}, {"stamped fill", Stamped},
-                {"opacity", Opacity},         {"text", Text},               {"deep zoom", Deep}};
+                {"opacity", Opacity},         {"text", Text},               {"deep zoom", Deep},
+                {"clipping, edges", Clipping}};
+  // Each panel is a painter of its own, so every panel also shows clipping
+  // at its edges; the sheet is put together from their bitmaps.
+  const int width = kPanel * kColumns, height = kPanel * kRows;
+  std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 0);
   int index = 0;
   for (const auto& panel : panels) {
-    const int ox = (index % kColumns) * kPanel, oy = (index / kColumns) * kPanel;
-    panel.draw(Panel{dc, ox, oy});
-    Label(dc, ox, oy, panel.name);
+    qePainterDC dc(text.get(), kPanel - 2, kPanel - 2);
+    dc.Clear(24, 24, 32);
+    dc.SetAlpha(255);
+    panel.draw(Panel{dc, 0, 0});
+    Label(dc, 0, -2, panel.name);
+    const int ox = (index % kColumns) * kPanel + 1, oy = (index / kColumns) * kPanel + 1;
+    for (int y = 0; y < dc.GetHeight(); ++y) {
+      // Both bitmaps keep their rows bottom-up.
+      const uint8_t* from = dc.GetBits() + static_cast<size_t>(dc.GetHeight() - 1 - y) * dc.GetWidth() * 4;
+      uint8_t* to = sheet.data() + (static_cast<size_t>(height - 1 - (oy + y)) * width + ox) * 4;
+      std::memcpy(to, from, static_cast<size_t>(dc.GetWidth()) * 4);
+    }
     ++index;
   }
-  // Clipping: primitives hanging over the bitmap's last panel and edges.
-  dc.SetColor(255, 60, 60);
-  const int w = dc.GetWidth(), h = dc.GetHeight();
-  dc.DrawLine(w - 40, h - 60, w + 40, h + 10, 6, QE_LINE_FILLED, QE_END_ROUND);
-  dc.DrawCircle(w - 5, h - 100, 30, true);
-  dc.DrawCircle(0, h - 30, 25, false);
-  dc.DrawThinLine(-50, h - 1, w + 50, h - 1);
-  dc.DrawThinLine(w - 1, -50, w - 1, h + 50);
-  const qeIntPoint tri[] = {{w - 120, h + 30}, {w - 60, h - 80}, {w + 40, h - 20}};
-  dc.FillPolygon(tri, 3, w - 120, h - 80, w + 40, h + 30);
-  Label(dc, (index % kColumns) * kPanel, (index / kColumns) * kPanel, "clipping, edges");
-  if (!sampler::WritePng(argv[1], dc.GetBits(), dc.GetWidth(), dc.GetHeight())) {
+  if (!sampler::WritePng(argv[1], sheet.data(), width, height)) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;
   }
-  std::printf("%s: %dx%d, %s\n", argv[1], dc.GetWidth(), dc.GetHeight(), text->Describe().c_str());
+  std::printf("%s: %dx%d, %s\n", argv[1], width, height, text->Describe().c_str());
   return 0;
 }
