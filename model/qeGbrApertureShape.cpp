@@ -37,14 +37,7 @@ void qeGbrApertureShape::Transform(const qeTransform& transform) {
 }
 
 void qeGbrApertureShape::XUpdateBoundBox() {
-  qeRect box = GetBoundRect();
-  for (auto it = GetIterator(); it.GetNode() != nullptr; it++) {
-    qePcbGfx* child = it.GetNode()->value;
-    if (child == nullptr) continue;
-    child->XUpdateBoundBox();
-    box.Merge(child->GetBoundBox());
-  }
-  SetBoundBox(box);
+  SetBoundBox(qeMergeChildBoxes(*this, GetBoundRect()));
 }
 
 void qeGbrApertureShape::Link(qeCadPcb* board) { qeLinkGraphicLayer(board, GetLayer(), m_pLayer); }

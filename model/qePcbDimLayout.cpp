@@ -125,8 +125,9 @@ void qePcbDim::XLayoutAlongAxis(double a1, double b1, double b2, double pa, doub
 
 void qePcbDim::XLayoutAligned(double x1, double y1, double x2, double y2, double px, double py,
                               const qeDimSizes& sizes) {
-  // The line from the point with the smaller x to the other one.
-  const bool firstIsLeft = x1 < x2;
+  // The line from the point with the smaller x to the other one (from the
+  // first to the second when their x are equal).
+  const bool firstIsLeft = x1 <= x2;
   const qePoint left = firstIsLeft ? qePoint(x1, y1) : qePoint(x2, y2);
   const qePoint right = firstIsLeft ? qePoint(x2, y2) : qePoint(x1, y1);
   const qeLine measured(left, right);

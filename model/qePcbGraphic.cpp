@@ -14,6 +14,16 @@ void qeLinkGraphicLayer(const qeCadPcb* board, int32_t layerId, qePcbLayer*& lay
   layer = manager->FindLayer(static_cast<uint32_t>(layerId));
 }
 
+qeRect qeMergeChildBoxes(const qePcbGfx& parent, qeRect box) {
+  for (auto it = parent.GetIterator(); it.GetNode() != nullptr; it++) {
+    qePcbGfx* child = it.GetNode()->value;
+    if (child == nullptr) continue;
+    child->XUpdateBoundBox();
+    box.Merge(child->GetBoundBox());
+  }
+  return box;
+}
+
 double qeFoldRotation(double degrees) {
   if (!std::isfinite(degrees)) return 0;
   // Whole turns first, so that a huge value from a bad file cannot keep the

@@ -52,6 +52,9 @@ qePcbLabel* qePcbLabel::Clone() const {
   copy->SetOwner(GetOwner());
   copy->qeGfxLabel::CopyFrom(*this);
   copy->m_labelKind = m_labelKind;
+  // A label's copy leaves its strokes behind; the copy is drawn and picked
+  // by them, so they are made again.
+  copy->BuildStrokes(nullptr);
   return copy;
 }
 

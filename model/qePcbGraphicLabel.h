@@ -29,8 +29,8 @@ class qePcbLabel : public qePcbGfx, public qeGfxLabel {
   // The label's bounds.
   void XUpdateBoundBox() override;
   void Link(qeCadPcb* board) override;
-  // Base fields, the label and the label kind; neither the attached
-  // graphic nor the children are copied.
+  // Base fields, the label and the label kind, with its strokes rebuilt;
+  // neither the attached graphic nor the children are copied.
   qePcbLabel* Clone() const override;
 
   // In the box and within half the stroke width of a stroke.

@@ -77,14 +77,7 @@ void qePcbShape::Transform(const qeTransform& transform) {
 }
 
 void qePcbShape::XUpdateBoundBox() {
-  qeRect box = GetBoundRect();
-  for (auto it = GetIterator(); it.GetNode() != nullptr; it++) {
-    qePcbGfx* child = it.GetNode()->value;
-    if (child == nullptr) continue;
-    child->XUpdateBoundBox();
-    box.Merge(child->GetBoundBox());
-  }
-  SetBoundBox(box);
+  SetBoundBox(qeMergeChildBoxes(*this, GetBoundRect()));
 }
 
 void qePcbShape::Link(qeCadPcb* board) { qeLinkGraphicLayer(board, GetLayer(), m_pLayer); }

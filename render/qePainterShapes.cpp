@@ -311,6 +311,12 @@ void qePainterDC::MarkCircle(int32_t cx, int32_t cy, int32_t radius) {
 }
 
 void qePainterDC::DrawCircleOutline(int32_t cx, int32_t cy, int32_t r) {
+  // A circle wholly beside the bitmap draws nothing; past this test every
+  // point of a small circle is a small number.
+  const int64_t ar = r < 0 ? -static_cast<int64_t>(r) : r;
+  if (static_cast<int64_t>(cx) - ar > m_width || static_cast<int64_t>(cx) + ar < 0 ||
+      static_cast<int64_t>(cy) - ar > m_height || static_cast<int64_t>(cy) + ar < 0)
+    return;
   if (r < m_width) {
     int32_t x = 0, y = r, d = 1 - r;
     while (x <= y) {

@@ -231,6 +231,14 @@ TEST_F(Dimension, AlignedLayoutMeasuresTheDistance) {
   const qeGfxLine* b = dim->GetSecondDimensionLine();
   EXPECT_NEAR((a->end.x - b->end.x) * 4 - (a->end.y - b->end.y) * 3, 0, 1e-9);
   EXPECT_NEAR(a->end.GetDistance(b->end), 5, 1e-9);
+
+  // A vertical measurement on either side.
+  for (double px : {4.0, -4.0}) {
+    dim->Layout(0, 0, 0, 10, px, 5, 45, kSizes);
+    EXPECT_EQ(*dim->GetText(), "10.000");
+    EXPECT_NEAR(dim->GetFirstDimensionLine()->end.x, px, 1e-9);
+    EXPECT_NEAR(dim->GetSecondDimensionLine()->end.x, px, 1e-9);
+  }
 }
 
 TEST_F(Dimension, AlignedTextBeyondTheEndsGetsALeader) {

@@ -8,6 +8,7 @@
 #include "geometry/qeTextStroker.h"
 #include "geometry/qeTransform.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qeMgrLayer.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model_fixtures.h"
@@ -294,6 +295,10 @@ TEST_F(GraphicLabel, RecordRoundTripsAndRebuildsTheBox) {
   EXPECT_TRUE(back->HitTestPoint(qePoint(10, 5)));
   EXPECT_FALSE(back->HitTestPoint(qePoint(8.5, 5.5)));
   EXPECT_TRUE(back->HitTestRect(qeRect(9, 4, 11, 6)));
+
+  std::unique_ptr<qePcbLabel> copy(back->Clone());
+  EXPECT_EQ(copy->GetLabelKind(), 2);
+  EXPECT_TRUE(copy->HitTestPoint(qePoint(10, 5)));
 }
 
 TEST_F(GraphicLabel, TransformCarriesTheAttachedGraphicAndTheOwnersBox) {
@@ -319,4 +324,56 @@ TEST_F(GraphicLabel, TransformCarriesTheAttachedGraphicAndTheOwnersBox) {
   EXPECT_EQ(label.GetAttachedGraphic(), nullptr);
   EXPECT_EQ(label.GetLabelKind(), 0);
   EXPECT_EQ(label.fontName, "std");
+}
+
+TEST(GraphicLink, GraphicsFindTheirLayerOnTheBoard) {
+  qeMgrLayer layers;
+  auto* top = new qePcbLayer();
+  top->SetLayer(qeCadPcb::LAYER_TOP);
+  layers.AddLayer(top);
+  BoardProbe board;
+  board.layers = &layers;
+
+  qePcbShape shape;
+  shape.SetLayer(qeCadPcb::LAYER_TOP);
+  shape.Link(nullptr);  // no board: nothing to look up
+  EXPECT_EQ(shape.GetLayerRef(), nullptr);
+  shape.Link(&board);
+  EXPECT_EQ(shape.GetLayerRef(), top);
+
+  qePcbReview review;
+  review.SetLayer(qePcbReview::LAYER_REVIEW);  // not registered
+  review.Link(&board);
+  EXPECT_EQ(review.GetLayerRef(), nullptr);
+
+  BoardProbe bare;  // a board without layer manager changes nothing
+  shape.Link(&bare);
+  EXPECT_EQ(shape.GetLayerRef(), top);
+  shape.Reset();
+  EXPECT_EQ(shape.GetLayerRef(), nullptr);
+}
+
+TEST_F(GraphicLabel, OlderRecordsReadWithoutChildrenAndWithFloats) {
+  const auto attr = AttributeBytes();
+  Bytes bytes;
+  bytes.u32(QE_TYPE_PCBLABEL);
+  // The object base before its current layout, layer, no child list.
+  bytes.raw(attr.data(), attr.size()).u32(0).f32(0).f32(0).f32(0).f32(0).u32(0).i32(1);
+  bytes.str("C7").str("RefDes").str("std").str("");
+  bytes.f32(2).f32(3).f32(0).f32(0);                            // position
+  bytes.f32(0).f32(0).f32(1).f32(1).f32(0).f32(0.25f);          // angle .. stroke width
+  bytes.i32(3).i32(2).i32(32).i32(1).u8(0).u8(0).i32(2);         // modes, flags, kind
+  qeArchiveString in;
+  LoadInto(in, bytes.data, QE_VERSION_GFX_CHILDREN - 1);
+  qeCadPcb* object = nullptr;
+  ReadTypedObject(in, object);
+  std::unique_ptr<qeCadPcb> owned(object);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
+  auto* back = dynamic_cast<qePcbLabel*>(object);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(static_cast<const qeString&>(*back), "C7");
+  EXPECT_EQ(back->GetLabelKind(), 2);
+  EXPECT_EQ(back->charHeight, 1);
+  ExpectRect(back->GetBoundBox(), 0.875, 2.375, 3.125, 3.625);
 }

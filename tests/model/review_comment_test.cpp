@@ -2,6 +2,8 @@
 // around them, and the comment's record with nested replies.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "geometry/qePolygon.h"
 #include "geometry/qeTransform.h"
 #include "model/qePcbDim.h"
@@ -261,4 +263,38 @@ TEST(ReviewComment, CloneCopiesMarkupAndRepliesAsOwnObjects) {
   delete review;  // the copy's objects are its own
   EXPECT_EQ(copy->GetReplies().GetAt(0)->GetComment(), "done");
   delete copy;
+}
+
+TEST(ReviewComment, OlderRecordsReadWithoutChildrenAndWithFloats) {
+  qeArchiveString attributes;
+  qeCadAttr().Write(attributes);
+  const auto attr = Contents(attributes);
+  Bytes bytes;
+  bytes.u32(QE_TYPE_PCBREVIEW);
+  // The object base before its current layout, layer, no child list.
+  bytes.raw(attr.data(), attr.size()).u32(0).f32(0).f32(0).f32(0).f32(0).u32(0);
+  bytes.i32(qePcbReview::LAYER_REVIEW);
+  bytes.str("Subject 1").str("ann").str("1").str(kOldStamp).str("old").i32(1).u8(0);
+  bytes.f32(1).f32(2).f32(3).f32(4);
+  bytes.i32(0).i32(0).i32(1);  // no markup, one reply
+  bytes.u32(QE_TYPE_PCBREVIEW);
+  bytes.raw(attr.data(), attr.size()).u32(0).f32(0).f32(0).f32(0).f32(0).u32(0).i32(0);
+  bytes.str("").str("bob").str("").str(kOldStamp).str("reply").i32(3).u8(0);
+  bytes.f32(0).f32(0).f32(0).f32(0).i32(0).i32(0).i32(0);
+
+  qeArchiveString in;
+  LoadInto(in, bytes.data, QE_VERSION_GFX_CHILDREN - 1);
+  qeCadPcb* object = nullptr;
+  ReadTypedObject(in, object);
+  std::unique_ptr<qeCadPcb> owned(object);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
+  auto* back = dynamic_cast<qePcbReview*>(object);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetComment(), "old");
+  EXPECT_EQ(back->GetTimeStamp(), kOldStamp);
+  ExpectRect(back->GetViewRect(), 1, 2, 3, 4);
+  ASSERT_EQ(back->GetReplies().GetCount(), 1);
+  EXPECT_EQ(back->GetReplies().GetAt(0)->GetReviewer(), "bob");
+  EXPECT_EQ(back->GetReplies().GetAt(0)->flagState, qeGfxReview::FLAG_REPLY);
 }

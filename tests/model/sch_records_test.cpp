@@ -42,7 +42,16 @@ TEST(SchRecords, SchematicOfSeveralSheetsRoundTripsByteForByte) {
   EXPECT_EQ(sheet->GetSameNets().GetCount(), 2);
   EXPECT_EQ(sheet->GetShapes().GetCount(), 1);
   EXPECT_EQ(sheet->GetLabels().GetCount(), 1);
-  EXPECT_EQ(sheet->GetReviews().GetCount(), 1);
+  ASSERT_EQ(sheet->GetReviews().GetCount(), 1);
+  const qeSchReview* review = sheet->GetReviews().GetAt(0);
+  EXPECT_EQ(review->GetComment(), "S2");
+  EXPECT_EQ(review->flagState, qeGfxReview::FLAG_COMPLETE);
+  EXPECT_EQ(review->GetShapes().GetAt(0)->GetOwner(), review);
+  qeSchReview* clone = review->Clone();
+  EXPECT_EQ(clone->GetSubject(), "check R2");
+  EXPECT_EQ(clone->GetShapes().GetCount(), 1);
+  EXPECT_EQ(clone->GetBoundBox().x2, 101);
+  delete clone;
   ASSERT_NE(sheet->GetFrameRect(), nullptr);
   EXPECT_EQ(sheet->GetFrameRect()->x2, 140);
   ASSERT_NE(sheet->GetOwnInstance(), nullptr);

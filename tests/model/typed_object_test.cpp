@@ -126,6 +126,12 @@ TEST_F(TypedObject, CodesThatCannotBeReadStopTheRead) {
       {"Gerber code too early", QE_TYPE_GBRPOLYGON, QE_VERSION_GERBER_AFTER},
       {"table code without class", QE_TYPE_LIBPAD, QE_VERSION_DOUBLES},
   };
+  // Library pads have a class in the model; take it away while this runs.
+  struct NoClass {
+    uint32_t code;
+    qeTypedClass before = qeRegisterTypedClass(code, qeTypedClass());
+    ~NoClass() { qeRegisterTypedClass(code, before); }
+  } noPadClass{QE_TYPE_LIBPAD};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Comp good;

@@ -163,6 +163,9 @@ TEST_F(ColorFile, CountsBeyondTheFileSizeAreRefused) {
     capture.Clear();
     EXPECT_FALSE(db.ReadColorFile(qeString(path.c_str()))) << i;
     EXPECT_TRUE(capture.Contains("Invalid File.")) << i;
+    if (i < 2) {
+      EXPECT_TRUE(capture.Contains("damaged")) << i;  // names the file and the count
+    }
     EXPECT_EQ(Colour(db, 1, QE_CLASS_LAYER), before) << i;
   }
 }

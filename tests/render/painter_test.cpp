@@ -264,6 +264,20 @@ TEST(PainterPolygon, StampedFillAndMarksCutHoles) {
   EXPECT_EQ(c.dc.GetPixel(5, 4), 0u);
   EXPECT_NE(c.dc.GetPixel(2, 2), 0u);
   EXPECT_FALSE(c.dc.GetStampMode());
+  // A cut-out marked as a polygon (rounded crossings) stays open too.
+  Canvas v(8, 6);
+  v.dc.NextStamp();
+  const qeIntPoint hole[] = {{2, 1}, {5, 1}, {5, 4}, {2, 4}};
+  v.dc.MarkPolygon(hole, 4, 2, 1, 5, 4);
+  const qeIntPoint area[] = {{0, 0}, {8, 0}, {8, 6}, {0, 6}};
+  v.dc.FillPolygonStamped(area, 4, 0, 0, 8, 6);
+  EXPECT_EQ(Picture(v.dc),
+            "........\n"
+            "########\n"
+            "##...###\n"
+            "##...###\n"
+            "########\n"
+            "########\n");
   const qeIntPoint away[] = {{20, 20}, {30, 20}, {30, 30}};
   EXPECT_FALSE(c.dc.FillPolygonStamped(away, 3, 20, 20, 30, 30));
 }
@@ -363,6 +377,8 @@ TEST(PainterDeepZoom, DoubleCoordinatesClipBeforeConverting) {
   i.dc.DrawLine(INT_MAX, 0, INT_MIN, 4, INT_MAX, QE_LINE_OUTLINE, QE_END_ROUND);
   i.dc.DrawCircle(INT_MAX, INT_MAX, INT_MAX, true);
   i.dc.DrawCircle(INT_MIN, 0, INT_MAX, false);
+  i.dc.DrawCircle(INT_MAX - 1, 2, 3, false);
+  i.dc.DrawCircleOutline(INT_MIN, INT_MAX, 4);
   const qeIntPoint far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}};
   i.dc.FillPolygon(far, 3, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   EXPECT_GT(CountPainted(i.dc), 0);

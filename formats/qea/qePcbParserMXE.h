@@ -1,0 +1,118 @@
+// qePcbParserMXE: the reader of the ".qea" exchange format (and, through
+// the Xpedition import route, of Xpedition ".pcb" designs).
+//
+// Parse loads the ".qea" lines, splits each at TAB, stores each record into
+// the record set (qePcbTransUtilQEA) and then calls Bind. Enum words become
+// codes through exact word tables (an unknown word gives 0); layer fields
+// become layer identifiers, creating the board layers they name.
+//
+// A missing, unreadable or empty input is raised as an error: a load never
+// ends in an empty board reported as success.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeFile.h"
+#include "foundation/qeString.h"
+#include "formats/framework/qePcbParser.h"
+#include "formats/qea/qePcbTransUtilQEA.h"
+
+namespace qeLibrary {
+
+class qePcbLayer;
+class qeXpeditionServer;
+
+constexpr int32_t QE_KIND_XPEDITION = 0x30000;
+// The oldest exporter whose files this reader understands.
+constexpr int32_t QE_QEA_MIN_VERSION = 20180629;
+
+class qePcbParserMXE : public qePcbParser {
+ public:
+  explicit qePcbParserMXE(const qeFile& file);
+  ~qePcbParserMXE() override;
+
+  void Parse(qeLibBoard* board) override;
+  bool Bind() override;
+
+  // The automation server the Xpedition route drives (none: ".pcb" inputs
+  // fail as when Xpedition is not installed). Not owned.
+  void SetXpeditionServer(qeXpeditionServer* server) { pXpedition = server; }
+
+  const qePcbTransUtilQEA& GetRecords() const { return utilQEA; }
+  int32_t GetBottomLayer() const { return nBottomLayer; }
+  const qeFile& GetQeaFile() const { return fileQEA; }
+
+  // ---- record reading (public so that tests can drive single lines) -----
+  // Reads one line of the file as the record loop does.
+  void ReadLine(const qeString& line);
+  bool DispatchRecord(uint32_t code);
+  bool CheckTokenCount(int32_t count, int32_t min, int32_t max);
+  uint32_t ResolveLayer(const qeString& field);
+  qePcbLayer* FindOrCreateLayer(const qeString& name, uint32_t id);
+
+ protected:
+  // Loads the ".qea" lines into vecLine, through the Xpedition route for a
+  // ".pcb" input; raises on every failure.
+  bool PrepareInput();
+
+ private:
+  void InitTables();
+  void Announce(const char* text);
+  uint32_t Word(const qeContainerMap<qeString, uint32_t>& table, int index) const;
+  qeString Text(int index) const;
+  double Real(int index) const;
+  int32_t Int(int index) const;
+  bool Bool(int index) const;
+  bool Has(int index) const { return index < vecToken.GetCount(); }
+  int32_t BottomAware(int32_t number) const;
+  void LoadQeaLines(bool exported);
+
+  void ParseStackup();
+  void ParseLayer();
+  void ParseLibrary();
+  void ParsePadLib();
+  void ParseHoleLib();
+  void ParseStackLib();
+  void ParsePad();
+  void ParseHole();
+  void ParseCompLib();
+  void ParsePin();
+  void ParseLayout();
+  void ParseComp();
+  void ParseProp();
+  void ParseNet();
+  void ParseTrace();
+  void ParseFill();
+  void ParseVia();
+  void ParseTear();
+  void ParseTie();
+  void ParseLabel();
+  void ParseShape();
+  void ParseVoid();
+  void ParsePoint();
+  void ParseEnd();
+  void ParseComment();
+  void FillShape(stSHAPE_QEA* shape, int context);
+
+  void BindStackup();
+
+  qePcbTransUtilQEA utilQEA;
+  int32_t nUserLayer = 0;
+  int32_t nLayerCount = 0;
+  int32_t nBottomLayer = 0;
+  qeContainerMap<qeString, uint32_t> mapTool, mapUnit, mapLayerType, mapPadKind, mapPadSymbol,
+      mapShapeKind, mapDrill, mapStackKind, mapPackage, mapClass, mapSide, mapLayerWord, mapFlip;
+  qeContainerMap<uint32_t, qeString> mapLayerName;
+  qeContainerVector<qeString> vecToken;
+  int32_t nContext = 0;
+  qeFile fileQEA;
+  qeContainerVector<qeString> vecLine;
+  bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
+       bFirstComp = true, bFirstNet = true;
+  qeXpeditionServer* pXpedition = nullptr;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,62 @@
+// Bind: turns the records into the board's objects, in five stages.
+//
+// The stack-up is bound here. Library items, placed components and net
+// objects need the board's library, component and net classes; until those
+// are part of the object model the stages report and count their progress
+// but add nothing (see the helpers in qeQeaBindRules.h for the rules that
+// are already settled).
+#include "foundation/qeMsg.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+void Stage(const char* name) { qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", name); }
+void StageEnd(const char* name) { qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", name); }
+
+}  // namespace
+
+bool qePcbParserMXE::Bind() {
+  GetBoardServices()->SetUnit(pBoard, static_cast<int32_t>(utilQEA.layout.eUnit));
+
+  Stage("Binding Stackup");
+  BindStackup();
+  StageEnd("Binding Stackup");
+  StepProgress();
+
+  for (const char* name : {"Binding Library", "Binding Board", "Binding Component"}) {
+    Stage(name);
+    StageEnd(name);
+    StepProgress();
+  }
+  // The net stage takes four steps of its own, one per pass over the nets.
+  Stage("Binding Net");
+  for (const char* name : {"Binding Trace", "Binding Fill", "Binding Via", "Binding TearDrop"}) {
+    Stage(name);
+    StageEnd(name);
+    StepProgress();
+  }
+  StageEnd("Binding Net");
+  return true;
+}
+
+void qePcbParserMXE::BindStackup() {
+  nLayerCount = utilQEA.layers.GetCount();
+  if (pMgrLayer == nullptr) return;
+  for (int32_t i = 0; i < nLayerCount; ++i) {
+    const stLAYER_QEA& r = utilQEA.layers.GetAt(i);
+    auto* layer = new qePcbLayer();
+    layer->SetLayer(r.nLayer == nLayerCount ? 4094 : r.nLayer);
+    layer->SetName(r.strName);
+    layer->SetDescription(r.strDesc);
+    layer->SetThickness(r.nThickness);
+    layer->SetPlane(r.eLayerType == 2);
+    layer->SetPositive(!r.bNegative);
+    pMgrLayer->AddLayer(layer);  // replaces a layer a layer field made earlier
+  }
+}
+
+}  // namespace qeLibrary

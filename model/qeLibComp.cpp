@@ -1,0 +1,373 @@
+#include "model/qeLibComp.h"
+
+#include "foundation/qeArchive.h"
+#include "foundation/qeMsg.h"
+#include "model/qeLibClassName.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibStack.h"
+#include "model/qeTypedObject.h"
+
+namespace qeLibrary {
+
+namespace {
+
+bool InRange(uint32_t code, uint32_t first, uint32_t last) { return code >= first && code <= last; }
+
+qeString Upper(const qeString& text) {
+  qeString copy(text);
+  copy.MakeUpper();
+  return copy;
+}
+
+// Children that are written: derived traces are rebuilt after loading.
+bool IsStored(const qeCadPcb* child, uint32_t version) {
+  return child != nullptr && child->GetTypeCode() != QE_TYPE_NETTRACE &&
+         qeIsTypedCode(child->GetTypeCode(), version);
+}
+
+void AddCount(qeContainerMap<qeString, int32_t>& counts, const qeString& key) {
+  counts.SetAt(key, counts.Lookup(key) + 1);
+}
+
+}  // namespace
+
+qeMgrPcbLib* qeGetBoardLibrary(const qeCadPcb* board) {
+  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  return container != nullptr ? container->GetLibraryManager() : nullptr;
+}
+
+qeMgrPart* qeGetBoardParts(const qeCadPcb* board) {
+  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  return container != nullptr ? container->GetPartManager() : nullptr;
+}
+
+qeLibComp::~qeLibComp() {
+  XDeleteChildren();
+  XClearMaps();
+}
+
+void qeLibComp::XDeleteChildren() {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) delete m_children.GetAt(i);
+  m_children.RemoveAll();
+}
+
+void qeLibComp::XClearMaps() {
+  m_components.RemoveAll();
+  m_pins.RemoveAll();
+  for (auto it = m_vias.GetIterator(); it.GetNode() != nullptr; it++) delete it.GetNode()->value;
+  m_vias.RemoveAll();
+}
+
+void qeLibComp::Write(qeArchive& archive) const {
+  qePcbLib::Write(archive);
+  int32_t count = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+    if (IsStored(m_children.GetAt(i), archive.GetVersion())) ++count;
+  archive << count;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+    if (IsStored(m_children.GetAt(i), archive.GetVersion()))
+      WriteTypedObject(archive, m_children.GetAt(i));
+  archive << m_packageClass << m_kind;
+  archive.WriteCoordinates(&m_extraNumber, 1);
+  archive << m_nextPinIndex;
+}
+
+void qeLibComp::Read(qeArchive& archive) {
+  qePcbLib::Read(archive);
+  XDeleteChildren();
+  qeReadTypedList(archive, m_children);
+  if (archive.HasFailed()) return;
+  qeReviveGdsComponents(m_children);
+  archive >> m_packageClass >> m_kind;
+  archive.ReadCoordinates(&m_extraNumber, 1);
+  archive >> m_nextPinIndex;
+  XUpdateBoundBox();
+}
+
+void qeLibComp::ReadObject(qeArchive& archive, qeCadPcb*& slot) {
+  ReadRegisteredObject(archive, slot, QE_TYPE_LIBCOMP);
+}
+
+void qeLibComp::Reset() {
+  qePcbLib::Reset();
+  XDeleteChildren();
+  m_kind = 0;
+  m_pinPadstack = nullptr;
+  m_extraNumber = 0;
+  XClearMaps();
+}
+
+void qeLibComp::Transform(const qeTransform& transform) {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+    if (m_children.GetAt(i) != nullptr) m_children.GetAt(i)->Transform(transform);
+}
+
+void qeLibComp::XUpdateBoundBox() {
+  qeRect box;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+    if (m_children.GetAt(i) != nullptr) box.Merge(m_children.GetAt(i)->GetBoundBox());
+  SetBoundBox(box);
+}
+
+void qeLibComp::Link(qeCadPcb* board) {
+  if (GetTypeCode() == QE_TYPE_LIBBOARD || board == nullptr || m_children.GetCount() == 0) return;
+  // Registration is rebuilt from the children, so linking twice does not
+  // list a via twice.
+  XClearMaps();
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr) continue;
+    RegisterChild(child);
+    child->Link(board);
+    if (child->GetTypeCode() == QE_TYPE_INSTPIN) {
+      qeLibStack* stack = static_cast<qeInstPin*>(child)->GetLibStack();
+      if (stack != nullptr) m_pinPadstack = stack;
+    }
+  }
+}
+
+bool qeLibComp::AddChild(qeCadPcb* object) {
+  if (object == nullptr) return false;
+  object->SetOwner(this);
+  m_children.Add(object);
+  object->XUpdateBoundBox();
+  qeRect box = GetBoundBox();
+  box.Merge(object->GetBoundBox());
+  SetBoundBox(box);
+  return RegisterChild(object);
+}
+
+bool qeLibComp::RegisterChild(qeCadPcb* object) {
+  const uint32_t code = object->GetTypeCode();
+  if (code == QE_TYPE_PCBLABEL || InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBSHAPE) ||
+      code == QE_TYPE_NETFILL || InRange(code, QE_TYPE_NETTIE, QE_TYPE_NETTRACE) ||
+      InRange(code, QE_TYPE_NETSEG, QE_TYPE_NETSEGARC) ||
+      InRange(code, QE_TYPE_GBRSHAPE, QE_TYPE_GBRLINE))
+    return true;
+  switch (code) {
+    case QE_TYPE_INSTCOMP: {
+      auto* comp = static_cast<qeInstComp*>(object);
+      m_components.SetAt(Upper(comp->GetRefDes()), comp);
+      return true;
+    }
+    case QE_TYPE_INSTPIN: {
+      auto* pin = static_cast<qeInstPin*>(object);
+      if (pin->GetPinIndex() == -1)
+        pin->SetPinIndex(m_nextPinIndex++);
+      else if (m_nextPinIndex < pin->GetPinIndex() + 1)
+        m_nextPinIndex = pin->GetPinIndex() + 1;
+      m_pins.SetAt(pin->GetPinNumber(), pin);
+      return true;
+    }
+    case QE_TYPE_INSTVIA: {
+      auto* via = static_cast<qeInstVia*>(object);
+      const qeString name = via->GetGeometryName();
+      ViaList* list = m_vias.Lookup(name);
+      if (list == nullptr) {
+        list = new ViaList();
+        m_vias.SetAt(name, list);
+      }
+      list->Add(via);
+      return true;
+    }
+    default:
+      qeMsgReport(QE_LEVEL_WARNING, "QEMSG_OBJPCBLIB_CANNOTADD_SS",
+                  qeClassName(*object).GetText(), qeClassName(*this).GetText());
+      return false;
+  }
+}
+
+bool qeLibComp::RemoveChild(qeCadPcb* object) {
+  if (object == nullptr) return false;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    if (m_children.GetAt(i) == object) {
+      m_children.RemoveAt(i);
+      break;
+    }
+  }
+  delete object;
+  XUpdateBoundBox();
+  return true;
+}
+
+void qeLibComp::NormalizeAngles() {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr) continue;
+    if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST)
+      static_cast<qePcbInst*>(child)->NormalizeAngle();
+  }
+}
+
+qeLibComp* qeLibComp::Clone() const {
+  auto* copy = new qeLibComp();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void qeLibComp::CopyFrom(const qeLibComp& other) {
+  if (this == &other) return;
+  Reset();
+  qePcbLib::CopyFrom(other);
+  for (int32_t i = 0; i < other.m_children.GetCount(); ++i) {
+    const qeCadPcb* child = other.m_children.GetAt(i);
+    if (child == nullptr) continue;
+    qeCadPcb* copy = child->Clone();
+    copy->SetOwner(this);
+    m_children.Add(copy);
+  }
+  m_packageClass = other.m_packageClass;
+  m_kind = other.m_kind;
+  m_pinPadstack = other.m_pinPadstack;
+  m_extraNumber = other.m_extraNumber;
+}
+
+qeInstComp* qeLibComp::FindComponent(const qeString& refdes, bool loose) const {
+  qeInstComp* found = m_components.Lookup(Upper(refdes));
+  if (found != nullptr || !loose) return found;
+
+  // A gate or section letter after the designator: U12A is U12.
+  int end = refdes.GetLength();
+  while (end > 1 && refdes.GetAt(end - 1) >= 'A' && refdes.GetAt(end - 1) <= 'Z') --end;
+  if (end < refdes.GetLength()) {
+    found = m_components.Lookup(Upper(refdes.GetSubstLeft(end)));
+    if (found != nullptr) return found;
+  }
+
+  // A numbered copy: R5-2 is R5.
+  const char* text = refdes;
+  int dash = -1;
+  for (int i = refdes.GetLength() - 1; i >= 1; --i) {
+    if (text[i] == '-') {
+      dash = i;
+      break;
+    }
+  }
+  if (dash < 0 || dash + 1 >= refdes.GetLength()) return nullptr;
+  for (int i = dash + 1; i < refdes.GetLength(); ++i)
+    if (text[i] < '0' || text[i] > '9') return nullptr;
+  return m_components.Lookup(Upper(refdes.GetSubstLeft(dash)));
+}
+
+bool qeLibComp::GetBoardOutlineRect(qeRect& rect) const {
+  rect = qeRect();
+  bool found = false;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr) continue;
+    if ((static_cast<uint32_t>(child->GetLayer()) & ~0xFFFu) == 0x10001000u) {
+      rect.Merge(child->GetBoundBox());
+      found = true;
+      continue;
+    }
+    if (child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* comp = static_cast<const qeInstComp*>(child);
+    const qeLibComp* sub = comp->GetLibComp();
+    if (sub == nullptr || ((sub->GetKind() >> 24) & 0xFF) != KIND_SUB_BOARD_BYTE) continue;
+    qeRect inner;
+    qeTransform t;
+    if (!sub->GetBoardOutlineRect(inner) || !comp->BuildPlacementTransform(t)) continue;
+    rect.Merge(t.GetTransformedRect(inner));
+    found = true;
+  }
+  return found;
+}
+
+bool qeLibComp::AllPinStacksFlip() const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+    const qeLibStack* stack = static_cast<const qeInstPin*>(child)->GetLibStack();
+    if (stack != nullptr && stack->GetFlipMode() == qeLibStack::FLIP_NONE) return false;
+  }
+  return true;
+}
+
+int32_t qeLibComp::CountReviews() const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+    if (m_children.GetAt(i) != nullptr && m_children.GetAt(i)->GetTypeCode() == QE_TYPE_PCBREVIEW)
+      ++count;
+  return count;
+}
+
+int32_t qeLibComp::CountNetPins(const qeString& net) const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
+    for (int32_t j = 0; j < pins.GetCount(); ++j)
+      if (pins.GetAt(j) != nullptr && qeCompareText(pins.GetAt(j)->GetNetName(), net) == 0) ++count;
+  }
+  return count;
+}
+
+int32_t qeLibComp::CountNetVias(const qeString& net) const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_INSTVIA &&
+        qeCompareText(static_cast<const qeInstVia*>(child)->GetNetName(), net) == 0)
+      ++count;
+  }
+  return count;
+}
+
+void qeLibComp::CountPinsPerNet(qeContainerMap<qeString, int32_t>& counts) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
+    for (int32_t j = 0; j < pins.GetCount(); ++j)
+      if (pins.GetAt(j) != nullptr) AddCount(counts, pins.GetAt(j)->GetNetName());
+  }
+}
+
+void qeLibComp::CountViasPerNet(qeContainerMap<qeString, int32_t>& counts) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_INSTVIA)
+      AddCount(counts, static_cast<const qeInstVia*>(child)->GetNetName());
+  }
+}
+
+void qeLibComp::CollectPinKeysOfNet(const qeString& net,
+                                    qeContainerMap<qeString, qeString>& keys) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* comp = static_cast<const qeInstComp*>(child);
+    for (int32_t j = 0; j < comp->GetPins().GetCount(); ++j) {
+      const qeInstPin* pin = comp->GetPins().GetAt(j);
+      if (pin == nullptr || qeCompareText(pin->GetNetName(), net) != 0) continue;
+      qeString key;
+      key.Format("%s.%s", static_cast<const char*>(comp->GetRefDes()),
+                 static_cast<const char*>(pin->GetPinNumber()));
+      keys.SetAt(key, key);
+    }
+  }
+}
+
+void qeLibComp::CollectPinsByNet(
+    qeContainerMap<qeString, qeContainerLinear<qeInstPin*>*>& lists) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* comp = static_cast<const qeInstComp*>(child);
+    if (!comp->IsPlaced()) continue;
+    for (int32_t j = 0; j < comp->GetPins().GetCount(); ++j) {
+      qeInstPin* pin = comp->GetPins().GetAt(j);
+      if (pin == nullptr) continue;
+      qeContainerLinear<qeInstPin*>* list = lists.Lookup(pin->GetNetName());
+      if (list == nullptr) {
+        list = new qeContainerLinear<qeInstPin*>();
+        lists.SetAt(pin->GetNetName(), list);
+      }
+      list->AddTail(pin);
+    }
+  }
+}
+
+}  // namespace qeLibrary

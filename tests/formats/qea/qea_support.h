@@ -1,0 +1,40 @@
+// Shared pieces of the ".qea" reader tests: board services with a real layer
+// manager and a stand-in board pointer.
+#pragma once
+
+#include <string>
+
+#include "formats/framework/qeBoardServices.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
+
+namespace qeTest {
+
+struct LayerServices : qeLibrary::qeBoardServices {
+  qeLibrary::qeMgrLayer layers;
+  int32_t kind = -1;
+  int32_t unit = -1;
+  qeLibrary::stBoardManagers GetManagers(qeLibrary::qeLibBoard*) override {
+    qeLibrary::stBoardManagers m;
+    m.pMgrLayer = &layers;
+    return m;
+  }
+  void SetDesignKind(qeLibrary::qeLibBoard*, int32_t k) override { kind = k; }
+  void SetUnit(qeLibrary::qeLibBoard*, int32_t u) override { unit = u; }
+  std::string Name(uint32_t id) const {
+    const qeLibrary::qePcbLayer* layer = layers.FindLayer(id);
+    return layer == nullptr ? std::string("<none>") : std::string(static_cast<const char*>(layer->GetName()));
+  }
+};
+
+// The reader only passes the board pointer to the services; it is never
+// dereferenced.
+inline qeLibrary::qeLibBoard* FakeBoard() {
+  static int anchor = 0;
+  return reinterpret_cast<qeLibrary::qeLibBoard*>(&anchor);
+}
+
+inline std::string DataPath(const char* name) { return std::string(NORVANE_TEST_DATA) + "/" + name; }
+
+}  // namespace qeTest

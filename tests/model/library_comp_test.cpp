@@ -1,0 +1,266 @@
+// Library components as containers: children and their maps, component
+// lookups, the record with its children, extents and outlines.
+#include <gtest/gtest.h>
+
+#include "library_fixtures.h"
+#include "model_fixtures.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+using namespace qeTest;
+
+namespace {
+
+qeInstComp* Comp(const char* refdes) {
+  auto* comp = new qeInstComp();
+  comp->SetRefDes(refdes);
+  return comp;
+}
+
+TEST(LibraryComp, FindComponentStrictAndLoose) {
+  qeLibComp board;
+  board.AddChild(Comp("R5"));
+  board.AddChild(Comp("U12"));
+  board.AddChild(Comp("u1"));
+  qeInstComp* upper = Comp("U1");
+  board.AddChild(upper);  // same key as u1: the later one wins
+
+  const struct {
+    const char* refdes;
+    bool loose;
+    const char* found;  // null for none
+  } cases[] = {
+      {"r5", false, "R5"},     {"R5-2", false, nullptr}, {"R5-2", true, "R5"},
+      {"R5-", true, nullptr},  {"R5-2A", true, nullptr}, {"U12A", true, "U12"},
+      {"U12a", true, nullptr}, {"U12", false, "U12"},    {"U1", false, "U1"},
+      {"A", true, nullptr},    {"-5", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const qeInstComp* comp = board.FindComponent(c.refdes, c.loose);
+    if (c.found == nullptr) {
+      EXPECT_EQ(comp, nullptr) << c.refdes;
+    } else {
+      ASSERT_NE(comp, nullptr) << c.refdes;
+      EXPECT_EQ(comp->GetRefDes(), c.found) << c.refdes;
+    }
+  }
+  EXPECT_EQ(board.FindComponent("u1", false), upper);
+}
+
+TEST(LibraryComp, PinIndexesAndMaps) {
+  qeLibComp footprint;
+  auto* numbered = new qeInstPin();
+  numbered->SetPinNumber("5");
+  numbered->SetPinIndex(5);
+  footprint.AddChild(numbered);
+  EXPECT_EQ(footprint.GetNextPinIndex(), 6);
+  auto* automatic = new qeInstPin();
+  automatic->SetPinNumber("A");
+  footprint.AddChild(automatic);
+  EXPECT_EQ(automatic->GetPinIndex(), 6);
+  EXPECT_EQ(footprint.GetNextPinIndex(), 7);
+  EXPECT_EQ(footprint.FindPin("A"), automatic);
+
+  auto* via1 = new qeInstVia();
+  via1->SetGeometryName("VIA20");
+  auto* via2 = new qeInstVia();
+  via2->SetGeometryName("VIA20");
+  footprint.AddChild(via1);
+  footprint.AddChild(via2);
+  ASSERT_NE(footprint.FindVias("VIA20"), nullptr);
+  EXPECT_EQ(footprint.FindVias("VIA20")->GetCount(), 2);
+  EXPECT_EQ(footprint.FindVias("VIA20")->GetAt(1), via2);
+}
+
+TEST(LibraryComp, UnacceptedChildIsReportedAndKept) {
+  qeLibComp footprint;
+  MsgCapture capture;
+  auto* pad = new qeInstPad();
+  EXPECT_FALSE(footprint.AddChild(pad));
+  EXPECT_EQ(footprint.GetChildren().GetCount(), 1);
+  EXPECT_EQ(pad->GetOwner(), &footprint);
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.reports()[0].message, "Can not Add in This Scope qeInstPad to qeLibComp");
+  EXPECT_FALSE(footprint.AddChild(nullptr));
+  EXPECT_TRUE(footprint.RemoveChild(pad));
+  EXPECT_TRUE(footprint.IsEmpty());
+}
+
+TEST(LibraryComp, RecordLeavesDerivedTracesOut) {
+  ScopedClass<Probe<QE_TYPE_NETSEG>> segments(QE_TYPE_NETSEG);
+  ScopedClass<Probe<QE_TYPE_NETTRACE>> traces(QE_TYPE_NETTRACE);
+  qeLibComp footprint;
+  footprint.SetName("SO8");
+  footprint.SetPackageClass(0x10001);
+  footprint.SetKind(0x2000000);
+  footprint.SetExtraNumber(1.5);
+  footprint.AddChild(Comp("U1"));
+  footprint.AddChild(new Probe<QE_TYPE_NETTRACE>());
+  auto* seg = new Probe<QE_TYPE_NETSEG>();
+  seg->value = 9;
+  footprint.AddChild(seg);
+
+  qeArchiveString out;
+  out.SetVersion(VERSION_NOW);
+  footprint.Write(out);
+  // The child count follows the library-item record.
+  qeLibComp blank;
+  qeArchiveString base;
+  base.SetVersion(VERSION_NOW);
+  static_cast<const qePcbLib&>(footprint).qePcbLib::Write(base);
+  int32_t count = 0;
+  std::memcpy(&count, out.GetData() + base.GetLength(), 4);
+  EXPECT_EQ(count, 2);
+
+  auto back = RoundTrip(footprint);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetChildren().GetCount(), 2);
+  EXPECT_EQ(back->GetChildren().GetAt(1)->GetTypeCode(), QE_TYPE_NETSEG);
+  EXPECT_EQ(static_cast<Probe<QE_TYPE_NETSEG>*>(back->GetChildren().GetAt(1))->value, 9);
+  EXPECT_EQ(back->GetChildren().GetAt(0)->GetOwner(), back.get());
+  EXPECT_EQ(back->GetPackageClass(), 0x10001);
+  EXPECT_EQ(back->GetKind(), 0x2000000);
+  EXPECT_DOUBLE_EQ(back->GetExtraNumber(), 1.5);
+  EXPECT_EQ(back->GetName(), "SO8");
+  // The maps wait for Link.
+  EXPECT_EQ(back->FindComponent("U1", false), nullptr);
+  TestBoard board;
+  back->Link(&board);
+  EXPECT_NE(back->FindComponent("U1", false), nullptr);
+}
+
+TEST(LibraryComp, LinkTwiceListsEachViaOnce) {
+  TestBoard board;
+  qeLibComp footprint;
+  auto* via = new qeInstVia();
+  via->SetGeometryName("V");
+  footprint.AddChild(via);
+  footprint.Link(&board);
+  footprint.Link(&board);
+  EXPECT_EQ(footprint.FindVias("V")->GetCount(), 1);
+}
+
+TEST(LibraryComp, NormalizeAnglesTouchesInstancesOnly) {
+  ScopedClass<Probe<QE_TYPE_NETSEG>> segments(QE_TYPE_NETSEG);
+  qeLibComp footprint;
+  auto* comp = Comp("U1");
+  comp->SetAngle(-90);
+  footprint.AddChild(comp);
+  auto* seg = new Probe<QE_TYPE_NETSEG>();
+  footprint.AddChild(seg);
+  footprint.NormalizeAngles();
+  EXPECT_DOUBLE_EQ(comp->GetAngle(), 270);
+  EXPECT_EQ(seg->resets, 0);
+}
+
+TEST(LibraryComp, NetCounts) {
+  qeLibComp board;
+  for (const char* net : {"GND", "GND", "VCC"}) {
+    auto* via = new qeInstVia();
+    via->SetNetName(net);
+    board.AddChild(via);
+  }
+  auto* comp = Comp("U1");
+  for (const char* number : {"1", "2"}) {
+    auto* pin = new qeInstPin();
+    pin->SetPinNumber(number);
+    pin->SetNetName("GND");
+    comp->AddPin(pin);
+  }
+  board.AddChild(comp);
+  EXPECT_EQ(board.CountNetVias("GND"), 2);
+  EXPECT_EQ(board.CountNetVias("gnd"), 0);  // net names compare exactly
+  EXPECT_EQ(board.CountNetPins("GND"), 2);
+  qeContainerMap<qeString, int32_t> pins;
+  board.CountPinsPerNet(pins);
+  EXPECT_EQ(pins.Lookup("GND"), 2);
+  qeContainerMap<qeString, int32_t> vias;
+  board.CountViasPerNet(vias);
+  EXPECT_EQ(vias.Lookup("VCC"), 1);
+  qeContainerMap<qeString, qeString> keys;
+  board.CollectPinKeysOfNet("GND", keys);
+  EXPECT_EQ(keys.GetCount(), 2);
+  EXPECT_EQ(keys.Lookup("U1.2"), "U1.2");
+  qeContainerMap<qeString, qeContainerLinear<qeInstPin*>*> lists;
+  board.CollectPinsByNet(lists);
+  ASSERT_NE(lists.Lookup("GND"), nullptr);
+  EXPECT_EQ(lists.Lookup("GND")->GetCount(), 2);
+  for (auto it = lists.GetIterator(); it.GetNode() != nullptr; it++) delete it.GetNode()->value;
+}
+
+TEST(LibraryComp, BoardOutlineIncludesPlacedSubBoards) {
+  ScopedClass<Probe<QE_TYPE_PCBSHAPE>> shapes(QE_TYPE_PCBSHAPE);
+  TestBoard board;
+  auto* outline = new Probe<QE_TYPE_PCBSHAPE>();
+  outline->SetLayer(0x10001000);
+  outline->SetBoundBox(qeRect(0, 0, 10, 10));
+  auto* panel = new qeLibComp();
+  panel->SetName("PANEL");
+  panel->SetKind(0x2000000);
+  panel->AddChild(outline);
+  board.library->AddComp(panel);
+  qeRect none;
+  EXPECT_FALSE(board.GetBoardOutlineRect(none));
+
+  auto* placed = static_cast<qeInstComp*>(panel->CreateInstance(100, 0, 0, false, false));
+  board.AddChild(placed);
+  qeRect rect;
+  ASSERT_TRUE(board.GetBoardOutlineRect(rect));
+  EXPECT_DOUBLE_EQ(rect.GetMinX(), 100);
+  EXPECT_DOUBLE_EQ(rect.GetMaxX(), 110);
+  EXPECT_DOUBLE_EQ(rect.GetMaxY(), 10);
+}
+
+TEST(LibraryComp, LayerExtentOfPlacedPadsAndHoles) {
+  TestBoard board(KIND_PADS);
+  qeLibPad* pad = MakePad("Rect", QE_SHAPE_RECT, 10, 4);
+  board.library->AddPad(pad);
+  qeLibStack* stack = MakeStack("SMD", pad, {1});
+  stack->SetKindFlags(qeLibStack::KIND_PIN);
+  board.library->AddStack(stack);
+  auto* footprint = new qeLibComp();
+  footprint->SetName("R0603");
+  board.library->AddComp(footprint);
+
+  // The component carries its pins in board coordinates.
+  auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(100, 50, 90, false, false));
+  board.AddChild(comp);
+  comp->AddPin(static_cast<qeInstPin*>(stack->CreateInstance(100, 30, 90, false, false)));
+  qeRect top;
+  ASSERT_TRUE(comp->GetLayerExtent(1, top));
+  EXPECT_NEAR(top.GetCenter().x, 100, 1e-9);
+  EXPECT_NEAR(top.GetCenter().y, 30, 1e-9);
+  EXPECT_NEAR(top.GetWidth(), 4, 1e-9);
+  qeRect bottom;
+  EXPECT_FALSE(comp->GetLayerExtent(4094, bottom));
+
+  // A via on the board brings its pad and its hole.
+  qeLibHole* hole = board.library->FindOrCreateStandardHole(true, KIND_PADS, QE_UNIT_MIL, 2, 2, 0,
+                                                           0);
+  qeLibStack* thru = MakeStack("THRU", pad, {1, 4094});
+  thru->SetHole(static_cast<qeInstHole*>(hole->CreateInstance(0, 0, 0, false, false)));
+  thru->XUpdateBoundBox();
+  board.library->AddStack(thru);
+  board.AddChild(thru->CreateInstance(0, 0, 0, false, false));
+  qeRect inner;
+  qeTransform none;
+  ASSERT_TRUE(board.GetLayerExtent(2, inner, none, false));  // the hole only
+  EXPECT_NEAR(inner.GetWidth(), 2, 1e-6);
+  qeRect all;
+  ASSERT_TRUE(board.GetLayerExtent(1, all, none, false));
+  EXPECT_NEAR(all.GetMaxY(), 35, 1e-9);
+}
+
+TEST(LibraryComp, CloneCopiesChildrenWithoutMaps) {
+  qeLibComp footprint;
+  footprint.SetName("SO8");
+  footprint.AddChild(Comp("U1"));
+  std::unique_ptr<qeLibComp> copy(footprint.Clone());
+  ASSERT_EQ(copy->GetChildren().GetCount(), 1);
+  EXPECT_NE(copy->GetChildren().GetAt(0), footprint.GetChildren().GetAt(0));
+  EXPECT_EQ(copy->GetChildren().GetAt(0)->GetOwner(), copy.get());
+  EXPECT_EQ(copy->FindComponent("U1", false), nullptr);
+  EXPECT_TRUE(copy->Equals(footprint));
+}
+
+}  // namespace
