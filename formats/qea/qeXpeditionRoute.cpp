@@ -165,32 +165,32 @@ bool qePcbParserMXE::PrepareInput() {
 
 void qePcbParserMXE::LoadQeaLines(bool exported) {
   const qeString path = fileQEA.GetPath();
-  std::string bytes;
-  if (!plat::ReadWholeFile(fileQEA.GetNativePath(), bytes)) {
+  vecLine.clear();
+  bytesQEA.clear();
+  if (!plat::ReadWholeFile(fileQEA.GetNativePath(), bytesQEA)) {
     const char* key = plat::PathExists(fileQEA.GetNativePath()) ? "QEMSG_FILE_RPERMISSION_S"
                                                                   : "QEMSG_FILE_RNOTFOUND_S";
     if (exported) Raise("QEMSG_PCBPARSERMXE_ERREXTRACT");
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgFormat(static_cast<const char*>(qeMsgLookup(key)),
                                                    static_cast<const char*>(path)));
   }
-  vecLine.RemoveAll();
-  // Runs of CR and LF end lines; empty lines vanish.
-  int32_t lines = 0;
-  for (char c : bytes)
+  // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
+  // a NUL in place, so the lines are views into the one buffer.
+  size_t lines = 0;
+  for (char c : bytesQEA)
     if (c == '\n') ++lines;
-  vecLine.SetCapacity(lines + 1);
+  vecLine.reserve(lines + 1);
+  char* data = bytesQEA.data();
+  const size_t size = bytesQEA.size();
   size_t start = 0;
-  const size_t size = bytes.size();
   while (start < size) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = size;
-    if (end > start) {
-      bytes[end] = '\0';  // at size() the string's own terminator is there already
-      vecLine.Add(qeString(bytes.data() + start));
-    }
+    size_t end = start;
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    if (end > start) vecLine.push_back(data + start);
+    if (end < size) data[end] = '\0';  // at size() the string's own terminator ends it
     start = end + 1;
   }
-  if (vecLine.GetCount() == 0) {
+  if (vecLine.empty()) {
     // An empty file holds no board; loading it must not look like success.
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgLookup("QEMSG_PCBPARSER_INVALIDFORMAT"));
   }
