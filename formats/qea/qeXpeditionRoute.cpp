@@ -5,7 +5,13 @@
 // temporary folder: script, handle file, status file and export folder all
 // live there, so two loads never share a file and a status file left by an
 // interrupted export is never read by a later one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
+#include <string>
 
 #include "foundation/qeFileINI.h"
 #include "foundation/qeMsg.h"
@@ -69,6 +75,27 @@ void CheckStatusFile(const std::string& path) {
     case 3: Raise("QEMSG_PCBPARSERMXE_ERRNOLICENSE");
     default: break;
   }
+}
+
+// The whole file in one read into a buffer sized from the file's length (a
+// large exchange file is read tens of times faster than by growing chunks).
+bool ReadFileInOnePiece(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -167,7 +194,7 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
   const qeString path = fileQEA.GetPath();
   vecLine.clear();
   bytesQEA.clear();
-  if (!plat::ReadWholeFile(fileQEA.GetNativePath(), bytesQEA)) {
+  if (!ReadFileInOnePiece(fileQEA.GetNativePath(), bytesQEA)) {
     const char* key = plat::PathExists(fileQEA.GetNativePath()) ? "QEMSG_FILE_RPERMISSION_S"
                                                                   : "QEMSG_FILE_RNOTFOUND_S";
     if (exported) Raise("QEMSG_PCBPARSERMXE_ERREXTRACT");
