@@ -28,6 +28,9 @@ namespace qeLibrary {
 
 class qePcbLayer;
 class qeXpeditionServer;
+struct stPADLIB_QEA;
+struct stHOLELIB_QEA;
+struct stSTACKLIB_QEA;
 
 // Exact word -> code table, looked up without building a string.
 using qeQeaWordTable = std::map<std::string, uint32_t, std::less<>>;
@@ -117,6 +120,10 @@ class qePcbParserMXE : public qePcbParser {
   void FillShape(stSHAPE_QEA* shape, int context);
 
   void BindStackup();
+  void BindLibrary();
+  void BindPad(const stPADLIB_QEA& record);
+  void BindHole(const stHOLELIB_QEA& record);
+  void BindStack(const stSTACKLIB_QEA& record);
 
   qePcbTransUtilQEA utilQEA;
   int32_t nUserLayer = 0;

@@ -1,10 +1,9 @@
 // Bind: turns the records into the board's objects, in five stages.
 //
-// The stack-up is bound here. Library items, placed components and net
-// objects need the board's library, component and net classes; until those
-// are part of the object model the stages report and count their progress
-// but add nothing (see the helpers in qeQeaBindRules.h for the rules that
-// are already settled).
+// The stack-up and the library are bound. Placed components, board items
+// and net objects are added to the board, whose class is not part of the
+// object model yet: until it is, those stages report and count their
+// progress but add nothing.
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
@@ -27,7 +26,12 @@ bool qePcbParserMXE::Bind() {
   StageEnd("Binding Stackup");
   StepProgress();
 
-  for (const char* name : {"Binding Library", "Binding Board", "Binding Component"}) {
+  Stage("Binding Library");
+  BindLibrary();
+  StageEnd("Binding Library");
+  StepProgress();
+
+  for (const char* name : {"Binding Board", "Binding Component"}) {
     Stage(name);
     StageEnd(name);
     StepProgress();

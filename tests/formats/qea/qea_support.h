@@ -7,17 +7,20 @@
 #include "formats/framework/qeBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qePcbLayer.h"
 
 namespace qeTest {
 
 struct LayerServices : qeLibrary::qeBoardServices {
   qeLibrary::qeMgrLayer layers;
+  qeLibrary::qeMgrPcbLib library;
   int32_t kind = -1;
   int32_t unit = -1;
   qeLibrary::stBoardManagers GetManagers(qeLibrary::qeLibBoard*) override {
     qeLibrary::stBoardManagers m;
     m.pMgrLayer = &layers;
+    m.pMgrPcbLib = &library;
     return m;
   }
   void SetDesignKind(qeLibrary::qeLibBoard*, int32_t k) override { kind = k; }
