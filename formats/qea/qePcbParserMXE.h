@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/qeContainerMap.h"
@@ -28,6 +29,9 @@ namespace qeLibrary {
 
 class qePcbLayer;
 class qeXpeditionServer;
+class qeNetFill;
+class qeNetShape;
+class qeNetTie;
 struct stPADLIB_QEA;
 struct stHOLELIB_QEA;
 struct stSTACKLIB_QEA;
@@ -124,6 +128,14 @@ class qePcbParserMXE : public qePcbParser {
   void BindPad(const stPADLIB_QEA& record);
   void BindHole(const stHOLELIB_QEA& record);
   void BindStack(const stSTACKLIB_QEA& record);
+  void BindNets();
+  void BindTrace(const stTRACE_QEA& record, const qeString& net);
+  void BindFill(const stSHAPE_QEA& record, const qeString& net);
+  void BindTie(const stTIELEG_QEA& record);
+  void BindTear(const stTRACE_QEA& record, const qeString& net);
+  qeNetFill* FindFillFor(const stSHAPE_QEA& record) const;
+  qeNetShape* MakeNetShape(const stSHAPE_QEA& record, const qeString& net) const;
+  int32_t BoardLayer(uint32_t layer) const;
 
   qePcbTransUtilQEA utilQEA;
   int32_t nUserLayer = 0;
@@ -142,6 +154,13 @@ class qePcbParserMXE : public qePcbParser {
   bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
        bFirstComp = true, bFirstNet = true;
   qeXpeditionServer* pXpedition = nullptr;
+
+  // Binding of one net's fills: the fills ties and shapes may attach to,
+  // and the ties by the first point of their legs (z: the layer).
+  qeNetFill* pParentFill = nullptr;
+  std::vector<qeNetFill*> vecNetFill;
+  // (a net has few ties; points match within the usual tolerance)
+  std::vector<std::pair<qePoint, qeNetTie*>> mapTie;
 };
 
 }  // namespace qeLibrary

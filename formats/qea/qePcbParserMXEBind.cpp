@@ -1,9 +1,8 @@
 // Bind: turns the records into the board's objects, in five stages.
 //
-// The stack-up and the library are bound. Placed components, board items
-// and net objects are added to the board, whose class is not part of the
-// object model yet: until it is, those stages report and count their
-// progress but add nothing.
+// The stack-up, the library and the nets' routing are bound; placed
+// components and board items wait for the board class (those two stages
+// report and count their progress but add nothing yet).
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
@@ -38,11 +37,7 @@ bool qePcbParserMXE::Bind() {
   }
   // The net stage takes four steps of its own, one per pass over the nets.
   Stage("Binding Net");
-  for (const char* name : {"Binding Trace", "Binding Fill", "Binding Via", "Binding TearDrop"}) {
-    Stage(name);
-    StageEnd(name);
-    StepProgress();
-  }
+  BindNets();
   StageEnd("Binding Net");
   return true;
 }

@@ -9,11 +9,18 @@
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qeTypeCodes.h"
 #include "qea_support.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
 namespace {
+
+std::string Str(const qeString& s) { return static_cast<const char*>(s); }
 
 struct V {
   double x, y, r;
@@ -167,4 +174,64 @@ TEST(QeaBind, SurfacePadstacksAndOffsets) {
   EXPECT_EQ(b.lib().FindStack(qeString("VIA"))->GetKindFlags(), 0x2020000u);  // eVia without bVia
   // Neither side has a pad: counts as the same on both sides.
   EXPECT_EQ(b.lib().FindStack(qeString("NOPADS"))->GetFlipMode(), 1);
+}
+
+TEST(QeaBind, NetsOfTheFixture) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const auto segments = services.Children<qeNetSeg>(QE_TYPE_NETSEG);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(Str(segments[0]->GetNetName()), "GND");
+  const auto arcs = services.Children<qeNetSegArc>(QE_TYPE_NETSEGARC);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_DOUBLE_EQ(arcs[0]->end.x, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->end.y, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().x, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().r, 5);
+  EXPECT_EQ(arcs[0]->GetLayer(), 2);
+
+  // The eParent fill takes the eActual piece (the only fill on its layer)
+  // and the three legs from (100, 100) as one tie.
+  const auto fills = services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0]->GetShapes().GetCount(), 1);
+  ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetTies().GetAt(0)->GetSpokes().GetCount(), 3);
+  EXPECT_EQ(services.Children<qeNetTear>(QE_TYPE_NETTEAR).size(), 1u);
+}
+
+TEST(QeaBind, TieGroupingAndUnboundLegs) {
+  qeTest::MsgCapture capture;
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|0|2",
+           "NET|\"GND\"|0|2|0|0|5",
+           "FILL|2|0|eParent|T|4|0", "POINT|0|0", "POINT|100|0", "POINT|100|100", "POINT|0|100", "END|FILL",
+           "FILL|3|0|eParent|T|4|0", "POINT|0|0", "POINT|100|0", "POINT|100|100", "POINT|0|100", "END|FILL",
+           "TIE|2|5|50|50|60|50", "TIE|2|5|50|50|40|50", "TIE|3|5|50|50|50|60",  // two ties: layers differ
+           "TIE|2|5|500|500|510|500",                                            // in no fill
+           "TIE|2|5|500|500|-10|-10",                                             // same point, tries again
+           "END|NET",
+           "NET|\"VCC\"|0|1|0|0|0",
+           "FILL|2|0|eChild|T|3|0", "POINT|1|1", "POINT|2|1", "POINT|2|2", "END|FILL",  // joins the last parent
+           "END|NET"});
+  const auto fills = b.services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 2u);
+  ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetTies().GetAt(0)->GetSpokes().GetCount(), 2);
+  EXPECT_EQ(fills[0]->GetLayer(), 2);
+  ASSERT_EQ(fills[1]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[1]->GetTies().GetAt(0)->GetSpokes().GetCount(), 1);
+  EXPECT_EQ(fills[1]->GetShapes().GetCount(), 1);  // the eChild piece of the next net
+  int unbound = 0;
+  for (const auto& r : capture.reports())
+    if (r.message == "Can't find Fill to assign ThermalTie at (500.00, 500.00).") {
+      ++unbound;
+      EXPECT_EQ(r.level, QE_REPORT_TRANSCRIPT);
+    }
+  EXPECT_EQ(unbound, 2);
 }

@@ -2,10 +2,13 @@
 // manager and a stand-in board pointer.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/framework/qeBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeCadPcb.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbLayer.h"
@@ -25,6 +28,19 @@ struct LayerServices : qeLibrary::qeBoardServices {
   }
   void SetDesignKind(qeLibrary::qeLibBoard*, int32_t k) override { kind = k; }
   void SetUnit(qeLibrary::qeLibBoard*, int32_t u) override { unit = u; }
+  // The board's children, in the order they were added.
+  std::vector<std::unique_ptr<qeLibrary::qeCadPcb>> children;
+  bool AddChild(qeLibrary::qeLibBoard*, qeLibrary::qeCadPcb* object) override {
+    children.emplace_back(object);
+    return true;
+  }
+  template <class T>
+  std::vector<T*> Children(uint32_t type) const {
+    std::vector<T*> out;
+    for (const auto& c : children)
+      if (c->GetTypeCode() == type) out.push_back(static_cast<T*>(c.get()));
+    return out;
+  }
   std::string Name(uint32_t id) const {
     const qeLibrary::qePcbLayer* layer = layers.FindLayer(id);
     return layer == nullptr ? std::string("<none>") : std::string(static_cast<const char*>(layer->GetName()));
