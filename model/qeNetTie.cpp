@@ -2,28 +2,11 @@
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
+#include "model/qeTypedObject.h"
 
 namespace qeLibrary {
 
 // ------------------------------------------------------------ archive lists
-
-void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& lines) {
-  archive << lines.GetCount();
-  for (int32_t i = 0; i < lines.GetCount(); ++i) {
-    const qeGfxLine* line = lines.GetAt(i);
-    archive << static_cast<uint32_t>(line != nullptr ? 1 : 0);
-    if (line != nullptr) line->Write(archive);
-  }
-}
-
-void qeReadLineList(qeArchive& archive, qeContainerVector<qeGfxLine*>& lines) {
-  const int32_t count = archive.ReadCount(4);
-  for (int32_t i = 0; i < lines.GetCount(); ++i) delete lines.GetAt(i);
-  lines.Allocate(count > 0 ? count : 0);
-  for (int32_t i = 0; i < lines.GetCount(); ++i) lines.GetAt(i) = nullptr;
-  for (int32_t i = 0; i < lines.GetCount() && !archive.HasFailed(); ++i)
-    qeReadOptionalGfxLine(archive, lines.GetAt(i));
-}
 
 void qeWriteShapeList(qeArchive& archive, const qeContainerVector<qeGfxShape*>& shapes) {
   archive << shapes.GetCount();

@@ -18,13 +18,9 @@ class qeInstVia;
 // Instances a tie search has looked at, each with its flag set.
 using qeExaminedSet = qeContainerMap<qeCadPcb*, bool>;
 
-// Line list of the archive: a count, then per entry a presence word and the
-// qeGfxLine record when present. The reader sizes the vector to the count
-// and creates lines for present entries whose slot is empty; the vector
-// owns what it holds.
-void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& lines);
-void qeReadLineList(qeArchive& archive, qeContainerVector<qeGfxLine*>& lines);
-// The same with qeGfxShape records.
+// Shape list of the archive: a count, then per entry a presence word and the
+// qeGfxShape record when present. The reader sizes the vector to the count
+// and creates shapes for present entries; the vector owns what it holds.
 void qeWriteShapeList(qeArchive& archive, const qeContainerVector<qeGfxShape*>& shapes);
 void qeReadShapeList(qeArchive& archive, qeContainerVector<qeGfxShape*>& shapes);
 // A presence word, then the shape's record when there is one.
@@ -69,7 +65,19 @@ class qeNetTie : public qePcbNet {
   void SetCenter(const qePoint& center) { m_center = center; }
   qeInstVia* GetConnectedInstance() const { return m_pInstance; }
 
+  // The pin or via whose pad the spokes reach, searched among the owning
+  // board's children and kept; every instance looked at is entered in the
+  // set. Null without a set, without spokes, without a board or when none
+  // matches.
+  qeInstVia* FindConnectedInstance(qeExaminedSet* examined);
+  // Recomputes directions, spoke size, spoke state, angle and centre from
+  // the spokes about the connected instance's origin; unchanged when there
+  // is none.
+  void UpdateSpokes(qeExaminedSet* examined);
+
  private:
+  bool XMatchComponent(qeInstComp* component, qeExaminedSet* examined);
+  bool XMatchPadInstance(qeInstVia* instance, qeExaminedSet* examined);
   void XDeleteSpokes();
 
   qeContainerVector<qeGfxLine*> m_spokes;
