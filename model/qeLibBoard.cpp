@@ -210,6 +210,7 @@ bool qeLibBoard::RemoveChild(qeCadPcb* object) {
   if (index < 0) return false;
   children.RemoveAt(index);
   XForgetVia(object);
+  m_connections.ForgetObject(object);
   delete object;
   XUpdateBoundBox();
   if (m_followEdits) XUpdateQuadTree();
@@ -223,6 +224,7 @@ bool qeLibBoard::RemoveChildAt(qeCadPcb* object, int32_t index) {
     return false;
   children.GetAt(index) = nullptr;
   XForgetVia(object);
+  m_connections.ForgetObject(object);
   delete object;
   if (m_followEdits) XUpdateQuadTree();
   return true;

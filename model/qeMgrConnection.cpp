@@ -53,6 +53,11 @@ qeNetConn* qeNetConn::Clone() const {
   return copy;
 }
 
+void qeNetConn::RemoveObject(qeCadPcb* object) {
+  for (int32_t i = m_objects.GetCount() - 1; i >= 0; --i)
+    if (m_objects.GetAt(i) == object) m_objects.RemoveAt(i);
+}
+
 bool qeNetConn::HoldsLayer(uint32_t layer) const {
   return layer >= GetLowestLayer() && layer <= GetHighestLayer();
 }
@@ -86,6 +91,33 @@ void qeMgrNetConn::XForgetConnection(qeCadPcb* object, const qeNetConn* conn) {
     // The trace's segments keep the points of its ends too.
     for (int32_t i = 0; i < trace->GetSegments().GetCount(); ++i)
       if (qeNetSeg* segment = trace->GetSegments().GetAt(i)) XForgetConnection(segment, conn);
+  }
+}
+
+void qeMgrNetConn::ForgetObject(qeCadPcb* object) {
+  if (object == nullptr) return;
+  if (auto* component = dynamic_cast<qeInstComp*>(object)) {
+    for (int32_t i = 0; i < component->GetPins().GetCount(); ++i)
+      ForgetObject(component->GetPins().GetAt(i));
+  } else if (auto* via = dynamic_cast<qeInstVia*>(object)) {
+    if (qeNetConn* conn = via->GetConnection()) conn->RemoveObject(via);
+    via->SetConnection(nullptr);
+  } else if (auto* segment = dynamic_cast<qeNetSeg*>(object)) {
+    for (qeNetConn* conn : {segment->GetStartConnection(), segment->GetEndConnection()})
+      if (conn != nullptr) conn->RemoveObject(segment);
+    segment->SetStartConnection(nullptr);
+    segment->SetEndConnection(nullptr);
+    if (qeNetTrace* trace = segment->GetTrace()) trace->RemoveSegment(segment);
+    segment->SetTrace(nullptr);
+  } else if (auto* trace = dynamic_cast<qeNetTrace*>(object)) {
+    for (qeNetConn* conn : {trace->GetStartConnection(), trace->GetEndConnection()})
+      if (conn != nullptr) conn->RemoveObject(trace);
+    trace->SetStartConnection(nullptr);
+    trace->SetEndConnection(nullptr);
+    for (int32_t i = 0; i < trace->GetSegments().GetCount(); ++i) {
+      qeNetSeg* chained = trace->GetSegments().GetAt(i);
+      if (chained != nullptr && chained->GetTrace() == trace) chained->SetTrace(nullptr);
+    }
   }
 }
 

@@ -51,6 +51,8 @@ class qeNetConn : public qePcbNet {
   // The objects that meet here in the order they were added; not owned.
   const qeContainerVector<qeCadPcb*>& GetObjects() const { return m_objects; }
   void AddObject(qeCadPcb* object) { m_objects.Add(object); }
+  // Every entry of the object goes (a guide may meet a point twice).
+  void RemoveObject(qeCadPcb* object);
 
  private:
   int32_t m_mark = 0;
@@ -96,6 +98,10 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   void AddTraceEnds(qeNetTrace* trace);
   // Both ends of a guide, each on its own layer.
   void AddGuideEnds(qeNetSegGuide* guide);
+  // Takes an object that is about to be deleted out of every point that
+  // lists it (a component with its pins), and out of the trace that chains
+  // it, so nothing the manager reaches later points at it.
+  void ForgetObject(qeCadPcb* object);
 
  private:
   void XAttachVia(qeInstVia* via, uint32_t lowest, uint32_t highest);

@@ -139,6 +139,24 @@ TEST_F(Connections, ResetClearsEveryPointerToItsPoints) {
   EXPECT_EQ(board_.GetConnectionManager().GetPositionCount(), 0);
 }
 
+TEST_F(Connections, RemovedChildrenLeaveThePointsAndTheirTrace) {
+  qeInstVia* via = Via(Stack("THRU", 1, 4094), 0, 0);
+  qeNetTrace* trace = Trace(2, qePoint(50, 0), qePoint(0, 0));
+  qeNetSeg* seg = trace->GetSegments().GetAt(0);
+  seg->SetTrace(trace);
+  board_.UpdateNetConnections();
+  qeNetConn* point = via->GetConnection();
+  ASSERT_EQ(point->GetObjects().GetCount(), 2);
+  EXPECT_TRUE(board_.RemoveChild(via));
+  ASSERT_EQ(point->GetObjects().GetCount(), 1);
+  EXPECT_EQ(point->GetObjects().GetAt(0), trace);
+  EXPECT_TRUE(board_.RemoveChild(seg));
+  EXPECT_EQ(trace->GetSegments().GetCount(), 0);
+  // Nothing left points at the deleted objects: a reset walks safely.
+  board_.GetConnectionManager().Reset();
+  EXPECT_EQ(trace->GetEndConnection(), nullptr);
+}
+
 TEST(ConnectionPoint, SpansAndRecords) {
   qeMgrNetConn manager;
   manager.SetLayerCount(4);
