@@ -438,20 +438,6 @@ qeInstVia* qeLibBoard::FindOrAddVia(const qeString& netName, qeLibStack* padstac
   return via;
 }
 
-double qeLibBoard::GetNetLength(const qeString& netName) const {
-  double length = 0;
-  const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    const qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t code = child->GetTypeCode();
-    if (code < QE_TYPE_NETSEG || code > QE_TYPE_NETSEGARC) continue;
-    const auto* segment = static_cast<const qeNetSeg*>(child);
-    if (segment->GetNetName() == netName) length += segment->GetLength();
-  }
-  return length;
-}
-
 void qeLibBoard::AddUsedAttribute(uint32_t typeCode, const qeString& key) {
   qeContainerMap<qeString, bool>* names = m_usedAttributes.Lookup(typeCode);
   if (names == nullptr) {

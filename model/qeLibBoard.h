@@ -102,7 +102,9 @@ class qeLibBoard : public qeLibComp {
 
   // Index builders: they add to the map without emptying it.
   void CollectPinsAndViasByNet(qeNetIndex<qeInstVia>& index) const;
+  // Straight, wire and arc segments; not guides.
   void CollectSegmentsByNet(qeNetIndex<qeNetSeg>& index) const;
+  using qeLibComp::CollectSegmentsByNet;
   void CollectTracesByNet(qeNetIndex<qeNetTrace>& index) const;
   void CollectFillsByNet(qeNetIndex<qeNetFill>& index) const;
 
@@ -111,9 +113,6 @@ class qeLibBoard : public qeLibComp {
   // cannot be added.
   qeInstVia* FindOrAddVia(const qeString& netName, qeLibStack* padstack, int32_t spanIndex,
                           double x, double y);
-  // Sum of the lengths of the net's segments, arcs, wires and guides (arcs
-  // along the arc).
-  double GetNetLength(const qeString& netName) const;
 
   void AddUsedAttribute(uint32_t typeCode, const qeString& key);
   const qePropertyNameMap& GetUsedAttributes() const { return m_usedAttributes; }

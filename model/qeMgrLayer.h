@@ -1,14 +1,12 @@
-// qeMgrLayer: the board's layers by layer id (the manager owns them), the
-// lookups the rest of the system makes on layers, and a per-layer text map.
-//
-// The record also carries the per-layer Gerber aperture and aperture-macro
-// lists. Until the aperture class joins the model the manager keeps none:
-// it writes both lists as empty and stops a read that meets an aperture
-// record, since such a record cannot be skipped.
+// qeMgrLayer: the board's layers by layer id, the lookups the rest of the
+// system makes on layers, a per-layer text map and, per layer, the Gerber
+// apertures and aperture macros a Gerber import defines. The manager owns
+// the layers, the maps, the lists and the apertures.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeObject.h"
 #include "foundation/qeString.h"
@@ -16,10 +14,14 @@
 
 namespace qeLibrary {
 
+class qeGbrAperture;
+
 class qeMgrLayer : public qeInterfaceSerialize {
  public:
   using LayerMap = qeContainerMap<uint32_t, qePcbLayer*>;
   using TextMap = qeContainerMap<uint32_t, qeString>;
+  using ApertureList = qeContainerLinear<qeGbrAperture*>;
+  using ApertureMap = qeContainerMap<uint32_t, ApertureList*>;
 
   // What the name and description lookups give when nothing matches.
   static constexpr uint32_t kNoLayer = 0x60005000;
@@ -57,19 +59,38 @@ class qeMgrLayer : public qeInterfaceSerialize {
   // The layer texts; null until a read finds some.
   const TextMap* GetLayerTexts() const { return m_texts; }
 
+  // Appends an aperture (an aperture macro) to the layer's list, creating
+  // the map and the list on first use; the manager owns it then. A null
+  // aperture is ignored.
+  void AddAperture(uint32_t layerId, qeGbrAperture* aperture);
+  void AddApertureMacro(uint32_t layerId, qeGbrAperture* macro);
+  // Appends the macro every Gerber layer's list starts with: a circle named
+  // "DEFAULT" with number 0.
+  void AddDefaultApertureMacro(uint32_t layerId);
+  // The layer's apertures (aperture macros) in the order added; null when
+  // the layer has none.
+  const ApertureList* GetApertures(uint32_t layerId) const;
+  const ApertureList* GetApertureMacros(uint32_t layerId) const;
+
   // Layers (count, then id and typed record per layer in ascending id), the
   // text map, the aperture and aperture-macro maps.
   void Write(qeArchive& archive) const override;
   // Layers from version 1; the maps in archives later than
-  // QE_VERSION_LAYER_MAPS_AFTER. A layer read under an id that is already
-  // registered replaces (and deletes) the one there.
+  // QE_VERSION_LAYER_MAPS_AFTER. A layer or an aperture list read under an
+  // id that is already registered replaces (and deletes) the one there.
   void Read(qeArchive& archive) override;
 
  private:
-  void XReadApertureMap(qeArchive& archive);
+  static void XAppend(ApertureMap*& map, uint32_t layerId, qeGbrAperture* aperture);
+  static void XWriteApertureMap(qeArchive& archive, const ApertureMap* map);
+  static void XReadApertureMap(qeArchive& archive, ApertureMap*& map);
+  static void XDeleteList(ApertureList* list);
+  static void XDeleteApertureMap(ApertureMap*& map);
 
   LayerMap m_layers;
   TextMap* m_texts = nullptr;
+  ApertureMap* m_apertures = nullptr;
+  ApertureMap* m_macros = nullptr;
 };
 
 }  // namespace qeLibrary

@@ -9,6 +9,7 @@
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeSize.h"
 #include "model/qeNetSeg.h"
+#include "model/qeTypedObject.h"
 
 namespace qeLibrary {
 
@@ -18,9 +19,9 @@ class qeInstVia;
 // Instances a tie search has looked at, each with its flag set.
 using qeExaminedSet = qeContainerMap<qeCadPcb*, bool>;
 
-// Shape list of the archive: a count, then per entry a presence word and the
-// qeGfxShape record when present. The reader sizes the vector to the count
-// and creates shapes for present entries; the vector owns what it holds.
+// Shape list of the archive, in the form of the line list of
+// model/qeTypedObject.h: a count, then per entry a presence word and the
+// qeGfxShape record when present; the vector owns what it holds.
 void qeWriteShapeList(qeArchive& archive, const qeContainerVector<qeGfxShape*>& shapes);
 void qeReadShapeList(qeArchive& archive, qeContainerVector<qeGfxShape*>& shapes);
 // A presence word, then the shape's record when there is one.

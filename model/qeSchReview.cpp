@@ -8,16 +8,19 @@ qeSchReview::~qeSchReview() { qeDeleteAll(m_shapes); }
 
 void qeSchReview::Write(qeArchive& archive) const {
   qeObjCad::Write(archive);
+  qeGfxReview::Write(archive);
   qeWriteSchVector(archive, m_shapes);
 }
 
 void qeSchReview::Read(qeArchive& archive) {
   qeObjCad::Read(archive);
+  qeGfxReview::Read(archive);
   qeReadSchVector(archive, m_shapes, this);
 }
 
 void qeSchReview::Reset() {
   qeObjCad::Reset();
+  qeGfxReview::Reset();
   SetTypeCode(QE_TYPE_SCHREVIEW);
   qeDeleteAll(m_shapes);
 }
@@ -25,6 +28,7 @@ void qeSchReview::Reset() {
 qeSchReview* qeSchReview::Clone() const {
   auto* copy = new qeSchReview();
   copy->XCopySch(*this, false);
+  copy->qeGfxReview::CopyFrom(*this);
   for (int32_t i = 0; i < m_shapes.GetCount(); ++i)
     if (m_shapes.GetAt(i) != nullptr) copy->AddShape(m_shapes.GetAt(i)->Clone());
   return copy;

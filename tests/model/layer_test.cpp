@@ -1,6 +1,7 @@
 // Layers and the layer manager.
 #include <gtest/gtest.h>
 
+#include "model/qeGbrAperture.h"
 #include "model/qeMgrLayer.h"
 #include "model_fixtures.h"
 
@@ -169,18 +170,67 @@ TEST(LayerManager, RecordRoundTripsAndOlderArchivesCarryOnlyLayers) {
   EXPECT_EQ(fromOld.GetLayerTexts(), nullptr);
 }
 
-TEST(LayerManager, LayerTextsAreReadAndApertureRecordsStopTheRead) {
+TEST(LayerManager, AperturesAndLayerTextsRoundTrip) {
+  qeMgrLayer manager;
+  manager.AddLayer(NewLayer(0x40000001, "top.gbr"));
+  manager.AddDefaultApertureMacro(0x40000001);
+  auto* round = new qeGbrAperture();
+  round->dcode = 10;
+  round->sizeX = 0.5;
+  manager.AddAperture(0x40000001, round);
+  manager.AddAperture(0x40000001, nullptr);  // ignored
+  auto* square = new qeGbrAperture();
+  square->dcode = 11;
+  square->kind = qeGbrAperture::KIND_RECTANGLE;
+  manager.AddAperture(0x40000001, square);
+
+  const auto* macros = manager.GetApertureMacros(0x40000001);
+  ASSERT_NE(macros, nullptr);
+  ASSERT_EQ(macros->GetCount(), 1);
+  EXPECT_EQ(macros->GetHead()->value->name, "DEFAULT");
+  EXPECT_EQ(macros->GetHead()->value->kind, qeGbrAperture::KIND_CIRCLE);
+  EXPECT_EQ(macros->GetHead()->value->dcode, 0);
+  EXPECT_EQ(manager.GetApertures(7), nullptr);
+
+  qeArchiveString out;
+  out.SetVersion(QE_VERSION_DOUBLES);
+  manager.Write(out);
+  const auto bytes = Contents(out);
+  qeArchiveString in;
+  LoadInto(in, bytes, QE_VERSION_DOUBLES);
+  qeMgrLayer read;
+  read.Read(in);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
+  const auto* apertures = read.GetApertures(0x40000001);
+  ASSERT_NE(apertures, nullptr);
+  ASSERT_EQ(apertures->GetCount(), 2);
+  EXPECT_EQ(apertures->GetHead()->value->dcode, 10);
+  EXPECT_EQ(apertures->GetHead()->value->sizeX, 0.5);
+  EXPECT_EQ(apertures->GetTail()->value->kind, qeGbrAperture::KIND_RECTANGLE);
+  EXPECT_EQ(read.GetApertureMacros(0x40000001)->GetHead()->value->name, "DEFAULT");
+}
+
+TEST(LayerManager, LayerTextsAndEmptyApertureEntries) {
   Bytes b;
   b.i32(0);                                   // no layers
   b.i32(1).u32(3).str("from top.gbr");        // texts
-  b.i32(1).u32(3).i32(2).u32(0).u32(1);       // apertures: a null entry, then one
+  b.i32(2).u32(3).i32(2).u32(0).u32(0);       // apertures: two empty entries
+  b.u32(4).i32(0);                            // and a layer without a list
+  b.i32(0);                                   // no macros
   qeArchiveString in;
   LoadInto(in, b.data, QE_VERSION_DOUBLES);
   qeMgrLayer read;
   read.Read(in);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
   ASSERT_NE(read.GetLayerTexts(), nullptr);
   EXPECT_EQ(read.GetLayerTexts()->Lookup(3), "from top.gbr");
-  EXPECT_TRUE(in.HasFailed());
+  ASSERT_NE(read.GetApertures(3), nullptr);
+  EXPECT_EQ(read.GetApertures(3)->GetCount(), 2);
+  EXPECT_EQ(read.GetApertures(3)->GetHead()->value, nullptr);
+  EXPECT_EQ(read.GetApertures(4), nullptr);
+  EXPECT_EQ(read.GetApertureMacros(3), nullptr);
 }
 
 TEST(LayerManager, LayerCountLargerThanTheRecordFailsTheArchive) {

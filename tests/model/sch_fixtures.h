@@ -137,6 +137,9 @@ inline qeSchSheet* NewSheet(const char* name, double dx) {
   sheet->AddItem(NewBox(dx - 30, -30, dx + 30, 30));
   sheet->AddItem(NewLabel("TITLE", name, dx, 25));
   auto* review = new qeSchReview();
+  review->SetSubject("check R2");
+  review->SetComment(name);
+  review->flagState = qeGfxReview::FLAG_COMPLETE;
   review->AddShape(NewBox(dx, 0, dx + 1, 1));
   review->SetBoundBox(qeRect(dx, 0, dx + 1, 1));
   sheet->AddItem(review);

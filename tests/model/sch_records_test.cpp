@@ -42,7 +42,16 @@ TEST(SchRecords, SchematicOfSeveralSheetsRoundTripsByteForByte) {
   EXPECT_EQ(sheet->GetSameNets().GetCount(), 2);
   EXPECT_EQ(sheet->GetShapes().GetCount(), 1);
   EXPECT_EQ(sheet->GetLabels().GetCount(), 1);
-  EXPECT_EQ(sheet->GetReviews().GetCount(), 1);
+  ASSERT_EQ(sheet->GetReviews().GetCount(), 1);
+  const qeSchReview* review = sheet->GetReviews().GetAt(0);
+  EXPECT_EQ(review->GetComment(), "S2");
+  EXPECT_EQ(review->flagState, qeGfxReview::FLAG_COMPLETE);
+  EXPECT_EQ(review->GetShapes().GetAt(0)->GetOwner(), review);
+  qeSchReview* clone = review->Clone();
+  EXPECT_EQ(clone->GetSubject(), "check R2");
+  EXPECT_EQ(clone->GetShapes().GetCount(), 1);
+  EXPECT_EQ(clone->GetBoundBox().x2, 101);
+  delete clone;
   ASSERT_NE(sheet->GetFrameRect(), nullptr);
   EXPECT_EQ(sheet->GetFrameRect()->x2, 140);
   ASSERT_NE(sheet->GetOwnInstance(), nullptr);
@@ -68,6 +77,33 @@ TEST(SchRecords, SchematicOfSeveralSheetsRoundTripsByteForByte) {
   EXPECT_TRUE(names->Contains("Tolerance"));
   delete source;
   delete copy;
+}
+
+TEST(SchRecords, ACutRecordFailsTheArchiveAndLeavesAUsableSchematic) {
+  qeSchematic* source = NewSchematic(2);
+  const std::string bytes = SchBytes(*source);
+  MsgCapture capture;
+  for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+    bool failed = false;
+    qeSchematic* sch = ReadSch<qeSchematic>(bytes.substr(0, cut), kSchVersion, &failed);
+    EXPECT_TRUE(failed) << cut;
+    if (sch == nullptr) continue;
+    // Whatever was read can be walked, searched and written again.
+    sch->XUpdateBoundBox();
+    sch->RebuildAttributeIndex();
+    int32_t number = 1;
+    sch->FindInstance(number, "S2_R1", "");
+    qeTextMap keys;
+    sch->CollectPinKeys("MID", &keys);
+    for (int32_t i = 0; i < sch->GetSheets().GetCount(); ++i) {
+      if (sch->GetSheets().GetAt(i) == nullptr) continue;
+      qeContainerVector<qeCadSch*> flagged;
+      sch->GetSheets().GetAt(i)->CollectFlagged(flagged);
+    }
+    SchBytes(*sch);
+    delete sch;
+  }
+  delete source;
 }
 
 TEST(SchRecords, LibraryRoundTripsAndIndexesTheLaterOfTwoEqualKeys) {

@@ -1,0 +1,61 @@
+// Bind: turns the records into the board's objects, in five stages.
+//
+// The stack-up, the library and the nets' routing are bound; placed
+// components and board items wait for the board class (those two stages
+// report and count their progress but add nothing yet).
+#include "foundation/qeMsg.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+void Stage(const char* name) { qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", name); }
+void StageEnd(const char* name) { qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", name); }
+
+}  // namespace
+
+bool qePcbParserMXE::Bind() {
+  GetBoardServices()->SetUnit(pBoard, static_cast<int32_t>(utilQEA.layout.eUnit));
+
+  Stage("Binding Stackup");
+  BindStackup();
+  StageEnd("Binding Stackup");
+  StepProgress();
+
+  Stage("Binding Library");
+  BindLibrary();
+  StageEnd("Binding Library");
+  StepProgress();
+
+  for (const char* name : {"Binding Board", "Binding Component"}) {
+    Stage(name);
+    StageEnd(name);
+    StepProgress();
+  }
+  // The net stage takes four steps of its own, one per pass over the nets.
+  Stage("Binding Net");
+  BindNets();
+  StageEnd("Binding Net");
+  return true;
+}
+
+void qePcbParserMXE::BindStackup() {
+  nLayerCount = utilQEA.layers.GetCount();
+  if (pMgrLayer == nullptr) return;
+  for (int32_t i = 0; i < nLayerCount; ++i) {
+    const stLAYER_QEA& r = utilQEA.layers.GetAt(i);
+    auto* layer = new qePcbLayer();
+    layer->SetLayer(r.nLayer == nLayerCount ? 4094 : r.nLayer);
+    layer->SetName(r.strName);
+    layer->SetDescription(r.strDesc);
+    layer->SetThickness(r.nThickness);
+    layer->SetPlane(r.eLayerType == 2);
+    layer->SetPositive(!r.bNegative);
+    pMgrLayer->AddLayer(layer);  // replaces a layer a layer field made earlier
+  }
+}
+
+}  // namespace qeLibrary

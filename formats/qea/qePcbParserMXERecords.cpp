@@ -1,0 +1,317 @@
+// Record parsers of the ".qea" reader: one per keyword, each storing the
+// fields of vecToken into the next record of its list.
+#include "foundation/qeMsg.h"
+#include "formats/qea/qePcbParserMXE.h"
+
+namespace qeLibrary {
+
+void qePcbParserMXE::ParseStackup() {
+  if (!CheckTokenCount(vecToken.GetCount(), 3, 3)) return;
+  GetBoardServices()->SetDesignKind(pBoard, static_cast<int32_t>(Word(mapTool, 1)));
+  utilQEA.ResetLayers(Int(2));
+}
+
+void qePcbParserMXE::ParseLayer() {
+  if (!CheckTokenCount(vecToken.GetCount(), 6, 7)) return;
+  stLAYER_QEA* r = utilQEA.NextLayer();
+  if (r == nullptr) return;
+  r->nLayer = Int(1);
+  r->strName = Text(2);
+  r->strDesc = Text(3);
+  r->nThickness = Real(4);
+  r->eLayerType = Word(mapLayerType, 5);
+  r->bNegative = Bool(6);
+}
+
+void qePcbParserMXE::ParseLibrary() {
+  if (!CheckTokenCount(vecToken.GetCount(), 5, 5)) return;
+  utilQEA.ResetLibrary(Int(1), Int(2), Int(3), Int(4));
+}
+
+void qePcbParserMXE::ParsePadLib() {
+  if (!CheckTokenCount(vecToken.GetCount(), 10, 12)) return;
+  stPADLIB_QEA* r = utilQEA.NextPadLib();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->eUnit = Word(mapUnit, 2);
+  r->ePad = Word(mapPadKind, 3);
+  r->eSymbol = Word(mapPadSymbol, 4);
+  r->nOffX = Real(5);
+  r->nOffY = Real(6);
+  r->nWidth = Real(7);
+  r->nHeight = Real(8);
+  r->nCntShape = Int(9);
+  r->shapes.Allocate(r->nCntShape);
+  r->nCorner = Real(10);
+  r->nTieWidth = Real(11);
+}
+
+void qePcbParserMXE::ParseHoleLib() {
+  if (!CheckTokenCount(vecToken.GetCount(), 7, 11)) return;
+  stHOLELIB_QEA* r = utilQEA.NextHoleLib();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->eUnit = Word(mapUnit, 2);
+  r->eSymbol = Word(mapPadSymbol, 3);
+  r->eDrill = Word(mapDrill, 4);
+  r->nWidth = Real(5);
+  r->nHeight = Real(6);
+  r->nTolPos = Real(7);
+  r->nTolNeg = Real(8);
+  r->eFigure = Word(mapPadSymbol, 9);
+  r->strFigure = Text(10);
+}
+
+void qePcbParserMXE::ParseStackLib() {
+  if (!CheckTokenCount(vecToken.GetCount(), 5, 8)) return;
+  stSTACKLIB_QEA* r = utilQEA.NextStackLib();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->eUnit = Word(mapUnit, 2);
+  r->eStack = Word(mapStackKind, 3);
+  r->nCntPad = Int(4);
+  r->pads.Allocate(r->nCntPad);
+  r->bVia = Bool(5);
+  r->eBtmFlip = Has(6) ? Word(mapFlip, 6) : 1;
+  r->strGeomOrigin = Text(7);
+}
+
+void qePcbParserMXE::ParseHole() {
+  if (!CheckTokenCount(vecToken.GetCount(), 2, 2)) return;
+  if (stSTACKLIB_QEA* r = utilQEA.CurrentStack()) r->strHole = Text(1);
+}
+
+void qePcbParserMXE::ParsePad() {
+  if (!CheckTokenCount(vecToken.GetCount(), 3, 3)) return;
+  stPAD_QEA* r = utilQEA.NextPad();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->eLayer = ResolveLayer(vecToken.GetAt(2));
+  r->strLayer = Text(2);
+}
+
+void qePcbParserMXE::ParseCompLib() {
+  if (!CheckTokenCount(vecToken.GetCount(), 11, 11)) return;
+  stCOMPLIB_QEA* r = utilQEA.NextCompLib();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->eUnit = Word(mapUnit, 2);
+  r->ePackage = Word(mapPackage, 3);
+  if (r->ePackage == 0) r->ePackage = Word(mapClass, 3);
+  r->nMinX = Real(4);
+  r->nMinY = Real(5);
+  r->nMaxX = Real(6);
+  r->nMaxY = Real(7);
+  r->nCntPin = Int(8);
+  r->nCntLabel = Int(9);
+  r->nCntShape = Int(10);
+  r->pins.Allocate(r->nCntPin);
+  r->labels.Allocate(r->nCntLabel);
+  r->shapes.Allocate(r->nCntShape);
+}
+
+void qePcbParserMXE::ParsePin() {
+  if (!CheckTokenCount(vecToken.GetCount(), 6, 9)) return;
+  stPIN_QEA* r = utilQEA.NextPin(nContext);
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->nX = Real(2);
+  r->nY = Real(3);
+  r->nAngle = Real(4);
+  r->bMirror = Bool(5);
+  r->strPinNum = Text(6);
+  r->strNetName = Text(7);
+  r->strGeom4Link = Text(8);
+}
+
+void qePcbParserMXE::ParseLayout() {
+  if (!CheckTokenCount(vecToken.GetCount(), 11, 12)) return;
+  stLAYOUT_QEA& r = utilQEA.layout;
+  r.eUnit = Word(mapUnit, 1);
+  r.nMinX = Real(2);
+  r.nMinY = Real(3);
+  r.nMaxX = Real(4);
+  r.nMaxY = Real(5);
+  r.nCntPin = Int(6);
+  r.nCntLabel = Int(7);
+  r.nCntShape = Int(8);
+  r.nCntComp = Int(9);
+  r.nCntNet = Int(10);
+  r.bFilled = Has(11) ? Bool(11) : true;
+  utilQEA.layoutPins.Allocate(r.nCntPin);
+  utilQEA.layoutLabels.Allocate(r.nCntLabel);
+  utilQEA.layoutShapes.Allocate(r.nCntShape);
+  utilQEA.comps.Allocate(r.nCntComp);
+  utilQEA.nets.Allocate(r.nCntNet);
+  utilQEA.posLayoutPin = utilQEA.posLayoutLabel = utilQEA.posLayoutShape = 0;
+  utilQEA.posComp = utilQEA.posNet = 0;
+}
+
+void qePcbParserMXE::ParseComp() {
+  if (!CheckTokenCount(vecToken.GetCount(), 12, 16)) return;
+  stCOMP_QEA* r = utilQEA.NextComp();
+  if (r == nullptr) return;
+  r->strRefDes = Text(1);
+  r->strGeom = Text(2);
+  r->strPart = Text(3);
+  r->strValue = Text(4);
+  r->nX = Real(5);
+  r->nY = Real(6);
+  r->nAngle = Real(7);
+  r->nLayer = Int(8);
+  r->nCntPin = Int(9);
+  r->nCntLabel = Int(10);
+  r->nCntShape = Int(11);
+  r->pins.Allocate(r->nCntPin);
+  r->labels.Allocate(r->nCntLabel);
+  r->shapes.Allocate(r->nCntShape);
+  r->bPlaced = Bool(12);
+  r->bMirror = Bool(13);
+  r->bEdited = Bool(14);
+  r->bFixed = Bool(15);
+}
+
+void qePcbParserMXE::ParseProp() {
+  const int32_t count = vecToken.GetCount();
+  if (count % 2 == 0)
+    qeMsgReport(QE_REPORT_STATUS | QE_LEVEL_MESSAGE, "QEMSG_PCBPARSER_TOOMANYTOKEN_S", "PROP");
+  else if (count < 3)
+    qeMsgReport(QE_REPORT_STATUS | QE_LEVEL_ERROR, "QEMSG_PCBPARSER_TOOLESSTOKEN_S", "PROP");
+  stCOMP_QEA* comp = utilQEA.CurrentComp();
+  if (comp == nullptr) return;
+  comp->props.Allocate(count - 1);
+  for (int32_t i = 1; i < count; ++i) comp->props.GetAt(i - 1) = qeString(std::string(vecToken.GetAt(i)).c_str());
+}
+
+void qePcbParserMXE::ParseNet() {
+  if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
+  stNET_QEA* r = utilQEA.NextNet();
+  if (r == nullptr) return;
+  r->strNet = Text(1);
+  r->nCntTrace = Int(2);
+  r->nCntShape = Int(3);
+  r->nCntVia = Int(4);
+  r->nCntTear = Int(5);
+  r->nCntTie = Int(6);
+  r->traces.Allocate(r->nCntTrace);
+  r->fills.Allocate(r->nCntShape);
+  r->vias.Allocate(r->nCntVia);
+  r->tears.Allocate(r->nCntTear);
+  r->ties.Allocate(r->nCntTie);
+}
+
+void qePcbParserMXE::ParseTrace() {
+  if (!CheckTokenCount(vecToken.GetCount(), 4, 4)) return;
+  stTRACE_QEA* r = utilQEA.NextTrace();
+  if (r == nullptr) return;
+  r->eLayer = static_cast<uint32_t>(Int(1));  // trace layers are numbers, never words
+  r->nWidth = Real(2);
+  r->nCntPoint = Int(3);
+  r->points.Allocate(r->nCntPoint);
+  utilQEA.SetPointList(6, &r->points);
+}
+
+void qePcbParserMXE::FillShape(stSHAPE_QEA* r, int context) {
+  r->eLayer = ResolveLayer(vecToken.GetAt(1));
+  r->strLayer = Text(1);
+  r->nWidth = Real(2);
+  r->eShape = Word(mapShapeKind, 3);
+  r->bFilled = Bool(4);
+  r->nCntPoint = Int(5);
+  r->points.Allocate(r->nCntPoint);
+  r->nCntVoid = Int(6);
+  r->voids.Allocate(r->nCntVoid);
+  utilQEA.SetPointList(context, &r->points);
+}
+
+void qePcbParserMXE::ParseFill() {
+  if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
+  if (stSHAPE_QEA* r = utilQEA.NextFill()) FillShape(r, 7);
+}
+
+void qePcbParserMXE::ParseShape() {
+  if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
+  if (stSHAPE_QEA* r = utilQEA.NextShape(nContext)) FillShape(r, nContext);
+}
+
+void qePcbParserMXE::ParseVia() {
+  if (!CheckTokenCount(vecToken.GetCount(), 6, 9)) return;
+  stVIA_QEA* r = utilQEA.NextVia();
+  if (r == nullptr) return;
+  r->strGeom = Text(1);
+  r->nX = Real(2);
+  r->nY = Real(3);
+  r->nStart = Int(4);
+  r->nEnd = Int(5);
+  r->nAngle = Real(6);
+  r->bMirror = Bool(7);
+  r->strGeom4Link = Text(8);
+}
+
+void qePcbParserMXE::ParseTear() {
+  if (!CheckTokenCount(vecToken.GetCount(), 4, 4)) return;
+  stTRACE_QEA* r = utilQEA.NextTear();
+  if (r == nullptr) return;
+  r->eLayer = ResolveLayer(vecToken.GetAt(1));
+  r->nWidth = 0;  // the exporter writes no teardrop width
+  r->nCntPoint = Int(3);
+  r->points.Allocate(r->nCntPoint);
+  utilQEA.SetPointList(8, &r->points);
+}
+
+void qePcbParserMXE::ParseTie() {
+  if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
+  stTIELEG_QEA* r = utilQEA.NextTie();
+  if (r == nullptr) return;
+  r->eLayer = ResolveLayer(vecToken.GetAt(1));
+  r->nWidth = Real(2);
+  r->nX1 = Real(3);
+  r->nY1 = Real(4);
+  r->nX2 = Real(5);
+  r->nY2 = Real(6);
+}
+
+void qePcbParserMXE::ParseLabel() {
+  if (!CheckTokenCount(vecToken.GetCount(), 15, 20)) return;
+  stLABEL_QEA* r = utilQEA.NextLabel(nContext);
+  if (r == nullptr) return;
+  r->strName = Text(1);
+  r->strValue = Text(2);
+  r->strFont = Text(3);
+  r->eLayer = ResolveLayer(vecToken.GetAt(4));
+  r->strLayer = Text(4);
+  r->nX = Real(5);
+  r->nY = Real(6);
+  r->nAngle = Real(7);
+  r->bMirror = Bool(8);
+  r->eSideHor = Word(mapSide, 9);
+  r->eSideVer = Word(mapSide, 10);
+  r->nCharWidth = Real(11);
+  r->nCharHeight = Real(12);
+  r->nLineWidth = Real(13);
+  r->nCharSpace = Real(14);
+  r->nLineSpace = Real(15);
+  r->bRightread = Bool(16);
+  r->bBold = Bool(17);
+  r->bItalic = Bool(18);
+  r->bUnderline = Bool(19);
+}
+
+void qePcbParserMXE::ParseVoid() {
+  if (!CheckTokenCount(vecToken.GetCount(), 2, 2)) return;
+  qeQeaPoints* points = utilQEA.StartVoid(nContext);
+  if (points == nullptr) return;
+  points->Allocate(Int(1));
+  utilQEA.SetPointList(nContext, points);
+}
+
+void qePcbParserMXE::ParsePoint() {
+  if (!CheckTokenCount(vecToken.GetCount(), 3, 4)) return;
+  qePoint* p = utilQEA.NextPoint(nContext);
+  if (p == nullptr) return;
+  p->x = Real(1);
+  p->y = Real(2);
+  p->r = Real(3);
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaSummary.h"
+#include "qea_support.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A reader attached to a board with a layer manager, fed single lines.
+struct LineReader {
+  qeTest::LayerServices services;
+  qePcbParserMXE reader{qeFile("/nowhere/lines.qea")};
+  LineReader() {
+    reader.SetBoardServices(&services);
+    // Attach without reading: the missing input raises after attaching.
+    try {
+      reader.Parse(qeTest::FakeBoard());
+    } catch (uint32_t) {
+    }
+  }
+  void Feed(std::initializer_list<const char*> lines) {
+    for (const char* l : lines) {
+      std::string s(l);
+      for (char& c : s)
+        if (c == '|') c = '\t';
+      reader.ReadLine(qeString(s.c_str()));
+    }
+  }
+  const qePcbTransUtilQEA& rec() const { return reader.GetRecords(); }
+};
+
+std::string Str(const qeString& s) { return static_cast<const char*>(s); }
+
+}  // namespace
+
+TEST(QeaReader, FixtureWithEveryRecordKind) {
+  qeTest::LayerServices services;
+  qeTest::MsgCapture capture;
+  int32_t stepsAfterParse = 0;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+    stepsAfterParse = reader.GetCurStep();
+    const qePcbTransUtilQEA& r = reader.GetRecords();
+
+    EXPECT_EQ(services.kind, 0x30000);  // eMXE
+    EXPECT_EQ(reader.GetBottomLayer(), 4);
+    ASSERT_EQ(r.layers.GetCount(), 4);
+    EXPECT_EQ(Str(r.layers.GetAt(1).strName), "GND");
+    EXPECT_EQ(r.layers.GetAt(1).eLayerType, 2u);
+    EXPECT_TRUE(r.layers.GetAt(1).bNegative);
+
+    EXPECT_EQ(r.padLibs.GetCount(), 5);
+    EXPECT_EQ(r.padLibs.GetAt(1).eSymbol, 0x1000000u);
+    EXPECT_DOUBLE_EQ(r.padLibs.GetAt(1).nCorner, 5);
+    const stPADLIB_QEA& custom = r.padLibs.GetAt(4);
+    EXPECT_EQ(custom.eSymbol, 0u);  // eCustom is no table word
+    EXPECT_DOUBLE_EQ(custom.nTieWidth, 8);
+    ASSERT_EQ(custom.shapes.GetCount(), 1);
+    EXPECT_EQ(custom.shapes.GetAt(0).points.GetCount(), 4);
+    ASSERT_EQ(custom.shapes.GetAt(0).voids.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(custom.shapes.GetAt(0).voids.GetAt(0).GetAt(2).y, 2);
+
+    ASSERT_EQ(r.holeLibs.GetCount(), 2);
+    EXPECT_EQ(r.holeLibs.GetAt(0).eDrill, 2u);
+    EXPECT_EQ(Str(r.holeLibs.GetAt(0).strFigure), "A");
+    EXPECT_EQ(r.holeLibs.GetAt(1).eSymbol, 0x400u);
+
+    ASSERT_EQ(r.stackLibs.GetCount(), 3);
+    const stSTACKLIB_QEA& via = r.stackLibs.GetAt(0);
+    EXPECT_EQ(Str(via.strHole), "D32");
+    EXPECT_TRUE(via.bVia);
+    EXPECT_EQ(via.eBtmFlip, 0u);
+    EXPECT_EQ(via.pads.GetAt(1).eLayer, 4094u);  // the last conductor number
+    const stSTACKLIB_QEA& th = r.stackLibs.GetAt(2);
+    EXPECT_EQ(Str(th.strGeomOrigin), "VIA24");
+    EXPECT_EQ(th.pads.GetAt(1).eLayer, 0u);
+    EXPECT_EQ(th.pads.GetAt(2).eLayer, 0x10006001u);
+
+    ASSERT_EQ(r.compLibs.GetCount(), 2);
+    EXPECT_EQ(r.compLibs.GetAt(0).ePackage, 0x20002u);  // class word
+    EXPECT_EQ(r.compLibs.GetAt(0).pins.GetCount(), 2);
+    EXPECT_EQ(r.compLibs.GetAt(1).ePackage, 0x1000000u);
+    EXPECT_EQ(r.compLibs.GetAt(1).shapes.GetAt(0).eLayer, 0x11000001u);
+
+    EXPECT_EQ(r.layout.eUnit, 0u);
+    EXPECT_EQ(r.layoutPins.GetCount(), 1);
+    EXPECT_EQ(r.layoutLabels.GetCount(), 1);
+    EXPECT_EQ(r.layoutLabels.GetAt(0).eSideHor, 1u);
+    EXPECT_EQ(r.layoutLabels.GetAt(0).eSideVer, 64u);
+    ASSERT_EQ(r.layoutShapes.GetCount(), 3);
+    EXPECT_EQ(r.layoutShapes.GetAt(1).eLayer, 0x10021002u);
+    EXPECT_EQ(r.layoutShapes.GetAt(2).eLayer, 0x10014003u);
+
+    ASSERT_EQ(r.comps.GetCount(), 2);
+    const stCOMP_QEA& r1 = r.comps.GetAt(0);
+    EXPECT_EQ(Str(r1.strRefDes), "R1");
+    EXPECT_TRUE(r1.bPlaced);
+    EXPECT_TRUE(r1.bFixed);
+    EXPECT_EQ(Str(r1.pins.GetAt(1).strNetName), "VCC");
+    ASSERT_EQ(r1.props.GetCount(), 4);
+    EXPECT_EQ(Str(r1.props.GetAt(3)), "0.125W");
+    EXPECT_TRUE(r.comps.GetAt(1).bMirror);
+    EXPECT_EQ(r.comps.GetAt(1).nLayer, 4);  // kept as written; binding maps it
+
+    ASSERT_EQ(r.nets.GetCount(), 2);
+    const stNET_QEA& gnd = r.nets.GetAt(0);
+    EXPECT_EQ(gnd.traces.GetCount(), 2);
+    EXPECT_DOUBLE_EQ(gnd.traces.GetAt(1).points.GetAt(1).r, 5);
+    ASSERT_EQ(gnd.fills.GetCount(), 2);
+    EXPECT_EQ(gnd.fills.GetAt(0).eShape, 2u);
+    EXPECT_EQ(gnd.fills.GetAt(1).voids.GetAt(0).GetCount(), 4);
+    EXPECT_EQ(gnd.vias.GetAt(0).nEnd, 4);
+    EXPECT_EQ(gnd.tears.GetAt(0).points.GetCount(), 3);
+    EXPECT_EQ(gnd.ties.GetCount(), 3);
+    EXPECT_EQ(Str(r.nets.GetAt(1).strNet), "VCC");
+  }
+  // Layers: the stack-up, the fabrication pairs and the layers the layer
+  // fields named.
+  EXPECT_EQ(services.Name(1), "TOP");
+  EXPECT_EQ(services.Name(4094), "BOTTOM");
+  EXPECT_EQ(services.Name(0x10002001), "Silk Screen Top");
+  EXPECT_EQ(services.Name(0x10002FFE), "Silk Screen Bottom");
+  EXPECT_EQ(services.Name(0x10006FFE), "Solder Mask Bottom");
+  EXPECT_EQ(services.Name(0x10001000), "Board Outline");
+  EXPECT_EQ(services.Name(0x10021002), "Trace Keepout2");
+  EXPECT_EQ(services.Name(0x10014003), "<none>");
+  EXPECT_EQ(services.Name(0x11000001), "Fab Notes");
+  EXPECT_EQ(services.unit, 0);
+  // Ten reading steps and eight binding steps; the pipeline ends at 25 of 25.
+  EXPECT_EQ(stepsAfterParse, 18);
+  EXPECT_TRUE(capture.Contains("Loading... 100%"));
+  EXPECT_TRUE(capture.Contains("Process End Parsing Board"));
+  EXPECT_FALSE(capture.Contains("Too Few Tokens"));
+  EXPECT_FALSE(capture.Contains("Too Many Tokens"));
+}
+
+TEST(QeaReader, FieldCountTable) {
+  struct Case {
+    const char* name;
+    const char* line;
+    bool error;    // too few: skipped
+    bool warning;  // too many: read, surplus ignored
+  } cases[] = {
+      {"padlib 10 fields", "PADLIB|\"P\"|eMil|eRegular|eCircle|0|0|10|10|0", false, false},
+      {"padlib 9 fields", "PADLIB|\"P\"|eMil|eRegular|eCircle|0|0|10|10", true, false},
+      {"padlib 13 fields", "PADLIB|\"P\"|eMil|eRegular|eCircle|0|0|10|10|0|1|2|3", false, true},
+      {"holelib 6", "HOLELIB|\"H\"|eMil|eCircle|ePlated|10", true, false},
+      {"stacklib 5", "STACKLIB|\"S\"|eMil|eSMD|0", false, false},
+      {"complib 10", "COMPLIB|\"C\"|eMil|eIC|0|0|0|0|0|0", true, false},
+      {"net 7", "NET|\"N\"|0|0|0|0|0", false, false},
+      {"net 8", "NET|\"N\"|0|0|0|0|0|0", false, true},
+      {"tie 8", "TIE|1|5|0|0|1|1|\"1\"", false, true},
+      {"point 2", "POINT|1", true, false},
+      {"layout 10", "LAYOUT|eMil|0|0|1|1|0|0|0|0", true, false},
+      {"end 1", "END", true, false},
+  };
+  for (const Case& c : cases) {
+    LineReader lr;
+    lr.Feed({"NET|\"N0\"|0|0|0|0|0"});  // a net to hang ties on
+    qeTest::MsgCapture capture;
+    lr.Feed({c.line});
+    EXPECT_EQ(capture.Contains("Too Few Tokens"), c.error) << c.name;
+    EXPECT_EQ(capture.Contains("Too Many Tokens"), c.warning) << c.name;
+  }
+
+  // What the accepted short and long forms store.
+  LineReader lr;
+  lr.Feed({"PADLIB|\"P\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "PADLIB|\"Q\"|eMil|eRegular|eCircle|0|0|10|10",
+           "LAYOUT|eMil|0|0|1|1|0|1|0|2|1",
+           "LABEL|\"N\"|\"V\"|\"F\"|1|0|0|0|F|eLeft|eUpper|1|2|3|4|7.5",
+           "COMP|\"U1\"|\"C\"|\"P\"|\"V\"|1|2|3|1|0|0|0",
+           "COMP|\"U2\"|\"C\"|\"P\"|\"V\"|1|2|3|1|0|0|0|T|T|T|T",
+           "NET|\"N\"|0|0|0|0|1",
+           "TIE|1|5|1|2|3|4|\"7\""});
+  const auto& r = lr.rec();
+  ASSERT_EQ(r.padLibs.GetCount(), 1);  // the nine-field PADLIB was skipped
+  EXPECT_DOUBLE_EQ(r.padLibs.GetAt(0).nCorner, 0);
+  EXPECT_EQ(r.padLibs.GetAt(0).shapes.GetCount(), 0);
+  const stLABEL_QEA& label = r.layoutLabels.GetAt(0);
+  EXPECT_DOUBLE_EQ(label.nLineSpace, 7.5);
+  EXPECT_FALSE(label.bRightread || label.bBold || label.bItalic || label.bUnderline);
+  EXPECT_FALSE(r.comps.GetAt(0).bPlaced || r.comps.GetAt(0).bMirror || r.comps.GetAt(0).bEdited ||
+               r.comps.GetAt(0).bFixed);
+  EXPECT_TRUE(r.comps.GetAt(1).bPlaced && r.comps.GetAt(1).bMirror && r.comps.GetAt(1).bEdited &&
+              r.comps.GetAt(1).bFixed);
+  const stTIELEG_QEA& tie = r.nets.GetAt(0).ties.GetAt(0);
+  EXPECT_DOUBLE_EQ(tie.nY2, 4);
+  EXPECT_EQ(Str(tie.strPinNum), "");
+}
+
+TEST(QeaReader, PropPairs) {
+  LineReader lr;
+  lr.Feed({"PROP|K|V"});  // no component yet: dropped
+  lr.Feed({"LAYOUT|eMil|0|0|1|1|0|0|0|1|0", "COMP|\"U1\"|\"C\"|\"P\"|\"V\"|0|0|0|1|0|0|0"});
+  lr.Feed({"PROP|K1|V1|K2|V2"});
+  EXPECT_EQ(lr.rec().comps.GetAt(0).props.GetCount(), 4);
+  qeTest::MsgCapture capture;
+  lr.Feed({"PROP|K1|V1|K2"});
+  EXPECT_TRUE(capture.Contains("Too Many Tokens"));
+  EXPECT_EQ(lr.rec().comps.GetAt(0).props.GetCount(), 3);
+}
+
+TEST(QeaReader, LayerResolution) {
+  LineReader lr;
+  lr.Feed({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|eConductor",
+           "LAYER|3|\"B\"|\"\"|0|eConductor", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP"});
+  struct Case {
+    const char* field;
+    uint32_t id;
+  } cases[] = {
+      {"eSilk_Top", 0x10002001}, {"eSilk_Btm", 0x10002FFE},      {"eKeepoutTrace_2", 0x10021002},
+      {"eKeepoutPlane_3", 0x10014003}, {"eBoardOutline", 0x10001000}, {"eTop", 1},
+      {"eInner", 4095},          {"eAll", 0},                    {"eSheetOutline", 0},
+      {"4", 4094},               {"0", 0},                       {"2", 2},
+      {"eSolder_4", 0x10006FFE}, {"eKeepoutVia_2", 0x10015002},  {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lr.reader.ResolveLayer(qeString(c.field)), c.id) << c.field;
+  EXPECT_EQ(lr.services.Name(0x10002001), "Silk Screen Top");
+  EXPECT_EQ(lr.services.Name(0x10002FFE), "Silk Screen Bottom");
+  EXPECT_EQ(lr.services.Name(0x10021002), "Trace Keepout2");
+  EXPECT_EQ(lr.services.Name(0x10015002), "Via Keepout2");
+  EXPECT_EQ(lr.services.Name(0x10014003), "<none>");
+  EXPECT_EQ(lr.services.Name(0x10001000), "Board Outline");
+
+  // Quoted names: numbered by the quoted fields met so far; a name found
+  // again among the user layers is reused; a class layer's name is not.
+  EXPECT_EQ(lr.reader.ResolveLayer(qeString("\"Doc\"")), 0x11000001u);
+  EXPECT_EQ(lr.reader.ResolveLayer(qeString("\"Doc\"")), 0x11000001u);
+  EXPECT_EQ(lr.reader.ResolveLayer(qeString("\"Board Outline\"")), 0x11000003u);
+  EXPECT_EQ(lr.reader.ResolveLayer(qeString("\"X\"")), 0x11000004u);
+  EXPECT_EQ(lr.reader.ResolveLayer(qeString("\"Fab\"")), 0x11000005u);
+  EXPECT_EQ(lr.services.Name(0x11000005), "Fab");
+  EXPECT_EQ(lr.services.Name(0x11000003), "Board Outline");
+}
+
+TEST(QeaReader, VersionGate) {
+  struct Case {
+    const char* line;
+    bool raises;
+  } cases[] = {
+      {"#|Version|:|20180628", true},  {"#|Version|:|20180629", false}, {"#|Version|:|20180803", false},
+      {"#|Version|:", true},           {"#|Version|:|", true},          {"#", false},
+      {"#|free text", false},
+  };
+  for (const Case& c : cases) {
+    LineReader lr;
+    bool raised = false;
+    uint32_t code = 0;
+    qeTest::MsgCapture capture;
+    try {
+      lr.Feed({c.line});
+    } catch (uint32_t thrown) {
+      raised = true;
+      code = thrown;
+    }
+    EXPECT_EQ(raised, c.raises) << c.line;
+    if (c.raises) {
+      EXPECT_EQ(code, 0x30u);
+      EXPECT_TRUE(capture.Contains("lines.qea is too old")) << c.line;
+    }
+  }
+}
+
+TEST(QeaReader, ContextsAndSurplusRecords) {
+  LineReader lr;
+  lr.Feed({"PAD|\"P\"|1"});  // no padstack yet: dropped
+  lr.Feed({"LAYOUT|eMil|0|0|1|1|0|0|1|0|1",
+           "NET|\"N\"|2|0|0|0|0",
+           "TRACE|1|5|1", "POINT|0|0", "END|TRACE",
+           "TRACE|1|5|1", "POINT|1|1", "END|TRACE",
+           "TRACE|1|5|2", "POINT|2|2", "POINT|3|3", "POINT|4|4", "END|TRACE",  // one point too many
+           "END|NET",
+           "SHAPE|1|0|eStatic|T|1|0", "POINT|5|5",
+           "VOID|1", "POINT|6|6", "END|VOID", "VOID|2", "POINT|7|7", "POINT|8|8", "END|VOID",
+           "END|SHAPE", "POINT|9|9"});  // still goes into the last void
+  const auto& r = lr.rec();
+  const stNET_QEA& net = r.nets.GetAt(0);
+  ASSERT_EQ(net.traces.GetCount(), 3);
+  EXPECT_EQ(net.traces.GetAt(2).points.GetCount(), 3);
+  const stSHAPE_QEA& shape = r.layoutShapes.GetAt(0);
+  EXPECT_EQ(shape.points.GetCount(), 1);
+  ASSERT_EQ(shape.voids.GetCount(), 2);
+  EXPECT_EQ(shape.voids.GetAt(1).GetCount(), 3);
+  EXPECT_DOUBLE_EQ(shape.voids.GetAt(1).GetAt(2).x, 9);
+
+  qePcbTransUtilQEA set;
+  EXPECT_EQ(set.NextPad(), nullptr);
+  EXPECT_EQ(set.NextShape(5), nullptr);
+  EXPECT_EQ(set.NextShape(6), nullptr);
+  EXPECT_EQ(set.NextTrace(), nullptr);
+  EXPECT_EQ(set.NextPoint(3), nullptr);
+  EXPECT_EQ(set.StartVoid(3), nullptr);
+}
+
+TEST(QeaReader, FieldConversions) {
+  LineReader lr;
+  lr.Feed({"HOLELIB|\"\"\"H\"\"|eWhatever|eCircle|eNPlated| 1.5e1|abc|-2x|"});
+  const stHOLELIB_QEA& h = lr.rec().holeLibs.GetAt(0);
+  EXPECT_EQ(Str(h.strGeom), "H");
+  EXPECT_EQ(h.eUnit, 0u);
+  EXPECT_DOUBLE_EQ(h.nWidth, 15);
+  EXPECT_DOUBLE_EQ(h.nHeight, 0);
+  EXPECT_DOUBLE_EQ(h.nTolPos, -2);
+  EXPECT_DOUBLE_EQ(h.nTolNeg, 0);
+}
+
+TEST(QeaReader, MissingUnreadableOrEmptyInputIsAnError) {
+  const fs::path dir = fs::temp_directory_path() / ("qe_qea_in_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path empty = dir / "empty.qea";
+  std::ofstream(empty).close();
+  const fs::path blank = dir / "blank.qea";
+  std::ofstream(blank) << "\r\n\r\n";
+  const fs::path folder = dir / "folder.qea";  // exists, cannot be read as a file
+  fs::create_directories(folder);
+  struct Case {
+    std::string path;
+    const char* fragment;
+  } cases[] = {
+      {(dir / "missing.qea").string(), "does not exist"},
+      {empty.string(), "Invalid or unsupported data format"},
+      {blank.string(), "Invalid or unsupported data format"},
+      {folder.string(), "not accessible"},
+  };
+  for (const Case& c : cases) {
+    qeTest::LayerServices services;
+    qeTest::MsgCapture capture;
+    bool raised = false;
+    {
+      qePcbParserMXE reader(qeFile(c.path.c_str()));
+      reader.SetBoardServices(&services);
+      try {
+        reader.Parse(qeTest::FakeBoard());
+      } catch (uint32_t code) {
+        raised = true;
+        EXPECT_EQ(code & 0xFF0000u, 0x10000u) << c.path;
+      }
+    }
+    EXPECT_TRUE(raised) << c.path;
+    EXPECT_TRUE(capture.Contains(c.fragment)) << c.path;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(QeaReader, UppercasePcbExtensionIsReadAsQea) {
+  const fs::path dir = fs::temp_directory_path() / ("qe_qea_pcb_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "design.PCB";
+  fs::copy_file(qeTest::DataPath("board.qea"), file, fs::copy_options::overwrite_existing);
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(file.c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+    EXPECT_EQ(reader.GetRecords().comps.GetCount(), 2);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(QeaReader, SummaryOfTheFixture) {
+  qeTest::LayerServices services;
+  qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+  reader.SetBoardServices(&services);
+  reader.Parse(qeTest::FakeBoard());
+  EXPECT_EQ(qeFormatQeaSummary(qeSummariseQea(reader.GetRecords())),
+            "layers: 4\npads: 5\nholes: 2\npadstacks: 3\ncells: 2\nboard pins: 1\nboard texts: 1\n"
+            "board shapes: 3\ncomponents: 2\ncomponent pins: 4\nnets: 2\ntraces: 2\nsegments: 1\n"
+            "arcs: 1\nfills: 2\nvias: 1\nteardrops: 1\ntie legs: 3\nbounds: 0 0 2000 1000\n");
+}
