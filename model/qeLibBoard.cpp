@@ -14,6 +14,9 @@
 #include "model/qeNetTie.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbLayer.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
 #include "model/qeTypedObject.h"
 
 namespace qeLibrary {
@@ -50,7 +53,7 @@ qeMgrNet* qeGetBoardNets(const qeCadPcb* board) {
   return libBoard != nullptr ? libBoard->GetNetManager() : nullptr;
 }
 
-qeLibBoard::qeLibBoard() : qeLibComp(nullptr, QE_TYPE_LIBBOARD) {}
+qeLibBoard::qeLibBoard() : qeLibComp(nullptr, QE_TYPE_LIBBOARD) { m_selection.SetBoard(this); }
 
 qeLibBoard::~qeLibBoard() { qeLibBoard::Reset(); }
 
@@ -120,6 +123,10 @@ void qeLibBoard::XStopWorker() {
 
 void qeLibBoard::Reset() {
   XStopWorker();
+  // The lists must not outlive the children they hold; the flags of what
+  // stays (the design nets) are left alone.
+  const qeContainerVector<qeObjCad*> none;
+  m_selection.RebuildFromFlags(&none);
   // Points first: they clear what the children keep of them while the
   // children still exist.
   m_connections.Reset();
@@ -184,6 +191,33 @@ void qeLibBoard::Link(qeCadPcb* board) {
     RegisterChild(child);
     child->Link(board);
   }
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t flags = child->GetFlags();
+    for (int mode : {1, 2, 4, 8})
+      if ((flags & static_cast<uint32_t>(mode)) != 0) m_selection.SetObjectMode(child, true, mode);
+  }
+  if (m_pNets != nullptr) {
+    const auto& nets = m_pNets->GetNets();
+    for (int32_t i = 0; i < nets.GetCount(); ++i) {
+      qeCadNet* net = nets.GetAt(i);
+      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+        m_selection.SetObjectMode(net, true, 2);
+    }
+  }
+}
+
+void qeLibBoard::XUnselect(qeCadPcb* object) {
+  m_selection.RemoveObject(object);
+  if (object->GetTypeCode() != QE_TYPE_PCBREVIEW) return;
+  const auto* review = static_cast<const qePcbReview*>(object);
+  for (int32_t i = 0; i < review->GetMarkupShapes().GetCount(); ++i)
+    if (review->GetMarkupShapes().GetAt(i) != nullptr)
+      m_selection.RemoveObject(review->GetMarkupShapes().GetAt(i));
+  for (int32_t i = 0; i < review->GetMarkupDims().GetCount(); ++i)
+    if (review->GetMarkupDims().GetAt(i) != nullptr)
+      m_selection.RemoveObject(review->GetMarkupDims().GetAt(i));
 }
 
 bool qeLibBoard::AddChild(qeCadPcb* object) {
@@ -209,6 +243,7 @@ bool qeLibBoard::RemoveChild(qeCadPcb* object) {
   // Only children are the board's to delete.
   if (index < 0) return false;
   children.RemoveAt(index);
+  XUnselect(object);
   XForgetVia(object);
   m_connections.ForgetObject(object);
   delete object;
@@ -223,6 +258,7 @@ bool qeLibBoard::RemoveChildAt(qeCadPcb* object, int32_t index) {
       children.GetAt(index) != object)
     return false;
   children.GetAt(index) = nullptr;
+  XUnselect(object);
   XForgetVia(object);
   m_connections.ForgetObject(object);
   delete object;
@@ -506,6 +542,7 @@ void qeLibBoard::RemoveLayerObjects(int32_t layerId) {
 bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
   if (layer == nullptr || m_pLayers == nullptr) return false;
   m_followEdits = false;
+  for (int mode : {8, 2, 4, 1, 16, 128, 32}) m_selection.ClearMode(mode);
   const int32_t d = layer->GetLayer();
   RemoveLayerObjects(d);
   m_pLayers->RemoveLayer(layer);

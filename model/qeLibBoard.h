@@ -16,6 +16,7 @@
 #include "model/qeContainerQuad.h"
 #include "model/qeLibComp.h"
 #include "model/qeMgrConnection.h"
+#include "model/qeMgrObjCad.h"
 #include "platform/thread.h"
 
 namespace qeLibrary {
@@ -59,7 +60,8 @@ class qeLibBoard : public qeLibComp {
   // is asked to stop and joined before anything it may use goes away.
   void Reset() override;
   // With a board that has a layer manager: links the layers, registers and
-  // links every child.
+  // links every child, and rebuilds the selection lists from the children's
+  // flags and the highlighted nets.
   void Link(qeCadPcb* board) override;
   // Adds through the library component; rebuilds the quadtree when
   // following edits.
@@ -86,6 +88,8 @@ class qeLibBoard : public qeLibComp {
   qeMgrNet* GetNetManager() const { return m_pNets; }
   void SetNetManager(qeMgrNet* nets) { m_pNets = nets; }
   qeMgrNetConn& GetConnectionManager() { return m_connections; }
+  // The design's selection and highlight lists; its board is this board.
+  qeMgrObjCad& GetSelectionManager() { return m_selection; }
 
   int GetConductorLayerCount() const;
   qePcbLayer* FindLayer(int32_t layerId) const;
@@ -165,6 +169,8 @@ class qeLibBoard : public qeLibComp {
   qeContainerVector<qeCadPcb*>& XChildren();
   // Takes a removed via out of the via-name map so no lookup finds it.
   void XForgetVia(qeCadPcb* object);
+  // Takes the object (and a review's markup) out of the selection lists.
+  void XUnselect(qeCadPcb* object);
   void XStopWorker();
   void XMoveLayer(int32_t from, int32_t to);
 
@@ -173,6 +179,7 @@ class qeLibBoard : public qeLibComp {
   qeMgrLayer* m_pLayers = nullptr;
   std::unique_ptr<qeMgrLayer> m_ownedLayers;
   qeMgrNet* m_pNets = nullptr;
+  qeMgrObjCad m_selection;
   qeMgrNetConn m_connections;
   uint8_t m_flag1 = 0;
   uint8_t m_flag2 = 1;

@@ -130,13 +130,16 @@ TEST_F(Board, FindOrAddViaWithinTheTolerance) {
 
 TEST_F(Board, RemoveChildTouchesOnlyChildren) {
   qeNetSeg* child = Segment(1);
+  board_.GetSelectionManager().SetObjectMode(child, true, 1);
   qeNetSeg stranger;  // deleting this would crash the test
   EXPECT_FALSE(board_.RemoveChild(&stranger));
   EXPECT_FALSE(board_.RemoveChildAt(&stranger, 0));
   EXPECT_EQ(board_.GetChildren().GetCount(), 1);
   EXPECT_FALSE(board_.RemoveChild(nullptr));
+  EXPECT_EQ(board_.GetSelectionManager().GetList(1)->GetCount(), 1);
   EXPECT_TRUE(board_.RemoveChild(child));
   EXPECT_EQ(board_.GetChildren().GetCount(), 0);
+  EXPECT_EQ(board_.GetSelectionManager().GetList(1)->GetCount(), 0);
 }
 
 TEST_F(Board, ResetStopsARunningWorkerAndJoinsIt) {
