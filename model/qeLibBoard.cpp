@@ -84,6 +84,13 @@ void qeLibBoard::Write(qeArchive& archive) const {
 }
 
 void qeLibBoard::Read(qeArchive& archive) {
+  // The children are about to be replaced: nothing may keep pointing at
+  // them.
+  XStopWorker();
+  m_connections.Reset();
+  const qeContainerVector<qeObjCad*> none;
+  m_selection.RebuildFromFlags(&none);
+  m_quadTree.RemoveAll();
   qeLibComp::Read(archive);
   if (archive.HasFailed()) return;
   uint32_t hasLayers = 0;

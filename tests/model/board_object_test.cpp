@@ -128,6 +128,53 @@ TEST_F(Board, FindOrAddViaWithinTheTolerance) {
   EXPECT_EQ(board_.GetChildren().GetCount(), 3);
 }
 
+TEST_F(Board, NetQueriesThroughComponentPins) {
+  Layers({1, 4094});
+  qeLibStack* stack = Stack("V");
+  auto* footprint = new qeLibComp();
+  footprint->SetName("so8");
+  library_.AddComp(footprint);
+  auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(0, 0, 0, false, false));
+  comp->SetRefDes("U1");
+  comp->SetPlaced(true);
+  auto* pin = new qeInstPin();
+  pin->SetPinNumber("3");
+  pin->SetNetName("CLK");
+  comp->AddPin(pin);
+  board_.AddChild(comp);
+  board_.FindOrAddVia("CLK", stack, 0, 5, 5);
+
+  qeMgrNet nets;
+  auto* clk = new qeCadNet();
+  clk->SetNetName("CLK");
+  nets.AddNet(clk);
+  board_.SetNetManager(&nets);
+  qeContainerMap<qeString, qeString> keys;
+  keys.SetAt("U1.2", "U1.2");
+  EXPECT_EQ(board_.FindNetByPinKeys(keys), nullptr);
+  keys.SetAt("U1.3", "U1.3");
+  EXPECT_EQ(board_.FindNetByPinKeys(keys), clk);
+
+  qeNetIndex<qeInstVia> byNet;
+  board_.CollectPinsAndViasByNet(byNet);
+  ASSERT_NE(byNet.Lookup("CLK"), nullptr);
+  EXPECT_EQ(byNet.Lookup("CLK")->GetCount(), 2);
+  delete byNet.Lookup("CLK");
+
+  // A part is made once per library component, under its name.
+  qeMgrPart parts;
+  board_.SetPartManager(&parts);
+  board_.AddPartForLibComp(footprint);  // an empty footprint makes none
+  EXPECT_EQ(parts.GetParts().GetCount(), 0);
+  footprint->AddChild(new qeInstPin());
+  board_.AddPartForLibComp(footprint);
+  board_.AddPartForLibComp(footprint);
+  ASSERT_EQ(parts.GetParts().GetCount(), 1);
+  EXPECT_NE(parts.FindPart("SO8"), nullptr);
+  board_.SetNetManager(nullptr);
+  board_.SetPartManager(nullptr);
+}
+
 TEST_F(Board, RemoveChildTouchesOnlyChildren) {
   qeNetSeg* child = Segment(1);
   board_.GetSelectionManager().SetObjectMode(child, true, 1);
