@@ -29,6 +29,8 @@ namespace qeLibrary {
 
 class qePcbLayer;
 class qeXpeditionServer;
+class qeInstPin;
+class qePcbShape;
 class qeNetFill;
 class qeNetShape;
 class qeNetTie;
@@ -128,6 +130,12 @@ class qePcbParserMXE : public qePcbParser {
   void BindPad(const stPADLIB_QEA& record);
   void BindHole(const stHOLELIB_QEA& record);
   void BindStack(const stSTACKLIB_QEA& record);
+  void BindCompLib(const stCOMPLIB_QEA& record);
+  void BindBoard();
+  void BindComponents();
+  void BindVia(const stVIA_QEA& record, const qeString& net);
+  qeInstPin* MakePin(const stPIN_QEA& record) const;
+  qePcbShape* MakeShape(const stSHAPE_QEA& record) const;
   void BindNets();
   void BindTrace(const stTRACE_QEA& record, const qeString& net);
   void BindFill(const stSHAPE_QEA& record, const qeString& net);

@@ -5,7 +5,10 @@
 
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaPadOutline.h"
+#include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
@@ -234,4 +237,47 @@ TEST(QeaBind, TieGroupingAndUnboundLegs) {
       EXPECT_EQ(r.level, QE_REPORT_TRANSCRIPT);
     }
   EXPECT_EQ(unbound, 2);
+}
+
+TEST(QeaBind, ComponentsCellsAndVias) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const qeLibComp* cell = services.library.FindComp(qeString("R0805"));
+  ASSERT_NE(cell, nullptr);
+  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_EQ(Str(comps[0]->GetRefDes()), "R1");
+  EXPECT_DOUBLE_EQ(comps[0]->GetAngle(), 90);
+  EXPECT_EQ(Str(comps[0]->GetAttribute(qeString("Power"))), "0.125W");
+  ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
+  EXPECT_EQ(Str(comps[0]->GetPins().GetAt(1)->GetQualifiedName()), "R1.2");
+  // Mirrored on the bottom: 270 + 180 folds to 90; layer 4 is the bottom.
+  EXPECT_DOUBLE_EQ(comps[1]->GetAngle(), 90);
+  EXPECT_EQ(comps[1]->GetLayer(), 4094);
+  EXPECT_DOUBLE_EQ(comps[1]->GetPins().GetAt(0)->GetAngle(), 270);
+
+  const auto vias = services.Children<qeInstVia>(QE_TYPE_INSTVIA);
+  ASSERT_EQ(vias.size(), 1u);
+  EXPECT_EQ(Str(vias[0]->GetNetName()), "GND");
+  const qeLibStack* stack = services.library.FindStack(qeString("VIA24"));
+  EXPECT_EQ(stack->GetBuildups().GetCount(), 1);  // (1, 4094) was there already
+  EXPECT_EQ(stack->GetKindFlags() & 0xFFFF, 0u);
+  EXPECT_EQ(services.Children<qeInstPin>(QE_TYPE_INSTPIN).size(), 1u);  // the mounting hole
+}
+
+TEST(QeaBind, BlindViaSpan) {
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|1|0|1|0", "PADLIB|\"A\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "STACKLIB|\"V\"|eMil|eVia|1|T", "PAD|\"A\"|1", "END|STACKLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|0|1", "NET|\"N\"|0|0|1|0|0", "VIA|\"V\"|5|5|2|4", "END|NET"});
+  const qeLibStack* stack = b.lib().FindStack(qeString("V"));
+  ASSERT_EQ(stack->GetBuildups().GetCount(), 2);
+  EXPECT_EQ(stack->GetBuildups().GetAt(1).first, 2);
+  EXPECT_EQ(stack->GetBuildups().GetAt(1).last, 4094);
+  EXPECT_EQ(stack->GetKindFlags(), 0x1020002u);
 }
