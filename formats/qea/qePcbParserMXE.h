@@ -31,6 +31,8 @@ class qePcbLayer;
 class qeXpeditionServer;
 class qeInstPin;
 class qePcbShape;
+class qePcbLabel;
+struct stLABEL_QEA;
 class qeNetFill;
 class qeNetShape;
 class qeNetTie;
@@ -136,6 +138,8 @@ class qePcbParserMXE : public qePcbParser {
   void BindVia(const stVIA_QEA& record, const qeString& net);
   qeInstPin* MakePin(const stPIN_QEA& record) const;
   qePcbShape* MakeShape(const stSHAPE_QEA& record) const;
+  // Texts: "RefDes" kind 2, "PartNumber" kind 4, others `otherKind`.
+  qePcbLabel* MakeLabel(const stLABEL_QEA& record, int32_t otherKind) const;
   void BindNets();
   void BindTrace(const stTRACE_QEA& record, const qeString& net);
   void BindFill(const stSHAPE_QEA& record, const qeString& net);

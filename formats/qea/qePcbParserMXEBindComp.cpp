@@ -8,6 +8,7 @@
 #include "model/qeLibComp.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 
 namespace qeLibrary {
@@ -67,6 +68,27 @@ qePcbShape* qePcbParserMXE::MakeShape(const stSHAPE_QEA& r) const {
   return shape;
 }
 
+qePcbLabel* qePcbParserMXE::MakeLabel(const stLABEL_QEA& r, int32_t otherKind) const {
+  auto* label = new qePcbLabel();
+  label->SetLabelKind(r.strName == "RefDes" ? 2 : r.strName == "PartNumber" ? 4 : otherKind);
+  static_cast<qeString&>(*label) = r.strValue;
+  label->name = r.strName;
+  label->fontName = r.strFont;
+  label->position = qePoint(r.nX, r.nY);
+  label->angle = r.nAngle;
+  label->mirror = r.bMirror ? 1 : 0;
+  label->hJustify = static_cast<int32_t>(r.eSideHor);
+  label->vJustify = static_cast<int32_t>(r.eSideVer);
+  label->charWidth = r.nCharWidth;
+  label->charHeight = r.nCharHeight;
+  label->strokeWidth = r.nLineWidth;
+  label->spacing = r.nCharSpace;
+  label->BuildStrokes(nullptr);
+  label->SetLayer(static_cast<int32_t>(r.eLayer));
+  label->XUpdateBoundBox();
+  return label;
+}
+
 void qePcbParserMXE::BindCompLib(const stCOMPLIB_QEA& r) {
   if (r.strGeom.GetLength() == 0) return;
   auto* cell = new qeLibComp();
@@ -79,6 +101,7 @@ void qePcbParserMXE::BindCompLib(const stCOMPLIB_QEA& r) {
     cell->SetPackageClass(static_cast<int32_t>(r.ePackage));
   for (int32_t i = 0; i < r.pins.GetCount(); ++i)
     if (qeInstPin* pin = MakePin(r.pins.GetAt(i))) cell->AddChild(pin);
+  for (int32_t i = 0; i < r.labels.GetCount(); ++i) cell->AddChild(MakeLabel(r.labels.GetAt(i), 9));
   for (int32_t i = 0; i < r.shapes.GetCount(); ++i) cell->AddChild(MakeShape(r.shapes.GetAt(i)));
   cell->XUpdateBoundBox();
   if (!pMgrPcbLib->AddComp(cell)) delete cell;
@@ -86,6 +109,8 @@ void qePcbParserMXE::BindCompLib(const stCOMPLIB_QEA& r) {
 
 void qePcbParserMXE::BindBoard() {
   qeBoardServices& board = *GetBoardServices();
+  for (int32_t i = 0; i < utilQEA.layoutLabels.GetCount(); ++i)
+    board.AddChild(pBoard, MakeLabel(utilQEA.layoutLabels.GetAt(i), 1));
   for (int32_t i = 0; i < utilQEA.layoutShapes.GetCount(); ++i)
     board.AddChild(pBoard, MakeShape(utilQEA.layoutShapes.GetAt(i)));
   for (int32_t i = 0; i < utilQEA.layoutPins.GetCount(); ++i)
@@ -128,6 +153,11 @@ void qePcbParserMXE::BindComponents() {
       pin->SetQualifiedName(full);
       pin->SetOwner(comp);
       comp->AddPin(pin);
+    }
+    for (int32_t k = 0; k < r.labels.GetCount(); ++k) {
+      qePcbLabel* label = MakeLabel(r.labels.GetAt(k), 9);
+      label->SetOwner(comp);
+      comp->AddLabel(label);
     }
     for (int32_t k = 0; k + 1 < r.props.GetCount(); k += 2)
       comp->GetAttributes().SetAttribute(r.props.GetAt(k), r.props.GetAt(k + 1));

@@ -13,6 +13,7 @@
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qeTypeCodes.h"
@@ -280,4 +281,22 @@ TEST(QeaBind, BlindViaSpan) {
   EXPECT_EQ(stack->GetBuildups().GetAt(1).first, 2);
   EXPECT_EQ(stack->GetBuildups().GetAt(1).last, 4094);
   EXPECT_EQ(stack->GetKindFlags(), 0x1020002u);
+}
+
+TEST(QeaBind, Texts) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const auto texts = services.Children<qePcbLabel>(QE_TYPE_PCBLABEL);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->GetLabelKind(), 1);
+  EXPECT_EQ(Str(*texts[0]), "TEST BOARD");
+  EXPECT_EQ(texts[0]->GetLayer(), 0x10002FFE);
+  EXPECT_EQ(texts[0]->hJustify, 1);
+  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps[0]->GetLabels().GetCount(), 1);
+  EXPECT_EQ(static_cast<const qePcbLabel*>(comps[0]->GetLabels().GetAt(0))->GetLabelKind(), 2);
 }
