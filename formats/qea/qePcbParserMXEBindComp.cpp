@@ -3,6 +3,9 @@
 // by name in the board's library manager.
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaPadOutline.h"
+#include "geometry/qeTransform.h"
+#include "geometry/qeUnits.h"
+#include "model/qeInstPad.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
@@ -107,6 +110,73 @@ void qePcbParserMXE::BindCompLib(const stCOMPLIB_QEA& r) {
   if (!pMgrPcbLib->AddComp(cell)) delete cell;
 }
 
+qeString qePcbParserMXE::InnerStackName(const qeString& stack, int32_t layer) {
+  qeString name;
+  name.Format("%s_L%d", static_cast<const char*>(stack), layer);
+  if (pMgrPcbLib->FindStack(name) == nullptr) {
+    if (const qeLibStack* base = pMgrPcbLib->FindStack(stack)) {
+      qeLibStack* copy = base->Clone();
+      copy->SetName(name);
+      if (!pMgrPcbLib->AddStack(copy)) delete copy;
+    }
+  }
+  return name;
+}
+
+qeLibComp* qePcbParserMXE::MakeEditedCompLib(const stCOMP_QEA& r, const qeLibComp& base, int32_t layer) {
+  qeString name;
+  if (IsInnerLayer(layer)) {
+    // One cell per cell name and inner layer.
+    name.Format("%s_L%d", static_cast<const char*>(r.strGeom), layer);
+    if (qeLibComp* found = pMgrPcbLib->FindComp(name)) return found;
+  } else {
+    const int32_t k = ++mapEditCount[std::string(static_cast<const char*>(r.strGeom))];
+    name.Format("%s_Edit%d", static_cast<const char*>(r.strGeom), k);
+  }
+  auto* cell = new qeLibComp();
+  cell->SetDesignKind(QE_KIND_XPEDITION);
+  cell->SetName(name);
+  cell->SetUnit(base.GetUnit());
+  cell->SetKind(base.GetKind());
+  if (base.GetKind() == 0) cell->SetPackageClass(base.GetPackageClass());
+
+  // Board coordinates into the cell's own: translate, rotate back, scale.
+  const double f = qeGetUnitFactor(static_cast<int32_t>(utilQEA.layout.eUnit), base.GetUnit());
+  qeTransform t;
+  t.Scale(f, r.bMirror ? -f : f);
+  t.Rotate(-r.nAngle);
+  t.Translate(-r.nX, -r.nY);
+  for (int32_t i = 0; i < r.pins.GetCount(); ++i) {
+    stPIN_QEA pin = r.pins.GetAt(i);
+    if (IsInnerLayer(layer)) pin.strGeom4Link = InnerStackName(pin.strGeom, layer);
+    if (qeInstPin* made = MakePin(pin)) cell->AddChild(made);
+  }
+  for (int32_t i = 0; i < r.labels.GetCount(); ++i) cell->AddChild(MakeLabel(r.labels.GetAt(i), 9));
+  for (int32_t i = 0; i < r.shapes.GetCount(); ++i) cell->AddChild(MakeShape(r.shapes.GetAt(i)));
+  cell->Transform(t);
+  for (int32_t i = 0; i < cell->GetChildren().GetCount(); ++i) {
+    qeCadPcb* child = cell->GetChildren().GetAt(i);
+    if (child == nullptr) continue;
+    if (r.bMirror) {
+      if (child->GetTypeCode() == QE_TYPE_INSTPIN) {
+        auto* pin = static_cast<qeInstPin*>(child);
+        pin->SetMirror(!pin->IsMirrored());
+      } else if (child->GetLayer() > 4095) {
+        // Fabrication layers swap sides with the component.
+        const int32_t n = child->GetLayer() & 0xFFF;
+        if (n == 1 || n == 4094) child->SetLayer((child->GetLayer() & ~0xFFF) | (n == 1 ? 4094 : 1));
+      }
+    }
+    child->XUpdateBoundBox();
+  }
+  cell->XUpdateBoundBox();
+  if (!pMgrPcbLib->AddComp(cell)) {
+    delete cell;
+    return nullptr;
+  }
+  return cell;
+}
+
 void qePcbParserMXE::BindBoard() {
   qeBoardServices& board = *GetBoardServices();
   for (int32_t i = 0; i < utilQEA.layoutLabels.GetCount(); ++i)
@@ -127,10 +197,17 @@ void qePcbParserMXE::BindComponents() {
     bool edited = r.bEdited || IsInnerLayer(layer);
     for (int32_t k = 0; k < r.pins.GetCount(); ++k)
       if (r.pins.GetAt(k).strGeom4Link.GetLength() > 0) edited = true;
+    qeString link = r.strGeom;
+    if (edited) {
+      // An edited component (or one on an inner layer) gets a cell of its own.
+      cell = MakeEditedCompLib(r, *cell, layer);
+      if (cell == nullptr) continue;
+      link = cell->GetName();
+    }
     auto* comp = new qeInstComp();
     comp->SetLibItem(cell);
     comp->SetGeometryName(r.strGeom);
-    comp->SetLinkName(r.strGeom);
+    comp->SetLinkName(link);
     comp->SetRefDes(r.strRefDes);
     comp->SetPartName(r.strPart);
     comp->SetValue(r.strValue);
@@ -143,11 +220,29 @@ void qePcbParserMXE::BindComponents() {
     comp->SetAngle(qeQeaComponentAngle(r.nAngle, r.bMirror));
     comp->SetFixed(r.bFixed);
     for (int32_t k = 0; k < r.pins.GetCount(); ++k) {
-      const stPIN_QEA& p = r.pins.GetAt(k);
+      stPIN_QEA p = r.pins.GetAt(k);
+      if (IsInnerLayer(layer)) p.strGeom4Link = InnerStackName(p.strGeom, layer);
       qeInstPin* pin = MakePin(p);
       if (pin == nullptr) continue;
       if (r.bMirror) pin->SetAngle(pin->GetAngle() + 180);
-      if (pin->GetSpanIndex() != 0) pin->SetSpanIndex(pin->IsMirrored() ? 2 : 1);
+      auto* stack = static_cast<qeLibStack*>(pin->GetLibItem());
+      if (IsInnerLayer(layer)) {
+        // The pin sits on the inner layer only: its span, and an inner pad
+        // copied from the mounting side when the padstack has none.
+        const int32_t entry = r.bMirror ? stack->SetMirroredSpan(layer, layer) : stack->SetPinSpan(layer, layer);
+        pin->SetSpanIndex(entry);
+        if (stack->GetPad(4095) == nullptr) {
+          const qeInstPad* side = stack->GetPad(r.bMirror ? 4094 : 1);
+          if (side == nullptr) side = stack->GetPad(r.bMirror ? 1 : 4094);
+          if (side != nullptr) {
+            auto* inner = static_cast<qeInstPad*>(side->Clone());
+            inner->SetLayer(4095);
+            stack->AddPad(inner);
+          }
+        }
+      } else if (pin->GetSpanIndex() != 0) {
+        pin->SetSpanIndex(pin->IsMirrored() ? 2 : 1);
+      }
       qeString full;
       full.Format("%s.%s", static_cast<const char*>(r.strRefDes), static_cast<const char*>(p.strPinNum));
       pin->SetQualifiedName(full);

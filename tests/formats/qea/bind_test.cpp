@@ -300,3 +300,37 @@ TEST(QeaBind, Texts) {
   ASSERT_EQ(comps[0]->GetLabels().GetCount(), 1);
   EXPECT_EQ(static_cast<const qePcbLabel*>(comps[0]->GetLabels().GetAt(0))->GetLabelKind(), 2);
 }
+
+TEST(QeaBind, EditedAndInnerLayerComponents) {
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|1|0|1|1", "PADLIB|\"A\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "STACKLIB|\"P\"|eMil|eSMD|1|F", "PAD|\"A\"|eTop", "END|STACKLIB",
+           "COMPLIB|\"C1\"|eMil|eIC|0|0|0|0|1|0|0", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMPLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|4|0",
+           "COMP|\"U1\"|\"C1\"|\"\"|\"\"|100|0|0|3|1|0|0|T", "PIN|\"P\"|110|0|0|F|\"1\"", "END|COMP",
+           "COMP|\"U2\"|\"C1\"|\"\"|\"\"|100|0|90|1|1|0|0|T|F|T", "PIN|\"P\"|100|10|90|F|\"1\"", "END|COMP",
+           "COMP|\"U3\"|\"C1\"|\"\"|\"\"|0|0|0|1|1|0|0|T|F|T", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMP",
+           "COMP|\"U4\"|\"C1\"|\"\"|\"\"|0|0|0|3|1|0|0|T", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMP"});
+  const auto comps = b.services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 4u);
+  EXPECT_EQ(Str(comps[0]->GetLinkName()), "C1_L3");
+  EXPECT_EQ(Str(comps[1]->GetLinkName()), "C1_Edit1");
+  EXPECT_EQ(Str(comps[2]->GetLinkName()), "C1_Edit2");
+  EXPECT_EQ(Str(comps[3]->GetLinkName()), "C1_L3");  // one cell per cell name and inner layer
+
+  const qeLibStack* inner = b.lib().FindStack(qeString("P_L3"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(inner->GetPads().Lookup(4095), nullptr);  // the top pad copied to the inner layers
+  EXPECT_EQ(comps[0]->GetPins().GetAt(0)->GetSpanIndex(), 1);
+  EXPECT_EQ(inner->GetBuildups().GetAt(1).first, 3);
+
+  // The edited cell holds the pin in its own coordinates: (100, 10) on a
+  // component at (100, 0) turned by 90 degrees is (10, 0) in the cell.
+  const qeLibComp* edit1 = b.lib().FindComp(qeString("C1_Edit1"));
+  ASSERT_NE(edit1, nullptr);
+  ASSERT_EQ(edit1->GetChildren().GetCount(), 1);
+  const auto* pin = static_cast<const qeInstPin*>(edit1->GetChildren().GetAt(0));
+  EXPECT_NEAR(pin->GetOrigin().x, 10, 1e-9);
+  EXPECT_NEAR(pin->GetOrigin().y, 0, 1e-9);
+}
