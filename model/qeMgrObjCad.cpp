@@ -1,0 +1,174 @@
+#include "model/qeMgrObjCad.h"
+
+#include <cmath>
+
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeNetSeg.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr int kModes[qeMgrObjCad::kListCount] = {1, 2, 4, 8, 16, 32, 128};
+
+// Case-insensitive; an absent name equals only an absent name.
+bool SameNetName(const qeString& a, const qeString& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
+  return a.IsEqual(b, true);
+}
+
+// The component's matching pins gathered into one box: a pin's box is
+// copied while the gathered box has no area, merged afterwards.
+bool GatherPins(const qeInstComp& comp, const qeString& name, qeRect& box) {
+  bool found = false;
+  const auto& pins = comp.GetPins();
+  for (int32_t i = 0; i < pins.GetCount(); ++i) {
+    const qeInstPin* pin = pins.GetAt(i);
+    if (pin == nullptr || !SameNetName(pin->GetNetName(), name)) continue;
+    if (box.GetArea() == 0)
+      box = pin->GetBoundBox();
+    else
+      box.Merge(pin->GetBoundBox());
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+qeMgrObjCad::qeMgrObjCad() { m_candidates.Allocate(100); }
+
+qeMgrObjCad::~qeMgrObjCad() {
+  m_netNames.RemoveAll();
+  m_candidates.RemoveAll();
+  for (ObjectList& list : m_lists) list.RemoveAll();
+}
+
+int qeMgrObjCad::ListIndex(int mode) {
+  for (int i = 0; i < kListCount; ++i)
+    if (kModes[i] == mode) return i;
+  return -1;
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::GetList(int mode) {
+  const int index = ListIndex(mode);
+  return index < 0 ? nullptr : &m_lists[index];
+}
+
+const qeMgrObjCad::ObjectList* qeMgrObjCad::GetList(int mode) const {
+  const int index = ListIndex(mode);
+  return index < 0 ? nullptr : &m_lists[index];
+}
+
+void qeMgrObjCad::SetObjectMode(qeObjCad* object, bool on, int mode) {
+  if (object == nullptr || (mode != 1 && mode != 2 && mode != 4 && mode != 8)) return;
+  ObjectList& list = *GetList(mode);
+  const uint32_t bit = static_cast<uint32_t>(mode);
+  const bool set = (object->GetFlags() & bit) != 0;
+  if (on) {
+    if (set)
+      list.Remove(object);
+    else
+      object->SetFlags(object->GetFlags() | bit);
+    list.AddTail(object);
+  } else if (set) {
+    list.Remove(object);
+    object->SetFlags(object->GetFlags() & ~bit);
+  }
+}
+
+void qeMgrObjCad::ClearMode(int mode) {
+  ObjectList* list = GetList(mode);
+  if (list == nullptr) return;
+  const uint32_t bit = static_cast<uint32_t>(mode);
+  for (auto* node = list->GetHead(); node != nullptr; node = node->next)
+    if (node->value != nullptr) node->value->SetFlags(node->value->GetFlags() & ~bit);
+  list->RemoveAll();
+}
+
+void qeMgrObjCad::RemoveObject(qeObjCad* object) {
+  if (object == nullptr) return;
+  for (int i = 0; i < kListCount; ++i)
+    if (object->GetFlags() & static_cast<uint32_t>(kModes[i])) m_lists[i].Remove(object);
+}
+
+void qeMgrObjCad::RebuildFromFlags(const qeContainerVector<qeObjCad*>* objects) {
+  if (objects == nullptr) return;
+  for (ObjectList& list : m_lists) list.RemoveAll();
+  // Every bit gets its list entry, so a later ClearMode of any of them
+  // reaches the object and leaves no stale bit behind.
+  for (int32_t i = 0; i < objects->GetCount(); ++i) {
+    qeObjCad* object = objects->GetAt(i);
+    if (object == nullptr) continue;
+    for (int m = 0; m < kListCount; ++m)
+      if (object->GetFlags() & static_cast<uint32_t>(kModes[m])) m_lists[m].AddTail(object);
+  }
+}
+
+void qeMgrObjCad::SelectMarked(bool select) {
+  ObjectList& marks = *GetList(128);
+  ObjectList& selection = *GetList(1);
+  for (auto* node = marks.GetHead(); node != nullptr; node = node->next) {
+    qeObjCad* object = node->value;
+    if (object == nullptr) continue;
+    const bool selected = (object->GetFlags() & 1u) != 0;
+    if (selected) selection.Remove(object);
+    if (select) {
+      object->SetFlags(object->GetFlags() | 1u);
+      selection.AddTail(object);
+    } else {
+      object->SetFlags(object->GetFlags() & ~1u);
+    }
+  }
+}
+
+bool qeMgrObjCad::GetNetExtent(qeRect& rect, const qeCadNet* net) const {
+  if (m_pBoard == nullptr || net == nullptr) return false;
+  const qeString name = net->GetNetName();
+  qeRect gathered;
+  bool found = false;
+  auto take = [&](const qeRect& box) {
+    if (!found)
+      gathered = box;
+    else
+      gathered.Merge(box);
+    found = true;
+  };
+  const auto& children = m_pBoard->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    switch (child->GetTypeCode()) {
+      case QE_TYPE_INSTCOMP: {
+        const auto* comp = static_cast<const qeInstComp*>(child);
+        qeRect box;
+        if (comp->IsPlaced() && GatherPins(*comp, name, box)) take(box);
+        break;
+      }
+      case QE_TYPE_INSTPIN:
+      case QE_TYPE_INSTVIA:
+        if (SameNetName(static_cast<const qeInstVia*>(child)->GetNetName(), name))
+          take(child->GetBoundBox());
+        break;
+      case QE_TYPE_NETFILL:
+      case QE_TYPE_NETSEG:
+      case QE_TYPE_NETSEGGUIDE:
+      case QE_TYPE_NETSEGWIRE:
+      case QE_TYPE_NETSEGARC: {
+        const auto* netObject = dynamic_cast<const qePcbNet*>(child);
+        if (netObject != nullptr && SameNetName(netObject->GetNetName(), name))
+          take(child->GetBoundBox());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (found) rect = gathered;
+  return found;
+}
+
+}  // namespace qeLibrary
