@@ -159,7 +159,9 @@ TEST_F(GuideGenerator, ViaWithOneTraceIsAnOpenEnd) {
   ASSERT_TRUE(Run());
   EXPECT_EQ(guides.GetCount(), 0);  // no other pad to close on
   for (const qeGuideNode* n : generator.GetNodes()) {
-    if (n->x == 20) EXPECT_EQ(n->count, qeGuideNode::OPEN_END);
+    if (n->x == 20) {
+      EXPECT_EQ(n->count, qeGuideNode::OPEN_END);
+    }
   }
 
   // With two traces the via behaves like a pad.
@@ -167,7 +169,9 @@ TEST_F(GuideGenerator, ViaWithOneTraceIsAnOpenEnd) {
   Trace({{20, 0}, {30, 0}});
   ASSERT_TRUE(Run());
   for (const qeGuideNode* n : generator.GetNodes()) {
-    if (n->x == 20) EXPECT_GE(n->count, 1);
+    if (n->x == 20) {
+      EXPECT_GE(n->count, 1);
+    }
   }
 }
 
