@@ -1,10 +1,16 @@
 #include "model/qeInstComp.h"
 
+#include <cmath>
+
 #include "foundation/qeArchive.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
+#include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
+#include "model/qeNetSeg.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
 
 namespace qeLibrary {
@@ -34,6 +40,38 @@ void ReadGfxChildren(qeArchive& archive, qeContainerVector<qePcbGfx*>& list, uin
     list.GetAt(i) = dynamic_cast<qePcbGfx*>(object);
     if (list.GetAt(i) == nullptr) delete object;
   }
+}
+
+constexpr double kTolerance = 4e-6;
+
+// The label's strokes rebuilt with its box, as after reading it.
+void RebuildStrokes(qePcbLabel& label) {
+  qeRect box = label.GetBoundBox();
+  label.BuildStrokes(&box);
+  label.SetBoundBox(box);
+}
+
+qePcbLabel* AsLabel(qePcbGfx* object) {
+  return object != nullptr && object->GetTypeCode() == QE_TYPE_PCBLABEL
+             ? dynamic_cast<qePcbLabel*>(object)
+             : nullptr;
+}
+
+// The reference designator shows in labels of this kind.
+constexpr int32_t kRefDesLabel = 2;
+
+void SetRefDesLabels(const qeContainerVector<qePcbGfx*>& labels, const qeString& text) {
+  for (int32_t i = 0; i < labels.GetCount(); ++i) {
+    qePcbLabel* label = AsLabel(labels.GetAt(i));
+    if (label == nullptr || label->GetLabelKind() != kRefDesLabel) continue;
+    label->Set(text);
+    RebuildStrokes(*label);
+  }
+}
+
+bool IsNear(const qePoint& a, const qePoint& b) {
+  return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance &&
+         std::fabs(a.z - b.z) < kTolerance;
 }
 
 void MergeBox(qeCadPcb& target, const qeRect& box) {
@@ -150,6 +188,10 @@ void qeInstComp::NormalizeAngle() {
   qePcbInst::NormalizeAngle();
   for (int32_t i = 0; i < m_pins.GetCount(); ++i)
     if (m_pins.GetAt(i) != nullptr) m_pins.GetAt(i)->NormalizeAngle();
+  for (int32_t i = 0; i < m_labels.GetCount(); ++i) {
+    qePcbLabel* label = AsLabel(m_labels.GetAt(i));
+    if (label != nullptr) label->angle = qeNormalizeAngleValue(label->angle);
+  }
 }
 
 void qeInstComp::AddPin(qeInstPin* pin) {
@@ -196,7 +238,6 @@ qeLibComp* qeInstComp::GetLibComp() const {
 
 void qeInstComp::MoveRotateFlip(bool flip, qeCadPcb* board, bool moveRouting, double refX,
                                 double refY, double dx, double dy, double dAngle) {
-  (void)moveRouting;  // routing guides join when the board's segments are in the model
   if (IsFixed()) return;
   const auto* design = board != nullptr && board->GetTypeCode() == QE_TYPE_LIBBOARD
                            ? dynamic_cast<const qePcbLib*>(board)
@@ -247,10 +288,108 @@ void qeInstComp::MoveRotateFlip(bool flip, qeCadPcb* board, bool moveRouting, do
     if (flip) pin->SetMirror(!pin->IsMirrored());
     pin->XUpdateBoundBox();
   }
+  XMoveLabels(m, flip, k, dAngle, board);
   for (int32_t i = 0; i < m_dimensions.GetCount(); ++i)
     if (m_dimensions.GetAt(i) != nullptr) m_dimensions.GetAt(i)->Transform(m);
+  if (moveRouting) AddRoutingGuides(m, board);
   XUpdateBoundBox();
   if (board != nullptr) MergeBox(*board, GetBoundBox());
+}
+
+void qeInstComp::XMoveLabels(const qeTransform& m, bool flip, bool k, double dAngle,
+                             const qeCadPcb* board) {
+  const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
+  const int n = layers != nullptr ? layers->GetConductorLayerCount() : -1;
+  for (int32_t i = 0; i < m_labels.GetCount(); ++i) {
+    qePcbLabel* label = AsLabel(m_labels.GetAt(i));
+    if (label == nullptr) continue;
+    const double x = label->position.x;
+    const double y = label->position.y;
+    label->position.x = m.m[0] * x + m.m[1] * y + m.m[2];
+    label->position.y = m.m[3] * x + m.m[4] * y + m.m[5];
+    double base = label->angle;
+    if (flip) {
+      label->mirror = label->mirror != 0 ? 0 : 1;
+      if (board != nullptr) {
+        // The label changes to the layer of the other side.
+        const int32_t id = label->GetLayer();
+        int32_t number = id & 0xFFF;
+        if (number == 0xFFE && n > 0) number = n;
+        if (number == LAYER_TOP)
+          number = LAYER_BOTTOM;
+        else if (n > 0)
+          number = n - number + 1;
+        else if (number == LAYER_BOTTOM)
+          number = LAYER_TOP;
+        label->SetLayer((id & ~0xFFF) | number);
+      }
+      base = 360 - label->angle;
+    }
+    label->angle = qeWrapAngleExact(k || label->mirror == 0 ? base + dAngle : base - dAngle);
+    RebuildStrokes(*label);
+  }
+}
+
+void qeInstComp::AddRoutingGuides(const qeTransform& m, qeCadPcb* board) {
+  auto* container = dynamic_cast<qeLibComp*>(board);
+  if (container == nullptr) return;
+  const qeTransform back = m.GetInverse();
+  qeContainerVector<qeNetSegGuide*> added;
+  const auto& children = container->GetChildren();
+  for (int32_t p = 0; p < m_pins.GetCount(); ++p) {
+    const qeInstPin* pin = m_pins.GetAt(p);
+    if (pin == nullptr) continue;
+    const qePoint to = pin->GetOrigin();
+    // Where the pin was before the move.
+    qePoint from = to;
+    const double x = to.x;
+    const double y = to.y;
+    from.x = back.m[0] * x + back.m[1] * y + back.m[2];
+    from.y = back.m[3] * x + back.m[4] * y + back.m[5];
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      qeCadPcb* child = children.GetAt(i);
+      if (child == nullptr) continue;
+      const uint32_t code = child->GetTypeCode();
+      if (code != QE_TYPE_NETSEG && code != QE_TYPE_NETSEGARC && code != QE_TYPE_NETSEGGUIDE)
+        continue;
+      auto* seg = static_cast<qeNetSeg*>(child);
+      if (qeCompareText(seg->GetNetName(), pin->GetNetName()) != 0) continue;
+      if (code == QE_TYPE_NETSEGGUIDE) {
+        // Guides already drawn to the pin follow it.
+        bool moved = false;
+        if (IsNear(seg->start, from)) seg->start = to, moved = true;
+        if (IsNear(seg->end, from)) seg->end = to, moved = true;
+        if (moved) seg->XUpdateBoundBox();
+        continue;
+      }
+      if (!pin->IsOnLayer(seg->GetLayer())) continue;
+      if (!IsNear(seg->start, from) && !IsNear(seg->end, from)) continue;
+      auto* guide = new qeNetSegGuide();
+      guide->SetNetName(seg->GetNetName());
+      guide->SetLayer(seg->GetLayer());
+      guide->SetSecondLayer(seg->GetLayer());
+      guide->width = 0;
+      guide->start = from;
+      guide->end = to;
+      guide->XUpdateBoundBox();
+      added.Add(guide);
+    }
+  }
+  for (int32_t i = 0; i < added.GetCount(); ++i) container->AddChild(added.GetAt(i));
+}
+
+qePolygon* qeInstComp::GetPlaceOutline() const {
+  const qeLibComp* lib = GetLibComp();
+  if (lib == nullptr) return nullptr;
+  for (int32_t i = 0; i < lib->GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = lib->GetChildren().GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_PCBSHAPE) continue;
+    const uint32_t layer = static_cast<uint32_t>(child->GetLayer());
+    if ((layer & 0x1000D000u) != 0x1000D000u) continue;
+    const auto* shape = dynamic_cast<const qePcbShape*>(child);
+    return shape != nullptr ? shape->GetOutline() : nullptr;
+  }
+  return nullptr;
 }
 
 void qeInstComp::MoveTo(double x, double y, double angle, bool mirror, qeCadPcb* board) {
@@ -286,7 +425,10 @@ void qeInstComp::ReplaceTexts(const qeString& text, const uint8_t options[7], st
     replaceProperties();
     return;
   }
-  if (options[2] != 0 && !m_refDes.IsEmpty()) m_refDes = text;
+  if (options[2] != 0 && !m_refDes.IsEmpty()) {
+    m_refDes = text;
+    SetRefDesLabels(m_labels, text);
+  }
   if (options[3] != 0) m_partName = text;
   if (options[4] != 0) replaceGeometry();
   if (options[6] != 0) {
@@ -310,6 +452,7 @@ void qeInstComp::RestoreTexts(const stCompTexts* saved) {
     attributes.SetAttribute(it.GetNode()->key, it.GetNode()->value);
   for (auto it = saved->properties.GetIterator(); it.GetNode() != nullptr; it++)
     attributes.SetProperty(it.GetNode()->key, it.GetNode()->value);
+  SetRefDesLabels(m_labels, m_refDes);
 }
 
 void qeInstComp::CopyFrom(const qeInstComp& other) {
@@ -327,9 +470,12 @@ void qeInstComp::CopyFrom(const qeInstComp& other) {
   m_placed = other.m_placed;
   for (int32_t i = 0; i < other.m_pins.GetCount(); ++i)
     if (other.m_pins.GetAt(i) != nullptr) AddPin(other.m_pins.GetAt(i)->Clone());
-  for (int32_t i = 0; i < other.m_labels.GetCount(); ++i)
-    if (other.m_labels.GetAt(i) != nullptr)
-      AddLabel(static_cast<qePcbGfx*>(other.m_labels.GetAt(i)->Clone()));
+  for (int32_t i = 0; i < other.m_labels.GetCount(); ++i) {
+    if (other.m_labels.GetAt(i) == nullptr) continue;
+    auto* copy = static_cast<qePcbGfx*>(other.m_labels.GetAt(i)->Clone());
+    AddLabel(copy);
+    if (qePcbLabel* label = AsLabel(copy)) RebuildStrokes(*label);
+  }
   for (int32_t i = 0; i < other.m_dimensions.GetCount(); ++i) {
     if (other.m_dimensions.GetAt(i) == nullptr) continue;
     auto* copy = static_cast<qePcbGfx*>(other.m_dimensions.GetAt(i)->Clone());

@@ -18,6 +18,7 @@ namespace qeLibrary {
 class qeCadPart;
 class qeInstPin;
 class qeLibComp;
+class qePolygon;
 
 // What ReplaceTexts saves and RestoreTexts puts back.
 struct stCompTexts {
@@ -94,6 +95,14 @@ class qeInstComp : public qePcbInst {
   // decides the flip rule by its design kind and takes the new box.
   void MoveRotateFlip(bool flip, qeCadPcb* board, bool moveRouting, double refX, double refY,
                       double dx, double dy, double dAngle);
+  // Keeps the routing at the pins visible after a move M: a guide from each
+  // pin's old position to its new one for every segment of the pin's net
+  // that ends there on a layer the pin has a pad on; guides of the net
+  // already ending there follow the pin.
+  void AddRoutingGuides(const qeTransform& m, qeCadPcb* board);
+  // The outline of the footprint's first place-outline shape; null when the
+  // item is not a library component or has none.
+  qePolygon* GetPlaceOutline() const;
   // Places the component at (x, y) with the angle and side given.
   void MoveTo(double x, double y, double angle, bool mirror, qeCadPcb* board);
 
@@ -118,6 +127,7 @@ class qeInstComp : public qePcbInst {
  private:
   void XDeleteChildren();
   void XReadComponentPart(qeArchive& archive);
+  void XMoveLabels(const qeTransform& m, bool flip, bool k, double dAngle, const qeCadPcb* board);
 
   qeCadPart* m_part = nullptr;
   int32_t m_extraValue = 0;

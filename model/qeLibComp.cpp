@@ -6,6 +6,9 @@
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
+#include "model/qeNetSeg.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
 
 namespace qeLibrary {
@@ -140,7 +143,15 @@ bool qeLibComp::AddChild(qeCadPcb* object) {
 
 bool qeLibComp::RegisterChild(qeCadPcb* object) {
   const uint32_t code = object->GetTypeCode();
-  if (code == QE_TYPE_PCBLABEL || InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBSHAPE) ||
+  if (code == QE_TYPE_PCBLABEL) {
+    if (auto* label = dynamic_cast<qePcbLabel*>(object)) {
+      qeRect box = label->GetBoundBox();
+      label->BuildStrokes(&box);
+      label->SetBoundBox(box);
+    }
+    return true;
+  }
+  if (InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBSHAPE) ||
       code == QE_TYPE_NETFILL || InRange(code, QE_TYPE_NETTIE, QE_TYPE_NETTRACE) ||
       InRange(code, QE_TYPE_NETSEG, QE_TYPE_NETSEGARC) ||
       InRange(code, QE_TYPE_GBRSHAPE, QE_TYPE_GBRLINE))
@@ -195,8 +206,12 @@ void qeLibComp::NormalizeAngles() {
   for (int32_t i = 0; i < m_children.GetCount(); ++i) {
     qeCadPcb* child = m_children.GetAt(i);
     if (child == nullptr) continue;
-    if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST)
+    if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
       static_cast<qePcbInst*>(child)->NormalizeAngle();
+    } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
+      if (auto* label = dynamic_cast<qePcbLabel*>(child))
+        label->angle = qeNormalizeAngleValue(label->angle);
+    }
   }
 }
 
@@ -348,6 +363,110 @@ void qeLibComp::CollectPinKeysOfNet(const qeString& net,
       keys.SetAt(key, key);
     }
   }
+}
+
+namespace {
+
+bool IsSegment(uint32_t code) { return InRange(code, QE_TYPE_NETSEG, QE_TYPE_NETSEGARC); }
+
+const qeString* NetNameOf(const qeCadPcb* child) {
+  const uint32_t code = child->GetTypeCode();
+  if (qeTypeFamily(code) != QE_TYPE_PCBNET) return nullptr;
+  const auto* net = dynamic_cast<const qePcbNet*>(child);
+  return net != nullptr ? &net->GetNetName() : nullptr;
+}
+
+}  // namespace
+
+int32_t qeLibComp::XCountNetChildren(const qeString& net, bool (*accept)(uint32_t)) const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || !accept(child->GetTypeCode())) continue;
+    const qeString* name = NetNameOf(child);
+    if (name != nullptr && qeCompareText(*name, net) == 0) ++count;
+  }
+  return count;
+}
+
+int32_t qeLibComp::CountNetFills(const qeString& net) const {
+  return XCountNetChildren(net, [](uint32_t code) { return code == QE_TYPE_NETFILL; });
+}
+
+int32_t qeLibComp::CountNetGuides(const qeString& net) const {
+  return XCountNetChildren(net, [](uint32_t code) { return code == QE_TYPE_NETSEGGUIDE; });
+}
+
+int32_t qeLibComp::CountNetSegments(const qeString& net) const {
+  return XCountNetChildren(net, [](uint32_t code) {
+    return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
+  });
+}
+
+double qeLibComp::GetNetLength(const qeString& net) const {
+  double length = 0;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || !IsSegment(child->GetTypeCode())) continue;
+    const auto* seg = dynamic_cast<const qeNetSeg*>(child);
+    if (seg != nullptr && qeCompareText(seg->GetNetName(), net) == 0) length += seg->GetLength();
+  }
+  return length;
+}
+
+void qeLibComp::CountGuidesPerNet(qeContainerMap<qeString, int32_t>& counts) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEGGUIDE) continue;
+    if (const qeString* name = NetNameOf(child)) AddCount(counts, *name);
+  }
+}
+
+void qeLibComp::CollectSegmentsByNet(
+    qeContainerMap<qeString, qeContainerLinear<qeNetSeg*>*>& lists) const {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || !IsSegment(child->GetTypeCode())) continue;
+    auto* seg = dynamic_cast<qeNetSeg*>(child);
+    if (seg == nullptr) continue;
+    qeContainerLinear<qeNetSeg*>* list = lists.Lookup(seg->GetNetName());
+    if (list == nullptr) {
+      list = new qeContainerLinear<qeNetSeg*>();
+      lists.SetAt(seg->GetNetName(), list);
+    }
+    list->AddTail(seg);
+  }
+}
+
+bool qeLibComp::EnsurePlaceOutline() {
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_PCBSHAPE &&
+        child->GetLayer() == LAYER_PLACE_OUTLINE_TOP)
+      return false;
+  }
+  qeRect box;
+  bool anyPin = false;
+  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
+    const qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+    anyPin = true;
+    // A pin without a box counts only while nothing else has given one.
+    if (!child->GetBoundBox().IsEmpty() || box.IsEmpty()) box.Merge(child->GetBoundBox());
+  }
+  if (!anyPin) box = GetBoundBox();
+  auto* shape = new qePcbShape(this);
+  shape->SetLayer(LAYER_PLACE_OUTLINE_TOP);
+  auto* outline = new qePolygon();
+  outline->AddPointXY(box.GetMinX(), box.GetMinY(), true);
+  outline->AddPointXY(box.GetMinX(), box.GetMaxY(), true);
+  outline->AddPointXY(box.GetMaxX(), box.GetMaxY(), true);
+  outline->AddPointXY(box.GetMaxX(), box.GetMinY(), true);
+  outline->AddPointXY(box.GetMinX(), box.GetMinY(), true);
+  shape->SetOutline(outline);
+  shape->XUpdateBoundBox();
+  AddChild(shape);
+  return true;
 }
 
 void qeLibComp::CollectPinsByNet(

@@ -20,6 +20,7 @@ class qeInstVia;
 class qeLibStack;
 class qeMgrPart;
 class qeMgrPcbLib;
+class qeNetSeg;
 
 class qeLibComp : public qePcbLib {
  public:
@@ -95,6 +96,19 @@ class qeLibComp : public qePcbLib {
   // Every "refdes.pin" key of the pins of the net, mapped to itself.
   void CollectPinKeysOfNet(const qeString& net, qeContainerMap<qeString, qeString>& keys) const;
   void CollectPinsByNet(qeContainerMap<qeString, qeContainerLinear<qeInstPin*>*>& pins) const;
+  int32_t CountNetFills(const qeString& net) const;
+  int32_t CountNetGuides(const qeString& net) const;
+  // Straight, wire and arc segments (not guides).
+  int32_t CountNetSegments(const qeString& net) const;
+  // The summed length of the net's segments, guides included.
+  double GetNetLength(const qeString& net) const;
+  void CountGuidesPerNet(qeContainerMap<qeString, int32_t>& counts) const;
+  // Appends every segment to the list of its net (lists made when absent;
+  // the caller owns them).
+  void CollectSegmentsByNet(qeContainerMap<qeString, qeContainerLinear<qeNetSeg*>*>& lists) const;
+  // Adds a place outline on the top around the pins (or the whole
+  // footprint) unless one is there; true when one was added.
+  bool EnsurePlaceOutline();
 
   void CopyFrom(const qeLibComp& other);
 
@@ -110,6 +124,7 @@ class qeLibComp : public qePcbLib {
  private:
   void XDeleteChildren();
   void XClearMaps();
+  int32_t XCountNetChildren(const qeString& net, bool (*accept)(uint32_t)) const;
 
   qeContainerVector<qeCadPcb*> m_children;
   int32_t m_packageClass = 0;

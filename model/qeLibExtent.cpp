@@ -8,6 +8,7 @@
 #include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qePcbGraphicLabel.h"
 
 namespace qeLibrary {
 
@@ -121,6 +122,16 @@ bool qeLibComp::GetLayerExtent(int32_t layer, qeRect& rect, const qeTransform&,
     if (child == nullptr || IsSkipped(child->GetBoundBox(), rect)) continue;
     const uint32_t code = child->GetTypeCode();
     switch (code) {
+      case QE_TYPE_PCBLABEL: {
+        // Only the board's own texts; component texts come with components.
+        const auto* label = dynamic_cast<const qePcbLabel*>(child);
+        if (label != nullptr && label->GetLabelKind() == 1 && child->GetLayer() == layer &&
+            HasArea(child->GetBoundBox())) {
+          rect.Merge(child->GetBoundBox());
+          found = true;
+        }
+        break;
+      }
       case QE_TYPE_PCBDIM:
       case QE_TYPE_PCBSHAPE:
       case QE_TYPE_NETFILL:

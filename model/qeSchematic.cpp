@@ -1,5 +1,10 @@
 #include "model/qeSchematic.h"
 
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
 #include "model/qeSchLib.h"
@@ -143,10 +148,93 @@ void qeSchSheet::BuildTypedLists() {
   }
 }
 
+namespace {
+
+// The nets of one same-net group by the cells of their wire ends, so that a
+// pin of a group of thousands of nets (a ground net drawn as many stubs)
+// looks at the few nets near it instead of all of them. Cells are as wide
+// as the tolerance, so any wire end that touches a pin lies in the pin's
+// cell or one of its eight neighbours.
+class NetEndIndex {
+ public:
+  explicit NetEndIndex(const qeSchSameNet& group) : m_group(group) {
+    const auto& nets = group.GetNets();
+    m_indexed = nets.GetCount() > kLinearLimit;
+    for (int32_t n = 0; m_indexed && n < nets.GetCount(); ++n) {
+      const qeSchNet* net = nets.GetAt(n);
+      if (net == nullptr) continue;
+      for (int32_t i = 0; m_indexed && i < net->GetSegments().GetCount(); ++i) {
+        const qeSchNetSeg* seg = net->GetSegments().GetAt(i);
+        if (seg == nullptr) continue;
+        m_indexed = XAdd(seg->start, n) && XAdd(seg->end, n);
+      }
+    }
+  }
+
+  // The first net of the group, in group order, whose wires end on the pin.
+  qeSchNet* FindNet(const qeSchPin& pin) const {
+    const auto& nets = m_group.GetNets();
+    int64_t cx = 0, cy = 0;
+    if (!m_indexed || !XCell(pin.position, cx, cy)) {
+      for (int32_t n = 0; n < nets.GetCount(); ++n)
+        if (nets.GetAt(n) != nullptr && nets.GetAt(n)->TouchesPin(&pin)) return nets.GetAt(n);
+      return nullptr;
+    }
+    int32_t best = -1;
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto range = m_cells.equal_range(Key{cx + dx, cy + dy});
+        for (auto it = range.first; it != range.second; ++it) {
+          const int32_t n = it->second;
+          if ((best < 0 || n < best) && nets.GetAt(n)->TouchesPin(&pin)) best = n;
+        }
+      }
+    }
+    return best >= 0 ? nets.GetAt(best) : nullptr;
+  }
+
+ private:
+  static constexpr int32_t kLinearLimit = 16;
+  // Coordinates beyond this (or not finite) have no cell; the group is then
+  // searched net by net.
+  static constexpr double kMaxCoordinate = 1e9;
+
+  struct Key {
+    int64_t x, y;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<int64_t>()(k.x) ^ (std::hash<int64_t>()(k.y) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
+  static bool XCell(const qePoint& p, int64_t& cx, int64_t& cy) {
+    if (!(std::fabs(p.x) < kMaxCoordinate) || !(std::fabs(p.y) < kMaxCoordinate)) return false;
+    cx = static_cast<int64_t>(std::floor(p.x / QE_SCH_TOLERANCE));
+    cy = static_cast<int64_t>(std::floor(p.y / QE_SCH_TOLERANCE));
+    return true;
+  }
+  bool XAdd(const qePoint& p, int32_t net) {
+    int64_t cx = 0, cy = 0;
+    if (!XCell(p, cx, cy)) return false;
+    m_cells.emplace(Key{cx, cy}, net);
+    return true;
+  }
+
+  const qeSchSameNet& m_group;
+  bool m_indexed = false;
+  std::unordered_multimap<Key, int32_t, KeyHash> m_cells;
+};
+
+}  // namespace
+
 void qeSchSheet::LinkPinsToNets() {
   qeContainerMap<qeString, qeSchSameNet*> groups;
   for (int32_t i = 0; i < m_sameNets.GetCount(); ++i)
     groups.SetAt(NetKey(m_sameNets.GetAt(i)->name), m_sameNets.GetAt(i));
+  // Built on first use, one per group that pins look into.
+  std::unordered_map<const qeSchSameNet*, std::unique_ptr<NetEndIndex>> indexes;
   for (int32_t i = 0; i < m_instances.GetCount(); ++i) {
     const qeSchInst* inst = m_instances.GetAt(i);
     for (int32_t p = 0; p < inst->GetPins().GetCount(); ++p) {
@@ -154,13 +242,9 @@ void qeSchSheet::LinkPinsToNets() {
       if (pin == nullptr) continue;
       const qeSchSameNet* group = groups.Lookup(NetKey(pin->netName));
       if (group == nullptr) continue;
-      for (int32_t n = 0; n < group->GetNets().GetCount(); ++n) {
-        qeSchNet* net = group->GetNets().GetAt(n);
-        if (net != nullptr && net->TouchesPin(pin)) {
-          net->AddMember(pin);
-          break;
-        }
-      }
+      std::unique_ptr<NetEndIndex>& index = indexes[group];
+      if (index == nullptr) index = std::make_unique<NetEndIndex>(*group);
+      if (qeSchNet* net = index->FindNet(*pin); net != nullptr) net->AddMember(pin);
     }
   }
 }
@@ -294,18 +378,15 @@ void qeSchematic::XReadIndex(qeArchive& archive) {
     archive >> code;
     qeContainerMap<qeString, bool>* names = nullptr;
     const int32_t count = archive.ReadCount(3);
-    if (count > 0) {
-      names = m_attributeIndex.Lookup(code);
-      if (names == nullptr) names = new qeContainerMap<qeString, bool>();
-      for (int32_t n = 0; n < count && !archive.HasFailed(); ++n) {
-        qeString key("");
-        bool flag = false;
-        archive.ReadString(key) >> flag;
-        names->SetAt(key, flag);
-      }
-    } else {
-      delete m_attributeIndex.Lookup(code);
+    if (count > 0) names = new qeContainerMap<qeString, bool>();
+    for (int32_t n = 0; n < count && !archive.HasFailed(); ++n) {
+      qeString key("");
+      bool flag = false;
+      archive.ReadString(key) >> flag;
+      names->SetAt(key, flag);
     }
+    // The set read replaces the one stored under the code.
+    delete m_attributeIndex.Lookup(code);
     m_attributeIndex.SetAt(code, names);
   }
 }

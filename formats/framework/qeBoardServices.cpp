@@ -1,10 +1,16 @@
 #include "formats/framework/qeBoardServices.h"
 
+#include "model/qeCadPcb.h"
+
 namespace qeLibrary {
 
 stBoardManagers qeBoardServices::GetManagers(qeLibBoard*) { return {}; }
 void qeBoardServices::SetDesignKind(qeLibBoard*, int32_t) {}
 void qeBoardServices::SetUnit(qeLibBoard*, int32_t) {}
+bool qeBoardServices::AddChild(qeLibBoard*, qeCadPcb* object) {
+  delete object;
+  return false;
+}
 void qeBoardServices::NormalizeAngles(qeLibBoard*, qeMgrPcbLib*) {}
 void qeBoardServices::UpdatePowerNetNames(qeLibBoard*) {}
 void qeBoardServices::GenerateNetTrace(qeLibBoard*) {}

@@ -11,6 +11,7 @@
 
 namespace qeLibrary {
 
+class qeCadPcb;
 class qeLibBoard;
 class qeMgrPcbLib;
 class qeMgrPart;
@@ -32,6 +33,9 @@ class qeBoardServices {
   virtual stBoardManagers GetManagers(qeLibBoard* board);
   virtual void SetDesignKind(qeLibBoard* board, int32_t kind);
   virtual void SetUnit(qeLibBoard* board, int32_t unit);
+  // Hands a new object to the board, which owns it from then on. Without a
+  // board the object is deleted and the answer is false.
+  virtual bool AddChild(qeLibBoard* board, qeCadPcb* object);
 
   // Post-read steps, in pipeline order.
   // Brings child rotations into 0..360 (board, then library when given).

@@ -32,19 +32,55 @@ const WordCode kKeywords[] = {
 };
 
 template <size_t N>
-void Fill(qeContainerMap<qeString, uint32_t>& map, const WordCode (&table)[N]) {
-  for (const WordCode& e : table) map.SetAt(qeString(e.word), e.code);
+void Fill(qeQeaWordTable& map, const WordCode (&table)[N]) {
+  for (const WordCode& e : table) map[e.word] = e.code;
 }
 
-const char* SkipBlanks(const char* p) {
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
+uint32_t Find(const qeQeaWordTable& table, std::string_view word) {
+  const auto it = table.find(word);
+  return it == table.end() ? 0 : it->second;
+}
+
+std::string_view SkipBlanks(std::string_view v) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  if (i < v.size() && v[i] == '+') ++i;
+  return v.substr(i);
+}
+
+bool EqualsNoCase(std::string_view a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && b[i] == 0;
 }
 
 }  // namespace
 
+void qeQeaTokens::Split(std::string_view line) {
+  m_fields.clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      m_fields.push_back(line.substr(start));
+      return;
+    }
+    m_fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+namespace {
+
+}  // namespace
+
 qePcbParserMXE::qePcbParserMXE(const qeFile& file) : qePcbParser(QE_KIND_XPEDITION, file) {
-  Fill(mapKeyword, kKeywords);
+  for (const WordCode& e : kKeywords) mapKeyword.SetAt(qeString(e.word), e.code);
+  Fill(mapRecord, kKeywords);
   InitTables();
   nTotalStep = nPostStep + 18;
 }
@@ -110,49 +146,53 @@ void qePcbParserMXE::InitTables() {
   Fill(mapSide, side);
   Fill(mapFlip, flip);
   for (const LayerWord& e : layerWords) {
-    mapLayerWord.SetAt(qeString(e.word), e.value);
+    mapLayerWord[e.word] = e.value;
     if (e.name != nullptr) mapLayerName.SetAt(e.value, qeString(e.name));
   }
 }
 
 // ------------------------------------------------------------ conversions
 
-uint32_t qePcbParserMXE::Word(const qeContainerMap<qeString, uint32_t>& table, int index) const {
+uint32_t qePcbParserMXE::Word(const qeQeaWordTable& table, int index) const {
   // Unknown words read as 0; they are not kept in the table.
-  return Has(index) ? table.Lookup(vecToken.GetAt(index)) : 0;
+  return Has(index) ? Find(table, vecToken.GetAt(index)) : 0;
 }
 
 qeString qePcbParserMXE::Text(int index) const {
   if (!Has(index)) return qeString("");
-  const char* s = vecToken.GetAt(index);
-  size_t begin = 0, end = std::strlen(s);
-  while (begin < end && s[begin] == '"') ++begin;
-  while (end > begin && s[end - 1] == '"') --end;
-  return qeString(std::string(s + begin, end - begin).c_str());
+  std::string_view v = vecToken.GetAt(index);
+  while (!v.empty() && v.front() == '"') v.remove_prefix(1);
+  while (!v.empty() && v.back() == '"') v.remove_suffix(1);
+  return qeString(std::string(v).c_str());
 }
 
 double qePcbParserMXE::Real(int index) const {
   if (!Has(index)) return 0.0;
-  const char* p = SkipBlanks(vecToken.GetAt(index));
-  const char* end = p + std::strlen(p);
-  if (*p == '+') ++p;
+  const std::string_view v = SkipBlanks(vecToken.GetAt(index));
   double value = 0.0;
   // from_chars is locale-independent and takes the longest valid prefix.
-  if (std::from_chars(p, end, value).ec != std::errc()) return 0.0;
+  if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0.0;
   return value;
 }
 
 int32_t qePcbParserMXE::Int(int index) const {
   if (!Has(index)) return 0;
-  const char* p = SkipBlanks(vecToken.GetAt(index));
-  const char* end = p + std::strlen(p);
-  if (*p == '+') ++p;
+  const std::string_view v = SkipBlanks(vecToken.GetAt(index));
   int32_t value = 0;
-  if (std::from_chars(p, end, value).ec != std::errc()) return 0;
+  if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0;
   return value;
 }
 
-bool qePcbParserMXE::Bool(int index) const { return Has(index) && vecToken.GetAt(index).ToBool(); }
+bool qePcbParserMXE::Bool(int index) const {
+  if (!Has(index)) return false;
+  const std::string_view v = vecToken.GetAt(index);
+  for (const char* yes : {"1", "T", "TRUE", "YES"})
+    if (EqualsNoCase(v, yes)) return true;
+  for (const char* no : {"", "0", "F", "FALSE", "NO"})
+    if (EqualsNoCase(v, no)) return false;
+  qeMsgReport(QE_LEVEL_WARNING, "QEMSG_STRING_NOTBOOL_S", std::string(v).c_str());
+  return false;
+}
 
 int32_t qePcbParserMXE::BottomAware(int32_t number) const {
   return (nBottomLayer != 0 && number == nBottomLayer) ? 4094 : number;
@@ -173,16 +213,21 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
   }
   if (!PrepareInput()) return;
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", "Parsing Ascii File");
-  for (int32_t i = 0; i < vecLine.GetCount(); ++i) ReadLine(vecLine.GetAt(i));
+  for (const char* line : vecLine) {
+    if (*line == 0) continue;
+    vecToken.Split(line);
+    if (vecToken.GetCount() > 0) DispatchRecord(Find(mapRecord, vecToken.GetAt(0)));
+  }
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", "Parsing Ascii File");
   Bind();
 }
 
 void qePcbParserMXE::ReadLine(const qeString& line) {
   if (line.GetLength() == 0) return;
-  line.Split('\t', &vecToken);
+  const std::string copy(static_cast<const char*>(line));  // the views must outlive the dispatch
+  vecToken.Split(copy);
   if (vecToken.GetCount() == 0) return;
-  DispatchRecord(mapKeyword.Lookup(vecToken.GetAt(0)));
+  DispatchRecord(Find(mapRecord, vecToken.GetAt(0)));
 }
 
 void qePcbParserMXE::Announce(const char* text) {
@@ -229,18 +274,18 @@ bool qePcbParserMXE::DispatchRecord(uint32_t code) {
 
 bool qePcbParserMXE::CheckTokenCount(int32_t count, int32_t min, int32_t max) {
   if (max == 0) max = min;
-  const char* keyword = vecToken.GetCount() > 0 ? static_cast<const char*>(vecToken.GetAt(0)) : "";
+  const std::string keyword(vecToken.GetCount() > 0 ? vecToken.GetAt(0) : std::string_view());
   if (count < min) {
-    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_TOOLESSTOKEN_S", keyword);
+    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_TOOLESSTOKEN_S", keyword.c_str());
     return false;
   }
-  if (count > max) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBPARSER_TOOMANYTOKEN_S", keyword);
+  if (count > max) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBPARSER_TOOMANYTOKEN_S", keyword.c_str());
   return true;
 }
 
 void qePcbParserMXE::ParseComment() {
-  if (vecToken.GetCount() < 2 || !(vecToken.GetAt(1) == "Version")) return;
-  const bool hasDate = Has(3) && vecToken.GetAt(3).GetLength() > 0;
+  if (vecToken.GetCount() < 2 || vecToken.GetAt(1) != "Version") return;
+  const bool hasDate = Has(3) && !vecToken.GetAt(3).empty();
   if (!hasDate || Int(3) < QE_QEA_MIN_VERSION) {
     qeMsgThrow(0x30, qeMsgFormat(static_cast<const char*>(qeMsgLookup("QEMSG_PCBPARSERMXE_OLDASCII_S")),
                                  static_cast<const char*>(fileInput.GetFileName())));
@@ -249,7 +294,7 @@ void qePcbParserMXE::ParseComment() {
 
 void qePcbParserMXE::ParseEnd() {
   if (!CheckTokenCount(vecToken.GetCount(), 2, 2)) return;
-  switch (mapKeyword.Lookup(vecToken.GetAt(1))) {
+  switch (Find(mapRecord, vecToken.GetAt(1))) {
     case kStackup:
       qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", "Parsing Stackup");
       nBottomLayer = utilQEA.layers.GetCount();

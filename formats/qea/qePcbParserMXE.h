@@ -11,7 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
@@ -24,6 +29,26 @@ namespace qeLibrary {
 
 class qePcbLayer;
 class qeXpeditionServer;
+class qeNetFill;
+class qeNetShape;
+class qeNetTie;
+struct stPADLIB_QEA;
+struct stHOLELIB_QEA;
+struct stSTACKLIB_QEA;
+
+// Exact word -> code table, looked up without building a string.
+using qeQeaWordTable = std::map<std::string, uint32_t, std::less<>>;
+
+// The fields of the current line: views into the line, valid while it is.
+class qeQeaTokens {
+ public:
+  void Split(std::string_view line);
+  int32_t GetCount() const { return static_cast<int32_t>(m_fields.size()); }
+  std::string_view GetAt(int32_t index) const { return m_fields[static_cast<size_t>(index)]; }
+
+ private:
+  std::vector<std::string_view> m_fields;
+};
 
 constexpr int32_t QE_KIND_XPEDITION = 0x30000;
 // The oldest exporter whose files this reader understands.
@@ -51,6 +76,7 @@ class qePcbParserMXE : public qePcbParser {
   bool DispatchRecord(uint32_t code);
   bool CheckTokenCount(int32_t count, int32_t min, int32_t max);
   uint32_t ResolveLayer(const qeString& field);
+  uint32_t ResolveLayer(std::string_view field);
   qePcbLayer* FindOrCreateLayer(const qeString& name, uint32_t id);
 
  protected:
@@ -61,7 +87,7 @@ class qePcbParserMXE : public qePcbParser {
  private:
   void InitTables();
   void Announce(const char* text);
-  uint32_t Word(const qeContainerMap<qeString, uint32_t>& table, int index) const;
+  uint32_t Word(const qeQeaWordTable& table, int index) const;
   qeString Text(int index) const;
   double Real(int index) const;
   int32_t Int(int index) const;
@@ -98,21 +124,43 @@ class qePcbParserMXE : public qePcbParser {
   void FillShape(stSHAPE_QEA* shape, int context);
 
   void BindStackup();
+  void BindLibrary();
+  void BindPad(const stPADLIB_QEA& record);
+  void BindHole(const stHOLELIB_QEA& record);
+  void BindStack(const stSTACKLIB_QEA& record);
+  void BindNets();
+  void BindTrace(const stTRACE_QEA& record, const qeString& net);
+  void BindFill(const stSHAPE_QEA& record, const qeString& net);
+  void BindTie(const stTIELEG_QEA& record);
+  void BindTear(const stTRACE_QEA& record, const qeString& net);
+  qeNetFill* FindFillFor(const stSHAPE_QEA& record) const;
+  qeNetShape* MakeNetShape(const stSHAPE_QEA& record, const qeString& net) const;
+  int32_t BoardLayer(uint32_t layer) const;
 
   qePcbTransUtilQEA utilQEA;
   int32_t nUserLayer = 0;
   int32_t nLayerCount = 0;
   int32_t nBottomLayer = 0;
-  qeContainerMap<qeString, uint32_t> mapTool, mapUnit, mapLayerType, mapPadKind, mapPadSymbol,
+  qeQeaWordTable mapRecord;  // the keyword table, for lookups by view
+  qeQeaWordTable mapTool, mapUnit, mapLayerType, mapPadKind, mapPadSymbol,
       mapShapeKind, mapDrill, mapStackKind, mapPackage, mapClass, mapSide, mapLayerWord, mapFlip;
   qeContainerMap<uint32_t, qeString> mapLayerName;
-  qeContainerVector<qeString> vecToken;
+  qeQeaTokens vecToken;
   int32_t nContext = 0;
   qeFile fileQEA;
-  qeContainerVector<qeString> vecLine;
+  // The ".qea" file in memory, each line ended by a NUL in place.
+  std::string bytesQEA;
+  std::vector<const char*> vecLine;
   bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
        bFirstComp = true, bFirstNet = true;
   qeXpeditionServer* pXpedition = nullptr;
+
+  // Binding of one net's fills: the fills ties and shapes may attach to,
+  // and the ties by the first point of their legs (z: the layer).
+  qeNetFill* pParentFill = nullptr;
+  std::vector<qeNetFill*> vecNetFill;
+  // (a net has few ties; points match within the usual tolerance)
+  std::vector<std::pair<qePoint, qeNetTie*>> mapTie;
 };
 
 }  // namespace qeLibrary

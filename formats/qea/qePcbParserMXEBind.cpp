@@ -1,10 +1,8 @@
 // Bind: turns the records into the board's objects, in five stages.
 //
-// The stack-up is bound here. Library items, placed components and net
-// objects need the board's library, component and net classes; until those
-// are part of the object model the stages report and count their progress
-// but add nothing (see the helpers in qeQeaBindRules.h for the rules that
-// are already settled).
+// The stack-up, the library and the nets' routing are bound; placed
+// components and board items wait for the board class (those two stages
+// report and count their progress but add nothing yet).
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
@@ -27,18 +25,19 @@ bool qePcbParserMXE::Bind() {
   StageEnd("Binding Stackup");
   StepProgress();
 
-  for (const char* name : {"Binding Library", "Binding Board", "Binding Component"}) {
+  Stage("Binding Library");
+  BindLibrary();
+  StageEnd("Binding Library");
+  StepProgress();
+
+  for (const char* name : {"Binding Board", "Binding Component"}) {
     Stage(name);
     StageEnd(name);
     StepProgress();
   }
   // The net stage takes four steps of its own, one per pass over the nets.
   Stage("Binding Net");
-  for (const char* name : {"Binding Trace", "Binding Fill", "Binding Via", "Binding TearDrop"}) {
-    Stage(name);
-    StageEnd(name);
-    StepProgress();
-  }
+  BindNets();
   StageEnd("Binding Net");
   return true;
 }

@@ -1,5 +1,7 @@
 // Layer fields of the ".qea" reader: numbers, quoted user-layer names and
 // class words with a side or layer-number suffix.
+#include <charconv>
+
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
@@ -10,6 +12,27 @@ namespace {
 
 constexpr uint32_t kPlaneKeepout = 0x10014000;
 constexpr uint32_t kUserLayerFamily = 0x11000000;
+
+// Digits with at most one '.' and an optional leading '-'; empty counts.
+bool IsNumber(std::string_view v) {
+  bool dot = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c == '-' && i == 0) continue;
+    if (c == '.' && !dot) {
+      dot = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int32_t ToInt(std::string_view v) {
+  int32_t value = 0;
+  std::from_chars(v.data(), v.data() + v.size(), value);
+  return value;
+}
 
 }  // namespace
 
@@ -24,14 +47,16 @@ qePcbLayer* qePcbParserMXE::FindOrCreateLayer(const qeString& name, uint32_t id)
 }
 
 uint32_t qePcbParserMXE::ResolveLayer(const qeString& field) {
-  if (field.IsNumber()) {
-    const int32_t value = field.GetLength() == 0 ? 0 : qeString(field).ToInt();
-    return static_cast<uint32_t>(BottomAware(value));
-  }
-  if (field.GetLength() > 0 && static_cast<const char*>(field)[0] == '"') {
+  return ResolveLayer(std::string_view(static_cast<const char*>(field)));
+}
+
+uint32_t qePcbParserMXE::ResolveLayer(std::string_view field) {
+  if (IsNumber(field)) return static_cast<uint32_t>(BottomAware(ToInt(field)));
+  if (!field.empty() && field.front() == '"') {
     nUserLayer += 1;
-    qeString name(field);
-    name.Trim('"', '"');
+    while (!field.empty() && field.front() == '"') field.remove_prefix(1);
+    while (!field.empty() && field.back() == '"') field.remove_suffix(1);
+    const qeString name(std::string(field).c_str());
     if (pMgrLayer != nullptr) {
       const uint32_t id = pMgrLayer->GetLayerIdByName(name);
       if (pMgrLayer->FindLayer(id) != nullptr && (id & 0x0F000000) == 0x01000000) return id;
@@ -41,21 +66,25 @@ uint32_t qePcbParserMXE::ResolveLayer(const qeString& field) {
     return id;
   }
 
-  qeContainerVector<qeString> parts;
-  field.Split('_', &parts);
-  const uint32_t v = parts.GetCount() > 0 ? mapLayerWord.Lookup(parts.GetAt(0)) : 0;
+  const size_t cut = field.find('_');
+  const std::string_view word = field.substr(0, cut);
+  const auto found = mapLayerWord.find(word);
+  const uint32_t v = found == mapLayerWord.end() ? 0 : found->second;
   if (v < 4096) return v;
   const qeString name = mapLayerName.Lookup(v);
-  if (parts.GetCount() < 2) {
+  if (cut == std::string_view::npos) {
     FindOrCreateLayer(name, v);
     return v;
   }
-  const qeString& suffix = parts.GetAt(1);
+  std::string_view suffix = field.substr(cut + 1);
+  suffix = suffix.substr(0, suffix.find('_'));  // parts beyond the second are ignored
   uint32_t n = 0;
-  if (suffix.GetLength() > 0 && suffix.IsNumber())
-    n = static_cast<uint32_t>(BottomAware(qeString(suffix).ToInt()));
-  else
-    n = mapLayerWord.Lookup(suffix);
+  if (!suffix.empty() && IsNumber(suffix)) {
+    n = static_cast<uint32_t>(BottomAware(ToInt(suffix)));
+  } else {
+    const auto side = mapLayerWord.find(suffix);
+    n = side == mapLayerWord.end() ? 0 : side->second;
+  }
   n &= 0xFFF;
   if (v == kPlaneKeepout) return v | n;
   if (n == 1 || n == 4094) {
@@ -68,7 +97,7 @@ uint32_t qePcbParserMXE::ResolveLayer(const qeString& field) {
     return v | n;
   }
   qeString layerName(name);
-  layerName += suffix;
+  layerName += std::string(suffix).c_str();
   FindOrCreateLayer(layerName, v | n);
   return v | n;
 }

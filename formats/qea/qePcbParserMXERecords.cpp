@@ -180,7 +180,7 @@ void qePcbParserMXE::ParseProp() {
   stCOMP_QEA* comp = utilQEA.CurrentComp();
   if (comp == nullptr) return;
   comp->props.Allocate(count - 1);
-  for (int32_t i = 1; i < count; ++i) comp->props.GetAt(i - 1) = vecToken.GetAt(i);
+  for (int32_t i = 1; i < count; ++i) comp->props.GetAt(i - 1) = qeString(std::string(vecToken.GetAt(i)).c_str());
 }
 
 void qePcbParserMXE::ParseNet() {

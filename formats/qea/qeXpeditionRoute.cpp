@@ -5,7 +5,13 @@
 // temporary folder: script, handle file, status file and export folder all
 // live there, so two loads never share a file and a status file left by an
 // interrupted export is never read by a later one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
+#include <string>
 
 #include "foundation/qeFileINI.h"
 #include "foundation/qeMsg.h"
@@ -69,6 +75,27 @@ void CheckStatusFile(const std::string& path) {
     case 3: Raise("QEMSG_PCBPARSERMXE_ERRNOLICENSE");
     default: break;
   }
+}
+
+// The whole file in one read into a buffer sized from the file's length (a
+// large exchange file is read tens of times faster than by growing chunks).
+bool ReadFileInOnePiece(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -165,32 +192,32 @@ bool qePcbParserMXE::PrepareInput() {
 
 void qePcbParserMXE::LoadQeaLines(bool exported) {
   const qeString path = fileQEA.GetPath();
-  std::string bytes;
-  if (!plat::ReadWholeFile(fileQEA.GetNativePath(), bytes)) {
+  vecLine.clear();
+  bytesQEA.clear();
+  if (!ReadFileInOnePiece(fileQEA.GetNativePath(), bytesQEA)) {
     const char* key = plat::PathExists(fileQEA.GetNativePath()) ? "QEMSG_FILE_RPERMISSION_S"
                                                                   : "QEMSG_FILE_RNOTFOUND_S";
     if (exported) Raise("QEMSG_PCBPARSERMXE_ERREXTRACT");
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgFormat(static_cast<const char*>(qeMsgLookup(key)),
                                                    static_cast<const char*>(path)));
   }
-  vecLine.RemoveAll();
-  // Runs of CR and LF end lines; empty lines vanish.
-  int32_t lines = 0;
-  for (char c : bytes)
+  // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
+  // a NUL in place, so the lines are views into the one buffer.
+  size_t lines = 0;
+  for (char c : bytesQEA)
     if (c == '\n') ++lines;
-  vecLine.SetCapacity(lines + 1);
+  vecLine.reserve(lines + 1);
+  char* data = bytesQEA.data();
+  const size_t size = bytesQEA.size();
   size_t start = 0;
-  const size_t size = bytes.size();
   while (start < size) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = size;
-    if (end > start) {
-      bytes[end] = '\0';  // at size() the string's own terminator is there already
-      vecLine.Add(qeString(bytes.data() + start));
-    }
+    size_t end = start;
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    if (end > start) vecLine.push_back(data + start);
+    if (end < size) data[end] = '\0';  // at size() the string's own terminator ends it
     start = end + 1;
   }
-  if (vecLine.GetCount() == 0) {
+  if (vecLine.empty()) {
     // An empty file holds no board; loading it must not look like success.
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgLookup("QEMSG_PCBPARSER_INVALIDFORMAT"));
   }

@@ -8,6 +8,7 @@
 
 #include "geometry/qePolygon.h"
 #include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureMap.h"
 #include "model/qeGbrApertureShape.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
@@ -383,4 +384,50 @@ TEST(GerberAperture, OldRecordsHoldSizesAsFloatsAndCopiesMakeOwnShapes) {
   EXPECT_NE(copy.shapes.GetAt(0), shape);
   EXPECT_EQ(copy.shapes.GetAt(0)->GetPrimitive(), 20);
   ExpectRect(copy.GetBoundRect(), 1, 2, 3, 4);
+}
+
+TEST(GerberApertureMap, KeepsListsPerLayerAndRoundTripsThem) {
+  qeGbrApertureMap map;
+  map.AddDefaultMacro(1);
+  auto* d10 = new qeGbrAperture();
+  d10->dcode = 10;
+  d10->sizeX = d10->sizeY = 0.5;
+  map.Add(1, d10);
+  auto* twin = new qeGbrAperture();  // a later definition of the same code
+  twin->dcode = 10;
+  map.Add(1, twin);
+  map.Add(1, nullptr);
+  auto* macro = new qeGbrAperture();
+  macro->dcode = 11;
+  macro->kind = qeGbrAperture::KIND_POLYGON;
+  auto* shape = new qeGbrApertureShape();
+  shape->AddOutlinePoint(0, 0, 0);
+  shape->AddOutlinePoint(1, 1, 0);
+  macro->AddShape(shape);
+  map.Add(4094, macro);
+
+  EXPECT_EQ(map.Find(1, 10), d10);
+  EXPECT_EQ(map.Find(1, 0)->name, "DEFAULT");
+  EXPECT_EQ(map.Find(1, 11), nullptr);
+  EXPECT_EQ(map.Find(2, 10), nullptr);
+
+  qeArchiveString out;
+  out.SetVersion(QE_VERSION_DOUBLES);
+  map.Write(out);
+  qeArchiveString in;
+  LoadInto(in, Contents(out), QE_VERSION_DOUBLES);
+  qeGbrApertureMap back;
+  back.Add(4094, new qeGbrAperture());  // replaced by the list read
+  back.Read(in);
+  EXPECT_EQ(in.GetRemaining(), 0);
+  EXPECT_EQ(back.GetLayerCount(), 2);
+  ASSERT_NE(back.GetList(1), nullptr);
+  EXPECT_EQ(back.GetList(1)->GetCount(), 4);
+  EXPECT_EQ(back.GetList(1)->GetTail()->value, nullptr);
+  EXPECT_EQ(back.Find(1, 10)->sizeX, 0.5);
+  ASSERT_EQ(back.GetList(4094)->GetCount(), 1);
+  const qeGbrAperture* readMacro = back.Find(4094, 11);
+  ASSERT_NE(readMacro, nullptr);
+  ASSERT_EQ(readMacro->shapes.GetCount(), 1);
+  EXPECT_NE(dynamic_cast<const qeGbrApertureShape*>(readMacro->shapes.GetAt(0)), nullptr);
 }

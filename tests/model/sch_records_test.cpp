@@ -79,6 +79,33 @@ TEST(SchRecords, SchematicOfSeveralSheetsRoundTripsByteForByte) {
   delete copy;
 }
 
+TEST(SchRecords, ACutRecordFailsTheArchiveAndLeavesAUsableSchematic) {
+  qeSchematic* source = NewSchematic(2);
+  const std::string bytes = SchBytes(*source);
+  MsgCapture capture;
+  for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+    bool failed = false;
+    qeSchematic* sch = ReadSch<qeSchematic>(bytes.substr(0, cut), kSchVersion, &failed);
+    EXPECT_TRUE(failed) << cut;
+    if (sch == nullptr) continue;
+    // Whatever was read can be walked, searched and written again.
+    sch->XUpdateBoundBox();
+    sch->RebuildAttributeIndex();
+    int32_t number = 1;
+    sch->FindInstance(number, "S2_R1", "");
+    qeTextMap keys;
+    sch->CollectPinKeys("MID", &keys);
+    for (int32_t i = 0; i < sch->GetSheets().GetCount(); ++i) {
+      if (sch->GetSheets().GetAt(i) == nullptr) continue;
+      qeContainerVector<qeCadSch*> flagged;
+      sch->GetSheets().GetAt(i)->CollectFlagged(flagged);
+    }
+    SchBytes(*sch);
+    delete sch;
+  }
+  delete source;
+}
+
 TEST(SchRecords, LibraryRoundTripsAndIndexesTheLaterOfTwoEqualKeys) {
   qeMgrSchLib lib;
   lib.value = 9;

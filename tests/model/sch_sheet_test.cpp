@@ -58,6 +58,40 @@ TEST(SchLink, WireEndsWithinTheToleranceConnect) {
   }
 }
 
+TEST(SchLink, AGroupOfManyNetsLinksLikeOneOfFew) {
+  // 40 stub nets of GND, the k-th ending at (k, 0); nets 30 and 35 both end
+  // at (30, 0) as well, and the first of them in group order wins.
+  qeSchSheet sheet;
+  auto* ground = new qeSchSameNet();
+  ground->name = "GND";
+  for (int k = 0; k < 40; ++k) {
+    auto* net = new qeSchNet();
+    net->AddMember(NewSeg(k, 5, k, 0));
+    if (k == 35) net->AddMember(NewSeg(30, 0, 30, -5));
+    ground->AddNet(net);
+  }
+  auto* inst = new qeSchInst();
+  const double xs[] = {30, 7 + 3e-6, 7 - 3e-6, 7 + 5e-6, 12.0000039, 12.0000041, -1, 1e300};
+  for (double x : xs) inst->AddPin(NewPin("p", "GND", x, 0));
+  sheet.AddItem(inst);
+  sheet.AddItem(ground);
+  sheet.BuildTypedLists();
+  sheet.LinkPinsToNets();
+  for (int32_t i = 0; i < inst->GetPins().GetCount(); ++i) {
+    const qeSchPin* pin = inst->GetPins().GetAt(i);
+    SCOPED_TRACE(pin->position.x);
+    qeSchNet* first = nullptr;
+    for (int32_t n = 0; n < ground->GetNets().GetCount() && first == nullptr; ++n)
+      if (ground->GetNets().GetAt(n)->TouchesPin(pin)) first = ground->GetNets().GetAt(n);
+    EXPECT_EQ(pin->GetNet(), first);
+  }
+  EXPECT_EQ(inst->GetPins().GetAt(0)->GetNet(), ground->GetNets().GetAt(30));
+  EXPECT_EQ(inst->GetPins().GetAt(1)->GetNet(), ground->GetNets().GetAt(7));
+  EXPECT_EQ(inst->GetPins().GetAt(3)->GetNet(), nullptr);
+  EXPECT_EQ(inst->GetPins().GetAt(4)->GetNet(), ground->GetNets().GetAt(12));
+  EXPECT_EQ(inst->GetPins().GetAt(5)->GetNet(), nullptr);
+}
+
 TEST(SchLink, OfTwoGroupsWithOneNameOnlyTheLaterTakesPins) {
   qeSchSheet sheet;
   auto* inst = new qeSchInst();

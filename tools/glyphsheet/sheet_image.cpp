@@ -1,5 +1,7 @@
 #include "sheet_image.h"
 
+#include "png_image.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,57 +30,6 @@ std::string Escape(const std::string& text) {
         if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
     }
   }
-  return out;
-}
-
-uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  PutBE32(png, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  PutBE32(png, Crc32(body.data(), body.size()));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> out = {0x78, 0x01};
-  size_t pos = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    const bool last = pos + n == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<uint8_t>(n & 0xFF));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(~n & 0xFF));
-    out.push_back(static_cast<uint8_t>((~n >> 8) & 0xFF));
-    out.insert(out.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
-    pos += n;
-  } while (pos < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBE32(out, (b << 16) | a);
   return out;
 }
 
@@ -129,6 +80,7 @@ void Sheet::Text(double x, double y, double size, const std::string& text) {
           Num(size) + "\" fill=\"rgb(90,90,160)\">" + Escape(text) + "</text>\n";
 }
 
+
 bool Sheet::WriteSvg(const std::string& path) const {
   std::ofstream out(path, std::ios::binary);
   out << svg_ << "</svg>\n";
@@ -136,24 +88,7 @@ bool Sheet::WriteSvg(const std::string& path) const {
 }
 
 bool Sheet::WritePng(const std::string& path) const {
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(width_ + 1) * height_);
-  for (int y = 0; y < height_; ++y) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), pixels_.begin() + static_cast<long>(y) * width_,
-               pixels_.begin() + static_cast<long>(y + 1) * width_);
-  }
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBE32(header, static_cast<uint32_t>(width_));
-  PutBE32(header, static_cast<uint32_t>(height_));
-  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
-  Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", ZlibStored(raw));
-  Chunk(png, "IEND", {});
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return static_cast<bool>(out);
+  return tools::WritePngFile(path, pixels_.data(), width_, height_, 1);
 }
 
 }  // namespace glyphsheet

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "geometry/qeRasterMask.h"
+#include "png_image.h"
 
 namespace rastermask {
 
@@ -31,75 +32,6 @@ std::vector<uint8_t> Pixels(const qeLibrary::qeRasterMask& mask, const std::vect
   return pixels;
 }
 
-uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  Put32(png, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  Put32(png, Crc32(body.data(), body.size(), 0));
-}
-
-// A zlib stream of stored deflate blocks.
-std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> z = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(raw.size() - at, 65535);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(n));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n));
-    z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-    at += n;
-  } while (at < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(z, (b << 16) | a);
-  return z;
-}
-
-std::vector<uint8_t> Png(const std::vector<uint8_t>& pixels, int width, int height) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  Put32(header, static_cast<uint32_t>(width));
-  Put32(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
-  Chunk(png, "IHDR", header);
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(width + 1) * height);
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), pixels.begin() + static_cast<size_t>(y) * width,
-               pixels.begin() + static_cast<size_t>(y + 1) * width);
-  }
-  Chunk(png, "IDAT", Stored(raw));
-  Chunk(png, "IEND", {});
-  return png;
-}
-
 }  // namespace
 
 std::string WriteMaskImage(const qeLibrary::qeRasterMask& mask, const std::vector<uint8_t>& labels,
@@ -109,7 +41,8 @@ std::string WriteMaskImage(const qeLibrary::qeRasterMask& mask, const std::vecto
   const std::vector<uint8_t> pixels = Pixels(mask, labels, zoom, width, height);
   std::vector<uint8_t> bytes;
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-    bytes = Png(pixels, width, height);
+    bytes = tools::EncodePng(pixels.data(), width, height, 1);
+    if (bytes.empty()) return "cannot encode the image";
   } else {
     const std::string header = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     bytes.assign(header.begin(), header.end());

@@ -2,26 +2,45 @@
 // manager and a stand-in board pointer.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/framework/qeBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeCadPcb.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qePcbLayer.h"
 
 namespace qeTest {
 
 struct LayerServices : qeLibrary::qeBoardServices {
   qeLibrary::qeMgrLayer layers;
+  qeLibrary::qeMgrPcbLib library;
   int32_t kind = -1;
   int32_t unit = -1;
   qeLibrary::stBoardManagers GetManagers(qeLibrary::qeLibBoard*) override {
     qeLibrary::stBoardManagers m;
     m.pMgrLayer = &layers;
+    m.pMgrPcbLib = &library;
     return m;
   }
   void SetDesignKind(qeLibrary::qeLibBoard*, int32_t k) override { kind = k; }
   void SetUnit(qeLibrary::qeLibBoard*, int32_t u) override { unit = u; }
+  // The board's children, in the order they were added.
+  std::vector<std::unique_ptr<qeLibrary::qeCadPcb>> children;
+  bool AddChild(qeLibrary::qeLibBoard*, qeLibrary::qeCadPcb* object) override {
+    children.emplace_back(object);
+    return true;
+  }
+  template <class T>
+  std::vector<T*> Children(uint32_t type) const {
+    std::vector<T*> out;
+    for (const auto& c : children)
+      if (c->GetTypeCode() == type) out.push_back(static_cast<T*>(c.get()));
+    return out;
+  }
   std::string Name(uint32_t id) const {
     const qeLibrary::qePcbLayer* layer = layers.FindLayer(id);
     return layer == nullptr ? std::string("<none>") : std::string(static_cast<const char*>(layer->GetName()));

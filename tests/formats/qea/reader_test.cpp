@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaSummary.h"
 #include "qea_support.h"
 #include "support/msg_capture.h"
 
@@ -364,4 +365,15 @@ TEST(QeaReader, UppercasePcbExtensionIsReadAsQea) {
     EXPECT_EQ(reader.GetRecords().comps.GetCount(), 2);
   }
   fs::remove_all(dir);
+}
+
+TEST(QeaReader, SummaryOfTheFixture) {
+  qeTest::LayerServices services;
+  qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+  reader.SetBoardServices(&services);
+  reader.Parse(qeTest::FakeBoard());
+  EXPECT_EQ(qeFormatQeaSummary(qeSummariseQea(reader.GetRecords())),
+            "layers: 4\npads: 5\nholes: 2\npadstacks: 3\ncells: 2\nboard pins: 1\nboard texts: 1\n"
+            "board shapes: 3\ncomponents: 2\ncomponent pins: 4\nnets: 2\ntraces: 2\nsegments: 1\n"
+            "arcs: 1\nfills: 2\nvias: 1\nteardrops: 1\ntie legs: 3\nbounds: 0 0 2000 1000\n");
 }

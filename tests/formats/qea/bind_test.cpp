@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaPadOutline.h"
+#include "model/qeInstPad.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qeTypeCodes.h"
+#include "qea_support.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+std::string Str(const qeString& s) { return static_cast<const char*>(s); }
+
+struct V {
+  double x, y, r;
+};
+
+std::vector<V> Vertices(const qePolygon& p) {
+  std::vector<V> out;
+  for (int32_t i = 0; i < p.GetCount(); ++i) out.push_back({p.GetAt(i).x, p.GetAt(i).y, p.GetAt(i).r});
+  return out;
+}
+
+void ExpectVertices(const qePolygon& p, const std::vector<V>& want, const char* what) {
+  const std::vector<V> got = Vertices(p);
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_DOUBLE_EQ(got[i].x, want[i].x) << what << " vertex " << i;
+    EXPECT_DOUBLE_EQ(got[i].y, want[i].y) << what << " vertex " << i;
+    EXPECT_DOUBLE_EQ(got[i].r, want[i].r) << what << " vertex " << i;
+  }
+}
+
+stPADLIB_QEA Pad(double w, double h, double corner = 0, double offX = 0, double offY = 0) {
+  stPADLIB_QEA pad;
+  pad.nWidth = w;
+  pad.nHeight = h;
+  pad.nCorner = corner;
+  pad.nOffX = offX;
+  pad.nOffY = offY;
+  return pad;
+}
+
+// Reads lines into a reader whose board has a layer and a library manager,
+// then binds.
+struct Bound {
+  qeTest::LayerServices services;
+  qePcbParserMXE reader{qeFile("/nowhere/bind.qea")};
+  explicit Bound(std::initializer_list<const char*> lines) {
+    reader.SetBoardServices(&services);
+    try {
+      reader.Parse(qeTest::FakeBoard());
+    } catch (uint32_t) {
+    }
+    for (const char* l : lines) {
+      std::string s(l);
+      for (char& c : s)
+        if (c == '|') c = '\t';
+      reader.ReadLine(qeString(s.c_str()));
+    }
+    reader.Bind();
+  }
+  qeMgrPcbLib& lib() { return services.library; }
+};
+
+}  // namespace
+
+TEST(QeaBind, PadOutlines) {
+  std::unique_ptr<qePolygon> rr(qeQeaBuildRadiusRect(Pad(10, 6, 1)));
+  ExpectVertices(*rr,
+                 {{-4, -3, 0}, {4, -3, 0}, {4, -2, 1}, {5, -2, 0}, {5, 2, 0}, {4, 2, 1}, {4, 3, 0},
+                  {-4, 3, 0}, {-4, 2, 1}, {-5, 2, 0}, {-5, -2, 0}, {-4, -2, 1}, {-4, -3, 0}},
+                 "rounded rectangle");
+  std::unique_ptr<qePolygon> wide(qeQeaBuildFinger(Pad(10, 4)));
+  ExpectVertices(*wide, {{-5, 2, 0}, {-5, -2, 0}, {3, -2, 0}, {3, 0, 2}, {3, 2, 0}, {-5, 2, 0}}, "wide finger");
+  std::unique_ptr<qePolygon> tall(qeQeaBuildFinger(Pad(4, 10)));
+  ExpectVertices(*tall, {{-2, -5, 0}, {2, -5, 0}, {2, 3, 0}, {0, 3, 2}, {-2, 3, 0}, {-2, -5, 0}}, "tall finger");
+  std::unique_ptr<qePolygon> chamfer(qeQeaBuildChamfer(Pad(10, 6, 1, 1, 0)));  // centre at (-1, 0)
+  ExpectVertices(*chamfer,
+                 {{-5, -3, 0}, {3, -3, 0}, {4, -2, 0}, {4, 2, 0}, {3, 3, 0}, {-5, 3, 0}, {-6, 2, 0},
+                  {-6, -2, 0}, {-5, -3, 0}},
+                 "chamfer");
+}
+
+TEST(QeaBind, ComponentAngles) {
+  struct Case {
+    double angle;
+    bool mirrored;
+    double want;
+  } cases[] = {{270, true, 90},   {-90, true, 90},          {720, false, 0},
+               {-90, false, -90}, {359.99999, false, 359.99999}, {359.999999, false, 359.999999 - 360}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(qeQeaComponentAngle(c.angle, c.mirrored), c.want, 1e-9) << c.angle << (c.mirrored ? " mirrored" : "");
+}
+
+TEST(QeaBind, LibraryOfTheFixture) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  qeMgrPcbLib& lib = services.library;
+  EXPECT_EQ(lib.GetPads().GetCount(), 5);
+  EXPECT_EQ(lib.GetHoles().GetCount(), 2);
+  EXPECT_EQ(lib.GetStacks().GetCount(), 3);
+
+  const qeLibPad* circle = lib.FindPad(qeString("C60"));
+  ASSERT_NE(circle, nullptr);
+  ASSERT_EQ(circle->GetShapes().GetCount(), 1);
+  EXPECT_EQ(circle->GetShapes().GetAt(0)->kind, QE_SHAPE_CIRCLE);
+  const qeLibPad* rr = lib.FindPad(qeString("RR40x20"));
+  ASSERT_NE(rr, nullptr);
+  EXPECT_EQ(rr->GetShapes().GetAt(0)->kind, QE_SHAPE_FREE);
+  EXPECT_EQ(rr->GetShapes().GetAt(0)->GetOutline()->GetCount(), 13);
+  const qeLibPad* custom = lib.FindPad(qeString("CUST"));
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->GetShapes().GetAt(0)->GetVoids().GetCount(), 1);
+
+  const qeLibStack* via = lib.FindStack(qeString("VIA24"));
+  ASSERT_NE(via, nullptr);
+  EXPECT_EQ(via->GetKindFlags(), 0x1020000u);
+  EXPECT_EQ(via->GetFlipMode(), 0);
+  ASSERT_NE(via->GetHole(), nullptr);
+  EXPECT_EQ(via->GetPads().GetCount(), 2);
+  EXPECT_NE(via->GetPads().Lookup(4094), nullptr);  // layer 4 was the bottom
+
+  const qeLibStack* smd = lib.FindStack(qeString("SMD40"));
+  ASSERT_NE(smd, nullptr);
+  EXPECT_EQ(smd->GetPads().GetCount(), 1);  // top equals bottom: one pad
+  EXPECT_EQ(smd->GetFlipMode(), 1);
+  EXPECT_EQ(smd->GetBuildups().GetCount(), 1);
+
+  const qeLibStack* th = lib.FindStack(qeString("TH60"));
+  ASSERT_NE(th, nullptr);
+  EXPECT_EQ(th->GetKindFlags(), 0x2020000u);
+  EXPECT_EQ(th->GetFlipMode(), 2);
+  EXPECT_EQ(th->GetPads().GetCount(), 4);  // copied from VIA24 (1, 4094) plus 0 and the solder mask
+}
+
+TEST(QeaBind, SurfacePadstacksAndOffsets) {
+  Bound b({"LIBRARY|3|0|3|0",
+           "PADLIB|\"A\"|eMil|eRegular|eCircle|1|2|10|10|0", "PADLIB|\"B\"|eMil|eRegular|eRectangle|0|0|10|20|0",
+           "PADLIB|\"F\"|eMil|eRegular|eFinger|0|0|4|10|0",
+           "STACKLIB|\"DIFF\"|eMil|eSMD|2|F", "PAD|\"A\"|eTop", "PAD|\"B\"|eBottom", "END|STACKLIB",
+           "STACKLIB|\"VIA\"|eMil|eVia|1|F", "PAD|\"A\"|1", "END|STACKLIB",
+           "STACKLIB|\"NOPADS\"|eMil|eSMD|0|F|eFlipNo", "END|STACKLIB"});
+  const qeLibPad* a = b.lib().FindPad(qeString("A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_DOUBLE_EQ(a->GetShapes().GetAt(0)->position.x, -1);
+  EXPECT_DOUBLE_EQ(a->GetShapes().GetAt(0)->position.y, -2);
+  EXPECT_DOUBLE_EQ(a->GetShapes().GetAt(0)->size.width, 10);
+  EXPECT_EQ(b.lib().FindPad(qeString("F"))->GetShapes().GetAt(0)->GetOutline()->GetCount(), 6);
+
+  const qeLibStack* diff = b.lib().FindStack(qeString("DIFF"));
+  ASSERT_NE(diff, nullptr);
+  EXPECT_EQ(diff->GetPads().GetCount(), 2);
+  ASSERT_EQ(diff->GetBuildups().GetCount(), 3);
+  EXPECT_EQ(diff->GetBuildups().GetAt(1).first, 1);
+  EXPECT_EQ(diff->GetBuildups().GetAt(1).last, 1);
+  EXPECT_EQ(diff->GetBuildups().GetAt(2).first, 4094);
+  EXPECT_EQ(diff->GetFlipMode(), 1);  // no flip word: eFlipSurface
+  EXPECT_EQ(b.lib().FindStack(qeString("VIA"))->GetKindFlags(), 0x2020000u);  // eVia without bVia
+  // Neither side has a pad: counts as the same on both sides.
+  EXPECT_EQ(b.lib().FindStack(qeString("NOPADS"))->GetFlipMode(), 1);
+}
+
+TEST(QeaBind, NetsOfTheFixture) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const auto segments = services.Children<qeNetSeg>(QE_TYPE_NETSEG);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(Str(segments[0]->GetNetName()), "GND");
+  const auto arcs = services.Children<qeNetSegArc>(QE_TYPE_NETSEGARC);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_DOUBLE_EQ(arcs[0]->end.x, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->end.y, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().x, 10);
+  EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().r, 5);
+  EXPECT_EQ(arcs[0]->GetLayer(), 2);
+
+  // The eParent fill takes the eActual piece (the only fill on its layer)
+  // and the three legs from (100, 100) as one tie.
+  const auto fills = services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0]->GetShapes().GetCount(), 1);
+  ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetTies().GetAt(0)->GetSpokes().GetCount(), 3);
+  EXPECT_EQ(services.Children<qeNetTear>(QE_TYPE_NETTEAR).size(), 1u);
+}
+
+TEST(QeaBind, TieGroupingAndUnboundLegs) {
+  qeTest::MsgCapture capture;
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|0|2",
+           "NET|\"GND\"|0|2|0|0|5",
+           "FILL|2|0|eParent|T|4|0", "POINT|0|0", "POINT|100|0", "POINT|100|100", "POINT|0|100", "END|FILL",
+           "FILL|3|0|eParent|T|4|0", "POINT|0|0", "POINT|100|0", "POINT|100|100", "POINT|0|100", "END|FILL",
+           "TIE|2|5|50|50|60|50", "TIE|2|5|50|50|40|50", "TIE|3|5|50|50|50|60",  // two ties: layers differ
+           "TIE|2|5|500|500|510|500",                                            // in no fill
+           "TIE|2|5|500|500|-10|-10",                                             // same point, tries again
+           "END|NET",
+           "NET|\"VCC\"|0|1|0|0|0",
+           "FILL|2|0|eChild|T|3|0", "POINT|1|1", "POINT|2|1", "POINT|2|2", "END|FILL",  // joins the last parent
+           "END|NET"});
+  const auto fills = b.services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 2u);
+  ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetTies().GetAt(0)->GetSpokes().GetCount(), 2);
+  EXPECT_EQ(fills[0]->GetLayer(), 2);
+  ASSERT_EQ(fills[1]->GetTies().GetCount(), 1);
+  EXPECT_EQ(fills[1]->GetTies().GetAt(0)->GetSpokes().GetCount(), 1);
+  EXPECT_EQ(fills[1]->GetShapes().GetCount(), 1);  // the eChild piece of the next net
+  int unbound = 0;
+  for (const auto& r : capture.reports())
+    if (r.message == "Can't find Fill to assign ThermalTie at (500.00, 500.00).") {
+      ++unbound;
+      EXPECT_EQ(r.level, QE_REPORT_TRANSCRIPT);
+    }
+  EXPECT_EQ(unbound, 2);
+}
