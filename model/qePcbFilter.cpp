@@ -11,6 +11,9 @@
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
+#include "geometry/qeGfxThickArc.h"
+#include "geometry/qePolygon.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
@@ -56,6 +59,10 @@ bool qePcbFilter::HitObject(const qeObjCad* object, const qeLibComp* board, Scra
       return HitSegment(static_cast<const qeNetSeg*>(object));
     case QE_TYPE_NETSEGGUIDE:
       return HitGuide(static_cast<const qeNetSegGuide*>(object));
+    case QE_TYPE_NETSEGARC:
+      return HitArc(static_cast<const qeNetSegArc*>(object), scratch);
+    case QE_TYPE_NETFILL:
+      return HitFill(static_cast<const qeNetFill*>(object), scratch);
     case QE_TYPE_GBRSHAPE:
       return HitGerberShape(static_cast<const qeGbrShape*>(object));
     case QE_TYPE_GBRPOLYGON:
@@ -89,11 +96,15 @@ bool qePcbFilter::HitDesignNet(const qeCadNet* net, const qeLibComp* board, Scra
         if (SameNetName(via->GetNetName(), name) && HitVia(via)) return true;
         break;
       }
+      case QE_TYPE_NETFILL:
       case QE_TYPE_NETSEG:
       case QE_TYPE_NETSEGWIRE:
-      case QE_TYPE_NETSEGGUIDE: {
-        const auto* seg = static_cast<const qeNetSeg*>(child);
-        if (SameNetName(seg->GetNetName(), name) && HitObject(seg, board, scratch)) return true;
+      case QE_TYPE_NETSEGGUIDE:
+      case QE_TYPE_NETSEGARC: {
+        const auto* netObject = dynamic_cast<const qePcbNet*>(child);
+        if (netObject != nullptr && SameNetName(netObject->GetNetName(), name) &&
+            HitObject(child, board, scratch))
+          return true;
         break;
       }
       default:
@@ -165,6 +176,60 @@ bool qePcbFilter::HitGuide(const qeNetSegGuide* guide) const {
     double distance = 0;
     if (qeIsPointInRect(points.GetAt(i), box) && guide->HitTest(points.GetAt(i), scale, distance))
       return true;
+  }
+  return false;
+}
+
+bool qePcbFilter::HitArc(const qeNetSegArc* arc, Scratch* scratch) const {
+  if (arc == nullptr || IsHidden(arc) || IsHidden(arc->GetNet())) return false;
+  Scratch local;
+  Scratch& points2 = scratch != nullptr ? *scratch : local;
+  const double half = arc->width / 2;
+  qeArcCut cut;
+  cut.perCircle = 20;
+  int32_t count = -1;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (!qeIsPointInRect(p, arc->GetBoundBox())) continue;
+    if (count < 0) count = qeBuildThickArc(arc->start, arc->GetCenter(), arc->end, half, cut, points2);
+    if (count <= 2) {
+      if (qeDistanceToSegment(p.x, p.y, arc->start, arc->end, true) <= half) return true;
+    } else if (qeIsPointInPointList(p, points2, 0, count)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool qePcbFilter::HitFill(const qeNetFill* fill, Scratch* scratch) const {
+  if (fill == nullptr || IsHidden(fill) || IsHidden(fill->GetNet())) return false;
+  if (fill->GetOutline() == nullptr) return false;
+  Scratch local;
+  Scratch& flat = scratch != nullptr ? *scratch : local;
+  int32_t count = 0;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (fillOutline) {
+      fill->GetOutline()->FlattenArcs(20, &flat, count);
+      if (qeIsPointInPointList(p, flat, 0, count)) return true;
+      continue;
+    }
+    for (int32_t s = 0; s < fill->GetShapes().GetCount(); ++s) {
+      const qeNetShape* shape = fill->GetShapes().GetAt(s);
+      if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+      const double half = shape->width / 2;
+      bool inVoid = false;
+      for (int32_t v = 0; v < shape->GetVoids().GetCount() && !inVoid; ++v) {
+        const qePolygon* hole = shape->GetVoids().GetAt(v);
+        if (hole == nullptr || !qeIsPointInRect(p, hole->GetBounds())) continue;
+        hole->FlattenArcs(20, &flat, count);
+        inVoid = qeIsPointInPointList(p, flat, -half, count);
+      }
+      if (inVoid) continue;
+      if (!qeIsPointInRect(p, shape->GetOutline()->GetBounds())) continue;
+      shape->GetOutline()->FlattenArcs(20, &flat, count);
+      if (qeIsPointInPointList(p, flat, half, count)) return true;
+    }
   }
   return false;
 }

@@ -24,7 +24,9 @@ class qeGbrPolygon;
 class qeGbrShape;
 class qeInstVia;
 class qeLibComp;
+class qeNetFill;
 class qeNetSeg;
+class qeNetSegArc;
 class qeNetSegGuide;
 class qeObjCad;
 class qePcbDim;
@@ -63,6 +65,13 @@ class qePcbFilter : public qeCadFilter {
   // pixels) of the centre line and inside the segment's box.
   bool HitSegment(const qeNetSeg* segment) const;
   bool HitGuide(const qeNetSegGuide* guide) const;
+  // Inside the stroke outline of the arc (half circles at its ends, 20
+  // segments per circle), flattened into the scratch vector.
+  bool HitArc(const qeNetSegArc* arc, Scratch* scratch) const;
+  // With the fill-outline flag: inside the outline polygon. Otherwise inside
+  // the bounds of one of the first shape list's pieces and its outline
+  // widened by half its width, and not deep inside one of its voids.
+  bool HitFill(const qeNetFill* fill, Scratch* scratch) const;
   bool HitGerberShape(const qeGbrShape* flash) const;
   bool HitGerberPolygon(const qeGbrPolygon* region) const;
   bool HitGerberLine(const qeGbrLine* draw) const;
