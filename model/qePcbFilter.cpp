@@ -11,6 +11,9 @@
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
 #include "geometry/qeGfxThickArc.h"
 #include "geometry/qePolygon.h"
 #include "model/qeNetFill.h"
@@ -52,6 +55,8 @@ bool qePcbFilter::HitObject(const qeObjCad* object, const qeLibComp* board, Scra
       return HitBoardShape(dynamic_cast<const qePcbShape*>(object));
     case QE_TYPE_PCBLABEL:
       return HitLabel(static_cast<const qePcbLabel*>(object));
+    case QE_TYPE_INSTPIN:
+      return HitPin(static_cast<const qeInstVia*>(object), scratch);
     case QE_TYPE_INSTVIA:
       return HitVia(static_cast<const qeInstVia*>(object));
     case QE_TYPE_NETSEG:
@@ -86,14 +91,16 @@ bool qePcbFilter::HitDesignNet(const qeCadNet* net, const qeLibComp* board, Scra
         const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
         for (int32_t p = 0; p < pins.GetCount(); ++p) {
           const qeInstPin* pin = pins.GetAt(p);
-          if (pin != nullptr && SameNetName(pin->GetNetName(), name) && HitVia(pin)) return true;
+          if (pin != nullptr && SameNetName(pin->GetNetName(), name) && HitPin(pin, scratch))
+            return true;
         }
         break;
       }
       case QE_TYPE_INSTPIN:
       case QE_TYPE_INSTVIA: {
         const auto* via = static_cast<const qeInstVia*>(child);
-        if (SameNetName(via->GetNetName(), name) && HitVia(via)) return true;
+        if (!SameNetName(via->GetNetName(), name)) break;
+        if (child->GetTypeCode() == QE_TYPE_INSTPIN ? HitPin(via, scratch) : HitVia(via)) return true;
         break;
       }
       case QE_TYPE_NETFILL:
@@ -133,6 +140,49 @@ bool qePcbFilter::HitLabel(const qePcbLabel* label) const {
   if (label == nullptr) return false;
   for (int32_t i = 0; i < points.GetCount(); ++i)
     if (label->HitTestPoint(points.GetAt(i))) return true;
+  return false;
+}
+
+bool qePcbFilter::HitPin(const qeInstVia* pin, Scratch* scratch) const {
+  if (pin == nullptr) return false;
+  const bool hidden = IsHidden(pin) || IsHidden(pin->GetDesignNet());
+  const qeCadPcb* board = pin->GetBoard();
+  const qeMgrLayer* layerManager = board != nullptr ? board->GetLayerManager() : nullptr;
+  Scratch local;
+  Scratch& flat = scratch != nullptr ? *scratch : local;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (!qeIsPointInRect(p, pin->GetBoundBox())) continue;
+    for (auto it = layers.GetIterator(); it.GetNode() != nullptr; it++) {
+      const int32_t layer = it.GetKey();
+      if (!it.GetNode()->value) continue;
+      const bool conductor = layerManager != nullptr &&
+                             layerManager->FindLayer(static_cast<uint32_t>(layer)) != nullptr &&
+                             (static_cast<uint32_t>(layer) & 0xF0000000u) == 0;
+      if (conductor && !pin->IsOnLayer(layer)) continue;
+      const qeInstPad* pad = pin->GetPad(layer);
+      if (pad == nullptr || pad->GetLibItem() == nullptr ||
+          pad->GetLibItem()->GetTypeCode() != QE_TYPE_LIBPAD)
+        continue;
+      const auto* libPad = static_cast<const qeLibPad*>(pad->GetLibItem());
+      if (libPad->GetShapes().GetCount() == 0) continue;
+      qeTransform t;
+      if (!pin->BuildPlacementTransform(t) || !pad->BuildPlacementTransform(t)) continue;
+      bool hit = false;
+      for (int32_t s = 0; s < libPad->GetShapes().GetCount() && !hit; ++s) {
+        const qeGfxShape* shape = libPad->GetShapes().GetAt(s);
+        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+        int32_t count = 0;
+        shape->GetOutline()->FlattenArcs(20, &flat, count);
+        for (int32_t k = 0; k < count; ++k) t.TransformPoint(flat.GetAt(k));
+        if (count == 2)
+          hit = qeDistanceToSegment(p.x, p.y, flat.GetAt(0), flat.GetAt(1), true) <= shape->width / 2;
+        else
+          hit = qeIsPointInPointList(p, flat, 0, count);
+      }
+      if (hit && !hidden) return true;
+    }
+  }
   return false;
 }
 

@@ -59,6 +59,10 @@ class qePcbFilter : public qeCadFilter {
   bool HitDimension(const qePcbDim* dimension) const;
   bool HitBoardShape(const qePcbShape* shape) const;
   bool HitLabel(const qePcbLabel* label) const;
+  // The pad shapes of the pin on the enabled layers, placed with the pin's
+  // and the pad's transforms. Layers the board knows as conductor layers
+  // count only within the pin's span.
+  bool HitPin(const qeInstVia* pin, Scratch* scratch) const;
   // Pad circles on the enabled layers the via's span reaches.
   bool HitVia(const qeInstVia* via) const;
   // Straight segments and wires: within half the pick width (at least 20
