@@ -18,8 +18,8 @@ qeMgrLayer::~qeMgrLayer() {
   for (auto it = m_layers.GetIterator(); it.GetNode() != nullptr; it++) delete it.GetNode()->value;
   m_layers.RemoveAll();
   delete m_texts;
-  XDeleteApertureMap(m_apertures);
-  XDeleteApertureMap(m_macros);
+  m_apertures.RemoveAll();
+  m_macros.RemoveAll();
 }
 
 void qeMgrLayer::AddLayer(qePcbLayer* layer) {
@@ -99,8 +99,8 @@ void qeMgrLayer::Write(qeArchive& archive) const {
       archive.WriteString(it.GetNode()->value);
     }
   }
-  XWriteApertureMap(archive, m_apertures);
-  XWriteApertureMap(archive, m_macros);
+  m_apertures.Write(archive);
+  m_macros.Write(archive);
 }
 
 void qeMgrLayer::Read(qeArchive& archive) {
@@ -130,107 +130,28 @@ void qeMgrLayer::Read(qeArchive& archive) {
     archive.ReadString(text);
     m_texts->SetAt(id, text);
   }
-  XReadApertureMap(archive, m_apertures);
-  XReadApertureMap(archive, m_macros);
+  m_apertures.Read(archive);
+  m_macros.Read(archive);
 }
 
 // ---- Apertures ------------------------------------------------------------
 
 void qeMgrLayer::AddAperture(uint32_t layerId, qeGbrAperture* aperture) {
-  XAppend(m_apertures, layerId, aperture);
+  if (aperture != nullptr) m_apertures.Add(layerId, aperture);
 }
 
 void qeMgrLayer::AddApertureMacro(uint32_t layerId, qeGbrAperture* macro) {
-  XAppend(m_macros, layerId, macro);
+  if (macro != nullptr) m_macros.Add(layerId, macro);
 }
 
-void qeMgrLayer::AddDefaultApertureMacro(uint32_t layerId) {
-  auto* macro = new qeGbrAperture();
-  macro->kind = qeGbrAperture::KIND_CIRCLE;
-  macro->name = "DEFAULT";
-  macro->dcode = 0;
-  XAppend(m_macros, layerId, macro);
-}
+void qeMgrLayer::AddDefaultApertureMacro(uint32_t layerId) { m_macros.AddDefaultMacro(layerId); }
 
 const qeMgrLayer::ApertureList* qeMgrLayer::GetApertures(uint32_t layerId) const {
-  return m_apertures != nullptr ? m_apertures->Lookup(layerId) : nullptr;
+  return m_apertures.GetList(layerId);
 }
 
 const qeMgrLayer::ApertureList* qeMgrLayer::GetApertureMacros(uint32_t layerId) const {
-  return m_macros != nullptr ? m_macros->Lookup(layerId) : nullptr;
-}
-
-void qeMgrLayer::XAppend(ApertureMap*& map, uint32_t layerId, qeGbrAperture* aperture) {
-  if (aperture == nullptr) return;
-  if (map == nullptr) map = new ApertureMap();
-  ApertureList* list = map->Lookup(layerId);
-  if (list == nullptr) {
-    list = new ApertureList();
-    if (map->SetAt(layerId, list) == nullptr) {
-      delete list;
-      delete aperture;
-      return;
-    }
-  }
-  // A node that cannot be made is reported by the list; the aperture, given
-  // to the manager, goes with it.
-  if (list->AddTail(aperture) == nullptr) delete aperture;
-}
-
-void qeMgrLayer::XWriteApertureMap(qeArchive& archive, const ApertureMap* map) {
-  archive << (map != nullptr ? map->GetCount() : 0);
-  if (map == nullptr) return;
-  for (auto it = map->GetIterator(); it.GetNode() != nullptr; it++) {
-    archive << it.GetNode()->key;
-    const ApertureList* list = it.GetNode()->value;
-    archive << (list != nullptr ? list->GetCount() : 0);
-    if (list == nullptr) continue;
-    for (auto a = list->GetIterator(); a.GetNode() != nullptr; a++) {
-      const qeGbrAperture* aperture = a.GetNode()->value;
-      archive << uint32_t{aperture != nullptr ? 1u : 0u};
-      if (aperture != nullptr) aperture->Write(archive);
-    }
-  }
-}
-
-void qeMgrLayer::XReadApertureMap(qeArchive& archive, ApertureMap*& map) {
-  const int32_t entries = archive.ReadCount(8);  // id and list count
-  if (entries > 0 && map == nullptr) map = new ApertureMap();
-  for (int32_t i = 0; i < entries && !archive.HasFailed(); ++i) {
-    uint32_t id = 0;
-    archive >> id;
-    const int32_t count = archive.ReadCount(4);  // a presence word each
-    ApertureList* list = count > 0 ? new ApertureList() : nullptr;
-    for (int32_t a = 0; a < count && !archive.HasFailed(); ++a) {
-      uint32_t present = 0;
-      archive >> present;
-      qeGbrAperture* aperture = nullptr;
-      if (present != 0) {
-        aperture = new qeGbrAperture();
-        aperture->Read(archive);
-      }
-      if (list->AddTail(aperture) == nullptr) delete aperture;
-    }
-    ApertureList* before = map->Lookup(id);
-    if (map->SetAt(id, list) == nullptr) {
-      XDeleteList(list);
-      continue;
-    }
-    if (before != list) XDeleteList(before);
-  }
-}
-
-void qeMgrLayer::XDeleteList(ApertureList* list) {
-  if (list == nullptr) return;
-  while (list->GetCount() > 0) delete list->RemoveHead();
-  delete list;
-}
-
-void qeMgrLayer::XDeleteApertureMap(ApertureMap*& map) {
-  if (map == nullptr) return;
-  for (auto it = map->GetIterator(); it.GetNode() != nullptr; it++) XDeleteList(it.GetNode()->value);
-  delete map;
-  map = nullptr;
+  return m_macros.GetList(layerId);
 }
 
 }  // namespace qeLibrary

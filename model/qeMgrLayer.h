@@ -10,6 +10,7 @@
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeObject.h"
 #include "foundation/qeString.h"
+#include "model/qeGbrApertureMap.h"
 #include "model/qePcbLayer.h"
 
 namespace qeLibrary {
@@ -20,8 +21,7 @@ class qeMgrLayer : public qeInterfaceSerialize {
  public:
   using LayerMap = qeContainerMap<uint32_t, qePcbLayer*>;
   using TextMap = qeContainerMap<uint32_t, qeString>;
-  using ApertureList = qeContainerLinear<qeGbrAperture*>;
-  using ApertureMap = qeContainerMap<uint32_t, ApertureList*>;
+  using ApertureList = qeGbrApertureMap::List;
 
   // What the name and description lookups give when nothing matches.
   static constexpr uint32_t kNoLayer = 0x60005000;
@@ -70,6 +70,10 @@ class qeMgrLayer : public qeInterfaceSerialize {
   // The layer's apertures (aperture macros) in the order added; null when
   // the layer has none.
   const ApertureList* GetApertures(uint32_t layerId) const;
+  // The layer's first aperture with the D code; null when there is none.
+  const qeGbrAperture* FindAperture(uint32_t layerId, int32_t dcode) const {
+    return m_apertures.Find(layerId, dcode);
+  }
   const ApertureList* GetApertureMacros(uint32_t layerId) const;
 
   // Layers (count, then id and typed record per layer in ascending id), the
@@ -81,16 +85,10 @@ class qeMgrLayer : public qeInterfaceSerialize {
   void Read(qeArchive& archive) override;
 
  private:
-  static void XAppend(ApertureMap*& map, uint32_t layerId, qeGbrAperture* aperture);
-  static void XWriteApertureMap(qeArchive& archive, const ApertureMap* map);
-  static void XReadApertureMap(qeArchive& archive, ApertureMap*& map);
-  static void XDeleteList(ApertureList* list);
-  static void XDeleteApertureMap(ApertureMap*& map);
-
   LayerMap m_layers;
   TextMap* m_texts = nullptr;
-  ApertureMap* m_apertures = nullptr;
-  ApertureMap* m_macros = nullptr;
+  qeGbrApertureMap m_apertures;
+  qeGbrApertureMap m_macros;
 };
 
 }  // namespace qeLibrary

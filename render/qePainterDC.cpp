@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/qeMsg.h"
+#include "render/qePainterClip.h"
 
 namespace qeLibrary {
 
@@ -201,29 +202,12 @@ bool qePainterDC::ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
     return true;
   }
   if ((c1 & c2) != 0) return false;
-  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {static_cast<double>(x1), static_cast<double>(m_width) - x1,
-                       static_cast<double>(y1), static_cast<double>(m_height) - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-  }
-  ox1 = static_cast<int32_t>(x1 + std::trunc(dx * t0));
-  oy1 = static_cast<int32_t>(y1 + std::trunc(dy * t0));
-  ox2 = static_cast<int32_t>(x1 + std::trunc(dx * t1));
-  oy2 = static_cast<int32_t>(y1 + std::trunc(dy * t1));
+  double ax = x1, ay = y1, bx = x2, by = y2;
+  if (!ClipDouble(ax, ay, bx, by, 0, 0, m_width, m_height)) return false;
+  ox1 = static_cast<int32_t>(std::trunc(ax));
+  oy1 = static_cast<int32_t>(std::trunc(ay));
+  ox2 = static_cast<int32_t>(std::trunc(bx));
+  oy2 = static_cast<int32_t>(std::trunc(by));
   return true;
 }
 
