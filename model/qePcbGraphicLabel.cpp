@@ -22,7 +22,10 @@ void qePcbLabel::Read(qeArchive& archive) {
   archive >> m_labelKind;
   qeRect box = GetBoundBox();
   BuildStrokes(&box);
-  SetBoundBox(box);
+  // Without strokes (no text, no stroker) the box read stays as it was:
+  // growing it by the stroke width on every read would change the document
+  // each time it is saved again.
+  if (GetStrokes().GetCount() > 0) SetBoundBox(box);
 }
 
 void qePcbLabel::Reset() {

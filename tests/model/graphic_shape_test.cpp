@@ -301,6 +301,33 @@ TEST_F(GraphicLabel, RecordRoundTripsAndRebuildsTheBox) {
   EXPECT_TRUE(copy->HitTestPoint(qePoint(10, 5)));
 }
 
+TEST(GraphicLabelWithoutStrokes, ReadingBackKeepsTheBox) {
+  // No stroker: the label keeps no strokes, and each read must leave the box
+  // it read alone instead of growing it by the stroke width.
+  qeTextStroker* before = qeGetTextStroker();
+  qeSetTextStroker(nullptr);
+  qePcbLabel label;
+  static_cast<qeString&>(label) = "R12";
+  label.strokeWidth = 0.2;
+  label.SetBoundBox(qeRect(8.4, 4.4, 11.6, 5.6));
+  std::unique_ptr<qeCadPcb> current;
+  const qeCadPcb* source = &label;
+  for (int round = 0; round < 2; ++round) {
+    qeArchiveString out;
+    out.SetVersion(QE_VERSION_DOUBLES);
+    ASSERT_TRUE(WriteTypedObject(out, source));
+    qeArchiveString in;
+    LoadInto(in, Contents(out), QE_VERSION_DOUBLES);
+    qeCadPcb* object = nullptr;
+    ReadTypedObject(in, object);
+    current.reset(object);
+    ASSERT_NE(dynamic_cast<qePcbLabel*>(object), nullptr);
+    ExpectRect(object->GetBoundBox(), 8.4, 4.4, 11.6, 5.6);
+    source = object;
+  }
+  qeSetTextStroker(before);
+}
+
 TEST_F(GraphicLabel, TransformCarriesTheAttachedGraphicAndTheOwnersBox) {
   // A board object that counts the updates of its box.
   struct Owner : Probe<QE_TYPE_INSTCOMP> {
