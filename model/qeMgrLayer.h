@@ -70,6 +70,10 @@ class qeMgrLayer : public qeInterfaceSerialize {
   // The layer's apertures (aperture macros) in the order added; null when
   // the layer has none.
   const ApertureList* GetApertures(uint32_t layerId) const;
+  // The layer's first aperture with the D code; null when there is none.
+  const qeGbrAperture* FindAperture(uint32_t layerId, int32_t dcode) const {
+    return m_apertures.Find(layerId, dcode);
+  }
   const ApertureList* GetApertureMacros(uint32_t layerId) const;
 
   // Layers (count, then id and typed record per layer in ascending id), the

@@ -6,6 +6,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
 #include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
@@ -35,6 +36,7 @@ void qeRegisterModelClasses() {
   qeRegisterTypedClass<qeInstPad>(QE_TYPE_INSTPAD);
   qeRegisterTypedClass<qeInstHole>(QE_TYPE_INSTHOLE);
   qeRegisterTypedClass<qeLibComp>(QE_TYPE_LIBCOMP);
+  qeRegisterTypedClass<qeLibBoard>(QE_TYPE_LIBBOARD);
   qeRegisterTypedClass<qeLibStack>(QE_TYPE_LIBSTACK);
   qeRegisterTypedClass<qeLibPad>(QE_TYPE_LIBPAD);
   qeRegisterTypedClass<qeLibHole>(QE_TYPE_LIBHOLE);

@@ -1,0 +1,286 @@
+#include "model/qeSelHit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeUnits.h"
+#include "model/qeCadFilter.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibStack.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbFilter.h"
+#include "model/qeTypeCodes.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr int32_t kNoBestLayer = 4094;
+constexpr uint32_t kAllItems = 0xFFFFFFFFu;
+
+bool IsHidden(const qeObjCad* object) {
+  return object != nullptr && (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0;
+}
+
+bool IsListed(const qeMgrObjCad::ObjectList& list, const qeObjCad* object) {
+  for (auto* node = list.GetHead(); node != nullptr; node = node->next)
+    if (node->value == object) return true;
+  return false;
+}
+
+// Appends once per pick: a candidate meeting several rectangles, or already
+// listed by an earlier rectangle, stays a single entry.
+void AppendOnce(qeMgrObjCad::ObjectList& list, qeObjCad* object) {
+  if (!IsListed(list, object)) list.AddTail(object);
+}
+
+bool HasGeometry(const qeCadFilter& filter) {
+  return filter.points.GetCount() > 0 || filter.rects.GetCount() > 0;
+}
+
+bool PatternEmpty(const qeCadFilter& filter) { return filter.GetText().IsEmpty(); }
+
+// The pad radius in the units of the board that owns the via.
+double PadRadius(const qeInstVia* via, const qeInstPad* pad, const qeLibComp* board) {
+  double radius = pad->GetWidth() / 2;
+  const qeLibStack* stack = via->GetLibStack();
+  if (stack != nullptr && board != nullptr && stack->GetUnit() != board->GetUnit())
+    radius *= qeGetUnitFactor(stack->GetUnit(), board->GetUnit());
+  return radius;
+}
+
+bool PadCircleTouchesRect(const qePoint& c, double r, const qeRect& rect) {
+  const double minX = rect.GetMinX(), maxX = rect.GetMaxX();
+  const double minY = rect.GetMinY(), maxY = rect.GetMaxY();
+  if (c.x < minX - r || c.x > maxX + r || c.y < minY - r || c.y > maxY + r) return false;
+  const double cornerX = c.x < minX ? minX : (c.x > maxX ? maxX : c.x);
+  const double cornerY = c.y < minY ? minY : (c.y > maxY ? maxY : c.y);
+  const bool beyondCorner = (c.x < minX || c.x > maxX) && (c.y < minY || c.y > maxY);
+  return !beyondCorner || std::hypot(c.x - cornerX, c.y - cornerY) <= r;
+}
+
+bool ViaVisible(const qeInstVia* via) { return !IsHidden(via) && !IsHidden(via->GetDesignNet()); }
+
+bool IsSegmentChild(const qeCadPcb* child) {
+  const uint32_t code = child->GetTypeCode();
+  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE;
+}
+
+// Straight segments and wires on enabled layers (a wire's end layer too);
+// arcs and guides are not tested here.
+bool SegmentEligible(const qeNetSeg* seg, const qePcbFilter& filter) {
+  if (!IsSegmentChild(seg) || IsHidden(seg)) return false;
+  if (!filter.GetLayerFlag(seg->GetLayer())) return false;
+  if (seg->GetTypeCode() == QE_TYPE_NETSEGWIRE &&
+      !filter.GetLayerFlag(static_cast<const qeNetSegWire*>(seg)->GetEndLayer()))
+    return false;
+  return true;
+}
+
+// Name stages look at traces of hidden nets too.
+const qeNetTrace* TraceCandidate(const qeCadPcb* candidate, bool withHidden = false) {
+  if (candidate == nullptr || candidate->GetTypeCode() != QE_TYPE_NETTRACE) return nullptr;
+  const auto* trace = static_cast<const qeNetTrace*>(candidate);
+  return !withHidden && IsHidden(trace->GetNet()) ? nullptr : trace;
+}
+
+// The segment's box grown to the pick width, so that the box check does not
+// cut the 20-pixel minimum of a thin segment down to its drawn width.
+qeRect PickBox(const qeNetSeg& seg, double scale) {
+  const double pick = scale > 0 ? 10.0 / scale : 0.005;
+  const double grow = pick > seg.width / 2 ? pick - seg.width / 2 : 0;
+  qeRect box = seg.GetBoundBox();
+  return qeRect(box.GetMinX() - grow, box.GetMinY() - grow, box.GetMaxX() + grow, box.GetMaxY() + grow);
+}
+
+}  // namespace
+
+bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
+  if (PatternEmpty(filter)) return true;
+  if (object == nullptr) return false;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_INSTVIA:
+    case QE_TYPE_INSTPIN:
+      return filter.MatchText(static_cast<const qeInstVia*>(object)->GetNetName());
+    case QE_TYPE_NETSEG:
+    case QE_TYPE_NETSEGWIRE:
+    case QE_TYPE_NETSEGARC:
+      return filter.MatchText(static_cast<const qeNetSeg*>(object)->GetNetName());
+    default:
+      return false;
+  }
+}
+
+bool qeSelHit::StrokeTouchesRect(const qeRect& rect, const qeLine& line, double distance) {
+  if (qeLineIntersectsRect(line, rect)) return true;
+  const double xs[2] = {rect.GetMinX(), rect.GetMaxX()};
+  const double ys[2] = {rect.GetMinY(), rect.GetMaxY()};
+  for (double x : xs)
+    for (double y : ys)
+      if (line.GetDistanceToPoint(x, y, true) <= distance) return true;
+  const qeLine sides[4] = {qeLine(xs[0], ys[0], xs[1], ys[0]), qeLine(xs[1], ys[0], xs[1], ys[1]),
+                           qeLine(xs[1], ys[1], xs[0], ys[1]), qeLine(xs[0], ys[1], xs[0], ys[0])};
+  for (const qeLine& side : sides)
+    if (side.GetDistanceToPoint(line.start.x, line.start.y, true) <= distance ||
+        side.GetDistanceToPoint(line.end.x, line.end.y, true) <= distance)
+      return true;
+  return false;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                         ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const qeLibComp* board = mgr.GetBoard();
+  auto via = [&](int32_t i) -> qeInstVia* {
+    qeCadPcb* c = candidates.GetAt(i);
+    return c != nullptr && c->GetTypeCode() == QE_TYPE_INSTVIA ? static_cast<qeInstVia*>(c)
+                                                                : nullptr;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeInstVia* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeInstVia* v = via(i);
+        if (v == nullptr) continue;
+        const qePoint o = v->GetOrigin();
+        for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+          const int32_t layer = it.GetKey();
+          if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+          if (best != nullptr && layer >= bestLayer) break;
+          const qeInstPad* pad = v->GetPad(layer);
+          if (pad == nullptr) continue;
+          const double r = PadRadius(v, pad, board);
+          if (std::fabs(pt.x - o.x) > r || std::fabs(pt.y - o.y) > r) continue;
+          if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
+          if (MatchName(filter, v) && ViaVisible(v)) {
+            best = v;
+            bestLayer = layer;
+            break;
+          }
+        }
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeInstVia* v = via(i);
+      if (v == nullptr || !ViaVisible(v) || !MatchName(filter, v)) continue;
+      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+        const int32_t layer = it.GetKey();
+        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+        const qeInstPad* pad = v->GetPad(layer);
+        if (pad == nullptr) continue;
+        if (qeIsRectInRect(v->GetBoundBox(), rect) ||
+            PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect)) {
+          AppendOnce(target, v);
+          break;
+        }
+      }
+    }
+  }
+
+  if (!PatternEmpty(filter)) {
+    if (!HasGeometry(filter) || target.GetCount() == 0)
+      for (int32_t i = 0; i < count; ++i)
+        if (qeInstVia* v = via(i); v != nullptr && MatchName(filter, v)) target.AddTail(v);
+  } else if (!HasGeometry(filter)) {
+    for (int32_t i = 0; i < count; ++i) {
+      qeInstVia* v = via(i);
+      if (v == nullptr || !ViaVisible(v)) continue;
+      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++)
+        if (it.GetNode()->value && v->IsOnLayer(it.GetKey())) {
+          target.AddTail(v);
+          break;
+        }
+    }
+  }
+  return &target;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                             ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const double scale = filter.GetViewScale();
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeNetSeg* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i));
+        if (trace == nullptr) continue;
+        const auto& segs = trace->GetSegments();
+        for (int32_t s = 0; s < segs.GetCount(); ++s) {
+          qeNetSeg* seg = segs.GetAt(s);
+          if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
+          if (!qeIsPointInRect(pt, PickBox(*seg, scale))) continue;
+          if (!seg->HitTestPoint(seg->width, scale, pt, true)) continue;
+          // Only the first hit child of a trace counts.
+          if (best == nullptr || seg->GetLayer() < bestLayer) {
+            best = seg;
+            bestLayer = seg->GetLayer();
+          }
+          break;
+        }
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i));
+      if (trace == nullptr) continue;
+      const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
+      const auto& segs = trace->GetSegments();
+      for (int32_t s = 0; s < segs.GetCount(); ++s) {
+        qeNetSeg* seg = segs.GetAt(s);
+        if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
+        if (!whole) {
+          if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
+          const double half = seg->width / 2;
+          const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
+                             rect.GetMaxY() + half);
+          const bool corner = seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
+          if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
+        }
+        AppendOnce(target, seg);
+      }
+    }
+  }
+
+  const bool named = !PatternEmpty(filter);
+  if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
+      (!named && !HasGeometry(filter))) {
+    for (int32_t i = 0; i < count; ++i) {
+      const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i), named);
+      if (trace == nullptr) continue;
+      const auto& segs = trace->GetSegments();
+      for (int32_t s = 0; s < segs.GetCount(); ++s) {
+        qeNetSeg* seg = segs.GetAt(s);
+        if (seg == nullptr || seg->GetTypeCode() == QE_TYPE_NETSEGGUIDE) continue;
+        if (named ? MatchName(filter, seg) : SegmentEligible(seg, filter)) target.AddTail(seg);
+      }
+    }
+  }
+  return &target;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,45 @@
+// qeSelHit: the per-type hit tests of the selection manager's picks. Each
+// test reads the candidates the pick gathered into the manager (candidate
+// buffer and count), the board filter and the manager's point scratch
+// buffer, and appends its hits to the pick's target list.
+//
+// Tests that choose one best object keep a best layer id, starting at 4094;
+// a lower id is nearer the top (1 is the top layer), and a hit replaces the
+// best only from a layer strictly above it, so of two hits on one layer the
+// earlier candidate stays.
+//
+// A candidate touching several filter rectangles is appended once.
+#pragma once
+
+#include "model/qeMgrObjCad.h"
+
+namespace qeLibrary {
+
+class qeCadFilter;
+class qeLine;
+class qeObjCad;
+class qePcbFilter;
+
+class qeSelHit {
+ public:
+  using ObjectList = qeMgrObjCad::ObjectList;
+
+  // The name condition: an empty pattern passes everything; otherwise the
+  // object's own names (net name of nets, segments, vias and pins) are tried
+  // with the filter's name test.
+  static bool MatchName(const qeCadFilter& filter, const qeObjCad* object);
+
+  // Vias (point: best layer; rectangle: pad circle or box inside; name;
+  // whole type). Null when the manager has no candidate buffer contents to
+  // read, i.e. never for a valid manager; returns `target`.
+  static ObjectList* PickVias(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // The straight segments and wires of candidate traces; the minimum pick
+  // width of 20 pixels applies to the point stage.
+  static ObjectList* PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+
+  // The segment meets the rectangle, a rectangle corner lies within
+  // `distance` of it, or an end of it lies within `distance` of a side.
+  static bool StrokeTouchesRect(const qeRect& rect, const qeLine& line, double distance);
+};
+
+}  // namespace qeLibrary

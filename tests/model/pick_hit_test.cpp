@@ -1,0 +1,241 @@
+// Per-type hit tests of the selection manager: the best-layer rule of vias,
+// inner-layer pads, the minimum pick width of thin segments and rectangles
+// that overlap.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibStack.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbFilter.h"
+#include "model/qeSelHit.h"
+
+using namespace qeLibrary;
+using namespace qeTest;
+
+namespace {
+
+// A four-layer board (1, 2, 3, 4094) with a manager whose candidates the
+// tests fill by hand, and a filter with every layer on.
+struct PickBoard {
+  PickBoard() {
+    board.SetConductorLayers(4);
+    mgr.SetBoard(&board);
+    for (int32_t layer : {1, 2, 3, 4094}) filter.SetLayerFlag(layer, true);
+    filter.transform.scaleX = 1;
+  }
+  qeLibPad* Pad(double diameter) {
+    qeLibPad* pad = MakePad("P", QE_SHAPE_CIRCLE, diameter, diameter);
+    board.library->AddPad(pad);
+    return pad;
+  }
+  // A via at (x, y) with a pad of the given diameter on each listed layer.
+  qeInstVia* Via(std::initializer_list<std::pair<int32_t, double>> pads, double x = 0,
+                 double y = 0) {
+    auto* stack = new qeLibStack();
+    stack->SetName("S");
+    stack->SetUnit(QE_UNIT_MIL);
+    for (const auto& [layer, diameter] : pads) stack->AddPad(PlacePad(Pad(diameter), layer));
+    board.library->AddStack(stack);
+    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+    board.AddChild(via);
+    return via;
+  }
+  void Candidates(std::initializer_list<qeCadPcb*> objects) {
+    int32_t i = 0;
+    for (qeCadPcb* o : objects) mgr.GetCandidates().GetAt(i++) = o;
+    mgr.candidateCount = i;
+  }
+  std::vector<qeObjCad*> Picked() const {
+    std::vector<qeObjCad*> out;
+    for (auto* n = target.GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+  }
+
+  TestBoard board;
+  qeMgrObjCad mgr;
+  qePcbFilter filter;
+  qeMgrObjCad::ObjectList target;
+};
+
+// A trace owning one straight segment on layer 1 from (0, 0) to (100, 0).
+struct OneSegmentTrace {
+  explicit OneSegmentTrace(double width, int32_t layer = 1) {
+    seg.SetStart(0, 0);
+    seg.SetEnd(100, 0);
+    seg.width = width;
+    seg.SetLayer(layer);
+    seg.XUpdateBoundBox();
+    trace.AddSegment(&seg);
+    trace.SetBoundBox(seg.GetBoundBox());
+  }
+  qeNetSeg seg;
+  qeNetTrace trace;
+};
+
+}  // namespace
+
+TEST(PickVias, HighestEnabledLayerWinsAndTiesKeepCandidateOrder) {
+  {
+    PickBoard b;
+    qeInstVia* bottom = b.Via({{4094, 10}});
+    qeInstVia* top = b.Via({{1, 10}});
+    b.Candidates({bottom, top});
+    b.filter.points.Add(qePoint(1, 1));
+    qeSelHit::PickVias(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{top});
+  }
+  {
+    PickBoard b;
+    qeInstVia* first = b.Via({{1, 10}});
+    qeInstVia* second = b.Via({{1, 10}});
+    b.Candidates({first, second});
+    b.filter.points.Add(qePoint(1, 1));
+    qeSelHit::PickVias(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{first});
+  }
+}
+
+TEST(PickVias, InnerPadHitsWhereTheTopPadMisses) {
+  PickBoard b;
+  // The bottom-only via comes first and reaches the point; the other one's
+  // top pad is too small but its inner pad reaches it, which is higher.
+  qeInstVia* bottom = b.Via({{4094, 10}});
+  qeInstVia* layered = b.Via({{1, 2}, {2, 10}, {4094, 2}});
+  b.Candidates({bottom, layered});
+  b.filter.points.Add(qePoint(3, 0));
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{layered});
+
+  // With the inner layer switched off only the bottom via is left.
+  b.target.RemoveAll();
+  b.filter.SetLayerFlag(2, false);
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{bottom});
+}
+
+TEST(PickVias, HiddenViaOrNetIsSkippedAndNamesFilter) {
+  PickBoard b;
+  qeInstVia* hidden = b.Via({{1, 10}});
+  qeInstVia* shown = b.Via({{1, 10}});
+  hidden->SetFlags(qeObjCad::FLAG_HIDDEN);
+  shown->SetNetName("GND");
+  b.Candidates({hidden, shown});
+  b.filter.points.Add(qePoint(0, 0));
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{shown});
+
+  // A pattern that the point stage cannot satisfy falls back to every
+  // candidate whose name matches, hidden or not.
+  b.target.RemoveAll();
+  hidden->SetNetName("VCC");
+  b.filter.SetText("VCC");
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{hidden});
+}
+
+TEST(PickVias, RectanglesAppendEachViaOnce) {
+  PickBoard b;
+  qeInstVia* via = b.Via({{1, 10}}, 50, 50);
+  qeInstVia* away = b.Via({{1, 10}}, 200, 200);
+  b.Candidates({via, away});
+  // Two overlapping rectangles, both meeting the pad circle only.
+  b.filter.rects.Add(qeRect(53, 53, 60, 40));
+  b.filter.rects.Add(qeRect(54, 52, 70, 70));
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{via});
+
+  // Beyond a corner the circle must reach the corner itself.
+  b.target.RemoveAll();
+  b.filter.rects.RemoveAll();
+  b.filter.rects.Add(qeRect(54, 54, 60, 60));  // corner at distance 5.66 > 5
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_TRUE(b.Picked().empty());
+}
+
+TEST(PickSegments, ThinSegmentUsesTwentyPixelPickWidth) {
+  const struct {
+    double width;
+    double scale;
+    double y;
+    bool hit;
+  } cases[] = {
+      {2, 1, 9, true},      // 9 pixels from the centre line
+      {2, 1, 11, false},    // 11 pixels
+      {2, 2, 4.5, true},    // 9 pixels at two pixels per unit
+      {2, 2, 5.5, false},   // 11 pixels
+      {40, 1, 19, true},    // wide enough: its own half width counts
+      {40, 1, 21, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " @" << c.scale << " y=" << c.y);
+    PickBoard b;
+    OneSegmentTrace t(c.width);
+    b.Candidates({&t.trace});
+    b.filter.transform.scaleX = c.scale;
+    b.filter.points.Add(qePoint(50, c.y));
+    qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked().size(), c.hit ? 1u : 0u);
+  }
+}
+
+TEST(PickSegments, LayerRulesAndHiddenSegments) {
+  PickBoard b;
+  OneSegmentTrace lower(2, 3);
+  OneSegmentTrace upper(2, 2);
+  b.Candidates({&lower.trace, &upper.trace});
+  b.filter.points.Add(qePoint(50, 0));
+  qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&upper.seg});
+
+  b.target.RemoveAll();
+  upper.seg.SetFlags(qeObjCad::FLAG_HIDDEN);
+  qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&lower.seg});
+
+  b.target.RemoveAll();
+  b.filter.SetLayerFlag(3, false);
+  qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+  EXPECT_TRUE(b.Picked().empty());
+}
+
+TEST(PickSegments, RectanglesTouchingOneSegmentAppendItOnce) {
+  PickBoard b;
+  OneSegmentTrace t(2);
+  b.Candidates({&t.trace});
+  b.filter.rects.Add(qeRect(10, -5, 20, 5));
+  b.filter.rects.Add(qeRect(15, -5, 30, 5));
+  qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&t.seg});
+
+  // A rectangle off the stroke by more than half the width misses it.
+  b.target.RemoveAll();
+  b.filter.rects.RemoveAll();
+  b.filter.rects.Add(qeRect(10, 2, 20, 8));
+  qeSelHit::PickSegments(b.mgr, b.filter, b.target);
+  EXPECT_TRUE(b.Picked().empty());
+}
+
+TEST(StrokeTouchesRect, CrossingCornerAndEndDistances) {
+  const qeRect rect(0, 0, 10, 10);
+  const struct {
+    qeLine line;
+    double distance;
+    bool touches;
+  } cases[] = {
+      {qeLine(-5, 5, 15, 5), 0, true},     // crosses
+      {qeLine(12, -5, 12, 15), 0, false},  // beside
+      {qeLine(12, -5, 12, 15), 2, true},   // a corner within 2
+      {qeLine(11, 5, 20, 5), 1, true},     // an end within 1 of a side
+      {qeLine(11, 5, 20, 5), 0.5, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qeSelHit::StrokeTouchesRect(rect, c.line, c.distance), c.touches)
+        << c.line.start.x << "," << c.line.start.y << " d=" << c.distance;
+}
