@@ -55,6 +55,8 @@ bool qePcbFilter::HitObject(const qeObjCad* object, const qeLibComp* board, Scra
       return HitBoardShape(dynamic_cast<const qePcbShape*>(object));
     case QE_TYPE_PCBLABEL:
       return HitLabel(static_cast<const qePcbLabel*>(object));
+    case QE_TYPE_INSTCOMP:
+      return HitComponent(static_cast<const qeInstComp*>(object), scratch);
     case QE_TYPE_INSTPIN:
       return HitPin(static_cast<const qeInstVia*>(object), scratch);
     case QE_TYPE_INSTVIA:
@@ -182,6 +184,28 @@ bool qePcbFilter::HitPin(const qeInstVia* pin, Scratch* scratch) const {
       }
       if (hit && !hidden) return true;
     }
+  }
+  return false;
+}
+
+bool qePcbFilter::HitComponent(const qeInstComp* component, Scratch* scratch) const {
+  if (component == nullptr || !component->IsPlaced()) return false;
+  if (!GetLayerFlag(component->GetLayer()) || component->GetLibComp() == nullptr) return false;
+  qeTransform t;
+  if (!component->BuildPlacementTransform(t)) return false;
+  const qePolygon* outline = component->GetPlaceOutline();
+  if (outline == nullptr) return false;
+  Scratch local;
+  Scratch& flat = scratch != nullptr ? *scratch : local;
+  int32_t count = -1;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (!qeIsPointInRect(p, component->GetBoundBox())) continue;
+    if (count < 0) {
+      outline->FlattenArcs(20, &flat, count);
+      for (int32_t k = 0; k < count; ++k) t.TransformPoint(flat.GetAt(k));
+    }
+    if (qeIsPointInPointList(p, flat, 0, count)) return true;
   }
   return false;
 }

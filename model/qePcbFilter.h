@@ -22,6 +22,7 @@ class qeCadPcb;
 class qeGbrLine;
 class qeGbrPolygon;
 class qeGbrShape;
+class qeInstComp;
 class qeInstVia;
 class qeLibComp;
 class qeNetFill;
@@ -63,6 +64,8 @@ class qePcbFilter : public qeCadFilter {
   // and the pad's transforms. Layers the board knows as conductor layers
   // count only within the pin's span.
   bool HitPin(const qeInstVia* pin, Scratch* scratch) const;
+  // A placed component on an enabled side, inside its place outline.
+  bool HitComponent(const qeInstComp* component, Scratch* scratch) const;
   // Pad circles on the enabled layers the via's span reaches.
   bool HitVia(const qeInstVia* via) const;
   // Straight segments and wires: within half the pick width (at least 20

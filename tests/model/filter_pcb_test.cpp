@@ -5,6 +5,7 @@
 
 #include "library_fixtures.h"
 #include "model/qeCadPart.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qePcbFilter.h"
 
 using namespace qeLibrary;
@@ -90,4 +91,33 @@ TEST_F(PadBoard, DesignNetHitThroughItsObjects) {
   EXPECT_TRUE(f.HitObject(&vcc, &board, nullptr));
   EXPECT_FALSE(f.HitDesignNet(&gnd, &board, nullptr));
   EXPECT_FALSE(f.HitDesignNet(&vcc, nullptr, nullptr));
+}
+
+TEST_F(PadBoard, ComponentsByTheirPlaceOutline) {
+  auto* footprint = new qeLibComp();
+  footprint->SetName("SO8");
+  board.library->AddComp(footprint);
+  auto* body = new qePcbShape();
+  body->SetLayer(0x10002001);
+  body->kind = QE_SHAPE_RECT;
+  body->size = qeSize(8, 8);
+  body->UpdateOutline();
+  footprint->AddChild(body);
+  footprint->EnsurePlaceOutline();
+  auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(50, 50, 0, false, false));
+  board.AddChild(comp);
+  comp->XUpdateBoundBox();
+
+  qePcbFilter f;
+  f.points.Add(qePoint(53, 53));
+  EXPECT_FALSE(f.HitComponent(comp, nullptr));  // top side not enabled
+  f.SetLayerFlag(1, true);
+  EXPECT_TRUE(f.HitComponent(comp, nullptr));
+  EXPECT_TRUE(f.HitObject(comp, &board, nullptr));
+  comp->SetPlaced(false);
+  EXPECT_FALSE(f.HitComponent(comp, nullptr));
+  comp->SetPlaced(true);
+  f.points.RemoveAll();
+  f.points.Add(qePoint(55, 50));
+  EXPECT_FALSE(f.HitComponent(comp, nullptr));
 }
