@@ -110,6 +110,7 @@ bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
     case QE_TYPE_NETSEG:
     case QE_TYPE_NETSEGWIRE:
     case QE_TYPE_NETSEGARC:
+    case QE_TYPE_NETSEGGUIDE:
       return filter.MatchText(static_cast<const qeNetSeg*>(object)->GetNetName());
     default:
       return false;
@@ -281,6 +282,121 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     }
   }
   return &target;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                           ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const double scale = filter.GetViewScale();
+  auto guide = [&](int32_t i) -> qeNetSegGuide* {
+    qeCadPcb* c = candidates.GetAt(i);
+    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETSEGGUIDE ? static_cast<qeNetSegGuide*>(c)
+                                                                    : nullptr;
+  };
+  auto visible = [](const qeNetSegGuide* g) { return !IsHidden(g) && !IsHidden(g->GetNet()); };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeNetSegGuide* best = nullptr;
+    double bestDistance = 0;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeNetSegGuide* g = guide(i);
+        if (g == nullptr || !visible(g) || !MatchName(filter, g)) continue;
+        qeRect box = g->GetBoundBox();
+        box = qeRect(box.GetMinX() - scale, box.GetMinY() - scale, box.GetMaxX() + scale,
+                     box.GetMaxY() + scale);
+        double distance = 0;
+        if (!qeIsPointInRect(pt, box) || !g->HitTest(pt, scale, distance)) continue;
+        // Strictly nearer only: of two at one distance the earlier stays.
+        if (best == nullptr || distance < bestDistance) {
+          best = g;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeNetSegGuide* g = guide(i);
+      if (g == nullptr || !visible(g)) continue;
+      if (qeIsRectInRect(g->GetBoundBox(), rect) ||
+          (MatchName(filter, g) && StrokeTouchesRect(rect, *g, 0)))
+        AppendOnce(target, g);
+    }
+  }
+
+  const bool named = !PatternEmpty(filter);
+  if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
+      (!named && !HasGeometry(filter)))
+    for (int32_t i = 0; i < count; ++i)
+      if (qeNetSegGuide* g = guide(i); g != nullptr && (named ? MatchName(filter, g) : visible(g)))
+        target.AddTail(g);
+  return &target;
+}
+
+void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const qeLibComp* board = mgr.GetBoard();
+  auto& names = mgr.GetNetNames();
+  auto via = [&](int32_t i) -> qeInstVia* {
+    qeCadPcb* c = candidates.GetAt(i);
+    if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTVIA) return nullptr;
+    auto* v = static_cast<qeInstVia*>(c);
+    return ViaVisible(v) && !names.Contains(v->GetNetName()) ? v : nullptr;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeInstVia* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeInstVia* v = via(i);
+        if (v == nullptr) continue;
+        const qePoint o = v->GetOrigin();
+        for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+          const int32_t layer = it.GetKey();
+          if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+          if (best != nullptr && layer >= bestLayer) break;
+          const qeInstPad* pad = v->GetPad(layer);
+          if (pad == nullptr) continue;
+          const double r = PadRadius(v, pad, board);
+          if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
+          best = v;
+          bestLayer = layer;
+          break;
+        }
+      }
+    }
+    if (best != nullptr) names.SetAt(best->GetNetName(), true);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeInstVia* v = via(i);
+      if (v == nullptr) continue;
+      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+        const int32_t layer = it.GetKey();
+        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+        const qeInstPad* pad = v->GetPad(layer);
+        if (pad == nullptr) continue;
+        if (qeIsRectInRect(v->GetBoundBox(), rect) ||
+            PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect)) {
+          names.SetAt(v->GetNetName(), true);
+          break;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace qeLibrary

@@ -33,6 +33,13 @@ class qeSelHit {
   // whole type). Null when the manager has no candidate buffer contents to
   // read, i.e. never for a valid manager; returns `target`.
   static ObjectList* PickVias(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Guides: the nearest guide over all points within the guide pick width;
+  // rectangles take guides inside them or crossed by them.
+  static ObjectList* PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // For net picks: the net names of the best via under the points and of
+  // the vias meeting the rectangles go into the manager's net-name set;
+  // vias whose net name is already there are skipped.
+  static void CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
   // The straight segments and wires of candidate traces; the minimum pick
   // width of 20 pixels applies to the point stage.
   static ObjectList* PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);

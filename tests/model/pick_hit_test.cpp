@@ -239,3 +239,39 @@ TEST(StrokeTouchesRect, CrossingCornerAndEndDistances) {
     EXPECT_EQ(qeSelHit::StrokeTouchesRect(rect, c.line, c.distance), c.touches)
         << c.line.start.x << "," << c.line.start.y << " d=" << c.distance;
 }
+
+TEST(PickGuides, NearestWinsAndEqualDistanceKeepsTheEarlier) {
+  PickBoard b;
+  // All three lie within the box growth of one unit at scale 1.
+  qeNetSegGuide near, far, twin;
+  near.Set(0, 0.5, 100, 0.5);
+  far.Set(0, -0.9, 100, -0.9);
+  twin.Set(0, -0.5, 100, -0.5);
+  for (qeNetSegGuide* g : {&near, &far, &twin}) g->XUpdateBoundBox();
+  b.filter.points.Add(qePoint(50, 0));
+  b.Candidates({&far, &near});
+  qeSelHit::PickGuides(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&near});
+
+  b.target.RemoveAll();
+  b.Candidates({&far, &twin, &near});
+  qeSelHit::PickGuides(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&twin});
+}
+
+TEST(CollectViaNets, BestViaGivesItsNetAndKnownNetsAreSkipped) {
+  PickBoard b;
+  qeInstVia* bottom = b.Via({{4094, 10}});
+  qeInstVia* top = b.Via({{1, 10}});
+  bottom->SetNetName("B");
+  top->SetNetName("T");
+  b.Candidates({bottom, top});
+  b.filter.points.Add(qePoint(0, 0));
+  qeSelHit::CollectViaNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("T"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("B"));
+
+  // Once "T" is known the top via no longer competes.
+  qeSelHit::CollectViaNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
+}
