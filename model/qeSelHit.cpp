@@ -11,7 +11,9 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
 #include "model/qeLibStack.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
+#include "geometry/qePolygon.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbFilter.h"
 #include "model/qeTypeCodes.h"
@@ -98,6 +100,28 @@ qeRect PickBox(const qeNetSeg& seg, double scale) {
   return qeRect(box.GetMinX() - grow, box.GetMinY() - grow, box.GetMaxX() + grow, box.GetMaxY() + grow);
 }
 
+// Flattens the polygon into the scratch buffer; the number of points.
+int32_t Flatten(const qePolygon& polygon, qeContainerVector<qePoint>& scratch) {
+  int32_t count = 0;
+  polygon.FlattenArcs(20, &scratch, count);
+  return count;
+}
+
+bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
+                        qeContainerVector<qePoint>& scratch) {
+  const double half = shape.width / 2;
+  const auto& voids = shape.GetVoids();
+  for (int32_t v = 0; v < voids.GetCount(); ++v) {
+    const qePolygon* hole = voids.GetAt(v);
+    if (hole == nullptr || !qeIsPointInRect(pt, hole->GetBounds())) continue;
+    const int32_t n = Flatten(*hole, scratch);
+    if (qeIsPointInPointList(pt, scratch, -half, n)) return false;
+  }
+  if (shape.GetOutline() == nullptr) return false;
+  const int32_t n = Flatten(*shape.GetOutline(), scratch);
+  return qeIsPointInPointList(pt, scratch, half, n);
+}
+
 }  // namespace
 
 bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
@@ -112,6 +136,10 @@ bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
     case QE_TYPE_NETSEGARC:
     case QE_TYPE_NETSEGGUIDE:
       return filter.MatchText(static_cast<const qeNetSeg*>(object)->GetNetName());
+    case QE_TYPE_NETFILL: {
+      const auto* fill = static_cast<const qeNetFill*>(object);
+      return fill->GetNet() != nullptr && filter.MatchText(fill->GetNetName());
+    }
     default:
       return false;
   }
@@ -337,6 +365,97 @@ qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& 
     for (int32_t i = 0; i < count; ++i)
       if (qeNetSegGuide* g = guide(i); g != nullptr && (named ? MatchName(filter, g) : visible(g)))
         target.AddTail(g);
+  return &target;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                          ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  qeContainerVector<qePoint> local;
+  qeContainerVector<qePoint>& scratch = mgr.GetScratch() != nullptr ? *mgr.GetScratch() : local;
+  auto fill = [&](int32_t i) -> qeNetFill* {
+    qeCadPcb* c = candidates.GetAt(i);
+    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETFILL ? static_cast<qeNetFill*>(c)
+                                                                : nullptr;
+  };
+  auto eligible = [&](const qeNetFill* f) {
+    return filter.GetLayerFlag(f->GetLayer()) && !IsHidden(f) && !IsHidden(f->GetNet());
+  };
+  auto hits = [&](const qeNetFill* f, const qePoint& pt) {
+    if (filter.fillOutline) {
+      if (f->GetOutline() == nullptr) return false;
+      const int32_t n = Flatten(*f->GetOutline(), scratch);
+      return qeIsPointInPointList(pt, scratch, 0, n);
+    }
+    const auto& shapes = f->GetShapes();
+    for (int32_t s = 0; s < shapes.GetCount(); ++s)
+      if (shapes.GetAt(s) != nullptr && FillShapeHitsPoint(*shapes.GetAt(s), pt, scratch))
+        return true;
+    return false;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeNetFill* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeNetFill* f = fill(i);
+        if (f == nullptr || !eligible(f) || !MatchName(filter, f)) continue;
+        if (best != nullptr && f->GetLayer() >= bestLayer) continue;
+        if (!qeIsPointInRect(pt, f->GetBoundBox()) || !hits(f, pt)) continue;
+        best = f;
+        bestLayer = f->GetLayer();
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeNetFill* f = fill(i);
+      if (f == nullptr || !eligible(f) || !MatchName(filter, f)) continue;
+      bool touches = qeIsRectInRect(f->GetBoundBox(), rect);
+      if (!touches && filter.fillOutline && f->GetOutline() != nullptr) {
+        const int32_t n = Flatten(*f->GetOutline(), scratch);
+        touches = qeIsRectTouchingPointList(rect, scratch, n);
+      }
+      const auto& shapes = f->GetShapes();
+      for (int32_t s = 0; !touches && !filter.fillOutline && s < shapes.GetCount(); ++s) {
+        const qeNetShape* shape = shapes.GetAt(s);
+        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+        const double half = shape->width / 2;
+        const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
+                           rect.GetMaxY() + half);
+        int32_t n = Flatten(*shape->GetOutline(), scratch);
+        if (!qeIsRectTouchingPointList(grown, scratch, n)) continue;
+        // A hole that holds the whole rectangle, its edges clear of it,
+        // means the rectangle lies in the void.
+        bool inHole = false;
+        const auto& voids = shape->GetVoids();
+        for (int32_t v = 0; !inHole && v < voids.GetCount(); ++v) {
+          const qePolygon* hole = voids.GetAt(v);
+          if (hole == nullptr || !qeIsRectOverlapping(hole->GetBounds(), grown) ||
+              qeIsRectInRect(hole->GetBounds(), grown))
+            continue;
+          n = Flatten(*hole, scratch);
+          inHole = qeIsPointListOutsideRect(scratch, n, grown);
+        }
+        touches = !inHole;
+      }
+      if (touches) AppendOnce(target, f);
+    }
+  }
+
+  const bool named = !PatternEmpty(filter);
+  if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
+      (!named && !HasGeometry(filter)))
+    for (int32_t i = 0; i < count; ++i)
+      if (qeNetFill* f = fill(i); f != nullptr && (named ? MatchName(filter, f) : eligible(f)))
+        target.AddTail(f);
   return &target;
 }
 

@@ -36,6 +36,10 @@ class qeSelHit {
   // Guides: the nearest guide over all points within the guide pick width;
   // rectangles take guides inside them or crossed by them.
   static ObjectList* PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Fills: with the fill-outline flag the fill's outline; otherwise its
+  // shapes, where a point well inside a hole (more than half the stroke
+  // width from its edge) misses. Highest layer wins.
+  static ObjectList* PickFills(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   // For net picks: the net names of the best via under the points and of
   // the vias meeting the rectangles go into the manager's net-name set;
   // vias whose net name is already there are skipped.

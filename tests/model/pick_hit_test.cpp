@@ -11,7 +11,9 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
+#include "geometry/qePolygon.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbFilter.h"
 #include "model/qeSelHit.h"
@@ -274,4 +276,71 @@ TEST(CollectViaNets, BestViaGivesItsNetAndKnownNetsAreSkipped) {
   // Once "T" is known the top via no longer competes.
   qeSelHit::CollectViaNets(b.mgr, b.filter);
   EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
+}
+
+namespace {
+
+qePolygon* Square(double x1, double y1, double x2, double y2) {
+  auto* p = new qePolygon();
+  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    p->AddPoint(v, true);
+  return p;
+}
+
+// A fill on layer 1 over 0..100 whose one shape, stroked 4 wide, has a
+// hole over 40..60.
+struct HoledFill {
+  HoledFill() {
+    fill.SetLayer(1);
+    fill.SetOutline(Square(0, 0, 100, 100));
+    auto* shape = new qeNetShape();
+    shape->SetOutline(Square(0, 0, 100, 100));
+    shape->AddVoid(Square(40, 40, 60, 60));
+    shape->width = 4;
+    fill.AddShape(shape);
+    fill.SetBoundBox(qeRect(-2, -2, 102, 102));
+  }
+  qeNetFill fill;
+};
+
+}  // namespace
+
+TEST(PickFills, HoleMissesUnlessTheOutlineIsPicked) {
+  const struct {
+    qePoint point;
+    bool outlineFlag;
+    bool hit;
+  } cases[] = {
+      {qePoint(50, 50), false, false},  // deep in the hole
+      {qePoint(50, 50), true, true},    // the fill's outline has no hole
+      {qePoint(41, 50), false, true},   // within half the width of the hole's edge
+      {qePoint(20, 20), false, true},
+      {qePoint(101, 50), false, true},  // within half the width outside the outline
+      {qePoint(101, 50), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " outline=" << c.outlineFlag);
+    PickBoard b;
+    HoledFill f;
+    b.Candidates({&f.fill});
+    b.filter.fillOutline = c.outlineFlag;
+    b.filter.points.Add(c.point);
+    qeSelHit::PickFills(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked().size(), c.hit ? 1u : 0u);
+  }
+}
+
+TEST(PickFills, RectangleInsideAHoleMissesAndTwoRectanglesAppendOnce) {
+  PickBoard b;
+  HoledFill f;
+  b.Candidates({&f.fill});
+  b.filter.rects.Add(qeRect(45, 45, 55, 55));
+  qeSelHit::PickFills(b.mgr, b.filter, b.target);
+  EXPECT_TRUE(b.Picked().empty());
+
+  b.filter.rects.Add(qeRect(-10, 45, 5, 55));
+  b.filter.rects.Add(qeRect(-10, 50, 5, 60));
+  qeSelHit::PickFills(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&f.fill});
 }
