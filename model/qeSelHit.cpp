@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeUnits.h"
@@ -457,6 +459,30 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
       if (qeNetFill* f = fill(i); f != nullptr && (named ? MatchName(filter, f) : eligible(f)))
         target.AddTail(f);
   return &target;
+}
+
+void qeSelHit::CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  // The segment picks with the names written into the set instead; a
+  // scratch list keeps the hits of one call.
+  auto& names = mgr.GetNetNames();
+  auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  // Traces of nets already collected are left out by blanking their slots
+  // for the duration of the call.
+  std::vector<std::pair<int32_t, qeCadPcb*>> blanked;
+  for (int32_t i = 0; i < count; ++i) {
+    qeCadPcb* c = candidates.GetAt(i);
+    if (c != nullptr && c->GetTypeCode() == QE_TYPE_NETTRACE &&
+        names.Contains(static_cast<const qeNetTrace*>(c)->GetNetName())) {
+      blanked.emplace_back(i, c);
+      candidates.GetAt(i) = nullptr;
+    }
+  }
+  ObjectList hits;
+  if (HasGeometry(filter)) PickSegments(mgr, filter, hits);
+  for (const auto& [i, c] : blanked) candidates.GetAt(i) = c;
+  for (auto* n = hits.GetHead(); n != nullptr; n = n->next)
+    names.SetAt(static_cast<const qeNetSeg*>(n->value)->GetNetName(), true);
 }
 
 void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {

@@ -344,3 +344,21 @@ TEST(PickFills, RectangleInsideAHoleMissesAndTwoRectanglesAppendOnce) {
   qeSelHit::PickFills(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&f.fill});
 }
+
+TEST(CollectSegmentNets, TracesOfKnownNetsAreSkipped) {
+  PickBoard b;
+  OneSegmentTrace upper(2, 1);
+  OneSegmentTrace lower(2, 2);
+  upper.trace.SetNetName("A");
+  upper.seg.SetNetName("A");
+  lower.trace.SetNetName("B");
+  lower.seg.SetNetName("B");
+  b.Candidates({&upper.trace, &lower.trace});
+  b.filter.points.Add(qePoint(50, 0));
+  qeSelHit::CollectSegmentNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("A"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("B"));
+  qeSelHit::CollectSegmentNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
+  EXPECT_EQ(b.mgr.GetCandidates().GetAt(0), &upper.trace);
+}
