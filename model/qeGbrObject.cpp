@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "foundation/qeArchive.h"
+#include "model/qeMgrLayer.h"
 
 namespace qeLibrary {
 
@@ -16,8 +17,11 @@ qeApertureFinder qeSetApertureFinder(qeApertureFinder finder) { return gFinder.e
 
 const qeGbrAperture* qeFindBoardAperture(const qeCadPcb* board, int32_t dcode, int32_t layerId) {
   const qeApertureFinder finder = gFinder.load();
-  if (board == nullptr || finder == nullptr) return nullptr;
-  return finder(board, dcode, layerId);
+  if (board == nullptr) return nullptr;
+  if (finder != nullptr) return finder(board, dcode, layerId);
+  // Without an installed lookup, the board's own layer manager answers.
+  const qeMgrLayer* layers = board->GetLayerManager();
+  return layers != nullptr ? layers->FindAperture(static_cast<uint32_t>(layerId), dcode) : nullptr;
 }
 
 void qeBeginGerberRead(qeArchive& archive, qeCadPcb& object) {

@@ -21,8 +21,8 @@ using qeGbrGroup = qeContainerLinear<qeCadPcb*>;
 // layer" (null when there is none).
 using qeApertureFinder = const qeGbrAperture* (*)(const qeCadPcb* board, int32_t dcode,
                                                    int32_t layerId);
-// Installs the board's aperture lookup and gives back the one before. Until
-// one is installed no board has apertures. Not safe while documents load.
+// Installs another aperture lookup and gives back the one before; without
+// one, the board's layer manager answers. Not safe while documents load.
 qeApertureFinder qeSetApertureFinder(qeApertureFinder finder);
 // The board's aperture with the D code on the layer; null without a board
 // or without such an aperture.

@@ -7,6 +7,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbGraphicLabel.h"
@@ -182,6 +183,21 @@ void qeInstComp::Link(qeCadPcb* board) {
   for (int32_t i = 0; i < m_dimensions.GetCount(); ++i)
     if (m_dimensions.GetAt(i) != nullptr) m_dimensions.GetAt(i)->Link(board);
   m_part = parts->FindPart(m_partName);
+
+  // Marks the children carried through the file go back into the board's
+  // lists: pins first, then dimensions, then labels.
+  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  qeMgrObjCad* marks = container != nullptr ? container->GetSelectionManager() : nullptr;
+  if (marks == nullptr) return;
+  auto remark = [marks](qeObjCad* child) {
+    if (child == nullptr) return;
+    for (int mode : {1, 2, 4, 8})
+      if ((child->GetFlags() & static_cast<uint32_t>(mode)) != 0)
+        marks->SetObjectMode(child, true, mode);
+  };
+  for (int32_t i = 0; i < m_pins.GetCount(); ++i) remark(m_pins.GetAt(i));
+  for (int32_t i = 0; i < m_dimensions.GetCount(); ++i) remark(m_dimensions.GetAt(i));
+  for (int32_t i = 0; i < m_labels.GetCount(); ++i) remark(m_labels.GetAt(i));
 }
 
 void qeInstComp::NormalizeAngle() {

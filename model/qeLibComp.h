@@ -18,6 +18,7 @@ class qeInstComp;
 class qeInstPin;
 class qeInstVia;
 class qeLibStack;
+class qeMgrObjCad;
 class qeMgrPart;
 class qeMgrPcbLib;
 class qeNetSeg;
@@ -61,6 +62,7 @@ class qeLibComp : public qePcbLib {
   // What a board keeps and a library component has not.
   virtual qeMgrPcbLib* GetLibraryManager() const { return nullptr; }
   virtual qeMgrPart* GetPartManager() const { return nullptr; }
+  virtual qeMgrObjCad* GetSelectionManager() const { return nullptr; }
 
   const qeContainerVector<qeCadPcb*>& GetChildren() const { return m_children; }
   int32_t GetPackageClass() const { return m_packageClass; }

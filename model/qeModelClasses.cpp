@@ -1,16 +1,15 @@
 // The board classes that typed records create, one line per class. A class
 // of the board model joins the readers by adding its line here.
 #include "model/qeGbrLine.h"
-#include "model/qeGbrObject.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeGbrShape.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
 #include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
-#include "model/qeMgrLayer.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
@@ -37,6 +36,7 @@ void qeRegisterModelClasses() {
   qeRegisterTypedClass<qeInstPad>(QE_TYPE_INSTPAD);
   qeRegisterTypedClass<qeInstHole>(QE_TYPE_INSTHOLE);
   qeRegisterTypedClass<qeLibComp>(QE_TYPE_LIBCOMP);
+  qeRegisterTypedClass<qeLibBoard>(QE_TYPE_LIBBOARD);
   qeRegisterTypedClass<qeLibStack>(QE_TYPE_LIBSTACK);
   qeRegisterTypedClass<qeLibPad>(QE_TYPE_LIBPAD);
   qeRegisterTypedClass<qeLibHole>(QE_TYPE_LIBHOLE);
@@ -52,11 +52,6 @@ void qeRegisterModelClasses() {
   qeRegisterTypedClass<qeGbrShape>(QE_TYPE_GBRSHAPE);
   qeRegisterTypedClass<qeGbrPolygon>(QE_TYPE_GBRPOLYGON);
   qeRegisterTypedClass<qeGbrLine>(QE_TYPE_GBRLINE);
-  // Flashes and draws find their aperture in their board's layer manager.
-  qeSetApertureFinder([](const qeCadPcb* board, int32_t dcode, int32_t layerId) -> const qeGbrAperture* {
-    const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
-    return layers != nullptr ? layers->FindAperture(static_cast<uint32_t>(layerId), dcode) : nullptr;
-  });
 }
 
 }  // namespace qeLibrary

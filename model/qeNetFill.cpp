@@ -223,12 +223,14 @@ void qeNetFill::SetHatch(qeNetHatch* hatch) {
 void qeNetFill::AddShape(qeNetShape* shape) {
   if (shape == nullptr) return;
   shape->SetOwner(this);
+  shape->XUpdateBoundBox();
   m_shapes.Add(shape);
 }
 
 void qeNetFill::AddSecondShape(qeNetShape* shape) {
   if (shape == nullptr) return;
   shape->SetOwner(this);
+  shape->XUpdateBoundBox();
   m_secondShapes.Add(shape);
 }
 

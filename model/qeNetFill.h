@@ -137,10 +137,14 @@ class qeNetFill : public qePcbNet, public qeGfxShape {
   // Appends the fill's own ties, then those of the first and the second
   // shape list; they stay owned by the fill.
   qeContainerVector<qeNetTie*>& GetAllTies(qeContainerVector<qeNetTie*>& list) const;
+  // Updates the spokes of the first list's shapes' ties and of the fill's
+  // own, appending each to the list. Nothing when either argument is null.
+  void CollectTies(qeContainerVector<qeNetTie*>* list, qeExaminedSet* examined) const;
+
   const qeContainerVector<qeNetShape*>& GetShapes() const { return m_shapes; }
   const qeContainerVector<qeNetShape*>& GetSecondShapes() const { return m_secondShapes; }
   const qeContainerVector<qeNetTie*>& GetTies() const { return m_ties; }
-  // Take ownership.
+  // Take ownership and bring the piece's box up to date.
   void AddShape(qeNetShape* shape);
   void AddSecondShape(qeNetShape* shape);
   void AddTie(qeNetTie* tie);

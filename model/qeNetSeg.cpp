@@ -14,9 +14,6 @@ namespace qeLibrary {
 
 // ------------------------------------------------------------------ qePcbNet
 
-// Until the board class joins the model no object is a board with nets.
-qeMgrNet* qeGetBoardNets(const qeCadPcb*) { return nullptr; }
-
 void qePcbNet::Write(qeArchive& archive) const {
   qeCadPcb::Write(archive);
   archive.WriteString(m_netName);

@@ -174,6 +174,8 @@ class qeNetSegGuide : public qeNetSeg {
   int32_t GetStartLayer() const override { return m_secondLayer; }
   // The layer at the start point (the layer id).
   virtual int32_t GetEndLayer() const { return GetLayer(); }
+  // The layer at the end point.
+  int32_t GetSecondLayer() const { return m_secondLayer; }
   void SetSecondLayer(int32_t layer) { m_secondLayer = layer; }
 
  private:

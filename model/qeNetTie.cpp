@@ -2,6 +2,7 @@
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
+#include "model/qeTypedObject.h"
 
 namespace qeLibrary {
 

@@ -66,7 +66,19 @@ class qeNetTie : public qePcbNet {
   void SetCenter(const qePoint& center) { m_center = center; }
   qeInstVia* GetConnectedInstance() const { return m_pInstance; }
 
+  // The pin or via whose pad the spokes reach, searched among the owning
+  // board's children and kept; every instance looked at is entered in the
+  // set. Null without a set, without spokes, without a board or when none
+  // matches.
+  qeInstVia* FindConnectedInstance(qeExaminedSet* examined);
+  // Recomputes directions, spoke size, spoke state, angle and centre from
+  // the spokes about the connected instance's origin; unchanged when there
+  // is none.
+  void UpdateSpokes(qeExaminedSet* examined);
+
  private:
+  bool XMatchComponent(qeInstComp* component, qeExaminedSet* examined);
+  bool XMatchPadInstance(qeInstVia* instance, qeExaminedSet* examined);
   void XDeleteSpokes();
 
   qeContainerVector<qeGfxLine*> m_spokes;

@@ -45,6 +45,8 @@ class qeNetTrace : public qePcbNet, public qePolygon {
   // The chained segments in path order; the board owns them.
   const qeContainerVector<qeNetSeg*>& GetSegments() const { return m_segments; }
   void AddSegment(qeNetSeg* segment) { m_segments.Add(segment); }
+  // Takes a segment out of the chain (it is not deleted).
+  void RemoveSegment(qeNetSeg* segment) { m_segments.Remove(segment); }
 
   // Length along the path: arcs count with their arc length.
   double GetLength() const;

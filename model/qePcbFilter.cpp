@@ -11,6 +11,12 @@
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
+#include "geometry/qeGfxThickArc.h"
+#include "geometry/qePolygon.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
@@ -49,6 +55,8 @@ bool qePcbFilter::HitObject(const qeObjCad* object, const qeLibComp* board, Scra
       return HitBoardShape(dynamic_cast<const qePcbShape*>(object));
     case QE_TYPE_PCBLABEL:
       return HitLabel(static_cast<const qePcbLabel*>(object));
+    case QE_TYPE_INSTPIN:
+      return HitPin(static_cast<const qeInstVia*>(object), scratch);
     case QE_TYPE_INSTVIA:
       return HitVia(static_cast<const qeInstVia*>(object));
     case QE_TYPE_NETSEG:
@@ -56,6 +64,10 @@ bool qePcbFilter::HitObject(const qeObjCad* object, const qeLibComp* board, Scra
       return HitSegment(static_cast<const qeNetSeg*>(object));
     case QE_TYPE_NETSEGGUIDE:
       return HitGuide(static_cast<const qeNetSegGuide*>(object));
+    case QE_TYPE_NETSEGARC:
+      return HitArc(static_cast<const qeNetSegArc*>(object), scratch);
+    case QE_TYPE_NETFILL:
+      return HitFill(static_cast<const qeNetFill*>(object), scratch);
     case QE_TYPE_GBRSHAPE:
       return HitGerberShape(static_cast<const qeGbrShape*>(object));
     case QE_TYPE_GBRPOLYGON:
@@ -79,21 +91,27 @@ bool qePcbFilter::HitDesignNet(const qeCadNet* net, const qeLibComp* board, Scra
         const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
         for (int32_t p = 0; p < pins.GetCount(); ++p) {
           const qeInstPin* pin = pins.GetAt(p);
-          if (pin != nullptr && SameNetName(pin->GetNetName(), name) && HitVia(pin)) return true;
+          if (pin != nullptr && SameNetName(pin->GetNetName(), name) && HitPin(pin, scratch))
+            return true;
         }
         break;
       }
       case QE_TYPE_INSTPIN:
       case QE_TYPE_INSTVIA: {
         const auto* via = static_cast<const qeInstVia*>(child);
-        if (SameNetName(via->GetNetName(), name) && HitVia(via)) return true;
+        if (!SameNetName(via->GetNetName(), name)) break;
+        if (child->GetTypeCode() == QE_TYPE_INSTPIN ? HitPin(via, scratch) : HitVia(via)) return true;
         break;
       }
+      case QE_TYPE_NETFILL:
       case QE_TYPE_NETSEG:
       case QE_TYPE_NETSEGWIRE:
-      case QE_TYPE_NETSEGGUIDE: {
-        const auto* seg = static_cast<const qeNetSeg*>(child);
-        if (SameNetName(seg->GetNetName(), name) && HitObject(seg, board, scratch)) return true;
+      case QE_TYPE_NETSEGGUIDE:
+      case QE_TYPE_NETSEGARC: {
+        const auto* netObject = dynamic_cast<const qePcbNet*>(child);
+        if (netObject != nullptr && SameNetName(netObject->GetNetName(), name) &&
+            HitObject(child, board, scratch))
+          return true;
         break;
       }
       default:
@@ -122,6 +140,49 @@ bool qePcbFilter::HitLabel(const qePcbLabel* label) const {
   if (label == nullptr) return false;
   for (int32_t i = 0; i < points.GetCount(); ++i)
     if (label->HitTestPoint(points.GetAt(i))) return true;
+  return false;
+}
+
+bool qePcbFilter::HitPin(const qeInstVia* pin, Scratch* scratch) const {
+  if (pin == nullptr) return false;
+  const bool hidden = IsHidden(pin) || IsHidden(pin->GetDesignNet());
+  const qeCadPcb* board = pin->GetBoard();
+  const qeMgrLayer* layerManager = board != nullptr ? board->GetLayerManager() : nullptr;
+  Scratch local;
+  Scratch& flat = scratch != nullptr ? *scratch : local;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (!qeIsPointInRect(p, pin->GetBoundBox())) continue;
+    for (auto it = layers.GetIterator(); it.GetNode() != nullptr; it++) {
+      const int32_t layer = it.GetKey();
+      if (!it.GetNode()->value) continue;
+      const bool conductor = layerManager != nullptr &&
+                             layerManager->FindLayer(static_cast<uint32_t>(layer)) != nullptr &&
+                             (static_cast<uint32_t>(layer) & 0xF0000000u) == 0;
+      if (conductor && !pin->IsOnLayer(layer)) continue;
+      const qeInstPad* pad = pin->GetPad(layer);
+      if (pad == nullptr || pad->GetLibItem() == nullptr ||
+          pad->GetLibItem()->GetTypeCode() != QE_TYPE_LIBPAD)
+        continue;
+      const auto* libPad = static_cast<const qeLibPad*>(pad->GetLibItem());
+      if (libPad->GetShapes().GetCount() == 0) continue;
+      qeTransform t;
+      if (!pin->BuildPlacementTransform(t) || !pad->BuildPlacementTransform(t)) continue;
+      bool hit = false;
+      for (int32_t s = 0; s < libPad->GetShapes().GetCount() && !hit; ++s) {
+        const qeGfxShape* shape = libPad->GetShapes().GetAt(s);
+        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+        int32_t count = 0;
+        shape->GetOutline()->FlattenArcs(20, &flat, count);
+        for (int32_t k = 0; k < count; ++k) t.TransformPoint(flat.GetAt(k));
+        if (count == 2)
+          hit = qeDistanceToSegment(p.x, p.y, flat.GetAt(0), flat.GetAt(1), true) <= shape->width / 2;
+        else
+          hit = qeIsPointInPointList(p, flat, 0, count);
+      }
+      if (hit && !hidden) return true;
+    }
+  }
   return false;
 }
 
@@ -165,6 +226,60 @@ bool qePcbFilter::HitGuide(const qeNetSegGuide* guide) const {
     double distance = 0;
     if (qeIsPointInRect(points.GetAt(i), box) && guide->HitTest(points.GetAt(i), scale, distance))
       return true;
+  }
+  return false;
+}
+
+bool qePcbFilter::HitArc(const qeNetSegArc* arc, Scratch* scratch) const {
+  if (arc == nullptr || IsHidden(arc) || IsHidden(arc->GetNet())) return false;
+  Scratch local;
+  Scratch& points2 = scratch != nullptr ? *scratch : local;
+  const double half = arc->width / 2;
+  qeArcCut cut;
+  cut.perCircle = 20;
+  int32_t count = -1;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (!qeIsPointInRect(p, arc->GetBoundBox())) continue;
+    if (count < 0) count = qeBuildThickArc(arc->start, arc->GetCenter(), arc->end, half, cut, points2);
+    if (count <= 2) {
+      if (qeDistanceToSegment(p.x, p.y, arc->start, arc->end, true) <= half) return true;
+    } else if (qeIsPointInPointList(p, points2, 0, count)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool qePcbFilter::HitFill(const qeNetFill* fill, Scratch* scratch) const {
+  if (fill == nullptr || IsHidden(fill) || IsHidden(fill->GetNet())) return false;
+  if (fill->GetOutline() == nullptr) return false;
+  Scratch local;
+  Scratch& flat = scratch != nullptr ? *scratch : local;
+  int32_t count = 0;
+  for (int32_t i = 0; i < points.GetCount(); ++i) {
+    const qePoint& p = points.GetAt(i);
+    if (fillOutline) {
+      fill->GetOutline()->FlattenArcs(20, &flat, count);
+      if (qeIsPointInPointList(p, flat, 0, count)) return true;
+      continue;
+    }
+    for (int32_t s = 0; s < fill->GetShapes().GetCount(); ++s) {
+      const qeNetShape* shape = fill->GetShapes().GetAt(s);
+      if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+      const double half = shape->width / 2;
+      bool inVoid = false;
+      for (int32_t v = 0; v < shape->GetVoids().GetCount() && !inVoid; ++v) {
+        const qePolygon* hole = shape->GetVoids().GetAt(v);
+        if (hole == nullptr || !qeIsPointInRect(p, hole->GetBounds())) continue;
+        hole->FlattenArcs(20, &flat, count);
+        inVoid = qeIsPointInPointList(p, flat, -half, count);
+      }
+      if (inVoid) continue;
+      if (!qeIsPointInRect(p, shape->GetOutline()->GetBounds())) continue;
+      shape->GetOutline()->FlattenArcs(20, &flat, count);
+      if (qeIsPointInPointList(p, flat, half, count)) return true;
+    }
   }
   return false;
 }

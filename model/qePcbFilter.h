@@ -24,7 +24,9 @@ class qeGbrPolygon;
 class qeGbrShape;
 class qeInstVia;
 class qeLibComp;
+class qeNetFill;
 class qeNetSeg;
+class qeNetSegArc;
 class qeNetSegGuide;
 class qeObjCad;
 class qePcbDim;
@@ -57,12 +59,23 @@ class qePcbFilter : public qeCadFilter {
   bool HitDimension(const qePcbDim* dimension) const;
   bool HitBoardShape(const qePcbShape* shape) const;
   bool HitLabel(const qePcbLabel* label) const;
+  // The pad shapes of the pin on the enabled layers, placed with the pin's
+  // and the pad's transforms. Layers the board knows as conductor layers
+  // count only within the pin's span.
+  bool HitPin(const qeInstVia* pin, Scratch* scratch) const;
   // Pad circles on the enabled layers the via's span reaches.
   bool HitVia(const qeInstVia* via) const;
   // Straight segments and wires: within half the pick width (at least 20
   // pixels) of the centre line and inside the segment's box.
   bool HitSegment(const qeNetSeg* segment) const;
   bool HitGuide(const qeNetSegGuide* guide) const;
+  // Inside the stroke outline of the arc (half circles at its ends, 20
+  // segments per circle), flattened into the scratch vector.
+  bool HitArc(const qeNetSegArc* arc, Scratch* scratch) const;
+  // With the fill-outline flag: inside the outline polygon. Otherwise inside
+  // the bounds of one of the first shape list's pieces and its outline
+  // widened by half its width, and not deep inside one of its voids.
+  bool HitFill(const qeNetFill* fill, Scratch* scratch) const;
   bool HitGerberShape(const qeGbrShape* flash) const;
   bool HitGerberPolygon(const qeGbrPolygon* region) const;
   bool HitGerberLine(const qeGbrLine* draw) const;

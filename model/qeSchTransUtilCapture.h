@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeProcess.h"
 #include "foundation/qeString.h"

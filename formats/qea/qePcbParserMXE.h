@@ -29,6 +29,12 @@ namespace qeLibrary {
 
 class qePcbLayer;
 class qeXpeditionServer;
+class qeInstPin;
+class qeLibComp;
+struct stCOMP_QEA;
+class qePcbShape;
+class qePcbLabel;
+struct stLABEL_QEA;
 class qeNetFill;
 class qeNetShape;
 class qeNetTie;
@@ -128,6 +134,17 @@ class qePcbParserMXE : public qePcbParser {
   void BindPad(const stPADLIB_QEA& record);
   void BindHole(const stHOLELIB_QEA& record);
   void BindStack(const stSTACKLIB_QEA& record);
+  void BindCompLib(const stCOMPLIB_QEA& record);
+  void BindBoard();
+  void BindComponents();
+  void BindVia(const stVIA_QEA& record, const qeString& net);
+  qeInstPin* MakePin(const stPIN_QEA& record) const;
+  // The padstack copy an inner-layer pin uses ("%s_L%d"), made on first use.
+  qeString InnerStackName(const qeString& stack, int32_t layer);
+  qeLibComp* MakeEditedCompLib(const stCOMP_QEA& record, const qeLibComp& base, int32_t layer);
+  qePcbShape* MakeShape(const stSHAPE_QEA& record) const;
+  // Texts: "RefDes" kind 2, "PartNumber" kind 4, others `otherKind`.
+  qePcbLabel* MakeLabel(const stLABEL_QEA& record, int32_t otherKind) const;
   void BindNets();
   void BindTrace(const stTRACE_QEA& record, const qeString& net);
   void BindFill(const stSHAPE_QEA& record, const qeString& net);
@@ -161,6 +178,8 @@ class qePcbParserMXE : public qePcbParser {
   std::vector<qeNetFill*> vecNetFill;
   // (a net has few ties; points match within the usual tolerance)
   std::vector<std::pair<qePoint, qeNetTie*>> mapTie;
+  // Edited copies made so far per cell name.
+  std::map<std::string, int32_t> mapEditCount;
 };
 
 }  // namespace qeLibrary

@@ -1,8 +1,6 @@
 // Bind: turns the records into the board's objects, in five stages.
 //
-// The stack-up, the library and the nets' routing are bound; placed
-// components and board items wait for the board class (those two stages
-// report and count their progress but add nothing yet).
+// Objects placed on the board are handed to it through the board services.
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeMgrLayer.h"
@@ -30,11 +28,15 @@ bool qePcbParserMXE::Bind() {
   StageEnd("Binding Library");
   StepProgress();
 
-  for (const char* name : {"Binding Board", "Binding Component"}) {
-    Stage(name);
-    StageEnd(name);
-    StepProgress();
-  }
+  Stage("Binding Board");
+  BindBoard();
+  StageEnd("Binding Board");
+  StepProgress();
+
+  Stage("Binding Component");
+  BindComponents();
+  StageEnd("Binding Component");
+  StepProgress();
   // The net stage takes four steps of its own, one per pass over the nets.
   Stage("Binding Net");
   BindNets();

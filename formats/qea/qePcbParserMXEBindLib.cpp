@@ -38,6 +38,7 @@ void qePcbParserMXE::BindLibrary() {
   for (int32_t i = 0; i < utilQEA.padLibs.GetCount(); ++i) BindPad(utilQEA.padLibs.GetAt(i));
   for (int32_t i = 0; i < utilQEA.holeLibs.GetCount(); ++i) BindHole(utilQEA.holeLibs.GetAt(i));
   for (int32_t i = 0; i < utilQEA.stackLibs.GetCount(); ++i) BindStack(utilQEA.stackLibs.GetAt(i));
+  for (int32_t i = 0; i < utilQEA.compLibs.GetCount(); ++i) BindCompLib(utilQEA.compLibs.GetAt(i));
 }
 
 void qePcbParserMXE::BindPad(const stPADLIB_QEA& r) {

@@ -83,7 +83,9 @@ void qePcbParserMXE::BindNets() {
     for (int32_t k = 0; k < net.fills.GetCount(); ++k) BindFill(net.fills.GetAt(k), net.strNet);
     for (int32_t k = 0; k < net.ties.GetCount(); ++k) BindTie(net.ties.GetAt(k));
   });
-  pass("Binding Via", [](const stNET_QEA&) {});
+  pass("Binding Via", [this](const stNET_QEA& net) {
+    for (int32_t k = 0; k < net.vias.GetCount(); ++k) BindVia(net.vias.GetAt(k), net.strNet);
+  });
   pass("Binding TearDrop", [this](const stNET_QEA& net) {
     for (int32_t k = 0; k < net.tears.GetCount(); ++k) BindTear(net.tears.GetAt(k), net.strNet);
   });

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "model/qeCadFilter.h"
+#include "geometry/qePolygon.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbFilter.h"
 
@@ -190,4 +192,65 @@ TEST(PcbFilter, GuideHitAndHidden) {
   EXPECT_TRUE(f.HitObject(&guide, nullptr, nullptr));
   guide.SetFlags(qeObjCad::FLAG_HIDDEN);
   EXPECT_FALSE(f.HitGuide(&guide));
+}
+
+namespace {
+
+qePolygon* Square(double x1, double y1, double x2, double y2) {
+  auto* p = new qePolygon();
+  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    p->AddPoint(v, true);
+  return p;
+}
+
+}  // namespace
+
+TEST(PcbFilter, FillPiecesVoidsAndOutlineFlag) {
+  qeNetFill fill;
+  fill.SetOutline(Square(0, 0, 100, 100));
+  auto* piece = new qeNetShape();
+  piece->SetOutline(Square(0, 0, 100, 100));
+  piece->AddVoid(Square(40, 40, 60, 60));
+  piece->width = 2;
+  fill.AddShape(piece);
+  fill.XUpdateBoundBox();
+  struct Case {
+    qePoint p;
+    bool outlineFlag;
+    bool hit;
+  } cases[] = {
+      {{20, 20}, false, true},  {{50, 50}, false, false}, {{40.5, 50}, false, true},
+      {{50, 50}, true, true},   {{150, 50}, true, false},
+  };
+  for (const Case& c : cases) {
+    qePcbFilter f;
+    f.fillOutline = c.outlineFlag;
+    f.points.Add(c.p);
+    qeContainerVector<qePoint> scratch;
+    EXPECT_EQ(f.HitFill(&fill, &scratch), c.hit) << c.p.x << "," << c.p.y << " " << c.outlineFlag;
+  }
+  qePcbFilter f;
+  f.points.Add(qePoint(20, 20));
+  fill.SetFlags(qeObjCad::FLAG_HIDDEN);
+  EXPECT_FALSE(f.HitFill(&fill, nullptr));
+}
+
+TEST(PcbFilter, ArcStroke) {
+  qeNetSegArc arc;
+  arc.SetStart(10, 0);
+  arc.SetEnd(0, 10);
+  arc.SetCenter(qePoint(0, 0, 0, 10));
+  arc.width = 2;
+  arc.XUpdateBoundBox();
+  qePcbFilter f;
+  f.points.Add(qePoint(5, 5));
+  EXPECT_FALSE(f.HitArc(&arc, nullptr));
+  f.points.Add(qePoint(7.3, 7.3));
+  qeContainerVector<qePoint> scratch;
+  EXPECT_TRUE(f.HitArc(&arc, &scratch));
+  EXPECT_TRUE(f.HitObject(&arc, nullptr, &scratch));
+  f.points.RemoveAll();
+  f.points.Add(qePoint(-7.3, -7.3));  // the other side of the circle
+  EXPECT_FALSE(f.HitArc(&arc, &scratch));
 }

@@ -128,3 +128,79 @@ TEST(HolePad, AllegroWriterPutsMirroredSurfacePadsBelow) {
 }
 
 }  // namespace
+
+#include "model/qeLibTie.h"
+#include "model/qeMgrObjCad.h"
+
+namespace {
+
+TEST(HolePad, TieRecordAndOldFloatWidth) {
+  qeLibTie tie;
+  tie.SetTieNumber(3);
+  tie.SetWidth(0.25);
+  tie.SetLayers(2, 7);
+  tie.SetAngle(-45);
+  qeArchiveString now;
+  now.SetVersion(VERSION_NOW);
+  tie.Write(now);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(now.GetData());
+  const std::vector<uint8_t> current(b, b + now.GetLength());
+  // Older archives hold the width as a 4-byte float.
+  std::vector<uint8_t> old;
+  const float width = 0.25f;
+  old.insert(old.end(), reinterpret_cast<const uint8_t*>(&width),
+             reinterpret_cast<const uint8_t*>(&width) + 4);
+  old.insert(old.end(), current.begin() + 8, current.end());
+  for (const auto& [bytes, version] :
+       {std::pair{current, VERSION_NOW}, std::pair{old, QE_VERSION_DOUBLES - 1}}) {
+    qeArchiveString in;
+    in.Load(bytes.data(), static_cast<int32_t>(bytes.size()));
+    in.SetVersion(version);
+    qeLibTie owner;
+    in.SetCurrentOwner(&owner);
+    qeLibTie back;
+    back.Read(in);
+    EXPECT_EQ(in.GetRemaining(), 0) << version;
+    EXPECT_DOUBLE_EQ(back.GetWidth(), 0.25);
+    EXPECT_EQ(back.GetLastLayer(), 7);
+    EXPECT_EQ(back.GetAngle(), -45);
+    EXPECT_EQ(back.GetOwner(), &owner);
+    EXPECT_EQ(in.GetCurrentOwner(), &back);
+  }
+  tie.NormalizeAngle();
+  EXPECT_EQ(tie.GetAngle(), 315);
+  std::unique_ptr<qeLibTie> copy(tie.Clone());
+  EXPECT_EQ(copy->GetTieNumber(), 3);
+  EXPECT_NE(copy->GetObjectId(), tie.GetObjectId());
+  copy->Reset();
+  EXPECT_EQ(copy->GetTieNumber(), 3);
+  EXPECT_EQ(copy->GetFirstLayer(), 1);
+  EXPECT_EQ(copy->GetLastLayer(), 4);
+}
+
+// A board that keeps a selection manager.
+class MarkedBoard : public TestBoard {
+ public:
+  qeMgrObjCad* GetSelectionManager() const override { return marks.get(); }
+  std::unique_ptr<qeMgrObjCad> marks = std::make_unique<qeMgrObjCad>();
+};
+
+TEST(HolePad, LinkPutsMarkedPinsBackIntoTheLists) {
+  MarkedBoard board;
+  auto* comp = new qeInstComp();
+  auto* pin = new qeInstPin();
+  pin->SetFlags(1 | 8);
+  comp->AddPin(pin);
+  auto* plain = new qeInstPin();
+  comp->AddPin(plain);
+  board.AddChild(comp);
+  comp->Link(&board);
+  ASSERT_EQ(board.marks->GetList(1)->GetCount(), 1);
+  EXPECT_EQ(board.marks->GetList(1)->GetHead()->value, pin);
+  EXPECT_EQ(board.marks->GetList(8)->GetCount(), 1);
+  EXPECT_EQ(board.marks->GetList(2)->GetCount(), 0);
+  comp->Link(&board);  // again: still listed once
+  EXPECT_EQ(board.marks->GetList(1)->GetCount(), 1);
+}
+
+}  // namespace

@@ -134,7 +134,12 @@ class FakeCapture : public ::testing::Test {
     capture_.AttachWindow(main_);
   }
   void MakeDialog() {
-    dialog_ = plat::CreateWindow({"#32770", "Export Design", 0, main_, false, {}, {}, proc_.Id()});
+    plat::WindowDesc dlg{"#32770", "Export Design", 0, main_, false, {}, {}, proc_.Id()};
+    dlg.handler = [this](plat::WindowHandle, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
+      if (msg == plat::kMsgClose) ++closes_;
+      return 0;
+    };
+    dialog_ = plat::CreateWindow(dlg);
     plat::CreateWindow({"Static", "Output", dialog_, 0, true, {}, {}, proc_.Id()});
     edit1_ = plat::CreateWindow({"Edit", proposed_, dialog_, 0, true, {}, {}, proc_.Id()});
     edit2_ = plat::CreateWindow({"Edit", "", dialog_, 0, true, {}, {}, proc_.Id()});
@@ -165,6 +170,7 @@ class FakeCapture : public ::testing::Test {
   uintptr_t expectedCommand_ = QE_CAPTURE_EXPORT_CMD;
   std::vector<uintptr_t> commands_;
   std::string cfgSeen_;
+  int closes_ = 0;
 };
 
 TEST_F(FakeCapture, ExportWritesTheConfigAndGivesTheDesignName) {
@@ -246,7 +252,7 @@ TEST_F(FakeCapture, EmptyOutputPathClosesTheDialog) {
   qeSchTransUtilCapture driver(&capture_);
   qeString name;
   EXPECT_FALSE(driver.ExportDesign(name));
-  EXPECT_FALSE(plat::IsWindow(dialog_) && plat::IsWindowVisible(dialog_));
+  EXPECT_EQ(closes_, 1);
 }
 
 TEST_F(FakeCapture, ConnectFailuresAreReported) {

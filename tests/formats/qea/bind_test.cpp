@@ -5,11 +5,15 @@
 
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaPadOutline.h"
+#include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qeTypeCodes.h"
@@ -234,4 +238,99 @@ TEST(QeaBind, TieGroupingAndUnboundLegs) {
       EXPECT_EQ(r.level, QE_REPORT_TRANSCRIPT);
     }
   EXPECT_EQ(unbound, 2);
+}
+
+TEST(QeaBind, ComponentsCellsAndVias) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const qeLibComp* cell = services.library.FindComp(qeString("R0805"));
+  ASSERT_NE(cell, nullptr);
+  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_EQ(Str(comps[0]->GetRefDes()), "R1");
+  EXPECT_DOUBLE_EQ(comps[0]->GetAngle(), 90);
+  EXPECT_EQ(Str(comps[0]->GetAttribute(qeString("Power"))), "0.125W");
+  ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
+  EXPECT_EQ(Str(comps[0]->GetPins().GetAt(1)->GetQualifiedName()), "R1.2");
+  // Mirrored on the bottom: 270 + 180 folds to 90; layer 4 is the bottom.
+  EXPECT_DOUBLE_EQ(comps[1]->GetAngle(), 90);
+  EXPECT_EQ(comps[1]->GetLayer(), 4094);
+  EXPECT_DOUBLE_EQ(comps[1]->GetPins().GetAt(0)->GetAngle(), 270);
+
+  const auto vias = services.Children<qeInstVia>(QE_TYPE_INSTVIA);
+  ASSERT_EQ(vias.size(), 1u);
+  EXPECT_EQ(Str(vias[0]->GetNetName()), "GND");
+  const qeLibStack* stack = services.library.FindStack(qeString("VIA24"));
+  EXPECT_EQ(stack->GetBuildups().GetCount(), 1);  // (1, 4094) was there already
+  EXPECT_EQ(stack->GetKindFlags() & 0xFFFF, 0u);
+  EXPECT_EQ(services.Children<qeInstPin>(QE_TYPE_INSTPIN).size(), 1u);  // the mounting hole
+}
+
+TEST(QeaBind, BlindViaSpan) {
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|1|0|1|0", "PADLIB|\"A\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "STACKLIB|\"V\"|eMil|eVia|1|T", "PAD|\"A\"|1", "END|STACKLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|0|1", "NET|\"N\"|0|0|1|0|0", "VIA|\"V\"|5|5|2|4", "END|NET"});
+  const qeLibStack* stack = b.lib().FindStack(qeString("V"));
+  ASSERT_EQ(stack->GetBuildups().GetCount(), 2);
+  EXPECT_EQ(stack->GetBuildups().GetAt(1).first, 2);
+  EXPECT_EQ(stack->GetBuildups().GetAt(1).last, 4094);
+  EXPECT_EQ(stack->GetKindFlags(), 0x1020002u);
+}
+
+TEST(QeaBind, Texts) {
+  qeTest::LayerServices services;
+  {
+    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
+    reader.SetBoardServices(&services);
+    reader.Parse(qeTest::FakeBoard());
+  }
+  const auto texts = services.Children<qePcbLabel>(QE_TYPE_PCBLABEL);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->GetLabelKind(), 1);
+  EXPECT_EQ(Str(*texts[0]), "TEST BOARD");
+  EXPECT_EQ(texts[0]->GetLayer(), 0x10002FFE);
+  EXPECT_EQ(texts[0]->hJustify, 1);
+  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps[0]->GetLabels().GetCount(), 1);
+  EXPECT_EQ(static_cast<const qePcbLabel*>(comps[0]->GetLabels().GetAt(0))->GetLabelKind(), 2);
+}
+
+TEST(QeaBind, EditedAndInnerLayerComponents) {
+  Bound b({"STACKUP|eMXE|4", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"A\"|\"\"|0|ePlane",
+           "LAYER|3|\"B\"|\"\"|0|ePlane", "LAYER|4|\"C\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|1|0|1|1", "PADLIB|\"A\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "STACKLIB|\"P\"|eMil|eSMD|1|F", "PAD|\"A\"|eTop", "END|STACKLIB",
+           "COMPLIB|\"C1\"|eMil|eIC|0|0|0|0|1|0|0", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMPLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|4|0",
+           "COMP|\"U1\"|\"C1\"|\"\"|\"\"|100|0|0|3|1|0|0|T", "PIN|\"P\"|110|0|0|F|\"1\"", "END|COMP",
+           "COMP|\"U2\"|\"C1\"|\"\"|\"\"|100|0|90|1|1|0|0|T|F|T", "PIN|\"P\"|100|10|90|F|\"1\"", "END|COMP",
+           "COMP|\"U3\"|\"C1\"|\"\"|\"\"|0|0|0|1|1|0|0|T|F|T", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMP",
+           "COMP|\"U4\"|\"C1\"|\"\"|\"\"|0|0|0|3|1|0|0|T", "PIN|\"P\"|0|0|0|F|\"1\"", "END|COMP"});
+  const auto comps = b.services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 4u);
+  EXPECT_EQ(Str(comps[0]->GetLinkName()), "C1_L3");
+  EXPECT_EQ(Str(comps[1]->GetLinkName()), "C1_Edit1");
+  EXPECT_EQ(Str(comps[2]->GetLinkName()), "C1_Edit2");
+  EXPECT_EQ(Str(comps[3]->GetLinkName()), "C1_L3");  // one cell per cell name and inner layer
+
+  const qeLibStack* inner = b.lib().FindStack(qeString("P_L3"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(inner->GetPads().Lookup(4095), nullptr);  // the top pad copied to the inner layers
+  EXPECT_EQ(comps[0]->GetPins().GetAt(0)->GetSpanIndex(), 1);
+  EXPECT_EQ(inner->GetBuildups().GetAt(1).first, 3);
+
+  // The edited cell holds the pin in its own coordinates: (100, 10) on a
+  // component at (100, 0) turned by 90 degrees is (10, 0) in the cell.
+  const qeLibComp* edit1 = b.lib().FindComp(qeString("C1_Edit1"));
+  ASSERT_NE(edit1, nullptr);
+  ASSERT_EQ(edit1->GetChildren().GetCount(), 1);
+  const auto* pin = static_cast<const qeInstPin*>(edit1->GetChildren().GetAt(0));
+  EXPECT_NEAR(pin->GetOrigin().x, 10, 1e-9);
+  EXPECT_NEAR(pin->GetOrigin().y, 0, 1e-9);
 }

@@ -1,0 +1,181 @@
+#include "model/qeBoardLink.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/qeCadPart.h"
+#include "model/qeGuideGenerator.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+#include "model/qeTraceBuilder.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Per net name, in byte order of the names.
+template <class T>
+using NetIndex = std::map<std::string, qeContainerVector<T*>>;
+
+std::string Key(const qeString& name) { return std::string(static_cast<const char*>(name)); }
+
+bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
+
+// Deletes the children of the type (of the net, when named) and closes the
+// gaps, keeping the others in order.
+void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName) {
+  int32_t kept = 0;
+  bool removed = false;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == typeCode &&
+        (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName)) {
+      delete child;
+      removed = true;
+      continue;
+    }
+    if (child != nullptr) children.GetAt(kept++) = child;
+  }
+  if (!removed) return;
+  while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
+}
+
+NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
+  NetIndex<qeInstVia> index;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
+      for (int32_t p = 0; p < pins.GetCount(); ++p)
+        if (pins.GetAt(p) != nullptr) index[Key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      auto* via = static_cast<qeInstVia*>(child);
+      index[Key(via->GetNetName())].Add(via);
+    }
+  }
+  return index;
+}
+
+template <class T>
+NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<uint32_t> codes) {
+  NetIndex<T> index;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    for (uint32_t code : codes) {
+      if (child->GetTypeCode() != code) continue;
+      T* object = static_cast<T*>(child);
+      index[Key(object->GetNetName())].Add(object);
+    }
+  }
+  return index;
+}
+
+}  // namespace
+
+int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
+                            const qeAddChildFn& add) {
+  DeleteChildren(children, QE_TYPE_NETTRACE, netName);
+  const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
+  const NetIndex<qeNetSeg> segments =
+      ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
+  const qeTraceBuilder builder(rounding);
+  std::vector<qeNetTrace*> traces;
+  for (const auto& [name, list] : segments) {
+    if (netName != nullptr && name != Key(*netName)) continue;
+    const auto found = pads.find(name);
+    builder.BuildNet(qeString(name.c_str()), list, found != pads.end() ? &found->second : nullptr,
+                     traces);
+  }
+  for (qeNetTrace* trace : traces) add(trace);
+  return static_cast<int32_t>(traces.size());
+}
+
+int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
+                         const qeContainerMap<qeString, bool>* skip, int32_t layerCount,
+                         qeGuideGeneratorMap& generators, const qeMgrNet* nets,
+                         const qeAddChildFn& add) {
+  qeContainerVector<qePoint> scratch1;
+  qeContainerVector<qePoint> scratch2;
+  scratch1.Allocate(3000);
+  scratch2.Allocate(3000);
+  DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName);
+  const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
+  const NetIndex<qeNetTrace> traces = ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE});
+  const NetIndex<qeNetFill> fills = ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL});
+  qeContainerVector<qeNetSegGuide*> made;
+  for (const auto& [name, list] : pads) {
+    const qeString netText(name.c_str());
+    if (netName != nullptr && name != Key(*netName)) continue;
+    if (name.empty() || (skip != nullptr && skip->Contains(netText))) continue;
+    qeGuideGenerator* generator = generators.Lookup(netText);
+    if (generator == nullptr) {
+      generator = new qeGuideGenerator();
+      generators.SetAt(netText, generator);
+    }
+    generator->SetScratch(&scratch1, &scratch2);
+    const auto t = traces.find(name);
+    const auto f = fills.find(name);
+    generator->Generate(layerCount, netText, f != fills.end() ? &f->second : nullptr,
+                        t != traces.end() ? &t->second : nullptr, &list, &made);
+    // The scratch buffers end with this run.
+    generator->SetScratch(nullptr, nullptr);
+  }
+  for (int32_t i = 0; i < made.GetCount(); ++i) {
+    qeNetSegGuide* guide = made.GetAt(i);
+    guide->SetNet(nets != nullptr ? nets->FindNet(guide->GetNetName()) : nullptr);
+    add(guide);
+  }
+  return made.GetCount();
+}
+
+void qeDeleteGuideGenerators(qeGuideGeneratorMap& generators) {
+  for (auto it = generators.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  generators.RemoveAll();
+}
+
+void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
+  if (nets == nullptr) return;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (IsNetFamily(code)) {
+      auto* object = dynamic_cast<qePcbNet*>(child);
+      if (object != nullptr) object->SetNet(nets->FindNet(object->GetNetName()));
+    } else if (code == QE_TYPE_INSTCOMP) {
+      const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
+      for (int32_t p = 0; p < pins.GetCount(); ++p) {
+        qeInstPin* pin = pins.GetAt(p);
+        if (pin != nullptr) pin->SetDesignNet(nets->FindNet(pin->GetNetName()));
+      }
+    } else if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
+      auto* via = static_cast<qeInstVia*>(child);
+      via->SetDesignNet(nets->FindNet(via->GetNetName()));
+    }
+  }
+}
+
+void qeAddUsingAttributes(const qeChildVector& children,
+                          const std::function<void(uint32_t, const qeString&)>& use) {
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    // Net objects carry their own codes within the family; no object has the
+    // family's base code itself.
+    if (code != QE_TYPE_INSTCOMP && code != QE_TYPE_INSTPIN && !IsNetFamily(code)) continue;
+    for (auto it = child->GetAttributeIterator(); it.GetNode() != nullptr; it++) {
+      const qeString& key = it.GetKey();
+      if (!key.IsEmpty()) use(code, key);
+    }
+  }
+}
+
+}  // namespace qeLibrary

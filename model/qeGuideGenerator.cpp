@@ -1,0 +1,429 @@
+#include "model/qeGuideGenerator.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qePolygon.h"
+#include "model/qeInstVia.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qeNetTrace.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr double kTol = 4e-6;
+constexpr int32_t kFlattenSegments = 30;
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kTol; }
+
+bool SamePlace(const qeGuideNode& n, double x, double y) { return Near(n.x, x) && Near(n.y, y); }
+
+bool SpansOverlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2) { return a1 <= b2 && b1 <= a2; }
+
+bool SpanHas(const qeGuideNode& n, int32_t layer) {
+  return n.firstLayer <= layer && layer <= n.lastLayer;
+}
+
+double Distance2(const qeGuideNode& a, const qeGuideNode& b) {
+  const double dx = a.x - b.x;
+  const double dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+qeRect Ordered(const qeRect& r) {
+  return qeRect(std::fmin(r.x1, r.x2), std::fmin(r.y1, r.y2), std::fmax(r.x1, r.x2),
+                std::fmax(r.y1, r.y2));
+}
+
+void Cover(qeRect& r, const qeRect& other) {
+  r = qeRect(std::fmin(r.x1, other.x1), std::fmin(r.y1, other.y1), std::fmax(r.x2, other.x2),
+             std::fmax(r.y2, other.y2));
+}
+
+}  // namespace
+
+bool qeGuideNode::SharesTrace(const qeGuideNode& other) const {
+  if (traces.empty() || other.traces.empty()) return false;
+  for (const qeNetTrace* t : traces)
+    if (other.traces.count(t) != 0) return true;
+  return false;
+}
+
+bool qeGuideGenerator::PointLess::operator()(const qePoint& a, const qePoint& b) const {
+  if (!Near(a.x, b.x)) return a.x < b.x;
+  if (!Near(a.y, b.y)) return a.y < b.y;
+  return false;
+}
+
+qeGuideGenerator::qeGuideGenerator() { Reset(); }
+
+qeGuideGenerator::~qeGuideGenerator() { Reset(); }
+
+void qeGuideGenerator::Reset() {
+  m_netName = qeString();
+  m_layerCount = 0;
+  m_nextGroup = 0;
+  m_pFills = nullptr;
+  m_pTraces = nullptr;
+  m_pPads = nullptr;
+  for (qeGuideNode* node : m_nodes) delete node;
+  m_nodes.clear();
+}
+
+bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
+                                const qeContainerVector<qeNetFill*>* fills,
+                                const qeContainerVector<qeNetTrace*>* traces,
+                                const qeContainerVector<qeInstVia*>* pads,
+                                qeContainerVector<qeNetSegGuide*>* output) {
+  Reset();
+  if (output == nullptr || pads == nullptr || pads->GetCount() == 0) return false;
+  m_netName = netName;
+  m_pFills = fills;
+  m_pTraces = traces;
+  m_pPads = pads;
+  m_layerCount = layerCount;
+  m_nextGroup = 0;
+  BuildNodes();
+  MergeFills();
+  // A via that does not join two traces only ends the one that reaches it.
+  for (qeGuideNode* node : m_nodes) {
+    if (node->viaOnly == 0) continue;
+    if (node->traces.size() > 1)
+      node->viaOnly = 0;
+    else
+      node->count = qeGuideNode::OPEN_END;
+  }
+  MakeGuides(*output);
+  return true;
+}
+
+qeGuideNode* qeGuideGenerator::NewNode(double x, double y, int32_t first, int32_t last) {
+  auto* node = new qeGuideNode();
+  node->x = x;
+  node->y = y;
+  node->firstLayer = first;
+  node->lastLayer = last;
+  node->group = m_nextGroup++;
+  return node;
+}
+
+void qeGuideGenerator::BuildNodes() {
+  if (m_pPads == nullptr) return;
+  PointIndex index;
+  AddPads(index);
+  AddTraces(index);
+}
+
+void qeGuideGenerator::AddPads(PointIndex& index) {
+  for (int32_t i = 0; i < m_pPads->GetCount(); ++i) {
+    const qeInstVia* pad = m_pPads->GetAt(i);
+    int32_t first = 0;
+    int32_t last = 0;
+    if (pad == nullptr || !pad->GetLayerSpan(first, last, m_layerCount)) continue;
+    if (first == qeInstVia::LAYER_BOTTOM) first = m_layerCount;
+    if (last == qeInstVia::LAYER_BOTTOM) last = m_layerCount;
+    const qePoint origin = pad->GetOrigin();
+    std::vector<qeGuideNode*>& list = index[qePoint(origin.x, origin.y)];
+    qeGuideNode* found = nullptr;
+    for (qeGuideNode* n : list) {
+      if (SamePlace(*n, origin.x, origin.y) && SpansOverlap(n->firstLayer, n->lastLayer, first, last)) {
+        found = n;
+        break;
+      }
+    }
+    const bool isPin = pad->GetTypeCode() == QE_TYPE_INSTPIN;
+    if (found != nullptr) {
+      found->count++;
+      found->firstLayer = std::min(found->firstLayer, first);
+      found->lastLayer = std::max(found->lastLayer, last);
+      Cover(found->rect, Ordered(pad->GetBoundBox()));
+      if (isPin) found->viaOnly = 0;
+    } else {
+      qeGuideNode* node = NewNode(origin.x, origin.y, first, last);
+      node->count = 1;
+      node->rect = Ordered(pad->GetBoundBox());
+      node->viaOnly = pad->GetTypeCode() == QE_TYPE_INSTVIA ? 1 : 0;
+      list.push_back(node);
+    }
+  }
+  // Nodes at one place whose spans came to overlap only after they grew are
+  // merged now.
+  for (auto& [key, list] : index) {
+    bool merged = false;
+    for (size_t f = 0; f < list.size(); ++f) {
+      qeGuideNode* F = list[f];
+      if (F->count == qeGuideNode::MERGED) continue;
+      for (size_t l = f + 1; l < list.size(); ++l) {
+        qeGuideNode* L = list[l];
+        if (L->count == qeGuideNode::MERGED) continue;
+        if (!SamePlace(*F, L->x, L->y) ||
+            !SpansOverlap(F->firstLayer, F->lastLayer, L->firstLayer, L->lastLayer))
+          continue;
+        F->count++;
+        F->firstLayer = std::min(F->firstLayer, L->firstLayer);
+        F->lastLayer = std::max(F->lastLayer, L->lastLayer);
+        Cover(F->rect, L->rect);
+        if (L->viaOnly == 0) F->viaOnly = 0;
+        L->count = qeGuideNode::MERGED;
+        merged = true;
+      }
+    }
+    if (merged) {
+      std::vector<qeGuideNode*> kept;
+      for (qeGuideNode* n : list) {
+        if (n->count == qeGuideNode::MERGED)
+          delete n;
+        else
+          kept.push_back(n);
+      }
+      list.swap(kept);
+    }
+    m_nodes.insert(m_nodes.end(), list.begin(), list.end());
+  }
+}
+
+void qeGuideGenerator::AddTraces(PointIndex& index) {
+  if (m_pTraces == nullptr) return;
+  for (int32_t i = 0; i < m_pTraces->GetCount(); ++i) {
+    const qeNetTrace* trace = m_pTraces->GetAt(i);
+    if (trace == nullptr || trace->GetCount() < 2) continue;
+    int32_t layer = trace->GetLayer();
+    if (layer == qeInstVia::LAYER_BOTTOM) layer = m_layerCount;
+    qeGuideNode* ends[2] = {nullptr, nullptr};
+    const qePoint vertices[2] = {trace->GetAt(0), trace->GetAt(trace->GetCount() - 1)};
+    for (int e = 0; e < 2; ++e) {
+      const qePoint& v = vertices[e];
+      std::vector<qeGuideNode*>& list = index[qePoint(v.x, v.y)];
+      qeGuideNode* node = nullptr;
+      for (qeGuideNode* n : list) {
+        if (SamePlace(*n, v.x, v.y) && SpanHas(*n, layer)) {
+          node = n;
+          break;
+        }
+      }
+      if (node != nullptr) {
+        if (node->count != qeGuideNode::CLOSED_END) node->count++;
+      } else {
+        node = NewNode(v.x, v.y, layer, layer);
+        node->count = qeGuideNode::OPEN_END;
+        list.push_back(node);
+        m_nodes.push_back(node);
+      }
+      node->traces.insert(trace);
+      ends[e] = node;
+    }
+    MoveGroup(ends[1]->group, ends[0]->group);
+  }
+}
+
+bool qeGuideGenerator::NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const {
+  const qePoint at(node.x, node.y);
+  for (int32_t t = 0; t < fill.GetTies().GetCount(); ++t) {
+    const qeNetTie* tie = fill.GetTies().GetAt(t);
+    if (tie != nullptr && qeIsRectOverlapping(tie->GetBoundBox(), node.rect)) return true;
+  }
+  for (int32_t s = 0; s < fill.GetShapes().GetCount(); ++s) {
+    const qeNetShape* shape = fill.GetShapes().GetAt(s);
+    if (shape == nullptr || !qeIsPointInRect(at, shape->GetBoundBox())) continue;
+    for (int32_t t = 0; t < shape->GetTies().GetCount(); ++t) {
+      const qeNetTie* tie = shape->GetTies().GetAt(t);
+      if (tie != nullptr && qeIsRectOverlapping(tie->GetBoundBox(), node.rect)) return true;
+    }
+  }
+  return false;
+}
+
+void qeGuideGenerator::MergeFills() {
+  if (m_pFills == nullptr || m_pScratch1 == nullptr || m_pScratch2 == nullptr) return;
+  for (int32_t f = 0; f < m_pFills->GetCount(); ++f) {
+    const qeNetFill* fill = m_pFills->GetAt(f);
+    if (fill == nullptr) continue;
+    int32_t layer = fill->GetLayer();
+    if (layer == qeInstVia::LAYER_BOTTOM) layer = m_layerCount;
+    bool hasGroup = false;
+    int32_t fillGroup = 0;
+    // Joins the node's group to the fill's; the node itself counts the
+    // connection only when it takes part.
+    auto join = [&](qeGuideNode* node, bool takesPart) {
+      const int32_t nodeGroup = node->group;
+      for (qeGuideNode* n : m_nodes) {
+        if (n->group != nodeGroup) continue;
+        if (n->count >= 1 || (n == node && takesPart)) {
+          n->count++;
+          n->viaOnly = 0;
+          if (hasGroup) n->group = fillGroup;
+        }
+      }
+      if (!hasGroup) {
+        hasGroup = true;
+        fillGroup = nodeGroup;
+      }
+    };
+    const qeRect fillBox = fill->GetBoundBox();
+    for (qeGuideNode* node : m_nodes) {
+      if ((hasGroup && node->group == fillGroup) || !SpanHas(*node, layer)) continue;
+      if (!qeIsPointInRect(qePoint(node->x, node->y), fillBox)) continue;
+      if (NodeTouchesFillTies(*fill, *node)) join(node, true);
+    }
+    for (int32_t s = 0; s < fill->GetShapes().GetCount(); ++s) {
+      const qeNetShape* shape = fill->GetShapes().GetAt(s);
+      if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+      const qePolygon& outline = *shape->GetOutline();
+      const qeRect bounds = outline.GetBounds();
+      int32_t outlineCount = -1;
+      for (qeGuideNode* node : m_nodes) {
+        if (!(node->count == qeGuideNode::OPEN_END || !hasGroup || node->group != fillGroup)) continue;
+        if (!SpanHas(*node, layer)) continue;
+        const qePoint at(node->x, node->y);
+        bool connected = false;
+        bool inside = false;
+        if (qeIsPointInRect(at, bounds)) {
+          if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, m_pScratch1, outlineCount);
+          inside = qeIsPointInPointList(at, *m_pScratch1, 0, outlineCount);
+          connected = inside;
+        }
+        if (!connected) {
+          for (const qeNetTrace* trace : node->traces) {
+            if (trace->GetLayer() != fill->GetLayer()) continue;
+            if (!qeIsRectOverlapping(trace->GetBounds(), bounds)) continue;
+            if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, m_pScratch1, outlineCount);
+            int32_t traceCount = 0;
+            trace->FlattenArcs(kFlattenSegments, m_pScratch2, traceCount);
+            if (qeArePointListsOverlapping(*m_pScratch1, outlineCount, *m_pScratch2, traceCount)) {
+              connected = true;
+              break;
+            }
+          }
+        }
+        if (connected) join(node, inside);
+      }
+    }
+  }
+}
+
+void qeGuideGenerator::MoveGroup(int32_t from, int32_t to) {
+  if (from == to) return;
+  for (qeGuideNode* n : m_nodes)
+    if (n->group == from) n->group = to;
+}
+
+int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
+  return stored == m_layerCount ? qeInstVia::LAYER_BOTTOM : stored;
+}
+
+void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to,
+                                qeContainerVector<qeNetSegGuide*>& output) const {
+  auto* guide = new qeNetSegGuide();
+  guide->SetStart(from.x, from.y);
+  guide->SetEnd(to.x, to.y);
+  guide->SetLayer(ToLayer(from.firstLayer));
+  guide->SetSecondLayer(ToLayer(to.firstLayer));
+  guide->width = 0;
+  guide->SetNetName(m_netName);
+  guide->XUpdateBoundBox();
+  output.Add(guide);
+}
+
+void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
+  // Open ends first join each other, nearest first.
+  for (qeGuideNode* n : m_nodes) {
+    if (n->count != qeGuideNode::OPEN_END) continue;
+    qeGuideNode* best = nullptr;
+    double bestD = DBL_MAX;
+    for (qeGuideNode* m : m_nodes) {
+      if (m == n || m->count != qeGuideNode::OPEN_END || n->SharesTrace(*m)) continue;
+      const double d = Distance2(*n, *m);
+      if (d < bestD) {
+        bestD = d;
+        best = m;
+      }
+    }
+    if (best == nullptr) continue;
+    n->count = best->count = qeGuideNode::CLOSED_END;
+    MoveGroup(best->group, n->group);
+    AddGuide(*n, *best, output);
+  }
+  // Then the remaining open ends join the nearest pad they are not routed to.
+  for (qeGuideNode* n : m_nodes) {
+    if (n->count != qeGuideNode::OPEN_END) continue;
+    qeGuideNode* best = nullptr;
+    double bestD = DBL_MAX;
+    for (qeGuideNode* m : m_nodes) {
+      if (m == n || m->count < 1 || n->SharesTrace(*m)) continue;
+      const double d = Distance2(*n, *m);
+      if (d < bestD) {
+        bestD = d;
+        best = m;
+      }
+    }
+    if (best == nullptr) continue;
+    n->count = qeGuideNode::CLOSED_END;
+    best->count++;
+    MoveGroup(best->group, n->group);
+    AddGuide(*n, *best, output);
+  }
+  JoinPadGroups(output);
+}
+
+void qeGuideGenerator::JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output) {
+  std::set<int32_t> groups;
+  const qeGuideNode* first = nullptr;
+  for (const qeGuideNode* n : m_nodes) {
+    if (n->count < 1) continue;
+    if (first == nullptr) first = n;
+    groups.insert(n->group);
+  }
+  if (first == nullptr || groups.size() < 2) return;
+  const int32_t mainGroup = first->group;
+  if (groups.size() <= static_cast<size_t>(kMaxPairGroups)) {
+    // Repeated nearest pair between the main group and the rest: a minimum
+    // spanning tree over the groups, grown from the main group.
+    for (;;) {
+      qeGuideNode* bestP = nullptr;
+      qeGuideNode* bestQ = nullptr;
+      double bestD = DBL_MAX;
+      for (qeGuideNode* p : m_nodes) {
+        if (p->group != mainGroup || p->count < 1) continue;
+        for (qeGuideNode* q : m_nodes) {
+          if (q->group == mainGroup || q->count < 1) continue;
+          const double d = Distance2(*p, *q);
+          if (d < bestD) {
+            bestD = d;
+            bestP = p;
+            bestQ = q;
+          }
+        }
+      }
+      if (bestP == nullptr) return;
+      bestP->count++;
+      bestQ->count++;
+      MoveGroup(bestQ->group, mainGroup);
+      AddGuide(*bestQ, *bestP, output);
+    }
+  }
+  for (qeGuideNode* t : m_nodes) {
+    if (t->group == mainGroup || t->count < 1) continue;
+    qeGuideNode* best = nullptr;
+    double bestD = DBL_MAX;
+    for (qeGuideNode* s : m_nodes) {
+      if (s->group != mainGroup || s->count < 1) continue;
+      const double d = Distance2(*t, *s);
+      if (d < bestD) {
+        bestD = d;
+        best = s;
+      }
+    }
+    if (best == nullptr) continue;
+    t->count++;
+    best->count++;
+    MoveGroup(t->group, mainGroup);
+    AddGuide(*t, *best, output);
+  }
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,106 @@
+// qeGuideGenerator: makes the guides (ratsnest lines) of one net. It turns
+// the net's pads, trace ends and fills into nodes joined into connected
+// groups, closes open trace ends and then joins the pad groups along short
+// connections. The board keeps one generator per net name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeInstVia;
+class qeNetFill;
+class qeNetSegGuide;
+class qeNetTrace;
+
+// One pad position and layer span, or one open trace end.
+struct qeGuideNode {
+  // Connection counts of a node.
+  static constexpr int32_t OPEN_END = -1;
+  static constexpr int32_t CLOSED_END = 0;
+  static constexpr int32_t MERGED = -2;
+
+  // False when either trace set is empty; true when they share a trace.
+  bool SharesTrace(const qeGuideNode& other) const;
+
+  std::set<const qeNetTrace*> traces;
+  // 1 or more: a pad node; -1 open end; 0 closed end; -2 merged away.
+  int32_t count = 0;
+  int32_t group = 0;
+  qeRect rect;
+  int32_t viaOnly = 0;
+  double x = 0;
+  double y = 0;
+  // Layer span; the bottom layer is stored as the layer count.
+  int32_t firstLayer = 0;
+  int32_t lastLayer = 0;
+};
+
+class qeGuideGenerator {
+ public:
+  // Groups above this many use one pass instead of repeated nearest pairs.
+  static constexpr int kMaxPairGroups = 350;
+
+  qeGuideGenerator();
+  qeGuideGenerator(const qeGuideGenerator&) = delete;
+  qeGuideGenerator& operator=(const qeGuideGenerator&) = delete;
+  ~qeGuideGenerator();
+
+  // Name blanked, lists and counters zero, nodes deleted.
+  void Reset();
+  // Work space for flattened outlines (not owned); both are needed for the
+  // fill step.
+  void SetScratch(qeContainerVector<qePoint>* first, qeContainerVector<qePoint>* second) {
+    m_pScratch1 = first;
+    m_pScratch2 = second;
+  }
+  // Appends the net's new guides (the caller owns them) to `output`. False,
+  // making nothing, without output or without pads.
+  bool Generate(int32_t layerCount, const qeString& netName,
+                const qeContainerVector<qeNetFill*>* fills,
+                const qeContainerVector<qeNetTrace*>* traces,
+                const qeContainerVector<qeInstVia*>* pads,
+                qeContainerVector<qeNetSegGuide*>* output);
+
+  // The nodes of the last run, in their order.
+  const std::vector<qeGuideNode*>& GetNodes() const { return m_nodes; }
+
+ private:
+  struct PointLess {
+    bool operator()(const qePoint& a, const qePoint& b) const;
+  };
+  using PointIndex = std::map<qePoint, std::vector<qeGuideNode*>, PointLess>;
+
+  void BuildNodes();
+  void AddPads(PointIndex& index);
+  void AddTraces(PointIndex& index);
+  void MergeFills();
+  bool NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const;
+  void MakeGuides(qeContainerVector<qeNetSegGuide*>& output);
+  void JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output);
+  qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);
+  void MoveGroup(int32_t from, int32_t to);
+  void AddGuide(const qeGuideNode& from, const qeGuideNode& to,
+                qeContainerVector<qeNetSegGuide*>& output) const;
+  int32_t ToLayer(int32_t stored) const;
+
+  std::vector<qeGuideNode*> m_nodes;
+  qeContainerVector<qePoint>* m_pScratch1 = nullptr;
+  qeContainerVector<qePoint>* m_pScratch2 = nullptr;
+  qeString m_netName;
+  int32_t m_layerCount = 0;
+  int32_t m_nextGroup = 0;
+  const qeContainerVector<qeNetFill*>* m_pFills = nullptr;
+  const qeContainerVector<qeNetTrace*>* m_pTraces = nullptr;
+  const qeContainerVector<qeInstVia*>* m_pPads = nullptr;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,600 @@
+#include "model/qeLibBoard.h"
+
+#include <cmath>
+
+#include "foundation/qeArchive.h"
+#include "geometry/qeMath.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibStack.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetTie.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbLayer.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
+#include "model/qeTypedObject.h"
+
+namespace qeLibrary {
+
+namespace {
+
+bool IsStraightSegment(uint32_t code) {
+  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
+}
+
+template <class T>
+void AddToIndex(qeNetIndex<T>& index, const qeString& net, T* object) {
+  qeContainerVector<T*>* list = index.Lookup(net);
+  if (list == nullptr) {
+    list = new qeContainerVector<T*>();
+    index.SetAt(net, list);
+  }
+  list->Add(object);
+}
+
+// 1 and 4094 in the low 12 bits change places; the class bits stay.
+int32_t FlipLayer(int32_t layer) {
+  const int32_t number = layer & 0xFFF;
+  const int32_t cls = layer & ~0xFFF;
+  if (number == qeCadPcb::LAYER_TOP) return cls | qeCadPcb::LAYER_BOTTOM;
+  if (number == qeCadPcb::LAYER_BOTTOM) return cls | qeCadPcb::LAYER_TOP;
+  return layer;
+}
+
+}  // namespace
+
+qeMgrNet* qeGetBoardNets(const qeCadPcb* board) {
+  const auto* libBoard = dynamic_cast<const qeLibBoard*>(board);
+  return libBoard != nullptr ? libBoard->GetNetManager() : nullptr;
+}
+
+qeLibBoard::qeLibBoard() : qeLibComp(nullptr, QE_TYPE_LIBBOARD) { m_selection.SetBoard(this); }
+
+qeLibBoard::~qeLibBoard() { qeLibBoard::Reset(); }
+
+qeContainerVector<qeCadPcb*>& qeLibBoard::XChildren() {
+  // The library component gives its children out read-only; the board is
+  // the one container that edits slots in place.
+  return const_cast<qeContainerVector<qeCadPcb*>&>(GetChildren());
+}
+
+void qeLibBoard::SetLayerManager(qeMgrLayer* layers) {
+  if (layers == m_pLayers) return;
+  m_ownedLayers.reset();
+  m_pLayers = layers;
+}
+
+// ---------------------------------------------------------------- record
+
+void qeLibBoard::Write(qeArchive& archive) const {
+  qeLibComp::Write(archive);
+  archive << static_cast<uint32_t>(m_pLayers != nullptr ? 1 : 0);
+  if (m_pLayers != nullptr) m_pLayers->Write(archive);
+  archive << m_flag1 << m_flag2;
+  archive.WriteFilePath(m_sourceFile);
+  archive.WriteSize(m_size);
+  qeWriteOptionalList(archive, m_ties);
+  archive.WriteStringList(m_texts);
+  archive.WritePoint(m_point);
+}
+
+void qeLibBoard::Read(qeArchive& archive) {
+  // The children are about to be replaced: nothing may keep pointing at
+  // them.
+  XStopWorker();
+  m_connections.Reset();
+  const qeContainerVector<qeObjCad*> none;
+  m_selection.RebuildFromFlags(&none);
+  m_quadTree.RemoveAll();
+  qeLibComp::Read(archive);
+  if (archive.HasFailed()) return;
+  uint32_t hasLayers = 0;
+  archive >> hasLayers;
+  if (hasLayers != 0) {
+    if (m_pLayers == nullptr) {
+      m_ownedLayers = std::make_unique<qeMgrLayer>();
+      m_pLayers = m_ownedLayers.get();
+    }
+    m_pLayers->Read(archive);
+  }
+  archive >> m_flag1 >> m_flag2;
+  archive.ReadFilePath(m_sourceFile);
+  archive.ReadSize(m_size);
+  for (int32_t i = 0; i < m_ties.GetCount(); ++i) delete m_ties.GetAt(i);
+  m_ties.RemoveAll();
+  qeReadOptionalList(archive, m_ties);
+  archive.ReadStringList(m_texts);
+  archive.ReadPoint(m_point);
+  XUpdateBoundBox();
+  XUpdateQuadTree();
+}
+
+void qeLibBoard::ReadObject(qeArchive& archive, qeCadPcb*& slot) {
+  ReadRegisteredObject(archive, slot, QE_TYPE_LIBBOARD);
+}
+
+// ------------------------------------------------------------- lifecycle
+
+void qeLibBoard::XStopWorker() {
+  if (!m_worker) return;
+  // The worker walks the children: it must have ended before they go.
+  m_worker->RequestStop();
+  m_worker->Join(-1);
+  m_worker.reset();
+}
+
+void qeLibBoard::Reset() {
+  XStopWorker();
+  // The lists must not outlive the children they hold; the flags of what
+  // stays (the design nets) are left alone.
+  const qeContainerVector<qeObjCad*> none;
+  m_selection.RebuildFromFlags(&none);
+  // Points first: they clear what the children keep of them while the
+  // children still exist.
+  m_connections.Reset();
+  m_quadTree.RemoveAll();
+  qeLibComp::Reset();
+  m_pLibrary = nullptr;
+  m_pParts = nullptr;
+  m_pNets = nullptr;
+  m_pLayers = nullptr;
+  m_ownedLayers.reset();
+  m_flag1 = 0;
+  m_flag2 = 0;
+  if (m_sourceFile.IsOpen()) m_sourceFile.Close();
+  m_sourceFile.SetPath("");
+  m_size = qeSize();
+  for (int32_t i = 0; i < m_ties.GetCount(); ++i) delete m_ties.GetAt(i);
+  m_ties.RemoveAll();
+  m_texts.RemoveAll();
+  for (auto it = m_usedAttributes.GetIterator(); it.GetNode() != nullptr; it++)
+    delete it.GetNode()->value;
+  m_usedAttributes.RemoveAll();
+  if (m_pGerberGroups != nullptr) {
+    for (auto it = m_pGerberGroups->GetIterator(); it.GetNode() != nullptr; it++)
+      delete it.GetNode()->value;
+    delete m_pGerberGroups;
+    m_pGerberGroups = nullptr;
+  }
+}
+
+qeLibBoard* qeLibBoard::Clone() const {
+  auto* copy = new qeLibBoard();
+  copy->qePcbLib::CopyFrom(*this);
+  return copy;
+}
+
+qeLibBoard::GroupList& qeLibBoard::GetGerberGroups() {
+  if (m_pGerberGroups == nullptr) m_pGerberGroups = new GroupList();
+  return *m_pGerberGroups;
+}
+
+plat::Thread& qeLibBoard::GetWorker() {
+  if (!m_worker) m_worker = std::make_unique<plat::Thread>();
+  return *m_worker;
+}
+
+void qeLibBoard::AddTie(qeNetTie* tie) {
+  if (tie != nullptr) tie->SetOwner(this);
+  m_ties.Add(tie);
+}
+
+// --------------------------------------------------------------- children
+
+void qeLibBoard::Link(qeCadPcb* board) {
+  const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
+  if (layers == nullptr) return;
+  for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++)
+    if (qePcbLayer* layer = it.GetNode()->value) layer->Link(board);
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    RegisterChild(child);
+    child->Link(board);
+  }
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t flags = child->GetFlags();
+    for (int mode : {1, 2, 4, 8})
+      if ((flags & static_cast<uint32_t>(mode)) != 0) m_selection.SetObjectMode(child, true, mode);
+  }
+  if (m_pNets != nullptr) {
+    const auto& nets = m_pNets->GetNets();
+    for (int32_t i = 0; i < nets.GetCount(); ++i) {
+      qeCadNet* net = nets.GetAt(i);
+      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+        m_selection.SetObjectMode(net, true, 2);
+    }
+  }
+}
+
+void qeLibBoard::XUnselect(qeCadPcb* object) {
+  m_selection.RemoveObject(object);
+  if (object->GetTypeCode() != QE_TYPE_PCBREVIEW) return;
+  const auto* review = static_cast<const qePcbReview*>(object);
+  for (int32_t i = 0; i < review->GetMarkupShapes().GetCount(); ++i)
+    if (review->GetMarkupShapes().GetAt(i) != nullptr)
+      m_selection.RemoveObject(review->GetMarkupShapes().GetAt(i));
+  for (int32_t i = 0; i < review->GetMarkupDims().GetCount(); ++i)
+    if (review->GetMarkupDims().GetAt(i) != nullptr)
+      m_selection.RemoveObject(review->GetMarkupDims().GetAt(i));
+}
+
+bool qeLibBoard::AddChild(qeCadPcb* object) {
+  if (!qeLibComp::AddChild(object)) return false;
+  if (m_followEdits) XUpdateQuadTree();
+  return true;
+}
+
+void qeLibBoard::XForgetVia(qeCadPcb* object) {
+  const uint32_t code = object->GetTypeCode();
+  if (code != QE_TYPE_INSTVIA) return;
+  auto* via = static_cast<qeInstVia*>(object);
+  if (const ViaList* list = FindVias(via->GetGeometryName()))
+    const_cast<ViaList*>(list)->Remove(via);
+}
+
+bool qeLibBoard::RemoveChild(qeCadPcb* object) {
+  if (object == nullptr) return false;
+  auto& children = XChildren();
+  int32_t index = -1;
+  for (int32_t i = 0; i < children.GetCount() && index < 0; ++i)
+    if (children.GetAt(i) == object) index = i;
+  // Only children are the board's to delete.
+  if (index < 0) return false;
+  children.RemoveAt(index);
+  XUnselect(object);
+  XForgetVia(object);
+  m_connections.ForgetObject(object);
+  delete object;
+  XUpdateBoundBox();
+  if (m_followEdits) XUpdateQuadTree();
+  return true;
+}
+
+bool qeLibBoard::RemoveChildAt(qeCadPcb* object, int32_t index) {
+  auto& children = XChildren();
+  if (object == nullptr || index < 0 || index >= children.GetCount() ||
+      children.GetAt(index) != object)
+    return false;
+  children.GetAt(index) = nullptr;
+  XUnselect(object);
+  XForgetVia(object);
+  m_connections.ForgetObject(object);
+  delete object;
+  if (m_followEdits) XUpdateQuadTree();
+  return true;
+}
+
+void qeLibBoard::XUpdateQuadTree() {
+  m_followEdits = true;
+  m_quadTree.RemoveAll();
+  m_quadTree.SetQueryMode(3);
+  // A whole board holds far more objects than a footprint: larger leaves
+  // keep the tree shallow.
+  m_quadTree.SetLeafCapacity(100);
+  m_quadTree.SetRoot(GetBoundBox());
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) m_quadTree.Insert(children.GetAt(i));
+}
+
+// ---------------------------------------------------------------- queries
+
+int qeLibBoard::GetConductorLayerCount() const {
+  return m_pLayers != nullptr ? m_pLayers->GetConductorLayerCount() : -1;
+}
+
+qePcbLayer* qeLibBoard::FindLayer(int32_t layerId) const {
+  return m_pLayers != nullptr ? m_pLayers->FindLayer(static_cast<uint32_t>(layerId)) : nullptr;
+}
+
+qeContainerVector<qeNetFill*>* qeLibBoard::GetFills(qeContainerVector<qeNetFill*>* fills) const {
+  if (fills == nullptr) return nullptr;
+  fills->RemoveAll();
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i) != nullptr && children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL)
+      fills->Add(static_cast<qeNetFill*>(children.GetAt(i)));
+  return fills;
+}
+
+qeContainerLinear<qeInstComp*>* qeLibBoard::GetComponents(
+    qeContainerLinear<qeInstComp*>* comps) const {
+  if (comps == nullptr) return nullptr;
+  comps->RemoveAll();
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i) != nullptr && children.GetAt(i)->GetTypeCode() == QE_TYPE_INSTCOMP)
+      comps->AddTail(static_cast<qeInstComp*>(children.GetAt(i)));
+  return comps;
+}
+
+namespace {
+
+// Walks children for GetUsedLayers; each library component and padstack is
+// visited once per orientation.
+class UsedLayerWalk {
+ public:
+  explicit UsedLayerWalk(qeContainerMap<int32_t, bool>& layers) : m_layers(layers) {}
+
+  void Walk(const qeContainerVector<qeCadPcb*>& children, bool flipped) {
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeCadPcb* child = children.GetAt(i);
+      if (child == nullptr) continue;
+      const uint32_t code = child->GetTypeCode();
+      if (code == QE_TYPE_INSTCOMP) {
+        XComponent(static_cast<const qeInstComp*>(child), flipped);
+      } else if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
+        XPadstack(static_cast<const qeInstVia*>(child), flipped);
+      } else {
+        m_layers.SetAt(flipped ? FlipLayer(child->GetLayer()) : child->GetLayer(), true);
+      }
+    }
+  }
+
+ private:
+  void XComponent(const qeInstComp* component, bool flipped) {
+    const qeLibComp* item = component->GetLibComp();
+    if (item == nullptr) return;
+    const bool turned = component->IsMirrored() ? !flipped : flipped;
+    qeString key = item->GetName();
+    key += turned ? "_BTM" : "_TOP";
+    key += "_UsedLayerCheck";
+    if (m_seen.Contains(key)) return;
+    m_seen.SetAt(key, true);
+    Walk(item->GetChildren(), turned);
+  }
+
+  void XPadstack(const qeInstVia* via, bool flipped) {
+    const qeLibStack* stack = via->GetLibStack();
+    if (stack == nullptr) return;
+    const bool turned = via->IsMirrored() != flipped;
+    qeString key = stack->GetName();
+    qeString span;
+    span.Format("_%d_", via->GetSpanIndex());
+    key += span;
+    key += flipped ? "_BTM" : "_TOP";
+    key += "_UsedLayerCheck";
+    if (m_seen.Contains(key)) return;
+    m_seen.SetAt(key, true);
+    for (auto it = stack->GetPads().GetIterator(); it.GetNode() != nullptr; it++) {
+      const auto layer = static_cast<int32_t>(it.GetNode()->key);
+      m_layers.SetAt(turned ? FlipLayer(layer) : layer, true);
+    }
+  }
+
+  qeContainerMap<int32_t, bool>& m_layers;
+  qeContainerMap<qeString, bool> m_seen;
+};
+
+}  // namespace
+
+void qeLibBoard::GetUsedLayers(qeContainerMap<int32_t, bool>& layers) const {
+  layers.RemoveAll();
+  const int n = GetConductorLayerCount();
+  for (int layer = 1; layer < n; ++layer) layers.SetAt(layer, true);
+  if (n > 0) layers.SetAt(LAYER_BOTTOM, true);
+  UsedLayerWalk(layers).Walk(GetChildren(), false);
+}
+
+qeCadNet* qeLibBoard::FindNetByPinKeys(const qeContainerMap<qeString, qeString>& keys) const {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* component = static_cast<const qeInstComp*>(child);
+    const qeString refDes = component->GetRefDes();
+    if (refDes.IsEmpty()) continue;
+    const auto& pins = component->GetPins();
+    for (int32_t k = 0; k < pins.GetCount(); ++k) {
+      const qeInstPin* pin = pins.GetAt(k);
+      if (pin == nullptr || pin->GetPinNumber().IsEmpty() || pin->GetNetName().IsEmpty())
+        continue;
+      qeString key;
+      key.Format("%s.%s", refDes.GetText(), pin->GetPinNumber().GetText());
+      if (!keys.Contains(key)) continue;
+      return m_pNets != nullptr ? m_pNets->FindNet(pin->GetNetName()) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void qeLibBoard::CollectPinsAndViasByNet(qeNetIndex<qeInstVia>& index) const {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (code == QE_TYPE_INSTCOMP) {
+      const auto* component = static_cast<const qeInstComp*>(child);
+      if (!component->IsPlaced()) continue;
+      const auto& pins = component->GetPins();
+      for (int32_t k = 0; k < pins.GetCount(); ++k)
+        if (qeInstPin* pin = pins.GetAt(k)) AddToIndex<qeInstVia>(index, pin->GetNetName(), pin);
+    } else if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
+      auto* via = static_cast<qeInstVia*>(child);
+      AddToIndex(index, via->GetNetName(), via);
+    }
+  }
+}
+
+void qeLibBoard::CollectSegmentsByNet(qeNetIndex<qeNetSeg>& index) const {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || !IsStraightSegment(child->GetTypeCode())) continue;
+    auto* segment = static_cast<qeNetSeg*>(child);
+    AddToIndex(index, segment->GetNetName(), segment);
+  }
+}
+
+void qeLibBoard::CollectTracesByNet(qeNetIndex<qeNetTrace>& index) const {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETTRACE) continue;
+    auto* trace = static_cast<qeNetTrace*>(child);
+    AddToIndex(index, trace->GetNetName(), trace);
+  }
+}
+
+void qeLibBoard::CollectFillsByNet(qeNetIndex<qeNetFill>& index) const {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETFILL) continue;
+    auto* fill = static_cast<qeNetFill*>(child);
+    AddToIndex(index, fill->GetNetName(), fill);
+  }
+}
+
+qeInstVia* qeLibBoard::FindOrAddVia(const qeString& netName, qeLibStack* padstack,
+                                    int32_t spanIndex, double x, double y) {
+  if (padstack == nullptr) return nullptr;
+  if (const ViaList* vias = FindVias(padstack->GetName())) {
+    for (int32_t i = 0; i < vias->GetCount(); ++i) {
+      qeInstVia* via = vias->GetAt(i);
+      if (via == nullptr) continue;
+      const qePoint at = via->GetOrigin();
+      if (std::fabs(at.x - x) < QE_TOLERANCE && std::fabs(at.y - y) < QE_TOLERANCE &&
+          via->GetSpanIndex() == spanIndex)
+        return via;
+    }
+  }
+  auto* via = dynamic_cast<qeInstVia*>(padstack->CreateInstance(x, y, 0, false, false));
+  if (via == nullptr) return nullptr;
+  via->SetSpanIndex(spanIndex);
+  via->SetNetName(netName);
+  if (!AddChild(via)) {
+    // The component container keeps what it was given even when it refuses
+    // its type; take it out again before it goes.
+    RemoveChild(via);
+    return nullptr;
+  }
+  return via;
+}
+
+void qeLibBoard::AddUsedAttribute(uint32_t typeCode, const qeString& key) {
+  qeContainerMap<qeString, bool>* names = m_usedAttributes.Lookup(typeCode);
+  if (names == nullptr) {
+    names = new qeContainerMap<qeString, bool>();
+    m_usedAttributes.SetAt(typeCode, names);
+  }
+  names->SetAt(key, true);
+}
+
+void qeLibBoard::AddPartForLibComp(const qeLibComp* component) {
+  if (m_pParts == nullptr || component == nullptr) return;
+  if (((static_cast<uint32_t>(component->GetKind()) >> 24) & 0xFF) == KIND_SUB_BOARD_BYTE) return;
+  if (component->IsEmpty() || component->GetName().IsEmpty()) return;
+  qeString key = component->GetName();
+  key.MakeUpper();
+  qeString partName = m_partNames.Lookup(key);
+  if (partName.IsEmpty()) {
+    partName = component->GetName();
+    m_partNames.SetAt(key, partName);
+  }
+  if (m_pParts->FindPart(partName) != nullptr) return;
+  auto* part = new qeCadPart();
+  part->SetName(partName);
+  part->SetTypeText("U");
+  part->SetGeometry(0, component->GetName());
+  m_pParts->AddPart(part);
+}
+
+// ----------------------------------------------------------------- layers
+
+void qeLibBoard::RenumberLayer(int32_t from, int32_t to) {
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (qeCadPcb* child = children.GetAt(i); child != nullptr && child->GetLayer() == from)
+      child->SetLayer(to);
+  if (m_drillLayers.Contains(from)) {
+    m_drillLayers.RemoveKey(from);
+    m_drillLayers.SetAt(to, true);
+  }
+}
+
+void qeLibBoard::XMoveLayer(int32_t from, int32_t to) {
+  RenumberLayer(from, to);
+  if (m_pLayers != nullptr)
+    m_pLayers->ChangeLayerId(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+}
+
+void qeLibBoard::DemoteBottomLayer() {
+  const int n = GetConductorLayerCount();
+  if (n <= 1 || FindLayer(LAYER_BOTTOM) == nullptr) return;
+  XMoveLayer(LAYER_BOTTOM, n);
+}
+
+void qeLibBoard::RemoveLayerObjects(int32_t layerId) {
+  auto& children = XChildren();
+  for (int32_t i = children.GetCount() - 1; i >= 0; --i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child != nullptr && child->GetLayer() == layerId) RemoveChildAt(child, i);
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i) != nullptr) children.GetAt(kept++) = children.GetAt(i);
+  while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
+}
+
+bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
+  if (layer == nullptr || m_pLayers == nullptr) return false;
+  m_followEdits = false;
+  for (int mode : {8, 2, 4, 1, 16, 128, 32}) m_selection.ClearMode(mode);
+  const int32_t d = layer->GetLayer();
+  RemoveLayerObjects(d);
+  m_pLayers->RemoveLayer(layer);
+  const int n = GetConductorLayerCount();
+  if (d == LAYER_BOTTOM) {
+    if (n != 1) XMoveLayer(n, LAYER_BOTTOM);
+  } else {
+    for (int b = d; b <= n; ++b) {
+      if (n == 1 && d == 1)
+        XMoveLayer(LAYER_BOTTOM, 1);
+      else if (b == n)
+        XMoveLayer(b + 1, LAYER_BOTTOM);
+      else
+        XMoveLayer(b + 1, b);
+    }
+  }
+  XUpdateBoundBox();
+  XUpdateQuadTree();
+  return true;
+}
+
+// ------------------------------------------------------------ connections
+
+void qeLibBoard::UpdateNetConnections() {
+  m_connections.Reset();
+  m_connections.SetLayerCount(GetConductorLayerCount());
+  const auto& children = GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA)
+      m_connections.AddVia(static_cast<qeInstVia*>(child));
+    else if (code == QE_TYPE_INSTCOMP)
+      m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
+  }
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (code == QE_TYPE_NETTRACE)
+      m_connections.AddTraceEnds(static_cast<qeNetTrace*>(child));
+    else if (code == QE_TYPE_NETSEGGUIDE)
+      m_connections.AddGuideEnds(static_cast<qeNetSegGuide*>(child));
+  }
+}
+
+}  // namespace qeLibrary

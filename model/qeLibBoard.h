@@ -1,0 +1,200 @@
+// qeLibBoard, the board design: a library component whose children are every
+// placed object of a board, with the managers, indexes and stored extras the
+// board keeps around them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeFile.h"
+#include "foundation/qeString.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeSize.h"
+#include "model/qeContainerQuad.h"
+#include "model/qeLibComp.h"
+#include "model/qeMgrConnection.h"
+#include "model/qeMgrObjCad.h"
+#include "platform/thread.h"
+
+namespace qeLibrary {
+
+class qeCadNet;
+class qeInstComp;
+class qeInstVia;
+class qeLibStack;
+class qeMgrLayer;
+class qeMgrNet;
+class qeMgrPart;
+class qeMgrPcbLib;
+class qeNetFill;
+class qeNetSeg;
+class qeNetTie;
+class qeNetTrace;
+class qePcbLayer;
+
+// Children of one kind gathered per net name; the vectors are the caller's.
+template <class T>
+using qeNetIndex = qeContainerMap<qeString, qeContainerVector<T*>*>;
+
+class qeLibBoard : public qeLibComp {
+ public:
+  using GroupList = qeContainerLinear<qeContainerLinear<qeCadPcb*>*>;
+
+  qeLibBoard();
+  ~qeLibBoard() override;
+
+  // The library-component record (children without derived traces), then
+  // the layer manager (presence word and record), the two stored flags, the
+  // source file path, the size, the tie list, the text list and the point.
+  void Write(qeArchive& archive) const override;
+  // Reads that record; a layer manager is created when the record has one
+  // and the board has none (the board then owns it). Ends with the box and
+  // the quadtree rebuilt.
+  void Read(qeArchive& archive) override;
+  // Children deleted and maps emptied; manager pointers null (a layer
+  // manager the board made itself is deleted); flags, file, size, ties,
+  // texts, used attribute names and Gerber groups cleared. A running worker
+  // is asked to stop and joined before anything it may use goes away.
+  void Reset() override;
+  // With a board that has a layer manager: links the layers, registers and
+  // links every child, and rebuilds the selection lists from the children's
+  // flags and the highlighted nets.
+  void Link(qeCadPcb* board) override;
+  // Adds through the library component; rebuilds the quadtree when
+  // following edits.
+  bool AddChild(qeCadPcb* object) override;
+  // Removes and deletes a child. An object that is not a child is neither
+  // removed nor deleted, and the answer is false.
+  bool RemoveChild(qeCadPcb* object) override;
+  // Deletes the child at the index and leaves its slot null (the vector
+  // keeps its length). False, deleting nothing, when the slot does not hold
+  // the object.
+  bool RemoveChildAt(qeCadPcb* object, int32_t index);
+  bool IsEmpty() const override { return false; }
+  // A board with the library-item fields only: no children, managers, maps
+  // or lists.
+  qeLibBoard* Clone() const override;
+
+  qeMgrLayer* GetLayerManager() const override { return m_pLayers; }
+  // Not owned; the board keeps the pointer only.
+  void SetLayerManager(qeMgrLayer* layers);
+  qeMgrPcbLib* GetLibraryManager() const override { return m_pLibrary; }
+  void SetLibraryManager(qeMgrPcbLib* library) { m_pLibrary = library; }
+  qeMgrPart* GetPartManager() const override { return m_pParts; }
+  void SetPartManager(qeMgrPart* parts) { m_pParts = parts; }
+  qeMgrNet* GetNetManager() const { return m_pNets; }
+  void SetNetManager(qeMgrNet* nets) { m_pNets = nets; }
+  qeMgrNetConn& GetConnectionManager() { return m_connections; }
+  // The design's selection and highlight lists; its board is this board.
+  qeMgrObjCad& GetSelectionManager() { return m_selection; }
+
+  int GetConductorLayerCount() const;
+  qePcbLayer* FindLayer(int32_t layerId) const;
+
+  // Children of one type in child order; the container is emptied first.
+  qeContainerVector<qeNetFill*>* GetFills(qeContainerVector<qeNetFill*>* fills) const;
+  qeContainerLinear<qeInstComp*>* GetComponents(qeContainerLinear<qeInstComp*>* comps) const;
+  // Every conductor layer, and every layer something on the board lies on
+  // (padstack layers of pins and vias, mirrored ones turned over).
+  void GetUsedLayers(qeContainerMap<int32_t, bool>& layers) const;
+  // The design net of the first component pin whose "refdes.pin" key is in
+  // the map; null when none.
+  qeCadNet* FindNetByPinKeys(const qeContainerMap<qeString, qeString>& keys) const;
+
+  // Index builders: they add to the map without emptying it.
+  void CollectPinsAndViasByNet(qeNetIndex<qeInstVia>& index) const;
+  // Straight, wire and arc segments; not guides.
+  void CollectSegmentsByNet(qeNetIndex<qeNetSeg>& index) const;
+  using qeLibComp::CollectSegmentsByNet;
+  void CollectTracesByNet(qeNetIndex<qeNetTrace>& index) const;
+  void CollectFillsByNet(qeNetIndex<qeNetFill>& index) const;
+
+  // The via of the padstack and span index within the tolerance of (x, y),
+  // or a new one added to the board. Null without padstack or when the via
+  // cannot be added.
+  qeInstVia* FindOrAddVia(const qeString& netName, qeLibStack* padstack, int32_t spanIndex,
+                          double x, double y);
+
+  void AddUsedAttribute(uint32_t typeCode, const qeString& key);
+  const qePropertyNameMap& GetUsedAttributes() const { return m_usedAttributes; }
+  // Makes sure a design part exists for the library component.
+  void AddPartForLibComp(const qeLibComp* component);
+
+  // Layer operations.
+  void RenumberLayer(int32_t from, int32_t to);
+  void DemoteBottomLayer();
+  void RemoveLayerObjects(int32_t layerId);
+  bool RemoveLayer(qePcbLayer* layer);
+  qeContainerMap<int32_t, bool>& GetDrillLayers() { return m_drillLayers; }
+
+  // Rebuilds the connection points from the pins, vias, components, traces
+  // and guides.
+  void UpdateNetConnections();
+  // Rebuilds the quadtree over the children and follows edits from then on.
+  void XUpdateQuadTree();
+  bool IsFollowingEdits() const { return m_followEdits; }
+  void SetFollowEdits(bool follow) { m_followEdits = follow; }
+  const qeContainerQuad<qeCadPcb>& GetQuadTree() const { return m_quadTree; }
+
+  // Stored extras.
+  uint8_t GetStoredFlag(int which) const { return which == 0 ? m_flag1 : m_flag2; }
+  void SetStoredFlags(uint8_t first, uint8_t second) {
+    m_flag1 = first;
+    m_flag2 = second;
+  }
+  qeFile& GetSourceFile() { return m_sourceFile; }
+  qeSize GetSize() const { return m_size; }
+  void SetSize(const qeSize& size) { m_size = size; }
+  // The board owns the ties of its tie list; entries may be null.
+  const qeContainerVector<qeNetTie*>& GetTies() const { return m_ties; }
+  // Takes the tie over (null is kept as an empty entry).
+  void AddTie(qeNetTie* tie);
+  qeContainerVector<qeString>& GetTexts() { return m_texts; }
+  qePoint GetPoint() const { return m_point; }
+  void SetPoint(const qePoint& point) { m_point = point; }
+
+  // The Gerber connection groups, created on first use.
+  GroupList& GetGerberGroups();
+  // The worker of the Gerber connection step, created on first use. Reset
+  // stops and joins it.
+  plat::Thread& GetWorker();
+
+  // Per-class reader of boards.
+  static void ReadObject(qeArchive& archive, qeCadPcb*& slot);
+
+ private:
+  qeContainerVector<qeCadPcb*>& XChildren();
+  // Takes a removed via out of the via-name map so no lookup finds it.
+  void XForgetVia(qeCadPcb* object);
+  // Takes the object (and a review's markup) out of the selection lists.
+  void XUnselect(qeCadPcb* object);
+  void XStopWorker();
+  void XMoveLayer(int32_t from, int32_t to);
+
+  qeMgrPcbLib* m_pLibrary = nullptr;
+  qeMgrPart* m_pParts = nullptr;
+  qeMgrLayer* m_pLayers = nullptr;
+  std::unique_ptr<qeMgrLayer> m_ownedLayers;
+  qeMgrNet* m_pNets = nullptr;
+  qeMgrObjCad m_selection;
+  qeMgrNetConn m_connections;
+  uint8_t m_flag1 = 0;
+  uint8_t m_flag2 = 1;
+  qeFile m_sourceFile;
+  qeSize m_size;
+  qeContainerVector<qeNetTie*> m_ties;
+  qeContainerVector<qeString> m_texts;
+  qePoint m_point;
+  qePropertyNameMap m_usedAttributes;
+  qeContainerMap<qeString, qeString> m_partNames;
+  qeContainerMap<int32_t, bool> m_drillLayers;
+  GroupList* m_pGerberGroups = nullptr;
+  std::unique_ptr<plat::Thread> m_worker;
+  qeContainerQuad<qeCadPcb> m_quadTree;
+  bool m_followEdits = false;
+};
+
+}  // namespace qeLibrary

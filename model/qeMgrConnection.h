@@ -1,0 +1,114 @@
+// Connection points and their manager: an index from board positions to the
+// pins, vias, trace ends and guide ends that meet there within a range of
+// conductor layers. Rebuilt from the board's children; never stored beyond
+// the layer count.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "geometry/qePoint.h"
+#include "model/qeNetSeg.h"
+
+namespace qeLibrary {
+
+class qeInstComp;
+class qeInstVia;
+class qeNetTrace;
+
+// One position where objects meet. The point's z holds the lowest and its r
+// the highest layer of the span (as doubles); a new point has the empty span
+// 4294967295 to 0.
+class qeNetConn : public qePcbNet {
+ public:
+  explicit qeNetConn(qeObjCad* owner = nullptr);
+
+  // The four values of the point (x, y, lowest, highest).
+  void Write(qeArchive& archive) const override;
+  void Read(qeArchive& archive) override;
+  // Mark 0, object list emptied.
+  void Reset() override;
+  void Transform(const qeTransform&) override {}
+  void XUpdateBoundBox() override {}
+  void Link(qeCadPcb*) override {}
+  // A new point with the same mark and nothing else.
+  qeNetConn* Clone() const override;
+
+  const qePoint& GetPoint() const { return m_point; }
+  void SetPosition(double x, double y) {
+    m_point.x = x;
+    m_point.y = y;
+  }
+  uint32_t GetLowestLayer() const { return static_cast<uint32_t>(m_point.z); }
+  uint32_t GetHighestLayer() const { return static_cast<uint32_t>(m_point.r); }
+  // The layer, taken as unsigned, lies within the span.
+  bool HoldsLayer(uint32_t layer) const;
+  // Widens the span to cover lowest to highest.
+  void Widen(uint32_t lowest, uint32_t highest);
+  int32_t GetMark() const { return m_mark; }
+  void SetMark(int32_t mark) { m_mark = mark; }
+  // The objects that meet here in the order they were added; not owned.
+  const qeContainerVector<qeCadPcb*>& GetObjects() const { return m_objects; }
+  void AddObject(qeCadPcb* object) { m_objects.Add(object); }
+  // Every entry of the object goes (a guide may meet a point twice).
+  void RemoveObject(qeCadPcb* object);
+
+ private:
+  int32_t m_mark = 0;
+  qeContainerVector<qeCadPcb*> m_objects;
+  qePoint m_point;
+};
+
+class qeMgrNetConn : public qeInterfaceSerialize {
+ public:
+  using ConnList = qeContainerVector<qeNetConn*>;
+
+  qeMgrNetConn() = default;
+  qeMgrNetConn(const qeMgrNetConn&) = delete;
+  qeMgrNetConn& operator=(const qeMgrNetConn&) = delete;
+  ~qeMgrNetConn() override;
+
+  // The layer count alone.
+  void Write(qeArchive& archive) const override;
+  void Read(qeArchive& archive) override;
+  // Layer count 0; every point deleted. The pins, vias, traces, segments and
+  // guides that pointed at a deleted point lose that pointer, so none of
+  // them is left dangling.
+  virtual void Reset();
+
+  int32_t GetLayerCount() const { return m_layerCount; }
+  void SetLayerCount(int32_t count) { m_layerCount = count; }
+  int32_t GetPositionCount() const { return m_points.GetCount(); }
+
+  // The first point at (x, y) whose span holds the layer; null when none.
+  qeNetConn* FindConnection(double x, double y, uint32_t layer) const;
+  // The point for a span at a position: an existing one that holds any
+  // layer of the span (the last conductor layer counted as 4094), else a new
+  // one; widened to the span. Null when lowest > highest.
+  qeNetConn* FindOrAddConnection(uint32_t lowest, uint32_t highest, double x, double y);
+
+  // A pin or via with its padstack's build-up span (0x60005000 without a
+  // padstack).
+  void AddVia(qeInstVia* via);
+  // The pins of a placed component.
+  void AddComponentPins(qeInstComp* component);
+  // Both ends of a trace on its layer, and the segments that start or end
+  // there.
+  void AddTraceEnds(qeNetTrace* trace);
+  // Both ends of a guide, each on its own layer.
+  void AddGuideEnds(qeNetSegGuide* guide);
+  // Takes an object that is about to be deleted out of every point that
+  // lists it (a component with its pins), and out of the trace that chains
+  // it, so nothing the manager reaches later points at it.
+  void ForgetObject(qeCadPcb* object);
+
+ private:
+  void XAttachVia(qeInstVia* via, uint32_t lowest, uint32_t highest);
+  static void XForgetConnection(qeCadPcb* object, const qeNetConn* conn);
+
+  int32_t m_layerCount = 0;
+  qeContainerMap<qePoint, ConnList*> m_points;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,199 @@
+#include "model/qeTraceBuilder.h"
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <tuple>
+
+#include "geometry/qeMath.h"
+#include "model/qeInstVia.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr double kTol = 4e-6;
+constexpr uint32_t kVisited = 0x80;
+
+struct EndKey {
+  double x;
+  double y;
+  int32_t layer;
+};
+
+struct EndLess {
+  bool operator()(const EndKey& a, const EndKey& b) const {
+    if (std::fabs(a.x - b.x) > kTol) return a.x < b.x;
+    if (std::fabs(a.y - b.y) > kTol) return a.y < b.y;
+    return a.layer < b.layer;
+  }
+};
+
+bool IsArc(const qeNetSeg* s) { return s->GetTypeCode() == QE_TYPE_NETSEGARC; }
+bool IsGuide(const qeNetSeg* s) { return s->GetTypeCode() == QE_TYPE_NETSEGGUIDE; }
+
+void Mark(qeNetSeg* s, bool on) {
+  s->SetFlags(on ? (s->GetFlags() | kVisited) : (s->GetFlags() & ~kVisited));
+}
+bool Visited(const qeNetSeg* s) { return (s->GetFlags() & kVisited) != 0; }
+
+qePoint Flipped(qePoint p) {
+  p.r = -p.r;
+  return p;
+}
+
+}  // namespace
+
+void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<qeNetSeg*>& segments,
+                              const qeContainerVector<qeInstVia*>* pads,
+                              std::vector<qeNetTrace*>& traces) const {
+  auto round = [&](const qePoint& p) {
+    return m_rounding ? qePoint(qeRoundValue(3, p.x), qeRoundValue(3, p.y)) : qePoint(p.x, p.y);
+  };
+  std::map<EndKey, std::vector<qeNetSeg*>, EndLess> ends;
+  std::map<EndKey, std::vector<const qeInstVia*>, EndLess> vias;
+  for (int32_t i = 0; i < segments.GetCount(); ++i) {
+    qeNetSeg* s = segments.GetAt(i);
+    if (s == nullptr) continue;
+    Mark(s, false);
+    // The traces a link may still name are gone; a segment that ends in no
+    // new trace must not keep pointing at one.
+    s->SetTrace(nullptr);
+    const qePoint a = round(s->start);
+    const qePoint b = round(s->end);
+    ends[{a.x, a.y, s->GetLayer()}].push_back(s);
+    ends[{b.x, b.y, s->GetLayer()}].push_back(s);
+  }
+  for (int32_t i = 0; pads != nullptr && i < pads->GetCount(); ++i) {
+    const qeInstVia* v = pads->GetAt(i);
+    if (v == nullptr) continue;
+    const qePoint p = round(v->GetOrigin());
+    vias[{p.x, p.y, 0}].push_back(v);
+  }
+
+  // Follows the chain from end `p` of `s`, adding at the front or the back.
+  auto extend = [&](qeNetSeg* s, qePoint p, std::deque<qeNetSeg*>& chain, bool front) {
+    for (;;) {
+      const int32_t layer = s->GetLayer();
+      const auto v = vias.find({p.x, p.y, 0});
+      if (v != vias.end()) {
+        for (const qeInstVia* via : v->second)
+          if (via->IsOnLayer(layer)) return;
+      }
+      const auto e = ends.find({p.x, p.y, layer});
+      if (e == ends.end() || e->second.size() != 2) return;
+      qeNetSeg* t = e->second[0] != s ? e->second[0] : e->second[1];
+      if (t == s) return;
+      if (std::memcmp(&t->width, &s->width, sizeof(double)) != 0 || Visited(t)) return;
+      Mark(t, true);
+      if (front)
+        chain.push_front(t);
+      else
+        chain.push_back(t);
+      const qePoint ts = round(t->start);
+      const bool fromStart = std::fabs(ts.x - p.x) <= kTol && std::fabs(ts.y - p.y) <= kTol;
+      p = round(fromStart ? t->end : t->start);
+      s = t;
+    }
+  };
+
+  for (int32_t i = 0; i < segments.GetCount(); ++i) {
+    qeNetSeg* s = segments.GetAt(i);
+    if (s == nullptr || Visited(s)) continue;
+    Mark(s, true);
+    std::deque<qeNetSeg*> chain{s};
+    extend(s, round(s->start), chain, true);
+    extend(s, round(s->end), chain, false);
+    std::vector<qeNetSeg*> ordered(chain.begin(), chain.end());
+    auto* trace = new qeNetTrace();
+    if (!BuildOutline(ordered, *trace)) {
+      delete trace;
+      continue;
+    }
+    trace->SetNetName(netName);
+    for (qeNetSeg* member : ordered) {
+      member->SetTrace(trace);
+      trace->AddSegment(member);
+    }
+    trace->XUpdateBoundBox();
+    traces.push_back(trace);
+  }
+  for (int32_t i = 0; i < segments.GetCount(); ++i)
+    if (segments.GetAt(i) != nullptr) Mark(segments.GetAt(i), false);
+}
+
+bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrace& trace) const {
+  if (chain.empty()) return false;
+  auto same = [&](const qePoint& a, const qePoint& b) {
+    if (m_rounding)
+      return std::fabs(qeRoundValue(3, a.x) - qeRoundValue(3, b.x)) <= kTol &&
+             std::fabs(qeRoundValue(3, a.y) - qeRoundValue(3, b.y)) <= kTol;
+    return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol;
+  };
+  auto plain = [](const qePoint& p) { return qePoint(p.x, p.y); };
+  std::deque<qePoint> outline;
+  const qeNetSeg* first = chain.front();
+  if (chain.size() == 1) {
+    outline.push_back(plain(first->start));
+    if (IsArc(first)) outline.push_back(static_cast<const qeNetSegArc*>(first)->GetCenter());
+    outline.push_back(plain(first->end));
+    trace.SetWidth(first->width);
+  } else {
+    double width = 0;
+    for (const qeNetSeg* s : chain) width = std::fmax(width, s->width);
+    trace.SetWidth(width);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      const qeNetSeg* a = chain[i];
+      const qeNetSeg* b = chain[i + 1];
+      const qePoint* shared = nullptr;
+      if (same(a->start, b->start) || same(a->start, b->end))
+        shared = &a->start;
+      else if (same(a->end, b->end) || same(a->end, b->start))
+        shared = &a->end;
+      if (shared == nullptr) return false;
+      outline.push_back(qePoint(shared->x, shared->y, IsGuide(b) ? 1 : 0, 0));
+      if (IsArc(b)) {
+        const qePoint centre = static_cast<const qeNetSegArc*>(b)->GetCenter();
+        const bool forward = same(b->start, *shared);
+        outline.push_back(forward ? centre : Flipped(centre));
+        if (i + 2 == chain.size()) outline.push_back(plain(forward ? b->end : b->start));
+      }
+    }
+    const qePoint firstShared = outline.front();
+    if (IsArc(first)) {
+      const qePoint centre = static_cast<const qeNetSegArc*>(first)->GetCenter();
+      outline.push_front(same(first->end, firstShared) ? centre : Flipped(centre));
+    }
+    if (same(first->start, firstShared))
+      outline.push_front(plain(first->end));
+    else if (same(first->end, firstShared))
+      outline.push_front(plain(first->start));
+    else
+      return false;
+    const qeNetSeg* last = chain.back();
+    if (!IsArc(last)) {
+      const qePoint& tail = outline.back();
+      if (same(last->start, tail))
+        outline.push_back(plain(last->end));
+      else if (same(last->end, tail))
+        outline.push_back(plain(last->start));
+      else
+        return false;
+    }
+  }
+  int32_t layer = first->GetLayer();
+  for (const qeNetSeg* s : chain) {
+    if (!IsGuide(s)) {
+      layer = s->GetLayer();
+      break;
+    }
+  }
+  trace.SetLayer(layer);
+  for (const qePoint& p : outline) trace.AddPoint(p, true);
+  return true;
+}
+
+}  // namespace qeLibrary

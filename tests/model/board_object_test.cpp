@@ -1,0 +1,295 @@
+// The board: layer removal and renumbering, via lookup, child removal,
+// reset with a running worker, net lengths and used layers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "model/qeLibBoard.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+
+namespace qeTest {
+namespace {
+
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board_.SetLayerManager(&layers_);
+    pad_ = MakePad("P", QE_SHAPE_CIRCLE, 10, 10);
+    library_.AddPad(pad_);
+  }
+
+  void Layers(std::initializer_list<int32_t> ids) {
+    for (int32_t id : ids) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers_.AddLayer(layer);
+    }
+  }
+
+  std::vector<int32_t> LayerIds() const {
+    std::vector<int32_t> ids;
+    for (auto it = layers_.GetLayerIterator(); it.GetNode() != nullptr; it++)
+      ids.push_back(static_cast<int32_t>(it.GetNode()->key));
+    return ids;
+  }
+
+  qeNetSeg* Segment(int32_t layer, double x = 0) {
+    auto* seg = new qeNetSeg();
+    seg->SetLayer(layer);
+    seg->start = qePoint(x, 0);
+    seg->end = qePoint(x + 10, 0);
+    board_.AddChild(seg);
+    return seg;
+  }
+
+  qeLibStack* Stack(const char* name) {
+    auto* stack = new qeLibStack();
+    stack->SetName(name);
+    stack->AddBuildup(1, 4094);
+    stack->AddPad(PlacePad(pad_, 1));
+    stack->AddPad(PlacePad(pad_, 4094));
+    library_.AddStack(stack);
+    return stack;
+  }
+
+  qeMgrLayer layers_;
+  qeMgrPcbLib library_;
+  qeLibPad* pad_ = nullptr;
+  qeLibBoard board_;
+};
+
+TEST_F(Board, RemoveLayerRenumbersTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> before;
+    int32_t removed;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {{"inner layer", {1, 2, 3, 4094}, 2, {1, 2, 4094}},
+                        {"bottom layer", {1, 2, 3, 4094}, 4094, {1, 2, 4094}},
+                        {"top of two", {1, 4094}, 1, {1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeMgrLayer layers;
+    qeLibBoard board;
+    board.SetLayerManager(&layers);
+    for (int32_t id : c.before) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers.AddLayer(layer);
+      auto* seg = new qeNetSeg();
+      seg->SetLayer(id);
+      board.AddChild(seg);
+    }
+    ASSERT_TRUE(board.RemoveLayer(layers.FindLayer(c.removed)));
+    std::vector<int32_t> ids;
+    for (auto it = layers.GetLayerIterator(); it.GetNode() != nullptr; it++)
+      ids.push_back(static_cast<int32_t>(it.GetNode()->key));
+    EXPECT_EQ(ids, c.after);
+    ASSERT_EQ(board.GetChildren().GetCount(), static_cast<int32_t>(c.before.size()) - 1);
+    // The objects moved with their layers, in order.
+    for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+      EXPECT_EQ(board.GetChildren().GetAt(i)->GetLayer(), c.after[i]);
+    EXPECT_TRUE(board.IsFollowingEdits());
+  }
+}
+
+TEST_F(Board, DemoteBottomLayerMakesRoomForANewBottom) {
+  Layers({1, 2, 4094});
+  qeNetSeg* bottom = Segment(4094);
+  board_.DemoteBottomLayer();
+  EXPECT_EQ(LayerIds(), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(bottom->GetLayer(), 3);
+}
+
+TEST_F(Board, FindOrAddViaWithinTheTolerance) {
+  Layers({1, 4094});
+  qeLibStack* stack = Stack("V");
+  qeInstVia* first = board_.FindOrAddVia("GND", stack, 0, 10, 10);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetNetName(), qeString("GND"));
+  EXPECT_EQ(first->GetOwner(), &board_);
+  EXPECT_EQ(board_.FindOrAddVia("GND", stack, 0, 10 + 3e-6, 10), first);
+  qeInstVia* other = board_.FindOrAddVia("GND", stack, 0, 10 + 5e-6, 10);
+  EXPECT_NE(other, first);
+  EXPECT_NE(board_.FindOrAddVia("GND", stack, 1, 10, 10), first);  // another span
+  EXPECT_EQ(board_.FindOrAddVia("GND", nullptr, 0, 10, 10), nullptr);
+  EXPECT_EQ(board_.GetChildren().GetCount(), 3);
+
+  // A removed via is found no more.
+  EXPECT_TRUE(board_.RemoveChild(first));
+  qeInstVia* again = board_.FindOrAddVia("GND", stack, 0, 10, 10);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(board_.GetChildren().GetCount(), 3);
+}
+
+TEST_F(Board, NetQueriesThroughComponentPins) {
+  Layers({1, 4094});
+  qeLibStack* stack = Stack("V");
+  auto* footprint = new qeLibComp();
+  footprint->SetName("so8");
+  library_.AddComp(footprint);
+  auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(0, 0, 0, false, false));
+  comp->SetRefDes("U1");
+  comp->SetPlaced(true);
+  auto* pin = new qeInstPin();
+  pin->SetPinNumber("3");
+  pin->SetNetName("CLK");
+  comp->AddPin(pin);
+  board_.AddChild(comp);
+  board_.FindOrAddVia("CLK", stack, 0, 5, 5);
+
+  qeMgrNet nets;
+  auto* clk = new qeCadNet();
+  clk->SetNetName("CLK");
+  nets.AddNet(clk);
+  board_.SetNetManager(&nets);
+  qeContainerMap<qeString, qeString> keys;
+  keys.SetAt("U1.2", "U1.2");
+  EXPECT_EQ(board_.FindNetByPinKeys(keys), nullptr);
+  keys.SetAt("U1.3", "U1.3");
+  EXPECT_EQ(board_.FindNetByPinKeys(keys), clk);
+
+  qeNetIndex<qeInstVia> byNet;
+  board_.CollectPinsAndViasByNet(byNet);
+  ASSERT_NE(byNet.Lookup("CLK"), nullptr);
+  EXPECT_EQ(byNet.Lookup("CLK")->GetCount(), 2);
+  delete byNet.Lookup("CLK");
+
+  // A part is made once per library component, under its name.
+  qeMgrPart parts;
+  board_.SetPartManager(&parts);
+  board_.AddPartForLibComp(footprint);  // an empty footprint makes none
+  EXPECT_EQ(parts.GetParts().GetCount(), 0);
+  footprint->AddChild(new qeInstPin());
+  board_.AddPartForLibComp(footprint);
+  board_.AddPartForLibComp(footprint);
+  ASSERT_EQ(parts.GetParts().GetCount(), 1);
+  EXPECT_NE(parts.FindPart("SO8"), nullptr);
+  board_.SetNetManager(nullptr);
+  board_.SetPartManager(nullptr);
+}
+
+TEST_F(Board, RemoveChildTouchesOnlyChildren) {
+  qeNetSeg* child = Segment(1);
+  board_.GetSelectionManager().SetObjectMode(child, true, 1);
+  qeNetSeg stranger;  // deleting this would crash the test
+  EXPECT_FALSE(board_.RemoveChild(&stranger));
+  EXPECT_FALSE(board_.RemoveChildAt(&stranger, 0));
+  EXPECT_EQ(board_.GetChildren().GetCount(), 1);
+  EXPECT_FALSE(board_.RemoveChild(nullptr));
+  EXPECT_EQ(board_.GetSelectionManager().GetList(1)->GetCount(), 1);
+  EXPECT_TRUE(board_.RemoveChild(child));
+  EXPECT_EQ(board_.GetChildren().GetCount(), 0);
+  EXPECT_EQ(board_.GetSelectionManager().GetList(1)->GetCount(), 0);
+}
+
+TEST_F(Board, ResetStopsARunningWorkerAndJoinsIt) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  Segment(1);
+  ASSERT_TRUE(board_.GetWorker().Start([&](const plat::StopToken& stop) -> uint32_t {
+    started = true;
+    while (!stop.StopRequested()) std::this_thread::yield();
+    // Still allowed to look at the board: its children are not gone yet.
+    finished = board_.GetChildren().GetCount() == 1;
+    return 0;
+  }));
+  while (!started) std::this_thread::yield();
+  board_.Reset();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(board_.GetChildren().GetCount(), 0);
+  EXPECT_EQ(board_.GetLayerManager(), nullptr);
+}
+
+TEST_F(Board, NetLengthMeasuresArcsAlongTheArc) {
+  auto* arc = new qeNetSegArc();
+  arc->SetNetName("N");
+  arc->start = qePoint(10, 0);
+  arc->end = qePoint(0, 10);
+  arc->SetCenter(qePoint(0, 0, 0, -10));
+  board_.AddChild(arc);
+  auto* guide = new qeNetSegGuide();
+  guide->SetNetName("N");
+  guide->end = qePoint(3, 4);
+  board_.AddChild(guide);
+  Segment(1)->SetNetName("M");
+  EXPECT_NEAR(board_.GetNetLength("N"), 47.12388980384690 + 5, 1e-9);
+  EXPECT_DOUBLE_EQ(board_.GetNetLength("none"), 0);
+}
+
+TEST_F(Board, WithoutLayerManager) {
+  qeLibBoard bare;
+  EXPECT_EQ(bare.GetConductorLayerCount(), -1);
+  EXPECT_EQ(bare.FindLayer(1), nullptr);
+  bare.Link(&bare);  // nothing to do
+  std::unique_ptr<qeLibBoard> copy(board_.Clone());
+  EXPECT_EQ(copy->GetLayerManager(), nullptr);
+  EXPECT_EQ(copy->GetChildren().GetCount(), 0);
+}
+
+TEST_F(Board, UsedLayersTurnOverForMirroredInstances) {
+  Layers({1, 2, 4094});
+  auto* stack = new qeLibStack();
+  stack->SetName("SMD");
+  stack->AddBuildup(1, 1);
+  stack->AddPad(PlacePad(pad_, 1));
+  stack->AddPad(PlacePad(pad_, 0x10005001));
+  library_.AddStack(stack);
+  auto* mirrored = static_cast<qeInstVia*>(stack->CreateInstance(0, 0, 0, true, false));
+  board_.AddChild(mirrored);
+  Segment(0x10001000);
+  qeContainerMap<int32_t, bool> used;
+  board_.GetUsedLayers(used);
+  std::vector<int32_t> ids;
+  for (auto it = used.GetIterator(); it.GetNode() != nullptr; it++) ids.push_back(it.GetNode()->key);
+  EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 4094, 0x10001000, 0x10005FFE}));
+}
+
+TEST_F(Board, TieSpokesAboutTheConnectedPad) {
+  Layers({1, 4094});
+  qeInstVia* via = board_.FindOrAddVia("GND", Stack("V"), 0, 0, 0);
+  ASSERT_NE(via, nullptr);
+  via->XUpdateBoundBox();
+  struct Case {
+    const char* name;
+    std::vector<qeLine> spokes;
+    uint32_t directions;
+    double width, height, angle;
+  };
+  const Case cases[] = {
+      {"one spoke right", {qeLine(0, 0, 10, 0)}, 1, 10, 10, 0},
+      {"right and up", {qeLine(0, 0, 10, 0), qeLine(0, 0, 0, 6)}, 3, 10, 6, 0},
+      {"diagonal", {qeLine(0, 0, 5, 5)}, 1, 7.0710678118654755, 7.0710678118654755, 45},
+      {"drawn inwards", {qeLine(10, 0, 0, 0)}, 1, 10, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* tie = new qeNetTie();
+    tie->SetLayer(1);
+    for (const qeLine& line : c.spokes) {
+      auto* spoke = new qeGfxLine();
+      spoke->start = line.start;
+      spoke->end = line.end;
+      tie->AddSpoke(spoke);
+    }
+    board_.AddTie(tie);
+    qeExaminedSet examined;
+    tie->UpdateSpokes(&examined);
+    EXPECT_EQ(tie->GetConnectedInstance(), via);
+    EXPECT_TRUE(examined.Lookup(via));
+    EXPECT_EQ(tie->GetDirections(), c.directions);
+    EXPECT_NEAR(tie->GetSpokeSize().width, c.width, 1e-9);
+    EXPECT_NEAR(tie->GetSpokeSize().height, c.height, 1e-9);
+    EXPECT_DOUBLE_EQ(tie->GetAngle(), c.angle);
+    EXPECT_EQ(tie->GetSpokeState(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace qeTest

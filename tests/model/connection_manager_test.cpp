@@ -1,0 +1,183 @@
+// Connection points: which pins, vias, trace ends and guide ends meet, and
+// that a reset leaves no object pointing at a deleted point.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "library_fixtures.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrConnection.h"
+#include "model/qeNetTrace.h"
+
+namespace qeTest {
+namespace {
+
+// A board of layers 1, 2, 3 and 4094 with a padstack spanning first..last.
+class Connections : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t id : {1, 2, 3, 4094}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers_.AddLayer(layer);
+    }
+    board_.SetLayerManager(&layers_);
+    pad_ = MakePad("P", QE_SHAPE_CIRCLE, 10, 10);
+    library_.AddPad(pad_);
+  }
+
+  qeLibStack* Stack(const char* name, int32_t first, int32_t last) {
+    auto* stack = new qeLibStack();
+    stack->SetName(name);
+    stack->ClearBuildups();
+    stack->AddBuildup(first, last);
+    for (int32_t id : {1, 2, 3, 4094})
+      if (id >= first && id <= last) stack->AddPad(PlacePad(pad_, id));
+    library_.AddStack(stack);
+    return stack;
+  }
+
+  qeInstVia* Via(qeLibStack* stack, double x, double y) {
+    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+    board_.AddChild(via);
+    return via;
+  }
+
+  qeNetTrace* Trace(int32_t layer, qePoint from, qePoint to) {
+    auto* trace = new qeNetTrace();
+    trace->SetLayer(layer);
+    trace->AddPointXY(from.x, from.y, false);
+    trace->AddPointXY(to.x, to.y, false);
+    auto* seg = new qeNetSeg();
+    seg->SetLayer(layer);
+    seg->start = from;
+    seg->end = to;
+    board_.AddChild(seg);
+    trace->AddSegment(seg);
+    board_.AddChild(trace);
+    return trace;
+  }
+
+  qeMgrLayer layers_;
+  qeMgrPcbLib library_;
+  qeLibPad* pad_ = nullptr;
+  qeLibBoard board_;
+};
+
+TEST_F(Connections, ThroughViaAndTraceShareOnePoint) {
+  qeInstVia* via = Via(Stack("THRU", 1, 4094), 0, 0);
+  qeNetTrace* trace = Trace(2, qePoint(50, 0), qePoint(0, 0));
+  board_.UpdateNetConnections();
+
+  qeMgrNetConn& manager = board_.GetConnectionManager();
+  EXPECT_EQ(manager.GetLayerCount(), 4);
+  EXPECT_EQ(manager.GetPositionCount(), 2);
+  qeNetConn* point = via->GetConnection();
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->GetLowestLayer(), 1u);
+  EXPECT_EQ(point->GetHighestLayer(), 4094u);
+  EXPECT_EQ(trace->GetEndConnection(), point);
+  EXPECT_EQ(trace->GetSegments().GetAt(0)->GetEndConnection(), point);
+  ASSERT_EQ(point->GetObjects().GetCount(), 2);
+  EXPECT_EQ(point->GetObjects().GetAt(0), via);  // pins and vias go first
+  EXPECT_EQ(manager.FindConnection(0, 0, 3), point);
+  EXPECT_EQ(manager.FindConnection(50, 0, 3), nullptr);
+}
+
+TEST_F(Connections, TraceOnAnotherLayerGetsItsOwnPoint) {
+  qeInstVia* top = Via(Stack("SMD", 1, 1), 0, 0);
+  qeNetTrace* trace = Trace(3, qePoint(0, 0), qePoint(20, 0));
+  board_.UpdateNetConnections();
+  ASSERT_NE(trace->GetStartConnection(), nullptr);
+  EXPECT_NE(trace->GetStartConnection(), top->GetConnection());
+  EXPECT_EQ(trace->GetStartConnection()->GetLowestLayer(), 3u);
+  EXPECT_EQ(trace->GetStartConnection()->GetHighestLayer(), 3u);
+  EXPECT_EQ(trace->GetSegments().GetAt(0)->GetStartConnection(), trace->GetStartConnection());
+}
+
+TEST_F(Connections, NearbyViasShareAPointWithinTheTolerance) {
+  qeLibStack* stack = Stack("THRU", 1, 4094);
+  qeInstVia* a = Via(stack, 0, 0);
+  qeInstVia* near = Via(stack, 3e-6, 0);
+  qeInstVia* apart = Via(stack, 100, 0);
+  qeInstVia* beside = Via(stack, 100 + 5e-6, 0);
+  board_.UpdateNetConnections();
+  EXPECT_EQ(a->GetConnection(), near->GetConnection());
+  EXPECT_NE(apart->GetConnection(), beside->GetConnection());
+}
+
+TEST_F(Connections, ViaWithoutPadstackAndGuides) {
+  auto* plain = new qeInstVia();
+  plain->SetPosition(qePoint(7, 7));
+  board_.AddChild(plain);
+  auto* guide = new qeNetSegGuide();
+  guide->SetLayer(1);
+  guide->SetSecondLayer(4094);
+  guide->start = qePoint(7, 7);
+  guide->end = qePoint(30, 0);
+  board_.AddChild(guide);
+  board_.UpdateNetConnections();
+  ASSERT_NE(plain->GetConnection(), nullptr);
+  EXPECT_EQ(plain->GetConnection()->GetLowestLayer(), 0x60005000u);
+  EXPECT_EQ(plain->GetConnection()->GetHighestLayer(), 0x60005000u);
+  ASSERT_NE(guide->GetEndConnection(), nullptr);
+  EXPECT_EQ(guide->GetEndConnection()->GetLowestLayer(), 4094u);
+  EXPECT_NE(guide->GetStartConnection(), plain->GetConnection());  // layer 1 is not in its span
+}
+
+TEST_F(Connections, ResetClearsEveryPointerToItsPoints) {
+  qeInstVia* via = Via(Stack("THRU", 1, 4094), 0, 0);
+  qeNetTrace* trace = Trace(2, qePoint(50, 0), qePoint(0, 0));
+  board_.UpdateNetConnections();
+  ASSERT_NE(via->GetConnection(), nullptr);
+  board_.GetConnectionManager().Reset();
+  EXPECT_EQ(via->GetConnection(), nullptr);
+  EXPECT_EQ(trace->GetStartConnection(), nullptr);
+  EXPECT_EQ(trace->GetEndConnection(), nullptr);
+  EXPECT_EQ(trace->GetSegments().GetAt(0)->GetStartConnection(), nullptr);
+  EXPECT_EQ(trace->GetSegments().GetAt(0)->GetEndConnection(), nullptr);
+  EXPECT_EQ(board_.GetConnectionManager().GetPositionCount(), 0);
+}
+
+TEST_F(Connections, RemovedChildrenLeaveThePointsAndTheirTrace) {
+  qeInstVia* via = Via(Stack("THRU", 1, 4094), 0, 0);
+  qeNetTrace* trace = Trace(2, qePoint(50, 0), qePoint(0, 0));
+  qeNetSeg* seg = trace->GetSegments().GetAt(0);
+  seg->SetTrace(trace);
+  board_.UpdateNetConnections();
+  qeNetConn* point = via->GetConnection();
+  ASSERT_EQ(point->GetObjects().GetCount(), 2);
+  EXPECT_TRUE(board_.RemoveChild(via));
+  ASSERT_EQ(point->GetObjects().GetCount(), 1);
+  EXPECT_EQ(point->GetObjects().GetAt(0), trace);
+  EXPECT_TRUE(board_.RemoveChild(seg));
+  EXPECT_EQ(trace->GetSegments().GetCount(), 0);
+  // Nothing left points at the deleted objects: a reset walks safely.
+  board_.GetConnectionManager().Reset();
+  EXPECT_EQ(trace->GetEndConnection(), nullptr);
+}
+
+TEST(ConnectionPoint, SpansAndRecords) {
+  qeMgrNetConn manager;
+  manager.SetLayerCount(4);
+  EXPECT_EQ(manager.FindOrAddConnection(3, 2, 0, 0), nullptr);
+  qeNetConn* point = manager.FindOrAddConnection(2, 2, 0, 0);
+  ASSERT_NE(point, nullptr);
+  // Layer 4 of four is 4094: a span reaching it finds the point there.
+  qeNetConn* bottom = manager.FindOrAddConnection(4094, 4094, 1, 1);
+  EXPECT_EQ(manager.FindOrAddConnection(3, 4094, 1, 1), bottom);
+  EXPECT_EQ(bottom->GetLowestLayer(), 3u);
+  EXPECT_EQ(manager.FindOrAddConnection(1, 3, 0, 0), point);
+  EXPECT_EQ(point->GetLowestLayer(), 1u);
+  EXPECT_EQ(point->GetHighestLayer(), 3u);
+
+  qeArchiveString out;
+  manager.Write(out);
+  EXPECT_EQ(out.GetLength(), 4);
+  qeNetConn fresh;
+  EXPECT_EQ(fresh.GetLowestLayer(), 4294967295u);
+  EXPECT_FALSE(fresh.HoldsLayer(1));
+}
+
+}  // namespace
+}  // namespace qeTest

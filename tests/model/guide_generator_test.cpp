@@ -1,0 +1,217 @@
+// The guide generator: pads, trace ends and vias become nodes, open ends
+// close first, and pad groups join along a minimum spanning tree (or, above
+// 350 groups, in one greedy pass).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "model/qeGuideGenerator.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+
+using namespace qeLibrary;
+using namespace qeTest;
+
+namespace {
+
+constexpr int kLayers = 2;
+
+// A board of two conductor layers with a through padstack; pads and vias
+// are placed from it and owned by the fixture.
+class GuideGenerator : public ::testing::Test {
+ protected:
+  GuideGenerator() {
+    board.SetConductorLayers(kLayers);
+    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 1, 1);
+    board.library->AddPad(pad);
+    stack = MakeStack("Through", pad, {1, 4094});
+    board.library->AddStack(stack);
+  }
+  ~GuideGenerator() override {
+    for (int32_t i = 0; i < guides.GetCount(); ++i) delete guides.GetAt(i);
+    for (int32_t i = 0; i < traces.GetCount(); ++i) delete traces.GetAt(i);
+  }
+
+  qeInstVia* Via(double x, double y) {
+    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+    board.AddChild(via);
+    pads.Add(via);
+    return via;
+  }
+  qeInstVia* Pin(double x, double y) {
+    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+    qeInstPin* pin = via->CreatePinCopy();
+    delete via;
+    board.AddChild(pin);
+    pads.Add(pin);
+    return pin;
+  }
+  qeNetTrace* Trace(std::vector<qePoint> outline, int32_t layer = 1) {
+    auto* trace = new qeNetTrace();
+    for (const qePoint& p : outline) trace->AddPoint(p, true);
+    trace->SetLayer(layer);
+    traces.Add(trace);
+    return trace;
+  }
+
+  bool Run() {
+    generator.SetScratch(&scratch1, &scratch2);
+    return generator.Generate(kLayers, "N1", nullptr, &traces, &pads, &guides);
+  }
+
+  double TotalLength() const {
+    double sum = 0;
+    for (int32_t i = 0; i < guides.GetCount(); ++i) sum += guides.GetAt(i)->GetLength();
+    return sum;
+  }
+
+  TestBoard board;
+  qeLibStack* stack = nullptr;
+  qeContainerVector<qeInstVia*> pads;
+  qeContainerVector<qeNetTrace*> traces;
+  qeContainerVector<qeNetSegGuide*> guides;
+  qeContainerVector<qePoint> scratch1;
+  qeContainerVector<qePoint> scratch2;
+  qeGuideGenerator generator;
+};
+
+// Prim's algorithm on the complete graph of the points.
+double MinimumSpanningTree(const std::vector<qePoint>& points) {
+  const size_t n = points.size();
+  std::vector<double> best(n, INFINITY);
+  std::vector<bool> in(n, false);
+  best[0] = 0;
+  double total = 0;
+  for (size_t k = 0; k < n; ++k) {
+    size_t u = n;
+    for (size_t i = 0; i < n; ++i)
+      if (!in[i] && (u == n || best[i] < best[u])) u = i;
+    in[u] = true;
+    total += best[u];
+    for (size_t i = 0; i < n; ++i) {
+      const double d = std::hypot(points[i].x - points[u].x, points[i].y - points[u].y);
+      if (!in[i] && d < best[i]) best[i] = d;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+TEST_F(GuideGenerator, NothingWithoutPadsOrOutput) {
+  EXPECT_FALSE(generator.Generate(kLayers, "N1", nullptr, nullptr, &pads, &guides));
+  Pin(0, 0);
+  EXPECT_FALSE(generator.Generate(kLayers, "N1", nullptr, nullptr, &pads, nullptr));
+  EXPECT_FALSE(generator.Generate(kLayers, "N1", nullptr, nullptr, nullptr, &guides));
+}
+
+TEST_F(GuideGenerator, TwoPadsGiveOneGuideToTheFirst) {
+  Pin(0, 0);
+  Pin(10, 0);
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(guides.GetCount(), 1);
+  const qeNetSegGuide* g = guides.GetAt(0);
+  EXPECT_DOUBLE_EQ(g->start.x, 10);
+  EXPECT_DOUBLE_EQ(g->end.x, 0);
+  EXPECT_DOUBLE_EQ(g->GetLength(), 10);
+  EXPECT_STREQ(g->GetNetName(), "N1");
+  EXPECT_EQ(g->GetLayer(), 1);
+  EXPECT_EQ(g->GetStartLayer(), 1);
+}
+
+TEST_F(GuideGenerator, PadsAtOnePlaceMergeIntoOneNode) {
+  Pin(5, 5);
+  Pin(5, 5);
+  Pin(5, 5);
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(generator.GetNodes().size(), 1u);
+  EXPECT_EQ(generator.GetNodes()[0]->count, 3);
+  EXPECT_EQ(guides.GetCount(), 0);
+}
+
+TEST_F(GuideGenerator, TracesJoinPadsAndOpenEndsCloseOnTheNearestPad) {
+  // A routed pair needs no guide.
+  Pin(0, 0);
+  Pin(10, 0);
+  Trace({{0, 0}, {10, 0}});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(guides.GetCount(), 0);
+
+  // A trace from A that ends in free space at E: E closes on B (A shares
+  // the trace), and A and B are then one group.
+  delete traces.GetAt(0);
+  traces.RemoveAll();
+  Trace({{0, 0}, {4, 6}});
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(guides.GetCount(), 1);
+  EXPECT_DOUBLE_EQ(guides.GetAt(0)->start.x, 4);
+  EXPECT_DOUBLE_EQ(guides.GetAt(0)->end.x, 10);
+}
+
+TEST_F(GuideGenerator, ViaWithOneTraceIsAnOpenEnd) {
+  Pin(0, 0);
+  Via(20, 0);
+  Trace({{0, 0}, {20, 0}});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(guides.GetCount(), 0);  // no other pad to close on
+  for (const qeGuideNode* n : generator.GetNodes()) {
+    if (n->x == 20) {
+      EXPECT_EQ(n->count, qeGuideNode::OPEN_END);
+    }
+  }
+
+  // With two traces the via behaves like a pad.
+  Pin(40, 0);
+  Trace({{20, 0}, {30, 0}});
+  ASSERT_TRUE(Run());
+  for (const qeGuideNode* n : generator.GetNodes()) {
+    if (n->x == 20) {
+      EXPECT_GE(n->count, 1);
+    }
+  }
+}
+
+TEST_F(GuideGenerator, PadGroupsFollowAMinimumSpanningTree) {
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<double> coord(-500, 500);
+  for (int size : {2, 3, 17, 120, 350}) {
+    SCOPED_TRACE(size);
+    pads.RemoveAll();
+    for (int32_t i = 0; i < guides.GetCount(); ++i) delete guides.GetAt(i);
+    guides.RemoveAll();
+    std::vector<qePoint> points;
+    for (int i = 0; i < size; ++i) {
+      points.emplace_back(coord(random), coord(random));
+      Pin(points.back().x, points.back().y);
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(guides.GetCount(), size - 1);
+    EXPECT_NEAR(TotalLength(), MinimumSpanningTree(points), 1e-6);
+  }
+}
+
+TEST_F(GuideGenerator, AboveThreeHundredFiftyGroupsOnePassIsUsed) {
+  // A, B, C: the tree joins C to B and B to A through C (100.43); the single
+  // pass joins B to A and C to B (101.42). The far row joins the same way in
+  // both.
+  std::vector<qePoint> points{{0, 0}, {1, 100}, {2, 99}};
+  for (int i = 0; i < 347; ++i) points.emplace_back(1000 + i, 0);
+  for (const qePoint& p : points) Pin(p.x, p.y);
+  ASSERT_TRUE(Run());  // 350 groups
+  EXPECT_NEAR(TotalLength(), MinimumSpanningTree(points), 1e-6);
+
+  for (int32_t i = 0; i < guides.GetCount(); ++i) delete guides.GetAt(i);
+  guides.RemoveAll();
+  points.emplace_back(2000, 0);
+  Pin(2000, 0);
+  ASSERT_TRUE(Run());  // 351 groups
+  EXPECT_EQ(guides.GetCount(), 350);
+  const double mst = MinimumSpanningTree(points);
+  const double greedy = std::hypot(1, 100) + std::hypot(1, 1);
+  const double tree = std::hypot(2, 99) + std::hypot(1, 1);
+  EXPECT_NEAR(TotalLength() - mst, greedy - tree, 1e-6);
+}

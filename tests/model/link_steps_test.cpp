@@ -1,0 +1,154 @@
+// The link steps on a small synthetic board: traces, design nets, guides,
+// Gerber groups and the attribute keys in use, counted per step.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "library_fixtures.h"
+#include "model/qeBoardLink.h"
+#include "model/qeCadPart.h"
+#include "model/qeGbrGroup.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGuideGenerator.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+
+using namespace qeLibrary;
+using namespace qeTest;
+
+namespace {
+
+class LinkBoard : public ::testing::Test {
+ protected:
+  LinkBoard() {
+    board.SetConductorLayers(2);
+    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
+    board.library->AddPad(pad);
+    stack = MakeStack("Through", pad, {1, 4094});
+    board.library->AddStack(stack);
+    for (const char* name : {"A", "B"}) {
+      auto* net = new qeCadNet();
+      net->SetNetName(name);
+      nets.AddNet(net);
+    }
+    // A: two pins routed through two segments.
+    Pin("A", 0, 0);
+    Pin("A", 100, 0);
+    Seg("A", 0, 0, 50, 0);
+    Seg("A", 50, 0, 100, 0)->GetAttributes().SetProperty("RULE", "fast");
+    // B: three unrouted pins.
+    Pin("B", 0, 50);
+    Pin("B", 100, 50);
+    Pin("B", 200, 50);
+    // C: a trace from a pin into free space, and a second pin; no design net.
+    Pin("C", 0, 100);
+    Pin("C", 100, 100);
+    Seg("C", 0, 100, 30, 100);
+    // Gerber draws: two joined, one apart.
+    Draw(0, 300, 10, 300);
+    Draw(10, 300, 20, 300);
+    Draw(50, 300, 60, 300);
+  }
+  ~LinkBoard() override {
+    qeDeleteGuideGenerators(generators);
+    qeDeleteGerberGroups(groups);
+  }
+
+  qeChildVector& Children() { return const_cast<qeChildVector&>(board.GetChildren()); }
+  qeAddChildFn Adder() {
+    return [this](qeCadPcb* child) { board.AddChild(child); };
+  }
+  int Count(uint32_t code) const {
+    int n = 0;
+    for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+      if (board.GetChildren().GetAt(i)->GetTypeCode() == code) ++n;
+    return n;
+  }
+
+  qeInstVia* Pin(const char* net, double x, double y) {
+    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+    qeInstPin* pin = via->CreatePinCopy();
+    delete via;
+    pin->SetNetName(net);
+    board.AddChild(pin);
+    return pin;
+  }
+  qeNetSeg* Seg(const char* net, double x1, double y1, double x2, double y2) {
+    auto* s = new qeNetSeg();
+    s->SetStart(x1, y1);
+    s->SetEnd(x2, y2);
+    s->width = 1;
+    s->SetLayer(1);
+    s->SetNetName(net);
+    board.AddChild(s);
+    return s;
+  }
+  void Draw(double x1, double y1, double x2, double y2) {
+    auto* d = new qeGbrLine();
+    d->start = qePoint(x1, y1);
+    d->end = qePoint(x2, y2);
+    d->SetLayer(1);
+    board.AddChild(d);
+  }
+
+  TestBoard board;
+  qeLibStack* stack = nullptr;
+  qeMgrNet nets;
+  qeGuideGeneratorMap generators;
+  qeGbrGroupList groups;
+};
+
+}  // namespace
+
+TEST_F(LinkBoard, StepsDeriveTracesNetsGuidesAndGroups) {
+  EXPECT_EQ(qeGenerateNetTraces(Children(), nullptr, false, Adder()), 2);
+  EXPECT_EQ(Count(QE_TYPE_NETTRACE), 2);
+
+  qeLinkCadNets(Children(), &nets);
+  int linked = 0;
+  int unlinked = 0;
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+    const auto* seg = dynamic_cast<const qeNetSeg*>(board.GetChildren().GetAt(i));
+    if (seg != nullptr) (seg->GetNet() != nullptr ? linked : unlinked)++;
+  }
+  EXPECT_EQ(linked, 2);    // the segments of A
+  EXPECT_EQ(unlinked, 1);  // C has no design net
+
+  // B needs two guides, C one from its free end to the other pin; A none.
+  EXPECT_EQ(qeGenerateGuides(Children(), nullptr, nullptr, 2, generators, &nets, Adder()), 3);
+  EXPECT_EQ(Count(QE_TYPE_NETSEGGUIDE), 3);
+  EXPECT_EQ(generators.GetCount(), 3);
+  // Regenerating replaces the guides instead of adding to them.
+  EXPECT_EQ(qeGenerateGuides(Children(), nullptr, nullptr, 2, generators, &nets, Adder()), 3);
+  EXPECT_EQ(Count(QE_TYPE_NETSEGGUIDE), 3);
+  // A net left out keeps no guides.
+  qeContainerMap<qeString, bool> skip;
+  skip.SetAt("B", true);
+  EXPECT_EQ(qeGenerateGuides(Children(), nullptr, &skip, 2, generators, &nets, Adder()), 1);
+
+  qeBuildGerberGroups(board.GetChildren(), 2, groups);
+  EXPECT_EQ(groups.GetCount(), 2);
+}
+
+TEST_F(LinkBoard, TracesOfOneNetAreReplacedAlone) {
+  qeGenerateNetTraces(Children(), nullptr, false, Adder());
+  const qeString a("A");
+  EXPECT_EQ(qeGenerateNetTraces(Children(), &a, false, Adder()), 1);
+  EXPECT_EQ(Count(QE_TYPE_NETTRACE), 2);
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+    const auto* seg = dynamic_cast<const qeNetSeg*>(board.GetChildren().GetAt(i));
+    if (seg == nullptr || seg->GetTypeCode() != QE_TYPE_NETSEG) continue;
+    ASSERT_NE(seg->GetTrace(), nullptr);
+    EXPECT_STREQ(seg->GetTrace()->GetNetName(), seg->GetNetName());
+  }
+}
+
+TEST_F(LinkBoard, UsedAttributesIncludeNetObjects) {
+  std::set<std::pair<uint32_t, std::string>> used;
+  qeAddUsingAttributes(board.GetChildren(), [&](uint32_t code, const qeString& key) {
+    used.insert({code, static_cast<const char*>(key)});
+  });
+  EXPECT_EQ(used, (std::set<std::pair<uint32_t, std::string>>{{QE_TYPE_NETSEG, "RULE"}}));
+}
