@@ -461,6 +461,52 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
   return &target;
 }
 
+void qeSelHit::CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const double scale = filter.GetViewScale();
+  auto& names = mgr.GetNetNames();
+  auto guide = [&](int32_t i) -> const qeNetSegGuide* {
+    const qeCadPcb* c = candidates.GetAt(i);
+    if (c == nullptr || c->GetTypeCode() != QE_TYPE_NETSEGGUIDE) return nullptr;
+    const auto* g = static_cast<const qeNetSegGuide*>(c);
+    if (IsHidden(g) || IsHidden(g->GetNet()) || names.Contains(g->GetNetName())) return nullptr;
+    return g;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    const qeNetSegGuide* best = nullptr;
+    double bestDistance = 0;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        const qeNetSegGuide* g = guide(i);
+        if (g == nullptr) continue;
+        const qeRect b = g->GetBoundBox();
+        const qeRect box(b.GetMinX() - scale, b.GetMinY() - scale, b.GetMaxX() + scale,
+                         b.GetMaxY() + scale);
+        double distance = 0;
+        if (!qeIsPointInRect(pt, box) || !g->HitTest(pt, scale, distance)) continue;
+        if (best == nullptr || distance < bestDistance) {
+          best = g;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (best != nullptr) names.SetAt(best->GetNetName(), true);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      const qeNetSegGuide* g = guide(i);
+      if (g != nullptr && (qeIsRectInRect(g->GetBoundBox(), rect) || qeLineIntersectsRect(*g, rect)))
+        names.SetAt(g->GetNetName(), true);
+    }
+  }
+}
+
 void qeSelHit::CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   // The segment picks with the names written into the set instead; a
   // scratch list keeps the hits of one call.

@@ -44,6 +44,9 @@ class qeSelHit {
   // the vias meeting the rectangles go into the manager's net-name set;
   // vias whose net name is already there are skipped.
   static void CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
+  // For net picks: the net name of the nearest guide under the points and
+  // of every guide inside or crossing the rectangles; no name condition.
+  static void CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
   // For net picks: the net names of the best segment under the points and
   // of every segment meeting the rectangles; traces of known nets skipped.
   static void CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter);

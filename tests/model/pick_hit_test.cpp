@@ -362,3 +362,19 @@ TEST(CollectSegmentNets, TracesOfKnownNetsAreSkipped) {
   EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
   EXPECT_EQ(b.mgr.GetCandidates().GetAt(0), &upper.trace);
 }
+
+TEST(CollectGuideNets, NearestGuideGivesItsNetWithoutTheNameCondition) {
+  PickBoard b;
+  qeNetSegGuide a, c;
+  a.Set(0, 0.5, 100, 0.5);
+  c.Set(0, -0.2, 100, -0.2);
+  a.SetNetName("A");
+  c.SetNetName("C");
+  for (qeNetSegGuide* g : {&a, &c}) g->XUpdateBoundBox();
+  b.Candidates({&a, &c});
+  b.filter.SetText("A");  // a net pick's pattern does not gate the guides
+  b.filter.points.Add(qePoint(50, 0));
+  qeSelHit::CollectGuideNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("C"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("A"));
+}
