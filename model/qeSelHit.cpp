@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeUnits.h"
@@ -11,7 +13,9 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
 #include "model/qeLibStack.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
+#include "geometry/qePolygon.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbFilter.h"
 #include "model/qeTypeCodes.h"
@@ -98,6 +102,28 @@ qeRect PickBox(const qeNetSeg& seg, double scale) {
   return qeRect(box.GetMinX() - grow, box.GetMinY() - grow, box.GetMaxX() + grow, box.GetMaxY() + grow);
 }
 
+// Flattens the polygon into the scratch buffer; the number of points.
+int32_t Flatten(const qePolygon& polygon, qeContainerVector<qePoint>& scratch) {
+  int32_t count = 0;
+  polygon.FlattenArcs(20, &scratch, count);
+  return count;
+}
+
+bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
+                        qeContainerVector<qePoint>& scratch) {
+  const double half = shape.width / 2;
+  const auto& voids = shape.GetVoids();
+  for (int32_t v = 0; v < voids.GetCount(); ++v) {
+    const qePolygon* hole = voids.GetAt(v);
+    if (hole == nullptr || !qeIsPointInRect(pt, hole->GetBounds())) continue;
+    const int32_t n = Flatten(*hole, scratch);
+    if (qeIsPointInPointList(pt, scratch, -half, n)) return false;
+  }
+  if (shape.GetOutline() == nullptr) return false;
+  const int32_t n = Flatten(*shape.GetOutline(), scratch);
+  return qeIsPointInPointList(pt, scratch, half, n);
+}
+
 }  // namespace
 
 bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
@@ -110,7 +136,12 @@ bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
     case QE_TYPE_NETSEG:
     case QE_TYPE_NETSEGWIRE:
     case QE_TYPE_NETSEGARC:
+    case QE_TYPE_NETSEGGUIDE:
       return filter.MatchText(static_cast<const qeNetSeg*>(object)->GetNetName());
+    case QE_TYPE_NETFILL: {
+      const auto* fill = static_cast<const qeNetFill*>(object);
+      return fill->GetNet() != nullptr && filter.MatchText(fill->GetNetName());
+    }
     default:
       return false;
   }
@@ -281,6 +312,282 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     }
   }
   return &target;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                           ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const double scale = filter.GetViewScale();
+  auto guide = [&](int32_t i) -> qeNetSegGuide* {
+    qeCadPcb* c = candidates.GetAt(i);
+    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETSEGGUIDE ? static_cast<qeNetSegGuide*>(c)
+                                                                    : nullptr;
+  };
+  auto visible = [](const qeNetSegGuide* g) { return !IsHidden(g) && !IsHidden(g->GetNet()); };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeNetSegGuide* best = nullptr;
+    double bestDistance = 0;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeNetSegGuide* g = guide(i);
+        if (g == nullptr || !visible(g) || !MatchName(filter, g)) continue;
+        qeRect box = g->GetBoundBox();
+        box = qeRect(box.GetMinX() - scale, box.GetMinY() - scale, box.GetMaxX() + scale,
+                     box.GetMaxY() + scale);
+        double distance = 0;
+        if (!qeIsPointInRect(pt, box) || !g->HitTest(pt, scale, distance)) continue;
+        // Strictly nearer only: of two at one distance the earlier stays.
+        if (best == nullptr || distance < bestDistance) {
+          best = g;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeNetSegGuide* g = guide(i);
+      if (g == nullptr || !visible(g)) continue;
+      if (qeIsRectInRect(g->GetBoundBox(), rect) ||
+          (MatchName(filter, g) && StrokeTouchesRect(rect, *g, 0)))
+        AppendOnce(target, g);
+    }
+  }
+
+  const bool named = !PatternEmpty(filter);
+  if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
+      (!named && !HasGeometry(filter)))
+    for (int32_t i = 0; i < count; ++i)
+      if (qeNetSegGuide* g = guide(i); g != nullptr && (named ? MatchName(filter, g) : visible(g)))
+        target.AddTail(g);
+  return &target;
+}
+
+qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                          ObjectList& target) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  qeContainerVector<qePoint> local;
+  qeContainerVector<qePoint>& scratch = mgr.GetScratch() != nullptr ? *mgr.GetScratch() : local;
+  auto fill = [&](int32_t i) -> qeNetFill* {
+    qeCadPcb* c = candidates.GetAt(i);
+    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETFILL ? static_cast<qeNetFill*>(c)
+                                                                : nullptr;
+  };
+  auto eligible = [&](const qeNetFill* f) {
+    return filter.GetLayerFlag(f->GetLayer()) && !IsHidden(f) && !IsHidden(f->GetNet());
+  };
+  auto hits = [&](const qeNetFill* f, const qePoint& pt) {
+    if (filter.fillOutline) {
+      if (f->GetOutline() == nullptr) return false;
+      const int32_t n = Flatten(*f->GetOutline(), scratch);
+      return qeIsPointInPointList(pt, scratch, 0, n);
+    }
+    const auto& shapes = f->GetShapes();
+    for (int32_t s = 0; s < shapes.GetCount(); ++s)
+      if (shapes.GetAt(s) != nullptr && FillShapeHitsPoint(*shapes.GetAt(s), pt, scratch))
+        return true;
+    return false;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeNetFill* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeNetFill* f = fill(i);
+        if (f == nullptr || !eligible(f) || !MatchName(filter, f)) continue;
+        if (best != nullptr && f->GetLayer() >= bestLayer) continue;
+        if (!qeIsPointInRect(pt, f->GetBoundBox()) || !hits(f, pt)) continue;
+        best = f;
+        bestLayer = f->GetLayer();
+      }
+    }
+    if (best != nullptr) target.AddTail(best);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeNetFill* f = fill(i);
+      if (f == nullptr || !eligible(f) || !MatchName(filter, f)) continue;
+      bool touches = qeIsRectInRect(f->GetBoundBox(), rect);
+      if (!touches && filter.fillOutline && f->GetOutline() != nullptr) {
+        const int32_t n = Flatten(*f->GetOutline(), scratch);
+        touches = qeIsRectTouchingPointList(rect, scratch, n);
+      }
+      const auto& shapes = f->GetShapes();
+      for (int32_t s = 0; !touches && !filter.fillOutline && s < shapes.GetCount(); ++s) {
+        const qeNetShape* shape = shapes.GetAt(s);
+        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+        const double half = shape->width / 2;
+        const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
+                           rect.GetMaxY() + half);
+        int32_t n = Flatten(*shape->GetOutline(), scratch);
+        if (!qeIsRectTouchingPointList(grown, scratch, n)) continue;
+        // A hole that holds the whole rectangle, its edges clear of it,
+        // means the rectangle lies in the void.
+        bool inHole = false;
+        const auto& voids = shape->GetVoids();
+        for (int32_t v = 0; !inHole && v < voids.GetCount(); ++v) {
+          const qePolygon* hole = voids.GetAt(v);
+          if (hole == nullptr || !qeIsRectOverlapping(hole->GetBounds(), grown) ||
+              qeIsRectInRect(hole->GetBounds(), grown))
+            continue;
+          n = Flatten(*hole, scratch);
+          inHole = qeIsPointListOutsideRect(scratch, n, grown);
+        }
+        touches = !inHole;
+      }
+      if (touches) AppendOnce(target, f);
+    }
+  }
+
+  const bool named = !PatternEmpty(filter);
+  if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
+      (!named && !HasGeometry(filter)))
+    for (int32_t i = 0; i < count; ++i)
+      if (qeNetFill* f = fill(i); f != nullptr && (named ? MatchName(filter, f) : eligible(f)))
+        target.AddTail(f);
+  return &target;
+}
+
+void qeSelHit::CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const double scale = filter.GetViewScale();
+  auto& names = mgr.GetNetNames();
+  auto guide = [&](int32_t i) -> const qeNetSegGuide* {
+    const qeCadPcb* c = candidates.GetAt(i);
+    if (c == nullptr || c->GetTypeCode() != QE_TYPE_NETSEGGUIDE) return nullptr;
+    const auto* g = static_cast<const qeNetSegGuide*>(c);
+    if (IsHidden(g) || IsHidden(g->GetNet()) || names.Contains(g->GetNetName())) return nullptr;
+    return g;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    const qeNetSegGuide* best = nullptr;
+    double bestDistance = 0;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        const qeNetSegGuide* g = guide(i);
+        if (g == nullptr) continue;
+        const qeRect b = g->GetBoundBox();
+        const qeRect box(b.GetMinX() - scale, b.GetMinY() - scale, b.GetMaxX() + scale,
+                         b.GetMaxY() + scale);
+        double distance = 0;
+        if (!qeIsPointInRect(pt, box) || !g->HitTest(pt, scale, distance)) continue;
+        if (best == nullptr || distance < bestDistance) {
+          best = g;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (best != nullptr) names.SetAt(best->GetNetName(), true);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      const qeNetSegGuide* g = guide(i);
+      if (g != nullptr && (qeIsRectInRect(g->GetBoundBox(), rect) || qeLineIntersectsRect(*g, rect)))
+        names.SetAt(g->GetNetName(), true);
+    }
+  }
+}
+
+void qeSelHit::CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  // The segment picks with the names written into the set instead; a
+  // scratch list keeps the hits of one call.
+  auto& names = mgr.GetNetNames();
+  auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  // Traces of nets already collected are left out by blanking their slots
+  // for the duration of the call.
+  std::vector<std::pair<int32_t, qeCadPcb*>> blanked;
+  for (int32_t i = 0; i < count; ++i) {
+    qeCadPcb* c = candidates.GetAt(i);
+    if (c != nullptr && c->GetTypeCode() == QE_TYPE_NETTRACE &&
+        names.Contains(static_cast<const qeNetTrace*>(c)->GetNetName())) {
+      blanked.emplace_back(i, c);
+      candidates.GetAt(i) = nullptr;
+    }
+  }
+  ObjectList hits;
+  if (HasGeometry(filter)) PickSegments(mgr, filter, hits);
+  for (const auto& [i, c] : blanked) candidates.GetAt(i) = c;
+  for (auto* n = hits.GetHead(); n != nullptr; n = n->next)
+    names.SetAt(static_cast<const qeNetSeg*>(n->value)->GetNetName(), true);
+}
+
+void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
+  const auto& candidates = mgr.GetCandidates();
+  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const qeLibComp* board = mgr.GetBoard();
+  auto& names = mgr.GetNetNames();
+  auto via = [&](int32_t i) -> qeInstVia* {
+    qeCadPcb* c = candidates.GetAt(i);
+    if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTVIA) return nullptr;
+    auto* v = static_cast<qeInstVia*>(c);
+    return ViaVisible(v) && !names.Contains(v->GetNetName()) ? v : nullptr;
+  };
+
+  if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
+    qeInstVia* best = nullptr;
+    int32_t bestLayer = kNoBestLayer;
+    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+      const qePoint pt = filter.points.GetAt(p);
+      for (int32_t i = 0; i < count; ++i) {
+        qeInstVia* v = via(i);
+        if (v == nullptr) continue;
+        const qePoint o = v->GetOrigin();
+        for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+          const int32_t layer = it.GetKey();
+          if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+          if (best != nullptr && layer >= bestLayer) break;
+          const qeInstPad* pad = v->GetPad(layer);
+          if (pad == nullptr) continue;
+          const double r = PadRadius(v, pad, board);
+          if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
+          best = v;
+          bestLayer = layer;
+          break;
+        }
+      }
+    }
+    if (best != nullptr) names.SetAt(best->GetNetName(), true);
+  }
+
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect raw = filter.rects.GetAt(k);
+    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    for (int32_t i = 0; i < count; ++i) {
+      qeInstVia* v = via(i);
+      if (v == nullptr) continue;
+      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+        const int32_t layer = it.GetKey();
+        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+        const qeInstPad* pad = v->GetPad(layer);
+        if (pad == nullptr) continue;
+        if (qeIsRectInRect(v->GetBoundBox(), rect) ||
+            PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect)) {
+          names.SetAt(v->GetNetName(), true);
+          break;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace qeLibrary

@@ -33,6 +33,23 @@ class qeSelHit {
   // whole type). Null when the manager has no candidate buffer contents to
   // read, i.e. never for a valid manager; returns `target`.
   static ObjectList* PickVias(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Guides: the nearest guide over all points within the guide pick width;
+  // rectangles take guides inside them or crossed by them.
+  static ObjectList* PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Fills: with the fill-outline flag the fill's outline; otherwise its
+  // shapes, where a point well inside a hole (more than half the stroke
+  // width from its edge) misses. Highest layer wins.
+  static ObjectList* PickFills(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // For net picks: the net names of the best via under the points and of
+  // the vias meeting the rectangles go into the manager's net-name set;
+  // vias whose net name is already there are skipped.
+  static void CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
+  // For net picks: the net name of the nearest guide under the points and
+  // of every guide inside or crossing the rectangles; no name condition.
+  static void CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
+  // For net picks: the net names of the best segment under the points and
+  // of every segment meeting the rectangles; traces of known nets skipped.
+  static void CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
   // The straight segments and wires of candidate traces; the minimum pick
   // width of 20 pixels applies to the point stage.
   static ObjectList* PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);

@@ -11,7 +11,9 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
+#include "geometry/qePolygon.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbFilter.h"
 #include "model/qeSelHit.h"
@@ -238,4 +240,141 @@ TEST(StrokeTouchesRect, CrossingCornerAndEndDistances) {
   for (const auto& c : cases)
     EXPECT_EQ(qeSelHit::StrokeTouchesRect(rect, c.line, c.distance), c.touches)
         << c.line.start.x << "," << c.line.start.y << " d=" << c.distance;
+}
+
+TEST(PickGuides, NearestWinsAndEqualDistanceKeepsTheEarlier) {
+  PickBoard b;
+  // All three lie within the box growth of one unit at scale 1.
+  qeNetSegGuide near, far, twin;
+  near.Set(0, 0.5, 100, 0.5);
+  far.Set(0, -0.9, 100, -0.9);
+  twin.Set(0, -0.5, 100, -0.5);
+  for (qeNetSegGuide* g : {&near, &far, &twin}) g->XUpdateBoundBox();
+  b.filter.points.Add(qePoint(50, 0));
+  b.Candidates({&far, &near});
+  qeSelHit::PickGuides(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&near});
+
+  b.target.RemoveAll();
+  b.Candidates({&far, &twin, &near});
+  qeSelHit::PickGuides(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&twin});
+}
+
+TEST(CollectViaNets, BestViaGivesItsNetAndKnownNetsAreSkipped) {
+  PickBoard b;
+  qeInstVia* bottom = b.Via({{4094, 10}});
+  qeInstVia* top = b.Via({{1, 10}});
+  bottom->SetNetName("B");
+  top->SetNetName("T");
+  b.Candidates({bottom, top});
+  b.filter.points.Add(qePoint(0, 0));
+  qeSelHit::CollectViaNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("T"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("B"));
+
+  // Once "T" is known the top via no longer competes.
+  qeSelHit::CollectViaNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
+}
+
+namespace {
+
+qePolygon* Square(double x1, double y1, double x2, double y2) {
+  auto* p = new qePolygon();
+  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    p->AddPoint(v, true);
+  return p;
+}
+
+// A fill on layer 1 over 0..100 whose one shape, stroked 4 wide, has a
+// hole over 40..60.
+struct HoledFill {
+  HoledFill() {
+    fill.SetLayer(1);
+    fill.SetOutline(Square(0, 0, 100, 100));
+    auto* shape = new qeNetShape();
+    shape->SetOutline(Square(0, 0, 100, 100));
+    shape->AddVoid(Square(40, 40, 60, 60));
+    shape->width = 4;
+    fill.AddShape(shape);
+    fill.SetBoundBox(qeRect(-2, -2, 102, 102));
+  }
+  qeNetFill fill;
+};
+
+}  // namespace
+
+TEST(PickFills, HoleMissesUnlessTheOutlineIsPicked) {
+  const struct {
+    qePoint point;
+    bool outlineFlag;
+    bool hit;
+  } cases[] = {
+      {qePoint(50, 50), false, false},  // deep in the hole
+      {qePoint(50, 50), true, true},    // the fill's outline has no hole
+      {qePoint(41, 50), false, true},   // within half the width of the hole's edge
+      {qePoint(20, 20), false, true},
+      {qePoint(101, 50), false, true},  // within half the width outside the outline
+      {qePoint(101, 50), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " outline=" << c.outlineFlag);
+    PickBoard b;
+    HoledFill f;
+    b.Candidates({&f.fill});
+    b.filter.fillOutline = c.outlineFlag;
+    b.filter.points.Add(c.point);
+    qeSelHit::PickFills(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked().size(), c.hit ? 1u : 0u);
+  }
+}
+
+TEST(PickFills, RectangleInsideAHoleMissesAndTwoRectanglesAppendOnce) {
+  PickBoard b;
+  HoledFill f;
+  b.Candidates({&f.fill});
+  b.filter.rects.Add(qeRect(45, 45, 55, 55));
+  qeSelHit::PickFills(b.mgr, b.filter, b.target);
+  EXPECT_TRUE(b.Picked().empty());
+
+  b.filter.rects.Add(qeRect(-10, 45, 5, 55));
+  b.filter.rects.Add(qeRect(-10, 50, 5, 60));
+  qeSelHit::PickFills(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&f.fill});
+}
+
+TEST(CollectSegmentNets, TracesOfKnownNetsAreSkipped) {
+  PickBoard b;
+  OneSegmentTrace upper(2, 1);
+  OneSegmentTrace lower(2, 2);
+  upper.trace.SetNetName("A");
+  upper.seg.SetNetName("A");
+  lower.trace.SetNetName("B");
+  lower.seg.SetNetName("B");
+  b.Candidates({&upper.trace, &lower.trace});
+  b.filter.points.Add(qePoint(50, 0));
+  qeSelHit::CollectSegmentNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("A"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("B"));
+  qeSelHit::CollectSegmentNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("B"));
+  EXPECT_EQ(b.mgr.GetCandidates().GetAt(0), &upper.trace);
+}
+
+TEST(CollectGuideNets, NearestGuideGivesItsNetWithoutTheNameCondition) {
+  PickBoard b;
+  qeNetSegGuide a, c;
+  a.Set(0, 0.5, 100, 0.5);
+  c.Set(0, -0.2, 100, -0.2);
+  a.SetNetName("A");
+  c.SetNetName("C");
+  for (qeNetSegGuide* g : {&a, &c}) g->XUpdateBoundBox();
+  b.Candidates({&a, &c});
+  b.filter.SetText("A");  // a net pick's pattern does not gate the guides
+  b.filter.points.Add(qePoint(50, 0));
+  qeSelHit::CollectGuideNets(b.mgr, b.filter);
+  EXPECT_TRUE(b.mgr.GetNetNames().Contains("C"));
+  EXPECT_FALSE(b.mgr.GetNetNames().Contains("A"));
 }
