@@ -3,35 +3,20 @@
 // pixels. False when nothing of the segment lies in the box.
 #pragma once
 
-#include <algorithm>
+#include "geometry/qeLine.h"
+#include "geometry/qeRectClipper.h"
 
 namespace qeLibrary {
 
 inline bool ClipDouble(double& x1, double& y1, double& x2, double& y2, double left, double top,
                        double right, double bottom) {
-  const double dx = x2 - x1, dy = y2 - y1;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-  }
-  const double ox = x1, oy = y1;
-  x1 = ox + dx * t0;
-  y1 = oy + dy * t0;
-  x2 = ox + dx * t1;
-  y2 = oy + dy * t1;
+  qeLine piece;
+  if (!qeClipSegment(qeLine(x1, y1, x2, y2), left, right, top, bottom, 0, piece))
+    return false;
+  x1 = piece.start.x;
+  y1 = piece.start.y;
+  x2 = piece.end.x;
+  y2 = piece.end.y;
   return true;
 }
 
