@@ -5,6 +5,7 @@
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
+#include "model/qeGbrGroup.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
@@ -161,6 +162,7 @@ void qeLibBoard::Reset() {
     delete m_pGerberGroups;
     m_pGerberGroups = nullptr;
   }
+  qeDeleteGuideGenerators(m_guideGenerators);
 }
 
 qeLibBoard* qeLibBoard::Clone() const {
@@ -595,6 +597,67 @@ void qeLibBoard::UpdateNetConnections() {
     else if (code == QE_TYPE_NETSEGGUIDE)
       m_connections.AddGuideEnds(static_cast<qeNetSegGuide*>(child));
   }
+}
+
+// ------------------------------------------------------------ link steps
+
+int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
+  // BoardStation writes mil coordinates with stray digits past the second
+  // decimal, so ends that should meet only do after rounding.
+  const bool rounding = ((GetDesignKind() >> 16) & 0xFF) == 0x02 && GetUnit() == 0;
+  // The old traces are deleted: nothing may keep pointing at them.
+  const bool hadPoints = m_connections.GetPositionCount() > 0;
+  XForgetDerived();
+  const int32_t made = qeGenerateNetTraces(XChildren(), netName, rounding,
+                                           [this](qeCadPcb* child) { AddChild(child); });
+  if (m_followEdits) XUpdateQuadTree();
+  if (hadPoints) UpdateNetConnections();
+  return made;
+}
+
+int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
+                                   const qeContainerMap<qeString, bool>* skip) {
+  // The old guides are deleted: nothing may keep pointing at them.
+  XForgetDerived();
+  const int32_t made =
+      qeGenerateGuides(XChildren(), netName, skip, GetConductorLayerCount(), m_guideGenerators,
+                       m_pNets, [this](qeCadPcb* child) { AddChild(child); });
+  if (m_followEdits) XUpdateQuadTree();
+  UpdateNetConnections();
+  return made;
+}
+
+void qeLibBoard::XForgetDerived() {
+  // The connection points name the traces and guides they join, and
+  // clearing them touches those objects, so they go while the objects still
+  // exist.
+  m_connections.Reset();
+}
+
+void qeLibBoard::XLinkCadNet() { qeLinkCadNets(GetChildren(), m_pNets); }
+
+void qeLibBoard::ConnectGerberObjects() {
+  XStopWorker();
+  GroupList& groups = GetGerberGroups();
+  const int layerCount = GetConductorLayerCount();
+  m_worker = std::make_unique<plat::Thread>();
+  const bool started = m_worker->Start([this, &groups, layerCount](const plat::StopToken&) {
+    qeBuildGerberGroups(GetChildren(), layerCount, groups);
+    return uint32_t{0};
+  });
+  // Without a thread the grouping still has to happen; the caller waits
+  // either way.
+  if (!started) {
+    qeBuildGerberGroups(GetChildren(), layerCount, groups);
+    return;
+  }
+  m_worker->Join(-1);
+}
+
+void qeLibBoard::AddUsingAttributes() {
+  qeAddUsingAttributes(GetChildren(), [this](uint32_t typeCode, const qeString& key) {
+    AddUsedAttribute(typeCode, key);
+  });
 }
 
 }  // namespace qeLibrary

@@ -13,6 +13,7 @@
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeSize.h"
+#include "model/qeBoardLink.h"
 #include "model/qeContainerQuad.h"
 #include "model/qeLibComp.h"
 #include "model/qeMgrConnection.h"
@@ -90,6 +91,10 @@ class qeLibBoard : public qeLibComp {
   qeMgrNetConn& GetConnectionManager() { return m_connections; }
   // The design's selection and highlight lists; its board is this board.
   qeMgrObjCad& GetSelectionManager() { return m_selection; }
+  // The same lists for callers that only know the library component.
+  qeMgrObjCad* GetSelectionManager() const override {
+    return const_cast<qeMgrObjCad*>(&m_selection);
+  }
 
   int GetConductorLayerCount() const;
   qePcbLayer* FindLayer(int32_t layerId) const;
@@ -133,6 +138,25 @@ class qeLibBoard : public qeLibComp {
   // Rebuilds the connection points from the pins, vias, components, traces
   // and guides.
   void UpdateNetConnections();
+
+  // Steps that derive data from the placed objects after a load.
+  // Replaces the traces of the net (of every net when null) with the chains
+  // of its routed segments; returns the number of traces made. Ends are
+  // rounded to 2 decimals on BoardStation designs in mil.
+  int32_t XGenerateNetTrace(const qeString* netName = nullptr);
+  // Replaces the guides of the net (of every net when null), leaving out
+  // the nets in `skip`, then rebuilds the connection points. Returns the
+  // number of guides made.
+  int32_t XGenerateGuide(const qeString* netName = nullptr,
+                         const qeContainerMap<qeString, bool>* skip = nullptr);
+  // Gives routed objects, pins and vias their design nets; nothing without
+  // a net manager.
+  void XLinkCadNet();
+  // Groups the Gerber draws and stroked regions on the worker and waits for
+  // it.
+  void ConnectGerberObjects();
+  // Records the attribute keys in use per object type.
+  void AddUsingAttributes();
   // Rebuilds the quadtree over the children and follows edits from then on.
   void XUpdateQuadTree();
   bool IsFollowingEdits() const { return m_followEdits; }
@@ -172,6 +196,8 @@ class qeLibBoard : public qeLibComp {
   // Takes the object (and a review's markup) out of the selection lists.
   void XUnselect(qeCadPcb* object);
   void XStopWorker();
+  // Drops what refers to traces and guides before a step deletes them.
+  void XForgetDerived();
   void XMoveLayer(int32_t from, int32_t to);
 
   qeMgrPcbLib* m_pLibrary = nullptr;
@@ -192,6 +218,7 @@ class qeLibBoard : public qeLibComp {
   qeContainerMap<qeString, qeString> m_partNames;
   qeContainerMap<int32_t, bool> m_drillLayers;
   GroupList* m_pGerberGroups = nullptr;
+  qeGuideGeneratorMap m_guideGenerators;
   std::unique_ptr<plat::Thread> m_worker;
   qeContainerQuad<qeCadPcb> m_quadTree;
   bool m_followEdits = false;

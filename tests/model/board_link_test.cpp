@@ -1,0 +1,144 @@
+// The board's own link steps, run in the loader's order on a small board:
+// traces, guides, design nets, Gerber groups and the attribute keys in use.
+#include <gtest/gtest.h>
+
+#include "library_fixtures.h"
+#include "model/qeCadPart.h"
+#include "model/qeGbrLine.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrPart.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+
+namespace qeTest {
+namespace {
+
+class BoardLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t id : {1, 4094}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers_.AddLayer(layer);
+    }
+    board_.SetLayerManager(&layers_);
+    board_.SetLibraryManager(&library_);
+    board_.SetNetManager(&nets_);
+    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
+    library_.AddPad(pad);
+    stack_ = MakeStack("Through", pad, {1, 4094});
+    library_.AddStack(stack_);
+    for (const char* name : {"A", "B"}) {
+      auto* net = new qeCadNet();
+      net->SetNetName(name);
+      nets_.AddNet(net);
+    }
+    // A: two pins joined by two segments.
+    Pin("A", 0, 0);
+    Pin("A", 100, 0);
+    Seg("A", 0, 0, 50, 0);
+    Seg("A", 50, 0, 100, 0)->GetAttributes().SetProperty("RULE", "fast");
+    // B: three unrouted pins.
+    Pin("B", 0, 50);
+    Pin("B", 100, 50);
+    Pin("B", 200, 50);
+    // C: a stub from a pin into free space and a second pin; no design net.
+    Pin("C", 0, 100);
+    Pin("C", 100, 100);
+    Seg("C", 0, 100, 30, 100);
+    // Gerber draws: two joined, one apart.
+    Draw(0, 300, 10, 300);
+    Draw(10, 300, 20, 300);
+    Draw(50, 300, 60, 300);
+  }
+
+  void Pin(const char* net, double x, double y) {
+    auto* via = static_cast<qeInstVia*>(stack_->CreateInstance(x, y, 0, false, false));
+    qeInstPin* pin = via->CreatePinCopy();
+    delete via;
+    pin->SetNetName(net);
+    board_.AddChild(pin);
+  }
+  qeNetSeg* Seg(const char* net, double x1, double y1, double x2, double y2) {
+    auto* s = new qeNetSeg();
+    s->SetStart(x1, y1);
+    s->SetEnd(x2, y2);
+    s->width = 1;
+    s->SetLayer(1);
+    s->SetNetName(net);
+    board_.AddChild(s);
+    return s;
+  }
+  void Draw(double x1, double y1, double x2, double y2) {
+    auto* d = new qeGbrLine();
+    d->start = qePoint(x1, y1);
+    d->end = qePoint(x2, y2);
+    d->SetLayer(1);
+    board_.AddChild(d);
+  }
+  int Count(uint32_t code) const {
+    int n = 0;
+    for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+      if (board_.GetChildren().GetAt(i)->GetTypeCode() == code) ++n;
+    return n;
+  }
+
+  // Declared before the board: its children use them until it is gone.
+  qeMgrLayer layers_;
+  qeMgrPcbLib library_;
+  qeMgrNet nets_;
+  qeLibStack* stack_ = nullptr;
+  qeLibBoard board_;
+};
+
+TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
+  // The managers are reachable through the base classes the objects see.
+  const qeLibComp& asComp = board_;
+  EXPECT_EQ(asComp.GetSelectionManager(), &board_.GetSelectionManager());
+  EXPECT_EQ(static_cast<const qeCadPcb&>(board_).GetLayerManager(), &layers_);
+
+  EXPECT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(Count(QE_TYPE_NETTRACE), 2);
+  // B needs two guides, C one from its stub to the other pin; A none. A
+  // second run replaces them instead of adding to them.
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
+  EXPECT_EQ(Count(QE_TYPE_NETSEGGUIDE), 3);
+  EXPECT_GT(board_.GetConnectionManager().GetPositionCount(), 0);
+  qeContainerMap<qeString, bool> skip;
+  skip.SetAt("B", true);
+  EXPECT_EQ(board_.XGenerateGuide(nullptr, &skip), 1);
+  // Rebuilding the traces while connection points name them (an edit after
+  // the load) must not leave the points on deleted traces.
+  EXPECT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(Count(QE_TYPE_NETTRACE), 2);
+  EXPECT_GT(board_.GetConnectionManager().GetPositionCount(), 0);
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
+
+  board_.XLinkCadNet();
+  int linked = 0;
+  int unlinked = 0;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i) {
+    const auto* seg = dynamic_cast<const qeNetSeg*>(board_.GetChildren().GetAt(i));
+    if (seg != nullptr && seg->GetTypeCode() == QE_TYPE_NETSEG)
+      (seg->GetNet() != nullptr ? linked : unlinked)++;
+  }
+  EXPECT_EQ(linked, 2);    // the segments of A
+  EXPECT_EQ(unlinked, 1);  // C has no design net
+
+  board_.ConnectGerberObjects();
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 2);
+
+  board_.AddUsingAttributes();
+  const auto* keys = board_.GetUsedAttributes().Lookup(QE_TYPE_NETSEG);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_TRUE(keys->Contains("RULE"));
+  EXPECT_EQ(board_.GetUsedAttributes().GetCount(), 1);
+
+  // Reset lets go of the generators, groups and worker.
+  board_.Reset();
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace qeTest
