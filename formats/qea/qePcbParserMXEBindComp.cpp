@@ -2,6 +2,7 @@
 // Pins and vias name their padstack, components their cell; all are found
 // by name in the board's library manager.
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaShapeBind.h"
 #include "formats/qea/qeQeaPadOutline.h"
 #include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr uint32_t kPlaneKeepout = 0x10014000;
 constexpr uint32_t kBoardOutline = 0x10001000;
 constexpr uint32_t kSmdBit = 0x10000;
-
-qePolygon* PointsToPolygon(const qeQeaPoints& points) {
-  auto* polygon = new qePolygon();
-  for (int32_t i = 0; i < points.GetCount(); ++i) polygon->AddPoint(points.GetAt(i), false);
-  polygon->UpdateBounds();
-  return polygon;
-}
 
 bool IsInnerLayer(int32_t n) { return n >= 2 && n <= 4093; }
 
@@ -63,10 +57,10 @@ qePcbShape* qePcbParserMXE::MakeShape(const stSHAPE_QEA& r) const {
     if ((layer & 0xFFF) != 0) layer &= 0xFFF;
   }
   shape->SetLayer(static_cast<int32_t>(layer));
-  shape->SetOutline(PointsToPolygon(r.points));
+  shape->SetOutline(qeQeaPointsToPolygon(r.points));
   shape->width = r.nWidth;
   shape->filled = ((r.eLayer & ~0xFFFu) == kBoardOutline) ? 0 : (r.bFilled ? 1 : 0);
-  for (int32_t i = 0; i < r.voids.GetCount(); ++i) shape->AddVoid(PointsToPolygon(r.voids.GetAt(i)));
+  for (int32_t i = 0; i < r.voids.GetCount(); ++i) shape->AddVoid(qeQeaPointsToPolygon(r.voids.GetAt(i)));
   shape->XUpdateBoundBox();
   return shape;
 }

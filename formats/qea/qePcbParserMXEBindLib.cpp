@@ -1,6 +1,7 @@
 // Library binding of the ".qea" reader: pads, holes and padstacks, each
 // registered in the board's library manager under its name.
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaShapeBind.h"
 #include "formats/qea/qeQeaPadOutline.h"
 #include "model/qeInstPad.h"
 #include "model/qeLibPad.h"
@@ -15,21 +16,6 @@ constexpr uint32_t kRadiusRect = 0x1000000;
 constexpr uint32_t kFinger = 0x1600;
 constexpr uint32_t kChamfer = 0x1700;
 constexpr uint32_t kSmdBit = 0x10000;
-
-qePolygon* PointsToPolygon(const qeQeaPoints& points) {
-  auto* polygon = new qePolygon();
-  for (int32_t i = 0; i < points.GetCount(); ++i) polygon->AddPoint(points.GetAt(i), false);
-  polygon->UpdateBounds();
-  return polygon;
-}
-
-// Outline, voids, width and filled flag of a SHAPE record.
-void ShapeFromRecord(const stSHAPE_QEA& record, qeGfxShape& shape) {
-  shape.SetOutline(PointsToPolygon(record.points));
-  shape.width = record.nWidth;
-  shape.filled = record.bFilled ? 1 : 0;
-  for (int32_t i = 0; i < record.voids.GetCount(); ++i) shape.AddVoid(PointsToPolygon(record.voids.GetAt(i)));
-}
 
 }  // namespace
 
@@ -48,7 +34,7 @@ void qePcbParserMXE::BindPad(const stPADLIB_QEA& r) {
     // A custom pad is the union of its SHAPE blocks.
     for (int32_t i = 0; i < r.shapes.GetCount(); ++i) {
       auto* shape = new qeGfxShape();
-      ShapeFromRecord(r.shapes.GetAt(i), *shape);
+      qeQeaShapeFromRecord(r.shapes.GetAt(i), *shape);
       pad->AddShape(shape);
     }
   } else if (r.eSymbol == kRadiusRect || r.eSymbol == kFinger || r.eSymbol == kChamfer) {

@@ -6,6 +6,7 @@
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaShapeBind.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qePolygonOps.h"
 #include "model/qeNetFill.h"
@@ -17,20 +18,6 @@ namespace qeLibrary {
 namespace {
 
 enum : uint32_t { kStatic = 1, kParent = 2, kChild = 3, kActual = 4, kGenerate = 5 };
-
-qePolygon* PointsToPolygon(const qeQeaPoints& points) {
-  auto* polygon = new qePolygon();
-  for (int32_t i = 0; i < points.GetCount(); ++i) polygon->AddPoint(points.GetAt(i), false);
-  polygon->UpdateBounds();
-  return polygon;
-}
-
-void ShapeFromRecord(const stSHAPE_QEA& record, qeGfxShape& shape) {
-  shape.SetOutline(PointsToPolygon(record.points));
-  shape.width = record.nWidth;
-  shape.filled = record.bFilled ? 1 : 0;
-  for (int32_t i = 0; i < record.voids.GetCount(); ++i) shape.AddVoid(PointsToPolygon(record.voids.GetAt(i)));
-}
 
 bool Contains(const qeGfxShape& shape, double x, double y) {
   const qePolygon* outline = shape.GetOutline();
@@ -125,7 +112,7 @@ void qePcbParserMXE::BindTrace(const stTRACE_QEA& r, const qeString& net) {
 
 qeNetShape* qePcbParserMXE::MakeNetShape(const stSHAPE_QEA& r, const qeString& net) const {
   auto* shape = new qeNetShape();
-  ShapeFromRecord(r, *shape);
+  qeQeaShapeFromRecord(r, *shape);
   shape->SetLayer(BoardLayer(r.eLayer));
   shape->SetNetName(net);
   return shape;
@@ -158,7 +145,7 @@ void qePcbParserMXE::BindFill(const stSHAPE_QEA& r, const qeString& net) {
     case kStatic: {
       auto* fill = new qeNetFill();
       auto* shape = new qeNetShape();
-      ShapeFromRecord(r, *shape);
+      qeQeaShapeFromRecord(r, *shape);
       shape->SetLayer(BoardLayer(r.eLayer));
       fill->AddShape(shape);
       fill->SetNetName(net);
@@ -169,7 +156,7 @@ void qePcbParserMXE::BindFill(const stSHAPE_QEA& r, const qeString& net) {
     }
     case kParent: {
       auto* fill = new qeNetFill();
-      ShapeFromRecord(r, *fill);
+      qeQeaShapeFromRecord(r, *fill);
       fill->SetNetName(net);
       fill->SetLayer(BoardLayer(r.eLayer));
       fill->XUpdateBoundBox();
@@ -245,7 +232,7 @@ void qePcbParserMXE::BindTie(const stTIELEG_QEA& r) {
 void qePcbParserMXE::BindTear(const stTRACE_QEA& r, const qeString& net) {
   auto* tear = new qeNetTear();
   auto* shape = new qeGfxShape();
-  shape->SetOutline(PointsToPolygon(r.points));
+  shape->SetOutline(qeQeaPointsToPolygon(r.points));
   shape->width = r.nWidth;
   shape->filled = 1;
   tear->SetShape(shape);
