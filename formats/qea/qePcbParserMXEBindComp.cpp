@@ -2,12 +2,12 @@
 // Pins and vias name their padstack, components their cell; all are found
 // by name in the board's library manager.
 #include "formats/qea/qePcbParserMXE.h"
-#include "formats/qea/qeQeaShapeBind.h"
 #include "formats/qea/qeQeaPadOutline.h"
+#include "formats/qea/qeQeaShapeBind.h"
 #include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
-#include "model/qeInstPad.h"
 #include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
 #include "model/qeLibStack.h"

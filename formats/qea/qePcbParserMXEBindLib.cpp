@@ -1,8 +1,8 @@
 // Library binding of the ".qea" reader: pads, holes and padstacks, each
 // registered in the board's library manager under its name.
 #include "formats/qea/qePcbParserMXE.h"
-#include "formats/qea/qeQeaShapeBind.h"
 #include "formats/qea/qeQeaPadOutline.h"
+#include "formats/qea/qeQeaShapeBind.h"
 #include "model/qeInstPad.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"

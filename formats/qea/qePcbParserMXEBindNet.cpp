@@ -3,10 +3,10 @@
 // teardrops. Every object is handed to the board as soon as it is complete.
 #include <memory>
 
-#include "foundation/qeContainerLinear.h"
-#include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaShapeBind.h"
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qePolygonOps.h"
 #include "model/qeNetFill.h"
