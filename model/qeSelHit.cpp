@@ -70,6 +70,56 @@ bool PadCircleTouchesRect(const qePoint& c, double r, const qeRect& rect) {
 
 bool ViaVisible(const qeInstVia* via) { return !IsHidden(via) && !IsHidden(via->GetDesignNet()); }
 
+// The via whose pad covers one of the filter's points on the highest enabled
+// layer it has (of two on one layer, the earlier candidate); only vias that
+// `accept` takes count. Null when none does.
+template <class ViaAt, class Accept>
+qeInstVia* BestViaAtPoints(const qePcbFilter& filter, int32_t count, ViaAt via,
+                           const qeLibComp* board, Accept accept) {
+  qeInstVia* best = nullptr;
+  int32_t bestLayer = kNoBestLayer;
+  for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
+    const qePoint pt = filter.points.GetAt(p);
+    for (int32_t i = 0; i < count; ++i) {
+      qeInstVia* v = via(i);
+      if (v == nullptr) continue;
+      const qePoint o = v->GetOrigin();
+      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+        const int32_t layer = it.GetKey();
+        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+        if (best != nullptr && layer >= bestLayer) break;
+        const qeInstPad* pad = v->GetPad(layer);
+        if (pad == nullptr) continue;
+        const double r = PadRadius(v, pad, board);
+        if (std::fabs(pt.x - o.x) > r || std::fabs(pt.y - o.y) > r) continue;
+        if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
+        if (accept(v)) {
+          best = v;
+          bestLayer = layer;
+          break;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// Whether the via lies inside the rectangle or one of its pads on an
+// enabled layer touches it.
+bool ViaTouchesRect(const qeInstVia* v, const qePcbFilter& filter, const qeRect& rect,
+                    const qeLibComp* board) {
+  for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+    const int32_t layer = it.GetKey();
+    if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+    const qeInstPad* pad = v->GetPad(layer);
+    if (pad == nullptr) continue;
+    if (qeIsRectInRect(v->GetBoundBox(), rect) ||
+        PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect))
+      return true;
+  }
+  return false;
+}
+
 bool IsSegmentChild(const qeCadPcb* child) {
   const uint32_t code = child->GetTypeCode();
   return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE;
@@ -175,31 +225,9 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
   };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
-    qeInstVia* best = nullptr;
-    int32_t bestLayer = kNoBestLayer;
-    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
-      const qePoint pt = filter.points.GetAt(p);
-      for (int32_t i = 0; i < count; ++i) {
-        qeInstVia* v = via(i);
-        if (v == nullptr) continue;
-        const qePoint o = v->GetOrigin();
-        for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-          const int32_t layer = it.GetKey();
-          if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-          if (best != nullptr && layer >= bestLayer) break;
-          const qeInstPad* pad = v->GetPad(layer);
-          if (pad == nullptr) continue;
-          const double r = PadRadius(v, pad, board);
-          if (std::fabs(pt.x - o.x) > r || std::fabs(pt.y - o.y) > r) continue;
-          if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
-          if (MatchName(filter, v) && ViaVisible(v)) {
-            best = v;
-            bestLayer = layer;
-            break;
-          }
-        }
-      }
-    }
+    qeInstVia* best = BestViaAtPoints(filter, count, via, board, [&](qeInstVia* v) {
+      return MatchName(filter, v) && ViaVisible(v);
+    });
     if (best != nullptr) target.AddTail(best);
   }
 
@@ -209,17 +237,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
       if (v == nullptr || !ViaVisible(v) || !MatchName(filter, v)) continue;
-      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-        const int32_t layer = it.GetKey();
-        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-        const qeInstPad* pad = v->GetPad(layer);
-        if (pad == nullptr) continue;
-        if (qeIsRectInRect(v->GetBoundBox(), rect) ||
-            PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect)) {
-          AppendOnce(target, v);
-          break;
-        }
-      }
+      if (ViaTouchesRect(v, filter, rect, board)) AppendOnce(target, v);
     }
   }
 
@@ -544,28 +562,7 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
-    qeInstVia* best = nullptr;
-    int32_t bestLayer = kNoBestLayer;
-    for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
-      const qePoint pt = filter.points.GetAt(p);
-      for (int32_t i = 0; i < count; ++i) {
-        qeInstVia* v = via(i);
-        if (v == nullptr) continue;
-        const qePoint o = v->GetOrigin();
-        for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-          const int32_t layer = it.GetKey();
-          if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-          if (best != nullptr && layer >= bestLayer) break;
-          const qeInstPad* pad = v->GetPad(layer);
-          if (pad == nullptr) continue;
-          const double r = PadRadius(v, pad, board);
-          if (std::hypot(pt.x - o.x, pt.y - o.y) > r) continue;
-          best = v;
-          bestLayer = layer;
-          break;
-        }
-      }
-    }
+    qeInstVia* best = BestViaAtPoints(filter, count, via, board, [](qeInstVia*) { return true; });
     if (best != nullptr) names.SetAt(best->GetNetName(), true);
   }
 
@@ -574,18 +571,7 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
     const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
-      if (v == nullptr) continue;
-      for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-        const int32_t layer = it.GetKey();
-        if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-        const qeInstPad* pad = v->GetPad(layer);
-        if (pad == nullptr) continue;
-        if (qeIsRectInRect(v->GetBoundBox(), rect) ||
-            PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect)) {
-          names.SetAt(v->GetNetName(), true);
-          break;
-        }
-      }
+      if (v != nullptr && ViaTouchesRect(v, filter, rect, board)) names.SetAt(v->GetNetName(), true);
     }
   }
 }
