@@ -576,4 +576,24 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   }
 }
 
+// Not built yet: the remaining per-type tests answer nothing.
+#define QE_SELHIT_STUB(name) \
+  qeSelHit::ObjectList* qeSelHit::name(qeMgrObjCad&, const qePcbFilter&, ObjectList& target) { return &target; }
+QE_SELHIT_STUB(PickPins)
+QE_SELHIT_STUB(PickComponents)
+QE_SELHIT_STUB(PickLabels)
+QE_SELHIT_STUB(PickDimensions)
+QE_SELHIT_STUB(PickShapes)
+QE_SELHIT_STUB(PickReviewMarkup)
+QE_SELHIT_STUB(PickGerberFlashes)
+QE_SELHIT_STUB(PickGerberLines)
+QE_SELHIT_STUB(PickGerberRegions)
+#undef QE_SELHIT_STUB
+void qeSelHit::CollectPinNets(qeMgrObjCad&, const qePcbFilter&) {}
+bool qeSelHit::HitShapeGroup(qeMgrObjCad&, qeCadPcb*, const qePcbFilter&, int32_t, ObjectList&) { return false; }
+bool qeSelHit::AcceptGerberObject(const qeCadPcb*, const qePcbFilter&) { return false; }
+bool qeSelHit::IsShownOnUpperLayer(const qeMgrObjCad&, const qePcbFilter&, int32_t, const qeCadPcb*) { return false; }
+bool qeSelHit::ArcHitsPoint(qeMgrObjCad&, const qeNetSeg&, const qePoint&) { return false; }
+bool qeSelHit::ArcTouchesRect(qeMgrObjCad&, const qeNetSeg&, const qeRect&) { return false; }
+
 }  // namespace qeLibrary

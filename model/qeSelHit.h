@@ -16,7 +16,9 @@
 namespace qeLibrary {
 
 class qeCadFilter;
+class qeCadPcb;
 class qeLine;
+class qeNetSeg;
 class qeObjCad;
 class qePcbFilter;
 
@@ -53,6 +55,43 @@ class qeSelHit {
   // The straight segments and wires of candidate traces; the minimum pick
   // width of 20 pixels applies to the point stage.
   static ObjectList* PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+
+  // Pins of placed components and pins placed directly: pads first, then
+  // drill holes when no pad was hit; highest layer wins.
+  static ObjectList* PickPins(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Placed components by their placement outline; of two hits the narrower
+  // (or, equally wide, the less tall) one wins.
+  static ObjectList* PickComponents(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Reference-designator labels (kind 2) of placed components.
+  static ObjectList* PickLabels(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  static ObjectList* PickDimensions(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Board shapes; a hit member of a shape group selects the group's shape.
+  static ObjectList* PickShapes(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // The shapes and dimensions of the active review thread.
+  static ObjectList* PickReviewMarkup(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // Gerber boards: the three tests share one best object in the manager
+  // (gerberBest, gerberBestLayer); the caller appends it.
+  static ObjectList* PickGerberFlashes(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  static ObjectList* PickGerberLines(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  static ObjectList* PickGerberRegions(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // For net picks: the net names of the best pin under the points (pads
+  // only) and of every pin touching the rectangles.
+  static void CollectPinNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
+
+  // The members of one board shape's group at filter point `pointIndex`
+  // (or, with rectangles, against each rectangle): true, appending the
+  // shape itself, at the first member hit.
+  static bool HitShapeGroup(qeMgrObjCad& mgr, qeCadPcb* shape, const qePcbFilter& filter,
+                            int32_t pointIndex, ObjectList& target);
+  // The filter's shape or segment entry that stands for a Gerber object.
+  static bool AcceptGerberObject(const qeCadPcb* object, const qePcbFilter& filter);
+  // True when the instance shows on an enabled, accepted layer above `layer`.
+  static bool IsShownOnUpperLayer(const qeMgrObjCad& mgr, const qePcbFilter& filter, int32_t layer,
+                                  const qeCadPcb* instance);
+  // The stroke of an arc segment (20 chords per full circle, caps at both
+  // ends), against a point and a rectangle; no minimum pick width.
+  static bool ArcHitsPoint(qeMgrObjCad& mgr, const qeNetSeg& arc, const qePoint& point);
+  static bool ArcTouchesRect(qeMgrObjCad& mgr, const qeNetSeg& arc, const qeRect& rect);
 
   // The segment meets the rectangle, a rectangle corner lies within
   // `distance` of it, or an end of it lies within `distance` of a side.
