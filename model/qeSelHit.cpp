@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
+#include "geometry/qeGfxThickArc.h"
 #include "geometry/qeUnits.h"
 #include "model/qeCadFilter.h"
 #include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
@@ -18,36 +20,53 @@
 #include "geometry/qePolygon.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbFilter.h"
+#include "model/qeSelHitUtil.h"
 #include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
 
+namespace selhit {
+
+bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
+                        qeContainerVector<qePoint>& scratch) {
+  const double half = shape.width / 2;
+  const auto& voids = shape.GetVoids();
+  for (int32_t v = 0; v < voids.GetCount(); ++v) {
+    const qePolygon* hole = voids.GetAt(v);
+    if (hole == nullptr || !qeIsPointInRect(pt, hole->GetBounds())) continue;
+    const int32_t n = Flatten(*hole, scratch);
+    if (qeIsPointInPointList(pt, scratch, -half, n)) return false;
+  }
+  if (shape.GetOutline() == nullptr) return false;
+  const int32_t n = Flatten(*shape.GetOutline(), scratch);
+  return qeIsPointInPointList(pt, scratch, half, n);
+}
+
+bool FillShapeTouchesRect(const qeGfxShape& shape, const qeRect& rect,
+                          qeContainerVector<qePoint>& scratch) {
+  if (shape.GetOutline() == nullptr) return false;
+  const qeRect grown = Grown(rect, shape.width / 2);
+  int32_t n = Flatten(*shape.GetOutline(), scratch);
+  if (!qeIsRectTouchingPointList(grown, scratch, n)) return false;
+  // A hole around the whole rectangle, its edges clear of it, means the
+  // rectangle lies in the void.
+  const auto& voids = shape.GetVoids();
+  for (int32_t v = 0; v < voids.GetCount(); ++v) {
+    const qePolygon* hole = voids.GetAt(v);
+    if (hole == nullptr || !qeIsRectOverlapping(hole->GetBounds(), grown) ||
+        qeIsRectInRect(hole->GetBounds(), grown))
+      continue;
+    n = Flatten(*hole, scratch);
+    if (qeIsPointListOutsideRect(scratch, n, grown)) return false;
+  }
+  return true;
+}
+
+}  // namespace selhit
+
+using namespace selhit;
+
 namespace {
-
-constexpr int32_t kNoBestLayer = 4094;
-constexpr uint32_t kAllItems = 0xFFFFFFFFu;
-
-bool IsHidden(const qeObjCad* object) {
-  return object != nullptr && (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0;
-}
-
-bool IsListed(const qeMgrObjCad::ObjectList& list, const qeObjCad* object) {
-  for (auto* node = list.GetHead(); node != nullptr; node = node->next)
-    if (node->value == object) return true;
-  return false;
-}
-
-// Appends once per pick: a candidate meeting several rectangles, or already
-// listed by an earlier rectangle, stays a single entry.
-void AppendOnce(qeMgrObjCad::ObjectList& list, qeObjCad* object) {
-  if (!IsListed(list, object)) list.AddTail(object);
-}
-
-bool HasGeometry(const qeCadFilter& filter) {
-  return filter.points.GetCount() > 0 || filter.rects.GetCount() > 0;
-}
-
-bool PatternEmpty(const qeCadFilter& filter) { return filter.GetText().IsEmpty(); }
 
 // The pad radius in the units of the board that owns the via.
 double PadRadius(const qeInstVia* via, const qeInstPad* pad, const qeLibComp* board) {
@@ -122,11 +141,13 @@ bool ViaTouchesRect(const qeInstVia* v, const qePcbFilter& filter, const qeRect&
 
 bool IsSegmentChild(const qeCadPcb* child) {
   const uint32_t code = child->GetTypeCode();
-  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE;
+  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
 }
 
-// Straight segments and wires on enabled layers (a wire's end layer too);
-// arcs and guides are not tested here.
+bool IsArc(const qeNetSeg* seg) { return seg->GetTypeCode() == QE_TYPE_NETSEGARC; }
+
+// Straight segments, wires and arcs on enabled layers (a wire's end layer
+// too); guides are not tested here.
 bool SegmentEligible(const qeNetSeg* seg, const qePcbFilter& filter) {
   if (!IsSegmentChild(seg) || IsHidden(seg)) return false;
   if (!filter.GetLayerFlag(seg->GetLayer())) return false;
@@ -152,26 +173,39 @@ qeRect PickBox(const qeNetSeg& seg, double scale) {
   return qeRect(box.GetMinX() - grow, box.GetMinY() - grow, box.GetMaxX() + grow, box.GetMaxY() + grow);
 }
 
-// Flattens the polygon into the scratch buffer; the number of points.
-int32_t Flatten(const qePolygon& polygon, qeContainerVector<qePoint>& scratch) {
-  int32_t count = 0;
-  polygon.FlattenArcs(20, &scratch, count);
-  return count;
-}
+}  // namespace
 
-bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
-                        qeContainerVector<qePoint>& scratch) {
-  const double half = shape.width / 2;
-  const auto& voids = shape.GetVoids();
-  for (int32_t v = 0; v < voids.GetCount(); ++v) {
-    const qePolygon* hole = voids.GetAt(v);
-    if (hole == nullptr || !qeIsPointInRect(pt, hole->GetBounds())) continue;
-    const int32_t n = Flatten(*hole, scratch);
-    if (qeIsPointInPointList(pt, scratch, -half, n)) return false;
+namespace {
+
+// The object's own names, in the order they are tried.
+bool MatchOwnNames(const qeCadFilter& filter, const qeObjCad& object) {
+  switch (object.GetTypeCode()) {
+    case QE_TYPE_CADNET:
+      return filter.MatchText(static_cast<const qeCadNet&>(object).GetNetName());
+    case QE_TYPE_INSTVIA:
+      return filter.MatchText(static_cast<const qeInstVia&>(object).GetNetName());
+    case QE_TYPE_INSTPIN: {
+      const auto& pin = static_cast<const qeInstPin&>(object);
+      return filter.MatchText(pin.GetNetName()) || filter.MatchText(pin.GetPinNumber()) ||
+             filter.MatchText(pin.GetQualifiedName()) || filter.MatchText(pin.GetAlternateName());
+    }
+    case QE_TYPE_INSTCOMP: {
+      const auto& comp = static_cast<const qeInstComp&>(object);
+      return filter.MatchText(comp.GetRefDes()) || filter.MatchText(comp.GetPartName()) ||
+             filter.MatchText(comp.GetGeometryName()) || filter.MatchText(comp.GetValue());
+    }
+    case QE_TYPE_NETSEG:
+    case QE_TYPE_NETSEGWIRE:
+    case QE_TYPE_NETSEGARC:
+    case QE_TYPE_NETSEGGUIDE:
+      return filter.MatchText(static_cast<const qeNetSeg&>(object).GetNetName());
+    case QE_TYPE_NETFILL: {
+      const auto& fill = static_cast<const qeNetFill&>(object);
+      return fill.GetNet() != nullptr && filter.MatchText(fill.GetNetName());
+    }
+    default:
+      return false;
   }
-  if (shape.GetOutline() == nullptr) return false;
-  const int32_t n = Flatten(*shape.GetOutline(), scratch);
-  return qeIsPointInPointList(pt, scratch, half, n);
 }
 
 }  // namespace
@@ -179,22 +213,16 @@ bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
 bool qeSelHit::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
   if (PatternEmpty(filter)) return true;
   if (object == nullptr) return false;
-  switch (object->GetTypeCode()) {
-    case QE_TYPE_INSTVIA:
-    case QE_TYPE_INSTPIN:
-      return filter.MatchText(static_cast<const qeInstVia*>(object)->GetNetName());
-    case QE_TYPE_NETSEG:
-    case QE_TYPE_NETSEGWIRE:
-    case QE_TYPE_NETSEGARC:
-    case QE_TYPE_NETSEGGUIDE:
-      return filter.MatchText(static_cast<const qeNetSeg*>(object)->GetNetName());
-    case QE_TYPE_NETFILL: {
-      const auto* fill = static_cast<const qeNetFill*>(object);
-      return fill->GetNet() != nullptr && filter.MatchText(fill->GetNetName());
-    }
-    default:
-      return false;
+  if (MatchOwnNames(filter, *object)) return true;
+  // Then the attributes the filter names for the type: the attribute value,
+  // or the property of that name when the attribute is empty.
+  for (auto it = filter.GetTypeNameIterator(object->GetTypeCode()); it.GetNode() != nullptr; it++) {
+    const qeString& name = it.GetNode()->value;
+    qeString value = object->GetAttribute(name);
+    if (value.IsEmpty()) value = object->GetAttributeValue(name);
+    if (!value.IsEmpty() && filter.MatchText(value)) return true;
   }
+  return false;
 }
 
 bool qeSelHit::StrokeTouchesRect(const qeRect& rect, const qeLine& line, double distance) {
@@ -231,13 +259,13 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     if (best != nullptr) target.AddTail(best);
   }
 
+  ListAppender add(target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
       if (v == nullptr || !ViaVisible(v) || !MatchName(filter, v)) continue;
-      if (ViaTouchesRect(v, filter, rect, board)) AppendOnce(target, v);
+      if (ViaTouchesRect(v, filter, rect, board)) add(v);
     }
   }
 
@@ -277,8 +305,13 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
         for (int32_t s = 0; s < segs.GetCount(); ++s) {
           qeNetSeg* seg = segs.GetAt(s);
           if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
-          if (!qeIsPointInRect(pt, PickBox(*seg, scale))) continue;
-          if (!seg->HitTestPoint(seg->width, scale, pt, true)) continue;
+          if (IsArc(seg)) {
+            // Arcs are tested at their drawn width.
+            if (!qeIsPointInRect(pt, seg->GetBoundBox()) || !ArcHitsPoint(mgr, *seg, pt)) continue;
+          } else if (!qeIsPointInRect(pt, PickBox(*seg, scale)) ||
+                     !seg->HitTestPoint(seg->width, scale, pt, true)) {
+            continue;
+          }
           // Only the first hit child of a trace counts.
           if (best == nullptr || seg->GetLayer() < bestLayer) {
             best = seg;
@@ -291,9 +324,9 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     if (best != nullptr) target.AddTail(best);
   }
 
+  ListAppender add(target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i));
       if (trace == nullptr) continue;
@@ -304,13 +337,17 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
         if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
         if (!whole) {
           if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
+          if (IsArc(seg)) {
+            if (ArcTouchesRect(mgr, *seg, rect)) add(seg);
+            continue;
+          }
           const double half = seg->width / 2;
           const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
                              rect.GetMaxY() + half);
           const bool corner = seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
           if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
         }
-        AppendOnce(target, seg);
+        add(seg);
       }
     }
   }
@@ -367,15 +404,15 @@ qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& 
     if (best != nullptr) target.AddTail(best);
   }
 
+  ListAppender add(target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeNetSegGuide* g = guide(i);
       if (g == nullptr || !visible(g)) continue;
       if (qeIsRectInRect(g->GetBoundBox(), rect) ||
           (MatchName(filter, g) && StrokeTouchesRect(rect, *g, 0)))
-        AppendOnce(target, g);
+        add(g);
     }
   }
 
@@ -432,9 +469,9 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
     if (best != nullptr) target.AddTail(best);
   }
 
+  ListAppender add(target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeNetFill* f = fill(i);
       if (f == nullptr || !eligible(f) || !MatchName(filter, f)) continue;
@@ -444,29 +481,9 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
         touches = qeIsRectTouchingPointList(rect, scratch, n);
       }
       const auto& shapes = f->GetShapes();
-      for (int32_t s = 0; !touches && !filter.fillOutline && s < shapes.GetCount(); ++s) {
-        const qeNetShape* shape = shapes.GetAt(s);
-        if (shape == nullptr || shape->GetOutline() == nullptr) continue;
-        const double half = shape->width / 2;
-        const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
-                           rect.GetMaxY() + half);
-        int32_t n = Flatten(*shape->GetOutline(), scratch);
-        if (!qeIsRectTouchingPointList(grown, scratch, n)) continue;
-        // A hole that holds the whole rectangle, its edges clear of it,
-        // means the rectangle lies in the void.
-        bool inHole = false;
-        const auto& voids = shape->GetVoids();
-        for (int32_t v = 0; !inHole && v < voids.GetCount(); ++v) {
-          const qePolygon* hole = voids.GetAt(v);
-          if (hole == nullptr || !qeIsRectOverlapping(hole->GetBounds(), grown) ||
-              qeIsRectInRect(hole->GetBounds(), grown))
-            continue;
-          n = Flatten(*hole, scratch);
-          inHole = qeIsPointListOutsideRect(scratch, n, grown);
-        }
-        touches = !inHole;
-      }
-      if (touches) AppendOnce(target, f);
+      for (int32_t s = 0; !touches && !filter.fillOutline && s < shapes.GetCount(); ++s)
+        touches = shapes.GetAt(s) != nullptr && FillShapeTouchesRect(*shapes.GetAt(s), rect, scratch);
+      if (touches) add(f);
     }
   }
 
@@ -515,8 +532,7 @@ void qeSelHit::CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   }
 
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       const qeNetSegGuide* g = guide(i);
       if (g != nullptr && (qeIsRectInRect(g->GetBoundBox(), rect) || qeLineIntersectsRect(*g, rect)))
@@ -567,8 +583,7 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   }
 
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
-    const qeRect raw = filter.rects.GetAt(k);
-    const qeRect rect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
       if (v != nullptr && ViaTouchesRect(v, filter, rect, board)) names.SetAt(v->GetNetName(), true);
@@ -576,24 +591,32 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   }
 }
 
-// Not built yet: the remaining per-type tests answer nothing.
-#define QE_SELHIT_STUB(name) \
-  qeSelHit::ObjectList* qeSelHit::name(qeMgrObjCad&, const qePcbFilter&, ObjectList& target) { return &target; }
-QE_SELHIT_STUB(PickPins)
-QE_SELHIT_STUB(PickComponents)
-QE_SELHIT_STUB(PickLabels)
-QE_SELHIT_STUB(PickDimensions)
-QE_SELHIT_STUB(PickShapes)
-QE_SELHIT_STUB(PickReviewMarkup)
-QE_SELHIT_STUB(PickGerberFlashes)
-QE_SELHIT_STUB(PickGerberLines)
-QE_SELHIT_STUB(PickGerberRegions)
-#undef QE_SELHIT_STUB
-void qeSelHit::CollectPinNets(qeMgrObjCad&, const qePcbFilter&) {}
-bool qeSelHit::HitShapeGroup(qeMgrObjCad&, qeCadPcb*, const qePcbFilter&, int32_t, ObjectList&) { return false; }
-bool qeSelHit::AcceptGerberObject(const qeCadPcb*, const qePcbFilter&) { return false; }
-bool qeSelHit::IsShownOnUpperLayer(const qeMgrObjCad&, const qePcbFilter&, int32_t, const qeCadPcb*) { return false; }
-bool qeSelHit::ArcHitsPoint(qeMgrObjCad&, const qeNetSeg&, const qePoint&) { return false; }
-bool qeSelHit::ArcTouchesRect(qeMgrObjCad&, const qeNetSeg&, const qeRect&) { return false; }
+bool qeSelHit::ArcHitsPoint(qeMgrObjCad& mgr, const qeNetSeg& arc, const qePoint& point) {
+  if (arc.GetTypeCode() != QE_TYPE_NETSEGARC) return false;
+  const auto& a = static_cast<const qeNetSegArc&>(arc);
+  qeContainerVector<qePoint> local;
+  qeContainerVector<qePoint>& outline = ScratchOf(mgr, local);
+  const double half = a.width / 2;
+  qeArcCut cut;
+  cut.perCircle = 20;
+  const int32_t n = qeBuildThickArc(a.start, a.GetCenter(), a.end, half, cut, outline);
+  if (n <= 2) return qeDistanceToSegment(point.x, point.y, a.start, a.end, true) <= half;
+  return qeIsPointInPointList(point, outline, 0, n);
+}
+
+bool qeSelHit::ArcTouchesRect(qeMgrObjCad& mgr, const qeNetSeg& arc, const qeRect& rect) {
+  if (arc.GetTypeCode() != QE_TYPE_NETSEGARC) return false;
+  const auto& a = static_cast<const qeNetSegArc&>(arc);
+  qeContainerVector<qePoint> local;
+  qeContainerVector<qePoint>& outline = ScratchOf(mgr, local);
+  const double half = a.width / 2;
+  qeArcCut cut;
+  cut.perCircle = 20;
+  const int32_t n = qeBuildThickArc(a.start, a.GetCenter(), a.end, half, cut, outline);
+  // The chord stands for the arc only when no outline could be built: a
+  // rectangle in the hollow of a bent arc crosses the chord but not the arc.
+  if (n <= 2) return qeLineIntersectsRect(qeLine(a.start, a.end), Grown(rect, half));
+  return qeIsRectTouchingPointList(rect, outline, n);
+}
 
 }  // namespace qeLibrary

@@ -1,0 +1,109 @@
+// Helpers shared by the files of the per-type hit tests (qeSelHit*.cpp);
+// not part of the model's interface.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
+#include "foundation/qeContainerVector.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeRect.h"
+#include "model/qeCadFilter.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qeObjCad.h"
+
+namespace qeLibrary {
+
+class qeGfxShape;
+
+namespace selhit {
+
+constexpr int32_t kNoBestLayer = 4094;
+constexpr uint32_t kAllItems = 0xFFFFFFFFu;
+
+inline bool IsHidden(const qeObjCad* object) {
+  return object != nullptr && (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0;
+}
+
+inline bool HasGeometry(const qeCadFilter& filter) {
+  return filter.points.GetCount() > 0 || filter.rects.GetCount() > 0;
+}
+
+inline bool PatternEmpty(const qeCadFilter& filter) { return filter.GetText().IsEmpty(); }
+
+// The point stage runs for points without rectangles.
+inline bool PointStage(const qeCadFilter& filter) {
+  return filter.points.GetCount() > 0 && filter.rects.GetCount() == 0;
+}
+
+// What follows the geometric stages: the name stage when a pattern is set
+// and the geometry (if any) found nothing, select-all without pattern and
+// geometry.
+enum class LastStage { None, Name, WholeType };
+inline LastStage GetLastStage(const qeCadFilter& filter, const qeMgrObjCad::ObjectList& target) {
+  if (!PatternEmpty(filter))
+    return !HasGeometry(filter) || target.GetCount() == 0 ? LastStage::Name : LastStage::None;
+  return HasGeometry(filter) ? LastStage::None : LastStage::WholeType;
+}
+
+inline qeRect Normalized(const qeRect& raw) {
+  return qeRect(raw.GetMinX(), raw.GetMinY(), raw.GetMaxX(), raw.GetMaxY());
+}
+
+inline qeRect Grown(const qeRect& rect, double by) {
+  return qeRect(rect.GetMinX() - by, rect.GetMinY() - by, rect.GetMaxX() + by, rect.GetMaxY() + by);
+}
+
+// The candidates the pick gathered: only the first `count` slots are read.
+inline int32_t CandidateCount(qeMgrObjCad& mgr) {
+  return std::min(mgr.candidateCount, mgr.GetCandidates().GetCount());
+}
+
+// Flattens the polygon into the scratch buffer; the number of points.
+inline int32_t Flatten(const qePolygon& polygon, qeContainerVector<qePoint>& scratch) {
+  int32_t count = 0;
+  polygon.FlattenArcs(20, &scratch, count);
+  return count;
+}
+
+// The manager's scratch buffer, or `local` when the manager has none.
+inline qeContainerVector<qePoint>& ScratchOf(qeMgrObjCad& mgr, qeContainerVector<qePoint>& local) {
+  return mgr.GetScratch() != nullptr ? *mgr.GetScratch() : local;
+}
+
+// A fill shape (or a filled Gerber region) under a point: not deeper than
+// half the stroke width inside a hole, and inside the outline widened by
+// half the stroke width.
+bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
+                        qeContainerVector<qePoint>& scratch);
+// The rectangle, grown by half the stroke width, touches the outline and
+// does not lie in a hole with every hole edge clear of it.
+bool FillShapeTouchesRect(const qeGfxShape& shape, const qeRect& rect,
+                          qeContainerVector<qePoint>& scratch);
+
+// Appends to a target list at most once per object: an object the list
+// already held, or that an earlier rectangle or point appended, is not
+// appended again. The set of listed objects is built on the first append.
+class ListAppender {
+ public:
+  explicit ListAppender(qeMgrObjCad::ObjectList& list) : m_list(list) {}
+  // True when the object was appended now.
+  bool operator()(qeObjCad* object) {
+    if (!m_seeded) {
+      for (auto* n = m_list.GetHead(); n != nullptr; n = n->next) m_seen.insert(n->value);
+      m_seeded = true;
+    }
+    if (!m_seen.insert(object).second) return false;
+    m_list.AddTail(object);
+    return true;
+  }
+
+ private:
+  qeMgrObjCad::ObjectList& m_list;
+  std::unordered_set<const qeObjCad*> m_seen;
+  bool m_seeded = false;
+};
+
+}  // namespace selhit
+}  // namespace qeLibrary
