@@ -27,8 +27,12 @@ class qeSelHit {
   using ObjectList = qeMgrObjCad::ObjectList;
 
   // The name condition: an empty pattern passes everything; otherwise the
-  // object's own names (net name of nets, segments, vias and pins) are tried
-  // with the filter's name test.
+  // object's own names are tried with the filter's name test (the net name
+  // of nets, segments, vias and fills with a net; a pin's net name, number,
+  // qualified and alternate name; a component's reference designator, part
+  // name, geometry name and value), then the values of the attributes the
+  // filter lists for the object's type (a property when the attribute is
+  // empty).
   static bool MatchName(const qeCadFilter& filter, const qeObjCad* object);
 
   // Vias (point: best layer; rectangle: pad circle or box inside; name;
@@ -52,12 +56,15 @@ class qeSelHit {
   // For net picks: the net names of the best segment under the points and
   // of every segment meeting the rectangles; traces of known nets skipped.
   static void CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter);
-  // The straight segments and wires of candidate traces; the minimum pick
-  // width of 20 pixels applies to the point stage.
+  // The straight segments, wires and arcs of candidate traces; the minimum
+  // pick width of 20 pixels applies to the point stage of straight segments
+  // and wires, arcs are hit at their drawn width.
   static ObjectList* PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
 
   // Pins of placed components and pins placed directly: pads first, then
-  // drill holes when no pad was hit; highest layer wins.
+  // drill holes when no pad was hit; highest layer wins. A pin whose
+  // padstack has kind flag 0x20000 counts only on the topmost enabled layer
+  // it shows on (IsShownOnUpperLayer false).
   static ObjectList* PickPins(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   // Placed components by their placement outline; of two hits the narrower
   // (or, equally wide, the less tall) one wins.
@@ -69,8 +76,12 @@ class qeSelHit {
   static ObjectList* PickShapes(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   // The shapes and dimensions of the active review thread.
   static ObjectList* PickReviewMarkup(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
-  // Gerber boards: the three tests share one best object in the manager
-  // (gerberBest, gerberBestLayer); the caller appends it.
+  // Gerber boards: the three point stages share one best object in the
+  // manager (gerberBest, gerberBestLayer), which the caller resets before
+  // and appends after them; a hit replaces it only from a higher layer.
+  // Rectangles and select-all append directly; with straight segments
+  // accepted, objects already carrying the filter's mode bits are skipped
+  // and a draw or stroked region brings its whole group in, once.
   static ObjectList* PickGerberFlashes(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   static ObjectList* PickGerberLines(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   static ObjectList* PickGerberRegions(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "library_fixtures.h"
+#include "pick_fixtures.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrObjCad.h"
@@ -22,49 +22,6 @@ using namespace qeLibrary;
 using namespace qeTest;
 
 namespace {
-
-// A four-layer board (1, 2, 3, 4094) with a manager whose candidates the
-// tests fill by hand, and a filter with every layer on.
-struct PickBoard {
-  PickBoard() {
-    board.SetConductorLayers(4);
-    mgr.SetBoard(&board);
-    for (int32_t layer : {1, 2, 3, 4094}) filter.SetLayerFlag(layer, true);
-    filter.transform.scaleX = 1;
-  }
-  qeLibPad* Pad(double diameter) {
-    qeLibPad* pad = MakePad("P", QE_SHAPE_CIRCLE, diameter, diameter);
-    board.library->AddPad(pad);
-    return pad;
-  }
-  // A via at (x, y) with a pad of the given diameter on each listed layer.
-  qeInstVia* Via(std::initializer_list<std::pair<int32_t, double>> pads, double x = 0,
-                 double y = 0) {
-    auto* stack = new qeLibStack();
-    stack->SetName("S");
-    stack->SetUnit(QE_UNIT_MIL);
-    for (const auto& [layer, diameter] : pads) stack->AddPad(PlacePad(Pad(diameter), layer));
-    board.library->AddStack(stack);
-    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
-    board.AddChild(via);
-    return via;
-  }
-  void Candidates(std::initializer_list<qeCadPcb*> objects) {
-    int32_t i = 0;
-    for (qeCadPcb* o : objects) mgr.GetCandidates().GetAt(i++) = o;
-    mgr.candidateCount = i;
-  }
-  std::vector<qeObjCad*> Picked() const {
-    std::vector<qeObjCad*> out;
-    for (auto* n = target.GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
-    return out;
-  }
-
-  TestBoard board;
-  qeMgrObjCad mgr;
-  qePcbFilter filter;
-  qeMgrObjCad::ObjectList target;
-};
 
 // A trace owning one straight segment on layer 1 from (0, 0) to (100, 0).
 struct OneSegmentTrace {
