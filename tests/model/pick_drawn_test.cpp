@@ -199,6 +199,44 @@ TEST(PickLabels, ReferenceDesignatorsByPointAndByExactName) {
   }
 }
 
+TEST(PickDimensions, TextMatchesAddToWhatThePointFound) {
+  PickBoard b;
+  auto dimension = [&](double y, const char* text, int32_t layer) {
+    auto* dim = new qePcbDim();
+    auto* line = new qeGfxLine();
+    line->Set(0, y, 10, y);
+    line->width = 0.2;
+    dim->SetFirstDimensionLine(line);
+    auto* label = new qeGfxLabel();
+    static_cast<qeString&>(*label) = text;
+    label->position = qePoint(5, y);
+    dim->SetText(label);
+    dim->SetLayer(layer);
+    dim->XUpdateBoundBox();
+    b.board.AddChild(dim);
+    return dim;
+  };
+  qePcbDim* five = dimension(0, "5.000", 1);
+  qePcbDim* seven = dimension(20, "7.000", 2);
+  qePcbDim* hidden = dimension(40, "7.000", 3);
+  b.filter.SetLayerFlag(3, false);
+  b.Candidates({five, seven, hidden});
+
+  b.filter.points.Add(qePoint(5, 0.05));
+  qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), Objects{five});
+
+  b.target.RemoveAll();
+  b.filter.SetText("7.000");
+  qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), (Objects{five, seven}));
+
+  // Select-all takes the dimensions on enabled layers.
+  b.Reset();
+  qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), (Objects{five, seven}));
+}
+
 TEST(PickReviewMarkup, OnlyTheActiveThreadsMarkupIsPicked) {
   PickBoard b;
   qePcbReview thread;
