@@ -173,10 +173,6 @@ qeRect PickBox(const qeNetSeg& seg, double scale) {
   return qeRect(box.GetMinX() - grow, box.GetMinY() - grow, box.GetMaxX() + grow, box.GetMaxY() + grow);
 }
 
-}  // namespace
-
-namespace {
-
 // The object's own names, in the order they are tried.
 bool MatchOwnNames(const qeCadFilter& filter, const qeObjCad& object) {
   switch (object.GetTypeCode()) {

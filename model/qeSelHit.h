@@ -100,7 +100,8 @@ class qeSelHit {
   static bool IsShownOnUpperLayer(const qeMgrObjCad& mgr, const qePcbFilter& filter, int32_t layer,
                                   const qeCadPcb* instance);
   // The stroke of an arc segment (20 chords per full circle, caps at both
-  // ends), against a point and a rectangle; no minimum pick width.
+  // ends), against a point and a rectangle; no minimum pick width. Only
+  // when no outline can be built does the chord stand for the arc.
   static bool ArcHitsPoint(qeMgrObjCad& mgr, const qeNetSeg& arc, const qePoint& point);
   static bool ArcTouchesRect(qeMgrObjCad& mgr, const qeNetSeg& arc, const qeRect& rect);
 
