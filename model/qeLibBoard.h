@@ -123,6 +123,12 @@ class qeLibBoard : public qeLibComp {
   qeInstVia* FindOrAddVia(const qeString& netName, qeLibStack* padstack, int32_t spanIndex,
                           double x, double y);
 
+  // Appends the copper pours a board writer exports, all new and owned by
+  // the caller: every plane shape as a fill with the net and the pieces of
+  // the net fills it covers, then copies of the net fills none of whose
+  // pieces a plane took. Only the considered fills' boxes change.
+  void CollectExportFills(qeContainerVector<qeNetFill*>& output);
+
   void AddUsedAttribute(uint32_t typeCode, const qeString& key);
   const qePropertyNameMap& GetUsedAttributes() const { return m_usedAttributes; }
   // Makes sure a design part exists for the library component.
