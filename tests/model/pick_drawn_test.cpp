@@ -381,3 +381,47 @@ TEST(PickGerber, ADrawCaughtByRectanglesBringsItsGroupOnce) {
   qeSelHit::PickGerberLines(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), (Objects{c.get(), d.get()}));
 }
+
+TEST(PickGerber, FilledRegionsMissInsideTheirHoles) {
+  auto square = [](double a, double b) {
+    auto* p = new qePolygon();
+    for (const qePoint& v : {qePoint(a, a), qePoint(b, a), qePoint(b, b), qePoint(a, b), qePoint(a, a)})
+      p->AddPoint(v, true);
+    return p;
+  };
+  qeGbrPolygon region;
+  region.SetOutline(square(0, 100));
+  region.AddVoid(square(40, 60));
+  region.filled = 1;
+  region.width = 4;
+  region.SetLayer(1);
+  region.XUpdateBoundBox();
+  const struct {
+    const char* name;
+    qePoint point;
+    qeRect rect;
+    bool picked;
+  } cases[] = {
+      {"point on the copper", qePoint(20, 20), qeRect(), true},
+      {"point deep in the hole", qePoint(50, 50), qeRect(), false},
+      {"point on the hole's edge", qePoint(41, 50), qeRect(), true},
+      {"rectangle in the hole", qePoint(), qeRect(45, 45, 55, 55), false},
+      {"rectangle over an edge", qePoint(), qeRect(-5, 45, 5, 55), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickBoard b;
+    b.Candidates({&region});
+    b.filter.SetAt(QE_TYPE_PCBSHAPE, 4, true);
+    if (c.rect.GetWidth() > 0) {
+      b.filter.rects.Add(c.rect);
+    } else {
+      b.filter.points.Add(c.point);
+    }
+    b.mgr.gerberBest = nullptr;
+    b.mgr.gerberBestLayer = 4094;
+    qeSelHit::PickGerberRegions(b.mgr, b.filter, b.target);
+    const bool picked = b.mgr.gerberBest == &region || b.Picked() == Objects{&region};
+    EXPECT_EQ(picked, c.picked);
+  }
+}
