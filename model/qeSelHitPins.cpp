@@ -108,10 +108,11 @@ class PinPicker {
       : m_mgr(mgr), m_filter(filter), m_board(mgr.GetBoard()), m_scratch(ScratchOf(mgr, m_local)),
         m_nameCondition(nameCondition) {}
 
-  // Name, visibility and, for the padstack flag, the upper-layer rule.
+  // Not hidden (nor its net) and, for picks, passing the name condition.
   bool Selectable(const qeInstVia* pin) const {
     return PinVisible(pin) && (!m_nameCondition || qeSelHit::MatchName(m_filter, pin));
   }
+  // A flagged padstack counts only on the topmost layer it shows on.
   bool LayerAllowed(const qeInstVia* pin, int32_t layer) const {
     return !HasStackFlag(pin) || !qeSelHit::IsShownOnUpperLayer(m_mgr, m_filter, layer, pin);
   }
@@ -325,9 +326,9 @@ void qeSelHit::CollectPinNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
 
 namespace {
 
-// A placed component on an enabled layer with a component library and a
-// placement that builds: its place outline, flattened and placed, into the
-// scratch buffer. The number of points, or -1 without an outline.
+// The component's place outline, flattened and placed on the board, into
+// the scratch buffer: the number of points, or -1 without a component
+// library, an outline or a placement that builds.
 int32_t PlacedOutline(const qeInstComp* comp, Scratch& scratch) {
   qeTransform t;
   const qePolygon* outline = comp->GetPlaceOutline();
@@ -338,6 +339,7 @@ int32_t PlacedOutline(const qeInstComp* comp, Scratch& scratch) {
   return n;
 }
 
+// A placed component on an enabled side, else null.
 qeInstComp* PlacedComponent(qeCadPcb* c, const qePcbFilter& filter) {
   if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTCOMP) return nullptr;
   auto* comp = static_cast<qeInstComp*>(c);
