@@ -26,6 +26,15 @@ constexpr uint32_t kKeyObround = 3;
 constexpr uint32_t kKeyPolygon = 4;
 constexpr uint32_t kKeyStroke = 5;
 
+// The shape key of a flash by its aperture kind; 0 for none of the four.
+uint32_t FlashKey(const qeGbrShape& flash) {
+  if (flash.IsCircle()) return kKeyCircle;
+  if (flash.IsRectangle()) return kKeyRectangle;
+  if (flash.IsObround()) return kKeyObround;
+  if (flash.IsPolygon()) return kKeyPolygon;
+  return 0;
+}
+
 // A region "with outline" is a filled one; stroked regions are grouped with
 // the draws.
 bool IsFilledRegion(const qeCadPcb* c) {
@@ -38,7 +47,9 @@ bool IsLine(const qeCadPcb* c) {
          (c->GetTypeCode() == QE_TYPE_GBRPOLYGON && !IsFilledRegion(c));
 }
 
-bool SegmentsAccepted(const qePcbFilter& filter) { return filter.Accept(QE_TYPE_NETSEG, kAllItems); }
+bool SegmentsAccepted(const qePcbFilter& filter) {
+  return filter.Accept(QE_TYPE_NETSEG, kAllItems);
+}
 
 // Objects already carrying every bit of the pick's mode are listed.
 bool CarriesMode(const qeObjCad* object, const qePcbFilter& filter) {
@@ -47,12 +58,14 @@ bool CarriesMode(const qeObjCad* object, const qePcbFilter& filter) {
 }
 
 bool Pickable(const qeCadPcb* c, const qePcbFilter& filter) {
-  return !IsHidden(c) && filter.GetLayerFlag(c->GetLayer()) && qeSelHit::AcceptGerberObject(c, filter);
+  return !IsHidden(c) && filter.GetLayerFlag(c->GetLayer()) &&
+         qeSelHit::AcceptGerberObject(c, filter);
 }
 
 qeGbrGroup* GroupOf(const qeCadPcb* c) {
   if (c->GetTypeCode() == QE_TYPE_GBRLINE) return static_cast<const qeGbrLine*>(c)->GetGroup();
-  if (c->GetTypeCode() == QE_TYPE_GBRPOLYGON) return static_cast<const qeGbrPolygon*>(c)->GetGroup();
+  if (c->GetTypeCode() == QE_TYPE_GBRPOLYGON)
+    return static_cast<const qeGbrPolygon*>(c)->GetGroup();
   return nullptr;
 }
 
@@ -104,14 +117,8 @@ bool qeSelHit::AcceptGerberObject(const qeCadPcb* object, const qePcbFilter& fil
   if (object == nullptr) return false;
   switch (object->GetTypeCode()) {
     case QE_TYPE_GBRSHAPE: {
-      const auto* flash = static_cast<const qeGbrShape*>(object);
-      uint32_t key = 0;
-      if (flash->IsCircle()) key = kKeyCircle;
-      else if (flash->IsRectangle()) key = kKeyRectangle;
-      else if (flash->IsObround()) key = kKeyObround;
-      else if (flash->IsPolygon()) key = kKeyPolygon;
-      else return false;
-      return filter.Accept(QE_TYPE_PCBSHAPE, key);
+      const uint32_t key = FlashKey(*static_cast<const qeGbrShape*>(object));
+      return key != 0 && filter.Accept(QE_TYPE_PCBSHAPE, key);
     }
     case QE_TYPE_GBRPOLYGON:
       if (IsFilledRegion(object)) return filter.Accept(QE_TYPE_PCBSHAPE, kKeyPolygon);
@@ -133,7 +140,9 @@ qeSelHit::ObjectList* qeSelHit::PickGerberFlashes(qeMgrObjCad& mgr, const qePcbF
   ListAppender add(target);
   RectAndTypeStages(
       mgr, filter, IsFlash,
-      [](qeCadPcb* c, const qeRect& rect) { return static_cast<const qeGbrShape*>(c)->HitTestRect(rect); },
+      [](qeCadPcb* c, const qeRect& rect) {
+        return static_cast<const qeGbrShape*>(c)->HitTestRect(rect);
+      },
       [&](qeCadPcb* c) { add(c); });
   return &target;
 }

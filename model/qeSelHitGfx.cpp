@@ -74,7 +74,8 @@ struct Place {
     return shape.HitTestRect(*rect, scratch, n);
   }
   bool Hits(const qePcbDim& dim, bool minimumWidth) const {
-    return point != nullptr ? dim.HitTestPoint(*point, scale, minimumWidth) : dim.HitTestRect(*rect);
+    return point != nullptr ? dim.HitTestPoint(*point, scale, minimumWidth)
+                            : dim.HitTestRect(*rect);
   }
   bool Hits(const qePcbLabel& label) const {
     return point != nullptr ? label.HitTestPoint(*point) : label.HitTestRect(*rect);
@@ -274,8 +275,9 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qePcbDim* dim = dimension(children.GetAt(i));
     if (dim == nullptr) continue;
-    if (!named || (dim->GetText() != nullptr &&
-                   static_cast<const qeString&>(*dim->GetText()).IsEqual(pattern, filter.exactName)))
+    if (!named ||
+        (dim->GetText() != nullptr &&
+         static_cast<const qeString&>(*dim->GetText()).IsEqual(pattern, filter.exactName)))
       target.AddTail(dim);
   }
   return &target;
@@ -392,7 +394,8 @@ qeSelHit::ObjectList* qeSelHit::PickReviewMarkup(qeMgrObjCad& mgr, const qePcbFi
     }
     if (MatchName(filter, review)) target.AddTail(review);
     for (int32_t r = 0; r < review->GetReplies().GetCount(); ++r)
-      if (qePcbReview* reply = review->GetReplies().GetAt(r); reply != nullptr && MatchName(filter, reply))
+      if (qePcbReview* reply = review->GetReplies().GetAt(r);
+          reply != nullptr && MatchName(filter, reply))
         target.AddTail(reply);
   }
   return &target;

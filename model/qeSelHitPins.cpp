@@ -44,7 +44,8 @@ bool HasStackFlag(const qeInstVia* pin) {
 bool PinUsesLayer(const qeInstVia* pin, const qeLibComp* board, int32_t layer) {
   if (pin->IsOnLayer(layer)) return true;
   const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
-  const qePcbLayer* object = layers != nullptr ? layers->FindLayer(static_cast<uint32_t>(layer)) : nullptr;
+  const qePcbLayer* object =
+      layers != nullptr ? layers->FindLayer(static_cast<uint32_t>(layer)) : nullptr;
   return object == nullptr || (static_cast<uint32_t>(object->GetLayer()) & 0xF0000000u) != 0;
 }
 
@@ -105,7 +106,10 @@ auto RectTest(const Scratch& s, const qeRect& rect) {
 class PinPicker {
  public:
   PinPicker(qeMgrObjCad& mgr, const qePcbFilter& filter, bool nameCondition)
-      : m_mgr(mgr), m_filter(filter), m_board(mgr.GetBoard()), m_scratch(ScratchOf(mgr, m_local)),
+      : m_mgr(mgr),
+        m_filter(filter),
+        m_board(mgr.GetBoard()),
+        m_scratch(ScratchOf(mgr, m_local)),
         m_nameCondition(nameCondition) {}
 
   // Not hidden (nor its net) and, for picks, passing the name condition.
@@ -136,7 +140,8 @@ class PinPicker {
           const auto* comp = static_cast<const qeInstComp*>(c);
           if (!comp->IsPlaced() || !qeIsPointInRect(pt, comp->GetBoundBox())) continue;
           for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k)
-            if (comp->GetPins().GetAt(k) != nullptr) TryPin(comp->GetPins().GetAt(k), pt, part, accept);
+            if (comp->GetPins().GetAt(k) != nullptr)
+              TryPin(comp->GetPins().GetAt(k), pt, part, accept);
         }
       }
     }
@@ -178,7 +183,8 @@ class PinPicker {
       if (c == nullptr) continue;
       if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
         auto* pin = static_cast<qeInstVia*>(c);
-        if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
+        if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) &&
+            TouchesRect(pin, rect))
           visit(pin);
         continue;
       }

@@ -91,7 +91,8 @@ struct Picking {
             static_cast<qeInstComp*>(board.footprint->CreateInstance(p.x, p.y, 0, false, false));
         board.AddChild(comp);
         for (double dx : {-25.0, 25.0}) {
-          auto* via = static_cast<qeInstVia*>(board.stack->CreateInstance(p.x + dx, p.y, 0, false, false));
+          auto* via =
+              static_cast<qeInstVia*>(board.stack->CreateInstance(p.x + dx, p.y, 0, false, false));
           qeInstPin* pin = via->CreatePinCopy();
           delete via;
           comp->AddPin(pin);

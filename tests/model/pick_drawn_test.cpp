@@ -61,9 +61,11 @@ qePcbShape* Box(double x, double y, double w = 4, double h = 4) {
 // Strokes a text as one diagonal across its box centred at the position.
 class DiagonalStroker : public qeTextStroker {
  public:
-  int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
+  int32_t StrokeText(const qeTextStrokeRequest& r,
+                     qeContainerVector<qeLine*>& strokes) const override {
     const double w = r.text.GetLength() * r.charWidth;
-    strokes.Add(new qeLine(r.x - w / 2, r.y - r.charHeight / 2, r.x + w / 2, r.y + r.charHeight / 2));
+    strokes.Add(
+        new qeLine(r.x - w / 2, r.y - r.charHeight / 2, r.x + w / 2, r.y + r.charHeight / 2));
     return 1;
   }
 };
@@ -84,14 +86,12 @@ TEST(ArcStroke, PointsOnTheBandHitAndTheHollowMisses) {
     qePoint point;
     bool hit;
   } cases[] = {
-      {false, qePoint(0, 10.3), true},   // on the band at the top
-      {false, qePoint(0, 10.6), false},  // just outside it
-      {false, qePoint(0, 9.6), true},
-      {false, qePoint(0, 0), false},     // the centre
-      {false, qePoint(0, -10), false},   // the other half of the circle
-      {false, qePoint(10.4, 0), true},   // the round cap at the start
-      {true, qePoint(0, -10), true},
-      {true, qePoint(0, 10), false},
+      {false, qePoint(0, 10.3), true},                                  // on the band at the top
+      {false, qePoint(0, 10.6), false},                                 // just outside it
+      {false, qePoint(0, 9.6), true},   {false, qePoint(0, 0), false},  // the centre
+      {false, qePoint(0, -10), false},  // the other half of the circle
+      {false, qePoint(10.4, 0), true},  // the round cap at the start
+      {true, qePoint(0, -10), true},    {true, qePoint(0, 10), false},
   };
   for (const auto& c : cases) {
     HalfCircle h(c.clockwise);
@@ -189,7 +189,8 @@ TEST(PickLabels, ReferenceDesignatorsByPointAndByExactName) {
     const char* pattern;
     bool exactName;
     bool found;
-  } cases[] = {{"R12", false, true}, {"r12", true, true}, {"r12", false, false}, {"R1", true, false}};
+  } cases[] = {
+      {"R12", false, true}, {"r12", true, true}, {"r12", false, false}, {"R1", true, false}};
   for (const auto& c : cases) {
     b.Reset();
     b.filter.SetText(c.pattern);
@@ -385,7 +386,8 @@ TEST(PickGerber, ADrawCaughtByRectanglesBringsItsGroupOnce) {
 TEST(PickGerber, FilledRegionsMissInsideTheirHoles) {
   auto square = [](double a, double b) {
     auto* p = new qePolygon();
-    for (const qePoint& v : {qePoint(a, a), qePoint(b, a), qePoint(b, b), qePoint(a, b), qePoint(a, a)})
+    for (const qePoint& v :
+         {qePoint(a, a), qePoint(b, a), qePoint(b, b), qePoint(a, b), qePoint(a, a)})
       p->AddPoint(v, true);
     return p;
   };
