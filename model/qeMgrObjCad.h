@@ -140,6 +140,13 @@ class qeMgrObjCad {
   // child without either) into the candidate buffer.
   void XGatherCandidates(const qeCadFilter& filter);
   ObjectList* XPickTarget(int mode);
+  // The pick steps after the target list has been prepared.
+  ObjectList* XRunPcb(const qePcbFilter& filter, ObjectList& target, int combine);
+  ObjectList* XRunSch(const qeSchFilter& filter, ObjectList& target, int combine);
+  ObjectList* XPickListOnly(qePcbFilter* filter, qeContainerVector<qePoint>* scratch,
+                            ObjectList& local);
+  ObjectList* XPickListOnly(qeSchFilter* filter, qeContainerVector<qePoint>* scratch,
+                            ObjectList& local);
   void XBeginPick(ObjectList& target, int mode, int combine);
   static void XSetBits(ObjectList& target, int mode);
 

@@ -161,10 +161,13 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
   if (m_pBoard == nullptr || filter == nullptr) return nullptr;
   ObjectList* list = XPickTarget(filter->mode);
   if (list == nullptr) return nullptr;
-  ObjectList& target = *list;
   SetScratch(scratch);
-  XBeginPick(target, filter->mode, combine);
-  const qePcbFilter& f = *filter;
+  XBeginPick(*list, filter->mode, combine);
+  return XRunPcb(*filter, *list, combine);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& target,
+                                              int combine) {
   const auto accepts = [&](uint32_t code, uint32_t key = kAll) { return f.Accept(code, key); };
   const auto finish = [&]() {
     if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
@@ -299,10 +302,13 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::PickSch(qeSchFilter* filter,
   if (m_pSchematic == nullptr || filter == nullptr) return nullptr;
   ObjectList* list = XPickTarget(filter->mode);
   if (list == nullptr) return nullptr;
-  ObjectList& target = *list;
   SetScratch(scratch);
-  XBeginPick(target, filter->mode, combine);
-  const qeSchFilter& f = *filter;
+  XBeginPick(*list, filter->mode, combine);
+  return XRunSch(*filter, *list, combine);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& target,
+                                              int combine) {
   const auto accepts = [&](uint32_t code) { return f.Accept(code, kAll); };
   if (f.rects.GetCount() > 0 && f.points.GetCount() > 0 &&
       !f.HitsRect(m_pSchematic->GetBoundBox()))
@@ -386,6 +392,30 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::PickSch(qeSchFilter* filter,
 
 // ------------------------------------------------------------- select and deselect
 
+// Select and deselect pick into the filter's mode list without bits. When
+// that list is the selection itself (a filter left at mode 1 by an earlier
+// select), the finds go to `local` instead: emptying the selection for the
+// pick would lose what `keep` is meant to keep.
+qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qePcbFilter* filter,
+                                                    qeContainerVector<qePoint>* scratch,
+                                                    ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || m_pBoard == nullptr)
+    return PickPcb(filter, scratch, COMBINE_LIST_ONLY);
+  SetScratch(scratch);
+  local.RemoveAll();
+  return XRunPcb(*filter, local, COMBINE_LIST_ONLY);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qeSchFilter* filter,
+                                                    qeContainerVector<qePoint>* scratch,
+                                                    ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || m_pSchematic == nullptr)
+    return PickSch(filter, scratch, COMBINE_LIST_ONLY);
+  SetScratch(scratch);
+  local.RemoveAll();
+  return XRunSch(*filter, local, COMBINE_LIST_ONLY);
+}
+
 namespace {
 
 // The retry of an empty click: every type but the excluded ones. The
@@ -414,17 +444,16 @@ bool WantsRetry(bool retry, const qeMgrObjCad::ObjectList* picked, const qeCadFi
 qeMgrObjCad::ObjectList* qeMgrObjCad::SelectPcb(qePcbFilter* filter,
                                                 qeContainerVector<qePoint>* scratch, bool keep,
                                                 int32_t, bool retry) {
-  ObjectList* picked = PickPcb(filter, scratch, COMBINE_LIST_ONLY);
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
   if (picked == nullptr) return nullptr;
   if (WantsRetry(retry, picked, *filter)) {
     const bool gerber = (m_pBoard->GetDesignKind() & kGerberKind) != 0;
-    const auto again = [&] { return PickPcb(filter, scratch, COMBINE_LIST_ONLY); };
+    const auto again = [&] { return XPickListOnly(filter, scratch, local); };
     picked = gerber ? Retry(*filter, {QE_TYPE_NETSEG}, again)
                     : Retry(*filter, {QE_TYPE_CADNET, QE_TYPE_NETSEGGUIDE}, again);
   }
   const std::vector<qeObjCad*> objects = Entries(*picked);
-  // A pick into the selection list itself listed its finds without bits.
-  if (picked == GetList(1)) picked->RemoveAll();
   filter->mode = 1;
   if (!keep) ClearMode(1);
   for (qeObjCad* object : objects) {
@@ -438,14 +467,13 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::SelectPcb(qePcbFilter* filter,
 qeMgrObjCad::ObjectList* qeMgrObjCad::SelectSch(qeSchFilter* filter,
                                                 qeContainerVector<qePoint>* scratch, bool keep,
                                                 int32_t, bool retry) {
-  ObjectList* picked = PickSch(filter, scratch, COMBINE_LIST_ONLY);
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
   if (picked == nullptr) return nullptr;
   if (WantsRetry(retry, picked, *filter))
     picked = Retry(*filter, {QE_TYPE_SCHSAMENET, QE_TYPE_SCHNETSEG},
-                   [&] { return PickSch(filter, scratch, COMBINE_LIST_ONLY); });
+                   [&] { return XPickListOnly(filter, scratch, local); });
   const std::vector<qeObjCad*> objects = Entries(*picked);
-  // A pick into the selection list itself listed its finds without bits.
-  if (picked == GetList(1)) picked->RemoveAll();
   filter->mode = 1;
   if (!keep) ClearMode(1);
   for (qeObjCad* object : objects) SetObjectMode(object, true, 1);
@@ -466,7 +494,8 @@ void qeMgrObjCad::DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* s
     }
     return;
   }
-  ObjectList* picked = PickPcb(filter, scratch, COMBINE_LIST_ONLY);
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
   filter->mode = 1;
   if (picked == nullptr) return;
   for (qeObjCad* object : Entries(*picked))
@@ -487,7 +516,8 @@ void qeMgrObjCad::DeselectSch(qeSchFilter* filter, qeContainerVector<qePoint>* s
       if (filter->Match(dynamic_cast<const qeCadSch*>(object))) SetObjectMode(object, false, 1);
     return;
   }
-  ObjectList* picked = PickSch(filter, scratch, COMBINE_LIST_ONLY);
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
   filter->mode = 1;
   if (picked == nullptr) return;
   for (qeObjCad* object : Entries(*picked))

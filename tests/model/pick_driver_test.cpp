@@ -272,6 +272,20 @@ TEST_F(PickDriver, SelectRetriesAnEmptyClickAndPutsTheFilterBack) {
   EXPECT_FALSE(Has(otherVia_, 1));
 }
 
+TEST_F(PickDriver, AFilterLeftAtTheSelectionModeKeepsTheSelection) {
+  Accept({QE_TYPE_INSTVIA});
+  Click(50, 0);
+  Mgr().SelectPcb(&filter_, nullptr, false, 0, false);
+  ASSERT_EQ(filter_.mode, 1);
+  Click(150, 50);
+  EXPECT_EQ(Items(Mgr().SelectPcb(&filter_, nullptr, true, 0, false)),
+            (std::vector<qeObjCad*>{via_, otherVia_}));
+  EXPECT_TRUE(Has(via_, 1) && Has(otherVia_, 1));
+  Mgr().DeselectPcb(&filter_, nullptr, false);
+  EXPECT_EQ(Items(Mgr().GetList(1)), std::vector<qeObjCad*>{via_});
+  EXPECT_FALSE(Has(otherVia_, 1));
+}
+
 TEST_F(PickDriver, DeselectByRectangleTakesEachTypeByItsOwnTest) {
   qeCadPcb* trace = Trace();
   ASSERT_NE(trace, nullptr);
