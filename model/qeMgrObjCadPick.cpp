@@ -54,7 +54,9 @@ bool IsListed(const ObjectList& list, const qeObjCad* object) {
   return false;
 }
 
-qeRect Normalized(const qeRect& r) { return qeRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()); }
+qeRect Normalized(const qeRect& r) {
+  return qeRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY());
+}
 
 // A click pick without a name pattern ends at the first type with a hit.
 struct StopRule {
@@ -166,111 +168,127 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
   return XRunPcb(*filter, *list, combine);
 }
 
+namespace {
+
+bool Accepts(const qeCadFilter& filter, uint32_t code, uint32_t key = kAll) {
+  return filter.Accept(code, key);
+}
+
+// True when every point (or, without points, every rectangle) meets the
+// board's box.
+bool PickInBounds(const qePcbFilter& f, const qeRect& bounds) {
+  for (int32_t i = 0; i < f.points.GetCount(); ++i)
+    if (!qeIsPointInRect(f.points.GetAt(i), bounds)) return false;
+  if (f.points.GetCount() > 0) return true;
+  for (int32_t i = 0; i < f.rects.GetCount(); ++i)
+    if (!qeIsRectOverlapping(Normalized(f.rects.GetAt(i)), bounds)) return false;
+  return true;
+}
+
+// A net pick collects the names of the nets it hits; a click ends at the
+// first collector that names one. True when that happened.
+bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& stop) {
+  using Collect = void (*)(qeMgrObjCad&, const qePcbFilter&);
+  const Collect guides = f.GetLayerFlag(kGuideLayer) ? &qeSelHit::CollectGuideNets : nullptr;
+  for (Collect collect : {guides, &qeSelHit::CollectViaNets, &qeSelHit::CollectSegmentNets,
+                          &qeSelHit::CollectPinNets}) {
+    if (collect == nullptr) continue;
+    collect(mgr, f);
+    if (stop.applies && mgr.GetNetNames().GetCount() > 0) return true;
+  }
+  return false;
+}
+
+// The object tests in their order, each skipped once a click has found
+// something. True when the stop rule ended the sequence.
+bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
+                  const StopRule& stop) {
+  using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
+  const struct {
+    bool wanted;
+    Test test;
+  } steps[] = {
+      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias},
+      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments},
+      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins},
+      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels},
+      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions},
+      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents},
+      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills},
+  };
+  for (const auto& step : steps) {
+    if (!step.wanted) continue;
+    step.test(mgr, f, target);
+    if (stop.Holds(target)) return true;
+  }
+  return false;
+}
+
+// The three Gerber tests share one best object under the points; a draw or
+// region brings its connection group along while straight segments are
+// accepted.
+void RunGerberTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target) {
+  mgr.gerberBest = nullptr;
+  mgr.gerberBestLayer = 4094;
+  if (Accepts(f, QE_TYPE_GBRSHAPE)) qeSelHit::PickGerberFlashes(mgr, f, target);
+  if (Accepts(f, QE_TYPE_GBRLINE)) qeSelHit::PickGerberLines(mgr, f, target);
+  if (Accepts(f, QE_TYPE_GBRPOLYGON)) qeSelHit::PickGerberRegions(mgr, f, target);
+  qeCadPcb* best = mgr.gerberBest;
+  if (best == nullptr) return;
+  target.AddTail(best);
+  const qeGbrGroup* group = nullptr;
+  if (best->GetTypeCode() == QE_TYPE_GBRLINE)
+    group = static_cast<const qeGbrLine*>(best)->GetGroup();
+  else if (best->GetTypeCode() == QE_TYPE_GBRPOLYGON)
+    group = static_cast<const qeGbrPolygon*>(best)->GetGroup();
+  if (group == nullptr || !Accepts(f, QE_TYPE_GBRLINE) || !Accepts(f, QE_TYPE_NETSEG)) return;
+  for (auto* n = group->GetHead(); n != nullptr; n = n->next)
+    if (n->value != nullptr && n->value != best) target.AddTail(n->value);
+}
+
+// Board shapes, then the markup of the active review, while nothing has
+// been found; neither depends on the pick lying on the board.
+void RunShapeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
+                   const StopRule& stop, bool found) {
+  const bool shapes = Accepts(f, QE_TYPE_PCBSHAPE);
+  if (shapes && !found) {
+    qeSelHit::PickShapes(mgr, f, target);
+    found = stop.Holds(target);
+  }
+  const bool markup = shapes || Accepts(f, QE_TYPE_PCBSHAPE, 0) || Accepts(f, QE_TYPE_PCBDIM);
+  if (markup && !found && f.GetLayerFlag(kReviewLayer)) qeSelHit::PickReviewMarkup(mgr, f, target);
+}
+
+}  // namespace
+
 qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& target,
                                               int combine) {
-  const auto accepts = [&](uint32_t code, uint32_t key = kAll) { return f.Accept(code, key); };
   const auto finish = [&]() {
     if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
     return &target;
   };
-
   // Outside the board only shapes and review markup can still be hit.
-  const qeRect bounds = m_pBoard->GetBoundBox();
-  const bool shapes = accepts(QE_TYPE_PCBSHAPE);
-  bool inBounds = true;
-  if (f.points.GetCount() > 0) {
-    for (int32_t i = 0; i < f.points.GetCount(); ++i)
-      if (!qeIsPointInRect(f.points.GetAt(i), bounds)) {
-        inBounds = false;
-        if (!shapes) return &target;
-      }
-  } else {
-    for (int32_t i = 0; i < f.rects.GetCount(); ++i)
-      if (!qeIsRectOverlapping(Normalized(f.rects.GetAt(i)), bounds)) {
-        inBounds = false;
-        if (!shapes) return &target;
-      }
-  }
+  const bool inBounds = PickInBounds(f, m_pBoard->GetBoundBox());
+  if (!inBounds && !Accepts(f, QE_TYPE_PCBSHAPE)) return &target;
 
-  const bool nets = accepts(QE_TYPE_CADNET);
+  const bool nets = Accepts(f, QE_TYPE_CADNET);
   if (nets && !f.HasId(kNoNetsByText) && inBounds) AddNetsByText(&f, &target);
-
   XGatherCandidates(f);
   const StopRule stop(f);
-
   if (f.viaFirst != 0 && inBounds) {
-    if (accepts(QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
+    if (Accepts(f, QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
     if (stop.Holds(target)) return finish();
   }
 
   m_netNames.RemoveAll();
   bool found = false;
-  if (nets && inBounds) {
-    // A net pick collects the nets of what it hits; a click ends at the
-    // first collector that names one.
-    const bool clickOnly = stop.applies;
-    const auto collected = [&]() { return clickOnly && m_netNames.GetCount() > 0; };
-    if (f.GetLayerFlag(kGuideLayer)) {
-      qeSelHit::CollectGuideNets(*this, f);
-      found = collected();
-    }
-    if (!found) {
-      qeSelHit::CollectViaNets(*this, f);
-      found = collected();
-    }
-    if (!found) {
-      qeSelHit::CollectSegmentNets(*this, f);
-      found = collected();
-    }
-    if (!found) {
-      qeSelHit::CollectPinNets(*this, f);
-      found = collected();
-    }
-  } else if (inBounds) {
-    using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
-    const auto run = [&](bool wanted, Test test) {
-      if (!wanted || found) return;
-      test(*this, f, target);
-      found = stop.Holds(target);
-    };
-    run(accepts(QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides);
-    run(f.viaFirst == 0 && accepts(QE_TYPE_INSTVIA), &qeSelHit::PickVias);
-    run(accepts(QE_TYPE_NETSEG), &qeSelHit::PickSegments);
-    run(accepts(QE_TYPE_INSTPIN), &qeSelHit::PickPins);
-    run(accepts(QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels);
-    run(accepts(QE_TYPE_PCBDIM), &qeSelHit::PickDimensions);
-    run(accepts(QE_TYPE_INSTCOMP), &qeSelHit::PickComponents);
-    run(accepts(QE_TYPE_NETFILL), &qeSelHit::PickFills);
-  }
-
-  if ((m_pBoard->GetDesignKind() & kGerberKind) != 0) {
-    // The three Gerber tests share one best object under the points.
-    gerberBest = nullptr;
-    gerberBestLayer = 4094;
-    if (accepts(QE_TYPE_GBRSHAPE)) qeSelHit::PickGerberFlashes(*this, f, target);
-    if (accepts(QE_TYPE_GBRLINE)) qeSelHit::PickGerberLines(*this, f, target);
-    if (accepts(QE_TYPE_GBRPOLYGON)) qeSelHit::PickGerberRegions(*this, f, target);
-    if (gerberBest != nullptr) {
-      target.AddTail(gerberBest);
-      const qeGbrGroup* group = nullptr;
-      if (gerberBest->GetTypeCode() == QE_TYPE_GBRLINE)
-        group = static_cast<const qeGbrLine*>(gerberBest)->GetGroup();
-      else if (gerberBest->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-        group = static_cast<const qeGbrPolygon*>(gerberBest)->GetGroup();
-      if (group != nullptr && accepts(QE_TYPE_GBRLINE) && accepts(QE_TYPE_NETSEG))
-        for (auto* n = group->GetHead(); n != nullptr; n = n->next)
-          if (n->value != nullptr && n->value != gerberBest) target.AddTail(n->value);
-    }
-  } else {
-    if (shapes && !found) {
-      qeSelHit::PickShapes(*this, f, target);
-      found = stop.Holds(target);
-    }
-    if ((shapes || accepts(QE_TYPE_PCBSHAPE, 0) || accepts(QE_TYPE_PCBDIM)) && !found &&
-        f.GetLayerFlag(kReviewLayer))
-      qeSelHit::PickReviewMarkup(*this, f, target);
-  }
-
+  if (inBounds)
+    found = nets ? CollectNetNames(*this, f, stop) : RunTypeTests(*this, f, target, stop);
+  if ((m_pBoard->GetDesignKind() & kGerberKind) != 0)
+    RunGerberTests(*this, f, target);
+  else
+    RunShapeTests(*this, f, target, stop, found);
   if (m_netNames.GetCount() > 0) AddNetsByName(&target);
   return finish();
 }
@@ -281,17 +299,17 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::CollectPcb(qePcbFilter* filter,
   if (filter == nullptr || target == nullptr) return target;
   SetScratch(scratch);
   const qePcbFilter& f = *filter;
-  const auto accepts = [&](uint32_t code, uint32_t key = kAll) { return f.Accept(code, key); };
-  if (accepts(QE_TYPE_CADNET)) AddNetsByText(&f, target);
+  if (Accepts(f, QE_TYPE_CADNET)) AddNetsByText(&f, target);
   XGatherCandidates(f);
   if (candidateCount == 0) return target;
-  if (accepts(QE_TYPE_INSTVIA)) qeSelHit::PickVias(*this, f, *target);
-  if (accepts(QE_TYPE_NETSEG) || accepts(QE_TYPE_NETSEGWIRE) || accepts(QE_TYPE_NETSEGARC))
+  if (Accepts(f, QE_TYPE_INSTVIA)) qeSelHit::PickVias(*this, f, *target);
+  if (Accepts(f, QE_TYPE_NETSEG) || Accepts(f, QE_TYPE_NETSEGWIRE) ||
+      Accepts(f, QE_TYPE_NETSEGARC))
     qeSelHit::PickSegments(*this, f, *target);
-  if (accepts(QE_TYPE_INSTPIN)) qeSelHit::PickPins(*this, f, *target);
-  if (accepts(QE_TYPE_INSTCOMP)) qeSelHit::PickComponents(*this, f, *target);
-  if (accepts(QE_TYPE_NETFILL)) qeSelHit::PickFills(*this, f, *target);
-  if (accepts(QE_TYPE_PCBLABEL, 2)) qeSelHit::PickLabels(*this, f, *target);
+  if (Accepts(f, QE_TYPE_INSTPIN)) qeSelHit::PickPins(*this, f, *target);
+  if (Accepts(f, QE_TYPE_INSTCOMP)) qeSelHit::PickComponents(*this, f, *target);
+  if (Accepts(f, QE_TYPE_NETFILL)) qeSelHit::PickFills(*this, f, *target);
+  if (Accepts(f, QE_TYPE_PCBLABEL, 2)) qeSelHit::PickLabels(*this, f, *target);
   return target;
 }
 
@@ -566,7 +584,8 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::AddNetsByText(const qeCadFilter* filter,
   if (!filter->GetText().IsEmpty()) {
     if (geometry && target->GetCount() > 0) return target;
     for (int32_t i = 0; i < nets.GetCount(); ++i)
-      if (nets.GetAt(i) != nullptr && MatchName(*filter, nets.GetAt(i))) target->AddTail(nets.GetAt(i));
+      if (nets.GetAt(i) != nullptr && MatchName(*filter, nets.GetAt(i)))
+        target->AddTail(nets.GetAt(i));
   } else if (!geometry) {
     for (int32_t i = 0; i < nets.GetCount(); ++i)
       if (nets.GetAt(i) != nullptr && (nets.GetAt(i)->GetFlags() & qeObjCad::FLAG_HIDDEN) == 0)

@@ -217,5 +217,8 @@ void BM_HoverPick(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ClickPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoverPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// One iteration times kPicks picks one by one; the counters carry the result.
+BENCHMARK(BM_ClickPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_HoverPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);

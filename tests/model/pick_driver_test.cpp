@@ -250,7 +250,8 @@ TEST_F(PickDriver, SelectRetriesAnEmptyClickAndPutsTheFilterBack) {
   EXPECT_TRUE(Items(Mgr().SelectPcb(&filter_, nullptr, false, 0, false)).empty());
 
   filter_.mode = 4;
-  EXPECT_EQ(Items(Mgr().SelectPcb(&filter_, nullptr, false, 0, true)), std::vector<qeObjCad*>{via_});
+  EXPECT_EQ(Items(Mgr().SelectPcb(&filter_, nullptr, false, 0, true)),
+            std::vector<qeObjCad*>{via_});
   EXPECT_TRUE(Has(via_, 1));
   EXPECT_EQ(filter_.mode, 1);
   EXPECT_FALSE(filter_.exclusion);
@@ -307,7 +308,8 @@ TEST_F(PickDriver, DeselectByRectangleTakesEachTypeByItsOwnTest) {
     Drag({c.rect});
     Mgr().DeselectPcb(&filter_, nullptr, true);
     for (qeObjCad* o : std::initializer_list<qeObjCad*>{via_, seg_, otherVia_, fill_, trace}) {
-      const bool gone = std::find(c.deselected.begin(), c.deselected.end(), o) != c.deselected.end();
+      const bool gone =
+          std::find(c.deselected.begin(), c.deselected.end(), o) != c.deselected.end();
       EXPECT_EQ(Has(o, 1), !gone) << o->GetTypeCode();
     }
     EXPECT_EQ(filter_.mode, 1);
@@ -472,7 +474,8 @@ TEST_F(SchPick, AClickKeepsTheSmallestBoxOfItsFindsAndWhatTheListHeld) {
   // A drag keeps everything it meets.
   filter_.points.RemoveAll();
   filter_.AddPickRect(qeRect(-1, -1, 60, 60));
-  EXPECT_EQ(Items(mgr_.PickSch(&filter_, nullptr, 0)), (std::vector<qeObjCad*>{big_, small_, dot_}));
+  EXPECT_EQ(Items(mgr_.PickSch(&filter_, nullptr, 0)),
+            (std::vector<qeObjCad*>{big_, small_, dot_}));
 }
 
 TEST_F(SchPick, WireSegmentsBringTheLabelsOfTheirNet) {
