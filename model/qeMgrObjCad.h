@@ -5,7 +5,7 @@
 //
 // Invariant: an object is in the list of a bit exactly when the bit is set
 // in its flag word, except after RemoveObject (lists left, bits kept) and
-// after a pick that fills a list without setting bits.
+// after a pick that fills a list without setting the bit.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,15 @@
 
 namespace qeLibrary {
 
+// The picks' filters.
 class qeCadFilter;
+class qePcbFilter;
+class qeSchFilter;
+
 class qeCadNet;
 class qeCadPcb;
 class qeLibComp;
 class qeObjCad;
-class qePcbFilter;
-class qeSchFilter;
 class qeSchematic;
 
 class qeMgrObjCad {
