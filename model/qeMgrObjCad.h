@@ -4,7 +4,8 @@
 // pointers only; they never own or delete objects.
 //
 // Invariant: an object is in the list of a bit exactly when the bit is set
-// in its flag word, except after RemoveObject (lists left, bits kept).
+// in its flag word, except after RemoveObject (lists left, bits kept) and
+// after a pick that fills a list without setting the bit.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@
 #include "geometry/qeRect.h"
 
 namespace qeLibrary {
+
+// The picks' filters.
+class qeCadFilter;
+class qePcbFilter;
+class qeSchFilter;
 
 class qeCadNet;
 class qeCadPcb;
@@ -79,7 +85,73 @@ class qeMgrObjCad {
   qeCadPcb* gerberBest = nullptr;
   int32_t gerberBestLayer = 4094;
 
+  // ---- picking
+  // Combination modes of the picks: 0 empties the target list first and
+  // sets the mode bit on what it finds; 2 empties it and sets no bits (the
+  // caller only wants the list); any other value adds to the list.
+  static constexpr int COMBINE_REPLACE = 0;
+  static constexpr int COMBINE_LIST_ONLY = 2;
+
+  // Fills the list of the filter's mode (1, 2, 4, 8, 16 or 128) with what
+  // the filter picks on the board, types in a fixed order; a point pick
+  // without a name pattern stops at the first type that has a hit. Null
+  // without board or filter or for another mode. A non-null scratch buffer
+  // replaces the manager's.
+  ObjectList* PickPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch, int combine);
+  // The same on the schematic's searched sheets. A one-point pick keeps,
+  // of what it adds, only the object with the smallest box.
+  ObjectList* PickSch(qeSchFilter* filter, qeContainerVector<qePoint>* scratch, int combine);
+  // Appends the hits of the via, segment, pin, component, fill and label
+  // tests to the caller's list: no bits, no stop, no bounds check.
+  ObjectList* CollectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch,
+                         ObjectList* target);
+  // Select what a pick finds (the selection is emptied first unless
+  // `keep`); a component ends the objects taken from one board pick. With
+  // `retry`, a click that finds nothing is tried again with every type but
+  // nets and guides (straight segments on Gerber boards; groups and wire
+  // segments on schematics); the filter's exclusion state is restored
+  // afterwards. The filter's mode is left at 1. The selection list, or null
+  // when the pick cannot run.
+  ObjectList* SelectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch, bool keep,
+                        int32_t unused, bool retry);
+  ObjectList* SelectSch(qeSchFilter* filter, qeContainerVector<qePoint>* scratch, bool keep,
+                        int32_t unused, bool retry);
+  // By rectangle: every selected object touching one of the filter's
+  // rectangles is deselected. Otherwise the first object of a pick that is
+  // selected is. The filter's mode is left at 1.
+  void DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch, bool byRect);
+  void DeselectSch(qeSchFilter* filter, qeContainerVector<qePoint>* scratch, bool byRect);
+  // The pointer (the filter's points) lies on a marked object.
+  bool HitTestMarked(const qePcbFilter* filter, int32_t unused1, int32_t unused2);
+  // The board filter's point test for the object's type.
+  bool HitTestObject(const qePcbFilter* filter, const qeObjCad* object);
+  // Appends the design nets named in the net-name set, in byte order.
+  void AddNetsByName(ObjectList* target);
+  // Appends the design nets whose names match the filter's pattern (with
+  // geometry only while the list is empty), or, with neither pattern nor
+  // geometry, every net not hidden. Null without a net manager.
+  ObjectList* AddNetsByText(const qeCadFilter* filter, ObjectList* target);
+  // The filter's name test on one text.
+  static bool MatchText(const qeCadFilter& filter, const qeString& text);
+  // An empty pattern passes everything; otherwise the object's own names,
+  // then the values of the attributes the filter lists for its type.
+  static bool MatchName(const qeCadFilter& filter, const qeObjCad* object);
+
  private:
+  // The board's objects that the first point or rectangle may hit (every
+  // child without either) into the candidate buffer.
+  void XGatherCandidates(const qeCadFilter& filter);
+  ObjectList* XPickTarget(int mode);
+  // The pick steps after the target list has been prepared.
+  ObjectList* XRunPcb(const qePcbFilter& filter, ObjectList& target, int combine);
+  ObjectList* XRunSch(const qeSchFilter& filter, ObjectList& target, int combine);
+  ObjectList* XPickListOnly(qePcbFilter* filter, qeContainerVector<qePoint>* scratch,
+                            ObjectList& local);
+  ObjectList* XPickListOnly(qeSchFilter* filter, qeContainerVector<qePoint>* scratch,
+                            ObjectList& local);
+  void XBeginPick(ObjectList& target, int mode, int combine);
+  static void XSetBits(ObjectList& target, int mode);
+
   static int ListIndex(int mode);
 
   ObjectList m_lists[kListCount];

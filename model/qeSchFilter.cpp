@@ -23,37 +23,12 @@ void qeSchFilter::Read(qeArchive& archive) {
 }
 
 void qeSchFilter::Clear() {
-  qeObjectFilter::Clear();
-  m_rects.RemoveAll();
-  m_points.RemoveAll();
-  m_pattern = "";
-  m_pieces.RemoveAll();
-  m_exactName = 0;
-  m_matchFlags = MATCH_NO_CASE;
-  m_attributeNames.RemoveAll();
+  qeCadFilter::Clear();
+  exactName = false;
+  matchFlags = MATCH_NO_CASE;
   m_sheets.RemoveAll();
   m_halfSize = 0;
   m_aperture = 5;
-}
-
-void qeSchFilter::SetName(const qeString& pattern) {
-  m_pattern = pattern;
-  m_pieces.RemoveAll();
-  if (pattern.Count('*') == 0) return;
-  qeString piece("");
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (*p != '*') {
-      piece += *p;
-      continue;
-    }
-    if (!piece.IsEmpty()) m_pieces.Add(piece);
-    piece = "";
-  }
-  if (!piece.IsEmpty()) m_pieces.Add(piece);
-}
-
-void qeSchFilter::AddAttributeName(uint32_t typeCode, const qeString& name) {
-  m_attributeNames[typeCode].Add(name);
 }
 
 void qeSchFilter::SetViewScale(double scale) { m_halfSize = scale == 0 ? 0 : m_aperture / scale; }
@@ -66,11 +41,11 @@ qeRect qeSchFilter::XPickSquare(const qePoint& p) const {
 
 template <class Test>
 bool qeSchFilter::XHits(Test test) const {
-  for (int32_t i = 0; i < m_rects.GetCount(); ++i)
-    if (test(m_rects.GetAt(i))) return true;
-  for (int32_t i = 0; i < m_points.GetCount(); ++i)
-    if (test(XPickSquare(m_points.GetAt(i)))) return true;
-  return !HasGeometry() && m_pattern.IsEmpty();
+  for (int32_t i = 0; i < rects.GetCount(); ++i)
+    if (test(rects.GetAt(i))) return true;
+  for (int32_t i = 0; i < points.GetCount(); ++i)
+    if (test(XPickSquare(points.GetAt(i)))) return true;
+  return !HasGeometry() && GetText().IsEmpty();
 }
 
 bool qeSchFilter::HitsRect(const qeRect& rect) const {
@@ -83,22 +58,9 @@ bool qeSchFilter::HitsLine(const qeLine& line) const {
 
 // ---------------------------------------------------------------- names
 
-bool qeSchFilter::MatchName(const qeString& text) const {
-  if (m_pieces.GetCount() == 0) {
-    if (m_exactName != 0) return text.IsEqual(m_pattern, true);
-    return text.Match(m_pattern, m_matchFlags);
-  }
-  if (m_exactName != 0) {
-    for (int32_t i = 0; i < m_pieces.GetCount(); ++i)
-      if (text.IsEqual(m_pieces.GetAt(i), true)) return true;
-    return false;
-  }
-  return text.MatchPieces(m_pieces, m_matchFlags);
-}
-
 bool qeSchFilter::MatchObjectName(const qeCadSch* object) const {
   if (object == nullptr) return false;
-  if (m_pattern.IsEmpty()) return true;
+  if (GetText().IsEmpty()) return true;
   auto any = [&](std::initializer_list<qeString> texts) {
     for (const qeString& t : texts)
       if (MatchName(t)) return true;
@@ -125,10 +87,10 @@ bool qeSchFilter::MatchObjectName(const qeCadSch* object) const {
       break;
     default: break;
   }
-  const qeContainerVector<qeString> names = m_attributeNames.Lookup(object->GetTypeCode());
-  for (int32_t i = 0; i < names.GetCount(); ++i) {
-    qeString value = object->GetAttribute(names.GetAt(i));
-    if (value.IsEmpty()) value = object->GetAttributeValue(names.GetAt(i));
+  for (auto it = GetTypeNameIterator(object->GetTypeCode()); it.GetNode() != nullptr;) {
+    const qeString name = it.GetNext();
+    qeString value = object->GetAttribute(name);
+    if (value.IsEmpty()) value = object->GetAttributeValue(name);
     if (!value.IsEmpty() && MatchName(value)) return true;
   }
   return false;
@@ -164,7 +126,7 @@ bool qeSchFilter::MatchShape(const qeSchShape* shape) const {
 bool qeSchFilter::MatchLabel(const qeSchLabel* label) const {
   if (label == nullptr) return false;
   if (HasGeometry() && !label->IsVisible()) return false;
-  if (!m_pattern.IsEmpty() && MatchObjectName(label)) return true;
+  if (!GetText().IsEmpty() && MatchObjectName(label)) return true;
   return HitsRect(label->GetBoundBox());
 }
 
@@ -177,7 +139,7 @@ bool qeSchFilter::MatchInstance(const qeSchInst* inst) const {
   if (HitsRect(inst->GetBodyRect())) return true;
   for (int32_t i = 0; i < inst->GetLabels().GetCount(); ++i)
     if (MatchLabel(inst->GetLabels().GetAt(i))) return true;
-  return !m_pattern.IsEmpty() && MatchObjectName(inst);
+  return !GetText().IsEmpty() && MatchObjectName(inst);
 }
 
 bool qeSchFilter::MatchPin(const qeSchPin* pin) const {
@@ -189,21 +151,21 @@ bool qeSchFilter::MatchPin(const qeSchPin* pin) const {
     for (int32_t i = 0; i < pin->GetLabels().GetCount(); ++i)
       if (MatchLabel(pin->GetLabels().GetAt(i))) return true;
   }
-  return !m_pattern.IsEmpty() && MatchObjectName(pin);
+  return !GetText().IsEmpty() && MatchObjectName(pin);
 }
 
 bool qeSchFilter::MatchSameNet(const qeSchSameNet* group) const {
   if (group == nullptr) return false;
   for (int32_t i = 0; i < group->GetNets().GetCount(); ++i)
     if (MatchNet(group->GetNets().GetAt(i))) return true;
-  return !m_pattern.IsEmpty() && MatchObjectName(group);
+  return !GetText().IsEmpty() && MatchObjectName(group);
 }
 
 bool qeSchFilter::MatchNet(const qeSchNet* net) const {
   if (net == nullptr) return false;
   for (int32_t i = 0; i < net->GetItems().GetCount(); ++i)
     if (Match(net->GetItems().GetAt(i))) return true;
-  return !m_pattern.IsEmpty() && MatchName(net->name);
+  return !GetText().IsEmpty() && MatchName(net->name);
 }
 
 bool qeSchFilter::MatchNetSeg(const qeSchNetSeg* seg) const {

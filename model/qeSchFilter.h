@@ -1,20 +1,19 @@
-// qeSchFilter: which schematic objects a pick or a search takes. Criteria:
-// type codes (the flag table of qeObjectFilter), pick rectangles, pick
-// points with the square of a half-size around each, a name pattern (with
-// its pieces split at '*'), per-type lists of attribute names and the set
-// of sheets to search.
+// qeSchFilter: which schematic objects a pick or a search takes. The shared
+// criteria of qeCadFilter (type codes, pick rectangles and points, a name
+// pattern with its pieces split at '*', the exact-name flag, the match flags
+// and per-type lists of attribute names) plus the set of sheets to search
+// and the square of a half-size around each pick point.
 //
-// The pick criteria are kept here until the shared board filter base exists;
-// the selection manager walks the sheets and asks Match about each object.
+// The selection manager walks the sheets and asks Match about each object.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
-#include "foundation/qeObjectFilter.h"
 #include "geometry/qeLine.h"
 #include "geometry/qeRect.h"
+#include "model/qeCadFilter.h"
 
 namespace qeLibrary {
 
@@ -28,13 +27,11 @@ class qeSchSameNet;
 class qeSchNet;
 class qeSchNetSeg;
 
-class qeSchFilter : public qeObjectFilter {
+class qeSchFilter : public qeCadFilter {
  public:
-  // Match flags of the name tests.
-  static constexpr int MATCH_WHOLE = 0x10;
-  static constexpr int MATCH_NO_CASE = 1;
-
-  qeSchFilter() = default;
+  // Schematic names are compared without regard to letter case unless the
+  // caller sets other match flags.
+  qeSchFilter() { matchFlags = MATCH_NO_CASE; }
   ~qeSchFilter() override = default;
 
   // The type-code table, the sheet set (number and flag byte), the
@@ -47,16 +44,16 @@ class qeSchFilter : public qeObjectFilter {
   // aperture 5.
   void Clear() override;
 
-  // ---- criteria
-  void AddPickRect(const qeRect& rect) { m_rects.Add(rect); }
-  void AddPickPoint(const qePoint& point) { m_points.Add(point); }
+  // ---- criteria (the shared ones live in qeCadFilter)
+  void AddPickRect(const qeRect& rect) { rects.Add(rect); }
+  void AddPickPoint(const qePoint& point) { points.Add(point); }
   // The pattern, and its pieces split at '*' when it has one.
-  void SetName(const qeString& pattern);
-  void SetExactName(bool exact) { m_exactName = exact ? 1 : 0; }
-  void SetMatchFlags(int flags) { m_matchFlags = flags; }
+  void SetName(const qeString& pattern) { SetText(pattern); }
+  void SetExactName(bool exact) { exactName = exact; }
+  void SetMatchFlags(int flags) { matchFlags = flags; }
   // Attribute names whose values the name test tries for objects of the
   // code, in the order added.
-  void AddAttributeName(uint32_t typeCode, const qeString& name);
+  void AddAttributeName(uint32_t typeCode, const qeString& name) { AddTypeName(typeCode, name); }
   void SetSheet(int32_t number, bool search) { m_sheets.SetAt(number, search); }
   bool IsSheetSearched(int32_t number) const { return m_sheets.Lookup(number); }
   const qeSignedFlagMap& GetSheets() const { return m_sheets; }
@@ -67,8 +64,8 @@ class qeSchFilter : public qeObjectFilter {
   double GetHalfSize() const { return m_halfSize; }
   void SetAperture(int32_t pixels) { m_aperture = pixels; }
   int32_t GetAperture() const { return m_aperture; }
-  bool HasGeometry() const { return m_rects.GetCount() > 0 || m_points.GetCount() > 0; }
-  const qeString& GetName() const { return m_pattern; }
+  bool HasGeometry() const { return rects.GetCount() > 0 || points.GetCount() > 0; }
+  qeString GetName() const { return GetText(); }
 
   // ---- tests
   // The test of the object's class; false for classes without one and for
@@ -88,7 +85,7 @@ class qeSchFilter : public qeObjectFilter {
   bool HitsRect(const qeRect& rect) const;
   // The same for some part of the line.
   bool HitsLine(const qeLine& line) const;
-  bool MatchName(const qeString& text) const;
+  bool MatchName(const qeString& text) const { return MatchText(text); }
   // An empty pattern, the object's own texts, or the values of the
   // attributes listed for its type code.
   bool MatchObjectName(const qeCadSch* object) const;
@@ -98,13 +95,6 @@ class qeSchFilter : public qeObjectFilter {
   bool XHits(Test test) const;
   qeRect XPickSquare(const qePoint& p) const;
 
-  qeContainerVector<qeRect> m_rects;
-  qeContainerVector<qePoint> m_points;
-  qeString m_pattern{""};
-  qeContainerVector<qeString> m_pieces;
-  uint8_t m_exactName = 0;
-  int m_matchFlags = MATCH_NO_CASE;
-  qeContainerMap<uint32_t, qeContainerVector<qeString>> m_attributeNames;
   qeSignedFlagMap m_sheets;
   double m_halfSize = 0;
   int32_t m_aperture = 5;

@@ -1,0 +1,652 @@
+// The picking of the selection manager: which object types a pick looks at,
+// in which order, and how the hits of the per-type tests (qeSelHit) end up
+// in the mode lists and the objects' flag words.
+#include <initializer_list>
+#include <vector>
+
+#include "geometry/qeGeomFunc.h"
+#include "model/qeCadFilter.h"
+#include "model/qeCadPart.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qePcbFilter.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qeSchFilter.h"
+#include "model/qeSchInst.h"
+#include "model/qeSchNet.h"
+#include "model/qeSchematic.h"
+#include "model/qeSelHit.h"
+#include "model/qeTypeCodes.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr uint32_t kAll = QE_FILTER_ALL_ITEMS;
+// Pseudo-layers among the filter's layer flags.
+constexpr int32_t kGuideLayer = 0x60001000;
+constexpr int32_t kReviewLayer = 0x60002000;
+// Design kinds of Gerber boards carry this bit.
+constexpr int32_t kGerberKind = 0x4000000;
+// The number-list entry that keeps a pick from adding nets by pattern.
+constexpr uint32_t kNoNetsByText = 16;
+
+using ObjectList = qeMgrObjCad::ObjectList;
+
+std::vector<qeObjCad*> Entries(const ObjectList& list) {
+  std::vector<qeObjCad*> out;
+  out.reserve(static_cast<size_t>(list.GetCount()));
+  for (auto* n = list.GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+  return out;
+}
+
+bool IsListed(const ObjectList& list, const qeObjCad* object) {
+  for (auto* n = list.GetHead(); n != nullptr; n = n->next)
+    if (n->value == object) return true;
+  return false;
+}
+
+qeRect Normalized(const qeRect& r) {
+  return qeRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY());
+}
+
+// A click pick without a name pattern ends at the first type with a hit.
+struct StopRule {
+  explicit StopRule(const qeCadFilter& filter)
+      : applies(filter.points.GetCount() > 0 && filter.rects.GetCount() == 0 &&
+                filter.GetText().IsEmpty()) {}
+  bool Holds(const ObjectList& target) const { return applies && target.GetCount() > 0; }
+  bool applies;
+};
+
+// Whether a selected board object meets the rectangle, by its type.
+bool TouchesForDeselect(const qeObjCad* object, const qeRect& rect) {
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_CADNET:
+    case QE_TYPE_INSTCOMP:
+    case QE_TYPE_INSTPIN:
+    case QE_TYPE_INSTVIA:
+    case QE_TYPE_NETFILL:
+    case QE_TYPE_GBRSHAPE:
+    case QE_TYPE_GBRPOLYGON:
+    case QE_TYPE_GBRLINE:
+      return qeIsRectOverlapping(object->GetBoundBox(), rect);
+    case QE_TYPE_PCBSHAPE: {
+      const auto* shape = dynamic_cast<const qePcbShape*>(object);
+      return shape != nullptr && shape->HitTestRect(rect);
+    }
+    case QE_TYPE_PCBLABEL:
+      return static_cast<const qePcbLabel*>(object)->HitTestRect(rect);
+    case QE_TYPE_NETSEG: {
+      const auto* seg = static_cast<const qeNetSeg*>(object);
+      const double half = seg->width / 2;
+      const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
+                         rect.GetMaxY() + half);
+      return qeLineIntersectsRect(*seg, grown);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- helpers
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XPickTarget(int mode) {
+  // 32 (the move list) is the move tool's own and never a pick target.
+  return mode == 32 ? nullptr : GetList(mode);
+}
+
+void qeMgrObjCad::XBeginPick(ObjectList& target, int mode, int combine) {
+  if (combine == COMBINE_REPLACE || combine == COMBINE_LIST_ONLY) {
+    ClearMode(mode);
+    target.RemoveAll();
+  }
+}
+
+void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
+  const uint32_t bit = static_cast<uint32_t>(mode);
+  for (auto* n = target.GetHead(); n != nullptr; n = n->next)
+    if (n->value != nullptr) n->value->SetFlags(n->value->GetFlags() | bit);
+}
+
+void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
+  candidateCount = 0;
+  if (m_pBoard == nullptr) return;
+  auto put = [&](qeCadPcb* object) {
+    if (candidateCount < m_candidates.GetCount())
+      m_candidates.GetAt(candidateCount) = object;
+    else
+      m_candidates.Add(object);
+    ++candidateCount;
+  };
+  const auto& children = m_pBoard->GetChildren();
+  if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (children.GetAt(i) != nullptr) put(children.GetAt(i));
+    return;
+  }
+  qeRect query;
+  if (filter.points.GetCount() > 0) {
+    const qePoint p = filter.points.GetAt(0);
+    query = qeRect(p.x, p.y, p.x, p.y);
+  } else {
+    query = Normalized(filter.rects.GetAt(0));
+  }
+  const auto* board = dynamic_cast<const qeLibBoard*>(m_pBoard);
+  if (board != nullptr && board->GetQuadTree().GetRoot() != nullptr) {
+    const auto& quad = board->GetQuadTree();
+    quad.Query(query, &m_candidates, candidateCount, quad.GetQueryMode());
+    return;
+  }
+  // No index (a library component, or a board not linked yet): the same
+  // overlap test over every child.
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child != nullptr && qeQuadOverlaps(child->GetBoundBox(), query)) put(child);
+  }
+}
+
+// ------------------------------------------------------------- board picks
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
+                                              qeContainerVector<qePoint>* scratch, int combine) {
+  if (m_pBoard == nullptr || filter == nullptr) return nullptr;
+  ObjectList* list = XPickTarget(filter->mode);
+  if (list == nullptr) return nullptr;
+  SetScratch(scratch);
+  XBeginPick(*list, filter->mode, combine);
+  return XRunPcb(*filter, *list, combine);
+}
+
+namespace {
+
+bool Accepts(const qeCadFilter& filter, uint32_t code, uint32_t key = kAll) {
+  return filter.Accept(code, key);
+}
+
+// True when every point (or, without points, every rectangle) meets the
+// board's box.
+bool PickInBounds(const qePcbFilter& f, const qeRect& bounds) {
+  for (int32_t i = 0; i < f.points.GetCount(); ++i)
+    if (!qeIsPointInRect(f.points.GetAt(i), bounds)) return false;
+  if (f.points.GetCount() > 0) return true;
+  for (int32_t i = 0; i < f.rects.GetCount(); ++i)
+    if (!qeIsRectOverlapping(Normalized(f.rects.GetAt(i)), bounds)) return false;
+  return true;
+}
+
+// A net pick collects the names of the nets it hits; a click ends at the
+// first collector that names one. True when that happened.
+bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& stop) {
+  using Collect = void (*)(qeMgrObjCad&, const qePcbFilter&);
+  const Collect guides = f.GetLayerFlag(kGuideLayer) ? &qeSelHit::CollectGuideNets : nullptr;
+  for (Collect collect : {guides, &qeSelHit::CollectViaNets, &qeSelHit::CollectSegmentNets,
+                          &qeSelHit::CollectPinNets}) {
+    if (collect == nullptr) continue;
+    collect(mgr, f);
+    if (stop.applies && mgr.GetNetNames().GetCount() > 0) return true;
+  }
+  return false;
+}
+
+// The object tests in their order, each skipped once a click has found
+// something. True when the stop rule ended the sequence.
+bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
+                  const StopRule& stop) {
+  using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
+  const struct {
+    bool wanted;
+    Test test;
+  } steps[] = {
+      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias},
+      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments},
+      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins},
+      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels},
+      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions},
+      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents},
+      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills},
+  };
+  for (const auto& step : steps) {
+    if (!step.wanted) continue;
+    step.test(mgr, f, target);
+    if (stop.Holds(target)) return true;
+  }
+  return false;
+}
+
+// The three Gerber tests share one best object under the points; a draw or
+// region brings its connection group along while straight segments are
+// accepted.
+void RunGerberTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target) {
+  mgr.gerberBest = nullptr;
+  mgr.gerberBestLayer = 4094;
+  if (Accepts(f, QE_TYPE_GBRSHAPE)) qeSelHit::PickGerberFlashes(mgr, f, target);
+  if (Accepts(f, QE_TYPE_GBRLINE)) qeSelHit::PickGerberLines(mgr, f, target);
+  if (Accepts(f, QE_TYPE_GBRPOLYGON)) qeSelHit::PickGerberRegions(mgr, f, target);
+  qeCadPcb* best = mgr.gerberBest;
+  if (best == nullptr) return;
+  target.AddTail(best);
+  const qeGbrGroup* group = nullptr;
+  if (best->GetTypeCode() == QE_TYPE_GBRLINE)
+    group = static_cast<const qeGbrLine*>(best)->GetGroup();
+  else if (best->GetTypeCode() == QE_TYPE_GBRPOLYGON)
+    group = static_cast<const qeGbrPolygon*>(best)->GetGroup();
+  if (group == nullptr || !Accepts(f, QE_TYPE_GBRLINE) || !Accepts(f, QE_TYPE_NETSEG)) return;
+  for (auto* n = group->GetHead(); n != nullptr; n = n->next)
+    if (n->value != nullptr && n->value != best) target.AddTail(n->value);
+}
+
+// Board shapes, then the markup of the active review, while nothing has
+// been found; neither depends on the pick lying on the board.
+void RunShapeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
+                   const StopRule& stop, bool found) {
+  const bool shapes = Accepts(f, QE_TYPE_PCBSHAPE);
+  if (shapes && !found) {
+    qeSelHit::PickShapes(mgr, f, target);
+    found = stop.Holds(target);
+  }
+  const bool markup = shapes || Accepts(f, QE_TYPE_PCBSHAPE, 0) || Accepts(f, QE_TYPE_PCBDIM);
+  if (markup && !found && f.GetLayerFlag(kReviewLayer)) qeSelHit::PickReviewMarkup(mgr, f, target);
+}
+
+}  // namespace
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& target,
+                                              int combine) {
+  const auto finish = [&]() {
+    if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
+    return &target;
+  };
+  // Outside the board only shapes and review markup can still be hit.
+  const bool inBounds = PickInBounds(f, m_pBoard->GetBoundBox());
+  if (!inBounds && !Accepts(f, QE_TYPE_PCBSHAPE)) return &target;
+
+  const bool nets = Accepts(f, QE_TYPE_CADNET);
+  if (nets && !f.HasId(kNoNetsByText) && inBounds) AddNetsByText(&f, &target);
+  XGatherCandidates(f);
+  const StopRule stop(f);
+  if (f.viaFirst != 0 && inBounds) {
+    if (Accepts(f, QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
+    if (stop.Holds(target)) return finish();
+  }
+
+  m_netNames.RemoveAll();
+  bool found = false;
+  if (inBounds)
+    found = nets ? CollectNetNames(*this, f, stop) : RunTypeTests(*this, f, target, stop);
+  if ((m_pBoard->GetDesignKind() & kGerberKind) != 0)
+    RunGerberTests(*this, f, target);
+  else
+    RunShapeTests(*this, f, target, stop, found);
+  if (m_netNames.GetCount() > 0) AddNetsByName(&target);
+  return finish();
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::CollectPcb(qePcbFilter* filter,
+                                                 qeContainerVector<qePoint>* scratch,
+                                                 ObjectList* target) {
+  if (filter == nullptr || target == nullptr) return target;
+  SetScratch(scratch);
+  const qePcbFilter& f = *filter;
+  if (Accepts(f, QE_TYPE_CADNET)) AddNetsByText(&f, target);
+  XGatherCandidates(f);
+  if (candidateCount == 0) return target;
+  if (Accepts(f, QE_TYPE_INSTVIA)) qeSelHit::PickVias(*this, f, *target);
+  if (Accepts(f, QE_TYPE_NETSEG) || Accepts(f, QE_TYPE_NETSEGWIRE) ||
+      Accepts(f, QE_TYPE_NETSEGARC))
+    qeSelHit::PickSegments(*this, f, *target);
+  if (Accepts(f, QE_TYPE_INSTPIN)) qeSelHit::PickPins(*this, f, *target);
+  if (Accepts(f, QE_TYPE_INSTCOMP)) qeSelHit::PickComponents(*this, f, *target);
+  if (Accepts(f, QE_TYPE_NETFILL)) qeSelHit::PickFills(*this, f, *target);
+  if (Accepts(f, QE_TYPE_PCBLABEL, 2)) qeSelHit::PickLabels(*this, f, *target);
+  return target;
+}
+
+// ------------------------------------------------------------- schematic picks
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::PickSch(qeSchFilter* filter,
+                                              qeContainerVector<qePoint>* scratch, int combine) {
+  if (m_pSchematic == nullptr || filter == nullptr) return nullptr;
+  ObjectList* list = XPickTarget(filter->mode);
+  if (list == nullptr) return nullptr;
+  SetScratch(scratch);
+  XBeginPick(*list, filter->mode, combine);
+  return XRunSch(*filter, *list, combine);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& target,
+                                              int combine) {
+  const auto accepts = [&](uint32_t code) { return f.Accept(code, kAll); };
+  if (f.rects.GetCount() > 0 && f.points.GetCount() > 0 &&
+      !f.HitsRect(m_pSchematic->GetBoundBox()))
+    return &target;
+
+  // What the list held before this pick stays, whatever the pick reduces.
+  const int32_t before = target.GetCount();
+  const auto& sheets = m_pSchematic->GetSheets();
+  for (int32_t s = 0; s < sheets.GetCount(); ++s) {
+    const qeSchSheet* sheet = sheets.GetAt(s);
+    if (sheet == nullptr || !f.IsSheetSearched(sheet->GetNumber())) continue;
+    const auto& items = sheet->GetItems();
+    for (int32_t i = 0; i < items.GetCount(); ++i) {
+      qeCadSch* item = items.GetAt(i);
+      if (item == nullptr) continue;
+      const uint32_t code = item->GetTypeCode();
+      if (code == QE_TYPE_SCHINST && accepts(QE_TYPE_SCHPIN)) {
+        const auto& pins = static_cast<const qeSchInst*>(item)->GetPins();
+        for (int32_t p = 0; p < pins.GetCount(); ++p)
+          if (f.MatchPin(pins.GetAt(p))) target.AddTail(pins.GetAt(p));
+      }
+      if (code == QE_TYPE_SCHSAMENET) {
+        const auto& nets = static_cast<const qeSchSameNet*>(item)->GetNets();
+        if (accepts(QE_TYPE_SCHSAMENET)) {
+          if (f.Match(item)) target.AddTail(item);
+        } else if (accepts(QE_TYPE_SCHNET)) {
+          for (int32_t n = 0; n < nets.GetCount(); ++n)
+            if (f.MatchNet(nets.GetAt(n))) target.AddTail(nets.GetAt(n));
+        } else if (accepts(QE_TYPE_SCHNETSEG)) {
+          for (int32_t n = 0; n < nets.GetCount(); ++n) {
+            if (nets.GetAt(n) == nullptr) continue;
+            const auto& segs = nets.GetAt(n)->GetSegments();
+            for (int32_t k = 0; k < segs.GetCount(); ++k)
+              if (f.MatchNetSeg(segs.GetAt(k))) target.AddTail(segs.GetAt(k));
+          }
+        }
+        continue;
+      }
+      if (accepts(code) && f.Match(item)) target.AddTail(item);
+    }
+  }
+
+  // A click takes, of what it found, the object with the smallest box (the
+  // first of equal ones); earlier entries of the list are kept.
+  if (f.rects.GetCount() == 0 && f.points.GetCount() == 1 && target.GetCount() > before) {
+    std::vector<qeObjCad*> entries = Entries(target);
+    qeObjCad* smallest = nullptr;
+    double smallestArea = 0;
+    for (size_t i = static_cast<size_t>(before); i < entries.size(); ++i) {
+      if (entries[i] == nullptr) continue;
+      const double area = entries[i]->GetBoundBox().GetArea();
+      if (smallest == nullptr || area < smallestArea) {
+        smallest = entries[i];
+        smallestArea = area;
+      }
+    }
+    target.RemoveAll();
+    for (int32_t i = 0; i < before; ++i) target.AddTail(entries[static_cast<size_t>(i)]);
+    if (smallest != nullptr) target.AddTail(smallest);
+  }
+
+  // A wire segment brings the labels of its net when the net itself is not
+  // in the list (each net once).
+  std::vector<const qeSchNet*> done;
+  for (qeObjCad* entry : Entries(target)) {
+    if (entry == nullptr || entry->GetTypeCode() != QE_TYPE_SCHNETSEG) continue;
+    const auto* net = dynamic_cast<const qeSchNet*>(entry->GetOwner());
+    if (net == nullptr || IsListed(target, net)) continue;
+    bool seen = false;
+    for (const qeSchNet* d : done) seen = seen || d == net;
+    if (seen) continue;
+    done.push_back(net);
+    const auto& labels = net->GetLabels();
+    for (int32_t i = 0; i < labels.GetCount(); ++i)
+      if (f.MatchLabel(labels.GetAt(i))) target.AddTail(labels.GetAt(i));
+  }
+
+  if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
+  return &target;
+}
+
+// ------------------------------------------------------------- select and deselect
+
+// Select and deselect pick into the filter's mode list without bits. When
+// that list is the selection itself (a filter left at mode 1 by an earlier
+// select), the finds go to `local` instead: emptying the selection for the
+// pick would lose what `keep` is meant to keep.
+qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qePcbFilter* filter,
+                                                    qeContainerVector<qePoint>* scratch,
+                                                    ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || m_pBoard == nullptr)
+    return PickPcb(filter, scratch, COMBINE_LIST_ONLY);
+  SetScratch(scratch);
+  local.RemoveAll();
+  return XRunPcb(*filter, local, COMBINE_LIST_ONLY);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qeSchFilter* filter,
+                                                    qeContainerVector<qePoint>* scratch,
+                                                    ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || m_pSchematic == nullptr)
+    return PickSch(filter, scratch, COMBINE_LIST_ONLY);
+  SetScratch(scratch);
+  local.RemoveAll();
+  return XRunSch(*filter, local, COMBINE_LIST_ONLY);
+}
+
+namespace {
+
+// The retry of an empty click: every type but the excluded ones. The
+// filter's exclusion switch and table are put back as they were.
+template <class Filter, class Pick>
+qeMgrObjCad::ObjectList* Retry(Filter& filter, std::initializer_list<uint32_t> excluded,
+                               Pick pick) {
+  qeObjectFilter saved;
+  saved.CopyFrom(&filter.exclusionFilter);
+  const bool wasExcluding = filter.exclusion;
+  filter.exclusion = true;
+  for (uint32_t code : excluded) filter.exclusionFilter.SetAt(code, kAll, true);
+  qeMgrObjCad::ObjectList* picked = pick();
+  filter.exclusion = wasExcluding;
+  filter.exclusionFilter.CopyFrom(&saved);
+  return picked;
+}
+
+bool WantsRetry(bool retry, const qeMgrObjCad::ObjectList* picked, const qeCadFilter& filter) {
+  return retry && picked != nullptr && picked->GetCount() == 0 && filter.points.GetCount() > 0 &&
+         filter.rects.GetCount() == 0;
+}
+
+}  // namespace
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::SelectPcb(qePcbFilter* filter,
+                                                qeContainerVector<qePoint>* scratch, bool keep,
+                                                int32_t, bool retry) {
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
+  if (picked == nullptr) return nullptr;
+  if (WantsRetry(retry, picked, *filter)) {
+    const bool gerber = (m_pBoard->GetDesignKind() & kGerberKind) != 0;
+    const auto again = [&] { return XPickListOnly(filter, scratch, local); };
+    picked = gerber ? Retry(*filter, {QE_TYPE_NETSEG}, again)
+                    : Retry(*filter, {QE_TYPE_CADNET, QE_TYPE_NETSEGGUIDE}, again);
+  }
+  const std::vector<qeObjCad*> objects = Entries(*picked);
+  filter->mode = 1;
+  if (!keep) ClearMode(1);
+  for (qeObjCad* object : objects) {
+    SetObjectMode(object, true, 1);
+    // One component per pick: what the tests found after it is left out.
+    if (object != nullptr && object->GetTypeCode() == QE_TYPE_INSTCOMP) break;
+  }
+  return GetList(1);
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::SelectSch(qeSchFilter* filter,
+                                                qeContainerVector<qePoint>* scratch, bool keep,
+                                                int32_t, bool retry) {
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
+  if (picked == nullptr) return nullptr;
+  if (WantsRetry(retry, picked, *filter))
+    picked = Retry(*filter, {QE_TYPE_SCHSAMENET, QE_TYPE_SCHNETSEG},
+                   [&] { return XPickListOnly(filter, scratch, local); });
+  const std::vector<qeObjCad*> objects = Entries(*picked);
+  filter->mode = 1;
+  if (!keep) ClearMode(1);
+  for (qeObjCad* object : objects) SetObjectMode(object, true, 1);
+  return GetList(1);
+}
+
+void qeMgrObjCad::DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch,
+                              bool byRect) {
+  if (filter == nullptr) return;
+  ObjectList& selection = *GetList(1);
+  if (byRect) {
+    filter->mode = 1;
+    SetScratch(scratch);
+    for (int32_t r = 0; r < filter->rects.GetCount(); ++r) {
+      const qeRect rect = Normalized(filter->rects.GetAt(r));
+      for (qeObjCad* object : Entries(selection))
+        if (object != nullptr && TouchesForDeselect(object, rect)) SetObjectMode(object, false, 1);
+    }
+    return;
+  }
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
+  filter->mode = 1;
+  if (picked == nullptr) return;
+  for (qeObjCad* object : Entries(*picked))
+    if (object != nullptr && IsListed(selection, object)) {
+      SetObjectMode(object, false, 1);
+      return;
+    }
+}
+
+void qeMgrObjCad::DeselectSch(qeSchFilter* filter, qeContainerVector<qePoint>* scratch,
+                              bool byRect) {
+  if (filter == nullptr) return;
+  ObjectList& selection = *GetList(1);
+  if (byRect) {
+    filter->mode = 1;
+    SetScratch(scratch);
+    for (qeObjCad* object : Entries(selection))
+      if (filter->Match(dynamic_cast<const qeCadSch*>(object))) SetObjectMode(object, false, 1);
+    return;
+  }
+  ObjectList local;
+  ObjectList* picked = XPickListOnly(filter, scratch, local);
+  filter->mode = 1;
+  if (picked == nullptr) return;
+  for (qeObjCad* object : Entries(*picked))
+    if (object != nullptr && IsListed(selection, object)) {
+      SetObjectMode(object, false, 1);
+      return;
+    }
+}
+
+// ------------------------------------------------------------- pointer tests
+
+bool qeMgrObjCad::HitTestMarked(const qePcbFilter* filter, int32_t, int32_t) {
+  const ObjectList& marks = *GetList(128);
+  if (filter == nullptr || marks.GetCount() == 0 || m_pBoard == nullptr) return false;
+  for (auto* n = marks.GetHead(); n != nullptr; n = n->next)
+    if (HitTestObject(filter, n->value)) return true;
+  return false;
+}
+
+bool qeMgrObjCad::HitTestObject(const qePcbFilter* filter, const qeObjCad* object) {
+  if (filter == nullptr || object == nullptr || filter->points.GetCount() == 0) return false;
+  return filter->HitObject(object, m_pBoard, m_pScratch);
+}
+
+// ------------------------------------------------------------- nets and names
+
+void qeMgrObjCad::AddNetsByName(ObjectList* target) {
+  const auto* board = dynamic_cast<const qeLibBoard*>(m_pBoard);
+  if (target == nullptr || board == nullptr || board->GetNetManager() == nullptr) return;
+  const qeMgrNet& nets = *board->GetNetManager();
+  // The set iterates in byte order of the names. A net that the name
+  // pattern listed already is not listed twice.
+  for (auto it = m_netNames.GetIterator(); it.GetNode() != nullptr; it++) {
+    qeCadNet* net = nets.FindNet(it.GetKey());
+    if (net != nullptr && !IsListed(*target, net)) target->AddTail(net);
+  }
+}
+
+qeMgrObjCad::ObjectList* qeMgrObjCad::AddNetsByText(const qeCadFilter* filter,
+                                                    ObjectList* target) {
+  const auto* board = dynamic_cast<const qeLibBoard*>(m_pBoard);
+  if (board == nullptr || board->GetNetManager() == nullptr) return nullptr;
+  if (filter == nullptr || target == nullptr) return target;
+  const auto& nets = board->GetNetManager()->GetNets();
+  const bool geometry = filter->points.GetCount() > 0 || filter->rects.GetCount() > 0;
+  if (!filter->GetText().IsEmpty()) {
+    if (geometry && target->GetCount() > 0) return target;
+    for (int32_t i = 0; i < nets.GetCount(); ++i)
+      if (nets.GetAt(i) != nullptr && MatchName(*filter, nets.GetAt(i)))
+        target->AddTail(nets.GetAt(i));
+  } else if (!geometry) {
+    for (int32_t i = 0; i < nets.GetCount(); ++i)
+      if (nets.GetAt(i) != nullptr && (nets.GetAt(i)->GetFlags() & qeObjCad::FLAG_HIDDEN) == 0)
+        target->AddTail(nets.GetAt(i));
+  }
+  return target;
+}
+
+bool qeMgrObjCad::MatchText(const qeCadFilter& filter, const qeString& text) {
+  return filter.MatchText(text);
+}
+
+bool qeMgrObjCad::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
+  if (filter.GetText().IsEmpty()) return true;
+  if (object == nullptr) return false;
+  const auto any = [&](std::initializer_list<qeString> names) {
+    for (const qeString& name : names)
+      if (filter.MatchText(name)) return true;
+    return false;
+  };
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_CADNET:
+      if (any({static_cast<const qeCadNet*>(object)->GetNetName()})) return true;
+      break;
+    case QE_TYPE_NETSEG:
+      if (any({static_cast<const qeNetSeg*>(object)->GetNetName()})) return true;
+      break;
+    case QE_TYPE_NETFILL: {
+      const auto* fill = static_cast<const qeNetFill*>(object);
+      if (fill->GetNet() != nullptr && any({fill->GetNetName()})) return true;
+      break;
+    }
+    case QE_TYPE_INSTVIA:
+      if (any({static_cast<const qeInstVia*>(object)->GetNetName()})) return true;
+      break;
+    case QE_TYPE_INSTPIN: {
+      const auto* pin = dynamic_cast<const qeInstPin*>(object);
+      if (pin == nullptr) {
+        if (any({static_cast<const qeInstVia*>(object)->GetNetName()})) return true;
+      } else if (any({pin->GetNetName(), pin->GetPinNumber(), pin->GetQualifiedName(),
+                      pin->GetAlternateName()})) {
+        return true;
+      }
+      break;
+    }
+    case QE_TYPE_INSTCOMP: {
+      const auto* comp = static_cast<const qeInstComp*>(object);
+      if (any({comp->GetRefDes(), comp->GetPartName(), comp->GetGeometryName(), comp->GetValue()}))
+        return true;
+      break;
+    }
+    default:
+      break;
+  }
+  for (auto it = filter.GetTypeNameIterator(object->GetTypeCode()); it.GetNode() != nullptr;) {
+    const qeString name = it.GetNext();
+    qeString value = object->GetAttribute(name);
+    if (value.IsEmpty()) value = object->GetAttributeValue(name);
+    if (!value.IsEmpty() && filter.MatchText(value)) return true;
+  }
+  return false;
+}
+
+}  // namespace qeLibrary
