@@ -599,54 +599,7 @@ bool qeMgrObjCad::MatchText(const qeCadFilter& filter, const qeString& text) {
 }
 
 bool qeMgrObjCad::MatchName(const qeCadFilter& filter, const qeObjCad* object) {
-  if (filter.GetText().IsEmpty()) return true;
-  if (object == nullptr) return false;
-  const auto any = [&](std::initializer_list<qeString> names) {
-    for (const qeString& name : names)
-      if (filter.MatchText(name)) return true;
-    return false;
-  };
-  switch (object->GetTypeCode()) {
-    case QE_TYPE_CADNET:
-      if (any({static_cast<const qeCadNet*>(object)->GetNetName()})) return true;
-      break;
-    case QE_TYPE_NETSEG:
-      if (any({static_cast<const qeNetSeg*>(object)->GetNetName()})) return true;
-      break;
-    case QE_TYPE_NETFILL: {
-      const auto* fill = static_cast<const qeNetFill*>(object);
-      if (fill->GetNet() != nullptr && any({fill->GetNetName()})) return true;
-      break;
-    }
-    case QE_TYPE_INSTVIA:
-      if (any({static_cast<const qeInstVia*>(object)->GetNetName()})) return true;
-      break;
-    case QE_TYPE_INSTPIN: {
-      const auto* pin = dynamic_cast<const qeInstPin*>(object);
-      if (pin == nullptr) {
-        if (any({static_cast<const qeInstVia*>(object)->GetNetName()})) return true;
-      } else if (any({pin->GetNetName(), pin->GetPinNumber(), pin->GetQualifiedName(),
-                      pin->GetAlternateName()})) {
-        return true;
-      }
-      break;
-    }
-    case QE_TYPE_INSTCOMP: {
-      const auto* comp = static_cast<const qeInstComp*>(object);
-      if (any({comp->GetRefDes(), comp->GetPartName(), comp->GetGeometryName(), comp->GetValue()}))
-        return true;
-      break;
-    }
-    default:
-      break;
-  }
-  for (auto it = filter.GetTypeNameIterator(object->GetTypeCode()); it.GetNode() != nullptr;) {
-    const qeString name = it.GetNext();
-    qeString value = object->GetAttribute(name);
-    if (value.IsEmpty()) value = object->GetAttributeValue(name);
-    if (!value.IsEmpty() && filter.MatchText(value)) return true;
-  }
-  return false;
+  return qeSelHit::MatchName(filter, object);
 }
 
 }  // namespace qeLibrary

@@ -181,9 +181,11 @@ bool MatchOwnNames(const qeCadFilter& filter, const qeObjCad& object) {
     case QE_TYPE_INSTVIA:
       return filter.MatchText(static_cast<const qeInstVia&>(object).GetNetName());
     case QE_TYPE_INSTPIN: {
-      const auto& pin = static_cast<const qeInstPin&>(object);
-      return filter.MatchText(pin.GetNetName()) || filter.MatchText(pin.GetPinNumber()) ||
-             filter.MatchText(pin.GetQualifiedName()) || filter.MatchText(pin.GetAlternateName());
+      // A via object can carry the pin code; it has only its net name.
+      const auto* pin = dynamic_cast<const qeInstPin*>(&object);
+      if (pin == nullptr) return filter.MatchText(static_cast<const qeInstVia&>(object).GetNetName());
+      return filter.MatchText(pin->GetNetName()) || filter.MatchText(pin->GetPinNumber()) ||
+             filter.MatchText(pin->GetQualifiedName()) || filter.MatchText(pin->GetAlternateName());
     }
     case QE_TYPE_INSTCOMP: {
       const auto& comp = static_cast<const qeInstComp&>(object);
