@@ -147,6 +147,7 @@ TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
 TEST_F(BoardLink, RebuiltTracesAndGuidesLeaveTheModeLists) {
   board_.XGenerateNetTrace();
   board_.XGenerateGuide();
+  board_.XUpdateQuadTree();  // edits from now on rebuild the quadtree
   qeNetSeg* segA = nullptr;
   qeNetSeg* segC = nullptr;
   qeObjCad* guide = nullptr;
