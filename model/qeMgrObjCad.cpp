@@ -159,7 +159,11 @@ void qeMgrObjCad::RemoveObject(qeObjCad* object) {
 }
 
 void qeMgrObjCad::RemoveObjects(const std::vector<qeObjCad*>& objects) {
-  if (objects.empty()) return;
+  bool listed = false;
+  for (const ObjectList& list : m_lists) listed = listed || list.GetCount() > 0;
+  // A rebuild deletes every trace of the board; most of the time nothing
+  // is listed and the set of them is not worth building.
+  if (objects.empty() || !listed) return;
   const std::unordered_set<const qeObjCad*> gone(objects.begin(), objects.end());
   for (ObjectList& list : m_lists) {
     bool hit = false;
