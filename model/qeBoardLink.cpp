@@ -27,22 +27,26 @@ std::string Key(const qeString& name) { return std::string(static_cast<const cha
 bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
 
 // Deletes the children of the type (of the net, when named) and closes the
-// gaps, keeping the others in order.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName) {
+// gaps, keeping the others in order. `forget` hears of them first.
+void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
+                    const qeForgetChildrenFn& forget) {
+  auto goes = [&](const qeCadPcb* child) {
+    return child != nullptr && child->GetTypeCode() == typeCode &&
+           (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
+  };
+  std::vector<qeObjCad*> doomed;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (goes(children.GetAt(i))) doomed.push_back(children.GetAt(i));
+  // Without a removal the vector stays as it is, null slots included.
+  if (doomed.empty()) return;
   int32_t kept = 0;
-  bool removed = false;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
-    if (child != nullptr && child->GetTypeCode() == typeCode &&
-        (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName)) {
-      delete child;
-      removed = true;
-      continue;
-    }
-    if (child != nullptr) children.GetAt(kept++) = child;
+    if (child != nullptr && !goes(child)) children.GetAt(kept++) = child;
   }
-  if (!removed) return;
   while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
+  if (forget) forget(doomed);
+  for (qeObjCad* child : doomed) delete child;
 }
 
 NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
@@ -80,8 +84,8 @@ NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<u
 }  // namespace
 
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
-                            const qeAddChildFn& add) {
-  DeleteChildren(children, QE_TYPE_NETTRACE, netName);
+                            const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
+  DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
   const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
   const NetIndex<qeNetSeg> segments =
       ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
@@ -100,12 +104,12 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
 int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
                          const qeContainerMap<qeString, bool>* skip, int32_t layerCount,
                          qeGuideGeneratorMap& generators, const qeMgrNet* nets,
-                         const qeAddChildFn& add) {
+                         const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   qeContainerVector<qePoint> scratch1;
   qeContainerVector<qePoint> scratch2;
   scratch1.Allocate(3000);
   scratch2.Allocate(3000);
-  DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName);
+  DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
   const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
   const NetIndex<qeNetTrace> traces = ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE});
   const NetIndex<qeNetFill> fills = ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL});

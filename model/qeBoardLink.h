@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
@@ -19,10 +20,14 @@ namespace qeLibrary {
 class qeCadPcb;
 class qeGuideGenerator;
 class qeMgrNet;
+class qeObjCad;
 
 using qeChildVector = qeContainerVector<qeCadPcb*>;
 // Adds a new child to the board (owner, name maps, box); the board owns it.
 using qeAddChildFn = std::function<void(qeCadPcb*)>;
+// Called with the children a step is about to delete, before any of them
+// is, so that nothing keeps pointing at them.
+using qeForgetChildrenFn = std::function<void(const std::vector<qeObjCad*>&)>;
 // The board's guide generators by net name; the board owns them.
 using qeGuideGeneratorMap = qeContainerMap<qeString, qeGuideGenerator*>;
 
@@ -32,7 +37,7 @@ using qeGuideGeneratorMap = qeContainerMap<qeString, qeGuideGenerator*>;
 // a deleted trace. `rounding`: ends compare after rounding to 2 decimals.
 // Returns the number of traces made.
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
-                            const qeAddChildFn& add);
+                            const qeAddChildFn& add, const qeForgetChildrenFn& forget = {});
 
 // Deletes the guides of the net (of every net when null) and makes new ones
 // per net through the net's generator (created in `generators` when
@@ -42,7 +47,7 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
 int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
                          const qeContainerMap<qeString, bool>* skip, int32_t layerCount,
                          qeGuideGeneratorMap& generators, const qeMgrNet* nets,
-                         const qeAddChildFn& add);
+                         const qeAddChildFn& add, const qeForgetChildrenFn& forget = {});
 // Deletes every generator of the map and empties it.
 void qeDeleteGuideGenerators(qeGuideGeneratorMap& generators);
 

@@ -653,8 +653,9 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
   // The old traces are deleted: nothing may keep pointing at them.
   const bool hadPoints = m_connections.GetPositionCount() > 0;
   XForgetDerived();
-  const int32_t made = qeGenerateNetTraces(XChildren(), netName, rounding,
-                                           [this](qeCadPcb* child) { AddChild(child); });
+  const int32_t made = qeGenerateNetTraces(
+      XChildren(), netName, rounding, [this](qeCadPcb* child) { AddChild(child); },
+      [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
   if (m_followEdits) XUpdateQuadTree();
   if (hadPoints) UpdateNetConnections();
   return made;
@@ -664,9 +665,10 @@ int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
                                    const qeContainerMap<qeString, bool>* skip) {
   // The old guides are deleted: nothing may keep pointing at them.
   XForgetDerived();
-  const int32_t made =
-      qeGenerateGuides(XChildren(), netName, skip, GetConductorLayerCount(), m_guideGenerators,
-                       m_pNets, [this](qeCadPcb* child) { AddChild(child); });
+  const int32_t made = qeGenerateGuides(
+      XChildren(), netName, skip, GetConductorLayerCount(), m_guideGenerators, m_pNets,
+      [this](qeCadPcb* child) { AddChild(child); },
+      [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
   if (m_followEdits) XUpdateQuadTree();
   UpdateNetConnections();
   return made;

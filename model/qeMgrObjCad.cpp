@@ -1,12 +1,17 @@
 #include "model/qeMgrObjCad.h"
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
 #include "model/qeNetSeg.h"
+#include "model/qeSchematic.h"
 
 namespace qeLibrary {
 
@@ -35,6 +40,66 @@ bool GatherPins(const qeInstComp& comp, const qeString& name, qeRect& box) {
     found = true;
   }
   return found;
+}
+
+// The only pin of an instance; null for none or several.
+const qeSchPin* OnlyPin(const qeSchInst* inst) {
+  if (inst == nullptr || inst->GetPins().GetCount() != 1) return nullptr;
+  return inst->GetPins().GetAt(0);
+}
+
+// The net an object of a schematic selection stands for, or null.
+qeSchNet* SchNetOf(qeObjCad* object) {
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_SCHINST: {
+      const qeSchPin* pin = OnlyPin(dynamic_cast<const qeSchInst*>(object));
+      return pin != nullptr ? pin->GetNet() : nullptr;
+    }
+    case QE_TYPE_SCHPIN: {
+      const auto* pin = dynamic_cast<const qeSchPin*>(object);
+      return pin != nullptr ? pin->GetNet() : nullptr;
+    }
+    case QE_TYPE_SCHSAMENET: {
+      const auto* group = dynamic_cast<const qeSchSameNet*>(object);
+      return group != nullptr && group->GetNets().GetCount() > 0 ? group->GetNets().GetAt(0)
+                                                                 : nullptr;
+    }
+    case QE_TYPE_SCHNET:
+      return dynamic_cast<qeSchNet*>(object);
+    case QE_TYPE_SCHNETSEG:
+      return dynamic_cast<qeSchNet*>(object->GetOwner());
+    default:
+      return nullptr;
+  }
+}
+
+// The net name an object of a schematic selection stands for; false when it
+// stands for none.
+bool SchNetNameOf(const qeObjCad* object, qeString& name) {
+  const qeSchPin* pin = nullptr;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_SCHSAMENET:
+      if (const auto* group = dynamic_cast<const qeSchSameNet*>(object)) {
+        name = group->GetName();
+        return true;
+      }
+      return false;
+    case QE_TYPE_SCHPIN:
+      pin = dynamic_cast<const qeSchPin*>(object);
+      break;
+    case QE_TYPE_SCHINST:
+      pin = OnlyPin(dynamic_cast<const qeSchInst*>(object));
+      break;
+    case QE_TYPE_SCHLABEL:
+      if (const auto* label = dynamic_cast<const qeSchLabel*>(object))
+        pin = OnlyPin(label->GetOwnerSchInst());
+      break;
+    default:
+      break;
+  }
+  if (pin == nullptr) return false;
+  name = pin->GetNetName();
+  return true;
 }
 
 }  // namespace
@@ -90,9 +155,27 @@ void qeMgrObjCad::ClearMode(int mode) {
 }
 
 void qeMgrObjCad::RemoveObject(qeObjCad* object) {
-  if (object == nullptr) return;
-  for (int i = 0; i < kListCount; ++i)
-    if (object->GetFlags() & static_cast<uint32_t>(kModes[i])) m_lists[i].Remove(object);
+  if (object != nullptr) RemoveObjects({object});
+}
+
+void qeMgrObjCad::RemoveObjects(const std::vector<qeObjCad*>& objects) {
+  bool listed = false;
+  for (const ObjectList& list : m_lists) listed = listed || list.GetCount() > 0;
+  // A rebuild deletes every trace of the board; most of the time nothing
+  // is listed and the set of them is not worth building.
+  if (objects.empty() || !listed) return;
+  const std::unordered_set<const qeObjCad*> gone(objects.begin(), objects.end());
+  for (ObjectList& list : m_lists) {
+    bool hit = false;
+    for (auto* node = list.GetHead(); node != nullptr && !hit; node = node->next)
+      hit = gone.count(node->value) != 0;
+    if (!hit) continue;
+    // Every entry goes, also a second one a pick may have added.
+    ObjectList kept;
+    for (auto* node = list.GetHead(); node != nullptr; node = node->next)
+      if (gone.count(node->value) == 0) kept.AddTail(node->value);
+    list = kept;
+  }
 }
 
 void qeMgrObjCad::RebuildFromFlags(const qeContainerVector<qeObjCad*>* objects) {
@@ -169,6 +252,52 @@ bool qeMgrObjCad::GetNetExtent(qeRect& rect, const qeCadNet* net) const {
   }
   if (found) rect = gathered;
   return found;
+}
+
+qeSchNet* qeMgrObjCad::GetSelectedSchNet(qeString& name, const ObjectList* objects) const {
+  if (objects == nullptr) objects = GetList(1);
+  for (const auto* node = objects->GetHead(); node != nullptr; node = node->next) {
+    if (node->value == nullptr) continue;
+    qeSchNet* net = SchNetOf(node->value);
+    if (net == nullptr) continue;
+    name = net->GetName();
+    return net;
+  }
+  return nullptr;
+}
+
+void qeMgrObjCad::HighlightSchSameNets(const qeSchematic* schematic, const ObjectList* objects,
+                                       int how) {
+  if (schematic == nullptr || objects == nullptr || how < 0 || how > 2) return;
+  std::set<std::string> names;
+  for (const auto* node = objects->GetHead(); node != nullptr; node = node->next) {
+    qeString name;
+    // A pin on no net has no name; it must not stand for every unnamed
+    // group of the design.
+    if (node->value != nullptr && SchNetNameOf(node->value, name) && !name.IsEmpty())
+      names.insert(static_cast<const char*>(name));
+  }
+  if (names.empty()) return;
+
+  std::vector<qeSchSameNet*> groups;
+  std::set<const qeSchSameNet*> seen;
+  const auto& sheets = schematic->GetSheets();
+  for (int32_t s = 0; s < sheets.GetCount(); ++s) {
+    const qeSchSheet* sheet = sheets.GetAt(s);
+    if (sheet == nullptr) continue;
+    const auto& items = sheet->GetItems();
+    for (int32_t i = 0; i < items.GetCount(); ++i) {
+      qeCadSch* item = items.GetAt(i);
+      if (item == nullptr || item->GetTypeCode() != QE_TYPE_SCHSAMENET) continue;
+      auto* group = dynamic_cast<qeSchSameNet*>(item);
+      if (group == nullptr || names.count(static_cast<const char*>(group->name)) == 0) continue;
+      if (seen.insert(group).second) groups.push_back(group);
+    }
+  }
+  for (qeSchSameNet* group : groups) {
+    const bool on = how == 2 ? (group->GetFlags() & 2u) == 0 : how == 1;
+    SetObjectMode(group, on, 2);
+  }
 }
 
 }  // namespace qeLibrary

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
@@ -28,6 +29,7 @@ class qeCadNet;
 class qeCadPcb;
 class qeLibComp;
 class qeObjCad;
+class qeSchNet;
 class qeSchematic;
 
 class qeMgrObjCad {
@@ -53,9 +55,12 @@ class qeMgrObjCad {
   // other than the seven bits does nothing.
   void ClearMode(int mode);
   void ClearSelection() { ClearMode(1); }
-  // Takes the object out of the list of every bit it carries; the flag word
-  // is not changed.
+  // Takes the object out of every list it is in; the flag word is not
+  // changed. The board calls it before it deletes a child, so a list filled
+  // by a pick that set no bit must let go of the object as well.
   void RemoveObject(qeObjCad* object);
+  // RemoveObject for many objects at once, walking each list once.
+  void RemoveObjects(const std::vector<qeObjCad*>& objects);
   // Empties the lists, then lists every non-null object of the vector, in
   // order, under each of the seven bits it carries. Null does nothing.
   void RebuildFromFlags(const qeContainerVector<qeObjCad*>* objects);
@@ -66,6 +71,18 @@ class qeMgrObjCad {
   // pins of placed components, pins, vias and routed net objects. False,
   // leaving `rect` alone, without board or when nothing matches.
   bool GetNetExtent(qeRect& rect, const qeCadNet* net) const;
+  // The schematic net of the first listed object (the selection when
+  // `objects` is null) that leads to one: a single-pin instance through its
+  // pin, a pin, a same-net group through its first net, a net itself, a wire
+  // segment through its owning net. The net's name goes to `name`; null,
+  // with `name` untouched, when no object leads to a net.
+  qeSchNet* GetSelectedSchNet(qeString& name, const ObjectList* objects = nullptr) const;
+  // The same-net groups on every sheet of the schematic whose name is the
+  // net name of a listed object (a group, a pin, a single-pin instance or a
+  // label of one) get highlight bit 2: on for `how` 1, off for 0, and for 2
+  // each group toggled on its own. Nothing when either pointer is null or
+  // for any other `how`.
+  void HighlightSchSameNets(const qeSchematic* schematic, const ObjectList* objects, int how);
 
   // The board's children (qeLibBoard is a qeLibComp); not owned.
   void SetBoard(qeLibComp* board) { m_pBoard = board; }

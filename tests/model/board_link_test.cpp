@@ -2,10 +2,13 @@
 // traces, guides, design nets, Gerber groups and the attribute keys in use.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "library_fixtures.h"
 #include "model/qeCadPart.h"
 #include "model/qeGbrLine.h"
 #include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
@@ -104,7 +107,8 @@ TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
   EXPECT_EQ(board_.XGenerateGuide(), 3);
   EXPECT_EQ(board_.XGenerateGuide(), 3);
   EXPECT_EQ(Count(QE_TYPE_NETSEGGUIDE), 3);
-  EXPECT_GT(board_.GetConnectionManager().GetPositionCount(), 0);
+  // The seven pins, and the free end of C's stub where its guide starts.
+  EXPECT_EQ(board_.GetConnectionManager().GetPositionCount(), 8);
   qeContainerMap<qeString, bool> skip;
   skip.SetAt("B", true);
   EXPECT_EQ(board_.XGenerateGuide(nullptr, &skip), 1);
@@ -138,6 +142,55 @@ TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
   // Reset lets go of the generators, groups and worker.
   board_.Reset();
   EXPECT_EQ(board_.GetGerberGroups().GetCount(), 0);
+}
+
+TEST_F(BoardLink, RebuiltTracesAndGuidesLeaveTheModeLists) {
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  board_.XUpdateQuadTree();  // edits from now on rebuild the quadtree
+  qeNetSeg* segA = nullptr;
+  qeNetSeg* segC = nullptr;
+  qeObjCad* guide = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i) {
+    qeCadPcb* child = board_.GetChildren().GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_NETSEGGUIDE) guide = child;
+    if (child->GetTypeCode() != QE_TYPE_NETSEG) continue;
+    auto* s = static_cast<qeNetSeg*>(child);
+    (s->GetNetName() == qeString("A") ? segA : segC) = s;
+  }
+  ASSERT_TRUE(segA != nullptr && segC != nullptr && guide != nullptr);
+  qeObjCad* traceA = segA->GetTrace();
+  qeObjCad* traceC = segC->GetTrace();
+  qeNetSeg* seg = segA;
+
+  qeMgrObjCad& m = board_.GetSelectionManager();
+  m.SetObjectMode(seg, true, 1);
+  m.SetObjectMode(traceA, true, 1);
+  m.SetObjectMode(traceC, true, 1);
+  m.SetObjectMode(traceA, true, 2);
+  m.SetObjectMode(guide, true, 8);
+  m.GetList(16)->AddTail(traceA);  // listed by a pick that sets no bit
+  m.GetList(16)->AddTail(guide);
+
+  auto listed = [&](int mode) {
+    std::vector<const qeObjCad*> out;
+    for (auto* n = m.GetList(mode)->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+  };
+  // The traces of A alone: C's stays listed.
+  const qeString a("A");
+  board_.XGenerateNetTrace(&a);
+  EXPECT_EQ(listed(1), (std::vector<const qeObjCad*>{seg, traceC}));
+  EXPECT_TRUE(listed(2).empty());
+  EXPECT_EQ(listed(16), (std::vector<const qeObjCad*>{guide}));
+
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  EXPECT_EQ(listed(1), (std::vector<const qeObjCad*>{seg}));
+  for (int mode : {2, 4, 8, 16, 32, 128}) EXPECT_TRUE(listed(mode).empty()) << mode;
+  // Clearing the modes touches only live objects.
+  for (int mode : {8, 2, 4, 1, 16, 128, 32}) m.ClearMode(mode);
+  EXPECT_EQ(seg->GetFlags() & 1u, 0u);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qeArchive.h"
 #include "model/qeCadFilter.h"
 #include "geometry/qePolygon.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbFilter.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -136,6 +138,66 @@ TEST(CadFilter, ClearKeepsRequestSwitches) {
   EXPECT_FALSE(f.exclusionFilter.Lookup(QE_TYPE_NETSEG, QE_FILTER_ALL_ITEMS));
   EXPECT_TRUE(f.exclusion && f.exactName && f.fillOutline);
   EXPECT_EQ(f.mode, 16);
+}
+
+TEST(CadFilter, RecordIsTheTypeTableAlone) {
+  // The rest of a filter is the request of the moment: a stored board
+  // filter holds what a plain filter with the same table holds.
+  qePcbFilter f;
+  f.SetAt(QE_TYPE_NETSEG, QE_FILTER_ALL_ITEMS, true);
+  f.SetAt(QE_TYPE_INSTVIA, 1, false);
+  f.exclusion = true;
+  f.exclusionFilter.SetAt(QE_TYPE_CADNET, 0, true);
+  f.exactName = true;
+  f.mode = 16;
+  f.points.Add(qePoint(1, 2));
+  f.SetText("U*");
+  f.AddTypeName(QE_TYPE_INSTCOMP, "VALUE");
+  f.SetLayerFlag(1, true);
+  f.viaFirst = 1;
+  qeObjectFilter plain;
+  plain.SetAt(QE_TYPE_NETSEG, QE_FILTER_ALL_ITEMS, true);
+  plain.SetAt(QE_TYPE_INSTVIA, 1, false);
+  qeArchiveString written;
+  qeArchiveString expected;
+  f.Write(written);
+  plain.Write(expected);
+  const std::string bytes(written.GetData(), static_cast<size_t>(written.GetLength()));
+  EXPECT_EQ(bytes, std::string(expected.GetData(), static_cast<size_t>(expected.GetLength())));
+
+  // A document's optional filter record reads into the board filter it
+  // already has: the table is replaced, the request left as it was.
+  qeArchiveString ar;
+  ar << uint32_t{1};
+  f.Write(ar);
+  qePcbFilter target;
+  target.SetAt(QE_TYPE_PCBLABEL, 0, true);
+  target.SetLayerFlag(4094, true);
+  target.mode = 128;
+  qeObjectFilter* slot = &target;
+  ar.ReadOptionalFilter(slot);
+  EXPECT_FALSE(ar.HasFailed());
+  EXPECT_EQ(slot, &target);
+  EXPECT_TRUE(target.Accept(QE_TYPE_NETSEG, QE_FILTER_ALL_ITEMS));
+  EXPECT_FALSE(target.Accept(QE_TYPE_INSTVIA, 1));
+  EXPECT_NE(target.GetMap().Lookup(QE_TYPE_INSTVIA), nullptr);
+  EXPECT_FALSE(target.Accept(QE_TYPE_PCBLABEL, 0));
+  EXPECT_FALSE(target.exclusion);
+  EXPECT_FALSE(target.exclusionFilter.Lookup(QE_TYPE_CADNET, 0));
+  EXPECT_TRUE(target.GetLayerFlag(4094));
+  EXPECT_FALSE(target.GetLayerFlag(1));
+  EXPECT_EQ(target.mode, 128);
+  EXPECT_EQ(target.points.GetCount(), 0);
+
+  // A record cut short fails the archive instead of inventing entries.
+  qeArchiveString cut;
+  cut.Load(bytes.data(), static_cast<int32_t>(bytes.size()) - 3);
+  qeCadFilter partial;
+  const qeTest::MsgCapture capture;
+  partial.Read(cut);
+  EXPECT_TRUE(cut.HasFailed());
+  EXPECT_GT(capture.count(), 0u);
+  EXPECT_FALSE(partial.Accept(QE_TYPE_NETSEG, QE_FILTER_ALL_ITEMS));
 }
 
 TEST(PcbFilter, SegmentPickWidthIsBoundedByTheSegmentBox) {

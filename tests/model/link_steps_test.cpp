@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "library_fixtures.h"
 #include "model/qeBoardLink.h"
@@ -151,4 +152,48 @@ TEST_F(LinkBoard, UsedAttributesIncludeNetObjects) {
     used.insert({code, static_cast<const char*>(key)});
   });
   EXPECT_EQ(used, (std::set<std::pair<uint32_t, std::string>>{{QE_TYPE_NETSEG, "RULE"}}));
+}
+
+TEST_F(LinkBoard, DeletingStepsKeepEveryOtherChildOnce) {
+  auto live = [&] {
+    std::multiset<const qeCadPcb*> out;
+    for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+      if (board.GetChildren().GetAt(i) != nullptr) out.insert(board.GetChildren().GetAt(i));
+    return out;
+  };
+  std::vector<qeObjCad*> forgotten;
+  const qeForgetChildrenFn forget = [&](const std::vector<qeObjCad*>& gone) {
+    // Told while the objects and their slots still exist.
+    for (qeObjCad* object : gone) EXPECT_EQ(object->GetTypeCode(), QE_TYPE_NETTRACE);
+    forgotten.insert(forgotten.end(), gone.begin(), gone.end());
+  };
+
+  // A slot emptied by an earlier removal. A step that deletes nothing
+  // leaves the vector as it was, the empty slot included.
+  Children().AddHead(nullptr);
+  const std::multiset<const qeCadPcb*> before = live();
+  const int32_t count = board.GetChildren().GetCount();
+  EXPECT_EQ(qeGenerateNetTraces(Children(), nullptr, false, Adder(), forget), 2);
+  EXPECT_TRUE(forgotten.empty());
+  EXPECT_EQ(board.GetChildren().GetCount(), count + 2);
+  EXPECT_EQ(board.GetChildren().GetAt(0), nullptr);
+  std::set<const qeObjCad*> traces;
+  for (const qeCadPcb* child : live()) {
+    EXPECT_EQ(live().count(child), 1u);
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE) traces.insert(child);
+  }
+
+  // A step that deletes closes every gap and names what it deletes.
+  EXPECT_EQ(qeGenerateNetTraces(Children(), nullptr, false, Adder(), forget), 2);
+  EXPECT_EQ(std::set<const qeObjCad*>(forgotten.begin(), forgotten.end()), traces);
+  EXPECT_EQ(forgotten.size(), 2u);
+  EXPECT_EQ(board.GetChildren().GetCount(), count + 1);
+  std::multiset<const qeCadPcb*> after = live();
+  for (auto it = after.begin(); it != after.end();) {
+    if ((*it)->GetTypeCode() == QE_TYPE_NETTRACE)
+      it = after.erase(it);
+    else
+      ++it;
+  }
+  EXPECT_EQ(after, before);
 }

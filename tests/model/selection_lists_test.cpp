@@ -88,6 +88,23 @@ TEST(SelectionLists, RemoveObjectKeepsBits) {
   EXPECT_EQ(a.GetFlags(), 3u);
 }
 
+TEST(SelectionLists, RemovedObjectsLeaveListsTheyCarryNoBitFor) {
+  // A pick may list an object without setting the bit, even twice; a
+  // removed object must still be gone from every list, the others staying in
+  // order.
+  qeMgrObjCad m;
+  Obj a, b, c;
+  for (Obj* o : {&a, &b, &c}) m.SetObjectMode(o, true, 1);
+  for (Obj* o : {&a, &b, &a, &c}) m.GetList(16)->AddTail(o);
+  m.RemoveObject(&a);
+  EXPECT_EQ(Listed(m, 16), (std::vector<const qeObjCad*>{&b, &c}));
+  EXPECT_EQ(Listed(m, 1), (std::vector<const qeObjCad*>{&b, &c}));
+  m.RemoveObjects({&c, &b});
+  EXPECT_TRUE(Listed(m, 1).empty());
+  EXPECT_TRUE(Listed(m, 16).empty());
+  EXPECT_EQ(b.GetFlags(), 1u);
+}
+
 TEST(SelectionLists, RebuildListsEveryBitSoClearingLeavesNoStaleBit) {
   qeMgrObjCad m;
   Obj a, b, c;
