@@ -27,6 +27,21 @@ void qeGbrApertureMap::RemoveAll() {
   m_lists.RemoveAll();
 }
 
+void qeGbrApertureMap::RemoveList(uint32_t layerId) {
+  if (!m_lists.Contains(layerId)) return;
+  XDeleteList(m_lists.RemoveKey(layerId));
+}
+
+bool qeGbrApertureMap::MoveList(uint32_t from, uint32_t to) {
+  if (!m_lists.Contains(from)) return false;
+  if (from == to) return true;
+  if (m_lists.Contains(to)) return false;
+  List* list = m_lists.Lookup(from);
+  if (m_lists.SetAt(to, list) == nullptr) return false;
+  m_lists.RemoveKey(from);
+  return true;
+}
+
 void qeGbrApertureMap::Add(uint32_t layerId, qeGbrAperture* aperture) {
   List* list = m_lists.Lookup(layerId);
   if (list == nullptr) {

@@ -36,6 +36,12 @@ class qeGbrApertureMap : public qeInterfaceSerialize {
   int32_t GetLayerCount() const { return m_lists.GetCount(); }
   // Deletes every aperture and list.
   void RemoveAll();
+  // Deletes the layer's list and its apertures.
+  void RemoveList(uint32_t layerId);
+  // Moves the layer's list to another layer id. False, with nothing moved,
+  // when the layer has no list or the other id already has one: neither
+  // list is lost.
+  bool MoveList(uint32_t from, uint32_t to);
 
   // The count of layers, then per layer in ascending id: the id, the list's
   // count and per entry a presence word and the aperture's record.

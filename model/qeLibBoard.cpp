@@ -1,6 +1,7 @@
 #include "model/qeLibBoard.h"
 
 #include <cmath>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
@@ -9,6 +10,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
+#include "model/qeLibTie.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetFill.h"
@@ -58,11 +60,7 @@ qeLibBoard::qeLibBoard() : qeLibComp(nullptr, QE_TYPE_LIBBOARD) { m_selection.Se
 
 qeLibBoard::~qeLibBoard() { qeLibBoard::Reset(); }
 
-qeContainerVector<qeCadPcb*>& qeLibBoard::XChildren() {
-  // The library component gives its children out read-only; the board is
-  // the one container that edits slots in place.
-  return const_cast<qeContainerVector<qeCadPcb*>&>(GetChildren());
-}
+qeContainerVector<qeCadPcb*>& qeLibBoard::XChildren() { return EditChildren(); }
 
 void qeLibBoard::SetLayerManager(qeMgrLayer* layers) {
   if (layers == m_pLayers) return;
@@ -152,6 +150,8 @@ void qeLibBoard::Reset() {
   m_size = qeSize();
   for (int32_t i = 0; i < m_ties.GetCount(); ++i) delete m_ties.GetAt(i);
   m_ties.RemoveAll();
+  for (int32_t i = 0; i < m_libTies.GetCount(); ++i) delete m_libTies.GetAt(i);
+  m_libTies.RemoveAll();
   m_texts.RemoveAll();
   for (auto it = m_usedAttributes.GetIterator(); it.GetNode() != nullptr; it++)
     delete it.GetNode()->value;
@@ -186,6 +186,12 @@ void qeLibBoard::AddTie(qeNetTie* tie) {
   m_ties.Add(tie);
 }
 
+void qeLibBoard::AddLibTie(qeLibTie* tie) {
+  if (tie == nullptr) return;
+  tie->SetOwner(this);
+  m_libTies.Add(tie);
+}
+
 // --------------------------------------------------------------- children
 
 void qeLibBoard::Link(qeCadPcb* board) {
@@ -193,6 +199,9 @@ void qeLibBoard::Link(qeCadPcb* board) {
   if (layers == nullptr) return;
   for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++)
     if (qePcbLayer* layer = it.GetNode()->value) layer->Link(board);
+  // The maps are rebuilt from the children, so a second link lists nothing
+  // twice.
+  ClearNameMaps();
   const auto& children = GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -219,6 +228,13 @@ void qeLibBoard::Link(qeCadPcb* board) {
 
 void qeLibBoard::XUnselect(qeCadPcb* object) {
   m_selection.RemoveObject(object);
+  if (object->GetTypeCode() == QE_TYPE_INSTCOMP) {
+    // The pins go with their component.
+    const auto& pins = static_cast<const qeInstComp*>(object)->GetPins();
+    for (int32_t i = 0; i < pins.GetCount(); ++i)
+      if (pins.GetAt(i) != nullptr) m_selection.RemoveObject(pins.GetAt(i));
+    return;
+  }
   if (object->GetTypeCode() != QE_TYPE_PCBREVIEW) return;
   const auto* review = static_cast<const qePcbReview*>(object);
   for (int32_t i = 0; i < review->GetMarkupShapes().GetCount(); ++i)
@@ -235,12 +251,10 @@ bool qeLibBoard::AddChild(qeCadPcb* object) {
   return true;
 }
 
-void qeLibBoard::XForgetVia(qeCadPcb* object) {
-  const uint32_t code = object->GetTypeCode();
-  if (code != QE_TYPE_INSTVIA) return;
-  auto* via = static_cast<qeInstVia*>(object);
-  if (const ViaList* list = FindVias(via->GetGeometryName()))
-    const_cast<ViaList*>(list)->Remove(via);
+void qeLibBoard::XForgetChild(qeCadPcb* object) {
+  XUnselect(object);
+  UnregisterChild(object);
+  m_connections.ForgetObject(object);
 }
 
 bool qeLibBoard::RemoveChild(qeCadPcb* object) {
@@ -252,9 +266,7 @@ bool qeLibBoard::RemoveChild(qeCadPcb* object) {
   // Only children are the board's to delete.
   if (index < 0) return false;
   children.RemoveAt(index);
-  XUnselect(object);
-  XForgetVia(object);
-  m_connections.ForgetObject(object);
+  XForgetChild(object);
   delete object;
   XUpdateBoundBox();
   if (m_followEdits) XUpdateQuadTree();
@@ -267,9 +279,7 @@ bool qeLibBoard::RemoveChildAt(qeCadPcb* object, int32_t index) {
       children.GetAt(index) != object)
     return false;
   children.GetAt(index) = nullptr;
-  XUnselect(object);
-  XForgetVia(object);
-  m_connections.ForgetObject(object);
+  XForgetChild(object);
   delete object;
   if (m_followEdits) XUpdateQuadTree();
   return true;
@@ -295,6 +305,11 @@ int qeLibBoard::GetConductorLayerCount() const {
 
 qePcbLayer* qeLibBoard::FindLayer(int32_t layerId) const {
   return m_pLayers != nullptr ? m_pLayers->FindLayer(static_cast<uint32_t>(layerId)) : nullptr;
+}
+
+const qeGbrAperture* qeLibBoard::FindAperture(int32_t dcode, int32_t layerId) const {
+  return m_pLayers != nullptr ? m_pLayers->FindAperture(static_cast<uint32_t>(layerId), dcode)
+                              : nullptr;
 }
 
 qeContainerVector<qeNetFill*>* qeLibBoard::GetFills(qeContainerVector<qeNetFill*>* fills) const {
@@ -511,6 +526,33 @@ void qeLibBoard::AddPartForLibComp(const qeLibComp* component) {
   m_pParts->AddPart(part);
 }
 
+void qeLibBoard::DeleteSelectedMarkups() {
+  std::vector<qeObjCad*> selected;
+  if (const qeMgrObjCad::ObjectList* list = m_selection.GetList(1))
+    for (auto* node = list->GetHead(); node != nullptr; node = node->next)
+      selected.push_back(node->value);
+  m_selection.ClearMode(1);
+  m_selection.ClearMode(16);
+  for (qeObjCad* object : selected) {
+    if (object == nullptr) continue;
+    const uint32_t code = object->GetTypeCode();
+    if (code != QE_TYPE_PCBSHAPE && code != QE_TYPE_PCBDIM) continue;
+    auto* markup = dynamic_cast<qeCadPcb*>(object);
+    if (markup == nullptr) continue;
+    qeObject* owner = markup->GetOwner();
+    if (code == QE_TYPE_PCBDIM && owner == this) {
+      RemoveChild(markup);
+      continue;
+    }
+    auto* review = dynamic_cast<qePcbReview*>(owner);
+    if (review == nullptr) continue;
+    // Still listed under its other bits (highlight, mark, ...): it leaves
+    // those lists before it goes.
+    m_selection.RemoveObject(markup);
+    review->RemoveMarkup(markup);
+  }
+}
+
 // ----------------------------------------------------------------- layers
 
 void qeLibBoard::RenumberLayer(int32_t from, int32_t to) {
@@ -526,8 +568,10 @@ void qeLibBoard::RenumberLayer(int32_t from, int32_t to) {
 
 void qeLibBoard::XMoveLayer(int32_t from, int32_t to) {
   RenumberLayer(from, to);
-  if (m_pLayers != nullptr)
-    m_pLayers->ChangeLayerId(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  if (m_pLayers == nullptr) return;
+  m_pLayers->ChangeLayerId(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  // The Gerber objects find their apertures under their layer's id.
+  m_pLayers->MoveApertureLists(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
 }
 
 void qeLibBoard::DemoteBottomLayer() {
@@ -555,6 +599,7 @@ bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
   const int32_t d = layer->GetLayer();
   RemoveLayerObjects(d);
   m_pLayers->RemoveLayer(layer);
+  m_pLayers->RemoveApertureLists(static_cast<uint32_t>(d));
   const int n = GetConductorLayerCount();
   if (d == LAYER_BOTTOM) {
     if (n != 1) XMoveLayer(n, LAYER_BOTTOM);

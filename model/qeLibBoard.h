@@ -23,9 +23,11 @@
 namespace qeLibrary {
 
 class qeCadNet;
+class qeGbrAperture;
 class qeInstComp;
 class qeInstVia;
 class qeLibStack;
+class qeLibTie;
 class qeMgrLayer;
 class qeMgrNet;
 class qeMgrPart;
@@ -67,8 +69,9 @@ class qeLibBoard : public qeLibComp {
   // Adds through the library component; rebuilds the quadtree when
   // following edits.
   bool AddChild(qeCadPcb* object) override;
-  // Removes and deletes a child. An object that is not a child is neither
-  // removed nor deleted, and the answer is false.
+  // Removes and deletes a child; it leaves the name maps, the selection
+  // lists and the connection points too. An object that is not a child is
+  // neither removed nor deleted, and the answer is false.
   bool RemoveChild(qeCadPcb* object) override;
   // Deletes the child at the index and leaves its slot null (the vector
   // keeps its length). False, deleting nothing, when the slot does not hold
@@ -98,6 +101,9 @@ class qeLibBoard : public qeLibComp {
 
   int GetConductorLayerCount() const;
   qePcbLayer* FindLayer(int32_t layerId) const;
+  // The layer's first Gerber aperture with the D code; null without layer
+  // manager or match.
+  const qeGbrAperture* FindAperture(int32_t dcode, int32_t layerId) const;
 
   // Children of one type in child order; the container is emptied first.
   qeContainerVector<qeNetFill*>* GetFills(qeContainerVector<qeNetFill*>* fills) const;
@@ -123,10 +129,21 @@ class qeLibBoard : public qeLibComp {
   qeInstVia* FindOrAddVia(const qeString& netName, qeLibStack* padstack, int32_t spanIndex,
                           double x, double y);
 
+  // Appends the copper pours a board writer exports, all new and owned by
+  // the caller: every plane shape as a fill with the net and the pieces of
+  // the net fills it covers, then copies of the net fills none of whose
+  // pieces a plane took. Only the considered fills' boxes change.
+  void CollectExportFills(qeContainerVector<qeNetFill*>& output);
+
   void AddUsedAttribute(uint32_t typeCode, const qeString& key);
   const qePropertyNameMap& GetUsedAttributes() const { return m_usedAttributes; }
   // Makes sure a design part exists for the library component.
   void AddPartForLibComp(const qeLibComp* component);
+
+  // Deletes the selected markup of review comments: shapes and dimensions
+  // that a review owns, and dimensions on the board itself. Everything
+  // selected ends up deselected; what is not markup stays.
+  void DeleteSelectedMarkups();
 
   // Layer operations.
   void RenumberLayer(int32_t from, int32_t to);
@@ -177,6 +194,11 @@ class qeLibBoard : public qeLibComp {
   // Takes the tie over (null is kept as an empty entry).
   void AddTie(qeNetTie* tie);
   qeContainerVector<qeString>& GetTexts() { return m_texts; }
+  // The thermal-tie definitions that format readers and writers refer to by
+  // number. Not part of the board's record; Reset deletes them.
+  const qeContainerVector<qeLibTie*>& GetLibTies() const { return m_libTies; }
+  // Takes the definition over and appends it; null is ignored.
+  void AddLibTie(qeLibTie* tie);
   qePoint GetPoint() const { return m_point; }
   void SetPoint(const qePoint& point) { m_point = point; }
 
@@ -191,9 +213,11 @@ class qeLibBoard : public qeLibComp {
 
  private:
   qeContainerVector<qeCadPcb*>& XChildren();
-  // Takes a removed via out of the via-name map so no lookup finds it.
-  void XForgetVia(qeCadPcb* object);
-  // Takes the object (and a review's markup) out of the selection lists.
+  // What goes with a child that is about to be deleted: its entries in the
+  // name maps, the selection lists and the connection points.
+  void XForgetChild(qeCadPcb* object);
+  // Takes the object (a review's markup, a component's pins) out of the
+  // selection lists.
   void XUnselect(qeCadPcb* object);
   void XStopWorker();
   // Drops what refers to traces and guides before a step deletes them.
@@ -214,6 +238,7 @@ class qeLibBoard : public qeLibComp {
   qeContainerVector<qeNetTie*> m_ties;
   qeContainerVector<qeString> m_texts;
   qePoint m_point;
+  qeContainerVector<qeLibTie*> m_libTies;
   qePropertyNameMap m_usedAttributes;
   qeContainerMap<qeString, qeString> m_partNames;
   qeContainerMap<int32_t, bool> m_drillLayers;

@@ -78,6 +78,8 @@ void qeLibComp::Write(qeArchive& archive) const {
 
 void qeLibComp::Read(qeArchive& archive) {
   qePcbLib::Read(archive);
+  // The maps name the children about to go.
+  XClearMaps();
   XDeleteChildren();
   qeReadTypedList(archive, m_children);
   if (archive.HasFailed()) return;
@@ -189,6 +191,50 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
   }
 }
 
+void qeLibComp::UnregisterChild(qeCadPcb* object) {
+  if (object == nullptr) return;
+  // Look under the current name first; fall back to a walk of the map when
+  // the object was renamed after it was entered.
+  const auto drop = [object](auto& map, const qeString& key) {
+    if (map.Lookup(key) == object) {
+      map.RemoveKey(key);
+      return;
+    }
+    for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) {
+      if (it.GetNode()->value == object) {
+        map.RemoveNode(it.GetNode());
+        return;
+      }
+    }
+  };
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_INSTCOMP:
+      drop(m_components, Upper(static_cast<qeInstComp*>(object)->GetRefDes()));
+      break;
+    case QE_TYPE_INSTPIN:
+      drop(m_pins, static_cast<qeInstPin*>(object)->GetPinNumber());
+      break;
+    case QE_TYPE_INSTVIA: {
+      auto* via = static_cast<qeInstVia*>(object);
+      ViaList* list = m_vias.Lookup(via->GetGeometryName());
+      const auto holds = [via](const ViaList* vias) {
+        for (int32_t i = 0; vias != nullptr && i < vias->GetCount(); ++i)
+          if (vias->GetAt(i) == via) return true;
+        return false;
+      };
+      if (!holds(list)) {
+        list = nullptr;
+        for (auto it = m_vias.GetIterator(); it.GetNode() != nullptr && list == nullptr; it++)
+          if (holds(it.GetNode()->value)) list = it.GetNode()->value;
+      }
+      if (list != nullptr) list->Remove(via);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 bool qeLibComp::RemoveChild(qeCadPcb* object) {
   if (object == nullptr) return false;
   for (int32_t i = 0; i < m_children.GetCount(); ++i) {
@@ -197,6 +243,7 @@ bool qeLibComp::RemoveChild(qeCadPcb* object) {
       break;
     }
   }
+  UnregisterChild(object);
   delete object;
   XUpdateBoundBox();
   return true;

@@ -38,7 +38,8 @@ class qeLibComp : public qePcbLib {
   // The library-item record, the children (derived traces left out and not
   // counted), package class, kind, extra number and next pin index.
   void Write(qeArchive& archive) const override;
-  // Reads the children (the maps stay empty until Link) and updates the box.
+  // Reads the children (the maps are emptied and stay empty until Link)
+  // and updates the box.
   void Read(qeArchive& archive) override;
   // Deletes every child and empties the maps; kind, pin padstack and extra
   // number zero. The package class and next pin index stay.
@@ -52,8 +53,7 @@ class qeLibComp : public qePcbLib {
   // Takes the child over (even when its type is not accepted, which is
   // reported and answered false).
   bool AddChild(qeCadPcb* object) override;
-  // Removes the child from the list and deletes it; the maps are not
-  // updated.
+  // Removes the child from the list and from the maps, and deletes it.
   bool RemoveChild(qeCadPcb* object) override;
   bool IsEmpty() const override { return m_children.GetCount() == 0; }
   void NormalizeAngles() override;
@@ -122,6 +122,13 @@ class qeLibComp : public qePcbLib {
   // Enters the child into the maps; false for a type the container does not
   // hold (reported).
   bool RegisterChild(qeCadPcb* object);
+  // Takes the child out of every map that points at it, so nothing finds
+  // it once it is gone. Its name may have changed since it was entered.
+  void UnregisterChild(qeCadPcb* object);
+  // Empties the maps; the children stay.
+  void ClearNameMaps() { XClearMaps(); }
+  // The children for a derived container that edits slots in place.
+  qeContainerVector<qeCadPcb*>& EditChildren() { return m_children; }
 
  private:
   void XDeleteChildren();

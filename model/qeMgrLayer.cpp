@@ -154,4 +154,14 @@ const qeMgrLayer::ApertureList* qeMgrLayer::GetApertureMacros(uint32_t layerId) 
   return m_macros.GetList(layerId);
 }
 
+void qeMgrLayer::MoveApertureLists(uint32_t from, uint32_t to) {
+  m_apertures.MoveList(from, to);
+  m_macros.MoveList(from, to);
+}
+
+void qeMgrLayer::RemoveApertureLists(uint32_t layerId) {
+  m_apertures.RemoveList(layerId);
+  m_macros.RemoveList(layerId);
+}
+
 }  // namespace qeLibrary

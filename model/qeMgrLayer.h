@@ -75,6 +75,12 @@ class qeMgrLayer : public qeInterfaceSerialize {
     return m_apertures.Find(layerId, dcode);
   }
   const ApertureList* GetApertureMacros(uint32_t layerId) const;
+  // Moves the layer's aperture and aperture-macro lists to another id, as
+  // its layer moves there. A list is not moved onto an id that already has
+  // one of its kind.
+  void MoveApertureLists(uint32_t from, uint32_t to);
+  // Deletes the layer's aperture and aperture-macro lists.
+  void RemoveApertureLists(uint32_t layerId);
 
   // Layers (count, then id and typed record per layer in ascending id), the
   // text map, the aperture and aperture-macro maps.

@@ -188,4 +188,21 @@ bool qePcbReview::RemoveReply(qePcbReview* reply) {
   return false;
 }
 
+bool qePcbReview::RemoveMarkup(qeCadPcb* markup) {
+  if (markup == nullptr) return false;
+  const auto take = [markup](auto& list) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      if (static_cast<qeCadPcb*>(list.GetAt(i)) != markup) continue;
+      list.RemoveAt(i);
+      return true;
+    }
+    return false;
+  };
+  if (!take(m_shapes) && !take(m_dims)) return false;
+  delete markup;
+  SetTimeStamp();
+  XUpdateBoundBox();
+  return true;
+}
+
 }  // namespace qeLibrary

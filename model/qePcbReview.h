@@ -61,6 +61,10 @@ class qePcbReview : public qePcbGfx, public qeGfxReview {
   // updated. A reply of another comment (or any other pointer) is left
   // alone: false, nothing removed and nothing deleted.
   bool RemoveReply(qePcbReview* reply);
+  // Takes a markup shape or dimension of this comment out of its list and
+  // deletes it; the time stamp is renewed and the box recomputed. Anything
+  // else is left alone: false, nothing deleted.
+  bool RemoveMarkup(qeCadPcb* markup);
   // The time stamp becomes the current local time.
   void SetTimeStamp() { m_timeStamp = MakeTimeStamp(); }
 

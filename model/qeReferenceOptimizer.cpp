@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qeTypeCodes.h"
 
@@ -31,6 +32,10 @@ double qeReferenceOptimizer::LabelAngle(double rotation) {
     default:
       return rotation;
   }
+}
+
+void qeReferenceOptimizer::Apply() {
+  if (m_pBoard != nullptr) ApplyToChildren(m_pBoard->GetChildren());
 }
 
 void qeReferenceOptimizer::ApplyToChildren(const qeContainerVector<qeCadPcb*>& children) {

@@ -1,5 +1,7 @@
-// The board: layer removal and renumbering, via lookup, child removal,
-// reset with a running worker, net lengths and used layers.
+// The board: layer removal and renumbering (with the layers' apertures),
+// via lookup, child removal and the name maps, linking twice, markup
+// deletion, the tie definitions, reset with a running worker, net lengths
+// and used layers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,10 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include "geometry/qePolygon.h"
 #include "library_fixtures.h"
+#include "model/qeGbrAperture.h"
 #include "model/qeLibBoard.h"
+#include "model/qeLibTie.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
+#include "model_fixtures.h"
 
 namespace qeTest {
 namespace {
@@ -289,6 +298,232 @@ TEST_F(Board, TieSpokesAboutTheConnectedPad) {
     EXPECT_DOUBLE_EQ(tie->GetAngle(), c.angle);
     EXPECT_EQ(tie->GetSpokeState(), 0);
   }
+}
+
+qePcbShape* BoxShape(double x1, double y1, double x2, double y2) {
+  auto* shape = new qePcbShape();
+  auto* outline = new qePolygon;
+  for (const qePoint& p : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    outline->AddPoint(p, true);
+  shape->SetOutline(outline);
+  shape->XUpdateBoundBox();
+  return shape;
+}
+
+TEST_F(Board, AperturesMoveAndGoWithTheirLayers) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> before;
+    int32_t removed;  // 0: the bottom is demoted instead
+    // Each remaining id with the id its apertures were defined under.
+    std::vector<std::pair<int32_t, int32_t>> after;
+    std::vector<int32_t> gone;  // ids left without lists
+  };
+  const Case cases[] = {
+      {"inner layer", {1, 2, 3, 4094}, 2, {{1, 1}, {2, 3}, {4094, 4094}}, {3}},
+      {"bottom layer", {1, 2, 3, 4094}, 4094, {{1, 1}, {2, 2}, {4094, 3}}, {3}},
+      {"top of two", {1, 4094}, 1, {{1, 4094}}, {4094}},
+      {"bottom demoted", {1, 2, 4094}, 0, {{1, 1}, {2, 2}, {3, 4094}}, {4094}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeMgrLayer layers;
+    qeLibBoard board;
+    board.SetLayerManager(&layers);
+    for (int32_t id : c.before) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers.AddLayer(layer);
+      // The D code tells where an aperture was defined.
+      auto* aperture = new qeGbrAperture();
+      aperture->dcode = id;
+      layers.AddAperture(static_cast<uint32_t>(id), aperture);
+      layers.AddDefaultApertureMacro(static_cast<uint32_t>(id));
+      auto* macro = new qeGbrAperture();
+      macro->dcode = id;
+      layers.AddApertureMacro(static_cast<uint32_t>(id), macro);
+    }
+    if (c.removed != 0)
+      ASSERT_TRUE(board.RemoveLayer(layers.FindLayer(static_cast<uint32_t>(c.removed))));
+    else
+      board.DemoteBottomLayer();
+    for (const auto& [id, origin] : c.after) {
+      SCOPED_TRACE(id);
+      const qeGbrAperture* aperture = board.FindAperture(origin, id);
+      ASSERT_NE(aperture, nullptr);
+      EXPECT_EQ(aperture->dcode, origin);
+      const qeMgrLayer::ApertureList* macros = layers.GetApertureMacros(static_cast<uint32_t>(id));
+      ASSERT_NE(macros, nullptr);
+      ASSERT_EQ(macros->GetCount(), 2);
+      EXPECT_EQ(macros->GetTail()->value->dcode, origin);
+    }
+    for (int32_t id : c.gone) {
+      EXPECT_EQ(layers.GetApertures(static_cast<uint32_t>(id)), nullptr) << id;
+      EXPECT_EQ(layers.GetApertureMacros(static_cast<uint32_t>(id)), nullptr) << id;
+    }
+  }
+  EXPECT_EQ(board_.FindAperture(1, 1), nullptr);  // no lists at all
+}
+
+TEST_F(Board, RemovedPinsComponentsAndViasLeaveTheNameMaps) {
+  qeLibStack* stack = Stack("V");
+  enum class How { RemoveChild, RenamedThenRemoveChild, RemoveLayer, Read };
+  const std::pair<const char*, How> cases[] = {
+      {"RemoveChild", How::RemoveChild},
+      {"renamed after linking", How::RenamedThenRemoveChild},
+      {"RemoveLayer", How::RemoveLayer},
+      {"Read over it", How::Read},
+  };
+  for (const auto& [name, how] : cases) {
+    SCOPED_TRACE(name);
+    qeMgrLayer layers;
+    for (int32_t id : {1, 4094}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layers.AddLayer(layer);
+    }
+    qeLibBoard board;
+    board.SetLayerManager(&layers);
+    auto* comp = new qeInstComp();
+    comp->SetRefDes("U1");
+    auto* compPin = new qeInstPin();
+    compPin->SetPinNumber("1");
+    comp->AddPin(compPin);
+    board.AddChild(comp);
+    auto* pin = new qeInstPin();
+    pin->SetPinNumber("7");
+    board.AddChild(pin);
+    qeInstVia* via = board.FindOrAddVia("GND", stack, 0, 5, 5);
+    ASSERT_NE(via, nullptr);
+    via->SetLayer(1);
+    board.Link(&board);
+    ASSERT_EQ(board.FindComponent("U1", false), comp);
+    ASSERT_EQ(board.FindPin("7"), pin);
+    ASSERT_EQ(board.FindVias("V")->GetCount(), 1);
+    board.GetSelectionManager().SetObjectMode(compPin, true, 1);
+
+    switch (how) {
+      case How::RenamedThenRemoveChild:
+        comp->SetRefDes("U2");
+        pin->SetPinNumber("8");
+        [[fallthrough]];
+      case How::RemoveChild:
+        EXPECT_TRUE(board.RemoveChild(comp));
+        EXPECT_TRUE(board.RemoveChild(pin));
+        EXPECT_TRUE(board.RemoveChild(via));
+        break;
+      case How::RemoveLayer:  // all three lie on the top layer
+        EXPECT_TRUE(board.RemoveLayer(layers.FindLayer(1)));
+        break;
+      case How::Read: {
+        qeLibBoard empty;
+        qeArchiveString out;
+        out.SetVersion(20200101);
+        empty.Write(out);
+        qeArchiveString in;
+        LoadInto(in, Contents(out), 20200101);
+        board.Read(in);
+        ASSERT_FALSE(in.HasFailed());
+        break;
+      }
+    }
+    EXPECT_EQ(board.GetChildren().GetCount(), 0);
+    EXPECT_EQ(board.FindComponent("U1", false), nullptr);
+    EXPECT_EQ(board.FindComponent("U2", false), nullptr);
+    EXPECT_EQ(board.FindPin("7"), nullptr);
+    EXPECT_EQ(board.FindPin("8"), nullptr);
+    const qeLibComp::ViaList* vias = board.FindVias("V");
+    EXPECT_TRUE(vias == nullptr || vias->GetCount() == 0);
+    EXPECT_EQ(board.GetSelectionManager().GetList(1)->GetCount(), 0);
+  }
+}
+
+TEST_F(Board, LibraryComponentForgetsARemovedPin) {
+  qeLibComp footprint;
+  auto* pin = new qeInstPin();
+  pin->SetPinNumber("2");
+  footprint.AddChild(pin);
+  ASSERT_EQ(footprint.FindPin("2"), pin);
+  EXPECT_TRUE(footprint.RemoveChild(pin));
+  EXPECT_EQ(footprint.FindPin("2"), nullptr);
+}
+
+TEST_F(Board, LinkingTwiceListsEverythingOnce) {
+  Layers({1, 4094});
+  qeLibStack* stack = Stack("V");
+  board_.FindOrAddVia("GND", stack, 0, 0, 0);
+  board_.FindOrAddVia("GND", stack, 0, 50, 0);
+  qeNetSeg* seg = Segment(1);
+  seg->SetFlags(qeObjCad::FLAG_SELECTED | qeObjCad::FLAG_HIGHLIGHTED);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    board_.Link(&board_);
+    ASSERT_NE(board_.FindVias("V"), nullptr);
+    EXPECT_EQ(board_.FindVias("V")->GetCount(), 2);
+    EXPECT_EQ(board_.GetSelectionManager().GetList(1)->GetCount(), 1);
+    EXPECT_EQ(board_.GetSelectionManager().GetList(2)->GetCount(), 1);
+  }
+  EXPECT_EQ(board_.GetChildren().GetCount(), 3);
+}
+
+TEST_F(Board, DeleteSelectedMarkupsDeletesOnlyMarkup) {
+  auto* review = new qePcbReview();
+  qePcbShape* markShape = BoxShape(0, 0, 10, 10);
+  qePcbShape* keptShape = BoxShape(100, 100, 110, 110);  // markup, not selected
+  auto* markDim = new qePcbDim();
+  review->AddChild(markShape);
+  review->AddChild(keptShape);
+  review->AddChild(markDim);
+  board_.AddChild(review);
+  auto* boardDim = new qePcbDim();
+  board_.AddChild(boardDim);
+  qePcbShape* boardShape = BoxShape(0, 0, 5, 5);  // on the board: no markup
+  board_.AddChild(boardShape);
+  qeNetSeg* seg = Segment(1);
+
+  qeMgrObjCad& selection = board_.GetSelectionManager();
+  for (qeObjCad* object : std::initializer_list<qeObjCad*>{markShape, markDim, boardDim,
+                                                          boardShape, seg})
+    selection.SetObjectMode(object, true, 1);
+  selection.SetObjectMode(markShape, true, 2);
+  selection.SetObjectMode(seg, true, 2);
+
+  board_.DeleteSelectedMarkups();
+  ASSERT_EQ(review->GetMarkupShapes().GetCount(), 1);
+  EXPECT_EQ(review->GetMarkupShapes().GetAt(0), keptShape);
+  EXPECT_EQ(review->GetMarkupDims().GetCount(), 0);
+  // The box now covers the kept markup alone, grown by 10 %.
+  EXPECT_NEAR(review->GetBoundBox().GetMinX(), 99, 1e-9);
+  EXPECT_NEAR(review->GetBoundBox().GetMaxY(), 111, 1e-9);
+  ASSERT_EQ(board_.GetChildren().GetCount(), 3);  // review, board shape, segment
+  EXPECT_EQ(board_.GetChildren().GetAt(1), boardShape);
+  EXPECT_EQ(selection.GetList(1)->GetCount(), 0);
+  ASSERT_EQ(selection.GetList(2)->GetCount(), 1);  // the deleted shape left it
+  EXPECT_EQ(selection.GetList(2)->GetHead()->value, seg);
+  EXPECT_EQ(seg->GetFlags(), qeObjCad::FLAG_HIGHLIGHTED);
+  EXPECT_EQ(boardShape->GetFlags(), 0u);
+}
+
+int g_tiesDeleted = 0;
+
+class CountedTie : public qeLibTie {
+ public:
+  ~CountedTie() override { ++g_tiesDeleted; }
+};
+
+TEST_F(Board, TieDefinitionsBelongToTheBoard) {
+  board_.AddLibTie(new CountedTie());
+  board_.AddLibTie(nullptr);
+  board_.AddLibTie(new CountedTie());
+  ASSERT_EQ(board_.GetLibTies().GetCount(), 2);
+  EXPECT_EQ(board_.GetLibTies().GetAt(1)->GetOwner(), &board_);
+  std::unique_ptr<qeLibBoard> copy(board_.Clone());
+  EXPECT_EQ(copy->GetLibTies().GetCount(), 0);
+  g_tiesDeleted = 0;
+  board_.Reset();
+  EXPECT_EQ(g_tiesDeleted, 2);
+  EXPECT_EQ(board_.GetLibTies().GetCount(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "library_fixtures.h"
 #include "model/qeGbrLine.h"
 #include "model/qeLibBoard.h"
+#include "model/qeLibTie.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
@@ -210,6 +211,12 @@ TEST_F(WholeBoard, WrittenReadAndWrittenAgainIsTheSameBytes) {
 TEST_F(WholeBoard, DerivedTracesAreNotStored) {
   const std::vector<uint8_t> without = Save(library_, board_);
   board_.AddChild(new qeNetTrace());
+  EXPECT_EQ(Save(library_, board_), without);
+}
+
+TEST_F(WholeBoard, TieDefinitionsAreNotStored) {
+  const std::vector<uint8_t> without = Save(library_, board_);
+  board_.AddLibTie(new qeLibTie());
   EXPECT_EQ(Save(library_, board_), without);
 }
 

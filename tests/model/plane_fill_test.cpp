@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "geometry/qeUnits.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
 #include "model/qeNetFill.h"
+#include "model/qePcbLayer.h"
 #include "model/qePcbGraphicShape.h"
 
 namespace qeLibrary {
@@ -114,6 +117,44 @@ TEST(PlaneFill, PlaneWithoutCopperIsDropped) {
   thin.Plane(0x60004000 + 3, Box(5, 5, 5.004, 5.004));
   thin.Collect();
   EXPECT_EQ(thin.out.GetCount(), 0);
+}
+
+TEST(PlaneFill, BoardCollectsFromItsChildrenLayersAndUnit) {
+  qeMgrLayer layers;
+  for (int32_t id : {1, 2, 3, 4094}) {
+    auto* layer = new qePcbLayer();
+    layer->SetLayer(id);
+    layers.AddLayer(layer);
+  }
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetUnit(QE_UNIT_MIL);
+  auto* plane = new qePcbShape();
+  plane->SetLayer(0x60004000 + 2);
+  plane->SetOutline(Box(0, 0, 1000, 1000));
+  plane->filled = 1;
+  board.AddChild(plane);
+  auto addFill = [&](const char* net, int32_t layer, qePolygon* piece) {
+    auto* f = new qeNetFill();
+    f->SetNetName(net);
+    f->SetLayer(layer);
+    f->SetOutline(Box(-5000, -5000, 5000, 5000));
+    f->AddShape(Piece(piece));
+    board.AddChild(f);
+  };
+  addFill("GND", 2, Box(100, 100, 200, 200));
+  addFill("SIG", 3, Box(2000, 2000, 2100, 2100));  // layer 3 exists only through the board's layers
+
+  qeContainerVector<qeNetFill*> out;
+  board.CollectExportFills(out);
+  std::vector<std::unique_ptr<qeNetFill>> owned;
+  for (int32_t i = 0; i < out.GetCount(); ++i) owned.emplace_back(out.GetAt(i));
+  ASSERT_EQ(out.GetCount(), 2);
+  EXPECT_EQ(std::string(out.GetAt(0)->GetNetName().GetText()), "GND");
+  EXPECT_EQ(out.GetAt(0)->GetLayer(), 2);
+  EXPECT_EQ(out.GetAt(0)->GetShapes().GetCount(), 1);
+  EXPECT_EQ(std::string(out.GetAt(1)->GetNetName().GetText()), "SIG");
+  EXPECT_EQ(board.GetChildren().GetCount(), 3);  // the board keeps its own objects
 }
 
 TEST(PlaneFill, RasterSideIsBoundedAndNeverZero) {

@@ -4,6 +4,7 @@
 
 #include "fonts/qeFontTextStroker.h"
 #include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
 #include "model/qePcbGraphicLabel.h"
 
 namespace qeLibrary {
@@ -83,6 +84,30 @@ TEST(ReferenceOptimizer, ZeroSizesOnlyCentreAndTurn) {
   EXPECT_DOUBLE_EQ(l.charHeight, 1.0);
   EXPECT_DOUBLE_EQ(l.charWidth, 0.8);
   EXPECT_DOUBLE_EQ(opt.m_dAppliedStrokeWidth, 0);
+}
+
+TEST(ReferenceOptimizer, ApplyChangesTheBoardsComponents) {
+  qeLibBoard board;
+  qeInstComp* comp = MakeComponent(90, {0x10002001});
+  board.AddChild(comp);
+  auto* loose = new qePcbLabel();
+  loose->SetLayer(0x10002000);
+  loose->angle = 12;
+  board.AddChild(loose);
+
+  qeReferenceOptimizer opt;
+  opt.m_dTextSize = 2.0;
+  opt.Apply();  // no board: nothing
+  EXPECT_DOUBLE_EQ(Label(*comp, 0).angle, 33);
+
+  opt.m_pBoard = &board;
+  opt.Apply();
+  const qePcbLabel& l = Label(*comp, 0);
+  EXPECT_DOUBLE_EQ(l.angle, 90);
+  EXPECT_DOUBLE_EQ(l.charHeight, 2.0);
+  EXPECT_DOUBLE_EQ(l.position.x, comp->GetBoundBox().GetCenter().x);
+  EXPECT_DOUBLE_EQ(l.position.y, comp->GetBoundBox().GetCenter().y);
+  EXPECT_DOUBLE_EQ(loose->angle, 12);  // not a component's label
 }
 
 TEST(ReferenceOptimizer, OtherChildrenAreLeftAlone) {
