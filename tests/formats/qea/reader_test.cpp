@@ -402,8 +402,8 @@ TEST(QeaReader, BoardOfTheFixtureAfterTheLinkSteps) {
             "fill pieces: 1\nties: 1\ntie legs: 3\nteardrops: 1\nshapes: 3\ntexts: 1\n"
             "library: 5 pads, 2 holes, 3 padstacks, 2 cells\n"
             "nets: 2 (1 power)\n"
-            // The outline's 10 wide stroke, and the arc's circle (radius 5,
-            // centre (10, 0)) with half its 8 wide stroke.
+            // The outline's 10 wide stroke, and the arc (radius 5 about
+            // (10, 0)) with half its 8 wide stroke below y = 0.
             "bounds: -5 -9 2005 1005\n"
             "layers: 13\n"
             "  0x00000001 TOP\n  0x00000002 GND\n  0x00000003 PWR\n  0x00000FFE BOTTOM\n"
