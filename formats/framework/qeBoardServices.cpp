@@ -1,5 +1,6 @@
 #include "formats/framework/qeBoardServices.h"
 
+#include "formats/framework/qeLibBoardServices.h"
 #include "model/qeCadPcb.h"
 
 namespace qeLibrary {
@@ -20,12 +21,12 @@ void qeBoardServices::UpdateQuadTree(qeLibBoard*) {}
 void qeBoardServices::AddUsingAttributes(qeLibBoard*) {}
 
 namespace {
-qeBoardServices g_noServices;
-qeBoardServices* g_services = &g_noServices;
+qeLibBoardServices g_boardServices;
+qeBoardServices* g_services = &g_boardServices;
 }  // namespace
 
 void qeSetDefaultBoardServices(qeBoardServices* services) {
-  g_services = services != nullptr ? services : &g_noServices;
+  g_services = services != nullptr ? services : &g_boardServices;
 }
 
 qeBoardServices* qeGetDefaultBoardServices() { return g_services; }

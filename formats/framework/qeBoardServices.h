@@ -2,9 +2,9 @@
 // reads: the managers the caller attached, the design kind and unit, and the
 // seven post-read steps that turn a freshly filled board into a linked one.
 //
-// The board class and its link steps live in the object model; until they
-// are all there, readers reach them through this seam. The default services
-// do nothing, so a reader works (and reports its progress) on any board.
+// Readers reach the board through this seam so that tests can watch what a
+// reader asks of it. The members here do nothing (a base for stand-ins); the
+// default services are those of qeLibBoardServices, over the real board.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ class qeBoardServices {
 };
 
 // The services readers use unless one is given to them; never null. Passing
-// null restores the do-nothing services. Set once at start-up.
+// null restores the board's own services. Set once at start-up, if at all.
 void qeSetDefaultBoardServices(qeBoardServices* services);
 qeBoardServices* qeGetDefaultBoardServices();
 

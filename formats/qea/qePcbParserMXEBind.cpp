@@ -3,6 +3,7 @@
 // Objects placed on the board are handed to it through the board services.
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
 
@@ -49,7 +50,7 @@ void qePcbParserMXE::BindStackup() {
   if (pMgrLayer == nullptr) return;
   for (int32_t i = 0; i < nLayerCount; ++i) {
     const stLAYER_QEA& r = utilQEA.layers.GetAt(i);
-    auto* layer = new qePcbLayer();
+    auto* layer = new qePcbLayer(pBoard);
     layer->SetLayer(r.nLayer == nLayerCount ? 4094 : r.nLayer);
     layer->SetName(r.strName);
     layer->SetDescription(r.strDesc);

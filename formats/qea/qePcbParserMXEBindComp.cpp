@@ -20,6 +20,8 @@ namespace qeLibrary {
 namespace {
 
 constexpr uint32_t kPlaneKeepout = 0x10014000;
+// The keep-out (or cut-out) bit of a board shape's flag word.
+constexpr int32_t kKeepoutMark = 0x10000;
 constexpr uint32_t kBoardOutline = 0x10001000;
 constexpr uint32_t kSmdBit = 0x10000;
 
@@ -50,13 +52,15 @@ qeInstPin* qePcbParserMXE::MakePin(const stPIN_QEA& r) const {
 
 qePcbShape* qePcbParserMXE::MakeShape(const stSHAPE_QEA& r) const {
   auto* shape = new qePcbShape();
-  uint32_t layer = r.eLayer;
-  if ((layer & ~0xFFFu) == kPlaneKeepout) {
-    // Plane keep-outs sit on the conductor layer their number names.
-    shape->SetValues(0x10000, shape->GetValue2());
-    if ((layer & 0xFFF) != 0) layer &= 0xFFF;
+  if ((r.eLayer & ~0xFFFu) == kPlaneKeepout) {
+    // A plane keep-out is marked in the shape's flag word (its first value)
+    // and sits on the conductor layer its number names; without a number
+    // the shape keeps the layer it was made with.
+    shape->SetValues(shape->GetValue1() | kKeepoutMark, shape->GetValue2());
+    if ((r.eLayer & 0xFFF) != 0) shape->SetLayer(static_cast<int32_t>(r.eLayer & 0xFFF));
+  } else {
+    shape->SetLayer(static_cast<int32_t>(r.eLayer));
   }
-  shape->SetLayer(static_cast<int32_t>(layer));
   shape->SetOutline(qeQeaPointsToPolygon(r.points));
   shape->width = r.nWidth;
   shape->filled = ((r.eLayer & ~0xFFFu) == kBoardOutline) ? 0 : (r.bFilled ? 1 : 0);
@@ -249,7 +253,7 @@ void qePcbParserMXE::BindComponents() {
       comp->AddLabel(label);
     }
     for (int32_t k = 0; k + 1 < r.props.GetCount(); k += 2)
-      comp->GetAttributes().SetAttribute(r.props.GetAt(k), r.props.GetAt(k + 1));
+      comp->GetAttributes().SetProperty(r.props.GetAt(k), r.props.GetAt(k + 1));
     comp->XUpdateBoundBox();
     GetBoardServices()->AddChild(pBoard, comp);
   }

@@ -9,6 +9,7 @@
 #include "foundation/qeMsg.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qePolygonOps.h"
+#include "model/qeMgrPart.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
@@ -18,6 +19,11 @@ namespace qeLibrary {
 namespace {
 
 enum : uint32_t { kStatic = 1, kParent = 2, kChild = 3, kActual = 4, kGenerate = 5 };
+
+// Fill kinds: a copper area shown by its one piece, and a poured area with
+// an outline of its own that pieces and ties attach to.
+constexpr int32_t kCopperFill = qeNetFill::MODE_FIRST_SHAPE;
+constexpr int32_t kPourFill = 2;
 
 bool Contains(const qeGfxShape& shape, double x, double y) {
   const qePolygon* outline = shape.GetOutline();
@@ -62,6 +68,12 @@ void qePcbParserMXE::BindNets() {
     StepProgress();
   };
   pass("Binding Trace", [this](const stNET_QEA& net) {
+    // The design net, once per name.
+    if (pMgrNet != nullptr && pMgrNet->FindNet(net.strNet) == nullptr) {
+      auto* design = new qeCadNet();
+      design->SetNetName(net.strNet);
+      pMgrNet->AddNet(design);
+    }
     for (int32_t k = 0; k < net.traces.GetCount(); ++k) BindTrace(net.traces.GetAt(k), net.strNet);
   });
   pass("Binding Fill", [this](const stNET_QEA& net) {
@@ -144,6 +156,7 @@ void qePcbParserMXE::BindFill(const stSHAPE_QEA& r, const qeString& net) {
   switch (r.eShape) {
     case kStatic: {
       auto* fill = new qeNetFill();
+      fill->SetMode(kCopperFill);
       auto* shape = new qeNetShape();
       qeQeaShapeFromRecord(r, *shape);
       shape->SetLayer(BoardLayer(r.eLayer));
@@ -156,6 +169,7 @@ void qePcbParserMXE::BindFill(const stSHAPE_QEA& r, const qeString& net) {
     }
     case kParent: {
       auto* fill = new qeNetFill();
+      fill->SetMode(kPourFill);
       qeQeaShapeFromRecord(r, *fill);
       fill->SetNetName(net);
       fill->SetLayer(BoardLayer(r.eLayer));
@@ -180,6 +194,7 @@ void qePcbParserMXE::BindFill(const stSHAPE_QEA& r, const qeString& net) {
       NormaliseOutline(*shape);
       if (fill == nullptr) {
         auto* made = new qeNetFill();
+        made->SetMode(kPourFill);
         if (shape->GetOutline() != nullptr) made->SetOutline(shape->GetOutline()->Clone());
         made->SetNetName(net);
         made->SetLayer(BoardLayer(r.eLayer));

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
 
@@ -39,7 +40,7 @@ int32_t ToInt(std::string_view v) {
 qePcbLayer* qePcbParserMXE::FindOrCreateLayer(const qeString& name, uint32_t id) {
   if (pMgrLayer == nullptr) return nullptr;
   if (qePcbLayer* layer = pMgrLayer->FindLayer(id)) return layer;  // never renamed
-  auto* layer = new qePcbLayer();
+  auto* layer = new qePcbLayer(pBoard);
   layer->SetName(name);
   layer->SetLayer(static_cast<int32_t>(id));
   pMgrLayer->AddLayer(layer);

@@ -1,5 +1,6 @@
-// boardinfo: reads a board file and prints what it holds (counts per object
-// kind, layers, bounds), so the format readers can be tried by hand.
+// boardinfo: reads a board file into a board, runs the post-read steps and
+// prints what the board holds (objects per kind, library, nets, bounds and
+// layers), so the format readers can be tried by hand.
 //
 //   boardinfo <file.qea>
 //
@@ -9,27 +10,14 @@
 #include <string>
 
 #include "foundation/qeMsg.h"
-#include "formats/framework/qeBoardServices.h"
+#include "formats/framework/qeBoardSummary.h"
 #include "formats/qea/qePcbParserMXE.h"
-#include "formats/qea/qeQeaSummary.h"
+#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
-#include "model/qePcbLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeMgrPcbLib.h"
 
 using namespace qeLibrary;
-
-namespace {
-
-// A stand-in board: the harness keeps the layers the reader makes.
-struct HarnessServices : qeBoardServices {
-  qeMgrLayer layers;
-  stBoardManagers GetManagers(qeLibBoard*) override {
-    stBoardManagers m;
-    m.pMgrLayer = &layers;
-    return m;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -37,24 +25,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
-  HarnessServices services;
-  int anchor = 0;
-  auto* board = reinterpret_cast<qeLibBoard*>(&anchor);  // passed on, never used
-  std::string summary;
+  // The managers outlive the board, as in a document.
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetLibraryManager(&library);
+  board.SetPartManager(&parts);
+  board.SetNetManager(&nets);
   try {
+    // Deleting the reader runs the post-read steps on the board.
     qePcbParserMXE reader{qeFile(argv[1])};
-    reader.SetBoardServices(&services);
-    reader.Parse(board);
-    summary = qeFormatQeaSummary(qeSummariseQea(reader.GetRecords()));
+    reader.Parse(&board);
   } catch (uint32_t) {
     return 2;  // the reader has reported why
   }
-  std::fputs(summary.c_str(), stdout);
-  std::printf("board layers: %d\n", services.layers.GetLayerCount());
-  for (auto it = services.layers.GetLayerIterator(); it.GetNode() != nullptr; it++) {
-    const qePcbLayer* layer = it.GetNode()->value;
-    std::printf("  0x%08X %s\n", static_cast<unsigned>(it.GetNode()->GetKey()),
-                static_cast<const char*>(layer->GetName()));
-  }
+  std::fputs(qeFormatBoardSummary(qeSummariseBoard(board)).c_str(), stdout);
   return 0;
 }

@@ -11,7 +11,10 @@
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeMgrPcbLib.h"
 
 using namespace qeLibrary;
 namespace fs = std::filesystem;
@@ -115,5 +118,46 @@ void BM_ReadQea50MB(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ReadQea50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole load into a real board: records, binding (library, components
+// with their pins and texts, nets and routing) and the post-read steps
+// (traces, guides, net links, spatial index). Peak memory is the process's:
+// run it alone (--benchmark_filter) for its own figure.
+void BM_LoadQea50MBIntoBoard(benchmark::State& state) {
+  qeMsgSetMask(0);
+  const fs::path dir = fs::temp_directory_path() / ("qe_bench_qeab_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "board.qea").string();
+  const int64_t bytes = Generate(path);
+  int32_t children = 0;
+  for (auto _ : state) {
+    qeMgrLayer layers;
+    qeMgrPcbLib library;
+    qeMgrPart parts;
+    qeMgrNet nets;
+    qeLibBoard board;
+    board.SetLayerManager(&layers);
+    board.SetLibraryManager(&library);
+    board.SetPartManager(&parts);
+    board.SetNetManager(&nets);
+    {
+      qePcbParserMXE reader{qeFile(path.c_str())};
+      reader.Parse(&board);
+    }
+    children = board.GetChildren().GetCount();
+    benchmark::DoNotOptimize(children);
+    state.PauseTiming();  // tearing the board down is not part of the load
+    board.Reset();
+    state.ResumeTiming();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["board_objects"] = children;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadQea50MBIntoBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qeTypeCodes.h"
@@ -109,13 +110,9 @@ TEST(QeaBind, ComponentAngles) {
 }
 
 TEST(QeaBind, LibraryOfTheFixture) {
-  qeTest::LayerServices services;
-  {
-    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
-    reader.SetBoardServices(&services);
-    reader.Parse(qeTest::FakeBoard());
-  }
-  qeMgrPcbLib& lib = services.library;
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  qeMgrPcbLib& lib = b.library;
   EXPECT_EQ(lib.GetPads().GetCount(), 5);
   EXPECT_EQ(lib.GetHoles().GetCount(), 2);
   EXPECT_EQ(lib.GetStacks().GetCount(), 3);
@@ -181,16 +178,12 @@ TEST(QeaBind, SurfacePadstacksAndOffsets) {
 }
 
 TEST(QeaBind, NetsOfTheFixture) {
-  qeTest::LayerServices services;
-  {
-    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
-    reader.SetBoardServices(&services);
-    reader.Parse(qeTest::FakeBoard());
-  }
-  const auto segments = services.Children<qeNetSeg>(QE_TYPE_NETSEG);
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  const auto segments = b.Children<qeNetSeg>(QE_TYPE_NETSEG);
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_EQ(Str(segments[0]->GetNetName()), "GND");
-  const auto arcs = services.Children<qeNetSegArc>(QE_TYPE_NETSEGARC);
+  const auto arcs = b.Children<qeNetSegArc>(QE_TYPE_NETSEGARC);
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_DOUBLE_EQ(arcs[0]->end.x, 10);
   EXPECT_DOUBLE_EQ(arcs[0]->end.y, 10);
@@ -200,12 +193,12 @@ TEST(QeaBind, NetsOfTheFixture) {
 
   // The eParent fill takes the eActual piece (the only fill on its layer)
   // and the three legs from (100, 100) as one tie.
-  const auto fills = services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  const auto fills = b.Children<qeNetFill>(QE_TYPE_NETFILL);
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0]->GetShapes().GetCount(), 1);
   ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
   EXPECT_EQ(fills[0]->GetTies().GetAt(0)->GetSpokes().GetCount(), 3);
-  EXPECT_EQ(services.Children<qeNetTear>(QE_TYPE_NETTEAR).size(), 1u);
+  EXPECT_EQ(b.Children<qeNetTear>(QE_TYPE_NETTEAR).size(), 1u);
 }
 
 TEST(QeaBind, TieGroupingAndUnboundLegs) {
@@ -241,19 +234,15 @@ TEST(QeaBind, TieGroupingAndUnboundLegs) {
 }
 
 TEST(QeaBind, ComponentsCellsAndVias) {
-  qeTest::LayerServices services;
-  {
-    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
-    reader.SetBoardServices(&services);
-    reader.Parse(qeTest::FakeBoard());
-  }
-  const qeLibComp* cell = services.library.FindComp(qeString("R0805"));
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  const qeLibComp* cell = b.library.FindComp(qeString("R0805"));
   ASSERT_NE(cell, nullptr);
-  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  const auto comps = b.Children<qeInstComp>(QE_TYPE_INSTCOMP);
   ASSERT_EQ(comps.size(), 2u);
   EXPECT_EQ(Str(comps[0]->GetRefDes()), "R1");
   EXPECT_DOUBLE_EQ(comps[0]->GetAngle(), 90);
-  EXPECT_EQ(Str(comps[0]->GetAttribute(qeString("Power"))), "0.125W");
+  EXPECT_EQ(Str(comps[0]->GetAttributeValue(qeString("Power"))), "0.125W");
   ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
   EXPECT_EQ(Str(comps[0]->GetPins().GetAt(1)->GetQualifiedName()), "R1.2");
   // Mirrored on the bottom: 270 + 180 folds to 90; layer 4 is the bottom.
@@ -261,13 +250,13 @@ TEST(QeaBind, ComponentsCellsAndVias) {
   EXPECT_EQ(comps[1]->GetLayer(), 4094);
   EXPECT_DOUBLE_EQ(comps[1]->GetPins().GetAt(0)->GetAngle(), 270);
 
-  const auto vias = services.Children<qeInstVia>(QE_TYPE_INSTVIA);
+  const auto vias = b.Children<qeInstVia>(QE_TYPE_INSTVIA);
   ASSERT_EQ(vias.size(), 1u);
   EXPECT_EQ(Str(vias[0]->GetNetName()), "GND");
-  const qeLibStack* stack = services.library.FindStack(qeString("VIA24"));
+  const qeLibStack* stack = b.library.FindStack(qeString("VIA24"));
   EXPECT_EQ(stack->GetBuildups().GetCount(), 1);  // (1, 4094) was there already
   EXPECT_EQ(stack->GetKindFlags() & 0xFFFF, 0u);
-  EXPECT_EQ(services.Children<qeInstPin>(QE_TYPE_INSTPIN).size(), 1u);  // the mounting hole
+  EXPECT_EQ(b.Children<qeInstPin>(QE_TYPE_INSTPIN).size(), 1u);  // the mounting hole
 }
 
 TEST(QeaBind, BlindViaSpan) {
@@ -284,19 +273,15 @@ TEST(QeaBind, BlindViaSpan) {
 }
 
 TEST(QeaBind, Texts) {
-  qeTest::LayerServices services;
-  {
-    qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
-    reader.SetBoardServices(&services);
-    reader.Parse(qeTest::FakeBoard());
-  }
-  const auto texts = services.Children<qePcbLabel>(QE_TYPE_PCBLABEL);
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  const auto texts = b.Children<qePcbLabel>(QE_TYPE_PCBLABEL);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->GetLabelKind(), 1);
   EXPECT_EQ(Str(*texts[0]), "TEST BOARD");
   EXPECT_EQ(texts[0]->GetLayer(), 0x10002FFE);
   EXPECT_EQ(texts[0]->hJustify, 1);
-  const auto comps = services.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  const auto comps = b.Children<qeInstComp>(QE_TYPE_INSTCOMP);
   ASSERT_EQ(comps[0]->GetLabels().GetCount(), 1);
   EXPECT_EQ(static_cast<const qePcbLabel*>(comps[0]->GetLabels().GetAt(0))->GetLabelKind(), 2);
 }
@@ -333,4 +318,55 @@ TEST(QeaBind, EditedAndInnerLayerComponents) {
   const auto* pin = static_cast<const qeInstPin*>(edit1->GetChildren().GetAt(0));
   EXPECT_NEAR(pin->GetOrigin().x, 10, 1e-9);
   EXPECT_NEAR(pin->GetOrigin().y, 0, 1e-9);
+}
+
+TEST(QeaBind, PlaneKeepoutsAndOutlines) {
+  Bound b({"LIBRARY|0|0|0|1",
+           "COMPLIB|\"K\"|eMil|eIC|0|0|0|0|0|0|4",
+           "SHAPE|eKeepoutPlane_2|0|eStatic|T|3|0", "POINT|0|0", "POINT|1|0", "POINT|1|1", "END|SHAPE",
+           "SHAPE|eKeepoutPlane|0|eStatic|T|3|0", "POINT|0|0", "POINT|1|0", "POINT|1|1", "END|SHAPE",
+           "SHAPE|eKeepoutTrace_2|0|eStatic|T|3|0", "POINT|0|0", "POINT|1|0", "POINT|1|1", "END|SHAPE",
+           "SHAPE|eBoardOutline|5|eStatic|T|3|0", "POINT|0|0", "POINT|1|0", "POINT|1|1", "END|SHAPE",
+           "END|COMPLIB", "END|LIBRARY"});
+  const qeLibComp* cell = b.lib().FindComp(qeString("K"));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->GetChildren().GetCount(), 4);
+  struct Want {
+    int32_t layer;
+    int32_t flags;
+    int filled;
+  } want[] = {
+      {2, 0x10000, 1},            // on the conductor layer its number names, marked
+      {0, 0x10000, 1},            // no number: marked, layer left as made
+      {0x10021002, 0, 1},         // other keep-outs keep their layer and no mark
+      {0x10001000, 0, 0},         // a board outline is never filled
+  };
+  for (int i = 0; i < 4; ++i) {
+    const auto* shape = static_cast<const qePcbShape*>(cell->GetChildren().GetAt(i));
+    EXPECT_EQ(shape->GetLayer(), want[i].layer) << i;
+    EXPECT_EQ(shape->GetValue1(), want[i].flags) << i;
+    EXPECT_EQ(shape->filled, want[i].filled) << i;
+  }
+}
+
+TEST(QeaBind, FillKinds) {
+  Bound b({"LAYOUT|eMil|0|0|1|1|0|0|0|0|1",
+           "NET|\"N\"|0|3|0|0|0",
+           "FILL|1|0|eStatic|T|4|0", "POINT|0|0", "POINT|10|0", "POINT|10|10", "POINT|0|10", "END|FILL",
+           "FILL|1|0|eParent|T|4|0", "POINT|20|0", "POINT|30|0", "POINT|30|10", "POINT|20|10", "END|FILL",
+           "FILL|3|0|eGenerate|T|4|0", "POINT|40|0", "POINT|50|0", "POINT|50|10", "POINT|40|10", "END|FILL",
+           "END|NET"});
+  const auto fills = b.services.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 3u);
+  // A static copper area is shown by its one piece, and takes its box.
+  EXPECT_EQ(fills[0]->GetMode(), 1);
+  ASSERT_EQ(fills[0]->GetShapes().GetCount(), 1);
+  EXPECT_DOUBLE_EQ(fills[0]->GetBoundBox().GetMaxX(), 10);
+  // Poured areas have an outline of their own: the parent, and the area
+  // made for a generated piece that no fill of its layer holds.
+  EXPECT_EQ(fills[1]->GetMode(), 2);
+  EXPECT_EQ(fills[2]->GetMode(), 2);
+  EXPECT_EQ(fills[2]->GetLayer(), 3);
+  ASSERT_NE(fills[2]->GetOutline(), nullptr);
+  EXPECT_EQ(fills[2]->GetShapes().GetCount(), 1);
 }

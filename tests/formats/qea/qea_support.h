@@ -1,5 +1,6 @@
-// Shared pieces of the ".qea" reader tests: board services with a real layer
-// manager and a stand-in board pointer.
+// Shared pieces of the ".qea" reader tests: a real board with its managers,
+// and, for tests that feed single lines, board services with real managers
+// around a stand-in board pointer.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,9 @@
 #include "formats/framework/qeBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeCadPcb.h"
+#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbLayer.h"
 
@@ -54,6 +57,42 @@ inline qeLibrary::qeLibBoard* FakeBoard() {
   return reinterpret_cast<qeLibrary::qeLibBoard*>(&anchor);
 }
 
+// A board as a document makes it: its four managers attached before a
+// reader fills it. The board goes first, before the managers it points at.
+struct Board {
+  qeLibrary::qeMgrLayer layers;
+  qeLibrary::qeMgrPcbLib library;
+  qeLibrary::qeMgrPart parts;
+  qeLibrary::qeMgrNet nets;
+  qeLibrary::qeLibBoard board;
+  Board() {
+    board.SetLayerManager(&layers);
+    board.SetLibraryManager(&library);
+    board.SetPartManager(&parts);
+    board.SetNetManager(&nets);
+  }
+  template <class T>
+  std::vector<T*> Children(uint32_t type) const {
+    std::vector<T*> out;
+    const auto& children = board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (children.GetAt(i) != nullptr && children.GetAt(i)->GetTypeCode() == type)
+        out.push_back(static_cast<T*>(children.GetAt(i)));
+    return out;
+  }
+  std::string Name(uint32_t id) const {
+    const qeLibrary::qePcbLayer* layer = layers.FindLayer(id);
+    return layer == nullptr ? std::string("<none>") : std::string(static_cast<const char*>(layer->GetName()));
+  }
+};
+
 inline std::string DataPath(const char* name) { return std::string(NORVANE_TEST_DATA) + "/" + name; }
+
+// Reads a file into the board with the default services; deleting the
+// reader runs the post-read steps.
+inline void ReadInto(Board& b, const std::string& path) {
+  qeLibrary::qePcbParserMXE reader{qeLibrary::qeFile(path.c_str())};
+  reader.Parse(&b.board);
+}
 
 }  // namespace qeTest

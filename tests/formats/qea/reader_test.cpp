@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/framework/qeBoardSummary.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaSummary.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTrace.h"
+#include "model/qeTypeCodes.h"
 #include "qea_support.h"
 #include "support/msg_capture.h"
 
@@ -41,17 +48,16 @@ std::string Str(const qeString& s) { return static_cast<const char*>(s); }
 }  // namespace
 
 TEST(QeaReader, FixtureWithEveryRecordKind) {
-  qeTest::LayerServices services;
+  qeTest::Board b;
   qeTest::MsgCapture capture;
   int32_t stepsAfterParse = 0;
   {
     qePcbParserMXE reader(qeFile(qeTest::DataPath("board.qea").c_str()));
-    reader.SetBoardServices(&services);
-    reader.Parse(qeTest::FakeBoard());
+    reader.Parse(&b.board);
     stepsAfterParse = reader.GetCurStep();
     const qePcbTransUtilQEA& r = reader.GetRecords();
 
-    EXPECT_EQ(services.kind, 0x30000);  // eMXE
+    EXPECT_EQ(b.board.GetDesignKind(), 0x30000);  // eMXE
     EXPECT_EQ(reader.GetBottomLayer(), 4);
     ASSERT_EQ(r.layers.GetCount(), 4);
     EXPECT_EQ(Str(r.layers.GetAt(1).strName), "GND");
@@ -125,16 +131,16 @@ TEST(QeaReader, FixtureWithEveryRecordKind) {
   }
   // Layers: the stack-up, the fabrication pairs and the layers the layer
   // fields named.
-  EXPECT_EQ(services.Name(1), "TOP");
-  EXPECT_EQ(services.Name(4094), "BOTTOM");
-  EXPECT_EQ(services.Name(0x10002001), "Silk Screen Top");
-  EXPECT_EQ(services.Name(0x10002FFE), "Silk Screen Bottom");
-  EXPECT_EQ(services.Name(0x10006FFE), "Solder Mask Bottom");
-  EXPECT_EQ(services.Name(0x10001000), "Board Outline");
-  EXPECT_EQ(services.Name(0x10021002), "Trace Keepout2");
-  EXPECT_EQ(services.Name(0x10014003), "<none>");
-  EXPECT_EQ(services.Name(0x11000001), "Fab Notes");
-  EXPECT_EQ(services.unit, 0);
+  EXPECT_EQ(b.Name(1), "TOP");
+  EXPECT_EQ(b.Name(4094), "BOTTOM");
+  EXPECT_EQ(b.Name(0x10002001), "Silk Screen Top");
+  EXPECT_EQ(b.Name(0x10002FFE), "Silk Screen Bottom");
+  EXPECT_EQ(b.Name(0x10006FFE), "Solder Mask Bottom");
+  EXPECT_EQ(b.Name(0x10001000), "Board Outline");
+  EXPECT_EQ(b.Name(0x10021002), "Trace Keepout2");
+  EXPECT_EQ(b.Name(0x10014003), "<none>");
+  EXPECT_EQ(b.Name(0x11000001), "Fab Notes");
+  EXPECT_EQ(b.board.GetUnit(), 0);
   // Ten reading steps and eight binding steps; the pipeline ends at 25 of 25.
   EXPECT_EQ(stepsAfterParse, 18);
   EXPECT_TRUE(capture.Contains("Loading... 100%"));
@@ -376,4 +382,51 @@ TEST(QeaReader, SummaryOfTheFixture) {
             "layers: 4\npads: 5\nholes: 2\npadstacks: 3\ncells: 2\nboard pins: 1\nboard texts: 1\n"
             "board shapes: 3\ncomponents: 2\ncomponent pins: 4\nnets: 2\ntraces: 2\nsegments: 1\n"
             "arcs: 1\nfills: 2\nvias: 1\nteardrops: 1\ntie legs: 3\nbounds: 0 0 2000 1000\n");
+}
+
+TEST(QeaReader, BoardOfTheFixtureAfterTheLinkSteps) {
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  stBoardSummary s = qeSummariseBoard(b.board);
+
+  // Unrouted connections: VCC's two pins, and GND's pin on the bottom side,
+  // which nothing routes. How the guide builder splits the rest is its own
+  // business.
+  EXPECT_GE(s.Count("guides"), 2);
+  std::erase_if(s.kinds, [](const auto& kind) { return kind.first == "guides"; });
+  EXPECT_EQ(qeFormatBoardSummary(s),
+            "components: 2\ncomponent pins: 4\ncomponent texts: 1\nboard pins: 1\nvias: 1\n"
+            "segments: 1\narcs: 1\n"
+            "traces: 2\n"  // the straight piece on layer 1 and the arc on layer 2 do not meet
+            "fills: 1\n"   // the eActual piece joins the eParent fill
+            "fill pieces: 1\nties: 1\ntie legs: 3\nteardrops: 1\nshapes: 3\ntexts: 1\n"
+            "library: 5 pads, 2 holes, 3 padstacks, 2 cells\n"
+            "nets: 2 (1 power)\n"
+            // The outline's 10 wide stroke, and the arc (radius 5 about
+            // (10, 0)) with half its 8 wide stroke below y = 0.
+            "bounds: -5 -9 2005 1005\n"
+            "layers: 13\n"
+            "  0x00000001 TOP\n  0x00000002 GND\n  0x00000003 PWR\n  0x00000FFE BOTTOM\n"
+            "  0x10001000 Board Outline\n  0x10002001 Silk Screen Top\n  0x10002FFE Silk Screen Bottom\n"
+            "  0x10003001 Assembly Top\n  0x10003FFE Assembly Bottom\n  0x10006001 Solder Mask Top\n"
+            "  0x10006FFE Solder Mask Bottom\n  0x10021002 Trace Keepout2\n  0x11000001 Fab Notes\n");
+
+  // Design nets: one per NET record, found by the routed objects and pins.
+  ASSERT_EQ(b.nets.GetNets().GetCount(), 2);
+  const qeCadNet* gnd = b.nets.FindNet(qeString("GND"));
+  ASSERT_NE(gnd, nullptr);
+  EXPECT_TRUE(gnd->IsPower());
+  EXPECT_FALSE(b.nets.FindNet(qeString("VCC"))->IsPower());
+  for (const qeNetSeg* seg : b.Children<qeNetSeg>(QE_TYPE_NETSEG)) EXPECT_EQ(seg->GetNet(), gnd);
+  for (const qeInstVia* via : b.Children<qeInstVia>(QE_TYPE_INSTVIA)) EXPECT_EQ(via->GetDesignNet(), gnd);
+  const auto comps = b.Children<qeInstComp>(QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_EQ(comps[0]->GetPins().GetAt(0)->GetDesignNet(), gnd);
+  for (const qeNetTrace* trace : b.Children<qeNetTrace>(QE_TYPE_NETTRACE))
+    EXPECT_EQ(Str(trace->GetNetName()), "GND");
+  // The component's properties are registered as attribute names in use.
+  const auto* keys = b.board.GetUsedAttributes().Lookup(QE_TYPE_INSTCOMP);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_TRUE(keys->Lookup(qeString("Tolerance")));
+  EXPECT_TRUE(b.board.IsFollowingEdits());
 }

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "formats/framework/qeBoardSummary.h"
+#include "formats/framework/qeLibBoardServices.h"
+#include "formats/framework/qePcbParser.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qeNetSeg.h"
+#include "model/qeTypeCodes.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+// A reader that only attaches the board: deleting it runs the pipeline.
+class AttachOnly : public qePcbParser {
+ public:
+  AttachOnly() : qePcbParser(0x30000, qeFile("/nowhere/x.qea")) {}
+  void Parse(qeLibBoard* board) override {
+    if (board != nullptr) AttachBoard(board);
+  }
+  bool Bind() override { return true; }
+  qeMgrNet* Nets() const { return pMgrNet; }
+  qeMgrPcbLib* Library() const { return pMgrPcbLib; }
+};
+
+struct SmallBoard {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  SmallBoard() {
+    board.SetLayerManager(&layers);
+    board.SetLibraryManager(&library);
+    board.SetPartManager(&parts);
+    board.SetNetManager(&nets);
+  }
+};
+
+qeNetSeg* Segment(double x1, double x2) {
+  auto* s = new qeNetSeg();
+  s->Set(x1, 0, x2, 0);
+  s->width = 1;
+  s->SetLayer(1);
+  s->SetNetName(qeString("GND"));
+  return s;
+}
+
+}  // namespace
+
+TEST(BoardServices, DefaultServicesAreTheBoardsOwn) {
+  qeBoardServices* initial = qeGetDefaultBoardServices();
+  EXPECT_NE(dynamic_cast<qeLibBoardServices*>(initial), nullptr);
+  qeBoardServices other;
+  qeSetDefaultBoardServices(&other);
+  EXPECT_EQ(qeGetDefaultBoardServices(), &other);
+  qeSetDefaultBoardServices(nullptr);
+  EXPECT_EQ(qeGetDefaultBoardServices(), initial);
+
+  SmallBoard b;
+  AttachOnly reader;
+  reader.Parse(&b.board);
+  EXPECT_EQ(reader.Nets(), &b.nets);
+  EXPECT_EQ(reader.Library(), &b.library);
+  qeLibBoardServices services;
+  services.SetDesignKind(&b.board, 0x30000);
+  services.SetUnit(&b.board, 1);
+  EXPECT_EQ(b.board.GetDesignKind(), 0x30000);
+  EXPECT_EQ(b.board.GetUnit(), 1);
+  // Without a board nothing takes the object: it is deleted, not leaked.
+  EXPECT_FALSE(services.AddChild(nullptr, Segment(0, 1)));
+  EXPECT_TRUE(services.AddChild(&b.board, Segment(0, 1)));
+  EXPECT_EQ(b.board.GetChildren().GetCount(), 1);
+}
+
+TEST(BoardServices, PipelineRunsTheBoardsLinkSteps) {
+  SmallBoard b;
+  auto* gnd = new qeCadNet();
+  gnd->SetNetName(qeString("GND"));
+  b.nets.AddNet(gnd);
+  auto* comp = new qeInstComp();
+  comp->SetRefDes(qeString("C1"));
+  comp->SetAngle(-90);
+  comp->GetAttributes().SetProperty(qeString("Value"), qeString("100n"));
+  auto* pin = new qeInstPin();
+  pin->SetNetName(qeString("GND"));
+  pin->SetOwner(comp);
+  comp->AddPin(pin);
+  b.board.AddChild(comp);
+  b.board.AddChild(Segment(0, 10));
+  b.board.AddChild(Segment(10, 20));
+  { AttachOnly reader; reader.Parse(&b.board); }
+
+  EXPECT_DOUBLE_EQ(comp->GetAngle(), 270);                   // angles brought into 0..360
+  EXPECT_TRUE(gnd->IsPower());                                // power nets found
+  const stBoardSummary s = qeSummariseBoard(b.board);
+  EXPECT_EQ(s.Count("traces"), 1);                            // the two segments chained
+  EXPECT_EQ(s.Count("segments"), 2);
+  for (int32_t i = 0; i < b.board.GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = b.board.GetChildren().GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_NETSEG) {
+      EXPECT_EQ(static_cast<const qeNetSeg*>(child)->GetNet(), gnd);
+    }
+  }
+  EXPECT_EQ(pin->GetDesignNet(), gnd);                        // nets linked
+  EXPECT_TRUE(b.board.IsFollowingEdits());                    // spatial index built
+  const auto* keys = b.board.GetUsedAttributes().Lookup(QE_TYPE_INSTCOMP);
+  ASSERT_NE(keys, nullptr);                                   // attribute names registered
+  EXPECT_TRUE(keys->Lookup(qeString("Value")));
+}
