@@ -120,7 +120,9 @@ TEST_F(ProcessWindowTest, FindsItsOwnOpenFileInBothModes) {
 }
 
 TEST_F(ProcessWindowTest, SharedFolderPaths) {
-  qeString d("D");
+  // Not "D": the test below creates a "D:" candidate in the shared working
+  // folder while this one may run.
+  qeString d("Q");
   struct Case {
     const char* found;
     const qeString* drive;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,13 @@ struct PickBoard {
     for (int32_t layer : {1, 2, 3, 4094}) filter.SetLayerFlag(layer, true);
     filter.transform.scaleX = 1;
   }
+  // The library keeps one item per name and leaves a refused one with the
+  // caller, so every item made here gets a name of its own.
+  std::string Unique(const char* prefix) { return prefix + std::to_string(++names); }
+  int names = 0;
+
   qeLibPad* Pad(double diameter) {
-    qeLibPad* pad = MakePad("P", QE_SHAPE_CIRCLE, diameter, diameter);
+    qeLibPad* pad = MakePad(Unique("P").c_str(), QE_SHAPE_CIRCLE, diameter, diameter);
     board.library->AddPad(pad);
     return pad;
   }
@@ -39,13 +45,13 @@ struct PickBoard {
   qeLibStack* Stack(std::initializer_list<std::pair<int32_t, double>> pads, double drill = 0,
                     uint32_t kindFlags = 0) {
     auto* stack = new qeLibStack();
-    stack->SetName("S");
+    stack->SetName(Unique("S").c_str());
     stack->SetUnit(QE_UNIT_MIL);
     stack->SetKindFlags(kindFlags);
     for (const auto& [layer, diameter] : pads) stack->AddPad(PlacePad(Pad(diameter), layer));
     if (drill > 0) {
       auto* hole = new qeLibHole();
-      hole->SetName("H");
+      hole->SetName(Unique("H").c_str());
       hole->SetUnit(QE_UNIT_MIL);
       hole->kind = QE_SHAPE_CIRCLE;
       hole->size = qeSize(drill, drill);
@@ -83,7 +89,7 @@ struct PickBoard {
   qeInstComp* Component(double w, double h, double x, double y, bool bottom = false,
                         const char* refDes = "U1") {
     auto* footprint = new qeLibComp();
-    footprint->SetName(refDes);
+    footprint->SetName(board.library->FindComp(refDes) == nullptr ? refDes : Unique(refDes).c_str());
     footprint->SetUnit(QE_UNIT_MIL);
     footprint->SetBoundBox(qeRect(-w / 2, -h / 2, w / 2, h / 2));
     footprint->EnsurePlaceOutline();
