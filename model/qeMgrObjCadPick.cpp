@@ -97,16 +97,17 @@ bool TouchesForDeselect(const qeObjCad* object, const qeRect& rect) {
 
 // ------------------------------------------------------------- helpers
 
-qeMgrObjCad::ObjectList* qeMgrObjCad::XPickTarget(int mode) {
+qeMgrObjCad::ObjectList* qeMgrObjCad::XBeginPick(int mode, qeContainerVector<qePoint>* scratch,
+                                                 int combine) {
   // 32 (the move list) is the move tool's own and never a pick target.
-  return mode == 32 ? nullptr : GetList(mode);
-}
-
-void qeMgrObjCad::XBeginPick(ObjectList& target, int mode, int combine) {
+  ObjectList* target = mode == 32 ? nullptr : GetList(mode);
+  if (target == nullptr) return nullptr;
+  SetScratch(scratch);
   if (combine == COMBINE_REPLACE || combine == COMBINE_LIST_ONLY) {
     ClearMode(mode);
-    target.RemoveAll();
+    target->RemoveAll();
   }
+  return target;
 }
 
 void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
@@ -157,11 +158,8 @@ void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pBoard == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XPickTarget(filter->mode);
-  if (list == nullptr) return nullptr;
-  SetScratch(scratch);
-  XBeginPick(*list, filter->mode, combine);
-  return XRunPcb(*filter, *list, combine);
+  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
+  return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
 }
 
 namespace {
@@ -313,11 +311,8 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::CollectPcb(qePcbFilter* filter,
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickSch(qeSchFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pSchematic == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XPickTarget(filter->mode);
-  if (list == nullptr) return nullptr;
-  SetScratch(scratch);
-  XBeginPick(*list, filter->mode, combine);
-  return XRunSch(*filter, *list, combine);
+  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
+  return list != nullptr ? XRunSch(*filter, *list, combine) : nullptr;
 }
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& target,
@@ -408,24 +403,29 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& 
 // Select and deselect pick into the filter's mode list without bits. When
 // that list is the selection itself (a filter left at mode 1 by an earlier
 // select), the finds go to `local` instead: emptying the selection for the
-// pick would lose what `keep` is meant to keep.
+// pick would lose what `keep` is meant to keep. True in that case, with
+// `local` emptied and the scratch buffer in place.
+bool qeMgrObjCad::XPickIntoLocal(const qeCadFilter* filter, bool haveDesign,
+                                 qeContainerVector<qePoint>* scratch, ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || !haveDesign) return false;
+  SetScratch(scratch);
+  local.RemoveAll();
+  return true;
+}
+
 qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qePcbFilter* filter,
                                                     qeContainerVector<qePoint>* scratch,
                                                     ObjectList& local) {
-  if (filter == nullptr || filter->mode != 1 || m_pBoard == nullptr)
+  if (!XPickIntoLocal(filter, m_pBoard != nullptr, scratch, local))
     return PickPcb(filter, scratch, COMBINE_LIST_ONLY);
-  SetScratch(scratch);
-  local.RemoveAll();
   return XRunPcb(*filter, local, COMBINE_LIST_ONLY);
 }
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qeSchFilter* filter,
                                                     qeContainerVector<qePoint>* scratch,
                                                     ObjectList& local) {
-  if (filter == nullptr || filter->mode != 1 || m_pSchematic == nullptr)
+  if (!XPickIntoLocal(filter, m_pSchematic != nullptr, scratch, local))
     return PickSch(filter, scratch, COMBINE_LIST_ONLY);
-  SetScratch(scratch);
-  local.RemoveAll();
   return XRunSch(*filter, local, COMBINE_LIST_ONLY);
 }
 
