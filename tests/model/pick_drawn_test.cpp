@@ -291,9 +291,7 @@ TEST(PickGerber, TheHighestLayerWinsOverFlashesAndDrawsInAnyOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PickBoard b;
-    for (size_t i = 0; i < c.candidates.size(); ++i)
-      b.mgr.GetCandidates().GetAt(static_cast<int32_t>(i)) = c.candidates[i];
-    b.mgr.candidateCount = static_cast<int32_t>(c.candidates.size());
+    b.Candidates(c.candidates);
     b.filter.SetAt(QE_TYPE_PCBSHAPE, 1, true);
     b.filter.SetAt(QE_TYPE_NETSEG, kAll, true);
     b.filter.points.Add(qePoint(0, 0));

@@ -178,7 +178,7 @@ struct PickBoard {
     const std::string name = board.library->FindComp(refDes) == nullptr ? refDes : Unique(refDes);
     return AddComponent(*board.library, board, name, w, h, x, y, bottom, refDes);
   }
-  void Candidates(std::initializer_list<qeCadPcb*> objects) {
+  void Candidates(const std::vector<qeCadPcb*>& objects) {
     int32_t i = 0;
     for (qeCadPcb* o : objects) mgr.GetCandidates().GetAt(i++) = o;
     mgr.candidateCount = i;
