@@ -1,6 +1,7 @@
 // The picks of the selection manager on a linked board and a schematic:
-// bounds, the stop rule, name patterns, combination modes, net picks,
-// select with retry, deselect and the name tests.
+// bounds, the stop rule, name patterns, combination modes, net picks, the
+// Gerber step, shapes and review markup, select with retry, deselect and
+// the name tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,10 +269,11 @@ TEST_F(PickDriver, OnGerberBoardsTheBestGerberObjectJoinsWithItsGroup) {
   qeGbrShape* under = Add(Flash(qeGbrAperture::KIND_CIRCLE, 5, 100, 3));
   qeGbrShape* over = Add(Flash(qeGbrAperture::KIND_CIRCLE, 15, 110, 1));
   qeGbrLine* across = Add(Draw(50, -5, 50, 5, 2));
-  qeGbrGroup group;
+  auto* group = new qeGbrGroup();  // the board's to delete
+  board_.GetGerberGroups().AddTail(group);
   for (qeGbrLine* line : {c, a, b}) {
-    group.AddTail(line);
-    line->SetGroup(&group);
+    group->AddTail(line);
+    line->SetGroup(group);
   }
   const struct {
     const char* name;
