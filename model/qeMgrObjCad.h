@@ -158,7 +158,9 @@ class qeMgrObjCad {
   // The board's objects that the first point or rectangle may hit (every
   // child without either) into the candidate buffer.
   void XGatherCandidates(const qeCadFilter& filter);
-  ObjectList* XPickTarget(int mode);
+  // The list a pick of the mode fills (null for a mode no pick fills),
+  // emptied as the combination mode says, with the scratch buffer in place.
+  ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);
   // The pick steps after the target list has been prepared.
   ObjectList* XRunPcb(const qePcbFilter& filter, ObjectList& target, int combine);
   ObjectList* XRunSch(const qeSchFilter& filter, ObjectList& target, int combine);
@@ -166,7 +168,8 @@ class qeMgrObjCad {
                             ObjectList& local);
   ObjectList* XPickListOnly(qeSchFilter* filter, qeContainerVector<qePoint>* scratch,
                             ObjectList& local);
-  void XBeginPick(ObjectList& target, int mode, int combine);
+  bool XPickIntoLocal(const qeCadFilter* filter, bool haveDesign,
+                      qeContainerVector<qePoint>* scratch, ObjectList& local);
   static void XSetBits(ObjectList& target, int mode);
 
   static int ListIndex(int mode);

@@ -7,8 +7,6 @@
 #include "geometry/qeGeomFunc.h"
 #include "model/qeCadFilter.h"
 #include "model/qeCadPart.h"
-#include "model/qeGbrLine.h"
-#include "model/qeGbrPolygon.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
@@ -24,6 +22,7 @@
 #include "model/qeSchNet.h"
 #include "model/qeSchematic.h"
 #include "model/qeSelHit.h"
+#include "model/qeSelHitUtil.h"
 #include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
@@ -40,6 +39,7 @@ constexpr int32_t kGerberKind = 0x4000000;
 constexpr uint32_t kNoNetsByText = 16;
 
 using ObjectList = qeMgrObjCad::ObjectList;
+using selhit::Normalized;
 
 std::vector<qeObjCad*> Entries(const ObjectList& list) {
   std::vector<qeObjCad*> out;
@@ -52,10 +52,6 @@ bool IsListed(const ObjectList& list, const qeObjCad* object) {
   for (auto* n = list.GetHead(); n != nullptr; n = n->next)
     if (n->value == object) return true;
   return false;
-}
-
-qeRect Normalized(const qeRect& r) {
-  return qeRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY());
 }
 
 // A click pick without a name pattern ends at the first type with a hit.
@@ -101,16 +97,17 @@ bool TouchesForDeselect(const qeObjCad* object, const qeRect& rect) {
 
 // ------------------------------------------------------------- helpers
 
-qeMgrObjCad::ObjectList* qeMgrObjCad::XPickTarget(int mode) {
+qeMgrObjCad::ObjectList* qeMgrObjCad::XBeginPick(int mode, qeContainerVector<qePoint>* scratch,
+                                                 int combine) {
   // 32 (the move list) is the move tool's own and never a pick target.
-  return mode == 32 ? nullptr : GetList(mode);
-}
-
-void qeMgrObjCad::XBeginPick(ObjectList& target, int mode, int combine) {
+  ObjectList* target = mode == 32 ? nullptr : GetList(mode);
+  if (target == nullptr) return nullptr;
+  SetScratch(scratch);
   if (combine == COMBINE_REPLACE || combine == COMBINE_LIST_ONLY) {
     ClearMode(mode);
-    target.RemoveAll();
+    target->RemoveAll();
   }
+  return target;
 }
 
 void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
@@ -161,11 +158,8 @@ void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pBoard == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XPickTarget(filter->mode);
-  if (list == nullptr) return nullptr;
-  SetScratch(scratch);
-  XBeginPick(*list, filter->mode, combine);
-  return XRunPcb(*filter, *list, combine);
+  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
+  return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
 }
 
 namespace {
@@ -236,15 +230,14 @@ void RunGerberTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target) 
   if (Accepts(f, QE_TYPE_GBRPOLYGON)) qeSelHit::PickGerberRegions(mgr, f, target);
   qeCadPcb* best = mgr.gerberBest;
   if (best == nullptr) return;
-  target.AddTail(best);
-  const qeGbrGroup* group = nullptr;
-  if (best->GetTypeCode() == QE_TYPE_GBRLINE)
-    group = static_cast<const qeGbrLine*>(best)->GetGroup();
-  else if (best->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-    group = static_cast<const qeGbrPolygon*>(best)->GetGroup();
+  // A click added to the list may land on what it holds already, the best
+  // or members of its group: nothing is listed twice.
+  selhit::ListAppender add(target);
+  add(best);
+  const qeGbrGroup* group = selhit::GerberGroupOf(best);
   if (group == nullptr || !Accepts(f, QE_TYPE_GBRLINE) || !Accepts(f, QE_TYPE_NETSEG)) return;
   for (auto* n = group->GetHead(); n != nullptr; n = n->next)
-    if (n->value != nullptr && n->value != best) target.AddTail(n->value);
+    if (n->value != nullptr) add(n->value);
 }
 
 // Board shapes, then the markup of the active review, while nothing has
@@ -318,11 +311,8 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::CollectPcb(qePcbFilter* filter,
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickSch(qeSchFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pSchematic == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XPickTarget(filter->mode);
-  if (list == nullptr) return nullptr;
-  SetScratch(scratch);
-  XBeginPick(*list, filter->mode, combine);
-  return XRunSch(*filter, *list, combine);
+  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
+  return list != nullptr ? XRunSch(*filter, *list, combine) : nullptr;
 }
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& target,
@@ -413,24 +403,29 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& 
 // Select and deselect pick into the filter's mode list without bits. When
 // that list is the selection itself (a filter left at mode 1 by an earlier
 // select), the finds go to `local` instead: emptying the selection for the
-// pick would lose what `keep` is meant to keep.
+// pick would lose what `keep` is meant to keep. True in that case, with
+// `local` emptied and the scratch buffer in place.
+bool qeMgrObjCad::XPickIntoLocal(const qeCadFilter* filter, bool haveDesign,
+                                 qeContainerVector<qePoint>* scratch, ObjectList& local) {
+  if (filter == nullptr || filter->mode != 1 || !haveDesign) return false;
+  SetScratch(scratch);
+  local.RemoveAll();
+  return true;
+}
+
 qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qePcbFilter* filter,
                                                     qeContainerVector<qePoint>* scratch,
                                                     ObjectList& local) {
-  if (filter == nullptr || filter->mode != 1 || m_pBoard == nullptr)
+  if (!XPickIntoLocal(filter, m_pBoard != nullptr, scratch, local))
     return PickPcb(filter, scratch, COMBINE_LIST_ONLY);
-  SetScratch(scratch);
-  local.RemoveAll();
   return XRunPcb(*filter, local, COMBINE_LIST_ONLY);
 }
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::XPickListOnly(qeSchFilter* filter,
                                                     qeContainerVector<qePoint>* scratch,
                                                     ObjectList& local) {
-  if (filter == nullptr || filter->mode != 1 || m_pSchematic == nullptr)
+  if (!XPickIntoLocal(filter, m_pSchematic != nullptr, scratch, local))
     return PickSch(filter, scratch, COMBINE_LIST_ONLY);
-  SetScratch(scratch);
-  local.RemoveAll();
   return XRunSch(*filter, local, COMBINE_LIST_ONLY);
 }
 
@@ -457,6 +452,31 @@ bool WantsRetry(bool retry, const qeMgrObjCad::ObjectList* picked, const qeCadFi
          filter.rects.GetCount() == 0;
 }
 
+// The picked objects in order go to the end of the selection (which is
+// emptied first unless kept); with `oneComponent`, none after a component.
+void SelectPicked(qeMgrObjCad& mgr, qeCadFilter& filter, const ObjectList& picked, bool keep,
+                  bool oneComponent) {
+  const std::vector<qeObjCad*> objects = Entries(picked);
+  filter.mode = 1;
+  if (!keep) mgr.ClearMode(1);
+  for (qeObjCad* object : objects) {
+    mgr.SetObjectMode(object, true, 1);
+    if (oneComponent && object != nullptr && object->GetTypeCode() == QE_TYPE_INSTCOMP) break;
+  }
+}
+
+// Of a click's finds, the first that is selected leaves the selection;
+// only that one.
+void DeselectFirstPicked(qeMgrObjCad& mgr, const ObjectList* picked) {
+  if (picked == nullptr) return;
+  const ObjectList& selection = *mgr.GetList(1);
+  for (qeObjCad* object : Entries(*picked))
+    if (object != nullptr && IsListed(selection, object)) {
+      mgr.SetObjectMode(object, false, 1);
+      return;
+    }
+}
+
 }  // namespace
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::SelectPcb(qePcbFilter* filter,
@@ -471,14 +491,8 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::SelectPcb(qePcbFilter* filter,
     picked = gerber ? Retry(*filter, {QE_TYPE_NETSEG}, again)
                     : Retry(*filter, {QE_TYPE_CADNET, QE_TYPE_NETSEGGUIDE}, again);
   }
-  const std::vector<qeObjCad*> objects = Entries(*picked);
-  filter->mode = 1;
-  if (!keep) ClearMode(1);
-  for (qeObjCad* object : objects) {
-    SetObjectMode(object, true, 1);
-    // One component per pick: what the tests found after it is left out.
-    if (object != nullptr && object->GetTypeCode() == QE_TYPE_INSTCOMP) break;
-  }
+  // One component per pick: what the tests found after it is left out.
+  SelectPicked(*this, *filter, *picked, keep, true);
   return GetList(1);
 }
 
@@ -491,23 +505,19 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::SelectSch(qeSchFilter* filter,
   if (WantsRetry(retry, picked, *filter))
     picked = Retry(*filter, {QE_TYPE_SCHSAMENET, QE_TYPE_SCHNETSEG},
                    [&] { return XPickListOnly(filter, scratch, local); });
-  const std::vector<qeObjCad*> objects = Entries(*picked);
-  filter->mode = 1;
-  if (!keep) ClearMode(1);
-  for (qeObjCad* object : objects) SetObjectMode(object, true, 1);
+  SelectPicked(*this, *filter, *picked, keep, false);
   return GetList(1);
 }
 
 void qeMgrObjCad::DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* scratch,
                               bool byRect) {
   if (filter == nullptr) return;
-  ObjectList& selection = *GetList(1);
   if (byRect) {
     filter->mode = 1;
     SetScratch(scratch);
     for (int32_t r = 0; r < filter->rects.GetCount(); ++r) {
       const qeRect rect = Normalized(filter->rects.GetAt(r));
-      for (qeObjCad* object : Entries(selection))
+      for (qeObjCad* object : Entries(*GetList(1)))
         if (object != nullptr && TouchesForDeselect(object, rect)) SetObjectMode(object, false, 1);
     }
     return;
@@ -515,34 +525,23 @@ void qeMgrObjCad::DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* s
   ObjectList local;
   ObjectList* picked = XPickListOnly(filter, scratch, local);
   filter->mode = 1;
-  if (picked == nullptr) return;
-  for (qeObjCad* object : Entries(*picked))
-    if (object != nullptr && IsListed(selection, object)) {
-      SetObjectMode(object, false, 1);
-      return;
-    }
+  DeselectFirstPicked(*this, picked);
 }
 
 void qeMgrObjCad::DeselectSch(qeSchFilter* filter, qeContainerVector<qePoint>* scratch,
                               bool byRect) {
   if (filter == nullptr) return;
-  ObjectList& selection = *GetList(1);
   if (byRect) {
     filter->mode = 1;
     SetScratch(scratch);
-    for (qeObjCad* object : Entries(selection))
+    for (qeObjCad* object : Entries(*GetList(1)))
       if (filter->Match(dynamic_cast<const qeCadSch*>(object))) SetObjectMode(object, false, 1);
     return;
   }
   ObjectList local;
   ObjectList* picked = XPickListOnly(filter, scratch, local);
   filter->mode = 1;
-  if (picked == nullptr) return;
-  for (qeObjCad* object : Entries(*picked))
-    if (object != nullptr && IsListed(selection, object)) {
-      SetObjectMode(object, false, 1);
-      return;
-    }
+  DeselectFirstPicked(*this, picked);
 }
 
 // ------------------------------------------------------------- pointer tests

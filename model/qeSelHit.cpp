@@ -589,32 +589,46 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
   }
 }
 
+namespace {
+
+// The closed outline of an arc segment's stroke, flattened at 20 chords per
+// full circle, in the manager's scratch buffer (or its own without one).
+struct ArcStroke {
+  ArcStroke(qeMgrObjCad& mgr, const qeNetSegArc& arc)
+      : outline(ScratchOf(mgr, local)), half(arc.width / 2) {
+    qeArcCut cut;
+    cut.perCircle = 20;
+    count = qeBuildThickArc(arc.start, arc.GetCenter(), arc.end, half, cut, outline);
+  }
+  // Only two points: no outline could be built.
+  bool Degenerate() const { return count <= 2; }
+
+  qeContainerVector<qePoint> local;
+  qeContainerVector<qePoint>& outline;
+  double half;
+  int32_t count = 0;
+};
+
+}  // namespace
+
 bool qeSelHit::ArcHitsPoint(qeMgrObjCad& mgr, const qeNetSeg& arc, const qePoint& point) {
   if (arc.GetTypeCode() != QE_TYPE_NETSEGARC) return false;
   const auto& a = static_cast<const qeNetSegArc&>(arc);
-  qeContainerVector<qePoint> local;
-  qeContainerVector<qePoint>& outline = ScratchOf(mgr, local);
-  const double half = a.width / 2;
-  qeArcCut cut;
-  cut.perCircle = 20;
-  const int32_t n = qeBuildThickArc(a.start, a.GetCenter(), a.end, half, cut, outline);
-  if (n <= 2) return qeDistanceToSegment(point.x, point.y, a.start, a.end, true) <= half;
-  return qeIsPointInPointList(point, outline, 0, n);
+  const ArcStroke stroke(mgr, a);
+  if (stroke.Degenerate())
+    return qeDistanceToSegment(point.x, point.y, a.start, a.end, true) <= stroke.half;
+  return qeIsPointInPointList(point, stroke.outline, 0, stroke.count);
 }
 
 bool qeSelHit::ArcTouchesRect(qeMgrObjCad& mgr, const qeNetSeg& arc, const qeRect& rect) {
   if (arc.GetTypeCode() != QE_TYPE_NETSEGARC) return false;
   const auto& a = static_cast<const qeNetSegArc&>(arc);
-  qeContainerVector<qePoint> local;
-  qeContainerVector<qePoint>& outline = ScratchOf(mgr, local);
-  const double half = a.width / 2;
-  qeArcCut cut;
-  cut.perCircle = 20;
-  const int32_t n = qeBuildThickArc(a.start, a.GetCenter(), a.end, half, cut, outline);
+  const ArcStroke stroke(mgr, a);
   // The chord stands for the arc only when no outline could be built: a
   // rectangle in the hollow of a bent arc crosses the chord but not the arc.
-  if (n <= 2) return qeLineIntersectsRect(qeLine(a.start, a.end), Grown(rect, half));
-  return qeIsRectTouchingPointList(rect, outline, n);
+  if (stroke.Degenerate())
+    return qeLineIntersectsRect(qeLine(a.start, a.end), Grown(rect, stroke.half));
+  return qeIsRectTouchingPointList(rect, stroke.outline, stroke.count);
 }
 
 }  // namespace qeLibrary

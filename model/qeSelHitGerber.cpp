@@ -62,13 +62,6 @@ bool Pickable(const qeCadPcb* c, const qePcbFilter& filter) {
          qeSelHit::AcceptGerberObject(c, filter);
 }
 
-qeGbrGroup* GroupOf(const qeCadPcb* c) {
-  if (c->GetTypeCode() == QE_TYPE_GBRLINE) return static_cast<const qeGbrLine*>(c)->GetGroup();
-  if (c->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-    return static_cast<const qeGbrPolygon*>(c)->GetGroup();
-  return nullptr;
-}
-
 // The point stage of one kind: over all points, the object hit on the
 // highest layer (of two on one layer the earlier) competes with the
 // manager's best, which it replaces only from a higher layer.
@@ -112,6 +105,15 @@ void RectAndTypeStages(qeMgrObjCad& mgr, const qePcbFilter& filter, Kind kind, T
 }
 
 }  // namespace
+
+qeGbrGroup* selhit::GerberGroupOf(const qeCadPcb* object) {
+  if (object == nullptr) return nullptr;
+  if (object->GetTypeCode() == QE_TYPE_GBRLINE)
+    return static_cast<const qeGbrLine*>(object)->GetGroup();
+  if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON)
+    return static_cast<const qeGbrPolygon*>(object)->GetGroup();
+  return nullptr;
+}
 
 bool qeSelHit::AcceptGerberObject(const qeCadPcb* object, const qePcbFilter& filter) {
   if (object == nullptr) return false;
@@ -169,7 +171,7 @@ qeSelHit::ObjectList* qeSelHit::PickGerberLines(qeMgrObjCad& mgr, const qePcbFil
         // Picked as copper, a draw brings its whole connected group, once
         // however many of its members the rectangles meet.
         if (!add(c) || !segments) return;
-        const qeGbrGroup* group = GroupOf(c);
+        const qeGbrGroup* group = GerberGroupOf(c);
         if (group == nullptr) return;
         for (auto* n = group->GetHead(); n != nullptr; n = n->next)
           if (n->value != nullptr && n->value != c && !CarriesMode(n->value, filter)) add(n->value);

@@ -10,6 +10,7 @@
 #include "geometry/qePolygon.h"
 #include "geometry/qeRect.h"
 #include "model/qeCadFilter.h"
+#include "model/qeGbrObject.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
 
@@ -81,6 +82,10 @@ bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
 // does not lie in a hole with every hole edge clear of it.
 bool FillShapeTouchesRect(const qeGfxShape& shape, const qeRect& rect,
                           qeContainerVector<qePoint>& scratch);
+
+// The connection group of a Gerber draw or region; null for other objects
+// and for ungrouped ones.
+qeGbrGroup* GerberGroupOf(const qeCadPcb* object);
 
 // Appends to a target list at most once per object: an object the list
 // already held, or that an earlier rectangle or point appended, is not

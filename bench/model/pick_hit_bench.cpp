@@ -116,18 +116,30 @@ struct Picking {
   qePcbFilter filter;
 };
 
+using HitTest = qeSelHit::ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, qeSelHit::ObjectList&);
+
+// Runs the hit test over the n candidates; every run must list `expected`
+// objects.
+void TimeHitTest(benchmark::State& state, Picking& pick, HitTest test, int expected,
+                 const char* miss) {
+  for (auto _ : state) {
+    qeMgrObjCad::ObjectList target;
+    benchmark::DoNotOptimize(test(pick.mgr, pick.filter, target));
+    if (target.GetCount() != expected) state.SkipWithError(miss);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A drag box over the whole grid of n places.
+qeRect OverAll(int n) { return qeRect(-50, -50, kPitch * kColumns, kPitch * (n / kColumns + 1)); }
+
 // A click on the last pin of the candidates: every component is looked at.
 void BM_PickPinsClick(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Picking pick(n, true);
   const qePoint last = BenchBoard::At(n - 1);
   pick.filter.points.Add(qePoint(last.x + 25, last.y));
-  for (auto _ : state) {
-    qeMgrObjCad::ObjectList target;
-    benchmark::DoNotOptimize(qeSelHit::PickPins(pick.mgr, pick.filter, target));
-    if (target.GetCount() != 1) state.SkipWithError("the pin was not picked");
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  TimeHitTest(state, pick, &qeSelHit::PickPins, 1, "the pin was not picked");
 }
 BENCHMARK(BM_PickPinsClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -135,12 +147,7 @@ void BM_PickComponentsClick(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Picking pick(n, true);
   pick.filter.points.Add(BenchBoard::At(n - 1));
-  for (auto _ : state) {
-    qeMgrObjCad::ObjectList target;
-    benchmark::DoNotOptimize(qeSelHit::PickComponents(pick.mgr, pick.filter, target));
-    if (target.GetCount() != 1) state.SkipWithError("the component was not picked");
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  TimeHitTest(state, pick, &qeSelHit::PickComponents, 1, "the component was not picked");
 }
 BENCHMARK(BM_PickComponentsClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -148,26 +155,16 @@ BENCHMARK(BM_PickComponentsClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicro
 void BM_PickViasBox(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Picking pick(n, false);
-  pick.filter.rects.Add(qeRect(-50, -50, kPitch * kColumns, kPitch * (n / kColumns + 1)));
-  for (auto _ : state) {
-    qeMgrObjCad::ObjectList target;
-    benchmark::DoNotOptimize(qeSelHit::PickVias(pick.mgr, pick.filter, target));
-    if (target.GetCount() != n) state.SkipWithError("not every via was listed");
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  pick.filter.rects.Add(OverAll(n));
+  TimeHitTest(state, pick, &qeSelHit::PickVias, n, "not every via was listed");
 }
 BENCHMARK(BM_PickViasBox)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PickComponentsBox(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Picking pick(n, true);
-  pick.filter.rects.Add(qeRect(-50, -50, kPitch * kColumns, kPitch * (n / kColumns + 1)));
-  for (auto _ : state) {
-    qeMgrObjCad::ObjectList target;
-    benchmark::DoNotOptimize(qeSelHit::PickComponents(pick.mgr, pick.filter, target));
-    if (target.GetCount() != n) state.SkipWithError("not every component was listed");
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  pick.filter.rects.Add(OverAll(n));
+  TimeHitTest(state, pick, &qeSelHit::PickComponents, n, "not every component was listed");
 }
 BENCHMARK(BM_PickComponentsBox)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbFilter.h"
+#include "pick_fixtures.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -256,24 +257,12 @@ TEST(PcbFilter, GuideHitAndHidden) {
   EXPECT_FALSE(f.HitGuide(&guide));
 }
 
-namespace {
-
-qePolygon* Square(double x1, double y1, double x2, double y2) {
-  auto* p = new qePolygon();
-  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
-                           qePoint(x1, y1)})
-    p->AddPoint(v, true);
-  return p;
-}
-
-}  // namespace
-
 TEST(PcbFilter, FillPiecesVoidsAndOutlineFlag) {
   qeNetFill fill;
-  fill.SetOutline(Square(0, 0, 100, 100));
+  fill.SetOutline(qeTest::Square(0, 0, 100, 100));
   auto* piece = new qeNetShape();
-  piece->SetOutline(Square(0, 0, 100, 100));
-  piece->AddVoid(Square(40, 40, 60, 60));
+  piece->SetOutline(qeTest::Square(0, 0, 100, 100));
+  piece->AddVoid(qeTest::Square(40, 40, 60, 60));
   piece->width = 2;
   fill.AddShape(piece);
   fill.XUpdateBoundBox();

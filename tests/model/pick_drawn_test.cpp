@@ -23,11 +23,7 @@
 using namespace qeLibrary;
 using namespace qeTest;
 
-using Objects = std::vector<qeObjCad*>;
-
 namespace {
-
-constexpr uint32_t kAll = 0xFFFFFFFFu;
 
 // Half a circle of radius 10 about the origin from (10, 0) to (-10, 0),
 // over the top when counter-clockwise, 1 wide.
@@ -45,18 +41,6 @@ struct HalfCircle {
   qeNetSegArc arc;
   qeNetTrace trace;
 };
-
-// A w by h board shape on layer 1 centred at (x, y).
-qePcbShape* Box(double x, double y, double w = 4, double h = 4) {
-  auto* shape = new qePcbShape();
-  shape->kind = QE_SHAPE_RECT;
-  shape->position = qePoint(x, y);
-  shape->size = qeSize(w, h);
-  shape->UpdateOutline();
-  shape->SetLayer(1);
-  shape->XUpdateBoundBox();
-  return shape;
-}
 
 // Strokes a text as one diagonal across its box centred at the position.
 class DiagonalStroker : public qeTextStroker {
@@ -260,33 +244,6 @@ TEST(PickReviewMarkup, OnlyTheActiveThreadsMarkupIsPicked) {
   EXPECT_EQ(b.Picked(), Objects{mark});
 }
 
-namespace {
-
-// A circle, rectangle or polygon flash of size 2 at (x, y).
-std::unique_ptr<qeGbrShape> Flash(int32_t apertureKind, double x, double y, int32_t layer) {
-  qeGbrAperture aperture;
-  aperture.kind = apertureKind;
-  aperture.sizeX = aperture.sizeY = 2;
-  aperture.XUpdateBoundBox();
-  auto flash = std::make_unique<qeGbrShape>();
-  flash->SetLayer(layer);
-  flash->AddOutlinePoint(x, y, 0);
-  flash->SetAperture(&aperture);
-  flash->BuildOutline(false);
-  return flash;
-}
-
-std::unique_ptr<qeGbrLine> Draw(double x1, double y1, double x2, double y2, int32_t layer) {
-  auto draw = std::make_unique<qeGbrLine>();
-  draw->Set(x1, y1, x2, y2);
-  draw->width = 1;
-  draw->SetLayer(layer);
-  draw->XUpdateBoundBox();
-  return draw;
-}
-
-}  // namespace
-
 TEST(AcceptGerberObject, FlashesByApertureKindStrokesAlsoAsSegments) {
   auto circle = Flash(qeGbrAperture::KIND_CIRCLE, 0, 0, 1);
   auto square = Flash(qeGbrAperture::KIND_RECTANGLE, 0, 0, 1);
@@ -334,9 +291,7 @@ TEST(PickGerber, TheHighestLayerWinsOverFlashesAndDrawsInAnyOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PickBoard b;
-    for (size_t i = 0; i < c.candidates.size(); ++i)
-      b.mgr.GetCandidates().GetAt(static_cast<int32_t>(i)) = c.candidates[i];
-    b.mgr.candidateCount = static_cast<int32_t>(c.candidates.size());
+    b.Candidates(c.candidates);
     b.filter.SetAt(QE_TYPE_PCBSHAPE, 1, true);
     b.filter.SetAt(QE_TYPE_NETSEG, kAll, true);
     b.filter.points.Add(qePoint(0, 0));
@@ -384,16 +339,9 @@ TEST(PickGerber, ADrawCaughtByRectanglesBringsItsGroupOnce) {
 }
 
 TEST(PickGerber, FilledRegionsMissInsideTheirHoles) {
-  auto square = [](double a, double b) {
-    auto* p = new qePolygon();
-    for (const qePoint& v :
-         {qePoint(a, a), qePoint(b, a), qePoint(b, b), qePoint(a, b), qePoint(a, a)})
-      p->AddPoint(v, true);
-    return p;
-  };
   qeGbrPolygon region;
-  region.SetOutline(square(0, 100));
-  region.AddVoid(square(40, 60));
+  region.SetOutline(Square(0, 0, 100, 100));
+  region.AddVoid(Square(40, 40, 60, 60));
   region.filled = 1;
   region.width = 4;
   region.SetLayer(1);

@@ -1,43 +1,29 @@
 // The picks of the selection manager on a linked board and a schematic:
-// bounds, the stop rule, name patterns, combination modes, net picks,
-// select with retry, deselect and the name tests.
+// bounds, the stop rule, name patterns, combination modes, net picks, the
+// Gerber step, shapes and review markup, select with retry, deselect and
+// the name tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "geometry/qePolygon.h"
-#include "library_fixtures.h"
 #include "model/qeCadPart.h"
+#include "model/qeGbrGroup.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbFilter.h"
+#include "model/qePcbReview.h"
 #include "model/qeSchFilter.h"
+#include "pick_fixtures.h"
 #include "sch_fixtures.h"
 
 namespace qeTest {
 namespace {
 
-constexpr uint32_t kAll = QE_FILTER_ALL_ITEMS;
 using List = qeMgrObjCad::ObjectList;
-
-std::vector<qeObjCad*> Items(const List* list) {
-  std::vector<qeObjCad*> out;
-  if (list == nullptr) return out;
-  for (auto* n = list->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
-  return out;
-}
-
-qePolygon* Square(double x1, double y1, double x2, double y2) {
-  auto* p = new qePolygon();
-  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
-                           qePoint(x1, y1)})
-    p->AddPoint(v, true);
-  return p;
-}
 
 // A linked four-layer board in mil: a GND via at (50, 0) on a GND track
 // from (0, 0) to (100, 0), a VCC via at (150, 50) and a VCC fill over
@@ -96,6 +82,22 @@ class PickDriver : public ::testing::Test {
     via->SetNetName(net);
     board_.AddChild(via);
     return via;
+  }
+  // Hands a built object to the board, which owns it from here.
+  template <class T>
+  T* Add(T* object) {
+    board_.AddChild(object);
+    return object;
+  }
+  template <class T>
+  T* Add(std::unique_ptr<T> object) {
+    return Add(object.release());
+  }
+  // A review comment on the board with one markup box at (x, y).
+  qePcbReview* Review(double x, double y) {
+    auto* review = new qePcbReview();
+    review->AddChild(Box(x, y));
+    return Add(review);
   }
   void Accept(std::initializer_list<uint32_t> codes) {
     for (uint32_t code : codes) filter_.SetAt(code, kAll, true);
@@ -209,6 +211,104 @@ TEST_F(PickDriver, OutsideTheBoardOnlyShapesMayStillBeLookedFor) {
   EXPECT_EQ(Items(Pick()), (std::vector<qeObjCad*>{Net("GND"), Net("GNDA")}));
 }
 
+TEST_F(PickDriver, OutsideTheBoardsBoxAShapeOrReviewMarkupIsStillFoundAndNothingElse) {
+  // Drawings beyond the box the board gives itself; a via under the shape
+  // would end a click before the shapes if the board tests ran.
+  const qeRect box = board_.GetBoundBox();
+  qePcbShape* shape = Add(Box(-500, -500));
+  Via("GND", -500, -500);
+  qePcbReview* review = Review(-600, -600);
+  board_.SetBoundBox(box);
+  Accept({QE_TYPE_INSTVIA, QE_TYPE_NETSEG, QE_TYPE_PCBSHAPE});
+  filter_.SetLayerFlag(qePcbReview::LAYER_REVIEW, true);
+  filter_.review = review;
+
+  Click(-500, -500);
+  EXPECT_EQ(Items(Pick()), Objects{shape});
+  Click(-600, -600);
+  EXPECT_EQ(Items(Pick()), Objects{review->GetMarkupShapes().GetAt(0)});
+}
+
+TEST_F(PickDriver, ReviewMarkupComesAfterTheShapesAndOnlyWithItsLayerOn) {
+  qePcbReview* review = Review(100, 200);
+  qePcbShape* mark = review->GetMarkupShapes().GetAt(0);
+  qePcbShape* shape = Add(Box(103, 200));  // overlaps the markup over 101..102
+  filter_.review = review;
+  const struct {
+    const char* name;
+    double x;
+    uint32_t shapeKey;  // the shape entry the filter accepts
+    bool textBox;
+    bool layerOn;
+    Objects picked;
+  } cases[] = {
+      {"markup alone", 99, kAll, false, true, {mark}},
+      {"a board shape under the point comes first", 101.5, kAll, false, true, {shape}},
+      {"markup layer off", 99, kAll, false, false, {}},
+      {"a text box answers to the entry of key 0", 99, 0, true, true, {mark}},
+      {"other markup does not", 99, 0, false, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    filter_.SetAt(QE_TYPE_PCBSHAPE, kAll, c.shapeKey == kAll);
+    filter_.SetAt(QE_TYPE_PCBSHAPE, 0, c.shapeKey == 0);
+    filter_.SetLayerFlag(qePcbReview::LAYER_REVIEW, c.layerOn);
+    mark->SetMarkupKind(c.textBox ? qePcbShape::MARKUP_TEXT_BOX : qePcbShape::MARKUP_NONE);
+    Click(c.x, 200);
+    EXPECT_EQ(Items(Pick()), c.picked);
+  }
+}
+
+TEST_F(PickDriver, OnGerberBoardsTheBestGerberObjectJoinsWithItsGroup) {
+  board_.SetDesignKind(0x4000000);
+  // Three joined draws on layer 2, grouped out of drawing order; a circle
+  // flash under the first and one over the last; a draw across the via.
+  qeGbrLine* a = Add(Draw(0, 100, 10, 100, 2));
+  qeGbrLine* b = Add(Draw(10, 100, 10, 110, 2));
+  qeGbrLine* c = Add(Draw(10, 110, 20, 110, 2));
+  qeGbrShape* under = Add(Flash(qeGbrAperture::KIND_CIRCLE, 5, 100, 3));
+  qeGbrShape* over = Add(Flash(qeGbrAperture::KIND_CIRCLE, 15, 110, 1));
+  qeGbrLine* across = Add(Draw(50, -5, 50, 5, 2));
+  auto* group = new qeGbrGroup();  // the board's to delete
+  board_.GetGerberGroups().AddTail(group);
+  for (qeGbrLine* line : {c, a, b}) {
+    group->AddTail(line);
+    line->SetGroup(group);
+  }
+  const struct {
+    const char* name;
+    qePoint click;
+    bool flashes, draws, segments, strokes, vias;
+    Objects picked;
+  } cases[] = {
+      {"a draw picked as copper brings its group in group order", qePoint(5, 100), true, true,
+       true, false, false, {a, c, b}},
+      {"picked as a stroke it comes alone", qePoint(5, 100), true, true, false, true, false, {a}},
+      {"a flash above the draws wins", qePoint(15, 110), true, true, true, false, false, {over}},
+      {"flashes only", qePoint(5, 100), true, false, false, false, false, {under}},
+      {"what the board tests found stays", qePoint(50, 0), false, true, true, false, true,
+       {via_, across}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    filter_.SetAt(QE_TYPE_GBRSHAPE, kAll, k.flashes);
+    filter_.SetAt(QE_TYPE_PCBSHAPE, 1, k.flashes);  // circle apertures
+    filter_.SetAt(QE_TYPE_GBRLINE, kAll, k.draws);
+    filter_.SetAt(QE_TYPE_NETSEG, kAll, k.segments);
+    filter_.SetAt(QE_TYPE_PCBSHAPE, 5, k.strokes);
+    filter_.SetAt(QE_TYPE_INSTVIA, kAll, k.vias);
+    Click(k.click.x, k.click.y);
+    EXPECT_EQ(Items(Pick()), k.picked);
+  }
+
+  // A click added on another draw of a listed group lists nothing twice.
+  filter_.SetAt(QE_TYPE_INSTVIA, kAll, false);
+  Click(5, 100);
+  Pick();
+  Click(10, 105);
+  EXPECT_EQ(Items(Pick(1)), (Objects{a, c, b}));
+}
+
 TEST_F(PickDriver, NetPicksListDesignNetsNotTheObjectsHit) {
   Accept({QE_TYPE_CADNET, QE_TYPE_INSTVIA});
   Click(50, 0);
@@ -285,6 +385,16 @@ TEST_F(PickDriver, AFilterLeftAtTheSelectionModeKeepsTheSelection) {
   Mgr().DeselectPcb(&filter_, nullptr, false);
   EXPECT_EQ(Items(Mgr().GetList(1)), std::vector<qeObjCad*>{via_});
   EXPECT_FALSE(Has(otherVia_, 1));
+}
+
+TEST_F(PickDriver, SelectTakesNothingThePickListedAfterAComponent) {
+  qeInstComp* comp = AddComponent(library_, board_, "SO8", 20, 20, 250, 100, false, "U1");
+  Accept({QE_TYPE_INSTVIA, QE_TYPE_INSTCOMP, QE_TYPE_NETFILL});
+  Drag({qeRect(100, 0, 310, 310)});
+  ASSERT_EQ(Items(Pick()), (Objects{otherVia_, comp, fill_}));
+  EXPECT_EQ(Items(Mgr().SelectPcb(&filter_, nullptr, false, 0, false)),
+            (Objects{otherVia_, comp}));
+  EXPECT_FALSE(Has(fill_, 1));
 }
 
 TEST_F(PickDriver, DeselectByRectangleTakesEachTypeByItsOwnTest) {

@@ -1,15 +1,23 @@
 // A small board for the per-type hit tests: four conductor layers, a
 // manager whose candidates the tests fill by hand and a filter with every
-// conductor layer on, plus builders of vias, pins and components.
+// conductor layer on, plus builders of vias, pins and components. Builders
+// of polygons, board shapes, components and Gerber objects are shared with
+// the tests of the whole picks.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "geometry/qePolygon.h"
 #include "library_fixtures.h"
+#include "model/qeCadFilter.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrShape.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibPad.h"
@@ -21,6 +29,85 @@
 namespace qeTest {
 
 using namespace qeLibrary;
+
+// The filter key that stands for a whole type.
+constexpr uint32_t kAll = QE_FILTER_ALL_ITEMS;
+
+using Objects = std::vector<qeObjCad*>;
+
+// The entries of a list in order; none for a null list.
+inline Objects Items(const qeMgrObjCad::ObjectList* list) {
+  Objects out;
+  if (list == nullptr) return out;
+  for (auto* n = list->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+  return out;
+}
+
+// A closed axis-parallel rectangle outline from (x1, y1) to (x2, y2).
+inline qePolygon* Square(double x1, double y1, double x2, double y2) {
+  auto* p = new qePolygon();
+  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    p->AddPoint(v, true);
+  return p;
+}
+
+// A w by h board shape on layer 1 centred at (x, y).
+inline qePcbShape* Box(double x, double y, double w = 4, double h = 4) {
+  auto* shape = new qePcbShape();
+  shape->kind = QE_SHAPE_RECT;
+  shape->position = qePoint(x, y);
+  shape->size = qeSize(w, h);
+  shape->UpdateOutline();
+  shape->SetLayer(1);
+  shape->XUpdateBoundBox();
+  return shape;
+}
+
+// A component of a w by h footprint (place outline around it) centred at
+// (x, y), on the bottom when mirrored, added to the board. The library
+// keeps one footprint per name: `footprint` must be new to it.
+inline qeInstComp* AddComponent(qeMgrPcbLib& library, qeLibComp& board, const std::string& footprint,
+                                double w, double h, double x, double y, bool bottom,
+                                const char* refDes) {
+  auto* item = new qeLibComp();
+  item->SetName(footprint.c_str());
+  item->SetUnit(QE_UNIT_MIL);
+  item->SetBoundBox(qeRect(-w / 2, -h / 2, w / 2, h / 2));
+  item->EnsurePlaceOutline();
+  library.AddComp(item);
+  auto* comp = static_cast<qeInstComp*>(item->CreateInstance(x, y, 0, bottom, false));
+  comp->SetRefDes(refDes);
+  board.AddChild(comp);
+  comp->XUpdateBoundBox();
+  return comp;
+}
+
+// A Gerber flash of an aperture of the kind, size 2, at (x, y).
+inline std::unique_ptr<qeGbrShape> Flash(int32_t apertureKind, double x, double y,
+                                         int32_t layer) {
+  qeGbrAperture aperture;
+  aperture.kind = apertureKind;
+  aperture.sizeX = aperture.sizeY = 2;
+  aperture.XUpdateBoundBox();
+  auto flash = std::make_unique<qeGbrShape>();
+  flash->SetLayer(layer);
+  flash->AddOutlinePoint(x, y, 0);
+  flash->SetAperture(&aperture);
+  flash->BuildOutline(false);
+  return flash;
+}
+
+// A Gerber draw 1 wide.
+inline std::unique_ptr<qeGbrLine> Draw(double x1, double y1, double x2, double y2,
+                                       int32_t layer) {
+  auto draw = std::make_unique<qeGbrLine>();
+  draw->Set(x1, y1, x2, y2);
+  draw->width = 1;
+  draw->SetLayer(layer);
+  draw->XUpdateBoundBox();
+  return draw;
+}
 
 // Layers 1, 2, 3 and 4094.
 struct PickBoard {
@@ -88,28 +175,15 @@ struct PickBoard {
   // (x, y), on the bottom when mirrored.
   qeInstComp* Component(double w, double h, double x, double y, bool bottom = false,
                         const char* refDes = "U1") {
-    auto* footprint = new qeLibComp();
-    footprint->SetName(board.library->FindComp(refDes) == nullptr ? refDes : Unique(refDes).c_str());
-    footprint->SetUnit(QE_UNIT_MIL);
-    footprint->SetBoundBox(qeRect(-w / 2, -h / 2, w / 2, h / 2));
-    footprint->EnsurePlaceOutline();
-    board.library->AddComp(footprint);
-    auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(x, y, 0, bottom, false));
-    comp->SetRefDes(refDes);
-    board.AddChild(comp);
-    comp->XUpdateBoundBox();
-    return comp;
+    const std::string name = board.library->FindComp(refDes) == nullptr ? refDes : Unique(refDes);
+    return AddComponent(*board.library, board, name, w, h, x, y, bottom, refDes);
   }
-  void Candidates(std::initializer_list<qeCadPcb*> objects) {
+  void Candidates(const std::vector<qeCadPcb*>& objects) {
     int32_t i = 0;
     for (qeCadPcb* o : objects) mgr.GetCandidates().GetAt(i++) = o;
     mgr.candidateCount = i;
   }
-  std::vector<qeObjCad*> Picked() const {
-    std::vector<qeObjCad*> out;
-    for (auto* n = target.GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
-    return out;
-  }
+  Objects Picked() const { return Items(&target); }
   // Empties the list and the filter's places, keeping layers and types.
   void Reset() {
     target.RemoveAll();

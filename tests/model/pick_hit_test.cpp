@@ -237,14 +237,6 @@ TEST(CollectViaNets, BestViaGivesItsNetAndKnownNetsAreSkipped) {
 
 namespace {
 
-qePolygon* Square(double x1, double y1, double x2, double y2) {
-  auto* p = new qePolygon();
-  for (const qePoint& v : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
-                           qePoint(x1, y1)})
-    p->AddPoint(v, true);
-  return p;
-}
-
 // A fill on layer 1 over 0..100 whose one shape, stroked 4 wide, has a
 // hole over 40..60.
 struct HoledFill {

@@ -14,8 +14,6 @@
 using namespace qeLibrary;
 using namespace qeTest;
 
-using Objects = std::vector<qeObjCad*>;
-
 TEST(PickPins, InnerLayerPadBeatsABottomPad) {
   PickBoard b;
   qeInstPin* bottom = b.Pin(b.Stack({{4094, 10}}), 0, 0);
@@ -67,7 +65,7 @@ TEST(PickPins, FlaggedPadstackCountsOnlyOnItsTopmostShownLayer) {
     PickBoard b;
     qeInstPin* pin = b.Pin(b.Stack({{1, 2}, {2, 10}, {4094, 10}}, 0, c.kind), 0, 0);
     b.Candidates({pin});
-    b.filter.SetAt(QE_TYPE_INSTPIN, 0xFFFFFFFFu, c.pinsAccepted);
+    b.filter.SetAt(QE_TYPE_INSTPIN, kAll, c.pinsAccepted);
     b.filter.SetLayerFlag(1, c.topLayerOn);
     b.filter.points.Add(qePoint(3, 0));
     qeSelHit::PickPins(b.mgr, b.filter, b.target);
