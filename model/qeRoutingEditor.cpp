@@ -184,6 +184,9 @@ bool qeRoutingEditor::Commit() {
   m_pBoard->XGenerateNetTrace(&net);
   m_pBoard->XGenerateGuide(&net, nullptr);
   m_pBoard->XLinkCadNet();
+  // The route is on the board now; keeping its records would let a second
+  // commit add the same segments and vias again.
+  Reset();
   return true;
 }
 

@@ -145,8 +145,7 @@ TEST_F(Routing, SnappedPointCommitsSegmentsAndVia) {
   EXPECT_FALSE(editor_.AddPoint("V", 10, 0));
   editor_.SetLayer(4094);
   editor_.SetSnap(true, 10, 10);
-  EXPECT_TRUE(editor_.AddPoint("", 9.8, 10.1));
-  EXPECT_DOUBLE_EQ(editor_.GetCurrentRecord()->x, 10);
+  EXPECT_TRUE(editor_.AddPoint("", 9.8, 10.1));  // lands on the snapped point (10, 10)
 
   const std::vector<qeCadPcb*> segs = Children(QE_TYPE_NETSEG);
   ASSERT_EQ(segs.size(), 2u);
@@ -179,6 +178,36 @@ TEST_F(Routing, SnappedPointCommitsSegmentsAndVia) {
   EXPECT_FALSE(Children(QE_TYPE_NETTRACE).empty());
   // The route joins the two pins, so the net needs no guide any more.
   EXPECT_TRUE(Children(QE_TYPE_NETSEGGUIDE).empty());
+}
+
+TEST_F(Routing, CommittedRouteCannotBeCommittedAgain) {
+  qeInstPin* start = Pin("A", 0, 0);
+  editor_.Begin(&board_, start, 0, 0, 1, 0.5);
+  editor_.AddNode(10, 10, 1, 4094);
+  EXPECT_FALSE(editor_.AddPoint("", 10, 0));
+  EXPECT_FALSE(editor_.AddPoint("V", 10, 0));
+  editor_.SetSnap(true, 10, 10);
+  ASSERT_TRUE(editor_.AddPoint("", 10, 10));
+  const int32_t after = board_.GetChildren().GetCount();
+  ASSERT_EQ(Children(QE_TYPE_NETSEG).size(), 2u);
+
+  // The finished route leaves the editor idle: neither a second commit nor
+  // a further click puts anything on the board again.
+  EXPECT_EQ(editor_.GetBoard(), nullptr);
+  EXPECT_EQ(editor_.GetRecordCount() + editor_.GetNodeCount(), 0);
+  EXPECT_FALSE(editor_.IsSnapping());
+  EXPECT_FALSE(editor_.Commit());
+  EXPECT_FALSE(editor_.AddPoint("", 20, 20));
+  EXPECT_EQ(board_.GetChildren().GetCount(), after);
+  EXPECT_EQ(Children(QE_TYPE_NETSEG).size(), 2u);
+  EXPECT_EQ(Children(QE_TYPE_INSTVIA).size(), 1u);
+
+  // A new route from the same pin commits its own segment once.
+  editor_.Begin(&board_, start, 0, 0, 1, 0.5);
+  EXPECT_FALSE(editor_.AddPoint("", 0, 10));
+  EXPECT_TRUE(editor_.Commit());
+  EXPECT_FALSE(editor_.Commit());
+  EXPECT_EQ(Children(QE_TYPE_NETSEG).size(), 3u);
 }
 
 TEST_F(Routing, CommitNeedsANetAndTwoRecordsAndMakesObjectsOnlyFromAPin) {
