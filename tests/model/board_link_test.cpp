@@ -2,10 +2,12 @@
 // traces, guides, design nets, Gerber groups and the attribute keys in use.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "library_fixtures.h"
 #include "model/qeCadPart.h"
+#include "model/qeGuideGenerator.h"
 #include "model/qeGbrLine.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
@@ -191,6 +193,47 @@ TEST_F(BoardLink, RebuiltTracesAndGuidesLeaveTheModeLists) {
   // Clearing the modes touches only live objects.
   for (int mode : {8, 2, 4, 1, 16, 128, 32}) m.ClearMode(mode);
   EXPECT_EQ(seg->GetFlags() & 1u, 0u);
+}
+
+TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
+  const qeString b("B"), c("C");
+  auto liveTraces = [&] {
+    std::set<const qeNetTrace*> out;
+    for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+      if (const auto* t = dynamic_cast<const qeNetTrace*>(board_.GetChildren().GetAt(i))) out.insert(t);
+    return out;
+  };
+  // The traces the net's generator nodes name; each must still be a child.
+  auto named = [&](const qeString& net) {
+    std::set<const qeNetTrace*> out;
+    const qeGuideGenerator* generator = board_.FindGuideGenerator(net);
+    if (generator == nullptr) return out;
+    for (const qeGuideNode* node : generator->GetNodes()) out.insert(node->traces.begin(), node->traces.end());
+    const std::set<const qeNetTrace*> live = liveTraces();
+    for (const qeNetTrace* t : out) EXPECT_EQ(live.count(t), 1u) << "a node names a deleted trace";
+    return out;
+  };
+
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  ASSERT_EQ(named(c).size(), 1u);  // C's stub
+  const size_t bNodes = board_.FindGuideGenerator(b)->GetNodes().size();
+  ASSERT_EQ(bNodes, 3u);
+
+  // Rebuilding the traces drops the nodes that named the old ones; the
+  // nodes of a net without traces stay.
+  board_.XGenerateNetTrace();
+  EXPECT_TRUE(board_.FindGuideGenerator(c)->GetNodes().empty());
+  EXPECT_EQ(board_.FindGuideGenerator(b)->GetNodes().size(), bNodes);
+  board_.XGenerateGuide();
+  ASSERT_EQ(named(c).size(), 1u);
+
+  // Deleting the trace itself does the same.
+  qeNetTrace* stub = const_cast<qeNetTrace*>(*named(c).begin());
+  ASSERT_TRUE(board_.RemoveChild(stub));
+  EXPECT_TRUE(named(c).empty());
+  EXPECT_TRUE(board_.FindGuideGenerator(c)->GetNodes().empty());
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
 }
 
 }  // namespace
