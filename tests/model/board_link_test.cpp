@@ -5,11 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "library_fixtures.h"
-#include "model/qeCadPart.h"
-#include "model/qeGuideGenerator.h"
+#include "board_fixtures.h"
 #include "model/qeGbrLine.h"
-#include "model/qeLibBoard.h"
+#include "model/qeGuideGenerator.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
@@ -18,26 +16,9 @@
 namespace qeTest {
 namespace {
 
-class BoardLink : public ::testing::Test {
+class BoardLink : public ManagedBoardTest {
  protected:
-  void SetUp() override {
-    for (int32_t id : {1, 4094}) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers_.AddLayer(layer);
-    }
-    board_.SetLayerManager(&layers_);
-    board_.SetLibraryManager(&library_);
-    board_.SetNetManager(&nets_);
-    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
-    library_.AddPad(pad);
-    stack_ = MakeStack("Through", pad, {1, 4094});
-    library_.AddStack(stack_);
-    for (const char* name : {"A", "B"}) {
-      auto* net = new qeCadNet();
-      net->SetNetName(name);
-      nets_.AddNet(net);
-    }
+  BoardLink() : ManagedBoardTest("Through", {"A", "B"}) {
     // A: two pins joined by two segments.
     Pin("A", 0, 0);
     Pin("A", 100, 0);
@@ -57,13 +38,6 @@ class BoardLink : public ::testing::Test {
     Draw(50, 300, 60, 300);
   }
 
-  void Pin(const char* net, double x, double y) {
-    auto* via = static_cast<qeInstVia*>(stack_->CreateInstance(x, y, 0, false, false));
-    qeInstPin* pin = via->CreatePinCopy();
-    delete via;
-    pin->SetNetName(net);
-    board_.AddChild(pin);
-  }
   qeNetSeg* Seg(const char* net, double x1, double y1, double x2, double y2) {
     auto* s = new qeNetSeg();
     s->SetStart(x1, y1);
@@ -87,13 +61,6 @@ class BoardLink : public ::testing::Test {
       if (board_.GetChildren().GetAt(i)->GetTypeCode() == code) ++n;
     return n;
   }
-
-  // Declared before the board: its children use them until it is gone.
-  qeMgrLayer layers_;
-  qeMgrPcbLib library_;
-  qeMgrNet nets_;
-  qeLibStack* stack_ = nullptr;
-  qeLibBoard board_;
 };
 
 TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
@@ -200,7 +167,8 @@ TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
   auto liveTraces = [&] {
     std::set<const qeNetTrace*> out;
     for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
-      if (const auto* t = dynamic_cast<const qeNetTrace*>(board_.GetChildren().GetAt(i))) out.insert(t);
+      if (const auto* t = dynamic_cast<const qeNetTrace*>(board_.GetChildren().GetAt(i)))
+        out.insert(t);
     return out;
   };
   // The traces the net's generator nodes name; each must still be a child.
@@ -208,7 +176,8 @@ TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
     std::set<const qeNetTrace*> out;
     const qeGuideGenerator* generator = board_.FindGuideGenerator(net);
     if (generator == nullptr) return out;
-    for (const qeGuideNode* node : generator->GetNodes()) out.insert(node->traces.begin(), node->traces.end());
+    for (const qeGuideNode* node : generator->GetNodes())
+      out.insert(node->traces.begin(), node->traces.end());
     const std::set<const qeNetTrace*> live = liveTraces();
     for (const qeNetTrace* t : out) EXPECT_EQ(live.count(t), 1u) << "a node names a deleted trace";
     return out;

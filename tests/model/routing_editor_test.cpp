@@ -7,43 +7,16 @@
 
 #include <vector>
 
-#include "library_fixtures.h"
-#include "model/qeCadPart.h"
-#include "model/qeLibBoard.h"
+#include "board_fixtures.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 
 namespace qeTest {
 namespace {
 
-class Routing : public ::testing::Test {
+class Routing : public ManagedBoardTest {
  protected:
-  void SetUp() override {
-    for (int32_t id : {1, 4094}) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers_.AddLayer(layer);
-    }
-    board_.SetLayerManager(&layers_);
-    board_.SetLibraryManager(&library_);
-    board_.SetNetManager(&nets_);
-    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
-    library_.AddPad(pad);
-    stack_ = MakeStack("V", pad, {1, 4094});
-    library_.AddStack(stack_);
-    auto* net = new qeCadNet();
-    net->SetNetName("A");
-    nets_.AddNet(net);
-  }
-
-  qeInstPin* Pin(const char* net, double x, double y) {
-    auto* via = static_cast<qeInstVia*>(stack_->CreateInstance(x, y, 0, false, false));
-    qeInstPin* pin = via->CreatePinCopy();
-    delete via;
-    pin->SetNetName(net);
-    board_.AddChild(pin);
-    return pin;
-  }
+  Routing() : ManagedBoardTest("V", {"A"}) {}
 
   std::vector<qeCadPcb*> Children(uint32_t code) const {
     std::vector<qeCadPcb*> found;
@@ -54,12 +27,6 @@ class Routing : public ::testing::Test {
     return found;
   }
 
-  // Declared before the board: its children use them until it is gone.
-  qeMgrLayer layers_;
-  qeMgrPcbLib library_;
-  qeMgrNet nets_;
-  qeLibStack* stack_ = nullptr;
-  qeLibBoard board_;
   qeRoutingEditor editor_;
 };
 
