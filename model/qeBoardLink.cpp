@@ -150,9 +150,13 @@ void qeForgetGuideTraces(qeGuideGeneratorMap& generators, const std::vector<qeOb
   for (qeObjCad* object : gone)
     if (object != nullptr && object->GetTypeCode() == QE_TYPE_NETTRACE)
       traces.insert(static_cast<const qeNetTrace*>(object));
-  if (traces.empty()) return;
-  for (auto it = generators.GetIterator(); it.GetNode() != nullptr;)
-    if (qeGuideGenerator* generator = it.GetNext()) generator->ForgetTraces(traces);
+  // A generator's nodes name only traces of its own net, so only the
+  // generators of these nets are asked, each once.
+  std::set<qeGuideGenerator*> asked;
+  for (const qeNetTrace* trace : traces) {
+    qeGuideGenerator* generator = generators.Lookup(trace->GetNetName());
+    if (generator != nullptr && asked.insert(generator).second) generator->ForgetTraces(traces);
+  }
 }
 
 void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
