@@ -1,6 +1,7 @@
 #include "model/qeBoardLink.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,20 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
 void qeDeleteGuideGenerators(qeGuideGeneratorMap& generators) {
   for (auto it = generators.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   generators.RemoveAll();
+}
+
+void qeForgetGuideTraces(qeGuideGeneratorMap& generators, const std::vector<qeObjCad*>& gone) {
+  std::set<const qeNetTrace*> traces;
+  for (qeObjCad* object : gone)
+    if (object != nullptr && object->GetTypeCode() == QE_TYPE_NETTRACE)
+      traces.insert(static_cast<const qeNetTrace*>(object));
+  // A generator's nodes name only traces of its own net, so only the
+  // generators of these nets are asked, each once.
+  std::set<qeGuideGenerator*> asked;
+  for (const qeNetTrace* trace : traces) {
+    qeGuideGenerator* generator = generators.Lookup(trace->GetNetName());
+    if (generator != nullptr && asked.insert(generator).second) generator->ForgetTraces(traces);
+  }
 }
 
 void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {

@@ -50,6 +50,10 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
                          const qeAddChildFn& add, const qeForgetChildrenFn& forget = {});
 // Deletes every generator of the map and empties it.
 void qeDeleteGuideGenerators(qeGuideGeneratorMap& generators);
+// Tells the generators of the nets of the traces among `gone` that those
+// traces are about to be deleted, so that no generator keeps nodes naming
+// them.
+void qeForgetGuideTraces(qeGuideGeneratorMap& generators, const std::vector<qeObjCad*>& gone);
 
 // Every net-family object, every component pin and every board pin and via
 // gets the design net of its net name (null when the manager has none).

@@ -75,6 +75,20 @@ void qeGuideGenerator::Reset() {
   m_nodes.clear();
 }
 
+bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
+  const bool names = std::any_of(m_nodes.begin(), m_nodes.end(), [&](const qeGuideNode* node) {
+    return std::any_of(node->traces.begin(), node->traces.end(),
+                       [&](const qeNetTrace* trace) { return gone.count(trace) != 0; });
+  });
+  if (!names) return false;
+  for (qeGuideNode* node : m_nodes) delete node;
+  m_nodes.clear();
+  m_pFills = nullptr;
+  m_pTraces = nullptr;
+  m_pPads = nullptr;
+  return true;
+}
+
 bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
                                 const qeContainerVector<qeNetFill*>* fills,
                                 const qeContainerVector<qeNetTrace*>* traces,

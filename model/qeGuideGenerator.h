@@ -72,6 +72,10 @@ class qeGuideGenerator {
 
   // The nodes of the last run, in their order.
   const std::vector<qeGuideNode*>& GetNodes() const { return m_nodes; }
+  // Called before traces are deleted. When a node names one of them, every
+  // node goes (with the pointers to the last run's lists): they describe
+  // the net as it was. The net name stays. Returns whether nodes went.
+  bool ForgetTraces(const std::set<const qeNetTrace*>& gone);
 
  private:
   struct PointLess {

@@ -255,6 +255,7 @@ void qeLibBoard::XForgetChild(qeCadPcb* object) {
   XUnselect(object);
   UnregisterChild(object);
   m_connections.ForgetObject(object);
+  qeForgetGuideTraces(m_guideGenerators, {object});
 }
 
 bool qeLibBoard::RemoveChild(qeCadPcb* object) {
@@ -655,7 +656,10 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
   XForgetDerived();
   const int32_t made = qeGenerateNetTraces(
       XChildren(), netName, rounding, [this](qeCadPcb* child) { AddChild(child); },
-      [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
+      [this](const std::vector<qeObjCad*>& gone) {
+        m_selection.RemoveObjects(gone);
+        qeForgetGuideTraces(m_guideGenerators, gone);
+      });
   if (m_followEdits) XUpdateQuadTree();
   if (hadPoints) UpdateNetConnections();
   return made;

@@ -166,6 +166,10 @@ class qeLibBoard : public qeLibComp {
   // number of guides made.
   int32_t XGenerateGuide(const qeString* netName = nullptr,
                          const qeContainerMap<qeString, bool>* skip = nullptr);
+  // The guide generator of the net, null before its first guide step.
+  const qeGuideGenerator* FindGuideGenerator(const qeString& netName) const {
+    return m_guideGenerators.Lookup(netName);
+  }
   // Gives routed objects, pins and vias their design nets; nothing without
   // a net manager.
   void XLinkCadNet();
@@ -214,7 +218,8 @@ class qeLibBoard : public qeLibComp {
  private:
   qeContainerVector<qeCadPcb*>& XChildren();
   // What goes with a child that is about to be deleted: its entries in the
-  // name maps, the selection lists and the connection points.
+  // name maps, the selection lists, the connection points and the guide
+  // generators' nodes.
   void XForgetChild(qeCadPcb* object);
   // Takes the object (a review's markup, a component's pins) out of the
   // selection lists.

@@ -36,7 +36,7 @@ qePcbShape::~qePcbShape() = default;
 void qePcbShape::Write(qeArchive& archive) const {
   qePcbGfx::Write(archive);
   qeGfxShape::Write(archive);
-  archive << m_value1 << m_value2 << m_rotation;
+  archive << m_keepoutFlags << m_value2 << m_rotation;
   m_lineColor.Write(archive);
   m_fillColor.Write(archive);
   archive.WriteString(m_text);
@@ -48,7 +48,7 @@ void qePcbShape::Write(qeArchive& archive) const {
 void qePcbShape::Read(qeArchive& archive) {
   qePcbGfx::Read(archive);
   qeGfxShape::Read(archive);
-  archive >> m_value1 >> m_value2;
+  archive >> m_keepoutFlags >> m_value2;
   archive.ReadCoordinates(&m_rotation, 1);
   m_lineColor.Read(archive);
   m_fillColor.Read(archive);
@@ -93,7 +93,7 @@ void qePcbShape::CopyFrom(const qePcbShape& other) {
   XCopyPcb(other, false);
   SetOwner(other.GetOwner());
   qeGfxShape::CopyFrom(other);
-  m_value1 = other.m_value1;
+  m_keepoutFlags = other.m_keepoutFlags;
   m_value2 = other.m_value2;
   m_rotation = other.m_rotation;
   m_lineColor = other.m_lineColor;

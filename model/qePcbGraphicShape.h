@@ -24,27 +24,32 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   static constexpr int GRIP_NONE = -1;
   static constexpr int GRIP_FIRST = 1;
   static constexpr int GRIP_SECOND = 2;
+  // Bit of the keep-out flag word that marks a plane keep-out (a cut-out of
+  // the plane on the shape's conductor layer).
+  static constexpr int32_t KEEPOUT_PLANE = 0x10000;
 
   explicit qePcbShape(qeObjCad* owner = nullptr);
   ~qePcbShape() override;
 
-  // The graphic base record, the geometry, the two values, rotation, line
-  // and fill colour, text, text height, text colour and markup kind.
+  // The graphic base record, the geometry, the keep-out flag word, the
+  // second value, rotation, line and fill colour, text, text height, text
+  // colour and markup kind.
   void Write(qeArchive& archive) const override;
   // The same; children from QE_VERSION_GFX_CHILDREN, rotation and text
   // height as 4-byte floats before QE_VERSION_DOUBLES. Ends with
   // XUpdateBoundBox.
   void Read(qeArchive& archive) override;
   // Graphic and geometry reset, empty text, text height 0, text colour
-  // 0xCC000000, no markup. Rotation, line and fill colours and the two
-  // values stay.
+  // 0xCC000000, no markup. Rotation, line and fill colours, the keep-out
+  // flag word and the second value stay.
   void Reset() override;
   // The geometry, the rotation (folded into 0..360), then the box.
   void Transform(const qeTransform& transform) override;
   // The geometry's bounds merged with every child's box.
   void XUpdateBoundBox() override;
   void Link(qeCadPcb* board) override;
-  // Base fields, geometry, values, rotation, colours, text and markup kind;
+  // Base fields, geometry, keep-out flags, second value, rotation, colours,
+  // text and markup kind;
   // children and attributes are not copied.
   qePcbShape* Clone() const override;
   void CopyFrom(const qePcbShape& other);
@@ -81,19 +86,19 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   void SetTextHeight(double height) { m_textHeight = height; }
   int32_t GetMarkupKind() const { return m_markupKind; }
   void SetMarkupKind(int32_t kind) { m_markupKind = kind; }
-  int32_t GetValue1() const { return m_value1; }
+  // The keep-out flag word: KEEPOUT_PLANE and the restriction bits the
+  // format readers store.
+  int32_t GetKeepoutFlags() const { return m_keepoutFlags; }
+  void SetKeepoutFlags(int32_t flags) { m_keepoutFlags = flags; }
   int32_t GetValue2() const { return m_value2; }
-  void SetValues(int32_t first, int32_t second) {
-    m_value1 = first;
-    m_value2 = second;
-  }
+  void SetValue2(int32_t value) { m_value2 = value; }
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
   bool ISegmentHitsRect(const qeRect& rect) const;
 
   // Kept for the formats that set them; nothing here reads them.
-  int32_t m_value1 = 0;
+  int32_t m_keepoutFlags = 0;
   int32_t m_value2 = 0;
   double m_rotation = 0;
   qeColor m_lineColor;

@@ -35,22 +35,12 @@ void qeRoutingEditor::Begin(qeLibBoard* board, qeCadPcb* start, double x, double
   Reset();
   m_pBoard = board;
   m_pStart = start;
-  auto* first = new qeRoutingDB();
-  first->x = x;
-  first->y = y;
-  first->layer = layer;
-  first->width = width;
-  m_records.Add(first);
+  m_records.Add(new qeRoutingDB{x, y, width, layer, qeString()});
   m_nCurrent = 0;
 }
 
 void qeRoutingEditor::AddNode(double x, double y, int32_t firstLayer, int32_t lastLayer) {
-  auto* node = new qeRoutingNode();
-  node->x = x;
-  node->y = y;
-  node->first = firstLayer;
-  node->last = lastLayer;
-  m_nodes.Add(node);
+  m_nodes.Add(new qeRoutingNode{x, y, firstLayer, lastLayer});
 }
 
 void qeRoutingEditor::SetSnap(bool snap, double x, double y) {
@@ -184,6 +174,9 @@ bool qeRoutingEditor::Commit() {
   m_pBoard->XGenerateNetTrace(&net);
   m_pBoard->XGenerateGuide(&net, nullptr);
   m_pBoard->XLinkCadNet();
+  // The route is on the board now; keeping its records would let a second
+  // commit add the same segments and vias again.
+  Reset();
   return true;
 }
 

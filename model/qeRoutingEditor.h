@@ -77,9 +77,10 @@ class qeRoutingEditor {
   // Puts the route on the board when it started at a pin: a segment of the
   // net between every two consecutive records up to the current one, a via
   // at every via site among their start records, then the net's traces and
-  // guides and the design-net links rebuilt. False without a board, without
-  // a net name or with fewer than two records; true otherwise, also when the
-  // start object is not a pin and nothing is made.
+  // guides and the design-net links rebuilt; the editor is then reset, so
+  // the finished route cannot be committed twice. False without a board,
+  // without a net name or with fewer than two records; true otherwise, also
+  // when the start object is not a pin and nothing is made.
   bool Commit();
 
   qeLibBoard* GetBoard() const { return m_pBoard; }

@@ -312,4 +312,10 @@ void qePcbParserMXE::ParseEnd() {
   }
 }
 
+void qeLoadQeaBoard(const qeFile& file, qeLibBoard* board) {
+  // Deleting the reader runs the post-read steps on the board.
+  qePcbParserMXE reader{file};
+  reader.Parse(board);
+}
+
 }  // namespace qeLibrary

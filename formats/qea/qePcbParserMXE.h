@@ -182,4 +182,9 @@ class qePcbParserMXE : public qePcbParser {
   std::map<std::string, int32_t> mapEditCount;
 };
 
+// Reads the ".qea" file into the board, whose managers are attached, and
+// runs the post-read steps. A file that cannot be read is reported and its
+// error raised, as by Parse.
+void qeLoadQeaBoard(const qeFile& file, qeLibBoard* board);
+
 }  // namespace qeLibrary

@@ -20,8 +20,6 @@ namespace qeLibrary {
 namespace {
 
 constexpr uint32_t kPlaneKeepout = 0x10014000;
-// The keep-out (or cut-out) bit of a board shape's flag word.
-constexpr int32_t kKeepoutMark = 0x10000;
 constexpr uint32_t kBoardOutline = 0x10001000;
 constexpr uint32_t kSmdBit = 0x10000;
 
@@ -53,10 +51,10 @@ qeInstPin* qePcbParserMXE::MakePin(const stPIN_QEA& r) const {
 qePcbShape* qePcbParserMXE::MakeShape(const stSHAPE_QEA& r) const {
   auto* shape = new qePcbShape();
   if ((r.eLayer & ~0xFFFu) == kPlaneKeepout) {
-    // A plane keep-out is marked in the shape's flag word (its first value)
-    // and sits on the conductor layer its number names; without a number
-    // the shape keeps the layer it was made with.
-    shape->SetValues(shape->GetValue1() | kKeepoutMark, shape->GetValue2());
+    // A plane keep-out is marked in the shape's keep-out flag word and sits
+    // on the conductor layer its number names; without a number the shape
+    // keeps the layer it was made with.
+    shape->SetKeepoutFlags(shape->GetKeepoutFlags() | qePcbShape::KEEPOUT_PLANE);
     if ((r.eLayer & 0xFFF) != 0) shape->SetLayer(static_cast<int32_t>(r.eLayer & 0xFFF));
   } else {
     shape->SetLayer(static_cast<int32_t>(r.eLayer));

@@ -2,12 +2,12 @@
 // traces, guides, design nets, Gerber groups and the attribute keys in use.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
-#include "library_fixtures.h"
-#include "model/qeCadPart.h"
+#include "board_fixtures.h"
 #include "model/qeGbrLine.h"
-#include "model/qeLibBoard.h"
+#include "model/qeGuideGenerator.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
@@ -16,26 +16,9 @@
 namespace qeTest {
 namespace {
 
-class BoardLink : public ::testing::Test {
+class BoardLink : public ManagedBoardTest {
  protected:
-  void SetUp() override {
-    for (int32_t id : {1, 4094}) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers_.AddLayer(layer);
-    }
-    board_.SetLayerManager(&layers_);
-    board_.SetLibraryManager(&library_);
-    board_.SetNetManager(&nets_);
-    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
-    library_.AddPad(pad);
-    stack_ = MakeStack("Through", pad, {1, 4094});
-    library_.AddStack(stack_);
-    for (const char* name : {"A", "B"}) {
-      auto* net = new qeCadNet();
-      net->SetNetName(name);
-      nets_.AddNet(net);
-    }
+  BoardLink() : ManagedBoardTest("Through", {"A", "B"}) {
     // A: two pins joined by two segments.
     Pin("A", 0, 0);
     Pin("A", 100, 0);
@@ -55,13 +38,6 @@ class BoardLink : public ::testing::Test {
     Draw(50, 300, 60, 300);
   }
 
-  void Pin(const char* net, double x, double y) {
-    auto* via = static_cast<qeInstVia*>(stack_->CreateInstance(x, y, 0, false, false));
-    qeInstPin* pin = via->CreatePinCopy();
-    delete via;
-    pin->SetNetName(net);
-    board_.AddChild(pin);
-  }
   qeNetSeg* Seg(const char* net, double x1, double y1, double x2, double y2) {
     auto* s = new qeNetSeg();
     s->SetStart(x1, y1);
@@ -85,13 +61,6 @@ class BoardLink : public ::testing::Test {
       if (board_.GetChildren().GetAt(i)->GetTypeCode() == code) ++n;
     return n;
   }
-
-  // Declared before the board: its children use them until it is gone.
-  qeMgrLayer layers_;
-  qeMgrPcbLib library_;
-  qeMgrNet nets_;
-  qeLibStack* stack_ = nullptr;
-  qeLibBoard board_;
 };
 
 TEST_F(BoardLink, LoaderStepsDeriveTracesGuidesNetsGroupsAndAttributes) {
@@ -191,6 +160,49 @@ TEST_F(BoardLink, RebuiltTracesAndGuidesLeaveTheModeLists) {
   // Clearing the modes touches only live objects.
   for (int mode : {8, 2, 4, 1, 16, 128, 32}) m.ClearMode(mode);
   EXPECT_EQ(seg->GetFlags() & 1u, 0u);
+}
+
+TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
+  const qeString b("B"), c("C");
+  auto liveTraces = [&] {
+    std::set<const qeNetTrace*> out;
+    for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+      if (const auto* t = dynamic_cast<const qeNetTrace*>(board_.GetChildren().GetAt(i)))
+        out.insert(t);
+    return out;
+  };
+  // The traces the net's generator nodes name; each must still be a child.
+  auto named = [&](const qeString& net) {
+    std::set<const qeNetTrace*> out;
+    const qeGuideGenerator* generator = board_.FindGuideGenerator(net);
+    if (generator == nullptr) return out;
+    for (const qeGuideNode* node : generator->GetNodes())
+      out.insert(node->traces.begin(), node->traces.end());
+    const std::set<const qeNetTrace*> live = liveTraces();
+    for (const qeNetTrace* t : out) EXPECT_EQ(live.count(t), 1u) << "a node names a deleted trace";
+    return out;
+  };
+
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  ASSERT_EQ(named(c).size(), 1u);  // C's stub
+  const size_t bNodes = board_.FindGuideGenerator(b)->GetNodes().size();
+  ASSERT_EQ(bNodes, 3u);
+
+  // Rebuilding the traces drops the nodes that named the old ones; the
+  // nodes of a net without traces stay.
+  board_.XGenerateNetTrace();
+  EXPECT_TRUE(board_.FindGuideGenerator(c)->GetNodes().empty());
+  EXPECT_EQ(board_.FindGuideGenerator(b)->GetNodes().size(), bNodes);
+  board_.XGenerateGuide();
+  ASSERT_EQ(named(c).size(), 1u);
+
+  // Deleting the trace itself does the same.
+  qeNetTrace* stub = const_cast<qeNetTrace*>(*named(c).begin());
+  ASSERT_TRUE(board_.RemoveChild(stub));
+  EXPECT_TRUE(named(c).empty());
+  EXPECT_TRUE(board_.FindGuideGenerator(c)->GetNodes().empty());
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
 }
 
 }  // namespace

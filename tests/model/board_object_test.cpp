@@ -24,6 +24,17 @@
 namespace qeTest {
 namespace {
 
+// A board on a layer manager of its own that holds the layers of the ids.
+struct LayeredBoard {
+  explicit LayeredBoard(const std::vector<int32_t>& ids) {
+    board.SetLayerManager(&layers);
+    for (int32_t id : ids) AddLayer(layers, id);
+  }
+  // Declared before the board, which points at it.
+  qeMgrLayer layers;
+  qeLibBoard board;
+};
+
 class Board : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,11 +44,7 @@ class Board : public ::testing::Test {
   }
 
   void Layers(std::initializer_list<int32_t> ids) {
-    for (int32_t id : ids) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers_.AddLayer(layer);
-    }
+    for (int32_t id : ids) AddLayer(layers_, id);
   }
 
   std::vector<int32_t> LayerIds() const {
@@ -84,27 +91,22 @@ TEST_F(Board, RemoveLayerRenumbersTheRest) {
                         {"top of two", {1, 4094}, 1, {1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qeMgrLayer layers;
-    qeLibBoard board;
-    board.SetLayerManager(&layers);
+    LayeredBoard b(c.before);
     for (int32_t id : c.before) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers.AddLayer(layer);
       auto* seg = new qeNetSeg();
       seg->SetLayer(id);
-      board.AddChild(seg);
+      b.board.AddChild(seg);
     }
-    ASSERT_TRUE(board.RemoveLayer(layers.FindLayer(c.removed)));
+    ASSERT_TRUE(b.board.RemoveLayer(b.layers.FindLayer(c.removed)));
     std::vector<int32_t> ids;
-    for (auto it = layers.GetLayerIterator(); it.GetNode() != nullptr; it++)
+    for (auto it = b.layers.GetLayerIterator(); it.GetNode() != nullptr; it++)
       ids.push_back(static_cast<int32_t>(it.GetNode()->key));
     EXPECT_EQ(ids, c.after);
-    ASSERT_EQ(board.GetChildren().GetCount(), static_cast<int32_t>(c.before.size()) - 1);
+    ASSERT_EQ(b.board.GetChildren().GetCount(), static_cast<int32_t>(c.before.size()) - 1);
     // The objects moved with their layers, in order.
-    for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
-      EXPECT_EQ(board.GetChildren().GetAt(i)->GetLayer(), c.after[i]);
-    EXPECT_TRUE(board.IsFollowingEdits());
+    for (int32_t i = 0; i < b.board.GetChildren().GetCount(); ++i)
+      EXPECT_EQ(b.board.GetChildren().GetAt(i)->GetLayer(), c.after[i]);
+    EXPECT_TRUE(b.board.IsFollowingEdits());
   }
 }
 
@@ -300,17 +302,6 @@ TEST_F(Board, TieSpokesAboutTheConnectedPad) {
   }
 }
 
-qePcbShape* BoxShape(double x1, double y1, double x2, double y2) {
-  auto* shape = new qePcbShape();
-  auto* outline = new qePolygon;
-  for (const qePoint& p : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
-                           qePoint(x1, y1)})
-    outline->AddPoint(p, true);
-  shape->SetOutline(outline);
-  shape->XUpdateBoundBox();
-  return shape;
-}
-
 TEST_F(Board, AperturesMoveAndGoWithTheirLayers) {
   struct Case {
     const char* name;
@@ -328,39 +319,35 @@ TEST_F(Board, AperturesMoveAndGoWithTheirLayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qeMgrLayer layers;
-    qeLibBoard board;
-    board.SetLayerManager(&layers);
+    LayeredBoard b(c.before);
     for (int32_t id : c.before) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers.AddLayer(layer);
       // The D code tells where an aperture was defined.
       auto* aperture = new qeGbrAperture();
       aperture->dcode = id;
-      layers.AddAperture(static_cast<uint32_t>(id), aperture);
-      layers.AddDefaultApertureMacro(static_cast<uint32_t>(id));
+      b.layers.AddAperture(static_cast<uint32_t>(id), aperture);
+      b.layers.AddDefaultApertureMacro(static_cast<uint32_t>(id));
       auto* macro = new qeGbrAperture();
       macro->dcode = id;
-      layers.AddApertureMacro(static_cast<uint32_t>(id), macro);
+      b.layers.AddApertureMacro(static_cast<uint32_t>(id), macro);
     }
     if (c.removed != 0)
-      ASSERT_TRUE(board.RemoveLayer(layers.FindLayer(static_cast<uint32_t>(c.removed))));
+      ASSERT_TRUE(b.board.RemoveLayer(b.layers.FindLayer(static_cast<uint32_t>(c.removed))));
     else
-      board.DemoteBottomLayer();
+      b.board.DemoteBottomLayer();
     for (const auto& [id, origin] : c.after) {
       SCOPED_TRACE(id);
-      const qeGbrAperture* aperture = board.FindAperture(origin, id);
+      const qeGbrAperture* aperture = b.board.FindAperture(origin, id);
       ASSERT_NE(aperture, nullptr);
       EXPECT_EQ(aperture->dcode, origin);
-      const qeMgrLayer::ApertureList* macros = layers.GetApertureMacros(static_cast<uint32_t>(id));
+      const qeMgrLayer::ApertureList* macros =
+          b.layers.GetApertureMacros(static_cast<uint32_t>(id));
       ASSERT_NE(macros, nullptr);
       ASSERT_EQ(macros->GetCount(), 2);
       EXPECT_EQ(macros->GetTail()->value->dcode, origin);
     }
     for (int32_t id : c.gone) {
-      EXPECT_EQ(layers.GetApertures(static_cast<uint32_t>(id)), nullptr) << id;
-      EXPECT_EQ(layers.GetApertureMacros(static_cast<uint32_t>(id)), nullptr) << id;
+      EXPECT_EQ(b.layers.GetApertures(static_cast<uint32_t>(id)), nullptr) << id;
+      EXPECT_EQ(b.layers.GetApertureMacros(static_cast<uint32_t>(id)), nullptr) << id;
     }
   }
   EXPECT_EQ(board_.FindAperture(1, 1), nullptr);  // no lists at all

@@ -95,7 +95,8 @@ TEST(GraphicShape, RecordRoundTripsAtTheCurrentVersion) {
   shape.kind = 1;
   shape.width = 0.5;
   SetOutline(shape, {qePoint(0, 0), qePoint(10, 0)});
-  shape.SetValues(11, 12);
+  shape.SetKeepoutFlags(11);
+  shape.SetValue2(12);
   shape.SetRotation(30);
   shape.SetLineColor(qeColor(0xFF102030));
   shape.SetFillColor(qeColor(0xFF405060));
@@ -120,7 +121,7 @@ TEST(GraphicShape, RecordRoundTripsAtTheCurrentVersion) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetLayer(), 3);
   EXPECT_EQ(back->kind, 1);
-  EXPECT_EQ(back->GetValue1(), 11);
+  EXPECT_EQ(back->GetKeepoutFlags(), 11);
   EXPECT_EQ(back->GetValue2(), 12);
   EXPECT_EQ(back->GetRotation(), 30);
   EXPECT_EQ(back->GetLineColor().GetValue(), 0xFF102030u);

@@ -29,6 +29,14 @@ constexpr int32_t KIND_XPEDITION = 0x30000;
 constexpr int32_t KIND_PADS = 0x40000;
 constexpr int32_t KIND_GDS = 0x70000;
 
+// Registers a new layer under the id; the manager owns it.
+inline qePcbLayer* AddLayer(qeMgrLayer& layers, int32_t id) {
+  auto* layer = new qePcbLayer();
+  layer->SetLayer(id);
+  layers.AddLayer(layer);
+  return layer;
+}
+
 // A board: the container with the board's code and the managers a loaded
 // design hands it.
 class TestBoard : public qeLibComp {
@@ -45,11 +53,7 @@ class TestBoard : public qeLibComp {
   // Conductor layers 1 .. n-1 and 4094.
   void SetConductorLayers(int n) {
     layers = std::make_unique<qeMgrLayer>();
-    for (int i = 1; i <= n; ++i) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(i == n ? LAYER_BOTTOM : i);
-      layers->AddLayer(layer);
-    }
+    for (int i = 1; i <= n; ++i) AddLayer(*layers, i == n ? LAYER_BOTTOM : i);
   }
 
   std::unique_ptr<qeMgrPcbLib> library = std::make_unique<qeMgrPcbLib>();
@@ -87,6 +91,15 @@ inline qeLibStack* MakeStack(const char* name, qeLibPad* pad,
   stack->SetUnit(unit);
   for (int32_t layer : layers) stack->AddPad(PlacePad(pad, layer));
   return stack;
+}
+
+// A pin of the padstack at (x, y) on the net; the caller owns it.
+inline qeInstPin* MakePin(qeLibStack* stack, const char* net, double x, double y) {
+  auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+  qeInstPin* pin = via->CreatePinCopy();
+  delete via;
+  pin->SetNetName(net);
+  return pin;
 }
 
 // An archive version after every record change of the library items.

@@ -69,10 +69,7 @@ class LinkBoard : public ::testing::Test {
   }
 
   qeInstVia* Pin(const char* net, double x, double y) {
-    auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
-    qeInstPin* pin = via->CreatePinCopy();
-    delete via;
-    pin->SetNetName(net);
+    qeInstPin* pin = MakePin(stack, net, x, y);
     board.AddChild(pin);
     return pin;
   }

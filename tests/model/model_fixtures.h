@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "foundation/qeArchive.h"
+#include "geometry/qePolygon.h"
 #include "model/qeCadPcb.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbGfx.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
 
 namespace qeTest {
@@ -95,6 +97,19 @@ class ScopedClass {
   uint32_t m_code;
   qeTypedClass m_before;
 };
+
+// A board shape whose closed outline spans the rectangle, with a text.
+inline qePcbShape* BoxShape(double x1, double y1, double x2, double y2, const char* text = "") {
+  auto* shape = new qePcbShape();
+  auto* outline = new qePolygon;
+  for (const qePoint& p : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
+                           qePoint(x1, y1)})
+    outline->AddPoint(p, true);
+  shape->SetOutline(outline);
+  shape->SetText(text);
+  shape->XUpdateBoundBox();
+  return shape;
+}
 
 // Little-endian record builder for archives laid out by hand.
 class Bytes {

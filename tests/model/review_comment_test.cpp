@@ -19,19 +19,6 @@ namespace {
 
 const char* kOldStamp = "2000-01-01 00:00:00";
 
-// A markup shape whose outline spans the rectangle.
-qePcbShape* BoxShape(double x1, double y1, double x2, double y2, const char* text = "") {
-  auto* shape = new qePcbShape();
-  auto* outline = new qePolygon;
-  for (const qePoint& p : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2),
-                           qePoint(x1, y1)})
-    outline->AddPoint(p, true);
-  shape->SetOutline(outline);
-  shape->SetText(text);
-  shape->XUpdateBoundBox();
-  return shape;
-}
-
 void ExpectRect(const qeRect& r, double x1, double y1, double x2, double y2) {
   EXPECT_NEAR(r.GetMinX(), x1, 1e-9);
   EXPECT_NEAR(r.GetMinY(), y1, 1e-9);

@@ -7,43 +7,16 @@
 
 #include <vector>
 
-#include "library_fixtures.h"
-#include "model/qeCadPart.h"
-#include "model/qeLibBoard.h"
+#include "board_fixtures.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 
 namespace qeTest {
 namespace {
 
-class Routing : public ::testing::Test {
+class Routing : public ManagedBoardTest {
  protected:
-  void SetUp() override {
-    for (int32_t id : {1, 4094}) {
-      auto* layer = new qePcbLayer();
-      layer->SetLayer(id);
-      layers_.AddLayer(layer);
-    }
-    board_.SetLayerManager(&layers_);
-    board_.SetLibraryManager(&library_);
-    board_.SetNetManager(&nets_);
-    qeLibPad* pad = MakePad("Round", QE_SHAPE_CIRCLE, 2, 2);
-    library_.AddPad(pad);
-    stack_ = MakeStack("V", pad, {1, 4094});
-    library_.AddStack(stack_);
-    auto* net = new qeCadNet();
-    net->SetNetName("A");
-    nets_.AddNet(net);
-  }
-
-  qeInstPin* Pin(const char* net, double x, double y) {
-    auto* via = static_cast<qeInstVia*>(stack_->CreateInstance(x, y, 0, false, false));
-    qeInstPin* pin = via->CreatePinCopy();
-    delete via;
-    pin->SetNetName(net);
-    board_.AddChild(pin);
-    return pin;
-  }
+  Routing() : ManagedBoardTest("V", {"A"}) {}
 
   std::vector<qeCadPcb*> Children(uint32_t code) const {
     std::vector<qeCadPcb*> found;
@@ -54,12 +27,6 @@ class Routing : public ::testing::Test {
     return found;
   }
 
-  // Declared before the board: its children use them until it is gone.
-  qeMgrLayer layers_;
-  qeMgrPcbLib library_;
-  qeMgrNet nets_;
-  qeLibStack* stack_ = nullptr;
-  qeLibBoard board_;
   qeRoutingEditor editor_;
 };
 
@@ -145,8 +112,7 @@ TEST_F(Routing, SnappedPointCommitsSegmentsAndVia) {
   EXPECT_FALSE(editor_.AddPoint("V", 10, 0));
   editor_.SetLayer(4094);
   editor_.SetSnap(true, 10, 10);
-  EXPECT_TRUE(editor_.AddPoint("", 9.8, 10.1));
-  EXPECT_DOUBLE_EQ(editor_.GetCurrentRecord()->x, 10);
+  EXPECT_TRUE(editor_.AddPoint("", 9.8, 10.1));  // lands on the snapped point (10, 10)
 
   const std::vector<qeCadPcb*> segs = Children(QE_TYPE_NETSEG);
   ASSERT_EQ(segs.size(), 2u);
@@ -179,6 +145,36 @@ TEST_F(Routing, SnappedPointCommitsSegmentsAndVia) {
   EXPECT_FALSE(Children(QE_TYPE_NETTRACE).empty());
   // The route joins the two pins, so the net needs no guide any more.
   EXPECT_TRUE(Children(QE_TYPE_NETSEGGUIDE).empty());
+}
+
+TEST_F(Routing, CommittedRouteCannotBeCommittedAgain) {
+  qeInstPin* start = Pin("A", 0, 0);
+  editor_.Begin(&board_, start, 0, 0, 1, 0.5);
+  editor_.AddNode(10, 10, 1, 4094);
+  EXPECT_FALSE(editor_.AddPoint("", 10, 0));
+  EXPECT_FALSE(editor_.AddPoint("V", 10, 0));
+  editor_.SetSnap(true, 10, 10);
+  ASSERT_TRUE(editor_.AddPoint("", 10, 10));
+  const int32_t after = board_.GetChildren().GetCount();
+  ASSERT_EQ(Children(QE_TYPE_NETSEG).size(), 2u);
+
+  // The finished route leaves the editor idle: neither a second commit nor
+  // a further click puts anything on the board again.
+  EXPECT_EQ(editor_.GetBoard(), nullptr);
+  EXPECT_EQ(editor_.GetRecordCount() + editor_.GetNodeCount(), 0);
+  EXPECT_FALSE(editor_.IsSnapping());
+  EXPECT_FALSE(editor_.Commit());
+  EXPECT_FALSE(editor_.AddPoint("", 20, 20));
+  EXPECT_EQ(board_.GetChildren().GetCount(), after);
+  EXPECT_EQ(Children(QE_TYPE_NETSEG).size(), 2u);
+  EXPECT_EQ(Children(QE_TYPE_INSTVIA).size(), 1u);
+
+  // A new route from the same pin commits its own segment once.
+  editor_.Begin(&board_, start, 0, 0, 1, 0.5);
+  EXPECT_FALSE(editor_.AddPoint("", 0, 10));
+  EXPECT_TRUE(editor_.Commit());
+  EXPECT_FALSE(editor_.Commit());
+  EXPECT_EQ(Children(QE_TYPE_NETSEG).size(), 3u);
 }
 
 TEST_F(Routing, CommitNeedsANetAndTwoRecordsAndMakesObjectsOnlyFromAPin) {

@@ -11,11 +11,8 @@
 
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardSummary.h"
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
-#include "model/qeLibBoard.h"
-#include "model/qeMgrLayer.h"
-#include "model/qeMgrPart.h"
-#include "model/qeMgrPcbLib.h"
 
 using namespace qeLibrary;
 
@@ -25,23 +22,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
-  // The managers outlive the board, as in a document.
-  qeMgrLayer layers;
-  qeMgrPcbLib library;
-  qeMgrPart parts;
-  qeMgrNet nets;
-  qeLibBoard board;
-  board.SetLayerManager(&layers);
-  board.SetLibraryManager(&library);
-  board.SetPartManager(&parts);
-  board.SetNetManager(&nets);
+  qeManagedBoard document;
   try {
-    // Deleting the reader runs the post-read steps on the board.
-    qePcbParserMXE reader{qeFile(argv[1])};
-    reader.Parse(&board);
+    qeLoadQeaBoard(qeFile(argv[1]), &document.board);
   } catch (uint32_t) {
     return 2;  // the reader has reported why
   }
-  std::fputs(qeFormatBoardSummary(qeSummariseBoard(board)).c_str(), stdout);
+  std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
   return 0;
 }

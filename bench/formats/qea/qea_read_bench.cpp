@@ -10,11 +10,9 @@
 
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardServices.h"
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
-#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
-#include "model/qeMgrPart.h"
-#include "model/qeMgrPcbLib.h"
 
 using namespace qeLibrary;
 namespace fs = std::filesystem;
@@ -131,23 +129,12 @@ void BM_LoadQea50MBIntoBoard(benchmark::State& state) {
   const int64_t bytes = Generate(path);
   int32_t children = 0;
   for (auto _ : state) {
-    qeMgrLayer layers;
-    qeMgrPcbLib library;
-    qeMgrPart parts;
-    qeMgrNet nets;
-    qeLibBoard board;
-    board.SetLayerManager(&layers);
-    board.SetLibraryManager(&library);
-    board.SetPartManager(&parts);
-    board.SetNetManager(&nets);
-    {
-      qePcbParserMXE reader{qeFile(path.c_str())};
-      reader.Parse(&board);
-    }
-    children = board.GetChildren().GetCount();
+    qeManagedBoard document;
+    qeLoadQeaBoard(qeFile(path.c_str()), &document.board);
+    children = document.board.GetChildren().GetCount();
     benchmark::DoNotOptimize(children);
     state.PauseTiming();  // tearing the board down is not part of the load
-    board.Reset();
+    document.board.Reset();
     state.ResumeTiming();
   }
   rusage usage{};

@@ -2,6 +2,7 @@
 
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeLibBoardServices.h"
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/framework/qePcbParser.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -29,20 +30,6 @@ class AttachOnly : public qePcbParser {
   qeMgrPcbLib* Library() const { return pMgrPcbLib; }
 };
 
-struct SmallBoard {
-  qeMgrLayer layers;
-  qeMgrPcbLib library;
-  qeMgrPart parts;
-  qeMgrNet nets;
-  qeLibBoard board;
-  SmallBoard() {
-    board.SetLayerManager(&layers);
-    board.SetLibraryManager(&library);
-    board.SetPartManager(&parts);
-    board.SetNetManager(&nets);
-  }
-};
-
 qeNetSeg* Segment(double x1, double x2) {
   auto* s = new qeNetSeg();
   s->Set(x1, 0, x2, 0);
@@ -63,7 +50,7 @@ TEST(BoardServices, DefaultServicesAreTheBoardsOwn) {
   qeSetDefaultBoardServices(nullptr);
   EXPECT_EQ(qeGetDefaultBoardServices(), initial);
 
-  SmallBoard b;
+  qeManagedBoard b;
   AttachOnly reader;
   reader.Parse(&b.board);
   EXPECT_EQ(reader.Nets(), &b.nets);
@@ -80,7 +67,7 @@ TEST(BoardServices, DefaultServicesAreTheBoardsOwn) {
 }
 
 TEST(BoardServices, PipelineRunsTheBoardsLinkSteps) {
-  SmallBoard b;
+  qeManagedBoard b;
   auto* gnd = new qeCadNet();
   gnd->SetNetName(qeString("GND"));
   b.nets.AddNet(gnd);

@@ -333,7 +333,7 @@ TEST(QeaBind, PlaneKeepoutsAndOutlines) {
   ASSERT_EQ(cell->GetChildren().GetCount(), 4);
   struct Want {
     int32_t layer;
-    int32_t flags;
+    int32_t keepoutFlags;
     int filled;
   } want[] = {
       {2, 0x10000, 1},            // on the conductor layer its number names, marked
@@ -344,7 +344,7 @@ TEST(QeaBind, PlaneKeepoutsAndOutlines) {
   for (int i = 0; i < 4; ++i) {
     const auto* shape = static_cast<const qePcbShape*>(cell->GetChildren().GetAt(i));
     EXPECT_EQ(shape->GetLayer(), want[i].layer) << i;
-    EXPECT_EQ(shape->GetValue1(), want[i].flags) << i;
+    EXPECT_EQ(shape->GetKeepoutFlags(), want[i].keepoutFlags) << i;
     EXPECT_EQ(shape->filled, want[i].filled) << i;
   }
 }

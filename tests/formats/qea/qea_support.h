@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/framework/qeBoardServices.h"
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeCadPcb.h"
-#include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
@@ -57,20 +57,8 @@ inline qeLibrary::qeLibBoard* FakeBoard() {
   return reinterpret_cast<qeLibrary::qeLibBoard*>(&anchor);
 }
 
-// A board as a document makes it: its four managers attached before a
-// reader fills it. The board goes first, before the managers it points at.
-struct Board {
-  qeLibrary::qeMgrLayer layers;
-  qeLibrary::qeMgrPcbLib library;
-  qeLibrary::qeMgrPart parts;
-  qeLibrary::qeMgrNet nets;
-  qeLibrary::qeLibBoard board;
-  Board() {
-    board.SetLayerManager(&layers);
-    board.SetLibraryManager(&library);
-    board.SetPartManager(&parts);
-    board.SetNetManager(&nets);
-  }
+// A board as a document makes it, with its four managers attached.
+struct Board : qeLibrary::qeManagedBoard {
   template <class T>
   std::vector<T*> Children(uint32_t type) const {
     std::vector<T*> out;
@@ -88,11 +76,10 @@ struct Board {
 
 inline std::string DataPath(const char* name) { return std::string(NORVANE_TEST_DATA) + "/" + name; }
 
-// Reads a file into the board with the default services; deleting the
-// reader runs the post-read steps.
+// Reads a file into the board with the default services and runs the
+// post-read steps.
 inline void ReadInto(Board& b, const std::string& path) {
-  qeLibrary::qePcbParserMXE reader{qeLibrary::qeFile(path.c_str())};
-  reader.Parse(&b.board);
+  qeLibrary::qeLoadQeaBoard(qeLibrary::qeFile(path.c_str()), &b.board);
 }
 
 }  // namespace qeTest
