@@ -8,6 +8,7 @@
 // the rest; the picking only reads the filter.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/qeContainerLinear.h"
@@ -59,8 +60,12 @@ class qeCadFilter : public qeObjectFilter {
   qeRect GetRect(int32_t index) const { return rects.GetAt(index); }
   qePoint GetPoint(int32_t index) const { return points.GetAt(index); }
   qeTransform GetTransform() const { return transform; }
-  // The view's scale in pixels per design unit (the transform's x scale).
-  double GetViewScale() const { return transform.scaleX; }
+  // The view's scale in pixels per design unit: the size of the transform's
+  // x scale, which is negative in a mirrored (bottom-side) view. -1 stays
+  // as it is: it asks the hit tests for the drawn widths alone.
+  double GetViewScale() const {
+    return transform.scaleX == -1 ? -1 : std::fabs(transform.scaleX);
+  }
 
   // The name test: exact (whole text, any case) against a piece or the
   // pattern, or by the match flags.

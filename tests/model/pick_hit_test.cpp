@@ -131,6 +131,8 @@ TEST(PickSegments, ThinSegmentUsesTwentyPixelPickWidth) {
       {2, 2, 5.5, false},   // 11 pixels
       {40, 1, 19, true},    // wide enough: its own half width counts
       {40, 1, 21, false},
+      {2, -2, 4.5, true},   // a mirrored view: the scale's size counts
+      {2, -2, 5.5, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " @" << c.scale << " y=" << c.y);
@@ -216,6 +218,24 @@ TEST(PickGuides, NearestWinsAndEqualDistanceKeepsTheEarlier) {
   b.Candidates({&far, &twin, &near});
   qeSelHit::PickGuides(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), std::vector<qeObjCad*>{&twin});
+}
+
+TEST(PickGuides, AMirroredViewPicksAsTheSameScaleUnmirrored) {
+  // Pixels per unit of 0.5: a 20-pixel pick width is 40 units, and the
+  // guide's box grows by half a unit.
+  for (double scale : {0.5, -0.5}) {
+    SCOPED_TRACE(scale);
+    PickBoard b;
+    qeNetSegGuide guide;
+    guide.Set(0, 0, 100, 100);
+    guide.XUpdateBoundBox();
+    b.Candidates({&guide});
+    b.filter.transform.scaleX = scale;
+    b.filter.points.Add(qePoint(50, 40));  // about 7 units off the line
+    qeSelHit::PickGuides(b.mgr, b.filter, b.target);
+    EXPECT_EQ(b.Picked(), Objects{&guide});
+    EXPECT_TRUE(b.filter.HitObject(&guide, nullptr, nullptr));
+  }
 }
 
 TEST(CollectViaNets, BestViaGivesItsNetAndKnownNetsAreSkipped) {
