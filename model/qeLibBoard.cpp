@@ -226,23 +226,42 @@ void qeLibBoard::Link(qeCadPcb* board) {
   }
 }
 
-void qeLibBoard::XUnselect(qeCadPcb* object) {
-  m_selection.RemoveObject(object);
-  if (object->GetTypeCode() == QE_TYPE_INSTCOMP) {
-    // The pins go with their component.
-    const auto& pins = static_cast<const qeInstComp*>(object)->GetPins();
-    for (int32_t i = 0; i < pins.GetCount(); ++i)
-      if (pins.GetAt(i) != nullptr) m_selection.RemoveObject(pins.GetAt(i));
-    return;
+namespace {
+
+// A review comment, its markup and its replies with theirs: all of it goes
+// when the comment is deleted.
+void GatherReview(const qePcbReview& review, std::vector<qeObjCad*>& out) {
+  for (int32_t i = 0; i < review.GetMarkupShapes().GetCount(); ++i)
+    out.push_back(review.GetMarkupShapes().GetAt(i));
+  for (int32_t i = 0; i < review.GetMarkupDims().GetCount(); ++i)
+    out.push_back(review.GetMarkupDims().GetAt(i));
+  for (int32_t i = 0; i < review.GetReplies().GetCount(); ++i) {
+    qePcbReview* reply = review.GetReplies().GetAt(i);
+    if (reply == nullptr) continue;
+    out.push_back(reply);
+    GatherReview(*reply, out);
   }
-  if (object->GetTypeCode() != QE_TYPE_PCBREVIEW) return;
-  const auto* review = static_cast<const qePcbReview*>(object);
-  for (int32_t i = 0; i < review->GetMarkupShapes().GetCount(); ++i)
-    if (review->GetMarkupShapes().GetAt(i) != nullptr)
-      m_selection.RemoveObject(review->GetMarkupShapes().GetAt(i));
-  for (int32_t i = 0; i < review->GetMarkupDims().GetCount(); ++i)
-    if (review->GetMarkupDims().GetAt(i) != nullptr)
-      m_selection.RemoveObject(review->GetMarkupDims().GetAt(i));
+}
+
+}  // namespace
+
+void qeLibBoard::XUnselect(qeCadPcb* object) {
+  // The object leaves the lists with everything deleted along with it that
+  // a pick or a command may have listed on its own.
+  // Null entries are never listed, so they may stand in the vector.
+  std::vector<qeObjCad*> gone{object};
+  if (object->GetTypeCode() == QE_TYPE_INSTCOMP) {
+    // The pins, labels and dimensions go with their component.
+    const auto* comp = static_cast<const qeInstComp*>(object);
+    for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i) gone.push_back(comp->GetPins().GetAt(i));
+    for (int32_t i = 0; i < comp->GetLabels().GetCount(); ++i)
+      gone.push_back(comp->GetLabels().GetAt(i));
+    for (int32_t i = 0; i < comp->GetDimensions().GetCount(); ++i)
+      gone.push_back(comp->GetDimensions().GetAt(i));
+  } else if (object->GetTypeCode() == QE_TYPE_PCBREVIEW) {
+    if (const auto* review = dynamic_cast<const qePcbReview*>(object)) GatherReview(*review, gone);
+  }
+  m_selection.RemoveObjects(gone);
 }
 
 bool qeLibBoard::AddChild(qeCadPcb* object) {

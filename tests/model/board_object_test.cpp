@@ -12,11 +12,14 @@
 #include "geometry/qePolygon.h"
 #include "library_fixtures.h"
 #include "model/qeGbrAperture.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
 #include "model/qeLibTie.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qePcbDim.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model_fixtures.h"
@@ -184,6 +187,35 @@ TEST_F(Board, NetQueriesThroughComponentPins) {
   EXPECT_NE(parts.FindPart("SO8"), nullptr);
   board_.SetNetManager(nullptr);
   board_.SetPartManager(nullptr);
+}
+
+TEST_F(Board, RemovedObjectsTakeWhatTheyOwnOutOfTheLists) {
+  // Everything deleted with a component or a review comment may have been
+  // picked on its own: a reference designator, a reply, a reply's markup.
+  auto* comp = new qeInstComp();
+  auto* pin = new qeInstPin();
+  auto* label = new qePcbLabel();
+  auto* dim = new qePcbDim();
+  comp->AddPin(pin);
+  comp->AddLabel(label);
+  comp->AddDimension(dim);
+  board_.AddChild(comp);
+  auto* review = new qePcbReview();
+  auto* reply = new qePcbReview();
+  auto* markup = new qePcbShape();
+  reply->AddChild(markup);
+  review->AddChild(reply);
+  board_.AddChild(review);
+
+  qeMgrObjCad& lists = board_.GetSelectionManager();
+  for (qeObjCad* object : std::vector<qeObjCad*>{pin, label, dim, reply, markup}) {
+    lists.SetObjectMode(object, true, 1);
+    lists.SetObjectMode(object, true, 2);
+  }
+  ASSERT_EQ(lists.GetList(1)->GetCount(), 5);
+  EXPECT_TRUE(board_.RemoveChild(comp));
+  EXPECT_TRUE(board_.RemoveChild(review));
+  for (int mode : {1, 2}) EXPECT_EQ(lists.GetList(mode)->GetCount(), 0) << mode;
 }
 
 TEST_F(Board, RemoveChildTouchesOnlyChildren) {
