@@ -2,6 +2,7 @@
 // in which order, and how the hits of the per-type tests (qeSelHit) end up
 // in the mode lists and the objects' flag words.
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -52,6 +53,22 @@ bool IsListed(const ObjectList& list, const qeObjCad* object) {
   for (auto* n = list.GetHead(); n != nullptr; n = n->next)
     if (n->value == object) return true;
   return false;
+}
+
+// A pick adding to a list may find objects the list holds already; they
+// stay listed once, at their first place, so that taking the mode off an
+// object later leaves no entry of it behind.
+void DropRepeats(ObjectList& list) {
+  std::unordered_set<const qeObjCad*> seen;
+  bool repeats = false;
+  for (auto* n = list.GetHead(); n != nullptr && !repeats; n = n->next)
+    repeats = !seen.insert(n->value).second;
+  if (!repeats) return;
+  const std::vector<qeObjCad*> entries = Entries(list);
+  seen.clear();
+  list.RemoveAll();
+  for (qeObjCad* object : entries)
+    if (seen.insert(object).second) list.AddTail(object);
 }
 
 // A click pick without a name pattern ends at the first type with a hit.
@@ -257,7 +274,9 @@ void RunShapeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
 
 qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& target,
                                               int combine) {
+  const bool adding = target.GetCount() > 0;
   const auto finish = [&]() {
+    if (adding) DropRepeats(target);
     if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
     return &target;
   };
@@ -379,21 +398,21 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunSch(const qeSchFilter& f, ObjectList& 
   }
 
   // A wire segment brings the labels of its net when the net itself is not
-  // in the list (each net once).
-  std::vector<const qeSchNet*> done;
-  for (qeObjCad* entry : Entries(target)) {
+  // in the list (each net once). Sets, not list walks: a select-all lists
+  // every segment of the design.
+  const std::vector<qeObjCad*> entries = Entries(target);
+  const std::unordered_set<const qeObjCad*> listed(entries.begin(), entries.end());
+  std::unordered_set<const qeSchNet*> done;
+  for (qeObjCad* entry : entries) {
     if (entry == nullptr || entry->GetTypeCode() != QE_TYPE_SCHNETSEG) continue;
     const auto* net = dynamic_cast<const qeSchNet*>(entry->GetOwner());
-    if (net == nullptr || IsListed(target, net)) continue;
-    bool seen = false;
-    for (const qeSchNet* d : done) seen = seen || d == net;
-    if (seen) continue;
-    done.push_back(net);
+    if (net == nullptr || listed.count(net) != 0 || !done.insert(net).second) continue;
     const auto& labels = net->GetLabels();
     for (int32_t i = 0; i < labels.GetCount(); ++i)
       if (f.MatchLabel(labels.GetAt(i))) target.AddTail(labels.GetAt(i));
   }
 
+  if (before > 0) DropRepeats(target);
   if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
   return &target;
 }
@@ -567,9 +586,10 @@ void qeMgrObjCad::AddNetsByName(ObjectList* target) {
   const qeMgrNet& nets = *board->GetNetManager();
   // The set iterates in byte order of the names. A net that the name
   // pattern listed already is not listed twice.
+  selhit::ListAppender add(*target);
   for (auto it = m_netNames.GetIterator(); it.GetNode() != nullptr; it++) {
     qeCadNet* net = nets.FindNet(it.GetKey());
-    if (net != nullptr && !IsListed(*target, net)) target->AddTail(net);
+    if (net != nullptr) add(net);
   }
 }
 

@@ -275,10 +275,11 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qePcbDim* dim = dimension(children.GetAt(i));
     if (dim == nullptr) continue;
+    // A dimension the point or a rectangle found already stays listed once.
     if (!named ||
         (dim->GetText() != nullptr &&
          static_cast<const qeString&>(*dim->GetText()).IsEqual(pattern, filter.exactName)))
-      target.AddTail(dim);
+      add(dim);
   }
   return &target;
 }

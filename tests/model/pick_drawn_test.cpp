@@ -216,6 +216,13 @@ TEST(PickDimensions, TextMatchesAddToWhatThePointFound) {
   qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), (Objects{five, seven}));
 
+  // A click on a dimension whose text matches as well lists it once.
+  b.target.RemoveAll();
+  b.filter.points.RemoveAll();
+  b.filter.points.Add(qePoint(5, 20));
+  qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), Objects{seven});
+
   // Select-all takes the dimensions on enabled layers.
   b.Reset();
   qeSelHit::PickDimensions(b.mgr, b.filter, b.target);

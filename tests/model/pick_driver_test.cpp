@@ -186,6 +186,15 @@ TEST_F(PickDriver, CombinationModesDecideClearingAndBits) {
     EXPECT_EQ(Has(via_, 4), c.viaBit);
     EXPECT_EQ(Has(otherVia_, 4), c.otherBit);
   }
+  // A click adding what the list holds lists it once, so taking the mode
+  // off the object leaves no entry behind.
+  Mgr().ClearMode(4);
+  Click(50, 0);
+  Pick(0);
+  EXPECT_EQ(Items(Pick(1)), std::vector<qeObjCad*>{via_});
+  Mgr().SetObjectMode(via_, false, 4);
+  EXPECT_TRUE(Items(Mgr().GetList(4)).empty());
+
   // Only the pick modes fill a list.
   filter_.mode = 32;
   EXPECT_EQ(Pick(), nullptr);
@@ -580,6 +589,8 @@ TEST_F(SchPick, AClickKeepsTheSmallestBoxOfItsFindsAndWhatTheListHeld) {
   EXPECT_EQ(Items(mgr_.PickSch(&filter_, nullptr, 1)), (std::vector<qeObjCad*>{dot_, small_}));
   EXPECT_TRUE((small_->GetFlags() & 4) != 0);
   EXPECT_FALSE((big_->GetFlags() & 4) != 0);
+  // Clicking the small box again adds nothing the list holds.
+  EXPECT_EQ(Items(mgr_.PickSch(&filter_, nullptr, 1)), (std::vector<qeObjCad*>{dot_, small_}));
 
   // A drag keeps everything it meets.
   filter_.points.RemoveAll();
