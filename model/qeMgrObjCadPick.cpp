@@ -484,6 +484,28 @@ void SelectPicked(qeMgrObjCad& mgr, qeCadFilter& filter, const ObjectList& picke
   }
 }
 
+// Every selected object that `touches` takes loses bit 1 and leaves the
+// selection. The list is rebuilt once instead of removing entry by entry:
+// a drag over a large selection would walk the list for every object.
+template <class Touches>
+void DeselectWhere(qeMgrObjCad& mgr, Touches touches) {
+  ObjectList& selection = *mgr.GetList(1);
+  std::unordered_set<const qeObjCad*> gone;
+  for (auto* n = selection.GetHead(); n != nullptr; n = n->next) {
+    qeObjCad* object = n->value;
+    if (object == nullptr || (object->GetFlags() & 1u) == 0 || gone.count(object) != 0 ||
+        !touches(object))
+      continue;
+    gone.insert(object);
+    object->SetFlags(object->GetFlags() & ~1u);
+  }
+  if (gone.empty()) return;
+  const std::vector<qeObjCad*> entries = Entries(selection);
+  selection.RemoveAll();
+  for (qeObjCad* object : entries)
+    if (gone.count(object) == 0) selection.AddTail(object);
+}
+
 // Of a click's finds, the first that is selected leaves the selection;
 // only that one.
 void DeselectFirstPicked(qeMgrObjCad& mgr, const ObjectList* picked) {
@@ -534,11 +556,14 @@ void qeMgrObjCad::DeselectPcb(qePcbFilter* filter, qeContainerVector<qePoint>* s
   if (byRect) {
     filter->mode = 1;
     SetScratch(scratch);
-    for (int32_t r = 0; r < filter->rects.GetCount(); ++r) {
-      const qeRect rect = Normalized(filter->rects.GetAt(r));
-      for (qeObjCad* object : Entries(*GetList(1)))
-        if (object != nullptr && TouchesForDeselect(object, rect)) SetObjectMode(object, false, 1);
-    }
+    std::vector<qeRect> rects;
+    for (int32_t r = 0; r < filter->rects.GetCount(); ++r)
+      rects.push_back(Normalized(filter->rects.GetAt(r)));
+    DeselectWhere(*this, [&](const qeObjCad* object) {
+      for (const qeRect& rect : rects)
+        if (TouchesForDeselect(object, rect)) return true;
+      return false;
+    });
     return;
   }
   ObjectList local;
@@ -553,8 +578,9 @@ void qeMgrObjCad::DeselectSch(qeSchFilter* filter, qeContainerVector<qePoint>* s
   if (byRect) {
     filter->mode = 1;
     SetScratch(scratch);
-    for (qeObjCad* object : Entries(*GetList(1)))
-      if (filter->Match(dynamic_cast<const qeCadSch*>(object))) SetObjectMode(object, false, 1);
+    DeselectWhere(*this, [&](const qeObjCad* object) {
+      return filter->Match(dynamic_cast<const qeCadSch*>(object));
+    });
     return;
   }
   ObjectList local;

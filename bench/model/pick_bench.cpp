@@ -215,6 +215,33 @@ void BM_HoverPick(benchmark::State& state) {
   });
 }
 
+// Select everything the pointer filter takes, then deselect by a rectangle
+// over the left half of the board: the time of the deselect alone.
+void BM_DeselectByRect(benchmark::State& state) {
+  Board& b = BoardOf(static_cast<int>(state.range(0)));
+  qeMgrObjCad& mgr = b.board->GetSelectionManager();
+  const qeRect box = b.board->GetBoundBox();
+  qePcbFilter filter;
+  PointerFilter(filter);
+  int64_t selected = 0;
+  int64_t kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    filter.mode = 4;
+    filter.rects.RemoveAll();
+    mgr.SelectPcb(&filter, nullptr, false, 0, false);
+    selected = mgr.GetList(1)->GetCount();
+    filter.rects.Add(qeRect(box.GetMinX(), box.GetMinY(), (box.GetMinX() + box.GetMaxX()) / 2,
+                            box.GetMaxY()));
+    state.ResumeTiming();
+    mgr.DeselectPcb(&filter, nullptr, true);
+    kept = mgr.GetList(1)->GetCount();
+  }
+  mgr.ClearMode(1);
+  state.counters["selected"] = static_cast<double>(selected);
+  state.counters["kept"] = static_cast<double>(kept);
+}
+
 }  // namespace
 
 // One iteration times kPicks picks one by one; the counters carry the result.
@@ -222,3 +249,4 @@ BENCHMARK(BM_ClickPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Un
     benchmark::kMillisecond);
 BENCHMARK(BM_HoverPick)->Arg(10000)->Arg(100000)->Arg(500000)->Iterations(1)->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_DeselectByRect)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
