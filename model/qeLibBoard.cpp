@@ -247,13 +247,14 @@ void GatherReview(const qePcbReview& review, std::vector<qeObjCad*>& out) {
 
 void qeLibBoard::XUnselect(qeCadPcb* object) {
   // The object leaves the lists with everything deleted along with it that
-  // a pick or a command may have listed on its own.
-  // Null entries are never listed, so they may stand in the vector.
+  // a pick or a command may have listed on its own (null entries are never
+  // listed, so they may stand in the vector).
   std::vector<qeObjCad*> gone{object};
   if (object->GetTypeCode() == QE_TYPE_INSTCOMP) {
     // The pins, labels and dimensions go with their component.
     const auto* comp = static_cast<const qeInstComp*>(object);
-    for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i) gone.push_back(comp->GetPins().GetAt(i));
+    for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i)
+      gone.push_back(comp->GetPins().GetAt(i));
     for (int32_t i = 0; i < comp->GetLabels().GetCount(); ++i)
       gone.push_back(comp->GetLabels().GetAt(i));
     for (int32_t i = 0; i < comp->GetDimensions().GetCount(); ++i)
