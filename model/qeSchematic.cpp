@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
@@ -335,9 +336,19 @@ void qeSchematic::Read(qeArchive& archive) {
     if (version > 1) archive >> m_designKind;
     if (version != 0) XReadBody(archive);
   }
-  // The selection lists are rebuilt from the objects' flags by the
-  // selection manager (qeSchSheet::CollectFlagged), so that selection and
-  // highlighting survive saving and loading.
+  // Selection and highlighting survive saving and loading: the lists are
+  // rebuilt from the flags the objects were stored with.
+  qeContainerVector<qeCadSch*> flagged;
+  for (int32_t i = 0; i < m_sheets.GetCount(); ++i) {
+    qeSchSheet* sheet = m_sheets.GetAt(i);
+    if (sheet == nullptr) continue;
+    sheet->SetOwner(this);
+    sheet->CollectFlagged(flagged);
+  }
+  qeContainerVector<qeObjCad*> objects;
+  for (int32_t i = 0; i < flagged.GetCount(); ++i) objects.Add(flagged.GetAt(i));
+  m_selection.SetSchematic(this);
+  m_selection.RebuildFromFlags(&objects);
 }
 
 void qeSchematic::Reset() {
@@ -349,6 +360,7 @@ void qeSchematic::Reset() {
   m_designKind = DEFAULT_KIND;
   texts[0].Empty();
   texts[1].Empty();
+  for (int mode : {8, 2, 4, 1, 16, 128, 32}) m_selection.ClearMode(mode);
   qeDeleteAll(m_sheets);
   XClearIndex();
 }
@@ -560,6 +572,18 @@ void qeSchematic::RemoveSheet(qeSchSheet* sheet) {
     qeContainerReportIndex("qeSchSheet*", "qeSchematic::RemoveSheet", index);
     return;
   }
+  // Every listed object the sheet owns, however deep, goes with it.
+  std::vector<qeObjCad*> owned;
+  for (int mode : {1, 2, 4, 8, 16, 32, 128}) {
+    const qeMgrObjCad::ObjectList* list = m_selection.GetList(mode);
+    for (auto* n = list->GetHead(); n != nullptr; n = n->next)
+      for (const qeObject* o = n->value; o != nullptr; o = o->GetOwner())
+        if (o == sheet) {
+          owned.push_back(n->value);
+          break;
+        }
+  }
+  m_selection.RemoveObjects(owned);
   m_sheets.RemoveAt(index);
   delete sheet;
   for (int32_t i = 0; i < m_sheets.GetCount(); ++i)

@@ -9,6 +9,7 @@
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeSchInst.h"
 #include "model/qeSchNet.h"
 
@@ -96,7 +97,9 @@ class qeSchematic : public qeCadSch {
   // Design kind after construction and Reset.
   static constexpr int32_t DEFAULT_KIND = 0x60001;
 
-  explicit qeSchematic(qeObjCad* owner = nullptr) : qeCadSch(QE_TYPE_SCHEMATIC, owner) {}
+  explicit qeSchematic(qeObjCad* owner = nullptr) : qeCadSch(QE_TYPE_SCHEMATIC, owner) {
+    m_selection.SetSchematic(this);
+  }
   ~qeSchematic() override;
 
   // The qeObjCad record, three texts, sheets, attribute-name index, kind.
@@ -125,8 +128,9 @@ class qeSchematic : public qeCadSch {
   qeSchSameNet* FindSameNetByPinKeys(const qeTextMap& keys) const;
   // Sets "refdes.pin" to itself for every pin on the net.
   void CollectPinKeys(const qeString& netName, qeTextMap* keys) const;
-  // Deletes a sheet of this schematic and renumbers the rest. A sheet that
-  // is not one of this schematic's is reported and left alone.
+  // Deletes a sheet of this schematic and renumbers the rest; what the
+  // sheet held leaves the selection lists first. A sheet that is not one of
+  // this schematic's is reported and left alone.
   void RemoveSheet(qeSchSheet* sheet);
   // Takes ownership; the sheet gets the next number.
   void AddSheet(qeSchSheet* sheet);
@@ -138,6 +142,9 @@ class qeSchematic : public qeCadSch {
   qeMgrSchLib* GetLibraryManager() const { return m_pLibrary; }
   qeMgrPart* GetPartManager() const { return m_pParts; }
   qeMgrNet* GetNetManager() const { return m_pNets; }
+  // The selection, highlight and other mode lists of this schematic.
+  qeMgrObjCad& GetSelectionManager() { return m_selection; }
+  const qeMgrObjCad& GetSelectionManager() const { return m_selection; }
 
   qeString texts[3];
 
@@ -153,6 +160,7 @@ class qeSchematic : public qeCadSch {
   qeMgrSchLib* m_pLibrary = nullptr;
   qeMgrPart* m_pParts = nullptr;
   qeMgrNet* m_pNets = nullptr;
+  qeMgrObjCad m_selection;
 };
 
 }  // namespace qeLibrary

@@ -160,4 +160,45 @@ TEST_F(SchSelection, PinOnNoNamedNetHighlightsNoUnnamedGroup) {
   EXPECT_TRUE(Highlighted().empty());
 }
 
+TEST_F(SchSelection, ReadingASchematicListsWhatItsObjectsWereStoredWith) {
+  qeSchPin* pin = Inst(s1, 0)->GetPins().GetAt(0);
+  qeSchSameNet* mid2 = Group(s2, "MID");
+  pin->SetFlags(1);
+  mid2->SetFlags(2);
+  Inst(s2, 0)->SetFlags(1 | 2);
+
+  std::unique_ptr<qeSchematic> copy(ReadSch<qeSchematic>(SchBytes(*sch)));
+  ASSERT_NE(copy, nullptr);
+  const qeMgrObjCad& lists = copy->GetSelectionManager();
+  EXPECT_EQ(lists.GetSchematic(), copy.get());
+  const qeSchSheet* c1 = copy->GetSheets().GetAt(0);
+  const qeSchSheet* c2 = copy->GetSheets().GetAt(1);
+  auto listed = [&](int mode) {
+    std::vector<const qeObjCad*> out;
+    for (auto* n = lists.GetList(mode)->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+  };
+  EXPECT_EQ(listed(1), (std::vector<const qeObjCad*>{c1->GetInstances().GetAt(0)->GetPins().GetAt(0),
+                                                     c2->GetInstances().GetAt(0)}));
+  EXPECT_EQ(listed(2), (std::vector<const qeObjCad*>{c2->GetInstances().GetAt(0), c2->FindSameNet("MID")}));
+}
+
+TEST_F(SchSelection, ResetAndRemovedSheetsLeaveNoObjectListed) {
+  qeMgrObjCad& lists = sch->GetSelectionManager();
+  qeSchPin* pinOnSheet1 = Inst(s1, 0)->GetPins().GetAt(0);
+  lists.SetObjectMode(pinOnSheet1, true, 1);
+  lists.SetObjectMode(Inst(s2, 0)->GetPins().GetAt(0), true, 1);
+  lists.SetObjectMode(Group(s2, "MID"), true, 2);
+  lists.SetObjectMode(s2->FindSameNet("MID")->GetNets().GetAt(0), true, 4);
+
+  sch->RemoveSheet(s2);
+  EXPECT_EQ(lists.GetList(1)->GetCount(), 1);
+  EXPECT_EQ(lists.GetList(1)->GetHead()->value, pinOnSheet1);
+  EXPECT_EQ(lists.GetList(2)->GetCount(), 0);
+  EXPECT_EQ(lists.GetList(4)->GetCount(), 0);
+
+  sch->Reset();
+  EXPECT_EQ(lists.GetList(1)->GetCount(), 0);
+}
+
 }  // namespace
