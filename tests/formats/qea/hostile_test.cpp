@@ -150,6 +150,19 @@ TEST_F(HostileQea, AnnouncedCountsNeverExceedTheLinesOfTheFile) {
   EXPECT_EQ(r.nets.GetAt(0).traces.GetAt(0).points.GetCount(), 2);
 }
 
+TEST_F(HostileQea, NumbersThatAreNotFiniteReadAsZero) {
+  const std::string text = Expand(std::string(kHead) + "LIBRARY|0|1|0|0\n"
+                                  "HOLELIB|\"H\"|eMil|eCircle|ePlated|nan|inf|-inf|1e308\n");
+  qeTest::Board b;
+  qePcbParserMXE reader(qeFile(Write(text).c_str()));
+  reader.Parse(&b.board);
+  const stHOLELIB_QEA& hole = reader.GetRecords().holeLibs.GetAt(0);
+  EXPECT_EQ(hole.nWidth, 0.0);
+  EXPECT_EQ(hole.nHeight, 0.0);
+  EXPECT_EQ(hole.nTolPos, 0.0);
+  EXPECT_EQ(hole.nTolNeg, 1e308);  // large but finite: kept
+}
+
 TEST(QeaRecordSet, ANewLayoutHeadForgetsTheRecordsItDropped) {
   qePcbTransUtilQEA set;
   set.ResetLayout(1, 1, 1, 1, 1);
