@@ -151,9 +151,11 @@ bool qePolygon::IsPoint() const {
 void qeExtendBoundsByArc(const qePoint& start, const qePoint& centre, const qePoint& end,
                          double& minX, double& minY, double& maxX, double& maxY) {
   const double radius = std::fabs(centre.r);
-  if (radius < QE_TOLERANCE) return;
+  if (!(radius >= QE_TOLERANCE)) return;  // also a NaN radius
   const double a1 = std::atan2(start.y - centre.y, start.x - centre.x) * kRadToDeg;
   const double a2 = std::atan2(end.y - centre.y, end.x - centre.x) * kRadToDeg;
+  // A NaN coordinate from a corrupt file gives no direction to walk.
+  if (!std::isfinite(a1) || !std::isfinite(a2)) return;
   double lo = centre.r < 0 ? a2 : a1;
   double hi = centre.r < 0 ? a1 : a2;
   while (qeIsLess(lo, 0)) {

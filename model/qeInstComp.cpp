@@ -410,6 +410,8 @@ qePolygon* qeInstComp::GetPlaceOutline() const {
 
 void qeInstComp::MoveTo(double x, double y, double angle, bool mirror, qeCadPcb* board) {
   double dAngle = angle - GetAngle();
+  if (!std::isfinite(dAngle)) dAngle = 0;
+  if (std::fabs(dAngle) > 1e6) dAngle = std::fmod(dAngle, 360.0);  // no turn-by-turn loop on huge values
   while (dAngle > 360) dAngle -= 360;
   while (dAngle < 0) dAngle += 360;
   const qePoint at = GetOrigin();

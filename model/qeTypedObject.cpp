@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <mutex>
 
 #include "foundation/qeMsg.h"
@@ -27,6 +28,28 @@ int IndexOf(uint32_t code) { return static_cast<int>(code & 0xFFFFu); }
 // The built-in list registers through the same entry point, so the thread
 // that runs it must not wait for itself.
 thread_local bool tRegisteringBuiltIns = false;
+
+// Lists of objects whose entries hold lists of their own are read by
+// recursion, one level per list. Designs nest a few levels; a damaged or
+// hostile archive could nest until the stack runs out, so beyond this depth
+// the read fails.
+constexpr int kMaxListDepth = 256;
+thread_local int tListDepth = 0;
+
+class ListLevel {
+ public:
+  ListLevel() { ++tListDepth; }
+  ~ListLevel() { --tListDepth; }
+  ListLevel(const ListLevel&) = delete;
+  ListLevel& operator=(const ListLevel&) = delete;
+  // True, with the archive failed and reported, when this level is too deep
+  // for a list of `count` entries.
+  static bool Refuse(qeArchive& archive, int32_t count) {
+    if (tListDepth <= kMaxListDepth || count <= 0) return false;
+    archive.CheckCount(count, INT64_MAX);  // no entry fits: fails the archive with its count
+    return true;
+  }
+};
 
 void EnsureBuiltIns() {
   if (tRegisteringBuiltIns) return;
@@ -166,7 +189,8 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
 
 void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
   const int32_t count = archive.ReadCount(4);
-  list.Allocate(count > 0 ? count : 0);
+  const ListLevel level;
+  list.Allocate(ListLevel::Refuse(archive, count) || count <= 0 ? 0 : count);
   for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
   for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
     ReadTypedObject(archive, list.GetAt(i));
@@ -217,6 +241,8 @@ void qeWriteGfxList(qeArchive& archive, const qeContainerLinear<qePcbGfx*>& list
 
 void qeReadGfxList(qeArchive& archive, qeContainerLinear<qePcbGfx*>& list) {
   const int32_t count = archive.ReadCount(4);
+  const ListLevel level;
+  if (ListLevel::Refuse(archive, count)) return;
   for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     qeCadPcb* object = nullptr;
     ReadGfxObject(archive, object);

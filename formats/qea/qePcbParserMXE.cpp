@@ -1,6 +1,8 @@
 #include "formats/qea/qePcbParserMXE.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/qeMsg.h"
@@ -172,7 +174,8 @@ double qePcbParserMXE::Real(int index) const {
   double value = 0.0;
   // from_chars is locale-independent and takes the longest valid prefix.
   if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0.0;
-  return value;
+  // "nan" and "inf" parse, but no coordinate, size or angle can use them.
+  return std::isfinite(value) ? value : 0.0;
 }
 
 int32_t qePcbParserMXE::Int(int index) const {
@@ -181,6 +184,12 @@ int32_t qePcbParserMXE::Int(int index) const {
   int32_t value = 0;
   if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0;
   return value;
+}
+
+int32_t qePcbParserMXE::Count(int index) {
+  const int32_t count = std::clamp(Int(index), 0, nCountBudget);
+  nCountBudget -= count;
+  return count;
 }
 
 bool qePcbParserMXE::Bool(int index) const {
@@ -212,6 +221,7 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
                                                    static_cast<const char*>(fileInput.GetPath())));
   }
   if (!PrepareInput()) return;
+  nCountBudget = static_cast<int32_t>(std::min<size_t>(vecLine.size(), INT32_MAX));
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", "Parsing Ascii File");
   for (const char* line : vecLine) {
     if (*line == 0) continue;

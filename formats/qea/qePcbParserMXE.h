@@ -97,6 +97,11 @@ class qePcbParserMXE : public qePcbParser {
   qeString Text(int index) const;
   double Real(int index) const;
   int32_t Int(int index) const;
+  // A record count announced by the file, used to size a list: never
+  // negative, and all counts of one file together never exceed its lines
+  // (each announced record takes a line of its own), so a corrupt count
+  // cannot make the reader allocate beyond what the file could hold.
+  int32_t Count(int index);
   bool Bool(int index) const;
   bool Has(int index) const { return index < vecToken.GetCount(); }
   int32_t BottomAware(int32_t number) const;
@@ -164,6 +169,9 @@ class qePcbParserMXE : public qePcbParser {
   qeContainerMap<uint32_t, qeString> mapLayerName;
   qeQeaTokens vecToken;
   int32_t nContext = 0;
+  // Records the counts may still announce (see Count); lines fed one by one
+  // without a file share a fixed allowance.
+  int32_t nCountBudget = 1 << 16;
   qeFile fileQEA;
   // The ".qea" file in memory, each line ended by a NUL in place.
   std::string bytesQEA;

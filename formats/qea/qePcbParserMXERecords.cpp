@@ -8,7 +8,7 @@ namespace qeLibrary {
 void qePcbParserMXE::ParseStackup() {
   if (!CheckTokenCount(vecToken.GetCount(), 3, 3)) return;
   GetBoardServices()->SetDesignKind(pBoard, static_cast<int32_t>(Word(mapTool, 1)));
-  utilQEA.ResetLayers(Int(2));
+  utilQEA.ResetLayers(Count(2));
 }
 
 void qePcbParserMXE::ParseLayer() {
@@ -25,7 +25,11 @@ void qePcbParserMXE::ParseLayer() {
 
 void qePcbParserMXE::ParseLibrary() {
   if (!CheckTokenCount(vecToken.GetCount(), 5, 5)) return;
-  utilQEA.ResetLibrary(Int(1), Int(2), Int(3), Int(4));
+  // One count after the other: each takes from what the file has left.
+  const int32_t pads = Count(1);
+  const int32_t holes = Count(2);
+  const int32_t stacks = Count(3);
+  utilQEA.ResetLibrary(pads, holes, stacks, Count(4));
 }
 
 void qePcbParserMXE::ParsePadLib() {
@@ -40,7 +44,7 @@ void qePcbParserMXE::ParsePadLib() {
   r->nOffY = Real(6);
   r->nWidth = Real(7);
   r->nHeight = Real(8);
-  r->nCntShape = Int(9);
+  r->nCntShape = Count(9);
   r->shapes.Allocate(r->nCntShape);
   r->nCorner = Real(10);
   r->nTieWidth = Real(11);
@@ -69,7 +73,7 @@ void qePcbParserMXE::ParseStackLib() {
   r->strGeom = Text(1);
   r->eUnit = Word(mapUnit, 2);
   r->eStack = Word(mapStackKind, 3);
-  r->nCntPad = Int(4);
+  r->nCntPad = Count(4);
   r->pads.Allocate(r->nCntPad);
   r->bVia = Bool(5);
   r->eBtmFlip = Has(6) ? Word(mapFlip, 6) : 1;
@@ -102,9 +106,9 @@ void qePcbParserMXE::ParseCompLib() {
   r->nMinY = Real(5);
   r->nMaxX = Real(6);
   r->nMaxY = Real(7);
-  r->nCntPin = Int(8);
-  r->nCntLabel = Int(9);
-  r->nCntShape = Int(10);
+  r->nCntPin = Count(8);
+  r->nCntLabel = Count(9);
+  r->nCntShape = Count(10);
   r->pins.Allocate(r->nCntPin);
   r->labels.Allocate(r->nCntLabel);
   r->shapes.Allocate(r->nCntShape);
@@ -132,19 +136,13 @@ void qePcbParserMXE::ParseLayout() {
   r.nMinY = Real(3);
   r.nMaxX = Real(4);
   r.nMaxY = Real(5);
-  r.nCntPin = Int(6);
-  r.nCntLabel = Int(7);
-  r.nCntShape = Int(8);
-  r.nCntComp = Int(9);
-  r.nCntNet = Int(10);
+  r.nCntPin = Count(6);
+  r.nCntLabel = Count(7);
+  r.nCntShape = Count(8);
+  r.nCntComp = Count(9);
+  r.nCntNet = Count(10);
   r.bFilled = Has(11) ? Bool(11) : true;
-  utilQEA.layoutPins.Allocate(r.nCntPin);
-  utilQEA.layoutLabels.Allocate(r.nCntLabel);
-  utilQEA.layoutShapes.Allocate(r.nCntShape);
-  utilQEA.comps.Allocate(r.nCntComp);
-  utilQEA.nets.Allocate(r.nCntNet);
-  utilQEA.posLayoutPin = utilQEA.posLayoutLabel = utilQEA.posLayoutShape = 0;
-  utilQEA.posComp = utilQEA.posNet = 0;
+  utilQEA.ResetLayout(r.nCntPin, r.nCntLabel, r.nCntShape, r.nCntComp, r.nCntNet);
 }
 
 void qePcbParserMXE::ParseComp() {
@@ -159,9 +157,9 @@ void qePcbParserMXE::ParseComp() {
   r->nY = Real(6);
   r->nAngle = Real(7);
   r->nLayer = Int(8);
-  r->nCntPin = Int(9);
-  r->nCntLabel = Int(10);
-  r->nCntShape = Int(11);
+  r->nCntPin = Count(9);
+  r->nCntLabel = Count(10);
+  r->nCntShape = Count(11);
   r->pins.Allocate(r->nCntPin);
   r->labels.Allocate(r->nCntLabel);
   r->shapes.Allocate(r->nCntShape);
@@ -188,11 +186,11 @@ void qePcbParserMXE::ParseNet() {
   stNET_QEA* r = utilQEA.NextNet();
   if (r == nullptr) return;
   r->strNet = Text(1);
-  r->nCntTrace = Int(2);
-  r->nCntShape = Int(3);
-  r->nCntVia = Int(4);
-  r->nCntTear = Int(5);
-  r->nCntTie = Int(6);
+  r->nCntTrace = Count(2);
+  r->nCntShape = Count(3);
+  r->nCntVia = Count(4);
+  r->nCntTear = Count(5);
+  r->nCntTie = Count(6);
   r->traces.Allocate(r->nCntTrace);
   r->fills.Allocate(r->nCntShape);
   r->vias.Allocate(r->nCntVia);
@@ -206,7 +204,7 @@ void qePcbParserMXE::ParseTrace() {
   if (r == nullptr) return;
   r->eLayer = static_cast<uint32_t>(Int(1));  // trace layers are numbers, never words
   r->nWidth = Real(2);
-  r->nCntPoint = Int(3);
+  r->nCntPoint = Count(3);
   r->points.Allocate(r->nCntPoint);
   utilQEA.SetPointList(6, &r->points);
 }
@@ -217,9 +215,9 @@ void qePcbParserMXE::FillShape(stSHAPE_QEA* r, int context) {
   r->nWidth = Real(2);
   r->eShape = Word(mapShapeKind, 3);
   r->bFilled = Bool(4);
-  r->nCntPoint = Int(5);
+  r->nCntPoint = Count(5);
   r->points.Allocate(r->nCntPoint);
-  r->nCntVoid = Int(6);
+  r->nCntVoid = Count(6);
   r->voids.Allocate(r->nCntVoid);
   utilQEA.SetPointList(context, &r->points);
 }
@@ -254,7 +252,7 @@ void qePcbParserMXE::ParseTear() {
   if (r == nullptr) return;
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
   r->nWidth = 0;  // the exporter writes no teardrop width
-  r->nCntPoint = Int(3);
+  r->nCntPoint = Count(3);
   r->points.Allocate(r->nCntPoint);
   utilQEA.SetPointList(8, &r->points);
 }
@@ -301,7 +299,7 @@ void qePcbParserMXE::ParseVoid() {
   if (!CheckTokenCount(vecToken.GetCount(), 2, 2)) return;
   qeQeaPoints* points = utilQEA.StartVoid(nContext);
   if (points == nullptr) return;
-  points->Allocate(Int(1));
+  points->Allocate(Count(1));
   utilQEA.SetPointList(nContext, points);
 }
 

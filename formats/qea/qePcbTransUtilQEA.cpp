@@ -38,6 +38,20 @@ void qePcbTransUtilQEA::ResetLibrary(int32_t pads, int32_t holes, int32_t stacks
   IForgetContext(2);
 }
 
+void qePcbTransUtilQEA::ResetLayout(int32_t pins, int32_t labels, int32_t shapes, int32_t comps, int32_t nets) {
+  layoutPins.Allocate(pins);
+  layoutLabels.Allocate(labels);
+  layoutShapes.Allocate(shapes);
+  this->comps.Allocate(comps);
+  this->nets.Allocate(nets);
+  posLayoutPin = posLayoutLabel = posLayoutShape = posComp = posNet = 0;
+  pComp = nullptr;
+  pNet = nullptr;
+  pTrace = nullptr;
+  pTear = nullptr;
+  for (int context = 3; context < kContexts; ++context) IForgetContext(context);
+}
+
 stLAYER_QEA* qePcbTransUtilQEA::NextLayer() { return NextRecord(layers, posLayer); }
 
 stPADLIB_QEA* qePcbTransUtilQEA::NextPadLib() {

@@ -60,6 +60,9 @@ class qePcbTransUtilQEA {
   // fill position.
   void ResetLayers(int32_t count);
   void ResetLibrary(int32_t pads, int32_t holes, int32_t stacks, int32_t cells);
+  // The layout's lists; the current component and net and everything below
+  // them are forgotten, as their records are gone.
+  void ResetLayout(int32_t pins, int32_t labels, int32_t shapes, int32_t comps, int32_t nets);
 
   // Current records (null when the block is not open).
   stSTACKLIB_QEA* CurrentStack() const { return pStack; }

@@ -1,0 +1,220 @@
+// qeafuzz: mutation harness for the ".qea" reader and the board archive
+// reader. Each seed makes a damaged copy of a ".qea" file (cut short, lines
+// dropped, repeated or swapped, fields replaced with empty, huge, negative,
+// NaN, "inf" or very long values, random bytes, CR line ends, block heads
+// repeated thousands of times) and reads it into a board with the post-read
+// steps. With "archive", each board that loads is written to a memory
+// archive and eight damaged copies of that archive (cut, bytes and words
+// overwritten, NaN and huge doubles, runs repeated) are read back and linked.
+//
+//   qeafuzz <base.qea> <first seed> <count> [archive]
+//
+// It prints "SEED n" before each mutant, so the last one printed is the one
+// that crashed; a mutant that runs longer than 30 s aborts with "HANG". It is
+// meant for a sanitizer build and is not part of the normal build (continued lines are indented):
+//
+//   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug
+//     -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer"
+//     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DNORVANE_BUILD_TESTS=OFF -DNORVANE_BUILD_BENCH=OFF
+//   cmake --build build-asan --target boardinfo
+//   cd build-asan && g++ -std=c++20 -O1 -g -fsanitize=address,undefined -I.. ../tools/qeafuzz/main.cpp
+//     -o qeafuzz libnorvane_formats_qea.a libnorvane_formats_framework.a libnorvane_model.a
+//     libnorvane_fonts.a libnorvane_geometry.a libnorvane_foundation.a libnorvane_platform.a -lfreetype
+//   ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0
+//     ./qeafuzz ../tests/formats/qea/data/board.qea 1 1000 archive
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/qeArchive.h"
+#include "foundation/qeMsg.h"
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "model/qeTypedObject.h"
+
+using namespace qeLibrary;
+
+static unsigned gSeed = 0;
+static const char* gStage = "";
+static void OnAlarm(int) {
+  char buf[128];
+  int n = std::snprintf(buf, sizeof buf, "HANG seed %u stage %s\n", gSeed, gStage);
+  (void)!write(2, buf, n);
+  std::abort();
+}
+
+static std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') { lines.push_back(cur); cur.clear(); } else cur += c;
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+static std::vector<std::string> Fields(const std::string& l) {
+  std::vector<std::string> f; std::string cur;
+  for (char c : l) { if (c == '\t') { f.push_back(cur); cur.clear(); } else cur += c; }
+  f.push_back(cur); return f;
+}
+static std::string Join(const std::vector<std::string>& f) {
+  std::string s; for (size_t i = 0; i < f.size(); ++i) { if (i) s += '\t'; s += f[i]; } return s;
+}
+
+static std::string Hostile(std::mt19937& rng) {
+  static const char* values[] = {"", "-1", "0", "-2147483648", "2147483647", "4294967296", "99999999999999999999",
+      "NaN", "nan", "inf", "-inf", "1e308", "-1e308", "1e-320", "\"", "\"\"", "\"x", "_", "eSilk_", "eSilk__",
+      "eKeepoutPlane_99999999", "eKeepoutTrace_-5", "eSilk_Top_Btm", "eInner", "eBottom", "eAll", "-",
+      ".", "-.", "1.2.3", "+", "++1", "0x10", "eCustom", "eCircle", "eRadiusRect", "eFinger", "eChamfer", "ePlane",
+      "eSMD", "eVia", "100000", "1000000", "-100000", "3", "4094", "4095", "65536", "T", "F", "YES", "\"TOP\"",
+      "\"GND\"", "VIA24", "\"VIA24\"", "\"C60\"", "\"D32\"", "\"TH60\"", "\"R0805\"", "\"SMD40\"", "\"CUST\"", "\"RR40x20\""};
+  const size_t n = sizeof values / sizeof *values;
+  const unsigned pick = rng() % (n + 3);
+  if (pick < n) return values[pick];
+  if (pick == n) return std::string(400, '9');
+  if (pick == n + 1) return std::string(70000, '7');
+  std::string s; const int len = rng() % 20;
+  for (int i = 0; i < len; ++i) s += static_cast<char>(rng() % 256);
+  return s;
+}
+
+static std::string MutateQea(const std::string& base, std::mt19937& rng) {
+  std::vector<std::string> lines = SplitLines(base);
+  const int steps = 1 + rng() % 8;
+  bool crlf = false;
+  for (int s = 0; s < steps && !lines.empty(); ++s) {
+    const size_t at = rng() % lines.size();
+    switch (rng() % 11) {
+      case 0: lines.erase(lines.begin() + at); break;
+      case 1: { const int k = 1 + rng() % ((rng() % 4 == 0) ? 3000 : 5);
+                lines.insert(lines.begin() + at, k, lines[at]); break; }
+      case 2: case 3: case 4: {
+        auto f = Fields(lines[at]);
+        f[f.size() > 1 ? 1 + rng() % (f.size() - 1) : 0] = Hostile(rng);
+        lines[at] = Join(f); break; }
+      case 5: { if (lines[at].empty()) break; lines[at][rng() % lines[at].size()] = static_cast<char>(rng() % 256); break; }
+      case 6: crlf = true; break;
+      case 7: { lines[at] += '\r'; break; }
+      case 8: { static const char* heads[] = {"SHAPE\teBoardOutline\t0\teStatic\tT\t2\t1", "VOID\t2", "POINT\t1\t2",
+                  "COMP\t\"U9\"\t\"R0805\"\t\"\"\t\"\"\t0\t0\t0\t1\t0\t0\t0\tT", "NET\t\"N\"\t1\t1\t1\t1\t1",
+                  "TRACE\t1\t5\t2", "FILL\t1\t0\teStatic\tT\t3\t1", "TEAR\t1\t0\t2", "END\tSHAPE", "END\tVOID",
+                  "END\tLAYOUT", "PADLIB\t\"P\"\teMil\teRegular\teCustom\t0\t0\t0\t0\t1", "STACKLIB\t\"S\"\teMil\teSMD\t2\tF\teFlipNo\t\"S\"",
+                  "LIBRARY\t1\t1\t1\t1", "LAYOUT\teMil\t0\t0\t1\t1\t1\t1\t1\t1\t1", "STACKUP\teMXE\t2",
+                  "TIE\t1\t5\t0\t0\t10\t10", "VIA\t\"VIA24\"\t0\t0\t1\t4\t0"};
+                const char* h = heads[rng() % (sizeof heads / sizeof *heads)];
+                const int k = 1 + rng() % ((rng() % 3 == 0) ? 2000 : 4);
+                lines.insert(lines.begin() + at, k, h); break; }
+      case 9: { std::swap(lines[at], lines[rng() % lines.size()]); break; }
+      case 10: { lines.insert(lines.begin() + at, lines[rng() % lines.size()]); break; }
+    }
+  }
+  std::string out;
+  for (const auto& l : lines) { out += l; out += crlf ? "\r\n" : "\n"; }
+  if (rng() % 5 == 0 && !out.empty()) out.resize(rng() % out.size());
+  return out;
+}
+
+static std::vector<uint8_t> SaveBoard(qeManagedBoard& doc, uint32_t version) {
+  qeArchiveString out;
+  out.SetVersion(version);
+  doc.library.Write(out);
+  WriteOptionalObject(out, &doc.board);
+  return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetLength());
+}
+
+static void ReadBoard(const std::vector<uint8_t>& bytes, uint32_t version) {
+  qeArchiveString in;
+  in.Load(bytes.data(), static_cast<int32_t>(bytes.size()));
+  in.SetVersion(version);
+  qeMgrPcbLib library;
+  library.Read(in);
+  qeCadPcb* slot = nullptr;
+  qeLibBoard::ReadObject(in, slot);
+  std::unique_ptr<qeCadPcb> owned(slot);
+  if (auto* b = dynamic_cast<qeLibBoard*>(slot)) {
+    b->SetLibraryManager(&library);
+    library.LinkAll(b);
+    b->Link(b);
+  }
+}
+
+static std::vector<uint8_t> MutateBytes(std::vector<uint8_t> b, std::mt19937& rng) {
+  const int steps = 1 + rng() % 4;
+  for (int s = 0; s < steps && !b.empty(); ++s) {
+    const size_t at = rng() % b.size();
+    switch (rng() % 5) {
+      case 0: b.resize(at); break;
+      case 1: b[at] = static_cast<uint8_t>(rng()); break;
+      case 2: {
+        static const int32_t words[] = {-1, -2, INT32_MIN, INT32_MAX, 0x7FFF, 1000000, 65535, 3, 0};
+        const int32_t w = words[rng() % 9];
+        if (at + 4 <= b.size()) std::memcpy(&b[at], &w, 4);
+        break;
+      }
+      case 3: {
+        static const double ds[] = {NAN, 1e308, 1e20, -1e20, INFINITY, -INFINITY, 4e9, -0.0};
+        const double d = ds[rng() % 8];
+        if (at + 8 <= b.size()) std::memcpy(&b[at], &d, 8);
+        break;
+      }
+      case 4: { const size_t len = std::min<size_t>(1 + rng() % 64, b.size() - at);
+                b.insert(b.begin() + at, b.begin() + at, b.begin() + at + len); break; }
+    }
+  }
+  return b;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 1;
+  std::ifstream in(argv[1], std::ios::binary);
+  std::stringstream ss; ss << in.rdbuf();
+  const std::string base = ss.str();
+  const unsigned first = std::strtoul(argv[2], nullptr, 10);
+  const unsigned count = std::strtoul(argv[3], nullptr, 10);
+  const bool archive = argc > 4;
+  qeMsgSetMask(0);
+  std::signal(SIGALRM, OnAlarm);
+  const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/qeafuzz_" + std::to_string(getpid()) + ".qea";
+  unsigned errors = 0, clean = 0, badalloc = 0;
+  for (unsigned seed = first; seed < first + count; ++seed) {
+    gSeed = seed;
+    std::printf("SEED %u\n", seed); std::fflush(stdout);
+    std::mt19937 rng(seed);
+    const std::string mutant = seed == first && archive ? base : MutateQea(base, rng);
+    { std::ofstream o(path, std::ios::binary); o << mutant; }
+    alarm(30);
+    gStage = "qea";
+    try {
+      qeManagedBoard doc;
+      bool loaded = true;
+      try {
+        qeLoadQeaBoard(qeFile(path.c_str()), &doc.board);
+      } catch (uint32_t) { ++errors; loaded = false; }
+      if (loaded) {
+        ++clean;
+        if (archive) {
+          gStage = "archive";
+          const uint32_t version = (rng() % 2) ? 20200101u : 20100101u;
+          const std::vector<uint8_t> bytes = SaveBoard(doc, version);
+          for (int k = 0; k < 8; ++k) ReadBoard(MutateBytes(bytes, rng), version);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      ++badalloc; std::fprintf(stderr, "BADALLOC seed %u\n", seed);
+    }
+    alarm(0);
+  }
+  std::printf("seeds %u..%u: loaded %u, errors %u, bad_alloc %u\n", first, first + count - 1, clean, errors, badalloc);
+  unlink(path.c_str());
+  return badalloc ? 3 : 0;
+}
