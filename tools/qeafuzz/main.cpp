@@ -10,18 +10,16 @@
 //   qeafuzz <base.qea> <first seed> <count> [archive]
 //
 // It prints "SEED n" before each mutant, so the last one printed is the one
-// that crashed; a mutant that runs longer than 30 s aborts with "HANG". It is
-// meant for a sanitizer build and is not part of the normal build (continued lines are indented):
+// that crashed; a mutant that runs longer than 30 s aborts with "HANG". The
+// normal build makes it too, so that it keeps compiling; it finds faults in a
+// sanitizer build:
 //
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug
 //     -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer"
 //     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DNORVANE_BUILD_TESTS=OFF -DNORVANE_BUILD_BENCH=OFF
-//   cmake --build build-asan --target boardinfo
-//   cd build-asan && g++ -std=c++20 -O1 -g -fsanitize=address,undefined -I.. ../tools/qeafuzz/main.cpp
-//     -o qeafuzz libnorvane_formats_qea.a libnorvane_formats_framework.a libnorvane_model.a
-//     libnorvane_fonts.a libnorvane_geometry.a libnorvane_foundation.a libnorvane_platform.a -lfreetype
+//   cmake --build build-asan --target qeafuzz
 //   ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0
-//     ./qeafuzz ../tests/formats/qea/data/board.qea 1 1000 archive
+//     build-asan/tools/qeafuzz/qeafuzz tests/formats/qea/data/board.qea 1 1000 archive
 #include <cmath>
 #include <csignal>
 #include <cstdio>
