@@ -25,6 +25,22 @@ constexpr uint32_t kSmdBit = 0x10000;
 
 bool IsInnerLayer(int32_t n) { return n >= 2 && n <= 4093; }
 
+// A transform's point mapping turns an arc only for a mirror in x; after a
+// mirror in y the arcs of an outline must be turned here, or each one would
+// bulge to the other side of its chord.
+void TurnArcs(qePolygon* polygon) {
+  if (polygon == nullptr) return;
+  for (auto it = polygon->GetPointIterator(); it.GetNode() != nullptr; it++) {
+    qePoint& vertex = it.GetNode()->value;
+    if (vertex.IsArc()) vertex.r = -vertex.r;
+  }
+}
+
+void TurnArcs(qePcbShape& shape) {
+  TurnArcs(shape.GetOutline());
+  for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i) TurnArcs(shape.GetVoids().GetAt(i));
+}
+
 }  // namespace
 
 qeInstPin* qePcbParserMXE::MakePin(const stPIN_QEA& r) const {
@@ -157,10 +173,13 @@ qeLibComp* qePcbParserMXE::MakeEditedCompLib(const stCOMP_QEA& r, const qeLibCom
       if (child->GetTypeCode() == QE_TYPE_INSTPIN) {
         auto* pin = static_cast<qeInstPin*>(child);
         pin->SetMirror(!pin->IsMirrored());
-      } else if (child->GetLayer() > 4095) {
-        // Fabrication layers swap sides with the component.
-        const int32_t n = child->GetLayer() & 0xFFF;
-        if (n == 1 || n == 4094) child->SetLayer((child->GetLayer() & ~0xFFF) | (n == 1 ? 4094 : 1));
+      } else {
+        if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) TurnArcs(*static_cast<qePcbShape*>(child));
+        if (child->GetLayer() > 4095) {
+          // Fabrication layers swap sides with the component.
+          const int32_t n = child->GetLayer() & 0xFFF;
+          if (n == 1 || n == 4094) child->SetLayer((child->GetLayer() & ~0xFFF) | (n == 1 ? 4094 : 1));
+        }
       }
     }
     child->XUpdateBoundBox();

@@ -320,6 +320,43 @@ TEST(QeaBind, EditedAndInnerLayerComponents) {
   EXPECT_NEAR(pin->GetOrigin().y, 0, 1e-9);
 }
 
+// The cell made for an edited component holds its shapes mirrored back when
+// the component is mirrored: an arc must then turn the other way, or it bulges
+// to the wrong side of its chord.
+TEST(QeaBind, EditedCellShapesKeepTheirArcPaths) {
+  Bound b({"STACKUP|eMXE|2", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"B\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|0|0|0|1", "COMPLIB|\"C1\"|eMil|eIC|0|0|0|0|0|0|0", "END|COMPLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|2|0",
+           // Both components hold the same outline on the board: a half circle
+           // below the chord from (90, 0) to (110, 0), with a void bulging up.
+           "COMP|\"U1\"|\"C1\"|\"\"|\"\"|100|0|0|1|0|0|1|T|F|T",
+           "SHAPE|eAssem_Top|1|eStatic|F|3|1", "POINT|90|0", "POINT|100|0|10", "POINT|110|0",
+           "VOID|3", "POINT|95|0", "POINT|100|0|-5", "POINT|105|0", "END|VOID", "END|SHAPE", "END|COMP",
+           "COMP|\"U2\"|\"C1\"|\"\"|\"\"|100|0|0|2|0|0|1|T|T|T",
+           "SHAPE|eAssem_Btm|1|eStatic|F|3|1", "POINT|90|0", "POINT|100|0|10", "POINT|110|0",
+           "VOID|3", "POINT|95|0", "POINT|100|0|-5", "POINT|105|0", "END|VOID", "END|SHAPE", "END|COMP"});
+  struct Case {
+    const char* cell;
+    double firstX, outlineR, voidR;
+    int32_t layer;
+  } cases[] = {
+      {"C1_Edit1", -10, 10, -5, 0x10003001},
+      // Mirrored back in y: the points stay on the x axis, but both arcs turn.
+      {"C1_Edit2", -10, -10, 5, 0x10003001},
+  };
+  for (const Case& c : cases) {
+    const qeLibComp* cell = b.lib().FindComp(qeString(c.cell));
+    ASSERT_NE(cell, nullptr) << c.cell;
+    ASSERT_EQ(cell->GetChildren().GetCount(), 1) << c.cell;
+    const auto* shape = static_cast<const qePcbShape*>(cell->GetChildren().GetAt(0));
+    EXPECT_EQ(shape->GetLayer(), c.layer) << c.cell;
+    ExpectVertices(*shape->GetOutline(), {{c.firstX, 0, 0}, {0, 0, c.outlineR}, {-c.firstX, 0, 0}}, c.cell);
+    ASSERT_EQ(shape->GetVoids().GetCount(), 1) << c.cell;
+    ExpectVertices(*shape->GetVoids().GetAt(0), {{c.firstX / 2, 0, 0}, {0, 0, c.voidR}, {-c.firstX / 2, 0, 0}},
+                   c.cell);
+  }
+}
+
 TEST(QeaBind, PlaneKeepoutsAndOutlines) {
   Bound b({"LIBRARY|0|0|0|1",
            "COMPLIB|\"K\"|eMil|eIC|0|0|0|0|0|0|4",
