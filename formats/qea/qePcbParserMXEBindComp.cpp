@@ -175,6 +175,13 @@ qeLibComp* qePcbParserMXE::MakeEditedCompLib(const stCOMP_QEA& r, const qeLibCom
         pin->SetMirror(!pin->IsMirrored());
       } else {
         if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) TurnArcs(*static_cast<qePcbShape*>(child));
+        if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
+          // A text read mirrored on the bottom reads right in the cell, as a
+          // pin does: the component's own mirror shows it mirrored again.
+          auto* label = static_cast<qePcbLabel*>(child);
+          label->mirror = label->mirror != 0 ? 0 : 1;
+          label->BuildStrokes(nullptr);
+        }
         if (child->GetLayer() > 4095) {
           // Fabrication layers swap sides with the component.
           const int32_t n = child->GetLayer() & 0xFFF;

@@ -357,6 +357,48 @@ TEST(QeaBind, EditedCellShapesKeepTheirArcPaths) {
   }
 }
 
+// An edited component that was mirrored onto the bottom and changed nowhere
+// gets a cell equal to its base cell: pins, texts and shapes come back to the
+// cell's own place, angle, mirror flag, side and arc direction.
+TEST(QeaBind, EditedCellOfAMirroredComponentMatchesItsBaseCell) {
+  Bound b({"STACKUP|eMXE|2", "LAYER|1|\"T\"|\"\"|0|eConductor", "LAYER|2|\"B\"|\"\"|0|eConductor", "END|STACKUP",
+           "LIBRARY|1|0|1|1", "PADLIB|\"A\"|eMil|eRegular|eCircle|0|0|10|10|0",
+           "STACKLIB|\"P\"|eMil|eSMD|1|F", "PAD|\"A\"|eTop", "END|STACKLIB",
+           "COMPLIB|\"C1\"|eMil|eIC|0|0|0|0|1|1|1", "PIN|\"P\"|-40|0|0|F|\"1\"",
+           "LABEL|\"RefDes\"|\"U?\"|\"std\"|eSilk_Top|0|30|0|F|eLeft|eLower|20|25|4|0",
+           "SHAPE|eAssem_Top|1|eStatic|F|3|0", "POINT|-10|0", "POINT|0|0|5", "POINT|10|0", "END|SHAPE",
+           "END|COMPLIB", "END|LIBRARY",
+           "LAYOUT|eMil|0|0|1|1|0|0|0|1|0",
+           // C1 at (1000, 500), turned by 90 and mirrored: each item as the
+           // board shows it.
+           "COMP|\"U1\"|\"C1\"|\"\"|\"\"|1000|500|90|2|1|1|1|T|T|T",
+           "PIN|\"P\"|1000|460|90|T|\"1\"",
+           "LABEL|\"RefDes\"|\"U1\"|\"std\"|eSilk_Btm|1030|500|90|T|eLeft|eLower|20|25|4|0",
+           "SHAPE|eAssem_Btm|1|eStatic|F|3|0", "POINT|1000|490", "POINT|1000|500|-5", "POINT|1000|510", "END|SHAPE",
+           "END|COMP"});
+  const qeLibComp* cell = b.lib().FindComp(qeString("C1_Edit1"));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->GetChildren().GetCount(), 3);
+  const auto* pin = static_cast<const qeInstPin*>(cell->GetChildren().GetAt(0));
+  EXPECT_NEAR(pin->GetOrigin().x, -40, 1e-9);
+  EXPECT_NEAR(pin->GetOrigin().y, 0, 1e-9);
+  EXPECT_NEAR(pin->GetAngle(), 0, 1e-9);
+  EXPECT_FALSE(pin->IsMirrored());
+  const auto* label = static_cast<const qePcbLabel*>(cell->GetChildren().GetAt(1));
+  EXPECT_NEAR(label->position.x, 0, 1e-9);
+  EXPECT_NEAR(label->position.y, 30, 1e-9);
+  EXPECT_NEAR(label->angle, 0, 1e-9);
+  EXPECT_EQ(label->mirror, 0);
+  EXPECT_EQ(label->GetLayer(), 0x10002001);
+  const auto* shape = static_cast<const qePcbShape*>(cell->GetChildren().GetAt(2));
+  EXPECT_EQ(shape->GetLayer(), 0x10003001);
+  const std::vector<V> arc = Vertices(*shape->GetOutline());
+  ASSERT_EQ(arc.size(), 3u);
+  EXPECT_NEAR(arc[0].x, -10, 1e-9);
+  EXPECT_NEAR(arc[1].r, 5, 1e-9);
+  EXPECT_NEAR(arc[2].x, 10, 1e-9);
+}
+
 TEST(QeaBind, PlaneKeepoutsAndOutlines) {
   Bound b({"LIBRARY|0|0|0|1",
            "COMPLIB|\"K\"|eMil|eIC|0|0|0|0|0|0|4",
