@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
+  // Texts take their boxes from their strokes, so the bounds include them.
+  qeRegisterFontTextStroker();
   qeManagedBoard document;
   try {
     qeLoadQeaBoard(qeFile(argv[1]), &document.board);
