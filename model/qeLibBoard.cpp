@@ -276,6 +276,7 @@ void qeLibBoard::XForgetChild(qeCadPcb* object) {
   UnregisterChild(object);
   m_connections.ForgetObject(object);
   qeForgetGuideTraces(m_guideGenerators, {object});
+  qeLeaveGerberGroups({object});
 }
 
 bool qeLibBoard::RemoveChild(qeCadPcb* object) {
@@ -603,6 +604,13 @@ void qeLibBoard::DemoteBottomLayer() {
 
 void qeLibBoard::RemoveLayerObjects(int32_t layerId) {
   auto& children = XChildren();
+  // A Gerber layer is often one large group: its draws leave it together
+  // rather than each with a walk of the group.
+  std::vector<qeCadPcb*> doomed;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (qeCadPcb* child = children.GetAt(i); child != nullptr && child->GetLayer() == layerId)
+      doomed.push_back(child);
+  qeLeaveGerberGroups(doomed);
   for (int32_t i = children.GetCount() - 1; i >= 0; --i) {
     qeCadPcb* child = children.GetAt(i);
     if (child != nullptr && child->GetLayer() == layerId) RemoveChildAt(child, i);

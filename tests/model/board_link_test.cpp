@@ -205,5 +205,32 @@ TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
   EXPECT_EQ(board_.XGenerateGuide(), 3);
 }
 
+TEST_F(BoardLink, DeletedGerberDrawsLeaveTheirGroups) {
+  // A pick of one member lists the whole group, so a deleted draw must not
+  // stay in it. Both ways of deleting a child are covered.
+  board_.ConnectGerberObjects();
+  std::vector<qeGbrLine*> draws;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (auto* d = dynamic_cast<qeGbrLine*>(board_.GetChildren().GetAt(i))) draws.push_back(d);
+  ASSERT_EQ(draws.size(), 3u);
+  const qeGbrGroup* joined = draws[1]->GetGroup();
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(draws[0]->GetGroup(), joined);
+  ASSERT_EQ(joined->GetCount(), 2);
+
+  const qeCadPcb* gone = draws[0];
+  ASSERT_TRUE(board_.RemoveChild(draws[0]));
+  EXPECT_EQ(joined->GetCount(), 1);
+  for (auto* n = joined->GetHead(); n != nullptr; n = n->next) EXPECT_NE(n->value, gone);
+
+  const qeGbrGroup* alone = draws[2]->GetGroup();
+  ASSERT_NE(alone, nullptr);
+  int32_t index = -1;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (board_.GetChildren().GetAt(i) == draws[2]) index = i;
+  ASSERT_TRUE(board_.RemoveChildAt(draws[2], index));
+  EXPECT_EQ(alone->GetCount(), 0);
+}
+
 }  // namespace
 }  // namespace qeTest
