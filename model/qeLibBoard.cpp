@@ -682,8 +682,10 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
   // The old traces are deleted: nothing may keep pointing at them.
   const bool hadPoints = m_connections.GetPositionCount() > 0;
   XForgetDerived();
+  // The quadtree is rebuilt once at the end, not once per new trace: that
+  // would be quadratic on a large board that follows edits.
   const int32_t made = qeGenerateNetTraces(
-      XChildren(), netName, rounding, [this](qeCadPcb* child) { AddChild(child); },
+      XChildren(), netName, rounding, [this](qeCadPcb* child) { qeLibComp::AddChild(child); },
       [this](const std::vector<qeObjCad*>& gone) {
         m_selection.RemoveObjects(gone);
         qeForgetGuideTraces(m_guideGenerators, gone);
@@ -699,7 +701,7 @@ int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
   XForgetDerived();
   const int32_t made = qeGenerateGuides(
       XChildren(), netName, skip, GetConductorLayerCount(), m_guideGenerators, m_pNets,
-      [this](qeCadPcb* child) { AddChild(child); },
+      [this](qeCadPcb* child) { qeLibComp::AddChild(child); },
       [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
   if (m_followEdits) XUpdateQuadTree();
   UpdateNetConnections();

@@ -232,5 +232,30 @@ TEST_F(BoardLink, DeletedGerberDrawsLeaveTheirGroups) {
   EXPECT_EQ(alone->GetCount(), 0);
 }
 
+TEST_F(BoardLink, StepsLeaveTheQuadtreeOverTheNewChildren) {
+  // Following edits, each step adds its objects and indexes them once at
+  // the end: the tree then holds exactly the children, derived ones too.
+  board_.XUpdateQuadTree();
+  auto indexed = [&] {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    board_.GetQuadTree().Query(board_.GetBoundBox(), &found, count, 3);
+    std::multiset<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.insert(found.GetAt(i));
+    return out;
+  };
+  auto children = [&] {
+    std::multiset<const qeCadPcb*> out;
+    for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+      out.insert(board_.GetChildren().GetAt(i));
+    return out;
+  };
+  ASSERT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(indexed(), children());
+  ASSERT_EQ(board_.XGenerateGuide(), 3);
+  EXPECT_EQ(indexed(), children());
+  EXPECT_TRUE(board_.IsFollowingEdits());
+}
+
 }  // namespace
 }  // namespace qeTest
