@@ -90,6 +90,10 @@ void qeLibBoard::Read(qeArchive& archive) {
   const qeContainerVector<qeObjCad*> none;
   m_selection.RebuildFromFlags(&none);
   m_quadTree.RemoveAll();
+  // The Gerber groups and the guide generators' nodes name old children
+  // too; the link steps make them again for the new ones.
+  XDeleteGerberGroups();
+  qeDeleteGuideGenerators(m_guideGenerators);
   qeLibComp::Read(archive);
   if (archive.HasFailed()) return;
   uint32_t hasLayers = 0;
@@ -156,13 +160,16 @@ void qeLibBoard::Reset() {
   for (auto it = m_usedAttributes.GetIterator(); it.GetNode() != nullptr; it++)
     delete it.GetNode()->value;
   m_usedAttributes.RemoveAll();
-  if (m_pGerberGroups != nullptr) {
-    for (auto it = m_pGerberGroups->GetIterator(); it.GetNode() != nullptr; it++)
-      delete it.GetNode()->value;
-    delete m_pGerberGroups;
-    m_pGerberGroups = nullptr;
-  }
+  XDeleteGerberGroups();
   qeDeleteGuideGenerators(m_guideGenerators);
+}
+
+void qeLibBoard::XDeleteGerberGroups() {
+  if (m_pGerberGroups == nullptr) return;
+  for (auto it = m_pGerberGroups->GetIterator(); it.GetNode() != nullptr; it++)
+    delete it.GetNode()->value;
+  delete m_pGerberGroups;
+  m_pGerberGroups = nullptr;
 }
 
 qeLibBoard* qeLibBoard::Clone() const {

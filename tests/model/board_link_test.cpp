@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board_fixtures.h"
+#include "foundation/qeArchive.h"
+#include "model_fixtures.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGuideGenerator.h"
 #include "model/qeMgrObjCad.h"
@@ -255,6 +257,34 @@ TEST_F(BoardLink, StepsLeaveTheQuadtreeOverTheNewChildren) {
   ASSERT_EQ(board_.XGenerateGuide(), 3);
   EXPECT_EQ(indexed(), children());
   EXPECT_TRUE(board_.IsFollowingEdits());
+}
+
+TEST_F(BoardLink, ReadingIntoTheBoardDropsWhatNamedTheOldChildren) {
+  // Groups and guide nodes name the children a read replaces; none of
+  // them may survive it.
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  board_.ConnectGerberObjects();
+  ASSERT_EQ(board_.GetGerberGroups().GetCount(), 2);
+  ASSERT_FALSE(board_.FindGuideGenerator("C")->GetNodes().empty());
+
+  qeArchiveString out;
+  out.SetVersion(20200101);
+  board_.Write(out);
+  qeArchiveString in;
+  LoadInto(in, Contents(out), 20200101);
+  board_.Read(in);
+  ASSERT_FALSE(in.HasFailed());
+
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 0);
+  const qeGuideGenerator* generator = board_.FindGuideGenerator("C");
+  EXPECT_TRUE(generator == nullptr || generator->GetNodes().empty());
+  // The steps run again on the new children as after any load.
+  board_.Link(&board_);
+  EXPECT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
+  board_.ConnectGerberObjects();
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 2);
 }
 
 }  // namespace
