@@ -287,5 +287,27 @@ TEST_F(BoardLink, ReadingIntoTheBoardDropsWhatNamedTheOldChildren) {
   EXPECT_EQ(board_.GetGerberGroups().GetCount(), 2);
 }
 
+TEST_F(BoardLink, RebuildingTracesKeepsTheMarkOfMarkedSegments) {
+  // The builder borrows the mark bit as its visited flag; a segment the user
+  // marked stays marked, and listed, after the rebuild.
+  qeNetSeg* marked = nullptr;
+  qeNetSeg* plain = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (auto* s = dynamic_cast<qeNetSeg*>(board_.GetChildren().GetAt(i)); s && !plain)
+      (marked == nullptr ? marked : plain) = s;  // the two segments of A
+  ASSERT_TRUE(marked != nullptr && plain != nullptr);
+  qeMgrObjCad& m = board_.GetSelectionManager();
+  // A mark pick sets the bit and lists the object.
+  marked->SetFlags(marked->GetFlags() | 0x80u);
+  m.GetList(128)->AddTail(marked);
+  ASSERT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_NE(marked->GetFlags() & 0x80u, 0u);
+  EXPECT_EQ(plain->GetFlags() & 0x80u, 0u);
+  EXPECT_NE(marked->GetTrace(), nullptr);
+  EXPECT_EQ(marked->GetTrace(), plain->GetTrace());
+  ASSERT_EQ(m.GetList(128)->GetCount(), 1);
+  EXPECT_EQ(m.GetList(128)->GetHead()->value, marked);
+}
+
 }  // namespace
 }  // namespace qeTest
