@@ -2,7 +2,8 @@
 // state a board is in after a load or an edit): every step adds its new
 // traces or guides and then rebuilds the quadtree once. Boards of 4k, 16k
 // and 64k segments, two per net, with two pins per net; time per step
-// should grow with the board, not with its square.
+// should grow with the board, not with its square. Also the connection
+// points of a one-layer board.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -33,9 +34,10 @@ struct Board {
   qeLibBoard board;
 };
 
-std::unique_ptr<Board> MakeBoard(int segments) {
+std::unique_ptr<Board> MakeBoard(int segments, bool singleLayer = false) {
   auto b = std::make_unique<Board>();
   for (int32_t id : {1, 4094}) {
+    if (singleLayer && id != 1) continue;
     auto* layer = new qePcbLayer();
     layer->SetLayer(id);
     b->layers.AddLayer(layer);
@@ -111,5 +113,17 @@ void BM_GuidesWhileFollowingEdits(benchmark::State& state) {
 }
 BENCHMARK(BM_GuidesWhileFollowingEdits)->Arg(4000)->Arg(16000)->Arg(64000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The connection points of a one-layer board whose through pins span 1 to
+// 4094: the numbers between are not skipped there.
+void BM_ConnectionsOnOneLayer(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<Board>> boards;
+  auto& slot = boards[static_cast<int>(state.range(0))];
+  if (!slot) slot = MakeBoard(static_cast<int>(state.range(0)), true);
+  for (auto _ : state) slot->board.UpdateNetConnections();
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_ConnectionsOnOneLayer)->Arg(4000)->Arg(64000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
