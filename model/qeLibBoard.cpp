@@ -1,6 +1,7 @@
 #include "model/qeLibBoard.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/qeArchive.h"
@@ -216,20 +217,32 @@ void qeLibBoard::Link(qeCadPcb* board) {
     RegisterChild(child);
     child->Link(board);
   }
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t flags = child->GetFlags();
-    for (int mode : {1, 2, 4, 8})
-      if ((flags & static_cast<uint32_t>(mode)) != 0) m_selection.SetObjectMode(child, true, mode);
-  }
-  if (m_pNets != nullptr) {
-    const auto& nets = m_pNets->GetNets();
-    for (int32_t i = 0; i < nets.GetCount(); ++i) {
-      qeCadNet* net = nets.GetAt(i);
-      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
-        m_selection.SetObjectMode(net, true, 2);
+  // Every object carrying a mode bit moves to the end of that mode's list,
+  // children in order and then the highlighted nets. One pass per list: a
+  // board read back with most of its objects hidden would otherwise walk
+  // the list once per object.
+  for (int mode : {1, 2, 4, 8}) {
+    const auto bit = static_cast<uint32_t>(mode);
+    std::vector<qeObjCad*> carriers;
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (qeCadPcb* child = children.GetAt(i); child != nullptr && (child->GetFlags() & bit) != 0)
+        carriers.push_back(child);
+    if (mode == 2 && m_pNets != nullptr) {
+      const auto& nets = m_pNets->GetNets();
+      for (int32_t i = 0; i < nets.GetCount(); ++i) {
+        qeCadNet* net = nets.GetAt(i);
+        if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+          carriers.push_back(net);
+      }
     }
+    if (carriers.empty()) continue;
+    const std::unordered_set<const qeObjCad*> moving(carriers.begin(), carriers.end());
+    qeMgrObjCad::ObjectList& list = *m_selection.GetList(mode);
+    qeMgrObjCad::ObjectList rebuilt;
+    for (auto* node = list.GetHead(); node != nullptr; node = node->next)
+      if (moving.count(node->value) == 0) rebuilt.AddTail(node->value);
+    for (qeObjCad* object : carriers) rebuilt.AddTail(object);
+    list = rebuilt;
   }
 }
 

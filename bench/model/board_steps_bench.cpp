@@ -3,7 +3,8 @@
 // traces or guides and then rebuilds the quadtree once. Boards of 4k, 16k
 // and 64k segments, two per net, with two pins per net; time per step
 // should grow with the board, not with its square. Also the connection
-// points of a one-layer board.
+// points of a one-layer board, and the link of a board whose objects are
+// mostly hidden.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -125,5 +126,22 @@ void BM_ConnectionsOnOneLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectionsOnOneLayer)->Arg(4000)->Arg(64000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Linking a board read back with most of its objects hidden (the flag is
+// stored): the hidden list is rebuilt from the flags.
+void BM_LinkWithHiddenObjects(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<Board>> boards;
+  auto& slot = boards[static_cast<int>(state.range(0))];
+  if (!slot) {
+    slot = MakeBoard(static_cast<int>(state.range(0)));
+    const auto& children = slot->board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      children.GetAt(i)->SetFlags(children.GetAt(i)->GetFlags() | 8u);
+  }
+  for (auto _ : state) slot->board.Link(&slot->board);
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_LinkWithHiddenObjects)->Arg(4000)->Arg(16000)->Arg(64000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

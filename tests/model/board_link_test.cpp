@@ -309,5 +309,28 @@ TEST_F(BoardLink, RebuildingTracesKeepsTheMarkOfMarkedSegments) {
   EXPECT_EQ(m.GetList(128)->GetHead()->value, marked);
 }
 
+TEST_F(BoardLink, LinkListsFlaggedChildrenInChildOrderThenHighlightedNets) {
+  const auto& children = board_.GetChildren();
+  qeCadPcb* first = children.GetAt(0);
+  qeCadPcb* second = children.GetAt(1);
+  qeCadPcb* fourth = children.GetAt(3);
+  qeMgrObjCad& m = board_.GetSelectionManager();
+  m.SetObjectMode(fourth, true, 1);  // listed before the link
+  second->SetFlags(second->GetFlags() | 1u);
+  first->SetFlags(first->GetFlags() | 2u);
+  qeCadNet* net = nets_.FindNet("A");
+  net->SetFlags(net->GetFlags() | 2u);
+  auto listed = [&](int mode) {
+    std::vector<const qeObjCad*> out;
+    for (auto* n = m.GetList(mode)->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    board_.Link(&board_);
+    EXPECT_EQ(listed(1), (std::vector<const qeObjCad*>{second, fourth})) << round;
+    EXPECT_EQ(listed(2), (std::vector<const qeObjCad*>{first, net})) << round;
+  }
+}
+
 }  // namespace
 }  // namespace qeTest
