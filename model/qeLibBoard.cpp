@@ -709,6 +709,9 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
       [this](const std::vector<qeObjCad*>& gone) {
         m_selection.RemoveObjects(gone);
         qeForgetGuideTraces(m_guideGenerators, gone);
+        // A segment moved to a net that is not rebuilt still names its old
+        // trace; the traces let go of their segments before they go.
+        for (qeObjCad* trace : gone) m_connections.ForgetObject(static_cast<qeCadPcb*>(trace));
       });
   if (m_followEdits) XUpdateQuadTree();
   if (hadPoints) UpdateNetConnections();

@@ -332,5 +332,32 @@ TEST_F(BoardLink, LinkListsFlaggedChildrenInChildOrderThenHighlightedNets) {
   }
 }
 
+TEST_F(BoardLink, SegmentMovedToAnotherNetLetsGoOfItsDeletedTrace) {
+  // A segment moved to net C still names A's trace; rebuilding A's traces
+  // deletes that trace, and the segment must not keep pointing at it.
+  board_.XGenerateNetTrace();
+  qeNetSeg* moved = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount() && moved == nullptr; ++i)
+    if (auto* s = dynamic_cast<qeNetSeg*>(board_.GetChildren().GetAt(i)))
+      if (s->GetNetName() == qeString("A")) moved = s;
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved->GetTrace(), nullptr);
+  moved->SetNetName("C");
+  const qeString a("A");
+  board_.XGenerateNetTrace(&a);
+  std::set<const qeObjCad*> live;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    live.insert(board_.GetChildren().GetAt(i));
+  // A live trace at the old address (memory reused) must also chain it.
+  const qeNetTrace* link = moved->GetTrace();
+  bool chains = false;
+  if (link != nullptr && live.count(link) == 1)
+    for (int32_t i = 0; i < link->GetSegments().GetCount(); ++i)
+      chains = chains || link->GetSegments().GetAt(i) == moved;
+  EXPECT_TRUE(link == nullptr || chains);
+  // Deleting it afterwards touches no deleted trace either.
+  EXPECT_TRUE(board_.RemoveChild(moved));
+}
+
 }  // namespace
 }  // namespace qeTest
