@@ -89,6 +89,29 @@ void WalkFrom(const PointKey& start, const EndMap& ends, std::map<PointKey, bool
 
 }  // namespace
 
+void qeLeaveGerberGroups(const std::vector<qeCadPcb*>& objects) {
+  std::unordered_set<const qeCadPcb*> gone;
+  std::unordered_set<qeGbrGroup*> touched;
+  for (qeCadPcb* object : objects) {
+    if (object == nullptr) continue;
+    qeGbrGroup* group = nullptr;
+    if (object->GetTypeCode() == QE_TYPE_GBRLINE)
+      group = static_cast<qeGbrLine*>(object)->GetGroup();
+    else if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON)
+      group = static_cast<qeGbrPolygon*>(object)->GetGroup();
+    if (group == nullptr) continue;
+    gone.insert(object);
+    touched.insert(group);
+    SetGroup(object, nullptr);
+  }
+  for (qeGbrGroup* group : touched) {
+    qeGbrGroup kept;
+    for (auto* n = group->GetHead(); n != nullptr; n = n->next)
+      if (gone.count(n->value) == 0) kept.AddTail(n->value);
+    *group = kept;
+  }
+}
+
 void qeDeleteGerberGroups(qeGbrGroupList& groups) {
   for (auto* node = groups.GetHead(); node != nullptr; node = node->next) delete node->value;
   groups.RemoveAll();

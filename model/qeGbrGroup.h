@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerVector.h"
@@ -16,6 +17,12 @@ using qeGbrGroupList = qeContainerLinear<qeGbrGroup*>;
 
 // Deletes every group of the list and empties it.
 void qeDeleteGerberGroups(qeGbrGroupList& groups);
+
+// Takes draws and regions that are about to be deleted out of their
+// groups and clears their links; a pick of one member lists the whole group,
+// so none may stay behind. Each group touched is walked once, however many
+// of its members go.
+void qeLeaveGerberGroups(const std::vector<qeCadPcb*>& objects);
 
 // Builds the groups of the children on a board of `layerCount` conductor
 // layers (4094 counts as the last). Draws join under both end points,

@@ -1,6 +1,7 @@
 #include "model/qeLibBoard.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/qeArchive.h"
@@ -90,6 +91,10 @@ void qeLibBoard::Read(qeArchive& archive) {
   const qeContainerVector<qeObjCad*> none;
   m_selection.RebuildFromFlags(&none);
   m_quadTree.RemoveAll();
+  // The Gerber groups and the guide generators' nodes name old children
+  // too; the link steps make them again for the new ones.
+  XDeleteGerberGroups();
+  qeDeleteGuideGenerators(m_guideGenerators);
   qeLibComp::Read(archive);
   if (archive.HasFailed()) return;
   uint32_t hasLayers = 0;
@@ -156,13 +161,16 @@ void qeLibBoard::Reset() {
   for (auto it = m_usedAttributes.GetIterator(); it.GetNode() != nullptr; it++)
     delete it.GetNode()->value;
   m_usedAttributes.RemoveAll();
-  if (m_pGerberGroups != nullptr) {
-    for (auto it = m_pGerberGroups->GetIterator(); it.GetNode() != nullptr; it++)
-      delete it.GetNode()->value;
-    delete m_pGerberGroups;
-    m_pGerberGroups = nullptr;
-  }
+  XDeleteGerberGroups();
   qeDeleteGuideGenerators(m_guideGenerators);
+}
+
+void qeLibBoard::XDeleteGerberGroups() {
+  if (m_pGerberGroups == nullptr) return;
+  for (auto it = m_pGerberGroups->GetIterator(); it.GetNode() != nullptr; it++)
+    delete it.GetNode()->value;
+  delete m_pGerberGroups;
+  m_pGerberGroups = nullptr;
 }
 
 qeLibBoard* qeLibBoard::Clone() const {
@@ -209,20 +217,32 @@ void qeLibBoard::Link(qeCadPcb* board) {
     RegisterChild(child);
     child->Link(board);
   }
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t flags = child->GetFlags();
-    for (int mode : {1, 2, 4, 8})
-      if ((flags & static_cast<uint32_t>(mode)) != 0) m_selection.SetObjectMode(child, true, mode);
-  }
-  if (m_pNets != nullptr) {
-    const auto& nets = m_pNets->GetNets();
-    for (int32_t i = 0; i < nets.GetCount(); ++i) {
-      qeCadNet* net = nets.GetAt(i);
-      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
-        m_selection.SetObjectMode(net, true, 2);
+  // Every object carrying a mode bit moves to the end of that mode's list,
+  // children in order and then the highlighted nets. One pass per list: a
+  // board read back with most of its objects hidden would otherwise walk
+  // the list once per object.
+  for (int mode : {1, 2, 4, 8}) {
+    const auto bit = static_cast<uint32_t>(mode);
+    std::vector<qeObjCad*> carriers;
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (qeCadPcb* child = children.GetAt(i); child != nullptr && (child->GetFlags() & bit) != 0)
+        carriers.push_back(child);
+    if (mode == 2 && m_pNets != nullptr) {
+      const auto& nets = m_pNets->GetNets();
+      for (int32_t i = 0; i < nets.GetCount(); ++i) {
+        qeCadNet* net = nets.GetAt(i);
+        if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+          carriers.push_back(net);
+      }
     }
+    if (carriers.empty()) continue;
+    const std::unordered_set<const qeObjCad*> moving(carriers.begin(), carriers.end());
+    qeMgrObjCad::ObjectList& list = *m_selection.GetList(mode);
+    qeMgrObjCad::ObjectList rebuilt;
+    for (auto* node = list.GetHead(); node != nullptr; node = node->next)
+      if (moving.count(node->value) == 0) rebuilt.AddTail(node->value);
+    for (qeObjCad* object : carriers) rebuilt.AddTail(object);
+    list = rebuilt;
   }
 }
 
@@ -276,6 +296,7 @@ void qeLibBoard::XForgetChild(qeCadPcb* object) {
   UnregisterChild(object);
   m_connections.ForgetObject(object);
   qeForgetGuideTraces(m_guideGenerators, {object});
+  qeLeaveGerberGroups({object});
 }
 
 bool qeLibBoard::RemoveChild(qeCadPcb* object) {
@@ -603,6 +624,13 @@ void qeLibBoard::DemoteBottomLayer() {
 
 void qeLibBoard::RemoveLayerObjects(int32_t layerId) {
   auto& children = XChildren();
+  // A Gerber layer is often one large group: its draws leave it together
+  // rather than each with a walk of the group.
+  std::vector<qeCadPcb*> doomed;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (qeCadPcb* child = children.GetAt(i); child != nullptr && child->GetLayer() == layerId)
+      doomed.push_back(child);
+  qeLeaveGerberGroups(doomed);
   for (int32_t i = children.GetCount() - 1; i >= 0; --i) {
     qeCadPcb* child = children.GetAt(i);
     if (child != nullptr && child->GetLayer() == layerId) RemoveChildAt(child, i);
@@ -674,11 +702,16 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
   // The old traces are deleted: nothing may keep pointing at them.
   const bool hadPoints = m_connections.GetPositionCount() > 0;
   XForgetDerived();
+  // The quadtree is rebuilt once at the end, not once per new trace: that
+  // would be quadratic on a large board that follows edits.
   const int32_t made = qeGenerateNetTraces(
-      XChildren(), netName, rounding, [this](qeCadPcb* child) { AddChild(child); },
+      XChildren(), netName, rounding, [this](qeCadPcb* child) { qeLibComp::AddChild(child); },
       [this](const std::vector<qeObjCad*>& gone) {
         m_selection.RemoveObjects(gone);
         qeForgetGuideTraces(m_guideGenerators, gone);
+        // A segment moved to a net that is not rebuilt still names its old
+        // trace; the traces let go of their segments before they go.
+        for (qeObjCad* trace : gone) m_connections.ForgetObject(static_cast<qeCadPcb*>(trace));
       });
   if (m_followEdits) XUpdateQuadTree();
   if (hadPoints) UpdateNetConnections();
@@ -691,7 +724,7 @@ int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
   XForgetDerived();
   const int32_t made = qeGenerateGuides(
       XChildren(), netName, skip, GetConductorLayerCount(), m_guideGenerators, m_pNets,
-      [this](qeCadPcb* child) { AddChild(child); },
+      [this](qeCadPcb* child) { qeLibComp::AddChild(child); },
       [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
   if (m_followEdits) XUpdateQuadTree();
   UpdateNetConnections();

@@ -225,6 +225,7 @@ class qeLibBoard : public qeLibComp {
   // selection lists.
   void XUnselect(qeCadPcb* object);
   void XStopWorker();
+  void XDeleteGerberGroups();
   // Drops what refers to traces and guides before a step deletes them.
   void XForgetDerived();
   void XMoveLayer(int32_t from, int32_t to);

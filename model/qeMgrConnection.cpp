@@ -1,5 +1,6 @@
 #include "model/qeMgrConnection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/qeArchive.h"
@@ -152,20 +153,29 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
                                              double y) {
   if (lowest > highest) return nullptr;
   const uint32_t count = static_cast<uint32_t>(m_layerCount);
+  const qePoint key(x, y, 0, 0);
+  ConnList* list = m_points.Lookup(key);
+  // The position is looked up once; a span of 1 to 4094 on a board whose
+  // count does not skip the unused numbers steps through thousands of them.
+  // No point here holds a layer above `top`, so the steps end there.
+  uint32_t top = 0;
+  for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i)
+    if (const qeNetConn* conn = list->GetAt(i)) top = std::max(top, conn->GetHighestLayer());
   qeNetConn* found = nullptr;
-  for (uint32_t layer = lowest; found == nullptr;) {
+  for (uint32_t layer = lowest; found == nullptr && list != nullptr;) {
     // The last conductor layer is numbered 4094; the numbers between the
     // count and 4094 name no layer.
     if (m_layerCount != 1 && layer == count) layer = qeCadPcb::LAYER_BOTTOM;
-    if (layer > highest) break;
-    found = FindConnection(x, y, layer);
+    if (layer > highest || layer > top) break;
+    for (int32_t i = 0; i < list->GetCount() && found == nullptr; ++i) {
+      qeNetConn* conn = list->GetAt(i);
+      if (conn != nullptr && conn->HoldsLayer(layer)) found = conn;
+    }
     if (layer == highest) break;
     // Beyond the conductor layers only the span's own end is worth a look.
     layer = layer >= static_cast<uint32_t>(qeCadPcb::LAYER_BOTTOM) ? highest : layer + 1;
   }
   if (found == nullptr) {
-    const qePoint key(x, y, 0, 0);
-    ConnList* list = m_points.Lookup(key);
     if (list == nullptr) {
       list = new ConnList();
       m_points.SetAt(key, list);

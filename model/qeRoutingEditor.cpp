@@ -162,14 +162,19 @@ bool qeRoutingEditor::Commit() {
     const qeRoutingDB* from = GetRecord(i);
     const qeRoutingDB* to = GetRecord(i + 1);
     if (from == nullptr || to == nullptr) continue;
-    auto* seg = new qeNetSeg(m_pBoard);
-    seg->SetNetName(net);
-    seg->SetLayer(from->layer);
-    seg->width = from->width;
-    seg->SetStart(from->x, from->y);
-    seg->SetEnd(to->x, to->y);
-    m_pBoard->AddChild(seg);
-    if (HasPadstack(from)) m_pBoard->FindOrAddVia(net, library->FindStack(from->padstack), 0, from->x, from->y);
+    // A snap onto the vertex the route already stands on repeats it; no
+    // segment of no length comes of that.
+    if (std::fabs(from->x - to->x) >= QE_TOLERANCE || std::fabs(from->y - to->y) >= QE_TOLERANCE) {
+      auto* seg = new qeNetSeg(m_pBoard);
+      seg->SetNetName(net);
+      seg->SetLayer(from->layer);
+      seg->width = from->width;
+      seg->SetStart(from->x, from->y);
+      seg->SetEnd(to->x, to->y);
+      m_pBoard->AddChild(seg);
+    }
+    if (HasPadstack(from))
+      m_pBoard->FindOrAddVia(net, library->FindStack(from->padstack), 0, from->x, from->y);
   }
   m_pBoard->XGenerateNetTrace(&net);
   m_pBoard->XGenerateGuide(&net, nullptr);

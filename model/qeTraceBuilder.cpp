@@ -55,9 +55,13 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
   };
   std::map<EndKey, std::vector<qeNetSeg*>, EndLess> ends;
   std::map<EndKey, std::vector<const qeInstVia*>, EndLess> vias;
+  // The visited mark borrows the bit of the user's mark mode: the segments
+  // that carry it get it back at the end.
+  std::vector<qeNetSeg*> userMarked;
   for (int32_t i = 0; i < segments.GetCount(); ++i) {
     qeNetSeg* s = segments.GetAt(i);
     if (s == nullptr) continue;
+    if (Visited(s)) userMarked.push_back(s);
     Mark(s, false);
     // The traces a link may still name are gone; a segment that ends in no
     // new trace must not keep pointing at one.
@@ -123,6 +127,7 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
   }
   for (int32_t i = 0; i < segments.GetCount(); ++i)
     if (segments.GetAt(i) != nullptr) Mark(segments.GetAt(i), false);
+  for (qeNetSeg* s : userMarked) Mark(s, true);
 }
 
 bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrace& trace) const {

@@ -25,8 +25,8 @@ class qeTraceBuilder {
   // guide) and its pins and vias. Every segment's trace link is cleared
   // first, so none names a trace of an earlier build; the segments of a new
   // trace link to it. New traces, named after the net, are appended to
-  // `traces` and belong to the caller. Visited marks (bit 0x80) are cleared
-  // again at the end.
+  // `traces` and belong to the caller. Bit 0x80 serves as the visited mark
+  // during the build; each segment ends with the bit it came with.
   void BuildNet(const qeString& netName, const qeContainerVector<qeNetSeg*>& segments,
                 const qeContainerVector<qeInstVia*>* pads, std::vector<qeNetTrace*>& traces) const;
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board_fixtures.h"
+#include "foundation/qeArchive.h"
+#include "model_fixtures.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGuideGenerator.h"
 #include "model/qeMgrObjCad.h"
@@ -203,6 +205,158 @@ TEST_F(BoardLink, GuideNodesForgetDeletedTraces) {
   EXPECT_TRUE(named(c).empty());
   EXPECT_TRUE(board_.FindGuideGenerator(c)->GetNodes().empty());
   EXPECT_EQ(board_.XGenerateGuide(), 3);
+}
+
+TEST_F(BoardLink, DeletedGerberDrawsLeaveTheirGroups) {
+  // A pick of one member lists the whole group, so a deleted draw must not
+  // stay in it. Both ways of deleting a child are covered.
+  board_.ConnectGerberObjects();
+  std::vector<qeGbrLine*> draws;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (auto* d = dynamic_cast<qeGbrLine*>(board_.GetChildren().GetAt(i))) draws.push_back(d);
+  ASSERT_EQ(draws.size(), 3u);
+  const qeGbrGroup* joined = draws[1]->GetGroup();
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(draws[0]->GetGroup(), joined);
+  ASSERT_EQ(joined->GetCount(), 2);
+
+  const qeCadPcb* gone = draws[0];
+  ASSERT_TRUE(board_.RemoveChild(draws[0]));
+  EXPECT_EQ(joined->GetCount(), 1);
+  for (auto* n = joined->GetHead(); n != nullptr; n = n->next) EXPECT_NE(n->value, gone);
+
+  const qeGbrGroup* alone = draws[2]->GetGroup();
+  ASSERT_NE(alone, nullptr);
+  int32_t index = -1;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (board_.GetChildren().GetAt(i) == draws[2]) index = i;
+  ASSERT_TRUE(board_.RemoveChildAt(draws[2], index));
+  EXPECT_EQ(alone->GetCount(), 0);
+}
+
+TEST_F(BoardLink, StepsLeaveTheQuadtreeOverTheNewChildren) {
+  // Following edits, each step adds its objects and indexes them once at
+  // the end: the tree then holds exactly the children, derived ones too.
+  board_.XUpdateQuadTree();
+  auto indexed = [&] {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    board_.GetQuadTree().Query(board_.GetBoundBox(), &found, count, 3);
+    std::multiset<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.insert(found.GetAt(i));
+    return out;
+  };
+  auto children = [&] {
+    std::multiset<const qeCadPcb*> out;
+    for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+      out.insert(board_.GetChildren().GetAt(i));
+    return out;
+  };
+  ASSERT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(indexed(), children());
+  ASSERT_EQ(board_.XGenerateGuide(), 3);
+  EXPECT_EQ(indexed(), children());
+  EXPECT_TRUE(board_.IsFollowingEdits());
+}
+
+TEST_F(BoardLink, ReadingIntoTheBoardDropsWhatNamedTheOldChildren) {
+  // Groups and guide nodes name the children a read replaces; none of
+  // them may survive it.
+  board_.XGenerateNetTrace();
+  board_.XGenerateGuide();
+  board_.ConnectGerberObjects();
+  ASSERT_EQ(board_.GetGerberGroups().GetCount(), 2);
+  ASSERT_FALSE(board_.FindGuideGenerator("C")->GetNodes().empty());
+
+  qeArchiveString out;
+  out.SetVersion(20200101);
+  board_.Write(out);
+  qeArchiveString in;
+  LoadInto(in, Contents(out), 20200101);
+  board_.Read(in);
+  ASSERT_FALSE(in.HasFailed());
+
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 0);
+  const qeGuideGenerator* generator = board_.FindGuideGenerator("C");
+  EXPECT_TRUE(generator == nullptr || generator->GetNodes().empty());
+  // The steps run again on the new children as after any load.
+  board_.Link(&board_);
+  EXPECT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_EQ(board_.XGenerateGuide(), 3);
+  board_.ConnectGerberObjects();
+  EXPECT_EQ(board_.GetGerberGroups().GetCount(), 2);
+}
+
+TEST_F(BoardLink, RebuildingTracesKeepsTheMarkOfMarkedSegments) {
+  // The builder borrows the mark bit as its visited flag; a segment the user
+  // marked stays marked, and listed, after the rebuild.
+  qeNetSeg* marked = nullptr;
+  qeNetSeg* plain = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    if (auto* s = dynamic_cast<qeNetSeg*>(board_.GetChildren().GetAt(i)); s && !plain)
+      (marked == nullptr ? marked : plain) = s;  // the two segments of A
+  ASSERT_TRUE(marked != nullptr && plain != nullptr);
+  qeMgrObjCad& m = board_.GetSelectionManager();
+  // A mark pick sets the bit and lists the object.
+  marked->SetFlags(marked->GetFlags() | 0x80u);
+  m.GetList(128)->AddTail(marked);
+  ASSERT_EQ(board_.XGenerateNetTrace(), 2);
+  EXPECT_NE(marked->GetFlags() & 0x80u, 0u);
+  EXPECT_EQ(plain->GetFlags() & 0x80u, 0u);
+  EXPECT_NE(marked->GetTrace(), nullptr);
+  EXPECT_EQ(marked->GetTrace(), plain->GetTrace());
+  ASSERT_EQ(m.GetList(128)->GetCount(), 1);
+  EXPECT_EQ(m.GetList(128)->GetHead()->value, marked);
+}
+
+TEST_F(BoardLink, LinkListsFlaggedChildrenInChildOrderThenHighlightedNets) {
+  const auto& children = board_.GetChildren();
+  qeCadPcb* first = children.GetAt(0);
+  qeCadPcb* second = children.GetAt(1);
+  qeCadPcb* fourth = children.GetAt(3);
+  qeMgrObjCad& m = board_.GetSelectionManager();
+  m.SetObjectMode(fourth, true, 1);  // listed before the link
+  second->SetFlags(second->GetFlags() | 1u);
+  first->SetFlags(first->GetFlags() | 2u);
+  qeCadNet* net = nets_.FindNet("A");
+  net->SetFlags(net->GetFlags() | 2u);
+  auto listed = [&](int mode) {
+    std::vector<const qeObjCad*> out;
+    for (auto* n = m.GetList(mode)->GetHead(); n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    board_.Link(&board_);
+    EXPECT_EQ(listed(1), (std::vector<const qeObjCad*>{second, fourth})) << round;
+    EXPECT_EQ(listed(2), (std::vector<const qeObjCad*>{first, net})) << round;
+  }
+}
+
+TEST_F(BoardLink, SegmentMovedToAnotherNetLetsGoOfItsDeletedTrace) {
+  // A segment moved to net C still names A's trace; rebuilding A's traces
+  // deletes that trace, and the segment must not keep pointing at it.
+  board_.XGenerateNetTrace();
+  qeNetSeg* moved = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount() && moved == nullptr; ++i)
+    if (auto* s = dynamic_cast<qeNetSeg*>(board_.GetChildren().GetAt(i)))
+      if (s->GetNetName() == qeString("A")) moved = s;
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved->GetTrace(), nullptr);
+  moved->SetNetName("C");
+  const qeString a("A");
+  board_.XGenerateNetTrace(&a);
+  std::set<const qeObjCad*> live;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount(); ++i)
+    live.insert(board_.GetChildren().GetAt(i));
+  // A live trace at the old address (memory reused) must also chain it.
+  const qeNetTrace* link = moved->GetTrace();
+  bool chains = false;
+  if (link != nullptr && live.count(link) == 1)
+    for (int32_t i = 0; i < link->GetSegments().GetCount(); ++i)
+      chains = chains || link->GetSegments().GetAt(i) == moved;
+  EXPECT_TRUE(link == nullptr || chains);
+  // Deleting it afterwards touches no deleted trace either.
+  EXPECT_TRUE(board_.RemoveChild(moved));
 }
 
 }  // namespace

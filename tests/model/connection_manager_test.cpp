@@ -179,5 +179,29 @@ TEST(ConnectionPoint, SpansAndRecords) {
   EXPECT_FALSE(fresh.HoldsLayer(1));
 }
 
+TEST(ConnectionPoint, SpanSearchTakesTheLowestLayerHeldFirst) {
+  // One layer: every number of the span counts, and the point holding the
+  // lowest of them wins over one listed earlier.
+  qeMgrNetConn one;
+  one.SetLayerCount(1);
+  qeNetConn* high = one.FindOrAddConnection(4000, 4000, 0, 0);
+  qeNetConn* low = one.FindOrAddConnection(5, 5, 0, 0);
+  ASSERT_NE(high, low);
+  qeNetConn* between = one.FindOrAddConnection(6, 3999, 0, 0);
+  EXPECT_NE(between, high);
+  EXPECT_NE(between, low);
+  EXPECT_EQ(one.FindOrAddConnection(1, 4094, 0, 0), low);
+  EXPECT_EQ(one.FindOrAddConnection(4000, 4094, 0, 0), high);
+
+  // Four layers: the numbers between 4 and 4094 name no layer and are not
+  // looked at.
+  qeMgrNetConn four;
+  four.SetLayerCount(4);
+  qeNetConn* unused = four.FindOrAddConnection(100, 100, 0, 0);
+  qeNetConn* through = four.FindOrAddConnection(1, 4094, 0, 0);
+  EXPECT_NE(through, unused);
+  EXPECT_EQ(four.FindOrAddConnection(4094, 4094, 0, 0), through);
+}
+
 }  // namespace
 }  // namespace qeTest

@@ -210,5 +210,21 @@ TEST_F(Routing, CommitNeedsANetAndTwoRecordsAndMakesObjectsOnlyFromAPin) {
   EXPECT_EQ(editor_.GetNetName(), qeString("A"));
 }
 
+TEST_F(Routing, SnapOntoTheLastVertexMakesNoEmptySegment) {
+  // The last click already lay on the node; the snapped click adds a record
+  // at the same place, which must not become a segment of no length.
+  qeInstPin* start = Pin("A", 0, 0);
+  Pin("A", 10, 0);
+  editor_.Begin(&board_, start, 0, 0, 1, 0.5);
+  EXPECT_FALSE(editor_.AddPoint("", 10, 0));
+  editor_.SetSnap(true, 10, 0);
+  EXPECT_TRUE(editor_.AddPoint("", 10.3, 0));
+  const std::vector<qeCadPcb*> segs = Children(QE_TYPE_NETSEG);
+  ASSERT_EQ(segs.size(), 1u);
+  const auto* seg = static_cast<const qeNetSeg*>(segs[0]);
+  EXPECT_DOUBLE_EQ(seg->end.x, 10);
+  EXPECT_EQ(Children(QE_TYPE_NETTRACE).size(), 1u);
+}
+
 }  // namespace
 }  // namespace qeTest
