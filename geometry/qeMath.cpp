@@ -114,4 +114,8 @@ double qeCosDeg(double angle) {
   return std::cos(angle * kDegToRad);
 }
 
+double qeDropWholeTurns(double angle) {
+  return std::fabs(angle) > 1e6 ? std::fmod(angle, 360.0) : angle;
+}
+
 }  // namespace qeLibrary

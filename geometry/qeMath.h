@@ -41,4 +41,9 @@ double qeCosWholeDeg(int32_t n);
 double qeSinDeg(double angle);
 double qeCosDeg(double angle);
 
+// Drops the whole turns of a huge angle (beyond a million degrees), so that
+// the turn-by-turn wrapping loops that follow stay short whatever a file
+// holds. Smaller and non-finite angles come back unchanged.
+double qeDropWholeTurns(double angle);
+
 }  // namespace qeLibrary

@@ -30,4 +30,16 @@ void qeBeginGerberRead(qeArchive& archive, qeCadPcb& object) {
   archive.SetCurrentOwner(&object);
 }
 
+void qeWriteGerberTail(qeArchive& archive, const qeCadPcb& object, int32_t number) {
+  archive << object.GetLayer() << object.GetFlags() << number;
+}
+
+void qeReadGerberTail(qeArchive& archive, qeCadPcb& object, int32_t& number) {
+  int32_t layer = 0;
+  uint32_t flags = 0;
+  archive >> layer >> flags >> number;
+  object.SetLayer(layer);
+  object.SetFlags(flags);
+}
+
 }  // namespace qeLibrary

@@ -31,5 +31,9 @@ const qeGbrAperture* qeFindBoardAperture(const qeCadPcb* board, int32_t dcode, i
 // Gerber records carry no object base: the object itself takes the pending
 // code, its owner (the archive's current owner) and the current-owner role.
 void qeBeginGerberRead(qeArchive& archive, qeCadPcb& object);
+// The tail of the flash and region records after their outline: layer,
+// flags and the object's number.
+void qeWriteGerberTail(qeArchive& archive, const qeCadPcb& object, int32_t number);
+void qeReadGerberTail(qeArchive& archive, qeCadPcb& object, int32_t& number);
 
 }  // namespace qeLibrary

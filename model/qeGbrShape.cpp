@@ -57,17 +57,13 @@ qeGbrShape::~qeGbrShape() { delete m_pAperture; }
 
 void qeGbrShape::Write(qeArchive& archive) const {
   qeGfxShape::Write(archive);
-  archive << GetLayer() << GetFlags() << m_number;
+  qeWriteGerberTail(archive, *this, m_number);
 }
 
 void qeGbrShape::Read(qeArchive& archive) {
   qeBeginGerberRead(archive, *this);
   qeGfxShape::Read(archive);
-  int32_t layer = 0;
-  uint32_t flags = 0;
-  archive >> layer >> flags >> m_number;
-  SetLayer(layer);
-  SetFlags(flags);
+  qeReadGerberTail(archive, *this, m_number);
 }
 
 void qeGbrShape::Reset() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/qeArchive.h"
+#include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibComp.h"
@@ -411,7 +412,7 @@ qePolygon* qeInstComp::GetPlaceOutline() const {
 void qeInstComp::MoveTo(double x, double y, double angle, bool mirror, qeCadPcb* board) {
   double dAngle = angle - GetAngle();
   if (!std::isfinite(dAngle)) dAngle = 0;
-  if (std::fabs(dAngle) > 1e6) dAngle = std::fmod(dAngle, 360.0);  // no turn-by-turn loop on huge values
+  dAngle = qeDropWholeTurns(dAngle);
   while (dAngle > 360) dAngle -= 360;
   while (dAngle < 0) dAngle += 360;
   const qePoint at = GetOrigin();

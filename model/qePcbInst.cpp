@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/qeArchive.h"
+#include "geometry/qeMath.h"
 #include "geometry/qeUnits.h"
 #include "model/qeInstComp.h"
 #include "model/qeMgrPcbLib.h"
@@ -26,9 +27,7 @@ double ReadFloatOrDouble(qeArchive& archive) {
 
 double qeNormalizeAngleValue(double angle) {
   if (!std::isfinite(angle)) return angle;
-  // Whole turns first, so that a huge value from a bad file cannot keep the
-  // loops below busy.
-  if (std::fabs(angle) > 1e6) angle = std::fmod(angle, 360.0);
+  angle = qeDropWholeTurns(angle);
   while (angle > 360 - kTolerance) angle -= 360;
   while (angle <= -kTolerance) angle += 360;
   return angle;
@@ -36,7 +35,7 @@ double qeNormalizeAngleValue(double angle) {
 
 double qeWrapAngleExact(double angle) {
   if (!std::isfinite(angle)) return angle;
-  if (std::fabs(angle) > 1e6) angle = std::fmod(angle, 360.0);  // as above
+  angle = qeDropWholeTurns(angle);
   while (angle >= 360) angle -= 360;
   while (angle < 0) angle += 360;
   return angle;

@@ -72,8 +72,7 @@ bool qeQeaIsTopBottomPadSame(const stSTACKLIB_QEA& stack) {
 double qeQeaComponentAngle(double angle, bool mirrored) {
   if (mirrored) angle += 180;
   if (!std::isfinite(angle)) return 0;
-  // Whole turns first: a huge angle would keep the loop busy for ever.
-  if (std::fabs(angle) > 1e6) angle = std::fmod(angle, 360.0);
+  angle = qeDropWholeTurns(angle);
   while (qeIsGreaterOrEqual(angle, 360)) angle -= 360;
   return angle;
 }
