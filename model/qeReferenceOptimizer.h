@@ -32,8 +32,6 @@ class qeReferenceOptimizer {
   // Changes the reference-designator labels of every placed component of
   // the board (ApplyToChildren); nothing without a board.
   void Apply();
-  // The name the automatic reference-designator command calls it by.
-  void Optimize() { Apply(); }
   // Changes the reference-designator labels of every placed component
   // (type 0x01020201) among the children, in order; other children and
   // labels on other layers are left alone.
