@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/panes.h"
+#include "platform/ui/ribbon.h"
 
 namespace qeLibrary::plat::ui {
 
@@ -397,6 +399,38 @@ MainFrame::MainFrame(const std::string& title) : Frame("MainFrame", nullptr, tit
 MainFrame::~MainFrame() {
   if (Application* app = Application::Current(); app && app->GetMainFrame() == this)
     app->SetMainFrame(nullptr);
+}
+
+Ribbon* MainFrame::CreateRibbon() {
+  if (ribbon_) return ribbon_;
+  ribbon_ = Add<Ribbon>(this);
+  Ribbon* r = ribbon_;
+  AddUpdateSink([r](const std::vector<CommandTarget*>& chain) {
+    if (r->Alive()) r->UpdateElements(chain);
+  });
+  return ribbon_;
+}
+
+StatusBar* MainFrame::CreateStatusBar() {
+  if (status_) return status_;
+  status_ = Add<StatusBar>(this);
+  StatusBar* b = status_;
+  AddUpdateSink([b](const std::vector<CommandTarget*>& chain) {
+    if (b->Alive()) b->UpdateElements(chain);
+  });
+  return status_;
+}
+
+Pane* MainFrame::AddPane(int32_t commandId, const std::string& caption) {
+  Pane* p = Add<Pane>(this, commandId, caption);
+  panes_.push_back(p);
+  return p;
+}
+
+Pane* MainFrame::FindPane(int32_t commandId) const {
+  for (Pane* p : panes_)
+    if (p->CommandId() == commandId) return p;
+  return nullptr;
 }
 
 ChildFrame* MainFrame::ActiveChild() const {

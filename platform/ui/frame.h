@@ -27,6 +27,9 @@ class Document;
 class DocTemplate;
 class MainFrame;
 class MDIClient;
+class Pane;
+class Ribbon;
+class StatusBar;
 class View;
 
 // Classes creatable by name (a view or a pane named in data).
@@ -238,6 +241,14 @@ class MainFrame : public Frame {
   explicit MainFrame(const std::string& title);
   ~MainFrame() override;
   MDIClient* Client() const { return client_; }
+  // The frame's bars and panes (owned); each takes part in the update pass.
+  Ribbon* CreateRibbon();
+  StatusBar* CreateStatusBar();
+  Pane* AddPane(int32_t commandId, const std::string& caption);
+  Ribbon* GetRibbon() const { return ribbon_; }
+  StatusBar* GetStatusBar() const { return status_; }
+  const std::vector<Pane*>& Panes() const { return panes_; }
+  Pane* FindPane(int32_t commandId) const;
   View* ActiveView() const;
   ChildFrame* ActiveChild() const;
 
@@ -259,6 +270,9 @@ class MainFrame : public Frame {
 
  private:
   MDIClient* client_;
+  Ribbon* ribbon_ = nullptr;
+  StatusBar* status_ = nullptr;
+  std::vector<Pane*> panes_;
   std::vector<std::pair<int32_t, UpdateSink>> sinks_;
   int32_t nextSink_ = 1;
 };
