@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/menu.h"
 #include "platform/ui/shell.h"
 
 namespace qeLibrary::plat::ui {
@@ -41,6 +42,7 @@ Button::Button(const std::string& className, Widget* parent, int32_t id, const s
 void Button::SetImage(int32_t imageId) { SetProp("image", IntText(imageId)); }
 
 void Button::SetMenuItems(const std::vector<std::pair<int32_t, std::string>>& items) {
+  menu_ = items;
   ErasePropsWithPrefix("menu.");
   for (auto& [id, text] : items) SetProp("menu." + IntText(id), text);
 }
@@ -55,6 +57,15 @@ void Button::SetLink(const std::string& address) { SetProp("link", address); }
 void Button::Click() {
   if (!Usable(*this)) return;
   if (look_ == Look::Link && !Prop("link").empty()) OpenAddress(Prop("link"));
+  if (look_ == Look::Menu && !menu_.empty()) {
+    // The menu drops down; only a choice notifies.
+    Menu m;
+    for (auto& [id, text] : menu_) m.Append(id, text);
+    WindowRect r = Rect();
+    int32_t chosen = TrackPopupPlain(m, r.left, r.bottom, this);
+    if (!chosen) return;
+    SetMenuChoice(chosen);
+  }
   Notify(kNotifyClicked);
 }
 

@@ -20,7 +20,8 @@ class Button : public Widget {
   Button(Widget* parent, int32_t id, const std::string& text, Look look = Look::Push);
   Look GetLook() const { return look_; }
   void SetImage(int32_t imageId);
-  // A menu button carries a menu; a click picks one of its ids.
+  // A menu button carries a menu; a click drops it down and notifies only
+  // when an entry was chosen (MenuChoice then names it).
   void SetMenuItems(const std::vector<std::pair<int32_t, std::string>>& items);
   int32_t MenuChoice() const { return menuChoice_; }
   void SetMenuChoice(int32_t id);
@@ -36,6 +37,7 @@ class Button : public Widget {
  private:
   Look look_ = Look::Push;
   int32_t menuChoice_ = 0;
+  std::vector<std::pair<int32_t, std::string>> menu_;
 };
 
 // Check box: two states, or three (0 off, 1 on, 2 indeterminate).

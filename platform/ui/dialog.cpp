@@ -304,12 +304,27 @@ void DataExchange::ComboText(int32_t id, std::string& value) {
 }
 
 void DataExchange::ListIndex(int32_t id, int32_t& value) {
-  auto* l = dynamic_cast<ListBox*>(Prepare(id));
-  if (!l) return;
+  Widget* w = Prepare(id);
+  if (auto* l = dynamic_cast<ListBox*>(w)) {
+    if (saving_)
+      value = l->CurSel();
+    else
+      l->SetCurSel(value);
+  } else if (auto* v = dynamic_cast<ListView*>(w)) {
+    if (saving_)
+      value = v->CurSel();
+    else
+      v->SetCurSel(value);
+  }
+}
+
+void DataExchange::TabIndex(int32_t id, int32_t& value) {
+  auto* t = dynamic_cast<TabControl*>(Prepare(id));
+  if (!t) return;
   if (saving_)
-    value = l->CurSel();
+    value = t->CurSel();
   else
-    l->SetCurSel(value);
+    t->SetCurSel(value);
 }
 
 void DataExchange::SliderPos(int32_t id, int32_t& value) {

@@ -139,7 +139,9 @@ class DataExchange {
   void Radio(int32_t firstId, int32_t& value);
   void ComboIndex(int32_t id, int32_t& value);
   void ComboText(int32_t id, std::string& value);
+  // The selected row of a list box or a list view.
   void ListIndex(int32_t id, int32_t& value);
+  void TabIndex(int32_t id, int32_t& value);
   void SliderPos(int32_t id, int32_t& value);
   void SpinPos(int32_t id, int32_t& value);
   // Range checks of the value just exchanged (only when saving).

@@ -89,6 +89,13 @@ void UpdateMenu(Menu& menu, const std::vector<CommandTarget*>& chain) { UpdateIn
 
 int32_t TrackPopup(Menu& menu, int32_t x, int32_t y, Widget* owner, bool sendCommand) {
   if (Application* app = Application::Current()) UpdateMenu(menu, app->CommandChain());
+  int32_t chosen = TrackPopupPlain(menu, x, y, owner);
+  if (chosen && sendCommand && owner && owner->Alive())
+    SendWindowMessage(owner->Handle(), kMsgCommand, static_cast<uintptr_t>(static_cast<uint16_t>(chosen)), 0);
+  return chosen;
+}
+
+int32_t TrackPopupPlain(Menu& menu, int32_t x, int32_t y, Widget* owner) {
   Widget window("#32768", nullptr, 0, "popup");
   window.SetProp("at", IntText(x) + "," + IntText(y));
   Describe(window, menu.Items(), "item.");
@@ -102,8 +109,6 @@ int32_t TrackPopup(Menu& menu, int32_t x, int32_t y, Widget* owner, bool sendCom
   int32_t chosen = static_cast<int32_t>(s.result);
   const MenuItem* item = chosen ? menu.Find(chosen) : nullptr;
   if (!item || !item->enabled || !item->sub.empty()) return 0;
-  if (sendCommand && owner && owner->Alive())
-    SendWindowMessage(owner->Handle(), kMsgCommand, static_cast<uintptr_t>(static_cast<uint16_t>(chosen)), 0);
   return chosen;
 }
 

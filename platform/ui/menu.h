@@ -58,5 +58,8 @@ void UpdateMenu(Menu& menu, const std::vector<CommandTarget*>& chain);
 // application's command chain. With `sendCommand` the choice is also sent
 // to `owner` as a command.
 int32_t TrackPopup(Menu& menu, int32_t x, int32_t y, Widget* owner, bool sendCommand = false);
+// The same without update handlers: the entries stay as given (a menu
+// button's own menu).
+int32_t TrackPopupPlain(Menu& menu, int32_t x, int32_t y, Widget* owner);
 
 }  // namespace qeLibrary::plat::ui

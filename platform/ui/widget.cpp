@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/print.h"
+#include "platform/ui/shell.h"
 
 namespace qeLibrary::plat::ui {
 
@@ -325,6 +327,8 @@ void RemoveInputFilter(int32_t token) {
 
 void ResetKit() {
   ResetModalState();
+  SetShellRunner(nullptr);
+  SetPrinters({PrinterInfo{"Recording printer"}});
   KitState& k = Kit();
   SetPresenter(nullptr);
   k.log = nullptr;

@@ -258,8 +258,8 @@ using InputFilter = std::function<bool(Widget& target, const InputEvent& event)>
 int32_t AddInputFilter(InputFilter filter);
 void RemoveInputFilter(int32_t token);
 
-// Drops the presenter, filters, focus, scripts and the modal stack, and
-// resets the window table (tests start clean).
+// Drops the presenter, filters, focus, scripts, the modal stack, the shell
+// runner and the printers, and resets the window table (tests start clean).
 void ResetKit();
 
 std::string IntText(int64_t value);

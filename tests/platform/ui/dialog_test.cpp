@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/thread.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/driver.h"
 #include "ui_fixture.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 enum : int32_t {
   kName = 100, kCount, kScale, kShow, kMixed, kRadioA, kRadioB, kRadioC, kKind, kLayer,
-  kPick, kZoom, kTurns, kSecret, kNotes, kMore
+  kPick, kZoom, kTurns, kSecret, kNotes, kMore, kNets, kPages, kStyle, kHelp, kBusy
 };
 
 DialogTemplate AllKinds() {
@@ -39,6 +40,11 @@ DialogTemplate AllKinds() {
   add(kSecret, ItemKind::Edit, "", kItemPassword);
   add(kNotes, ItemKind::Edit, "", kItemMultiLine | kItemReadOnly);
   add(kMore, ItemKind::Button, "More...");
+  add(kNets, ItemKind::ListView, "");
+  add(kPages, ItemKind::Tab, "");
+  add(kStyle, ItemKind::Button, "Style", kItemMenu);
+  add(kHelp, ItemKind::Button, "Help", kItemLink);
+  add(kBusy, ItemKind::Progress, "");
   add(kIdOk, ItemKind::Button, "OK", kItemDefault);
   add(kIdCancel, ItemKind::Button, "Cancel");
   return t;
@@ -58,6 +64,9 @@ struct Values {
   int32_t turns = 0;
   std::string secret;
   std::string notes = "read only";
+  int32_t net = -1;
+  int32_t page = 0;
+  int32_t style = 0;
 };
 
 class AllKindsDialog : public Dialog {
@@ -74,6 +83,14 @@ class AllKindsDialog : public Dialog {
     for (const char* s : {"one", "two", "three"}) pick->AddString(s);
     ItemAs<Slider>(kZoom)->SetRange(0, 50);
     ItemAs<Spin>(kTurns)->SetRange(-3, 3);
+    auto* nets = ItemAs<ListView>(kNets);
+    nets->AddColumn("Net", 80);
+    nets->AddColumn("Pins", 40);
+    for (const char* n : {"GND", "VCC"}) nets->SetCell(nets->InsertRow(-1, n), 1, "2");
+    for (const char* p : {"General", "Colours"}) ItemAs<TabControl>(kPages)->AddTab(p);
+    ItemAs<Button>(kStyle)->SetMenuItems({{501, "Solid"}, {502, "Dashed"}});
+    ItemAs<Button>(kHelp)->SetLink("https://example.com/help");
+    OnCommand(kStyle, [this] { v.style = ItemAs<Button>(kStyle)->MenuChoice(); });
     return Dialog::OnInitDialog();
   }
   void DoDataExchange(DataExchange& dx) override {
@@ -92,6 +109,8 @@ class AllKindsDialog : public Dialog {
     dx.SpinPos(kTurns, v.turns);
     dx.Text(kSecret, v.secret);
     dx.Text(kNotes, v.notes);
+    dx.ListIndex(kNets, v.net);
+    dx.TabIndex(kPages, v.page);
   }
 };
 
@@ -127,6 +146,12 @@ TEST_F(DialogTest, EachControlKindCarriesItsValueBackOnOk) {
       {"slider", [](TestDriver& d) { d.Drag(kZoom, 99); }, [](const Values& v) { return v.zoom == 50; }},
       {"spin", [](TestDriver& d) { d.Step(kTurns, -5); }, [](const Values& v) { return v.turns == -3; }},
       {"password edit", [](TestDriver& d) { d.Type(kSecret, "s3cret"); }, [](const Values& v) { return v.secret == "s3cret"; }},
+      {"list view", [](TestDriver& d) { d.Pick(kNets, 1); }, [](const Values& v) { return v.net == 1; }},
+      {"tab control", [](TestDriver& d) { d.Pick(kPages, 1); }, [](const Values& v) { return v.page == 1; }},
+      {"menu button", [](TestDriver& d) { ScriptAnswer(ModalKind::Popup, 502); d.Press(kStyle); },
+       [](const Values& v) { return v.style == 502; }},
+      {"menu button dismissed", [](TestDriver& d) { ScriptAnswer(ModalKind::Popup, 0); d.Press(kStyle); },
+       [](const Values& v) { return v.style == 0; }},
       {"read-only edit refuses typing", [](TestDriver& d) { EXPECT_FALSE(d.Type(kNotes, "changed")); },
        [](const Values& v) { return v.notes == "read only"; }},
   };
@@ -138,6 +163,17 @@ TEST_F(DialogTest, EachControlKindCarriesItsValueBackOnOk) {
     EXPECT_EQ(d.Window(), nullptr);  // a modal's window goes with its loop
   }
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DialogTest, LinkButtonOpensItsAddressThroughTheShell) {
+  std::vector<std::string> opened;
+  SetShellRunner([&](const std::string&, const std::vector<std::string>& args) {
+    opened.insert(opened.end(), args.begin(), args.end());
+    return true;
+  });
+  AllKindsDialog d;
+  EXPECT_EQ(RunWith(d, [](TestDriver& drive) { drive.Press(kHelp); }), kIdOk);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/help"}));
 }
 
 TEST_F(DialogTest, ControlsShowTheMembersWhenTheDialogOpens) {
