@@ -1,6 +1,7 @@
 #include "platform/ui/ribbon.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/ui/frame.h"
@@ -139,26 +140,27 @@ void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
 
 void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
   // One routed update per id, applied to every element with that id.
-  std::set<int32_t> done;
+  std::map<int32_t, std::vector<RibbonElement*>> byId;
   for (auto& c : categories_)
     for (auto& p : c.panels)
-      for (auto& e : p.elements) {
-        if (e.id <= 0 || e.kind == ElementKind::Label || !done.insert(e.id).second) continue;
-        CmdUI ui;
-        ui.id = e.id;
-        ui.checked = e.checked;
-        RouteUpdate(chain, ui);
-        bool changed = false;
-        for (RibbonElement* x : Elements(e.id)) {
-          changed |= x->enabled != ui.enabled || x->checked != ui.checked ||
-                     (ui.text && x->text != *ui.text) || (ui.image && x->image != *ui.image);
-          x->enabled = ui.enabled;
-          x->checked = ui.checked;
-          if (ui.text) x->text = *ui.text;
-          if (ui.image) x->image = *ui.image;
-        }
-        if (changed) PublishElement(e);
-      }
+      for (auto& e : p.elements)
+        if (e.id > 0 && e.kind != ElementKind::Label) byId[e.id].push_back(&e);
+  for (auto& [id, elements] : byId) {
+    CmdUI ui;
+    ui.id = id;
+    ui.checked = elements.front()->checked;
+    RouteUpdate(chain, ui);
+    bool changed = false;
+    for (RibbonElement* x : elements) {
+      changed |= x->enabled != ui.enabled || x->checked != ui.checked ||
+                 (ui.text && x->text != *ui.text) || (ui.image && x->image != *ui.image);
+      x->enabled = ui.enabled;
+      x->checked = ui.checked;
+      if (ui.text) x->text = *ui.text;
+      if (ui.image) x->image = *ui.image;
+    }
+    if (changed) PublishElement(*elements.front());
+  }
 }
 
 int32_t Ribbon::ElementCount() const {
