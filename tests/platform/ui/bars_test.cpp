@@ -1,4 +1,5 @@
 // Ribbon, status bar and panes of the main frame.
+#include "platform/ui/customize.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/panes.h"
@@ -156,6 +157,57 @@ TEST_F(Bars, PanesDockShowAndSize) {
   EXPECT_FALSE(quick->Toggle() == quick->Toggle());
   EXPECT_EQ(frame->FindPane(1240), quick);
   EXPECT_EQ(out->Prop("dock"), "bottom");
+}
+
+TEST_F(Bars, OptionsSheetCustomisesRibbonAndQuickAccess) {
+  CustomizePage ribbonPage(*ribbon, false), quickPage(*ribbon, true);
+  for (CustomizePage* page : {&ribbonPage, &quickPage}) {
+    page->AddCommandGroup("Popular Commands", {57600, 1001});
+    page->AddCommandGroup("Commands not in the Ribbon", CustomizePage::NotInRibbon(*ribbon, {57600, 1001, 57643}));
+    page->AddCommandGroup("All Commands", ribbon->AllCommands());
+  }
+  PropertySheet sheet("Options", frame.get(), false, 150);
+  sheet.AddPage(&ribbonPage, "Customize");
+  sheet.AddPage(&quickPage, "Quick Access Toolbar");
+  sheet.SetStartPage(1);
+  ScriptModal(ModalKind::Dialog, 0, [&](ModalSession& s) {
+    EXPECT_EQ(s.window->Prop("look"), "list,150");
+    EXPECT_EQ(s.window->FindChild(0x3021), nullptr);  // no Apply button
+    TestDriver quick(quickPage);
+    EXPECT_EQ(quickPage.ItemAs<ListBox>(kCustCommands)->ItemText(1), "Undo");
+    quick.Pick(kCustGroups, 1);
+    EXPECT_EQ(quickPage.ItemAs<ListBox>(kCustCommands)->Count(), 2);  // 57600 and 57643
+    quick.Pick(kCustCommands, 1);
+    quick.Press(kCustAdd);
+    quick.Press(kCustAdd);  // once only
+    TestDriver(s).Pick(0x3020, 0);
+    TestDriver(ribbonPage).Pick(kCustChosen, 1);  // View off
+    TestDriver(s).Press(kIdOk);
+    return true;
+  });
+  EXPECT_EQ(sheet.DoModal(), kIdOk);
+  EXPECT_EQ(ribbon->QuickAccess(), (std::vector<int32_t>{57643}));
+  EXPECT_FALSE(ribbon->Category(1).visible);
+  EXPECT_TRUE(ribbon->Category(0).visible);
+}
+
+TEST_F(Bars, WindowListActivatesAndClosesChildFrames) {
+  DocTemplate* t = app->AddDocTemplate(std::make_unique<DocTemplate>("Board", [] { return std::make_unique<Document>(); }));
+  for (const char* f : {"/a.brd", "/b.brd", "/c.brd"}) t->OpenDocument(f);
+  WindowListDialog dialog(*frame);
+  ScriptModal(ModalKind::Dialog, 0, [&](ModalSession& s) {
+    TestDriver drive(s);
+    EXPECT_EQ(dialog.ItemAs<ListBox>(kWinList)->CurSel(), 2);
+    drive.Pick(kWinList, 1);
+    drive.Press(kWinClose);
+    EXPECT_EQ(dialog.ItemAs<ListBox>(kWinList)->Count(), 2);
+    drive.Pick(kWinList, 0);
+    drive.Press(kWinActivate);
+    return true;
+  });
+  EXPECT_EQ(dialog.DoModal(), kIdOk);
+  EXPECT_EQ(frame->ActiveChild()->Text(), "a.brd");
+  EXPECT_EQ(frame->Client()->Frames().size(), 2u);
 }
 
 }  // namespace

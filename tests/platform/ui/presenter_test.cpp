@@ -1,10 +1,13 @@
 // The presenter sees every model change: a recording presenter rebuilds a
 // mirror equal to the model after each of many random operations. Input
 // comes back through the kit, and a worker's send wakes the presenter.
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 #include "platform/thread.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/shell.h"
 #include "ui_fixture.h"
 
@@ -106,6 +109,65 @@ TEST_F(PresenterTest, InputComesBackThroughTheKitAndWorkersWakeTheWait) {
   WindowHandle gone = edit->Handle();
   root.Remove(edit);
   EXPECT_FALSE(DeliverInput(gone, e));
+}
+
+// A presenter with a wait of its own (as a screen's event loop has): only
+// its Wake, called when a worker queues a message, ends the wait.
+struct OwnWaitPresenter : RecordingPresenter {
+  void Wait(int64_t) override {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waits;
+    cv.wait(lock, [&] { return woken > 0; });
+    --woken;
+  }
+  void Wake() override {
+    RecordingPresenter::Wake();
+    std::lock_guard<std::mutex> lock(mutex);
+    ++woken;
+    cv.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  int32_t woken = 0;
+  int32_t waits = 0;
+};
+
+TEST_F(PresenterTest, ModalLoopWaitsInThePresenterAndAWorkersSendWakesIt) {
+  OwnWaitPresenter presenter;
+  SetPresenter(&presenter);
+  Widget sink("Sink", nullptr);
+  std::atomic<int32_t> got{0};
+  SetWindowHandler(sink.Handle(), [&](WindowHandle, uint32_t m, uintptr_t wp, intptr_t) -> intptr_t {
+    if (m == kMsgUser) got = static_cast<int32_t>(wp);
+    return 5;
+  });
+  std::atomic<intptr_t> answer{0};
+  Thread worker;
+  ScriptModal(ModalKind::MessageBox, 0, [&](ModalSession& s) {
+    if (!worker.Started())
+      worker.Start([&](const StopToken&) -> uint32_t {
+        answer = SendWindowMessage(sink.Handle(), kMsgUser, 9);
+        return 0;
+      });
+    if (got == 0) return false;
+    s.End(kIdOk);
+    return true;
+  });
+  EXPECT_EQ(MessageBox(nullptr, "Wait", "Norvane"), kIdOk);
+  worker.Join(-1);
+  EXPECT_EQ(answer, 5);
+  EXPECT_GE(presenter.waits, 1);
+  EXPECT_GE(presenter.Wakes(), 1);
+}
+
+TEST_F(PresenterTest, ClassesAreCreatableByName) {
+  RegisterRuntimeClass("qeTestPane", [](Widget* parent) { return std::make_unique<Widget>("qeTestPane", parent); });
+  Widget root("Root", nullptr);
+  auto made = CreateByClassName("qeTestPane", &root);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ClassName(), "qeTestPane");
+  EXPECT_EQ(made->Parent(), &root);
+  EXPECT_EQ(CreateByClassName("qeMissing", &root), nullptr);
 }
 
 TEST_F(PresenterTest, PreTranslateChainSeesInputBeforeTheTarget) {
