@@ -87,11 +87,13 @@ std::vector<CommandTarget*> Application::CommandChain() {
   return chain;
 }
 
-bool Application::Execute(int32_t id) {
-  // Only an enabled command runs: a disabled element cannot be clicked, and
-  // an accelerator of a disabled command does nothing either.
+bool Application::Execute(int32_t id) { return RouteCommand(CommandChain(), id); }
+
+bool Application::ExecuteFromUser(int32_t id) {
+  // A disabled element cannot be clicked, and an accelerator of a disabled
+  // command does nothing either.
   if (!Update(id).enabled) return false;
-  return RouteCommand(CommandChain(), id);
+  return Execute(id);
 }
 
 CmdUI Application::Update(int32_t id) {
@@ -105,7 +107,7 @@ bool Application::PreTranslate(Widget&, const InputEvent& e) {
   if (e.kind != InputEvent::Kind::KeyDown || ModalDepth() > 0) return false;
   int32_t command = accelerators_.Find(e.key, e.modifiers);
   if (!command) return false;
-  Execute(command);
+  ExecuteFromUser(command);
   return true;
 }
 

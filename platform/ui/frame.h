@@ -59,7 +59,11 @@ class Application : public CommandTarget {
 
   // Routing of commands and their update handlers.
   std::vector<CommandTarget*> CommandChain();
+  // Routes a command the program sends (a posted command message).
   bool Execute(int32_t id);
+  // Routes a command a user gave (an element, an accelerator): only when
+  // its update handler leaves it enabled now.
+  bool ExecuteFromUser(int32_t id);
   CmdUI Update(int32_t id);
 
   // The application's own look at input before any window (true takes it).

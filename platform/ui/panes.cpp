@@ -122,7 +122,7 @@ bool StatusBar::Click(int32_t id) {
   int32_t i = IndexOf(id);
   if (i < 0 || !elements_[i].enabled || !Enabled()) return false;
   Application* app = Application::Current();
-  return app && app->Execute(id);
+  return app && app->ExecuteFromUser(id);
 }
 
 void StatusBar::UpdateElements(const std::vector<CommandTarget*>& chain) {

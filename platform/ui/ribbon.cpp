@@ -115,7 +115,7 @@ bool Ribbon::Click(int32_t id) {
   RibbonElement* e = Element(id);
   if (!e || !e->enabled || !e->visible || !Enabled()) return false;
   Application* app = Application::Current();
-  return app && app->Execute(id);
+  return app && app->ExecuteFromUser(id);
 }
 
 bool Ribbon::Select(int32_t id, int32_t index) {
@@ -124,7 +124,7 @@ bool Ribbon::Select(int32_t id, int32_t index) {
   for (RibbonElement* x : Elements(id)) x->selected = index;
   PublishElement(*e);
   Application* app = Application::Current();
-  return app && app->Execute(id);
+  return app && app->ExecuteFromUser(id);
 }
 
 void Ribbon::Highlight(int32_t id, int32_t index) {

@@ -103,9 +103,12 @@ Widget::Widget(std::string className, Widget* parent, int32_t id, const std::str
     }
     return OnMessage(m, wp, lp);
   };
-  handle_ = CreateWindow(d);
   if (parent) parent->children_.push_back(this);
-  if (!handle_) return;  // the parent is gone: a dead widget from the start
+  // Under a parent that is gone the widget is dead from the start (never a
+  // stray top-level window).
+  if (parent && !parent->Alive()) return;
+  handle_ = CreateWindow(d);
+  if (!handle_) return;
   Kit().widgets[handle_] = this;
   Emit(ModelChange::Kind::Created, handle_);
   SetProp("class", className_);

@@ -81,6 +81,10 @@ TEST_F(Shell, IdlePassAppliesUpdateStates) {
   app->Accelerators().Add({'G', kModControl, 12});
   TestDriver(main.get()).Key('G', kModControl);
   EXPECT_FALSE(ran);
+  // A command the program posts to the frame (a worker's result) still runs.
+  PostWindowMessage(main->Handle(), kMsgCommand, 12);
+  PumpMessages();
+  EXPECT_TRUE(ran);
   app->Accelerators().Add({'H', kModControl, 10});
   EXPECT_TRUE(TestDriver(main.get()).Key('H', kModControl));
 }
