@@ -269,6 +269,7 @@ bool Grid::SetCurrent(int32_t row, int32_t col) {
 
 void Grid::ClearSelection() {
   ranges_.clear();
+  lastRow_ = lastCol_ = -1;
   if (!currentRow_) return;
   int32_t old = currentRow_;
   currentRow_ = 0;
@@ -357,6 +358,91 @@ void Grid::SetFilter(int32_t col, const std::string& text) {
 bool Grid::IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const {
   const GridCell* c = Cell(row, col);
   return !c || Lower(c->Display()).find(Lower(filter)) == std::string::npos;
+}
+
+void Grid::SetFixedRowHeights(int32_t normal, int32_t large) {
+  fixedRow_ = normal < 0 ? 0 : normal;
+  fixedLarge_ = large < 0 ? 0 : large;
+  SetProp("rowheight", IntText(RowHeight()) + "," + IntText(LargeRowHeight()));
+}
+
+int32_t Grid::HitTestColumn(int32_t x) const {
+  int32_t left = 0;
+  for (int32_t c = 0; c < ColumnCount(); ++c) {
+    int32_t right = left + columns_[c].second;
+    if (x >= left && x < right) return c;
+    left = right;
+  }
+  return -1;
+}
+
+int32_t Grid::HitTestRow(int32_t y) const {
+  if (y < HeaderHeight()) return -1;
+  int32_t row = (y - HeaderHeight()) / RowHeight();
+  return row < static_cast<int32_t>(DisplayRows().size()) ? row : -1;
+}
+
+void Grid::SetZoomRange(double low, double high) {
+  zoomLow_ = std::min(low, high);
+  zoomHigh_ = std::max(low, high);
+  SetZoom(zoom_);
+}
+
+bool Grid::SetZoom(double scale) {
+  double z = std::clamp(scale, zoomLow_, zoomHigh_);
+  bool exact = z == scale;
+  zoom_ = z;
+  char buf[32];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, z);
+  SetProp("zoom", ec == std::errc() ? std::string(buf, p) : std::string("1"));
+  return exact;
+}
+
+bool Grid::OnInput(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  std::vector<int32_t> rows = DisplayRows();
+  if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
+    int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
+    if (col < 0 || index < 0) return false;
+    int32_t row = rows[index];
+    if (e.kind == K::DoubleClick) {
+      const GridCell* c = Cell(row, col);
+      if (c && c->type == CellType::Check) return ClickCheck(row, col);
+      return BeginEdit(row, col);
+    }
+    int32_t from = DisplayIndex(currentRow_);
+    if ((e.modifiers & kModShift) && from >= 0) {
+      ranges_.assign(1, GridRange{std::min(col, currentCol_), std::min(index, from),
+                                  std::max(col, currentCol_), std::max(index, from)});
+      lastRow_ = row;
+      lastCol_ = col;
+      return true;
+    }
+    SetCurrent(row, col);
+    ranges_.assign(1, GridRange{col, index, col, index});
+    lastRow_ = row;
+    lastCol_ = col;
+    return true;
+  }
+  if (e.kind == K::KeyDown && !rows.empty()) {
+    int32_t index = std::max(0, DisplayIndex(currentRow_));
+    int32_t col = std::max(0, currentCol_);
+    switch (e.key) {
+      case kKeyUp: index = std::max(0, index - 1); break;
+      case kKeyDown: index = std::min<int32_t>(static_cast<int32_t>(rows.size()) - 1, index + 1); break;
+      case kKeyLeft: col = std::max(0, col - 1); break;
+      case kKeyRight: col = std::min(ColumnCount() - 1, col + 1); break;
+      case kKeyF2: return currentRow_ && BeginEdit(currentRow_, currentCol_);
+      default: return false;
+    }
+    if (ColumnCount() == 0) return false;
+    SetCurrent(rows[index], col);
+    ranges_.assign(1, GridRange{col, index, col, index});
+    lastRow_ = rows[index];
+    lastCol_ = col;
+    return true;
+  }
+  return Widget::OnInput(e);
 }
 
 void Grid::Sort(int32_t col, bool ascending) {

@@ -107,6 +107,29 @@ class Grid : public Widget {
   // contain the filter (ignoring ASCII case).
   virtual bool IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const;
 
+  // Geometry: a header row, then rows of RowHeight() pixels; columns by
+  // their widths from x = 0. Heights follow the font unless fixed.
+  int32_t HeaderHeight() const { return RowHeight(); }
+  int32_t RowHeight() const { return fixedRow_ > 0 ? fixedRow_ : GetFont().height + 5; }
+  int32_t LargeRowHeight() const { return fixedLarge_ > 0 ? fixedLarge_ : 2 * (GetFont().height + 5); }
+  // Fixes the heights (0: back to the font's).
+  void SetFixedRowHeights(int32_t normal, int32_t large);
+  // The column under client x (-1: none) and the display row under client
+  // y (-1: the header or below the last row).
+  int32_t HitTestColumn(int32_t x) const;
+  int32_t HitTestRow(int32_t y) const;
+  // The last cell a click or key selected (row id, column); -1 row: none.
+  std::pair<int32_t, int32_t> LastSelected() const { return {lastRow_, lastCol_}; }
+  // The zoom (scale) and its range.
+  void SetZoomRange(double low, double high);
+  bool SetZoom(double scale);
+  double Zoom() const { return zoom_; }
+
+  // Mouse and keys: a click makes the cell current (Shift widens the
+  // selection range from the current cell); a double click on a check
+  // cell toggles it; arrows move the current cell; F2 edits.
+  bool OnInput(const InputEvent& event) override;
+
   // Sorts the rows of every level by a column (stable).
   void Sort(int32_t col, bool ascending);
 
@@ -139,6 +162,9 @@ class Grid : public Widget {
   int32_t currentRow_ = 0, currentCol_ = -1;
   int32_t editRow_ = 0, editCol_ = -1;
   bool filterBar_ = false;
+  int32_t fixedRow_ = 0, fixedLarge_ = 0;
+  int32_t lastRow_ = -1, lastCol_ = -1;
+  double zoom_ = 1.0, zoomLow_ = 1.0, zoomHigh_ = 1.0;
 };
 
 }  // namespace qeLibrary::plat::ui

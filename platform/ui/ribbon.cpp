@@ -111,6 +111,13 @@ bool Ribbon::SetElementImage(int32_t id, int32_t image) {
   return !all.empty();
 }
 
+bool Ribbon::ShowElement(int32_t id, bool visible) {
+  auto all = Elements(id);
+  for (RibbonElement* e : all) e->visible = visible;
+  if (!all.empty()) SetProp("hidden." + IntText(id), visible ? "0" : "1");
+  return !all.empty();
+}
+
 bool Ribbon::Click(int32_t id) {
   RibbonElement* e = Element(id);
   if (!e || !e->enabled || !e->visible || !Enabled()) return false;

@@ -79,6 +79,7 @@ class Ribbon : public Widget {
   RibbonElement* Element(int32_t id);
   bool SetElementText(int32_t id, const std::string& text);
   bool SetElementImage(int32_t id, int32_t image);
+  bool ShowElement(int32_t id, bool visible);
   // A user click: runs the element's command when it is enabled.
   bool Click(int32_t id);
   // A palette or drop-down choice: selects and runs the command.

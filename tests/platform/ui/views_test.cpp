@@ -226,6 +226,55 @@ TEST_F(GridFixture, FilterBarGroupsSubRowsAndSelection) {
   EXPECT_EQ(changes, (std::vector<std::pair<int32_t, int32_t>>{{ids[2], 0}, {0, ids[2]}}));
 }
 
+TEST_F(GridFixture, MouseAndKeysMoveTheCurrentCell) {
+  Font f;
+  f.height = 15;
+  grid->SetFont(f);  // rows of 20 pixels under a 20-pixel header
+  EXPECT_EQ(grid->HitTestColumn(85), 1);
+  EXPECT_EQ(grid->HitTestColumn(300), -1);
+  EXPECT_EQ(grid->HitTestRow(10), -1);
+  EXPECT_EQ(grid->HitTestRow(45), 1);
+  EXPECT_EQ(grid->HitTestRow(80), -1);
+  grid->SetFixedRowHeights(20, 30);
+  EXPECT_EQ(grid->LargeRowHeight(), 30);
+  InputEvent click;
+  click.kind = InputEvent::Kind::ButtonDown;
+  click.button = InputEvent::Button::Left;
+  click.x = 5;
+  click.y = 25;
+  DeliverInput(grid->Handle(), click);
+  EXPECT_EQ(grid->CurrentRow(), ids[0]);
+  click.x = 150;
+  click.y = 65;
+  click.modifiers = kModShift;
+  DeliverInput(grid->Handle(), click);
+  ASSERT_EQ(grid->SelectionRanges().size(), 1u);
+  EXPECT_EQ(grid->SelectionRanges()[0].right, 2);
+  EXPECT_EQ(grid->SelectionRanges()[0].bottom, 2);
+  EXPECT_EQ(grid->CurrentRow(), ids[0]);  // Shift widens, the current cell stays
+  EXPECT_EQ(grid->LastSelected(), std::make_pair(ids[2], 2));
+  InputEvent key;
+  key.kind = InputEvent::Kind::KeyDown;
+  key.key = kKeyDown;
+  DeliverInput(grid->Handle(), key);
+  key.key = kKeyRight;
+  DeliverInput(grid->Handle(), key);
+  EXPECT_EQ(grid->CurrentRow(), ids[1]);
+  EXPECT_EQ(grid->CurrentColumn(), 1);
+  click.kind = InputEvent::Kind::DoubleClick;
+  click.modifiers = 0;
+  click.x = 190;
+  click.y = 25;
+  DeliverInput(grid->Handle(), click);
+  EXPECT_TRUE(grid->Cell(ids[0], 3)->check);
+  grid->SetZoomRange(4.0, 0.1);
+  EXPECT_FALSE(grid->SetZoom(9));
+  EXPECT_EQ(grid->Zoom(), 4.0);
+  grid->ClearSelection();
+  EXPECT_EQ(grid->CurrentRow(), 0);
+  EXPECT_EQ(grid->LastSelected().first, -1);
+}
+
 TEST_F(Views, PropertyListEditsHonourFlagsAndKinds) {
   Widget root("Pane", nullptr);
   PropertyList list(&root, 3);
