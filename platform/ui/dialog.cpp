@@ -124,9 +124,12 @@ intptr_t RunModal(ModalSession& s, const std::function<bool(int32_t)>& idle,
     if (s.ended || gone()) continue;
     ScriptRun scripted = RunScript(s);
     if (s.ended) break;
-    // A finished step leaves the modal up: the next idle point may hold the
-    // next step.
-    if (scripted == ScriptRun::Done) continue;
+    // A finished step stands for user input: like a message it starts a new
+    // idle cycle (update handlers run again) before the next step.
+    if (scripted == ScriptRun::Done) {
+      idleCount = 0;
+      continue;
+    }
     if (scripted == ScriptRun::None && !Interactive()) {
       KitLog(std::string("No answer for the ") + KindName(s.kind) + " \"" + s.text +
              "\": it ends with its cancel answer.");

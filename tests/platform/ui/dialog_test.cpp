@@ -261,16 +261,17 @@ TEST_F(DialogTest, UpdateHandlersRunAtTheLoopsIdleBeforeTheScript) {
   bool allow = false;
   d.OnUpdate(kMore, [&](CmdUI& ui) { ui.Enable(allow); });
   d.OnUpdate(kShow, [&](CmdUI& ui) { ui.SetCheck(allow ? 1 : 0); ui.SetText(allow ? "Shown" : "Hidden"); });
-  int32_t step = 0;
   ScriptModal(ModalKind::Dialog, 300, [&](ModalSession& s) {
     TestDriver drive(s);
-    if (step++ == 0) {
-      EXPECT_FALSE(drive.Enabled(kMore));
-      EXPECT_EQ(drive.Text(kShow), "Hidden");
-      allow = true;
-      PostWindowMessage(s.window->Handle(), kMsgUser);  // wakes the loop for another idle pass
-      return false;
-    }
+    EXPECT_FALSE(drive.Enabled(kMore));
+    EXPECT_EQ(drive.Text(kShow), "Hidden");
+    allow = true;
+    return true;
+  });
+  // The next step sees the handlers' new answers: each step starts a new
+  // idle cycle, as user input does.
+  ScriptModal(ModalKind::Dialog, 300, [&](ModalSession& s) {
+    TestDriver drive(s);
     EXPECT_TRUE(drive.Enabled(kMore));
     EXPECT_EQ(drive.Text(kShow), "Shown");
     drive.Press(kIdOk);
@@ -278,7 +279,6 @@ TEST_F(DialogTest, UpdateHandlersRunAtTheLoopsIdleBeforeTheScript) {
   });
   EXPECT_EQ(d.DoModal(), kIdOk);
   EXPECT_TRUE(d.v.show);
-  EXPECT_EQ(step, 2);
 }
 
 TEST_F(DialogTest, WorkersSendIsServedWhileTheModalIsUp) {
