@@ -63,6 +63,7 @@ struct WindowSystem {
   bool uiSet = false;
   std::thread::id ui;
   std::vector<WindowRect> monitors{{0, 0, 1920, 1080}};
+  std::shared_ptr<const std::function<void()>> queuedHook;
 };
 
 WindowSystem& Sys() {
@@ -313,17 +314,33 @@ intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wpar
   auto m = std::make_shared<SentMessage>(SentMessage{window, message, wparam, lparam});
   s.sent.push_back(m);
   s.cv.notify_all();
+  if (auto hook = s.queuedHook) {
+    lock.unlock();
+    (*hook)();
+    lock.lock();
+  }
   s.cv.wait(lock, [&] { return m->done; });
   return m->result;
 }
 
 bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   WindowSystem& s = Sys();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (window != 0 && !Find(s, window)) return false;
-  s.posted.push_back({window, message, wparam, lparam});
-  s.cv.notify_all();
+  std::shared_ptr<const std::function<void()>> hook;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (window != 0 && !Find(s, window)) return false;
+    s.posted.push_back({window, message, wparam, lparam});
+    s.cv.notify_all();
+    hook = s.queuedHook;
+  }
+  if (hook) (*hook)();
   return true;
+}
+
+void SetMessageQueuedHook(std::function<void()> hook) {
+  WindowSystem& s = Sys();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.queuedHook = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 void PostQuit(int32_t exitCode) {
@@ -510,6 +527,7 @@ void ResetWindowSystem() {
   s.quitCode = 0;
   s.uiSet = false;
   s.monitors = {{0, 0, 1920, 1080}};
+  s.queuedHook = nullptr;
   s.cv.notify_all();
 }
 

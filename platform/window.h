@@ -126,6 +126,11 @@ using IdleHandler = std::function<bool(int32_t count)>;
 int32_t RunMessageLoop(const IdleHandler& onIdle = IdleHandler());
 // Number of sent messages waiting for the user-interface thread.
 int PendingSentMessages();
+// Called on the queuing thread, outside the table's lock, whenever a message
+// is queued for the user-interface thread (a send from another thread, a
+// post). A presenter whose wait is not WaitForMessage installs one to be
+// woken. Empty: none.
+void SetMessageQueuedHook(std::function<void()> hook);
 
 // --- Timers ----------------------------------------------------------------
 

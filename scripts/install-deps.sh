@@ -6,6 +6,9 @@ packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
           libpolyclipping-dev libcairo2-dev ccache)
 missing=()
+# The UI kit opens files and addresses with xdg-open; its benchmark runs
+# beside GLib's main context.
+packages+=(libglib2.0-dev xdg-utils)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -1,0 +1,488 @@
+#include "platform/ui/grid.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace qeLibrary::plat::ui {
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::string Hex(uint32_t rgb) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) s += digits[(rgb >> shift) & 0xF];
+  return s;
+}
+
+// A sort key: numbers compare as numbers, everything else as text.
+bool Less(const GridCell& a, const GridCell& b) {
+  switch (a.type) {
+    case CellType::Integer: return a.integer < b.integer;
+    case CellType::Number: return a.number < b.number;
+    case CellType::Check: return a.check < b.check;
+    case CellType::Colour: return a.colour < b.colour;
+    default: return a.Display() < b.Display();
+  }
+}
+}  // namespace
+
+GridCell GridCell::Text(const std::string& t) {
+  GridCell c;
+  c.text = t;
+  return c;
+}
+GridCell GridCell::Integer(int64_t v) {
+  GridCell c;
+  c.type = CellType::Integer;
+  c.integer = v;
+  return c;
+}
+GridCell GridCell::Number(double v) {
+  GridCell c;
+  c.type = CellType::Number;
+  c.number = v;
+  return c;
+}
+GridCell GridCell::Check(bool on) {
+  GridCell c;
+  c.type = CellType::Check;
+  c.check = on;
+  return c;
+}
+GridCell GridCell::Colour(uint32_t rgb) {
+  GridCell c;
+  c.type = CellType::Colour;
+  c.colour = rgb & 0xFFFFFF;
+  return c;
+}
+GridCell GridCell::Options(const std::vector<std::string>& options, const std::string& chosen) {
+  GridCell c;
+  c.type = CellType::Options;
+  c.options = options;
+  c.text = chosen;
+  return c;
+}
+
+std::string GridCell::Display() const {
+  switch (type) {
+    case CellType::Text:
+    case CellType::Options: return text;
+    case CellType::Integer: return IntText(integer);
+    case CellType::Number: {
+      char buf[64];
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, number);
+      return ec == std::errc() ? std::string(buf, p) : std::string();
+    }
+    case CellType::Check: return check ? "1" : "0";
+    case CellType::Colour: return Hex(colour);
+  }
+  return {};
+}
+
+bool GridCell::Parse(const std::string& typed) {
+  std::string t = Trimmed(typed);
+  switch (type) {
+    case CellType::Text: text = typed; return true;
+    case CellType::Options:
+      if (!freeText && std::find(options.begin(), options.end(), typed) == options.end()) return false;
+      text = typed;
+      return true;
+    case CellType::Integer: {
+      int64_t v = 0;
+      auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return false;
+      integer = v;
+      return true;
+    }
+    case CellType::Number: {
+      double v = 0;
+      auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return false;
+      number = v;
+      return true;
+    }
+    case CellType::Check:
+      if (t != "0" && t != "1") return false;
+      check = t == "1";
+      return true;
+    case CellType::Colour: {
+      if (t.size() != 7 || t[0] != '#') return false;
+      uint32_t v = 0;
+      auto [p, ec] = std::from_chars(t.data() + 1, t.data() + 7, v, 16);
+      if (ec != std::errc() || p != t.data() + 7) return false;
+      colour = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+Grid::Grid(Widget* parent, int32_t id) : Widget("GridCtrl", parent, id) { PublishRows(); }
+
+int32_t Grid::AddColumn(const std::string& title, int32_t width) {
+  columns_.emplace_back(title, width);
+  for (auto& [id, r] : rows_) r.cells.resize(columns_.size());
+  SetProp("column." + IntText(ColumnCount() - 1), title + "," + IntText(width));
+  return ColumnCount() - 1;
+}
+
+std::string Grid::ColumnTitle(int32_t col) const {
+  return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
+}
+
+void Grid::PublishRows() {
+  std::string v;
+  for (int32_t r : DisplayRows()) v += (v.empty() ? "" : ",") + IntText(r);
+  SetProp("rows", v);
+}
+
+void Grid::PublishCell(int32_t row, int32_t col) {
+  SetProp("cell." + IntText(row) + "." + IntText(col), rows_.at(row).cells[col].Display());
+}
+
+int32_t Grid::AddRow(int32_t parent) {
+  if (parent && !rows_.count(parent)) return 0;
+  int32_t id = next_++;
+  Row r;
+  r.parent = parent;
+  r.cells.resize(columns_.size());
+  rows_[id] = std::move(r);
+  (parent ? rows_[parent].children : roots_).push_back(id);
+  for (int32_t c = 0; c < ColumnCount(); ++c) PublishCell(id, c);
+  PublishRows();
+  return id;
+}
+
+int32_t Grid::AddGroup(const std::string& caption) {
+  int32_t id = AddRow(0);
+  rows_[id].group = true;
+  if (!rows_[id].cells.empty()) rows_[id].cells[0] = GridCell::Text(caption);
+  SetProp("group." + IntText(id), caption);
+  if (ColumnCount() > 0) PublishCell(id, 0);
+  return id;
+}
+
+bool Grid::DeleteRow(int32_t row) {
+  auto it = rows_.find(row);
+  if (it == rows_.end()) return false;
+  std::vector<int32_t> gone{row};
+  for (size_t i = 0; i < gone.size(); ++i)
+    for (int32_t c : rows_[gone[i]].children) gone.push_back(c);
+  int32_t parent = it->second.parent;
+  std::erase(parent ? rows_[parent].children : roots_, row);
+  for (int32_t g : gone) {
+    rows_.erase(g);
+    ErasePropsWithPrefix("cell." + IntText(g) + ".");
+    EraseProp("group." + IntText(g));
+    if (editRow_ == g) editRow_ = 0;
+  }
+  if (!rows_.count(currentRow_) && currentRow_) {
+    int32_t old = currentRow_;
+    currentRow_ = 0;
+    currentCol_ = -1;
+    if (onChangeSelection) onChangeSelection(0, old);
+  }
+  // Display rows moved: merges and ranges no longer name the same cells.
+  merged_.clear();
+  ranges_.clear();
+  PublishRows();
+  return true;
+}
+
+void Grid::DeleteAll() {
+  std::vector<int32_t> roots = roots_;
+  for (int32_t r : roots) DeleteRow(r);
+}
+
+bool Grid::IsGroup(int32_t row) const {
+  auto it = rows_.find(row);
+  return it != rows_.end() && it->second.group;
+}
+
+bool Grid::Expand(int32_t row, bool expanded) {
+  auto it = rows_.find(row);
+  if (it == rows_.end()) return false;
+  it->second.expanded = expanded;
+  PublishRows();
+  return true;
+}
+
+bool Grid::SetCell(int32_t row, int32_t col, const GridCell& cell) {
+  auto it = rows_.find(row);
+  if (it == rows_.end() || col < 0 || col >= ColumnCount()) return false;
+  it->second.cells[col] = cell;
+  PublishCell(row, col);
+  if (!filters_.empty()) PublishRows();
+  return true;
+}
+
+const GridCell* Grid::Cell(int32_t row, int32_t col) const {
+  auto it = rows_.find(row);
+  if (it == rows_.end() || col < 0 || col >= ColumnCount()) return nullptr;
+  return &it->second.cells[col];
+}
+
+std::vector<int32_t> Grid::DisplayRows() const {
+  std::vector<int32_t> out;
+  std::function<void(const std::vector<int32_t>&)> walk = [&](const std::vector<int32_t>& level) {
+    for (int32_t id : level) {
+      const Row& r = rows_.at(id);
+      bool hidden = false;
+      if (filterBar_ && !r.group)
+        for (auto& [col, f] : filters_)
+          if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) hidden = true;
+      if (hidden) continue;
+      out.push_back(id);
+      if (r.expanded) walk(r.children);
+    }
+  };
+  walk(roots_);
+  return out;
+}
+
+int32_t Grid::DisplayIndex(int32_t row) const {
+  auto rows = DisplayRows();
+  auto it = std::find(rows.begin(), rows.end(), row);
+  return it == rows.end() ? -1 : static_cast<int32_t>(it - rows.begin());
+}
+
+bool Grid::SetCurrent(int32_t row, int32_t col) {
+  if (!rows_.count(row) || col < 0 || col >= ColumnCount()) return false;
+  int32_t old = currentRow_;
+  currentRow_ = row;
+  currentCol_ = col;
+  SetProp("current", IntText(row) + "," + IntText(col));
+  if (old != row && onChangeSelection) onChangeSelection(row, old);
+  return true;
+}
+
+void Grid::ClearSelection() {
+  ranges_.clear();
+  lastRow_ = lastCol_ = -1;
+  if (!currentRow_) return;
+  int32_t old = currentRow_;
+  currentRow_ = 0;
+  currentCol_ = -1;
+  EraseProp("current");
+  if (onChangeSelection) onChangeSelection(0, old);
+}
+
+void Grid::AddSelectionRange(const GridRange& r) {
+  GridRange n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+              std::max(r.top, r.bottom)};
+  ranges_.push_back(n);
+}
+
+bool Grid::Merge(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  GridRange r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  int32_t shown = static_cast<int32_t>(DisplayRows().size());
+  if (r.left < 0 || r.top < 0 || r.right >= ColumnCount() || r.bottom >= shown) return false;
+  if (r.left == r.right && r.top == r.bottom) return false;
+  for (const GridRange& m : merged_)
+    if (m.Overlaps(r)) return false;
+  merged_.push_back(r);
+  SetProp("merged." + IntText(static_cast<int64_t>(merged_.size() - 1)),
+          IntText(r.left) + "," + IntText(r.top) + "," + IntText(r.right) + "," + IntText(r.bottom));
+  return true;
+}
+
+const GridRange* Grid::MergedAt(int32_t displayRow, int32_t col) const {
+  for (const GridRange& m : merged_)
+    if (m.Contains(displayRow, col)) return &m;
+  return nullptr;
+}
+
+bool Grid::BeginEdit(int32_t row, int32_t col) {
+  const GridCell* c = Cell(row, col);
+  if (!c || Editing() || c->readOnly || IsGroup(row) || c->type == CellType::Check || !Enabled())
+    return false;
+  editRow_ = row;
+  editCol_ = col;
+  SetProp("editing", IntText(row) + "," + IntText(col));
+  if (onBeginEdit) onBeginEdit(row, col);
+  return true;
+}
+
+bool Grid::EndEdit(const std::string* typed) {
+  if (!Editing()) return false;
+  int32_t row = editRow_, col = editCol_;
+  GridCell& cell = rows_.at(row).cells[col];
+  if (typed) {
+    GridCell next = cell;
+    if (!next.Parse(*typed)) return false;
+    cell = next;
+  }
+  editRow_ = 0;
+  editCol_ = -1;
+  EraseProp("editing");
+  if (typed) PublishCell(row, col);
+  if (onEndEdit) onEndEdit(row, col);
+  if (typed && onCellChanged) onCellChanged(row, col);
+  return typed != nullptr;
+}
+
+bool Grid::ClickCheck(int32_t row, int32_t col) {
+  auto it = rows_.find(row);
+  if (it == rows_.end() || col < 0 || col >= ColumnCount() || !Enabled()) return false;
+  GridCell& c = it->second.cells[col];
+  if (c.type != CellType::Check || c.readOnly) return false;
+  c.check = !c.check;
+  PublishCell(row, col);
+  if (onCellChanged) onCellChanged(row, col);
+  return true;
+}
+
+void Grid::EnableFilterBar(bool on) {
+  filterBar_ = on;
+  SetProp("filterbar", on ? "1" : "0");
+  PublishRows();
+}
+
+void Grid::SetFilter(int32_t col, const std::string& text) {
+  filters_[col] = text;
+  SetProp("filter." + IntText(col), text);
+  PublishRows();
+}
+
+bool Grid::IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const {
+  const GridCell* c = Cell(row, col);
+  return !c || Lower(c->Display()).find(Lower(filter)) == std::string::npos;
+}
+
+void Grid::SetFixedRowHeights(int32_t normal, int32_t large) {
+  fixedRow_ = normal < 0 ? 0 : normal;
+  fixedLarge_ = large < 0 ? 0 : large;
+  SetProp("rowheight", IntText(RowHeight()) + "," + IntText(LargeRowHeight()));
+}
+
+int32_t Grid::HitTestColumn(int32_t x) const {
+  int32_t left = 0;
+  for (int32_t c = 0; c < ColumnCount(); ++c) {
+    int32_t right = left + columns_[c].second;
+    if (x >= left && x < right) return c;
+    left = right;
+  }
+  return -1;
+}
+
+int32_t Grid::HitTestRow(int32_t y) const {
+  if (y < HeaderHeight()) return -1;
+  int32_t row = (y - HeaderHeight()) / RowHeight();
+  return row < static_cast<int32_t>(DisplayRows().size()) ? row : -1;
+}
+
+void Grid::SetZoomRange(double low, double high) {
+  zoomLow_ = std::min(low, high);
+  zoomHigh_ = std::max(low, high);
+  SetZoom(zoom_);
+}
+
+bool Grid::SetZoom(double scale) {
+  double z = std::clamp(scale, zoomLow_, zoomHigh_);
+  bool exact = z == scale;
+  zoom_ = z;
+  char buf[32];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, z);
+  SetProp("zoom", ec == std::errc() ? std::string(buf, p) : std::string("1"));
+  return exact;
+}
+
+bool Grid::OnInput(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  std::vector<int32_t> rows = DisplayRows();
+  if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
+    int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
+    if (col < 0 || index < 0) return false;
+    int32_t row = rows[index];
+    if (e.kind == K::DoubleClick) {
+      const GridCell* c = Cell(row, col);
+      if (c && c->type == CellType::Check) return ClickCheck(row, col);
+      return BeginEdit(row, col);
+    }
+    int32_t from = DisplayIndex(currentRow_);
+    if ((e.modifiers & kModShift) && from >= 0) {
+      ranges_.assign(1, GridRange{std::min(col, currentCol_), std::min(index, from),
+                                  std::max(col, currentCol_), std::max(index, from)});
+      lastRow_ = row;
+      lastCol_ = col;
+      return true;
+    }
+    SetCurrent(row, col);
+    ranges_.assign(1, GridRange{col, index, col, index});
+    lastRow_ = row;
+    lastCol_ = col;
+    return true;
+  }
+  if (e.kind == K::KeyDown && !rows.empty()) {
+    int32_t index = std::max(0, DisplayIndex(currentRow_));
+    int32_t col = std::max(0, currentCol_);
+    switch (e.key) {
+      case kKeyUp: index = std::max(0, index - 1); break;
+      case kKeyDown: index = std::min<int32_t>(static_cast<int32_t>(rows.size()) - 1, index + 1); break;
+      case kKeyLeft: col = std::max(0, col - 1); break;
+      case kKeyRight: col = std::min(ColumnCount() - 1, col + 1); break;
+      case kKeyF2: return currentRow_ && BeginEdit(currentRow_, currentCol_);
+      default: return false;
+    }
+    if (ColumnCount() == 0) return false;
+    SetCurrent(rows[index], col);
+    ranges_.assign(1, GridRange{col, index, col, index});
+    lastRow_ = rows[index];
+    lastCol_ = col;
+    return true;
+  }
+  return Widget::OnInput(e);
+}
+
+void Grid::Sort(int32_t col, bool ascending) {
+  if (col < 0 || col >= ColumnCount()) return;
+  auto order = [&](std::vector<int32_t>& ids) {
+    std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
+      const GridCell& x = rows_.at(a).cells[col];
+      const GridCell& y = rows_.at(b).cells[col];
+      return ascending ? Less(x, y) : Less(y, x);
+    });
+  };
+  // Groups keep their places; rows sort within their level.
+  bool anyGroup = std::any_of(roots_.begin(), roots_.end(), [&](int32_t r) { return rows_.at(r).group; });
+  if (!anyGroup) order(roots_);
+  for (auto& [id, r] : rows_) order(r.children);
+  merged_.clear();
+  ranges_.clear();
+  PublishRows();
+}
+
+std::string Grid::ExportText(const GridRange& range, bool titles, const std::string& separator) const {
+  GridRange r{std::max(0, std::min(range.left, range.right)), std::max(0, std::min(range.top, range.bottom)),
+              std::min(ColumnCount() - 1, std::max(range.left, range.right)), std::max(range.top, range.bottom)};
+  std::vector<int32_t> rows = DisplayRows();
+  r.bottom = std::min<int32_t>(r.bottom, static_cast<int32_t>(rows.size()) - 1);
+  std::string out;
+  if (titles && r.left <= r.right) {
+    for (int32_t c = r.left; c <= r.right; ++c) out += (c > r.left ? separator : "") + columns_[c].first;
+    out += "\r\n";
+  }
+  for (int32_t i = r.top; i <= r.bottom && r.left <= r.right; ++i) {
+    for (int32_t c = r.left; c <= r.right; ++c) {
+      if (c > r.left) out += separator;
+      const GridRange* m = MergedAt(i, c);
+      if (m && (m->top != i || m->left != c)) continue;  // covered by its merged cell
+      out += rows_.at(rows[i]).cells[c].Display();
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace qeLibrary::plat::ui

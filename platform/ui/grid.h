@@ -1,0 +1,170 @@
+// Grid control: columns, rows with sub-rows and groups, typed cells,
+// merged cells, selection ranges, in-place editing with events, a filter
+// bar, sorting and text export of a range.
+//
+// Rows are named by stable ids (from 1). Ranges, merges and exports count
+// rows in display order (sub-rows of expanded rows after their parent,
+// filtered rows left out).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/widget.h"
+
+namespace qeLibrary::plat::ui {
+
+enum class CellType { Text, Integer, Number, Check, Colour, Options };
+
+struct GridCell {
+  CellType type = CellType::Text;
+  std::string text;   // Text, and the chosen entry of Options
+  int64_t integer = 0;
+  double number = 0;
+  bool check = false;
+  uint32_t colour = 0;  // 0x00RRGGBB
+  std::vector<std::string> options;
+  bool freeText = false;  // Options: any text may be typed
+  bool readOnly = false;
+
+  static GridCell Text(const std::string& t);
+  static GridCell Integer(int64_t v);
+  static GridCell Number(double v);
+  static GridCell Check(bool on);
+  static GridCell Colour(uint32_t rgb);
+  static GridCell Options(const std::vector<std::string>& options, const std::string& chosen);
+  // The text a screen shows (numbers printed without the locale).
+  std::string Display() const;
+  // Takes typed text; false (unchanged) when it does not fit the type.
+  bool Parse(const std::string& typed);
+};
+
+struct GridRange {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // columns and display rows, inclusive
+  bool Contains(int32_t row, int32_t col) const {
+    return row >= top && row <= bottom && col >= left && col <= right;
+  }
+  bool Overlaps(const GridRange& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+};
+
+class Grid : public Widget {
+ public:
+  Grid(Widget* parent, int32_t id);
+
+  int32_t AddColumn(const std::string& title, int32_t width);
+  int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
+  std::string ColumnTitle(int32_t col) const;
+
+  // A row under `parent` (0: top level, or a group); answers its id, 0 when
+  // the parent does not exist.
+  int32_t AddRow(int32_t parent = 0);
+  // A group row with a caption; rows added under it belong to the group.
+  int32_t AddGroup(const std::string& caption);
+  bool DeleteRow(int32_t row);
+  void DeleteAll();
+  bool IsGroup(int32_t row) const;
+  bool Expand(int32_t row, bool expanded);
+  bool SetCell(int32_t row, int32_t col, const GridCell& cell);
+  const GridCell* Cell(int32_t row, int32_t col) const;
+  // Rows as shown, top to bottom.
+  std::vector<int32_t> DisplayRows() const;
+  int32_t DisplayIndex(int32_t row) const;  // -1 when not shown
+
+  // The current cell; the change handler gets the new and the previous row.
+  bool SetCurrent(int32_t row, int32_t col);
+  int32_t CurrentRow() const { return currentRow_; }
+  int32_t CurrentColumn() const { return currentCol_; }
+  void ClearSelection();
+  void AddSelectionRange(const GridRange& range);
+  const std::vector<GridRange>& SelectionRanges() const { return ranges_; }
+
+  // Merges a rectangle of cells (corners in any order). Refused when a
+  // coordinate is negative or beyond the grid, when it is one cell, or when
+  // it overlaps a merged range.
+  bool Merge(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  const std::vector<GridRange>& Merged() const { return merged_; }
+  const GridRange* MergedAt(int32_t displayRow, int32_t col) const;
+
+  // In-place editing of one cell at a time: refused for read-only cells and
+  // group rows. A check cell toggles with a click instead.
+  bool BeginEdit(int32_t row, int32_t col);
+  // Ends the edit with typed text (null cancels). Text that does not fit
+  // the cell keeps the edit open and answers false.
+  bool EndEdit(const std::string* typed);
+  bool Editing() const { return editRow_ != 0; }
+  bool ClickCheck(int32_t row, int32_t col);
+
+  // The filter bar: a row hides when any column's filter rejects its cell.
+  void EnableFilterBar(bool on);
+  bool FilterBar() const { return filterBar_; }
+  void SetFilter(int32_t col, const std::string& text);
+  // The test of one cell; the default hides cells whose text does not
+  // contain the filter (ignoring ASCII case).
+  virtual bool IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const;
+
+  // Geometry: a header row, then rows of RowHeight() pixels; columns by
+  // their widths from x = 0. Heights follow the font unless fixed.
+  int32_t HeaderHeight() const { return RowHeight(); }
+  int32_t RowHeight() const { return fixedRow_ > 0 ? fixedRow_ : GetFont().height + 5; }
+  int32_t LargeRowHeight() const { return fixedLarge_ > 0 ? fixedLarge_ : 2 * (GetFont().height + 5); }
+  // Fixes the heights (0: back to the font's).
+  void SetFixedRowHeights(int32_t normal, int32_t large);
+  // The column under client x (-1: none) and the display row under client
+  // y (-1: the header or below the last row).
+  int32_t HitTestColumn(int32_t x) const;
+  int32_t HitTestRow(int32_t y) const;
+  // The last cell a click or key selected (row id, column); -1 row: none.
+  std::pair<int32_t, int32_t> LastSelected() const { return {lastRow_, lastCol_}; }
+  // The zoom (scale) and its range.
+  void SetZoomRange(double low, double high);
+  bool SetZoom(double scale);
+  double Zoom() const { return zoom_; }
+
+  // Mouse and keys: a click makes the cell current (Shift widens the
+  // selection range from the current cell); a double click on a check
+  // cell toggles it; arrows move the current cell; F2 edits.
+  bool OnInput(const InputEvent& event) override;
+
+  // Sorts the rows of every level by a column (stable).
+  void Sort(int32_t col, bool ascending);
+
+  // Text of a range: cells separated by `separator`, lines ended by CR LF,
+  // the column titles first when asked. A merged range's text stands in
+  // its top-left cell.
+  std::string ExportText(const GridRange& range, bool titles, const std::string& separator = "\t") const;
+
+  std::function<void(int32_t newRow, int32_t oldRow)> onChangeSelection;
+  std::function<void(int32_t row, int32_t col)> onBeginEdit;
+  std::function<void(int32_t row, int32_t col)> onEndEdit;
+  std::function<void(int32_t row, int32_t col)> onCellChanged;
+
+ private:
+  struct Row {
+    int32_t parent = 0;
+    bool group = false;
+    bool expanded = true;
+    std::vector<GridCell> cells;
+    std::vector<int32_t> children;
+  };
+  void PublishCell(int32_t row, int32_t col);
+  void PublishRows();
+  std::vector<std::pair<std::string, int32_t>> columns_;
+  std::map<int32_t, Row> rows_;
+  std::vector<int32_t> roots_;
+  std::map<int32_t, std::string> filters_;
+  std::vector<GridRange> merged_, ranges_;
+  int32_t next_ = 1;
+  int32_t currentRow_ = 0, currentCol_ = -1;
+  int32_t editRow_ = 0, editCol_ = -1;
+  bool filterBar_ = false;
+  int32_t fixedRow_ = 0, fixedLarge_ = 0;
+  int32_t lastRow_ = -1, lastCol_ = -1;
+  double zoom_ = 1.0, zoomLow_ = 1.0, zoomHigh_ = 1.0;
+};
+
+}  // namespace qeLibrary::plat::ui

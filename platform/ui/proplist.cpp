@@ -1,0 +1,106 @@
+#include "platform/ui/proplist.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace qeLibrary::plat::ui {
+
+PropertyList::PropertyList(Widget* parent, int32_t id) : Widget("PropertyList", parent, id) {}
+
+int32_t PropertyList::AddGroup(const std::string& name) {
+  groups_.emplace_back(name, true);
+  int32_t g = static_cast<int32_t>(groups_.size()) - 1;
+  SetProp("group." + IntText(g), "1," + name);
+  return g;
+}
+
+bool PropertyList::ExpandGroup(int32_t group, bool expanded) {
+  if (group < 0 || group >= static_cast<int32_t>(groups_.size())) return false;
+  groups_[group].second = expanded;
+  SetProp("group." + IntText(group), std::string(expanded ? "1," : "0,") + groups_[group].first);
+  return true;
+}
+
+int32_t PropertyList::Add(int32_t group, const std::string& name, PropertyKind kind,
+                          const std::string& value, const std::vector<std::string>& options,
+                          uint32_t flags) {
+  if (group < 0 || group >= static_cast<int32_t>(groups_.size())) return 0;
+  props_.push_back({group, name, kind, value, options, flags});
+  int32_t id = Count();
+  Publish(id);
+  return id;
+}
+
+void PropertyList::Publish(int32_t id) {
+  const Property& p = props_[id - 1];
+  SetProp("prop." + IntText(id), IntText(p.group) + "," + IntText(static_cast<int>(p.kind)) + "," +
+                                     IntText(p.flags) + "," + p.name + "=" + p.value);
+}
+
+std::string PropertyList::Value(int32_t id) const {
+  return id >= 1 && id <= Count() ? props_[id - 1].value : std::string();
+}
+
+std::string PropertyList::Name(int32_t id) const {
+  return id >= 1 && id <= Count() ? props_[id - 1].name : std::string();
+}
+
+uint32_t PropertyList::Flags(int32_t id) const {
+  return id >= 1 && id <= Count() ? props_[id - 1].flags : 0;
+}
+
+void PropertyList::SetFlags(int32_t id, uint32_t flags) {
+  if (id < 1 || id > Count()) return;
+  props_[id - 1].flags = flags;
+  Publish(id);
+}
+
+bool PropertyList::SetValue(int32_t id, const std::string& value) {
+  if (id < 1 || id > Count()) return false;
+  props_[id - 1].value = value;
+  Publish(id);
+  return true;
+}
+
+bool PropertyList::Valid(const Property& p, const std::string& v) const {
+  switch (p.kind) {
+    case PropertyKind::Text: return true;
+    case PropertyKind::Options:
+      return (p.flags & kPropFreeText) || std::find(p.options.begin(), p.options.end(), v) != p.options.end();
+    case PropertyKind::Bool: return v == "0" || v == "1";
+    case PropertyKind::Colour: {
+      if (v.size() != 7 || v[0] != '#') return false;
+      uint32_t x = 0;
+      auto [q, ec] = std::from_chars(v.data() + 1, v.data() + 7, x, 16);
+      return ec == std::errc() && q == v.data() + 7;
+    }
+    case PropertyKind::Number: {
+      double x = 0;
+      auto [q, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+      return !v.empty() && ec == std::errc() && q == v.data() + v.size();
+    }
+  }
+  return false;
+}
+
+bool PropertyList::Edit(int32_t id, const std::string& value) {
+  if (id < 1 || id > Count() || !Enabled()) return false;
+  Property& p = props_[id - 1];
+  if ((p.flags & kPropReadOnly) || !Valid(p, value)) return false;
+  if (p.value == value) return true;
+  std::string before = p.value;
+  p.value = value;
+  Publish(id);
+  if (onChanged) onChanged(id, before, value);
+  Notify(kNotifyChange);
+  return true;
+}
+
+void PropertyList::RemoveAll() {
+  props_.clear();
+  groups_.clear();
+  ErasePropsWithPrefix("prop.");
+  ErasePropsWithPrefix("group.");
+}
+
+}  // namespace qeLibrary::plat::ui

@@ -1,0 +1,228 @@
+#include "platform/ui/ribbon.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/ui/frame.h"
+
+namespace qeLibrary::plat::ui {
+
+namespace {
+const char* KindName(ElementKind k) {
+  static const char* names[] = {"button", "check", "menu", "palette", "dropdown", "label"};
+  return names[static_cast<int>(k)];
+}
+}  // namespace
+
+Ribbon::Ribbon(Widget* frame) : Widget("Ribbon", frame, 0) {
+  SetProp("active", "-1");
+}
+
+void Ribbon::PublishCategory(size_t i) {
+  SetProp("category." + IntText(static_cast<int64_t>(i)),
+          std::string(categories_[i].visible ? "1," : "0,") + categories_[i].name);
+}
+
+void Ribbon::PublishElement(const RibbonElement& e) {
+  std::string v = std::string(KindName(e.kind)) + "," + (e.enabled ? "1" : "0") + "," +
+                  IntText(e.checked) + "," + IntText(e.image) + "," + IntText(e.selected) + "," + e.text;
+  SetProp("element." + IntText(e.id), v);
+}
+
+int32_t Ribbon::AddCategory(const std::string& name) {
+  categories_.push_back({name, true, {}});
+  PublishCategory(categories_.size() - 1);
+  if (active_ < 0) SetActiveCategory(0);
+  return CategoryCount() - 1;
+}
+
+int32_t Ribbon::AddPanel(int32_t category, const std::string& name) {
+  if (category < 0 || category >= CategoryCount()) return -1;
+  categories_[category].panels.push_back({name, {}});
+  return static_cast<int32_t>(categories_[category].panels.size()) - 1;
+}
+
+bool Ribbon::AddElement(int32_t category, int32_t panel, const RibbonElement& element) {
+  if (category < 0 || category >= CategoryCount()) return false;
+  auto& panels = categories_[category].panels;
+  if (panel < 0 || panel >= static_cast<int32_t>(panels.size())) return false;
+  panels[panel].elements.push_back(element);
+  if (element.id > 0) PublishElement(element);
+  return true;
+}
+
+int32_t Ribbon::FindCategory(const std::string& name) const {
+  for (size_t i = 0; i < categories_.size(); ++i)
+    if (categories_[i].name == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool Ribbon::ShowCategory(int32_t index, bool visible) {
+  if (index < 0 || index >= CategoryCount()) return false;
+  categories_[index].visible = visible;
+  PublishCategory(index);
+  if (!visible && active_ == index) {
+    // The first visible category takes over.
+    for (int32_t i = 0; i < CategoryCount(); ++i)
+      if (categories_[i].visible) return SetActiveCategory(i) || true;
+    active_ = -1;
+    SetProp("active", "-1");
+  }
+  return true;
+}
+
+bool Ribbon::SetActiveCategory(int32_t index) {
+  if (index < 0 || index >= CategoryCount() || !categories_[index].visible) return false;
+  if (active_ == index) return true;
+  active_ = index;
+  SetProp("active", IntText(index));
+  if (Parent() && Parent()->Alive()) SendWindowMessage(Parent()->Handle(), kMsgKitRibbonCategory, index);
+  return true;
+}
+
+bool Ribbon::SetActiveCategory(const std::string& name) { return SetActiveCategory(FindCategory(name)); }
+
+std::vector<RibbonElement*> Ribbon::Elements(int32_t id) {
+  std::vector<RibbonElement*> out;
+  for (auto& c : categories_)
+    for (auto& p : c.panels)
+      for (auto& e : p.elements)
+        if (e.id == id) out.push_back(&e);
+  return out;
+}
+
+RibbonElement* Ribbon::Element(int32_t id) {
+  auto all = Elements(id);
+  return all.empty() ? nullptr : all.front();
+}
+
+bool Ribbon::SetElementText(int32_t id, const std::string& text) {
+  auto all = Elements(id);
+  for (RibbonElement* e : all) e->text = text;
+  if (!all.empty()) PublishElement(*all.front());
+  return !all.empty();
+}
+
+bool Ribbon::SetElementImage(int32_t id, int32_t image) {
+  auto all = Elements(id);
+  for (RibbonElement* e : all) e->image = image;
+  if (!all.empty()) PublishElement(*all.front());
+  return !all.empty();
+}
+
+bool Ribbon::ShowElement(int32_t id, bool visible) {
+  auto all = Elements(id);
+  for (RibbonElement* e : all) e->visible = visible;
+  if (!all.empty()) SetProp("hidden." + IntText(id), visible ? "0" : "1");
+  return !all.empty();
+}
+
+bool Ribbon::Click(int32_t id) {
+  RibbonElement* e = Element(id);
+  if (!e || !e->enabled || !e->visible || !Enabled()) return false;
+  Application* app = Application::Current();
+  return app && app->ExecuteFromUser(id);
+}
+
+bool Ribbon::Select(int32_t id, int32_t index) {
+  RibbonElement* e = Element(id);
+  if (!e || !e->enabled || index < 0 || index >= static_cast<int32_t>(e->items.size())) return false;
+  for (RibbonElement* x : Elements(id)) x->selected = index;
+  PublishElement(*e);
+  Application* app = Application::Current();
+  return app && app->ExecuteFromUser(id);
+}
+
+void Ribbon::Highlight(int32_t id, int32_t index) {
+  if (Element(id) && onHighlight_) onHighlight_(id, index);
+}
+
+void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
+  quick_ = ids;
+  std::string v;
+  for (int32_t id : ids) v += (v.empty() ? "" : ",") + IntText(id);
+  SetProp("quickaccess", v);
+}
+
+void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
+  // One routed update per id, applied to every element with that id.
+  std::map<int32_t, std::vector<RibbonElement*>> byId;
+  for (auto& c : categories_)
+    for (auto& p : c.panels)
+      for (auto& e : p.elements)
+        if (e.id > 0 && e.kind != ElementKind::Label) byId[e.id].push_back(&e);
+  for (auto& [id, elements] : byId) {
+    CmdUI ui;
+    ui.id = id;
+    ui.checked = elements.front()->checked;
+    RouteUpdate(chain, ui);
+    bool changed = false;
+    for (RibbonElement* x : elements) {
+      changed |= x->enabled != ui.enabled || x->checked != ui.checked ||
+                 (ui.text && x->text != *ui.text) || (ui.image && x->image != *ui.image);
+      x->enabled = ui.enabled;
+      x->checked = ui.checked;
+      if (ui.text) x->text = *ui.text;
+      if (ui.image) x->image = *ui.image;
+    }
+    if (changed) PublishElement(*elements.front());
+  }
+}
+
+int32_t Ribbon::ElementCount() const {
+  int32_t n = 0;
+  for (auto& c : categories_)
+    for (auto& p : c.panels) n += static_cast<int32_t>(p.elements.size());
+  return n;
+}
+
+std::vector<WindowRect> Ribbon::TabRects() const {
+  std::vector<WindowRect> rects;
+  int32_t x = tabsLeft_, h = TabRowHeight();
+  for (const auto& c : categories_) {
+    if (!c.visible) continue;
+    int32_t w = MeasureTextWidth(GetFont().face, GetFont().height, c.name) + kRibbonTabPadding;
+    rects.push_back({x, 0, x + w, h});
+    x += w;
+  }
+  return rects;
+}
+
+int32_t Ribbon::TabRowHeight() const { return GetFont().height + 8; }
+
+std::pair<int32_t, int32_t> Ribbon::FreeTabArea() const {
+  auto tabs = TabRects();
+  int32_t end = tabs.empty() ? tabsLeft_ : tabs.back().right;
+  int32_t width = Rect().right - Rect().left;
+  if (end >= width) return {0, 0};
+  return {width - end, TabRowHeight()};
+}
+
+void Ribbon::OpenBackstage() {
+  if (backstage_) return;
+  if (Parent() && Parent()->Alive()) SendWindowMessage(Parent()->Handle(), kMsgKitBackstage);
+  backstage_ = true;
+  SetProp("backstage", "1");
+}
+
+void Ribbon::CloseBackstage() {
+  backstage_ = false;
+  EraseProp("backstage");
+}
+
+void Ribbon::Customize(int32_t page) {
+  if (Parent() && Parent()->Alive())
+    SendWindowMessage(Parent()->Handle(), kMsgKitCustomize, static_cast<uintptr_t>(-static_cast<intptr_t>(page)));
+}
+
+std::vector<int32_t> Ribbon::AllCommands() const {
+  std::set<int32_t> ids;
+  for (auto& c : categories_)
+    for (auto& p : c.panels)
+      for (auto& e : p.elements)
+        if (e.id > 0 && e.kind != ElementKind::Label) ids.insert(e.id);
+  return {ids.begin(), ids.end()};
+}
+
+}  // namespace qeLibrary::plat::ui

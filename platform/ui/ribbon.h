@@ -1,0 +1,128 @@
+// The ribbon: categories (tabs) of panels of elements, each element found
+// by its command id; a quick-access bar, a backstage and the geometry of
+// the tab row from measured texts.
+//
+// Events go to the owning frame as messages: kMsgKitRibbonCategory after
+// the active category changed, kMsgKitBackstage before the backstage opens,
+// kMsgKitCustomize (wparam: the page, negated) to open the customisation
+// sheet. Clicks run commands through the application's routing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/command.h"
+#include "platform/ui/widget.h"
+
+namespace qeLibrary::plat::ui {
+
+enum class ElementKind { Button, Check, MenuButton, Palette, DropDown, Label };
+
+struct RibbonElement {
+  int32_t id = 0;
+  ElementKind kind = ElementKind::Button;
+  std::string text;
+  int32_t image = -1;
+  bool enabled = true;
+  int32_t checked = 0;
+  bool visible = true;
+  std::vector<std::string> items;  // palette, drop-down and menu entries
+  int32_t selected = -1;           // palette and drop-down selection
+
+  static RibbonElement Make(int32_t id, ElementKind kind, const std::string& text, int32_t image = -1) {
+    RibbonElement e;
+    e.id = id;
+    e.kind = kind;
+    e.text = text;
+    e.image = image;
+    return e;
+  }
+};
+
+struct RibbonPanel {
+  std::string name;
+  std::vector<RibbonElement> elements;
+};
+
+struct RibbonCategory {
+  std::string name;
+  bool visible = true;
+  std::vector<RibbonPanel> panels;
+};
+
+// The kit's tab row: a tab is its text width plus this padding.
+constexpr int32_t kRibbonTabPadding = 31;
+
+class Ribbon : public Widget {
+ public:
+  // `frame` gets the ribbon's event messages.
+  explicit Ribbon(Widget* frame);
+
+  int32_t AddCategory(const std::string& name);
+  int32_t AddPanel(int32_t category, const std::string& name);
+  // Adds an element to a panel; answers false when the panel is missing.
+  bool AddElement(int32_t category, int32_t panel, const RibbonElement& element);
+  int32_t CategoryCount() const { return static_cast<int32_t>(categories_.size()); }
+  const RibbonCategory& Category(int32_t index) const { return categories_.at(index); }
+  int32_t FindCategory(const std::string& name) const;
+
+  bool ShowCategory(int32_t index, bool visible);
+  // Activates a visible category (by index or name) and tells the frame.
+  bool SetActiveCategory(int32_t index);
+  bool SetActiveCategory(const std::string& name);
+  int32_t ActiveCategory() const { return active_; }
+
+  // Every element with this command id (an id may stand in several places).
+  std::vector<RibbonElement*> Elements(int32_t id);
+  RibbonElement* Element(int32_t id);
+  bool SetElementText(int32_t id, const std::string& text);
+  bool SetElementImage(int32_t id, int32_t image);
+  bool ShowElement(int32_t id, bool visible);
+  // A user click: runs the element's command when it is enabled.
+  bool Click(int32_t id);
+  // A palette or drop-down choice: selects and runs the command.
+  bool Select(int32_t id, int32_t index);
+  // The pointer rests on a palette entry (-1: left it).
+  void Highlight(int32_t id, int32_t index);
+  void OnHighlight(std::function<void(int32_t id, int32_t index)> handler) { onHighlight_ = std::move(handler); }
+
+  void SetQuickAccess(const std::vector<int32_t>& ids);
+  const std::vector<int32_t>& QuickAccess() const { return quick_; }
+
+  // Update handlers of every element through `chain`.
+  void UpdateElements(const std::vector<CommandTarget*>& chain);
+  int32_t ElementCount() const;
+
+  // Tab row geometry in ribbon coordinates: the tabs of the visible
+  // categories from `TabsLeft()`, each text width + kRibbonTabPadding wide.
+  int32_t TabsLeft() const { return tabsLeft_; }
+  void SetTabsLeft(int32_t x) { tabsLeft_ = x; }
+  std::vector<WindowRect> TabRects() const;
+  int32_t TabRowHeight() const;
+  // The free area right of the tabs: its width and height (0, 0 when the
+  // tabs fill the row).
+  std::pair<int32_t, int32_t> FreeTabArea() const;
+
+  void OpenBackstage();
+  void CloseBackstage();
+  bool BackstageOpen() const { return backstage_; }
+  // Asks the frame to open the customisation sheet on `page`.
+  void Customize(int32_t page);
+  // Ids of every command element, and of those not in `shown` (for the
+  // customisation lists).
+  std::vector<int32_t> AllCommands() const;
+
+ private:
+  void PublishCategory(size_t index);
+  void PublishElement(const RibbonElement& e);
+  std::vector<RibbonCategory> categories_;
+  int32_t active_ = -1;
+  std::vector<int32_t> quick_;
+  bool backstage_ = false;
+  int32_t tabsLeft_ = 0;
+  std::function<void(int32_t, int32_t)> onHighlight_;
+};
+
+}  // namespace qeLibrary::plat::ui

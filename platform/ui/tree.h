@@ -1,0 +1,98 @@
+// Tree control: items named by stable ids, single or multiple selection
+// with a caret, hit testing by rows, label editing, and selection events
+// that carry their cause.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/widget.h"
+
+namespace qeLibrary::plat::ui {
+
+using TreeItem = int32_t;  // 0: none (as a parent: the root)
+
+enum class SelectCause { Program, Mouse, Keyboard };
+
+struct TreeHit {
+  TreeItem item = 0;
+  bool onLabel = false;   // on the text (or icon), not in the indent left of it
+};
+
+class TreeView : public Widget {
+ public:
+  TreeView(Widget* parent, int32_t id, bool multiSelect = false);
+
+  // Adds an item as the last child of `parent` (0: top level); 0 when the
+  // parent does not exist.
+  TreeItem Insert(TreeItem parent, const std::string& text, int32_t image = -1);
+  // Deletes an item with its descendants.
+  bool Delete(TreeItem item);
+  void DeleteAll();
+  bool Exists(TreeItem item) const { return items_.count(item) != 0; }
+  std::string ItemText(TreeItem item) const;
+  bool SetItemText(TreeItem item, const std::string& text);
+  TreeItem ParentOf(TreeItem item) const;
+  std::vector<TreeItem> ChildrenOf(TreeItem item) const;
+  bool Expand(TreeItem item, bool expanded);
+  bool Expanded(TreeItem item) const;
+  // Items shown now (parents expanded), top to bottom.
+  std::vector<TreeItem> VisibleItems() const;
+
+  // Selection. Select makes `item` the only selected item and the caret;
+  // Toggle (multi-select only) flips one item and moves the caret; Extend
+  // selects the visible items from the anchor to `item`.
+  bool Select(TreeItem item, SelectCause cause = SelectCause::Program);
+  bool Toggle(TreeItem item, SelectCause cause = SelectCause::Program);
+  bool Extend(TreeItem item, SelectCause cause = SelectCause::Program);
+  void ClearSelection(SelectCause cause = SelectCause::Program);
+  std::vector<TreeItem> Selection() const;
+  bool Selected(TreeItem item) const { return selected_.count(item) != 0; }
+  TreeItem Caret() const { return caret_; }
+  bool MultiSelect() const { return multi_; }
+
+  // Rows are one font height + 4 pixels; each level indents by 19 pixels.
+  int32_t RowHeight() const { return GetFont().height + 4; }
+  static constexpr int32_t kIndent = 19;
+  TreeHit HitTest(int32_t x, int32_t y) const;
+
+  // Label editing: the begin handler may refuse; the end handler decides
+  // whether the new text is taken (a cancelled edit ends with no text).
+  bool BeginLabelEdit(TreeItem item);
+  bool EndLabelEdit(const std::string* text);
+  TreeItem Editing() const { return editing_; }
+
+  // Selection changed: the previous caret, the new caret, the cause.
+  std::function<void(TreeItem before, TreeItem after, SelectCause cause)> onSelChanged;
+  std::function<bool(TreeItem item)> onBeginEdit;
+  std::function<bool(TreeItem item, const std::string& text)> onEndEdit;
+
+  // Mouse: a click selects (Control toggles, Shift extends); keys Up and
+  // Down move the caret, F2 begins a label edit.
+  bool OnInput(const InputEvent& event) override;
+
+ private:
+  struct Node {
+    TreeItem parent;
+    std::string text;
+    int32_t image;
+    bool expanded = false;
+    std::vector<TreeItem> children;
+  };
+  int32_t Depth(TreeItem item) const;
+  void Changed(TreeItem before, SelectCause cause);
+  void PublishItem(TreeItem item);
+  void PublishSelection();
+  std::map<TreeItem, Node> items_;
+  std::vector<TreeItem> roots_;
+  std::set<TreeItem> selected_;
+  TreeItem caret_ = 0, anchor_ = 0, editing_ = 0;
+  TreeItem next_ = 1;
+  bool multi_;
+};
+
+}  // namespace qeLibrary::plat::ui
