@@ -28,7 +28,10 @@ int32_t TextAngle(const qePoint& s, const qePoint& e, bool mirror) {
     a = static_cast<int32_t>(std::atan2(e.y - s.y, e.x - s.x) * 180 / kPiForAngles);
     if (a < 0) a += 360;
   }
-  if ((a >= 91 && a <= 179) || (a >= 181 && a <= 269)) a = (a + 180) % 360;
+  // Everything from 91 to 269 degrees would read upside down; that
+  // includes 180, the angle of a segment drawn right to left whose ends
+  // differ in y by a rounding error.
+  if (a >= 91 && a <= 269) a = (a + 180) % 360;
   if (mirror && a != 0) a = 360 - a;
   return a;
 }

@@ -73,6 +73,7 @@ TEST(RendererText, AnglesNeverReadUpsideDownAndMirror) {
       {"30 degrees in mirror view is 330", {0, 0}, {173.2, 100}, true, 330},
       {"0 stays 0 in mirror view", {-90, 5}, {90, 5}, true, 0},
       {"225 degrees reads at 45", {0, 0}, {-100, -100}, false, 45},
+      {"almost leftwards (180) reads at 0", {100, 1e-13}, {-100, 0}, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
