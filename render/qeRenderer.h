@@ -239,9 +239,9 @@ class qeRenderer {
   void XDrawBufferPolyline(const qeTransform& T, int32_t count, bool closed);
   // The full circle of the centre's radius (start at angle 0) into the point
   // buffer, closed; gives the count.
-  int32_t XBufferCircle(const qePoint& centre, double radius, double density);
-  // Flattens the polygon's arcs into the point buffer at density sx.
-  int32_t XFlatten(const qePolygon& polygon, double sx);
+  int32_t XBufferCircle(const qePoint& centre, double radius, const qeTransform& T);
+  // Flattens the polygon's arcs into the point buffer for T.
+  int32_t XFlatten(const qePolygon& polygon, const qeTransform& T);
   // Fills (or marks) the first count buffer points after clipping them to
   // the safe rectangle where their box leaves it.
   bool XFillBuffer(const qeTransform& T, int32_t count, const qeRect& box, const qeRect& clip,
@@ -253,9 +253,13 @@ class qeRenderer {
   void XBareVoid(const qePolygon& hole, int lineType, double width, const qeColor& lineColor,
                  const qeTransform& T, const qeRect& clip, double sx);
   void XArcOutline(const qePoint& start, const qePoint& centre, const qePoint& end, int lineType,
-                   double hw, double sx, int32_t& count);
+                   double hw, const qeTransform& T, int32_t& count);
+  // Chord points of the arc from `from` to `to` about centre (signed
+  // radius), 12 to 180 per circle by its pixel radius under T.
   void XAppendArc(const qePoint& centre, double signedRadius, const qePoint& from,
-                  const qePoint& to, double sx, int32_t& count);
+                  const qePoint& to, const qeTransform& T, int32_t& count);
+  void XAppendFarArc(const qePoint& centre, double signedRadius, const qePoint& from,
+                     const qePoint& to, const qeTransform& T, int32_t& count);
   void XAppendPoint(double x, double y, int32_t& count);
   void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
                  const qeRect& clip, double width);

@@ -231,26 +231,95 @@ void qeRenderer::XAppendPoint(double x, double y, int32_t& count) {
 }
 
 void qeRenderer::XAppendArc(const qePoint& centre, double signedRadius, const qePoint& from,
-                            const qePoint& to, double sx, int32_t& count) {
+                            const qePoint& to, const qeTransform& T, int32_t& count) {
   if (std::fabs(signedRadius) < QE_TOLERANCE) return;
+  const double sx = T.GetScaleX();
+  const double farRadius = 4.0 * (m_pixelRect.GetWidth() + m_pixelRect.GetHeight());
+  if (std::fabs(signedRadius) * sx > farRadius) {
+    XAppendFarArc(centre, signedRadius, from, to, T, count);
+    return;
+  }
   const qePoint c(centre.x, centre.y, 0, signedRadius);
   int k = count;
   c.GetArcPointsByRadius(from, to, sx, m_points, k);
   count = k;
 }
 
-int32_t qeRenderer::XBufferCircle(const qePoint& centre, double radius, double density) {
+// An arc far larger than the bitmap: its fixed chords (at most 180 per
+// circle) would stray from it by many pixels where it crosses the bitmap.
+// Across the angles under which the bitmap's area is seen from the centre
+// the chords are made short enough to stay within a quarter pixel of the
+// arc; elsewhere they take 2 degrees, and lying in other angular sectors
+// they cannot cross the bitmap. As with the fixed chords, the end points
+// themselves are not written.
+void qeRenderer::XAppendFarArc(const qePoint& centre, double signedRadius, const qePoint& from,
+                               const qePoint& to, const qeTransform& T, int32_t& count) {
+  constexpr double kTwoPi = 2 * 3.14159265358979323846;
+  constexpr double kCoarse = kTwoPi / 180;
+  const double r = std::fabs(signedRadius), dir = signedRadius > 0 ? 1.0 : -1.0;
+  const double as = std::atan2(from.y - centre.y, from.x - centre.x);
+  const double ae = std::atan2(to.y - centre.y, to.x - centre.x);
+  double span = dir * (ae - as);
+  while (span <= 0) span += kTwoPi;
+  if (from.IsNear(QE_TOLERANCE, to)) span = kTwoPi;
+  const qeRect window = XWorldRectOf(T);
+  const qePoint mid = window.GetCenter();
+  const double m = std::atan2(mid.y - centre.y, mid.x - centre.x);
+  double lo = 0, hi = 0;
+  const qePoint corners[4] = {window.GetTopLeft(), window.GetTopRight(), window.GetBottomLeft(),
+                              window.GetBottomRight()};
+  for (const qePoint& k : corners) {
+    const double a = std::remainder(std::atan2(k.y - centre.y, k.x - centre.x) - m, kTwoPi);
+    lo = std::min(lo, a);
+    hi = std::max(hi, a);
+  }
+  const double fine = std::min(kCoarse, std::sqrt(2.0 / (r * T.GetScaleX())));
+  lo -= fine;
+  hi += fine;
+  for (double t = 0;;) {
+    const double rel = std::remainder(as + dir * t - m, kTwoPi);
+    double step = kCoarse;
+    if (rel >= lo && rel <= hi) {
+      step = fine;
+    } else if (dir > 0 && rel < lo && rel + kCoarse > lo) {
+      step = lo - rel;  // land on the window's first angle
+    } else if (dir < 0 && rel > hi && rel - kCoarse < hi) {
+      step = rel - hi;
+    }
+    t += std::max(step, fine * 0.5);
+    if (t >= span) break;
+    const double a = as + dir * t;
+    XAppendPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a), count);
+  }
+}
+
+int32_t qeRenderer::XBufferCircle(const qePoint& centre, double radius, const qeTransform& T) {
   int32_t count = 0;
   XAppendPoint(centre.x + radius, centre.y, count);
   const qePoint start(centre.x + radius, centre.y);
-  XAppendArc(centre, radius, start, start, density, count);
+  XAppendArc(centre, radius, start, start, T, count);
   XAppendPoint(start.x, start.y, count);
   return count;
 }
 
-int32_t qeRenderer::XFlatten(const qePolygon& polygon, double sx) {
+// The polygon's vertices with every arc replaced by its chord points, as
+// qePolygon::FlattenArcsByRadius at density sx does, arcs far larger than
+// the bitmap excepted (XAppendFarArc).
+int32_t qeRenderer::XFlatten(const qePolygon& polygon, const qeTransform& T) {
+  constexpr double kPolygonArcEndsNear = 9e-5;
   int32_t count = 0;
-  polygon.FlattenArcsByRadius(sx, &m_points, count);
+  const bool circle = polygon.IsCircle();
+  const auto* before = static_cast<const qeNodeLinear<qePoint>*>(nullptr);
+  for (const auto* n = polygon.GetVertices().GetHead(); n != nullptr; before = n, n = n->next) {
+    const qePoint& v = n->value;
+    if (!v.IsArc()) {
+      XAppendPoint(v.x, v.y, count);
+    } else if (before != nullptr && n->next != nullptr) {
+      const qePoint& start = before->value;
+      const qePoint& end = n->next->value;
+      if (!start.IsNear(kPolygonArcEndsNear, end) || circle) XAppendArc(v, v.r, start, end, T, count);
+    }
+  }
   return count;
 }
 
@@ -308,7 +377,7 @@ void qeRenderer::DrawRing(int lineType, const qeTransform& T, const qePoint& cen
       m_painter->DrawCircleOutline(c.x, c.y, std::trunc(r * sx));
       return;
     }
-    const int32_t count = XBufferCircle(centre, r, sx);
+    const int32_t count = XBufferCircle(centre, r, T);
     XDrawBufferPolyline(T, count, true);
     return;
   }
@@ -319,7 +388,7 @@ void qeRenderer::DrawRing(int lineType, const qeTransform& T, const qePoint& cen
   m_painter->NextStamp();
   const Mapped c = MapPoint(T, centre.x, centre.y);
   m_painter->MarkCircle(c.x, c.y, std::trunc((r - hw) * sx));
-  const int32_t count = XBufferCircle(centre, r + hw, sx);
+  const int32_t count = XBufferCircle(centre, r + hw, T);
   XFillBuffer(T, count, SquareAbout(centre, r + hw), clip, kXFillStamped);
 }
 
@@ -354,13 +423,13 @@ void qeRenderer::DrawArc(const qePoint& start, const qePoint& centre, const qePo
   int32_t count = 0;
   if (lineType == QE_LINE_CENTER || sx * width < 2) {
     XAppendPoint(start.x, start.y, count);
-    XAppendArc(centre, centre.r, start, end, sx, count);
+    XAppendArc(centre, centre.r, start, end, T, count);
     XAppendPoint(end.x, end.y, count);
     XDrawBufferPolyline(T, count, false);
     return;
   }
   if (lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE) return;
-  XArcOutline(start, centre, end, lineType, hw, sx, count);
+  XArcOutline(start, centre, end, lineType, hw, T, count);
   const qeRect box = SquareAbout(centre, r + hw);
   if (lineType == QE_LINE_FILLED) {
     XFillBuffer(T, count, box, clip, kXFill);
@@ -379,7 +448,7 @@ void qeRenderer::DrawArc(const qePoint& start, const qePoint& centre, const qePo
 // the inner arc back, across the start. An inner radius below zero closes
 // on the centre.
 void qeRenderer::XArcOutline(const qePoint& start, const qePoint& centre, const qePoint& end,
-                             int lineType, double hw, double sx, int32_t& count) {
+                             int lineType, double hw, const qeTransform& T, int32_t& count) {
   const double r = std::fabs(centre.r), sign = centre.r < 0 ? -1.0 : 1.0;
   const double as = qeLine(centre, start).GetAngle(QE_ANGLE_DEGREE);
   const double ae = qeLine(centre, end).GetAngle(QE_ANGLE_DEGREE);
@@ -391,13 +460,13 @@ void qeRenderer::XArcOutline(const qePoint& start, const qePoint& centre, const 
   const bool caps = lineType == QE_LINE_OUTLINE;
   count = 0;
   XAppendPoint(outerS.x, outerS.y, count);
-  XAppendArc(centre, sign * ro, outerS, outerE, sx, count);
+  XAppendArc(centre, sign * ro, outerS, outerE, T, count);
   XAppendPoint(outerE.x, outerE.y, count);
-  if (caps) XAppendArc(end, sign * hw, outerE, innerE, sx, count);
+  if (caps) XAppendArc(end, sign * hw, outerE, innerE, T, count);
   XAppendPoint(innerE.x, innerE.y, count);
-  XAppendArc(centre, -sign * ri, innerE, innerS, sx, count);
+  XAppendArc(centre, -sign * ri, innerE, innerS, T, count);
   XAppendPoint(innerS.x, innerS.y, count);
-  if (caps) XAppendArc(start, sign * hw, innerS, outerS, sx, count);
+  if (caps) XAppendArc(start, sign * hw, innerS, outerS, T, count);
   XAppendPoint(outerS.x, outerS.y, count);
 }
 

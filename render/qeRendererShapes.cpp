@@ -59,7 +59,7 @@ qeRect Grown(const qeRect& r, double by) {
 void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& color,
                           const qeTransform& T, const qeString* text, double width) {
   if (m_painter == nullptr || path.GetCount() == 0) return;
-  const double hw = width / 2, sx = T.GetScaleX();
+  const double hw = width / 2;
   qeRect clip = XWorldRectOf(T);
   clip.Inflate(hw, hw, 0);
   int32_t grey = 255;
@@ -71,7 +71,7 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
   }
   SetPainterColor(color);
   if (lineType == QE_LINE_CENTER) {
-    XDrawBufferPolyline(T, XFlatten(path, sx), IsClosedPath(path));
+    XDrawBufferPolyline(T, XFlatten(path, T), IsClosedPath(path));
     if (text != nullptr && path.GetCount() >= 2) XPathText(path, *text, grey, T, clip, width);
     return;
   }
@@ -150,11 +150,11 @@ void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType
   bool painted = false;
   if (filled) {
     SetPainterColor(fillColor);
-    painted = XFillBuffer(T, XFlatten(*outline, sx), outline->GetBounds(), clip, kXFillStamped);
+    painted = XFillBuffer(T, XFlatten(*outline, T), outline->GetBounds(), clip, kXFillStamped);
   }
   SetPainterColor(lineColor);
   if (lineType == QE_LINE_CENTER && !filled) {
-    XDrawBufferPolyline(T, XFlatten(*outline, sx), IsClosedPath(*outline));
+    XDrawBufferPolyline(T, XFlatten(*outline, T), IsClosedPath(*outline));
   } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) &&
              (!filled || width != 0 || !painted)) {
     DrawPath(*outline, lineType, lineColor, T, nullptr, width);
@@ -179,11 +179,11 @@ void qeRenderer::XShapeVoid(const qePolygon& hole, bool filled, int lineType, do
   const bool stroked = !(filled && width == 0);
   if (!hole.IsCircle()) {
     if (lineType == QE_LINE_CENTER && !filled) {
-      XDrawBufferPolyline(T, XFlatten(hole, sx), hole.IsClosed());
+      XDrawBufferPolyline(T, XFlatten(hole, T), hole.IsClosed());
     } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) && stroked) {
       DrawPath(hole, lineType, lineColor, T, nullptr, width);
     }
-    if (filled) XFillBuffer(T, XFlatten(hole, sx), hole.GetBounds(), clip, kXMark);
+    if (filled) XFillBuffer(T, XFlatten(hole, T), hole.GetBounds(), clip, kXMark);
     return;
   }
   const qePoint* centre = CircleCentre(hole);
@@ -213,7 +213,7 @@ void qeRenderer::XBareVoid(const qePolygon& hole, int lineType, double width,
   }
   if (!hole.IsCircle()) {
     if (lineType == QE_LINE_CENTER || width == 0)
-      XDrawBufferPolyline(T, XFlatten(hole, sx), hole.IsClosed());
+      XDrawBufferPolyline(T, XFlatten(hole, T), hole.IsClosed());
     else if (lineType == QE_LINE_OUTLINE)
       DrawPath(hole, lineType, lineColor, T, nullptr, width);
     return;

@@ -4,6 +4,7 @@
 // -fsanitize=float-cast-overflow, no conversion overflows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ using namespace qeLibrary;
 namespace {
 
 constexpr double kZoom = 1e6;
+constexpr long double kPiL = 3.14159265358979323846264338327950288L;
 constexpr int32_t kWidth = 40, kHeight = 30;
 
 // A 40 x 30 bitmap at a million pixels per unit, design (0, 0) at pixel
@@ -137,5 +139,48 @@ TEST(RendererDeepZoom, HugeRingsDrawTheirArcNearTheBitmap) {
       EXPECT_LE(right, c.right);
       EXPECT_GE(right, 0);
     }
+  }
+}
+
+TEST(RendererDeepZoom, HugeArcsAndArcEdgesFollowTheArcNearTheBitmap) {
+  // Arcs about (1e6, 0) of radius 1e6 from 170 to 190 degrees pass the
+  // design origin vertically: in the bitmap a band about pixel column 20.
+  const double r = 1e6;
+  const qePoint centre(r, 0, 0, r);
+  const qePoint from(r + r * std::cos(170 * kPiL / 180), r * std::sin(170 * kPiL / 180));
+  const qePoint to(r + r * std::cos(190 * kPiL / 180), r * std::sin(190 * kPiL / 180));
+  struct Case {
+    int type;
+    int32_t left, right;
+  };
+  const Case cases[] = {{QE_LINE_FILLED, 17, 23}, {QE_LINE_CENTER, 19, 21}, {QE_LINE_OUTLINE, 17, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    DeepScene s;
+    s.state.DrawArc(from, centre, to, c.type, s.T, 4 / kZoom);
+    for (int y = 0; y < kHeight; ++y) {
+      int left = kWidth, right = -1;
+      for (int x = 0; x < kWidth; ++x)
+        if (s.state.GetPainter()->GetPixel(x, y) != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      SCOPED_TRACE(y);
+      EXPECT_GE(left, c.left);
+      EXPECT_LE(right, c.right);
+      EXPECT_GE(right, 0);
+    }
+  }
+  // A filled wedge whose arc edge is that arc: filled from the arc to the
+  // right edge of the bitmap, in every row.
+  qeGfxShape wedge;
+  wedge.SetOutline(Poly({{r, 0}, from, centre, to, {r, 0}}));
+  DeepScene s;
+  s.state.DrawGfxShape(wedge, true, QE_LINE_FILLED, qeColor(0, 0, 255), qeColor(255, 255, 255), s.T);
+  for (int y = 1; y < kHeight - 1; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(s.state.GetPainter()->GetPixel(kWidth - 1, y), 0x0000FFu);
+    EXPECT_EQ(s.state.GetPainter()->GetPixel(17, y), 0u);
+    EXPECT_EQ(s.state.GetPainter()->GetPixel(23, y), 0x0000FFu);
   }
 }

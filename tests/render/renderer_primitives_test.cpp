@@ -81,7 +81,7 @@ TEST(RendererLines, EqualEndsDrawNothingCrossingLinesKeepTheirWidth) {
        "............\n"
        "............\n"
        "............\n"
-       ".###########\n"
+       "############\n"
        "............\n"
        "............\n"},
   };
