@@ -233,6 +233,11 @@ void qeRenderer::XAppendPoint(double x, double y, int32_t& count) {
 void qeRenderer::XAppendArc(const qePoint& centre, double signedRadius, const qePoint& from,
                             const qePoint& to, const qeTransform& T, int32_t& count) {
   if (std::fabs(signedRadius) < QE_TOLERANCE) return;
+  // A coordinate that is no number (damaged input) gives no chord points.
+  if (!std::isfinite(signedRadius) || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
+      !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y))
+    return;
   const double sx = T.GetScaleX();
   const double farRadius = 4.0 * (m_pixelRect.GetWidth() + m_pixelRect.GetHeight());
   if (std::fabs(signedRadius) * sx > farRadius) {
@@ -274,9 +279,14 @@ void qeRenderer::XAppendFarArc(const qePoint& centre, double signedRadius, const
     hi = std::max(hi, a);
   }
   const double fine = std::min(kCoarse, std::sqrt(2.0 / (r * T.GetScaleX())));
+  if (!(fine > 0) || !(span > 0)) return;
   lo -= fine;
   hi += fine;
-  for (double t = 0;;) {
+  // The window spans at most half a turn and the fine step is at least
+  // 1e-9 radians at any radius a double can carry into pixels; the bound
+  // only guards the buffer against a transform that is no number.
+  constexpr int32_t kMostPoints = 100000;
+  for (double t = 0; count < kMostPoints;) {
     const double rel = std::remainder(as + dir * t - m, kTwoPi);
     double step = kCoarse;
     if (rel >= lo && rel <= hi) {
@@ -329,6 +339,8 @@ void qeRenderer::DrawClippedLine(double x1, double y1, double x2, double y2, dou
                                  int lineType, const qeTransform& T, const qeRect& clip,
                                  int endMode) {
   if (m_painter == nullptr || (x1 == x2 && y1 == y2)) return;
+  // An end or a width that is no finite number (damaged input) has no line.
+  if (!std::isfinite(x1 + y1 + x2 + y2 + width)) return;
   const double sx = T.GetScaleX();
   qeLine piece;
   if (IsFarSegment(x1, y1, x2, y2, sx)) {

@@ -55,7 +55,8 @@ void qeRenderer::DrawTextAlongLine(const qeString& text, const qePoint& start, c
     return;
   const double length = visible.start.GetDistance(visible.end);
   const int32_t height = static_cast<int32_t>(maxHeight < f ? maxHeight : f);
-  if (sx * length < text.GetLength() * static_cast<double>(height) * fit) return;
+  // Written so that a length that is no number (damaged input) draws nothing.
+  if (!(sx * length >= text.GetLength() * static_cast<double>(height) * fit)) return;
 
   const int32_t angle = TextAngle(start, end, mirror);
   m_painter->SelectSegoeFont(height, angle);

@@ -184,3 +184,36 @@ TEST(RendererDeepZoom, HugeArcsAndArcEdgesFollowTheArcNearTheBitmap) {
     EXPECT_EQ(s.state.GetPainter()->GetPixel(23, y), 0x0000FFu);
   }
 }
+
+// Damaged input: coordinates, radii and widths that are no numbers or
+// infinite neither crash, hang nor convert out of range (UBSan), and an
+// infinite or not-a-number line draws nothing.
+TEST(RendererDeepZoom, NumbersThatAreNoNumbersAreHarmless) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const double bad[] = {nan, inf, -inf};
+  for (double b : bad) {
+    SCOPED_TRACE(b);
+    for (int type : {QE_LINE_FILLED, QE_LINE_CENTER, QE_LINE_OUTLINE}) {
+      DeepScene s;
+      s.state.DrawClippedLine(b, 0, 1, 1, 1e-6, type, s.T, s.state.GetWorldRect(), QE_END_ROUND);
+      s.state.DrawClippedLine(0, 0, 1e-6, 1e-6, b, type, s.T, s.state.GetWorldRect(), QE_END_ROUND);
+      s.state.DrawArc(qePoint(b, 0), qePoint(0, 0, 0, 1e-5), qePoint(0, 1e-5), type, s.T, 1e-6);
+      s.state.DrawArc(qePoint(1e-5, 0), qePoint(0, 0, 0, b), qePoint(0, 1e-5), type, s.T, 1e-6);
+      s.state.DrawRing(type, s.T, qePoint(b, 0, 0, 1e-5), 1e-6);
+      s.state.DrawRing(type, s.T, qePoint(0, 0, 0, b), 1e-6);
+      std::unique_ptr<qePolygon> path(Poly({{0, 0}, {b, 1e-5}, {1e-5, 1e-5, 0, 3e-6}, {1e-5, 0}}));
+      s.state.DrawPath(*path, type, qeColor(255, 255, 255), s.T, nullptr, 1e-6);
+      qeGfxShape shape;
+      shape.width = 1e-6;
+      shape.SetOutline(Poly({{0, 0}, {b, 0}, {1e-5, 1e-5}, {0, 0}}));
+      shape.AddVoid(Poly({{0, 0, 0, b}}));
+      s.state.DrawGfxShape(shape, true, type, qeColor(0, 0, 255), qeColor(255, 255, 255), s.T);
+      s.state.DrawTextAlongLine(qeString("N"), qePoint(b, 0), qePoint(1e-5, 0), 9, 9, 9, s.T, false,
+                                qeString("N"), 1);
+    }
+    DeepScene line;
+    line.state.DrawClippedLine(b, b, 1e-5, 1e-5, 1e-6, QE_LINE_FILLED, line.T,
+                               line.state.GetWorldRect(), QE_END_ROUND);
+    EXPECT_EQ(qeTest::CountPainted(*line.state.GetPainter()), 0);
+  }
+}
