@@ -399,3 +399,82 @@ TEST(RendererPaths, OneVertexAndArcsWithMeetingEndsDrawNothing) {
     EXPECT_EQ(a.Picture(), b.Picture());
   }
 }
+
+TEST(RendererPixels, ToPixelPointsDropsRepeatsClampsAndBounds) {
+  Scene scene(10, 10);
+  qeContainerVector<qePoint>& buffer = scene.state.GetPointBuffer();
+  const qePoint points[] = {{1.2, 8.9}, {1.7, 8.1}, {4, 8}, {4.4, 7.6}, {1e15, -1e15}};
+  for (int i = 0; i < 5; ++i) buffer.GetAt(i) = points[i];
+  int32_t x0, y0, x1, y1;
+  const int32_t n = scene.state.ToPixelPoints(scene.T, buffer, 5, x0, y0, x1, y1);
+  ASSERT_EQ(n, 3);  // (1, 1) twice, (4, 2) twice, then the far point
+  const qeContainerVector<qeIntPoint>& px = scene.state.GetPixelPoints();
+  EXPECT_EQ(px.GetAt(0).x, 1);
+  EXPECT_EQ(px.GetAt(0).y, 1);
+  EXPECT_EQ(px.GetAt(1).x, 4);
+  EXPECT_EQ(px.GetAt(1).y, 2);
+  EXPECT_EQ(px.GetAt(2).x, qePainterDC::kPixelLimit);  // clamped, not overflowed
+  EXPECT_EQ(px.GetAt(2).y, qePainterDC::kPixelLimit);
+  EXPECT_EQ(x0, 1);
+  EXPECT_EQ(y0, 1);
+  EXPECT_EQ(x1, qePainterDC::kPixelLimit);
+}
+
+TEST(RendererPixels, ClipPointBufferCutsTheRunInPlace) {
+  Scene scene(10, 10);
+  qeContainerVector<qePoint>& buffer = scene.state.GetPointBuffer();
+  const qePoint square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+  for (int i = 0; i < 4; ++i) buffer.GetAt(i) = square[i];
+  // The rectangle given with its corners in any order.
+  const int32_t n = scene.state.ClipPointBuffer(qeRect(10, 10, 0, 0), 4);
+  ASSERT_GE(n, 4);
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_GE(buffer.GetAt(i).x, 0);
+    EXPECT_LE(buffer.GetAt(i).x, 5);
+    EXPECT_GE(buffer.GetAt(i).y, 0);
+    EXPECT_LE(buffer.GetAt(i).y, 5);
+  }
+}
+
+TEST(RendererPixels, RectOutlineThinUnderTwoPixelsElseThick) {
+  qeTest::FakeView view;
+  struct Case {
+    double zoom, pen;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {1, 1,  // half-width 0: one-pixel sides
+       "............\n"
+       "............\n"
+       "............\n"
+       "...#######..\n"
+       "...#.....#..\n"
+       "...#.....#..\n"
+       "...#.....#..\n"
+       "...#.....#..\n"
+       "...#######..\n"
+       "............\n"},
+      {1, 4,  // half-width 2: filled sides
+       "............\n"
+       "............\n"
+       ".#########..\n"
+       ".##########.\n"
+       ".##########.\n"
+       ".####..####.\n"
+       ".####..####.\n"
+       ".##########.\n"
+       ".##########.\n"
+       ".#########..\n"},
+  };
+  for (const Case& c : cases) {
+    view.zoom = c.zoom;
+    auto text = plat::CreateFixedTextEngine();
+    qeRenderer state;
+    state.Begin(nullptr, &view, qeRenderTarget::Own(text.get()), 12, 10, qePoint(),
+                qeTest::DesignToPixel(1, 10));
+    state.GetPainter()->SetAlpha(255);
+    state.SetPainterColor(kLine);
+    state.DrawRectOutline(qeRect(3, 2, 9, 7), c.pen);
+    EXPECT_EQ(qeTest::Picture(*state.GetPainter(), kNames), c.picture) << c.pen;
+  }
+}
