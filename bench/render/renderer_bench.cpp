@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -252,6 +253,38 @@ void PaintCairo(cairo_t* cr, int parts) {
     }
 }
 
+// Share of pixels whose channels differ by more than 8 between the two
+// pictures of the whole scene.
+double DifferingShare() {
+  static double share = -1;
+  if (share >= 0) return share;
+  auto text = plat::CreateFixedTextEngine();
+  const qeTransform T = DesignToPixel();
+  qeRenderer state;
+  state.Begin(nullptr, nullptr, qeRenderTarget::Own(text.get()), kWidth, kHeight, qePoint(), T);
+  PaintOurs(state, T, kAll);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  PaintCairo(cr, kAll);
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  int64_t differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t ours = state.GetPainter()->GetPixel(x, y);
+      const uint8_t* theirs = data + y * stride + x * 4;  // B, G, R, X
+      const int d[3] = {static_cast<int>(ours & 0xFF) - theirs[0],
+                        static_cast<int>((ours >> 8) & 0xFF) - theirs[1],
+                        static_cast<int>(ours >> 16) - theirs[2]};
+      if (std::abs(d[0]) > 8 || std::abs(d[1]) > 8 || std::abs(d[2]) > 8) ++differ;
+    }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  share = static_cast<double>(differ) / (static_cast<double>(kWidth) * kHeight);
+  return share;
+}
+
 void RunCairo(benchmark::State& bench, int parts) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
@@ -262,6 +295,7 @@ void RunCairo(benchmark::State& bench, int parts) {
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+  if (parts == kAll) bench.counters["differ"] = DifferingShare();
 }
 
 void BM_CairoDesignSegments(benchmark::State& s) { RunCairo(s, kSegmentsOnly); }
