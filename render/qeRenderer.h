@@ -104,7 +104,10 @@ class qeRenderer {
   // ------------------------------------------------------------ set-up
   // Prepares drawing the board (null for none) of the view (may be null)
   // into width x height pixels; origin is the bitmap's place in the window
-  // and toPixel maps design coordinates to the bitmap's pixels.
+  // and toPixel maps design coordinates to the bitmap's pixels. Takes the
+  // view's zoom, current layer, view rectangle and first display settings,
+  // the special colours and the grey flags, clears the busy flag and
+  // forgets any schematic of an earlier use.
   void Begin(qeLibBoard* board, const qeRenderView* view, const qeRenderTarget& target,
              int32_t width, int32_t height, const qePoint& origin, const qeTransform& toPixel);
   // The same for a schematic: the schematic is stored first, so the set-up
@@ -114,6 +117,9 @@ class qeRenderer {
                   const qeTransform& toPixel);
 
   // ------------------------------------------------------------ passes
+  // Each pass draws only what its set-up stored and nothing without a
+  // painter; the display-list, overlay, GDSII and sheet drawers are called
+  // from here.
   // The layer image of a board or a schematic; run by a render thread.
   void DrawMainPass();
   // The selection, hover and highlight overlay of a board.
