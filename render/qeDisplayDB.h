@@ -17,12 +17,13 @@
 #include "foundation/qeObjectFilter.h"
 #include "foundation/qeString.h"
 #include "geometry/qeColor.h"
+#include "geometry/qeGfxLabel.h"
 #include "model/qeCadPcb.h"
 
 namespace qeLibrary {
 
-// Layer ids the display settings know by number.
-constexpr uint32_t QE_LAYER_BOTTOM = 4094;
+// Layer ids the display settings know by number (the bottom conductor
+// layer, QE_LAYER_BOTTOM, comes with the labels of the geometry).
 constexpr uint32_t QE_LAYER_OUTLINE_GROUP = 0x10001000;
 constexpr uint32_t QE_LAYER_GUIDE = 0x60001000;
 constexpr uint32_t QE_LAYER_DRAFTING_2 = 0x60002000;

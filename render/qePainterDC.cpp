@@ -190,11 +190,15 @@ void qePainterDC::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, doubl
 }
 
 // The clip runs in double: single precision misplaced the clipped ends of
-// lines that start far outside the bitmap by tens of pixels.
+// lines that start far outside the bitmap by tens of pixels. The box reaches
+// one pixel beyond the top and left edges, as it does beyond the bottom and
+// right ones, so that a clipped end pixel, which is not painted, always lies
+// outside the bitmap: a line leaving through the top or left edge paints the
+// edge pixel too.
 bool qePainterDC::ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1,
                            int32_t& oy1, int32_t& ox2, int32_t& oy2) const {
   auto code = [this](int32_t x, int32_t y) {
-    return (y > m_height ? 8 : 0) | (y < 0 ? 4 : 0) | (x > m_width ? 2 : 0) | (x < 0 ? 1 : 0);
+    return (y > m_height ? 8 : 0) | (y < -1 ? 4 : 0) | (x > m_width ? 2 : 0) | (x < -1 ? 1 : 0);
   };
   const int c1 = code(x1, y1), c2 = code(x2, y2);
   if ((c1 | c2) == 0) {
@@ -203,7 +207,7 @@ bool qePainterDC::ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
   }
   if ((c1 & c2) != 0) return false;
   double ax = x1, ay = y1, bx = x2, by = y2;
-  if (!ClipDouble(ax, ay, bx, by, 0, 0, m_width, m_height)) return false;
+  if (!ClipDouble(ax, ay, bx, by, -1, -1, m_width, m_height)) return false;
   ox1 = static_cast<int32_t>(std::trunc(ax));
   oy1 = static_cast<int32_t>(std::trunc(ay));
   ox2 = static_cast<int32_t>(std::trunc(bx));

@@ -135,6 +135,11 @@ class qePainterDC {
   static int32_t ToPixel(double value);
   void DrawLine(double x1, double y1, double x2, double y2, double halfWidth, int type, int endMode);
   void DrawCircle(double cx, double cy, double radius, bool filled);
+  // The same for the outline of DrawCircleOutline (no shift of the centre)
+  // and for the stamps of MarkCircle; near the bitmap they are the integer
+  // forms.
+  void DrawCircleOutline(double cx, double cy, double radius);
+  void MarkCircle(double cx, double cy, double radius);
   // The first count points as a closed ring in pixel coordinates (x, y
   // only), clipped in double to a square around the bitmap, then filled
   // like the integer form.
@@ -169,6 +174,9 @@ class qePainterDC {
   void XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode);
   // Chords of the part of a very large circle that can reach the bitmap.
   void XArcChords(double cx, double cy, double r);
+  void XDiscRows(double cx, double cy, double r, SpanMode mode);
+  static bool XIsNearCircle(double cx, double cy, double r);
+  bool XMissesCircle(double cx, double cy, double r) const;
   void XSelectFont(const char* face, int32_t height, int32_t angle);
 
   std::vector<uint8_t> m_pixels;

@@ -363,12 +363,22 @@ void qePainterDC::DrawLine(double x1, double y1, double x2, double y2, double ha
   DrawLine(ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), w, type, endMode);
 }
 
-void qePainterDC::DrawCircle(double cx, double cy, double radius, bool filled) {
-  if (!(cx == cx && cy == cy && radius == radius)) return;
-  const double r = std::max(radius, 0.0);
-  if (cx + 1 - r > m_width + 1 || cx + 1 + r < -1 || cy - r > m_height + 1 || cy + r < -1) return;
+// Whether a circle in double coordinates is small and near enough for the
+// integer forms; beyond that it is drawn in double.
+bool qePainterDC::XIsNearCircle(double cx, double cy, double r) {
   const double limit = static_cast<double>(kPixelLimit) / 4;
-  if (r <= limit && std::fabs(cx) <= limit && std::fabs(cy) <= limit) {
+  return r <= limit && std::fabs(cx) <= limit && std::fabs(cy) <= limit;
+}
+
+bool qePainterDC::XMissesCircle(double cx, double cy, double r) const {
+  return !(cx == cx && cy == cy && r == r) || cx + 1 - r > m_width + 1 || cx + 1 + r < -1 ||
+         cy - r > m_height + 1 || cy + r < -1;
+}
+
+void qePainterDC::DrawCircle(double cx, double cy, double radius, bool filled) {
+  const double r = std::max(radius, 0.0);
+  if (XMissesCircle(cx, cy, r)) return;
+  if (XIsNearCircle(cx, cy, r)) {
     DrawCircle(ToPixel(cx), ToPixel(cy), ToPixel(r), filled);
     return;
   }
@@ -376,7 +386,31 @@ void qePainterDC::DrawCircle(double cx, double cy, double radius, bool filled) {
     XArcChords(cx + 1, cy, r);
     return;
   }
-  // Rows in double, clipped to the bitmap.
+  XDiscRows(cx, cy, r, SpanMode::kBlend);
+}
+
+void qePainterDC::DrawCircleOutline(double cx, double cy, double radius) {
+  const double r = std::fabs(radius);
+  if (XMissesCircle(cx - 1, cy, r)) return;
+  if (XIsNearCircle(cx, cy, r)) {
+    DrawCircleOutline(ToPixel(cx), ToPixel(cy), ToPixel(radius));
+    return;
+  }
+  XArcChords(cx, cy, r);
+}
+
+void qePainterDC::MarkCircle(double cx, double cy, double radius) {
+  if (!(radius == radius)) return;
+  if (XIsNearCircle(cx, cy, std::fabs(radius))) {
+    MarkCircle(ToPixel(cx), ToPixel(cy), ToPixel(radius));
+    return;
+  }
+  if (radius < 0 || XMissesCircle(cx, cy, radius)) return;
+  XDiscRows(cx, cy, radius, SpanMode::kMark);
+}
+
+// Rows of a disc in double, clipped to the bitmap: the far form of XDisc.
+void qePainterDC::XDiscRows(double cx, double cy, double r, SpanMode mode) {
   for (int32_t y = 0; y < m_height; ++y) {
     const double d = y - cy;
     if (std::fabs(d) > r) continue;
@@ -384,7 +418,7 @@ void qePainterDC::DrawCircle(double cx, double cy, double radius, bool filled) {
     const double left = std::max(std::trunc(cx + 1 - h), 0.0);
     const double right = std::min(std::trunc(cx + 1 + h), static_cast<double>(m_width));
     if (right - left <= 1) continue;
-    XSpan(y, static_cast<int32_t>(left), static_cast<int32_t>(right), SpanMode::kBlend);
+    XSpan(y, static_cast<int32_t>(left), static_cast<int32_t>(right), mode);
   }
 }
 

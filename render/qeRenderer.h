@@ -1,0 +1,327 @@
+// qeRenderer: the draw state of one rendering target.
+//
+// A draw state turns one board (or one schematic) into the pixels of one
+// painter under one world-to-pixel transform. Every use is one set-up
+// (Begin for a board, BeginSheet for a schematic), one pass (main,
+// selection, board, sheet background or print), then the caller reads the
+// painter's bitmap. The set-up rebinds board, view, display settings,
+// painter and transforms; the pass reads only what the set-up stored.
+//
+// Painter ownership: a set-up either makes a painter of its own on the
+// reference text engine (deleted by the next set-up or by Clear) or takes a
+// painter supplied by the caller (never deleted here). An own painter
+// blends at alpha 204; a supplied one draws opaquely.
+//
+// Threads: a draw state is used by one thread at a time and takes no lock;
+// several states may draw at once, each into its own painter, sharing the
+// design, the view and its display settings read-only. The busy flag is the
+// one hand-over: the user-interface thread sets it before it starts a
+// render thread, the thread clears it as its last action, and the
+// user-interface thread polls it (IsBusy) before it reads the painter.
+//
+// Drawing reports nothing: a missing board, view, display settings or
+// painter makes the affected pass or primitive draw nothing.
+//
+// The primitives work in design coordinates under a transform T (design to
+// pixels): they cull and clip in design coordinates against the bitmap's
+// area mapped back through T, flatten arcs into the point buffer and only
+// then convert to pixels, through the painter's clamped and double-precision
+// forms, so any zoom and any coordinate is safe.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "geometry/qeColor.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+#include "geometry/qeTransform.h"
+#include "render/qePainterDC.h"
+
+namespace qeLibrary {
+
+class qeDisplayDB;
+class qeGfxShape;
+class qeLibBoard;
+class qeObjCad;
+class qePcbInst;
+class qePolygon;
+class qeRenderView;
+class qeSchematic;
+
+// One entry of the display lists: an object to draw, the placed instances
+// that enclose it (outermost first), its colour, the key it was filed under
+// and a related object its drawer needs (the component of a placement
+// outline, the pin of a pad or hole; null otherwise). Packages belong to
+// the display-list vectors and are deleted only by qeRenderer::Clear.
+struct qeDrawPackage {
+  qeObjCad* object = nullptr;
+  qeContainerLinear<qePcbInst*> instances;
+  qeColor color;
+  int32_t key = 0;
+  qeObjCad* owner = nullptr;
+};
+
+// Where a set-up draws: a painter of the draw state's own, made on the
+// reference text engine (which it draws its text with; null gives a painter
+// without stamp mask and text), or a painter the caller supplies and keeps.
+struct qeRenderTarget {
+  static qeRenderTarget Own(plat::TextEngine* reference) { return {reference, nullptr, false}; }
+  static qeRenderTarget Supplied(qePainterDC* painter) { return {nullptr, painter, true}; }
+  plat::TextEngine* reference = nullptr;
+  qePainterDC* painter = nullptr;
+  bool supplied = false;
+};
+
+// Line types and end modes of the primitives are the painter's: QE_LINE_*
+// (1 filled, 2 one-pixel centre line, 3 outline) and QE_END_* (0 round,
+// 1 square).
+class qeRenderer {
+ public:
+  // Colour modes of the print path.
+  static constexpr int32_t kColorAsConfigured = 0;
+  static constexpr int32_t kColorGray = 1;
+  static constexpr int32_t kColorBlackAndWhite = 2;
+  // Design points the point buffer holds from construction on.
+  static constexpr int32_t kPointBufferSize = 30000;
+
+  qeRenderer();
+  qeRenderer(const qeRenderer&) = delete;
+  qeRenderer& operator=(const qeRenderer&) = delete;
+  ~qeRenderer();
+
+  // Frees the point buffer, the own painter and every display-list package.
+  // The view calls it when its window goes away and the destructor calls it
+  // again: any number of calls is safe, and the state can be set up and
+  // draw afterwards.
+  void Clear();
+
+  // ------------------------------------------------------------ set-up
+  // Prepares drawing the board (null for none) of the view (may be null)
+  // into width x height pixels; origin is the bitmap's place in the window
+  // and toPixel maps design coordinates to the bitmap's pixels. Takes the
+  // view's zoom, current layer, view rectangle and first display settings,
+  // the special colours and the grey flags, clears the busy flag and
+  // forgets any schematic of an earlier use.
+  void Begin(qeLibBoard* board, const qeRenderView* view, const qeRenderTarget& target,
+             int32_t width, int32_t height, const qePoint& origin, const qeTransform& toPixel);
+  // The same for a schematic: the schematic is stored first, so the set-up
+  // takes the schematic's special colours.
+  void BeginSheet(qeSchematic* schematic, const qeRenderView* view, const qeRenderTarget& target,
+                  int32_t width, int32_t height, const qePoint& origin,
+                  const qeTransform& toPixel);
+
+  // ------------------------------------------------------------ passes
+  // Each pass draws only what its set-up stored and nothing without a
+  // painter; the display-list, overlay, GDSII and sheet drawers are called
+  // from here.
+  // The layer image of a board or a schematic; run by a render thread.
+  void DrawMainPass();
+  // The selection, hover and highlight overlay of a board.
+  void DrawSelectionPass();
+  // The board's display lists, after the board area fill when asked.
+  void DrawBoard(bool fillBoard);
+  // A schematic's layer image: the background colour, the view's grid and
+  // the current sheet, which then remembers the view rectangle.
+  void DrawSheetBackground();
+  // The layer image of a printed page: a board's visible layers (the caller
+  // limited them to the list), or the first sheet of the list that exists.
+  void DrawPrintPass(const qeContainerVector<int32_t>& layersOrSheets);
+
+  // ---------------------------------------------------- state and flags
+  qePainterDC* GetPainter() const { return m_painter; }
+  // Set by the user-interface thread before a render thread starts, cleared
+  // by that thread when its pass ends (release); read with acquire, so a
+  // clear flag means the painter's pixels are complete.
+  bool IsBusy() const { return m_busy.load(std::memory_order_acquire) != 0; }
+  void SetBusy(bool busy) { m_busy.store(busy ? 1 : 0, std::memory_order_release); }
+  const qePoint& GetOrigin() const { return m_origin; }
+  const qeTransform& GetTransform() const { return m_toPixel; }
+  const qeTransform& GetInverseTransform() const { return m_toWorld; }
+  // The design area the bitmap covers (normalised).
+  const qeRect& GetWorldRect() const { return m_worldRect; }
+  const qeRect& GetPixelRect() const { return m_pixelRect; }
+  qeLibBoard* GetBoard() const { return m_board; }
+  qeSchematic* GetSchematic() const { return m_schematic; }
+  const qeRenderView* GetView() const { return m_view; }
+  qeDisplayDB* GetDisplayDB() const { return m_display; }
+  // Printing draws with a copy of the view's settings: set it after the
+  // set-up.
+  void SetDisplayDB(qeDisplayDB* display) { m_display = display; }
+  int32_t GetColorMode() const { return m_colorMode; }
+  void SetColorMode(int32_t mode) { m_colorMode = mode; }
+  bool IsWhiteToGray() const { return m_whiteToGray; }
+  void SetWhiteToGray(bool on) { m_whiteToGray = on; }
+  bool IsCopy() const { return m_copy; }
+  void SetCopy(bool on) { m_copy = on; }
+  bool IsOverlay() const { return m_overlay; }
+  bool IsStructure() const { return m_structure; }
+  double GetZoomScale() const { return m_zoom; }
+  int32_t GetViewLayer() const { return m_viewLayer; }
+  const qeColor& GetHighlightColor() const { return m_highlight; }
+  const qeColor& GetSelectColor() const { return m_select; }
+  const qeColor& GetHoverColor() const { return m_hover; }
+  // The view's world rectangle at set-up, normalised with the tolerance.
+  qeRect GetViewBounds() const { return qeRect(m_viewMinX, m_viewMinY, m_viewMaxX, m_viewMaxY); }
+  bool IsHighlightGrey() const { return m_highlightGrey; }
+  bool IsBrowserGrey() const { return m_browserGrey; }
+  int32_t GetPointBufferCapacity() const { return m_points.GetCount(); }
+
+  // ------------------------------------------------------- colour, frame
+  // The painter's current colour becomes the colour's red, green and blue.
+  void SetPainterColor(const qeColor& color);
+  // A one-pixel frame of the world rectangle under T in the given colour;
+  // the painter's colour is unchanged afterwards.
+  void DrawRectFrame(const qeRect& rect, int32_t red, int32_t green, int32_t blue,
+                     const qeTransform& T);
+
+  // ---------------------------------------------------------- primitives
+  // One line of the given width (design units). Nothing when both ends are
+  // equal; clipped against the clip rectangle grown by the width.
+  void DrawClippedLine(double x1, double y1, double x2, double y2, double width, int lineType,
+                       const qeTransform& T, const qeRect& clip, int endMode);
+  // A polygon path of straight and arc segments with a width, in the
+  // colour; with text, the text is laid along each visible straight segment.
+  void DrawPath(const qePolygon& path, int lineType, const qeColor& color, const qeTransform& T,
+                const qeString* text, double width);
+  // The arc from start about centre (its signed radius: negative
+  // clockwise) to end; ends within the tolerance make a full ring.
+  void DrawArc(const qePoint& start, const qePoint& centre, const qePoint& end, int lineType,
+               const qeTransform& T, double width);
+  // The full circle about centre (radius |centre.r|) with a width.
+  void DrawRing(int lineType, const qeTransform& T, const qePoint& centre, double width);
+  // A sized shape: voids cut out of the fill (stamped) and drawn with the
+  // shape's width, then the fill, then the outline.
+  void DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType, const qeColor& fillColor,
+                    const qeColor& lineColor, const qeTransform& T);
+  // One-pixel lines between consecutive pixel points, and from the first to
+  // the last when closed.
+  void DrawPolyline(const qeIntPoint* points, int32_t count, bool closed);
+  // Maps the first count design points through T into the pixel point
+  // buffer, dropping repeats of the point kept before; gives the count kept
+  // and their pixel bounds. Coordinates beyond the painter's limit are
+  // clamped: clip to the bitmap's area first where shape matters.
+  int32_t ToPixelPoints(const qeTransform& T, const qeContainerVector<qePoint>& points,
+                        int32_t count, int32_t& xmin, int32_t& ymin, int32_t& xmax, int32_t& ymax);
+  const qeContainerVector<qeIntPoint>& GetPixelPoints() const { return m_pixelPoints; }
+  // Clips the closed run of the first count points of the point buffer to
+  // the rectangle, in place; gives the new count.
+  int32_t ClipPointBuffer(const qeRect& rect, int32_t count);
+  qeContainerVector<qePoint>& GetPointBuffer() { return m_points; }
+  // The outline of a world rectangle under the state's own transform, with
+  // a pen width in design units.
+  void DrawRectOutline(const qeRect& rect, double penWidth);
+  // Text along the segment start-end in grey (red, green, blue): centred on
+  // the part of the segment inside the view, turned along it and never
+  // upside down. The text must be readable at heightLimit (design units) and
+  // fit the segment; right-aligned, `measured` is the part that is centred.
+  void DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
+                         int32_t red, int32_t green, int32_t blue, const qeTransform& T,
+                         bool rightAligned, const qeString& measured, double heightLimit);
+
+ private:
+  enum XFillMode { kXFill, kXFillStamped, kXMark };
+
+  void XBeginCommon(qeLibBoard* board, const qeRenderView* view, const qeRenderTarget& target,
+                    int32_t width, int32_t height, const qePoint& origin,
+                    const qeTransform& toPixel);
+  void XTakeSpecialColors();
+  void XSetGreyFlags();
+  void XDeleteDisplayLists();
+  // The bitmap's area mapped back through T, grown by 3 percent and by the
+  // width; the same without the percentage for paths.
+  qeRect XClipRect(const qeTransform& T, double width);
+  qeRect XWorldRectOf(const qeTransform& T);
+  // The clip rectangle narrowed to a band around the bitmap in which every
+  // mapped point stays far inside the painter's limit.
+  qeRect XSafeRect(const qeTransform& T, const qeRect& clip);
+  // Maps the point buffer's first count points through T and draws the
+  // segments between them; closed adds the closing segment.
+  void XDrawBufferPolyline(const qeTransform& T, int32_t count, bool closed);
+  // The full circle of the centre's radius (start at angle 0) into the point
+  // buffer, closed; gives the count.
+  int32_t XBufferCircle(const qePoint& centre, double radius, const qeTransform& T);
+  // Flattens the polygon's arcs into the point buffer for T.
+  int32_t XFlatten(const qePolygon& polygon, const qeTransform& T);
+  // Fills (or marks) the first count buffer points after clipping them to
+  // the safe rectangle where their box leaves it.
+  bool XFillBuffer(const qeTransform& T, int32_t count, const qeRect& box, const qeRect& clip,
+                   int mode);
+  void XRingCircles(int lineType, const qeTransform& T, const qePoint& centre, double r,
+                    double hw, double sx, bool stampInner);
+  void XShapeVoid(const qePolygon& hole, bool filled, int lineType, double width,
+                  const qeColor& lineColor, const qeTransform& T, const qeRect& clip, double sx);
+  void XBareVoid(const qePolygon& hole, int lineType, double width, const qeColor& lineColor,
+                 const qeTransform& T, const qeRect& clip, double sx);
+  void XArcOutline(const qePoint& start, const qePoint& centre, const qePoint& end, int lineType,
+                   double hw, const qeTransform& T, int32_t& count);
+  // Chord points of the arc from `from` to `to` about centre (signed
+  // radius), 12 to 180 per circle by its pixel radius under T.
+  void XAppendArc(const qePoint& centre, double signedRadius, const qePoint& from,
+                  const qePoint& to, const qeTransform& T, int32_t& count);
+  void XAppendFarArc(const qePoint& centre, double signedRadius, const qePoint& from,
+                     const qePoint& to, const qeTransform& T, int32_t& count);
+  void XAppendPoint(double x, double y, int32_t& count);
+  void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
+                 const qeRect& clip, double width);
+
+  qePainterDC* m_painter = nullptr;
+  int32_t m_colorMode = kColorAsConfigured;
+  bool m_whiteToGray = false;
+  bool m_copy = false;
+  qeLibBoard* m_board = nullptr;
+  qeSchematic* m_schematic = nullptr;
+  const qeRenderView* m_view = nullptr;
+  qeDisplayDB* m_display = nullptr;
+  std::atomic<uint8_t> m_busy{0};
+  qePoint m_origin;
+  qeRect m_worldRect;
+  qeRect m_pixelRect;
+  bool m_overlay = false;
+  qeTransform m_toPixel;
+  qeTransform m_toWorld;
+  double m_zoom = 0.0;
+  int32_t m_viewLayer = 0;
+  qeContainerVector<qePoint> m_points;
+  int32_t m_pointCount = 0;
+  qeContainerVector<qeIntPoint> m_pixelPoints;
+  qeColor m_highlight;
+  qeColor m_select;
+  qeColor m_hover;
+  double m_viewMinX = 0.0;
+  double m_viewMinY = 0.0;
+  double m_viewMaxX = 0.0;
+  double m_viewMaxY = 0.0;
+  bool m_highlightGrey = false;
+  bool m_browserGrey = false;
+  // Draw order and display lists, filled by the list builder.
+  qeContainerMap<uint32_t, int32_t> m_layerOrder;
+  qeContainerMap<uint32_t, int32_t> m_typeOrder;
+  qeContainerVector<uint32_t> m_visibleLayers;
+  qeContainerMap<uint32_t, bool> m_visibleLayerSet;
+  qeContainerVector<bool> m_alternatePads;
+  qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
+  qeContainerMap<int32_t, int32_t> m_displayListFill;
+  qeContainerLinear<qePcbInst*> m_instances;
+  int32_t m_pinLabelMode = 0;
+  int32_t m_keyBase = 0;
+  bool m_sheetSwitches[12] = {};
+  // GDSII designs.
+  qeContainerMap<uint32_t, bool> m_structureLayers;
+  bool m_structureFilled = false;
+  int32_t m_structureLineType = 0;
+  bool m_structure = false;
+
+  // Clip rectangle cache: the world rectangle of the last T asked for.
+  double m_cachedMatrix[6] = {};
+  int32_t m_cachedWidth = -1;
+  int32_t m_cachedHeight = -1;
+  qeRect m_cachedWorld;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,233 @@
+// Paths and sized shapes of the draw state. A filled shape draws its voids
+// first, stamping them into the painter's mask, then its fill, which skips
+// every stamped pixel, then its outline: each pixel is blended once and the
+// voids stay open.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeGfxShape.h"
+#include "geometry/qeMath.h"
+#include "geometry/qePolygon.h"
+#include "render/qeRenderer.h"
+
+namespace qeLibrary {
+namespace {
+
+// Arcs whose ends lie this close draw nothing inside a path.
+constexpr double kArcEndsNear = 9e-5;
+
+bool OverlapsStrictly(const qePoint& a, const qePoint& b, const qeRect& r) {
+  return std::min(a.x, b.x) < r.GetMaxX() && std::max(a.x, b.x) > r.GetMinX() &&
+         std::min(a.y, b.y) < r.GetMaxY() && std::max(a.y, b.y) > r.GetMinY();
+}
+
+bool IsClosedPath(const qePolygon& polygon) {
+  return polygon.IsCircle() ||
+         (polygon.GetCount() >= 4 && polygon.GetAt(0) == polygon.GetAt(polygon.GetCount() - 1));
+}
+
+// The centre of a circle polygon: its one vertex, or the middle of three.
+const qePoint* CircleCentre(const qePolygon& polygon) {
+  if (polygon.GetCount() == 1) return &polygon.GetAt(0);
+  if (polygon.GetCount() == 3) return &polygon.GetAt(1);
+  return nullptr;
+}
+
+// A closed circle given by its centre alone, or as start, centre, start.
+const qePoint* RingCentre(const qePolygon& outline) {
+  if (outline.GetCount() == 1 && outline.GetAt(0).IsArc()) return &outline.GetAt(0);
+  if (outline.GetCount() == 3 && outline.GetAt(1).IsArc() &&
+      outline.GetAt(2).IsNear(QE_TOLERANCE, outline.GetAt(0)))
+    return &outline.GetAt(1);
+  return nullptr;
+}
+
+void MapTrunc(const qeTransform& T, const qePoint& p, double& x, double& y) {
+  x = std::trunc(T.m[0] * p.x + T.m[1] * p.y + T.m[2]);
+  y = std::trunc(T.m[3] * p.x + T.m[4] * p.y + T.m[5]);
+}
+
+qeRect Grown(const qeRect& r, double by) {
+  return qeRect(r.GetMinX() - by, r.GetMinY() - by, r.GetMaxX() + by, r.GetMaxY() + by);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- paths
+
+void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& color,
+                          const qeTransform& T, const qeString* text, double width) {
+  if (m_painter == nullptr || path.GetCount() == 0) return;
+  const double hw = width / 2;
+  qeRect clip = XWorldRectOf(T);
+  clip.Inflate(hw, hw, 0);
+  int32_t grey = 255;
+  if (text != nullptr) {
+    const int32_t luminance = static_cast<int32_t>(0.11 * color.GetBlue()) +
+                              static_cast<int32_t>(0.3 * color.GetRed()) +
+                              static_cast<int32_t>(0.59 * color.GetGreen());
+    grey = luminance > 127 ? 100 : 255;
+  }
+  SetPainterColor(color);
+  if (lineType == QE_LINE_CENTER) {
+    XDrawBufferPolyline(T, XFlatten(path, T), IsClosedPath(path));
+    if (text != nullptr && path.GetCount() >= 2) XPathText(path, *text, grey, T, clip, width);
+    return;
+  }
+  if ((lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE) || path.GetCount() < 2) return;
+  const int endMode = m_structure ? QE_END_SQUARE : QE_END_ROUND;
+  const auto* node = path.GetVertices().GetHead();
+  qePoint previous = node->value;
+  for (node = node->next; node != nullptr; node = node->next) {
+    const qePoint& v = node->value;
+    if (!v.IsArc()) {
+      if (OverlapsStrictly(previous, v, clip)) {
+        DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, endMode);
+        if (text != nullptr)
+          DrawTextAlongLine(*text, previous, v, grey, grey, grey, T, false, *text, width);
+      }
+      previous = v;
+      continue;
+    }
+    if (node->next == nullptr) break;
+    node = node->next;
+    const qePoint& end = node->value;
+    if (qeIsRectOverlapping(v.GetCircleRect(), clip) && !previous.IsNear(kArcEndsNear, end))
+      DrawArc(previous, v, end, lineType, T, width);
+    previous = end;
+  }
+}
+
+void qeRenderer::XPathText(const qePolygon& path, const qeString& text, int32_t grey,
+                           const qeTransform& T, const qeRect& clip, double width) {
+  const auto* node = path.GetVertices().GetHead();
+  qePoint previous = node->value;
+  for (node = node->next; node != nullptr; node = node->next) {
+    const qePoint& v = node->value;
+    if (v.IsArc()) {
+      if (node->next == nullptr) break;
+      node = node->next;
+      previous = node->value;
+      continue;
+    }
+    if (OverlapsStrictly(previous, v, clip))
+      DrawTextAlongLine(text, previous, v, grey, grey, grey, T, false, text, width);
+    previous = v;
+  }
+}
+
+// ------------------------------------------------------------------ shapes
+
+void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType,
+                              const qeColor& fillColor, const qeColor& lineColor,
+                              const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  const double width = shape.width, sx = T.GetScaleX();
+  const qeRect clip = XClipRect(T, width);
+  const qePolygon* outline = shape.GetOutline();
+  const bool previousStamp = m_painter->GetStampMode();
+  if (outline == nullptr || outline->GetCount() == 0) {
+    SetPainterColor(lineColor);
+    m_painter->SetStampMode(true);
+    for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i)
+      if (const qePolygon* hole = shape.GetVoids().GetAt(i))
+        XBareVoid(*hole, lineType, width, lineColor, T, clip, sx);
+    m_painter->SetStampMode(previousStamp);
+    return;
+  }
+  if (const qePoint* centre = RingCentre(*outline); centre != nullptr && !filled) {
+    SetPainterColor(lineColor);
+    DrawRing(lineType, T, *centre, width);
+    return;
+  }
+  m_painter->SetStampMode(true);
+  m_painter->NextStamp();
+  SetPainterColor(lineColor);
+  for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i)
+    if (const qePolygon* hole = shape.GetVoids().GetAt(i))
+      XShapeVoid(*hole, filled, lineType, width, lineColor, T, clip, sx);
+  bool painted = false;
+  if (filled) {
+    SetPainterColor(fillColor);
+    painted = XFillBuffer(T, XFlatten(*outline, T), outline->GetBounds(), clip, kXFillStamped);
+  }
+  SetPainterColor(lineColor);
+  if (lineType == QE_LINE_CENTER && !filled) {
+    XDrawBufferPolyline(T, XFlatten(*outline, T), IsClosedPath(*outline));
+  } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) &&
+             (!filled || width != 0 || !painted)) {
+    DrawPath(*outline, lineType, lineColor, T, nullptr, width);
+  }
+  m_painter->SetStampMode(previousStamp);
+}
+
+// One void of a shape with an outline: drawn with the shape's width in the
+// line colour and, for a filled shape, stamped out of the fill to come.
+void qeRenderer::XShapeVoid(const qePolygon& hole, bool filled, int lineType, double width,
+                            const qeColor& lineColor, const qeTransform& T, const qeRect& clip,
+                            double sx) {
+  const double hw = width / 2;
+  const qeRect box = Grown(hole.GetBounds(), hw);
+  if (!qeIsRectOverlapping(box, clip)) return;
+  double px, py;
+  if (box.GetWidth() * sx < 2 && box.GetHeight() * sx < 2) {
+    MapTrunc(T, box.GetCenter(), px, py);
+    m_painter->MarkStamp(qePainterDC::ToPixel(px), qePainterDC::ToPixel(py));
+    return;
+  }
+  const bool stroked = !(filled && width == 0);
+  if (!hole.IsCircle()) {
+    if (lineType == QE_LINE_CENTER && !filled) {
+      XDrawBufferPolyline(T, XFlatten(hole, T), hole.IsClosed());
+    } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) && stroked) {
+      DrawPath(hole, lineType, lineColor, T, nullptr, width);
+    }
+    if (filled) XFillBuffer(T, XFlatten(hole, T), hole.GetBounds(), clip, kXMark);
+    return;
+  }
+  const qePoint* centre = CircleCentre(hole);
+  if (centre == nullptr) return;
+  const double r = std::fabs(centre->r);
+  MapTrunc(T, *centre, px, py);
+  if (filled) m_painter->MarkCircle(px, py, std::trunc((r - hw) * sx));
+  if (lineType == QE_LINE_CENTER && !filled) {
+    m_painter->DrawCircleOutline(px, py, std::trunc(r * sx));
+  } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) && stroked) {
+    XRingCircles(lineType, T, *centre, r, hw, sx, false);
+  }
+}
+
+// One void of a shape without outline: drawn alone, nothing is cut.
+void qeRenderer::XBareVoid(const qePolygon& hole, int lineType, double width,
+                           const qeColor& lineColor, const qeTransform& T, const qeRect& clip,
+                           double sx) {
+  const double hw = width / 2;
+  const qeRect box = Grown(hole.GetBounds(), hw);
+  if (!qeIsRectOverlapping(box, clip)) return;
+  double px, py;
+  if (box.GetWidth() * sx < 2 && box.GetHeight() * sx < 2) {
+    MapTrunc(T, box.GetCenter(), px, py);
+    m_painter->MarkStamp(qePainterDC::ToPixel(px), qePainterDC::ToPixel(py));
+    return;
+  }
+  if (!hole.IsCircle()) {
+    if (lineType == QE_LINE_CENTER || width == 0)
+      XDrawBufferPolyline(T, XFlatten(hole, T), hole.IsClosed());
+    else if (lineType == QE_LINE_OUTLINE)
+      DrawPath(hole, lineType, lineColor, T, nullptr, width);
+    return;
+  }
+  const qePoint* centre = CircleCentre(hole);
+  if (centre == nullptr) return;
+  const double r = std::fabs(centre->r);
+  if (lineType != QE_LINE_CENTER && width != 0) {
+    if (lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE) return;
+    XRingCircles(lineType, T, *centre, r, hw, sx, true);
+    return;
+  }
+  MapTrunc(T, *centre, px, py);
+  m_painter->DrawCircleOutline(px, py, std::trunc(r * sx));
+}
+
+}  // namespace qeLibrary
