@@ -79,6 +79,14 @@ bool qePcbWriter::IsMember(qeContainerMap<qeString, bool>& set, const qeString& 
   return set[name];
 }
 
+qeString qePcbWriter::BoardName() const {
+  if (pBoard == nullptr) return qeString("");
+  qeString name = pBoard->GetName();
+  if (name.IsEmpty()) name = pBoard->GetSourceFile().GetBaseName();
+  if (name.IsEmpty()) name = "board";
+  return name;
+}
+
 bool qePcbWriter::IsLibraryNameTaken(const qeString& name) const {
   return (pMgrPcbLib != nullptr && pMgrPcbLib->FindLib(name) != nullptr) ||
          (pMgrPcbLibOwn != nullptr && pMgrPcbLibOwn->FindLib(name) != nullptr);

@@ -142,6 +142,10 @@ class qePcbWriter {
   qeLibHole* GetRotatedHole(const qeInstHole& hole);
   void CollectUsedNames();
   void CollectUsedComp(const qeInstComp& component);
+  // The board's name; a board that has none (a design read from a format
+  // without one) is named after its source file, else "board", so that its
+  // board geometry never goes out nameless.
+  qeString BoardName() const;
   // True when either manager holds an item of exactly that name.
   bool IsLibraryNameTaken(const qeString& name) const;
   // True when either manager holds a library component of that name.

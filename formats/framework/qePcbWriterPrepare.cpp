@@ -148,7 +148,7 @@ qeLibComp* qePcbWriter::AddBoardGeometry() {
     }
   }
   bBoardGeom = true;
-  qeString name = pBoard->GetName();
+  qeString name = BoardName();
   if (IsLibraryNameTaken(name)) name += "_brdgeom";
   auto* geometry = new qeLibComp();
   geometry->SetName(name);
