@@ -16,6 +16,13 @@
 #include "foundation/qeArchive.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
+#include "model/qeInstPad.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeUnits.h"
 #include "qea_support.h"
 #include "qea_writer_support.h"
 #include "support/msg_capture.h"
@@ -192,6 +199,190 @@ TEST(QeaWriter, WrittenBoardReadsBackAtItsPlaces) {
   EXPECT_EQ(c.cells, a.cells);
   EXPECT_EQ(std::vector<double>({c.minX, c.minY, c.maxX, c.maxY}), std::vector<double>({-4, a.minY, 2000, 1000}));
   EXPECT_EQ(std::vector<double>({a.minX, a.maxX, a.maxY}), std::vector<double>({-5, 2005, 1005}));
+}
+
+// A small synthetic board: layers 1, 2, 4094, silk top, a board outline
+// rectangle from (-10, 0) to (20, 30).
+struct SmallBoard : qeTest::Board {
+  explicit SmallBoard(int32_t kind = 0x10000, int32_t unit = QE_UNIT_MM) {
+    board.SetDesignKind(kind);
+    board.SetUnit(unit);
+    board.SetName("SMALL");
+    for (uint32_t id : {1u, 2u, 4094u, 0x10002001u, 0x10001000u}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(static_cast<int32_t>(id));
+      layer->SetName(id == 0x10002001u ? "Silk" : "L");
+      layers.AddLayer(layer);
+    }
+    auto* outline = new qePcbShape();
+    auto* polygon = new qePolygon();
+    for (const qePoint& p : {qePoint(-10, 0), qePoint(20, 0), qePoint(20, 30), qePoint(-10, 30), qePoint(-10, 0)})
+      polygon->AddPoint(p, true);
+    outline->SetOutline(polygon);
+    outline->SetLayer(0x10001000);
+    outline->filled = 1;
+    outline->XUpdateBoundBox();
+    board.AddChild(outline);
+  }
+  // A cell with one pin and, optionally, a reference designator label.
+  qeLibComp* Cell(const char* name, int32_t packageClass, bool refDes) {
+    auto* pad = new qeLibPad();
+    pad->SetName("P1");
+    auto* circle = new qeGfxShape();
+    circle->kind = QE_SHAPE_CIRCLE;
+    circle->size = qeSize(1, 1);
+    circle->UpdateOutline();
+    pad->AddShape(circle);
+    pad->XUpdateBoundBox();
+    library.AddPad(pad);
+    auto* stack = new qeLibStack();
+    stack->SetName("S1");
+    stack->AddPad(static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false)));
+    library.AddStack(stack);
+    auto* cell = new qeLibComp();
+    cell->SetName(name);
+    cell->SetUnit(QE_UNIT_MM);
+    cell->SetPackageClass(packageClass);
+    auto* pin = static_cast<qeInstVia*>(stack->CreateInstance(0, 0, 0, false, false));
+    cell->AddChild(pin->CreatePinCopy());
+    delete pin;
+    if (refDes) {
+      auto* label = new qePcbLabel();
+      label->SetLayer(0x10002001);
+      label->SetLabelKind(2);
+      static_cast<qeString&>(*label) = "X";
+      cell->AddChild(label);
+    }
+    cell->XUpdateBoundBox();
+    library.AddComp(cell);
+    auto* comp = static_cast<qeInstComp*>(cell->CreateInstance(5, 15, 0, false, false));
+    comp->SetRefDes("U1");
+    board.AddChild(comp);
+    return cell;
+  }
+};
+
+std::vector<std::string> LineOf(const std::string& text, const std::string& keyword) {
+  std::vector<std::string> lines;
+  qeTest::SplitCrLf(text, lines);
+  for (const std::string& line : lines)
+    if (line.rfind(keyword + "\t", 0) == 0) return qeTest::SplitFields(line);
+  return {};
+}
+
+TEST(QeaWriter, RecordExamples) {
+  SmallBoard b;
+  b.Cell("QFP", 0x10000, true);
+  const std::string text = Export(b.board, "small.qea");
+  const std::vector<std::string> layout = LineOf(text, "LAYOUT");
+  ASSERT_GE(layout.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(layout.begin() + 2, layout.begin() + 6),
+            (std::vector<std::string>{"-15.000000", "0.000000", "30.000000", "45.000000"}));
+  const std::vector<std::string> cell = LineOf(text, "COMPLIB");
+  ASSERT_GE(cell.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(cell.begin() + 4, cell.begin() + 8),
+            (std::vector<std::string>{"-100.000000", "-100.000000", "100.000000", "100.000000"}));
+  const std::vector<std::string> label = LineOf(text, "LABEL");
+  ASSERT_GE(label.size(), 3u);
+  EXPECT_EQ(label[1], "\"RefDes\"");
+  EXPECT_EQ(label[2], "\"U*\"");
+}
+
+TEST(QeaWriter, PadsTextsShrinkToSeventyPercent) {
+  SmallBoard b(0x40000);
+  auto* text = new qePcbLabel();
+  text->SetLayer(0x10002001);
+  text->SetLabelKind(1);
+  static_cast<qeString&>(*text) = "NOTE";
+  text->charHeight = 1.0;
+  text->charWidth = 1.0;
+  b.board.AddChild(text);
+  const std::vector<std::string> label = LineOf(Export(b.board, "pads_text.qea"), "LABEL");
+  ASSERT_EQ(label.size(), 20u);
+  EXPECT_EQ(label[11], "0.490000");
+  EXPECT_EQ(label[12], "0.700000");
+}
+
+TEST(QeaWriter, WordsAndSpans) {
+  SmallBoard b;
+  auto* doc = new qePcbLayer();
+  doc->SetLayer(0x60004007);
+  doc->SetName("Doc");
+  b.layers.AddLayer(doc);
+  qeTest::SectionWriter w(&b.board);
+  const struct {
+    uint32_t id;
+    const char* given;
+    const char* word;
+  } layers[] = {{0x10002001, "", "eSilk_Top"}, {0x10002FFE, "", "eSilk_Btm"}, {0x10002000, "", "eSilk"},
+                {0x10013002, "", "eKeepoutTraceVia_2"}, {5, "", "5"}, {0, "", "All Layers"},
+                {0x60004007, "", "\"Doc\""}, {0x60004008, "", ""}, {0x60004008, "Given", "\"Given\""}};
+  for (const auto& l : layers) {
+    std::string out;
+    w.GetLayerWord(static_cast<int32_t>(l.id), l.given, out);
+    EXPECT_EQ(out, l.word) << std::hex << l.id;
+  }
+  EXPECT_STREQ(qePcbWriterQEA::GetJustifyWord(2), "eHCenter");
+  EXPECT_STREQ(qePcbWriterQEA::GetJustifyWord(0), "eHCenter");
+  EXPECT_STREQ(qePcbWriterQEA::GetUnitWord(4), "eUnknown");
+  EXPECT_STREQ(qePcbWriterQEA::GetStackWord(0x2020001), "eMounting");
+  EXPECT_STREQ(qePcbWriterQEA::GetPackageWord(0x2000000), "eGeneric");
+
+  // A via whose library item is no padstack spans the no-layer id.
+  qeInstVia via;
+  qeLibPad pad;
+  via.SetLibItem(&pad);
+  via.SetGeometryName("V");
+  std::string out;
+  w.WriteVia(out, via);
+  const std::vector<std::string> f = qeTest::SplitFields(out.substr(0, out.size() - 2));
+  EXPECT_EQ(f[4], "1610633216");
+  EXPECT_EQ(f[5], "1610633216");
+
+  // Pads in the second span; fewer than two spans count every pad.
+  qeLibStack stack;
+  auto* top = new qeInstPad();
+  top->SetLayer(1);
+  auto* inner = new qeInstPad();
+  inner->SetLayer(2);
+  stack.AddPad(top);
+  stack.AddPad(inner);
+  stack.ClearBuildups();
+  EXPECT_TRUE(w.IsPadInSpan(stack, *top));
+  stack.AddBuildup(1, 4094);
+  EXPECT_TRUE(w.IsPadInSpan(stack, *top));
+  stack.AddBuildup(2, 4094);
+  EXPECT_FALSE(w.IsPadInSpan(stack, *top));
+  EXPECT_TRUE(w.IsPadInSpan(stack, *inner));
+}
+
+// The format has no escape: a '"', TAB, CR or LF in a name would split the
+// record, so it is written '_' and the name reported once.
+TEST(QeaWriter, NamesThatWouldSplitARecordAreSanitisedAndReportedOnce) {
+  SmallBoard b;
+  for (double x : {1.0, 2.0}) {
+    auto* text = new qePcbLabel();
+    text->SetLayer(0x10002001);
+    text->SetLabelKind(1);
+    static_cast<qeString&>(*text) = "say \"hi\"\tnow";
+    text->position = qePoint(x, 0);
+    b.board.AddChild(text);
+  }
+  qeTest::MsgCapture capture;
+  const std::string text = Export(b.board, "quotes.qea");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(qeTest::SplitCrLf(text, lines));
+  int labels = 0;
+  for (const std::string& line : lines)
+    if (line.rfind("LABEL\t", 0) == 0) {
+      EXPECT_EQ(qeTest::SplitFields(line).size(), 20u);
+      EXPECT_EQ(qeTest::SplitFields(line)[2], "\"say _hi__now\"");
+      ++labels;
+    }
+  EXPECT_EQ(labels, 2);
+  int reports = 0;
+  for (const auto& r : capture.reports()) reports += r.message.find("say _hi__now") != std::string::npos;
+  EXPECT_EQ(reports, 1);
 }
 
 }  // namespace
