@@ -385,4 +385,48 @@ TEST(QeaWriter, NamesThatWouldSplitARecordAreSanitisedAndReportedOnce) {
   EXPECT_EQ(reports, 1);
 }
 
+// Every conductor layer is written, also an inner id past the count.
+TEST(QeaWriter, StackupKeepsInnerLayersWithGaps) {
+  SmallBoard b;
+  auto* inner = new qePcbLayer();
+  inner->SetLayer(5);
+  inner->SetName("IN5");
+  b.layers.AddLayer(inner);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(qeTest::SplitCrLf(Export(b.board, "gaps.qea"), lines));
+  std::vector<std::string> ids;
+  for (const std::string& line : lines)
+    if (line.rfind("LAYER\t", 0) == 0) ids.push_back(qeTest::SplitFields(line)[1]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "5", "4094"}));
+  EXPECT_EQ(LineOf(Export(b.board, "gaps2.qea"), "STACKUP")[2], "4");
+}
+
+// A block head counts the records that follow; what is left out is
+// reported.
+TEST(QeaWriter, BlockCountsEqualTheRecordsWritten) {
+  SmallBoard b;
+  b.Cell("QFP", 0x10000, false);
+  qeInstComp* comp = b.Children<qeInstComp>(QE_TYPE_INSTCOMP).front();
+  auto* via = static_cast<qeInstVia*>(b.library.FindStack("S1")->CreateInstance(5, 15, 0, false, false));
+  qeInstPin* good = via->CreatePinCopy();
+  delete via;
+  good->SetPinNumber("1");
+  comp->AddPin(good);
+  auto* lost = new qeInstPin();
+  lost->SetGeometryName("MISSING");
+  lost->SetPinNumber("2");
+  comp->AddPin(lost);
+  qeTest::MsgCapture capture;
+  const std::string text = Export(b.board, "counts.qea");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(qeTest::SplitCrLf(text, lines));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("COMP\t\"U1\"", 0) != 0) continue;
+    EXPECT_EQ(qeTest::SplitFields(lines[i])[9], "1");
+    EXPECT_EQ(lines[i + 1].rfind("PIN\t", 0), 0u);
+    EXPECT_EQ(lines[i + 2], "END\tCOMP");
+  }
+  EXPECT_TRUE(capture.Contains("MISSING"));
+}
+
 }  // namespace
