@@ -1,5 +1,9 @@
 #include "formats/framework/qePcbWriter.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "foundation/qeArchive.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "geometry/qePolygon.h"
@@ -20,20 +24,45 @@ namespace {
 // Any date past the last record change reads every record in today's form.
 constexpr uint32_t kCopyVersion = 20200101;
 
+// The board's record in memory for the copy: a buffer that doubles as it
+// grows (a whole board is tens of megabytes) and is read back in place.
+class CopyArchive : public qeArchive {
+ public:
+  bool Write(const void* bytes, int count) override {
+    if (count <= 0) return count == 0;
+    const auto* b = static_cast<const char*>(bytes);
+    m_bytes.insert(m_bytes.end(), b, b + count);
+    return true;
+  }
+  bool Read(void* bytes, int count) override {
+    if (count <= 0) return count == 0;
+    const size_t take = std::min(static_cast<size_t>(count), m_bytes.size() - m_position);
+    std::memcpy(bytes, m_bytes.data() + m_position, take);
+    m_position += take;
+    if (take == static_cast<size_t>(count)) return true;
+    std::memset(static_cast<char*>(bytes) + take, 0, static_cast<size_t>(count) - take);
+    XFail("QEMSG_ARCHIVE_READFAILED_SD", static_cast<int64_t>(count) - static_cast<int64_t>(take));
+    return false;
+  }
+  int64_t GetRemaining() const override { return static_cast<int64_t>(m_bytes.size() - m_position); }
+  const char* GetName() const override { return "board copy"; }
+
+ private:
+  std::vector<char> m_bytes;
+  size_t m_position = 0;
+};
+
 // The board with its managers through its archive form: what the copy holds
 // is what a saved design would hold, and nothing points into the original.
 std::unique_ptr<qeManagedBoard> CopyBoard(const qeLibBoard& source) {
-  qeArchiveString out;
-  out.SetVersion(kCopyVersion);
-  qeWriteOptionalObject(out, source.GetLibraryManager());
-  qeWriteOptionalObject(out, source.GetPartManager());
-  qeWriteOptionalObject(out, source.GetNetManager());
-  source.Write(out);
+  CopyArchive in;
+  in.SetVersion(kCopyVersion);
+  qeWriteOptionalObject(in, source.GetLibraryManager());
+  qeWriteOptionalObject(in, source.GetPartManager());
+  qeWriteOptionalObject(in, source.GetNetManager());
+  source.Write(in);
 
   auto copy = std::make_unique<qeManagedBoard>();
-  qeArchiveString in;
-  in.Load(out.GetData(), out.GetLength());
-  in.SetVersion(kCopyVersion);
   qeMgrPcbLib* library = &copy->library;
   qeMgrPart* parts = &copy->parts;
   qeMgrNet* nets = &copy->nets;
