@@ -54,7 +54,8 @@ class qePcbWriterQEA : public qePcbWriter {
   void SetOption(int32_t) override {}
 
   // The section writers; each prints one section into `pFileOut` and
-  // answers false only when the file took the text badly.
+  // answers false when there is no file (or, for the layout, no board) or
+  // the file took the text badly.
   bool WriteHeader();
   bool WriteStackup();
   bool WriteLibrary();

@@ -385,6 +385,7 @@ int32_t qePcbWriterQEA::WriteFill(std::string& out, const qeNetFill& fill, int32
 }
 
 bool qePcbWriterQEA::WriteLayout() {
+  if (pBoard == nullptr) return false;
   std::vector<qePcbShape*> shapes;
   std::vector<qePcbLabel*> texts;
   std::vector<qeInstComp*> comps;

@@ -144,6 +144,20 @@ TEST(AllegroExport, ScriptResourcesAndExchangeFile) {
     EXPECT_NE(progress[i].find("(" + std::to_string(i + 1) + "/5)"), std::string::npos) << progress[i];
 }
 
+TEST(AllegroExport, ASecondExportWithTheSameWriterCountsOn) {
+  EnvVar root("CDSROOT", nullptr), sigrity("SIGRITY_EDA_DIR", nullptr);
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("board.qea"));
+  qePcbWriterBRD writer(&b.board);
+  qeFile first((Scratch("first") / "board.brd").string().c_str());
+  ASSERT_TRUE(writer.Export(&first));
+  qeTest::MsgCapture capture;
+  qeFile second((Scratch("second") / "board.brd").string().c_str());
+  ASSERT_TRUE(writer.Export(&second));
+  EXPECT_TRUE(capture.Contains("(6/5)"));
+  EXPECT_TRUE(capture.Contains("(10/5)"));
+}
+
 TEST(AllegroExport, PasswordComesFromTheSettingsFile) {
   EnvVar root("CDSROOT", nullptr), sigrity("SIGRITY_EDA_DIR", nullptr);
   const fs::path out = Scratch("settings");
