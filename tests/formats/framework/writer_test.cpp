@@ -245,7 +245,7 @@ TEST(WriterPreparation, OneRotatedPadServesEveryPadstackThatTurnsIt) {
   EXPECT_NEAR(turned->GetHeight(), 1, 1e-9);
 }
 
-TEST(WriterPreparation, MirroredComponentsGetBottomCopiesAndOppositePadstacks) {
+TEST(WriterPreparation, MirroredComponentsOfUnflippablePadstacksGetBottomCopies) {
   Design d(KIND_ALLEGRO);
   qeLibStack* stack = d.Stack("SMD", d.Pad("P", QE_SHAPE_RECT, 1, 2), {1});
   // A padstack that never flips needs a bottom copy of its cell.
