@@ -89,6 +89,7 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
       }
       contour.previous = end;
     } else if (code == ODB_KW_OE && contour.polygon != nullptr && !contour.handedOn) {
+      contour.polygon->UpdateBounds();  // a full circle replaced its first vertex
       if (contour.polarity == ODB_KW_I) {
         shape->SetOutline(contour.polygon);
       } else {

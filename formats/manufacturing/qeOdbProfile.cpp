@@ -79,6 +79,7 @@ void qePcbParserODBView::ReadProfile() {
       case ODB_KW_OE:
         // The last contour of the file is the outline.
         if (polygon != nullptr) {
+          polygon->UpdateBounds();  // a full circle replaced its first vertex
           shape->SetOutline(polygon);
           polygon = nullptr;
         }

@@ -151,4 +151,36 @@ TEST(OdbExtract, HostileArchivesAreRefusedAndLeaveNothingBehind) {
   }
 }
 
+TEST(OdbExtract, ArchivesWithoutAJobFolder) {
+  OdbSandbox box;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* key;
+  } cases[] = {
+      // The job folder would be the file itself: no job there.
+      {"first entry a file", qeTest::Gzip(qeTest::Tar({{"readme.txt", "hello"}, {"x/misc/info", ""}})),
+       "QEMSG_PCBPARSER_INVALIDFORMAT"},
+      {"no entries", qeTest::Gzip(qeTest::Tar({})), "QEMSG_QED_ODB_INVALID_COMPRESSION"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.Write("in/y.tgz", c.bytes);
+    qeTest::MsgCapture capture;
+    uint32_t thrown = 0;
+    {
+      qeManagedBoard document;
+      qePcbParserODBView reader(qeFile(box.Path("in/y.tgz").c_str()));
+      try {
+        reader.Parse(&document.board);
+      } catch (uint32_t code) {
+        thrown = code;
+      }
+    }
+    EXPECT_EQ(thrown, 0x2000010u);
+    EXPECT_TRUE(capture.Contains(static_cast<const char*>(qeMsgLookup(c.key))));
+    EXPECT_EQ(box.List(), (std::vector<std::string>{"in", "in/y.tgz", "norvane"}));
+  }
+}
+
 }  // namespace
