@@ -2,8 +2,11 @@
 // the whole reader on an archive, and the reader on a job folder whose info,
 // matrix, profile and an outline record come from the input.
 //
-// The first byte picks the target; the rest is its input. Everything is made
-// fresh per input in a private folder that is removed afterwards.
+// The first byte picks the target (0 ".Z" data, 1 archive extraction, 2 the
+// reader on an archive, 3 the reader on a job folder: info, matrix, profile
+// and an EDA outline record separated by NUL bytes); the rest is its input.
+// The seeds in fuzz/corpus/odb/ are named after their target. Everything is
+// made fresh per input in a private folder that is removed afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <string>

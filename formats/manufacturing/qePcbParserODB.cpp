@@ -190,7 +190,7 @@ void qePcbParserODB::UnpackArchive() {
     // The job folder is named after the archive when the archive holds such
     // a folder, else it is the top folder of the first entry.
     const std::string base(static_cast<const char*>(fileInput.GetBaseName()));
-    if (!base.empty() && plat::IsFolder(strUnpackFolder + "/" + base)) {
+    if (!base.empty() && base != "." && base != ".." && plat::IsFolder(strUnpackFolder + "/" + base)) {
       job = strUnpackFolder + "/" + base;
     } else if (!result.firstTop.empty() && plat::PathExists(strUnpackFolder + "/" + result.firstTop)) {
       job = strUnpackFolder + "/" + result.firstTop;
