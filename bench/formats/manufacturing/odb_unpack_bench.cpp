@@ -1,8 +1,11 @@
 // Unpacking a generated ODB++ archive of about 200 MB: the reader's
 // in-process extraction beside Debian's "tar -xzf" of the same file, in the
 // same run. Both write the whole tree into a fresh folder each iteration;
-// bytes per second count the compressed archive.
+// bytes per second count the compressed archive. "cpu_ms" is the processor
+// time of the work (this thread, or tar and its gzip), since a loaded machine
+// favours the two processes of the pipeline in wall time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,6 +21,18 @@
 using namespace qeLibrary;
 
 namespace {
+
+double ChildCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double ThreadCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 constexpr int64_t kTargetBytes = int64_t{200} << 20;
 
@@ -112,30 +127,40 @@ const Archive& TheArchive() {
 
 void BM_OdbExtractInProcess(benchmark::State& state) {
   const Archive& archive = TheArchive();
+  double cpu = 0;
   for (auto _ : state) {
     const std::string out = plat::MakePrivateFolder(archive.Root(), "out");
     stOdbUnpackResult result;
+    const double before = ThreadCpuMs();
     if (!qeOdbExtractTgz(archive.Path(), out, result)) state.SkipWithError(result.reason.c_str());
+    cpu += ThreadCpuMs() - before;
     state.PauseTiming();
     plat::RemoveTree(out);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * archive.Size());
+  state.counters["cpu_ms"] = benchmark::Counter(cpu / static_cast<double>(state.iterations()));
+  state.counters["archive_mb"] = static_cast<double>(archive.Size()) / (1 << 20);
 }
 
 void BM_OdbExtractDebianTar(benchmark::State& state) {
   const Archive& archive = TheArchive();
+  double cpu = 0;
   for (auto _ : state) {
     const std::string out = plat::MakePrivateFolder(archive.Root(), "out");
+    const double before = ChildCpuMs();
     plat::Process tar;
     if (!tar.Start("tar", {"-xzf", archive.Path(), "-C", out}) || tar.Wait(-1) != plat::WaitResult::Exited ||
         tar.ExitCode() != 0)
       state.SkipWithError("tar -xzf failed");
+    cpu += ChildCpuMs() - before;
     state.PauseTiming();
     plat::RemoveTree(out);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * archive.Size());
+  state.counters["cpu_ms"] = benchmark::Counter(cpu / static_cast<double>(state.iterations()));
+  state.counters["archive_mb"] = static_cast<double>(archive.Size()) / (1 << 20);
 }
 
 }  // namespace
