@@ -334,6 +334,19 @@ TEST(OdbMatrix, FieldsStepBlocksAndUnknownKeys) {
   EXPECT_TRUE(reported);
 }
 
+TEST(OdbMatrix, ADamagedCompressedMatrixIsReportedAndCountsAsMissing) {
+  OdbSandbox box;
+  WriteJob(box, "z", kStep + Block(1, "top", "SIGNAL"), kSquare);
+  plat::DeleteFile(box.Path("z/matrix/matrix"));
+  box.Write("z/matrix/matrix.Z", std::string("\x1f\x9d\x90\xff\xff\xff\xff", 7));
+  qeTest::MsgCapture capture;
+  const JobRead r = Read(box.Path("z"));
+  EXPECT_EQ(r.thrown, 0u);
+  EXPECT_TRUE(r.layers.empty());
+  EXPECT_TRUE(capture.Contains("matrix.Z: the compressed data is damaged"));
+  EXPECT_FALSE(plat::PathExists(box.Path("z/matrix/matrix")));
+}
+
 TEST(OdbMatrix, LowerCaseLayerFoldersAreFoundForUpperCaseNames) {
   qeManagedBoard document;
   qePcbParserODBView reader(qeFile(OdbData("demo").c_str()));
