@@ -15,7 +15,7 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
-#include "foundation/qeMsg.h"
+#include "fuzz_support.h"
 #include "model/qePcbGraphicShape.h"
 #include "platform/files.h"
 
@@ -73,8 +73,7 @@ void RunOutline(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (qeMsgSetMask(0), true);
-  (void)quiet;
+  qeFuzz::Quiet();
   if (size < 1) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int target = data[0] % 4;
