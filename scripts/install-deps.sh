@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
-          libpolyclipping-dev libcairo2-dev ccache
+          libpolyclipping-dev libcairo2-dev ccache ncompress
           tk8.6 xvfb xauth)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs

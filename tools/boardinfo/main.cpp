@@ -3,6 +3,7 @@
 // layers), so the format readers can be tried by hand.
 //
 //   boardinfo <file.qea>
+//   boardinfo <ODB++ job folder or job.tgz>
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the file could not be
 // read.
@@ -13,13 +14,15 @@
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "platform/files.h"
 
 using namespace qeLibrary;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <file.qea>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <file.qea | ODB++ job folder | job.tgz>\n", argv[0]);
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
@@ -27,7 +30,12 @@ int main(int argc, char** argv) {
   qeRegisterFontTextStroker();
   qeManagedBoard document;
   try {
-    qeLoadQeaBoard(qeFile(argv[1]), &document.board);
+    const qeFile input(argv[1]);
+    if (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz") {
+      qeLoadOdbBoard(input, &document.board);
+    } else {
+      qeLoadQeaBoard(input, &document.board);
+    }
   } catch (uint32_t) {
     return 2;  // the reader has reported why
   }

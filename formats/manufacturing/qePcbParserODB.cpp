@@ -1,0 +1,211 @@
+// The ODB++ reader base: vocabulary, line splitting, units and job files.
+#include "formats/manufacturing/qePcbParserODB.h"
+
+#include <cstring>
+
+#include "formats/manufacturing/qeOdbVocabulary.h"
+#include "foundation/qeMsg.h"
+#include "model/qePcbGraphicShape.h"
+#include "platform/files.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr int32_t kTokenSlots = 100;
+
+// Cuts bytes into lines at every CR and LF; empty lines are left out.
+void CutLines(const std::string& bytes, qeContainerLinear<qeString>& lines) {
+  lines.RemoveAll();
+  size_t start = 0;
+  const size_t n = bytes.size();
+  for (size_t i = 0; i <= n; ++i) {
+    if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
+      if (i > start) lines.AddTail(qeString(bytes.substr(start, i - start).c_str()));
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+qePcbParserODB::qePcbParserODB(const qeFile& file) : qePcbParser(QE_KIND_ODB, file) {
+  vecFeatAttr1.Allocate(kTokenSlots);
+  vecFeatAttr2.Allocate(kTokenSlots);
+  vecFeatAttr3.Allocate(kTokenSlots);
+  vecToken.Allocate(kTokenSlots);
+  const stOdbWord* words = qeOdbKeywords();
+  for (int i = 0; i < ODB_KEYWORD_COUNT; ++i) mapKeyword.SetAt(qeString(words[i].text), words[i].code);
+  const stOdbWord* attributes = qeOdbAttributes();
+  for (int i = 0; i < ODB_ATTRIBUTE_COUNT; ++i) mapAttribute.SetAt(qeString(attributes[i].text), attributes[i].code);
+}
+
+qePcbParserODB::~qePcbParserODB() {
+  mapKeyword.RemoveAll();
+  mapAttribute.RemoveAll();
+  mapToeprint.RemoveAll();
+  mapLayerByName.RemoveAll();
+  mapLayerByRow.RemoveAll();
+  for (int32_t i = 0; i < vecLayerRecord.GetCount(); ++i) delete vecLayerRecord.GetAt(i);
+  vecLayerRecord.RemoveAll();
+  for (auto it = mapSymbolShape.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  mapSymbolShape.RemoveAll();
+  RemoveUnpackFolder();
+}
+
+uint32_t qePcbParserODB::GetKeywordCode(const qeString& text) const { return mapKeyword.Lookup(text); }
+
+uint32_t qePcbParserODB::GetAttributeCode(const qeString& name) const { return mapAttribute.Lookup(name); }
+
+int32_t qePcbParserODB::SplitLineInto(const qeString& line, const char* delimiters,
+                                      qeContainerVector<qeString>& tokens) {
+  const char* text = line;
+  size_t first = 0;
+  size_t last = std::strlen(text);
+  while (first < last && text[first] == '\n') ++first;
+  while (last > first && text[last - 1] == '\n') --last;
+  int32_t count = 0;
+  size_t i = first;
+  while (i < last) {
+    while (i < last && std::strchr(delimiters, text[i]) != nullptr) ++i;
+    if (i >= last) break;
+    const size_t start = i;
+    while (i < last && std::strchr(delimiters, text[i]) == nullptr) ++i;
+    const std::string token(text + start, i - start);
+    if (count < tokens.GetCount()) {
+      tokens.GetAt(count) = token.c_str();
+    } else {
+      tokens.Add(qeString(token.c_str()));
+    }
+    ++count;
+  }
+  // A later reader of a slot past the count must not see an earlier line.
+  for (int32_t k = count; k < tokens.GetCount(); ++k)
+    if (!tokens.GetAt(k).IsEmpty()) tokens.GetAt(k) = "";
+  return count;
+}
+
+int32_t qePcbParserODB::SplitLine(const qeString& line, const char* delimiters) {
+  nTokenCount = SplitLineInto(line, delimiters, vecToken);
+  return nTokenCount;
+}
+
+const qeString& qePcbParserODB::GetToken(int32_t index) const {
+  if (index < 0 || index >= nTokenCount) return strEmpty;
+  return vecToken.GetAt(index);
+}
+
+int32_t qePcbParserODB::UnitFromWord(const qeString& word) const {
+  switch (GetKeywordCode(word)) {
+    case ODB_KW_MM:
+      return 1;
+    case ODB_KW_MILS:
+      return 0;
+    case ODB_KW_M:
+      return 5;
+    default:
+      return 2;
+  }
+}
+
+int32_t qePcbParserODB::UnitFromLetter(const qeString& letter) const {
+  if (letter == "M") return 1;
+  if (letter == "I") return 2;
+  return -1;
+}
+
+void qePcbParserODB::SetBoardUnit(int32_t unit) {
+  nBoardUnit = unit;
+  if (pBoard != nullptr) GetBoardServices()->SetUnit(pBoard, unit);
+}
+
+void qePcbParserODB::Raise(const char* key) { qeMsgThrow(QE_ODB_RAISE, qeMsgLookup(key)); }
+
+// ---------------------------------------------------------------- job files
+
+std::string qePcbParserODB::ResolveJobPath(const qeString& relative) const {
+  std::string path(static_cast<const char*>(strJobFolder));
+  if (path.empty() || path.back() != '/') path += '/';
+  path += static_cast<const char*>(relative);
+  return plat::ResolveNoCase(path);
+}
+
+bool qePcbParserODB::IsJobFolder() const {
+  for (const char* part : {"misc", "matrix", "steps"})
+    if (!plat::PathExists(ResolveJobPath(qeString(part)))) return false;
+  return true;
+}
+
+bool qePcbParserODB::IsSafeJobName(const qeString& name) const {
+  const std::string text(static_cast<const char*>(name));
+  if (text.empty()) return false;
+  const bool safe = text != "." && text != ".." && text.find_first_of("/\\") == std::string::npos;
+  if (!safe && !mapWarnedName.Contains(name)) {
+    mapWarnedName.SetAt(name, true);
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_INCOMPLETE_S",
+                qeMsgFormat("%s (a step or layer name that is not a plain name)", text.c_str()).GetText());
+  }
+  return safe;
+}
+
+bool qePcbParserODB::LoadJobFile(const qeString& relative, qeContainerLinear<qeString>& lines) const {
+  lines.RemoveAll();
+  const std::string path = ResolveJobPath(relative);
+  std::string bytes;
+  if (plat::IsRegularFile(path)) return plat::ReadWholeFile(path, bytes) && (CutLines(bytes, lines), true);
+  qeString packed(relative);
+  packed += ".Z";
+  const std::string packedPath = ResolveJobPath(packed);
+  if (!plat::IsRegularFile(packedPath) || !plat::ReadWholeFile(packedPath, bytes)) return false;
+  std::string plain;
+  std::string reason;
+  if (!qeOdbDecompressZ(bytes, plain, reason, qeOdbZBound(static_cast<int64_t>(bytes.size()), limUnpack))) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_INCOMPLETE_S",
+                qeMsgFormat("%s: %s", packedPath.c_str(), reason.c_str()).GetText());
+    return false;
+  }
+  CutLines(plain, lines);
+  return true;
+}
+
+// ------------------------------------------------------------------ archive
+
+void qePcbParserODB::RemoveUnpackFolder() {
+  if (strUnpackFolder.empty()) return;
+  plat::RemoveTree(strUnpackFolder);
+  strUnpackFolder.clear();
+}
+
+void qePcbParserODB::UnpackArchive() {
+  const std::string archive(static_cast<const char*>(fileInput.GetPath()));
+  const std::string work = plat::WorkFolder();
+  plat::MakeFolder(work, true);
+  strUnpackFolder = plat::MakePrivateFolder(work, "odb");
+  stOdbUnpackResult result;
+  bool ok = !strUnpackFolder.empty();
+  if (!ok) result.reason = "no private folder could be made under " + work;
+  if (ok) ok = qeOdbExtractTgz(archive, strUnpackFolder, result, limUnpack);
+  std::string job;
+  if (ok) {
+    // The job folder is named after the archive when the archive holds such
+    // a folder, else it is the top folder of the first entry.
+    const std::string base(static_cast<const char*>(fileInput.GetBaseName()));
+    if (!base.empty() && base != "." && base != ".." && plat::IsFolder(strUnpackFolder + "/" + base)) {
+      job = strUnpackFolder + "/" + base;
+    } else if (!result.firstTop.empty() && plat::PathExists(strUnpackFolder + "/" + result.firstTop)) {
+      job = strUnpackFolder + "/" + result.firstTop;
+    } else {
+      ok = false;
+      result.reason = "the archive holds no job folder";
+    }
+  }
+  if (!ok) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_COMMON_INFORMATION_S",
+                qeMsgFormat("ODB++ archive %s refused: %s", archive.c_str(), result.reason.c_str()).GetText());
+    RemoveUnpackFolder();
+    Raise("QEMSG_QED_ODB_INVALID_COMPRESSION");
+  }
+  strJobFolder = job.c_str();
+}
+
+}  // namespace qeLibrary

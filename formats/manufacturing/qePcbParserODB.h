@@ -1,0 +1,158 @@
+// qePcbParserODB: the base of the ODB++ job reader. It holds what the
+// reading steps of one job share (job folder, step name, version, the layer
+// records by matrix row and by name, the token vector, the symbol shape
+// cache) and the services every step uses: keyword and attribute codes,
+// line splitting, unit words and letters, job file access (plain or ".Z"),
+// unpacking of ".tgz" archives and the outline records of the EDA data.
+//
+// Job files are found without regard to letter case. Archives are unpacked
+// in-process into a new private folder under the work folder, which is
+// removed when the reader is deleted (or at once when unpacking fails);
+// ".Z" files are decompressed in memory. Nothing is written beside the
+// input or into a job folder, and the current folder never changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeFile.h"
+#include "foundation/qeString.h"
+#include "formats/framework/qePcbParser.h"
+#include "formats/manufacturing/qeOdbUnpack.h"
+#include "formats/manufacturing/qePcbTransUtilODB.h"
+
+namespace qeLibrary {
+
+class qePcbShape;
+
+// Level word of the reader's two raised errors: transcript and a stop box.
+constexpr uint32_t QE_ODB_RAISE = 0x2000010;
+
+class qePcbParserODB : public qePcbParser {
+ public:
+  explicit qePcbParserODB(const qeFile& file);
+  // Releases the layer records and cached shapes, and removes the folder an
+  // archive was unpacked into.
+  ~qePcbParserODB() override;
+
+  void Parse(qeLibBoard*) override {}
+  bool Bind() override { return false; }
+
+  // ---- vocabulary -------------------------------------------------------
+  // Exact, case-sensitive lookups; a text outside the table gives 0 and
+  // leaves the table as it was.
+  uint32_t GetKeywordCode(const qeString& text) const;
+  uint32_t GetAttributeCode(const qeString& name) const;
+  int32_t GetKeywordCount() const { return mapKeyword.GetCount(); }
+  int32_t GetAttributeCount() const { return mapAttribute.GetCount(); }
+
+  // Splits a line at any of the delimiter characters by the strtok rules
+  // (a run of delimiters is one, no empty tokens) after dropping its
+  // leading and trailing line feeds. Every token is kept, however many;
+  // returns the count.
+  int32_t SplitLine(const qeString& line, const char* delimiters);
+  // The same into a caller's vector; slots past the count are emptied.
+  static int32_t SplitLineInto(const qeString& line, const char* delimiters, qeContainerVector<qeString>& tokens);
+  // Token i of the last SplitLine; the empty text past the count, never a
+  // token of an earlier line.
+  const qeString& GetToken(int32_t index) const;
+  int32_t GetTokenCount() const { return nTokenCount; }
+
+  // Unit of a UNITS value: "MM" millimetre, "MILS" mil, "M" micrometre,
+  // anything else inch.
+  int32_t UnitFromWord(const qeString& word) const;
+  // Unit of a symbol's unit letter: "M" millimetre, "I" inch, else -1.
+  int32_t UnitFromLetter(const qeString& letter) const;
+
+  // ---- job files --------------------------------------------------------
+  // True when the job folder holds "misc", "matrix" and "steps".
+  bool IsJobFolder() const;
+  // Reads the job file at `relative` (below the job folder, '/'-separated,
+  // matched without case), or its ".Z" form decompressed in memory, into
+  // lines cut at CR and LF with empty lines left out. False when neither
+  // exists or the ".Z" form is damaged (reported).
+  bool LoadJobFile(const qeString& relative, qeContainerLinear<qeString>& lines) const;
+  // Whether a step or layer name of the job may stand in a path: not empty,
+  // not "." or "..", without '/', '\' or NUL. Unsafe names are reported once
+  // as a warning; their files count as missing.
+  bool IsSafeJobName(const qeString& name) const;
+
+  // Extracts the ".tgz" input into a new private folder and points the job
+  // folder at the job inside it. Raises QEMSG_QED_ODB_INVALID_COMPRESSION
+  // (after logging why and removing the folder) when that fails.
+  void UnpackArchive();
+
+  // ---- outline records --------------------------------------------------
+  // Turns one outline record of the EDA data ("CR", "SQ", "RC", or "CT" up
+  // to "CE") into the shape's geometry. The token vector holds the record's
+  // first line; `line` stands on the line after it. Coordinates are in
+  // `unit` and become board units. Returns the iterator after the last line
+  // used.
+  qeIteratorLinear<qeString> ReadOutline(qePcbShape* shape, qeIteratorLinear<qeString> line, int32_t unit);
+
+  // ---- state shared by the reading steps ----------------------------------
+  const qeString& GetJobFolder() const { return strJobFolder; }
+  const qeString& GetStepName() const { return strStepName; }
+  int32_t GetOdbVersion() const { return nOdbVersion; }
+  int32_t GetOwnStepCount() const { return nOwnSteps; }
+  int32_t GetBoardUnit() const { return nBoardUnit; }
+  // The private folder an archive went into; empty for other inputs.
+  const std::string& GetUnpackFolder() const { return strUnpackFolder; }
+  const qeContainerMap<int32_t, qePcbTransUtilODB*>& GetLayersByRow() const { return mapLayerByRow; }
+  const qeContainerMap<qeString, qePcbTransUtilODB*>& GetLayersByName() const { return mapLayerByName; }
+  int32_t GetSilkTopRow() const { return nSilkTopRow; }
+  int32_t GetSilkBottomRow() const { return nSilkBottomRow; }
+  int32_t GetCompTopRow() const { return nCompTopRow; }
+  int32_t GetCompBottomRow() const { return nCompBottomRow; }
+
+  // Bounds of archive and ".Z" expansion (tests narrow them).
+  void SetUnpackLimits(const stOdbUnpackLimits& limits) { limUnpack = limits; }
+
+ protected:
+  // Sets the board's unit through the board services and remembers it.
+  void SetBoardUnit(int32_t unit);
+  [[noreturn]] static void Raise(const char* key);
+
+  int32_t nOwnSteps = 0;
+  int32_t nOdbVersion = 0;
+  int32_t nTokenCount = 0;
+  int32_t nSilkTopRow = 0;
+  int32_t nSilkBottomRow = 0;
+  int32_t nCompTopRow = 0;
+  int32_t nCompBottomRow = 0;
+  int32_t nTopLayerId = 0;
+  int32_t nBottomLayerId = 4094;
+  double dSymbolFactor = 0.001;
+  int32_t nBoardUnit = 2;
+  qeContainerMap<qeString, uint32_t> mapAttribute;
+  qeContainerMap<qeString, qePcbShape*> mapSymbolShape;  // owns the shapes
+  qeString strSource;
+  qeString strJobFolder;
+  qeString strStepName;
+  qeContainerVector<qeString> vecFeatAttr1;
+  qeContainerVector<qeString> vecFeatAttr2;
+  qeContainerVector<qeString> vecFeatAttr3;
+  qeContainerVector<qeString> vecToken;
+  qeContainerMap<qeString, qeString> mapToeprint;
+  qeContainerVector<qeString> vecEdaLayerName;
+  qeContainerMap<qeString, qePcbTransUtilODB*> mapLayerByName;
+  qeContainerMap<int32_t, qePcbTransUtilODB*> mapLayerByRow;
+  // Owns every layer record made, including those a later block of the same
+  // row or name displaced from the maps.
+  qeContainerVector<qePcbTransUtilODB*> vecLayerRecord;
+
+ private:
+  // Full path of a job file below the job folder, matched without case.
+  std::string ResolveJobPath(const qeString& relative) const;
+  void RemoveUnpackFolder();
+
+  std::string strUnpackFolder;
+  stOdbUnpackLimits limUnpack;
+  qeString strEmpty;
+  mutable qeContainerMap<qeString, bool> mapWarnedName;
+};
+
+}  // namespace qeLibrary

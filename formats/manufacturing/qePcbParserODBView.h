@@ -1,0 +1,60 @@
+// qePcbParserODBView: reads one step of an ODB++ job (a job folder, or a
+// ".tgz" archive of one) into an empty board.
+//
+// Parse sets the board to inches, unpacks an archive, checks the job folder,
+// reads the info file, the matrix (board layers) and the step's profile
+// (board outline), counting progress as it goes: 5 own steps for a folder,
+// 6 for an archive, on top of the 7 post-read steps. Two failures are
+// raised (code word 0x2000010): QEMSG_QED_ODB_INVALID_COMPRESSION when an
+// archive cannot be unpacked, QEMSG_PCBPARSER_INVALIDFORMAT when the folder
+// is no job. Everything else is silent: a missing job file skips its step.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerMap.h"
+#include "geometry/qePoint.h"
+#include "formats/manufacturing/qePcbParserODB.h"
+
+namespace qeLibrary {
+
+class qePcbParserODBView : public qePcbParserODB {
+ public:
+  explicit qePcbParserODBView(const qeFile& file);
+  ~qePcbParserODBView() override;
+
+  void Parse(qeLibBoard* board) override;
+  // Everything is bound inside Parse.
+  bool Bind() override { return true; }
+
+  // The reading steps, in the order Parse runs them.
+  void ReadInfo();
+  void ReadMatrix();
+  void ReadProfile();
+
+ protected:
+  int32_t nStackCounter = 0;
+  int32_t nPadCounter = 0;
+  int32_t nHoleCounter = 0;
+  int32_t nCompCounter = 0;
+  qeContainerMap<qeString, double> mapPinRotation;
+  qeContainerMap<qeString, qePoint> mapPinPosition;
+
+ private:
+  // The job folder of a folder input: the input itself when it holds a job
+  // (a folder name may have a point), else the input without extension.
+  void ChooseJobFolder();
+  // Matrix helpers.
+  void SetMatrixField(qePcbTransUtilODB* record, const qeString& line);
+  void CloseLayerBlock(qePcbTransUtilODB* record);
+  void FinishMatrix();
+
+  int32_t nSignalCount = 0;
+  int32_t nDocumentCount = 0;
+};
+
+// Reads the ODB++ job at `file` into the board and runs the post-read steps.
+// Raised failures propagate as the thrown level word.
+void qeLoadOdbBoard(const qeFile& file, qeLibBoard* board);
+
+}  // namespace qeLibrary
