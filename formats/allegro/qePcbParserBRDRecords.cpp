@@ -653,7 +653,9 @@ void qePcbParserBRD::ReadShapePadRecord(const qeBrdPieces& p, stBrdFileContext& 
     pad->rotation = Real(p[15]);
     pad->mirror = Flag(p[16]);
   }
-  if (tag.sequence == 1) utilBRD.RestartShapePadShape(tag.number);
+  // A void's lines count their own sequence from 1 ("60 1 1"): only the
+  // outline's first line starts the shape afresh, or a void would wipe it.
+  if (tag.sequence == 1 && tag.voidNumber == 0) utilBRD.RestartShapePadShape(tag.number);
   stEDGE_BRD edge = ReadShapePadEdge(p, ctx);
   if (role == brd::kRoleVoid) return;
   if (stSHAPE_BRD* shape = utilBRD.CurrentShapePadShape()) shape->outline.Add(edge);

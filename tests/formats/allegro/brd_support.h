@@ -137,3 +137,112 @@ inline std::vector<FakeRun> ReadFakeRuns(const std::string& logFolder) {
 }
 
 }  // namespace qeTest
+
+namespace qeTest {
+
+// Every record of a store as text, in list order: two stores hold the same
+// records exactly when their digests are equal.
+inline std::string BrdDigest(const qeLibrary::qePcbTransUtilBRD& s) {
+  using namespace qeLibrary;
+  std::ostringstream o;
+  o.precision(17);
+  auto edges = [&o](const qeContainerVector<stEDGE_BRD>& list) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      const stEDGE_BRD& e = list.GetAt(i);
+      o << " e" << e.classCode << ',' << e.subclassCode << ',' << e.subclassName.GetText() << ','
+        << e.kind << ',' << e.x1 << ',' << e.y1 << ',' << e.x2 << ',' << e.y2 << ',' << e.width << ','
+        << e.centerX << ',' << e.centerY << ',' << e.radius << ',' << e.arcWidth << ','
+        << e.counterClockwise << ',' << e.startLayer.GetText() << ',' << e.endLayer.GetText();
+    }
+  };
+  auto shape = [&](const stSHAPE_BRD& sh) {
+    o << " shape" << sh.number << ',' << sh.classCode << ',' << sh.className.GetText() << ','
+      << sh.subclassCode << ',' << sh.layerText.GetText() << ',' << sh.crossHatched << ','
+      << sh.netName.GetText();
+    edges(sh.outline);
+    for (int32_t v = 0; v < sh.voids.GetCount(); ++v) {
+      o << " void" << sh.voids.GetAt(v).number;
+      edges(sh.voids.GetAt(v).edges);
+    }
+  };
+  o << "header " << s.headerText1.GetText() << ',' << s.unit << ',' << s.layerCount << '\n';
+  for (int32_t i = 0; i < s.layers.GetCount(); ++i) {
+    const stLAY_BRD& l = s.layers.GetAt(i);
+    o << "lay " << l.sortNumber << ',' << l.subclass.GetText() << ',' << l.artwork << ',' << l.conductor
+      << ',' << l.thickness << ',' << l.layerType << '\n';
+  }
+  for (int32_t i = 0; i < s.padstacks.GetCount(); ++i) {
+    const stSTK_BRD& p = s.padstacks.GetAt(i);
+    o << "stk " << p.name.GetText() << ',' << p.drillSize << ',' << p.drillWidth << ',' << p.drillFigure
+      << ',' << p.plating << ',' << p.holeShape << ',' << p.drillValue1 << ',' << p.drillValue2;
+    for (int32_t k = 0; k < p.pads.GetCount(); ++k) {
+      const stPAD_BRD& d = p.pads.GetAt(k);
+      o << " pad" << d.recordNumber << ',' << d.layerName.GetText() << ',' << d.regularShape << ','
+        << d.regularWidth << ',' << d.thermalShape << ',' << d.antiWidth << ',' << d.sameRegular
+        << d.sameThermal << d.sameAnti << ',' << d.regularShapeName.GetText();
+    }
+    o << '\n';
+  }
+  for (int32_t i = 0; i < s.pins.GetCount(); ++i) {
+    const stPIN_BRD& p = s.pins.GetAt(i);
+    o << "pin " << p.pinClass << ',' << p.refDes.GetText() << ',' << p.pinNumber.GetText() << ','
+      << p.netName.GetText() << ',' << p.padstackType << ',' << p.padstackName.GetText() << ',' << p.x
+      << ',' << p.y << ',' << p.startLayer.GetText() << ',' << p.endLayer.GetText() << ',' << p.rotation
+      << ',' << p.symMirror << '\n';
+  }
+  for (int32_t i = 0; i < s.components.GetCount(); ++i) {
+    const stCMP_BRD& c = s.components.GetAt(i);
+    o << "cmp " << c.symType << ',' << c.refDes.GetText() << ',' << c.x << ',' << c.y << ','
+      << c.rotation << ',' << c.mirror << ',' << c.symName.GetText() << ',' << c.compClass << ','
+      << c.value.GetText() << ',' << c.partNumber.GetText() << '\n';
+  }
+  for (int32_t i = 0; i < s.geometries.GetCount(); ++i) {
+    const stGEOM_BRD& g = s.geometries.GetAt(i);
+    o << "geom " << g.symType << ',' << g.symName.GetText() << ',' << g.refDes.GetText() << ',' << g.x
+      << ',' << g.y << ',' << g.mirror;
+    for (int32_t k = 0; k < g.polys.GetCount(); ++k) {
+      o << " poly" << g.polys.GetAt(k).classCode << ',' << g.polys.GetAt(k).subclassCode;
+      edges(g.polys.GetAt(k).edges);
+    }
+    for (int32_t k = 0; k < g.shapes.GetCount(); ++k) shape(g.shapes.GetAt(k));
+    for (int32_t k = 0; k < g.figures.GetCount(); ++k) {
+      const stSYM_BRD& f = g.figures.GetAt(k);
+      o << " fig" << f.kind << ',' << f.subclassCode << ',' << f.x << ',' << f.y << ',' << f.width
+        << ',' << f.height << ',' << f.fillFlag;
+    }
+    for (int32_t k = 0; k < g.texts.GetCount(); ++k) {
+      const stTEXT_BRD& t = g.texts.GetAt(k);
+      o << " text" << t.text.GetText() << ',' << t.x << ',' << t.y << ',' << t.rotation << ','
+        << t.justification << ',' << t.blockInt1 << ',' << t.blockInt2 << ',' << t.blockValue1 << ','
+        << t.blockValue2 << ',' << t.blockValue4 << ',' << t.blockValue5;
+    }
+    o << '\n';
+  }
+  for (int32_t i = 0; i < s.traces.GetCount(); ++i) {
+    o << "tra " << s.traces.GetAt(i).number << ',' << s.traces.GetAt(i).netName.GetText();
+    edges(s.traces.GetAt(i).edges);
+    o << '\n';
+  }
+  for (int32_t i = 0; i < s.fills.GetCount(); ++i) {
+    o << "fil";
+    shape(s.fills.GetAt(i));
+    o << '\n';
+  }
+  for (int32_t i = 0; i < s.shapePads.GetCount(); ++i) {
+    const stSHPPAD_BRD& p = s.shapePads.GetAt(i);
+    o << "shp " << p.number << ',' << p.name.GetText() << ',' << p.unit << ',' << p.rotation << ','
+      << p.mirror;
+    shape(p.shape);
+    o << '\n';
+  }
+  return o.str();
+}
+
+// Copies the hand-written extract into `folder` (the eight files).
+inline void CopyExtractaFixture(const std::string& folder) {
+  qeLibrary::plat::MakeFolder(folder, true);
+  for (const char* ext : {"extracta", "lay", "pad", "pin", "cmp", "tra", "fil", "shp"})
+    WriteText(folder + "/board." + ext, ReadText(BrdData(std::string("extracta/board.") + ext)));
+}
+
+}  // namespace qeTest

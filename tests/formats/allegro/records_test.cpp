@@ -40,9 +40,9 @@ std::string Arc(const char* tag, const char* direction) {
                   {16, "CONNECT"}, {17, "GND"}});
 }
 
-std::string ShapePadLine(const char* tag, const char* name) {
+std::string ShapePadLine(const char* tag, const char* name, const char* role = "SHAPE") {
   return Row(18, {{0, "S"}, {1, tag}, {2, "LINE"}, {4, "0"}, {5, "0"}, {6, "1"}, {7, "1"},
-                  {8, "0"}, {13, "SHAPE"}, {14, name}, {15, "90"}, {16, "YES"}});
+                  {8, "0"}, {13, role}, {14, name}, {15, "90"}, {16, "YES"}});
 }
 
 const char kHeader4[] = "J!x.brd!date!0!0!0!0!1!mils!d!t!4!s!\n";
@@ -161,6 +161,14 @@ const RecordCase kRecordCases[] = {
        EXPECT_TRUE(pad.mirror);
        EXPECT_EQ(pad.shape.number, 5);
        EXPECT_EQ(pad.shape.outline.GetCount(), 2);
+     }},
+    {"ShapePadVoidKeepsTheOutline", eBrdOutput::ShapePad,
+     ShapePadLine("5 1 0", "PADSHAPE01MYPAD") + ShapePadLine("5 2 0", "PADSHAPE01MYPAD") +
+         ShapePadLine("5 1 1", "PADSHAPE01MYPAD", "VOID") + ShapePadLine("5 2 1", "PADSHAPE01MYPAD", "VOID"),
+     [](const qePcbTransUtilBRD& s) {
+       ASSERT_EQ(s.shapePads.GetCount(), 1);
+       EXPECT_EQ(s.shapePads.GetAt(0).shape.outline.GetCount(), 2);
+       EXPECT_EQ(s.shapePads.GetAt(0).unit, 0);  // no header line yet: mils
      }},
     {"FourConductorsNumbered", eBrdOutput::Layer,
      std::string(kHeader4) + "S!1!TOP!POSITIVE!YES!COPPER!1.4!CONDUCTOR!\nS!2!IN1!POSITIVE!YES!C!1!PLANE!\n"
