@@ -201,7 +201,14 @@ TEST(AllegroExtractRuns, RunOutlastingTheProbeCountsAsWorking) {
       EXPECT_THROW(reader.Parse(&board.board), uint32_t);
       EXPECT_TRUE(watch.Contains("Extracta cannot be executed"));
     }
-    EXPECT_EQ(qeTest::ReadFakeRuns(s.box.Path("cdslog")).size(), 4u);
+    // Without a layer output the runs still going are ended, perhaps before
+    // they logged: only the board view's run is sure to have.
+    const size_t runs = qeTest::ReadFakeRuns(s.box.Path("cdslog")).size();
+    if (writes) {
+      EXPECT_EQ(runs, 4u);
+    } else {
+      EXPECT_GE(runs, 1u);
+    }
     EXPECT_TRUE(s.box.ImportFolders().empty());
   }
 }

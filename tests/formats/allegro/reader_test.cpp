@@ -338,7 +338,9 @@ TEST(AllegroThreads, ThrowingReaderIsJoinedAndItsErrorRaisedOnTheCaller) {
           << e;
     }
     if (failing == eBrdOutput::Layer) {
-      EXPECT_EQ(reader.events.size(), 3u);  // and the shape pad's two
+      // The later readers never start; the shape pad's may have been stopped.
+      for (const std::string& e : reader.events)
+        EXPECT_TRUE(e == "start lay" || e == "start shp" || e == "end shp") << e;
     }
     EXPECT_TRUE(r.box.ImportFolders().empty());
   }
