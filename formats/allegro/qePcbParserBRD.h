@@ -128,6 +128,7 @@ class qePcbParserBRD : public qePcbParser {
   [[noreturn]] void Raise(const char* key, const char* argument = nullptr) const;
 
   // ---- record readers (qePcbParserBRDRecords.cpp)
+  void ReserveRecords(eBrdOutput output, std::string_view text);
   void ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadLayerRecord(const qeBrdPieces& p);

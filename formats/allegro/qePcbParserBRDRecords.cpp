@@ -1,5 +1,7 @@
 // The record readers: one extract line (its pieces) into the store.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -169,6 +171,7 @@ void qePcbParserBRD::ReadOutputText(eBrdOutput output, std::string_view text, co
   stBrdFileContext ctx;
   ctx.name = name;
   const std::vector<Accepted> accepted = AcceptedLines(output);
+  ReserveRecords(output, text);
   qeBrdPieces pieces;
   size_t start = 0;
   while (start < text.size()) {
@@ -198,6 +201,33 @@ void qePcbParserBRD::ReadOutputText(eBrdOutput output, std::string_view text, co
     }
   }
   if (output == eBrdOutput::Layer) FinishLayers(ctx);
+}
+
+namespace {
+
+// Room for one record per line at most, made once: a list that grows copies
+// its records (and all they hold) each time it does.
+template <class T>
+void Reserve(qeContainerVector<T>& list, int64_t lines) {
+  const int64_t want = std::min<int64_t>(list.GetCount() + lines, INT32_MAX / 2);
+  if (want > list.GetCapacity()) list.SetCapacity(static_cast<int32_t>(want));
+}
+
+}  // namespace
+
+void qePcbParserBRD::ReserveRecords(eBrdOutput output, std::string_view text) {
+  int64_t lines = 1;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) != nullptr; ++p)
+    ++lines;
+  qePcbTransUtilBRD& s = utilBRD;
+  switch (output) {
+    case eBrdOutput::Layer: Reserve(s.layers, lines); break;
+    case eBrdOutput::Pin: Reserve(s.pins, lines); break;
+    case eBrdOutput::Component: Reserve(s.components, lines); break;
+    case eBrdOutput::Trace: Reserve(s.traces, lines); break;
+    case eBrdOutput::Fill: Reserve(s.fills, lines); break;
+    default: break;  // records made of many lines each, or few of them
+  }
 }
 
 void qePcbParserBRD::ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFileContext& ctx) {
