@@ -228,6 +228,10 @@ TEST(AllegroExtractRuns, DebugFolderKeepsTheWorkFolder) {
   ASSERT_EQ(s.box.DebugFolders().size(), 1u);
   EXPECT_EQ(work, s.box.Path("tmp/norvane/debug/") + s.box.DebugFolders()[0]);
   EXPECT_EQ(BrdSandbox::Entries(work).size(), 12u);  // four views, eight outputs
+  for (int v = 0; v < static_cast<int>(eBrdView::Count); ++v) {
+    const eBrdView view = static_cast<eBrdView>(v);
+    EXPECT_EQ(qeTest::ReadText(work + "/" + qeAllegroViewFileName(view)), qeAllegroViewText(view));
+  }
   EXPECT_TRUE(s.box.ImportFolders().empty());
 }
 

@@ -181,6 +181,16 @@ TEST(AllegroExtracta, WorkFolderGoesAfterTheRead) {
   EXPECT_TRUE(r.box.ImportFolders().empty());
 }
 
+// The loader builds a reader and deletes it unread: nothing is made, run or
+// reported.
+TEST(AllegroExtracta, ReaderBuiltAndDeletedUnreadLeavesNothing) {
+  BrdSandbox box;
+  qeTest::MsgCapture capture;
+  { qePcbParserBRD reader(qeFile(box.Path("board.brd").c_str())); }
+  EXPECT_EQ(capture.count(), 0u);
+  EXPECT_TRUE(BrdSandbox::Entries(box.Path("tmp")).empty());
+}
+
 TEST(AllegroExtracta, OtherLetterCaseIsABoardNotExtractOutput) {
   BrdSandbox box;
   qeTest::WriteText(box.Path("board.EXTRACTA"), "");
