@@ -216,9 +216,12 @@ void Reserve(qeContainerVector<T>& list, int64_t lines) {
 }  // namespace
 
 void qePcbParserBRD::ReserveRecords(eBrdOutput output, std::string_view text) {
-  int64_t lines = 1;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) != nullptr; ++p)
-    ++lines;
+  // Data lines begin with "S": count those, not every line feed.
+  int64_t lines = !text.empty() && text.front() == 'S' ? 1 : 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;) {
+    if (++p < end && *p == 'S') ++lines;
+  }
   qePcbTransUtilBRD& s = utilBRD;
   switch (output) {
     case eBrdOutput::Layer: Reserve(s.layers, lines); break;
