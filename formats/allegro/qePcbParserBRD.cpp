@@ -1,5 +1,10 @@
 #include "formats/allegro/qePcbParserBRD.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -64,6 +69,29 @@ void Transcript(const char* key, const char* text) {
 }
 
 std::string Std(const qeString& s) { return std::string(static_cast<const char*>(s)); }
+
+// A whole output in one read into a buffer of its size: outputs run to tens
+// of megabytes, and a buffer grown piece by piece copies them over and over.
+bool ReadOutputFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
 
 }  // namespace
 
@@ -357,7 +385,7 @@ void qePcbParserBRD::ReadOutput(eBrdOutput output) {
   const std::string path = GetOutputPath(output);
   const qeString name(path.c_str());
   std::string bytes;
-  if (!plat::ReadWholeFile(path, bytes)) {
+  if (!ReadOutputFile(path, bytes)) {
     // Without a header and conductor layers there is no board to speak of;
     // other outputs that are missing are named and read as empty.
     if (output == eBrdOutput::Layer) {

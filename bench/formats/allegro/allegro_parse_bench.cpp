@@ -107,10 +107,11 @@ struct Extract {
   std::string texts[static_cast<int>(eBrdOutput::Count)];
   std::string folder;
   int64_t bytes = 0;
+  int64_t sizes[static_cast<int>(eBrdOutput::Count)] = {};
   Extract() {
     qeMsgSetMask(0);
     texts[static_cast<int>(eBrdOutput::Layer)] = Layers();
-    texts[static_cast<int>(eBrdOutput::Trace)] = Traces(110000);
+    texts[static_cast<int>(eBrdOutput::Trace)] = Traces(140000);
     texts[static_cast<int>(eBrdOutput::Fill)] = Fills(9000);
     texts[static_cast<int>(eBrdOutput::Geometry)] = Geometry(12000);
     texts[static_cast<int>(eBrdOutput::Pin)] = Pins(60000);
@@ -120,7 +121,8 @@ struct Extract {
     char pattern[] = "/tmp/norvane-brd-bench-XXXXXX";
     folder = ::mkdtemp(pattern);
     for (int i = 0; i < static_cast<int>(eBrdOutput::Count); ++i) {
-      bytes += static_cast<int64_t>(texts[i].size());
+      sizes[i] = static_cast<int64_t>(texts[i].size());
+      bytes += sizes[i];
       plat::WriteWholeFile(folder + "/gen." + qeAllegroOutputExtension(static_cast<eBrdOutput>(i)), texts[i]);
     }
     // The work folder of each read goes under this folder, not the user's.
@@ -144,8 +146,11 @@ void BM_ParseStageOneThread(benchmark::State& state) {
   for (auto _ : state) {
     qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
     for (eBrdOutput o : order) {
+      // Read as the parse threads do: the whole file into a buffer of its size.
+      const std::string path = e.folder + "/gen." + qeAllegroOutputExtension(o);
       std::string bytes;
-      plat::ReadWholeFile(e.folder + "/gen." + qeAllegroOutputExtension(o), bytes);
+      bytes.reserve(static_cast<size_t>(e.sizes[static_cast<int>(o)]));
+      plat::ReadWholeFile(path, bytes);
       reader.ReadOutputText(o, bytes, qeString("gen"));
     }
     benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
