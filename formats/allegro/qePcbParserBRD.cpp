@@ -377,7 +377,11 @@ void qePcbParserBRD::RaiseFirstError() {
     if (e == nullptr) continue;
     std::exception_ptr first = e;
     for (std::exception_ptr& other : errorParse) other = nullptr;
-    std::rethrow_exception(first);
+    try {
+      std::rethrow_exception(first);
+    } catch (const stBrdFailure& failure) {
+      Raise(failure.key);
+    }
   }
 }
 
@@ -390,12 +394,12 @@ void qePcbParserBRD::ReadOutput(eBrdOutput output) {
     // other outputs that are missing are named and read as empty.
     if (output == eBrdOutput::Layer) {
       qeMsgReport(QE_LEVEL_ERROR, "QEMSG_FILE_RNOTFOUND_S", path.c_str());
-      Raise("QEMSG_PCBPARSERBRD_ERREXTRACT");
+      throw stBrdFailure{"QEMSG_PCBPARSERBRD_ERREXTRACT"};
     }
     qeMsgReport(QE_LEVEL_WARNING, "QEMSG_FILE_RNOTFOUND_S", path.c_str());
     return;
   }
-  ReadOutputText(output, bytes, name);
+  ReadText(output, bytes, name);
 }
 
 }  // namespace qeLibrary

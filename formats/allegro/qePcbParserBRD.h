@@ -127,6 +127,13 @@ class qePcbParserBRD : public qePcbParser {
   void RaiseFirstError();
   [[noreturn]] void Raise(const char* key, const char* argument = nullptr) const;
 
+  // A failure found on a reader's thread, raised on the caller's: a raise
+  // may show a message box, whose delivery a worker must not wait for.
+  struct stBrdFailure {
+    const char* key;
+  };
+  void ReadText(eBrdOutput output, std::string_view text, const qeString& name);
+
   // ---- record readers (qePcbParserBRDRecords.cpp)
   void ReserveRecords(eBrdOutput output, std::string_view text);
   void ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFileContext& ctx);

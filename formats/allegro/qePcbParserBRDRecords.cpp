@@ -168,6 +168,14 @@ uint32_t qePcbParserBRD::LookupReported(eBrdTable table, std::string_view word,
 // ------------------------------------------------------------------- lines
 
 void qePcbParserBRD::ReadOutputText(eBrdOutput output, std::string_view text, const qeString& name) {
+  try {
+    ReadText(output, text, name);
+  } catch (const stBrdFailure& failure) {
+    Raise(failure.key);
+  }
+}
+
+void qePcbParserBRD::ReadText(eBrdOutput output, std::string_view text, const qeString& name) {
   stBrdFileContext ctx;
   ctx.name = name;
   const std::vector<Accepted> accepted = AcceptedLines(output);
@@ -294,7 +302,7 @@ void qePcbParserBRD::FinishLayers(stBrdFileContext& ctx) {
   for (int32_t i = 0; i < s.layers.GetCount(); ++i) conductors += s.layers.GetAt(i).conductor ? 1 : 0;
   if (ctx.headerLine == 0 || conductors == 0) {
     // No header or no conductor layer: nothing that could make a board.
-    Raise("QEMSG_PCBPARSERBRD_ERREXTRACT");
+    throw stBrdFailure{"QEMSG_PCBPARSERBRD_ERREXTRACT"};
   }
   if (s.layerCount < 1 || s.layerCount > 4094 || s.layerCount != conductors) {
     qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSERBRD_ASCIIERROR_DS", ctx.headerLine,

@@ -12,6 +12,8 @@
 
 #include "brd_support.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "foundation/qeMsg.h"
+#include "platform/thread.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -241,6 +243,36 @@ TEST(AllegroExtracta, MissingOutputsAreNamedAndAMissingLayerOutputRaises) {
     EXPECT_EQ(reader.GetRecords().pins.GetCount(), 0);  // the later readers never started
     EXPECT_TRUE(r.box.ImportFolders().empty());
   }
+}
+
+// A reader's failure is raised (with its message box) on the caller's
+// thread, never on the worker's, which must not wait for a box's delivery.
+TEST(AllegroExtracta, FailureOfAReaderIsRaisedOnTheCallersThread) {
+  ExtractaRead r;
+  ::unlink(r.box.Path("design/board.lay").c_str());
+  struct Seen {
+    std::mutex lock;
+    std::vector<std::pair<uint64_t, std::string>> reports;
+    static void Observe(void* self, uint32_t, const char* message, const char*) {
+      Seen* s = static_cast<Seen*>(self);
+      std::lock_guard<std::mutex> hold(s->lock);
+      s->reports.emplace_back(plat::CurrentThreadId(), message != nullptr ? message : "");
+    }
+  } seen;
+  qeMsgSetObserver(&Seen::Observe, &seen);
+  qeManagedBoard board;
+  {
+    qePcbParserBRD reader(qeFile(r.input.c_str()));
+    EXPECT_THROW(reader.Parse(&board.board), uint32_t);
+  }
+  qeMsgSetObserver(nullptr, nullptr);
+  int raised = 0;
+  for (const auto& [thread, message] : seen.reports) {
+    if (message.find("Extracta cannot be executed") == std::string::npos) continue;
+    ++raised;
+    EXPECT_EQ(thread, plat::CurrentThreadId());
+  }
+  EXPECT_EQ(raised, 1);
 }
 
 TEST(AllegroPublicSample, KicadHeaderAndPadDefinitionRowsRead) {
