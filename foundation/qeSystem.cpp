@@ -31,7 +31,8 @@ std::string ParentOf(const std::string& path) {
 }  // namespace
 
 qeProcessHandle qeRunCommand(const qeString& file, const std::vector<qeString>& arguments,
-                             int showMode, bool wait, bool bringToTop, int64_t timeoutMs) {
+                             int showMode, bool wait, bool bringToTop, int64_t timeoutMs,
+                             const qeString& workFolder) {
   std::vector<std::string> args;
   qeString joined("");
   for (const qeString& a : arguments) {
@@ -45,6 +46,7 @@ qeProcessHandle qeRunCommand(const qeString& file, const std::vector<qeString>& 
   auto process = std::make_shared<plat::Process>();
   plat::StartOptions options;
   options.quiet = showMode == QE_SHOW_HIDDEN;
+  options.workFolder = Std(workFolder);
   if (!process->Start(Std(file), args, options)) return nullptr;
   if (bringToTop) {
     if (qeWindowHandle w = qeFindMainWindow(process->Id())) plat::BringWindowToTop(w);

@@ -32,8 +32,11 @@ constexpr int QE_SHOW_NORMAL = 5;
 // (< 0: without limit); a program still running then is ended and
 // QEMSG_SYSTEM_COMMANDTIMEOUT_SD is logged. Answers the process (its exit
 // code is read from it after a wait), or null when it could not be started.
+// A non-empty `workFolder` is the program's working folder (else it runs in
+// the caller's).
 qeProcessHandle qeRunCommand(const qeString& file, const std::vector<qeString>& arguments,
-                             int showMode, bool wait, bool bringToTop, int64_t timeoutMs = -1);
+                             int showMode, bool wait, bool bringToTop, int64_t timeoutMs = -1,
+                             const qeString& workFolder = qeString());
 
 // The variable's value; empty when it is not set or the name is null.
 qeString qeGetEnv(const char* name);

@@ -76,12 +76,16 @@ void qePcbParser::SendProgress(int32_t step, int32_t total) const {
 }
 
 void qePcbParser::StepProgress() {
-  nCurStep += 1;
-  if (nCurStep > nTotalStep) nCurStep = nTotalStep;
-  SendProgress(nCurStep, nTotalStep);
+  // The step this call takes, so that two threads never report the same one.
+  int32_t step = 0;
+  int32_t previous = nCurStep.load();
+  do {
+    step = previous + 1 > nTotalStep ? nTotalStep : previous + 1;
+  } while (!nCurStep.compare_exchange_weak(previous, step));
+  SendProgress(step, nTotalStep);
   if (nTotalStep <= 0) return;
-  const int now = RoundedPercent(nCurStep, nTotalStep);
-  const int before = RoundedPercent(nCurStep - 1, nTotalStep);
+  const int now = RoundedPercent(step, nTotalStep);
+  const int before = RoundedPercent(step - 1, nTotalStep);
   if (now == before) return;
   qeString percent;
   percent.Format("%d%%", now);

@@ -12,6 +12,7 @@
 // whenever the rounded percentage changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/qeContainerMap.h"
@@ -74,7 +75,8 @@ class qePcbParser {
   static void SetBoardStationTest(FolderTest test);
 
  protected:
-  // Advances one step (never beyond the total) and reports it.
+  // Advances one step (never beyond the total) and reports it. Readers call
+  // it from several threads at once: each call takes its own step.
   void StepProgress();
   // Stores the board and takes its managers from the board services.
   void AttachBoard(qeLibBoard* board);
@@ -90,7 +92,7 @@ class qePcbParser {
   qeMgrNet* pMgrNet = nullptr;
   bool bDebug = false;
   int32_t nTotalStep = 7;
-  int32_t nCurStep = 0;
+  std::atomic<int32_t> nCurStep{0};
   int32_t nPostStep = 7;
 
  private:

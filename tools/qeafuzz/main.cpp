@@ -8,6 +8,13 @@
 // overwritten, NaN and huge doubles, runs repeated) are read back and linked.
 //
 //   qeafuzz <base.qea> <first seed> <count> [archive]
+//   qeafuzz allegro <extract folder> <first seed> <count>
+//
+// The "allegro" mode damages the eight outputs of a ready Allegro extract
+// (board.extracta and its siblings, as in tests/formats/allegro/data/extracta)
+// piece by piece the same way and reads them with the Allegro reader, whose
+// eight parse threads then run over hostile text: run it in a ThreadSanitizer
+// build (-fsanitize=thread) as well as the address one.
 //
 // It prints "SEED n" before each mutant, so the last one printed is the one
 // that crashed; a mutant that runs longer than 30 s aborts with "HANG". The
@@ -37,7 +44,9 @@
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "formats/allegro/qePcbParserBRD.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "platform/files.h"
 #include "model/qeTypedObject.h"
 
 using namespace qeLibrary;
@@ -172,7 +181,65 @@ static std::vector<uint8_t> MutateBytes(std::vector<uint8_t> b, std::mt19937& rn
   return b;
 }
 
+static std::string MutateExtract(const std::string& base, std::mt19937& rng) {
+  std::vector<std::string> lines = SplitLines(base);
+  const int steps = rng() % 6;
+  for (int s = 0; s < steps && !lines.empty(); ++s) {
+    const size_t at = rng() % lines.size();
+    std::string& line = lines[at];
+    switch (rng() % 6) {
+      case 0: lines.erase(lines.begin() + at); break;
+      case 1: lines.insert(lines.begin() + at, 1 + rng() % ((rng() % 4 == 0) ? 3000 : 4), line); break;
+      case 2: case 3: {
+        // One piece between two '!' becomes a hostile value.
+        std::vector<size_t> bangs;
+        for (size_t i = 0; i < line.size(); ++i) if (line[i] == '!') bangs.push_back(i);
+        if (bangs.size() < 2) break;
+        const size_t k = rng() % (bangs.size() - 1);
+        line = line.substr(0, bangs[k] + 1) + Hostile(rng) + line.substr(bangs[k + 1]);
+        break; }
+      case 4: if (!line.empty()) line[rng() % line.size()] = static_cast<char>(rng() % 256); break;
+      case 5: std::swap(line, lines[rng() % lines.size()]); break;
+    }
+  }
+  std::string out;
+  for (const auto& l : lines) { out += l; out += '\n'; }
+  if (rng() % 6 == 0 && !out.empty()) out.resize(rng() % out.size());
+  return out;
+}
+
+static int RunAllegro(const std::string& folder, unsigned first, unsigned count) {
+  static const char* const kExt[] = {"extracta", "lay", "pad", "pin", "cmp", "tra", "fil", "shp"};
+  std::string bases[8];
+  for (int i = 0; i < 8; ++i) plat::ReadWholeFile(folder + "/board." + kExt[i], bases[i]);
+  const std::string work = plat::MakePrivateFolder(plat::TempFolder(), "qeafuzz-allegro-");
+  unsigned errors = 0, clean = 0;
+  for (unsigned seed = first; seed < first + count; ++seed) {
+    gSeed = seed;
+    std::printf("SEED %u\n", seed); std::fflush(stdout);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 8; ++i) plat::WriteWholeFile(work + "/board." + kExt[i], MutateExtract(bases[i], rng));
+    alarm(30);
+    gStage = "allegro";
+    try {
+      qeManagedBoard doc;
+      qePcbParserBRD reader(qeFile((work + "/board.extracta").c_str()));
+      reader.Parse(&doc.board);
+      ++clean;
+    } catch (uint32_t) { ++errors; }
+    alarm(0);
+  }
+  std::printf("seeds %u..%u: read %u, errors %u\n", first, first + count - 1, clean, errors);
+  plat::RemoveTree(work);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "allegro") {
+    qeMsgSetMask(0);
+    std::signal(SIGALRM, OnAlarm);
+    return RunAllegro(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
+  }
   if (argc < 4) return 1;
   std::ifstream in(argv[1], std::ios::binary);
   std::stringstream ss; ss << in.rdbuf();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/framework/qePcbParser.h"
@@ -140,6 +141,22 @@ TEST(PcbParser, StepProgressClampsAndRoundsHalvesUp) {
             (std::vector<std::string>{"Loading... 100%", "Loading... 100%"}));
   EXPECT_EQ(window.seen.back().nStep, 2);
   EXPECT_EQ(window.seen.back().nTotal, 2);
+}
+
+// Readers step the progress from their worker threads at once: every step
+// counts once, and the count never passes the total.
+TEST(PcbParser, StepProgressFromManyThreadsCountsEveryStep) {
+  for (int32_t total : {100000, 500}) {
+    StepReader reader;
+    reader.SetTotal(total);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&reader] {
+        for (int i = 0; i < 100; ++i) reader.Step();
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(reader.GetCurStep(), std::min<int32_t>(800, total));
+  }
 }
 
 TEST(PcbParser, ProbeDesignFolder) {

@@ -1,0 +1,190 @@
+// The parse stage of the Allegro reader: a generated extract of about 50 MB
+// (eight outputs, as the extract program writes them) read into records by
+// the eight readers on one thread and on their eight threads side by side,
+// and the trace reader's cost over 10k to 200k trace records.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "foundation/qeMsg.h"
+#include "formats/allegro/qePcbParserBRD.h"
+#include "formats/framework/qeManagedBoard.h"
+#include "platform/files.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+const char kHeader[] = "J!/b/gen.brd!date!0!0!100000!80000!1!mils!GEN!62 mil!6!OUT OF DATE!\n";
+
+std::string N(long v) { return std::to_string(v); }
+
+std::string Layers() {
+  std::string s(kHeader);
+  const char* names[] = {"TOP", "GND", "IN3", "IN4", "PWR", "BOTTOM"};
+  for (int i = 0; i < 6; ++i) {
+    s += "S!" + N(2 * i + 1) + "!" + names[i] + "!POSITIVE!YES!COPPER!1.4!CONDUCTOR!\n";
+    if (i < 5) s += "S!" + N(2 * i + 2) + "!!!NO!FR-4!10!DIELECTRIC!\n";
+  }
+  return s;
+}
+
+std::string Traces(long records) {
+  std::string s(kHeader);
+  s.reserve(static_cast<size_t>(records) * 220);
+  for (long r = 1; r <= records; ++r) {
+    const long x = (r * 37) % 100000, y = (r * 53) % 80000;
+    s += "S!!ETCH!TOP!" + N(r) + " 1!LINE!0!" + N(x) + "!" + N(y) + "!" + N(x + 250) + "!" + N(y) +
+         "!8!!!!!CONNECT!NET" + N(r % 5000) + "!!!\n";
+    s += "S!!ETCH!TOP!" + N(r) + " 2!ARC!1!" + N(x + 250) + "!" + N(y) + "!" + N(x + 350) + "!" +
+         N(y + 100) + "!" + N(x + 250) + "!" + N(y + 100) + "!100!8!COUNTERCLOCKWISE!CONNECT!NET" +
+         N(r % 5000) + "!!!\n";
+  }
+  return s;
+}
+
+std::string Fills(long shapes) {
+  std::string s(kHeader);
+  for (long r = 1; r <= shapes; ++r) {
+    for (int k = 1; k <= 8; ++k)
+      s += "S!!ETCH!GND!" + N(r) + " " + N(k) + " 0!LINE!" + N(k - 1) + "!" + N(r * 10 + k) + "!" +
+           N(k * 20) + "!" + N(r * 10 + k + 1) + "!" + N(k * 20 + 5) + "!0!!!!!SHAPE!GND!!!\n";
+    s += "S!!ETCH!GND!" + N(r) + " 1 1!LINE!0!1!1!2!2!0!!!!!VOID!GND!!!\n";
+  }
+  return s;
+}
+
+std::string Geometry(long symbols) {
+  std::string s(kHeader);
+  for (long r = 1; r <= symbols; ++r) {
+    const std::string tail = "!!!!U" + N(r) + "!!SO8!" + N(r * 7) + ".000!" + N(r * 3) + ".000!NO!\n";
+    for (int k = 1; k <= 6; ++k)
+      s += "S!PACKAGE!PACKAGE GEOMETRY!SILKSCREEN_TOP!" + N(r * 10) + " " + N(k) + "!LINE!" + N(k) +
+           "!0!0!10!10!6!!!!!!" + tail;
+    s += "S!PACKAGE!REF DES!SILKSCREEN_TOP!" + N(r * 10 + 1) + " 1!TEXT!0!5!5!0.000!NO!LEFT!3 0 25.0 30.0 0 5 6 0!U" +
+         N(r) + "!!" + tail;
+  }
+  return s;
+}
+
+std::string Pins(long pins) {
+  std::string s(kHeader);
+  for (long r = 1; r <= pins; ++r)
+    s += "S!PIN!SO8!U" + N(r / 8) + "!" + N(r % 8) + "!NET" + N(r % 5000) + "!THROUGH!VIA!" + N(r * 3) +
+         ".000!" + N(r * 5) + ".000!TOP!BOTTOM!0.000!100.000!200.000!NO!!!\n";
+  return s;
+}
+
+std::string Components(long count) {
+  std::string s(kHeader);
+  for (long r = 1; r <= count; ++r)
+    s += "S!PACKAGE!U" + N(r) + "!" + N(r * 7) + ".000!" + N(r * 3) + ".000!0.000!NO!SO8!NO!IC!SO8!LM358!LM358!!62 mil!PN!5V!!\n";
+  return s;
+}
+
+std::string Padstacks(long count) {
+  std::string s(kHeader);
+  for (long r = 1; r <= count; ++r) {
+    const std::string name = "PS" + N(r);
+    for (int k = 1; k <= 6; ++k)
+      s += "S!" + name + "!" + N(k) + "!L" + N(k) + "!o!!CIRCLE!24!24!0!0!!!FLASH!40!40!0!0!TH!!CIRCLE!34!34!0!0!!!\n";
+    s += "S!" + name + "!7!~DRILL!o!!12!12!12!0!0!CIRCLE!P!+!n!!!!!!CIRCLE_DRILL!!0!0!!!!\n";
+  }
+  return s;
+}
+
+std::string ShapePads(long count) {
+  std::string s(kHeader);
+  for (long r = 1; r <= count; ++r)
+    for (int k = 1; k <= 4; ++k)
+      s += "S!" + N(r) + " " + N(k) + " 0!LINE!" + N(k) + "!0!0!10!10!0!!!!!SHAPE!PAD_SHAPE_SP" + N(r) + "!0!NO!\n";
+  return s;
+}
+
+struct Extract {
+  std::string texts[static_cast<int>(eBrdOutput::Count)];
+  std::string folder;
+  int64_t bytes = 0;
+  int64_t sizes[static_cast<int>(eBrdOutput::Count)] = {};
+  Extract() {
+    qeMsgSetMask(0);
+    texts[static_cast<int>(eBrdOutput::Layer)] = Layers();
+    texts[static_cast<int>(eBrdOutput::Trace)] = Traces(140000);
+    texts[static_cast<int>(eBrdOutput::Fill)] = Fills(9000);
+    texts[static_cast<int>(eBrdOutput::Geometry)] = Geometry(12000);
+    texts[static_cast<int>(eBrdOutput::Pin)] = Pins(60000);
+    texts[static_cast<int>(eBrdOutput::Component)] = Components(12000);
+    texts[static_cast<int>(eBrdOutput::Padstack)] = Padstacks(2500);
+    texts[static_cast<int>(eBrdOutput::ShapePad)] = ShapePads(3000);
+    char pattern[] = "/tmp/norvane-brd-bench-XXXXXX";
+    folder = ::mkdtemp(pattern);
+    for (int i = 0; i < static_cast<int>(eBrdOutput::Count); ++i) {
+      sizes[i] = static_cast<int64_t>(texts[i].size());
+      bytes += sizes[i];
+      plat::WriteWholeFile(folder + "/gen." + qeAllegroOutputExtension(static_cast<eBrdOutput>(i)), texts[i]);
+    }
+    // The work folder of each read goes under this folder, not the user's.
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~Extract() { plat::RemoveTree(folder); }
+};
+
+Extract& Data() {
+  static Extract extract;
+  return extract;
+}
+
+// The eight readers one after the other on this thread, each output read
+// from its file as the parse threads do.
+void BM_ParseStageOneThread(benchmark::State& state) {
+  Extract& e = Data();
+  const eBrdOutput order[] = {eBrdOutput::Layer,     eBrdOutput::ShapePad, eBrdOutput::Padstack,
+                              eBrdOutput::Component, eBrdOutput::Pin,      eBrdOutput::Geometry,
+                              eBrdOutput::Trace,     eBrdOutput::Fill};
+  for (auto _ : state) {
+    qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+    for (eBrdOutput o : order) {
+      // Read as the parse threads do: the whole file into a buffer of its size.
+      const std::string path = e.folder + "/gen." + qeAllegroOutputExtension(o);
+      std::string bytes;
+      bytes.reserve(static_cast<size_t>(e.sizes[static_cast<int>(o)]));
+      plat::ReadWholeFile(path, bytes);
+      reader.ReadOutputText(o, bytes, qeString("gen"));
+    }
+    benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
+  }
+  state.SetBytesProcessed(state.iterations() * e.bytes);
+}
+BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader's own Parse on the ready extract: the layer and shape-pad
+// readers, then the six others side by side.
+void BM_ParseStageEightThreads(benchmark::State& state) {
+  Extract& e = Data();
+  for (auto _ : state) {
+    qeManagedBoard board;
+    qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+    reader.Parse(&board.board);
+    benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
+  }
+  state.SetBytesProcessed(state.iterations() * e.bytes);
+}
+BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The trace reader alone over n trace records (two lines each): linear.
+void BM_TraceRecords(benchmark::State& state) {
+  qeMsgSetMask(0);
+  const std::string text = Traces(state.range(0));
+  for (auto _ : state) {
+    qePcbParserBRD reader(qeFile("gen.brd"));
+    reader.ReadOutputText(eBrdOutput::Trace, text, qeString("gen.tra"));
+    benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_TraceRecords)->RangeMultiplier(2)->Range(10000, 160000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace

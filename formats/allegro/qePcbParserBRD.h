@@ -1,0 +1,200 @@
+// qePcbParserBRD: the Allegro board reader.
+//
+// It never reads a ".brd" itself. Parse writes four extract views into the
+// import's private work folder, runs the vendor's extract program once per
+// view (four runs side by side, each as an argument vector with the work
+// folder as the program's working folder) and reads the eight text outputs
+// on eight threads into the records of its store: the shape-pad and layer
+// readers first, the six others once the layer reader has numbered the
+// conductor layers. Then it calls Bind. An input whose extension is
+// exactly "extracta" is ready extract output: the outputs beside it are read
+// and no program runs.
+//
+// Construction is cheap (the keyword tables are shared and built on first
+// use): the loader may build a reader and delete it unread.
+//
+// Failures leave Parse as a thrown code (qeMsgThrow, 0x30) once every thread
+// it started has been joined and every program it started has ended. The
+// work folder goes with the reader's Parse, also after a failure, unless the
+// debug folder ("norvane/debug" in the temporary folder) exists.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/qeFile.h"
+#include "foundation/qeString.h"
+#include "formats/allegro/qeAllegroKeywords.h"
+#include "formats/allegro/qeAllegroViews.h"
+#include "formats/allegro/qePcbTransUtilBRD.h"
+#include "formats/framework/qePcbParser.h"
+#include "platform/thread.h"
+
+namespace qeLibrary {
+
+constexpr int32_t QE_KIND_ALLEGRO = 0x10000;
+// The code every failure of the Allegro reader is raised with.
+constexpr uint32_t QE_BRD_RAISE = 0x30;
+
+// The eight outputs, in the order their names follow the views' blocks.
+enum class eBrdOutput : int { Layer, Padstack, Pin, Component, Geometry, Trace, Fill, ShapePad, Count };
+const char* qeAllegroOutputExtension(eBrdOutput output);
+
+// The pieces of one extract line, split at every '!' (empty pieces kept).
+// A piece past the end reads as empty.
+class qeBrdPieces {
+ public:
+  void Split(std::string_view line);
+  int32_t GetCount() const { return static_cast<int32_t>(m_pieces.size()); }
+  std::string_view operator[](int32_t index) const {
+    return index >= 0 && index < GetCount() ? m_pieces[static_cast<size_t>(index)] : std::string_view();
+  }
+
+ private:
+  std::vector<std::string_view> m_pieces;
+};
+
+// What one reader knows of the file it reads, for its reports.
+struct stBrdFileContext {
+  qeString name;
+  int32_t line = 0;               // number of the line being read (from 1)
+  bool countReported = false;     // a line skipped for its piece count was reported
+  int32_t headerLine = 0;         // line of the layer output's header, 0: none
+  std::unordered_set<std::string> unknownWords;
+};
+
+class qePcbParserBRD : public qePcbParser {
+ public:
+  explicit qePcbParserBRD(const qeFile& file);
+  ~qePcbParserBRD() override;
+
+  void Parse(qeLibBoard* board) override;
+  bool Bind() override;
+
+  // Asks a running Parse to give up: the programs it started are ended, its
+  // threads joined, and Parse raises. Safe from any thread.
+  void RequestStop();
+  // How long the first extract run is waited for before it counts as a
+  // working program (2000 ms).
+  void SetProbeMs(int64_t ms) { nProbeMs = ms; }
+
+  const qePcbTransUtilBRD& GetRecords() const { return utilBRD; }
+  int32_t GetLayerCount() const { return nLayerCount; }
+  bool IsExtractaMode() const { return bExtracta; }
+  // The import's work folder, its program and output paths (set by Parse).
+  const std::string& GetWorkFolder() const { return strWorkFolder; }
+  const std::string& GetProgramPath() const { return strProgram; }
+  std::string GetOutputPath(eBrdOutput output) const;
+  std::string GetViewPath(eBrdView view) const;
+
+  // The subclass code of a word, the layer reader's conductor names first.
+  uint32_t LookupSubclass(std::string_view word) const;
+
+  // Reads the whole text of one output as its parse thread does; `name`
+  // names the file in reports. Tests and the benchmark drive it directly.
+  void ReadOutputText(eBrdOutput output, std::string_view text, const qeString& name);
+
+ protected:
+  // Reads one output file into the store. Each parse thread calls it for its
+  // own output once its extract run has ended.
+  virtual void ReadOutput(eBrdOutput output);
+
+ private:
+  // ---- extract
+  void PrepareExtract();
+  void PrepareWorkFolder();
+  void WriteExtractViews();
+  void SetToolPaths(const std::string& root, const char* subfolder);
+  bool ProbeRun();
+  bool LayerOutputExists() const;
+  void StartExtract(eBrdView view);
+  uint32_t RunExtract(eBrdView view);
+  std::vector<std::string> ExtractArguments(eBrdView view) const;
+
+  // ---- parse threads
+  void RunParseThreads();
+  void StartParse(eBrdOutput output);
+  uint32_t ParseThread(eBrdOutput output);
+  void StopAndJoinAll();
+  void RaiseFirstError();
+  [[noreturn]] void Raise(const char* key, const char* argument = nullptr) const;
+
+  // A failure found on a reader's thread, raised on the caller's: a raise
+  // may show a message box, whose delivery a worker must not wait for.
+  struct stBrdFailure {
+    const char* key;
+  };
+  void ReadText(eBrdOutput output, std::string_view text, const qeString& name);
+
+  // ---- record readers (qePcbParserBRDRecords.cpp)
+  void ReserveRecords(eBrdOutput output, std::string_view text);
+  void ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadLayerRecord(const qeBrdPieces& p);
+  void FinishLayers(stBrdFileContext& ctx);
+  void ReadPadstackLine(const qeBrdPieces& p);
+  void ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack);
+  void ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack);
+  void ReadPinRecord(const qeBrdPieces& p);
+  void ReadComponentRecord(const qeBrdPieces& p);
+  void ReadGeometryRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadTraceRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadFillRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadShapePadRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void ReadShapePadUnit(const qeBrdPieces& p, stBrdFileContext& ctx);
+  stEDGE_BRD ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const;
+  stEDGE_BRD ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const;
+  void AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const;
+  void AddGeometryLine(const qeBrdPieces& p, stBrdFileContext& ctx);
+  void AddGeometryShapeEdge(const qeBrdPieces& p, uint32_t role, stBrdFileContext& ctx);
+  void AddGeometryFigure(const qeBrdPieces& p, uint32_t kind);
+  void AddGeometryText(const qeBrdPieces& p);
+  // Graphic-kind and shape-role words, a word the table lacks reported once
+  // per file.
+  uint32_t LookupReported(eBrdTable table, std::string_view word, stBrdFileContext& ctx) const;
+
+  // Signals the end of one extract run to the readers waiting for it.
+  struct Latch {
+    std::mutex lock;
+    std::condition_variable done;
+    bool open = true;
+    void Close();
+    void Open();
+    // True when open; waits at most `ms` (< 0: without limit).
+    bool Wait(int64_t ms);
+  };
+
+  qePcbTransUtilBRD utilBRD;
+  int32_t nLayerCount = 2;
+  // Conductor layer names with their numbers, written by the layer reader
+  // alone before any reader that looks subclasses up starts.
+  std::unordered_map<std::string, uint32_t> mapConductorSubclass;
+  // Layer names of the binding (filled by Bind).
+  qeContainerMap<qeString, uint32_t> mapLayerName;
+
+  // Padstack reader state: the current padstack's first-layer pad record and
+  // the record number of its BOTTOM layer.
+  stPAD_BRD padFirstLayer;
+  int32_t nBottomRecord = 999999999;
+  int32_t nShapePadUnit = 0;
+
+  bool bExtracta = false;
+  int64_t nProbeMs = 2000;
+  std::string strWorkFolder, strProgram, strOutputFolder, strBaseName;
+  std::atomic<bool> bStop{false};
+
+  plat::Thread threadExtract[static_cast<int>(eBrdView::Count)];
+  Latch latchExtract[static_cast<int>(eBrdView::Count)];
+  plat::Thread threadParse[static_cast<int>(eBrdOutput::Count)];
+  std::exception_ptr errorParse[static_cast<int>(eBrdOutput::Count)];
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,705 @@
+// The record readers: one extract line (its pieces) into the store.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/qeMsg.h"
+#include "formats/allegro/qePcbParserBRD.h"
+
+namespace qeLibrary {
+
+namespace {
+
+const qeAllegroKeywords& Words() { return qeAllegroKeywords::Get(); }
+
+std::string_view SkipBlanks(std::string_view v) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r' ||
+                          v[i] == '\f' || v[i] == '\v'))
+    ++i;
+  v.remove_prefix(i);
+  if (!v.empty() && v.front() == '+' && (v.size() < 2 || v[1] != '-')) v.remove_prefix(1);
+  return v;
+}
+
+// A number as atof reads it (the longest leading number, 0 without one),
+// locale-free; one that overflows or is not finite reads as 0.
+double Real(std::string_view piece) {
+  const std::string_view v = SkipBlanks(piece);
+  double value = 0.0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (r.ec != std::errc() || !std::isfinite(value)) return 0.0;
+  return value;
+}
+
+// An integer as atoi reads it; one outside 32 bits reads as 0.
+int32_t Int(std::string_view piece) {
+  const std::string_view v = SkipBlanks(piece);
+  int32_t value = 0;
+  if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0;
+  return value;
+}
+
+bool Flag(std::string_view piece) {
+  static const char* const kYes[] = {"1", "T", "TRUE", "YES"};
+  for (const char* yes : kYes) {
+    const size_t n = std::strlen(yes);
+    if (piece.size() != n) continue;
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i) {
+      char c = piece[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == yes[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+qeString Text(std::string_view piece) {
+  qeString s("");
+  if (piece.empty()) return s;
+  const int n = static_cast<int>(piece.size());
+  char* buffer = s.Reserve(n);
+  if (buffer == nullptr) return s;
+  std::memcpy(buffer, piece.data(), piece.size());
+  buffer[n] = 0;
+  return s;
+}
+
+uint32_t Code(eBrdTable table, std::string_view word) { return Words().Lookup(table, word); }
+
+// Reads up to `count` integers then doubles as sscanf with "%d %d ..." does:
+// each after optional blanks; the first that does not read ends the scan.
+// Answers how many were read.
+int ScanInts(std::string_view piece, int32_t* out, int count) {
+  int read = 0;
+  std::string_view v = piece;
+  for (; read < count; ++read) {
+    v = SkipBlanks(v);
+    int32_t value = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (r.ptr == v.data()) break;
+    out[read] = r.ec == std::errc() ? value : 0;
+    v.remove_prefix(static_cast<size_t>(r.ptr - v.data()));
+  }
+  return read;
+}
+
+int ScanReals(std::string_view& v, double* out, int count) {
+  int read = 0;
+  for (; read < count; ++read) {
+    v = SkipBlanks(v);
+    double value = 0.0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (r.ptr == v.data()) break;
+    out[read] = r.ec == std::errc() && std::isfinite(value) ? value : 0.0;
+    v.remove_prefix(static_cast<size_t>(r.ptr - v.data()));
+  }
+  return read;
+}
+
+struct RecordTag {
+  int32_t number = 0, sequence = 0, voidNumber = 0;
+};
+
+RecordTag ReadTag(std::string_view piece) {
+  int32_t v[3] = {0, 0, 0};
+  ScanInts(piece, v, 3);
+  return {v[0], v[1], v[2]};
+}
+
+// Line kinds each output reads: the record letter and its piece count.
+struct Accepted {
+  uint32_t letter;
+  int32_t pieces;
+};
+
+std::vector<Accepted> AcceptedLines(eBrdOutput output) {
+  switch (output) {
+    case eBrdOutput::Layer: return {{brd::kRecordJ, 14}, {brd::kRecordS, 9}};
+    case eBrdOutput::Padstack: return {{brd::kRecordS, 28}};
+    case eBrdOutput::Pin: return {{brd::kRecordS, 19}};
+    case eBrdOutput::Component: return {{brd::kRecordS, 19}};
+    case eBrdOutput::Geometry: return {{brd::kRecordS, 27}};
+    case eBrdOutput::Trace: return {{brd::kRecordS, 21}};
+    case eBrdOutput::Fill: return {{brd::kRecordS, 21}};
+    case eBrdOutput::ShapePad: return {{brd::kRecordJ, 14}, {brd::kRecordS, 18}};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void qeBrdPieces::Split(std::string_view line) {
+  m_pieces.clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t bang = line.find('!', start);
+    if (bang == std::string_view::npos) {
+      m_pieces.push_back(line.substr(start));
+      return;
+    }
+    m_pieces.push_back(line.substr(start, bang - start));
+    start = bang + 1;
+  }
+}
+
+uint32_t qePcbParserBRD::LookupSubclass(std::string_view word) const {
+  if (!mapConductorSubclass.empty()) {
+    const auto it = mapConductorSubclass.find(std::string(word));
+    if (it != mapConductorSubclass.end()) return it->second;
+  }
+  return Code(eBrdTable::Subclass, word);
+}
+
+uint32_t qePcbParserBRD::LookupReported(eBrdTable table, std::string_view word,
+                                        stBrdFileContext& ctx) const {
+  const uint32_t code = Code(table, word);
+  if (code == 0 && !word.empty() && !Words().Contains(table, word)) {
+    if (ctx.unknownWords.emplace(word).second)
+      qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_UNKNOWNTOKEN_S", std::string(word).c_str());
+  }
+  return code;
+}
+
+// ------------------------------------------------------------------- lines
+
+void qePcbParserBRD::ReadOutputText(eBrdOutput output, std::string_view text, const qeString& name) {
+  try {
+    ReadText(output, text, name);
+  } catch (const stBrdFailure& failure) {
+    Raise(failure.key);
+  }
+}
+
+void qePcbParserBRD::ReadText(eBrdOutput output, std::string_view text, const qeString& name) {
+  stBrdFileContext ctx;
+  ctx.name = name;
+  const std::vector<Accepted> accepted = AcceptedLines(output);
+  ReserveRecords(output, text);
+  qeBrdPieces pieces;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++ctx.line;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    pieces.Split(line);
+    const uint32_t letter = Code(eBrdTable::RecordKind, pieces[0]);
+    bool letterKnown = false, taken = false;
+    for (const Accepted& a : accepted) {
+      if (a.letter != letter) continue;
+      letterKnown = true;
+      taken = taken || a.pieces == pieces.GetCount();
+    }
+    if (taken) {
+      ReadLine(output, pieces, ctx);
+    } else if (letterKnown && !ctx.countReported) {
+      // A line of a kind this output holds but cut or run together: said
+      // once per file, with where it first happened; reading goes on.
+      ctx.countReported = true;
+      qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSERBRD_ASCIIERROR_DS", ctx.line,
+                  static_cast<const char*>(ctx.name));
+    }
+  }
+  if (output == eBrdOutput::Layer) FinishLayers(ctx);
+}
+
+namespace {
+
+// Room for one record per line at most, made once: a list that grows copies
+// its records (and all they hold) each time it does.
+template <class T>
+void Reserve(qeContainerVector<T>& list, int64_t lines) {
+  const int64_t want = std::min<int64_t>(list.GetCount() + lines, INT32_MAX / 2);
+  if (want > list.GetCapacity()) list.SetCapacity(static_cast<int32_t>(want));
+}
+
+}  // namespace
+
+void qePcbParserBRD::ReserveRecords(eBrdOutput output, std::string_view text) {
+  // Data lines begin with "S": count those, not every line feed.
+  int64_t lines = !text.empty() && text.front() == 'S' ? 1 : 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;) {
+    if (++p < end && *p == 'S') ++lines;
+  }
+  qePcbTransUtilBRD& s = utilBRD;
+  switch (output) {
+    case eBrdOutput::Layer: Reserve(s.layers, lines); break;
+    case eBrdOutput::Pin: Reserve(s.pins, lines); break;
+    case eBrdOutput::Component: Reserve(s.components, lines); break;
+    case eBrdOutput::Trace: Reserve(s.traces, lines); break;
+    case eBrdOutput::Fill: Reserve(s.fills, lines); break;
+    default: break;  // records made of many lines each, or few of them
+  }
+}
+
+void qePcbParserBRD::ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFileContext& ctx) {
+  const bool header = Code(eBrdTable::RecordKind, p[0]) == brd::kRecordJ;
+  switch (output) {
+    case eBrdOutput::Layer:
+      if (header) ReadHeaderRecord(p, ctx);
+      else ReadLayerRecord(p);
+      break;
+    case eBrdOutput::Padstack: ReadPadstackLine(p); break;
+    case eBrdOutput::Pin: ReadPinRecord(p); break;
+    case eBrdOutput::Component: ReadComponentRecord(p); break;
+    case eBrdOutput::Geometry: ReadGeometryRecord(p, ctx); break;
+    case eBrdOutput::Trace: ReadTraceRecord(p, ctx); break;
+    case eBrdOutput::Fill: ReadFillRecord(p, ctx); break;
+    case eBrdOutput::ShapePad:
+      if (header) ReadShapePadUnit(p, ctx);
+      else ReadShapePadRecord(p, ctx);
+      break;
+    default: break;
+  }
+}
+
+// ------------------------------------------------------------------ layers
+
+void qePcbParserBRD::ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  qePcbTransUtilBRD& s = utilBRD;
+  s.headerText1 = Text(p[1]);
+  s.headerText2 = Text(p[2]);
+  for (int i = 0; i < 5; ++i) s.headerNumbers[i] = Real(p[3 + i]);
+  if (!Words().Contains(eBrdTable::Unit, p[8]))
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_UNDEFINEDUNIT_SS", std::string(p[8]).c_str(),
+                static_cast<const char*>(ctx.name));
+  s.unit = static_cast<int32_t>(Code(eBrdTable::Unit, p[8]));  // unknown: mils
+  s.headerText3 = Text(p[9]);
+  s.headerText4 = Text(p[10]);
+  s.layerCount = Int(p[11]);
+  s.headerText5 = Text(p[12]);
+  nLayerCount = s.layerCount;
+  ctx.headerLine = ctx.line;
+}
+
+void qePcbParserBRD::ReadLayerRecord(const qeBrdPieces& p) {
+  stLAY_BRD layer;
+  layer.sortNumber = Int(p[1]);
+  layer.subclass = Text(p[2]);
+  layer.artwork = Code(eBrdTable::LayerType, p[3]);
+  layer.conductor = Flag(p[4]);
+  layer.material = Text(p[5]);
+  layer.thickness = Real(p[6]);
+  layer.layerType = Code(eBrdTable::LayerType, p[7]);
+  utilBRD.layers.Add(layer);
+}
+
+// Numbers the conductor layers once the whole output is read, so that a
+// header count that disagrees with the layers cannot number a layer beyond
+// the bottom one.
+void qePcbParserBRD::FinishLayers(stBrdFileContext& ctx) {
+  qePcbTransUtilBRD& s = utilBRD;
+  int32_t conductors = 0;
+  for (int32_t i = 0; i < s.layers.GetCount(); ++i) conductors += s.layers.GetAt(i).conductor ? 1 : 0;
+  if (ctx.headerLine == 0 || conductors == 0) {
+    // No header or no conductor layer: nothing that could make a board.
+    throw stBrdFailure{"QEMSG_PCBPARSERBRD_ERREXTRACT"};
+  }
+  if (s.layerCount < 1 || s.layerCount > 4094 || s.layerCount != conductors) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSERBRD_ASCIIERROR_DS", ctx.headerLine,
+                static_cast<const char*>(ctx.name));
+    s.layerCount = conductors < 4094 ? conductors : 4094;
+  }
+  nLayerCount = s.layerCount;
+  // The bottom layer keeps its table value (BOTTOM reads as 4094).
+  uint32_t number = 0;
+  for (int32_t i = 0; i < s.layers.GetCount(); ++i) {
+    const stLAY_BRD& layer = s.layers.GetAt(i);
+    if (!layer.conductor) continue;
+    ++number;
+    if (number < static_cast<uint32_t>(nLayerCount))
+      mapConductorSubclass[std::string(static_cast<const char*>(layer.subclass))] = number;
+  }
+}
+
+// --------------------------------------------------------------- padstacks
+
+void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p) {
+  const qeString name = Text(p[1]);
+  stSTK_BRD* stack = utilBRD.FindOrAddPadstack(name);
+  if (stack == nullptr) return;
+  if (p[3] == "~DRILL") ReadDrillRecord(p, *stack);
+  else if (p[3] != "~AVL") ReadPadRecord(p, *stack);
+}
+
+void qePcbParserBRD::ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
+  stack.drillStackName = Text(p[1]);
+  stack.drillSize = Real(p[6]);
+  stack.drillWidth = Real(p[7]);
+  stack.drillHeight = Real(p[8]);
+  stack.drillX = Real(p[9]);
+  stack.drillY = Real(p[10]);
+  stack.drillFigure = Code(eBrdTable::PadShape, p[11]);
+  stack.plating = Code(eBrdTable::Plating, p[12]);
+  stack.drillText = Text(p[13]);
+  stack.holeShape = Code(eBrdTable::PadShape, p[20]);
+  stack.drillValue1 = Real(p[22]);
+  stack.drillValue2 = Real(p[23]);
+}
+
+void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
+  stPAD_BRD pad;
+  pad.stackName = Text(p[1]);
+  pad.recordNumber = Int(p[2]);
+  pad.layerName = Text(p[3]);
+  pad.flagChar1 = p[4].empty() ? 0 : p[4][0];
+  pad.flagChar2 = p[5].empty() ? 0 : p[5][0];
+  pad.regularShape = Code(eBrdTable::PadShape, p[6]);
+  pad.regularWidth = Real(p[7]);
+  pad.regularHeight = Real(p[8]);
+  pad.regularOffsetX = Real(p[9]);
+  pad.regularOffsetY = Real(p[10]);
+  pad.regularFlash = Text(p[11]);
+  pad.regularShapeName = Text(p[12]);
+  pad.thermalShape = Code(eBrdTable::PadShape, p[13]);
+  pad.thermalWidth = Real(p[14]);
+  pad.thermalHeight = Real(p[15]);
+  pad.thermalOffsetX = Real(p[16]);
+  pad.thermalOffsetY = Real(p[17]);
+  pad.thermalFlash = Text(p[18]);
+  pad.thermalShapeName = Text(p[19]);
+  pad.antiShape = Code(eBrdTable::PadShape, p[20]);
+  pad.antiWidth = Real(p[21]);
+  pad.antiHeight = Real(p[22]);
+  pad.antiOffsetX = Real(p[23]);
+  pad.antiOffsetY = Real(p[24]);
+  pad.antiFlash = Text(p[25]);
+  pad.antiShapeName = Text(p[26]);
+
+  // Inner layers between the first layer and BOTTOM tell whether they
+  // repeat the first layer's pads.
+  if (pad.recordNumber == 1) {
+    nBottomRecord = 999999999;
+  } else if (pad.recordNumber == 2) {
+    padFirstLayer = pad;
+  } else {
+    if (pad.layerName == "BOTTOM") nBottomRecord = pad.recordNumber;
+    if (pad.recordNumber >= 3 && pad.recordNumber < nBottomRecord) {
+      const stPAD_BRD& f = padFirstLayer;
+      pad.sameRegular = pad.regularShape == f.regularShape && pad.regularWidth == f.regularWidth &&
+                        pad.regularHeight == f.regularHeight && pad.regularFlash == f.regularFlash &&
+                        pad.regularShapeName == f.regularShapeName;
+      pad.sameThermal = pad.thermalShape == f.thermalShape && pad.thermalWidth == f.thermalWidth &&
+                        pad.thermalHeight == f.thermalHeight && pad.thermalFlash == f.thermalFlash &&
+                        pad.thermalShapeName == f.thermalShapeName;
+      pad.sameAnti = pad.antiShape == f.antiShape && pad.antiWidth == f.antiWidth &&
+                     pad.antiHeight == f.antiHeight && pad.antiFlash == f.antiFlash &&
+                     pad.antiShapeName == f.antiShapeName;
+    }
+  }
+  stack.pads.Add(pad);
+}
+
+// ------------------------------------------------------- pins, components
+
+void qePcbParserBRD::ReadPinRecord(const qeBrdPieces& p) {
+  stPIN_BRD pin;
+  pin.pinClass = Code(eBrdTable::Class, p[1]);
+  pin.symName = Text(p[2]);
+  pin.refDes = Text(p[3]);
+  pin.pinNumber = Text(p[4]);
+  pin.netName = Text(p[5]);
+  pin.padstackType = Code(eBrdTable::PadstackType, p[6]);
+  pin.padstackName = Text(p[7]);
+  const bool isPin = pin.pinClass == brd::kClassPin;
+  pin.x = Real(p[isPin ? 8 : 16]);
+  pin.y = Real(p[isPin ? 9 : 17]);
+  pin.startLayer = Text(p[10]);
+  pin.endLayer = Text(p[11]);
+  pin.rotation = Real(p[12]);
+  pin.symX = Real(p[13]);
+  pin.symY = Real(p[14]);
+  pin.symMirror = Flag(p[15]);
+  utilBRD.pins.Add(pin);
+}
+
+void qePcbParserBRD::ReadComponentRecord(const qeBrdPieces& p) {
+  stCMP_BRD c;
+  c.symType = Code(eBrdTable::SymbolType, p[1]);
+  c.refDes = Text(p[2]);
+  c.x = Real(p[3]);
+  c.y = Real(p[4]);
+  c.rotation = Real(p[5]);
+  c.mirror = Flag(p[6]);
+  c.symName = Text(p[7]);
+  c.hasPinEdit = Flag(p[8]);
+  c.compClass = Code(eBrdTable::CompClass, p[9]);
+  c.package = Text(p[10]);
+  c.deviceType = Text(p[11]);
+  c.value = Text(p[12]);
+  c.altSymbols = Text(p[13]);
+  c.compHeight = Text(p[14]);
+  c.partNumber = Text(p[15]);
+  c.voltage = Text(p[16]);
+  c.wireBond = Text(p[17]);
+  utilBRD.components.Add(c);
+}
+
+// ---------------------------------------------------------------- elements
+
+stEDGE_BRD qePcbParserBRD::ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const {
+  stEDGE_BRD e;
+  e.classCode = Code(eBrdTable::Class, p[2]);
+  e.subclassCode = LookupSubclass(p[3]);
+  e.subclassName = Text(p[3]);
+  e.kind = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
+  e.x1 = Real(p[7]);
+  e.y1 = Real(p[8]);
+  e.x2 = Real(p[9]);
+  e.y2 = Real(p[10]);
+  if (e.kind == brd::kKindLine) {
+    e.width = Real(p[11]);
+  } else if (e.kind == brd::kKindArc) {
+    e.centerX = Real(p[11]);
+    e.centerY = Real(p[12]);
+    e.radius = Real(p[13]);
+    e.arcWidth = Real(p[14]);
+    // The direction word: nine characters ("CLOCKWISE") is clockwise.
+    e.counterClockwise = p[15].size() != 9;
+  }
+  if (e.subclassCode == brd::kSubclassWire) {
+    e.startLayer = Text(p[18]);
+    e.endLayer = Text(p[19]);
+  }
+  return e;
+}
+
+stEDGE_BRD qePcbParserBRD::ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const {
+  stEDGE_BRD e;
+  e.kind = LookupReported(eBrdTable::GraphicKind, p[2], ctx);
+  e.x1 = Real(p[4]);
+  e.y1 = Real(p[5]);
+  e.x2 = Real(p[6]);
+  e.y2 = Real(p[7]);
+  if (e.kind == brd::kKindLine) {
+    e.width = Real(p[8]);
+  } else if (e.kind == brd::kKindArc) {
+    e.centerX = Real(p[8]);
+    e.centerY = Real(p[9]);
+    e.radius = Real(p[10]);
+    e.arcWidth = Real(p[11]);
+    e.counterClockwise = p[12].size() != 9;
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void qePcbParserBRD::ReadGeometryRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  stGEOM_BRD g;
+  g.symType = Code(eBrdTable::SymbolType, p[1]);
+  g.refDes = Text(p[20]);
+  g.symName = Text(p[22]);
+  g.x = Real(p[23]);
+  g.y = Real(p[24]);
+  g.mirror = Flag(p[25]);
+  utilBRD.FindOrAddGeometry(g);
+  const uint32_t cls = Code(eBrdTable::Class, p[2]);
+  if (cls == brd::kClassPin || cls == brd::kClassVia) return;
+  const uint32_t kind = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
+  const uint32_t role = LookupReported(eBrdTable::ShapeRole, p[16], ctx);
+  switch (kind) {
+    case brd::kKindCircle:
+    case brd::kKindOblong:
+    case brd::kKindRectangle: AddGeometryFigure(p, kind); break;
+    case brd::kKindLine:
+    case brd::kKindArc:
+      if (role == brd::kRoleConnect) break;
+      if (role == brd::kRoleShape || role == brd::kRoleVoid) AddGeometryShapeEdge(p, role, ctx);
+      else AddGeometryLine(p, ctx);
+      break;
+    case brd::kKindText: AddGeometryText(p); break;
+    default: break;
+  }
+}
+
+void qePcbParserBRD::AddGeometryLine(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  if (ReadTag(p[4]).sequence == 1) {
+    stPOLY_BRD poly;
+    poly.classCode = Code(eBrdTable::Class, p[2]);
+    poly.className = Text(p[2]);
+    poly.subclassCode = LookupSubclass(p[3]);
+    poly.subclassName = Text(p[3]);
+    utilBRD.AddGeometryPoly(poly);
+  }
+  stEDGE_BRD edge = ReadEdge(p, ctx);
+  if (stPOLY_BRD* path = utilBRD.CurrentGeometryPath()) path->edges.Add(edge);
+}
+
+void qePcbParserBRD::AddGeometryShapeEdge(const qeBrdPieces& p, uint32_t role, stBrdFileContext& ctx) {
+  const RecordTag tag = ReadTag(p[4]);
+  bool current = true;
+  if (tag.sequence == 1) {
+    stSHAPE_BRD shape;
+    shape.number = tag.number;
+    shape.classCode = Code(eBrdTable::Class, p[2]);
+    shape.className = Text(p[2]);
+    shape.subclassCode = LookupSubclass(p[3]);
+    shape.subclassName = Text(p[3]);
+    shape.netName = Text(p[17]);
+    current = utilBRD.FindOrAddGeometryShape(shape);
+  }
+  if (tag.voidNumber != 0 && current) utilBRD.FindOrAddGeometryVoid(tag.voidNumber);
+  stEDGE_BRD edge = ReadEdge(p, ctx);
+  if (role == brd::kRoleVoid) {
+    if (stVOID_BRD* v = utilBRD.CurrentGeometryVoid()) v->edges.Add(edge);
+  } else if (stSHAPE_BRD* shape = utilBRD.CurrentGeometryShape()) {
+    shape->outline.Add(edge);
+  }
+}
+
+void qePcbParserBRD::AddGeometryFigure(const qeBrdPieces& p, uint32_t kind) {
+  stGEOM_BRD* geometry = utilBRD.CurrentGeometry();
+  if (geometry == nullptr) return;
+  stSYM_BRD f;
+  f.classCode = Code(eBrdTable::Class, p[2]);
+  f.className = Text(p[2]);
+  f.subclassCode = LookupSubclass(p[3]);
+  f.subclassName = Text(p[3]);
+  f.kind = kind;
+  f.x = Real(p[7]);
+  f.y = Real(p[8]);
+  f.width = Real(p[9]);
+  f.height = Real(p[10]);
+  f.fillFlag = Int(p[11]) == 1;
+  geometry->figures.Add(f);
+}
+
+void qePcbParserBRD::AddGeometryText(const qeBrdPieces& p) {
+  stGEOM_BRD* geometry = utilBRD.CurrentGeometry();
+  if (geometry == nullptr) return;
+  stTEXT_BRD t;
+  t.classCode = Code(eBrdTable::Class, p[2]);
+  t.className = Text(p[2]);
+  t.subclassCode = LookupSubclass(p[3]);
+  t.subclassName = Text(p[3]);
+  t.x = Real(p[7]);
+  t.y = Real(p[8]);
+  t.rotation = Real(p[9]);
+  t.mirror = Flag(p[10]);
+  t.justification = Code(eBrdTable::Justification, p[11]);
+  // "%d %d %lf %lf %lf %lf %lf %lf": what the scan does not reach stays 0.
+  int32_t ints[2] = {0, 0};
+  std::string_view block = p[12];
+  if (ScanInts(block, ints, 2) == 2) {
+    // Skip past the two integers to scan the doubles.
+    for (int k = 0; k < 2; ++k) {
+      block = SkipBlanks(block);
+      int32_t ignored = 0;
+      const auto r = std::from_chars(block.data(), block.data() + block.size(), ignored);
+      block.remove_prefix(static_cast<size_t>(r.ptr - block.data()));
+    }
+    double values[6] = {0, 0, 0, 0, 0, 0};
+    ScanReals(block, values, 6);
+    t.blockValue1 = values[0];
+    t.blockValue2 = values[1];
+    t.blockValue3 = values[2];
+    t.blockValue4 = values[3];
+    t.blockValue5 = values[4];
+    t.blockValue6 = values[5];
+  }
+  t.blockInt1 = ints[0];
+  t.blockInt2 = ints[1];
+  t.text = Text(p[13]);
+  t.refDes = Text(p[20]);
+  t.pinNumber = Text(p[21]);
+  geometry->texts.Add(t);
+}
+
+// ------------------------------------------------------------ traces, fills
+
+void qePcbParserBRD::ReadTraceRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  const RecordTag tag = ReadTag(p[4]);
+  if (tag.sequence == 1) utilBRD.FindOrAddTrace(tag.number, Text(p[17]));
+  stEDGE_BRD edge = ReadEdge(p, ctx);
+  if (stTRACE_BRD* trace = utilBRD.CurrentTrace()) trace->edges.Add(edge);
+}
+
+void qePcbParserBRD::AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const {
+  const double x1 = Real(p[7]), y1 = Real(p[8]), x2 = Real(p[9]), y2 = Real(p[10]);
+  const double corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  stEDGE_BRD edge;
+  edge.classCode = Code(eBrdTable::Class, p[2]);
+  edge.subclassCode = LookupSubclass(p[3]);
+  edge.subclassName = Text(p[3]);
+  edge.kind = brd::kKindLine;
+  for (int i = 0; i < 4; ++i) {
+    edge.x1 = corners[i][0];
+    edge.y1 = corners[i][1];
+    edge.x2 = corners[i + 1][0];
+    edge.y2 = corners[i + 1][1];
+    fill.outline.Add(edge);
+  }
+}
+
+void qePcbParserBRD::ReadFillRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  const uint32_t role = LookupReported(eBrdTable::ShapeRole, p[16], ctx);
+  const bool shapeLine =
+      role == brd::kRoleShape || role == brd::kRoleCrossHatch || role == brd::kRoleVoid;
+  uint32_t figure = 0;
+  if (!shapeLine) {
+    figure = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
+    if (figure != brd::kKindCircle && figure != brd::kKindOblong && figure != brd::kKindRectangle)
+      return;
+  }
+  const RecordTag tag = ReadTag(p[4]);
+  stSHAPE_BRD shape;
+  shape.number = tag.number;
+  shape.layerText = Text(p[3]);
+  shape.crossHatched = role == brd::kRoleCrossHatch;
+  shape.netName = Text(p[17]);
+  if (!shapeLine) {
+    stSHAPE_BRD* fill = utilBRD.FindOrAddFill(shape);
+    if (fill != nullptr && figure == brd::kKindRectangle) AddFillRectangle(p, *fill);
+    return;
+  }
+  if (tag.sequence == 1) utilBRD.FindOrAddFill(shape);
+  if (tag.voidNumber != 0) utilBRD.FindOrAddFillVoid(tag.voidNumber);
+  stEDGE_BRD edge = ReadEdge(p, ctx);
+  if (role == brd::kRoleVoid) {
+    if (stVOID_BRD* v = utilBRD.CurrentFillVoid()) v->edges.Add(edge);
+  } else if (stSHAPE_BRD* fill = utilBRD.CurrentFill()) {
+    fill->outline.Add(edge);
+  }
+}
+
+// -------------------------------------------------------------- shape pads
+
+void qePcbParserBRD::ReadShapePadUnit(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  if (!Words().Contains(eBrdTable::Unit, p[8]))
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_UNDEFINEDUNIT_SS", std::string(p[8]).c_str(),
+                static_cast<const char*>(ctx.name));
+  nShapePadUnit = static_cast<int32_t>(Code(eBrdTable::Unit, p[8]));
+}
+
+void qePcbParserBRD::ReadShapePadRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
+  const uint32_t role = LookupReported(eBrdTable::ShapeRole, p[13], ctx);
+  if (role != brd::kRoleShape && role != brd::kRoleCrossHatch && role != brd::kRoleVoid) return;
+  const RecordTag tag = ReadTag(p[1]);
+  const std::string_view full = p[14];
+  const qeString name = Text(full.size() > 10 ? full.substr(10) : std::string_view());
+  stSHPPAD_BRD* pad = utilBRD.FindOrAddShapePad(name, tag.number);
+  if (pad == nullptr) return;
+  if (pad->isNew) {
+    pad->unit = nShapePadUnit;
+    pad->rotation = Real(p[15]);
+    pad->mirror = Flag(p[16]);
+  }
+  // A void's lines count their own sequence from 1 ("60 1 1"): only the
+  // outline's first line starts the shape afresh, or a void would wipe it.
+  if (tag.sequence == 1 && tag.voidNumber == 0) utilBRD.RestartShapePadShape(tag.number);
+  stEDGE_BRD edge = ReadShapePadEdge(p, ctx);
+  if (role == brd::kRoleVoid) return;
+  if (stSHAPE_BRD* shape = utilBRD.CurrentShapePadShape()) shape->outline.Add(edge);
+}
+
+}  // namespace qeLibrary
