@@ -1,0 +1,8 @@
+#include "formats/framework/qePcbTransUtil.h"
+
+namespace qeLibrary {
+
+// Out of line so that the class has one home for its virtual table.
+qePcbTransUtil::~qePcbTransUtil() = default;
+
+}  // namespace qeLibrary
