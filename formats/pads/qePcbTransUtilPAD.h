@@ -13,6 +13,7 @@
 #include "foundation/qeContainerTree.h"
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
+#include "formats/framework/qePcbTransUtil.h"
 #include "formats/pads/qePadsObjects.h"
 #include "geometry/qePoint.h"
 
@@ -55,12 +56,12 @@ constexpr double QE_PADS_BASIC_PER_INCH = 38100000.0;
 // (key, value) made with new[] (the root has none).
 using qePadsMiscNode = qeContainerTree<qeString*>;
 
-class qePcbTransUtilPAD {
+class qePcbTransUtilPAD : public qePcbTransUtil {
  public:
   // Becomes the current instance of the constructing thread.
   qePcbTransUtilPAD();
   // Deletes every object it still holds; stops being current.
-  virtual ~qePcbTransUtilPAD();
+  ~qePcbTransUtilPAD() override;
   qePcbTransUtilPAD(const qePcbTransUtilPAD&) = delete;
   qePcbTransUtilPAD& operator=(const qePcbTransUtilPAD&) = delete;
 
