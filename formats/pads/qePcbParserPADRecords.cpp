@@ -322,16 +322,15 @@ bool qePcbParserPAD::ReadStack(qePadsStack* stack, double s) {
   Text(stack->strName, 1);
   const int32_t pads = Count(2);
   for (int32_t i = 0; i < pads; ++i) {
-    if (itLine >= vecLine.size()) {
-      bCut = true;
-      return false;
-    }
     auto* pad = new qePadsPad;
+    const size_t before = itLine;
     if (ReadStackPad(stack, pad, s)) {
       stack->vecPad.Add(pad);
     } else {
       delete pad;
-      if (bCut) return false;
+      // A pad line that could not even be taken (the end, or the next
+      // section's keyword) ends the stack: the loop must move on every turn.
+      if (bCut || itLine == before) return false;
       ReportLine("QEMSG_PCBPARSER_UNKNOWN_PADTYPE_DS");
     }
   }
