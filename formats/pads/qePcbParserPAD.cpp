@@ -408,6 +408,17 @@ bool qePcbParserPAD::ReadPcbLine() {
 
 void qePcbParserPAD::Parse(qeLibBoard* board) {
   if (board == nullptr) return;
+  ReadRecords(board);
+  qeMsgReport(kTranscript, "QEMSG_COMMON_PROCESSSTART_S", "Convert Database");
+  if (!Bind()) {
+    FreeLines();
+    qeMsgThrow(kRaise, qeMsgLookup("QEMSG_FAILED_ORGANIZE"));
+  }
+  qeMsgReport(kInfo, "QEMSG_COMMON_PROCESSEND_S", "Convert Database");
+  StepProgress();
+}
+
+void qePcbParserPAD::ReadRecords(qeLibBoard* board) {
   vecToken.assign(kTokenSlots, std::string_view());
   nToken = 0;
   nTotalStep = nPostStep + 5;
@@ -450,13 +461,6 @@ void qePcbParserPAD::Parse(qeLibBoard* board) {
     qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_PADS_CUTOFF_DS", nLineNo, line.c_str());
   }
   qeMsgReport(kTranscript, "QEMSG_COMMON_PROCESSEND_S", "Read Ascii");
-  qeMsgReport(kTranscript, "QEMSG_COMMON_PROCESSSTART_S", "Convert Database");
-  if (!Bind()) {
-    FreeLines();
-    qeMsgThrow(kRaise, qeMsgLookup("QEMSG_FAILED_ORGANIZE"));
-  }
-  qeMsgReport(kInfo, "QEMSG_COMMON_PROCESSEND_S", "Convert Database");
-  StepProgress();
 }
 
 void qePcbParserPAD::ParseLines() {

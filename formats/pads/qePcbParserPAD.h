@@ -60,6 +60,9 @@ class qePcbParserPAD : public qePcbParser {
   ~qePcbParserPAD() override;
 
   void Parse(qeLibBoard* board) override;
+  // The first half of Parse: reads the file into the records of GetUtil
+  // without binding them. Raises like Parse.
+  void ReadRecords(qeLibBoard* board);
   bool Bind() override;
 
   qePcbTransUtilPAD& GetUtil() { return utilPad; }
