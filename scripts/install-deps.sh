@@ -4,7 +4,9 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
-          libpolyclipping-dev libcairo2-dev ccache)
+          libpolyclipping-dev libcairo2-dev ccache
+          # peer tool that remakes the PADS fixtures (tools/pads/make_pcbrnd_fixtures.sh)
+          pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
