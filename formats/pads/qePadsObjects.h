@@ -24,8 +24,13 @@
 
 namespace qeLibrary {
 
+class qeGfxLabel;
+class qeInstPad;
+class qeLibStack;
 class qeNetFill;
 class qeNetSeg;
+class qePcbLabel;
+class qePolygon;
 
 // One vertex of a piece, or the arc record that follows the vertex where
 // an arc starts (then dX, dY are the arc's centre).
@@ -47,6 +52,13 @@ class qePadsPiece {
   qePadsPiece(const qePadsPiece&) = delete;
   qePadsPiece& operator=(const qePadsPiece&) = delete;
 
+  // Empties the polygon and fills it with the piece's outline moved by
+  // (dx, dy): a circle kind from the two ends of its diameter, "SEG" as a
+  // closed two-point outline, every other kind corner by corner.
+  void ToPolygon(double dx, double dy, qePolygon* polygon) const;
+  // OR of the keep-out flags of the restriction letters (P R C V T A).
+  static uint32_t RestrictionFlags(qeString letters);
+
   qeString strType;     // "OPEN", "CLOSED", "CIRCLE", "COPCLS", "TAG", ...
   double dWidth = 0;
   uint8_t bInTag = 0;   // reader: inside a TAG group of a decal
@@ -61,6 +73,12 @@ class qePadsPiece {
 // A free text of the *TEXT* section, or an attribute label of a decal or part.
 class qePadsLabel {
  public:
+  // Fills a drawn label from this one, moved by (dx, dy); false for null.
+  bool ToGfxLabel(double dx, double dy, qeGfxLabel* label) const;
+  // The same for a board label, with its layer, its kind (attribute
+  // labels: "Ref.Des." 2, "Part Type" 3, others 1) and its strokes.
+  bool ToPcbLabel(double dx, double dy, qePcbLabel* label) const;
+
   uint8_t bFreeText = 0;
   double dX = 0;
   double dY = 0;
@@ -91,6 +109,12 @@ class qePadsTerminal {
 
 // One level of a pad stack or of a via.
 struct qePadsPad {
+  // A design pad of the standard library pad for the shape ("R", "S", "A",
+  // "OF", "RF"), on `top` for level -2, all inner layers for -1, `bottom`
+  // for 0 and the level itself otherwise; null for another shape or without
+  // the current translation utility and its library manager.
+  qeInstPad* MakeInstance(int32_t top, int32_t bottom, int32_t unit) const;
+
   int32_t nLevel = 0;
   double dCorner = 0;
   double dSize = 0;  // 0: no design pad
@@ -113,6 +137,11 @@ class qePadsStack {
   qePadsStack(const qePadsStack&) = delete;
   qePadsStack& operator=(const qePadsStack&) = delete;
 
+  // Makes `stack` the pin padstack "<prefix>_<name>": its drill as a hole,
+  // every pad of non-zero size as a design pad. False without a stack or
+  // when the hole cannot be made.
+  bool MakeLibStack(qeLibStack* stack, int32_t unit, qeString prefix) const;
+
   qeString strName;  // the pin it applies to; "0" is the decal's default
   double dDrill = 0;  // 0: surface pad
   uint8_t bPlated = 0;
@@ -129,6 +158,11 @@ class qePadsVia {
   ~qePadsVia();
   qePadsVia(const qePadsVia&) = delete;
   qePadsVia& operator=(const qePadsVia&) = delete;
+
+  // Makes `stack` this via's padstack spanning its levels (through when both
+  // are 0 or they cover 1 .. layers); false without a stack, without the
+  // current translation utility or when the hole cannot be made.
+  bool MakeLibStack(qeLibStack* stack, int32_t unit, int32_t layers) const;
 
   qeString strName;
   double dDrill = 0;
