@@ -375,7 +375,9 @@ void qePcbParserPAD::DefaultUnits() {
 }
 
 double qePcbParserPAD::DecalScale(std::string_view units) const {
-  if (!utilPad.bBasic) return 1.0;
+  // Outside basic units a decal is in the file's unit like everything else:
+  // 1.0 where the header and UNITS agree, as in PADS's own files.
+  if (!utilPad.bBasic) return utilPad.dToUnit;
   return units == "I" ? 1.0 / QE_PADS_BASIC_PER_MIL : 1.0 / QE_PADS_BASIC_PER_MM;
 }
 

@@ -140,6 +140,8 @@ class qePcbParserPAD : public qePcbParser {
   bool IsSectionLine(size_t index) const;
   // A count announced by the current line: 0 when negative.
   int32_t Count(int32_t i) const;
+  // Basic files: 1/38,100 for units "I", else 1/1,500,000; other files: the
+  // file's length scale.
   double DecalScale(std::string_view units) const;
   void ReportLine(const char* key);
 

@@ -237,6 +237,9 @@ TEST(PadsReader, PcbRndFilesScaleMillimetresIntoTheUnitsLine) {
     const qePadsPart* r1 = u.vecPart.GetAt(0);
     EXPECT_EQ(S(r1->strName), "R1");
     EXPECT_NEAR(r1->ptPos.x, 10 / 0.0254, 1e-6);
+    // The footprints follow the board into mils.
+    const qePadsTerminal* pin = u.mapDecal.Lookup("subc_1")->mapTerminal.Lookup(1);
+    EXPECT_NEAR(pin->ptPos.x, -0.8999 / 0.0254, 1e-6);
     const qePadsSignal* n1 = u.mapSignalRead.Lookup("N1");
     ASSERT_NE(n1, nullptr);
     ASSERT_EQ(n1->vecPinPair.GetCount(), 2);

@@ -213,13 +213,14 @@ TEST(PadsRecords, DecalScaleFollowsItsUnitsWordInBasicFiles) {
       {"basic, I: mils", "BASIC", "UNITS 1\n", "I", 381000 / 38100.0},
       {"basic, M: millimetres", "BASIC", "UNITS 0\n", "M", 381000 / 1500000.0},
       {"not basic, I: kept", "MILS", "UNITS 0\n", "I", 381000},
-      {"not basic, M: kept", "MILS", "UNITS 1\n", "M", 381000},
+      {"not basic, M: kept", "METRIC", "UNITS 1\n", "M", 381000},
+      {"millimetre numbers in a mils design", "METRIC", "UNITS 0\n", "M", 381000 / 0.0254},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PadsRead r(PadsFile(std::string("*PARTDECAL*\nD ") + c.decalUnits + " 0 0 0 1 0\nT381000 0 0 0 1\n", "V9.5",
                         c.unitWord, c.units));
-    EXPECT_DOUBLE_EQ(r.util().vecDecal.GetAt(0)->mapTerminal.Lookup(1)->ptPos.x, c.x);
+    EXPECT_NEAR(r.util().vecDecal.GetAt(0)->mapTerminal.Lookup(1)->ptPos.x, c.x, c.x * 1e-12);
   }
 }
 
