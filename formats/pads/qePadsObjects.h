@@ -30,6 +30,7 @@ class qeLibStack;
 class qeNetFill;
 class qeNetSeg;
 class qePcbLabel;
+class qePcbShape;
 class qePolygon;
 
 // One vertex of a piece, or the arc record that follows the vertex where
@@ -56,6 +57,12 @@ class qePadsPiece {
   // (dx, dy): a circle kind from the two ends of its diameter, "SEG" as a
   // closed two-point outline, every other kind corner by corner.
   void ToPolygon(double dx, double dy, qePolygon* polygon) const;
+  // Replaces the board shape's outline by the piece's (not filled, on the
+  // layer, with the piece's width).
+  void ToShape(qePcbShape* shape, int32_t layer) const;
+  // Adds the piece to the fill as one net shape: open for "COPOPN", closed
+  // (stroked only when it has two vertices) otherwise.
+  void AddToFill(qeNetFill* fill, int32_t layer) const;
   // OR of the keep-out flags of the restriction letters (P R C V T A).
   static uint32_t RestrictionFlags(qeString letters);
 

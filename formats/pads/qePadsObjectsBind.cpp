@@ -10,6 +10,8 @@
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qePcbGraphicLabel.h"
 
 namespace qeLibrary {
@@ -118,6 +120,35 @@ void qePadsPiece::ToPolygon(double dx, double dy, qePolygon* polygon) const {
     const double r = std::fabs(c->dRadius);
     polygon->AddArcPoint(c->dX + dx, c->dY + dy, clockwise ? -r : r);
   }
+}
+
+void qePadsPiece::ToShape(qePcbShape* shape, int32_t layer) const {
+  if (shape == nullptr) return;
+  auto* polygon = new qePolygon();
+  ToPolygon(0, 0, polygon);
+  shape->SetOutline(polygon);
+  shape->SetLayer(layer);
+  shape->width = dWidth;
+  shape->kind = QE_SHAPE_FREE;
+  shape->filled = 0;
+  shape->XUpdateBoundBox();
+}
+
+void qePadsPiece::AddToFill(qeNetFill* fill, int32_t layer) const {
+  if (fill == nullptr) return;
+  fill->SetLayer(layer);
+  fill->width = dWidth;
+  fill->kind = QE_SHAPE_FREE;
+  auto* polygon = new qePolygon();
+  ToPolygon(0, 0, polygon);
+  auto* shape = new qeNetShape();
+  const bool open = strType == "COPOPN";
+  shape->width = open || polygon->GetCount() == 2 ? dWidth : 0;
+  shape->filled = open ? 0 : 1;
+  shape->SetOutline(polygon);
+  shape->SetLayer(layer);
+  fill->AddShape(shape);
+  fill->XUpdateBoundBox();
 }
 
 uint32_t qePadsPiece::RestrictionFlags(qeString letters) {

@@ -15,6 +15,8 @@
 #include "model/qeInstPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qePcbGraphicShape.h"
 
 using namespace qeLibrary;
 
@@ -86,6 +88,40 @@ TEST(PadsObjects, PiecePolygons) {
   EXPECT_EQ(Vertices(polygon), (V{{11, 22, 0}}));
   moved->ToPolygon(0, 0, nullptr);
   delete moved;
+}
+
+TEST(PadsObjects, PiecesToShapesAndFills) {
+  qePadsPiece* closed = Piece("COPCLS", {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+  closed->dWidth = 2;
+  qePadsPiece* open = Piece("COPOPN", {{0, 0}, {10, 0}, {10, 10}});
+  open->dWidth = 3;
+  qePadsPiece* line = Piece("COPCLS", {{0, 0}, {10, 0}});
+  line->dWidth = 4;
+  qeNetFill fill;
+  closed->AddToFill(&fill, 1);
+  open->AddToFill(&fill, 1);
+  line->AddToFill(&fill, 1);
+  ASSERT_EQ(fill.GetShapes().GetCount(), 3);
+  EXPECT_EQ(fill.GetShapes().GetAt(0)->filled, 1);
+  EXPECT_EQ(fill.GetShapes().GetAt(0)->width, 0);
+  EXPECT_EQ(fill.GetShapes().GetAt(1)->filled, 0);
+  EXPECT_EQ(fill.GetShapes().GetAt(1)->width, 3);
+  EXPECT_EQ(fill.GetShapes().GetAt(2)->width, 4);
+  EXPECT_EQ(fill.GetShapes().GetAt(0)->GetOwner(), &fill);
+  EXPECT_EQ(fill.GetLayer(), 1);
+  EXPECT_EQ(fill.GetShapes().GetAt(0)->GetOutline()->GetCount(), 4);
+
+  qePcbShape shape;
+  closed->ToShape(&shape, 0x10002001);
+  EXPECT_EQ(shape.GetLayer(), 0x10002001);
+  EXPECT_EQ(shape.filled, 0);
+  EXPECT_EQ(shape.width, 2);
+  ASSERT_NE(shape.GetOutline(), nullptr);
+  EXPECT_EQ(shape.GetOutline()->GetCount(), 4);
+  closed->ToShape(nullptr, 1);
+  delete closed;
+  delete open;
+  delete line;
 }
 
 TEST(PadsObjects, RestrictionFlagsAndStackNames) {
