@@ -161,6 +161,18 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Pin not found. %s"},
     {"QEMSG_PCBPARSER_OPENING",
      "Opening\xA1\xA6"},
+    {"QEMSG_PCBPARSER_PADS_CUTOFF_DS",
+     "The file ends before its *END* line: what was read up to line %d is kept. %s"},
+    {"QEMSG_PCBPARSER_PADS_MISCBRACE_DS",
+     "A brace without its partner in the *MISC* section is skipped. Line:%d, %s"},
+    {"QEMSG_PCBPARSER_PADS_MISCDEEP_DS",
+     "The *MISC* section nests deeper than 256 levels; the level is skipped. Line:%d, %s"},
+    {"QEMSG_PCBPARSER_PADS_NOMANAGER",
+     "The following error occurred:\nThe board has no library, part, layer or net manager to read the design into."},
+    {"QEMSG_PCBPARSER_PADS_NOUNITS_S",
+     "The *PCB* section has no UNITS line: lengths are read in %s."},
+    {"QEMSG_PCBPARSER_PADS_UNKNOWNVERSION_S",
+     "Unknown PADS ASCII version %s: the file is read with the oldest grammar."},
     {"QEMSG_PCBPARSER_POUR_BOUNDISEMPTY",
      "Bound piece is empty in pour."},
     {"QEMSG_PCBPARSER_POUR_BOUNDTOOMANY",
@@ -439,6 +451,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 216;
+const int kQeMsgBuiltInCount = 222;
 
 }  // namespace qeLibrary

@@ -4,8 +4,13 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
-          libpolyclipping-dev libcairo2-dev ccache ncompress
-          tk8.6 xvfb xauth)
+          libpolyclipping-dev libcairo2-dev ccache)
+# Remakes the ODB++ ".Z" fixtures (tests/formats/manufacturing/data/odb).
+packages+=(ncompress)
+# The Allegro export's progress window is checked under Xvfb with Tk.
+packages+=(tk8.6 xvfb xauth)
+# Peer tool that remakes the PADS fixtures (tools/pads/make_pcbrnd_fixtures.sh).
+packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

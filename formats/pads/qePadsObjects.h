@@ -1,0 +1,382 @@
+// The intermediate PADS objects: one plain class per kind of record of a
+// PADS ASCII file. The reader fills them from the file and the binding turns
+// them into board objects; the writer fills them from a board and prints
+// them. qePcbTransUtilPAD owns every top-level object.
+//
+// Lengths are in the unit of the side that filled the object: the design
+// unit of the file's UNITS line for the reader, PADS basic units
+// (38,100,000 per inch) for the writer. Angles are degrees. Levels are PADS
+// layer numbers; in a pad stack -2, -1 and 0 stand for the top layer, the
+// inner layers and the bottom layer.
+//
+// Ownership: a container of pointers described as "owned" is emptied and its
+// objects deleted by the owner's destructor; the others only index. A null
+// slot is skipped by every loop.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeGfxLabel;
+class qeInstPad;
+class qeLibStack;
+class qeNetFill;
+class qeNetSeg;
+class qePcbLabel;
+class qePcbShape;
+class qePolygon;
+
+// One vertex of a piece, or the arc record that follows the vertex where
+// an arc starts (then dX, dY are the arc's centre).
+struct qePadsCorner {
+  uint8_t bArc = 0;
+  double dX = 0;
+  double dY = 0;
+  double dStartAngle = 0;
+  double dSweepAngle = 0;  // signed
+  double dRadius = 0;
+  uint8_t bFlag = 0;  // set by the writer for a clockwise arc
+};
+
+// One drawn piece of a decal, drawing item or pour.
+class qePadsPiece {
+ public:
+  qePadsPiece() = default;
+  ~qePadsPiece();
+  qePadsPiece(const qePadsPiece&) = delete;
+  qePadsPiece& operator=(const qePadsPiece&) = delete;
+
+  // Empties the polygon and fills it with the piece's outline moved by
+  // (dx, dy): a circle kind from the two ends of its diameter, "SEG" as a
+  // closed two-point outline, every other kind corner by corner.
+  void ToPolygon(double dx, double dy, qePolygon* polygon) const;
+  // Replaces the board shape's outline by the piece's (not filled, on the
+  // layer, with the piece's width).
+  void ToShape(qePcbShape* shape, int32_t layer) const;
+  // Adds the piece to the fill as one net shape: open for "COPOPN", closed
+  // (stroked only when it has two vertices) otherwise.
+  void AddToFill(qeNetFill* fill, int32_t layer) const;
+  // OR of the keep-out flags of the restriction letters (P R C V T A).
+  static uint32_t RestrictionFlags(qeString letters);
+
+  qeString strType;     // "OPEN", "CLOSED", "CIRCLE", "COPCLS", "TAG", ...
+  double dWidth = 0;
+  uint8_t bInTag = 0;   // reader: inside a TAG group of a decal
+  int32_t nLevel = 0;
+  qeString strPin;      // copper: terminal number counted from 1; TAG: argument
+  qeString strRestrict; // keep-outs: restriction letters
+  qeContainerVector<qePadsCorner*> vecCorner;  // owned
+  qeString strDimText;
+  int32_t nLineStyle = 0;
+};
+
+// A free text of the *TEXT* section, or an attribute label of a decal or part.
+class qePadsLabel {
+ public:
+  // Fills a drawn label from this one, moved by (dx, dy); false for null.
+  bool ToGfxLabel(double dx, double dy, qeGfxLabel* label) const;
+  // The same for a board label, with its layer, its kind (attribute
+  // labels: "Ref.Des." 2, "Part Type" 3, others 1) and its strokes.
+  bool ToPcbLabel(double dx, double dy, qePcbLabel* label) const;
+
+  uint8_t bFreeText = 0;
+  double dX = 0;
+  double dY = 0;
+  double dRotation = 0;
+  double dHeight = 0;
+  double dWidth = 0;
+  int32_t nLevel = 0;
+  qeString strVisible;
+  qeString strMirror;
+  qeString strHJust;
+  qeString strVJust;
+  qeString strOrient;
+  qeString strNDim;
+  qeString strReuse;
+  qeString strFontStyle;
+  qeString strFontExtra;
+  qeString strFontFace;
+  qeString strText;  // the text of a free text, the attribute name of a label
+};
+
+class qePadsTerminal {
+ public:
+  qePoint ptPos;
+  qePoint ptName;
+  qeString strName;  // empty: the number is the name
+  int32_t nNumber = -1;
+};
+
+// One level of a pad stack or of a via.
+struct qePadsPad {
+  // A design pad of the standard library pad for the shape ("R", "S", "A",
+  // "OF", "RF"), on `top` for level -2, all inner layers for -1, `bottom`
+  // for 0 and the level itself otherwise; null for another shape or without
+  // the current translation utility and its library manager.
+  qeInstPad* MakeInstance(int32_t top, int32_t bottom, int32_t unit) const;
+
+  int32_t nLevel = 0;
+  double dCorner = 0;
+  double dSize = 0;  // 0: no design pad
+  qeString strShape = "R";
+  double dThermInner = 0;
+  double dThermAngle = 0;
+  double dSpokeWidth = 0;
+  int32_t nSpokeCount = 0;
+  double dInner = 0;
+  double dFingerAngle = 0;
+  double dFingerLength = 0;
+  double dFingerOffset = 0;
+};
+
+// One "PAD" block of a decal.
+class qePadsStack {
+ public:
+  qePadsStack() = default;
+  ~qePadsStack();
+  qePadsStack(const qePadsStack&) = delete;
+  qePadsStack& operator=(const qePadsStack&) = delete;
+
+  // Makes `stack` the pin padstack "<prefix>_<name>": its drill as a hole,
+  // every pad of non-zero size as a design pad. False without a stack or
+  // when the hole cannot be made.
+  bool MakeLibStack(qeLibStack* stack, int32_t unit, qeString prefix) const;
+
+  qeString strName;  // the pin it applies to; "0" is the decal's default
+  double dDrill = 0;  // 0: surface pad
+  uint8_t bPlated = 0;
+  double dSlotAngle = 0;
+  double dSlotLength = 0;
+  double dSlotOffset = 0;
+  qeContainerVector<qePadsPad*> vecPad;  // owned
+};
+
+// A via definition of the *VIA* section.
+class qePadsVia {
+ public:
+  qePadsVia() = default;
+  ~qePadsVia();
+  qePadsVia(const qePadsVia&) = delete;
+  qePadsVia& operator=(const qePadsVia&) = delete;
+
+  // Makes `stack` this via's padstack spanning its levels (through when both
+  // are 0 or they cover 1 .. layers); false without a stack, without the
+  // current translation utility or when the hole cannot be made.
+  bool MakeLibStack(qeLibStack* stack, int32_t unit, int32_t layers) const;
+
+  qeString strName;
+  double dDrill = 0;
+  int32_t nStartLevel = 0;  // both 0: a through via
+  int32_t nEndLevel = 0;
+  qeContainerVector<qePadsPad*> vecPad;  // owned
+};
+
+// A part decal (footprint).
+class qePadsDecal {
+ public:
+  qePadsDecal() = default;
+  ~qePadsDecal();
+  qePadsDecal(const qePadsDecal&) = delete;
+  qePadsDecal& operator=(const qePadsDecal&) = delete;
+
+  // The next generated stack name: "<name>_1", "<name>_2", ...
+  qeString NextStackName();
+
+  qeString strName;
+  qeString strUnits;
+  qePoint ptOrigin;
+  int32_t nNameCount = 0;
+  qeContainerVector<qePadsPiece*> vecPiece;           // owned
+  qeContainerMap<int32_t, qePadsTerminal*> mapTerminal;  // owned, by pin number
+  qeContainerVector<qePadsStack*> vecStack;           // owned
+  qeContainerVector<qePadsLabel*> vecText;            // owned
+  qeContainerVector<qePadsLabel*> vecLabel;           // owned
+};
+
+struct qePadsGatePin {
+  qeString strPin;
+  qeString strSwap;
+  qeString strType;
+  qeString strName;
+};
+
+class qePadsGate {
+ public:
+  qePadsGate() = default;
+  ~qePadsGate();
+  qePadsGate(const qePadsGate&) = delete;
+  qePadsGate& operator=(const qePadsGate&) = delete;
+
+  qeString strSwap;
+  qeContainerVector<qePadsGatePin*> vecPin;  // owned
+};
+
+struct qePadsSignalPin {
+  qeString strPin;
+  double dWidth = 0;
+  qeString strSignal;
+};
+
+class qePadsPartType {
+ public:
+  qePadsPartType() = default;
+  ~qePadsPartType();
+  qePadsPartType(const qePadsPartType&) = delete;
+  qePadsPartType& operator=(const qePadsPartType&) = delete;
+
+  qeString strName;
+  qeContainerVector<qeString> vecDecal;  // joined by ':' in the file
+  qeString strFamily;
+  qeContainerVector<qePadsGate*> vecGate;         // owned
+  qeContainerVector<qePadsSignalPin*> vecSigPin;  // owned
+  qeContainerVector<qeString> vecPinName;
+  int32_t nFlags = 0;
+  qeString strTail;
+};
+
+class qePadsPart {
+ public:
+  qePadsPart() = default;
+  ~qePadsPart();
+  qePadsPart(const qePadsPart&) = delete;
+  qePadsPart& operator=(const qePadsPart&) = delete;
+
+  qeString strName;
+  qeString strPartType;
+  qeString strDecal;  // given explicitly as part type '@' decal
+  qePoint ptPos;
+  double dRotation = 0;
+  uint8_t bGlued = 0;
+  uint8_t bMirror = 0;
+  int32_t nAltDecal = 0;
+  qeString strClusterId;
+  qeString strClusterAttr;
+  qeString strBrotherId;
+  qeString strShortLine;
+  qeContainerVector<qePadsLabel*> vecLabel;  // owned
+  qeContainerMap<qeString, qeString> mapAttr;
+};
+
+// One corner of a routed connection.
+class qePadsSegment {
+ public:
+  double dX = 0;
+  double dY = 0;
+  int32_t nLevel = 0;
+  uint8_t bArc = 0;
+  double dWidth = 0;
+  int32_t nFlags = 0;
+  uint8_t bFlag = 0;  // a thermal corner
+  qeString strTearP;
+  int16_t nTearPWidth = -1;
+  int16_t nTearPLength = -1;
+  qeString strTearN;
+  int16_t nTearNWidth = -1;
+  int16_t nTearNLength = -1;
+  qeString strVia;
+  qeString strExtra1;  // jumper name
+  qeString strExtra2;  // jumper end flag "S" or "E"
+  qeString strExtra3;
+  qeString strExtra4;
+  uint8_t bClockwise = 0;
+  int32_t nExtra = 0;
+};
+
+class qePadsPinPair {
+ public:
+  qePadsPinPair() = default;
+  ~qePadsPinPair();
+  qePadsPinPair(const qePadsPinPair&) = delete;
+  qePadsPinPair& operator=(const qePadsPinPair&) = delete;
+
+  qeString strFrom;  // reference designator '.' pin
+  qeString strTo;
+  qeContainerVector<qePadsSegment*> vecSegment;  // owned
+};
+
+// A temporary record of the writer's signal conversion.
+struct qePadsTrace {
+  qeString strName;
+  int32_t nValue1 = 0;
+  int32_t nValue2 = 0;
+  qeContainerVector<qeNetSeg*> vecSeg;  // not owned
+};
+
+class qePadsSignal {
+ public:
+  qePadsSignal() = default;
+  ~qePadsSignal();
+  qePadsSignal(const qePadsSignal&) = delete;
+  qePadsSignal& operator=(const qePadsSignal&) = delete;
+
+  qeString strName;
+  qeString str2;  // one character each, from the *SIGNAL* line (reader)
+  qeString str3;
+  qeString str4;
+  qeContainerVector<qePadsPinPair*> vecPinPair;  // owned
+};
+
+// A drawing item of the *LINES* section.
+class qePadsLines {
+ public:
+  qePadsLines() = default;
+  ~qePadsLines();
+  qePadsLines(const qePadsLines&) = delete;
+  qePadsLines& operator=(const qePadsLines&) = delete;
+
+  qeString strName;
+  qeString strType;
+  qePoint ptOrigin;
+  int32_t nFlags = 0;
+  qeString strSignal;
+  uint8_t bDimension = 0;
+  qeContainerVector<qePadsPiece*> vecPiece;  // owned
+  qeContainerVector<qePadsLabel*> vecText;   // owned
+  qeRect rcExtent;
+};
+
+// A record of the *POUR* section.
+class qePadsPour {
+ public:
+  qePadsPour() = default;
+  ~qePadsPour();
+  qePadsPour(const qePadsPour&) = delete;
+  qePadsPour& operator=(const qePadsPour&) = delete;
+
+  qeString strName;
+  qeString strType;  // "POUROUT", "HATOUT", "VOIDOUT", ...
+  qePoint ptPos;
+  int32_t nFlags = 0;
+  qeString strOwner;
+  qeString strSignal;
+  qeString strAlt1;
+  qeString strAlt2;
+  double dHatchGrid = 0;
+  double dHatchRad = 0;
+  int32_t nPriority = 0;
+  qeContainerVector<qePadsPiece*> vecPiece;  // owned
+  qeContainerVector<qePadsPour*> vecChild;   // not owned
+};
+
+// A node of the writer's pour-nesting computation.
+struct qePriorityUtil {
+  qeRect rcBound;
+  qeNetFill* pFill = nullptr;                   // not owned
+  qeContainerVector<qePriorityUtil*> vecChild;  // not owned
+};
+
+// Deletes every object a vector of owned pointers holds and empties it.
+template <class T>
+void qePadsDeleteAll(qeContainerVector<T*>& vec) {
+  for (int32_t i = 0; i < vec.GetCount(); ++i) delete vec.GetAt(i);
+  vec.RemoveAll();
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,192 @@
+// qePcbParserPAD: the reader of PADS ASCII design files (".asc"), versions
+// V3.0 to V10.0.
+//
+// Parse loads the whole file, reads the header line (version, basic units,
+// the header's unit word), then hands every line to the reader of its
+// section, which fills the intermediate objects of utilPad; Bind turns them
+// into board objects.
+//
+// Lines and tokens are views into the loaded file: the token slots (3,000)
+// are reused from line to line and nToken says how many are valid, so no
+// line allocates. A line with more tokens keeps its first 3,000 and is
+// reported.
+//
+// Hostile input: a count is never trusted beyond the lines left, a record
+// that runs out of lines fails, numbers that overflow or are not finite read
+// 0, and the *MISC* tree is never deeper than kMaxMiscDepth.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "formats/framework/qePcbParser.h"
+#include "formats/pads/qePcbTransUtilPAD.h"
+
+namespace qeLibrary {
+
+// Keyword codes of the reader's table.
+constexpr uint32_t QE_PADS_SEC_REMARK = 0x4000001;
+constexpr uint32_t QE_PADS_SEC_PCB = 0x4000002;
+constexpr uint32_t QE_PADS_SEC_REUSE = 0x4000003;
+constexpr uint32_t QE_PADS_SEC_TEXT = 0x4000004;
+constexpr uint32_t QE_PADS_SEC_LINES = 0x4000005;
+constexpr uint32_t QE_PADS_SEC_CLUSTER = 0x4000006;
+constexpr uint32_t QE_PADS_SEC_VIA = 0x4000007;
+constexpr uint32_t QE_PADS_SEC_PARTDECAL = 0x4000008;
+constexpr uint32_t QE_PADS_SEC_PARTTYPE = 0x4000009;
+constexpr uint32_t QE_PADS_SEC_PART = 0x400000a;
+constexpr uint32_t QE_PADS_SEC_ROUTE = 0x400000b;
+constexpr uint32_t QE_PADS_SEC_SIGNAL = 0x400000c;
+constexpr uint32_t QE_PADS_SEC_POUR = 0x400000d;
+constexpr uint32_t QE_PADS_SEC_TESTPOINT = 0x400000e;
+constexpr uint32_t QE_PADS_SEC_MISC = 0x400000f;
+constexpr uint32_t QE_PADS_KEY_UNITS = 0x4000010;
+constexpr uint32_t QE_PADS_KEY_MAXIMUMLAYER = 0x4000011;
+constexpr uint32_t QE_PADS_KEY_WINDOWCENTER = 0x4000012;
+// Lines of an unknown section go nowhere until the next known keyword.
+constexpr uint32_t QE_PADS_SEC_NONE = 0;
+
+class qePcbParserPAD : public qePcbParser {
+ public:
+  static constexpr int32_t kTokenSlots = 3000;
+  static constexpr int32_t kMaxMiscDepth = 256;
+
+  explicit qePcbParserPAD(const qeFile& file);
+  ~qePcbParserPAD() override;
+
+  void Parse(qeLibBoard* board) override;
+  // The first half of Parse: reads the file into the records of GetUtil
+  // without binding them. Raises like Parse.
+  void ReadRecords(qeLibBoard* board);
+  bool Bind() override;
+
+  qePcbTransUtilPAD& GetUtil() { return utilPad; }
+  const qePcbTransUtilPAD& GetUtil() const { return utilPad; }
+  bool GetTeardrop() const { return bTeardrop; }
+  int32_t GetLineNo() const { return nLineNo; }
+  // The header's unit word: 0 MILS, 1 METRIC, 2 INCHES, -1 none (BASIC).
+  int32_t GetHeaderUnit() const { return nHeaderUnit; }
+
+  // ---- line reading (public so that tests can drive single records) ----
+  // Loads lines from memory instead of the input file (tests, fuzzing).
+  void SetText(std::string text);
+  // Makes the next line current; false (nothing changes) at the end.
+  bool NextLine(bool bSkipBlank);
+  void Tokenize(std::string_view text);
+  // Trims the line ends of `text` and tokenizes it; the tokens stay valid
+  // while `text` lives unchanged.
+  void TokenizeText(qeString& text);
+  int32_t GetTokenCount() const { return nToken; }
+  std::string_view GetToken(int32_t i) const { return i < nToken ? vecToken[i] : std::string_view(); }
+  std::string_view GetLine() const { return strLine; }
+
+  bool ReadHeader();
+  bool ParseSection(uint32_t section);
+  bool ReadPcbLine();
+  void FreeLines();
+
+  // ---- record readers: the current line is the record's first line -----
+  bool ReadPiece(qePadsPiece* piece, double s);
+  bool ReadLabel(qePadsLabel* label, double s, bool bFree);
+  bool ReadLines(qePadsLines* lines);
+  bool ReadVia(qePadsVia* via);
+  bool ReadViaPad(qePadsPad* pad);
+  bool ReadDecal(qePadsDecal* decal);
+  bool ReadTerminal(qePadsTerminal* terminal, double s);
+  // Reads the decal's terminals and numbers them (clean numbering or by
+  // position); every terminal read ends in mapTerminal.
+  bool ReadTerminals(qePadsDecal* decal, int32_t count, double ds);
+  bool ReadStack(qePadsStack* stack, double s);
+  bool ReadStackPad(qePadsStack* stack, qePadsPad* pad, double s);
+  bool ReadPartType(qePadsPartType* type);
+  bool ReadGate(qePadsGate* gate);
+  bool ReadSignalPin(qePadsSignalPin* pin, double s);
+  bool ReadPinNames(qePadsPartType* type, int32_t count);
+  bool ReadPart(qePadsPart* part);
+  bool ReadRouteSignal(qePadsSignal* signal);
+  bool ReadPinPair(qePadsPinPair* pair);
+  bool ReadSegment(qePadsSegment* segment);
+  // The teardrop groups after the TEARDROP word of a route corner.
+  void ReadTeardrop(qePadsSegment* segment);
+  bool ReadPour(qePadsPour* pour);
+  bool ReadPourPiece(qePadsPiece* piece);
+  bool ReadMisc();
+
+  // Sets the length scale from nUnit, bBasic and the header's unit word.
+  void ApplyUnits();
+
+ private:
+  void InitKeywords();
+  void LoadFile();
+  void ParseLines();
+  void HandleSectionWord();
+  void DefaultUnits();
+  void SplitLines();
+  void KeepMiscLine(std::string_view raw);
+  // Takes the next line of a record; at the end of the file the record is
+  // cut, which Parse reports.
+  bool NextRecordLine(bool bSkipBlank = true);
+  // Puts the line after the current one into strLine and the tokens without
+  // taking it; false at the end.
+  bool LookAhead();
+  // Index of the next line that is neither blank nor a remark (the end when
+  // none is left), and whether a line opens a section or ends the file.
+  size_t NextContentLine() const;
+  bool IsSectionLine(size_t index) const;
+  // A count announced by the current line: 0 when negative.
+  int32_t Count(int32_t i) const;
+  // Basic files: 1/38,100 for units "I", else 1/1,500,000; other files: the
+  // file's length scale.
+  double DecalScale(std::string_view units) const;
+  void ReportLine(const char* key);
+
+  // Token conversions: a missing token reads as empty, an integer that
+  // overflows or a real that is not finite reads 0.
+  int32_t Int(int32_t i) const;
+  double Real(int32_t i) const;
+  double Scaled(int32_t i, double s) const { return Real(i) * s; }
+  bool Is(int32_t i, std::string_view word) const { return GetToken(i) == word; }
+  void Text(qeString& out, int32_t i) const;
+
+ public:
+  // Conversions of one token by the rules above.
+  static int32_t ToInt(std::string_view text);
+  static double ToReal(std::string_view text);
+  static void Assign(qeString& out, std::string_view text);
+
+ private:
+  qeContainerVector<qePoint> vecScratchPoint;
+  int32_t nScratchPoint = 0;
+  std::string_view strLine;
+  int32_t nLineNo = 0;
+  std::vector<std::string_view> vecToken;
+  int32_t nToken = 0;
+  size_t itLine = 0;
+  size_t nPeekLine = SIZE_MAX;  // the line LookAhead tokenized, or none
+  std::string bufFile;
+  std::vector<std::string_view> vecLine;  // raw lines with their line ends
+  bool bTextSet = false;
+  qeContainerVector<qeString> vecQuoted;  // token storage of quoted lines
+  qeString strSection;
+  uint32_t nSection = QE_PADS_SEC_PCB;
+  qePcbTransUtilPAD utilPad;
+  bool bTeardrop = false;
+  int32_t nNoNetPin = 0;
+
+  int32_t nHeaderUnit = -1;
+  bool bUnitsSet = false;
+  bool bCut = false;       // a record ran out of lines
+  bool bEndSeen = false;   // the *END* line was read
+  bool bSection = false;   // a known section keyword was read
+  int32_t nMiscDepth = 0;
+  int32_t nMiscSkipped = 0;  // refused "{" whose "}" must be passed over too
+  std::set<std::string, std::less<>> setUnknownWord;
+  uint32_t nLongLine = 0;  // last line reported for too many tokens
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,135 @@
+// qePcbTransUtilPAD: the set of intermediate PADS objects of one read or one
+// write, with the lookup maps and settings both directions share.
+//
+// Each PADS reader and each PADS writer embeds its own instance. The
+// objects' own operations reach their settings through the current
+// instance of the calling thread (Current): a read on the loader thread and
+// a write on an export thread each see their own instance.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerTree.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "formats/framework/qePcbTransUtil.h"
+#include "formats/pads/qePadsObjects.h"
+#include "geometry/qePoint.h"
+
+namespace qeLibrary {
+
+class qeGfxShape;
+class qeInstPin;
+class qeInstVia;
+class qeLibBoard;
+class qeLibComp;
+class qeMgrLayer;
+class qeMgrNet;
+class qeMgrPart;
+class qeMgrPcbLib;
+class qeNetFill;
+class qeNetSeg;
+class qePcbLabel;
+
+// Design-kind code of PADS boards; its low word numbers the ASCII versions.
+constexpr int32_t QE_KIND_PADS = 0x40000;
+constexpr int32_t QE_PADS_V3_0 = 0x40001;
+constexpr int32_t QE_PADS_V4_0 = 0x40002;
+constexpr int32_t QE_PADS_V5_0 = 0x40003;
+constexpr int32_t QE_PADS_V2005_0 = 0x40004;
+constexpr int32_t QE_PADS_V2005_2 = 0x40005;
+constexpr int32_t QE_PADS_V2007_0 = 0x40006;
+constexpr int32_t QE_PADS_V9_0 = 0x40007;
+constexpr int32_t QE_PADS_V9_2 = 0x40008;
+constexpr int32_t QE_PADS_V9_3 = 0x40009;
+constexpr int32_t QE_PADS_V9_4 = 0x4000a;
+constexpr int32_t QE_PADS_V9_5 = 0x4000b;
+constexpr int32_t QE_PADS_V10_0 = 0x4000c;
+
+// PADS basic units: 38,100,000 per inch.
+constexpr double QE_PADS_BASIC_PER_MIL = 38100.0;
+constexpr double QE_PADS_BASIC_PER_MM = 1500000.0;
+constexpr double QE_PADS_BASIC_PER_INCH = 38100000.0;
+
+// A node of the *MISC* keyword tree; its value is an array of two texts
+// (key, value) made with new[] (the root has none).
+using qePadsMiscNode = qeContainerTree<qeString*>;
+
+class qePcbTransUtilPAD : public qePcbTransUtil {
+ public:
+  // Becomes the current instance of the constructing thread.
+  qePcbTransUtilPAD();
+  // Deletes every object it still holds; stops being current.
+  ~qePcbTransUtilPAD() override;
+  qePcbTransUtilPAD(const qePcbTransUtilPAD&) = delete;
+  qePcbTransUtilPAD& operator=(const qePcbTransUtilPAD&) = delete;
+
+  // The instance the calling thread works with, or null.
+  static qePcbTransUtilPAD* Current();
+  // Makes this the calling thread's current instance (the writer's driver
+  // and its output step call it before they convert or print).
+  void MakeCurrent();
+
+  // Deletes the *MISC* tree: the texts of every node, then the nodes.
+  void FreeMiscTree();
+
+  void* pWriter = nullptr;
+  int32_t nKind = QE_KIND_PADS;
+  int32_t nVersion = QE_PADS_V2007_0;
+  int32_t nUnit = 0;  // reader: UNITS value (0 mils, 1 metric, 2 inches)
+  uint8_t bBasic = 0;
+  double dToUnit = 0;
+  double dToBasic = 0;
+  int32_t nMaxLayer = 0;
+  qeLibBoard* pBoard = nullptr;  // not owned
+  uint8_t b250L = 0;
+  qeMgrPcbLib* pMgrPcbLib = nullptr;
+  qeMgrPart* pMgrPart = nullptr;
+  qeMgrLayer* pMgrLayer = nullptr;
+  qeMgrNet* pMgrNet = nullptr;
+  qeContainerMap<uint32_t, qeString> mapHeaderLine;
+  qeContainerVector<qePadsLabel*> vecText;          // owned
+  qeContainerVector<qePadsLines*> vecLines;         // owned
+  qeContainerVector<qePadsVia*> vecVia;             // owned
+  qeContainerVector<qePadsDecal*> vecDecal;         // owned
+  qeContainerMap<qeString, qePadsDecal*> mapDecal;
+  qeContainerVector<qePadsPartType*> vecPartType;   // owned
+  qeContainerMap<qeString, qePadsPartType*> mapPartType;
+  qeContainerVector<qePadsPart*> vecPart;           // owned
+  qeContainerVector<qePadsSignal*> vecSignal;       // owned
+  qeContainerMap<qeString, qePadsSignal*> mapSignal;      // pin reference -> signal
+  qeContainerMap<qeString, qePadsSignal*> mapSignalRead;  // name -> signal
+  qeContainerVector<qePadsPour*> vecPour;           // owned
+  qeContainerMap<qeString, qePadsPour*> mapPour;
+  qePadsMiscNode* pAux1 = nullptr;  // where new *MISC* entries go
+  qePadsMiscNode* pAux2 = nullptr;  // the *MISC* root; owned
+  qeContainerMap<int32_t, qeString> mapLevelName;
+  qeContainerMap<int32_t, uint32_t> mapLevelType;
+  qeContainerVector<uint32_t> vecLevel;
+  qeContainerVector<qeString> vecLayerName;
+  qeContainerMap<uint32_t, int32_t> mapLayerLevel;
+  qeContainerMap<int32_t, int32_t> mapLevelLevel;
+  qeContainerVector<qeString>* pMiscLines = nullptr;
+  qeContainerMap<qeString, qeString> mapName;
+  int32_t nCount = 0;
+  qeContainerMap<qeNetSeg*, qeInstPin*> mapSegStartPin;
+  qeContainerMap<qeNetSeg*, qeInstPin*> mapSegEndPin;
+  qeContainerMap<qeNetSeg*, qeInstVia*> mapSegStartVia;
+  qeContainerMap<qeNetSeg*, qeInstVia*> mapSegEndVia;
+  qeContainerMap<qeInstVia*, qeString> mapViaName;
+  qeContainerMap<qeLibComp*, bool> mapCompUsed;
+  qeContainerMap<qeString, bool> mapNameUsed1;
+  qeContainerMap<qeString, qeString> mapStdName;
+  qeContainerMap<qeString, bool> mapNameUsed2;
+  qeContainerMap<qeGfxShape*, bool> mapShapeDone;
+  qeContainerVector<qePoint> vecPoint;  // scratch; 30,000 slots reserved
+  int32_t nScratch = 0;
+  qePcbLabel* pLblScratch = nullptr;  // scratch board label, made on first use; owned
+  qeContainerVector<qeNetFill*>* pFillList = nullptr;
+  double dGrid = 0;
+  qeContainerMap<qeString, qeString> mapName2;
+  qeContainerMap<qeString, bool> mapNameUsed3;
+};
+
+}  // namespace qeLibrary

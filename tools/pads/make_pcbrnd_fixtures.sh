@@ -1,0 +1,31 @@
+#!/bin/sh
+# Remakes the pcb-rnd fixtures of the PADS reader tests: loads the small
+# board tools/pads/pcbrnd_board.pcb (traces, a via, an arc, a polygon, a
+# text and a netlist) into pcb-rnd, places three footprints of pcb-rnd's own
+# library and saves the board as PADS ASCII V2005 and V9.4.
+#
+# Needs the Debian packages pcb-rnd-core, pcb-rnd-io-alien and
+# pcb-rnd-io-standard (pcb-rnd 3.0.6 made the committed files).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+out=${1:-"$root/tests/formats/pads/data"}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$here/pcbrnd_board.pcb" "$work/board.pcb"
+cat > "$work/make.act" <<ACT
+LoadFrom(Layout, $work/board.pcb)
+LoadFootprint(0805, R1, 10k)
+PasteBuffer(ToLayout, 10, 10, mm)
+LoadFootprint(0805, R2, 1k)
+PasteBuffer(ToLayout, 20, 10, mm)
+LoadFootprint("dip(8)", U1, NE555)
+PasteBuffer(ToLayout, 15, 25, mm)
+SaveTo(LayoutAs, $work/v2005.asc, "PADS ASCII board (V2005)")
+SaveTo(LayoutAs, $work/v94.asc, "PADS ASCII board (V9.4)")
+ACT
+(cd "$work" && pcb-rnd --gui batch < make.act > make.log 2>&1) || true
+test -s "$work/v2005.asc" && test -s "$work/v94.asc" || { cat "$work/make.log"; exit 1; }
+cp "$work/v2005.asc" "$out/pcbrnd_v2005.asc"
+cp "$work/v94.asc" "$out/pcbrnd_v94.asc"
+echo "written: $out/pcbrnd_v2005.asc $out/pcbrnd_v94.asc"
