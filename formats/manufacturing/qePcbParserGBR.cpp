@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "foundation/qeMsg.h"
@@ -94,9 +93,14 @@ void qePcbParserGBR::XResetState() {
 }
 
 bool qePcbParserGBR::XLoad(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  m_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  m_text.resize(static_cast<size_t>(size));
+  in.read(m_text.data(), size);
+  m_text.resize(static_cast<size_t>(in.gcount()));
   return !in.bad();
 }
 
