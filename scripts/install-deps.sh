@@ -6,6 +6,8 @@ packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
           libpolyclipping-dev libcairo2-dev
           gerbv)  # gerbv: the independent Gerber reader of the fixtures and the benchmark
+# The Gerber fixtures are regenerated with KiCad (Debian kicad, kicad-demos;
+# tools/gerber/plot_kicad_demo.py); neither is needed to build or test.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

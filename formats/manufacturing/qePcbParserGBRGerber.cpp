@@ -220,8 +220,11 @@ bool qePcbParserGBR::XReadDCode(size_t& i) {
       XApplyArc();
     else
       XApplyOperation();
+  } else if (n >= 10) {
+    // Current files select apertures with a bare D code (G54 is optional):
+    // without this every KiCad or Altium flash would lose its aperture.
+    m_aperture = n;
   }
-  // D10 and above select nothing here: apertures are selected by G54.
   return false;
 }
 

@@ -53,7 +53,7 @@ const std::map<std::string, Difference> kDifferences = {
 
 TEST(GerberGerbv, FixturesAgreeWithGerbv) {
   const auto facts = ReadFacts();
-  ASSERT_EQ(facts.size(), 7u);
+  ASSERT_EQ(facts.size(), 12u);
   for (const auto& [name, want] : facts) {
     SCOPED_TRACE(name);
     const auto difference = kDifferences.find(name);
@@ -81,8 +81,10 @@ TEST(GerberGerbv, FixturesAgreeWithGerbv) {
     if (sameExtent) {
       const double perInch = b.board.GetUnit() == QE_UNIT_MM ? 1 / 25.4 : 1.0;
       const qeRect& box = b.board.GetBoundBox();
-      EXPECT_NEAR((box.GetMaxX() - box.GetMinX()) * perInch * want.dpi, want.inkW, 1.0);
-      EXPECT_NEAR((box.GetMaxY() - box.GetMinY()) * perInch * want.dpi, want.inkH, 1.0);
+      // Within a pixel on each side: gerbv's anti-aliasing can leave the
+      // last, barely covered pixel of a round edge unpainted.
+      EXPECT_NEAR((box.GetMaxX() - box.GetMinX()) * perInch * want.dpi, want.inkW, 2.0);
+      EXPECT_NEAR((box.GetMaxY() - box.GetMinY()) * perInch * want.dpi, want.inkH, 2.0);
     }
   }
 }

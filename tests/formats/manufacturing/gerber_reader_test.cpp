@@ -63,8 +63,8 @@ TEST(GerberReader, DrawsFlashesAndApertureSelection) {
         "%ADD10C,0.5*%\n%ADD11R,0.2X0.4*%\n"
         "X10Y20D02*\nG91*\nX100Y50D01*\n"   // incremental draw from (10, 20)
         "G90*\nG54D11*\nX0Y0D03*\n"          // G54 selects D11
-        "D10*\nX1Y1D03*\n"                   // D10 alone selects nothing
-        "X5Y5D03*\nX6Y6*\n"                  // after a flash the mode is draw
+        "D10*\nX1Y1D03*\n"                   // a bare D10 selects D10 too
+        "G54D11*\nX5Y5D03*\nX6Y6*\n"        // after a flash the mode is draw
         "G04 Any text with X and D*\n"
         "M00*\nX9Y9D03*\nM02*");
   }
@@ -78,11 +78,14 @@ TEST(GerberReader, DrawsFlashesAndApertureSelection) {
   EXPECT_DOUBLE_EQ(draws[1]->end.x, 6);
   const auto flashes = b.Flashes();
   ASSERT_EQ(flashes.size(), 3u);  // nothing after M00
-  for (const auto* f : flashes) {
-    EXPECT_EQ(f->GetApertureNumber(), 11);
-    ASSERT_NE(f->GetAperture(), nullptr);
-    EXPECT_EQ(f->GetAperture()->kind, qeGbrAperture::KIND_RECTANGLE);
+  const int32_t want[] = {11, 10, 11};
+  for (size_t i = 0; i < flashes.size(); ++i) {
+    EXPECT_EQ(flashes[i]->GetApertureNumber(), want[i]);
+    ASSERT_NE(flashes[i]->GetAperture(), nullptr);
+    EXPECT_EQ(flashes[i]->GetAperture()->kind,
+              want[i] == 11 ? qeGbrAperture::KIND_RECTANGLE : qeGbrAperture::KIND_CIRCLE);
   }
+  EXPECT_DOUBLE_EQ(draws[1]->width, 0.2);  // drawn with D11
 }
 
 TEST(GerberReader, RegionsAndArcs) {
