@@ -104,14 +104,31 @@ bool qePcbParserGBR::XLoad(const std::string& path) {
   return !in.bad();
 }
 
+// The file is scanned in blocks rather than loaded whole: a Gerber file's
+// M02* is at its end, and a large import should not hold every file twice.
 int32_t qePcbParserGBR::XClassifyFile(const qeString& path) {
   XResetState();
-  int32_t kind = 0;
-  if (XLoad(static_cast<const char*>(path)) && !m_text.empty())
-    kind = HasGerberMarker(m_text) ? 1 : (HasDrillMarker(m_text) ? 2 : 0);
-  m_text.clear();
-  m_text.shrink_to_fit();
-  return kind;
+  std::ifstream in(static_cast<const char*>(path), std::ios::binary);
+  if (!in) return 0;
+  constexpr size_t kBlock = size_t{1} << 20;
+  // Four bytes of the previous block stay in front, so that a marker
+  // split between two blocks is found.
+  constexpr size_t kKeep = 4;
+  std::string buffer;
+  bool drill = false, any = false;
+  while (in) {
+    const size_t kept = buffer.size();
+    buffer.resize(kept + kBlock);
+    in.read(buffer.data() + kept, static_cast<std::streamsize>(kBlock));
+    const size_t got = static_cast<size_t>(in.gcount());
+    buffer.resize(kept + got);
+    if (got == 0) break;
+    any = true;
+    if (HasGerberMarker(buffer)) return 1;
+    drill = drill || HasDrillMarker(buffer);
+    buffer.erase(0, buffer.size() > kKeep ? buffer.size() - kKeep : 0);
+  }
+  return any && drill ? 2 : 0;
 }
 
 void qePcbParserGBR::Parse(qeLibBoard* board) {

@@ -67,6 +67,9 @@ void qePcbParserGBR::XCutClearObjects() {
       tree.Insert(static_cast<qeGbrPolygon*>(child));
   }
   qeContainerVector<qeGbrPolygon*> candidates;
+  // Clear objects come in runs inside one large region (a copper pour and
+  // its clearances): its flattened outline is kept for the next test.
+  const qeGbrPolygon* flattened = nullptr;
   for (qeCadPcb* object : m_clearObjects) {
     qeRect box;
     qePoint at;
@@ -94,7 +97,10 @@ void qePcbParserGBR::XCutClearObjects() {
       if (region == nullptr || region->GetLayer() != layer || region->filled == 0 ||
           region->GetOutline() == nullptr || !qeIsRectInRect(box, region->GetBoundBox()))
         continue;
-      region->GetOutline()->FlattenArcs(kFlattenSegments, m_scratch, m_scratchCount);
+      if (region != flattened) {
+        region->GetOutline()->FlattenArcs(kFlattenSegments, m_scratch, m_scratchCount);
+        flattened = region;
+      }
       if (!qeIsPointInPointList(at, *m_scratch, 0, m_scratchCount)) continue;
       qePolygon* hole = nullptr;
       if (clearRegion != nullptr) {
