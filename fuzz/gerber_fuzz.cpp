@@ -6,9 +6,11 @@
 
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
+#include "foundation/qeMsg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qeLibrary;
+  qeMsgSetMask(0x1);  // errors only: the post-read steps report every step
   qeManagedBoard board;
   {
     qePcbParserGBR reader(qeFile(""), nullptr, nullptr);
