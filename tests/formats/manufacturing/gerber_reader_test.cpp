@@ -257,3 +257,26 @@ TEST(GerberReader, LayerNameFileNameAndDrillMark) {
   ASSERT_NE(b.layers.GetApertureMacros(1), nullptr);
   EXPECT_EQ(std::string(b.layers.GetApertureMacros(1)->GetHead()->value->name), "DEFAULT");
 }
+
+TEST(GerberReader, ClassificationFindsMarkersAcrossBlocks) {
+  struct Case {
+    const char* name;
+    size_t filler;  // bytes before the marker; blocks are 1 MiB
+    const char* marker;
+    int32_t kind;
+  };
+  const size_t block = size_t{1} << 20;
+  const Case cases[] = {
+      {"M02* split across blocks", block - 2, "M02*\n", 1},
+      {"M48 CR LF split across blocks", block - 3, "M48\r\nT1C0.1\n", 2},
+      {"M48 without a line break", block - 3, "M48", 0},
+      {"no marker", block + 10, "G04*\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFiles files;
+    const std::string path = files.Add("big.txt", std::string(c.filler, ' ') + c.marker);
+    qePcbParserGBR reader(qeFile(""), nullptr, nullptr);
+    EXPECT_EQ(reader.XClassifyFile(qeString(path.c_str())), c.kind);
+  }
+}
