@@ -6,11 +6,11 @@
 
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
-#include "foundation/qeMsg.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qeLibrary;
-  qeMsgSetMask(0x1);  // errors only: the post-read steps report every step
+  qeFuzz::Quiet();
   qeManagedBoard board;
   {
     qePcbParserGBR reader(qeFile(""), nullptr, nullptr);

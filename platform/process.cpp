@@ -51,6 +51,28 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// True once the child's new program is mapped, or once it has ended (then
+// there is nothing more to wait for). posix_spawn returns as soon as the
+// child has left our memory, which is before the kernel has mapped the new
+// image: /proc/<pid>/maps can still be empty at that point, and callers that
+// look the child up by its modules right after starting it would miss it.
+bool ImageMapped(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == pid)
+    return true;
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  const std::string exe = fs::read_symlink(base + "/exe", ec).string();
+  if (ec || exe.empty()) return false;
+  std::string maps;
+  if (!ReadWholeFile(base + "/maps", maps)) return true;  // gone: nothing to wait for
+  // The image's own mapping names its path; for a script it is the
+  // interpreter, which is also what exe names.
+  const std::string tail = " " + exe + "\n";
+  return maps.find(tail) != std::string::npos;
+}
+
 int DecodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -129,6 +151,15 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   pid_ = pid;
   child_ = true;
   pidfd_ = OpenPidFd(pid);
+  // Bounded: a loaded machine maps a program in microseconds to a few
+  // milliseconds; past the bound the child is returned as it is.
+  const int64_t until = NowMs() + 5000;
+  for (int round = 0; !ImageMapped(pid) && NowMs() < until; ++round) {
+    if (round < 100)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
   return true;
 }
 

@@ -35,7 +35,8 @@ class Process {
 
   // Starts `program` (a path, or a name looked up in PATH) with `arguments`
   // after the program name. False when it could not be started; the
-  // reason is in Error().
+  // reason is in Error(). Returns once the child runs the new program (its
+  // image is mapped, so the process table shows it) or has already ended.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
              const StartOptions& options = {});
   // Takes hold of a running process by id (one this system started

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
-          libpolyclipping-dev libcairo2-dev
+          libpolyclipping-dev libcairo2-dev ccache
           gerbv)  # gerbv: the independent Gerber reader of the fixtures and the benchmark
 # The Gerber fixtures are regenerated with KiCad (Debian kicad, kicad-demos;
 # tools/gerber/plot_kicad_demo.py); neither is needed to build or test.

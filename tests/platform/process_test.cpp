@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -29,12 +30,18 @@ TEST(ProcessTest, ExitCodesOfTrueAndFalse) {
   }
 }
 
-TEST(ProcessTest, SleepOutlastsShortTimeoutThenEnds) {
+TEST(ProcessTest, RunningProgramOutlastsShortTimeoutThenEnds) {
+  // tail follows the sleeper and ends on its own, with 0, once the sleeper
+  // is gone: it runs exactly as long as the test lets it, however busy the
+  // machine is.
+  Process sleeper;
+  ASSERT_TRUE(sleeper.Start("sleep", {"60"}));
   Process p;
-  ASSERT_TRUE(p.Start("sleep", {"0.2"}));
+  ASSERT_TRUE(p.Start("tail", {"--pid=" + std::to_string(sleeper.Id()), "-s", "0.02", "-f", "/dev/null"}));
   EXPECT_TRUE(p.Running());
   EXPECT_EQ(p.Wait(0), WaitResult::TimedOut);
-  EXPECT_EQ(p.Wait(10000), WaitResult::Exited);
+  EXPECT_TRUE(sleeper.Terminate());
+  EXPECT_EQ(p.Wait(30000), WaitResult::Exited);
   EXPECT_EQ(p.ExitCode(), 0);
 }
 

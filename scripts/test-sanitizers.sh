@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer into build-asan/ and runs them, the committed
+# fuzz corpora among them. Any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
+source scripts/ccache-env.sh
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f build-asan/CMakeCache.txt ]; then
+  cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "${NORVANE_LAUNCHER[@]}" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
+    -DNORVANE_BUILD_BENCH=OFF
+fi
+cmake --build build-asan --parallel "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+cd build-asan
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900
