@@ -206,6 +206,7 @@ void qePcbParserGBR::XDefineDrillTool(std::string_view line) {
   bool overflow = false;
   if (!ReadToolNumber(line, tool) || !ReadRealAfter(line, 'C', diameter, nullptr, &overflow))
     return;
+  if (!m_budget.Take(1)) return;
   diameter *= m_unitFactor;
   if (overflow || !std::isfinite(diameter) || std::fabs(diameter) > kMaxCoordinate) {
     ++m_badNumbers;

@@ -96,6 +96,9 @@ void qePcbParserGBR::XDoExtended() {
   // The keyword must open the block: a net attribute such as %TO.N,LPC_CLK*%
   // or %TO.N,X_MOMM*% names no polarity and no unit.
   if (StartsWith(block, "ADD")) {
+    // Definitions are charged like outline points: a file of nothing but
+    // aperture definitions is bounded too.
+    if (!m_budget.Take(1)) return;
     auto* aperture = new qeGbrAperture();
     pMgrLayer->AddAperture(id, aperture);
     qeGbrApertureParser parser(*aperture, m_unitFactor, &m_budget);
@@ -104,6 +107,7 @@ void qePcbParserGBR::XDoExtended() {
     m_degenerate += parser.GetIssues().degenerate;
     m_refusedPowers += parser.GetIssues().refusedPowers;
   } else if (StartsWith(block, "AM")) {
+    if (!m_budget.Take(static_cast<int64_t>(m_commandLines.size()))) return;
     auto* macro = new qeGbrAperture();
     qeGbrMacroDef definition = qeGbrApertureParser::ParseMacro(m_commandLines);
     macro->name = qeString(definition.name.c_str());
