@@ -69,6 +69,22 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s is not accessible.\nAccess is denied."},
     {"QEMSG_FILE_XPERMISSION_S",
      "%s is not accessible.\nAccess is denied."},
+    {"QEMSG_GERBER_BADNUMBER_SD",
+     "%s: %d numbers out of range were read as absent."},
+    {"QEMSG_GERBER_BUDGET_SD",
+     "%s is not read to its end: it makes more than %d outline points."},
+    {"QEMSG_GERBER_DEGENERATE_SD",
+     "%s: %d arcs or aperture primitives have no defined shape; arcs are drawn as their chord or half circle, primitives are left out."},
+    {"QEMSG_GERBER_NEGATIVEPOWER_S",
+     "%s: No SQRT from neg. values!"},
+    {"QEMSG_GERBER_SKIPPEDFILE_S",
+     "%s is not imported: it cannot be read, is empty or is no Gerber or drill file."},
+    {"QEMSG_GERBER_TRAILINGZEROS_S",
+     "%s: the format statement omits trailing zeros, which is not read; coordinates are read as whole numbers."},
+    {"QEMSG_GERBER_UNKNOWNCOMMAND_SS",
+     "%s: the extended command %s is not read."},
+    {"QEMSG_GERBER_UNTERMINATED_S",
+     "%s ends inside an extended command."},
     {"QEMSG_OBJPCBLIB_CANNOTADD_SS",
      "Can not Add in This Scope %s to %s"},
     {"QEMSG_OBJPCB_EMPTYOBJECT",
@@ -451,6 +467,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 222;
+const int kQeMsgBuiltInCount = 230;
 
 }  // namespace qeLibrary

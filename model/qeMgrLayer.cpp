@@ -136,6 +136,11 @@ void qeMgrLayer::Read(qeArchive& archive) {
 
 // ---- Apertures ------------------------------------------------------------
 
+void qeMgrLayer::SetLayerText(uint32_t id, const qeString& text) {
+  if (m_texts == nullptr) m_texts = new TextMap();
+  m_texts->SetAt(id, text);
+}
+
 void qeMgrLayer::AddAperture(uint32_t layerId, qeGbrAperture* aperture) {
   if (aperture != nullptr) m_apertures.Add(layerId, aperture);
 }

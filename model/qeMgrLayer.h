@@ -58,6 +58,9 @@ class qeMgrLayer : public qeInterfaceSerialize {
 
   // The layer texts; null until a read finds some.
   const TextMap* GetLayerTexts() const { return m_texts; }
+  // Stores the text under the layer id (the Gerber import keeps each
+  // layer's file name here), creating the map on first use.
+  void SetLayerText(uint32_t id, const qeString& text);
 
   // Appends an aperture (an aperture macro) to the layer's list, creating
   // the map and the list on first use; the manager owns it then. A null

@@ -11,6 +11,10 @@ packages+=(ncompress)
 packages+=(tk8.6 xvfb xauth)
 # Peer tool that remakes the PADS fixtures (tools/pads/make_pcbrnd_fixtures.sh).
 packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
+# gerbv: the independent Gerber reader the fixtures were checked with, and the
+# benchmark's peer. The Gerber fixtures are regenerated with KiCad (Debian
+# kicad, kicad-demos; tools/gerber/plot_kicad_demo.py): not needed to build or test.
+packages+=(gerbv)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

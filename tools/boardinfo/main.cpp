@@ -4,41 +4,92 @@
 //
 //   boardinfo <file.qea>
 //   boardinfo <ODB++ job folder or job.tgz>
+//   boardinfo <gerber or drill file>...
+//
+// Gerber and Excellon files are imported together, one layer each, and a
+// line per layer adds its flashes, draws, arc paths and regions.
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the file could not be
 // read.
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeTypeCodes.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
 
+namespace {
+
+bool IsQea(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".qea") == 0;
+}
+
+struct GerberCounts {
+  int32_t flashes = 0, draws = 0, arcPaths = 0, regions = 0;
+};
+
+void PrintGerberLayers(const qeManagedBoard& document) {
+  std::map<int32_t, GerberCounts> layers;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    GerberCounts& counts = layers[child->GetLayer()];
+    switch (child->GetTypeCode()) {
+      case QE_TYPE_GBRSHAPE: ++counts.flashes; break;
+      case QE_TYPE_GBRLINE: ++counts.draws; break;
+      case QE_TYPE_GBRPOLYGON:
+        ++(static_cast<const qeGbrPolygon*>(child)->filled != 0 ? counts.regions : counts.arcPaths);
+        break;
+      default: break;
+    }
+  }
+  for (const auto& [id, counts] : layers)
+    std::printf("gerber layer %d: flashes %d draws %d arcs %d regions %d\n", id, counts.flashes,
+                counts.draws, counts.arcPaths, counts.regions);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <file.qea | ODB++ job folder | job.tgz>\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <file.qea | ODB++ job folder | job.tgz> | <gerber or drill file>...\n", argv[0]);
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
   // Texts take their boxes from their strokes, so the bounds include them.
   qeRegisterFontTextStroker();
   qeManagedBoard document;
-  try {
-    const qeFile input(argv[1]);
-    if (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz") {
-      qeLoadOdbBoard(input, &document.board);
-    } else {
-      qeLoadQeaBoard(input, &document.board);
+  const qeFile input(argv[1]);
+  const bool odb = argc == 2 && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
+  const bool gerber = !odb && (argc > 2 || !IsQea(argv[1]));
+  if (gerber) {
+    qeContainerVector<qeString> paths;
+    for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
+    qePcbParserGBR reader(input, &paths, nullptr);
+    reader.Parse(&document.board);
+    if (document.layers.GetLayerCount() == 0) return 2;
+  } else {
+    try {
+      if (odb)
+        qeLoadOdbBoard(input, &document.board);
+      else
+        qeLoadQeaBoard(input, &document.board);
+    } catch (uint32_t) {
+      return 2;  // the reader has reported why
     }
-  } catch (uint32_t) {
-    return 2;  // the reader has reported why
   }
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
+  if (gerber) PrintGerberLayers(document);
   return 0;
 }

@@ -1,0 +1,258 @@
+// Outline shapes of the regular-polygon template and the macro primitives.
+// Each primitive becomes closed straight-edged outlines about the
+// aperture's origin; the whole-degree sine and cosine tables keep quarter
+// turns exact.
+#include <cmath>
+
+#include "formats/manufacturing/qeGbrApertureParser.h"
+#include "geometry/qeMath.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// The primitive code the design keeps on every outline built here.
+constexpr int32_t kOutlinePrimitive = 4;
+// Lengths beyond this (a billion inches or millimetres) are no board.
+constexpr double kMaxLength = 1e9;
+constexpr double kDegreesPerRadian = 57.29579143313326;
+
+struct Angle {
+  int32_t degrees;
+  int32_t quadrant;
+};
+
+// Whole-degree angle of p about c, and its quadrant.
+Angle PointAngle(double px, double py, double cx, double cy) {
+  const double dx = px - cx, dy = py - cy;
+  if (dx > 0 && dy == 0) return {0, 1};
+  if (dx == 0 && dy > 0) return {90, 1};
+  if (dx < 0 && dy == 0) return {180, 2};
+  if (dx == 0 && dy < 0) return {270, 3};
+  // A point on the centre has no angle; 0 keeps the arc empty.
+  if (dx == 0 && dy == 0) return {0, 1};
+  const double t = std::atan(dy / dx) * kDegreesPerRadian;
+  const int32_t whole = std::isfinite(t) ? static_cast<int32_t>(t) : 0;
+  if (dx > 0 && dy > 0) return {whole, 1};
+  if (dx < 0 && dy > 0) return {whole + 180, 2};
+  if (dx < 0 && dy < 0) return {whole + 180, 3};
+  return {whole + 360, 4};
+}
+
+// Start and end angle of the arc from s to e about c.
+void ArcAngles(bool ccw, const double s[2], const double e[2], double cx, double cy,
+               int32_t& start, int32_t& end) {
+  const Angle a1 = PointAngle(s[0], s[1], cx, cy);
+  const Angle a2 = PointAngle(e[0], e[1], cx, cy);
+  if (ccw) {
+    start = a1.degrees;
+    end = a2.degrees + (a2.quadrant < a1.quadrant ? 360 : 0);
+    if (end < start) end += 360;
+  } else {
+    start = a1.degrees + (a1.quadrant < a2.quadrant ? 360 : 0);
+    end = a2.degrees;
+    if (end > start) start += 360;
+  }
+}
+
+}  // namespace
+
+int32_t qeGbrWholeDegrees(double angle) {
+  if (!std::isfinite(angle)) return 0;
+  return static_cast<int32_t>(std::fmod(angle, 360.0));
+}
+
+qeGbrApertureShape* qeGbrApertureParser::XNewShape() {
+  auto* shape = new qeGbrApertureShape();
+  shape->SetPrimitive(kOutlinePrimitive);
+  m_target.AddShape(shape);
+  return shape;
+}
+
+bool qeGbrApertureParser::XAddVertex(qeGbrApertureShape* shape, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxLength ||
+      std::fabs(y) > kMaxLength) {
+    ++m_issues.badNumbers;
+    return false;
+  }
+  if (m_budget != nullptr && !m_budget->Take(1)) return false;
+  shape->AddOutlinePoint(x, y, 0);
+  return true;
+}
+
+bool qeGbrApertureParser::XAddTurned(qeGbrApertureShape* shape, double x, double y,
+                                     int32_t degrees) {
+  if (degrees == 0) return XAddVertex(shape, x, y);
+  const double c = qeCosWholeDeg(degrees), s = qeSinWholeDeg(degrees);
+  return XAddVertex(shape, x * c - y * s, x * s + y * c);
+}
+
+void qeGbrApertureParser::XCloseShape(qeGbrApertureShape* shape) {
+  const qePolygon* outline = shape->GetOutline();
+  if (outline == nullptr || outline->GetCount() == 0) return;
+  const qePoint first = outline->GetVertices().GetHead()->value;
+  XAddVertex(shape, first.x, first.y);
+}
+
+void qeGbrApertureParser::XAddCircle() {
+  const double r = XLength(2) / 2, cx = XLength(3), cy = XLength(4);
+  qeGbrApertureShape* shape = XNewShape();
+  for (int32_t a = 0; a <= 360; a += 6)
+    if (!XAddVertex(shape, cx + r * qeCosWholeDeg(a), cy + r * qeSinWholeDeg(a))) return;
+}
+
+void qeGbrApertureParser::XAddVectorLine() {
+  const double h = XLength(2) / 2;
+  const double sx = XLength(3), sy = XLength(4), ex = XLength(5), ey = XLength(6);
+  const int32_t turn = XTokenCount() == 8 ? qeGbrWholeDegrees(XValue(7)) : 0;
+  const double length = std::hypot(ex - sx, ey - sy);
+  // A line without length has no direction and no area.
+  if (!(length > 0) || !std::isfinite(length)) {
+    ++m_issues.degenerate;
+    return;
+  }
+  const double ux = (ex - sx) / length, uy = (ey - sy) / length;
+  const double nx = -uy, ny = ux;
+  const double theta = 1.570796;
+  const double a = h * std::cos(theta), b = h * std::sin(theta);
+  qeGbrApertureShape* shape = XNewShape();
+  XAddTurned(shape, ex - a * ux + b * nx, ey - a * uy + b * ny, turn);
+  XAddTurned(shape, ex - a * ux - b * nx, ey - a * uy - b * ny, turn);
+  XAddTurned(shape, sx + a * ux - b * nx, sy + a * uy - b * ny, turn);
+  XAddTurned(shape, sx + a * ux + b * nx, sy + a * uy + b * ny, turn);
+  XCloseShape(shape);
+}
+
+void qeGbrApertureParser::XAddCenterLine() {
+  const double w = XLength(2), t = XLength(3), cx = XLength(4), cy = XLength(5);
+  const int32_t turn = XTokenCount() == 7 ? qeGbrWholeDegrees(XValue(6)) : 0;
+  qeGbrApertureShape* shape = XNewShape();
+  XAddTurned(shape, cx + w / 2, cy - t / 2, turn);
+  XAddTurned(shape, cx + w / 2, cy + t / 2, turn);
+  XAddTurned(shape, cx - w / 2, cy + t / 2, turn);
+  XAddTurned(shape, cx - w / 2, cy - t / 2, turn);
+  XCloseShape(shape);
+}
+
+void qeGbrApertureParser::XAddLowerLeftLine() {
+  const double w = XLength(2), t = XLength(3), x = XLength(4), y = XLength(5);
+  const int32_t turn = XTokenCount() == 7 ? qeGbrWholeDegrees(XValue(6)) : 0;
+  qeGbrApertureShape* shape = XNewShape();
+  XAddTurned(shape, x, y, turn);
+  XAddTurned(shape, x + w, y, turn);
+  XAddTurned(shape, x + w, y + t, turn);
+  XAddTurned(shape, x, y + t, turn);
+  XCloseShape(shape);
+}
+
+void qeGbrApertureParser::XAddOutline() {
+  // The vertex count only decides where the rotation stands; the points
+  // come from the tokens the line really has, so a count in the file never
+  // sizes anything.
+  const int64_t n = XCount(2);
+  const size_t count = XTokenCount();
+  const int32_t turn =
+      static_cast<int64_t>(count) == 2 * n + 6 ? qeGbrWholeDegrees(XValue(count - 1)) : 0;
+  qeGbrApertureShape* shape = XNewShape();
+  double x = 0;
+  for (size_t k = 3; k + 3 <= count; ++k) {
+    if (k % 2 == 1) {
+      x = XLength(k);
+    } else if (!XAddTurned(shape, x, XLength(k), turn)) {
+      return;
+    }
+  }
+  XCloseShape(shape);
+}
+
+void qeGbrApertureParser::XAddPolygon() {
+  const int32_t n = XCount(2);
+  const double cx = XLength(3), cy = XLength(4), d = XLength(5);
+  const double rotation = XTokenCount() == 7 ? XValue(6) : 0;
+  AddRegularPolygon(n, d, rotation, cx, cy);
+}
+
+void qeGbrApertureParser::AddRegularPolygon(int32_t n, double diameter, double rotation,
+                                            double cx, double cy) {
+  if (n < 1 || n > 360) return;
+  const int32_t step = 360 / n;
+  const int32_t turn = qeGbrWholeDegrees(rotation);
+  const double c = qeCosWholeDeg(turn), s = qeSinWholeDeg(turn);
+  qeGbrApertureShape* shape = XNewShape();
+  const double r = diameter / 2;
+  for (int32_t a = 0; a <= 360; a += step) {
+    const double x = r * qeCosWholeDeg(a), y = r * qeSinWholeDeg(a);
+    if (!XAddVertex(shape, cx + x * c - y * s, cy + x * s + y * c)) return;
+  }
+  XCloseShape(shape);
+}
+
+void qeGbrApertureParser::XAddThermal() {
+  const double cx = XLength(1), cy = XLength(2);
+  const double outer = XLength(3) / 2, inner = XLength(4) / 2, g = XLength(5) / 2;
+  const double rotation = XValue(6);
+  const double aa = outer * outer - g * g;
+  // A gap as wide as the outer circle (or a negative size) leaves no ring;
+  // a gap wider than the inner circle leaves corner pieces without an inner
+  // arc, whose inner corners meet at (g, g).
+  if (!(aa > g * g) || !(outer > 0) || inner < 0 || g < 0 || !std::isfinite(aa)) {
+    ++m_issues.degenerate;
+    return;
+  }
+  const double a = std::sqrt(aa);
+  const double bb = inner * inner - g * g;
+  const bool innerArc = bb > g * g;
+  if (!innerArc) ++m_issues.degenerate;
+  const double b = innerArc ? std::sqrt(bb) : g;
+  const int32_t turn = qeGbrWholeDegrees(rotation);
+  const double quads[4][4][2] = {
+      {{a, g}, {g, a}, {g, b}, {b, g}},
+      {{-g, a}, {-a, g}, {-b, g}, {-g, b}},
+      {{-a, -g}, {-g, -a}, {-g, -b}, {-b, -g}},
+      {{g, -a}, {a, -g}, {b, -g}, {g, -b}},
+  };
+  for (const auto& q : quads) {
+    XAddThermalQuadrant(q, cx, cy, outer, innerArc ? inner : 0, rotation, turn);
+    if (m_budget != nullptr && m_budget->IsExhausted()) return;
+  }
+}
+
+void qeGbrApertureParser::XAddThermalQuadrant(const double corners[4][2], double cx, double cy,
+                                              double outer, double inner, double rotation,
+                                              int32_t turn) {
+  qeGbrApertureShape* shape = XNewShape();
+  auto corner = [&](int i) {
+    return XAddTurned(shape, cx + corners[i][0], cy + corners[i][1], turn);
+  };
+  corner(0);
+  XAddArcSamples(shape, true, corners[0], corners[1], cx, cy, outer, rotation);
+  corner(1);
+  corner(2);
+  if (inner > 0) XAddArcSamples(shape, false, corners[2], corners[3], cx, cy, inner, rotation);
+  corner(3);
+  corner(0);
+}
+
+// The whole-degree samples strictly between the corners' angles on the
+// circle of the radius, about the centre turned by the rotation.
+void qeGbrApertureParser::XAddArcSamples(qeGbrApertureShape* shape, bool ccw,
+                                         const double start[2], const double end[2], double cx,
+                                         double cy, double radius, double rotation) {
+  int32_t from = 0, to = 0;
+  ArcAngles(ccw, start, end, 0, 0, from, to);
+  if (from > 360) from -= 360;
+  if (to > 360) to -= 360;
+  const int32_t turn = qeGbrWholeDegrees(rotation);
+  const double c = qeCosWholeDeg(turn), s = qeSinWholeDeg(turn);
+  const double tx = cx * c - cy * s, ty = cx * s + cy * c;
+  if (from == to) return;
+  const int32_t step = from < to ? 1 : -1;
+  for (int32_t m = from + step; m != to; m += step) {
+    const double angle = m + rotation;
+    if (!XAddVertex(shape, tx + radius * qeCosDeg(angle), ty + radius * qeSinDeg(angle))) return;
+  }
+}
+
+}  // namespace qeLibrary

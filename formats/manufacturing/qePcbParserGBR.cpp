@@ -1,0 +1,286 @@
+// The Gerber reader's driver: classification, one layer per file, the
+// hand-over of objects to the board and the per-file reports.
+#include "formats/manufacturing/qePcbParserGBR.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+#include "foundation/qeMsg.h"
+#include "geometry/qeUnits.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeGbrShape.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "model/qePcbLayer.h"
+#include "model/qeTypeCodes.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Outline points the stroke outline of Bind needs at most, kept allocated.
+constexpr size_t kOutlinePoints = 1200;
+
+bool HasGerberMarker(std::string_view text) { return text.find("M02*") != std::string_view::npos; }
+
+bool HasDrillMarker(std::string_view text) {
+  for (size_t at = text.find("M48"); at != std::string_view::npos; at = text.find("M48", at + 1)) {
+    const size_t next = at + 3;
+    if (next < text.size() && text[next] == '\n') return true;
+    if (next + 1 < text.size() && text[next] == '\r' && text[next + 1] == '\n') return true;
+  }
+  return false;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+qePcbParserGBR::qePcbParserGBR(const qeFile& file, const qeContainerVector<qeString>* files,
+                               qeContainerVector<qePoint>* scratch)
+    : qePcbParser(QE_KIND_GERBER, file), m_scratch(scratch != nullptr ? scratch : &m_ownScratch) {
+  if (files != nullptr)
+    for (int32_t i = 0; i < files->GetCount(); ++i)
+      m_inputFiles.emplace_back(static_cast<const char*>(files->GetAt(i)));
+  m_outlinePoints.reserve(kOutlinePoints);
+  XResetState();
+}
+
+qePcbParserGBR::~qePcbParserGBR() { XEndFile(); }
+
+void qePcbParserGBR::XResetState() {
+  m_text.clear();
+  m_text.shrink_to_fit();
+  m_coordFactor = m_unitFactor = 1.0;
+  m_arcDirection = 0;
+  m_currentPolygon = nullptr;
+  m_layer = nullptr;
+  m_aperture = 0;
+  m_polarity = 7;
+  m_regionMode = m_multiQuadrant = false;
+  m_absolute = true;
+  m_commandLines.clear();
+  m_comment.clear();
+  m_givenMask = m_blockD = 0;
+  m_posX = m_posY = m_offsetI = m_offsetJ = m_lastX = m_lastY = 0;
+  m_givenX = m_givenY = m_givenI = m_givenJ = m_givenA = false;
+  m_routeDown = false;
+  m_radiusA = 0;
+  m_dMode = 2;
+  m_macros.clear();
+  m_apertureVertices.clear();
+  m_budget = qeGbrBudget(m_budgetLimit);
+  m_unknownCommands.clear();
+  m_trailingZeros = m_unterminated = false;
+  m_badNumbers = m_degenerate = m_refusedPowers = 0;
+}
+
+bool qePcbParserGBR::XLoad(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  m_text.resize(static_cast<size_t>(size));
+  in.read(m_text.data(), size);
+  m_text.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}
+
+// The file is scanned in blocks rather than loaded whole: a Gerber file's
+// M02* is at its end, and a large import should not hold every file twice.
+int32_t qePcbParserGBR::XClassifyFile(const qeString& path) {
+  XResetState();
+  std::ifstream in(static_cast<const char*>(path), std::ios::binary);
+  if (!in) return 0;
+  constexpr size_t kBlock = size_t{1} << 20;
+  // Four bytes of the previous block stay in front, so that a marker
+  // split between two blocks is found.
+  constexpr size_t kKeep = 4;
+  std::string buffer;
+  bool drill = false, any = false;
+  while (in) {
+    const size_t kept = buffer.size();
+    buffer.resize(kept + kBlock);
+    in.read(buffer.data() + kept, static_cast<std::streamsize>(kBlock));
+    const size_t got = static_cast<size_t>(in.gcount());
+    buffer.resize(kept + got);
+    if (got == 0) break;
+    any = true;
+    if (HasGerberMarker(buffer)) return 1;
+    drill = drill || HasDrillMarker(buffer);
+    buffer.erase(0, buffer.size() > kKeep ? buffer.size() - kKeep : 0);
+  }
+  return any && drill ? 2 : 0;
+}
+
+void qePcbParserGBR::Parse(qeLibBoard* board) {
+  if (board == nullptr) return;
+  AttachBoard(board);
+  board->SetDesignKind(QE_KIND_GERBER);
+  if (pMgrLayer == nullptr) return;
+  m_gerberFiles.clear();
+  m_drillFiles.clear();
+  for (const std::string& path : m_inputFiles) {
+    switch (XClassifyFile(qeString(path.c_str()))) {
+      case 1: m_gerberFiles.push_back(path); break;
+      case 2: m_drillFiles.push_back(path); break;
+      default:
+        qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_SKIPPEDFILE_S",
+                    path.c_str());
+        break;
+    }
+  }
+  nTotalStep = static_cast<int32_t>(m_gerberFiles.size() + m_drillFiles.size()) + nPostStep;
+  board->DemoteBottomLayer();
+  for (size_t i = 0; i < m_gerberFiles.size(); ++i) {
+    StepProgress();
+    XReadFile(m_gerberFiles[i], i, false);
+  }
+  for (size_t i = 0; i < m_drillFiles.size(); ++i) {
+    StepProgress();
+    XReadFile(m_drillFiles[i], i, true);
+  }
+  board->ConnectGerberObjects();
+  board->XUpdateBoundBox();
+}
+
+int32_t qePcbParserGBR::XLayerId(size_t index, bool drill) const {
+  const int32_t n = pMgrLayer->GetConductorLayerCount();
+  if (n != 0) {
+    if (drill && index + 1 == m_drillFiles.size()) return qeCadPcb::LAYER_BOTTOM;
+    if (!drill && m_drillFiles.empty() && index + 1 == m_gerberFiles.size())
+      return qeCadPcb::LAYER_BOTTOM;
+  }
+  return n + 1;
+}
+
+bool qePcbParserGBR::XReadFile(const std::string& path, size_t index, bool drill) {
+  XResetState();
+  // The file may have changed since it was classified.
+  if (!XLoad(path) || m_text.empty() || !(drill ? HasDrillMarker(m_text) : HasGerberMarker(m_text))) {
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_SKIPPEDFILE_S", path.c_str());
+    m_text.clear();
+    return false;
+  }
+  const int32_t id = XLayerId(index, drill);
+  std::string text;
+  text.swap(m_text);
+  BeginText(pBoard, id, FileNameOf(path), drill);
+  if (drill)
+    InterpretDrill(text);
+  else
+    InterpretGerber(text);
+  EndText();
+  return true;
+}
+
+void qePcbParserGBR::BeginText(qeLibBoard* board, int32_t layerId, const std::string& name,
+                               bool drill) {
+  if (pBoard != board) AttachBoard(board);
+  XResetState();
+  m_fileName = name;
+  XMakeLayer(layerId, name, drill);
+  m_firstChild = pBoard->GetChildren().GetCount();
+  // Objects join the quadtree when Bind rebuilds it, not one by one.
+  pBoard->SetFollowEdits(false);
+}
+
+void qePcbParserGBR::XMakeLayer(int32_t id, const std::string& fileName, bool drill) {
+  if (drill) pBoard->GetDrillLayers().SetAt(id, true);
+  auto* layer = new qePcbLayer(pBoard);
+  layer->SetName(qeString(BaseNameOf(fileName).c_str()));
+  layer->SetLayer(id);
+  pMgrLayer->SetLayerText(static_cast<uint32_t>(id), qeString(fileName.c_str()));
+  pMgrLayer->AddLayer(layer);
+  pMgrLayer->AddDefaultApertureMacro(static_cast<uint32_t>(id));
+  m_layer = layer;
+  m_layerId = id;
+  m_macros.push_back(qeGbrMacroDef{"DEFAULT", {}});
+}
+
+void qePcbParserGBR::EndText() {
+  Bind();
+  XReport();
+  XEndFile();
+}
+
+void qePcbParserGBR::XAddObject(qeCadPcb* object) {
+  const uint32_t type = object->GetTypeCode();
+  if (m_polarity == 8 && (type == QE_TYPE_GBRPOLYGON || type == QE_TYPE_GBRLINE)) {
+    // Clear draws and regions only cut voids in Bind; the board never
+    // holds them.
+    m_clearObjects.push_back(object);
+    return;
+  }
+  if (!pBoard->AddChild(object)) {
+    if (object == m_currentPolygon) m_currentPolygon = nullptr;
+    delete object;
+  }
+}
+
+void qePcbParserGBR::XEndFile() {
+  for (qeCadPcb* object : m_clearObjects) delete object;
+  m_clearObjects.clear();
+  m_currentPolygon = nullptr;
+  m_text.clear();
+  m_text.shrink_to_fit();
+}
+
+void qePcbParserGBR::XSetUnit(bool inch) {
+  const int32_t unit = pBoard->GetUnit();
+  if (inch) {
+    if (unit == QE_UNIT_MM) {
+      m_unitFactor = 25.4;
+    } else {
+      m_unitFactor = 1.0;
+      pBoard->SetUnit(QE_UNIT_INCH);
+    }
+  } else if (unit == QE_UNIT_INCH) {
+    m_unitFactor = 1.0 / 25.4;
+  } else {
+    m_unitFactor = 1.0;
+    pBoard->SetUnit(QE_UNIT_MM);
+  }
+}
+
+void qePcbParserGBR::XReport() {
+  const char* file = m_fileName.c_str();
+  for (const std::string& command : m_unknownCommands)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_UNKNOWNCOMMAND_SS", file,
+                command.c_str());
+  if (m_trailingZeros)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_TRAILINGZEROS_S", file);
+  if (m_refusedPowers > 0)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_NEGATIVEPOWER_S", file);
+  if (m_badNumbers > 0)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_BADNUMBER_SD", file,
+                m_badNumbers);
+  if (m_degenerate > 0)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_DEGENERATE_SD", file,
+                m_degenerate);
+  if (m_unterminated)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_UNTERMINATED_S", file);
+  if (m_budget.IsExhausted())
+    qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_BUDGET_SD", file,
+                Clamp32(m_budget.GetLimit()));
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,188 @@
+// qePcbParserGBR: reads Gerber RS-274X files and Excellon drill files into
+// one board, one layer per file.
+//
+// The Gerber import builds it with the chosen paths, calls Parse with the
+// Gerber document's board and deletes it. Files are classified by content
+// ("M02*" anywhere: RS-274X; "M48" and a line break: Excellon); RS-274X
+// files are read before drill files, and the last file of an import may
+// take the bottom layer id 4094. Each file gets its layer (named after the
+// file without extension; the layer manager maps the id to the file name),
+// its apertures and macros, and then Bind: boxes, the quadtree, and the
+// file's clear-polarity draws and regions cut as voids into the dark regions
+// around them.
+//
+// Reports (all through the message catalogue, once per file and kind): a
+// skipped file by name, extended commands this reader does not know,
+// trailing-zero format statements, refused powers in macros, numbers out of
+// range, arcs and primitives without a defined shape. A file whose outlines
+// outgrow the per-file budget stops with an error; earlier files stay.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
+#include "formats/framework/qePcbParser.h"
+#include "formats/manufacturing/qeGbrApertureParser.h"
+#include "geometry/qePoint.h"
+
+namespace qeLibrary {
+
+class qeCadPcb;
+class qeGbrAperture;
+class qeGbrPolygon;
+class qePcbLayer;
+
+constexpr int32_t QE_KIND_GERBER = 0x4000000;
+
+class qePcbParserGBR : public qePcbParser {
+ public:
+  // Outline vertices (and macro body lines) one file may make by default:
+  // about a gigabyte of points.
+  static constexpr int64_t kDefaultVertexBudget = int64_t{1} << 25;
+
+  // `files` may be null (nothing to read). `scratch` is the caller's point
+  // vector for flattening outlines; it must outlive the reader (null: the
+  // reader uses its own).
+  qePcbParserGBR(const qeFile& file, const qeContainerVector<qeString>* files,
+                 qeContainerVector<qePoint>* scratch);
+  ~qePcbParserGBR() override;
+
+  void Parse(qeLibBoard* board) override;
+  // Brings the boxes of the current file's objects up to date, rebuilds the
+  // quadtree and cuts the clear objects. False without a board.
+  bool Bind() override;
+
+  // 0 unreadable, empty or unknown; 1 RS-274X; 2 Excellon.
+  int32_t XClassifyFile(const qeString& path);
+  void SetVertexBudget(int64_t limit) { m_budgetLimit = limit; }
+
+  // ---- interpretation of one text on a layer (public for tests) --------
+  // Starts a file without a path: per-file state, the layer and its macro
+  // list. The id is used as given.
+  void BeginText(qeLibBoard* board, int32_t layerId, const std::string& name, bool drill);
+  void InterpretGerber(std::string_view text);
+  void InterpretDrill(std::string_view text);
+  // Bind, reports and the end of the file.
+  void EndText();
+
+  // Outline of a stroke with round ends, as a void: two half circles of
+  // whole-degree points joined by the long sides (at most 25 points).
+  static void XBuildLineOutline(double halfWidth, const qePoint& p1, const qePoint& p2,
+                                std::vector<qePoint>& points);
+
+  const std::vector<std::string>& GetGerberFiles() const { return m_gerberFiles; }
+  const std::vector<std::string>& GetDrillFiles() const { return m_drillFiles; }
+  double GetCoordFactor() const { return m_coordFactor; }
+  double GetUnitFactor() const { return m_unitFactor; }
+  int32_t GetPolarity() const { return m_polarity; }
+  int32_t GetAperture() const { return m_aperture; }
+  bool IsAbsolute() const { return m_absolute; }
+  const std::string& GetComment() const { return m_comment; }
+  bool WasStopped() const { return m_budget.IsExhausted(); }
+
+ private:
+  // ---- driver (qePcbParserGBR.cpp)
+  void XResetState();
+  bool XLoad(const std::string& path);
+  bool XReadFile(const std::string& path, size_t index, bool drill);
+  int32_t XLayerId(size_t index, bool drill) const;
+  void XMakeLayer(int32_t id, const std::string& fileName, bool drill);
+  void XAddObject(qeCadPcb* object);
+  void XEndFile();
+  void XReport();
+  // Unit statements: inch (true) or millimetre.
+  void XSetUnit(bool inch);
+
+  // ---- RS-274X (qePcbParserGBRGerber.cpp)
+  bool XReadExtended(size_t& i);
+  void XDoExtended();
+  void XReadFormat(std::string text);
+  bool XReadGCode(size_t& i);
+  bool XReadDCode(size_t& i);
+  bool XReadCoordinates(size_t& i);
+  void XStoreCoordinate(char letter, std::string_view number);
+  void XResolveCoordinates();
+  void XApplyOperation();
+  void XApplyArc();
+  void XFlash();
+  void XDraw();
+  qeGbrPolygon* XNewPolygon(bool fill);
+  // Appends a vertex to the current polygon; false once the budget is spent.
+  bool XAddVertex(double x, double y, double r);
+  bool XLastVertex(double& x, double& y) const;
+
+  // ---- Excellon (qePcbParserGBRDrill.cpp)
+  void XReadDrillComment(std::string_view line);
+  bool XReadDrillMCode(std::string_view line, size_t& i);
+  void XReadDrillHeader(size_t& i);
+  bool XReadDrillHeaderLine(std::string_view line);
+  void XDefineDrillTool(std::string_view line);
+  void XReadDrillGCode(std::string_view line);
+  void XParseDrillCoordinates(std::string_view line);
+  void XAddDrillObject();
+  void XAddDrillArc();
+  std::string_view XNextLine(size_t& i) const;
+
+  // ---- Bind (qePcbParserGBRBind.cpp)
+  void XUpdateGerberBounds();
+  void XCutClearObjects();
+
+  std::vector<std::string> m_inputFiles;
+  std::vector<std::string> m_gerberFiles;
+  std::vector<std::string> m_drillFiles;
+  qeContainerVector<qePoint>* m_scratch;
+  qeContainerVector<qePoint> m_ownScratch;
+  int32_t m_scratchCount = 0;
+  std::vector<qePoint> m_outlinePoints;
+
+  // Per file.
+  std::string m_text;
+  std::string_view m_input;  // the text being interpreted
+  std::string m_fileName;
+  qePcbLayer* m_layer = nullptr;
+  int32_t m_layerId = 0;
+  int32_t m_firstChild = 0;  // the board's child count when the file began
+  qeGbrPolygon* m_currentPolygon = nullptr;
+  std::vector<qeCadPcb*> m_clearObjects;
+  std::vector<qeGbrMacroDef> m_macros;
+  qeGbrBudget m_budget{kDefaultVertexBudget};
+  int64_t m_budgetLimit = kDefaultVertexBudget;
+  std::unordered_map<const qeGbrAperture*, int64_t> m_apertureVertices;
+
+  double m_coordFactor = 1.0;
+  double m_unitFactor = 1.0;
+  int32_t m_aperture = 0;
+  bool m_multiQuadrant = false;
+  bool m_absolute = true;
+  bool m_regionMode = false;
+  int32_t m_arcDirection = 0;
+  int32_t m_dMode = 2;
+  int32_t m_blockD = 0;
+  int32_t m_givenMask = 0;
+  std::string m_comment;
+  double m_posX = 0, m_posY = 0, m_offsetI = 0, m_offsetJ = 0, m_lastX = 0, m_lastY = 0;
+  int32_t m_polarity = 7;
+  std::vector<std::string> m_commandLines;
+
+  // Excellon.
+  bool m_routeDown = false;
+  double m_radiusA = 0;
+  bool m_givenX = false, m_givenY = false, m_givenI = false, m_givenJ = false, m_givenA = false;
+
+  // What the file's reports say.
+  std::set<std::string> m_unknownCommands;
+  bool m_trailingZeros = false;
+  bool m_unterminated = false;
+  int32_t m_badNumbers = 0;
+  int32_t m_degenerate = 0;
+  int32_t m_refusedPowers = 0;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,465 @@
+// The RS-274X interpreter: extended commands, G, D and M codes and
+// coordinate blocks over the whole text of one file.
+#include <algorithm>
+#include <cmath>
+
+#include "formats/manufacturing/qeGbrText.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
+#include "geometry/qeMath.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeGbrShape.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Coordinates beyond this (a billion inches or millimetres) are no board:
+// they are read as absent.
+constexpr double kMaxCoordinate = 1e9;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Extended commands read on purpose as nothing: image and layer settings,
+// step and repeat, aperture blocks and attributes.
+bool IsIgnoredCommand(std::string_view block) {
+  static const char* const kIgnored[] = {"IP", "OF", "SF", "MI", "IR", "AS", "LN", "SR", "AB",
+                                         "TF", "TA", "TO", "TD", "LM", "LR", "LS", "IO", "IJ"};
+  for (const char* code : kIgnored)
+    if (StartsWith(block, code)) return true;
+  return false;
+}
+
+void RemoveAll(std::string& text, std::string_view what) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+    text.erase(at, what.size());
+}
+
+}  // namespace
+
+void qePcbParserGBR::InterpretGerber(std::string_view text) {
+  // The block handlers walk the text by index.
+  m_input = text;
+  size_t i = 0;
+  const size_t end = m_input.size();
+  bool stop = false;
+  while (!stop && i < end && !m_budget.IsExhausted()) {
+    switch (m_input[i]) {
+      case '%': stop = XReadExtended(i); break;
+      case 'D': stop = XReadDCode(i); break;
+      case 'G': stop = XReadGCode(i); break;
+      case 'I':
+      case 'J':
+      case 'X':
+      case 'Y': stop = XReadCoordinates(i); break;
+      case 'M': stop = true; break;  // every M code ends the file
+      default: ++i; break;
+    }
+  }
+}
+
+bool qePcbParserGBR::XReadExtended(size_t& i) {
+  ++i;
+  m_commandLines.clear();
+  std::string block;
+  while (i < m_input.size()) {
+    const char c = m_input[i++];
+    if (c == '\r' || c == '\n') continue;
+    if (c == '*') {
+      m_commandLines.push_back(block);
+      block.clear();
+    } else if (c == '%') {
+      if (!block.empty()) m_commandLines.push_back(block);
+      XDoExtended();
+      return false;
+    } else {
+      block.push_back(c);
+    }
+  }
+  // The text ends inside the command: what was collected still counts.
+  if (!block.empty()) m_commandLines.push_back(block);
+  m_unterminated = true;
+  XDoExtended();
+  return true;
+}
+
+void qePcbParserGBR::XDoExtended() {
+  if (pBoard == nullptr || pMgrLayer == nullptr || m_commandLines.empty()) return;
+  const std::string& block = m_commandLines.front();
+  const uint32_t id = static_cast<uint32_t>(m_layerId);
+  // The keyword must open the block: a net attribute such as %TO.N,LPC_CLK*%
+  // or %TO.N,X_MOMM*% names no polarity and no unit.
+  if (StartsWith(block, "ADD")) {
+    // Definitions are charged like outline points: a file of nothing but
+    // aperture definitions is bounded too.
+    if (!m_budget.Take(1)) return;
+    auto* aperture = new qeGbrAperture();
+    pMgrLayer->AddAperture(id, aperture);
+    qeGbrApertureParser parser(*aperture, m_unitFactor, &m_budget);
+    parser.ParseDefinition(&m_macros, m_commandLines);
+    m_badNumbers += parser.GetIssues().badNumbers;
+    m_degenerate += parser.GetIssues().degenerate;
+    m_refusedPowers += parser.GetIssues().refusedPowers;
+  } else if (StartsWith(block, "AM")) {
+    if (!m_budget.Take(static_cast<int64_t>(m_commandLines.size()))) return;
+    auto* macro = new qeGbrAperture();
+    qeGbrMacroDef definition = qeGbrApertureParser::ParseMacro(m_commandLines);
+    macro->name = qeString(definition.name.c_str());
+    pMgrLayer->AddApertureMacro(id, macro);
+    m_macros.push_back(std::move(definition));
+  } else if (StartsWith(block, "FSLA") || StartsWith(block, "FSDA")) {
+    std::string rest = block;
+    RemoveAll(rest, StartsWith(block, "FSLA") ? "FSLA" : "FSDA");
+    RemoveAll(rest, "X");
+    XReadFormat(rest);
+    if (StartsWith(block, "FSLA")) m_absolute = true;
+  } else if (StartsWith(block, "FST")) {
+    // Trailing-zero omission is not read: coordinates stay whole numbers.
+    m_trailingZeros = true;
+  } else if (StartsWith(block, "MOIN")) {
+    XSetUnit(true);
+  } else if (StartsWith(block, "MOMM")) {
+    XSetUnit(false);
+  } else if (StartsWith(block, "LPD")) {
+    m_polarity = 7;
+  } else if (StartsWith(block, "LPC")) {
+    m_polarity = 8;
+  } else if (StartsWith(block, "IN") || IsIgnoredCommand(block)) {
+    // Known and read as nothing.
+  } else if (!block.empty()) {
+    m_unknownCommands.insert(block.substr(0, StartsWith(block, "FS") ? 4 : 2));
+  }
+}
+
+void qePcbParserGBR::XReadFormat(std::string text) {
+  const size_t y = text.find('Y');
+  if (y == std::string::npos || y == 0) return;
+  const int32_t n = qeGbrLeadingInt(std::string_view(text).substr(0, y));
+  const int32_t decimals = n < 0 ? -(n % 10) : n % 10;
+  m_coordFactor = 1.0 / std::pow(10.0, decimals);
+}
+
+bool qePcbParserGBR::XReadGCode(size_t& i) {
+  m_comment.clear();
+  int32_t g = 0, d = 0;
+  std::string code;
+  ++i;
+  bool ended = false;
+  while (i < m_input.size()) {
+    const char c = m_input[i];
+    if (c == ' ' || c == 'D') {
+      if (g == 4) {
+        code.push_back(c);
+      } else {
+        g = qeGbrLeadingInt(code);
+        code.clear();
+      }
+      ++i;
+    } else if (c == '*') {
+      if (g == 4)
+        m_comment = code;
+      else if (g == 0)
+        g = qeGbrLeadingInt(code);
+      else
+        d = qeGbrLeadingInt(code);
+      ++i;
+      ended = true;
+      break;
+    } else if ((c == 'X' || c == 'Y') && g != 4) {
+      // The coordinates that follow are read as their own block.
+      g = qeGbrLeadingInt(code);
+      ended = true;
+      break;
+    } else {
+      code.push_back(c);
+      ++i;
+    }
+  }
+  if (!ended) return true;
+  switch (g) {
+    case 2: m_arcDirection = 2; break;
+    case 3: m_arcDirection = 1; break;
+    case 36: m_regionMode = true; break;
+    case 37: m_regionMode = false; break;
+    case 54:
+      if (d != 0) m_aperture = d;
+      break;
+    case 70: XSetUnit(true); break;
+    case 71: XSetUnit(false); break;
+    case 74: m_multiQuadrant = false; break;
+    case 75: m_multiQuadrant = true; break;
+    case 90: m_absolute = true; break;
+    case 91: m_absolute = false; break;
+    default: break;
+  }
+  if (d == 2) {
+    m_dMode = 2;
+    m_lastX = m_posX;
+    m_lastY = m_posY;
+  }
+  return false;
+}
+
+bool qePcbParserGBR::XReadDCode(size_t& i) {
+  ++i;
+  const size_t start = i;
+  while (i < m_input.size() && m_input[i] != '*') ++i;
+  if (i >= m_input.size()) return true;
+  const int32_t n = qeGbrLeadingInt(m_input.substr(start, i - start));
+  ++i;
+  if (n == 1) {
+    m_dMode = 1;
+  } else if (n == 2) {
+    m_dMode = 2;
+  } else if (n == 3) {
+    m_dMode = 3;
+    m_blockD = 3;
+    if ((m_givenMask & 3) != 0)
+      XApplyArc();
+    else
+      XApplyOperation();
+  } else if (n >= 10) {
+    // Current files select apertures with a bare D code (G54 is optional):
+    // without this every KiCad or Altium flash would lose its aperture.
+    m_aperture = n;
+  }
+  return false;
+}
+
+bool qePcbParserGBR::XReadCoordinates(size_t& i) {
+  m_posX = m_posY = m_offsetI = m_offsetJ = 0;
+  m_givenMask = m_blockD = 0;
+  char letter = m_input[i++];
+  size_t start = i;
+  bool ended = false;
+  while (i < m_input.size()) {
+    const char c = m_input[i];
+    if (c == 'X' || c == 'Y' || c == 'I' || c == 'J' || c == 'D') {
+      XStoreCoordinate(letter, m_input.substr(start, i - start));
+      letter = c;
+      start = ++i;
+    } else if (c == '*') {
+      XStoreCoordinate(letter, m_input.substr(start, i - start));
+      ++i;
+      ended = true;
+      break;
+    } else {
+      ++i;
+    }
+  }
+  if (m_blockD == 0) m_blockD = m_dMode;
+  XResolveCoordinates();
+  if ((m_givenMask & 3) != 0)
+    XApplyArc();
+  else
+    XApplyOperation();
+  return !ended;
+}
+
+void qePcbParserGBR::XStoreCoordinate(char letter, std::string_view number) {
+  if (letter == 'D') {
+    m_blockD = qeGbrLeadingInt(number);
+    return;
+  }
+  bool overflow = false;
+  const double value = qeGbrLeadingWhole(number, &overflow) * m_coordFactor * m_unitFactor;
+  if (overflow || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
+    // Read as absent: the position stays where it was.
+    ++m_badNumbers;
+    return;
+  }
+  switch (letter) {
+    case 'X': m_posX = value; m_givenMask |= 8; break;
+    case 'Y': m_posY = value; m_givenMask |= 4; break;
+    case 'I': m_offsetI = value; m_givenMask |= 2; break;
+    case 'J': m_offsetJ = value; m_givenMask |= 1; break;
+    default: break;
+  }
+}
+
+// The factors were applied when the numbers were stored.
+void qePcbParserGBR::XResolveCoordinates() {
+  if ((m_givenMask & 8) == 0)
+    m_posX = m_lastX;
+  else if (!m_absolute)
+    m_posX += m_lastX;
+  if ((m_givenMask & 4) == 0)
+    m_posY = m_lastY;
+  else if (!m_absolute)
+    m_posY += m_lastY;
+  // Incremental steps can still walk off any board.
+  if (std::fabs(m_posX) > kMaxCoordinate || std::fabs(m_posY) > kMaxCoordinate) {
+    ++m_badNumbers;
+    m_posX = m_lastX;
+    m_posY = m_lastY;
+  }
+}
+
+void qePcbParserGBR::XApplyOperation() {
+  switch (m_blockD) {
+    case 2:
+      m_lastX = m_posX;
+      m_lastY = m_posY;
+      m_dMode = 2;
+      break;
+    case 3:
+      m_lastX = m_posX;
+      m_lastY = m_posY;
+      m_dMode = 1;
+      XFlash();
+      m_currentPolygon = nullptr;
+      break;
+    case 1:
+      if (m_dMode == 1 && m_regionMode && m_currentPolygon != nullptr) {
+        XAddVertex(m_posX, m_posY, 0);
+      } else if (m_dMode == 1 || m_dMode == 2) {
+        // A draw in region mode with no contour open starts one, as after
+        // a move.
+        if (m_regionMode) {
+          XNewPolygon(true);
+          XAddVertex(m_lastX, m_lastY, 0);
+          XAddVertex(m_posX, m_posY, 0);
+        } else {
+          XDraw();
+        }
+        m_dMode = 1;
+      } else {
+        break;
+      }
+      m_lastX = m_posX;
+      m_lastY = m_posY;
+      break;
+    default:
+      break;  // an aperture number in a coordinate block
+  }
+}
+
+void qePcbParserGBR::XApplyArc() {
+  if (m_blockD == 1 && m_dMode == 2)
+    XNewPolygon(m_regionMode);
+  else if (!m_regionMode)
+    XNewPolygon(false);
+  else if (m_currentPolygon == nullptr)
+    XNewPolygon(true);  // a region arc with no contour open starts one
+  double sx = m_lastX, sy = m_lastY;
+  XLastVertex(sx, sy);
+  const double ex = m_posX, ey = m_posY;
+  double cx = sx + m_offsetI, cy = sy + m_offsetJ;
+  double r = std::hypot(ex - cx, ey - cy);
+  bool defined = r >= QE_TOLERANCE;
+  if (!m_multiQuadrant) {
+    r = std::hypot(m_offsetI, m_offsetJ);
+    const double asked = r;
+    defined = qeArcCenterFromChord(m_arcDirection == 1, ex, ey, cx, cy, r, sx, sy) &&
+              r >= QE_TOLERANCE;
+    if (r > asked) ++m_degenerate;  // the radius was shorter than half the chord
+  }
+  XAddVertex(sx, sy, 0);
+  if (defined)
+    XAddVertex(cx, cy, m_arcDirection == 1 ? r : -r);
+  else
+    ++m_degenerate;  // no centre: the arc is drawn as its chord
+  XAddVertex(ex, ey, 0);
+  m_lastX = ex;
+  m_lastY = ey;
+  m_dMode = m_blockD == 1 ? 1 : 2;
+}
+
+void qePcbParserGBR::XFlash() {
+  const qeGbrAperture* aperture = pBoard->FindAperture(m_aperture, m_layerId);
+  if (aperture != nullptr) {
+    // A flash copies its aperture's outlines: charge them to the budget
+    // before the copy is made.
+    auto found = m_apertureVertices.find(aperture);
+    if (found == m_apertureVertices.end()) {
+      int64_t count = 0;
+      for (int32_t k = 0; k < aperture->shapes.GetCount(); ++k) {
+        const qeGbrApertureShape* shape = aperture->shapes.GetAt(k);
+        if (shape != nullptr && shape->GetOutline() != nullptr) count += shape->GetOutline()->GetCount();
+      }
+      found = m_apertureVertices.emplace(aperture, count).first;
+    }
+    if (!m_budget.Take(1 + found->second)) return;
+  } else if (!m_budget.Take(1)) {
+    return;
+  }
+  auto* flash = new qeGbrShape();
+  flash->SetLayer(m_layerId);
+  flash->AddOutlinePoint(m_posX, m_posY, 0);
+  flash->SetApertureNumber(m_aperture);
+  flash->SetAperture(aperture);
+  flash->BuildOutline(true);
+  XAddObject(flash);
+}
+
+void qePcbParserGBR::XDraw() {
+  if (!m_budget.Take(2)) return;
+  auto* line = new qeGbrLine();
+  line->SetLayer(m_layerId);
+  line->SetApertureNumber(m_aperture);
+  line->Set(m_lastX, m_lastY, m_posX, m_posY);
+  line->ResolveAperture(pBoard);
+  m_currentPolygon = nullptr;
+  XAddObject(line);
+}
+
+qeGbrPolygon* qePcbParserGBR::XNewPolygon(bool fill) {
+  auto* polygon = new qeGbrPolygon();
+  polygon->SetLayer(m_layerId);
+  polygon->SetApertureNumber(m_aperture);
+  polygon->SetFill(pBoard, fill ? 1 : 0);
+  m_currentPolygon = polygon;
+  XAddObject(polygon);
+  return m_currentPolygon;
+}
+
+bool qePcbParserGBR::XAddVertex(double x, double y, double r) {
+  if (m_currentPolygon == nullptr || !m_budget.Take(1)) return false;
+  qePolygon* outline = m_currentPolygon->GetOutline();
+  if (outline == nullptr) {
+    outline = new qePolygon();
+    m_currentPolygon->SetOutline(outline);
+  }
+  outline->AddArcPoint(x, y, r);
+  return true;
+}
+
+bool qePcbParserGBR::XLastVertex(double& x, double& y) const {
+  if (m_currentPolygon == nullptr || m_currentPolygon->GetOutline() == nullptr) return false;
+  const auto* tail = m_currentPolygon->GetOutline()->GetVertices().GetTail();
+  if (tail == nullptr) return false;
+  x = tail->value.x;
+  y = tail->value.y;
+  return true;
+}
+
+bool qeArcCenterFromChord(bool counterclockwise, double ex, double ey, double& cx, double& cy,
+                          double& r, double sx, double sy) {
+  const double gx = (sx - ex) / 2, gy = (sy - ey) / 2;
+  const double h = std::hypot(gx, gy);
+  const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
+  if (!(h > 0) || !std::isfinite(h)) {
+    cx = mx;
+    cy = my;
+    return false;
+  }
+  // A radius too short for the chord gives the half circle over it.
+  if (!(r >= h)) r = h;
+  const double l = std::sqrt(std::max(0.0, r * r - h * h));
+  if (counterclockwise) {
+    cx = mx + l * gy / h;
+    cy = my - l * gx / h;
+  } else {
+    cx = mx - l * gy / h;
+    cy = my + l * gx / h;
+  }
+  return true;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,102 @@
+// Bind: clear draws and regions become voids of the dark regions around
+// them, on their own layer only.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gerber_support.h"
+
+using namespace qeLibrary;
+using qeTest::GerberBoard;
+using qeTest::GerberRun;
+using qeTest::Vertices;
+
+namespace {
+
+const char* kDarkSquare = "G36*\nX0Y0D02*\nX100Y0D01*\nX100Y100D01*\nX0Y100D01*\nX0Y0D01*\nG37*\n";
+const char* kClearSquare = "%LPC*%\nG36*\nX40Y40D02*\nX60Y40D01*\nX60Y60D01*\nX40Y60D01*\nX40Y40D01*\nG37*\n";
+
+}  // namespace
+
+TEST(GerberBind, ClearObjectsCutDarkRegions) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int32_t> voids;  // per polygon on the board, in order
+  };
+  const Case cases[] = {
+      {"no clear object", std::string(kDarkSquare) + "M02*", {0}},
+      {"clear square inside a dark region", std::string(kDarkSquare) + kClearSquare + "M02*", {1}},
+      {"clear square inside two dark regions", std::string(kDarkSquare) + kDarkSquare + kClearSquare + "M02*", {1, 1}},
+      {"clear square inside an unfilled arc path",
+       "G75*\nG03*\nX100Y50D02*\nX100Y50I-50J0D01*\n" + std::string(kClearSquare) + "M02*", {0}},
+      {"clear square outside", std::string(kDarkSquare) +
+           "%LPC*%\nG36*\nX200Y200D02*\nX210Y200D01*\nX210Y210D01*\nG37*\nM02*", {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Gerber(c.text);
+    }
+    const auto polygons = b.Polygons();
+    ASSERT_EQ(polygons.size(), c.voids.size());
+    for (size_t i = 0; i < polygons.size(); ++i)
+      EXPECT_EQ(polygons[i]->GetVoids().GetCount(), c.voids[i]) << i;
+  }
+  // The void carries the clear square's vertices.
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber(std::string(kDarkSquare) + kClearSquare + "M02*");
+  }
+  const auto hole = Vertices(b.Polygons()[0]->GetVoids().GetAt(0));
+  ASSERT_EQ(hole.size(), 5u);
+  EXPECT_DOUBLE_EQ(hole[1].x, 60);
+  EXPECT_DOUBLE_EQ(hole[2].y, 60);
+}
+
+TEST(GerberBind, ClearSquareOnAnotherLayerCutsNothing) {
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber(std::string(kDarkSquare) + "M02*", 1);
+    run.Gerber(std::string(kClearSquare) + "M02*", 2);
+  }
+  ASSERT_EQ(b.Polygons().size(), 1u);
+  EXPECT_EQ(b.Polygons()[0]->GetVoids().GetCount(), 0);
+}
+
+TEST(GerberBind, ClearDrawOutline) {
+  std::vector<qePoint> points;
+  qePcbParserGBR::XBuildLineOutline(1, qePoint(0, 0), qePoint(10, 0), points);
+  ASSERT_EQ(points.size(), 23u);
+  auto near = [](const qePoint& p, double x, double y) {
+    return std::abs(p.x - x) < 1e-9 && std::abs(p.y - y) < 1e-9;
+  };
+  EXPECT_TRUE(near(points.front(), 10, -1));
+  EXPECT_TRUE(near(points[5], 11, 0));  // 270 + 5 x 18 = 360
+  EXPECT_TRUE(near(points[10], 10, 1));
+  EXPECT_TRUE(near(points[11], 0, 1));
+  EXPECT_TRUE(near(points[16], -1, 0));
+  EXPECT_TRUE(near(points[21], 0, -1));
+  EXPECT_TRUE(near(points.back(), 10, -1));
+
+  // Vertical: starts on the upper end's right side.
+  qePcbParserGBR::XBuildLineOutline(1, qePoint(0, 0), qePoint(0, 10), points);
+  EXPECT_TRUE(near(points.front(), 1, 10));
+  EXPECT_LE(points.size(), 25u);
+
+  // A clear draw inside a dark region becomes that outline as a void.
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber(std::string(kDarkSquare) + "%ADD10C,2*%\nG54D10*\n%LPC*%\nX20Y50D02*\nX30Y50D01*\nM02*");
+  }
+  ASSERT_EQ(b.Polygons().size(), 1u);
+  ASSERT_EQ(b.Polygons()[0]->GetVoids().GetCount(), 1);
+  EXPECT_EQ(b.Polygons()[0]->GetVoids().GetAt(0)->GetCount(), 23);
+  EXPECT_TRUE(b.Draws().empty());
+}

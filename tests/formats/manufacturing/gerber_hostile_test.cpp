@@ -1,0 +1,126 @@
+// Damaged and hostile Gerber and Excellon texts: each one ends with a
+// warning or a clear error, finite coordinates and bounded work.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "gerber_support.h"
+#include "model/qeGbrApertureShape.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+using qeTest::GerberBoard;
+using qeTest::GerberRun;
+using qeTest::Vertices;
+
+namespace {
+
+bool Finite(const qePolygon* polygon) {
+  for (const auto& v : Vertices(polygon))
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.r)) return false;
+  return true;
+}
+
+bool AllFinite(const GerberBoard& b) {
+  for (const auto* f : b.Flashes()) {
+    if (!Finite(f->GetOutline())) return false;
+    if (f->GetAperture() != nullptr)
+      for (int32_t k = 0; k < f->GetAperture()->shapes.GetCount(); ++k)
+        if (!Finite(f->GetAperture()->shapes.GetAt(k)->GetOutline())) return false;
+  }
+  for (const auto* p : b.Polygons())
+    if (!Finite(p->GetOutline())) return false;
+  for (const auto* d : b.Draws())
+    if (!std::isfinite(d->start.x + d->start.y + d->end.x + d->end.y + d->width)) return false;
+  const qeRect& box = b.board.GetBoundBox();
+  return std::isfinite(box.GetMinX() + box.GetMinY() + box.GetMaxX() + box.GetMaxY());
+}
+
+std::string Repeat(const std::string& piece, size_t n) {
+  std::string out;
+  out.reserve(piece.size() * n);
+  for (size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+std::string MacroStorm() {
+  // A macro of 100k circles, 1k apertures using it, 10k flashes.
+  std::string text = "%AMSTORM*" + Repeat("1,1,0.1,0.01,0.01*", 100000) + "%\n";
+  for (int i = 10; i < 1010; ++i) text += "%ADD" + std::to_string(i) + "STORM*%\n";
+  for (int i = 0; i < 10000; ++i) text += "G54D" + std::to_string(10 + i % 1000) + "*\nX1Y1D03*\n";
+  return text + "M02*\n";
+}
+
+struct Case {
+  const char* name;
+  bool drill;
+  std::string text;
+  const char* report;  // a fragment of the expected report, or null
+};
+
+}  // namespace
+
+TEST(GerberHostile, EveryInputEndsFinite) {
+  const std::string bigExpression = "1" + Repeat("+1", 500000);
+  const Case cases[] = {
+      {"unknown commands and codes", false, "%ZZTOP*%\nG99*\nD99*\nQ1*\nN10*\nX1Y1D03*\nM02*", "command ZZ"},
+      {"a % block open at the end", false, "G04 open*\n%ADD10C,0.5", "inside an extended command"},
+      {"a 100 KB block", false, "%" + std::string(100000, 'A') + "*%\nM02*", "command AA"},
+      {"a 1 MB expression", false, "%AMBIG*1,1," + bigExpression + ",0,0*%\n%ADD10BIG*%\nM02*", nullptr},
+      {"step and repeat", false, "%SRX99999Y99999I1J1*%\nX1Y1D03*\nM02*", nullptr},
+      {"a huge outline vertex count", false,
+       "%AMOUT*4,1,2147483647,0,0,1,0,0,1,0,0,0*%\n%ADD10OUT*%\nG54D10*\nX0Y0D03*\nM02*", nullptr},
+      {"overflowing coordinates", false,
+       "X" + std::string(400, '9') + "Y1D03*\nX1Y99999999999999999999D02*\nM02*", "out of range"},
+      {"overflowing sizes", false, "%ADD10C,1e999*%\n%ADD11R,1e308X1e308*%\nG54D11*\nX1Y1D03*\nM02*", "out of range"},
+      {"overflowing format", false, "%FSLAX99999999999Y99*%\nX1Y1D03*\nM02*", nullptr},
+      {"arc whose start equals its end", false, "G74*\nG02*\nX0Y0D02*\nX0Y0I0J0D01*\nM02*", "no defined shape"},
+      {"arc radius shorter than half the chord", false, "G74*\nG02*\nX0Y0D02*\nX100Y0I1J0D01*\nM02*", "no defined shape"},
+      {"zero-length vector line", false, "%AMZ*20,1,1,0,0,0,0,0*%\n%ADD10Z*%\nG54D10*\nX0Y0D03*\nM02*", "no defined shape"},
+      {"thermal whose gap closes the ring", false, "%AMT*7,0,0,1,0.5,2,0*%\n%ADD10T*%\nG54D10*\nX0Y0D03*\nM02*", "no defined shape"},
+      {"square root of a negative value", false, "%AMS*1,1,-4^0.5,0,0*%\n%ADD10S*%\nM02*", "No SQRT from neg. values!"},
+      {"drill: overflowing tool and coordinates", true,
+       "M48\nINCH\nT99999999999C1e400\n%\nT99999999999\nX1e999Y1\nX" + std::string(400, '9') + "\nM30\n", "out of range"},
+      {"drill: arc with start at its end", true, "M48\nINCH\nT1C0.1\n%\nT1\nX1Y1\nM15\nG02X1Y1A0.5\nM30\n", "no defined shape"},
+      {"drill: huge FORMAT", true, ";FORMAT:1e300/\nM48\nINCH\n%\nX1Y1\nM30\n", nullptr},
+      {"drill: header never ends", true, "M48\nINCH\nT1C0.1\nX1Y1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeTest::MsgCapture capture;
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      if (c.drill)
+        run.Drill(c.text);
+      else
+        run.Gerber(c.text);
+    }
+    EXPECT_TRUE(AllFinite(b));
+    if (c.report != nullptr) {
+      EXPECT_TRUE(capture.Contains(c.report));
+    }
+  }
+}
+
+TEST(GerberHostile, MacroStormStopsTheFileWithAnError) {
+  qeTest::MsgCapture capture;
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber("%ADD10C,1*%\nG54D10*\nX0Y0D03*\nM02*", 1);
+    run.Reader().SetVertexBudget(2000000);
+    run.Gerber(MacroStorm(), 2);
+    EXPECT_TRUE(run.Reader().WasStopped());
+  }
+  EXPECT_TRUE(capture.Contains("is not read to its end"));
+  EXPECT_EQ(b.Flashes(1).size(), 1u);  // the earlier file stays
+  EXPECT_TRUE(AllFinite(b));
+  // Far fewer than the file asks for: 1k apertures of 6.1M points each.
+  int64_t points = 0;
+  for (const auto* f : b.Flashes(2))
+    for (int32_t k = 0; k < f->GetAperture()->shapes.GetCount(); ++k)
+      points += f->GetAperture()->shapes.GetAt(k)->GetOutline()->GetCount();
+  EXPECT_LE(points, 2000000);
+}
