@@ -191,7 +191,8 @@ TEST(ZukenLayers, FootprintLayerCodes) {
   EXPECT_EQ(b.reader->GetFootName(true, 1), "F-BOT");
   EXPECT_EQ(b.reader->GetFootName(true, 2), "F-IN");  // the later inner entry
   EXPECT_EQ(b.reader->GetFootName(false, 0), "F-TOP");
-  EXPECT_EQ(b.reader->GetFootName(false, 1), "");
+  EXPECT_EQ(b.reader->GetFootName(false, 1), "F-BOT");
+  EXPECT_EQ(b.reader->FindFootprintLayerCode("A", "F-KIND"), 0u);
 }
 
 TEST(ZukenLayers, KindLayers) {
