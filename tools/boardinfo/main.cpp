@@ -3,6 +3,7 @@
 // layers), so the format readers can be tried by hand.
 //
 //   boardinfo <file.qea>
+//   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the file could not be
 // read.
@@ -14,12 +15,13 @@
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/zuken/qePcbParserZKN.h"
 
 using namespace qeLibrary;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <file.qea>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <file.qea | Zuken keyword file>\n", argv[0]);
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
@@ -27,7 +29,17 @@ int main(int argc, char** argv) {
   qeRegisterFontTextStroker();
   qeManagedBoard document;
   try {
-    qeLoadQeaBoard(qeFile(argv[1]), &document.board);
+    const qeFile input(argv[1]);
+    qeString ext = input.GetExtension();
+    ext.MakeUpper();
+    const bool zuken = ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" ||
+                       ext == "DSGN" || (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
+    if (zuken) {
+      qePcbParserZKN reader{input};
+      reader.Parse(&document.board);
+    } else {
+      qeLoadQeaBoard(input, &document.board);
+    }
   } catch (uint32_t) {
     return 2;  // the reader has reported why
   }

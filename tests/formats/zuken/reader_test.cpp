@@ -13,6 +13,7 @@
 
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
+#include "formats/framework/qeBoardSummary.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
@@ -378,4 +379,14 @@ TEST_F(ZukenRoad, MissingSectionIsInvalidData) {
   EXPECT_EQ(Parse(folder + "b.pcf", doc), QE_LEVEL_ERROR | QE_ZUKEN_STOP);
   EXPECT_TRUE(capture.Contains("The following error occurred:\nInvalid or unsupported data format."));
   EXPECT_FALSE(capture.Contains("parsing and binding design parameters"));
+}
+
+TEST(ZukenDesign, HandWrittenDesignSummary) {
+  // The three keyword files read as they lie, into layers and the library.
+  qeManagedBoard doc;
+  {
+    qePcbParserZKN reader{qeFile((std::string(NORVANE_TEST_DATA) + "/board.ftf").c_str())};
+    ASSERT_NO_THROW(reader.Parse(&doc.board));
+  }
+  EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(doc.board)), qeTest::ReadFixture("board.summary.txt"));
 }
