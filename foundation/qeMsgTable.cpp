@@ -133,6 +133,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "A thermal with %d bridges is built without bridges."},
     {"QEMSG_PCBPARSERZKN_TOOMANYLAYERS_D",
      "The design has %d conductive layers; at most 4094 can be read."},
+    {"QEMSG_PCBPARSERZKN_TOOMANYPADS_D",
+     "The padstacks place more than %d pads: the design data is damaged."},
     {"QEMSG_PCBPARSER_ALREADYNETNAME_S",
      "Net name already exists. %s"},
     {"QEMSG_PCBPARSER_ALREADY_COPPER",
@@ -461,6 +463,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 227;
+const int kQeMsgBuiltInCount = 228;
 
 }  // namespace qeLibrary

@@ -2,6 +2,7 @@
 #include "formats/zuken/qePcbParserZKN.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "formats/zuken/qeZukenNumber.h"
 #include "formats/zuken/qeZukenShapes.h"
@@ -101,6 +102,8 @@ void qePcbParserZKN::FreeTrees() {
   for (qeZukenTree& tree : m_trees) tree.Clear();
   m_sections.clear();
   m_technology = nullptr;
+  m_inputBytes = 0;
+  m_padsPlaced = 0;
 }
 
 qeZukenNode* qePcbParserZKN::GetRoot(int32_t role) const {
@@ -111,7 +114,7 @@ qeZukenNode* qePcbParserZKN::GetRoot(int32_t role) const {
 qeZukenNode* qePcbParserZKN::GetSection(std::string_view name) const {
   if (name == "technologyContainer") return m_technology;
   const auto it = m_sections.find(name);
-  return it == m_sections.end() ? nullptr : it->second;
+  return it == m_sections.end() ? nullptr : it->second.first;
 }
 
 bool qePcbParserZKN::RegisterSection(qeZukenNode* node) {
@@ -124,7 +127,7 @@ bool qePcbParserZKN::RegisterSection(qeZukenNode* node) {
   }
   for (const char* section : kSections) {
     if (name == section) {
-      m_sections[section] = node;
+      m_sections[section] = {node, m_tokenizingRole};
       return true;
     }
   }
@@ -133,6 +136,12 @@ bool qePcbParserZKN::RegisterSection(qeZukenNode* node) {
 
 bool qePcbParserZKN::TokenizeText(std::string_view text, int32_t role, stZukenSyntaxError* error) {
   if (role < QE_ZUKEN_PCF || role > QE_ZUKEN_PRF) return false;
+  // The old tree of this role goes: forget the sections that lie in it.
+  for (auto it = m_sections.begin(); it != m_sections.end();)
+    it = it->second.second == role ? m_sections.erase(it) : std::next(it);
+  if (role == QE_ZUKEN_PCF) m_technology = nullptr;
+  m_tokenizingRole = role;
+  m_inputBytes += static_cast<int64_t>(text.size());
   const qeZukenTokenizer::ListHook hook = [this](qeZukenNode* node) { RegisterSection(node); };
   return m_tokenizer.Tokenize(text, role, m_trees[role - 1], hook, error);
 }

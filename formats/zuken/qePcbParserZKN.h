@@ -173,8 +173,15 @@ class qePcbParserZKN : public qePcbParser {
   stZukenDimensionParameters m_dimension;
 
   qeZukenTree m_trees[3];  // by role - 1: pcf, ftf, prf
-  std::map<std::string, qeZukenNode*, std::less<>> m_sections;
+  // Section keyword -> (node, file role), so that reading a file again
+  // forgets the sections of its old tree.
+  std::map<std::string, std::pair<qeZukenNode*, int32_t>, std::less<>> m_sections;
   qeZukenNode* m_technology = nullptr;
+  int32_t m_tokenizingRole = 0;
+  // Bytes of keyword text read; the padstacks may place at most about one
+  // pad per byte, so a hostile layer count cannot multiply them without end.
+  int64_t m_inputBytes = 0;
+  int64_t m_padsPlaced = 0;
   qeZukenTokenizer m_tokenizer;
   qePcbTransUtilZKN m_util;
 };

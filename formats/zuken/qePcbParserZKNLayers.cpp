@@ -18,6 +18,9 @@ bool IsPositiveType(std::string_view type) {
   return type == "POSI" || type == "POSINEGA" || type == "FULLSURF" || type == "NOWIRE";
 }
 
+// Undefined layers that fit below the next class (0x20000000).
+constexpr int32_t kMaxUndefined = static_cast<int32_t>((0x20000000u - QE_ZUKEN_UNDEFINED_CLASS) / 0x10000u);
+
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -196,6 +199,12 @@ bool qePcbParserZKN::CreateKindLayers() {
     std::string layerName = full;
     uint32_t layerId = id;
     if (kindPart == "UNDEFINED") {
+      // The undefined class counts up in steps of 0x10000; past 0x1FFFF000
+      // the ids would wrap into other classes (even conductive ones).
+      if (table.undefinedCount >= kMaxUndefined) {
+        delete layer;
+        continue;
+      }
       layerName = !suffix.empty() && suffix != "ALL" ? name + "_" + suffix : name;
       layerId = QE_ZUKEN_UNDEFINED_CLASS + static_cast<uint32_t>(table.undefinedCount) * 0x10000u;
       ++table.undefinedCount;

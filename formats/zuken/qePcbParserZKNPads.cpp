@@ -4,6 +4,7 @@
 
 #include "formats/zuken/qePcbParserZKN.h"
 #include "formats/zuken/qeZukenNumber.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeGfxShape.h"
 #include "model/qeInstPad.h"
 #include "model/qeLibBoard.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kThermalClass = 0x10008000;
 constexpr uint32_t kClearanceClass = 0x10009000;
 // Use bit of a no-connect pad (the model marks the others by layer class).
 constexpr int32_t kUseNoConnect = 8;
+// Pads any design may place, however small its files.
+constexpr int64_t kPadAllowance = 4096;
 
 std::string Upper(const qeString& text) {
   std::string s(static_cast<const char*>(text));
@@ -73,6 +76,12 @@ bool qePcbParserZKN::BindPadstacks() {
   for (qeZukenNode* entry : entries) {
     if (entry->GetChildCount() == 0) continue;
     if (pMgrPcbLib->FindStack(entry->GetValue(0)) == nullptr) BindPadstack(entry, nullptr);
+    if (m_padsPlaced > m_inputBytes + kPadAllowance) {
+      // An inner pad set is placed on every inner layer: thousands of layers
+      // times thousands of padstacks is damage, not a design.
+      qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSERZKN_TOOMANYPADS_D", static_cast<int>(m_padsPlaced));
+      return false;
+    }
   }
   return true;
 }
@@ -222,6 +231,7 @@ bool qePcbParserZKN::AddPadOfKind(qeZukenNode* kind, qeLibStack* stack, uint32_t
     layer = kClearanceClass | code;
   if (kind->IsNamed("noconnect")) library->SetPadUse(library->GetPadUse() | kUseNoConnect);
   library->SetDesignKind(QE_KIND_ZUKEN);
+  ++m_padsPlaced;
   auto* pad = new qeInstPad();
   pad->SetLayer(static_cast<int32_t>(layer));
   pad->SetGeometryName(name);

@@ -7,6 +7,7 @@
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrPcbLib.h"
+#include "support/msg_capture.h"
 #include "zuken_support.h"
 
 using namespace qeLibrary;
@@ -150,4 +151,29 @@ TEST(ZukenPads, MissingSectionsFail) {
   ASSERT_TRUE(b.reader->TokenizeText("(ftf (header))\n", QE_ZUKEN_FTF));
   EXPECT_FALSE(b.reader->BindPads());
   EXPECT_FALSE(b.reader->BindPadstacks());
+}
+
+TEST(ZukenPads, PadCountIsBoundedByTheInput) {
+  // Inner pad sets go on every inner layer: hundreds of layers times many
+  // padstacks would place pads far beyond what the files could describe.
+  const std::string pcf = qeTest::LayersPcf(
+      300, "(map A_THRU (correspondence (footLayer F-IN) (boardLayer (conductive 2))))");
+  std::string ftf = "(ftf (pads (pad P (geometry (circle 0.5 (pt 0 0))))) (padstacks\n";
+  for (int i = 0; i < 80; ++i)
+    ftf += " (padstack V" + std::to_string(i) + " (throughMode THROUGH) (padSet (footLayer F-IN) (connect (pad P))))\n";
+  ftf += "))\n";
+  qeTest::MsgCapture capture;
+  ZukenBoard b;
+  b.LoadLayers(pcf);
+  ASSERT_TRUE(b.reader->TokenizeText(ftf, QE_ZUKEN_FTF));
+  ASSERT_TRUE(b.reader->BindPads());
+  EXPECT_FALSE(b.reader->BindPadstacks());
+  EXPECT_TRUE(capture.Contains("the design data is damaged"));
+  // A few such padstacks are a real design.
+  ZukenBoard few;
+  few.LoadLayers(pcf);
+  ASSERT_TRUE(few.reader->TokenizeText(ftf.substr(0, ftf.find(" (padstack V3 ")) + "))\n", QE_ZUKEN_FTF));
+  ASSERT_TRUE(few.reader->BindPads());
+  EXPECT_TRUE(few.reader->BindPadstacks());
+  EXPECT_EQ(few.doc.library.FindStack(qeString("V2"))->GetPads().GetCount(), 298);
 }

@@ -215,3 +215,13 @@ TEST(ZukenSections, TechnologyContainerOnlyDirectlyBelowPcf) {
   deep.Load("(pcf (x (technologyContainer (deep))))\n");
   EXPECT_EQ(deep.reader->GetSection("technologyContainer"), nullptr);
 }
+
+TEST(ZukenSections, ReadingAFileAgainForgetsItsOldSections) {
+  qeTest::ZukenBoard b;
+  b.Load("(pcf (technologyContainer (a)) (nets (n1)))\n", "(ftf (pads (p1)))\n");
+  ASSERT_NE(b.reader->GetSection("pads"), nullptr);
+  ASSERT_TRUE(b.reader->TokenizeText("(pcf (header))\n", QE_ZUKEN_PCF));
+  EXPECT_EQ(b.reader->GetSection("nets"), nullptr);
+  EXPECT_EQ(b.reader->GetSection("technologyContainer"), nullptr);
+  EXPECT_NE(b.reader->GetSection("pads"), nullptr);  // the ftf tree stays
+}
