@@ -390,3 +390,16 @@ TEST(ZukenDesign, HandWrittenDesignSummary) {
   }
   EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(doc.board)), qeTest::ReadFixture("board.summary.txt"));
 }
+
+TEST_F(ZukenRoad, NonAsciiOutputPathIsRefusedBeforeAnythingRuns) {
+  qeTest::MsgCapture capture;
+  FakeBoardDesigner();
+  const std::string tmp = dir + "/t\xc3\xa9mp";
+  plat::MakeFolder(tmp);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  qeManagedBoard doc;
+  EXPECT_EQ(Parse(DesignPcb("b.pcb"), doc), QE_LEVEL_ERROR | QE_ZUKEN_STOP);
+  EXPECT_TRUE(capture.Contains("/~b.prf' contains an invalid character."));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(plat::ListFolder(tmp + "/norvane/import").empty());
+}
