@@ -188,21 +188,26 @@ bool qePcbParserZKN::BindPadSets(qeZukenNode* entry, qeLibStack* stack, bool thr
     if (!matched) others.push_back(set);
   }
 
-  const auto place = [this, stack](qeZukenNode* set, uint32_t layer) {
-    if (set == nullptr) return;
-    for (const char* kind : {"connect", "noconnect", "clearance", "thermal"})
-      if (qeZukenNode* node = set->Find(kind); node != nullptr) AddPadOfKind(node, stack, layer);
+  // The kind nodes of each chosen set, found once: an inner set is placed
+  // on every inner layer.
+  static const char* const kKinds[] = {"connect", "noconnect", "clearance", "thermal"};
+  qeZukenNode* kinds[3][4] = {};
+  for (int w = 0; w < 3; ++w)
+    for (int k = 0; k < 4 && chosen[w] != nullptr; ++k) kinds[w][k] = chosen[w]->Find(kKinds[k]);
+  const auto place = [this, stack, &kinds](int which, uint32_t layer) {
+    for (qeZukenNode* node : kinds[which])
+      if (node != nullptr) AddPadOfKind(node, stack, layer);
   };
   if (!through) {
-    place(chosen[0], 1);
+    place(0, 1);
   } else {
     for (int32_t i = 1; i <= m_conductiveCount; ++i) {
       if (i == 1)
-        place(chosen[0], 1);
+        place(0, 1);
       else if (i == m_conductiveCount)
-        place(chosen[1], QE_ZUKEN_BOTTOM);
-      else
-        place(chosen[2], static_cast<uint32_t>(i));
+        place(1, QE_ZUKEN_BOTTOM);
+      else if (chosen[2] != nullptr)
+        place(2, static_cast<uint32_t>(i));
     }
   }
 
