@@ -27,6 +27,7 @@
 //   cmake --build build-asan --target qeafuzz
 //   ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0
 //     build-asan/tools/qeafuzz/qeafuzz tests/formats/qea/data/board.qea 1 1000 archive
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -154,7 +155,10 @@ static std::string MutateZuken(const std::string& base, std::mt19937& rng) {
     const size_t at = rng() % lines.size();
     switch (rng() % 10) {
       case 0: lines.erase(lines.begin() + at); break;
-      case 1: { const int k = 1 + rng() % ((rng() % 4 == 0) ? 3000 : 5);
+      case 1: { int k = 1 + rng() % ((rng() % 4 == 0) ? 3000 : 5);
+                // Repeats add at most 8 MB: the mutants test structure, the
+                // benchmark tests volume.
+                k = static_cast<int>(std::min<size_t>(static_cast<size_t>(k), (8u << 20) / (lines[at].size() + 1) + 1));
                 lines.insert(lines.begin() + at, k, lines[at]); break; }
       case 2: case 3: case 4: {
         auto w = Words(lines[at]);
