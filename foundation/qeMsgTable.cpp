@@ -127,6 +127,30 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The version of ascii file %s is too old. Please re-extract the ascii file or read the pcb file."},
     {"QEMSG_PCBPARSERMXE_TIENOTBIND",
      "Can't find Fill to assign ThermalTie at (%.02f, %.02f)."},
+    {"QEMSG_PCBPARSERZKN_CANNOTOPEN",
+     "Cannot Open Document.\nPlease check license or PCB file."},
+    {"QEMSG_PCBPARSERZKN_DAMAGED",
+     "The following error occurred:\nThis document cannot be opened because it is unsupported version or damaged."},
+    {"QEMSG_PCBPARSERZKN_DENIED_S",
+     "The following error occurred:\nYou have been denied permission to access '%s'"},
+    {"QEMSG_PCBPARSERZKN_INVALIDPATH_S",
+     "The following error occurred:\nThe file path '%s' contains an invalid character."},
+    {"QEMSG_PCBPARSERZKN_LICENSE",
+     "The following error occurred : \nA invalid zuken license or design data has been damaged."},
+    {"QEMSG_PCBPARSERZKN_NOBOARDDESIGNER",
+     "Zuken Board Designer is not installed on this system or there is an error in the license, you cannot import pcb file without Board Designer.\n\nCreate pcf, ftf, prf file using the following command prompt on the system where Zuken Board Designer installed.\n\nUsage :\npcout [-r pcb file] [-o output pcf file]\npartback [-r pcb file] [-o output prf file]\nftout [-r pcb file] [-o output ftf file]"},
+    {"QEMSG_PCBPARSERZKN_NODESIGNFORCE",
+     "Zuken Design Force is not installed on this system, you cannot import pcb file without Design Force.\n\nCreate dsgf, ftf, cdf file using the following command prompt on the system where Zuken Design Force installed.\n\nUsage :\nDFascout.exe -m overwrite [-r dsgn file] [output path] \n"},
+    {"QEMSG_PCBPARSERZKN_NOTFOUND_S",
+     "The following error occurred:\nThe associated file '%s' could not be found."},
+    {"QEMSG_PCBPARSERZKN_SYNTAX_SDS",
+     "%s, line %d: %s"},
+    {"QEMSG_PCBPARSERZKN_TOOMANYBRIDGES_D",
+     "A thermal with %d bridges is built without bridges."},
+    {"QEMSG_PCBPARSERZKN_TOOMANYLAYERS_D",
+     "The design has %d conductive layers; at most 4094 can be read."},
+    {"QEMSG_PCBPARSERZKN_TOOMANYPADS_D",
+     "The padstacks place more than %d pads: the design data is damaged."},
     {"QEMSG_PCBPARSER_ALREADYNETNAME_S",
      "Net name already exists. %s"},
     {"QEMSG_PCBPARSER_ALREADY_COPPER",
@@ -467,6 +491,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 230;
+const int kQeMsgBuiltInCount = 242;
 
 }  // namespace qeLibrary

@@ -15,6 +15,8 @@ packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
 # benchmark's peer. The Gerber fixtures are regenerated with KiCad (Debian
 # kicad, kicad-demos; tools/gerber/plot_kicad_demo.py): not needed to build or test.
 packages+=(gerbv)
+# libsexp: the benchmark's peer for the Zuken keyword tokenizer.
+packages+=(libsexp-dev)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

@@ -4,6 +4,7 @@
 //
 //   boardinfo <file.qea>
 //   boardinfo <ODB++ job folder or job.tgz>
+//   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //   boardinfo <gerber or drill file>...
 //
 // Gerber and Excellon files are imported together, one layer each, and a
@@ -22,6 +23,7 @@
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/zuken/qePcbParserZKN.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeTypeCodes.h"
 #include "platform/files.h"
@@ -32,6 +34,13 @@ namespace {
 
 bool IsQea(const std::string& path) {
   return path.size() > 4 && path.compare(path.size() - 4, 4, ".qea") == 0;
+}
+
+bool IsZuken(const qeFile& input) {
+  qeString ext = input.GetExtension();
+  ext.MakeUpper();
+  return ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" || ext == "DSGN" ||
+         (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
 }
 
 struct GerberCounts {
@@ -63,7 +72,9 @@ void PrintGerberLayers(const qeManagedBoard& document) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <file.qea | ODB++ job folder | job.tgz> | <gerber or drill file>...\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <file.qea | ODB++ job folder | job.tgz | Zuken keyword file> | <gerber or drill file>...\n",
+                 argv[0]);
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
@@ -72,7 +83,8 @@ int main(int argc, char** argv) {
   qeManagedBoard document;
   const qeFile input(argv[1]);
   const bool odb = argc == 2 && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
-  const bool gerber = !odb && (argc > 2 || !IsQea(argv[1]));
+  const bool zuken = argc == 2 && !odb && IsZuken(input);
+  const bool gerber = !odb && !zuken && (argc > 2 || !IsQea(argv[1]));
   if (gerber) {
     qeContainerVector<qeString> paths;
     for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
@@ -81,10 +93,14 @@ int main(int argc, char** argv) {
     if (document.layers.GetLayerCount() == 0) return 2;
   } else {
     try {
-      if (odb)
+      if (odb) {
         qeLoadOdbBoard(input, &document.board);
-      else
+      } else if (zuken) {
+        qePcbParserZKN reader{input};
+        reader.Parse(&document.board);
+      } else {
         qeLoadQeaBoard(input, &document.board);
+      }
     } catch (uint32_t) {
       return 2;  // the reader has reported why
     }

@@ -15,6 +15,13 @@
 // piece by piece the same way and reads them with the Allegro reader, whose
 // eight parse threads then run over hostile text: run it in a ThreadSanitizer
 // build (-fsanitize=thread) as well as the address one.
+//   qeafuzz <base.ftf|.pcf|.prf> <first seed> <count>
+//
+// With a Zuken keyword file, each mutant (lines dropped, repeated, swapped
+// or cut; words replaced by hostile values; parentheses and quotes added or
+// removed; lists nested thousands deep; random and control bytes; CR line
+// ends) is written as all three keyword files of one design and read with
+// every binding step.
 //
 // It prints "SEED n" before each mutant, so the last one printed is the one
 // that crashed; a mutant that runs longer than 30 s aborts with "HANG". The
@@ -27,6 +34,7 @@
 //   cmake --build build-asan --target qeafuzz
 //   ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0
 //     build-asan/tools/qeafuzz/qeafuzz tests/formats/qea/data/board.qea 1 1000 archive
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +47,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/qeArchive.h"
@@ -47,6 +56,7 @@
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "platform/files.h"
+#include "formats/zuken/qePcbParserZKN.h"
 #include "model/qeTypedObject.h"
 
 using namespace qeLibrary;
@@ -129,6 +139,86 @@ static std::string MutateQea(const std::string& base, std::mt19937& rng) {
   for (const auto& l : lines) { out += l; out += crlf ? "\r\n" : "\n"; }
   if (rng() % 5 == 0 && !out.empty()) out.resize(rng() % out.size());
   return out;
+}
+
+static std::vector<std::string> Words(const std::string& l) {
+  std::vector<std::string> w; std::string cur;
+  for (char c : l) {
+    if (c == ' ' || c == '(' || c == ')') { if (!cur.empty()) w.push_back(cur); cur.clear(); w.push_back(std::string(1, c)); }
+    else cur += c;
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+static std::string MutateZuken(const std::string& base, std::mt19937& rng) {
+  static const char* values[] = {"", "-1", "0", "1e308", "-1e308", "nan", "inf", "1e999", "99999999999", "-2147483648",
+      "4094", "4095", "\"", "\"open", "\\", ";", "(", ")", "((", "))", "ON", "SIMPLE", "CW", "THROUGH", "PLATED",
+      "(pt 0 0)", "(pt 1)", "(tarc ON (r 1e300))", "(nBridge 2147483647)", "(nBridge 360)", "(fromTo 1 99999)",
+      "(layer (drawOf (footLayer X)))", "(layer (systemLayer (type)))", "(refer A (type SYMBOLMARK))",
+      "(arc CW (begin (pt 0 0)) (center 0 0) (end (pt 0 0)) (r 0))", "(outlineWidth 1e300)", "(geometry)", "\x01\x7f"};
+  std::vector<std::string> lines = SplitLines(base);
+  const int steps = 1 + rng() % 8;
+  bool crlf = false;
+  for (int s = 0; s < steps && !lines.empty(); ++s) {
+    const size_t at = rng() % lines.size();
+    switch (rng() % 10) {
+      case 0: lines.erase(lines.begin() + at); break;
+      case 1: { int k = 1 + rng() % ((rng() % 4 == 0) ? 3000 : 5);
+                // Repeats add at most 8 MB: the mutants test structure, the
+                // benchmark tests volume.
+                k = static_cast<int>(std::min<size_t>(static_cast<size_t>(k), (8u << 20) / (lines[at].size() + 1) + 1));
+                lines.insert(lines.begin() + at, k, lines[at]); break; }
+      case 2: case 3: case 4: {
+        auto w = Words(lines[at]);
+        if (w.empty()) break;
+        w[rng() % w.size()] = rng() % 5 == 0 ? Hostile(rng) : values[rng() % (sizeof values / sizeof *values)];
+        std::string l; for (const auto& x : w) { l += x; if (x != "(") l += ' '; }
+        lines[at] = l; break; }
+      case 5: { if (lines[at].empty()) break; lines[at][rng() % lines[at].size()] = static_cast<char>(rng() % 256); break; }
+      case 6: crlf = true; break;
+      case 7: { const int k = 1 + rng() % 5000; std::string deep;
+                for (int i = 0; i < k; ++i) deep += "(n ";
+                deep.append(static_cast<size_t>(k), ')');
+                lines.insert(lines.begin() + at, deep); break; }
+      case 8: { std::swap(lines[at], lines[rng() % lines.size()]); break; }
+      case 9: { lines[at] += values[rng() % (sizeof values / sizeof *values)]; break; }
+    }
+  }
+  std::string out;
+  for (const auto& l : lines) { out += l; out += crlf ? "\r\n" : "\n"; }
+  if (rng() % 5 == 0 && !out.empty()) out.resize(rng() % out.size());
+  return out;
+}
+
+static int RunZuken(const std::string& base, unsigned first, unsigned count) {
+  const std::string folder = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/qeafuzz_zuken_" + std::to_string(getpid());
+  mkdir(folder.c_str(), 0700);
+  unsigned errors = 0, clean = 0, badalloc = 0;
+  for (unsigned seed = first; seed < first + count; ++seed) {
+    gSeed = seed;
+    std::printf("SEED %u\n", seed); std::fflush(stdout);
+    std::mt19937 rng(seed);
+    const std::string mutant = MutateZuken(base, rng);
+    for (const char* ext : {".ftf", ".pcf", ".prf"}) { std::ofstream o(folder + "/design" + ext, std::ios::binary); o << mutant; }
+    alarm(30);
+    gStage = "zuken";
+    try {
+      qeManagedBoard doc;
+      try {
+        qePcbParserZKN reader{qeFile((folder + "/design.pcf").c_str())};
+        reader.Parse(&doc.board);
+        ++clean;
+      } catch (uint32_t) { ++errors; }
+    } catch (const std::bad_alloc&) {
+      ++badalloc; std::fprintf(stderr, "BADALLOC seed %u\n", seed);
+    }
+    alarm(0);
+  }
+  std::printf("seeds %u..%u: loaded %u, errors %u, bad_alloc %u\n", first, first + count - 1, clean, errors, badalloc);
+  for (const char* ext : {".ftf", ".pcf", ".prf"}) unlink((folder + "/design" + ext).c_str());
+  rmdir(folder.c_str());
+  return badalloc ? 3 : 0;
 }
 
 static std::vector<uint8_t> SaveBoard(qeManagedBoard& doc, uint32_t version) {
@@ -249,6 +339,12 @@ int main(int argc, char** argv) {
   const bool archive = argc > 4;
   qeMsgSetMask(0);
   std::signal(SIGALRM, OnAlarm);
+  {
+    qeString ext = qeFile(argv[1]).GetExtension();
+    ext.MakeUpper();
+    if (ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" || ext == "TXT")
+      return RunZuken(base, first, count);
+  }
   const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/qeafuzz_" + std::to_string(getpid()) + ".qea";
   unsigned errors = 0, clean = 0, badalloc = 0;
   for (unsigned seed = first; seed < first + count; ++seed) {

@@ -1,0 +1,189 @@
+// qePcbParserZKN: the reader of Zuken designs.
+//
+// Zuken's own design files are never read directly: Board Designer ".pcb"
+// designs are converted by the vendor programs "ftout", "pcout" and
+// "partback", Design Force ".dsgn" designs by "DFascout.exe", into three
+// parenthesised keyword files, which are then tokenized into trees and
+// bound into the board. Keyword files that already lie beside each other
+// (".ftf", ".pcf", ".prf", ".dsgf", ".cdf") are read as they are.
+//
+// The files by role: ftf (".ftf": pads, padstacks, footprints), pcf (".pcf"
+// or ".dsgf": header, technology, board layout, nets) and prf (".prf" or
+// ".cdf": parts).
+//
+// A conversion runs in a private folder of its own: the programs get
+// argument vectors (never a shell), are found on PATH (never in the current
+// folder), and everything they write is removed once the trees are built or
+// the conversion failed, so no file beside the design is ever written.
+//
+// Every failure is raised with qeMsgThrow: logged at error level and shown
+// as a stop (0x10) or exclamation (0x30) box.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/framework/qePcbParser.h"
+#include "formats/zuken/qePcbTransUtilZKN.h"
+#include "formats/zuken/qeZukenGeometry.h"
+#include "formats/zuken/qeZukenNode.h"
+#include "formats/zuken/qeZukenTokenizer.h"
+
+namespace qeLibrary {
+
+class qeGfxShape;
+class qeLibStack;
+class qeObjCad;
+
+constexpr int32_t QE_KIND_ZUKEN = 0x50000;
+// Box styles of the raised failures.
+constexpr uint32_t QE_ZUKEN_STOP = 0x10;
+constexpr uint32_t QE_ZUKEN_EXCLAMATION = 0x30;
+// Default installation folder of Design Force and its registry key.
+constexpr const char* QE_ZUKEN_DF_KEY = "SOFTWARE\\ZUKEN\\Design Force";
+constexpr const char* QE_ZUKEN_DF_DEFAULT_ROOT = "C:\\Program Files\\Zuken\\CR-8000\\Design Force";
+
+// True when the file at `path` begins with the eight bytes of a Board
+// Designer design (00 8F C3 90 00 00 00 00).
+bool qeIsZukenPcbFile(const qeString& path);
+
+// The sides a layer reference is resolved for.
+struct stZukenSide {
+  bool through = false;   // a through-hole item: footprint maps A_THRU and B_THRU
+  bool top = true;        // side A, else side B
+  bool forceTop = false;  // a bottom-side reference to a layer below the reader's classes goes to layer 1
+};
+
+// Settings of the design's dimensions.
+struct stZukenDimensionParameters {
+  double arrowLength = 0;
+  double arrowAngle = 0;
+  double dotDiameter = 0;
+  double textFrameOffset = 0;
+  double arrowOffset = 0;
+  double dimAssistOffset = 0;
+  double dimLineWidth = 0;
+  bool drawTextFrame = false;
+  bool textClip = false;
+  std::string standard;
+};
+
+class qePcbParserZKN : public qePcbParser {
+ public:
+  explicit qePcbParserZKN(const qeFile& file);
+  ~qePcbParserZKN() override;
+
+  // Reads everything into the board; failures are raised, never returned.
+  void Parse(qeLibBoard* board) override;
+  // All binding happens inside Parse.
+  bool Bind() override { return true; }
+
+  // ---- input ----
+  // Chooses the three keyword files, converting a ".pcb" or ".dsgn" design
+  // first; raises on failure.
+  void ConvertInput();
+  const std::string& GetFtfPath() const { return m_ftfPath; }
+  const std::string& GetPcfPath() const { return m_pcfPath; }
+  const std::string& GetPrfPath() const { return m_prfPath; }
+  const std::string& GetCopyPath() const { return m_copyPath; }
+  bool IsTemporary() const { return m_temporary; }
+
+  // ---- keyword trees ----
+  // Builds the ftf, pcf and prf trees from the three files; raises on a
+  // file that cannot be read or is damaged.
+  void Tokenize();
+  // One file's text into the tree of its role (tests and benchmarks feed
+  // texts directly); false with `error` on damage.
+  bool TokenizeText(std::string_view text, int32_t role, stZukenSyntaxError* error = nullptr);
+  // Remembers a section node; true when the name is a section keyword.
+  bool RegisterSection(qeZukenNode* node);
+  void FreeTrees();
+  qeZukenNode* GetRoot(int32_t role) const;
+  qeZukenNode* GetSection(std::string_view name) const;
+
+  // ---- value readers ----
+  static qeString GetKeywordValue(qeZukenNode* node, std::string_view keyword, int32_t index);
+  static bool IsFlagOn(std::string_view text) { return qeIsZukenTrue(text); }
+  static bool ReadPoint(qeZukenNode* node, qePoint& point);
+  static bool AddProperties(qeZukenNode* node, qeObjCad* object);
+
+  // ---- binding steps (each answers false on a missing section) ----
+  bool BindHeader();
+  bool BindLayers();
+  bool BindNonConductiveLayers();
+  bool BindConductiveLayers();
+  bool BindFootprintLayers();
+  bool BindCorrespondences(qeZukenNode* map, qeZukenLayerTable::FootMap& footMap, std::string_view side);
+  bool CreateKindLayers();
+  bool BindPads();
+  bool BindPad(qeZukenNode* entry);
+  bool BindPadstacks();
+  bool BindPadstack(qeZukenNode* entry, qeLibStack* existing);
+  bool BindPadstackHole(qeZukenNode* entry, qeLibStack* stack, bool plated);
+  bool BindPadSets(qeZukenNode* entry, qeLibStack* stack, bool through);
+  bool AddPadOfKind(qeZukenNode* kind, qeLibStack* stack, uint32_t code);
+  bool BindParameters();
+  // Placed components, the board layout and the nets: bound by the
+  // component and routing readers; until those exist these bind nothing.
+  virtual bool BindComponents();
+  virtual bool BindBoardLayout(qeZukenNode* layout, qeLibBoard* board);
+  virtual bool BindNets();
+
+  // ---- layer references ----
+  // The code of the reference under `entry` (kind word `kind`, name `name`);
+  // false when it cannot be resolved. `side` null: no side flags.
+  bool ResolveLayer(qeZukenNode* entry, std::string_view kind, std::string_view name, uint32_t& code,
+                    const stZukenSide* side);
+  // The layer code of a footprint layer of a side; 0 when unknown.
+  uint32_t FindFootprintLayerCode(std::string_view side, std::string_view name);
+
+  // ---- shapes ----
+  bool ReadShape(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* placement);
+
+  qePcbTransUtilZKN& GetTransUtil() { return m_util; }
+  qeZukenLayerTable& GetLayerTable() { return m_util.GetLayerTable(); }
+  int32_t GetConductiveCount() const { return m_conductiveCount; }
+  const std::string& GetErrorText() const { return m_errorText; }
+  const stZukenDimensionParameters& GetDimensionParameters() const { return m_dimension; }
+  // Footprint-layer names of the board's top, bottom and inner conductive
+  // layers: through-hole (A_THRU) and surface (A).
+  const std::string& GetFootName(bool through, int which) const;
+
+ private:
+  void Step(const char* text);
+  void Advance();
+  void IConvertBoardDesigner();
+  void IConvertDesignForce();
+  void IFinalCheck();
+  bool IMakeWorkFolder();
+  void IRemoveConversion();
+  [[noreturn]] void IRaiseRemoving(uint32_t style, const qeString& text);
+  void ITokenizeFile(const std::string& path, int32_t role);
+
+  std::string m_errorText;
+  std::string m_ftfPath, m_pcfPath, m_prfPath, m_copyPath;
+  std::string m_workFolder;  // the private folder of a conversion
+  bool m_temporary = false;
+  int32_t m_conductiveCount = 0;
+  // [0] through, [1] surface; top, bottom, inner.
+  std::string m_footNames[2][3];
+  stZukenDimensionParameters m_dimension;
+
+  qeZukenTree m_trees[3];  // by role - 1: pcf, ftf, prf
+  // Section keyword -> (node, file role), so that reading a file again
+  // forgets the sections of its old tree.
+  std::map<std::string, std::pair<qeZukenNode*, int32_t>, std::less<>> m_sections;
+  qeZukenNode* m_technology = nullptr;
+  int32_t m_tokenizingRole = 0;
+  // Bytes of keyword text read; the padstacks may place at most about one
+  // pad per byte, so a hostile layer count cannot multiply them without end.
+  int64_t m_inputBytes = 0;
+  int64_t m_padsPlaced = 0;
+  qeZukenTokenizer m_tokenizer;
+  qePcbTransUtilZKN m_util;
+};
+
+}  // namespace qeLibrary
