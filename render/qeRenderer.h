@@ -50,6 +50,8 @@ class qeGbrLine;
 class qeGfxLine;
 class qeGbrShape;
 class qeGfxShape;
+class qeLibHole;
+class qeLibPad;
 class qeNetFill;
 class qeNetSeg;
 class qeNetSegArc;
@@ -259,6 +261,27 @@ class qeRenderer {
   void DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineType, const qeColor& color,
                        const qeTransform& T);
 
+  // ---------------------------------------------------- pads and holes
+  // T maps the pad's or hole's own coordinates (origin at the padstack
+  // position) to pixels; owner is the pin whose label goes with it, or null.
+  // A pad under 3 x 3 pixels is one blended pixel at its origin, without
+  // label.
+  void DrawPad(const qeLibPad* pad, bool filled, const qeColor& color, const qeTransform& T,
+               const qeObjCad* owner);
+  // Holes are drawn opaque whatever the painter's alpha, which is restored
+  // afterwards; a hole under 3 pixels wide is one pixel, without label.
+  void DrawHole(const qeLibHole* hole, bool filled, const qeColor& color, const qeTransform& T,
+                const qeObjCad* owner);
+  // The pin label of a pad or hole width x height pixels, when the owner is
+  // a pin and the display settings show pin labels: a 9 x 9 square at the
+  // pin ("Pin Point"), or its number, name or net name in a box the size of
+  // the pad; dark text on light pads, white on dark ones.
+  void DrawPinLabel(const qeObjCad* owner, const qeColor& color, int32_t width, int32_t height);
+  // Text centred on (x, y) in the "Segoe UI" font, height capped at 150
+  // pixels; nothing for 15 pixels or less or when it does not fit the box.
+  void DrawTextInBox(const qeString& text, int32_t height, int32_t x, int32_t y,
+                     const qeColor& color, int32_t boxWidth, int32_t boxHeight);
+
   // Text along the segment start-end in grey (red, green, blue): centred on
   // the part of the segment inside the view, turned along it and never
   // upside down. The text must be readable at heightLimit (design units) and
@@ -310,6 +333,12 @@ class qeRenderer {
   void XAppendFarArc(const qePoint& centre, double signedRadius, const qePoint& from,
                      const qePoint& to, const qeTransform& T, int32_t& count);
   void XAppendPoint(double x, double y, int32_t& count);
+  // trunc(scale x x length), saturated far beyond any bitmap.
+  static int32_t XPixelSize(const qeTransform& T, double length);
+  // A circle pad or drill of the shape's size and stroke width about the
+  // centre (design units).
+  void XDrawRoundShape(const qeGfxShape& shape, const qePoint& centre, bool filled,
+                       const qeTransform& T);
   // Tiny-object rule: true (after one blended pixel at the start) when the
   // box is under 2 pixels both ways.
   bool XDrawTiny(const qeRect& box, const qePoint& start, const qeColor& color,

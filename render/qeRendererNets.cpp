@@ -33,14 +33,6 @@ constexpr int32_t kBottomLayer = 4094;
 // out of the copper.
 constexpr int32_t kKindBoardStation = 0x20000;
 
-int32_t PixelLength(const qeTransform& T, double length) {
-  const double v = T.GetScaleX() * length;
-  // Saturate instead of overflowing: only comparisons with small numbers
-  // follow.
-  if (!(v < 1e9)) return v > 0 ? 1000000000 : 0;
-  return static_cast<int32_t>(v);
-}
-
 // Range-for over a vector of pointers.
 template <class T>
 class Items {
@@ -70,6 +62,15 @@ bool NetLabelsShown(const qeDisplayDB* display) {
 
 }  // namespace
 
+int32_t qeRenderer::XPixelSize(const qeTransform& T, double length) {
+  const double v = T.GetScaleX() * length;
+  // Saturate instead of overflowing: only comparisons with small numbers
+  // and label heights follow.
+  if (!(v < 1e9)) return v > 0 ? 1000000000 : 0;
+  if (!(v > -1e9)) return -1000000000;
+  return static_cast<int32_t>(v);
+}
+
 bool qeRenderer::XDrawTiny(const qeRect& box, const qePoint& start, const qeColor& color,
                            const qeTransform& T) {
   const double sx = T.GetScaleX();
@@ -89,7 +90,7 @@ void qeRenderer::DrawSegment(const qeNetSeg& segment, int lineType, const qeColo
   SetPainterColor(color);
   DrawClippedLine(segment.start.x, segment.start.y, segment.end.x, segment.end.y, segment.width,
                   lineType, T, XWorldRectOf(T), segment.style);
-  if (PixelLength(T, segment.width) >= kLabelMinPixels && NetLabelsShown(m_display))
+  if (XPixelSize(T, segment.width) >= kLabelMinPixels && NetLabelsShown(m_display))
     XSegmentLabel(segment, lineType, color, T);
 }
 
@@ -133,7 +134,7 @@ void qeRenderer::DrawTrace(const qeNetTrace& trace, int lineType, const qeColor&
   if (m_painter == nullptr || trace.GetWidth() == 0) return;
   SetPainterColor(color);
   const bool label =
-      NetLabelsShown(m_display) && PixelLength(T, trace.GetWidth()) > kLabelMinPixels - 1;
+      NetLabelsShown(m_display) && XPixelSize(T, trace.GetWidth()) > kLabelMinPixels - 1;
   DrawPath(trace, lineType, color, T, label ? &trace.GetNetName() : nullptr, trace.GetWidth());
 }
 

@@ -27,9 +27,11 @@ class RecordingEngine : public qeLibrary::plat::TextEngine {
     m_angle = angle;
     return m_fixed->SelectFont(face, height, angle);
   }
-  qeLibrary::plat::TextExtent Measure(const std::string& text) override { return m_fixed->Measure(text); }
-  void Draw(const qeLibrary::plat::TextSurface& surface, int32_t x, int32_t y, const std::string& text,
-            uint8_t red, uint8_t green, uint8_t blue) override {
+  qeLibrary::plat::TextExtent Measure(const std::string& text) override {
+    return m_fixed->Measure(text);
+  }
+  void Draw(const qeLibrary::plat::TextSurface& surface, int32_t x, int32_t y,
+            const std::string& text, uint8_t red, uint8_t green, uint8_t blue) override {
     outputs.push_back({x, y, m_height, m_angle, text});
     m_fixed->Draw(surface, x, y, text, red, green, blue);
   }
@@ -37,7 +39,8 @@ class RecordingEngine : public qeLibrary::plat::TextEngine {
   std::vector<Output> outputs;
 
  private:
-  std::unique_ptr<qeLibrary::plat::TextEngine> m_fixed = qeLibrary::plat::CreateFixedTextEngine();
+  std::unique_ptr<qeLibrary::plat::TextEngine> m_fixed =
+      qeLibrary::plat::CreateFixedTextEngine();
   int32_t m_height = 0, m_angle = 0;
 };
 
