@@ -47,6 +47,22 @@ void qeColor::ToBlackAndWhite() {
   m_value = Pack(0, 0, 0, QE_COLOR_ALPHA);
 }
 
+void qeColor::Darken() {
+  const auto dark = [](int c) { return static_cast<uint32_t>(c * 0.4); };
+  m_value = Pack(dark(GetRed()), dark(GetGreen()), dark(GetBlue()), QE_COLOR_ALPHA);
+}
+
+void qeColor::Blend(const qeColor& other, double t) {
+  // Written so that NaN falls to 0 instead of reaching the integer cast.
+  if (!(t > 0.0)) t = 0.0;
+  if (t > 1.0) t = 1.0;
+  const auto mix = [t](int theirs, int own) {
+    return static_cast<uint32_t>(theirs * t + own * (1.0 - t));
+  };
+  m_value = Pack(mix(other.GetRed(), GetRed()), mix(other.GetGreen(), GetGreen()),
+                 mix(other.GetBlue(), GetBlue()), QE_COLOR_ALPHA);
+}
+
 int32_t qeColor::GetLuminance() const {
   return static_cast<int32_t>(0.3 * GetRed()) + static_cast<int32_t>(0.59 * GetGreen()) +
          static_cast<int32_t>(0.11 * GetBlue());

@@ -44,6 +44,13 @@ class qeColor : public qeInterfaceSerialize {
   void ToBlackAndWhite();
   // trunc(0.3 r) + trunc(0.59 g) + trunc(0.11 b).
   int32_t GetLuminance() const;
+  // Each of red, green and blue becomes trunc(0.4 c); alpha 0xCC. The move
+  // preview draws moved objects this way.
+  void Darken();
+  // Mixes towards other: each of red, green and blue becomes
+  // trunc(other x t + own x (1 - t)) with t clamped to 0 .. 1 (NaN counts as
+  // 0); alpha 0xCC.
+  void Blend(const qeColor& other, double t);
   // The palette entry at index modulo 38.
   void SetFromPalette(uint32_t index);
 

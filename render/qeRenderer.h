@@ -46,7 +46,17 @@
 namespace qeLibrary {
 
 class qeDisplayDB;
+class qeGbrLine;
+class qeGfxLine;
+class qeGbrShape;
 class qeGfxShape;
+class qeLibHole;
+class qeLibPad;
+class qeNetFill;
+class qeNetSeg;
+class qeNetSegArc;
+class qeNetTie;
+class qeNetTrace;
 class qeLibBoard;
 class qeObjCad;
 class qePcbInst;
@@ -216,6 +226,62 @@ class qeRenderer {
   // The outline of a world rectangle under the state's own transform, with
   // a pen width in design units.
   void DrawRectOutline(const qeRect& rect, double penWidth);
+  // ------------------------------------------------- conductive objects
+  // Drawers of the board's conductive objects, also called by the design
+  // view on its overlay state for moved objects and previews. Each takes a
+  // line type (QE_LINE_*), a colour and the design-to-pixel transform T.
+  // Segments, arcs and Gerber draws under 2 pixels both ways cost one
+  // blended pixel at their start point and get no label.
+  //
+  // A straight segment or guide, with its net name along it when the line
+  // is at least 14 pixels wide and the display settings show net names; in
+  // the overlay a selected or highlighted segment's label also names its
+  // (stack-up mapped) layer.
+  void DrawSegment(const qeNetSeg& segment, int lineType, const qeColor& color,
+                   const qeTransform& T);
+  // An arc segment; nothing when its ends meet.
+  void DrawSegmentArc(const qeNetSegArc& arc, int lineType, const qeColor& color,
+                      const qeTransform& T);
+  // A trace's path at its width, with the net name along its segments when
+  // wide enough; nothing at width 0.
+  void DrawTrace(const qeNetTrace& trace, int lineType, const qeColor& color,
+                 const qeTransform& T);
+  // A copper fill: its net shapes with their thermal ties, its own ties and
+  // its hatching, or only its outline when the settings ask for outlines.
+  void DrawFill(const qeNetFill& fill, bool filled, int lineType, const qeColor& color,
+                const qeTransform& T);
+  // The lines of a thermal tie in the painter's current colour.
+  void DrawLineSet(const qeNetTie& tie, int lineType, const qeTransform& T);
+  // A Gerber draw.
+  void DrawGerberLine(const qeGbrLine& line, int lineType, const qeColor& color,
+                      const qeTransform& T);
+  // A Gerber flash by its aperture's kind; nothing without an aperture or
+  // an outline. Circles and rectangles are placed with the state's own
+  // transform.
+  void DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineType, const qeColor& color,
+                       const qeTransform& T);
+
+  // ---------------------------------------------------- pads and holes
+  // T maps the pad's or hole's own coordinates (origin at the padstack
+  // position) to pixels; owner is the pin whose label goes with it, or null.
+  // A pad under 3 x 3 pixels is one blended pixel at its origin, without
+  // label.
+  void DrawPad(const qeLibPad* pad, bool filled, const qeColor& color, const qeTransform& T,
+               const qeObjCad* owner);
+  // Holes are drawn opaque whatever the painter's alpha, which is restored
+  // afterwards; a hole under 3 pixels wide is one pixel, without label.
+  void DrawHole(const qeLibHole* hole, bool filled, const qeColor& color, const qeTransform& T,
+                const qeObjCad* owner);
+  // The pin label of a pad or hole width x height pixels, when the owner is
+  // a pin and the display settings show pin labels: a 9 x 9 square at the
+  // pin ("Pin Point"), or its number, name or net name in a box the size of
+  // the pad; dark text on light pads, white on dark ones.
+  void DrawPinLabel(const qeObjCad* owner, const qeColor& color, int32_t width, int32_t height);
+  // Text centred on (x, y) in the "Segoe UI" font, height capped at 150
+  // pixels; nothing for 15 pixels or less or when it does not fit the box.
+  void DrawTextInBox(const qeString& text, int32_t height, int32_t x, int32_t y,
+                     const qeColor& color, int32_t boxWidth, int32_t boxHeight);
+
   // Text along the segment start-end in grey (red, green, blue): centred on
   // the part of the segment inside the view, turned along it and never
   // upside down. The text must be readable at heightLimit (design units) and
@@ -267,6 +333,22 @@ class qeRenderer {
   void XAppendFarArc(const qePoint& centre, double signedRadius, const qePoint& from,
                      const qePoint& to, const qeTransform& T, int32_t& count);
   void XAppendPoint(double x, double y, int32_t& count);
+  // trunc(scale x x length), saturated far beyond any bitmap.
+  static int32_t XPixelSize(const qeTransform& T, double length);
+  // A circle pad or drill of the shape's size and stroke width about the
+  // centre (design units).
+  void XDrawRoundShape(const qeGfxShape& shape, const qePoint& centre, bool filled,
+                       const qeTransform& T);
+  // Tiny-object rule: true (after one blended pixel at the start) when the
+  // box is under 2 pixels both ways.
+  bool XDrawTiny(const qeRect& box, const qePoint& start, const qeColor& color,
+                 const qeTransform& T);
+  void XDrawGfxLines(const qeContainerVector<qeGfxLine*>& lines, int lineType,
+                     const qeTransform& T, const qeRect& clip);
+  void XSegmentLabel(const qeNetSeg& segment, int lineType, const qeColor& color,
+                     const qeTransform& T);
+  void XDrawHatch(const qeNetFill& fill, int lineType, const qeColor& color, const qeTransform& T,
+                  const qeRect& clip);
   void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
                  const qeRect& clip, double width);
 

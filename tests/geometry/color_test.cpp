@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "geometry/qeColor.h"
@@ -48,5 +49,31 @@ TEST(Color, PaletteRepeatsEveryThirtyEightEntries) {
     qeColor color(0x01020304u);
     color.SetFromPalette(c.index);
     EXPECT_EQ(color, qeColor(c.r, c.g, c.b)) << c.index;
+  }
+}
+
+TEST(Color, DarkenAndBlendTruncateAndSetAlpha) {
+  qeColor dark(0x00FF7F03u);  // alpha 0 on purpose: both operations set 0xCC
+  dark.Darken();
+  EXPECT_EQ(dark, qeColor(1, 50, 102));  // 1.2, 50.8, 102 truncated
+
+  const qeColor highlight(255, 255, 0);
+  struct Case {
+    const char* name;
+    double t;
+    int r, g, b;
+  } cases[] = {
+      {"highlight share 0.3", 0.3, 146, 146, 70},  // 76.5 + 70 = 146.5
+      {"zero keeps own", 0.0, 100, 100, 100},
+      {"one takes other", 1.0, 255, 255, 0},
+      {"below zero clamps", -2.5, 100, 100, 100},
+      {"above one clamps", 7.0, 255, 255, 0},
+      {"NaN counts as zero", std::numeric_limits<double>::quiet_NaN(), 100, 100, 100},
+  };
+  for (const Case& c : cases) {
+    qeColor color(0x00646464u);
+    color.Blend(highlight, c.t);
+    EXPECT_EQ(color, qeColor(c.r, c.g, c.b)) << c.name;
+    EXPECT_EQ(color.GetAlpha(), 0xCC) << c.name;
   }
 }

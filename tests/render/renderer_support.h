@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qeTransform.h"
@@ -12,6 +14,35 @@
 #include "render/qeRenderView.h"
 
 namespace qeTest {
+
+// The fixed-metrics engine, recording what the painter asks of it.
+class RecordingEngine : public qeLibrary::plat::TextEngine {
+ public:
+  struct Output {
+    int32_t x, y, height, angle;
+    std::string text;
+  };
+  bool SelectFont(const std::string& face, int32_t height, int32_t angle) override {
+    m_height = height;
+    m_angle = angle;
+    return m_fixed->SelectFont(face, height, angle);
+  }
+  qeLibrary::plat::TextExtent Measure(const std::string& text) override {
+    return m_fixed->Measure(text);
+  }
+  void Draw(const qeLibrary::plat::TextSurface& surface, int32_t x, int32_t y,
+            const std::string& text, uint8_t red, uint8_t green, uint8_t blue) override {
+    outputs.push_back({x, y, m_height, m_angle, text});
+    m_fixed->Draw(surface, x, y, text, red, green, blue);
+  }
+  std::string Describe() const override { return "recording"; }
+  std::vector<Output> outputs;
+
+ private:
+  std::unique_ptr<qeLibrary::plat::TextEngine> m_fixed =
+      qeLibrary::plat::CreateFixedTextEngine();
+  int32_t m_height = 0, m_angle = 0;
+};
 
 class FakeView : public qeLibrary::qeRenderView {
  public:

@@ -1,0 +1,243 @@
+// Drawers of the conductive objects: segments, arcs, traces, copper fills
+// with their ties and hatching, and Gerber draws and flashes.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qePolygon.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrShape.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qeNetTrace.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderView.h"
+#include "render/qeRenderer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Net names are laid along lines from this pixel width on.
+constexpr int32_t kLabelMinPixels = 14;
+// Arc ends closer than this in x, y and z are one point: nothing to draw.
+constexpr double kArcEndTolerance = 9e-5;
+// Layer id of the bottom side; its label shows the conductor count.
+constexpr int32_t kBottomLayer = 4094;
+// Design kind of BoardStation boards, whose unfilled net shapes are left
+// out of the copper.
+constexpr int32_t kKindBoardStation = 0x20000;
+
+// Range-for over a vector of pointers.
+template <class T>
+class Items {
+ public:
+  explicit Items(const qeContainerVector<T*>& v) : m_v(v) {}
+  struct It {
+    const qeContainerVector<T*>* v;
+    int32_t i;
+    const T* operator*() const { return v->GetAt(i); }
+    It& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const It& o) const { return i != o.i; }
+  };
+  It begin() const { return {&m_v, 0}; }
+  It end() const { return {&m_v, m_v.GetCount()}; }
+
+ private:
+  const qeContainerVector<T*>& m_v;
+};
+
+bool NetLabelsShown(const qeDisplayDB* display) {
+  return display != nullptr && display->IsNetLabelOn() &&
+         display->GetOption(QE_OPT_NET_LABEL_KIND) == 0;
+}
+
+}  // namespace
+
+int32_t qeRenderer::XPixelSize(const qeTransform& T, double length) {
+  const double v = T.GetScaleX() * length;
+  // Saturate instead of overflowing: only comparisons with small numbers
+  // and label heights follow.
+  if (!(v < 1e9)) return v > 0 ? 1000000000 : 0;
+  if (!(v > -1e9)) return -1000000000;
+  return static_cast<int32_t>(v);
+}
+
+bool qeRenderer::XDrawTiny(const qeRect& box, const qePoint& start, const qeColor& color,
+                           const qeTransform& T) {
+  const double sx = T.GetScaleX();
+  if (!(box.GetWidth() * sx < 2.0 && box.GetHeight() * sx < 2.0)) return false;
+  if (m_painter == nullptr) return true;
+  SetPainterColor(color);
+  qePoint p = start;
+  T.TransformPoint(p);
+  m_painter->BlendPixel(qePainterDC::ToPixel(p.x), qePainterDC::ToPixel(p.y));
+  return true;
+}
+
+void qeRenderer::DrawSegment(const qeNetSeg& segment, int lineType, const qeColor& color,
+                             const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  if (XDrawTiny(segment.GetBoundBox(), segment.start, color, T)) return;
+  SetPainterColor(color);
+  DrawClippedLine(segment.start.x, segment.start.y, segment.end.x, segment.end.y, segment.width,
+                  lineType, T, XWorldRectOf(T), segment.style);
+  if (XPixelSize(T, segment.width) >= kLabelMinPixels && NetLabelsShown(m_display))
+    XSegmentLabel(segment, lineType, color, T);
+}
+
+void qeRenderer::XSegmentLabel(const qeNetSeg& segment, int lineType, const qeColor& color,
+                               const qeTransform& T) {
+  // Dark text on a light filled line, white otherwise.
+  const int32_t grey = color.GetLuminance() > 127 && lineType == QE_LINE_FILLED ? 100 : 255;
+  const qeString& name = segment.GetNetName();
+  const uint32_t flags = segment.GetFlags();
+  const auto* owner = dynamic_cast<const qeObjCad*>(segment.GetOwner());
+  const bool marked = (flags & (qeObjCad::FLAG_SELECTED | qeObjCad::FLAG_HIGHLIGHTED)) != 0 ||
+                      segment.IsOwnerHighlighted() ||
+                      (owner != nullptr && (owner->GetFlags() & qeObjCad::FLAG_SELECTED) != 0);
+  qeString text = name;
+  if (m_overlay && marked) {
+    int32_t layer = segment.GetLayer();
+    if (layer == kBottomLayer) {
+      const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+      layer = layers != nullptr ? layers->GetConductorLayerCount() : -1;
+    } else if (m_view != nullptr) {
+      const int32_t mapped = m_view->GetMappedLayer(static_cast<uint32_t>(layer));
+      if (mapped != 0) layer = mapped;
+    }
+    text.Format("(L%d) : %s", static_cast<int>(layer), static_cast<const char*>(name));
+  }
+  DrawTextAlongLine(text, segment.start, segment.end, grey, grey, grey, T, true, name,
+                    segment.width);
+}
+
+void qeRenderer::DrawSegmentArc(const qeNetSegArc& arc, int lineType, const qeColor& color,
+                                const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  if (XDrawTiny(arc.GetBoundBox(), arc.start, color, T)) return;
+  SetPainterColor(color);
+  if (arc.start.IsNear(kArcEndTolerance, arc.end)) return;
+  DrawArc(arc.start, arc.GetCenter(), arc.end, lineType, T, arc.width);
+}
+
+void qeRenderer::DrawTrace(const qeNetTrace& trace, int lineType, const qeColor& color,
+                           const qeTransform& T) {
+  if (m_painter == nullptr || trace.GetWidth() == 0) return;
+  SetPainterColor(color);
+  const bool label =
+      NetLabelsShown(m_display) && XPixelSize(T, trace.GetWidth()) > kLabelMinPixels - 1;
+  DrawPath(trace, lineType, color, T, label ? &trace.GetNetName() : nullptr, trace.GetWidth());
+}
+
+void qeRenderer::DrawFill(const qeNetFill& fill, bool filled, int lineType, const qeColor& color,
+                          const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  if (m_display != nullptr && m_display->IsPickByOutline()) {
+    DrawGfxShape(fill, false, QE_LINE_CENTER, color, color, T);
+    return;
+  }
+  SetPainterColor(color);
+  const qeRect clip = XWorldRectOf(T);
+  const bool boardStation = m_board != nullptr && m_board->GetDesignKind() == kKindBoardStation;
+  for (const qeNetShape* shape : Items(fill.GetShapes())) {
+    const qeGfxShape& geometry = *shape;
+    if (!qeIsRectOverlapping(geometry.GetBoundRect(), clip)) continue;
+    if (boardStation && geometry.filled == 0) continue;
+    DrawGfxShape(geometry, geometry.filled != 0 && filled, lineType, color, color, T);
+    for (const qeNetTie* tie : Items(shape->GetTies())) DrawLineSet(*tie, lineType, T);
+  }
+  for (const qeNetTie* tie : Items(fill.GetTies()))
+    if (qeIsRectOverlapping(tie->GetBoundBox(), clip)) DrawLineSet(*tie, lineType, T);
+  XDrawHatch(fill, lineType, color, T, clip);
+}
+
+void qeRenderer::XDrawHatch(const qeNetFill& fill, int lineType, const qeColor& color,
+                            const qeTransform& T, const qeRect& clip) {
+  const qeNetHatch* hatch = fill.GetHatch();
+  if (hatch == nullptr) return;
+  for (const qeGfxLine* line : Items(hatch->GetLines())) {
+    qeRect box = line->GetRect();
+    box.Inflate(line->width / 2, line->width / 2, 0);
+    if (!qeIsRectOverlapping(box, clip)) continue;
+    DrawClippedLine(line->start.x, line->start.y, line->end.x, line->end.y, line->width, lineType,
+                    T, clip, line->style);
+  }
+  for (const qeGfxShape* shape : Items(hatch->GetShapes())) {
+    const qePolygon* outline = shape->GetOutline();
+    if (outline == nullptr) continue;
+    qeRect box = outline->GetBounds();
+    box.Inflate(shape->width / 2, shape->width / 2, 0);
+    if (qeIsRectOverlapping(box, clip))
+      DrawPath(*outline, lineType, color, T, nullptr, shape->width);
+  }
+}
+
+void qeRenderer::XDrawGfxLines(const qeContainerVector<qeGfxLine*>& lines, int lineType,
+                               const qeTransform& T, const qeRect& clip) {
+  for (const qeGfxLine* line : Items(lines))
+    DrawClippedLine(line->start.x, line->start.y, line->end.x, line->end.y, line->width, lineType,
+                    T, clip, line->style);
+}
+
+void qeRenderer::DrawLineSet(const qeNetTie& tie, int lineType, const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  XDrawGfxLines(tie.GetSpokes(), lineType, T, XWorldRectOf(T));
+}
+
+void qeRenderer::DrawGerberLine(const qeGbrLine& line, int lineType, const qeColor& color,
+                                const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  if (XDrawTiny(line.GetBoundBox(), line.start, color, T)) return;
+  SetPainterColor(color);
+  DrawClippedLine(line.start.x, line.start.y, line.end.x, line.end.y, line.width, lineType, T,
+                  XWorldRectOf(T), line.style);
+}
+
+void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineType,
+                                 const qeColor& color, const qeTransform& T) {
+  const qeGbrAperture* aperture = flash.GetAperture();
+  const qePolygon* outline = flash.GetOutline();
+  if (m_painter == nullptr || aperture == nullptr || outline == nullptr || outline->GetCount() == 0)
+    return;
+  const bool F = filled && flash.filled != 0;
+  const qePoint& P = outline->GetAt(0);
+  if (flash.IsCircle()) {
+    SetPainterColor(color);
+    qePoint c = P;
+    m_toPixel.TransformPoint(c);
+    m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), F);
+  } else if (flash.IsRectangle()) {
+    SetPainterColor(color);
+    const double hw = aperture->sizeX / 2;
+    const double hh = aperture->sizeY / 2;
+    const qeRect rect(P.x - hw, P.y - hh, P.x + hw, P.y + hh);
+    if (F) {
+      qePoint a(rect.x1, rect.y1);
+      qePoint b(rect.x2, rect.y2);
+      m_toPixel.TransformPoint(a);
+      m_toPixel.TransformPoint(b);
+      m_painter->FillRect(qePainterDC::ToPixel(std::min(a.x, b.x)),
+                          qePainterDC::ToPixel(std::min(a.y, b.y)),
+                          qePainterDC::ToPixel(std::max(a.x, b.x)),
+                          qePainterDC::ToPixel(std::max(a.y, b.y)));
+    } else {
+      DrawRectOutline(rect, 0);
+    }
+  } else if (flash.IsObround()) {
+    DrawGfxShape(flash, F, lineType, color, color, T);
+  } else if (flash.IsPolygon()) {
+    for (const qeGbrApertureShape* shape : Items(aperture->shapes))
+      DrawGfxShape(*shape, F, lineType, color, color, T);
+  }
+}
+
+}  // namespace qeLibrary
