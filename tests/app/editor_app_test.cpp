@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "../foundation/file_temp_dir.h"
+#include "app/CEditorApp.h"
+#include "platform/files.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+qeTime Stamp(const char* text) {
+  qeTime t;
+  EXPECT_TRUE(qeParseTimeStamp(text, t));
+  return t;
+}
+
+TEST(TimeStamps, DifferencesAcrossMonthsYearsAndUnits) {
+  struct Case {
+    const char* unit;
+    const char* first;
+    const char* second;
+    int expected;
+  } const cases[] = {
+      {"h", "20200101000100", "20200101235959", 23},
+      {"h", "20200101000000", "20200102000000", 24},
+      {"H", "20200228120000", "20200301120000", 48},  // leap day counted
+      {"d", "20191231235959", "20200101000000", 0},   // cut towards zero
+      {"m", "20200102224953", "20200102225052", 0},
+      {"s", "20200102224953", "20200102225053", 60},
+      {"x", "20200101000000", "20200103000000", 2},   // any other unit: days
+      {"h", "20200102000000", "20200101000000", -24},
+      {"h", "2020010200000", "20200101000000", 0},    // too short to parse
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qeTimeStampDifference(c.unit, c.first, c.second), c.expected)
+        << c.unit << " " << c.first << " " << c.second;
+  EXPECT_STREQ(qeFormatTimeStamp(Stamp("20260305070809")), "20260305070809");
+}
+
+TEST(BuildTexts, ReadTheMonthName) {
+  struct Case {
+    const char* date;
+    const char* time;
+    int32_t number;
+    const char* build;
+  } const cases[] = {
+      {"Jan  2 2020", "22:49:53", 20200102, "200102224953"},
+      {"Nov 30 2026", "07:05:01", 20261130, "261130070501"},
+      {"Aug  9 2031", "00:00:00", 20310809, "310809000000"},
+  };
+  for (const Case& c : cases) {
+    CEditorApp app;
+    app.SetBuildTexts(c.date, c.time);
+    EXPECT_EQ(app.m_buildDateNumber, c.number) << c.date;
+    EXPECT_STREQ(app.m_buildNumber, c.build) << c.date;
+    EXPECT_STREQ(app.m_buildDate, c.date);
+  }
+  CEditorApp standard;
+  EXPECT_EQ(standard.m_buildDateNumber, 20200102);  // the default build inputs
+  EXPECT_STREQ(standard.m_buildNumber, "200102224953");
+}
+
+class WorkFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.SetTempFolder(tmp_.path().c_str());
+    app_.SetStartTime(Stamp("20260310120000"));
+    app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
+  }
+  qeTest::TempDir tmp_;
+  CEditorApp app_;
+};
+
+TEST_F(WorkFolder, StampedFolderOncePerRunAndStaleOnesGo) {
+  const std::string share = tmp_ / "norvane/share";
+  ASSERT_TRUE(plat::MakeFolder(share + "/20260309120001"));  // 23 h 59 min 59 s
+  ASSERT_TRUE(plat::MakeFolder(share + "/20260309120000"));  // 24 h
+  ASSERT_TRUE(plat::MakeFolder(share + "/20250101000000/inner"));
+  ASSERT_TRUE(plat::MakeFolder(share + "/keep-me"));
+  ::chmod((tmp_ / "norvane").c_str(), 0700);
+
+  qeString first, second;
+  app_.CreateWorkFolder(first);
+  app_.CreateWorkFolder(second);
+  EXPECT_EQ(std::string(first), share + "/20260310120000/");
+  EXPECT_EQ(std::string(first), std::string(second));
+  EXPECT_TRUE(plat::IsFolder(std::string(first)));
+  EXPECT_TRUE(app_.IsOwnWorkFolder(first));
+  EXPECT_TRUE(plat::IsFolder(share + "/20260309120001"));
+  EXPECT_FALSE(plat::PathExists(share + "/20260309120000"));
+  EXPECT_FALSE(plat::PathExists(share + "/20250101000000"));
+  EXPECT_TRUE(plat::IsFolder(share + "/keep-me"));
+}
+
+TEST_F(WorkFolder, NewBaseIsPrivate) {
+  qeString path;
+  app_.CreateWorkFolder(path);
+  struct stat st {};
+  ASSERT_EQ(::lstat((tmp_ / "norvane").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::string(path), tmp_ / "norvane/share/20260310120000/");
+}
+
+TEST_F(WorkFolder, FallbacksAreAlwaysUsable) {
+  // "norvane" shared with others: a private folder of our own instead, and
+  // the developer flags do not count.
+  ASSERT_TRUE(plat::MakeFolder(tmp_ / "norvane/debug/_xmember"));
+  ::chmod((tmp_ / "norvane").c_str(), 0777);
+  app_.ReadDeveloperFlags();
+  EXPECT_FALSE(app_.m_member);
+  EXPECT_FALSE(app_.m_debug);
+  qeString path;
+  app_.CreateWorkFolder(path);
+  EXPECT_EQ(std::string(path).rfind(tmp_ / "norvane-", 0), 0u) << path.GetText();
+  EXPECT_TRUE(plat::IsFolder(std::string(path)));
+
+  ::chmod((tmp_ / "norvane").c_str(), 0700);
+  app_.ReadDeveloperFlags();
+  EXPECT_TRUE(app_.m_member);
+  EXPECT_TRUE(app_.m_debug);
+}
+
+TEST(WorkFolderFallback, LinkOrFileNamedNorvane) {
+  struct Case {
+    const char* name;
+    bool link;
+  } const cases[] = {{"file", false}, {"link", true}};
+  for (const Case& c : cases) {
+    qeTest::TempDir tmp;
+    qeTest::TempDir elsewhere;
+    if (c.link) ASSERT_EQ(::symlink(elsewhere.path().c_str(), (tmp / "norvane").c_str()), 0);
+    else qeTest::WriteFile(tmp / "norvane", "x");
+    CEditorApp app;
+    app.SetTempFolder(tmp.path().c_str());
+    app.SetStartTime(Stamp("20260310120000"));
+    qeString path;
+    app.CreateWorkFolder(path);
+    EXPECT_EQ(std::string(path).rfind(tmp / "norvane-", 0), 0u) << c.name << " " << path.GetText();
+    EXPECT_TRUE(plat::ListFolder(elsewhere.path()).empty()) << c.name;  // nothing through the link
+  }
+}
+
+TEST_F(WorkFolder, ShareThatIsAFileGivesTheBase) {
+  ASSERT_TRUE(plat::MakeFolder(tmp_ / "norvane"));
+  ::chmod((tmp_ / "norvane").c_str(), 0700);
+  qeTest::WriteFile(tmp_ / "norvane/share", "x");
+  qeString path;
+  app_.CreateWorkFolder(path);
+  EXPECT_EQ(std::string(path), tmp_ / "norvane/");
+  EXPECT_FALSE(app_.IsOwnWorkFolder(path));
+}
+
+TEST_F(WorkFolder, StampThatIsAFileGivesShare) {
+  ASSERT_TRUE(plat::MakeFolder(tmp_ / "norvane/share"));
+  ::chmod((tmp_ / "norvane").c_str(), 0700);
+  qeTest::WriteFile(tmp_ / "norvane/share/20260310120000", "x");
+  qeString path;
+  app_.CreateWorkFolder(path);
+  EXPECT_EQ(std::string(path), tmp_ / "norvane/share");
+  EXPECT_FALSE(app_.IsOwnWorkFolder(path));
+}
+
+TEST(DeleteFolder, FilesOnlyKeepsFoldersAndNeverFollowsLinks) {
+  qeTest::TempDir tmp;
+  qeTest::TempDir outside;
+  qeTest::WriteFile(outside / "precious", "x");
+  const std::string f = tmp / "f";
+  ASSERT_TRUE(plat::MakeFolder(f + "/sub"));
+  qeTest::WriteFile(f + "/a", "1");
+  qeTest::WriteFile(f + "/sub/b", "2");
+  ASSERT_EQ(::symlink(outside.path().c_str(), (f + "/link").c_str()), 0);
+  qeDeleteFolder(f.c_str(), true);
+  EXPECT_FALSE(plat::PathExists(f + "/a"));
+  EXPECT_TRUE(plat::PathExists(f + "/sub/b"));
+  qeDeleteFolder(f.c_str(), false);
+  EXPECT_FALSE(plat::PathExists(f));
+  EXPECT_TRUE(plat::PathExists(outside / "precious"));
+}
+
+}  // namespace
