@@ -8,7 +8,9 @@
 
 #include "foundation/qeContainerVector.h"
 #include "platform/clock.h"
+#include "foundation/qeMsg.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
 namespace qeLibrary {
 
@@ -95,6 +97,14 @@ void qeDeleteFolder(const char* folder, bool filesOnly) {
     else if (!entry.folder) plat::DeleteFile(path);
   }
   if (!filesOnly) ::rmdir(folder);
+}
+
+void qeWaitPumpingMessages(double ms) { plat::WaitPumpingMessages(ms, 50); }
+
+void qeWaitNextSecondPumpingMessages() {
+  plat::Clock& clock = plat::GetClock();
+  const int64_t start = clock.UnixTimeMs() / 1000;
+  while (clock.UnixTimeMs() / 1000 <= start) plat::WaitPumpingMessages(100, 100);
 }
 
 CEditorApp::CEditorApp() {
@@ -193,6 +203,39 @@ void CEditorApp::RemoveStaleShareFolders(const char* share) {
   for (const plat::FolderEntry& entry : plat::ListFolder(base)) {
     if (!entry.folder || !qeString(entry.name.c_str()).IsNumber()) continue;
     if (qeTimeStampDifference("h", entry.name.c_str(), now) >= 24) plat::RemoveTree(base + entry.name);
+  }
+  qeWaitNextSecondPumpingMessages();
+}
+
+qeString CEditorApp::GetLogPath() {
+  if (m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG) {
+    const std::string src(m_args.GetSrc());
+    std::string folder;
+    if (src.empty()) {
+      const std::string program(m_programPath);
+      folder = program.substr(0, program.find_last_of('/') == std::string::npos ? 0
+                                                                               : program.find_last_of('/'));
+    } else if (plat::IsFolder(src)) {
+      folder = src;
+    } else {
+      const size_t slash = src.find_last_of('/');
+      folder = slash == std::string::npos ? "." : src.substr(0, slash);
+    }
+    return qeString((folder + "/norvane.log").c_str());
+  }
+  const qeString base = XWorkBase();
+  if (base.IsEmpty()) return qeString("");
+  return qeString((std::string(base) + "/norvane.log").c_str());
+}
+
+void CEditorApp::StartLog() {
+  const qeString path = GetLogPath();
+  qeMsgInit(path.IsEmpty() ? nullptr : path.GetText());
+  if (m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG && !path.IsEmpty()) {
+    // The script that builds the package reads this log: it must hold this
+    // run's lines only.
+    plat::DeleteFile(std::string(path));
+    plat::WriteWholeFile(std::string(path), std::string());
   }
 }
 

@@ -36,6 +36,11 @@ qeString qeFormatTimeStamp(const qeTime& time);
 // filesOnly, the folder itself. Links are removed, never followed; failures
 // are ignored.
 void qeDeleteFolder(const char* folder, bool filesOnly);
+// Waits `ms` on the platform clock while handling the thread's messages, so
+// that messages sent from workers are served meanwhile.
+void qeWaitPumpingMessages(double ms);
+// Waits the same way until the calendar clock's second has moved on.
+void qeWaitNextSecondPumpingMessages();
 
 class CEditorApp {
  public:
@@ -71,6 +76,14 @@ class CEditorApp {
   // True when `path` was made by CreateWorkFolder as this run's stamped
   // folder: the only work folder that may be deleted afterwards.
   bool IsOwnWorkFolder(const char* path) const;
+
+  // The log file of this run: when building a share package, beside the
+  // "-src" value (in it when it is a folder) or beside the program without
+  // one; otherwise "norvane.log" in the work folder "norvane".
+  qeString GetLogPath();
+  // Starts the log at GetLogPath; a share-package build starts from an empty
+  // file there.
+  void StartLog();
 
   bool m_member = false;
   bool m_debug = false;

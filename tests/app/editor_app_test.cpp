@@ -2,10 +2,14 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "../foundation/file_temp_dir.h"
 #include "app/CEditorApp.h"
+#include "foundation/qeMsg.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
 using namespace qeLibrary;
 
@@ -70,6 +74,9 @@ class WorkFolder : public ::testing::Test {
     app_.SetStartTime(Stamp("20260310120000"));
     app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
   }
+  // The sweep waits for the next second: on this clock, not in real time.
+  plat::VirtualClock clock_;
+  plat::ScopedClock scoped_{&clock_};
   qeTest::TempDir tmp_;
   CEditorApp app_;
 };
@@ -93,6 +100,7 @@ TEST_F(WorkFolder, StampedFolderOncePerRunAndStaleOnesGo) {
   EXPECT_FALSE(plat::PathExists(share + "/20260309120000"));
   EXPECT_FALSE(plat::PathExists(share + "/20250101000000"));
   EXPECT_TRUE(plat::IsFolder(share + "/keep-me"));
+  EXPECT_GE(clock_.NowMs(), 600);  // the sweep waited into the next second
 }
 
 TEST_F(WorkFolder, NewBaseIsPrivate) {
@@ -128,6 +136,8 @@ TEST(WorkFolderFallback, LinkOrFileNamedNorvane) {
     const char* name;
     bool link;
   } const cases[] = {{"file", false}, {"link", true}};
+  plat::VirtualClock clock;
+  plat::ScopedClock scoped(&clock);
   for (const Case& c : cases) {
     qeTest::TempDir tmp;
     qeTest::TempDir elsewhere;
@@ -178,6 +188,81 @@ TEST(DeleteFolder, FilesOnlyKeepsFoldersAndNeverFollowsLinks) {
   qeDeleteFolder(f.c_str(), false);
   EXPECT_FALSE(plat::PathExists(f));
   EXPECT_TRUE(plat::PathExists(outside / "precious"));
+}
+
+}  // namespace
+
+namespace {
+
+bool ParseLine(CEditorApp& app, std::vector<std::string> args) {
+  args.insert(args.begin(), "norvane");
+  static std::vector<std::string> storage;
+  storage = args;
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& s : storage) argv.push_back(s.data());
+  return app.m_args.Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(LogPlacement, ShareBuildBesideSourceElseWorkFolder) {
+  qeTest::TempDir tmp;
+  ASSERT_TRUE(plat::MakeFolder(tmp / "designs"));
+  qeTest::WriteFile(tmp / "designs/board.qed", "x");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+  } const cases[] = {
+      {"src_folder", {"-sharepkg", "-src", tmp / "designs"}, tmp / "designs/norvane.log"},
+      {"src_file", {"-sharepkg", "-src", tmp / "designs/board.qed"}, tmp / "designs/norvane.log"},
+      {"src_missing_file", {"-sharepkg", "-src", tmp / "gone/x.qed"}, tmp / "gone/norvane.log"},
+      {"no_src", {"-sharepkg"}, tmp / "bin/norvane.log"},
+      {"normal", {}, tmp / "norvane/norvane.log"},
+      {"autorun", {"/autorun", "File>Exit", "-src", tmp / "designs"}, tmp / "norvane/norvane.log"},
+  };
+  for (const Case& c : cases) {
+    CEditorApp app;
+    app.SetTempFolder(tmp.path().c_str());
+    app.SetProgramPath((tmp / "bin/norvane").c_str());
+    ParseLine(app, c.args);
+    EXPECT_EQ(std::string(app.GetLogPath()), c.expected) << c.name;
+  }
+}
+
+TEST(LogPlacement, ShareBuildStartsFromAnEmptyLog) {
+  qeTest::TempDir tmp;
+  qeTest::WriteFile(tmp / "norvane.log", "old run\n");
+  CEditorApp app;
+  app.SetTempFolder(tmp.path().c_str());
+  ParseLine(app, {"-sharepkg", "-src", tmp.path()});
+  app.StartLog();
+  std::string bytes;
+  const bool read = plat::ReadWholeFile(tmp / "norvane.log", bytes);
+  qeMsgExit();
+  EXPECT_TRUE(read);
+  EXPECT_EQ(bytes.find("old run"), std::string::npos);
+}
+
+TEST(Waits, NextSecondOnTheVirtualClockServesMessages) {
+  plat::SetUiThread();
+  plat::VirtualClock clock(0, 1577923200400);  // 400 ms into a second
+  plat::ScopedClock scoped(&clock);
+  int served = 0;
+  plat::WindowDesc desc;
+  desc.handler = [&](plat::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == plat::kMsgUser) ++served;
+    return 0;
+  };
+  const plat::WindowHandle w = plat::CreateWindow(desc);
+  plat::PostWindowMessage(w, plat::kMsgUser);
+  qeWaitNextSecondPumpingMessages();
+  EXPECT_GE(clock.UnixTimeMs(), 1577923201000);
+  EXPECT_LT(clock.UnixTimeMs(), 1577923201200);
+  EXPECT_EQ(served, 1);
+  const int64_t before = clock.NowMs();
+  qeWaitPumpingMessages(250);
+  EXPECT_GE(clock.NowMs() - before, 250);
+  plat::DestroyWindow(w);
 }
 
 }  // namespace
