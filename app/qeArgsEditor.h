@@ -50,6 +50,13 @@ class qeArgsEditor : public qeArgs {
   // path and sets the document mode; false otherwise.
   bool TakeDocumentArgument(int index);
 
+  // The "-rmextractor" mode: waits up to 8 s (platform clock) for the process
+  // "-pid" to end, then ends it, but only when it runs `programPath` or the
+  // "-src" file; then deletes "-src" in up to 42 rounds of 100 ms, but only
+  // a regular file named as a "~" copy of the program. Nothing without both
+  // values. Answers how many delete rounds ran.
+  int RemoveExtractorCopy(const char* programPath);
+
   qeString GetSrc() const { return m_src; }
   qeString GetExtractPath() const { return m_document; }
   uint32_t GetMode() const { return m_flags & MODE_MASK; }
