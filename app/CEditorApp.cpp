@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "platform/clock.h"
@@ -205,6 +206,19 @@ void CEditorApp::RemoveStaleShareFolders(const char* share) {
     if (qeTimeStampDifference("h", entry.name.c_str(), now) >= 24) plat::RemoveTree(base + entry.name);
   }
   qeWaitNextSecondPumpingMessages();
+}
+
+bool CEditorApp::LaunchExtractorRemover() {
+  if (m_extractorCopyPath.IsEmpty() || m_extractorCopyPath.IsEqual(m_programPath, true)) return false;
+  const std::string program(m_programPath);
+  const size_t slash = program.find_last_of('/');
+  plat::StartOptions options;
+  options.workFolder = slash == std::string::npos ? std::string() : program.substr(0, slash);
+  options.quiet = true;
+  const std::vector<std::string> arguments = {
+      "-rmextractor", "-src", std::string(m_extractorCopyPath), "-pid",
+      std::to_string(plat::CurrentProcessId())};
+  return m_remover.Start(program, arguments, options);
 }
 
 qeString CEditorApp::GetLogPath() {

@@ -13,6 +13,7 @@
 #include "app/qeAutorunConfigINI.h"
 #include "foundation/qeString.h"
 #include "foundation/qeTime.h"
+#include "platform/process.h"
 
 // Build inputs: fixed by default so that builds are reproducible and the
 // version written into documents stays 20200102; a release passes its own.
@@ -77,6 +78,14 @@ class CEditorApp {
   // folder: the only work folder that may be deleted afterwards.
   bool IsOwnWorkFolder(const char* path) const;
 
+  // Starts the hidden helper instance that deletes the extractor copy once
+  // this process has ended (the program with "-rmextractor", "-src" copy and
+  // "-pid" this process, as an argument vector). Nothing when there is no
+  // copy or the copy is the program itself. True when it started.
+  bool LaunchExtractorRemover();
+  // The helper started last, for the caller that must wait for it.
+  plat::Process& GetRemoverProcess() { return m_remover; }
+
   // The log file of this run: when building a share package, beside the
   // "-src" value (in it when it is a folder) or beside the program without
   // one; otherwise "norvane.log" in the work folder "norvane".
@@ -108,6 +117,7 @@ class CEditorApp {
   qeString m_workBase;      // resolved once per run
   qeString m_ownWorkFolder; // the stamped folder this run made
   qeTime m_startTime;
+  plat::Process m_remover;
 };
 
 }  // namespace qeLibrary

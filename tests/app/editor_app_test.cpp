@@ -266,3 +266,29 @@ TEST(Waits, NextSecondOnTheVirtualClockServesMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The helper gets its values as separate arguments: a copy path with blanks
+// and quotes arrives whole and is never read by a shell.
+TEST(ExtractorRemoverLaunch, StartsTheProgramWithAnArgumentVector) {
+  qeTest::TempDir tmp;
+  const std::string program = tmp / "norvane";
+  qeTest::WriteFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  CEditorApp app;
+  app.SetProgramPath(program.c_str());
+  EXPECT_FALSE(app.LaunchExtractorRemover());  // no copy
+  app.m_extractorCopyPath = program.c_str();
+  EXPECT_FALSE(app.LaunchExtractorRemover());  // the program itself
+  const std::string copy = tmp / "pkg \"1\"; rm -rf x~norvane";
+  app.m_extractorCopyPath = copy.c_str();
+  ASSERT_TRUE(app.LaunchExtractorRemover());
+  ASSERT_EQ(app.GetRemoverProcess().Wait(10000), plat::WaitResult::Exited);
+  std::string args;
+  ASSERT_TRUE(plat::ReadWholeFile(tmp / "args", args));
+  EXPECT_EQ(args, "-rmextractor\n-src\n" + copy + "\n-pid\n" +
+                      std::to_string(plat::CurrentProcessId()) + "\n");
+}
+
+}  // namespace
