@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "platform/clock.h"
+#include "app/qeSingleInstance.h"
+#include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -219,6 +222,92 @@ bool CEditorApp::LaunchExtractorRemover() {
       "-rmextractor", "-src", std::string(m_extractorCopyPath), "-pid",
       std::to_string(plat::CurrentProcessId())};
   return m_remover.Start(program, arguments, options);
+}
+
+int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages) {
+  const size_t slash = programPath.find_last_of('/');
+  if (slash == std::string::npos) return 0;
+  const std::string folder = programPath.substr(0, slash);
+  const qeString program(programPath.substr(slash + 1).c_str());
+  int deleted = 0;
+  for (const plat::FolderEntry& entry : plat::ListFolder(folder)) {
+    const std::string path = folder + "/" + entry.name;
+    if (entry.folder || !plat::IsRegularFile(path)) continue;
+    const qeString name(entry.name.c_str());
+    if (name.IsEqual(program, true)) continue;
+    // Building a package leaves "<name>~<program>", saving into one leaves
+    // "<program>~<n>": both are package copies.
+    qeString lower(name), copyOf(program);
+    lower.MakeLower();
+    copyOf.MakeLower();
+    const std::string l(lower), p(copyOf);
+    const bool copy = l.ends_with("~" + p) || l.starts_with(p + "~");
+    if (!copy) continue;
+    std::vector<std::string> names;
+    if (packages.ReadTOC(path, names) != qePackageAccess::TOC_OK) continue;
+    if (plat::DeleteFile(path)) ++deleted;
+  }
+  return deleted;
+}
+
+bool CEditorApp::DispatchCommandLineMode(int argc, char** argv) {
+  m_args.Parse(argc, argv);
+  switch (m_args.GetMode()) {
+    case qeArgsEditor::MODE_RMEXTRACTOR:
+      m_args.RemoveExtractorCopy(m_programPath);
+      return false;
+    case qeArgsEditor::MODE_EXTRACTQED:
+      ExtractPackageDocument();
+      return false;
+    default:
+      if (m_packages) qeCleanUpTempFiles(std::string(m_programPath), *m_packages);
+      return true;
+  }
+}
+
+void CEditorApp::ExtractPackageDocument() {
+  const std::string target(m_args.GetExtractPath());
+  if (target.empty()) return;
+  if (plat::IsRegularFile(target)) plat::DeleteFile(target);
+  if (m_packages == nullptr) return;
+  const std::string program(m_programPath);
+  std::vector<std::string> names;
+  if (m_packages->ReadTOC(program, names) != qePackageAccess::TOC_OK || names.empty()) return;
+  qeString folder;
+  CreateWorkFolder(folder);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!qeFile(names[i].c_str()).GetExtension().IsEqual("qed", true)) continue;
+    // An entry name is outside input: it may only name a file in the folder.
+    if (names[i].empty() || names[i].find('/') != std::string::npos ||
+        names[i].find('\\') != std::string::npos || names[i] == "." || names[i] == "..")
+      break;
+    if (m_packages->ExtractEntry(program, static_cast<int>(i), std::string(folder)))
+      std::rename((std::string(folder) + names[i]).c_str(), target.c_str());
+    break;
+  }
+  // Only the stamped folder made for this run is removed, never a fallback
+  // (which can be the temporary folder itself).
+  if (IsOwnWorkFolder(folder)) plat::RemoveTree(std::string(folder));
+}
+
+bool CEditorApp::InitInstance(int argc, char** argv) {
+  if (m_shell) m_shell->SetWaitCursor(true);
+  if (!DispatchCommandLineMode(argc, argv)) return false;
+  if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
+  StartLog();
+  if (m_shell == nullptr) return false;
+  m_shell->ShowSplash("Preparing...");
+  if (!m_shell->CreateDocumentTemplate()) return false;
+  m_shell->ResetWorkspaceState();
+  if (!m_shell->CreateMainFrame(DEFAULT_THEME)) return false;
+  m_shell->SetWaitCursor(false);
+  return true;
+}
+
+int CEditorApp::ExitInstance() {
+  qeMsgExit();
+  m_instanceLock.Release();
+  return 0;
 }
 
 qeString CEditorApp::GetLogPath() {

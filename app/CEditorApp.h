@@ -9,10 +9,12 @@
 
 #include <cstdint>
 
+#include "app/qeAppSeams.h"
 #include "app/qeArgsEditor.h"
 #include "app/qeAutorunConfigINI.h"
 #include "foundation/qeString.h"
 #include "foundation/qeTime.h"
+#include "platform/instance.h"
 #include "platform/process.h"
 
 // Build inputs: fixed by default so that builds are reproducible and the
@@ -43,8 +45,16 @@ void qeWaitPumpingMessages(double ms);
 // Waits the same way until the calendar clock's second has moved on.
 void qeWaitNextSecondPumpingMessages();
 
+// Deletes the package copies the program left beside itself: files named
+// "<anything>~<program>" or "<program>~<anything>" that read as a package.
+// Answers how many were deleted.
+int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages);
+
 class CEditorApp {
  public:
+  // The theme applied at construction.
+  static constexpr int DEFAULT_THEME = 20;
+
   CEditorApp();
   virtual ~CEditorApp() = default;
 
@@ -53,6 +63,24 @@ class CEditorApp {
   // yymmddHHMMSS. A date that does not split into month, day and year
   // leaves the numbers as they were.
   void SetBuildTexts(const char* date, const char* time);
+
+  // The reader of packages and the frame side; not owned. Without a shell
+  // the start stops after the log, without packages the modes that read one
+  // do nothing.
+  void SetPackageAccess(qePackageAccess* packages) { m_packages = packages; }
+  void SetShell(qeAppShell* shell) { m_shell = shell; }
+
+  // The start-up: modes that end at once, the single instance, the log, the
+  // splash, the template and the main frame. False ends the process.
+  bool InitInstance(int argc, char** argv);
+  // Parses the command line and runs the modes that end the process
+  // (false); otherwise cleans up old package copies (true).
+  bool DispatchCommandLineMode(int argc, char** argv);
+  // The "-extractqed" mode: the packaged document to the "-extractqed"
+  // path; an older file there is deleted first.
+  void ExtractPackageDocument();
+  // Ends the log.
+  int ExitInstance();
 
   void SetProgramPath(const char* path) { m_programPath = path; }
   const qeString& GetProgramPath() const { return m_programPath; }
@@ -118,6 +146,9 @@ class CEditorApp {
   qeString m_ownWorkFolder; // the stamped folder this run made
   qeTime m_startTime;
   plat::Process m_remover;
+  plat::InstanceLock m_instanceLock;
+  qePackageAccess* m_packages = nullptr;
+  qeAppShell* m_shell = nullptr;
 };
 
 }  // namespace qeLibrary
