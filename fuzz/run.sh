@@ -31,6 +31,14 @@ targets=()
 for n in "${names[@]}"; do targets+=("fuzz_$n"); done
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+# Harnesses hand their input to readers that take a path through a scratch
+# file; on tmpfs, the settings writer's fsync costs nothing, so a slow disk
+# under load never reads as a hang.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/norvane-fuzz.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
 for n in "${names[@]}"; do
