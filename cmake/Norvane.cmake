@@ -51,13 +51,20 @@ function(norvane_tests)
     if(NOT srcs)
       continue()
     endif()
-    add_executable(test_${tname} ${srcs})
+    # The checkout's paths go into one generated file, not into -D flags, so
+    # the other objects do not depend on where the checkout is (ccache hits in
+    # a fresh clone); test_paths.h is forced in by its relative name for the
+    # same reason.
+    set(paths_src ${CMAKE_BINARY_DIR}/testpaths/${tname}_paths.cpp)
+    file(CONFIGURE OUTPUT ${paths_src} CONTENT
+"extern \"C\" const char* norvane_test_data_dir() { return \"${CMAKE_SOURCE_DIR}/tests/${name}/data\"; }
+extern \"C\" const char* norvane_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; }
+")
+    add_executable(test_${tname} ${srcs} ${paths_src})
     target_compile_options(test_${tname} PRIVATE ${NORVANE_WARNINGS})
     target_include_directories(test_${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(test_${tname} PRIVATE norvane_${tname} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(test_${tname} PRIVATE
-      NORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${name}/data"
-      NORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_options(test_${tname} PRIVATE -include support/test_paths.h)
     if(EXISTS ${dir}/tests.cmake)
       include(${dir}/tests.cmake)
     endif()
