@@ -74,6 +74,9 @@ class qeGfxLabel : public qeString {
   qeString GetExtraText() const { return extraText; }
   qePoint GetPosition() const { return position; }
   const qeContainerVector<qeLine*>& GetStrokes() const { return m_strokes; }
+  // Takes the line over and draws it after the text's strokes (a frame);
+  // it goes when the strokes are rebuilt.
+  void AppendStroke(qeLine* line) { m_strokes.Add(line); }
 
   // The frame when it is fixed; else the strokes' extent grown by half the
   // stroke width (the square of that size about the origin without

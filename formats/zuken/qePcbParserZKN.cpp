@@ -92,10 +92,6 @@ void qePcbParserZKN::Parse(qeLibBoard* board) {
   check(BindNets());
 }
 
-bool qePcbParserZKN::BindComponents() { return true; }
-bool qePcbParserZKN::BindBoardLayout(qeZukenNode*, qeLibBoard*) { return true; }
-bool qePcbParserZKN::BindNets() { return true; }
-
 // ------------------------------------------------------------------ trees
 
 void qePcbParserZKN::FreeTrees() {

@@ -34,9 +34,15 @@
 
 namespace qeLibrary {
 
+class qeGfxLabel;
 class qeGfxShape;
+class qeInstComp;
+class qeInstPin;
+class qeLibComp;
 class qeLibStack;
 class qeObjCad;
+class qePcbDim;
+class qePolygon;
 
 constexpr int32_t QE_KIND_ZUKEN = 0x50000;
 // Box styles of the raised failures.
@@ -126,11 +132,45 @@ class qePcbParserZKN : public qePcbParser {
   bool BindPadSets(qeZukenNode* entry, qeLibStack* stack, bool through);
   bool AddPadOfKind(qeZukenNode* kind, qeLibStack* stack, uint32_t code);
   bool BindParameters();
-  // Placed components, the board layout and the nets: bound by the
-  // component and routing readers; until those exist these bind nothing.
-  virtual bool BindComponents();
-  virtual bool BindBoardLayout(qeZukenNode* layout, qeLibBoard* board);
-  virtual bool BindNets();
+  // ---- components ----
+  // Every placed component with a library component of its own; false
+  // only without a pcf tree.
+  bool BindComponents();
+  bool BindComponent(qeZukenNode* entry);
+  bool BindLibraryPins(qeZukenNode* entry, qeLibComp* library, qeInstComp* component);
+  bool BindComponentPins(qeZukenNode* entry, qeInstComp* component, qeLibComp* library);
+  bool BindPinLayout(qeZukenNode* layout, qeInstPin* pin);
+  bool BindComponentVias(qeZukenNode* entry, qeInstComp* component, qeLibComp* library);
+  bool BindComponentTexts(qeZukenNode* entry, qeInstComp* component);
+  // Fills the part's attributes from its entry in the prf tree.
+  bool AddPartProperties(qeObjCad* object, const qeString& partName);
+
+  // ---- board layout and nets ----
+  // The layer entries of a layout section into `owner` (the board, or the
+  // library component of `component`); false when an entry's layer cannot
+  // be resolved or there is no section.
+  bool BindBoardLayout(qeZukenNode* layout, qeLibComp* owner, qeInstComp* component = nullptr,
+                       bool forceTop = false, bool bottom = false);
+  bool BindConductorItems(qeZukenNode* entry, qeLibBoard* board);
+  bool BindBoardVias(qeZukenNode* entry, qeLibComp* owner, uint32_t code);
+  bool BindLayerFigures(qeZukenNode* entry, qeLibComp* owner, qeInstComp* component, uint32_t code,
+                        bool bottom);
+  bool BindNets();
+
+  // ---- dimensions ----
+  bool BindDimension(qeZukenNode* node, qePcbDim* dimension);
+  bool BindAngleDimension(qeZukenNode* node, qePcbDim* dimension);
+  bool BindLinearDimension(qeZukenNode* node, qePcbDim* dimension);
+  bool BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension);
+  bool BindDiameterDimension(qeZukenNode* node, qePcbDim* dimension);
+  bool MakeArrowShape(const qePoint& tip, const qePoint& axis, const qeString& name, qeGfxShape* shape,
+                      bool reversed) const;
+  bool AddArrowHead(const qePoint& tip, const qePoint& axis, const qeString& name, qePolygon* outline,
+                    bool reversed) const;
+  static bool ReadDimensionTerminal(qeZukenNode* terminal, qeString& shapeName, double& lineLength,
+                                    qePoint* arrowPoint);
+  bool BindDimensionText(qeZukenNode* node, qePcbDim* dimension, qeGfxLabel* label);
+  stZukenDimensionParameters& GetDimensionParametersForEdit() { return m_dimension; }
 
   // ---- layer references ----
   // The code of the reference under `entry` (kind word `kind`, name `name`);
@@ -184,6 +224,16 @@ class qePcbParserZKN : public qePcbParser {
   int64_t m_padsPlaced = 0;
   qeZukenTokenizer m_tokenizer;
   qePcbTransUtilZKN m_util;
+
+  // Components.
+  void IEnsureDesignNet(const qeString& name);
+  int32_t IViaSpan(qeZukenNode* entry, qeLibStack* stack, bool& skip) const;
+  qeZukenNode* IFindPrfNode(std::string_view name);
+  // Names given to library components here: later components choose free ones.
+  std::map<std::string, qeLibComp*, std::less<>> m_libComps;
+  // First node of each name in the prf tree (pre-order), built on first use.
+  std::map<std::string, qeZukenNode*, std::less<>> m_prfIndex;
+  bool m_prfIndexed = false;
 };
 
 }  // namespace qeLibrary

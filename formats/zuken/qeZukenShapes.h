@@ -16,6 +16,7 @@ namespace qeLibrary {
 class qeGfxShape;
 class qeZukenNode;
 struct stZukenPlacement;
+struct stZukenPoint;
 
 // Text left in `error` for an oblong whose ends give no angle.
 constexpr const char* QE_ZUKEN_OBLONG_ANGLE_ERROR = "Error - Geom Oblong making, impossible angle";
@@ -34,5 +35,12 @@ void qeZukenOblongShape(qeGfxShape& shape, const qePoint& centre, double length,
 void qeZukenThermalShape(qeZukenNode* node, qeGfxShape& shape, bool square);
 // The angle of an oblong from its centre and end points (P1 first).
 double qeZukenOblongAngle(const qePoint& centre, const qePoint& second, const qePoint& first, std::string* error);
+
+// The teardrop at a filleted vertex `d` running towards its neighbour `g`:
+// a new shape the caller owns, curved for the fillet type "CURVED", else
+// straight. Null when the two points coincide, when `d` has no fillet, or
+// when the fillet has no outline (a straight one shorter than its half
+// width, a curved one of no width).
+qeGfxShape* qeZukenFilletShape(const stZukenPoint& d, const stZukenPoint& g);
 
 }  // namespace qeLibrary
