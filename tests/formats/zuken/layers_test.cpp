@@ -225,7 +225,8 @@ TEST(ZukenParameters, DimensionsAndPriorities) {
   EXPECT_DOUBLE_EQ(d.arrowLength, 1.5);
   EXPECT_DOUBLE_EQ(d.arrowAngle, 30);
   EXPECT_DOUBLE_EQ(d.dimLineWidth, 0.1);
-  EXPECT_DOUBLE_EQ(d.dotDiameter, 0);
+  EXPECT_DOUBLE_EQ(d.dotDiameter, 0.5);
+  EXPECT_DOUBLE_EQ(d.textFrameOffset, 0);  // absent
   EXPECT_TRUE(d.drawTextFrame);
   EXPECT_FALSE(d.textClip);
   EXPECT_EQ(d.standard, "JIS");

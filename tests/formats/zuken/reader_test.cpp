@@ -13,6 +13,7 @@
 
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
+#include "fonts/qeFontTextStroker.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrLayer.h"
@@ -382,7 +383,9 @@ TEST_F(ZukenRoad, MissingSectionIsInvalidData) {
 }
 
 TEST(ZukenDesign, HandWrittenDesignSummary) {
-  // The three keyword files read as they lie, into layers and the library.
+  // The three keyword files read as they lie: layers, library, components,
+  // board layout and nets. Texts are stroked, as the program strokes them.
+  qeRegisterFontTextStroker();
   qeManagedBoard doc;
   {
     qePcbParserZKN reader{qeFile((std::string(NORVANE_TEST_DATA) + "/board.ftf").c_str())};
