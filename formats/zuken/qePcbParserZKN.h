@@ -231,6 +231,8 @@ class qePcbParserZKN : public qePcbParser {
   qeZukenNode* IFindPrfNode(std::string_view name);
   // Names given to library components here: later components choose free ones.
   std::map<std::string, qeLibComp*, std::less<>> m_libComps;
+  // Per footprint name: the number to try first for its next copy.
+  std::map<std::string, int32_t, std::less<>> m_nextSuffix;
   // First node of each name in the prf tree (pre-order), built on first use.
   std::map<std::string, qeZukenNode*, std::less<>> m_prfIndex;
   bool m_prfIndexed = false;

@@ -140,10 +140,15 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
   const qeString geometry = bottom ? reverse : footprint;
   std::string name(View(geometry));
   if (m_libComps.count(name) != 0) {
-    for (int32_t n = 1;; ++n) {
+    // Names are only ever added, so the first free number is never below
+    // the one found last time for this footprint: start there, or a design
+    // with many copies of one footprint is named in quadratic time.
+    int32_t &next = m_nextSuffix[name];
+    for (int32_t n = next > 0 ? next : 1;; ++n) {
       std::string candidate = name + "_" + std::to_string(n);
       if (m_libComps.count(candidate) == 0) {
-        name = candidate;
+        next = n + 1;
+        name = std::move(candidate);
         break;
       }
     }
