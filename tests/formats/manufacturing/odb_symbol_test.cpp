@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/odb_support.h"
 #include "formats/manufacturing/qePcbParserODB.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
 #include "model/qePcbGraphicShape.h"
 #include "support/msg_capture.h"
 
@@ -334,20 +336,26 @@ TEST_F(UserSymbol, MissingFileGivesTheEmptyShape) {
   EXPECT_EQ(shape->GetChildCount(), 0);
 }
 
-TEST(OdbUserSymbolFixture, DemoJobTarget) {
-  SymbolReader reader(qeTest::OdbData("demo"));
-  ShapePtr shape(reader.MakeSymbolShape("fid_target", "", 1));
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->kind, 256);
-  EXPECT_DOUBLE_EQ(shape->size.width, 0.04);
-  const auto kids = Children(*shape);
-  ASSERT_EQ(kids.size(), 1u);
-  EXPECT_EQ(Vertices(kids[0]->GetOutline()), (Path{{0.04, 0, 0}, {0, 0, -0.04}, {0.04, 0, 0}}));
-  ASSERT_EQ(kids[0]->GetVoids().GetCount(), 1);
-  // Found without case, as every job path.
-  EXPECT_EQ(reader.ClassifySymbolName("FID_TARGET"), 0u);
-  ShapePtr upper(reader.MakeSymbolShape("FID_TARGET", "", 1));
-  EXPECT_EQ(upper->kind, 256);
+TEST(OdbUserSymbolFixture, DemoJobTargetThroughTheJobReader) {
+  qeTest::OdbSandbox box;  // archives unpack below it
+  for (const char* form : {"demo", "demo.tgz", "demo_z"}) {
+    SCOPED_TRACE(form);
+    qeManagedBoard document;
+    qePcbParserODBView reader(qeFile(qeTest::OdbData(form).c_str()));
+    reader.Parse(&document.board);
+    ShapePtr shape(reader.MakeSymbolShape("fid_target", "", 1));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->kind, 256);
+    EXPECT_DOUBLE_EQ(shape->size.width, 0.04);
+    const auto kids = Children(*shape);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(Vertices(kids[0]->GetOutline()), (Path{{0.04, 0, 0}, {0, 0, -0.04}, {0.04, 0, 0}}));
+    ASSERT_EQ(kids[0]->GetVoids().GetCount(), 1);
+    // Found without case, as every job path.
+    EXPECT_EQ(reader.ClassifySymbolName("FID_TARGET"), 0u);
+    ShapePtr upper(reader.MakeSymbolShape("FID_TARGET", "", 1));
+    EXPECT_EQ(upper->kind, 256);
+  }
 }
 
 TEST(OdbUserSymbolGuards, CyclesAndDeepNestingFailWithAWarning) {
