@@ -116,7 +116,6 @@ qePcbShape* qePcbParserODB::MakeSymbolShape(const qeString& name, const qeString
   }
   const double s = dSymbolFactor * unitScale;
 
-  const char* prefix = nullptr;
   switch (code) {
     case QE_SHAPE_CIRCLE:
     case QE_SHAPE_RECT:
@@ -132,11 +131,12 @@ qePcbShape* qePcbParserODB::MakeSymbolShape(const qeString& name, const qeString
         const double d = rest.ToDouble() * s;
         shape->size = qeSize(d, d);
       } else {
-        prefix = code == QE_SHAPE_RECT      ? "rect"
-                 : code == QE_SHAPE_OBLONG  ? "oval"
-                 : code == QE_SHAPE_OCTAGON ? "oct"
-                 : code == QE_SHAPE_DIAMOND ? "di"
-                                            : "tri";
+        // The corner size of an octagon name is not used.
+        const char* prefix = code == QE_SHAPE_RECT      ? "rect"
+                             : code == QE_SHAPE_OBLONG  ? "oval"
+                             : code == QE_SHAPE_OCTAGON ? "oct"
+                             : code == QE_SHAPE_DIAMOND ? "di"
+                                                        : "tri";
         qeString rest(name);
         rest.RemoveAll(prefix);
         const Params p(rest);
