@@ -26,7 +26,40 @@
 
 namespace qeLibrary {
 
+class qeLibHole;
+class qeLibPad;
 class qePcbShape;
+class qePolygon;
+
+// Family codes of the symbol classifier that are not shape kinds; the basic
+// families answer their qeGfxShape kind (256 round ... 1792 triangle, 768
+// hexagon) and user symbols or unknown names answer 0.
+enum : uint32_t {
+  ODB_SYM_ROUND_RECT = 0x05001000,
+  ODB_SYM_CHAMFER_RECT = 0x05001001,
+  ODB_SYM_DONUT_ROUND = 0x05001003,
+  ODB_SYM_DONUT_SQUARE = 0x05001004,
+  ODB_SYM_DONUT_SQUARE_ROUND = 0x05001005,
+  ODB_SYM_DONUT_RECT = 0x05001007,
+  ODB_SYM_DONUT_OVAL = 0x05001009,
+  ODB_SYM_BUTTERFLY_ROUND = 0x0500100A,
+  ODB_SYM_BUTTERFLY_SQUARE = 0x0500100B,
+  ODB_SYM_HALF_OVAL = 0x0500100D,
+  ODB_SYM_THERMAL_RECT = 0x0500100E,
+  ODB_SYM_THERMAL_ROUND = 0x0500100F,
+  ODB_SYM_THERMAL_SQUARE = 0x05001010,
+  ODB_SYM_THERMAL_SQUARE_ROUND = 0x05001012,
+};
+
+// Deepest nesting of user symbols naming user symbols that is followed.
+constexpr int32_t ODB_SYMBOL_NESTING = 8;
+
+// Reads a text file into `lines` (emptied first): lines end at LF, a CR
+// before the LF (or at the end) is dropped, empty lines are kept. A line
+// holding "#" is put before every line that contains "PKG" or "CMP" unless
+// the line before it in the file has a "#", so package and component
+// records always start after such a line. An unreadable file gives no lines.
+qeContainerLinear<qeString>& qeReadTextLines(const qeString& path, qeContainerLinear<qeString>& lines);
 
 // Level word of the reader's two raised errors: transcript and a stop box.
 constexpr uint32_t QE_ODB_RAISE = 0x2000010;
@@ -93,6 +126,38 @@ class qePcbParserODB : public qePcbParser {
   // used.
   qeIteratorLinear<qeString> ReadOutline(qePcbShape* shape, qeIteratorLinear<qeString> line, int32_t unit);
 
+  // ---- symbols ------------------------------------------------------------
+  // The shape of a feature symbol: `letter` is the symbol's unit letter
+  // ("I", "M" or empty) and `factor` turns the file's unit into the board's
+  // when the letter names none. A new shape owned by the caller, or null for
+  // an empty name or a family that gives no shape.
+  qePcbShape* MakeSymbolShape(const qeString& name, const qeString& letter, double factor);
+  // The family code of a name (the enum above or a shape kind). A name that
+  // has a folder with a features file under the job's "symbols" folder is a
+  // user symbol (0) whatever it spells; a name that could not stand in a
+  // path is an unknown name (0, reported once).
+  uint32_t ClassifySymbolName(const qeString& name);
+  // A new shape of the family at the final scale `scale`, or null. Codes 0
+  // and 768 give the user symbol of the name.
+  qePcbShape* BuildSymbolFamily(uint32_t code, const qeString& name, double scale);
+  // The user symbol read from the job's symbols folder: the empty shape
+  // without a features file; null when a pad record is unusable, or the
+  // symbol names itself or nests deeper than ODB_SYMBOL_NESTING (warned).
+  qePcbShape* ReadUserSymbol(const qeString& name);
+  // File-system look-ups made to classify symbol names so far.
+  int64_t GetSymbolLookupCount() const { return nSymbolLookups; }
+
+  // ---- symbol shape conversion ------------------------------------------
+  // Appends the shapes of the symbol (its children's, then its own) to the
+  // pad, placed at the symbol's position, and deletes the symbol.
+  void SymbolToLibPad(qeLibPad* pad, qePcbShape* shape);
+  // Gives the hole's drill shape the symbol's figure and deletes the symbol.
+  void SymbolToLibHole(qeLibHole* hole, qePcbShape* shape);
+  // Turns the shape and its children in place by `angle` degrees.
+  static void RotateSymbolShape(qePcbShape* shape, double angle);
+  // Every arc vertex turns the other way.
+  static void ReverseArcDirections(qePolygon* polygon);
+
   // ---- state shared by the reading steps ----------------------------------
   const qeString& GetJobFolder() const { return strJobFolder; }
   const qeString& GetStepName() const { return strStepName; }
@@ -128,7 +193,9 @@ class qePcbParserODB : public qePcbParser {
   double dSymbolFactor = 0.001;
   int32_t nBoardUnit = 2;
   qeContainerMap<qeString, uint32_t> mapAttribute;
-  qeContainerMap<qeString, qePcbShape*> mapSymbolShape;  // owns the shapes
+  // Prototypes by name and final scale (user symbols, which do not depend
+  // on the scale, by name); owns the shapes.
+  qeContainerMap<qeString, qePcbShape*> mapSymbolShape;
   qeString strSource;
   qeString strJobFolder;
   qeString strStepName;
@@ -148,11 +215,27 @@ class qePcbParserODB : public qePcbParser {
   // Full path of a job file below the job folder, matched without case.
   std::string ResolveJobPath(const qeString& relative) const;
   void RemoveUnpackFolder();
+  // Whether the job's symbols folder has a folder `name` (without case)
+  // holding a features file. The folder is listed once per job folder.
+  bool HasUserSymbol(const qeString& name);
+  bool IsSafeSymbolName(const qeString& name) const;
+  qePcbShape* BuildRoundedRect(const qeString& name, double scale, bool chamfer);
+  qePcbShape* BuildSquareDonut(const qeString& name, double scale, bool rectangular);
+  qePcbShape* BuildThermal(const qeString& name, double scale);
+  qePcbShape* ReadUserSymbolLines(const qeContainerLinear<qeString>& lines);
 
   std::string strUnpackFolder;
   stOdbUnpackLimits limUnpack;
   qeString strEmpty;
   mutable qeContainerMap<qeString, bool> mapWarnedName;
+  // Lower-case names of the symbols folder's entries that hold a features
+  // file, and the job folder they were listed for.
+  qeContainerMap<qeString, bool> mapUserSymbol;
+  qeString strListedFolder;
+  bool bSymbolsListed = false;
+  int64_t nSymbolLookups = 0;
+  // User symbols being read, innermost last.
+  qeContainerVector<qeString> vecSymbolReading;
 };
 
 }  // namespace qeLibrary
