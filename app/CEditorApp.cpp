@@ -250,6 +250,14 @@ int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages
   return deleted;
 }
 
+bool qeReadPackageHeaderAndSettings(qeCadFileHeader* header, qePackageSettingsRecord* settings,
+                                    const char* path, qePackageAccess& packages) {
+  if (header == nullptr || settings == nullptr || path == nullptr || *path == 0) return false;
+  qePackedTrailer trailer;
+  if (!packages.ReadTrailer(path, trailer)) return false;
+  return qeReadPackedDocumentHeader(path, trailer, *header, *settings) == qePackedHeaderResult::READ;
+}
+
 bool CEditorApp::DispatchCommandLineMode(int argc, char** argv) {
   m_args.Parse(argc, argv);
   switch (m_args.GetMode()) {

@@ -14,6 +14,7 @@
 #include "app/qeAutorunConfigINI.h"
 #include "foundation/qeString.h"
 #include "foundation/qeTime.h"
+#include "model/qeArchiveFileHeader.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 
@@ -49,6 +50,13 @@ void qeWaitNextSecondPumpingMessages();
 // "<anything>~<program>" or "<program>~<anything>" that read as a package.
 // Answers how many were deleted.
 int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages);
+
+// Reads the document header and the package settings from the ".qed" file
+// at `path`, whose trailer the package reader gives. A damaged or hostile
+// file is reported as an unknown format and changes neither object; true
+// when both were read.
+bool qeReadPackageHeaderAndSettings(qeCadFileHeader* header, qePackageSettingsRecord* settings,
+                                    const char* path, qePackageAccess& packages);
 
 class CEditorApp {
  public:

@@ -1,11 +1,14 @@
 // The application's reach into parts built elsewhere: the package reader
-// (the self-extracting program's table of contents) and the frame side of
-// start-up (splash window, document template, main frame). Each is an
-// interface the owning part fills at start-up; tests install doubles.
+// (the self-extracting program's table of contents, a document's trailer)
+// and the frame side of start-up (splash window, document template, main
+// frame). Each is an interface the owning part fills at start-up; tests
+// install doubles.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "model/qePackedDocumentHeader.h"
 
 namespace qeLibrary {
 
@@ -21,6 +24,14 @@ class qePackageAccess {
   // Unpacks entry `index` of the package at `path` into `folder` under its
   // own name; false on failure.
   virtual bool ExtractEntry(const std::string& path, int index, const std::string& folder) = 0;
+  // Reads the trailer at the end of the document at `path` (the packed
+  // document's marker and its two length texts); false when the file
+  // cannot be read. A reader without trailers reads none.
+  virtual bool ReadTrailer(const std::string& path, qePackedTrailer& trailer) {
+    (void)path;
+    (void)trailer;
+    return false;
+  }
 };
 
 class qeAppShell {
