@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/qeAppSeams.h"
 #include "app/qeArgsEditor.h"
@@ -17,6 +19,7 @@
 #include "model/qeArchiveFileHeader.h"
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/ui/frame.h"
 
 // Build inputs: fixed by default so that builds are reproducible and the
 // version written into documents stays 20200102; a release passes its own.
@@ -58,13 +61,22 @@ int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages
 bool qeReadPackageHeaderAndSettings(qeCadFileHeader* header, qePackageSettingsRecord* settings,
                                     const char* path, qePackageAccess& packages);
 
-class CEditorApp {
+// A context menu the views and grids show, by its menu resource.
+struct qeContextMenu {
+  std::string name;
+  int32_t menuId = 0;
+};
+
+class CEditorApp : public plat::ui::Application {
  public:
   // The theme applied at construction.
   static constexpr int DEFAULT_THEME = 20;
+  // The design view's timer that shows hover information, and its delay.
+  static constexpr uint32_t HOVER_TIMER_ID = 700;
+  static constexpr int64_t HOVER_DELAY_MS = 10;
 
   CEditorApp();
-  virtual ~CEditorApp() = default;
+  ~CEditorApp() override = default;
 
   // Sets the build texts from the compiler-style date ("Jan  2 2020") and
   // time ("22:49:53"): the build date number yyyymmdd and the build number
@@ -87,8 +99,21 @@ class CEditorApp {
   // The "-extractqed" mode: the packaged document to the "-extractqed"
   // path; an older file there is deleted first.
   void ExtractPackageDocument();
-  // Ends the log.
+  // Ends the log and gives up the single-instance lock.
   int ExitInstance();
+
+  // On the first idle call after messages: when the cursor rests in the
+  // active design view and has moved since the last hover, arms the view's
+  // hover timer. The kit's idle work follows.
+  bool OnIdle(int32_t count) override;
+  // Esc hides the tip of the day; every input then goes on to the kit.
+  bool PreTranslate(plat::ui::Widget& target, const plat::ui::InputEvent& event) override;
+  bool PreTranslateMessage(const plat::ui::InputEvent& event);
+  // Registers the context menus of the design view and the grids.
+  void PreLoadState();
+  const std::vector<qeContextMenu>& GetContextMenus() const { return m_contextMenus; }
+  // The menu resource registered under `name`; 0 when none is.
+  int32_t FindContextMenu(const char* name) const;
 
   void SetProgramPath(const char* path) { m_programPath = path; }
   const qeString& GetProgramPath() const { return m_programPath; }
@@ -157,6 +182,7 @@ class CEditorApp {
   plat::InstanceLock m_instanceLock;
   qePackageAccess* m_packages = nullptr;
   qeAppShell* m_shell = nullptr;
+  std::vector<qeContextMenu> m_contextMenus;
 };
 
 }  // namespace qeLibrary
