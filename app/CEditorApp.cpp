@@ -10,6 +10,7 @@
 
 #include "foundation/qeContainerVector.h"
 #include "platform/clock.h"
+#include "app/CAboutDlg.h"
 #include "app/qeSingleInstance.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
@@ -119,6 +120,7 @@ CEditorApp::CEditorApp() {
   SetBuildTexts(NORVANE_BUILD_DATE, NORVANE_BUILD_TIME);
   m_notice = "Viewer for printed circuit board designs and schematics.";
   m_product = "Norvane Share 2018";
+  OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
 void CEditorApp::SetTempFolder(const char* folder) {
@@ -350,6 +352,17 @@ bool CEditorApp::PreTranslateMessage(const plat::ui::InputEvent& event) {
   plat::ui::Widget* tip = m_shell != nullptr ? m_shell->GetTipWindow() : nullptr;
   if (tip != nullptr && tip->Alive() && tip->Visible()) tip->Show(false);
   return false;  // Esc still reaches the kit and the focused window
+}
+
+void CEditorApp::OnAppAbout() {
+  CAboutDlg about(GetMainFrame());
+  const auto text = [](const qeString& s) { return std::string(s.GetText() ? s.GetText() : ""); };
+  about.m_buildDate = text(m_buildDate);
+  about.m_buildNumber = text(m_buildNumber);
+  about.m_notice = text(m_notice);
+  about.m_product = text(m_product);
+  about.m_information = "For more information about Norvane Share applications,";
+  about.DoModal();
 }
 
 void CEditorApp::PreLoadState() {

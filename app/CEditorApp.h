@@ -74,6 +74,8 @@ class CEditorApp : public plat::ui::Application {
   // The design view's timer that shows hover information, and its delay.
   static constexpr uint32_t HOVER_TIMER_ID = 700;
   static constexpr int64_t HOVER_DELAY_MS = 10;
+  // The About command.
+  static constexpr int32_t ID_APP_ABOUT = 57664;
 
   CEditorApp();
   ~CEditorApp() override = default;
@@ -109,6 +111,8 @@ class CEditorApp : public plat::ui::Application {
   // Esc hides the tip of the day; every input then goes on to the kit.
   bool PreTranslate(plat::ui::Widget& target, const plat::ui::InputEvent& event) override;
   bool PreTranslateMessage(const plat::ui::InputEvent& event);
+  // Shows the About box with the build texts, modally.
+  void OnAppAbout();
   // Registers the context menus of the design view and the grids.
   void PreLoadState();
   const std::vector<qeContextMenu>& GetContextMenus() const { return m_contextMenus; }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/CAboutDlg.h"
 #include "app/CEditorApp.h"
 #include "app/qeLayoutHelpers.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/shell.h"
 
 using namespace qeLibrary;
@@ -200,6 +203,58 @@ TEST(SelectFileInExplorer, OpensTheFolderWithThePathAsOneArgument) {
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].size(), 1u);
   EXPECT_EQ(runs[0][0], "/home/u/designs");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutBox, ShowsTheBuildTextsInItsLayout) {
+  using plat::ui::ModalKind;
+  using plat::ui::ModalSession;
+  plat::ui::ResetModalState();
+  CEditorApp app;
+  app.SetBuildTexts("Nov 30 2026", "07:05:01");
+  std::map<int32_t, std::string> texts;
+  std::map<int32_t, std::string> colours;
+  std::map<int32_t, WindowRect> rects;
+  std::string caption, link, header;
+  plat::ui::ScriptModal(ModalKind::Dialog, CAboutDlg::TEMPLATE_ID, [&](ModalSession& s) {
+    caption = s.window->Text();
+    for (const int32_t id : {1499, 1501, 1502, 1503, 1504, 1505, 1506}) {
+      Widget* w = s.dialog->Item(id);
+      texts[id] = w->Text();
+      colours[id] = w->Prop("colour");
+      rects[id] = w->Rect();
+      EXPECT_EQ(w->GetFont().height, 15) << id;
+    }
+    link = s.dialog->Item(CAboutDlg::IDC_LINK)->Prop("link");
+    header = s.dialog->Item(CAboutDlg::IDC_HEADER)->Text() + "|" +
+             s.dialog->Item(CAboutDlg::IDC_HEADER)->Prop("subtitle");
+    rects[plat::ui::kIdOk] = s.dialog->Item(plat::ui::kIdOk)->Rect();
+    s.End(plat::ui::kIdOk);
+    return true;
+  });
+  EXPECT_TRUE(app.Execute(CEditorApp::ID_APP_ABOUT));
+  EXPECT_EQ(plat::ui::PendingScripts(), 0u);
+  EXPECT_EQ(caption, "About Norvane Share");
+  EXPECT_EQ(header, "Norvane Share 2018|About Product");
+  EXPECT_EQ(texts[1505], "Nov 30 2026");
+  EXPECT_EQ(texts[1506], "261130070501");
+  EXPECT_EQ(texts[1502], "Build Date:");
+  EXPECT_EQ(texts[1499], "Build Number:");
+  EXPECT_EQ(texts[1501], std::string(app.m_notice));
+  EXPECT_EQ(texts[1504], "For more information about Norvane Share applications,");
+  EXPECT_EQ(texts[1503], "visit");
+  EXPECT_EQ(colours[1505], colours[1506]);
+  EXPECT_NE(colours[1505], colours[1502]);
+  EXPECT_EQ(colours[1504], colours[1503]);
+  EXPECT_EQ(link.rfind("https://", 0), 0u);
+  EXPECT_EQ(rects[1506].left, 100);
+  EXPECT_EQ(rects[1506].top, 85);
+  EXPECT_EQ(rects[plat::ui::kIdOk].left, 356);
+  EXPECT_EQ(rects[plat::ui::kIdOk].bottom, 230);
+  plat::ui::ResetModalState();
 }
 
 }  // namespace
