@@ -57,6 +57,7 @@ TEST(EditorIdle, ArmsTheHoverTimerOnlyWhenTheCursorRestsInAFreeView) {
     bool moving, visible;
     CursorPoint cursor;
     bool arms;
+    CursorPoint hover = {-1, -1};
   } const cases[] = {
       {"no tool", 0, 0, false, true, {100, 100}, true},
       {"move tool at rest", 0, 5, false, true, {100, 100}, true},
@@ -68,7 +69,7 @@ TEST(EditorIdle, ArmsTheHoverTimerOnlyWhenTheCursorRestsInAFreeView) {
       {"on the client edge", 0, 0, false, true, {400, 300}, true},
       {"outside the client", 0, 0, false, true, {401, 10}, false},
       {"hidden view", 0, 0, false, false, {100, 100}, false},
-      {"where it hovered last", 0, 0, false, true, {-1, -1}, false},
+      {"where it hovered last", 0, 0, false, true, {50, 50}, false, {50, 50}},
   };
   for (const Case& c : cases) {
     FakeView view;
@@ -77,6 +78,7 @@ TEST(EditorIdle, ArmsTheHoverTimerOnlyWhenTheCursorRestsInAFreeView) {
     view.moving = c.moving;
     view.visible = c.visible;
     view.cursor = c.cursor;
+    view.hover = c.hover;
     FrameSide shell;
     shell.view = &view;
     CEditorApp app;
