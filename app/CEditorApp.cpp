@@ -10,6 +10,7 @@
 
 #include "foundation/qeContainerVector.h"
 #include "platform/clock.h"
+#include "app/CAboutDlg.h"
 #include "app/qeSingleInstance.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
@@ -119,6 +120,7 @@ CEditorApp::CEditorApp() {
   SetBuildTexts(NORVANE_BUILD_DATE, NORVANE_BUILD_TIME);
   m_notice = "Viewer for printed circuit board designs and schematics.";
   m_product = "Norvane Share 2018";
+  OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
 void CEditorApp::SetTempFolder(const char* folder) {
@@ -250,6 +252,14 @@ int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages
   return deleted;
 }
 
+bool qeReadPackageHeaderAndSettings(qeCadFileHeader* header, qePackageSettingsRecord* settings,
+                                    const char* path, qePackageAccess& packages) {
+  if (header == nullptr || settings == nullptr || path == nullptr || *path == 0) return false;
+  qePackedTrailer trailer;
+  if (!packages.ReadTrailer(path, trailer)) return false;
+  return qeReadPackedDocumentHeader(path, trailer, *header, *settings) == qePackedHeaderResult::READ;
+}
+
 bool CEditorApp::DispatchCommandLineMode(int argc, char** argv) {
   m_args.Parse(argc, argv);
   switch (m_args.GetMode()) {
@@ -299,6 +309,7 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
   m_shell->ShowSplash("Preparing...");
   if (!m_shell->CreateDocumentTemplate()) return false;
   m_shell->ResetWorkspaceState();
+  PreLoadState();  // the frame's load looks its context menus up
   if (!m_shell->CreateMainFrame(DEFAULT_THEME)) return false;
   m_shell->SetWaitCursor(false);
   return true;
@@ -307,6 +318,65 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
 int CEditorApp::ExitInstance() {
   qeMsgExit();
   m_instanceLock.Release();
+  return 0;
+}
+
+bool CEditorApp::OnIdle(int32_t count) {
+  qeHoverView* view = count == 1 && m_shell != nullptr ? m_shell->GetActiveHoverView() : nullptr;
+  if (view != nullptr) {
+    const int drag = view->GetDragState();
+    const int tool = view->GetToolMode();
+    const bool dragging = drag >= 1 && drag <= 3;
+    const bool hoverTool = tool == 0 || (tool == 5 && !view->IsMoveUnderWay());
+    if (!dragging && hoverTool) {
+      const plat::CursorPoint at = view->GetCursorInClient();
+      const plat::WindowRect client = view->GetClientRect();
+      const bool inside = at.x >= client.left && at.x <= client.right && at.y >= client.top &&
+                          at.y <= client.bottom;
+      if (inside && view->IsVisible() && !(at == view->GetHoverPosition())) {
+        view->SetHoverPosition(at);
+        view->ArmTimer(HOVER_TIMER_ID, HOVER_DELAY_MS);
+      }
+    }
+  }
+  return plat::ui::Application::OnIdle(count);
+}
+
+bool CEditorApp::PreTranslate(plat::ui::Widget& target, const plat::ui::InputEvent& event) {
+  if (PreTranslateMessage(event)) return true;
+  return plat::ui::Application::PreTranslate(target, event);
+}
+
+bool CEditorApp::PreTranslateMessage(const plat::ui::InputEvent& event) {
+  if (event.kind != plat::ui::InputEvent::Kind::KeyDown || event.key != plat::ui::kKeyEscape) return false;
+  plat::ui::Widget* tip = m_shell != nullptr ? m_shell->GetTipWindow() : nullptr;
+  if (tip != nullptr && tip->Alive() && tip->Visible()) tip->Show(false);
+  return false;  // Esc still reaches the kit and the focused window
+}
+
+void CEditorApp::OnAppAbout() {
+  CAboutDlg about(GetMainFrame());
+  const auto text = [](const qeString& s) { return std::string(s.GetText() ? s.GetText() : ""); };
+  about.m_buildDate = text(m_buildDate);
+  about.m_buildNumber = text(m_buildNumber);
+  about.m_notice = text(m_notice);
+  about.m_product = text(m_product);
+  about.m_information = "For more information about Norvane Share applications,";
+  about.DoModal();
+}
+
+void CEditorApp::PreLoadState() {
+  m_contextMenus = {
+      {"Context menu when Pcb view Normal state.", 279},
+      {"Context menu when Review Grid Normal state.", 319},
+      {"Context menu when Recent listbox normal state.", 324},
+      {"Context menu when Browse Grid Normal state.", 396},
+  };
+}
+
+int32_t CEditorApp::FindContextMenu(const char* name) const {
+  for (const qeContextMenu& menu : m_contextMenus)
+    if (name != nullptr && menu.name == name) return menu.menuId;
   return 0;
 }
 

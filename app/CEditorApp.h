@@ -8,14 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/qeAppSeams.h"
 #include "app/qeArgsEditor.h"
 #include "app/qeAutorunConfigINI.h"
 #include "foundation/qeString.h"
 #include "foundation/qeTime.h"
+#include "model/qeArchiveFileHeader.h"
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/ui/frame.h"
 
 // Build inputs: fixed by default so that builds are reproducible and the
 // version written into documents stays 20200102; a release passes its own.
@@ -50,13 +54,31 @@ void qeWaitNextSecondPumpingMessages();
 // Answers how many were deleted.
 int qeCleanUpTempFiles(const std::string& programPath, qePackageAccess& packages);
 
-class CEditorApp {
+// Reads the document header and the package settings from the ".qed" file
+// at `path`, whose trailer the package reader gives. A damaged or hostile
+// file is reported as an unknown format and changes neither object; true
+// when both were read.
+bool qeReadPackageHeaderAndSettings(qeCadFileHeader* header, qePackageSettingsRecord* settings,
+                                    const char* path, qePackageAccess& packages);
+
+// A context menu the views and grids show, by its menu resource.
+struct qeContextMenu {
+  std::string name;
+  int32_t menuId = 0;
+};
+
+class CEditorApp : public plat::ui::Application {
  public:
   // The theme applied at construction.
   static constexpr int DEFAULT_THEME = 20;
+  // The design view's timer that shows hover information, and its delay.
+  static constexpr uint32_t HOVER_TIMER_ID = 700;
+  static constexpr int64_t HOVER_DELAY_MS = 10;
+  // The About command.
+  static constexpr int32_t ID_APP_ABOUT = 57664;
 
   CEditorApp();
-  virtual ~CEditorApp() = default;
+  ~CEditorApp() override = default;
 
   // Sets the build texts from the compiler-style date ("Jan  2 2020") and
   // time ("22:49:53"): the build date number yyyymmdd and the build number
@@ -79,8 +101,23 @@ class CEditorApp {
   // The "-extractqed" mode: the packaged document to the "-extractqed"
   // path; an older file there is deleted first.
   void ExtractPackageDocument();
-  // Ends the log.
+  // Ends the log and gives up the single-instance lock.
   int ExitInstance();
+
+  // On the first idle call after messages: when the cursor rests in the
+  // active design view and has moved since the last hover, arms the view's
+  // hover timer. The kit's idle work follows.
+  bool OnIdle(int32_t count) override;
+  // Esc hides the tip of the day; every input then goes on to the kit.
+  bool PreTranslate(plat::ui::Widget& target, const plat::ui::InputEvent& event) override;
+  bool PreTranslateMessage(const plat::ui::InputEvent& event);
+  // Shows the About box with the build texts, modally.
+  void OnAppAbout();
+  // Registers the context menus of the design view and the grids.
+  void PreLoadState();
+  const std::vector<qeContextMenu>& GetContextMenus() const { return m_contextMenus; }
+  // The menu resource registered under `name`; 0 when none is.
+  int32_t FindContextMenu(const char* name) const;
 
   void SetProgramPath(const char* path) { m_programPath = path; }
   const qeString& GetProgramPath() const { return m_programPath; }
@@ -149,6 +186,7 @@ class CEditorApp {
   plat::InstanceLock m_instanceLock;
   qePackageAccess* m_packages = nullptr;
   qeAppShell* m_shell = nullptr;
+  std::vector<qeContextMenu> m_contextMenus;
 };
 
 }  // namespace qeLibrary

@@ -98,7 +98,14 @@ TEST_F(InitInstance, NormalStartInOrder) {
   shell_.calls.clear();
   EXPECT_FALSE(Start(second, {}));
   EXPECT_EQ(shell_.calls, (std::vector<std::string>{"wait"}));
+  // The frame found the context menus registered.
+  EXPECT_EQ(app_.FindContextMenu("Context menu when Pcb view Normal state."), 279);
+  // Once the first has ended, the program starts again.
   app_.ExitInstance();
+  CEditorApp later;
+  Prepare(later);
+  EXPECT_TRUE(Start(later, {}));
+  later.ExitInstance();
 }
 
 TEST_F(InitInstance, TemplateOrFrameFailureStops) {
