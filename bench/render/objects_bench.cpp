@@ -227,11 +227,26 @@ qeTransform DesignToPixel() {
   return t;
 }
 
-enum Parts { kPadsOnly = 1, kHolesOnly = 2, kLabelsOnly = 4, kFillsOnly = 8, kAll = 15 };
+enum Parts {
+  kRoundPads = 1,
+  kRectPads = 2,
+  kCustomPads = 4,
+  kPadsOnly = 7,
+  kHolesOnly = 8,
+  kLabelsOnly = 16,
+  kFillsOnly = 32,
+  kAll = 63
+};
+
+bool PadWanted(const PadPlace& p, int parts) {
+  return (parts & (kRoundPads << (p.variant / kPadVariants))) != 0;
+}
 
 int ObjectCount(int parts) {
-  return (parts & kPadsOnly ? kPads : 0) + (parts & kHolesOnly ? kHoles : 0) +
-         (parts & kLabelsOnly ? kLabels : 0) + (parts & kFillsOnly ? kFills : 0);
+  int n = 0;
+  for (const PadPlace& p : TheScene().padPlaces) n += PadWanted(p, parts);
+  return n + (parts & kHolesOnly ? kHoles : 0) + (parts & kLabelsOnly ? kLabels : 0) +
+         (parts & kFillsOnly ? kFills : 0);
 }
 
 void PaintOurs(qeRenderer& state, const qeTransform& T, int parts) {
@@ -239,6 +254,7 @@ void PaintOurs(qeRenderer& state, const qeTransform& T, int parts) {
   state.GetPainter()->Clear(0, 0, 0);
   if (parts & kPadsOnly)
     for (const PadPlace& p : s.padPlaces) {
+      if (!PadWanted(p, parts)) continue;
       qeTransform at = T;
       at.Translate(p.x, p.y);
       state.DrawPad(s.pads[p.variant].pad.get(), true, Colour(p.colour), at, nullptr);
@@ -276,11 +292,17 @@ void RunOurs(benchmark::State& bench, int parts) {
 }
 
 void BM_ObjectsPads(benchmark::State& s) { RunOurs(s, kPadsOnly); }
+void BM_ObjectsRoundPads(benchmark::State& s) { RunOurs(s, kRoundPads); }
+void BM_ObjectsRectPads(benchmark::State& s) { RunOurs(s, kRectPads); }
+void BM_ObjectsCustomPads(benchmark::State& s) { RunOurs(s, kCustomPads); }
 void BM_ObjectsHoles(benchmark::State& s) { RunOurs(s, kHolesOnly); }
 void BM_ObjectsLabels(benchmark::State& s) { RunOurs(s, kLabelsOnly); }
 void BM_ObjectsFills(benchmark::State& s) { RunOurs(s, kFillsOnly); }
 void BM_ObjectsAll(benchmark::State& s) { RunOurs(s, kAll); }
 BENCHMARK(BM_ObjectsPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsRoundPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsRectPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsCustomPads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsLabels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsFills)->Unit(benchmark::kMillisecond);
@@ -314,6 +336,7 @@ void PaintCairo(qeBench::CairoCanvas& canvas, int parts) {
   cairo_t* cr = canvas.Get();
   if (parts & kPadsOnly)
     for (const PadPlace& p : s.padPlaces) {
+      if (!PadWanted(p, parts)) continue;
       Source(cr, p.colour, 0.8);
       CairoPad(cr, s.pads[p.variant], p.x, p.y);
     }
@@ -358,9 +381,8 @@ void PaintCairo(qeBench::CairoCanvas& canvas, int parts) {
 // Share of pixels that differ by more than 8 in a channel between the two
 // pictures of the same parts.
 double DifferingShare(int parts) {
-  static double shares[kAll + 1] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                    -1, -1, -1, -1, -1, -1, -1, -1};
-  double& share = shares[parts];
+  static std::vector<double> shares(kAll + 1, -1.0);
+  double& share = shares[static_cast<size_t>(parts)];
   if (share >= 0) return share;
   auto text = plat::CreateFixedTextEngine();
   const qeTransform T = DesignToPixel();
@@ -385,6 +407,9 @@ void RunCairo(benchmark::State& bench, int parts) {
 }
 
 void BM_CairoObjectsPads(benchmark::State& s) { RunCairo(s, kPadsOnly); }
+void BM_CairoObjectsRoundPads(benchmark::State& s) { RunCairo(s, kRoundPads); }
+void BM_CairoObjectsRectPads(benchmark::State& s) { RunCairo(s, kRectPads); }
+void BM_CairoObjectsCustomPads(benchmark::State& s) { RunCairo(s, kCustomPads); }
 void BM_CairoObjectsHoles(benchmark::State& s) { RunCairo(s, kHolesOnly); }
 void BM_CairoObjectsLabels(benchmark::State& s) { RunCairo(s, kLabelsOnly); }
 void BM_CairoObjectsFills(benchmark::State& s) { RunCairo(s, kFillsOnly); }
@@ -393,6 +418,9 @@ void BM_CairoObjectsAll(benchmark::State& s) { RunCairo(s, kAll); }
 #else
 
 void BM_CairoObjectsPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
+void BM_CairoObjectsRoundPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
+void BM_CairoObjectsRectPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
+void BM_CairoObjectsCustomPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
 void BM_CairoObjectsHoles(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
 void BM_CairoObjectsLabels(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
 void BM_CairoObjectsFills(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
@@ -401,6 +429,9 @@ void BM_CairoObjectsAll(benchmark::State& s) { s.SkipWithError("cairo not instal
 #endif
 
 BENCHMARK(BM_CairoObjectsPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoObjectsRoundPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoObjectsRectPads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoObjectsCustomPads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoObjectsHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoObjectsLabels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoObjectsFills)->Unit(benchmark::kMillisecond);
