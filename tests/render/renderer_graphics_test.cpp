@@ -205,7 +205,7 @@ TEST(RendererGraphics, TextBoxTextsOnlyFromThreeToNineThousandNineHundredNinetyN
   struct Case {
     double height;
     bool written;
-  } cases[] = {{2.9, false}, {3, true}, {9999, true}, {10000, false}};
+  } cases[] = {{2, false}, {2.9, false}, {3, true}, {9999, true}, {10000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     Scene scene(40, 40, 1);
@@ -220,6 +220,35 @@ TEST(RendererGraphics, TextBoxTextsOnlyFromThreeToNineThousandNineHundredNinetyN
     if (c.written) {
       EXPECT_EQ(scene.engine.outputs[0].height, static_cast<int32_t>(c.height));
     }
+  }
+
+  // The text's colour: its own, the hover colour when hovered, its own
+  // again when also selected (the select colour goes to the frame).
+  struct Colour {
+    const char* name;
+    uint32_t flags;
+    uint32_t rgb;
+  } colours[] = {{"plain", 0, 0xFF0000u},
+                 {"hovered", 16, 0x0000FFu},
+                 {"hovered and selected", 16 | qeObjCad::FLAG_SELECTED, 0xFF0000u}};
+  for (const Colour& c : colours) {
+    SCOPED_TRACE(c.name);
+    Scene scene(40, 40, 1);
+    qePcbShape box;
+    box.SetMarkupKind(qePcbShape::MARKUP_TEXT_BOX);
+    box.SetOutline(RectOutline(10, 10, 30, 30));
+    box.SetText(qeString("Hi"));
+    box.SetTextHeight(5);
+    box.SetTextColor(kRed);
+    box.flagOne = 0;
+    box.filled = 0;
+    box.SetFlags(c.flags);
+    scene.state.DrawShape(box, true, QE_LINE_FILLED, kWhite, kWhite, scene.T, nullptr);
+    ASSERT_EQ(scene.engine.outputs.size(), 1u);
+    EXPECT_EQ(scene.engine.outputs[0].rgb, c.rgb);
+    // No line and no fill flag: only a selected box gets a frame.
+    const bool selected = (c.flags & qeObjCad::FLAG_SELECTED) != 0;
+    EXPECT_EQ(scene.Pixel(10, 20), selected ? 0x00FF00u : 0u);
   }
 
   // Centred on the box: the fixed engine's extent is known, so the origin
@@ -499,6 +528,44 @@ TEST(RendererGraphics, ComponentLabelsRunAlongTheOutlineAndShrinkToFit) {
   scene.state.DrawComponentLabel(comp.component, kWhite);
   ASSERT_EQ(scene.engine.outputs.size(), 1u);
   EXPECT_EQ(scene.engine.outputs[0].text, "PART");
+}
+
+TEST(RendererGraphics, ShapesOfAComponentAddItsLabelInTheLineColourOrAContrast) {
+  struct Case {
+    const char* name;
+    bool overlay, selected, labelsOn;
+    qeColor line;
+    uint32_t rgb;  // 1: no label
+  } cases[] = {
+      {"line colour", false, true, true, kRed, 0xFF0000u},
+      {"selected in the overlay, dark line", true, true, true, qeColor(0, 0, 200), 0xFFFFFFu},
+      {"selected in the overlay, light line", true, true, true, kGreen, 0x000000u},
+      {"overlay, not selected", true, false, true, kGreen, 0x00FF00u},
+      {"labels off", false, false, false, kRed, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComponentScene comp(20, 2);
+    comp.component.SetFlags(c.selected ? qeObjCad::FLAG_SELECTED : 0);
+    comp.Place();
+    Scene scene(400, 400, 10, &comp.board);
+    scene.view.display.SetOption(QE_OPT_COMP_LABEL_ON, c.labelsOn ? 1 : 0);
+    qePainterDC supplied(&scene.engine, 400, 400);
+    scene.state.Begin(&comp.board, &scene.view,
+                      c.overlay ? qeRenderTarget::Supplied(&supplied)
+                                : qeRenderTarget::Own(&scene.engine),
+                      400, 400, qePoint(), scene.T);
+    auto shape = BoxShape(1, 1, 2, 2);
+    scene.state.DrawShape(*shape, false, QE_LINE_CENTER, c.line, c.line, scene.T,
+                          &comp.component);
+    if (c.rgb == 1) {
+      EXPECT_TRUE(scene.engine.outputs.empty());
+      continue;
+    }
+    ASSERT_EQ(scene.engine.outputs.size(), 1u);
+    EXPECT_EQ(scene.engine.outputs[0].text, "U1");
+    EXPECT_EQ(scene.engine.outputs[0].rgb, c.rgb);
+  }
 }
 
 TEST(RendererGraphics, MovePreviewOfAMirroredPinDrawsThePadOfItsSide) {
