@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/qeGfxLabel.h"
@@ -38,7 +39,7 @@ constexpr int kHoles = 50000;
 constexpr int kLabels = 20000;
 constexpr int kFills = 2000;
 constexpr int kPadVariants = 16;  // per kind
-constexpr int kLabelLength = 8;
+constexpr size_t kLabelLength = 8;
 constexpr double kPi = 3.14159265358979323846;
 
 const int kPalette[6][3] = {{220, 60, 60}, {60, 200, 90}, {70, 110, 230},
@@ -163,7 +164,9 @@ struct Scene {
     qeSetTextStroker(&stroker);
     for (int i = 0; i < kLabels; ++i) {
       auto label = std::make_unique<qeGfxLabel>();
-      static_cast<qeString&>(*label) = qeString("R1234567");
+      std::string text = "R";
+      while (text.size() < kLabelLength) text += static_cast<char>('0' + rnd.Pick(10));
+      static_cast<qeString&>(*label) = qeString(text.c_str());
       label->position = qePoint(x(), y());
       label->charHeight = rnd.Next(0.625, 2.5);
       label->charWidth = label->charHeight * 0.8;
