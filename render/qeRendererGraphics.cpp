@@ -83,6 +83,44 @@ bool HasReviewOwner(const qePcbShape& shape) {
   return owner != nullptr && owner->GetTypeCode() == QE_TYPE_PCBREVIEW;
 }
 
+// The line from p0 to p1 with a head of size `head` at p1 (and at p0 for
+// a double arrow), as one polygon in design coordinates.
+void BuildArrow(const qePoint& p0, const qePoint& p1, double head, bool doubleArrow,
+                qePolygon& arrow) {
+  const double length = p0.GetDistance(p1);
+  auto add = [&arrow](double x, double y) { arrow.AddPoint(qePoint(x, y), true); };
+  add(0, 0);
+  if (doubleArrow) {
+    add(head, -head / 2);
+    add(head, head / 2);
+    add(0, 0);
+  }
+  add(length, 0);
+  add(length - head, -head / 2);
+  add(length - head, head / 2);
+  add(length, 0);
+  qeTransform frame;
+  frame.Translate(p0);
+  frame.Rotate(std::atan2(p1.y - p0.y, p1.x - p0.x) * 180 / kPi);
+  frame.TransformPolygon(&arrow);
+}
+
+// The box of the library item's shapes on placement outline layers, in
+// library coordinates; false when it has none.
+bool PlaceOutlineBox(const qeLibComp& library, qeRect& box) {
+  bool found = false;
+  const auto& children = library.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const auto* shape = dynamic_cast<const qePcbShape*>(children.GetAt(i));
+    if (shape == nullptr || !IsPlaceOutlineLayer(static_cast<uint32_t>(shape->GetLayer())))
+      continue;
+    const qeRect shapeBox = shape->GetBoundRect();
+    box = found ? box.GetMerged(shapeBox) : shapeBox;
+    found = true;
+  }
+  return found;
+}
+
 // The text of a component label by the display option: reference
 // designator, part name or geometry name.
 qeString ComponentLabelText(const qeInstComp& component, uint32_t kind) {
@@ -149,29 +187,14 @@ void qeRenderer::DrawArrowShape(const qePcbShape& shape, bool filled, int lineTy
   if (m_painter == nullptr || lineType == 0) return;
   const qePolygon* outline = shape.GetOutline();
   if (outline == nullptr || outline->GetCount() != 2) return;
-  const qePoint p0 = outline->GetAt(0), p1 = outline->GetAt(1);
   double head = 5 * shape.width;
   if (shape.width == 0) {
     const int unit = m_board != nullptr ? m_board->GetUnit() : QE_UNIT_MM;
     head = 5 * kZeroWidthArrowMm * qeGetUnitFactor(QE_UNIT_MM, unit);
   }
-  const double length = p0.GetDistance(p1);
   qePolygon arrow;
-  auto add = [&arrow](double x, double y) { arrow.AddPoint(qePoint(x, y), true); };
-  add(0, 0);
-  if (shape.GetMarkupKind() == kKindDoubleArrow) {
-    add(head, -head / 2);
-    add(head, head / 2);
-    add(0, 0);
-  }
-  add(length, 0);
-  add(length - head, -head / 2);
-  add(length - head, head / 2);
-  add(length, 0);
-  qeTransform frame;
-  frame.Translate(p0);
-  frame.Rotate(std::atan2(p1.y - p0.y, p1.x - p0.x) * 180 / kPi);
-  frame.TransformPolygon(&arrow);
+  BuildArrow(outline->GetAt(0), outline->GetAt(1), head,
+             shape.GetMarkupKind() == kKindDoubleArrow, arrow);
 
   const bool previousStamp = m_painter->GetStampMode();
   m_painter->SetStampMode(true);
@@ -345,18 +368,8 @@ void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& 
   if (classWord >= kNoLabelClassFirst && classWord <= kNoLabelClassLast) return;
   if (!qeIsRectOverlapping(component.GetBoundBox(), m_worldRect)) return;
 
-  bool found = false;
   qeRect outline;
-  const auto& children = library->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    const auto* shape = dynamic_cast<const qePcbShape*>(children.GetAt(i));
-    if (shape == nullptr || !IsPlaceOutlineLayer(static_cast<uint32_t>(shape->GetLayer())))
-      continue;
-    const qeRect box = shape->GetBoundRect();
-    outline = found ? outline.GetMerged(box) : box;
-    found = true;
-  }
-  if (!found) return;
+  if (!PlaceOutlineBox(*library, outline)) return;
   qeTransform placement;
   if (!component.BuildPlacementTransform(placement)) return;
   const qePoint m = placement.GetTransformedRect(outline).GetCenter();
