@@ -151,6 +151,9 @@ class qePainterDC {
   void SelectSegoeFont(int32_t height, int32_t angleDegrees);
   void SelectArialFont(int32_t height, int32_t angleDegrees);
   const std::string& GetFontFace() const { return m_fontFace; }
+  // Drops the selected font: the next selection of any face, height and
+  // angle starts afresh.
+  void DeselectFont();
   void SetTextColor(int32_t red, int32_t green, int32_t blue);
   // Draws with the bottom of the text box at y; nothing without a font.
   void TextOut(int32_t x, int32_t y, const std::string& text);

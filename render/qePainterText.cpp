@@ -21,6 +21,12 @@ void qePainterDC::SelectSegoeFont(int32_t height, int32_t angle) { XSelectFont("
 
 void qePainterDC::SelectArialFont(int32_t height, int32_t angle) { XSelectFont("Arial", height, angle); }
 
+void qePainterDC::DeselectFont() {
+  m_fontHeight = 0;
+  m_fontAngle = 0;
+  m_fontFace.clear();
+}
+
 void qePainterDC::SetTextColor(int32_t red, int32_t green, int32_t blue) {
   m_textRed = static_cast<uint8_t>(std::clamp(red, 0, 255));
   m_textGreen = static_cast<uint8_t>(std::clamp(green, 0, 255));

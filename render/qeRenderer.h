@@ -49,7 +49,9 @@ class qeDisplayDB;
 class qeGbrLine;
 class qeGfxLine;
 class qeGbrShape;
+class qeGfxLabel;
 class qeGfxShape;
+class qeInstComp;
 class qeLibHole;
 class qeLibPad;
 class qeNetFill;
@@ -59,7 +61,10 @@ class qeNetTie;
 class qeNetTrace;
 class qeLibBoard;
 class qeObjCad;
+class qePcbDim;
 class qePcbInst;
+class qePcbReview;
+class qePcbShape;
 class qePolygon;
 class qeRenderView;
 class qeSchematic;
@@ -282,6 +287,54 @@ class qeRenderer {
   void DrawTextInBox(const qeString& text, int32_t height, int32_t x, int32_t y,
                      const qeColor& color, int32_t boxWidth, int32_t boxHeight);
 
+  // ------------------------------------------------ board graphics
+  // Drawers of shapes, labels, dimensions, reviews and component labels,
+  // also called by the design view on its overlay state for moved objects,
+  // previews and handles. Line types as above; a filled line type with an
+  // outline type of 0 draws no outline.
+  //
+  // A shape by its markup kind: a text box (outline and fill by its line
+  // and fill flags, then its text), an arrow or double arrow, or a plain
+  // shape, which is filled whenever its fill flag asks (on GDSII designs
+  // only when `filled` is set too) and never with the plane keep-out bit.
+  // With a component, that component's label follows in the line colour.
+  void DrawShape(const qePcbShape& shape, bool filled, int lineType, const qeColor& fillColor,
+                 const qeColor& lineColor, const qeTransform& T, const qeInstComp* component);
+  // The two-vertex outline of an arrow markup as a line with one head (two
+  // for a double arrow), heads five widths long or 0.5 mm at width 0.
+  void DrawArrowShape(const qePcbShape& shape, bool filled, int lineType, const qeColor& color,
+                      const qeTransform& T);
+  // The grips of a selected review markup in the select colour.
+  void DrawShapeHandles(const qePcbShape& shape);
+  // Text centred in the world rectangle in the "Segoe UI" font at the
+  // height (design units) under the view's zoom; only from 3 to 9999
+  // pixels high.
+  void DrawShapeText(const qeString& text, const qeRect& rect, const qeColor& color,
+                     double height);
+  // The strokes of a visible label, opaque, at the label's stroke width.
+  void DrawLabel(const qeGfxLabel& label, int lineType, const qeColor& color,
+                 const qeTransform& T);
+  // Points, arrows, lines and text of a dimension; the text with its own
+  // line type.
+  void DrawDimension(const qePcbDim& dimension, int lineType, int textLineType,
+                     const qeColor& color, const qeTransform& T);
+  // A review with its markup and replies. With followOwner, a reply draws
+  // the review it answers instead. Each review is drawn at most once per
+  // call, so reviews that own or answer each other in a cycle still end.
+  void DrawReview(const qePcbReview& review, bool filled, int lineType, int textLineType,
+                  bool followOwner);
+  // The component's reference designator, part name or geometry name (as
+  // the display settings choose) centred in its placement outline, along
+  // the outline's longer side and shrunk to fit it.
+  void DrawComponentLabel(const qeInstComp& component, const qeColor& color);
+  // A component being moved, in one colour: its pads and (darker) holes on
+  // the side it sits on, its placement outline and its label.
+  void DrawComponentPreview(const qeInstComp& component, bool filled, int lineType,
+                            const qeColor& color);
+  // The origin of a move: the point's pixel and a cross whose arms run from
+  // 4 to 9 pixels away, blended in the colour.
+  void DrawOriginMarker(const qePoint& point, const qeColor& color);
+
   // Text along the segment start-end in grey (red, green, blue): centred on
   // the part of the segment inside the view, turned along it and never
   // upside down. The text must be readable at heightLimit (design units) and
@@ -351,6 +404,18 @@ class qeRenderer {
                   const qeRect& clip);
   void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
                  const qeRect& clip, double width);
+
+  // Board graphics (qeRendererGraphics.cpp).
+  void XDrawTextBox(const qePcbShape& shape, const qeColor& fillColor, const qeColor& lineColor,
+                    const qeTransform& T);
+  void XDrawReview(const qePcbReview& review, bool filled, int lineType, int textLineType,
+                   bool followOwner, qeContainerMap<const qePcbReview*, int32_t>& visits);
+  void XPreviewPins(const qeInstComp& component, bool filled, const qeColor& color,
+                    const qeTransform& W);
+  void XPreviewOutline(const qeInstComp& component, int lineType, const qeColor& color,
+                       const qeColor& outlineColor, const qeTransform& W);
+  // Whether the board's design kind marks a GDSII or a PADS design.
+  bool XIsPadsDesign() const;
 
   qePainterDC* m_painter = nullptr;
   int32_t m_colorMode = kColorAsConfigured;

@@ -18,9 +18,7 @@
 #include "geometry/qePolygon.h"
 #include "render/qeRenderer.h"
 
-#ifdef NORVANE_HAVE_CAIRO
-#include <cairo.h>
-#endif
+#include "cairo_support.h"
 
 using namespace qeLibrary;
 
@@ -203,17 +201,11 @@ void CairoShapePath(cairo_t* cr, const Shape& g) {
   cairo_close_path(cr);
 }
 
-void PaintCairo(cairo_t* cr, int parts) {
+void PaintCairo(qeBench::CairoCanvas& canvas, int parts) {
   const Scene& s = TheScene();
-  cairo_identity_matrix(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   // cairo's own transform: design units in, pixels out, y up.
-  cairo_translate(cr, 0, kHeight);
-  cairo_scale(cr, kScale, -kScale);
+  canvas.Begin(kScale);
+  cairo_t* cr = canvas.Get();
   if (parts & kSegmentsOnly)
     for (const Segment& g : s.segments) {
       CairoColour(cr, g.colour);
@@ -263,38 +255,18 @@ double DifferingShare() {
   qeRenderer state;
   state.Begin(nullptr, nullptr, qeRenderTarget::Own(text.get()), kWidth, kHeight, qePoint(), T);
   PaintOurs(state, T, kAll);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  PaintCairo(cr, kAll);
-  cairo_surface_flush(surface);
-  const uint8_t* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  int64_t differ = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const uint32_t ours = state.GetPainter()->GetPixel(x, y);
-      const uint8_t* theirs = data + y * stride + x * 4;  // B, G, R, X
-      const int d[3] = {static_cast<int>(ours & 0xFF) - theirs[0],
-                        static_cast<int>((ours >> 8) & 0xFF) - theirs[1],
-                        static_cast<int>(ours >> 16) - theirs[2]};
-      if (std::abs(d[0]) > 8 || std::abs(d[1]) > 8 || std::abs(d[2]) > 8) ++differ;
-    }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  share = static_cast<double>(differ) / (static_cast<double>(kWidth) * kHeight);
+  qeBench::CairoCanvas canvas(kWidth, kHeight);
+  PaintCairo(canvas, kAll);
+  share = canvas.DifferingShare(*state.GetPainter());
   return share;
 }
 
 void RunCairo(benchmark::State& bench, int parts) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
+  qeBench::CairoCanvas canvas(kWidth, kHeight);
   for (auto _ : bench) {
-    PaintCairo(cr, parts);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    PaintCairo(canvas, parts);
+    benchmark::DoNotOptimize(canvas.End());
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   if (parts == kAll) bench.counters["differ"] = DifferingShare();
 }
 

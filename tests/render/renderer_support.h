@@ -21,6 +21,7 @@ class RecordingEngine : public qeLibrary::plat::TextEngine {
   struct Output {
     int32_t x, y, height, angle;
     std::string text;
+    uint32_t rgb;  // 0xRRGGBB
   };
   bool SelectFont(const std::string& face, int32_t height, int32_t angle) override {
     m_height = height;
@@ -32,7 +33,8 @@ class RecordingEngine : public qeLibrary::plat::TextEngine {
   }
   void Draw(const qeLibrary::plat::TextSurface& surface, int32_t x, int32_t y,
             const std::string& text, uint8_t red, uint8_t green, uint8_t blue) override {
-    outputs.push_back({x, y, m_height, m_angle, text});
+    outputs.push_back({x, y, m_height, m_angle, text,
+                       static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue});
     m_fixed->Draw(surface, x, y, text, red, green, blue);
   }
   std::string Describe() const override { return "recording"; }

@@ -1,0 +1,484 @@
+// Drawers of the board's non-conductive graphics: shapes with their text
+// boxes and arrows, stroke labels, dimensions, reviews with their replies,
+// component labels, and the move preview and origin marker the design view
+// draws on its overlay state.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "geometry/qeGfxLabel.h"
+#include "geometry/qeMath.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeUnits.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
+#include "model/qeTypeCodes.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr int32_t kKindTextBox = 0;
+constexpr int32_t kKindLine = 1;
+constexpr int32_t kKindArrow = 2;
+constexpr int32_t kKindDoubleArrow = 3;
+constexpr uint32_t kFlagHovered = 16;
+// Reviews of this type are replies; with follow-owner they draw the review
+// they answer.
+constexpr int32_t kReviewReply = 3;
+// What a call has done with a review.
+constexpr int32_t kVisitFollowed = 1;
+constexpr int32_t kVisitDrawn = 2;
+// Heads of arrows drawn at width 0 are five times this many millimetres.
+constexpr double kZeroWidthArrowMm = 0.1;
+// Shape texts outside this pixel height range are not written.
+constexpr int32_t kMinShapeText = 3;
+constexpr int32_t kMaxShapeText = 9999;
+// Half the side of a grip square.
+constexpr int32_t kGrip = 2;
+// Component labels never get higher than this many millimetres.
+constexpr double kMaxComponentLabelMm = 6;
+// Placement outline layers, the PADS silkscreen group, and the class words
+// of library items that take no component label.
+constexpr uint32_t kPlaceOutlineFirst = 0x1000D000;
+constexpr uint32_t kPlaceOutlineLast = 0x1000DFFF;
+constexpr uint32_t kPlaceOutlineTop = 0x1000D001;
+constexpr uint32_t kPlaceOutlineBottom = 0x1000DFFE;
+constexpr uint32_t kPadsGroupFirst = 0x10002000;
+constexpr uint32_t kPadsGroupLast = 0x10002FFF;
+constexpr uint32_t kNoLabelClassFirst = 0x01000000;
+constexpr uint32_t kNoLabelClassLast = 0x01FFFFFF;
+constexpr int32_t kPadsKind = 4;
+// The origin marker's cross leaves 1 to 3 pixels open around the centre.
+constexpr int32_t kMarkerGap = 4;
+constexpr int32_t kMarkerArm = 6;
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsPlaceOutlineLayer(uint32_t layer) {
+  return layer >= kPlaceOutlineFirst && layer <= kPlaceOutlineLast;
+}
+
+bool IsHovered(const qeObjCad& object) { return (object.GetFlags() & kFlagHovered) != 0; }
+bool IsSelected(const qeObjCad& object) {
+  return (object.GetFlags() & qeObjCad::FLAG_SELECTED) != 0;
+}
+
+// A shape's own fill: its fill flag, unless it is a plane keep-out.
+bool FillsItself(const qePcbShape& shape) {
+  return shape.filled == 1 && (shape.GetKeepoutFlags() & qePcbShape::KEEPOUT_PLANE) == 0;
+}
+
+bool HasReviewOwner(const qePcbShape& shape) {
+  const qeObject* owner = shape.GetOwner();
+  return owner != nullptr && owner->GetTypeCode() == QE_TYPE_PCBREVIEW;
+}
+
+// The line from p0 to p1 with a head of size `head` at p1 (and at p0 for
+// a double arrow), as one polygon in design coordinates.
+void BuildArrow(const qePoint& p0, const qePoint& p1, double head, bool doubleArrow,
+                qePolygon& arrow) {
+  const double length = p0.GetDistance(p1);
+  auto add = [&arrow](double x, double y) { arrow.AddPoint(qePoint(x, y), true); };
+  add(0, 0);
+  if (doubleArrow) {
+    add(head, -head / 2);
+    add(head, head / 2);
+    add(0, 0);
+  }
+  add(length, 0);
+  add(length - head, -head / 2);
+  add(length - head, head / 2);
+  add(length, 0);
+  qeTransform frame;
+  frame.Translate(p0);
+  frame.Rotate(std::atan2(p1.y - p0.y, p1.x - p0.x) * 180 / kPi);
+  frame.TransformPolygon(&arrow);
+}
+
+// The box of the library item's shapes on placement outline layers, in
+// library coordinates; false when it has none.
+bool PlaceOutlineBox(const qeLibComp& library, qeRect& box) {
+  bool found = false;
+  const auto& children = library.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const auto* shape = dynamic_cast<const qePcbShape*>(children.GetAt(i));
+    if (shape == nullptr || !IsPlaceOutlineLayer(static_cast<uint32_t>(shape->GetLayer())))
+      continue;
+    const qeRect shapeBox = shape->GetBoundRect();
+    box = found ? box.GetMerged(shapeBox) : shapeBox;
+    found = true;
+  }
+  return found;
+}
+
+// The text of a component label by the display option: reference
+// designator, part name or geometry name.
+qeString ComponentLabelText(const qeInstComp& component, uint32_t kind) {
+  switch (kind) {
+    case 0:
+      return component.GetRefDes();
+    case 1:
+      return component.GetPartName();
+    case 2:
+      return component.GetGeometryName();
+    default:
+      return qeString();
+  }
+}
+
+}  // namespace
+
+bool qeRenderer::XIsPadsDesign() const {
+  return m_board != nullptr && ((m_board->GetDesignKind() >> 16) & 0xFF) == kPadsKind;
+}
+
+// ------------------------------------------------------------------ shapes
+
+void qeRenderer::DrawShape(const qePcbShape& shape, bool filled, int lineType,
+                           const qeColor& fillColor, const qeColor& lineColor,
+                           const qeTransform& T, const qeInstComp* component) {
+  if (m_painter == nullptr) return;
+  const int32_t kind = shape.GetMarkupKind();
+  if (kind == kKindTextBox) {
+    XDrawTextBox(shape, fillColor, lineColor, T);
+  } else if (kind == kKindArrow || kind == kKindDoubleArrow) {
+    DrawArrowShape(shape, filled, lineType, lineColor, T);
+    if (IsSelected(shape) && HasReviewOwner(shape)) DrawShapeHandles(shape);
+  } else {
+    // Board shapes fill as their own flag says, whatever the style; GDSII
+    // structures follow the style as well.
+    const bool fill = FillsItself(shape) && (!m_structure || filled);
+    DrawGfxShape(shape, fill, lineType, fillColor, lineColor, T);
+    if (IsSelected(shape) && HasReviewOwner(shape)) DrawShapeHandles(shape);
+  }
+  if (component == nullptr || m_display == nullptr || !m_display->IsComponentLabelOn() ||
+      component->GetLibItem() == nullptr)
+    return;
+  qeColor labelColor = lineColor;
+  if (IsSelected(*component) && m_overlay)
+    labelColor = lineColor.GetLuminance() <= 127 ? qeColor(255, 255, 255) : qeColor(0, 0, 0);
+  DrawComponentLabel(*component, labelColor);
+}
+
+void qeRenderer::XDrawTextBox(const qePcbShape& shape, const qeColor& fillColor,
+                              const qeColor& lineColor, const qeTransform& T) {
+  if (shape.flagOne != 0 || shape.filled != 0)
+    DrawGfxShape(shape, FillsItself(shape), shape.flagOne, fillColor, lineColor, T);
+  const bool selected = IsSelected(shape);
+  if (selected) DrawGfxShape(shape, false, QE_LINE_CENTER, m_select, m_select, T);
+  const qeColor textColor = IsHovered(shape) && !selected ? m_hover : shape.GetTextColor();
+  const qePolygon* outline = shape.GetOutline();
+  const qeRect box = outline != nullptr ? outline->GetBounds() : qeRect();
+  DrawShapeText(shape.GetText(), box, textColor, shape.GetTextHeight());
+}
+
+void qeRenderer::DrawArrowShape(const qePcbShape& shape, bool filled, int lineType,
+                                const qeColor& color, const qeTransform& T) {
+  if (m_painter == nullptr || lineType == 0) return;
+  const qePolygon* outline = shape.GetOutline();
+  if (outline == nullptr || outline->GetCount() != 2) return;
+  double head = 5 * shape.width;
+  if (shape.width == 0) {
+    const int unit = m_board != nullptr ? m_board->GetUnit() : QE_UNIT_MM;
+    head = 5 * kZeroWidthArrowMm * qeGetUnitFactor(QE_UNIT_MM, unit);
+  }
+  qePolygon arrow;
+  BuildArrow(outline->GetAt(0), outline->GetAt(1), head,
+             shape.GetMarkupKind() == kKindDoubleArrow, arrow);
+
+  const bool previousStamp = m_painter->GetStampMode();
+  m_painter->SetStampMode(true);
+  m_painter->NextStamp();
+  SetPainterColor(color);
+  if (lineType == QE_LINE_CENTER) {
+    if (!filled) XDrawBufferPolyline(T, XFlatten(arrow, T), arrow.IsClosed());
+  } else if (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) {
+    DrawPath(arrow, lineType, color, T, nullptr, shape.width);
+    if (lineType == QE_LINE_FILLED) {
+      SetPainterColor(color);
+      XFillBuffer(T, XFlatten(arrow, T), arrow.GetBounds(), XClipRect(T, shape.width),
+                  kXFillStamped);
+    }
+  }
+  m_painter->SetStampMode(previousStamp);
+}
+
+void qeRenderer::DrawShapeHandles(const qePcbShape& shape) {
+  if (m_painter == nullptr) return;
+  const qePolygon* outline = shape.GetOutline();
+  if (outline == nullptr) return;
+  SetPainterColor(m_select);
+  auto grip = [this](const qePoint& at) {
+    const qePoint p = m_toPixel.GetTransformedPoint(at);
+    const int32_t x = qePainterDC::ToPixel(p.x), y = qePainterDC::ToPixel(p.y);
+    m_painter->FillRect(x - kGrip, y - kGrip, x + kGrip, y + kGrip);
+  };
+  const int32_t kind = shape.GetMarkupKind();
+  if (kind == kKindLine || kind == kKindArrow || kind == kKindDoubleArrow) {
+    if (outline->GetCount() < 2) return;
+    grip(outline->GetAt(0));
+    grip(outline->GetAt(1));
+    return;
+  }
+  const qeRect box = outline->GetBounds();
+  if (kind != kKindTextBox) {
+    static constexpr unsigned kAnchors[] = {0x11, 0x12, 0x14, 0x21, 0x24, 0x41, 0x42, 0x44};
+    for (unsigned code : kAnchors) grip(box.GetAnchorPoint(code));
+  }
+  DrawRectOutline(box, 0);
+}
+
+void qeRenderer::DrawShapeText(const qeString& text, const qeRect& rect, const qeColor& color,
+                               double height) {
+  if (m_painter == nullptr) return;
+  const double pixels = std::trunc(height * m_zoom);
+  // Written so that a height that is no number draws nothing.
+  if (!(pixels >= kMinShapeText && pixels <= kMaxShapeText)) return;
+  m_painter->SelectSegoeFont(static_cast<int32_t>(pixels), 0);
+  m_painter->SetTextColor(color.GetRed(), color.GetGreen(), color.GetBlue());
+  if (rect.GetWidth() != 0 || rect.GetHeight() != 0) {
+    const std::string shown(text);
+    const plat::TextExtent extent = m_painter->GetTextExtent(shown);
+    const qePoint c = m_toPixel.GetTransformedPoint(rect.GetCenter());
+    const double x = std::trunc(c.x - extent.width / 2);
+    const double y = std::trunc(extent.height / 2 + c.y);
+    m_painter->TextOut(qePainterDC::ToPixel(x), qePainterDC::ToPixel(y), shown);
+  }
+  // The next text of any face starts from a fresh font.
+  m_painter->DeselectFont();
+}
+
+// ------------------------------------------------------ labels, dimensions
+
+void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor& color,
+                           const qeTransform& T) {
+  if (m_painter == nullptr || label.visible == 0) return;
+  const int32_t before = m_painter->SetAlpha(255);
+  SetPainterColor(color);
+  const double half = std::trunc(T.GetScaleX() * label.strokeWidth * 0.5);
+  const int type = half > 0 && (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE)
+                       ? lineType
+                       : QE_LINE_CENTER;
+  const auto& strokes = label.GetStrokes();
+  for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+    const qeLine* stroke = strokes.GetAt(i);
+    if (stroke == nullptr) continue;
+    const qePoint a = T.GetTransformedPoint(stroke->start);
+    const qePoint b = T.GetTransformedPoint(stroke->end);
+    m_painter->DrawLine(std::trunc(a.x), std::trunc(a.y), std::trunc(b.x), std::trunc(b.y),
+                        type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
+  }
+  m_painter->SetAlpha(std::clamp(before, 0, 255));
+}
+
+void qeRenderer::DrawDimension(const qePcbDim& dimension, int lineType, int textLineType,
+                               const qeColor& color, const qeTransform& T) {
+  if (m_painter == nullptr) return;
+  SetPainterColor(color);
+  for (const qePoint* point : {dimension.GetFirstPoint(), dimension.GetSecondPoint()}) {
+    if (point == nullptr) continue;
+    const qePoint p = m_toPixel.GetTransformedPoint(*point);
+    // Kept in double: a deep zoom makes radii far beyond 32 bits.
+    m_painter->DrawCircle(std::trunc(p.x), std::trunc(p.y), std::trunc(m_zoom * point->r),
+                          lineType == QE_LINE_FILLED);
+  }
+  for (const qeGfxShape* arrow : {dimension.GetFirstArrow(), dimension.GetSecondArrow()})
+    if (arrow != nullptr) DrawGfxShape(*arrow, false, lineType, color, color, T);
+  const qeRect clip = T.GetInverse().GetTransformedRect(m_pixelRect);
+  SetPainterColor(color);
+  for (const qeGfxLine* line :
+       {dimension.GetFirstDimensionLine(), dimension.GetSecondDimensionLine(),
+        dimension.GetFirstExtensionLine(), dimension.GetSecondExtensionLine(),
+        dimension.GetLeader()}) {
+    if (line == nullptr) continue;
+    DrawClippedLine(line->start.x, line->start.y, line->end.x, line->end.y, line->width, lineType,
+                    T, clip, line->style);
+  }
+  if (dimension.GetText() != nullptr) DrawLabel(*dimension.GetText(), textLineType, color, T);
+}
+
+// ------------------------------------------------------------------ reviews
+
+void qeRenderer::DrawReview(const qePcbReview& review, bool filled, int lineType,
+                            int textLineType, bool followOwner) {
+  if (m_painter == nullptr) return;
+  qeContainerMap<const qePcbReview*, int32_t> visits;
+  XDrawReview(review, filled, lineType, textLineType, followOwner, visits);
+}
+
+// A damaged document may hold reviews that own or answer each other, so
+// every review is followed to its owner at most once and drawn at most once
+// per call. Where the owners lead back to a review already followed, that
+// review is drawn itself, as one without owner would be.
+void qeRenderer::XDrawReview(const qePcbReview& review, bool filled, int lineType,
+                             int textLineType, bool followOwner,
+                             qeContainerMap<const qePcbReview*, int32_t>& visits) {
+  const int32_t seen = visits.Contains(&review) ? visits.Lookup(&review) : 0;
+  if (review.flagState == kReviewReply && followOwner) {
+    const auto* owner = dynamic_cast<const qePcbReview*>(review.GetOwner());
+    visits.SetAt(&review, seen | kVisitFollowed);
+    if (owner == nullptr) return;
+    const int32_t ownerSeen = visits.Contains(owner) ? visits.Lookup(owner) : 0;
+    if ((ownerSeen & kVisitFollowed) == 0) {
+      XDrawReview(*owner, filled, lineType, 0, true, visits);
+      return;
+    }
+  }
+  if ((seen & kVisitDrawn) != 0) return;
+  visits.SetAt(&review, (visits.Contains(&review) ? visits.Lookup(&review) : 0) | kVisitDrawn);
+  const auto& shapes = review.GetMarkupShapes();
+  for (int32_t i = 0; i < shapes.GetCount(); ++i) {
+    const qePcbShape* shape = shapes.GetAt(i);
+    if (shape == nullptr) continue;
+    const bool hover = IsHovered(*shape) && !IsSelected(*shape);
+    DrawShape(*shape, shape->filled != 0 && filled, shape->flagOne == 1 ? lineType : 0,
+              hover ? m_hover : shape->GetFillColor(), hover ? m_hover : shape->GetLineColor(),
+              m_toPixel, nullptr);
+  }
+  const auto& dims = review.GetMarkupDims();
+  for (int32_t i = 0; i < dims.GetCount(); ++i) {
+    const qePcbDim* dim = dims.GetAt(i);
+    if (dim == nullptr) continue;
+    const qeColor color = IsSelected(*dim) ? m_select : IsHovered(*dim) ? m_hover : dim->GetColor();
+    DrawDimension(*dim, lineType, textLineType, color, m_toPixel);
+  }
+  const auto& replies = review.GetReplies();
+  for (int32_t i = 0; i < replies.GetCount(); ++i)
+    if (const qePcbReview* reply = replies.GetAt(i))
+      XDrawReview(*reply, filled, lineType, textLineType, false, visits);
+}
+
+// -------------------------------------------------------------- components
+
+void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& color) {
+  if (m_painter == nullptr || m_display == nullptr) return;
+  const auto* library = dynamic_cast<const qeLibComp*>(component.GetLibItem());
+  if (library == nullptr) return;
+  const auto classWord = static_cast<uint32_t>(library->GetKind());
+  if (classWord >= kNoLabelClassFirst && classWord <= kNoLabelClassLast) return;
+  if (!qeIsRectOverlapping(component.GetBoundBox(), m_worldRect)) return;
+
+  qeRect outline;
+  if (!PlaceOutlineBox(*library, outline)) return;
+  qeTransform placement;
+  if (!component.BuildPlacementTransform(placement)) return;
+  const qePoint m = placement.GetTransformedRect(outline).GetCenter();
+
+  const qeString text = ComponentLabelText(component, m_display->GetComponentLabelKind());
+  const int32_t n = text.GetLength();
+  if (n == 0) return;
+  const int boardUnit = m_board != nullptr ? m_board->GetUnit() : library->GetUnit();
+  const double k = qeGetUnitFactor(library->GetUnit(), boardUnit);
+  const double w = k * outline.GetWidth(), h = k * outline.GetHeight();
+  qePoint start, end;
+  double height;
+  if (outline.GetWidth() < outline.GetHeight()) {
+    start = qePoint(m.x, m.y - h / 2);
+    end = qePoint(m.x, m.y + h / 2);
+    height = h < n * w ? h / n : w;
+  } else {
+    start = qePoint(m.x - w / 2, m.y);
+    end = qePoint(m.x + w / 2, m.y);
+    height = w < n * h ? w / n : h;
+  }
+  qeTransform turn;
+  turn.Translate(m);
+  if (component.IsMirrored()) turn.Scale(-1, 1);
+  turn.Rotate(component.GetAngle());
+  turn.Translate(-m.x, -m.y);
+  turn.TransformPoint(start);
+  turn.TransformPoint(end);
+  const double limit = kMaxComponentLabelMm * qeGetUnitFactor(QE_UNIT_MM, boardUnit);
+  DrawTextAlongLine(text, start, end, color.GetRed(), color.GetGreen(), color.GetBlue(),
+                    m_toPixel, false, text, std::min(limit, height));
+}
+
+void qeRenderer::DrawComponentPreview(const qeInstComp& component, bool filled, int lineType,
+                                      const qeColor& color) {
+  if (m_painter == nullptr || !qeIsRectOverlapping(component.GetBoundBox(), m_worldRect)) return;
+  XPreviewPins(component, filled, color, m_toPixel);
+  qeColor outlineColor(0, 0, 0);
+  if (m_display != nullptr)
+    m_display->GetColor(component.IsMirrored() ? kPlaceOutlineBottom : kPlaceOutlineTop,
+                        0xFFFFFFFFu, outlineColor);
+  XPreviewOutline(component, lineType, color, outlineColor, m_toPixel);
+  DrawComponentLabel(component, outlineColor);
+}
+
+void qeRenderer::XPreviewPins(const qeInstComp& component, bool filled, const qeColor& color,
+                              const qeTransform& W) {
+  qeColor holeColor = color;
+  holeColor.Darken();
+  const auto& pins = component.GetPins();
+  for (int32_t i = 0; i < pins.GetCount(); ++i) {
+    const qeInstPin* pin = pins.GetAt(i);
+    if (pin == nullptr) continue;
+    qeTransform at = W;
+    if (!pin->BuildPlacementTransform(at)) continue;
+    const qeLibStack* stack = pin->GetLibStack();
+    if (stack == nullptr) continue;
+    if (stack->IsLayerInSpan(qeCadPcb::LAYER_TOP, pin->GetSpanIndex())) {
+      // A mirrored pin of a flipping padstack shows the pad of the other side.
+      const bool flipped = stack->GetFlipMode() != qeLibStack::FLIP_NONE && pin->IsMirrored();
+      const qeInstPad* entry = stack->GetPad(flipped ? qeCadPcb::LAYER_BOTTOM : qeCadPcb::LAYER_TOP);
+      qeTransform padAt = at;
+      if (entry != nullptr && entry->GetLibPad() != nullptr && entry->BuildPlacementTransform(padAt))
+        DrawPad(entry->GetLibPad(), filled, color, padAt, nullptr);
+    }
+    const qeInstHole* hole = stack->GetHole();
+    qeTransform holeAt = at;
+    if (hole != nullptr && hole->GetLibHole() != nullptr && hole->BuildPlacementTransform(holeAt))
+      DrawHole(hole->GetLibHole(), filled, holeColor, holeAt, nullptr);
+  }
+}
+
+void qeRenderer::XPreviewOutline(const qeInstComp& component, int lineType,
+                                 const qeColor& color, const qeColor& outlineColor,
+                                 const qeTransform& W) {
+  const auto* library = dynamic_cast<const qeLibComp*>(component.GetLibItem());
+  if (library == nullptr) return;
+  qeTransform at = W;
+  if (!component.BuildPlacementTransform(at)) return;
+  const bool subBoard = ((static_cast<uint32_t>(library->GetKind()) >> 24) & 0xFF) ==
+                        static_cast<uint32_t>(qeLibComp::KIND_SUB_BOARD_BYTE);
+  const bool pads = XIsPadsDesign();
+  const auto& children = library->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const auto* shape = dynamic_cast<const qePcbShape*>(children.GetAt(i));
+    if (shape == nullptr) continue;
+    const auto layer = static_cast<uint32_t>(shape->GetLayer());
+    const bool placeOutline = IsPlaceOutlineLayer(layer);
+    if (!placeOutline && !(pads && layer >= kPadsGroupFirst && layer <= kPadsGroupLast) &&
+        !subBoard)
+      continue;
+    const qeColor& c = placeOutline ? outlineColor : color;
+    DrawShape(*shape, false, lineType, c, c, at, nullptr);
+  }
+}
+
+void qeRenderer::DrawOriginMarker(const qePoint& point, const qeColor& color) {
+  if (m_painter == nullptr) return;
+  SetPainterColor(color);
+  const qePoint p = m_toPixel.GetTransformedPoint(point);
+  const int32_t x = qePainterDC::ToPixel(p.x), y = qePainterDC::ToPixel(p.y);
+  m_painter->BlendPixel(x, y);
+  for (int32_t i = 0; i < kMarkerArm; ++i) {
+    const int32_t d = kMarkerGap + i;
+    m_painter->BlendPixel(x + d, y);
+    m_painter->BlendPixel(x - d, y);
+    m_painter->BlendPixel(x, y + d);
+    m_painter->BlendPixel(x, y - d);
+  }
+}
+
+}  // namespace qeLibrary
