@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "allegro_kicad_peer.h"
 #include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -265,6 +266,35 @@ void BM_WholeReadEightThreads(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeEightThreads(e); });
 }
 BENCHMARK(BM_WholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The peer: KiCad 6's Fabmaster importer on the same board as one file of
+// "A!"-headed blocks (components, pins, nets, padstacks, symbol graphics and
+// traces; the fills and shape pads have no block it reads, so it gets less).
+// Its time is the load inside the child Python process.
+void BM_WholeReadKiCadFabmaster(benchmark::State& state) {
+  static const std::string path = [] {
+    const std::string file = Data().folder + "/gen_kicad.alg";
+    plat::WriteWholeFile(file, qeBench::KiCadBoardText(12000, 60000, 2500, 140000));
+    return file;
+  }();
+  std::string bytes;
+  plat::ReadWholeFile(path, bytes);
+  double peak = 0;
+  long footprints = 0, tracks = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!qeBench::RunKiCadLoad(path, seconds, peak, footprints, tracks)) {
+      state.SkipWithError("KiCad's pcbnew module could not load the file");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.counters["peak_MB"] = peak;
+  state.counters["footprints"] = static_cast<double>(footprints);
+  state.counters["tracks"] = static_cast<double>(tracks);
+}
+BENCHMARK(BM_WholeReadKiCadFabmaster)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The trace reader alone over n trace records (two lines each): linear.
 void BM_TraceRecords(benchmark::State& state) {
