@@ -248,6 +248,7 @@ class qePcbParserBRD : public qePcbParser {
     bool attached = false;  // the pins belong to a component
   };
   void BindStep(const char* name, bool (qePcbParserBRD::*step)());
+  bool BindPinsAndLink();
   qePcbLayer* MakeLayer(uint32_t layerId, const qeString& name);
   uint32_t ItemLayer(uint32_t classCode, uint32_t subclassCode, const qeString& name, bool mirror);
   bool BindLinePath(qeLibComp* target, const stPOLY_BRD* path, bool mirror);

@@ -52,14 +52,17 @@ bool qePcbParserBRD::Bind() {
   BindStep("Binding Padstack", &qePcbParserBRD::BindPadstacks);
   BindStep("Binding Geometry", &qePcbParserBRD::BindGeometries);
   BindStep("Binding Component", &qePcbParserBRD::BindComponents);
-  BindStep("Binding Pin", &qePcbParserBRD::BindPins);
-  // The second half of the pin step: no progress of its own.
-  LinkComponentGeometries();
+  BindStep("Binding Pin", &qePcbParserBRD::BindPinsAndLink);
   BindStep("Binding Trace", &qePcbParserBRD::BindTraces);
   BindStep("Binding Fill", &qePcbParserBRD::BindFills);
   BindStep("BoardOutline Polygonize", &qePcbParserBRD::PolygonizeBoardOutline);
   ReleaseBindingTables();
   return true;
+}
+
+bool qePcbParserBRD::BindPinsAndLink() {
+  BindPins();
+  return LinkComponentGeometries();
 }
 
 void qePcbParserBRD::BindStep(const char* name, bool (qePcbParserBRD::*step)()) {

@@ -246,9 +246,7 @@ void qePcbParserBRD::AttachPins(const std::string& key, qeInstComp* comp,
   if (geometry == nullptr) return;
   for (int32_t i = 0; i < geometry->texts.GetCount(); ++i) {
     // In board coordinates, as the extract wrote them, and not side-swapped.
-    qePcbLabel* label = MakeLabel(geometry->texts.GetAt(i), false, nullptr);
-    label->BuildStrokes(nullptr);
-    comp->AddLabel(label);
+    comp->AddLabel(MakeLabel(geometry->texts.GetAt(i), false, nullptr));
   }
 }
 
