@@ -13,6 +13,11 @@ namespace {
 
 std::string N(long v) { return std::to_string(v); }
 
+// KiCad keeps coordinates in 32-bit nanometres (about 2.1 m either way): the
+// board's 100000 mil span would overflow there, and every overflow is
+// logged, so the peer's copy is folded into 40000 mil.
+long Fit(long mils) { return mils % 40000; }
+
 const char kJ[] = "J!/b/gen.brd!date!0!0!100000!80000!1!mils!GEN!62 mil!6!OUT OF DATE!\n";
 
 // The load timed inside the child, so that starting Python and loading the
@@ -61,7 +66,7 @@ std::string KiCadBoardText(long symbols, long pins, long padstacks, long traces)
   s += "A!SYM_NAME!SYM_MIRROR!PIN_NAME!PIN_NUMBER!PIN_X!PIN_Y!PAD_STACK_NAME!REFDES!PIN_ROTATION!TEST_POINT!\n";
   s += kJ;
   for (long r = 1; r <= pins; ++r)
-    s += "S!SO8!NO!" + N(r % 8) + "!" + N(r % 8) + "!" + N(r * 3) + "!" + N(r * 5) + "!VIA!U" + N(r / 8) + "!0!!\n";
+    s += "S!SO8!NO!" + N(r % 8) + "!" + N(r % 8) + "!" + N(Fit(r * 3)) + "!" + N(Fit(r * 5)) + "!VIA!U" + N(r / 8) + "!0!!\n";
   s += "A!GRAPHIC_DATA_NAME!GRAPHIC_DATA_NUMBER!RECORD_TAG!GRAPHIC_DATA_1!GRAPHIC_DATA_2!GRAPHIC_DATA_3!"
        "GRAPHIC_DATA_4!GRAPHIC_DATA_5!GRAPHIC_DATA_6!GRAPHIC_DATA_7!GRAPHIC_DATA_8!GRAPHIC_DATA_9!SUBCLASS!"
        "SYM_NAME!REFDES!\n";
@@ -77,7 +82,7 @@ std::string KiCadBoardText(long symbols, long pins, long padstacks, long traces)
        "GRAPHIC_DATA_9!NET_NAME!\n";
   s += kJ;
   for (long r = 1; r <= traces; ++r) {
-    const long x = (r * 37) % 100000, y = (r * 53) % 80000;
+    const long x = Fit(r * 37), y = Fit(r * 53);
     const std::string net = "NET" + N(r % 5000);
     s += "S!ETCH!TOP!LINE!0!" + N(r) + " 1!" + N(x) + "!" + N(y) + "!" + N(x + 250) + "!" + N(y) + "!8!!!!" + net + "!\n";
     s += "S!ETCH!TOP!ARC!1!" + N(r) + " 2!" + N(x + 250) + "!" + N(y) + "!" + N(x + 350) + "!" + N(y + 100) + "!" +
