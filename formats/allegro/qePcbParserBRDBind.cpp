@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeTransform.h"
@@ -37,15 +37,13 @@ struct stMaskLayer {
 };
 // The padstack row names of the mask layers and their identifiers, in the
 // order their layers are made.
-constexpr stMaskLayer kMaskLayers[] = {{"~TSM", 0x10006001}, {"~BSM", 0x10006FFE},
-                                       {"~TPM", 0x10005001}, {"~BPM", 0x10005FFE},
-                                       {"~TFM", 0x10007001}, {"~BFM", 0x10007FFE}};
+constexpr stMaskLayer kMaskLayers[] = {{"~TSM", 0x10006001}, {"~BSM", 0x10006FFE}, {"~TPM", 0x10005001},
+                                       {"~BPM", 0x10005FFE}, {"~TFM", 0x10007001}, {"~BFM", 0x10007FFE}};
 
 }  // namespace
 
 bool qePcbParserBRD::Bind() {
-  if (pBoard == nullptr || pMgrLayer == nullptr || pMgrPcbLib == nullptr || pMgrNet == nullptr)
-    return true;
+  if (pBoard == nullptr || pMgrLayer == nullptr || pMgrPcbLib == nullptr || pMgrNet == nullptr) return true;
   pBoard->SetUnit(utilBRD.unit);
   BindStep("Binding Stackup", &qePcbParserBRD::BindStackup);
   BindStep("Binding Pad Shape", &qePcbParserBRD::BindPadShapes);
@@ -115,17 +113,14 @@ bool qePcbParserBRD::BindStackup() {
   return true;
 }
 
-uint32_t qePcbParserBRD::LayerOfName(const qeString& name) const {
-  return mapLayerName.Lookup(name);
-}
+uint32_t qePcbParserBRD::LayerOfName(const qeString& name) const { return mapLayerName.Lookup(name); }
 
 uint32_t qePcbParserBRD::ResolveLayer(uint32_t classCode, uint32_t subclassCode,
                                       const qeString& subclassName) {
   const qeAllegroKeywords& keywords = qeAllegroKeywords::Get();
   const uint32_t id = keywords.Layer(classCode, subclassCode);
   if (id != 0) {
-    if (pMgrLayer->FindLayer(id) == nullptr)
-      MakeLayer(id, qeString(keywords.LayerTitle(id).c_str()));
+    if (pMgrLayer->FindLayer(id) == nullptr) MakeLayer(id, qeString(keywords.LayerTitle(id).c_str()));
     return id;
   }
   if (!subclassName.IsEmpty()) {
@@ -152,8 +147,7 @@ qePcbLayer* qePcbParserBRD::EnsureLayer(uint32_t layerId) {
 
 // ---------------------------------------------------------- shape builders
 
-double qePcbParserBRD::BuildSegmentPolygon(const qeContainerVector<stEDGE_BRD>& edges,
-                                           qePolygon*& polygon) {
+double qePcbParserBRD::BuildSegmentPolygon(const qeContainerVector<stEDGE_BRD>& edges, qePolygon*& polygon) {
   if (polygon == nullptr) polygon = new qePolygon();
   double width = 0;
   const int32_t count = edges.GetCount();
@@ -262,8 +256,9 @@ bool qePcbParserBRD::BindDrill(qeLibStack* stack, const stSTK_BRD& drill) {
   // A slot is given by its width and height; its drill size reads 0.
   const bool slot = drill.holeShape == static_cast<uint32_t>(QE_SHAPE_RECT) ||
                     drill.holeShape == static_cast<uint32_t>(QE_SHAPE_OBLONG);
-  const bool sized = slot ? std::fabs(drill.drillWidth) >= kTolerance && std::fabs(drill.drillHeight) >= kTolerance
-                          : std::fabs(drill.drillSize) >= kTolerance;
+  const bool sized =
+      slot ? std::fabs(drill.drillWidth) >= kTolerance && std::fabs(drill.drillHeight) >= kTolerance
+           : std::fabs(drill.drillSize) >= kTolerance;
   if (!sized) return false;
   auto* hole = new qeLibHole();
   hole->SetDesignKind(QE_KIND_ALLEGRO);
@@ -279,8 +274,8 @@ bool qePcbParserBRD::BindDrill(qeLibStack* stack, const stSTK_BRD& drill) {
   hole->SetFigureName(drill.drillText);
 
   qeString name;
-  qeMgrPcbLib::FormatHoleName(static_cast<int32_t>(drill.plating), hole->size.width,
-                              hole->size.height, drill.drillX, drill.drillY, name);
+  qeMgrPcbLib::FormatHoleName(static_cast<int32_t>(drill.plating), hole->size.width, hole->size.height,
+                              drill.drillX, drill.drillY, name);
   if (pMgrPcbLib->FindHole(name) != nullptr) {
     const int32_t n = ++mapHoleCount[std::string(static_cast<const char*>(name))];
     qeString suffix;
@@ -309,19 +304,23 @@ void qePcbParserBRD::ReportPad(const char* key, uint32_t layerId, const qeString
   qeMsgReport(QE_LEVEL_WARNING, key, layerId, static_cast<const char*>(stack));
 }
 
-void qePcbParserBRD::BindPadOfRow(qeLibStack* stack, int32_t use, uint32_t layerId, uint32_t shape, const qeString& shapeName, double width,
-                                  double height, double offsetX, double offsetY) {
+void qePcbParserBRD::BindPadOfRow(qeLibStack* stack, int32_t use, uint32_t layerId, uint32_t shape,
+                                  const qeString& shapeName, double width, double height, double offsetX,
+                                  double offsetY) {
   qeLibPad* pad = nullptr;
   if (shape == kShapeNamed || shape == kShapeFlash) {
     pad = pMgrPcbLib->FindPad(shapeName);
-    if (pad != nullptr) pad->SetPadUse(pad->GetPadUse() | use);
-    else ReportPad("QEMSG_PCBPARSERBRD_NOPADDEFINE_XS", layerId, stack->GetName());
+    if (pad != nullptr)
+      pad->SetPadUse(pad->GetPadUse() | use);
+    else
+      ReportPad("QEMSG_PCBPARSERBRD_NOPADDEFINE_XS", layerId, stack->GetName());
   } else {
-    pad = pMgrPcbLib->FindOrCreateStandardPad(static_cast<int32_t>(shape), stack->GetUnit(),
-                                              QE_KIND_ALLEGRO, width, height, 0, 0);
+    pad = pMgrPcbLib->FindOrCreateStandardPad(static_cast<int32_t>(shape), stack->GetUnit(), QE_KIND_ALLEGRO,
+                                              width, height, 0, 0);
     if (pad != nullptr) pad->SetDesignKind(QE_KIND_ALLEGRO);
     // Kind 0 is no pad at all; octagons and hexagons have no standard pad.
-    else if (shape != 0) ReportPad("QEMSG_PCBPARSERBRD_NOPADSHAPE_XS", layerId, stack->GetName());
+    else if (shape != 0)
+      ReportPad("QEMSG_PCBPARSERBRD_NOPADSHAPE_XS", layerId, stack->GetName());
   }
   if (pad == nullptr) return;
   auto* instance = new qeInstPad(stack);
@@ -346,8 +345,8 @@ bool qePcbParserBRD::BindPadRow(qeLibStack* stack, const stPAD_BRD& row) {
     BindPadOfRow(stack, qeLibPad::USE_THERMAL, kThermalClass | number, row.thermalShape, row.thermalFlash,
                  row.thermalWidth, row.thermalHeight, row.thermalOffsetX, row.thermalOffsetY);
   if (!row.sameAnti && !(row.antiShape == 0 && cls == kAntiClass))
-    BindPadOfRow(stack, qeLibPad::USE_ANTIPAD, kAntiClass | number, row.antiShape, row.antiShapeName, row.antiWidth,
-                 row.antiHeight, row.antiOffsetX, row.antiOffsetY);
+    BindPadOfRow(stack, qeLibPad::USE_ANTIPAD, kAntiClass | number, row.antiShape, row.antiShapeName,
+                 row.antiWidth, row.antiHeight, row.antiOffsetX, row.antiOffsetY);
   return true;
 }
 

@@ -4,8 +4,8 @@
 // generic one holding only its pins).
 #include <cmath>
 
-#include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
 #include "geometry/qeTransform.h"
 #include "model/qeCadPart.h"
@@ -215,8 +215,7 @@ bool qePcbParserBRD::LinkComponentGeometries() {
   return true;
 }
 
-void qePcbParserBRD::AttachPins(const std::string& key, qeInstComp* comp,
-                                const stGEOM_BRD* geometry) {
+void qePcbParserBRD::AttachPins(const std::string& key, qeInstComp* comp, const stGEOM_BRD* geometry) {
   stPinEntry& entry = mapPins[key];
   int32_t counter = 0;
   for (qeInstPin* pin : entry.pins) {

@@ -14,9 +14,8 @@ namespace {
 
 constexpr uint32_t kUserLayerBase = 0x11000000;
 constexpr uint32_t kPlaceBoundClass = 0x1000D000;
-constexpr uint32_t kClassRefDes = 0x12034000, kClassDeviceType = 0x1202C000,
-                   kClassCompValue = 0x12029000, kClassPackageGeometry = 0x12031000,
-                   kSubclassPinNumber = 0x1200E000;
+constexpr uint32_t kClassRefDes = 0x12034000, kClassDeviceType = 0x1202C000, kClassCompValue = 0x12029000,
+                   kClassPackageGeometry = 0x12031000, kSubclassPinNumber = 0x1200E000;
 
 // Top and bottom trade places; user layers have no sides, and their running
 // number shares the bits, so they stay.
@@ -30,8 +29,8 @@ uint32_t SwapSide(uint32_t id) {
 
 }  // namespace
 
-uint32_t qePcbParserBRD::ItemLayer(uint32_t classCode, uint32_t subclassCode,
-                                   const qeString& name, bool mirror) {
+uint32_t qePcbParserBRD::ItemLayer(uint32_t classCode, uint32_t subclassCode, const qeString& name,
+                                   bool mirror) {
   const uint32_t id = ResolveLayer(classCode, subclassCode, name);
   return mirror ? SwapSide(id) : id;
 }
@@ -73,8 +72,8 @@ bool qePcbParserBRD::BindLinePath(qeLibComp* target, const stPOLY_BRD* path, boo
   if (path == nullptr || target == nullptr) return false;
   auto* shape = new qePcbShape();
   FillPathShape(*path, *shape);
-  shape->SetLayer(static_cast<int32_t>(
-      ItemLayer(path->classCode, path->subclassCode, path->subclassName, mirror)));
+  shape->SetLayer(
+      static_cast<int32_t>(ItemLayer(path->classCode, path->subclassCode, path->subclassName, mirror)));
   shape->filled = 0;
   shape->XUpdateBoundBox();
   target->AddChild(shape);
@@ -97,8 +96,8 @@ bool qePcbParserBRD::BindFigure(qeLibComp* target, const stSYM_BRD* figure, bool
   if (figure == nullptr || target == nullptr) return false;
   auto* shape = new qePcbShape();
   FillFigureShape(*figure, *shape);
-  shape->SetLayer(static_cast<int32_t>(
-      ItemLayer(figure->classCode, figure->subclassCode, figure->subclassName, mirror)));
+  shape->SetLayer(
+      static_cast<int32_t>(ItemLayer(figure->classCode, figure->subclassCode, figure->subclassName, mirror)));
   shape->XUpdateBoundBox();
   target->AddChild(shape);
   return true;

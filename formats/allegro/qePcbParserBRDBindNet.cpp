@@ -174,8 +174,10 @@ bool qePcbParserBRD::PolygonizeBoardOutline() {
     for (auto it = chains.GetIterator(); it.GetNode() != nullptr; it++) {
       qePolygon* chain = it.GetNode()->value;
       if (chain == nullptr) continue;
-      if (MakesKeepin(*chain)) pBoard->AddChild(KeepinShape(chain, width));
-      else delete chain;
+      if (MakesKeepin(*chain))
+        pBoard->AddChild(KeepinShape(chain, width));
+      else
+        delete chain;
     }
   }
   for (qePolygon* piece : pieces) delete piece;

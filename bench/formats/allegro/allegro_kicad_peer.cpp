@@ -30,14 +30,16 @@ const char kScript[] =
     "board = pcbnew.LoadBoard(sys.argv[1], pcbnew.IO_MGR.FABMASTER)\n"
     "elapsed = time.perf_counter() - t\n"
     "after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
-    "print('%f %f %d %d' % (elapsed, (after - before) / 1024.0, len(board.GetFootprints()), len(board.GetTracks())))\n";
+    "print('%f %f %d %d' % (elapsed, (after - before) / 1024.0, len(board.GetFootprints()), "
+    "len(board.GetTracks())))\n";
 
 }  // namespace
 
 std::string KiCadBoardText(long symbols, long pins, long padstacks, long traces) {
   std::string s;
   s += "A!LAYER_SORT!LAYER_SUBCLASS!LAYER_ARTWORK!LAYER_USE!LAYER_CONDUCTOR!LAYER_DIELECTRIC_CONSTANT!"
-       "LAYER_ELECTRICAL_CONDUCTIVITY!LAYER_MATERIAL!LAYER_SHIELD_LAYER!LAYER_THERMAL_CONDUCTIVITY!LAYER_THICKNESS!\n";
+       "LAYER_ELECTRICAL_CONDUCTIVITY!LAYER_MATERIAL!LAYER_SHIELD_LAYER!LAYER_THERMAL_CONDUCTIVITY!LAYER_"
+       "THICKNESS!\n";
   s += kJ;
   const char* names[] = {"TOP", "GND", "IN3", "IN4", "PWR", "BOTTOM"};
   for (int i = 0; i < 6; ++i) {
@@ -59,21 +61,25 @@ std::string KiCadBoardText(long symbols, long pins, long padstacks, long traces)
        "SYM_NAME!SYM_MIRROR!SYM_ROTATE!SYM_X!SYM_Y!COMP_VALUE!COMP_TOL!COMP_VOLTAGE!\n";
   s += kJ;
   for (long r = 1; r <= symbols; ++r)
-    s += "S!U" + N(r) + "!IC!PN!62 mil!LM358!!PACKAGE!SO8!NO!0!" + N(r * 7) + "!" + N(r * 3) + "!LM358!!5V!\n";
+    s +=
+        "S!U" + N(r) + "!IC!PN!62 mil!LM358!!PACKAGE!SO8!NO!0!" + N(r * 7) + "!" + N(r * 3) + "!LM358!!5V!\n";
   s += "A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!PIN_GROUND!PIN_POWER!\n";
   s += kJ;
   for (long r = 1; r <= pins; ++r) s += "S!NET" + N(r % 5000) + "!U" + N(r / 8) + "!" + N(r % 8) + "!!!!\n";
-  s += "A!SYM_NAME!SYM_MIRROR!PIN_NAME!PIN_NUMBER!PIN_X!PIN_Y!PAD_STACK_NAME!REFDES!PIN_ROTATION!TEST_POINT!\n";
+  s += "A!SYM_NAME!SYM_MIRROR!PIN_NAME!PIN_NUMBER!PIN_X!PIN_Y!PAD_STACK_NAME!REFDES!PIN_ROTATION!TEST_POINT!"
+       "\n";
   s += kJ;
   for (long r = 1; r <= pins; ++r)
-    s += "S!SO8!NO!" + N(r % 8) + "!" + N(r % 8) + "!" + N(Fit(r * 3)) + "!" + N(Fit(r * 5)) + "!VIA!U" + N(r / 8) + "!0!!\n";
+    s += "S!SO8!NO!" + N(r % 8) + "!" + N(r % 8) + "!" + N(Fit(r * 3)) + "!" + N(Fit(r * 5)) + "!VIA!U" +
+         N(r / 8) + "!0!!\n";
   s += "A!GRAPHIC_DATA_NAME!GRAPHIC_DATA_NUMBER!RECORD_TAG!GRAPHIC_DATA_1!GRAPHIC_DATA_2!GRAPHIC_DATA_3!"
        "GRAPHIC_DATA_4!GRAPHIC_DATA_5!GRAPHIC_DATA_6!GRAPHIC_DATA_7!GRAPHIC_DATA_8!GRAPHIC_DATA_9!SUBCLASS!"
        "SYM_NAME!REFDES!\n";
   s += kJ;
   for (long r = 1; r <= symbols; ++r) {
     for (int k = 1; k <= 6; ++k)
-      s += "S!LINE!" + N(k) + "!" + N(r * 10) + " " + N(k) + "!0!0!10!10!6!!!!!SILKSCREEN_TOP!SO8!U" + N(r) + "!\n";
+      s += "S!LINE!" + N(k) + "!" + N(r * 10) + " " + N(k) + "!0!0!10!10!6!!!!!SILKSCREEN_TOP!SO8!U" + N(r) +
+           "!\n";
     s += "S!TEXT!0!" + N(r * 10 + 1) + " 1!5!5!0.000!NO!LEFT!3 0 25.0 30.0 0 5 6 0!U" + N(r) +
          "!!!SILKSCREEN_TOP!SO8!U" + N(r) + "!\n";
   }
@@ -84,9 +90,10 @@ std::string KiCadBoardText(long symbols, long pins, long padstacks, long traces)
   for (long r = 1; r <= traces; ++r) {
     const long x = Fit(r * 37), y = Fit(r * 53);
     const std::string net = "NET" + N(r % 5000);
-    s += "S!ETCH!TOP!LINE!0!" + N(r) + " 1!" + N(x) + "!" + N(y) + "!" + N(x + 250) + "!" + N(y) + "!8!!!!" + net + "!\n";
-    s += "S!ETCH!TOP!ARC!1!" + N(r) + " 2!" + N(x + 250) + "!" + N(y) + "!" + N(x + 350) + "!" + N(y + 100) + "!" +
-         N(x + 250) + "!" + N(y + 100) + "!100!8!COUNTERCLOCKWISE!" + net + "!\n";
+    s += "S!ETCH!TOP!LINE!0!" + N(r) + " 1!" + N(x) + "!" + N(y) + "!" + N(x + 250) + "!" + N(y) + "!8!!!!" +
+         net + "!\n";
+    s += "S!ETCH!TOP!ARC!1!" + N(r) + " 2!" + N(x + 250) + "!" + N(y) + "!" + N(x + 350) + "!" + N(y + 100) +
+         "!" + N(x + 250) + "!" + N(y + 100) + "!100!8!COUNTERCLOCKWISE!" + net + "!\n";
   }
   return s;
 }

@@ -36,8 +36,10 @@ TEST(AllegroBindBoard, FixtureBindsToTheGoldenText) {
   // The nine steps, each framed.
   int starts = 0, ends = 0;
   for (const auto& r : capture.reports()) {
-    starts += r.message.rfind("Process Start Binding", 0) == 0 || r.message == "Process Start BoardOutline Polygonize";
-    ends += r.message.rfind("Process End Binding", 0) == 0 || r.message == "Process End BoardOutline Polygonize";
+    starts += r.message.rfind("Process Start Binding", 0) == 0 ||
+              r.message == "Process Start BoardOutline Polygonize";
+    ends +=
+        r.message.rfind("Process End Binding", 0) == 0 || r.message == "Process End BoardOutline Polygonize";
   }
   EXPECT_EQ(starts, 9);
   EXPECT_EQ(ends, 9);

@@ -39,8 +39,7 @@ std::vector<const T*> ChildrenOf(const qeLibComp& owner, uint32_t type) {
   return out;
 }
 
-stGEOM_BRD Geometry(const char* type, const char* name, const char* refDes, double x, double y,
-                    bool mirror) {
+stGEOM_BRD Geometry(const char* type, const char* name, const char* refDes, double x, double y, bool mirror) {
   stGEOM_BRD g;
   g.symType = Code(eBrdTable::SymbolType, type);
   g.symName = name, g.refDes = refDes, g.x = x, g.y = y, g.mirror = mirror;
@@ -92,7 +91,8 @@ void BindParts(BrdBindRig& rig) {
 const qeInstComp* FindComp(const qeManagedBoard& doc, const char* refDes) {
   for (int32_t i = 0; i < doc.board.GetChildren().GetCount(); ++i) {
     const qeCadPcb* c = doc.board.GetChildren().GetAt(i);
-    if (c->GetTypeCode() == QE_TYPE_INSTCOMP && qeTest::Text(static_cast<const qeInstComp*>(c)->GetRefDes()) == refDes)
+    if (c->GetTypeCode() == QE_TYPE_INSTCOMP &&
+        qeTest::Text(static_cast<const qeInstComp*>(c)->GetRefDes()) == refDes)
       return static_cast<const qeInstComp*>(c);
   }
   return nullptr;
@@ -110,7 +110,8 @@ TEST(AllegroBindGeometry, LayersFillAndLabelsOfSymbolItems) {
   silk.subclassName = "SILKSCREEN_BOTTOM", silk.text = "x";
   g.texts.Add(silk);
   stTEXT_BRD ref;
-  ref.classCode = Code(eBrdTable::Class, "REF DES"), ref.subclassCode = Code(eBrdTable::Subclass, "SILKSCREEN_TOP");
+  ref.classCode = Code(eBrdTable::Class, "REF DES"),
+  ref.subclassCode = Code(eBrdTable::Subclass, "SILKSCREEN_TOP");
   ref.subclassName = "SILKSCREEN_TOP", ref.text = "U1", ref.justification = 2;
   ref.blockValue1 = 40, ref.blockValue2 = 30;
   g.texts.Add(ref);
@@ -120,7 +121,8 @@ TEST(AllegroBindGeometry, LayersFillAndLabelsOfSymbolItems) {
   bound.outline.Add(Line(0, 0, 1, 0));
   g.shapes.Add(bound);
   stSHAPE_BRD silkArea = bound;
-  silkArea.subclassCode = Code(eBrdTable::Subclass, "SILKSCREEN_TOP"), silkArea.subclassName = "SILKSCREEN_TOP";
+  silkArea.subclassCode = Code(eBrdTable::Subclass, "SILKSCREEN_TOP"),
+  silkArea.subclassName = "SILKSCREEN_TOP";
   g.shapes.Add(silkArea);
   // A user layer has no sides: counter 1 is not a top to swap.
   stPOLY_BRD notes;
@@ -171,7 +173,8 @@ TEST(AllegroBindGeometry, LayersFillAndLabelsOfSymbolItems) {
 }
 
 TEST(AllegroBindGeometry, SymbolTypesGiveLibraryKinds) {
-  const std::pair<const char*, int32_t> kinds[] = {{"PACKAGE", 0}, {"MECHANICAL", 0x1000000}, {"FORMAT", 0x4000000}};
+  const std::pair<const char*, int32_t> kinds[] = {
+      {"PACKAGE", 0}, {"MECHANICAL", 0x1000000}, {"FORMAT", 0x4000000}};
   BrdBindRig rig;
   rig.StackUp();
   double x = 0;
@@ -207,7 +210,7 @@ TEST(AllegroBindComponents, SharedEditedAndGenericLibraryComponents) {
     bool geometry;
   };
   const Placed placed[] = {
-      {"PACKAGE", "SO8", "U1", 100, false, true}, {"PACKAGE", "SO8", "U2", 200, false, true},
+      {"PACKAGE", "SO8", "U1", 100, false, true},  {"PACKAGE", "SO8", "U2", 200, false, true},
       {"PACKAGE", "CON2", "J1", 300, true, true},  {"PACKAGE", "CON2", "J2", 400, true, true},
       {"PACKAGE", "TP", "TP1", 500, false, false}, {"PACKAGE", "TP", "TP2", 600, false, false},
   };
@@ -322,11 +325,8 @@ TEST(AllegroBindComponents, PinAnglesInTheSymbolFrame) {
     double localAngle;  // in the library component
   };
   const Case cases[] = {
-      {90, false, 350, 350, 260},
-      {90, true, 350, 350, -260},
-      {0, false, -90, 270, 270},
-      {0, false, 720, 0, 0},
-      {0, false, 1e300, -1, -1},  // huge: wrapped without a turn-by-turn loop
+      {90, false, 350, 350, 260}, {90, true, 350, 350, -260}, {0, false, -90, 270, 270},
+      {0, false, 720, 0, 0},      {0, false, 1e300, -1, -1},  // huge: wrapped without a turn-by-turn loop
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pinAngle);
@@ -487,7 +487,8 @@ struct OutlineCase {
 };
 
 TEST(AllegroBindRouting, BoardOutlineAndRouteKeepin) {
-  const std::string square = "(0.0000,0.0000) (10.0000,0.0000) (10.0000,10.0000) (0.0000,10.0000) (0.0000,0.0000)";
+  const std::string square =
+      "(0.0000,0.0000) (10.0000,0.0000) (10.0000,10.0000) (0.0000,10.0000) (0.0000,0.0000)";
   const OutlineCase cases[] = {
       {"closed polyline",
        {{Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0)}},

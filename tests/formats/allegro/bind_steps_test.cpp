@@ -90,8 +90,8 @@ TEST(AllegroBindStackup, MaskLayersAndPadRowNames) {
   BrdBindRig rig;
   rig.StackUp();
   const std::pair<const char*, uint32_t> masks[] = {
-      {"SOLDERMASK_TOP", 0x10006001}, {"SOLDERMASK_BOTTOM", 0x10006FFE}, {"PASTEMASK_TOP", 0x10005001},
-      {"PASTEMASK_BOTTOM", 0x10005FFE}, {"FILMMASKTOP", 0x10007001},     {"FILMMASKBOTTOM", 0x10007FFE}};
+      {"SOLDERMASK_TOP", 0x10006001},   {"SOLDERMASK_BOTTOM", 0x10006FFE}, {"PASTEMASK_TOP", 0x10005001},
+      {"PASTEMASK_BOTTOM", 0x10005FFE}, {"FILMMASKTOP", 0x10007001},       {"FILMMASKBOTTOM", 0x10007FFE}};
   for (const auto& [name, id] : masks) {
     const qePcbLayer* layer = rig.doc.layers.FindLayer(id);
     ASSERT_NE(layer, nullptr) << name;
@@ -142,17 +142,31 @@ TEST(AllegroBindShapes, SegmentPolygons) {
     double width;
   };
   const Case cases[] = {
-      {"three lines", {Line(0, 0, 1, 0, 3), Line(1, 0, 1, 1, 3), Line(1, 1, 2, 1, 5)},
-       "(0.0000,0.0000) (1.0000,0.0000) (1.0000,1.0000) (2.0000,1.0000)", 5},
+      {"three lines",
+       {Line(0, 0, 1, 0, 3), Line(1, 0, 1, 1, 3), Line(1, 1, 2, 1, 5)},
+       "(0.0000,0.0000) (1.0000,0.0000) (1.0000,1.0000) (2.0000,1.0000)",
+       5},
       // The arc's end and the next line's start are both kept.
-      {"arc then line", {Arc(0, 0, 2, 0, 1, 0, 1, true, 7), Line(2, 0, 3, 0, 2)},
-       "(0.0000,0.0000) (1.0000,0.0000,r1.0000) (2.0000,0.0000) (2.0000,0.0000) (3.0000,0.0000)", 2},
-      {"clockwise arc", {Arc(0, 0, 4, 0, 2, 0, 2, false, 7)},
-       "(0.0000,0.0000) (2.0000,0.0000,r-2.0000) (4.0000,0.0000)", 7},
-      {"counter-clockwise arc", {Arc(0, 0, 4, 0, 2, 0, 2, true, 7)},
-       "(0.0000,0.0000) (2.0000,0.0000,r2.0000) (4.0000,0.0000)", 7},
-      {"other kinds add nothing", {[] { stEDGE_BRD e = Line(5, 5, 6, 6, 9); e.kind = brd::kKindText; return e; }()},
-       "", 0},
+      {"arc then line",
+       {Arc(0, 0, 2, 0, 1, 0, 1, true, 7), Line(2, 0, 3, 0, 2)},
+       "(0.0000,0.0000) (1.0000,0.0000,r1.0000) (2.0000,0.0000) (2.0000,0.0000) (3.0000,0.0000)",
+       2},
+      {"clockwise arc",
+       {Arc(0, 0, 4, 0, 2, 0, 2, false, 7)},
+       "(0.0000,0.0000) (2.0000,0.0000,r-2.0000) (4.0000,0.0000)",
+       7},
+      {"counter-clockwise arc",
+       {Arc(0, 0, 4, 0, 2, 0, 2, true, 7)},
+       "(0.0000,0.0000) (2.0000,0.0000,r2.0000) (4.0000,0.0000)",
+       7},
+      {"other kinds add nothing",
+       {[] {
+         stEDGE_BRD e = Line(5, 5, 6, 6, 9);
+         e.kind = brd::kKindText;
+         return e;
+       }()},
+       "",
+       0},
       {"empty", {}, "", 0},
   };
   for (const Case& c : cases) {
@@ -202,7 +216,7 @@ TEST(AllegroBindShapes, FiguresAndAreas) {
   area.voids.Add(hole);
   area.voids.Add(hole);
   qeGfxShape filled;
-  filled.kind = QE_SHAPE_RECT | 0x7;  // only the low byte stays
+  filled.kind = QE_SHAPE_RECT | 0x7;   // only the low byte stays
   filled.SetOutline(new qePolygon());  // replaced, not leaked
   qePcbParserBRD::FillAreaShape(area, filled);
   EXPECT_EQ(filled.kind, 0x7);
@@ -293,7 +307,8 @@ TEST(AllegroBindPadstacks, PadRowsByLayerAndKind) {
   const qeLibStack* bound = rig.doc.library.FindStack(qeString("VIA"));
   ASSERT_NE(bound, nullptr);
   std::vector<uint32_t> layers;
-  for (auto it = bound->GetPads().GetIterator(); it.GetNode() != nullptr; it++) layers.push_back(it.GetNode()->key);
+  for (auto it = bound->GetPads().GetIterator(); it.GetNode() != nullptr; it++)
+    layers.push_back(it.GetNode()->key);
   EXPECT_EQ(layers, (std::vector<uint32_t>{0xFFF, 0x10006FFE, 0x10008FFF, 0x10009FFF}));
   EXPECT_EQ(rig.doc.layers.FindLayer(4095), nullptr);
   EXPECT_EQ(qeTest::Text(bound->GetPads().Lookup(0x10008FFF)->GetGeometryName()), "Circle 30.000000 Mil");

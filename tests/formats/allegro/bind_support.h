@@ -87,8 +87,8 @@ inline std::string PolygonText(const qeLibrary::qePolygon* p) {
 
 inline std::string PinText(const qeLibrary::qeInstPin& pin) {
   return "pin " + Text(pin.GetPinNumber()) + " ref " + Text(pin.GetQualifiedName()) + " lib " +
-         Text(pin.GetAlternateName()) + " net " + Text(pin.GetNetName()) + " at " +
-         Num(pin.GetOrigin().x) + "," + Num(pin.GetOrigin().y) + " angle " + Num(pin.GetAngle()) +
+         Text(pin.GetAlternateName()) + " net " + Text(pin.GetNetName()) + " at " + Num(pin.GetOrigin().x) +
+         "," + Num(pin.GetOrigin().y) + " angle " + Num(pin.GetAngle()) +
          (pin.IsMirrored() ? " mirrored" : "");
 }
 
@@ -98,20 +98,22 @@ inline std::string ChildText(const qeLibrary::qeCadPcb* child) {
   switch (child->GetTypeCode()) {
     case QE_TYPE_PCBSHAPE: {
       const auto* s = static_cast<const qePcbShape*>(child);
-      o << "shape layer " << Hex(static_cast<uint32_t>(s->GetLayer())) << " kind " << s->kind
-        << " filled " << s->filled << " width " << Num(s->width) << " outline "
-        << PolygonText(s->GetOutline()) << " voids " << s->GetVoids().GetCount();
+      o << "shape layer " << Hex(static_cast<uint32_t>(s->GetLayer())) << " kind " << s->kind << " filled "
+        << s->filled << " width " << Num(s->width) << " outline " << PolygonText(s->GetOutline()) << " voids "
+        << s->GetVoids().GetCount();
       break;
     }
     case QE_TYPE_PCBLABEL: {
       const auto* l = static_cast<const qePcbLabel*>(child);
       o << "label layer " << Hex(static_cast<uint32_t>(l->GetLayer())) << " kind " << l->GetLabelKind()
-        << " name '" << Text(l->name) << "' text '" << Text(*l) << "' font " << Text(l->fontName)
-        << " at " << Num(l->position.x) << "," << Num(l->position.y) << " just " << l->hJustify << "/"
-        << l->vJustify << " mirror " << int(l->mirror);
+        << " name '" << Text(l->name) << "' text '" << Text(*l) << "' font " << Text(l->fontName) << " at "
+        << Num(l->position.x) << "," << Num(l->position.y) << " just " << l->hJustify << "/" << l->vJustify
+        << " mirror " << int(l->mirror);
       break;
     }
-    case QE_TYPE_INSTPIN: o << PinText(*static_cast<const qeInstPin*>(child)); break;
+    case QE_TYPE_INSTPIN:
+      o << PinText(*static_cast<const qeInstPin*>(child));
+      break;
     case QE_TYPE_INSTVIA: {
       const auto* v = static_cast<const qeInstVia*>(child);
       o << "via " << Text(v->GetGeometryName()) << " at " << Num(v->GetOrigin().x) << ","
@@ -122,20 +124,22 @@ inline std::string ChildText(const qeLibrary::qeCadPcb* child) {
       const auto* c = static_cast<const qeInstComp*>(child);
       const auto* lib = dynamic_cast<const qeLibComp*>(c->GetLibItem());
       o << "comp " << Text(c->GetRefDes()) << " geometry " << Text(c->GetGeometryName()) << " link "
-        << Text(c->GetLinkName()) << " lib " << (lib != nullptr ? Text(lib->GetName()) : "none")
-        << " at " << Num(c->GetOrigin().x) << "," << Num(c->GetOrigin().y) << " angle "
-        << Num(c->GetAngle()) << (c->IsMirrored() ? " mirrored" : "") << " part "
-        << Text(c->GetPartName()) << " package " << Text(c->GetSourcePartName()) << " value "
-        << Text(c->GetValue());
+        << Text(c->GetLinkName()) << " lib " << (lib != nullptr ? Text(lib->GetName()) : "none") << " at "
+        << Num(c->GetOrigin().x) << "," << Num(c->GetOrigin().y) << " angle " << Num(c->GetAngle())
+        << (c->IsMirrored() ? " mirrored" : "") << " part " << Text(c->GetPartName()) << " package "
+        << Text(c->GetSourcePartName()) << " value " << Text(c->GetValue());
       for (int32_t i = 0; i < c->GetPins().GetCount(); ++i) o << "\n    " << PinText(*c->GetPins().GetAt(i));
-      for (int32_t i = 0; i < c->GetLabels().GetCount(); ++i) o << "\n    " << ChildText(c->GetLabels().GetAt(i));
+      for (int32_t i = 0; i < c->GetLabels().GetCount(); ++i)
+        o << "\n    " << ChildText(c->GetLabels().GetAt(i));
       break;
     }
     case QE_TYPE_NETSEG:
     case QE_TYPE_NETSEGWIRE:
     case QE_TYPE_NETSEGARC: {
       const auto* s = static_cast<const qeNetSeg*>(child);
-      o << (child->GetTypeCode() == QE_TYPE_NETSEG ? "segment" : child->GetTypeCode() == QE_TYPE_NETSEGARC ? "arc" : "wire")
+      o << (child->GetTypeCode() == QE_TYPE_NETSEG      ? "segment"
+            : child->GetTypeCode() == QE_TYPE_NETSEGARC ? "arc"
+                                                        : "wire")
         << " layer " << s->GetLayer() << " " << Num(s->start.x) << "," << Num(s->start.y) << " to "
         << Num(s->end.x) << "," << Num(s->end.y) << " width " << Num(s->width) << " net "
         << Text(s->GetNetName());
@@ -160,7 +164,8 @@ inline std::string ChildText(const qeLibrary::qeCadPcb* child) {
           << f->GetHatch()->GetShapes().GetCount();
       break;
     }
-    default: o << "object " << Hex(child->GetTypeCode());
+    default:
+      o << "object " << Hex(child->GetTypeCode());
   }
   return o.str();
 }
@@ -188,7 +193,8 @@ inline std::string BoardDump(const qeLibrary::qeManagedBoard& doc) {
     for (auto it = stack->GetPads().GetIterator(); it.GetNode() != nullptr; it++)
       o << " " << Hex(it.GetNode()->key) << "=" << Text(it.GetNode()->value->GetGeometryName());
     for (int32_t k = 0; k < stack->GetBuildups().GetCount(); ++k)
-      o << " span" << k << "=" << stack->GetBuildups().GetAt(k).first << "-" << stack->GetBuildups().GetAt(k).last;
+      o << " span" << k << "=" << stack->GetBuildups().GetAt(k).first << "-"
+        << stack->GetBuildups().GetAt(k).last;
     o << "\n";
   }
   for (int32_t i = 0; i < doc.library.GetComps().GetCount(); ++i) {
