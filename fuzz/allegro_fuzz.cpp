@@ -4,12 +4,14 @@
 // reader (the layer output first, as on the reader's own threads). A layer
 // output without a header or conductor layer is raised; the other outputs
 // are still read, as a damaged file must not stop the test of the rest.
+// Whatever was read is then bound into a board of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
+#include "formats/framework/qeManagedBoard.h"
 
 using namespace qeLibrary;
 
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The board outlives the reader, as a document outlives its loader.
+  qeManagedBoard document;
   qePcbParserBRD reader(qeFile("fuzz.brd"));
   size_t start = 0;
   for (int part = 0; part < static_cast<int>(eBrdOutput::Count) && start <= input.size(); ++part) {
@@ -32,5 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     start = end + 1;
   }
+  reader.AttachForBinding(&document.board);
+  reader.Bind();
   return 0;
 }

@@ -135,6 +135,8 @@ qePcbParserBRD::~qePcbParserBRD() {
   // Parse joins everything it starts; this only covers a reader destroyed
   // while a Parse on another thread is still unwinding.
   StopAndJoinAll();
+  // What a binding left unplaced (a Bind cut short, or steps run alone).
+  ReleaseBindingTables();
 }
 
 void qePcbParserBRD::RequestStop() {

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,6 +40,17 @@
 #include "platform/thread.h"
 
 namespace qeLibrary {
+
+class qeGfxShape;
+class qeInstComp;
+class qeInstPin;
+class qeLibComp;
+class qeLibStack;
+class qeNetHatch;
+class qePcbLabel;
+class qePcbLib;
+class qePcbLayer;
+class qePolygon;
 
 constexpr int32_t QE_KIND_ALLEGRO = 0x10000;
 // The code every failure of the Allegro reader is raised with.
@@ -101,6 +113,46 @@ class qePcbParserBRD : public qePcbParser {
   // Reads the whole text of one output as its parse thread does; `name`
   // names the file in reports. Tests and the benchmark drive it directly.
   void ReadOutputText(eBrdOutput output, std::string_view text, const qeString& name);
+  // The store as binding reads it, and the board Bind fills, for callers
+  // that read (or write) the records themselves and then call Bind.
+  qePcbTransUtilBRD& EditRecords() { return utilBRD; }
+  void AttachForBinding(qeLibBoard* board) { AttachBoard(board); }
+
+  // ---- binding (qePcbParserBRDBind*.cpp). Each step runs on the caller's
+  // thread after the records are complete; none stops on a record it
+  // cannot bind.
+  bool BindStackup();
+  bool BindPadShapes();
+  bool BindPadstacks();
+  bool BindDrill(qeLibStack* stack, const stSTK_BRD& drill);
+  bool BindPadRow(qeLibStack* stack, const stPAD_BRD& row);
+  bool BindGeometries();
+  bool BindComponents();
+  bool BindPins();
+  bool LinkComponentGeometries();
+  bool BindTraces();
+  bool BindFills();
+  bool PolygonizeBoardOutline();
+
+  // Layer identifier of a CLASS/SUBCLASS pair, the layer made when missing:
+  // by the layer table, else by the subclass name, else a user layer
+  // (0x11000000 plus a running number) of that name or "USER_%d".
+  uint32_t ResolveLayer(uint32_t classCode, uint32_t subclassCode, const qeString& subclassName);
+  // The layer of a titled identifier, made when missing; null for 4095 and
+  // for identifiers without a title.
+  qePcbLayer* EnsureLayer(uint32_t layerId);
+  // The entry of a layer name (padstack rows, traces, fills); 0 when none.
+  uint32_t LayerOfName(const qeString& name) const;
+
+  // Appends the segments' vertices (a new polygon when `polygon` is null;
+  // the caller owns it) and returns the width of the last line or arc.
+  static double BuildSegmentPolygon(const qeContainerVector<stEDGE_BRD>& edges, qePolygon*& polygon);
+  static bool FillPathShape(const stPOLY_BRD& path, qeGfxShape& shape);
+  static bool FillAreaShape(const stSHAPE_BRD& area, qeGfxShape& shape);
+  static bool FillFigureShape(const stSYM_BRD& figure, qeGfxShape& shape);
+  static bool FillHatch(const stSHAPE_BRD* fill, qeNetHatch* hatch);
+  // Fills `label` (a new one when null) from a text record.
+  qePcbLabel* MakeLabel(const stTEXT_BRD& text, bool mirror, qePcbLabel* label);
 
  protected:
   // Reads one output file into the store. Each parse thread calls it for its
@@ -179,6 +231,51 @@ class qePcbParserBRD : public qePcbParser {
   std::unordered_map<std::string, uint32_t> mapConductorSubclass;
   // Layer names of the binding (filled by Bind).
   qeContainerMap<qeString, uint32_t> mapLayerName;
+
+  // ---- binding state
+  struct stGeomEntry {
+    qeLibComp* target;     // a library component, or the board
+    qeString key;          // geometry key
+    const stGEOM_BRD* record;
+  };
+  struct stCompEntry {
+    qeInstComp* comp = nullptr;
+    uint32_t compClass = 0;
+    bool bound = false;
+  };
+  struct stPinEntry {
+    std::vector<qeInstPin*> pins;
+    bool attached = false;  // the pins belong to a component
+  };
+  void BindStep(const char* name, bool (qePcbParserBRD::*step)());
+  bool BindPinsAndLink();
+  qePcbLayer* MakeLayer(uint32_t layerId, const qeString& name);
+  uint32_t ItemLayer(uint32_t classCode, uint32_t subclassCode, const qeString& name, bool mirror);
+  bool BindLinePath(qeLibComp* target, const stPOLY_BRD* path, bool mirror);
+  bool BindShapeItem(qeLibComp* target, const stSHAPE_BRD* area, bool mirror);
+  bool BindFigure(qeLibComp* target, const stSYM_BRD* figure, bool mirror);
+  void BindPadOfRow(qeLibStack* stack, int32_t use, uint32_t layerId, uint32_t shape,
+                    const qeString& shapeName, double width, double height, double offsetX,
+                    double offsetY);
+  void ReportPad(const char* key, uint32_t layerId, const qeString& stack);
+  void AttachPins(const std::string& key, qeInstComp* comp, const stGEOM_BRD* geometry);
+  void LocalizeGeometry(const std::string& key, qeLibComp* lib, qeInstComp* comp);
+  void NameMechanical(qeInstComp* comp);
+  void PlaceComponent(stCompEntry& entry, qePcbLib* lib);
+  void EnsureNet(const qeString& name);
+  void ReleaseBindingTables();
+
+  int32_t nUserLayer = 0;
+  int32_t nMechaComp = 0;
+  std::unordered_map<std::string, int32_t> mapHoleCount;
+  std::unordered_set<std::string> setPadReported;
+  // Creation order: the first pass never follows memory addresses.
+  std::vector<stGeomEntry> listGeometry;
+  int32_t nBoardGeometry = -1;
+  // Geometry keys in byte order, walked so by the second pass.
+  std::map<std::string, stCompEntry> mapComponent;
+  std::unordered_map<std::string, stPinEntry> mapPins;
+  std::unordered_map<std::string, int32_t> mapEditCount;
 
   // Padstack reader state: the current padstack's first-layer pad record and
   // the record number of its BOTTOM layer.

@@ -5,6 +5,7 @@
 //   boardinfo <file.qea>
 //   boardinfo <ODB++ job folder or job.tgz>
 //   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
+//   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
 //   boardinfo <gerber or drill file>...
 //
 // Gerber and Excellon files are imported together, one layer each, and a
@@ -18,6 +19,7 @@
 
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
+#include "formats/allegro/qePcbParserBRD.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
@@ -73,7 +75,7 @@ void PrintGerberLayers(const qeManagedBoard& document) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s <file.qea | ODB++ job folder | job.tgz | Zuken keyword file> | <gerber or drill file>...\n",
+                 "usage: %s <file.qea | ODB++ job folder | job.tgz | Zuken keyword file | board.extracta> | <gerber or drill file>...\n",
                  argv[0]);
     return 1;
   }
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
   const qeFile input(argv[1]);
   const bool odb = argc == 2 && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
   const bool zuken = argc == 2 && !odb && IsZuken(input);
-  const bool gerber = !odb && !zuken && (argc > 2 || !IsQea(argv[1]));
+  const bool allegro = argc == 2 && !odb && !zuken && input.GetExtension() == "extracta";
+  const bool gerber = !odb && !zuken && !allegro && (argc > 2 || !IsQea(argv[1]));
   if (gerber) {
     qeContainerVector<qeString> paths;
     for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
         qeLoadOdbBoard(input, &document.board);
       } else if (zuken) {
         qePcbParserZKN reader{input};
+        reader.Parse(&document.board);
+      } else if (allegro) {
+        qePcbParserBRD reader{input};
         reader.Parse(&document.board);
       } else {
         qeLoadQeaBoard(input, &document.board);

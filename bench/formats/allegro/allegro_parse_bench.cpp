@@ -1,13 +1,22 @@
 // The parse stage of the Allegro reader: a generated extract of about 50 MB
 // (eight outputs, as the extract program writes them) read into records by
 // the eight readers on one thread and on their eight threads side by side,
-// and the trace reader's cost over 10k to 200k trace records.
+// and the trace reader's cost over 10k to 200k trace records. The whole
+// read (records, then binding into a board) of the same extract on one and
+// on eight parse threads, with the memory it takes at its peak.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "allegro_kicad_peer.h"
 #include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -172,6 +181,120 @@ void BM_ParseStageEightThreads(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * e.bytes);
 }
 BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The eight outputs read one after the other on this thread, then bound.
+void ReadWholeOneThread(const Extract& e) {
+  const eBrdOutput order[] = {eBrdOutput::Layer,     eBrdOutput::ShapePad, eBrdOutput::Padstack,
+                              eBrdOutput::Component, eBrdOutput::Pin,      eBrdOutput::Geometry,
+                              eBrdOutput::Trace,     eBrdOutput::Fill};
+  qeManagedBoard board;
+  qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+  for (eBrdOutput o : order) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(e.sizes[static_cast<int>(o)]));
+    plat::ReadWholeFile(e.folder + "/gen." + qeAllegroOutputExtension(o), bytes);
+    reader.ReadOutputText(o, bytes, qeString("gen"));
+  }
+  reader.AttachForBinding(&board.board);
+  reader.Bind();
+  benchmark::DoNotOptimize(board.board.GetChildren().GetCount());
+}
+
+// The reader's own Parse: eight parse threads, then Bind.
+void ReadWholeEightThreads(const Extract& e) {
+  qeManagedBoard board;
+  qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+  reader.Parse(&board.board);
+  benchmark::DoNotOptimize(board.board.GetChildren().GetCount());
+}
+
+// A "VmRSS:" or "VmHWM:" line of this process's status, in bytes.
+int64_t StatusBytes(const char* field) {
+  int64_t kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr)
+      if (std::strncmp(line, field, n) == 0) kb = std::atoll(line + n);
+    std::fclose(f);
+  }
+  return kb * 1024;
+}
+
+// Memory one read adds at its peak, measured in a child process whose peak
+// mark is reset first, so that the reads before it do not count. The
+// generated extract the process holds is not counted.
+double PeakMegabytes(const std::function<void()>& read) {
+  int fds[2];
+  if (::pipe(fds) != 0) return 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    // The heap the earlier reads freed goes back first, or this read would
+    // reuse its resident pages unseen.
+    ::malloc_trim(0);
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);  // resets the peak resident size
+      std::fclose(f);
+    }
+    const int64_t before = StatusBytes("VmRSS:");
+    read();
+    const int64_t added = StatusBytes("VmHWM:") - before;
+    if (::write(fds[1], &added, sizeof added) != sizeof added) _exit(1);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  int64_t added = 0;
+  if (child < 0 || ::read(fds[0], &added, sizeof added) != sizeof added) added = 0;
+  ::close(fds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return static_cast<double>(added) / (1024.0 * 1024.0);
+}
+
+void BM_WholeReadOneThread(benchmark::State& state) {
+  Extract& e = Data();
+  for (auto _ : state) ReadWholeOneThread(e);
+  state.SetBytesProcessed(state.iterations() * e.bytes);
+  state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeOneThread(e); });
+}
+BENCHMARK(BM_WholeReadOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_WholeReadEightThreads(benchmark::State& state) {
+  Extract& e = Data();
+  for (auto _ : state) ReadWholeEightThreads(e);
+  state.SetBytesProcessed(state.iterations() * e.bytes);
+  state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeEightThreads(e); });
+}
+BENCHMARK(BM_WholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The peer: KiCad 6's Fabmaster importer on the same board as one file of
+// "A!"-headed blocks (components, pins, nets, padstacks, symbol graphics and
+// traces; the fills and shape pads have no block it reads, so it gets less).
+// Its time is the load inside the child Python process.
+void BM_WholeReadKiCadFabmaster(benchmark::State& state) {
+  static const std::string path = [] {
+    const std::string file = Data().folder + "/gen_kicad.alg";
+    plat::WriteWholeFile(file, qeBench::KiCadBoardText(12000, 60000, 2500, 140000));
+    return file;
+  }();
+  std::string bytes;
+  plat::ReadWholeFile(path, bytes);
+  double peak = 0;
+  long footprints = 0, tracks = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!qeBench::RunKiCadLoad(path, seconds, peak, footprints, tracks)) {
+      state.SkipWithError("KiCad's pcbnew module could not load the file");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.counters["peak_MB"] = peak;
+  state.counters["footprints"] = static_cast<double>(footprints);
+  state.counters["tracks"] = static_cast<double>(tracks);
+}
+BENCHMARK(BM_WholeReadKiCadFabmaster)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The trace reader alone over n trace records (two lines each): linear.
 void BM_TraceRecords(benchmark::State& state) {

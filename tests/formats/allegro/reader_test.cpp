@@ -102,7 +102,7 @@ TEST(AllegroExtracta, HandWrittenExtractIsReadWhateverTheToolVariablesHold) {
     EXPECT_EQ(s.layerCount, 4);
     EXPECT_EQ(reader.LookupSubclass("GND"), 2u);
     EXPECT_EQ(reader.LookupSubclass("SIG3"), 3u);
-    ASSERT_EQ(s.padstacks.GetCount(), 4);
+    ASSERT_EQ(s.padstacks.GetCount(), 5);
     const stSTK_BRD& via = s.padstacks.GetAt(0);
     EXPECT_EQ(via.pads.GetCount(), 5);  // no "~AVL" or "~DRILL" record
     EXPECT_TRUE(via.pads.GetAt(2).sameRegular);
