@@ -185,7 +185,7 @@ TEST_F(PadsBind, LayerBlocksFoundOrNot) {
 
 // A decal D with two terminals and the default pad stack only; the pieces
 // are the caller's.
-std::string Decal(const std::string& pieces, int32_t count, const std::string& stacks = "PAD 0 3\n-2 60 R\n-1 60 R\n0 60 R\n",
+std::string Decal(const std::string& pieces, int32_t count, const std::string& stacks = "PAD 0 3\n-2 60 R 0\n-1 60 R\n0 60 R\n",
                   int32_t stackCount = 1) {
   return "*PARTDECAL*\nD I 0 0 " + std::to_string(count) + " 2 " + std::to_string(stackCount) + " 0 0\n" + pieces +
          "T0 0 0 0 1\nT100 0 100 0 2\n" + stacks;
@@ -260,7 +260,7 @@ TEST_F(PadsBind, PinCopperGoesIntoACloneOfThePinsPadstackAndPad) {
 }
 
 TEST_F(PadsBind, DocumentationPadMovesToTheLayerItsLevelNames) {
-  const std::string stacks = "PAD 0 4\n-2 60 R\n-1 60 R\n0 60 R\n25 70 R\n";
+  const std::string stacks = "PAD 0 4\n-2 60 R 0\n-1 60 R\n0 60 R\n25 70 R\n";
   PadsRead r(PadsFile(Decal("", 0, stacks) + kLayerTable, "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"), true, true);
   ASSERT_FALSE(r.threw);
   const qeLibStack* stack = r.board.library.FindStack("D_0");
@@ -295,7 +295,7 @@ TEST_F(PadsBind, SkippedDecalsAndPartsAreReported) {
 const char* const kPartDecal =
     "*PARTDECAL*\nD I 0 0 0 2 1 0 1\n"
     "VALUE 0 50 0 1 50 5 N LEFT UP\nRegular <Romansim Stroke Font>\nRef.Des.\n"
-    "T0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R\n-1 60 R\n0 60 R\n"
+    "T0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R 0\n-1 60 R\n0 60 R\n"
     "*PARTTYPE*\nPT D UND 0 0 0 0\n";
 
 TEST_F(PadsBind, MirroredPartLabelsAndPinRotations) {
