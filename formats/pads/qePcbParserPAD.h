@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,7 @@ class qeNetFill;
 class qePadsSegmentKeys;
 class qePcbLabel;
 class qeLibComp;
+class qeLibStack;
 class qePcbDim;
 class qePcbShape;
 
@@ -181,6 +184,7 @@ class qePcbParserPAD : public qePcbParser {
   // The placed pin a pin-pair end "reference.pin" names, or null.
   qeInstPin* FindEndPin(const qeString& end) const;
   qeInstVia* PlaceRouteVia(const qePadsSegment& corner, const qeString& net);
+  qeInstVia* FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y);
   void BindRoute(qePadsPinPair& pair, const qeString& net, qePadsSegmentKeys& keys);
   void RouteTeardrops(qePadsPinPair& pair, int32_t i, qeInstVia* via, qeInstPin* a, qeInstPin* b,
                       const qeString& net);
@@ -259,6 +263,10 @@ class qePcbParserPAD : public qePcbParser {
   int32_t nMiscDepth = 0;
   int32_t nMiscSkipped = 0;  // refused "{" whose "}" must be passed over too
   std::set<std::string, std::less<>> setUnknownWord;
+  // The vias this read placed, by padstack, span index and the tolerance
+  // cell of their position: the board's own search walks every via of a
+  // padstack, which a large design cannot afford per route corner.
+  std::map<std::tuple<const void*, int32_t, int64_t, int64_t>, std::vector<qeInstVia*>> mapPlacedVia;
   uint32_t nLongLine = 0;  // last line reported for too many tokens
 };
 

@@ -8,6 +8,7 @@
 #include "formats/pads/qePadsSegmentKey.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -211,9 +212,36 @@ qeInstVia* qePcbParserPAD::PlaceRouteVia(const qePadsSegment& corner, const qeSt
     return nullptr;
   }
   const int32_t blind = (stack->GetKindFlags() & 2) != 0 ? 1 : 0;
-  qeInstVia* via = pBoard->FindOrAddVia(net, stack, blind, corner.dX, corner.dY);
+  qeInstVia* via = FindOrAddVia(net, stack, blind, corner.dX, corner.dY);
   if (via == nullptr)
     qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_QED_FAIL_ADD_VIA_SFF", Str(corner.strVia), corner.dX, corner.dY);
+  return via;
+}
+
+qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y) {
+  // As the board's FindOrAddVia, over the vias of this read: the board held
+  // none before it.
+  const auto cell = [](double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); };
+  const int64_t cx = cell(x), cy = cell(y);
+  for (int64_t i = cx - 1; i <= cx + 1; ++i)
+    for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+      const auto it = mapPlacedVia.find({stack, span, i, j});
+      if (it == mapPlacedVia.end()) continue;
+      for (qeInstVia* via : it->second) {
+        const qePoint at = via->GetOrigin();
+        if (std::fabs(at.x - x) < QE_TOLERANCE && std::fabs(at.y - y) < QE_TOLERANCE) return via;
+      }
+    }
+  auto* via = dynamic_cast<qeInstVia*>(stack->CreateInstance(x, y, 0, false, false));
+  if (via == nullptr) return nullptr;
+  via->SetSpanIndex(span);
+  via->SetNetName(net);
+  if (!GetBoardServices()->AddChild(pBoard, via)) {
+    // The board keeps what it refuses; take it out again.
+    pBoard->RemoveChild(via);
+    return nullptr;
+  }
+  mapPlacedVia[{stack, span, cx, cy}].push_back(via);
   return via;
 }
 
