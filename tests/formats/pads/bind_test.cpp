@@ -457,4 +457,20 @@ TEST_F(PadsBind, AViaMissingFromTheLibraryIsReported) {
   EXPECT_TRUE(Children<qeInstVia>(r.board.board, QE_TYPE_INSTVIA).empty());
 }
 
+TEST_F(PadsBind, AttributesOfTheMiscTreeReachPartsNetsPartTypesAndDecals) {
+  PadsRead r(PadsFile(std::string(kPartDecal) +
+                      "*PART*\nU1 PT 0 0 0 U N 0\n*ROUTE*\n*SIGNAL* S1 0 0\nU1.1 U1.2\n0 0 1 10 0\n100 0 1 10 0\n"
+                      "*MISC*\nATTRIBUTE VALUES\n{\nPART U1\n{\nValue 10k\nTolerance 1%\n}\nNET S1\n{\nRule A\n}\n"
+                      "PARTTYPE PT\n{\nCost 3\n}\nDECAL D\n{\nHeight 5\n}\nPART U9\n{\nValue 1\n}\n}\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  qeInstComp* u1 = r.board.board.FindComponent("U1", false);
+  ASSERT_NE(u1, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(u1->GetValue()), "10k");
+  EXPECT_STREQ(static_cast<const char*>(u1->GetAttributes().GetAttribute("Tolerance")), "1%");
+  EXPECT_STREQ(static_cast<const char*>(r.board.nets.FindNet("S1")->GetAttributes().GetAttribute("Rule")), "A");
+  EXPECT_STREQ(static_cast<const char*>(r.board.parts.FindPart("PT")->GetAttributes().GetAttribute("Cost")), "3");
+  EXPECT_STREQ(static_cast<const char*>(r.board.library.FindComp("D")->GetAttributes().GetAttribute("Height")), "5");
+}
+
 }  // namespace
