@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,15 +23,24 @@ using qeTest::PadsRead;
 
 namespace {
 
-// One signal from (0, 0), where a via sits, to (200, 0), on level 1 with a
-// 10 mil track; the via's pads are `pad` ("R" round, "S" square) of size
-// `size`, the corner's teardrop values are `tear`.
-std::string TearFile(const char* shape, int size, double width, const std::string& tear) {
-  const std::string pad = std::to_string(size) + " " + shape + (std::string(shape) == "S" ? " 0" : "");
-  return PadsFile("*VIA*\nV 20 3\n-2 " + pad + "\n-1 " + pad + "\n0 " + pad +
-                      "\n*ROUTE*\n*SIGNAL* S1 0 0\nA.1 B.1\n0 0 1 " + std::to_string(width) + " 0 V TEARDROP " +
-                      tear + "\n200 0 1 " + std::to_string(width) + " 0\n",
-                  "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 2\nTEARDROP 0\n");
+// One signal from (0, 0), where a via sits, to 200 mils along x, on level
+// 1; the via's pads are `shape` ("R" round, "S" square) of `size` mils, the
+// track `width` mils wide, the corner's teardrop values `tear`. In an inch
+// file every length is a thousandth.
+std::string TearFile(const char* shape, double size, double width, const std::string& tear, bool inches = false) {
+  const double f = inches ? 0.001 : 1.0;
+  auto num = [f](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v * f);
+    return std::string(buf);
+  };
+  const std::string pad = num(size) + " " + shape + (std::string(shape) == "S" ? " 0" : "");
+  const std::string w = num(width);
+  return PadsFile("*VIA*\nV " + num(20) + " 3\n-2 " + pad + "\n-1 " + pad + "\n0 " + pad +
+                      "\n*ROUTE*\n*SIGNAL* S1 0 0\nA.1 B.1\n0 0 1 " + w + " 0 V TEARDROP " + tear + "\n" + num(200) +
+                      " 0 1 " + w + " 0\n",
+                  "V9.5", inches ? "INCHES" : "MILS", inches ? "UNITS 2\nMAXIMUMLAYER 2\nTEARDROP 0\n"
+                                                            : "UNITS 0\nMAXIMUMLAYER 2\nTEARDROP 0\n");
 }
 
 std::vector<const qeNetTear*> Tears(const qeLibBoard& board) {
@@ -44,27 +54,33 @@ double Dist(const qePoint& a, const qePoint& b) { return std::hypot(a.x - b.x, a
 
 TEST(PadsTeardrop, RoundPadTouchesThePadCircleFromItsTip) {
   qeRegisterFontTextStroker();
-  PadsRead r(TearFile("R", 60, 10, "N 100 100 L"), true, true);
-  ASSERT_FALSE(r.threw);
-  const auto tears = Tears(r.board.board);
-  ASSERT_EQ(tears.size(), 1u);
-  EXPECT_EQ(tears[0]->GetLayer(), 1);
-  EXPECT_STREQ(static_cast<const char*>(tears[0]->GetNetName()), "S1");
-  const qePolygon& p = *tears[0]->GetShape()->GetOutline();
-  ASSERT_EQ(p.GetCount(), 4);
-  // r = 30 - 5 = 25 and c = 37.6746: the tip lies on the track at 62.6746.
-  const qePoint tip = p.GetAt(1);
-  EXPECT_NEAR(tip.x, 62.6746, 1e-4);
-  EXPECT_NEAR(tip.y, 0, 1e-9);
-  const qePoint centre(0, 0);
-  for (int k : {0, 2}) {
-    const qePoint side = p.GetAt(k);
-    EXPECT_NEAR(Dist(side, centre), 25, 1e-9);
-    // A tangent: the radius to the side point is square to the side.
-    EXPECT_NEAR((side.x - centre.x) * (tip.x - side.x) + (side.y - centre.y) * (tip.y - side.y), 0, 1e-6);
+  // The same pad in mils and in inches: a pad of 0.06 inch must stay as
+  // round as one of 60 mils, or the side points are pulled off the circle.
+  for (const bool inches : {false, true}) {
+    SCOPED_TRACE(inches ? "inches" : "mils");
+    const double f = inches ? 0.001 : 1.0;
+    PadsRead r(TearFile("R", 60, 10, "N 100 100 L", inches), true, true);
+    ASSERT_FALSE(r.threw);
+    const auto tears = Tears(r.board.board);
+    ASSERT_EQ(tears.size(), 1u);
+    EXPECT_EQ(tears[0]->GetLayer(), 1);
+    EXPECT_STREQ(static_cast<const char*>(tears[0]->GetNetName()), "S1");
+    const qePolygon& p = *tears[0]->GetShape()->GetOutline();
+    ASSERT_EQ(p.GetCount(), 4);
+    // r = 30 - 5 = 25 and c = 37.6746: the tip lies on the track at 62.6746.
+    const qePoint tip = p.GetAt(1);
+    EXPECT_NEAR(tip.x, 62.6746 * f, 1e-4 * f);
+    EXPECT_NEAR(tip.y, 0, 1e-9);
+    const qePoint centre(0, 0);
+    for (int k : {0, 2}) {
+      const qePoint side = p.GetAt(k);
+      EXPECT_NEAR(Dist(side, centre), 25 * f, 1e-9);
+      // A tangent: the radius to the side point is square to the side.
+      EXPECT_NEAR((side.x - centre.x) * (tip.x - side.x) + (side.y - centre.y) * (tip.y - side.y), 0, 1e-6 * f * f);
+    }
+    EXPECT_NEAR(p.GetAt(0).y, -p.GetAt(2).y, 1e-9);
+    EXPECT_NEAR(tears[0]->GetShape()->width, 10 * f, 1e-12);
   }
-  EXPECT_NEAR(p.GetAt(0).y, -p.GetAt(2).y, 1e-9);
-  EXPECT_DOUBLE_EQ(tears[0]->GetShape()->width, 10);
 }
 
 TEST(PadsTeardrop, SquarePadWantsTheLineLetter) {
@@ -72,7 +88,7 @@ TEST(PadsTeardrop, SquarePadWantsTheLineLetter) {
   const struct {
     const char* name;
     const char* shape;
-    int size;
+    double size;
     double width;
     const char* tear;
     bool made;
