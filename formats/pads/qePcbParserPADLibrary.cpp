@@ -61,8 +61,19 @@ bool qePcbParserPAD::OrganizeVias() {
     const qePadsVia* via = vias.GetAt(i);
     if (via == nullptr || pMgrPcbLib == nullptr || pBoard == nullptr) continue;
     auto* stack = new qeLibStack();
-    if (!via->MakeLibStack(stack, pBoard->GetUnit(), utilPad.nMaxLayer) || !pMgrPcbLib->AddStack(stack))
+    if (!via->MakeLibStack(stack, pBoard->GetUnit(), utilPad.nMaxLayer)) {
       delete stack;
+      continue;
+    }
+    if ((stack->GetKindFlags() & 2) != 0 && stack->GetBuildups().GetCount() == 1) {
+      // A blind or buried via is placed with span index 1: that entry must
+      // hold its span, or the via would sit on no layer at all.
+      const stBuildup span = stack->GetBuildups().GetAt(0);
+      stack->ClearBuildups();
+      stack->AddBuildup(1, 4094);
+      stack->AddBuildup(span.first, span.last);
+    }
+    if (!pMgrPcbLib->AddStack(stack)) delete stack;
   }
   qePadsDeleteAll(vias);
   return true;

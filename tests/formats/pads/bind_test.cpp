@@ -451,6 +451,27 @@ TEST_F(PadsBind, RouteSegmentsArcsAndRepeats) {
   }
 }
 
+TEST_F(PadsBind, RouteViasThroughAndBlind) {
+  PadsRead r(PadsFile("*VIA*\nTHRU 20 3\n-2 40 R\n-1 40 R\n0 40 R\nBLIND 20 2 1 2\n-2 40 R\n0 40 R\n" +
+                          Route("0 0 1 10 0\n100 0 1 10 0 THRU\n200 0 1 10 0 BLIND\n200 100 1 10 0 BLIND\n"
+                                "200 0 1 10 0 BLIND\n300 0 1 10 0\n"),
+                      "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  auto vias = Children<qeInstVia>(r.board.board, QE_TYPE_INSTVIA);
+  // The corner visited twice gets one via.
+  ASSERT_EQ(vias.size(), 3u);
+  EXPECT_EQ(vias[0]->GetSpanIndex(), 0);
+  const qeInstVia& blind = *vias[1];
+  EXPECT_EQ(blind.GetSpanIndex(), 1);
+  const qeLibStack& stack = *blind.GetLibStack();
+  EXPECT_TRUE(stack.IsLayerInSpan(1, blind.GetSpanIndex()));
+  EXPECT_TRUE(stack.IsLayerInSpan(2, blind.GetSpanIndex()));
+  EXPECT_FALSE(stack.IsLayerInSpan(3, blind.GetSpanIndex()));
+  EXPECT_FALSE(stack.IsLayerInSpan(4094, blind.GetSpanIndex()));
+  EXPECT_STREQ(static_cast<const char*>(blind.GetNetName()), "S1");
+}
+
 TEST_F(PadsBind, AViaMissingFromTheLibraryIsReported) {
   PadsRead r(PadsFile(Route("0 0 1 10 0\n100 0 1 10 0 NOVIA\n200 0 1 10 0\n")), true, true);
   EXPECT_TRUE(r.Reported("Can Not Found LibVia NOVIA"));
