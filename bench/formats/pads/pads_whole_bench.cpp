@@ -35,6 +35,17 @@ const std::string& Board() {
   return text;
 }
 
+// The board with every count divided by `d` (1: the full board).
+std::string ScaledBoard(int64_t d) {
+  if (d <= 1) return Board();
+  qeBench::stPadsBoardSize size;
+  size.nParts = static_cast<int32_t>(size.nParts / d);
+  size.nSignals = static_cast<int32_t>(size.nSignals / d);
+  size.nCorners = static_cast<int32_t>(size.nCorners / d);
+  size.nPours = static_cast<int32_t>(size.nPours / d);
+  return qeBench::MakePadsBoard(size);
+}
+
 double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -133,8 +144,9 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
   const std::string board = TempPath("board.asc");
   const std::string actions = TempPath("load.act");
   const std::string log = TempPath("log.txt");
+  const std::string text = ScaledBoard(state.range(0));
   {
-    std::ofstream(board, std::ios::binary) << Board();
+    std::ofstream(board, std::ios::binary) << text;
     std::ofstream(actions) << "LoadFrom(Layout, " << board << ")\n";
   }
   stRun ours, theirs;
@@ -150,6 +162,7 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
     state.SkipWithError("boardinfo or pcb-rnd could not be run");
     return;
   }
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["boardinfo_s"] = ours.seconds;
   state.counters["boardinfo_MB"] = ours.peakMb;
   state.counters["pcbrnd_s"] = theirs.seconds;
@@ -159,6 +172,8 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
   state.counters["rss_ratio"] = ours.peakMb > 0 ? theirs.peakMb / ours.peakMb : 0;
 #endif
 }
-BENCHMARK(BM_PadsProcessesBoardinfoAndPcbRnd)->Unit(benchmark::kSecond)->Iterations(1);
+// Argument: the divisor of the board's counts (1: the 40 MB board; pcb-rnd
+// needs many minutes for it, so a quarter board is measured too).
+BENCHMARK(BM_PadsProcessesBoardinfoAndPcbRnd)->Arg(4)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
