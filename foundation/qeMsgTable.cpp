@@ -203,6 +203,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Opening\xA1\xA6"},
     {"QEMSG_PCBPARSER_PADS_CUTOFF_DS",
      "The file ends before its *END* line: what was read up to line %d is kept. %s"},
+    {"QEMSG_PCBPARSER_PADS_DUPLICATE_DECAL_DS",
+     "%d decals repeat a name the library already holds and are skipped: %s"},
+    {"QEMSG_PCBPARSER_PADS_EMPTY_COPPER_S",
+     "Copper item %s has no pieces; nothing is made of it."},
     {"QEMSG_PCBPARSER_PADS_MISCBRACE_DS",
      "A brace without its partner in the *MISC* section is skipped. Line:%d, %s"},
     {"QEMSG_PCBPARSER_PADS_MISCDEEP_DS",
@@ -211,6 +215,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nThe board has no library, part, layer or net manager to read the design into."},
     {"QEMSG_PCBPARSER_PADS_NOUNITS_S",
      "The *PCB* section has no UNITS line: lengths are read in %s."},
+    {"QEMSG_PCBPARSER_PADS_SKIPPED_PARTS_DS",
+     "%d parts are not placed (part type, decal or instance missing): %s"},
     {"QEMSG_PCBPARSER_PADS_UNKNOWNVERSION_S",
      "Unknown PADS ASCII version %s: the file is read with the oldest grammar."},
     {"QEMSG_PCBPARSER_POUR_BOUNDISEMPTY",
@@ -491,6 +497,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 242;
+const int kQeMsgBuiltInCount = 245;
 
 }  // namespace qeLibrary

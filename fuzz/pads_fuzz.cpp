@@ -1,5 +1,7 @@
-// The PADS ASCII reader, from the file as opening a document reads it, with
-// the reader deleted afterwards (which runs the post-read steps).
+// The PADS ASCII reader, from the file as opening a document reads it: the
+// records are read and bound into a whole board (library, parts, drawings,
+// pours, routes, vias and teardrops), and the reader is deleted afterwards,
+// which runs the post-read steps.
 #include <cstdint>
 #include <cstdio>
 

@@ -216,6 +216,12 @@ void qeLibStack::AddPad(qeInstPad* pad) {
   XExtendBox(*pad);
 }
 
+qeInstPad* qeLibStack::TakePad(int32_t layerId) {
+  const auto key = static_cast<uint32_t>(layerId);
+  if (!m_pads.Contains(key)) return nullptr;
+  return m_pads.RemoveKey(key);
+}
+
 void qeLibStack::XMarkPadUse(const qeInstPad& pad) {
   qeLibPad* libPad = pad.GetLibPad();
   if (libPad == nullptr) return;

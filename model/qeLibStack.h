@@ -66,6 +66,9 @@ class qeLibStack : public qePcbLib {
   // Takes the pad over under its layer id, deleting a pad already there,
   // marks its library pad's use by the layer class and extends the box.
   void AddPad(qeInstPad* pad);
+  // Takes the pad under the layer id out of the padstack and hands it to
+  // the caller; null when there is none.
+  qeInstPad* TakePad(int32_t layerId);
   // Replaces (and deletes) the hole; null removes it.
   void SetHole(qeInstHole* hole);
   // The pad under the id, or the generic inner pad of the same class for an

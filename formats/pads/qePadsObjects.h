@@ -26,6 +26,9 @@ namespace qeLibrary {
 
 class qeGfxLabel;
 class qeInstPad;
+class qeInstVia;
+class qeLibBoard;
+class qePcbParserPAD;
 class qeLibStack;
 class qeNetFill;
 class qeNetSeg;
@@ -295,6 +298,12 @@ class qePadsPinPair {
   ~qePadsPinPair();
   qePadsPinPair(const qePadsPinPair&) = delete;
   qePadsPinPair& operator=(const qePadsPinPair&) = delete;
+
+  // Builds the teardrop at corner i toward the next corner (`next`) or
+  // toward the previous one, against the pad of `pad` on the track's
+  // layer, and gives it to the board; nothing when a test fails.
+  void MakeTeardrop(int32_t i, bool next, qeInstVia* pad, const qeString& net, qeLibBoard* board,
+                    qePcbParserPAD* reader) const;
 
   qeString strFrom;  // reference designator '.' pin
   qeString strTo;

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,18 @@
 #include "formats/pads/qePcbTransUtilPAD.h"
 
 namespace qeLibrary {
+
+class qeGfxShape;
+class qeInstComp;
+class qeInstPin;
+class qeInstVia;
+class qeNetFill;
+class qePadsSegmentKeys;
+class qePcbLabel;
+class qeLibComp;
+class qeLibStack;
+class qePcbDim;
+class qePcbShape;
 
 // Keyword codes of the reader's table.
 constexpr uint32_t QE_PADS_SEC_REMARK = 0x4000001;
@@ -120,6 +134,69 @@ class qePcbParserPAD : public qePcbParser {
   // Sets the length scale from nUnit, bBasic and the header's unit word.
   void ApplyUnits();
 
+  // ---- binding: the records of utilPad into the board -------------------
+  // Each step consumes the records it binds. Public so that tests can drive
+  // one step on records they set up.
+  bool OrganizePCB();
+  bool OrganizeLayerTable();
+  bool OrganizeVias();
+  bool OrganizeDecals();
+  bool OrganizePartTypes();
+  bool OrganizeInstance();
+  bool OrganizeAdded();
+  bool OrganizeNet();
+  bool OrganizePours();
+  bool OrganizeSignals();
+  bool OrganizeAttribute();
+
+  // Level rules of routes and drawings (not of pad stacks, whose -2, -1 and
+  // 0 are top, inner and bottom): PADS level -> board layer identifier.
+  int32_t MapLevel(int32_t level) const;         // conductor objects
+  int32_t MapDrawingLevel(int32_t level) const;  // decal drawings
+  int32_t MapLabelLevel(int32_t level) const;    // texts and labels
+  int32_t MapKeepoutLevel(int32_t level) const;  // decal keep-outs
+
+  // Fills `dim` from dimension pieces (and the text when given), moved by
+  // (dx, dy); false for no pieces or a text that cannot be converted.
+  bool BuildDimension(const qeContainerVector<qePadsPiece*>* pieces, const qePadsLabel* label,
+                      qePcbDim* dim, double dx, double dy);
+  // One TAG group of a decal starting at `index`: the index of its closing
+  // TAG, or the decal's piece count when the group is invalid.
+  int32_t BindTagGroup(qePadsDecal* decal, int32_t index, qeLibComp* comp);
+  // Copper of a terminal becomes an extra shape of a clone of its pad.
+  bool BindPinCopper(qeGfxShape* shape, qePadsDecal* decal, const qePadsPiece* piece, bool inGroup);
+  void ApplyPinNames(qeInstComp* comp);
+  bool BindDimensionItem(qePadsLines* item);
+  bool BindCopperItem(qePadsLines* item);
+  bool BindDrawingItem(qePadsLines* item);
+  bool BindText(double dx, double dy, const qePadsLabel* label, qePcbShape* parent);
+
+  // Steps of the above.
+  bool BindDecal(qePadsDecal* decal, qeLibComp* comp, int32_t unit);
+  void BindDecalPins(qePadsDecal* decal, qeLibComp* comp, int32_t unit);
+  bool PlacePart(qePadsPart& part);
+  void PlacePins(qeInstComp& inst, const qeLibComp& comp);
+  qePcbLabel* MakePartLabel(const qePadsPart& part, const qePadsLabel& record, qeInstComp* inst);
+  qePcbShape* MakeDrawingShape(const qePadsPiece& piece, double dx, double dy);
+  qeNetFill* MakePourFill(const qePadsPour& pour);
+  void AddPourTie(qeNetFill& fill, const qePadsPour& therm);
+  void AddPourHatch(qeNetFill& fill, const qePadsPour& hatch, const qeString& signal);
+  // The placed pin a pin-pair end "reference.pin" names, or null.
+  qeInstPin* FindEndPin(const qeString& end) const;
+  qeInstVia* PlaceRouteVia(const qePadsSegment& corner, const qeString& net);
+  qeInstVia* FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y);
+  void BindRoute(qePadsPinPair& pair, const qeString& net, qePadsSegmentKeys& keys);
+  void RouteTeardrops(qePadsPinPair& pair, int32_t i, qeInstVia* via, qeInstPin* a, qeInstPin* b,
+                      const qeString& net);
+
+  // The scratch list of flattened pad outlines (teardrops); it grows as
+  // needed.
+  qeContainerVector<qePoint>& GetScratchPoints() { return vecScratchPoint; }
+  int32_t& GetScratchCount() { return nScratchPoint; }
+  int32_t GetNoNetPinCount() const { return nNoNetPin; }
+  // Track widths and pad sizes in board units are compared with these.
+  int32_t GetMaxLayer() const { return utilPad.nMaxLayer; }
+
  private:
   void InitKeywords();
   void LoadFile();
@@ -186,6 +263,10 @@ class qePcbParserPAD : public qePcbParser {
   int32_t nMiscDepth = 0;
   int32_t nMiscSkipped = 0;  // refused "{" whose "}" must be passed over too
   std::set<std::string, std::less<>> setUnknownWord;
+  // The vias this read placed, by padstack, span index and the tolerance
+  // cell of their position: the board's own search walks every via of a
+  // padstack, which a large design cannot afford per route corner.
+  std::map<std::tuple<const void*, int32_t, int64_t, int64_t>, std::vector<qeInstVia*>> mapPlacedVia;
   uint32_t nLongLine = 0;  // last line reported for too many tokens
 };
 

@@ -3,6 +3,10 @@
 // layers), so the format readers can be tried by hand.
 //
 //   boardinfo <file.qea>
+//   boardinfo <file.asc>                                   (PADS ASCII)
+//   boardinfo --netlist <file>   also lists the placed parts by reference
+//                                designator, each net with its pins
+//                                ("REF-PIN", sorted) and the via count
 //   boardinfo <ODB++ job folder or job.tgz>
 //   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
@@ -13,8 +17,10 @@
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the file could not be
 // read.
+#include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "fonts/qeFontTextStroker.h"
@@ -24,9 +30,12 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
+#include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/zuken/qePcbParserZKN.h"
 #include "model/qeGbrPolygon.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
 #include "model/qeTypeCodes.h"
 #include "platform/files.h"
 
@@ -34,9 +43,16 @@ using namespace qeLibrary;
 
 namespace {
 
-bool IsQea(const std::string& path) {
-  return path.size() > 4 && path.compare(path.size() - 4, 4, ".qea") == 0;
+bool HasExtension(const std::string& path, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  if (path.size() <= n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
+  return true;
 }
+
+bool IsQea(const std::string& path) { return HasExtension(path, ".qea"); }
+bool IsPads(const std::string& path) { return HasExtension(path, ".asc"); }
 
 bool IsZuken(const qeFile& input) {
   qeString ext = input.GetExtension();
@@ -70,12 +86,48 @@ void PrintGerberLayers(const qeManagedBoard& document) {
                 counts.draws, counts.arcPaths, counts.regions);
 }
 
+// Lines comparable with another tool's view of the same design.
+void PrintNetlist(const qeManagedBoard& document) {
+  std::set<std::string> parts;
+  std::map<std::string, std::set<std::string>> nets;
+  int32_t vias = 0;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_INSTVIA) ++vias;
+    if (child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* comp = static_cast<const qeInstComp*>(child);
+    const std::string ref = static_cast<const char*>(comp->GetRefDes());
+    parts.insert(ref);
+    for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
+      const qeInstPin* pin = comp->GetPins().GetAt(k);
+      if (pin == nullptr || pin->GetNetName().IsEmpty()) continue;
+      nets[static_cast<const char*>(pin->GetNetName())].insert(ref + "-" +
+                                                               static_cast<const char*>(pin->GetPinNumber()));
+    }
+  }
+  for (const std::string& part : parts) std::printf("part %s\n", part.c_str());
+  for (const auto& [name, pins] : nets) {
+    std::printf("net %s:", name.c_str());
+    for (const std::string& pin : pins) std::printf(" %s", pin.c_str());
+    std::printf("\n");
+  }
+  std::printf("vias %d\n", vias);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool netlist = argc > 1 && std::string(argv[1]) == "--netlist";
+  if (netlist) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s <file.qea | ODB++ job folder | job.tgz | Zuken keyword file | board.extracta> | <gerber or drill file>...\n",
+                 "usage: %s [--netlist] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword file | "
+                 "board.extracta> | <gerber or drill file>...\n",
                  argv[0]);
     return 1;
   }
@@ -87,7 +139,8 @@ int main(int argc, char** argv) {
   const bool odb = argc == 2 && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
   const bool zuken = argc == 2 && !odb && IsZuken(input);
   const bool allegro = argc == 2 && !odb && !zuken && input.GetExtension() == "extracta";
-  const bool gerber = !odb && !zuken && !allegro && (argc > 2 || !IsQea(argv[1]));
+  const bool pads = argc == 2 && !odb && !zuken && !allegro && IsPads(argv[1]);
+  const bool gerber = !odb && !zuken && !allegro && !pads && (argc > 2 || !IsQea(argv[1]));
   if (gerber) {
     qeContainerVector<qeString> paths;
     for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
@@ -104,6 +157,10 @@ int main(int argc, char** argv) {
       } else if (allegro) {
         qePcbParserBRD reader{input};
         reader.Parse(&document.board);
+      } else if (pads) {
+        // Deleting the reader runs the post-read steps.
+        qePcbParserPAD reader{input};
+        reader.Parse(&document.board);
       } else {
         qeLoadQeaBoard(input, &document.board);
       }
@@ -113,5 +170,6 @@ int main(int argc, char** argv) {
   }
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
   if (gerber) PrintGerberLayers(document);
+  if (netlist) PrintNetlist(document);
   return 0;
 }

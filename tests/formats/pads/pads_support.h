@@ -23,14 +23,17 @@ inline std::string PadsFixture(const std::string& name) {
 }
 
 // One read of a PADS text, kept for inspection. The reports are captured
-// from before the reader exists until after it is gone.
+// from before the reader exists until after it is gone. By default only the
+// records are read (the binding would consume them); `bind` reads the whole
+// board.
 struct PadsRead {
-  explicit PadsRead(std::string text, bool parse = true) {
+  explicit PadsRead(std::string text, bool parse = true, bool bind = false) {
     reader = std::make_unique<qeLibrary::qePcbParserPAD>(qeLibrary::qeFile("mem/memory.asc"));
     reader->SetText(std::move(text));
     if (!parse) return;
     try {
-      reader->Parse(&board.board);
+      if (bind) reader->Parse(&board.board);
+      else reader->ReadRecords(&board.board);
     } catch (uint32_t c) {
       threw = true;
       code = c;

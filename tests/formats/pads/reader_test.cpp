@@ -323,7 +323,7 @@ TEST(PadsReader, ReadFromAFileOnDisk) {
   qeTest::MsgCapture msgs;
   qeManagedBoard board;
   qePcbParserPAD reader(qeFile((std::string(NORVANE_TEST_DATA) + "/v2007_mils.asc").c_str()));
-  reader.Parse(&board.board);
+  reader.ReadRecords(&board.board);
   EXPECT_EQ(reader.GetUtil().vecPart.GetCount(), 2);
   qePcbParserPAD missing(qeFile("/nonexistent/nothing.asc"));
   qeManagedBoard other;

@@ -1,0 +1,179 @@
+// Reading the large PADS board whole: records, binding and the post-read
+// steps in process; then, in the same run, boardinfo beside pcb-rnd loading
+// the same file as separate processes (wall time and peak memory of each).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/formats/pads/pads_generator.h"
+#include "fonts/qeFontTextStroker.h"
+#include "foundation/qeMsg.h"
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/pads/qePcbParserPAD.h"
+
+extern char** environ;
+
+using namespace qeLibrary;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string& Board() {
+  static const std::string text = qeBench::MakePadsBoard();
+  return text;
+}
+
+// The board with every count divided by `d` (1: the full board).
+std::string ScaledBoard(int64_t d) {
+  if (d <= 1) return Board();
+  qeBench::stPadsBoardSize size;
+  size.nParts = static_cast<int32_t>(size.nParts / d);
+  size.nSignals = static_cast<int32_t>(size.nSignals / d);
+  size.nCorners = static_cast<int32_t>(size.nCorners / d);
+  size.nPours = static_cast<int32_t>(size.nPours / d);
+  return qeBench::MakePadsBoard(size);
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_PadsReadWhole(benchmark::State& state) {
+  qeMsgSetMask(0);
+  qeRegisterFontTextStroker();
+  const std::string& text = Board();
+  double read = 0, bind = 0, pipeline = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto board = std::make_unique<qeManagedBoard>();
+    auto reader = std::make_unique<qePcbParserPAD>(qeFile("bench/board.asc"));
+    reader->SetText(text);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    reader->ReadRecords(&board->board);
+    const auto t1 = Clock::now();
+    reader->Bind();
+    const auto t2 = Clock::now();
+    reader.reset();  // runs the post-read steps
+    const auto t3 = Clock::now();
+    state.PauseTiming();
+    read += Seconds(t0, t1);
+    bind += Seconds(t1, t2);
+    pipeline += Seconds(t2, t3);
+    board.reset();
+    state.ResumeTiming();
+  }
+  const double total = read + bind + pipeline;
+  const double n = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["records_s"] = read / n;
+  state.counters["bind_s"] = bind / n;
+  state.counters["pipeline_s"] = pipeline / n;
+  state.counters["bind_share"] = total > 0 ? bind / total : 0;
+  state.counters["peak_rss_MB"] = PeakRssMb();
+}
+BENCHMARK(BM_PadsReadWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ------------------------------------------------------------ processes
+
+struct stRun {
+  bool ok = false;
+  double seconds = 0;
+  double peakMb = 0;
+  int status = 0;
+};
+
+// Runs the program with an argument vector (no shell), stdin and stdout
+// from and to the given files, and measures it.
+stRun RunProcess(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+  stRun run;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const auto t0 = Clock::now();
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  rusage usage{};
+  if (wait4(pid, &run.status, 0, &usage) != pid) return run;
+  run.seconds = Seconds(t0, Clock::now());
+  run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.ok = WIFEXITED(run.status);
+  return run;
+}
+
+std::string TempPath(const char* name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr ? dir : "/tmp") + "/norvane_pads_bench_" + std::to_string(getpid()) + "_" + name;
+}
+
+bool Contains(const std::string& path, const char* text) {
+  std::ifstream f(path);
+  const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return all.find(text) != std::string::npos;
+}
+
+void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
+#ifndef NORVANE_BOARDINFO
+  state.SkipWithError("boardinfo is not built");
+  return;
+#else
+  const std::string board = TempPath("board.asc");
+  const std::string actions = TempPath("load.act");
+  const std::string log = TempPath("log.txt");
+  const std::string text = ScaledBoard(state.range(0));
+  {
+    std::ofstream(board, std::ios::binary) << text;
+    std::ofstream(actions) << "LoadFrom(Layout, " << board << ")\n";
+  }
+  stRun ours, theirs;
+  for (auto _ : state) {
+    ours = RunProcess({NORVANE_BOARDINFO, board}, "/dev/null", log);
+    theirs = RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
+  }
+  const bool loaded = theirs.ok && !Contains(log, "IO error during load");
+  std::remove(board.c_str());
+  std::remove(actions.c_str());
+  std::remove(log.c_str());
+  if (!ours.ok || !theirs.ok) {
+    state.SkipWithError("boardinfo or pcb-rnd could not be run");
+    return;
+  }
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["boardinfo_s"] = ours.seconds;
+  state.counters["boardinfo_MB"] = ours.peakMb;
+  state.counters["pcbrnd_s"] = theirs.seconds;
+  state.counters["pcbrnd_MB"] = theirs.peakMb;
+  state.counters["pcbrnd_loaded"] = loaded ? 1 : 0;
+  state.counters["time_ratio"] = ours.seconds > 0 ? theirs.seconds / ours.seconds : 0;
+  state.counters["rss_ratio"] = ours.peakMb > 0 ? theirs.peakMb / ours.peakMb : 0;
+#endif
+}
+// Argument: the divisor of the board's counts (1: the 40 MB board; pcb-rnd
+// needs many minutes for it, so a quarter board is measured too).
+BENCHMARK(BM_PadsProcessesBoardinfoAndPcbRnd)->Arg(4)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

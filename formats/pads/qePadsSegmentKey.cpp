@@ -1,0 +1,87 @@
+#include "formats/pads/qePadsSegmentKey.h"
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include "model/qeNetSeg.h"
+#include "model/qeTypeCodes.h"
+
+namespace qeLibrary {
+
+namespace {
+
+int64_t Cell(double v) {
+  const double c = std::floor(v / qeCompareItem_NetSeg::kTolerance);
+  // Far outside any board: one cell at each end keeps the order sound.
+  if (!(c > -9.0e18)) return INT64_MIN;
+  if (!(c < 9.0e18)) return INT64_MAX;
+  return static_cast<int64_t>(c);
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) < qeCompareItem_NetSeg::kTolerance; }
+
+}  // namespace
+
+void qeCompareItem_NetSeg::Set(const qeCadPcb* object) {
+  *this = qeCompareItem_NetSeg();
+  if (object == nullptr) return;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_NETSEG: nKind = 1; break;
+    case QE_TYPE_NETSEGARC: nKind = 2; break;
+    case QE_TYPE_NETSEGGUIDE: nKind = 3; break;
+    default: nKind = 4; break;
+  }
+  nLayer = static_cast<uint32_t>(object->GetLayer());
+  const auto* segment = dynamic_cast<const qeNetSeg*>(object);
+  if (segment == nullptr) return;
+  dX1 = segment->start.x;
+  dY1 = segment->start.y;
+  dX2 = segment->end.x;
+  dY2 = segment->end.y;
+  dWidth = segment->width;
+  if (nKind == 2) {
+    const qePoint c = static_cast<const qeNetSegArc*>(segment)->GetCenter();
+    dCx = c.x;
+    dCy = c.y;
+    dR = c.r;
+  }
+  if (nKind == 3) nStartLayer = static_cast<uint32_t>(segment->GetStartLayer());
+}
+
+qeCompareItem_NetSeg qeCompareItem_NetSeg::Reversed() const {
+  qeCompareItem_NetSeg r = *this;
+  std::swap(r.dX1, r.dX2);
+  std::swap(r.dY1, r.dY2);
+  r.dR = -dR;
+  return r;
+}
+
+bool qeCompareItem_NetSeg::operator==(const qeCompareItem_NetSeg& o) const {
+  return nKind == o.nKind && Near(dX1, o.dX1) && Near(dY1, o.dY1) && Near(dX2, o.dX2) && Near(dY2, o.dY2) &&
+         Near(dCx, o.dCx) && Near(dCy, o.dCy) && Near(dR, o.dR) && Near(dWidth, o.dWidth) && nLayer == o.nLayer &&
+         nStartLayer == o.nStartLayer;
+}
+
+bool qeCompareItem_NetSeg::operator<(const qeCompareItem_NetSeg& o) const {
+  auto tie = [](const qeCompareItem_NetSeg& r) {
+    return std::make_tuple(r.nKind, Cell(r.dX1), Cell(r.dX2), Cell(r.dY1), Cell(r.dY2), Cell(r.dCx), Cell(r.dCy),
+                           Cell(r.dR), Cell(r.dWidth), r.nLayer, r.nStartLayer);
+  };
+  return tie(*this) < tie(o);
+}
+
+bool qePadsSegmentKeys::Contains(const qeCompareItem_NetSeg& key) const {
+  const int64_t cell = Cell(key.dX1);
+  for (int64_t c : {cell - 1, cell, cell + 1}) {
+    if ((c == cell - 1 && cell == INT64_MIN) || (c == cell + 1 && cell == INT64_MAX)) continue;
+    const auto range = mapCell.equal_range(c);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == key) return true;
+  }
+  return false;
+}
+
+void qePadsSegmentKeys::Add(const qeCompareItem_NetSeg& key) { mapCell.emplace(Cell(key.dX1), key); }
+
+}  // namespace qeLibrary

@@ -1,0 +1,497 @@
+// Whole reads of PADS files into boards: every fixture against its committed
+// summary, and the binding's rules shown on small files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fonts/qeFontTextStroker.h"
+#include "formats/framework/qeBoardSummary.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qeTypeCodes.h"
+#include "pads_support.h"
+
+using namespace qeLibrary;
+using qeTest::PadsFile;
+using qeTest::PadsFixture;
+using qeTest::PadsRead;
+
+namespace {
+
+class PadsBind : public ::testing::Test {
+ protected:
+  void SetUp() override { qeRegisterFontTextStroker(); }
+};
+
+// The board's children of one type, in order.
+template <class T>
+std::vector<T*> Children(const qeLibBoard& board, uint32_t type) {
+  std::vector<T*> out;
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+    qeCadPcb* child = board.GetChildren().GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == type) out.push_back(static_cast<T*>(child));
+  }
+  return out;
+}
+
+// A whole read: the board after the reader is gone.
+struct Whole {
+  explicit Whole(std::string text) : r(std::move(text), true, true) {}
+  qeLibBoard& board() { return r.board.board; }
+  PadsRead r;
+};
+
+TEST_F(PadsBind, EveryFixtureReadsIntoItsExpectedBoardAndThePipelineRunsOnceAtDeletion) {
+  for (const char* name : {"v50_mils", "v20052_metric", "v2007_mils", "v95_basic", "pcbrnd_v2005", "pcbrnd_v94"}) {
+    SCOPED_TRACE(name);
+    PadsRead r(PadsFixture(std::string(name) + ".asc"), true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_FALSE(r.Reported("Add Using Attributes"));  // the pipeline waits for the reader
+    r.reader.reset();
+    EXPECT_EQ(r.Count("Process Start Add Using Attributes"), 1);
+    EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(r.board.board)),
+              PadsFixture(std::string("expected/") + name + ".summary"));
+  }
+}
+
+// ------------------------------------------------------------ header and layers
+
+const char* const kLayerTable =
+    "*MISC*\n"
+    "LAYER MILS\n{\n"
+    "LAYER 1\n{\nLAYER_NAME Top\nASSOCIATED_SILK_SCREEN Silkscreen Top\n}\n"
+    "LAYER 2\n{\nLAYER_NAME Inner 2\n}\n"
+    "LAYER 3\n{\nLAYER_NAME Inner 3\n}\n"
+    "LAYER 4\n{\nLAYER_NAME Bottom\nASSOCIATED_SILK_SCREEN Silkscreen Bottom\n}\n"
+    "LAYER 5\n{\nLAYER_NAME Silkscreen Top\n}\n"
+    "LAYER 21\n{\nLAYER_NAME Fab Notes\n}\n"
+    "LAYER 25\n{\nLAYER_NAME Solder Mask Top\n}\n"
+    "LAYER 26\n{\nLAYER_NAME Silkscreen Bottom\n}\n"
+    "}\n";
+
+TEST_F(PadsBind, LayerTableAndTheFourLevelRules) {
+  PadsRead r(PadsFile(kLayerTable, "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"), true, true);
+  const qePcbTransUtilPAD& u = r.util();
+  const struct {
+    int32_t level;
+    uint32_t id;
+  } table[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4094}, {5, 0x10002001}, {21, 0x11000015}, {25, 0x10006001}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.level);
+    EXPECT_EQ(u.mapLevelType.Lookup(row.level), row.id);
+    EXPECT_NE(r.board.layers.FindLayer(row.id), nullptr);
+  }
+  EXPECT_EQ(u.mapLevelLevel.Lookup(5), 26);
+  EXPECT_EQ(u.mapLevelLevel.Lookup(26), 5);
+  EXPECT_NE(r.board.layers.FindLayer(0), nullptr);
+  EXPECT_NE(r.board.layers.FindLayer(0x1000D001), nullptr);
+  EXPECT_NE(r.board.layers.FindLayer(0x1000DFFE), nullptr);
+
+  const qePcbParserPAD& p = *r.reader;
+  const struct {
+    int32_t level;
+    int32_t conductor, drawing, label, keepout;
+  } rules[] = {
+      {0, 0, 0x10002001, 0, 0x10018000},
+      {-2, 4095, 4095, 4095, 0x10018FFF},
+      {-1, 4094, 0x10002FFE, 0x10002FFE, 0x10018FFE},
+      {1, 1, 0x10002001, 0x10002001, 0x10018001},
+      {4, 4094, 0x10002FFE, 0x10002FFE, 0x10018FFE},
+      {3, 3, 3, 3, 3},
+      {21, 0x11000015, 0x11000015, 0x11000015, 0x11000015},
+      {30, 0, 0, 0, 0x10018000},
+  };
+  for (const auto& row : rules) {
+    SCOPED_TRACE(row.level);
+    EXPECT_EQ(p.MapLevel(row.level), row.conductor);
+    EXPECT_EQ(p.MapDrawingLevel(row.level), row.drawing);
+    EXPECT_EQ(p.MapLabelLevel(row.level), row.label);
+    EXPECT_EQ(p.MapKeepoutLevel(row.level), row.keepout);
+  }
+}
+
+TEST_F(PadsBind, HeaderLinesAndTheWindowCentre) {
+  const struct {
+    const char* name;
+    std::string text;
+    int32_t unit;
+    double x, y;
+    bool skipped;
+  } cases[] = {
+      {"mils", PadsFile("", "V9.5", "MILS", "UNITS 0\nWINDOWCENTER 1000 2000\n"), 0, 38100000, 76200000, false},
+      // The numbers of a file whose header says METRIC are millimetres
+      // whatever its UNITS line says.
+      {"metric header, mil units", PadsFile("", "V2005.0", "METRIC", "UNITS 0\nWINDOWCENTER 25.4 50.8\n"), 0,
+       38100000, 76200000, false},
+      {"basic", PadsFile("", "V9.5", "BASIC", "UNITS 0\nWINDOWCENTER 38100000 76200000\n"), 0, 38100000, 76200000,
+       false},
+      {"unit 7 is metric", PadsFile("", "V9.5", "METRIC", "UNITS 7\n"), 1, 0, 0, false},
+      {"units without value", PadsFile("", "V9.5", "MILS", "UNITS 0\nWINDOWCENTER 1 2 3\n"), 0, 38100, 76200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(c.text, true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_EQ(r.board.board.GetUnit(), c.unit);
+    EXPECT_NEAR(r.board.board.GetPoint().x, c.x, 1e-3);
+    EXPECT_NEAR(r.board.board.GetPoint().y, c.y, 1e-3);
+    EXPECT_EQ(r.Reported("skip, OrganizePCB section"), c.skipped);
+  }
+}
+
+TEST_F(PadsBind, AMiscRootWithoutNodesMakesNoLayer) {
+  PadsRead r(PadsFile(""));
+  qePcbTransUtilPAD& u = r.util();
+  u.FreeMiscTree();
+  u.pAux2 = new qePadsMiscNode;
+  EXPECT_TRUE(r.reader->OrganizeLayerTable());
+  EXPECT_EQ(r.board.layers.GetLayerCount(), 0);
+}
+
+TEST_F(PadsBind, LayerBlocksFoundOrNot) {
+  const struct {
+    const char* name;
+    std::string misc;
+    int32_t layers;
+  } cases[] = {
+      {"no misc section", "", 1},
+      {"a block for another unit", "*MISC*\nLAYER METRIC\n{\nLAYER 1\n{\nLAYER_NAME Top\n}\n}\n", 1},
+      {"names its own place outline", "*MISC*\nLAYER DATA\n{\nLAYER 30\n{\nLAYER_NAME Place Outline Top\n}\n}\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(PadsFile(c.misc), true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_EQ(r.board.layers.GetLayerCount(), c.layers);
+  }
+}
+
+// ------------------------------------------------------------ library
+
+// A decal D with two terminals and the default pad stack only; the pieces
+// are the caller's.
+std::string Decal(const std::string& pieces, int32_t count, const std::string& stacks = "PAD 0 3\n-2 60 R 0\n-1 60 R\n0 60 R\n",
+                  int32_t stackCount = 1) {
+  return "*PARTDECAL*\nD I 0 0 " + std::to_string(count) + " 2 " + std::to_string(stackCount) + " 0 0\n" + pieces +
+         "T0 0 0 0 1\nT100 0 100 0 2\n" + stacks;
+}
+
+TEST_F(PadsBind, TagGroups) {
+  const struct {
+    const char* name;
+    std::string pieces;
+    int32_t count;
+    bool invalid;
+    uint32_t madeType;  // 0: nothing made of the group
+  } cases[] = {
+      {"copper on a conductor level", "TAG 0 0 0 0\nCOPCLS 4 5 0 1\n0 0\n10 0\n10 20\n0 20\nTAG 0 0 0 0\n", 3, false,
+       QE_TYPE_NETFILL},
+      {"drawing", "TAG 0 0 0 0\nOPEN 2 5 0 26\n0 0\n10 0\nOPEN 2 5 0 26\n0 0\n0 10\nTAG 0 0 0 0\n", 4, false,
+       QE_TYPE_PCBSHAPE},
+      {"no closing tag", "TAG 0 0 0 0\nOPEN 2 5 0 26\n0 0\n10 0\n", 2, true, 0},
+      {"a tag right after a tag", "TAG 0 0 0 0\nTAG 0 0 0 0\nOPEN 2 5 0 26\n0 0\n10 0\n", 3, true, 0},
+      {"keep-out group", "TAG 0 0 0 0\nKPTCLS 2 0 0 1 RC\n0 0\n10 10\nTAG 0 0 0 0\n", 3, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(PadsFile(Decal(c.pieces, c.count), "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 2\n"), true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_EQ(r.Reported("Invalid Decal TAG Piece, skip D"), c.invalid);
+    const qeLibComp* comp = r.board.library.FindComp("D");
+    ASSERT_NE(comp, nullptr);
+    // What the group made (the component's place outline aside): a fill, or
+    // one drawing with the group's second piece as its child.
+    int32_t made = 0;
+    for (int32_t i = 0; i < comp->GetChildren().GetCount(); ++i) {
+      const qeCadPcb* child = comp->GetChildren().GetAt(i);
+      if (child->GetTypeCode() == QE_TYPE_NETFILL) made += c.madeType == QE_TYPE_NETFILL;
+      if (const auto* shape = dynamic_cast<const qePcbShape*>(child))
+        made += c.madeType == QE_TYPE_PCBSHAPE && shape->GetChildCount() == 1;
+    }
+    EXPECT_EQ(made, c.madeType == 0 ? 0 : 1);
+    if (c.madeType == QE_TYPE_NETFILL) {
+      for (int32_t i = 0; i < comp->GetChildren().GetCount(); ++i) {
+        const auto* fill = dynamic_cast<const qeNetFill*>(comp->GetChildren().GetAt(i));
+        if (fill == nullptr) continue;
+        // The fill's outline is the copper's bounding rectangle.
+        ASSERT_NE(fill->GetOutline(), nullptr);
+        EXPECT_EQ(fill->GetOutline()->GetCount(), 5);
+        EXPECT_EQ(fill->GetMode(), 1);
+        EXPECT_EQ(fill->GetShapes().GetCount(), 1);
+      }
+    }
+  }
+}
+
+TEST_F(PadsBind, PinCopperGoesIntoACloneOfThePinsPadstackAndPad) {
+  // Copper of terminal 2 (1 counted from 0) on level 1; the decal has only
+  // its default stack.
+  PadsRead r(PadsFile(Decal("COPCLS 4 5 0 1 1\n100 0\n110 0\n110 10\n100 10\n", 1)), true, true);
+  ASSERT_FALSE(r.threw);
+  const qeLibStack* stack = r.board.library.FindStack("D_2");
+  ASSERT_NE(stack, nullptr);
+  const qeInstPad* pad = stack->GetPad(1);
+  ASSERT_NE(pad, nullptr);
+  const qeLibPad* lib = pad->GetLibPad();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(lib->GetName()), "D_1");
+  ASSERT_EQ(lib->GetShapes().GetCount(), 2);
+  // The copper sits in the pad's frame: terminal 2 is at (100, 0).
+  const qeRect box = lib->GetShapes().GetAt(1)->GetOutline()->GetBounds();
+  EXPECT_NEAR(box.GetMinX(), 0, 1e-9);
+  EXPECT_NEAR(box.GetMaxX(), 10, 1e-9);
+  // The default stack keeps its own pad.
+  EXPECT_EQ(r.board.library.FindStack("D_0")->GetPad(1)->GetLibPad()->GetShapes().GetCount(), 1);
+}
+
+TEST_F(PadsBind, DocumentationPadMovesToTheLayerItsLevelNames) {
+  const std::string stacks = "PAD 0 4\n-2 60 R 0\n-1 60 R\n0 60 R\n25 70 R\n";
+  PadsRead r(PadsFile(Decal("", 0, stacks) + kLayerTable, "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"), true, true);
+  ASSERT_FALSE(r.threw);
+  const qeLibStack* stack = r.board.library.FindStack("D_0");
+  ASSERT_NE(stack, nullptr);
+  EXPECT_FALSE(stack->GetPads().Contains(25));
+  ASSERT_TRUE(stack->GetPads().Contains(0x10006001));
+  EXPECT_NEAR(stack->GetPads().Lookup(0x10006001)->GetWidth(), 70, 1e-9);
+}
+
+TEST_F(PadsBind, SkippedDecalsAndPartsAreReported) {
+  const std::string decal = Decal("", 0);
+  const std::string twice = decal + "D I 0 0 0 0 0 0 0\n";
+  {
+    PadsRead r(PadsFile(twice + "*PARTTYPE*\nPT D UND 0 0 0 0\n*PART*\nU1 PT 0 0 0 U N 0\nU2 NOPE 0 0 0 U N 0\n"),
+               true, true);
+    EXPECT_TRUE(r.Reported("1 decals repeat a name the library already holds and are skipped: D"));
+    EXPECT_TRUE(r.Reported("1 parts are not placed (part type, decal or instance missing): U2"));
+    EXPECT_EQ(Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP).size(), 1u);
+  }
+  {
+    // Nothing placed at all is an error, not a good empty board.
+    PadsRead r(PadsFile(decal + "*PART*\nU1 NOPE 0 0 0 U N 0\nU2 NOPE 0 0 0 U N 0\n"), true, true);
+    bool error = false;
+    for (const auto& report : r.msgs.reports())
+      error = error || ((report.level & 0xFF0000) == 0x10000 && report.message.find("2 parts are not placed") != std::string::npos);
+    EXPECT_TRUE(error);
+  }
+}
+
+// ------------------------------------------------------------ parts
+
+const char* const kPartDecal =
+    "*PARTDECAL*\nD I 0 0 0 2 1 0 1\n"
+    "VALUE 0 50 0 1 50 5 N LEFT UP\nRegular <Romansim Stroke Font>\nRef.Des.\n"
+    "T0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R 0\n-1 60 R\n0 60 R\n"
+    "*PARTTYPE*\nPT D UND 0 0 0 0\n";
+
+TEST_F(PadsBind, MirroredPartLabelsAndPinRotations) {
+  PadsRead r(PadsFile(std::string(kPartDecal) +
+                          "*PART*\nU1 PT 1000 1000 90.000 U M 0 -1 0 -1 1\n"
+                          "VALUE 0 50 0 1 50 5 N LEFT UP\nRegular <Romansim Stroke Font>\nRef.Des.\n",
+                      "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"));
+  ASSERT_FALSE(r.threw);
+  qePcbParserPAD& p = *r.reader;
+  ASSERT_TRUE(p.OrganizePCB() && p.OrganizeLayerTable());
+  ASSERT_TRUE(p.OrganizeVias() && p.OrganizeDecals() && p.OrganizePartTypes());
+  // Library pins turned by 300 and 270 degrees.
+  qeLibComp* lib = r.board.library.FindComp("D");
+  ASSERT_NE(lib, nullptr);
+  std::vector<qeInstPin*> libPins;
+  for (int32_t i = 0; i < lib->GetChildren().GetCount(); ++i)
+    if (auto* pin = dynamic_cast<qeInstPin*>(lib->GetChildren().GetAt(i))) libPins.push_back(pin);
+  ASSERT_EQ(libPins.size(), 2u);
+  libPins[0]->SetAngle(300);
+  libPins[1]->SetAngle(270);
+  ASSERT_TRUE(p.OrganizeInstance());
+  auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 1u);
+  const qeInstComp& u1 = *comps[0];
+  ASSERT_EQ(u1.GetPins().GetCount(), 2);
+  EXPECT_DOUBLE_EQ(u1.GetPins().GetAt(0)->GetAngle(), 30);
+  EXPECT_DOUBLE_EQ(u1.GetPins().GetAt(1)->GetAngle(), 360);
+  EXPECT_TRUE(u1.GetPins().GetAt(0)->IsMirrored());
+  // Pin 2 at (100, 0) of the decal: turned by 90, then mirrored in x, about (1000, 1000).
+  EXPECT_NEAR(u1.GetPins().GetAt(1)->GetOrigin().x, 1000, 1e-9);
+  EXPECT_NEAR(u1.GetPins().GetAt(1)->GetOrigin().y, 1100, 1e-9);
+  ASSERT_EQ(u1.GetLabels().GetCount(), 1);
+  const auto* label = dynamic_cast<const qePcbLabel*>(u1.GetLabels().GetAt(0));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetLayer(), 0x10002FFE);
+  EXPECT_STREQ(static_cast<const char*>(*label), "U1");
+  EXPECT_EQ(label->GetLabelKind(), 2);
+  EXPECT_DOUBLE_EQ(label->angle, -90);
+  // No signal names the pins.
+  EXPECT_EQ(p.GetNoNetPinCount(), 2);
+}
+
+TEST_F(PadsBind, PinPairEndsFindPinsByNameOrSecondName) {
+  PadsRead r(PadsFile(std::string(kPartDecal) + "*PART*\nU1 PT 0 0 0 U N 0\n"));
+  qePcbParserPAD& p = *r.reader;
+  ASSERT_TRUE(p.OrganizeVias() && p.OrganizeDecals() && p.OrganizePartTypes() && p.OrganizeInstance());
+  auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 1u);
+  qeInstPin* second = comps[0]->GetPins().GetAt(1);
+  second->SetPinNumber("7");
+  second->SetAlternateName("OUT");
+  const struct {
+    const char* end;
+    const qeInstPin* pin;
+  } cases[] = {{"U1.1", comps[0]->GetPins().GetAt(0)}, {"U1.7", second}, {"U1.OUT", second},
+               {"U1", nullptr}, {"U1.1.2", nullptr}, {"U9.1", nullptr}, {"U1.9", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    EXPECT_EQ(p.FindEndPin(c.end), c.pin);
+  }
+}
+
+// ------------------------------------------------------------ drawing items
+
+TEST_F(PadsBind, DrawingAndCopperItems) {
+  PadsRead r(PadsFile("*LINES*\n"
+                      "KO1 KEEPOUT 0 0 1 0\nKPTCLS 4 120 0 0 RC\n0 0\n100 0\n100 100\n0 100\n"
+                      "COP1 COPPER 0 0 1 1 GND\nCOPCLS 4 0 0 3\n0 0\n100 0\n100 100\n0 100\n"
+                      "COP2 COPPER 0 0 1 0 GND\nCOPCLS 4 0 0 0\n0 0\n10 0\n10 10\n0 10\n"
+                      "COP3 COPPER 0 0 0 0 VCC\n"
+                      "NOTE LINES 0 0 1 0\nOPEN 3 5 0 26\n0 0\n10 0\n10 10\n" +
+                          std::string(kLayerTable),
+                      "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  auto shapes = Children<qePcbShape>(r.board.board, QE_TYPE_PCBSHAPE);
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(shapes[0]->GetLayer(), 0x10018000);
+  EXPECT_STREQ(static_cast<const char*>(shapes[0]->GetAttributes().GetAttribute("KEEP_HEIGHT")), "120.000000");
+  // Copper off the conductor levels is a shape that remembers its net.
+  EXPECT_STREQ(static_cast<const char*>(shapes[1]->GetAttributes().GetAttribute("NetName")), "GND");
+  // An OPEN piece of three corners keeps all three.
+  EXPECT_EQ(shapes[2]->GetOutline()->GetCount(), 3);
+  auto fills = Children<qeNetFill>(r.board.board, QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0]->GetMode(), 257);
+  EXPECT_EQ(fills[0]->GetLayer(), 3);
+  ASSERT_EQ(fills[0]->GetShapes().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetOutline()->GetCount(), fills[0]->GetShapes().GetAt(0)->GetOutline()->GetCount());
+  // A copper item without pieces makes nothing and says so.
+  EXPECT_TRUE(r.Reported("Copper item COP3 has no pieces"));
+}
+
+// ------------------------------------------------------------ pours and routes
+
+TEST_F(PadsBind, PourOutlineHatchVoidAndThermalTree) {
+  PadsRead r(PadsFile("*POUR*\n"
+                      "P1 POUROUT 0 0 2 0 P1 GND 10 10 3\n"
+                      "POLY 4 0 10 1\n0 0\n1000 0\n1000 1000\n0 1000\n"
+                      "CUTOUT 4 0 0 1\n100 100\n200 100\n200 200\n100 200\n"
+                      "H1 HATOUT 0 0 1 0 P1\nPOLY 4 0 12 1\n0 0\n900 0\n900 900\n0 900\n"
+                      "V1 VOIDOUT 0 0 2 0 H1\nCUTOUT 4 0 0 1\n300 300\n400 300\n400 400\n300 400\n"
+                      "CUTOUT 3 0 0 1\n500 500\n600 500\n500 500\n"
+                      "T1 PADTHERM 0 0 2 0 P1\nSEG 2 0 8 1\n500 500\n500 600\nSEG 2 0 8 1\n700 700\n700 700\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  auto fills = Children<qeNetFill>(r.board.board, QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 1u);
+  const qeNetFill& fill = *fills[0];
+  EXPECT_EQ(fill.GetMode(), 2);
+  EXPECT_STREQ(static_cast<const char*>(fill.GetNetName()), "GND");
+  EXPECT_EQ(fill.GetLayer(), 1);
+  EXPECT_EQ(fill.GetVoids().GetCount(), 1);
+  EXPECT_DOUBLE_EQ(fill.width, 12);
+  ASSERT_EQ(fill.GetShapes().GetCount(), 1);
+  // The void that folds back on a line is dropped.
+  EXPECT_EQ(fill.GetShapes().GetAt(0)->GetVoids().GetCount(), 1);
+  ASSERT_EQ(fill.GetTies().GetCount(), 1);
+  EXPECT_EQ(fill.GetTies().GetAt(0)->GetSpokes().GetCount(), 1);
+}
+
+// Route corners of one signal between the pins of two parts.
+std::string Route(const std::string& corners) {
+  return std::string(kPartDecal) + "*PART*\nU1 PT 0 0 0 U N 0\nU2 PT 1000 0 0 U N 0\n*ROUTE*\n*SIGNAL* S1 0 0\nU1.1 U2.2\n" +
+         corners;
+}
+
+TEST_F(PadsBind, RouteSegmentsArcsAndRepeats) {
+  const struct {
+    const char* name;
+    std::string corners;
+    size_t segments, arcs;
+  } cases[] = {
+      {"a corner traced back", "0 0 1 10 0\n100 0 1 10 0\n100 100 1 10 0\n100 0 1 10 0\n", 2, 0},
+      {"arc clockwise", "0 0 1 10 0\n50 0 1 10 0 CW\n100 0 1 10 0\n200 0 1 10 0\n", 1, 1},
+      {"arc centre last", "0 0 1 10 0\n50 0 1 10 0 CW\n", 0, 0},
+      {"a level without a layer", "0 0 9 10 0\n100 0 9 10 0\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(PadsFile(Route(c.corners)), true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_EQ(Children<qeNetSeg>(r.board.board, QE_TYPE_NETSEG).size(), c.segments);
+    auto arcs = Children<qeNetSegArc>(r.board.board, QE_TYPE_NETSEGARC);
+    ASSERT_EQ(arcs.size(), c.arcs);
+    if (c.arcs == 1) {
+      EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().r, -50);
+      EXPECT_DOUBLE_EQ(arcs[0]->end.x, 100);
+    }
+    const qeCadNet* net = r.board.nets.FindNet("S1");
+    ASSERT_NE(net, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(const_cast<qeCadNet*>(net)->GetTextMap().Lookup("U1.1")), "U2.2");
+  }
+}
+
+TEST_F(PadsBind, RouteViasThroughAndBlind) {
+  PadsRead r(PadsFile("*VIA*\nTHRU 20 3\n-2 40 R\n-1 40 R\n0 40 R\nBLIND 20 2 1 2\n-2 40 R\n0 40 R\n" +
+                          Route("0 0 1 10 0\n100 0 1 10 0 THRU\n200 0 1 10 0 BLIND\n200 100 1 10 0 BLIND\n"
+                                "200 0 1 10 0 BLIND\n300 0 1 10 0\n"),
+                      "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 4\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  auto vias = Children<qeInstVia>(r.board.board, QE_TYPE_INSTVIA);
+  // The corner visited twice gets one via.
+  ASSERT_EQ(vias.size(), 3u);
+  EXPECT_EQ(vias[0]->GetSpanIndex(), 0);
+  const qeInstVia& blind = *vias[1];
+  EXPECT_EQ(blind.GetSpanIndex(), 1);
+  const qeLibStack& stack = *blind.GetLibStack();
+  EXPECT_TRUE(stack.IsLayerInSpan(1, blind.GetSpanIndex()));
+  EXPECT_TRUE(stack.IsLayerInSpan(2, blind.GetSpanIndex()));
+  EXPECT_FALSE(stack.IsLayerInSpan(3, blind.GetSpanIndex()));
+  EXPECT_FALSE(stack.IsLayerInSpan(4094, blind.GetSpanIndex()));
+  EXPECT_STREQ(static_cast<const char*>(blind.GetNetName()), "S1");
+}
+
+TEST_F(PadsBind, AViaMissingFromTheLibraryIsReported) {
+  PadsRead r(PadsFile(Route("0 0 1 10 0\n100 0 1 10 0 NOVIA\n200 0 1 10 0\n")), true, true);
+  EXPECT_TRUE(r.Reported("Can Not Found LibVia NOVIA"));
+  EXPECT_TRUE(Children<qeInstVia>(r.board.board, QE_TYPE_INSTVIA).empty());
+}
+
+TEST_F(PadsBind, AttributesOfTheMiscTreeReachPartsNetsPartTypesAndDecals) {
+  PadsRead r(PadsFile(std::string(kPartDecal) +
+                      "*PART*\nU1 PT 0 0 0 U N 0\n*ROUTE*\n*SIGNAL* S1 0 0\nU1.1 U1.2\n0 0 1 10 0\n100 0 1 10 0\n"
+                      "*MISC*\nATTRIBUTE VALUES\n{\nPART U1\n{\nValue 10k\nTolerance 1%\n}\nNET S1\n{\nRule A\n}\n"
+                      "PARTTYPE PT\n{\nCost 3\n}\nDECAL D\n{\nHeight 5\n}\nPART U9\n{\nValue 1\n}\n}\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  qeInstComp* u1 = r.board.board.FindComponent("U1", false);
+  ASSERT_NE(u1, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(u1->GetValue()), "10k");
+  EXPECT_STREQ(static_cast<const char*>(u1->GetAttributes().GetAttribute("Tolerance")), "1%");
+  EXPECT_STREQ(static_cast<const char*>(r.board.nets.FindNet("S1")->GetAttributes().GetAttribute("Rule")), "A");
+  EXPECT_STREQ(static_cast<const char*>(r.board.parts.FindPart("PT")->GetAttributes().GetAttribute("Cost")), "3");
+  EXPECT_STREQ(static_cast<const char*>(r.board.library.FindComp("D")->GetAttributes().GetAttribute("Height")), "5");
+}
+
+}  // namespace
