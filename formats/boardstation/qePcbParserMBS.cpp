@@ -298,6 +298,8 @@ uint32_t qePcbParserMBS::ThreadProc(eMbsFile kind) {
   try {
     Log(QE_LEVEL_MESSAGE, "QEMSG_COMMON_PROCESSSTART_S", ThreadName(kind));
     ReadDataFile(kind);
+    // A reader cut short by a stop has not done its step.
+    if (StopRequested()) return 0;
     ++nThreadSteps;
     Log(QE_LEVEL_MESSAGE, "QEMSG_COMMON_PROCESSEND_S", ThreadName(kind));
   } catch (const std::bad_alloc&) {
