@@ -28,13 +28,32 @@ void FinishPart(std::string& part, bool hadAny, uint32_t flags, std::string_view
 void Split(std::string_view text, char delimiter, uint32_t flags, std::string_view trimSet,
            std::vector<std::string>& out) {
   out.clear();
+  // The characters that can split, open, close or escape; runs of others
+  // are copied whole.
+  char special[8];
+  size_t nSpecial = 0;
+  special[nSpecial++] = delimiter;
+  if ((flags & kBackslash) != 0) special[nSpecial++] = '\\';
+  if ((flags & kRound) != 0) special[nSpecial++] = '(', special[nSpecial++] = ')';
+  if ((flags & kSquare) != 0) special[nSpecial++] = '[', special[nSpecial++] = ']';
+  if ((flags & kSingle) != 0) special[nSpecial++] = '\'';
+  if ((flags & kDouble) != 0) special[nSpecial++] = '"';
+  const std::string_view specials(special, nSpecial);
+
   std::string runs;  // opening characters of the open runs, innermost last
   std::string part;
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
+  size_t i = 0;
+  while (i < n) {
+    const size_t next = text.find_first_of(specials, i);
+    const size_t stop = next == std::string_view::npos ? n : next;
+    part.append(text.data() + i, stop - i);
+    if (stop == n) break;
+    i = stop;
+    const char c = text[i];
     if ((flags & kBackslash) != 0 && c == '\\') {
-      if (i + 1 < n) part += text[++i];
+      if (i + 1 < n) part += text[i + 1];
+      i += 2;
       continue;
     }
     const char top = runs.empty() ? '\0' : runs.back();
@@ -56,9 +75,11 @@ void Split(std::string_view text, char delimiter, uint32_t flags, std::string_vi
     } else if (c == delimiter && runs.empty()) {
       FinishPart(part, true, flags, trimSet, out);
       part.clear();
+      ++i;
       continue;
     }
     part += c;
+    ++i;
   }
   FinishPart(part, true, flags, trimSet, out);
 }
