@@ -35,6 +35,9 @@
 
 namespace qeLibrary {
 
+class qeInstPad;
+class qePcbLib;
+
 // The code every failure of the BoardStation reader is raised with.
 constexpr uint32_t QE_MBS_RAISE = 0x2000030;
 
@@ -108,6 +111,10 @@ class qePcbParserMBS : public qePcbParser {
   // The layers the reader registers into: the board's, or its own before a
   // board is attached.
   qeMgrLayer& Layers() { return pMgrLayer != nullptr ? *pMgrLayer : ownLayers; }
+
+  // A pad placed at the origin of the item on the layer, for the geometry
+  // binding; null for a null item. The caller owns the pad.
+  static qeInstPad* CreatePadInstance(qePcbLib* item, uint32_t layerId);
 
   // Token-count check: false when below the minimum (reported); above the
   // maximum (or the minimum, when the maximum is 0) is reported, true.

@@ -1,6 +1,8 @@
 // The technology, nets and components file readers.
 #include "formats/boardstation/qeMbsText.h"
 #include "formats/boardstation/qePcbParserMBS.h"
+#include "model/qeInstPad.h"
+#include "model/qePcbLib.h"
 
 namespace qeLibrary {
 
@@ -189,6 +191,19 @@ void qePcbParserMBS::ReadRefLoc(const std::string& value, stCMP_MBS& cmp) {
     r.layer = at(b + 10);
     cmp.refLocations.push_back(std::move(r));
   }
+}
+
+// ------------------------------------------------------------- pad instance
+
+qeInstPad* qePcbParserMBS::CreatePadInstance(qePcbLib* item, uint32_t layerId) {
+  if (item == nullptr) return nullptr;
+  auto* pad = new qeInstPad();
+  pad->SetLibItem(item);
+  pad->SetGeometryName(item->GetName());  // also the link name, which is empty
+  pad->SetPosition(qePoint(0, 0));
+  pad->SetLayer(static_cast<int32_t>(layerId));
+  pad->XUpdateBoundBox();
+  return pad;
 }
 
 }  // namespace qeLibrary

@@ -5,6 +5,8 @@
 
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "mbs_support.h"
+#include "model/qeInstPad.h"
+#include "model/qeLibPad.h"
 
 using namespace qeLibrary;
 
@@ -120,6 +122,19 @@ TEST(MbsLayers, NoBoardGeometryMakesNoLayer) {
   r.GetStore().layerRefs.push_back(Xref(1, "SIGNAL_1"));
   EXPECT_FALSE(r.BindLayer());
   EXPECT_EQ(r.Layers().GetLayerCount(), 0);
+}
+
+TEST(MbsPadInstance, PadSitsAtTheItemsOriginOnTheLayer) {
+  EXPECT_EQ(qePcbParserMBS::CreatePadInstance(nullptr, 1), nullptr);
+  qeLibPad item;
+  item.SetName("C60");
+  std::unique_ptr<qeInstPad> pad(qePcbParserMBS::CreatePadInstance(&item, 0x10002001));
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->GetLibItem(), &item);
+  EXPECT_EQ(std::string(pad->GetGeometryName()), "C60");
+  EXPECT_EQ(std::string(pad->GetLinkName()), "C60");
+  EXPECT_EQ(pad->GetLayer(), 0x10002001);
+  EXPECT_EQ(pad->GetOrigin().x, 0.0);
 }
 
 }  // namespace
