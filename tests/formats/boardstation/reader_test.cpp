@@ -53,7 +53,6 @@ TEST_F(MbsDesignTest, GeometryFileGivesEveryCommandItsRecord) {
   EXPECT_DOUBLE_EQ(board.paths[1].width, 0.1);
   ASSERT_EQ(board.paths[1].points.size(), 2u);
   EXPECT_EQ(board.paths[1].points[1].y, 2.0);
-  EXPECT_TRUE(reader->GetPendingPoints().empty() || board.polygons.size() == 1);
   ASSERT_EQ(board.polygons.size(), 1u);
   EXPECT_EQ(board.polygons[0].layer, "SOLDER_MASK_1");
 
