@@ -107,8 +107,18 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "BoardStation has been closed. %s"},
     {"QEMSG_PCBPARSERBS_INVALIDCOORDS_S",
      "Invalid coordinates. %s"},
+    {"QEMSG_PCBPARSERBS_LINKSKIPPED_S",
+     "A folder link that leads out of the design or back into it was not followed. %s"},
     {"QEMSG_PCBPARSERBS_NOFILEEXISTS_S",
      "The design object file '%s' does not exits."},
+    {"QEMSG_PCBPARSERBS_NOGEOMETRY_S",
+     "The following error occurred:\nThe geometry file holds no geometry.\n%s"},
+    {"QEMSG_PCBPARSERBS_SKIPPEDLINES_DS",
+     "%d lines were not understood and were skipped in %s"},
+    {"QEMSG_PCBPARSERBS_STOPPED",
+     "The reading of the BoardStation design was stopped."},
+    {"QEMSG_PCBPARSERBS_TRUNCATED_DS",
+     "%d announced entries never came and were cut off in %s"},
     {"QEMSG_PCBPARSERMXE_ERREXTRACT",
      "Failed to export design data"},
     {"QEMSG_PCBPARSERMXE_ERRMXEDOC_S",
@@ -497,6 +507,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 245;
+const int kQeMsgBuiltInCount = 250;
 
 }  // namespace qeLibrary

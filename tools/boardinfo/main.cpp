@@ -8,6 +8,7 @@
 //                                designator, each net with its pins
 //                                ("REF-PIN", sorted) and the via count
 //   boardinfo <ODB++ job folder or job.tgz>
+//   boardinfo <BoardStation design folder>
 //   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
 //   boardinfo <gerber or drill file>...
@@ -26,6 +27,7 @@
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
+#include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
@@ -136,11 +138,13 @@ int main(int argc, char** argv) {
   qeRegisterFontTextStroker();
   qeManagedBoard document;
   const qeFile input(argv[1]);
-  const bool odb = argc == 2 && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
+  qePcbParserMBS::RegisterFolderTest();
+  const bool boardStation = argc == 2 && plat::IsFolder(argv[1]) && qePcbParserMBS::IsBoardStationDesign(argv[1]);
+  const bool odb = argc == 2 && !boardStation && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
   const bool zuken = argc == 2 && !odb && IsZuken(input);
   const bool allegro = argc == 2 && !odb && !zuken && input.GetExtension() == "extracta";
   const bool pads = argc == 2 && !odb && !zuken && !allegro && IsPads(argv[1]);
-  const bool gerber = !odb && !zuken && !allegro && !pads && (argc > 2 || !IsQea(argv[1]));
+  const bool gerber = !boardStation && !odb && !zuken && !allegro && !pads && (argc > 2 || !IsQea(argv[1]));
   if (gerber) {
     qeContainerVector<qeString> paths;
     for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
@@ -149,7 +153,10 @@ int main(int argc, char** argv) {
     if (document.layers.GetLayerCount() == 0) return 2;
   } else {
     try {
-      if (odb) {
+      if (boardStation) {
+        qePcbParserMBS reader{input};
+        reader.Parse(&document.board);
+      } else if (odb) {
         qeLoadOdbBoard(input, &document.board);
       } else if (zuken) {
         qePcbParserZKN reader{input};

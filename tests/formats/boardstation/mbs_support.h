@@ -1,0 +1,57 @@
+// Shared pieces of the BoardStation reader tests: a private folder per test,
+// the handwritten design copied into it, and a reader that reads texts
+// without a design folder.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "formats/boardstation/qePcbParserMBS.h"
+#include "platform/files.h"
+
+namespace qeTest {
+
+inline std::string MbsData(const std::string& name) { return std::string(NORVANE_TEST_DATA) + "/" + name; }
+
+inline void WriteText(const std::string& path, const std::string& text) {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) qeLibrary::plat::MakeFolder(path.substr(0, slash), true);
+  qeLibrary::plat::WriteWholeFile(path, text);
+}
+
+// Sets a file's modification time (seconds since 1970).
+inline void SetTime(const std::string& path, long seconds) {
+  struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  ::utimes(path.c_str(), times);
+}
+
+class MbsSandbox {
+ public:
+  MbsSandbox() {
+    char pattern[] = "/tmp/norvane-mbs-test-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+  }
+  ~MbsSandbox() { qeLibrary::plat::RemoveTree(root_); }
+  MbsSandbox(const MbsSandbox&) = delete;
+  MbsSandbox& operator=(const MbsSandbox&) = delete;
+
+  const std::string& Root() const { return root_; }
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  // The handwritten design, copied to <root>/<name>.
+  std::string CopyDesign(const std::string& name = "design") const {
+    const std::string target = Path(name);
+    qeLibrary::plat::CopyTree(MbsData("design"), target);
+    return target;
+  }
+
+ private:
+  std::string root_;
+};
+
+// A reader without a design folder, for driving the file readers directly.
+inline qeLibrary::qeFile NoFolder() { return qeLibrary::qeFile("/nonexistent-design-folder"); }
+
+}  // namespace qeTest
