@@ -27,7 +27,9 @@ inline int RunTool(const std::string& program, const std::vector<std::string>& a
 
 // Writes the document to <name>.svg in the working folder and checks it
 // with both readers; the rendered picture is left in <name>.png.
-inline void ExpectSvgReadable(const std::string& document, const std::string& name) {
+// Extra arguments go to rsvg-convert (a zoom for large canvases).
+inline void ExpectSvgReadable(const std::string& document, const std::string& name,
+                              const std::vector<std::string>& renderArguments = {}) {
   const std::string svg = name + ".svg";
   const std::string png = name + ".png";
   {
@@ -35,7 +37,10 @@ inline void ExpectSvgReadable(const std::string& document, const std::string& na
     out << document;
   }
   EXPECT_EQ(RunTool("xmllint", {"--noout", "--nonet", svg}), 0) << name << " is not well-formed";
-  EXPECT_EQ(RunTool("rsvg-convert", {"-b", "white", "-o", png, svg}), 0)
+  std::vector<std::string> arguments = {"-b", "white", "-o", png};
+  arguments.insert(arguments.end(), renderArguments.begin(), renderArguments.end());
+  arguments.push_back(svg);
+  EXPECT_EQ(RunTool("rsvg-convert", arguments), 0)
       << name << " does not render";
 }
 
