@@ -137,6 +137,14 @@ void Graphics::DrawLine(double x1, double y1, double x2, double y2, double width
                         uint8_t green, uint8_t blue) {
   if (m_surface.pixels == nullptr) return;
   const double pen = width > 1 ? width : 1.0;
+  // Whole-pixel coordinates name pixels: without smoothing a thin line runs
+  // through their centres, as on the painter.
+  if (!m_antiAlias && pen <= 1) {
+    x1 += 0.5;
+    y1 += 0.5;
+    x2 += 0.5;
+    y2 += 0.5;
+  }
   double ax = x1, ay = y1, bx = x2, by = y2;
   XApply(ax, ay);
   XApply(bx, by);
