@@ -334,3 +334,42 @@ TEST(SchematicText, TinyTextsBecomeTheirFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchematicText, SeveralLinesTurnAboutThePositionWithBarsAndBox) {
+  // Height 2 at 10 px per unit: an em of trunc(20 x 0.6) = 12 points, 16
+  // pixels on the fixed engine (8 per character). Left and bottom aligned on
+  // the position's pixel (400, 500).
+  TextScene t("AB\nC~D~");
+  t.Draw();
+  const auto& out = t.s.engine.outputs;
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].text, "AB");
+  EXPECT_EQ(out[0].x, 400);
+  EXPECT_EQ(out[0].y, 484);
+  EXPECT_EQ(out[0].height, 16);
+  EXPECT_EQ(out[1].text, "CD");
+  EXPECT_EQ(out[1].y, 500);
+  // The bar over "D" along the top of the second line; none over "AB".
+  const qePainterDC& dc = *t.s.state.GetPainter();
+  EXPECT_NE(dc.GetPixel(412, 483), 0u);
+  EXPECT_EQ(dc.GetPixel(404, 483), 0u);
+  EXPECT_EQ(dc.GetPixel(404, 467), 0u);
+  // The measured box (16 x 32 pixels) back in design units.
+  const qeRect box = t.label->GetBoundBox();
+  EXPECT_DOUBLE_EQ(box.x1, 40);
+  EXPECT_DOUBLE_EQ(box.y1, 40);
+  EXPECT_DOUBLE_EQ(box.x2, 41.6);
+  EXPECT_NEAR(box.y2, 43.2, 1e-9);
+
+  TextScene up("AB\nCD", 90);
+  up.Draw();
+  ASSERT_EQ(up.s.engine.outputs.size(), 2u);
+  EXPECT_EQ(up.s.engine.outputs[0].angle, 90);
+  // Turned about (400, 500): the first line's corner moves to the right.
+  EXPECT_EQ(up.s.engine.outputs[0].x, 384);
+  EXPECT_EQ(up.s.engine.outputs[0].y, 500);
+}
+
+}  // namespace
