@@ -58,3 +58,10 @@ target_sources(norvane_${tname} PRIVATE ${_res_out})
 # (Debian libfreetype-dev; the font comes from fonts-dejavu-core).
 find_package(Freetype REQUIRED)
 target_link_libraries(norvane_${tname} PRIVATE Freetype::Freetype)
+
+# Vector drawing on the painter's bitmap (platform/graphics.cpp) renders its
+# coverage masks with cairo (Debian libcairo2-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NORVANE_PLATFORM_CAIRO REQUIRED cairo)
+target_include_directories(norvane_${tname} SYSTEM PRIVATE ${NORVANE_PLATFORM_CAIRO_INCLUDE_DIRS})
+target_link_libraries(norvane_${tname} PRIVATE ${NORVANE_PLATFORM_CAIRO_LINK_LIBRARIES})

@@ -158,6 +158,12 @@ class qePainterDC {
   // Draws with the bottom of the text box at y; nothing without a font.
   void TextOut(int32_t x, int32_t y, const std::string& text);
   plat::TextExtent GetTextExtent(const std::string& text) const;
+  // The reference engine (null without one) and the bitmap as a surface,
+  // for the vector drawing of schematic dots and texts.
+  plat::TextEngine* GetTextEngine() const { return m_text; }
+  plat::TextSurface GetSurface() {
+    return {m_pixels.empty() ? nullptr : m_pixels.data(), m_width, m_height, true};
+  }
 
  private:
   enum class SpanMode { kBlend, kBlendStamped, kMark };

@@ -172,7 +172,7 @@ void qeRenderer::DrawSheetBackground() {
   if (sheet == nullptr) return;
   m_view->DrawGrid(*m_painter);
   const int32_t previous = m_painter->SetAlpha(255);
-  // The sheet itself is drawn here, opaquely.
+  DrawSchSheet(sheet);
   m_painter->SetAlpha(previous);
   sheet->SetViewRect(m_viewMinX, m_viewMaxY, m_viewMaxX, m_viewMinY);
 }
@@ -191,9 +191,10 @@ void qeRenderer::DrawPrintPass(const qeContainerVector<int32_t>& layersOrSheets)
   }
   if (m_schematic == nullptr) return;
   for (int32_t i = 0; i < layersOrSheets.GetCount(); ++i) {
-    if (m_schematic->FindSheet(layersOrSheets.GetAt(i)) == nullptr) continue;
+    qeSchSheet* sheet = m_schematic->FindSheet(layersOrSheets.GetAt(i));
+    if (sheet == nullptr) continue;
     const int32_t previous = m_painter->SetAlpha(255);
-    // The first existing sheet of the list is drawn here, opaquely.
+    DrawSchSheet(sheet);
     m_painter->SetAlpha(previous);
     return;
   }

@@ -68,6 +68,12 @@ class qePcbShape;
 class qePolygon;
 class qeRenderView;
 class qeSchematic;
+class qeSchInst;
+class qeSchLabel;
+class qeSchNet;
+class qeSchPin;
+class qeSchSameNet;
+class qeSchSheet;
 
 // One entry of the display lists: an object to draw, the placed instances
 // that enclose it (outermost first), its colour, the key it was filed under
@@ -343,8 +349,61 @@ class qeRenderer {
                          int32_t red, int32_t green, int32_t blue, const qeTransform& T,
                          bool rightAligned, const qeString& measured, double heightLimit);
 
+  // ------------------------------------------------- schematic sheets
+  // Sheets are drawn straight from the design, in a draw order sorted in a
+  // list of the call's own (nothing is written into the design but the
+  // boxes of the texts drawn, which picking uses). Colours and switches come
+  // from the general colour map; each entry sets them first.
+  //
+  // One sheet: its frame, then shapes, texts, instances and nets, normal
+  // objects before highlighted before selected ones.
+  void DrawSchSheet(qeSchSheet* sheet);
+  // Selected objects for the clipboard bitmap, in their normal colours;
+  // a junction dot is drawn once, and a dot of a net that was not copied
+  // whole only where two copied wire ends meet.
+  void DrawSchSelection(const qeContainerLinear<qeObjCad*>& objects);
+  void DrawSchInstance(const qeSchInst& instance, const qeTransform& placed,
+                       const qeColor& shape, const qeColor& property, const qeColor& pin,
+                       const qeColor& pinProperty);
+  void DrawSchPin(const qeSchPin& pin, const qeColor& color, const qeColor& property,
+                  const qeTransform& T);
+  void DrawSchSameNet(const qeSchSameNet& group, const qeColor& wire, const qeColor& property,
+                      const qeColor& junction);
+  void DrawSchNet(const qeSchNet& net, const qeColor& wire, const qeColor& property,
+                  const qeColor& junction);
+  // The origin mark at design (x, y): a white cross-shaped blot with a black
+  // cross in it and white ticks around, the centre pixel white.
+  void DrawOriginSymbol(double x, double y);
+  // One schematic text: one line in the painter's Arial font, several lines
+  // anti-aliased and turned about the position, overbar marks shown as
+  // bars, a text under 2 pixels as the frame of its box. Texts never read
+  // upside down. The drawn box is written back as the text's box.
+  void DrawSchText(qeSchLabel* label, const qeColor& color, const qeTransform& T);
+  // The text without its overbar marks, with each overlined run as its
+  // first character and length. Marks by design kind: a backslash after
+  // each character (0x60002), percent signs (0x60007), none (0x60006),
+  // tildes otherwise; a mark opens or closes a run, a line feed closes it.
+  qeString SplitOverbarText(const qeString& text, qeContainerVector<int32_t>& starts,
+                            qeContainerVector<int32_t>& lengths) const;
+  // Switch of a general colour key 0 .. 12 as the last sheet drawing set it.
+  bool GetSheetSwitch(int32_t key) const;
+
  private:
   enum XFillMode { kXFill, kXFillStamped, kXMark };
+  struct SchSelection;
+
+  void XSheetColors(bool asConfigured);
+  const qeColor& XSheetColor(int32_t key) const { return m_sheetColors[key]; }
+  bool XInView(const qeRect& bounds) const;
+  void XSchWire(const qePoint& a, const qePoint& b, double width);
+  void XSchDot(const qePoint& position, double size, const qeColor& color);
+  void XSchHandle(const qePoint& position, const qeTransform& T);
+  void XSchInstanceByKind(const qeSchInst& instance, bool selected, bool inPlaceRule);
+  void XSelectionNet(const qeSchNet& net, SchSelection& state);
+  void XSchTextOneLine(qeSchLabel& label, const qeColor& color, const qeTransform& T, int32_t angle,
+                       int32_t h, int32_t v, bool turned);
+  void XSchTextLines(qeSchLabel& label, const qeColor& color, const qeTransform& T, int32_t angle,
+                     int32_t h, int32_t v);
 
   void XBeginCommon(qeLibBoard* board, const qeRenderView* view, const qeRenderTarget& target,
                     int32_t width, int32_t height, const qePoint& origin,
@@ -458,6 +517,7 @@ class qeRenderer {
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;
   bool m_sheetSwitches[12] = {};
+  qeColor m_sheetColors[13];
   // GDSII designs.
   qeContainerMap<uint32_t, bool> m_structureLayers;
   bool m_structureFilled = false;

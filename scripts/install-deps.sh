@@ -17,6 +17,8 @@ packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
 packages+=(gerbv)
 # libsexp: the benchmark's peer for the Zuken keyword tokenizer.
 packages+=(libsexp-dev)
+# Independent SVG readers that check the clipboard documents in the tests.
+packages+=(libxml2-utils librsvg2-bin)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

@@ -1,0 +1,6 @@
+# The drawing comparison reads the pictures rsvg-convert renders (PNG) with
+# cairo (Debian libcairo2-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NORVANE_TEST_CAIRO REQUIRED cairo)
+target_include_directories(test_${tname} SYSTEM PRIVATE ${NORVANE_TEST_CAIRO_INCLUDE_DIRS})
+target_link_libraries(test_${tname} PRIVATE ${NORVANE_TEST_CAIRO_LINK_LIBRARIES})
