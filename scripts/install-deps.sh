@@ -17,6 +17,9 @@ packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
 packages+=(gerbv)
 # libsexp: the benchmark's peer for the Zuken keyword tokenizer.
 packages+=(libsexp-dev)
+# Share packages: zlib streams, the builder's one-file ZIP (minizip), and
+# the sealing of packages with a password (libsodium).
+packages+=(zlib1g-dev libminizip-dev libsodium-dev)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.
