@@ -184,6 +184,10 @@ class CSelfExtractor {
   uint32_t GetProgressPercent() const;
   static uint32_t ProgressPercent(uint64_t done, uint64_t total);
 
+  // The path to open for `path`: the running program's own file is read
+  // through the process's link, which stays valid after the file moved.
+  std::string OpenablePath(const std::string& path) const;
+
   // True for a name that stays inside any folder it is joined to.
   static bool IsSafeEntryName(const std::string& name);
 
@@ -194,7 +198,6 @@ class CSelfExtractor {
   bool OpenNames();
   int WriteOneEntry(int fd, FileEntry& entry, qePackageProgressFn callback, void* user);
   int WriteDirectory(int fd);
-  std::string OpenablePath(const std::string& path) const;
   void Report(int32_t code, void* data) const;
 
   std::string m_packagePath;
