@@ -203,6 +203,7 @@ TEST_F(SelfExtractorTest, ReadTrailerFindsPackagesBehindDesignTrailers) {
       {"plain package", package, 18, ""},
       {"package then design trailer", package + DesignTrailer(pairs), 18 + 33 + 8 * 3 + 13 + 3 + 5 + 1 + 15 + 4, "123"},
       {"design trailer alone", "doc" + DesignTrailer(pairs), 0, "123"},
+      {"design trailer of another date", package + "20200101" + std::string(4, '\0') + "$$QWER_3817_ZIP$$", 18 + 29, ""},
       {"no marker", "just a program", 0, ""},
       {"empty file", "", 0, ""},
       {"pair count past the file", package + DesignTrailer({}, 0x7FFFFFFFu), 0, ""},
