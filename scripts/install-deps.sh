@@ -19,6 +19,9 @@ packages+=(gerbv)
 packages+=(libsexp-dev)
 # Independent SVG readers that check the clipboard documents in the tests.
 packages+=(libxml2-utils librsvg2-bin)
+# Share packages: zlib streams, the builder's one-file ZIP (minizip), and
+# the sealing of packages with a password (libsodium).
+packages+=(zlib1g-dev libminizip-dev libsodium-dev)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.
