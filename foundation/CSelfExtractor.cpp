@@ -489,8 +489,14 @@ int CSelfExtractor::InflateEntry(int fd, int index, int dirFd) {
   m_progressTotal = uint64_t(entry.packedSize);
   m_progressDone = 0;
   uint8_t sealed[SEALED_CHUNK];
-  uint8_t in[BUFFER_BYTES];
-  uint8_t buffer[BUFFER_BYTES];
+  // Large buffers for the plain stream: writing a 50 MB document in 4 KiB
+  // pieces spent most of its time in system calls. A sealed chunk still
+  // opens into at most BUFFER_BYTES.
+  constexpr size_t kInBytes = size_t(64) << 10;
+  constexpr size_t kOutBytes = size_t(256) << 10;
+  std::vector<uint8_t> inBuffer(kInBytes), outBuffer(kOutBytes);
+  uint8_t* in = inBuffer.data();
+  uint8_t* buffer = outBuffer.data();
   int64_t written = 0;
   int zr = Z_OK;
   bool finalChunk = false;
@@ -511,7 +517,7 @@ int CSelfExtractor::InflateEntry(int fd, int index, int dirFd) {
         pos += chunk;
         got = size_t(plain);
       } else {
-        got = size_t(std::min<int64_t>(BUFFER_BYTES, end - pos));
+        got = size_t(std::min<int64_t>(int64_t(kInBytes), end - pos));
         ok = ReadAt(fd, pos, in, got);
         pos += int64_t(got);
       }
@@ -521,9 +527,9 @@ int CSelfExtractor::InflateEntry(int fd, int index, int dirFd) {
       if (got == 0) continue;
     }
     z.next_out = buffer;
-    z.avail_out = sizeof buffer;
+    z.avail_out = uInt(kOutBytes);
     zr = inflate(&z, Z_NO_FLUSH);
-    const size_t produced = sizeof buffer - z.avail_out;
+    const size_t produced = kOutBytes - z.avail_out;
     written += int64_t(produced);
     // A stream that inflates past its stored size is damaged; stop before
     // writing a byte more than the entry may hold.

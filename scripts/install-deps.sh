@@ -22,6 +22,8 @@ packages+=(libxml2-utils librsvg2-bin)
 # Share packages: zlib streams, the builder's one-file ZIP (minizip), and
 # the sealing of packages with a password (libsodium).
 packages+=(zlib1g-dev libminizip-dev libsodium-dev)
+# pigz: the benchmark's peer for writing out a package's document.
+packages+=(pigz)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.
