@@ -1,11 +1,13 @@
 // The ODB++ features file of one layer: lines, slots, pads, arcs, surfaces
 // and feature attributes, each parked under its feature index.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "geometry/qePolygon.h"
 #include "model/qeNetFill.h"
@@ -303,3 +305,43 @@ TEST(OdbFeatures, HostileRecordsTakeTheirIndexWithoutAnObject) {
   EXPECT_NEAR(Shape(record, 9)->position.x, 1.0, kEps);
 }
 
+
+TEST(OdbFeatures, TheFixtureJobParksTheSameFeaturesAsFolderArchiveAndCompressedFiles) {
+  OdbSandbox box;
+  for (const char* form : {"demo", "demo.tgz", "demo_z"}) {
+    SCOPED_TRACE(form);
+    qeManagedBoard document;
+    qePcbParserODBView reader(qeFile(OdbData(form).c_str()));
+    reader.Parse(&document.board);
+    std::map<std::string, std::string> types;
+    for (auto it = reader.GetLayersByRow().GetIterator(); it.GetNode() != nullptr;) {
+      const qePcbTransUtilODB* record = it.GetNext();
+      types[static_cast<const char*>(record->GetName())] = Types(*record);
+    }
+    const std::map<std::string, std::string> expected = {
+        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"},    {"TOP", "PPLAPS"}, {"IN1", "P"},
+        {"BOTTOM", "P"},    {"SMB", "L"}, {"SSB", "L"},    {"COMP_+_BOT", ""}, {"DRILL", "P"},
+    };
+    EXPECT_EQ(types, expected);
+    const qePcbTransUtilODB* top = reader.GetLayersByName().Lookup("TOP");
+    ASSERT_NE(top, nullptr);
+    const qePcbShape* pad = Shape(*top, 0);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NEAR(pad->position.x, 0.5, kEps);
+    EXPECT_NEAR(pad->size.width, 0.06, kEps);
+    EXPECT_EQ(std::string(pad->GetAttributes().GetAttribute(".pad_usage")), "0");
+    EXPECT_TRUE(pad->GetAttributes().GetAttributes().Contains(".smd"));
+    ASSERT_NE(top->mapSegment.Lookup(2), nullptr);
+    EXPECT_NEAR(top->mapSegment.Lookup(2)->width, 0.01, kEps);
+    ASSERT_NE(Shape(*top, 3), nullptr);
+    const qePcbTransUtilODB* drill = reader.GetLayersByName().Lookup("DRILL");
+    ASSERT_NE(drill, nullptr);
+    ASSERT_NE(Shape(*drill, 0), nullptr);
+    EXPECT_EQ(std::string(Shape(*drill, 0)->GetAttributes().GetAttribute(".drill")), "0");
+    ASSERT_NE(Shape(*top, 4), nullptr);  // the job's own symbol
+    const qeNetFill* fill = top->mapFill.Lookup(5);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_EQ(fill->GetShapes().GetCount(), 1);
+    EXPECT_EQ(fill->GetShapes().GetAt(0)->GetOutline()->GetCount(), 5);
+  }
+}
