@@ -267,11 +267,11 @@ void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line
     bool mirrored = false;
     const int32_t code = WholeNumber(GetToken(orientToken));
     if (code >= 0 && code <= 7) {
-      rotation = -90.0 * (code % 4);
+      rotation = 0.0 - 90.0 * (code % 4);
       mirrored = code >= 4;
     } else if (code == 8 || code == 9) {
       const double angle = GetToken(orientToken + 1).ToDouble();
-      rotation = std::isfinite(angle) ? -angle : 0;
+      rotation = std::isfinite(angle) ? 0.0 - angle : 0;
       mirrored = code == 9;
     }
     pad = MakeSymbolShape(symbol, record->GetSymbolUnit(number), f);

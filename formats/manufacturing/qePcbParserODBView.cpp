@@ -52,9 +52,10 @@ void qePcbParserODBView::Parse(qeLibBoard* board) {
   StepProgress();
   ReadLayerFiles();
   StepProgress();
-  // The EDA data and the unconnected features are read by the steps that
-  // follow; their progress is counted here.
+  // The EDA data is read by the step that follows; its progress is counted
+  // here.
   StepProgress();
+  PlaceUnconnectedFeatures();
   StepProgress();
 }
 

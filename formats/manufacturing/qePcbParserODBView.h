@@ -48,6 +48,9 @@ class qePcbParserODBView : public qePcbParserODB {
   void ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index);
   void ReadArc(qePcbTransUtilODB* record, const qeString& line);
   void ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index);
+  // The features no net took, put on the board without a net; the last
+  // reading step.
+  void PlaceUnconnectedFeatures();
   // A component layer's components file.
   void ReadComponents(qePcbTransUtilODB* record);
 
@@ -64,6 +67,11 @@ class qePcbParserODBView : public qePcbParserODB {
   double FeatureFactor(const qePcbTransUtilODB* record) const;
   // Copies the attribute list after a feature's ";" onto the object.
   void ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list, qeObjCad* object);
+  // A remaining pad: a plain shape on a silkscreen layer, else a board pin
+  // with a padstack of its own.
+  void PlaceBoardPad(qePcbTransUtilODB* record, qePcbShape* shape);
+  // The layer id of a matrix name (without case), or `missing`.
+  int32_t LayerIdByName(const qeString& name, int32_t missing) const;
   // Sets the type letter and shape (owned by the record) at the index.
   void StoreFeature(qePcbTransUtilODB* record, int32_t index, const char* type, qePcbShape* shape);
   // The job folder of a folder input: the input itself when it holds a job

@@ -10,7 +10,11 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "geometry/qePolygon.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibPad.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
+#include "model/qeTypeCodes.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbGraphicShape.h"
 #include "odb_support.h"
@@ -306,7 +310,7 @@ TEST(OdbFeatures, HostileRecordsTakeTheirIndexWithoutAnObject) {
 }
 
 
-TEST(OdbFeatures, TheFixtureJobParksTheSameFeaturesAsFolderArchiveAndCompressedFiles) {
+TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
   OdbSandbox box;
   for (const char* form : {"demo", "demo.tgz", "demo_z"}) {
     SCOPED_TRACE(form);
@@ -317,31 +321,45 @@ TEST(OdbFeatures, TheFixtureJobParksTheSameFeaturesAsFolderArchiveAndCompressedF
     for (auto it = reader.GetLayersByRow().GetIterator(); it.GetNode() != nullptr;) {
       const qePcbTransUtilODB* record = it.GetNext();
       types[static_cast<const char*>(record->GetName())] = Types(*record);
+      // Nothing stays parked once the board has taken the features.
+      for (int32_t i = 0; i < record->vecFeatureShape.GetCount(); ++i) EXPECT_EQ(record->vecFeatureShape.GetAt(i), nullptr);
     }
     const std::map<std::string, std::string> expected = {
-        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"},    {"TOP", "PPLAPS"}, {"IN1", "P"},
-        {"BOTTOM", "P"},    {"SMB", "L"}, {"SSB", "L"},    {"COMP_+_BOT", ""}, {"DRILL", "P"},
+        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"},      {"TOP", "PPLAPS"}, {"IN1", "P"},
+        {"BOTTOM", "P"},    {"SMB", "L"}, {"SSB", "L"},      {"COMP_+_BOT", ""}, {"DRILL", "P"},
     };
     EXPECT_EQ(types, expected);
-    const qePcbTransUtilODB* top = reader.GetLayersByName().Lookup("TOP");
-    ASSERT_NE(top, nullptr);
-    const qePcbShape* pad = Shape(*top, 0);
-    ASSERT_NE(pad, nullptr);
-    EXPECT_NEAR(pad->position.x, 0.5, kEps);
-    EXPECT_NEAR(pad->size.width, 0.06, kEps);
-    EXPECT_EQ(std::string(pad->GetAttributes().GetAttribute(".pad_usage")), "0");
-    EXPECT_TRUE(pad->GetAttributes().GetAttributes().Contains(".smd"));
-    ASSERT_NE(top->mapSegment.Lookup(2), nullptr);
-    EXPECT_NEAR(top->mapSegment.Lookup(2)->width, 0.01, kEps);
-    ASSERT_NE(Shape(*top, 3), nullptr);
-    const qePcbTransUtilODB* drill = reader.GetLayersByName().Lookup("DRILL");
-    ASSERT_NE(drill, nullptr);
-    ASSERT_NE(Shape(*drill, 0), nullptr);
-    EXPECT_EQ(std::string(Shape(*drill, 0)->GetAttributes().GetAttribute(".drill")), "0");
-    ASSERT_NE(Shape(*top, 4), nullptr);  // the job's own symbol
-    const qeNetFill* fill = top->mapFill.Lookup(5);
-    ASSERT_NE(fill, nullptr);
-    ASSERT_EQ(fill->GetShapes().GetCount(), 1);
-    EXPECT_EQ(fill->GetShapes().GetAt(0)->GetOutline()->GetCount(), 5);
+    // Pins by geometry name: position, layer, span.
+    std::map<std::string, std::string> pins;
+    int32_t fills = 0;
+    int32_t shapes = 0;
+    const auto& children = document.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeObjCad* child = children.GetAt(i);
+      if (child->GetTypeCode() == QE_TYPE_NETFILL) ++fills;
+      if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) ++shapes;
+      if (child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+      const auto* pin = static_cast<const qeInstPin*>(child);
+      qeString text;
+      text.Format("%.3f,%.3f a%.0f s%d", pin->GetOrigin().x, pin->GetOrigin().y, pin->GetAngle(),
+                  static_cast<int>(pin->GetSpanIndex()));
+      pins[static_cast<const char*>(pin->GetGeometryName())] = static_cast<const char*>(text);
+    }
+    const std::map<std::string, std::string> expectedPins = {
+        {"BOARD_STACK.0", "0.500,0.500 a0 s1"}, {"BOARD_STACK.1", "0.600,0.500 a0 s1"},
+        {"BOARD_STACK.2", "2.800,0.200 a0 s1"}, {"BOARD_STACK.3", "1.500,0.500 a0 s1"},
+        {"BOARD_STACK.4", "1.500,0.500 a0 s1"}, {"BOARD_STACK.5", "1.500,0.500 a0 s0"},
+    };
+    EXPECT_EQ(pins, expectedPins);
+    EXPECT_EQ(fills, 1);
+    // The profile, four mask and silkscreen lines, the top line and the arc.
+    EXPECT_EQ(shapes, 7);
+    const qeMgrPcbLib* library = document.board.GetLibraryManager();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->GetStacks().GetCount(), 6);
+    const qeLibHole* hole = library->FindHole("BOARD_HOLE.0");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->GetPlatingCode(), 2);
+    ASSERT_NE(library->FindPad("BOARD_PAD.0"), nullptr);
   }
 }
