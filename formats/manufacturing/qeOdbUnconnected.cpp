@@ -87,8 +87,9 @@ void qePcbParserODBView::PlaceBoardPad(qePcbTransUtilODB* record, qePcbShape* sh
     // Silkscreen pads are artwork: the outline moves into board coordinates.
     if (shape->GetOutline() != nullptr) {
       qeTransform place;
-      place.Rotate(shape->GetRotation());
+      // Turned about the symbol's origin first, then moved to the position.
       place.Translate(shape->position.x, shape->position.y);
+      place.Rotate(shape->GetRotation());
       place.TransformPolygon(shape->GetOutline());
     }
     shape->XUpdateBoundBox();

@@ -363,3 +363,77 @@ TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
     ASSERT_NE(library->FindPad("BOARD_PAD.0"), nullptr);
   }
 }
+
+TEST(OdbFeatures, RemainingPadsBecomeBoardPinsOrSilkscreenShapes) {
+  OdbSandbox box;
+  auto block = [](int row, const char* name, const char* type, const char* extra = "") {
+    return "LAYER {\n ROW=" + std::to_string(row) + "\n CONTEXT=BOARD\n TYPE=" + type + "\n NAME=" + name +
+           "\n POLARITY=POSITIVE\n" + extra + "}\n";
+  };
+  box.Write("job/matrix/matrix", std::string("STEP {\n COL=1\n NAME=pcb\n}\n") + block(1, "sst", "SILK_SCREEN") +
+                                     block(2, "smt", "SOLDER_MASK") + block(3, "top", "SIGNAL") +
+                                     block(4, "bot", "SIGNAL") +
+                                     block(5, "drl", "DRILL", " START_NAME=top\n END_NAME=bot\n"));
+  box.Write("job/misc/info", "UNITS=INCH\n");
+  box.Write("job/steps/pcb/profile", "");
+  box.Write("job/steps/pcb/layers/sst/features", "$0 rect20x10\nP 1 2 0 P 0 1\n");
+  box.Write("job/steps/pcb/layers/smt/features", "$0 r10\nP 3 3 0 P 0 0\n");
+  box.Write("job/steps/pcb/layers/top/features", "$0 r10\nP 4 4 0 P 0 8 30\nL 0 0 1 0 0 P 0\n");
+  box.Write("job/steps/pcb/layers/drl/features", "@0 .drill\n$0 r30\nP 5 5 0 P 0 0;0=1\nP 6 6 0 P 0 0;0=0\n");
+  qeManagedBoard document;
+  {
+    qePcbParserODBView reader(qeFile(box.Path("job").c_str()));
+    reader.Parse(&document.board);
+  }
+  struct Pin {
+    double x, y, angle;
+    int32_t layer, span;
+  };
+  std::map<std::string, Pin> pins;
+  std::vector<const qePcbShape*> shapes;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeObjCad* child = children.GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) shapes.push_back(static_cast<const qePcbShape*>(child));
+    if (child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+    const auto* pin = static_cast<const qeInstPin*>(child);
+    pins[static_cast<const char*>(pin->GetGeometryName())] = {pin->GetOrigin().x, pin->GetOrigin().y, pin->GetAngle(),
+                                                              pin->qeCadPcb::GetLayer(), pin->GetSpanIndex()};
+    EXPECT_EQ(std::string(pin->GetNetName()), "");
+  }
+  // Mask pad: no span entry; top pad: its own layer; holes: the whole board.
+  ASSERT_EQ(pins.size(), 4u);
+  EXPECT_NEAR(pins["BOARD_STACK.0"].x, 3, kEps);
+  EXPECT_EQ(pins["BOARD_STACK.0"].span, 0);
+  EXPECT_NEAR(pins["BOARD_STACK.1"].angle, 330, kEps);  // -30, folded by the post-read steps
+  EXPECT_EQ(pins["BOARD_STACK.1"].layer, 1);
+  EXPECT_EQ(pins["BOARD_STACK.1"].span, 1);
+  EXPECT_EQ(pins["BOARD_STACK.2"].span, 0);
+  EXPECT_EQ(pins["BOARD_STACK.3"].span, 0);
+  const qeMgrPcbLib* library = document.board.GetLibraryManager();
+  ASSERT_NE(library, nullptr);
+  ASSERT_NE(library->FindHole("BOARD_HOLE.0"), nullptr);
+  ASSERT_NE(library->FindHole("BOARD_HOLE.1"), nullptr);
+  EXPECT_EQ(library->FindHole("BOARD_HOLE.0")->GetPlatingCode(), 4);  // ".drill" option 1: not plated
+  EXPECT_EQ(library->FindHole("BOARD_HOLE.1")->GetPlatingCode(), 2);
+  ASSERT_NE(library->FindPad("BOARD_PAD.1"), nullptr);
+  EXPECT_EQ(library->FindPad("BOARD_PAD.2"), nullptr);
+  // The silkscreen pad is a shape in board coordinates; the top line a two-point stroke.
+  const qePcbShape* silk = nullptr;
+  const qePcbShape* line = nullptr;
+  for (const qePcbShape* shape : shapes) {
+    if (shape->GetLayer() == 1) line = shape;
+    if (shape->GetLayer() != 1 && shape->GetLayer() != 0x10001000 && shape->GetOutline() != nullptr) silk = shape;
+  }
+  ASSERT_NE(silk, nullptr);
+  const qeRect box1 = silk->GetOutline()->GetBounds();
+  // 20 x 10 mils turned by -90 degrees about (1, 2).
+  EXPECT_NEAR(box1.GetWidth(), 0.01, 1e-9);
+  EXPECT_NEAR(box1.GetHeight(), 0.02, 1e-9);
+  EXPECT_NEAR(box1.GetCenter().x, 1, 1e-9);
+  EXPECT_NEAR(box1.GetCenter().y, 2, 1e-9);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->GetOutline()->GetCount(), 2);
+  EXPECT_NEAR(line->width, 0.01, kEps);
+  EXPECT_NEAR(line->GetOutline()->GetAt(1).x, 1, kEps);
+}
