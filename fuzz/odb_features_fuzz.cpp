@@ -18,6 +18,7 @@ class FeatureReader : public qePcbParserODBView {
   FeatureReader(int32_t version, int32_t boardUnit) : qePcbParserODBView(qeFile("/nonexistent/job")) {
     nOdbVersion = version;
     nBoardUnit = boardUnit;
+    strJobFolder = "/nonexistent/job";
   }
 };
 
