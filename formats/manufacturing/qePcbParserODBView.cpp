@@ -50,10 +50,12 @@ void qePcbParserODBView::Parse(qeLibBoard* board) {
   StepProgress();
   ReadProfile();
   StepProgress();
-  // Layer files, EDA data and the unconnected features are read by the
-  // steps that follow; their progress is counted here.
+  ReadLayerFiles();
   StepProgress();
+  // The EDA data is read by the step that follows; its progress is counted
+  // here.
   StepProgress();
+  PlaceUnconnectedFeatures();
   StepProgress();
 }
 
@@ -77,6 +79,9 @@ void qePcbParserODBView::ReadInfo() {
     }
   }
 }
+
+// Placed components are not read yet: a component layer stays empty.
+void qePcbParserODBView::ReadComponents(qePcbTransUtilODB*) {}
 
 void qeLoadOdbBoard(const qeFile& file, qeLibBoard* board) {
   qePcbParserODBView reader(file);

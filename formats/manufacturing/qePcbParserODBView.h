@@ -18,6 +18,8 @@
 
 namespace qeLibrary {
 
+class qeObjCad;
+
 class qePcbParserODBView : public qePcbParserODB {
  public:
   explicit qePcbParserODBView(const qeFile& file);
@@ -31,6 +33,26 @@ class qePcbParserODBView : public qePcbParserODB {
   void ReadInfo();
   void ReadMatrix();
   void ReadProfile();
+  // Each layer record's features (or components) file of the step, in
+  // ascending matrix row; a missing file leaves the layer empty.
+  void ReadLayerFiles();
+  void ReadLayerFile(qePcbTransUtilODB* record);
+  // The records of one features file. Every surface, line, pad and arc takes
+  // the next feature index, with a null object when it makes none, so the
+  // numbering the EDA data uses stays aligned with the file.
+  void ReadFeatureLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines);
+  // One surface from the line after its "S" up to its "SE" (or the end of
+  // the file); returns the iterator after the last line used.
+  qeIteratorLinear<qeString> ReadSurface(qePcbTransUtilODB* record, qeIteratorLinear<qeString> line,
+                                         int32_t index);
+  void ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index);
+  void ReadArc(qePcbTransUtilODB* record, const qeString& line);
+  void ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index);
+  // The features no net took, put on the board without a net; the last
+  // reading step.
+  void PlaceUnconnectedFeatures();
+  // A component layer's components file.
+  void ReadComponents(qePcbTransUtilODB* record);
 
  protected:
   int32_t nStackCounter = 0;
@@ -41,6 +63,17 @@ class qePcbParserODBView : public qePcbParserODB {
   qeContainerMap<qeString, qePoint> mapPinPosition;
 
  private:
+  // Factor from the unit of the record's features file to the board unit.
+  double FeatureFactor(const qePcbTransUtilODB* record) const;
+  // Copies the attribute list after a feature's ";" onto the object.
+  void ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list, qeObjCad* object);
+  // A remaining pad: a plain shape on a silkscreen layer, else a board pin
+  // with a padstack of its own.
+  void PlaceBoardPad(qePcbTransUtilODB* record, qePcbShape* shape);
+  // The layer id of a matrix name (without case), or `missing`.
+  int32_t LayerIdByName(const qeString& name, int32_t missing) const;
+  // Sets the type letter and shape (owned by the record) at the index.
+  void StoreFeature(qePcbTransUtilODB* record, int32_t index, const char* type, qePcbShape* shape);
   // The job folder of a folder input: the input itself when it holds a job
   // (a folder name may have a point), else the input without extension.
   void ChooseJobFolder();

@@ -68,6 +68,8 @@ std::vector<Vertex> Vertices(const qePolygon* polygon) {
   return out;
 }
 
+constexpr int32_t kOutlineLayerId = 0x10001000;
+
 JobRead Read(const std::string& path) {
   JobRead r;
   qeManagedBoard document;
@@ -98,6 +100,9 @@ JobRead Read(const std::string& path) {
     for (int32_t i = 0; i < children.GetCount(); ++i) {
       if (children.GetAt(i)->GetTypeCode() != QE_TYPE_PCBSHAPE) continue;
       const auto* shape = static_cast<const qePcbShape*>(children.GetAt(i));
+      // The layers' own shapes share the board with the outline (which has
+      // no layer when its surface never ends).
+      if (shape->GetLayer() != kOutlineLayerId && shape->GetLayer() != 0) continue;
       r.outlineLayer = shape->GetLayer();
       r.outlineFilled = shape->filled;
       r.outline = Vertices(shape->GetOutline());

@@ -1,0 +1,376 @@
+// ODB++ layer features: each layer's features file turned into segments,
+// slots, pads, arcs and surface fills, parked in the layer record under the
+// feature index that the EDA data refers to.
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "formats/manufacturing/qeOdbVocabulary.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeTransform.h"
+#include "geometry/qeUnits.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeObjCad.h"
+#include "model/qePcbGraphicShape.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr int32_t kDrillBits = 0x60003000;
+constexpr int32_t kNoNumber = std::numeric_limits<int32_t>::min();
+
+bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits; }
+
+// A whole number of a token; kNoNumber for anything else (a fraction, a
+// number out of range or text), which then names no table entry.
+int32_t WholeNumber(const qeString& token) {
+  const std::string_view text(static_cast<const char*>(token));
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return kNoNumber;
+  return value;
+}
+
+// The feature part of a line (before ";") and the attribute list after it
+// (only when the line has exactly one ";").
+void SplitAttributes(const qeString& line, qeString& feature, qeString& attributes) {
+  const std::string text(static_cast<const char*>(line));
+  const size_t semi = text.find(';');
+  if (semi == std::string::npos) {
+    feature = line;
+    attributes = "";
+    return;
+  }
+  feature = text.substr(0, semi).c_str();
+  attributes = text.find(';', semi + 1) == std::string::npos ? qeString(text.substr(semi + 1).c_str()) : qeString("");
+}
+
+// Every "r" removed, the rest must be a number (an empty rest passes).
+bool CircleDiameter(const qeString& symbol, double& diameter) {
+  if (symbol.IsEmpty()) return false;
+  qeString rest(symbol);
+  rest.RemoveAll('r');
+  if (rest.IsEmpty()) {
+    diameter = 0;
+    return true;
+  }
+  if (!rest.IsNumber()) return false;
+  diameter = rest.ToDouble();
+  return std::isfinite(diameter);
+}
+
+}  // namespace
+
+void qePcbParserODBView::ReadLayerFiles() {
+  for (auto it = mapLayerByRow.GetIterator(); it.GetNode() != nullptr;) {
+    qePcbTransUtilODB* record = it.GetNext();
+    if (record != nullptr) ReadLayerFile(record);
+  }
+}
+
+double qePcbParserODBView::FeatureFactor(const qePcbTransUtilODB* record) const {
+  return qeGetUnitFactor(UnitFromWord(record->strUnits), nBoardUnit);
+}
+
+void qePcbParserODBView::ReadLayerFile(qePcbTransUtilODB* record) {
+  if (record->bComponentLayer) {
+    ReadComponents(record);
+    return;
+  }
+  if (!IsSafeJobName(strStepName) || !IsSafeJobName(record->strName)) return;
+  qeString relative("steps/");
+  relative += strStepName;
+  relative += "/layers/";
+  relative += record->strName;
+  relative += "/features";
+  qeContainerLinear<qeString> lines;
+  if (!LoadJobFile(relative, lines)) return;
+  ReadFeatureLines(record, lines);
+}
+
+void qePcbParserODBView::ReadFeatureLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines) {
+  int32_t index = record->vecFeatureType.GetCount();
+  for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
+    const qeString line = it.GetNext();
+    if (line.IsEmpty() || line.GetAt(0) == '#') continue;
+    const char kind = line.GetAt(0);
+    switch (kind) {
+      case 'S':
+        it = ReadSurface(record, it, index);
+        ++index;
+        continue;
+      case 'L':
+        ReadLine(record, line, index);
+        ++index;
+        continue;
+      case 'P':
+        ReadPad(record, line, index);
+        ++index;
+        continue;
+      case 'A':
+        ReadArc(record, line);
+        ++index;
+        continue;
+      default:
+        break;
+    }
+    int32_t n = SplitLine(line, " \t");
+    if (nOdbVersion == 8 && n == 1) n = SplitLine(line, "=");
+    switch (kind) {
+      case 'U':
+        if (n >= 2) record->strUnits = GetToken(1);
+        break;
+      case '@':
+        if (n >= 2) record->AddAttributeName(GetToken(1));
+        break;
+      case '$':
+        if (n >= 2) {
+          record->vecSymbolName.Add(GetToken(1));
+          record->vecSymbolUnit.Add(n >= 3 ? GetToken(2) : qeString(""));
+        }
+        break;
+      case '&': {
+        // The text is everything after the number, blanks included.
+        const std::string text(static_cast<const char*>(line));
+        size_t start = text.find_first_of(" \t");
+        start = start == std::string::npos ? text.size() : text.find_first_not_of(" \t", start);
+        if (start == std::string::npos) start = text.size();
+        size_t end = text.find_last_not_of(" \t");
+        end = end == std::string::npos || end < start ? start : end + 1;
+        record->vecAttributeText.Add(qeString(text.substr(start, end - start).c_str()));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list,
+                                                qeObjCad* object) {
+  if (list.IsEmpty()) return;
+  qeContainerVector<qeString> items;
+  const int32_t n = SplitLineInto(list, ",", items);
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string item(static_cast<const char*>(items.GetAt(i)));
+    const size_t eq = item.find('=');
+    const qeString number(item.substr(0, eq).c_str());
+    const qeString name = record->GetAttributeName(WholeNumber(number));
+    if (name.IsEmpty()) continue;
+    qeString value("");
+    if (eq != std::string::npos) {
+      const qeString raw(item.substr(eq + 1).c_str());
+      value = name == ".drill" || name == ".pad_usage" ? raw : record->GetAttributeText(WholeNumber(raw));
+    }
+    if (name == ".mount_hole") value = "\x01";
+    object->GetAttributes().SetAttribute(name, value);
+  }
+}
+
+void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
+  qeString feature;
+  qeString attributes;
+  SplitAttributes(line, feature, attributes);
+  const int32_t n = SplitLine(feature, " \t");
+  const bool drill = IsDrillLayer(record->nLayerId);
+  qePcbShape* slot = nullptr;
+  qeNetSeg* segment = nullptr;
+  double diameter = 0;
+  if (n > 5 && GetToken(5).IsNumber() &&
+      CircleDiameter(record->GetSymbolName(WholeNumber(GetToken(5))), diameter)) {
+    const double f = FeatureFactor(record);
+    const double w = dSymbolFactor * diameter * f;
+    const double xs = GetToken(1).ToDouble() * f;
+    const double ys = GetToken(2).ToDouble() * f;
+    const double xe = GetToken(3).ToDouble() * f;
+    const double ye = GetToken(4).ToDouble() * f;
+    if (drill) {
+      slot = new qePcbShape;
+      slot->kind = QE_SHAPE_OBLONG;
+      slot->width = w;
+      const double dx = std::fabs(xe - xs);
+      const double dy = std::fabs(ye - ys);
+      slot->position = qePoint(std::min(xs, xe) + dx / 2, std::min(ys, ye) + dy / 2);
+      slot->size = dy > dx ? qeSize(w, dy + w) : qeSize(dx + w, w);
+      ApplyFeatureAttributes(record, attributes, slot);
+      slot->UpdateOutline();
+      slot->SetLayer(record->nLayerId);
+      slot->XUpdateBoundBox();
+    } else {
+      segment = new qeNetSeg;
+      segment->width = w;
+      segment->start = qePoint(xs, ys);
+      segment->end = qePoint(xe, ye);
+      segment->SetLayer(record->nLayerId);
+      segment->XUpdateBoundBox();
+    }
+  }
+  if (drill) {
+    StoreFeature(record, index, "P", slot);
+  } else {
+    StoreFeature(record, index, "L", nullptr);
+    record->mapSegment.SetAt(index, segment);
+  }
+}
+
+void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line) {
+  qeString feature;
+  qeString attributes;
+  SplitAttributes(line, feature, attributes);
+  const int32_t n = SplitLine(feature, " \t");
+  const int32_t index = record->vecFeatureType.GetCount();
+  qePcbShape* arc = nullptr;
+  double diameter = 0;
+  if (n >= 11 && record->nLayerId >= 1 &&
+      CircleDiameter(record->GetSymbolName(WholeNumber(GetToken(7))), diameter)) {
+    const double f = FeatureFactor(record);
+    const qePoint start(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f);
+    const qePoint end(GetToken(3).ToDouble() * f, GetToken(4).ToDouble() * f);
+    qePoint centre(GetToken(5).ToDouble() * f, GetToken(6).ToDouble() * f);
+    centre.r = centre.GetDistance(start);
+    centre.SetClockwise(GetToken(10) == "Y");
+    auto* outline = new qePolygon;
+    outline->AddPoint(start, true);
+    outline->AddPoint(centre, true);
+    outline->AddPoint(end, true);
+    arc = new qePcbShape;
+    arc->SetOutline(outline);
+    arc->width = dSymbolFactor * diameter * f;
+    arc->filled = 0;
+    arc->SetLayer(record->nLayerId);
+    arc->XUpdateBoundBox();
+  }
+  StoreFeature(record, index, "A", arc);
+}
+
+void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
+  qeString feature;
+  qeString attributes;
+  SplitAttributes(line, feature, attributes);
+  SplitLine(feature, " \t");
+  const double f = FeatureFactor(record);
+  const double x = GetToken(1).ToDouble() * f;
+  const double y = GetToken(2).ToDouble() * f;
+  // "x y -1 symbol resize polarity dcode orient" or "x y symbol polarity dcode orient".
+  const bool resized = WholeNumber(GetToken(3)) == -1;
+  const int32_t number = WholeNumber(GetToken(resized ? 4 : 3));
+  const int32_t orientToken = resized ? 8 : 6;
+  const qeString symbol = record->GetSymbolName(number);
+  qePcbShape* pad = nullptr;
+  if (!symbol.IsEmpty()) {
+    double rotation = 0;
+    bool mirrored = false;
+    const int32_t code = WholeNumber(GetToken(orientToken));
+    if (code >= 0 && code <= 7) {
+      rotation = 0.0 - 90.0 * (code % 4);
+      mirrored = code >= 4;
+    } else if (code == 8 || code == 9) {
+      const double angle = GetToken(orientToken + 1).ToDouble();
+      rotation = std::isfinite(angle) ? 0.0 - angle : 0;
+      mirrored = code == 9;
+    }
+    pad = MakeSymbolShape(symbol, record->GetSymbolUnit(number), f);
+    if (pad != nullptr) {
+      if (mirrored && pad->GetOutline() != nullptr) {
+        // A y scale of -1 leaves arc radii as they are: the symbol's arcs
+        // keep their drawn direction.
+        qeTransform flip;
+        flip.Scale(1, -1);
+        flip.TransformPolygon(pad->GetOutline());
+        pad->kind &= 0xFF;
+        pad->XUpdateBoundBox();
+      }
+      pad->SetLayer(record->nLayerId);
+      pad->position = qePoint(x, y);
+      pad->SetRotation(rotation);
+      ApplyFeatureAttributes(record, attributes, pad);
+      pad->XUpdateBoundBox();
+    }
+  }
+  StoreFeature(record, index, "P", pad);
+  record->mapFill.SetAt(index, nullptr);
+}
+
+qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* record,
+                                                          qeIteratorLinear<qeString> line, int32_t index) {
+  const double f = FeatureFactor(record);
+  auto* fill = new qeNetFill;
+  qeNetShape* shape = nullptr;
+  qePolygon* contour = nullptr;
+  qeString polarity;
+  while (line.GetNode() != nullptr) {
+    const qeString text = line.GetNext();
+    if (text.IsEmpty()) continue;
+    const int32_t n = SplitLine(text, " \t");
+    if (n == 0) continue;
+    const qeString& head = GetToken(0);
+    if (head == "SE") break;
+    if (head == "OB" && n >= 4) {
+      delete contour;
+      contour = new qePolygon;
+      polarity = GetToken(3);
+      contour->AddPointXY(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f, true);
+    } else if (head == "OS" && n >= 3) {
+      if (contour != nullptr) contour->AddPointXY(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f, true);
+    } else if (head == "OC" && n >= 6) {
+      if (contour == nullptr) continue;
+      const qePoint end(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f);
+      qePoint centre(GetToken(3).ToDouble() * f, GetToken(4).ToDouble() * f);
+      centre.r = centre.GetDistance(end);
+      centre.SetClockwise(GetToken(5) != "N");
+      contour->AddPoint(centre, true);
+      contour->AddPoint(end, true);
+    } else if (head == "OE") {
+      if (contour == nullptr) continue;
+      if (shape == nullptr) {
+        shape = new qeNetShape;
+        shape->SetLayer(record->nLayerId);
+      }
+      shape->filled = 1;
+      if (polarity == "I") {
+        shape->SetOutline(contour);
+      } else {
+        shape->AddVoid(contour);
+      }
+      contour = nullptr;
+      shape->XUpdateBoundBox();
+    }
+  }
+  // A polygon that never reached its "OE" is dropped with the surface's end.
+  delete contour;
+  if (shape != nullptr) {
+    shape->SetOwner(fill);
+    fill->AddShape(shape);
+  }
+  fill->SetMode(qeNetFill::MODE_FIRST_SHAPE);
+  fill->SetLayer(record->nLayerId);
+  fill->XUpdateBoundBox();
+  StoreFeature(record, index, "S", nullptr);
+  delete record->mapFill.Lookup(index);
+  record->mapFill.SetAt(index, fill);
+  return line;
+}
+
+void qePcbParserODBView::StoreFeature(qePcbTransUtilODB* record, int32_t index, const char* type,
+                                      qePcbShape* shape) {
+  // The record's vectors run in step with the feature index.
+  while (record->vecFeatureType.GetCount() < index) {
+    record->vecFeatureType.Add(qeString(""));
+    record->vecFeatureShape.Add(nullptr);
+  }
+  if (index < record->vecFeatureType.GetCount()) {
+    record->vecFeatureType.GetAt(index) = type;
+    delete record->vecFeatureShape.GetAt(index);
+    record->vecFeatureShape.GetAt(index) = shape;
+    return;
+  }
+  record->vecFeatureType.Add(qeString(type));
+  record->vecFeatureShape.Add(shape);
+}
+
+}  // namespace qeLibrary

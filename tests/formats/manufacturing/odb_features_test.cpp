@@ -1,0 +1,439 @@
+// The ODB++ features file of one layer: lines, slots, pads, arcs, surfaces
+// and feature attributes, each parked under its feature index.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
+#include "geometry/qePolygon.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibPad.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qeTypeCodes.h"
+#include "model/qeNetSeg.h"
+#include "model/qePcbGraphicShape.h"
+#include "odb_support.h"
+
+using namespace qeLibrary;
+using qeTest::OdbData;
+using qeTest::OdbSandbox;
+
+namespace {
+
+// Reads features text into a record without a job around it.
+class FeatureReader : public qePcbParserODBView {
+ public:
+  explicit FeatureReader(int32_t boardUnit = 2, int32_t version = 7) : qePcbParserODBView(qeFile("/nonexistent")) {
+    nBoardUnit = boardUnit;
+    nOdbVersion = version;
+  }
+  void Read(qePcbTransUtilODB& record, const std::string& text) {
+    qeContainerLinear<qeString> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines.AddTail(qeString(line.c_str()));
+      start = end + 1;
+    }
+    ReadFeatureLines(&record, lines);
+  }
+};
+
+constexpr double kEps = 1e-9;
+
+std::string Types(const qePcbTransUtilODB& record) {
+  std::string out;
+  for (int32_t i = 0; i < record.vecFeatureType.GetCount(); ++i) out += static_cast<const char*>(record.vecFeatureType.GetAt(i));
+  return out;
+}
+
+const qePcbShape* Shape(const qePcbTransUtilODB& record, int32_t index) {
+  return index < record.vecFeatureShape.GetCount() ? record.vecFeatureShape.GetAt(index) : nullptr;
+}
+
+}  // namespace
+
+TEST(OdbFeatures, LinesTakeCircleWidthsInTheFileUnitAndOtherSymbolsKeepTheirIndex) {
+  FeatureReader reader(/*boardUnit=*/1);
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record,
+              "U MM\n"
+              "$0 r10\n$1 s20\n"
+              "# a comment\n"
+              "L 0 0 1 0 0 P 0\n"
+              "L 0 0 1 0 1 P 0\n"
+              "L 1 1 2 2 0 P 0\n"
+              "L 1 1\n");
+  EXPECT_EQ(Types(record), "LLLL");
+  const qeNetSeg* first = record.mapSegment.Lookup(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->width, 0.01, kEps);
+  EXPECT_NEAR(first->end.x, 1.0, kEps);
+  EXPECT_EQ(first->GetLayer(), 1);
+  EXPECT_EQ(record.mapSegment.Lookup(1), nullptr);  // square symbol
+  ASSERT_NE(record.mapSegment.Lookup(2), nullptr);
+  EXPECT_NEAR(record.mapSegment.Lookup(2)->start.y, 1.0, kEps);
+  EXPECT_EQ(record.mapSegment.Lookup(3), nullptr);  // short of tokens
+}
+
+TEST(OdbFeatures, AVersionEightUnitsLineSplitsAtItsEqualsSign) {
+  for (int32_t version : {7, 8}) {
+    FeatureReader reader(/*boardUnit=*/2, version);
+    qePcbTransUtilODB record;
+    record.nLayerId = 1;
+    reader.Read(record, "UNITS=MM\n$0 r1000\nL 0 0 25.4 0 0 P 0\n");
+    const qeNetSeg* seg = record.mapSegment.Lookup(0);
+    ASSERT_NE(seg, nullptr);
+    // In millimetres the 25.4 long line is one inch; read as inches it stays 25.4.
+    EXPECT_NEAR(seg->end.x, version == 8 ? 1.0 : 25.4, 1e-9) << version;
+    EXPECT_NEAR(seg->width, version == 8 ? 1.0 / 25.4 : 1.0, 1e-9) << version;
+  }
+}
+
+TEST(OdbFeatures, ALineOnTheDrillLayerIsASlot) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 0x60003000;
+  reader.Read(record, "@0 .drill\n$0 r2\nL 0 0 10 0 0 P 0;0=1\nL 3 4 3 0 0 P 0\nL 0 0 1 1 1 P 0\n");
+  EXPECT_EQ(Types(record), "PPP");
+  EXPECT_EQ(record.mapSegment.GetCount(), 0);
+  const qePcbShape* slot = Shape(record, 0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->kind, QE_SHAPE_OBLONG);
+  EXPECT_NEAR(slot->position.x, 5.0, kEps);
+  EXPECT_NEAR(slot->position.y, 0.0, kEps);
+  EXPECT_NEAR(slot->size.width, 10.002, kEps);
+  EXPECT_NEAR(slot->size.height, 0.002, kEps);
+  EXPECT_EQ(slot->GetLayer(), 0x60003000);
+  EXPECT_EQ(std::string(slot->GetAttributes().GetAttribute(".drill")), "1");
+  ASSERT_NE(slot->GetOutline(), nullptr);
+  const qePcbShape* upright = Shape(record, 1);
+  ASSERT_NE(upright, nullptr);
+  EXPECT_NEAR(upright->position.y, 2.0, kEps);
+  EXPECT_NEAR(upright->size.width, 0.002, kEps);
+  EXPECT_NEAR(upright->size.height, 4.002, kEps);
+  EXPECT_EQ(Shape(record, 2), nullptr);  // symbol 1 is not defined
+}
+
+TEST(OdbFeatures, PadOrientationCodesGiveRotationAndMirror) {
+  struct Case {
+    const char* tail;
+    double rotation;
+    bool mirrored;
+  };
+  const std::vector<Case> cases = {
+      {"0", 0, false},     {"1", -90, false},  {"2", -180, false}, {"3", -270, false},
+      {"4", 0, true},      {"5", -90, true},   {"6", -180, true},  {"7", -270, true},
+      {"8 30", -30, false}, {"9 45", -45, true}, {"12", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    FeatureReader reader;
+    qePcbTransUtilODB record;
+    record.nLayerId = 1;
+    reader.Read(record, std::string("$0 rect20x10\nP 1 2 0 P 0 ") + c.tail + "\n");
+    const qePcbShape* pad = Shape(record, 0);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NEAR(pad->GetRotation(), c.rotation, kEps);
+    EXPECT_NEAR(pad->position.x, 1.0, kEps);
+    EXPECT_NEAR(pad->position.y, 2.0, kEps);
+    EXPECT_EQ(pad->GetLayer(), 1);
+    // A mirrored pad becomes a free outline; an unmirrored one keeps its kind.
+    EXPECT_EQ((pad->kind & ~0xFF) == 0, c.mirrored);
+    EXPECT_TRUE(record.mapFill.Contains(0));
+    EXPECT_EQ(record.mapFill.Lookup(0), nullptr);
+  }
+}
+
+TEST(OdbFeatures, MirroringFlipsThePadOutlineAboutTheXAxis) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record, "$0 rect20x10\nP 0 0 0 P 0 0\nP 0 0 0 P 0 4\n");
+  const qePcbShape* plain = Shape(record, 0);
+  const qePcbShape* mirrored = Shape(record, 1);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(mirrored, nullptr);
+  ASSERT_NE(plain->GetOutline(), nullptr);
+  ASSERT_NE(mirrored->GetOutline(), nullptr);
+  ASSERT_EQ(plain->GetOutline()->GetCount(), mirrored->GetOutline()->GetCount());
+  for (int32_t i = 0; i < plain->GetOutline()->GetCount(); ++i) {
+    EXPECT_NEAR(mirrored->GetOutline()->GetAt(i).x, plain->GetOutline()->GetAt(i).x, kEps);
+    EXPECT_NEAR(mirrored->GetOutline()->GetAt(i).y, -plain->GetOutline()->GetAt(i).y, kEps);
+  }
+}
+
+TEST(OdbFeatures, TheResizedPadFormNamesItsSymbolAfterMinusOne) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record,
+              "$0 rect20x10\n$1 r5\n$2 r6\n$3 r40\n"
+              "P 0 0 -1 3 7.5 P 0 0\n"
+              "P 0 0 -1 3 1 P 0 9 90\n");
+  const qePcbShape* pad = Shape(record, 0);
+  ASSERT_NE(pad, nullptr);
+  EXPECT_NEAR(pad->size.width, 0.04, kEps);  // the resize factor has no effect
+  EXPECT_NEAR(pad->GetRotation(), 0, kEps);
+  ASSERT_NE(Shape(record, 1), nullptr);
+  EXPECT_NEAR(Shape(record, 1)->GetRotation(), -90, kEps);
+}
+
+TEST(OdbFeatures, ArcsKeepTheirDirectionAndNeedALayer) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 2;
+  reader.Read(record,
+              "$0 r4\n"
+              "A 1 0 0 1 0 0 0 P 0 N\n"
+              "A 1 0 0 1 0 0 0 P 0 Y;0\n"
+              "A 1 0 0 1 0 0\n");
+  EXPECT_EQ(Types(record), "AAA");
+  const qePcbShape* ccw = Shape(record, 0);
+  const qePcbShape* cw = Shape(record, 1);
+  ASSERT_NE(ccw, nullptr);
+  ASSERT_NE(cw, nullptr);
+  EXPECT_EQ(Shape(record, 2), nullptr);
+  ASSERT_EQ(ccw->GetOutline()->GetCount(), 3);
+  EXPECT_EQ(ccw->filled, 0);
+  EXPECT_NEAR(ccw->width, 0.004, kEps);
+  EXPECT_NEAR(std::fabs(ccw->GetOutline()->GetAt(1).r), 1.0, kEps);
+  // The two directions carry opposite signs on the centre's radius.
+  EXPECT_LT(ccw->GetOutline()->GetAt(1).r * cw->GetOutline()->GetAt(1).r, 0);
+  EXPECT_NEAR(cw->GetOutline()->GetAt(2).y, 1.0, kEps);
+
+  qePcbTransUtilODB unset;
+  unset.nLayerId = 0;
+  reader.Read(unset, "$0 r4\nA 1 0 0 1 0 0 0 P 0 N\n");
+  EXPECT_EQ(Types(unset), "A");
+  EXPECT_EQ(Shape(unset, 0), nullptr);
+}
+
+TEST(OdbFeatures, ASurfaceKeepsItsLastIslandAndAllHoles) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record,
+              "S P 0\n"
+              "OB 0 0 I\nOS 0 1\nOS 1 1\nOE\n"
+              "OB 5 5 I\nOS 5 9\nOS 9 9\nOC 5 5 7 7 N\nOE\n"
+              "OB 6 6 H\nOS 6 7\nOS 7 7\nOE\n"
+              "OB 8 8 H\nOS 8 8.5\nOE\n"
+              "SE\n"
+              "L 0 0 1 1 0 P 0\n"
+              "S P 0\nOB 0 0 I\nOS 1 1\n");  // ends inside a surface
+  EXPECT_EQ(Types(record), "SLS");
+  const qeNetFill* fill = record.mapFill.Lookup(0);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->GetLayer(), 1);
+  EXPECT_EQ(fill->GetMode(), qeNetFill::MODE_FIRST_SHAPE);
+  ASSERT_EQ(fill->GetShapes().GetCount(), 1);
+  const qeNetShape* shape = fill->GetShapes().GetAt(0);
+  EXPECT_EQ(shape->GetOwner(), fill);
+  EXPECT_EQ(shape->filled, 1);
+  ASSERT_NE(shape->GetOutline(), nullptr);
+  EXPECT_NEAR(shape->GetOutline()->GetAt(0).x, 5.0, kEps);
+  ASSERT_EQ(shape->GetOutline()->GetCount(), 5);
+  EXPECT_NEAR(std::fabs(shape->GetOutline()->GetAt(3).r), std::sqrt(8.0), kEps);
+  EXPECT_EQ(shape->GetVoids().GetCount(), 2);
+  // The unclosed last surface still takes its index, without a shape.
+  const qeNetFill* open = record.mapFill.Lookup(2);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->GetShapes().GetCount(), 0);
+}
+
+TEST(OdbFeatures, FeatureAttributesGoThroughTheFileTables) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record,
+              "@0 .smd\n@1 .geometry\n@2 .drill\n@3 .mount_hole\n@4 .pad_usage\n"
+              "&0 first text\n&1   text with   blanks  \n"
+              "$0 r10\n"
+              "P 0 0 0 P 0 0;0,2=1,1=1,3,4=2\n"
+              "P 0 0 0 P 0 0;1=7,1000000000000=2,-5\n"
+              "P 0 0 0 P 0 0;0;1=1\n");
+  EXPECT_EQ(record.vecAttributeText.GetCount(), 2);
+  EXPECT_EQ(std::string(record.GetAttributeText(1)), "text with   blanks");
+  const qePcbShape* pad = Shape(record, 0);
+  ASSERT_NE(pad, nullptr);
+  const auto& attributes = pad->GetAttributes();
+  EXPECT_EQ(std::string(attributes.GetAttribute(".smd")), "");
+  EXPECT_TRUE(attributes.GetAttributes().Contains(".smd"));
+  EXPECT_EQ(std::string(attributes.GetAttribute(".drill")), "1");
+  EXPECT_EQ(std::string(attributes.GetAttribute(".geometry")), "text with   blanks");
+  EXPECT_EQ(std::string(attributes.GetAttribute(".mount_hole")), "\x01");
+  EXPECT_EQ(std::string(attributes.GetAttribute(".pad_usage")), "2");
+  // A text number outside the table gives the empty text; unknown names are dropped.
+  ASSERT_NE(Shape(record, 1), nullptr);
+  EXPECT_EQ(std::string(Shape(record, 1)->GetAttributes().GetAttribute(".geometry")), "");
+  EXPECT_EQ(Shape(record, 1)->GetAttributes().GetAttributes().GetCount(), 1);
+  // Two ";" carry no attributes.
+  ASSERT_NE(Shape(record, 2), nullptr);
+  EXPECT_EQ(Shape(record, 2)->GetAttributes().GetAttributes().GetCount(), 0);
+}
+
+TEST(OdbFeatures, HostileRecordsTakeTheirIndexWithoutAnObject) {
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 1;
+  reader.Read(record,
+              "$\n@\n&\n$0 r10\n"
+              "P\n"
+              "P 1 2 99999999999999999999 P 0 0\n"
+              "P 1 2 -7 P 0 0\n"
+              "P 1 2 0.5 P 0 0\n"
+              "L 0 0 1 1 -2147483648 P 0\n"
+              "L 0 0 1e999 1 0 P 0\n"
+              "A 0 0 1 1 0 0 2147483647 P 0 Y\n"
+              "P 1e308 1e308 0 P 0 8 nan\n"
+              "S\nSE\n"
+              "T 0 0 standard 0 P 0 1 1 2 'x'\n"
+              "P 1 1 0 P 0 0\n");
+  EXPECT_EQ(Types(record), "PPPPLLAPSP");
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Shape(record, i), nullptr) << i;
+  EXPECT_EQ(record.mapSegment.Lookup(4), nullptr);
+  EXPECT_EQ(Shape(record, 6), nullptr);
+  ASSERT_NE(Shape(record, 7), nullptr);
+  EXPECT_NEAR(Shape(record, 7)->GetRotation(), 0, kEps);
+  ASSERT_NE(Shape(record, 9), nullptr);
+  EXPECT_NEAR(Shape(record, 9)->position.x, 1.0, kEps);
+}
+
+
+TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
+  OdbSandbox box;
+  for (const char* form : {"demo", "demo.tgz", "demo_z"}) {
+    SCOPED_TRACE(form);
+    qeManagedBoard document;
+    qePcbParserODBView reader(qeFile(OdbData(form).c_str()));
+    reader.Parse(&document.board);
+    std::map<std::string, std::string> types;
+    for (auto it = reader.GetLayersByRow().GetIterator(); it.GetNode() != nullptr;) {
+      const qePcbTransUtilODB* record = it.GetNext();
+      types[static_cast<const char*>(record->GetName())] = Types(*record);
+      // Nothing stays parked once the board has taken the features.
+      for (int32_t i = 0; i < record->vecFeatureShape.GetCount(); ++i) EXPECT_EQ(record->vecFeatureShape.GetAt(i), nullptr);
+    }
+    const std::map<std::string, std::string> expected = {
+        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"},      {"TOP", "PPLAPS"}, {"IN1", "P"},
+        {"BOTTOM", "P"},    {"SMB", "L"}, {"SSB", "L"},      {"COMP_+_BOT", ""}, {"DRILL", "P"},
+    };
+    EXPECT_EQ(types, expected);
+    // Pins by geometry name: position, layer, span.
+    std::map<std::string, std::string> pins;
+    int32_t fills = 0;
+    int32_t shapes = 0;
+    const auto& children = document.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeObjCad* child = children.GetAt(i);
+      if (child->GetTypeCode() == QE_TYPE_NETFILL) ++fills;
+      if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) ++shapes;
+      if (child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+      const auto* pin = static_cast<const qeInstPin*>(child);
+      qeString text;
+      text.Format("%.3f,%.3f a%.0f s%d", pin->GetOrigin().x, pin->GetOrigin().y, pin->GetAngle(),
+                  static_cast<int>(pin->GetSpanIndex()));
+      pins[static_cast<const char*>(pin->GetGeometryName())] = static_cast<const char*>(text);
+    }
+    const std::map<std::string, std::string> expectedPins = {
+        {"BOARD_STACK.0", "0.500,0.500 a0 s1"}, {"BOARD_STACK.1", "0.600,0.500 a0 s1"},
+        {"BOARD_STACK.2", "2.800,0.200 a0 s1"}, {"BOARD_STACK.3", "1.500,0.500 a0 s1"},
+        {"BOARD_STACK.4", "1.500,0.500 a0 s1"}, {"BOARD_STACK.5", "1.500,0.500 a0 s0"},
+    };
+    EXPECT_EQ(pins, expectedPins);
+    EXPECT_EQ(fills, 1);
+    // The profile, four mask and silkscreen lines, the top line and the arc.
+    EXPECT_EQ(shapes, 7);
+    const qeMgrPcbLib* library = document.board.GetLibraryManager();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->GetStacks().GetCount(), 6);
+    const qeLibHole* hole = library->FindHole("BOARD_HOLE.0");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->GetPlatingCode(), 2);
+    ASSERT_NE(library->FindPad("BOARD_PAD.0"), nullptr);
+  }
+}
+
+TEST(OdbFeatures, RemainingPadsBecomeBoardPinsOrSilkscreenShapes) {
+  OdbSandbox box;
+  auto block = [](int row, const char* name, const char* type, const char* extra = "") {
+    return "LAYER {\n ROW=" + std::to_string(row) + "\n CONTEXT=BOARD\n TYPE=" + type + "\n NAME=" + name +
+           "\n POLARITY=POSITIVE\n" + extra + "}\n";
+  };
+  box.Write("job/matrix/matrix", std::string("STEP {\n COL=1\n NAME=pcb\n}\n") + block(1, "sst", "SILK_SCREEN") +
+                                     block(2, "smt", "SOLDER_MASK") + block(3, "top", "SIGNAL") +
+                                     block(4, "bot", "SIGNAL") +
+                                     block(5, "drl", "DRILL", " START_NAME=top\n END_NAME=bot\n"));
+  box.Write("job/misc/info", "UNITS=INCH\n");
+  box.Write("job/steps/pcb/profile", "");
+  box.Write("job/steps/pcb/layers/sst/features", "$0 rect20x10\nP 1 2 0 P 0 1\n");
+  box.Write("job/steps/pcb/layers/smt/features", "$0 r10\nP 3 3 0 P 0 0\n");
+  box.Write("job/steps/pcb/layers/top/features", "$0 r10\nP 4 4 0 P 0 8 30\nL 0 0 1 0 0 P 0\n");
+  box.Write("job/steps/pcb/layers/drl/features", "@0 .drill\n$0 r30\nP 5 5 0 P 0 0;0=1\nP 6 6 0 P 0 0;0=0\n");
+  qeManagedBoard document;
+  {
+    qePcbParserODBView reader(qeFile(box.Path("job").c_str()));
+    reader.Parse(&document.board);
+  }
+  struct Pin {
+    double x, y, angle;
+    int32_t layer, span;
+  };
+  std::map<std::string, Pin> pins;
+  std::vector<const qePcbShape*> shapes;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeObjCad* child = children.GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) shapes.push_back(static_cast<const qePcbShape*>(child));
+    if (child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
+    const auto* pin = static_cast<const qeInstPin*>(child);
+    pins[static_cast<const char*>(pin->GetGeometryName())] = {pin->GetOrigin().x, pin->GetOrigin().y, pin->GetAngle(),
+                                                              pin->qeCadPcb::GetLayer(), pin->GetSpanIndex()};
+    EXPECT_EQ(std::string(pin->GetNetName()), "");
+  }
+  // Mask pad: no span entry; top pad: its own layer; holes: the whole board.
+  ASSERT_EQ(pins.size(), 4u);
+  EXPECT_NEAR(pins["BOARD_STACK.0"].x, 3, kEps);
+  EXPECT_EQ(pins["BOARD_STACK.0"].span, 0);
+  EXPECT_NEAR(pins["BOARD_STACK.1"].angle, 330, kEps);  // -30, folded by the post-read steps
+  EXPECT_EQ(pins["BOARD_STACK.1"].layer, 1);
+  EXPECT_EQ(pins["BOARD_STACK.1"].span, 1);
+  EXPECT_EQ(pins["BOARD_STACK.2"].span, 0);
+  EXPECT_EQ(pins["BOARD_STACK.3"].span, 0);
+  const qeMgrPcbLib* library = document.board.GetLibraryManager();
+  ASSERT_NE(library, nullptr);
+  ASSERT_NE(library->FindHole("BOARD_HOLE.0"), nullptr);
+  ASSERT_NE(library->FindHole("BOARD_HOLE.1"), nullptr);
+  EXPECT_EQ(library->FindHole("BOARD_HOLE.0")->GetPlatingCode(), 4);  // ".drill" option 1: not plated
+  EXPECT_EQ(library->FindHole("BOARD_HOLE.1")->GetPlatingCode(), 2);
+  ASSERT_NE(library->FindPad("BOARD_PAD.1"), nullptr);
+  EXPECT_EQ(library->FindPad("BOARD_PAD.2"), nullptr);
+  // The silkscreen pad is a shape in board coordinates; the top line a two-point stroke.
+  const qePcbShape* silk = nullptr;
+  const qePcbShape* line = nullptr;
+  for (const qePcbShape* shape : shapes) {
+    if (shape->GetLayer() == 1) line = shape;
+    if (shape->GetLayer() != 1 && shape->GetLayer() != 0x10001000 && shape->GetOutline() != nullptr) silk = shape;
+  }
+  ASSERT_NE(silk, nullptr);
+  const qeRect box1 = silk->GetOutline()->GetBounds();
+  // 20 x 10 mils turned by -90 degrees about (1, 2).
+  EXPECT_NEAR(box1.GetWidth(), 0.01, 1e-9);
+  EXPECT_NEAR(box1.GetHeight(), 0.02, 1e-9);
+  EXPECT_NEAR(box1.GetCenter().x, 1, 1e-9);
+  EXPECT_NEAR(box1.GetCenter().y, 2, 1e-9);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->GetOutline()->GetCount(), 2);
+  EXPECT_NEAR(line->width, 0.01, kEps);
+  EXPECT_NEAR(line->GetOutline()->GetAt(1).x, 1, kEps);
+}
