@@ -18,7 +18,7 @@
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeMsg.h"
 
-extern char **environ;
+extern char** environ;
 
 using namespace qeLibrary;
 namespace fs = std::filesystem;
@@ -30,15 +30,13 @@ constexpr size_t kDocumentBytes = 50u << 20;
 struct Fixture {
   fs::path dir, package, entryStream, target;
   Fixture() {
-    dir = fs::temp_directory_path() /
-          ("norvane_extractqed_bench_" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / ("norvane_extractqed_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir / "tmp");
     // Records of a design: repetitive but not constant, as a board's are.
     std::string document;
     document.reserve(kDocumentBytes);
     for (uint32_t i = 0; document.size() < kDocumentBytes; ++i)
-      document += "SEG " + std::to_string(i % 7919) + " " +
-                  std::to_string((i * 37) % 100003) + " W0.2 NET" +
+      document += "SEG " + std::to_string(i % 7919) + " " + std::to_string((i * 37) % 100003) + " W0.2 NET" +
                   std::to_string(i % 613) + "\n";
     document.resize(kDocumentBytes);
     std::ofstream(dir / "board.qed", std::ios::binary) << document;
@@ -51,7 +49,7 @@ struct Fixture {
     // The entry's zlib stream, cut out of the package for pigz.
     CSelfExtractor reader;
     reader.ReadTOC(package);
-    const CSelfExtractor::FileEntry &e = reader.GetEntry(0);
+    const CSelfExtractor::FileEntry& e = reader.GetEntry(0);
     std::ifstream in(package, std::ios::binary);
     std::string stream(static_cast<size_t>(e.packedSize), '\0');
     in.seekg(e.offset);
@@ -63,13 +61,13 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
 };
 
-Fixture &Shared() {
+Fixture& Shared() {
   static Fixture f;
   return f;
 }
 
-void BM_ExtractQed(benchmark::State &state) {
-  Fixture &f = Shared();
+void BM_ExtractQed(benchmark::State& state) {
+  Fixture& f = Shared();
   qeMsgSetMask(0);
   qeExtractorPackageAccess access;
   for (auto _ : state) {
@@ -78,29 +76,23 @@ void BM_ExtractQed(benchmark::State &state) {
     app.SetTempFolder((f.dir / "tmp").c_str());
     app.SetPackageAccess(&access);
     std::string a0 = "norvane", a1 = "-extractqed", a2 = f.target.string();
-    char *argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
     app.DispatchCommandLineMode(3, argv);
   }
-  if (!fs::exists(f.target) || fs::file_size(f.target) != kDocumentBytes)
-    state.SkipWithError("no document");
-  state.SetBytesProcessed(
-      static_cast<int64_t>(state.iterations() * kDocumentBytes));
+  if (!fs::exists(f.target) || fs::file_size(f.target) != kDocumentBytes) state.SkipWithError("no document");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
-BENCHMARK(BM_ExtractQed)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_ExtractQed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_PigzInflate(benchmark::State &state) {
-  Fixture &f = Shared();
+void BM_PigzInflate(benchmark::State& state) {
+  Fixture& f = Shared();
   const std::string out = (f.dir / "pigz.qed").string();
   for (auto _ : state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string a0 = "pigz", a1 = "-dzc", a2 = f.entryStream.string();
-    char *argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, "pigz", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -115,14 +107,9 @@ void BM_PigzInflate(benchmark::State &state) {
       return;
     }
   }
-  if (fs::file_size(out) != kDocumentBytes)
-    state.SkipWithError("pigz wrote another size");
-  state.SetBytesProcessed(
-      static_cast<int64_t>(state.iterations() * kDocumentBytes));
+  if (fs::file_size(out) != kDocumentBytes) state.SkipWithError("pigz wrote another size");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
-BENCHMARK(BM_PigzInflate)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_PigzInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-} // namespace
+}  // namespace

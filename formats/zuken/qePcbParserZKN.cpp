@@ -177,6 +177,18 @@ qeString qePcbParserZKN::GetKeywordValue(qeZukenNode* node, std::string_view key
   return found->GetValue(index);
 }
 
+double qePcbParserZKN::GetKeywordNumber(qeZukenNode* node, std::string_view keyword) {
+  const qeString text = GetKeywordValue(node, keyword, 0);
+  return qeZukenToDouble(std::string_view(static_cast<const char*>(text)));
+}
+
+bool qePcbParserZKN::ReadExactPoint(const qeZukenNode* pt, qePoint& point) {
+  if (pt == nullptr || pt->GetChildCount() != 2) return false;
+  point.x = qeZukenToDouble(pt->GetValueView(0));
+  point.y = qeZukenToDouble(pt->GetValueView(1));
+  return true;
+}
+
 bool qePcbParserZKN::ReadPoint(qeZukenNode* node, qePoint& point) {
   if (node == nullptr) return false;
   const qeZukenNode* pt = node->IsNamed("pt") ? node : node->Find("pt");

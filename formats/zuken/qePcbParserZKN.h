@@ -45,6 +45,9 @@ class qePcbDim;
 class qePolygon;
 
 constexpr int32_t QE_KIND_ZUKEN = 0x50000;
+// Kind bits a padstack gets when a via, or a component pin, uses it.
+constexpr uint32_t QE_ZUKEN_VIA_STACK = 0x1000000;
+constexpr uint32_t QE_ZUKEN_PIN_STACK = 0x2000000;
 // Box styles of the raised failures.
 constexpr uint32_t QE_ZUKEN_STOP = 0x10;
 constexpr uint32_t QE_ZUKEN_EXCLAMATION = 0x30;
@@ -112,6 +115,10 @@ class qePcbParserZKN : public qePcbParser {
 
   // ---- value readers ----
   static qeString GetKeywordValue(qeZukenNode* node, std::string_view keyword, int32_t index);
+  // Value 0 of the keyword as a number; 0 when absent or no number.
+  static double GetKeywordNumber(qeZukenNode* node, std::string_view keyword);
+  // x and y of a "pt" of exactly two values; false otherwise.
+  static bool ReadExactPoint(const qeZukenNode* pt, qePoint& point);
   static bool IsFlagOn(std::string_view text) { return qeIsZukenTrue(text); }
   static bool ReadPoint(qeZukenNode* node, qePoint& point);
   static bool AddProperties(qeZukenNode* node, qeObjCad* object);

@@ -24,51 +24,36 @@ namespace qeLibrary {
 
 namespace {
 
-constexpr uint32_t kViaStack = 0x1000000;
-constexpr uint32_t kPinStack = 0x2000000;
+std::string_view View(const qeString& text) { return std::string_view(static_cast<const char*>(text)); }
 
-std::string_view View(const qeString &text) {
-  return std::string_view(static_cast<const char *>(text));
-}
-
-double Number(qeZukenNode *node, std::string_view keyword) {
-  return qeZukenToDouble(
-      View(qePcbParserZKN::GetKeywordValue(node, keyword, 0)));
-}
-
-void CopyAttributes(const qeObjCad &from, qeObjCad &to) {
-  for (auto it = from.GetAttributes().GetAttributeIterator();
-       it.GetNode() != nullptr; it++)
+void CopyAttributes(const qeObjCad& from, qeObjCad& to) {
+  for (auto it = from.GetAttributes().GetAttributeIterator(); it.GetNode() != nullptr; it++)
     to.GetAttributes().SetAttribute(it.GetNode()->key, it.GetNode()->value);
 }
 
 // A board point into the footprint of a component at `origin` turned by
 // `angle`.
-qePoint ToFootprint(const qePoint &p, const qePoint &origin, double angle) {
+qePoint ToFootprint(const qePoint& p, const qePoint& origin, double angle) {
   qePoint local(p.x - origin.x, p.y - origin.y);
   qeRotatePointAboutXY(local, -angle, 0, 0);
   return local;
 }
 
-} // namespace
+}  // namespace
 
-qeZukenNode *qePcbParserZKN::IFindPrfNode(std::string_view name) {
-  qeZukenNode *root = GetRoot(QE_ZUKEN_PRF);
-  if (root == nullptr)
-    return nullptr;
+qeZukenNode* qePcbParserZKN::IFindPrfNode(std::string_view name) {
+  qeZukenNode* root = GetRoot(QE_ZUKEN_PRF);
+  if (root == nullptr) return nullptr;
   if (!m_prfIndexed) {
     // One pre-order walk instead of a search of the whole tree per name.
-    std::vector<qeZukenNode *> stack{root};
+    std::vector<qeZukenNode*> stack{root};
     while (!stack.empty()) {
-      qeZukenNode *node = stack.back();
+      qeZukenNode* node = stack.back();
       stack.pop_back();
       m_prfIndex.emplace(std::string(node->GetName()), node);
-      std::vector<qeZukenNode *> children;
-      for (qeZukenNode *c = node->GetFirstChild(); c != nullptr;
-           c = c->GetNextSibling())
-        children.push_back(c);
-      for (auto it = children.rbegin(); it != children.rend(); ++it)
-        stack.push_back(*it);
+      std::vector<qeZukenNode*> children;
+      for (qeZukenNode* c = node->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) children.push_back(c);
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
     m_prfIndexed = true;
   }
@@ -76,60 +61,46 @@ qeZukenNode *qePcbParserZKN::IFindPrfNode(std::string_view name) {
   return it == m_prfIndex.end() ? nullptr : it->second;
 }
 
-bool qePcbParserZKN::AddPartProperties(qeObjCad *object,
-                                       const qeString &partName) {
-  if (object == nullptr || partName.IsEmpty() ||
-      GetRoot(QE_ZUKEN_PRF) == nullptr)
-    return false;
-  qeZukenNode *named = IFindPrfNode(View(partName));
-  qeZukenNode *entry = named != nullptr ? named->GetParent() : nullptr;
-  if (entry == nullptr)
-    return true;
-  if (const qeZukenNode *partClass = entry->Find("partClass");
-      partClass != nullptr)
-    object->GetAttributes().SetAttribute(qeString("partClass"),
-                                         partClass->GetValue(0));
-  for (const qeZukenNode *c = entry->GetFirstChild(); c != nullptr;
-       c = c->GetNextSibling())
+bool qePcbParserZKN::AddPartProperties(qeObjCad* object, const qeString& partName) {
+  if (object == nullptr || partName.IsEmpty() || GetRoot(QE_ZUKEN_PRF) == nullptr) return false;
+  qeZukenNode* named = IFindPrfNode(View(partName));
+  qeZukenNode* entry = named != nullptr ? named->GetParent() : nullptr;
+  if (entry == nullptr) return true;
+  if (const qeZukenNode* partClass = entry->Find("partClass"); partClass != nullptr)
+    object->GetAttributes().SetAttribute(qeString("partClass"), partClass->GetValue(0));
+  for (const qeZukenNode* c = entry->GetFirstChild(); c != nullptr; c = c->GetNextSibling())
     if (c->IsNamed("property") && c->GetChildCount() > 1)
       object->GetAttributes().SetAttribute(c->GetValue(0), c->GetValue(1));
   return true;
 }
 
 bool qePcbParserZKN::BindComponents() {
-  if (GetRoot(QE_ZUKEN_PCF) == nullptr)
-    return false;
-  qeZukenNode *section = GetSection("components");
-  if (section == nullptr)
-    return true;
+  if (GetRoot(QE_ZUKEN_PCF) == nullptr) return false;
+  qeZukenNode* section = GetSection("components");
+  if (section == nullptr) return true;
   qeZukenNode::List entries;
   section->CollectAll("component", entries);
-  for (qeZukenNode *entry : entries)
-    BindComponent(entry);
+  for (qeZukenNode* entry : entries) BindComponent(entry);
   return true;
 }
 
-bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
-  qeZukenNode *first = entry != nullptr ? entry->GetFirstChild() : nullptr;
-  if (first == nullptr || first->GetFirstChild() == nullptr ||
-      pMgrPcbLib == nullptr)
-    return false;
+bool qePcbParserZKN::BindComponent(qeZukenNode* entry) {
+  qeZukenNode* first = entry != nullptr ? entry->GetFirstChild() : nullptr;
+  if (first == nullptr || first->GetFirstChild() == nullptr || pMgrPcbLib == nullptr) return false;
   const qeString refDes = first->GetValue(0);
   const qeString footprint = GetKeywordValue(entry, "footprint", 0);
   const qeString reverse = GetKeywordValue(entry, "reverseFootprint", 0);
-  const double angle = Number(entry, "angle");
+  const double angle = GetKeywordNumber(entry, "angle");
   const bool placed = IsFlagOn(View(GetKeywordValue(entry, "placed", 0)));
   const bool fixed = IsFlagOn(View(GetKeywordValue(entry, "fixed", 0)));
   const qeString partText = GetKeywordValue(entry, "part", 0);
   const qeString stockId = GetKeywordValue(entry, "stockId", 0);
   const qeString sideText = GetKeywordValue(entry, "placementSide", 0);
   const std::string_view side = View(sideText);
-  if (side != "A" && side != "B")
-    return false;
+  if (side != "A" && side != "B") return false;
   const bool bottom = side == "B";
   qePoint origin;
-  if (qeZukenNode *location = entry->Find("location"); location != nullptr)
-    ReadPoint(location, origin);
+  if (qeZukenNode* location = entry->Find("location"); location != nullptr) ReadPoint(location, origin);
 
   auto component = std::make_unique<qeInstComp>();
   component->SetPosition(qePoint(origin.x, origin.y));
@@ -143,7 +114,7 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
     // Names are only ever added, so the first free number is never below
     // the one found last time for this footprint: start there, or a design
     // with many copies of one footprint is named in quadratic time.
-    int32_t &next = m_nextSuffix[name];
+    int32_t& next = m_nextSuffix[name];
     for (int32_t n = next > 0 ? next : 1;; ++n) {
       std::string candidate = name + "_" + std::to_string(n);
       if (m_libComps.count(candidate) == 0) {
@@ -159,21 +130,18 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
   library->SetDesignKind(QE_KIND_ZUKEN);
   library->SetUnit(pBoard->GetUnit());
 
-  qeZukenNode *layout = entry->FindDescendant("layout");
-  if (!BindBoardLayout(layout, library.get(), component.get(), true, bottom))
-    return false;
+  qeZukenNode* layout = entry->FindDescendant("layout");
+  if (!BindBoardLayout(layout, library.get(), component.get(), true, bottom)) return false;
   BindLibraryPins(entry, library.get(), component.get());
   library->XUpdateBoundBox();
-  if (!pMgrPcbLib->AddComp(library.get()))
-    return false;
-  qeLibComp *cell = library.release();
+  if (!pMgrPcbLib->AddComp(library.get())) return false;
+  qeLibComp* cell = library.release();
   AddProperties(entry, cell);
   m_libComps[name] = cell;
 
   if (GetRoot(QE_ZUKEN_PRF) != nullptr && pMgrPart != nullptr) {
-    qeCadPart *part = pMgrPart->FindPart(partText);
-    if (part == nullptr && !partText.IsEmpty() &&
-        IFindPrfNode(View(partText)) != nullptr) {
+    qeCadPart* part = pMgrPart->FindPart(partText);
+    if (part == nullptr && !partText.IsEmpty() && IFindPrfNode(View(partText)) != nullptr) {
       part = new qeCadPart();
       part->SetName(partText);
       AddPartProperties(part, partText);
@@ -184,8 +152,7 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
       CopyAttributes(*part, *component);
     }
   }
-  if (!stockId.IsEmpty())
-    component->GetAttributes().SetAttribute(qeString("stockID"), stockId);
+  if (!stockId.IsEmpty()) component->GetAttributes().SetAttribute(qeString("stockID"), stockId);
 
   component->SetPartName(partText);
   component->SetSourcePartName(partText);
@@ -201,9 +168,8 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
 
   BindComponentVias(entry, component.get(), cell);
   BindComponentTexts(entry, component.get());
-  if (!BindComponentPins(entry, component.get(), cell))
-    return false;
-  qeInstComp *kept = component.release();
+  if (!BindComponentPins(entry, component.get(), cell)) return false;
+  qeInstComp* kept = component.release();
   if (!pBoard->AddChild(kept)) {
     pBoard->RemoveChild(kept);
     return false;
@@ -212,46 +178,35 @@ bool qePcbParserZKN::BindComponent(qeZukenNode *entry) {
   return true;
 }
 
-bool qePcbParserZKN::BindPinLayout(qeZukenNode *layout, qeInstPin *pin) {
-  if (layout == nullptr || pin == nullptr || pMgrPcbLib == nullptr)
-    return false;
-  qeZukenNode *padstack = layout->Find("padstack");
-  if (padstack == nullptr || padstack->GetChildCount() == 0)
-    return false;
-  qeLibStack *stack = pMgrPcbLib->FindStack(padstack->GetValue(0));
-  if (stack == nullptr)
-    return false;
+bool qePcbParserZKN::BindPinLayout(qeZukenNode* layout, qeInstPin* pin) {
+  if (layout == nullptr || pin == nullptr || pMgrPcbLib == nullptr) return false;
+  qeZukenNode* padstack = layout->Find("padstack");
+  if (padstack == nullptr || padstack->GetChildCount() == 0) return false;
+  qeLibStack* stack = pMgrPcbLib->FindStack(padstack->GetValue(0));
+  if (stack == nullptr) return false;
   pin->SetLibItem(stack);
-  pin->SetAngle(Number(layout, "angle"));
+  pin->SetAngle(GetKeywordNumber(layout, "angle"));
   pin->SetGeometryName(stack->GetName());
   const qeString net = GetKeywordValue(layout, "net", 0);
   pin->SetNetName(net);
   pin->SetSpanIndex(0);
-  stack->SetKindFlags((stack->GetKindFlags() & 0xFF0000u) | kPinStack);
+  stack->SetKindFlags((stack->GetKindFlags() & 0xFF0000u) | QE_ZUKEN_PIN_STACK);
   IEnsureDesignNet(net);
   return true;
 }
 
-bool qePcbParserZKN::BindLibraryPins(qeZukenNode *entry, qeLibComp *library,
-                                     qeInstComp *component) {
+bool qePcbParserZKN::BindLibraryPins(qeZukenNode* entry, qeLibComp* library, qeInstComp* component) {
   qeZukenNode::List pins;
   entry->CollectChildren("pin", pins);
-  for (qeZukenNode *node : pins) {
-    if (node->GetChildCount() == 0)
-      continue;
+  for (qeZukenNode* node : pins) {
+    if (node->GetChildCount() == 0) continue;
     const qeString name = node->GetValue(0);
-    const double angle = Number(node, "angle");
+    const double angle = GetKeywordNumber(node, "angle");
     qePoint at;
-    const qeZukenNode *pt = node->Find("pt");
-    if (pt == nullptr || pt->GetChildCount() != 2)
-      continue;
-    at.x = qeZukenToDouble(pt->GetValueView(0));
-    at.y = qeZukenToDouble(pt->GetValueView(1));
-    const qePoint local =
-        ToFootprint(at, component->GetOrigin(), component->GetAngle());
+    if (!ReadExactPoint(node->Find("pt"), at)) continue;
+    const qePoint local = ToFootprint(at, component->GetOrigin(), component->GetAngle());
     auto pin = std::make_unique<qeInstPin>();
-    if (!BindPinLayout(node->Find("layout"), pin.get()))
-      continue;
+    if (!BindPinLayout(node->Find("layout"), pin.get())) continue;
     pin->SetGeometryName(library->GetName());
     pin->SetPinNumber(name);
     pin->SetQualifiedName(name);
@@ -261,36 +216,27 @@ bool qePcbParserZKN::BindLibraryPins(qeZukenNode *entry, qeLibComp *library,
     pin->SetAngle(angle - component->GetAngle());
     pin->SetMirror(false);
     pin->XUpdateBoundBox();
-    qeInstPin *kept = pin.release();
-    if (!library->AddChild(kept))
-      library->RemoveChild(kept);
+    qeInstPin* kept = pin.release();
+    if (!library->AddChild(kept)) library->RemoveChild(kept);
   }
   return true;
 }
 
-bool qePcbParserZKN::BindComponentPins(qeZukenNode *entry,
-                                       qeInstComp *component,
-                                       qeLibComp *library) {
+bool qePcbParserZKN::BindComponentPins(qeZukenNode* entry, qeInstComp* component, qeLibComp* library) {
   qeZukenNode::List pins;
   entry->CollectChildren("pin", pins);
-  for (qeZukenNode *node : pins) {
-    if (node->GetChildCount() == 0)
-      continue;
+  for (qeZukenNode* node : pins) {
+    if (node->GetChildCount() == 0) continue;
     const qeString name = node->GetValue(0);
-    const double angle = Number(node, "angle");
+    const double angle = GetKeywordNumber(node, "angle");
     qePoint at;
-    if (const qeZukenNode *pt = node->Find("pt"); pt != nullptr) {
-      if (pt->GetChildCount() != 2)
-        continue;
-      at.x = qeZukenToDouble(pt->GetValueView(0));
-      at.y = qeZukenToDouble(pt->GetValueView(1));
+    if (const qeZukenNode* pt = node->Find("pt"); pt != nullptr) {
+      if (!ReadExactPoint(pt, at)) continue;
     } else {
       // The library pin lies in footprint terms: turn it with the component
       // as well as moving it, or a turned component's pin lands astray.
-      const qeInstPin *own =
-          library != nullptr ? library->FindPin(name) : nullptr;
-      if (own == nullptr)
-        continue;
+      const qeInstPin* own = library != nullptr ? library->FindPin(name) : nullptr;
+      if (own == nullptr) continue;
       at = own->GetOrigin();
       qeRotatePointAboutXY(at, component->GetAngle(), 0, 0);
       at.x += component->GetOrigin().x;
@@ -304,101 +250,79 @@ bool qePcbParserZKN::BindComponentPins(qeZukenNode *entry,
     pin->SetPosition(qePoint(at.x, at.y));
     pin->SetMirror(component->IsMirrored());
     qeString qualified;
-    qualified.Format("%s.%s", static_cast<const char *>(component->GetRefDes()),
-                     static_cast<const char *>(name));
+    qualified.Format("%s.%s", static_cast<const char*>(component->GetRefDes()), static_cast<const char*>(name));
     pin->SetQualifiedName(qualified);
-    if (!BindPinLayout(node->Find("layout"), pin.get()))
-      continue;
+    if (!BindPinLayout(node->Find("layout"), pin.get())) continue;
     pin->XUpdateBoundBox();
     component->AddPin(pin.release());
   }
   return true;
 }
 
-bool qePcbParserZKN::BindComponentVias(qeZukenNode *entry,
-                                       qeInstComp *component,
-                                       qeLibComp *library) {
-  qeZukenNode *layout = entry->FindDescendant("layout");
-  if (layout == nullptr || pMgrPcbLib == nullptr)
-    return false;
+bool qePcbParserZKN::BindComponentVias(qeZukenNode* entry, qeInstComp* component, qeLibComp* library) {
+  qeZukenNode* layout = entry->FindDescendant("layout");
+  if (layout == nullptr || pMgrPcbLib == nullptr) return false;
   qeZukenNode::List stacks;
   layout->CollectAll("padstack", stacks);
-  for (qeZukenNode *node : stacks) {
-    if (node->GetChildCount() == 0)
-      continue;
-    qeLibStack *stack = pMgrPcbLib->FindStack(node->GetValue(0));
-    if (stack == nullptr)
-      continue;
+  for (qeZukenNode* node : stacks) {
+    if (node->GetChildCount() == 0) continue;
+    qeLibStack* stack = pMgrPcbLib->FindStack(node->GetValue(0));
+    if (stack == nullptr) continue;
     const qeString net = GetKeywordValue(node, "net", 0);
-    double angle = Number(node, "angle") - component->GetAngle();
+    double angle = GetKeywordNumber(node, "angle") - component->GetAngle();
     if (angle < 0)
       angle += 360;
     else if (angle > 360)
       angle -= 360;
     qePoint at;
-    if (const qeZukenNode *pt = node->Find("pt"); pt != nullptr) {
+    if (const qeZukenNode* pt = node->Find("pt"); pt != nullptr) {
       at.x = qeZukenToDouble(pt->GetValueView(0));
       at.y = qeZukenToDouble(pt->GetValueView(1));
     }
     bool skip = false;
     const int32_t span = IViaSpan(node, stack, skip);
-    if (skip)
-      continue;
-    stack->SetKindFlags(stack->GetKindFlags() | kViaStack);
-    auto *via = new qeInstVia();
+    if (skip) continue;
+    stack->SetKindFlags(stack->GetKindFlags() | QE_ZUKEN_VIA_STACK);
+    auto* via = new qeInstVia();
     via->SetLibItem(stack);
     via->SetGeometryName(stack->GetName());
-    via->SetPosition(
-        ToFootprint(at, component->GetOrigin(), component->GetAngle()));
+    via->SetPosition(ToFootprint(at, component->GetOrigin(), component->GetAngle()));
     via->SetAngle(angle);
     via->SetSpanIndex(span);
     via->SetNetName(net);
     IEnsureDesignNet(net);
     via->XUpdateBoundBox();
-    if (!library->AddChild(via))
-      library->RemoveChild(via);
+    if (!library->AddChild(via)) library->RemoveChild(via);
   }
   return true;
 }
 
-bool qePcbParserZKN::BindComponentTexts(qeZukenNode *entry,
-                                        qeInstComp *component) {
-  qeZukenNode *layout = entry->FindDescendant("layout");
-  if (layout == nullptr)
-    return false;
-  for (qeZukenNode *r = layout->GetFirstChild(); r != nullptr;
-       r = r->GetNextSibling()) {
-    qeZukenNode *reference = r->GetFirstChild();
-    if (reference == nullptr || reference->GetFirstChild() == nullptr)
-      continue;
+bool qePcbParserZKN::BindComponentTexts(qeZukenNode* entry, qeInstComp* component) {
+  qeZukenNode* layout = entry->FindDescendant("layout");
+  if (layout == nullptr) return false;
+  for (qeZukenNode* r = layout->GetFirstChild(); r != nullptr; r = r->GetNextSibling()) {
+    qeZukenNode* reference = r->GetFirstChild();
+    if (reference == nullptr || reference->GetFirstChild() == nullptr) continue;
     uint32_t code = 0;
-    if (!ResolveLayer(r, reference->GetName(), reference->GetValueView(0), code,
-                      nullptr) ||
-        code == 0)
-      continue;
+    if (!ResolveLayer(r, reference->GetName(), reference->GetValueView(0), code, nullptr) || code == 0) continue;
     qeZukenNode::List geometries;
     r->CollectAll("geometry", geometries);
-    for (qeZukenNode *g : geometries) {
-      qeZukenNode *text = g->GetFirstChild();
-      if (text == nullptr || !text->IsNamed("text"))
-        continue;
-      qeZukenNode *parent = g->GetParent();
+    for (qeZukenNode* g : geometries) {
+      qeZukenNode* text = g->GetFirstChild();
+      if (text == nullptr || !text->IsNamed("text")) continue;
+      qeZukenNode* parent = g->GetParent();
       int32_t kind = 9;
       bool symbol = false;
       if (parent != nullptr && parent->IsNamed("symbolText")) {
         const qeString typeText = GetKeywordValue(parent, "type", 0);
         const std::string_view type = View(typeText);
-        if (type == "REFERENCE")
-          kind = 2, symbol = true;
-        if (type == "PARTNAME")
-          kind = 3, symbol = true;
+        if (type == "REFERENCE") kind = 2, symbol = true;
+        if (type == "PARTNAME") kind = 3, symbol = true;
       }
       stZukenPlacement placement;
       if (!symbol) {
-        const qeZukenNode *grand =
-            parent != nullptr ? parent->GetParent() : nullptr;
-        if (grand == nullptr || grand->IsNamed("delete"))
-          continue;
+        const qeZukenNode* grand = parent != nullptr ? parent->GetParent() : nullptr;
+        if (grand == nullptr || grand->IsNamed("delete")) continue;
         placement.inactive = grand->IsNamed("refer");
         placement.origin = component->GetOrigin();
         placement.angle = component->GetAngle();
@@ -406,13 +330,11 @@ bool qePcbParserZKN::BindComponentTexts(qeZukenNode *entry,
       auto label = std::make_unique<qePcbLabel>();
       label->SetLayer(static_cast<int32_t>(code));
       label->SetLabelKind(kind);
-      if (!qeZukenReadPcbText(text, *label, symbol ? nullptr : &placement))
-        continue;
+      if (!qeZukenReadPcbText(text, *label, symbol ? nullptr : &placement)) continue;
       if (!symbol) {
         qePoint at = label->position;
         qeRotatePointAboutXY(at, component->GetAngle(), 0, 0);
-        label->position = qePoint(at.x + component->GetOrigin().x,
-                                  at.y + component->GetOrigin().y);
+        label->position = qePoint(at.x + component->GetOrigin().x, at.y + component->GetOrigin().y);
         label->angle += component->GetAngle();
       }
       qeRect box = label->GetBoundBox();
@@ -426,4 +348,4 @@ bool qePcbParserZKN::BindComponentTexts(qeZukenNode *entry,
   return true;
 }
 
-} // namespace qeLibrary
+}  // namespace qeLibrary

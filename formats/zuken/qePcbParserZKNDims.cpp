@@ -25,9 +25,7 @@ constexpr uint32_t kNotDisplayed = 8;
 double Cos(double degrees) { return std::cos(degrees * kPi / 180.0); }
 double Sin(double degrees) { return std::sin(degrees * kPi / 180.0); }
 
-std::string_view View(const qeString &text) {
-  return std::string_view(static_cast<const char *>(text));
-}
+std::string_view View(const qeString& text) { return std::string_view(static_cast<const char*>(text)); }
 
 // What a terminal of an angle or linear dimension says.
 struct stTerminal {
@@ -38,20 +36,16 @@ struct stTerminal {
   bool assistOmit = false;
 };
 
-void ReadFullTerminal(qeZukenNode *node, stTerminal &t) {
+void ReadFullTerminal(qeZukenNode* node, stTerminal& t) {
   qePcbParserZKN::ReadDimensionTerminal(node, t.shape, t.lineLength, &t.arrow);
-  if (qeZukenNode *assist = node->Find("assistPoint"); assist != nullptr)
-    qePcbParserZKN::ReadPoint(assist, t.assist);
-  t.assistOmit = qePcbParserZKN::IsFlagOn(
-      View(qePcbParserZKN::GetKeywordValue(node, "assistOmit", 0)));
+  if (qeZukenNode* assist = node->Find("assistPoint"); assist != nullptr) qePcbParserZKN::ReadPoint(assist, t.assist);
+  t.assistOmit = qePcbParserZKN::IsFlagOn(View(qePcbParserZKN::GetKeywordValue(node, "assistOmit", 0)));
 }
 
 // The first direct children of the two names, in file order.
-void FindTerminals(qeZukenNode *node, const char *first, const char *second,
-                   qeZukenNode *&a, qeZukenNode *&b) {
+void FindTerminals(qeZukenNode* node, const char* first, const char* second, qeZukenNode*& a, qeZukenNode*& b) {
   a = b = nullptr;
-  for (qeZukenNode *c = node->GetFirstChild();
-       c != nullptr && (a == nullptr || b == nullptr);
+  for (qeZukenNode* c = node->GetFirstChild(); c != nullptr && (a == nullptr || b == nullptr);
        c = c->GetNextSibling()) {
     if (a == nullptr && c->IsNamed(first))
       a = c;
@@ -60,21 +54,17 @@ void FindTerminals(qeZukenNode *node, const char *first, const char *second,
   }
 }
 
-qePoint Plain(const qePoint &p) { return qePoint(p.x, p.y, 0, 0); }
+qePoint Plain(const qePoint& p) { return qePoint(p.x, p.y, 0, 0); }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------ arrowheads
 
-bool qePcbParserZKN::MakeArrowShape(const qePoint &tip, const qePoint &axis,
-                                    const qeString &name, qeGfxShape *shape,
+bool qePcbParserZKN::MakeArrowShape(const qePoint& tip, const qePoint& axis, const qeString& name, qeGfxShape* shape,
                                     bool reversed) const {
-  if (shape == nullptr)
-    return true;
+  if (shape == nullptr) return true;
   const std::string_view word = View(name);
-  if (word != "NONE" && word != "BALL" && word != "ARROW" &&
-      word != "JIS_ARROW")
-    return true;
+  if (word != "NONE" && word != "BALL" && word != "ARROW" && word != "JIS_ARROW") return true;
   auto outline = std::make_unique<qePolygon>();
   if (word == "NONE") {
     outline->AddPoint(Plain(tip), true);
@@ -86,28 +76,22 @@ bool qePcbParserZKN::MakeArrowShape(const qePoint &tip, const qePoint &axis,
   } else {
     const double theta = qeZukenDirection(tip, axis) + (reversed ? 180.0 : 0.0);
     const double L = m_dimension.arrowLength, alpha = m_dimension.arrowAngle;
-    const qePoint b1(tip.x + L * Cos(theta + alpha),
-                     tip.y + L * Sin(theta + alpha), 0, 0);
-    const qePoint b2(tip.x + L * Cos(theta - alpha),
-                     tip.y + L * Sin(theta - alpha), 0, 0);
+    const qePoint b1(tip.x + L * Cos(theta + alpha), tip.y + L * Sin(theta + alpha), 0, 0);
+    const qePoint b2(tip.x + L * Cos(theta - alpha), tip.y + L * Sin(theta - alpha), 0, 0);
     const qePoint t(tip.x, tip.y, tip.z, tip.r);
     if (word == "ARROW")
-      for (const qePoint &p : {b1, t, b2, b1})
-        outline->AddPoint(p, true);
+      for (const qePoint& p : {b1, t, b2, b1}) outline->AddPoint(p, true);
     else
-      for (const qePoint &p : {b1, t, b2, t, b1})
-        outline->AddPoint(p, true);
+      for (const qePoint& p : {b1, t, b2, t, b1}) outline->AddPoint(p, true);
   }
   shape->SetOutline(outline.release());
   shape->filled = 1;
   return true;
 }
 
-bool qePcbParserZKN::AddArrowHead(const qePoint &tip, const qePoint &axis,
-                                  const qeString &name, qePolygon *outline,
+bool qePcbParserZKN::AddArrowHead(const qePoint& tip, const qePoint& axis, const qeString& name, qePolygon* outline,
                                   bool reversed) const {
-  if (outline == nullptr)
-    return true;
+  if (outline == nullptr) return true;
   const std::string_view word = View(name);
   if (word == "BALL") {
     const double r = m_dimension.dotDiameter / 2;
@@ -116,76 +100,57 @@ bool qePcbParserZKN::AddArrowHead(const qePoint &tip, const qePoint &axis,
     outline->AddPoint(qePoint(tip.x + r, tip.y, 0, 0), true);
     return true;
   }
-  if (word != "ARROW" && word != "JIS_ARROW")
-    return true;
+  if (word != "ARROW" && word != "JIS_ARROW") return true;
   const double theta = qeZukenDirection(tip, axis) + (reversed ? 180.0 : 0.0);
   const double L = m_dimension.arrowLength, alpha = m_dimension.arrowAngle;
-  const qePoint b1(tip.x + L * Cos(theta + alpha),
-                   tip.y + L * Sin(theta + alpha), 0, 0);
-  const qePoint b2(tip.x + L * Cos(theta - alpha),
-                   tip.y + L * Sin(theta - alpha), 0, 0);
+  const qePoint b1(tip.x + L * Cos(theta + alpha), tip.y + L * Sin(theta + alpha), 0, 0);
+  const qePoint b2(tip.x + L * Cos(theta - alpha), tip.y + L * Sin(theta - alpha), 0, 0);
   const qePoint t(tip.x, tip.y, tip.z, tip.r);
   if (word == "ARROW")
-    for (const qePoint &p : {t, b2, b1, t})
-      outline->AddPoint(p, true);
+    for (const qePoint& p : {t, b2, b1, t}) outline->AddPoint(p, true);
   else
-    for (const qePoint &p : {b1, t, b2, t})
-      outline->AddPoint(p, true);
+    for (const qePoint& p : {b1, t, b2, t}) outline->AddPoint(p, true);
   return true;
 }
 
-bool qePcbParserZKN::ReadDimensionTerminal(qeZukenNode *terminal,
-                                           qeString &shapeName,
-                                           double &lineLength,
-                                           qePoint *arrowPoint) {
+bool qePcbParserZKN::ReadDimensionTerminal(qeZukenNode* terminal, qeString& shapeName, double& lineLength,
+                                           qePoint* arrowPoint) {
   shapeName = GetKeywordValue(terminal, "arrowShape", 0);
-  lineLength =
-      qeZukenToDouble(View(GetKeywordValue(terminal, "arrowLineLength", 0)));
+  lineLength = qeZukenToDouble(View(GetKeywordValue(terminal, "arrowLineLength", 0)));
   if (terminal != nullptr && arrowPoint != nullptr)
-    if (qeZukenNode *point = terminal->Find("arrowPoint"); point != nullptr)
-      ReadPoint(point, *arrowPoint);
+    if (qeZukenNode* point = terminal->Find("arrowPoint"); point != nullptr) ReadPoint(point, *arrowPoint);
   return true;
 }
 
-bool qePcbParserZKN::BindDimensionText(qeZukenNode *node, qePcbDim *dimension,
-                                       qeGfxLabel *label) {
-  if (node == nullptr || label == nullptr)
-    return false;
+bool qePcbParserZKN::BindDimensionText(qeZukenNode* node, qePcbDim* dimension, qeGfxLabel* label) {
+  if (node == nullptr || label == nullptr) return false;
   bool leader = false;
-  qeZukenNode *text = node->FindChild("text");
+  qeZukenNode* text = node->FindChild("text");
   if (text == nullptr) {
     text = node->FindChild("leaderText");
     leader = text != nullptr;
   }
-  if (text == nullptr)
-    return false;
-  qeZukenNode *parts[3] = {text->Find("str"), text->Find("postStr"),
-                           text->Find("toleStr")};
-  qeZukenNode *first = nullptr;
-  for (qeZukenNode *part : parts)
-    if (first == nullptr)
-      first = part;
-  if (first == nullptr)
-    return false;
+  if (text == nullptr) return false;
+  qeZukenNode* parts[3] = {text->Find("str"), text->Find("postStr"), text->Find("toleStr")};
+  qeZukenNode* first = nullptr;
+  for (qeZukenNode* part : parts)
+    if (first == nullptr) first = part;
+  if (first == nullptr) return false;
   qeZukenReadText(first, *label);
   std::string joined;
-  for (qeZukenNode *part : parts) {
-    const qeZukenNode *string =
-        part != nullptr ? part->Find("string") : nullptr;
-    if (string != nullptr)
-      joined += string->GetValueView(0);
+  for (qeZukenNode* part : parts) {
+    const qeZukenNode* string = part != nullptr ? part->Find("string") : nullptr;
+    if (string != nullptr) joined += string->GetValueView(0);
   }
-  static_cast<qeString &>(*label) = qeString(joined.c_str());
+  static_cast<qeString&>(*label) = qeString(joined.c_str());
   label->BuildStrokes(nullptr);
 
   if (leader && dimension != nullptr) {
     qePoint start, end;
-    if (qeZukenNode *arrow = text->Find("arrow"); arrow != nullptr)
-      if (qeZukenNode *point = arrow->Find("arrowPoint"); point != nullptr)
-        ReadPoint(point, start);
-    if (qeZukenNode *point = text->Find("endPoint"); point != nullptr)
-      ReadPoint(point, end);
-    auto *line = new qeGfxLine();
+    if (qeZukenNode* arrow = text->Find("arrow"); arrow != nullptr)
+      if (qeZukenNode* point = arrow->Find("arrowPoint"); point != nullptr) ReadPoint(point, start);
+    if (qeZukenNode* point = text->Find("endPoint"); point != nullptr) ReadPoint(point, end);
+    auto* line = new qeGfxLine();
     line->start = start;
     line->end = end;
     line->width = m_dimension.dimLineWidth;
@@ -196,17 +161,12 @@ bool qePcbParserZKN::BindDimensionText(qeZukenNode *node, qePcbDim *dimension,
 
 // ------------------------------------------------------------ dimensions
 
-bool qePcbParserZKN::BindDimension(qeZukenNode *node, qePcbDim *dimension) {
-  if (node == nullptr || dimension == nullptr)
-    return false;
-  if (node->IsNamed("angleDimension"))
-    return BindAngleDimension(node, dimension);
-  if (node->IsNamed("linearDimension"))
-    return BindLinearDimension(node, dimension);
-  if (node->IsNamed("radiusDimension"))
-    return BindRadiusDimension(node, dimension);
-  if (node->IsNamed("diameterDimension"))
-    return BindDiameterDimension(node, dimension);
+bool qePcbParserZKN::BindDimension(qeZukenNode* node, qePcbDim* dimension) {
+  if (node == nullptr || dimension == nullptr) return false;
+  if (node->IsNamed("angleDimension")) return BindAngleDimension(node, dimension);
+  if (node->IsNamed("linearDimension")) return BindLinearDimension(node, dimension);
+  if (node->IsNamed("radiusDimension")) return BindRadiusDimension(node, dimension);
+  if (node->IsNamed("diameterDimension")) return BindDiameterDimension(node, dimension);
   return false;
 }
 
@@ -217,30 +177,25 @@ struct stHead {
   bool lineOmit = false;
 };
 
-qeGfxLine *NewLine(const qePoint &a, const qePoint &b, double width) {
-  auto *line = new qeGfxLine();
+qeGfxLine* NewLine(const qePoint& a, const qePoint& b, double width) {
+  auto* line = new qeGfxLine();
   line->start = a;
   line->end = b;
   line->width = width;
   return line;
 }
 
-} // namespace
+}  // namespace
 
 // The head every kind shares: the arrow side, the line omission, the
 // display flag and the label.
-static stHead ReadHead(qePcbParserZKN &reader, qeZukenNode *node,
-                       qePcbDim *dimension) {
+static stHead ReadHead(qePcbParserZKN& reader, qeZukenNode* node, qePcbDim* dimension) {
   stHead head;
-  head.outside =
-      View(qePcbParserZKN::GetKeywordValue(node, "arrowDir", 0)) == "OUTSIDE";
-  head.lineOmit = qePcbParserZKN::IsFlagOn(
-      View(qePcbParserZKN::GetKeywordValue(node, "lineOmit", 0)));
+  head.outside = View(qePcbParserZKN::GetKeywordValue(node, "arrowDir", 0)) == "OUTSIDE";
+  head.lineOmit = qePcbParserZKN::IsFlagOn(View(qePcbParserZKN::GetKeywordValue(node, "lineOmit", 0)));
   const qeString display = qePcbParserZKN::GetKeywordValue(node, "display", 0);
-  const bool shown =
-      display.IsEmpty() || qePcbParserZKN::IsFlagOn(View(display));
-  dimension->SetFlags(shown ? dimension->GetFlags() & ~kNotDisplayed
-                            : dimension->GetFlags() | kNotDisplayed);
+  const bool shown = display.IsEmpty() || qePcbParserZKN::IsFlagOn(View(display));
+  dimension->SetFlags(shown ? dimension->GetFlags() & ~kNotDisplayed : dimension->GetFlags() | kNotDisplayed);
   auto label = std::make_unique<qeGfxLabel>();
   if (reader.BindDimensionText(node, dimension, label.get())) {
     dimension->SetText(label.release());
@@ -253,97 +208,104 @@ namespace {
 
 // The extension line from the measured object's point towards the arrow
 // point, starting a gap off the object and running on past the arrow.
-qeGfxLine *ExtensionLine(const stTerminal &t,
-                         const stZukenDimensionParameters &p) {
-  if (t.assistOmit)
-    return nullptr;
+qeGfxLine* ExtensionLine(const stTerminal& t, const stZukenDimensionParameters& p) {
+  if (t.assistOmit) return nullptr;
   const double length = qeZukenDistance(t.assist, t.arrow);
   return NewLine(qeZukenPointTowards(t.assist, t.arrow, p.dimAssistOffset),
-                 qeZukenPointTowards(t.assist, t.arrow, length + p.arrowOffset),
-                 p.dimLineWidth);
+                 qeZukenPointTowards(t.assist, t.arrow, length + p.arrowOffset), p.dimLineWidth);
 }
 
-} // namespace
+}  // namespace
 
-bool qePcbParserZKN::BindAngleDimension(qeZukenNode *node,
-                                        qePcbDim *dimension) {
+namespace {
+
+qePoint Middle(const qePoint& a, const qePoint& b) { return qePoint((a.x + b.x) / 2, (a.y + b.y) / 2, 0, 0); }
+
+// What the linear and diameter kinds share: both points, an arrowhead at
+// each end that names a shape, and with the arrows outside the two lines
+// running out past them by their arrow line lengths, from the middle or,
+// with lineOmit, from the arrow points.
+void TwoEndedDimension(const qePcbParserZKN& reader, qePcbDim* dimension, const stTerminal& b, const stTerminal& e,
+                       const stHead& head, double width) {
+  const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow), M = Middle(PB, PE);
+  dimension->SetFirstPoint(new qePoint(PB));
+  dimension->SetSecondPoint(new qePoint(PE));
+  if (!b.shape.IsEmpty()) {
+    auto* arrow = new qeGfxShape();
+    reader.MakeArrowShape(PB, PE, b.shape, arrow, head.outside);
+    dimension->SetFirstArrow(arrow);
+  }
+  if (!e.shape.IsEmpty()) {
+    auto* arrow = new qeGfxShape();
+    reader.MakeArrowShape(PE, PB, e.shape, arrow, head.outside);
+    dimension->SetSecondArrow(arrow);
+  }
+  if (!head.outside) return;
+  const qePoint QB = Plain(qeZukenPointAtAngle(PB, b.lineLength, qeZukenDirection(PE, PB)));
+  const qePoint QE = Plain(qeZukenPointAtAngle(PE, e.lineLength, qeZukenDirection(PB, PE)));
+  dimension->SetFirstDimensionLine(NewLine(head.lineOmit ? PB : M, QB, width));
+  dimension->SetSecondDimensionLine(NewLine(head.lineOmit ? PE : M, QE, width));
+}
+
+}  // namespace
+
+bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
   qeZukenNode *bNode, *eNode;
   FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr)
-    return true; // the label alone
+  if (bNode == nullptr || eNode == nullptr) return true;  // the label alone
   stTerminal b, e;
   ReadFullTerminal(bNode, b);
   ReadFullTerminal(eNode, e);
-  const stZukenDimensionParameters &p = m_dimension;
+  const stZukenDimensionParameters& p = m_dimension;
   const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow);
   dimension->SetFirstPoint(new qePoint(PB));
   dimension->SetSecondPoint(new qePoint(PE));
   dimension->SetFirstExtensionLine(ExtensionLine(b, p));
   dimension->SetSecondExtensionLine(ExtensionLine(e, p));
 
-  const double thetaB = qeZukenDirection(b.assist, PB),
-               thetaE = qeZukenDirection(e.assist, PE);
+  const double thetaB = qeZukenDirection(b.assist, PB), thetaE = qeZukenDirection(e.assist, PE);
   double sweep = thetaB - thetaE;
-  while (sweep < 0)
-    sweep += 360;
-  while (sweep > 360)
-    sweep -= 360;
-  const double cB = Cos(thetaB - 180), sB = Sin(thetaB - 180),
-               cE = Cos(thetaE - 180);
+  while (sweep < 0) sweep += 360;
+  while (sweep > 360) sweep -= 360;
+  const double cB = Cos(thetaB - 180), sB = Sin(thetaB - 180), cE = Cos(thetaE - 180);
   const double t = cB == cE ? 0.0 : (PE.x - PB.x) / (cB - cE);
   const qePoint V(PB.x + t * cB, PB.y + t * sB, 0, 0);
   const qePoint C(V.x, V.y, 0, -t);
-  const qePoint M(V.x + t * Cos(thetaB - sweep / 2),
-                  V.y + t * Sin(thetaB - sweep / 2), 0, 0);
+  const qePoint M(V.x + t * Cos(thetaB - sweep / 2), V.y + t * Sin(thetaB - sweep / 2), 0, 0);
 
   dimension->SetFirstDimensionLine(NewLine(PB, PB, p.dimLineWidth));
   dimension->SetSecondDimensionLine(NewLine(PE, PE, p.dimLineWidth));
 
-  const qePoint TB =
-      qeZukenPointAtAngle(PB, 10000, qeZukenDirection(PB, b.assist) + 90);
-  const qePoint TE =
-      qeZukenPointAtAngle(PE, 10000, qeZukenDirection(PE, e.assist) - 90);
+  const qePoint TB = qeZukenPointAtAngle(PB, 10000, qeZukenDirection(PB, b.assist) + 90);
+  const qePoint TE = qeZukenPointAtAngle(PE, 10000, qeZukenDirection(PE, e.assist) - 90);
   auto s1 = std::make_unique<qeGfxShape>(), s2 = std::make_unique<qeGfxShape>();
   std::unique_ptr<qePolygon> o1, o2;
-  if (!b.shape.IsEmpty())
-    o1 = std::make_unique<qePolygon>();
-  if (!e.shape.IsEmpty())
-    o2 = std::make_unique<qePolygon>();
-  const auto add = [](qePolygon *o, std::initializer_list<qePoint> points) {
+  if (!b.shape.IsEmpty()) o1 = std::make_unique<qePolygon>();
+  if (!e.shape.IsEmpty()) o2 = std::make_unique<qePolygon>();
+  const auto add = [](qePolygon* o, std::initializer_list<qePoint> points) {
     if (o != nullptr)
-      for (const qePoint &pt : points)
-        o->AddPoint(pt, true);
+      for (const qePoint& pt : points) o->AddPoint(pt, true);
   };
   if (head.outside) {
     const double dB = t != 0 ? b.lineLength * 360 / (kTwoPi * t) : 0;
     const double dE = t != 0 ? e.lineLength * 360 / (kTwoPi * t) : 0;
-    const qePoint QB(V.x + t * Cos(thetaB + dB), V.y + t * Sin(thetaB + dB), 0,
-                     0);
-    const qePoint QE(V.x + t * Cos(thetaE - dE), V.y + t * Sin(thetaE - dE), 0,
-                     0);
+    const qePoint QB(V.x + t * Cos(thetaB + dB), V.y + t * Sin(thetaB + dB), 0, 0);
+    const qePoint QE(V.x + t * Cos(thetaE - dE), V.y + t * Sin(thetaE - dE), 0, 0);
     add(o1.get(), {QB, C, PB});
-    if (o1)
-      AddArrowHead(PB, TB, b.shape, o1.get(), true);
-    if (!head.lineOmit)
-      add(o1.get(), {PB, C, M});
-    if (!head.lineOmit)
-      add(o2.get(), {M, C, PE});
-    if (o2)
-      AddArrowHead(PE, TE, e.shape, o2.get(), true);
+    if (o1) AddArrowHead(PB, TB, b.shape, o1.get(), true);
+    if (!head.lineOmit) add(o1.get(), {PB, C, M});
+    if (!head.lineOmit) add(o2.get(), {M, C, PE});
+    if (o2) AddArrowHead(PE, TE, e.shape, o2.get(), true);
     add(o2.get(), {PE, C, QE});
   } else {
-    if (o1)
-      AddArrowHead(PB, TB, b.shape, o1.get(), false);
+    if (o1) AddArrowHead(PB, TB, b.shape, o1.get(), false);
     add(o1.get(), {PB, C, M});
     add(o2.get(), {M, C, PE});
-    if (o2)
-      AddArrowHead(PE, TE, e.shape, o2.get(), false);
+    if (o2) AddArrowHead(PE, TE, e.shape, o2.get(), false);
   }
-  if (o1)
-    s1->SetOutline(o1.release());
-  if (o2)
-    s2->SetOutline(o2.release());
+  if (o1) s1->SetOutline(o1.release());
+  if (o2) s2->SetOutline(o2.release());
   s1->width = p.dimLineWidth;
   s2->width = p.dimLineWidth;
   dimension->SetFirstArrow(s1.release());
@@ -351,49 +313,25 @@ bool qePcbParserZKN::BindAngleDimension(qeZukenNode *node,
   return true;
 }
 
-bool qePcbParserZKN::BindLinearDimension(qeZukenNode *node,
-                                         qePcbDim *dimension) {
+bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  const double t =
-      qeZukenToDouble(View(GetKeywordValue(node, "termOffset", 0)));
+  const double t = qeZukenToDouble(View(GetKeywordValue(node, "termOffset", 0)));
   qeZukenNode *bNode, *eNode;
   FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr)
-    return false;
+  if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
   ReadFullTerminal(bNode, b);
   ReadFullTerminal(eNode, e);
-  const stZukenDimensionParameters &p = m_dimension;
-  const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow);
-  const qePoint M((PB.x + PE.x) / 2, (PB.y + PE.y) / 2, 0, 0);
-  dimension->SetFirstPoint(new qePoint(PB));
-  dimension->SetSecondPoint(new qePoint(PE));
-  if (!b.shape.IsEmpty()) {
-    auto *arrow = new qeGfxShape();
-    MakeArrowShape(PB, PE, b.shape, arrow, head.outside);
-    dimension->SetFirstArrow(arrow);
-  }
-  if (!e.shape.IsEmpty()) {
-    auto *arrow = new qeGfxShape();
-    MakeArrowShape(PE, PB, e.shape, arrow, head.outside);
-    dimension->SetSecondArrow(arrow);
-  }
+  const stZukenDimensionParameters& p = m_dimension;
+  const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow), M = Middle(PB, PE);
   const double w = p.dimLineWidth;
-  if (head.outside) {
-    const qePoint QB =
-        qeZukenPointAtAngle(PB, b.lineLength, qeZukenDirection(PE, PB));
-    const qePoint QE =
-        qeZukenPointAtAngle(PE, e.lineLength, qeZukenDirection(PB, PE));
-    dimension->SetFirstDimensionLine(
-        NewLine(head.lineOmit ? PB : M, Plain(QB), w));
-    dimension->SetSecondDimensionLine(
-        NewLine(head.lineOmit ? PE : M, Plain(QE), w));
-  } else {
+  TwoEndedDimension(*this, dimension, b, e, head, w);
+  if (!head.outside) {
     // A positive offset leaves the stretch of that length next to the begin
     // point undrawn, a negative one the stretch next to the end point.
     const double h = qeZukenDistance(PB, PE) / 2;
-    qeGfxLine *first = nullptr;
-    qeGfxLine *second = nullptr;
+    qeGfxLine* first = nullptr;
+    qeGfxLine* second = nullptr;
     if (t == 0) {
       first = NewLine(M, PB, w);
       second = NewLine(M, PE, w);
@@ -416,15 +354,13 @@ bool qePcbParserZKN::BindLinearDimension(qeZukenNode *node,
   return true;
 }
 
-bool qePcbParserZKN::BindRadiusDimension(qeZukenNode *node,
-                                         qePcbDim *dimension) {
+bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
   qeZukenNode *cNode, *aNode;
   FindTerminals(node, "centerPoint", "arcPoint", cNode, aNode);
   // Without both ends there is nothing to measure between: rejected as a
   // linear dimension without its terminals is.
-  if (cNode == nullptr || aNode == nullptr)
-    return false;
+  if (cNode == nullptr || aNode == nullptr) return false;
   qeString nC, nA;
   double lC = 0, lA = 0;
   qePoint PC, PA;
@@ -434,7 +370,7 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode *node,
   PA = Plain(PA);
   if (!nC.IsEmpty()) {
     // The centre says whether there is an arrowhead, the arc point which.
-    auto *arrow = new qeGfxShape();
+    auto* arrow = new qeGfxShape();
     MakeArrowShape(PA, PC, nA, arrow, head.outside);
     dimension->SetFirstArrow(arrow);
   }
@@ -442,8 +378,7 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode *node,
   dimension->SetSecondPoint(new qePoint(PA));
   const double w = m_dimension.dimLineWidth;
   if (head.outside) {
-    const qePoint Q =
-        Plain(qeZukenPointAtAngle(PA, lC, qeZukenDirection(PC, PA)));
+    const qePoint Q = Plain(qeZukenPointAtAngle(PA, lC, qeZukenDirection(PC, PA)));
     dimension->SetFirstDimensionLine(NewLine(head.lineOmit ? PA : PC, Q, w));
   } else {
     dimension->SetFirstDimensionLine(NewLine(PC, PA, w));
@@ -451,46 +386,22 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode *node,
   return true;
 }
 
-bool qePcbParserZKN::BindDiameterDimension(qeZukenNode *node,
-                                           qePcbDim *dimension) {
+bool qePcbParserZKN::BindDiameterDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
   qeZukenNode *bNode, *eNode;
   FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr)
-    return false;
-  qeString nB, nE;
-  double lB = 0, lE = 0;
-  qePoint PB, PE;
-  ReadDimensionTerminal(bNode, nB, lB, &PB);
-  ReadDimensionTerminal(eNode, nE, lE, &PE);
-  PB = Plain(PB);
-  PE = Plain(PE);
-  if (!nB.IsEmpty()) {
-    auto *arrow = new qeGfxShape();
-    MakeArrowShape(PB, PE, nB, arrow, head.outside);
-    dimension->SetFirstArrow(arrow);
-  }
-  if (!nE.IsEmpty()) {
-    auto *arrow = new qeGfxShape();
-    MakeArrowShape(PE, PB, nE, arrow, head.outside);
-    dimension->SetSecondArrow(arrow);
-  }
-  dimension->SetFirstPoint(new qePoint(PB));
-  dimension->SetSecondPoint(new qePoint(PE));
-  const qePoint M((PB.x + PE.x) / 2, (PB.y + PE.y) / 2, 0, 0);
+  if (bNode == nullptr || eNode == nullptr) return false;
+  stTerminal b, e;
+  ReadDimensionTerminal(bNode, b.shape, b.lineLength, &b.arrow);
+  ReadDimensionTerminal(eNode, e.shape, e.lineLength, &e.arrow);
   const double w = m_dimension.dimLineWidth;
-  if (head.outside) {
-    const qePoint QB =
-        Plain(qeZukenPointAtAngle(PB, lB, qeZukenDirection(PE, PB)));
-    const qePoint QE =
-        Plain(qeZukenPointAtAngle(PE, lE, qeZukenDirection(PB, PE)));
-    dimension->SetFirstDimensionLine(NewLine(head.lineOmit ? PB : M, QB, w));
-    dimension->SetSecondDimensionLine(NewLine(head.lineOmit ? PE : M, QE, w));
-  } else {
+  TwoEndedDimension(*this, dimension, b, e, head, w);
+  if (!head.outside) {
+    const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow), M = Middle(PB, PE);
     dimension->SetFirstDimensionLine(NewLine(M, PB, w));
     dimension->SetSecondDimensionLine(NewLine(M, PE, w));
   }
   return true;
 }
 
-} // namespace qeLibrary
+}  // namespace qeLibrary

@@ -31,37 +31,24 @@ namespace {
 
 // Kind part of the layer code of the padstack layer, where board vias lie.
 constexpr uint32_t kPadstackClass = 0x16006000;
-constexpr uint32_t kViaStack = 0x1000000;
 
-std::string_view View(const qeString &text) {
-  return std::string_view(static_cast<const char *>(text));
-}
-
-double Number(qeZukenNode *node, std::string_view keyword) {
-  return qeZukenToDouble(
-      View(qePcbParserZKN::GetKeywordValue(node, keyword, 0)));
-}
+std::string_view View(const qeString& text) { return std::string_view(static_cast<const char*>(text)); }
 
 // Hands the object to its owner; one the owner refuses goes.
-bool Adopt(qeLibComp *owner, qeCadPcb *object) {
-  if (owner->AddChild(object))
-    return true;
+bool Adopt(qeLibComp* owner, qeCadPcb* object) {
+  if (owner->AddChild(object)) return true;
   owner->RemoveChild(object);
   return false;
 }
 
-void ForEachVertex(qeGfxShape &shape, void (*visit)(qePoint &, void *),
-                   void *context) {
-  const auto walk = [&](qePolygon *polygon) {
-    if (polygon == nullptr)
-      return;
-    for (auto it = polygon->GetPointIterator(); it.GetNode() != nullptr; it++)
-      visit(it.GetNode()->value, context);
+void ForEachVertex(qeGfxShape& shape, void (*visit)(qePoint&, void*), void* context) {
+  const auto walk = [&](qePolygon* polygon) {
+    if (polygon == nullptr) return;
+    for (auto it = polygon->GetPointIterator(); it.GetNode() != nullptr; it++) visit(it.GetNode()->value, context);
     polygon->UpdateBounds();
   };
   walk(shape.GetOutline());
-  for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i)
-    walk(shape.GetVoids().GetAt(i));
+  for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i) walk(shape.GetVoids().GetAt(i));
 }
 
 struct stTurn {
@@ -70,12 +57,12 @@ struct stTurn {
 };
 
 // Turns about the origin, then moves.
-void TurnAndMove(qeGfxShape &shape, double angle, double dx, double dy) {
+void TurnAndMove(qeGfxShape& shape, double angle, double dx, double dy) {
   stTurn turn{angle, dx, dy};
   ForEachVertex(
       shape,
-      [](qePoint &p, void *c) {
-        const auto *t = static_cast<const stTurn *>(c);
+      [](qePoint& p, void* c) {
+        const auto* t = static_cast<const stTurn*>(c);
         qeRotatePointAboutXY(p, t->angle, 0, 0);
         p.x += t->dx;
         p.y += t->dy;
@@ -85,11 +72,11 @@ void TurnAndMove(qeGfxShape &shape, double angle, double dx, double dy) {
 
 // Mirrors a footprint outline drawn under a component turned by `angle`:
 // back into footprint terms, x (and the arcs' sense) negated, turned again.
-void MirrorInFootprint(qeGfxShape &shape, double angle) {
+void MirrorInFootprint(qeGfxShape& shape, double angle) {
   ForEachVertex(
       shape,
-      [](qePoint &p, void *c) {
-        const double a = *static_cast<const double *>(c);
+      [](qePoint& p, void* c) {
+        const double a = *static_cast<const double*>(c);
         qeRotatePointAboutXY(p, -a, 0, 0);
         p.x = -p.x;
         p.r = -p.r;
@@ -98,28 +85,25 @@ void MirrorInFootprint(qeGfxShape &shape, double angle) {
       &angle);
 }
 
-} // namespace
+}  // namespace
 
-void qePcbParserZKN::IEnsureDesignNet(const qeString &name) {
-  if (name.IsEmpty() || pMgrNet == nullptr || pMgrNet->FindNet(name) != nullptr)
-    return;
-  auto *net = new qeCadNet();
+void qePcbParserZKN::IEnsureDesignNet(const qeString& name) {
+  if (name.IsEmpty() || pMgrNet == nullptr || pMgrNet->FindNet(name) != nullptr) return;
+  auto* net = new qeCadNet();
   net->SetNetName(name);
   pMgrNet->AddNet(net);
 }
 
-int32_t qePcbParserZKN::IViaSpan(qeZukenNode *entry, qeLibStack *stack,
-                                 bool &skip) const {
+int32_t qePcbParserZKN::IViaSpan(qeZukenNode* entry, qeLibStack* stack, bool& skip) const {
   skip = false;
   int32_t first = 1, last = 1;
-  if (const qeZukenNode *span = entry->Find("fromTo"); span != nullptr) {
+  if (const qeZukenNode* span = entry->Find("fromTo"); span != nullptr) {
     if (span->GetChildCount() == 1) {
       first = last = qeZukenToInt(span->GetValueView(0));
     } else if (span->GetChildCount() == 2) {
       first = qeZukenToInt(span->GetValueView(0));
       last = qeZukenToInt(span->GetValueView(1));
-      if (last == m_conductiveCount)
-        last = 4094;
+      if (last == m_conductiveCount) last = 4094;
     } else {
       skip = true;
       return 0;
@@ -128,34 +112,26 @@ int32_t qePcbParserZKN::IViaSpan(qeZukenNode *entry, qeLibStack *stack,
   return stack->AddBuildup(first, last);
 }
 
-bool qePcbParserZKN::BindBoardLayout(qeZukenNode *layout, qeLibComp *owner,
-                                     qeInstComp *component, bool forceTop,
+bool qePcbParserZKN::BindBoardLayout(qeZukenNode* layout, qeLibComp* owner, qeInstComp* component, bool forceTop,
                                      bool bottom) {
-  if (layout == nullptr || owner == nullptr)
-    return false;
+  if (layout == nullptr || owner == nullptr) return false;
   qeZukenNode::List entries;
   layout->CollectAll("layer", entries);
   stZukenSide side;
   side.through = false;
   side.top = !bottom;
   side.forceTop = forceTop;
-  for (qeZukenNode *entry : entries) {
-    if (entry->GetChildCount() <= 1)
-      continue;
-    qeZukenNode *reference = entry->GetFirstChild();
-    if (reference->GetChildCount() == 0)
-      return false;
+  for (qeZukenNode* entry : entries) {
+    if (entry->GetChildCount() <= 1) continue;
+    qeZukenNode* reference = entry->GetFirstChild();
+    if (reference->GetChildCount() == 0) return false;
     uint32_t code = 0;
-    if (!ResolveLayer(entry, reference->GetName(), reference->GetValueView(0),
-                      code, &side))
-      return false;
+    if (!ResolveLayer(entry, reference->GetName(), reference->GetValueView(0), code, &side)) return false;
     if (reference->IsNamed("conductive")) {
       // A component's copper is its pins' and vias': nothing to bind here.
-      if (component == nullptr && owner == pBoard)
-        BindConductorItems(entry, pBoard);
+      if (component == nullptr && owner == pBoard) BindConductorItems(entry, pBoard);
     } else if ((code & ~0xFFFu) == kPadstackClass) {
-      if (owner == pBoard)
-        BindBoardVias(entry, owner, code);
+      if (owner == pBoard) BindBoardVias(entry, owner, code);
     } else {
       BindLayerFigures(entry, owner, component, code, bottom);
     }
@@ -163,26 +139,22 @@ bool qePcbParserZKN::BindBoardLayout(qeZukenNode *layout, qeLibComp *owner,
   return true;
 }
 
-bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
-  qeZukenNode *reference = entry != nullptr ? entry->GetFirstChild() : nullptr;
-  if (reference == nullptr || board == nullptr)
-    return false;
+bool qePcbParserZKN::BindConductorItems(qeZukenNode* entry, qeLibBoard* board) {
+  qeZukenNode* reference = entry != nullptr ? entry->GetFirstChild() : nullptr;
+  if (reference == nullptr || board == nullptr) return false;
   uint32_t code = 0;
-  if (!ResolveLayer(entry, reference->GetName(), reference->GetValueView(0),
-                    code, nullptr))
-    return false;
+  if (!ResolveLayer(entry, reference->GetName(), reference->GetValueView(0), code, nullptr)) return false;
   const int32_t layer = static_cast<int32_t>(code);
 
   int32_t index = 1;
-  for (qeZukenNode *group = reference->GetNextSibling(); group != nullptr;
-       group = group->GetNextSibling(), ++index) {
+  for (qeZukenNode* group = reference->GetNextSibling(); group != nullptr; group = group->GetNextSibling(), ++index) {
     qeString net;
-    if (const qeZukenNode *named = group->Find("net"); named != nullptr)
+    if (const qeZukenNode* named = group->Find("net"); named != nullptr)
       net = named->GetValue(0);
     else
       net.Format("netname%d", index);
 
-    const auto add = [&](qeCadPcb *object, qePcbNet *asNet) {
+    const auto add = [&](qeCadPcb* object, qePcbNet* asNet) {
       asNet->SetNetName(net);
       object->SetLayer(layer);
       object->XUpdateBoundBox();
@@ -192,34 +164,29 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
 
     qeZukenNode::List geometries;
     group->CollectAll("geometry", geometries);
-    for (qeZukenNode *geometry : geometries) {
-      qeZukenNode *first = geometry->GetFirstChild();
-      if (first == nullptr)
-        continue;
+    for (qeZukenNode* geometry : geometries) {
+      qeZukenNode* first = geometry->GetFirstChild();
+      if (first == nullptr) continue;
       if (first->IsNamed("line")) {
         qeZukenLine line;
         line.Read(first, nullptr);
-        if (!line.vertices)
-          continue;
-        const auto &items = line.vertices->GetItems();
+        if (!line.vertices) continue;
+        const auto& items = line.vertices->GetItems();
         qePoint current;
         double width = 0;
         bool firstPoint = true;
         for (size_t k = 0; k < items.size(); ++k) {
-          const stZukenVertex &v = *items[k];
+          const stZukenVertex& v = *items[k];
           if (v.kind == 1) {
-            if (!v.begin || !v.centre || !v.end)
-              continue;
+            if (!v.begin || !v.centre || !v.end) continue;
             if (!firstPoint) {
-              auto *seg = new qeNetSeg();
-              seg->Set(current.x, current.y, v.begin->point.x,
-                       v.begin->point.y);
+              auto* seg = new qeNetSeg();
+              seg->Set(current.x, current.y, v.begin->point.x, v.begin->point.y);
               seg->width = width;
               add(seg, seg);
             }
-            auto *arc = new qeNetSegArc();
-            arc->Set(v.begin->point.x, v.begin->point.y, v.end->point.x,
-                     v.end->point.y);
+            auto* arc = new qeNetSegArc();
+            arc->Set(v.begin->point.x, v.begin->point.y, v.end->point.x, v.end->point.y);
             arc->SetCenter(*v.centre);
             arc->width = v.begin->width;
             add(arc, arc);
@@ -227,22 +194,18 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
             firstPoint = false;
             continue;
           }
-          if (!v.begin)
-            continue;
-          const stZukenPoint &p = *v.begin;
+          if (!v.begin) continue;
+          const stZukenPoint& p = *v.begin;
           if (p.fillet) {
             // The neighbour the teardrop runs towards.
-            const auto pointOf = [&](size_t j,
-                                     bool previous) -> const stZukenPoint * {
-              const stZukenVertex &n = *items[j];
-              if (n.kind == 1)
-                return previous ? n.end.get() : n.begin.get();
+            const auto pointOf = [&](size_t j, bool previous) -> const stZukenPoint* {
+              const stZukenVertex& n = *items[j];
+              if (n.kind == 1) return previous ? n.end.get() : n.begin.get();
               return n.begin.get();
             };
-            const stZukenPoint *before = k > 0 ? pointOf(k - 1, true) : nullptr;
-            const stZukenPoint *after =
-                k + 1 < items.size() ? pointOf(k + 1, false) : nullptr;
-            const stZukenPoint *neighbour;
+            const stZukenPoint* before = k > 0 ? pointOf(k - 1, true) : nullptr;
+            const stZukenPoint* after = k + 1 < items.size() ? pointOf(k + 1, false) : nullptr;
+            const stZukenPoint* neighbour;
             if (p.fillet->dir == "BACKWARD")
               neighbour = before;
             else if (p.fillet->dir == "FORWARD")
@@ -250,9 +213,8 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
             else
               neighbour = after != nullptr ? after : before;
             if (neighbour != nullptr) {
-              if (qeGfxShape *shape = qeZukenFilletShape(p, *neighbour);
-                  shape != nullptr) {
-                auto *tear = new qeNetTear();
+              if (qeGfxShape* shape = qeZukenFilletShape(p, *neighbour); shape != nullptr) {
+                auto* tear = new qeNetTear();
                 tear->SetShape(shape);
                 add(tear, tear);
               }
@@ -261,7 +223,7 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
           if (firstPoint) {
             firstPoint = false;
           } else if (p.straight) {
-            auto *seg = new qeNetSeg();
+            auto* seg = new qeNetSeg();
             seg->Set(current.x, current.y, p.point.x, p.point.y);
             seg->width = p.width;
             add(seg, seg);
@@ -273,19 +235,16 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
         qeZukenSurface surface;
         surface.Read(first, nullptr);
         auto shape = std::make_unique<qeNetShape>();
-        if (!qeZukenSurfaceToShape(&surface, shape.get()))
-          continue;
+        if (!qeZukenSurfaceToShape(&surface, shape.get())) continue;
         shape->SetLayer(layer);
         shape->SetNetName(net);
         shape->width = 0;
         shape->XUpdateBoundBox();
-        auto *fill = new qeNetFill();
+        auto* fill = new qeNetFill();
         fill->SetMode(qeNetFill::MODE_FIRST_SHAPE);
         fill->width = 0;
-        if (shape->GetOutline() != nullptr)
-          fill->SetOutline(shape->GetOutline()->Clone());
-        for (int32_t i = 0; i < shape->GetVoids().GetCount(); ++i)
-          fill->AddVoid(shape->GetVoids().GetAt(i)->Clone());
+        if (shape->GetOutline() != nullptr) fill->SetOutline(shape->GetOutline()->Clone());
+        for (int32_t i = 0; i < shape->GetVoids().GetCount(); ++i) fill->AddVoid(shape->GetVoids().GetAt(i)->Clone());
         fill->AddShape(shape.release());
         add(fill, fill);
       }
@@ -294,30 +253,24 @@ bool qePcbParserZKN::BindConductorItems(qeZukenNode *entry, qeLibBoard *board) {
   return true;
 }
 
-bool qePcbParserZKN::BindBoardVias(qeZukenNode *entry, qeLibComp *owner,
-                                   uint32_t code) {
+bool qePcbParserZKN::BindBoardVias(qeZukenNode* entry, qeLibComp* owner, uint32_t code) {
   (void)code;
-  if (owner != pBoard || entry == nullptr || pMgrPcbLib == nullptr)
-    return false;
-  for (qeZukenNode *child = entry->GetChild(1); child != nullptr;
-       child = child->GetNextSibling()) {
-    if (!child->IsNamed("padstack") || child->GetChildCount() == 0)
-      continue;
-    qeLibStack *stack = pMgrPcbLib->FindStack(child->GetValue(0));
-    if (stack == nullptr)
-      continue;
+  if (owner != pBoard || entry == nullptr || pMgrPcbLib == nullptr) return false;
+  for (qeZukenNode* child = entry->GetChild(1); child != nullptr; child = child->GetNextSibling()) {
+    if (!child->IsNamed("padstack") || child->GetChildCount() == 0) continue;
+    qeLibStack* stack = pMgrPcbLib->FindStack(child->GetValue(0));
+    if (stack == nullptr) continue;
     const qeString net = GetKeywordValue(child, "net", 0);
     qePoint at;
-    if (qeZukenNode *pt = child->Find("pt"); pt != nullptr) {
+    if (qeZukenNode* pt = child->Find("pt"); pt != nullptr) {
       at.x = qeZukenToDouble(pt->GetValueView(0));
       at.y = qeZukenToDouble(pt->GetValueView(1));
     }
     bool skip = false;
     const int32_t span = IViaSpan(child, stack, skip);
-    if (skip)
-      continue;
-    stack->SetKindFlags(stack->GetKindFlags() | kViaStack);
-    auto *via = new qeInstVia();
+    if (skip) continue;
+    stack->SetKindFlags(stack->GetKindFlags() | QE_ZUKEN_VIA_STACK);
+    auto* via = new qeInstVia();
     via->SetLibItem(stack);
     via->SetGeometryName(stack->GetName());
     via->SetPosition(qePoint(at.x, at.y));
@@ -331,57 +284,45 @@ bool qePcbParserZKN::BindBoardVias(qeZukenNode *entry, qeLibComp *owner,
   return true;
 }
 
-bool qePcbParserZKN::BindLayerFigures(qeZukenNode *entry, qeLibComp *owner,
-                                      qeInstComp *component, uint32_t code,
+bool qePcbParserZKN::BindLayerFigures(qeZukenNode* entry, qeLibComp* owner, qeInstComp* component, uint32_t code,
                                       bool bottom) {
-  if (entry == nullptr || owner == nullptr)
-    return false;
+  if (entry == nullptr || owner == nullptr) return false;
   const int32_t layer = static_cast<int32_t>(code);
   const bool onBoard = owner == pBoard;
-  for (qeZukenNode *f = entry->GetChild(1); f != nullptr;
-       f = f->GetNextSibling()) {
+  for (qeZukenNode* f = entry->GetChild(1); f != nullptr; f = f->GetNextSibling()) {
     qeZukenNode::List geometries;
     f->CollectAll("geometry", geometries);
-    for (qeZukenNode *g : geometries) {
+    for (qeZukenNode* g : geometries) {
       stZukenPlacement placement;
       if (component != nullptr) {
-        const qeZukenNode *grand =
-            g->GetParent() != nullptr ? g->GetParent()->GetParent() : nullptr;
-        if (grand == nullptr || grand->IsNamed("delete"))
-          continue;
+        const qeZukenNode* grand = g->GetParent() != nullptr ? g->GetParent()->GetParent() : nullptr;
+        if (grand == nullptr || grand->IsNamed("delete")) continue;
         placement.inactive = grand->IsNamed("refer");
         placement.origin = component->GetOrigin();
         placement.angle = component->GetAngle();
       }
-      qeZukenNode *first = g->GetFirstChild();
-      const qeZukenNode *parent = g->GetParent();
-      if (first == nullptr)
-        continue;
-      qeCadPcb *made = nullptr;
+      qeZukenNode* first = g->GetFirstChild();
+      const qeZukenNode* parent = g->GetParent();
+      if (first == nullptr) continue;
+      qeCadPcb* made = nullptr;
       if (first->IsNamed("text")) {
         // A component's texts are bound with the component.
-        if (!onBoard)
-          continue;
+        if (!onBoard) continue;
         int32_t kind = 1;
         if (parent != nullptr && parent->IsNamed("symbolText")) {
-          const qeString typeText =
-              GetKeywordValue(const_cast<qeZukenNode *>(parent), "type", 0);
+          const qeString typeText = GetKeywordValue(const_cast<qeZukenNode*>(parent), "type", 0);
           const std::string_view type = View(typeText);
-          if (type == "REFERENCE")
-            kind = 2;
-          if (type == "PARTTYPE")
-            kind = 3;
+          if (type == "REFERENCE") kind = 2;
+          if (type == "PARTTYPE") kind = 3;
         }
         auto label = std::make_unique<qePcbLabel>();
         label->SetLayer(layer);
         label->SetLabelKind(kind);
-        if (!qeZukenReadPcbText(first, *label, nullptr))
-          continue;
+        if (!qeZukenReadPcbText(first, *label, nullptr)) continue;
         made = label.release();
       } else if (parent != nullptr && parent->IsNamed("dimension")) {
         auto dimension = std::make_unique<qePcbDim>();
-        if (!BindDimension(first, dimension.get()))
-          continue;
+        if (!BindDimension(first, dimension.get())) continue;
         dimension->SetLayer(layer);
         dimension->SetLineWidth(m_dimension.dimLineWidth);
         dimension->XUpdateBoundBox();
@@ -391,15 +332,11 @@ bool qePcbParserZKN::BindLayerFigures(qeZukenNode *entry, qeLibComp *owner,
       } else {
         auto shape = std::make_unique<qePcbShape>();
         shape->SetLayer(layer);
-        if (!ReadShape(first, *shape,
-                       component != nullptr ? &placement : nullptr))
-          continue;
-        if (bottom && component != nullptr)
-          MirrorInFootprint(*shape, component->GetAngle());
+        if (!ReadShape(first, *shape, component != nullptr ? &placement : nullptr)) continue;
+        if (bottom && component != nullptr) MirrorInFootprint(*shape, component->GetAngle());
         shape->XUpdateBoundBox();
-        qePcbShape *kept = shape.release();
-        if (Adopt(owner, kept))
-          AddProperties(f, kept);
+        qePcbShape* kept = shape.release();
+        if (Adopt(owner, kept)) AddProperties(f, kept);
         continue;
       }
       Adopt(owner, made);
@@ -408,38 +345,26 @@ bool qePcbParserZKN::BindLayerFigures(qeZukenNode *entry, qeLibComp *owner,
     // Pad figures: the library pad's outline placed where the figure says.
     qeZukenNode::List pads;
     f->CollectAll("pad", pads);
-    qeZukenNode *ftf = GetRoot(QE_ZUKEN_FTF);
-    qeZukenNode *section = ftf != nullptr ? ftf->Find("pads") : nullptr;
-    for (qeZukenNode *p : pads) {
-      if (p->GetChildCount() == 0 || section == nullptr)
-        continue;
+    qeZukenNode* ftf = GetRoot(QE_ZUKEN_FTF);
+    qeZukenNode* section = ftf != nullptr ? ftf->Find("pads") : nullptr;
+    for (qeZukenNode* p : pads) {
+      if (p->GetChildCount() == 0 || section == nullptr) continue;
       qePoint at;
-      if (qeZukenNode *pt = p->Find("pt");
-          pt != nullptr && pt->GetChildCount() == 2) {
-        at.x = qeZukenToDouble(pt->GetValueView(0));
-        at.y = qeZukenToDouble(pt->GetValueView(1));
-      }
-      const double angle = Number(p, "angle");
-      qeZukenNode *named = section->FindDescendant(p->GetValueView(0));
-      qeZukenNode *padEntry = named != nullptr ? named->GetParent() : nullptr;
-      qeZukenNode *geometry =
-          padEntry != nullptr ? padEntry->Find("geometry") : nullptr;
-      if (geometry == nullptr)
-        continue;
-      for (qeZukenNode *c = geometry->GetFirstChild(); c != nullptr;
-           c = c->GetNextSibling()) {
+      ReadExactPoint(p->Find("pt"), at);
+      const double angle = GetKeywordNumber(p, "angle");
+      qeZukenNode* named = section->FindDescendant(p->GetValueView(0));
+      qeZukenNode* padEntry = named != nullptr ? named->GetParent() : nullptr;
+      qeZukenNode* geometry = padEntry != nullptr ? padEntry->Find("geometry") : nullptr;
+      if (geometry == nullptr) continue;
+      for (qeZukenNode* c = geometry->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
         auto shape = std::make_unique<qePcbShape>();
-        if (!ReadShape(c, *shape, nullptr))
-          continue;
-        if (shape->GetOutline() != nullptr)
-          shape->GetOutline()->UpdateBounds();
+        if (!ReadShape(c, *shape, nullptr)) continue;
+        if (shape->GetOutline() != nullptr) shape->GetOutline()->UpdateBounds();
         if (component != nullptr) {
           const qePoint origin = component->GetOrigin();
           qePoint placed = at;
-          qeRotatePointAboutXY(placed, -component->GetAngle(), origin.x,
-                               origin.y);
-          TurnAndMove(*shape, angle - component->GetAngle(),
-                      placed.x - origin.x, placed.y - origin.y);
+          qeRotatePointAboutXY(placed, -component->GetAngle(), origin.x, origin.y);
+          TurnAndMove(*shape, angle - component->GetAngle(), placed.x - origin.x, placed.y - origin.y);
         } else {
           // On the board the figure sits where its point and angle put it.
           TurnAndMove(*shape, angle, at.x, at.y);
@@ -447,9 +372,8 @@ bool qePcbParserZKN::BindLayerFigures(qeZukenNode *entry, qeLibComp *owner,
         shape->SetLayer(layer);
         shape->filled = 1;
         shape->XUpdateBoundBox();
-        qePcbShape *kept = shape.release();
-        if (Adopt(owner, kept))
-          AddProperties(p, kept);
+        qePcbShape* kept = shape.release();
+        if (Adopt(owner, kept)) AddProperties(p, kept);
       }
     }
   }
@@ -457,17 +381,14 @@ bool qePcbParserZKN::BindLayerFigures(qeZukenNode *entry, qeLibComp *owner,
 }
 
 bool qePcbParserZKN::BindNets() {
-  qeZukenNode *nets = GetSection("nets");
-  if (nets == nullptr || pMgrNet == nullptr)
-    return true;
+  qeZukenNode* nets = GetSection("nets");
+  if (nets == nullptr || pMgrNet == nullptr) return true;
   qeZukenNode::List entries;
   nets->CollectAll("net", entries);
-  for (qeZukenNode *entry : entries) {
-    if (entry->GetChildCount() == 0)
-      continue;
-    qeCadNet *net = pMgrNet->FindNet(entry->GetValue(0));
-    if (net == nullptr)
-      continue;
+  for (qeZukenNode* entry : entries) {
+    if (entry->GetChildCount() == 0) continue;
+    qeCadNet* net = pMgrNet->FindNet(entry->GetValue(0));
+    if (net == nullptr) continue;
     const qeString type = GetKeywordValue(entry, "type", 0);
     const std::string_view word = View(type);
     if (word == "POWER")
@@ -478,4 +399,4 @@ bool qePcbParserZKN::BindNets() {
   return true;
 }
 
-} // namespace qeLibrary
+}  // namespace qeLibrary

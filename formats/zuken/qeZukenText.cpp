@@ -14,19 +14,17 @@ namespace qeLibrary {
 
 namespace {
 
-std::string_view Keyword(qeZukenNode *node, std::string_view keyword) {
-  const qeZukenNode *found = node->Find(keyword);
+std::string_view Keyword(qeZukenNode* node, std::string_view keyword) {
+  const qeZukenNode* found = node->Find(keyword);
   return found != nullptr ? found->GetValueView(0) : std::string_view();
 }
 
-double Number(qeZukenNode *node, std::string_view keyword) {
-  return qeZukenToDouble(Keyword(node, keyword));
-}
+double Number(qeZukenNode* node, std::string_view keyword) { return qeZukenToDouble(Keyword(node, keyword)); }
 
 // What one text node says, before it goes into a label.
 struct stTextRecord {
   std::string text;
-  const char *font = "zafont";
+  const char* font = "zafont";
   qePoint position;
   double angle = 0;
   bool mirror = false;
@@ -36,7 +34,7 @@ struct stTextRecord {
   double frameOffset = 0, fillWidth = 0;
 };
 
-stTextRecord ReadRecord(qeZukenNode *node) {
+stTextRecord ReadRecord(qeZukenNode* node) {
   stTextRecord r;
   r.text = std::string(Keyword(node, "string"));
   r.font = qeZukenFontName(Keyword(node, "font"));
@@ -51,7 +49,7 @@ stTextRecord ReadRecord(qeZukenNode *node) {
   r.textFrame = qeIsZukenTrue(Keyword(node, "textFrame"));
   r.frameOffset = Number(node, "textFrameOffset");
   r.fillWidth = Number(node, "fillWidth");
-  if (const qeZukenNode *pt = node->Find("pt"); pt != nullptr) {
+  if (const qeZukenNode* pt = node->Find("pt"); pt != nullptr) {
     r.position.x = qeZukenToDouble(pt->GetValueView(0));
     r.position.y = qeZukenToDouble(pt->GetValueView(1));
   }
@@ -59,8 +57,8 @@ stTextRecord ReadRecord(qeZukenNode *node) {
   return r;
 }
 
-void Apply(const stTextRecord &r, qeGfxLabel &label) {
-  static_cast<qeString &>(label) = qeString(r.text.c_str());
+void Apply(const stTextRecord& r, qeGfxLabel& label) {
+  static_cast<qeString&>(label) = qeString(r.text.c_str());
   label.name = qeString("");
   label.fontName = qeString(r.font);
   label.position = qePoint(r.position.x, r.position.y);
@@ -73,24 +71,21 @@ void Apply(const stTextRecord &r, qeGfxLabel &label) {
   label.strokeWidth = r.strokeWidth;
   label.hJustify = r.hJustify;
   label.vJustify = r.vJustify;
-  label.angleMode = 3; // as written: never turned to read upright
+  label.angleMode = 3;  // as written: never turned to read upright
   label.visible = 3;
 }
 
 // The frame of a reversed or framed text: a rectangle about the centre of
 // the strokes, sized from the character count, turned with the text.
-void AddFrame(const stTextRecord &r, qeGfxLabel &label) {
-  if (!r.reverse && !r.textFrame)
-    return;
+void AddFrame(const stTextRecord& r, qeGfxLabel& label) {
+  if (!r.reverse && !r.textFrame) return;
   const qePoint c = label.GetBoundRect().GetCenter();
   const double n = static_cast<double>(r.text.size());
   const auto odd = [](double v) { return static_cast<int64_t>(v) % 2 != 0; };
   double sp = (n - 2) * r.space * 0.5;
-  if (odd(n - 1))
-    sp += r.space * 0.5;
+  if (odd(n - 1)) sp += r.space * 0.5;
   double hw = (n - 1) * r.width * 0.5;
-  if (odd(n))
-    hw += r.width * 0.5;
+  if (odd(n)) hw += r.width * 0.5;
   hw += std::max(0.0, sp);
   const double hh = r.height * 0.5;
   double p = hw + r.frameOffset, q = hh + r.frameOffset;
@@ -98,53 +93,42 @@ void AddFrame(const stTextRecord &r, qeGfxLabel &label) {
     p += r.fillWidth * 0.5;
     q += r.fillWidth * 0.5;
   }
-  qePoint corners[4] = {{c.x - p, c.y + q},
-                        {c.x + p, c.y + q},
-                        {c.x + p, c.y - q},
-                        {c.x - p, c.y - q}};
-  for (qePoint &corner : corners)
-    qeRotatePointAboutXY(corner, label.angle, c.x, c.y);
-  for (int i = 0; i < 4; ++i)
-    label.AppendStroke(new qeLine(corners[i], corners[(i + 1) % 4]));
+  qePoint corners[4] = {{c.x - p, c.y + q}, {c.x + p, c.y + q}, {c.x + p, c.y - q}, {c.x - p, c.y - q}};
+  for (qePoint& corner : corners) qeRotatePointAboutXY(corner, label.angle, c.x, c.y);
+  for (int i = 0; i < 4; ++i) label.AppendStroke(new qeLine(corners[i], corners[(i + 1) % 4]));
 }
 
-} // namespace
+}  // namespace
 
-bool qeZukenFlipWord(std::string_view word, double &angle) {
-  const auto turn = [&angle] {
-    angle = static_cast<double>(qeZukenAngleToInt(angle + 180.0) % 360);
-  };
-  if (word == "X")
-    return true;
+bool qeZukenFlipWord(std::string_view word, double& angle) {
+  const auto turn = [&angle] { angle = static_cast<double>(qeZukenAngleToInt(angle + 180.0) % 360); };
+  if (word == "X") return true;
   if (word == "Y") {
     turn();
     return true;
   }
-  if (word == "XY")
-    turn();
+  if (word == "XY") turn();
   return false;
 }
 
-void qeZukenJustifyWord(std::string_view word, int32_t &horizontal,
-                        int32_t &vertical) {
+void qeZukenJustifyWord(std::string_view word, int32_t& horizontal, int32_t& vertical) {
   horizontal = QE_JUSTIFY_LEFT;
   vertical = QE_JUSTIFY_BOTTOM;
-  if (word.size() != 4 || word[2] != '_')
-    return;
+  if (word.size() != 4 || word[2] != '_') return;
   const std::string_view v = word.substr(0, 2);
   int32_t h = 0;
   switch (word[3]) {
-  case 'L':
-    h = QE_JUSTIFY_LEFT;
-    break;
-  case 'C':
-    h = QE_JUSTIFY_CENTRE;
-    break;
-  case 'R':
-    h = QE_JUSTIFY_RIGHT;
-    break;
-  default:
-    return;
+    case 'L':
+      h = QE_JUSTIFY_LEFT;
+      break;
+    case 'C':
+      h = QE_JUSTIFY_CENTRE;
+      break;
+    case 'R':
+      h = QE_JUSTIFY_RIGHT;
+      break;
+    default:
+      return;
   }
   if (v == "LO")
     vertical = QE_JUSTIFY_BOTTOM;
@@ -157,27 +141,19 @@ void qeZukenJustifyWord(std::string_view word, int32_t &horizontal,
   horizontal = h;
 }
 
-const char *qeZukenFontName(std::string_view number) {
-  if (number == "2")
-    return "_zafont";
-  if (number == "3" || number == "7")
-    return "zafont0";
-  if (number == "4" || number == "8")
-    return "_zafont0";
-  if (number == "5")
-    return "sysfont";
-  if (number == "6")
-    return "_sysfont";
-  if (number == "9")
-    return "zvisula";
-  if (number == "10")
-    return "_zvisula";
+const char* qeZukenFontName(std::string_view number) {
+  if (number == "2") return "_zafont";
+  if (number == "3" || number == "7") return "zafont0";
+  if (number == "4" || number == "8") return "_zafont0";
+  if (number == "5") return "sysfont";
+  if (number == "6") return "_sysfont";
+  if (number == "9") return "zvisula";
+  if (number == "10") return "_zvisula";
   return "zafont";
 }
 
-bool qeZukenReadText(qeZukenNode *node, qeGfxLabel &label) {
-  if (node == nullptr || node->GetChildCount() == 0)
-    return false;
+bool qeZukenReadText(qeZukenNode* node, qeGfxLabel& label) {
+  if (node == nullptr || node->GetChildCount() == 0) return false;
   const stTextRecord r = ReadRecord(node);
   Apply(r, label);
   label.BuildStrokes(nullptr);
@@ -185,10 +161,8 @@ bool qeZukenReadText(qeZukenNode *node, qeGfxLabel &label) {
   return true;
 }
 
-bool qeZukenReadPcbText(qeZukenNode *node, qePcbLabel &text,
-                        const stZukenPlacement *placement) {
-  if (node == nullptr || node->GetChildCount() == 0)
-    return false;
+bool qeZukenReadPcbText(qeZukenNode* node, qePcbLabel& text, const stZukenPlacement* placement) {
+  if (node == nullptr || node->GetChildCount() == 0) return false;
   stTextRecord r = ReadRecord(node);
   if (placement != nullptr && !placement->inactive) {
     qeZukenToLocal(placement->angle, placement->origin, r.position);
@@ -204,4 +178,4 @@ bool qeZukenReadPcbText(qeZukenNode *node, qePcbLabel &text,
   return true;
 }
 
-} // namespace qeLibrary
+}  // namespace qeLibrary

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fonts/qeFontTextStroker.h"
-#include "formats/framework/qeBoardSummary.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
+#include "fonts/qeFontTextStroker.h"
+#include "formats/framework/qeBoardSummary.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
@@ -29,13 +29,12 @@ namespace {
 
 const std::string kSignature("\x00\x8F\xC3\x90\x00\x00\x00\x00", 8);
 
-void Write(const std::string &path, const std::string &bytes,
-           mode_t mode = 0644) {
+void Write(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
   ASSERT_TRUE(plat::WriteWholeFile(path, bytes, mode)) << path;
   ::chmod(path.c_str(), mode);
 }
 
-std::string Slurp(const std::string &path) {
+std::string Slurp(const std::string& path) {
   std::string bytes;
   plat::ReadWholeFile(path, bytes);
   return bytes;
@@ -44,7 +43,7 @@ std::string Slurp(const std::string &path) {
 // A private temporary folder (TMPDIR too, so conversions work in it), a
 // PATH of fake programs and a registry file of its own.
 class ZukenRoad : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char pattern[] = "/tmp/zuken_road_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -68,18 +67,11 @@ protected:
 
   // A fake converter that logs its arguments and copies a fixture to the
   // path after "-o" (argument 4), or does nothing when `fixture` is empty.
-  void FakeProgram(const std::string &path, const std::string &fixture,
-                   const std::string &target = "\"$4\"") {
-    std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\" >> '" + dir +
-                         "/log'\n"
-                         "for a in \"$@\"; do printf ' [%s]' \"$a\" >> '" +
-                         dir +
-                         "/log'; done\n"
-                         "echo >> '" +
-                         dir + "/log'\n";
-    if (!fixture.empty())
-      script += "/bin/cp '" + std::string(NORVANE_TEST_DATA) + "/" + fixture +
-                "' " + target + "\n";
+  void FakeProgram(const std::string& path, const std::string& fixture, const std::string& target = "\"$4\"") {
+    std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\" >> '" + dir + "/log'\n"
+                         "for a in \"$@\"; do printf ' [%s]' \"$a\" >> '" + dir + "/log'; done\n"
+                         "echo >> '" + dir + "/log'\n";
+    if (!fixture.empty()) script += "/bin/cp '" + std::string(NORVANE_TEST_DATA) + "/" + fixture + "' " + target + "\n";
     Write(path, script, 0755);
   }
   void FakeBoardDesigner() {
@@ -90,22 +82,19 @@ protected:
   std::vector<std::string> Log() const {
     std::vector<std::string> lines;
     std::ifstream in(dir + "/log");
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  std::string DesignPcb(const std::string &name) {
+  std::string DesignPcb(const std::string& name) {
     const std::string path = dir + "/design/" + name;
     Write(path, kSignature + std::string(100, '\x01'));
     return path;
   }
   // Everything a conversion left in the work folder.
-  std::vector<plat::FolderEntry> Leftovers() const {
-    return plat::ListFolder(dir + "/tmp/norvane/import");
-  }
+  std::vector<plat::FolderEntry> Leftovers() const { return plat::ListFolder(dir + "/tmp/norvane/import"); }
 
   // Parses `path`; the raised code word (0 when nothing was raised).
-  uint32_t Parse(const std::string &path, qeManagedBoard &doc) {
+  uint32_t Parse(const std::string& path, qeManagedBoard& doc) {
     qePcbParserZKN reader{qeFile(path.c_str())};
     try {
       reader.Parse(&doc.board);
@@ -118,14 +107,14 @@ protected:
   std::string dir, oldTmp, oldPath, oldRegistry;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ZukenSignature, EightExactBytes) {
   char pattern[] = "/tmp/zuken_sig_XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   struct Case {
-    const char *name;
+    const char* name;
     std::string bytes;
     bool zuken;
   };
@@ -138,7 +127,7 @@ TEST(ZukenSignature, EightExactBytes) {
       {"seven bytes", kSignature.substr(0, 7), false},
       {"empty", "", false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const std::string path = dir + "/" + c.name + ".pcb";
     Write(path, c.bytes);
     EXPECT_EQ(qeIsZukenPcbFile(qeString(path.c_str())), c.zuken) << c.name;
@@ -149,29 +138,24 @@ TEST(ZukenSignature, EightExactBytes) {
 
 TEST_F(ZukenRoad, KeywordFilesChosenByExtension) {
   struct Case {
-    const char *input;
-    std::vector<const char *> present;
-    const char *ftf;
-    const char *pcf;
-    const char *prf;
+    const char* input;
+    std::vector<const char*> present;
+    const char* ftf;
+    const char* pcf;
+    const char* prf;
   };
   const Case cases[] = {
       {"b.PCF", {"b.PCF", "b.ftf", "b.prf"}, "b.ftf", "b.PCF", "b.prf"},
       {"b.prf", {"b.prf", "b.ftf", "b.pcf"}, "b.ftf", "b.pcf", "b.prf"},
-      {"b.ftf",
-       {"b.ftf", "b.pcf", "b.prf", "b.dsgf", "b.cdf"},
-       "b.ftf",
-       "b.pcf",
-       "b.prf"},
+      {"b.ftf", {"b.ftf", "b.pcf", "b.prf", "b.dsgf", "b.cdf"}, "b.ftf", "b.pcf", "b.prf"},
       {"b.ftf", {"b.ftf", "b.dsgf", "b.cdf"}, "b.ftf", "b.dsgf", "b.cdf"},
       {"b.dsgf", {"b.dsgf", "b.ftf", "b.cdf"}, "b.ftf", "b.dsgf", "b.cdf"},
       {"b.cdf", {"b.cdf", "b.ftf", "b.dsgf"}, "b.ftf", "b.dsgf", "b.cdf"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const std::string folder = dir + "/design/" + std::to_string(&c - cases);
     plat::MakeFolder(folder);
-    for (const char *name : c.present)
-      Write(folder + "/" + name, "x");
+    for (const char* name : c.present) Write(folder + "/" + name, "x");
     qePcbParserZKN reader{qeFile((folder + "/" + c.input).c_str())};
     EXPECT_NO_THROW(reader.ConvertInput()) << c.input;
     EXPECT_EQ(reader.GetFtfPath(), folder + "/" + c.ftf) << c.input;
@@ -187,18 +171,16 @@ TEST_F(ZukenRoad, FailuresWithoutConversion) {
   Write(dir + "/design/b.ftf", "x");
   Write(dir + "/design/b.txt", "x");
   struct Case {
-    const char *input;
-    const char *text;
+    const char* input;
+    const char* text;
     uint32_t style;
   };
-  const std::string missingPrf =
-      "The associated file '" + dir + "/design/b.prf' could not be found.";
+  const std::string missingPrf = "The associated file '" + dir + "/design/b.prf' could not be found.";
   const Case cases[] = {
-      {"b.txt", "Cannot Open Document.\nPlease check license or PCB file.",
-       QE_ZUKEN_STOP},
+      {"b.txt", "Cannot Open Document.\nPlease check license or PCB file.", QE_ZUKEN_STOP},
       {"b.pcf", missingPrf.c_str(), QE_ZUKEN_STOP},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     capture.Clear();
     qePcbParserZKN reader{qeFile((dir + "/design/" + c.input).c_str())};
     uint32_t code = 0;
@@ -218,8 +200,7 @@ TEST_F(ZukenRoad, FailuresWithoutConversion) {
 TEST_F(ZukenRoad, BoardDesignerConversionRunsTheThreeProgramsOnAPrivateCopy) {
   FakeBoardDesigner();
   const std::string design = DesignPcb("my board.pcb");
-  ::chmod((dir + "/design").c_str(),
-          0555); // a read-only design folder converts
+  ::chmod((dir + "/design").c_str(), 0555);  // a read-only design folder converts
   qeManagedBoard doc;
   EXPECT_EQ(Parse(design, doc), 0u);
   ::chmod((dir + "/design").c_str(), 0755);
@@ -227,18 +208,14 @@ TEST_F(ZukenRoad, BoardDesignerConversionRunsTheThreeProgramsOnAPrivateCopy) {
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 3u);
   // ftout -r <copy> -o <ftf>, then pcout and partback the same way.
-  const std::string head[] = {"ftout [-r] [", "pcout [-r] [",
-                              "partback [-r] ["};
-  const std::string tail[] = {"/~my_board.ftf]", "/~my_board.pcf]",
-                              "/~my_board.prf]"};
+  const std::string head[] = {"ftout [-r] [", "pcout [-r] [", "partback [-r] ["};
+  const std::string tail[] = {"/~my_board.ftf]", "/~my_board.pcf]", "/~my_board.prf]"};
   std::string copy;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(log[i].rfind(head[i], 0), 0u) << log[i];
-    EXPECT_NE(log[i].find("/~~my_board.pcb] [-o] ["), std::string::npos)
-        << log[i];
+    EXPECT_NE(log[i].find("/~~my_board.pcb] [-o] ["), std::string::npos) << log[i];
     EXPECT_EQ(log[i].substr(log[i].size() - tail[i].size()), tail[i]) << log[i];
-    EXPECT_EQ(log[i].find(dir + "/design/~"), std::string::npos)
-        << "nothing is written beside the design";
+    EXPECT_EQ(log[i].find(dir + "/design/~"), std::string::npos) << "nothing is written beside the design";
   }
   // Read through: the fixture's layers reached the board.
   EXPECT_NE(doc.layers.FindLayer(4094), nullptr);
@@ -252,38 +229,31 @@ TEST_F(ZukenRoad, BoardDesignerFailures) {
   qeTest::MsgCapture capture;
   plat::MakeFolder(dir + "/my designs");
   Write(dir + "/my designs/b.pcb", kSignature);
-  Write(dir + "/design/bad.pcb",
-        std::string("\x00\x8F\xC3\x91\x00\x00\x00\x00", 8));
+  Write(dir + "/design/bad.pcb", std::string("\x00\x8F\xC3\x91\x00\x00\x00\x00", 8));
   const std::string good = DesignPcb("good.pcb");
   struct Case {
-    const char *name;
+    const char* name;
     std::string input;
-    bool programs; // fake converters that write their outputs
-    bool partial;  // only ftout writes
+    bool programs;  // fake converters that write their outputs
+    bool partial;   // only ftout writes
     std::string text;
     uint32_t style;
   };
   const Case cases[] = {
       {"no signature", dir + "/design/bad.pcb", true, false,
-       "This document cannot be opened because it is unsupported version or "
-       "damaged.",
-       QE_ZUKEN_STOP},
+       "This document cannot be opened because it is unsupported version or damaged.", QE_ZUKEN_STOP},
       {"blank in the folder", dir + "/my designs/b.pcb", true, false,
-       "The file path '" + dir + "/my designs' contains an invalid character.",
-       QE_ZUKEN_STOP},
-      {"no converter output", good, false, false,
-       "Zuken Board Designer is not installed on this system",
+       "The file path '" + dir + "/my designs' contains an invalid character.", QE_ZUKEN_STOP},
+      {"no converter output", good, false, false, "Zuken Board Designer is not installed on this system",
        QE_ZUKEN_EXCLAMATION},
-      {"one output only", good, false, true,
-       "A invalid zuken license or design data has been damaged.",
+      {"one output only", good, false, true, "A invalid zuken license or design data has been damaged.",
        QE_ZUKEN_EXCLAMATION},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     plat::RemoveTree(dir + "/bin");
     plat::MakeFolder(dir + "/bin");
     plat::DeleteFile(dir + "/log");
-    if (c.programs)
-      FakeBoardDesigner();
+    if (c.programs) FakeBoardDesigner();
     if (!c.programs) {
       FakeProgram(dir + "/bin/ftout", c.partial ? "board.ftf" : "");
       FakeProgram(dir + "/bin/pcout", "");
@@ -295,8 +265,7 @@ TEST_F(ZukenRoad, BoardDesignerFailures) {
     EXPECT_TRUE(capture.Contains(c.text)) << c.name;
     EXPECT_TRUE(Leftovers().empty()) << c.name;
     if (c.programs) {
-      EXPECT_TRUE(Log().empty())
-          << c.name << ": nothing runs before the checks";
+      EXPECT_TRUE(Log().empty()) << c.name << ": nothing runs before the checks";
     }
   }
 }
@@ -326,34 +295,26 @@ TEST_F(ZukenRoad, DesignForceConversionUsesTheRegisteredRoot) {
   {
     qeManagedBoard doc;
     EXPECT_EQ(Parse(design, doc), QE_LEVEL_ERROR | QE_ZUKEN_EXCLAMATION);
-    EXPECT_TRUE(
-        capture.Contains("Zuken Design Force is not installed on this system"));
+    EXPECT_TRUE(capture.Contains("Zuken Design Force is not installed on this system"));
     EXPECT_FALSE(qeRegKeyExists(qeString(QE_ZUKEN_DF_KEY)));
   }
   const std::string root = dir + "/DF root";
   plat::MakeFolder(root + "/bin");
-  std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\" >> '" + dir +
-                       "/log'\n"
-                       "for a in \"$@\"; do printf ' [%s]' \"$a\" >> '" +
-                       dir + "/log'; done\necho >> '" + dir + "/log'\n";
-  for (const char *ext : {"ftf", "pcf", "prf"}) {
-    const char *out = std::string(ext) == "pcf"
-                          ? "dsgf"
-                          : (std::string(ext) == "prf" ? "cdf" : "ftf");
-    script += "/bin/cp '" + std::string(NORVANE_TEST_DATA) + "/board." + ext +
-              "' \"$5." + out + "\"\n";
+  std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\" >> '" + dir + "/log'\n"
+                       "for a in \"$@\"; do printf ' [%s]' \"$a\" >> '" + dir + "/log'; done\necho >> '" + dir + "/log'\n";
+  for (const char* ext : {"ftf", "pcf", "prf"}) {
+    const char* out = std::string(ext) == "pcf" ? "dsgf" : (std::string(ext) == "prf" ? "cdf" : "ftf");
+    script += "/bin/cp '" + std::string(NORVANE_TEST_DATA) + "/board." + ext + "' \"$5." + out + "\"\n";
   }
   Write(root + "/bin/DFascout.exe", script, 0755);
   ASSERT_TRUE(qeRegCreateKey(qeString(QE_ZUKEN_DF_KEY)));
-  ASSERT_TRUE(qeRegSetString(qeString(QE_ZUKEN_DF_KEY), qeString("CurrentRoot"),
-                             qeString(root.c_str())));
+  ASSERT_TRUE(qeRegSetString(qeString(QE_ZUKEN_DF_KEY), qeString("CurrentRoot"), qeString(root.c_str())));
   qeManagedBoard doc;
   EXPECT_EQ(Parse(design, doc), 0u);
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 1u);
   // DFascout.exe -m overwrite -r <design> <private folder>/board.dsgn
-  const std::string head =
-      "DFascout.exe [-m] [overwrite] [-r] [" + design + "] [";
+  const std::string head = "DFascout.exe [-m] [overwrite] [-r] [" + design + "] [";
   EXPECT_EQ(log[0].rfind(head, 0), 0u) << log[0];
   EXPECT_EQ(log[0].substr(log[0].size() - 12), "/board.dsgn]") << log[0];
   EXPECT_NE(doc.layers.FindLayer(4094), nullptr);
@@ -387,29 +348,19 @@ TEST_F(ZukenRoad, DamagedKeywordFileNamesFileAndLine) {
 TEST_F(ZukenRoad, HandWrittenDesignStepsAndProgress) {
   qeTest::MsgCapture capture;
   const std::string folder = dir + "/design/";
-  for (const char *ext : {"ftf", "pcf", "prf"})
-    Write(folder + "board." + ext,
-          qeTest::ReadFixture(std::string("board.") + ext));
+  for (const char* ext : {"ftf", "pcf", "prf"}) Write(folder + "board." + ext, qeTest::ReadFixture(std::string("board.") + ext));
   qeManagedBoard doc;
   qePcbParserZKN reader{qeFile((folder + "board.ftf").c_str())};
   ASSERT_NO_THROW(reader.Parse(&doc.board));
   std::vector<std::string> steps;
-  for (const auto &r : capture.reports())
-    if (r.message.rfind("Information ", 0) == 0)
-      steps.push_back(r.message.substr(12));
+  for (const auto& r : capture.reports())
+    if (r.message.rfind("Information ", 0) == 0) steps.push_back(r.message.substr(12));
   const std::vector<std::string> expected = {
-      "initiating ...",
-      "tokenizing ftf ...",
-      "tokenizing pcf ...",
-      "tokenizing prf ...",
-      "parsing and binding board informations ...",
-      "parsing and binding layers ...",
-      "parsing and binding pads ...",
-      "parsing and binding padstacks ...",
-      "parsing and binding design parameters ...",
-      "parsing and binding components ...",
-      "parsing and binding boardlayout ...",
-      "parsing and binding nets infomations ..."};
+      "initiating ...", "tokenizing ftf ...", "tokenizing pcf ...", "tokenizing prf ...",
+      "parsing and binding board informations ...", "parsing and binding layers ...",
+      "parsing and binding pads ...", "parsing and binding padstacks ...",
+      "parsing and binding design parameters ...", "parsing and binding components ...",
+      "parsing and binding boardlayout ...", "parsing and binding nets infomations ..."};
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(reader.GetTotalStep(), 7 + 5);
   EXPECT_EQ(doc.board.GetDesignKind(), QE_KIND_ZUKEN);
@@ -422,13 +373,12 @@ TEST_F(ZukenRoad, HandWrittenDesignStepsAndProgress) {
 TEST_F(ZukenRoad, MissingSectionIsInvalidData) {
   qeTest::MsgCapture capture;
   const std::string folder = dir + "/design/";
-  Write(folder + "b.ftf", "(ftf (pads))\n"); // no padstacks
+  Write(folder + "b.ftf", "(ftf (pads))\n");  // no padstacks
   Write(folder + "b.pcf", qeTest::ReadFixture("board.pcf"));
   Write(folder + "b.prf", "");
   qeManagedBoard doc;
   EXPECT_EQ(Parse(folder + "b.pcf", doc), QE_LEVEL_ERROR | QE_ZUKEN_STOP);
-  EXPECT_TRUE(capture.Contains(
-      "The following error occurred:\nInvalid or unsupported data format."));
+  EXPECT_TRUE(capture.Contains("The following error occurred:\nInvalid or unsupported data format."));
   EXPECT_FALSE(capture.Contains("parsing and binding design parameters"));
 }
 
@@ -438,12 +388,10 @@ TEST(ZukenDesign, HandWrittenDesignSummary) {
   qeRegisterFontTextStroker();
   qeManagedBoard doc;
   {
-    qePcbParserZKN reader{
-        qeFile((std::string(NORVANE_TEST_DATA) + "/board.ftf").c_str())};
+    qePcbParserZKN reader{qeFile((std::string(NORVANE_TEST_DATA) + "/board.ftf").c_str())};
     ASSERT_NO_THROW(reader.Parse(&doc.board));
   }
-  EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(doc.board)),
-            qeTest::ReadFixture("board.summary.txt"));
+  EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(doc.board)), qeTest::ReadFixture("board.summary.txt"));
 }
 
 TEST_F(ZukenRoad, NonAsciiOutputPathIsRefusedBeforeAnythingRuns) {
