@@ -11,6 +11,7 @@
 #include "model/qeSchematic.h"
 #include "platform/graphics.h"
 #include "render/qeDisplayDB.h"
+#include "render/qeSchDrawOrder.h"
 #include "render/qeRenderer.h"
 
 namespace qeLibrary {
@@ -55,45 +56,12 @@ double Trunc(double v) {
   return std::trunc(std::clamp(v, -1.0e9, 1.0e9));
 }
 
-struct Ordered {
-  int32_t key;
-  qeObjCad* object;
-};
-
-int32_t SheetRank(uint32_t code) {
-  switch (code) {
-    case QE_TYPE_SCHSHAPE: return 1;
-    case QE_TYPE_SCHLABEL: return 2;
-    case QE_TYPE_SCHINST: return 3;
-    case QE_TYPE_SCHSAMENET: return 4;
-    default: return 0;
-  }
-}
-
-int32_t SelectionRank(uint32_t code) {
-  switch (code) {
-    case QE_TYPE_SCHSHAPE: return 1;
-    case QE_TYPE_SCHLABEL: return 2;
-    case QE_TYPE_SCHINST: return 3;
-    case QE_TYPE_SCHSAMENET:
-    case QE_TYPE_SCHNET:
-    case QE_TYPE_SCHNETSEG: return 4;
-    case QE_TYPE_SCHPIN: return 5;
-    default: return 0;
-  }
-}
-
-void SortByKey(std::vector<Ordered>& list) {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Ordered& a, const Ordered& b) { return a.key < b.key; });
-}
-
 }  // namespace
 
 // Working sets of one selection drawing.
 struct qeRenderer::SchSelection {
   std::vector<qePoint> drawnDots;
-  std::vector<std::pair<qePoint, int32_t>> endCounts;
+  qeSchEndCounter endCounts;
   std::vector<const qeSchNet*> nets;
 
   bool Drawn(const qePoint& p) const {
@@ -101,19 +69,8 @@ struct qeRenderer::SchSelection {
       if (d.IsNear(kTolerance, p)) return true;
     return false;
   }
-  void CountEnd(const qePoint& p) {
-    for (auto& entry : endCounts)
-      if (entry.first.IsNear(kTolerance, p)) {
-        ++entry.second;
-        return;
-      }
-    endCounts.push_back({p, 1});
-  }
-  int32_t EndCount(const qePoint& p) const {
-    for (const auto& entry : endCounts)
-      if (entry.first.IsNear(kTolerance, p)) return entry.second;
-    return 0;
-  }
+  void CountEnd(const qePoint& p) { endCounts.Count(p); }
+  int32_t EndCount(const qePoint& p) const { return endCounts.Get(p); }
 };
 
 bool qeRenderer::GetSheetSwitch(int32_t key) const {
@@ -177,20 +134,11 @@ void qeRenderer::DrawSchSheet(qeSchSheet* sheet) {
     DrawRectFrame(*frame, b.GetRed(), b.GetGreen(), b.GetBlue(), m_toPixel);
   }
 
-  std::vector<Ordered> order;
-  const auto& items = sheet->GetItems();
-  order.reserve(static_cast<size_t>(items.GetCount()));
-  for (int32_t i = 0; i < items.GetCount(); ++i) {
-    qeCadSch* item = items.GetAt(i);
-    if (item == nullptr) continue;
-    const int32_t state = IsSelected(*item) ? 30 : IsHighlighted(*item) ? 20 : 10;
-    order.push_back({SheetRank(item->GetTypeCode()) + state, item});
-  }
-  SortByKey(order);
+  const std::vector<qeObjCad*> order = qeSchSheetDrawOrder(*sheet);
 
   const auto& c = m_sheetColors;
-  for (const Ordered& entry : order) {
-    qeObjCad& object = *entry.object;
+  for (qeObjCad* entry : order) {
+    qeObjCad& object = *entry;
     if (!XInView(object.GetBoundBox())) continue;
     switch (object.GetTypeCode()) {
       case QE_TYPE_SCHINST:
@@ -431,19 +379,12 @@ void qeRenderer::XSelectionNet(const qeSchNet& net, SchSelection& state) {
 void qeRenderer::DrawSchSelection(const qeContainerLinear<qeObjCad*>& objects) {
   if (objects.GetCount() == 0 || m_display == nullptr || m_painter == nullptr) return;
   XSheetColors(true);
-  std::vector<Ordered> order;
-  for (auto* node = objects.GetIterator().GetNode(); node != nullptr; node = node->next) {
-    qeObjCad* object = node->value;
-    if (object == nullptr) continue;
-    const int32_t rank = SelectionRank(object->GetTypeCode());
-    if (rank != 0) order.push_back({rank, object});
-  }
-  SortByKey(order);
+  const std::vector<qeObjCad*> order = qeSchSelectionDrawOrder(objects);
 
   SchSelection state;
   const auto& c = m_sheetColors;
-  for (const Ordered& entry : order) {
-    qeObjCad& object = *entry.object;
+  for (qeObjCad* entry : order) {
+    qeObjCad& object = *entry;
     if (!XInView(object.GetBoundBox())) continue;
     switch (object.GetTypeCode()) {
       case QE_TYPE_SCHSHAPE: {

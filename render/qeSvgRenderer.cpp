@@ -15,6 +15,7 @@
 #include "model/qeSchLib.h"
 #include "model/qeSchematic.h"
 #include "render/qeDisplayDB.h"
+#include "render/qeSchDrawOrder.h"
 #include "render/qeRenderView.h"
 
 namespace qeLibrary {
@@ -61,39 +62,6 @@ double TruncPixel(double v) {
 qePoint Map(const qeTransform& T, const qePoint& p) { return T.GetTransformedPoint(p); }
 
 // Draw order: the kind's rank, then state, kept in a list of our own.
-struct Ordered {
-  int32_t key;
-  qeObjCad* object;
-};
-
-void SortByKey(std::vector<Ordered>& list) {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Ordered& a, const Ordered& b) { return a.key < b.key; });
-}
-
-int32_t SheetRank(uint32_t code) {
-  switch (code) {
-    case QE_TYPE_SCHSHAPE: return 1;
-    case QE_TYPE_SCHLABEL: return 2;
-    case QE_TYPE_SCHINST: return 3;
-    case QE_TYPE_SCHSAMENET: return 4;
-    default: return 0;
-  }
-}
-
-int32_t SelectionRank(uint32_t code) {
-  switch (code) {
-    case QE_TYPE_SCHSHAPE: return 1;
-    case QE_TYPE_SCHLABEL: return 2;
-    case QE_TYPE_SCHINST: return 3;
-    case QE_TYPE_SCHSAMENET:
-    case QE_TYPE_SCHNET:
-    case QE_TYPE_SCHNETSEG: return 4;
-    case QE_TYPE_SCHPIN: return 5;
-    default: return 0;
-  }
-}
-
 int SwapH(int j) { return j == 1 ? 4 : j == 4 ? 1 : j; }
 int SwapV(int j) { return j == 16 ? 64 : j == 64 ? 16 : j; }
 
@@ -120,22 +88,11 @@ struct PointSet {
 // Working sets of one DrawSelection call.
 struct qeSvgRenderer::Selection {
   PointSet drawnDots;
-  std::vector<std::pair<qePoint, int32_t>> endCounts;
+  qeSchEndCounter endCounts;
   std::vector<const qeSchNet*> nets;
 
-  void CountEnd(const qePoint& p) {
-    for (auto& entry : endCounts)
-      if (entry.first.IsNear(kTolerance, p)) {
-        ++entry.second;
-        return;
-      }
-    endCounts.push_back({p, 1});
-  }
-  int32_t EndCount(const qePoint& p) const {
-    for (const auto& entry : endCounts)
-      if (entry.first.IsNear(kTolerance, p)) return entry.second;
-    return 0;
-  }
+  void CountEnd(const qePoint& p) { endCounts.Count(p); }
+  int32_t EndCount(const qePoint& p) const { return endCounts.Get(p); }
 };
 
 qeSvgRenderer::qeSvgRenderer() { m_scratch.Allocate(kScratchSize); }
@@ -228,19 +185,10 @@ void qeSvgRenderer::DrawSheet() {
   const qeSchSheet* sheet = m_design->FindSheet(m_display->GetActiveSheet());
   if (sheet == nullptr || !XReadColors()) return;
 
-  std::vector<Ordered> order;
-  const auto& items = sheet->GetItems();
-  order.reserve(static_cast<size_t>(items.GetCount()));
-  for (int32_t i = 0; i < items.GetCount(); ++i) {
-    qeCadSch* item = items.GetAt(i);
-    if (item == nullptr) continue;
-    const int32_t state = IsSelected(*item) ? 30 : IsHighlighted(*item) ? 20 : 10;
-    order.push_back({SheetRank(item->GetTypeCode()) + state, item});
-  }
-  SortByKey(order);
+  const std::vector<qeObjCad*> order = qeSchSheetDrawOrder(*sheet);
 
-  for (const Ordered& entry : order) {
-    qeObjCad& object = *entry.object;
+  for (qeObjCad* entry : order) {
+    qeObjCad& object = *entry;
     if (!XInWorld(object.GetBoundBox())) continue;
     switch (object.GetTypeCode()) {
       case QE_TYPE_SCHINST:
@@ -277,18 +225,11 @@ void qeSvgRenderer::DrawSheet() {
 void qeSvgRenderer::DrawSelection(const qeContainerLinear<qeObjCad*>* objects) {
   if (objects == nullptr || objects->GetCount() == 0 || m_display == nullptr || !XReadColors())
     return;
-  std::vector<Ordered> order;
-  for (auto* node = objects->GetIterator().GetNode(); node != nullptr; node = node->next) {
-    qeObjCad* object = node->value;
-    if (object == nullptr) continue;
-    const int32_t rank = SelectionRank(object->GetTypeCode());
-    if (rank != 0) order.push_back({rank, object});
-  }
-  SortByKey(order);
+  const std::vector<qeObjCad*> order = qeSchSelectionDrawOrder(*objects);
 
   Selection state;
-  for (const Ordered& entry : order) {
-    qeObjCad& object = *entry.object;
+  for (qeObjCad* entry : order) {
+    qeObjCad& object = *entry;
     if (!XInWorld(object.GetBoundBox())) continue;
     switch (object.GetTypeCode()) {
       case QE_TYPE_SCHINST:
