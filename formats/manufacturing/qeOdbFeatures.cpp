@@ -22,19 +22,10 @@ namespace qeLibrary {
 namespace {
 
 constexpr int32_t kDrillBits = 0x60003000;
-constexpr int32_t kNoNumber = std::numeric_limits<int32_t>::min();
 
 bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits; }
 
-// A whole number of a token; kNoNumber for anything else (a fraction, a
-// number out of range or text), which then names no table entry.
-int32_t WholeNumber(const qeString& token) {
-  const std::string_view text(static_cast<const char*>(token));
-  int32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return kNoNumber;
-  return value;
-}
+int32_t WholeNumber(const qeString& token) { return qeOdbWholeNumber(token); }
 
 // The feature part of a line (before ";") and the attribute list after it
 // (only when the line has exactly one ";").
@@ -65,6 +56,14 @@ bool CircleDiameter(const qeString& symbol, double& diameter) {
 }
 
 }  // namespace
+
+int32_t qeOdbWholeNumber(const qeString& token) {
+  const std::string_view text(static_cast<const char*>(token));
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return ODB_NO_NUMBER;
+  return value;
+}
 
 void qePcbParserODBView::ReadLayerFiles() {
   for (auto it = mapLayerByRow.GetIterator(); it.GetNode() != nullptr;) {
@@ -119,40 +118,45 @@ void qePcbParserODBView::ReadFeatureLines(qePcbTransUtilODB* record, const qeCon
       default:
         break;
     }
-    int32_t n = SplitLine(line, " \t");
-    if (nOdbVersion == 8 && n == 1) n = SplitLine(line, "=");
-    switch (kind) {
-      case 'U':
-        if (n >= 2) record->strUnits = GetToken(1);
-        break;
-      case '@':
-        if (n >= 2) record->AddAttributeName(GetToken(1));
-        break;
-      case '$':
-        if (n >= 2) {
-          record->vecSymbolName.Add(GetToken(1));
-          record->vecSymbolUnit.Add(n >= 3 ? GetToken(2) : qeString(""));
-        }
-        break;
-      case '&': {
-        // The text is everything after the number, blanks included.
-        const std::string text(static_cast<const char*>(line));
-        size_t start = text.find_first_of(" \t");
-        start = start == std::string::npos ? text.size() : text.find_first_not_of(" \t", start);
-        if (start == std::string::npos) start = text.size();
-        size_t end = text.find_last_not_of(" \t");
-        end = end == std::string::npos || end < start ? start : end + 1;
-        record->vecAttributeText.Add(qeString(text.substr(start, end - start).c_str()));
-        break;
-      }
-      default:
-        break;
-    }
+    ReadTableLine(record, line);
   }
 }
 
-void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list,
-                                                qeObjCad* object) {
+bool qePcbParserODBView::ReadTableLine(qePcbTransUtilODB* record, const qeString& line) {
+  if (line.IsEmpty()) return false;
+  const char kind = line.GetAt(0);
+  if (kind != 'U' && kind != '@' && kind != '$' && kind != '&') return false;
+  int32_t n = SplitLine(line, " \t");
+  if (nOdbVersion == 8 && n == 1) n = SplitLine(line, "=");
+  switch (kind) {
+    case 'U':
+      if (n >= 2) record->strUnits = GetToken(1);
+      break;
+    case '@':
+      if (n >= 2) record->AddAttributeName(GetToken(1));
+      break;
+    case '$':
+      if (n >= 2) {
+        record->vecSymbolName.Add(GetToken(1));
+        record->vecSymbolUnit.Add(n >= 3 ? GetToken(2) : qeString(""));
+      }
+      break;
+    default: {
+      // The text is everything after the number, blanks included.
+      const std::string text(static_cast<const char*>(line));
+      size_t start = text.find_first_of(" \t");
+      start = start == std::string::npos ? text.size() : text.find_first_not_of(" \t", start);
+      if (start == std::string::npos) start = text.size();
+      size_t end = text.find_last_not_of(" \t");
+      end = end == std::string::npos || end < start ? start : end + 1;
+      record->vecAttributeText.Add(qeString(text.substr(start, end - start).c_str()));
+      break;
+    }
+  }
+  return true;
+}
+
+void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list, qeObjCad* object) {
   if (list.IsEmpty()) return;
   qeContainerVector<qeString> items;
   const int32_t n = SplitLineInto(list, ",", items);

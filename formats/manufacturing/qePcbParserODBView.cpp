@@ -52,8 +52,7 @@ void qePcbParserODBView::Parse(qeLibBoard* board) {
   StepProgress();
   ReadLayerFiles();
   StepProgress();
-  // The EDA data is read by the step that follows; its progress is counted
-  // here.
+  ReadEdaData();
   StepProgress();
   PlaceUnconnectedFeatures();
   StepProgress();
@@ -79,9 +78,6 @@ void qePcbParserODBView::ReadInfo() {
     }
   }
 }
-
-// Placed components are not read yet: a component layer stays empty.
-void qePcbParserODBView::ReadComponents(qePcbTransUtilODB*) {}
 
 void qeLoadOdbBoard(const qeFile& file, qeLibBoard* board) {
   qePcbParserODBView reader(file);

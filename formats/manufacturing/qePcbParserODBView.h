@@ -2,23 +2,36 @@
 // ".tgz" archive of one) into an empty board.
 //
 // Parse sets the board to inches, unpacks an archive, checks the job folder,
-// reads the info file, the matrix (board layers) and the step's profile
-// (board outline), counting progress as it goes: 5 own steps for a folder,
-// 6 for an archive, on top of the 7 post-read steps. Two failures are
-// raised (code word 0x2000010): QEMSG_QED_ODB_INVALID_COMPRESSION when an
-// archive cannot be unpacked, QEMSG_PCBPARSER_INVALIDFORMAT when the folder
-// is no job. Everything else is silent: a missing job file skips its step.
+// reads the info file, the matrix (board layers), the step's profile (board
+// outline), the layers' features and components files, the EDA data (nets,
+// packages, pins, vias and their padstacks) and puts what no net took on the
+// board, counting progress as it goes: 5 own steps for a folder, 6 for an
+// archive, on top of the 7 post-read steps. Two failures are raised (code
+// word 0x2000010): QEMSG_QED_ODB_INVALID_COMPRESSION when an archive cannot
+// be unpacked, QEMSG_PCBPARSER_INVALIDFORMAT when the folder is no job. A
+// missing job file skips its step; feature references of the EDA data that
+// lead nowhere are skipped with a warning and the net is read on.
 #pragma once
 
 #include <cstdint>
 
+#include "formats/manufacturing/qePcbParserODB.h"
 #include "foundation/qeContainerMap.h"
 #include "geometry/qePoint.h"
-#include "formats/manufacturing/qePcbParserODB.h"
 
 namespace qeLibrary {
 
+class qeInstComp;
+class qeInstHole;
+class qeInstPad;
+class qeLibStack;
 class qeObjCad;
+
+// What qeOdbWholeNumber answers for a token that is no whole 32-bit number.
+constexpr int32_t ODB_NO_NUMBER = INT32_MIN;
+// A whole number of a token; ODB_NO_NUMBER for anything else (a fraction, a
+// number out of range or text), which then names no table entry.
+int32_t qeOdbWholeNumber(const qeString& token);
 
 class qePcbParserODBView : public qePcbParserODB {
  public:
@@ -43,16 +56,34 @@ class qePcbParserODBView : public qePcbParserODB {
   void ReadFeatureLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines);
   // One surface from the line after its "S" up to its "SE" (or the end of
   // the file); returns the iterator after the last line used.
-  qeIteratorLinear<qeString> ReadSurface(qePcbTransUtilODB* record, qeIteratorLinear<qeString> line,
-                                         int32_t index);
+  qeIteratorLinear<qeString> ReadSurface(qePcbTransUtilODB* record, qeIteratorLinear<qeString> line, int32_t index);
   void ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index);
   void ReadArc(qePcbTransUtilODB* record, const qeString& line);
   void ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index);
   // The features no net took, put on the board without a net; the last
   // reading step.
   void PlaceUnconnectedFeatures();
-  // A component layer's components file.
+  // A component layer's components file: one placed component with a
+  // library component of its own per "CMP" record, kept in the record by
+  // number until a package places it, and the toeprints' positions,
+  // rotations and names under their pin keys ("refdes.n").
   void ReadComponents(qePcbTransUtilODB* record);
+  void ReadComponentLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines);
+  // The step's EDA data: layer list, units, packages and nets.
+  void ReadEdaData();
+  void ReadEdaLines(const qeContainerLinear<qeString>& lines);
+  // One "PKG" block (the token vector holds its line, `line` stands after
+  // it): its outlines go to the components with this package index, which
+  // then join the board. Returns the iterator at the line that ended the
+  // block, which the caller reads next.
+  qeIteratorLinear<qeString> ReadPackage(qeIteratorLinear<qeString> line, int32_t packageIndex, int32_t unit);
+  // Places the components of one component layer that use the package.
+  void PlacePackage(qePcbTransUtilODB* record, const qeContainerVector<qePcbShape*>& outlines, const qeString& name,
+                    int32_t packageIndex);
+  // One "NET" block with its subnets, as ReadPackage.
+  qeIteratorLinear<qeString> ReadNet(qeIteratorLinear<qeString> line);
+  // Layer-record lookups of the EDA data.
+  qePcbTransUtilODB* ComponentLayer(bool top) const;
 
  protected:
   int32_t nStackCounter = 0;
@@ -63,6 +94,24 @@ class qePcbParserODBView : public qePcbParserODB {
   qeContainerMap<qeString, qePoint> mapPinPosition;
 
  private:
+  struct stSubnet;
+  // The table lines of a features or components file ("U", "@", "$",
+  // "&"); false for any other line.
+  bool ReadTableLine(qePcbTransUtilODB* record, const qeString& line);
+  void BeginSubnet(stSubnet& subnet, const qeString& net);
+  // Resolves one FID line of the subnet; false when it leads nowhere.
+  bool ReadFeatureReference(stSubnet& subnet);
+  void TakePinFeature(stSubnet& subnet, qePcbTransUtilODB* record, qePcbShape* shape);
+  void TakeViaFeature(stSubnet& subnet, qePcbTransUtilODB* record, qePcbShape* shape);
+  void EndSubnet(stSubnet& subnet);
+  void EndPinSubnet(stSubnet& subnet);
+  void EndViaSubnet(stSubnet& subnet);
+  // A library pad "LIB_PAD.n" made of the shape (deleted), registered, as
+  // an instance on `layer`.
+  qeInstPad* MakeLibPadInstance(qePcbShape* shape, int32_t layer);
+  // A library hole "LIB_HOLE.n" made of the shape (deleted), registered,
+  // as an instance on `layer`; plated unless ".drill" is 1.
+  qeInstHole* MakeLibHoleInstance(qePcbShape* shape, int32_t layer);
   // Factor from the unit of the record's features file to the board unit.
   double FeatureFactor(const qePcbTransUtilODB* record) const;
   // Copies the attribute list after a feature's ";" onto the object.

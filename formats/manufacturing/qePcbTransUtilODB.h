@@ -4,8 +4,8 @@
 // file declares (attribute names and texts, symbol names and units) and the
 // objects made of its features, by feature index, until the EDA data hands
 // them to nets and the last step places the rest on the board. The record
-// owns every shape, segment, fill and component it holds; a step that
-// passes one on sets its slot to null.
+// owns every shape, segment and fill it holds (a step that passes one on
+// sets its slot to null) and every component no package placed yet.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,8 @@ class qePcbShape;
 class qePcbTransUtilODB {
  public:
   qePcbTransUtilODB() = default;
-  // Deletes every component, every feature shape, fill and segment still
-  // held.
+  // Deletes every component not on the board and every feature shape, fill
+  // and segment still held.
   ~qePcbTransUtilODB();
   qePcbTransUtilODB(const qePcbTransUtilODB&) = delete;
   qePcbTransUtilODB& operator=(const qePcbTransUtilODB&) = delete;
@@ -40,6 +40,14 @@ class qePcbTransUtilODB {
   qeString GetAttributeText(int32_t index) const;
   qeString GetSymbolName(int32_t index) const;
   qeString GetSymbolUnit(int32_t index) const;
+
+  // The component the EDA data numbers `index`, placed or not; null outside
+  // the list.
+  qeInstComp* GetComponent(int32_t index) const;
+  bool IsComponentPlaced(int32_t index) const;
+  void AddComponent(qeInstComp* component);
+  // The board owns the component from now on; it stays reachable by number.
+  void MarkComponentPlaced(int32_t index);
 
   qeString GetName() const { return strName; }
   qeString GetDisplayName() const { return strDisplayName; }
@@ -61,7 +69,7 @@ class qePcbTransUtilODB {
   qeString strEndName;
   qeString strOldName;
   qeString strAddType;
-  qeString strUnits;        // UNITS of the layer's features or components file
+  qeString strUnits;  // UNITS of the layer's features or components file
   qeContainerVector<qeString> vecFeatureType;
   qeContainerVector<qeString> vecAttributeName;
   qeContainerVector<qeString> vecAttributeText;
@@ -70,7 +78,11 @@ class qePcbTransUtilODB {
   qeContainerVector<qePcbShape*> vecFeatureShape;
   qeContainerMap<int32_t, qeNetSeg*> mapSegment;
   qeContainerMap<int32_t, qeNetFill*> mapFill;
+  // Components in the order of their "CMP" records: the position is the
+  // number the EDA data refers to them by. vecComponentPlaced runs beside it
+  // (1 once a package put the component on the board).
   qeContainerVector<qeInstComp*> vecComponent;
+  qeContainerVector<int32_t> vecComponentPlaced;
 };
 
 }  // namespace qeLibrary

@@ -324,12 +324,14 @@ TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
       // Nothing stays parked once the board has taken the features.
       for (int32_t i = 0; i < record->vecFeatureShape.GetCount(); ++i) EXPECT_EQ(record->vecFeatureShape.GetAt(i), nullptr);
     }
+    // The EDA data took every feature a net names; the letters left are
+    // those of the free features.
     const std::map<std::string, std::string> expected = {
-        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"},      {"TOP", "PPLAPS"}, {"IN1", "P"},
-        {"BOTTOM", "P"},    {"SMB", "L"}, {"SSB", "L"},      {"COMP_+_BOT", ""}, {"DRILL", "P"},
+        {"COMP_+_TOP", ""}, {"SST", "L"}, {"SMT", "L"}, {"TOP", "PS"},      {"IN1", ""},
+        {"BOTTOM", ""},     {"SMB", "L"}, {"SSB", "L"}, {"COMP_+_BOT", ""}, {"DRILL", "P"},
     };
     EXPECT_EQ(types, expected);
-    // Pins by geometry name: position, layer, span.
+    // Board pins by geometry name: position, layer, span.
     std::map<std::string, std::string> pins;
     int32_t fills = 0;
     int32_t shapes = 0;
@@ -345,22 +347,23 @@ TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
                   static_cast<int>(pin->GetSpanIndex()));
       pins[static_cast<const char*>(pin->GetGeometryName())] = static_cast<const char*>(text);
     }
+    // The fiducial and the tooling hole, numbered after the via's padstack.
     const std::map<std::string, std::string> expectedPins = {
-        {"BOARD_STACK.0", "0.500,0.500 a0 s1"}, {"BOARD_STACK.1", "0.600,0.500 a0 s1"},
-        {"BOARD_STACK.2", "2.800,0.200 a0 s1"}, {"BOARD_STACK.3", "1.500,0.500 a0 s1"},
-        {"BOARD_STACK.4", "1.500,0.500 a0 s1"}, {"BOARD_STACK.5", "1.500,0.500 a0 s0"},
+        {"BOARD_STACK.1", "2.800,0.200 a0 s1"},
+        {"BOARD_STACK.2", "2.500,1.500 a0 s0"},
     };
     EXPECT_EQ(pins, expectedPins);
-    EXPECT_EQ(fills, 1);
-    // The profile, four mask and silkscreen lines, the top line and the arc.
-    EXPECT_EQ(shapes, 7);
+    // The free top surface and the plane's.
+    EXPECT_EQ(fills, 2);
+    // The profile and four mask and silkscreen lines.
+    EXPECT_EQ(shapes, 5);
     const qeMgrPcbLib* library = document.board.GetLibraryManager();
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(library->GetStacks().GetCount(), 6);
-    const qeLibHole* hole = library->FindHole("BOARD_HOLE.0");
+    EXPECT_EQ(library->GetStacks().GetCount(), 8);
+    const qeLibHole* hole = library->FindHole("BOARD_HOLE.2");
     ASSERT_NE(hole, nullptr);
-    EXPECT_EQ(hole->GetPlatingCode(), 2);
-    ASSERT_NE(library->FindPad("BOARD_PAD.0"), nullptr);
+    EXPECT_EQ(hole->GetPlatingCode(), 4);
+    ASSERT_NE(library->FindPad("BOARD_PAD.10"), nullptr);
   }
 }
 
