@@ -389,7 +389,9 @@ TEST(OdbBoard, ComponentRecordsOnEitherSideBeforeAndAfterTheirPackage) {
     for (const std::string& line : c.lines) EXPECT_TRUE(Has(s, line)) << line << "\n" << s;
     // "MIRROR" marks an unplaced mirrored component; placing it clears it.
     EXPECT_EQ(mirrorValue, c.lines.size() > 1 ? "" : "MIRROR");
-    if (c.lines.size() == 1) EXPECT_EQ(s.find("comp "), std::string::npos) << s;
+    if (c.lines.size() == 1) {
+      EXPECT_EQ(s.find("comp "), std::string::npos) << s;
+    }
   }
 }
 

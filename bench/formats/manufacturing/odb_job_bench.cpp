@@ -1,0 +1,232 @@
+// Reading a whole generated ODB++ job into a board: 50k components of 16
+// pins (800k pin pads), 100k nets each with 8 pins, a via (top and bottom
+// pad and a drill: 300k features) and 2 trace lines (200k lines), about
+// 100 MB of text. The job is read as a folder (parsing alone) and as a
+// ".tgz" archive (unpacking and parsing); the unpacking alone is measured
+// beside Debian's "tar -xzf" of the same archive in the same run, the only
+// program of the platform that handles these files. Times are wall times
+// (tar works in child processes); bytes per second count the job's text; "peak_mb" is the process's peak resident size
+// after the run. NORVANE_ODB_JOB_SCALE (a fraction, default 1) shrinks the job.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qeOdbUnpack.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
+#include "foundation/qeMsg.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int kPinsPerComp = 16;
+constexpr int kPinsPerNet = 8;
+
+double Scale() {
+  const char* text = std::getenv("NORVANE_ODB_JOB_SCALE");
+  const double scale = text != nullptr ? std::atof(text) : 1.0;
+  return scale > 0 && scale <= 1 ? scale : 1.0;
+}
+
+bool RunTar(const std::vector<std::string>& arguments) {
+  plat::Process tar;
+  return tar.Start("tar", arguments) && tar.Wait(-1) == plat::WaitResult::Exited && tar.ExitCode() == 0;
+}
+
+double PeakMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::string Block(int row, const char* name, const char* type, const char* extra = "") {
+  return "LAYER {\nROW=" + std::to_string(row) + "\nCONTEXT=BOARD\nTYPE=" + type + "\nNAME=" + name +
+         "\nPOLARITY=POSITIVE\n" + extra + "}\n";
+}
+
+// Writes the job folder once, file by file, and its ".tgz" form with
+// Debian's tar.
+class Job {
+ public:
+  Job() {
+    qeMsgSetMask(0);
+    root_ = plat::MakePrivateFolder(plat::TempFolder(), "odbjobbench");
+    const std::string job = root_ + "/job";
+    const std::string step = job + "/steps/pcb";
+    const int comps = static_cast<int>(50000 * Scale());
+    const int nets = comps * kPinsPerComp / kPinsPerNet;
+    plat::MakeFolder(job + "/misc", true);
+    plat::MakeFolder(job + "/matrix", true);
+    for (const char* folder : {"/eda", "/layers/comp_+_top", "/layers/top", "/layers/bottom", "/layers/drill"})
+      plat::MakeFolder(step + folder, true);
+    Put(job + "/misc/info", "UNITS=INCH\nODB_VERSION_MAJOR=8\n");
+    Put(job + "/matrix/matrix", "STEP {\nCOL=1\nNAME=pcb\n}\n" + Block(1, "comp_+_top", "COMPONENT") +
+                                    Block(2, "top", "SIGNAL") + Block(3, "bottom", "SIGNAL") +
+                                    Block(4, "drill", "DRILL", "START_NAME=top\nEND_NAME=bottom\n"));
+    Put(step + "/profile", "UNITS=INCH\nS P 0\nOB 0 0 I\nOS 0 20\nOS 20 20\nOS 20 0\nOS 0 0\nOE\nSE\n");
+    char line[200];
+    std::string text;
+    // Components: CMP with a property and 16 toeprints each.
+    text = "UNITS=INCH\n@0 .comp_height\n";
+    for (int c = 0; c < comps; ++c) {
+      const double x = (c % 250) * 0.08, y = (c / 250) * 0.08;
+      std::snprintf(line, sizeof line, "# CMP %d\nCMP 0 %.4f %.4f 0 N U%d SOIC16 ;0=0.06\nPRP VALUE 'LM%d'\n", c, x, y,
+                    c, c % 1000);
+      text += line;
+      for (int p = 0; p < kPinsPerComp; ++p) {
+        std::snprintf(line, sizeof line, "TOP %d %.4f %.4f 0 N %d %d %d\n", p, x + (p % 8) * 0.005, y + (p / 8) * 0.02,
+                      (c * kPinsPerComp + p) / kPinsPerNet, 0, p + 1);
+        text += line;
+      }
+    }
+    Put(step + "/layers/comp_+_top/components", text);
+    // Top: the pin pads (feature c*16+p), then per net a via pad and two lines.
+    text = "UNITS=INCH\n$0 rect20x60\n$1 r20\n$2 r8\n@0 .smd\n@1 .geometry\n&0 VIA20\n";
+    for (int c = 0; c < comps; ++c) {
+      const double x = (c % 250) * 0.08, y = (c / 250) * 0.08;
+      for (int p = 0; p < kPinsPerComp; ++p) {
+        std::snprintf(line, sizeof line, "P %.4f %.4f 0 P 0 0;0\n", x + (p % 8) * 0.005, y + (p / 8) * 0.02);
+        text += line;
+      }
+    }
+    for (int n = 0; n < nets; ++n) {
+      const double x = (n % 500) * 0.04, y = (n / 500) * 0.04 + 0.01;
+      std::snprintf(line, sizeof line,
+                    "P %.4f %.4f 1 P 0 0;1=0\nL %.4f %.4f %.4f %.4f 2 P 0\nL %.4f %.4f %.4f %.4f 2 P 0\n", x, y, x, y,
+                    x + 0.01, y, x + 0.01, y, x + 0.01, y + 0.01);
+      text += line;
+    }
+    Put(step + "/layers/top/features", text);
+    text = "UNITS=INCH\n$0 r20\n";
+    for (int n = 0; n < nets; ++n) {
+      std::snprintf(line, sizeof line, "P %.4f %.4f 0 P 0 0\n", (n % 500) * 0.04, (n / 500) * 0.04 + 0.01);
+      text += line;
+    }
+    Put(step + "/layers/bottom/features", text);
+    text = "UNITS=INCH\n$0 r10\n@0 .drill\n";
+    for (int n = 0; n < nets; ++n) {
+      std::snprintf(line, sizeof line, "P %.4f %.4f 0 P 0 0;0=0\n", (n % 500) * 0.04, (n / 500) * 0.04 + 0.01);
+      text += line;
+    }
+    Put(step + "/layers/drill/features", text);
+    // EDA data: per net its 8 pins, the via and the two lines.
+    text = "HDR bench\nUNITS=INCH\nLYR comp_+_top top bottom drill\n";
+    const int viaBase = comps * kPinsPerComp;
+    for (int n = 0; n < nets; ++n) {
+      std::snprintf(line, sizeof line, "#\nNET N%d\n", n);
+      text += line;
+      for (int k = 0; k < kPinsPerNet; ++k) {
+        const int pin = n * kPinsPerNet + k;
+        std::snprintf(line, sizeof line, "SNT TOP T %d %d\nFID C 1 %d\n", pin / kPinsPerComp, pin % kPinsPerComp, pin);
+        text += line;
+      }
+      std::snprintf(line, sizeof line, "SNT VIA\nFID C 1 %d\nFID C 2 %d\nFID C 3 %d\nSNT TRC\nFID C 1 %d\nFID C 1 %d\n",
+                    viaBase + 3 * n, n, n, viaBase + 3 * n + 1, viaBase + 3 * n + 2);
+      text += line;
+    }
+    text += "#\nPKG SOIC16 0.05 -0.01 -0.01 0.05 0.03\nRC -0.01 -0.01 0.06 0.04\n";
+    for (int p = 0; p < kPinsPerComp; ++p) {
+      std::snprintf(line, sizeof line, "PIN %d S %.4f %.4f 0 U U\nRC %.4f %.4f 0.002 0.006\n", p + 1, (p % 8) * 0.005,
+                    (p / 8) * 0.02, (p % 8) * 0.005 - 0.001, (p / 8) * 0.02 - 0.003);
+      text += line;
+    }
+    Put(step + "/eda/data", text);
+    text.clear();
+    text.shrink_to_fit();
+    if (!RunTar({"-czf", root_ + "/job.tgz", "-C", root_, "job"})) std::fprintf(stderr, "tar -czf failed\n");
+  }
+  ~Job() { plat::RemoveTree(root_); }
+  std::string Folder() const { return root_ + "/job"; }
+  std::string Archive() const { return root_ + "/job.tgz"; }
+  const std::string& Root() const { return root_; }
+  int64_t Bytes() const { return bytes_; }
+
+ private:
+  void Put(const std::string& path, const std::string& text) {
+    plat::WriteWholeFile(path, text);
+    bytes_ += static_cast<int64_t>(text.size());
+  }
+  std::string root_;
+  int64_t bytes_ = 0;
+};
+
+const Job& TheJob() {
+  static const Job job;
+  return job;
+}
+
+void Report(benchmark::State& state, const Job& job, int64_t children) {
+  state.SetBytesProcessed(state.iterations() * job.Bytes());
+  state.counters["job_mb"] = static_cast<double>(job.Bytes()) / (1 << 20);
+  state.counters["peak_mb"] = PeakMb();
+  if (children >= 0) state.counters["board_objects"] = static_cast<double>(children);
+}
+
+void BM_OdbJobFolder(benchmark::State& state) {
+  const Job& job = TheJob();
+  int64_t children = 0;
+  for (auto _ : state) {
+    qeManagedBoard document;
+    {
+      qePcbParserODBView reader(qeFile(job.Folder().c_str()));
+      reader.Parse(&document.board);
+    }
+    children = document.board.GetChildren().GetCount();
+  }
+  Report(state, job, children);
+}
+
+void BM_OdbJobArchive(benchmark::State& state) {
+  const Job& job = TheJob();
+  int64_t children = 0;
+  for (auto _ : state) {
+    qeManagedBoard document;
+    {
+      qePcbParserODBView reader(qeFile(job.Archive().c_str()));
+      reader.Parse(&document.board);
+    }
+    children = document.board.GetChildren().GetCount();
+  }
+  Report(state, job, children);
+}
+
+void BM_OdbJobUnpackInProcess(benchmark::State& state) {
+  const Job& job = TheJob();
+  for (auto _ : state) {
+    const std::string out = plat::MakePrivateFolder(job.Root(), "out");
+    stOdbUnpackResult result;
+    if (!qeOdbExtractTgz(job.Archive(), out, result)) state.SkipWithError(result.reason.c_str());
+    state.PauseTiming();
+    plat::RemoveTree(out);
+    state.ResumeTiming();
+  }
+  Report(state, job, -1);
+}
+
+void BM_OdbJobUnpackDebianTar(benchmark::State& state) {
+  const Job& job = TheJob();
+  for (auto _ : state) {
+    const std::string out = plat::MakePrivateFolder(job.Root(), "out");
+    if (!RunTar({"-xzf", job.Archive(), "-C", out})) state.SkipWithError("tar -xzf failed");
+    state.PauseTiming();
+    plat::RemoveTree(out);
+    state.ResumeTiming();
+  }
+  Report(state, job, -1);
+}
+
+BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OdbJobUnpackDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OdbJobFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OdbJobArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
