@@ -398,9 +398,11 @@ namespace {
 // is to be written.
 bool KeepLetters(qeString& letters, int32_t version, const qeString& name) {
   if (letters.IsEmpty() || version > QE_PADS_V9_4) return true;
-  const int32_t removed = letters.Replace("P", "", 0, false);
+  const int32_t before = letters.GetLength();
+  letters.RemoveAll('P');
   if (letters.IsEmpty()) return false;
-  if (removed > 0) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBWRITER_SKIP_KEEPOUTLINE_S", static_cast<const char*>(name));
+  if (letters.GetLength() < before)
+    qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBWRITER_SKIP_KEEPOUTLINE_S", static_cast<const char*>(name));
   return true;
 }
 
