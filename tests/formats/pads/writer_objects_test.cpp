@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "pads_support.h"
@@ -390,14 +392,17 @@ TEST(PadsWriterLines, HandFilledObjectsReadBackAcrossVersions) {
   } cases[] = {
       {QE_PADS_V2005_2, "objects_v20052.asc"}, {QE_PADS_V2007_0, "objects_v2007.asc"},
       {QE_PADS_V9_0, "objects_v90.asc"},       {QE_PADS_V9_4, "objects_v94.asc"},
-      {QE_PADS_V10_0, "objects_v100.asc"},
+      {QE_PADS_V10_0, "objects_v100.asc"},     {QE_PADS_V5_0, "objects_v50.asc"},
+      {QE_PADS_V9_5, "objects_v95_250l.asc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    PadsBoard b(4);
+    // The V9.5 file has 22 layers, so it is a "-250L" file.
+    PadsBoard b(c.version == QE_PADS_V9_5 ? 22 : 4);
     qePcbWriterPAD writer(&b.board);
     writer.tuPad.MakeCurrent();
     ASSERT_TRUE(writer.tuPad.ConvertInfo(writer.pBoard));
+    EXPECT_EQ(writer.tuPad.b250L != 0, c.version == QE_PADS_V9_5);
     writer.tuPad.nVersion = c.version;
     FillObjects(writer.tuPad);
     qePadsAsciiOut out(nullptr);
@@ -417,6 +422,85 @@ TEST(PadsWriterLines, HandFilledObjectsReadBackAcrossVersions) {
     EXPECT_FALSE(r.Reported("skip this line"));
     EXPECT_FALSE(r.Reported("Unknown"));
   }
+}
+
+std::string Lines(const std::function<void(qePadsAsciiOut&)>& write) {
+  qePadsAsciiOut out(nullptr);
+  write(out);
+  return out.GetText();
+}
+
+TEST(PadsWriterLines, LineForms) {
+  qePcbTransUtilPAD u;
+  u.nUnit = 1;
+  auto* stack = new qePadsStack();
+  stack->strName = "1";
+  stack->dDrill = 35 * M;
+  stack->bPlated = 1;
+  std::unique_ptr<qePadsStack> owned(stack);
+  qePadsPad square;
+  square.nLevel = -2;
+  square.strShape = "S";
+  square.dSize = 60 * M;
+  square.dCorner = 5 * M;
+  qePadsPad finger = square;
+  finger.strShape = "OF";
+  finger.dFingerLength = 90 * M;
+  qePadsPartType type;
+  type.strName = "T";
+  type.vecDecal.Add("DIP14");
+  type.vecDecal.Add("SO14");
+  type.strFamily = "UND";
+  for (int i = 1; i <= 25; ++i) type.vecPinName.Add(qeString(std::to_string(i).c_str()));
+  qePadsLabel wide;
+  wide.dWidth = 2000000;
+  wide.strText = "W";
+  struct Case {
+    const char* name;
+    std::function<void(qePadsAsciiOut&)> write;
+    std::string expected;
+  } cases[] = {
+      {"square with corner before the drill", [&](qePadsAsciiOut& o) { square.Write(o, stack, QE_PADS_V9_0); },
+       "-2 2286000 S 190500 1333500 P\r\n"},
+      {"square before V9.0", [&](qePadsAsciiOut& o) { square.Write(o, stack, QE_PADS_V2007_0); },
+       "-2 2286000 S 1333500 P\r\n"},
+      {"finger never has a corner", [&](qePadsAsciiOut& o) { finger.Write(o, stack, QE_PADS_V10_0); },
+       "-2 2286000 OF 0.00000 3429000 0 1333500 P\r\n"},
+      {"finger via level writes nothing", [&](qePadsAsciiOut& o) { finger.WriteViaLevel(o, QE_PADS_V10_0); }, ""},
+      {"decals joined, pin names broken before the 13th and 25th",
+       [&](qePadsAsciiOut& o) { type.Write(o, QE_PADS_V9_5); },
+       "T DIP14:SO14 UND 0 0 25 0\r\n1 2 3 4 5 6 7 8 9 10 11 12\r\n13 14 15 16 17 18 19 20 21 22 23 24\r\n25\r\n\r\n"},
+      {"label width clamped", [&](qePadsAsciiOut& o) { wide.Write(o, QE_PADS_V2007_0); },
+       " 0 0 0.00000 0 0 1905000    0\r\n \r\nW\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.write), c.expected) << c.name;
+  EXPECT_DOUBLE_EQ(wide.dWidth, 1905000);
+}
+
+TEST(PadsWriterLines, ViaAnnouncesTheLevelsItWrites) {
+  // A finger level prints no line in a via: the count must not announce it,
+  // or the next via's first line would be read as one of its levels.
+  qePcbTransUtilPAD u;
+  u.nUnit = 1;
+  auto* via = new qePadsVia();
+  via->strName = "V1";
+  via->dDrill = 10 * M;
+  via->vecPad.Add(Pad(-2, "R", 20));
+  via->vecPad.Add(Pad(-1, "OF", 20));
+  via->vecPad.Add(Pad(0, "", 0));
+  u.vecVia.Add(via);
+  auto* next = new qePadsVia();
+  next->strName = "V2";
+  next->dDrill = 10 * M;
+  next->vecPad.Add(Pad(-2, "R", 30));
+  u.vecVia.Add(next);
+  qePadsAsciiOut out(nullptr);
+  u.WriteSections(out, 0x10);
+  EXPECT_NE(out.GetText().find("V1 381000 2\r\n-2 762000 R\r\n0 0 R\r\n\r\nV2 381000 1\r\n"), std::string::npos);
+  PadsRead r(out.GetText());
+  ASSERT_EQ(r.util().vecVia.GetCount(), 2);
+  EXPECT_EQ(std::string(r.util().vecVia.GetAt(1)->strName), "V2");
+  EXPECT_EQ(r.util().vecVia.GetAt(0)->vecPad.GetCount(), 2);
 }
 
 }  // namespace

@@ -26,15 +26,20 @@ TEST(PadsWriter, GoldenBoards) {
     int32_t layers;
     int32_t version;
     const char* header;
+    int32_t unit = QE_UNIT_MIL;
   } cases[] = {
       {"board4_v2007.asc", 4, QE_PADS_V2007_0, "!PADS-POWERPCB-V2007.0-BASIC! DESIGN DATABASE ASCII FILE 1.0\r\n"},
       {"board4_v95.asc", 4, QE_PADS_V9_5, "!PADS-POWERPCB-V9.5-BASIC! DESIGN DATABASE ASCII FILE 1.0\r\n"},
       {"board22_v2007.asc", 22, QE_PADS_V2007_0,
        "!PADS-POWERPCB-V2007.0-BASIC-250L! DESIGN DATABASE ASCII FILE 1.0\r\n"},
+      {"board4_mm_v2007.asc", 4, QE_PADS_V2007_0, "!PADS-POWERPCB-V2007.0-BASIC! DESIGN DATABASE ASCII FILE 1.0\r\n",
+       QE_UNIT_MM},
+      {"board4_hundredths_v2007.asc", 4, QE_PADS_V2007_0,
+       "!PADS-POWERPCB-V2007.0-BASIC! DESIGN DATABASE ASCII FILE 1.0\r\n", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    PadsBoard b(c.layers);
+    PadsBoard b(c.layers, c.unit);
     bool l250 = false;
     const std::string text = ExportPads(b.board, c.version, c.golden, &l250);
     ASSERT_FALSE(text.empty());
