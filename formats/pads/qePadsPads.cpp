@@ -120,10 +120,12 @@ void qePadsPad::Convert(const qeInstPad* entry, bool viaMode, double rotation, d
   if (centred && shape->kind != QE_SHAPE_FREE && atOrigin) {
     done = true;
     if (viaMode) {
-      if (shape->kind == QE_SHAPE_RECT && w == h)
+      if (shape->kind == QE_SHAPE_RECT && w == h) {
         rectangle("RF");
-      else
-        strShape = "R", dSize = Round(h * scale);
+      } else {
+        strShape = "R";
+        dSize = Round(h * scale);
+      }
     } else if (shape->kind == QE_SHAPE_CIRCLE) {
       strShape = "R";
       dSize = Round(h * scale);
@@ -134,7 +136,12 @@ void qePadsPad::Convert(const qeInstPad* entry, bool viaMode, double rotation, d
       dSize = Round(h * scale);
     } else if (shape->kind == QE_SHAPE_OBLONG) {
       rectangle("OF");
-      if (strShape == "S") strShape = "OF", dFingerLength = dSize, dFingerAngle = rotation + entryRotation;
+      if (strShape == "S") {
+        // A round oblong is still a finger, of equal length and size.
+        strShape = "OF";
+        dFingerLength = dSize;
+        dFingerAngle = rotation + entryRotation;
+      }
     } else {
       done = false;
     }

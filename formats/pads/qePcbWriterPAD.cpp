@@ -314,7 +314,8 @@ void qePcbTransUtilPAD::ConvertLayers(qeLibBoard* board) {
     const Conductor& c = conductors.GetAt(i);
     if (c.id == 4094u && bottom > 0 && vecLevel.GetAt(bottom - 1) == 0)
       set(bottom, c.id, c.name);
-    else if (c.id != 4094u && static_cast<int32_t>(c.id) < nMaxLayer && vecLevel.GetAt(c.id - 1) == 0)
+    else if (c.id != 4094u && static_cast<int32_t>(c.id) < nMaxLayer && static_cast<int32_t>(c.id) <= count &&
+             vecLevel.GetAt(c.id - 1) == 0)
       set(static_cast<int32_t>(c.id), c.id, c.name);
     else
       pending.Add(i);
