@@ -244,6 +244,21 @@ TEST(PadsWriterPieces, ShortEdgesInClosedPieces) {
   EXPECT_TRUE(bow->IsSelfIntersecting());
 }
 
+TEST(PadsWriterPieces, TwoCornerPieces) {
+  Converter u;
+  qePadsPiece line;
+  line.SetLine(38100, 0, 0, 100, 0.5, 10, 4094);
+  EXPECT_EQ(S(line.strType), "OPEN");
+  EXPECT_EQ(line.nLevel, 4);
+  EXPECT_DOUBLE_EQ(line.dWidth, 381000);
+  EXPECT_EQ(Corners(line), "(0,0)(3810000,19050)");
+  // A point: itself and the point 0.00067 mm to its right.
+  qePadsPiece point;
+  point.SetBasePoint(38100, qePoint(1, 2), QE_UNIT_MIL);
+  EXPECT_EQ(Corners(point), "(38100,76200)(39105,76200)");
+  EXPECT_TRUE(point.strType.IsEmpty());
+}
+
 // A copper shape: a 100 mil square with two square voids.
 std::unique_ptr<qeGfxShape> CopperWithVoids() {
   auto shape = std::make_unique<qeGfxShape>();
