@@ -70,7 +70,10 @@ void qePadsAsciiOut::Print(const char* format, std::initializer_list<qePadsArg> 
       continue;
     }
     if (*p != '%') {
-      m_text += *p;
+      // The literal run up to the next conversion or line end in one piece.
+      const size_t run = std::strcspn(p, "%\n");
+      m_text.append(p, run);
+      p += run - 1;
       continue;
     }
     ++p;
