@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "formats/pads/qePcbParserPAD.h"
 #include "foundation/qeContainerTree.h"
 #include "foundation/qeMsg.h"
 #include "model/qeLibBoard.h"
@@ -144,6 +145,11 @@ void BuildMiscTree(const qeContainerVector<qeString>& lines, qePcbTransUtilPAD& 
   u.pAux2 = new qePadsMiscNode();
   u.pAux1 = u.pAux2;
   qePadsMiscNode* last = nullptr;
+  // The lines come from a file: nesting stops at the reader's depth (the
+  // tree is freed recursively), and a "{" that opens nothing has its "}"
+  // passed over with it, so the levels above stay where they are.
+  int32_t depth = 0;
+  int32_t skipped = 0;
   for (int32_t i = 0; i < lines.GetCount(); ++i) {
     std::string line = static_cast<const char*>(lines.GetAt(i));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -157,13 +163,22 @@ void BuildMiscTree(const qeContainerVector<qeString>& lines, qePcbTransUtilPAD& 
     const size_t k1 = line.find(' ', k0);
     std::string key = line.substr(k0, k1 == std::string::npos ? std::string::npos : k1 - k0);
     if (key == "{") {
-      if (last != nullptr) {
+      if (last != nullptr && skipped == 0 && depth < qePcbParserPAD::kMaxMiscDepth) {
         u.pAux1 = last;
+        ++depth;
+      } else {
+        ++skipped;
       }
+      last = nullptr;
       continue;
     }
     if (key == "}") {
-      if (u.pAux1->parent != nullptr) u.pAux1 = u.pAux1->parent;
+      if (skipped > 0) {
+        --skipped;
+      } else if (u.pAux1->parent != nullptr) {
+        u.pAux1 = u.pAux1->parent;
+        --depth;
+      }
       last = nullptr;
       continue;
     }
@@ -173,16 +188,14 @@ void BuildMiscTree(const qeContainerVector<qeString>& lines, qePcbTransUtilPAD& 
       if (v0 != std::string::npos) value = line.substr(v0);
     }
     if (key.size() >= 2 && key.front() == '"' && key.back() == '"') key = key.substr(1, key.size() - 2);
+    if (u.pAux1->children == nullptr) continue;
     auto* texts = new qeString[2];
     texts[0] = key.c_str();
     texts[1] = value.c_str();
     auto* node = new qePadsMiscNode();
     node->value = texts;
     node->parent = u.pAux1;
-    if (u.pAux1->children != nullptr)
-      u.pAux1->children->AddTail(node);
-    else
-      delete node, delete[] texts, node = nullptr;
+    u.pAux1->children->AddTail(node);
     last = node;
   }
   u.pAux1 = u.pAux2;

@@ -254,6 +254,32 @@ TEST(PadsWriter, KeptMiscLinesComeBackUnderOneHeadingAndOneEnd) {
   }
 }
 
+TEST(PadsWriter, HostileKeptLinesNestDeepAndCloseTooOften) {
+  // A hundred thousand nested blocks, stray closing braces and a block
+  // that opens nothing: the level table still comes from the layer block,
+  // and the tree stays as deep as the reader's.
+  PadsBoard b(2, QE_UNIT_MIL, QE_PADS_V9_5);
+  std::vector<std::string> lines = {"}\r\n", "}\r\n", "{\r\n", "}\r\n"};
+  for (int i = 0; i < 100000; ++i) {
+    lines.push_back("NEST " + std::to_string(i) + "\r\n");
+    lines.push_back("{\r\n");
+  }
+  for (int i = 0; i < 100000; ++i) lines.push_back("}\r\n");
+  std::vector<std::string> block = LayerBlock(2);
+  // Inside the layer block, a block that opens nothing: its closing brace
+  // must not close the layer block.
+  block.insert(block.begin() + 4, {"{\r\n", "}\r\n"});
+  lines.insert(lines.end(), block.begin() + 2, block.end());
+  Keep(b, lines);
+  qePcbWriterPAD writer(&b.board);
+  writer.tuPad.MakeCurrent();
+  writer.tuPad.pMiscLines = &writer.pBoard->GetTexts();
+  ASSERT_TRUE(writer.tuPad.ConvertInfo(writer.pBoard));
+  EXPECT_TRUE(writer.tuPad.bKeptLayers);
+  EXPECT_EQ(writer.tuPad.mapLayerLevel.Lookup(4094u), 2);
+  EXPECT_EQ(std::string(writer.tuPad.mapHeaderLine.Lookup(1u)), "Name 1");
+}
+
 TEST(PadsWriter, PadsBoardWithoutKeptLayerBlockGetsTheStandardTable) {
   PadsBoard b(4, QE_UNIT_MIL, QE_PADS_V9_5);
   Keep(b, {"*MISC*      MISCELLANEOUS PARAMETERS\r\n", "ATTRIBUTE VALUES\r\n", "{\r\n", "}\r\n"});
