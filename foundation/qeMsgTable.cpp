@@ -321,6 +321,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Over range segment width %s"},
     {"QEMSG_PCBWRITER_OVERRANGE_STACKSIZE_SS",
      "Over range padstack size %s"},
+    {"QEMSG_PCBWRITER_OVERRANGE_VALUE_S",
+     "Over range value clamped to the 32-bit range, count (first value): %s"},
     {"QEMSG_PCBWRITER_OVERRANGE_VIASIZE_S",
      "Over range via size %s"},
     {"QEMSG_PCBWRITER_PADS_STANDARDNAME_SS",
@@ -507,6 +509,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 250;
+const int kQeMsgBuiltInCount = 251;
 
 }  // namespace qeLibrary

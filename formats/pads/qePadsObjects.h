@@ -25,6 +25,13 @@
 namespace qeLibrary {
 
 class qeGfxLabel;
+class qeGfxShape;
+class qeLibPad;
+class qePadsAsciiOut;
+class qePadsStack;
+class qeTransform;
+struct qePadsPieceRequest;
+struct qePadsStackRequest;
 class qeInstPad;
 class qeInstVia;
 class qeLibBoard;
@@ -46,6 +53,9 @@ struct qePadsCorner {
   double dSweepAngle = 0;  // signed
   double dRadius = 0;
   uint8_t bFlag = 0;  // set by the writer for a clockwise arc
+
+  // Distance from the corner to (x, y).
+  static double Distance(const qePadsCorner& corner, double x, double y);
 };
 
 // One drawn piece of a decal, drawing item or pour.
@@ -68,6 +78,27 @@ class qePadsPiece {
   void AddToFill(qeNetFill* fill, int32_t layer) const;
   // OR of the keep-out flags of the restriction letters (P R C V T A).
   static uint32_t RestrictionFlags(qeString letters);
+  // The writer's letters of keep-out flags (P R C V T A); empty without
+  // the keep-out bit 0x40000.
+  static qeString RestrictionLetters(uint32_t flags);
+
+  // ---- writer: filled from the design (see qePadsPieceRequest) ----
+  // Fills this empty piece from one outline.
+  void ConvertPolygon(const qePadsPieceRequest& request);
+  // Turns the arc corners of a freshly filled piece into PADS arc records.
+  void ConvertArcs();
+  // An "OPEN" two-corner piece of a drawn line.
+  void SetLine(double scale, double x1, double y1, double x2, double y2, double width, int32_t layer);
+  // Two corners marking one point (no keyword, no level).
+  void SetBasePoint(double scale, const qePoint& point, int32_t unit);
+  // Drops edges shorter than the width (see the definition).
+  void RemoveShortEdges();
+  bool IsConvex() const;
+  bool IsSelfIntersecting() const;
+  // Filled "POLY" and "COPCLS" pieces of non-PADS designs get width 0.
+  void ClearFilledWidth();
+  // Prints the piece; the pour form when bPour.
+  void Write(qePadsAsciiOut& file, int32_t nVersion, bool bPour) const;
 
   qeString strType;     // "OPEN", "CLOSED", "CIRCLE", "COPCLS", "TAG", ...
   double dWidth = 0;
@@ -88,6 +119,13 @@ class qePadsLabel {
   // The same for a board label, with its layer, its kind (attribute
   // labels: "Ref.Des." 2, "Part Type" 3, others 1) and its strokes.
   bool ToPcbLabel(double dx, double dy, qePcbLabel* label) const;
+
+  // Writer: fills this label from a design label (font, scale, level,
+  // justification, visibility, text); nothing for a null label.
+  void FromGfxLabel(const qeGfxLabel* label, int32_t layer, bool freeText, int32_t kind, double scale);
+  void FromPcbLabel(double scale, const qePcbLabel* label);
+  // Clamps the width into 0 .. 1,905,000, then prints.
+  void Write(qePadsAsciiOut& file, int32_t nVersion);
 
   uint8_t bFreeText = 0;
   double dX = 0;
@@ -115,6 +153,8 @@ class qePadsTerminal {
   qePoint ptName;
   qeString strName;  // empty: the number is the name
   int32_t nNumber = -1;
+
+  void Write(qePadsAsciiOut& file) const;
 };
 
 // One level of a pad stack or of a via.
@@ -124,6 +164,14 @@ struct qePadsPad {
   // for 0 and the level itself otherwise; null for another shape or without
   // the current translation utility and its library manager.
   qeInstPad* MakeInstance(int32_t top, int32_t bottom, int32_t unit) const;
+
+  // Writer: fills the pad from a padstack's pad entry (see qePadsPads.cpp).
+  void Convert(const qeInstPad* entry, bool viaMode, double rotation, double drill, double slotLength, double slotAngle,
+               double scale);
+  void Write(qePadsAsciiOut& file, const qePadsStack* stack, int32_t nVersion) const;
+  // The line of a via level: only "R", "S", "A" (and no shape, as "R").
+  void WriteViaLevel(qePadsAsciiOut& file, int32_t nVersion) const;
+  bool WritesViaLevel() const;
 
   int32_t nLevel = 0;
   double dCorner = 0;
@@ -152,6 +200,10 @@ class qePadsStack {
   // when the hole cannot be made.
   bool MakeLibStack(qeLibStack* stack, int32_t unit, qeString prefix) const;
 
+  // Writer: fills the stack of a decal terminal.
+  void Convert(const qePadsStackRequest& request);
+  void Write(qePadsAsciiOut& file, int32_t nVersion) const;
+
   qeString strName;  // the pin it applies to; "0" is the decal's default
   double dDrill = 0;  // 0: surface pad
   uint8_t bPlated = 0;
@@ -174,6 +226,12 @@ class qePadsVia {
   // current translation utility or when the hole cannot be made.
   bool MakeLibStack(qeLibStack* stack, int32_t unit, int32_t layers) const;
 
+  // Writer: fills the via from a padstack; `name` becomes its standard name.
+  bool Convert(const qeLibStack* padstack, qeString& name, int32_t drillStart, int32_t drillEnd, bool partial);
+  // Clamps drill, sizes and lengths; reports when anything changed.
+  void CheckSize();
+  void Write(qePadsAsciiOut& file, int32_t nVersion) const;
+
   qeString strName;
   double dDrill = 0;
   int32_t nStartLevel = 0;  // both 0: a through via
@@ -191,6 +249,8 @@ class qePadsDecal {
 
   // The next generated stack name: "<name>_1", "<name>_2", ...
   qeString NextStackName();
+  // Terminals in ascending pin number.
+  void Write(qePadsAsciiOut& file, int32_t nVersion);
 
   qeString strName;
   qeString strUnits;
@@ -219,6 +279,8 @@ class qePadsGate {
 
   qeString strSwap;
   qeContainerVector<qePadsGatePin*> vecPin;  // owned
+
+  void Write(qePadsAsciiOut& file) const;
 };
 
 struct qePadsSignalPin {
@@ -242,6 +304,8 @@ class qePadsPartType {
   qeContainerVector<qeString> vecPinName;
   int32_t nFlags = 0;
   qeString strTail;
+
+  void Write(qePadsAsciiOut& file, int32_t nVersion) const;
 };
 
 class qePadsPart {
@@ -265,6 +329,8 @@ class qePadsPart {
   qeString strShortLine;
   qeContainerVector<qePadsLabel*> vecLabel;  // owned
   qeContainerMap<qeString, qeString> mapAttr;
+
+  void Write(qePadsAsciiOut& file, int32_t nVersion);
 };
 
 // One corner of a routed connection.
@@ -290,6 +356,9 @@ class qePadsSegment {
   qeString strExtra4;
   uint8_t bClockwise = 0;
   int32_t nExtra = 0;
+
+  // Snaps mil and inch boards to 381, clamps the width (reported), prints.
+  void Write(qePadsAsciiOut& file, bool bThermalAllowed);
 };
 
 class qePadsPinPair {
@@ -308,6 +377,8 @@ class qePadsPinPair {
   qeString strFrom;  // reference designator '.' pin
   qeString strTo;
   qeContainerVector<qePadsSegment*> vecSegment;  // owned
+
+  void Write(qePadsAsciiOut& file);
 };
 
 // A temporary record of the writer's signal conversion.
@@ -330,6 +401,8 @@ class qePadsSignal {
   qeString str3;
   qeString str4;
   qeContainerVector<qePadsPinPair*> vecPinPair;  // owned
+
+  void Write(qePadsAsciiOut& file);
 };
 
 // A drawing item of the *LINES* section.
@@ -349,6 +422,8 @@ class qePadsLines {
   qeContainerVector<qePadsPiece*> vecPiece;  // owned
   qeContainerVector<qePadsLabel*> vecText;   // owned
   qeRect rcExtent;
+
+  void Write(qePadsAsciiOut& file, int32_t nVersion);
 };
 
 // A record of the *POUR* section.
@@ -372,6 +447,8 @@ class qePadsPour {
   int32_t nPriority = 0;
   qeContainerVector<qePadsPiece*> vecPiece;  // owned
   qeContainerVector<qePadsPour*> vecChild;   // not owned
+
+  void Write(qePadsAsciiOut& file, int32_t nVersion) const;
 };
 
 // A node of the writer's pour-nesting computation.
@@ -379,6 +456,39 @@ struct qePriorityUtil {
   qeRect rcBound;
   qeNetFill* pFill = nullptr;                   // not owned
   qeContainerVector<qePriorityUtil*> vecChild;  // not owned
+};
+
+// What the piece conversion turns into one piece.
+struct qePadsPieceRequest {
+  // Kinds: dimension element, copper, pour outline; any other value is a
+  // drawing, board or keep-out outline.
+  static constexpr int32_t kDimension = 0x01020101;
+  static constexpr int32_t kCopper = 1005;
+  static constexpr int32_t kPour = 0x01020411;
+
+  const qePolygon* pOutline = nullptr;  // not owned
+  int32_t nKind = 0;
+  int32_t nLayer = 0;
+  int32_t nPin = -1;     // copper only; -1 none
+  qeString strRestrict;  // keep-out letters; empty: no keep-out
+  qeString strDimText;
+  qeString strKeyword;  // dimension elements only
+  bool bFilled = true;
+  bool bClosedCopper = true;
+  const qeTransform* pTransform = nullptr;  // board units to basic units; not owned
+  double dWidth = 0;                        // board units
+};
+
+// What the decal stack conversion needs of a terminal's padstack.
+struct qePadsStackRequest {
+  const qeLibStack* pStack = nullptr;  // not owned
+  qeString strName;
+  int32_t nUnit = 0;      // target unit
+  int32_t nBuildup = -1;  // index into the padstack's build-ups; outside: none
+  bool bSide1 = false;    // equal flags exchange top and bottom
+  bool bSide2 = true;
+  double dScale = 1;
+  double dRotation = 0;
 };
 
 // Deletes every object a vector of owned pointers holds and empties it.

@@ -19,7 +19,10 @@
 
 namespace qeLibrary {
 
+class qeFile;
 class qeGfxShape;
+class qePadsAsciiOut;
+class qeTransform;
 class qeInstPin;
 class qeInstVia;
 class qeLibBoard;
@@ -73,6 +76,47 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
 
   // Deletes the *MISC* tree: the texts of every node, then the nodes.
   void FreeMiscTree();
+
+  // ---- writer: conversion (qePcbWriterPAD.cpp) ----
+  // The conversion steps in order; false when a step failed (reported).
+  bool ConvertDataBase(qeMgrPcbLib* pLib, qeMgrPart* pPart, qeLibBoard* board);
+  // Units, scale factors and the level table.
+  bool ConvertInfo(qeLibBoard* board);
+  // The level table of the file a PADS board came from (its kept *MISC*
+  // layer block); false when the kept lines hold no layer block.
+  bool ConvertLayersFromPads(qeLibBoard* board);
+  // The standard level table (30 or 250 levels).
+  void ConvertLayers(qeLibBoard* board);
+  // A version code the writer knows, else V5.0.
+  static int32_t WrittenVersion(int32_t code);
+  static const char* VersionWord(int32_t code);
+
+  // ---- writer: names and levels ----
+  qeString StandardName(qeString name);
+  qeString StandardRefDes(qeString refdes);
+  // PADS level of a board layer id. Modes: 8 pad-stack levels, 1 keep-out
+  // levels, 7 always 0, anything else drawing levels; 1005 for none.
+  int32_t MapLevel(uint32_t layer, int32_t mode) const;
+  static constexpr int32_t kNoLevel = 1005;
+  // Centre of the circle on which a turn by `sweep` degrees takes the start
+  // to the end.
+  static qePoint ComputeArcCentre(const qePadsCorner& start, const qePadsCorner& end, double sweep);
+  // The pieces of one decal copper shape (with its voids) or one decal
+  // keep-out, appended to `pieces`. `name` goes into the messages.
+  void ConvertDecalCopper(const qeGfxShape* shape, int32_t layer, int32_t pin, bool closedCopper, const qeString& name,
+                          qeString letters, const qeTransform& transform, double width,
+                          qeContainerVector<qePadsPiece*>& pieces);
+  void ConvertDecalKeepout(const qeGfxShape* shape, int32_t layer, const qeString& name, qeString letters,
+                           const qeTransform& transform, double width, qeContainerVector<qePadsPiece*>& pieces);
+
+  // ---- writer: output (qePcbTransUtilPADAscii.cpp) ----
+  // Opens the file for writing and prints every section of the mask; false
+  // for a null file or one that does not open or takes the text badly.
+  bool WriteAscii(qeFile* file, int32_t nMask);
+  // The whole output into a sink (WriteAscii without the file handling).
+  void WriteSections(qePadsAsciiOut& out, int32_t nMask);
+  // The kept *MISC* lines carry their own layer block.
+  bool UsesKeptMisc() const;
 
   void* pWriter = nullptr;
   int32_t nKind = QE_KIND_PADS;
@@ -130,6 +174,9 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
   double dGrid = 0;
   qeContainerMap<qeString, qeString> mapName2;
   qeContainerMap<qeString, bool> mapNameUsed3;
+  // Writer: the level table came from the kept *MISC* lines, which are
+  // then written back as the *MISC* section.
+  uint8_t bKeptLayers = 0;
 };
 
 }  // namespace qeLibrary

@@ -12,13 +12,19 @@
 //   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
 //   boardinfo <gerber or drill file>...
+//   boardinfo --pads-out <out.asc> [--pads-version V9.5] [--pads-width <basic units>] <any of the above>
+//                                also writes the board read as a PADS ASCII
+//                                file (version V4.0 .. V10.0, V2007.0 when
+//                                not given; the copper line width in PADS
+//                                basic units, 0 when not given)
 //
 // Gerber and Excellon files are imported together, one layer each, and a
 // line per layer adds its flashes, draws, arc paths and regions.
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the file could not be
-// read.
+// read, 3 when the PADS file could not be written.
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -33,6 +39,7 @@
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/pads/qePcbParserPAD.h"
+#include "formats/pads/qePcbWriterPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/zuken/qePcbParserZKN.h"
 #include "model/qeGbrPolygon.h"
@@ -118,19 +125,78 @@ void PrintNetlist(const qeManagedBoard& document) {
   std::printf("vias %d\n", vias);
 }
 
+// The version code of a PADS version word ("V9.5", any case); 0 for none.
+int32_t PadsVersionCode(const std::string& word) {
+  for (int32_t code = QE_PADS_V4_0; code <= QE_PADS_V10_0; ++code) {
+    const std::string known = qePcbTransUtilPAD::VersionWord(code);
+    if (known.size() != word.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < word.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(word[i])) == known[i];
+    if (same) return code;
+  }
+  return 0;
+}
+
+struct PadsOptions {
+  std::string path;
+  int32_t version = QE_PADS_V2007_0;
+  double width = 0;
+};
+
+// Takes the leading options; false for a bad one.
+bool TakeOptions(int& argc, char**& argv, bool& netlist, PadsOptions& pads) {
+  while (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0) {
+    const std::string option = argv[1];
+    if (option == "--netlist") {
+      netlist = true;
+      --argc;
+      ++argv;
+      continue;
+    }
+    if (argc < 3) return false;
+    const std::string value = argv[2];
+    if (option == "--pads-out") {
+      pads.path = value;
+    } else if (option == "--pads-version") {
+      pads.version = PadsVersionCode(value);
+      if (pads.version == 0) return false;
+    } else if (option == "--pads-width") {
+      const auto r = std::from_chars(value.data(), value.data() + value.size(), pads.width);
+      if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(pads.width >= 0)) return false;
+    } else {
+      return false;
+    }
+    argc -= 2;
+    argv += 2;
+  }
+  return true;
+}
+
+// Writes the board as PADS ASCII; false when the export failed.
+bool WritePads(const qeLibBoard& board, const PadsOptions& options) {
+  qePcbWriterPAD writer(&board);
+  writer.tuPad.nVersion = options.version;
+  writer.tuPad.dGrid = options.width;
+  qeFile out(options.path.c_str());
+  if (!writer.Export(&out)) return false;
+  std::printf("pads: %s written as %s%s\n", options.path.c_str(), qePcbTransUtilPAD::VersionWord(options.version),
+              writer.tuPad.b250L ? ", PADS Layout must raise its layer limit" : "");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool netlist = argc > 1 && std::string(argv[1]) == "--netlist";
-  if (netlist) {
-    --argc;
-    ++argv;
-  }
-  if (argc < 2) {
+  const char* program = argv[0];
+  bool netlist = false;
+  PadsOptions padsOut;
+  if (!TakeOptions(argc, argv, netlist, padsOut) || argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s [--netlist] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword file | "
+                 "usage: %s [--netlist] [--pads-out <out.asc> [--pads-version V4.0..V10.0] [--pads-width <basic "
+                 "units>]] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword file | "
                  "board.extracta> | <gerber or drill file>...\n",
-                 argv[0]);
+                 program);
     return 1;
   }
   qeMsgSetMask(0x1);  // errors only, on the console
@@ -178,5 +244,6 @@ int main(int argc, char** argv) {
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
   if (gerber) PrintGerberLayers(document);
   if (netlist) PrintNetlist(document);
+  if (!padsOut.path.empty() && !WritePads(document.board, padsOut)) return 3;
   return 0;
 }
