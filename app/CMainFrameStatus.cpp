@@ -1,0 +1,107 @@
+// The frame's status bar: the main element with the current state and the
+// seven elements of layer, grid, cursor position, unit and fit.
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "foundation/qeMsg.h"
+
+namespace qeLibrary {
+
+namespace {
+
+const int32_t kExtended[] = {CMainFrame::ID_STATUS_LAYER_SETUP, CMainFrame::ID_STATUS_LAYER,
+                             CMainFrame::ID_STATUS_GRID_SETUP,  CMainFrame::ID_STATUS_GRID,
+                             CMainFrame::ID_STATUS_COORD,       CMainFrame::ID_STATUS_UNIT,
+                             CMainFrame::ID_STATUS_FIT};
+
+}  // namespace
+
+bool CMainFrame::CreateStatusBar() {
+  m_statusBar = MainFrame::CreateStatusBar();
+  if (!m_statusBar) return false;
+  m_statusBar->SetProp("style", "0x50008200");
+  m_statusBar->AddElement(ID_STATUS_MAIN, "", std::string(107, 'x'));
+  m_statusBar->SetProp("label.0", "Current State");
+  struct Element {
+    int32_t id;
+    const char* label;
+    int width;
+    int image;
+  };
+  const Element elements[] = {
+      {ID_STATUS_LAYER_SETUP, "Layer Setup", 0, 17}, {ID_STATUS_LAYER, "Layer Name", 20, -1},
+      {ID_STATUS_GRID_SETUP, "Grid Setup", 0, 19},   {ID_STATUS_GRID, "Routing Grid", 20, -1},
+      {ID_STATUS_COORD, "Coordinate", 22, -1},       {ID_STATUS_UNIT, "Board Unit", 8, -1},
+      {ID_STATUS_FIT, "Fit Board", 0, 20},
+  };
+  for (const Element& e : elements) {
+    m_statusBar->AddElement(e.id, "", e.width ? std::string(e.width, 'x') : std::string("xx"));
+    m_statusBar->SetProp("label." + std::to_string(e.id), e.label);
+    if (e.image >= 0) m_statusBar->SetElementImage(e.id, e.image);
+  }
+  OnUpdateStatusLayer();
+  return true;
+}
+
+void CMainFrame::SetStatusText(const qeString& text) {
+  if (!m_statusBar) return;
+  m_statusBar->SetElementText(ID_STATUS_MAIN, static_cast<const char*>(text));
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::ShowActiveLayerName(const qeString& name) {
+  if (!m_statusBar) return;
+  m_statusBar->SetElementText(ID_STATUS_LAYER, static_cast<const char*>(name));
+  m_statusBar->SetProp("tooltip." + std::to_string(ID_STATUS_LAYER), static_cast<const char*>(name));
+  m_statusBar->SetElementImage(ID_STATUS_LAYER_SETUP, m_activeView && m_activeView->ShowsSchematic() ? 18 : 17);
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::SetStatusGrid(double x, double y) {
+  if (!m_statusBar) return;
+  m_statusBar->SetElementText(ID_STATUS_GRID, static_cast<const char*>(qeMsgFormat("Grid: %g, %g", x, y)));
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::SetStatusCursorPosition(double x, double y) {
+  if (!m_statusBar || m_toolMode == TOOL_LOADING) return;
+  m_statusBar->SetElementText(ID_STATUS_COORD, static_cast<const char*>(qeMsgFormat("Abs: %g, %g", x, y)));
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::ShowUnit(int unit) {
+  if (!m_statusBar) return;
+  static const char* kUnits[] = {"MIL", "MM", "INCH", "CENTI", "TMIL", "MICRON", "MIL10", "TNANO"};
+  const char* text = unit >= 0 && unit < 8 ? kUnits[unit] : "BASIC";
+  m_statusBar->SetElementText(ID_STATUS_UNIT, text);
+  m_statusBar->SetProp("tooltip." + std::to_string(ID_STATUS_UNIT), text);
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::OnUpdateStatusLayer() {
+  bool boardActive = m_activeView && m_activeView->ShowsBoard() && m_activeView->m_loading.load() == 0;
+  if (boardActive != m_ribbonBoardActive) {
+    m_ribbonBoardActive = boardActive;
+    Parts().UpdateRibbonState();
+  }
+  if (!m_statusBar) return;
+  bool active = m_activeView != nullptr;
+  if (!m_statusViewKnown || active != m_statusViewActive) {
+    m_statusViewKnown = true;
+    m_statusViewActive = active;
+    for (int32_t id : kExtended) m_statusBar->EnableElement(id, active);
+    if (!active)
+      for (int32_t id : {ID_STATUS_MAIN, ID_STATUS_LAYER, ID_STATUS_GRID, ID_STATUS_COORD, ID_STATUS_UNIT})
+        m_statusBar->SetElementText(id, "");
+  }
+  m_statusBar->Invalidate();
+}
+
+void CMainFrame::UpdateGridIndicators() {
+  if (!m_activeView || !m_statusBar) return;
+  int kind = m_activeView->ShowsSchematic() && !m_activeView->ShowsBoard() ? 1
+             : (m_activeView->GetDesignKind() & QE_KIND_GERBER) != 0       ? 2
+                                                                           : 0;
+  SetStatusGrid(m_settings.GetGridX(kind), m_settings.GetGridY(kind));
+}
+
+}  // namespace qeLibrary
