@@ -2,6 +2,7 @@
 // seven elements of layer, grid, cursor position, unit and fit.
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
+#include "app/qeStatusTexts.h"
 #include "foundation/qeMsg.h"
 
 namespace qeLibrary {
@@ -94,6 +95,22 @@ void CMainFrame::OnUpdateStatusLayer() {
         m_statusBar->SetElementText(id, "");
   }
   m_statusBar->Invalidate();
+}
+
+void CMainFrame::ShowObjectInfo(const qeObjCad* object) {
+  Parts().ShowPropertiesOf(object);
+  SetStatusText(qeStatusObjectText(object, m_activeView ? m_activeView->GetConductorCount() : 0));
+}
+
+void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
+  if (!list || list->empty())
+    Parts().ShowPropertiesOf(nullptr);
+  else if (list->size() == 1)
+    Parts().ShowPropertiesOf(list->front());
+  else
+    Parts().ShowPropertiesOf(list);
+  if (list) SetStatusText(qeStatusSelectionText(*list, m_activeView ? m_activeView->GetConductorCount() : 0));
+  Parts().RefreshConnectedNets();
 }
 
 void CMainFrame::UpdateGridIndicators() {

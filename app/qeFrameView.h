@@ -50,6 +50,8 @@ class qeFrameView : public plat::ui::View {
   virtual bool ShowsSchematic() const = 0;
   // The board or schematic shown; progress records name it.
   virtual const void* GetDesign() const = 0;
+  // Conductor layers of the board shown; 0 without one.
+  virtual int GetConductorCount() const { return 0; }
   // The name the caption shows for the view.
   virtual qeString GetTitleName() const;
   virtual void UpdateTitle() {}
