@@ -34,6 +34,7 @@
 namespace qeLibrary {
 
 class CEditorApp;
+class qeArchive;
 class qeChildFrame;
 class qeObjCad;
 class qeRibbonStatusBarPane;
@@ -190,6 +191,21 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void JoinLoader();
   std::vector<qeString>& PickedFiles() { return m_pickedFiles; }
   const std::vector<qeString>& GerberFiles() const { return m_gerberFiles; }
+
+  // ---- The frame's record in a document -------------------------------------
+  // The design view writes and reads its own part; a null target reads a
+  // part that has no window into a throw-away view.
+  using ViewPartWriter = std::function<void(qeArchive&, qeFrameView&)>;
+  using ViewPartReader = std::function<void(qeArchive&, qeFrameView* target)>;
+  using ViewPostLoad = std::function<void(qeFrameView&)>;
+  // The document windows' views: schematics first, then boards, then the
+  // others, each group in opening order.
+  std::vector<qeFrameView*> OrderedDocumentViews() const;
+  void Write(qeArchive& archive, const ViewPartWriter& writeView);
+  // Reads the record (on the loading worker): designs beyond the windows
+  // open new windows through QE_MSG_LOAD_ARCHIVE, up to two documents.
+  void Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad);
+  static constexpr uint32_t VERSION_DOCUMENT_COUNT = 20181209;
 
   // ---- Saving, recents, captions --------------------------------------------
   bool SaveActiveDocument();

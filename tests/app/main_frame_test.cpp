@@ -15,6 +15,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeFileSniff.h"
 #include "app/qeMsgBox.h"
+#include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -592,6 +593,128 @@ TEST(Splash, ShowsOnceAtATimeAndCutsLongTexts) {
   EXPECT_EQ(CSplashWnd::Current(), nullptr);
   EXPECT_TRUE(CSplashWnd::Show(nullptr, "x"));
   CSplashWnd::Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------ the frame's record
+
+TEST_F(MainFrameTest, RecordPutsSchematicsFirstAndReadOpensAWindowPerDesign) {
+  TestFrame& frame = MakeFrame();
+  Open(File("b.qed", "x"));
+  Open(File("s.edif", "x"), QE_KIND_SCHEMATIC);
+  frame.ShowPropertiesPane(true);
+  std::vector<qeFrameView*> ordered = frame.OrderedDocumentViews();
+  ASSERT_EQ(ordered.size(), 2u);
+  EXPECT_TRUE(ordered[0]->ShowsSchematic());
+
+  auto writer = [](qeArchive& ar, qeFrameView& v) {
+    ar << static_cast<int32_t>(v.GetDesignKind());
+    ar.WriteString(v.GetInputPath());
+  };
+  std::vector<int32_t> readKinds;
+  int thrownAway = 0;
+  auto reader = [&](qeArchive& ar, qeFrameView* target) {
+    int32_t kind = 0;
+    qeString path;
+    ar >> kind;
+    ar.ReadString(path);
+    if (!target) {
+      ++thrownAway;
+      return;
+    }
+    target->SetDesignKind(kind);
+    readKinds.push_back(kind);
+  };
+  std::vector<qeFrameView*> loaded;
+  auto post = [&](qeFrameView& v) {
+    static_cast<TestView&>(v).m_loaded = true;
+    v.m_loading = qeFrameView::LOAD_IDLE;
+    loaded.push_back(&v);
+  };
+
+  qeArchiveString saved;
+  saved.SetVersion(20200102);
+  frame.Write(saved, writer);
+  frame.CloseAllDocuments();
+  ASSERT_TRUE(frame.ChildFrames().empty());
+  frame.ShowPropertiesPane(false);
+
+  // The loading view takes the first design; the second opens its window.
+  std::string path = tmp_ / "files/doc.qed";
+  app_.DocTemplates().front()->OpenDocument(path);
+  qeArchiveString in;
+  in.SetVersion(20200102);
+  in.Load(saved.GetData(), saved.GetLength());
+  frame.Read(in, reader, post);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(readKinds, (std::vector<int32_t>{QE_KIND_SCHEMATIC, QE_KIND_QED}));
+  EXPECT_EQ(frame.ChildFrames().size(), 2u);
+  EXPECT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(thrownAway, 0);
+  EXPECT_TRUE(frame.GetPropertiesPane()->Visible());
+  EXPECT_TRUE(frame.GetFitSelected());
+}
+
+TEST_F(MainFrameTest, RecordWithMoreDesignsThanWindowsKeepsTwoAndStaysInStep) {
+  TestFrame& frame = MakeFrame();
+  qeArchiveString saved;
+  saved.SetVersion(20200102);
+  saved << static_cast<int32_t>(0) << static_cast<int32_t>(3);
+  for (int i = 0; i < 3; ++i) saved << static_cast<int32_t>(1) << static_cast<int32_t>(100 + i);
+  qeEnvironmentINI settings;
+  settings.Write(saved);
+  saved << static_cast<uint8_t>(1) << static_cast<uint8_t>(0) << static_cast<int32_t>(0x5A5A);
+
+  app_.DocTemplates().front()->OpenDocument(tmp_ / "files/three.qed");
+  qeArchiveString in;
+  in.SetVersion(20200102);
+  in.Load(saved.GetData(), saved.GetLength());
+  std::vector<int32_t> parts;
+  frame.Read(in,
+             [&](qeArchive& ar, qeFrameView* target) {
+               int32_t v = 0;
+               ar >> v;
+               parts.push_back(target ? v : -v);
+             },
+             {});
+  EXPECT_EQ(parts, (std::vector<int32_t>{100, 101, -102}));
+  int32_t tail = 0;
+  in >> tail;
+  EXPECT_EQ(tail, 0x5A5A);
+  size_t boxes = 0;
+  for (const auto& m : plat::ui::ModalHistory()) boxes += m.kind == plat::ui::ModalKind::MessageBox;
+  EXPECT_EQ(boxes, 1u);
+}
+
+TEST_F(MainFrameTest, OldRecordsHoldOneViewPart) {
+  TestFrame& frame = MakeFrame();
+  Open(File("b.qed", "x"));
+  qeArchiveString saved;
+  saved.SetVersion(20181208);
+  int writes = 0;
+  frame.Write(saved, [&](qeArchive& ar, qeFrameView&) {
+    ++writes;
+    ar << static_cast<int32_t>(7);
+  });
+  EXPECT_EQ(writes, 1);
+  frame.CloseAllDocuments();
+  app_.DocTemplates().front()->OpenDocument(tmp_ / "files/old.qed");
+  qeArchiveString in;
+  in.SetVersion(20181208);
+  in.Load(saved.GetData(), saved.GetLength());
+  int reads = 0;
+  frame.Read(in,
+             [&](qeArchive& ar, qeFrameView* target) {
+               int32_t v = 0;
+               ar >> v;
+               reads += target && v == 7;
+             },
+             {});
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(frame.ChildFrames().size(), 1u);
 }
 
 }  // namespace
