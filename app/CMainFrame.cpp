@@ -115,6 +115,14 @@ int CMainFrame::OnCreate() {
        std::initializer_list<plat::ui::Widget*>{m_ribbon, m_quickItemsPane, m_propertiesPane, m_statusBar})
     if (w) w->SetFont(m_font);
   if (m_outputBar) m_outputBar->SetPaneFont(m_font);
+  OnCommand(ID_WIN_PROPERTIES, [this] { OnBtnWinProperties(); });
+  OnCommand(1263, [this] { OnBtnWinProperties(); });
+  OnCommand(ID_WIN_OUTPUT, [this] { OnBtnWinOutput(); });
+  OnCommand(ID_WIN_QUICKMENU, [this] { OnBtnWinQuickmenu(); });
+  OnCommand(ID_WIN_TABVIEW, [this] { OnBtnWinTabview(); });
+  OnCommand(32825, [this] { OnWindowManager(); });
+  OnCommand(32856, [this] { ShowOptions(0); });
+  UpdatePaneButtons();
   return 0;
 }
 
@@ -377,6 +385,7 @@ void CMainFrame::ShowPropertiesPane(bool show) {
   LockUpdate();
   if (m_propertiesPane) m_propertiesPane->Show(show);
   Parts().UpdateRibbonState();
+  UpdatePaneButtons();
   UnlockUpdate();
 }
 
@@ -387,12 +396,14 @@ void CMainFrame::OnBtnWinProperties() {
 void CMainFrame::OnBtnWinOutput() {
   if (m_outputBar) m_outputBar->Show(!m_outputBar->Visible());
   Parts().UpdateRibbonState();
+  UpdatePaneButtons();
 }
 
 void CMainFrame::OnBtnWinQuickmenu() {
   if (!m_quickPane) return;
   m_quickPane->Show(!m_quickPane->Visible());
   Parts().UpdateRibbonState();
+  UpdatePaneButtons();
   if (m_activeView && m_quickItemsPane) {
     int page = std::atoi(m_quickItemsPane->Prop("page").c_str());
     m_quickItemsPane->Show(m_quickPane->Visible() && page > 2);
@@ -484,6 +495,12 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
         return 0;
       }
       break;
+    case plat::ui::kMsgKitRibbonCategory:
+      OnChangeRibbonCategory();
+      return 0;
+    case plat::ui::kMsgKitCustomize:
+      ShowOptions(-static_cast<int>(static_cast<intptr_t>(wparam)));
+      return 1;
     case plat::ui::kMsgKitActiveTab:
       for (qeChildFrame* f : m_childFrames) f->SetProp("tab.font", std::to_string(m_fontLarge.height));
       return 0;

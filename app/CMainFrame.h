@@ -234,6 +234,31 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void RefreshAllPanes(bool keepFind, bool allBits);
   void UpdateDisplayPanes(int bits);
   void ShowKeyIn(int code);
+  void ToggleActiveLayerOnly(int bits);
+  // Queues a cross-probe request (three bytes) for the cross-probe window.
+  void PostCrossProbeRequest(uintptr_t wparam, uint8_t b0, uint8_t b1, uint8_t b2);
+  size_t PendingCrossProbeRequests() const { return m_crossProbeQueue.size(); }
+  void SetCrossProbeWindow(plat::WindowHandle window) { m_crossProbeWindow = window; }
+  // Brings the other design view to the same area (and display) as `view`.
+  void CrossProbeView(qeFrameView* view);
+  void SetPairTargetFile(const qeString& path) { m_pairTargetFile = path; }
+  // The two views of the last design compare.
+  void SetCompareViews(qeFrameView* reference, qeFrameView* target) {
+    m_compareReference = reference;
+    m_compareTarget = target;
+  }
+
+  // ---- Panes, options and ribbon events ----------------------------------------
+  void OnWindowManager();
+  void ShowOptions(int page);
+  void OnChangeRibbonCategory();
+  // The pane buttons of the View category show the panes' state.
+  void UpdatePaneButtons();
+  // The package's link, opened by a click right of the ribbon tabs.
+  void SetPackageLink(const std::string& link) { m_packageLink = link; }
+  // True when a left press at (x, y) in client coordinates hits the link area.
+  bool HitLinkArea(int32_t x, int32_t y) const;
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
   // Called by a design view that goes away.
   void OnViewDestroyed(qeFrameView* view);
   int GetOpenDocumentCount() const { return m_openDocuments; }
@@ -321,6 +346,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   std::vector<qeString> m_gerberFiles, m_pickedFiles;
   qeString m_padsSourcePath;
   qeString m_pairTargetFile;
+  qeFrameView* m_compareReference = nullptr;
+  qeFrameView* m_compareTarget = nullptr;
+  std::vector<std::unique_ptr<uint8_t[]>> m_crossProbeQueue;
+  plat::WindowHandle m_crossProbeWindow = 0;
+  std::string m_packageLink;
 
   int m_openDocuments = 0;
   int m_documentCounter = 0;

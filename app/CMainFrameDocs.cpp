@@ -481,6 +481,7 @@ void CMainFrame::UpdateDisplayPanes(int bits) {
   if (bits & 0x10) Parts().UpdateActiveLayerPicker();
   if (bits & 0x08) Parts().UpdateLayerPalettes();
   Parts().UpdateRibbonState();
+  if (m_settings.m_crossProbeFlags & 5u) CrossProbeView(m_activeView);
 }
 
 void CMainFrame::ShowKeyIn(int code) {

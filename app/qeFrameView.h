@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/qeString.h"
+#include "geometry/qeRect.h"
 #include "platform/ui/frame.h"
 
 namespace qeLibrary {
@@ -57,6 +58,16 @@ class qeFrameView : public plat::ui::View {
   virtual void UpdateTitle() {}
   // Marks the view for a full redraw and invalidates it.
   virtual void RedrawFully() { Invalidate(); }
+
+  // ---- View synchronisation and display (the design view fills these) ---
+  // The part of the design the view shows, in design coordinates.
+  virtual qeRect GetVisibleWorldRect() const { return qeRect(); }
+  virtual void ShowWorldRect(const qeRect& rect) { (void)rect; }
+  // The board outline's rectangle (the board's box without an outline).
+  virtual qeRect GetOutlineRect() const { return qeRect(); }
+  // Takes the other view's display settings, keeping its own mirror.
+  virtual void CopyDisplayFrom(const qeFrameView& other) { (void)other; }
+  virtual void ToggleActiveLayerOnly() {}
 
   // ---- Shared with the loading worker -----------------------------------
   std::atomic<int> m_loading{LOAD_NONE};

@@ -21,6 +21,8 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/ribbon.h"
+#include "platform/ui/shell.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -56,6 +58,12 @@ class TestView : public qeFrameView {
   bool ShowsSchematic() const override { return m_loaded && IsSchematic(); }
   const void* GetDesign() const override { return m_loaded ? this : nullptr; }
   bool IsSchematic() const { return (GetDesignKind() >> 16) == 6; }
+  qeRect GetVisibleWorldRect() const override { return visible; }
+  void ShowWorldRect(const qeRect& rect) override { visible = rect; }
+  qeRect GetOutlineRect() const override { return outline; }
+  void CopyDisplayFrom(const qeFrameView&) override { ++displayCopies; }
+  qeRect visible, outline;
+  int displayCopies = 0;
 
   std::atomic<bool> m_loaded{false};
 };
@@ -715,6 +723,124 @@ TEST_F(MainFrameTest, OldRecordsHoldOneViewPart) {
              {});
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(frame.ChildFrames().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------- panes, link, view sync
+
+TEST_F(MainFrameTest, PaneButtonsShowThePaneState) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  EXPECT_EQ(ribbon->Element(CMainFrame::ID_WIN_OUTPUT)->image, 15);
+  EXPECT_EQ(ribbon->Element(CMainFrame::ID_WIN_PROPERTIES)->image, 13);
+  EXPECT_TRUE(app_.Execute(CMainFrame::ID_WIN_OUTPUT));
+  EXPECT_TRUE(frame.GetOutputBar()->Visible());
+  EXPECT_EQ(ribbon->Element(CMainFrame::ID_WIN_OUTPUT)->image, 16);
+  EXPECT_TRUE(app_.Execute(1263));
+  EXPECT_TRUE(frame.GetPropertiesPane()->Visible());
+  EXPECT_EQ(ribbon->Element(CMainFrame::ID_WIN_PROPERTIES)->image, 14);
+  // Hiding the quick menu hides its items pane too.
+  frame.GetQuickMenuPane()->Show(true);
+  frame.GetQuickItemsPane()->Show(true);
+  frame.OnBtnWinQuickmenu();
+  EXPECT_FALSE(frame.GetQuickMenuPane()->Visible());
+  EXPECT_FALSE(frame.GetQuickItemsPane()->Visible());
+  EXPECT_EQ(ribbon->Element(CMainFrame::ID_WIN_QUICKMENU)->image, 17);
+}
+
+TEST_F(MainFrameTest, TheLinkRightOfTheTabsOpensWebAddressesOnly) {
+  TestFrame& frame = MakeFrame();
+  std::vector<std::vector<std::string>> runs;
+  plat::ui::SetShellRunner([&](const std::string&, const std::vector<std::string>& args) {
+    runs.push_back(args);
+    return true;
+  });
+  frame.SetRect({0, 0, 1200, 800});
+  frame.GetRibbon()->SetRect({0, 0, 1200, 120});
+  frame.SetPackageLink("https://example.com/board");
+  plat::ui::InputEvent press;
+  press.kind = plat::ui::InputEvent::Kind::ButtonDown;
+  press.button = plat::ui::InputEvent::Button::Left;
+  struct Case {
+    int32_t x, y;
+    bool taken;
+  } const cases[] = {{700, 10, true}, {590, 10, false}, {1100, 10, false}, {700, 0, false}, {700, 40, false}};
+  for (const Case& c : cases) EXPECT_EQ(frame.HitLinkArea(c.x, c.y), c.taken) << c.x << "," << c.y;
+  press.x = 700;
+  press.y = 10;
+  EXPECT_TRUE(frame.PreTranslate(press));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].back(), "https://example.com/board");
+  // A window lower than 250 pixels takes no click.
+  frame.SetRect({0, 0, 1200, 240});
+  EXPECT_FALSE(frame.HitLinkArea(700, 10));
+  // A package link that is no web address is never handed to the shell.
+  frame.SetRect({0, 0, 1200, 800});
+  frame.SetPackageLink("file:///etc/passwd");
+  EXPECT_TRUE(frame.PreTranslate(press));
+  EXPECT_EQ(runs.size(), 1u);
+  plat::ui::SetShellRunner(nullptr);
+}
+
+TEST_F(MainFrameTest, TwoBoardViewsFollowEachOther) {
+  TestFrame& frame = MakeFrame();
+  Open(File("a.qed", "x"));
+  Open(File("b.qed", "x"));
+  auto* a = static_cast<TestView*>(frame.OrderedDocumentViews()[0]);
+  auto* b = static_cast<TestView*>(frame.OrderedDocumentViews()[1]);
+  a->visible = qeRect(0, 0, 10, 10);
+  frame.Settings().m_crossProbeFlags = 1;  // Sync Tab View
+  frame.CrossProbeView(a);
+  EXPECT_EQ(b->visible.x2, 10);
+  EXPECT_EQ(b->displayCopies, 1);
+  // With a pair target the boards' centres line up.
+  std::string target = File("target.qed", "x");
+  frame.SetPairTargetFile(target.c_str());
+  a->outline = qeRect(0, 0, 100, 100);
+  b->outline = qeRect(1000, 0, 1100, 100);
+  frame.CrossProbeView(a);
+  EXPECT_EQ(b->visible.x1, 1000);
+  EXPECT_EQ(b->visible.x2, 1010);
+  // Compare synchronisation moves only the compared views and keeps their
+  // display settings.
+  frame.Settings().m_crossProbeFlags = 4;
+  frame.SetPairTargetFile("");
+  frame.SetCompareViews(a, b);
+  a->visible = qeRect(5, 5, 6, 6);
+  frame.CrossProbeView(a);
+  EXPECT_EQ(b->visible.x1, 5);
+  EXPECT_EQ(b->displayCopies, 2);
+  frame.SetCompareViews(nullptr, nullptr);
+  a->visible = qeRect(7, 7, 8, 8);
+  frame.CrossProbeView(a);
+  EXPECT_EQ(b->visible.x1, 5);
+}
+
+TEST_F(MainFrameTest, CrossProbeRequestsQueueOnlyWhileCrossProbingIsOn) {
+  TestFrame& frame = MakeFrame();
+  std::vector<std::vector<uint8_t>> got;
+  plat::WindowDesc desc;
+  desc.className = "CrossProbe";
+  desc.handler = [&](plat::WindowHandle, uint32_t message, uintptr_t, intptr_t lparam) -> intptr_t {
+    if (message == 100) {
+      auto* bytes = reinterpret_cast<const uint8_t*>(lparam);
+      got.push_back({bytes[0], bytes[1], bytes[2]});
+    }
+    return 0;
+  };
+  plat::WindowHandle probe = plat::CreateWindow(desc);
+  frame.PostCrossProbeRequest(0, 1, 2, 3);
+  EXPECT_EQ(frame.PendingCrossProbeRequests(), 0u);
+  frame.SetCrossProbeWindow(probe);
+  frame.Settings().m_crossProbeFlags = 2;
+  frame.PostCrossProbeRequest(0, 1, 2, 3);
+  frame.PostCrossProbeRequest(0, 4, 5, 6);
+  plat::PumpMessages();
+  EXPECT_EQ(got, (std::vector<std::vector<uint8_t>>{{1, 2, 3}, {4, 5, 6}}));
+  EXPECT_EQ(frame.PendingCrossProbeRequests(), 2u);
 }
 
 }  // namespace
