@@ -67,6 +67,11 @@ CMainFrame::~CMainFrame() {
       qeDeleteFolder(m_shareWorkFolder.c_str(), false);
   }
   m_toolDialogs.clear();
+  // The document windows outlive this object's members (the kit frame
+  // destroys its children after them).
+  for (qeChildFrame* f : m_childFrames) f->DetachMainFrame();
+  m_childFrames.clear();
+  m_activeView = nullptr;
 }
 
 CMainFrame* CMainFrame::Get() {
@@ -502,6 +507,7 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       ShowOptions(-static_cast<int>(static_cast<intptr_t>(wparam)));
       return 1;
     case plat::ui::kMsgKitActiveTab:
+      if (auto* view = dynamic_cast<qeFrameView*>(ActiveView())) m_activeView = view;
       for (qeChildFrame* f : m_childFrames) f->SetProp("tab.font", std::to_string(m_fontLarge.height));
       return 0;
     case QE_MSG_DELIVER_REPORTS:

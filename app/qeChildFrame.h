@@ -31,6 +31,8 @@ class qeChildFrame : public plat::ui::ChildFrame {
   void OnCloseMessage();
 
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The main frame goes first: the frame forgets it.
+  void DetachMainFrame() { m_main = nullptr; }
 
  private:
   CMainFrame* m_main = nullptr;

@@ -844,3 +844,39 @@ TEST_F(MainFrameTest, CrossProbeRequestsQueueOnlyWhileCrossProbingIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TabStripDoubleClickRunsVerticalView) {
+  TestFrame& frame = MakeFrame();
+  Open(File("a.qed", "x"));
+  qeBCGPTabWnd tabs(&frame);
+  plat::WindowRect strip = frame.Client()->TabStripRect(0);
+  EXPECT_TRUE(tabs.OnLButtonDblClk(0, 5, strip.top));
+  EXPECT_TRUE(tabs.OnLButtonDblClk(0, 5, strip.bottom));
+  EXPECT_FALSE(tabs.OnLButtonDblClk(0, 5, strip.bottom + 1));
+  EXPECT_EQ(frame.GetTabViewRuns(), 2);
+  // Document windows are always maximised and carry no system menu.
+  qeChildFrame* child = frame.ChildFrames().front();
+  child->ActivateFrame(1);
+  EXPECT_EQ(child->State(), plat::ShowMode::Maximize);
+  EXPECT_EQ(child->Prop("sysmenu"), "0");
+}
+
+TEST_F(MainFrameTest, StartViewHostsThePageAndFollowsItsSize) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::Pane* pane = frame.GetStartPagePane();
+  ASSERT_NE(pane, nullptr);
+  pane->SetRect({0, 0, 640, 480});
+  CStartView* view = pane->Add<CStartView>(pane);
+  ASSERT_TRUE(view->CreatePageDialog());
+  EXPECT_EQ(view->Rect().right, 640);
+  EXPECT_TRUE(view->GetPage()->Window()->Visible());
+  view->OnSize(300, 200);
+  EXPECT_EQ(view->GetPage()->Window()->Rect().right - view->GetPage()->Window()->Rect().left, 300);
+  // Opening a document removes the start page.
+  Open(File("a.qed", "x"));
+  EXPECT_EQ(frame.GetStartPagePane(), nullptr);
+}
+
+}  // namespace
