@@ -548,6 +548,12 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       return 0;
     case QE_MSG_LOAD_ARCHIVE:
       return OnMsgLoadArchive();
+    case QE_MSG_COMPARE_RESULT:
+      OnMsgCompareResult();
+      return 0;
+    case QE_MSG_SHOW_BOARD_VIEW:
+      OnMsgShowBoardView(reinterpret_cast<const void*>(wparam));
+      return 0;
     case QE_MSG_SHOW_MESSAGE:
       if (wparam)
         ShowMessage(static_cast<const char*>(*reinterpret_cast<const qeString*>(wparam)), CAPTION,

@@ -99,6 +99,22 @@ class qeFrameParts {
     (void)text;
     (void)path;
   }
+  // The design compare's result: the error count of each result item and
+  // the most errors the engine reports.
+  virtual std::vector<int> CompareErrorCounts() { return {}; }
+  virtual int CompareMaxErrors() { return 0; }
+  virtual void RefreshComparePage() {}
+  // The first result item shows only its layer in both compared views.
+  virtual void ShowFirstCompareLayer(qeFrameView& reference, qeFrameView& target) {
+    (void)reference;
+    (void)target;
+  }
+  // The cross-probe window reads an OrCAD Capture selection into the design.
+  virtual void ReadCaptureSelection(const void* buffer, bool fitSelected) {
+    (void)buffer;
+    (void)fitSelected;
+  }
+  virtual bool HasCrossProbeWindow() { return false; }
   // Builds the package with the current design at `destination`; true when
   // the package was written.
   virtual bool BuildPackage(qeFrameView& view, const std::string& documentPath, const std::string& destination) {
@@ -279,6 +295,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void OnUpdateStatusLayer();
   void UpdateGridIndicators();
   void CreateModelessDialogs();
+  void OnMsgCompareResult();
+  void OnMsgShowBoardView(const void* selection);
   int GetDialogsState() const { return m_dialogsState.load(); }
   // Shows a message box with the frame's caption; answers the button.
   int32_t ShowMessage(const std::string& text, const std::string& caption, int style);

@@ -113,6 +113,55 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
   Parts().RefreshConnectedNets();
 }
 
+void CMainFrame::OnMsgCompareResult() {
+  Parts().RefreshComparePage();
+  if (m_outputBar) m_outputBar->ShowPage(COutputBar::TAB_COMPARE);
+  std::vector<int> counts = Parts().CompareErrorCounts();
+  int sum = 0;
+  for (int c : counts) sum += c;
+  int maximum = Parts().CompareMaxErrors();
+  int icon = sum == 0 ? 0x40 : 0x30;
+  qeString text = sum > maximum && maximum > 0
+                      ? qeMsgFormat(static_cast<const char*>(qeMsgLookup("QEMSG_QED_COMPAREMAX_DD")), sum, maximum)
+                      : qeMsgFormat(static_cast<const char*>(qeMsgLookup("QEMSG_QED_COMPARE_D")), sum);
+  for (qeFrameView* v : {m_compareReference, m_compareTarget}) {
+    if (!v) continue;
+    // The compared views end their progress display as a failed load does.
+    v->m_loadState = 1;
+    plat::KillTimer(v->Handle(), qeFrameView::PROGRESS_TIMER);
+    v->m_progressPos = -1;
+    v->m_progressRange = -1;
+    v->m_progressThird = 0;
+    v->m_progressStart = -1.0;
+    v->m_progressLast = -1.0;
+    if (!v->m_noTaskbarProgress) SetProgress(ProgressState::None);
+    v->RedrawFully();
+  }
+  if (!counts.empty() && counts.front() > 0 && m_compareReference && m_compareTarget) {
+    Parts().ShowFirstCompareLayer(*m_compareReference, *m_compareTarget);
+    UpdateDisplayPanes(-1);
+  }
+  m_settings.m_crossProbeFlags |= 4u;
+  ShowMessage(static_cast<const char*>(text), CAPTION, icon);
+  if (m_outputBar && !m_outputBar->Visible()) OnBtnWinOutput();
+  Parts().UpdateRibbonState();
+}
+
+void CMainFrame::OnMsgShowBoardView(const void* selection) {
+  if (!Parts().HasCrossProbeWindow() || !m_activeView) return;
+  if (!m_activeView->ShowsBoard()) {
+    qeFrameView* other = GetOtherPCBView(m_activeView);
+    if (!other || !other->ShowsBoard()) return;
+    ActivateView(other);
+    other->RedrawFully();
+    RefreshAllPanes(false, true);
+    LockUpdate();
+    Parts().RefreshBrowserPages();
+    UnlockUpdate();
+  }
+  Parts().ReadCaptureSelection(selection, m_fitSelected);
+}
+
 void CMainFrame::UpdateGridIndicators() {
   if (!m_activeView || !m_statusBar) return;
   int kind = m_activeView->ShowsSchematic() && !m_activeView->ShowsBoard() ? 1

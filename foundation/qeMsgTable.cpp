@@ -349,6 +349,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s already exists.\nDo you want to replace it?"},
     {"QEMSG_QED_CHECK_UPDATEPART_TOPADS",
      "Do you want to update parts to PADS?"},
+    {"QEMSG_QED_COMPAREMAX_DD",
+     "Compare has detected: %d error(s).\r\n\r\nOnly the first %d errors are reported because the maximum number of errors has been reached."},
+    {"QEMSG_QED_COMPARE_D",
+     "Compare has detected: %d error(s)."},
     {"QEMSG_QED_COMPLETECAPTURE_DD",
      "Complete Capture to clipboard (%d X %d)."},
     {"QEMSG_QED_CREATEARCHIVE",
@@ -525,6 +529,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 259;
+const int kQeMsgBuiltInCount = 261;
 
 }  // namespace qeLibrary

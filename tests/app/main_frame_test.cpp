@@ -91,6 +91,12 @@ class RecordingParts : public qeFrameParts {
  public:
   std::vector<std::string> calls;
   bool buildResult = true;
+  std::vector<int> compareCounts;
+  int compareMax = 100;
+  int firstLayerShown = 0;
+  std::vector<int> CompareErrorCounts() override { return compareCounts; }
+  int CompareMaxErrors() override { return compareMax; }
+  void ShowFirstCompareLayer(qeFrameView&, qeFrameView&) override { ++firstLayerShown; }
   std::string builtDocument, builtDestination;
   void RebuildBrowser() override { calls.push_back("browser"); }
   void RefreshBrowserPages() override { calls.push_back("pages"); }
@@ -877,6 +883,47 @@ TEST_F(MainFrameTest, StartViewHostsThePageAndFollowsItsSize) {
   // Opening a document removes the start page.
   Open(File("a.qed", "x"));
   EXPECT_EQ(frame.GetStartPagePane(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, CompareResultsAreCountedAndShown) {
+  TestFrame& frame = MakeFrame();
+  Open(File("a.qed", "x"));
+  Open(File("b.qed", "x"));
+  std::vector<qeFrameView*> views = frame.OrderedDocumentViews();
+  frame.SetCompareViews(views[0], views[1]);
+  struct Case {
+    std::vector<int> counts;
+    int shownLayers;
+    std::string text;
+  } const cases[] = {
+      {{}, 0, "Compare has detected: 0 error(s)."},
+      {{0, 3}, 0, "Compare has detected: 3 error(s)."},
+      {{60, 50},
+       1,
+       "Compare has detected: 110 error(s).\r\n\r\nOnly the first 100 errors are reported because the maximum "
+       "number of errors has been reached."},
+  };
+  for (const Case& c : cases) {
+    parts_.compareCounts = c.counts;
+    parts_.firstLayerShown = 0;
+    plat::ui::ResetModalState();
+    frame.GetOutputBar()->Show(false);
+    plat::SendWindowMessage(frame.Handle(), QE_MSG_COMPARE_RESULT);
+    ASSERT_EQ(plat::ui::ModalHistory().size(), 1u);
+    EXPECT_EQ(plat::ui::ModalHistory()[0].text, c.text);
+    EXPECT_EQ(parts_.firstLayerShown, c.shownLayers);
+    EXPECT_TRUE(frame.GetOutputBar()->Visible());
+    EXPECT_EQ(frame.GetOutputBar()->ActiveTab(), COutputBar::TAB_COMPARE);
+    EXPECT_TRUE(frame.Settings().m_crossProbeFlags & 4u);
+    EXPECT_EQ(views[0]->m_progressRange.load(), -1);
+  }
+  // Hiding the output pane ends the compare synchronisation.
+  frame.OnBtnWinOutput();
+  EXPECT_FALSE(frame.Settings().m_crossProbeFlags & 4u);
 }
 
 }  // namespace
