@@ -59,13 +59,13 @@ void CMainFrame::ShowActiveLayerName(const qeString& name) {
 
 void CMainFrame::SetStatusGrid(double x, double y) {
   if (!m_statusBar) return;
-  m_statusBar->SetElementText(ID_STATUS_GRID, static_cast<const char*>(qeMsgFormat("Grid: %g, %g", x, y)));
+  m_statusBar->SetElementText(ID_STATUS_GRID, static_cast<const char*>(qeStatusFormat("QEMSG_STATUS_GRID_FF", x, y)));
   m_statusBar->Invalidate();
 }
 
 void CMainFrame::SetStatusCursorPosition(double x, double y) {
   if (!m_statusBar || m_toolMode == TOOL_LOADING) return;
-  m_statusBar->SetElementText(ID_STATUS_COORD, static_cast<const char*>(qeMsgFormat("Abs: %g, %g", x, y)));
+  m_statusBar->SetElementText(ID_STATUS_COORD, static_cast<const char*>(qeStatusFormat("QEMSG_STATUS_ABS_FF", x, y)));
   m_statusBar->Invalidate();
 }
 

@@ -12,6 +12,9 @@ namespace qeLibrary {
 
 class qeObjCad;
 
+// Formats the catalogue text of `key` with the arguments.
+qeString qeStatusFormat(const char* key, ...);
+
 // Maps a layer id through the active view's stack-up; false when the map
 // does not know it.
 using qeStatusLayerMap = std::function<bool(int32_t layer, int32_t& shown)>;
