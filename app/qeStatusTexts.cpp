@@ -12,6 +12,9 @@
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qeSchGfx.h"
+#include "model/qeSchInst.h"
+#include "model/qeSchNet.h"
 #include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
@@ -114,6 +117,36 @@ qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qe
       if (!text || !dim->GetFirstPoint() || !dim->GetSecondPoint()) return qeString("");
       return qeStatusFormat("QEMSG_STATUS_DIMENSION_S", static_cast<const char*>(static_cast<const qeString&>(*text)));
     }
+    case QE_TYPE_SCHINST: {
+      auto* inst = static_cast<const qeSchInst*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHINST_SS", static_cast<const char*>(inst->GetRefDes()),
+                            static_cast<const char*>(inst->GetSymbolName()));
+    }
+    case QE_TYPE_SCHPIN: {
+      auto* pin = static_cast<const qeSchPin*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHPIN_SS", static_cast<const char*>(pin->GetName()),
+                            static_cast<const char*>(pin->GetNetName()));
+    }
+    case QE_TYPE_SCHSAMENET: {
+      auto* group = static_cast<const qeSchSameNet*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHSAMENET_SD", static_cast<const char*>(group->GetName()),
+                            static_cast<int>(group->CountPins()));
+    }
+    case QE_TYPE_SCHNET: {
+      auto* net = static_cast<const qeSchNet*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHNET_SD", static_cast<const char*>(net->GetName()),
+                            static_cast<int>(net->GetPinCount()));
+    }
+    case QE_TYPE_SCHNETSEG: {
+      auto* seg = static_cast<const qeSchNetSeg*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHSEG_S", static_cast<const char*>(seg->GetName()));
+    }
+    case QE_TYPE_SCHLABEL: {
+      auto* label = static_cast<const qeSchLabel*>(object);
+      return qeStatusFormat("QEMSG_STATUS_SCHTEXT_S", static_cast<const char*>(label->GetLabelText()));
+    }
+    case QE_TYPE_SCHSHAPE:
+      return qeMsgLookup("QEMSG_STATUS_SCHSHAPE");
     default:
       return qeMsgLookup("QEMSG_STATUS_READY");
   }

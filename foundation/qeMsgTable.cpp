@@ -549,6 +549,20 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "    %g, %g"},
     {"QEMSG_STATUS_READY",
      "Ready"},
+    {"QEMSG_STATUS_SCHINST_SS",
+     "<Symbol>  %s  Symbol: %s"},
+    {"QEMSG_STATUS_SCHNET_SD",
+     "<Net>  %s  Pin: %d"},
+    {"QEMSG_STATUS_SCHPIN_SS",
+     "<Pin>  %s  Net: %s"},
+    {"QEMSG_STATUS_SCHSAMENET_SD",
+     "<Entire Net>  %s  Pin: %d"},
+    {"QEMSG_STATUS_SCHSEG_S",
+     "<Segment>  %s"},
+    {"QEMSG_STATUS_SCHSHAPE",
+     "<Shape>"},
+    {"QEMSG_STATUS_SCHTEXT_S",
+     "<Text>  %s"},
     {"QEMSG_STATUS_SEG_SFFD",
      "<Seg>    Net: %s    Length: %g    Width: %g    Layer: %d"},
     {"QEMSG_STATUS_SHAPE_S",
@@ -567,6 +581,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 280;
+const int kQeMsgBuiltInCount = 287;
 
 }  // namespace qeLibrary

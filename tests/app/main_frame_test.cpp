@@ -927,3 +927,34 @@ TEST_F(MainFrameTest, CompareResultsAreCountedAndShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
+  TestFrame& frame = MakeFrame();
+  frame.CreateToolDialogs();
+  plat::ui::Widget* keyIn = frame.GetToolDialog(339)->Window();
+  frame.ShowKeyIn('Q');  // no view yet
+  EXPECT_FALSE(keyIn->Visible());
+  Open(File("a.qed", "x"));
+  frame.GetActiveView()->SetRect({0, 0, 800, 600});
+  for (int code : {'5', 'q'}) {
+    frame.ShowKeyIn(code);
+    EXPECT_FALSE(keyIn->Visible()) << code;
+  }
+  struct Case {
+    plat::CursorPoint cursor;
+    int32_t left, top;
+  } const cases[] = {{{100, 50}, 100, 50}, {{700, 550}, 800 - 242, 600 - 78}, {{-20, -5}, 0, 0}};
+  for (const Case& c : cases) {
+    plat::SetCursorPosition(c.cursor);
+    frame.ShowKeyIn('Q');
+    EXPECT_TRUE(keyIn->Visible());
+    EXPECT_EQ(keyIn->Prop("start"), "q");
+    EXPECT_EQ(keyIn->Rect().left, c.left) << c.cursor.x;
+    EXPECT_EQ(keyIn->Rect().top, c.top) << c.cursor.y;
+    EXPECT_EQ(keyIn->Rect().right - keyIn->Rect().left, 242);
+  }
+}
+
+}  // namespace

@@ -13,6 +13,9 @@
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
+#include "model/qeSchGfx.h"
+#include "model/qeSchInst.h"
+#include "model/qeSchNet.h"
 
 using namespace qeLibrary;
 using namespace qeTest;
@@ -102,6 +105,28 @@ TEST(StatusTexts, OneRowPerObjectKind) {
 
   EXPECT_EQ(Text(&board), "Ready");
   EXPECT_EQ(Text(nullptr), "");
+}
+
+TEST(StatusTexts, SchematicRows) {
+  qeSchInst inst;
+  inst.refDes = "U3";
+  inst.symbolName = "NAND2";
+  EXPECT_EQ(Text(&inst), "<Symbol>  U3  Symbol: NAND2");
+  qeSchPin pin;
+  pin.pinName = "A1";
+  pin.netName = "CLK";
+  EXPECT_EQ(Text(&pin), "<Pin>  A1  Net: CLK");
+  qeSchNet net;
+  net.name = "CLK";
+  EXPECT_EQ(Text(&net), "<Net>  CLK  Pin: 0");
+  qeSchSameNet group;
+  group.name = "CLK";
+  EXPECT_EQ(Text(&group), "<Entire Net>  CLK  Pin: 0");
+  qeSchNetSeg seg;
+  seg.name = "W1";
+  EXPECT_EQ(Text(&seg), "<Segment>  W1");
+  qeSchShape shape;
+  EXPECT_EQ(Text(&shape), "<Shape>");
 }
 
 TEST(StatusTexts, SelectionsSumSegmentsOrCountObjects) {
