@@ -99,7 +99,8 @@ void CMainFrame::OnUpdateStatusLayer() {
 
 void CMainFrame::ShowObjectInfo(const qeObjCad* object) {
   Parts().ShowPropertiesOf(object);
-  SetStatusText(qeStatusObjectText(object, m_activeView ? m_activeView->GetConductorCount() : 0));
+  SetStatusText(qeStatusObjectText(object, m_activeView ? m_activeView->GetConductorCount() : 0, {},
+                                   m_activeView ? m_activeView->GetBoard() : nullptr));
 }
 
 void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {

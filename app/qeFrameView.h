@@ -51,6 +51,8 @@ class qeFrameView : public plat::ui::View {
   virtual bool ShowsSchematic() const = 0;
   // The board or schematic shown; progress records name it.
   virtual const void* GetDesign() const = 0;
+  // The board shown (its apertures name Gerber objects); null without one.
+  virtual const class qeCadPcb* GetBoard() const { return nullptr; }
   // Conductor layers of the board shown; 0 without one.
   virtual int GetConductorCount() const { return 0; }
   // The name the caption shows for the view.

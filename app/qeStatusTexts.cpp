@@ -2,9 +2,15 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <string>
 
 #include "foundation/qeMsg.h"
 #include "model/qeCadPart.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrObject.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeGbrShape.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
@@ -23,6 +29,18 @@ namespace {
 
 constexpr uint32_t kTypeReview = 0x01020102;
 
+// A Gerber coordinate: "%f" without trailing zeros and point.
+std::string GerberNumber(double value) {
+  std::string text = static_cast<const char*>(qeMsgFormat("%f", value));
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+std::string GerberPoint(const qePoint& p) { return GerberNumber(p.x) + " : " + GerberNumber(p.y); }
+
 double SegmentLength(const qeNetSeg& seg) { return std::hypot(seg.end.x - seg.start.x, seg.end.y - seg.start.y); }
 
 }  // namespace
@@ -36,7 +54,8 @@ qeString qeStatusFormat(const char* key, ...) {
   return text;
 }
 
-qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qeStatusLayerMap& map) {
+qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qeStatusLayerMap& map,
+                            const qeCadPcb* board) {
   if (!object) return qeString("");
   auto layer = [&](int32_t id) -> int32_t {
     int32_t shown = id;
@@ -116,6 +135,31 @@ qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qe
       const qeGfxLabel* text = dim->GetText();
       if (!text || !dim->GetFirstPoint() || !dim->GetSecondPoint()) return qeString("");
       return qeStatusFormat("QEMSG_STATUS_DIMENSION_S", static_cast<const char*>(static_cast<const qeString&>(*text)));
+    }
+    case QE_TYPE_GBRLINE: {
+      auto* line = static_cast<const qeGbrLine*>(object);
+      std::string points = "(" + GerberPoint(line->start) + " - " + GerberPoint(line->end) + ")";
+      const qeGbrAperture* ap = qeFindBoardAperture(board, line->GetApertureNumber(), line->GetLayer());
+      return ap ? qeStatusFormat("QEMSG_STATUS_GBRLINE_DDS", static_cast<int>(ap->dcode), layer(line->GetLayer()),
+                                 points.c_str())
+                : qeStatusFormat("QEMSG_STATUS_GBRLINENOAP_DS", layer(line->GetLayer()), points.c_str());
+    }
+    case QE_TYPE_GBRPOLYGON: {
+      auto* polygon = static_cast<const qeGbrPolygon*>(object);
+      const qeGbrAperture* ap = qeFindBoardAperture(board, polygon->GetApertureNumber(), polygon->GetLayer());
+      return ap && ap->dcode != 0
+                 ? qeStatusFormat("QEMSG_STATUS_GBRPOLYGON_DD", static_cast<int>(ap->dcode), layer(polygon->GetLayer()))
+                 : qeStatusFormat("QEMSG_STATUS_GBRPOLYGONNOAP_D", layer(polygon->GetLayer()));
+    }
+    case QE_TYPE_GBRSHAPE: {
+      auto* flash = static_cast<const qeGbrShape*>(object);
+      const qePolygon* outline = flash->GetOutline();
+      std::string at = GerberPoint(outline && outline->GetCount() > 0 ? outline->GetAt(0) : qePoint());
+      const qeGbrAperture* ap = flash->GetAperture();
+      if (!ap) ap = qeFindBoardAperture(board, flash->GetApertureNumber(), flash->GetLayer());
+      return ap ? qeStatusFormat("QEMSG_STATUS_GBRFLASH_DDS", static_cast<int>(ap->dcode), layer(flash->GetLayer()),
+                                 at.c_str())
+                : qeStatusFormat("QEMSG_STATUS_GBRFLASHNOAP_DS", layer(flash->GetLayer()), at.c_str());
     }
     case QE_TYPE_SCHINST: {
       auto* inst = static_cast<const qeSchInst*>(object);

@@ -525,6 +525,18 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "<Dimension>  Length: %s"},
     {"QEMSG_STATUS_FILL_SD",
      "<Fill>    Net: %s    Layer: %d"},
+    {"QEMSG_STATUS_GBRFLASHNOAP_DS",
+     "<Flashed aperture>  Layer : %d   %s"},
+    {"QEMSG_STATUS_GBRFLASH_DDS",
+     "<Flashed aperture>  D%d  Layer : %d   %s"},
+    {"QEMSG_STATUS_GBRLINENOAP_DS",
+     "<Line>  Layer : %d   %s"},
+    {"QEMSG_STATUS_GBRLINE_DDS",
+     "<Line>  D%d  Layer : %d   %s"},
+    {"QEMSG_STATUS_GBRPOLYGONNOAP_D",
+     "<Polygon>  Layer : %d"},
+    {"QEMSG_STATUS_GBRPOLYGON_DD",
+     "<Polygon>  D%d  Layer : %d"},
     {"QEMSG_STATUS_GRID_FF",
      "Grid: %g, %g"},
     {"QEMSG_STATUS_GUIDE_SFFDD",
@@ -581,6 +593,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 287;
+const int kQeMsgBuiltInCount = 293;
 
 }  // namespace qeLibrary

@@ -8,6 +8,11 @@
 #include "../model/library_fixtures.h"
 #include "app/qeStatusTexts.h"
 #include "model/qeCadPart.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrObject.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeGbrShape.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
@@ -127,6 +132,38 @@ TEST(StatusTexts, SchematicRows) {
   EXPECT_EQ(Text(&seg), "<Segment>  W1");
   qeSchShape shape;
   EXPECT_EQ(Text(&shape), "<Shape>");
+}
+
+qeGbrAperture g_aperture;
+
+const qeGbrAperture* FindD11(const qeCadPcb*, int32_t dcode, int32_t) { return dcode == 11 ? &g_aperture : nullptr; }
+
+TEST(StatusTexts, GerberRowsNameTheirApertureWhenTheBoardHasIt) {
+  TestBoard board;
+  g_aperture.dcode = 11;
+  qeApertureFinder before = qeSetApertureFinder(&FindD11);
+  qeGbrLine line;
+  line.SetLayer(3);
+  line.start = qePoint(1.5, 0);
+  line.end = qePoint(2.25, -10);
+  line.SetApertureNumber(11);
+  auto text = [&](const qeObjCad* o) { return std::string(qeStatusObjectText(o, 4, {}, &board)); };
+  EXPECT_EQ(text(&line), "<Line>  D11  Layer : 3   (1.5 : 0 - 2.25 : -10)");
+  line.SetApertureNumber(12);
+  EXPECT_EQ(text(&line), "<Line>  Layer : 3   (1.5 : 0 - 2.25 : -10)");
+  qeGbrPolygon polygon;
+  polygon.SetLayer(2);
+  polygon.SetApertureNumber(11);
+  EXPECT_EQ(text(&polygon), "<Polygon>  D11  Layer : 2");
+  polygon.SetApertureNumber(0);
+  EXPECT_EQ(text(&polygon), "<Polygon>  Layer : 2");
+  qeGbrShape flash;
+  flash.SetLayer(1);
+  flash.SetApertureNumber(11);
+  EXPECT_EQ(text(&flash), "<Flashed aperture>  D11  Layer : 1   0 : 0");
+  // Without a board no aperture is found.
+  EXPECT_EQ(std::string(qeStatusObjectText(&flash, 4)), "<Flashed aperture>  Layer : 1   0 : 0");
+  qeSetApertureFinder(before);
 }
 
 TEST(StatusTexts, SelectionsSumSegmentsOrCountObjects) {
