@@ -958,3 +958,31 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
 }
 
 }  // namespace
+
+#include "app/qeFrameShell.h"
+
+namespace {
+
+TEST_F(MainFrameTest, TheApplicationStartsThroughTheFrameShell) {
+  qeFrameShell shell(
+      app_, [](plat::ui::ChildFrame& f, plat::ui::Document& d) { return f.Add<TestView>(&f, &d); },
+      [] { return std::make_unique<TestFrame>(); });
+  shell.ShowSplash("Preparing...");
+  EXPECT_NE(CSplashWnd::Current(), nullptr);
+  ASSERT_TRUE(shell.CreateDocumentTemplate());
+  ASSERT_TRUE(shell.CreateMainFrame(CEditorApp::DEFAULT_THEME));
+  ASSERT_NE(shell.GetFrame(), nullptr);
+  EXPECT_EQ(CMainFrame::Get(), shell.GetFrame());
+  // The package start-up ran: the splash is gone and the window shown.
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  EXPECT_TRUE(shell.GetFrame()->Visible());
+  shell.GetFrame()->SetParts(&parts_);
+  shell.GetFrame()->OpenDocument(File("a.qed", "x").c_str(), 0, "");
+  shell.GetFrame()->WaitWhileLoading();
+  shell.GetFrame()->JoinLoader();
+  EXPECT_EQ(shell.GetFrame()->ChildFrames().size(), 1u);
+  shell.DestroyFrame();
+  EXPECT_EQ(CMainFrame::Get(), nullptr);
+}
+
+}  // namespace
