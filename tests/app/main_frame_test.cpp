@@ -14,6 +14,7 @@
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFileSniff.h"
+#include "app/qeFrameShell.h"
 #include "app/qeMsgBox.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
@@ -959,7 +960,6 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
 
 }  // namespace
 
-#include "app/qeFrameShell.h"
 
 namespace {
 
