@@ -960,7 +960,6 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
 
 }  // namespace
 
-
 namespace {
 
 TEST_F(MainFrameTest, TheApplicationStartsThroughTheFrameShell) {
@@ -983,6 +982,26 @@ TEST_F(MainFrameTest, TheApplicationStartsThroughTheFrameShell) {
   EXPECT_EQ(shell.GetFrame()->ChildFrames().size(), 1u);
   shell.DestroyFrame();
   EXPECT_EQ(CMainFrame::Get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, AFailedCopyBackPutsTheProgramBack) {
+  // A program the copy cannot read (here a folder in its place) fails the
+  // copy back; the hidden copy returns to the program's path.
+  ASSERT_TRUE(plat::MakeFolder(program_));
+  std::ofstream(program_ + "/inside") << "kept";
+  TestFrame& frame = MakeFrame();
+  Open(File("board.qed", "x"));
+  EXPECT_FALSE(frame.SaveActiveDocument());
+  EXPECT_TRUE(plat::IsFolder(program_));
+  EXPECT_TRUE(plat::PathExists(program_ + "/inside"));
+  EXPECT_FALSE(plat::PathExists(program_ + "~1"));
+  EXPECT_TRUE(CMainFrame::GetMovedProgramPath().empty());
+  EXPECT_TRUE(parts_.builtDestination.empty());
+  EXPECT_EQ(frame.GetActiveView()->m_loading.load(), qeFrameView::LOAD_IDLE);
 }
 
 }  // namespace
