@@ -1005,3 +1005,23 @@ TEST_F(MainFrameTest, AFailedCopyBackPutsTheProgramBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, AWorkersFailureReachesTheBoxOnTheInterfaceThread) {
+  TestFrame& frame = MakeFrame();
+  frame.ShowState(plat::ShowMode::Show);
+  qeMsgSetReportWindows(&frame);
+  qeMsgEnableBoxes(true);
+  plat::ui::ResetModalState();
+  Open(File("notes.txt", "nothing"));
+  EXPECT_TRUE(frame.ChildFrames().empty());
+  bool boxed = false;
+  std::string unknown = static_cast<const char*>(qeMsgLookup("QEMSG_QED_UNKNOWN_FILE_FORMAT"));
+  for (const auto& m : plat::ui::ModalHistory())
+    boxed |= m.kind == plat::ui::ModalKind::MessageBox && m.text.find(unknown) != std::string::npos;
+  EXPECT_TRUE(boxed);
+  qeMsgSetReportWindows(nullptr);
+}
+
+}  // namespace
