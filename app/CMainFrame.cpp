@@ -1,0 +1,591 @@
+#include "app/CMainFrame.h"
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+
+#include "app/CEditorApp.h"
+#include "app/CSplashWnd.h"
+#include "app/qeChildFrame.h"
+#include "app/qeMsgBox.h"
+#include "foundation/qeMsg.h"
+#include "foundation/qeRegistry.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+namespace qeLibrary {
+
+using plat::WindowRect;
+
+namespace {
+
+// The OrCAD Capture selection channel, emptied at every start.
+const char* kCaptureKey = "Software\\VB and VBA Program Settings\\OxVEL\\OrCAD Capture";
+
+}  // namespace
+
+// ---------------------------------------------------------------- the views
+
+qeFrameView::qeFrameView(plat::ui::Widget* parent, plat::ui::Document* document) : View(parent, document) {}
+
+qeFrameView::~qeFrameView() {
+  if (CMainFrame* frame = CMainFrame::Get()) frame->OnViewDestroyed(this);
+}
+
+qeString qeFrameView::GetTitleName() const {
+  if (!m_displayName.IsEmpty()) return m_displayName;
+  std::string path = static_cast<const char*>(m_inputPath);
+  size_t slash = path.find_last_of('/');
+  return qeString(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+}
+
+// ------------------------------------------------------------ construction
+
+CMainFrame::CMainFrame() : MainFrame(CAPTION) {
+  if (qeRegCreateKey(kCaptureKey)) {
+    qeRegSetString(kCaptureKey, "Selected", "");
+    qeRegSetString(kCaptureKey, "OrSelected", "");
+  }
+  EnsureShareWorkFolder();
+}
+
+CMainFrame::~CMainFrame() {
+  // Workers first: nothing may reach the frame once it goes.
+  JoinLoader();
+  if (m_extraction.Started()) m_extraction.Join();
+  if (qeMsgGetReportWindow(0) == this || qeMsgGetReportWindow(1) == this || qeMsgGetReportWindow(2) == this)
+    qeMsgSetReportWindows(nullptr);
+  m_packageSettings.reset();
+  m_settings.SaveWindowPlacement();
+  if (CEditorApp* app = App()) {
+    app->LaunchExtractorRemover();
+    // Only the stamped folder this run made is removed; a fallback folder
+    // (the temporary folder, "norvane" or "share") may hold files that are
+    // not ours.
+    if (!m_shareWorkFolder.empty() && plat::IsFolder(m_shareWorkFolder) &&
+        app->IsOwnWorkFolder(m_shareWorkFolder.c_str()))
+      qeDeleteFolder(m_shareWorkFolder.c_str(), false);
+  }
+  m_toolDialogs.clear();
+  // The document windows outlive this object's members (the kit frame
+  // destroys its children after them).
+  for (qeChildFrame* f : m_childFrames) f->DetachMainFrame();
+  m_childFrames.clear();
+  m_activeView = nullptr;
+}
+
+CMainFrame* CMainFrame::Get() {
+  plat::ui::Application* app = plat::ui::Application::Current();
+  return app ? dynamic_cast<CMainFrame*>(app->GetMainFrame()) : nullptr;
+}
+
+CEditorApp* CMainFrame::App() const { return dynamic_cast<CEditorApp*>(plat::ui::Application::Current()); }
+
+bool CMainFrame::VisibleByCommandLine() const {
+  CEditorApp* app = App();
+  return !app || app->m_args.m_visible;
+}
+
+std::string CMainFrame::SettingsFolder() const {
+  CEditorApp* app = App();
+  std::string temp = app ? std::string(static_cast<const char*>(app->GetTempFolder())) : plat::TempFolder() + "/";
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  return temp + "norvane";
+}
+
+bool CMainFrame::EnsureShareWorkFolder() {
+  if (!m_shareWorkFolder.empty() && plat::IsFolder(m_shareWorkFolder)) return true;
+  CEditorApp* app = App();
+  if (!app) return false;
+  qeString path;
+  app->CreateWorkFolder(path);
+  m_shareWorkFolder = static_cast<const char*>(path);
+  return !m_shareWorkFolder.empty();
+}
+
+int CMainFrame::OnCreate() {
+  m_toolMode = TOOL_STARTING;
+  m_settings.m_mainWindow = Handle();
+  if (!CreateRibbon()) return -1;
+  CreateStatusBar();
+  CEditorApp* app = App();
+  qeMsgReport(0x1040000, "QEMSG_PCBPARSER_STARTING");
+  qeMsgReport(0x1040000, "QEMSG_COMMON_INFORMATION_S",
+              static_cast<const char*>(
+                  qeMsgFormat("build number : %s", app ? static_cast<const char*>(app->m_buildNumber) : "")));
+  if (!CreateDockingPanes()) return -1;
+  if (m_quickPane) m_quickPane->SetProp("page", "2");
+  BeginToolMode();
+  for (plat::ui::Widget* w :
+       std::initializer_list<plat::ui::Widget*>{m_ribbon, m_quickItemsPane, m_propertiesPane, m_statusBar})
+    if (w) w->SetFont(m_font);
+  if (m_outputBar) m_outputBar->SetPaneFont(m_font);
+  OnCommand(ID_WIN_PROPERTIES, [this] { OnBtnWinProperties(); });
+  OnCommand(1263, [this] { OnBtnWinProperties(); });
+  OnCommand(ID_WIN_OUTPUT, [this] { OnBtnWinOutput(); });
+  OnCommand(ID_WIN_QUICKMENU, [this] { OnBtnWinQuickmenu(); });
+  OnCommand(ID_WIN_TABVIEW, [this] { OnBtnWinTabview(); });
+  OnCommand(32825, [this] { OnWindowManager(); });
+  OnCommand(32856, [this] { ShowOptions(0); });
+  UpdatePaneButtons();
+  return 0;
+}
+
+bool CMainFrame::CreateRibbon() {
+  m_ribbon = MainFrame::CreateRibbon();
+  if (!m_ribbon) return false;
+  struct Cat {
+    const char* name;
+    std::vector<const char*> panels;
+  };
+  const std::vector<Cat> cats = {
+      {"Home", {"Clipboard", "Select / Find", "View", "Layer", "Report", "Tools", "Setup"}},
+      {"Home", {"Clipboard", "Select / Find", "View", "Layer", "Report", "Tools", "Setup"}},
+      {"Edit", {"Clipboard", "Select / Find", "View", "Editing", "Design"}},
+      {"Report", {"Select / Find", "View", "Report"}},
+      {"Tools", {"Select / Find", "View", "Packaging", "Tools"}},
+      {"Review", {"Select / Find", "View", "Layer", "Comment", "Editing"}},
+      {"View", {"Select / Find", "View", "Layer", "Window"}},
+      {"Setup", {"Select / Find", "View", "Setup"}},
+      {"Help", {"Help"}},
+      {"PXR", {"Select / Find", "Pair PCB"}},
+      {"Editing", {"Panel", "File"}},
+  };
+  for (const Cat& c : cats) {
+    int32_t index = m_ribbon->AddCategory(c.name);
+    for (const char* p : c.panels) m_ribbon->AddPanel(index, p);
+  }
+  // The layer palettes' "Display Preferences..." buttons.
+  for (auto [cat, panel] : {std::pair{2, 3}, std::pair{7, 2}, std::pair{6, 2}})
+    m_ribbon->AddElement(cat, panel,
+                         plat::ui::RibbonElement::Make(118, plat::ui::ElementKind::Button, "Display Preferences..."));
+  m_ribbon->AddElement(
+      6, 3, plat::ui::RibbonElement::Make(ID_WIN_PROPERTIES, plat::ui::ElementKind::Button, "Properties", 13));
+  m_ribbon->AddElement(6, 3, plat::ui::RibbonElement::Make(ID_WIN_OUTPUT, plat::ui::ElementKind::Button, "Output", 15));
+  m_ribbon->AddElement(
+      6, 3, plat::ui::RibbonElement::Make(ID_WIN_QUICKMENU, plat::ui::ElementKind::Button, "Quick Menu", 17));
+  m_ribbon->AddElement(6, 3,
+                       plat::ui::RibbonElement::Make(ID_WIN_TABVIEW, plat::ui::ElementKind::Button, "Vertical View"));
+  return true;
+}
+
+bool CMainFrame::CreateDockingPanes() {
+  auto bar = std::make_unique<COutputBar>(this);
+  m_outputBar = bar.get();
+  Adopt(std::move(bar));
+  if (!m_outputBar->CreatePages()) return false;
+  m_outputBar->SetSize(150);
+  m_outputBar->Dock(plat::ui::DockSide::Bottom);
+  m_outputBar->SetHiddenHandler([this](bool) {
+    // The compare colouring ends with the pane.
+    m_settings.m_crossProbeFlags &= ~4u;
+  });
+  m_outputBar->GetTranscript()->SetSavedFileNotice(
+      [this](const std::string& text, const std::string& path) { Parts().ShowSavedFile(text, path); });
+  m_propertiesPane = AddPane(ID_VIEW_PROPERTIES, "Properties");
+  m_propertiesPane->SetSize(293);
+  m_propertiesPane->Dock(plat::ui::DockSide::Right);
+  m_quickItemsPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
+  m_quickItemsPane->Dock(plat::ui::DockSide::Right);
+  m_quickPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
+  m_quickPane->Dock(plat::ui::DockSide::Right);
+  m_quickPane->SetProp("gripper", "0");
+  m_startPane = Add<plat::ui::Pane>(this, 0, "Start Page");
+  // Both start hidden.
+  m_outputBar->Show(false);
+  m_propertiesPane->Show(false);
+  return true;
+}
+
+void CMainFrame::CreateToolDialogs() {
+  WindowRect r = Rect();
+  int32_t cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
+  struct Tool {
+    int32_t id;
+    const char* caption;
+    bool placed;
+    int32_t dx, dy, w, h;
+  };
+  const Tool tools[] = {
+      {329, "Filter", false, 0, 0, 0, 0},
+      {339, "Key In", false, 0, 0, 0, 0},
+      {182, "Share Package", false, 0, 0, 0, 0},
+      {274, "Set Active Layer", true, -200, -200, 400, 400},
+      {1390, "Set Active Sheet", true, -200, -200, 340, 400},
+      {1392, "Connected Nets", true, -200, -200, 340, 400},
+      {325, "Stackup", false, 0, 0, 0, 0},
+      {372, "Net Length Report Preferences", true, -200, -140, 400, 280},
+      {381, "Part List Report Preferences", true, -200, -140, 400, 280},
+      {456, "Design Compare", true, -340, -300, 680, 650},
+      {282, "Open Application", true, -300, -200, 600, 400},
+  };
+  for (const Tool& t : tools) {
+    if (m_toolDialogs.count(t.id)) continue;
+    plat::ui::DialogTemplate tmpl;
+    tmpl.id = t.id;
+    tmpl.caption = t.caption;
+    tmpl.font = m_font;
+    auto dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
+    if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});
+    m_toolDialogs[t.id] = std::move(dlg);
+  }
+}
+
+plat::ui::Dialog* CMainFrame::GetToolDialog(int32_t templateId) const {
+  auto it = m_toolDialogs.find(templateId);
+  return it == m_toolDialogs.end() ? nullptr : it->second.get();
+}
+
+void CMainFrame::ExitWithoutPackage() {
+  if (CEditorApp* app = App()) app->LaunchExtractorRemover();
+  plat::PostWindowMessage(Handle(), plat::ui::kMsgCommand, ID_APP_EXIT, 0);
+}
+
+void CMainFrame::InitFrame() {
+  CEditorApp* app = App();
+  if (ReadPackageDirectory() == 0) {
+    ExitWithoutPackage();
+    return;
+  }
+  m_extractResult = 0;
+  m_extraction.Start([this](const plat::StopToken&) {
+    m_extractResult = ExtractPackageThread();
+    return 0u;
+  });
+
+  CreateToolDialogs();
+  std::string folder = SettingsFolder();
+  if (!plat::IsFolder(folder)) plat::MakeFolder(folder);
+  plat::SetHidden(folder);
+  std::string settingsPath = folder + "/norvane.ini";
+  m_settings.SetPath(settingsPath.c_str());
+  m_settings.m_mainWindow = Handle();
+  m_settings.Load();
+
+  EndToolMode();
+  m_toolMode = TOOL_SELECT;
+  BeginToolMode();
+  if (m_ribbon) {
+    for (int c : {1, 3, 5}) m_ribbon->ShowCategory(c, false);
+    m_ribbon->SetActiveCategory(2);
+    m_ribbon->ShowCategory(10, false);
+  }
+  if (!m_packageSettings) {
+    m_packageSettings = std::make_unique<qeSharePackageINI>();
+    m_packageSettings->SetPath(settingsPath.c_str());
+    m_packageSettings->LoadHotkeys();
+  }
+
+  // The extraction runs while the window stays responsive.
+  while (!m_extraction.Join(1)) {
+    plat::PumpMessages();
+    std::this_thread::yield();
+  }
+  bool started = false;
+  if (m_extractResult == 1) {
+    if (OpenSharePackage()) {
+      plat::SetTimer(Handle(), TIMER_OPEN_PACKAGE, 100, plat::TimerKind::OneShot);
+      started = true;
+    }
+  }
+  if (!started) {
+    ExitWithoutPackage();
+    return;
+  }
+
+  qeMsgSetReportWindows(this);
+  CSplashWnd::Hide();
+  Invalidate();
+  qeMsgReport(0x2040000, "QEMSG_QED_CREATEMAINFRAME");
+  qeMsgReport(0x1040000, "QEMSG_PCBPARSER_READY");
+
+  bool autorun = app && app->m_args.GetMode() == qeArgsEditor::MODE_AUTORUN;
+  if (!autorun && VisibleByCommandLine()) {
+    if (m_settings.m_showState == qeEnvironmentINI::SHOW_MAXIMIZED) {
+      ShowState(plat::ShowMode::Maximize);
+    } else if (m_settings.m_showState == qeEnvironmentINI::SHOW_NORMAL && IsPlacementOnScreen()) {
+      SetRect(m_settings.m_normalRect);
+      ShowState(plat::ShowMode::Show);
+    } else {
+      ShowState(plat::ShowMode::Maximize);
+    }
+    Invalidate();
+  }
+  if (app && app->m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG)
+    plat::SetTimer(Handle(), TIMER_BUILD_PACKAGE, 100, plat::TimerKind::OneShot);
+}
+
+int CMainFrame::ReadPackageDirectory() {
+  CEditorApp* app = App();
+  std::string program = app ? static_cast<const char*>(app->GetProgramPath()) : "";
+  if (program.empty() || m_extractor.ReadTOC(program) != 1002) return 0;
+  return m_extractor.GetEntryCount();
+}
+
+uint32_t CMainFrame::ExtractPackageThread() {
+  if (!EnsureShareWorkFolder()) return 0;
+  return m_extractor.ExtractAll(m_shareWorkFolder) == 1002 ? 1 : 0;
+}
+
+bool CMainFrame::OpenSharePackage() { return true; }
+
+void CMainFrame::OnTimer(uint32_t id) {
+  if (id == TIMER_OPEN_PACKAGE) {
+    plat::KillTimer(Handle(), id);
+    OpenPackagedDesigns();
+  } else if (id == TIMER_BUILD_PACKAGE) {
+    plat::KillTimer(Handle(), id);
+    BuildSharePackageFromCommandLine();
+  }
+}
+
+bool CMainFrame::IsPlacementOnScreen() const {
+  std::vector<WindowRect> monitors = plat::MonitorRects();
+  if (monitors.empty()) return false;
+  const WindowRect& stored = m_settings.m_normalRect;
+  int32_t minLeft = monitors[0].left, maxRight = monitors[0].right;
+  for (const WindowRect& m : monitors) {
+    minLeft = std::min(minLeft, m.left);
+    maxRight = std::max(maxRight, m.right);
+  }
+  if (stored.left < minLeft || stored.right > maxRight) return false;
+  for (const WindowRect& m : monitors) {
+    bool holdsEdge =
+        (stored.left >= m.left && stored.left < m.right) || (stored.right > m.left && stored.right <= m.right);
+    if (holdsEdge && (stored.top < m.top || stored.bottom > m.bottom)) return false;
+  }
+  return true;
+}
+
+void CMainFrame::OnClose() {
+  for (qeFrameView* v : DesignViews())
+    if (v->m_loading.load() != qeFrameView::LOAD_IDLE && v->m_loading.load() != qeFrameView::LOAD_NONE) return;
+  if (State() == plat::ShowMode::Maximize) {
+    m_settings.m_showState = qeEnvironmentINI::SHOW_MAXIMIZED;
+    m_settings.m_normalRect = WindowRect{};
+  } else if (State() == plat::ShowMode::Minimize) {
+    m_settings.m_showState = qeEnvironmentINI::SHOW_MINIMIZED;
+  } else {
+    m_settings.m_showState = qeEnvironmentINI::SHOW_NORMAL;
+    m_settings.m_normalRect = Rect();
+  }
+  MainFrame::OnClose();
+}
+
+// ----------------------------------------------------------- tool modes
+
+void CMainFrame::EndToolMode() {
+  if (m_activeView) m_activeView->Invalidate();
+}
+
+void CMainFrame::BeginToolMode() {
+  if (m_toolMode == TOOL_SELECT && m_ribbon)
+    for (plat::ui::RibbonElement* e : m_ribbon->Elements(1262)) e->selected = -1;
+  if (m_activeView) m_activeView->Invalidate();
+}
+
+// ----------------------------------------------------------------- panes
+
+void CMainFrame::ShowPropertiesPane(bool show) {
+  LockUpdate();
+  if (m_propertiesPane) m_propertiesPane->Show(show);
+  Parts().UpdateRibbonState();
+  UpdatePaneButtons();
+  UnlockUpdate();
+}
+
+void CMainFrame::OnBtnWinProperties() {
+  if (m_propertiesPane) ShowPropertiesPane(!m_propertiesPane->Visible());
+}
+
+void CMainFrame::OnBtnWinOutput() {
+  if (m_outputBar) m_outputBar->Show(!m_outputBar->Visible());
+  Parts().UpdateRibbonState();
+  UpdatePaneButtons();
+}
+
+void CMainFrame::OnBtnWinQuickmenu() {
+  if (!m_quickPane) return;
+  m_quickPane->Show(!m_quickPane->Visible());
+  Parts().UpdateRibbonState();
+  UpdatePaneButtons();
+  if (m_activeView && m_quickItemsPane) {
+    int page = std::atoi(m_quickItemsPane->Prop("page").c_str());
+    m_quickItemsPane->Show(m_quickPane->Visible() && page > 2);
+  } else if (m_quickItemsPane && !m_quickPane->Visible()) {
+    m_quickItemsPane->Show(false);
+  }
+}
+
+void CMainFrame::OnBtnWinTabview() { ++m_tabViewRuns; }
+
+// -------------------------------------------------------------- messages
+
+bool CMainFrame::IsVisible() const { return plat::IsWindowVisible(Handle()); }
+
+void CMainFrame::NotifyPending() { plat::PostWindowMessage(Handle(), QE_MSG_DELIVER_REPORTS, 0, 0); }
+
+void CMainFrame::OnMsgOutput(const stMsgOutput& record) {
+  if (record.index == 1) {
+    SetStatusText(record.message);
+  } else if (record.index == 2) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    qeString line = qeMsgFormat("[%02d:%02d:%02d] %s : %s", local.tm_hour, local.tm_min, local.tm_sec,
+                                static_cast<const char*>(record.source), static_cast<const char*>(record.message));
+    if (m_outputBar && m_outputBar->GetTranscript())
+      m_outputBar->GetTranscript()->AppendLine(static_cast<const char*>(line));
+  }
+}
+
+void CMainFrame::OnMsgErrorBox(const stMsgBox& record) {
+  ShowMessage(static_cast<const char*>(record.text), static_cast<const char*>(record.caption), record.style);
+}
+
+int32_t CMainFrame::ShowMessage(const std::string& text, const std::string& caption, int style) {
+  using plat::ui::BoxButtons;
+  using plat::ui::BoxIcon;
+  BoxButtons buttons = BoxButtons::Ok;
+  switch (style & 0xF) {
+    case 1:
+      buttons = BoxButtons::OkCancel;
+      break;
+    case 2:
+      buttons = BoxButtons::AbortRetryIgnore;
+      break;
+    case 3:
+      buttons = BoxButtons::YesNoCancel;
+      break;
+    case 4:
+      buttons = BoxButtons::YesNo;
+      break;
+    case 5:
+      buttons = BoxButtons::RetryCancel;
+      break;
+    default:
+      break;
+  }
+  BoxIcon icon = BoxIcon::None;
+  switch (style & 0xF0) {
+    case 0x10:
+      icon = BoxIcon::Error;
+      break;
+    case 0x20:
+      icon = BoxIcon::Question;
+      break;
+    case 0x30:
+      icon = BoxIcon::Warning;
+      break;
+    case 0x40:
+      icon = BoxIcon::Information;
+      break;
+    default:
+      break;
+  }
+  return plat::ui::MessageBox(this, text, caption, buttons, icon);
+}
+
+intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case plat::kMsgClose:
+      OnClose();
+      return 0;
+    case plat::kMsgTimer:
+      OnTimer(static_cast<uint32_t>(wparam));
+      return 0;
+    case plat::ui::kMsgCommand:
+      if ((wparam & 0xFFFF) == static_cast<uintptr_t>(ID_APP_EXIT) && lparam == 0) {
+        OnClose();
+        return 0;
+      }
+      break;
+    case plat::ui::kMsgKitRibbonCategory:
+      OnChangeRibbonCategory();
+      return 0;
+    case plat::ui::kMsgKitCustomize:
+      ShowOptions(-static_cast<int>(static_cast<intptr_t>(wparam)));
+      return 1;
+    case plat::ui::kMsgKitActiveTab:
+      if (auto* view = dynamic_cast<qeFrameView*>(ActiveView())) m_activeView = view;
+      for (qeChildFrame* f : m_childFrames) f->SetProp("tab.font", std::to_string(m_fontLarge.height));
+      return 0;
+    case QE_MSG_DELIVER_REPORTS:
+      qeMsgDeliverPending();
+      return 0;
+    case QE_MSG_STATUS_TEXT:
+      if (wparam) SetStatusText(reinterpret_cast<const char*>(wparam));
+      return 0;
+    case QE_MSG_GRID_INDICATORS:
+      UpdateGridIndicators();
+      return 0;
+    case QE_MSG_OPEN_FILE_LIST:
+      return OnMsgOpenFileList(reinterpret_cast<std::vector<stOpenFileEntry*>*>(wparam));
+    case QE_MSG_CREATE_DIALOGS:
+      CreateModelessDialogs();
+      return 0;
+    case QE_MSG_LOAD_PROGRESS: {
+      const auto* record = reinterpret_cast<const stLoadProgress*>(wparam);
+      if (!record || record->nStep == -1 || record->nTotal <= 0) return 0;
+      qeFrameView* view = record->pBoard ? FindViewByDesign(record->pBoard) : GetLoadingView();
+      if (!view) return 0;
+      view->m_progressPos = record->nStep;
+      view->m_progressRange = record->nTotal;
+      if (!view->m_noTaskbarProgress) SetProgress(ProgressState::Normal, record->nStep, record->nTotal);
+      return 0;
+    }
+    case QE_MSG_ERROR_BOX:
+      if (wparam) OnMsgErrorBox(*reinterpret_cast<const stMsgBox*>(wparam));
+      return 0;
+    case QE_MSG_LAYER_PALETTES:
+      Parts().UpdateLayerPalettes();
+      return 0;
+    case QE_MSG_SHOW_PROPERTIES:
+      if (m_propertiesPane && !m_propertiesPane->Visible()) OnBtnWinProperties();
+      return 0;
+    case QE_MSG_DOCUMENT_LOADED:
+      OnDocumentLoaded(GetLoadingView());
+      return 0;
+    case QE_MSG_LOAD_ARCHIVE:
+      return OnMsgLoadArchive();
+    case QE_MSG_COMPARE_RESULT:
+      OnMsgCompareResult();
+      return 0;
+    case QE_MSG_SHOW_BOARD_VIEW:
+      OnMsgShowBoardView(reinterpret_cast<const void*>(wparam));
+      return 0;
+    case QE_MSG_SHOW_MESSAGE:
+      if (wparam)
+        ShowMessage(static_cast<const char*>(*reinterpret_cast<const qeString*>(wparam)), CAPTION,
+                    static_cast<int>(lparam));
+      return 0;
+    case QE_MSG_LOAD_FAILED:
+      SetProgress(ProgressState::None);
+      return 0;
+    default:
+      break;
+  }
+  return MainFrame::OnMessage(message, wparam, lparam);
+}
+
+void CMainFrame::CreateModelessDialogs() {
+  int expected = 0;
+  if (!m_dialogsState.compare_exchange_strong(expected, 1)) return;
+  for (auto [id, caption] : {std::pair{344, "Display Control"}, std::pair{323, "Setup"}, std::pair{337, "Tip"}}) {
+    plat::ui::DialogTemplate tmpl;
+    tmpl.id = id;
+    tmpl.caption = caption;
+    tmpl.font = m_font;
+    auto dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
+    if (dlg->Create() && id == 337) {
+      WindowRect screen = plat::MonitorRects().front();
+      int32_t left = screen.left + (screen.right - screen.left - 440) / 2;
+      int32_t top = screen.top + (screen.bottom - screen.top - 300) / 2;
+      dlg->Window()->SetRect({left, top, left + 440, top + 300});
+    }
+    m_toolDialogs[id] = std::move(dlg);
+  }
+  m_dialogsState = 2;
+}
+
+}  // namespace qeLibrary

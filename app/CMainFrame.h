@@ -1,0 +1,392 @@
+// The single top-level window: a ribbon MDI frame that owns the panes, the
+// status bar, the modeless tool dialogs and the settings, runs the package
+// start-up, opens documents on loading workers, answers the private messages
+// of workers and the log, and closes the program in order.
+//
+// Threads: every operation runs on the user-interface thread except the
+// worker procedures (OpenDocumentThread, ImportGerberThread), which reach the
+// frame only by sent or posted window messages and the atomic tool mode and
+// view flags.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/COutputBar.h"
+#include "app/qeFrameView.h"
+#include "formats/framework/qePcbParser.h"
+#include "foundation/CSelfExtractor.h"
+#include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsgWindow.h"
+#include "foundation/qeSharePackageINI.h"
+#include "foundation/qeString.h"
+#include "platform/thread.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/panes.h"
+#include "platform/ui/ribbon.h"
+
+namespace qeLibrary {
+
+class CEditorApp;
+class qeArchive;
+class qeChildFrame;
+class qeObjCad;
+class qeRibbonStatusBarPane;
+
+// Private messages of the frame.
+constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
+constexpr uint32_t QE_MSG_GRID_INDICATORS = 0x00CC;
+constexpr uint32_t QE_MSG_OPEN_FILE_LIST = 0x00CD;
+constexpr uint32_t QE_MSG_CREATE_DIALOGS = 0x00CE;
+constexpr uint32_t QE_MSG_SHOW_BOARD_VIEW = 0x00CF;
+constexpr uint32_t QE_MSG_OUTPUT = 0x0A14;
+constexpr uint32_t QE_MSG_ERROR_BOX = 0x0A17;
+constexpr uint32_t QE_MSG_LAYER_PALETTES = 0x0BD5;
+constexpr uint32_t QE_MSG_SHOW_PROPERTIES = 0x0BD6;
+constexpr uint32_t QE_MSG_DOCUMENT_LOADED = 0x0BD7;
+constexpr uint32_t QE_MSG_LOAD_ARCHIVE = 0x0BD8;
+constexpr uint32_t QE_MSG_COMPARE_RESULT = 0x0BD9;
+constexpr uint32_t QE_MSG_SHOW_MESSAGE = 0x0BDA;
+// Internal: the log has records waiting for this thread; a failed load's
+// taskbar progress is to be cleared.
+constexpr uint32_t QE_MSG_DELIVER_REPORTS = 0x0BE0;
+constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
+
+// Design kinds.
+// (ODB++, BoardStation and the schematic folder are the format framework's.)
+constexpr int32_t QE_KIND_ALLEGRO = 0x10000, QE_KIND_XPEDITION = 0x30000, QE_KIND_PADS = 0x40000,
+                  QE_KIND_ZUKEN_DESIGN = 0x50000, QE_KIND_SCHEMATIC = 0x60000, QE_KIND_GDS = 0x70000,
+                  QE_KIND_GERBER = 0x4000000, QE_KIND_QED = 0x8000000;
+
+// Progress records of QE_MSG_LOAD_PROGRESS are the format framework's
+// stLoadProgress (position, range, the design; null: the loading view).
+
+// Entry of the file list of QE_MSG_OPEN_FILE_LIST.
+struct stOpenFileEntry {
+  qeString path;
+  qeString second;  // PADS entries: the design the file was exported from
+  int32_t kind = 0;
+};
+
+// The parts other subsystems fill (panes, dialogs, reports, integration):
+// the frame calls them in the order its refreshes require. Every slot does
+// nothing until its owner is built.
+class qeFrameParts {
+ public:
+  virtual ~qeFrameParts() = default;
+  virtual void RebuildBrowser() {}
+  virtual void RefreshBrowserPages() {}
+  virtual void ClearFindPage() {}
+  virtual void RefillFindPage() {}
+  virtual void ShowReviews(const void* board) { (void)board; }
+  virtual void ShowPropertiesOf(const void* object) { (void)object; }
+  virtual void ResetReports() {}
+  virtual void UpdateFilterDialog() {}
+  virtual void RefreshLayerPage(int bits) { (void)bits; }
+  virtual void RefreshDisplayControl() {}
+  virtual void UpdateActiveLayerPicker() {}
+  virtual void UpdateLayerPalettes() {}
+  virtual void UpdateRibbonState() {}
+  virtual void RefreshConnectedNets() {}
+  // Shows the saved-file notice with "Open Folder" and "Close".
+  virtual void ShowSavedFile(const std::string& text, const std::string& path) {
+    (void)text;
+    (void)path;
+  }
+  // The design compare's result: the error count of each result item and
+  // the most errors the engine reports.
+  virtual std::vector<int> CompareErrorCounts() { return {}; }
+  virtual int CompareMaxErrors() { return 0; }
+  virtual void RefreshComparePage() {}
+  // The first result item shows only its layer in both compared views.
+  virtual void ShowFirstCompareLayer(qeFrameView& reference, qeFrameView& target) {
+    (void)reference;
+    (void)target;
+  }
+  // The cross-probe window reads an OrCAD Capture selection into the design.
+  virtual void ReadCaptureSelection(const void* buffer, bool fitSelected) {
+    (void)buffer;
+    (void)fitSelected;
+  }
+  virtual bool HasCrossProbeWindow() { return false; }
+  // Builds the package with the current design at `destination`; true when
+  // the package was written.
+  virtual bool BuildPackage(qeFrameView& view, const std::string& documentPath, const std::string& destination) {
+    (void)view;
+    (void)documentPath;
+    (void)destination;
+    return false;
+  }
+};
+
+class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
+ public:
+  // Tool modes.
+  enum {
+    TOOL_SELECT = 0,
+    TOOL_MEASURE = 2,
+    TOOL_HIGHLIGHT = 3,
+    TOOL_SNAPSHOT = 4,
+    TOOL_MOVE = 5,
+    TOOL_NETLENGTH = 6,
+    TOOL_HAND = 7,
+    TOOL_LOADING = 8,
+    TOOL_DIMENSION = 16,
+    TOOL_STARTING = 17,
+    TOOL_MOVE_ORIGIN = 18
+  };
+  static constexpr int MAX_DOCUMENTS = 2;
+  static constexpr uint32_t TIMER_OPEN_PACKAGE = 1960, TIMER_BUILD_PACKAGE = 2010;
+  static constexpr int32_t ID_APP_EXIT = 57665, ID_STATUS_BAR = 59393;
+  static constexpr int32_t ID_VIEW_PROPERTIES = 32850, ID_VIEW_OUTPUT = 32803, ID_VIEW_QUICK = 137;
+  static constexpr int32_t ID_WIN_PROPERTIES = 1238, ID_WIN_OUTPUT = 1239, ID_WIN_QUICKMENU = 1240,
+                           ID_WIN_TABVIEW = 1687;
+  // Status-bar elements.
+  static constexpr int32_t ID_STATUS_MAIN = 0, ID_STATUS_LAYER_SETUP = 1567, ID_STATUS_LAYER = 1489,
+                           ID_STATUS_GRID_SETUP = 1568, ID_STATUS_GRID = 1490, ID_STATUS_COORD = 1491,
+                           ID_STATUS_UNIT = 1492, ID_STATUS_FIT = 1178;
+  static constexpr const char* PRODUCT = "Norvane Share";
+  static constexpr const char* CAPTION = "Norvane Editor";
+
+  CMainFrame();
+  ~CMainFrame() override;
+  // The application's main frame, when it is a CMainFrame.
+  static CMainFrame* Get();
+
+  void SetParts(qeFrameParts* parts) { m_parts = parts ? parts : &m_noParts; }
+  qeFrameParts& Parts() { return *m_parts; }
+
+  // ---- Construction and start-up -----------------------------------------
+  // The window's creation: ribbon, status bar, panes, fonts. -1 on failure.
+  int OnCreate();
+  // Start-up once the window exists.
+  void InitFrame();
+  bool CreateRibbon();
+  bool CreateStatusBar();
+  bool CreateDockingPanes();
+  void CreateToolDialogs();
+  // The stored placement lies on the monitors.
+  bool IsPlacementOnScreen() const;
+  // The frame's own package start (filled by the package start-up): the
+  // share work folder, the extraction, the package settings and password.
+  virtual bool EnsureShareWorkFolder();
+  // The number of entries of the package in the program's own file; 0 when
+  // it carries none.
+  virtual int ReadPackageDirectory();
+  virtual uint32_t ExtractPackageThread();
+  virtual bool OpenSharePackage();
+  virtual void OpenPackagedDesigns() {}
+  virtual void BuildSharePackageFromCommandLine() {}
+  void OnTimer(uint32_t id);
+  // WM_CLOSE: refused while a design view loads or saves.
+  void OnClose() override;
+
+  // ---- Documents -----------------------------------------------------------
+  void OpenDocument(const qeString& path, int32_t kind, const qeString& displayName);
+  // Finds the kind of a file or folder; 0 unknown. `handled` is set when a
+  // Gerber road took the file (the call then ends).
+  int32_t FindDesignKind(const qeString& path, bool& handled);
+  bool ImportGerberFiles(const qeString& displayName);
+  bool CollectGerberFiles();
+  bool OpenGerberFolder(const qeString& folder);
+  void ImportGerberIntoView(qeFrameView* view);
+  uint32_t OpenDocumentThread(qeFrameView* view);
+  uint32_t ImportGerberThread(qeFrameView* view);
+  void OnDocumentLoaded(qeFrameView* view);
+  intptr_t OnMsgLoadArchive();
+  intptr_t OnMsgOpenFileList(std::vector<stOpenFileEntry*>* list);
+  // Waits, serving messages, until no document loads.
+  void WaitWhileLoading();
+  // Serves messages until the loader thread has ended, then joins it.
+  void JoinLoader();
+  std::vector<qeString>& PickedFiles() { return m_pickedFiles; }
+  const std::vector<qeString>& GerberFiles() const { return m_gerberFiles; }
+
+  // ---- The frame's record in a document -------------------------------------
+  // The design view writes and reads its own part; a null target reads a
+  // part that has no window into a throw-away view.
+  using ViewPartWriter = std::function<void(qeArchive&, qeFrameView&)>;
+  using ViewPartReader = std::function<void(qeArchive&, qeFrameView* target)>;
+  using ViewPostLoad = std::function<void(qeFrameView&)>;
+  // The document windows' views: schematics first, then boards, then the
+  // others, each group in opening order.
+  std::vector<qeFrameView*> OrderedDocumentViews() const;
+  void Write(qeArchive& archive, const ViewPartWriter& writeView);
+  // Reads the record (on the loading worker): designs beyond the windows
+  // open new windows through QE_MSG_LOAD_ARCHIVE, up to two documents.
+  void Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad);
+  static constexpr uint32_t VERSION_DOCUMENT_COUNT = 20181209;
+
+  // ---- Saving, recents, captions --------------------------------------------
+  bool SaveActiveDocument();
+  void SaveWithStatus(bool onlyNative);
+  void OpenRecentDocument(const qeString& path, plat::ui::Widget* window);
+  void CloseActiveDocument();
+  void CloseAllDocuments();
+  void UpdateWindowTitle(bool showStartPage);
+  static const std::string& GetMovedProgramPath();
+  static void ForgetMovedProgramPath();
+
+  // ---- Active view, tool modes, panes -------------------------------------
+  int GetToolMode() const { return m_toolMode.load(); }
+  void SetToolMode(int mode) { m_toolMode.store(mode); }
+  void EndToolMode();
+  void BeginToolMode();
+  int CountOpenViews() const;
+  std::vector<qeFrameView*> DesignViews() const;
+  qeFrameView* GetActiveView() const { return m_activeView; }
+  void SetActiveView(qeFrameView* view) { m_activeView = view; }
+  qeFrameView* GetLoadingView() const { return m_loadingView.load(); }
+  qeFrameView* GetOtherPCBView(qeFrameView* view) const;
+  qeFrameView* FindViewByDesign(const void* design) const;
+  void ActivateView(qeFrameView* view);
+  void ClearActiveView();
+  void RefreshAllPanes(bool keepFind, bool allBits);
+  void UpdateDisplayPanes(int bits);
+  void ShowKeyIn(int code);
+  void ToggleActiveLayerOnly(int bits);
+  // Queues a cross-probe request (three bytes) for the cross-probe window.
+  void PostCrossProbeRequest(uintptr_t wparam, uint8_t b0, uint8_t b1, uint8_t b2);
+  size_t PendingCrossProbeRequests() const { return m_crossProbeQueue.size(); }
+  void SetCrossProbeWindow(plat::WindowHandle window) { m_crossProbeWindow = window; }
+  // Brings the other design view to the same area (and display) as `view`.
+  void CrossProbeView(qeFrameView* view);
+  void SetPairTargetFile(const qeString& path) { m_pairTargetFile = path; }
+  // The two views of the last design compare.
+  void SetCompareViews(qeFrameView* reference, qeFrameView* target) {
+    m_compareReference = reference;
+    m_compareTarget = target;
+  }
+
+  // ---- Panes, options and ribbon events ----------------------------------------
+  void OnWindowManager();
+  void ShowOptions(int page);
+  void OnChangeRibbonCategory();
+  // The pane buttons of the View category show the panes' state.
+  void UpdatePaneButtons();
+  // The package's link, opened by a click right of the ribbon tabs.
+  void SetPackageLink(const std::string& link) { m_packageLink = link; }
+  // True when a left press at (x, y) in client coordinates hits the link area.
+  bool HitLinkArea(int32_t x, int32_t y) const;
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
+  // Called by a design view that goes away.
+  void OnViewDestroyed(qeFrameView* view);
+  int GetOpenDocumentCount() const { return m_openDocuments; }
+  int GetDocumentCounter() const { return m_documentCounter; }
+  const std::vector<qeChildFrame*>& ChildFrames() const { return m_childFrames; }
+  void AddChildFrame(qeChildFrame* frame) { m_childFrames.push_back(frame); }
+  void RemoveChildFrame(qeChildFrame* frame);
+  bool IsPairBusy() const { return m_pairBusy.load(); }
+  void SetPairBusy(bool busy) { m_pairBusy.store(busy); }
+  bool GetFitSelected() const { return m_fitSelected; }
+
+  // ---- Status bar and messages -----------------------------------------------
+  void SetStatusText(const qeString& text);
+  void ShowActiveLayerName(const qeString& name);
+  void SetStatusGrid(double x, double y);
+  void SetStatusCursorPosition(double x, double y);
+  void ShowUnit(int unit);
+  void OnUpdateStatusLayer();
+  void UpdateGridIndicators();
+  void CreateModelessDialogs();
+  void OnMsgCompareResult();
+  void OnMsgShowBoardView(const void* selection);
+  int GetDialogsState() const { return m_dialogsState.load(); }
+  // Shows a message box with the frame's caption; answers the button.
+  int32_t ShowMessage(const std::string& text, const std::string& caption, int style);
+  // Selection and object texts in the main element.
+  void UpdateSelectionInfo(const std::vector<const qeObjCad*>* list);
+  void ShowObjectInfo(const qeObjCad* object);
+
+  // ---- Parts the frame owns --------------------------------------------------
+  qeEnvironmentINI& Settings() { return m_settings; }
+  COutputBar* GetOutputBar() const { return m_outputBar; }
+  plat::ui::Pane* GetPropertiesPane() const { return m_propertiesPane; }
+  plat::ui::Pane* GetQuickMenuPane() const { return m_quickPane; }
+  plat::ui::Pane* GetQuickItemsPane() const { return m_quickItemsPane; }
+  plat::ui::Pane* GetStartPagePane() const { return m_startPane; }
+  plat::ui::Dialog* GetToolDialog(int32_t templateId) const;
+  const std::string& GetShareWorkFolder() const { return m_shareWorkFolder; }
+  qeSharePackageINI* GetPackageSettings() const { return m_packageSettings.get(); }
+  CSelfExtractor& Extractor() { return m_extractor; }
+  const plat::ui::Font& GetFrameFont() const { return m_font; }
+  void ShowPropertiesPane(bool show);
+  void OnBtnWinOutput();
+  void OnBtnWinProperties();
+  void OnBtnWinQuickmenu();
+  void OnBtnWinTabview();
+  int GetTabViewRuns() const { return m_tabViewRuns; }
+
+  // ---- qeMsgReportWindow ------------------------------------------------------
+  bool IsVisible() const override;
+  void OnMsgOutput(const stMsgOutput& record) override;
+  void OnMsgErrorBox(const stMsgBox& record) override;
+  void NotifyPending() override;
+
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ protected:
+  // The program's settings folder "norvane" in the temporary folder.
+  std::string SettingsFolder() const;
+  CEditorApp* App() const;
+  bool VisibleByCommandLine() const;
+
+  std::atomic<int> m_toolMode{TOOL_STARTING};
+  std::atomic<qeFrameView*> m_loadingView{nullptr};
+  std::atomic<bool> m_pairBusy{false};
+  std::atomic<int> m_dialogsState{0};
+  std::atomic<uint32_t> m_extractResult{0};
+
+ private:
+  void ExitWithoutPackage();
+  void XFailLoad(qeFrameView* view, bool openWorker);
+  qeString XStatusElementText(int32_t id) const;
+
+  CSelfExtractor m_extractor;
+  std::string m_shareWorkFolder;
+  std::vector<qeChildFrame*> m_childFrames;
+  plat::ui::StatusBar* m_statusBar = nullptr;
+  plat::ui::Ribbon* m_ribbon = nullptr;
+  plat::ui::Pane* m_quickPane = nullptr;
+  plat::ui::Pane* m_quickItemsPane = nullptr;
+  plat::ui::Pane* m_startPane = nullptr;
+  plat::ui::Pane* m_propertiesPane = nullptr;
+  COutputBar* m_outputBar = nullptr;
+  qeEnvironmentINI m_settings;
+  std::map<int32_t, std::unique_ptr<plat::ui::Dialog>> m_toolDialogs;
+  std::string m_logoPath;
+  std::vector<qeString> m_gerberFiles, m_pickedFiles;
+  qeString m_padsSourcePath;
+  qeString m_pairTargetFile;
+  qeFrameView* m_compareReference = nullptr;
+  qeFrameView* m_compareTarget = nullptr;
+  std::vector<std::unique_ptr<uint8_t[]>> m_crossProbeQueue;
+  plat::WindowHandle m_crossProbeWindow = 0;
+  std::string m_packageLink;
+
+  int m_openDocuments = 0;
+  int m_documentCounter = 0;
+  qeFrameView* m_activeView = nullptr;
+  plat::Thread m_loader;
+  plat::Thread m_extraction;
+  std::unique_ptr<qeSharePackageINI> m_packageSettings;
+  plat::ui::Font m_font{"Segoe UI", 11, false};
+  plat::ui::Font m_fontLarge{"Segoe UI", 12, false};
+  bool m_openingList = false;
+  bool m_fitSelected = false;
+  bool m_moveSelected = false;
+  bool m_statusViewActive = true;
+  bool m_statusViewKnown = false;
+  bool m_ribbonBoardActive = false;
+  int m_tabViewRuns = 0;
+  qeFrameParts m_noParts;
+  qeFrameParts* m_parts = &m_noParts;
+};
+
+}  // namespace qeLibrary

@@ -1,0 +1,108 @@
+// The frame's record inside a ".qed" document: package settings, the designs
+// of the document windows, the user's settings and two option bytes.
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "foundation/qeArchive.h"
+#include "foundation/qeMsg.h"
+#include "platform/clock.h"
+
+namespace qeLibrary {
+
+std::vector<qeFrameView*> CMainFrame::OrderedDocumentViews() const {
+  std::vector<qeFrameView*> schematics, boards, others;
+  for (qeChildFrame* f : m_childFrames) {
+    auto* v = dynamic_cast<qeFrameView*>(f->GetView());
+    if (!v) continue;
+    if (v->ShowsSchematic())
+      schematics.push_back(v);
+    else if (v->ShowsBoard())
+      boards.push_back(v);
+    else
+      others.push_back(v);
+  }
+  schematics.insert(schematics.end(), boards.begin(), boards.end());
+  schematics.insert(schematics.end(), others.begin(), others.end());
+  return schematics;
+}
+
+void CMainFrame::Write(qeArchive& archive, const ViewPartWriter& writeView) {
+  archive << static_cast<int32_t>(m_packageSettings ? 1 : 0);
+  if (m_packageSettings) m_packageSettings->Write(archive);
+  if (archive.GetVersion() < VERSION_DOCUMENT_COUNT) {
+    archive << static_cast<int32_t>(m_activeView ? 1 : 0);
+    if (m_activeView && writeView) writeView(archive, *m_activeView);
+  } else {
+    std::vector<qeFrameView*> views = OrderedDocumentViews();
+    archive << static_cast<int32_t>(views.size());
+    for (qeFrameView* v : views) {
+      archive << static_cast<int32_t>(1);
+      if (writeView) writeView(archive, *v);
+    }
+  }
+  m_settings.Write(archive);
+  archive << static_cast<uint8_t>(1);
+  archive << static_cast<uint8_t>(m_propertiesPane && m_propertiesPane->Visible() ? 1 : 0);
+}
+
+void CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad) {
+  qeMsgReport(0x1040000, "QEMSG_PCBPARSER_OPENING");
+  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+  int32_t present = 0;
+  archive >> present;
+  if (present != 0) {
+    m_packageSettings->Reset();
+    m_packageSettings->Read(archive);
+  }
+  int32_t count = 1;
+  if (archive.GetVersion() >= VERSION_DOCUMENT_COUNT) archive >> count;
+  // A count beyond what the archive can hold is damage: each design needs
+  // at least its presence word.
+  if (count < 0 || (archive.GetRemaining() >= 0 && count > archive.GetRemaining() / 4)) count = 0;
+  std::vector<qeFrameView*> remembered;
+  bool overflow = false;
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    auto findTarget = [&]() -> qeFrameView* {
+      for (qeChildFrame* f : m_childFrames) {
+        auto* v = dynamic_cast<qeFrameView*>(f->GetView());
+        if (!v || v->ShowsBoard() || v->ShowsSchematic()) continue;
+        if (std::find(remembered.begin(), remembered.end(), v) != remembered.end()) continue;
+        return v;
+      }
+      return nullptr;
+    };
+    qeFrameView* target = findTarget();
+    if (!target && static_cast<int>(m_childFrames.size()) < MAX_DOCUMENTS) {
+      plat::SendWindowMessage(Handle(), QE_MSG_LOAD_ARCHIVE);
+      target = findTarget();
+    }
+    int32_t hasPart = 0;
+    if (target) {
+      target->m_loadState = 2;
+      plat::SetTimer(target->Handle(), qeFrameView::PROGRESS_TIMER, 10);
+      double now = static_cast<double>(plat::GetClock().NowMs());
+      target->m_progressStart = now;
+      target->m_progressLast = now;
+      archive >> hasPart;
+      if (hasPart != 0 && readView) readView(archive, target);
+      target->m_loading = qeFrameView::LOAD_LOADING;
+      remembered.push_back(target);
+    } else {
+      archive >> hasPart;
+      if (hasPart != 0 && readView) readView(archive, nullptr);
+      overflow = true;
+    }
+  }
+  m_settings.Read(archive);
+  if (postLoad)
+    for (qeFrameView* v : remembered) postLoad(*v);
+  if (overflow && VisibleByCommandLine()) {
+    qeString text = qeMsgLookup("QEMSG_QED_MAXDOCUMENTS");
+    plat::SendWindowMessage(Handle(), QE_MSG_SHOW_MESSAGE, reinterpret_cast<uintptr_t>(&text), 0);
+  }
+  uint8_t fit = 0, properties = 0;
+  archive >> fit >> properties;
+  m_fitSelected = fit != 0;
+  if (properties == 1) plat::SendWindowMessage(Handle(), QE_MSG_SHOW_PROPERTIES);
+}
+
+}  // namespace qeLibrary
