@@ -228,6 +228,7 @@ void Emit(const Circuit& c, const stPairBuildOptions& options, bool target, doub
   if (!target)
     for (const auto& entry : c.nets) build.netMap[entry.first] = netName(entry.first);
   board.XGenerateNetTrace(nullptr);
+  board.XGenerateGuide(nullptr, nullptr);
   board.XLinkCadNet();
   board.XUpdateBoundBox();
   board.XUpdateQuadTree();

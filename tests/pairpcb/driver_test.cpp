@@ -41,13 +41,22 @@ stPairBuild Built(int32_t parts = 200, bool facing = true) {
 struct FakeFrame {
   std::vector<stLoadProgress> progress;
   std::vector<std::pair<std::string, intptr_t>> results;
+  // Every message in arrival order: the progress position, or 0 for the
+  // result.
+  std::vector<int32_t> events;
   plat::WindowHandle handle = 0;
   FakeFrame() {
     plat::SetUiThread();
     handle = plat::CreateWindow(plat::WindowDesc{});
     plat::SetWindowHandler(handle, [this](plat::WindowHandle, uint32_t msg, uintptr_t w, intptr_t l) {
-      if (msg == QE_MSG_LOAD_PROGRESS) progress.push_back(*reinterpret_cast<stLoadProgress*>(w));
-      if (msg == QE_MSG_PAIRPCB_RESULT) results.emplace_back(reinterpret_cast<const char*>(w), l);
+      if (msg == QE_MSG_LOAD_PROGRESS) {
+        progress.push_back(*reinterpret_cast<stLoadProgress*>(w));
+        events.push_back(progress.back().nStep);
+      }
+      if (msg == QE_MSG_PAIRPCB_RESULT) {
+        results.emplace_back(reinterpret_cast<const char*>(w), l);
+        events.push_back(0);
+      }
       return intptr_t{0};
     });
     qePcbParser::SetProgressWindow(handle);
@@ -202,6 +211,7 @@ TEST(PairDriver, ReplacementGeometryRetriesFromEmptyPairs) {
 
 TEST(PairDriver, NoConnectorGeometryToStandInFails) {
   TestBoard tar, ref;
+  tar.board.XUpdateQuadTree();  // follows edits, as after a load
   tar.Comp("U1", "DRV", "QFP", TestBoard::Numbered(32, "u"), 0, 0, "Driver IC");
   ref.Comp("U1", "DRV", "QFP", TestBoard::Numbered(32, "u"), 0, 0, "Driver IC");
   qePairPcb engine(&tar.board);
@@ -211,6 +221,7 @@ TEST(PairDriver, NoConnectorGeometryToStandInFails) {
   const std::vector<std::string> lines = Infos(log);
   EXPECT_EQ(lines.back(), "Fail search connector/DIC");
   EXPECT_EQ(lines[lines.size() - 2], "Can not found reference connector");
+  EXPECT_TRUE(tar.board.IsFollowingEdits());  // given back: the run ended before changing the board
 }
 
 TEST(PairDriver, WorkerSendsProgressOneToSeventeenThenTheResult) {
@@ -228,6 +239,7 @@ TEST(PairDriver, WorkerSendsProgressOneToSeventeenThenTheResult) {
   ASSERT_EQ(frame.results.size(), 1u);
   EXPECT_EQ(frame.results[0].first, "success pairpcb");
   EXPECT_EQ(frame.results[0].second, 0x40);
+  EXPECT_EQ(frame.events, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
   EXPECT_EQ(worker.ExitCode(), static_cast<uint32_t>(qePairPcbOutcome::Success));
 }
 
