@@ -56,7 +56,9 @@ TEST(PairHostile, DamagedPairsRunToAnEnd) {
       qePairPcb engine(&build.target->board);
       engine.m_vecRefBoards.push_back(&build.reference->board);
       const bool done = engine.PairPcb();
-      if (done) EXPECT_EQ(qeCheckBoardConsistency(build.target->board), "") << c.name << " seed " << seed;
+      if (done) {
+        EXPECT_EQ(qeCheckBoardConsistency(build.target->board), "") << c.name << " seed " << seed;
+      }
       // Every pair recorded joins a target part and a reference part.
       for (const auto& [tar, ref] : engine.m_mapTarToRef) {
         EXPECT_EQ(tar->GetBoard(), &build.target->board);
