@@ -108,6 +108,23 @@ TEST(PairPasses, OnePinPartsAndTheirTwoPinNeighbours) {
             (std::vector<std::string>{"Pairing 1PinComp (27)", "Pairing 1PinComp (0)"}));
 }
 
+TEST(PairPasses, TestPointsOnABigGroundPairInListOrder) {
+  // 1000 one-pin test points on GND on each board: every target test point
+  // meets the first reference test point still free, as a scan of the whole
+  // list would, and the net of 1000 pins is read once per test.
+  constexpr int kPoints = 1000;
+  TestBoard tar, ref;
+  std::vector<qeInstComp*> t, r;
+  for (int i = 0; i < kPoints; ++i) {
+    t.push_back(tar.Comp("TP" + std::to_string(i), "TP", "TP", {{"1", "GND"}}));
+    r.push_back(ref.Comp("TP" + std::to_string(5000 + i), "TP", "TP", {{"1", "GND"}}));
+  }
+  EngineOver e(tar, ref);
+  e.engine.PairOnePinComponents();
+  for (int i = 0; i < kPoints; ++i)
+    ASSERT_EQ(e.engine.PartnerOfTarget(t[static_cast<size_t>(i)]), r[static_cast<size_t>(i)]) << i;
+}
+
 // A DIC on each board whose pin k leads to resistor chains; the target's
 // pins are numbered the other way when `reversed`.
 struct WalkPair {
