@@ -70,3 +70,21 @@ TEST(PairHostile, DamagedPairsRunToAnEnd) {
 
 }  // namespace
 }  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST(PairHostile, OneBoardAsBothTargetAndReference) {
+  stPairBuildOptions options;
+  options.parts = 200;
+  stPairBuild build = qeBuildBoardPair(options);
+  qePairPcb engine(&build.reference->board);
+  engine.m_vecRefBoards.push_back(&build.reference->board);
+  const bool done = engine.PairPcb();
+  if (done) {
+    EXPECT_EQ(qeCheckBoardConsistency(build.reference->board), "");
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
