@@ -327,6 +327,14 @@ bool qeLibBoard::RemoveChildAt(qeCadPcb* object, int32_t index) {
   return true;
 }
 
+void qeLibBoard::CompactChildren() {
+  auto& children = XChildren();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i) != nullptr) children.GetAt(kept++) = children.GetAt(i);
+  while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
+}
+
 void qeLibBoard::XUpdateQuadTree() {
   m_followEdits = true;
   m_quadTree.RemoveAll();

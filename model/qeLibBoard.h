@@ -77,6 +77,9 @@ class qeLibBoard : public qeLibComp {
   // keeps its length). False, deleting nothing, when the slot does not hold
   // the object.
   bool RemoveChildAt(qeCadPcb* object, int32_t index);
+  // Drops the null slots that RemoveChildAt leaves, keeping the order of
+  // the rest; one pass over the children.
+  void CompactChildren();
   bool IsEmpty() const override { return false; }
   // A board with the library-item fields only: no children, managers, maps
   // or lists.

@@ -24,6 +24,9 @@ packages+=(libxml2-utils librsvg2-bin)
 packages+=(zlib1g-dev libminizip-dev libsodium-dev)
 # pigz: the benchmark's peer for writing out a package's document.
 packages+=(pigz)
+# The thread sanitizer's runtime: the Pair PCB run's worker, frame and readers
+# are checked under it (scripts/test-tsan.sh).
+packages+=(libtsan2)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

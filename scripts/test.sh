@@ -7,3 +7,5 @@ bash scripts/build.sh
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 # The same tests again under the address and undefined-behaviour sanitizers.
 bash scripts/test-sanitizers.sh
+# The Pair PCB run's threads under the thread sanitizer.
+bash scripts/test-tsan.sh

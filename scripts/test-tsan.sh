@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Pair PCB tests with ThreadSanitizer into build-tsan/ and runs
+# them: the run's worker thread, the frame that pumps its messages and a
+# thread that reads the reference board meanwhile. Any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
+source scripts/ccache-env.sh
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f build-tsan/CMakeCache.txt ]; then
+  cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "${NORVANE_LAUNCHER[@]}" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+    -DNORVANE_BUILD_BENCH=OFF
+fi
+cmake --build build-tsan --target test_pairpcb --parallel "$(nproc)"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# The long single-threaded walks add nothing here.
+build-tsan/test_pairpcb --gtest_filter='PairDriver.*'
