@@ -160,6 +160,8 @@ class qeDisplayDB : public qeObjectFilter {
   bool GetLayerSelectable(uint32_t layer) const;
   void SetLayerSelectable(uint32_t layer, bool selectable);
   void SetForcedLayer(uint32_t layer, bool forced);
+  // Whether any further layer is forced visible beside the active one.
+  bool HasForcedLayers() const;
   void SetSchematicItemsVisible(bool visible);
   void SetSchematicGraphicsVisible(bool visible);
   void SetAllLayersVisible(bool visible);
