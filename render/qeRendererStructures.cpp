@@ -29,8 +29,9 @@ bool NarrowRange(double a, double b, double min, double max, int64_t& lo, int64_
   double j1 = (min - a) / b, j2 = (max - a) / b;
   if (j1 > j2) std::swap(j1, j2);
   if (!(j2 >= static_cast<double>(lo)) || !(j1 <= static_cast<double>(hi))) return false;
-  lo = std::max<int64_t>(lo, static_cast<int64_t>(std::ceil(j1)));
-  hi = std::min<int64_t>(hi, static_cast<int64_t>(std::floor(j2)));
+  // Clamped to the range before conversion: the bounds may be far outside.
+  lo = std::max<int64_t>(lo, static_cast<int64_t>(std::ceil(std::max(j1, static_cast<double>(lo)))));
+  hi = std::min<int64_t>(hi, static_cast<int64_t>(std::floor(std::min(j2, static_cast<double>(hi)))));
   return lo <= hi;
 }
 
