@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "fonts/qeFontTextStroker.h"
@@ -278,9 +279,15 @@ qeTransform TiledFrame::TileTransform(int32_t tile, const qeTransform& T) const 
 void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
   int32_t x0, y0, w, h;
   TileRect(tile, x0, y0, w, h);
-  for (int32_t y = 0; y < h && y < painter.GetHeight(); ++y)
-    for (int32_t x = 0; x < w && x < painter.GetWidth(); ++x)
-      m_frame[static_cast<size_t>(y0 + y) * m_width + x0 + x] = painter.GetPixel(x, y);
+  // The painter's rows are bottom-up blue, green, red and a reserved zero
+  // byte: read as little-endian words they are 0xRRGGBB already.
+  const int32_t pw = painter.GetWidth(), ph = painter.GetHeight();
+  if (!painter.HasPixels()) return;
+  const int32_t cw = std::min(w, pw);
+  for (int32_t y = 0; y < h && y < ph; ++y) {
+    const uint8_t* row = painter.GetBits() + static_cast<size_t>(ph - 1 - y) * pw * 4;
+    std::memcpy(&m_frame[static_cast<size_t>(y0 + y) * m_width + x0], row, static_cast<size_t>(cw) * 4);
+  }
 }
 
 void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
