@@ -82,7 +82,7 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
 
   if (!m_overlay) {
     bool fromNet = false;
-    if (HasNetSetting(type) || IsPinOrVia(type)) {
+    if (m_display->HasNetStates() && (HasNetSetting(type) || IsPinOrVia(type))) {
       // Short names stay in the string's own buffer: no allocation per object.
       const qeString name = IsPinOrVia(type) ? static_cast<const qeInstVia*>(object)->GetNetName()
                                              : static_cast<const qePcbNet*>(object)->GetNetName();

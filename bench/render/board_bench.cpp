@@ -62,6 +62,7 @@ void BM_BoardFrame(benchmark::State& st) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
   tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)));
+  frame.DrawMain(&f.board.board, f.view, T);  // the pools fill once
   for (auto _ : st) {
     frame.DrawMain(&f.board.board, f.view, T);
     benchmark::DoNotOptimize(frame.Frame().data());
@@ -78,6 +79,7 @@ void BM_BoardNetOverlay(benchmark::State& st) {
   tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(1)));
   frame.DrawMain(&f.board.board, f.view, T);
   f.board.board.GetSelectionManager().SetObjectMode(&f.board.bigNet, true, 1);
+  frame.DrawOverlay(&f.board.board, f.view, T);
   for (auto _ : st) {
     frame.DrawOverlay(&f.board.board, f.view, T);
     benchmark::DoNotOptimize(frame.Frame().data());
@@ -254,6 +256,7 @@ void BM_CairoBoardFrame(benchmark::State& st) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
   CairoFrame frame(static_cast<int32_t>(st.range(2)));
+  frame.Draw(&f.board.board, f.view, T);  // the pools fill once
   for (auto _ : st) {
     frame.Draw(&f.board.board, f.view, T);
     benchmark::DoNotOptimize(frame.Frame().data());
