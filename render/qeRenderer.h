@@ -153,6 +153,13 @@ class qeRenderer {
   void DrawSelectionPass();
   // The board's display lists, after the board area fill when asked.
   void DrawBoard(bool fillBoard);
+  // The names the design view draws a board with: its visible layers (the
+  // main pass), one pass over the board with the board fill first when
+  // asked, and the marked objects (selected, hovered and highlighted: the
+  // overlay).
+  void DrawLayers() { DrawMainPass(); }
+  void DrawDesign(bool fillBoard) { DrawBoard(fillBoard); }
+  void DrawMarked() { DrawSelectionPass(); }
   // A schematic's layer image: the background colour, the view's grid and
   // the current sheet, which then remembers the view rectangle.
   void DrawSheetBackground();
