@@ -160,6 +160,8 @@ class qeDisplayDB : public qeObjectFilter {
   bool GetLayerSelectable(uint32_t layer) const;
   void SetLayerSelectable(uint32_t layer, bool selectable);
   void SetForcedLayer(uint32_t layer, bool forced);
+  // Whether any further layer is forced visible beside the active one.
+  bool HasForcedLayers() const;
   void SetSchematicItemsVisible(bool visible);
   void SetSchematicGraphicsVisible(bool visible);
   void SetAllLayersVisible(bool visible);
@@ -191,6 +193,8 @@ class qeDisplayDB : public qeObjectFilter {
   const qeColor* GetNetColor(const qeString& name) const { return m_netColors.Lookup(name); }
   uint32_t GetNetState(const qeString& name) const { return m_netStates.Lookup(name); }
   void SetNetState(const qeString& name, uint32_t state) { m_netStates.SetAt(name, state); }
+  // Whether any net has a state: drawing looks names up only then.
+  bool HasNetStates() const { return m_netStates.GetCount() > 0; }
   // The schematic item colours, made from scheme 0 when absent.
   qeColorMap* GetGeneralColors();
   void ResetGeneralColors(int32_t scheme);

@@ -44,6 +44,12 @@ void qeDisplayDB::SetLayerSelectable(uint32_t layer, bool selectable) {
 
 void qeDisplayDB::SetForcedLayer(uint32_t layer, bool forced) { m_forcedLayers.SetAt(XNumber(layer), forced); }
 
+bool qeDisplayDB::HasForcedLayers() const {
+  for (auto it = m_forcedLayers.GetIterator(); it.GetNode() != nullptr; it++)
+    if (it.GetNode()->value) return true;
+  return false;
+}
+
 void qeDisplayDB::SetSchematicItemsVisible(bool visible) {
   for (uint32_t kind = 0; kind <= 8; ++kind) m_layerVisible.SetAt(kind, visible);
 }

@@ -156,9 +156,13 @@ void qeRenderer::DrawMainPass() {
 void qeRenderer::DrawBoard(bool fillBoard) {
   if (m_view == nullptr || m_board == nullptr || m_board->GetLayerManager() == nullptr) return;
   if (m_painter == nullptr) return;
-  // The board area fill (when asked), then the structure drawing of a GDSII
-  // design or the display lists of any other, come in here.
-  (void)fillBoard;
+  if (fillBoard) DrawBoardFill();
+  if (m_structure) {
+    DrawStructures();
+    return;
+  }
+  BuildDisplayLists();
+  DrawDisplayLists();
 }
 
 void qeRenderer::DrawSheetBackground() {
@@ -177,16 +181,13 @@ void qeRenderer::DrawSheetBackground() {
   sheet->SetViewRect(m_viewMinX, m_viewMaxY, m_viewMaxX, m_viewMinY);
 }
 
-void qeRenderer::DrawSelectionPass() {
-  if (m_view == nullptr || m_board == nullptr || m_painter == nullptr) return;
-  // The selection, hover and highlight overlay is drawn here.
-}
-
 void qeRenderer::DrawPrintPass(const qeContainerVector<int32_t>& layersOrSheets) {
   if (layersOrSheets.GetCount() == 0 || m_view == nullptr || m_painter == nullptr) return;
   if (m_colorMode == kColorBlackAndWhite) m_painter->SetAlpha(255);
   if (m_board != nullptr) {
-    // The display lists of the visible layers are built and drawn here.
+    // The caller has limited the visible layers to the list.
+    BuildDisplayLists();
+    DrawDisplayLists();
     return;
   }
   if (m_schematic == nullptr) return;

@@ -45,7 +45,11 @@
 
 namespace qeLibrary {
 
+class qeCadNet;
 class qeDisplayDB;
+class qeInstVia;
+class qeLibComp;
+class qePcbLib;
 class qeGbrLine;
 class qeGfxLine;
 class qeGbrShape;
@@ -80,9 +84,11 @@ class qeSchSheet;
 // and a related object its drawer needs (the component of a placement
 // outline, the pin of a pad or hole; null otherwise). Packages belong to
 // the display-list vectors and are deleted only by qeRenderer::Clear.
+// The chain is a vector whose capacity is kept from build to build, so a
+// repaint of an unchanged view allocates nothing.
 struct qeDrawPackage {
   qeObjCad* object = nullptr;
-  qeContainerLinear<qePcbInst*> instances;
+  qeContainerVector<qePcbInst*> instances;
   qeColor color;
   int32_t key = 0;
   qeObjCad* owner = nullptr;
@@ -147,12 +153,81 @@ class qeRenderer {
   void DrawSelectionPass();
   // The board's display lists, after the board area fill when asked.
   void DrawBoard(bool fillBoard);
+  // The names the design view draws a board with: its visible layers (the
+  // main pass), one pass over the board with the board fill first when
+  // asked, and the marked objects (selected, hovered and highlighted: the
+  // overlay).
+  void DrawLayers() { DrawMainPass(); }
+  void DrawDesign(bool fillBoard) { DrawBoard(fillBoard); }
+  void DrawMarked() { DrawSelectionPass(); }
   // A schematic's layer image: the background colour, the view's grid and
   // the current sheet, which then remembers the view rectangle.
   void DrawSheetBackground();
   // The layer image of a printed page: a board's visible layers (the caller
   // limited them to the list), or the first sheet of the list that exists.
   void DrawPrintPass(const qeContainerVector<int32_t>& layersOrSheets);
+
+  // ------------------------------------------- display lists of a board
+  // Objects are filed into one list per draw-order key (type order plus
+  // layer order in the layer image, plus the key base in the overlay) and
+  // drawn from the highest key to the lowest, so the smallest key lies on
+  // top. Lists are pools of packages kept from build to build.
+  //
+  // Resets the fill counts and files every visible object of the board.
+  void BuildDisplayLists();
+  // The layer order (per layer id of the board) and the type order.
+  void BuildDrawOrder();
+  // The layer drawn on top (preview layer, or the view's layer when the
+  // settings bring it to the front), or -1.
+  int32_t GetTopLayer() const;
+  // The conductor layer number a layer belongs to; 0 when none.
+  int32_t GetConductorOf(uint32_t layer) const;
+  // The visible layers (ascending), their set and the alternate-pad flags.
+  void BuildLayerLists();
+  // The next unused package of the key's pool (1000 at first, then half as
+  // many again whenever it is full), its owner cleared.
+  qeDrawPackage* NewPackage(int32_t key);
+  void CollectVisibleObjects(bool showHidden);
+  void CollectComponent(qeInstComp* component, bool showHidden);
+  // The children of a library item under the current instance chain. An
+  // item that is already on the chain (a footprint placing itself, directly
+  // or through nested components) is not entered again.
+  void CollectLibraryChildren(qeLibComp* item, bool showHidden);
+  // The pads of a pin or via per visible layer, and its hole.
+  void CollectPadstack(qeInstVia* instance);
+  void DrawDisplayLists();
+  // The board outline shapes filled in the board colour, opaque.
+  void DrawBoardFill();
+  // What the last build filed: the order of a layer (false when the layer
+  // has none), the type order of a type code (0 for any other), the pool
+  // size and fill count of a key, one package, and the keys in use from the
+  // highest down (the order they are drawn in).
+  bool GetLayerOrder(uint32_t layer, int32_t& key) const;
+  int32_t GetTypeOrder(uint32_t type) const { return m_typeOrder.Lookup(type); }
+  int32_t GetListSize(int32_t key) const;
+  int32_t GetListFill(int32_t key) const { return m_displayListFill.Lookup(key); }
+  const qeDrawPackage* GetPackage(int32_t key, int32_t index) const;
+  void GetFilledKeys(qeContainerVector<int32_t>& keys) const;
+  const qeContainerVector<uint32_t>& GetVisibleLayers() const { return m_visibleLayers; }
+
+  // ------------------------------------------------- colours, overlay
+  // The object's colour on the layer; false when it is not to be drawn
+  // (its net hidden). In the layer image: net colour, layer or class
+  // colour, greyed in a grey mode. In the overlay: Select, Hover or
+  // Highlight by the state of the object, its owner and its net.
+  bool GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& color) const;
+  // Files one selection list, then every visible object of the nets in it.
+  void CollectSelection(const qeContainerLinear<qeObjCad*>* list);
+  void CollectComponentSelection(qeInstComp* component);
+  void CollectNetObjects(const qeContainerMap<qeCadNet*, bool>& nets);
+
+  // --------------------------------------------- GDSII structures
+  // Walks the structure hierarchy from the board and draws shapes and
+  // labels directly. A structure already on the current path is not entered
+  // again, and of an array only the columns and rows that can reach the
+  // bitmap are visited.
+  void DrawStructures();
+  void DrawStructure(const qeLibComp* structure, const qeTransform& T);
 
   // ---------------------------------------------------- state and flags
   qePainterDC* GetPainter() const { return m_painter; }
@@ -473,6 +548,15 @@ class qeRenderer {
                     const qeTransform& W);
   void XPreviewOutline(const qeInstComp& component, int lineType, const qeColor& color,
                        const qeColor& outlineColor, const qeTransform& W);
+  // The chain's placements composed onto T (each post-multiplied); gives
+  // whether an odd number of them is mirrored.
+  bool XComposeChain(qeTransform& T) const;
+  void XCopyChain(qeDrawPackage& package) const;
+  qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
+  bool XOnChain(const qePcbLib* item) const;
+  void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
+  void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
+                    const qeTransform& T);
   // Whether the board's design kind marks a GDSII or a PADS design.
   bool XIsPadsDesign() const;
 
@@ -513,7 +597,7 @@ class qeRenderer {
   qeContainerVector<bool> m_alternatePads;
   qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
   qeContainerMap<int32_t, int32_t> m_displayListFill;
-  qeContainerLinear<qePcbInst*> m_instances;
+  qeContainerVector<qePcbInst*> m_instances;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;
   bool m_sheetSwitches[12] = {};
@@ -523,6 +607,8 @@ class qeRenderer {
   bool m_structureFilled = false;
   int32_t m_structureLineType = 0;
   bool m_structure = false;
+  // The structures entered on the current path of the walk.
+  qeContainerVector<const qeLibComp*> m_structurePath;
 
   // Clip rectangle cache: the world rectangle of the last T asked for.
   double m_cachedMatrix[6] = {};

@@ -11,3 +11,5 @@ if(NORVANE_CAIRO_FOUND)
   target_link_libraries(bench_${tname} PRIVATE ${NORVANE_CAIRO_LINK_LIBRARIES})
   target_compile_definitions(bench_${tname} PRIVATE NORVANE_HAVE_CAIRO=1)
 endif()
+# The whole-board benchmark draws the synthetic board of tools/common.
+target_link_libraries(bench_${tname} PRIVATE norvane_tool_board)

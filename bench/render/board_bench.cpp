@@ -1,0 +1,288 @@
+// A whole routed board in one full-HD frame (1920 x 1080), as the design
+// view paints it: tiles cleared, the main pass on 2 x 2 tiles on four
+// threads (own draw state, painter and text engine per tile, thread start
+// included) or one state on one thread, tiles copied into the frame. The
+// synthetic board (tools/common) has about 10k, 100k or 500k objects at fit
+// view; each size is drawn at fit view and magnified 10 times.
+//
+// Beside it cairo draws the same display lists: the same packages, built by
+// the same draw states, under the same transforms, on the same tiles and
+// threads, anti-aliasing off, blending at 0.8 where the painter blends.
+// The overlay of the selected 5000-pin net is measured on our side.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "board_view.h"
+#include "cairo_support.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "platform/text.h"
+#include "render/qeRenderer.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Fixture {
+  explicit Fixture(int32_t objects) : board(objects), view(&board.board) {}
+  tools::SyntheticBoard board;
+  tools::BoardView view;
+};
+
+Fixture& Board(int32_t objects) {
+  static std::map<int32_t, std::unique_ptr<Fixture>> boards;
+  std::unique_ptr<Fixture>& f = boards[objects];
+  if (!f) f = std::make_unique<Fixture>(objects);
+  return *f;
+}
+
+int64_t FiledPackages(qeRenderer& state) {
+  qeContainerVector<int32_t> keys;
+  state.GetFilledKeys(keys);
+  int64_t n = 0;
+  for (int32_t i = 0; i < keys.GetCount(); ++i) n += state.GetListFill(keys.GetAt(i));
+  return n;
+}
+
+// args: objects, magnification, tiles (1 or 4)
+void BM_BoardFrame(benchmark::State& st) {
+  Fixture& f = Board(static_cast<int32_t>(st.range(0)));
+  const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
+  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)));
+  frame.DrawMain(&f.board.board, f.view, T);  // the pools fill once
+  for (auto _ : st) {
+    frame.DrawMain(&f.board.board, f.view, T);
+    benchmark::DoNotOptimize(frame.Frame().data());
+  }
+  int64_t packages = 0;
+  for (int32_t i = 0; i < frame.GetTileCount(); ++i) packages += FiledPackages(frame.State(i));
+  st.counters["packages"] = static_cast<double>(packages);
+}
+
+// args: objects, tiles; fit view, the 5000-pin net selected.
+void BM_BoardNetOverlay(benchmark::State& st) {
+  Fixture& f = Board(static_cast<int32_t>(st.range(0)));
+  const qeTransform T = f.view.Fit(kWidth, kHeight, 1.0);
+  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(1)));
+  frame.DrawMain(&f.board.board, f.view, T);
+  f.board.board.GetSelectionManager().SetObjectMode(&f.board.bigNet, true, 1);
+  frame.DrawOverlay(&f.board.board, f.view, T);
+  for (auto _ : st) {
+    frame.DrawOverlay(&f.board.board, f.view, T);
+    benchmark::DoNotOptimize(frame.Frame().data());
+  }
+  f.board.board.GetSelectionManager().ClearSelection();
+  st.counters["net_pins"] = f.board.bigNetPins;
+}
+
+#ifdef NORVANE_HAVE_CAIRO
+
+void SetMatrix(cairo_t* cr, const qeTransform& T) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, T.m[0], T.m[3], T.m[1], T.m[4], T.m[2], T.m[5]);
+  cairo_set_matrix(cr, &m);
+}
+
+void PolygonPath(cairo_t* cr, const qePolygon& polygon, bool close) {
+  bool first = true;
+  for (auto it = polygon.GetPointIterator(); it.GetNode() != nullptr;) {
+    const qePoint p = it.GetNext();
+    if (first) {
+      if (p.r != 0 && polygon.GetCount() == 1) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, p.x, p.y, std::fabs(p.r), 0, 2 * kPi);
+        return;
+      }
+      cairo_move_to(cr, p.x, p.y);
+    } else {
+      cairo_line_to(cr, p.x, p.y);
+    }
+    first = false;
+  }
+  if (close) cairo_close_path(cr);
+}
+
+void ShapePath(cairo_t* cr, const qeGfxShape& shape) {
+  if (shape.kind == QE_SHAPE_CIRCLE && shape.GetOutline() == nullptr) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, shape.size.width / 2, 0, 2 * kPi);
+    return;
+  }
+  if (shape.GetOutline() != nullptr) PolygonPath(cr, *shape.GetOutline(), true);
+  for (int32_t i = 0; i < shape.GetVoids().GetCount(); ++i)
+    if (shape.GetVoids().GetAt(i) != nullptr) PolygonPath(cr, *shape.GetVoids().GetAt(i), true);
+}
+
+void Source(cairo_t* cr, const qeColor& c, double alpha) {
+  cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0, alpha);
+}
+
+// One width in design units, at least one pixel.
+void Width(cairo_t* cr, double width) {
+  double dx = 1, dy = 0;
+  cairo_device_to_user_distance(cr, &dx, &dy);
+  cairo_set_line_width(cr, std::max(width, std::hypot(dx, dy)));
+}
+
+void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
+  qeTransform T = W;
+  for (int32_t i = 0; i < p.instances.GetCount(); ++i)
+    if (p.instances.GetAt(i) != nullptr) p.instances.GetAt(i)->BuildPlacementTransform(T);
+  SetMatrix(cr, T);
+  const qeObjCad* object = p.object;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_LIBPAD:
+      Source(cr, p.color, 0.8);
+      for (int32_t i = 0; i < static_cast<const qeLibPad*>(object)->GetShapes().GetCount(); ++i)
+        ShapePath(cr, *static_cast<const qeLibPad*>(object)->GetShapes().GetAt(i));
+      cairo_fill(cr);
+      break;
+    case QE_TYPE_LIBHOLE:
+      Source(cr, p.color, 1.0);
+      ShapePath(cr, *static_cast<const qeLibHole*>(object));
+      cairo_fill(cr);
+      break;
+    case QE_TYPE_NETTRACE: {
+      const auto* trace = static_cast<const qeNetTrace*>(object);
+      Source(cr, p.color, 0.8);
+      PolygonPath(cr, *trace, false);
+      Width(cr, trace->GetWidth());
+      cairo_stroke(cr);
+      break;
+    }
+    case QE_TYPE_NETFILL: {
+      const auto* fill = static_cast<const qeNetFill*>(object);
+      Source(cr, p.color, 0.8);
+      for (int32_t i = 0; i < fill->GetShapes().GetCount(); ++i) ShapePath(cr, *fill->GetShapes().GetAt(i));
+      cairo_fill(cr);
+      break;
+    }
+    case QE_TYPE_PCBSHAPE: {
+      const auto* shape = static_cast<const qePcbShape*>(object);
+      Source(cr, p.color, 0.8);
+      if (shape->GetOutline() != nullptr) PolygonPath(cr, *shape->GetOutline(), true);
+      if (shape->filled != 0) {
+        cairo_fill(cr);
+      } else {
+        Width(cr, shape->width);
+        cairo_stroke(cr);
+      }
+      break;
+    }
+    case QE_TYPE_PCBLABEL: {
+      const auto* label = static_cast<const qePcbLabel*>(object);
+      Source(cr, p.color, 1.0);
+      for (int32_t i = 0; i < label->GetStrokes().GetCount(); ++i) {
+        const qeLine* line = label->GetStrokes().GetAt(i);
+        cairo_move_to(cr, line->start.x, line->start.y);
+        cairo_line_to(cr, line->end.x, line->end.y);
+      }
+      Width(cr, label->strokeWidth);
+      cairo_stroke(cr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The same tiles, states and threads as tools::TiledFrame; cairo draws what
+// the states filed.
+class CairoFrame {
+ public:
+  explicit CairoFrame(int32_t tiles) : m_layout(kWidth, kHeight, tiles), m_frame(kWidth * kHeight) {
+    for (int32_t i = 0; i < m_layout.GetTileCount(); ++i) {
+      int32_t x, y, w, h;
+      m_layout.TileRect(i, x, y, w, h);
+      m_canvases.push_back(std::make_unique<qeBench::CairoCanvas>(w, h));
+      m_engines.push_back(plat::CreateDefaultTextEngine());
+    }
+  }
+  void Draw(qeLibBoard* board, const tools::BoardView& view, const qeTransform& T) {
+    const int32_t n = m_layout.GetTileCount();
+    auto work = [&](int32_t i) {
+      int32_t x, y, w, h;
+      m_layout.TileRect(i, x, y, w, h);
+      qeRenderer& state = m_layout.State(i);
+      const qeTransform tile = m_layout.TileTransform(i, T);
+      state.Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), tile);
+      state.BuildDisplayLists();
+      qeBench::CairoCanvas& canvas = *m_canvases[i];
+      canvas.Begin();
+      cairo_t* cr = canvas.Get();
+      qeContainerVector<int32_t> keys;
+      state.GetFilledKeys(keys);
+      for (int32_t k = 0; k < keys.GetCount(); ++k)
+        for (int32_t p = 0; p < state.GetListFill(keys.GetAt(k)); ++p)
+          DrawPackage(cr, *state.GetPackage(keys.GetAt(k), p), tile);
+      const uint8_t* data = canvas.End();
+      const int32_t stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+      for (int32_t r = 0; r < h; ++r) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(r) * stride);
+        std::copy(row, row + w, m_frame.begin() + static_cast<size_t>(y + r) * kWidth + x);
+      }
+    };
+    if (n == 1) {
+      work(0);
+      return;
+    }
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < n; ++i) threads.emplace_back(work, i);
+    for (std::thread& t : threads) t.join();
+  }
+  const std::vector<uint32_t>& Frame() const { return m_frame; }
+
+ private:
+  tools::TiledFrame m_layout;
+  std::vector<std::unique_ptr<qeBench::CairoCanvas>> m_canvases;
+  std::vector<std::unique_ptr<plat::TextEngine>> m_engines;
+  std::vector<uint32_t> m_frame;
+};
+
+void BM_CairoBoardFrame(benchmark::State& st) {
+  Fixture& f = Board(static_cast<int32_t>(st.range(0)));
+  const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
+  CairoFrame frame(static_cast<int32_t>(st.range(2)));
+  frame.Draw(&f.board.board, f.view, T);  // the pools fill once
+  for (auto _ : st) {
+    frame.Draw(&f.board.board, f.view, T);
+    benchmark::DoNotOptimize(frame.Frame().data());
+  }
+}
+
+#else
+
+void BM_CairoBoardFrame(benchmark::State& st) { st.SkipWithError("cairo not installed"); }
+
+#endif
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t objects : {10000, 100000, 500000})
+    for (int64_t zoom : {1, 10})
+      for (int64_t tiles : {1, 4}) b->Args({objects, zoom, tiles});
+}
+
+}  // namespace
+
+BENCHMARK(BM_BoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CairoBoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoardNetOverlay)
+    ->Args({10000, 4})
+    ->Args({100000, 1})
+    ->Args({100000, 4})
+    ->Args({500000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -1,0 +1,665 @@
+// Display lists of a board: draw order, filing of the visible objects into
+// per-key pools of packages, and drawing the lists from the highest key.
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "model/qeCadPart.h"
+#include "model/qeGbrLine.h"
+#include "model/qeGbrPolygon.h"
+#include "model/qeGbrShape.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderView.h"
+#include "render/qeRenderer.h"
+
+namespace qeLibrary {
+namespace {
+
+constexpr uint32_t kPlacementTop = 0x1000D001;
+constexpr uint32_t kPlacementBottom = 0x1000DFFE;
+constexpr uint32_t kPlacementGroup = 0x1000D000;
+constexpr uint32_t kAlternatePadBits = 0x10009000;
+constexpr uint32_t kBottom = 4094;
+constexpr int32_t kFirstPool = 1000;
+constexpr uint32_t kAnyItem = 0xFFFFFFFF;
+constexpr uint32_t kDimensionsIgnoredKind = 0x20000;
+constexpr uint32_t kStackPlatedLabelOnly = 0x20000;
+constexpr uint32_t kMagenta = 0xCCFF00FF;
+
+struct TypeOrder {
+  uint32_t type;
+  int32_t addend;
+};
+constexpr TypeOrder kTypeOrders[] = {
+    {QE_TYPE_NETFILL, 99},    {QE_TYPE_NETTEAR, 98},  {QE_TYPE_NETTIE, 97},   {QE_TYPE_NETSEG, 96},
+    {QE_TYPE_NETSEGARC, 95},  {QE_TYPE_NETTRACE, 94}, {QE_TYPE_INSTVIA, 93},  {QE_TYPE_INSTPIN, 92},
+    {QE_TYPE_PCBDIM, 90},     {QE_TYPE_PCBSHAPE, 89}, {QE_TYPE_PCBLABEL, 88}, {QE_TYPE_INSTHOLE, 87},
+    {QE_TYPE_GBRPOLYGON, 86}, {QE_TYPE_GBRSHAPE, 85}, {QE_TYPE_GBRLINE, 84},
+};
+
+// The visibility filter's sub-key of a label: kinds 5 and 9 count as 1.
+uint32_t LabelSubKey(const qePcbLabel& label) {
+  const int32_t kind = label.GetLabelKind();
+  return kind == 5 || kind == 9 ? 1u : static_cast<uint32_t>(kind);
+}
+
+// Layer ids of a mirrored chain: the top and bottom conductor numbers in
+// the low 12 bits swap, the upper bits stay.
+uint32_t MirrorSwap(uint32_t layer, bool mirrored) {
+  if (!mirrored) return layer;
+  const uint32_t low = layer & 0xFFF;
+  if (low == 1) return (layer & ~0xFFFu) | kBottom;
+  if (low == kBottom) return (layer & ~0xFFFu) | 1;
+  return layer;
+}
+
+bool Overlaps(const qeRect& a, const qeRect& b) {
+  const double ax1 = std::min(a.x1, a.x2), ax2 = std::max(a.x1, a.x2);
+  const double ay1 = std::min(a.y1, a.y2), ay2 = std::max(a.y1, a.y2);
+  const double bx1 = std::min(b.x1, b.x2), bx2 = std::max(b.x1, b.x2);
+  const double by1 = std::min(b.y1, b.y2), by2 = std::max(b.y1, b.y2);
+  return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
+}
+
+// Drops the vector's elements but keeps its array.
+template <class T>
+void Truncate(qeContainerVector<T>& v) {
+  while (v.GetCount() > 0) v.RemoveAt(v.GetCount() - 1);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- draw order
+
+int32_t qeRenderer::GetTopLayer() const {
+  if (m_display == nullptr) return -1;
+  if (m_display->GetPreviewLayer() != -1) return m_display->GetPreviewLayer();
+  const int32_t v = m_viewLayer;
+  if (!m_display->IsLayerVisible(static_cast<uint32_t>(v))) return -1;
+  const bool activeOnly = m_display->IsActiveLayerOnly();
+  if (!activeOnly && m_display->IsActiveLayerToFront()) return v;
+  if (activeOnly && m_display->IsReferenceLayerView() != 0) return v;
+  if (activeOnly && m_display->HasForcedLayers()) return v;
+  return -1;
+}
+
+int32_t qeRenderer::GetConductorOf(uint32_t layer) const {
+  if (m_view != nullptr && m_display != nullptr) {
+    const uint32_t mapped = m_display->GetLayerMapping(layer);
+    if (mapped != 0) return static_cast<int32_t>(mapped);
+  }
+  if (((layer >> 24) & 0xF) == 1) return 0;
+  const int32_t n = static_cast<int32_t>(layer & 0xFFF);
+  const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+  const int32_t count = layers != nullptr ? layers->GetConductorLayerCount() : -1;
+  if (n != 0 && (n <= count || n == static_cast<int32_t>(kBottom))) return n;
+  return 0;
+}
+
+void qeRenderer::BuildDrawOrder() {
+  const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+  if (layers == nullptr || m_display == nullptr) return;
+  // The maps are refilled in place: a repaint of the same board finds every
+  // key and allocates nothing. Keys of layers the board no longer has go.
+  bool stale = m_layerOrder.GetCount() != layers->GetLayerCount();
+  for (auto it = layers->GetLayerIterator(); !stale && it.GetNode() != nullptr; it++)
+    stale = !m_layerOrder.Contains(it.GetKey());
+  if (stale) m_layerOrder.RemoveAll();
+
+  const int32_t top = GetTopLayer();
+  const int64_t n = m_display->GetLayerCount();
+  bool innerVisible = false;
+  for (int64_t i = 1; i < n && !innerVisible; ++i) innerVisible = m_display->IsLayerVisible(static_cast<uint32_t>(i));
+  // Drafting counters per conductor while the walk lasts (conductor numbers
+  // 1 .. 4094 and 0 for none).
+  int32_t counters[4096] = {};
+  // Conductors outside 0 .. 4095 (a mapping to a pseudo-layer) count apart.
+  struct OtherCounter {
+    int32_t conductor, count;
+  } others[16] = {};
+  int32_t otherCount = 0;
+  auto nextIndex = [&](int32_t h) -> int32_t {
+    if (h >= 0 && h < 4096) return counters[h]++;
+    for (int32_t i = 0; i < otherCount; ++i)
+      if (others[i].conductor == h) return others[i].count++;
+    if (otherCount < 16) {
+      others[otherCount] = {h, 1};
+      ++otherCount;
+      return 0;
+    }
+    return others[15].count++;
+  };
+  for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++) {
+    const qePcbLayer* layer = it.GetNode()->value;
+    if (layer == nullptr) continue;
+    const uint32_t id = it.GetKey();
+    int64_t key = 0;
+    if (id == kPlacementTop) {
+      key = -1;
+    } else if (id == kPlacementBottom) {
+      key = innerVisible ? n * 100000 : -100000;
+    } else if ((static_cast<uint32_t>(layer->GetLayer()) >> 28) != 1) {
+      int64_t base = id * int64_t{100000};
+      if (static_cast<int32_t>(id) == top)
+        base = 0;
+      else if (id == kBottom)
+        base = n * 100000;
+      key = 99900 + base;
+    } else {
+      const int32_t h = GetConductorOf(id);
+      const int64_t b = nextIndex(h);
+      if (h == 0)
+        key = 20000 + 100 * b;
+      else if (h == top)
+        key = 100 * b;
+      else
+        key = 100 * (1000 * int64_t{h == static_cast<int32_t>(kBottom) ? n : h} + 900 + b);
+    }
+    // Keys are 32-bit: far layer numbers wrap as plain sums do.
+    m_layerOrder.SetAt(id, static_cast<int32_t>(static_cast<uint32_t>(key)));
+  }
+  if (m_typeOrder.GetCount() == 0)
+    for (const TypeOrder& t : kTypeOrders) m_typeOrder.SetAt(t.type, t.addend);
+}
+
+void qeRenderer::BuildLayerLists() {
+  // The set keeps its nodes: a layer that is no longer visible reads false.
+  for (auto it = m_visibleLayerSet.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = false;
+  Truncate(m_visibleLayers);
+  Truncate(m_alternatePads);
+  const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+  if (m_display == nullptr || layers == nullptr) return;
+  for (auto it = m_display->GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+    if (m_display->IsLayerVisible(it.GetKey())) m_visibleLayerSet.SetAt(it.GetKey(), true);
+  for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++) {
+    const qePcbLayer* layer = it.GetNode()->value;
+    if (layer == nullptr || !m_display->IsLayerVisible(it.GetKey())) continue;
+    m_visibleLayers.Add(it.GetKey());
+    m_alternatePads.Add(layer->IsPlane() && !layer->IsPositive());
+  }
+}
+
+bool qeRenderer::GetLayerOrder(uint32_t layer, int32_t& key) const {
+  if (!m_layerOrder.Contains(layer)) return false;
+  key = m_layerOrder.Lookup(layer);
+  return true;
+}
+
+// ------------------------------------------------------------------ pools
+
+qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
+  qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
+  if (list == nullptr) {
+    list = new qeContainerVector<qeDrawPackage*>();
+    list->Allocate(kFirstPool);
+    for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
+    m_displayLists.SetAt(key, list);
+  }
+  const int32_t n = m_displayListFill.Lookup(key);
+  if (n >= list->GetCount()) {
+    const int32_t size = list->GetCount();
+    const int32_t grown = static_cast<int32_t>(std::min<int64_t>(size + size / 2, INT32_MAX));
+    list->SetCapacity(grown);
+    for (int32_t i = size; i < grown; ++i) list->Add(new qeDrawPackage());
+  }
+  m_displayListFill.SetAt(key, n + 1);
+  qeDrawPackage* package = list->GetAt(n);
+  package->owner = nullptr;
+  return package;
+}
+
+int32_t qeRenderer::GetListSize(int32_t key) const {
+  const qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
+  return list != nullptr ? list->GetCount() : 0;
+}
+
+const qeDrawPackage* qeRenderer::GetPackage(int32_t key, int32_t index) const {
+  const qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
+  if (list == nullptr || index < 0 || index >= GetListFill(key)) return nullptr;
+  return list->GetAt(index);
+}
+
+void qeRenderer::GetFilledKeys(qeContainerVector<int32_t>& keys) const {
+  for (auto it = m_displayListFill.GetLastIterator(); it.GetNode() != nullptr; it--)
+    if (it.GetNode()->value > 0) keys.Add(it.GetKey());
+}
+
+void qeRenderer::XCopyChain(qeDrawPackage& package) const {
+  const int32_t n = m_instances.GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    if (i < package.instances.GetCount())
+      package.instances.GetAt(i) = m_instances.GetAt(i);
+    else
+      package.instances.Add(m_instances.GetAt(i));
+  }
+  while (package.instances.GetCount() > n) package.instances.RemoveAt(package.instances.GetCount() - 1);
+}
+
+qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain) {
+  qeDrawPackage* package = NewPackage(key);
+  package->object = object;
+  package->color = color;
+  package->key = key;
+  if (withChain)
+    XCopyChain(*package);
+  else
+    Truncate(package->instances);
+  return package;
+}
+
+bool qeRenderer::XComposeChain(qeTransform& T) const {
+  bool mirrored = false;
+  for (int32_t i = 0; i < m_instances.GetCount(); ++i) {
+    const qePcbInst* instance = m_instances.GetAt(i);
+    if (instance == nullptr) continue;
+    instance->BuildPlacementTransform(T);
+    mirrored ^= instance->IsMirrored();
+  }
+  return mirrored;
+}
+
+bool qeRenderer::XOnChain(const qePcbLib* item) const {
+  for (int32_t i = 0; i < m_instances.GetCount(); ++i)
+    if (m_instances.GetAt(i) != nullptr && m_instances.GetAt(i)->GetLibItem() == item) return true;
+  return false;
+}
+
+// ----------------------------------------------------------------- filing
+
+void qeRenderer::BuildDisplayLists() {
+  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  if (m_board == nullptr || m_board->GetLayerManager() == nullptr || m_display == nullptr) return;
+  m_pinLabelMode = static_cast<int32_t>(m_display->GetOption(QE_OPT_PIN_LABEL_KIND));
+  BuildDrawOrder();
+  BuildLayerLists();
+  Truncate(m_instances);
+  CollectVisibleObjects(m_display->IsShowHiddenObjects());
+}
+
+void qeRenderer::CollectVisibleObjects(bool showHidden) {
+  if (m_view == nullptr || m_display == nullptr) return;
+  const qeContainerVector<qeCadPcb*>& objects = m_display->GetVisibleObjects();
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    qeCadPcb* object = objects.GetAt(i);
+    if (object == nullptr || (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0) continue;
+    if (!Overlaps(object->GetBoundBox(), m_worldRect)) continue;
+    const uint32_t type = object->GetTypeCode();
+    if (type == QE_TYPE_INSTCOMP) {
+      auto* component = static_cast<qeInstComp*>(object);
+      if (component->GetLibItem() != nullptr) CollectComponent(component, showHidden);
+      continue;
+    }
+    if (type == QE_TYPE_INSTPIN || type == QE_TYPE_INSTVIA) {
+      m_instances.Add(static_cast<qePcbInst*>(object));
+      CollectPadstack(static_cast<qeInstVia*>(object));
+      m_instances.RemoveAt(m_instances.GetCount() - 1);
+      continue;
+    }
+    const int32_t layer = object->GetLayer();
+    qeColor color;
+    if (!GetObjectColor(object, layer, color)) continue;
+    XFileObject(object, m_typeOrder.Lookup(type) + m_layerOrder.Lookup(static_cast<uint32_t>(layer)), color, false);
+  }
+}
+
+void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
+  qePcbLib* item = component->GetLibItem();
+  if (item != nullptr && item->GetTypeCode() == QE_TYPE_LIBCOMP && !XOnChain(item)) {
+    m_instances.Add(component);
+    CollectLibraryChildren(static_cast<qeLibComp*>(item), showHidden);
+    m_instances.RemoveAt(m_instances.GetCount() - 1);
+  }
+  if (m_display == nullptr) return;
+  qeTransform C;
+  const bool mirrored = XComposeChain(C);
+  const uint32_t labelType = QE_TYPE_PCBLABEL;
+  const qeContainerVector<qePcbGfx*>& labels = component->GetLabels();
+  for (int32_t i = 0; i < labels.GetCount(); ++i) {
+    qePcbGfx* gfx = labels.GetAt(i);
+    if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
+    const auto* label = static_cast<const qePcbLabel*>(gfx);
+    if (!m_display->Lookup(labelType, LabelSubKey(*label))) continue;
+    if (!Overlaps(C.GetTransformedRect(gfx->GetBoundBox()), m_worldRect)) continue;
+    const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
+    if (!m_visibleLayerSet.Lookup(layer)) continue;
+    qeColor color;
+    if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
+    XFileObject(gfx, m_typeOrder.Lookup(labelType) + m_layerOrder.Lookup(layer), color, true);
+  }
+  if (m_display->Lookup(QE_TYPE_PCBDIM, kAnyItem)) {
+    const qeContainerVector<qePcbGfx*>& dims = component->GetDimensions();
+    for (int32_t i = 0; i < dims.GetCount(); ++i) {
+      qePcbGfx* gfx = dims.GetAt(i);
+      if (gfx == nullptr) continue;
+      if (!Overlaps(C.GetTransformedRect(gfx->GetBoundBox()), m_worldRect)) continue;
+      const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
+      if (!m_visibleLayerSet.Lookup(layer)) continue;
+      qeColor color;
+      if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
+      XFileObject(gfx, m_typeOrder.Lookup(QE_TYPE_PCBDIM) + m_layerOrder.Lookup(layer), color, true);
+    }
+  }
+  const qeContainerVector<qeInstPin*>& pins = component->GetPins();
+  for (int32_t i = 0; i < pins.GetCount(); ++i) {
+    qeInstPin* pin = pins.GetAt(i);
+    if (pin == nullptr || !Overlaps(C.GetTransformedRect(pin->GetBoundBox()), m_worldRect)) continue;
+    m_instances.Add(pin);
+    CollectPadstack(pin);
+    m_instances.RemoveAt(m_instances.GetCount() - 1);
+  }
+}
+
+void qeRenderer::CollectLibraryChildren(qeLibComp* item, bool showHidden) {
+  if (item == nullptr || m_display == nullptr) return;
+  qeTransform C;
+  const bool mirrored = XComposeChain(C);
+  bool outlineFiled = false;
+  const bool skipDimensions = (m_board->GetDesignKind() & kDimensionsIgnoredKind) != 0;
+  const qeContainerVector<qeCadPcb*>& children = item->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t type = child->GetTypeCode();
+    if (type == QE_TYPE_NETSEGGUIDE) continue;
+    if (type == QE_TYPE_PCBDIM && skipDimensions) continue;
+    if (!Overlaps(C.GetTransformedRect(child->GetBoundBox()), m_worldRect)) continue;
+    if (!showHidden && ((child->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || child->IsOwnerHighlighted())) continue;
+    switch (type) {
+      case QE_TYPE_NETTRACE:
+      case QE_TYPE_NETFILL:
+      case QE_TYPE_PCBSHAPE:
+      case QE_TYPE_PCBLABEL:
+      case QE_TYPE_PCBDIM:
+      case QE_TYPE_NETTEAR: {
+        const uint32_t layer = MirrorSwap(static_cast<uint32_t>(child->GetLayer()), mirrored);
+        if (!m_visibleLayerSet.Lookup(layer)) break;
+        if (type == QE_TYPE_PCBLABEL && static_cast<const qePcbLabel*>(child)->GetLabelKind() != 1) break;
+        const uint32_t filterType = type == QE_TYPE_NETTRACE || type == QE_TYPE_NETTEAR ? QE_TYPE_NETSEG : type;
+        const uint32_t subKey = type == QE_TYPE_PCBLABEL ? 1u : kAnyItem;
+        if (!m_display->Lookup(filterType, subKey)) break;
+        qeColor color;
+        if (!GetObjectColor(child, static_cast<int32_t>(layer), color)) break;
+        int32_t key = m_typeOrder.Lookup(filterType) + m_layerOrder.Lookup(layer);
+        const bool outline = type == QE_TYPE_PCBSHAPE && !outlineFiled && (layer & 0xFFFFF000u) == kPlacementGroup;
+        if (outline) key = m_layerOrder.Lookup(layer) + 85;
+        qeDrawPackage* filed = XFileObject(child, key, color, true);
+        if (outline) {
+          // Its component's label is drawn with it.
+          outlineFiled = true;
+          qePcbInst* inner = m_instances.GetCount() > 0 ? m_instances.GetAt(m_instances.GetCount() - 1) : nullptr;
+          filed->owner = inner != nullptr && inner->GetTypeCode() == QE_TYPE_INSTCOMP ? inner : nullptr;
+        }
+        break;
+      }
+      case QE_TYPE_INSTVIA:
+        m_instances.Add(static_cast<qePcbInst*>(child));
+        CollectPadstack(static_cast<qeInstVia*>(child));
+        m_instances.RemoveAt(m_instances.GetCount() - 1);
+        break;
+      case QE_TYPE_INSTCOMP:
+        CollectComponent(static_cast<qeInstComp*>(child), showHidden);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void qeRenderer::CollectPadstack(qeInstVia* instance) {
+  if (instance == nullptr || m_display == nullptr) return;
+  const qePcbLib* item = instance->GetLibItem();
+  if (item == nullptr || item->GetTypeCode() != QE_TYPE_LIBSTACK) return;
+  const auto* stack = static_cast<const qeLibStack*>(item);
+  const uint32_t type = instance->GetTypeCode();
+  const qeInstComp* component = qeInstVia::GetOwnerComponent(instance);
+  int32_t restrict = 0;
+  if (type == QE_TYPE_INSTPIN && component != nullptr) {
+    const int32_t layer = component->GetLayer();
+    if (layer != 1 && layer != static_cast<int32_t>(kBottom)) restrict = layer;
+  }
+  int32_t count = m_visibleLayers.GetCount();
+  if (count > 1) {
+    qeTransform T = m_toPixel;
+    // The chain ends with the instance itself; its box is in its owner's
+    // coordinates, so it is mapped by the placements above it.
+    for (int32_t i = 0; i + 1 < m_instances.GetCount(); ++i)
+      if (m_instances.GetAt(i) != nullptr) m_instances.GetAt(i)->BuildPlacementTransform(T);
+    const qeRect box = T.GetTransformedRect(instance->GetBoundBox());
+    if (std::fabs(box.x2 - box.x1) < 4 && std::fabs(box.y2 - box.y1) < 4) count = 1;
+  }
+  const bool filterPasses = m_display->Lookup(type, kAnyItem);
+  bool padFiled = false;
+  bool anyAllowed = false;
+  qeColor firstColor;
+  int32_t firstKey = 0;
+  uint32_t firstLayer = 0;
+  double widest = -1.0;
+  qeDrawPackage* last = nullptr;
+  int32_t lastLayer = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t d = m_visibleLayers.GetAt(i);
+    if (restrict != 0 && d != static_cast<uint32_t>(restrict)) continue;
+    if (!filterPasses) {
+      qeColor probe;
+      anyAllowed = anyAllowed || GetObjectColor(instance, static_cast<int32_t>(d), probe);
+      continue;
+    }
+    const uint32_t padLayer = m_alternatePads.GetAt(i) ? (d | kAlternatePadBits) : d;
+    qeInstPad* pad = instance->GetPad(static_cast<int32_t>(padLayer));
+    if (pad == nullptr) continue;
+    if (d < 4096) {
+      const double w = pad->GetWidth();
+      if (!(w > widest)) continue;
+      widest = w;
+    }
+    qeLibPad* libPad = pad->GetLibPad();
+    if (libPad == nullptr) continue;
+    qeColor color;
+    if (!GetObjectColor(instance, static_cast<int32_t>(d), color)) continue;
+    const int32_t key = m_typeOrder.Lookup(type) + (m_overlay ? m_keyBase : m_layerOrder.Lookup(d));
+    m_instances.Add(pad);
+    last = XFileObject(libPad, key, color, true);
+    lastLayer = static_cast<int32_t>(d);
+    m_instances.RemoveAt(m_instances.GetCount() - 1);
+    if (!padFiled) {
+      padFiled = true;
+      firstColor = color;
+      firstKey = key;
+      firstLayer = d;
+    }
+  }
+  (void)anyAllowed;
+
+  // The hole.
+  const qeInstHole* holeEntry = stack->GetHole();
+  qeLibHole* hole = holeEntry != nullptr ? holeEntry->GetLibHole() : nullptr;
+  const bool holeFilter = m_display->Lookup(QE_TYPE_INSTHOLE, kAnyItem);
+  if (holeFilter && hole != nullptr && (padFiled || instance->GetSpanIndex() == 0)) {
+    const qeCadNet* net = instance->GetDesignNet();
+    auto state = [&](uint32_t bit) {
+      return (instance->GetFlags() & bit) != 0 || (component != nullptr && (component->GetFlags() & bit) != 0) ||
+             (net != nullptr && (net->GetFlags() & bit) != 0);
+    };
+    const bool selected = m_overlay && state(qeObjCad::FLAG_SELECTED);
+    const bool hovered = m_overlay && state(16);
+    qeColor color;
+    if (padFiled)
+      color = firstColor;
+    else if (selected)
+      color = m_select;
+    else if (hovered)
+      color = m_hover;
+    else
+      m_display->GetColor(static_cast<uint32_t>(m_display->GetActiveLayer()), QE_CLASS_LAYER, color);
+    if (instance->IsPlated()) {
+      color.Darken();
+    } else {
+      color = selected ? m_select : hovered ? m_hover : qeColor(kMagenta);
+    }
+    if (m_colorMode == kColorGray)
+      color.ToGray();
+    else if (m_colorMode == kColorBlackAndWhite)
+      color.ToBlackAndWhite();
+    int32_t key;
+    const int32_t holeOrder = m_typeOrder.Lookup(QE_TYPE_INSTHOLE);
+    if (m_overlay) {
+      key = holeOrder + m_keyBase;
+    } else {
+      key = m_layerOrder.Lookup(0) + holeOrder;
+      if (padFiled && firstKey < key) key = holeOrder + m_layerOrder.Lookup(firstLayer);
+    }
+    m_instances.Add(const_cast<qeInstHole*>(holeEntry));
+    last = XFileObject(hole, key, color, true);
+    m_instances.RemoveAt(m_instances.GetCount() - 1);
+    lastLayer = 0;  // a hole counts as layer 0
+  }
+  if (type == QE_TYPE_INSTPIN && last != nullptr && lastLayer < 4096) {
+    if ((stack->GetKindFlags() & kStackPlatedLabelOnly) == 0 || instance->IsPlated()) last->owner = instance;
+  }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void qeRenderer::DrawDisplayLists() {
+  if (m_view == nullptr || m_display == nullptr || m_painter == nullptr) return;
+  const uint32_t style = m_display->GetObjectStyle();
+  const bool filled = style == 2;
+  const int lineType = style == 0 ? QE_LINE_OUTLINE : style == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
+  const uint32_t textStyle = m_display->GetTextStyle();
+  const int textLineType = textStyle == 0 ? QE_LINE_OUTLINE : textStyle == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
+  for (auto it = m_displayLists.GetLastIterator(); it.GetNode() != nullptr; it--) {
+    const qeContainerVector<qeDrawPackage*>* list = it.GetNode()->value;
+    if (list == nullptr) continue;
+    const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
+    for (int32_t i = 0; i < fill; ++i) {
+      const qeDrawPackage* package = list->GetAt(i);
+      if (package == nullptr || package->object == nullptr) continue;
+      XDrawPackage(*package, filled, lineType, textLineType);
+    }
+  }
+}
+
+void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType) {
+  qeTransform T = m_toPixel;
+  for (int32_t i = 0; i < package.instances.GetCount(); ++i)
+    if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(T);
+  const qeObjCad* object = package.object;
+  const qeColor& color = package.color;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_NETSEG:
+    case QE_TYPE_NETSEGGUIDE:
+      DrawSegment(*static_cast<const qeNetSeg*>(object), lineType, color, T);
+      break;
+    case QE_TYPE_NETSEGARC:
+      DrawSegmentArc(*static_cast<const qeNetSegArc*>(object), lineType, color, T);
+      break;
+    case QE_TYPE_NETTRACE:
+      DrawTrace(*static_cast<const qeNetTrace*>(object), lineType, color, T);
+      break;
+    case QE_TYPE_NETFILL:
+      DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
+      break;
+    case QE_TYPE_NETTEAR: {
+      const qeGfxShape* shape = static_cast<const qeNetTear*>(object)->GetShape();
+      if (shape != nullptr) DrawGfxShape(*shape, lineType == QE_LINE_FILLED, lineType, color, color, T);
+      break;
+    }
+    case QE_TYPE_GBRSHAPE:
+      DrawGerberFlash(*static_cast<const qeGbrShape*>(object), filled, lineType, color, T);
+      break;
+    case QE_TYPE_GBRPOLYGON: {
+      const qeGfxShape& shape = *static_cast<const qeGbrPolygon*>(object);
+      DrawGfxShape(shape, shape.filled && filled, lineType, color, color, T);
+      break;
+    }
+    case QE_TYPE_GBRLINE:
+      DrawGerberLine(*static_cast<const qeGbrLine*>(object), lineType, color, T);
+      break;
+    case QE_TYPE_PCBDIM:
+    case QE_TYPE_PCBSHAPE:
+    case QE_TYPE_PCBLABEL: {
+      const auto* gfx = static_cast<const qePcbGfx*>(object);
+      for (auto it = gfx->GetIterator(); it.GetNode() != nullptr;) {
+        const qePcbGfx* child = it.GetNext();
+        if (child == nullptr || !Overlaps(T.GetTransformedRect(child->GetBoundBox()), m_pixelRect)) continue;
+        XDrawGraphic(child, package, filled, lineType, textLineType, T);
+      }
+      XDrawGraphic(object, package, filled, lineType, textLineType, T);
+      break;
+    }
+    case QE_TYPE_LIBPAD:
+      DrawPad(static_cast<const qeLibPad*>(object), filled, color, T, package.owner);
+      break;
+    case QE_TYPE_LIBHOLE:
+      DrawHole(static_cast<const qeLibHole*>(object), filled, color, T, package.owner);
+      break;
+    default:
+      break;
+  }
+}
+
+void qeRenderer::XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType,
+                              int textLineType, const qeTransform& T) {
+  const qeColor& color = package.color;
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_PCBSHAPE: {
+      const qeInstComp* component = package.owner != nullptr && package.owner->GetTypeCode() == QE_TYPE_INSTCOMP
+                                        ? static_cast<const qeInstComp*>(package.owner)
+                                        : nullptr;
+      DrawShape(*static_cast<const qePcbShape*>(object), filled, lineType, color, color, T, component);
+      break;
+    }
+    case QE_TYPE_PCBLABEL:
+      DrawLabel(*static_cast<const qePcbLabel*>(object), textLineType, color, T);
+      break;
+    case QE_TYPE_PCBDIM:
+      DrawDimension(*static_cast<const qePcbDim*>(object), lineType, textLineType, color, T);
+      break;
+    default:
+      break;
+  }
+}
+
+void qeRenderer::DrawBoardFill() {
+  if (m_overlay || m_display == nullptr || m_board == nullptr || m_painter == nullptr || m_view == nullptr) return;
+  m_painter->SetAlpha(255);
+  qeColor color;
+  m_display->GetColor(static_cast<uint32_t>(m_display->GetActiveLayer()), QE_CLASS_LAYER, color);
+  const int64_t brightness = static_cast<int32_t>(m_display->GetOption(QE_OPT_BRIGHTNESS));
+  auto scale = [&](int byte) {
+    const int64_t v = byte * brightness / 100;
+    return v < 0 ? byte : static_cast<int>(std::min<int64_t>(v, 255));
+  };
+  color = qeColor(scale(color.GetRed()), scale(color.GetGreen()), scale(color.GetBlue()));
+  const qeContainerVector<qePcbShape*>& outlines = m_view->GetBoardOutlineShapes();
+  for (int32_t i = 0; i < outlines.GetCount(); ++i) {
+    const qePcbShape* shape = outlines.GetAt(i);
+    if (shape == nullptr) continue;
+    qeTransform T = m_toPixel;
+    const qeObject* owner = shape->GetOwner();
+    if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto* component = static_cast<const qeInstComp*>(owner);
+      if (component->GetLibItem() == nullptr) continue;
+      component->BuildPlacementTransform(T);
+    }
+    DrawGfxShape(*shape, true, QE_LINE_FILLED, color, color, T);
+  }
+  m_painter->SetAlpha(204);
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,130 @@
+// GDSII designs: the structure hierarchy walked straight from the board,
+// whole structures and single objects under 10 x 10 pixels skipped.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/qeGeomFunc.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderer.h"
+
+namespace qeLibrary {
+namespace {
+
+constexpr double kMinPixels = 10.0;
+constexpr uint32_t kAnyItem = 0xFFFFFFFF;
+
+bool TooSmall(const qeRect& box) {
+  return std::fabs(box.x2 - box.x1) < kMinPixels && std::fabs(box.y2 - box.y1) < kMinPixels;
+}
+
+// The whole numbers j in [lo, hi] with a + j b in [min, max]; b may be 0.
+// Narrows lo and hi in place; false when none is left.
+bool NarrowRange(double a, double b, double min, double max, int64_t& lo, int64_t& hi) {
+  if (b == 0.0) return a >= min && a <= max;
+  double j1 = (min - a) / b, j2 = (max - a) / b;
+  if (j1 > j2) std::swap(j1, j2);
+  if (!(j2 >= static_cast<double>(lo)) || !(j1 <= static_cast<double>(hi))) return false;
+  // Clamped to the range before conversion: the bounds may be far outside.
+  lo = std::max<int64_t>(lo, static_cast<int64_t>(std::ceil(std::max(j1, static_cast<double>(lo)))));
+  hi = std::min<int64_t>(hi, static_cast<int64_t>(std::floor(std::min(j2, static_cast<double>(hi)))));
+  return lo <= hi;
+}
+
+}  // namespace
+
+void qeRenderer::DrawStructures() {
+  if (m_board == nullptr || m_display == nullptr) return;
+  for (auto it = m_structureLayers.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = false;
+  for (auto it = m_display->GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+    if (m_display->IsLayerVisible(it.GetKey())) m_structureLayers.SetAt(it.GetKey(), true);
+  const uint32_t style = m_display->GetObjectStyle();
+  m_structureFilled = style == 2;
+  m_structureLineType = style == 0 ? QE_LINE_OUTLINE : style == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
+  while (m_structurePath.GetCount() > 0) m_structurePath.RemoveAt(m_structurePath.GetCount() - 1);
+  DrawStructure(m_board, m_toPixel);
+}
+
+void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T) {
+  if (structure == nullptr || m_painter == nullptr || m_display == nullptr) return;
+  const qeRect box = T.GetTransformedRect(structure->GetBoundBox());
+  if (TooSmall(box) || !qeIsRectOverlapping(box, m_pixelRect)) return;
+  // A structure that references itself, directly or through others, would
+  // otherwise be entered until the stack runs out.
+  for (int32_t i = 0; i < m_structurePath.GetCount(); ++i)
+    if (m_structurePath.GetAt(i) == structure) return;
+  m_structurePath.Add(structure);
+
+  const qeContainerVector<qeCadPcb*>& children = structure->GetChildren();
+  for (int32_t c = 0; c < children.GetCount(); ++c) {
+    const qeCadPcb* child = children.GetAt(c);
+    if (child == nullptr) continue;
+    const uint32_t type = child->GetTypeCode();
+    if (type == QE_TYPE_INSTCOMP) {
+      const auto* reference = static_cast<const qeInstComp*>(child);
+      const qePcbLib* item = reference->GetLibItem();
+      if (item == nullptr || item->GetTypeCode() != QE_TYPE_LIBCOMP) continue;
+      const auto* target = static_cast<const qeLibComp*>(item);
+      int32_t columns = 1, rows = 1;
+      double columnPitch = 0, rowPitch = 0;
+      if (const auto* array = dynamic_cast<const qeInstCompGDS*>(reference)) {
+        columns = array->GetColumns();
+        rows = array->GetRows();
+        columnPitch = array->GetColumnPitch();
+        rowPitch = array->GetRowPitch();
+      }
+      if (columns <= 0 || rows <= 0) continue;
+      qeTransform first = T;
+      if (!reference->BuildPlacementTransform(first)) continue;
+      // Every element is the first one shifted by i u + j v pixels. Only
+      // the columns and rows whose elements can reach the bitmap (with a
+      // margin for rounding) are visited; each is then tested as usual.
+      const qeRect b0 = first.GetTransformedRect(target->GetBoundBox());
+      if (std::fabs(b0.x2 - b0.x1) < kMinPixels - 1e-6 && std::fabs(b0.y2 - b0.y1) < kMinPixels - 1e-6) continue;
+      const qePoint o = T.GetTransformedPoint(qePoint(0, 0));
+      const qePoint pu = T.GetTransformedPoint(qePoint(columnPitch, 0));
+      const qePoint pv = T.GetTransformedPoint(qePoint(0, rowPitch));
+      const double ux = pu.x - o.x, uy = pu.y - o.y, vx = pv.x - o.x, vy = pv.y - o.y;
+      const double x1 = std::min(b0.x1, b0.x2), x2 = std::max(b0.x1, b0.x2);
+      const double y1 = std::min(b0.y1, b0.y2), y2 = std::max(b0.y1, b0.y2);
+      const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
+      for (int64_t i = 0; i < columns; ++i) {
+        const double sx = i * ux, sy = i * uy;
+        const double mx = 2.0 + 1e-9 * (std::fabs(sx) + std::fabs(x1) + std::fabs(x2) + std::fabs(vx) * rows);
+        const double my = 2.0 + 1e-9 * (std::fabs(sy) + std::fabs(y1) + std::fabs(y2) + std::fabs(vy) * rows);
+        int64_t lo = 0, hi = rows - 1;
+        // Left edge at most W, right edge at least 0; the same in y.
+        if (!NarrowRange(x1 + sx, vx, -1e308, W + mx, lo, hi)) continue;
+        if (!NarrowRange(x2 + sx, vx, -mx, 1e308, lo, hi)) continue;
+        if (!NarrowRange(y1 + sy, vy, -1e308, H + my, lo, hi)) continue;
+        if (!NarrowRange(y2 + sy, vy, -my, 1e308, lo, hi)) continue;
+        for (int64_t j = lo; j <= hi; ++j) {
+          qeTransform element = T;
+          element.Translate(static_cast<double>(i) * columnPitch, static_cast<double>(j) * rowPitch);
+          if (reference->BuildPlacementTransform(element)) DrawStructure(target, element);
+        }
+      }
+      continue;
+    }
+    if (type != QE_TYPE_PCBSHAPE && type != QE_TYPE_PCBLABEL) continue;
+    const int32_t layer = child->GetLayer();
+    if (!m_structureLayers.Lookup(static_cast<uint32_t>(layer))) continue;
+    const qeRect childBox = T.GetTransformedRect(child->GetBoundBox());
+    if (TooSmall(childBox) || !qeIsRectOverlapping(childBox, m_pixelRect)) continue;
+    if (!m_display->Lookup(type, type == QE_TYPE_PCBLABEL ? 1u : kAnyItem)) continue;
+    qeColor color;
+    if (!GetObjectColor(child, layer, color)) continue;
+    if (type == QE_TYPE_PCBSHAPE)
+      DrawShape(*static_cast<const qePcbShape*>(child), m_structureFilled, m_structureLineType, color, color, T,
+                nullptr);
+    else
+      DrawLabel(*static_cast<const qePcbLabel*>(child), m_structureLineType, color, T);
+  }
+  m_structurePath.RemoveAt(m_structurePath.GetCount() - 1);
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,359 @@
+// Display lists of a board: the layer order of a four-layer board, the
+// package pools, filing of components, pins and vias, the board fill, a
+// footprint that places itself, and a repaint that allocates nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "board_scene.h"
+#include "model/qeNetFill.h"
+
+using namespace qeLibrary;
+
+// Every allocation of this test program is counted while counting is on.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+void* Allocate(size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(n == 0 ? 1 : n);
+  return p;
+}
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = Allocate(n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](size_t n) {
+  void* p = Allocate(n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr uint32_t kPlaceTop = 0x1000D001;
+constexpr uint32_t kPlaceBottom = 0x1000DFFE;
+constexpr uint32_t kOutline = 0x10001000;      // no conductor
+constexpr uint32_t kNoConductor = 0x11000000;  // digit of weight 16^6 is 1: no conductor
+constexpr uint32_t kDraft1a = 0x10002001, kDraft1b = 0x10005001, kDraft1c = 0x1000E001;
+constexpr uint32_t kDraft2 = 0x10002002, kDraftBottom = 0x10002FFE;
+constexpr uint32_t kGeneral = 0xE0000000;
+
+qeTest::BoardScene FourLayers() {
+  return qeTest::BoardScene({1, 2, 3, 4094, kPlaceTop, kPlaceBottom, kOutline, kNoConductor, kDraft1a, kDraft1b,
+                             kDraft1c, kDraft2, kDraftBottom});
+}
+
+}  // namespace
+
+TEST(DisplayLists, LayerOrderOfAFourLayerBoard) {
+  struct Case {
+    uint32_t layer;
+    int32_t noTop;   // no layer brought to the front
+    int32_t topIs1;  // layer 1 in front ("Active Layer Bring to Front")
+  } cases[] = {
+      {1, 199900, 99900},
+      {2, 299900, 299900},
+      {3, 399900, 399900},
+      {4094, 499900, 499900},
+      {kDraft1a, 190000, 0},
+      {kDraft1b, 190100, 100},
+      {kDraft1c, 190200, 200},
+      {kDraft2, 290000, 290000},
+      {kDraftBottom, 490000, 490000},
+      {kOutline, 20000, 20000},
+      {kNoConductor, 20100, 20100},
+      {kPlaceTop, -1, -1},
+      {kPlaceBottom, 400000, 400000},
+  };
+  for (bool front : {false, true}) {
+    qeTest::BoardScene scene = FourLayers();
+    scene.Ready();
+    // The outline layer normally shows with the active layer; here it is a
+    // layer of no conductor.
+    EXPECT_EQ(scene.Display().GetLayerMapping(kOutline), kGeneral);
+    scene.Display().SetLayerMapping(kOutline, 0);
+    scene.view.layer = 1;
+    scene.Display().SetOption(QE_OPT_ACTIVE_TO_FRONT, front ? 1 : 0);
+    scene.Begin();
+    EXPECT_EQ(scene.state.GetTopLayer(), front ? 1 : -1);
+    scene.state.BuildDrawOrder();
+    for (const Case& c : cases) {
+      int32_t key = 0;
+      ASSERT_TRUE(scene.state.GetLayerOrder(c.layer, key)) << std::hex << c.layer;
+      EXPECT_EQ(key, front ? c.topIs1 : c.noTop) << std::hex << c.layer << " front " << front;
+    }
+    EXPECT_EQ(scene.state.GetTypeOrder(QE_TYPE_NETFILL), 99);
+    EXPECT_EQ(scene.state.GetTypeOrder(QE_TYPE_GBRLINE), 84);
+    EXPECT_EQ(scene.state.GetTypeOrder(QE_TYPE_NETSEGGUIDE), 0);
+  }
+  // With no conductor layer 1 .. N - 1 shown the bottom placement outline
+  // goes on top of everything.
+  qeTest::BoardScene scene = FourLayers();
+  scene.Ready();
+  for (uint32_t id : {1u, 2u, 3u}) scene.Display().SetLayerVisible(id, false);
+  scene.Begin();
+  scene.state.BuildDrawOrder();
+  int32_t key = 0;
+  ASSERT_TRUE(scene.state.GetLayerOrder(kPlaceBottom, key));
+  EXPECT_EQ(key, -100000);
+}
+
+TEST(DisplayLists, EqualKeysAreDrawnInFilingOrder) {
+  // The top placement outline (-1) plus a shape (89) meets the first
+  // drafting layer of the top layer (0) plus a label (88).
+  qeTest::BoardScene scene = FourLayers();
+  qePcbShape* outline = qeTest::FilledBox(static_cast<int32_t>(kPlaceTop), 10, 10, 60, 60);
+  scene.board.AddChild(outline);
+  auto* label = new qePcbLabel();
+  label->SetLayer(static_cast<int32_t>(kDraft1a));
+  label->SetLabelKind(1);
+  scene.board.AddChild(label);
+  label->SetBoundBox(qeRect(20, 20, 30, 30));
+  qePcbShape* later = qeTest::FilledBox(static_cast<int32_t>(kPlaceTop), 30, 30, 80, 80);
+  scene.board.AddChild(later);
+  scene.Ready();
+  scene.view.layer = 1;
+  scene.Display().SetOption(QE_OPT_ACTIVE_TO_FRONT, 1);
+  scene.Display().SetColor(kPlaceTop, QE_CLASS_LAYER, qeColor(255, 0, 0));
+  scene.Begin();
+  scene.state.GetPainter()->SetAlpha(255);
+  scene.state.DrawMainPass();
+  ASSERT_EQ(scene.state.GetListFill(88), 3);
+  EXPECT_EQ(scene.state.GetPackage(88, 0)->object, outline);
+  EXPECT_EQ(scene.state.GetPackage(88, 1)->object, label);
+  EXPECT_EQ(scene.state.GetPackage(88, 2)->object, later);
+}
+
+TEST(DisplayLists, PoolsGrowByHalfAndAreReused) {
+  qeTest::BoardScene scene({1, 4094}, 2);
+  for (int i = 0; i < 5; ++i) scene.board.AddChild(qeTest::FilledBox(1, 10 + 15 * i, 10, 20 + 15 * i, 20));
+  scene.Ready();
+  scene.Display().SetColor(1, QE_CLASS_LAYER, qeColor(255, 255, 255));
+  scene.Begin();
+  for (int i = 0; i < 1000; ++i) scene.state.NewPackage(7);
+  EXPECT_EQ(scene.state.GetListSize(7), 1000);
+  scene.state.NewPackage(7);
+  EXPECT_EQ(scene.state.GetListSize(7), 1500);
+  EXPECT_EQ(scene.state.GetListFill(7), 1001);
+
+  // A second, smaller build leaves the surplus packages of the first unused
+  // and undrawn.
+  scene.state.DrawMainPass();
+  int32_t key = 0;
+  ASSERT_TRUE(scene.state.GetLayerOrder(1, key));
+  key += 89;
+  EXPECT_EQ(scene.state.GetListFill(key), 5);
+  EXPECT_EQ(scene.state.GetListFill(7), 0);
+  for (int i = 2; i < 5; ++i) scene.board.GetChildren().GetAt(i)->SetFlags(qeObjCad::FLAG_HIDDEN);
+  scene.Begin();
+  scene.state.DrawMainPass();
+  EXPECT_EQ(scene.state.GetListFill(key), 2);
+  EXPECT_EQ(scene.state.GetListSize(key), 1000);
+  const qePainterDC& dc = *scene.state.GetPainter();
+  EXPECT_NE(dc.GetPixel(15, 85), 0u);  // first box
+  EXPECT_NE(dc.GetPixel(30, 85), 0u);  // second box
+  EXPECT_EQ(dc.GetPixel(45, 85), 0u);  // third, hidden now
+  EXPECT_EQ(dc.GetPixel(75, 85), 0u);
+}
+
+TEST(DisplayLists, ARepaintAfterWarmUpAllocatesNothingButThePainter) {
+  qeTest::BoardScene scene({1, 2, 3, 4094, kPlaceTop}, 4, 120, 120);
+  qeLibStack* stack = scene.Stack({{1, scene.Pad(6, 6)}, {4094, scene.Pad(8, 8)}}, scene.Hole(3));
+  qeLibComp* footprint = scene.Footprint();
+  footprint->AddChild(qeTest::FilledBox(static_cast<int32_t>(kPlaceTop), -10, -10, 10, 10));
+  for (int i = 0; i < 4; ++i) {
+    qeInstComp* comp = scene.Component(footprint, 20 + 25 * i, 60);
+    scene.Pin(comp, stack, 20 + 25 * i - 5, 60);
+    scene.Pin(comp, stack, 20 + 25 * i + 5, 60);
+  }
+  for (int i = 0; i < 6; ++i) scene.Via(stack, 10 + 18 * i, 20);
+  scene.board.AddChild(qeTest::FilledBox(2, 5, 90, 110, 110));
+  scene.Ready();
+  // A painter of the state's own is made at every set-up and grows its
+  // scratch arrays on first use; the pass is measured on a painter that is
+  // kept, as the overlay's is.
+  for (int round = 0; round < 2; ++round) {
+    scene.Begin(true);
+    scene.state.DrawMainPass();
+  }
+  scene.Begin(true);
+  g_allocations = 0;
+  g_counting = true;
+  scene.state.DrawMainPass();
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(scene.Packages().size(), 20u);
+}
+
+TEST(DisplayLists, FilingOfComponentsPinsAndVias) {
+  // A label on layer 1 of a mirrored footprint is tested as layer 4094.
+  {
+    qeTest::BoardScene scene({1, 2, 3, 4094});
+    qeLibComp* footprint = scene.Footprint();
+    auto* label = new qePcbLabel();
+    label->SetLayer(1);
+    label->SetLabelKind(1);
+    footprint->AddChild(label);
+    label->SetBoundBox(qeRect(-5, -5, 5, 5));
+    scene.Component(footprint, 50, 50, true);
+    scene.Ready();
+    scene.Display().SetLayerVisible(1, false);
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    EXPECT_EQ(scene.Filed(label), 1) << "bottom shown, top hidden";
+    scene.Display().SetLayerVisible(1, true);
+    scene.Display().SetLayerVisible(4094, false);
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    EXPECT_EQ(scene.Filed(label), 0) << "top shown, bottom hidden";
+  }
+  // A through-hole pin with equal pads on every layer is filed once, on the
+  // first visible plain layer; a small one (under 4 pixels) looks at one
+  // layer only; a pin of a component on an inner layer files there only.
+  {
+    qeTest::BoardScene scene({1, 2, 3, 4094}, 4, 200, 200);
+    qeLibPad* pad = scene.Pad(10, 10);
+    qeLibStack* equal = scene.Stack({{1, pad}, {0xFFF, pad}, {4094, pad}}, scene.Hole(4));
+    qeLibStack* growing = scene.Stack({{1, scene.Pad(2, 2)}, {4094, scene.Pad(3, 3)}});
+    qeLibStack* wide = scene.Stack({{1, scene.Pad(10, 10)}, {0xFFF, scene.Pad(14, 14)}, {4094, scene.Pad(16, 16)}});
+    qeLibComp* footprint = scene.Footprint();
+    qeInstComp* top = scene.Component(footprint, 50, 50);
+    qeInstPin* through = scene.Pin(top, equal, 40, 50);
+    qeInstPin* tiny = scene.Pin(top, growing, 60, 50);
+    qeInstPin* big = scene.Pin(top, wide, 80, 50);
+    qeInstComp* embedded = scene.Component(footprint, 150, 150);
+    embedded->SetLayer(3);
+    qeInstPin* inner = scene.Pin(embedded, wide, 150, 150);
+    scene.Ready();
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    int pads = 0, holes = 0;
+    for (const qeDrawPackage* p : scene.Packages()) {
+      const bool mine = p->instances.GetCount() > 0 && p->instances.GetAt(0) == through;
+      pads += mine && p->object == pad;
+      holes += mine && p->object->GetTypeCode() == QE_TYPE_LIBHOLE;
+    }
+    EXPECT_EQ(pads, 1);
+    EXPECT_EQ(holes, 1);
+    auto padsOf = [&](const qeInstPin* pin) {
+      std::vector<int32_t> keys;
+      for (const qeDrawPackage* p : scene.Packages())
+        if (p->instances.GetCount() > 0 && p->instances.GetAt(0) == pin && p->object->GetTypeCode() == QE_TYPE_LIBPAD)
+          keys.push_back(p->key);
+      std::sort(keys.begin(), keys.end());
+      return keys;
+    };
+    int32_t k1 = 0, k2 = 0, k3 = 0, kb = 0;
+    scene.state.GetLayerOrder(1, k1);
+    scene.state.GetLayerOrder(2, k2);
+    scene.state.GetLayerOrder(3, k3);
+    scene.state.GetLayerOrder(4094, kb);
+    EXPECT_EQ(padsOf(tiny), std::vector<int32_t>({92 + k1}));
+    EXPECT_EQ(padsOf(big), std::vector<int32_t>({92 + k1, 92 + k2, 92 + kb}));
+    EXPECT_EQ(padsOf(inner), std::vector<int32_t>({92 + k3}));
+  }
+  // A blind via whose pads are all on hidden layers files no hole; a
+  // through via in the same situation does.
+  {
+    qeTest::BoardScene scene({1, 2, 3, 4094});
+    qeLibPad* pad = scene.Pad(8, 8);
+    qeLibStack* stack = scene.Stack({{1, pad}, {2, pad}, {4094, pad}}, scene.Hole(4));
+    const int32_t blindSpan = stack->AddBuildup(1, 2);
+    ASSERT_NE(blindSpan, 0);
+    qeInstVia* blind = scene.Via(stack, 30, 30);
+    blind->SetSpanIndex(blindSpan);
+    qeInstVia* through = scene.Via(stack, 70, 70);
+    scene.Ready();
+    for (uint32_t id : {1u, 2u, 4094u}) scene.Display().SetLayerVisible(id, false);
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    int blindHoles = 0, throughHoles = 0;
+    for (const qeDrawPackage* p : scene.Packages()) {
+      if (p->object->GetTypeCode() != QE_TYPE_LIBHOLE) continue;
+      blindHoles += p->instances.GetAt(0) == blind;
+      throughHoles += p->instances.GetAt(0) == through;
+    }
+    EXPECT_EQ(blindHoles, 0);
+    EXPECT_EQ(throughHoles, 1);
+  }
+  // A negative plane takes the pad of its alternate layer id.
+  {
+    qeTest::BoardScene scene({1, 2, 3, 4094});
+    qePcbLayer* plane = scene.layers.FindLayer(2);
+    plane->SetPlane(true);
+    plane->SetPositive(false);
+    qeLibPad* normal = scene.Pad(8, 8);
+    qeLibPad* relief = scene.Pad(12, 12);
+    qeLibStack* stack = scene.Stack({{1, normal}, {0xFFF, normal}, {0x10009002, relief}, {4094, normal}});
+    scene.Via(stack, 50, 50);
+    scene.Ready();
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    int32_t k2 = 0;
+    scene.state.GetLayerOrder(2, k2);
+    ASSERT_EQ(scene.state.GetListFill(93 + k2), 1);
+    EXPECT_EQ(scene.state.GetPackage(93 + k2, 0)->object, relief);
+    EXPECT_EQ(scene.Filed(relief), 1);
+  }
+}
+
+TEST(DisplayLists, AFootprintThatPlacesItselfIsEnteredOnce) {
+  // A footprint holding a component of itself, and two footprints holding
+  // each other: the chain is the path, an item already on it is not entered.
+  qeTest::BoardScene scene({1, 4094}, 2);
+  qeLibComp* self = scene.Footprint();
+  qeLibComp* a = scene.Footprint();
+  qeLibComp* b = scene.Footprint();
+  qePcbShape* selfBox = qeTest::FilledBox(1, -5, -5, 5, 5);
+  qePcbShape* aBox = qeTest::FilledBox(1, -5, -5, 5, 5);
+  self->AddChild(selfBox);
+  a->AddChild(aBox);
+  auto* inner = static_cast<qeInstComp*>(self->CreateInstance(2, 2, 0, false, false));
+  self->AddChild(inner);
+  a->AddChild(static_cast<qeInstComp*>(b->CreateInstance(1, 0, 0, false, false)));
+  b->AddChild(static_cast<qeInstComp*>(a->CreateInstance(1, 0, 0, false, false)));
+  self->SetBoundBox(qeRect(-5, -5, 5, 5));
+  a->SetBoundBox(qeRect(-5, -5, 5, 5));
+  b->SetBoundBox(qeRect(-5, -5, 5, 5));
+  scene.Component(self, 30, 30)->SetBoundBox(qeRect(25, 25, 35, 35));
+  scene.Component(a, 70, 70)->SetBoundBox(qeRect(65, 65, 75, 75));
+  scene.Ready();
+  scene.Begin();
+  scene.state.DrawMainPass();
+  EXPECT_EQ(scene.Filed(selfBox), 1);
+  EXPECT_EQ(scene.Filed(aBox), 1);  // A inside B is not entered: A is on the path
+  EXPECT_NE(scene.state.GetPainter()->GetPixel(30, 70), 0u);
+}
+
+TEST(DisplayLists, BoardFillAtBrightnessZeroIsBlackAndOpaque) {
+  qeTest::BoardScene scene({1, 4094}, 2);
+  qePcbShape* outline = qeTest::FilledBox(0x10001000, 10, 10, 90, 90);
+  scene.board.AddChild(outline);
+  scene.view.outlines.Add(outline);
+  scene.Ready();
+  scene.Display().SetColor(1, QE_CLASS_LAYER, qeColor(200, 180, 160));
+  scene.Display().SetActiveLayer(1);
+  scene.Display().SetOption(QE_OPT_GRADIENT, 1);
+  for (int32_t brightness : {100, 0}) {
+    scene.Display().SetOption(QE_OPT_BRIGHTNESS, static_cast<uint32_t>(brightness));
+    scene.Begin();
+    scene.state.GetPainter()->Clear(255, 255, 255);
+    scene.state.DrawBoardFill();
+    EXPECT_EQ(scene.state.GetPainter()->GetPixel(50, 50), brightness == 0 ? 0u : 0xC8B4A0u) << brightness;
+    EXPECT_EQ(scene.state.GetPainter()->GetPixel(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(scene.state.GetPainter()->GetAlpha(), 204);
+  }
+}

@@ -1,0 +1,154 @@
+// GDSII structures: the 10-pixel cull of structures and objects, what the
+// walk skips, and hostile hierarchies (a structure referencing itself, a
+// cycle of two, a 30000 x 30000 array mostly off the bitmap) that end and
+// draw the rest.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board_scene.h"
+#include "model/qeNetFill.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int32_t kGds = 0x70000;
+constexpr int32_t kSize = 200;
+
+struct GdsScene : qeTest::BoardScene {
+  GdsScene() : qeTest::BoardScene({1, 4094}, 2, kSize, kSize) {
+    board.SetDesignKind(kGds);
+    board.SetBoundBox(qeRect(0, 0, 1, 1));
+  }
+  // A structure holding one filled w x h box at (x, y).
+  qeLibComp* Structure(double x, double y, double w, double h) {
+    qeLibComp* s = Footprint();
+    s->AddChild(qeTest::FilledBox(1, x, y, x + w, y + h));
+    return s;
+  }
+  qeInstCompGDS* Reference(qeLibComp* parent, qeLibComp* target, double x, double y, int32_t columns = 1,
+                           int32_t rows = 1, double pitchX = 0, double pitchY = 0, double angle = 0) {
+    auto* ref = new qeInstCompGDS();
+    ref->SetLibItem(target);
+    ref->SetPosition(qePoint(x, y));
+    ref->SetAngle(angle);
+    ref->SetArray(columns, rows, pitchX, pitchY);
+    parent->AddChild(ref);
+    return ref;
+  }
+  std::string Draw() {
+    Ready();
+    Display().SetColor(1, QE_CLASS_LAYER, qeColor(255, 255, 255));
+    Display().SetOption(QE_OPT_OBJECT_STYLE, 2);
+    Begin();
+    state.GetPainter()->SetAlpha(255);
+    EXPECT_TRUE(state.IsStructure());
+    state.DrawMainPass();
+    return qeTest::Picture(*state.GetPainter());
+  }
+  int Painted() const { return qeTest::CountPainted(*state.GetPainter()); }
+  bool At(double x, double y) const {
+    return state.GetPainter()->GetPixel(static_cast<int32_t>(x), kSize - 1 - static_cast<int32_t>(y)) != 0;
+  }
+};
+
+}  // namespace
+
+TEST(Structures, TheTenPixelCullAndWhatIsSkipped) {
+  {
+    // 100 x 100 elements of 9 x 9 pixels each draw nothing.
+    GdsScene scene;
+    scene.Reference(&scene.board, scene.Structure(0, 0, 9, 9), 5, 5, 100, 100, 12, 12);
+    scene.Draw();
+    EXPECT_EQ(scene.Painted(), 0);
+  }
+  {
+    // 9 wide and 12 high is drawn; 9 x 9 is not, as a single object either.
+    GdsScene scene;
+    scene.board.AddChild(qeTest::FilledBox(1, 20, 20, 29, 32));
+    scene.board.AddChild(qeTest::FilledBox(1, 100, 100, 109, 109));
+    scene.Draw();
+    EXPECT_TRUE(scene.At(24, 26));
+    EXPECT_FALSE(scene.At(104, 104));
+  }
+  {
+    // A reference to what is not a library component is skipped with what
+    // it holds; net objects inside structures are not drawn.
+    GdsScene scene;
+    qeLibStack* stack = scene.Stack({{1, scene.Pad(40, 40)}});
+    auto* odd = new qeInstCompGDS();
+    odd->SetLibItem(stack);
+    odd->SetPosition(qePoint(50, 50));
+    scene.board.AddChild(odd);
+    odd->SetBoundBox(qeRect(30, 30, 70, 70));
+    qeLibComp* s = scene.Structure(0, 0, 20, 20);
+    auto* fill = new qeNetFill();
+    fill->SetLayer(1);
+    fill->SetOutline(qeTest::RectOutline(30, 0, 60, 30));
+    fill->filled = true;
+    s->AddChild(fill);
+    fill->SetBoundBox(qeRect(30, 0, 60, 30));
+    scene.Reference(&scene.board, s, 120, 120);
+    scene.Draw();
+    EXPECT_FALSE(scene.At(50, 50));
+    EXPECT_TRUE(scene.At(130, 130));
+    EXPECT_FALSE(scene.At(165, 135));
+  }
+}
+
+TEST(Structures, HostileHierarchiesEndAndDrawTheRest) {
+  {
+    // A structure that references itself at full size.
+    GdsScene scene;
+    qeLibComp* s = scene.Structure(0, 0, 30, 30);
+    scene.Reference(s, s, 40, 0);
+    scene.Reference(&scene.board, s, 10, 10);
+    scene.board.AddChild(qeTest::FilledBox(1, 150, 150, 170, 170));
+    scene.Draw();
+    EXPECT_TRUE(scene.At(20, 20));
+    EXPECT_FALSE(scene.At(60, 20));  // the copy inside itself is not entered
+    EXPECT_TRUE(scene.At(160, 160));
+  }
+  {
+    // Two structures that reference each other.
+    GdsScene scene;
+    qeLibComp* a = scene.Structure(0, 0, 20, 20);
+    qeLibComp* b = scene.Structure(0, 0, 20, 20);
+    scene.Reference(a, b, 30, 0);
+    scene.Reference(b, a, 0, 30);
+    scene.Reference(&scene.board, a, 10, 10);
+    scene.Draw();
+    EXPECT_TRUE(scene.At(15, 15));   // A
+    EXPECT_TRUE(scene.At(45, 15));   // B in A
+    EXPECT_FALSE(scene.At(45, 45));  // A in B in A: A is on the path
+  }
+}
+
+TEST(Structures, AHugeArrayVisitsOnlyWhatReachesTheBitmap) {
+  // 30000 x 30000 elements mostly off the bitmap draw the same picture as
+  // single references to the elements around it, also turned and with
+  // negative pitches.
+  struct Case {
+    double x, y, pitch, angle;
+    int32_t firstColumn;
+  } cases[] = {{5, 5, 20, 0, 0}, {190, 195, -20, 30, 0}, {-40000, 5, 20, 90, 1990}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    std::string pictures[2];
+    for (int big = 0; big < 2; ++big) {
+      GdsScene scene;
+      qeLibComp* element = scene.Structure(0, 0, 12, 12);
+      if (big) {
+        scene.Reference(&scene.board, element, c.x, c.y, 30000, 30000, c.pitch, c.pitch, c.angle);
+      } else {
+        for (int32_t i = c.firstColumn; i < c.firstColumn + 24; ++i)
+          for (int32_t j = 0; j < 14; ++j)
+            scene.Reference(&scene.board, element, c.x + i * c.pitch, c.y + j * c.pitch, 1, 1, 0, 0, c.angle);
+      }
+      pictures[big] = scene.Draw();
+      EXPECT_GT(scene.Painted(), 1000);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+  }
+}

@@ -1,0 +1,188 @@
+// boardpng: draws a whole board into a PNG, as the design view paints it
+// (the layer image on 2 x 2 tiles, four draw states on four threads) and,
+// on request, the overlay of one selected net.
+//
+//   boardpng [options] <board file>...   read as boardinfo reads it
+//   boardpng [options] --synthetic N     the render benchmark's board of
+//                                        about N objects
+// Options:
+//   -o out.png        where the picture goes (board.png)
+//   --size WxH        frame size in pixels (1920x1080)
+//   --zoom Z          magnification about the board's centre (1: fit)
+//   --net NAME        select the net and draw its overlay
+//   --tiles 1|4       one state on this thread, or four on four (4)
+//
+// Exit code 0 on success, 1 for a usage error, 2 when the board could not
+// be read or the picture not written.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_view.h"
+#include "fonts/qeFontTextStroker.h"
+#include "formats/allegro/qePcbParserBRD.h"
+#include "formats/boardstation/qePcbParserMBS.h"
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
+#include "formats/pads/qePcbParserPAD.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "formats/zuken/qePcbParserZKN.h"
+#include "foundation/qeMsg.h"
+#include "model/qeCadPart.h"
+#include "model/qeMgrPart.h"
+#include "platform/files.h"
+#include "png_image.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+bool HasExtension(const std::string& path, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  if (path.size() <= n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
+  return true;
+}
+
+bool IsZuken(const qeFile& input) {
+  qeString ext = input.GetExtension();
+  ext.MakeUpper();
+  return ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" || ext == "DSGN" ||
+         (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
+}
+
+// Reads the files into the document the way boardinfo does; false when the
+// reader gave up.
+bool ReadBoard(const std::vector<std::string>& files, qeManagedBoard& document) {
+  const std::string& first = files.front();
+  const qeFile input(first.c_str());
+  const bool single = files.size() == 1;
+  qePcbParserMBS::RegisterFolderTest();
+  const bool boardStation = single && plat::IsFolder(first) && qePcbParserMBS::IsBoardStationDesign(first.c_str());
+  const bool odb = single && !boardStation && (plat::IsFolder(first) || input.GetExtension() == "tgz");
+  const bool zuken = single && !odb && IsZuken(input);
+  const bool allegro = single && !odb && !zuken && input.GetExtension() == "extracta";
+  const bool pads = single && !odb && !zuken && !allegro && HasExtension(first, ".asc");
+  const bool gerber = !boardStation && !odb && !zuken && !allegro && !pads && (!single || !HasExtension(first, ".qea"));
+  try {
+    if (gerber) {
+      qeContainerVector<qeString> paths;
+      for (const std::string& f : files) paths.Add(qeString(f.c_str()));
+      qePcbParserGBR reader(input, &paths, nullptr);
+      reader.Parse(&document.board);
+      return document.layers.GetLayerCount() > 0;
+    }
+    if (boardStation) {
+      qePcbParserMBS reader{input};
+      reader.Parse(&document.board);
+    } else if (odb) {
+      qeLoadOdbBoard(input, &document.board);
+    } else if (zuken) {
+      qePcbParserZKN reader{input};
+      reader.Parse(&document.board);
+    } else if (allegro) {
+      qePcbParserBRD reader{input};
+      reader.Parse(&document.board);
+    } else if (pads) {
+      qePcbParserPAD reader{input};
+      reader.Parse(&document.board);
+    } else {
+      qeLoadQeaBoard(input, &document.board);
+    }
+  } catch (uint32_t) {
+    return false;  // the reader has reported why
+  }
+  return true;
+}
+
+int Usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
+               "(<board file>... | --synthetic N)\n",
+               program);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output = "board.png", net;
+  int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
+  double zoom = 1.0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-o" && hasValue) {
+      output = argv[++i];
+    } else if (arg == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width > 16384 ||
+          height > 16384)
+        return Usage(argv[0]);
+    } else if (arg == "--zoom" && hasValue) {
+      zoom = std::strtod(argv[++i], nullptr);
+      if (!(zoom > 0)) return Usage(argv[0]);
+    } else if (arg == "--net" && hasValue) {
+      net = argv[++i];
+    } else if (arg == "--tiles" && hasValue) {
+      tiles = std::atoi(argv[++i]);
+      if (tiles != 1 && tiles != 4) return Usage(argv[0]);
+    } else if (arg == "--synthetic" && hasValue) {
+      synthetic = std::atoi(argv[++i]);
+      if (synthetic <= 0) return Usage(argv[0]);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage(argv[0]);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if ((synthetic > 0) == !files.empty()) return Usage(argv[0]);
+  qeMsgSetMask(0x1);  // errors only, on the console
+  qeRegisterFontTextStroker();
+
+  std::unique_ptr<tools::SyntheticBoard> made;
+  std::unique_ptr<qeManagedBoard> document;
+  qeLibBoard* board = nullptr;
+  if (synthetic > 0) {
+    made = std::make_unique<tools::SyntheticBoard>(synthetic);
+    board = &made->board;
+  } else {
+    document = std::make_unique<qeManagedBoard>();
+    if (!ReadBoard(files, *document)) return 2;
+    board = &document->board;
+  }
+
+  tools::BoardView view(board);
+  const qeTransform T = view.Fit(width, height, zoom);
+  tools::TiledFrame frame(width, height, tiles);
+  frame.DrawMain(board, view, T);
+  if (!net.empty()) {
+    qeCadNet* selected = nullptr;
+    if (made != nullptr && net == "BIG") selected = &made->bigNet;
+    if (selected == nullptr && document != nullptr) selected = document->nets.FindNet(qeString(net.c_str()));
+    if (selected == nullptr) {
+      std::fprintf(stderr, "no net named %s\n", net.c_str());
+      return 2;
+    }
+    board->GetSelectionManager().SetObjectMode(selected, true, 1);
+    frame.DrawOverlay(board, view, T);
+    board->GetSelectionManager().ClearSelection();
+  }
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < frame.Frame().size(); ++i) {
+    const uint32_t p = frame.Frame()[i];
+    rgb[3 * i] = static_cast<uint8_t>(p >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(p);
+  }
+  if (!tools::WritePngFile(output, rgb.data(), width, height, 3)) {
+    std::fprintf(stderr, "cannot write %s\n", output.c_str());
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,345 @@
+#include "board_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "fonts/qeFontTextStroker.h"
+#include "geometry/qeGfxShape.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeUnits.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
+#include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetTrace.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
+
+using namespace qeLibrary;
+
+namespace tools {
+
+void BoardDisplayOwner::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {
+  if (m_board == nullptr) return;
+  const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) objects.Add(children.GetAt(i));
+}
+
+int32_t BoardDisplayOwner::GetDisplayKind(const qeCadPcb& object) const {
+  if (object.GetTypeCode() == QE_TYPE_PCBLABEL) return static_cast<const qePcbLabel&>(object).GetLabelKind();
+  return 0;
+}
+
+BoardView::BoardView(qeLibBoard* b) : board(b), owner(b) {
+  qeDisplayLayerMap map;
+  const qeMgrLayer* layers = board->GetLayerManager();
+  if (layers != nullptr)
+    for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++) map.SetAt(it.GetKey(), stDisplayLayer{});
+  display.SetOwner(&owner);
+  display.ResetForDesign(std::max(1, board->GetConductorLayerCount()), map);
+  for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) display.SetLayerVisible(it.GetKey(), true);
+  display.SetOption(QE_OPT_OBJECT_STYLE, 2);  // filled
+  display.SetOption(QE_OPT_TEXT_STYLE, 2);
+  display.SetAutoUpdate(true);
+  display.UpdateVisibleObjects();
+}
+
+qeDisplayDB* BoardView::GetDisplayDB(int32_t index) const { return index == 0 ? &display : nullptr; }
+
+qeTransform BoardView::Fit(int32_t width, int32_t height, double magnify) {
+  qeRect box = board->GetBoundBox();
+  const double bw = std::max(std::fabs(box.x2 - box.x1), 1e-9), bh = std::max(std::fabs(box.y2 - box.y1), 1e-9);
+  const double cx = (box.x1 + box.x2) / 2, cy = (box.y1 + box.y2) / 2;
+  const double scale = std::min(width / bw, height / bh) * 0.98 * magnify;
+  qeTransform t;
+  t.Translate(width / 2.0, height / 2.0);
+  t.Scale(scale, -scale);
+  t.Translate(-cx, -cy);
+  zoom = scale;
+  viewRect = t.GetInverse().GetTransformedRect(qeRect(0, 0, width, height));
+  return t;
+}
+
+namespace {
+
+constexpr uint32_t kSilk = 0x10002001;
+constexpr uint32_t kPlaceTop = 0x1000D001;
+constexpr double kPitch = 100;
+
+qePolygon* Rect(double x1, double y1, double x2, double y2) {
+  auto* p = new qePolygon();
+  for (const qePoint& q : {qePoint(x1, y1), qePoint(x2, y1), qePoint(x2, y2), qePoint(x1, y2), qePoint(x1, y1)})
+    p->AddPoint(q, true);
+  p->UpdateBounds();
+  return p;
+}
+
+qePolygon* Circle(double x, double y, double r) {
+  auto* p = new qePolygon();
+  p->AddPoint(qePoint(x, y, 0, r), true);
+  p->UpdateBounds();
+  return p;
+}
+
+qeLibPad* Pad(qeMgrPcbLib& library, const char* name, int32_t kind, double w, double h) {
+  auto* pad = new qeLibPad();
+  pad->SetName(name);
+  pad->SetUnit(QE_UNIT_MIL);
+  auto* shape = new qeGfxShape();
+  shape->kind = kind;
+  shape->size = qeSize(w, h);
+  shape->UpdateOutline();
+  pad->AddShape(shape);
+  pad->XUpdateBoundBox();
+  library.AddPad(pad);
+  return pad;
+}
+
+qeLibStack* Stack(qeMgrPcbLib& library, const char* name, qeLibPad* pad, double drill) {
+  auto* stack = new qeLibStack();
+  stack->SetName(name);
+  stack->SetUnit(QE_UNIT_MIL);
+  stack->AddBuildup(1, 4094);
+  for (int32_t layer : {1, 0xFFF, 4094}) {
+    auto* instance = static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false));
+    instance->SetLayer(layer);
+    stack->AddPad(instance);
+  }
+  auto* hole = new qeLibHole();
+  hole->SetName((std::string(name) + "H").c_str());
+  hole->SetUnit(QE_UNIT_MIL);
+  hole->kind = QE_SHAPE_CIRCLE;
+  hole->size = qeSize(drill, drill);
+  hole->UpdateOutline();
+  hole->SetPlatingCode(qeLibHole::PLATED);
+  hole->XUpdateBoundBox();
+  library.AddHole(hole);
+  stack->SetHole(static_cast<qeInstHole*>(hole->CreateInstance(0, 0, 0, false, false)));
+  stack->XUpdateBoundBox();
+  library.AddStack(stack);
+  return stack;
+}
+
+qePcbShape* Shape(uint32_t layer, qePolygon* outline, bool filled, double width) {
+  auto* shape = new qePcbShape();
+  shape->SetOutline(outline);
+  shape->filled = filled ? 1 : 0;
+  shape->width = width;
+  shape->SetLayer(static_cast<int32_t>(layer));
+  return shape;
+}
+
+}  // namespace
+
+SyntheticBoard::SyntheticBoard(int32_t objects) {
+  qeRegisterFontTextStroker();
+  board.SetLayerManager(&layers);
+  board.SetUnit(QE_UNIT_MIL);
+  for (uint32_t id : {1u, 2u, 3u, 4094u, kSilk, kPlaceTop}) {
+    auto* layer = new qePcbLayer();
+    layer->SetLayer(static_cast<int32_t>(id));
+    layer->SetName(("L" + std::to_string(id)).c_str());
+    layers.AddLayer(layer);
+  }
+  bigNet.SetNetName("BIG");
+
+  qeLibStack* pinStack = Stack(library, "PIN", Pad(library, "P16", QE_SHAPE_RECT, 16, 16), 8);
+  qeLibStack* viaStack = Stack(library, "VIA", Pad(library, "P12", QE_SHAPE_CIRCLE, 12, 12), 6);
+  auto* footprint = new qeLibComp();
+  footprint->SetName("R0805");
+  footprint->SetUnit(QE_UNIT_MIL);
+  library.AddComp(footprint);
+  footprint->AddChild(Shape(kPlaceTop, Rect(-32, -14, 32, 14), false, 2));
+  footprint->AddChild(Shape(kSilk, Rect(-30, -12, 30, 12), false, 3));
+
+  // About 13 packages per cell at fit view: outline, silk, label, two pads
+  // and two holes, a via's pad and hole, four traces.
+  const int32_t cells = std::max(1, objects / 13);
+  const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(std::sqrt(cells * 16.0 / 9.0))));
+  const int32_t rows = (cells + columns - 1) / columns;
+  const int32_t bigEvery = std::max(1, cells / 2500);
+  for (int32_t n = 0; n < cells; ++n) {
+    const double cx = (n % columns) * kPitch + kPitch / 2, cy = (n / columns) * kPitch + kPitch / 2;
+    const std::string net = "N" + std::to_string(n % 997);
+    const bool big = n % bigEvery == 0 && bigNetPins < 5000;
+
+    auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(cx, cy, 0, false, false));
+    comp->SetRefDes(("U" + std::to_string(n)).c_str());
+    board.AddChild(comp);
+    for (int side : {-1, 1}) {
+      auto* via = static_cast<qeInstVia*>(pinStack->CreateInstance(cx + side * 20, cy, 0, false, false));
+      qeInstPin* pin = via->CreatePinCopy();
+      delete via;
+      pin->SetPinNumber(side < 0 ? "1" : "2");
+      pin->SetNetName(big ? "BIG" : net.c_str());
+      if (big) {
+        pin->SetDesignNet(&bigNet);
+        ++bigNetPins;
+      }
+      comp->AddPin(pin);
+    }
+    auto* label = new qePcbLabel();
+    label->SetLayer(static_cast<int32_t>(kSilk));
+    label->SetLabelKind(1);
+    static_cast<qeString&>(*label) = comp->GetRefDes();
+    label->position = qePoint(cx, cy + 22);
+    label->charHeight = label->charWidth = 10;
+    label->strokeWidth = 1.5;
+    label->fontName = "std";
+    qeRect box;
+    label->BuildStrokes(&box);
+    comp->AddLabel(label);
+    label->SetBoundBox(box);
+    comp->XUpdateBoundBox();
+
+    auto* via = static_cast<qeInstVia*>(viaStack->CreateInstance(cx + 35, cy + 35, 0, false, false));
+    via->SetNetName(net.c_str());
+    board.AddChild(via);
+
+    const qePoint paths[4][3] = {{{cx - 20, cy}, {cx - 20, cy + 35}, {cx + 35, cy + 35}},
+                                 {{cx - 45, cy - 40}, {cx, cy - 40}, {cx + 45, cy - 40}},
+                                 {{cx + 45, cy - 45}, {cx + 45, cy}, {cx + 45, cy + 45}},
+                                 {{cx + 20, cy}, {cx + 20, cy - 30}, {cx + 35, cy - 45}}};
+    const int32_t traceLayers[4] = {1, 2, 3, 4094};
+    for (int t = 0; t < 4; ++t) {
+      auto* trace = new qeNetTrace();
+      trace->SetLayer(traceLayers[t]);
+      trace->SetNetName(t == 0 && big ? "BIG" : net.c_str());
+      if (t == 0 && big) trace->SetNet(&bigNet);
+      trace->SetWidth(t == 0 ? 8 : 6);
+      for (const qePoint& p : paths[t]) trace->AddPoint(p, true);
+      trace->UpdateBounds();
+      board.AddChild(trace);
+    }
+  }
+  // Plane fills on the inner layers, one per block of 8 x 8 cells, each with
+  // a clearance around every via of the block.
+  for (int32_t by = 0; by * 8 < rows; ++by)
+    for (int32_t bx = 0; bx * 8 < columns; ++bx)
+      for (int32_t layer : {2, 3}) {
+        const double x1 = bx * 8 * kPitch + 5, y1 = by * 8 * kPitch + 5;
+        const double x2 = std::min(bx * 8 + 8, columns) * kPitch - 5, y2 = std::min(by * 8 + 8, rows) * kPitch - 5;
+        auto* fill = new qeNetFill();
+        fill->SetLayer(layer);
+        fill->SetNetName(layer == 2 ? "GND" : "VCC");
+        fill->SetOutline(Rect(x1, y1, x2, y2));
+        auto* shape = new qeNetShape();
+        shape->SetLayer(layer);
+        shape->SetOutline(Rect(x1, y1, x2, y2));
+        shape->filled = 1;
+        for (double y = y1 - 5 + kPitch / 2 + 35; y < y2; y += kPitch)
+          for (double x = x1 - 5 + kPitch / 2 + 35; x < x2; x += kPitch) shape->AddVoid(Circle(x, y, 10));
+        fill->AddShape(shape);
+        board.AddChild(fill);
+      }
+}
+
+SyntheticBoard::~SyntheticBoard() { board.Reset(); }
+
+TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText)
+    : m_width(width), m_height(height), m_frame(static_cast<size_t>(width) * height, 0) {
+  const int32_t n = tiles == 4 ? 4 : 1;
+  for (int32_t i = 0; i < n; ++i) {
+    m_states.push_back(std::make_unique<qeRenderer>());
+    m_engines.push_back(fixedText ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine());
+    m_overlays.push_back(nullptr);
+  }
+}
+
+void TiledFrame::TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
+  if (m_states.size() == 1) {
+    x = y = 0;
+    w = m_width;
+    h = m_height;
+    return;
+  }
+  const int32_t hw = m_width / 2, hh = m_height / 2;
+  x = (tile % 2) * hw;
+  y = (tile / 2) * hh;
+  w = tile % 2 == 0 ? hw : m_width - hw;
+  h = tile / 2 == 0 ? hh : m_height - hh;
+}
+
+qeTransform TiledFrame::TileTransform(int32_t tile, const qeTransform& T) const {
+  int32_t x, y, w, h;
+  TileRect(tile, x, y, w, h);
+  // A pixel shift applied after T moves only its translation.
+  qeTransform shifted = T;
+  shifted.m[2] -= x;
+  shifted.m[5] -= y;
+  return shifted;
+}
+
+void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
+  int32_t x0, y0, w, h;
+  TileRect(tile, x0, y0, w, h);
+  // The painter's rows are bottom-up blue, green, red and a reserved zero
+  // byte: read as little-endian words they are 0xRRGGBB already.
+  const int32_t pw = painter.GetWidth(), ph = painter.GetHeight();
+  if (!painter.HasPixels()) return;
+  const int32_t cw = std::min(w, pw);
+  for (int32_t y = 0; y < h && y < ph; ++y) {
+    const uint8_t* row = painter.GetBits() + static_cast<size_t>(ph - 1 - y) * pw * 4;
+    std::memcpy(&m_frame[static_cast<size_t>(y0 + y) * m_width + x0], row, static_cast<size_t>(cw) * 4);
+  }
+}
+
+void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
+  const int32_t n = GetTileCount();
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t x, y, w, h;
+    TileRect(i, x, y, w, h);
+    m_states[i]->Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), TileTransform(i, T));
+    m_states[i]->GetPainter()->Clear(0, 0, 0);
+    m_states[i]->SetBusy(true);
+  }
+  if (n == 1) {
+    m_states[0]->DrawMainPass();
+    m_states[0]->SetBusy(false);
+  } else {
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < n; ++i)
+      threads.emplace_back([state = m_states[i].get()] {
+        state->DrawMainPass();
+        state->SetBusy(false);
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  for (int32_t i = 0; i < n; ++i) XCopy(i, *m_states[i]->GetPainter());
+}
+
+void TiledFrame::DrawOverlay(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
+  const int32_t n = GetTileCount();
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t x0, y0, w, h;
+    TileRect(i, x0, y0, w, h);
+    m_overlays[i] = std::make_unique<qePainterDC>(m_engines[i].get(), w, h, qePoint(x0, y0));
+    qePainterDC& painter = *m_overlays[i];
+    // The finished layer image under the overlay, pixel by pixel.
+    painter.SetAlpha(255);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t p = m_frame[static_cast<size_t>(y0 + y) * m_width + x0 + x];
+        painter.SetColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        painter.BlendPixel(x, y);
+      }
+    m_states[i]->Begin(board, &view, qeRenderTarget::Supplied(&painter), w, h, qePoint(x0, y0), TileTransform(i, T));
+    m_states[i]->SetBusy(true);
+  }
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < n; ++i)
+    threads.emplace_back([state = m_states[i].get()] {
+      state->DrawSelectionPass();
+      state->SetBusy(false);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int32_t i = 0; i < n; ++i) XCopy(i, *m_overlays[i]);
+}
+
+}  // namespace tools

@@ -1,0 +1,119 @@
+// What the developer tools and the render benchmark need to draw a whole
+// board without the design view: a view over one display database, the
+// display owner that lists the board's children, and a synthetic routed
+// board of a chosen size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "model/qeCadPart.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPcbLib.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderView.h"
+#include "render/qeRenderer.h"
+
+namespace tools {
+
+// Lists the board's children to its display settings.
+class BoardDisplayOwner : public qeLibrary::qeDisplayOwner {
+ public:
+  explicit BoardDisplayOwner(const qeLibrary::qeLibComp* board) : m_board(board) {}
+  bool HasBoard() const override { return m_board != nullptr; }
+  bool HasSchematic() const override { return false; }
+  void GetBoardObjects(qeLibrary::qeContainerVector<qeLibrary::qeCadPcb*>& objects) const override;
+  int32_t GetDisplayKind(const qeLibrary::qeCadPcb& object) const override;
+  bool IsLayerExcluded(uint32_t) const override { return false; }
+
+ private:
+  const qeLibrary::qeLibComp* m_board;
+};
+
+// A view of one board at one zoom: its display settings (every layer of the
+// board shown, the default colours), the world rectangle shown and the
+// board's outline shapes.
+class BoardView : public qeLibrary::qeRenderView {
+ public:
+  explicit BoardView(qeLibrary::qeLibBoard* board);
+  qeLibrary::qeDisplayDB* GetDisplayDB(int32_t index) const override;
+  double GetZoomScale() const override { return zoom; }
+  int32_t GetCurrentLayer() const override { return layer; }
+  qeLibrary::qeRect GetViewRect() const override { return viewRect; }
+  void DrawGrid(qeLibrary::qePainterDC&) const override {}
+  int32_t GetMappedLayer(uint32_t id) const override { return static_cast<int32_t>(id); }
+  bool IsNetListSelection(const qeLibrary::qeContainerLinear<qeLibrary::qeObjCad*>&) const override { return false; }
+  const qeLibrary::qeContainerVector<qeLibrary::qePcbShape*>& GetBoardOutlineShapes() const override {
+    return outlines;
+  }
+
+  // The transform that fits the board's box into width x height pixels
+  // (y up, a 2 % margin), magnified `zoom` times about the box's centre;
+  // also sets the view's zoom and world rectangle.
+  qeLibrary::qeTransform Fit(int32_t width, int32_t height, double magnify = 1.0);
+
+  qeLibrary::qeLibBoard* board;
+  BoardDisplayOwner owner;
+  mutable qeLibrary::qeDisplayDB display;
+  double zoom = 1.0;
+  int32_t layer = 1;
+  qeLibrary::qeRect viewRect;
+  qeLibrary::qeContainerVector<qeLibrary::qePcbShape*> outlines;
+};
+
+// A routed four-layer board: components with two through-hole pins,
+// placement outlines, silk boxes and reference labels; traces on all four
+// layers; vias; plane fills with voids on the inner layers. About `objects`
+// packages are filed at fit view. One net of 5000 pins ("BIG") is there to
+// be selected.
+struct SyntheticBoard {
+  explicit SyntheticBoard(int32_t objects);
+  SyntheticBoard(const SyntheticBoard&) = delete;
+  SyntheticBoard& operator=(const SyntheticBoard&) = delete;
+  ~SyntheticBoard();
+
+  // Declared before the board, which points at them.
+  qeLibrary::qeMgrLayer layers;
+  qeLibrary::qeMgrPcbLib library;
+  qeLibrary::qeCadNet bigNet;
+  qeLibrary::qeLibBoard board;
+  int32_t bigNetPins = 0;
+};
+
+// A window of width x height pixels drawn as the design view draws a board:
+// with four tiles, 2 x 2 draw states of half width and height, each with its
+// own painter and text engine, on a thread of its own; with one, a single
+// state on the caller's thread. Tiles are copied into the frame afterwards.
+class TiledFrame {
+ public:
+  TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText = false);
+  // The layer image: every tile cleared to black and drawn by the main pass.
+  void DrawMain(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
+  // The overlay: every tile gets its part of the frame on a painter of its
+  // own, is set up with it as supplied painter and runs the selection pass.
+  void DrawOverlay(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
+  // Pixels as 0xRRGGBB, top row first.
+  const std::vector<uint32_t>& Frame() const { return m_frame; }
+  int32_t GetWidth() const { return m_width; }
+  int32_t GetHeight() const { return m_height; }
+  int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
+  qeLibrary::qeRenderer& State(int32_t tile) { return *m_states[tile]; }
+  // Where tile n starts in the frame, and its size.
+  void TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
+  // The transform of a tile: the frame's, shifted to the tile's origin.
+  qeLibrary::qeTransform TileTransform(int32_t tile, const qeLibrary::qeTransform& T) const;
+
+ private:
+  void XCopy(int32_t tile, const qeLibrary::qePainterDC& painter);
+
+  int32_t m_width, m_height;
+  std::vector<std::unique_ptr<qeLibrary::qeRenderer>> m_states;
+  std::vector<std::unique_ptr<qeLibrary::plat::TextEngine>> m_engines;
+  std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
+  std::vector<uint32_t> m_frame;
+};
+
+}  // namespace tools
