@@ -2,6 +2,7 @@
 // wires, vias where wires change layer, copper fills with their pieces,
 // cut-outs, hatches and ties, the design nets, and the pin or via each tie
 // reaches.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -169,41 +170,48 @@ std::vector<qeInstVia*> qePcbParserMBS::CreateVias(const std::vector<std::pair<u
   std::vector<qeInstVia*> vias;
   const int32_t n = Layers().GetConductorLayerCount();
   if (n <= 0 || pMgrPcbLib == nullptr) return vias;
-  std::vector<bool> marked(static_cast<size_t>(n) + 2, false);
+  // The layer runs of the pairs, 4094 standing for n; pairs that share a
+  // layer are one via through all their layers, pairs that share none
+  // (1-2 and 3-4) stay separate vias at the same point.
+  std::vector<std::pair<int32_t, int32_t>> runs;
   for (auto [p, q] : pairs) {
     int32_t a = p == 4094 ? n : static_cast<int32_t>(p & kSideMask);
     int32_t b = q == 4094 ? n : static_cast<int32_t>(q & kSideMask);
     if (a > b) std::swap(a, b);
-    for (int32_t k = a < 1 ? 1 : a; k <= b && k <= n; ++k) marked[static_cast<size_t>(k)] = true;
+    a = std::max(a, 1);
+    b = std::min(b, n);
+    if (a <= b) runs.emplace_back(a, b);
+  }
+  std::sort(runs.begin(), runs.end());
+  std::vector<std::pair<int32_t, int32_t>> merged;
+  for (const auto& r : runs) {
+    if (!merged.empty() && r.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
   }
   qeLibStack* stack = pMgrPcbLib->FindStack(mbstext::Lower(padstack).c_str());
   if (stack == nullptr) return vias;
-  qeInstVia* open = nullptr;
-  int32_t start = 0;
-  for (int32_t k = 1; k <= n + 1; ++k) {
-    const bool here = k <= n && marked[static_cast<size_t>(k)];
-    const bool before = marked[static_cast<size_t>(k - 1)];
-    if (here && !before) {
-      open = new qeInstVia();
-      open->SetLibItem(stack);
-      open->SetGeometryName(stack->GetName());
-      start = k == n ? 4094 : k;
-      vias.push_back(open);
-    } else if (!here && before && open != nullptr) {
-      const int32_t end = k == n + 1 ? 4094 : k - 1;
-      const auto& spans = stack->GetBuildups();
-      int32_t best = -1, bestWidth = 0;
-      for (int32_t i = 0; i < spans.GetCount(); ++i) {
-        const stBuildup& s = spans.GetAt(i);
-        if (s.first > start || s.last < end) continue;
-        if (best < 0 || s.last - s.first < bestWidth) {
-          best = i;
-          bestWidth = s.last - s.first;
-        }
+  const auto& spans = stack->GetBuildups();
+  for (const auto& [first, last] : merged) {
+    const int32_t start = first == n ? 4094 : first;
+    const int32_t end = last == n ? 4094 : last;
+    auto* via = new qeInstVia();
+    via->SetLibItem(stack);
+    via->SetGeometryName(stack->GetName());
+    // The narrowest span of the padstack that holds the run; the first of
+    // equal ones.
+    int32_t best = -1, bestWidth = 0;
+    for (int32_t i = 0; i < spans.GetCount(); ++i) {
+      const stBuildup& sp = spans.GetAt(i);
+      if (sp.first > start || sp.last < end) continue;
+      if (best < 0 || sp.last - sp.first < bestWidth) {
+        best = i;
+        bestWidth = sp.last - sp.first;
       }
-      open->SetSpanIndex(best < 0 ? 0 : best);
-      open = nullptr;
     }
+    via->SetSpanIndex(best < 0 ? 0 : best);
+    vias.push_back(via);
   }
   return vias;
 }
