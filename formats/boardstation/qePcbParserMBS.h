@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,7 +242,7 @@ class qePcbParserMBS : public qePcbParser {
   // False (reported) when placing `added` into `owner` would make a library
   // component hold itself, directly or through others.
   bool AcceptPlacement(const qePcbLib* owner, const qePcbLib* added, const std::string& how);
-  bool ContainsRefDes(const qeLibComp* comp, const std::string& refDes, int depth) const;
+  bool ContainsRefDes(const qeLibComp* comp, const std::string& refDes) const;
 
  public:
   static qePolygon* BuildPolygon(const std::vector<qePoint>& points);
@@ -302,9 +303,9 @@ class qePcbParserMBS : public qePcbParser {
   std::map<uint32_t, bool> mapSideFollowingText;
   // Library components placed into others, owner -> placed, for the refusal
   // of a component that would hold itself.
-  std::multimap<const qePcbLib*, const qePcbLib*> mapPlacedInside;
+  std::map<const qePcbLib*, std::set<const qePcbLib*>> mapPlacedInside;
   std::map<const qeLibComp*, qeLibStack*> defaultStacks;
-  int32_t boardUnit = 0;
+  int32_t boardUnit = 1;  // millimetres until a board geometry names its unit
   double unitFactor = 1.0;  // millimetres to the board unit
   qeLibComp* pBoardGeometry = nullptr;
   ViaLayerMap mapViaLayers;

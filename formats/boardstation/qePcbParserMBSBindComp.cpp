@@ -113,7 +113,7 @@ bool qePcbParserMBS::BindComponent() {
     qeLibComp* lib = pMgrPcbLib->FindComp(Lower(r.geometry).c_str());
     if (lib == nullptr) continue;
     auto fixed = mapFixedReference.find(r.reference);
-    if (fixed != mapFixedReference.end() && fixed->second && ContainsRefDes(pBoardGeometry, r.reference, 0)) continue;
+    if (fixed != mapFixedReference.end() && fixed->second && ContainsRefDes(pBoardGeometry, r.reference)) continue;
     auto* comp = new qeInstComp();
     comp->SetLibItem(lib);
     comp->SetOwner(pBoard);

@@ -40,9 +40,6 @@ constexpr uint32_t kClassPad = 0x13037000;
 constexpr uint32_t kClassPower = 0x10009000;
 constexpr uint32_t kNoLayer = 0x60005000;
 constexpr uint32_t kCreatePin = 0x12030012;
-// Deeper nesting of placed components than this is not followed: a cycle
-// is refused when it would be made, and this bounds the walk all the same.
-constexpr int kMaxNesting = 64;
 // A damaged file can repeat a fault endlessly: the first ones are named,
 // the rest counted.
 constexpr int32_t kNamedReports = 20;
@@ -682,24 +679,31 @@ bool qePcbParserMBS::AcceptPlacement(const qePcbLib* owner, const qePcbLib* adde
       return false;
     }
     if (!seen.insert(at).second) continue;
-    auto range = mapPlacedInside.equal_range(at);
-    for (auto it = range.first; it != range.second; ++it) todo.push_back(it->second);
+    auto inside = mapPlacedInside.find(at);
+    if (inside != mapPlacedInside.end()) todo.insert(todo.end(), inside->second.begin(), inside->second.end());
   }
-  mapPlacedInside.emplace(owner, added);
+  mapPlacedInside[owner].insert(added);
   return true;
 }
 
-bool qePcbParserMBS::ContainsRefDes(const qeLibComp* comp, const std::string& refDes, int depth) const {
-  if (comp == nullptr || depth > kMaxNesting) return false;
-  for (int32_t childAt = 0; childAt < (comp->GetChildren()).GetCount(); ++childAt) {
-    qeCadPcb* child = (comp->GetChildren()).GetAt(childAt);
-    if (child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
-    auto* placed = static_cast<qeInstComp*>(child);
-    if (std::string(static_cast<const char*>(placed->GetRefDes())) == refDes) return true;
-    qePcbLib* lib = placed->GetLibItem();
-    if (lib != nullptr && lib->GetTypeCode() == QE_TYPE_LIBCOMP &&
-        ContainsRefDes(static_cast<const qeLibComp*>(lib), refDes, depth + 1))
-      return true;
+bool qePcbParserMBS::ContainsRefDes(const qeLibComp* comp, const std::string& refDes) const {
+  // Each library component is searched once: one placed many times, at
+  // many depths, would otherwise be searched once per path to it.
+  std::set<const qeLibComp*> searched;
+  std::vector<const qeLibComp*> todo;
+  if (comp != nullptr) todo.push_back(comp);
+  while (!todo.empty()) {
+    const qeLibComp* at = todo.back();
+    todo.pop_back();
+    if (!searched.insert(at).second) continue;
+    const auto& children = at->GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      if (children.GetAt(i)->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+      auto* placed = static_cast<qeInstComp*>(children.GetAt(i));
+      if (std::string(static_cast<const char*>(placed->GetRefDes())) == refDes) return true;
+      qePcbLib* lib = placed->GetLibItem();
+      if (lib != nullptr && lib->GetTypeCode() == QE_TYPE_LIBCOMP) todo.push_back(static_cast<const qeLibComp*>(lib));
+    }
   }
   return false;
 }

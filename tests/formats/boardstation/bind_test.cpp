@@ -710,6 +710,27 @@ TEST(MbsBindHostile, GeometriesThatWouldHoldThemselvesAreRefused) {
   EXPECT_NE(d.Placed("R1"), nullptr);
 }
 
+TEST(MbsBindHostile, DeeplySharedGeometriesAreSearchedOnce) {
+  // Forty geometries, each placing the one before twice: a search that
+  // followed every path would visit 2^40 placements.
+  Design d;
+  d.Add(kComp, "LEAF");
+  const size_t g0 = d.Add(kComp, "G0");
+  d.G(g0).attributes.push_back(Attr("FIXED_COMPONENT_LOCATION", "F1,LEAF", {qePoint(1, 0), qePoint(0, 0)}));
+  for (int i = 1; i < 40; ++i) {
+    const size_t g = d.Add(kComp, "G" + std::to_string(i));
+    const std::string below = "G" + std::to_string(i - 1);
+    d.G(g).adds = {AddOf(below.c_str()), AddOf(below.c_str())};
+  }
+  d.G(d.board).adds = {AddOf("G39")};
+  d.Component("F1", "LEAF");
+  d.Component("F2", "LEAF");
+  d.MoveBoardLast();
+  d.Bind();
+  EXPECT_EQ(d.Placed("F1"), nullptr);  // placed by its fixed location, deep down
+  EXPECT_NE(d.Placed("F2"), nullptr);
+}
+
 TEST(MbsBindHostile, OddNamesAndNumbersGiveABoard) {
   Design d;
   const std::string longName(600, 'v');
