@@ -645,7 +645,10 @@ bool qePcbParserMBS::BindFixedComponent(qeLibComp* comp, const stATTR_MBS& r) {
   inst->SetRefDes(tokens[0].c_str());
   inst->SetGeometryName(tokens[1].c_str());
   if (r.points.size() == 2) {
-    inst->SetMirror(static_cast<int64_t>(r.points[0].x) != 1);
+    // The integer part of x is 1 exactly on [1, 2); compared as a double,
+    // so that no value of the file overflows a cast.
+    const double side = r.points[0].x;
+    inst->SetMirror(!(side >= 1.0 && side < 2.0));
     inst->SetAngle(r.points[0].y);
     inst->XUpdateBoundBox();
     inst->SetX(r.points[1].x);
