@@ -178,6 +178,12 @@ bool qePcbParserMBS::BindGeometry() {
     }
     // A second geometry of a kind and name: the first one stays.
     if (object == pBoardGeometry) pBoardGeometry = nullptr;
+    // Nothing keyed by its address may outlive it: a later object could
+    // take the address over.
+    mapMechaPinCount.erase(object);
+    mapMechaCompCount.erase(object);
+    mapPlacedInside.erase(object);
+    if (auto* comp = dynamic_cast<qeLibComp*>(object)) defaultStacks.erase(comp);
     delete object;
     return false;
   };

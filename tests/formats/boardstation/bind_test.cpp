@@ -731,6 +731,21 @@ TEST(MbsBindHostile, DeeplySharedGeometriesAreSearchedOnce) {
   EXPECT_NE(d.Placed("F2"), nullptr);
 }
 
+TEST(MbsBindHostile, ASecondGeometryOfOneNameLeavesTheFirst) {
+  Design d;
+  const size_t first = d.Add(kComp, "C");
+  d.G(first).circles = {Circle("SILKSCREEN_1", 1)};
+  const size_t second = d.Add(kComp, "C");
+  d.G(second).circles = {Circle("SILKSCREEN_1", 1), Circle("SILKSCREEN_1", 2)};
+  d.G(second).attributes.push_back(Attr("DRILL_DEFINITION", "1 2"));
+  d.G(second).adds = {AddOf("C")};
+  d.Component("U1", "C");
+  d.Bind();
+  ASSERT_NE(d.Comp("C"), nullptr);
+  EXPECT_EQ(Children<qePcbShape>(*d.Comp("C"), QE_TYPE_PCBSHAPE).size(), 1u);
+  EXPECT_NE(d.Placed("U1"), nullptr);
+}
+
 TEST(MbsBindHostile, OddNamesAndNumbersGiveABoard) {
   Design d;
   const std::string longName(600, 'v');
