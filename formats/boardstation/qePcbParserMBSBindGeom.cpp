@@ -455,7 +455,7 @@ void qePcbParserMBS::BindDimension(qePcbLib* object, const stDIM_MBS& r) {
   dim->SetText(label);
   dim->SetLayer(r.layer);
   dim->XUpdateBoundBox();
-  object->AddChild(dim);
+  if (!object->AddChild(dim)) delete dim;  // a padstack holds no dimensions
 }
 
 // ------------------------------------------------------------ attributes
@@ -729,6 +729,8 @@ void qePcbParserMBS::BindAdds(qePcbLib* object, const std::vector<stADD_MBS>& ad
 }
 
 void qePcbParserMBS::AddMechaComp(qePcbLib* owner, qeLibComp* lib, const stADD_MBS& add) {
+  // Only library components hold placed components.
+  if (dynamic_cast<qeLibComp*>(owner) == nullptr) return;
   if (!AcceptPlacement(owner, lib, "$$add")) return;
   auto* inst = new qeInstComp();
   inst->SetLibItem(lib);
@@ -751,6 +753,7 @@ void qePcbParserMBS::AddMechaComp(qePcbLib* owner, qeLibComp* lib, const stADD_M
 }
 
 void qePcbParserMBS::AddMechaPin(qePcbLib* owner, qeLibStack* stack, const stADD_MBS& add) {
+  if (dynamic_cast<qeLibComp*>(owner) == nullptr) return;  // a padstack holds no pins
   auto* pin = new qeInstPin();
   pin->SetLibItem(stack);
   qeString number;
@@ -762,10 +765,7 @@ void qePcbParserMBS::AddMechaPin(qePcbLib* owner, qeLibStack* stack, const stADD
   pin->SetMirror(add.mirrored);
   pin->SetAngle(add.angle);
   pin->XUpdateBoundBox();
-  if (!owner->AddChild(pin)) {
-    delete pin;  // a padstack holds no pins
-    return;
-  }
+  owner->AddChild(pin);
   owner->XUpdateBoundBox();
 }
 

@@ -746,6 +746,22 @@ TEST(MbsBindHostile, ASecondGeometryOfOneNameLeavesTheFirst) {
   EXPECT_NE(d.Placed("U1"), nullptr);
 }
 
+TEST(MbsBindHostile, PadstacksTakeNoDimensionsOrPlacements) {
+  // What a padstack cannot hold is dropped, not left without an owner (the
+  // sanitizer build shows a leak).
+  Design d;
+  d.Add(kComp, "C");
+  const size_t p = d.Add(kPin, "P");
+  stDIM_MBS dim;
+  dim.kind = 0x02031001;
+  dim.to = qePoint(1, 0);
+  d.G(p).dimensions = {dim};
+  d.G(p).adds = {AddOf("C"), AddOf("P")};
+  d.Bind();
+  ASSERT_NE(d.Stack("P"), nullptr);
+  EXPECT_EQ(d.Stack("P")->GetPads().GetCount(), 0);
+}
+
 TEST(MbsBindHostile, OddNamesAndNumbersGiveABoard) {
   Design d;
   const std::string longName(600, 'v');
