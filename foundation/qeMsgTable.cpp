@@ -105,6 +105,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Pad shape is not defined.\n%08x layer in %s"},
     {"QEMSG_PCBPARSERBS_APPCLOSED_S",
      "BoardStation has been closed. %s"},
+    {"QEMSG_PCBPARSERBS_DIMDECIMALS_D",
+     "A dimension template asks for %d decimals; the label shows what fits."},
     {"QEMSG_PCBPARSERBS_INVALIDCOORDS_S",
      "Invalid coordinates. %s"},
     {"QEMSG_PCBPARSERBS_LINKSKIPPED_S",
@@ -113,10 +115,20 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design object file '%s' does not exits."},
     {"QEMSG_PCBPARSERBS_NOGEOMETRY_S",
      "The following error occurred:\nThe geometry file holds no geometry.\n%s"},
+    {"QEMSG_PCBPARSERBS_RULELAYER_S",
+     "A pin or via rule names a layer that no layer describes and was skipped: %s"},
+    {"QEMSG_PCBPARSERBS_RULESDROPPED_D",
+     "%d pin or via rules naming unknown layers were skipped."},
+    {"QEMSG_PCBPARSERBS_SELFADDREFUSED_S",
+     "A geometry that would hold itself was not placed into it: %s"},
+    {"QEMSG_PCBPARSERBS_SELFADD_D",
+     "%d placements of geometries that would hold themselves were refused."},
     {"QEMSG_PCBPARSERBS_SKIPPEDLINES_DS",
      "%d lines were not understood and were skipped in %s"},
     {"QEMSG_PCBPARSERBS_STOPPED",
      "The reading of the BoardStation design was stopped."},
+    {"QEMSG_PCBPARSERBS_TIETYPE_D",
+     "%d thermal ties name a trace type the traces file does not list; they have no spokes."},
     {"QEMSG_PCBPARSERBS_TRUNCATED_DS",
      "%d announced entries never came and were cut off in %s"},
     {"QEMSG_PCBPARSERMXE_ERREXTRACT",
@@ -595,6 +607,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 294;
+const int kQeMsgBuiltInCount = 300;
 
 }  // namespace qeLibrary

@@ -290,7 +290,7 @@ int32_t qeLibStack::SetPinSpan(int32_t first, int32_t last) {
 }
 
 int32_t qeLibStack::SetMirroredSpan(int32_t first, int32_t last) {
-  if (m_buildups.GetCount() < 2) XEnsureBuildups(3, stBuildup{LAYER_TOP, LAYER_TOP});
+  if (m_buildups.GetCount() < 3) XEnsureBuildups(3, stBuildup{LAYER_TOP, LAYER_TOP});
   XSetBuildup(2, first, last);
   return 2;
 }

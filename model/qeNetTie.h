@@ -65,6 +65,12 @@ class qeNetTie : public qePcbNet {
   qePoint GetCenter() const { return m_center; }
   void SetCenter(const qePoint& center) { m_center = center; }
   qeInstVia* GetConnectedInstance() const { return m_pInstance; }
+  // Readers that know the tie's spokes, angle and connection give them.
+  void SetSpokeSize(const qeSize& size) { m_spokeSize = size; }
+  void SetAngle(double angle) { m_angle = angle; }
+  void SetDirections(uint32_t directions) { m_directions = directions; }
+  void SetSpokeState(int32_t state) { m_spokeState = state; }
+  void SetConnectedInstance(qeInstVia* instance) { m_pInstance = instance; }
 
   // The pin or via whose pad the spokes reach, searched among the owning
   // board's children and kept; every instance looked at is entered in the

@@ -199,6 +199,7 @@ struct stGUI_MBS {
   int32_t layer1 = 0;
   double x2 = 0, y2 = 0;
   int32_t layer2 = 0;
+  std::string netName;  // of the "# NET" comment above it; empty before any
 };
 
 struct stPRP_MBS {
@@ -263,11 +264,6 @@ struct stFIL_MBS {
   std::vector<qePoint> outline;
   std::vector<stARE_MBS> areas, areasS;
   std::vector<stISL_MBS> islands, islandsS;
-};
-
-// The layer span of a padstack (first and last layer number).
-struct stBuildup {
-  int32_t first = 0, last = 0;
 };
 
 }  // namespace qeLibrary

@@ -378,23 +378,30 @@ bool qePcbParserMBS::Bind() {
     const char* name;
     bool (qePcbParserMBS::*run)();
   };
-  // The later steps turn geometries, components, traces, vias, fills and
-  // thermal ties into board objects; until they exist their frame stands.
   const stStep steps[] = {{"Binding Layer", &qePcbParserMBS::BindLayer},
-                          {"Binding Geometry", nullptr},
-                          {"Binding Tech", nullptr},
-                          {"Binding Component", nullptr},
-                          {"Binding Trace", nullptr},
-                          {"Binding Via", nullptr},
-                          {"Binding Fill", nullptr},
-                          {"Binding Thermal Tie", nullptr}};
+                          {"Binding Geometry", &qePcbParserMBS::BindGeometry},
+                          {"Binding Tech", &qePcbParserMBS::BindTech},
+                          {"Binding Component", &qePcbParserMBS::BindComponent},
+                          {"Binding Trace", &qePcbParserMBS::BindTrace},
+                          {"Binding Via", &qePcbParserMBS::BindVia},
+                          {"Binding Fill", &qePcbParserMBS::BindFill},
+                          {"Binding Thermal Tie", &qePcbParserMBS::BindThermalTie}};
+  // The later steps build on the board; without one only the layers bind.
   for (const stStep& s : steps) {
     Log(kReportParse, "QEMSG_COMMON_PROCESSSTART_S", s.name);
-    if (s.run != nullptr) (this->*s.run)();
+    if (pBoard != nullptr || s.run == &qePcbParserMBS::BindLayer) (this->*s.run)();
     Log(kReportParse, "QEMSG_COMMON_PROCESSEND_S", s.name);
     StepProgress();
   }
   return true;
+}
+
+bool qePcbParserMBS::BindBoard(qeLibBoard* board) {
+  if (board == nullptr) return false;
+  AttachBoard(board);
+  GetBoardServices()->SetDesignKind(board, QE_KIND_BOARDSTATION);
+  ApplyCollected();
+  return Bind();
 }
 
 }  // namespace qeLibrary

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,19 @@
 
 namespace qeLibrary {
 
+class qeGfxLabel;
+class qeGfxShape;
+class qeInstComp;
 class qeInstPad;
+class qeInstPin;
+class qeInstVia;
+class qeLibComp;
+class qeLibStack;
+class qeNetFill;
+class qeNetHatch;
+class qeNetTie;
 class qePcbLib;
+class qePolygon;
 
 // The code every failure of the BoardStation reader is raised with.
 constexpr uint32_t QE_MBS_RAISE = 0x2000030;
@@ -116,6 +128,37 @@ class qePcbParserMBS : public qePcbParser {
   // binding; null for a null item. The caller owns the pad.
   static qeInstPad* CreatePadInstance(qePcbLib* item, uint32_t layerId);
 
+  // Attaches the board and binds what ReadText has read, as Parse does
+  // after its threads; for tests, the fuzz harness and the benchmark.
+  bool BindBoard(qeLibBoard* board);
+
+  // ---- bind steps after the layers; each returns true (BindNet false
+  // without a net manager).
+  bool BindGeometry();
+  bool BindTech();
+  bool BindComponent();
+  bool BindTrace();
+  bool BindVia();
+  bool BindFill();
+  bool BindThermalTie();
+
+  // A via key of the traces: kept as its parts, so that no name is cut or
+  // split at a blank. Ordered as the text "%s %s %.5f %.5f" of the net name
+  // (blanks as "="), the padstack name and the two coordinates would order.
+  struct stViaKey {
+    std::string text;  // the formatted key, for the order
+    std::string netName, padstack;
+    double x = 0, y = 0;
+    bool operator<(const stViaKey& o) const {
+      if (text != o.text) return text < o.text;
+      if (netName != o.netName) return netName < o.netName;
+      return padstack < o.padstack;
+    }
+  };
+  using ViaLayerMap = std::map<stViaKey, std::vector<std::pair<uint32_t, uint32_t>>>;
+  const ViaLayerMap& GetViaLayers() const { return mapViaLayers; }
+  double GetUnitFactor() const { return unitFactor; }
+
   // Token-count check: false when below the minimum (reported); above the
   // maximum (or the minimum, when the maximum is 0) is reported, true.
   bool CheckTokenCount(stMbsFileContext& ctx, std::string_view line, size_t count, size_t min, size_t max);
@@ -174,6 +217,60 @@ class qePcbParserMBS : public qePcbParser {
   // ---- traces file (qePcbParserMBSTraces.cpp)
   void ReadTracesText(std::string_view text, stMbsFileContext& ctx);
 
+  // ---- geometry binding (qePcbParserMBSBindGeom.cpp)
+  void BindGeometryContent(qePcbLib* object, const stGEO_MBS& record);
+  uint32_t ElementLayer(const std::string& layer, bool shape);
+  void PlaceShape(qePcbLib* object, qeGfxShape* shape, uint32_t layerId, const std::string& layerText);
+  void BindArc(qePcbLib* object, const stARC_MBS& r);
+  void BindCircle(qePcbLib* object, const stCIR_MBS& r);
+  void BindPath(qePcbLib* object, const stPATH_MBS& r);
+  void BindPolygon(qePcbLib* object, const stPOLY_MBS& r);
+  void BindText(qePcbLib* object, const stTEXT_MBS& r);
+  void BindDimension(qePcbLib* object, const stDIM_MBS& r);
+  bool BindAttribute(qePcbLib* object, const stGEO_MBS& record, const stATTR_MBS& r);
+  bool BindFixedComponent(qeLibComp* comp, const stATTR_MBS& r);
+  bool BindTerminalDrill(qeLibStack* stack, const stATTR_MBS& r);
+  bool BindDrillDefinition(qeLibComp* comp, const stGEO_MBS& record, const stATTR_MBS& r, bool plated);
+  bool BindPinDefinition(qeLibComp* comp, const stGEO_MBS& record, const stATTR_MBS& r);
+  void BindArea(qePcbLib* object, const stATTR_MBS& r);
+  void SetDefaultPadstack(qeLibComp* comp);
+  void BindAdds(qePcbLib* object, const std::vector<stADD_MBS>& adds);
+  void AddMechaComp(qePcbLib* owner, qeLibComp* lib, const stADD_MBS& add);
+  void AddMechaPin(qePcbLib* owner, qeLibStack* stack, const stADD_MBS& add);
+  void AddShapeToPadstack(qeLibStack* stack, qeGfxShape* shape, uint32_t layerId, const std::string& layerText);
+  void AddTextToPadstack(qeLibStack* stack, qeGfxLabel* label, uint32_t layerId, const std::string& layerText);
+  // False (reported) when placing `added` into `owner` would make a library
+  // component hold itself, directly or through others.
+  bool AcceptPlacement(const qePcbLib* owner, const qePcbLib* added, const std::string& how);
+  bool ContainsRefDes(const qeLibComp* comp, const std::string& refDes) const;
+
+ public:
+  static qePolygon* BuildPolygon(const std::vector<qePoint>& points);
+  static qePolygon* BuildCenterArc(const qePoint& c, const qePoint& s, const qePoint& e);
+  static qePolygon* BuildThreePointArc(const qePoint& p1, const qePoint& p2, const qePoint& p3);
+
+ private:
+  // ---- technology and components (qePcbParserMBSBindComp.cpp)
+  void CopyGeometryChildren(qeInstComp* comp, qeLibComp* lib);
+  void CopyGeometryPin(qeInstComp* comp, const qeInstPin& pin);
+  void CopyGeometryText(qeInstComp* comp, const qePcbLib& lib, const qeCadPcb& label);
+  void CopyGeometryDimension(qeInstComp* comp, const qeCadPcb& dimension);
+  void AssignReferenceLayers(const stGEO_MBS& record, std::vector<stREF_MBS>& refLocations);
+  void AddReferenceLabels(qeInstComp* comp, const std::vector<stREF_MBS>& refLocations);
+  void EnsureNet(const std::string& name);
+
+  // ---- routing (qePcbParserMBSBindRoute.cpp)
+  bool BindTieDefinitions();
+  bool BindNet();
+  bool ConnectThermalTies();
+  std::vector<qeInstVia*> CreateVias(const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                                     const std::string& padstack);
+  qeNetFill* BuildFill(const stFIL_MBS& r, qeNetHatch* hatch);
+  qeNetHatch* BuildHatch(const stFIL_MBS& r);
+  qeCadPcb* BuildCutout(const stFIL_MBS& r);
+  qeNetTie* BuildThermalTie(const stTTI_MBS& r, uint32_t layerId);
+  uint32_t LayerOfNumber(int32_t number);
+
   // ---- members
   qePcbTransUtilMBS store;
   const qeBoardStationKeywords& keywords;
@@ -198,6 +295,21 @@ class qePcbParserMBS : public qePcbParser {
   int32_t nUserLayerCount = 0;
   std::string traceNetName;
   qeMgrLayer ownLayers;
+
+  // geometry, component and routing binding
+  std::map<std::string, int32_t> mapGeometryIndex;
+  std::map<const qePcbLib*, int32_t> mapMechaCompCount, mapMechaPinCount;
+  std::map<std::string, bool> mapFixedReference;
+  std::map<uint32_t, bool> mapSideFollowingText;
+  // Library components placed into others, owner -> placed, for the refusal
+  // of a component that would hold itself.
+  std::map<const qePcbLib*, std::set<const qePcbLib*>> mapPlacedInside;
+  std::map<const qeLibComp*, qeLibStack*> defaultStacks;
+  int32_t boardUnit = 1;  // millimetres until a board geometry names its unit
+  double unitFactor = 1.0;  // millimetres to the board unit
+  qeLibComp* pBoardGeometry = nullptr;
+  ViaLayerMap mapViaLayers;
+  int32_t nDroppedRules = 0, nRefusedAdds = 0, nOutsideTieTypes = 0, nClampedDecimals = 0;
 
   // what the components and traces threads collect for the board
   std::string compsComment, tracesComment, tracesStart;

@@ -115,7 +115,8 @@ void qePcbParserMBS::ReadTracesText(std::string_view text, stMbsFileContext& ctx
         closeWire();
         s.segmentsAccepted = false;
         if (check(7, 0)) {
-          st.guides.push_back(stGUI_MBS{coord(1), coord(2), Integer(t[3]), coord(4), coord(5), Integer(t[6])});
+          st.guides.push_back(stGUI_MBS{coord(1), coord(2), Integer(t[3]), coord(4), coord(5), Integer(t[6]),
+                                      traceNetName});
           s.segmentsAccepted = true;
         }
         s.segment = 0;

@@ -1,17 +1,21 @@
 // Reading a generated BoardStation design directory of tens of megabytes:
 // Parse to records on its five threads, the same files read one after the
 // other on one thread, and the ".qea" reader on the same board, in one run;
-// and the folder test on a tree of 10,000 files.
+// Parse with the binding into a whole board (and the binding alone) beside
+// the ".qea" reader binding the same board; and the folder test on a tree of
+// 10,000 files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bench/formats/qea/qea_board_generator.h"
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qeBoardServices.h"
+#include "formats/framework/qeLibBoardServices.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "foundation/qeMsg.h"
@@ -35,6 +39,18 @@ struct Services : qeBoardServices {
     m.pMgrLayer = &layers;
     return m;
   }
+};
+
+// The board's own managers and children, without the post-read pipeline:
+// the reading and the binding are measured.
+struct BindServices : qeLibBoardServices {
+  void NormalizeAngles(qeLibBoard*, qeMgrPcbLib*) override {}
+  void UpdatePowerNetNames(qeLibBoard*) override {}
+  void GenerateNetTrace(qeLibBoard*) override {}
+  void GenerateGuide(qeLibBoard*) override {}
+  void LinkCadNet(qeLibBoard*) override {}
+  void UpdateQuadTree(qeLibBoard*) override {}
+  void AddUsingAttributes(qeLibBoard*) override {}
 };
 
 std::string N(double v) {
@@ -88,9 +104,8 @@ int64_t GenerateDesign(const std::string& folder) {
     traces += "FIL 'N" + std::to_string(i) + "' 'SIGNAL_2' SOLID 4 0 0 0 0 5080 0 0 0 T a b c\n";
     for (const char* p : {"0 0", "254000 0", "254000 254000", "0 254000"}) traces += std::string("VER ") + p + "\n";
   }
-  return Write(pcb + "/geoms_ascii", geom) + Write(pcb + "/tech.tech_1", tech) +
-         Write(pcb + "/comps.comps_1", comps) + Write(pcb + "/Nets.Nets_1", nets) +
-         Write(pcb + "/traces.traces_1", traces);
+  return Write(pcb + "/geoms_ascii", geom) + Write(pcb + "/tech.tech_1", tech) + Write(pcb + "/comps.comps_1", comps) +
+         Write(pcb + "/Nets.Nets_1", nets) + Write(pcb + "/traces.traces_1", traces);
 }
 
 struct Fixture {
@@ -158,6 +173,68 @@ void BM_ReadQeaSameBoard(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(d.qeaBytes) / 1e6;
 }
 
+void BM_ParseAndBindWholeBoard(benchmark::State& state) {
+  Fixture& d = Data();
+  int32_t children = 0;
+  for (auto _ : state) {
+    BindServices services;
+    qeManagedBoard doc;
+    {
+      qePcbParserMBS reader{qeFile(d.design.c_str())};
+      reader.SetBoardServices(&services);
+      reader.Parse(&doc.board);
+    }
+    children = doc.board.GetChildren().GetCount();
+    state.PauseTiming();  // the board is taken apart outside the measure
+    doc.board.Reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * d.bytes);
+  state.counters["board_objects"] = static_cast<double>(children);
+}
+
+// The binding alone: the records are read outside the measure.
+void BM_BindOnly(benchmark::State& state) {
+  Fixture& d = Data();
+  for (auto _ : state) {
+    state.PauseTiming();
+    BindServices services;
+    auto doc = std::make_unique<qeManagedBoard>();
+    auto reader = std::make_unique<qePcbParserMBS>(qeFile(d.design.c_str()));
+    reader->SetBoardServices(&services);
+    reader->IsDesignFolder(false);
+    for (eMbsFile kind : {eMbsFile::Nets, eMbsFile::Tech, eMbsFile::Geom, eMbsFile::Comps, eMbsFile::Traces}) {
+      std::string text;
+      plat::ReadWholeFile(reader->GetDataPath(kind), text);
+      reader->ReadText(kind, text, reader->GetDataPath(kind));
+    }
+    state.ResumeTiming();
+    reader->BindBoard(&doc->board);
+    state.PauseTiming();
+    reader.reset();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * d.bytes);
+}
+
+void BM_ReadQeaSameBoardBound(benchmark::State& state) {
+  Fixture& d = Data();
+  for (auto _ : state) {
+    BindServices services;
+    qeManagedBoard doc;
+    {
+      qePcbParserMXE reader{qeFile(d.qea.c_str())};
+      reader.SetBoardServices(&services);
+      reader.Parse(&doc.board);
+    }
+    state.PauseTiming();
+    doc.board.Reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * d.qeaBytes);
+}
+
 // A design folder among 10,000 other files: the open dispatcher's test
 // builds a whole reader and walks the tree.
 void BM_FolderTest10kFiles(benchmark::State& state) {
@@ -187,4 +264,7 @@ void BM_FolderTest10kFiles(benchmark::State& state) {
 BENCHMARK(BM_ParseFiveThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFilesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadQeaSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseAndBindWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BindOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadQeaSameBoardBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FolderTest10kFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
