@@ -22,6 +22,8 @@ namespace qeLibrary {
 namespace {
 
 constexpr int32_t kDrillBits = 0x60003000;
+// A fill shown by every one of its pieces (a surface of several islands).
+constexpr int32_t kEveryPieceFill = 2;
 
 bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits; }
 
@@ -304,6 +306,8 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
                                                           qeIteratorLinear<qeString> line, int32_t index) {
   const double f = FeatureFactor(record);
   auto* fill = new qeNetFill;
+  // One piece per island; a hole belongs to the island before it (holes
+  // ahead of every island go to the first one).
   qeNetShape* shape = nullptr;
   qePolygon* contour = nullptr;
   qeString polarity;
@@ -331,12 +335,15 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
       contour->AddPoint(end, true);
     } else if (head == "OE") {
       if (contour == nullptr) continue;
-      if (shape == nullptr) {
+      const bool island = polarity == "I";
+      if (shape == nullptr || (island && shape->GetOutline() != nullptr)) {
         shape = new qeNetShape;
         shape->SetLayer(record->nLayerId);
+        shape->SetOwner(fill);
+        fill->AddShape(shape);
       }
       shape->filled = 1;
-      if (polarity == "I") {
+      if (island) {
         shape->SetOutline(contour);
       } else {
         shape->AddVoid(contour);
@@ -347,11 +354,9 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
   }
   // A polygon that never reached its "OE" is dropped with the surface's end.
   delete contour;
-  if (shape != nullptr) {
-    shape->SetOwner(fill);
-    fill->AddShape(shape);
-  }
-  fill->SetMode(qeNetFill::MODE_FIRST_SHAPE);
+  // A single piece shows the fill; several are all drawn and written, the
+  // fill bounded by all of them.
+  fill->SetMode(fill->GetShapes().GetCount() > 1 ? kEveryPieceFill : qeNetFill::MODE_FIRST_SHAPE);
   fill->SetLayer(record->nLayerId);
   fill->XUpdateBoundBox();
   StoreFeature(record, index, "S", nullptr);
