@@ -92,7 +92,7 @@ void qePcbParserODBView::ReadEdaLines(const qeContainerLinear<qeString>& lines) 
   int32_t unit = 2;
   int32_t packageIndex = 0;
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
-    const qeString line = it.GetNext();
+    const qeString& line = NextLine(it);
     int32_t n = SplitLine(line, " \t");
     if (nOdbVersion == 8 && n == 1) n = SplitLine(line, "=");
     if (n == 0 || HasHash(GetToken(0))) continue;
@@ -126,7 +126,7 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadNet(qeIteratorLinear<qeString
   int32_t skipped = 0;
   while (line.GetNode() != nullptr) {
     const qeIteratorLinear<qeString> at = line;
-    const qeString text = line.GetNext();
+    const qeString& text = NextLine(line);
     int32_t n = SplitLine(text, " \t");
     if (nOdbVersion == 8 && n == 1) n = SplitLine(text, "=");
     const qeString& head = GetToken(0);

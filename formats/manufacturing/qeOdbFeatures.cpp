@@ -3,6 +3,7 @@
 // feature index that the EDA data refers to.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -29,18 +30,14 @@ bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits
 
 int32_t WholeNumber(const qeString& token) { return qeOdbWholeNumber(token); }
 
-// The feature part of a line (before ";") and the attribute list after it
-// (only when the line has exactly one ";").
-void SplitAttributes(const qeString& line, qeString& feature, qeString& attributes) {
-  const std::string text(static_cast<const char*>(line));
-  const size_t semi = text.find(';');
-  if (semi == std::string::npos) {
-    feature = line;
-    attributes = "";
-    return;
-  }
-  feature = text.substr(0, semi).c_str();
-  attributes = text.find(';', semi + 1) == std::string::npos ? qeString(text.substr(semi + 1).c_str()) : qeString("");
+// The length of the feature part of a line (before ";") and the attribute
+// list after it (only when the line has exactly one ";").
+size_t SplitAttributes(const qeString& line, qeString& attributes) {
+  const char* text = line;
+  const char* semi = std::strchr(text, ';');
+  if (semi == nullptr) return std::strlen(text);
+  if (std::strchr(semi + 1, ';') == nullptr) attributes = semi + 1;
+  return static_cast<size_t>(semi - text);
 }
 
 // Every "r" removed, the rest must be a number (an empty rest passes).
@@ -97,7 +94,7 @@ void qePcbParserODBView::ReadLayerFile(qePcbTransUtilODB* record) {
 void qePcbParserODBView::ReadFeatureLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines) {
   int32_t index = record->vecFeatureType.GetCount();
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
-    const qeString line = it.GetNext();
+    const qeString& line = NextLine(it);
     if (line.IsEmpty() || line.GetAt(0) == '#') continue;
     const char kind = line.GetAt(0);
     switch (kind) {
@@ -179,10 +176,9 @@ void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const
 }
 
 void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  const int32_t n = SplitLine(feature, " \t");
+  const size_t length = SplitAttributes(line, attributes);
+  const int32_t n = SplitLine(line, length, " \t");
   const bool drill = IsDrillLayer(record->nLayerId);
   qePcbShape* slot = nullptr;
   qeNetSeg* segment = nullptr;
@@ -225,10 +221,9 @@ void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& lin
 }
 
 void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  const int32_t n = SplitLine(feature, " \t");
+  const size_t length = SplitAttributes(line, attributes);
+  const int32_t n = SplitLine(line, length, " \t");
   const int32_t index = record->vecFeatureType.GetCount();
   qePcbShape* arc = nullptr;
   double diameter = 0;
@@ -255,10 +250,8 @@ void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line
 }
 
 void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  SplitLine(feature, " \t");
+  SplitLine(line, SplitAttributes(line, attributes), " \t");
   const double f = FeatureFactor(record);
   const double x = GetToken(1).ToDouble() * f;
   const double y = GetToken(2).ToDouble() * f;
@@ -312,7 +305,7 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
   qePolygon* contour = nullptr;
   qeString polarity;
   while (line.GetNode() != nullptr) {
-    const qeString text = line.GetNext();
+    const qeString& text = NextLine(line);
     if (text.IsEmpty()) continue;
     const int32_t n = SplitLine(text, " \t");
     if (n == 0) continue;

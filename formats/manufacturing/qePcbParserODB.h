@@ -87,8 +87,19 @@ class qePcbParserODB : public qePcbParser {
   // leading and trailing line feeds. Every token is kept, however many;
   // returns the count.
   int32_t SplitLine(const qeString& line, const char* delimiters);
+  // The same for the first `length` characters of a text.
+  int32_t SplitLine(const char* text, size_t length, const char* delimiters);
   // The same into a caller's vector; slots past the count are emptied.
   static int32_t SplitLineInto(const qeString& line, const char* delimiters, qeContainerVector<qeString>& tokens);
+  static int32_t SplitLineInto(const char* text, size_t length, const char* delimiters,
+                               qeContainerVector<qeString>& tokens);
+  // The line under the iterator, which steps on: a reference into the
+  // list, not a copy. Only while the iterator has a node.
+  static const qeString& NextLine(qeIteratorLinear<qeString>& it) {
+    const qeString& line = it.GetNode()->value;
+    it++;
+    return line;
+  }
   // Token i of the last SplitLine; the empty text past the count, never a
   // token of an earlier line.
   const qeString& GetToken(int32_t index) const;
