@@ -108,10 +108,10 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
       toeprint = 0;
     } else if (head == "TOP") {
       const double f = FeatureFactor(record);
-      const qeString key = PinKey(current->GetRefDes(), toeprint++);
-      mapPinPosition.SetAt(key, qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f));
-      mapToeprint.SetAt(key, GetToken(8));
-      mapPinRotation.SetAt(key, 0.0 - FileNumber(GetToken(4)));
+      stToeprint& entry = mapToeprint[static_cast<const char*>(PinKey(current->GetRefDes(), toeprint++))];
+      entry.position = qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f);
+      entry.name = GetToken(8);
+      entry.rotation = 0.0 - FileNumber(GetToken(4));
     } else if (head == "PRP") {
       std::string name(static_cast<const char*>(GetToken(1)));
       const size_t first = name.find_first_not_of('\'');

@@ -45,7 +45,7 @@ qePcbParserODB::qePcbParserODB(const qeFile& file) : qePcbParser(QE_KIND_ODB, fi
 qePcbParserODB::~qePcbParserODB() {
   mapKeyword.RemoveAll();
   mapAttribute.RemoveAll();
-  mapToeprint.RemoveAll();
+  mapToeprint.clear();
   mapLayerByName.RemoveAll();
   mapLayerByRow.RemoveAll();
   for (int32_t i = 0; i < vecLayerRecord.GetCount(); ++i) delete vecLayerRecord.GetAt(i);
@@ -112,6 +112,12 @@ int32_t qePcbParserODB::SplitLine(const qeString& line, const char* delimiters) 
 int32_t qePcbParserODB::SplitLine(const char* text, size_t length, const char* delimiters) {
   nTokenCount = SplitLineInto(text, length, delimiters, vecToken);
   return nTokenCount;
+}
+
+const qePcbParserODB::stToeprint& qePcbParserODB::FindToeprint(const qeString& key) const {
+  static const stToeprint kNone;
+  const auto found = mapToeprint.find(static_cast<const char*>(key));
+  return found != mapToeprint.end() ? found->second : kNone;
 }
 
 const qeString& qePcbParserODB::GetToken(int32_t index) const {

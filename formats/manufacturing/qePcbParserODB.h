@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeString.h"
+#include "geometry/qePoint.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbTransUtilODB.h"
@@ -214,7 +216,17 @@ class qePcbParserODB : public qePcbParser {
   qeContainerVector<qeString> vecFeatAttr2;
   qeContainerVector<qeString> vecFeatAttr3;
   qeContainerVector<qeString> vecToken;
-  qeContainerMap<qeString, qeString> mapToeprint;
+  // A component's toeprint by pin key ("refdes.n"): its name, position and
+  // rotation, one entry per pin.
+  struct stToeprint {
+    qeString name{""};
+    qePoint position;
+    double rotation = 0;
+  };
+  std::unordered_map<std::string, stToeprint> mapToeprint;
+  // The toeprint of a pin key; an empty one (name "", origin, no rotation)
+  // when there is none.
+  const stToeprint& FindToeprint(const qeString& key) const;
   qeContainerVector<qeString> vecEdaLayerName;
   qeContainerMap<qeString, qePcbTransUtilODB*> mapLayerByName;
   qeContainerMap<int32_t, qePcbTransUtilODB*> mapLayerByRow;
