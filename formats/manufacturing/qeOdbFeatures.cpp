@@ -30,6 +30,13 @@ bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits
 
 int32_t WholeNumber(const qeString& token) { return qeOdbWholeNumber(token); }
 
+// The same for the characters from first up to end.
+int32_t WholeNumber(const char* first, const char* end) {
+  int32_t value = 0;
+  const auto [stop, ec] = std::from_chars(first, end, value);
+  return ec != std::errc() || stop != end ? ODB_NO_NUMBER : value;
+}
+
 // The length of the feature part of a line (before ";") and the attribute
 // list after it (only when the line has exactly one ";").
 size_t SplitAttributes(const qeString& line, qeString& attributes) {
@@ -157,17 +164,17 @@ bool qePcbParserODBView::ReadTableLine(qePcbTransUtilODB* record, const qeString
 
 void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list, qeObjCad* object) {
   if (list.IsEmpty()) return;
-  qeContainerVector<qeString> items;
-  const int32_t n = SplitLineInto(list, ",", items);
+  // The items go into slots the reader keeps, so a feature's attributes
+  // cost no list of their own.
+  const int32_t n = SplitLineInto(list, ",", vecFeatAttr1);
   for (int32_t i = 0; i < n; ++i) {
-    const std::string item(static_cast<const char*>(items.GetAt(i)));
-    const size_t eq = item.find('=');
-    const qeString number(item.substr(0, eq).c_str());
-    const qeString name = record->GetAttributeName(WholeNumber(number));
+    const char* item = vecFeatAttr1.GetAt(i);
+    const char* eq = std::strchr(item, '=');
+    const qeString name = record->GetAttributeName(WholeNumber(item, eq != nullptr ? eq : item + std::strlen(item)));
     if (name.IsEmpty()) continue;
     qeString value("");
-    if (eq != std::string::npos) {
-      const qeString raw(item.substr(eq + 1).c_str());
+    if (eq != nullptr) {
+      const qeString raw(eq + 1);
       value = name == ".drill" || name == ".pad_usage" ? raw : record->GetAttributeText(WholeNumber(raw));
     }
     if (name == ".mount_hole") value = "\x01";
