@@ -290,8 +290,13 @@ void qeNetFill::Transform(const qeTransform& transform) {
 
 void qeNetFill::XUpdateBoundBox() {
   qeRect box = GetBoundBox();
-  if (m_mode != MODE_FIRST_SHAPE) {
+  if (m_mode != MODE_FIRST_SHAPE && (GetOutline() != nullptr || GetVoids().GetCount() > 0)) {
     box = GetBoundRect();
+  } else if (m_mode != MODE_FIRST_SHAPE) {
+    // No outline of its own: the fill is as large as its pieces.
+    box = qeRect();
+    for (int32_t i = 0; i < m_shapes.GetCount(); ++i)
+      if (m_shapes.GetAt(i) != nullptr) box.Merge(m_shapes.GetAt(i)->GetBoundBox());
   } else if (m_shapes.GetCount() > 0 && m_shapes.GetAt(0) != nullptr) {
     box = m_shapes.GetAt(0)->GetBoundBox();
   }

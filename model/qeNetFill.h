@@ -126,7 +126,8 @@ class qeNetFill : public qePcbNet, public qeGfxShape {
   // The outline and the shapes of the first list.
   void Transform(const qeTransform& transform) override;
   // Mode 1: the first piece's box (unchanged without pieces); otherwise the
-  // outline's bounds. The hatch's rectangle is merged in.
+  // outline's bounds, or without outline and voids all pieces' boxes. The
+  // hatch's rectangle is merged in.
   void XUpdateBoundBox() override;
   qeNetFill* Clone() const override;
   // A complete copy: net part, outline, both shape lists, ties, all five

@@ -62,7 +62,7 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
   int32_t toeprint = 0;
   int32_t skipped = 0;
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
-    const qeString line = it.GetNext();
+    const qeString& line = NextLine(it);
     if (line.IsEmpty() || line.GetAt(0) == '#') continue;
     if (ReadTableLine(record, line)) continue;
     const int32_t n = SplitLine(line, " \t");
@@ -108,10 +108,10 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
       toeprint = 0;
     } else if (head == "TOP") {
       const double f = FeatureFactor(record);
-      const qeString key = PinKey(current->GetRefDes(), toeprint++);
-      mapPinPosition.SetAt(key, qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f));
-      mapToeprint.SetAt(key, GetToken(8));
-      mapPinRotation.SetAt(key, 0.0 - FileNumber(GetToken(4)));
+      stToeprint& entry = mapToeprint[static_cast<const char*>(PinKey(current->GetRefDes(), toeprint++))];
+      entry.position = qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f);
+      entry.name = GetToken(8);
+      entry.rotation = 0.0 - FileNumber(GetToken(4));
     } else if (head == "PRP") {
       std::string name(static_cast<const char*>(GetToken(1)));
       const size_t first = name.find_first_not_of('\'');
@@ -145,7 +145,7 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadPackage(qeIteratorLinear<qeSt
   bool first = true;
   while (line.GetNode() != nullptr) {
     const qeIteratorLinear<qeString> at = line;
-    const qeString text = line.GetNext();
+    const qeString& text = NextLine(line);
     const int32_t n = SplitLine(text, " \t");
     const qeString& head = GetToken(0);
     if (n > 0 && (std::string(static_cast<const char*>(head)).find('#') != std::string::npos || head == "PKG" ||

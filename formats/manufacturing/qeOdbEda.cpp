@@ -92,7 +92,7 @@ void qePcbParserODBView::ReadEdaLines(const qeContainerLinear<qeString>& lines) 
   int32_t unit = 2;
   int32_t packageIndex = 0;
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
-    const qeString line = it.GetNext();
+    const qeString& line = NextLine(it);
     int32_t n = SplitLine(line, " \t");
     if (nOdbVersion == 8 && n == 1) n = SplitLine(line, "=");
     if (n == 0 || HasHash(GetToken(0))) continue;
@@ -126,7 +126,7 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadNet(qeIteratorLinear<qeString
   int32_t skipped = 0;
   while (line.GetNode() != nullptr) {
     const qeIteratorLinear<qeString> at = line;
-    const qeString text = line.GetNext();
+    const qeString& text = NextLine(line);
     int32_t n = SplitLine(text, " \t");
     if (nOdbVersion == 8 && n == 1) n = SplitLine(text, "=");
     const qeString& head = GetToken(0);
@@ -304,8 +304,9 @@ qeInstHole* qePcbParserODBView::MakeLibHoleInstance(qePcbShape* shape, int32_t l
 }
 
 void qePcbParserODBView::TakePinFeature(stSubnet& subnet, qePcbTransUtilODB* record, qePcbShape* shape) {
-  const qePoint pinPosition = mapPinPosition.Lookup(subnet.pinKey);
-  const double pinRotation = mapPinRotation.Lookup(subnet.pinKey);
+  const stToeprint& toeprint = FindToeprint(subnet.pinKey);
+  const qePoint pinPosition = toeprint.position;
+  const double pinRotation = toeprint.rotation;
   const bool bottom = subnet.component->IsMirrored();
   // The pad in the pin's frame: offset from the toeprint, unmirrored and
   // turned back by the toeprint's rotation.
@@ -431,10 +432,11 @@ void qePcbParserODBView::EndPinSubnet(stSubnet& subnet) {
   subnet.stackIsNew = false;
 
   qeInstComp* component = subnet.component;
-  const qeString pinName = mapToeprint.Lookup(subnet.pinKey);
+  const stToeprint& toeprint = FindToeprint(subnet.pinKey);
+  const qeString& pinName = toeprint.name;
   if (component->FindPin(pinName) != nullptr) return;
-  const qePoint position = mapPinPosition.Lookup(subnet.pinKey);
-  const double rotation = mapPinRotation.Lookup(subnet.pinKey);
+  const qePoint position = toeprint.position;
+  const double rotation = toeprint.rotation;
   const bool bottom = component->IsMirrored();
   auto* pin = new qeInstPin;
   pin->SetPinNumber(pinName);
@@ -463,8 +465,9 @@ void qePcbParserODBView::EndPinSubnet(stSubnet& subnet) {
   own->SetAngle(rotation);
   own->SetPosition(qePoint(local.x, local.y));
   own->XUpdateBoundBox();
+  // Adding merges the pin's box into the library's: no walk over every
+  // child per pin.
   library->AddChild(own);
-  library->XUpdateBoundBox();
 }
 
 void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {

@@ -3,6 +3,7 @@
 // feature index that the EDA data refers to.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -22,23 +23,28 @@ namespace qeLibrary {
 namespace {
 
 constexpr int32_t kDrillBits = 0x60003000;
+// A fill shown by every one of its pieces (a surface of several islands).
+constexpr int32_t kEveryPieceFill = 2;
 
 bool IsDrillLayer(int32_t layerId) { return (layerId & kDrillBits) == kDrillBits; }
 
 int32_t WholeNumber(const qeString& token) { return qeOdbWholeNumber(token); }
 
-// The feature part of a line (before ";") and the attribute list after it
-// (only when the line has exactly one ";").
-void SplitAttributes(const qeString& line, qeString& feature, qeString& attributes) {
-  const std::string text(static_cast<const char*>(line));
-  const size_t semi = text.find(';');
-  if (semi == std::string::npos) {
-    feature = line;
-    attributes = "";
-    return;
-  }
-  feature = text.substr(0, semi).c_str();
-  attributes = text.find(';', semi + 1) == std::string::npos ? qeString(text.substr(semi + 1).c_str()) : qeString("");
+// The same for the characters from first up to end.
+int32_t WholeNumber(const char* first, const char* end) {
+  int32_t value = 0;
+  const auto [stop, ec] = std::from_chars(first, end, value);
+  return ec != std::errc() || stop != end ? ODB_NO_NUMBER : value;
+}
+
+// The length of the feature part of a line (before ";") and the attribute
+// list after it (only when the line has exactly one ";").
+size_t SplitAttributes(const qeString& line, qeString& attributes) {
+  const char* text = line;
+  const char* semi = std::strchr(text, ';');
+  if (semi == nullptr) return std::strlen(text);
+  if (std::strchr(semi + 1, ';') == nullptr) attributes = semi + 1;
+  return static_cast<size_t>(semi - text);
 }
 
 // Every "r" removed, the rest must be a number (an empty rest passes).
@@ -95,7 +101,7 @@ void qePcbParserODBView::ReadLayerFile(qePcbTransUtilODB* record) {
 void qePcbParserODBView::ReadFeatureLines(qePcbTransUtilODB* record, const qeContainerLinear<qeString>& lines) {
   int32_t index = record->vecFeatureType.GetCount();
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
-    const qeString line = it.GetNext();
+    const qeString& line = NextLine(it);
     if (line.IsEmpty() || line.GetAt(0) == '#') continue;
     const char kind = line.GetAt(0);
     switch (kind) {
@@ -158,17 +164,17 @@ bool qePcbParserODBView::ReadTableLine(qePcbTransUtilODB* record, const qeString
 
 void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const qeString& list, qeObjCad* object) {
   if (list.IsEmpty()) return;
-  qeContainerVector<qeString> items;
-  const int32_t n = SplitLineInto(list, ",", items);
+  // The items go into slots the reader keeps, so a feature's attributes
+  // cost no list of their own.
+  const int32_t n = SplitLineInto(list, ",", vecFeatAttr1);
   for (int32_t i = 0; i < n; ++i) {
-    const std::string item(static_cast<const char*>(items.GetAt(i)));
-    const size_t eq = item.find('=');
-    const qeString number(item.substr(0, eq).c_str());
-    const qeString name = record->GetAttributeName(WholeNumber(number));
+    const char* item = vecFeatAttr1.GetAt(i);
+    const char* eq = std::strchr(item, '=');
+    const qeString name = record->GetAttributeName(WholeNumber(item, eq != nullptr ? eq : item + std::strlen(item)));
     if (name.IsEmpty()) continue;
     qeString value("");
-    if (eq != std::string::npos) {
-      const qeString raw(item.substr(eq + 1).c_str());
+    if (eq != nullptr) {
+      const qeString raw(eq + 1);
       value = name == ".drill" || name == ".pad_usage" ? raw : record->GetAttributeText(WholeNumber(raw));
     }
     if (name == ".mount_hole") value = "\x01";
@@ -177,10 +183,9 @@ void qePcbParserODBView::ApplyFeatureAttributes(qePcbTransUtilODB* record, const
 }
 
 void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  const int32_t n = SplitLine(feature, " \t");
+  const size_t length = SplitAttributes(line, attributes);
+  const int32_t n = SplitLine(line, length, " \t");
   const bool drill = IsDrillLayer(record->nLayerId);
   qePcbShape* slot = nullptr;
   qeNetSeg* segment = nullptr;
@@ -223,10 +228,9 @@ void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& lin
 }
 
 void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  const int32_t n = SplitLine(feature, " \t");
+  const size_t length = SplitAttributes(line, attributes);
+  const int32_t n = SplitLine(line, length, " \t");
   const int32_t index = record->vecFeatureType.GetCount();
   qePcbShape* arc = nullptr;
   double diameter = 0;
@@ -253,10 +257,8 @@ void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line
 }
 
 void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line, int32_t index) {
-  qeString feature;
   qeString attributes;
-  SplitAttributes(line, feature, attributes);
-  SplitLine(feature, " \t");
+  SplitLine(line, SplitAttributes(line, attributes), " \t");
   const double f = FeatureFactor(record);
   const double x = GetToken(1).ToDouble() * f;
   const double y = GetToken(2).ToDouble() * f;
@@ -304,11 +306,13 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
                                                           qeIteratorLinear<qeString> line, int32_t index) {
   const double f = FeatureFactor(record);
   auto* fill = new qeNetFill;
+  // One piece per island; a hole belongs to the island before it (holes
+  // ahead of every island go to the first one).
   qeNetShape* shape = nullptr;
   qePolygon* contour = nullptr;
   qeString polarity;
   while (line.GetNode() != nullptr) {
-    const qeString text = line.GetNext();
+    const qeString& text = NextLine(line);
     if (text.IsEmpty()) continue;
     const int32_t n = SplitLine(text, " \t");
     if (n == 0) continue;
@@ -331,12 +335,15 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
       contour->AddPoint(end, true);
     } else if (head == "OE") {
       if (contour == nullptr) continue;
-      if (shape == nullptr) {
+      const bool island = polarity == "I";
+      if (shape == nullptr || (island && shape->GetOutline() != nullptr)) {
         shape = new qeNetShape;
         shape->SetLayer(record->nLayerId);
+        shape->SetOwner(fill);
+        fill->AddShape(shape);
       }
       shape->filled = 1;
-      if (polarity == "I") {
+      if (island) {
         shape->SetOutline(contour);
       } else {
         shape->AddVoid(contour);
@@ -347,11 +354,9 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
   }
   // A polygon that never reached its "OE" is dropped with the surface's end.
   delete contour;
-  if (shape != nullptr) {
-    shape->SetOwner(fill);
-    fill->AddShape(shape);
-  }
-  fill->SetMode(qeNetFill::MODE_FIRST_SHAPE);
+  // A single piece shows the fill; several are all drawn and written, the
+  // fill bounded by all of them.
+  fill->SetMode(fill->GetShapes().GetCount() > 1 ? kEveryPieceFill : qeNetFill::MODE_FIRST_SHAPE);
   fill->SetLayer(record->nLayerId);
   fill->XUpdateBoundBox();
   StoreFeature(record, index, "S", nullptr);

@@ -14,14 +14,16 @@ namespace {
 
 constexpr int32_t kTokenSlots = 100;
 
-// Cuts bytes into lines at every CR and LF; empty lines are left out.
-void CutLines(const std::string& bytes, qeContainerLinear<qeString>& lines) {
+// Cuts bytes into lines at every CR and LF; empty lines are left out. The
+// line ends are overwritten in place, so each line is copied once.
+void CutLines(std::string& bytes, qeContainerLinear<qeString>& lines) {
   lines.RemoveAll();
   size_t start = 0;
   const size_t n = bytes.size();
   for (size_t i = 0; i <= n; ++i) {
     if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
-      if (i > start) lines.AddTail(qeString(bytes.substr(start, i - start).c_str()));
+      if (i < n) bytes[i] = '\0';
+      if (i > start) lines.AddTail(qeString(bytes.c_str() + start));
       start = i + 1;
     }
   }
@@ -43,7 +45,7 @@ qePcbParserODB::qePcbParserODB(const qeFile& file) : qePcbParser(QE_KIND_ODB, fi
 qePcbParserODB::~qePcbParserODB() {
   mapKeyword.RemoveAll();
   mapAttribute.RemoveAll();
-  mapToeprint.RemoveAll();
+  mapToeprint.clear();
   mapLayerByName.RemoveAll();
   mapLayerByRow.RemoveAll();
   for (int32_t i = 0; i < vecLayerRecord.GetCount(); ++i) delete vecLayerRecord.GetAt(i);
@@ -60,22 +62,39 @@ uint32_t qePcbParserODB::GetAttributeCode(const qeString& name) const { return m
 int32_t qePcbParserODB::SplitLineInto(const qeString& line, const char* delimiters,
                                       qeContainerVector<qeString>& tokens) {
   const char* text = line;
+  return SplitLineInto(text, std::strlen(text), delimiters, tokens);
+}
+
+int32_t qePcbParserODB::SplitLineInto(const char* text, size_t length, const char* delimiters,
+                                      qeContainerVector<qeString>& tokens) {
   size_t first = 0;
-  size_t last = std::strlen(text);
+  size_t last = length;
   while (first < last && text[first] == '\n') ++first;
   while (last > first && text[last - 1] == '\n') --last;
   int32_t count = 0;
   size_t i = first;
+  // Tokens are copied through a stack buffer; only longer ones take a
+  // temporary of their own.
+  char small[64];
+  std::string large;
   while (i < last) {
     while (i < last && std::strchr(delimiters, text[i]) != nullptr) ++i;
     if (i >= last) break;
     const size_t start = i;
     while (i < last && std::strchr(delimiters, text[i]) == nullptr) ++i;
-    const std::string token(text + start, i - start);
-    if (count < tokens.GetCount()) {
-      tokens.GetAt(count) = token.c_str();
+    const size_t size = i - start;
+    const char* token = small;
+    if (size < sizeof small) {
+      std::memcpy(small, text + start, size);
+      small[size] = '\0';
     } else {
-      tokens.Add(qeString(token.c_str()));
+      large.assign(text + start, size);
+      token = large.c_str();
+    }
+    if (count < tokens.GetCount()) {
+      tokens.GetAt(count) = token;
+    } else {
+      tokens.Add(qeString(token));
     }
     ++count;
   }
@@ -88,6 +107,17 @@ int32_t qePcbParserODB::SplitLineInto(const qeString& line, const char* delimite
 int32_t qePcbParserODB::SplitLine(const qeString& line, const char* delimiters) {
   nTokenCount = SplitLineInto(line, delimiters, vecToken);
   return nTokenCount;
+}
+
+int32_t qePcbParserODB::SplitLine(const char* text, size_t length, const char* delimiters) {
+  nTokenCount = SplitLineInto(text, length, delimiters, vecToken);
+  return nTokenCount;
+}
+
+const qePcbParserODB::stToeprint& qePcbParserODB::FindToeprint(const qeString& key) const {
+  static const stToeprint kNone;
+  const auto found = mapToeprint.find(static_cast<const char*>(key));
+  return found != mapToeprint.end() ? found->second : kNone;
 }
 
 const qeString& qePcbParserODB::GetToken(int32_t index) const {

@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeString.h"
+#include "geometry/qePoint.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbTransUtilODB.h"
@@ -87,8 +89,19 @@ class qePcbParserODB : public qePcbParser {
   // leading and trailing line feeds. Every token is kept, however many;
   // returns the count.
   int32_t SplitLine(const qeString& line, const char* delimiters);
+  // The same for the first `length` characters of a text.
+  int32_t SplitLine(const char* text, size_t length, const char* delimiters);
   // The same into a caller's vector; slots past the count are emptied.
   static int32_t SplitLineInto(const qeString& line, const char* delimiters, qeContainerVector<qeString>& tokens);
+  static int32_t SplitLineInto(const char* text, size_t length, const char* delimiters,
+                               qeContainerVector<qeString>& tokens);
+  // The line under the iterator, which steps on: a reference into the
+  // list, not a copy. Only while the iterator has a node.
+  static const qeString& NextLine(qeIteratorLinear<qeString>& it) {
+    const qeString& line = it.GetNode()->value;
+    it++;
+    return line;
+  }
   // Token i of the last SplitLine; the empty text past the count, never a
   // token of an earlier line.
   const qeString& GetToken(int32_t index) const;
@@ -203,7 +216,17 @@ class qePcbParserODB : public qePcbParser {
   qeContainerVector<qeString> vecFeatAttr2;
   qeContainerVector<qeString> vecFeatAttr3;
   qeContainerVector<qeString> vecToken;
-  qeContainerMap<qeString, qeString> mapToeprint;
+  // A component's toeprint by pin key ("refdes.n"): its name, position and
+  // rotation, one entry per pin.
+  struct stToeprint {
+    qeString name{""};
+    qePoint position;
+    double rotation = 0;
+  };
+  std::unordered_map<std::string, stToeprint> mapToeprint;
+  // The toeprint of a pin key; an empty one (name "", origin, no rotation)
+  // when there is none.
+  const stToeprint& FindToeprint(const qeString& key) const;
   qeContainerVector<qeString> vecEdaLayerName;
   qeContainerMap<qeString, qePcbTransUtilODB*> mapLayerByName;
   qeContainerMap<int32_t, qePcbTransUtilODB*> mapLayerByRow;

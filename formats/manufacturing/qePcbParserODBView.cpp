@@ -10,10 +10,7 @@ namespace qeLibrary {
 
 qePcbParserODBView::qePcbParserODBView(const qeFile& file) : qePcbParserODB(file) { nOwnSteps = 5; }
 
-qePcbParserODBView::~qePcbParserODBView() {
-  mapPinRotation.RemoveAll();
-  mapPinPosition.RemoveAll();
-}
+qePcbParserODBView::~qePcbParserODBView() = default;
 
 void qePcbParserODBView::ChooseJobFolder() {
   std::string input(static_cast<const char*>(fileInput.GetPath()));

@@ -90,8 +90,6 @@ class qePcbParserODBView : public qePcbParserODB {
   int32_t nPadCounter = 0;
   int32_t nHoleCounter = 0;
   int32_t nCompCounter = 0;
-  qeContainerMap<qeString, double> mapPinRotation;
-  qeContainerMap<qeString, qePoint> mapPinPosition;
 
  private:
   struct stSubnet;

@@ -218,35 +218,64 @@ TEST(OdbFeatures, ArcsKeepTheirDirectionAndNeedALayer) {
   EXPECT_EQ(Shape(unset, 0), nullptr);
 }
 
-TEST(OdbFeatures, ASurfaceKeepsItsLastIslandAndAllHoles) {
+TEST(OdbFeatures, EverySurfaceIslandKeepsTheHolesThatFollowIt) {
   FeatureReader reader;
   qePcbTransUtilODB record;
   record.nLayerId = 1;
   reader.Read(record,
               "S P 0\n"
               "OB 0 0 I\nOS 0 1\nOS 1 1\nOE\n"
+              "OB 0.2 0.2 H\nOS 0.2 0.4\nOS 0.4 0.4\nOE\n"
               "OB 5 5 I\nOS 5 9\nOS 9 9\nOC 5 5 7 7 N\nOE\n"
               "OB 6 6 H\nOS 6 7\nOS 7 7\nOE\n"
               "OB 8 8 H\nOS 8 8.5\nOE\n"
+              "OB -3 -3 I\nOS -3 -2\nOS -2 -2\nOE\n"
               "SE\n"
               "L 0 0 1 1 0 P 0\n"
+              "S P 0\nOB 6 6 H\nOS 6 7\nOE\nOB 5 5 I\nOS 5 9\nOS 9 9\nOE\nOB 8 8 H\nOS 8 8.5\nOE\nSE\n"
               "S P 0\nOB 0 0 I\nOS 1 1\n");  // ends inside a surface
-  EXPECT_EQ(Types(record), "SLS");
+  // Each surface takes one index and stays one fill.
+  EXPECT_EQ(Types(record), "SLSS");
   const qeNetFill* fill = record.mapFill.Lookup(0);
   ASSERT_NE(fill, nullptr);
   EXPECT_EQ(fill->GetLayer(), 1);
-  EXPECT_EQ(fill->GetMode(), qeNetFill::MODE_FIRST_SHAPE);
-  ASSERT_EQ(fill->GetShapes().GetCount(), 1);
-  const qeNetShape* shape = fill->GetShapes().GetAt(0);
-  EXPECT_EQ(shape->GetOwner(), fill);
-  EXPECT_EQ(shape->filled, 1);
-  ASSERT_NE(shape->GetOutline(), nullptr);
-  EXPECT_NEAR(shape->GetOutline()->GetAt(0).x, 5.0, kEps);
-  ASSERT_EQ(shape->GetOutline()->GetCount(), 5);
-  EXPECT_NEAR(std::fabs(shape->GetOutline()->GetAt(3).r), std::sqrt(8.0), kEps);
-  EXPECT_EQ(shape->GetVoids().GetCount(), 2);
+  // Every island is drawn and written, not only the first.
+  EXPECT_NE(fill->GetMode(), qeNetFill::MODE_FIRST_SHAPE);
+  ASSERT_EQ(fill->GetShapes().GetCount(), 3);
+  struct Island {
+    double x0;
+    int32_t points;
+    int32_t holes;
+  };
+  const Island islands[] = {{0, 3, 1}, {5, 5, 2}, {-3, 3, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const qeNetShape* shape = fill->GetShapes().GetAt(i);
+    EXPECT_EQ(shape->GetOwner(), fill);
+    EXPECT_EQ(shape->GetLayer(), 1);
+    EXPECT_EQ(shape->filled, 1);
+    ASSERT_NE(shape->GetOutline(), nullptr);
+    EXPECT_NEAR(shape->GetOutline()->GetAt(0).x, islands[i].x0, kEps);
+    EXPECT_EQ(shape->GetOutline()->GetCount(), islands[i].points);
+    EXPECT_EQ(shape->GetVoids().GetCount(), islands[i].holes);
+  }
+  EXPECT_NEAR(std::fabs(fill->GetShapes().GetAt(1)->GetOutline()->GetAt(3).r), std::sqrt(8.0), kEps);
+  EXPECT_NEAR(fill->GetShapes().GetAt(0)->GetVoids().GetAt(0)->GetAt(0).x, 0.2, kEps);
+  // The fill covers all of its islands.
+  EXPECT_NEAR(fill->GetBoundBox().GetMinX(), -3, kEps);
+  EXPECT_NEAR(fill->GetBoundBox().GetMinY(), -3, kEps);
+  EXPECT_GT(fill->GetBoundBox().GetMaxX(), 9 - kEps);
+  // One island: one piece showing the fill, a hole ahead of it included.
+  const qeNetFill* single = record.mapFill.Lookup(2);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->GetMode(), qeNetFill::MODE_FIRST_SHAPE);
+  ASSERT_EQ(single->GetShapes().GetCount(), 1);
+  ASSERT_NE(single->GetShapes().GetAt(0)->GetOutline(), nullptr);
+  EXPECT_NEAR(single->GetShapes().GetAt(0)->GetOutline()->GetAt(0).x, 5.0, kEps);
+  EXPECT_EQ(single->GetShapes().GetAt(0)->GetVoids().GetCount(), 2);
+  EXPECT_NEAR(single->GetBoundBox().GetMaxX(), 9, kEps);
   // The unclosed last surface still takes its index, without a shape.
-  const qeNetFill* open = record.mapFill.Lookup(2);
+  const qeNetFill* open = record.mapFill.Lookup(3);
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->GetShapes().GetCount(), 0);
 }

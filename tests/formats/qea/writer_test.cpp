@@ -19,6 +19,7 @@
 #include "model/qeInstPad.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qeNetFill.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "geometry/qePolygon.h"
@@ -427,6 +428,57 @@ TEST(QeaWriter, BlockCountsEqualTheRecordsWritten) {
     EXPECT_EQ(lines[i + 2], "END\tCOMP");
   }
   EXPECT_TRUE(capture.Contains("MISSING"));
+}
+
+// A fill shown by every piece (several islands of one copper area) writes
+// each piece; a fill shown by its first piece writes that one.
+TEST(QeaWriter, FillsWriteThePiecesTheyShow) {
+  SmallBoard b;
+  auto piece = [](double x) {
+    auto* shape = new qeNetShape();
+    auto* polygon = new qePolygon();
+    for (const qePoint& p : {qePoint(x, 0), qePoint(x + 1, 0), qePoint(x + 1, 1), qePoint(x, 1), qePoint(x, 0)})
+      polygon->AddPoint(p, true);
+    shape->SetOutline(polygon);
+    shape->SetLayer(1);
+    shape->filled = 1;
+    return shape;
+  };
+  struct Case {
+    const char* net;
+    int32_t mode;
+    int shapes;
+  };
+  const Case cases[] = {{"EVERY", 2, 3}, {"FIRST", qeNetFill::MODE_FIRST_SHAPE, 1}};
+  for (const Case& c : cases) {
+    auto* fill = new qeNetFill();
+    fill->SetMode(c.mode);
+    fill->SetLayer(1);
+    fill->SetNetName(c.net);
+    for (double x : {0.0, 3.0, 6.0}) fill->AddShape(piece(x));
+    fill->XUpdateBoundBox();
+    b.board.AddChild(fill);
+  }
+  // Without an outline of its own the fill is as large as its pieces.
+  const auto fills = b.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_DOUBLE_EQ(fills[0]->GetBoundBox().GetMaxX(), 7);
+  EXPECT_DOUBLE_EQ(fills[1]->GetBoundBox().GetMaxX(), 1);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(qeTest::SplitCrLf(Export(b.board, "fill_pieces.qea"), lines));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.net);
+    const std::string head = std::string("NET\t\"") + c.net + "\"";
+    // The net's fills come in a block of their own, after its routing.
+    int shapes = 0;
+    bool inFills = false;
+    for (const std::string& line : lines) {
+      if (line.rfind(head, 0) == 0) inFills = qeTest::SplitFields(line).back() != "0";
+      if (line == "END\tNET") inFills = false;
+      if (inFills && line.rfind("SHAPE\t", 0) == 0) ++shapes;
+    }
+    EXPECT_EQ(shapes, c.shapes);
+  }
 }
 
 }  // namespace
