@@ -30,13 +30,13 @@ bool qeFrameShell::CreateDocumentTemplate() {
 }
 
 bool qeFrameShell::CreateMainFrame(int theme) {
-  (void)theme;
   m_frame = m_makeFrame ? m_makeFrame() : std::make_unique<CMainFrame>();
   m_app.SetMainFrame(m_frame.get());
   if (m_frame->OnCreate() != 0) {
     DestroyFrame();
     return false;
   }
+  m_frame->SetRibbonLook(theme);
   m_frame->InitFrame();
   return true;
 }
