@@ -11,6 +11,7 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 namespace qeLibrary {
@@ -417,7 +418,29 @@ void CMainFrame::OnClose() {
     m_settings.m_showState = qeEnvironmentINI::SHOW_NORMAL;
     m_settings.m_normalRect = Rect();
   }
+  SaveMDIState(QE_WORKSPACE_KEY);
   MainFrame::OnClose();
+}
+
+void CMainFrame::SaveMDIState(const std::string& section) {
+  plat::Registry& registry = plat::Registry::CurrentUser();
+  const std::string key = section + "\\MDIState";
+  registry.DeleteKey(key);
+  if (!registry.CreateKey(key)) return;
+  auto dword = [](uint32_t value) {
+    std::string data;
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return plat::RegValue{plat::RegType::Dword, data};
+  };
+  uint32_t count = 0;
+  for (plat::ui::ChildFrame* frame : Client()->Frames()) {
+    plat::ui::View* view = frame->GetView();
+    if (!view || !view->GetDocument() || view->GetDocument()->Path().empty()) continue;
+    const std::string n = std::to_string(count++);
+    registry.SetValue(key, "Document" + n, {plat::RegType::String, view->GetDocument()->Path() + std::string(1, '\0')});
+    registry.SetValue(key, "Group" + n, dword(static_cast<uint32_t>(Client()->GroupOf(frame))));
+  }
+  registry.SetValue(key, "Documents", dword(count));
 }
 
 // ----------------------------------------------------------- tool modes

@@ -58,6 +58,9 @@ constexpr uint32_t QE_MSG_SHOW_MESSAGE = 0x0BDA;
 constexpr uint32_t QE_MSG_DELIVER_REPORTS = 0x0BE0;
 constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
 
+// The kit workspace's registry section; start-up deletes it.
+constexpr const char* QE_WORKSPACE_KEY = "Software\\brelmont\\Norvane Editor\\Settings";
+
 // Design kinds.
 // (ODB++, BoardStation and the schematic folder are the format framework's.)
 constexpr int32_t QE_KIND_ALLEGRO = 0x10000, QE_KIND_XPEDITION = 0x30000, QE_KIND_PADS = 0x40000,
@@ -204,6 +207,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void OnTimer(uint32_t id);
   // WM_CLOSE: refused while a design view loads or saves.
   void OnClose() override;
+  // The document windows in opening order with their tab groups, under
+  // `section`\MDIState, for a restore through CreateDocumentWindow.
+  void SaveMDIState(const std::string& section);
 
   // ---- Documents -----------------------------------------------------------
   void OpenDocument(const qeString& path, int32_t kind, const qeString& displayName);

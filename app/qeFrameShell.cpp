@@ -2,6 +2,7 @@
 
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
+#include "platform/registry.h"
 
 namespace qeLibrary {
 
@@ -27,6 +28,11 @@ bool qeFrameShell::CreateDocumentTemplate() {
       [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
       [view](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> plat::ui::View* { return view(frame, doc); }));
   return true;
+}
+
+void qeFrameShell::ResetWorkspaceState() {
+  // Every start uses the built-in layout of ribbon, panes and tabs.
+  plat::Registry::CurrentUser().DeleteKey(QE_WORKSPACE_KEY);
 }
 
 bool qeFrameShell::CreateMainFrame(int theme) {

@@ -1197,3 +1197,42 @@ TEST_F(MainFrameTest, TheRibbonNamesItsBackstagePagesAndLetsTheBackstageOpen) {
   ribbon->OpenBackstage();
   EXPECT_TRUE(ribbon->BackstageOpen());
 }
+
+TEST_F(MainFrameTest, CloseSavesTheDocumentWindowsAndAStartDeletesThem) {
+  const std::string key = std::string(QE_WORKSPACE_KEY) + "\\MDIState";
+  plat::Registry& registry = plat::Registry::CurrentUser();
+  auto number = [&](const std::string& name) {
+    plat::RegValue v;
+    if (!registry.QueryValue(key, name, v) || v.type != plat::RegType::Dword || v.data.size() != 4) return -1;
+    return static_cast<int>(static_cast<uint8_t>(v.data[0]) | static_cast<uint8_t>(v.data[1]) << 8);
+  };
+  auto text = [&](const std::string& name) {
+    plat::RegValue v;
+    if (!registry.QueryValue(key, name, v)) return std::string("?");
+    return v.data.empty() ? v.data : v.data.substr(0, v.data.size() - 1);
+  };
+  {
+    TestFrame& frame = MakeFrame();
+    frame.InitFrame();
+    // A long path survives: nothing cuts the text.
+    const std::string sheet = File("sheet" + std::string(300, 's') + ".edif", "x");
+    const std::string board = File("board.qed", "x");
+    Open(sheet);
+    Open(board);
+    ASSERT_EQ(frame.ChildFrames().size(), 2u);
+    plat::SendWindowMessage(frame.Handle(), plat::kMsgClose);
+    EXPECT_FALSE(plat::IsWindow(frame.Handle()));
+    EXPECT_EQ(number("Documents"), 2);
+    EXPECT_EQ(text("Document0"), sheet);
+    EXPECT_EQ(text("Document1"), board);
+    EXPECT_EQ(number("Group0"), 0);
+    EXPECT_EQ(number("Group1"), 1);
+    frame_.reset();
+  }
+  qeFrameShell shell(
+      app_, [](plat::ui::ChildFrame& f, plat::ui::Document& d) { return f.Add<TestView>(&f, &d); },
+      [] { return std::make_unique<TestFrame>(); });
+  shell.ResetWorkspaceState();
+  EXPECT_FALSE(registry.KeyExists(key));
+  EXPECT_FALSE(registry.KeyExists(QE_WORKSPACE_KEY));
+}
