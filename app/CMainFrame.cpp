@@ -11,6 +11,7 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 namespace qeLibrary {
@@ -166,7 +167,55 @@ bool CMainFrame::CreateRibbon() {
       6, 3, plat::ui::RibbonElement::Make(ID_WIN_QUICKMENU, plat::ui::ElementKind::Button, "Quick Menu", 17));
   m_ribbon->AddElement(6, 3,
                        plat::ui::RibbonElement::Make(ID_WIN_TABVIEW, plat::ui::ElementKind::Button, "Vertical View"));
+  // The backstage pages by position: the page classes come with the
+  // package subsystem; the ribbon names the form and class of each place.
+  struct BackstagePage {
+    int position;
+    int32_t form;
+    const char* className;
+  };
+  static const BackstagePage kPages[] = {{0, 106, "CBackStagePageInfo"},
+                                         {1, 304, "CBackStageFileOpen"},
+                                         {3, 303, "CBackStageFileSaveAs"},
+                                         {4, 317, "CBackStageFilePrint"},
+                                         {5, 320, "CBackStageFileSharePackage"}};
+  for (const BackstagePage& page : kPages)
+    m_ribbon->SetProp("backstage.page." + std::to_string(page.position),
+                      std::to_string(page.form) + " " + page.className);
   return true;
+}
+
+void CMainFrame::SetRibbonLook(int theme) {
+  m_ribbonTheme = theme;
+  if (!m_ribbon) return;
+  // The kit's fifteen looks have no counterpart here: the ribbon keeps the
+  // theme number and the two switches the look sets.
+  m_ribbon->EraseProp("look.colour");
+  m_ribbon->SetProp("look.theme", std::to_string(theme));
+  const bool second = (theme >= 19 && theme <= 21) || (theme >= 25 && theme <= 27);
+  m_ribbon->SetProp("look.switch", (theme >= 13 && theme <= 15) || second ? "1" : "0");
+  m_ribbon->SetProp("look.flag", second ? "0" : "1");
+  CEditorApp* app = App();
+  if (app && app->m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG) {
+    m_logoPath = static_cast<const char*>(app->m_args.m_logo);
+    if (!m_logoPath.empty() && !plat::PathExists(m_logoPath)) m_logoPath.clear();
+  }
+  const bool logo = !m_logoPath.empty() && plat::PathExists(m_logoPath);
+  m_ribbon->SetProp("background", logo ? m_logoPath : std::string("bitmap:193"));
+  if (theme == 21 || theme == 26)
+    m_ribbon->SetProp("background.white", theme == 21 ? "0xE6E6E6" : "0x787878");
+  else
+    m_ribbon->EraseProp("background.white");
+  m_ribbon->Invalidate();
+}
+
+plat::ui::ChildFrame* CMainFrame::CreateDocumentWindow(const std::string& name, void* object) {
+  (void)object;
+  plat::ui::Application* app = plat::ui::Application::Current();
+  if (name.empty() || !app || app->DocTemplates().empty()) return nullptr;
+  plat::ui::Document* doc = app->DocTemplates().front()->OpenDocument(name);
+  if (!doc || doc->Views().empty()) return nullptr;
+  return doc->Views().front()->GetFrame();
 }
 
 bool CMainFrame::CreateDockingPanes() {
@@ -369,7 +418,29 @@ void CMainFrame::OnClose() {
     m_settings.m_showState = qeEnvironmentINI::SHOW_NORMAL;
     m_settings.m_normalRect = Rect();
   }
+  SaveMDIState(QE_WORKSPACE_KEY);
   MainFrame::OnClose();
+}
+
+void CMainFrame::SaveMDIState(const std::string& section) {
+  plat::Registry& registry = plat::Registry::CurrentUser();
+  const std::string key = section + "\\MDIState";
+  registry.DeleteKey(key);
+  if (!registry.CreateKey(key)) return;
+  auto dword = [](uint32_t value) {
+    std::string data;
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return plat::RegValue{plat::RegType::Dword, data};
+  };
+  uint32_t count = 0;
+  for (plat::ui::ChildFrame* frame : Client()->Frames()) {
+    plat::ui::View* view = frame->GetView();
+    if (!view || !view->GetDocument() || view->GetDocument()->Path().empty()) continue;
+    const std::string n = std::to_string(count++);
+    registry.SetValue(key, "Document" + n, {plat::RegType::String, view->GetDocument()->Path() + std::string(1, '\0')});
+    registry.SetValue(key, "Group" + n, dword(static_cast<uint32_t>(Client()->GroupOf(frame))));
+  }
+  registry.SetValue(key, "Documents", dword(count));
 }
 
 // ----------------------------------------------------------- tool modes
@@ -502,6 +573,9 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       break;
     case plat::ui::kMsgKitRibbonCategory:
       OnChangeRibbonCategory();
+      return 0;
+    case plat::ui::kMsgKitBackstage:
+      // The kit fills the backstage itself.
       return 0;
     case plat::ui::kMsgKitCustomize:
       ShowOptions(-static_cast<int>(static_cast<intptr_t>(wparam)));

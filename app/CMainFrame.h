@@ -19,6 +19,7 @@
 
 #include "app/COutputBar.h"
 #include "app/qeFrameView.h"
+#include "app/qeRibbonStatusBarPane.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeEnvironmentINI.h"
@@ -37,7 +38,6 @@ class CEditorApp;
 class qeArchive;
 class qeChildFrame;
 class qeObjCad;
-class qeRibbonStatusBarPane;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -57,6 +57,9 @@ constexpr uint32_t QE_MSG_SHOW_MESSAGE = 0x0BDA;
 // taskbar progress is to be cleared.
 constexpr uint32_t QE_MSG_DELIVER_REPORTS = 0x0BE0;
 constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
+
+// The kit workspace's registry section; start-up deletes it.
+constexpr const char* QE_WORKSPACE_KEY = "Software\\brelmont\\Norvane Editor\\Settings";
 
 // Design kinds.
 // (ODB++, BoardStation and the schematic folder are the format framework's.)
@@ -93,7 +96,14 @@ class qeFrameParts {
   virtual void UpdateActiveLayerPicker() {}
   virtual void UpdateLayerPalettes() {}
   virtual void UpdateRibbonState() {}
-  virtual void RefreshConnectedNets() {}
+  // The connected-net window (null until it exists) and what it lists: the
+  // net names of the schematic selection of `view`.
+  virtual plat::ui::Widget* ConnectedNetWindow() { return nullptr; }
+  virtual std::vector<qeString> SelectedNetNames(qeFrameView& view) {
+    (void)view;
+    return {};
+  }
+  virtual void FillConnectedNets(const std::vector<qeString>& names) { (void)names; }
   // Shows the saved-file notice with "Open Folder" and "Close".
   virtual void ShowSavedFile(const std::string& text, const std::string& path) {
     (void)text;
@@ -151,6 +161,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   static constexpr int32_t ID_STATUS_MAIN = 0, ID_STATUS_LAYER_SETUP = 1567, ID_STATUS_LAYER = 1489,
                            ID_STATUS_GRID_SETUP = 1568, ID_STATUS_GRID = 1490, ID_STATUS_COORD = 1491,
                            ID_STATUS_UNIT = 1492, ID_STATUS_FIT = 1178;
+  // The Grid drop-down of the ribbon categories and its "Grids" entry.
+  static constexpr int32_t ID_GRID_BUTTON = 1121;
+  static constexpr size_t kGridsEntryPosition = 3;
+  static constexpr int kGridPresetEntries = 5;
   static constexpr const char* PRODUCT = "Norvane Share";
   static constexpr const char* CAPTION = "Norvane Editor";
 
@@ -170,6 +184,13 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   bool CreateRibbon();
   bool CreateStatusBar();
   bool CreateDockingPanes();
+  // The ribbon's look for a theme number (called after the frame is made).
+  void SetRibbonLook(int theme);
+  int GetRibbonTheme() const { return m_ribbonTheme; }
+  // The document window for a document name when windows are restored:
+  // the child frame of the opened document's first view; null for an empty
+  // name or when nothing opened.
+  plat::ui::ChildFrame* CreateDocumentWindow(const std::string& name, void* object);
   void CreateToolDialogs();
   // The stored placement lies on the monitors.
   bool IsPlacementOnScreen() const;
@@ -186,6 +207,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void OnTimer(uint32_t id);
   // WM_CLOSE: refused while a design view loads or saves.
   void OnClose() override;
+  // The document windows in opening order with their tab groups, under
+  // `section`\MDIState, for a restore through CreateDocumentWindow.
+  void SaveMDIState(const std::string& section);
 
   // ---- Documents -----------------------------------------------------------
   void OpenDocument(const qeString& path, int32_t kind, const qeString& displayName);
@@ -268,6 +292,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void OnWindowManager();
   void ShowOptions(int page);
   void OnChangeRibbonCategory();
+  // Schematic only: lists the selection's nets in the connected-net window
+  // and shows it near the frame's centre when hidden.
+  void RefreshConnectedNets();
+  static constexpr int32_t kConnectedNetWidth = 340, kConnectedNetHeight = 400, kConnectedNetOffset = 200;
   // The pane buttons of the View category show the panes' state.
   void UpdatePaneButtons();
   // The package's link, opened by a click right of the ribbon tabs.
@@ -294,6 +322,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void ShowUnit(int unit);
   void OnUpdateStatusLayer();
   void UpdateGridIndicators();
+  // Refills the "Grids" entry of a Grid drop-down from the presets of
+  // design kind `kind`.
+  void FillGridPresetList(plat::ui::RibbonElement& grid, int kind);
+  qeRibbonStatusBarPane* GetStatusPane(int32_t id) const;
   void CreateModelessDialogs();
   void OnMsgCompareResult();
   void OnMsgShowBoardView(const void* selection);
@@ -347,11 +379,16 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void ExitWithoutPackage();
   void XFailLoad(qeFrameView* view, bool openWorker);
   qeString XStatusElementText(int32_t id) const;
+  // The settings' grid kind of the active design: 1 schematic, 2 Gerber,
+  // 0 another board or no view.
+  int XActiveGridKind() const;
 
   CSelfExtractor m_extractor;
   std::string m_shareWorkFolder;
   std::vector<qeChildFrame*> m_childFrames;
   plat::ui::StatusBar* m_statusBar = nullptr;
+  std::vector<std::unique_ptr<qeRibbonStatusBarPane>> m_statusPanes;
+  int m_ribbonTheme = 0;
   plat::ui::Ribbon* m_ribbon = nullptr;
   plat::ui::Pane* m_quickPane = nullptr;
   plat::ui::Pane* m_quickItemsPane = nullptr;

@@ -55,6 +55,19 @@ void CMainFrame::OnChangeRibbonCategory() {
   if (m_quickPane) m_quickPane->SetProp("page", "6");
 }
 
+void CMainFrame::RefreshConnectedNets() {
+  if (!m_activeView || !m_activeView->ShowsSchematic()) return;
+  plat::ui::Widget* window = Parts().ConnectedNetWindow();
+  if (!window) return;
+  Parts().FillConnectedNets(Parts().SelectedNetNames(*m_activeView));
+  if (window->Visible()) return;
+  const plat::WindowRect frame = Rect();
+  const int32_t left = (frame.left + frame.right) / 2 - kConnectedNetOffset;
+  const int32_t top = (frame.top + frame.bottom) / 2 - kConnectedNetOffset;
+  window->SetRect({left, top, left + kConnectedNetWidth, top + kConnectedNetHeight});
+  window->Show(true);
+}
+
 bool CMainFrame::HitLinkArea(int32_t x, int32_t y) const {
   if (m_packageLink.empty() || !m_ribbon) return false;
   auto [w, h] = m_ribbon->FreeTabArea();

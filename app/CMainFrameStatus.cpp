@@ -1,8 +1,11 @@
 // The frame's status bar: the main element with the current state and the
 // seven elements of layer, grid, cursor position, unit and fit.
+#include <algorithm>
+
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
 #include "app/qeStatusTexts.h"
+#include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
 
 namespace qeLibrary {
@@ -39,8 +42,18 @@ bool CMainFrame::CreateStatusBar() {
     m_statusBar->SetProp("label." + std::to_string(e.id), e.label);
     if (e.image >= 0) m_statusBar->SetElementImage(e.id, e.image);
   }
+  m_statusPanes.clear();
+  m_statusPanes.push_back(std::make_unique<qeRibbonStatusBarPane>(*m_statusBar, ID_STATUS_MAIN));
+  for (const Element& e : elements)
+    m_statusPanes.push_back(std::make_unique<qeRibbonStatusBarPane>(*m_statusBar, e.id));
   OnUpdateStatusLayer();
   return true;
+}
+
+qeRibbonStatusBarPane* CMainFrame::GetStatusPane(int32_t id) const {
+  for (const auto& pane : m_statusPanes)
+    if (pane->Id() == id) return pane.get();
+  return nullptr;
 }
 
 void CMainFrame::SetStatusText(const qeString& text) {
@@ -58,24 +71,16 @@ void CMainFrame::ShowActiveLayerName(const qeString& name) {
 }
 
 void CMainFrame::SetStatusGrid(double x, double y) {
-  if (!m_statusBar) return;
-  m_statusBar->SetElementText(ID_STATUS_GRID, static_cast<const char*>(qeStatusFormat("QEMSG_STATUS_GRID_FF", x, y)));
-  m_statusBar->Invalidate();
+  if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_GRID)) pane->ShowGrid(x, y);
 }
 
 void CMainFrame::SetStatusCursorPosition(double x, double y) {
-  if (!m_statusBar || m_toolMode == TOOL_LOADING) return;
-  m_statusBar->SetElementText(ID_STATUS_COORD, static_cast<const char*>(qeStatusFormat("QEMSG_STATUS_ABS_FF", x, y)));
-  m_statusBar->Invalidate();
+  if (m_toolMode == TOOL_LOADING) return;
+  if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_COORD)) pane->ShowCoordinate(x, y);
 }
 
 void CMainFrame::ShowUnit(int unit) {
-  if (!m_statusBar) return;
-  static const char* kUnits[] = {"MIL", "MM", "INCH", "CENTI", "TMIL", "MICRON", "MIL10", "TNANO"};
-  const char* text = unit >= 0 && unit < 8 ? kUnits[unit] : "BASIC";
-  m_statusBar->SetElementText(ID_STATUS_UNIT, text);
-  m_statusBar->SetProp("tooltip." + std::to_string(ID_STATUS_UNIT), text);
-  m_statusBar->Invalidate();
+  if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_UNIT)) pane->ShowUnit(unit);
 }
 
 void CMainFrame::OnUpdateStatusLayer() {
@@ -99,8 +104,9 @@ void CMainFrame::OnUpdateStatusLayer() {
 
 void CMainFrame::ShowObjectInfo(const qeObjCad* object) {
   Parts().ShowPropertiesOf(object);
-  SetStatusText(qeStatusObjectText(object, m_activeView ? m_activeView->GetConductorCount() : 0, {},
-                                   m_activeView ? m_activeView->GetBoard() : nullptr));
+  if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
+    pane->ShowObjectInfo(object, m_activeView ? m_activeView->GetConductorCount() : 0, {},
+                         m_activeView ? m_activeView->GetBoard() : nullptr);
 }
 
 void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
@@ -110,8 +116,9 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
     Parts().ShowPropertiesOf(list->front());
   else
     Parts().ShowPropertiesOf(list);
-  if (list) SetStatusText(qeStatusSelectionText(*list, m_activeView ? m_activeView->GetConductorCount() : 0));
-  Parts().RefreshConnectedNets();
+  if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
+    pane->ShowSelectionInfo(list, m_activeView ? m_activeView->GetConductorCount() : 0);
+  RefreshConnectedNets();
 }
 
 void CMainFrame::OnMsgCompareResult() {
@@ -163,11 +170,42 @@ void CMainFrame::OnMsgShowBoardView(const void* selection) {
   Parts().ReadCaptureSelection(selection, m_fitSelected);
 }
 
+void CMainFrame::FillGridPresetList(plat::ui::RibbonElement& grid, int kind) {
+  // The "Grids" entry is the drop-down's tail from position 3: the grid in
+  // use, then, with more presets, a separator and the first five presets.
+  std::vector<std::string>& items = grid.items;
+  const size_t at = std::min<size_t>(items.size(), kGridsEntryPosition);
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(at), items.end());
+  const int count = m_settings.GetGridCount(kind);
+  if (count <= 0) return;
+  items.push_back(static_cast<const char*>(
+      qeStatusFormat("QEMSG_STATUS_GRIDPRESET_FF", m_settings.GetGridX(kind), m_settings.GetGridY(kind))));
+  if (count == 1) return;
+  items.push_back("");
+  for (int i = 0; i < count && i < kGridPresetEntries; ++i)
+    items.push_back(static_cast<const char*>(m_settings.GetGridText(kind, i)));
+}
+
+int CMainFrame::XActiveGridKind() const {
+  if (!m_activeView) return 0;
+  if (m_activeView->ShowsSchematic() && !m_activeView->ShowsBoard()) return 1;
+  return (m_activeView->GetDesignKind() & QE_KIND_GERBER) != 0 ? 2 : 0;
+}
+
 void CMainFrame::UpdateGridIndicators() {
+  if (m_ribbon) {
+    const int kind = XActiveGridKind();
+    std::vector<plat::ui::RibbonElement*> grids = m_ribbon->Elements(ID_GRID_BUTTON);
+    for (int32_t category : {2, 3, 4, 5, 6, 8, 7}) {
+      if (category >= m_ribbon->CategoryCount()) continue;
+      for (const plat::ui::RibbonPanel& panel : m_ribbon->Category(category).panels)
+        for (const plat::ui::RibbonElement& e : panel.elements)
+          for (plat::ui::RibbonElement* grid : grids)
+            if (grid == &e) FillGridPresetList(*grid, kind);
+    }
+  }
   if (!m_activeView || !m_statusBar) return;
-  int kind = m_activeView->ShowsSchematic() && !m_activeView->ShowsBoard() ? 1
-             : (m_activeView->GetDesignKind() & QE_KIND_GERBER) != 0       ? 2
-                                                                           : 0;
+  const int kind = XActiveGridKind();
   SetStatusGrid(m_settings.GetGridX(kind), m_settings.GetGridY(kind));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
+#include "platform/registry.h"
 
 namespace qeLibrary {
 
@@ -29,14 +30,19 @@ bool qeFrameShell::CreateDocumentTemplate() {
   return true;
 }
 
+void qeFrameShell::ResetWorkspaceState() {
+  // Every start uses the built-in layout of ribbon, panes and tabs.
+  plat::Registry::CurrentUser().DeleteKey(QE_WORKSPACE_KEY);
+}
+
 bool qeFrameShell::CreateMainFrame(int theme) {
-  (void)theme;
   m_frame = m_makeFrame ? m_makeFrame() : std::make_unique<CMainFrame>();
   m_app.SetMainFrame(m_frame.get());
   if (m_frame->OnCreate() != 0) {
     DestroyFrame();
     return false;
   }
+  m_frame->SetRibbonLook(theme);
   m_frame->InitFrame();
   return true;
 }

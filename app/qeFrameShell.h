@@ -23,7 +23,7 @@ class qeFrameShell : public qeAppShell {
   void SetWaitCursor(bool wait) override;
   void ShowSplash(const char* text) override;
   bool CreateDocumentTemplate() override;
-  void ResetWorkspaceState() override {}
+  void ResetWorkspaceState() override;
   bool CreateMainFrame(int theme) override;
   CMainFrame* GetFrame() const { return m_frame.get(); }
   // Deletes the frame (its destructor writes the settings and removes the

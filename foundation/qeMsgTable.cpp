@@ -551,6 +551,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "<Polygon>  Layer : %d"},
     {"QEMSG_STATUS_GBRPOLYGON_DD",
      "<Polygon>  D%d  Layer : %d"},
+    {"QEMSG_STATUS_GRIDPRESET_FF",
+     "%g  %g"},
     {"QEMSG_STATUS_GRID_FF",
      "Grid: %g, %g"},
     {"QEMSG_STATUS_GUIDE_SFFDD",
@@ -607,6 +609,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 300;
+const int kQeMsgBuiltInCount = 301;
 
 }  // namespace qeLibrary

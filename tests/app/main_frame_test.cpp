@@ -110,6 +110,12 @@ class RecordingParts : public qeFrameParts {
   void UpdateActiveLayerPicker() override { calls.push_back("picker"); }
   void UpdateLayerPalettes() override { calls.push_back("palettes"); }
   void UpdateRibbonState() override { calls.push_back("ribbon"); }
+  plat::ui::Widget* netWindow = nullptr;
+  std::vector<qeString> selectedNets;
+  std::vector<std::vector<qeString>> filledNets;
+  plat::ui::Widget* ConnectedNetWindow() override { return netWindow; }
+  std::vector<qeString> SelectedNetNames(qeFrameView&) override { return selectedNets; }
+  void FillConnectedNets(const std::vector<qeString>& names) override { filledNets.push_back(names); }
   bool BuildPackage(qeFrameView&, const std::string& document, const std::string& destination) override {
     builtDocument = document;
     builtDestination = destination;
@@ -1025,3 +1031,208 @@ TEST_F(MainFrameTest, AWorkersFailureReachesTheBoxOnTheInterfaceThread) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------- status bar panes
+
+TEST_F(MainFrameTest, StatusPanesPaintNoBackgroundAndShowTheirTexts) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::StatusBar* bar = frame.GetStatusBar();
+  for (int32_t id : {CMainFrame::ID_STATUS_MAIN, CMainFrame::ID_STATUS_LAYER_SETUP, CMainFrame::ID_STATUS_LAYER,
+                     CMainFrame::ID_STATUS_GRID_SETUP, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_COORD,
+                     CMainFrame::ID_STATUS_UNIT, CMainFrame::ID_STATUS_FIT}) {
+    qeRibbonStatusBarPane* pane = frame.GetStatusPane(id);
+    ASSERT_NE(pane, nullptr) << id;
+    EXPECT_EQ(pane->OnFillBackground(), 0xFFFFFFu);
+    EXPECT_EQ(bar->Prop("background." + std::to_string(id)), "none");
+  }
+  qeRibbonStatusBarPane& main = *frame.GetStatusPane(CMainFrame::ID_STATUS_MAIN);
+  main.SetText("before");
+  main.ShowSelectionInfo(nullptr, 4);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_MAIN), "before");
+  const std::vector<const qeObjCad*> none;
+  main.ShowSelectionInfo(&none, 4);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_MAIN), "Ready");
+  main.ShowObjectInfo(nullptr, 4);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_MAIN), "");
+  frame.GetStatusPane(CMainFrame::ID_STATUS_UNIT)->ShowUnit(5);
+  EXPECT_EQ(bar->Prop("tooltip." + std::to_string(CMainFrame::ID_STATUS_UNIT)), "MICRON");
+  frame.GetStatusPane(CMainFrame::ID_STATUS_GRID)->ShowGrid(0.5, 25);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 0.5, 25");
+}
+
+TEST_F(MainFrameTest, GridIndicatorsRefillTheGridDropDownsOfTheirCategories) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  // The Grid drop-down in a refilled category (2, 7), and in one that is
+  // not (0); each holds its own entries and an old "Grids" entry.
+  const std::vector<std::string> old = {"On/Off", "Setup", "Snap", "old grid", "", "old preset"};
+  for (int32_t category : {0, 2, 7}) {
+    auto grid = plat::ui::RibbonElement::Make(CMainFrame::ID_GRID_BUTTON, plat::ui::ElementKind::DropDown, "Grid");
+    grid.items = old;
+    ASSERT_TRUE(ribbon->AddElement(category, 0, grid));
+  }
+  auto gridOf = [&](int32_t category) -> const std::vector<std::string>& {
+    for (const plat::ui::RibbonPanel& p : ribbon->Category(category).panels)
+      for (const plat::ui::RibbonElement& e : p.elements)
+        if (e.id == CMainFrame::ID_GRID_BUTTON) return e.items;
+    ADD_FAILURE() << category;
+    static const std::vector<std::string> empty;
+    return empty;
+  };
+
+  // Without a view the board presets are listed; the single default grid
+  // has no list.
+  plat::SendWindowMessage(frame.Handle(), QE_MSG_GRID_INDICATORS);
+  EXPECT_EQ(gridOf(2), (std::vector<std::string>{"On/Off", "Setup", "Snap", "0.1  0.1"}));
+  EXPECT_EQ(gridOf(0), old);
+
+  // Several grids: the grid in use, a separator and every preset.
+  frame.Settings().AddGrid(0, 10, 20);
+  frame.Settings().AddGrid(0, 2.5, 2.5);
+  frame.UpdateGridIndicators();
+  const std::vector<std::string> three = {"On/Off", "Setup", "Snap", "2.5  2.5", "", "2.5:2.5", "10:20", "0.1:0.1"};
+  EXPECT_EQ(gridOf(2), three);
+  EXPECT_EQ(gridOf(7), three);
+
+  // A schematic lists its own presets and the status bar shows its grid.
+  frame.Settings().AddGrid(1, 0.1, 0.2);
+  Open(File("sheet.edif", "x"));
+  ASSERT_NE(frame.GetActiveView(), nullptr);
+  ASSERT_TRUE(frame.GetActiveView()->ShowsSchematic());
+  frame.UpdateGridIndicators();
+  EXPECT_EQ(gridOf(2)[3], "0.1  0.2");
+  EXPECT_EQ(frame.GetStatusBar()->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 0.1, 0.2");
+}
+
+TEST_F(MainFrameTest, ConnectedNetsFollowASchematicSelectionOnly) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::Widget window("qeConnectedNetDlg", nullptr);
+  parts_.netWindow = &window;
+  parts_.selectedNets = {"GND", "VCC"};
+  frame.SetRect({100, 100, 900, 700});
+  const std::vector<const qeObjCad*> none;
+
+  Open(File("board.qed", "x"));
+  frame.UpdateSelectionInfo(&none);
+  EXPECT_TRUE(parts_.filledNets.empty());
+  EXPECT_FALSE(window.Visible());
+
+  frame.CloseAllDocuments();
+  Open(File("sheet.edif", "x"));
+  ASSERT_TRUE(frame.GetActiveView()->ShowsSchematic());
+  frame.UpdateSelectionInfo(&none);
+  ASSERT_EQ(parts_.filledNets.size(), 1u);
+  EXPECT_EQ(parts_.filledNets[0], (std::vector<qeString>{"GND", "VCC"}));
+  EXPECT_TRUE(window.Visible());
+  const WindowRect placed = window.Rect();
+  EXPECT_EQ(std::vector<int32_t>({placed.left, placed.top, placed.right, placed.bottom}),
+            std::vector<int32_t>({300, 200, 640, 600}));
+
+  // Shown already: refilled where the user left it.
+  window.SetRect({10, 10, 350, 410});
+  parts_.selectedNets = {"CLK"};
+  frame.RefreshConnectedNets();
+  ASSERT_EQ(parts_.filledNets.size(), 2u);
+  EXPECT_EQ(parts_.filledNets[1], (std::vector<qeString>{"CLK"}));
+  EXPECT_EQ(window.Rect().left, 10);
+}
+
+// ------------------------------------------------------- ribbon look, windows
+
+TEST_F(MainFrameTest, RibbonLookKeepsTheThemeAndItsSwitches) {
+  struct Case {
+    int theme;
+    const char* lookSwitch;
+    const char* flag;
+    const char* white;
+  } const cases[] = {
+      {1, "0", "1", ""},  {13, "1", "1", ""},         {15, "1", "1", ""},
+      {16, "0", "1", ""}, {19, "1", "0", ""},         {21, "1", "0", "0xE6E6E6"},
+      {25, "1", "0", ""}, {26, "1", "0", "0x787878"}, {28, "0", "1", ""},
+  };
+  for (const Case& c : cases) {
+    TestFrame& frame = MakeFrame();
+    frame.SetRibbonLook(c.theme);
+    plat::ui::Ribbon* ribbon = frame.GetRibbon();
+    EXPECT_EQ(frame.GetRibbonTheme(), c.theme);
+    EXPECT_EQ(ribbon->Prop("look.theme"), std::to_string(c.theme));
+    EXPECT_EQ(ribbon->Prop("look.switch"), c.lookSwitch) << c.theme;
+    EXPECT_EQ(ribbon->Prop("look.flag"), c.flag) << c.theme;
+    EXPECT_EQ(ribbon->Prop("background.white"), c.white) << c.theme;
+    EXPECT_EQ(ribbon->Prop("background"), "bitmap:193");
+  }
+}
+
+TEST_F(MainFrameTest, APackageBuildTakesItsRibbonBackgroundFromAnExistingLogo) {
+  app_.m_args.m_flags = qeArgsEditor::MODE_SHAREPKG;
+  app_.m_args.m_logo = File("logo.png", "png").c_str();
+  TestFrame& frame = MakeFrame();
+  frame.SetRibbonLook(1);
+  EXPECT_EQ(frame.GetRibbon()->Prop("background"), tmp_ / "files/logo.png");
+  app_.m_args.m_logo = (tmp_ / "files/missing.png").c_str();
+  frame.SetRibbonLook(1);
+  EXPECT_EQ(frame.GetRibbon()->Prop("background"), "bitmap:193");
+}
+
+TEST_F(MainFrameTest, RestoredDocumentWindowsOpenThroughTheTemplate) {
+  TestFrame& frame = MakeFrame();
+  EXPECT_EQ(frame.CreateDocumentWindow("", nullptr), nullptr);
+  const std::string path = File("board.qed", "x");
+  plat::ui::ChildFrame* window = frame.CreateDocumentWindow(path, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto* view = dynamic_cast<qeFrameView*>(window->GetView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetDocument()->Path(), path);
+}
+
+TEST_F(MainFrameTest, TheRibbonNamesItsBackstagePagesAndLetsTheBackstageOpen) {
+  TestFrame& frame = MakeFrame();
+  plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  EXPECT_EQ(ribbon->Prop("backstage.page.0"), "106 CBackStagePageInfo");
+  EXPECT_EQ(ribbon->Prop("backstage.page.1"), "304 CBackStageFileOpen");
+  EXPECT_EQ(ribbon->Prop("backstage.page.2"), "");
+  EXPECT_EQ(ribbon->Prop("backstage.page.3"), "303 CBackStageFileSaveAs");
+  EXPECT_EQ(ribbon->Prop("backstage.page.4"), "317 CBackStageFilePrint");
+  EXPECT_EQ(ribbon->Prop("backstage.page.5"), "320 CBackStageFileSharePackage");
+  ribbon->OpenBackstage();
+  EXPECT_TRUE(ribbon->BackstageOpen());
+}
+
+TEST_F(MainFrameTest, CloseSavesTheDocumentWindowsAndAStartDeletesThem) {
+  const std::string key = std::string(QE_WORKSPACE_KEY) + "\\MDIState";
+  plat::Registry& registry = plat::Registry::CurrentUser();
+  auto number = [&](const std::string& name) {
+    plat::RegValue v;
+    if (!registry.QueryValue(key, name, v) || v.type != plat::RegType::Dword || v.data.size() != 4) return -1;
+    return static_cast<int>(static_cast<uint8_t>(v.data[0]) | static_cast<uint8_t>(v.data[1]) << 8);
+  };
+  auto text = [&](const std::string& name) {
+    plat::RegValue v;
+    if (!registry.QueryValue(key, name, v)) return std::string("?");
+    return v.data.empty() ? v.data : v.data.substr(0, v.data.size() - 1);
+  };
+  {
+    TestFrame& frame = MakeFrame();
+    frame.InitFrame();
+    // A long path survives: nothing cuts the text.
+    const std::string sheet = File("sheet" + std::string(300, 's') + ".edif", "x");
+    const std::string board = File("board.qed", "x");
+    Open(sheet);
+    Open(board);
+    ASSERT_EQ(frame.ChildFrames().size(), 2u);
+    plat::SendWindowMessage(frame.Handle(), plat::kMsgClose);
+    EXPECT_FALSE(plat::IsWindow(frame.Handle()));
+    EXPECT_EQ(number("Documents"), 2);
+    EXPECT_EQ(text("Document0"), sheet);
+    EXPECT_EQ(text("Document1"), board);
+    EXPECT_EQ(number("Group0"), 0);
+    EXPECT_EQ(number("Group1"), 1);
+    frame_.reset();
+  }
+  qeFrameShell shell(
+      app_, [](plat::ui::ChildFrame& f, plat::ui::Document& d) { return f.Add<TestView>(&f, &d); },
+      [] { return std::make_unique<TestFrame>(); });
+  shell.ResetWorkspaceState();
+  EXPECT_FALSE(registry.KeyExists(key));
+  EXPECT_FALSE(registry.KeyExists(QE_WORKSPACE_KEY));
+}
