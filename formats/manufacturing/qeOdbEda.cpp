@@ -266,8 +266,8 @@ bool qePcbParserODBView::ReadFeatureReference(stSubnet& subnet) {
   return true;
 }
 
-qeInstPad* qePcbParserODBView::MakeLibPadInstance(qePcbShape* shape, int32_t layer) {
-  const qeString name = Numbered("LIB_PAD.", nPadCounter++);
+qeInstPad* qePcbParserODBView::MakeLibPadInstance(qePcbShape* shape, int32_t layer, const char* prefix) {
+  const qeString name = Numbered(prefix, nPadCounter++);
   auto* pad = new qeLibPad;
   pad->SetDesignKind(QE_KIND_ODB);
   pad->SetName(name);
@@ -283,10 +283,10 @@ qeInstPad* qePcbParserODBView::MakeLibPadInstance(qePcbShape* shape, int32_t lay
   return instance;
 }
 
-qeInstHole* qePcbParserODBView::MakeLibHoleInstance(qePcbShape* shape, int32_t layer) {
+qeInstHole* qePcbParserODBView::MakeLibHoleInstance(qePcbShape* shape, int32_t layer, const char* prefix) {
   const bool nonPlated =
       shape->GetAttributes().GetAttributes().Contains(".drill") && shape->GetAttributes().GetAttribute(".drill") == "1";
-  const qeString name = Numbered("LIB_HOLE.", nHoleCounter++);
+  const qeString name = Numbered(prefix, nHoleCounter++);
   auto* hole = new qeLibHole;
   hole->SetDesignKind(QE_KIND_ODB);
   hole->SetName(name);

@@ -108,41 +108,12 @@ void qePcbParserODBView::PlaceBoardPad(qePcbTransUtilODB* record, qePcbShape* sh
   int32_t first = 4094;
   int32_t last = 1;
   if (drill) {
-    const bool nonPlated = shape->GetAttributes().GetAttributes().Contains(".drill") &&
-                           shape->GetAttributes().GetAttribute(".drill") == "1";
-    const qeString holeName = Numbered("BOARD_HOLE.", nHoleCounter++);
-    auto* hole = new qeLibHole;
-    hole->SetDesignKind(QE_KIND_ODB);
-    hole->SetName(holeName);
-    hole->SetUnit(nBoardUnit);
-    hole->SetPlatingCode(nonPlated ? 4 : 2);
-    SymbolToLibHole(hole, shape);
-    hole->XUpdateBoundBox();
-    if (!pMgrPcbLib->AddHole(hole)) delete hole;
-    auto* instance = new qeInstHole;
-    instance->SetLibItem(pMgrPcbLib->FindHole(holeName));
-    instance->SetGeometryName(holeName);
-    instance->SetLinkName(holeName);
-    instance->SetLayer(layer);
-    stack->SetHole(instance);
+    stack->SetHole(MakeLibHoleInstance(shape, layer, "BOARD_HOLE."));
     first = LayerIdByName(record->strStartName, 4094);
     const int32_t end = LayerIdByName(record->strEndName, -1);
     last = end >= 0 && first <= 4094 ? end : 1;
   } else {
-    const qeString padName = Numbered("BOARD_PAD.", nPadCounter++);
-    auto* libPad = new qeLibPad;
-    libPad->SetDesignKind(QE_KIND_ODB);
-    libPad->SetName(padName);
-    libPad->SetUnit(nBoardUnit);
-    SymbolToLibPad(libPad, shape);
-    libPad->XUpdateBoundBox();
-    if (!pMgrPcbLib->AddPad(libPad)) delete libPad;
-    auto* instance = new qeInstPad;
-    instance->SetLibItem(pMgrPcbLib->FindPad(padName));
-    instance->SetGeometryName(padName);
-    instance->SetLinkName(padName);
-    instance->SetLayer(layer);
-    stack->AddPad(instance);
+    stack->AddPad(MakeLibPadInstance(shape, layer, "BOARD_PAD."));
     if (layer >= 1 && layer <= 4094) first = last = layer;
   }
   int32_t span = 0;

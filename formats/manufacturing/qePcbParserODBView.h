@@ -104,12 +104,14 @@ class qePcbParserODBView : public qePcbParserODB {
   void EndSubnet(stSubnet& subnet);
   void EndPinSubnet(stSubnet& subnet);
   void EndViaSubnet(stSubnet& subnet);
-  // A library pad "LIB_PAD.n" made of the shape (deleted), registered, as
-  // an instance on `layer`.
-  qeInstPad* MakeLibPadInstance(qePcbShape* shape, int32_t layer);
-  // A library hole "LIB_HOLE.n" made of the shape (deleted), registered,
-  // as an instance on `layer`; plated unless ".drill" is 1.
-  qeInstHole* MakeLibHoleInstance(qePcbShape* shape, int32_t layer);
+  // A library pad "<prefix>n" (LIB_PAD.n of a net's pins, BOARD_PAD.n of a
+  // free pad) made of the shape (deleted), registered, as an instance on
+  // `layer`.
+  qeInstPad* MakeLibPadInstance(qePcbShape* shape, int32_t layer, const char* prefix = "LIB_PAD.");
+  // A library hole "<prefix>n" (LIB_HOLE.n or BOARD_HOLE.n) made of the
+  // shape (deleted), registered, as an instance on `layer`; plated unless
+  // ".drill" is 1.
+  qeInstHole* MakeLibHoleInstance(qePcbShape* shape, int32_t layer, const char* prefix = "LIB_HOLE.");
   // Factor from the unit of the record's features file to the board unit.
   double FeatureFactor(const qePcbTransUtilODB* record) const;
   // Copies the attribute list after a feature's ";" onto the object.
