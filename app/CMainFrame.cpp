@@ -8,6 +8,7 @@
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
 #include "app/qeMsgBox.h"
+#include "formats/boardstation/qePcbParserMBS.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
 #include "platform/files.h"
@@ -43,6 +44,10 @@ qeString qeFrameView::GetTitleName() const {
 // ------------------------------------------------------------ construction
 
 CMainFrame::CMainFrame() : MainFrame(CAPTION) {
+  // A BoardStation design is a folder told apart by its files; the test
+  // that knows them lives with its reader, and the folder probe of every
+  // open asks it through the reader framework.
+  qePcbParserMBS::RegisterFolderTest();
   if (qeRegCreateKey(kCaptureKey)) {
     qeRegSetString(kCaptureKey, "Selected", "");
     qeRegSetString(kCaptureKey, "OrSelected", "");

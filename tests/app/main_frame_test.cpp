@@ -340,6 +340,24 @@ TEST_F(MainFrameTest, KindTableAndContentTests) {
   EXPECT_TRUE(qeFolderHasGerberFiles(tmp_ / "files"));
 }
 
+TEST_F(MainFrameTest, DesignFoldersAreKnownByTheirFiles) {
+  TestFrame& frame = MakeFrame();
+  const std::string data = std::string(NORVANE_SOURCE_DIR) + "/tests/formats/";
+  struct Case {
+    std::string folder;
+    int32_t kind;
+  } const cases[] = {
+      {data + "boardstation/data/design", QE_KIND_BOARDSTATION},
+      {data + "manufacturing/data/odb/demo", QE_KIND_ODB},
+      {data + "zuken/data", 0},
+  };
+  for (const Case& c : cases) {
+    bool handled = true;
+    EXPECT_EQ(frame.FindDesignKind(qeString(c.folder.c_str()), handled), c.kind) << c.folder;
+    EXPECT_FALSE(handled) << c.folder;
+  }
+}
+
 TEST_F(MainFrameTest, ARealLoadSendsItsMessagesInOrder) {
   TestFrame& frame = MakeFrame();
   frame.messages.clear();
