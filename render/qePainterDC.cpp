@@ -33,6 +33,23 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
 
 qePainterDC::~qePainterDC() = default;
 
+void qePainterDC::Reset(const qePoint& origin) {
+  m_origin = origin;
+  std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (!m_mask.empty()) {
+    std::memset(m_mask.data(), 0, m_mask.size());
+    m_stamp = 1;
+  }
+  m_stampMode = false;
+  m_red = m_green = m_blue = 0;
+  SetColor(0, 0, 0);
+  SetAlpha(204);
+  DeselectFont();
+  m_textRed = 255;
+  m_textGreen = 255;
+  m_textBlue = 0;
+}
+
 uint32_t qePainterDC::GetPixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
   const uint8_t* p = m_pixels.data() + ((static_cast<int64_t>(m_height) - 1 - y) * m_width + x) * 4;
