@@ -76,6 +76,16 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
   return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
 }
 
+// How many objects ahead of use their memory is asked for.
+constexpr int32_t kPrefetchAhead = 8;
+
+// The first two cache lines of an object: type, flags, layer and box.
+inline void PrefetchObject(const void* object) {
+  if (object == nullptr) return;
+  __builtin_prefetch(object);
+  __builtin_prefetch(static_cast<const char*>(object) + 64);
+}
+
 // Drops the vector's elements but keeps its array.
 template <class T>
 void Truncate(qeContainerVector<T>& v) {
@@ -324,7 +334,11 @@ void qeRenderer::BuildDisplayLists() {
 void qeRenderer::CollectVisibleObjects(bool showHidden) {
   if (m_view == nullptr || m_display == nullptr) return;
   const qeContainerVector<qeCadPcb*>& objects = m_display->GetVisibleObjects();
-  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+  const int32_t count = objects.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // The objects lie scattered in memory: their flags and boxes are asked
+    // for a few objects ahead.
+    if (i + kPrefetchAhead < count) PrefetchObject(objects.GetAt(i + kPrefetchAhead));
     qeCadPcb* object = objects.GetAt(i);
     if (object == nullptr || (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0) continue;
     if (!Overlaps(object->GetBoundBox(), m_worldRect)) continue;
@@ -577,6 +591,10 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     for (int32_t i = 0; i < fill; ++i) {
+      // Packages, and the objects they name, are fetched ahead of drawing.
+      if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
+      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
+        PrefetchObject(list->GetAt(i + kPrefetchAhead)->object);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
       XDrawPackage(*package, filled, lineType, textLineType);
