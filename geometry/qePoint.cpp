@@ -33,8 +33,6 @@ bool qePoint::operator<(const qePoint& o) const {
 qePoint operator+(const qePoint& p, double d) { return qePoint(p.x + d, p.y + d); }
 qePoint operator-(const qePoint& p, double d) { return qePoint(p.x - d, p.y - d); }
 
-bool qePoint::IsArc() const { return std::fabs(r) >= QE_TOLERANCE; }
-
 void qePoint::SetClockwise(bool clockwise) { r = std::copysign(r, clockwise ? -1.0 : 1.0); }
 
 double qePoint::GetDistance(const qePoint& o) const {

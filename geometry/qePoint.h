@@ -7,6 +7,7 @@
 // not interpreted by the geometry.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -42,7 +43,7 @@ class qePoint {
   qePoint operator+(const qePoint& other) const { return qePoint(x + other.x, y + other.y); }
   qePoint operator-(const qePoint& other) const { return qePoint(x - other.x, y - other.y); }
 
-  bool IsArc() const;
+  bool IsArc() const { return std::fabs(r) >= QE_TOLERANCE; }
   // Writes the sign of r (negative for clockwise), keeping its magnitude.
   void SetClockwise(bool clockwise);
   double GetDistance(const qePoint& other) const;

@@ -39,21 +39,6 @@ void qeTransform::SetMatrix(double a, double b, double c, double d, double e, do
   std::memcpy(m, n, sizeof m);
 }
 
-void qeTransform::TransformPoint(qePoint* p) const {
-  if (p == nullptr) return;
-  const double x = m[0] * p->x + m[1] * p->y + m[2];
-  const double y = m[3] * p->x + m[4] * p->y + m[5];
-  p->x = x;
-  p->y = y;
-  if (p->IsArc()) p->r *= scaleX;
-}
-
-qePoint qeTransform::GetTransformedPoint(const qePoint& point) const {
-  qePoint p(point);
-  TransformPoint(&p);
-  return p;
-}
-
 void qeTransform::TransformRect(qeRect& rect) const {
   const qePoint tl = GetTransformedPoint(rect.GetTopLeft());
   const qePoint bl = GetTransformedPoint(rect.GetBottomLeft());

@@ -30,9 +30,21 @@ class qeTransform {
 
   // x and y through the matrix; an arc radius is multiplied by scale x, so a
   // mirror in x turns the arc direction. Null is ignored.
-  void TransformPoint(qePoint* point) const;
+  // Inline: drawing transforms every vertex it meets.
+  void TransformPoint(qePoint* point) const {
+    if (point == nullptr) return;
+    const double x = m[0] * point->x + m[1] * point->y + m[2];
+    const double y = m[3] * point->x + m[4] * point->y + m[5];
+    point->x = x;
+    point->y = y;
+    if (point->IsArc()) point->r *= scaleX;
+  }
   void TransformPoint(qePoint& point) const { TransformPoint(&point); }
-  qePoint GetTransformedPoint(const qePoint& point) const;
+  qePoint GetTransformedPoint(const qePoint& point) const {
+    qePoint p(point);
+    TransformPoint(&p);
+    return p;
+  }
   // The normalised box of the four mapped corners.
   void TransformRect(qeRect& rect) const;
   qeRect GetTransformedRect(const qeRect& rect) const;

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qeLibrary::plat {
@@ -97,6 +98,7 @@ class FreeTypeTextEngine : public TextEngine {
     const double em = height * m_face->units_per_EM / (cellUnits > 0 ? cellUnits : m_face->units_per_EM);
     if (FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(em * 64.0 + 0.5), 72, 72) != 0)
       return false;
+    if (height != m_height) m_advanceKnown.fill(false);
     m_height = height;
     m_angle = angle;
     const double a = angle * 3.14159265358979323846 / 180.0;
@@ -114,9 +116,14 @@ class FreeTypeTextEngine : public TextEngine {
     e.descent = static_cast<int32_t>((-m_face->size->metrics.descender + 32) >> 6);
     e.height = e.ascent + e.descent;
     int64_t advance = 0;
+    // Advances depend on the size only (no transform here), so a repaint
+    // loads each character's outline once per size, not once per text.
     for (unsigned char c : text) {
-      if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0) continue;
-      advance += m_face->glyph->advance.x;
+      if (!m_advanceKnown[c]) {
+        m_advanceKnown[c] = true;
+        m_advance[c] = FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0 ? kNoGlyph : m_face->glyph->advance.x;
+      }
+      if (m_advance[c] != kNoGlyph) advance += m_advance[c];
     }
     e.width = static_cast<int32_t>(std::min<int64_t>((advance + 32) >> 6, INT32_MAX));
     return e;
@@ -171,8 +178,13 @@ class FreeTypeTextEngine : public TextEngine {
     }
   }
 
+  static constexpr int64_t kNoGlyph = INT64_MIN;
+
   FT_Library m_library = nullptr;
   FT_Face m_face = nullptr;
+  // Horizontal advance per character code at m_height.
+  std::array<int64_t, 256> m_advance{};
+  std::array<bool, 256> m_advanceKnown{};
   std::string m_file;
   bool m_ready = false;
   int32_t m_height = 0;

@@ -2,6 +2,7 @@
 #include "render/qePainterDC.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,10 @@
 #include "render/qePainterClip.h"
 
 namespace qeLibrary {
+
+// Pixels are read and written as words: blue, green, red, reserved in
+// memory are 0xXXRRGGBB.
+static_assert(std::endian::native == std::endian::little);
 
 qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t height,
                          const qePoint& origin)
@@ -32,6 +37,23 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
 }
 
 qePainterDC::~qePainterDC() = default;
+
+void qePainterDC::Reset(const qePoint& origin) {
+  m_origin = origin;
+  std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (!m_mask.empty()) {
+    std::memset(m_mask.data(), 0, m_mask.size());
+    m_stamp = 1;
+  }
+  m_stampMode = false;
+  m_red = m_green = m_blue = 0;
+  SetColor(0, 0, 0);
+  SetAlpha(204);
+  DeselectFont();
+  m_textRed = 255;
+  m_textGreen = 255;
+  m_textBlue = 0;
+}
 
 uint32_t qePainterDC::GetPixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
@@ -79,10 +101,12 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
                 r = static_cast<uint8_t>(m_red);
   if (m_alpha == 255) {
+    const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
     for (int32_t i = 0; i < n; ++i, p += 4) {
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      old = (old & 0xFF000000u) | color;
+      std::memcpy(p, &old, 4);
     }
     return;
   }
@@ -94,10 +118,21 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
+  // Whole pixels at a time; a run over one background (a plane over black,
+  // a fill over a fill) repeats the last result without the lookups. The
+  // reserved byte is written back as it was.
+  uint32_t last = 0, result = 0;
+  bool known = false;
   for (int32_t i = 0; i < n; ++i, p += 4) {
-    p[0] = tb[p[0]];
-    p[1] = tg[p[1]];
-    p[2] = tr[p[2]];
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    if (!known || old != last) {
+      last = old;
+      known = true;
+      result = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+               (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    }
+    std::memcpy(p, &result, 4);
   }
 }
 
@@ -126,13 +161,17 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
       std::memset(cells + x0, stamp, static_cast<size_t>(x1 - x0));
       return;
     }
-    // Runs of cells not yet stamped are blended together.
+    // Runs of cells not yet stamped are blended together; the end of a run
+    // is the next stamped cell, found by memchr.
     int32_t x = x0;
     while (x < x1) {
       while (x < x1 && cells[x] == stamp) ++x;
+      if (x >= x1) break;
       const int32_t start = x;
-      while (x < x1 && cells[x] != stamp) cells[x++] = stamp;
-      if (x > start) XBlendRun(XPixel(start, y), x - start);
+      const void* hit = std::memchr(cells + x, stamp, static_cast<size_t>(x1 - x));
+      x = hit != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(hit) - cells) : x1;
+      std::memset(cells + start, stamp, static_cast<size_t>(x - start));
+      XBlendRun(XPixel(start, y), x - start);
     }
     return;
   }
@@ -153,10 +192,13 @@ void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
   const uint8_t r = static_cast<uint8_t>(std::clamp(red, 0, 255));
   const uint8_t g = static_cast<uint8_t>(std::clamp(green, 0, 255));
   const uint8_t b = static_cast<uint8_t>(std::clamp(blue, 0, 255));
+  const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+  uint8_t* p = m_pixels.data();
   for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
-    m_pixels[i] = b;
-    m_pixels[i + 1] = g;
-    m_pixels[i + 2] = r;
+    uint32_t old;
+    std::memcpy(&old, p + i, 4);
+    old = (old & 0xFF000000u) | color;
+    std::memcpy(p + i, &old, 4);
   }
 }
 

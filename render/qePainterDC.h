@@ -60,6 +60,10 @@ class qePainterDC {
   qePainterDC(const qePainterDC&) = delete;
   qePainterDC& operator=(const qePainterDC&) = delete;
   ~qePainterDC();
+  // Makes the painter as a new one of its size and reference would be (black
+  // bitmap, default colours and opacity, no font) at a new origin, keeping
+  // its storage: a draw state set up again at the same size reuses it.
+  void Reset(const qePoint& origin);
 
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }

@@ -77,12 +77,24 @@ void qeRenderer::BeginSheet(qeSchematic* schematic, const qeRenderView* view,
 void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
                               const qeRenderTarget& target, int32_t width, int32_t height,
                               const qePoint& origin, const qeTransform& toPixel) {
-  if (!m_overlay) delete m_painter;
+  // An own painter of the same size and reference is kept for the next
+  // set-up (a view repaints at one size): reset, it is as a new one.
+  qePainterDC* kept = nullptr;
+  if (!m_overlay && m_painter != nullptr) {
+    if (!target.supplied && m_painter->GetTextEngine() == target.reference && m_painter->GetWidth() == width &&
+        m_painter->GetHeight() == height && m_painter->HasPixels())
+      kept = m_painter;
+    else
+      delete m_painter;
+  }
   m_painter = nullptr;
   m_structure = board != nullptr && (board->GetDesignKind() & kStructureKind) == kStructureKind;
 
   m_board = board;
   m_view = view;
+  // Packages filed under an earlier set-up recompose their transform.
+  if (++m_setupSerial == 0) m_setupSerial = 1;
+  m_chainCached.clear();
   m_toPixel = toPixel;
   m_toWorld = toPixel.GetInverse();
   m_zoom = view != nullptr ? view->GetZoomScale() : 0.0;
@@ -97,8 +109,14 @@ void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
   // Clear freed the point buffer; a state set up again gets it back once.
   if (m_points.GetCount() < kPointBufferSize) m_points.Allocate(kPointBufferSize);
 
-  m_painter = target.supplied ? target.painter
-                              : new qePainterDC(target.reference, width, height, origin);
+  if (target.supplied) {
+    m_painter = target.painter;
+  } else if (kept != nullptr) {
+    m_painter = kept;
+    m_painter->Reset(origin);
+  } else {
+    m_painter = new qePainterDC(target.reference, width, height, origin);
+  }
   XTakeSpecialColors();
   m_overlay = target.supplied;
   if (m_painter != nullptr) m_painter->SetAlpha(m_overlay ? 255 : 204);

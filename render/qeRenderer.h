@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
@@ -92,6 +93,11 @@ struct qeDrawPackage {
   qeColor color;
   int32_t key = 0;
   qeObjCad* owner = nullptr;
+  // The set-up's transform composed with the chain, made while filing (the
+  // chain's objects are at hand then) for the set-up numbered `setup`; 0
+  // when the package was not filed with one.
+  qeTransform transform;
+  uint32_t setup = 0;
 };
 
 // Where a set-up draws: a painter of the draw state's own, made on the
@@ -553,6 +559,7 @@ class qeRenderer {
   bool XComposeChain(qeTransform& T) const;
   void XCopyChain(qeDrawPackage& package) const;
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
+  void XComposeFiled(qeDrawPackage& package, bool withChain);
   bool XOnChain(const qePcbLib* item) const;
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
@@ -598,6 +605,12 @@ class qeRenderer {
   qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
   qeContainerMap<int32_t, int32_t> m_displayListFill;
   qeContainerVector<qePcbInst*> m_instances;
+  // Transforms composed while filing: entry i is the set-up's transform
+  // followed by the placements of m_chainCached[0..i]; a package whose chain
+  // starts the same reuses them.
+  std::vector<qePcbInst*> m_chainCached;
+  std::vector<qeTransform> m_chainTransforms;
+  uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;
   bool m_sheetSwitches[12] = {};

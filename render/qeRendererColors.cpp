@@ -170,6 +170,7 @@ void qeRenderer::DrawSelectionPass() {
   BuildDrawOrder();
   BuildLayerLists();
   while (m_instances.GetCount() > 0) m_instances.RemoveAt(m_instances.GetCount() - 1);
+  m_chainCached.clear();
   const qeMgrObjCad& lists = m_board->GetSelectionManager();
   m_keyBase = 1000;
   CollectSelection(lists.GetList(kSelected));

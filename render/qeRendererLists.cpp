@@ -76,6 +76,16 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
   return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
 }
 
+// How many objects ahead of use their memory is asked for.
+constexpr int32_t kPrefetchAhead = 8;
+
+// The first two cache lines of an object: type, flags, layer and box.
+inline void PrefetchObject(const void* object) {
+  if (object == nullptr) return;
+  __builtin_prefetch(object);
+  __builtin_prefetch(static_cast<const char*>(object) + 64);
+}
+
 // Drops the vector's elements but keeps its array.
 template <class T>
 void Truncate(qeContainerVector<T>& v) {
@@ -220,6 +230,7 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   m_displayListFill.SetAt(key, n + 1);
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
+  package->setup = 0;
   return package;
 }
 
@@ -259,7 +270,35 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
     XCopyChain(*package);
   else
     Truncate(package->instances);
+  XComposeFiled(*package, withChain);
   return package;
+}
+
+void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
+  package.setup = m_setupSerial;
+  const int32_t n = withChain ? m_instances.GetCount() : 0;
+  if (n == 0) {
+    package.transform = m_toPixel;
+    return;
+  }
+  // The longest prefix of the chain composed before is reused; the rest is
+  // composed as drawing would, placement by placement, so the result is the
+  // same to the bit.
+  const size_t count = static_cast<size_t>(n);
+  size_t same = 0;
+  while (same < count && same < m_chainCached.size() &&
+         m_chainCached[same] == m_instances.GetAt(static_cast<int32_t>(same)))
+    ++same;
+  m_chainCached.resize(count);
+  m_chainTransforms.resize(count);
+  qeTransform T = same == 0 ? m_toPixel : m_chainTransforms[same - 1];
+  for (size_t i = same; i < count; ++i) {
+    qePcbInst* instance = m_instances.GetAt(static_cast<int32_t>(i));
+    if (instance != nullptr) instance->BuildPlacementTransform(T);
+    m_chainCached[i] = instance;
+    m_chainTransforms[i] = T;
+  }
+  package.transform = T;
 }
 
 bool qeRenderer::XComposeChain(qeTransform& T) const {
@@ -283,6 +322,7 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 
 void qeRenderer::BuildDisplayLists() {
   for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  m_chainCached.clear();
   if (m_board == nullptr || m_board->GetLayerManager() == nullptr || m_display == nullptr) return;
   m_pinLabelMode = static_cast<int32_t>(m_display->GetOption(QE_OPT_PIN_LABEL_KIND));
   BuildDrawOrder();
@@ -294,7 +334,11 @@ void qeRenderer::BuildDisplayLists() {
 void qeRenderer::CollectVisibleObjects(bool showHidden) {
   if (m_view == nullptr || m_display == nullptr) return;
   const qeContainerVector<qeCadPcb*>& objects = m_display->GetVisibleObjects();
-  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+  const int32_t count = objects.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // The objects lie scattered in memory: their flags and boxes are asked
+    // for a few objects ahead.
+    if (i + kPrefetchAhead < count) PrefetchObject(objects.GetAt(i + kPrefetchAhead));
     qeCadPcb* object = objects.GetAt(i);
     if (object == nullptr || (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0) continue;
     if (!Overlaps(object->GetBoundBox(), m_worldRect)) continue;
@@ -547,6 +591,10 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     for (int32_t i = 0; i < fill; ++i) {
+      // Packages, and the objects they name, are fetched ahead of drawing.
+      if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
+      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
+        PrefetchObject(list->GetAt(i + kPrefetchAhead)->object);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
       XDrawPackage(*package, filled, lineType, textLineType);
@@ -555,9 +603,14 @@ void qeRenderer::DrawDisplayLists() {
 }
 
 void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType) {
-  qeTransform T = m_toPixel;
-  for (int32_t i = 0; i < package.instances.GetCount(); ++i)
-    if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(T);
+  qeTransform T;
+  if (package.setup != 0 && package.setup == m_setupSerial) {
+    T = package.transform;
+  } else {
+    T = m_toPixel;
+    for (int32_t i = 0; i < package.instances.GetCount(); ++i)
+      if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(T);
+  }
   const qeObjCad* object = package.object;
   const qeColor& color = package.color;
   switch (object->GetTypeCode()) {

@@ -90,6 +90,11 @@ void qeRenderer::DrawHole(const qeLibHole* hole, bool filled, const qeColor& col
 void qeRenderer::DrawPinLabel(const qeObjCad* owner, const qeColor& color, int32_t width,
                               int32_t height) {
   if (m_painter == nullptr || m_display == nullptr || !m_display->IsPinLabelOn()) return;
+  const auto kind = m_display->GetPinLabelKind();
+  const int32_t textHeight = static_cast<int32_t>(0.7 * std::min(width, height));
+  // A text too small to draw is not fetched (at fit view that is every
+  // pin of a large board).
+  if (kind != kPinPoint && textHeight < kMinTextHeight) return;
   const auto* pin = dynamic_cast<const qeInstPin*>(owner);
   if (pin == nullptr) return;
   const int32_t grey = color.GetLuminance() < 128 ? 255 : 100;
@@ -98,7 +103,7 @@ void qeRenderer::DrawPinLabel(const qeObjCad* owner, const qeColor& color, int32
   const int32_t x = qePainterDC::ToPixel(at.x);
   const int32_t y = qePainterDC::ToPixel(at.y);
   qeString text;
-  switch (m_display->GetPinLabelKind()) {
+  switch (kind) {
     case kPinPoint:
       m_painter->SetColor(grey, grey, grey);
       m_painter->DrawRect(x - kPinPointHalf, y - kPinPointHalf, x + kPinPointHalf,
@@ -116,7 +121,6 @@ void qeRenderer::DrawPinLabel(const qeObjCad* owner, const qeColor& color, int32
     default:
       return;
   }
-  const int32_t textHeight = static_cast<int32_t>(0.7 * std::min(width, height));
   DrawTextInBox(text, textHeight, x, y, qeColor(grey, grey, grey), width, height);
 }
 

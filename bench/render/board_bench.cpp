@@ -9,6 +9,8 @@
 // the same draw states, under the same transforms, on the same tiles and
 // threads, anti-aliasing off, blending at 0.8 where the painter blends.
 // The overlay of the selected 5000-pin net is measured on our side.
+// cairo's side draws no font texts (component, pin and net labels), so our
+// frames are also measured with them off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,6 +72,22 @@ void BM_BoardFrame(benchmark::State& st) {
   int64_t packages = 0;
   for (int32_t i = 0; i < frame.GetTileCount(); ++i) packages += FiledPackages(frame.State(i));
   st.counters["packages"] = static_cast<double>(packages);
+}
+
+// The same frames with the view's font texts off (component, pin and net
+// labels): cairo's side draws none of them, so this is the like-for-like
+// row beside it. Stroke labels are drawn on both sides.
+void BM_BoardFrameNoFontText(benchmark::State& st) {
+  Fixture& f = Board(static_cast<int32_t>(st.range(0)));
+  qeDisplayDB& display = f.view.display;
+  const uint32_t options[] = {QE_OPT_COMP_LABEL_ON, QE_OPT_PIN_LABEL_ON, QE_OPT_NET_LABEL_ON};
+  uint32_t saved[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = display.GetOption(options[i]);
+    display.SetOption(options[i], 0);
+  }
+  BM_BoardFrame(st);
+  for (int i = 0; i < 3; ++i) display.SetOption(options[i], saved[i]);
 }
 
 // args: objects, tiles; fit view, the 5000-pin net selected.
@@ -278,6 +296,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoardFrameNoFontText)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CairoBoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardNetOverlay)
     ->Args({10000, 4})

@@ -319,15 +319,26 @@ void TiledFrame::DrawOverlay(qeLibBoard* board, const BoardView& view, const qeT
   for (int32_t i = 0; i < n; ++i) {
     int32_t x0, y0, w, h;
     TileRect(i, x0, y0, w, h);
-    m_overlays[i] = std::make_unique<qePainterDC>(m_engines[i].get(), w, h, qePoint(x0, y0));
+    // The overlay painter is kept between frames, as the view keeps its
+    // own; reset, it is as a new one.
+    if (m_overlays[i] == nullptr || m_overlays[i]->GetWidth() != w || m_overlays[i]->GetHeight() != h)
+      m_overlays[i] = std::make_unique<qePainterDC>(m_engines[i].get(), w, h, qePoint(x0, y0));
+    else
+      m_overlays[i]->Reset(qePoint(x0, y0));
     qePainterDC& painter = *m_overlays[i];
-    // The finished layer image under the overlay, pixel by pixel.
     painter.SetAlpha(255);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t p = m_frame[static_cast<size_t>(y0 + y) * m_width + x0 + x];
-        painter.SetColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        painter.BlendPixel(x, y);
+    // The finished layer image under the overlay, row by row: frame words
+    // 0xRRGGBB are the painter's blue, green, red; the reserved byte stays
+    // zero, as in a new painter.
+    const plat::TextSurface surface = painter.GetSurface();
+    if (surface.pixels != nullptr)
+      for (int32_t y = 0; y < h && y < surface.height; ++y) {
+        uint8_t* row = surface.pixels + static_cast<size_t>(surface.height - 1 - y) * surface.width * 4;
+        const uint32_t* from = &m_frame[static_cast<size_t>(y0 + y) * m_width + x0];
+        for (int32_t x = 0; x < w && x < surface.width; ++x) {
+          const uint32_t p = from[x] & 0xFFFFFFu;
+          std::memcpy(row + static_cast<size_t>(x) * 4, &p, 4);
+        }
       }
     m_states[i]->Begin(board, &view, qeRenderTarget::Supplied(&painter), w, h, qePoint(x0, y0), TileTransform(i, T));
     m_states[i]->SetBusy(true);
