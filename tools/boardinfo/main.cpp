@@ -29,46 +29,22 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "board_read.h"
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
-#include "formats/allegro/qePcbParserBRD.h"
-#include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
-#include "formats/manufacturing/qePcbParserGBR.h"
-#include "formats/manufacturing/qePcbParserODBView.h"
-#include "formats/pads/qePcbParserPAD.h"
 #include "formats/pads/qePcbWriterPAD.h"
-#include "formats/qea/qePcbParserMXE.h"
-#include "formats/zuken/qePcbParserZKN.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeTypeCodes.h"
-#include "platform/files.h"
 
 using namespace qeLibrary;
 
 namespace {
-
-bool HasExtension(const std::string& path, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  if (path.size() <= n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
-  return true;
-}
-
-bool IsQea(const std::string& path) { return HasExtension(path, ".qea"); }
-bool IsPads(const std::string& path) { return HasExtension(path, ".asc"); }
-
-bool IsZuken(const qeFile& input) {
-  qeString ext = input.GetExtension();
-  ext.MakeUpper();
-  return ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" || ext == "DSGN" ||
-         (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
-}
 
 struct GerberCounts {
   int32_t flashes = 0, draws = 0, arcPaths = 0, regions = 0;
@@ -203,46 +179,11 @@ int main(int argc, char** argv) {
   // Texts take their boxes from their strokes, so the bounds include them.
   qeRegisterFontTextStroker();
   qeManagedBoard document;
-  const qeFile input(argv[1]);
-  qePcbParserMBS::RegisterFolderTest();
-  const bool boardStation = argc == 2 && plat::IsFolder(argv[1]) && qePcbParserMBS::IsBoardStationDesign(argv[1]);
-  const bool odb = argc == 2 && !boardStation && (plat::IsFolder(argv[1]) || input.GetExtension() == "tgz");
-  const bool zuken = argc == 2 && !odb && IsZuken(input);
-  const bool allegro = argc == 2 && !odb && !zuken && input.GetExtension() == "extracta";
-  const bool pads = argc == 2 && !odb && !zuken && !allegro && IsPads(argv[1]);
-  const bool gerber = !boardStation && !odb && !zuken && !allegro && !pads && (argc > 2 || !IsQea(argv[1]));
-  if (gerber) {
-    qeContainerVector<qeString> paths;
-    for (int i = 1; i < argc; ++i) paths.Add(qeString(argv[i]));
-    qePcbParserGBR reader(input, &paths, nullptr);
-    reader.Parse(&document.board);
-    if (document.layers.GetLayerCount() == 0) return 2;
-  } else {
-    try {
-      if (boardStation) {
-        qePcbParserMBS reader{input};
-        reader.Parse(&document.board);
-      } else if (odb) {
-        qeLoadOdbBoard(input, &document.board);
-      } else if (zuken) {
-        qePcbParserZKN reader{input};
-        reader.Parse(&document.board);
-      } else if (allegro) {
-        qePcbParserBRD reader{input};
-        reader.Parse(&document.board);
-      } else if (pads) {
-        // Deleting the reader runs the post-read steps.
-        qePcbParserPAD reader{input};
-        reader.Parse(&document.board);
-      } else {
-        qeLoadQeaBoard(input, &document.board);
-      }
-    } catch (uint32_t) {
-      return 2;  // the reader has reported why
-    }
-  }
+  const std::vector<std::string> files(argv + 1, argv + argc);
+  const tools::BoardSource source = tools::ChooseBoardSource(files);
+  if (!tools::ReadBoardFiles(files, source, document)) return 2;
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
-  if (gerber) PrintGerberLayers(document);
+  if (source == tools::BoardSource::Gerber) PrintGerberLayers(document);
   if (netlist) PrintNetlist(document);
   if (!padsOut.path.empty() && !WritePads(document.board, padsOut)) return 3;
   return 0;

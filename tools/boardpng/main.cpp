@@ -14,91 +14,24 @@
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "board_read.h"
 #include "board_view.h"
 #include "fonts/qeFontTextStroker.h"
-#include "formats/allegro/qePcbParserBRD.h"
-#include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qeManagedBoard.h"
-#include "formats/manufacturing/qePcbParserGBR.h"
-#include "formats/manufacturing/qePcbParserODBView.h"
-#include "formats/pads/qePcbParserPAD.h"
-#include "formats/qea/qePcbParserMXE.h"
-#include "formats/zuken/qePcbParserZKN.h"
 #include "foundation/qeMsg.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
-#include "platform/files.h"
 #include "png_image.h"
 
 using namespace qeLibrary;
 
 namespace {
-
-bool HasExtension(const std::string& path, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  if (path.size() <= n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
-  return true;
-}
-
-bool IsZuken(const qeFile& input) {
-  qeString ext = input.GetExtension();
-  ext.MakeUpper();
-  return ext == "FTF" || ext == "PCF" || ext == "PRF" || ext == "DSGF" || ext == "CDF" || ext == "DSGN" ||
-         (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
-}
-
-// Reads the files into the document the way boardinfo does; false when the
-// reader gave up.
-bool ReadBoard(const std::vector<std::string>& files, qeManagedBoard& document) {
-  const std::string& first = files.front();
-  const qeFile input(first.c_str());
-  const bool single = files.size() == 1;
-  qePcbParserMBS::RegisterFolderTest();
-  const bool boardStation = single && plat::IsFolder(first) && qePcbParserMBS::IsBoardStationDesign(first.c_str());
-  const bool odb = single && !boardStation && (plat::IsFolder(first) || input.GetExtension() == "tgz");
-  const bool zuken = single && !odb && IsZuken(input);
-  const bool allegro = single && !odb && !zuken && input.GetExtension() == "extracta";
-  const bool pads = single && !odb && !zuken && !allegro && HasExtension(first, ".asc");
-  const bool gerber = !boardStation && !odb && !zuken && !allegro && !pads && (!single || !HasExtension(first, ".qea"));
-  try {
-    if (gerber) {
-      qeContainerVector<qeString> paths;
-      for (const std::string& f : files) paths.Add(qeString(f.c_str()));
-      qePcbParserGBR reader(input, &paths, nullptr);
-      reader.Parse(&document.board);
-      return document.layers.GetLayerCount() > 0;
-    }
-    if (boardStation) {
-      qePcbParserMBS reader{input};
-      reader.Parse(&document.board);
-    } else if (odb) {
-      qeLoadOdbBoard(input, &document.board);
-    } else if (zuken) {
-      qePcbParserZKN reader{input};
-      reader.Parse(&document.board);
-    } else if (allegro) {
-      qePcbParserBRD reader{input};
-      reader.Parse(&document.board);
-    } else if (pads) {
-      qePcbParserPAD reader{input};
-      reader.Parse(&document.board);
-    } else {
-      qeLoadQeaBoard(input, &document.board);
-    }
-  } catch (uint32_t) {
-    return false;  // the reader has reported why
-  }
-  return true;
-}
 
 int Usage(const char* program) {
   std::fprintf(stderr,
@@ -153,7 +86,7 @@ int main(int argc, char** argv) {
     board = &made->board;
   } else {
     document = std::make_unique<qeManagedBoard>();
-    if (!ReadBoard(files, *document)) return 2;
+    if (!tools::ReadBoardFiles(files, tools::ChooseBoardSource(files), *document)) return 2;
     board = &document->board;
   }
 
