@@ -18,25 +18,9 @@ namespace qeLibrary {
 
 namespace {
 
-enum : int32_t {
-  kBorder = 0,
-  kBorderProperty = 1,
-  kComponent = 2,
-  kComponentProperty = 3,
-  kNet = 4,
-  kJunction = 5,
-  kNetProperty = 6,
-  kPin = 7,
-  kPinProperty = 8,
-  kBackground = 9,
-  kShape = 10,
-  kText = 11,
-  kProperty = 12,
-};
+using namespace qeSchDraw;
 
-constexpr uint32_t kNetHidden = 2;
 constexpr int32_t kKindInPlace = 0x60006;
-constexpr double kTolerance = 4e-6;
 
 // Scheme 0 in the order of keys 0 .. 12 (9 unused): the colours printed on
 // white paper.
@@ -44,9 +28,6 @@ constexpr int kPrintScheme[13][3] = {
     {0, 0, 0},   {0, 0, 0},   {0, 0, 255},   {0, 0, 173}, {128, 0, 64}, {255, 0, 255}, {255, 0, 0},
     {255, 0, 0}, {0, 64, 128}, {0, 0, 0},    {0, 0, 0},   {0, 0, 0},    {0, 0, 0}};
 
-bool IsSelected(const qeObjCad& o) { return (o.GetFlags() & qeObjCad::FLAG_SELECTED) != 0; }
-bool IsHighlighted(const qeObjCad& o) { return (o.GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0; }
-bool HasName(const qeSchLabel& label) { return !label.GetName().IsEmpty(); }
 
 int32_t SwitchIndex(int32_t key) { return key < kBackground ? key : key - 1; }
 

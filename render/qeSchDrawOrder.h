@@ -11,11 +11,44 @@
 
 #include "foundation/qeContainerLinear.h"
 #include "geometry/qePoint.h"
+#include "model/qeObjCad.h"
+#include "model/qeSchGfx.h"
 
 namespace qeLibrary {
 
-class qeObjCad;
 class qeSchSheet;
+
+// What the screen and the clipboard drawings of a sheet read alike: the
+// general colour keys of the schematic items, the net state that hides a
+// net, the tolerance of a shared place, and the object flags they test.
+namespace qeSchDraw {
+
+enum : int32_t {
+  kBorder = 0,
+  kBorderProperty = 1,
+  kComponent = 2,
+  kComponentProperty = 3,
+  kNet = 4,
+  kJunction = 5,
+  kNetProperty = 6,
+  kPin = 7,
+  kPinProperty = 8,
+  kBackground = 9,
+  kShape = 10,
+  kText = 11,
+  kProperty = 12,
+  kSelect = 13,
+  kHighlight = 14,
+};
+
+constexpr uint32_t kNetHidden = 2;
+constexpr double kTolerance = 4e-6;
+
+inline bool IsSelected(const qeObjCad& object) { return (object.GetFlags() & qeObjCad::FLAG_SELECTED) != 0; }
+inline bool IsHighlighted(const qeObjCad& object) { return (object.GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0; }
+inline bool HasName(const qeSchLabel& label) { return !label.GetName().IsEmpty(); }
+
+}  // namespace qeSchDraw
 
 // The sheet's items: shapes, labels, instances, same-net groups, then every
 // other kind, each group plain, highlighted, selected; file order kept

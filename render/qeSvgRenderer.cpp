@@ -22,36 +22,10 @@ namespace qeLibrary {
 
 namespace {
 
-// General colour keys of the schematic items.
-enum : int {
-  kBorder = 0,
-  kBorderProperty = 1,
-  kComponent = 2,
-  kComponentProperty = 3,
-  kNet = 4,
-  kJunction = 5,
-  kNetProperty = 6,
-  kPin = 7,
-  kPinProperty = 8,
-  kBackground = 9,
-  kShape = 10,
-  kText = 11,
-  kProperty = 12,
-  kSelect = 13,
-  kHighlight = 14,
-};
+using namespace qeSchDraw;
 
-constexpr uint32_t kNetHidden = 2;
 constexpr int32_t kKindBackslashBars = 0x60002;
-constexpr double kTolerance = 4e-6;
 
-bool IsSelected(const qeObjCad& object) {
-  return (object.GetFlags() & qeObjCad::FLAG_SELECTED) != 0;
-}
-bool IsHighlighted(const qeObjCad& object) {
-  return (object.GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0;
-}
-bool HasName(const qeSchLabel& label) { return !label.GetName().IsEmpty(); }
 
 // trunc toward zero, saturated to the int range (NaN gives 0).
 double TruncPixel(double v) {
