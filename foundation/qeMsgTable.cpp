@@ -299,6 +299,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Boardstation IPC Check Done"},
     {"QEMSG_PCBUTILBS_IPCERROR",
      "Cannot connect to the open application."},
+    {"QEMSG_PCBWRITERBS_LAYERSLEFT_D",
+     "%d layers were left out of the layers file: its stacking numbers end at 1023."},
+    {"QEMSG_PCBWRITERBS_WRITEFAILED_S",
+     "Could not write %s."},
     {"QEMSG_PCBWRITER_CREATEALLSTACKVIA_S",
      "Create a via through all padstack layers. %s"},
     {"QEMSG_PCBWRITER_DUPLICATE_PADLAYER_D",
@@ -609,6 +613,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 301;
+const int kQeMsgBuiltInCount = 303;
 
 }  // namespace qeLibrary

@@ -27,6 +27,8 @@ packages+=(pigz)
 # The thread sanitizer's runtime: the Pair PCB run's worker, frame and readers
 # are checked under it (scripts/test-tsan.sh).
 packages+=(libtsan2)
+# The BoardStation writer's shell script is checked with shellcheck.
+packages+=(shellcheck)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.
