@@ -21,7 +21,12 @@
 #include "foundation/qeFile.h"
 #include "geometry/qeUnits.h"
 #include "mbs_support.h"
+#include "geometry/qeGfxLine.h"
+#include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
+#include "model/qeLibStack.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetTie.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
@@ -431,4 +436,57 @@ TEST(MbsWriterScripts, LoaderScriptNamesTheFilesInLoadingOrder) {
                            "qed2pcb.traces", "qed2pcb.log"})
     EXPECT_NE(text.find(file), std::string::npos) << file;
   EXPECT_NE(text.find("\r\n"), std::string::npos);
+}
+
+// ------------------------------------------------------------ tie types
+
+namespace {
+
+struct TieBench {
+  TieBench() {
+    stack.SetKindFlags(qeLibStack::KIND_PIN | qeLibStack::KIND_SMD);
+    pin.SetLibItem(&stack);
+  }
+  qeNetTie* Tie(int legs) {
+    auto* tie = new qeNetTie();
+    for (int i = 0; i < legs; ++i) {
+      auto* leg = new qeGfxLine();
+      leg->width = 0.1;
+      tie->AddSpoke(leg);
+    }
+    tie->SetConnectedInstance(&pin);
+    ties.emplace_back(tie);
+    return tie;
+  }
+  qeLibStack stack;
+  qeInstPin pin;
+  std::vector<std::unique_ptr<qeNetTie>> ties;
+};
+
+}  // namespace
+
+TEST(MbsWriterTies, SharedAndWidenedInOneFillApartInTwo) {
+  TieBench b;
+  qeNetFill one, two;
+  {
+    qePcbWriterMBS writer(nullptr);
+    EXPECT_EQ(writer.AssignTieType(one, *b.Tie(2)), 1);
+    EXPECT_EQ(writer.AssignTieType(one, *b.Tie(3)), 1);
+    EXPECT_EQ(writer.AssignTieType(one, *b.Tie(6)), 1);
+    ASSERT_EQ(writer.vecTieTypes.size(), 1u);
+    EXPECT_EQ(writer.vecTieTypes[0].minLegs, 2);
+    EXPECT_EQ(writer.vecTieTypes[0].maxLegs, 4);
+    EXPECT_DOUBLE_EQ(writer.vecTieTypes[0].legWidth, 10000);  // TN
+    EXPECT_EQ(writer.GetFillTieNumber(one, 0), 1);            // surface-mount pins
+    EXPECT_EQ(writer.GetFillTieNumber(one, 1), 0);
+  }
+  qePcbWriterMBS writer(nullptr);
+  EXPECT_EQ(writer.AssignTieType(one, *b.Tie(2)), 1);
+  EXPECT_EQ(writer.AssignTieType(two, *b.Tie(3)), 2);
+  ASSERT_EQ(writer.vecTieTypes.size(), 2u);
+  EXPECT_EQ(writer.vecTieTypes[0].maxLegs, 2);
+  EXPECT_EQ(writer.vecTieTypes[1].minLegs, 3);
+  EXPECT_EQ(writer.vecTieTypes[1].maxLegs, 3);
+  // The fills themselves are not numbered: the numbers live in the writer.
+  EXPECT_EQ(one.GetSetting(0), 0);
 }
