@@ -14,6 +14,7 @@
 
 #include "bench/formats/qea/qea_board_generator.h"
 #include "formats/boardstation/qePcbParserMBS.h"
+#include "formats/boardstation/qePcbWriterMBS.h"
 #include "formats/framework/qeBoardServices.h"
 #include "formats/framework/qeLibBoardServices.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -235,6 +236,35 @@ void BM_ReadQeaSameBoardBound(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * d.qeaBytes);
 }
 
+// The same board, read once from ".qea", written as a BoardStation design
+// folder (six files and the scripts); MB/s counts the bytes written. Its
+// peer is BM_ReadQeaSameBoardBound in the same run.
+void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
+  Fixture& d = Data();
+  static BindServices services;
+  static qeManagedBoard doc;
+  static bool read = false;
+  if (!read) {
+    qePcbParserMXE reader{qeFile(d.qea.c_str())};
+    reader.SetBoardServices(&services);
+    reader.Parse(&doc.board);
+    read = true;
+  }
+  const std::string out = d.dir + "/written";
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    qePcbWriterMBS writer(&doc.board);
+    qeFile target((out + "/design").c_str());
+    if (!writer.Export(&target)) state.SkipWithError("export failed");
+    state.PauseTiming();
+    bytes = 0;
+    for (const auto& e : fs::directory_iterator(out + "/qed2pcb")) bytes += static_cast<int64_t>(e.file_size());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 // A design folder among 10,000 other files: the open dispatcher's test
 // builds a whole reader and walks the tree.
 void BM_FolderTest10kFiles(benchmark::State& state) {
@@ -267,4 +297,5 @@ BENCHMARK(BM_ReadQeaSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseAndBindWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BindOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadQeaSameBoardBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FolderTest10kFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
