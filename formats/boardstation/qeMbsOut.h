@@ -10,9 +10,10 @@
 
 namespace qeLibrary::mbsout {
 
-// `value` with `decimals` digits after the point ("%.0f", "%.5f", "%f").
+// `value` with `decimals` digits after the point ("%.0f", "%.5f", "%f"); a
+// value that rounds to zero prints without a sign.
 inline void Fixed(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) value = 0;
+  if (!std::isfinite(value) || std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;
   char text[400];
   const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   if (r.ec == std::errc())

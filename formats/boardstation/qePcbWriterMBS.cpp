@@ -287,6 +287,57 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 qePcbWriterMBS::qePcbWriterMBS(const qeLibBoard* board) : qePcbWriter(QE_WRITER_BOARDSTATION, board) {
   BuildNameTables();
+  if (board == nullptr || pBoard == nullptr) return;
+  // The copy holds what a saved design holds: the tie types and the links
+  // the reading and the post-read steps made are taken again here.
+  const auto& ties = board->GetLibTies();
+  for (int32_t i = 0; i < ties.GetCount(); ++i)
+    if (const qeLibTie* t = ties.GetAt(i); t != nullptr)
+      m_boardTieTypes.push_back(
+          stTieTypeMBS{t->GetTieNumber(), t->GetWidth(), t->GetFirstLayer(), t->GetLastLayer(), t->GetAngle()});
+  pBoard->UpdateNetConnections();
+  ConnectTies();
+}
+
+void qePcbWriterMBS::ConnectTies() {
+  std::vector<qeInstVia*> instances;
+  const auto& children = pBoard->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
+      for (int32_t k = 0; k < pins.GetCount(); ++k)
+        if (pins.GetAt(k) != nullptr) instances.push_back(pins.GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      instances.push_back(static_cast<qeInstVia*>(child));
+    }
+  }
+  const double reach = qeGetUnitFactor(QE_UNIT_MIL, pBoard->GetUnit()) * 0.005;
+  qeExaminedSet examined;
+  auto connect = [&](qeNetTie* tie) {
+    if (tie == nullptr || tie->GetConnectedInstance() != nullptr) return;
+    if (tie->FindConnectedInstance(&examined) != nullptr) return;
+    // A tie without spokes is found by its centre: the pin or via there
+    // with a pad on the tie's layer.
+    const qePoint c = tie->GetCenter();
+    for (qeInstVia* v : instances) {
+      const qePoint o = v->GetOrigin();
+      if (std::fabs(o.x - c.x) > reach || std::fabs(o.y - c.y) > reach) continue;
+      if (v->GetLibStack() == nullptr || v->GetPad(tie->GetLayer()) == nullptr) continue;
+      tie->SetConnectedInstance(v);
+      return;
+    }
+  };
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETFILL) continue;
+    auto* fill = static_cast<qeNetFill*>(child);
+    for (int32_t s = 0; s < fill->GetShapes().GetCount(); ++s)
+      if (qeNetShape* shape = fill->GetShapes().GetAt(s); shape != nullptr)
+        for (int32_t k = 0; k < shape->GetTies().GetCount(); ++k) connect(shape->GetTies().GetAt(k));
+    for (int32_t k = 0; k < fill->GetTies().GetCount(); ++k) connect(fill->GetTies().GetAt(k));
+  }
 }
 
 qePcbWriterMBS::~qePcbWriterMBS() = default;

@@ -140,7 +140,9 @@ class qePcbWriterMBS : public qePcbWriter {
   // A copy of the trace without arcs; `sources` receives each vertex's
   // source segment.
   bool FlattenTrace(const qeNetTrace& trace, qePolygon& out, std::vector<int32_t>& sources) const;
-  bool BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, qePolygon& outer,
+  // The outer and inner outline of one copper piece for a pen of `pen`
+  // millimetres; false when the piece has no outline to build them from.
+  bool BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, double hatchSpacing, qePolygon& outer,
                          qePolygon& inner) const;
 
   // ---- files (each prints into its own text and writes it)
@@ -183,6 +185,9 @@ class qePcbWriterMBS : public qePcbWriter {
 
  protected:
   void BuildNameTables();
+  // Gives the copy's ties their pins and vias again (the copy's archive
+  // form does not keep them).
+  void ConnectTies();
   void Progress();
   // Writes `text` as the file `name` of the export folder; false (reported
   // with the file's path) when it cannot be opened or written whole.
@@ -251,6 +256,8 @@ class qePcbWriterMBS : public qePcbWriter {
   std::vector<std::unique_ptr<qeNetTie>> m_madeTies;
   std::map<const qeNetFill*, std::vector<const qeNetTie*>> m_extraTies;
   std::vector<qeNetFill*> m_fills;
+  // The open board's tie types (board units), taken at construction.
+  std::vector<stTieTypeMBS> m_boardTieTypes;
 };
 
 }  // namespace qeLibrary

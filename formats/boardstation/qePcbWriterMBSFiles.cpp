@@ -478,6 +478,7 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   }
   if (outline.TestOrientation()) outline.Reverse();
   const int32_t resolution = fill.GetSetting(3) == 0 ? 1 : fill.GetSetting(3);
+  const double spacing = hatch != nullptr ? hatch->length1 : 0;
   // Build the areas' and islands' outlines first: the counts name only
   // those that are written.
   struct Built {
@@ -488,13 +489,13 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   for (int32_t i : areas) {
     auto b = std::make_unique<Built>();
     b->index = i;
-    if (BuildFillOutlines(*shapes.GetAt(i), w, resolution, b->outer, b->inner) && b->outer.GetCount() > 0)
+    if (BuildFillOutlines(*shapes.GetAt(i), w, resolution, spacing, b->outer, b->inner) && b->outer.GetCount() > 1)
       builtAreas.push_back(std::move(b));
   }
   for (int32_t i : islands) {
     auto b = std::make_unique<Built>();
     b->index = i;
-    if (BuildFillOutlines(*shapes.GetAt(i), w, resolution, b->outer, b->inner) && b->outer.GetCount() > 0)
+    if (BuildFillOutlines(*shapes.GetAt(i), w, resolution, spacing, b->outer, b->inner) && b->outer.GetCount() > 1)
       builtIslands.push_back(std::move(b));
   }
   auto hatchPiece = [&]() {
@@ -534,7 +535,15 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   for (const auto& b : builtAreas) {
     const qeNetShape* shape =
         original.GetShapes().GetCount() > b->index ? original.GetShapes().GetAt(b->index) : nullptr;
-    const int32_t shapeTies = shape != nullptr ? shape->GetTies().GetCount() : 0;
+    // The count names the ties that follow: those with a pin or via.
+    int32_t shapeTies = 0;
+    if (shape != nullptr)
+      for (int32_t k = 0; k < shape->GetTies().GetCount(); ++k)
+        if (shape->GetTies().GetAt(k) != nullptr && shape->GetTies().GetAt(k)->GetConnectedInstance() != nullptr)
+          ++shapeTies;
+    int32_t ownTies = 0;
+    for (const qeNetTie* tie : own)
+      if (tie != nullptr && tie->GetConnectedInstance() != nullptr) ++ownTies;
     const std::string areaLayer = layerName(shapes.GetAt(b->index)->GetLayer());
     for (int pass = 0; pass < 2; ++pass) {
       const qePolygon& p = pass == 0 ? b->outer : b->inner;
@@ -546,7 +555,7 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
       Int(out, resolution);
       hatchPiece();
       out += " T ";
-      Int(out, shapeTies + static_cast<int32_t>(own.size()));
+      Int(out, shapeTies + ownTies);
       EndLine(out);
       WriteVertices(out, p);
     }
@@ -567,25 +576,56 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   return true;
 }
 
-bool qePcbWriterMBS::BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, qePolygon& outer,
-                                       qePolygon& inner) const {
+bool qePcbWriterMBS::BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, double hatchSpacing,
+                                       qePolygon& outer, qePolygon& inner) const {
   const qePolygon* outline = shape.GetOutline();
   if (outline == nullptr || outline->GetCount() < 3) return false;
-  const int32_t n = std::max<int32_t>(segments, 8);
-  (void)pen;
-  qeContainerVector<qePoint> points;
-  int32_t count = 0;
-  outline->FlattenArcs(n, &points, count);
-  outer.RemoveAll();
-  outer.AppendPoints(points, count);
-  if (outer.GetCount() > 0) {
-    const qePoint first = outer.GetAt(0), last = outer.GetAt(outer.GetCount() - 1);
-    if (std::fabs(first.x - last.x) > kTolerance || std::fabs(first.y - last.y) > kTolerance) outer.Close();
+  if (outline->GetCount() == 3 && !outline->IsCircle()) {
+    const qePoint a = outline->GetAt(0), b = outline->GetAt(2);
+    if (std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance) return false;
   }
-  if (outer.TestOrientation()) outer.Reverse();
+  const int32_t n = segments > 0 ? segments : 32;
+  auto flat = [](const qePolygon& source, int32_t count, qePolygon& out) {
+    qeContainerVector<qePoint> points;
+    int32_t made = 0;
+    source.FlattenArcs(count, &points, made);
+    out.RemoveAll();
+    out.AppendPoints(points, made);
+    out.Close();
+  };
+  auto offset = [](qePolygon& p, int32_t count, double d) {
+    return qePolygonOperator::OffsetPolygon(&p, &p, count, d) != nullptr && p.GetCount() > 0;
+  };
+  auto withVoids = [&shape](qePolygon& p, int32_t count, double d) {
+    qePolygonOperator op;
+    op.Offset(count, &p, shape.GetVoids(), d);
+  };
+  outer.RemoveAll();
   inner.RemoveAll();
-  inner.InsertPolygonAt(0, outer);
-  return outer.GetCount() > 2;
+  const int32_t source = SourceKind();
+  const bool spaced = std::fabs(hatchSpacing) > kTolerance;
+  if (source == QE_WRITER_ALLEGRO || ((source == QE_WRITER_EXCHANGE || source == QE_WRITER_PADS) && !spaced)) {
+    flat(*outline, 32, inner);
+    if (!offset(inner, 32, -pen / 2)) return false;
+    withVoids(inner, 8, pen / 2);
+    flat(*outline, 32, outer);
+    withVoids(outer, 8, 0);
+    return outer.GetCount() > 0;
+  }
+  if (source == QE_WRITER_EXCHANGE || source == QE_WRITER_PADS) {
+    flat(*outline, 32, outer);
+    if (!offset(outer, 32, pen / 2) || !offset(outer, 32, -pen / 2)) return false;
+    withVoids(outer, 32, -pen / 2);
+    flat(*outline, 32, inner);
+    withVoids(inner, 32, 0);
+    return inner.GetCount() > 0;
+  }
+  flat(*outline, n, outer);
+  if (offset(outer, n, pen / 2)) offset(outer, n, -pen / 2);
+  withVoids(outer, n, -pen / 2);
+  flat(*outline, n, inner);
+  withVoids(inner, n, 0);
+  return true;
 }
 
 bool qePcbWriterMBS::WriteThermalTie(std::string& out, const qeNetTie& tie) const {

@@ -601,7 +601,7 @@ void qePcbWriterMBS::WriteArc(std::string& out, const qePoint& start, const qePo
   const bool full = std::fabs(start.x - end.x) <= kTolerance && std::fabs(start.y - end.y) <= kTolerance;
   if (!full || std::fabs(centre.r) <= kTolerance) {
     if (!IsLayerWritable(code) || name.IsEmpty()) return;
-    double a1 = qeLine(centre, start).GetAngle(1), a2 = qeLine(centre, end).GetAngle(1);
+    double a1 = qeLine(centre, start).GetAngle(QE_ANGLE_DEGREE), a2 = qeLine(centre, end).GetAngle(QE_ANGLE_DEGREE);
     if (centre.r > 0) {
       while (a1 > a2) a1 -= 360;
     } else {

@@ -19,17 +19,17 @@
 #include "formats/qea/qePcbParserMXE.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeFile.h"
+#include "geometry/qeGfxLine.h"
 #include "geometry/qeUnits.h"
 #include "mbs_support.h"
-#include "geometry/qeGfxLine.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
 #include "model/qeLibStack.h"
-#include "model/qeNetFill.h"
-#include "model/qeNetTie.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
+#include "model/qeNetFill.h"
+#include "model/qeNetTie.h"
 #include "model/qePcbLayer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -301,13 +301,13 @@ TEST(MbsWriterExport, HandwrittenDesignMatchesItsGoldenFilesAndReadsBack) {
   const stBoardSummary a = qeSummariseBoard(first.board), b = qeSummariseBoard(second.board);
   for (const char* kind : {"components", "component pins", "segments", "traces", "fills"})
     EXPECT_EQ(a.Count(kind), b.Count(kind)) << kind;
-  // The fixture's one tie does not find its pin again when read back.
+  // The fixture's one tie ties no pin or via, so it is not written.
   EXPECT_LE(b.Count("ties"), a.Count("ties"));
   EXPECT_EQ(a.designNets, b.designNets);
   ASSERT_TRUE(a.hasBounds && b.hasBounds);
   for (auto [x, y] :
        {std::pair{a.minX, b.minX}, std::pair{a.minY, b.minY}, std::pair{a.maxX, b.maxX}, std::pair{a.maxY, b.maxY}})
-    EXPECT_NEAR(x, y, 0.5);  // mils: the fixture's silkscreen arc is re-flattened
+    EXPECT_NEAR(x, y, 0.05);  // mils, written to multiples of 0.05
 
   // From the second generation on, writing what was read repeats its bytes.
   const std::string gen2 = box.Path("gen2"), gen3 = box.Path("gen3");
@@ -315,24 +315,7 @@ TEST(MbsWriterExport, HandwrittenDesignMatchesItsGoldenFilesAndReadsBack) {
   qeManagedBoard third;
   ReadMbs(gen2, third);
   ASSERT_TRUE(ExportTo(third.board, gen3));
-  for (const char* name : kFiles) {
-    if (std::string(name).find("geoms_ascii") != std::string::npos) continue;
-    EXPECT_EQ(Read(gen2 + "/" + name), Read(gen3 + "/" + name)) << name;
-  }
-  // The geometry file too, but for the middle point of an arc, which each
-  // reading re-derives from the rounded ends.
-  auto withoutArcs = [](const std::string& text) {
-    std::string out;
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = text.find('\n', at);
-      const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-      if (line.rfind("$$arc(", 0) != 0) out += line;
-      at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-  };
-  EXPECT_EQ(withoutArcs(Read(gen2 + "/qed2pcb/qed2pcb.geoms_ascii")),
-            withoutArcs(Read(gen3 + "/qed2pcb/qed2pcb.geoms_ascii")));
+  for (const char* name : kFiles) EXPECT_EQ(Read(gen2 + "/" + name), Read(gen3 + "/" + name)) << name;
 }
 
 TEST(MbsWriterExport, QeaBoardMatchesItsGoldenFilesAndKeepsItsObjects) {
