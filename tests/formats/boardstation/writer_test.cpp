@@ -17,19 +17,26 @@
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qea_support.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeFile.h"
 #include "geometry/qeGfxLine.h"
+#include "geometry/qeGfxShape.h"
 #include "geometry/qeUnits.h"
 #include "mbs_support.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetTie.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -472,4 +479,260 @@ TEST(MbsWriterTies, SharedAndWidenedInOneFillApartInTwo) {
   EXPECT_EQ(writer.vecTieTypes[1].maxLegs, 3);
   // The fills themselves are not numbered: the numbers live in the writer.
   EXPECT_EQ(one.GetSetting(0), 0);
+}
+
+// ------------------------------------------------------------ small boards
+
+namespace {
+
+// The line writers, for records made by hand.
+struct Lines : qePcbWriterMBS {
+  explicit Lines(const qeLibBoard* board) : qePcbWriterMBS(board) {}
+  using qePcbWriterMBS::WriteComponentLine;
+  using qePcbWriterMBS::WriteWire;
+};
+
+// A board with conductor layers 1 .. n (the last as 4094), a padstack "S1"
+// with one round pad and a via padstack "V" over all layers.
+struct SmallBoard : qeTest::Board {
+  explicit SmallBoard(int32_t conductors = 4, int32_t kind = 0x30000) {
+    board.SetDesignKind(kind);
+    board.SetUnit(QE_UNIT_MM);
+    board.SetName("SMALL");
+    for (int32_t j = 1; j <= conductors; ++j) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(j == conductors && conductors > 1 ? 4094 : j);
+      layer->SetName(("L" + std::to_string(j)).c_str());
+      layers.AddLayer(layer);
+    }
+    auto* silk = new qePcbLayer();
+    silk->SetLayer(0x10002001);
+    silk->SetName("Silk");
+    layers.AddLayer(silk);
+    pad = new qeLibPad();
+    pad->SetName("P1");
+    auto* circle = new qeGfxShape();
+    circle->kind = QE_SHAPE_CIRCLE;
+    circle->size = qeSize(1, 1);
+    circle->UpdateOutline();
+    pad->AddShape(circle);
+    pad->XUpdateBoundBox();
+    library.AddPad(pad);
+    stack = Stack("S1", qeLibStack::KIND_PIN | qeLibStack::KIND_THROUGH);
+    via = Stack("V", qeLibStack::KIND_VIA | qeLibStack::KIND_THROUGH);
+  }
+  qeLibStack* Stack(const char* name, uint32_t flags) {
+    auto* s = new qeLibStack();
+    s->SetName(name);
+    s->SetKindFlags(flags);
+    s->AddPad(static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false)));
+    s->AddBuildup(1, 4094);
+    library.AddStack(s);
+    return s;
+  }
+  qeInstVia* Via(double x, double y, const char* net) {
+    auto* v = static_cast<qeInstVia*>(via->CreateInstance(x, y, 0, false, false));
+    v->SetNetName(net);
+    board.AddChild(v);
+    return v;
+  }
+  // A placed component of `pins` pins, every pin on `net`.
+  qeInstComp* Component(const char* ref, int pins, const char* net, int32_t kind = 0) {
+    auto* cell = new qeLibComp();
+    cell->SetName((std::string("CELL_") + ref).c_str());
+    cell->SetUnit(QE_UNIT_MM);
+    cell->SetKind(kind);
+    library.AddComp(cell);
+    auto* comp = static_cast<qeInstComp*>(cell->CreateInstance(5, 15, 0, false, false));
+    comp->SetRefDes(ref);
+    comp->SetPlaced(true);
+    for (int i = 0; i < pins; ++i) {
+      auto* v = static_cast<qeInstVia*>(stack->CreateInstance(i, 0, 0, false, false));
+      qeInstPin* pin = v->CreatePinCopy();
+      delete v;
+      pin->SetPinNumber(std::to_string(i + 1).c_str());
+      pin->SetNetName(net);
+      comp->AddPin(pin);
+    }
+    board.AddChild(comp);
+    return comp;
+  }
+  qeLibPad* pad = nullptr;
+  qeLibStack* stack = nullptr;
+  qeLibStack* via = nullptr;
+};
+
+std::string ExportFile(const qeLibBoard& board, const char* file) {
+  FixedTime time;
+  MbsSandbox box;
+  qePcbWriterMBS writer(&board);
+  qeFile target((box.Root() + "/design").c_str());
+  EXPECT_TRUE(writer.Export(&target));
+  return Read(box.Root() + "/qed2pcb/" + file);
+}
+
+}  // namespace
+
+TEST(MbsWriterConversion, ViasStepOverNegativePlanesAndWriteTheirPadstack) {
+  for (bool plane : {false, true}) {
+    SmallBoard b(4);
+    if (plane) {
+      b.layers.FindLayer(2)->SetPlane(true);
+      b.layers.FindLayer(2)->SetPositive(false);
+    }
+    b.Via(1, 2, "N1");
+    qePcbWriterMBS writer(&b.board);
+    writer.ResetConversion();
+    ASSERT_TRUE(writer.ConvertBoard());
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (const stWIR_MBS& w : writer.store.wires) {
+      ASSERT_EQ(w.segments.size(), 2u);
+      EXPECT_EQ(w.segments[0].widthText, "V");
+      EXPECT_TRUE(w.segments[1].widthText.empty());
+      spans.emplace_back(w.segments[0].layer, w.segments[1].layer);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected =
+        plane ? std::vector<std::pair<int32_t, int32_t>>{{1, 3}, {3, 4}}
+              : std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 3}, {3, 4}};
+    EXPECT_EQ(spans, expected) << plane;
+    EXPECT_EQ(writer.store.layerRefs[1].powerPlane, plane);
+  }
+  const std::string traces = ExportFile(SmallBoard(4).board, "qed2pcb.traces");
+  EXPECT_EQ(traces.find("SEG"), std::string::npos);  // no via on that board
+}
+
+TEST(MbsWriterConversion, OneConductorLayerAndComponentsThatAreNotParts) {
+  SmallBoard b(1);
+  b.Component("U1", 1, "N");
+  b.Component("G1", 1, "N", 0x1000000);  // a generic part
+  b.Component("B1", 1, "N", 0x2000000);  // a board
+  qePcbWriterMBS writer(&b.board);
+  writer.ResetConversion();
+  ASSERT_TRUE(writer.ConvertBoard());
+  ASSERT_EQ(writer.store.physicalLayers.size(), 1u);
+  EXPECT_EQ(writer.store.physicalLayers[0].number, 1);
+  EXPECT_EQ(writer.store.physicalLayers[0].words, (std::vector<std::string>{"L1", "PAD_1", "SIGNAL_1"}));
+  ASSERT_EQ(writer.store.layerRefs.size(), 1u);
+  ASSERT_EQ(writer.store.components.size(), 1u);
+  EXPECT_EQ(writer.store.components[0].reference, "U1");
+  EXPECT_EQ(writer.store.components[0].geometry, "CELL_U1");
+  EXPECT_TRUE(writer.store.pinRules.empty());  // a through-hole pin has no rule
+}
+
+TEST(MbsWriterConversion, AllegroBoardsTurnMirroredAngles) {
+  SmallBoard allegro(2, 0x10000), other(2, 0x40000);
+  EXPECT_EQ(qePcbWriterMBS(&allegro.board).NormalizeAngle(90.0, 1), 270);
+  EXPECT_EQ(qePcbWriterMBS(&other.board).NormalizeAngle(90.0, 1), 90);
+}
+
+TEST(MbsWriterFiles, SevenPinsOfANetTakeTwoLinesAndNetTypesFollow) {
+  SmallBoard b;
+  b.Component("U-1", 7, "N 1");
+  const std::string nets = ExportFile(b.board, "qed2pcb.nets");
+  EXPECT_NE(nets.find("\r\nNET 'N_1' UN1-1 UN1-2 UN1-3 UN1-4 UN1-5\r\nNET 'N_1' UN1-6 UN1-7\r\n"), std::string::npos)
+      << nets;
+}
+
+TEST(MbsWriterFiles, ComponentPropertiesBreakByTheirRunningWidth) {
+  Lines w(nullptr);
+  stCMP_MBS c;
+  c.reference = "R1";
+  c.partNumber = c.symbol = c.geometry = "G";
+  std::string out;
+  w.WriteComponentLine(out, c);
+  EXPECT_EQ(out, "'R1' 'G' 'G' G\r\n");  // unplaced: names only
+  c.placed = true;
+  c.x = 100;
+  c.y = 200;
+  c.side = 2;
+  c.rotation = 90;
+  out.clear();
+  w.WriteComponentLine(out, c);
+  EXPECT_EQ(out, "'R1' 'G' 'G' G 100 200 2 90\r\n");
+  // A second property of 10 characters of name and value stays on the
+  // first property's line; one of 66 opens a new one.
+  c.properties = {{"AAAA", "BBBBBB"}, {"PAAA", "xxxxxx"}};
+  out.clear();
+  w.WriteComponentLine(out, c);
+  EXPECT_EQ(out, "'R1' 'G' 'G' G 100 200 2 90 -\r\n        (AAAA,\"BBBBBB\")  (PAAA,\"xxxxxx\")  \r\n");
+  c.properties = {{"AAAA", "BBBBBB"}, {"PB", std::string(64, 'x')}};
+  out.clear();
+  w.WriteComponentLine(out, c);
+  EXPECT_EQ(out, "'R1' 'G' 'G' G 100 200 2 90 -\r\n        (AAAA,\"BBBBBB\")   -\r\n        (PB,\"" +
+                     std::string(64, 'x') + "\")  \r\n");
+}
+
+TEST(MbsWriterFiles, NetCommentsOnlyWhereTheNetChanges) {
+  Lines w(nullptr);
+  auto wire = [](const char* net) {
+    stWIR_MBS r;
+    r.netName = net;
+    r.kind = 0x02040009;
+    r.segments.resize(2);
+    r.segments[0].width = 5;
+    return r;
+  };
+  std::string out;
+  for (const char* net : {"A", "A", "B", "A"}) {
+    stWIR_MBS r = wire(net);
+    EXPECT_TRUE(w.WriteWire(out, r));
+  }
+  size_t comments = 0;
+  for (size_t at = out.find("# NET"); at != std::string::npos; at = out.find("# NET", at + 1)) ++comments;
+  EXPECT_EQ(comments, 3u);
+  stWIR_MBS single = wire("C");
+  single.segments.resize(1);
+  EXPECT_FALSE(w.WriteWire(out, single));
+}
+
+TEST(MbsWriterFiles, TwoVertexFillIsAWireAndNoFill) {
+  SmallBoard b;
+  auto* fill = new qeNetFill();
+  fill->SetNetName("GND");
+  fill->SetLayer(1);
+  fill->width = 0.2;
+  auto* outline = new qePolygon();
+  for (const qePoint& p : {qePoint(0, 0), qePoint(4, 0), qePoint(4, 4), qePoint(0, 0)}) outline->AddPoint(p, true);
+  fill->SetOutline(outline);
+  auto* piece = new qeNetShape();
+  auto* line = new qePolygon();
+  line->AddPoint(qePoint(1, 1), true);
+  line->AddPoint(qePoint(3, 1), true);
+  piece->SetOutline(line);
+  fill->AddShape(piece);
+  b.board.AddChild(fill);
+  const std::string traces = ExportFile(b.board, "qed2pcb.traces");
+  EXPECT_NE(traces.find("\r\n\r\n# NET 'GND'\r\nWIR 2 100000 100000 300000 100000\r\nSEG 100000 100000 1 20000\r\n"
+                        "SEG 300000 100000 1 0\r\n"),
+            std::string::npos)
+      << traces;
+  EXPECT_EQ(traces.find("FIL "), std::string::npos);
+}
+
+TEST(MbsWriterGeometry, FullCircleArcsCarryTheirDiameterAndDrillsTheirName) {
+  SmallBoard b;
+  qeLibComp* cell = b.Component("U1", 1, "N")->GetLibComp();
+  auto* ring = new qePcbShape();
+  auto* outline = new qePolygon();
+  outline->AddPoint(qePoint(2, 0), true);
+  outline->AddPoint(qePoint(0, 0, 0, 2), true);  // centre, radius 2
+  outline->AddPoint(qePoint(2, 0), true);
+  ring->SetOutline(outline);
+  ring->SetLayer(0x10002000);
+  ring->filled = 0;
+  ring->width = 0.1;
+  cell->AddChild(ring);
+  // A mounting hole whose plating is none of the known codes.
+  auto* hole = new qeLibHole();
+  hole->SetName("H");
+  hole->SetPlatingCode(1);
+  hole->size = qeSize(1.5, 1.5);
+  b.library.AddHole(hole);
+  qeLibStack* mount = b.Stack("M", qeLibStack::KIND_PIN | qeLibStack::KIND_MECHANICAL);
+  mount->SetHole(static_cast<qeInstHole*>(hole->CreateInstance(0, 0, 0, false, false)));
+  const std::string geoms = ExportFile(b.board, "qed2pcb.geoms_ascii");
+  EXPECT_NE(geoms.find("$$circle(\"SILKSCREEN\", 0.00000, 0.00000, 4.00000, 0.10000);"), std::string::npos) << geoms;
+  EXPECT_NE(geoms.find("$$attribute( \"DRILL_DEFINITION\", \"1.500000\", , @scale, , [0.00000, 0.00000]);"),
+            std::string::npos)
+      << geoms;
 }
