@@ -14,6 +14,7 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeSystem.h"
 #include "geometry/qeGeomFunc.h"
+#include "geometry/qeGfxLabel.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
@@ -1209,18 +1210,21 @@ void qePcbWriterMBS::ConvertComponent(qeInstComp& component) {
     for (int32_t i = 0; i < labels.GetCount(); ++i) {
       const auto* label = dynamic_cast<const qePcbLabel*>(labels.GetAt(i));
       if (label == nullptr || label->GetLabelKind() != 2) continue;
+      // The text as the target's "std" font places and sizes it.
+      qeGfxLabel font;
+      label->ConvertToFont("std", font, label->GetLayer(), false);
       stREF_MBS ref;
       ref.unit = 1;
-      const qePoint p = inverse.GetTransformedPoint(label->position);
+      const qePoint p = inverse.GetTransformedPoint(font.position);
       ref.x = p.x;
       ref.y = p.y;
-      ref.rotation = NormalizeAngle(label->angle - component.GetAngle(), component.IsMirrored() ? 1 : 0);
-      ref.justification = label->hJustify | label->vJustify;
-      ref.height = label->charHeight * dLengthFactor / 100000.0;
-      ref.width = label->charWidth * dLengthFactor / 100000.0;
-      ref.strokeWidth = label->strokeWidth * dLengthFactor / 100000.0;
+      ref.rotation = NormalizeAngle(font.angle - component.GetAngle(), component.IsMirrored() ? 1 : 0);
+      ref.justification = font.hJustify | font.vJustify;
+      ref.height = font.charHeight * dLengthFactor / 100000.0;
+      ref.width = font.charWidth * dLengthFactor / 100000.0;
+      ref.strokeWidth = font.strokeWidth * dLengthFactor / 100000.0;
       ref.font = "std";
-      ref.mirrored = label->mirror != 0;
+      ref.mirrored = font.mirror != 0;
       int32_t layer = label->GetLayer();
       const uint32_t cls = static_cast<uint32_t>(layer) & 0xFFFFF000u;
       if (cls == 0x10002000u || cls == 0x10003000u) layer = static_cast<int32_t>(cls);

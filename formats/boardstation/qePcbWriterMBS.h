@@ -224,6 +224,7 @@ class qePcbWriterMBS : public qePcbWriter {
   void WriteComponentGeometries(std::string& out);
   void WriteComponentGeometry(std::string& out, qeLibComp& component);
   void WriteShape(std::string& out, const qeGfxShape& shape, int32_t code, int32_t unit, const qeTransform* transform);
+  void WriteKeepoutShape(std::string& out, const qePcbShape& shape, int32_t unit);
   void WriteCircleShape(std::string& out, const qeGfxShape& shape, int32_t code, int32_t unit, double scale);
   void WritePolygon(std::string& out, const qePolygon& polygon, int32_t code, int32_t unit);
   void WritePath(std::string& out, const qePolygon& polygon, int32_t code, int32_t unit, double width);

@@ -7,6 +7,7 @@
 
 #include "formats/boardstation/qeMbsOut.h"
 #include "formats/boardstation/qePcbWriterMBS.h"
+#include "geometry/qeGfxLabel.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeLine.h"
 #include "geometry/qePolygon.h"
@@ -355,7 +356,8 @@ void qePcbWriterMBS::WriteComponentGeometry(std::string& out, qeLibComp& compone
         if (cls == 0x10001000u) boardOutline = true;
         if (cls == 0x10010000u) placement = true;
         if (cls == 0x10011000u) routing = true;
-        WriteShape(out, *shape, ResolveSideCode(shape->GetLayer()), unit, nullptr);
+        if (SourceKind() == QE_WRITER_PADS) WriteKeepoutShape(out, *shape, unit);
+        else WriteShape(out, *shape, ResolveSideCode(shape->GetLayer()), unit, nullptr);
         break;
       }
       case QE_TYPE_PCBLABEL:
@@ -425,6 +427,31 @@ void qePcbWriterMBS::WriteComponentGeometry(std::string& out, qeLibComp& compone
     out += "$$attribute( \"BOARD_DEFAULT_PADSTACK\", \"" + Std(stack) + "\");";
     EndLine(out);
   }
+}
+
+// Shapes of a board read from PADS carry their restrictions in their
+// keep-out flags: each restriction is written on its own keep-out layer.
+void qePcbWriterMBS::WriteKeepoutShape(std::string& out, const qePcbShape& shape, int32_t unit) {
+  const int32_t code = ResolveSideCode(shape.GetLayer());
+  const uint32_t n = static_cast<uint32_t>(code) & 0xFFFu;
+  const auto flags = static_cast<uint32_t>(shape.GetKeepoutFlags());
+  const qeObject* owner = shape.GetOwner();
+  if ((flags & 0x10000u) != 0) {
+    if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_LIBBOARD) return;
+    WriteShape(out, shape, static_cast<int32_t>(0x10013000u + n), unit, nullptr);
+    return;
+  }
+  if ((flags & 0x20000u) != 0) return;
+  if ((flags & 0x40000u) == 0) {
+    WriteShape(out, shape, code, unit, nullptr);
+    return;
+  }
+  const auto* cell = dynamic_cast<const qeLibComp*>(owner);
+  const bool boardItem = cell != nullptr && ((static_cast<uint32_t>(cell->GetKind()) >> 24) & 0xFFu) == 0x02u;
+  if ((flags & 0x40070u) == 0x40070u && boardItem) WriteShape(out, shape, static_cast<int32_t>(0x10012000u | n), unit, nullptr);
+  if ((flags & 0x40004u) == 0x40004u) WriteShape(out, shape, static_cast<int32_t>(0x10013000u | n), unit, nullptr);
+  if ((flags & 0x40008u) == 0x40008u) WriteShape(out, shape, static_cast<int32_t>(0x10015000u | n), unit, nullptr);
+  if ((flags & 0x40040u) == 0x40040u) WriteShape(out, shape, static_cast<int32_t>(0x1001A000u | n), unit, nullptr);
 }
 
 // ---- outlines -------------------------------------------------------------------------------
@@ -647,26 +674,29 @@ void qePcbWriterMBS::WriteText(std::string& out, const qePcbLabel& label, int32_
                                const qeString& text) {
   const qeString name = GetLayerName(code);
   if (name.IsEmpty() || !IsLayerWritable(code)) return;
+  qeGfxLabel font;
+  label.ConvertToFont("std", font, code, false);
   qeString value;
   MakeTextValue(text, value);
   if (value.IsEmpty()) return;
-  const double n = std::max<double>(1, static_cast<double>(value.GetLength()));
+  const double n = static_cast<double>(value.GetLength());
   const double ratio =
-      label.charHeight > kTolerance ? ((n - 1) * label.spacing + n * label.charWidth) / n / label.charHeight : 1.0;
+      font.charHeight > kTolerance ? ((n - 1) * font.spacing + n * font.charWidth) / n / font.charHeight : 1.0;
   out += "$$text( \"" + Std(name) + "\", \"" + Std(value) + "\", ";
-  Fixed(out, ToOutputLength(label.position.x, unit), 5);
+  Fixed(out, ToOutputLength(font.position.x, unit), 5);
   out += ", ";
-  Fixed(out, ToOutputLength(label.position.y, unit), 5);
+  Fixed(out, ToOutputLength(font.position.y, unit), 5);
   out += ", ";
-  Fixed(out, ToOutputLength(label.charHeight, unit), 5);
-  out += ", " + GetJustificationWord(label.vJustify, label.hJustify) + ", ";
-  Fixed(out, label.angle, 5);
+  Fixed(out, ToOutputLength(font.charHeight, unit), 5);
+  out += ", " + GetJustificationWord(font.vJustify, font.hJustify) + ", ";
+  Fixed(out, font.angle, 5);
   out += ", ";
   Fixed(out, ratio, 5);
   out += ", ";
-  Fixed(out, ToOutputLength(label.strokeWidth, unit), 5);
+  Fixed(out, ToOutputLength(font.strokeWidth, unit), 5);
   out += ", \"std\", \"None\", 0.0, 0.0, ";
-  out += label.mirror != 0 ? ", @mirror" : ", @nomirror";
+  out += font.mirror != 0 ? ", @mirror" : ", @nomirror";
+  if (font.angleMode == 1 || font.angleMode == 2) out += ", @right_reading";
   out += ");";
   EndLine(out);
 }
