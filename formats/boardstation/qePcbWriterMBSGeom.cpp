@@ -356,8 +356,10 @@ void qePcbWriterMBS::WriteComponentGeometry(std::string& out, qeLibComp& compone
         if (cls == 0x10001000u) boardOutline = true;
         if (cls == 0x10010000u) placement = true;
         if (cls == 0x10011000u) routing = true;
-        if (SourceKind() == QE_WRITER_PADS) WriteKeepoutShape(out, *shape, unit);
-        else WriteShape(out, *shape, ResolveSideCode(shape->GetLayer()), unit, nullptr);
+        if (SourceKind() == QE_WRITER_PADS)
+          WriteKeepoutShape(out, *shape, unit);
+        else
+          WriteShape(out, *shape, ResolveSideCode(shape->GetLayer()), unit, nullptr);
         break;
       }
       case QE_TYPE_PCBLABEL:
@@ -448,7 +450,8 @@ void qePcbWriterMBS::WriteKeepoutShape(std::string& out, const qePcbShape& shape
   }
   const auto* cell = dynamic_cast<const qeLibComp*>(owner);
   const bool boardItem = cell != nullptr && ((static_cast<uint32_t>(cell->GetKind()) >> 24) & 0xFFu) == 0x02u;
-  if ((flags & 0x40070u) == 0x40070u && boardItem) WriteShape(out, shape, static_cast<int32_t>(0x10012000u | n), unit, nullptr);
+  if ((flags & 0x40070u) == 0x40070u && boardItem)
+    WriteShape(out, shape, static_cast<int32_t>(0x10012000u | n), unit, nullptr);
   if ((flags & 0x40004u) == 0x40004u) WriteShape(out, shape, static_cast<int32_t>(0x10013000u | n), unit, nullptr);
   if ((flags & 0x40008u) == 0x40008u) WriteShape(out, shape, static_cast<int32_t>(0x10015000u | n), unit, nullptr);
   if ((flags & 0x40040u) == 0x40040u) WriteShape(out, shape, static_cast<int32_t>(0x1001A000u | n), unit, nullptr);

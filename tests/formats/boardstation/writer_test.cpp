@@ -489,6 +489,7 @@ namespace {
 struct Lines : qePcbWriterMBS {
   explicit Lines(const qeLibBoard* board) : qePcbWriterMBS(board) {}
   using qePcbWriterMBS::WriteComponentLine;
+  using qePcbWriterMBS::WriteThermalTie;
   using qePcbWriterMBS::WriteWire;
 };
 
@@ -735,4 +736,88 @@ TEST(MbsWriterGeometry, FullCircleArcsCarryTheirDiameterAndDrillsTheirName) {
   EXPECT_NE(geoms.find("$$attribute( \"DRILL_DEFINITION\", \"1.500000\", , @scale, , [0.00000, 0.00000]);"),
             std::string::npos)
       << geoms;
+}
+
+TEST(MbsWriterFiles, ThermalTieLinesAndFillEnds) {
+  const struct {
+    int32_t kind;
+    int32_t number;
+    const char* line;
+  } cases[] = {
+      {0x30000, -1, "TTI 200000 300000 F\r\n"},
+      {0x30000, -2, "TTI 200000 300000 I\r\n"},
+      {0x30000, 2, "TTI 200000 300000 2 45 100000 50000 5\r\n"},
+      {0x40000, 2, "TTI 200000 300000 2 45 105000 52500 5\r\n"},  // PADS: 5 % larger
+  };
+  for (const auto& c : cases) {
+    SmallBoard b(2, c.kind);
+    Lines w(&b.board);
+    w.ResetConversion();
+    qeInstPin pin;
+    pin.SetPosition(qePoint(2, 3));
+    qeNetTie tie;
+    tie.SetConnectedInstance(&pin);
+    tie.SetSpokeState(c.number);
+    tie.SetAngle(45);
+    tie.SetSpokeSize(qeSize(1, 0.5));
+    tie.SetDirections(5);
+    std::string out;
+    EXPECT_TRUE(w.WriteThermalTie(out, tie));
+    EXPECT_EQ(out, c.line) << c.kind << " " << c.number;
+    qeNetTie loose;
+    EXPECT_FALSE(w.WriteThermalTie(out, loose));
+  }
+  // Tie-type numbers 3, 0 and 5 end the fill line with T 3 F 5; a width of
+  // 0 is written 7500.
+  SmallBoard b;
+  auto* fill = new qeNetFill();
+  fill->SetNetName("GND");
+  fill->SetLayer(1);
+  fill->SetSetting(0, 3);
+  fill->SetSetting(2, 5);
+  auto* outline = new qePolygon();
+  for (const qePoint& p : {qePoint(0, 0), qePoint(4, 0), qePoint(4, 4), qePoint(0, 0)}) outline->AddPoint(p, true);
+  fill->SetOutline(outline);
+  b.board.AddChild(fill);
+  const std::string traces = ExportFile(b.board, "qed2pcb.traces");
+  EXPECT_NE(traces.find("FIL 'GND' 'SIGNAL_1' SOLID 3 0 0 0 0 7500 0 0 1 T 3 F 5\r\n"), std::string::npos) << traces;
+}
+
+TEST(MbsWriterConversion, BlindPinOnAnAllegroBoardWithItsFirstPadUnderneath) {
+  SmallBoard b(4, 0x10000);
+  auto* blind = new qeLibStack();
+  blind->SetName("BL");
+  blind->SetKindFlags(qeLibStack::KIND_PIN | 0x2u);
+  auto* pad = static_cast<qeInstPad*>(b.pad->CreateInstance(0, 0, 0, false, false));
+  pad->SetLayer(4094);
+  blind->AddPad(pad);
+  blind->AddBuildup(1, 4094);
+  b.library.AddStack(blind);
+  qeInstComp* comp = b.Component("U1", 1, "N");
+  auto* v = static_cast<qeInstVia*>(blind->CreateInstance(0, 0, 0, false, false));
+  qeInstPin* pin = v->CreatePinCopy();
+  delete v;
+  pin->SetPinNumber("2");
+  comp->AddPin(pin);
+  qePcbWriterMBS writer(&b.board);
+  writer.ResetConversion();
+  ASSERT_TRUE(writer.ConvertBoard());
+  ASSERT_EQ(writer.store.pinRules.size(), 2u);
+  EXPECT_EQ(writer.store.pinRules[0].fromLayer, "L4");
+  EXPECT_EQ(writer.store.pinRules[0].toLayer, "L4");
+  EXPECT_EQ(writer.store.pinRules[0].side, 0x02031023);
+  EXPECT_EQ(writer.store.pinRules[1].fromLayer, "L1");
+  EXPECT_EQ(writer.store.pinRules[1].side, 0x02031024);
+}
+
+TEST(MbsWriterExport, ProgressRunsFromZeroToSevenOfSeven) {
+  SmallBoard b;
+  qeTest::MsgCapture capture;
+  ExportFile(b.board, "qed2pcb.layers");
+  std::vector<std::string> steps;
+  for (const auto& r : capture.reports())
+    if (r.message.rfind("Exporting... (", 0) == 0) steps.push_back(r.message);
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps.front(), "Exporting... (0/7)");
+  EXPECT_EQ(steps.back(), "Exporting... (7/7)");
 }
