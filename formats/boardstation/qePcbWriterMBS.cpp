@@ -37,6 +37,7 @@
 #include "model/qePcbLayer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/resources.h"
 
 namespace qeLibrary {
 
@@ -784,9 +785,8 @@ int32_t qePcbWriterMBS::NormalizeAngle(double angle, uint8_t mirrored) {
 // ---- output ------------------------------------------------------------------------
 
 bool qePcbWriterMBS::WriteOutput(const char* name, const std::string& text) {
-  qeFile file(strFolder, name);
-  file.UseSlashes();
-  const std::string path = Std(file.GetPath());
+  const qeFile file(strFolder, name);
+  const std::string path = file.GetNativePath();
   std::FILE* stream = std::fopen(path.c_str(), "wb");
   bool ok = stream != nullptr;
   if (ok) {
@@ -926,12 +926,13 @@ bool qePcbWriterMBS::Export(qeFile* file) {
     dofile.SetFileName("qed2pcb.dofile");
     qeFile shell(*file);
     shell.SetFileName("qed2pcb.sh");
-    for (auto [id, target] : {std::pair<uint16_t, qeFile*>{QE_RESOURCE_MBS_DOFILE, &dofile},
-                              std::pair<uint16_t, qeFile*>{QE_RESOURCE_MBS_SHELL, &shell}}) {
-      if (!qeExtractResource(id, "FILE", *target)) {
-        qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBWRITERBS_WRITEFAILED_S", static_cast<const char*>(target->GetPath()));
-        ok = false;
-      }
+    // The shell script is made executable, as the librarian's users run it.
+    const bool dofileOk = qeExtractResource(QE_RESOURCE_MBS_DOFILE, "FILE", dofile);
+    const bool shellOk = plat::ExtractResourceToFile(QE_RESOURCE_MBS_SHELL, "FILE", shell.GetNativePath(), 0755);
+    for (const auto& [written, target] : {std::pair<bool, qeFile*>{dofileOk, &dofile}, {shellOk, &shell}}) {
+      if (written) continue;
+      qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBWRITERBS_WRITEFAILED_S", static_cast<const char*>(target->GetPath()));
+      ok = false;
     }
   }
   dLengthFactor = qeGetUnitFactor(pBoard->GetUnit(), QE_UNIT_MM) * 100000.0;

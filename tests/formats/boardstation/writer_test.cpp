@@ -301,6 +301,9 @@ TEST(MbsWriterExport, HandwrittenDesignMatchesItsGoldenFilesAndReadsBack) {
   ASSERT_TRUE(ExportTo(first.board, gen1));
   EXPECT_EQ(BoardBytes(first), before);  // the open board is left as found
   CheckGolden(gen1, "design");
+  struct stat info {};
+  ASSERT_EQ(::stat((gen1 + "/qed2pcb.sh").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
 
   // Read back: the same summary, bounds within the writer's rounding.
   qeManagedBoard second;
