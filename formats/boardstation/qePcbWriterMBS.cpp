@@ -972,7 +972,7 @@ bool qePcbWriterMBS::IsNegativePlane(int32_t id) const {
 bool qePcbWriterMBS::ConvertBoard() {
   if (pBoard == nullptr) return false;
   ConvertLayers();
-  if ((nOption & OPT_GEOMS) != 0 && (nOption2 & OPT2_QEL) == 0) {
+  if ((nOption & OPT_GEOMS) != 0) {
     ConvertPadstackRules(pBoard->GetChildren());
     for (qeMgrPcbLib* manager : {pMgrPcbLib, pMgrPcbLibOwn}) {
       if (manager == nullptr) continue;

@@ -254,30 +254,46 @@ void qePcbWriterMBS::WritePadstackPads(std::string& out, const qeLibStack& padst
 // ---- library components ------------------------------------------------------------------
 
 void qePcbWriterMBS::WriteComponentGeometries(std::string& out) {
-  std::vector<std::vector<std::string>> partPins;
-  if (pMgrPart != nullptr) {
+  auto pinsOf = [](const qeCadPart& part) {
+    std::vector<std::string> pins;
+    for (auto p = part.GetNumberTextIterator(); p.GetNode() != nullptr; p++) pins.push_back(Std(p.GetNode()->value));
+    return pins;
+  };
+  auto writeFor = [&](qeLibComp& cell, const qeCadPart& part) {
+    std::vector<std::string>& pins = mapGeomParts[Std(cell.GetName())];
+    pins = pinsOf(part);
+    pPartPins = &pins;
+    WriteComponentGeometry(out, cell);
+    pPartPins = nullptr;
+  };
+  // Library components of parts first, each with its part's pin names.
+  if (pMgrPart != nullptr && pMgrPcbLib != nullptr)
     for (auto it = pMgrPart->GetParts().GetIterator(); it.GetNode() != nullptr; it++) {
       const qeCadPart* part = it.GetNode()->value;
-      if (part == nullptr || pMgrPcbLib == nullptr) continue;
-      std::vector<std::string> pins;
-      for (auto p = part->GetNumberTextIterator(); p.GetNode() != nullptr; p++) pins.push_back(Std(p.GetNode()->value));
+      if (part == nullptr) continue;
       for (auto g = part->GetGeometryIterator(); g.GetNode() != nullptr; g++) {
         qeString geom = g.GetNode()->value;
+        geom.MakeLower();
         auto* cell = dynamic_cast<qeLibComp*>(pMgrPcbLib->FindComp(geom));
-        if (cell == nullptr || m_writtenComps.count(cell) != 0) continue;
-        mapGeomParts[Std(cell->GetName())] = pins;
-        pPartPins = &mapGeomParts[Std(cell->GetName())];
-        WriteComponentGeometry(out, *cell);
-        pPartPins = nullptr;
+        if (cell != nullptr && m_writtenComps.count(cell) == 0) writeFor(*cell, *part);
       }
     }
-  }
-  for (qeMgrPcbLib* manager : {pMgrPcbLib, pMgrPcbLibOwn}) {
-    if (manager == nullptr) continue;
-    for (int32_t i = 0; i < manager->GetComps().GetCount(); ++i) {
-      auto* cell = dynamic_cast<qeLibComp*>(manager->GetComps().GetAt(i));
+  if (pMgrPcbLib != nullptr)
+    for (int32_t i = 0; i < pMgrPcbLib->GetComps().GetCount(); ++i) {
+      auto* cell = dynamic_cast<qeLibComp*>(pMgrPcbLib->GetComps().GetAt(i));
       if (cell != nullptr && m_writtenComps.count(cell) == 0) WriteComponentGeometry(out, *cell);
     }
+  if (pMgrPcbLibOwn == nullptr) return;
+  // The preparation's own items: those made for a part with its pin names.
+  for (int32_t i = 0; i < pMgrPcbLibOwn->GetComps().GetCount(); ++i) {
+    auto* cell = dynamic_cast<qeLibComp*>(pMgrPcbLibOwn->GetComps().GetAt(i));
+    if (cell == nullptr || m_writtenComps.count(cell) != 0) continue;
+    const qeCadPart* part = mapCompPart[cell];
+    if (part != nullptr) writeFor(*cell, *part);
+  }
+  for (int32_t i = 0; i < pMgrPcbLibOwn->GetComps().GetCount(); ++i) {
+    auto* cell = dynamic_cast<qeLibComp*>(pMgrPcbLibOwn->GetComps().GetAt(i));
+    if (cell != nullptr && m_writtenComps.count(cell) == 0) WriteComponentGeometry(out, *cell);
   }
 }
 
