@@ -568,8 +568,14 @@ void qePcbWriterMBS::WritePolygon(std::string& out, const qePolygon& polygon, in
   int32_t count = 0;
   polygon.FlattenArcsByRadius(1.0, &points, count);
   if (count < 2) return;
+  // The closing point is not written again; an outline left open keeps
+  // its last corner.
+  const qePoint& first = points.GetAt(0);
+  const qePoint& last = points.GetAt(count - 1);
+  const bool closed = std::fabs(first.x - last.x) <= kTolerance && std::fabs(first.y - last.y) <= kTolerance;
+  const int32_t written = closed ? count - 1 : count;
   Point(out, "$$initial([", points.GetAt(0).x, points.GetAt(0).y, unit, "], , @nosnap );");
-  for (int32_t i = 1; i + 1 < count; ++i)
+  for (int32_t i = 1; i < written; ++i)
     Point(out, "$$terminal([", points.GetAt(i).x, points.GetAt(i).y, unit, "] );");
   WriteOutlineEnd(out, code, name, unit, false, 0);
 }
