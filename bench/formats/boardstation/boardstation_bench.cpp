@@ -249,6 +249,11 @@ void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
     reader.SetBoardServices(&services);
     reader.Parse(&doc.board);
     read = true;
+    // One export before the timing, so that the first iteration does not
+    // pay for first-touched memory alone.
+    qePcbWriterMBS warm(&doc.board);
+    qeFile target((d.dir + "/written/design").c_str());
+    warm.Export(&target);
   }
   const std::string out = d.dir + "/written";
   int64_t bytes = 0;
@@ -297,5 +302,5 @@ BENCHMARK(BM_ReadQeaSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseAndBindWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BindOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadQeaSameBoardBound)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FolderTest10kFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
