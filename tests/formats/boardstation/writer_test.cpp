@@ -346,12 +346,18 @@ TEST(MbsWriterExport, QeaBoardMatchesItsGoldenFilesAndKeepsItsObjects) {
   qeManagedBoard back;
   ReadMbs(out, back);
   const stBoardSummary a = qeSummariseBoard(doc.board), b = qeSummariseBoard(back.board);
-  // The board geometry comes back as one more placed component.
+  // The board geometry comes back as one more placed component, holding
+  // the board's own pins; arcs come back as chords.
   EXPECT_EQ(b.Count("components"), a.Count("components") + 1);
-  EXPECT_GE(b.Count("component pins"), a.Count("component pins"));
+  EXPECT_EQ(b.Count("component pins"), a.Count("component pins") + a.Count("board pins"));
   EXPECT_EQ(b.Count("vias"), a.Count("vias"));
-  EXPECT_GT(b.Count("segments"), 0);
-  EXPECT_GE(b.designNets, 1);
+  EXPECT_EQ(b.Count("traces"), a.Count("traces"));
+  EXPECT_GE(b.Count("segments"), a.Count("segments") + a.Count("arcs"));
+  EXPECT_EQ(b.Count("fills"), a.Count("fills"));
+  EXPECT_GE(b.designNets, a.designNets);
+  EXPECT_EQ(b.powerNets, a.powerNets);
+  EXPECT_NEAR(b.minX, a.minX, 0.05);
+  EXPECT_NEAR(b.maxY, a.maxY, 0.05);
 }
 
 TEST(MbsWriterExport, ASecondExportStartsFromAnEmptyStore) {
