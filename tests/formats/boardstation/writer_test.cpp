@@ -830,3 +830,26 @@ TEST(MbsWriterExport, ProgressRunsFromZeroToSevenOfSeven) {
   EXPECT_EQ(steps.front(), "Exporting... (0/7)");
   EXPECT_EQ(steps.back(), "Exporting... (7/7)");
 }
+
+TEST(MbsWriterFiles, TechnologyOfAnEmptyBoardAndPinRuleSides) {
+  MbsSandbox box;
+  qeManagedBoard doc;
+  qePcbWriterMBS writer(&doc.board);
+  writer.ResetConversion();
+  ASSERT_TRUE(writer.ConvertBoard());
+  writer.strFolder = box.Root().c_str();
+  writer.store.pinRules.push_back(stPINRULE_MBS{"P", "A", "B", 0x02031023});
+  writer.store.pinRules.push_back(stPINRULE_MBS{"P", "C", "D", 0});
+  ASSERT_TRUE(writer.WriteTechFile());
+  const std::string tech = Read(box.Path("qed2pcb.tech"));
+  EXPECT_NE(tech.find("$$define_net_rules( \"DEFAULT_NET_TYPE\", 0.254, 0.254, 0.254, 0.254, 0.254, 0.254, 0.254, "
+                      "\"\", \"\", \" \", , , 0.254, 0.254, 0.254, 0.254);\r\n"),
+            std::string::npos)
+      << tech;
+  EXPECT_NE(tech.find("$$define_rule_pin(\"P\", \"A\", \"B\", @top);\r\n"), std::string::npos);
+  EXPECT_NE(tech.find("$$define_rule_pin(\"P\", \"C\", \"D\", @notop);\r\n"), std::string::npos);
+  EXPECT_EQ(tech.find("$$define_physical_layer"), std::string::npos);
+  const std::string tail = "//  Microvia DRC Rules\r\n//\r\n";
+  ASSERT_GE(tech.size(), tail.size());
+  EXPECT_EQ(tech.substr(tech.size() - tail.size()), tail);
+}
