@@ -853,3 +853,47 @@ TEST(MbsWriterFiles, TechnologyOfAnEmptyBoardAndPinRuleSides) {
   ASSERT_GE(tech.size(), tail.size());
   EXPECT_EQ(tech.substr(tech.size() - tail.size()), tail);
 }
+
+// The shell script run against a stand-in librarian: it starts in the
+// design folder, passes -nodisplay on, and feeds the loader line with the
+// design path escaped for the librarian's string.
+TEST(MbsWriterScripts, ShellScriptFeedsTheLibrarianFromTheDesignFolder) {
+  MbsSandbox box;
+  const std::string design = box.Path("my \"odd\" \\ design");
+  ASSERT_TRUE(plat::MakeFolder(design + "/qed2pcb", true));
+  const std::string script = Read(std::string(norvane_source_dir()) + "/resources/qed2pcb.sh");
+  qeTest::WriteText(design + "/qed2pcb.sh", script);
+  qeTest::WriteText(design + "/qed2pcb.log", "old log");
+  qeTest::WriteText(box.Path("bin/librarian"),
+                    "#!/bin/sh\nprintf '%s|' \"$@\" > \"$OUT\"\npwd >> \"$OUT\"\ncat >> \"$OUT\"\n");
+  ::chmod(box.Path("bin/librarian").c_str(), 0755);
+  const std::string out = box.Path("seen.txt");
+  auto run = [&](const std::string& folder, const char* args) {
+    const std::string command = "cd / && PATH='" + box.Path("bin") + "':\"$PATH\" OUT='" + out + "' sh '" + folder +
+                                "/qed2pcb.sh' " + args + " > '" + box.Path("said.txt") + "' 2>&1";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run(design, "-nodisplay"), 0);
+  std::string real = design;
+  if (char* resolved = ::realpath(design.c_str(), nullptr)) {
+    real = resolved;
+    std::free(resolved);
+  }
+  std::string escaped;
+  for (char c : real) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  EXPECT_EQ(Read(out), "-nodisplay|.|" + real + "\n$dofile(\"" + escaped + "/qed2pcb/qed2pcb.dofile\");\n" +
+                           "$$close_session(@void);\n");
+  EXPECT_FALSE(plat::PathExists(design + "/qed2pcb.log"));
+
+  // Without the work folder the script says so and stops.
+  const std::string bare = box.Path("bare");
+  qeTest::WriteText(bare + "/qed2pcb.sh", script);
+  plat::DeleteFile(out);
+  EXPECT_NE(run(bare, ""), 0);
+  EXPECT_NE(Read(box.Path("said.txt")).find("The resource directory '${PCBHOME}/qed2pcb' does not exist."),
+            std::string::npos);
+  EXPECT_FALSE(plat::PathExists(out));
+}
