@@ -1329,12 +1329,17 @@ void qePcbWriterMBS::ConvertBoardShape(qePcbShape& shape) {
   f.netName = "$NONE";
   f.layerName = Std(layer->GetName());
   f.fillKind = 2;
-  f.vertexCount = outline->GetCount() - 1;
   f.width = shape.width * dLengthFactor;
   f.number12 = 1;
   f.flag = true;
   f.text1 = f.text2 = f.text3 = "F";
-  for (int32_t i = 0; i + 1 < outline->GetCount(); ++i) f.outline.push_back(outline->GetAt(i));
+  // The closing vertex is left out; an outline given open keeps every corner.
+  const qePoint& first = outline->GetAt(0);
+  const qePoint& last = outline->GetAt(outline->GetCount() - 1);
+  const bool closed = std::fabs(first.x - last.x) <= kTolerance && std::fabs(first.y - last.y) <= kTolerance;
+  const int32_t corners = closed ? outline->GetCount() - 1 : outline->GetCount();
+  for (int32_t i = 0; i < corners; ++i) f.outline.push_back(outline->GetAt(i));
+  f.vertexCount = corners;
   store.fills.push_back(std::move(f));
 }
 

@@ -476,6 +476,9 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   } else {
     outline.InsertPolygonAt(0, *given);
   }
+  // The vertex lines leave out the closing vertex: an outline given open
+  // is closed first, so that no corner is lost.
+  outline.Close();
   if (outline.TestOrientation()) outline.Reverse();
   const int32_t resolution = fill.GetSetting(3) == 0 ? 1 : fill.GetSetting(3);
   const double spacing = hatch != nullptr ? hatch->length1 : 0;
