@@ -897,3 +897,30 @@ TEST(MbsWriterScripts, ShellScriptFeedsTheLibrarianFromTheDesignFolder) {
             std::string::npos);
   EXPECT_FALSE(plat::PathExists(out));
 }
+
+// Outlines given without their closing vertex keep every corner, in fills
+// and in board cut-outs alike.
+TEST(MbsWriterFiles, OpenOutlinesKeepEveryCorner) {
+  SmallBoard b;
+  auto square = []() {
+    auto* p = new qePolygon();
+    for (const qePoint& v : {qePoint(0, 0), qePoint(2, 0), qePoint(2, 1), qePoint(0, 1)}) p->AddPoint(v, true);
+    return p;
+  };
+  auto* fill = new qeNetFill();
+  fill->SetNetName("GND");
+  fill->SetLayer(1);
+  fill->SetOutline(square());
+  b.board.AddChild(fill);
+  auto* cutout = new qePcbShape();
+  cutout->SetFlags(0x10001);
+  cutout->SetLayer(1);
+  cutout->SetOutline(square());
+  b.board.AddChild(cutout);
+  const std::string traces = ExportFile(b.board, "qed2pcb.traces");
+  const std::string corners = "VER 0 0\r\nVER 200000 0\r\nVER 200000 100000\r\nVER 0 100000\r\n";
+  EXPECT_NE(traces.find("FIL '$NONE' 'L1' CUTOUT 4 0 0 0 0 0 0 0 1 T F F F\r\n" + corners), std::string::npos)
+      << traces;
+  EXPECT_NE(traces.find("FIL 'GND' 'SIGNAL_1' SOLID 4 0 0 0 0 7500 0 0 1 T F F F\r\n" + corners), std::string::npos)
+      << traces;
+}
