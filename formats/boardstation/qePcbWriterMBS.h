@@ -141,7 +141,7 @@ class qePcbWriterMBS : public qePcbWriter {
   // source segment.
   bool FlattenTrace(const qeNetTrace& trace, qePolygon& out, std::vector<int32_t>& sources) const;
   // The outer and inner outline of one copper piece for a pen of `pen`
-  // millimetres; false when the piece has no outline to build them from.
+  // millimetres; false when it has no outline to build them from.
   bool BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, double hatchSpacing, qePolygon& outer,
                          qePolygon& inner) const;
 
