@@ -12,9 +12,11 @@
 // Every Export starts from an empty store and leaves the open board as it
 // was: the base works on its own copy of the board, and the tie types, the
 // fills' and ties' tie-type numbers and the ties given to pins of boards
-// from other formats live in the writer, never on that copy. Lines end in
-// CR LF (the scripts for the librarian's shell in LF) and numbers are
-// printed independently of the locale.
+// from other formats live in the writer. On the copy the writer only makes
+// again the links its saved form drops (via connections, the pins and vias
+// of ties), so a second Export writes the same bytes. Lines end in CR LF
+// (the shell script in LF) and numbers are printed independently of the
+// locale.
 #pragma once
 
 #include <array>
