@@ -924,3 +924,58 @@ TEST(MbsWriterFiles, OpenOutlinesKeepEveryCorner) {
   EXPECT_NE(traces.find("FIL 'GND' 'SIGNAL_1' SOLID 4 0 0 0 0 7500 0 0 1 T F F F\r\n" + corners), std::string::npos)
       << traces;
 }
+
+// Each fill numbers its own ties: a tie of the first fill is not numbered
+// again in the second fill's turn, so two fills with ties of 2 and 3 legs
+// get two tie types.
+TEST(MbsWriterConversion, EachFillNumbersItsOwnTies) {
+  SmallBoard b;
+  auto* smd = new qeLibStack();
+  smd->SetName("SMD");
+  smd->SetKindFlags(qeLibStack::KIND_PIN | qeLibStack::KIND_SMD);
+  auto* pad = static_cast<qeInstPad*>(b.pad->CreateInstance(0, 0, 0, false, false));
+  pad->SetLayer(1);
+  smd->AddPad(pad);
+  smd->AddBuildup(1, 1);
+  b.library.AddStack(smd);
+  qeInstComp* comp = b.Component("U1", 0, "N");
+  for (int i = 0; i < 2; ++i) {
+    auto* v = static_cast<qeInstVia*>(smd->CreateInstance(10.0 * i, 0, 0, false, false));
+    qeInstPin* pin = v->CreatePinCopy();
+    delete v;
+    pin->SetPinNumber(std::to_string(i + 1).c_str());
+    pin->SetNetName("N");
+    comp->AddPin(pin);
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto* fill = new qeNetFill();
+    fill->SetNetName("N");
+    fill->SetLayer(1);
+    auto* outline = new qePolygon();
+    for (const qePoint& p : {qePoint(-5, -5), qePoint(15, -5), qePoint(15, 5), qePoint(-5, 5), qePoint(-5, -5)})
+      outline->AddPoint(p, true);
+    fill->SetOutline(outline);
+    auto* piece = new qeNetShape();
+    piece->SetOutline(outline->Clone());
+    piece->width = 0.2;
+    auto* tie = new qeNetTie();
+    tie->SetLayer(1);
+    tie->SetNetName("N");
+    tie->SetCenter(qePoint(10.0 * i, 0));
+    tie->SetSpokeState(0);
+    for (int leg = 0; leg < 2 + i; ++leg) {
+      auto* line = new qeGfxLine();
+      line->start = qePoint(10.0 * i, 0);
+      line->end = qePoint(10.0 * i + 1, 0);
+      line->width = 0.1;
+      tie->AddSpoke(line);
+    }
+    piece->AddTie(tie);
+    fill->AddShape(piece);
+    b.board.AddChild(fill);
+  }
+  const std::string traces = ExportFile(b.board, "qed2pcb.traces");
+  EXPECT_NE(traces.find("\r\nTTT 1 10000 2 2 0\r\nTTT 2 10000 3 3 0\r\n\r\n"), std::string::npos) << traces;
+  EXPECT_NE(traces.find("TTI 0 0 1 "), std::string::npos);
+  EXPECT_NE(traces.find("TTI 1000000 0 2 "), std::string::npos);
+}
