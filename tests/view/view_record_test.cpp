@@ -2,6 +2,8 @@
 // and written again, the bytes are the same.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "foundation/qeArchive.h"
@@ -44,6 +46,12 @@ TEST(ViewRecord, WriteReadWriteGivesTheSameBytes) {
     source->m_title = "Board title";
     source->SetReviewDisplay("R1", new qeDisplayDB());
     const std::string first = Record(*source, version);
+    // The fuzz harness of the record starts from these.
+    if (std::getenv("NORVANE_REGENERATE_SEEDS") != nullptr)
+      std::ofstream(std::string(NORVANE_SOURCE_DIR) + "/fuzz/corpus/view_record/v" + std::to_string(version) +
+                        (c.objects >= 0 ? "_board" : "_empty"),
+                    std::ios::binary)
+          << first;
     qeArchiveString input;
     input.Load(first.data(), static_cast<int32_t>(first.size()));
     input.SetVersion(version);
