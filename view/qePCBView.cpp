@@ -73,6 +73,7 @@ qePCBView::~qePCBView() {
 void qePCBView::DeleteDesign() {
   m_displayDB.SetOwner(nullptr);
   for (qeRenderer& state : m_renderStates) state.Clear();
+  for (qeRenderer& state : m_markedStates) state.Clear();
   m_compareState.Clear();
   m_outlineShapes.RemoveAll();
   // The design goes before its managers: its objects point into the
@@ -93,6 +94,8 @@ void qePCBView::DeleteDesign() {
   m_layerImage.reset();
   m_baseCopy.reset();
   m_overlayCopy.reset();
+  m_framePainter.reset();
+  for (auto& piece : m_markedPieces) piece.reset();
   delete m_objectFilter;
   m_objectFilter = nullptr;
   m_displayDB.SetOwner(this);
@@ -276,6 +279,8 @@ void qePCBView::UseFixedText(bool fixed) {
   if (fixed == m_fixedText) return;
   m_fixedText = fixed;
   for (qeRenderer& state : m_renderStates) state.Clear();
+  m_framePainter.reset();
+  for (auto& piece : m_markedPieces) piece.reset();
   for (auto& engine : m_stateEngines) engine.reset();
   m_ownTextEngine.reset();
 }

@@ -117,6 +117,17 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   bool IsSnapEnabled() const;
   bool IsGradientBackground() const { return m_displayDB.GetOption(QE_OPT_GRADIENT) == 1; }
   void CopyLayerVisibility(qeDisplayDB& target) const;
+  // The layers Active Layer Only shows: the active layer's neighbours by
+  // display options 17 (count) and 18 (side), every layer with its
+  // visibility, the board's special layers that are shown and the review
+  // layer 0x60002000.
+  void CollectVisibleLayers(qeDisplayDB& target) const;
+  // Board: selects the object unless it is selected, then shows the
+  // selection without zoom.
+  void SelectObject(qeObjCad* object);
+  // Passes the design's selection to the frame; with zoom, fits it. An
+  // empty selection does nothing.
+  void ShowSelection(bool zoom);
   void SetReviewDisplay(const qeString& name, qeDisplayDB* display);
   qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
   // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
@@ -305,7 +316,7 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void XRemovePadsExport();
   void XVisibleRect();
   void XRenderQuadrants(int32_t width, int32_t height, const qePainterDC* gradient, const qeColor& background);
-  void XRunOnThreads(int32_t count, const std::function<void(int32_t)>& work);
+  void XRunOnThreads(qeRenderer* states, int32_t count, const std::function<void(int32_t)>& work);
   std::unique_ptr<qePainterDC> XCreateGradient(int32_t width, int32_t height, const qeColor& background);
   void XDrawAutoPanMarker(qePainterDC& frame);
   void XCopyToWindow(const qePainterDC& painter);
@@ -313,6 +324,13 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   plat::TextEngine* XTextEngine();
 
   std::unique_ptr<stOwnedManagers> m_managers;
+  // Painters and the picture kept between paints of one size.
+  std::unique_ptr<qePainterDC> m_framePainter;
+  std::array<std::unique_ptr<qePainterDC>, 4> m_markedPieces;
+  // The marked-object quadrants draw with states of their own, so the
+  // layer quadrants keep their painters from paint to paint.
+  std::array<qeRenderer, 4> m_markedStates;
+  plat::ui::Bitmap m_presentBitmap;
   qeContainerVector<qePcbShape*> m_outlineShapes;
   qePoint m_strokeStart;
   bool m_hasStrokeStart = false;

@@ -39,7 +39,13 @@ void qePCBView::OnPaint() {
   const bool relayer = m_relayer || !m_layerImage || m_layerImage->GetWidth() != m_clientWidth ||
                        m_layerImage->GetHeight() != m_clientHeight;
   if (relayer) RenderLayers();
-  qePainterDC frame(XTextEngine(), m_layerImage->GetWidth(), m_layerImage->GetHeight());
+  // The frame painter is kept between paints of one size: a new bitmap per
+  // paint costs more than the overlays drawn on it.
+  if (!m_framePainter || m_framePainter->GetWidth() != m_clientWidth || m_framePainter->GetHeight() != m_clientHeight)
+    m_framePainter = std::make_unique<qePainterDC>(XTextEngine(), m_clientWidth, m_clientHeight);
+  else
+    m_framePainter->Reset(qePoint());
+  qePainterDC& frame = *m_framePainter;
   XBlit(*m_layerImage, 0, 0, frame, 0, 0, frame.GetWidth(), frame.GetHeight());
   DrawOverlays(frame);
   XCopyToWindow(frame);
@@ -70,11 +76,13 @@ void qePCBView::XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainter
 }
 
 void qePCBView::XCopyToWindow(const qePainterDC& painter) {
-  plat::ui::Bitmap bitmap;
-  bitmap.width = painter.GetWidth();
-  bitmap.height = painter.GetHeight();
-  if (painter.HasPixels()) bitmap.pixels.assign(painter.GetBits(), painter.GetBits() + painter.GetByteCount());
-  Present(bitmap);
+  m_presentBitmap.width = painter.GetWidth();
+  m_presentBitmap.height = painter.GetHeight();
+  if (painter.HasPixels())
+    m_presentBitmap.pixels.assign(painter.GetBits(), painter.GetBits() + painter.GetByteCount());
+  else
+    m_presentBitmap.pixels.clear();
+  Present(m_presentBitmap);
 }
 
 qePCBView::stPiece qePCBView::XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height) {
@@ -110,22 +118,22 @@ qeTransform qePCBView::XShifted(int32_t x, int32_t y) const {
   return shifted;
 }
 
-void qePCBView::XRunOnThreads(int32_t count, const std::function<void(int32_t)>& work) {
+void qePCBView::XRunOnThreads(qeRenderer* states, int32_t count, const std::function<void(int32_t)>& work) {
   // Each piece runs on a thread of its own; one whose thread cannot be
   // started runs here. The threads are joined, never polled or killed.
   bool started[4] = {};
   for (int32_t i = 0; i < count; ++i) {
-    m_renderStates[static_cast<size_t>(i)].SetBusy(true);
-    started[i] = m_renderThreads[static_cast<size_t>(i)].Start([this, i, &work](const plat::StopToken&) -> uint32_t {
+    states[i].SetBusy(true);
+    started[i] = m_renderThreads[static_cast<size_t>(i)].Start([states, i, &work](const plat::StopToken&) -> uint32_t {
       work(i);
-      m_renderStates[static_cast<size_t>(i)].SetBusy(false);
+      states[i].SetBusy(false);
       return 0;
     });
   }
   for (int32_t i = 0; i < count; ++i)
     if (!started[i]) {
       work(i);
-      m_renderStates[static_cast<size_t>(i)].SetBusy(false);
+      states[i].SetBusy(false);
     }
   for (int32_t i = 0; i < count; ++i)
     if (started[i]) m_renderThreads[static_cast<size_t>(i)].Join(-1);
@@ -153,7 +161,11 @@ void qePCBView::RenderLayers() {
   qeColor background;
   m_displayDB.GetColor(0, 0, background);
   const bool ready = m_drawReady.load(std::memory_order_acquire);
-  auto image = std::make_unique<qePainterDC>(XTextEngine(), width, height);
+  // The layer image holds pixels only (no text is drawn on it); it is kept
+  // between paints of one size.
+  std::unique_ptr<qePainterDC> image = std::move(m_layerImage);
+  if (!image || image->GetWidth() != width || image->GetHeight() != height)
+    image = std::make_unique<qePainterDC>(nullptr, width, height);
 
   if (m_schematic != nullptr) {
     qeRenderer& state = m_renderStates[0];
@@ -183,7 +195,8 @@ void qePCBView::RenderLayers() {
   }
   if (ready) {
     if (pieces == 4)
-      XRunOnThreads(4, [this](int32_t i) { m_renderStates[static_cast<size_t>(i)].DrawLayers(); });
+      XRunOnThreads(m_renderStates.data(), 4,
+                    [this](int32_t i) { m_renderStates[static_cast<size_t>(i)].DrawLayers(); });
     else
       m_renderStates[0].DrawLayers();
   }
@@ -210,15 +223,19 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
     const bool marked = m_loadBusy.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
     if (marked) {
       if (m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
-        std::unique_ptr<qePainterDC> pieces[4];
+        std::unique_ptr<qePainterDC>* pieces = m_markedPieces.data();
         for (int32_t i = 0; i < 4; ++i) {
           const stPiece p = XPiece(i, 4, w, h);
-          pieces[i] = std::make_unique<qePainterDC>(XStateEngine(i), p.rw, p.rh, qePoint(p.rx, p.ry));
+          if (!pieces[i] || pieces[i]->GetWidth() != p.rw || pieces[i]->GetHeight() != p.rh)
+            pieces[i] = std::make_unique<qePainterDC>(XStateEngine(i), p.rw, p.rh, qePoint(p.rx, p.ry));
+          else
+            pieces[i]->Reset(qePoint(p.rx, p.ry));
           XBlit(frame, p.rx, p.ry, *pieces[i], 0, 0, p.rw, p.rh);
-          m_renderStates[static_cast<size_t>(i)].Begin(m_board, this, qeRenderTarget::Supplied(pieces[i].get()), p.rw,
+          m_markedStates[static_cast<size_t>(i)].Begin(m_board, this, qeRenderTarget::Supplied(pieces[i].get()), p.rw,
                                                        p.rh, qePoint(p.rx, p.ry), XShifted(p.rx, p.ry));
         }
-        XRunOnThreads(4, [this](int32_t i) { m_renderStates[static_cast<size_t>(i)].DrawMarked(); });
+        XRunOnThreads(m_markedStates.data(), 4,
+                      [this](int32_t i) { m_markedStates[static_cast<size_t>(i)].DrawMarked(); });
         for (int32_t i = 0; i < 4; ++i) {
           const stPiece p = XPiece(i, 4, w, h);
           XBlit(*pieces[i], p.x - p.rx, p.y - p.ry, frame, p.x, p.y, p.w, p.h);

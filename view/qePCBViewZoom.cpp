@@ -8,6 +8,7 @@
 #include "model/qeSchematic.h"
 #include "model/qeTypeCodes.h"
 #include "view/qePCBView.h"
+#include "view/qeViewFrame.h"
 
 namespace qeLibrary {
 
@@ -140,6 +141,7 @@ void qePCBView::FitObjects(const qeContainerLinear<qeObjCad*>* list) {
       bounds.Extend(box);
     any = true;
   }
+  if (m_frame != nullptr) m_frame->UpdateSelectionPanes(list);
   if (!any) return;
   const double margin = FitMargin(m_board != nullptr, count, firstType);
   bounds.Inflate(margin, margin, 1);

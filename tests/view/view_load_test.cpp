@@ -206,3 +206,71 @@ TEST(ViewCore, SnapToGridZeroIntervalChangesNothing) {
 
 }  // namespace
 }  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST(ViewLoad, GerberImportReadsIntoTheBoardOrFailsWithoutOne) {
+  RegisterSynthetic(QE_VIEW_KIND_GERBER, 130);
+  {
+    RecordingFrame frame;
+    auto view = LoadedView(frame, 0, 400, 300);
+    ASSERT_NE(view->GetBoardPtr(), nullptr);
+    EXPECT_EQ(view->GetBoardPtr()->GetChildren().GetCount(), 0);
+    plat::Thread worker;
+    ASSERT_TRUE(worker.Start([&view](const plat::StopToken&) { return view->RunLoader(true); }));
+    ASSERT_TRUE(worker.Join(-1));
+    EXPECT_EQ(worker.ExitCode(), 1u);
+    EXPECT_GT(view->GetBoardPtr()->GetChildren().GetCount(), 0);
+    EXPECT_EQ(view->m_loadState.load(), qePCBView::LOAD_DONE);
+    EXPECT_TRUE(view->m_drawReady.load());
+  }
+  {
+    RecordingFrame frame;
+    MsgCapture capture;
+    qePCBView view;
+    view.SetFrame(&frame);
+    view.SetInput("/tmp/none.gbr", QE_VIEW_KIND_GERBER);
+    EXPECT_EQ(view.RunLoader(true), 0u);
+    EXPECT_TRUE(capture.Contains("Can't be Created without a Board."));
+    const auto events = frame.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "close sent"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "clear loading"), events.end());
+  }
+  qeRegisterDesignReader(QE_VIEW_KIND_GERBER, nullptr);
+}
+
+TEST(ViewCore, SelectionIsShownOnlyWhenThereIsOne) {
+  RecordingFrame frame;
+  auto view = LoadedView(frame, 130, 400, 300);
+  view->Paint();
+  const size_t invalid = view->InvalidLog().size();
+  view->ShowSelection(true);
+  view->ShowSelection(false);
+  EXPECT_EQ(view->InvalidLog().size(), invalid) << "an empty selection does nothing";
+  qeCadPcb* first = view->GetBoardPtr()->GetChildren().GetAt(0);
+  view->SelectObject(first);
+  view->SelectObject(first);
+  EXPECT_EQ(view->GetBoardPtr()->GetSelectionManager().GetList(1)->GetCount(), 1);
+  EXPECT_NE(first->GetFlags() & 0x01, 0u);
+  EXPECT_GT(view->InvalidLog().size(), invalid);
+}
+
+TEST(ViewCore, ActiveLayerOnlyCollectsTheNeighboursAndTheSpecialLayers) {
+  RecordingFrame frame;
+  auto view = LoadedView(frame, 130, 400, 300);
+  qeDisplayDB& display = view->GetDisplay();
+  ASSERT_EQ(display.GetLayerCount(), 4);
+  display.SetActiveLayer(2);
+  display.SetOption(QE_OPT_REFERENCE_COUNT, 1);
+  display.SetOption(QE_OPT_REFERENCE_SIDE, 1);
+  display.SetLayerVisible(3, false);
+  qeDisplayDB target;
+  view->CollectVisibleLayers(target);
+  EXPECT_TRUE(target.GetLayerVisible(2));
+  EXPECT_FALSE(target.GetLayerVisible(3)) << "neighbours keep their own visibility";
+  EXPECT_TRUE(target.GetLayerVisible(0x60002000));
+}
+
+}  // namespace
+}  // namespace qeTest
