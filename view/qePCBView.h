@@ -149,6 +149,11 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // ---- Loading (worker thread) ------------------------------------------------
   // The open worker: throws an unsigned message code on failure.
   void LoadDocument();
+  // The reader of a packed ".qed" document (the frame record with every
+  // view record); until one is set such a document fails like an unknown
+  // format. Called on the loader thread after the load has started.
+  using PackedDocumentReader = void (*)(qePCBView& view);
+  static void SetPackedDocumentReader(PackedDocumentReader reader);
   // The Gerber import worker: reads m_gerberFiles into the board.
   void ImportGerber();
   // Runs LoadDocument (or ImportGerber) as the frame's loader threads do:

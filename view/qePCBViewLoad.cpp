@@ -1,5 +1,6 @@
 // Loading a design into the view on a worker thread, the post-load step and
 // the view's record in a ".qed" document.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,8 @@ bool IsNearZero(const qeRect& r) {
 
 bool IsSchematicKind(int32_t kind) { return ((kind >> 16) & 0xFF) == 6; }
 
+std::atomic<qePCBView::PackedDocumentReader> g_packedReader{nullptr};
+
 [[noreturn]] void ThrowKey(uint32_t code, const char* key, const char* argument = nullptr) {
   const qeString text = qeMsgLookup(key);
   if (argument != nullptr) qeMsgThrow(code, qeMsgFormat(static_cast<const char*>(text), argument));
@@ -76,6 +79,8 @@ bool IsInsideFolder(const std::string& path, const std::string& folder) {
 
 // ------------------------------------------------------------ the workers
 
+void qePCBView::SetPackedDocumentReader(PackedDocumentReader reader) { g_packedReader.store(reader); }
+
 void qePCBView::XStartWorker(bool gerberImport) {
   m_drawReady.store(false, std::memory_order_release);
   if (m_frame != nullptr) m_frame->SendCreateDialogs();
@@ -101,6 +106,12 @@ void qePCBView::LoadDocument() {
   }
   XStartWorker(false);
   const int32_t kind = m_designKind;
+  if (kind == QE_VIEW_KIND_QED) {
+    if (PackedDocumentReader reader = g_packedReader.load()) {
+      reader(*this);
+      return;
+    }
+  }
   if (kind == 0 || kind == QE_VIEW_KIND_QED) {
     // The packed document's reader is not part of this view yet: such a
     // document fails like an unknown one instead of opening empty.

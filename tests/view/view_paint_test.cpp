@@ -144,3 +144,25 @@ TEST(ViewPaint, ResizingKeepsTheWorldPointUnderTheCentre) {
 
 }  // namespace
 }  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST(ViewPaint, GradientRunsFromTheBackgroundAtTheTopToWhiteAtTheBottom) {
+  RecordingFrame frame;
+  for (int processors : {1, 4}) {
+    frame.processors = processors;
+    auto view = LoadedView(frame, 0, 301, 201);
+    view->GetDisplay().SetColor(0, 0, qeColor(40, 50, 60));
+    view->GetDisplay().SetOption(QE_OPT_GRADIENT, 1);
+    view->Redraw();
+    const plat::ui::Bitmap& bitmap = PaintNow(*view);
+    EXPECT_EQ(bitmap.Pixel(0, 0), 0x28323Cu);
+    EXPECT_EQ(bitmap.Pixel(300, 200), 0xFFFFFFu);
+    EXPECT_EQ(bitmap.Pixel(150, 100), bitmap.Pixel(0, 100)) << "one colour per row";
+    EXPECT_NE(bitmap.Pixel(150, 100), bitmap.Pixel(150, 99));
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
