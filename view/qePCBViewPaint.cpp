@@ -7,6 +7,7 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "geometry/qeColor.h"
 #include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeSchematic.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
@@ -220,7 +221,17 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
 
   if (m_board != nullptr || m_schematic == nullptr) {
     overlay.Begin(m_board, this, qeRenderTarget::Supplied(&frame), w, h, qePoint(), m_toScreen);
-    const bool marked = m_loadBusy.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
+    // The marked objects are the selected (1), hovered (16) and highlighted
+    // (2) lists; with all three empty no thread is started for them.
+    bool marked = m_loadBusy.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
+    if (marked) {
+      const qeMgrObjCad& lists = m_board->GetSelectionManager();
+      marked = false;
+      for (int mode : {1, 16, 2}) {
+        const qeContainerLinear<qeObjCad*>* list = lists.GetList(mode);
+        marked = marked || (list != nullptr && list->GetCount() > 0);
+      }
+    }
     if (marked) {
       if (m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
         std::unique_ptr<qePainterDC>* pieces = m_markedPieces.data();

@@ -44,6 +44,17 @@ TEST(ViewPaint, FourQuadrantThreadsPaintWhatOnePieceDoes) {
   for (int32_t y = 0; y < one.height; ++y)
     for (int32_t x = 0; x < one.width; ++x) differing += one.Pixel(x, y) != one.Pixel(0, 0);
   EXPECT_GT(differing, 1000) << "the board is drawn";
+
+  // Marked objects over the layer image: the same in four quadrants.
+  const auto& children = view->GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); i += 7)
+    view->GetBoardPtr()->GetSelectionManager().SetObjectMode(children.GetAt(i), true, 1);
+  frame.processors = 1;
+  const plat::ui::Bitmap markedOne = PaintNow(*view);
+  frame.processors = 4;
+  const plat::ui::Bitmap markedFour = PaintNow(*view);
+  EXPECT_FALSE(markedOne.pixels == one.pixels) << "the selection is drawn";
+  EXPECT_TRUE(markedOne.pixels == markedFour.pixels);
 }
 
 TEST(ViewPaint, OddSizedQuadrantsLeaveNoPixelUnpainted) {
