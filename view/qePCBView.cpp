@@ -207,7 +207,7 @@ void qePCBView::SetReviewDisplay(const qeString& name, qeDisplayDB* display) {
   m_reviewViews.SetAt(name, display);
 }
 
-void qePCBView::RebuildOutlines() {
+void qePCBView::XCollectOutlineShapes() {
   m_outlineShapes.RemoveAll();
   if (m_board == nullptr) return;
   const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();

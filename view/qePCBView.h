@@ -143,8 +143,6 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   const qeRect& GetExtentRect() const { return m_extentRect; }
   int32_t GetClientWidth() const { return m_clientWidth; }
   int32_t GetClientHeight() const { return m_clientHeight; }
-  // The board-outline shapes collected with the extents after a load.
-  void RebuildOutlines();
 
   // ---- Loading (worker thread) ------------------------------------------------
   // The open worker: throws an unsigned message code on failure.
@@ -217,8 +215,6 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void ZoomAll(bool skipDrawnArea);
   void FitSelected();
   void FitObjects(const qeContainerLinear<qeObjCad*>* list);
-  // FitList is the name the frame's commands use for FitObjects.
-  void FitList(const qeContainerLinear<qeObjCad*>* list) { FitObjects(list); }
   void Pan(int32_t mode, const qePoint& window);
   void PanByFraction(int32_t code);
   // One step of auto-pan and of stroke-pan at the given cursor (window
@@ -315,6 +311,8 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void XStartWorker(bool gerberImport);
   void XApplyPreset(int style, int kind);
   void XSetExtentsFromBoard();
+  // The board-outline shapes, collected with the extents after a load.
+  void XCollectOutlineShapes();
   void XFinishSteps(bool keepProgress);
   void XLinkBoard();
   void XSetLoadState(int32_t state) { m_loadState.store(state, std::memory_order_release); }

@@ -304,7 +304,7 @@ void qePCBView::UpdateExtents() {
   if (m_board == nullptr) return;
   XSetExtentsFromBoard();
   m_extentRect.Inflate(20, 20, 1);
-  RebuildOutlines();
+  XCollectOutlineShapes();
 }
 
 void qePCBView::FinishLoad() {
@@ -319,7 +319,7 @@ void qePCBView::FinishLoad() {
         SetDesignName(isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName());
     }
     XSetExtentsFromBoard();
-    RebuildOutlines();
+    XCollectOutlineShapes();
     m_displayDB.UpdateVisibleObjects();
   }
   m_reviewProc.Bind(this);
