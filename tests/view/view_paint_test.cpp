@@ -2,8 +2,12 @@
 // picture, strokes and resizing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "geometry/qeColor.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "view_fixture.h"
 
 namespace qeTest {
@@ -173,6 +177,34 @@ TEST(ViewPaint, GradientRunsFromTheBackgroundAtTheTopToWhiteAtTheBottom) {
     EXPECT_EQ(bitmap.Pixel(150, 100), bitmap.Pixel(0, 100)) << "one colour per row";
     EXPECT_NE(bitmap.Pixel(150, 100), bitmap.Pixel(150, 99));
   }
+}
+
+}  // namespace
+}  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST(ViewPaint, AQuadrantWhoseThreadCannotStartIsDrawnOnThePaintingThread) {
+  RecordingFrame frame;
+  auto view = LoadedView(frame, 1500, 401, 301);
+  frame.processors = 1;
+  const plat::ui::Bitmap one = PaintNow(*view);
+  // Quadrant 2's thread object still runs something: it cannot start
+  // another, and the paint neither waits for it nor leaves the quadrant
+  // empty.
+  std::atomic<bool> release{false};
+  plat::Thread& busy = view->m_renderThreads[2];
+  ASSERT_TRUE(busy.Start([&release](const plat::StopToken&) -> uint32_t {
+    while (!release.load()) std::this_thread::yield();
+    return 0;
+  }));
+  frame.processors = 4;
+  view->Redraw();
+  const plat::ui::Bitmap four = PaintNow(*view);
+  release = true;
+  EXPECT_TRUE(busy.Join(-1));
+  EXPECT_TRUE(one.pixels == four.pixels);
 }
 
 }  // namespace
