@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "foundation/qeArchiveFile.h"
 #include "foundation/qeContainerLinear.h"
@@ -215,6 +217,9 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void ZoomAll(bool skipDrawnArea);
   void FitSelected();
   void FitObjects(const qeContainerLinear<qeObjCad*>* list);
+  // Grows the rectangle (taken as it is when `any` is set, else replaced)
+  // by every board object of the named nets; empties the set.
+  void GrowByNetBounds(std::set<std::string>& nets, qeRect& rect, bool& any) const;
   void Pan(int32_t mode, const qePoint& window);
   void PanByFraction(int32_t code);
   // One step of auto-pan and of stroke-pan at the given cursor (window

@@ -2,9 +2,17 @@
 // at a window point and then takes the world image of the whole window as
 // the view rectangle.
 #include <cmath>
+#include <set>
+#include <string>
 
+#include "geometry/qePolygon.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qeNetSeg.h"
+#include "model/qeSchObject.h"
 #include "model/qeSchematic.h"
 #include "model/qeTypeCodes.h"
 #include "view/qePCBView.h"
@@ -15,7 +23,9 @@ namespace qeLibrary {
 namespace {
 
 constexpr uint32_t kTypeDesignNet = 0x01010100;
-constexpr uint32_t kTypeSchSameNet = 0x0103000A;
+constexpr uint32_t kTypeComponent = 0x01020201, kTypePin = 0x01020202, kTypeVia = 0x01020203, kTypeFill = 0x01020411,
+                   kTypeSegment = 0x01020421;
+constexpr uint32_t kTypeSchInstance = 0x01030007, kTypeSchPin = 0x01030008, kTypeSchSameNet = 0x0103000A;
 
 }  // namespace
 
@@ -123,24 +133,91 @@ void qePCBView::FitSelected() {
   FitObjects(m_board->GetSelectionManager().GetList(1));
 }
 
+void qePCBView::GrowByNetBounds(std::set<std::string>& nets, qeRect& rect, bool& any) const {
+  if (nets.empty() || m_board == nullptr) return;
+  auto grow = [&](const qeObjCad* object, const qeString& net) {
+    if (nets.count(static_cast<const char*>(net)) == 0) return;
+    if (!any)
+      rect = object->GetBoundBox();
+    else
+      rect.Extend(object->GetBoundBox());
+    any = true;
+  };
+  const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* object = children.GetAt(i);
+    if (object == nullptr) continue;
+    if (const auto* component = dynamic_cast<const qeInstComp*>(object)) {
+      const qeContainerVector<qeInstPin*>& pins = component->GetPins();
+      for (int32_t k = 0; k < pins.GetCount(); ++k)
+        if (pins.GetAt(k) != nullptr) grow(pins.GetAt(k), pins.GetAt(k)->GetNetName());
+    } else if (const auto* via = dynamic_cast<const qeInstVia*>(object)) {
+      grow(via, via->GetNetName());
+    } else if (object->GetTypeCode() == kTypeFill ||
+               (object->GetTypeCode() >= kTypeSegment && object->GetTypeCode() <= kTypeSegment + 3)) {
+      // Fills, and segments, guides, wires and arcs: not the traces built
+      // from them.
+      if (const auto* net = dynamic_cast<const qePcbNet*>(object)) grow(net, net->GetNetName());
+    }
+  }
+  nets.clear();
+}
+
 void qePCBView::FitObjects(const qeContainerLinear<qeObjCad*>* list) {
   if (list == nullptr || list->GetCount() == 0) return;
   qeRect bounds;
   bool any = false;
   uint32_t firstType = 0;
   int32_t count = 0;
+  std::set<std::string> nets;
+  auto take = [&](const qeRect& rect) {
+    if (!any)
+      bounds = rect;
+    else
+      bounds.Extend(rect);
+    any = true;
+  };
   for (auto it = list->GetIterator(); it.GetNode() != nullptr;) {
     qeObjCad* object = it.GetNext();
     if (object == nullptr) continue;
-    if (count++ == 0) firstType = object->GetTypeCode();
-    if (object->GetTypeCode() == kTypeDesignNet) continue;
-    const qeRect& box = object->GetBoundBox();
-    if (!any)
-      bounds = box;
-    else
-      bounds.Extend(box);
-    any = true;
+    const uint32_t type = object->GetTypeCode();
+    if (count++ == 0) firstType = type;
+    switch (type) {
+      case kTypeDesignNet:
+        if (const auto* net = dynamic_cast<const qeCadNet*>(object))
+          nets.insert(static_cast<const char*>(net->GetNetName()));
+        break;
+      case kTypeComponent: {
+        // The placement outline where the part sits, else its box.
+        const auto* component = dynamic_cast<const qeInstComp*>(object);
+        const qePolygon* outline = component != nullptr ? component->GetPlaceOutline() : nullptr;
+        qeTransform placement;
+        if (outline != nullptr && component->BuildPlacementTransform(placement))
+          take(placement.GetTransformedRect(outline->GetBounds()));
+        else
+          take(object->GetBoundBox());
+        break;
+      }
+      case kTypePin:
+      case kTypeVia:
+      case kTypeFill:
+      case kTypeSegment:
+        take(object->GetBoundBox());
+        break;
+      case kTypeSchInstance:
+      case kTypeSchPin:
+      case kTypeSchSameNet: {
+        take(object->GetBoundBox());
+        const auto* item = dynamic_cast<const qeCadSch*>(object);
+        const qeSchSheet* sheet = item != nullptr ? item->GetSheet() : nullptr;
+        if (sheet != nullptr) m_displayDB.SetActiveSheet(sheet->GetNumber());
+        break;
+      }
+      default:
+        break;  // adds nothing of its own
+    }
   }
+  GrowByNetBounds(nets, bounds, any);
   if (m_frame != nullptr) m_frame->UpdateSelectionPanes(list);
   if (!any) return;
   const double margin = FitMargin(m_board != nullptr, count, firstType);

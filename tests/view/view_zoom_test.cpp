@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
@@ -178,6 +180,34 @@ TEST(ViewZoom, Operations) {
     view->Pan(2, qePoint(500.5, 388.5));
     c.run(*view);
   }
+}
+
+}  // namespace
+}  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST(ViewZoom, NetBoundsCoverThePinsAndViasOfTheNamedNets) {
+  RecordingFrame frame;
+  auto view = LoadedView(frame, 13 * 20, 400, 300);
+  // Cell n's pins and via carry net "N<n>": cell 3 lies at x 300..400 of
+  // the first row.
+  std::set<std::string> nets{"N3"};
+  qeRect rect;
+  bool any = false;
+  view->GrowByNetBounds(nets, rect, any);
+  ASSERT_TRUE(any);
+  EXPECT_TRUE(nets.empty());
+  EXPECT_GT(rect.GetMinX(), 300);
+  EXPECT_LT(rect.GetMaxX(), 400);
+  EXPECT_GT(rect.GetMaxX(), 380) << "the via at +35";
+  std::set<std::string> none{"NOSUCHNET"};
+  qeRect untouched(1, 2, 3, 4);
+  bool anyNone = false;
+  view->GrowByNetBounds(none, untouched, anyNone);
+  EXPECT_FALSE(anyNone);
+  EXPECT_EQ(untouched.x2, 3);
 }
 
 }  // namespace
