@@ -364,6 +364,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool IsStrokePan() const override { return m_strokePan; }
   void SetStrokePan(bool on) { m_strokePan = on; }
   bool IsActiveDesignView(const qePCBView& view) const override;
+  qePCBView* GetOtherDesignView(const qePCBView& view) const override;
   void SendCreateDialogs() override;
   void SendGridIndicators() override;
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;

@@ -2,6 +2,7 @@
 // the taskbar progress, the tool mode and the window of a failed load.
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
 #include "formats/framework/qePcbParser.h"
 #include "model/qeObjCad.h"
 #include "platform/window.h"
@@ -17,6 +18,14 @@ const plat::ui::Widget* AsWidget(const qePCBView& view) { return &view; }
 
 bool CMainFrame::IsActiveDesignView(const qePCBView& view) const {
   return m_activeView != nullptr && static_cast<const plat::ui::Widget*>(m_activeView) == AsWidget(view);
+}
+
+qePCBView* CMainFrame::GetOtherDesignView(const qePCBView& view) const {
+  std::vector<qePCBView*> views;
+  for (qeChildFrame* f : m_childFrames)
+    if (auto* v = dynamic_cast<qePCBView*>(f->GetView())) views.push_back(v);
+  if (views.size() != 2) return nullptr;
+  return views[0] == &view ? views[1] : views[1] == &view ? views[0] : nullptr;
 }
 
 void CMainFrame::SendCreateDialogs() { plat::SendWindowMessage(Handle(), QE_MSG_CREATE_DIALOGS, 0, 0); }

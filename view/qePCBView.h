@@ -183,6 +183,8 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   static double GetTimeOfDayMs();
   // Invalidates with the layer image rebuilt on the next paint.
   void Redraw();
+  // Redraws the other open design view (when two are open), then this one.
+  void RepaintOtherView();
   // Text of the view's painters: the fixed-metrics engine (exact pixels
   // on every machine) instead of the system's fonts.
   void UseFixedText(bool fixed);

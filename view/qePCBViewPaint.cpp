@@ -24,6 +24,12 @@ void qePCBView::OnSize(int32_t width, int32_t height) {
   Redraw();
 }
 
+void qePCBView::RepaintOtherView() {
+  qePCBView* other = m_frame != nullptr ? m_frame->GetOtherDesignView(*this) : nullptr;
+  if (other != nullptr && other != this) other->Redraw();
+  Redraw();
+}
+
 void qePCBView::SetLoadProgress(int32_t position, int32_t total) {
   m_progressPos.store(position);
   m_progressTotal.store(total);

@@ -36,6 +36,8 @@ class qeViewFrame {
   // A middle-button "Allegro Pan" drag runs.
   virtual bool IsStrokePan() const = 0;
   virtual bool IsActiveDesignView(const qePCBView& view) const = 0;
+  // The other open design view when two are open; null otherwise.
+  virtual qePCBView* GetOtherDesignView(const qePCBView& view) const = 0;
 
   // ---- Messages of a load (sent; the worker waits) -----------------------
   virtual void SendCreateDialogs() = 0;                                                    // 0xCE

@@ -35,6 +35,7 @@ class BenchFrame : public qeViewFrame {
   int GetProcessorCount() const override { return processors; }
   int GetDialogsState() const override { return 2; }
   bool IsStrokePan() const override { return false; }
+  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
   bool IsActiveDesignView(const qePCBView&) const override { return true; }
   void SendCreateDialogs() override {}
   void SendGridIndicators() override {}

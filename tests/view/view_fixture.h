@@ -32,6 +32,7 @@ class RecordingFrame : public qeViewFrame {
   int GetProcessorCount() const override { return processors; }
   int GetDialogsState() const override { return 2; }
   bool IsStrokePan() const override { return false; }
+  qePCBView* GetOtherDesignView(const qePCBView&) const override { return other; }
   bool IsActiveDesignView(const qePCBView&) const override { return false; }
   void SendCreateDialogs() override { Record("0xCE"); }
   void SendGridIndicators() override { Record("0xCC"); }
@@ -77,6 +78,7 @@ class RecordingFrame : public qeViewFrame {
 
   int processors = 1;
   qePCBView* view = nullptr;
+  qePCBView* other = nullptr;
   bool timerDuringLoad = false;
   bool fitSelected = false;
   qeString sourcePath{""};

@@ -144,6 +144,19 @@ TEST(ViewPaint, NothingIsPaintedDuringAStrokeOrWhileLocked) {
   EXPECT_FALSE(PaintNow(*view).pixels == before.pixels);
 }
 
+TEST(ViewPaint, RepaintOtherViewRebuildsBothPictures) {
+  RecordingFrame frame;
+  auto view = LoadedView(frame, 0, 64, 48);
+  auto other = LoadedView(frame, 0, 64, 48);
+  view->Paint();
+  other->Paint();
+  frame.other = other.get();
+  view->RepaintOtherView();
+  EXPECT_TRUE(view->m_relayer);
+  EXPECT_TRUE(other->m_relayer);
+  EXPECT_TRUE(other->NeedsPaint());
+}
+
 TEST(ViewPaint, ResizingKeepsTheWorldPointUnderTheCentre) {
   RecordingFrame frame;
   auto view = LoadedView(frame, 500, 640, 480);
