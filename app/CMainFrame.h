@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/COutputBar.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/panes.h"
 #include "platform/ui/ribbon.h"
+#include "view/qeViewFrame.h"
 
 namespace qeLibrary {
 
@@ -135,7 +137,7 @@ class qeFrameParts {
   }
 };
 
-class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
+class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeViewFrame {
  public:
   // Tool modes.
   enum {
@@ -355,6 +357,31 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   void OnBtnWinTabview();
   int GetTabViewRuns() const { return m_tabViewRuns; }
 
+  // ---- Services of the design view (qeViewFrame; the ones above with the
+  // same names serve it too) ------------------------------------------------
+  int GetProcessorCount() const override { return m_processorCount; }
+  void SetProcessorCount(int count) { m_processorCount = count; }
+  bool IsStrokePan() const override { return m_strokePan; }
+  void SetStrokePan(bool on) { m_strokePan = on; }
+  bool IsActiveDesignView(const qePCBView& view) const override;
+  qePCBView* GetOtherDesignView(const qePCBView& view) const override;
+  void SendCreateDialogs() override;
+  void SendGridIndicators() override;
+  void SendLoadProgress(int32_t position, int32_t total, const void* design) override;
+  void SendDesignLoaded(qePCBView& view) override;
+  void InstallCaptureCrossProbe() override {}
+  void ShowTipOfTheDay(bool startup) override { (void)startup; }
+  void SetFitSelected(bool on) override { m_fitSelected = on; }
+  void SetTaskbarProgress(int64_t position, int64_t total) override;
+  void CrossProbeDesignView(qePCBView& view) override { (void)view; }
+  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* selection) override;
+  qeString TakeSourceDesignPath() override;
+  bool HasDeveloperFolders() const override;
+  qeString GetExportFolder() const override;
+  void ClearLoadingView(qePCBView& view) override;
+  void CloseViewWindow(qePCBView& view, bool post) override;
+  void OnDesignViewDestroyed(qePCBView& view) override;
+
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;
   void OnMsgOutput(const stMsgOutput& record) override;
@@ -422,6 +449,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow {
   bool m_statusViewKnown = false;
   bool m_ribbonBoardActive = false;
   int m_tabViewRuns = 0;
+  int m_processorCount = static_cast<int>(std::thread::hardware_concurrency());
+  bool m_strokePan = false;
   qeFrameParts m_noParts;
   qeFrameParts* m_parts = &m_noParts;
 };

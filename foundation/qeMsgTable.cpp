@@ -611,8 +611,12 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s did not end within %d ms and was ended."},
     {"QEMSG_SYSTEM_COMMAND_S",
      "Command %s"},
+    {"QEMSG_VIEW_NOREADER_S",
+     "This design cannot be read: no reader for its format is available.\n%s"},
+    {"QEMSG_VIEW_READFAILED_S",
+     "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 303;
+const int kQeMsgBuiltInCount = 305;
 
 }  // namespace qeLibrary

@@ -1,0 +1,96 @@
+// What the main frame does for the design view: the messages of a load,
+// the taskbar progress, the tool mode and the window of a failed load.
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "formats/framework/qePcbParser.h"
+#include "model/qeObjCad.h"
+#include "platform/window.h"
+#include "view/qePCBView.h"
+
+namespace qeLibrary {
+
+namespace {
+
+const plat::ui::Widget* AsWidget(const qePCBView& view) { return &view; }
+
+}  // namespace
+
+bool CMainFrame::IsActiveDesignView(const qePCBView& view) const {
+  return m_activeView != nullptr && static_cast<const plat::ui::Widget*>(m_activeView) == AsWidget(view);
+}
+
+qePCBView* CMainFrame::GetOtherDesignView(const qePCBView& view) const {
+  std::vector<qePCBView*> views;
+  for (qeChildFrame* f : m_childFrames)
+    if (auto* v = dynamic_cast<qePCBView*>(f->GetView())) views.push_back(v);
+  if (views.size() != 2) return nullptr;
+  return views[0] == &view ? views[1] : views[1] == &view ? views[0] : nullptr;
+}
+
+void CMainFrame::SendCreateDialogs() { plat::SendWindowMessage(Handle(), QE_MSG_CREATE_DIALOGS, 0, 0); }
+
+void CMainFrame::SendGridIndicators() { plat::SendWindowMessage(Handle(), QE_MSG_GRID_INDICATORS, 0, 0); }
+
+void CMainFrame::SendLoadProgress(int32_t position, int32_t total, const void* design) {
+  stLoadProgress record;
+  record.nStep = position;
+  record.nTotal = total;
+  record.pBoard = static_cast<qeLibBoard*>(const_cast<void*>(design));
+  plat::SendWindowMessage(Handle(), QE_MSG_LOAD_PROGRESS, reinterpret_cast<uintptr_t>(&record), 0);
+}
+
+void CMainFrame::SendDesignLoaded(qePCBView& view) {
+  plat::SendWindowMessage(view.Handle(), QE_VIEW_MSG_DESIGN_LOADED, 0, 0);
+}
+
+void CMainFrame::SetTaskbarProgress(int64_t position, int64_t total) {
+  // A worker ends a load from its own thread: the clearing goes through the
+  // frame's queue, as the frame's own loaders do it.
+  if (total <= 0)
+    plat::PostWindowMessage(Handle(), QE_MSG_LOAD_FAILED, 0, 0);
+  else
+    SetProgress(ProgressState::Normal, position, total);
+}
+
+void CMainFrame::UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* selection) {
+  if (selection == nullptr) {
+    UpdateSelectionInfo(nullptr);
+    return;
+  }
+  std::vector<const qeObjCad*> list;
+  for (auto it = selection->GetIterator(); it.GetNode() != nullptr;) list.push_back(it.GetNext());
+  UpdateSelectionInfo(&list);
+}
+
+qeString CMainFrame::TakeSourceDesignPath() {
+  qeString path = m_padsSourcePath;
+  m_padsSourcePath = qeString();
+  return path;
+}
+
+bool CMainFrame::HasDeveloperFolders() const {
+  const CEditorApp* app = App();
+  return app != nullptr && app->m_debug;
+}
+
+qeString CMainFrame::GetExportFolder() const { return qeString(SettingsFolder().c_str()); }
+
+void CMainFrame::ClearLoadingView(qePCBView& view) {
+  if (static_cast<const plat::ui::Widget*>(m_loadingView.load()) == AsWidget(view)) m_loadingView = nullptr;
+}
+
+void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
+  const plat::WindowHandle window = view.Parent() != nullptr ? view.Parent()->Handle() : 0;
+  if (window == 0) return;
+  if (post)
+    plat::PostWindowMessage(window, plat::kMsgClose, 0, 0);
+  else
+    plat::SendWindowMessage(window, plat::kMsgClose, 0, 0);
+}
+
+void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
+  if (IsActiveDesignView(view)) m_activeView = nullptr;
+}
+
+}  // namespace qeLibrary

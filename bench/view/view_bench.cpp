@@ -1,0 +1,132 @@
+// The design view painting a full-HD window (1920 x 1080) of a synthetic
+// board of 500k objects, as a user sees it after a zoom step and a pan:
+// the layer image rebuilt in one piece or in four quadrants on four
+// threads, the marked objects and overlays drawn over it, the picture
+// presented. The overlay-only repaint (a mouse move) reuses the layer image.
+//
+// Peer in the same run: the renderer drawing the same kind of board into a
+// full-HD frame without the view (tools/common's tiled frame, one or four
+// tiles), so the view's own cost (threads, quadrant margins, copies,
+// overlays) shows as the difference.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "board_view.h"
+#include "formats/framework/qePcbParser.h"
+#include "foundation/qeEnvironmentINI.h"
+#include "view/qeDesignReaders.h"
+#include "view/qePCBView.h"
+#include "view/qeSyntheticBoard.h"
+#include "view/qeViewFrame.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080, kObjects = 500000;
+constexpr int32_t kKind = 0x7F0000;
+
+class BenchFrame : public qeViewFrame {
+ public:
+  int GetToolMode() const override { return 0; }
+  void SetToolMode(int) override {}
+  qeEnvironmentINI& Settings() override { return m_settings; }
+  int GetProcessorCount() const override { return processors; }
+  int GetDialogsState() const override { return 2; }
+  bool IsStrokePan() const override { return false; }
+  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
+  bool IsActiveDesignView(const qePCBView&) const override { return true; }
+  void SendCreateDialogs() override {}
+  void SendGridIndicators() override {}
+  void SendLoadProgress(int32_t, int32_t, const void*) override {}
+  void SendDesignLoaded(qePCBView&) override {}
+  void InstallCaptureCrossProbe() override {}
+  void ShowTipOfTheDay(bool) override {}
+  void SetFitSelected(bool) override {}
+  void SetTaskbarProgress(int64_t, int64_t) override {}
+  void CrossProbeDesignView(qePCBView&) override {}
+  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
+  qeString TakeSourceDesignPath() override { return qeString(""); }
+  bool HasDeveloperFolders() const override { return false; }
+  qeString GetExportFolder() const override { return qeString(""); }
+  void ClearLoadingView(qePCBView&) override {}
+  void CloseViewWindow(qePCBView&, bool) override {}
+  void OnDesignViewDestroyed(qePCBView&) override {}
+  int processors = 1;
+
+ private:
+  qeEnvironmentINI m_settings;
+};
+
+class SyntheticReader : public qePcbParser {
+ public:
+  explicit SyntheticReader(const qeFile& file) : qePcbParser(kKind, file) {}
+  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
+  bool Bind() override { return true; }
+};
+
+struct Loaded {
+  Loaded() {
+    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
+      return std::make_unique<SyntheticReader>(*input.file);
+    });
+    view.SetFrame(&frame);
+    view.OnSize(kWidth, kHeight);
+    view.SetInput("synthetic.brd", kKind);
+    view.RunLoader(false);
+    // The user's step: one zoom in about a point and a pan.
+    view.ZoomStep(1, 1, qePoint(700, 400));
+    view.PanByFraction(1);
+  }
+  BenchFrame frame;
+  qePCBView view;
+};
+
+Loaded& Shared() {
+  static Loaded loaded;
+  return loaded;
+}
+
+void BM_ViewPaint(benchmark::State& state) {
+  Loaded& l = Shared();
+  l.frame.processors = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    // The same zoom step and pan each time, undone afterwards, so every
+    // frame shows the same area.
+    l.view.ZoomStep(1, 1, qePoint(700, 400));
+    l.view.PanByFraction(4);
+    l.view.Redraw();
+    l.view.Paint();
+    state.PauseTiming();
+    l.view.PanByFraction(1);
+    l.view.ZoomStep(-1, 1, qePoint(700, 400));
+    state.ResumeTiming();
+  }
+  state.counters["threads"] = state.range(0) == 4 ? 4 : 1;
+}
+BENCHMARK(BM_ViewPaint)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewOverlayRepaint(benchmark::State& state) {
+  Loaded& l = Shared();
+  l.frame.processors = static_cast<int>(state.range(0));
+  l.view.Redraw();
+  l.view.Paint();
+  for (auto _ : state) {
+    l.view.Invalidate();
+    l.view.Paint();
+  }
+}
+BENCHMARK(BM_ViewOverlayRepaint)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the renderer alone over a synthetic board of the same size.
+void BM_PeerTiledFrame(benchmark::State& state) {
+  static tools::SyntheticBoard board(kObjects);
+  static tools::BoardView view(&board.board);
+  const qeTransform T = view.Fit(kWidth, kHeight, 2.0);
+  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) frame.DrawMain(&board.board, view, T);
+}
+BENCHMARK(BM_PeerTiledFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

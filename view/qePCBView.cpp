@@ -1,0 +1,299 @@
+// The design view's members, construction, destruction and small
+// operations.
+#include "view/qePCBView.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "formats/framework/qePcbParser.h"
+#include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeObjectFilter.h"
+#include "model/qeArchiveFileHeader.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
+#include "model/qeSchLib.h"
+#include "model/qeSchematic.h"
+#include "model/qeTypeCodes.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "view/qeViewFrame.h"
+#include "view/qeViewManagers.h"
+
+namespace qeLibrary {
+
+namespace {
+
+std::atomic<qePCBView*> g_lastView{nullptr};
+
+constexpr uint32_t kLayerBoardOutline = 0x10001000;
+
+}  // namespace
+
+qePCBView* qePCBView::GetLastView() { return g_lastView.load(); }
+
+qePCBView::qePCBView(plat::ui::Widget* parent, plat::ui::Document* document)
+    : plat::ui::View(parent, document), m_managers(std::make_unique<stOwnedManagers>()) {
+  m_header = new qeCadFileHeader();
+  m_objectFilter = new qeObjectFilter();
+  for (uint32_t type :
+       {0x01020421u, 0x01020202u, 0x01020201u, 0x01020203u, 0x01030007u, 0x0103000Cu, 0x01030002u, 0x01030004u})
+    m_objectFilter->SetAt(type, static_cast<uint32_t>(-1), true);
+  m_stackup = std::make_unique<qeLayerStackupDB>();
+  m_displayDB.SetOwner(this);
+  m_displayBackup.SetOwner(this);
+  m_pointBuffer.Allocate(qeRenderer::kPointBufferSize);
+  g_lastView.store(this);
+}
+
+qePCBView::~qePCBView() {
+  if (m_frame != nullptr) m_frame->OnDesignViewDestroyed(*this);
+  // A paint never leaves a thread running, but a view destroyed in the
+  // middle of one must not free what a thread still draws.
+  for (plat::Thread& t : m_renderThreads) t.Join(-1);
+  DeleteDesign();
+  for (auto it = m_savedViews.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  m_savedViews.RemoveAll();
+  for (auto it = m_reviewViews.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  m_reviewViews.RemoveAll();
+  m_pointBuffer.RemoveAll();
+  delete m_header;
+  m_header = nullptr;
+  // Nothing may reach a view that is gone through the last-view pointer.
+  qePCBView* self = this;
+  g_lastView.compare_exchange_strong(self, nullptr);
+}
+
+void qePCBView::DeleteDesign() {
+  m_displayDB.SetOwner(nullptr);
+  for (qeRenderer& state : m_renderStates) state.Clear();
+  for (qeRenderer& state : m_markedStates) state.Clear();
+  m_compareState.Clear();
+  m_outlineShapes.RemoveAll();
+  // The design goes before its managers: its objects point into the
+  // libraries, never the other way round.
+  delete m_schematic;
+  m_schematic = nullptr;
+  m_managers->schLibrary.reset();
+  m_managers->schParts.reset();
+  m_managers->schNets.reset();
+  m_reader.reset();
+  delete m_board;
+  m_board = nullptr;
+  m_managers->library.reset();
+  m_managers->parts.reset();
+  m_managers->layers.reset();
+  m_managers->nets.reset();
+  m_inputFile.reset();
+  m_layerImage.reset();
+  m_baseCopy.reset();
+  m_overlayCopy.reset();
+  m_framePainter.reset();
+  for (auto& piece : m_markedPieces) piece.reset();
+  delete m_objectFilter;
+  m_objectFilter = nullptr;
+  m_displayDB.SetOwner(this);
+}
+
+void qePCBView::SetInput(const qeString& path, int32_t kind) {
+  m_inputFile = std::make_unique<qeArchiveFile>(path);
+  m_designKind = kind;
+}
+
+void qePCBView::SetGerberFiles(const qeContainerVector<qeString>& files) { m_gerberFiles = files; }
+
+void qePCBView::SetStackup(std::unique_ptr<qeLayerStackup> stackup) {
+  if (stackup) m_stackup = std::move(stackup);
+}
+
+// ------------------------------------------------------------ names, titles
+
+qeString qePCBView::GetDesignName() const {
+  if (m_board != nullptr) return m_board->GetName();
+  if (m_schematic != nullptr) return m_schematic->texts[0];  // its name
+  return qeString("");
+}
+
+void qePCBView::SetDesignName(const qeString& name) {
+  if (name.IsEmpty()) return;
+  if (m_board != nullptr)
+    m_board->SetName(name);
+  else if (m_schematic != nullptr)
+    m_schematic->texts[0] = name;
+  m_title = name;
+}
+
+void qePCBView::GetTitleText(qeString& title) {
+  if (m_title.IsEmpty()) m_title = GetDesignName();
+  title = m_title;
+  if (title.IsEmpty() && m_inputFile) {
+    const qeString path = m_inputFile->GetPath();
+    title = plat::IsFolder(static_cast<const char*>(path)) ? m_inputFile->GetFileName() : m_inputFile->GetBaseName();
+  }
+  if (m_schematic != nullptr) {
+    const qeString sheet = m_schematic->GetSheetName(m_displayDB.GetActiveSheet());
+    if (!sheet.IsEmpty()) {
+      title += ":";
+      title += sheet;
+    }
+  }
+}
+
+void qePCBView::UpdateTitle() {
+  qeString title;
+  GetTitleText(title);
+  if (GetDocument() != nullptr) GetDocument()->SetTitle(static_cast<const char*>(title));
+  SetText(static_cast<const char*>(title));
+}
+
+int qePCBView::GetToolMode() const { return m_frame != nullptr ? m_frame->GetToolMode() : 0; }
+
+int qePCBView::GetSettingsKind() const {
+  if (m_board != nullptr) return (m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0 ? 2 : 0;
+  return m_schematic != nullptr ? 1 : 0;
+}
+
+// ------------------------------------------------------------ transform, grid
+
+void qePCBView::ComputeTransform(qeTransform& transform, const qePoint& P, const qePoint& W) {
+  const double sx = std::fabs(static_cast<double>(m_clientWidth)) / std::fabs(m_viewRect.x2 - m_viewRect.x1);
+  const double sy = std::fabs(static_cast<double>(m_clientHeight)) / std::fabs(m_viewRect.y2 - m_viewRect.y1);
+  m_scale = std::min(sx, sy);
+  const double mirror = m_displayDB.IsMirrorView() ? -1.0 : 1.0;
+  transform = qeTransform();
+  transform.Translate(P.x, P.y);
+  transform.Scale(mirror * m_scale, -m_scale);
+  transform.Translate(-W.x, -W.y);
+}
+
+qePoint qePCBView::SnapToGrid(const qePoint& point, bool fine) const {
+  if (m_frame == nullptr) return point;
+  const int kind = GetSettingsKind();
+  double gx = m_frame->Settings().GetGridX(kind);
+  double gy = m_frame->Settings().GetGridY(kind);
+  if (fine) {
+    gx /= 10.0;
+    gy /= 10.0;
+  }
+  if (gx == 0.0 || gy == 0.0 || !std::isfinite(gx) || !std::isfinite(gy)) return point;
+  // In double throughout: a 32-bit step count overflows far from the origin
+  // on a fine grid.
+  qePoint snapped = point;
+  snapped.x = std::round(point.x / gx) * gx;
+  snapped.y = std::round(point.y / gy) * gy;
+  return snapped;
+}
+
+bool qePCBView::IsSnapEnabled() const {
+  if (m_frame == nullptr) return false;
+  return m_frame->Settings().GetSnapToGrid(GetSettingsKind()) && m_displayDB.GetOption(QE_OPT_GRID) == 1;
+}
+
+void qePCBView::CopyLayerVisibility(qeDisplayDB& target) const {
+  for (auto it = m_displayDB.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+    target.SetLayerVisible(it.GetKey(), m_displayDB.GetLayerVisible(it.GetKey()));
+}
+
+void qePCBView::SetReviewDisplay(const qeString& name, qeDisplayDB* display) {
+  qeDisplayDB* before = m_reviewViews.Lookup(name);
+  if (before == display) return;
+  delete before;
+  m_reviewViews.SetAt(name, display);
+}
+
+void qePCBView::XCollectOutlineShapes() {
+  m_outlineShapes.RemoveAll();
+  if (m_board == nullptr) return;
+  const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* object = children.GetAt(i);
+    if (object != nullptr && object->GetTypeCode() == QE_TYPE_PCBSHAPE &&
+        static_cast<uint32_t>(object->GetLayer()) == kLayerBoardOutline)
+      m_outlineShapes.Add(static_cast<qePcbShape*>(object));
+  }
+}
+
+// ------------------------------------------------------------ render view
+
+qeDisplayDB* qePCBView::GetDisplayDB(int32_t index) const {
+  if (index == 0) return const_cast<qeDisplayDB*>(&m_displayDB);
+  if (index == 1) return const_cast<qeDisplayDB*>(&m_displayBackup);
+  return nullptr;
+}
+
+void qePCBView::DrawGrid(qePainterDC& painter) const { (void)painter; }
+
+bool qePCBView::IsNetListSelection(const qeContainerLinear<qeObjCad*>& objects) const {
+  (void)objects;
+  return false;
+}
+
+void qePCBView::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {
+  if (m_board == nullptr) return;
+  const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) objects.Add(children.GetAt(i));
+}
+
+int32_t qePCBView::GetDisplayKind(const qeCadPcb& object) const {
+  if (object.GetTypeCode() == QE_TYPE_PCBLABEL) return static_cast<const qePcbLabel&>(object).GetLabelKind();
+  return 0;
+}
+
+// ------------------------------------------------------------ messages
+
+intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == QE_VIEW_MSG_DESIGN_LOADED) {
+    OnDesignLoaded();
+    return 0;
+  }
+  if (message == plat::kMsgTimer && wparam == QE_VIEW_TIMER_PROGRESS) {
+    Invalidate();
+    return 0;
+  }
+  return plat::ui::View::OnMessage(message, wparam, lparam);
+}
+
+void qePCBView::OnDesignLoaded() { UpdateTitle(); }
+
+void qePCBView::OnDestroyed() {
+  m_destroying = true;
+  plat::KillTimer(Handle(), QE_VIEW_TIMER_PROGRESS);
+}
+
+double qePCBView::GetTimeOfDayMs() {
+  const int64_t unixMs = plat::GetClock().UnixTimeMs();
+  const time_t seconds = static_cast<time_t>(unixMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return static_cast<double>(local.tm_hour) * 3600000.0 + local.tm_min * 60000.0 + local.tm_sec * 1000.0 +
+         static_cast<double>(unixMs % 1000);
+}
+
+void qePCBView::UseFixedText(bool fixed) {
+  if (fixed == m_fixedText) return;
+  m_fixedText = fixed;
+  for (qeRenderer& state : m_renderStates) state.Clear();
+  m_framePainter.reset();
+  for (auto& piece : m_markedPieces) piece.reset();
+  for (auto& engine : m_stateEngines) engine.reset();
+  m_ownTextEngine.reset();
+}
+
+plat::TextEngine* qePCBView::XTextEngine() {
+  if (!m_ownTextEngine) m_ownTextEngine = m_fixedText ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine();
+  return m_ownTextEngine.get();
+}
+
+plat::TextEngine* qePCBView::XStateEngine(int32_t index) {
+  auto& engine = m_stateEngines[static_cast<size_t>(index)];
+  if (!engine) engine = m_fixedText ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine();
+  return engine.get();
+}
+
+}  // namespace qeLibrary

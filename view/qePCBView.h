@@ -1,0 +1,365 @@
+// qePCBView: the design view of one open document.
+//
+// It owns the design (a board or a schematic with its managers), the input
+// file, the document header, the display settings, the layer stack-up, the
+// draw states and the per-view tool state. It loads its document on a
+// worker thread (LoadDocument, ImportGerber), paints it on up to four
+// threads, and zooms and pans. It is a window of the user-interface kit; a
+// view made without a parent is a top-level window that is never shown,
+// which is what a document slot without a free window is read into.
+//
+// Threads: a loader writes the design and the loading members without a
+// lock; the hand-over is the atomics below (load state, busy value,
+// draw-ready flag, progress), each stored after the data it announces.
+// The user-interface thread draws the design only when the load state is 1.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "foundation/qeArchiveFile.h"
+#include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerMap.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeObject.h"
+#include "foundation/qeString.h"
+#include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
+#include "geometry/qeTransform.h"
+#include "platform/thread.h"
+#include "platform/ui/frame.h"
+#include "render/qeDisplayDB.h"
+#include "render/qeRenderView.h"
+#include "render/qeRenderer.h"
+#include "view/qeViewParts.h"
+
+namespace qeLibrary {
+
+class qeCadFileHeader;
+class qeEnvironmentINI;
+class qeLibBoard;
+class qeMgrLayer;
+class qeMgrNet;
+class qeMgrPart;
+class qeMgrPcbLib;
+class qeMgrSchLib;
+class qeObjectFilter;
+class qePcbParser;
+class qePcbReview;
+class qePcbShape;
+class qeSchematic;
+class qeViewFrame;
+namespace plat {
+class TextEngine;
+}
+
+// Design kinds the view tells apart.
+constexpr int32_t QE_VIEW_KIND_ALLEGRO = 0x10000, QE_VIEW_KIND_BOARDSTATION = 0x20000, QE_VIEW_KIND_QEA = 0x30000,
+                  QE_VIEW_KIND_PADS = 0x40000, QE_VIEW_KIND_ZUKEN = 0x50000, QE_VIEW_KIND_GDS = 0x70000,
+                  QE_VIEW_KIND_ODB = 0x2000000, QE_VIEW_KIND_GERBER = 0x4000000, QE_VIEW_KIND_QED = 0x8000000;
+// Messages of the view.
+constexpr uint32_t QE_VIEW_MSG_DESIGN_LOADED = 0x65;
+// Timers of the view.
+constexpr uint32_t QE_VIEW_TIMER_PROGRESS = 400;
+// Board flag word: the board was built by the Gerber import.
+constexpr uint32_t QE_BOARD_FLAG_GERBER = 0x04000000;
+// The scale (pixels per world unit) beyond which a zoom is refused.
+constexpr double QE_VIEW_MAX_SCALE = 1000000.0;
+
+class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOwner, public qeInterfaceSerialize {
+ public:
+  // Load states.
+  enum { LOAD_NONE = 0, LOAD_DONE = 1, LOAD_RUNNING = 2, LOAD_PAIR_RUN = 3, LOAD_PAIR_SYNC = 4 };
+  // Busy values.
+  enum { BUSY_IDLE = 0, BUSY_LOADING = 1, BUSY_SAVING = 2, BUSY_NEW = 3 };
+
+  // A view in a document window (parent and document may be null: a
+  // top-level window that is never shown).
+  qePCBView(plat::ui::Widget* parent = nullptr, plat::ui::Document* document = nullptr);
+  ~qePCBView() override;
+  const char* RuntimeClassName() const override { return "qePCBView"; }
+  // The most recently constructed design view (cleared when it goes).
+  static qePCBView* GetLastView();
+
+  // ---- Frame, input, design --------------------------------------------
+  void SetFrame(qeViewFrame* frame) { m_frame = frame; }
+  qeViewFrame* GetFrame() const { return m_frame; }
+  // Gives the view its document's file (owned) and kind.
+  void SetInput(const qeString& path, int32_t kind);
+  qeArchiveFile* GetInputFile() const { return m_inputFile.get(); }
+  int32_t GetDesignKind() const { return m_designKind; }
+  void SetGerberFiles(const qeContainerVector<qeString>& files);
+  qeLibBoard* GetBoardPtr() const { return m_board; }
+  qeSchematic* GetSchematic() const { return m_schematic; }
+  qeDisplayDB& GetDisplay() { return m_displayDB; }
+  qeObjectFilter* GetObjectFilter() const { return m_objectFilter; }
+  qeLayerStackup& GetStackup() const { return *m_stackup; }
+  // Replaces the stack-up (the stack-up dialog's, or a test's).
+  void SetStackup(std::unique_ptr<qeLayerStackup> stackup);
+  qeCadFileHeader* GetHeader() const { return m_header; }
+  // Deletes the schematic and the board with their managers, the reader,
+  // the input file, the painters and the object filter.
+  void DeleteDesign();
+
+  // ---- Small operations ----------------------------------------------------
+  qeString GetDesignName() const;
+  void SetDesignName(const qeString& name);
+  void GetTitleText(qeString& title);
+  void UpdateTitle();
+  int GetToolMode() const;
+  // Builds the world-to-screen transform that puts world point W at window
+  // point P at the scale that fits the view rectangle; sets m_scale.
+  void ComputeTransform(qeTransform& transform, const qePoint& P, const qePoint& W);
+  qePoint SnapToGrid(const qePoint& point, bool fine) const;
+  bool IsSnapEnabled() const;
+  bool IsGradientBackground() const { return m_displayDB.GetOption(QE_OPT_GRADIENT) == 1; }
+  void CopyLayerVisibility(qeDisplayDB& target) const;
+  // The layers Active Layer Only shows: the active layer's neighbours by
+  // display options 17 (count) and 18 (side), every layer with its
+  // visibility, the board's special layers that are shown and the review
+  // layer 0x60002000.
+  void CollectVisibleLayers(qeDisplayDB& target) const;
+  // Board: selects the object unless it is selected, then shows the
+  // selection without zoom.
+  void SelectObject(qeObjCad* object);
+  // Passes the design's selection to the frame; with zoom, fits it. An
+  // empty selection does nothing.
+  void ShowSelection(bool zoom);
+  void SetReviewDisplay(const qeString& name, qeDisplayDB* display);
+  qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
+  // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
+  int GetSettingsKind() const;
+  // The transforms: world to window, window to world (one name per
+  // direction).
+  const qeTransform& GetWorldToScreen() const { return m_toScreen; }
+  const qeTransform& GetScreenToWorld() const { return m_toWorld; }
+  qePoint ToWorld(const qePoint& window) const { return m_toWorld.GetTransformedPoint(window); }
+  qePoint ToScreen(const qePoint& world) const { return m_toScreen.GetTransformedPoint(world); }
+  double GetScale() const { return m_scale; }
+  double GetFitScale() const { return m_fitScale; }
+  const qeRect& GetExtentRect() const { return m_extentRect; }
+  int32_t GetClientWidth() const { return m_clientWidth; }
+  int32_t GetClientHeight() const { return m_clientHeight; }
+
+  // ---- Loading (worker thread) ------------------------------------------------
+  // The open worker: throws an unsigned message code on failure.
+  void LoadDocument();
+  // The reader of a packed ".qed" document (the frame record with every
+  // view record); until one is set such a document fails like an unknown
+  // format. Called on the loader thread after the load has started.
+  using PackedDocumentReader = void (*)(qePCBView& view);
+  static void SetPackedDocumentReader(PackedDocumentReader reader);
+  // The Gerber import worker: reads m_gerberFiles into the board.
+  void ImportGerber();
+  // Runs LoadDocument (or ImportGerber) as the frame's loader threads do:
+  // a thrown code resets the loading state, sets the tool mode 0 and closes
+  // the document window. 1 after a load, 0 after a failure.
+  uint32_t RunLoader(bool gerberImport);
+  void FinishLoad();
+  void UpdateExtents();
+  // The view record of a ".qed" document.
+  void WriteDesign(qeArchive& archive) const;
+  void ReadDesign(qeArchive& archive);
+  void Write(qeArchive& archive) const override { WriteDesign(archive); }
+  void Read(qeArchive& archive) override { ReadDesign(archive); }
+  // Back to "load finished" after a failed or ended load.
+  void ResetLoadState(bool progressToo);
+
+  // ---- Painting (user-interface thread) ----------------------------------------
+  void OnPaint() override;
+  void OnSize(int32_t width, int32_t height);
+  void RenderLayers();
+  void DrawOverlays(qePainterDC& frame);
+  void PaintProgress();
+  void SetLoadProgress(int32_t position, int32_t total);
+  // The last picture painted, as 0xRRGGBB, top row first.
+  const qePainterDC* GetLayerImage() const { return m_layerImage.get(); }
+  // Milliseconds since local midnight by the platform clock's calendar time.
+  static double GetTimeOfDayMs();
+  // Invalidates with the layer image rebuilt on the next paint.
+  void Redraw();
+  // Redraws the other open design view (when two are open), then this one.
+  void RepaintOtherView();
+  // Text of the view's painters: the fixed-metrics engine (exact pixels
+  // on every machine) instead of the system's fonts.
+  void UseFixedText(bool fixed);
+  // The direction code (keypad layout, 5 none) of an auto-pan whose cursor
+  // lies at `angle` degrees (0..360, 90 down the window) and `distance`
+  // pixels from its origin.
+  static int32_t PanDirection(double angle, double distance);
+  // The margin (percent per side) a fit of `count` objects gives: 50 on a
+  // board; on a schematic 20 for several, 30 for one same-net marker, else
+  // 120.
+  static double FitMargin(bool board, int32_t count, uint32_t firstType);
+
+  // ---- Overlays drawn over the layer image (filled by the tools) ----------
+  void DrawGuides(qeRenderer& state);
+  void DrawReviewOverlay(qeRenderer& state);
+  void DrawRoutingPreview(qeRenderer& state);
+  void DrawCompareOverlay(qeRenderer& state);
+  void DrawRubberBand(qePainterDC& frame);
+  void DrawMeasureOverlay(qePainterDC& frame);
+  void DrawZoomAreaOverlay(qePainterDC& frame);
+  void DrawDimensionOverlay(qeRenderer& state, int32_t style, int32_t style2);
+  void DrawMoveGhosts(qeRenderer& state, bool filled, int32_t style);
+  void DrawHighlightSweep(qePainterDC& frame);
+  void DrawCursorCross(qePainterDC& frame, int32_t x, int32_t y, int32_t style);
+
+  // ---- Zoom and pan ------------------------------------------------------------
+  void AnchorView(const qePoint& window, const qePoint& world);
+  void ZoomStep(int32_t step, int32_t mode, const qePoint& window);
+  void ZoomToRect(double x1, double y1, double x2, double y2);
+  void ZoomToWindowRect(double x1, double y1, double x2, double y2);
+  void SetViewRect(double x1, double y1, double x2, double y2);
+  void ZoomAll(bool skipDrawnArea);
+  void FitSelected();
+  void FitObjects(const qeContainerLinear<qeObjCad*>* list);
+  // Grows the rectangle (taken as it is when `any` is set, else replaced)
+  // by every board object of the named nets; empties the set.
+  void GrowByNetBounds(std::set<std::string>& nets, qeRect& rect, bool& any) const;
+  void Pan(int32_t mode, const qePoint& window);
+  void PanByFraction(int32_t code);
+  // One step of auto-pan and of stroke-pan at the given cursor (window
+  // pixels); the view's timers pass the cursor position.
+  void AutoPanStep(const qePoint& cursor);
+  void StrokePanStep(const qePoint& cursor);
+  void NextLayer();
+  void PrevLayer();
+  void SetAutoPanOrigin(const qePoint& origin) { m_autoPanOrigin = origin; }
+  int32_t GetAutoPanDirection() const { return m_autoPanDirection; }
+  void SetPrevMousePoint(const qePoint& p) { m_prevMousePoint = p; }
+  // The first point of the current mouse stroke; none until set.
+  void SetStrokeStart(const qePoint& p) {
+    m_strokeStart = p;
+    m_hasStrokeStart = true;
+  }
+  void ClearStrokeStart() { m_hasStrokeStart = false; }
+
+  // ---- qeRenderView ----------------------------------------------------------------
+  qeDisplayDB* GetDisplayDB(int32_t index) const override;
+  double GetZoomScale() const override { return m_scale; }
+  int32_t GetCurrentLayer() const override { return m_displayDB.GetActiveLayer(); }
+  qeRect GetViewRect() const override { return m_viewRect; }
+  void DrawGrid(qePainterDC& painter) const override;
+  int32_t GetMappedLayer(uint32_t layer) const override { return m_stackup->GetMappedLayer(layer); }
+  bool IsNetListSelection(const qeContainerLinear<qeObjCad*>& objects) const override;
+  const qeContainerVector<qePcbShape*>& GetBoardOutlineShapes() const override { return m_outlineShapes; }
+
+  // ---- qeDisplayOwner ---------------------------------------------------------------
+  bool HasBoard() const override { return m_board != nullptr; }
+  bool HasSchematic() const override { return m_schematic != nullptr; }
+  void GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const override;
+  int32_t GetDisplayKind(const qeCadPcb& object) const override;
+  bool IsLayerExcluded(uint32_t layer) const override { return m_stackup->IsLayerExcluded(layer); }
+
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void OnDesignLoaded();
+  void OnDestroyed() override;
+
+  // ---- Members (names as the other parts of the program use them) -----------
+  qeReviewItemProc m_reviewProc;
+  uint8_t m_hidingOptions[7] = {};
+  qeString m_progressText;
+  std::atomic<int32_t> m_loadState{LOAD_NONE};
+  std::atomic<int32_t> m_progressPos{-1}, m_progressTotal{-1};
+  int32_t m_spinnerStep = 0;
+  double m_spinnerTime = -1.0, m_loadStartTime = -1.0;
+  int32_t m_dragState = 0;
+  bool m_paintLock = false;
+  bool m_paintedOnce = true;
+  std::atomic<bool> m_destroying{false};
+  qeContainerVector<qeString> m_gerberFiles;
+  bool m_savingForPackage = false;
+  qeChangePropertyDisplayDlg m_propertyDisplayDlg;
+  qeViewFrame* m_frame = nullptr;
+  std::unique_ptr<qeArchiveFile> m_inputFile;
+  qeCadFileHeader* m_header = nullptr;
+  qeLibBoard* m_board = nullptr;
+  qeSchematic* m_schematic = nullptr;
+  int32_t m_designKind = 0;
+  std::unique_ptr<qePcbParser> m_reader;
+  std::array<plat::Thread, 4> m_renderThreads;
+  qeTransform m_toScreen, m_toWorld;
+  std::array<qeRenderer, 5> m_renderStates;
+  std::unique_ptr<qePainterDC> m_layerImage, m_baseCopy, m_overlayCopy;
+  qeRenderer m_compareState;
+  double m_scale = 1.0;
+  qeRect m_viewRect, m_prevRect, m_extentRect;
+  double m_fitScale = 0.0;
+  qePoint m_mousePoint, m_prevMousePoint;
+  int32_t m_clientWidth = 0, m_clientHeight = 0;
+  bool m_relayer = false;
+  qePcbReview* m_currentReview = nullptr;
+  qeContainerMap<qeString, qeDisplayDB*> m_reviewViews;
+  qePoint m_autoPanOrigin;
+  int32_t m_autoPanDirection = 0;
+  qeDisplayDB m_displayDB;
+  qeObjectFilter* m_objectFilter = nullptr;
+  qeContainerMap<qeString, qeDisplayDB*> m_savedViews;
+  std::unique_ptr<qeLayerStackup> m_stackup;
+  qeDisplayDB m_displayBackup;
+  qeContainerVector<qePoint> m_pointBuffer;
+  std::atomic<int32_t> m_loadBusy{BUSY_NEW};
+  std::atomic<bool> m_drawReady{false};
+  qeString m_typedNumber;
+  qeString m_title;
+  bool m_printAbort = false;
+  int32_t m_printPageTotal = 0, m_printPageCurrent = 0;
+
+ private:
+  // Managers of a board or schematic the view made or read (the board and
+  // schematic point at them).
+  struct stOwnedManagers;
+  void XStartWorker(bool gerberImport);
+  void XApplyPreset(int style, int kind);
+  void XSetExtentsFromBoard();
+  // The board-outline shapes, collected with the extents after a load.
+  void XCollectOutlineShapes();
+  void XFinishSteps(bool keepProgress);
+  void XLinkBoard();
+  void XSetLoadState(int32_t state) { m_loadState.store(state, std::memory_order_release); }
+  void XRemovePadsExport();
+  void XVisibleRect();
+  void XRenderQuadrants(int32_t width, int32_t height, const qePainterDC* gradient, const qeColor& background);
+  void XRunOnThreads(qeRenderer* states, int32_t count, const std::function<void(int32_t)>& work);
+  std::unique_ptr<qePainterDC> XCreateGradient(int32_t width, int32_t height, const qeColor& background);
+  void XDrawAutoPanMarker(qePainterDC& frame);
+  void XCopyToWindow(const qePainterDC& painter);
+  int32_t XDirectionAt(const qePoint& cursor);
+  plat::TextEngine* XTextEngine();
+
+  std::unique_ptr<stOwnedManagers> m_managers;
+  // Painters and the picture kept between paints of one size.
+  std::unique_ptr<qePainterDC> m_framePainter;
+  std::array<std::unique_ptr<qePainterDC>, 4> m_markedPieces;
+  // The marked-object quadrants draw with states of their own, so the
+  // layer quadrants keep their painters from paint to paint.
+  std::array<qeRenderer, 4> m_markedStates;
+  plat::ui::Bitmap m_presentBitmap;
+  qeContainerVector<qePcbShape*> m_outlineShapes;
+  qePoint m_strokeStart;
+  bool m_hasStrokeStart = false;
+  bool m_fixedText = false;
+  // One text engine per draw state (a render thread each) and one for the
+  // user-interface thread's own painters.
+  std::array<std::unique_ptr<plat::TextEngine>, 5> m_stateEngines;
+  std::unique_ptr<plat::TextEngine> m_ownTextEngine;
+  plat::TextEngine* XStateEngine(int32_t index);
+  void XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainterDC& to, int32_t dx, int32_t dy, int32_t w,
+             int32_t h);
+  // A quadrant of the window (x, y, w, h) and the larger area it is drawn
+  // in (rx, ry, rw, rh); one piece is the whole window.
+  struct stPiece {
+    int32_t x = 0, y = 0, w = 0, h = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+  };
+  static constexpr int32_t kSeamMargin = 32;
+  static stPiece XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height);
+  qeTransform XShifted(int32_t x, int32_t y) const;
+};
+
+}  // namespace qeLibrary
