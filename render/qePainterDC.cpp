@@ -40,7 +40,8 @@ qePainterDC::~qePainterDC() = default;
 
 void qePainterDC::Reset(const qePoint& origin) {
   m_origin = origin;
-  std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (!m_blank) std::memset(m_pixels.data(), 0, m_pixels.size());
+  m_blank = true;
   if (!m_mask.empty()) {
     std::memset(m_mask.data(), 0, m_mask.size());
     m_stamp = 1;
@@ -98,6 +99,7 @@ const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
 }
 
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
+  m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
                 r = static_cast<uint8_t>(m_red);
   if (m_alpha == 255) {
@@ -193,12 +195,31 @@ void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
   const uint8_t g = static_cast<uint8_t>(std::clamp(green, 0, 255));
   const uint8_t b = static_cast<uint8_t>(std::clamp(blue, 0, 255));
   const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+  // A blank bitmap (reset, nothing drawn) is black already, reserved bytes
+  // zero: black needs nothing, another colour is a plain fill.
+  if (m_blank) {
+    if (color == 0) return;
+    m_blank = false;
+    const size_t words = m_pixels.size() / 4;
+    for (size_t i = 0; i < words; ++i) std::memcpy(m_pixels.data() + i * 4, &color, 4);
+    return;
+  }
+  // Whole words, eight at a time: the compiler keeps them in vector
+  // registers. The reserved byte is kept.
   uint8_t* p = m_pixels.data();
-  for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+  const size_t words = m_pixels.size() / 4;
+  size_t i = 0;
+  for (; i + 8 <= words; i += 8) {
+    uint32_t w[8];
+    std::memcpy(w, p + i * 4, sizeof w);
+    for (uint32_t& v : w) v = (v & 0xFF000000u) | color;
+    std::memcpy(p + i * 4, w, sizeof w);
+  }
+  for (; i < words; ++i) {
     uint32_t old;
-    std::memcpy(&old, p + i, 4);
+    std::memcpy(&old, p + i * 4, 4);
     old = (old & 0xFF000000u) | color;
-    std::memcpy(p + i, &old, 4);
+    std::memcpy(p + i * 4, &old, 4);
   }
 }
 
