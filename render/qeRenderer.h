@@ -440,6 +440,9 @@ class qeRenderer {
   void DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
                          int32_t red, int32_t green, int32_t blue, const qeTransform& T,
                          bool rightAligned, const qeString& measured, double heightLimit);
+  // Whether a text that must be readable at heightLimit (design units) is
+  // too small to be drawn under T: DrawTextAlongLine then draws nothing.
+  static bool IsTextTooSmall(const qeTransform& T, double heightLimit);
 
   // ------------------------------------------------- schematic sheets
   // Sheets are drawn straight from the design, in a draw order sorted in a
