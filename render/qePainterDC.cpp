@@ -104,7 +104,16 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
                 r = static_cast<uint8_t>(m_red);
   if (m_alpha == 255) {
     const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-    for (int32_t i = 0; i < n; ++i, p += 4) {
+    // Two pixels per 64-bit word, the reserved bytes kept.
+    const uint64_t colors = (static_cast<uint64_t>(color) << 32) | color;
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2, p += 8) {
+      uint64_t old;
+      std::memcpy(&old, p, 8);
+      old = (old & 0xFF000000FF000000ull) | colors;
+      std::memcpy(p, &old, 8);
+    }
+    for (; i < n; ++i, p += 4) {
       uint32_t old;
       std::memcpy(&old, p, 4);
       old = (old & 0xFF000000u) | color;
@@ -121,11 +130,25 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
   // Whole pixels at a time; a run over one background (a plane over black,
-  // a fill over a fill) repeats the last result without the lookups. The
-  // reserved byte is written back as it was.
+  // a fill over a fill) repeats the last result without the lookups, eight
+  // pixels at once while all eight have that background. The reserved byte
+  // is written back as it was.
   uint32_t last = 0, result = 0;
   bool known = false;
-  for (int32_t i = 0; i < n; ++i, p += 4) {
+  for (int32_t i = 0; i < n;) {
+    if (known && i + 8 <= n) {
+      uint64_t block[4];
+      std::memcpy(block, p, sizeof block);
+      const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
+      if (((block[0] ^ lasts) | (block[1] ^ lasts) | (block[2] ^ lasts) | (block[3] ^ lasts)) == 0) {
+        const uint64_t results = (static_cast<uint64_t>(result) << 32) | result;
+        const uint64_t out[4] = {results, results, results, results};
+        std::memcpy(p, out, sizeof out);
+        i += 8;
+        p += 32;
+        continue;
+      }
+    }
     uint32_t old;
     std::memcpy(&old, p, 4);
     if (!known || old != last) {
@@ -135,6 +158,8 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
                (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
     }
     std::memcpy(p, &result, 4);
+    ++i;
+    p += 4;
   }
 }
 

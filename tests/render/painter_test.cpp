@@ -497,6 +497,39 @@ TEST(PainterText, FreeTypeRepaintMatchesAFreshEngine) {
   }
 }
 
+// Runs are blended in blocks where the background repeats: a long run
+// must give, byte for byte, what blending its pixels one at a time gives,
+// over backgrounds that change inside and at the edges of blocks, with
+// reserved bytes set, opaque and translucent, for every run length.
+TEST(PainterBlend, LongRunsMatchPixelByPixel) {
+  constexpr int32_t kW = 41;
+  auto background = [](qePainterDC& dc) {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t x = 0; x < kW; ++x) {
+      // Stretches of 1, 3, 8, 9 and 12 equal pixels.
+      const int32_t stretch = x < 1 ? 0 : x < 4 ? 1 : x < 12 ? 2 : x < 21 ? 3 : x < 33 ? 4 : 5 + x % 2;
+      const uint32_t word = (static_cast<uint32_t>(stretch % 2) << 24) | (0x102030u * static_cast<uint32_t>(stretch));
+      std::memcpy(s.pixels + x * 4, &word, 4);
+    }
+  };
+  auto engine = plat::CreateFixedTextEngine();
+  for (int32_t alpha : {255, 204, 77}) {
+    for (int32_t from = 0; from < 3; ++from)
+      for (int32_t to = from; to < kW; ++to) {
+        qePainterDC run(engine.get(), kW, 1), single(engine.get(), kW, 1);
+        for (qePainterDC* dc : {&run, &single}) {
+          background(*dc);
+          dc->SetColor(250, 120, 9);
+          dc->SetAlpha(alpha);
+        }
+        run.FillRect(from, 0, to, 0);
+        for (int32_t x = from; x <= to; ++x) single.BlendPixel(x, 0);
+        ASSERT_EQ(std::memcmp(run.GetBits(), single.GetBits(), kW * 4), 0)
+            << "alpha " << alpha << ", pixels " << from << " to " << to;
+      }
+  }
+}
+
 // Clearing and resetting give the bitmap the state a new painter has,
 // whatever was drawn or written through the surface before: black clears
 // of a reset bitmap are skipped, so each path must still end in the same
