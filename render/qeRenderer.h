@@ -628,6 +628,15 @@ class qeRenderer {
   // of those that meet the world rectangle.
   const qeCullIndex* m_cullIndex = nullptr;
   std::vector<int32_t> m_culled;
+  // The pools and fill counts of recently filed keys, so that filing a
+  // package looks neither map up; slots are dropped with the maps' nodes.
+  struct PoolSlot {
+    int32_t key = 0;
+    qeContainerVector<qeDrawPackage*>* list = nullptr;
+    qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
+  };
+  static constexpr int32_t kPoolSlots = 64;
+  PoolSlot m_poolSlots[kPoolSlots];
   uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;

@@ -214,21 +214,29 @@ bool qeRenderer::GetLayerOrder(uint32_t layer, int32_t& key) const {
 // ------------------------------------------------------------------ pools
 
 qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
-  qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
-  if (list == nullptr) {
-    list = new qeContainerVector<qeDrawPackage*>();
-    list->Allocate(kFirstPool);
-    for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
-    m_displayLists.SetAt(key, list);
+  static_assert(kPoolSlots == 64, "six bits of the key's hash choose the slot");
+  PoolSlot& slot = m_poolSlots[(static_cast<uint32_t>(key) * 2654435761u) >> 26];
+  if (slot.list == nullptr || slot.key != key) {
+    qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
+    if (list == nullptr) {
+      list = new qeContainerVector<qeDrawPackage*>();
+      list->Allocate(kFirstPool);
+      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
+      m_displayLists.SetAt(key, list);
+    }
+    // The fill count's node is kept until the maps are emptied.
+    auto* fill = m_displayListFill.SetAt(key, m_displayListFill.Lookup(key));
+    slot = {key, list, fill};
   }
-  const int32_t n = m_displayListFill.Lookup(key);
+  qeContainerVector<qeDrawPackage*>* list = slot.list;
+  const int32_t n = slot.fill->value;
   if (n >= list->GetCount()) {
     const int32_t size = list->GetCount();
     const int32_t grown = static_cast<int32_t>(std::min<int64_t>(size + size / 2, INT32_MAX));
     list->SetCapacity(grown);
     for (int32_t i = size; i < grown; ++i) list->Add(new qeDrawPackage());
   }
-  m_displayListFill.SetAt(key, n + 1);
+  slot.fill->value = n + 1;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;

@@ -124,3 +124,19 @@ TEST(BoardTiles, SharedCullIndexDrawsThePlainWalksPicture) {
     }
   }
 }
+
+// A state emptied by Clear (its pools and their keys freed) files the next
+// frame into new pools: the same picture, with nothing of the freed pools
+// used again (which the sanitiser build would report).
+TEST(BoardTiles, ClearedStatesFileTheNextFrameIntoNewPools) {
+  tools::SyntheticBoard board(3000);
+  tools::BoardView view(&board.board);
+  const qeLibrary::qeTransform T = view.Fit(200, 120, 2.0);
+  tools::TiledFrame frame(200, 120, 4, true);
+  frame.DrawMain(&board.board, view, T);
+  const std::vector<uint32_t> first = frame.Frame();
+  EXPECT_GT(Painted(frame), 200 * 120 / 4);
+  for (int32_t i = 0; i < frame.GetTileCount(); ++i) frame.State(i).Clear();
+  frame.DrawMain(&board.board, view, T);
+  EXPECT_TRUE(frame.Frame() == first);
+}
