@@ -94,6 +94,11 @@ bool qeClipSegment(const qeLine& segment, double xMin, double xMax, double yMin,
       if (q[i] < 0) return false;
       continue;
     }
+    // The end the edge would cut lies inside it: the ratio could only be
+    // at most 0 (entering) or at least 1 (leaving), which moves neither
+    // t0 nor t1, so the division is skipped. Most segments drawn lie
+    // wholly inside and skip all four.
+    if (p[i] < 0 ? q[i] >= 0 : q[i] >= p[i]) continue;
     const double r = q[i] / p[i];
     if (p[i] < 0) {
       if (r > t1) return false;

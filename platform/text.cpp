@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace qeLibrary::plat {
 namespace {
@@ -92,6 +96,13 @@ class FreeTypeTextEngine : public TextEngine {
   bool SelectFont(const std::string&, int32_t height, int32_t angle) override {
     m_ready = false;
     if (height <= 0 || height > 4096) return false;
+    // The painter selects its font before every text: the same size again
+    // keeps the face as it is.
+    if (m_sized && height == m_height && angle == m_angle) {
+      m_ready = true;
+      return true;
+    }
+    m_sized = false;
     // A platform font's height is its cell (ascender + descender); FreeType
     // sizes by the em, so scale the em to make the cell the asked height.
     const double cellUnits = static_cast<double>(m_face->ascender) - m_face->descender;
@@ -99,6 +110,7 @@ class FreeTypeTextEngine : public TextEngine {
     if (FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(em * 64.0 + 0.5), 72, 72) != 0)
       return false;
     if (height != m_height) m_advanceKnown.fill(false);
+    m_sized = true;
     m_height = height;
     m_angle = angle;
     const double a = angle * 3.14159265358979323846 / 180.0;
@@ -149,13 +161,12 @@ class FreeTypeTextEngine : public TextEngine {
       const double fx = std::floor(penX), fy = std::floor(penY);
       delta.x = static_cast<FT_Pos>((penX - fx) * 64);
       delta.y = static_cast<FT_Pos>(-(penY - fy) * 64);
-      FT_Set_Transform(m_face, &m, &delta);
-      if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0) continue;
-      const FT_GlyphSlot slot = m_face->glyph;
-      XBlit(s, slot->bitmap, static_cast<int64_t>(fx) + slot->bitmap_left,
-            static_cast<int64_t>(fy) - slot->bitmap_top, r, g, b);
-      penX += slot->advance.x / 64.0;
-      penY -= slot->advance.y / 64.0;
+      const Glyph* glyph = XGlyph(c, delta, m);
+      if (glyph == nullptr) continue;
+      XBlit(s, glyph->bitmap.data(), glyph->rows, glyph->width, static_cast<int64_t>(fx) + glyph->left,
+            static_cast<int64_t>(fy) - glyph->top, r, g, b);
+      penX += glyph->advanceX / 64.0;
+      penY -= glyph->advanceY / 64.0;
       if (std::fabs(penX) > 1e9 || std::fabs(penY) > 1e9) break;
     }
   }
@@ -163,14 +174,69 @@ class FreeTypeTextEngine : public TextEngine {
   std::string Describe() const override { return "FreeType text, " + m_file; }
 
  private:
-  static void XBlit(const TextSurface& s, const FT_Bitmap& bm, int64_t left, int64_t top, uint8_t r,
-                    uint8_t g, uint8_t b) {
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-    for (unsigned row = 0; row < bm.rows; ++row) {
+  // A rendered glyph: its coverage rows (width bytes each), where they sit
+  // from the pen and how far the pen moves on.
+  struct Glyph {
+    std::vector<unsigned char> bitmap;
+    unsigned rows = 0, width = 0;
+    int64_t left = 0, top = 0;
+    int64_t advanceX = 0, advanceY = 0;
+  };
+
+  // Rendering is a function of size, angle, character and the pen's
+  // fraction, so each glyph is rendered once and then copied: a repaint of
+  // the same labels runs no hinting. Null when the character has no glyph.
+  const Glyph* XGlyph(unsigned char c, const FT_Vector& delta, FT_Matrix& m) {
+    // Angles under 36000 degrees either way and pen fractions of 0..63/64
+    // give distinct keys; a glyph outside that is rendered every time.
+    const int64_t dx = delta.x, dy = -delta.y;
+    const bool cacheable = m_angle > -36000 && m_angle < 36000 && dx >= 0 && dx < 64 && dy >= 0 && dy < 64;
+    const uint64_t key = (static_cast<uint64_t>(m_height) << 37) | (static_cast<uint64_t>(m_angle + 36000) << 20) |
+                         (static_cast<uint64_t>(c) << 12) | (static_cast<uint64_t>(dx) << 6) |
+                         static_cast<uint64_t>(dy);
+    if (cacheable) {
+      const auto found = m_glyphs.find(key);
+      if (found != m_glyphs.end()) return found->second.has_value() ? &*found->second : nullptr;
+    }
+    FT_Vector d = delta;
+    FT_Set_Transform(m_face, &m, &d);
+    std::optional<Glyph> made;
+    if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) == 0) {
+      const FT_GlyphSlot slot = m_face->glyph;
+      Glyph glyph;
+      glyph.left = slot->bitmap_left;
+      glyph.top = slot->bitmap_top;
+      glyph.advanceX = slot->advance.x;
+      glyph.advanceY = slot->advance.y;
+      const FT_Bitmap& bm = slot->bitmap;
+      if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        glyph.rows = bm.rows;
+        glyph.width = bm.width;
+        glyph.bitmap.resize(static_cast<size_t>(bm.rows) * bm.width);
+        for (unsigned row = 0; row < bm.rows; ++row)
+          std::memcpy(glyph.bitmap.data() + static_cast<size_t>(row) * bm.width,
+                      bm.buffer + static_cast<int64_t>(row) * bm.pitch, bm.width);
+      }
+      made = std::move(glyph);
+    }
+    if (!cacheable) {
+      m_uncached = std::move(made);
+      return m_uncached.has_value() ? &*m_uncached : nullptr;
+    }
+    // Many sizes and angles in one session: the cache starts over rather
+    // than grow without end.
+    if (m_glyphs.size() >= kGlyphCacheLimit) m_glyphs.clear();
+    const auto placed = m_glyphs.emplace(key, std::move(made)).first;
+    return placed->second.has_value() ? &*placed->second : nullptr;
+  }
+
+  static void XBlit(const TextSurface& s, const unsigned char* bitmap, unsigned rows, unsigned width, int64_t left,
+                    int64_t top, uint8_t r, uint8_t g, uint8_t b) {
+    for (unsigned row = 0; row < rows; ++row) {
       const int64_t py = top + row;
       if (py < 0 || py >= s.height) continue;
-      const unsigned char* src = bm.buffer + static_cast<int64_t>(row) * bm.pitch;
-      for (unsigned col = 0; col < bm.width; ++col) {
+      const unsigned char* src = bitmap + static_cast<size_t>(row) * width;
+      for (unsigned col = 0; col < width; ++col) {
         const int64_t px = left + col;
         if (px < 0 || px >= s.width) continue;
         Cover(s, static_cast<int32_t>(px), static_cast<int32_t>(py), src[col], r, g, b);
@@ -178,6 +244,7 @@ class FreeTypeTextEngine : public TextEngine {
     }
   }
 
+  static constexpr size_t kGlyphCacheLimit = 16384;
   static constexpr int64_t kNoGlyph = INT64_MIN;
 
   FT_Library m_library = nullptr;
@@ -186,7 +253,11 @@ class FreeTypeTextEngine : public TextEngine {
   std::array<int64_t, 256> m_advance{};
   std::array<bool, 256> m_advanceKnown{};
   std::string m_file;
+  std::unordered_map<uint64_t, std::optional<Glyph>> m_glyphs;
+  std::optional<Glyph> m_uncached;
   bool m_ready = false;
+  // The face is set to m_height and m_angle.
+  bool m_sized = false;
   int32_t m_height = 0;
   int32_t m_angle = 0;
   double m_cos = 1;

@@ -60,7 +60,7 @@ void qeDisplayDB::Clear() {
   m_netStates.RemoveAll();
   XDeleteNetColors();
   XDeleteColorMaps();
-  m_visibleObjects.RemoveAll();
+  XClearVisibleObjects();
 }
 
 void qeDisplayDB::CopyFrom(const qeDisplayDB* other) {

@@ -179,6 +179,10 @@ class qeDisplayDB : public qeObjectFilter {
   // Rebuilds the list of board objects that pass every filter.
   void UpdateVisibleObjects();
   const qeContainerVector<qeCadPcb*>& GetVisibleObjects() const { return m_visibleObjects; }
+  // Changes whenever the list is emptied or rebuilt, to a number no list of
+  // any database had before: whoever keeps something made from the list
+  // can tell that it is out of date.
+  uint64_t GetVisibleObjectsSerial() const { return m_visibleSerial; }
 
   // -------------------------------------------------------------- colours
   // The class colour of the layer (value 0 when the class is absent), or
@@ -229,8 +233,11 @@ class qeDisplayDB : public qeObjectFilter {
   void XSetDesignColors(uint32_t layer);
   void XSetDesignVisibility(uint32_t layer, const stDisplayLayer& info);
   bool XIsListed(const qeCadPcb& object) const;
+  // Empties the visible list and gives it a new serial.
+  void XClearVisibleObjects();
 
   qeContainerVector<qeCadPcb*> m_visibleObjects;
+  uint64_t m_visibleSerial = 0;
   int32_t m_activeLayer = 1;
   int32_t m_previewLayer = -1;
   int32_t m_layerCount = 0;

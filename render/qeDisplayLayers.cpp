@@ -1,6 +1,7 @@
 // Layer visibility, the active layer and sheet, removed layers and the list
 // of visible board objects.
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "model/qeTypeCodes.h"
@@ -243,9 +244,17 @@ bool qeDisplayDB::XIsListed(const qeCadPcb& object) const {
   return Lookup(type, key);
 }
 
+void qeDisplayDB::XClearVisibleObjects() {
+  // One counter for every database, so that a database made at the address
+  // of a deleted one never repeats a serial of it.
+  static std::atomic<uint64_t> serials{0};
+  m_visibleObjects.RemoveAll();
+  m_visibleSerial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void qeDisplayDB::UpdateVisibleObjects() {
   if (!m_autoUpdate) return;
-  m_visibleObjects.RemoveAll();
+  XClearVisibleObjects();
   if (m_owner == nullptr || !m_owner->HasBoard()) return;
   qeContainerVector<qeCadPcb*> objects;
   m_owner->GetBoardObjects(objects);

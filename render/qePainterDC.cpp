@@ -40,7 +40,8 @@ qePainterDC::~qePainterDC() = default;
 
 void qePainterDC::Reset(const qePoint& origin) {
   m_origin = origin;
-  std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (!m_blank) std::memset(m_pixels.data(), 0, m_pixels.size());
+  m_blank = true;
   if (!m_mask.empty()) {
     std::memset(m_mask.data(), 0, m_mask.size());
     m_stamp = 1;
@@ -98,11 +99,21 @@ const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
 }
 
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
+  m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
                 r = static_cast<uint8_t>(m_red);
   if (m_alpha == 255) {
     const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-    for (int32_t i = 0; i < n; ++i, p += 4) {
+    // Two pixels per 64-bit word, the reserved bytes kept.
+    const uint64_t colors = (static_cast<uint64_t>(color) << 32) | color;
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2, p += 8) {
+      uint64_t old;
+      std::memcpy(&old, p, 8);
+      old = (old & 0xFF000000FF000000ull) | colors;
+      std::memcpy(p, &old, 8);
+    }
+    for (; i < n; ++i, p += 4) {
       uint32_t old;
       std::memcpy(&old, p, 4);
       old = (old & 0xFF000000u) | color;
@@ -119,11 +130,25 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
   // Whole pixels at a time; a run over one background (a plane over black,
-  // a fill over a fill) repeats the last result without the lookups. The
-  // reserved byte is written back as it was.
+  // a fill over a fill) repeats the last result without the lookups, eight
+  // pixels at once while all eight have that background. The reserved byte
+  // is written back as it was.
   uint32_t last = 0, result = 0;
   bool known = false;
-  for (int32_t i = 0; i < n; ++i, p += 4) {
+  for (int32_t i = 0; i < n;) {
+    if (known && i + 8 <= n) {
+      uint64_t block[4];
+      std::memcpy(block, p, sizeof block);
+      const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
+      if (((block[0] ^ lasts) | (block[1] ^ lasts) | (block[2] ^ lasts) | (block[3] ^ lasts)) == 0) {
+        const uint64_t results = (static_cast<uint64_t>(result) << 32) | result;
+        const uint64_t out[4] = {results, results, results, results};
+        std::memcpy(p, out, sizeof out);
+        i += 8;
+        p += 32;
+        continue;
+      }
+    }
     uint32_t old;
     std::memcpy(&old, p, 4);
     if (!known || old != last) {
@@ -133,6 +158,8 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
                (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
     }
     std::memcpy(p, &result, 4);
+    ++i;
+    p += 4;
   }
 }
 
@@ -193,12 +220,31 @@ void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
   const uint8_t g = static_cast<uint8_t>(std::clamp(green, 0, 255));
   const uint8_t b = static_cast<uint8_t>(std::clamp(blue, 0, 255));
   const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+  // A blank bitmap (reset, nothing drawn) is black already, reserved bytes
+  // zero: black needs nothing, another colour is a plain fill.
+  if (m_blank) {
+    if (color == 0) return;
+    m_blank = false;
+    const size_t words = m_pixels.size() / 4;
+    for (size_t i = 0; i < words; ++i) std::memcpy(m_pixels.data() + i * 4, &color, 4);
+    return;
+  }
+  // Whole words, eight at a time: the compiler keeps them in vector
+  // registers. The reserved byte is kept.
   uint8_t* p = m_pixels.data();
-  for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+  const size_t words = m_pixels.size() / 4;
+  size_t i = 0;
+  for (; i + 8 <= words; i += 8) {
+    uint32_t w[8];
+    std::memcpy(w, p + i * 4, sizeof w);
+    for (uint32_t& v : w) v = (v & 0xFF000000u) | color;
+    std::memcpy(p + i * 4, w, sizeof w);
+  }
+  for (; i < words; ++i) {
     uint32_t old;
-    std::memcpy(&old, p + i, 4);
+    std::memcpy(&old, p + i * 4, 4);
     old = (old & 0xFF000000u) | color;
-    std::memcpy(p + i, &old, 4);
+    std::memcpy(p + i * 4, &old, 4);
   }
 }
 

@@ -166,6 +166,7 @@ class qePainterDC {
   // for the vector drawing of schematic dots and texts.
   plat::TextEngine* GetTextEngine() const { return m_text; }
   plat::TextSurface GetSurface() {
+    m_blank = false;
     return {m_pixels.empty() ? nullptr : m_pixels.data(), m_width, m_height, true};
   }
 
@@ -193,6 +194,9 @@ class qePainterDC {
   void XSelectFont(const char* face, int32_t height, int32_t angle);
 
   std::vector<uint8_t> m_pixels;
+  // Every byte of the bitmap is zero (a new or reset painter nothing has
+  // written to yet): clearing it to black then has nothing to do.
+  bool m_blank = true;
   std::vector<uint8_t> m_mask;
   int32_t m_stamp = 0;
   int32_t m_width = 0;

@@ -55,6 +55,7 @@ void qeRenderer::XDeleteDisplayLists() {
   }
   m_displayLists.RemoveAll();
   m_displayListFill.RemoveAll();
+  for (PoolSlot& slot : m_poolSlots) slot = PoolSlot{};
 }
 
 // ------------------------------------------------------------------ set-up

@@ -47,6 +47,8 @@
 namespace qeLibrary {
 
 class qeCadNet;
+class qeCullIndex;
+class qeCadPcb;
 class qeDisplayDB;
 class qeInstVia;
 class qeLibComp;
@@ -194,6 +196,9 @@ class qeRenderer {
   // many again whenever it is full), its owner cleared.
   qeDrawPackage* NewPackage(int32_t key);
   void CollectVisibleObjects(bool showHidden);
+  // One object of the visible list: culled against the world rectangle and
+  // filed (components and padstacks through their children).
+  void CollectVisibleObject(qeCadPcb* object, bool showHidden);
   void CollectComponent(qeInstComp* component, bool showHidden);
   // The children of a library item under the current instance chain. An
   // item that is already on the chain (a footprint placing itself, directly
@@ -255,6 +260,12 @@ class qeRenderer {
   // Printing draws with a copy of the view's settings: set it after the
   // set-up.
   void SetDisplayDB(qeDisplayDB* display) { m_display = display; }
+  // Packed boxes of the display database's visible objects for the filing
+  // walk (null: every object is visited). The caller keeps the index, builds
+  // it again after the design changed and may share it between states; an
+  // index built for another list is ignored. Kept from set-up to set-up.
+  void SetCullIndex(const qeCullIndex* index) { m_cullIndex = index; }
+  const qeCullIndex* GetCullIndex() const { return m_cullIndex; }
   int32_t GetColorMode() const { return m_colorMode; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
   bool IsWhiteToGray() const { return m_whiteToGray; }
@@ -429,6 +440,9 @@ class qeRenderer {
   void DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
                          int32_t red, int32_t green, int32_t blue, const qeTransform& T,
                          bool rightAligned, const qeString& measured, double heightLimit);
+  // Whether a text that must be readable at heightLimit (design units) is
+  // too small to be drawn under T: DrawTextAlongLine then draws nothing.
+  static bool IsTextTooSmall(const qeTransform& T, double heightLimit);
 
   // ------------------------------------------------- schematic sheets
   // Sheets are drawn straight from the design, in a draw order sorted in a
@@ -610,6 +624,19 @@ class qeRenderer {
   // starts the same reuses them.
   std::vector<qePcbInst*> m_chainCached;
   std::vector<qeTransform> m_chainTransforms;
+  // The shared boxes of the visible objects and, per build, the positions
+  // of those that meet the world rectangle.
+  const qeCullIndex* m_cullIndex = nullptr;
+  std::vector<int32_t> m_culled;
+  // The pools and fill counts of recently filed keys, so that filing a
+  // package looks neither map up; slots are dropped with the maps' nodes.
+  struct PoolSlot {
+    int32_t key = 0;
+    qeContainerVector<qeDrawPackage*>* list = nullptr;
+    qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
+  };
+  static constexpr int32_t kPoolSlots = 64;
+  PoolSlot m_poolSlots[kPoolSlots];
   uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;

@@ -362,6 +362,12 @@ void qeRenderer::XDrawReview(const qePcbReview& review, bool filled, int lineTyp
 
 void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& color) {
   if (m_painter == nullptr || m_display == nullptr) return;
+  // The text is asked to be readable at no more than the largest label
+  // height: when even that is too small at this zoom (a whole board at fit)
+  // nothing is drawn, and the label is not laid out.
+  const double factor = m_board != nullptr ? qeGetUnitFactor(QE_UNIT_MM, m_board->GetUnit()) : 0.0;
+  if (m_board != nullptr && m_toPixel.GetScaleX() >= 0 && IsTextTooSmall(m_toPixel, kMaxComponentLabelMm * factor))
+    return;
   const auto* library = dynamic_cast<const qeLibComp*>(component.GetLibItem());
   if (library == nullptr) return;
   const auto classWord = static_cast<uint32_t>(library->GetKind());

@@ -23,6 +23,7 @@
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
+#include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
@@ -213,21 +214,29 @@ bool qeRenderer::GetLayerOrder(uint32_t layer, int32_t& key) const {
 // ------------------------------------------------------------------ pools
 
 qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
-  qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
-  if (list == nullptr) {
-    list = new qeContainerVector<qeDrawPackage*>();
-    list->Allocate(kFirstPool);
-    for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
-    m_displayLists.SetAt(key, list);
+  static_assert(kPoolSlots == 64, "six bits of the key's hash choose the slot");
+  PoolSlot& slot = m_poolSlots[(static_cast<uint32_t>(key) * 2654435761u) >> 26];
+  if (slot.list == nullptr || slot.key != key) {
+    qeContainerVector<qeDrawPackage*>* list = m_displayLists.Lookup(key);
+    if (list == nullptr) {
+      list = new qeContainerVector<qeDrawPackage*>();
+      list->Allocate(kFirstPool);
+      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
+      m_displayLists.SetAt(key, list);
+    }
+    // The fill count's node is kept until the maps are emptied.
+    auto* fill = m_displayListFill.SetAt(key, m_displayListFill.Lookup(key));
+    slot = {key, list, fill};
   }
-  const int32_t n = m_displayListFill.Lookup(key);
+  qeContainerVector<qeDrawPackage*>* list = slot.list;
+  const int32_t n = slot.fill->value;
   if (n >= list->GetCount()) {
     const int32_t size = list->GetCount();
     const int32_t grown = static_cast<int32_t>(std::min<int64_t>(size + size / 2, INT32_MAX));
     list->SetCapacity(grown);
     for (int32_t i = size; i < grown; ++i) list->Add(new qeDrawPackage());
   }
-  m_displayListFill.SetAt(key, n + 1);
+  slot.fill->value = n + 1;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
@@ -334,31 +343,45 @@ void qeRenderer::BuildDisplayLists() {
 void qeRenderer::CollectVisibleObjects(bool showHidden) {
   if (m_view == nullptr || m_display == nullptr) return;
   const qeContainerVector<qeCadPcb*>& objects = m_display->GetVisibleObjects();
+  if (m_cullIndex != nullptr && m_cullIndex->IsFor(*m_display)) {
+    // Only the objects whose packed box meets the world rectangle, in list
+    // order: the same objects pass the tests below as in the plain walk.
+    m_cullIndex->Find(m_worldRect, m_culled);
+    const int32_t found = static_cast<int32_t>(m_culled.size());
+    for (int32_t k = 0; k < found; ++k) {
+      if (k + kPrefetchAhead < found) PrefetchObject(objects.GetAt(m_culled[static_cast<size_t>(k + kPrefetchAhead)]));
+      CollectVisibleObject(objects.GetAt(m_culled[static_cast<size_t>(k)]), showHidden);
+    }
+    return;
+  }
   const int32_t count = objects.GetCount();
   for (int32_t i = 0; i < count; ++i) {
     // The objects lie scattered in memory: their flags and boxes are asked
     // for a few objects ahead.
     if (i + kPrefetchAhead < count) PrefetchObject(objects.GetAt(i + kPrefetchAhead));
-    qeCadPcb* object = objects.GetAt(i);
-    if (object == nullptr || (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0) continue;
-    if (!Overlaps(object->GetBoundBox(), m_worldRect)) continue;
-    const uint32_t type = object->GetTypeCode();
-    if (type == QE_TYPE_INSTCOMP) {
-      auto* component = static_cast<qeInstComp*>(object);
-      if (component->GetLibItem() != nullptr) CollectComponent(component, showHidden);
-      continue;
-    }
-    if (type == QE_TYPE_INSTPIN || type == QE_TYPE_INSTVIA) {
-      m_instances.Add(static_cast<qePcbInst*>(object));
-      CollectPadstack(static_cast<qeInstVia*>(object));
-      m_instances.RemoveAt(m_instances.GetCount() - 1);
-      continue;
-    }
-    const int32_t layer = object->GetLayer();
-    qeColor color;
-    if (!GetObjectColor(object, layer, color)) continue;
-    XFileObject(object, m_typeOrder.Lookup(type) + m_layerOrder.Lookup(static_cast<uint32_t>(layer)), color, false);
+    CollectVisibleObject(objects.GetAt(i), showHidden);
   }
+}
+
+void qeRenderer::CollectVisibleObject(qeCadPcb* object, bool showHidden) {
+  if (object == nullptr || (object->GetFlags() & qeObjCad::FLAG_HIDDEN) != 0) return;
+  if (!Overlaps(object->GetBoundBox(), m_worldRect)) return;
+  const uint32_t type = object->GetTypeCode();
+  if (type == QE_TYPE_INSTCOMP) {
+    auto* component = static_cast<qeInstComp*>(object);
+    if (component->GetLibItem() != nullptr) CollectComponent(component, showHidden);
+    return;
+  }
+  if (type == QE_TYPE_INSTPIN || type == QE_TYPE_INSTVIA) {
+    m_instances.Add(static_cast<qePcbInst*>(object));
+    CollectPadstack(static_cast<qeInstVia*>(object));
+    m_instances.RemoveAt(m_instances.GetCount() - 1);
+    return;
+  }
+  const int32_t layer = object->GetLayer();
+  qeColor color;
+  if (!GetObjectColor(object, layer, color)) return;
+  XFileObject(object, m_typeOrder.Lookup(type) + m_layerOrder.Lookup(static_cast<uint32_t>(layer)), color, false);
 }
 
 void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {

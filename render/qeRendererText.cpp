@@ -38,17 +38,20 @@ int32_t TextAngle(const qePoint& s, const qePoint& e, bool mirror) {
 
 }  // namespace
 
+bool qeRenderer::IsTextTooSmall(const qeTransform& T, double heightLimit) {
+  return !(std::trunc(T.GetScaleX() * heightLimit) > kSmallestText);
+}
+
 void qeRenderer::DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
                                    int32_t red, int32_t green, int32_t blue, const qeTransform& T,
                                    bool rightAligned, const qeString& measured,
                                    double heightLimit) {
-  if (m_painter == nullptr) return;
+  if (m_painter == nullptr || IsTextTooSmall(T, heightLimit)) return;
   const bool mirror = m_display != nullptr && m_display->IsMirrorView();
   const bool large = m_display != nullptr && m_display->GetOption(QE_OPT_LABEL_SIZE) == 1;
   const double maxHeight = large ? 150 : 40, fit = large ? 0.5 : 1.0;
   const double sx = T.GetScaleX();
   const double f = std::trunc(sx * heightLimit);
-  if (!(f > kSmallestText)) return;
   qeLine visible;
   if (!qeClipSegment(qeLine(start, end), m_viewMinX, m_viewMaxX, m_viewMinY, m_viewMaxY, 0,
                      visible))

@@ -10,7 +10,8 @@
 // threads, anti-aliasing off, blending at 0.8 where the painter blends.
 // The overlay of the selected 5000-pin net is measured on our side.
 // cairo's side draws no font texts (component, pin and net labels), so our
-// frames are also measured with them off.
+// frames are also measured with them off, and without the shared cull index
+// (every tile visiting every object).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,10 +61,11 @@ int64_t FiledPackages(qeRenderer& state) {
 }
 
 // args: objects, magnification, tiles (1 or 4)
-void BM_BoardFrame(benchmark::State& st) {
+void BoardFrame(benchmark::State& st, bool culling) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
   tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)));
+  frame.SetCulling(culling);
   frame.DrawMain(&f.board.board, f.view, T);  // the pools fill once
   for (auto _ : st) {
     frame.DrawMain(&f.board.board, f.view, T);
@@ -73,6 +75,12 @@ void BM_BoardFrame(benchmark::State& st) {
   for (int32_t i = 0; i < frame.GetTileCount(); ++i) packages += FiledPackages(frame.State(i));
   st.counters["packages"] = static_cast<double>(packages);
 }
+
+void BM_BoardFrame(benchmark::State& st) { BoardFrame(st, true); }
+
+// The same frames with every tile visiting every object, as before the
+// states shared the packed boxes of the visible objects.
+void BM_BoardFramePlainWalk(benchmark::State& st) { BoardFrame(st, false); }
 
 // The same frames with the view's font texts off (component, pin and net
 // labels): cairo's side draws none of them, so this is the like-for-like
@@ -296,6 +304,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoardFramePlainWalk)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardFrameNoFontText)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CairoBoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardNetOverlay)

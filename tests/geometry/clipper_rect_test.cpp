@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "geometry/qeRectClipper.h"
@@ -159,4 +161,69 @@ TEST(ClipSegment, LiangBarskyWithMargin) {
   EXPECT_FALSE(qeClipSegment(qeLine(-5, 20, 15, 20), 0, 10, 0, 10, 0, out));  // parallel outside
   EXPECT_FALSE(qeClipSegment(qeLine(-5, 14, 4, 23), 0, 10, 0, 10, 0, out));
   EXPECT_FALSE(qeClipSegment(qeLine(11, 5, 15, 5), 0, 10, 0, 10, 0, out));
+}
+
+namespace {
+
+// The clip with a division for every edge, as the textbook writes it.
+bool ClipEveryEdge(const qeLine& segment, double xMin, double xMax, double yMin, double yMax, double margin,
+                   qeLine& out) {
+  const double x1 = segment.start.x, y1 = segment.start.y;
+  const double dx = segment.end.x - x1, dy = segment.end.y - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - (xMin - margin), (xMax + margin) - x1, y1 - (yMin - margin), (yMax + margin) - y1};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+  }
+  out = segment;
+  out.start.x = x1 + t0 * dx;
+  out.start.y = y1 + t0 * dy;
+  out.end.x = x1 + t1 * dx;
+  out.end.y = y1 + t1 * dy;
+  return true;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Edges whose end lies inside are passed without dividing: every result,
+// to the bit and including the sign of zero, is the textbook clip's, for
+// ends inside, on, just beyond and far beyond each edge, zero-length and
+// axis-parallel segments, and ends that are no numbers.
+TEST(ClipSegment, SkippedDivisionsGiveTheTextbookResultToTheBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double values[] = {-1e300, -7.25, -0.0, 0.0, 1e-300, 0.3, 3.0, 9.999999999999998, 10.0, 10.000000000000002,
+                           13.5,   1e17,  inf,  nan};
+  int compared = 0, clipped = 0;
+  for (double x1 : values)
+    for (double y1 : {-0.0, 0.3, 10.0, 13.5, nan})
+      for (double x2 : values)
+        for (double y2 : {0.0, 3.0, 10.000000000000002, -7.25, 1e17})
+          for (double margin : {0.0, 0.5}) {
+            qeLine fast, textbook;
+            const qeLine segment(x1, y1, x2, y2);
+            const bool a = qeClipSegment(segment, 0, 10, 0, 10, margin, fast);
+            const bool b = ClipEveryEdge(segment, 0, 10, 0, 10, margin, textbook);
+            ASSERT_EQ(a, b) << x1 << " " << y1 << " " << x2 << " " << y2 << " " << margin;
+            ++compared;
+            if (!a) continue;
+            ++clipped;
+            EXPECT_TRUE(SameBits(fast.start.x, textbook.start.x) && SameBits(fast.start.y, textbook.start.y) &&
+                        SameBits(fast.end.x, textbook.end.x) && SameBits(fast.end.y, textbook.end.y))
+                << x1 << " " << y1 << " " << x2 << " " << y2 << " " << margin;
+          }
+  EXPECT_GT(clipped, compared / 10);
 }

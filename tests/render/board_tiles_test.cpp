@@ -54,3 +54,89 @@ TEST(BoardTiles, FourTilesOnFourThreadsMatchOneStateDrawingTheFrame) {
     EXPECT_EQ(Differences(whole, tiled, 2), 0);
   }
 }
+
+namespace {
+
+// The board's centre at the frame's centre, turned by `angle` degrees,
+// mirrored in x when asked, `magnify` times the fit scale.
+qeLibrary::qeTransform TurnedView(tools::BoardView& view, int32_t w, int32_t h, double angle, bool mirrored,
+                                  double magnify) {
+  view.Fit(w, h, magnify);
+  const qeLibrary::qeRect box = view.board->GetBoundBox();
+  qeLibrary::qeTransform t;
+  t.Translate(w / 2.0, h / 2.0);
+  t.Rotate(angle);
+  t.Scale(mirrored ? -view.zoom : view.zoom, -view.zoom);
+  t.Translate(-(box.x1 + box.x2) / 2, -(box.y1 + box.y2) / 2);
+  view.viewRect = t.GetInverse().GetTransformedRect(qeLibrary::qeRect(0, 0, w, h));
+  return t;
+}
+
+}  // namespace
+
+// The states' shared cull index must file exactly what the plain walk over
+// every visible object files: whole frames compared pixel for pixel, on one
+// state and on 2 x 2 tiles, at fit, zoomed into a corner, turned and
+// mirrored.
+TEST(BoardTiles, SharedCullIndexDrawsThePlainWalksPicture) {
+  tools::SyntheticBoard board(6000);
+  tools::BoardView view(&board.board);
+  constexpr int32_t kW = 300, kH = 170;
+  struct Case {
+    const char* name;
+    double angle;
+    bool mirrored;
+    double magnify;
+    double shiftX, shiftY;  // pixels, after the view
+  };
+  const Case cases[] = {
+      {"fit", 0, false, 1.0, 0, 0},        {"corner", 0, false, 6.0, 700, 350}, {"turned", 30, false, 2.5, 0, 0},
+      {"mirrored", 0, true, 2.0, -90, 40}, {"both", 135, true, 4.0, 120, -60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeLibrary::qeTransform T = TurnedView(view, kW, kH, c.angle, c.mirrored, c.magnify);
+    T.m[2] += c.shiftX;
+    T.m[5] += c.shiftY;
+    view.viewRect = T.GetInverse().GetTransformedRect(qeLibrary::qeRect(0, 0, kW, kH));
+    for (int32_t tiles : {1, 4}) {
+      SCOPED_TRACE(tiles);
+      tools::TiledFrame culled(kW, kH, tiles, true), plain(kW, kH, tiles, true);
+      plain.SetCulling(false);
+      culled.DrawMain(&board.board, view, T);
+      plain.DrawMain(&board.board, view, T);
+      EXPECT_GT(Painted(plain), kW * kH / 4);
+      ASSERT_EQ(culled.Frame().size(), plain.Frame().size());
+      int differing = 0;
+      for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+      EXPECT_EQ(differing, 0);
+      int64_t filedCulled = 0, filedPlain = 0;
+      for (int32_t i = 0; i < culled.GetTileCount(); ++i) {
+        ASSERT_NE(culled.State(i).GetCullIndex(), nullptr);
+        qeLibrary::qeContainerVector<int32_t> keys;
+        culled.State(i).GetFilledKeys(keys);
+        for (int32_t k = 0; k < keys.GetCount(); ++k) filedCulled += culled.State(i).GetListFill(keys.GetAt(k));
+        qeLibrary::qeContainerVector<int32_t> plainKeys;
+        plain.State(i).GetFilledKeys(plainKeys);
+        for (int32_t k = 0; k < plainKeys.GetCount(); ++k) filedPlain += plain.State(i).GetListFill(plainKeys.GetAt(k));
+      }
+      EXPECT_EQ(filedCulled, filedPlain);
+    }
+  }
+}
+
+// A state emptied by Clear (its pools and their keys freed) files the next
+// frame into new pools: the same picture, with nothing of the freed pools
+// used again (which the sanitiser build would report).
+TEST(BoardTiles, ClearedStatesFileTheNextFrameIntoNewPools) {
+  tools::SyntheticBoard board(3000);
+  tools::BoardView view(&board.board);
+  const qeLibrary::qeTransform T = view.Fit(200, 120, 2.0);
+  tools::TiledFrame frame(200, 120, 4, true);
+  frame.DrawMain(&board.board, view, T);
+  const std::vector<uint32_t> first = frame.Frame();
+  EXPECT_GT(Painted(frame), 200 * 120 / 4);
+  for (int32_t i = 0; i < frame.GetTileCount(); ++i) frame.State(i).Clear();
+  frame.DrawMain(&board.board, view, T);
+  EXPECT_TRUE(frame.Frame() == first);
+}

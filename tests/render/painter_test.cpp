@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "render/qePainterDC.h"
 #include "support/msg_capture.h"
@@ -446,6 +449,156 @@ TEST(PainterText, FreeTypeDrawsAntiAliasedText) {
     }
   EXPECT_GT(above, 10);
   EXPECT_EQ(right, 0);
+}
+
+// Glyphs rendered once are copied on later texts: a repaint with the same
+// engine, after other sizes and angles were drawn, must give the bytes each
+// text gets from an engine of its own. The texts repeat no character, so
+// the reference renders every glyph afresh; across texts the same
+// characters come back at other sub-pixel pen positions along turned
+// baselines.
+TEST(PainterText, FreeTypeRepaintMatchesAFreshEngine) {
+  auto engine = plat::CreateFreeTypeTextEngine();
+  if (!engine) GTEST_SKIP() << "no FreeType font";
+  struct Text {
+    int32_t height, angle, x, y;
+    const char* text;
+  } texts[] = {{12, 0, 3, 40, "U15 R2"},   {9, 90, 70, 70, "BIG 1"},  {14, 33, 10, 75, "Net_07"},
+               {14, 33, 30, 70, "07teN_"}, {14, 33, 5, 50, "7_0Net"}, {12, -45, 40, 10, "Pin 2"},
+               {12, -45, 20, 12, "2 niP"}, {7, 0, 5, 20, "x"},        {12, 0, 50, 30, "R2 U15"}};
+  auto text = [](qePainterDC& dc, const Text& t) {
+    dc.SelectArialFont(t.height, t.angle);
+    dc.SetTextColor(200, 150, 100);
+    dc.TextOut(t.x, t.y, t.text);
+  };
+  auto bytes = [](const qePainterDC& dc) { return std::string(dc.GetBits(), dc.GetBits() + dc.GetByteCount()); };
+  // Each text on a painter of its own engine, made for that text only.
+  std::string reference;
+  {
+    std::vector<std::unique_ptr<plat::TextEngine>> fresh;
+    std::unique_ptr<qePainterDC> dc;
+    for (const Text& t : texts) {
+      fresh.push_back(plat::CreateFreeTypeTextEngine());
+      if (!dc) dc = std::make_unique<qePainterDC>(fresh.back().get(), 90, 80);
+      qePainterDC one(fresh.back().get(), 90, 80);
+      // Texts are drawn on one bitmap: copy the state so far, draw, keep.
+      std::memcpy(one.GetSurface().pixels, dc->GetBits(), static_cast<size_t>(dc->GetByteCount()));
+      text(one, t);
+      std::memcpy(dc->GetSurface().pixels, one.GetBits(), static_cast<size_t>(one.GetByteCount()));
+    }
+    EXPECT_GT(CountPainted(*dc), 100);
+    reference = bytes(*dc);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    qePainterDC dc(engine.get(), 90, 80);
+    for (const Text& t : texts) text(dc, t);
+    EXPECT_EQ(bytes(dc), reference);
+  }
+}
+
+// Runs are blended in blocks where the background repeats: a long run
+// must give, byte for byte, what blending its pixels one at a time gives,
+// over backgrounds that change inside and at the edges of blocks, with
+// reserved bytes set, opaque and translucent, for every run length.
+TEST(PainterBlend, LongRunsMatchPixelByPixel) {
+  constexpr int32_t kW = 41;
+  auto background = [](qePainterDC& dc) {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t x = 0; x < kW; ++x) {
+      // Stretches of 1, 3, 8, 9 and 12 equal pixels.
+      const int32_t stretch = x < 1 ? 0 : x < 4 ? 1 : x < 12 ? 2 : x < 21 ? 3 : x < 33 ? 4 : 5 + x % 2;
+      const uint32_t word = (static_cast<uint32_t>(stretch % 2) << 24) | (0x102030u * static_cast<uint32_t>(stretch));
+      std::memcpy(s.pixels + x * 4, &word, 4);
+    }
+  };
+  auto engine = plat::CreateFixedTextEngine();
+  for (int32_t alpha : {255, 204, 77}) {
+    for (int32_t from = 0; from < 3; ++from)
+      for (int32_t to = from; to < kW; ++to) {
+        qePainterDC run(engine.get(), kW, 1), single(engine.get(), kW, 1);
+        for (qePainterDC* dc : {&run, &single}) {
+          background(*dc);
+          dc->SetColor(250, 120, 9);
+          dc->SetAlpha(alpha);
+        }
+        run.FillRect(from, 0, to, 0);
+        for (int32_t x = from; x <= to; ++x) single.BlendPixel(x, 0);
+        ASSERT_EQ(std::memcmp(run.GetBits(), single.GetBits(), kW * 4), 0)
+            << "alpha " << alpha << ", pixels " << from << " to " << to;
+      }
+  }
+}
+
+// Clearing and resetting give the bitmap the state a new painter has,
+// whatever was drawn or written through the surface before: black clears
+// of a reset bitmap are skipped, so each path must still end in the same
+// bytes (an odd size, so that no row ends on a whole block of pixels).
+TEST(PainterBitmap, ResetAndClearGiveTheSameBytesAfterAnyDrawing) {
+  struct Step {
+    const char* name;
+    void (*before)(qePainterDC&);
+    bool reset;
+    int32_t clearRed;  // -1: no clear
+    uint32_t pixel;    // every pixel afterwards, 0xRRGGBB
+    uint8_t reserved;  // every reserved byte afterwards
+  };
+  auto nothing = [](qePainterDC&) {};
+  auto draw = [](qePainterDC& dc) {
+    dc.SetColor(255, 255, 255);
+    dc.FillRect(0, 0, 6, 2);
+  };
+  auto surface = [](qePainterDC& dc) {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t i = 0; i < s.width * s.height; ++i) s.pixels[i * 4 + 3] = 7;
+  };
+  auto text = [](qePainterDC& dc) {
+    dc.SelectArialFont(4, 0);
+    dc.TextOut(0, 3, "ab");
+  };
+  const Step steps[] = {
+      {"new, black", nothing, false, 0, 0x000000, 0},
+      {"new, grey", nothing, false, 40, 0x282828, 0},
+      {"drawn, black", draw, false, 0, 0x000000, 0},
+      {"drawn, reset, black", draw, true, 0, 0x000000, 0},
+      {"drawn, reset, grey", draw, true, 40, 0x282828, 0},
+      {"text, reset", text, true, -1, 0x000000, 0},
+      {"text, black", text, false, 0, 0x000000, 0},
+      {"surface, black keeps reserved", surface, false, 0, 0x000000, 7},
+      {"surface, grey keeps reserved", surface, false, 40, 0x282828, 7},
+      {"surface, reset", surface, true, 0, 0x000000, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    auto engine = plat::CreateFixedTextEngine();
+    qePainterDC dc(engine.get(), 7, 3);
+    step.before(dc);
+    if (step.reset) dc.Reset(qePoint());
+    if (step.clearRed >= 0) dc.Clear(step.clearRed, step.clearRed, step.clearRed);
+    int wrong = 0;
+    for (int32_t i = 0; i < 7 * 3; ++i) {
+      uint32_t word;
+      std::memcpy(&word, dc.GetBits() + i * 4, 4);
+      wrong += word != ((static_cast<uint32_t>(step.reserved) << 24) | step.pixel);
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // A blank bitmap drawn on after a skipped clear keeps what was drawn.
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC dc(engine.get(), 7, 3);
+  dc.Clear(0, 0, 0);
+  dc.SetAlpha(255);
+  dc.SetColor(255, 0, 0);
+  dc.BlendPixel(2, 1);
+  dc.Reset(qePoint());
+  dc.SetColor(0, 255, 0);
+  dc.SetAlpha(255);
+  dc.BlendPixel(3, 1);
+  dc.Clear(0, 0, 0);
+  EXPECT_EQ(CountPainted(dc), 0);
+  dc.BlendPixel(4, 2);
+  EXPECT_EQ(dc.GetPixel(4, 2), 0x00FF00u);
+  EXPECT_EQ(CountPainted(dc), 1);
 }
 
 // Random primitives with coordinates from tiny to extreme on an odd-sized

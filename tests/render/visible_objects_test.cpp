@@ -1,11 +1,15 @@
 // The list of visible board objects: layer visibility, the class filter with
-// its sub-kinds, and hidden (highlighted) objects.
+// its sub-kinds, and hidden (highlighted) objects; the packed boxes the draw
+// states cull the list with.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "model/qeTypeCodes.h"
+#include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
 
 using namespace qeLibrary;
@@ -112,4 +116,56 @@ TEST(DisplayVisibleObjects, HiddenObjectsAndExcludedLayers) {
   db.SetAllLayersVisible(false);
   EXPECT_FALSE(db.GetLayerVisible(1));
   EXPECT_TRUE(db.GetLayerVisible(3));
+}
+
+// The packed boxes find, in list order, exactly the objects whose box meets
+// the rectangle as the filing walk tests it (edges touching count, corners
+// in either order, a NaN box meets nothing), and an index stops applying as
+// soon as the list is rebuilt, even to the same length.
+TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
+  Board board;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    qeRect box;
+    bool found;
+  } cases[] = {
+      {"inside", qeRect(2, 2, 3, 3), true},
+      {"left of it", qeRect(-5, 2, -1, 3), false},
+      {"touching the right edge", qeRect(10, 4, 12, 6), true},
+      {"corners reversed", qeRect(12, 12, 9, 9), true},
+      {"above it", qeRect(2, 10.5, 3, 11), false},
+      {"around it", qeRect(-100, -100, 100, 100), true},
+      {"NaN corner", qeRect(nan, 0, 5, 5), false},
+      {"touching the bottom-left corner", qeRect(-1, -1, 0, 0), true},
+  };
+  for (const Case& c : cases) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(c.box);
+  qeDisplayLayerMap layers;
+  layers.SetAt(1u, stDisplayLayer{});
+  qeDisplayDB db;
+  db.SetOwner(&board);
+  db.ResetForDesign(1, layers);
+  db.UpdateVisibleObjects();
+  ASSERT_EQ(db.GetVisibleObjects().GetCount(), static_cast<int32_t>(std::size(cases)));
+
+  qeCullIndex index;
+  EXPECT_FALSE(index.IsFor(db));
+  index.Build(db);
+  EXPECT_TRUE(index.IsFor(db));
+  std::vector<int32_t> found;
+  index.Find(qeRect(10, 10, 0, 0), found);  // corners in either order
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i)
+    if (cases[i].found) expected.push_back(i);
+  EXPECT_EQ(found, expected);
+
+  db.UpdateVisibleObjects();  // the same objects, a new list
+  EXPECT_FALSE(index.IsFor(db));
+  qeDisplayDB other;
+  other.SetOwner(&board);
+  other.ResetForDesign(1, layers);
+  index.Build(db);
+  EXPECT_FALSE(index.IsFor(other));
+  index.Reset();
+  EXPECT_FALSE(index.IsFor(db));
 }

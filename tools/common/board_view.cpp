@@ -292,7 +292,10 @@ void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
 
 void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
   const int32_t n = GetTileCount();
+  const qeDisplayDB* display = view.GetDisplayDB(0);
+  if (m_culling && display != nullptr && !m_index.IsFor(*display)) m_index.Build(*display);
   for (int32_t i = 0; i < n; ++i) {
+    m_states[i]->SetCullIndex(m_culling ? &m_index : nullptr);
     int32_t x, y, w, h;
     TileRect(i, x, y, w, h);
     m_states[i]->Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), TileTransform(i, T));

@@ -13,6 +13,7 @@
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPcbLib.h"
+#include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
@@ -87,6 +88,9 @@ struct SyntheticBoard {
 // with four tiles, 2 x 2 draw states of half width and height, each with its
 // own painter and text engine, on a thread of its own; with one, a single
 // state on the caller's thread. Tiles are copied into the frame afterwards.
+// The states share one cull index of the view's visible objects, built
+// when the visible list is new (the tools never change a board once read);
+// with culling off every state walks every object.
 class TiledFrame {
  public:
   TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText = false);
@@ -95,6 +99,8 @@ class TiledFrame {
   // The overlay: every tile gets its part of the frame on a painter of its
   // own, is set up with it as supplied painter and runs the selection pass.
   void DrawOverlay(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
+  void SetCulling(bool on) { m_culling = on; }
+  bool IsCulling() const { return m_culling; }
   // Pixels as 0xRRGGBB, top row first.
   const std::vector<uint32_t>& Frame() const { return m_frame; }
   int32_t GetWidth() const { return m_width; }
@@ -114,6 +120,8 @@ class TiledFrame {
   std::vector<std::unique_ptr<qeLibrary::plat::TextEngine>> m_engines;
   std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
   std::vector<uint32_t> m_frame;
+  bool m_culling = true;
+  qeLibrary::qeCullIndex m_index;
 };
 
 }  // namespace tools

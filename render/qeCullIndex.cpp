@@ -1,0 +1,59 @@
+// Packed boxes of the visible objects and the scan of a world rectangle.
+#include "render/qeCullIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/qeCadPcb.h"
+#include "render/qeDisplayDB.h"
+
+namespace qeLibrary {
+
+void qeCullIndex::Build(const qeDisplayDB& display) {
+  const qeContainerVector<qeCadPcb*>& objects = display.GetVisibleObjects();
+  const int32_t count = objects.GetCount();
+  m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
+  // A NaN corner fails every comparison: the box meets nothing, as the
+  // walk's overlap test fails for an object with such a box.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int32_t i = 0; i < count; ++i) {
+    const qeCadPcb* object = objects.GetAt(i);
+    Box& box = m_boxes[static_cast<size_t>(i)];
+    if (object == nullptr) {
+      box = {nan, nan, nan, nan};
+      continue;
+    }
+    // The min and max of each pair as the walk's overlap test takes them.
+    const qeRect& r = object->GetBoundBox();
+    box = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+  }
+  m_source = &display;
+  m_serial = display.GetVisibleObjectsSerial();
+  m_count = count;
+}
+
+bool qeCullIndex::IsFor(const qeDisplayDB& display) const {
+  return m_source == &display && m_serial == display.GetVisibleObjectsSerial() &&
+         m_count == display.GetVisibleObjects().GetCount();
+}
+
+void qeCullIndex::Reset() {
+  m_source = nullptr;
+  m_serial = 0;
+  m_count = 0;
+  m_boxes.clear();
+}
+
+void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const {
+  indices.clear();
+  const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
+  const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
+  const Box* boxes = m_boxes.data();
+  for (int32_t i = 0; i < m_count; ++i) {
+    const Box& b = boxes[i];
+    if (b.x1 <= x2 && x1 <= b.x2 && b.y1 <= y2 && y1 <= b.y2) indices.push_back(i);
+  }
+}
+
+}  // namespace qeLibrary

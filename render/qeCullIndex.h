@@ -1,0 +1,55 @@
+// qeCullIndex: the boxes of a display database's visible objects, packed in
+// list order, so that the draw states of several tiles find the objects
+// that can reach their bitmap without each visiting every object.
+//
+// The visible objects lie scattered in memory: a state that culls them one
+// by one reads two cache lines of every object of the board, and with 2 x 2
+// tiles that walk is made four times per frame. The index holds each
+// object's box (and nothing else) side by side; a state scans it, and only
+// the objects whose box meets its world rectangle are read and tested as
+// before, in the same order, so the packages filed (and the picture) are
+// those of the plain walk.
+//
+// An index describes the list and the boxes as they were when it was built:
+// its owner builds it again after the list or any object's geometry changed
+// (a state ignores an index built for another list or another count). It is
+// read-only while states draw, so any number of them may share it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/qeContainerVector.h"
+#include "geometry/qeRect.h"
+
+namespace qeLibrary {
+
+class qeCadPcb;
+class qeDisplayDB;
+
+class qeCullIndex {
+ public:
+  // Takes the boxes of the database's visible objects (a null entry gets a
+  // box that meets nothing, as the walk skips it).
+  void Build(const qeDisplayDB& display);
+  // Forgets the list: no state uses the index until it is built again.
+  void Reset();
+  // Whether the index was built from this database's list as it is now
+  // (not emptied or rebuilt since).
+  bool IsFor(const qeDisplayDB& display) const;
+  // Replaces `indices` with the positions, ascending, of the objects whose
+  // built box meets the rectangle (edges touching count, as in the walk).
+  void Find(const qeRect& rect, std::vector<int32_t>& indices) const;
+  int32_t GetCount() const { return m_count; }
+
+ private:
+  struct Box {
+    double x1, y1, x2, y2;  // min and max corners
+  };
+  const qeDisplayDB* m_source = nullptr;
+  uint64_t m_serial = 0;
+  int32_t m_count = 0;
+  std::vector<Box> m_boxes;
+};
+
+}  // namespace qeLibrary
