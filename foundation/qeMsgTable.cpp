@@ -299,6 +299,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Boardstation IPC Check Done"},
     {"QEMSG_PCBUTILBS_IPCERROR",
      "Cannot connect to the open application."},
+    {"QEMSG_PCBWRITER_COMP_CYCLE_S",
+     "A component is placed inside itself and was left out of the export: %s"},
     {"QEMSG_PCBWRITER_CREATEALLSTACKVIA_S",
      "Create a via through all padstack layers. %s"},
     {"QEMSG_PCBWRITER_DUPLICATE_PADLAYER_D",
@@ -609,6 +611,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 301;
+const int kQeMsgBuiltInCount = 302;
 
 }  // namespace qeLibrary
