@@ -59,6 +59,17 @@ qePadsPiece* MakePiece(const qePolygon* outline, int32_t kind, int32_t layer, bo
   return piece;
 }
 
+// A poured area is closed whatever its source stored: an outline whose last
+// point does not return to the first gets that point, so that it is written
+// as an area and not as an open line.
+qePadsPiece* MakeAreaPiece(const qePolygon* outline, int32_t layer, bool filled, const qeTransform& t, double width) {
+  if (outline == nullptr || outline->GetCount() < 3 || !outline->IsOpen() || outline->IsCircle())
+    return MakePiece(outline, qePadsPieceRequest::kPour, layer, filled, true, qeString(), t, width);
+  qePolygon closed = *outline;
+  closed.AddPoint(qePoint(outline->GetAt(0).x, outline->GetAt(0).y), true);
+  return MakePiece(&closed, qePadsPieceRequest::kPour, layer, filled, true, qeString(), t, width);
+}
+
 template <class T>
 void KeepIf(qeContainerVector<T*>& vec, bool (*drop)(const T*)) {
   qeContainerVector<T*> kept;
@@ -242,7 +253,7 @@ void qePcbTransUtilPAD::ConvertFill(qeNetFill* fill, int32_t& counter) {
     pour->strSignal = StandardName(fill->GetNetName());
     pour->nFlags = 32;
     pour->nPriority = fill->GetSetting(0);
-    qePadsPiece* piece = MakePiece(outline, qePadsPieceRequest::kPour, layer, true, true, qeString(), t, fill->width);
+    qePadsPiece* piece = MakeAreaPiece(outline, layer, true, t, fill->width);
     if (shapes.GetCount() > 0 && shapes.GetAt(0) != nullptr) piece->dWidth = Round(shapes.GetAt(0)->width * dToBasic);
     if (!pads) {
       piece->dWidth = 30000;
@@ -254,7 +265,7 @@ void qePcbTransUtilPAD::ConvertFill(qeNetFill* fill, int32_t& counter) {
     for (int32_t i = 0; i < voids.GetCount(); ++i) {
       const qePolygon* hole = voids.GetAt(i);
       if (hole == nullptr || (!pads && HasArc(hole))) continue;
-      qePadsPiece* v = MakePiece(hole, qePadsPieceRequest::kPour, layer, false, true, qeString(), t, fill->width);
+      qePadsPiece* v = MakeAreaPiece(hole, layer, false, t, fill->width);
       if (!pads) {
         v->dWidth = 30000;
         v->RemoveShortEdges();
@@ -281,8 +292,7 @@ void qePcbTransUtilPAD::ConvertFill(qeNetFill* fill, int32_t& counter) {
     hat->strType = "HATOUT";
     hat->strOwner = owner;
     hat->nFlags = 32;
-    hat->vecPiece.Add(
-        MakePiece(shape->GetOutline(), qePadsPieceRequest::kPour, layer, true, true, qeString(), t, shape->width));
+    hat->vecPiece.Add(MakeAreaPiece(shape->GetOutline(), layer, true, t, shape->width));
     vecPour.Add(hat);
     const auto& voids = shape->GetVoids();
     for (int32_t k = 0; k < voids.GetCount(); ++k) {
@@ -292,8 +302,7 @@ void qePcbTransUtilPAD::ConvertFill(qeNetFill* fill, int32_t& counter) {
       v->strType = "VOIDOUT";
       v->strOwner = name;
       v->nFlags = 32;
-      v->vecPiece.Add(
-          MakePiece(voids.GetAt(k), qePadsPieceRequest::kPour, layer, true, true, qeString(), t, shape->width));
+      v->vecPiece.Add(MakeAreaPiece(voids.GetAt(k), layer, true, t, shape->width));
       vecPour.Add(v);
     }
   }

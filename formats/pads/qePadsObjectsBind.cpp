@@ -188,6 +188,7 @@ qeInstPad* qePadsPad::MakeInstance(int32_t top, int32_t bottom, int32_t unit) co
   auto* instance = new qeInstPad();
   instance->SetLibItem(pad);
   instance->SetGeometryName(pad->GetName());
+  instance->SetGeometryName(pad->GetName());
   instance->SetAngle(dFingerAngle);
   instance->SetLayer(nLevel == -2 ? top : (nLevel == -1 ? 4095 : (nLevel == 0 ? bottom : nLevel)));
   return instance;
@@ -211,6 +212,9 @@ qeInstHole* MakeHole(bool plated, int32_t unit, double width, double height) {
   if (hole == nullptr) return nullptr;
   auto* instance = new qeInstHole();
   instance->SetLibItem(hole);
+  // The name is what links the hole again when the board is copied or
+  // loaded from its archive form (a board writer works on such a copy).
+  instance->SetGeometryName(hole->GetName());
   return instance;
 }
 
