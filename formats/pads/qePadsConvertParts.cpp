@@ -1062,10 +1062,12 @@ void qePcbTransUtilPAD::MergeBoardComponents(qeLibComp* geometry, qeInstComp* pl
     q.Scale(qeGetUnitFactor(pBoard != nullptr ? pBoard->GetUnit() : nUnit, lib->GetUnit()));
     copy->Transform(q);
     copy->XUpdateBoundBox();
-    const bool hadLink = !copy->GetStoredLinkName().IsEmpty();
+    // A link name that only repeats the geometry name is no link of its
+    // own: the part then uses the merged decal.
+    const bool ownLink = !copy->GetStoredLinkName().IsEmpty() && copy->GetStoredLinkName() != copy->GetGeometryName();
     copy->SetPartName(name);
     copy->SetGeometryName(name);
-    if (!hadLink) copy->SetLinkName(name);
+    if (!ownLink) copy->SetLinkName(name);
     auto* part = new qePadsPart();
     vecPart.Add(part);
     mapNameUsed3[copy->GetRefDes()] = true;

@@ -188,7 +188,6 @@ qeInstPad* qePadsPad::MakeInstance(int32_t top, int32_t bottom, int32_t unit) co
   auto* instance = new qeInstPad();
   instance->SetLibItem(pad);
   instance->SetGeometryName(pad->GetName());
-  instance->SetGeometryName(pad->GetName());
   instance->SetAngle(dFingerAngle);
   instance->SetLayer(nLevel == -2 ? top : (nLevel == -1 ? 4095 : (nLevel == 0 ? bottom : nLevel)));
   return instance;
