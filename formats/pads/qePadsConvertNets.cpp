@@ -531,9 +531,12 @@ void qePadsLines::ConvertCopperFill(double scale, const qeNetFill* fill) {
   if (s->GetOutline() != nullptr) {
     qePadsPiece* piece =
         MakePiece(s->GetOutline(), qePadsPieceRequest::kCopper, layer, true, true, qeString(), t, s->width);
+    const double own = piece->dWidth;
     piece->dWidth = 75000;
     piece->RemoveShortEdges();
-    piece->dWidth = piece->IsConvex() ? 75000 : u->dGrid;
+    // Without a copper width set for the export the piece keeps its own: a
+    // width of 0 would leave an open copper line with nothing to draw.
+    piece->dWidth = piece->IsConvex() ? 75000 : (u->dGrid > 0 ? u->dGrid : own);
     vecPiece.Add(piece);
   }
   const auto& voids = s->GetVoids();
