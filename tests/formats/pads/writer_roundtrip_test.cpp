@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/pads/qePcbParserPAD.h"
+#include "formats/qea/qePcbParserMXE.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeNetFill.h"
@@ -25,9 +26,10 @@ std::string S(const qeString& s) { return s.GetText() != nullptr ? s.GetText() :
 // What a round trip is judged by: parts with place, side and angle; pins
 // with their nets; vias; segments; fills; the kept *MISC* lines.
 struct Contents {
-  std::map<std::string, std::string> parts;  // refdes -> "x y angle side"
-  std::map<std::string, std::string> pins;   // refdes.pin -> net
-  std::multiset<std::string> vias;           // "x y net"
+  std::map<std::string, std::string> parts;      // refdes -> "x y angle side"
+  std::map<std::string, std::string> pins;       // refdes.pin -> net
+  std::map<std::string, std::string> pinPlaces;  // refdes.pin -> "x y"
+  std::multiset<std::string> vias;               // "x y net"
   int segments = 0;
   int fills = 0;
   int miscLines = 0;
@@ -55,6 +57,7 @@ Contents Collect(const qeLibBoard& board) {
         for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
           const qeInstPin* pin = comp->GetPins().GetAt(k);
           c.pins[ref + "." + S(pin->GetPinNumber())] = S(pin->GetNetName());
+          c.pinPlaces[ref + "." + S(pin->GetPinNumber())] = Num(pin->GetOrigin().x) + " " + Num(pin->GetOrigin().y);
         }
         break;
       }
@@ -144,5 +147,48 @@ TEST(PadsRoundTrip, FixturesComeBackFromTheirOwnVersion) {
     }
     // A second export of the same board is byte for byte the same.
     EXPECT_EQ(ExportPads(first.board.board, version, std::string("rt2_") + c.file), text) << c.file;
+  }
+}
+
+// The exchange-format sample board written at the versions PADS users
+// exchange, and read back by our PADS reader.
+TEST(PadsRoundTrip, ExchangeBoardAtThreeVersions) {
+  qeManagedBoard source;
+  {
+    qePcbParserMXE reader(qeFile((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str()));
+    reader.Parse(&source.board);
+  }
+  const Contents a = Collect(source.board);
+  ASSERT_EQ(a.parts.size(), 2u);
+  for (int32_t version : {QE_PADS_V2005_2, QE_PADS_V2007_0, QE_PADS_V9_5}) {
+    const std::string text = ExportPads(source.board, version, "qea_" + std::to_string(version) + ".asc");
+    ASSERT_FALSE(text.empty()) << version;
+    PadsRead back(text, true, true);
+    ASSERT_FALSE(back.threw) << version;
+    EXPECT_EQ(back.board.board.GetDesignKind(), version);
+    Contents b = Collect(back.board.board);
+    // PADS has no pin outside a part: the board's free pin comes back as a
+    // part of its own, named after the pin, with one pin "1".
+    ASSERT_EQ(b.parts.size(), 3u) << version;
+    std::string freePart;
+    for (const auto& [ref, place] : b.parts)
+      if (a.parts.count(ref) == 0) freePart = ref;
+    ASSERT_FALSE(freePart.empty()) << version;
+    b.parts.erase(freePart);
+    for (auto it = b.pins.begin(); it != b.pins.end();)
+      it = it->first.rfind(freePart + ".", 0) == 0 ? b.pins.erase(it) : ++it;
+    for (auto it = b.pinPlaces.begin(); it != b.pinPlaces.end();)
+      it = it->first.rfind(freePart + ".", 0) == 0 ? b.pinPlaces.erase(it) : ++it;
+    // The exchange format turns a bottom part the other way round: R2 at
+    // 90 degrees on the bottom is PADS's 270. Its pins stay where they are.
+    EXPECT_EQ(b.parts["R2"], "1200.00 500.00 270.00 bottom");
+    b.parts["R2"] = a.parts.at("R2");
+    EXPECT_EQ(a.pinPlaces, b.pinPlaces) << version;
+    EXPECT_EQ(a.parts, b.parts) << version;
+    EXPECT_EQ(a.pins, b.pins) << version;
+    EXPECT_EQ(a.vias, b.vias) << version;
+    EXPECT_EQ(a.segments, b.segments) << version;
+    EXPECT_EQ(a.fills, b.fills) << version;
+    EXPECT_EQ(ExportPads(source.board, version, "qea2_" + std::to_string(version) + ".asc"), text) << version;
   }
 }
