@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "formats/framework/qeBoardSummary.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "model/qeInstComp.h"
@@ -160,6 +161,9 @@ TEST(PadsRoundTrip, ExchangeBoardAtThreeVersions) {
   }
   const Contents a = Collect(source.board);
   ASSERT_EQ(a.parts.size(), 2u);
+  const stBoardSummary before = qeSummariseBoard(source.board);
+  ASSERT_GT(before.Count("teardrops"), 0);
+  ASSERT_GT(before.Count("ties"), 0);
   for (int32_t version : {QE_PADS_V2005_2, QE_PADS_V2007_0, QE_PADS_V9_5}) {
     const std::string text = ExportPads(source.board, version, "qea_" + std::to_string(version) + ".asc");
     ASSERT_FALSE(text.empty()) << version;
@@ -189,6 +193,10 @@ TEST(PadsRoundTrip, ExchangeBoardAtThreeVersions) {
     EXPECT_EQ(a.vias, b.vias) << version;
     EXPECT_EQ(a.segments, b.segments) << version;
     EXPECT_EQ(a.fills, b.fills) << version;
+    // Teardrops and thermal ties are not written: PADS makes its own.
+    const stBoardSummary after = qeSummariseBoard(back.board.board);
+    EXPECT_EQ(after.Count("teardrops"), 0) << version;
+    EXPECT_EQ(after.Count("ties"), 0) << version;
     EXPECT_EQ(ExportPads(source.board, version, "qea2_" + std::to_string(version) + ".asc"), text) << version;
   }
 }
