@@ -1058,9 +1058,10 @@ void qePcbTransUtilPAD::MergeBoardComponents(qeLibComp* geometry, qeInstComp* pl
     const qeString name = comp->GetLinkName() + "_merge";
     std::unique_ptr<qeInstComp> copy(comp->Clone());
     if (!copy) continue;
-    qeTransform q = p;
-    q.Scale(qeGetUnitFactor(pBoard != nullptr ? pBoard->GetUnit() : nUnit, lib->GetUnit()));
-    copy->Transform(q);
+    // The placement maps the geometry's coordinates into the board's; the
+    // component's origin is a point of the geometry, whatever unit its own
+    // library component uses, so no further unit scale applies to it.
+    copy->Transform(p);
     copy->XUpdateBoundBox();
     // A link name that only repeats the geometry name is no link of its
     // own: the part then uses the merged decal.

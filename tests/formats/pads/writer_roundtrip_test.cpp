@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
@@ -199,4 +200,36 @@ TEST(PadsRoundTrip, ExchangeBoardAtThreeVersions) {
     EXPECT_EQ(after.Count("ties"), 0) << version;
     EXPECT_EQ(ExportPads(source.board, version, "qea2_" + std::to_string(version) + ".asc"), text) << version;
   }
+}
+
+// A BoardStation design: its board geometry "$MechaBoard" is no part of
+// the PADS file; the component placed inside it comes out as a part of a
+// merged "_merge" decal, the others at their places.
+TEST(PadsRoundTrip, BoardStationDesignWithItsBoardGeometry) {
+  qeManagedBoard source;
+  {
+    qePcbParserMBS reader(
+        qeFile((std::string(norvane_source_dir()) + "/tests/formats/boardstation/data/design").c_str()));
+    ASSERT_NO_THROW(reader.Parse(&source.board));
+  }
+  const Contents a = Collect(source.board);
+  ASSERT_EQ(a.parts.count("$MechaBoard"), 1u);
+  const std::string text = ExportPads(source.board, QE_PADS_V2007_0, "mbs_design.asc");
+  ASSERT_FALSE(text.empty());
+  PadsRead back(text, true, true);
+  ASSERT_FALSE(back.threw);
+  const Contents b = Collect(back.board.board);
+  EXPECT_EQ(b.parts.count("$MechaBoard"), 0u);
+  for (const char* ref : {"U1", "U2"}) EXPECT_EQ(b.parts.at(ref), a.parts.at(ref)) << ref;
+  int merged = 0;
+  for (int32_t i = 0; i < back.board.board.GetChildren().GetCount(); ++i) {
+    const qeCadPcb* o = back.board.board.GetChildren().GetAt(i);
+    if (o != nullptr && o->GetTypeCode() == QE_TYPE_INSTCOMP)
+      merged += S(static_cast<const qeInstComp*>(o)->GetPartName()).find("_merge") != std::string::npos;
+  }
+  EXPECT_EQ(merged, 1);
+  // Where the geometry places it, in board units (its library component is
+  // in millimetres, the board in mils).
+  EXPECT_EQ(b.parts.at("$MECHACOMP_1").rfind("200.00 300.00 ", 0), 0u) << b.parts.at("$MECHACOMP_1");
+  EXPECT_EQ(ExportPads(source.board, QE_PADS_V2007_0, "mbs_design2.asc"), text);
 }
