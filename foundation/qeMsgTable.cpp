@@ -301,6 +301,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cannot connect to the open application."},
     {"QEMSG_PCBWRITER_COMP_CYCLE_S",
      "A component is placed inside itself and was left out of the export: %s"},
+    {"QEMSG_PCBWRITER_COMP_TOOMANY_DS",
+     "Flattening its nested components would copy more than %d objects; the component was left out of the export: %s"},
     {"QEMSG_PCBWRITER_CREATEALLSTACKVIA_S",
      "Create a via through all padstack layers. %s"},
     {"QEMSG_PCBWRITER_DUPLICATE_PADLAYER_D",
@@ -611,6 +613,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 302;
+const int kQeMsgBuiltInCount = 303;
 
 }  // namespace qeLibrary

@@ -942,6 +942,11 @@ bool qePcbTransUtilPAD::FlattenComponent(qeLibComp* merged, const qeInstComp* co
   // of library components being flattened is kept, and a repeat refused.
   std::vector<const qeLibComp*> chain;
   bool ok = true;
+  // Components placed many times at every level multiply: a budget of
+  // copies keeps a hostile design from filling the memory.
+  constexpr int64_t kMaxCopies = 100000;
+  int64_t& copies = nFlattenCopies;
+  if (copies > kMaxCopies) return false;  // reported when it ran over
   auto flatten = [&](auto& self, const qeInstComp* comp, const qeTransform& outer) -> void {
     const qePcbLib* item = comp->GetLibItem();
     if (item == nullptr || item->GetTypeCode() != QE_TYPE_LIBCOMP) return;
@@ -959,8 +964,15 @@ bool qePcbTransUtilPAD::FlattenComponent(qeLibComp* merged, const qeInstComp* co
       qeCadPcb* child = children.GetAt(i);
       if (child == nullptr) continue;
       if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
-        self(self, static_cast<const qeInstComp*>(child), r);
+        if (ok) self(self, static_cast<const qeInstComp*>(child), r);
         continue;
+      }
+      if (++copies > kMaxCopies) {
+        if (ok)
+          qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBWRITER_COMP_TOOMANY_DS", static_cast<int32_t>(kMaxCopies),
+                      static_cast<const char*>(merged->Name()));
+        ok = false;
+        break;
       }
       qeCadPcb* copy = child->Clone();
       if (copy == nullptr) continue;
@@ -1003,6 +1015,7 @@ void qePcbTransUtilPAD::MergeBoardComponents(qeLibComp* geometry, qeInstComp* pl
     if (!copy) continue;
     qeTransform identity;
     bool ok = true;
+    nFlattenCopies = 0;
     // Children added on the way are visited too (by index).
     for (int32_t k = 0; k < copy->GetChildren().GetCount(); ++k) {
       qeCadPcb* child = copy->GetChildren().GetAt(k);

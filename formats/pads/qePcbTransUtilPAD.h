@@ -215,6 +215,8 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
   qeContainerMap<const void*, qeContainerMap<const void*, bool>*> mapPairRecord;
   void ClearPairRecord();
   int32_t nItemNumber = 0;
+  // Objects copied while one merged component is flattened.
+  int64_t nFlattenCopies = 0;
   // Writer: the level table came from the kept *MISC* lines, which are
   // then written back as the *MISC* section.
   uint8_t bKeptLayers = 0;

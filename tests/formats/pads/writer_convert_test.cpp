@@ -701,3 +701,35 @@ TEST(PadsConvertFreePins, OtherSourcesGetNoBoardGeometryStep) {
   ASSERT_TRUE(d.Convert());
   EXPECT_EQ(DecalOf(d.u, "CELL_merge"), nullptr);
 }
+
+// Ten copies of a component that holds ten copies of the next, seven
+// levels deep, would copy ten million objects: the copies stop at a budget
+// and the component is left out, reported once.
+TEST(PadsConvertFreePins, FlatteningStopsAtItsCopyBudget) {
+  GeometryDesign d;
+  qeLibComp* inner = d.cell;
+  for (int level = 0; level < 7; ++level) {
+    auto* outer = new qeLibComp();
+    outer->SetName(("LEVEL" + std::to_string(level)).c_str());
+    outer->SetUnit(QE_UNIT_MIL);
+    for (int k = 0; k < 10; ++k) {
+      auto* c = static_cast<qeInstComp*>(inner->CreateInstance(k, 0, 0, false, false));
+      c->SetRefDes("X");
+      outer->AddChild(c);
+    }
+    d.library.AddComp(outer);
+    inner = outer;
+  }
+  auto* top = static_cast<qeInstComp*>(inner->CreateInstance(0, 0, 0, false, false));
+  top->SetRefDes("K2");
+  d.geometry->AddChild(top);
+  MsgCapture msgs;
+  ASSERT_TRUE(d.Convert());
+  int reported = 0;
+  for (const Report& r : msgs.reports())
+    reported += r.message.find("would copy more than 100000 objects") != std::string::npos;
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(DecalOf(d.u, "LEVEL6_merge"), nullptr);
+  // The other component of the geometry is still merged.
+  EXPECT_NE(DecalOf(d.u, "CELL_merge"), nullptr);
+}
