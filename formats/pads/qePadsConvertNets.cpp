@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/pads/qePadsObjects.h"
@@ -114,20 +116,63 @@ bool IsSegment(const qeCadPcb* o) {
 
 // ------------------------------------------------------------ segment ends
 
+namespace {
+
+// Pins or vias filed by point: each under the 1e-3 cell of its x and y, in
+// the order listed. A lookup tests the cells around the point, so every
+// object within the point tolerance is found, and takes the first one
+// listed that passes the test.
+template <class T>
+class PointIndex {
+ public:
+  void Add(T* object) {
+    const qePoint p = object->GetOrigin();
+    cells_[Key(Cell(p.x), Cell(p.y))].push_back({count_++, object});
+  }
+  template <class Accept>
+  T* First(const qePoint& at, Accept accept) const {
+    T* best = nullptr;
+    int64_t bestOrder = 0;
+    const int64_t cx = Cell(at.x), cy = Cell(at.y);
+    for (int64_t i = cx - 1; i <= cx + 1; ++i)
+      for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+        const auto it = cells_.find(Key(i, j));
+        if (it == cells_.end()) continue;
+        for (const auto& [order, object] : it->second) {
+          if (best != nullptr && order >= bestOrder) break;
+          if (!(object->GetOrigin() == at) || !accept(object)) continue;
+          best = object;
+          bestOrder = order;
+        }
+      }
+    return best;
+  }
+
+ private:
+  static int64_t Cell(double v) {
+    const double c = std::floor(v * 1e3);
+    return c > 4e15 ? static_cast<int64_t>(4e15) : (c < -4e15 ? static_cast<int64_t>(-4e15) : static_cast<int64_t>(c));
+  }
+  static uint64_t Key(int64_t x, int64_t y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(y) + 0x632BE59BD9B4E019ull);
+  }
+  struct Hash {
+    size_t operator()(uint64_t k) const { return static_cast<size_t>(k ^ (k >> 29)); }
+  };
+  std::unordered_map<uint64_t, std::vector<std::pair<int64_t, T*>>, Hash> cells_;
+  int64_t count_ = 0;
+};
+
+}  // namespace
+
 bool qePcbTransUtilPAD::IndexSegmentEnds() {
   mapSegStartPin.RemoveAll();
   mapSegEndPin.RemoveAll();
   mapSegStartVia.RemoveAll();
   mapSegEndVia.RemoveAll();
   if (pBoard == nullptr) return true;
-  // One list per point, so every segment end is found without a search.
-  qeContainerMap<qePoint, qeContainerVector<qeInstPin*>*> pins;
-  qeContainerMap<qePoint, qeContainerVector<qeInstVia*>*> vias;
-  auto addPin = [&pins](qeInstPin* pin) {
-    auto*& list = pins[pin->GetOrigin()];
-    if (list == nullptr) list = new qeContainerVector<qeInstPin*>();
-    list->Add(pin);
-  };
+  PointIndex<qeInstPin> pins;
+  PointIndex<qeInstVia> vias;
   const auto& children = pBoard->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -136,14 +181,11 @@ bool qePcbTransUtilPAD::IndexSegmentEnds() {
     if (code == QE_TYPE_INSTCOMP) {
       const auto& list = static_cast<qeInstComp*>(child)->GetPins();
       for (int32_t k = 0; k < list.GetCount(); ++k)
-        if (qeInstPin* pin = list.GetAt(k)) addPin(pin);
+        if (qeInstPin* pin = list.GetAt(k)) pins.Add(pin);
     } else if (code == QE_TYPE_INSTPIN) {
-      addPin(static_cast<qeInstPin*>(child));
+      pins.Add(static_cast<qeInstPin*>(child));
     } else if (code == QE_TYPE_INSTVIA) {
-      auto* via = static_cast<qeInstVia*>(child);
-      auto*& list = vias[via->GetOrigin()];
-      if (list == nullptr) list = new qeContainerVector<qeInstVia*>();
-      list->Add(via);
+      vias.Add(static_cast<qeInstVia*>(child));
     }
   }
   for (int32_t i = 0; i < children.GetCount(); ++i) {
@@ -152,26 +194,13 @@ bool qePcbTransUtilPAD::IndexSegmentEnds() {
     if (child->GetTypeCode() == QE_TYPE_NETSEGARC || child->GetTypeCode() == QE_TYPE_NETSEGGUIDE) continue;
     auto* seg = static_cast<qeNetSeg*>(child);
     const int32_t layer = seg->GetLayer();
+    auto onLayer = [layer](const qeInstVia* o) { return o->IsOnLayer(layer); };
     for (int end = 0; end < 2; ++end) {
       const qePoint at = end == 0 ? seg->start : seg->end;
-      if (const auto* list = pins.Lookup(at)) {
-        for (int32_t k = 0; k < list->GetCount(); ++k)
-          if (list->GetAt(k)->IsOnLayer(layer)) {
-            (end == 0 ? mapSegStartPin : mapSegEndPin)[seg] = list->GetAt(k);
-            break;
-          }
-      }
-      if (const auto* list = vias.Lookup(at)) {
-        for (int32_t k = 0; k < list->GetCount(); ++k)
-          if (list->GetAt(k)->IsOnLayer(layer)) {
-            (end == 0 ? mapSegStartVia : mapSegEndVia)[seg] = list->GetAt(k);
-            break;
-          }
-      }
+      if (qeInstPin* pin = pins.First(at, onLayer)) (end == 0 ? mapSegStartPin : mapSegEndPin)[seg] = pin;
+      if (qeInstVia* via = vias.First(at, onLayer)) (end == 0 ? mapSegStartVia : mapSegEndVia)[seg] = via;
     }
   }
-  for (auto it = pins.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
-  for (auto it = vias.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   return true;
 }
 
