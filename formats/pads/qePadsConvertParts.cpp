@@ -3,6 +3,7 @@
 // PADS has no direct form for (free pins and the contents of a BoardStation
 // board geometry).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -112,9 +113,14 @@ void PinSpan(const qeInstVia* pin, int32_t& span, bool& odd) {
 
 int32_t Swap12(int32_t span) { return span == 1 ? 2 : (span == 2 ? 1 : span); }
 
+// "<padstack>_<rotation with two decimals>_<span>_<odd>"; the rotation is
+// printed without the user's locale, as it may name a decal in the file.
 qeString PinKey(const qeLibStack* stack, const qeInstVia* pin, int32_t span, bool odd) {
+  char angle[64];
+  const auto r = std::to_chars(angle, angle + sizeof angle - 1, pin->GetAngle(), std::chars_format::fixed, 2);
+  *(r.ec == std::errc() ? r.ptr : angle) = 0;
   qeString key;
-  key.Format("%s_%.2f_%d_%d", static_cast<const char*>(stack->Name()), pin->GetAngle(), span, odd ? 1 : 0);
+  key.Format("%s_%s_%d_%d", static_cast<const char*>(stack->Name()), angle, span, odd ? 1 : 0);
   return key;
 }
 

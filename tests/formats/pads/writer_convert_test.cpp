@@ -4,6 +4,7 @@
 // read back by our reader.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <map>
 #include <memory>
 #include <string>
@@ -607,7 +608,13 @@ TEST(PadsConvertFreePins, SharedDecalsAndMechNames) {
   // A designator already taken is skipped by the generated names.
   qeLibComp* one = d.Cell("ONE", d.Stack("A"), {{1, "1"}});
   d.Place(one, "$MECH_1", 5000, 0, {});
-  ASSERT_TRUE(d.Convert());
+  // The rotation in the names never takes a locale's decimal comma.
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old != nullptr ? old : "C";
+  std::setlocale(LC_ALL, "de_DE.utf8");
+  const bool converted = d.Convert();
+  std::setlocale(LC_ALL, saved.c_str());
+  ASSERT_TRUE(converted);
   std::map<std::string, std::string> parts;
   for (int32_t i = 0; i < d.u.vecPart.GetCount(); ++i)
     parts[S(d.u.vecPart.GetAt(i)->strName)] = S(d.u.vecPart.GetAt(i)->strPartType);
