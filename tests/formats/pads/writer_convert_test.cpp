@@ -399,7 +399,6 @@ TEST(PadsConvertPours, NestingPrioritiesNamesOrderAndCopperFlags) {
   // Allegro nesting: the outer fill gets 2, the inner 1.
   qeNetFill* outer = d.Fill("GND", 1, 0, 0, 1000, 1000);
   qeNetFill* inner = d.Fill("GND", 1, 100, 100, 200, 200);
-  d.u.pFillList = nullptr;
   // A fill with two shapes, the first with a void.
   auto* s1 = new qeNetShape();
   s1->SetOutline(Design::Rect(0, 0, 500, 500));
@@ -421,9 +420,7 @@ TEST(PadsConvertPours, NestingPrioritiesNamesOrderAndCopperFlags) {
     s->SetOutline(Design::Rect(f->GetOutline()->GetAt(0).x, 0, f->GetOutline()->GetAt(0).x + 100, 100));
     f->AddShape(s);
   }
-  // The copper fill is an Allegro board's prepared list; the driver takes
-  // the board's own fills for other kinds, so use a PADS-free kind here.
-  d.board.SetDesignKind(KIND_XPEDITION);
+  // Converted directly (no writer), an Allegro board's fills are its own.
   ASSERT_TRUE(d.Convert());
   std::vector<std::string> pours;
   for (int32_t i = 0; i < d.u.vecPour.GetCount(); ++i) {
