@@ -3,7 +3,8 @@
 // conversion into PADS objects and the printing, with the conversion's
 // share and MB/s. Then, as separate processes in the same run, boardinfo
 // reading the written file, boardinfo reading and writing the original,
-// and pcb-rnd loading the file we wrote (wall time and peak memory each).
+// and pcb-rnd loading the file we wrote (wall time each; a spawned child's
+// peak memory starts from this process's own, so it is not shown).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -125,7 +126,6 @@ BENCHMARK(BM_PadsReadAndWriteAgain)->Arg(1)->Unit(benchmark::kSecond)->Iteration
 struct stRun {
   bool ok = false;
   double seconds = 0;
-  double peakMb = 0;
 };
 
 // An argument vector, never a shell; stdin and stdout from and to files.
@@ -148,7 +148,6 @@ stRun RunProcess(const std::vector<std::string>& args, const std::string& in, co
   int status = 0;
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = Seconds(t0, Clock::now());
-  run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -189,10 +188,8 @@ void BM_PadsWrittenFileLoadedByPcbRnd(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["written_MB"] = static_cast<double>(size) / 1e6;
   state.counters["boardinfo_rw_s"] = readWrite.seconds;
-  state.counters["boardinfo_rw_MB"] = readWrite.peakMb;
   state.counters["boardinfo_read_s"] = readBack.seconds;
   state.counters["pcbrnd_s"] = theirs.seconds;
-  state.counters["pcbrnd_MB"] = theirs.peakMb;
   state.counters["pcbrnd_loaded"] = loaded ? 1 : 0;
   state.counters["pcbrnd_vs_our_read"] = readBack.seconds > 0 ? theirs.seconds / readBack.seconds : 0;
   state.counters["pcbrnd_vs_our_read_write"] = readWrite.seconds > 0 ? theirs.seconds / readWrite.seconds : 0;
