@@ -303,6 +303,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%d layers were left out of the layers file: its stacking numbers end at 1023."},
     {"QEMSG_PCBWRITERBS_WRITEFAILED_S",
      "Could not write %s."},
+    {"QEMSG_PCBWRITER_COMP_CYCLE_S",
+     "A component is placed inside itself and was left out of the export: %s"},
+    {"QEMSG_PCBWRITER_COMP_TOOMANY_DS",
+     "Flattening its nested components would copy more than %d objects; the component was left out of the export: %s"},
     {"QEMSG_PCBWRITER_CREATEALLSTACKVIA_S",
      "Create a via through all padstack layers. %s"},
     {"QEMSG_PCBWRITER_DUPLICATE_PADLAYER_D",
@@ -617,6 +621,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 305;
+const int kQeMsgBuiltInCount = 307;
 
 }  // namespace qeLibrary

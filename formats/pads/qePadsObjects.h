@@ -25,6 +25,8 @@
 namespace qeLibrary {
 
 class qeGfxLabel;
+class qeGfxLine;
+struct qePadsTrace;
 class qeGfxShape;
 class qeLibPad;
 class qePadsAsciiOut;
@@ -39,6 +41,12 @@ class qePcbParserPAD;
 class qeLibStack;
 class qeNetFill;
 class qeNetSeg;
+class qeCadPart;
+class qeInstComp;
+class qeInstPin;
+class qeLibComp;
+class qePcbDim;
+class qeCadPcb;
 class qePcbLabel;
 class qePcbShape;
 class qePolygon;
@@ -97,6 +105,9 @@ class qePadsPiece {
   bool IsSelfIntersecting() const;
   // Filled "POLY" and "COPCLS" pieces of non-PADS designs get width 0.
   void ClearFilledWidth();
+  // Dropped by the clean-up: no level, fewer than two corners, a corner
+  // out of range, or every corner on the first; "TAG" pieces stay.
+  bool IsInvalid() const;
   // Prints the piece; the pour form when bPour.
   void Write(qePadsAsciiOut& file, int32_t nVersion, bool bPour) const;
 
@@ -202,6 +213,9 @@ class qePadsStack {
 
   // Writer: fills the stack of a decal terminal.
   void Convert(const qePadsStackRequest& request);
+  // Clamps drill, pad sizes and finger lengths into PADS's range; false
+  // when a value had to change.
+  bool CheckRange();
   void Write(qePadsAsciiOut& file, int32_t nVersion) const;
 
   qeString strName;  // the pin it applies to; "0" is the decal's default
@@ -251,6 +265,21 @@ class qePadsDecal {
   qeString NextStackName();
   // Terminals in ascending pin number.
   void Write(qePadsAsciiOut& file, int32_t nVersion);
+
+  // ---- writer (qePadsConvertParts.cpp) ----
+  // Fills this empty decal from a library component; `normal` false makes
+  // the alternate decal (name + "A") for mirrored use. False for null.
+  bool FromLibComp(qeLibComp* component, bool normal);
+  bool IsEmpty() const;
+  // Drops invalid pieces and texts and labels without a level.
+  void RemoveInvalid();
+  // Silkscreen pieces onto the top or bottom level.
+  void MoveSilkPieces();
+  // False when the terminal names are exactly the numbers 1 .. n.
+  bool NeedsPinNames() const;
+  // Terminal numbers from terminal names; stacks and copper follow.
+  void RenumberTerminals();
+  void ClearTerminalNames();
 
   qeString strName;
   qeString strUnits;
@@ -306,6 +335,12 @@ class qePadsPartType {
   qeString strTail;
 
   void Write(qePadsAsciiOut& file, int32_t nVersion) const;
+  // Writer: fills this empty part type from a design part.
+  void FromCadPart(const qeCadPart* part);
+  // Pin names from the decal's terminals (null: none).
+  void PinNamesFromDecal(qePadsDecal* decal);
+  // Empties the terminal names of its decals when it has pin names.
+  void ClearDecalPinNames();
 };
 
 class qePadsPart {
@@ -331,6 +366,9 @@ class qePadsPart {
   qeContainerMap<qeString, qeString> mapAttr;
 
   void Write(qePadsAsciiOut& file, int32_t nVersion);
+  // Writer: fills this empty part from a placed component.
+  void FromInstComp(const qeInstComp* component);
+  void RemoveInvalidLabels();
 };
 
 // One corner of a routed connection.
@@ -359,6 +397,8 @@ class qePadsSegment {
 
   // Snaps mil and inch boards to 381, clamps the width (reported), prints.
   void Write(qePadsAsciiOut& file, bool bThermalAllowed);
+  // Writer: names the via the point passes (none for null).
+  void SetVia(qeInstVia* via);
 };
 
 class qePadsPinPair {
@@ -379,14 +419,31 @@ class qePadsPinPair {
   qeContainerVector<qePadsSegment*> vecSegment;  // owned
 
   void Write(qePadsAsciiOut& file);
+
+  // ---- writer (qePadsConvertNets.cpp) ----
+  // "<refdes>.<pin>" of both pins; false unless both belong to a part.
+  bool SetNames(const qeInstPin* from, const qeInstPin* to);
+  bool BuildRouted(const qePadsTrace& chain, const qeInstPin* from, const qeInstPin* to);
+  bool BuildLeftover(const qeInstPin* from, const qeInstPin* to, const qeContainerVector<qePadsTrace*>& chains,
+                     const qeContainerVector<qeInstVia*>& vias);
+  bool BuildDirect(const qeInstPin* from, const qeInstPin* to);
+  // A point off every layer before each layer change that has no via.
+  void InsertLayerChanges();
 };
 
 // A temporary record of the writer's signal conversion.
 struct qePadsTrace {
   qeString strName;
-  int32_t nValue1 = 0;
-  int32_t nValue2 = 0;
+  // The pins at the chain's start and end (null: none of the net).
+  const qeInstPin* pStart = nullptr;
+  const qeInstPin* pEnd = nullptr;
   qeContainerVector<qeNetSeg*> vecSeg;  // not owned
+
+  // Chains of the net's segments in list order (owned by `chains`).
+  static void Build(const qeString& net, const qeContainerVector<qeNetSeg*>& segs,
+                    qeContainerVector<qePadsTrace*>& chains);
+  bool Continues(const qeNetSeg* seg) const;
+  void ResolveEnds();
 };
 
 class qePadsSignal {
@@ -403,6 +460,9 @@ class qePadsSignal {
   qeContainerVector<qePadsPinPair*> vecPinPair;  // owned
 
   void Write(qePadsAsciiOut& file);
+  // Writer: pin pairs of one net from its pins, vias and segments.
+  void Convert(const qeString& net, const qeContainerVector<qeInstPin*>& pins,
+               const qeContainerVector<qeInstVia*>& vias, const qeContainerVector<qeNetSeg*>& segs);
 };
 
 // A drawing item of the *LINES* section.
@@ -424,6 +484,21 @@ class qePadsLines {
   qeRect rcExtent;
 
   void Write(qePadsAsciiOut& file, int32_t nVersion);
+
+  // ---- writer (qePadsConvertLines.cpp) ----
+  void ConvertGraphic(double scale, const qeCadPcb* object, bool topLevel);
+  bool ConvertHatchLine(double scale, const qeGfxLine* line, int32_t layer);
+  bool ConvertHatchShape(double scale, const qeGfxShape* shape, int32_t layer);
+  void ConvertDimension(const qePcbDim* dim, const qeString& number, int32_t unit, double scale);
+  void ConvertCopperFill(double scale, const qeNetFill* fill);
+  void SetOrigin();
+  void RemoveInvalidItems();
+  // Part origins inside a one-piece board outline; -1 for anything else.
+  int32_t CountPartsInside();
+  void SquareOutline();
+  void OpenUnclosedPieces();
+  void MakeCutout();
+  bool HasContent() const;
 };
 
 // A record of the *POUR* section.
@@ -456,6 +531,11 @@ struct qePriorityUtil {
   qeRect rcBound;
   qeNetFill* pFill = nullptr;                   // not owned
   qeContainerVector<qePriorityUtil*> vecChild;  // not owned
+  // The longest chain of nesting below and including this node, at most
+  // `cap`; worked out once per node (`nDepth` 0: not yet).
+  int32_t GetDepth(int32_t cap);
+  int32_t nDepth = 0;
+  bool bVisiting = false;
 };
 
 // What the piece conversion turns into one piece.

@@ -211,6 +211,9 @@ qeInstHole* MakeHole(bool plated, int32_t unit, double width, double height) {
   if (hole == nullptr) return nullptr;
   auto* instance = new qeInstHole();
   instance->SetLibItem(hole);
+  // The name is what links the hole again when the board is copied or
+  // loaded from its archive form (a board writer works on such a copy).
+  instance->SetGeometryName(hole->GetName());
   return instance;
 }
 

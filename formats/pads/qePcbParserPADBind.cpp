@@ -202,6 +202,22 @@ bool qePcbParserPAD::OrganizeLayerTable() {
       utilPad.mapLevelLevel.SetAt(bottom, top);
     }
   }
+  // A file without a layer block still has its MAXIMUMLAYER conductor
+  // layers: without them the board would forget its layer count and
+  // everything on the bottom or an inner layer would lie on no layer.
+  if (block == nullptr) {
+    for (int32_t level = 1; level <= utilPad.nMaxLayer && level <= 250; ++level) {
+      const int32_t id = level == utilPad.nMaxLayer && level > 1 ? 4094 : level;
+      qeString name;
+      if (level == 1)
+        name = "Top";
+      else if (id == 4094)
+        name = "Bottom";
+      else
+        name.Format("Inner Layer %d", level);
+      addLayer(id, name);
+    }
+  }
   addLayer(0, "All Layers");
   if (block != nullptr) {
     if (!seenPlaceTop) addLayer(kPlaceTop, "Place Outline Top");

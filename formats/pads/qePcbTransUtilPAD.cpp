@@ -42,7 +42,13 @@ qePcbTransUtilPAD::~qePcbTransUtilPAD() {
   qePadsDeleteAll(vecSignal);
   qePadsDeleteAll(vecPour);
   FreeMiscTree();
+  ClearPairRecord();
   delete pLblScratch;
+}
+
+void qePcbTransUtilPAD::ClearPairRecord() {
+  for (auto it = mapPairRecord.GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  mapPairRecord.RemoveAll();
 }
 
 qePcbTransUtilPAD* qePcbTransUtilPAD::Current() { return t_current; }

@@ -91,6 +91,40 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
   static int32_t WrittenVersion(int32_t code);
   static const char* VersionWord(int32_t code);
 
+  // ---- writer: the object steps, in the driver's order ----
+  bool IndexSegmentEnds();
+  bool ConvertDecals(qeMgrPcbLib* pLib);
+  bool ConvertPartTypes(qeMgrPcbLib* pLib, qeMgrPart* pPart, qeLibBoard* board);
+  bool ConvertParts();
+  bool ConvertTexts();
+  bool ConvertPours();
+  void ComputePourPriorities();
+  void ConvertFill(qeNetFill* fill, int32_t& counter);
+  bool ConvertLines();
+  // The board outline among the items (null: none); the others lose "BOARD".
+  qePadsLines* SelectBoardOutline(qeContainerVector<qePadsLines*>& items);
+  bool ConvertVias();
+  // The via's PADS name; `partial` when it does not span the whole board.
+  qeString GetViaName(const qeLibStack* padstack, const qeInstVia* via, bool& partial) const;
+  bool ConvertSignals();
+  // Records the pair once per signal; false for a pin with itself or a
+  // pair already recorded in either order.
+  bool AddPinPairRecord(const qeInstPin* p, const qeInstPin* q);
+  void ConvertFreePins(qeLibComp* container);
+  void ConvertBoardGeometry(qeLibBoard* board);
+  void MergeBoardComponents(qeLibComp* geometry, qeInstComp* placed);
+  // Copies the contents of the component's library component into `merged`;
+  // false (reported) when a component is placed inside itself.
+  bool FlattenComponent(qeLibComp* merged, const qeInstComp* component, const qeTransform& t);
+  void ConvertBoardGraphics(qeLibComp* geometry, qeInstComp* placed);
+  // A number for a "DRW", "DIM" or "HP" name, unique during the run.
+  int32_t NextItemNumber() { return ++nItemNumber; }
+  // The converter's own marks of pins and vias (never the objects' flags,
+  // whose bits the view's selection uses).
+  bool IsMarked(const void* object) const { return setMarked.Contains(object); }
+  void Mark(const void* object) { setMarked[object] = true; }
+  void Unmark(const void* object) { setMarked.RemoveKey(object); }
+
   // ---- writer: names and levels ----
   qeString StandardName(qeString name);
   qeString StandardRefDes(qeString refdes);
@@ -174,6 +208,15 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
   double dGrid = 0;
   qeContainerMap<qeString, qeString> mapName2;
   qeContainerMap<qeString, bool> mapNameUsed3;
+  // Writer: the reference designator made for each placed component, so a
+  // repeated designator never re-points the pins of the first one.
+  qeContainerMap<const void*, qeString> mapCompRefDes;
+  qeContainerMap<const void*, bool> setMarked;
+  qeContainerMap<const void*, qeContainerMap<const void*, bool>*> mapPairRecord;
+  void ClearPairRecord();
+  int32_t nItemNumber = 0;
+  // Objects copied while one merged component is flattened.
+  int64_t nFlattenCopies = 0;
   // Writer: the level table came from the kept *MISC* lines, which are
   // then written back as the *MISC* section.
   uint8_t bKeptLayers = 0;

@@ -95,9 +95,21 @@ bool qePcbTransUtilPAD::ConvertDataBase(qeMgrPcbLib* pLib, qeMgrPart* pPart, qeL
            pFillList = board->GetFills(&fills);
          return true;
        }},
-      // The object steps (decals, part types, part list, texts, pours,
-      // drawing items, vias, signals, free pins and board geometry) join
-      // here in that order; each answers false to stop the export.
+      {nullptr, [&] { return IndexSegmentEnds(); }},
+      {"Failed Convert (Decal)", [&] { return ConvertDecals(pLib); }},
+      {"Failed Convert (Part Type)", [&] { return ConvertPartTypes(pLib, pPart, board); }},
+      {"Failed Convert (Part List)", [&] { return ConvertParts(); }},
+      {"Failed Convert (Text)", [&] { return ConvertTexts(); }},
+      {"Failed Convert (Pour)", [&] { return ConvertPours(); }},
+      {"Failed Convert (Lines)", [&] { return ConvertLines(); }},
+      {"Failed Convert (Via)", [&] { return ConvertVias(); }},
+      {"Failed Convert (Signal)", [&] { return ConvertSignals(); }},
+      {nullptr,
+       [&] {
+         ConvertFreePins(board);
+         ConvertBoardGeometry(board);
+         return true;
+       }},
   };
   bool ok = true;
   for (const Step& step : steps) {
