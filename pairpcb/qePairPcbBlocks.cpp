@@ -227,9 +227,12 @@ int32_t qePairPcb::FindPatternMatch(double dx, double dy, const qeInstComp* q, c
   const qePoint at = d->GetOrigin();
   for (size_t i = 0; i < list->size(); ++i) {
     const qeInstComp* s = (*list)[i];
-    if (s == nullptr || !SameText(s->GetPartName(), part)) continue;
+    if (s == nullptr) continue;
+    // The place first: it rules out nearly every candidate without a copy
+    // of a text.
     const qePoint p = s->GetOrigin();
     if (std::fabs(at.x - p.x - dx) > kPatternReach || std::fabs(at.y - p.y - dy) > kPatternReach) continue;
+    if (!SameText(s->GetPartName(), part)) continue;
     if (kind == 1) {
       qeString other;
       GetNetSignature(s, other);
@@ -245,6 +248,21 @@ void qePairPcb::FindRepeatedPattern() {
     const qeInstComp* dic;
     qeCompList comps;
   };
+  // The reference components that can join a group, by x, each with its
+  // place in m_vecRefComp: an area takes those of its x range in that order.
+  struct Candidate {
+    double x;
+    size_t index;
+  };
+  std::vector<Candidate> byX;
+  for (size_t i = 0; i < m_vecRefComp.size(); ++i) {
+    const qeInstComp* o = m_vecRefComp[i];
+    if (o == nullptr) continue;
+    const qeInstComp* t = PartnerOfReference(o);
+    if (t == nullptr || m_mapFreeComps.count(t) != 0) continue;
+    byX.push_back({o->GetOrigin().x, i});
+  }
+  std::sort(byX.begin(), byX.end(), [](const Candidate& a, const Candidate& b) { return a.x < b.x; });
   std::vector<Group> groups;
   for (const auto& [dic, area] : m_mapRefDicArea) {
     const qeInstComp* partner = PartnerOfReference(dic);
@@ -252,12 +270,13 @@ void qePairPcb::FindRepeatedPattern() {
     const auto dir = m_mapDicSameDir.find(partner);
     if (dir == m_mapDicSameDir.end() || !dir->second) continue;
     Group group{dic, {}};
-    for (qeInstComp* o : m_vecRefComp) {
-      if (o == nullptr) continue;
-      const qeInstComp* t = PartnerOfReference(o);
-      if (t == nullptr || m_mapFreeComps.count(t) != 0) continue;
-      if (InsideOrOn(area, o->GetOrigin(), RECT_TOLERANCE)) group.comps.push_back(o);
-    }
+    const double x1 = area.GetMinX() - RECT_TOLERANCE, x2 = area.GetMaxX() + RECT_TOLERANCE;
+    auto it = std::lower_bound(byX.begin(), byX.end(), x1, [](const Candidate& c, double x) { return c.x < x; });
+    std::vector<size_t> inside;
+    for (; it != byX.end() && it->x <= x2; ++it)
+      if (InsideOrOn(area, m_vecRefComp[it->index]->GetOrigin(), RECT_TOLERANCE)) inside.push_back(it->index);
+    std::sort(inside.begin(), inside.end());
+    for (size_t i : inside) group.comps.push_back(m_vecRefComp[i]);
     groups.push_back(std::move(group));
   }
   if (groups.empty()) return;

@@ -4,6 +4,7 @@
 // mirror about the target outline's vertical centre line in which the
 // blocks around the DICs move whole and everything else is mirrored on its
 // own.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -164,14 +165,28 @@ void qePairPcb::PlaceTargetComponents() {
     groups.push_back(Group{const_cast<qeInstComp*>(dic), {}});
     areas.push_back(area);
   }
+  // Areas by left edge with the running maximum of their right edges: the
+  // areas that can hold a point are found from its x without a scan of all
+  // of them, and the first in map order among those wins.
+  std::vector<size_t> byLeft(areas.size());
+  for (size_t g = 0; g < areas.size(); ++g) byLeft[g] = g;
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return areas[a].GetMinX() < areas[b].GetMinX(); });
+  std::vector<double> reach(areas.size());
+  for (size_t k = 0; k < byLeft.size(); ++k)
+    reach[k] = std::max(k > 0 ? reach[k - 1] : areas[byLeft[k]].GetMaxX(), areas[byLeft[k]].GetMaxX());
   for (const auto& [r, t] : m_mapRefToTar) {
     if (t == nullptr || m_mapFreeComps.count(t) != 0) continue;
     const qePoint at = t->GetOrigin();
-    for (size_t g = 0; g < areas.size(); ++g) {
-      if (!InsideOrOn(areas[g], at, RECT_TOLERANCE)) continue;
-      groups[g].comps.push_back(t);
-      break;
+    size_t k = static_cast<size_t>(std::upper_bound(byLeft.begin(), byLeft.end(), at.x + RECT_TOLERANCE,
+                                                    [&](double x, size_t g) { return x < areas[g].GetMinX(); }) -
+                                   byLeft.begin());
+    size_t best = areas.size();
+    while (k > 0 && reach[k - 1] >= at.x - RECT_TOLERANCE) {
+      --k;
+      const size_t g = byLeft[k];
+      if (g < best && InsideOrOn(areas[g], at, RECT_TOLERANCE)) best = g;
     }
+    if (best < areas.size()) groups[best].comps.push_back(t);
   }
   if (m_bSameDirConn) return;
 
