@@ -182,6 +182,10 @@ class qePairPcb {
   // 1 to 9 as the pin lies left/on/right of and above/on/below the
   // component's origin (row by row from the upper left); 0 for null.
   static int GetPinQuadrant(const qeInstPin* pin, const qeInstComp* comp);
+  // The sum A of the copy's mirror (x becomes A - x): the target outline's
+  // x1 + x2, or 0 when the two outlines' centres lie on either side of the
+  // y axis. Every step that looks for copied routing uses this axis.
+  double CopyMirrorAxis() const;
   // The reference nets that join neighbouring paired DICs.
   void CollectInterDicNets(qeSkipNets& skip) const;
 

@@ -85,6 +85,14 @@ qePcbLib* AdoptItem(const qePcbLib* source, qeMgrPcbLib& library) {
 
 }  // namespace
 
+double qePairPcb::CopyMirrorAxis() const {
+  qeRect t(0, 0, 0, 0), r(0, 0, 0, 0);
+  if (m_pTarBoard != nullptr) m_pTarBoard->GetBoardOutlineRect(t);
+  if (m_pRefBoard != nullptr) m_pRefBoard->GetBoardOutlineRect(r);
+  // Centres on either side of the y axis mirror about the axis itself.
+  return r.GetCenter().x * t.GetCenter().x < -RECT_TOLERANCE ? 0.0 : t.GetMinX() + t.GetMaxX();
+}
+
 void qePairPcb::CollectInterDicNets(qeSkipNets& skip) const {
   qeCompList dics;
   for (const qeInstComp* q : m_vecTarDic)
@@ -227,11 +235,7 @@ void qePairPcb::CopyTraces() {
   qeSkipNets skip;
   CollectInterDicNets(skip);
   if (m_pTarBoard->GetNetManager() == nullptr || m_pTarBoard->GetLibraryManager() == nullptr) return;
-  qeRect t(0, 0, 0, 0), r(0, 0, 0, 0);
-  m_pTarBoard->GetBoardOutlineRect(t);
-  m_pRefBoard->GetBoardOutlineRect(r);
-  // Centres on either side of the y axis mirror about the axis itself.
-  const double axis = r.GetCenter().x * t.GetCenter().x < -RECT_TOLERANCE ? 0.0 : t.GetMinX() + t.GetMaxX();
+  const double axis = CopyMirrorAxis();
 
   const auto& children = m_pRefBoard->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {

@@ -136,11 +136,12 @@ TEST(PairTraceCopy, MirrorAxisCases) {
     double tx1, tx2, rx1, rx2;
     bool sameDir;
     double x1, x2;  // a segment from 1 to 3 ends here
+    double axis;
   };
   const Case cases[] = {
-      {"centres on either side of the y axis", 0, 20, -10, 0, false, -1, -3},
-      {"both centres positive", 0, 100, 0, 100, false, 99, 97},
-      {"connectors the same way", 0, 100, 0, 100, true, 1, 3},
+      {"centres on either side of the y axis", 0, 20, -10, 0, false, -1, -3, 0},
+      {"both centres positive", 0, 100, 0, 100, false, 99, 97, 100},
+      {"connectors the same way", 0, 100, 0, 100, true, 1, 3, 100},
   };
   for (const Case& c : cases) {
     Copy copy(c.tx1, c.tx2, c.rx1, c.rx2);
@@ -148,6 +149,7 @@ TEST(PairTraceCopy, MirrorAxisCases) {
     auto e = copy.Engine();
     e->engine.m_bSameDirConn = c.sameDir;
     e->engine.CopyTraces();
+    EXPECT_DOUBLE_EQ(e->engine.CopyMirrorAxis(), c.axis) << c.name;
     const auto routing = copy.Routing();
     ASSERT_EQ(routing.size(), 1u) << c.name;
     const auto* seg = static_cast<const qeNetSeg*>(routing[0]);
