@@ -17,6 +17,7 @@
 #include "model/qeNetTie.h"
 #include "model/qePcbLayer.h"
 #include "pair_fixtures.h"
+#include "pairpcb/qePairBuilder.h"
 #include "support/msg_capture.h"
 
 namespace qeTest {
@@ -290,6 +291,41 @@ TEST(PairTraceCopy, ClonesLinkOnlyToTheTarget) {
   EXPECT_EQ(copied->GetTies().GetAt(0)->GetConnectedInstance(), nullptr);
   ExpectTargetLinks(*copied->GetTies().GetAt(0), copy, "tie");
   EXPECT_EQ(copied->GetOwner(), &copy.tar.board);
+}
+
+TEST(PairTraceCopy, OddRoutingIsCopiedWithoutHarm) {
+  Copy copy;
+  // A via without padstack, a padstack whose pad names no library pad, a
+  // fill without outline or pieces.
+  auto* bare = new qeInstVia();
+  bare->SetNetName("SIG");
+  bare->SetPosition(qePoint(5, 5));
+  copy.ref.board.AddChild(bare);
+  auto* orphanStack = new qeLibStack();
+  orphanStack->SetName("ORPHAN");
+  auto* orphanPad = new qeInstPad();
+  orphanPad->SetLayer(1);
+  orphanPad->SetGeometryName("NOPAD");
+  orphanStack->AddPad(orphanPad);
+  copy.ref.doc.library.AddStack(orphanStack);
+  Via(copy.ref, orphanStack, "SIG", 6, 6);
+  auto* empty = new qeNetFill();
+  empty->SetNetName("");
+  copy.ref.board.AddChild(empty);
+  auto e = copy.Engine();
+  e->engine.CopyTraces();
+  const auto routing = copy.Routing();
+  ASSERT_EQ(routing.size(), 3u);
+  EXPECT_EQ(static_cast<const qeInstVia*>(routing[0])->GetLibItem(), nullptr);
+  EXPECT_DOUBLE_EQ(static_cast<const qeInstVia*>(routing[0])->GetOrigin().x, 95);
+  qeLibStack* orphan = copy.tar.doc.library.FindStack("ORPHAN");
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_EQ(orphan->GetPads().GetIterator().GetNode()->value->GetLibItem(), nullptr);
+  copy.tar.board.XGenerateNetTrace(nullptr);
+  copy.tar.board.XLinkCadNet();
+  copy.tar.board.XUpdateBoundBox();
+  copy.tar.board.XUpdateQuadTree();
+  EXPECT_EQ(qeCheckBoardConsistency(copy.tar.board), "");
 }
 
 }  // namespace
