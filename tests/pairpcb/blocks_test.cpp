@@ -208,7 +208,11 @@ TEST(PairRepeatedPattern, MarksAndFreeParts) {
     res[g] = p.Add(g, "R" + std::to_string(g), "RES", 5, -8);
     cap[g] = p.Add(g, "C" + std::to_string(g), "CAP", 5, g == 2 ? -12 : -8);
   }
-  const int fillers[3] = {9, 7, 8};
+  // At offsets 5, 7.5 and 10 in x: within 3.0 of the template's only when
+  // the second area is the template.
+  qeInstComp* shifted[3];
+  for (size_t g = 0; g < 3; ++g) shifted[g] = p.Add(g, "X" + std::to_string(g), "XT", 5 + 2.5 * g, 0);
+  const int fillers[3] = {8, 6, 7};
   qeInstComp* filler = nullptr;
   for (size_t g = 0; g < 3; ++g)
     for (int k = 0; k < fillers[g]; ++k)
@@ -225,6 +229,7 @@ TEST(PairRepeatedPattern, MarksAndFreeParts) {
   EXPECT_FALSE(p.Free(engine, cap[1]));
   EXPECT_TRUE(p.Free(engine, cap[2]));
   EXPECT_TRUE(p.Free(engine, filler));
+  for (size_t g = 0; g < 3; ++g) EXPECT_FALSE(p.Free(engine, shifted[g])) << g;
 }
 
 TEST(PairRepeatedPattern, TemplateAloneAndAlreadyFree) {
