@@ -269,15 +269,20 @@ class qePairPcb {
   // Every place that adds routing to the target reports the object here,
   // so indexes over the target's routing stay current.
   void NoteRoutingAdded(qeCadPcb* /*obj*/) {}
-  // The target's design net of the name, made and registered when absent.
+  // The target's design net of the name, made and registered when absent;
+  // null when the target has no net manager.
   qeCadNet* XFindOrCreateNet(const qeString& name);
-  // Mirrors every paired target component's labels about its vertical line.
+  // Mirrors a component's labels about the component's vertical line.
   static void XMirrorLabels(qeInstComp* comp);
-  // Adopts a clone of reference routing into the target: no trace or
-  // connection links, nets, layers and library of the target.
+  // One reference object copied onto the target (skipped as the copy's
+  // rules say).
   void XCopyVia(const qeInstVia& via, double axis, const qeSkipNets& skip);
   void XCopySegment(const qeNetSeg& seg, double axis, const qeSkipNets& skip);
   void XCopyFill(const qeNetFill& fill, double axis, const qeSkipNets& skip);
+  // Adds a clone of a segment, arc or fill (of either board) to the target
+  // as the target's own: trace and connection links dropped, the target's
+  // design net of its name (made when absent) and layer, then reported to
+  // NoteRoutingAdded. Every routing clone goes on the target this way.
   void XAddRouting(qePcbNet* clone);
   // The target's padstack of the via's library item, cloned with the pads
   // and holes the target lacks, when the target has none of its name.

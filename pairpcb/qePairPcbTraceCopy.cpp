@@ -115,6 +115,7 @@ void qePairPcb::CollectInterDicNets(qeSkipNets& skip) const {
 
 qeCadNet* qePairPcb::XFindOrCreateNet(const qeString& name) {
   qeMgrNet* nets = m_pTarBoard->GetNetManager();
+  if (nets == nullptr) return nullptr;
   if (qeCadNet* net = nets->FindNet(name)) return net;
   auto* net = new qeCadNet();
   net->SetNetName(name);
@@ -123,11 +124,22 @@ qeCadNet* qePairPcb::XFindOrCreateNet(const qeString& name) {
 }
 
 void qePairPcb::XAddRouting(qePcbNet* clone) {
+  if (auto* seg = dynamic_cast<qeNetSeg*>(clone)) {
+    seg->SetTrace(nullptr);
+    seg->SetStartConnection(nullptr);
+    seg->SetEndConnection(nullptr);
+  }
   clone->SetOwner(nullptr);
   m_pTarBoard->AddChild(clone);
   clone->SetNet(XFindOrCreateNet(clone->GetNetName()));
+  const qeMgrNet* nets = m_pTarBoard->GetNetManager();
   const qeMgrLayer* layers = m_pTarBoard->GetLayerManager();
   clone->SetLayerRef(layers != nullptr ? layers->FindLayer(static_cast<uint32_t>(clone->GetLayer())) : nullptr);
+  if (auto* fill = dynamic_cast<qeNetFill*>(clone)) {
+    RelinkShapes(fill->GetShapes(), nets, layers);
+    RelinkShapes(fill->GetSecondShapes(), nets, layers);
+    RelinkTies(fill->GetTies(), nets, layers);
+  }
   NoteRoutingAdded(clone);
 }
 
@@ -187,9 +199,6 @@ void qePairPcb::XCopySegment(const qeNetSeg& seg, double axis, const qeSkipNets&
   if (skip.count(seg.GetNetName()) != 0 || degenerate) return;
   qeNetSeg* clone = seg.Clone();
   if (clone == nullptr) return;
-  clone->SetTrace(nullptr);
-  clone->SetStartConnection(nullptr);
-  clone->SetEndConnection(nullptr);
   if (!m_bSameDirConn) {
     clone->start.x = axis - clone->start.x;
     clone->end.x = axis - clone->end.x;
@@ -222,12 +231,7 @@ void qePairPcb::XCopyFill(const qeNetFill& fill, double axis, const qeSkipNets& 
     }
     clone->XUpdateBoundBox();
   }
-  const qeMgrNet* nets = m_pTarBoard->GetNetManager();
-  const qeMgrLayer* layers = m_pTarBoard->GetLayerManager();
   XAddRouting(clone);
-  RelinkShapes(clone->GetShapes(), nets, layers);
-  RelinkShapes(clone->GetSecondShapes(), nets, layers);
-  RelinkTies(clone->GetTies(), nets, layers);
 }
 
 void qePairPcb::CopyTraces() {
