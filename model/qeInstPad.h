@@ -23,6 +23,7 @@ class qeInstPad : public qePcbInst {
   qeInstPad* Clone() const override;
 
   qePcbLayer* GetLayerObject() const { return m_layer; }
+  void SetLayerObject(qePcbLayer* layer) { m_layer = layer; }
   // The library item when it is a library pad, else null.
   qeLibPad* GetLibPad() const;
   // The library pad's box size in the unit of the padstack (or of the

@@ -44,6 +44,9 @@ class qePcbNet : public qeCadPcb {
   qeCadNet* GetNet() const { return m_pNet; }
   void SetNet(qeCadNet* net) { m_pNet = net; }
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
+  // Null drops the link (a copy taken to another board that has no layer
+  // manager must not keep the source board's layer).
+  void SetLayerRef(qePcbLayer* layer) { m_pLayer = layer; }
 
   // Code, owner, flags, box, layer (through the source's GetLayer), links
   // and net name. The id stays and the attributes are not copied.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "foundation/qeString.h"
@@ -30,6 +31,10 @@ class qeInstComp;
 class qeInstPin;
 class qeLibBoard;
 class qeNetSeg;
+class qeNetFill;
+class qeInstVia;
+class qeCadNet;
+class qePcbNet;
 class qeObject;
 class qePolygon;
 
@@ -130,12 +135,12 @@ class qePairPcb {
   void PairAlongNets(const qePinList* tarPins, const qePinList* refPins, int level, qeInstComp* seed);
 
   // --- Steps that later work fills in; each runs at its place in the run.
-  void CollectReversedDicBlocks() {}
-  void FindRepeatedPattern() {}
-  void PlaceTargetComponents() {}
+  void CollectReversedDicBlocks();
+  void FindRepeatedPattern();
+  void PlaceTargetComponents();
   void GetGammaNetPrefix() {}
   void CreateNetMappingTable() {}
-  void CopyTraces() {}
+  void CopyTraces();
   void DivideObjectsByArea() {}
   void FlipObjects() {}
   void GeneratePortList() {}
@@ -150,6 +155,39 @@ class qePairPcb {
   void CheckNetNames() {}
   void CollectGuideExceptions(qeTextMap2<bool>& /*skip*/) {}
   void ReportCompletion() {}
+
+  // --- Reversed-DIC blocks, repeated DIC pattern, placement and trace copy
+  // Reference components, ordered by object id.
+  using qeCompSet = std::set<qeInstComp*, qeByObjectId>;
+  // Net name to the DIC pin whose net joins two neighbouring DICs.
+  using qeSkipNets = qeTextMap2<qeInstPin*>;
+  // The nearest pins on either side of the middle of `pins` (ordered by pin
+  // number) whose two-pin net reaches a connector of the side; false unless
+  // both exist, lie close enough and the two walks are about as long.
+  bool FindConnectorPinRange(int side, const qePinList& pins, int32_t& lo, int32_t& hi) const;
+  // Adds to `set` the reference components on the pin's net that stand
+  // within the DIC's x range `dicBox` and nearer the pin than the connectors.
+  void CollectBlockComponents(const qeInstPin* pin, const qeRect& dicBox, qeCompSet* set) const;
+  // The distinct net names of the pins, in text order, joined by ",";
+  // false only for a null component.
+  bool GetNetSignature(const qeInstComp* comp, qeString& out) const;
+  // Index in `list` of the first component with q's part name (and, kind 1,
+  // its net signature) standing at (dx, dy) from the DIC `d` within 3.0;
+  // -1 when none.
+  int32_t FindPatternMatch(double dx, double dy, const qeInstComp* q, const qeInstComp* d, const qeCompList* list,
+                           int kind) const;
+  // Whether a target component is to turn by 180 degrees after its partner:
+  // flag 1 for a block member, 0 for a component mirrored on its own.
+  bool NeedTurn180(const qeInstComp* target, int flag) const;
+  // 1 to 9 as the pin lies left/on/right of and above/on/below the
+  // component's origin (row by row from the upper left); 0 for null.
+  static int GetPinQuadrant(const qeInstPin* pin, const qeInstComp* comp);
+  // The sum A of the copy's mirror (x becomes A - x): the target outline's
+  // x1 + x2, or 0 when the two outlines' centres lie on either side of the
+  // y axis. Every step that looks for copied routing uses this axis.
+  double CopyMirrorAxis() const;
+  // The reference nets that join neighbouring paired DICs.
+  void CollectInterDicNets(qeSkipNets& skip) const;
 
   // The partner of a component, or null.
   qeInstComp* PartnerOfTarget(const qeInstComp* target) const;
@@ -226,6 +264,29 @@ class qePairPcb {
   void XUpdateTarget(const qeTextMap2<bool>* skip);
   qeTextMap2<qePinList>& XNetPins(int side) { return side == TARGET ? m_mapTarNetPins : m_mapRefNetPins; }
   const qePinList* XFindNet(int side, const qeString& net) const;
+
+  // --- Placement and trace copy helpers
+  // Every place that adds routing to the target reports the object here,
+  // so indexes over the target's routing stay current.
+  void NoteRoutingAdded(qeCadPcb* /*obj*/) {}
+  // The target's design net of the name, made and registered when absent;
+  // null when the target has no net manager.
+  qeCadNet* XFindOrCreateNet(const qeString& name);
+  // Mirrors a component's labels about the component's vertical line.
+  static void XMirrorLabels(qeInstComp* comp);
+  // One reference object copied onto the target (skipped as the copy's
+  // rules say).
+  void XCopyVia(const qeInstVia& via, double axis, const qeSkipNets& skip);
+  void XCopySegment(const qeNetSeg& seg, double axis, const qeSkipNets& skip);
+  void XCopyFill(const qeNetFill& fill, double axis, const qeSkipNets& skip);
+  // Adds a clone of a segment, arc or fill (of either board) to the target
+  // as the target's own: trace and connection links dropped, the target's
+  // design net of its name (made when absent) and layer, then reported to
+  // NoteRoutingAdded. Every routing clone goes on the target this way.
+  void XAddRouting(qePcbNet* clone);
+  // The target's padstack of the via's library item, cloned with the pads
+  // and holes the target lacks, when the target has none of its name.
+  void XAdoptPadstack(const qeInstVia& source);
 
   plat::StopToken m_stop;
   // What the run has done to the target, for leaving it whole on a stop.

@@ -38,13 +38,17 @@ TEST(PairQea, ReadPairIsPairedAsItsTruthSays) {
   }
   EXPECT_EQ(pairs, 103);
   EXPECT_EQ(qeCheckBoardConsistency(tar.board), "");
-  // The reference's outline came over; every target part is parked below it.
+  // The reference's outline came over, and the parts stand on it at their
+  // partners' heights.
   qeRect outline;
   ASSERT_TRUE(tar.board.GetBoardOutlineRect(outline));
   const qeInstComp* some = tar.board.FindComponent("U101", false);
   ASSERT_NE(some, nullptr);
-  EXPECT_DOUBLE_EQ(some->GetOrigin().x, outline.GetMinX());
-  EXPECT_DOUBLE_EQ(some->GetOrigin().y, outline.GetMinY() - 10);
+  const qeInstComp* partner = engine.PartnerOfTarget(some);
+  ASSERT_NE(partner, nullptr);
+  EXPECT_DOUBLE_EQ(some->GetOrigin().y, partner->GetOrigin().y);
+  EXPECT_GE(some->GetOrigin().x, outline.GetMinX());
+  EXPECT_LE(some->GetOrigin().x, outline.GetMaxX());
 }
 
 }  // namespace
