@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/qeGfxShape.h"
+#include "model/qeInstPad.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeNetFill.h"
@@ -266,6 +268,138 @@ TEST(SweepDirection, ConnectorsDecideInOrder) {
     p.engine.m_vecTarConn = {p.target.Comp("J4", "CONN", "HDR", TestBoard::Numbered(2, "J4"), 75, 50)};
     p.engine.DecideSweepDirection();
     EXPECT_FALSE(p.engine.m_bSweepForward);  // between the first and the last
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------ routing at unpaired parts
+
+namespace {
+
+// Reference parts with real pads: a surface pad on the top layer only.
+struct Unpaired {
+  TestBoard target;
+  TestBoard reference;
+  qePairPcb engine;
+  qeLibStack* smd = nullptr;
+
+  explicit Unpaired(double tx1 = 0, double tx2 = 100, double rx1 = 0, double rx2 = 100) {
+    for (int32_t id : {1, 2, 4094}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      reference.doc.layers.AddLayer(layer);
+    }
+    auto* pad = new qeLibPad();
+    pad->SetName("ROUND");
+    auto* shape = new qeGfxShape();
+    shape->kind = QE_SHAPE_CIRCLE;
+    shape->size = qeSize(1, 1);
+    shape->UpdateOutline();
+    pad->AddShape(shape);
+    pad->XUpdateBoundBox();
+    reference.doc.library.AddPad(pad);
+    smd = new qeLibStack();
+    smd->SetName("SMD");
+    auto* top = static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false));
+    top->SetLayer(1);
+    smd->AddPad(top);
+    reference.doc.library.AddStack(smd);
+    target.Outline(tx1, 0, tx2, 100);
+    reference.Outline(rx1, 0, rx2, 100);
+    engine.m_pTarBoard = &target.board;
+    engine.m_pRefBoard = &reference.board;
+  }
+  // A two-pin part at x, y with pins 2 apart on nets net1 and net2.
+  qeInstComp* Part(const std::string& ref, double x, double y, const char* net1, const char* net2) {
+    auto* comp = new qeInstComp();
+    comp->SetRefDes(ref.c_str());
+    comp->SetPosition(qePoint(x + 1, y));
+    int n = 1;
+    for (const char* net : {net1, net2}) {
+      auto* via = static_cast<qeInstVia*>(smd->CreateInstance(x + 2 * (n - 1), y, 0, false, false));
+      qeInstPin* pin = via->CreatePinCopy();
+      delete via;
+      pin->SetNetName(net);
+      pin->SetPinNumber(std::to_string(n++).c_str());
+      comp->AddPin(pin);
+    }
+    comp->SetBoundBox(qeRect(x - 1, y + 1, x + 3, y - 1));
+    reference.board.AddChild(comp);
+    comp->SetBoundBox(qeRect(x - 1, y + 1, x + 3, y - 1));
+    engine.m_vecRefComp.push_back(comp);
+    return comp;
+  }
+  bool Has(const qeCadPcb* object) const {
+    const auto& c = target.board.GetChildren();
+    for (int32_t i = 0; i < c.GetCount(); ++i)
+      if (c.GetAt(i) == object) return true;
+    return false;
+  }
+};
+
+TEST(UnpairedRouting, ChainsFromThePinsGoUpToTheirVia) {
+  Unpaired u;
+  u.Part("R1", 30, 10, "S1", "S2");  // pins at 30 and 32: copied to 70 and 68
+  qeInstComp* kept = u.Part("R2", 10, 10, "S3", "S3");
+  qeInstComp* partner = u.target.Comp("R9", "R", "0603", TestBoard::Numbered(2, "S3"), 90, 10);
+  u.engine.m_mapRefToTar[kept] = partner;
+  qeLibBoard& t = u.target.board;
+  qeNetSeg* s1a = AddSeg(t, 70, 10, 60, 10, "S1");
+  qeNetSeg* s1b = AddSeg(t, 60, 10, 50, 20, "S1");
+  qeInstVia* busyVia = AddVia(t, 50, 20, "S1");
+  qeNetSeg* inner = AddSeg(t, 50, 20, 40, 20, "S1", 2);
+  qeNetSeg* noPad = AddSeg(t, 70, 10, 80, 10, "S1", 2);  // the pin has no pad on layer 2
+  qeNetSeg* other = AddSeg(t, 70, 10, 70, 30, "OTHER");
+  qeNetSeg* s2 = AddSeg(t, 68, 10, 68, 0, "S2");
+  qeInstVia* loneVia = AddVia(t, 68, 0, "S2");
+  qeNetSeg* s3 = AddSeg(t, 90, 10, 95, 10, "S3");
+  t.XUpdateBoundBox();
+  t.XUpdateQuadTree();
+  u.engine.RemoveUnpairedComponentRouting();
+  EXPECT_FALSE(u.Has(s1a));
+  EXPECT_FALSE(u.Has(s1b));
+  EXPECT_FALSE(u.Has(s2));
+  EXPECT_FALSE(u.Has(loneVia));
+  for (const qeCadPcb* stays : std::vector<const qeCadPcb*>{busyVia, inner, noPad, other, s3})
+    EXPECT_TRUE(u.Has(stays));
+  EXPECT_EQ(qeCheckBoardConsistency(t), "");
+}
+
+TEST(UnpairedRouting, WherePinsAreLookedFor) {
+  const struct {
+    const char* name;
+    double tx1, tx2, rx1, rx2;
+    bool sameDir;
+    bool sameDic;
+    double expected;  // target x of the reference pin at 0.5
+  } cases[] = {
+      {"mirrored about the target outline", 0, 100, 0, 100, false, false, 99.5},
+      {"connectors the same way", 0, 100, 0, 100, true, false, 0.5},
+      {"outline centres on both sides of 0", -50, 10, 5, 100, false, false, -0.5},
+      // The centres' product is -1e-6, not below 0 by the tolerance: the
+      // trace copy mirrors about the outline, and so does the search.
+      {"centres a hair either side of 0", -1, 1.002, -1.002, 1, false, false, 0.002 - 0.5},
+      {"inside the area of a same-orientation DIC", 0, 100, 0, 100, false, true, 2 * 40 - 99.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unpaired u(c.tx1, c.tx2, c.rx1, c.rx2);
+    u.engine.m_bSameDirConn = c.sameDir;
+    u.Part("R1", 0.5, 10, "S1", "S9");
+    if (c.sameDic) {
+      qeInstComp* dic = u.target.Comp("U1", "IC", "SOIC", TestBoard::Numbered(2, "D"), 40, 50);
+      qeInstComp* refDic = u.reference.Comp("U9", "IC", "SOIC", TestBoard::Numbered(2, "D"), 60, 50);
+      u.engine.m_vecTarDic = {dic};
+      u.engine.m_mapTarToRef[dic] = refDic;
+      u.engine.m_mapRefDicArea[refDic] = qeRect(0, 20, 20, 0);
+      u.engine.m_mapDicSameDir[dic] = true;
+    }
+    qeNetSeg* there = AddSeg(u.target.board, c.expected, 10, c.expected + 0.01, 30, "S1");
+    qeNetSeg* plain = AddSeg(u.target.board, -0.5, 10, -0.51, 30, "S1");  // where a plain test would look
+    u.engine.RemoveUnpairedComponentRouting();
+    EXPECT_FALSE(u.Has(there));
+    EXPECT_EQ(u.Has(plain), c.expected != -0.5);
   }
 }
 
