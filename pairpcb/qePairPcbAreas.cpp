@@ -4,6 +4,7 @@
 // centre line.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -112,10 +113,13 @@ void qePairPcb::DivideObjectsByArea() {
     const double xL = RightPortX(m_vecAreas[a]);
     const double xR = LeftPortX(m_vecAreas[a + 1]);
     // Copies join the children as they are made and are visited in this
-    // same pass.
+    // same pass. A copy made here starts on the right cut line and so never
+    // crosses this border again; when the areas overlap (the right line left
+    // of the left one) it would, and be cut for ever: such copies are passed.
+    std::unordered_set<const qeCadPcb*> copies;
     for (int32_t i = 0; i < children.GetCount(); ++i) {
       qeCadPcb* child = children.GetAt(i);
-      if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEG) continue;
+      if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEG || copies.count(child) != 0) continue;
       auto* seg = static_cast<qeNetSeg*>(child);
       const double xmin = std::min(seg->start.x, seg->end.x);
       const double xmax = std::max(seg->start.x, seg->end.x);
@@ -138,6 +142,7 @@ void qePairPcb::DivideObjectsByArea() {
           copy->SetEndConnection(nullptr);
           copy->XUpdateBoundBox();
           board->AddChild(copy);
+          copies.insert(copy);
           NoteRoutingAdded(copy);
           m_listDividedSegs.push_back(copy);
         }

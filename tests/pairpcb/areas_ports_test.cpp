@@ -105,6 +105,18 @@ TEST(AreaDivision, CopyOfACutSegmentHasNoLinksOfItsSource) {
     if (i != 1) EXPECT_EQ(a.engine.m_listDividedSegs[i]->GetTrace(), nullptr) << i;
 }
 
+TEST(AreaDivision, OverlappingAreasEndTheCutting) {
+  Areas a;
+  // Areas out of order: after joining, the right cut line (2) lies left of
+  // the left one (58), and a copy starting on the right line crosses the
+  // left one again.
+  a.engine.m_vecAreas = {qeRect(60, 100, 100, 0), qeRect(0, 100, 50, 0)};
+  AddSeg(a.target.board, 10, 10, 70, 10);
+  a.engine.DivideObjectsByArea();
+  EXPECT_EQ(a.target.board.GetChildren().GetCount(), 2);
+  EXPECT_EQ(a.engine.m_listDividedSegs.size(), 2u);
+}
+
 TEST(AreaBuild, RevsRunsMergeAndSameAreasMirror) {
   {
     Areas a;

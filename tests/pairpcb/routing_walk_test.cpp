@@ -5,12 +5,14 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "pair_fixtures.h"
 #include "pairpcb/qePairBuilder.h"
 #include "routing_fixtures.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 using namespace qeTest;
@@ -328,6 +330,128 @@ TEST(RoutingIndex, AgreesWithTheScanOnRandomBoardsThroughEdits) {
       if (oracle::IsSeg(children.GetAt(i)) && random() % 5 == 0) drop.push_back(children.GetAt(i));
     e.engine.DeleteCollectedRouting(drop);
     EXPECT_EQ(Differences(e.engine, e.board()), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The reference routing put on the target as the trace copy puts it
+// (mirrored about its axis unless the connectors run the same way, links of
+// the target), and the target DIC areas placed after their partners'.
+void StandInCopy(qePairPcb& e) {
+  qeLibBoard& tar = *e.m_pTarBoard;
+  const double axis = e.TraceMirrorSum();
+  const auto& children = e.m_pRefBoard->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_NETSEG) {
+      qeNetSeg* seg = static_cast<qeNetSeg*>(child)->Clone();
+      seg->SetTrace(nullptr);
+      seg->SetStartConnection(nullptr);
+      seg->SetEndConnection(nullptr);
+      seg->SetNet(nullptr);
+      if (!e.m_bSameDirConn) seg->Set(axis - seg->start.x, seg->start.y, axis - seg->end.x, seg->end.y);
+      tar.AddChild(seg);
+      e.NoteRoutingAdded(seg);
+    }
+  }
+  // A bus across the whole board, as long copied routing runs.
+  qeRect outline;
+  tar.GetBoardOutlineRect(outline);
+  for (int k = 0; k < 4; ++k)
+    e.NoteRoutingAdded(AddSeg(tar, outline.GetMinX() + 1, 3.0 + k, outline.GetMaxX() - 1, 3.0 + k, "BUS"));
+  for (qeInstComp* dic : e.m_vecTarDic) {
+    qeInstComp* partner = e.PartnerOfTarget(dic);
+    if (partner == nullptr || e.m_mapRefDicArea.count(partner) == 0) continue;
+    qeRect area = e.m_mapRefDicArea[partner];
+    if (!e.m_bSameDirConn) area = qeRect(axis - area.GetMaxX(), area.GetMaxY(), axis - area.GetMinX(), area.GetMinY());
+    e.m_mapTarDicArea[dic] = area;
+  }
+  tar.XGenerateNetTrace(nullptr);
+  tar.XLinkCadNet();
+  tar.XUpdateBoundBox();
+  tar.XUpdateQuadTree();
+  tar.SetFollowEdits(false);
+}
+
+bool PairingSteps(qePairPcb& e) {
+  e.m_pTarBoard->SetFollowEdits(false);
+  e.m_pRefBoard = e.m_vecRefBoards.front();
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
+  if (!e.SearchConnectors() || !e.PairDics()) return false;
+  e.ClassifyDicOrientation();
+  e.CollectDicAreas(qePairPcb::REFERENCE);
+  e.DeleteTargetObjects();
+  e.CopyReferenceOutline();
+  e.ZeroPlace();
+  return true;
+}
+
+void Refresh(qeLibBoard& board) {
+  board.XGenerateNetTrace(nullptr);
+  board.XLinkCadNet();
+  board.XUpdateBoundBox();
+  board.XUpdateQuadTree();
+  board.SetFollowEdits(false);
+}
+
+TEST(RoutingIndex, AgreesWithTheScanAfterEachStepOfABuiltRun) {
+  for (bool facing : {true, false}) {
+    SCOPED_TRACE(facing);
+    stPairBuildOptions options;
+    options.parts = 300;
+    options.facing = facing;
+    stPairBuild build = qeBuildBoardPair(options);
+    MsgCapture log;
+    qePairPcb e(&build.target->board);
+    e.m_vecRefBoards.push_back(&build.reference->board);
+    ASSERT_TRUE(PairingSteps(e));
+    // Every other DIC the same way round, so that areas stand apart and the
+    // flip has work to do.
+    for (size_t i = 1; i < e.m_vecTarDic.size(); i += 2) e.m_mapDicSameDir[e.m_vecTarDic[i]] = true;
+    qeLibBoard& tar = build.target->board;
+    // The index exists before the routing arrives and follows every step.
+    std::vector<qeCadPcb*> none;
+    e.CollectObjectsAtPoint(qePoint(0, 0), none);
+    StandInCopy(e);
+    ASSERT_GT(e.GetPointIndex()->GetCount(), 20);
+    EXPECT_EQ(Differences(e, tar), 0);
+    e.DivideObjectsByArea();
+    ASSERT_GE(e.m_vecAreas.size(), 2u);
+    if (facing) EXPECT_FALSE(e.m_listDividedSegs.empty());
+    EXPECT_EQ(Differences(e, tar), 0);
+    e.FlipObjects();
+    Refresh(tar);
+    EXPECT_EQ(Differences(e, tar), 0);
+    EXPECT_EQ(qeCheckBoardConsistency(tar), "");
+    e.GeneratePortList();
+    e.DecideSweepDirection();
+    // Every port is an area's port, computed the same way, and every
+    // divided segment with an end on the port of its first area is in it.
+    for (const auto& [x, segs] : e.m_mapPorts) {
+      bool known = false;
+      for (const qeRect& area : e.m_vecAreas)
+        known = known || x == qePairPcb::LeftPortX(area) || x == qePairPcb::RightPortX(area);
+      EXPECT_TRUE(known) << x;
+      for (const qeNetSeg* seg : segs)
+        EXPECT_TRUE(std::fabs(seg->start.x - x) < 9e-5 || std::fabs(seg->end.x - x) < 9e-5) << x;
+    }
+    if (facing) EXPECT_FALSE(e.m_mapPorts.empty());
+    e.RemoveUnpairedComponentRouting();
+    Refresh(tar);
+    EXPECT_EQ(Differences(e, tar), 0);
+    EXPECT_EQ(qeCheckBoardConsistency(tar), "");
+    // Nothing deleted stays in a port or the divided list.
+    std::set<const qeCadPcb*> children;
+    for (int32_t i = 0; i < tar.GetChildren().GetCount(); ++i) children.insert(tar.GetChildren().GetAt(i));
+    for (const qeNetSeg* seg : e.m_listDividedSegs) EXPECT_EQ(children.count(seg), 1u);
+    for (const auto& [x, segs] : e.m_mapPorts)
+      for (const qeNetSeg* seg : segs) EXPECT_EQ(children.count(seg), 1u);
   }
 }
 
