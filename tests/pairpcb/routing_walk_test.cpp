@@ -366,6 +366,16 @@ void StandInCopy(qePairPcb& e) {
   for (qeInstComp* dic : e.m_vecTarDic) {
     qeInstComp* partner = e.PartnerOfTarget(dic);
     if (partner == nullptr || e.m_mapRefDicArea.count(partner) == 0) continue;
+    // Placed after its partner, as the placement step puts it.
+    const qePoint at = partner->GetOrigin();
+    const qeRect box = partner->GetBoundBox();
+    if (e.m_bSameDirConn) {
+      dic->SetPosition(at);
+      dic->SetBoundBox(box);
+    } else {
+      dic->SetPosition(qePoint(axis - at.x, at.y));
+      dic->SetBoundBox(qeRect(axis - box.GetMaxX(), box.GetMaxY(), axis - box.GetMinX(), box.GetMinY()));
+    }
     qeRect area = e.m_mapRefDicArea[partner];
     if (!e.m_bSameDirConn) area = qeRect(axis - area.GetMaxX(), area.GetMaxY(), axis - area.GetMinX(), area.GetMinY());
     e.m_mapTarDicArea[dic] = area;
@@ -423,7 +433,9 @@ TEST(RoutingIndex, AgreesWithTheScanAfterEachStepOfABuiltRun) {
     EXPECT_EQ(Differences(e, tar), 0);
     e.DivideObjectsByArea();
     ASSERT_GE(e.m_vecAreas.size(), 2u);
-    if (facing) EXPECT_FALSE(e.m_listDividedSegs.empty());
+    for (size_t i = 0; i + 1 < e.m_vecAreas.size(); ++i)
+      EXPECT_EQ(e.m_vecAreas[i].GetMaxX(), e.m_vecAreas[i + 1].GetMinX()) << i;
+    EXPECT_FALSE(e.m_listDividedSegs.empty());
     EXPECT_EQ(Differences(e, tar), 0);
     e.FlipObjects();
     Refresh(tar);
@@ -439,9 +451,10 @@ TEST(RoutingIndex, AgreesWithTheScanAfterEachStepOfABuiltRun) {
         known = known || x == qePairPcb::LeftPortX(area) || x == qePairPcb::RightPortX(area);
       EXPECT_TRUE(known) << x;
       for (const qeNetSeg* seg : segs)
-        EXPECT_TRUE(std::fabs(seg->start.x - x) < 9e-5 || std::fabs(seg->end.x - x) < 9e-5) << x;
+        // Cut and flipped ends lie on their port exactly.
+        EXPECT_TRUE(seg->start.x == x || seg->end.x == x) << x;
     }
-    if (facing) EXPECT_FALSE(e.m_mapPorts.empty());
+    EXPECT_FALSE(e.m_mapPorts.empty());
     e.RemoveUnpairedComponentRouting();
     Refresh(tar);
     EXPECT_EQ(Differences(e, tar), 0);
