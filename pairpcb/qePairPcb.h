@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/qeString.h"
@@ -272,7 +273,14 @@ class qePairPcb {
   // segments leave the ports and the divided segments first.
   void XRemoveRouting(const std::vector<qeCadPcb*>& objects);
   qePairPointIndex& XPointIndex();
+  // While set, removals leave their slots empty and the step closes them
+  // once at its end: the slots of the children are looked up here instead
+  // of by a pass over the children per removal.
+  void XBeginDeferredRemoval();
+  void XEndDeferredRemoval();
   std::unique_ptr<qePairPointIndex> m_pPointIndex;
+  std::unique_ptr<std::unordered_map<const qeCadPcb*, int32_t>> m_pChildSlots;
+  bool m_bFollowEditsDeferred = false;
 
   plat::StopToken m_stop;
   // What the run has done to the target, for leaving it whole on a stop.

@@ -4,7 +4,7 @@
 // centre line.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -64,6 +64,75 @@ void CutLeftEnd(qeNetSeg* seg, double x) {
     MoveEndTo(seg->end, seg->start, x);
 }
 
+// The children of a board by x: each child is listed in the strips of x its
+// box spans, so the children that may overlap an x range are found without
+// reading every child. A child whose box changes is listed again for its new
+// box; old listings stay and are sorted out by the real test.
+class StripIndex {
+ public:
+  explicit StripIndex(const qeContainerVector<qeCadPcb*>& children) : m_children(children) {
+    const int32_t n = children.GetCount();
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i) {
+      const qeCadPcb* child = children.GetAt(i);
+      if (child == nullptr) continue;
+      const qeRect& box = child->GetBoundBox();
+      if (!std::isfinite(box.GetMinX()) || !std::isfinite(box.GetMaxX())) continue;
+      m_lo = any ? std::min(m_lo, box.GetMinX()) : box.GetMinX();
+      m_hi = any ? std::max(m_hi, box.GetMaxX()) : box.GetMaxX();
+      any = true;
+    }
+    const int32_t count = std::max<int32_t>(1, std::min<int32_t>(4096, n / 16));
+    m_width = any ? (m_hi - m_lo) / count : 0;
+    if (!(m_width > 0) || !std::isfinite(m_width)) {
+      m_strips.resize(1);  // everything in one strip
+    } else {
+      m_strips.resize(static_cast<size_t>(count));
+    }
+    for (int32_t i = 0; i < n; ++i) Add(i);
+  }
+
+  // Lists the child under its current box.
+  void Add(int32_t index) {
+    const qeCadPcb* child = m_children.GetAt(index);
+    if (child == nullptr) return;
+    const qeRect& box = child->GetBoundBox();
+    const auto [first, last] = Range(box.GetMinX(), box.GetMaxX());
+    for (size_t k = first; k <= last; ++k) m_strips[k].push_back(index);
+  }
+
+  // Indexes of the children listed anywhere in [lo, hi], ascending, once.
+  std::vector<int32_t> Candidates(double lo, double hi) const {
+    std::vector<int32_t> out;
+    const auto [first, last] = Range(lo, hi);
+    for (size_t k = first; k <= last; ++k) out.insert(out.end(), m_strips[k].begin(), m_strips[k].end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+ private:
+  // The strips of [lo, hi], widened by the overlap tolerance; a range that
+  // is not made of numbers takes every strip.
+  std::pair<size_t, size_t> Range(double lo, double hi) const {
+    const size_t lastStrip = m_strips.size() - 1;
+    if (m_strips.size() == 1 || !std::isfinite(lo) || !std::isfinite(hi)) return {0, lastStrip};
+    auto strip = [&](double x) -> size_t {
+      const double k = std::floor((x - m_lo) / m_width);
+      if (!(k > 0)) return 0;
+      if (k >= static_cast<double>(lastStrip)) return lastStrip;
+      return static_cast<size_t>(k);
+    };
+    return {strip(std::min(lo, hi) - QE_TOLERANCE), strip(std::max(lo, hi) + QE_TOLERANCE)};
+  }
+
+  const qeContainerVector<qeCadPcb*>& m_children;
+  std::vector<std::vector<int32_t>> m_strips;
+  double m_lo = 0;
+  double m_hi = 0;
+  double m_width = 0;
+};
+
 }  // namespace
 
 void qePairPcb::BuildAreas() {
@@ -108,24 +177,38 @@ void qePairPcb::DivideObjectsByArea() {
   if (m_pTarBoard == nullptr) return;
   BuildAreas();
   qeLibBoard* board = m_pTarBoard;
+  // The straight segments in child order with their x ranges, kept current
+  // as they are cut; a copy joins the board's children and this list at
+  // their ends alike, so visiting the list is visiting the children in
+  // order, without reading every child at every border.
+  std::vector<qeNetSeg*> segs;
+  std::vector<std::pair<double, double>> spans;
   const auto& children = board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEG) continue;
+    auto* seg = static_cast<qeNetSeg*>(child);
+    segs.push_back(seg);
+    spans.emplace_back(std::min(seg->start.x, seg->end.x), std::max(seg->start.x, seg->end.x));
+  }
+  auto spanOf = [](const qeNetSeg* seg) {
+    return std::make_pair(std::min(seg->start.x, seg->end.x), std::max(seg->start.x, seg->end.x));
+  };
   for (size_t a = 0; a + 1 < m_vecAreas.size(); ++a) {
     const double xL = RightPortX(m_vecAreas[a]);
     const double xR = LeftPortX(m_vecAreas[a + 1]);
-    // Copies join the children as they are made and are visited in this
-    // same pass. A copy made here starts on the right cut line and so never
-    // crosses this border again; when the areas overlap (the right line left
-    // of the left one) it would, and be cut for ever: such copies are passed.
-    std::unordered_set<const qeCadPcb*> copies;
-    for (int32_t i = 0; i < children.GetCount(); ++i) {
-      qeCadPcb* child = children.GetAt(i);
-      if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEG || copies.count(child) != 0) continue;
-      auto* seg = static_cast<qeNetSeg*>(child);
-      const double xmin = std::min(seg->start.x, seg->end.x);
-      const double xmax = std::max(seg->start.x, seg->end.x);
+    // Copies made here are visited in this same pass. A copy starts on the
+    // right cut line and so never crosses this border again; when the areas
+    // overlap (the right line left of the left one) it would, and be cut for
+    // ever: copies are passed over at the border that made them.
+    const size_t before = segs.size();
+    for (size_t i = 0; i < segs.size() && i < before; ++i) {
+      const double xmin = spans[i].first;
+      const double xmax = spans[i].second;
       const bool crossesLeft = qeIsLess(xmin, xL) && qeIsLess(xL, xmax);
       const bool crossesRight = qeIsLess(xmin, xR) && qeIsLess(xR, xmax);
       if (!crossesLeft && !crossesRight) continue;
+      qeNetSeg* seg = segs[i];
       if (crossesLeft) {
         // The part beyond the right cut line lives on in a copy.
         qeNetSeg* copy = qeIsGreater(xmax, xR) ? seg->Clone() : nullptr;
@@ -142,13 +225,15 @@ void qePairPcb::DivideObjectsByArea() {
           copy->SetEndConnection(nullptr);
           copy->XUpdateBoundBox();
           board->AddChild(copy);
-          copies.insert(copy);
           NoteRoutingAdded(copy);
+          segs.push_back(copy);
+          spans.push_back(spanOf(copy));
           m_listDividedSegs.push_back(copy);
         }
       } else {
         CutLeftEnd(seg, xR);
       }
+      spans[i] = spanOf(seg);
       seg->XUpdateBoundBox();
       NoteRoutingMoved(seg);
       m_listDividedSegs.push_back(seg);
@@ -161,6 +246,9 @@ void qePairPcb::FlipObjects() {
   if (m_bSameDirConn || m_pTarBoard == nullptr) return;
   qeLibBoard* board = m_pTarBoard;
   qeObjMap<const qeCadPcb*, bool> removal;
+  // Nothing joins the children during the flip; the areas are looked up by
+  // x instead of by a pass over every child for every DIC.
+  StripIndex strips(board->GetChildren());
   for (qeInstComp* dic : m_vecTarDic) {
     if (dic == nullptr) continue;
     const qeRect* chosen = nullptr;
@@ -193,7 +281,7 @@ void qePairPcb::FlipObjects() {
       return {m, false, false};
     };
     const auto& children = board->GetChildren();
-    for (int32_t i = 0; i < children.GetCount(); ++i) {
+    for (const int32_t i : strips.Candidates(a0, a1)) {
       qeCadPcb* child = children.GetAt(i);
       if (child == nullptr || !qeIsRectOverlapping(child->GetBoundBox(), area)) continue;
       const uint32_t code = child->GetTypeCode();
@@ -244,6 +332,7 @@ void qePairPcb::FlipObjects() {
       } else {
         continue;
       }
+      strips.Add(i);
       XCheckStop();
     }
   }

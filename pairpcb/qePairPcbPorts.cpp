@@ -132,6 +132,14 @@ qeInstComp* qePairPcb::FindDicForReferenceComponent(const qeInstComp* comp) cons
 void qePairPcb::RemoveUnpairedComponentRouting() {
   if (m_pTarBoard == nullptr) return;
   const double axis = TraceMirrorSum();
+  // Each pin's removal would pass over every child to find the slots; the
+  // slots are looked up instead and closed once, also when a stop request
+  // leaves the loop early.
+  XBeginDeferredRemoval();
+  struct Close {
+    qePairPcb* engine;
+    ~Close() { engine->XEndDeferredRemoval(); }
+  } close{this};
   for (const qeInstComp* ref : m_vecRefComp) {
     if (ref == nullptr || PartnerOfReference(ref) != nullptr) continue;
     const qeInstComp* dic = FindDicForReferenceComponent(ref);

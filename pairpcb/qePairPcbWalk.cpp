@@ -334,9 +334,18 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
   };
   std::vector<Found> found;
   const auto& children = board->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child != nullptr && wanted.erase(child) != 0) found.push_back({child, i});
+  if (m_pChildSlots) {
+    for (const qeCadPcb* object : objects) {
+      if (object == nullptr || wanted.erase(object) == 0) continue;
+      const auto slot = m_pChildSlots->find(object);
+      if (slot != m_pChildSlots->end() && children.GetAt(slot->second) == object)
+        found.push_back({const_cast<qeCadPcb*>(object), slot->second});
+    }
+  } else {
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      qeCadPcb* child = children.GetAt(i);
+      if (child != nullptr && wanted.erase(child) != 0) found.push_back({child, i});
+    }
   }
   if (found.empty()) return;
 
@@ -371,11 +380,33 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
   board->SetFollowEdits(false);
   for (const Found& f : found) {
     NoteRoutingRemoved(f.object);
+    if (m_pChildSlots) m_pChildSlots->erase(f.object);
     board->RemoveChildAt(f.object, f.index);
   }
+  if (m_pChildSlots) return;  // the step closes the slots at its end
   board->CompactChildren();
   board->XUpdateBoundBox();
   if (follow) board->XUpdateQuadTree();
+}
+
+void qePairPcb::XBeginDeferredRemoval() {
+  qeLibBoard* board = m_pTarBoard;
+  m_bFollowEditsDeferred = board->IsFollowingEdits();
+  board->SetFollowEdits(false);
+  m_pChildSlots = std::make_unique<std::unordered_map<const qeCadPcb*, int32_t>>();
+  const auto& children = board->GetChildren();
+  m_pChildSlots->reserve(static_cast<size_t>(children.GetCount()));
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i) != nullptr) (*m_pChildSlots)[children.GetAt(i)] = i;
+}
+
+void qePairPcb::XEndDeferredRemoval() {
+  if (!m_pChildSlots) return;
+  m_pChildSlots.reset();
+  qeLibBoard* board = m_pTarBoard;
+  board->CompactChildren();
+  board->XUpdateBoundBox();
+  if (m_bFollowEditsDeferred) board->XUpdateQuadTree();
 }
 
 }  // namespace qeLibrary
