@@ -196,8 +196,17 @@ TEST(AreaFlip, ArcsViasFillsAndSameWayConnectors) {
   inside->SetCenter(qePoint(110, 40, 0, 10));
   f.target.board.AddChild(inside);
   qeInstVia* via = AddVia(f.target.board, 120, 40);
+  auto* fill = new qeNetFill();
+  auto* outline = new qePolygon();
+  for (const auto& [x, y] : {std::pair{110.0, 10.0}, {130.0, 10.0}, {130.0, 20.0}, {110.0, 20.0}})
+    outline->AddPointXY(x, y, true);
+  fill->SetOutline(outline);
+  f.target.board.AddChild(fill);
   const int32_t before = f.target.board.GetChildren().GetCount();
   f.engine.FlipObjects();
+  EXPECT_EQ(fill->GetOutline()->GetAt(0).x, 190);
+  EXPECT_EQ(fill->GetOutline()->GetAt(1).x, 170);
+  EXPECT_EQ(fill->GetBoundBox().GetMinX(), 170);
   EXPECT_EQ(via->GetOrigin().x, 180);
   EXPECT_EQ(inside->start.x, 180);
   EXPECT_EQ(inside->end.x, 190);

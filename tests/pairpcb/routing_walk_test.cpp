@@ -3,7 +3,9 @@
 // and recursion on seeded random boards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -465,6 +467,54 @@ TEST(RoutingIndex, AgreesWithTheScanAfterEachStepOfABuiltRun) {
     for (const qeNetSeg* seg : e.m_listDividedSegs) EXPECT_EQ(children.count(seg), 1u);
     for (const auto& [x, segs] : e.m_mapPorts)
       for (const qeNetSeg* seg : segs) EXPECT_EQ(children.count(seg), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stop request at the first check point inside each routing step: what the
+// step has done by then leaves a board whose derived data rebuilds whole,
+// and the index still agrees with the scan.
+TEST(RoutingSteps, AStopInsideEachStepLeavesTheBoardWhole) {
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    stPairBuildOptions options;
+    options.parts = 300;
+    stPairBuild build = qeBuildBoardPair(options);
+    MsgCapture log;
+    qePairPcb e(&build.target->board);
+    e.m_vecRefBoards.push_back(&build.reference->board);
+    ASSERT_TRUE(PairingSteps(e));
+    for (size_t i = 1; i < e.m_vecTarDic.size(); i += 2) e.m_mapDicSameDir[e.m_vecTarDic[i]] = true;
+    StandInCopy(e);
+    std::vector<qeCadPcb*> none;
+    e.CollectObjectsAtPoint(qePoint(0, 0), none);
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    e.SetStopToken(plat::StopToken(flag));
+    qeLibBoard& tar = build.target->board;
+    tar.SetFollowEdits(true);
+    bool stopped = false;
+    auto run = [&](auto&& call, bool stopHere) {
+      flag->store(stopHere);
+      try {
+        call();
+      } catch (...) {
+        stopped = true;
+      }
+    };
+    run([&] { e.DivideObjectsByArea(); }, step == 0);
+    if (!stopped) run([&] { e.FlipObjects(); }, step == 1);
+    if (!stopped) {
+      Refresh(tar);
+      e.GeneratePortList();
+      run([&] { e.RemoveUnpairedComponentRouting(); }, step == 2);
+    }
+    EXPECT_TRUE(stopped);
+    Refresh(tar);
+    EXPECT_EQ(qeCheckBoardConsistency(tar), "");
+    EXPECT_EQ(Differences(e, tar), 0);
   }
 }
 
