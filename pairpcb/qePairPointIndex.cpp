@@ -13,9 +13,8 @@ namespace qeLibrary {
 
 namespace {
 
-// Cells of 2^-10 design units: wider than the touch distance, so a query
-// looks at the 3 x 3 cells around its point; a power of two, so the scaling
-// is exact.
+// Cells of 2^-10 design units: wider than twice the touch distance, so a
+// query looks at one to four cells; a power of two, so the scaling is exact.
 constexpr double kCellsPerUnit = 1024.0;
 // Coordinates beyond this many cells share the outermost cells; the exact
 // test keeps the answer right there too.
@@ -129,12 +128,16 @@ void qePairPointIndex::Removed(qeCadPcb* object) { Erase(object); }
 
 void qePairPointIndex::Collect(const qePoint& point, std::vector<qeCadPcb*>& out) const {
   if (!Finite(point)) return;
-  const int64_t cx = CellOf(point.x);
-  const int64_t cy = CellOf(point.y);
+  // Only the cells the touch square reaches (widened to twice the distance
+  // against rounding at a cell edge): one cell mostly, at most two a side.
+  const int64_t x0 = CellOf(point.x - 2 * TOUCH);
+  const int64_t x1 = CellOf(point.x + 2 * TOUCH);
+  const int64_t y0 = CellOf(point.y - 2 * TOUCH);
+  const int64_t y1 = CellOf(point.y + 2 * TOUCH);
   std::vector<std::pair<uint64_t, qeCadPcb*>> hits;
-  for (int64_t dx = -1; dx <= 1; ++dx) {
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-      const auto cell = m_cells.find(CellKey(cx + dx, cy + dy));
+  for (int64_t cx = x0; cx <= x1; ++cx) {
+    for (int64_t cy = y0; cy <= y1; ++cy) {
+      const auto cell = m_cells.find(CellKey(cx, cy));
       if (cell == m_cells.end()) continue;
       for (const Entry& entry : cell->second)
         if (std::fabs(entry.x - point.x) < TOUCH && std::fabs(entry.y - point.y) < TOUCH)
