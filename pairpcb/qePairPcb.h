@@ -280,6 +280,9 @@ class qePairPcb {
   void XEndDeferredRemoval();
   std::unique_ptr<qePairPointIndex> m_pPointIndex;
   std::unique_ptr<std::unordered_map<const qeCadPcb*, int32_t>> m_pChildSlots;
+  // How often each segment stands in the divided list, while deferring: a
+  // removal passes over the list only when it holds a removed segment.
+  std::unique_ptr<std::unordered_map<const qeCadPcb*, int32_t>> m_pDividedCount;
   bool m_bFollowEditsDeferred = false;
 
   plat::StopToken m_stop;

@@ -112,7 +112,7 @@ double qePairPcb::TraceMirrorSum() const {
   if (m_pRefBoard != nullptr) m_pRefBoard->GetBoardOutlineRect(reference);
   // The same axis as the trace copy's, tolerance included, so the pins are
   // looked for where the copy put their routing.
-  if (qeIsLess(target.GetCenter().x * reference.GetCenter().x, 0)) return 0;
+  if (target.GetCenter().x * reference.GetCenter().x < -RECT_TOLERANCE) return 0;
   return target.GetMinX() + target.GetMaxX();
 }
 

@@ -356,7 +356,12 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
   for (const Found& f : found) {
     if (!IsSegmentKind(f.object)) continue;
     const auto* seg = static_cast<const qeNetSeg*>(f.object);
-    divided.insert(seg);
+    if (!m_pDividedCount) {
+      divided.insert(seg);
+    } else if (const auto count = m_pDividedCount->find(seg); count != m_pDividedCount->end() && count->second > 0) {
+      --count->second;
+      divided.insert(seg);
+    }
     for (const double x : {seg->start.x, seg->end.x}) {
       if (!std::isfinite(x)) continue;
       for (auto it = m_mapPorts.lower_bound(x - TOUCH); it != m_mapPorts.end() && it->first <= x + TOUCH; ++it)
@@ -398,11 +403,14 @@ void qePairPcb::XBeginDeferredRemoval() {
   m_pChildSlots->reserve(static_cast<size_t>(children.GetCount()));
   for (int32_t i = 0; i < children.GetCount(); ++i)
     if (children.GetAt(i) != nullptr) (*m_pChildSlots)[children.GetAt(i)] = i;
+  m_pDividedCount = std::make_unique<std::unordered_map<const qeCadPcb*, int32_t>>();
+  for (const qeNetSeg* seg : m_listDividedSegs) ++(*m_pDividedCount)[seg];
 }
 
 void qePairPcb::XEndDeferredRemoval() {
   if (!m_pChildSlots) return;
   m_pChildSlots.reset();
+  m_pDividedCount.reset();
   qeLibBoard* board = m_pTarBoard;
   board->CompactChildren();
   board->XUpdateBoundBox();
