@@ -10,6 +10,7 @@
 #include "foundation/qeObject.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
+#include "pairpcb/qePairPointIndex.h"
 
 namespace qeLibrary {
 

@@ -17,9 +17,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/qeString.h"
+#include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -28,6 +30,7 @@ namespace qeLibrary {
 
 class qeCadPcb;
 class qeInstComp;
+class qePairPointIndex;
 class qeInstPin;
 class qeLibBoard;
 class qeNetSeg;
@@ -134,6 +137,46 @@ class qePairPcb {
   void PairConnectorSide();
   void PairAlongNets(const qePinList* tarPins, const qePinList* refPins, int level, qeInstComp* seed);
 
+  // --- Areas, flip, ports, routing walks and removal at unpaired parts
+  //
+  // Routing is found by place through an index of segment ends and via
+  // origins, built on the first query; every step that adds, cuts, moves or
+  // deletes routing on the target tells it through the three Note calls.
+  static constexpr double TOUCH = 9e-5;
+  static constexpr double PORT_INSET = 2.0;
+  // Left and right port x of an area: every step computes them this way so
+  // equal ports are equal doubles.
+  static double LeftPortX(const qeRect& area) { return area.GetMinX() + PORT_INSET; }
+  static double RightPortX(const qeRect& area) { return area.GetMaxX() - PORT_INSET; }
+  void BuildAreas();
+  void DivideObjectsByArea();
+  void FlipObjects();
+  void GeneratePortList();
+  void DecideSweepDirection();
+  void RemoveUnpairedComponentRouting();
+  qeInstComp* FindDicForReferenceComponent(const qeInstComp* comp) const;
+  void RemoveRoutingAtPin(const qeInstPin* pin, const qePoint& point);
+  // Vias, segments, wires and arcs of the target touching the point, in
+  // child order.
+  void CollectObjectsAtPoint(qePoint point, std::vector<qeCadPcb*>& out);
+  // The routing of the segment's own net joined to it end to end.
+  void CollectConnectedRouting(qeNetSeg* seg, std::vector<qeCadPcb*>* list);
+  void WalkConnectedRouting(std::vector<qeCadPcb*>* list, qeNetSeg* seg, qePoint from);
+  // Follows a single chain from the segment entered at `from` up to a via,
+  // a branch or a dead end (or a vertical segment).
+  void WalkRouting(std::vector<qeCadPcb*>* list, qeNetSeg* seg, qePoint from, bool stopBeforeVertical, bool addStopVia);
+  // Follows the whole trace through vias; false, with the list emptied, at
+  // a branch.
+  bool WalkThroughTrace(std::vector<qeCadPcb*>* list, qeNetSeg* seg, qePoint from);
+  // Takes the listed objects out of the ports and the divided segments and
+  // deletes them from the target in one pass over its children.
+  void DeleteCollectedRouting(const std::vector<qeCadPcb*>& list);
+  void NoteRoutingAdded(qeCadPcb* object);
+  void NoteRoutingMoved(qeCadPcb* object);
+  void NoteRoutingRemoved(qeCadPcb* object);
+  // The index, built on first use; null before.
+  const qePairPointIndex* GetPointIndex() const { return m_pPointIndex.get(); }
+
   // --- Steps that later work fills in; each runs at its place in the run.
   void CollectReversedDicBlocks();
   void FindRepeatedPattern();
@@ -141,11 +184,6 @@ class qePairPcb {
   void GetGammaNetPrefix() {}
   void CreateNetMappingTable() {}
   void CopyTraces();
-  void DivideObjectsByArea() {}
-  void FlipObjects() {}
-  void GeneratePortList() {}
-  void DecideSweepDirection() {}
-  void RemoveUnpairedComponentRouting() {}
   void ChangeNet() {}
   void ReverseSegments() {}
   void RemoveMismatchNetObjects() {}
@@ -266,9 +304,6 @@ class qePairPcb {
   const qePinList* XFindNet(int side, const qeString& net) const;
 
   // --- Placement and trace copy helpers
-  // Every place that adds routing to the target reports the object here,
-  // so indexes over the target's routing stay current.
-  void NoteRoutingAdded(qeCadPcb* /*obj*/) {}
   // The target's design net of the name, made and registered when absent;
   // null when the target has no net manager.
   qeCadNet* XFindOrCreateNet(const qeString& name);
@@ -287,6 +322,22 @@ class qePairPcb {
   // The target's padstack of the via's library item, cloned with the pads
   // and holes the target lacks, when the target has none of its name.
   void XAdoptPadstack(const qeInstVia& source);
+
+  // Removes and deletes target children in one pass and one compaction;
+  // segments leave the ports and the divided segments first.
+  void XRemoveRouting(const std::vector<qeCadPcb*>& objects);
+  qePairPointIndex& XPointIndex();
+  // While set, removals leave their slots empty and the step closes them
+  // once at its end: the slots of the children are looked up here instead
+  // of by a pass over the children per removal.
+  void XBeginDeferredRemoval();
+  void XEndDeferredRemoval();
+  std::unique_ptr<qePairPointIndex> m_pPointIndex;
+  std::unique_ptr<std::unordered_map<const qeCadPcb*, int32_t>> m_pChildSlots;
+  // How often each segment stands in the divided list, while deferring: a
+  // removal passes over the list only when it holds a removed segment.
+  std::unique_ptr<std::unordered_map<const qeCadPcb*, int32_t>> m_pDividedCount;
+  bool m_bFollowEditsDeferred = false;
 
   plat::StopToken m_stop;
   // What the run has done to the target, for leaving it whole on a stop.
