@@ -27,6 +27,10 @@ packages+=(pigz)
 # The thread sanitizer's runtime: the Pair PCB run's worker, frame and readers
 # are checked under it (scripts/test-tsan.sh).
 packages+=(libtsan2)
+# GDSII: KLayout reads the reader's fixtures independently (ctest
+# gds_vs_klayout_*, the stream benchmark's peer) and wrote one of them;
+# gdspy (tools/gds/make_fixtures.py) wrote the others.
+packages+=(klayout python3-gdspy)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

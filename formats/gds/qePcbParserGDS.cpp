@@ -47,7 +47,7 @@ qePcbParserGDS::qePcbParserGDS(const qeFile& file)
     : qePcbParser(QE_KIND_GDS, file), m_name(FileNameOf(file.GetPath())) {
   int64_t size = 0;
   {
-    std::ifstream probe(static_cast<const char*>(file.GetPath()), std::ios::binary | std::ios::ate);
+    std::ifstream probe(file.GetNativePath(), std::ios::binary | std::ios::ate);
     if (probe) size = static_cast<int64_t>(probe.tellg());
   }
   const int64_t own = size > 0 ? size / kBufferSize : 0;
@@ -60,8 +60,8 @@ qePcbParserGDS::~qePcbParserGDS() { XCloseInput(); }
 void qePcbParserGDS::XOpenInput() {
   m_cursor = m_valid = m_bufferBase = 0;
   m_end = m_eof = false;
-  const char* path = fileInput.GetPath();
-  if (path != nullptr && *path != '\0') m_input = std::make_unique<std::ifstream>(path, std::ios::binary);
+  const std::string path = fileInput.GetNativePath();
+  if (!path.empty()) m_input = std::make_unique<std::ifstream>(path, std::ios::binary);
   qeMsgReport(QE_LEVEL_MESSAGE | QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", "Read Binary");
 }
 
@@ -191,9 +191,12 @@ void qePcbParserGDS::XReadString(const uint8_t* data, int32_t size) {
   m_string.assign(reinterpret_cast<const char*>(data), n);
 }
 
-// UNITS: database unit in user units (u0) and in metres (u1). Coordinates
-// become database units x u1 / u0; a ratio that is zero or not finite would
-// put every object at 0 or at infinity, so the read stops.
+// UNITS: database unit in user units (u0) and in metres (u1). The board's
+// unit follows from u0 (or u1), and a database unit becomes u1 metres in
+// that unit. (u1 / u0, the length of a user unit in metres, gives board
+// values only when the user unit happens to be the board's unit; for the
+// common 0.001 and 1e-9 both agree.) A zero or non-finite ratio would put
+// every object at 0 or at infinity, so the read stops.
 bool qePcbParserGDS::XReadUnits(int64_t offset) {
   const double u0 = m_reals.size() > 0 ? m_reals[0] : 0;
   const double u1 = m_reals.size() > 1 ? m_reals[1] : 0;
@@ -210,7 +213,7 @@ bool qePcbParserGDS::XReadUnits(int64_t offset) {
     pBoard->SetUnit(QE_UNIT_MICRON);
   else if (u1 > 2.544444444443e-8 && u1 < 2.544444444445e-8)
     pBoard->SetUnit(QE_UNIT_MIL);
-  m_dbScale = ratio;
+  m_dbScale = u1 * 1000 * qeGetUnitFactor(QE_UNIT_MM, pBoard->GetUnit());
   return true;
 }
 

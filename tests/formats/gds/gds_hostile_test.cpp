@@ -373,7 +373,8 @@ TEST(GdsHostile, ReaderDeletedWithoutParseClosesItsInput) {
   const std::string path = "deleted_unread.gds";
   {
     std::ofstream out(path, std::ios::binary);
-    const std::string bytes = GdsStream().Begin().End().Bytes();
+    const std::string bytes =
+        GdsStream().Begin().Structure("A").Boundary(1, 0, {0, 0, 1, 0, 1, 1, 0, 0}).EndStructure().End().Bytes();
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   const int32_t before = OpenDescriptors();
@@ -390,6 +391,7 @@ TEST(GdsHostile, ReaderDeletedWithoutParseClosesItsInput) {
     reader.Parse(&b.board);
     EXPECT_FALSE(reader.HasError());
     EXPECT_EQ(OpenDescriptors(), before);  // closed once read
+    EXPECT_EQ(ShapesOf(b, "A"), 1u);
   }
   std::remove(path.c_str());
 }

@@ -31,11 +31,13 @@ TEST(GdsReader, UnitsChooseTheBoardUnitAndScale) {
     const char* name;
     double u0, u1;
     int32_t unit;
+    double scale;  // board units per database unit
   };
   const Case cases[] = {
-      {"micrometre user unit, nanometre database", 0.001, 1e-9, QE_UNIT_MM},
-      {"database unit 1e-9 user units", 1e-9, 1e-9, QE_UNIT_MICRON},
-      {"database unit of a micro-inch", 0.01, 2.544444444444e-8, QE_UNIT_MIL},
+      {"micrometre user unit, nanometre database", 0.001, 1e-9, QE_UNIT_MM, 1e-6},
+      {"10 micrometre user unit, 10 nanometre database", 0.001, 1e-8, QE_UNIT_MM, 1e-5},
+      {"database unit 1e-9 user units", 1e-9, 1e-9, QE_UNIT_MICRON, 1e-3},
+      {"database unit of about a micro-inch", 0.01, 2.544444444444e-8, QE_UNIT_MIL, 2.544444444444e-8 / 2.54e-5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,10 +50,10 @@ TEST(GdsReader, UnitsChooseTheBoardUnitAndScale) {
                .End()
                .Bytes());
     EXPECT_EQ(b.board.GetUnit(), c.unit);
-    EXPECT_NEAR(b.scale / (c.u1 / c.u0), 1.0, 1e-12);
+    EXPECT_NEAR(b.scale / c.scale, 1.0, 1e-12);
     const auto shapes = GdsBoard::Of<qePcbShape>(b.Structure("TOP"), QE_TYPE_PCBSHAPE);
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_NEAR(shapes[0]->GetOutline()->GetAt(1).x, 1000 * c.u1 / c.u0, 1e-12);
+    EXPECT_NEAR(shapes[0]->GetOutline()->GetAt(1).x / (1000 * c.scale), 1.0, 1e-12);
   }
 }
 
@@ -197,7 +199,7 @@ TEST(GdsReader, ArrayPitchesAtTheFourQuarterTurns) {
     xy[5] = 2000 + dy;
     GdsBoard b;
     b.Read(GdsStream()
-               .Begin(1, 1)  // scale 1: pitches in database units
+               .Begin(1e-9, 1e-6)  // a micrometre database unit on a micrometre board: scale 1
                .Structure("CELL")
                .Boundary(1, 0, {0, 0, 1, 0, 1, 1, 0, 0})
                .EndStructure()
@@ -280,4 +282,39 @@ TEST(GdsReader, ReportsItsStepsAndNothingElseOnAGoodStream) {
   EXPECT_TRUE(capture.Contains("Convert Database"));
   EXPECT_TRUE(capture.Contains("Draw End"));
   for (const auto& r : capture.reports()) EXPECT_EQ(r.level & (QE_LEVEL_ERROR | QE_LEVEL_WARNING), 0u) << r.message;
+}
+
+TEST(GdsReader, FixturesWrittenByOtherToolsReadWithTheirUnits) {
+  struct Case {
+    const char* file;
+    int32_t unit;
+    size_t structures;
+    std::vector<std::string> placed;
+    double firstWidth;  // of the first placed structure, in board units
+  };
+  // TOP is 1051 layout lengths wide (its widest path sticks out by half its
+  // width at both ends): micrometres in the first two files, ten user units
+  // of 2.5444e-6 m in the third.
+  const Case cases[] = {
+      {"gdspy_mm.gds", QE_UNIT_MM, 13, {"TOP", "LONE"}, 1.051},
+      {"gdspy_um.gds", QE_UNIT_MICRON, 13, {"TOP", "LONE"}, 1051},
+      {"gdspy_mil.gds", QE_UNIT_MIL, 13, {"TOP", "LONE"}, 1051 * 10 * 2.544444444444e-6 / 2.54e-5},
+      {"klayout_saved.gds", QE_UNIT_MM, 4, {"KTOP"}, 0.085},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    GdsBoard b;
+    {
+      qePcbParserGDS reader(qeFile((std::string(NORVANE_TEST_DATA) + "/" + c.file).c_str()));
+      reader.Parse(&b.board);
+      EXPECT_FALSE(reader.HasError());
+    }
+    EXPECT_EQ(b.board.GetUnit(), c.unit);
+    EXPECT_EQ(static_cast<size_t>(b.library.GetComps().GetCount()), c.structures);
+    std::vector<std::string> placed;
+    for (auto* r : GdsBoard::Refs(&b.board)) placed.push_back(static_cast<const char*>(r->GetRefDes()));
+    EXPECT_EQ(placed, c.placed);
+    const qeRect box = GdsBoard::Refs(&b.board)[0]->GetBoundBox();
+    EXPECT_NEAR((box.x2 - box.x1) / c.firstWidth, 1.0, 1e-9);
+  }
 }
