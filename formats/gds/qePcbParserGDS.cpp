@@ -245,4 +245,6 @@ void qePcbParserGDS::Parse(qeLibBoard* board) {
   XReportDrops();
 }
 
+qePcbParser* qeCreateGdsReader(const stReaderInput& input) { return new qePcbParserGDS(input.file); }
+
 }  // namespace qeLibrary

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "formats/framework/qePcbParser.h"
+#include "formats/framework/qeReaderFactory.h"
 
 namespace qeLibrary {
 
@@ -184,5 +185,8 @@ class qePcbParserGDS : public qePcbParser {
   int32_t m_cycles = 0;
   int32_t m_tooDeep = 0;
 };
+
+// The maker of design kind 0x70000 (a qeReaderFactory).
+qePcbParser* qeCreateGdsReader(const stReaderInput& input);
 
 }  // namespace qeLibrary

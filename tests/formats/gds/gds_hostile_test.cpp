@@ -378,8 +378,14 @@ TEST(GdsHostile, ReaderDeletedWithoutParseClosesItsInput) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   const int32_t before = OpenDescriptors();
+  // Document loading makes the reader of the design kind and deletes it
+  // unread.
+  stReaderInput input;
+  input.file = qeFile(path.c_str());
+  const qeReaderFactory make = qeCreateGdsReader;
   for (int i = 0; i < 50; ++i) {
-    auto* reader = new qePcbParserGDS(qeFile(path.c_str()));
+    qePcbParser* reader = make(input);
+    EXPECT_EQ(reader->GetKind(), 0x70000);
     delete reader;
   }
   EXPECT_EQ(OpenDescriptors(), before);
