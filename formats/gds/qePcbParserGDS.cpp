@@ -139,8 +139,11 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
     m_end = true;
     return;
   }
+  // Values belong to their record only: a name record without text must
+  // not take the name of the record before it.
   m_integers.clear();
   m_reals.clear();
+  m_string.clear();
   switch (dataType) {
     case kBitArray:
     case kInt16:

@@ -75,7 +75,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       m_currentStructure = nullptr;
       break;
     case kSTRNAME:
-      if (m_elementKind == kStructure) m_currentStructure = XFindOrAddStructure(m_string);
+      if (m_elementKind == kStructure && !m_string.empty()) m_currentStructure = XFindOrAddStructure(m_string);
       break;
     case kENDSTR:
       XBeginElement(kEndStructure);
@@ -126,7 +126,8 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       if (dataType == 3) e.xy = m_integers;
       break;
     case kSNAME:
-      if (m_elementKind == kStructRef || m_elementKind == kArrayRef) e.target = XReferenceStructure(m_string);
+      if ((m_elementKind == kStructRef || m_elementKind == kArrayRef) && !m_string.empty())
+        e.target = XReferenceStructure(m_string);
       break;
     case kCOLROW:
       if (m_integers.size() >= 2) {

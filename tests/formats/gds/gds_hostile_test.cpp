@@ -154,6 +154,11 @@ TEST(GdsHostile, BadElementsAreDroppedAndOthersUntouched) {
          s.Int4(t::XY, {0, 0, 10, 0}).Record(t::ENDEL, t::NODATA);
        },
        "without their layer", 1, 0, 0},
+      {"SNAME without text does not take the name read before",
+       [](GdsStream& s) {
+         s.Record(t::SREF, t::NODATA).Record(t::SNAME, t::NODATA).Int4(t::XY, {0, 0}).Record(t::ENDEL, t::NODATA);
+       },
+       "without their layer", 1, 0, 0},
       {"SREF without SNAME",
        [](GdsStream& s) {
          s.Record(t::SREF, t::NODATA).Int4(t::XY, {0, 0}).Record(t::ENDEL, t::NODATA);
