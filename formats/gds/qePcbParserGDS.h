@@ -175,7 +175,7 @@ class qePcbParserGDS : public qePcbParser {
   std::vector<qeLibComp*> m_structures;  // in order of first mention
   std::unordered_map<std::string, qeLibComp*> m_byName;
   std::vector<qeLibComp*> m_postOrder;
-  std::unordered_map<uint32_t, int32_t> m_layerIds;  // layer << 16 | type -> id (0: refused)
+  std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
 
   // What was dropped, reported once at the end.
   int32_t m_outside = 0;

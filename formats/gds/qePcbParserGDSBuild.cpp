@@ -198,7 +198,8 @@ void qePcbParserGDS::XEndElement() {
 // appearance, or the lowest free id when that one is taken. When 2..4093
 // are all taken, the pair gets 0 and its elements are dropped.
 int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
-  const uint32_t key = (static_cast<uint32_t>(layer) << 16) | static_cast<uint32_t>(type & 0xFFFF);
+  // Both numbers whole: four-byte LAYER or DATATYPE records may exceed 16 bits.
+  const uint64_t key = (uint64_t{static_cast<uint32_t>(layer)} << 32) | static_cast<uint32_t>(type);
   const auto cached = m_layerIds.find(key);
   if (cached != m_layerIds.end()) return cached->second;
   const std::string name = std::to_string(layer) + "_" + std::to_string(type);

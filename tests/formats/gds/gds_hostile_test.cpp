@@ -255,6 +255,21 @@ TEST(GdsHostile, LayerNamesOfAnyLengthAndNoIdBeyondTheFreeOnes) {
   }
 }
 
+TEST(GdsHostile, FourByteLayerNumbersBeyondSixteenBitsNameTheirOwnLayers) {
+  GdsStream s;
+  s.Begin().Structure("B");
+  s.Record(t::BOUNDARY, t::NODATA).Int4(t::LAYER, {65536}).Int4(t::DATATYPE, {0});
+  s.Int4(t::XY, {0, 0, 1, 0, 1, 1, 0, 0}).Record(t::ENDEL, t::NODATA);
+  s.Boundary(0, 0, {0, 0, 1, 0, 1, 1, 0, 0});
+  s.EndStructure().End();
+  GdsBoard b;
+  b.Read(s.Bytes());
+  const auto shapes = GdsBoard::Of<qePcbShape>(b.Structure("B"), QE_TYPE_PCBSHAPE);
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(b.layers.GetLayerName(shapes[0]->GetLayer()), qeString("65536_0"));
+  EXPECT_EQ(b.layers.GetLayerName(shapes[1]->GetLayer()), qeString("0_0"));
+}
+
 TEST(GdsHostile, CyclesAreCutAndTheRestIsPlaced) {
   struct Case {
     const char* name;
