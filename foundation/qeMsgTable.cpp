@@ -69,6 +69,32 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s is not accessible.\nAccess is denied."},
     {"QEMSG_FILE_XPERMISSION_S",
      "%s is not accessible.\nAccess is denied."},
+    {"QEMSG_GDS_BADARRAY_SDD",
+     "%s: %d array references with a column or row count outside 1 to %d were dropped."},
+    {"QEMSG_GDS_BADLENGTH_SSD",
+     "%s: the record at byte %s has the length %d, which no record has; reading stops there."},
+    {"QEMSG_GDS_BADUNITS_SS",
+     "%s: UNITS at byte %s gives no usable ratio of database units to metres; reading stops there."},
+    {"QEMSG_GDS_CYCLE_SSS",
+     "%s: structure %s places %s, which contains it; that reference was dropped."},
+    {"QEMSG_GDS_INCOMPLETE_SD",
+     "%s: %d elements without their layer, type, structure name or coordinates were dropped."},
+    {"QEMSG_GDS_NAMECLASH_SSS",
+     "%s: structure %s differs from another name only in letter case and is kept as %s."},
+    {"QEMSG_GDS_NOENDLIB_S",
+     "%s ends without ENDLIB; what was read before the end is kept."},
+    {"QEMSG_GDS_NOLAYERDROPS_SD",
+     "%s: %d elements on layers without a free id were dropped."},
+    {"QEMSG_GDS_NOLAYERID_SS",
+     "%s: no free layer id is left for layer %s; its elements are dropped."},
+    {"QEMSG_GDS_OUTSIDE_SD",
+     "%s: %d elements outside any structure were dropped."},
+    {"QEMSG_GDS_PASTEND_SSD",
+     "%s: the record at byte %s (length %d) runs past the end of the file; reading stops there."},
+    {"QEMSG_GDS_TOODEEPCOUNT_SD",
+     "%s: %d references nesting too deep were dropped."},
+    {"QEMSG_GDS_TOODEEP_SSSD",
+     "%s: the reference from %s to %s was dropped: it would nest more than %d levels."},
     {"QEMSG_GERBER_BADNUMBER_SD",
      "%s: %d numbers out of range were read as absent."},
     {"QEMSG_GERBER_BUDGET_SD",
@@ -621,6 +647,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 307;
+const int kQeMsgBuiltInCount = 320;
 
 }  // namespace qeLibrary

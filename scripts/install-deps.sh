@@ -29,6 +29,10 @@ packages+=(pigz)
 packages+=(libtsan2)
 # The BoardStation writer's shell script is checked with shellcheck.
 packages+=(shellcheck)
+# GDSII: KLayout reads the reader's fixtures independently (ctest
+# gds_vs_klayout_*, the stream benchmark's peer) and wrote one of them;
+# gdspy (tools/gds/make_fixtures.py) wrote the others.
+packages+=(klayout python3-gdspy)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

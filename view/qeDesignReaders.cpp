@@ -6,6 +6,8 @@
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/framework/qePcbParser.h"
+#include "formats/gds/qePcbParserGDS.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/zuken/qePcbParserZKN.h"
@@ -23,6 +25,11 @@ std::map<int32_t, qeReaderFactory>& Table() {
 template <class R>
 qeReaderFactory Plain() {
   return [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> { return std::make_unique<R>(*input.file); };
+}
+
+// A family's maker, whose reader the caller owns.
+qeReaderFactory Made(qeReaderMaker make) {
+  return [make](const stReaderInput& input) { return std::unique_ptr<qePcbParser>(make(input)); };
 }
 
 }  // namespace
@@ -59,6 +66,8 @@ void qeRegisterStandardReaders() {
   qeRegisterDesignReader(0x30000, Plain<qePcbParserMXE>());
   qeRegisterDesignReader(0x40000, Plain<qePcbParserPAD>());
   qeRegisterDesignReader(0x50000, Plain<qePcbParserZKN>());
+  qeRegisterDesignReader(0x70000, Made(qeCreateGdsReader));
+  qeRegisterDesignReader(0x4000000, Made(qeCreateGerberReader));
 }
 
 }  // namespace qeLibrary

@@ -12,22 +12,12 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/qeContainerVector.h"
-#include "foundation/qeFile.h"
-#include "geometry/qePoint.h"
+#include "formats/framework/qeReaderFactory.h"
 
 namespace qeLibrary {
 
-class qePcbParser;
-
-// What a factory gets besides the input file: the Gerber and drill files of
-// a Gerber document and the view's point buffer.
-struct stReaderInput {
-  const qeFile* file = nullptr;
-  const qeContainerVector<qeString>* gerberFiles = nullptr;
-  qeContainerVector<qePoint>* pointBuffer = nullptr;
-};
-
+// A factory gets the input file, and for a Gerber document its Gerber and
+// drill files and the view's point buffer (stReaderInput).
 using qeReaderFactory = std::function<std::unique_ptr<qePcbParser>(const stReaderInput& input)>;
 
 // Registers (or replaces, or with an empty factory removes) the reader of a
@@ -37,8 +27,7 @@ void qeRegisterDesignReader(int32_t kind, qeReaderFactory factory);
 std::unique_ptr<qePcbParser> qeCreateDesignReader(int32_t kind, const stReaderInput& input);
 bool qeHasDesignReader(int32_t kind);
 // Registers the readers of the format families built here (".qea",
-// PADS, Allegro, BoardStation, Zuken). Gerber and GDSII join when their
-// readers are wired.
+// PADS, Allegro, BoardStation, Zuken, Gerber and GDSII).
 void qeRegisterStandardReaders();
 
 }  // namespace qeLibrary

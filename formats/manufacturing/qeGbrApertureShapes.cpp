@@ -153,18 +153,20 @@ void qeGbrApertureParser::XAddOutline() {
   // sizes anything.
   const int64_t n = XCount(2);
   const size_t count = XTokenCount();
-  const int32_t turn =
-      static_cast<int64_t>(count) == 2 * n + 6 ? qeGbrWholeDegrees(XValue(count - 1)) : 0;
+  const bool turned = static_cast<int64_t>(count) == 2 * n + 6;
+  const int32_t turn = turned ? qeGbrWholeDegrees(XValue(count - 1)) : 0;
+  // Every token pair before the rotation is a vertex, the last one too: a
+  // file whose last vertex is not its first (older writers) keeps it, and
+  // the outline is closed back to the first.
+  const size_t end = turned ? count - 1 : count;
   qeGbrApertureShape* shape = XNewShape();
-  double x = 0;
-  for (size_t k = 3; k + 3 <= count; ++k) {
-    if (k % 2 == 1) {
-      x = XLength(k);
-    } else if (!XAddTurned(shape, x, XLength(k), turn)) {
-      return;
-    }
-  }
-  XCloseShape(shape);
+  for (size_t k = 3; k + 1 < end; k += 2)
+    if (!XAddTurned(shape, XLength(k), XLength(k + 1), turn)) return;
+  const qePolygon* outline = shape->GetOutline();
+  if (outline == nullptr || outline->GetCount() < 2) return;
+  const qePoint& first = outline->GetVertices().GetHead()->value;
+  const qePoint& last = outline->GetVertices().GetTail()->value;
+  if (first.x != last.x || first.y != last.y) XCloseShape(shape);
 }
 
 void qeGbrApertureParser::XAddPolygon() {

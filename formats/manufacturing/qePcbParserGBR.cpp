@@ -283,4 +283,8 @@ void qePcbParserGBR::XReport() {
                 Clamp32(m_budget.GetLimit()));
 }
 
+qePcbParser* qeCreateGerberReader(const stReaderInput& input) {
+  return new qePcbParserGBR(*input.file, input.gerberFiles, input.pointBuffer);
+}
+
 }  // namespace qeLibrary

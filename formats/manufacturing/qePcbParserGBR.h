@@ -29,6 +29,7 @@
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
 #include "formats/framework/qePcbParser.h"
+#include "formats/framework/qeReaderFactory.h"
 #include "formats/manufacturing/qeGbrApertureParser.h"
 #include "geometry/qePoint.h"
 
@@ -184,5 +185,9 @@ class qePcbParserGBR : public qePcbParser {
   int32_t m_degenerate = 0;
   int32_t m_refusedPowers = 0;
 };
+
+// The maker of design kind 0x4000000 (a qeReaderMaker): the reader of the
+// input's Gerber and drill files with the input's point buffer.
+qePcbParser* qeCreateGerberReader(const stReaderInput& input);
 
 }  // namespace qeLibrary

@@ -12,6 +12,8 @@
 //   boardinfo <file.ftf|.pcf|.prf|.dsgf|.cdf|.pcb|.dsgn>   (Zuken keyword files)
 //   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
 //   boardinfo <gerber or drill file>...
+//   boardinfo <stream.gds>       (GDSII; a line per structure adds its
+//                                boundaries, paths, texts, references and box)
 //   boardinfo --pads-out <out.asc> [--pads-version V9.5] [--pads-width <basic units>] <any of the above>
 //                                also writes the board read as a PADS ASCII
 //                                file (version V4.0 .. V10.0, V2007.0 when
@@ -33,13 +35,16 @@
 
 #include "board_read.h"
 #include "fonts/qeFontTextStroker.h"
-#include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbWriterPAD.h"
+#include "foundation/qeMsg.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeTypeCodes.h"
 
 using namespace qeLibrary;
@@ -69,6 +74,39 @@ void PrintGerberLayers(const qeManagedBoard& document) {
   for (const auto& [id, counts] : layers)
     std::printf("gerber layer %d: flashes %d draws %d arcs %d regions %d\n", id, counts.flashes,
                 counts.draws, counts.arcPaths, counts.regions);
+}
+
+// One line per GDSII structure, comparable with another reader's cells.
+void PrintStructures(const qeManagedBoard& document) {
+  std::printf("unit %d\n", document.board.GetUnit());
+  const auto& comps = document.library.GetComps();
+  for (int32_t i = 0; i < comps.GetCount(); ++i) {
+    const auto* structure = dynamic_cast<const qeLibComp*>(comps.GetAt(i));
+    if (structure == nullptr) continue;
+    int32_t boundaries = 0, paths = 0, texts = 0, references = 0;
+    const auto& children = structure->GetChildren();
+    for (int32_t k = 0; k < children.GetCount(); ++k) {
+      const qeCadPcb* child = children.GetAt(k);
+      if (child == nullptr) continue;
+      switch (child->GetTypeCode()) {
+        case QE_TYPE_PCBSHAPE:
+          ++(static_cast<const qePcbShape*>(child)->filled != 0 ? boundaries : paths);
+          break;
+        case QE_TYPE_PCBLABEL:
+          ++texts;
+          break;
+        case QE_TYPE_INSTCOMP:
+          ++references;
+          break;
+        default:
+          break;
+      }
+    }
+    const qeRect box = structure->GetBoundBox();
+    std::printf("structure %s boundaries %d paths %d texts %d references %d box %.17g %.17g %.17g %.17g\n",
+                static_cast<const char*>(structure->GetName()), boundaries, paths, texts, references, box.x1, box.y1,
+                box.x2, box.y2);
+  }
 }
 
 // Lines comparable with another tool's view of the same design.
@@ -171,7 +209,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--netlist] [--pads-out <out.asc> [--pads-version V4.0..V10.0] [--pads-width <basic "
                  "units>]] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword file | "
-                 "board.extracta> | <gerber or drill file>...\n",
+                 "board.extracta | stream.gds> | <gerber or drill file>...\n",
                  program);
     return 1;
   }
@@ -184,6 +222,7 @@ int main(int argc, char** argv) {
   if (!tools::ReadBoardFiles(files, source, document)) return 2;
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
   if (source == tools::BoardSource::Gerber) PrintGerberLayers(document);
+  if (source == tools::BoardSource::Gds) PrintStructures(document);
   if (netlist) PrintNetlist(document);
   if (!padsOut.path.empty() && !WritePads(document.board, padsOut)) return 3;
   return 0;

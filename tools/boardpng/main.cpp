@@ -11,9 +11,15 @@
 //   --zoom Z          magnification about the board's centre (1: fit)
 //   --net NAME        select the net and draw its overlay
 //   --tiles 1|4       one state on this thread, or four on four (4)
+//   --window-inch X,Y,W,H --dpi D
+//                     draw the W x H inch window whose lower left corner
+//                     is (X, Y) inches at D dots per inch (the size follows)
+//   --bounds-inch     print the board's box in inches ("x1 y1 x2 y2") and
+//                     draw nothing
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,7 +30,9 @@
 #include "board_view.h"
 #include "fonts/qeFontTextStroker.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
 #include "png_image.h"
@@ -36,6 +44,7 @@ namespace {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
+               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] "
                "(<board file>... | --synthetic N)\n",
                program);
   return 1;
@@ -46,7 +55,9 @@ int Usage(const char* program) {
 int main(int argc, char** argv) {
   std::string output = "board.png", net;
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
-  double zoom = 1.0;
+  double zoom = 1.0, dpi = 0;
+  double window[4] = {0, 0, 0, 0};
+  bool windowGiven = false, boundsOnly = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -65,6 +76,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--tiles" && hasValue) {
       tiles = std::atoi(argv[++i]);
       if (tiles != 1 && tiles != 4) return Usage(argv[0]);
+    } else if (arg == "--window-inch" && hasValue) {
+      if (std::sscanf(argv[++i], "%lf,%lf,%lf,%lf", &window[0], &window[1], &window[2], &window[3]) != 4 ||
+          !(window[2] > 0) || !(window[3] > 0))
+        return Usage(argv[0]);
+      windowGiven = true;
+    } else if (arg == "--dpi" && hasValue) {
+      dpi = std::strtod(argv[++i], nullptr);
+      if (!(dpi > 0) || dpi > 100000) return Usage(argv[0]);
+    } else if (arg == "--bounds-inch") {
+      boundsOnly = true;
     } else if (arg == "--synthetic" && hasValue) {
       synthetic = std::atoi(argv[++i]);
       if (synthetic <= 0) return Usage(argv[0]);
@@ -74,7 +95,13 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  if ((synthetic > 0) == !files.empty()) return Usage(argv[0]);
+  if ((synthetic > 0) == !files.empty() || windowGiven != (dpi > 0)) return Usage(argv[0]);
+  if (windowGiven) {
+    const double w = window[2] * dpi, h = window[3] * dpi;
+    if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return Usage(argv[0]);
+    width = static_cast<int32_t>(std::lround(w));
+    height = static_cast<int32_t>(std::lround(h));
+  }
   qeMsgSetMask(0x1);  // errors only, on the console
   qeRegisterFontTextStroker();
 
@@ -90,8 +117,21 @@ int main(int argc, char** argv) {
     board = &document->board;
   }
 
+  // Board units per inch. A Gerber import keeps an inch file's numbers on a
+  // board whose unit stays mil, so there a board unit is an inch.
+  const bool gerberInches = board->GetDesignKind() == QE_KIND_GERBER && board->GetUnit() == QE_UNIT_MIL;
+  const double perInch = gerberInches ? 1.0 : qeGetUnitFactor(QE_UNIT_INCH, board->GetUnit());
+  if (boundsOnly) {
+    const qeRect box = board->GetBoundBox();
+    std::printf("%.9g %.9g %.9g %.9g\n", box.x1 / perInch, box.y1 / perInch, box.x2 / perInch, box.y2 / perInch);
+    return 0;
+  }
   tools::BoardView view(board);
-  const qeTransform T = view.Fit(width, height, zoom);
+  const qeTransform T = windowGiven
+                            ? view.Window(width, height,
+                                          qeRect(window[0] * perInch, window[1] * perInch,
+                                                 (window[0] + window[2]) * perInch, (window[1] + window[3]) * perInch))
+                            : view.Fit(width, height, zoom);
   tools::TiledFrame frame(width, height, tiles);
   frame.DrawMain(board, view, T);
   if (!net.empty()) {

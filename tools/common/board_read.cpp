@@ -5,6 +5,7 @@
 
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/boardstation/qePcbParserMBS.h"
+#include "formats/gds/qePcbParserGDS.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/pads/qePcbParserPAD.h"
@@ -46,6 +47,7 @@ BoardSource ChooseBoardSource(const std::vector<std::string>& files) {
   if (input.GetExtension() == "extracta") return BoardSource::Allegro;
   if (HasExtension(path, ".asc")) return BoardSource::Pads;
   if (HasExtension(path, ".qea")) return BoardSource::Qea;
+  if (HasExtension(path, ".gds") || HasExtension(path, ".gdsii")) return BoardSource::Gds;
   return BoardSource::Gerber;
 }
 
@@ -88,6 +90,11 @@ bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, q
       case BoardSource::Qea:
         qeLoadQeaBoard(input, &document.board);
         break;
+      case BoardSource::Gds: {
+        qePcbParserGDS reader{input};
+        reader.Parse(&document.board);
+        return !reader.HasError();
+      }
     }
   } catch (uint32_t) {
     return false;  // the reader has reported why

@@ -1,7 +1,7 @@
 // Which reader a board's files go to, and the read itself, as the
 // developer tools (boardinfo, boardpng) choose them: a single folder is a
 // BoardStation design or an ODB++ job, a single file goes by its extension
-// (a ".pcb" by its Zuken signature), and anything else is a set of Gerber
+// (a ".pcb" by its Zuken signature, ".gds" a GDSII stream), and anything else is a set of Gerber
 // and drill files imported together.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace tools {
 
-enum class BoardSource { Qea, Pads, Allegro, Zuken, Odb, BoardStation, Gerber };
+enum class BoardSource { Qea, Pads, Allegro, Zuken, Odb, BoardStation, Gerber, Gds };
 
 BoardSource ChooseBoardSource(const std::vector<std::string>& files);
 

@@ -66,6 +66,19 @@ qeTransform BoardView::Fit(int32_t width, int32_t height, double magnify) {
   return t;
 }
 
+qeTransform BoardView::Window(int32_t width, int32_t height, const qeRect& window) {
+  const double w = std::max(std::fabs(window.x2 - window.x1), 1e-12);
+  const double h = std::max(std::fabs(window.y2 - window.y1), 1e-12);
+  const double sx = width / w, sy = height / h;
+  qeTransform t;
+  t.Translate(0, height);
+  t.Scale(sx, -sy);
+  t.Translate(-std::min(window.x1, window.x2), -std::min(window.y1, window.y2));
+  zoom = std::min(sx, sy);
+  viewRect = t.GetInverse().GetTransformedRect(qeRect(0, 0, width, height));
+  return t;
+}
+
 namespace {
 
 constexpr uint32_t kSilk = 0x10002001;

@@ -55,6 +55,10 @@ class BoardView : public qeLibrary::qeRenderView {
   // (y up, a 2 % margin), magnified `zoom` times about the box's centre;
   // also sets the view's zoom and world rectangle.
   qeLibrary::qeTransform Fit(int32_t width, int32_t height, double magnify = 1.0);
+  // The transform that maps the world rectangle `window` onto width x height
+  // pixels (y up; the window's left edge at pixel 0, its top at row 0);
+  // also sets the view's zoom and world rectangle.
+  qeLibrary::qeTransform Window(int32_t width, int32_t height, const qeLibrary::qeRect& window);
 
   qeLibrary::qeLibBoard* board;
   BoardDisplayOwner owner;

@@ -214,6 +214,9 @@ TEST(GerberAperture, PrimitiveVertices) {
       {"centre line without rotation", "21,1,1.0,0.2,0,0", {{0.5, -0.1}, {0.5, 0.1}, {-0.5, 0.1}, {-0.5, -0.1}, {0.5, -0.1}}},
       {"lower-left line", "22,1,1.0,0.2,0,0,0", {{0, 0}, {1, 0}, {1, 0.2}, {0, 0.2}, {0, 0}}},
       {"outline triangle", "4,1,3,0,0,1,0,0,1,0,0,0", {{0, 0}, {1, 0}, {0, 1}, {0, 0}}},
+      {"outline whose last vertex is not its first keeps it", "4,1,3,0,0,0,0.5,0.5,0.5,0.5,0,0",
+       {{0, 0}, {0, 0.5}, {0.5, 0.5}, {0.5, 0}, {0, 0}}},
+      {"outline without rotation", "4,1,3,0,0,1,0,0,1,0,0", {{0, 0}, {1, 0}, {0, 1}, {0, 0}}},
       {"polygon turned about its own centre", "5,1,4,1,0,2.0,90", {{1, 1}, {0, 0}, {1, -1}, {2, 0}, {1, 1}, {1, 1}}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,192 @@
+// qePcbParserGDS: reads a GDSII stream into a board.
+//
+// Every structure becomes a library component (qeLibComp) registered in the
+// board's library manager; boundaries and paths become shapes, texts become
+// labels, structure and array references become qeInstCompGDS placed in the
+// structure that references them. Structures that nothing references are
+// placed once on the board at the origin. Layers are named "layer_type"
+// after the stream's layer and data-type (text-type) numbers; the board
+// keeps "Top" (1) and "BTM" (4094), and new layers take the free ids 2 to
+// 4093 in order of first appearance.
+//
+// The stream is read in blocks; records are decoded in place. Bad input
+// never throws: a broken record framing or unusable UNITS ends the read with
+// an error that names the byte offset, a stream without ENDLIB ends with a
+// warning, and elements that cannot be built are dropped with a warning.
+// Whatever was read before stays on the board. After the read, references
+// that would close a cycle or nest deeper than kMaxDepth levels are dropped,
+// so every walker of the hierarchy sees an acyclic tree of bounded depth;
+// arrays are never expanded.
+//
+// Construction opens the input; Parse reads it to the end and closes it;
+// deleting the reader (with or without Parse) closes it and, when Parse ran,
+// runs the post-read steps of the base.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/framework/qePcbParser.h"
+#include "formats/framework/qeReaderFactory.h"
+
+namespace qeLibrary {
+
+class qeLibComp;
+class qePcbLabel;
+class qePcbShape;
+
+constexpr int32_t QE_KIND_GDS = 0x70000;
+
+// One element as its records describe it, built into a board object at
+// ENDEL. Names follow the stream's record names.
+struct stELEMENT_GDS {
+  int32_t kind = 0;  // qePcbParserGDS::Element
+  bool hasLayer = false, hasType = false;
+  int32_t layer = 0, type = 0;
+  std::vector<int32_t> xy;
+  double width = 0;
+  uint16_t strans = 0;
+  uint16_t presentation = 0;
+  bool hasPresentation = false;
+  double mag = 1.0;
+  bool hasMag = false;
+  double angle = 0;
+  bool hasAngle = false;
+  std::string text;
+  qeLibComp* target = nullptr;
+  int32_t columns = 1, rows = 1;
+  bool hasColrow = false;
+};
+
+// The placement of an array reference as the board keeps it: columns repeat
+// along x and rows along y in the owner's coordinates.
+struct stARRAY_GDS {
+  int32_t columns = 1;
+  int32_t rows = 1;
+  double columnPitch = 0;
+  double rowPitch = 0;
+};
+
+class qePcbParserGDS : public qePcbParser {
+ public:
+  static constexpr int32_t kBufferSize = 0x1e000;
+  // Deepest nesting of structures the board keeps (the archive readers'
+  // bound on nested objects).
+  static constexpr int32_t kMaxDepth = 256;
+  // Largest column or row count of an array reference.
+  static constexpr int32_t kMaxArray = 32767;
+  // Layer ids new layers may take (1 and 4094 are the outer layers).
+  static constexpr int32_t kFirstFreeLayer = 2;
+  static constexpr int32_t kLastFreeLayer = 4093;
+
+  enum Element : int32_t {
+    kNone = 0,
+    kStructure = 1,
+    kBoundary = 2,
+    kText = 3,
+    kPath = 4,
+    kStructRef = 5,
+    kArrayRef = 6,
+    kUnits = 7,
+    kEndStructure = 8,
+    kOther = 9,  // BOX, NODE and other elements this reader does not build
+  };
+
+  explicit qePcbParserGDS(const qeFile& file);
+  ~qePcbParserGDS() override;
+
+  // Reads the stream into the board (see the file comment). A null board
+  // does nothing; a second call reads nothing.
+  void Parse(qeLibBoard* board) override;
+  bool Bind() override { return true; }
+
+  // Replaces the input by bytes in memory (tests, fuzzing); the progress
+  // total is left as it is.
+  void SetInputBytes(std::string bytes);
+
+  // The eight-byte real of the stream format: sign bit, excess-64 base-16
+  // exponent, 56-bit fraction.
+  static double XReadReal(const uint8_t* bytes);
+  // Columns, rows and pitches of an array from its three points (reference
+  // point, column end, row end, in database units) and its counts: the
+  // lattice step that runs along x repeats the columns, the other the rows
+  // (a rotated array swaps them). False for counts outside 1..kMaxArray.
+  static bool XComputeArray(const int32_t xy[6], int32_t columns, int32_t rows, double scale, stARRAY_GDS& out);
+
+  double GetScale() const { return m_dbScale; }
+  bool HasError() const { return m_error; }
+
+ private:
+  // ---- record loop (qePcbParserGDS.cpp)
+  void XOpenInput();
+  void XCloseInput();
+  int64_t XFill(uint8_t* into, int64_t count);
+  bool XRefill();
+  void XReadRecords();
+  void XHandleRecord(const uint8_t* record, int32_t length, int64_t offset);
+  void XReadIntegers(const uint8_t* data, int32_t size, int32_t dataType);
+  void XReadReals(const uint8_t* data, int32_t size);
+  void XReadString(const uint8_t* data, int32_t size);
+  bool XReadUnits(int64_t offset);
+
+  // ---- element builders (qePcbParserGDSBuild.cpp)
+  void XBeginElement(int32_t kind);
+  void XEndElement();
+  void XProperty(int32_t recordType, int32_t dataType, const uint8_t* data, int32_t size);
+  int32_t XGetLayerId(int32_t layer, int32_t type);
+  void XNewShape(const stELEMENT_GDS& e, int32_t layerId);
+  void XNewLabel(const stELEMENT_GDS& e, int32_t layerId);
+  void XAddReference(const stELEMENT_GDS& e, bool array);
+  qeLibComp* XReferenceStructure(const std::string& name);
+  qeLibComp* XFindOrAddStructure(const std::string& name);
+
+  // ---- hierarchy and boxes (qePcbParserGDSTree.cpp)
+  // Drops references that close a cycle or nest too deep and leaves the
+  // structures in m_postOrder, every structure after those it places.
+  void XPruneHierarchy();
+  void XPlaceTopStructures();
+  void XUpdateBoxes();
+  void XReportDrops();
+
+  std::unique_ptr<std::istream> m_input;
+  std::string m_name;  // the input's file name, for reports
+  std::vector<uint8_t> m_buffer;
+  int64_t m_cursor = 0;      // read position in the buffer
+  int64_t m_valid = 0;       // bytes of the buffer that hold data
+  int64_t m_bufferBase = 0;  // file offset of the buffer's first byte
+  bool m_eof = false;
+  bool m_end = false;
+  bool m_parsed = false;
+  bool m_error = false;
+
+  double m_dbScale = 1.0;
+  qeLibComp* m_currentStructure = nullptr;
+  stELEMENT_GDS m_element;
+  int32_t m_elementKind = kNone;
+
+  // Values of the last record read.
+  std::vector<int32_t> m_integers;
+  std::vector<double> m_reals;
+  std::string m_string;
+
+  std::vector<qeLibComp*> m_structures;  // in order of first mention
+  std::unordered_map<std::string, qeLibComp*> m_byName;
+  std::vector<qeLibComp*> m_postOrder;
+  std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
+
+  // What was dropped, reported once at the end.
+  int32_t m_outside = 0;
+  int32_t m_incomplete = 0;
+  int32_t m_noLayerId = 0;
+  int32_t m_badArrays = 0;
+  int32_t m_cycles = 0;
+  int32_t m_tooDeep = 0;
+};
+
+// The maker of design kind 0x70000 (a qeReaderMaker).
+qePcbParser* qeCreateGdsReader(const stReaderInput& input);
+
+}  // namespace qeLibrary

@@ -1,0 +1,349 @@
+// The GDSII reader's element builders: the records of one element are
+// gathered and the element is built into its structure at ENDEL, so an
+// element whose records are missing or out of order is dropped whole.
+#include <cmath>
+#include <string>
+
+#include "formats/gds/qePcbParserGDS.h"
+#include "foundation/qeMsg.h"
+#include "geometry/qeGfxLabel.h"
+#include "geometry/qePolygon.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibComp.h"
+#include "model/qeMgrLayer.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// Record types of elements and their properties.
+enum : uint8_t {
+  kBGNSTR = 0x05,
+  kSTRNAME = 0x06,
+  kENDSTR = 0x07,
+  kBOUNDARY = 0x08,
+  kPATH = 0x09,
+  kSREF = 0x0A,
+  kAREF = 0x0B,
+  kTEXT = 0x0C,
+  kLAYER = 0x0D,
+  kDATATYPE = 0x0E,
+  kWIDTH = 0x0F,
+  kXY = 0x10,
+  kENDEL = 0x11,
+  kSNAME = 0x12,
+  kCOLROW = 0x13,
+  kNODE = 0x15,
+  kTEXTTYPE = 0x16,
+  kPRESENTATION = 0x17,
+  kSTRING = 0x19,
+  kSTRANS = 0x1A,
+  kMAG = 0x1B,
+  kANGLE = 0x1C,
+  kBOX = 0x2D,
+};
+
+// The first 16 bits of a flag word, whether written as a bit array or as a
+// two-byte integer.
+uint16_t FlagWord(int32_t dataType, const uint8_t* data, int32_t size) {
+  if ((dataType != 1 && dataType != 2) || size < 2) return 0;
+  return static_cast<uint16_t>((data[0] << 8) | data[1]);
+}
+
+constexpr uint16_t kReflection = 0x8000;
+
+}  // namespace
+
+void qePcbParserGDS::XBeginElement(int32_t kind) {
+  if (m_elementKind != kNone) XEndElement();  // the element before lacked its ENDEL
+  m_element = stELEMENT_GDS();
+  m_element.kind = kind;
+  m_elementKind = kind;
+}
+
+void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8_t* data, int32_t size) {
+  stELEMENT_GDS& e = m_element;
+  const int32_t first = m_integers.empty() ? 0 : m_integers[0];
+  switch (recordType) {
+    case kBGNSTR:
+      XBeginElement(kStructure);
+      m_currentStructure = nullptr;
+      break;
+    case kSTRNAME:
+      if (m_elementKind == kStructure && !m_string.empty()) m_currentStructure = XFindOrAddStructure(m_string);
+      break;
+    case kENDSTR:
+      XBeginElement(kEndStructure);
+      m_elementKind = kNone;
+      m_currentStructure = nullptr;
+      break;
+    case kBOUNDARY:
+      XBeginElement(kBoundary);
+      break;
+    case kPATH:
+      XBeginElement(kPath);
+      break;
+    case kSREF:
+      XBeginElement(kStructRef);
+      break;
+    case kAREF:
+      XBeginElement(kArrayRef);
+      break;
+    case kTEXT:
+      XBeginElement(kText);
+      break;
+    case kBOX:
+    case kNODE:
+      XBeginElement(kOther);
+      break;
+    case kENDEL:
+      XEndElement();
+      break;
+    case kLAYER:
+      if (!m_integers.empty()) {
+        e.layer = first;
+        e.hasLayer = true;
+      }
+      break;
+    case kDATATYPE:
+    case kTEXTTYPE:
+      // DATATYPE belongs to boundaries and paths, TEXTTYPE to texts.
+      if (!m_integers.empty() && (recordType == kTEXTTYPE) == (m_elementKind == kText)) {
+        e.type = first;
+        e.hasType = true;
+      }
+      break;
+    case kWIDTH:
+      // A negative width is an absolute one (not scaled by a reference).
+      if (!m_integers.empty()) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
+      break;
+    case kXY:
+      if (dataType == 3) e.xy = m_integers;
+      break;
+    case kSNAME:
+      if ((m_elementKind == kStructRef || m_elementKind == kArrayRef) && !m_string.empty())
+        e.target = XReferenceStructure(m_string);
+      break;
+    case kCOLROW:
+      if (m_integers.size() >= 2) {
+        e.columns = m_integers[0];
+        e.rows = m_integers[1];
+        e.hasColrow = true;
+      }
+      break;
+    case kPRESENTATION:
+      e.presentation = FlagWord(dataType, data, size);
+      e.hasPresentation = true;
+      break;
+    case kSTRANS:
+      e.strans = FlagWord(dataType, data, size);
+      break;
+    case kMAG:
+      if (!m_reals.empty()) {
+        e.mag = m_reals[0];
+        e.hasMag = true;
+      }
+      break;
+    case kANGLE:
+      if (!m_reals.empty()) {
+        e.angle = m_reals[0];
+        e.hasAngle = true;
+      }
+      break;
+    case kSTRING:
+      e.text = m_string;
+      break;
+    default:
+      break;  // HEADER, BGNLIB, LIBNAME, PATHTYPE, properties ...: no effect
+  }
+}
+
+void qePcbParserGDS::XEndElement() {
+  const int32_t kind = m_elementKind;
+  m_elementKind = kNone;
+  if (kind != kBoundary && kind != kPath && kind != kText && kind != kStructRef && kind != kArrayRef) return;
+  const stELEMENT_GDS& e = m_element;
+  if (m_currentStructure == nullptr) {
+    ++m_outside;
+    return;
+  }
+  const size_t needed = kind == kArrayRef ? 6 : 2;
+  const bool layered = kind == kBoundary || kind == kPath || kind == kText;
+  const bool complete = e.xy.size() >= needed && (layered ? e.hasLayer && e.hasType : e.target != nullptr);
+  if (!complete) {
+    ++m_incomplete;
+    return;
+  }
+  if (layered) {
+    const int32_t id = XGetLayerId(e.layer, e.type);
+    if (id == 0) {
+      ++m_noLayerId;
+      return;
+    }
+    if (kind == kText)
+      XNewLabel(e, id);
+    else
+      XNewShape(e, id);
+    return;
+  }
+  XAddReference(e, kind == kArrayRef);
+}
+
+// "layer_type" of the pair; the id is the conductor-layer count at first
+// appearance, or the lowest free id when that one is taken. When 2..4093
+// are all taken, the pair gets 0 and its elements are dropped.
+int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
+  // Both numbers whole: four-byte LAYER or DATATYPE records may exceed 16 bits.
+  const uint64_t key = (uint64_t{static_cast<uint32_t>(layer)} << 32) | static_cast<uint32_t>(type);
+  const auto cached = m_layerIds.find(key);
+  if (cached != m_layerIds.end()) return cached->second;
+  const std::string name = std::to_string(layer) + "_" + std::to_string(type);
+  const qeString layerName(name.c_str());
+  int32_t id = static_cast<int32_t>(pMgrLayer->GetLayerIdByName(layerName));
+  if (id == static_cast<int32_t>(qeMgrLayer::kNoLayer)) {
+    id = pMgrLayer->GetConductorLayerCount();
+    if (id < kFirstFreeLayer || id > kLastFreeLayer || pMgrLayer->FindLayer(id) != nullptr) {
+      id = 0;
+      for (int32_t free = kFirstFreeLayer; free <= kLastFreeLayer; ++free)
+        if (pMgrLayer->FindLayer(free) == nullptr) {
+          id = free;
+          break;
+        }
+    }
+    if (id == 0) {
+      qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_NOLAYERID_SS", m_name.c_str(), name.c_str());
+    } else {
+      auto* pcbLayer = new qePcbLayer(pBoard);
+      pcbLayer->SetName(layerName);
+      pcbLayer->SetLayer(id);
+      pMgrLayer->AddLayer(pcbLayer);
+    }
+  }
+  m_layerIds.emplace(key, id);
+  return id;
+}
+
+void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
+  auto* shape = new qePcbShape();
+  shape->SetLayer(layerId);
+  auto* outline = new qePolygon();
+  for (size_t i = 0; i + 1 < e.xy.size(); i += 2)
+    outline->AddPointXY(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale, true);
+  shape->SetOutline(outline);
+  if (e.kind == kPath) {
+    shape->filled = 0;
+    shape->width = e.width;
+  }
+  m_currentStructure->AddChild(shape);
+}
+
+// Texts: stroke width 10 and character size 1000 database units, times
+// MAG; PRESENTATION's low nibble gives the vertical (top, middle, bottom)
+// and horizontal (left, centre, right) placement.
+void qePcbParserGDS::XNewLabel(const stELEMENT_GDS& e, int32_t layerId) {
+  auto* label = new qePcbLabel();
+  label->SetLayer(layerId);
+  label->SetLabelKind(1);
+  label->strokeWidth = 10 * m_dbScale;
+  const double size = (e.hasMag ? e.mag : 1.0) * 1000 * m_dbScale;
+  label->charHeight = label->charWidth = size;
+  if (e.hasPresentation) {
+    static const int32_t kVertical[] = {QE_JUSTIFY_TOP, QE_JUSTIFY_MIDDLE, QE_JUSTIFY_BOTTOM};
+    static const int32_t kHorizontal[] = {QE_JUSTIFY_LEFT, QE_JUSTIFY_CENTRE, QE_JUSTIFY_RIGHT};
+    const int32_t n = e.presentation & 0x0F;
+    if (n / 4 < 3) label->vJustify = kVertical[n / 4];
+    if (n % 4 < 3) label->hJustify = kHorizontal[n % 4];
+  }
+  label->mirror = (e.strans >> 8) != 0 ? 1 : 0;
+  double angle = e.hasAngle ? e.angle : 0;
+  if (label->mirror != 0) {
+    if (angle == 180)
+      angle = 0;
+    else if (angle == 0)
+      angle = 180;
+  }
+  label->angle = angle;
+  label->position = qePoint(e.xy[0] * m_dbScale, e.xy[1] * m_dbScale);
+  static_cast<qeString&>(*label) = qeString(e.text.c_str());
+  label->name = qeString(e.text.c_str());
+  m_currentStructure->AddChild(label);  // which strokes it
+}
+
+bool qePcbParserGDS::XComputeArray(const int32_t xy[6], int32_t columns, int32_t rows, double scale, stARRAY_GDS& out) {
+  if (columns < 1 || rows < 1 || columns > kMaxArray || rows > kMaxArray) return false;
+  // Lattice steps in database units (64-bit differences: no overflow).
+  const double ux = (static_cast<double>(xy[2]) - xy[0]) / columns, uy = (static_cast<double>(xy[3]) - xy[1]) / columns;
+  const double vx = (static_cast<double>(xy[4]) - xy[0]) / rows, vy = (static_cast<double>(xy[5]) - xy[1]) / rows;
+  // The board repeats along its axes: the step nearer to x runs the columns.
+  if (std::fabs(ux) >= std::fabs(uy)) {
+    out.columns = columns;
+    out.rows = rows;
+    out.columnPitch = ux * scale;
+    out.rowPitch = vy * scale;
+  } else {
+    out.columns = rows;
+    out.rows = columns;
+    out.columnPitch = vx * scale;
+    out.rowPitch = uy * scale;
+  }
+  return true;
+}
+
+// A reflected reference mirrors about the x axis before it turns; the
+// board mirrors about the y axis, which is the same after a further half
+// turn, hence the angle minus 180.
+void qePcbParserGDS::XAddReference(const stELEMENT_GDS& e, bool array) {
+  stARRAY_GDS lattice;
+  if (array) {
+    int32_t points[6];
+    for (int i = 0; i < 6; ++i) points[i] = e.xy[static_cast<size_t>(i)];
+    if (!XComputeArray(points, e.columns, e.rows, m_dbScale, lattice)) {
+      ++m_badArrays;
+      return;
+    }
+  }
+  const bool reflected = (e.strans & kReflection) != 0;
+  auto* inst = new qeInstCompGDS();
+  const qeString name = e.target->GetName();
+  inst->SetGeometryName(name);
+  inst->SetRefDes(name);
+  inst->SetLibItem(e.target);
+  inst->SetX(e.xy[0] * m_dbScale);
+  inst->SetY(e.xy[1] * m_dbScale);
+  inst->SetArray(lattice.columns, lattice.rows, lattice.columnPitch, lattice.rowPitch);
+  inst->SetMirror(reflected);
+  inst->SetScale(e.hasMag ? e.mag : 1.0);
+  inst->SetAngle(reflected ? e.angle - 180 : e.angle);
+  m_currentStructure->AddChild(inst);
+}
+
+qeLibComp* qePcbParserGDS::XReferenceStructure(const std::string& name) { return XFindOrAddStructure(name); }
+
+// Structure names are exact; the library manager finds names in any letter
+// case, so a name that differs from an earlier one only in case is kept
+// under a suffixed name rather than left out of the library.
+qeLibComp* qePcbParserGDS::XFindOrAddStructure(const std::string& name) {
+  const auto found = m_byName.find(name);
+  if (found != m_byName.end()) return found->second;
+  auto* structure = new qeLibComp();
+  structure->SetDesignKind(QE_KIND_GDS);
+  structure->SetUnit(pBoard->GetUnit());
+  std::string libName = name;
+  for (int32_t n = 2; pMgrPcbLib->FindComp(qeString(libName.c_str())) != nullptr; ++n)
+    libName = name + "#" + std::to_string(n);
+  if (libName != name)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_NAMECLASH_SSS", m_name.c_str(), name.c_str(),
+                libName.c_str());
+  structure->SetName(qeString(libName.c_str()));
+  pMgrPcbLib->AddComp(structure);
+  m_structures.push_back(structure);
+  m_byName.emplace(name, structure);
+  return structure;
+}
+
+}  // namespace qeLibrary

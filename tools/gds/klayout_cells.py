@@ -1,0 +1,38 @@
+# Run by KLayout in batch mode: one line per cell of a GDSII file, as
+# KLayout reads it, for compare_klayout.py.
+#
+#   klayout -b -r tools/gds/klayout_cells.py -rd src=FILE.gds
+#
+# Lines: "dbu <micrometres>", then per cell
+#   cell NAME boundaries N paths N texts N references N box L B R T halfwidth W
+# with the box in database units over every layer that holds more than
+# texts (KLayout boxes a text as a point) and W the largest half path width.
+import pya
+
+layout = pya.Layout()
+layout.read(src)
+print("dbu %.17g" % layout.dbu)
+shape_layers = set()
+for cell in layout.each_cell():
+    for li in layout.layer_indexes():
+        for s in cell.shapes(li).each():
+            if not s.is_text():
+                shape_layers.add(li)
+for cell in layout.each_cell():
+    boundaries = paths = texts = 0
+    half = 0
+    for li in layout.layer_indexes():
+        for s in cell.shapes(li).each():
+            if s.is_text():
+                texts += 1
+            elif s.is_path():
+                paths += 1
+                half = max(half, s.path_width / 2)
+            elif s.is_box() or s.is_polygon() or s.is_simple_polygon():
+                boundaries += 1
+    box = pya.Box()
+    for li in shape_layers:
+        box += cell.bbox_per_layer(li)
+    print("cell %s boundaries %d paths %d texts %d references %d box %d %d %d %d halfwidth %g" %
+          (cell.name, boundaries, paths, texts, cell.child_instances(), box.left, box.bottom, box.right, box.top,
+           half))
