@@ -301,6 +301,24 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cannot connect to the open application."},
     {"QEMSG_PCBWRITERBS_LAYERSLEFT_D",
      "%d layers were left out of the layers file: its stacking numbers end at 1023."},
+    {"QEMSG_PCBWRITERBS_QELCHARS_S",
+     "A quote or control character of a name or value was written as '_' in the QEL file: %s"},
+    {"QEMSG_PCBWRITERBS_QELCONVERT",
+     "The following error occurred:\nThe board could not be converted for the QEL file."},
+    {"QEMSG_PCBWRITERBS_QELEXIT_SD",
+     "The following error occurred:\nThe synchronisation script %s ended with exit code %d."},
+    {"QEMSG_PCBWRITERBS_QELNAME_S",
+     "The following error occurred:\nThe design name \"%s\" cannot name the QEL file: it is empty or holds a folder separator or \"..\"."},
+    {"QEMSG_PCBWRITERBS_QELNODESIGN",
+     "The following error occurred:\nNo design file was given for the synchronisation script."},
+    {"QEMSG_PCBWRITERBS_QELNOFOLDER",
+     "The following error occurred:\nNo design folder was given for the QEL file."},
+    {"QEMSG_PCBWRITERBS_QELSCRIPT_S",
+     "The following error occurred:\nThe synchronisation script \"%s\" is not the full path of an existing file."},
+    {"QEMSG_PCBWRITERBS_QELSTART_SS",
+     "The following error occurred:\nThe synchronisation script %s could not be run: %s"},
+    {"QEMSG_PCBWRITERBS_QELSTOPPED_S",
+     "The synchronisation script %s was ended: the synchronisation was stopped."},
     {"QEMSG_PCBWRITERBS_WRITEFAILED_S",
      "Could not write %s."},
     {"QEMSG_PCBWRITER_CREATEALLSTACKVIA_S",
@@ -613,6 +631,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
 };
 
-const int kQeMsgBuiltInCount = 303;
+const int kQeMsgBuiltInCount = 312;
 
 }  // namespace qeLibrary
