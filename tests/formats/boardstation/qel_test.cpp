@@ -18,6 +18,7 @@
 #include "formats/boardstation/qePcbWriterMBS.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/qea/qea_support.h"
+#include "foundation/qeArchive.h"
 #include "foundation/qeFile.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
@@ -55,6 +56,17 @@ struct FixedTime {
   plat::VirtualClock clock;
   plat::ScopedClock scoped;
 };
+
+std::vector<uint8_t> BoardBytes(const qeManagedBoard& b) {
+  qeArchiveString out;
+  out.SetVersion(20200101);
+  b.library.Write(out);
+  b.parts.Write(out);
+  b.nets.Write(out);
+  b.board.Write(out);
+  const auto* p = reinterpret_cast<const uint8_t*>(out.GetData());
+  return std::vector<uint8_t>(p, p + out.GetLength());
+}
 
 std::string Read(const std::string& path) {
   std::string text;
@@ -185,13 +197,15 @@ void BuildGoldenBoard(PairBoard& b) {
 
 // ------------------------------------------------------------ whole file
 
-TEST(MbsQelExport, SmallBoardMatchesItsGoldenFilesAndTheScriptGetsBothPaths) {
+TEST(MbsQelExport, SmallBoardMatchesItsGoldenFilesLeavesTheBoardAndTheScriptGetsBothPaths) {
   const bool regenerate = std::getenv("NORVANE_REGENERATE_GOLDEN") != nullptr;
   for (int32_t createBoard : {0, 1}) {
     PairBoard b;
     BuildGoldenBoard(b);
     SyncRun run;
+    const std::vector<uint8_t> before = BoardBytes(b);
     ASSERT_TRUE(run.Export(b.board, createBoard)) << createBoard;
+    EXPECT_TRUE(BoardBytes(b) == before) << "the open board changed";
     const std::string qel = run.Qel();
     const std::string golden = qeTest::MbsData(createBoard != 0 ? "writer/qel/pair_board.qel" : "writer/qel/pair.qel");
     if (regenerate) qeTest::WriteText(golden, qel);
@@ -464,8 +478,8 @@ TEST(MbsQelFailures, NothingIsWrittenAndNoScriptRuns) {
     EXPECT_FALSE(run.ScriptRan()) << c.name;
     // Nothing beside the design file and the script was made.
     std::vector<std::string> made;
-    for (const std::string& path : {"x.qel", "design/x.qel", "design/xpedition/a", "design/xpedition/pair.qel",
-                                    "design/.qel", "design/xpedition/.qel"})
+    for (const char* path : {"x.qel", "design/x.qel", "design/xpedition/a", "design/xpedition/pair.qel", "design/.qel",
+                             "design/xpedition/.qel"})
       if (plat::PathExists(run.box.Path(path))) made.push_back(path);
     EXPECT_TRUE(made.empty()) << c.name << ": " << made.front();
     EXPECT_EQ(plat::PathExists(run.box.Path("design/xpedition")), c.xpeditionIsAFile) << c.name;
