@@ -202,7 +202,8 @@ TEST(MbsQelExport, SmallBoardMatchesItsGoldenFilesLeavesTheBoardAndTheScriptGets
   for (int32_t createBoard : {0, 1}) {
     PairBoard b;
     BuildGoldenBoard(b);
-    SyncRun run;
+    // The script keeps a copy of what it was given: the whole file.
+    SyncRun run("cp \"$2\" \"$(dirname \"$0\")/seen.qel\"");
     const std::vector<uint8_t> before = BoardBytes(b);
     ASSERT_TRUE(run.Export(b.board, createBoard)) << createBoard;
     EXPECT_TRUE(BoardBytes(b) == before) << "the open board changed";
@@ -210,6 +211,7 @@ TEST(MbsQelExport, SmallBoardMatchesItsGoldenFilesLeavesTheBoardAndTheScriptGets
     const std::string golden = qeTest::MbsData(createBoard != 0 ? "writer/qel/pair_board.qel" : "writer/qel/pair.qel");
     if (regenerate) qeTest::WriteText(golden, qel);
     EXPECT_EQ(qel, Read(golden)) << createBoard;
+    EXPECT_EQ(Read(run.box.Path("seen.qel")), qel) << createBoard;
     // The design file and the QEL file in "xpedition" of the design folder.
     EXPECT_EQ(Read(run.box.Path("args")), run.design + "\n" + run.box.Root() + "/design/xpedition/pair.qel\n");
   }
