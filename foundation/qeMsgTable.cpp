@@ -327,6 +327,24 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cannot connect to the open application."},
     {"QEMSG_PCBWRITERBS_LAYERSLEFT_D",
      "%d layers were left out of the layers file: its stacking numbers end at 1023."},
+    {"QEMSG_PCBWRITERBS_QELCHARS_S",
+     "A quote or control character of a name or value was written as '_' in the QEL file: %s"},
+    {"QEMSG_PCBWRITERBS_QELCONVERT",
+     "The following error occurred:\nThe board could not be converted for the QEL file."},
+    {"QEMSG_PCBWRITERBS_QELEXIT_SD",
+     "The following error occurred:\nThe synchronisation script %s ended with exit code %d."},
+    {"QEMSG_PCBWRITERBS_QELNAME_S",
+     "The following error occurred:\nThe design name \"%s\" cannot name the QEL file: it is empty or holds a folder separator or \"..\"."},
+    {"QEMSG_PCBWRITERBS_QELNODESIGN",
+     "The following error occurred:\nNo design file was given for the synchronisation script."},
+    {"QEMSG_PCBWRITERBS_QELNOFOLDER",
+     "The following error occurred:\nNo design folder was given for the QEL file."},
+    {"QEMSG_PCBWRITERBS_QELSCRIPT_S",
+     "The following error occurred:\nThe synchronisation script \"%s\" is not the full path of an existing file."},
+    {"QEMSG_PCBWRITERBS_QELSTART_SS",
+     "The following error occurred:\nThe synchronisation script %s could not be run: %s"},
+    {"QEMSG_PCBWRITERBS_QELSTOPPED_S",
+     "The synchronisation script %s was ended: the synchronisation was stopped."},
     {"QEMSG_PCBWRITERBS_WRITEFAILED_S",
      "Could not write %s."},
     {"QEMSG_PCBWRITER_COMP_CYCLE_S",
@@ -647,6 +665,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 320;
+const int kQeMsgBuiltInCount = 329;
 
 }  // namespace qeLibrary

@@ -983,7 +983,17 @@ bool qePcbWriterMBS::ConvertBoard() {
   }
   if ((nOption & OPT_FILLS) != 0) ConvertThermalTies();
   const auto& children = pBoard->GetChildren();
+  // Quarter steps 2 .. 5 of 8 for the progress window of a QEL export.
+  int32_t quarter = -1;
+  const double perQuarter = children.GetCount() * 0.25;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (hProgressWindow != 0) {
+      const auto q = static_cast<int32_t>(i / perQuarter);
+      if (q > quarter) {
+        quarter = q;
+        SendProgress(q + 2);
+      }
+    }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     switch (child->GetTypeCode()) {
@@ -1004,6 +1014,7 @@ bool qePcbWriterMBS::ConvertBoard() {
         break;
     }
   }
+  if (hProgressWindow != 0) SendProgress(6);
   store.unitFactor = 100000.0;
   const qeSize size = pBoard->GetSize();
   store.originX = size.width * 100000.0;

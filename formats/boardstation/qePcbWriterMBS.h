@@ -33,6 +33,8 @@
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
 #include "foundation/qeTime.h"
+#include "platform/thread.h"
+#include "platform/window.h"
 
 namespace qeLibrary {
 
@@ -104,6 +106,19 @@ class qePcbWriterMBS : public qePcbWriter {
   // False, after reporting, without board or file, or when a folder or a
   // file could not be made or written (the report names it).
   bool Export(qeFile* file) override;
+  // Writes the board as "<folder>/xpedition/<name>.qel" (the traces part,
+  // then the via, component and, when `createBoard` is non-zero, library
+  // and board sections) and runs `script` with the design path and the QEL
+  // path as its two arguments. The script must be an absolute path to an
+  // existing file; it is started without a shell and waited for at most
+  // nScriptTimeLimitMs, or until `stop` is requested, which ends it. The
+  // file is complete and closed before the script starts. `progressWindow`
+  // (0: none) receives the load-progress message with steps of 8. False,
+  // after reporting, on every failure: no folder file, a name that cannot
+  // name a file, a script that is missing, cannot start, fails, overruns
+  // or is stopped, a folder or file that cannot be made or written.
+  bool ExportQEL(qeFile* script, qeFile* designFile, qeFile* folderFile, qeString name, int32_t createBoard,
+                 plat::WindowHandle progressWindow = 0, const plat::StopToken& stop = {});
   // Whole-degree rotation of the records, in 0 .. 359.
   virtual int32_t NormalizeAngle(double angle, uint8_t mirrored);
   // Terminal attribute lines of a padstack without a hole.
@@ -147,6 +162,14 @@ class qePcbWriterMBS : public qePcbWriter {
   bool BuildFillOutlines(const qeNetShape& shape, double pen, int32_t segments, double hatchSpacing, qePolygon& outer,
                          qePolygon& inner) const;
 
+  // ---- QEL file parts (each appends to `out`)
+  bool WriteQELTraces(std::string& out);
+  bool WriteQELVias(std::string& out);
+  bool WriteQELComponents(std::string& out);
+  void WriteQELComponent(std::string& out, const stCMP_MBS& component);
+  bool WriteQELLibrary(std::string& out);
+  bool WriteQELAperture(std::string& out, const qePcbShape& shape, const char* name) const;
+
   // ---- files (each prints into its own text and writes it)
   bool WriteLayersFile();
   bool WriteGeometryFile();
@@ -163,6 +186,10 @@ class qePcbWriterMBS : public qePcbWriter {
   int32_t GetFillTieNumber(const qeNetFill& fill, int which) const;
 
   // ---- state
+  // The longest wait for the synchronisation script of ExportQEL.
+  int64_t nScriptTimeLimitMs = 10 * 60 * 1000;
+  // The window ConvertBoard sends its quarter steps to (0: none).
+  plat::WindowHandle hProgressWindow = 0;
   qePcbTransUtilMBS store;
   double dLengthFactor = 100000.0;
   qeString strLastNet;
@@ -241,6 +268,13 @@ class qePcbWriterMBS : public qePcbWriter {
   void WriteGeometryPin(std::string& out, const qeInstVia& pin, int32_t unit);
   void WriteAddedHole(std::string& out, const qeInstVia& pin, int32_t unit);
 
+  // The traces file's text, up to its last copper fill.
+  void BuildTracesText(std::string& out);
+  // A quoted field of the QEL file: a quote or control character would end
+  // the record early, so each becomes '_' and the text is reported once.
+  std::string QelQuoted(const std::string& text);
+  void SendProgress(int32_t step) const;
+
   // the geometry file's output while it is being written
   std::string* pGeomOut = nullptr;
 
@@ -261,6 +295,8 @@ class qePcbWriterMBS : public qePcbWriter {
   std::vector<qeNetFill*> m_fills;
   // The open board's tie types (board units), taken at construction.
   std::vector<stTieTypeMBS> m_boardTieTypes;
+  // Texts of the QEL file already reported for characters written as '_'.
+  std::set<std::string> m_reportedQelTexts;
 };
 
 }  // namespace qeLibrary

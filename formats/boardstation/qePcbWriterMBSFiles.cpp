@@ -224,6 +224,11 @@ void qePcbWriterMBS::WriteComponentLine(std::string& out, const stCMP_MBS& c) co
 
 bool qePcbWriterMBS::WriteTracesFile() {
   std::string out;
+  BuildTracesText(out);
+  return WriteOutput("qed2pcb.traces", out);
+}
+
+void qePcbWriterMBS::BuildTracesText(std::string& out) {
   Header(out, "#  BOARD STATION TRACES FILE FORMAT 4.3");
   out += "#";
   EndLine(out);
@@ -293,7 +298,6 @@ bool qePcbWriterMBS::WriteTracesFile() {
       WriteNetFill(out, *fill, *copy);
     }
   }
-  return WriteOutput("qed2pcb.traces", out);
 }
 
 bool qePcbWriterMBS::WriteWire(std::string& out, stWIR_MBS& w) {

@@ -239,7 +239,8 @@ void BM_ReadQeaSameBoardBound(benchmark::State& state) {
 // The same board, read once from ".qea", written as a BoardStation design
 // folder (six files and the scripts); MB/s counts the bytes written. Its
 // peer is BM_ReadQeaSameBoardBound in the same run.
-void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
+// The ".qea" board read once for both writers.
+qeManagedBoard& BoundQeaBoard() {
   Fixture& d = Data();
   static BindServices services;
   static qeManagedBoard doc;
@@ -249,6 +250,16 @@ void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
     reader.SetBoardServices(&services);
     reader.Parse(&doc.board);
     read = true;
+  }
+  return doc;
+}
+
+void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
+  Fixture& d = Data();
+  qeManagedBoard& doc = BoundQeaBoard();
+  static bool warmed = false;
+  if (!warmed) {
+    warmed = true;
     // One export before the timing, so that the first iteration does not
     // pay for first-touched memory alone.
     qePcbWriterMBS warm(&doc.board);
@@ -266,6 +277,32 @@ void BM_WriteMbsDesignSameBoard(benchmark::State& state) {
     for (const auto& e : fs::directory_iterator(out + "/qed2pcb")) bytes += static_cast<int64_t>(e.file_size());
     state.ResumeTiming();
   }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// The same board handed to a synchronisation script as a QEL file (option
+// word 0x60, QEL mode, with the board section), as the pair-PCB worker
+// does; the script exits at once. MB/s counts the QEL file's bytes. Its
+// peer is BM_WriteMbsDesignSameBoard in the same run.
+void BM_ExportQelSameBoard(benchmark::State& state) {
+  Fixture& d = Data();
+  qeManagedBoard& doc = BoundQeaBoard();
+  const std::string folder = d.dir + "/qel";
+  plat::MakeFolder(folder, true);
+  const std::string script = folder + "/sync.sh";
+  plat::WriteWholeFile(script, "#!/bin/sh\nexit 0\n", 0755);
+  qeFile scriptFile(script.c_str()), design((folder + "/pair.qed").c_str());
+  auto exportOnce = [&]() {
+    qePcbWriterMBS writer(&doc.board);
+    writer.nOption = 0x60;
+    writer.nOption2 |= qePcbWriterMBS::OPT2_QEL;
+    return writer.ExportQEL(&scriptFile, &design, &design, "pair", 1);
+  };
+  exportOnce();  // first-touched memory outside the timing
+  for (auto _ : state)
+    if (!exportOnce()) state.SkipWithError("export failed");
+  const auto bytes = static_cast<int64_t>(fs::file_size(folder + "/xpedition/pair.qel"));
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
 }
@@ -303,4 +340,5 @@ BENCHMARK(BM_ParseAndBindWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_BindOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadQeaSameBoardBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportQelSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FolderTest10kFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
