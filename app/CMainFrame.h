@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/COutputBar.h"
-#include "app/qeFrameView.h"
+#include "view/qeFrameView.h"
 #include "app/qeRibbonStatusBarPane.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/CSelfExtractor.h"

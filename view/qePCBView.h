@@ -36,6 +36,7 @@
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
+#include "view/qeFrameView.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -71,12 +72,18 @@ constexpr uint32_t QE_BOARD_FLAG_GERBER = 0x04000000;
 // The scale (pixels per world unit) beyond which a zoom is refused.
 constexpr double QE_VIEW_MAX_SCALE = 1000000.0;
 
-class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOwner, public qeInterfaceSerialize {
+class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner, public qeInterfaceSerialize {
  public:
-  // Load states.
+  // Load states (m_loadState; these names hide the frame's busy names,
+  // which the BUSY_ values below repeat).
   enum { LOAD_NONE = 0, LOAD_DONE = 1, LOAD_RUNNING = 2, LOAD_PAIR_RUN = 3, LOAD_PAIR_SYNC = 4 };
-  // Busy values.
-  enum { BUSY_IDLE = 0, BUSY_LOADING = 1, BUSY_SAVING = 2, BUSY_NEW = 3 };
+  // Busy values (m_loading, the flag the frame reads).
+  enum {
+    BUSY_IDLE = qeFrameView::LOAD_IDLE,
+    BUSY_LOADING = qeFrameView::LOAD_LOADING,
+    BUSY_SAVING = qeFrameView::LOAD_SAVING,
+    BUSY_NEW = qeFrameView::LOAD_NONE
+  };
 
   // A view in a document window (parent and document may be null: a
   // top-level window that is never shown).
@@ -94,6 +101,7 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeArchiveFile* GetInputFile() const { return m_inputFile.get(); }
   int32_t GetDesignKind() const { return m_designKind; }
   void SetGerberFiles(const qeContainerVector<qeString>& files);
+  using qeFrameView::SetGerberFiles;
   qeLibBoard* GetBoardPtr() const { return m_board; }
   qeSchematic* GetSchematic() const { return m_schematic; }
   qeDisplayDB& GetDisplay() { return m_displayDB; }
@@ -110,7 +118,7 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeString GetDesignName() const;
   void SetDesignName(const qeString& name);
   void GetTitleText(qeString& title);
-  void UpdateTitle();
+  void UpdateTitle() override;
   int GetToolMode() const;
   // Builds the world-to-screen transform that puts world point W at window
   // point P at the scale that fits the view rectangle; sets m_scale.
@@ -145,6 +153,19 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   const qeRect& GetExtentRect() const { return m_extentRect; }
   int32_t GetClientWidth() const { return m_clientWidth; }
   int32_t GetClientHeight() const { return m_clientHeight; }
+
+  // ---- The frame's loader threads -------------------------------------------
+  // What the frame handed the view (input path, kind, Gerber files) taken
+  // in, then LoadDocument / ImportGerber with `frame` as the view's frame.
+  void LoadDesign(qeViewFrame& frame) override;
+  void ImportGerber(qeViewFrame& frame) override;
+  bool ShowsBoard() const override;
+  bool ShowsSchematic() const override;
+  const void* GetDesign() const override;
+  void RedrawFully() override { Redraw(); }
+  qeRect GetVisibleWorldRect() const override { return m_viewRect; }
+  void ShowWorldRect(const qeRect& rect) override;
+  qeRect GetOutlineRect() const override { return m_extentRect; }
 
   // ---- Loading (worker thread) ------------------------------------------------
   // The open worker: throws an unsigned message code on failure.
@@ -265,8 +286,8 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeReviewItemProc m_reviewProc;
   uint8_t m_hidingOptions[7] = {};
   qeString m_progressText;
-  std::atomic<int32_t> m_loadState{LOAD_NONE};
-  std::atomic<int32_t> m_progressPos{-1}, m_progressTotal{-1};
+  // m_loadState, m_loading (the busy value) and m_progressPos/Range are the
+  // frame's view atomics (qeFrameView).
   int32_t m_spinnerStep = 0;
   double m_spinnerTime = -1.0, m_loadStartTime = -1.0;
   int32_t m_dragState = 0;
@@ -304,7 +325,6 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   std::unique_ptr<qeLayerStackup> m_stackup;
   qeDisplayDB m_displayBackup;
   qeContainerVector<qePoint> m_pointBuffer;
-  std::atomic<int32_t> m_loadBusy{BUSY_NEW};
   std::atomic<bool> m_drawReady{false};
   qeString m_typedNumber;
   qeString m_title;
