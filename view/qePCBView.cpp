@@ -125,6 +125,12 @@ qeString qePCBView::GetDesignName() const {
 
 void qePCBView::SetDesignName(const qeString& name) {
   if (name.IsEmpty()) return;
+  XNameDesign(name);
+  // The panes and the browser show the design's name.
+  if (m_frame != nullptr) m_frame->RefreshDesignPanes();
+}
+
+void qePCBView::XNameDesign(const qeString& name) {
   if (m_board != nullptr)
     m_board->SetName(name);
   else if (m_schematic != nullptr)

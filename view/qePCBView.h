@@ -51,7 +51,9 @@ class qeMgrPcbLib;
 class qeMgrSchLib;
 class qeObjectFilter;
 class qePcbParser;
+class qePcbFilter;
 class qePcbReview;
+class qeSchFilter;
 class qePcbShape;
 class qeSchematic;
 class qeViewFrame;
@@ -139,6 +141,16 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // empty selection does nothing.
   void ShowSelection(bool zoom);
   void SetReviewDisplay(const qeString& name, qeDisplayDB* display);
+  // Stamps the review with the current time, takes the display settings
+  // stored for it and refills the review pane. Nothing for null.
+  void ShowReview(qePcbReview* review);
+  // Board only: the query searches layers 1 to (conductor count - 1) and
+  // the bottom, with the current review and the pick-by-outline option;
+  // what passes is appended to `out`.
+  void QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out);
+  // Schematic only (null otherwise): the query searches every sheet; the
+  // list of what passes, no selection bits set.
+  qeContainerLinear<qeObjCad*>* QuerySchematicObjects(qeSchFilter& query);
   qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
   // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
   int GetSettingsKind() const;
@@ -336,6 +348,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // schematic point at them).
   struct stOwnedManagers;
   void XStartWorker(bool gerberImport);
+  // The board's (or schematic's) name and the title, nothing refreshed.
+  void XNameDesign(const qeString& name);
   void XApplyPreset(int style, int kind);
   void XSetExtentsFromBoard();
   // The board-outline shapes, collected with the extents after a load.

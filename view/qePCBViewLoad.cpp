@@ -350,10 +350,15 @@ void qePCBView::FinishLoad() {
     m_stackup->SetDesign(m_board, &m_displayDB);
     if (!packed && m_inputFile) {
       const bool isFolder = plat::IsFolder(static_cast<const char*>(m_inputFile->GetPath()));
+      // The loader thread names the design without the pane refresh: the
+      // panes belong to the user-interface thread and are refreshed when
+      // the load's messages arrive there.
+      qeString name;
       if ((m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0)
-        SetDesignName(FolderName(*m_inputFile, false));
+        name = FolderName(*m_inputFile, false);
       else
-        SetDesignName(isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName());
+        name = isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName();
+      if (!name.IsEmpty()) XNameDesign(name);
     }
     XSetExtentsFromBoard();
     XCollectOutlineShapes();

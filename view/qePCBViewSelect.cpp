@@ -4,6 +4,9 @@
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qePcbFilter.h"
+#include "model/qePcbReview.h"
+#include "model/qeSchFilter.h"
 #include "model/qeSchematic.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
@@ -40,7 +43,34 @@ void qePCBView::CollectVisibleLayers(qeDisplayDB& target) const {
       const uint32_t layer = static_cast<uint32_t>(it.GetKey());
       if (layer > 0x0FFFFFFF && m_displayDB.IsLayerVisible(layer)) target.SetLayerVisible(layer, true);
     }
+  for (auto it = m_displayDB.GetForcedLayerIterator(); it.GetNode() != nullptr; it++)
+    if (it.GetNode()->value) target.SetLayerVisible(it.GetKey(), true);
   target.SetLayerVisible(kLayerReview, true);
+}
+
+void qePCBView::ShowReview(qePcbReview* review) {
+  if (review == nullptr) return;
+  review->SetTimeStamp();
+  if (qeDisplayDB* saved = m_reviewViews.Lookup(review->GetReviewId())) m_displayDB.CopyFrom(saved);
+  if (m_frame != nullptr) m_frame->RefreshReviewPane();
+}
+
+void qePCBView::QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out) {
+  if (m_board == nullptr) return;
+  query.layers.RemoveAll();
+  const int32_t conductors = m_board->GetConductorLayerCount();
+  for (int32_t layer = 1; layer < conductors; ++layer) query.SetLayerFlag(layer, true);
+  query.SetLayerFlag(4094, true);
+  query.review = m_currentReview;
+  query.fillOutline = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
+  m_board->GetSelectionManager().CollectPcb(&query, &m_pointBuffer, &out);
+}
+
+qeContainerLinear<qeObjCad*>* qePCBView::QuerySchematicObjects(qeSchFilter& query) {
+  if (m_schematic == nullptr) return nullptr;
+  query.ClearSheets();
+  for (int32_t sheet = 1; sheet <= m_displayDB.GetSheetCount(); ++sheet) query.SetSheet(sheet, true);
+  return m_schematic->GetSelectionManager().PickSch(&query, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
 }
 
 void qePCBView::SelectObject(qeObjCad* object) {

@@ -14,6 +14,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
 #include "model/qeLibBoard.h"
+#include "model/qePcbReview.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -52,6 +53,14 @@ class RecordingView : public qePCBView {
   }
 };
 
+// Counts what the view's renames and reviews ask of the panes.
+class CountingParts : public qeFrameParts {
+ public:
+  int browserRebuilds = 0, reviewFills = 0;
+  void RebuildBrowser() override { ++browserRebuilds; }
+  void ShowReviews(const void*) override { ++reviewFills; }
+};
+
 class FrameDesignViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +82,7 @@ class FrameDesignViewTest : public ::testing::Test {
         [](plat::ui::ChildFrame& frame, plat::ui::Document& doc) { return frame.Add<RecordingView>(&frame, &doc); }));
     frame_ = std::make_unique<RecordingFrame>();
     app_.SetMainFrame(frame_.get());
+    frame_->SetParts(&parts_);
     ASSERT_EQ(frame_->OnCreate(), 0);
   }
   void TearDown() override {
@@ -92,6 +102,7 @@ class FrameDesignViewTest : public ::testing::Test {
   CEditorApp app_;
   std::unique_ptr<RecordingFrame> frame_;
   std::vector<uint32_t> messages_;
+  CountingParts parts_;
 };
 
 TEST_F(FrameDesignViewTest, TheFrameOpensAQeaBoardInADesignView) {
@@ -120,6 +131,13 @@ TEST_F(FrameDesignViewTest, TheFrameOpensAQeaBoardInADesignView) {
   const auto loaded = std::find(messages_.begin(), messages_.end(), QE_VIEW_MSG_DESIGN_LOADED);
   ASSERT_NE(loaded, messages_.end());
   EXPECT_NE(std::find(messages_.begin(), loaded, QE_MSG_LOAD_PROGRESS), loaded);
+  // A rename reaches the browser; showing a review refills the review pane.
+  const int rebuilds = parts_.browserRebuilds, fills = parts_.reviewFills;
+  view->SetDesignName("renamed");
+  EXPECT_GT(parts_.browserRebuilds, rebuilds);
+  qePcbReview review;
+  view->ShowReview(&review);
+  EXPECT_GT(parts_.reviewFills, fills);
   // A window that loaded closes; the frame forgets its view.
   plat::SendWindowMessage(frame_->ChildFrames()[0]->Handle(), plat::kMsgClose);
   plat::PumpMessages();

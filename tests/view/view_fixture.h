@@ -49,6 +49,8 @@ class RecordingFrame : public qeViewFrame {
   }
   void CrossProbeDesignView(qePCBView&) override {}
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
+  void RefreshDesignPanes() override { Record("design panes"); }
+  void RefreshReviewPane() override { Record("review pane"); }
   qeString TakeSourceDesignPath() override {
     qeString path = sourcePath;
     sourcePath = "";
