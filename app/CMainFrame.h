@@ -376,6 +376,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CrossProbeDesignView(qePCBView& view) override { (void)view; }
   void RefreshDesignPanes() override;
   void RefreshReviewPane() override;
+  void ShowObjectProperties(const qeObjCad* object) override;
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* selection) override;
   qeString TakeSourceDesignPath() override;
   bool HasDeveloperFolders() const override;

@@ -74,6 +74,8 @@ void CMainFrame::RefreshReviewPane() {
   Parts().ShowReviews(m_activeView && m_activeView->ShowsBoard() ? m_activeView->GetDesign() : nullptr);
 }
 
+void CMainFrame::ShowObjectProperties(const qeObjCad* object) { Parts().ShowPropertiesOf(object); }
+
 qeString CMainFrame::TakeSourceDesignPath() {
   qeString path = m_padsSourcePath;
   m_padsSourcePath = qeString();

@@ -151,6 +151,12 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // Schematic only (null otherwise): the query searches every sheet; the
   // list of what passes, no selection bits set.
   qeContainerLinear<qeObjCad*>* QuerySchematicObjects(qeSchFilter& query);
+  // Board: the net of the first routed object, pin or via under the board
+  // point (window pixels) toggles its highlight and is shown in the
+  // properties pane. Schematic: what lies under the schematic point on the
+  // current sheet (same-net groups, instances, pins, labels) is
+  // highlighted.
+  void ToggleNetHighlightAt(const qePoint& boardPoint, const qePoint& schematicPoint);
   qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
   // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
   int GetSettingsKind() const;

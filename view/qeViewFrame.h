@@ -60,6 +60,8 @@ class qeViewFrame {
   virtual void RefreshDesignPanes() = 0;
   // The review pane is filled again from the active view's board.
   virtual void RefreshReviewPane() = 0;
+  // The properties pane shows the object (none for null).
+  virtual void ShowObjectProperties(const qeObjCad* object) = 0;
 
   // ---- PADS exports of the tool integration ---------------------------------
   // The design a PADS file was exported from; taken (and cleared) once.

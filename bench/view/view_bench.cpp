@@ -49,6 +49,7 @@ class BenchFrame : public qeViewFrame {
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
   void RefreshDesignPanes() override {}
   void RefreshReviewPane() override {}
+  void ShowObjectProperties(const qeObjCad*) override {}
   qeString TakeSourceDesignPath() override { return qeString(""); }
   bool HasDeveloperFolders() const override { return false; }
   qeString GetExportFolder() const override { return qeString(""); }

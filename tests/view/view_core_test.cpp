@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "model/qeCadPart.h"
 #include "model/qeInstVia.h"
+#include "model/qeMgrPart.h"
 #include "model/qePcbFilter.h"
 #include "model/qePcbReview.h"
 #include "model/qeSchFilter.h"
@@ -141,6 +143,49 @@ TEST(ViewCore, SchematicQuerySearchesEverySheet) {
   EXPECT_EQ(found.GetCount(), 0) << "a schematic view has no board";
   EXPECT_EQ(boardQuery.layers.GetCount(), 0);
   view.m_schematic = nullptr;
+}
+
+TEST(ViewCore, ClickingANetTogglesItsHighlight) {
+  // The ".qea" fixture: a board whose nets are in its net manager.
+  qeRegisterStandardReaders();
+  RecordingFrame frame;
+  auto view = std::make_unique<qePCBView>();
+  view->SetFrame(&frame);
+  view->OnSize(800, 600);
+  const std::string path = std::string(NORVANE_SOURCE_DIR) + "/tests/formats/qea/data/board.qea";
+  view->SetInput(path.c_str(), QE_VIEW_KIND_QEA);
+  ASSERT_EQ(view->RunLoader(false), 1u);
+  view->ZoomAll(false);
+  qeLibBoard* board = view->GetBoardPtr();
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(board->GetNetManager(), nullptr);
+  const qeInstVia* via = nullptr;
+  qeCadNet* net = nullptr;
+  for (int32_t i = 0; i < board->GetChildren().GetCount() && net == nullptr; ++i) {
+    const qeCadPcb* child = board->GetChildren().GetAt(i);
+    if (child->GetTypeCode() != QE_TYPE_INSTVIA) continue;
+    via = static_cast<const qeInstVia*>(child);
+    net = board->GetNetManager()->FindNet(via->GetNetName());
+  }
+  ASSERT_NE(net, nullptr) << "the fixture has a via on a named net";
+  const qeMgrObjCad::ObjectList* highlighted = board->GetSelectionManager().GetList(2);
+  const qePoint at = view->ToScreen(via->GetOrigin());
+
+  view->m_relayer = false;
+  view->ToggleNetHighlightAt(at, qePoint());
+  EXPECT_NE(net->GetFlags() & 0x02, 0u);
+  EXPECT_EQ(highlighted->GetCount(), 1);
+  EXPECT_EQ(frame.shownObject, net);
+  EXPECT_TRUE(view->m_relayer);
+  view->ToggleNetHighlightAt(at, qePoint());
+  EXPECT_EQ(net->GetFlags() & 0x02, 0u) << "a second click takes the highlight back";
+  EXPECT_EQ(highlighted->GetCount(), 0);
+
+  // Far outside the board nothing is hit and nothing changes.
+  const size_t shown = frame.Only("properties").size();
+  view->ToggleNetHighlightAt(qePoint(-100000, -100000), qePoint());
+  EXPECT_EQ(highlighted->GetCount(), 0);
+  EXPECT_EQ(frame.Only("properties").size(), shown);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ class RecordingFrame : public qeViewFrame {
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
   void RefreshDesignPanes() override { Record("design panes"); }
   void RefreshReviewPane() override { Record("review pane"); }
+  void ShowObjectProperties(const qeObjCad* object) override {
+    Record("properties");
+    shownObject = object;
+  }
+  const qeObjCad* shownObject = nullptr;
   qeString TakeSourceDesignPath() override {
     qeString path = sourcePath;
     sourcePath = "";
