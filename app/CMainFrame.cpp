@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -28,18 +29,14 @@ const char* kCaptureKey = "Software\\VB and VBA Program Settings\\OxVEL\\OrCAD C
 
 // ---------------------------------------------------------------- the views
 
-qeFrameView::qeFrameView(plat::ui::Widget* parent, plat::ui::Document* document) : View(parent, document) {}
+namespace {
 
-qeFrameView::~qeFrameView() {
-  if (CMainFrame* frame = CMainFrame::Get()) frame->OnViewDestroyed(this);
+// Every design view going tells the running frame, which forgets it.
+void ForgetDestroyedView(qeFrameView& view) {
+  if (CMainFrame* frame = CMainFrame::Get()) frame->OnViewDestroyed(&view);
 }
 
-qeString qeFrameView::GetTitleName() const {
-  if (!m_displayName.IsEmpty()) return m_displayName;
-  std::string path = static_cast<const char*>(m_inputPath);
-  size_t slash = path.find_last_of('/');
-  return qeString(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
-}
+}  // namespace
 
 // ------------------------------------------------------------ construction
 
@@ -48,6 +45,7 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION) {
   // that knows them lives with its reader, and the folder probe of every
   // open asks it through the reader framework.
   qePcbParserMBS::RegisterFolderTest();
+  qeFrameView::SetDestroyedHook(&ForgetDestroyedView);
   if (qeRegCreateKey(kCaptureKey)) {
     qeRegSetString(kCaptureKey, "Selected", "");
     qeRegSetString(kCaptureKey, "OrSelected", "");
@@ -59,6 +57,10 @@ CMainFrame::~CMainFrame() {
   // Workers first: nothing may reach the frame once it goes.
   JoinLoader();
   if (m_extraction.Started()) m_extraction.Join();
+  // The document windows go with the frame's widgets, after the frame's
+  // own part is gone: their design views must not call back into it.
+  for (qeChildFrame* f : m_childFrames)
+    if (auto* view = dynamic_cast<qePCBView*>(f->GetView())) view->SetFrame(nullptr);
   if (qeMsgGetReportWindow(0) == this || qeMsgGetReportWindow(1) == this || qeMsgGetReportWindow(2) == this)
     qeMsgSetReportWindows(nullptr);
   m_packageSettings.reset();
@@ -606,7 +608,10 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case QE_MSG_LOAD_PROGRESS: {
       const auto* record = reinterpret_cast<const stLoadProgress*>(wparam);
       if (!record || record->nStep == -1 || record->nTotal <= 0) return 0;
-      qeFrameView* view = record->pBoard ? FindViewByDesign(record->pBoard) : GetLoadingView();
+      // A design view builds its design aside and shows it complete, so the
+      // design a record names may be no view's yet: it is the loading view's.
+      qeFrameView* view = record->pBoard ? FindViewByDesign(record->pBoard) : nullptr;
+      if (!view) view = GetLoadingView();
       if (!view) return 0;
       view->m_progressPos = record->nStep;
       view->m_progressRange = record->nTotal;

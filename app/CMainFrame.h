@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/COutputBar.h"
-#include "app/qeFrameView.h"
 #include "app/qeRibbonStatusBarPane.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/CSelfExtractor.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/panes.h"
 #include "platform/ui/ribbon.h"
+#include "view/qeFrameView.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -374,6 +374,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SetFitSelected(bool on) override { m_fitSelected = on; }
   void SetTaskbarProgress(int64_t position, int64_t total) override;
   void CrossProbeDesignView(qePCBView& view) override { (void)view; }
+  void RefreshDesignPanes() override;
+  void RefreshReviewPane() override;
+  void ShowObjectProperties(const qeObjCad* object) override;
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* selection) override;
   qeString TakeSourceDesignPath() override;
   bool HasDeveloperFolders() const override;

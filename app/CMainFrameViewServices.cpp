@@ -63,6 +63,19 @@ void CMainFrame::UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* select
   UpdateSelectionInfo(&list);
 }
 
+void CMainFrame::RefreshDesignPanes() {
+  RefreshAllPanes(false, true);
+  LockUpdate();
+  Parts().RebuildBrowser();
+  UnlockUpdate();
+}
+
+void CMainFrame::RefreshReviewPane() {
+  Parts().ShowReviews(m_activeView && m_activeView->ShowsBoard() ? m_activeView->GetDesign() : nullptr);
+}
+
+void CMainFrame::ShowObjectProperties(const qeObjCad* object) { Parts().ShowPropertiesOf(object); }
+
 qeString CMainFrame::TakeSourceDesignPath() {
   qeString path = m_padsSourcePath;
   m_padsSourcePath = qeString();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/CMainFrame.h"
-#include "app/qeFrameView.h"
+#include "view/qeFrameView.h"
 
 namespace qeLibrary {
 

@@ -1,13 +1,25 @@
 #include "app/qeFrameShell.h"
 
+#include <mutex>
+
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
 #include "platform/registry.h"
+#include "view/qeDesignReaders.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
 qeFrameShell::qeFrameShell(plat::ui::Application& app, ViewFactory view, FrameFactory frame)
-    : m_app(app), m_view(std::move(view)), m_makeFrame(std::move(frame)) {}
+    : m_app(app), m_view(view ? std::move(view) : DesignViewFactory()), m_makeFrame(std::move(frame)) {}
+
+qeFrameShell::ViewFactory qeFrameShell::DesignViewFactory() {
+  static std::once_flag readers;
+  std::call_once(readers, [] { qeRegisterStandardReaders(); });
+  return [](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> qeFrameView* {
+    return frame.Add<qePCBView>(&frame, &doc);
+  };
+}
 
 qeFrameShell::~qeFrameShell() { DestroyFrame(); }
 

@@ -17,7 +17,12 @@ class qeFrameShell : public qeAppShell {
   using ViewFactory = std::function<qeFrameView*(plat::ui::ChildFrame& frame, plat::ui::Document& doc)>;
   using FrameFactory = std::function<std::unique_ptr<CMainFrame>()>;
 
-  qeFrameShell(plat::ui::Application& app, ViewFactory view, FrameFactory frame = {});
+  // Without a view factory a document window shows the design view
+  // (DesignViewFactory).
+  qeFrameShell(plat::ui::Application& app, ViewFactory view = {}, FrameFactory frame = {});
+  // Makes a qePCBView in the document window; the design readers of the
+  // format families are registered on first use.
+  static ViewFactory DesignViewFactory();
   ~qeFrameShell() override;
 
   void SetWaitCursor(bool wait) override;

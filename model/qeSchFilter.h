@@ -55,6 +55,7 @@ class qeSchFilter : public qeCadFilter {
   // code, in the order added.
   void AddAttributeName(uint32_t typeCode, const qeString& name) { AddTypeName(typeCode, name); }
   void SetSheet(int32_t number, bool search) { m_sheets.SetAt(number, search); }
+  void ClearSheets() { m_sheets.RemoveAll(); }
   bool IsSheetSearched(int32_t number) const { return m_sheets.Lookup(number); }
   const qeSignedFlagMap& GetSheets() const { return m_sheets; }
   // The square around a pick point is the aperture over the view's scale

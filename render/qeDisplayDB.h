@@ -175,6 +175,8 @@ class qeDisplayDB : public qeObjectFilter {
   // Iterators from the smallest key; they change nothing.
   qeFlagMap::Iterator GetLayerVisibilityIterator() const { return m_layerVisible.GetIterator(); }
   qeUIntMap::Iterator GetLayerLinkIterator() const { return m_layerMapping.GetIterator(); }
+  // The further layers forced visible (a flag each; false entries are off).
+  qeFlagMap::Iterator GetForcedLayerIterator() const { return m_forcedLayers.GetIterator(); }
 
   // Rebuilds the list of board objects that pass every filter.
   void UpdateVisibleObjects();

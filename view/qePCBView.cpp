@@ -39,7 +39,7 @@ constexpr uint32_t kLayerBoardOutline = 0x10001000;
 qePCBView* qePCBView::GetLastView() { return g_lastView.load(); }
 
 qePCBView::qePCBView(plat::ui::Widget* parent, plat::ui::Document* document)
-    : plat::ui::View(parent, document), m_managers(std::make_unique<stOwnedManagers>()) {
+    : qeFrameView(parent, document), m_managers(std::make_unique<stOwnedManagers>()) {
   m_header = new qeCadFileHeader();
   m_objectFilter = new qeObjectFilter();
   for (uint32_t type :
@@ -104,6 +104,9 @@ void qePCBView::DeleteDesign() {
 void qePCBView::SetInput(const qeString& path, int32_t kind) {
   m_inputFile = std::make_unique<qeArchiveFile>(path);
   m_designKind = kind;
+  // The frame reads the same path and kind through its own names.
+  SetInputPath(path);
+  SetDesignKind(kind);
 }
 
 void qePCBView::SetGerberFiles(const qeContainerVector<qeString>& files) { m_gerberFiles = files; }
@@ -122,6 +125,12 @@ qeString qePCBView::GetDesignName() const {
 
 void qePCBView::SetDesignName(const qeString& name) {
   if (name.IsEmpty()) return;
+  XNameDesign(name);
+  // The panes and the browser show the design's name.
+  if (m_frame != nullptr) m_frame->RefreshDesignPanes();
+}
+
+void qePCBView::XNameDesign(const qeString& name) {
   if (m_board != nullptr)
     m_board->SetName(name);
   else if (m_schematic != nullptr)

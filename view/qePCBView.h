@@ -36,6 +36,7 @@
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
+#include "view/qeFrameView.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -50,7 +51,9 @@ class qeMgrPcbLib;
 class qeMgrSchLib;
 class qeObjectFilter;
 class qePcbParser;
+class qePcbFilter;
 class qePcbReview;
+class qeSchFilter;
 class qePcbShape;
 class qeSchematic;
 class qeViewFrame;
@@ -71,12 +74,18 @@ constexpr uint32_t QE_BOARD_FLAG_GERBER = 0x04000000;
 // The scale (pixels per world unit) beyond which a zoom is refused.
 constexpr double QE_VIEW_MAX_SCALE = 1000000.0;
 
-class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOwner, public qeInterfaceSerialize {
+class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner, public qeInterfaceSerialize {
  public:
-  // Load states.
+  // Load states (m_loadState; these names hide the frame's busy names,
+  // which the BUSY_ values below repeat).
   enum { LOAD_NONE = 0, LOAD_DONE = 1, LOAD_RUNNING = 2, LOAD_PAIR_RUN = 3, LOAD_PAIR_SYNC = 4 };
-  // Busy values.
-  enum { BUSY_IDLE = 0, BUSY_LOADING = 1, BUSY_SAVING = 2, BUSY_NEW = 3 };
+  // Busy values (m_loading, the flag the frame reads).
+  enum {
+    BUSY_IDLE = qeFrameView::LOAD_IDLE,
+    BUSY_LOADING = qeFrameView::LOAD_LOADING,
+    BUSY_SAVING = qeFrameView::LOAD_SAVING,
+    BUSY_NEW = qeFrameView::LOAD_NONE
+  };
 
   // A view in a document window (parent and document may be null: a
   // top-level window that is never shown).
@@ -94,6 +103,7 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeArchiveFile* GetInputFile() const { return m_inputFile.get(); }
   int32_t GetDesignKind() const { return m_designKind; }
   void SetGerberFiles(const qeContainerVector<qeString>& files);
+  using qeFrameView::SetGerberFiles;
   qeLibBoard* GetBoardPtr() const { return m_board; }
   qeSchematic* GetSchematic() const { return m_schematic; }
   qeDisplayDB& GetDisplay() { return m_displayDB; }
@@ -110,7 +120,7 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeString GetDesignName() const;
   void SetDesignName(const qeString& name);
   void GetTitleText(qeString& title);
-  void UpdateTitle();
+  void UpdateTitle() override;
   int GetToolMode() const;
   // Builds the world-to-screen transform that puts world point W at window
   // point P at the scale that fits the view rectangle; sets m_scale.
@@ -131,6 +141,22 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // empty selection does nothing.
   void ShowSelection(bool zoom);
   void SetReviewDisplay(const qeString& name, qeDisplayDB* display);
+  // Stamps the review with the current time, takes the display settings
+  // stored for it and refills the review pane. Nothing for null.
+  void ShowReview(qePcbReview* review);
+  // Board only: the query searches layers 1 to (conductor count - 1) and
+  // the bottom, with the current review and the pick-by-outline option;
+  // what passes is appended to `out`.
+  void QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out);
+  // Schematic only (null otherwise): the query searches every sheet; the
+  // list of what passes, no selection bits set.
+  qeContainerLinear<qeObjCad*>* QuerySchematicObjects(qeSchFilter& query);
+  // Board: the net of the first routed object, pin or via under the board
+  // point (window pixels) toggles its highlight and is shown in the
+  // properties pane. Schematic: what lies under the schematic point on the
+  // current sheet (same-net groups, instances, pins, labels) is
+  // highlighted.
+  void ToggleNetHighlightAt(const qePoint& boardPoint, const qePoint& schematicPoint);
   qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
   // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
   int GetSettingsKind() const;
@@ -145,6 +171,19 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   const qeRect& GetExtentRect() const { return m_extentRect; }
   int32_t GetClientWidth() const { return m_clientWidth; }
   int32_t GetClientHeight() const { return m_clientHeight; }
+
+  // ---- The frame's loader threads -------------------------------------------
+  // What the frame handed the view (input path, kind, Gerber files) taken
+  // in, then LoadDocument / ImportGerber with `frame` as the view's frame.
+  void LoadDesign(qeViewFrame& frame) override;
+  void ImportGerber(qeViewFrame& frame) override;
+  bool ShowsBoard() const override;
+  bool ShowsSchematic() const override;
+  const void* GetDesign() const override;
+  void RedrawFully() override { Redraw(); }
+  qeRect GetVisibleWorldRect() const override { return m_viewRect; }
+  void ShowWorldRect(const qeRect& rect) override;
+  qeRect GetOutlineRect() const override { return m_extentRect; }
 
   // ---- Loading (worker thread) ------------------------------------------------
   // The open worker: throws an unsigned message code on failure.
@@ -265,8 +304,8 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   qeReviewItemProc m_reviewProc;
   uint8_t m_hidingOptions[7] = {};
   qeString m_progressText;
-  std::atomic<int32_t> m_loadState{LOAD_NONE};
-  std::atomic<int32_t> m_progressPos{-1}, m_progressTotal{-1};
+  // m_loadState, m_loading (the busy value) and m_progressPos/Range are the
+  // frame's view atomics (qeFrameView).
   int32_t m_spinnerStep = 0;
   double m_spinnerTime = -1.0, m_loadStartTime = -1.0;
   int32_t m_dragState = 0;
@@ -304,7 +343,6 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   std::unique_ptr<qeLayerStackup> m_stackup;
   qeDisplayDB m_displayBackup;
   qeContainerVector<qePoint> m_pointBuffer;
-  std::atomic<int32_t> m_loadBusy{BUSY_NEW};
   std::atomic<bool> m_drawReady{false};
   qeString m_typedNumber;
   qeString m_title;
@@ -316,6 +354,8 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // schematic point at them).
   struct stOwnedManagers;
   void XStartWorker(bool gerberImport);
+  // The board's (or schematic's) name and the title, nothing refreshed.
+  void XNameDesign(const qeString& name);
   void XApplyPreset(int style, int kind);
   void XSetExtentsFromBoard();
   // The board-outline shapes, collected with the extents after a load.

@@ -89,7 +89,7 @@ void qePCBView::XStartWorker(bool gerberImport) {
   XSetLoadState(LOAD_RUNNING);
   plat::SetTimer(Handle(), QE_VIEW_TIMER_PROGRESS, 10);
   if (gerberImport && m_board != nullptr) m_board->GetSelectionManager().ClearMode(1);
-  m_loadBusy.store(BUSY_LOADING, std::memory_order_release);
+  m_loading.store(BUSY_LOADING, std::memory_order_release);
   qeMsgReport(kCodeTranscriptMessage, "QEMSG_COMMON_PROCESSSTART_S",
               !gerberImport && m_designKind == QE_VIEW_KIND_QED ? "Loading" : "Parsing");
 }
@@ -261,6 +261,43 @@ void qePCBView::ImportGerber() {
   XFinishSteps(false);
 }
 
+// ------------------------------------------------- the frame's loader threads
+
+namespace {
+
+qeContainerVector<qeString> GerberList(const std::vector<qeString>& files) {
+  qeContainerVector<qeString> out;
+  for (const qeString& f : files) out.Add(f);
+  return out;
+}
+
+}  // namespace
+
+void qePCBView::LoadDesign(qeViewFrame& frame) {
+  SetFrame(&frame);
+  const qeString path = GetInputPath();
+  SetInput(path, qeFrameView::GetDesignKind());
+  SetGerberFiles(GerberList(qeFrameView::GetGerberFiles()));
+  LoadDocument();
+}
+
+void qePCBView::ImportGerber(qeViewFrame& frame) {
+  SetFrame(&frame);
+  SetGerberFiles(GerberList(qeFrameView::GetGerberFiles()));
+  ImportGerber();
+}
+
+bool qePCBView::ShowsBoard() const { return m_board != nullptr; }
+
+bool qePCBView::ShowsSchematic() const { return m_schematic != nullptr; }
+
+const void* qePCBView::GetDesign() const {
+  if (m_board != nullptr) return m_board;
+  return m_schematic;
+}
+
+void qePCBView::ShowWorldRect(const qeRect& rect) { ZoomToRect(rect.x1, rect.y1, rect.x2, rect.y2); }
+
 uint32_t qePCBView::RunLoader(bool gerberImport) {
   try {
     if (gerberImport)
@@ -274,14 +311,14 @@ uint32_t qePCBView::RunLoader(bool gerberImport) {
     if (!gerberImport) {
       if (m_frame != nullptr) m_frame->ClearLoadingView(*this);
       m_progressPos.store(-1);
-      m_progressTotal.store(-1);
+      m_progressRange.store(-1);
       m_spinnerStep = 0;
       m_spinnerTime = m_loadStartTime = -1.0;
     }
     XSetLoadState(LOAD_DONE);
     plat::KillTimer(Handle(), QE_VIEW_TIMER_PROGRESS);
     if (m_frame != nullptr && !m_destroying) m_frame->SetTaskbarProgress(0, 0);
-    m_loadBusy.store(BUSY_IDLE, std::memory_order_release);
+    m_loading.store(BUSY_IDLE, std::memory_order_release);
     if (m_frame != nullptr) {
       m_frame->SetToolMode(0);
       m_frame->CloseViewWindow(*this, !gerberImport);
@@ -313,10 +350,15 @@ void qePCBView::FinishLoad() {
     m_stackup->SetDesign(m_board, &m_displayDB);
     if (!packed && m_inputFile) {
       const bool isFolder = plat::IsFolder(static_cast<const char*>(m_inputFile->GetPath()));
+      // The loader thread names the design without the pane refresh: the
+      // panes belong to the user-interface thread and are refreshed when
+      // the load's messages arrive there.
+      qeString name;
       if ((m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0)
-        SetDesignName(FolderName(*m_inputFile, false));
+        name = FolderName(*m_inputFile, false);
       else
-        SetDesignName(isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName());
+        name = isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName();
+      if (!name.IsEmpty()) XNameDesign(name);
     }
     XSetExtentsFromBoard();
     XCollectOutlineShapes();
@@ -375,13 +417,13 @@ void qePCBView::XFinishSteps(bool keepProgress) {
   }
   ResetLoadState(!keepProgress);
   m_drawReady.store(true, std::memory_order_release);
-  m_loadBusy.store(BUSY_IDLE, std::memory_order_release);
+  m_loading.store(BUSY_IDLE, std::memory_order_release);
 }
 
 void qePCBView::ResetLoadState(bool progressToo) {
   if (progressToo) {
     m_progressPos.store(-1);
-    m_progressTotal.store(-1);
+    m_progressRange.store(-1);
     m_spinnerStep = 0;
     m_spinnerTime = m_loadStartTime = -1.0;
   }

@@ -32,7 +32,7 @@ void qePCBView::RepaintOtherView() {
 
 void qePCBView::SetLoadProgress(int32_t position, int32_t total) {
   m_progressPos.store(position);
-  m_progressTotal.store(total);
+  m_progressRange.store(total);
   if (!m_destroying && m_frame != nullptr) m_frame->SetTaskbarProgress(position, total);
 }
 
@@ -229,7 +229,7 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
     overlay.Begin(m_board, this, qeRenderTarget::Supplied(&frame), w, h, qePoint(), m_toScreen);
     // The marked objects are the selected (1), hovered (16) and highlighted
     // (2) lists; with all three empty no thread is started for them.
-    bool marked = m_loadBusy.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
+    bool marked = m_loading.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
     if (marked) {
       const qeMgrObjCad& lists = m_board->GetSelectionManager();
       marked = false;
@@ -342,7 +342,7 @@ void qePCBView::PaintProgress() {
     return;
   }
   const int32_t cx = static_cast<int32_t>(width * 0.5), cy = static_cast<int32_t>(height * 0.5);
-  const int32_t position = m_progressPos.load(), total = m_progressTotal.load();
+  const int32_t position = m_progressPos.load(), total = m_progressRange.load();
   // Rectangles below name their right and bottom edges exclusively.
   if (position >= 0 && total > 0) {
     painter.SetAlpha(204);

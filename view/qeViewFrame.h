@@ -55,6 +55,13 @@ class qeViewFrame {
   // Brings the other design view to the same area as `view`.
   virtual void CrossProbeDesignView(qePCBView& view) = 0;
   virtual void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>* selection) = 0;
+  // The design was renamed: every display pane is refreshed (the find page
+  // emptied) and the browser tree rebuilt.
+  virtual void RefreshDesignPanes() = 0;
+  // The review pane is filled again from the active view's board.
+  virtual void RefreshReviewPane() = 0;
+  // The properties pane shows the object (none for null).
+  virtual void ShowObjectProperties(const qeObjCad* object) = 0;
 
   // ---- PADS exports of the tool integration ---------------------------------
   // The design a PADS file was exported from; taken (and cleared) once.

@@ -94,7 +94,7 @@ void SendsFromWorker(benchmark::State& state, plat::WindowHandle target, uint32_
 
 struct NullView : public qeFrameView {
   using qeFrameView::qeFrameView;
-  void LoadDesign(CMainFrame&) override {}
+  void LoadDesign(qeViewFrame&) override {}
   bool ShowsBoard() const override { return true; }
   bool ShowsSchematic() const override { return false; }
   const void* GetDesign() const override { return this; }

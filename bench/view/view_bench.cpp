@@ -47,6 +47,9 @@ class BenchFrame : public qeViewFrame {
   void SetTaskbarProgress(int64_t, int64_t) override {}
   void CrossProbeDesignView(qePCBView&) override {}
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
+  void RefreshDesignPanes() override {}
+  void RefreshReviewPane() override {}
+  void ShowObjectProperties(const qeObjCad*) override {}
   qeString TakeSourceDesignPath() override { return qeString(""); }
   bool HasDeveloperFolders() const override { return false; }
   qeString GetExportFolder() const override { return qeString(""); }

@@ -40,7 +40,8 @@ class TestView : public qeFrameView {
   static std::atomic<bool> gate;  // a load waits while it is closed
   static std::atomic<bool> fail;  // the next loads fail
 
-  void LoadDesign(CMainFrame& frame) override {
+  void LoadDesign(qeViewFrame& viewFrame) override {
+    CMainFrame& frame = static_cast<CMainFrame&>(viewFrame);
     plat::SendWindowMessage(frame.Handle(), QE_MSG_CREATE_DIALOGS);
     stLoadProgress progress;
     progress.nStep = 1;

@@ -49,6 +49,13 @@ class RecordingFrame : public qeViewFrame {
   }
   void CrossProbeDesignView(qePCBView&) override {}
   void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
+  void RefreshDesignPanes() override { Record("design panes"); }
+  void RefreshReviewPane() override { Record("review pane"); }
+  void ShowObjectProperties(const qeObjCad* object) override {
+    Record("properties");
+    shownObject = object;
+  }
+  const qeObjCad* shownObject = nullptr;
   qeString TakeSourceDesignPath() override {
     qeString path = sourcePath;
     sourcePath = "";

@@ -28,7 +28,7 @@ TEST(ViewLoad, BoardLoadSendsFrameMessagesInOrderAndEndsLoaded) {
   view.SetFrame(&frame);
   view.OnSize(640, 480);
   EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_NONE);
-  EXPECT_EQ(view.m_loadBusy.load(), qePCBView::BUSY_NEW);
+  EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_NEW);
   view.SetInput("/tmp/design.brd", 0x7E0000);
 
   EXPECT_EQ(LoadOnThread(view), 1u);
@@ -39,7 +39,7 @@ TEST(ViewLoad, BoardLoadSendsFrameMessagesInOrderAndEndsLoaded) {
   EXPECT_FALSE(plat::HasTimer(view.Handle(), QE_VIEW_TIMER_PROGRESS));
   EXPECT_EQ(frame.Only("tool"), (std::vector<std::string>{"tool 8", "tool 0"}));
   EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_DONE);
-  EXPECT_EQ(view.m_loadBusy.load(), qePCBView::BUSY_IDLE);
+  EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE);
   EXPECT_TRUE(view.m_drawReady.load());
   EXPECT_TRUE(frame.fitSelected);
   ASSERT_NE(view.GetBoardPtr(), nullptr);
@@ -75,7 +75,7 @@ TEST(ViewLoad, FailuresTakeTheThrownCodePathAndCloseTheWindow) {
     EXPECT_EQ(LoadOnThread(view), 0u);
     EXPECT_TRUE(capture.Contains(c.message));
     EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_DONE);
-    EXPECT_EQ(view.m_loadBusy.load(), qePCBView::BUSY_IDLE) << "the window may close";
+    EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE) << "the window may close";
     EXPECT_FALSE(view.m_drawReady.load());
     EXPECT_EQ(view.GetBoardPtr(), nullptr) << "nothing is shown as loaded";
     EXPECT_FALSE(plat::HasTimer(view.Handle(), QE_VIEW_TIMER_PROGRESS));
@@ -153,7 +153,7 @@ TEST(ViewCore, NewViewDefaultsAndLastViewPointer) {
   EXPECT_EQ(view->GetScale(), 1.0);
   EXPECT_EQ(view->GetFitScale(), 0.0);
   EXPECT_EQ(view->m_loadState.load(), 0);
-  EXPECT_EQ(view->m_loadBusy.load(), 3);
+  EXPECT_EQ(view->m_loading.load(), 3);
   EXPECT_EQ(qePCBView::GetLastView(), view.get());
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(view->GetWorldToScreen().m[i], (i % 4 == 0) ? 1.0 : 0.0);

@@ -1,8 +1,10 @@
 // The design view as the main frame sees it: the loading state a worker and
 // the user-interface thread share, the progress of a load, what the frame
 // hands a new view (input file, document number, kind, display name, Gerber
-// files) and the view's own load, import and save. The design view derives
-// from it; tests put a view of their own into the document template.
+// files) and the view's own load, import and save. qePCBView derives from
+// it, so the frame's loader threads, progress message and close checks work
+// on the view's own atomics; tests of the frame put a view of their own into
+// the document template.
 #pragma once
 
 #include <atomic>
@@ -16,11 +18,12 @@
 
 namespace qeLibrary {
 
-class CMainFrame;
+class qeViewFrame;
 
 class qeFrameView : public plat::ui::View {
  public:
-  // Loading flag: 0 idle, 1 loading, 2 saving, 3 made and not loaded yet.
+  // Loading flag (the view's busy value): 0 idle, 1 loading, 2 saving, 3
+  // made and not loaded yet.
   enum { LOAD_IDLE = 0, LOAD_LOADING = 1, LOAD_SAVING = 2, LOAD_NONE = 3 };
   // The timer that repaints the progress overlay while a load runs.
   static constexpr uint32_t PROGRESS_TIMER = 400;
@@ -44,9 +47,9 @@ class qeFrameView : public plat::ui::View {
   // ---- The view's own work (the design view fills these) ----------------
   // Loads the design on a worker thread; a failure is reported through the
   // message catalogue and thrown as its level word (qeMsgThrow).
-  virtual void LoadDesign(CMainFrame& frame) = 0;
+  virtual void LoadDesign(qeViewFrame& frame) = 0;
   // Reads the frame's Gerber files into the view's board (worker thread).
-  virtual void ImportGerber(CMainFrame& frame) { (void)frame; }
+  virtual void ImportGerber(qeViewFrame& frame) { (void)frame; }
   virtual bool ShowsBoard() const = 0;
   virtual bool ShowsSchematic() const = 0;
   // The board or schematic shown; progress records name it.
@@ -71,8 +74,14 @@ class qeFrameView : public plat::ui::View {
   virtual void CopyDisplayFrom(const qeFrameView& other) { (void)other; }
   virtual void ToggleActiveLayerOnly() {}
 
+  // Called from every view's destructor (the main frame forgets the view);
+  // one hook for the program, set by the frame.
+  using DestroyedHook = void (*)(qeFrameView& view);
+  static void SetDestroyedHook(DestroyedHook hook);
+
   // ---- Shared with the loading worker -----------------------------------
   std::atomic<int> m_loading{LOAD_NONE};
+  // 0 nothing loaded, 1 load finished (drawn), above 1 a load runs.
   std::atomic<int> m_loadState{0};
   std::atomic<int32_t> m_progressPos{-1}, m_progressRange{-1}, m_progressThird{0};
   std::atomic<double> m_progressStart{-1.0}, m_progressLast{-1.0};
