@@ -52,6 +52,9 @@ class qeObjectFilter;
 class qePcbParser;
 class qePcbReview;
 class qePcbShape;
+class qePcbFilter;
+class qePcbLayer;
+class qeSchFilter;
 class qeSchematic;
 class qeViewFrame;
 namespace plat {
@@ -261,6 +264,52 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void OnDesignLoaded();
   void OnDestroyed() override;
 
+  // ---- Selection across views and life-cycle -----------------------------------
+  // Empties the selection and selects the list (only its first object with
+  // `onlyFirst`); with zoom, fits the objects' rectangles. Nothing for a
+  // null list or without a frame.
+  void SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoom, bool onlyFirst);
+  // Picks at a window point: add selects (m1, m2 as the manager's keep and
+  // retry); otherwise the first selected object there is deselected. The
+  // selection is announced (an empty list in move mode).
+  void SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel);
+  void SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoint& pixel);
+  // Selects every object the view shows (Ctrl+A).
+  void SelectAll();
+  // The design manager's query result (mode 16) becomes, or is added to,
+  // the selection.
+  void SelectQueryResult(bool add);
+  void UnhighlightAll();
+  void ShowSelectionStatus();
+  // Puts the cursor on a design coordinate, panning it to the window
+  // centre when it lies outside the view.
+  void MoveCursorTo(double x, double y);
+  void RemoveReviewDisplay(const qeString& name);
+  // The object belongs to the design this view shows (its owner chain ends
+  // at the view's board or schematic).
+  bool ShowsObject(const qeObjCad* object) const;
+  // The window goes: tool mode 9, pending cross-probe requests into this
+  // design dropped, the other view repainted, tool mode 0.
+  void OnDestroy();
+  // Removes a board layer with its objects: the view lets go of every
+  // object it holds (draw lists, outline shapes, mode lists) first, then
+  // the board deletes them, then the stack-up is rebuilt.
+  void RemoveBoardLayer(qePcbLayer* layer);
+  qePoint m_keyInPoint;
+  bool m_keyInSet = false;
+  // The view's mouse-move handling for a window point (the input handlers
+  // install it; none by default).
+  std::function<void(const qePoint&)> m_mouseMoveHook;
+
+ private:
+  // A board filter of the view's visibility for a pick of `kind` (128 a
+  // point, 16 everything visible).
+  void XFillPcbFilter(qePcbFilter& filter, int32_t kind) const;
+  void XFillSchFilter(qeSchFilter& filter, int32_t kind) const;
+  // Announces the selection (or an empty list) to the other views.
+  void XAnnounceSelection(bool empty);
+
+ public:
   // ---- Members (names as the other parts of the program use them) -----------
   qeReviewItemProc m_reviewProc;
   uint8_t m_hidingOptions[7] = {};

@@ -1,0 +1,169 @@
+// Selection the view takes from elsewhere (another view, a pane) and the
+// selection commands of the view.
+#include <algorithm>
+
+#include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qeSchematic.h"
+#include "model/qeTypeCodes.h"
+#include "view/qeEventManager.h"
+#include "view/qePCBView.h"
+#include "view/qeViewFrame.h"
+
+namespace qeLibrary {
+
+namespace {
+
+// The number of the sheet the schematic object lies on; 0 when none.
+int32_t SheetOf(const qeObject* object) {
+  for (const qeObject* o = object; o != nullptr; o = o->GetOwner())
+    if (o->GetTypeCode() == QE_TYPE_SCHSHEET) return static_cast<const qeSchSheet*>(o)->GetNumber();
+  return 0;
+}
+
+void Widen(qeRect& rect, double fraction) {
+  const double dx = (rect.x2 - rect.x1) * fraction, dy = (rect.y2 - rect.y1) * fraction;
+  rect = qeRect(rect.x1 - dx, rect.y1 - dy, rect.x2 + dx, rect.y2 + dy);
+}
+
+}  // namespace
+
+void qePCBView::SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoom, bool onlyFirst) {
+  if (list == nullptr || m_frame == nullptr) return;
+  const bool active = m_frame->IsActiveDesignView(*this);
+  if (active) m_frame->ShowObjectProperties(nullptr);
+  qeMgrObjCad* manager = m_board != nullptr       ? &m_board->GetSelectionManager()
+                         : m_schematic != nullptr ? &m_schematic->GetSelectionManager()
+                                                  : nullptr;
+  if (manager == nullptr) return;
+  manager->ClearMode(1);
+  qeEventManager events;
+  qeRect covered;
+  bool any = false;
+  int32_t targetSheet = 0;
+  for (auto it = list->GetIterator(); it.GetNode() != nullptr;) {
+    qeObjCad* object = it.GetNext();
+    if (object == nullptr) continue;
+    manager->SetObjectMode(object, true, 1);
+    if (m_schematic != nullptr) {
+      const int32_t sheet = SheetOf(object);
+      if (targetSheet == 0) targetSheet = sheet;
+      // Only what lies on the sheet shown counts for the zoom.
+      if (sheet != targetSheet) {
+        if (onlyFirst) break;
+        continue;
+      }
+    }
+    qeRect rect;
+    if (zoom && events.GetObjectRect(rect, object, this)) {
+      covered = any ? covered.GetMerged(rect) : rect;
+      any = true;
+    }
+    if (onlyFirst) break;
+  }
+  if (m_schematic != nullptr && targetSheet != 0 && targetSheet != m_displayDB.GetActiveSheet()) {
+    m_displayDB.SetActiveSheet(targetSheet);
+    ZoomAll(false);
+    UpdateTitle();
+    m_frame->RefreshDisplayPanes();
+  }
+  if (zoom && any) {
+    if (m_board != nullptr) {
+      Widen(covered, 0.5);
+    } else {
+      Widen(covered, 0.2);
+      // Never closer than 15 percent of the sheet around the centre.
+      const double minW = m_extentRect.GetWidth() * 0.15, minH = m_extentRect.GetHeight() * 0.15;
+      const double cx = (covered.x1 + covered.x2) / 2, cy = (covered.y1 + covered.y2) / 2;
+      const double w = std::max(covered.x2 - covered.x1, minW), h = std::max(covered.y2 - covered.y1, minH);
+      covered = qeRect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
+    }
+    ZoomToRect(covered.x1, covered.y1, covered.x2, covered.y2);
+  }
+  m_relayer = true;
+  Invalidate();
+  if (active) m_frame->UpdateSelectionPanes(manager->GetList(1));
+}
+
+void qePCBView::XAnnounceSelection(bool empty) {
+  const qeMgrObjCad* manager = m_board != nullptr       ? &m_board->GetSelectionManager()
+                               : m_schematic != nullptr ? &m_schematic->GetSelectionManager()
+                                                        : nullptr;
+  if (manager == nullptr) return;
+  const qeContainerLinear<qeObjCad*>* selection = manager->GetList(1);
+  qeContainerLinear<qeObjCad*> none;
+  qeEventManager events;
+  events.SynchronizeSelection(this, empty || selection->GetCount() == 0 ? &none : selection, 0);
+}
+
+void qePCBView::SelectQueryResult(bool add) {
+  qeMgrObjCad* manager = m_board != nullptr       ? &m_board->GetSelectionManager()
+                         : m_schematic != nullptr ? &m_schematic->GetSelectionManager()
+                                                  : nullptr;
+  if (manager == nullptr) return;
+  const int32_t before = manager->GetList(1)->GetCount();
+  if (!add) manager->ClearMode(1);
+  // A copy: the result list is the hover list too and may change under us.
+  qeContainerLinear<qeObjCad*> result;
+  result.AddTail(manager->GetList(16));
+  for (auto it = result.GetIterator(); it.GetNode() != nullptr;) {
+    qeObjCad* object = it.GetNext();
+    if (object != nullptr) manager->SetObjectMode(object, true, 1);
+  }
+  const int32_t after = manager->GetList(1)->GetCount();
+  if (m_frame != nullptr) {
+    m_frame->UpdateSelectionPanes(manager->GetList(1));
+    if (m_board != nullptr && after > 0) m_frame->RefreshNetLength();
+  }
+  if ((before == 0) != (after == 0)) Invalidate();
+}
+
+void qePCBView::UnhighlightAll() {
+  if (m_board != nullptr) {
+    m_board->GetSelectionManager().ClearMode(2);
+    if (m_frame != nullptr) {
+      m_frame->ShowObjectProperties(nullptr);
+      m_frame->ShowStatusSelection(nullptr);
+    }
+    Redraw();
+  } else if (m_schematic != nullptr) {
+    m_schematic->GetSelectionManager().ClearMode(2);
+    Redraw();
+  }
+}
+
+void qePCBView::ShowSelectionStatus() {
+  const qeMgrObjCad* manager = m_board != nullptr       ? &m_board->GetSelectionManager()
+                               : m_schematic != nullptr ? &m_schematic->GetSelectionManager()
+                                                        : nullptr;
+  if (manager == nullptr || m_frame == nullptr) return;
+  const qeContainerLinear<qeObjCad*>* list = manager->GetList(1);
+  m_frame->ShowStatusSelection(list->GetCount() > 0 ? list : manager->GetList(2));
+}
+
+void qePCBView::MoveCursorTo(double x, double y) {
+  m_keyInPoint = qePoint(x, y);
+  m_keyInSet = true;
+  const qeRect& view = m_viewRect;
+  const bool inside = x >= std::min(view.x1, view.x2) && x <= std::max(view.x1, view.x2) &&
+                      y >= std::min(view.y1, view.y2) && y <= std::max(view.y1, view.y2);
+  qePoint pixel;
+  if (inside) {
+    pixel = ToScreen(m_keyInPoint);
+  } else {
+    Pan(2, ToScreen(m_keyInPoint));
+    pixel = qePoint(m_clientWidth / 2, m_clientHeight / 2);
+  }
+  m_mousePoint = pixel;
+  if (m_mouseMoveHook) m_mouseMoveHook(pixel);
+  if (m_frame != nullptr) m_frame->SetCursorPos(*this, static_cast<int32_t>(pixel.x), static_cast<int32_t>(pixel.y));
+  if (!inside) Redraw();
+}
+
+void qePCBView::RemoveReviewDisplay(const qeString& name) {
+  if (!m_reviewViews.Contains(name)) return;
+  delete m_reviewViews.Lookup(name);
+  m_reviewViews.RemoveKey(name);
+}
+
+}  // namespace qeLibrary
