@@ -52,6 +52,7 @@ class qeObjectFilter;
 class qePcbParser;
 class qePcbReview;
 class qePcbShape;
+class qePcbLabel;
 class qePcbFilter;
 class qePcbLayer;
 class qeSchFilter;
@@ -67,6 +68,11 @@ constexpr int32_t QE_VIEW_KIND_ALLEGRO = 0x10000, QE_VIEW_KIND_BOARDSTATION = 0x
                   QE_VIEW_KIND_ODB = 0x2000000, QE_VIEW_KIND_GERBER = 0x4000000, QE_VIEW_KIND_QED = 0x8000000;
 // Messages of the view.
 constexpr uint32_t QE_VIEW_MSG_DESIGN_LOADED = 0x65;
+constexpr uint32_t QE_VIEW_MSG_BUSY_TEXT = 0x66;
+// wParam bit of a posted 0x66 whose lParam is a copy the handler frees.
+constexpr uintptr_t QE_BUSY_TEXT_OWNED = 0x80000000u;
+// Cursor shapes of the view (the platform's standard identifiers).
+constexpr int32_t QE_CURSOR_ARROW = 32512, QE_CURSOR_WAIT = 32514;
 // Timers of the view.
 constexpr uint32_t QE_VIEW_TIMER_PROGRESS = 400;
 // Board flag word: the board was built by the Gerber import.
@@ -295,6 +301,20 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // object it holds (draw lists, outline shapes, mode lists) first, then
   // the board deletes them, then the stack-up is rebuilt.
   void RemoveBoardLayer(qePcbLayer* layer);
+  // Message 0x66: busy (state 1, tool mode 8 and the wait cursor) or not,
+  // with a status text. The text is copied at once; a posted 0x66 carries
+  // its own copy (PostBusyText), freed by the handler.
+  void OnSetBusyText(uintptr_t state, const char* text);
+  static void PostBusyText(plat::WindowHandle view, int32_t state, const char* text);
+  // The cursor of the frame's tool mode: the wait cursor while busy.
+  void SetToolCursor();
+  // Shows one design object (cross-probe, key-in): nets, components and
+  // pins on a board (Active Layer Only on the component's side), sheets,
+  // instances, pins and same-net groups on a schematic.
+  void ZoomToObject(qeObjCad* object);
+  // The world rectangle of a comment label's text in the view's font; an
+  // empty text measures as "MIN". False for a null label.
+  bool GetLabelTextRect(const qePcbLabel* label, qeRect& rect);
   qePoint m_keyInPoint;
   bool m_keyInSet = false;
   // The view's mouse-move handling for a window point (the input handlers

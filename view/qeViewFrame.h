@@ -110,6 +110,8 @@ class qeViewFrame {
   virtual void ShowStatusSelection(const qeContainerLinear<qeObjCad*>* list) { (void)list; }
   // Moves the system cursor to a window point of the view.
   virtual void SetCursorPos(qePCBView& view, int32_t x, int32_t y) { (void)view, (void)x, (void)y; }
+  // The status bar's text pane.
+  virtual void SetStatusText(const qeString& text) { (void)text; }
 };
 
 }  // namespace qeLibrary

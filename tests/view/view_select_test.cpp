@@ -2,6 +2,8 @@
 // commands of the view and the view's window going away.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qeSchGfx.h"
 #include "model/qeSchNet.h"
 #include "model/qeSchematic.h"
@@ -37,6 +40,7 @@ class ProbeFrame : public RecordingFrame {
   }
   bool IsActiveDesignView(const qePCBView& v) const override { return &v == active; }
   void SetCursorPos(qePCBView&, int32_t x, int32_t y) override { cursor = {x, y}; }
+  void SetStatusText(const qeString& text) override { status = static_cast<const char*>(text); }
 
   struct Request {
     qeObjCad* object;
@@ -47,6 +51,7 @@ class ProbeFrame : public RecordingFrame {
   std::vector<Request> requests;
   qePCBView* active = nullptr;
   std::pair<int32_t, int32_t> cursor{-1, -1};
+  std::string status;
 };
 
 constexpr int32_t kFixtureKind = 0x7E0000;
@@ -310,6 +315,57 @@ TEST_F(CrossViewTest, MoveCursorOutsideTheViewCentresThePoint) {
   EXPECT_NEAR(at.y, 150, 1.0);
   EXPECT_EQ(frame.cursor, (std::pair<int32_t, int32_t>{200, 150}));
   EXPECT_TRUE(board->m_keyInSet);
+}
+
+TEST_F(CrossViewTest, BusyTextShowsTheWaitCursorUntilStateZero) {
+  std::string text = "Exporting";
+  board->OnMessage(QE_VIEW_MSG_BUSY_TEXT, 1, reinterpret_cast<intptr_t>(text.c_str()));
+  // The text was copied: the sender's buffer may change at once.
+  text = "garbage";
+  EXPECT_EQ(frame.GetToolMode(), 8);
+  EXPECT_EQ(board->CursorShape(), QE_CURSOR_WAIT);
+  EXPECT_EQ(frame.status, "Exporting");
+  board->OnMessage(QE_VIEW_MSG_BUSY_TEXT, 0, reinterpret_cast<intptr_t>("Ready"));
+  EXPECT_EQ(frame.GetToolMode(), 0);
+  EXPECT_EQ(board->CursorShape(), QE_CURSOR_ARROW);
+  EXPECT_EQ(frame.status, "Ready");
+  // A posted form owns its copy; the handler frees it (LeakSanitizer).
+  char* owned = new char[6];
+  std::memcpy(owned, "Ready", 6);
+  board->OnMessage(QE_VIEW_MSG_BUSY_TEXT, 1 | QE_BUSY_TEXT_OWNED, reinterpret_cast<intptr_t>(owned));
+  EXPECT_EQ(frame.GetToolMode(), 8);
+}
+
+TEST_F(CrossViewTest, ZoomToABottomComponentShowsLayer4094Only) {
+  board->ZoomAll(false);
+  const double before = board->GetViewRect().GetWidth();
+  u12->SetMirror(true);
+  board->ZoomToObject(u12);
+  EXPECT_TRUE(board->GetDisplay().IsActiveLayerOnly());
+  EXPECT_EQ(board->GetDisplay().GetActiveLayer(), 4094);
+  EXPECT_LT(board->GetViewRect().GetWidth(), before);
+  u12->SetMirror(false);
+  board->ZoomToObject(u12);
+  EXPECT_EQ(board->GetDisplay().GetActiveLayer(), 1);
+}
+
+TEST_F(CrossViewTest, EmptyCommentLabelMeasuresAsMin) {
+  board->ZoomAll(false);
+  qePcbLabel empty, min;
+  static_cast<qeString&>(min) = "MIN";
+  for (qePcbLabel* l : {&empty, &min}) {
+    l->charHeight = 20 / board->GetScale();
+    l->SetBoundBox(qeRect(10, 10, 30, 20));
+  }
+  qeRect a, b;
+  ASSERT_TRUE(board->GetLabelTextRect(&empty, a));
+  ASSERT_TRUE(board->GetLabelTextRect(&min, b));
+  EXPECT_GT(std::fabs(a.x2 - a.x1), 0);
+  EXPECT_DOUBLE_EQ(a.x1, b.x1);
+  EXPECT_DOUBLE_EQ(a.x2, b.x2);
+  EXPECT_DOUBLE_EQ(a.y2, b.y2);
+  // Fixed metrics: 3 cells of height / 2, plus half the height.
+  EXPECT_NEAR(std::fabs(a.x2 - a.x1) * board->GetScale(), 3 * 10 + 10, 1e-6);
 }
 
 }  // namespace
