@@ -4,6 +4,8 @@
 
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qePcbFilter.h"
+#include "model/qeSchFilter.h"
 #include "model/qeSchematic.h"
 #include "model/qeTypeCodes.h"
 #include "view/qeEventManager.h"
@@ -20,6 +22,10 @@ int32_t SheetOf(const qeObject* object) {
     if (o->GetTypeCode() == QE_TYPE_SCHSHEET) return static_cast<const qeSchSheet*>(o)->GetNumber();
   return 0;
 }
+
+constexpr uint32_t kGuideLayer = 0x60001000, kReviewLayer = 0x60002000;
+constexpr int32_t kToolMove = 5;
+constexpr int32_t kQueryPoint = 128, kQueryVisible = 16;
 
 void Widen(qeRect& rect, double fraction) {
   const double dx = (rect.x2 - rect.x1) * fraction, dy = (rect.y2 - rect.y1) * fraction;
@@ -83,6 +89,91 @@ void qePCBView::SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoo
   m_relayer = true;
   Invalidate();
   if (active) m_frame->UpdateSelectionPanes(manager->GetList(1));
+}
+
+// One filter for every pick of the view (selection, snap, hover, area), so
+// what can be picked is always what is shown.
+void qePCBView::XFillPcbFilter(qePcbFilter& filter, int32_t kind) const {
+  filter.Clear();
+  filter.mode = kind;
+  filter.transform = m_toScreen;
+  filter.review = m_currentReview;
+  // Classes and keys: selectable exactly when visible (design nets when
+  // their entry is marked, which the copy carries).
+  filter.qeObjectFilter::CopyFrom(&m_displayDB);
+  filter.SetAt(QE_TYPE_NETSEGGUIDE, QE_FILTER_ALL_ITEMS, m_displayDB.GetLayerVisible(kGuideLayer));
+  if (m_currentReview != nullptr)
+    filter.SetAt(QE_TYPE_PCBSHAPE, QE_FILTER_ALL_ITEMS, m_displayDB.GetLayerVisible(kReviewLayer));
+  qeDisplayDB layers;
+  if (m_displayDB.IsActiveLayerOnly())
+    CollectVisibleLayers(layers);
+  else
+    CopyLayerVisibility(layers);
+  for (auto it = layers.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+    filter.SetLayerFlag(static_cast<int32_t>(it.GetKey()), layers.GetLayerVisible(it.GetKey()));
+  filter.extraFlag = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
+}
+
+void qePCBView::XFillSchFilter(qeSchFilter& filter, int32_t kind) const {
+  filter.Clear();
+  filter.mode = kind;
+  filter.transform = m_toScreen;
+  filter.qeObjectFilter::CopyFrom(m_objectFilter != nullptr ? m_objectFilter : &m_displayDB);
+  filter.SetSheet(m_displayDB.GetActiveSheet(), true);
+}
+
+void qePCBView::SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel) {
+  if (m_board == nullptr) return;
+  qePcbFilter filter;
+  XFillPcbFilter(filter, kQueryPoint);
+  filter.points.Add(ToWorld(pixel));
+  qeMgrObjCad& manager = m_board->GetSelectionManager();
+  if (add)
+    manager.SelectPcb(&filter, &m_pointBuffer, m1 != 0, 0, m2 != 0);
+  else
+    manager.DeselectPcb(&filter, &m_pointBuffer, false);
+  // While moving, the other views and the ECAD tool are left alone.
+  XAnnounceSelection(m_frame != nullptr && m_frame->GetToolMode() == kToolMove);
+  if (m_frame != nullptr) m_frame->UpdateSelectionPanes(manager.GetList(1));
+  Invalidate();
+}
+
+void qePCBView::SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoint& pixel) {
+  if (m_schematic == nullptr) return;
+  qeSchFilter filter;
+  XFillSchFilter(filter, kQueryPoint);
+  filter.AddPickPoint(ToWorld(pixel));
+  qeMgrObjCad& manager = m_schematic->GetSelectionManager();
+  if (add)
+    manager.SelectSch(&filter, &m_pointBuffer, m1 != 0, 0, m2 != 0);
+  else
+    manager.DeselectSch(&filter, &m_pointBuffer, false);
+  if (m_frame != nullptr) m_frame->UpdateSelectionPanes(manager.GetList(1));
+  XAnnounceSelection(m_frame != nullptr && m_frame->GetToolMode() == kToolMove);
+  Redraw();
+}
+
+void qePCBView::SelectAll() {
+  qeMgrObjCad* manager = nullptr;
+  if (m_board != nullptr) {
+    qePcbFilter filter;
+    XFillPcbFilter(filter, kQueryVisible);
+    filter.rects.Add(m_viewRect);
+    manager = &m_board->GetSelectionManager();
+    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+  } else if (m_schematic != nullptr) {
+    qeSchFilter filter;
+    XFillSchFilter(filter, kQueryVisible);
+    filter.AddPickRect(m_viewRect);
+    manager = &m_schematic->GetSelectionManager();
+    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+  }
+  if (manager == nullptr) return;
+  SelectQueryResult(false);
+  manager->ClearMode(kQueryVisible);
+  XAnnounceSelection(false);
+  if (m_schematic != nullptr) m_relayer = true;
+  Invalidate();
 }
 
 void qePCBView::XAnnounceSelection(bool empty) {

@@ -368,5 +368,46 @@ TEST_F(CrossViewTest, EmptyCommentLabelMeasuresAsMin) {
   EXPECT_NEAR(std::fabs(a.x2 - a.x1) * board->GetScale(), 3 * 10 + 10, 1e-6);
 }
 
+TEST_F(CrossViewTest, PickInMoveModeSelectsButAnnouncesNothing) {
+  board->ZoomAll(false);
+  qeDisplayDB& d = board->GetDisplay();
+  d.SetAt(QE_TYPE_INSTCOMP, QE_FILTER_ALL_ITEMS, true);
+  // U3 has an instance of the same name in the schematic.
+  const qeRect box = board->GetBoardPtr()->FindComponent("U3", false)->GetBoundBox();
+  const qePoint at = board->ToScreen(qePoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2));
+  struct Case {
+    int tool;
+    bool announced;
+  } cases[] = {{0, true}, {5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    board->GetBoardPtr()->GetSelectionManager().ClearMode(1);
+    frame.SetToolMode(c.tool);
+    frame.requests.clear();
+    board->SelectAt(true, 0, 1, at);
+    ASSERT_EQ(Selected(*board), std::vector<const qeObjCad*>{board->GetBoardPtr()->FindComponent("U3", false)});
+    ASSERT_EQ(frame.requests.size(), 1u);
+    EXPECT_EQ(frame.requests[0].object != nullptr, c.announced);
+    EXPECT_EQ(Selected(*schematicView).empty(), !c.announced);
+  }
+}
+
+TEST_F(CrossViewTest, SelectAllWithEveryLayerHiddenSelectsNothing) {
+  board->ZoomAll(false);
+  qeDisplayDB& d = board->GetDisplay();
+  for (uint32_t code : {QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_NETTRACE}) d.SetAt(code, QE_FILTER_ALL_ITEMS, true);
+  board->SelectAll();
+  EXPECT_FALSE(Selected(*board).empty());
+  EXPECT_EQ(board->GetBoardPtr()->GetSelectionManager().GetList(16)->GetCount(), 0);
+  std::vector<uint32_t> shown;
+  for (auto it = d.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++) shown.push_back(it.GetKey());
+  for (uint32_t layer : shown) d.SetLayerVisible(layer, false);
+  frame.requests.clear();
+  board->SelectAll();
+  EXPECT_TRUE(Selected(*board).empty());
+  ASSERT_EQ(frame.requests.size(), 1u);
+  EXPECT_EQ(frame.requests[0].object, nullptr);
+}
+
 }  // namespace
 }  // namespace qeTest
