@@ -294,6 +294,11 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // The object belongs to the design this view shows (its owner chain ends
   // at the view's board or schematic).
   bool ShowsObject(const qeObjCad* object) const;
+  // The pick filter of the view's visibility for a pick of `kind` (128 a
+  // point, 16 everything visible): every pick of the view (selection,
+  // object snap, hover, area) uses it, so what can be picked is what shows.
+  void FillPcbFilter(qePcbFilter& filter, int32_t kind) const;
+  void FillSchFilter(qeSchFilter& filter, int32_t kind) const;
   // The window goes: tool mode 9, pending cross-probe requests into this
   // design dropped, the other view repainted, tool mode 0.
   void OnDestroy();
@@ -322,10 +327,6 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   std::function<void(const qePoint&)> m_mouseMoveHook;
 
  private:
-  // A board filter of the view's visibility for a pick of `kind` (128 a
-  // point, 16 everything visible).
-  void XFillPcbFilter(qePcbFilter& filter, int32_t kind) const;
-  void XFillSchFilter(qeSchFilter& filter, int32_t kind) const;
   // Announces the selection (or an empty list) to the other views.
   void XAnnounceSelection(bool empty);
 

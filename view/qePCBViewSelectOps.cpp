@@ -93,7 +93,7 @@ void qePCBView::SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoo
 
 // One filter for every pick of the view (selection, snap, hover, area), so
 // what can be picked is always what is shown.
-void qePCBView::XFillPcbFilter(qePcbFilter& filter, int32_t kind) const {
+void qePCBView::FillPcbFilter(qePcbFilter& filter, int32_t kind) const {
   filter.Clear();
   filter.mode = kind;
   filter.transform = m_toScreen;
@@ -114,7 +114,7 @@ void qePCBView::XFillPcbFilter(qePcbFilter& filter, int32_t kind) const {
   filter.extraFlag = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
 }
 
-void qePCBView::XFillSchFilter(qeSchFilter& filter, int32_t kind) const {
+void qePCBView::FillSchFilter(qeSchFilter& filter, int32_t kind) const {
   filter.Clear();
   filter.mode = kind;
   filter.transform = m_toScreen;
@@ -125,7 +125,7 @@ void qePCBView::XFillSchFilter(qeSchFilter& filter, int32_t kind) const {
 void qePCBView::SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel) {
   if (m_board == nullptr) return;
   qePcbFilter filter;
-  XFillPcbFilter(filter, kQueryPoint);
+  FillPcbFilter(filter, kQueryPoint);
   filter.points.Add(ToWorld(pixel));
   qeMgrObjCad& manager = m_board->GetSelectionManager();
   if (add)
@@ -141,7 +141,7 @@ void qePCBView::SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel)
 void qePCBView::SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoint& pixel) {
   if (m_schematic == nullptr) return;
   qeSchFilter filter;
-  XFillSchFilter(filter, kQueryPoint);
+  FillSchFilter(filter, kQueryPoint);
   filter.AddPickPoint(ToWorld(pixel));
   qeMgrObjCad& manager = m_schematic->GetSelectionManager();
   if (add)
@@ -157,13 +157,13 @@ void qePCBView::SelectAll() {
   qeMgrObjCad* manager = nullptr;
   if (m_board != nullptr) {
     qePcbFilter filter;
-    XFillPcbFilter(filter, kQueryVisible);
+    FillPcbFilter(filter, kQueryVisible);
     filter.rects.Add(m_viewRect);
     manager = &m_board->GetSelectionManager();
     manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
   } else if (m_schematic != nullptr) {
     qeSchFilter filter;
-    XFillSchFilter(filter, kQueryVisible);
+    FillSchFilter(filter, kQueryVisible);
     filter.AddPickRect(m_viewRect);
     manager = &m_schematic->GetSelectionManager();
     manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
@@ -194,10 +194,9 @@ void qePCBView::SelectQueryResult(bool add) {
   if (manager == nullptr) return;
   const int32_t before = manager->GetList(1)->GetCount();
   if (!add) manager->ClearMode(1);
-  // A copy: the result list is the hover list too and may change under us.
-  qeContainerLinear<qeObjCad*> result;
-  result.AddTail(manager->GetList(16));
-  for (auto it = result.GetIterator(); it.GetNode() != nullptr;) {
+  // Selecting touches the selection list only, so the result (which is the
+  // hover list too) is walked in place.
+  for (auto it = manager->GetList(16)->GetIterator(); it.GetNode() != nullptr;) {
     qeObjCad* object = it.GetNext();
     if (object != nullptr) manager->SetObjectMode(object, true, 1);
   }
