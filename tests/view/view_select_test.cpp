@@ -239,7 +239,11 @@ TEST_F(CrossViewTest, ClosingAViewDropsRequestsIntoItsDesign) {
   list.AddTail(fixture.u12a);
   qeEventManager().SynchronizeSelection(schematicView.get(), &list, 0);
   ASSERT_EQ(frame.requests.size(), 2u);
+  frame.other = schematicView.get();
+  schematicView->m_relayer = false;
   board->OnDestroy();
+  EXPECT_TRUE(schematicView->m_relayer);  // the other view is drawn afresh
+  EXPECT_TRUE(board->m_destroying);
   // Only the schematic's request is left; nothing points at the board.
   ASSERT_EQ(frame.requests.size(), 1u);
   EXPECT_EQ(frame.requests[0].object, fixture.u12a);
