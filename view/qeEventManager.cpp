@@ -243,6 +243,67 @@ bool qeEventManager::GetObjectRect(qeRect& rect, qeObjCad* object, qePCBView* vi
   }
 }
 
+void qeEventManager::ShowSheet(qeSchSheet* sheet, qeViewFrame* frame) {
+  if (sheet == nullptr || sheet->GetOwner() == nullptr || sheet->GetOwner()->GetTypeCode() != QE_TYPE_SCHEMATIC) return;
+  qePCBView* view = FindViewOfDesign(static_cast<qeSchematic*>(sheet->GetOwner()), frame);
+  if (view == nullptr) return;
+  view->GetDisplay().SetActiveSheet(sheet->GetNumber());
+  frame->ActivateView(*view);
+  view->ZoomAll(false);
+  frame->RefreshAllPanes(true, true);
+  view->Redraw();
+}
+
+void qeEventManager::XShowLayerView(qePCBView& view, qeViewFrame& frame, bool keepFind) {
+  const bool active = frame.IsActiveDesignView(view);
+  // The active view's panes are refreshed below; the pages need not
+  // rebuild their grids on the way.
+  if (active)
+    frame.SetBrowserRefresh(false);
+  else
+    frame.ActivateView(view);
+  view.Redraw();
+  frame.RefreshAllPanes(keepFind, true);
+  frame.SetBrowserRefresh(true);
+}
+
+void qeEventManager::ShowLayer(qePcbLayer* layer, qeViewFrame* frame) {
+  if (layer == nullptr || frame == nullptr) return;
+  qePCBView* view = nullptr;
+  qeContainerLinear<qePCBView*> views;
+  frame->GetOpenDesignViews(views);
+  for (auto it = views.GetIterator(); it.GetNode() != nullptr && view == nullptr;) {
+    qePCBView* candidate = it.GetNext();
+    qeLibBoard* board = candidate != nullptr ? candidate->GetBoardPtr() : nullptr;
+    if (board != nullptr && !candidate->m_destroying.load() && board->FindLayer(layer->GetLayer()) == layer)
+      view = candidate;
+  }
+  if (view == nullptr) return;
+  qeDisplayDB& display = view->GetDisplay();
+  const bool displayLayer = (static_cast<uint32_t>(layer->GetLayer()) & 0xF0000000u) != 0;
+  if (displayLayer && display.IsActiveLayerOnly())
+    display.SetActiveLayerOnly(0);
+  else if (!displayLayer && !display.IsActiveLayerOnly())
+    display.SetActiveLayerOnly(1);
+  XShowLayerView(*view, *frame, true);
+}
+
+void qeEventManager::ShowSchematic(qeSchematic* schematic, qeViewFrame* frame) {
+  qePCBView* view = FindViewOfDesign(schematic, frame);
+  if (view == nullptr) return;
+  frame->ActivateView(*view);
+  view->Redraw();
+  frame->RefreshAllPanes(false, true);
+  frame->RefreshBrowserPages();
+}
+
+void qeEventManager::ShowBoard(qeLibBoard* board, qeViewFrame* frame) {
+  qePCBView* view = FindViewOfDesign(board, frame);
+  if (view == nullptr) return;
+  view->GetDisplay().SetActiveLayerOnly(0);
+  XShowLayerView(*view, *frame, false);
+}
+
 void qeEventManager::RemoveSheet(qeSchSheet* sheet, qeViewFrame* frame) {
   if (sheet == nullptr || sheet->GetOwner() == nullptr || sheet->GetOwner()->GetTypeCode() != QE_TYPE_SCHEMATIC) return;
   auto* schematic = static_cast<qeSchematic*>(sheet->GetOwner());

@@ -46,6 +46,13 @@ class qeEventManager {
   // The rectangle a view zooms to for the object; false (rect unchanged)
   // for a kind it does not handle.
   bool GetObjectRect(qeRect& rect, qeObjCad* object, qePCBView* view);
+  // Shows the sheet whole in the view of its schematic.
+  void ShowSheet(qeSchSheet* sheet, qeViewFrame* frame);
+  // Active Layer Only on for a conductor layer, off for a display layer.
+  void ShowLayer(qePcbLayer* layer, qeViewFrame* frame);
+  // Brings the design's view to the front (a board with all layers shown).
+  void ShowSchematic(qeSchematic* schematic, qeViewFrame* frame);
+  void ShowBoard(qeLibBoard* board, qeViewFrame* frame);
   // Removes the sheet from its schematic and from the view that shows it;
   // when the view showed a sheet beyond the new count, it shows the last.
   void RemoveSheet(qeSchSheet* sheet, qeViewFrame* frame);
@@ -61,6 +68,8 @@ class qeEventManager {
   static qeObjCad* XFindComponent(qePCBView* target, const qeString& name);
   static qeObjCad* XFindNet(qePCBView* target, qePCBView* source, const qeString& name);
   static qeObjCad* XFindPin(qePCBView* target, qeObjCad* pin);
+  // The layer step of ShowLayer and ShowBoard on the view of the board.
+  static void XShowLayerView(qePCBView& view, qeViewFrame& frame, bool keepFind);
 };
 
 }  // namespace qeLibrary

@@ -112,6 +112,11 @@ class qeViewFrame {
   virtual void SetCursorPos(qePCBView& view, int32_t x, int32_t y) { (void)view, (void)x, (void)y; }
   // The status bar's text pane.
   virtual void SetStatusText(const qeString& text) { (void)text; }
+  // The refresh switches of both parts-and-nets pages: while off, a page's
+  // refresh only clears its grid's selection.
+  virtual void SetBrowserRefresh(bool on) { (void)on; }
+  // Refreshes both parts-and-nets pages under the panes' update lock.
+  virtual void RefreshBrowserPages() {}
 };
 
 }  // namespace qeLibrary

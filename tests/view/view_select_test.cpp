@@ -413,5 +413,26 @@ TEST_F(CrossViewTest, SelectAllWithEveryLayerHiddenSelectsNothing) {
   EXPECT_EQ(frame.requests[0].object, nullptr);
 }
 
+TEST_F(CrossViewTest, ShowLayerSwitchesActiveLayerOnlyByLayerKind) {
+  qeLibBoard* b = board->GetBoardPtr();
+  qeDisplayDB& d = board->GetDisplay();
+  struct Case {
+    uint32_t layer;
+    uint32_t before, after;
+  } cases[] = {{2, 0, 1}, {2, 1, 1}, {0x10002001, 1, 0}, {0x10002001, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    d.SetActiveLayerOnly(c.before);
+    qeEventManager().ShowLayer(b->FindLayer(static_cast<int32_t>(c.layer)), &frame);
+    EXPECT_EQ(d.GetOption(QE_OPT_ACTIVE_LAYER_ONLY), c.after);
+  }
+  d.SetActiveLayerOnly(1);
+  qeEventManager().ShowBoard(b, &frame);
+  EXPECT_FALSE(d.IsActiveLayerOnly());
+  schematicView->GetDisplay().SetActiveSheet(1);
+  qeEventManager().ShowSheet(fixture.schematic->FindSheet(2), &frame);
+  EXPECT_EQ(schematicView->GetDisplay().GetActiveSheet(), 2);
+}
+
 }  // namespace
 }  // namespace qeTest
