@@ -22,11 +22,21 @@ void qePCBView::OnDestroy() {
     m_frame->DropCrossProbeRequests(*this);
   }
   m_destroying = true;
-  // A paint joins its threads before it returns, so nothing is left to stop;
-  // a view destroyed inside a paint still waits for it.
+  // A paint joins its threads before it returns, so nothing is left to
+  // stop; a view destroyed inside a paint still waits for it.
   for (plat::Thread& t : m_renderThreads) t.Join(-1);
+  if (m_frame != nullptr) m_frame->ClearTypedKeyIn();
   RepaintOtherView();
-  if (m_frame != nullptr) m_frame->SetToolMode(0);
+  if (m_frame != nullptr) {
+    m_frame->OnDocumentClosing(*this);
+    m_frame->CloseViewDialogs(*this);
+    m_frame->DetachViewPanes(*this);
+  }
+  DeleteDesign();
+  if (m_frame != nullptr) {
+    m_frame->UpdateWindowTitle();
+    m_frame->SetToolMode(0);
+  }
 }
 
 void qePCBView::RemoveBoardLayer(qePcbLayer* layer) {

@@ -117,6 +117,23 @@ class qeViewFrame {
   virtual void SetBrowserRefresh(bool on) { (void)on; }
   // Refreshes both parts-and-nets pages under the panes' update lock.
   virtual void RefreshBrowserPages() {}
+
+  // ---- A design view's window closing (in this order) -------------------------
+  // Empties the typed key-in buffer.
+  virtual void ClearTypedKeyIn() {}
+  // One document fewer; with none left, or an active view without design,
+  // the frame forgets its active view.
+  virtual void OnDocumentClosing(qePCBView& view) { (void)view; }
+  // Hides the design-compare dialog and clears its result when it compares
+  // this view; resets the report panes; releases the document's
+  // attachments; resets and hides the package dialog; hides the object
+  // filter dialog.
+  virtual void CloseViewDialogs(qePCBView& view) { (void)view; }
+  // Rebuilds the browser tree; the connected-net window forgets the view
+  // when it shows one of its nets.
+  virtual void DetachViewPanes(qePCBView& view) { (void)view; }
+  // With no document left, the caption without a document name.
+  virtual void UpdateWindowTitle() {}
 };
 
 }  // namespace qeLibrary

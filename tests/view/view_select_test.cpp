@@ -41,6 +41,11 @@ class ProbeFrame : public RecordingFrame {
   bool IsActiveDesignView(const qePCBView& v) const override { return &v == active; }
   void SetCursorPos(qePCBView&, int32_t x, int32_t y) override { cursor = {x, y}; }
   void SetStatusText(const qeString& text) override { status = static_cast<const char*>(text); }
+  void ClearTypedKeyIn() override { Record("close: key-in"); }
+  void OnDocumentClosing(qePCBView&) override { Record("close: document"); }
+  void CloseViewDialogs(qePCBView&) override { Record("close: dialogs"); }
+  void DetachViewPanes(qePCBView&) override { Record("close: panes"); }
+  void UpdateWindowTitle() override { Record("close: caption"); }
 
   struct Request {
     qeObjCad* object;
@@ -247,9 +252,15 @@ TEST_F(CrossViewTest, ClosingAViewDropsRequestsIntoItsDesign) {
   // Only the schematic's request is left; nothing points at the board.
   ASSERT_EQ(frame.requests.size(), 1u);
   EXPECT_EQ(frame.requests[0].object, fixture.u12a);
-  const std::vector<std::string> tools = frame.Only("tool");
-  ASSERT_GE(tools.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(tools.end() - 2, tools.end()), (std::vector<std::string>{"tool 9", "tool 0"}));
+  // Its steps in order, between tool mode 9 and tool mode 0; the design is gone.
+  std::vector<std::string> steps;
+  for (const std::string& e : frame.Events())
+    if (e.rfind("close:", 0) == 0 || e == "tool 9" || e == "tool 0") steps.push_back(e);
+  ASSERT_GE(steps.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(steps.end() - 7, steps.end()),
+            (std::vector<std::string>{"tool 9", "close: key-in", "close: document", "close: dialogs", "close: panes",
+                                      "close: caption", "tool 0"}));
+  EXPECT_EQ(board->GetBoardPtr(), nullptr);
 }
 
 TEST_F(CrossViewTest, FindViewOfDesignSkipsViewsBeingDestroyed) {
