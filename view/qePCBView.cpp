@@ -261,6 +261,10 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
     OnDesignLoaded();
     return 0;
   }
+  if (message == QE_VIEW_MSG_BUSY_TEXT) {
+    OnSetBusyText(wparam, reinterpret_cast<const char*>(lparam));
+    return 0;
+  }
   if (message == plat::kMsgTimer && wparam == QE_VIEW_TIMER_PROGRESS) {
     Invalidate();
     return 0;
@@ -271,6 +275,7 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
 void qePCBView::OnDesignLoaded() { UpdateTitle(); }
 
 void qePCBView::OnDestroyed() {
+  if (!m_destroying) OnDestroy();
   m_destroying = true;
   plat::KillTimer(Handle(), QE_VIEW_TIMER_PROGRESS);
 }

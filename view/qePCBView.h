@@ -55,6 +55,10 @@ class qePcbFilter;
 class qePcbReview;
 class qeSchFilter;
 class qePcbShape;
+class qePcbLabel;
+class qePcbFilter;
+class qePcbLayer;
+class qeSchFilter;
 class qeSchematic;
 class qeViewFrame;
 namespace plat {
@@ -67,6 +71,11 @@ constexpr int32_t QE_VIEW_KIND_ALLEGRO = 0x10000, QE_VIEW_KIND_BOARDSTATION = 0x
                   QE_VIEW_KIND_ODB = 0x2000000, QE_VIEW_KIND_GERBER = 0x4000000, QE_VIEW_KIND_QED = 0x8000000;
 // Messages of the view.
 constexpr uint32_t QE_VIEW_MSG_DESIGN_LOADED = 0x65;
+constexpr uint32_t QE_VIEW_MSG_BUSY_TEXT = 0x66;
+// wParam bit of a posted 0x66 whose lParam is a copy the handler frees.
+constexpr uintptr_t QE_BUSY_TEXT_OWNED = 0x80000000u;
+// Cursor shapes of the view (the platform's standard identifiers).
+constexpr int32_t QE_CURSOR_ARROW = 32512, QE_CURSOR_WAIT = 32514;
 // Timers of the view.
 constexpr uint32_t QE_VIEW_TIMER_PROGRESS = 400;
 // Board flag word: the board was built by the Gerber import.
@@ -300,6 +309,67 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void OnDesignLoaded();
   void OnDestroyed() override;
 
+  // ---- Selection across views and life-cycle -----------------------------------
+  // Empties the selection and selects the list (only its first object with
+  // `onlyFirst`); with zoom, fits the objects' rectangles. Nothing for a
+  // null list or without a frame.
+  void SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoom, bool onlyFirst);
+  // Picks at a window point: add selects (m1, m2 as the manager's keep and
+  // retry); otherwise the first selected object there is deselected. The
+  // selection is announced (an empty list in move mode).
+  void SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel);
+  void SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoint& pixel);
+  // Selects every object the view shows (Ctrl+A).
+  void SelectAll();
+  // The design manager's query result (mode 16) becomes, or is added to,
+  // the selection.
+  void SelectQueryResult(bool add);
+  void UnhighlightAll();
+  void ShowSelectionStatus();
+  // Puts the cursor on a design coordinate, panning it to the window
+  // centre when it lies outside the view.
+  void MoveCursorTo(double x, double y);
+  void RemoveReviewDisplay(const qeString& name);
+  // The object belongs to the design this view shows (its owner chain ends
+  // at the view's board or schematic).
+  bool ShowsObject(const qeObjCad* object) const;
+  // The pick filter of the view's visibility for a pick of `kind` (128 a
+  // point, 16 everything visible): every pick of the view (selection,
+  // object snap, hover, area) uses it, so what can be picked is what shows.
+  void FillPcbFilter(qePcbFilter& filter, int32_t kind) const;
+  void FillSchFilter(qeSchFilter& filter, int32_t kind) const;
+  // The window goes: tool mode 9, pending cross-probe requests into this
+  // design dropped, the other view repainted, tool mode 0.
+  void OnDestroy();
+  // Removes a board layer with its objects: the view lets go of every
+  // object it holds (draw lists, outline shapes, mode lists) first, then
+  // the board deletes them, then the stack-up is rebuilt.
+  void RemoveBoardLayer(qePcbLayer* layer);
+  // Message 0x66: busy (state 1, tool mode 8 and the wait cursor) or not,
+  // with a status text. The text is copied at once; a posted 0x66 carries
+  // its own copy (PostBusyText), freed by the handler.
+  void OnSetBusyText(uintptr_t state, const char* text);
+  static void PostBusyText(plat::WindowHandle view, int32_t state, const char* text);
+  // The cursor of the frame's tool mode: the wait cursor while busy.
+  void SetToolCursor();
+  // Shows one design object (cross-probe, key-in): nets, components and
+  // pins on a board (Active Layer Only on the component's side), sheets,
+  // instances, pins and same-net groups on a schematic.
+  void ZoomToObject(qeObjCad* object);
+  // The world rectangle of a comment label's text in the view's font; an
+  // empty text measures as "MIN". False for a null label.
+  bool GetLabelTextRect(const qePcbLabel* label, qeRect& rect);
+  qePoint m_keyInPoint;
+  bool m_keyInSet = false;
+  // The view's mouse-move handling for a window point (the input handlers
+  // install it; none by default).
+  std::function<void(const qePoint&)> m_mouseMoveHook;
+
+ private:
+  // Announces the selection (or an empty list) to the other views.
+  void XAnnounceSelection(bool empty);
+
+ public:
   // ---- Members (names as the other parts of the program use them) -----------
   qeReviewItemProc m_reviewProc;
   uint8_t m_hidingOptions[7] = {};

@@ -79,6 +79,68 @@ class qeViewFrame {
   virtual void CloseViewWindow(qePCBView& view, bool post) = 0;
   // The view goes away: it is no longer the active view.
   virtual void OnDesignViewDestroyed(qePCBView& view) = 0;
+
+  // ---- Selection across views and cross-probing ----------------------------
+  // Cross-probe option word: 0x01 Sync Tab View, 0x02 Cross Probe, 0x04 a
+  // design-compare result is shown.
+  virtual uint32_t GetCrossProbeOptions() const { return 0; }
+  // The ribbon's Fit Selected and Move Selected bytes of a request.
+  virtual uint8_t GetCrossProbeFitSelected() const { return 0; }
+  virtual uint8_t GetCrossProbeMoveSelected() const { return 0; }
+  // The report pages' shared "Fit Selected" switch (1 at start).
+  virtual int GetReportFitSelected() const { return 1; }
+  // Every open design view in the order of its child frame; the active view
+  // of each child frame only.
+  virtual void GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const { (void)views; }
+  // Queues a 3-byte cross-probe request (fit, move, flag) for the object (or
+  // none) and posts message 100 to the cross-probe window when it exists and
+  // Cross Probe is on. The window handles it after the current handler.
+  virtual void PostCrossProbeRequest(qeObjCad* object, uint8_t fit, uint8_t move, uint8_t flag) {
+    (void)object, (void)fit, (void)move, (void)flag;
+  }
+  // Drops the queued requests whose object lies in the view's design
+  // (qePCBView::ShowsObject), so none is handled after the design is gone.
+  virtual void DropCrossProbeRequests(const qePCBView& view) { (void)view; }
+  // The properties pane shows the object (null: nothing).
+  virtual void ShowObjectProperties(qeObjCad* object) { (void)object; }
+  // The display panes follow the view's visible layers or sheet.
+  virtual void RefreshDisplayPanes() {}
+  virtual void RefreshNetLength() {}
+  // Makes the view the frame's active view (a no-op when it already is).
+  virtual void ActivateView(qePCBView& view) { (void)view; }
+  // keepFind: the find page keeps its results; browserToo: the browser tree
+  // is rebuilt with the other display panes.
+  virtual void RefreshAllPanes(bool keepFind, bool browserToo) { (void)keepFind, (void)browserToo; }
+  // The active-sheet-only flags of both parts-and-nets pages.
+  virtual void SetBrowserActiveSheetOnly(bool on) { (void)on; }
+  // The status pane describes the list (null or empty: "Ready").
+  virtual void ShowStatusSelection(const qeContainerLinear<qeObjCad*>* list) { (void)list; }
+  // Moves the system cursor to a window point of the view.
+  virtual void SetCursorPos(qePCBView& view, int32_t x, int32_t y) { (void)view, (void)x, (void)y; }
+  // The status bar's text pane.
+  virtual void SetStatusText(const qeString& text) { (void)text; }
+  // The refresh switches of both parts-and-nets pages: while off, a page's
+  // refresh only clears its grid's selection.
+  virtual void SetBrowserRefresh(bool on) { (void)on; }
+  // Refreshes both parts-and-nets pages under the panes' update lock.
+  virtual void RefreshBrowserPages() {}
+
+  // ---- A design view's window closing (in this order) -------------------------
+  // Empties the typed key-in buffer.
+  virtual void ClearTypedKeyIn() {}
+  // One document fewer; with none left, or an active view without design,
+  // the frame forgets its active view.
+  virtual void OnDocumentClosing(qePCBView& view) { (void)view; }
+  // Hides the design-compare dialog and clears its result when it compares
+  // this view; resets the report panes; releases the document's
+  // attachments; resets and hides the package dialog; hides the object
+  // filter dialog.
+  virtual void CloseViewDialogs(qePCBView& view) { (void)view; }
+  // Rebuilds the browser tree; the connected-net window forgets the view
+  // when it shows one of its nets.
+  virtual void DetachViewPanes(qePCBView& view) { (void)view; }
+  // With no document left, the caption without a document name.
+  virtual void UpdateWindowTitle() {}
 };
 
 }  // namespace qeLibrary

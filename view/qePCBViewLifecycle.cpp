@@ -1,0 +1,57 @@
+// The view's window going away, and the removal of a board layer under it.
+#include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qePcbLayer.h"
+#include "model/qeSchematic.h"
+#include "view/qePCBView.h"
+#include "view/qeViewFrame.h"
+
+namespace qeLibrary {
+
+bool qePCBView::ShowsObject(const qeObjCad* object) const {
+  for (const qeObject* o = object; o != nullptr; o = o->GetOwner())
+    if ((m_board != nullptr && o == m_board) || (m_schematic != nullptr && o == m_schematic)) return true;
+  return false;
+}
+
+void qePCBView::OnDestroy() {
+  if (m_frame != nullptr) {
+    m_frame->SetToolMode(9);
+    // A posted cross-probe request carries a raw object of this design; the
+    // design goes with the view, so no request may reach it afterwards.
+    m_frame->DropCrossProbeRequests(*this);
+  }
+  m_destroying = true;
+  // A paint joins its threads before it returns, so nothing is left to
+  // stop; a view destroyed inside a paint still waits for it.
+  for (plat::Thread& t : m_renderThreads) t.Join(-1);
+  if (m_frame != nullptr) m_frame->ClearTypedKeyIn();
+  RepaintOtherView();
+  if (m_frame != nullptr) {
+    m_frame->OnDocumentClosing(*this);
+    m_frame->CloseViewDialogs(*this);
+    m_frame->DetachViewPanes(*this);
+  }
+  DeleteDesign();
+  if (m_frame != nullptr) {
+    m_frame->UpdateWindowTitle();
+    m_frame->SetToolMode(0);
+  }
+}
+
+void qePCBView::RemoveBoardLayer(qePcbLayer* layer) {
+  if (m_board == nullptr || layer == nullptr) return;
+  // The draw lists and outline shapes point at board objects: they go
+  // before the objects do.
+  for (qeRenderer& state : m_renderStates) state.Clear();
+  for (qeRenderer& state : m_markedStates) state.Clear();
+  m_compareState.Clear();
+  m_outlineShapes.RemoveAll();
+  m_displayDB.SetLayerVisible(static_cast<uint32_t>(layer->GetLayer()), false);
+  m_board->RemoveLayer(layer);
+  m_stackup->SetDesign(m_board, &m_displayDB);
+  XCollectOutlineShapes();
+  m_relayer = true;
+}
+
+}  // namespace qeLibrary
