@@ -101,8 +101,6 @@ class qeViewFrame {
   // Drops the queued requests whose object lies in the view's design
   // (qePCBView::ShowsObject), so none is handled after the design is gone.
   virtual void DropCrossProbeRequests(const qePCBView& view) { (void)view; }
-  // The properties pane shows the object (null: nothing).
-  virtual void ShowObjectProperties(qeObjCad* object) { (void)object; }
   // The display panes follow the view's visible layers or sheet.
   virtual void RefreshDisplayPanes() {}
   virtual void RefreshNetLength() {}

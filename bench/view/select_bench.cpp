@@ -63,6 +63,9 @@ class SelectFrame : public qeViewFrame {
   void ClearLoadingView(qePCBView&) override {}
   void CloseViewWindow(qePCBView&, bool) override {}
   void OnDesignViewDestroyed(qePCBView&) override {}
+  void RefreshDesignPanes() override {}
+  void RefreshReviewPane() override {}
+  void ShowObjectProperties(const qeObjCad*) override {}
   uint32_t GetCrossProbeOptions() const override { return 0x02; }
   void GetOpenDesignViews(qeContainerLinear<qePCBView*>& out) const override {
     for (qePCBView* v : views) out.AddTail(v);
