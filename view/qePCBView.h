@@ -170,6 +170,25 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // Back to "load finished" after a failed or ended load.
   void ResetLoadState(bool progressToo);
 
+  // ---- The packed ".qed" document (qePCBViewPacked.cpp) ----------------------
+  // The program's build date as yyyymmdd (the documents' binary version) and
+  // its build stamp yymmddhhmmss; set at start-up, and by tests.
+  static void SetBuildInputs(uint32_t buildDate, const std::string& buildStamp);
+  static uint32_t GetBuildDate();
+  static std::string GetBuildStamp();
+  // True when a frame record written by this build ends with two option
+  // bytes the reader takes (a 12-character stamp above 161208).
+  static bool ReadsTrailingOptionBytes();
+  // Writes every open design into the input file's path: the packed
+  // archive, the attachments and the trailer, through a file beside it that
+  // replaces the target only when complete. False (reported) on failure;
+  // the target is then untouched.
+  bool WritePackedDocument();
+  // Reads the document at the input file's path into the frame's views (on
+  // the loader thread). False when it was refused: reported, the loading
+  // state reset and the view left empty.
+  bool ReadPackedDocument();
+
   // ---- Painting (user-interface thread) ----------------------------------------
   void OnPaint() override;
   void OnSize(int32_t width, int32_t height);

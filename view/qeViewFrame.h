@@ -14,6 +14,7 @@
 
 namespace qeLibrary {
 
+class qeArchive;
 class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
@@ -72,6 +73,23 @@ class qeViewFrame {
   virtual void CloseViewWindow(qePCBView& view, bool post) = 0;
   // The view goes away: it is no longer the active view.
   virtual void OnDesignViewDestroyed(qePCBView& view) = 0;
+
+  // ---- The frame's record in a ".qed" document --------------------------------
+  // Writes the frame record (package settings, every document's view
+  // record, the user's settings, two option bytes). False when the frame
+  // cannot write one.
+  virtual bool WriteDocumentRecord(qeArchive& archive) {
+    (void)archive;
+    return false;
+  }
+  // Reads it on `opening`'s loader thread: the first free view gets the
+  // first design. False when the record, or any view record in it, did not
+  // read whole; then no post-load step has run.
+  virtual bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) {
+    (void)archive;
+    (void)opening;
+    return false;
+  }
 };
 
 }  // namespace qeLibrary
