@@ -189,6 +189,20 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   // state reset and the view left empty.
   bool ReadPackedDocument();
 
+  // ---- Attachments (qeAttachments.cpp) ------------------------------------------
+  // The attachments work folder: "norvane/attachments" in the frame's
+  // temporary folder (empty without one).
+  std::string GetAttachmentsFolder() const;
+  // Puts every attachment the frame knows behind the packed stream in
+  // `path` as a package container. False when the container could not be
+  // built (then `path` is as it was).
+  bool WriteAttachments(const std::string& path);
+  // Registers the container entries of the input file with the frame under
+  // the input file's path, unless that key has a list already.
+  void RegisterAttachments();
+  // Unpacks every packaged attachment into the work folder.
+  void ExtractAllAttachments();
+
   // ---- Painting (user-interface thread) ----------------------------------------
   void OnPaint() override;
   void OnSize(int32_t width, int32_t height);

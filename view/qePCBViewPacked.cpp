@@ -214,6 +214,10 @@ bool qePCBView::WritePackedDocument() {
   if (!WriteAll(out.fd, stream.data(), stream.size())) return discard("write failed");
   ::close(out.fd);
   out.fd = -1;
+  if (!WriteAttachments(temp)) {
+    ::unlink(temp.c_str());
+    return fail("the attachments were not written");
+  }
   out.fd = ::open(temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (out.fd < 0) {
     ::unlink(temp.c_str());
@@ -234,6 +238,12 @@ bool qePCBView::WritePackedDocument() {
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return fail("the document could not be replaced");
+  }
+  // After a save the frame's lists are those of the file just written; a
+  // package save leaves them as they were.
+  if (!m_savingForPackage) {
+    m_frame->RemoveAllAttachments();
+    RegisterAttachments();
   }
   return true;
 }
@@ -309,6 +319,7 @@ bool qePCBView::ReadPackedDocument() {
   }
   delete m_header;
   m_header = header.release();
+  RegisterAttachments();
   if (framePresent == 0 || (m_board == nullptr && m_schematic == nullptr)) {
     // No design for this view: the load ends here with an empty window.
     if (m_loadState.load() != LOAD_DONE) ResetLoadState(true);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeString.h"
@@ -19,6 +21,14 @@ class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+
+// One attached file: the document key (the text "Attachments" for a file the
+// user added, else the full path of the document that carries the file) and
+// the file (the user file's full path, or the packaged file's entry name).
+struct stAttachmentInfo {
+  std::string key;
+  std::string file;
+};
 
 class qeViewFrame {
  public:
@@ -90,6 +100,37 @@ class qeViewFrame {
     (void)opening;
     return false;
   }
+
+  // ---- Attached files, kept per document key ------------------------------------
+  // Every record of every key, keys in order, records in list order.
+  virtual std::vector<stAttachmentInfo> GetAttachments() const { return {}; }
+  virtual bool HasAttachmentList(const std::string& key) const {
+    (void)key;
+    return false;
+  }
+  // Stores an empty list under the key.
+  virtual void AddAttachmentList(const std::string& key) { (void)key; }
+  // Appends the record to its key's list.
+  virtual void AddAttachment(const stAttachmentInfo& record) { (void)record; }
+  // A record with this file name (case ignored) under any key.
+  virtual bool HasAttachment(const std::string& file) const {
+    (void)file;
+    return false;
+  }
+  // Removes the records with this file name (case ignored) from every list.
+  virtual void RemoveAttachment(const std::string& file) { (void)file; }
+  virtual void RemoveAllAttachments() {}
+  // Unpacks a packaged record from its document into the folder.
+  virtual bool ExtractAttachment(const stAttachmentInfo& record, const std::string& folder) {
+    (void)record;
+    (void)folder;
+    return false;
+  }
+  // The user's temporary folder, under which the attachments work folder
+  // lies; empty when there is none.
+  virtual std::string GetTempFolder() const { return {}; }
+  // Rebuilds the browser tree after the lists changed.
+  virtual void RefreshBrowser() {}
 };
 
 }  // namespace qeLibrary

@@ -2,15 +2,18 @@
 // views, the stream checked from outside, and hostile files refused with a
 // message while the view stays empty and usable.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "model/qeArchiveFileHeader.h"
@@ -109,6 +112,40 @@ class DocumentFrame : public RecordingFrame {
     archive.SetVersion(version);
   }
 
+  // The attachment lists by document key, extracted with the container.
+  std::vector<stAttachmentInfo> GetAttachments() const override {
+    std::vector<stAttachmentInfo> all;
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files) all.push_back({key, f});
+    return all;
+  }
+  bool HasAttachmentList(const std::string& key) const override { return lists.count(key) != 0; }
+  void AddAttachmentList(const std::string& key) override { lists[key]; }
+  void AddAttachment(const stAttachmentInfo& r) override { lists[r.key].push_back(r.file); }
+  bool HasAttachment(const std::string& file) const override {
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files)
+        if (::strcasecmp(f.c_str(), file.c_str()) == 0) return true;
+    return false;
+  }
+  void RemoveAttachment(const std::string& file) override {
+    for (auto& [key, files] : lists)
+      std::erase_if(files, [&](const std::string& f) { return ::strcasecmp(f.c_str(), file.c_str()) == 0; });
+  }
+  void RemoveAllAttachments() override { lists.clear(); }
+  bool ExtractAttachment(const stAttachmentInfo& r, const std::string& folder) override {
+    CSelfExtractor container;
+    container.SetPackagePath(r.key);
+    if (container.ReadTOC(r.key) != QE_PKG_DONE) return false;
+    for (int i = 0; i < container.GetEntryCount(); ++i)
+      if (container.GetEntryName(i) == r.file) return container.ExtractEntry(i, folder) == QE_PKG_DONE;
+    return false;
+  }
+  std::string GetTempFolder() const override { return temp; }
+  void RefreshBrowser() override { Record("browser"); }
+
+  std::map<std::string, std::vector<std::string>> lists;
+  std::string temp;
   std::vector<qePCBView*> views;
   std::vector<std::unique_ptr<qePCBView>> owned;
   bool dropped = false;
@@ -484,6 +521,65 @@ TEST_F(PackedDocument, AMissingFileEndsTheLoadSilentlyWithTheWindowOpen) {
   EXPECT_FALSE(view.HasBoard());
   EXPECT_EQ(view.m_loadBusy.load(), qePCBView::BUSY_IDLE);
   EXPECT_TRUE(frame.Only("close").empty());
+}
+
+// ------------------------------------------------------------ attachments
+
+TEST_F(PackedDocument, AttachmentsTravelWithTheSavedDocuments) {
+  using Lists = std::map<std::string, std::vector<std::string>>;
+  DocumentFrame frame;
+  frame.temp = Path("tmp");
+  fs::create_directories(frame.temp);
+  auto board = LoadedView(frame, 5);
+  frame.views.push_back(board.get());
+  Spit(Path("notes.txt"), "first notes");
+  Spit(Path("b.txt"), "second file");
+  frame.AddAttachment({"Attachments", Path("notes.txt")});
+  frame.AddAttachment({"Attachments", Path("missing.txt")});  // left out, the others written
+
+  // After a save the lists are one list under the saved file.
+  const std::string doc1 = Path("one.qed");
+  ASSERT_TRUE(Save(frame, doc1));
+  EXPECT_EQ(frame.lists, (Lists{{doc1, {"notes.txt"}}}));
+  const std::string command =
+      "python3 '" + std::string(NORVANE_SOURCE_DIR) + "/tools/qed_check.py' '" + doc1 + "' > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the container lies between stream and trailer";
+
+  // Opened: registered; registering the same key again adds nothing.
+  auto opened = Open(doc1);
+  ASSERT_TRUE(opened->ok);
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc1, {"notes.txt"}}}));
+  opened->frame.lists[doc1].clear();
+  opened->view->RegisterAttachments();
+  EXPECT_TRUE(opened->frame.lists[doc1].empty());
+  opened->frame.lists[doc1] = {"notes.txt"};
+
+  // Every open document's attachments go into the saved file, the packaged
+  // ones unpacked from their document first.
+  opened->frame.temp = frame.temp;
+  opened->frame.AddAttachment({"Attachments", Path("b.txt")});
+  const std::string doc2 = Path("two.qed");
+  ASSERT_TRUE(Save(opened->frame, doc2));
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc2, {"notes.txt", "b.txt"}}}));
+  fs::remove_all(m_folder / "out");
+  fs::create_directories(m_folder / "out");
+  CSelfExtractor container;
+  container.SetPackagePath(doc2);
+  ASSERT_EQ(container.ExtractAll((m_folder / "out").string()), QE_PKG_DONE);
+  EXPECT_EQ(Slurp((m_folder / "out" / "notes.txt").string()), "first notes");
+  EXPECT_EQ(Slurp((m_folder / "out" / "b.txt").string()), "second file");
+  EXPECT_FALSE(fs::exists(m_folder / "tmp" / "norvane" / "attachments")) << "the work folder is cleared";
+
+  // A package save leaves the lists as they were.
+  opened->view->m_savingForPackage = true;
+  ASSERT_TRUE(Save(opened->frame, Path("package.qed")));
+  opened->view->m_savingForPackage = false;
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc2, {"notes.txt", "b.txt"}}}));
+
+  // The same file name registered from another document: the last one kept.
+  opened->view->SetInput(doc1.c_str(), QE_VIEW_KIND_QED);
+  opened->view->RegisterAttachments();
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc1, {"notes.txt"}}, {doc2, {"b.txt"}}}));
 }
 
 }  // namespace
