@@ -202,6 +202,12 @@ class qePCBView : public plat::ui::View, public qeRenderView, public qeDisplayOw
   void RegisterAttachments();
   // Unpacks every packaged attachment into the work folder.
   void ExtractAllAttachments();
+  // Writes the view's document for a share package (the builder has set
+  // the input path, the kind, m_hidingOptions and m_savingForPackage).
+  // With hiding byte 0 set, the component and instance texts of every open
+  // design are emptied for the write and put back afterwards, also when the
+  // write fails. 0 without an input file or when the write failed, else 1.
+  int32_t SaveForPackage();
 
   // ---- Painting (user-interface thread) ----------------------------------------
   void OnPaint() override;

@@ -131,6 +131,12 @@ class qeViewFrame {
   virtual std::string GetTempFolder() const { return {}; }
   // Rebuilds the browser tree after the lists changed.
   virtual void RefreshBrowser() {}
+
+  // ---- Package save ------------------------------------------------------------
+  // The design views of the main frame's windows, in window order.
+  virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
+  // Adds a saved document to the recent-file list.
+  virtual void AddRecentFile(const std::string& path) { (void)path; }
 };
 
 }  // namespace qeLibrary

@@ -17,6 +17,7 @@
 #include "foundation/qeArchive.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "model/qeArchiveFileHeader.h"
+#include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "support/msg_capture.h"
 #include "view_fixture.h"
@@ -143,6 +144,8 @@ class DocumentFrame : public RecordingFrame {
   }
   std::string GetTempFolder() const override { return temp; }
   void RefreshBrowser() override { Record("browser"); }
+  std::vector<qePCBView*> GetDesignViews() const override { return views; }
+  void AddRecentFile(const std::string& path) override { Record("recent " + path); }
 
   std::map<std::string, std::vector<std::string>> lists;
   std::string temp;
@@ -580,6 +583,58 @@ TEST_F(PackedDocument, AttachmentsTravelWithTheSavedDocuments) {
   opened->view->SetInput(doc1.c_str(), QE_VIEW_KIND_QED);
   opened->view->RegisterAttachments();
   EXPECT_EQ(opened->frame.lists, (Lists{{doc1, {"notes.txt"}}, {doc2, {"b.txt"}}}));
+}
+
+// ------------------------------------------------------------ package save
+
+// The reference designator of the board's first placed component.
+std::string FirstRefDes(const qePCBView& view) {
+  const qeContainerVector<qeCadPcb*>& children = view.GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (auto* c = dynamic_cast<qeInstComp*>(children.GetAt(i))) return static_cast<const char*>(c->GetRefDes());
+  return "(none)";
+}
+
+TEST_F(PackedDocument, PackageSaveHidesTextsInTheFileOnlyAndPutsThemBack) {
+  DocumentFrame frame;
+  frame.temp = Path("tmp");
+  auto board = LoadedView(frame, 40);
+  auto other = LoadedView(frame, 40);
+  frame.views = {board.get(), other.get()};
+  ASSERT_EQ(FirstRefDes(*board), "U0");
+  struct Case {
+    const char* name;
+    uint8_t hide;
+    const char* file;
+    bool written;
+    const char* refDesInFile;
+  };
+  const Case cases[] = {
+      {"hiding off", 0, "plain.qed", true, "U0"},
+      {"hiding on", 1, "hidden.qed", true, ""},
+      {"hiding on, write fails", 1, "missing/x.qed", false, nullptr},
+      {"not a .qed path", 0, "x.qedx", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.file);
+    board->SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    std::fill(std::begin(board->m_hidingOptions), std::end(board->m_hidingOptions), 1);
+    board->m_hidingOptions[0] = c.hide;
+    board->m_savingForPackage = true;
+    MsgCapture capture;
+    EXPECT_EQ(board->SaveForPackage(), c.written ? 1 : 0);
+    board->m_savingForPackage = false;
+    EXPECT_EQ(board->m_hidingOptions[0], 0);
+    EXPECT_EQ(FirstRefDes(*board), "U0") << "the open designs show their texts again";
+    EXPECT_EQ(FirstRefDes(*other), "U0");
+    EXPECT_EQ(frame.Only("recent " + path).size(), c.written ? 1u : 0u);
+    if (c.refDesInFile != nullptr) {
+      auto opened = Open(path);
+      ASSERT_TRUE(opened->ok);
+      EXPECT_EQ(FirstRefDes(*opened->view), c.refDesInFile);
+    }
+  }
 }
 
 }  // namespace
