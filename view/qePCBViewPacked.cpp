@@ -16,6 +16,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -48,9 +49,30 @@ constexpr int64_t kMaxInflateRatio = 1032;
 // behind its content.
 constexpr int64_t kMaxUnpacked = std::numeric_limits<int32_t>::max() - 1;
 
+// Until the program sets them, this file's own compile date and time.
+uint32_t CompiledDate() {
+  static const char* const kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* date = __DATE__;  // "Mmm dd yyyy"
+  const char* found = std::strstr(kMonths, std::string(date, 3).c_str());
+  const uint32_t month = found != nullptr ? static_cast<uint32_t>((found - kMonths) / 3 + 1) : 1;
+  const uint32_t day = static_cast<uint32_t>(std::atoi(date + 4));
+  const uint32_t year = static_cast<uint32_t>(std::atoi(date + 7));
+  return year * 10000 + month * 100 + day;
+}
+
+std::string CompiledStamp() {
+  const uint32_t date = CompiledDate();
+  char text[16];
+  std::snprintf(text, sizeof text, "%06u", date % 1000000);
+  std::string stamp(text);
+  for (const char* t = __TIME__; *t != '\0'; ++t)
+    if (*t != ':') stamp.push_back(*t);
+  return stamp;
+}
+
 std::mutex g_buildLock;
-uint32_t g_buildDate = 20191113;
-std::string g_buildStamp = "191113000000";
+uint32_t g_buildDate = CompiledDate();
+std::string g_buildStamp = CompiledStamp();
 
 // A length text: decimal digits only; empty reads as 0.
 bool ParseLength(const std::string& text, int64_t& value) {
