@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qeContainerVector.h"
+#include "platform/clock.h"
 #include "app/CAboutDlg.h"
 #include "app/qeSingleInstance.h"
-#include "foundation/qeContainerVector.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
