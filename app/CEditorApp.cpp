@@ -16,6 +16,7 @@
 #include "foundation/qeMsg.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -142,6 +143,8 @@ void CEditorApp::SetBuildTexts(const char* date, const char* time) {
     const int year = parts.GetAt(2).ToInt();
     m_buildDateNumber = year * 10000 + month * 100 + day;
     m_buildNumber.Format("%02d%02d%02d%s", year % 100, month, day, static_cast<const char*>(timeText));
+    // Documents the view saves carry this build's date and stamp.
+    qePCBView::SetBuildInputs(static_cast<uint32_t>(m_buildDateNumber), static_cast<const char*>(m_buildNumber));
   }
   m_buildDate = date;
 }

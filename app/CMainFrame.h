@@ -246,7 +246,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void Write(qeArchive& archive, const ViewPartWriter& writeView);
   // Reads the record (on the loading worker): designs beyond the windows
   // open new windows through QE_MSG_LOAD_ARCHIVE, up to two documents.
-  void Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad);
+  // False when the record (a design record included) did not read whole;
+  // then no post-load step has run.
+  bool Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad);
   static constexpr uint32_t VERSION_DOCUMENT_COUNT = 20181209;
 
   // ---- Saving, recents, captions --------------------------------------------

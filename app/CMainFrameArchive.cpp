@@ -5,6 +5,7 @@
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
 #include "platform/clock.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -44,7 +45,7 @@ void CMainFrame::Write(qeArchive& archive, const ViewPartWriter& writeView) {
   archive << static_cast<uint8_t>(m_propertiesPane && m_propertiesPane->Visible() ? 1 : 0);
 }
 
-void CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad) {
+bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad) {
   qeMsgReport(0x1040000, "QEMSG_PCBPARSER_OPENING");
   if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
   int32_t present = 0;
@@ -93,16 +94,23 @@ void CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
     }
   }
   m_settings.Read(archive);
+  // A design record that did not read whole fails the load: no post-load
+  // step runs on views read from a damaged record.
+  if (archive.HasFailed()) return false;
   if (postLoad)
     for (qeFrameView* v : remembered) postLoad(*v);
   if (overflow && VisibleByCommandLine()) {
     qeString text = qeMsgLookup("QEMSG_QED_MAXDOCUMENTS");
     plat::SendWindowMessage(Handle(), QE_MSG_SHOW_MESSAGE, reinterpret_cast<uintptr_t>(&text), 0);
   }
+  // Builds stamped 161208 or earlier did not read the two option bytes.
+  if (!qePCBView::ReadsTrailingOptionBytes()) return true;
   uint8_t fit = 0, properties = 0;
   archive >> fit >> properties;
+  if (archive.HasFailed()) return false;
   m_fitSelected = fit != 0;
-  if (properties == 1) plat::SendWindowMessage(Handle(), QE_MSG_SHOW_PROPERTIES);
+  if (properties != 0) plat::SendWindowMessage(Handle(), QE_MSG_SHOW_PROPERTIES);
+  return true;
 }
 
 }  // namespace qeLibrary

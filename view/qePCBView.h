@@ -218,6 +218,45 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // Back to "load finished" after a failed or ended load.
   void ResetLoadState(bool progressToo);
 
+  // ---- The packed ".qed" document (qePCBViewPacked.cpp) ----------------------
+  // The program's build date as yyyymmdd (the documents' binary version) and
+  // its build stamp yymmddhhmmss; set at start-up, and by tests.
+  static void SetBuildInputs(uint32_t buildDate, const std::string& buildStamp);
+  static uint32_t GetBuildDate();
+  static std::string GetBuildStamp();
+  // True when a frame record written by this build ends with two option
+  // bytes the reader takes (a 12-character stamp above 161208).
+  static bool ReadsTrailingOptionBytes();
+  // Writes every open design into the input file's path: the packed
+  // archive, the attachments and the trailer, through a file beside it that
+  // replaces the target only when complete. False (reported) on failure;
+  // the target is then untouched.
+  bool WritePackedDocument();
+  // Reads the document at the input file's path into the frame's views (on
+  // the loader thread). False when it was refused: reported, the loading
+  // state reset and the view left empty.
+  bool ReadPackedDocument();
+
+  // ---- Attachments (qeAttachments.cpp) ------------------------------------------
+  // The attachments work folder: "norvane/attachments" in the frame's
+  // temporary folder (empty without one).
+  std::string GetAttachmentsFolder() const;
+  // Puts every attachment the frame knows behind the packed stream in
+  // `path` as a package container. False when the container could not be
+  // built (then `path` is as it was).
+  bool WriteAttachments(const std::string& path);
+  // Registers the container entries of the input file with the frame under
+  // the input file's path, unless that key has a list already.
+  void RegisterAttachments();
+  // Unpacks every packaged attachment into the work folder.
+  void ExtractAllAttachments();
+  // Writes the view's document for a share package (the builder has set
+  // the input path, the kind, m_hidingOptions and m_savingForPackage).
+  // With hiding byte 0 set, the component and instance texts of every open
+  // design are emptied for the write and put back afterwards, also when the
+  // write fails. 0 without an input file or when the write failed, else 1.
+  int32_t SaveForPackage();
+
   // ---- Painting (user-interface thread) ----------------------------------------
   void OnPaint() override;
   void OnSize(int32_t width, int32_t height);

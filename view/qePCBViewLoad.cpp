@@ -107,14 +107,13 @@ void qePCBView::LoadDocument() {
   XStartWorker(false);
   const int32_t kind = m_designKind;
   if (kind == QE_VIEW_KIND_QED) {
-    if (PackedDocumentReader reader = g_packedReader.load()) {
+    if (PackedDocumentReader reader = g_packedReader.load())
       reader(*this);
-      return;
-    }
+    else
+      ReadPackedDocument();
+    return;
   }
-  if (kind == 0 || kind == QE_VIEW_KIND_QED) {
-    // The packed document's reader is not part of this view yet: such a
-    // document fails like an unknown one instead of opening empty.
+  if (kind == 0) {
     ThrowKey(kCodeUnknownFormat, "QEMSG_QED_UNKNOWN_FILE_FORMAT");
   }
   if (IsSchematicKind(kind)) {

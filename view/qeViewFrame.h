@@ -8,16 +8,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeString.h"
 
 namespace qeLibrary {
 
+class qeArchive;
 class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+
+// One attached file: the document key (the text "Attachments" for a file the
+// user added, else the full path of the document that carries the file) and
+// the file (the user file's full path, or the packaged file's entry name).
+struct stAttachmentInfo {
+  std::string key;
+  std::string file;
+};
 
 class qeViewFrame {
  public:
@@ -139,6 +150,60 @@ class qeViewFrame {
   virtual void DetachViewPanes(qePCBView& view) { (void)view; }
   // With no document left, the caption without a document name.
   virtual void UpdateWindowTitle() {}
+
+  // ---- The frame's record in a ".qed" document --------------------------------
+  // Writes the frame record (package settings, every document's view
+  // record, the user's settings, two option bytes). False when the frame
+  // cannot write one.
+  virtual bool WriteDocumentRecord(qeArchive& archive) {
+    (void)archive;
+    return false;
+  }
+  // Reads it on `opening`'s loader thread: the first free view gets the
+  // first design. False when the record, or any view record in it, did not
+  // read whole; then no post-load step has run.
+  virtual bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) {
+    (void)archive;
+    (void)opening;
+    return false;
+  }
+
+  // ---- Attached files, kept per document key ------------------------------------
+  // Every record of every key, keys in order, records in list order.
+  virtual std::vector<stAttachmentInfo> GetAttachments() const { return {}; }
+  virtual bool HasAttachmentList(const std::string& key) const {
+    (void)key;
+    return false;
+  }
+  // Stores an empty list under the key.
+  virtual void AddAttachmentList(const std::string& key) { (void)key; }
+  // Appends the record to its key's list.
+  virtual void AddAttachment(const stAttachmentInfo& record) { (void)record; }
+  // A record with this file name (case ignored) under any key.
+  virtual bool HasAttachment(const std::string& file) const {
+    (void)file;
+    return false;
+  }
+  // Removes the records with this file name (case ignored) from every list.
+  virtual void RemoveAttachment(const std::string& file) { (void)file; }
+  virtual void RemoveAllAttachments() {}
+  // Unpacks a packaged record from its document into the folder.
+  virtual bool ExtractAttachment(const stAttachmentInfo& record, const std::string& folder) {
+    (void)record;
+    (void)folder;
+    return false;
+  }
+  // The user's temporary folder, under which the attachments work folder
+  // lies; empty when there is none.
+  virtual std::string GetTempFolder() const { return {}; }
+  // Rebuilds the browser tree after the lists changed.
+  virtual void RefreshBrowser() {}
+
+  // ---- Package save ------------------------------------------------------------
+  // The design views of the main frame's windows, in window order.
+  virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
+  // Adds a saved document to the recent-file list.
+  virtual void AddRecentFile(const std::string& path) { (void)path; }
 };
 
 }  // namespace qeLibrary

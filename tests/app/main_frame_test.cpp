@@ -25,6 +25,7 @@
 #include "platform/ui/ribbon.h"
 #include "platform/ui/shell.h"
 #include "support/msg_capture.h"
+#include "view/qePCBView.h"
 
 using namespace qeLibrary;
 using plat::WindowRect;
@@ -727,6 +728,50 @@ TEST_F(MainFrameTest, RecordWithMoreDesignsThanWindowsKeepsTwoAndStaysInStep) {
   size_t boxes = 0;
   for (const auto& m : plat::ui::ModalHistory()) boxes += m.kind == plat::ui::ModalKind::MessageBox;
   EXPECT_EQ(boxes, 1u);
+}
+
+TEST_F(MainFrameTest, DamagedDesignRecordFailsTheReadBeforeAnyPostLoad) {
+  TestFrame& frame = MakeFrame();
+  qeArchiveString saved;
+  saved.SetVersion(20200102);
+  saved << static_cast<int32_t>(0) << static_cast<int32_t>(1) << static_cast<int32_t>(1);
+  app_.DocTemplates().front()->OpenDocument(tmp_ / "files/cut.qed");
+  qeArchiveString in;
+  in.SetVersion(20200102);
+  in.Load(saved.GetData(), saved.GetLength());
+  int posts = 0;
+  EXPECT_FALSE(frame.Read(
+      in,
+      [](qeArchive& ar, qeFrameView*) {
+        int32_t more[4] = {};
+        for (int32_t& v : more) ar >> v;  // runs past the end
+      },
+      [&](qeFrameView&) { ++posts; }));
+  EXPECT_EQ(posts, 0);
+}
+
+TEST_F(MainFrameTest, TrailingOptionBytesAreReadOnlyByLaterBuilds) {
+  struct Case {
+    const char* stamp;
+    bool read;
+  };
+  for (const Case& c : {Case{"161208235959", false}, Case{"161209000000", true}, Case{"1612", false}}) {
+    SCOPED_TRACE(c.stamp);
+    TestFrame& frame = MakeFrame();
+    qeArchiveString saved;
+    saved.SetVersion(20200102);
+    saved << static_cast<int32_t>(0) << static_cast<int32_t>(0);
+    qeEnvironmentINI settings;
+    settings.Write(saved);
+    saved << static_cast<uint8_t>(1) << static_cast<uint8_t>(0);
+    qePCBView::SetBuildInputs(20200102, c.stamp);
+    qeArchiveString in;
+    in.SetVersion(20200102);
+    in.Load(saved.GetData(), saved.GetLength());
+    EXPECT_TRUE(frame.Read(in, {}, {}));
+    EXPECT_EQ(in.GetRemaining(), c.read ? 0 : 2);
+  }
+  qePCBView::SetBuildInputs(20191113, "191113000000");
 }
 
 TEST_F(MainFrameTest, OldRecordsHoldOneViewPart) {

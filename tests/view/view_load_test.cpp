@@ -60,7 +60,6 @@ TEST(ViewLoad, FailuresTakeTheThrownCodePathAndCloseTheWindow) {
   };
   const Case cases[] = {
       {"kind 0", 0, "Unknown file format."},
-      {"packed document without its reader", QE_VIEW_KIND_QED, "Unknown file format."},
       {"schematic kind (no import here)", 0x60003, "cannot be read"},
       {"board kind without a reader", 0x7C0000, "cannot be read"},
       {"reader that throws something else", 0x7D0000, "could not be read"},

@@ -1,0 +1,210 @@
+// The packed ".qed" document of a synthetic board of 500k objects: save
+// (archive, compression, file), load (trailer, read, inflate, the records
+// and the link steps) and open to the first painted picture.
+//
+// Peers in the same run: zlib's compress2 and uncompress of the same
+// archive bytes, so the document's own cost beyond the stream shows as
+// the difference.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "formats/framework/qePcbParser.h"
+#include "foundation/qeArchive.h"
+#include "foundation/qeEnvironmentINI.h"
+#include "view/qeDesignReaders.h"
+#include "view/qePCBView.h"
+#include "view/qeSyntheticBoard.h"
+#include "view/qeViewFrame.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int32_t kObjects = 500000;
+constexpr int32_t kKind = 0x7E0000;
+
+// A frame of one window whose record holds that window's design.
+class PackedFrame : public qeViewFrame {
+ public:
+  int GetToolMode() const override { return 0; }
+  void SetToolMode(int) override {}
+  qeEnvironmentINI& Settings() override { return m_settings; }
+  int GetProcessorCount() const override { return 4; }
+  int GetDialogsState() const override { return 2; }
+  bool IsStrokePan() const override { return false; }
+  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
+  bool IsActiveDesignView(const qePCBView&) const override { return true; }
+  void SendCreateDialogs() override {}
+  void SendGridIndicators() override {}
+  void SendLoadProgress(int32_t, int32_t, const void*) override {}
+  void SendDesignLoaded(qePCBView&) override {}
+  void InstallCaptureCrossProbe() override {}
+  void ShowTipOfTheDay(bool) override {}
+  void SetFitSelected(bool) override {}
+  void SetTaskbarProgress(int64_t, int64_t) override {}
+  void CrossProbeDesignView(qePCBView&) override {}
+  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
+  qeString TakeSourceDesignPath() override { return qeString(""); }
+  bool HasDeveloperFolders() const override { return false; }
+  qeString GetExportFolder() const override { return qeString(""); }
+  void ClearLoadingView(qePCBView&) override {}
+  void CloseViewWindow(qePCBView&, bool) override {}
+  void OnDesignViewDestroyed(qePCBView&) override {}
+  void RefreshDesignPanes() override {}
+  void RefreshReviewPane() override {}
+  void ShowObjectProperties(const qeObjCad*) override {}
+
+  bool WriteDocumentRecord(qeArchive& archive) override {
+    archive << static_cast<int32_t>(0) << static_cast<int32_t>(1) << static_cast<int32_t>(1);
+    view->WriteDesign(archive);
+    m_settings.Write(archive);
+    archive << static_cast<uint8_t>(1) << static_cast<uint8_t>(0);
+    return !archive.HasFailed();
+  }
+  bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) override {
+    int32_t present = 0, count = 0, slot = 0;
+    archive >> present >> count >> slot;
+    if (present != 0 || count != 1 || slot == 0) return false;
+    opening.ReadDesign(archive);
+    m_settings.Read(archive);
+    uint8_t fit = 0, properties = 0;
+    archive >> fit >> properties;
+    if (archive.HasFailed()) return false;
+    opening.FinishLoad();
+    return true;
+  }
+
+  qePCBView* view = nullptr;
+
+ private:
+  qeEnvironmentINI m_settings;
+};
+
+class SyntheticReader : public qePcbParser {
+ public:
+  explicit SyntheticReader(const qeFile& file) : qePcbParser(kKind, file) {}
+  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
+  bool Bind() override { return true; }
+};
+
+struct Saved {
+  Saved() {
+    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
+      return std::make_unique<SyntheticReader>(*input.file);
+    });
+    path = (std::filesystem::temp_directory_path() / ("norvane_packed_bench_" + std::to_string(::getpid()) + ".qed"))
+               .string();
+    frame.view = &view;
+    view.SetFrame(&frame);
+    view.OnSize(1920, 1080);
+    view.SetInput("synthetic.brd", kKind);
+    view.RunLoader(false);
+    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    view.WritePackedDocument();
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+    // The archive bytes: the file's stream inflated once.
+    archive.resize(file.size() * 1100);
+    uLongf size = archive.size();
+    uncompress(reinterpret_cast<Bytef*>(archive.data()), &size, reinterpret_cast<const Bytef*>(file.data()),
+               file.size());
+    archive.resize(size);
+    packedSize = compressBound(archive.size());
+  }
+  ~Saved() { std::remove(path.c_str()); }
+  PackedFrame frame;
+  qePCBView view;
+  std::string path, file, archive;
+  uLong packedSize = 0;
+};
+
+Saved& Shared() {
+  static Saved saved;
+  return saved;
+}
+
+void Counters(benchmark::State& state, const Saved& s) {
+  state.counters["file_bytes"] = static_cast<double>(s.file.size());
+  state.counters["archive_bytes"] = static_cast<double>(s.archive.size());
+}
+
+void BM_PackedSave(benchmark::State& state) {
+  Saved& s = Shared();
+  for (auto _ : state) benchmark::DoNotOptimize(s.view.WritePackedDocument());
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PackedLoad(benchmark::State& state) {
+  Saved& s = Shared();
+  for (auto _ : state) {
+    PackedFrame frame;
+    qePCBView view;
+    frame.view = &view;
+    view.SetFrame(&frame);
+    view.OnSize(1920, 1080);
+    view.SetInput(s.path.c_str(), QE_VIEW_KIND_QED);
+    benchmark::DoNotOptimize(view.ReadPackedDocument());
+    state.PauseTiming();
+    // 1 when the design opened; a refused document is timed to its refusal.
+    state.counters["opened"] = view.HasBoard() ? 1 : 0;
+    view.DeleteDesign();
+    state.ResumeTiming();
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PackedOpenToFirstPaint(benchmark::State& state) {
+  Saved& s = Shared();
+  for (auto _ : state) {
+    PackedFrame frame;
+    qePCBView view;
+    frame.view = &view;
+    view.SetFrame(&frame);
+    view.OnSize(1920, 1080);
+    view.SetInput(s.path.c_str(), QE_VIEW_KIND_QED);
+    view.ReadPackedDocument();
+    view.Paint();
+    state.PauseTiming();
+    state.counters["opened"] = view.HasBoard() ? 1 : 0;
+    view.DeleteDesign();
+    state.ResumeTiming();
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedOpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeerCompress2(benchmark::State& state) {
+  Saved& s = Shared();
+  std::string out(s.packedSize, '\0');
+  for (auto _ : state) {
+    uLongf size = out.size();
+    benchmark::DoNotOptimize(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                                       reinterpret_cast<const Bytef*>(s.archive.data()), s.archive.size(),
+                                       Z_DEFAULT_COMPRESSION));
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PeerCompress2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeerUncompress(benchmark::State& state) {
+  Saved& s = Shared();
+  std::string out(s.archive.size(), '\0');
+  for (auto _ : state) {
+    uLongf size = out.size();
+    benchmark::DoNotOptimize(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                        reinterpret_cast<const Bytef*>(s.file.data()), s.file.size()));
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PeerUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,641 @@
+// The packed ".qed" document: save and open through a frame that keeps its
+// views, the stream checked from outside, and hostile files refused with a
+// message while the view stays empty and usable.
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/CSelfExtractor.h"
+#include "foundation/qeArchive.h"
+#include "foundation/qeEnvironmentINI.h"
+#include "model/qeArchiveFileHeader.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "support/msg_capture.h"
+#include "view_fixture.h"
+
+namespace qeTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kVersionDocumentCount = 20181209;
+
+// A frame whose document windows are a list of views; its record has the
+// layout of the main frame's (package settings word, count, slots, user
+// settings, two option bytes). Views it must open for further slots are
+// made on demand, up to two documents.
+class DocumentFrame : public RecordingFrame {
+ public:
+  bool WriteDocumentRecord(qeArchive& archive) override {
+    archive << static_cast<int32_t>(0);  // no package settings
+    if (archive.GetVersion() >= kVersionDocumentCount) archive << static_cast<int32_t>(views.size());
+    for (qePCBView* v : views) {
+      archive << static_cast<int32_t>(1);
+      v->WriteDesign(archive);
+    }
+    XSettings(archive, true);
+    archive << static_cast<uint8_t>(1) << static_cast<uint8_t>(0);
+    return !archive.HasFailed();
+  }
+
+  bool ReadDocumentRecord(qeArchive& archive, qePCBView&) override {
+    int32_t present = 0;
+    archive >> present;
+    if (present != 0) return false;  // this frame keeps no package settings
+    int32_t count = 1;
+    if (archive.GetVersion() >= kVersionDocumentCount) archive >> count;
+    if (count < 0 || count > archive.GetRemaining() / 4) return false;
+    std::vector<qePCBView*> remembered;
+    auto clear = [&]() {
+      for (qePCBView* v : remembered) v->DeleteDesign();
+      return false;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+      qePCBView* target = nullptr;
+      for (qePCBView* v : views)
+        if (!v->HasBoard() && !v->HasSchematic() &&
+            std::find(remembered.begin(), remembered.end(), v) == remembered.end()) {
+          target = v;
+          break;
+        }
+      if (target == nullptr && views.size() < 2) {
+        Record("0x0BD8");
+        owned.push_back(std::make_unique<qePCBView>());
+        owned.back()->SetFrame(this);
+        owned.back()->OnSize(640, 480);
+        views.push_back(owned.back().get());
+        target = views.back();
+      }
+      int32_t slot = 0;
+      archive >> slot;
+      if (target != nullptr) {
+        if (slot != 0) target->ReadDesign(archive);
+        remembered.push_back(target);
+      } else {
+        qePCBView temporary;
+        temporary.SetFrame(this);
+        if (slot != 0) temporary.ReadDesign(archive);
+        dropped = true;
+      }
+      if (archive.HasFailed()) return clear();
+    }
+    XSettings(archive, false);
+    if (qePCBView::ReadsTrailingOptionBytes()) {
+      uint8_t fit = 0, properties = 0;
+      archive >> fit >> properties;
+    }
+    if (archive.HasFailed()) return clear();
+    for (qePCBView* v : remembered)
+      if (v->HasBoard() || v->HasSchematic()) v->FinishLoad();
+    if (dropped) Record("two-document box");
+    return true;
+  }
+
+  // The settings record is only ever written in its current layout, so an
+  // older document made here carries it at the current version; the header,
+  // the slot count and the view records keep the document's own version.
+  void XSettings(qeArchive& archive, bool write) {
+    const uint32_t version = archive.GetVersion();
+    if (version < QE_ENVIRONMENT_VERSION_CURRENT) archive.SetVersion(QE_ENVIRONMENT_VERSION_CURRENT);
+    if (write)
+      Settings().Write(archive);
+    else
+      Settings().Read(archive);
+    archive.SetVersion(version);
+  }
+
+  // The attachment lists by document key, extracted with the container.
+  std::vector<stAttachmentInfo> GetAttachments() const override {
+    std::vector<stAttachmentInfo> all;
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files) all.push_back({key, f});
+    return all;
+  }
+  bool HasAttachmentList(const std::string& key) const override { return lists.count(key) != 0; }
+  void AddAttachmentList(const std::string& key) override { lists[key]; }
+  void AddAttachment(const stAttachmentInfo& r) override { lists[r.key].push_back(r.file); }
+  bool HasAttachment(const std::string& file) const override {
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files)
+        if (::strcasecmp(f.c_str(), file.c_str()) == 0) return true;
+    return false;
+  }
+  void RemoveAttachment(const std::string& file) override {
+    for (auto& [key, files] : lists)
+      std::erase_if(files, [&](const std::string& f) { return ::strcasecmp(f.c_str(), file.c_str()) == 0; });
+  }
+  void RemoveAllAttachments() override { lists.clear(); }
+  bool ExtractAttachment(const stAttachmentInfo& r, const std::string& folder) override {
+    CSelfExtractor container;
+    container.SetPackagePath(r.key);
+    if (container.ReadTOC(r.key) != QE_PKG_DONE) return false;
+    for (int i = 0; i < container.GetEntryCount(); ++i)
+      if (container.GetEntryName(i) == r.file) return container.ExtractEntry(i, folder) == QE_PKG_DONE;
+    return false;
+  }
+  std::string GetTempFolder() const override { return temp; }
+  void RefreshBrowser() override { Record("browser"); }
+  std::vector<qePCBView*> GetDesignViews() const override { return views; }
+  void AddRecentFile(const std::string& path) override { Record("recent " + path); }
+
+  std::map<std::string, std::vector<std::string>> lists;
+  std::string temp;
+  std::vector<qePCBView*> views;
+  std::vector<std::unique_ptr<qePCBView>> owned;
+  bool dropped = false;
+};
+
+class PackedDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qePCBView::SetBuildInputs(20240101, "240101120000");
+    m_folder = fs::temp_directory_path() / ("norvane_packed_" + std::to_string(::getpid()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  void TearDown() override {
+    if (std::getenv("KEEP") == nullptr) fs::remove_all(m_folder);
+  }
+
+  std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Spit(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  // A board view from the committed ".qea" fixture.
+  static std::unique_ptr<qePCBView> FixtureView(RecordingFrame& frame) {
+    qeRegisterStandardReaders();
+    auto view = std::make_unique<qePCBView>();
+    view->SetFrame(&frame);
+    view->OnSize(800, 600);
+    const std::string path = std::string(NORVANE_SOURCE_DIR) + "/tests/formats/qea/data/board.qea";
+    view->SetInput(path.c_str(), QE_VIEW_KIND_QEA);
+    EXPECT_EQ(view->RunLoader(false), 1u);
+    return view;
+  }
+
+  // Saves the frame's views into `path` through the first view.
+  static bool Save(DocumentFrame& frame, const std::string& path) {
+    qePCBView& v = *frame.views.front();
+    v.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    return v.WritePackedDocument();
+  }
+
+  // Opens `path` into a fresh empty view of a fresh frame.
+  struct Opened {
+    DocumentFrame frame;
+    std::unique_ptr<qePCBView> view;
+    bool ok = false;
+  };
+  static std::unique_ptr<Opened> Open(const std::string& path) {
+    auto o = std::make_unique<Opened>();
+    o->view = std::make_unique<qePCBView>();
+    o->view->SetFrame(&o->frame);
+    o->view->OnSize(1001, 777);
+    o->frame.views.push_back(o->view.get());
+    o->view->SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    o->ok = o->view->RunLoader(false) == 1u && o->view->HasBoard();
+    return o;
+  }
+
+  fs::path m_folder;
+};
+
+TEST_F(PackedDocument, BoardSavedOpenedAndSavedAgainGivesTheSameBytes) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 400);
+  frame.views.push_back(board.get());
+  const std::string first = Path("first.qed");
+  ASSERT_TRUE(Save(frame, first));
+
+  auto opened = Open(first);
+  ASSERT_TRUE(opened->ok);
+  EXPECT_EQ(opened->view->m_loadState.load(), qePCBView::LOAD_DONE);
+  EXPECT_EQ(opened->view->m_loading.load(), qePCBView::BUSY_IDLE);
+  EXPECT_TRUE(opened->view->m_drawReady.load());
+  EXPECT_EQ(std::string(opened->view->GetHeader()->GetVersion()), "16.3.0.0814");
+  EXPECT_EQ(opened->view->GetHeader()->GetBinaryVersion(), 20240101u);
+
+  const std::string second = Path("second.qed");
+  ASSERT_TRUE(Save(opened->frame, second));
+  EXPECT_EQ(Slurp(first), Slurp(second));
+}
+
+TEST_F(PackedDocument, QeaFixtureBoardOpensWithItsObjects) {
+  DocumentFrame frame;
+  auto board = FixtureView(frame);
+  ASSERT_TRUE(board->HasBoard());
+  frame.views.push_back(board.get());
+  const std::string path = Path("fixture.qed");
+  ASSERT_TRUE(Save(frame, path));
+  auto opened = Open(path);
+  ASSERT_TRUE(opened->ok);
+  const qeLibBoard& a = *board->GetBoardPtr();
+  const qeLibBoard& b = *opened->view->GetBoardPtr();
+  EXPECT_EQ(b.GetChildren().GetCount(), a.GetChildren().GetCount());
+  EXPECT_EQ(b.GetConductorLayerCount(), a.GetConductorLayerCount());
+  EXPECT_FALSE(opened->view->GetBoardOutlineShapes().GetCount() == 0);
+}
+
+TEST_F(PackedDocument, LayoutIsOneStreamOfTheArchiveAndAZeroByteThenTheTrailer) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 50);
+  frame.views.push_back(board.get());
+  const std::string path = Path("layout.qed");
+  ASSERT_TRUE(Save(frame, path));
+  const std::string bytes = Slurp(path);
+  ASSERT_GT(bytes.size(), 77u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 17), "$$QWER_3817_ZIP$$");
+  EXPECT_EQ(bytes.substr(bytes.size() - 29, 12), "20191113" + std::string("\x08\0\0\0", 4));
+
+  // The Python check reads the same file from outside.
+  const std::string script = std::string(NORVANE_SOURCE_DIR) + "/tools/qed_check.py";
+  const std::string command = "python3 '" + script + "' '" + path + "' > /dev/null";
+  if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+}
+
+TEST_F(PackedDocument, ThreeDesignsOpenTwoAndShowTheBox) {
+  DocumentFrame frame;
+  auto a = LoadedView(frame, 10);
+  auto b = LoadedView(frame, 300);
+  auto c = LoadedView(frame, 30);
+  frame.views = {a.get(), b.get(), c.get()};
+  const std::string path = Path("three.qed");
+  ASSERT_TRUE(Save(frame, path));
+
+  auto opened = Open(path);
+  ASSERT_TRUE(opened->ok);
+  ASSERT_EQ(opened->frame.views.size(), 2u);
+  // Slot 2, the largest board, went into the window opened for it.
+  EXPECT_GT(opened->frame.views[1]->GetBoardPtr()->GetChildren().GetCount(),
+            opened->frame.views[0]->GetBoardPtr()->GetChildren().GetCount());
+  EXPECT_EQ(opened->frame.Only("0x0BD8").size(), 1u);
+  EXPECT_EQ(opened->frame.Only("two-document box").size(), 1u);
+}
+
+TEST_F(PackedDocument, AnOlderArchiveWithOneSlotOpens) {
+  // Boards are written only at the current version; an older document is
+  // shown by its frame record: no count, one slot, scale and area as floats.
+  qePCBView::SetBuildInputs(20181208, "181208000000");
+  DocumentFrame frame;
+  qePCBView empty;
+  empty.SetFrame(&frame);
+  frame.views.push_back(&empty);
+  const std::string path = Path("old.qed");
+  ASSERT_TRUE(Save(frame, path));
+  qePCBView::SetBuildInputs(20240101, "240101120000");
+  MsgCapture capture;
+  auto opened = Open(path);
+  EXPECT_FALSE(capture.Contains("Unknown file format."));
+  EXPECT_FALSE(capture.Contains("unsupported version"));
+  EXPECT_EQ(opened->view->GetHeader()->GetBinaryVersion(), 20181208u);
+  EXPECT_TRUE(opened->frame.Only("0x0BD8").empty());
+  EXPECT_EQ(opened->view->m_loading.load(), qePCBView::BUSY_IDLE);
+  EXPECT_EQ(opened->view->m_loadState.load(), qePCBView::LOAD_DONE);
+}
+
+TEST_F(PackedDocument, AFailedWriteIsReportedAndLeavesTheTargetAlone) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 10);
+  frame.views.push_back(board.get());
+  const std::string target = Path("kept.qed");
+  Spit(target, "earlier document");
+  {
+    // A frame without a record cannot be saved.
+    RecordingFrame bare;
+    board->SetFrame(&bare);
+    board->SetInput(target.c_str(), QE_VIEW_KIND_QED);
+    MsgCapture capture;
+    EXPECT_FALSE(board->WritePackedDocument());
+    EXPECT_TRUE(capture.Contains("cannot be accessed"));
+    board->SetFrame(&frame);
+  }
+  {
+    // A folder that cannot be written to.
+    MsgCapture capture;
+    board->SetInput(Path("missing/x.qed").c_str(), QE_VIEW_KIND_QED);
+    EXPECT_FALSE(board->WritePackedDocument());
+    EXPECT_TRUE(capture.Contains("cannot be accessed"));
+  }
+  EXPECT_EQ(Slurp(target), "earlier document");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(m_folder)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u) << "no temporary file is left";
+}
+
+// ------------------------------------------------------------ hostile files
+
+std::string U32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+
+std::string Trailer(const std::string& packed, const std::string& unpacked) {
+  return unpacked + U32(unpacked.size()) + "Length_UnPacked" + U32(15) + packed + U32(packed.size()) + "Length_Packed" +
+         U32(13) + U32(2) + "20191113" + U32(8) + "$$QWER_3817_ZIP$$";
+}
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 6);
+  out.resize(size);
+  return out;
+}
+
+// The view after a refused file: empty, loading state reset, and a later
+// good document still opens into it.
+void ExpectRefused(qePCBView& view, MsgCapture& capture, const std::string& good) {
+  EXPECT_FALSE(view.HasBoard());
+  EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_DONE);
+  EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE);
+  EXPECT_FALSE(plat::HasTimer(view.Handle(), QE_VIEW_TIMER_PROGRESS));
+  EXPECT_TRUE(capture.Contains("Unknown file format.") || capture.Contains("unsupported version"));
+  view.SetInput(good.c_str(), QE_VIEW_KIND_QED);
+  EXPECT_EQ(view.RunLoader(false), 1u);
+  EXPECT_TRUE(view.HasBoard()) << "the view stays usable";
+  view.DeleteDesign();
+}
+
+TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 30);
+  frame.views.push_back(board.get());
+  const std::string good = Path("good.qed");
+  ASSERT_TRUE(Save(frame, good));
+  const std::string bytes = Slurp(good);
+  // The good file's parts.
+  const size_t trailerStart = bytes.rfind("Length_UnPacked");
+  ASSERT_NE(trailerStart, std::string::npos);
+  std::string unpackedText;
+  {
+    const size_t lengthAt = trailerStart - 4;
+    const uint32_t u = static_cast<uint8_t>(bytes[lengthAt]);
+    unpackedText = bytes.substr(lengthAt - u, u);
+  }
+  const size_t streamEnd = trailerStart - 4 - unpackedText.size();
+  const std::string stream = bytes.substr(0, streamEnd);
+  std::string archive(std::stoul(unpackedText), '\0');
+  uLongf got = archive.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(archive.data()), &got, reinterpret_cast<const Bytef*>(stream.data()),
+                       stream.size()),
+            Z_OK);
+  const std::string P = std::to_string(stream.size()), U = unpackedText;
+
+  std::string badAdler = stream;
+  badAdler.back() = static_cast<char>(badAdler.back() ^ 0x55);
+  std::string wrongVersion = archive;
+  const size_t at = wrongVersion.find("16.3.0.0814");
+  ASSERT_NE(at, std::string::npos);
+  wrongVersion[at] = '9';
+  const std::string tooLong = Deflate(archive + "extra bytes");
+
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"16 bytes", std::string(16, 'x')},
+      {"17 bytes", std::string(17, 'x')},
+      {"marker only", "$$QWER_3817_ZIP$$"},
+      {"trailer length text past the file", stream + U + U32(5000) + "Length_UnPacked" + U32(15) + P + U32(P.size()) +
+                                                "Length_Packed" + U32(13) + U32(2) + "20191113" + U32(8) +
+                                                "$$QWER_3817_ZIP$$"},
+      {"trailer length past 1024", stream + Trailer(P, std::string(1100, '1'))},
+      {"Length_Packed 0", stream + Trailer("0", U)},
+      {"Length_Packed past the file", stream + Trailer(std::to_string(stream.size() + 100), U)},
+      {"inflates to more bytes", tooLong + Trailer(std::to_string(tooLong.size()), U)},
+      {"inflates to fewer bytes", stream + Trailer(P, std::to_string(std::stoul(U) + 10))},
+      {"bad Adler-32", badAdler + Trailer(P, U)},
+      {"Length_UnPacked of 4 GB", stream + Trailer(P, "4294967296")},
+      {"Length_UnPacked not a number", stream + Trailer(P, "12x")},
+      {"wrong Version", Deflate(wrongVersion) + Trailer(std::to_string(Deflate(wrongVersion).size()), U)},
+      {"wrong Version, plain archive", wrongVersion},
+      {"plain archive cut short", archive.substr(0, archive.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("hostile.qed");
+    Spit(path, c.file);
+    qePCBView view;
+    view.SetFrame(&frame);
+    frame.views = {&view};
+    MsgCapture capture;
+    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    view.RunLoader(false);
+    ExpectRefused(view, capture, good);
+  }
+}
+
+TEST_F(PackedDocument, ADocumentCountLargerThanTheFileIsRefused) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 5);
+  frame.views.push_back(board.get());
+  // The count follows the header, the frame word and the package word.
+  qeArchiveString prefix;
+  {
+    qeCadFileHeader header;
+    header.SetBinaryVersion(20240101);
+    header.SetVersion("16.3.0.0814");
+    prefix << static_cast<int32_t>(1);
+    header.Write(prefix);
+  }
+  prefix << static_cast<int32_t>(1) << static_cast<int32_t>(0) << static_cast<int32_t>(0x7FFFFFFF);
+  std::string archive(prefix.GetData(), static_cast<size_t>(prefix.GetLength()));
+  archive.push_back('\0');
+  const std::string stream = Deflate(archive);
+  const std::string good = Path("good.qed");
+  ASSERT_TRUE(Save(frame, good));
+  const std::string path = Path("count.qed");
+  Spit(path, stream + Trailer(std::to_string(stream.size()), std::to_string(archive.size())));
+  qePCBView view;
+  view.SetFrame(&frame);
+  frame.views = {&view};
+  MsgCapture capture;
+  view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+  view.RunLoader(false);
+  ExpectRefused(view, capture, good);
+}
+
+TEST_F(PackedDocument, EveryCutAndFlippedByteIsRefusedOrReadWhole) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 1);
+  frame.views.push_back(board.get());
+  const std::string good = Path("small.qed");
+  ASSERT_TRUE(Save(frame, good));
+  const std::string bytes = Slurp(good);
+  const std::string path = Path("cut.qed");
+  auto tryOpen = [&](const std::string& file) {
+    Spit(path, file);
+    DocumentFrame f;
+    qePCBView view;
+    view.SetFrame(&f);
+    f.views = {&view};
+    MsgCapture capture;
+    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    view.RunLoader(false);
+    EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE);
+    EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_DONE);
+    return view.HasBoard() ? 1 : (capture.Contains("Unknown file format.") || capture.Contains("unsupported") ? 0 : 2);
+  };
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    EXPECT_EQ(tryOpen(bytes.substr(0, cut)), 0);
+  }
+  // A flipped byte in the stream or the trailer is caught by the checksum,
+  // the lengths or the markers; none may open a damaged design silently.
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string flipped = bytes;
+    flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
+    const int result = tryOpen(flipped);
+    EXPECT_NE(result, 2) << "byte " << i << ": neither opened nor refused with a message";
+  }
+}
+
+TEST_F(PackedDocument, AMissingFileEndsTheLoadSilentlyWithTheWindowOpen) {
+  DocumentFrame frame;
+  qePCBView view;
+  view.SetFrame(&frame);
+  frame.views = {&view};
+  MsgCapture capture;
+  view.SetInput(Path("absent.qed").c_str(), QE_VIEW_KIND_QED);
+  EXPECT_EQ(view.RunLoader(false), 1u);
+  EXPECT_FALSE(view.HasBoard());
+  EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE);
+  EXPECT_TRUE(frame.Only("close").empty());
+}
+
+// ------------------------------------------------------------ attachments
+
+TEST_F(PackedDocument, AttachmentsTravelWithTheSavedDocuments) {
+  using Lists = std::map<std::string, std::vector<std::string>>;
+  DocumentFrame frame;
+  frame.temp = Path("tmp");
+  fs::create_directories(frame.temp);
+  auto board = LoadedView(frame, 5);
+  frame.views.push_back(board.get());
+  Spit(Path("notes.txt"), "first notes");
+  Spit(Path("b.txt"), "second file");
+  frame.AddAttachment({"Attachments", Path("notes.txt")});
+  frame.AddAttachment({"Attachments", Path("missing.txt")});  // left out, the others written
+
+  // After a save the lists are one list under the saved file.
+  const std::string doc1 = Path("one.qed");
+  ASSERT_TRUE(Save(frame, doc1));
+  EXPECT_EQ(frame.lists, (Lists{{doc1, {"notes.txt"}}}));
+  const std::string command =
+      "python3 '" + std::string(NORVANE_SOURCE_DIR) + "/tools/qed_check.py' '" + doc1 + "' > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the container lies between stream and trailer";
+
+  // Opened: registered; registering the same key again adds nothing.
+  auto opened = Open(doc1);
+  ASSERT_TRUE(opened->ok);
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc1, {"notes.txt"}}}));
+  opened->frame.lists[doc1].clear();
+  opened->view->RegisterAttachments();
+  EXPECT_TRUE(opened->frame.lists[doc1].empty());
+  opened->frame.lists[doc1] = {"notes.txt"};
+
+  // Every open document's attachments go into the saved file, the packaged
+  // ones unpacked from their document first.
+  opened->frame.temp = frame.temp;
+  opened->frame.AddAttachment({"Attachments", Path("b.txt")});
+  const std::string doc2 = Path("two.qed");
+  ASSERT_TRUE(Save(opened->frame, doc2));
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc2, {"notes.txt", "b.txt"}}}));
+  fs::remove_all(m_folder / "out");
+  fs::create_directories(m_folder / "out");
+  CSelfExtractor container;
+  container.SetPackagePath(doc2);
+  ASSERT_EQ(container.ExtractAll((m_folder / "out").string()), QE_PKG_DONE);
+  EXPECT_EQ(Slurp((m_folder / "out" / "notes.txt").string()), "first notes");
+  EXPECT_EQ(Slurp((m_folder / "out" / "b.txt").string()), "second file");
+  EXPECT_FALSE(fs::exists(m_folder / "tmp" / "norvane" / "attachments")) << "the work folder is cleared";
+
+  // A package save leaves the lists as they were.
+  opened->view->m_savingForPackage = true;
+  ASSERT_TRUE(Save(opened->frame, Path("package.qed")));
+  opened->view->m_savingForPackage = false;
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc2, {"notes.txt", "b.txt"}}}));
+
+  // The same file name registered from another document: the last one kept.
+  opened->view->SetInput(doc1.c_str(), QE_VIEW_KIND_QED);
+  opened->view->RegisterAttachments();
+  EXPECT_EQ(opened->frame.lists, (Lists{{doc1, {"notes.txt"}}, {doc2, {"b.txt"}}}));
+}
+
+// ------------------------------------------------------------ package save
+
+// The reference designator of the board's first placed component.
+std::string FirstRefDes(const qePCBView& view) {
+  const qeContainerVector<qeCadPcb*>& children = view.GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (auto* c = dynamic_cast<qeInstComp*>(children.GetAt(i))) return static_cast<const char*>(c->GetRefDes());
+  return "(none)";
+}
+
+TEST_F(PackedDocument, PackageSaveHidesTextsInTheFileOnlyAndPutsThemBack) {
+  DocumentFrame frame;
+  frame.temp = Path("tmp");
+  auto board = LoadedView(frame, 40);
+  auto other = LoadedView(frame, 40);
+  frame.views = {board.get(), other.get()};
+  ASSERT_EQ(FirstRefDes(*board), "U0");
+  struct Case {
+    const char* name;
+    uint8_t hide;
+    const char* file;
+    bool written;
+    const char* refDesInFile;
+  };
+  const Case cases[] = {
+      {"hiding off", 0, "plain.qed", true, "U0"},
+      {"hiding on", 1, "hidden.qed", true, ""},
+      {"hiding on, write fails", 1, "missing/x.qed", false, nullptr},
+      {"not a .qed path", 0, "x.qedx", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.file);
+    board->SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    std::fill(std::begin(board->m_hidingOptions), std::end(board->m_hidingOptions), 1);
+    board->m_hidingOptions[0] = c.hide;
+    board->m_savingForPackage = true;
+    MsgCapture capture;
+    EXPECT_EQ(board->SaveForPackage(), c.written ? 1 : 0);
+    board->m_savingForPackage = false;
+    EXPECT_EQ(board->m_hidingOptions[0], 0);
+    EXPECT_EQ(FirstRefDes(*board), "U0") << "the open designs show their texts again";
+    EXPECT_EQ(FirstRefDes(*other), "U0");
+    EXPECT_EQ(frame.Only("recent " + path).size(), c.written ? 1u : 0u);
+    if (c.refDesInFile != nullptr) {
+      auto opened = Open(path);
+      ASSERT_TRUE(opened->ok);
+      EXPECT_EQ(FirstRefDes(*opened->view), c.refDesInFile);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qeTest

@@ -1,0 +1,353 @@
+// The packed ".qed" document: one zlib stream of the document archive (the
+// header and the frame record with every design), the attachments
+// container and a trailer read backwards from the end of the file.
+//
+// The file is outside input. The trailer's length texts are bounded by the
+// file and by what deflate can expand to before anything is allocated, the
+// stream must inflate to exactly the length the trailer gives, and a view
+// record that does not read whole fails the load before any post-load step.
+// Writing goes to a file beside the target that replaces it only when
+// complete, so a failed save never leaves a cut document behind.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "foundation/CSelfExtractor.h"
+#include "foundation/qeArchive.h"
+#include "foundation/qeMsg.h"
+#include "model/qeArchiveFileHeader.h"
+#include "model/qeLibBoard.h"
+#include "model/qeSchematic.h"
+#include "view/qePCBView.h"
+#include "view/qeViewFrame.h"
+
+namespace qeLibrary {
+
+namespace {
+
+constexpr uint32_t kCodeUnknownFormat = QE_LEVEL_ERROR | 0x30;  // 0x00010030
+constexpr const char* kDocumentVersion = "16.3.0.0814";
+constexpr const char* kTrailerMarker = "$$QWER_3817_ZIP$$";
+constexpr const char* kTrailerDate = "20191113";
+// The trailer without its two length texts.
+constexpr int64_t kTrailerFixedBytes = 77;
+// Deflate expands at most about 1032 times; an unpacked length beyond that
+// cannot come from the packed length it is paired with.
+constexpr int64_t kMaxInflateRatio = 1032;
+// The in-memory archive counts in signed 32 bits and keeps a zero byte
+// behind its content.
+constexpr int64_t kMaxUnpacked = std::numeric_limits<int32_t>::max() - 1;
+
+// Until the program sets them, this file's own compile date and time.
+uint32_t CompiledDate() {
+  static const char* const kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* date = __DATE__;  // "Mmm dd yyyy"
+  const char* found = std::strstr(kMonths, std::string(date, 3).c_str());
+  const uint32_t month = found != nullptr ? static_cast<uint32_t>((found - kMonths) / 3 + 1) : 1;
+  const uint32_t day = static_cast<uint32_t>(std::atoi(date + 4));
+  const uint32_t year = static_cast<uint32_t>(std::atoi(date + 7));
+  return year * 10000 + month * 100 + day;
+}
+
+std::string CompiledStamp() {
+  const uint32_t date = CompiledDate();
+  char text[16];
+  std::snprintf(text, sizeof text, "%06u", date % 1000000);
+  std::string stamp(text);
+  for (const char* t = __TIME__; *t != '\0'; ++t)
+    if (*t != ':') stamp.push_back(*t);
+  return stamp;
+}
+
+std::mutex g_buildLock;
+uint32_t g_buildDate = CompiledDate();
+std::string g_buildStamp = CompiledStamp();
+
+// A length text: decimal digits only; empty reads as 0.
+bool ParseLength(const std::string& text, int64_t& value) {
+  value = 0;
+  if (text.empty()) return true;
+  if (text.size() > 18 || text[0] < '0' || text[0] > '9') return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+void AppendU32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Each field is stored value first, so a reader walking backwards from the
+// end meets the name's length, the name, the value's length, the value.
+void AppendField(std::string& out, const std::string& name, const std::string& value) {
+  out += value;
+  AppendU32(out, static_cast<uint32_t>(value.size()));
+  out += name;
+  AppendU32(out, static_cast<uint32_t>(name.size()));
+}
+
+std::string BuildTrailer(uint64_t packed, uint64_t unpacked) {
+  std::string out;
+  AppendField(out, "Length_UnPacked", std::to_string(unpacked));
+  AppendField(out, "Length_Packed", std::to_string(packed));
+  AppendU32(out, 2);
+  out += kTrailerDate;
+  AppendU32(out, 8);
+  out += kTrailerMarker;
+  return out;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Inflates exactly `unpacked` bytes from the zlib stream in `packed`; false
+// unless the stream ends there, whole and with a sound checksum.
+bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unpacked) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+  z.avail_in = static_cast<uInt>(packedSize);
+  z.next_out = reinterpret_cast<Bytef*>(out);
+  z.avail_out = static_cast<uInt>(unpacked);
+  int status = inflate(&z, Z_FINISH);
+  if (status == Z_BUF_ERROR && z.avail_out == 0 && z.avail_in > 0) {
+    // The output is full but the stream goes on: longer than announced.
+    inflateEnd(&z);
+    return false;
+  }
+  const bool whole = status == Z_STREAM_END && z.avail_out == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ build inputs
+
+void qePCBView::SetBuildInputs(uint32_t buildDate, const std::string& buildStamp) {
+  std::lock_guard<std::mutex> hold(g_buildLock);
+  g_buildDate = buildDate;
+  g_buildStamp = buildStamp;
+}
+
+uint32_t qePCBView::GetBuildDate() {
+  std::lock_guard<std::mutex> hold(g_buildLock);
+  return g_buildDate;
+}
+
+std::string qePCBView::GetBuildStamp() {
+  std::lock_guard<std::mutex> hold(g_buildLock);
+  return g_buildStamp;
+}
+
+bool qePCBView::ReadsTrailingOptionBytes() {
+  const std::string stamp = GetBuildStamp();
+  if (stamp.size() != 12) return false;
+  int32_t day = 0;
+  const auto [ptr, ec] = std::from_chars(stamp.data(), stamp.data() + 6, day);
+  return ec == std::errc() && ptr == stamp.data() + 6 && day > 161208;
+}
+
+// ------------------------------------------------------------ writing
+
+bool qePCBView::WritePackedDocument() {
+  auto fail = [](const char* detail) {
+    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_QED_FAILED_WRITE");
+    qeMsgLog(QE_LEVEL_ERROR, detail);
+    return false;
+  };
+  if (!m_inputFile || m_frame == nullptr) return fail("no document to write");
+  const std::string path = static_cast<const char*>(m_inputFile->GetPath());
+  if (path.empty()) return fail("no document path");
+
+  qeArchiveString archive;
+  archive.SetVersion(1);
+  {
+    qeCadFileHeader header;
+    header.Clear();
+    header.SetBinaryVersion(static_cast<int32_t>(GetBuildDate()));
+    header.SetVersion(kDocumentVersion);
+    archive << static_cast<int32_t>(1);
+    header.Write(archive);
+  }
+  archive << static_cast<int32_t>(1);
+  if (!m_frame->WriteDocumentRecord(archive) || archive.HasFailed()) return fail("the frame record was not written");
+
+  // The archive's zero byte goes into the stream with it.
+  const uLong unpacked = static_cast<uLong>(archive.GetLength()) + 1;
+  uLongf packed = compressBound(unpacked);
+  std::string stream;
+  stream.resize(packed);
+  if (compress2(reinterpret_cast<Bytef*>(stream.data()), &packed, reinterpret_cast<const Bytef*>(archive.GetData()),
+                unpacked, Z_DEFAULT_COMPRESSION) != Z_OK)
+    return fail("compression failed");
+  stream.resize(packed);
+
+  // Beside the target, so the rename stays on one file system.
+  std::string temp = path + ".XXXXXX";
+  FdCloser out;
+  out.fd = ::mkstemp(temp.data());
+  if (out.fd < 0) return fail("cannot create the file beside the document");
+  auto discard = [&](const char* detail) {
+    ::close(out.fd);
+    out.fd = -1;
+    ::unlink(temp.c_str());
+    return fail(detail);
+  };
+  if (!WriteAll(out.fd, stream.data(), stream.size())) return discard("write failed");
+  ::close(out.fd);
+  out.fd = -1;
+  if (!WriteAttachments(temp)) {
+    ::unlink(temp.c_str());
+    return fail("the attachments were not written");
+  }
+  out.fd = ::open(temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (out.fd < 0) {
+    ::unlink(temp.c_str());
+    return fail("cannot reopen the file beside the document");
+  }
+  const std::string trailer = BuildTrailer(packed, unpacked);
+  if (!WriteAll(out.fd, trailer.data(), trailer.size()) || ::fsync(out.fd) != 0) return discard("write failed");
+  // mkstemp makes 0600; a document gets the mode a new file would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(out.fd, 0666 & ~mask);
+  if (::close(out.fd) != 0) {
+    out.fd = -1;
+    ::unlink(temp.c_str());
+    return fail("write failed");
+  }
+  out.fd = -1;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return fail("the document could not be replaced");
+  }
+  // After a save the frame's lists are those of the file just written; a
+  // package save leaves them as they were.
+  if (!m_savingForPackage) {
+    m_frame->RemoveAllAttachments();
+    RegisterAttachments();
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ reading
+
+bool qePCBView::ReadPackedDocument() {
+  // A refused document leaves the view empty, its window open and usable.
+  auto refuse = [this](const char* key) {
+    if (key != nullptr) qeMsgReport(kCodeUnknownFormat, key);
+    // What a record read before the failure left is not shown.
+    delete m_schematic;
+    m_schematic = nullptr;
+    delete m_board;
+    m_board = nullptr;
+    ResetLoadState(true);
+    m_loading.store(BUSY_IDLE, std::memory_order_release);
+    return false;
+  };
+  if (!m_inputFile) return refuse(nullptr);
+  const std::string path = static_cast<const char*>(m_inputFile->GetPath());
+
+  FdCloser in;
+  in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(nullptr);
+  const int64_t fileSize = st.st_size;
+  // Shorter than the end marker: nothing in it can be read.
+  if (fileSize < static_cast<int64_t>(std::strlen(kTrailerMarker))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+
+  qePackageTrailer trailer;
+  if (CSelfExtractor::ReadTrailer(path, trailer) < 0) return refuse(nullptr);
+
+  qeArchiveString archive;
+  if (trailer.last17 != kTrailerMarker) {
+    // No trailer: the file is the archive itself.
+    if (fileSize > kMaxUnpacked) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    char* data = archive.PrepareLoad(static_cast<int32_t>(fileSize));
+    if (data == nullptr || !ReadAll(in.fd, data, static_cast<size_t>(fileSize)))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  } else {
+    int64_t packed = 0, unpacked = 0;
+    if (!ParseLength(trailer.packedLength, packed) || !ParseLength(trailer.unpackedLength, unpacked))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (packed == 0 || unpacked == 0) return refuse("QEMSG_BINARY_PREVVERSION");
+    const int64_t trailerBytes = kTrailerFixedBytes + static_cast<int64_t>(trailer.packedLength.size()) +
+                                 static_cast<int64_t>(trailer.unpackedLength.size());
+    if (packed > fileSize - trailerBytes || unpacked > kMaxUnpacked || unpacked / kMaxInflateRatio > packed + 64)
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    std::string stream;
+    stream.resize(static_cast<size_t>(packed));
+    if (!ReadAll(in.fd, stream.data(), stream.size())) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
+    if (data == nullptr || !InflateExact(stream.data(), packed, data, unpacked))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  }
+  ::close(in.fd);
+  in.fd = -1;
+
+  auto header = std::make_unique<qeCadFileHeader>();
+  qeCadFileHeader* read = header.get();
+  qeReadOptionalFileHeader(archive, read);
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  if (std::string(static_cast<const char*>(header->GetVersion())) != kDocumentVersion)
+    return refuse("QEMSG_BINARY_PREVVERSION");
+
+  int32_t framePresent = 0;
+  archive >> framePresent;
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  if (framePresent != 0) {
+    if (m_frame == nullptr || !m_frame->ReadDocumentRecord(archive, *this) || archive.HasFailed())
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  }
+  delete m_header;
+  m_header = header.release();
+  RegisterAttachments();
+  if (framePresent == 0 || (m_board == nullptr && m_schematic == nullptr)) {
+    // No design for this view: the load ends here with an empty window.
+    if (m_loadState.load() != LOAD_DONE) ResetLoadState(true);
+    m_loading.store(BUSY_IDLE, std::memory_order_release);
+  }
+  return true;
+}
+
+}  // namespace qeLibrary
