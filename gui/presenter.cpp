@@ -1154,17 +1154,6 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
     } else if (!modal && n.modal) {
       n.modal.reset();
     }
-    if (c == "MainFrame") {
-      // The backstage lies over the client area while it is open.
-      bool backstage = false;
-      if (auto* mf = dynamic_cast<ui::MainFrame*>(w); mf && mf->GetRibbon())
-        backstage = mf->GetRibbon()->BackstageOpen();
-      if (n.backstage && n.backstage->IsShown() != backstage) {
-        n.backstage->Show(backstage);
-        n.body->Show(!backstage);
-        win->Layout();
-      }
-    }
     return;
   }
   win->Enable(w->Enabled());
@@ -1214,6 +1203,16 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
           bar->SetActivePage(p);
     }
     bar->Show(visible);
+    // The backstage lies over the frame's client area while it is open.
+    if (auto frame = m.nodes.find(w->Parent() ? w->Parent()->Handle() : 0); frame != m.nodes.end()) {
+      Node& f = frame->second;
+      bool open = r->BackstageOpen();
+      if (f.backstage && f.backstage->IsShown() != open) {
+        f.backstage->Show(open);
+        f.body->Show(!open);
+        f.win->Layout();
+      }
+    }
     return;
   }
   if (c == "StatusBar") {
@@ -1770,9 +1769,17 @@ wxImage WxPresenter::Capture(wxWindow* window) {
   if (!window || !window->IsShownOnScreen()) return wxImage();
   // Paint everything that waits, then let the X server catch up.
   ProcessUntil([] { return true; }, 0);
-  window->Update();
   GdkDisplay* display = gdk_display_get_default();
-  gdk_display_sync(display);
+  for (int round = 0; round < 3; ++round) {
+    window->Refresh();
+    window->Update();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_all_updates();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_sync(display);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
   wxRect r = ScreenRect(window);
   GdkWindow* root = gdk_get_default_root_window();
   GdkPixbuf* pix = gdk_pixbuf_get_from_window(root, r.x, r.y, r.width, r.height);
