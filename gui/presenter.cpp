@@ -364,6 +364,7 @@ bool WxPresenter::Turn() {
     if (!more) idleCount_ = -1;
   }
   Sync();
+  if (turnHook_) turnHook_();
   int64_t due = plat::MsUntilNextTimer();
   if (due >= 0) {
     m.timer.StartOnce(static_cast<int>(std::clamp<int64_t>(due, 1, 1 << 30)));

@@ -65,6 +65,9 @@ class WxPresenter : public plat::ui::Presenter {
   void Wake() override;
   bool Interactive() const override { return true; }
 
+  // Work run at every turn of the loop after the kit's (empty: none).
+  void SetTurnHook(std::function<void()> hook) { turnHook_ = std::move(hook); }
+
   // The application whose idle work the loop runs (may be null).
   void SetApplication(plat::ui::Application* app) { app_ = app; }
 
@@ -120,6 +123,7 @@ class WxPresenter : public plat::ui::Presenter {
   // see it gone through this.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
   plat::ui::Application* app_ = nullptr;
+  std::function<void()> turnHook_;
   std::atomic<bool> woken_{false};
   int32_t nested_ = 0;
   int32_t idleCount_ = 0;

@@ -7,6 +7,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
+# The program in real windows; without a display under Xvfb, with a picture
+# of its main window in the build folder once it shows. The main window
+# needs a share package: the program alone says so and ends.
+if [ -x build/norvane ]; then
+  run=(build/norvane)
+  [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" build/norvane)
+  NORVANE_SCREENSHOT="$PWD/build/norvane_screenshot.png" NO_AT_BRIDGE=1 timeout 120 "${run[@]}" || true
+fi
 shopt -s nullglob
 # One quick pass of each benchmark. pcb-rnd takes half an hour and more on
 # the whole generated PADS board, so the main job compares the two programs
