@@ -239,24 +239,29 @@ WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()) {
 }
 
 WxPresenter::~WxPresenter() {
-  life_.reset();
   if (ui::GetPresenter() == this) ui::SetPresenter(nullptr);
   wxTheApp->Unbind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Stop();
-  for (auto& [h, n] : impl_->nodes) {
+  Impl& m = *impl_;
+  // Windows waiting for deletion first, while their destroy events still
+  // take their children out of the set.
+  while (!m.graveyard.empty()) {
+    wxWindow* w = *m.graveyard.begin();
+    m.graveyard.erase(m.graveyard.begin());
+    delete w;
+  }
+  std::vector<wxWindow*> tops;
+  for (auto& [h, n] : m.nodes) {
+    n.modal.reset();
     if (n.aui) {
       n.aui->UnInit();
       delete n.aui;
       n.aui = nullptr;
     }
-  }
-  std::vector<wxWindow*> tops;
-  for (auto& [h, n] : impl_->nodes)
     if (n.topLevel && n.win) tops.push_back(n.win);
-  impl_->nodes.clear();
-  for (wxWindow* w : impl_->graveyard)
-    if (!w->GetParent() || std::find(tops.begin(), tops.end(), w->GetParent()) == tops.end()) tops.push_back(w);
-  impl_->graveyard.clear();
+  }
+  life_.reset();
+  m.nodes.clear();
   for (wxWindow* w : tops) delete w;
   wxTheApp->ProcessIdle();  // deletes the top-level windows wx still holds for deletion
 }
