@@ -1,5 +1,6 @@
 #include "gui/presenter.h"
 
+#include <cairo.h>
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -15,6 +16,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/graphics.h>
 #include <wx/grid.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
@@ -146,7 +148,10 @@ wxBitmap ElementBitmap(int32_t image, int size) {
   return wxBitmap(img);
 }
 
-// The panel of a view: paints the last presented picture.
+// The panel of a view: paints the last presented picture. The kit's rows
+// (bottom-up blue, green, red, unused) are cairo's RGB24 pixels already, so
+// the picture is painted from its own rows through a matrix that turns it
+// upright: no conversion per frame, only the blit.
 class ViewPanel : public wxPanel {
  public:
   explicit ViewPanel(wxWindow* parent)
@@ -155,23 +160,44 @@ class ViewPanel : public wxPanel {
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(this);
       wxSize s = GetClientSize();
-      dc.SetBrush(*wxWHITE_BRUSH);
-      dc.SetPen(*wxTRANSPARENT_PEN);
-      if (picture.IsOk()) {
-        dc.DrawBitmap(picture, 0, 0, false);
-        if (picture.GetWidth() < s.x) dc.DrawRectangle(picture.GetWidth(), 0, s.x - picture.GetWidth(), s.y);
-        if (picture.GetHeight() < s.y) dc.DrawRectangle(0, picture.GetHeight(), s.x, s.y - picture.GetHeight());
-        ++paints;
-      } else {
-        dc.DrawRectangle(0, 0, s.x, s.y);
-      }
+      wxGraphicsContext* gc = dc.GetGraphicsContext();
+      auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+      if (!cr) return;
+      cairo_save(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      if (PaintPicture(cr, picture)) ++paints;
+      cairo_restore(cr);
+      (void)s;
     });
   }
-  wxBitmap picture;
+  ui::Bitmap picture;
   int64_t paints = 0;
 };
 
 }  // namespace
+
+bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
+  const int stride = picture.width * 4;
+  if (picture.width <= 0 || picture.height <= 0 ||
+      cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, picture.width) != stride ||
+      picture.pixels.size() < static_cast<size_t>(stride) * static_cast<size_t>(picture.height))
+    return false;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_RGB24, picture.width, picture.height, stride);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, picture.width, picture.height);
+  cairo_clip(cr);
+  cairo_translate(cr, 0, picture.height);
+  cairo_scale(cr, 1, -1);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
 
 // The picture of a kit bitmap (bottom-up rows of blue, green, red, unused)
 // as an RGB image, converted a whole row at a time.
@@ -320,7 +346,7 @@ void WxPresenter::OnPresent(WindowHandle window, const ui::Bitmap& bitmap) {
     impl_->pending[window] = bitmap;
     return;
   }
-  panel->picture = wxBitmap(ToImage(bitmap), 24);
+  panel->picture = bitmap;
   panel->Refresh(false);
 }
 
@@ -830,7 +856,7 @@ void WxPresenter::Build(ui::Widget* w, Node& n) {
     v->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) { ui::Widget::ReleaseCapture(); });
     auto it = m.pending.find(h);
     if (it != m.pending.end()) {
-      v->picture = wxBitmap(ToImage(it->second), 24);
+      v->picture = std::move(it->second);
       m.pending.erase(it);
     }
   } else {

@@ -34,6 +34,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/widget.h"
 
+struct _cairo;
 class wxWindow;
 class wxRect;
 class wxImage;
@@ -48,6 +49,16 @@ class Grid;
 }  // namespace qeLibrary::plat::ui
 
 namespace qeLibrary::gui {
+
+// The picture of a kit bitmap (rows bottom-up: blue, green, red, unused) as
+// an RGB image, converted a whole row at a time; empty when the bitmap is
+// short of its pixels.
+wxImage ToImage(const plat::ui::Bitmap& bitmap);
+
+// Paints a kit bitmap upright at the context's origin straight from its
+// rows (they are cairo's RGB24 pixels, bottom-up). False when the bitmap is
+// short of its pixels.
+bool PaintPicture(::_cairo* cr, const plat::ui::Bitmap& picture);
 
 class WxPresenter : public plat::ui::Presenter {
  public:
