@@ -21,6 +21,7 @@
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -73,7 +74,36 @@ std::string RectText(const wxRect& r) {
 
 // Kit windows shown by a native modal of their own rather than a window.
 bool IsNativeModal(const std::string& cls) {
-  return cls == "MessageBox" || cls == "FileDialog" || cls == "FolderDialog" || cls == "ColourDialog";
+  return cls == "MessageBox" || cls == "FileDialog" || cls == "FolderDialog" || cls == "ColourDialog" ||
+         cls == "#32768";
+}
+
+// A popup's entries from the kit's description ("item.N" = "id,enabled,
+// checked,text", sub entries under "item.N.M").
+void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix) {
+  for (int i = 0;; ++i) {
+    const std::string key = prefix + std::to_string(i);
+    const std::string v = w.Prop(key);
+    if (v.empty()) break;
+    size_t a = v.find(','), b = v.find(',', a + 1), c = v.find(',', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) break;
+    int id = std::atoi(v.c_str());
+    bool enabled = v[a + 1] == '1';
+    bool checked = std::atoi(v.c_str() + b + 1) != 0;
+    std::string text = v.substr(c + 1);
+    if (!w.Prop(key + ".0").empty()) {
+      auto* sub = new wxMenu;
+      FillMenu(*sub, w, key + ".");
+      menu.AppendSubMenu(sub, wxString::FromUTF8(text.c_str()));
+    } else if (id == 0 && text.empty()) {
+      menu.AppendSeparator();
+    } else {
+      wxMenuItem* item =
+          menu.Append(id, wxString::FromUTF8(text.c_str()), wxEmptyString, checked ? wxITEM_CHECK : wxITEM_NORMAL);
+      if (checked) item->Check(true);
+      item->Enable(enabled);
+    }
+  }
 }
 
 uint32_t Modifiers(const wxKeyboardState& k) {
@@ -488,6 +518,22 @@ bool WxPresenter::RunNativeModal() {
       result = r == wxID_OK ? ui::kIdOk : r == wxID_YES ? ui::kIdYes : r == wxID_NO ? ui::kIdNo : ui::kIdCancel;
       if (b == "ok") result = ui::kIdOk;
       if (b == "yes,no" && r != wxID_YES) result = ui::kIdNo;
+    }
+  } else if (cls == "#32768") {
+    // A popup menu at the kit's screen point; the choice is its command id.
+    wxWindow* under = nullptr;
+    if (s->owner)
+      if (auto it = m.nodes.find(s->owner); it != m.nodes.end()) under = it->second.win;
+    if (!under) under = parent;
+    std::string at = w->Prop("at");
+    wxPoint where(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
+    if (under) {
+      wxMenu menu;
+      FillMenu(menu, *w, "item.");
+      int chosen = under->GetPopupMenuSelectionFromUser(menu, under->ScreenToClient(where));
+      result = chosen == wxID_NONE ? 0 : chosen;
+    } else {
+      result = 0;
     }
   } else if (cls == "FileDialog") {
     bool save = w->Prop("save") == "1";
