@@ -808,7 +808,7 @@ void WxPresenter::Build(ui::Widget* w, Node& n) {
     auto* panel = new wxPanel(pn->body);
     auto* pane = dynamic_cast<ui::Pane*>(w);
     wxAuiPaneInfo info;
-    info.Name("pane" + W(I(w->Id()))).Caption(W(w->Text())).CloseButton(true).BestSize(200, 200);
+    info.Name("pane" + W(I(h))).Caption(W(w->Text())).CloseButton(true).BestSize(200, 200);
     if (pane) {
       switch (pane->Side()) {
         case ui::DockSide::Left:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/image.h>
 
 #include <filesystem>
@@ -30,6 +31,11 @@ class GuiTest : public ::testing::Test {
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no X display: run under xvfb-run";
     ASSERT_TRUE(wxTheApp->CallOnInit());
     wxInitAllImageHandlers();
+    // A wx assertion fails the test instead of opening a box nobody answers.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+          ADD_FAILURE() << "wx assertion " << file << ":" << line << " " << func << ": " << cond << " " << msg;
+        });
   }
   void SetUp() override {
     plat::ui::ResetKit();

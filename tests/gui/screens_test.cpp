@@ -7,8 +7,11 @@
 
 #include <set>
 
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
 #include "app/qeMsgBox.h"
 #include "gui_fixture.h"
+#include "platform/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -329,6 +332,60 @@ TEST_F(GuiTest, ThePropertyListShowsGroupsValuesAndTakesEdits) {
   presenter->Sync();
   EXPECT_EQ(presenter->Observe(list->Handle())["prop." + std::to_string(side)], "Side=Bottom");
   EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
+
+namespace qeLibrary::gui {
+namespace {
+
+// The application's own main frame (ribbon, panes, status bar as it makes
+// them), shown as the program shows it once a package opened.
+TEST_F(GuiTest, TheApplicationsMainFrameShowsItsRibbonPanesAndStatusBar) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = BuildFolder() / "testwork" / "gui" / "main_frame_home";
+  fs::remove_all(tmp);
+  fs::create_directories(tmp / "bin");
+  plat::Registry::CurrentUser().UseFile((tmp / "registry").string());
+  CEditorApp app;
+  app.SetProgramPath((tmp / "bin" / "norvane").c_str());
+  app.SetTempFolder(tmp.c_str());
+  {
+    CMainFrame frame;
+    app.SetMainFrame(&frame);
+    ASSERT_EQ(frame.OnCreate(), 0);
+    frame.SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame.SetRect({0, 0, 1440, 900});
+    frame.ShowState(plat::ShowMode::Show);
+    wxWindow* top = nullptr;
+    ASSERT_TRUE(presenter->ProcessUntil([&] {
+      top = presenter->WindowOf(frame.Handle());
+      return WxPresenter::OnScreen(top);
+    }));
+    wxImage shot = presenter->Capture(top);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / "gui_application_frame.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(shot.GetSize(), top->GetSize());
+    ASSERT_TRUE(frame.GetRibbon() && frame.GetStatusBar());
+    auto* bar = presenter->WindowOf(frame.GetRibbon()->Handle());
+    auto* status = presenter->WindowOf(frame.GetStatusBar()->Handle());
+    ASSERT_TRUE(bar && status);
+    EXPECT_GT(Colours(shot, InTop(bar)), 8u);
+    // The status bar has the model's elements as fields (their texts come
+    // once a design is open).
+    auto fields = presenter->Observe(frame.GetStatusBar()->Handle());
+    for (int32_t i = 0; i < frame.GetStatusBar()->Count(); ++i)
+      EXPECT_TRUE(fields.count("field." + std::to_string(i))) << i;
+    // Every shown page of the ribbon is a page on the screen.
+    auto pages = presenter->Observe(frame.GetRibbon()->Handle());
+    int shown = 0;
+    for (int32_t c = 0; c < frame.GetRibbon()->CategoryCount(); ++c)
+      if (frame.GetRibbon()->Category(c).visible)
+        EXPECT_EQ(pages["page." + std::to_string(shown++)], frame.GetRibbon()->Category(c).name);
+    app.SetMainFrame(nullptr);
+  }
+  fs::remove_all(tmp);
 }
 
 }  // namespace
