@@ -20,5 +20,11 @@ shopt -s nullglob
 # the whole generated PADS board, so the main job compares the two programs
 # on the quarter board only; run bench_formats_pads alone for the whole one.
 for b in build/bench_*; do
-  [ -x "$b" ] && "$b" --benchmark_min_time=0.05 --benchmark_filter='-BM_PadsProcessesBoardinfoAndPcbRnd/1/'
+  [ -x "$b" ] || continue
+  # The real windows' benchmark needs an X server.
+  if [ "$b" = build/bench_gui ] && [ -z "${DISPLAY:-}" ]; then
+    NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$b" --benchmark_min_time=0.05
+    continue
+  fi
+  "$b" --benchmark_min_time=0.05 --benchmark_filter='-BM_PadsProcessesBoardinfoAndPcbRnd/1/'
 done
