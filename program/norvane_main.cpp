@@ -9,7 +9,6 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -83,16 +82,13 @@ class NorvaneApp : public wxApp {
     plat::ui::MainFrame* frame = app_.GetMainFrame();
     wxWindow* w = frame && frame->Alive() ? presenter_->WindowOf(frame->Handle()) : nullptr;
     if (!gui::WxPresenter::OnScreen(w)) {
-      if (plat::QuitReceived() || !frame || !frame->Alive()) {
-        std::fprintf(stderr, "norvane: the main window closed before it showed; no screenshot\n");
-        return;
-      }
+      // No picture when the window closes first (a start without a package).
+      if (plat::QuitReceived() || !frame || !frame->Alive()) return;
       CallAfter([this] { TakeScreenshot(); });
       return;
     }
     wxImage shot = presenter_->Capture(w);
-    if (shot.IsOk() && shot.SaveFile(wxString::FromUTF8(screenshot_.c_str()), wxBITMAP_TYPE_PNG))
-      std::printf("norvane: screenshot %s (%dx%d)\n", screenshot_.c_str(), shot.GetWidth(), shot.GetHeight());
+    if (shot.IsOk()) shot.SaveFile(wxString::FromUTF8(screenshot_.c_str()), wxBITMAP_TYPE_PNG);
     plat::PostQuit(0);
     wxWakeUpIdle();
   }

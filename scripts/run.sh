@@ -13,7 +13,13 @@ build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
 if [ -x build/norvane ]; then
   run=(build/norvane)
   [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" build/norvane)
+  rm -f build/norvane_screenshot.png
   NORVANE_SCREENSHOT="$PWD/build/norvane_screenshot.png" NO_AT_BRIDGE=1 timeout 120 "${run[@]}" || true
+  if [ -f build/norvane_screenshot.png ]; then
+    echo "norvane: main window in build/norvane_screenshot.png"
+  else
+    echo "norvane: ended before its main window showed (it needs a share package)"
+  fi
 fi
 shopt -s nullglob
 # One quick pass of each benchmark. pcb-rnd takes half an hour and more on

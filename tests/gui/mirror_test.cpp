@@ -294,3 +294,58 @@ TEST_F(GuiTest, AModalDialogEndsWhenAClickEndsItInTheModel) {
 
 }  // namespace
 }  // namespace qeLibrary::gui
+
+namespace qeLibrary::gui {
+namespace {
+
+// A view that records the input it gets.
+class RecordingView : public plat::ui::View {
+ public:
+  explicit RecordingView(plat::ui::Widget* parent) : plat::ui::View(parent, nullptr) {}
+  bool OnInput(const plat::ui::InputEvent& e) override {
+    events.push_back(e);
+    return true;
+  }
+  std::vector<plat::ui::InputEvent> events;
+};
+
+TEST_F(GuiTest, MouseAndKeysOnAViewReachItWithTheirModifiers) {
+  plat::ui::MainFrame frame("Norvane Editor");
+  frame.SetRect({0, 0, 900, 700});
+  auto* child = frame.Client()->AddFrame(std::make_unique<plat::ui::ChildFrame>(frame.Client()));
+  auto* view = child->Add<RecordingView>(child);
+  child->SetView(view);
+  frame.ShowState(plat::ShowMode::Show);
+  wxWindow* panel = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    panel = presenter->WindowOf(view->Handle());
+    return WxPresenter::OnScreen(panel);
+  }));
+  wxUIActionSimulator sim;
+  wxRect r = WxPresenter::ScreenRect(panel);
+  sim.MouseMove(r.GetPosition() + wxPoint(40, 30));
+  sim.KeyDown(WXK_SHIFT);
+  sim.MouseClick();
+  sim.KeyUp(WXK_SHIFT);
+  using K = plat::ui::InputEvent::Kind;
+  auto has = [&](K kind) {
+    for (auto& e : view->events)
+      if (e.kind == kind) return &e;
+    return static_cast<plat::ui::InputEvent*>(nullptr);
+  };
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return has(K::ButtonUp) != nullptr; }));
+  const plat::ui::InputEvent* down = has(K::ButtonDown);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->button, plat::ui::InputEvent::Button::Left);
+  EXPECT_EQ(down->modifiers & plat::ui::kModShift, plat::ui::kModShift);
+  EXPECT_EQ(down->x, 40);
+  EXPECT_EQ(down->y, 30);
+  // Keys reach the view once it has the focus.
+  view->events.clear();
+  sim.Char(WXK_DELETE);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return has(K::KeyDown) != nullptr; }));
+  EXPECT_EQ(has(K::KeyDown)->key, plat::ui::kKeyDelete);
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
