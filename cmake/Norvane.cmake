@@ -65,12 +65,14 @@ extern \"C\" const char* norvane_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; 
     target_include_directories(test_${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(test_${tname} PRIVATE norvane_${tname} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(test_${tname} PRIVATE -include support/test_paths.h)
+    # tests.cmake may add properties of every test (labels) to this list.
+    set(extra_test_properties "")
     if(EXISTS ${dir}/tests.cmake)
       include(${dir}/tests.cmake)
     endif()
     gtest_discover_tests(test_${tname} DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname}
-      PROPERTIES ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data")
+      PROPERTIES ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data" ${extra_test_properties})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname})
   endforeach()
 endfunction()

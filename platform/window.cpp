@@ -468,6 +468,14 @@ int32_t RunMessageLoop(const IdleHandler& onIdle) {
   return code;
 }
 
+int64_t MsUntilNextTimer() {
+  WindowSystem& s = Sys();
+  int64_t now = GetClock().NowMs();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Timer* t = NextTimer(s);
+  return t ? std::max<int64_t>(0, t->due - now) : -1;
+}
+
 int PendingSentMessages() {
   WindowSystem& s = Sys();
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -126,6 +126,10 @@ using IdleHandler = std::function<bool(int32_t count)>;
 int32_t RunMessageLoop(const IdleHandler& onIdle = IdleHandler());
 // Number of sent messages waiting for the user-interface thread.
 int PendingSentMessages();
+// Milliseconds on the platform clock until the next window timer is due (0
+// when one is due now), or -1 when no timer is armed. A presenter that waits
+// in an event loop of its own arms its wake-up from this.
+int64_t MsUntilNextTimer();
 // Called on the queuing thread, outside the table's lock, whenever a message
 // is queued for the user-interface thread (a send from another thread, a
 // post). A presenter whose wait is not WaitForMessage installs one to be

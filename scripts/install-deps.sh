@@ -37,6 +37,11 @@ missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.
 packages+=(libglib2.0-dev xdg-utils)
+# The real windows (gui/, the norvane program): wxWidgets 3.2 on GTK 3 with
+# its aui, propgrid and ribbon libraries; GTK 3's headers for the drawing-area
+# peer of the view benchmark; xvfb runs the gui tests without a display and
+# xclip reads the desktop clipboard back in them.
+packages+=(libwxgtk3.2-dev libgtk-3-dev xvfb xclip)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

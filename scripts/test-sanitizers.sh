@@ -19,4 +19,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+# The real windows' tests (label gui) need an X server: run under Xvfb.
+# GTK, GLib and fontconfig keep their caches to the end on purpose, so leak
+# detection is off for these alone; every other check stays.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE gui
+ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 900 -L gui

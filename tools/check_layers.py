@@ -23,6 +23,11 @@ BELOW = {
                     "foundation", "platform"],
     "app": ["integration", "pairpcb", "ui", "view", "render", "formats", "model", "fonts",
             "geometry", "foundation", "platform"],
+    # The real windows show the platform's kit and nothing else.
+    "gui": ["platform"],
+    # The norvane program's main: the application on the real windows.
+    "program": ["gui", "app", "integration", "pairpcb", "ui", "view", "render", "formats", "model",
+                "fonts", "geometry", "foundation", "platform"],
 }
 # Format families may use the framework but not each other.
 FAMILY_OK = {"framework"}

@@ -21,6 +21,7 @@ struct ModalState {
   std::vector<ShownModal> history;
   int32_t depth = 0;
   std::vector<Dialog*> modeless;
+  std::vector<ModalSession*> running;
 };
 
 ModalState& Modals() {
@@ -91,6 +92,10 @@ void ScriptAnswer(ModalKind kind, intptr_t result, const std::string& answer) {
 size_t PendingScripts() { return Modals().scripts.size(); }
 const std::vector<ShownModal>& ModalHistory() { return Modals().history; }
 int32_t ModalDepth() { return Modals().depth; }
+ModalSession* InnermostModal() {
+  auto& r = Modals().running;
+  return r.empty() ? nullptr : r.back();
+}
 
 void ResetModalState() {
   ModalState& m = Modals();
@@ -98,12 +103,14 @@ void ResetModalState() {
   m.history.clear();
   m.depth = 0;
   m.modeless.clear();
+  m.running.clear();
 }
 
 intptr_t RunModal(ModalSession& s, const std::function<bool(int32_t)>& idle,
                   intptr_t cancelResult) {
   ModalState& m = Modals();
   ++m.depth;
+  m.running.push_back(&s);
   size_t record = m.history.size();
   m.history.push_back({s.kind, s.id, s.text, 0});
   WindowHandle own = s.window ? s.window->Handle() : 0;
@@ -141,6 +148,7 @@ intptr_t RunModal(ModalSession& s, const std::function<bool(int32_t)>& idle,
     idleCount = 0;
   }
   --m.depth;
+  std::erase(m.running, &s);
   // The list may have grown with nested modals; the record index holds.
   Modals().history[record].result = s.result;
   return s.result;

@@ -72,6 +72,9 @@ struct ShownModal {
 const std::vector<ShownModal>& ModalHistory();
 // Depth of nested modal loops now running.
 int32_t ModalDepth();
+// The innermost modal loop now running (null when none). A screen presenter
+// that shows a modal natively ends it with the person's answer through this.
+ModalSession* InnermostModal();
 void ResetModalState();
 
 // Runs the nested loop of `session` until it ends. `idle` (may be empty) is

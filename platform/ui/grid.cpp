@@ -151,6 +151,16 @@ void Grid::PublishCell(int32_t row, int32_t col) {
   SetProp("cell." + IntText(row) + "." + IntText(col), rows_.at(row).cells[col].Display());
 }
 
+int32_t Grid::ParentOf(int32_t row) const {
+  auto it = rows_.find(row);
+  return it == rows_.end() ? 0 : it->second.parent;
+}
+
+bool Grid::Expanded(int32_t row) const {
+  auto it = rows_.find(row);
+  return it != rows_.end() && it->second.expanded;
+}
+
 int32_t Grid::AddRow(int32_t parent) {
   if (parent && !rows_.count(parent)) return 0;
   int32_t id = next_++;

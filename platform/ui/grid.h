@@ -68,6 +68,9 @@ class Grid : public Widget {
   bool DeleteRow(int32_t row);
   void DeleteAll();
   bool IsGroup(int32_t row) const;
+  // The row's parent (0: top level) and whether its sub-rows show.
+  int32_t ParentOf(int32_t row) const;
+  bool Expanded(int32_t row) const;
   bool Expand(int32_t row, bool expanded);
   bool SetCell(int32_t row, int32_t col, const GridCell& cell);
   const GridCell* Cell(int32_t row, int32_t col) const;

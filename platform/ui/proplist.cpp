@@ -49,6 +49,20 @@ uint32_t PropertyList::Flags(int32_t id) const {
   return id >= 1 && id <= Count() ? props_[id - 1].flags : 0;
 }
 
+PropertyKind PropertyList::Kind(int32_t id) const {
+  return id >= 1 && id <= Count() ? props_[id - 1].kind : PropertyKind::Text;
+}
+
+std::vector<std::string> PropertyList::Options(int32_t id) const {
+  return id >= 1 && id <= Count() ? props_[id - 1].options : std::vector<std::string>();
+}
+
+int32_t PropertyList::GroupOf(int32_t id) const { return id >= 1 && id <= Count() ? props_[id - 1].group : -1; }
+
+std::string PropertyList::GroupName(int32_t group) const {
+  return group >= 0 && group < GroupCount() ? groups_[group].first : std::string();
+}
+
 void PropertyList::SetFlags(int32_t id, uint32_t flags) {
   if (id < 1 || id > Count()) return;
   props_[id - 1].flags = flags;

@@ -29,6 +29,12 @@ class PropertyList : public Widget {
   std::string Value(int32_t id) const;
   std::string Name(int32_t id) const;
   uint32_t Flags(int32_t id) const;
+  // The kind and the options of a property (a screen builds its editor).
+  PropertyKind Kind(int32_t id) const;
+  std::vector<std::string> Options(int32_t id) const;
+  int32_t GroupOf(int32_t id) const;
+  int32_t GroupCount() const { return static_cast<int32_t>(groups_.size()); }
+  std::string GroupName(int32_t group) const;
   void SetFlags(int32_t id, uint32_t flags);
   // Set by the program: no event.
   bool SetValue(int32_t id, const std::string& value);

@@ -150,6 +150,20 @@ TEST_F(WindowTest, TimersFireInOrderOfDueTime) {
   for (const Seen& s : seen) EXPECT_EQ(s.message, kMsgTimer);
 }
 
+TEST_F(WindowTest, TheNextTimersDueTimeIsKnownToALoopThatWaitsElsewhere) {
+  EXPECT_EQ(MsUntilNextTimer(), -1);
+  WindowHandle w = MakeWindow();
+  SetTimer(w, 1, 50);
+  SetTimer(w, 2, 20, TimerKind::OneShot);
+  EXPECT_EQ(MsUntilNextTimer(), 20);
+  clock.Advance(25);
+  EXPECT_EQ(MsUntilNextTimer(), 0);  // overdue: now
+  EXPECT_EQ(PumpMessages(), 1);
+  EXPECT_EQ(MsUntilNextTimer(), 25);
+  DestroyWindow(w);
+  EXPECT_EQ(MsUntilNextTimer(), -1);
+}
+
 TEST_F(WindowTest, RepeatingTimerFiresOncePerPumpAndOneShotOnlyOnce) {
   WindowHandle w = MakeWindow();
   SetTimer(w, 400, 10);

@@ -481,3 +481,31 @@ TEST_F(DialogTest, PropertySheetChecksEveryBuiltPageOnOk) {
 
 }  // namespace
 }  // namespace qeLibrary::plat::ui
+
+namespace qeLibrary::plat::ui {
+namespace {
+
+TEST_F(UiTest, TheInnermostModalIsTheOneWhoseLoopRunsAndAnEndFromOutsideEndsIt) {
+  EXPECT_EQ(InnermostModal(), nullptr);
+  std::vector<std::string> seen;
+  // A box opened from inside another: each is the innermost while it runs;
+  // ending it through the pointer (as a screen presenter does) answers.
+  ScriptModal(ModalKind::MessageBox, 0, [&](ModalSession& outer) {
+    seen.push_back(InnermostModal() == &outer ? "outer" : "?");
+    ScriptModal(ModalKind::MessageBox, 0, [&](ModalSession& inner) {
+      seen.push_back(InnermostModal() == &inner ? "inner" : "?");
+      InnermostModal()->End(kIdNo);
+      return true;
+    });
+    EXPECT_EQ(MessageBox(nullptr, "inner", "t", BoxButtons::YesNo), kIdNo);
+    seen.push_back(InnermostModal() == &outer ? "outer again" : "?");
+    InnermostModal()->End(kIdRetry);
+    return true;
+  });
+  EXPECT_EQ(MessageBox(nullptr, "outer", "t", BoxButtons::RetryCancel), kIdRetry);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner", "outer again"}));
+  EXPECT_EQ(InnermostModal(), nullptr);
+}
+
+}  // namespace
+}  // namespace qeLibrary::plat::ui

@@ -1,0 +1,2 @@
+# The peer draws with cairo into a GTK 3 drawing area (GTK comes with gui).
+target_include_directories(bench_gui PRIVATE ${CMAKE_SOURCE_DIR})

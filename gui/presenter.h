@@ -1,0 +1,143 @@
+// The kit's model shown in real windows: wxWidgets 3.2 on GTK 3.
+//
+// WxPresenter is the kit's Presenter. It keeps one wx window per kit widget
+// and brings them up to the model on Sync (after every round of kit
+// messages, before every wait): the main frame is a wxFrame whose body is
+// managed by wxAuiManager (panes are AUI panes, the MDI area a wxAuiNotebook
+// whose splits are the tab groups), with a wxRibbonBar above and a
+// wxStatusBar below; the backstage is a panel over the client area. Dialogs
+// are wxDialogs with wx controls; the grid is a wxGrid, the property list a
+// wxPropertyGrid; message boxes, file, folder and colour dialogs are native.
+// A view is a panel painting the model's 32-bit bitmap.
+//
+// Input goes the other way: wx events become kit calls (clicks, edits,
+// choices) and InputEvents (mouse with modifiers, wheel, keys, focus). The
+// model stays the truth; a wx widget that changed on its own is set back to
+// the model at the next Sync.
+//
+// One loop: the wx event loop is the user-interface thread's loop. Its idle
+// handler drains the platform queue and due timers, runs the application's
+// idle work and syncs; a worker's Send or Post wakes it with wxWakeUpIdle.
+// The kit's modal loops wait in Wait, which dispatches wx events; a native
+// box runs its own ShowModal loop there, which keeps draining the queue,
+// and ends the kit's modal with the person's answer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/ui/frame.h"
+#include "platform/ui/widget.h"
+
+struct _cairo;
+class wxWindow;
+class wxRect;
+class wxImage;
+class wxIdleEvent;
+class wxTreeCtrl;
+class wxPropertyGrid;
+
+namespace qeLibrary::plat::ui {
+class TreeView;
+class PropertyList;
+class Grid;
+}  // namespace qeLibrary::plat::ui
+
+namespace qeLibrary::gui {
+
+// The picture of a kit bitmap (rows bottom-up: blue, green, red, unused) as
+// an RGB image, converted a whole row at a time; empty when the bitmap is
+// short of its pixels.
+wxImage ToImage(const plat::ui::Bitmap& bitmap);
+
+// Paints a kit bitmap upright at the context's origin straight from its
+// rows (they are cairo's RGB24 pixels, bottom-up). False when the bitmap is
+// short of its pixels.
+bool PaintPicture(::_cairo* cr, const plat::ui::Bitmap& picture);
+
+class WxPresenter : public plat::ui::Presenter {
+ public:
+  // wxWidgets must be initialised (a wxApp exists) on this thread, which
+  // becomes the user-interface thread. Installs itself as the kit's
+  // presenter; the destructor uninstalls it and closes its windows.
+  WxPresenter();
+  ~WxPresenter() override;
+  WxPresenter(const WxPresenter&) = delete;
+  WxPresenter& operator=(const WxPresenter&) = delete;
+
+  void OnChange(const plat::ui::ModelChange& change) override;
+  void OnPresent(plat::WindowHandle window, const plat::ui::Bitmap& bitmap) override;
+  void Wait(int64_t ms) override;
+  void Wake() override;
+  bool Interactive() const override { return true; }
+
+  // Work run at every turn of the loop after the kit's (empty: none).
+  void SetTurnHook(std::function<void()> hook) { turnHook_ = std::move(hook); }
+
+  // The application whose idle work the loop runs (may be null).
+  void SetApplication(plat::ui::Application* app) { app_ = app; }
+
+  // Brings every wx window up to the model.
+  void Sync();
+  // One turn of the loop: kit messages and due timers, the application's
+  // idle work, Sync. True when more work waits.
+  bool Turn();
+  // Runs the wx main loop until the kit's quit; answers its exit code.
+  int32_t Run();
+  // Serves wx events and kit messages until `done` answers true or
+  // `limitMs` of real time passed (a generous bound, never a pace); true
+  // when done. Tests and the program's screenshot wait with it.
+  bool ProcessUntil(const std::function<bool()>& done, int64_t limitMs = 10000);
+
+  // The wx window that shows a kit window (null when none).
+  wxWindow* WindowOf(plat::WindowHandle window) const;
+  // What the wx widgets show for a kit window, under the model's property
+  // names: "text", "enabled", "visible", "rect" (in the parent's client
+  // area, for windows the model places), "check", "count", "item.N",
+  // "sel", "rows", "tab.N", "pos", "element.N" ...; read back from wx.
+  std::map<std::string, std::string> Observe(plat::WindowHandle window) const;
+  // How many times a view's panel painted a presented picture.
+  int64_t ViewPaints(plat::WindowHandle view) const;
+
+  // True when the window is mapped and viewable on the X server (clicks
+  // reach it), not only shown for wx.
+  static bool OnScreen(wxWindow* window);
+  // The window's rectangle on the X screen, from the server's own origin of
+  // its top-level window (wx's cached positions can differ without a window
+  // manager).
+  static wxRect ScreenRect(wxWindow* window);
+  // Waits until the X server has drawn what was asked and answers the
+  // window's pixels as the screen shows them (an empty image when the
+  // window is not on screen).
+  wxImage Capture(wxWindow* window);
+
+ private:
+  struct Node;
+  struct Impl;
+  void OnIdle(wxIdleEvent& event);
+  void DispatchWx(int64_t ms);
+  bool RunNativeModal();
+  void Build(plat::ui::Widget* w, Node& n);
+  void BuildControl(plat::ui::Widget* w, Node& n, wxWindow* parent);
+  void Apply(plat::ui::Widget* w, Node& n);
+  void ApplyTree(plat::ui::TreeView& tree, wxTreeCtrl& tc, Node& n);
+  void ApplyProperties(plat::ui::PropertyList& list, wxPropertyGrid& pg, Node& n);
+  void ApplyGrid(plat::ui::Grid& grid, wxWindow& box, Node& n);
+
+  std::unique_ptr<Impl> impl_;
+  // Handlers of wx windows that outlive the presenter (deleted later by wx)
+  // see it gone through this.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+  plat::ui::Application* app_ = nullptr;
+  std::function<void()> turnHook_;
+  std::atomic<bool> woken_{false};
+  int32_t nested_ = 0;
+  int32_t idleCount_ = 0;
+};
+
+}  // namespace qeLibrary::gui

@@ -1,0 +1,59 @@
+// The gui tests' set-up: wxWidgets started once for the process (the tests
+// run under xvfb-run), a clean kit and a fresh presenter per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/image.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/presenter.h"
+#include "platform/ui/widget.h"
+#include "platform/window.h"
+
+namespace qeLibrary::gui {
+
+class GuiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    wxApp::SetInstance(new wxApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no X display: run under xvfb-run";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    wxInitAllImageHandlers();
+    // A wx assertion fails the test instead of opening a box nobody answers.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+          ADD_FAILURE() << "wx assertion " << file << ":" << line << " " << func << ": " << cond << " " << msg;
+        });
+  }
+  void SetUp() override {
+    plat::ui::ResetKit();
+    plat::SetUiThread();
+    plat::ui::SetLogSink([this](const std::string& line) { log.push_back(line); });
+    presenter = std::make_unique<WxPresenter>();
+  }
+  void TearDown() override {
+    // Kit windows made by the test are gone by now; the presenter closes
+    // whatever it still shows.
+    presenter.reset();
+    plat::ui::ResetKit();
+  }
+  // The build folder: tests run in <build>/testwork/gui.
+  static std::filesystem::path BuildFolder() { return std::filesystem::current_path().parent_path().parent_path(); }
+
+  std::unique_ptr<WxPresenter> presenter;
+  std::vector<std::string> log;
+};
+
+}  // namespace qeLibrary::gui

@@ -1,0 +1,12 @@
+# The gui tests need an X server: they carry the label gui, which the plain
+# test run leaves out and scripts/test.sh runs under xvfb-run.
+list(APPEND extra_test_properties LABELS gui)
+# The screenshots use the application's own message box.
+target_link_libraries(test_gui PRIVATE norvane_app)
+# The main frame's view shows the painter's sample picture, which
+# painter_sampler writes into the build folder first.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/painter_sampler/CMakeLists.txt)
+  add_test(NAME gui_painter_sample COMMAND painter_sampler ${CMAKE_BINARY_DIR}/gui_painter_sample.png)
+  set_tests_properties(gui_painter_sample PROPERTIES FIXTURES_SETUP gui_painter_sample)
+  list(APPEND extra_test_properties FIXTURES_REQUIRED gui_painter_sample)
+endif()
