@@ -181,11 +181,7 @@ class qePairPcb {
   void CollectReversedDicBlocks();
   void FindRepeatedPattern();
   void PlaceTargetComponents();
-  void GetGammaNetPrefix() {}
-  void CreateNetMappingTable() {}
   void CopyTraces();
-  void ChangeNet() {}
-  void ReverseSegments() {}
   void RemoveMismatchNetObjects() {}
   void PairPortSegments() {}
   void CreateBridges() {}
@@ -193,6 +189,35 @@ class qePairPcb {
   void CheckNetNames() {}
   void CollectGuideExceptions(qeTextMap2<bool>& /*skip*/) {}
   void ReportCompletion() {}
+
+  // --- Gamma nets, net mapping, net change and reversed routing
+  //
+  // Of the reference DICs paired with a target DIC, the one farthest from
+  // the centre of the reference connectors (the first of equal distances);
+  // its partner when `wantReference` is false. Null without a pair.
+  qeInstComp* FindFarthestDicPair(bool wantReference) const;
+  // A net starting with "/" (not "/N$") that every DIC (their reference
+  // partners when `throughPairing`) carries on the pin of the same number.
+  bool IsCommonDicNet(const qeInstPin* pin, bool throughPairing) const;
+  void GetGammaNetPrefix();
+  void CollectTargetGammaNets();
+  void CreateNetMappingTable();
+  void SelectTargetGroundNet();
+  // Two names differing in exactly one place by +/-, P/N, P/M or A/B
+  // (ASCII case ignored); compared whole at any length.
+  static bool IsDiffPairName(qeString a, qeString b);
+  bool MatchDiffPairs(bool requireGroundNeighbour);
+  // Pins of the board's components per net name, in one pass.
+  static qeTextMap2<int32_t> CountPinsPerNet(const qeLibBoard& board);
+  void ChangeNet();
+  void ChangeComponentNets(qeInstComp* comp);
+  void ChangeNetAtPin(qeString net, int layer, qePoint point);
+  void RenameThroughTraces();
+  void RenameUnchangedObjects();
+  void ReverseSegments();
+  // The x of the first target DIC (by object id) whose area touches the
+  // object's box; 0 when none does (ReverseSegments then leaves it alone).
+  double GetDicMirrorX(const qeCadPcb* object) const;
 
   // --- Reversed-DIC blocks, repeated DIC pattern, placement and trace copy
   // Reference components, ordered by object id.

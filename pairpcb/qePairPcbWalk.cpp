@@ -350,7 +350,7 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
   if (found.empty()) return;
 
   // Segments leave the ports at their end x values and the divided
-  // segments: the first entry of each, in one pass per container.
+  // segments, in one pass per container.
   std::map<double, std::unordered_set<const qeNetSeg*>> perPort;
   std::unordered_set<const qeNetSeg*> divided;
   for (const Found& f : found) {
@@ -359,7 +359,7 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
     if (!m_pDividedCount) {
       divided.insert(seg);
     } else if (const auto count = m_pDividedCount->find(seg); count != m_pDividedCount->end() && count->second > 0) {
-      --count->second;
+      count->second = 0;
       divided.insert(seg);
     }
     for (const double x : {seg->start.x, seg->end.x}) {
@@ -376,8 +376,16 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
     }
     vector.resize(kept);
   };
+  // A segment cut twice at one border can stand twice in the divided list;
+  // a deleted segment must leave no entry behind there.
+  auto dropAll = [](std::vector<qeNetSeg*>& vector, const std::unordered_set<const qeNetSeg*>& drop) {
+    size_t kept = 0;
+    for (size_t i = 0; i < vector.size(); ++i)
+      if (drop.count(vector[i]) == 0) vector[kept++] = vector[i];
+    vector.resize(kept);
+  };
   for (auto& [x, segs] : perPort) dropFirst(m_mapPorts[x], segs);
-  if (!divided.empty()) dropFirst(m_listDividedSegs, divided);
+  if (!divided.empty()) dropAll(m_listDividedSegs, divided);
 
   // One pass of deletions and one compaction; the quadtree, when the board
   // follows edits, is rebuilt once at the end instead of once per object.

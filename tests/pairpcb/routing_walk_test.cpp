@@ -208,7 +208,9 @@ TEST(DeleteCollected, LeavesPortsAndDividedListAndBoardInOnePass) {
   e.engine.DeleteCollectedRouting({both, via, nullptr, &stranger, both});
   EXPECT_EQ(ports[2.0], std::vector<qeNetSeg*>{keep});
   EXPECT_EQ(ports[48.0], std::vector<qeNetSeg*>{keep});
-  EXPECT_EQ(e.engine.m_listDividedSegs, (std::vector<qeNetSeg*>{keep, both}));
+  // Both entries of the deleted segment go: a left-over one would point at
+  // freed memory when the ports are made from the list.
+  EXPECT_EQ(e.engine.m_listDividedSegs, (std::vector<qeNetSeg*>{keep}));
   ASSERT_EQ(e.board().GetChildren().GetCount(), 1);
   EXPECT_EQ(e.board().GetChildren().GetAt(0), keep);
   EXPECT_TRUE(e.At(48, 0).empty());
