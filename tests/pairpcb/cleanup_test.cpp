@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "geometry/qeGfxShape.h"
+#include "model/qeInstPad.h"
+#include "model/qeLibPad.h"
+#include "model/qeLibStack.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetFill.h"
+#include "model/qePcbLayer.h"
 #include "pair_fixtures.h"
 #include "pairpcb/qePairPcb.h"
 #include "routing_fixtures.h"
@@ -386,4 +391,76 @@ TEST(PairReport, TraceAndPlaceLines) {
     b.engine.ReportCompletion();
     EXPECT_EQ(Infos(log), (std::vector<std::string>{c.trace, c.place}));
   }
+}
+
+namespace {
+
+// Target parts with a surface pad on the top layer only.
+struct PinBoard : Border {
+  qeLibStack* smd = nullptr;
+  PinBoard() {
+    for (int32_t id : {1, 2, 4094}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      target.doc.layers.AddLayer(layer);
+    }
+    auto* pad = new qeLibPad();
+    pad->SetName("ROUND");
+    auto* shape = new qeGfxShape();
+    shape->kind = QE_SHAPE_CIRCLE;
+    shape->size = qeSize(1, 1);
+    shape->UpdateOutline();
+    pad->AddShape(shape);
+    pad->XUpdateBoundBox();
+    target.doc.library.AddPad(pad);
+    smd = new qeLibStack();
+    smd->SetName("SMD");
+    auto* top = static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false));
+    top->SetLayer(1);
+    smd->AddPad(top);
+    target.doc.library.AddStack(smd);
+  }
+  // A one-pin part at (x, y) on the net.
+  void Part(double x, double y, const char* net) {
+    auto* comp = new qeInstComp();
+    comp->SetRefDes("R");
+    comp->SetPosition(qePoint(x, y));
+    auto* via = static_cast<qeInstVia*>(smd->CreateInstance(x, y, 0, false, false));
+    qeInstPin* pin = via->CreatePinCopy();
+    delete via;
+    pin->SetNetName(net);
+    pin->SetPinNumber("1");
+    comp->AddPin(pin);
+    comp->SetBoundBox(qeRect(x - 1, y + 1, x + 1, y - 1));
+    target.board.AddChild(comp);
+    comp->SetBoundBox(qeRect(x - 1, y + 1, x + 1, y - 1));
+    engine.m_vecTarComp.push_back(comp);
+  }
+};
+
+}  // namespace
+
+TEST(PairMismatchNets, WrongNetRoutingLeavesPinsUpToItsVia) {
+  PinBoard b;
+  qeLibBoard& t = b.target.board;
+  b.Part(10, 10, "B");
+  b.Part(40, 10, "C");
+  b.Part(70, 10, "");
+  // Net A from the pin of B to a via that another A segment also meets.
+  qeNetSeg* wrong = AddSeg(t, 10, 10, 20, 10, "A");
+  qeNetSeg* chain = AddSeg(t, 20, 10, 20, 20, "A");
+  qeInstVia* busyVia = AddVia(t, 20, 20, "A");
+  qeNetSeg* beyond = AddSeg(t, 20, 20, 30, 30, "A");
+  qeNetSeg* inner = AddSeg(t, 10, 10, 10, 0, "A", 2);  // no pad on layer 2
+  qeNetSeg* own = AddSeg(t, 10, 10, 0, 10, "B");
+  qeNetSeg* passing = AddSeg(t, 9, 11, 0, 11, "A");  // near, not ending on the pin
+  // Both ends on pins of other nets: collected and deleted once.
+  qeNetSeg* both = AddSeg(t, 10, 10, 40, 10, "D");
+  qeNetSeg* empty = AddSeg(t, 70, 10, 80, 10, "");
+  b.engine.m_mapPorts[20].push_back(chain);
+  b.engine.RemoveMismatchNetObjects();
+  for (const qeCadPcb* gone : std::vector<const qeCadPcb*>{wrong, chain, both}) EXPECT_FALSE(OnBoard(t, gone));
+  for (const qeCadPcb* stays : std::vector<const qeCadPcb*>{busyVia, beyond, inner, own, passing, empty})
+    EXPECT_TRUE(OnBoard(t, stays));
+  EXPECT_TRUE(b.engine.m_mapPorts[20].empty());
 }
