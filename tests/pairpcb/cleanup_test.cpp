@@ -14,6 +14,7 @@
 #include "model/qeNetFill.h"
 #include "model/qePcbLayer.h"
 #include "pair_fixtures.h"
+#include "pairpcb/qePairBuilder.h"
 #include "pairpcb/qePairPcb.h"
 #include "routing_fixtures.h"
 #include "support/msg_capture.h"
@@ -293,6 +294,13 @@ TEST(PairForeignNets, RemovalLinesOrderAndNetManager) {
   EXPECT_EQ(Segments(t).size(), 1u);
   for (const char* gone : {"VREF1", "b", "B", "a"}) EXPECT_EQ(nets->FindNet(gone), nullptr) << gone;
   EXPECT_NE(nets->FindNet("KEEP"), nullptr);
+  // The final update relinks the board: nothing points at a net taken out.
+  t.XGenerateNetTrace(nullptr);
+  t.XGenerateGuide(nullptr, nullptr);
+  t.XLinkCadNet();
+  t.XUpdateBoundBox();
+  t.XUpdateQuadTree();
+  EXPECT_EQ(qeCheckBoardConsistency(t), "");
 
   // Nothing foreign is left for the check to log.
   log.Clear();
