@@ -6,6 +6,7 @@
 // stack. Each stack frame holds exactly what one level of the recursive form
 // holds (the segment, the point it continues from, the objects found there
 // and the position in them), so the order of what is appended is the same.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -349,8 +350,8 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
   }
   if (found.empty()) return;
 
-  // Segments leave the ports at their end x values and the divided
-  // segments: the first entry of each, in one pass per container.
+  // Segments leave the ports at their end x values (the first entry of each)
+  // and the divided segments, in one pass per container.
   std::map<double, std::unordered_set<const qeNetSeg*>> perPort;
   std::unordered_set<const qeNetSeg*> divided;
   for (const Found& f : found) {
@@ -359,7 +360,7 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
     if (!m_pDividedCount) {
       divided.insert(seg);
     } else if (const auto count = m_pDividedCount->find(seg); count != m_pDividedCount->end() && count->second > 0) {
-      --count->second;
+      count->second = 0;
       divided.insert(seg);
     }
     for (const double x : {seg->start.x, seg->end.x}) {
@@ -377,7 +378,12 @@ void qePairPcb::XRemoveRouting(const std::vector<qeCadPcb*>& objects) {
     vector.resize(kept);
   };
   for (auto& [x, segs] : perPort) dropFirst(m_mapPorts[x], segs);
-  if (!divided.empty()) dropFirst(m_listDividedSegs, divided);
+  // A segment cut at two borders stands in the divided list more than once:
+  // every entry goes, or a later step would read a deleted segment.
+  if (!divided.empty())
+    m_listDividedSegs.erase(std::remove_if(m_listDividedSegs.begin(), m_listDividedSegs.end(),
+                                           [&](const qeNetSeg* s) { return divided.count(s) != 0; }),
+                            m_listDividedSegs.end());
 
   // One pass of deletions and one compaction; the quadtree, when the board
   // follows edits, is rebuilt once at the end instead of once per object.

@@ -208,7 +208,8 @@ TEST(DeleteCollected, LeavesPortsAndDividedListAndBoardInOnePass) {
   e.engine.DeleteCollectedRouting({both, via, nullptr, &stranger, both});
   EXPECT_EQ(ports[2.0], std::vector<qeNetSeg*>{keep});
   EXPECT_EQ(ports[48.0], std::vector<qeNetSeg*>{keep});
-  EXPECT_EQ(e.engine.m_listDividedSegs, (std::vector<qeNetSeg*>{keep, both}));
+  // Every entry of a deleted segment goes: one left behind is read after free.
+  EXPECT_EQ(e.engine.m_listDividedSegs, std::vector<qeNetSeg*>{keep});
   ASSERT_EQ(e.board().GetChildren().GetCount(), 1);
   EXPECT_EQ(e.board().GetChildren().GetAt(0), keep);
   EXPECT_TRUE(e.At(48, 0).empty());
