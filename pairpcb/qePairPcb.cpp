@@ -8,6 +8,7 @@
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeObject.h"
+#include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "pairpcb/qePairPointIndex.h"

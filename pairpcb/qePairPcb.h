@@ -182,13 +182,13 @@ class qePairPcb {
   void FindRepeatedPattern();
   void PlaceTargetComponents();
   void CopyTraces();
-  void RemoveMismatchNetObjects() {}
-  void PairPortSegments() {}
-  void CreateBridges() {}
-  void RemoveForeignNetObjects() {}
-  void CheckNetNames() {}
-  void CollectGuideExceptions(qeTextMap2<bool>& /*skip*/) {}
-  void ReportCompletion() {}
+  void RemoveMismatchNetObjects();
+  void PairPortSegments();
+  void CreateBridges();
+  void RemoveForeignNetObjects();
+  void CheckNetNames();
+  void CollectGuideExceptions(qeTextMap2<bool>& skip);
+  void ReportCompletion();
 
   // --- Gamma nets, net mapping, net change and reversed routing
   //
@@ -251,6 +251,19 @@ class qePairPcb {
   double CopyMirrorAxis() const;
   // The reference nets that join neighbouring paired DICs.
   void CollectInterDicNets(qeSkipNets& skip) const;
+
+  // --- Bridges across the area borders, clean-up and report
+  // Bridges one matched pair: `left` ends at bx on its right, `right` at cx
+  // on its left. True when made or not to be made, false when it cannot be.
+  bool CreateBridge(qeNetSeg* left, qeNetSeg* right, double bx, double cx);
+  // Whether the segment's net has an arc among m_mapNetSegs.
+  bool NetHasArc(const qeNetSeg* seg) const;
+  // Removes unmatched port routing whose net stops inside its area although
+  // the facing port carries it.
+  void RemoveDanglingPortRouting();
+  // Nets taken out of the target's net manager by the foreign-net removal;
+  // objects still point at them until the final update relinks the board.
+  std::vector<std::unique_ptr<qeCadNet>> m_vecRemovedNets;
 
   // The partner of a component, or null.
   qeInstComp* PartnerOfTarget(const qeInstComp* target) const;

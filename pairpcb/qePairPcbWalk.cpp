@@ -6,6 +6,7 @@
 // stack. Each stack frame holds exactly what one level of the recursive form
 // holds (the segment, the point it continues from, the objects found there
 // and the position in them), so the order of what is appended is the same.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
