@@ -90,10 +90,7 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     request.spacing = spacing;
     stroker->StrokeText(request, m_strokes);
   }
-  // Without strokes (no text, hidden, or no stroker) the caller's box stays
-  // as it was: growing it by the pen on every call would widen a label's
-  // stored box each time its document is read and saved again.
-  if (rect == nullptr || m_strokes.GetCount() == 0) return;
+  if (rect == nullptr) return;
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
     const qeLine* s = m_strokes.GetAt(i);
     const qeRect r(s->start.x, s->start.y, s->end.x, s->end.y);

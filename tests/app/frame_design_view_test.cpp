@@ -200,6 +200,7 @@ TEST_F(FrameDesignViewTest, ABoardSavedAsQedOpensIntoAFreshViewAndSavesTheSameBy
   const std::string second = tmp_ / "second.qed";
   opened->SetInput(second.c_str(), QE_VIEW_KIND_QED);
   ASSERT_TRUE(opened->WritePackedDocument());
+  EXPECT_EQ(Slurp(first), Slurp(second)) << "a board read from its source saves as it reads back";
   // From then on a document reads back unchanged: open, save, same bytes.
   frame_->CloseAllDocuments();
   plat::PumpMessages();
