@@ -386,6 +386,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ClearLoadingView(qePCBView& view) override;
   void CloseViewWindow(qePCBView& view, bool post) override;
   void OnDesignViewDestroyed(qePCBView& view) override;
+  // The frame record of a ".qed" document, each slot holding a design
+  // view's own record (Write and Read above).
+  bool WriteDocumentRecord(qeArchive& archive) override;
+  bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) override;
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;

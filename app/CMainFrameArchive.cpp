@@ -47,10 +47,12 @@ void CMainFrame::Write(qeArchive& archive, const ViewPartWriter& writeView) {
 
 bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad) {
   qeMsgReport(0x1040000, "QEMSG_PCBPARSER_OPENING");
-  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
   int32_t present = 0;
   archive >> present;
   if (present != 0) {
+    // Made only for a document that carries them: an empty set made here
+    // would be written into the next save of a document that had none.
+    if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
     m_packageSettings->Reset();
     m_packageSettings->Read(archive);
   }
@@ -111,6 +113,33 @@ bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
   m_fitSelected = fit != 0;
   if (properties != 0) plat::SendWindowMessage(Handle(), QE_MSG_SHOW_PROPERTIES);
   return true;
+}
+
+bool CMainFrame::WriteDocumentRecord(qeArchive& archive) {
+  Write(archive, [](qeArchive& a, qeFrameView& v) {
+    if (auto* design = dynamic_cast<qePCBView*>(&v)) design->WriteDesign(a);
+  });
+  return !archive.HasFailed();
+}
+
+bool CMainFrame::ReadDocumentRecord(qeArchive& archive, qePCBView& opening) {
+  (void)opening;  // a free document window, found again among the windows
+  const auto readView = [this](qeArchive& a, qeFrameView* target) {
+    if (auto* design = dynamic_cast<qePCBView*>(target)) {
+      design->ReadDesign(a);
+      return;
+    }
+    // A design beyond the windows is read through and dropped, so the
+    // record after it stays in step.
+    qePCBView temporary;
+    temporary.SetFrame(this);
+    temporary.ReadDesign(a);
+  };
+  const auto postLoad = [](qeFrameView& v) {
+    auto* design = dynamic_cast<qePCBView*>(&v);
+    if (design != nullptr && (design->HasBoard() || design->HasSchematic())) design->FinishLoad();
+  };
+  return Read(archive, readView, postLoad) && !archive.HasFailed();
 }
 
 }  // namespace qeLibrary

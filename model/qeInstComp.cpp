@@ -50,7 +50,8 @@ constexpr double kTolerance = 4e-6;
 void RebuildStrokes(qePcbLabel& label) {
   qeRect box = label.GetBoundBox();
   label.BuildStrokes(&box);
-  label.SetBoundBox(box);
+  // Without strokes the box stays as stored, as when the label is read.
+  if (label.GetStrokes().GetCount() > 0) label.SetBoundBox(box);
 }
 
 qePcbLabel* AsLabel(qePcbGfx* object) {

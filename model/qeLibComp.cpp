@@ -149,7 +149,9 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
     if (auto* label = dynamic_cast<qePcbLabel*>(object)) {
       qeRect box = label->GetBoundBox();
       label->BuildStrokes(&box);
-      label->SetBoundBox(box);
+      // Without strokes the box stays as stored: growing it by the pen on
+      // every registration would widen it with each read and save.
+      if (label->GetStrokes().GetCount() > 0) label->SetBoundBox(box);
     }
     return true;
   }

@@ -280,6 +280,11 @@ void qePcbParserMXE::BindComponents() {
       comp->GetAttributes().SetProperty(r.props.GetAt(k), r.props.GetAt(k + 1));
     comp->XUpdateBoundBox();
     GetBoardServices()->AddChild(pBoard, comp);
+    // A component is placed on the board and its pins through its cell, both
+    // known only now: their boxes are the ones a saved document's link gives.
+    comp->XUpdateBoundBox();
+    for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k)
+      if (qeInstPin* pin = comp->GetPins().GetAt(k)) pin->XUpdateBoundBox();
   }
 }
 

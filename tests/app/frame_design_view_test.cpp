@@ -163,4 +163,57 @@ TEST_F(FrameDesignViewTest, AnUnknownFileFailsAndItsWindowCloses) {
   EXPECT_NE(view->GetBoardPtr(), nullptr);
 }
 
+// Reads a whole file as bytes.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FrameDesignViewTest, ABoardSavedAsQedOpensIntoAFreshViewAndSavesTheSameBytes) {
+  Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  auto* view = dynamic_cast<qePCBView*>(frame_->ChildFrames()[0]->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetBoardPtr(), nullptr);
+  const int objects = view->GetBoardPtr()->GetChildren().GetCount();
+  const int conductors = view->GetBoardPtr()->GetConductorLayerCount();
+  const std::string first = tmp_ / "first.qed";
+  view->SetInput(first.c_str(), QE_VIEW_KIND_QED);
+  ASSERT_TRUE(view->WritePackedDocument());
+
+  frame_->CloseAllDocuments();
+  plat::PumpMessages();
+  ASSERT_TRUE(frame_->ChildFrames().empty());
+
+  qeTest::MsgCapture capture;
+  Open(first);
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u) << capture.count();
+  auto* opened = dynamic_cast<qePCBView*>(frame_->ChildFrames()[0]->GetView());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->GetBoardPtr(), nullptr);
+  EXPECT_EQ(opened->GetBoardPtr()->GetChildren().GetCount(), objects);
+  EXPECT_EQ(opened->GetBoardPtr()->GetConductorLayerCount(), conductors);
+  EXPECT_EQ(opened->m_loadState.load(), qePCBView::LOAD_DONE);
+  EXPECT_EQ(opened->m_loading.load(), qeFrameView::LOAD_IDLE);
+  EXPECT_EQ(frame_->GetActiveView(), opened);
+
+  const std::string second = tmp_ / "second.qed";
+  opened->SetInput(second.c_str(), QE_VIEW_KIND_QED);
+  ASSERT_TRUE(opened->WritePackedDocument());
+  EXPECT_EQ(Slurp(first), Slurp(second)) << "a board read from its source saves as it reads back";
+  // From then on a document reads back unchanged: open, save, same bytes.
+  frame_->CloseAllDocuments();
+  plat::PumpMessages();
+  Open(second);
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  auto* again = dynamic_cast<qePCBView*>(frame_->ChildFrames()[0]->GetView());
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetBoardPtr(), nullptr);
+  EXPECT_EQ(again->GetBoardPtr()->GetChildren().GetCount(), objects);
+  const std::string third = tmp_ / "third.qed";
+  again->SetInput(third.c_str(), QE_VIEW_KIND_QED);
+  ASSERT_TRUE(again->WritePackedDocument());
+  EXPECT_EQ(Slurp(second), Slurp(third)) << "a saved board reads back unchanged";
+}
+
 }  // namespace

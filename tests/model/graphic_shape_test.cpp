@@ -8,6 +8,7 @@
 #include "geometry/qeTextStroker.h"
 #include "geometry/qeTransform.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qeLibComp.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
@@ -325,6 +326,15 @@ TEST(GraphicLabelWithoutStrokes, ReadingBackKeepsTheBox) {
     ASSERT_NE(dynamic_cast<qePcbLabel*>(object), nullptr);
     ExpectRect(object->GetBoundBox(), 8.4, 4.4, 11.6, 5.6);
     source = object;
+  }
+  // Registering it with a cell, as each read of a library does, leaves the
+  // box too.
+  struct Cell : qeLibComp {
+    using qeLibComp::RegisterChild;
+  } cell;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(cell.RegisterChild(&label));
+    ExpectRect(label.GetBoundBox(), 8.4, 4.4, 11.6, 5.6);
   }
   qeSetTextStroker(before);
 }
