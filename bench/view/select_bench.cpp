@@ -27,7 +27,7 @@
 #include "view/qeDesignReaders.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
-#include "view/qeSyntheticBoard.h"
+#include "model/qeSyntheticBoard.h"
 #include "view/qeViewFrame.h"
 
 using namespace qeLibrary;

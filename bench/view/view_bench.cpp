@@ -17,7 +17,7 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
-#include "view/qeSyntheticBoard.h"
+#include "model/qeSyntheticBoard.h"
 #include "view/qeViewFrame.h"
 
 using namespace qeLibrary;

@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
-#include "view/qeSyntheticBoard.h"
+#include "model/qeSyntheticBoard.h"
 #include "view/qeViewFrame.h"
 
 namespace qeTest {

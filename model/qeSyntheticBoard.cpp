@@ -1,4 +1,4 @@
-#include "view/qeSyntheticBoard.h"
+#include "model/qeSyntheticBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeUnits.h"
+#include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
@@ -97,13 +98,14 @@ qePcbShape* Shape(uint32_t layer, qePolygon* outline, bool filled, double width)
 
 }  // namespace
 
-void qeFillSyntheticBoard(qeLibBoard& board, int32_t objects) {
+int32_t qeFillSyntheticBoard(qeLibBoard& board, int32_t objects, bool outline, qeCadNet* bigNet) {
   qeMgrLayer* layers = board.GetLayerManager();
   qeMgrPcbLib* library = board.GetLibraryManager();
-  if (layers == nullptr || library == nullptr) return;
+  if (layers == nullptr || library == nullptr) return 0;
   qeRegisterFontTextStroker();
   board.SetUnit(QE_UNIT_MIL);
   for (uint32_t id : {1u, 2u, 3u, 4094u, kSilk, kPlaceTop, kOutline}) {
+    if (id == kOutline && !outline) continue;
     auto* layer = new qePcbLayer();
     layer->SetLayer(static_cast<int32_t>(id));
     layer->SetName(("L" + std::to_string(id)).c_str());
@@ -121,9 +123,13 @@ void qeFillSyntheticBoard(qeLibBoard& board, int32_t objects) {
   const int32_t cells = std::max(1, objects / 13);
   const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(std::sqrt(cells * 16.0 / 9.0))));
   const int32_t rows = (cells + columns - 1) / columns;
+  const int32_t bigEvery = std::max(1, cells / 2500);
+  const std::string bigName = bigNet != nullptr ? std::string(static_cast<const char*>(bigNet->GetNetName())) : "";
+  int32_t bigPins = 0;
   for (int32_t n = 0; n < cells; ++n) {
     const double cx = (n % columns) * kPitch + kPitch / 2, cy = (n / columns) * kPitch + kPitch / 2;
     const std::string net = "N" + std::to_string(n % 997);
+    const bool big = bigNet != nullptr && n % bigEvery == 0 && bigPins < 5000;
     auto* comp = static_cast<qeInstComp*>(footprint->CreateInstance(cx, cy, 0, false, false));
     comp->SetRefDes(("U" + std::to_string(n)).c_str());
     board.AddChild(comp);
@@ -132,7 +138,11 @@ void qeFillSyntheticBoard(qeLibBoard& board, int32_t objects) {
       qeInstPin* pin = via->CreatePinCopy();
       delete via;
       pin->SetPinNumber(side < 0 ? "1" : "2");
-      pin->SetNetName(net.c_str());
+      pin->SetNetName(big ? bigName.c_str() : net.c_str());
+      if (big) {
+        pin->SetDesignNet(bigNet);
+        ++bigPins;
+      }
       comp->AddPin(pin);
     }
     auto* label = new qePcbLabel();
@@ -161,7 +171,8 @@ void qeFillSyntheticBoard(qeLibBoard& board, int32_t objects) {
     for (int t = 0; t < 4; ++t) {
       auto* trace = new qeNetTrace();
       trace->SetLayer(traceLayers[t]);
-      trace->SetNetName(net.c_str());
+      trace->SetNetName(t == 0 && big ? bigName.c_str() : net.c_str());
+      if (t == 0 && big) trace->SetNet(bigNet);
       trace->SetWidth(t == 0 ? 8 : 6);
       for (const qePoint& p : paths[t]) trace->AddPoint(p, true);
       trace->UpdateBounds();
@@ -186,8 +197,11 @@ void qeFillSyntheticBoard(qeLibBoard& board, int32_t objects) {
         fill->AddShape(shape);
         board.AddChild(fill);
       }
-  board.AddChild(Shape(kOutline, Rect(0, 0, columns * kPitch, rows * kPitch), false, 5));
-  board.XUpdateBoundBox();
+  if (outline) {
+    board.AddChild(Shape(kOutline, Rect(0, 0, columns * kPitch, rows * kPitch), false, 5));
+    board.XUpdateBoundBox();
+  }
+  return bigPins;
 }
 
 }  // namespace qeLibrary
