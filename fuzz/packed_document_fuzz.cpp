@@ -10,41 +10,15 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
-#include "view/qeViewFrame.h"
+#include "view/qeQuietViewFrame.h"
 
 using namespace qeLibrary;
 
 namespace {
 
-class Frame : public qeViewFrame {
+class Frame : public qeQuietViewFrame {
  public:
-  int GetToolMode() const override { return 0; }
-  void SetToolMode(int) override {}
-  qeEnvironmentINI& Settings() override { return m_settings; }
-  int GetProcessorCount() const override { return 1; }
-  int GetDialogsState() const override { return 2; }
-  bool IsStrokePan() const override { return false; }
   bool IsActiveDesignView(const qePCBView&) const override { return false; }
-  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
-  void SendCreateDialogs() override {}
-  void SendGridIndicators() override {}
-  void SendLoadProgress(int32_t, int32_t, const void*) override {}
-  void SendDesignLoaded(qePCBView&) override {}
-  void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool) override {}
-  void SetFitSelected(bool) override {}
-  void SetTaskbarProgress(int64_t, int64_t) override {}
-  void CrossProbeDesignView(qePCBView&) override {}
-  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
-  qeString TakeSourceDesignPath() override { return qeString(""); }
-  bool HasDeveloperFolders() const override { return false; }
-  qeString GetExportFolder() const override { return qeString(""); }
-  void ClearLoadingView(qePCBView&) override {}
-  void CloseViewWindow(qePCBView&, bool) override {}
-  void OnDesignViewDestroyed(qePCBView&) override {}
-  void RefreshDesignPanes() override {}
-  void RefreshReviewPane() override {}
-  void ShowObjectProperties(const qeObjCad*) override {}
 
   bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) override {
     int32_t present = 0;
@@ -68,16 +42,13 @@ class Frame : public qeViewFrame {
       }
     }
     if (archive.HasFailed()) return false;
-    m_settings.Read(archive);
+    settings.Read(archive);
     uint8_t fit = 0, properties = 0;
     archive >> fit >> properties;
     if (archive.HasFailed()) return false;
     if (opening.HasBoard() || opening.HasSchematic()) opening.FinishLoad();
     return true;
   }
-
- private:
-  qeEnvironmentINI m_settings;
 };
 
 }  // namespace

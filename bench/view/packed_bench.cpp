@@ -20,8 +20,8 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
+#include "view/qeQuietViewFrame.h"
 #include "model/qeSyntheticBoard.h"
-#include "view/qeViewFrame.h"
 
 using namespace qeLibrary;
 
@@ -31,40 +31,14 @@ constexpr int32_t kObjects = 500000;
 constexpr int32_t kKind = 0x7E0000;
 
 // A frame of one window whose record holds that window's design.
-class PackedFrame : public qeViewFrame {
+class PackedFrame : public qeQuietViewFrame {
  public:
-  int GetToolMode() const override { return 0; }
-  void SetToolMode(int) override {}
-  qeEnvironmentINI& Settings() override { return m_settings; }
-  int GetProcessorCount() const override { return 4; }
-  int GetDialogsState() const override { return 2; }
-  bool IsStrokePan() const override { return false; }
-  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
-  bool IsActiveDesignView(const qePCBView&) const override { return true; }
-  void SendCreateDialogs() override {}
-  void SendGridIndicators() override {}
-  void SendLoadProgress(int32_t, int32_t, const void*) override {}
-  void SendDesignLoaded(qePCBView&) override {}
-  void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool) override {}
-  void SetFitSelected(bool) override {}
-  void SetTaskbarProgress(int64_t, int64_t) override {}
-  void CrossProbeDesignView(qePCBView&) override {}
-  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
-  qeString TakeSourceDesignPath() override { return qeString(""); }
-  bool HasDeveloperFolders() const override { return false; }
-  qeString GetExportFolder() const override { return qeString(""); }
-  void ClearLoadingView(qePCBView&) override {}
-  void CloseViewWindow(qePCBView&, bool) override {}
-  void OnDesignViewDestroyed(qePCBView&) override {}
-  void RefreshDesignPanes() override {}
-  void RefreshReviewPane() override {}
-  void ShowObjectProperties(const qeObjCad*) override {}
+  PackedFrame() { processors = 4; }
 
   bool WriteDocumentRecord(qeArchive& archive) override {
     archive << static_cast<int32_t>(0) << static_cast<int32_t>(1) << static_cast<int32_t>(1);
     view->WriteDesign(archive);
-    m_settings.Write(archive);
+    settings.Write(archive);
     archive << static_cast<uint8_t>(1) << static_cast<uint8_t>(0);
     return !archive.HasFailed();
   }
@@ -73,7 +47,7 @@ class PackedFrame : public qeViewFrame {
     archive >> present >> count >> slot;
     if (present != 0 || count != 1 || slot == 0) return false;
     opening.ReadDesign(archive);
-    m_settings.Read(archive);
+    settings.Read(archive);
     uint8_t fit = 0, properties = 0;
     archive >> fit >> properties;
     if (archive.HasFailed()) return false;
@@ -82,9 +56,6 @@ class PackedFrame : public qeViewFrame {
   }
 
   qePCBView* view = nullptr;
-
- private:
-  qeEnvironmentINI m_settings;
 };
 
 class SyntheticReader : public qePcbParser {

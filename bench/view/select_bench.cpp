@@ -27,8 +27,8 @@
 #include "view/qeDesignReaders.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
+#include "view/qeQuietViewFrame.h"
 #include "model/qeSyntheticBoard.h"
-#include "view/qeViewFrame.h"
 
 using namespace qeLibrary;
 
@@ -37,43 +37,13 @@ namespace {
 constexpr int32_t kObjects = 500000, kSyncObjects = 10000;
 constexpr int32_t kKind = 0x7D0000;
 
-class SelectFrame : public qeViewFrame {
+class SelectFrame : public qeQuietViewFrame {
  public:
-  int GetToolMode() const override { return 0; }
-  void SetToolMode(int) override {}
-  qeEnvironmentINI& Settings() override { return m_settings; }
-  int GetProcessorCount() const override { return 1; }
-  int GetDialogsState() const override { return 2; }
-  bool IsStrokePan() const override { return false; }
-  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
-  bool IsActiveDesignView(const qePCBView&) const override { return true; }
-  void SendCreateDialogs() override {}
-  void SendGridIndicators() override {}
-  void SendLoadProgress(int32_t, int32_t, const void*) override {}
-  void SendDesignLoaded(qePCBView&) override {}
-  void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool) override {}
-  void SetFitSelected(bool) override {}
-  void SetTaskbarProgress(int64_t, int64_t) override {}
-  void CrossProbeDesignView(qePCBView&) override {}
-  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
-  qeString TakeSourceDesignPath() override { return qeString(""); }
-  bool HasDeveloperFolders() const override { return false; }
-  qeString GetExportFolder() const override { return qeString(""); }
-  void ClearLoadingView(qePCBView&) override {}
-  void CloseViewWindow(qePCBView&, bool) override {}
-  void OnDesignViewDestroyed(qePCBView&) override {}
-  void RefreshDesignPanes() override {}
-  void RefreshReviewPane() override {}
-  void ShowObjectProperties(const qeObjCad*) override {}
   uint32_t GetCrossProbeOptions() const override { return 0x02; }
   void GetOpenDesignViews(qeContainerLinear<qePCBView*>& out) const override {
     for (qePCBView* v : views) out.AddTail(v);
   }
   std::vector<qePCBView*> views;
-
- private:
-  qeEnvironmentINI m_settings;
 };
 
 class Reader : public qePcbParser {

@@ -17,8 +17,8 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
+#include "view/qeQuietViewFrame.h"
 #include "model/qeSyntheticBoard.h"
-#include "view/qeViewFrame.h"
 
 using namespace qeLibrary;
 
@@ -27,40 +27,7 @@ namespace {
 constexpr int32_t kWidth = 1920, kHeight = 1080, kObjects = 500000;
 constexpr int32_t kKind = 0x7F0000;
 
-class BenchFrame : public qeViewFrame {
- public:
-  int GetToolMode() const override { return 0; }
-  void SetToolMode(int) override {}
-  qeEnvironmentINI& Settings() override { return m_settings; }
-  int GetProcessorCount() const override { return processors; }
-  int GetDialogsState() const override { return 2; }
-  bool IsStrokePan() const override { return false; }
-  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
-  bool IsActiveDesignView(const qePCBView&) const override { return true; }
-  void SendCreateDialogs() override {}
-  void SendGridIndicators() override {}
-  void SendLoadProgress(int32_t, int32_t, const void*) override {}
-  void SendDesignLoaded(qePCBView&) override {}
-  void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool) override {}
-  void SetFitSelected(bool) override {}
-  void SetTaskbarProgress(int64_t, int64_t) override {}
-  void CrossProbeDesignView(qePCBView&) override {}
-  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
-  void RefreshDesignPanes() override {}
-  void RefreshReviewPane() override {}
-  void ShowObjectProperties(const qeObjCad*) override {}
-  qeString TakeSourceDesignPath() override { return qeString(""); }
-  bool HasDeveloperFolders() const override { return false; }
-  qeString GetExportFolder() const override { return qeString(""); }
-  void ClearLoadingView(qePCBView&) override {}
-  void CloseViewWindow(qePCBView&, bool) override {}
-  void OnDesignViewDestroyed(qePCBView&) override {}
-  int processors = 1;
-
- private:
-  qeEnvironmentINI m_settings;
-};
+using BenchFrame = qeQuietViewFrame;
 
 class SyntheticReader : public qePcbParser {
  public:
