@@ -206,11 +206,13 @@ void Emit(const Circuit& c, const stPairBuildOptions& options, bool target, doub
     byPart[i] = comp;
     children.push_back(comp);
   }
-  // A routed piece per net between its first two pins.
+  // A routed piece per net between its first two pins: the pins that carry
+  // the net (pin n was added n-th), so no piece ends on a pin of another net.
   for (const auto& [name, members] : c.nets) {
     if (members.size() < 2) continue;
-    const qeInstPin* a = byPart[members[0].first]->GetPins().GetAt(0);
-    const qeInstPin* b = byPart[members[1].first]->GetPins().GetAt(0);
+    const qeInstPin* a = byPart[members[0].first]->GetPins().GetAt(members[0].second - 1);
+    const qeInstPin* b = byPart[members[1].first]->GetPins().GetAt(members[1].second - 1);
+    if (a == nullptr || b == nullptr) continue;
     auto* seg = new qeNetSeg();
     seg->SetNetName(netName(name).c_str());
     seg->SetLayer(1);
