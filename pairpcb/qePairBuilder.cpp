@@ -12,6 +12,7 @@
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbGraphicShape.h"
+#include "pairpcb/qePairPcb.h"
 
 namespace qeLibrary {
 
@@ -314,6 +315,30 @@ std::string qeCheckBoardConsistency(const qeLibBoard& board) {
     faults +=
         "quadtree holds " + std::to_string(inTree.size()) + " of " + std::to_string(children.size()) + " children\n";
   return faults;
+}
+
+bool qeRunPairingSteps(qePairPcb& e) {
+  e.m_pTarBoard->SetFollowEdits(false);
+  e.m_pRefBoard = e.m_vecRefBoards.front();
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
+  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
+  if (!e.SearchConnectors() || !e.PairDics()) return false;
+  e.ClassifyDicOrientation();
+  e.CollectDicAreas(qePairPcb::REFERENCE);
+  e.DeleteTargetObjects();
+  e.CopyReferenceOutline();
+  e.ZeroPlace();
+  e.PairZeroPinComponents();
+  e.PairGaskets();
+  e.PairByNetLevel(1);
+  e.PairConnectorSide();
+  e.PairPowerComponents();
+  e.PairHalfPowerComponents(1);
+  e.PairOnePinComponents();
+  for (int level = 2; level <= 4; ++level) e.PairByNetLevel(level);
+  e.PairHalfPowerComponents(2);
+  return true;
 }
 
 }  // namespace qeLibrary

@@ -21,6 +21,8 @@
 
 namespace qeLibrary {
 
+class qePairPcb;
+
 struct stPairBuildOptions {
   // Rough number of parts per board (at least two DICs are made).
   int32_t parts = 200;
@@ -43,6 +45,13 @@ struct stPairBuild {
 };
 
 stPairBuild qeBuildBoardPair(const stPairBuildOptions& options);
+
+// The run's pairing steps (collections, connector and DIC pairing, the
+// target's clean-up, outline copy and zero place, and every pairing pass),
+// as the driver calls them but without its log lines, progress and stop
+// checks: for tests and benchmarks that time or check the steps after them.
+// False when no connector or DIC pair is found.
+bool qeRunPairingSteps(qePairPcb& engine);
 
 // What is wrong with a board's derived data, one line per fault; empty when
 // nothing is: every trace's segments are children, every design-net link is

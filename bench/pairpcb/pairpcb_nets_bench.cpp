@@ -26,26 +26,7 @@ void Refresh(qeLibBoard& board) {
 
 // Steps 1 to 16 and 19 to 22 of the run.
 bool UpToPorts(qePairPcb& e) {
-  e.m_pTarBoard->SetFollowEdits(false);
-  e.m_pRefBoard = e.m_vecRefBoards.front();
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
-  if (!e.SearchConnectors() || !e.PairDics()) return false;
-  e.ClassifyDicOrientation();
-  e.CollectDicAreas(qePairPcb::REFERENCE);
-  e.DeleteTargetObjects();
-  e.CopyReferenceOutline();
-  e.ZeroPlace();
-  e.PairZeroPinComponents();
-  e.PairGaskets();
-  e.PairByNetLevel(1);
-  e.PairConnectorSide();
-  e.PairPowerComponents();
-  e.PairHalfPowerComponents(1);
-  e.PairOnePinComponents();
-  for (int level = 2; level <= 4; ++level) e.PairByNetLevel(level);
-  e.PairHalfPowerComponents(2);
+  if (!qeRunPairingSteps(e)) return false;
   e.CollectReversedDicBlocks();
   e.FindRepeatedPattern();
   e.PlaceTargetComponents();

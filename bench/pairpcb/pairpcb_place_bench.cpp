@@ -16,30 +16,6 @@ using namespace qeLibrary;
 
 namespace {
 
-bool PairUntimed(qePairPcb& e) {
-  e.m_pTarBoard->SetFollowEdits(false);
-  e.m_pRefBoard = e.m_vecRefBoards.front();
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
-  if (!e.SearchConnectors() || !e.PairDics()) return false;
-  e.ClassifyDicOrientation();
-  e.CollectDicAreas(qePairPcb::REFERENCE);
-  e.DeleteTargetObjects();
-  e.CopyReferenceOutline();
-  e.ZeroPlace();
-  e.PairZeroPinComponents();
-  e.PairGaskets();
-  e.PairByNetLevel(1);
-  e.PairConnectorSide();
-  e.PairPowerComponents();
-  e.PairHalfPowerComponents(1);
-  e.PairOnePinComponents();
-  for (int level = 2; level <= 4; ++level) e.PairByNetLevel(level);
-  e.PairHalfPowerComponents(2);
-  return true;
-}
-
 void BM_PlaceAndCopySteps(benchmark::State& state) {
   qeMsgSetMask(0);
   int32_t pairs = 0;
@@ -53,7 +29,7 @@ void BM_PlaceAndCopySteps(benchmark::State& state) {
     build = std::make_unique<stPairBuild>(qeBuildBoardPair(options));
     engine = std::make_unique<qePairPcb>(&build->target->board);
     engine->m_vecRefBoards.push_back(&build->reference->board);
-    if (!PairUntimed(*engine)) state.SkipWithError("pairing failed");
+    if (!qeRunPairingSteps(*engine)) state.SkipWithError("pairing failed");
     state.ResumeTiming();
     engine->CollectReversedDicBlocks();
     engine->FindRepeatedPattern();
