@@ -478,15 +478,21 @@ TEST_F(PackedDocument, ADocumentCountLargerThanTheFileIsRefused) {
   ExpectRefused(view, capture, good);
 }
 
-TEST_F(PackedDocument, EveryCutAndFlippedByteIsRefusedOrReadWhole) {
-  DocumentFrame frame;
-  auto board = LoadedView(frame, 1);
-  frame.views.push_back(board.get());
-  const std::string good = Path("small.qed");
-  ASSERT_TRUE(Save(frame, good));
-  const std::string bytes = Slurp(good);
-  const std::string path = Path("cut.qed");
-  auto tryOpen = [&](const std::string& file) {
+// Opens damaged copies of one small saved document, each in a fresh view:
+// 1 when a design opened, 0 when refused with a message, 2 when neither.
+class PackedDocumentDamage : public PackedDocument {
+ protected:
+  void SetUp() override {
+    PackedDocument::SetUp();
+    DocumentFrame frame;
+    auto board = LoadedView(frame, 1);
+    frame.views.push_back(board.get());
+    const std::string good = Path("small.qed");
+    ASSERT_TRUE(Save(frame, good));
+    bytes = Slurp(good);
+  }
+  int TryOpen(const std::string& file) {
+    const std::string path = Path("damaged.qed");
     Spit(path, file);
     DocumentFrame f;
     qePCBView view;
@@ -498,18 +504,24 @@ TEST_F(PackedDocument, EveryCutAndFlippedByteIsRefusedOrReadWhole) {
     EXPECT_EQ(view.m_loading.load(), qePCBView::BUSY_IDLE);
     EXPECT_EQ(view.m_loadState.load(), qePCBView::LOAD_DONE);
     return view.HasBoard() ? 1 : (capture.Contains("Unknown file format.") || capture.Contains("unsupported") ? 0 : 2);
-  };
+  }
+  std::string bytes;
+};
+
+TEST_F(PackedDocumentDamage, EveryCutIsRefused) {
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_EQ(tryOpen(bytes.substr(0, cut)), 0);
+    EXPECT_EQ(TryOpen(bytes.substr(0, cut)), 0);
   }
-  // A flipped byte in the stream or the trailer is caught by the checksum,
-  // the lengths or the markers; none may open a damaged design silently.
+}
+
+// A flipped byte in the stream or the trailer is caught by the checksum,
+// the lengths or the markers; none may open a damaged design silently.
+TEST_F(PackedDocumentDamage, EveryFlippedByteIsRefusedOrReadWhole) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::string flipped = bytes;
     flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
-    const int result = tryOpen(flipped);
-    EXPECT_NE(result, 2) << "byte " << i << ": neither opened nor refused with a message";
+    EXPECT_NE(TryOpen(flipped), 2) << "byte " << i << ": neither opened nor refused with a message";
   }
 }
 
