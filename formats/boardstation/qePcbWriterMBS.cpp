@@ -753,6 +753,22 @@ void qePcbWriterMBS::AppendJustification(int32_t code, std::string& out) {
   }
 }
 
+void qePcbWriterMBS::AppendRefLocationPlace(const stREF_MBS& r, std::string& out) {
+  Fixed(out, r.x, 6);
+  out += ',';
+  Fixed(out, r.y, 6);
+  out += ',';
+  Int(out, r.rotation);
+  out += ',';
+  AppendJustification(r.justification, out);
+  out += ',';
+  Fixed(out, r.height, 6);
+  out += ',';
+  Fixed(out, r.width, 6);
+  out += ',';
+  Fixed(out, r.strokeWidth, 6);
+}
+
 // The mirrored code is decided by the rounded angle: an angle just above 0
 // rounds to 0 (code 2) and one just above 180 to 180 (code 3), so a reader
 // never meets code 0 or a quarter turn it was not given.

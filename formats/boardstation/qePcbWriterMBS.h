@@ -151,6 +151,10 @@ class qePcbWriterMBS : public qePcbWriter {
   static double ToOutputLength(double v, int32_t unit);
   static std::string GetJustificationWord(int32_t vertical, int32_t horizontal);
   static void AppendJustification(int32_t code, std::string& out);
+  // A reference location's place and size as the components file and the
+  // QEL file both write it: x, y, rotation, justification, height, width
+  // and stroke width, comma-separated.
+  static void AppendRefLocationPlace(const stREF_MBS& location, std::string& out);
   static int32_t GetOrientationCode(double angle, bool mirrored);
 
   // ---- geometry helpers

@@ -186,19 +186,7 @@ void qePcbWriterMBS::WriteComponentLine(std::string& out, const stCMP_MBS& c) co
     for (const stREF_MBS& r : c.refLocations) {
       if (!first) out += ',';
       first = false;
-      Fixed(out, r.x, 6);
-      out += ',';
-      Fixed(out, r.y, 6);
-      out += ',';
-      Int(out, r.rotation);
-      out += ',';
-      AppendJustification(r.justification, out);
-      out += ',';
-      Fixed(out, r.height, 6);
-      out += ',';
-      Fixed(out, r.width, 6);
-      out += ',';
-      Fixed(out, r.strokeWidth, 6);
+      AppendRefLocationPlace(r, out);
       out += ',' + r.font + ',';
       out += r.mirrored ? '1' : '0';
       out += ',' + r.layer;

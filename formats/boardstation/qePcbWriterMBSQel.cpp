@@ -329,19 +329,7 @@ void qePcbWriterMBS::WriteQELComponent(std::string& out, const stCMP_MBS& c) {
     // Entries are separated as the components file separates them.
     if (!first) out += ',';
     first = false;
-    Fixed(out, r.x, 6);
-    out += ',';
-    Fixed(out, r.y, 6);
-    out += ',';
-    Int(out, r.rotation);
-    out += ',';
-    AppendJustification(r.justification, out);
-    out += ',';
-    Fixed(out, r.height, 6);
-    out += ',';
-    Fixed(out, r.width, 6);
-    out += ',';
-    Fixed(out, r.strokeWidth, 6);
+    AppendRefLocationPlace(r, out);
     out += ',' + QelQuoted(r.font) + ',';
     Int(out, r.mirrored ? 1 : 0);
   }
