@@ -7,9 +7,16 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "formats/boardstation/qePcbParserMBS.h"
+#include "formats/framework/qeManagedBoard.h"
+#include "foundation/qeArchive.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace qeTest {
@@ -53,5 +60,36 @@ class MbsSandbox {
 
 // A reader without a design folder, for driving the file readers directly.
 inline qeLibrary::qeFile NoFolder() { return qeLibrary::qeFile("/nonexistent-design-folder"); }
+
+// The writers stamp their files with the platform clock: 2021-01-03
+// 09:05:07 UTC, a Sunday, with TZ=UTC, so golden files hold one date.
+constexpr int64_t kMbsFixedMs = 1609664707000;
+
+struct FixedTime {
+  FixedTime() : clock(0, kMbsFixedMs), scoped(&clock) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  qeLibrary::plat::VirtualClock clock;
+  qeLibrary::plat::ScopedClock scoped;
+};
+
+// The board's archive bytes: a writer must leave them as it found them.
+inline std::vector<uint8_t> BoardBytes(const qeLibrary::qeManagedBoard& b) {
+  qeLibrary::qeArchiveString out;
+  out.SetVersion(20200101);
+  b.library.Write(out);
+  b.parts.Write(out);
+  b.nets.Write(out);
+  b.board.Write(out);
+  const auto* p = reinterpret_cast<const uint8_t*>(out.GetData());
+  return std::vector<uint8_t>(p, p + out.GetLength());
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::string text;
+  qeLibrary::plat::ReadWholeFile(path, text);
+  return text;
+}
 
 }  // namespace qeTest

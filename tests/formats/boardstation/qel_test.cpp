@@ -41,38 +41,11 @@
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
+using qeTest::BoardBytes;
+using qeTest::FixedTime;
 using qeTest::MbsSandbox;
 
 namespace {
-
-// 2021-01-03 09:05:07 UTC; the tests run with TZ=UTC.
-constexpr int64_t kFixedMs = 1609664707000;
-
-struct FixedTime {
-  FixedTime() : clock(0, kFixedMs), scoped(&clock) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  plat::VirtualClock clock;
-  plat::ScopedClock scoped;
-};
-
-std::vector<uint8_t> BoardBytes(const qeManagedBoard& b) {
-  qeArchiveString out;
-  out.SetVersion(20200101);
-  b.library.Write(out);
-  b.parts.Write(out);
-  b.nets.Write(out);
-  b.board.Write(out);
-  const auto* p = reinterpret_cast<const uint8_t*>(out.GetData());
-  return std::vector<uint8_t>(p, p + out.GetLength());
-}
-
-std::string Read(const std::string& path) {
-  std::string text;
-  plat::ReadWholeFile(path, text);
-  return text;
-}
 
 // A millimetre board with conductor layers 1 .. n (the last as 4094), a
 // round pad of 0.6 mm on the top layer and padstacks made on request.
@@ -167,7 +140,7 @@ struct SyncRun {
     qeFile scriptFile(script.c_str()), designFile(design.c_str()), folder(design.c_str());
     return writer.ExportQEL(&scriptFile, &designFile, &folder, name, createBoard, window, stop);
   }
-  std::string Qel() const { return Read(box.Path("design/xpedition/pair.qel")); }
+  std::string Qel() const { return qeTest::ReadText(box.Path("design/xpedition/pair.qel")); }
   bool ScriptRan() const { return plat::PathExists(box.Path("args")); }
   FixedTime time;
   MbsSandbox box;
@@ -210,10 +183,10 @@ TEST(MbsQelExport, SmallBoardMatchesItsGoldenFilesLeavesTheBoardAndTheScriptGets
     const std::string qel = run.Qel();
     const std::string golden = qeTest::MbsData(createBoard != 0 ? "writer/qel/pair_board.qel" : "writer/qel/pair.qel");
     if (regenerate) qeTest::WriteText(golden, qel);
-    EXPECT_EQ(qel, Read(golden)) << createBoard;
-    EXPECT_EQ(Read(run.box.Path("seen.qel")), qel) << createBoard;
+    EXPECT_EQ(qel, qeTest::ReadText(golden)) << createBoard;
+    EXPECT_EQ(qeTest::ReadText(run.box.Path("seen.qel")), qel) << createBoard;
     // The design file and the QEL file in "xpedition" of the design folder.
-    EXPECT_EQ(Read(run.box.Path("args")), run.design + "\n" + run.box.Root() + "/design/xpedition/pair.qel\n");
+    EXPECT_EQ(qeTest::ReadText(run.box.Path("args")), run.design + "\n" + run.box.Root() + "/design/xpedition/pair.qel\n");
   }
 }
 

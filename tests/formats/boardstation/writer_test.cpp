@@ -43,31 +43,15 @@
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
+using qeTest::BoardBytes;
+using qeTest::FixedTime;
 using qeTest::MbsSandbox;
 
 namespace {
 
-// 2021-01-03 09:05:07 UTC, a Sunday; the tests run with TZ=UTC.
-constexpr int64_t kFixedMs = 1609664707000;
-
-struct FixedTime {
-  FixedTime() : clock(0, kFixedMs), scoped(&clock) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  plat::VirtualClock clock;
-  plat::ScopedClock scoped;
-};
-
 const char* const kFiles[] = {
     "qed2pcb/qed2pcb.layers", "qed2pcb/qed2pcb.geoms_ascii", "qed2pcb/qed2pcb.tech",   "qed2pcb/qed2pcb.comps",
     "qed2pcb/qed2pcb.traces", "qed2pcb/qed2pcb.nets",        "qed2pcb/qed2pcb.dofile", "qed2pcb.sh"};
-
-std::string Read(const std::string& path) {
-  std::string text;
-  plat::ReadWholeFile(path, text);
-  return text;
-}
 
 void ReadMbs(const std::string& folder, qeManagedBoard& doc) {
   auto reader = std::make_unique<qePcbParserMBS>(qeFile(folder.c_str()));
@@ -80,30 +64,19 @@ bool ExportTo(const qeLibBoard& board, const std::string& folder) {
   return writer.Export(&target);
 }
 
-std::vector<uint8_t> BoardBytes(const qeManagedBoard& b) {
-  qeArchiveString out;
-  out.SetVersion(20200101);
-  b.library.Write(out);
-  b.parts.Write(out);
-  b.nets.Write(out);
-  b.board.Write(out);
-  const auto* p = reinterpret_cast<const uint8_t*>(out.GetData());
-  return std::vector<uint8_t>(p, p + out.GetLength());
-}
-
 // Compares the written files with the golden ones of `golden` (or writes
 // them with NORVANE_REGENERATE_GOLDEN=1).
 void CheckGolden(const std::string& folder, const std::string& golden) {
   const bool regenerate = std::getenv("NORVANE_REGENERATE_GOLDEN") != nullptr;
   for (const char* name : kFiles) {
-    const std::string written = Read(folder + "/" + name);
+    const std::string written = qeTest::ReadText(folder + "/" + name);
     const std::string base = std::string(name).substr(std::string(name).rfind('/') + 1);
     const std::string path = qeTest::MbsData("writer/" + golden + "/" + base);
     if (regenerate) {
       qeTest::WriteText(path, written);
       continue;
     }
-    EXPECT_EQ(written, Read(path)) << golden << " " << name;
+    EXPECT_EQ(written, qeTest::ReadText(path)) << golden << " " << name;
   }
 }
 
@@ -242,7 +215,7 @@ TEST(MbsWriterLayers, ConductorRowsUserLayersAndTheLastStackingNumber) {
   writer.nOption = qePcbWriterMBS::OPT_LAYERS;
   qeFile target((box.Root() + "/design").c_str());
   ASSERT_TRUE(writer.Export(&target));
-  const std::string text = Read(box.Root() + "/qed2pcb/qed2pcb.layers");
+  const std::string text = qeTest::ReadText(box.Root() + "/qed2pcb/qed2pcb.layers");
   std::vector<std::string> tail;
   for (size_t at = text.find("VIA_USSAGE"); at != std::string::npos;) {
     const size_t next = text.find("\r\n", at);
@@ -325,7 +298,7 @@ TEST(MbsWriterExport, HandwrittenDesignMatchesItsGoldenFilesAndReadsBack) {
   qeManagedBoard third;
   ReadMbs(gen2, third);
   ASSERT_TRUE(ExportTo(third.board, gen3));
-  for (const char* name : kFiles) EXPECT_EQ(Read(gen2 + "/" + name), Read(gen3 + "/" + name)) << name;
+  for (const char* name : kFiles) EXPECT_EQ(qeTest::ReadText(gen2 + "/" + name), qeTest::ReadText(gen3 + "/" + name)) << name;
 }
 
 TEST(MbsWriterExport, QeaBoardMatchesItsGoldenFilesAndKeepsItsObjects) {
@@ -369,12 +342,12 @@ TEST(MbsWriterExport, ASecondExportStartsFromAnEmptyStore) {
   qeFile target((box.Path("a") + "/design").c_str());
   ASSERT_TRUE(writer.Export(&target));
   const size_t wires = writer.store.wires.size(), comps = writer.store.components.size();
-  const std::string traces = Read(box.Path("a") + "/qed2pcb/qed2pcb.traces");
+  const std::string traces = qeTest::ReadText(box.Path("a") + "/qed2pcb/qed2pcb.traces");
   qeFile again((box.Path("a") + "/design").c_str());
   ASSERT_TRUE(writer.Export(&again));
   EXPECT_EQ(writer.store.wires.size(), wires);
   EXPECT_EQ(writer.store.components.size(), comps);
-  EXPECT_EQ(Read(box.Path("a") + "/qed2pcb/qed2pcb.traces"), traces);
+  EXPECT_EQ(qeTest::ReadText(box.Path("a") + "/qed2pcb/qed2pcb.traces"), traces);
 }
 
 TEST(MbsWriterExport, AFileThatCannotBeWrittenFailsTheExportNamingIt) {
@@ -412,7 +385,7 @@ TEST(MbsWriterExport, QelModeWithRoutesAndFillsMakesNoPadstackRules) {
 
 TEST(MbsWriterScripts, ShellScriptIsLfAndPassesShAndShellcheck) {
   const std::string path = std::string(norvane_source_dir()) + "/resources/qed2pcb.sh";
-  const std::string text = Read(path);
+  const std::string text = qeTest::ReadText(path);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_EQ(std::system(("sh -n '" + path + "'").c_str()), 0);
@@ -423,7 +396,7 @@ TEST(MbsWriterScripts, ShellScriptIsLfAndPassesShAndShellcheck) {
 }
 
 TEST(MbsWriterScripts, LoaderScriptNamesTheFilesInLoadingOrder) {
-  const std::string text = Read(std::string(norvane_source_dir()) + "/resources/qed2pcb.dofile");
+  const std::string text = qeTest::ReadText(std::string(norvane_source_dir()) + "/resources/qed2pcb.dofile");
   size_t at = 0;
   for (const char* step : {"$restore_layers", "$$read_geometry", "$restore_technology", "$save_layers",
                            "$save_technology", "$view_layers"}) {
@@ -578,7 +551,7 @@ std::string ExportFile(const qeLibBoard& board, const char* file) {
   qePcbWriterMBS writer(&board);
   qeFile target((box.Root() + "/design").c_str());
   EXPECT_TRUE(writer.Export(&target));
-  return Read(box.Root() + "/qed2pcb/" + file);
+  return qeTest::ReadText(box.Root() + "/qed2pcb/" + file);
 }
 
 }  // namespace
@@ -841,7 +814,7 @@ TEST(MbsWriterFiles, TechnologyOfAnEmptyBoardAndPinRuleSides) {
   writer.store.pinRules.push_back(stPINRULE_MBS{"P", "A", "B", 0x02031023});
   writer.store.pinRules.push_back(stPINRULE_MBS{"P", "C", "D", 0});
   ASSERT_TRUE(writer.WriteTechFile());
-  const std::string tech = Read(box.Path("qed2pcb.tech"));
+  const std::string tech = qeTest::ReadText(box.Path("qed2pcb.tech"));
   EXPECT_NE(tech.find("$$define_net_rules( \"DEFAULT_NET_TYPE\", 0.254, 0.254, 0.254, 0.254, 0.254, 0.254, 0.254, "
                       "\"\", \"\", \" \", , , 0.254, 0.254, 0.254, 0.254);\r\n"),
             std::string::npos)
@@ -861,7 +834,7 @@ TEST(MbsWriterScripts, ShellScriptFeedsTheLibrarianFromTheDesignFolder) {
   MbsSandbox box;
   const std::string design = box.Path("my \"odd\" \\ design");
   ASSERT_TRUE(plat::MakeFolder(design + "/qed2pcb", true));
-  const std::string script = Read(std::string(norvane_source_dir()) + "/resources/qed2pcb.sh");
+  const std::string script = qeTest::ReadText(std::string(norvane_source_dir()) + "/resources/qed2pcb.sh");
   qeTest::WriteText(design + "/qed2pcb.sh", script);
   qeTest::WriteText(design + "/qed2pcb.log", "old log");
   qeTest::WriteText(box.Path("bin/librarian"),
@@ -884,7 +857,7 @@ TEST(MbsWriterScripts, ShellScriptFeedsTheLibrarianFromTheDesignFolder) {
     if (c == '"' || c == '\\') escaped += '\\';
     escaped += c;
   }
-  EXPECT_EQ(Read(out), "-nodisplay|.|" + real + "\n$dofile(\"" + escaped + "/qed2pcb/qed2pcb.dofile\");\n" +
+  EXPECT_EQ(qeTest::ReadText(out), "-nodisplay|.|" + real + "\n$dofile(\"" + escaped + "/qed2pcb/qed2pcb.dofile\");\n" +
                            "$$close_session(@void);\n");
   EXPECT_FALSE(plat::PathExists(design + "/qed2pcb.log"));
 
@@ -893,7 +866,7 @@ TEST(MbsWriterScripts, ShellScriptFeedsTheLibrarianFromTheDesignFolder) {
   qeTest::WriteText(bare + "/qed2pcb.sh", script);
   plat::DeleteFile(out);
   EXPECT_NE(run(bare, ""), 0);
-  EXPECT_NE(Read(box.Path("said.txt")).find("The resource directory '${PCBHOME}/qed2pcb' does not exist."),
+  EXPECT_NE(qeTest::ReadText(box.Path("said.txt")).find("The resource directory '${PCBHOME}/qed2pcb' does not exist."),
             std::string::npos);
   EXPECT_FALSE(plat::PathExists(out));
 }
