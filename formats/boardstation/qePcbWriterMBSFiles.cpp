@@ -37,6 +37,15 @@ namespace {
 constexpr double kTolerance = 4e-6;
 constexpr int32_t kBottom = 4094;
 
+// "x y layer" in whole output units, as guides and segments carry them.
+void AppendPointOnLayer(std::string& out, double x, double y, int32_t layer) {
+  Fixed(out, x, 0);
+  out += ' ';
+  Fixed(out, y, 0);
+  out += ' ';
+  Int(out, layer);
+}
+
 std::string Std(const qeString& s) { return std::string(static_cast<const char*>(s)); }
 
 void Comment(std::string& out, const char* text, int slashes) {
@@ -257,17 +266,9 @@ void qePcbWriterMBS::BuildTracesText(std::string& out) {
   if ((nOption & OPT_ROUTES) != 0) {
     for (const stGUI_MBS& g : store.guides) {
       out += "GUI ";
-      Fixed(out, g.x1, 0);
+      AppendPointOnLayer(out, g.x1, g.y1, g.layer1);
       out += ' ';
-      Fixed(out, g.y1, 0);
-      out += ' ';
-      Int(out, g.layer1);
-      out += ' ';
-      Fixed(out, g.x2, 0);
-      out += ' ';
-      Fixed(out, g.y2, 0);
-      out += ' ';
-      Int(out, g.layer2);
+      AppendPointOnLayer(out, g.x2, g.y2, g.layer2);
       EndLine(out);
     }
     for (stWIR_MBS& w : store.wires) WriteWire(out, w);
@@ -334,11 +335,7 @@ bool qePcbWriterMBS::WriteWire(std::string& out, stWIR_MBS& w) {
   }
   for (const stSEG_MBS& s : w.segments) {
     out += "SEG ";
-    Fixed(out, s.x, 0);
-    out += ' ';
-    Fixed(out, s.y, 0);
-    out += ' ';
-    Int(out, s.layer);
+    AppendPointOnLayer(out, s.x, s.y, s.layer);
     out += ' ';
     if (!s.widthText.empty())
       out += s.widthText;
