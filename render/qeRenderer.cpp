@@ -27,7 +27,10 @@ constexpr uint32_t kOptionGradient = 14;
 
 }  // namespace
 
-qeRenderer::qeRenderer() { m_points.Allocate(kPointBufferSize); }
+// The point buffer comes with the first set-up (Begin): a view keeps ten
+// states, most never drawn into, and a view made only to read a document
+// slot draws nothing at all.
+qeRenderer::qeRenderer() = default;
 
 qeRenderer::~qeRenderer() { Clear(); }
 
@@ -107,7 +110,7 @@ void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
   m_cachedWidth = -1;
   SetBusy(false);
   m_origin = origin;
-  // Clear freed the point buffer; a state set up again gets it back once.
+  // The first set-up, or one after Clear, gets the buffer once.
   if (m_points.GetCount() < kPointBufferSize) m_points.Allocate(kPointBufferSize);
 
   if (target.supplied) {

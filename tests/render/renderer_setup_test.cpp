@@ -92,7 +92,7 @@ TEST(RendererSetup, OwnPainterIsReplacedSuppliedOneIsNeverDeleted) {
 TEST(RendererSetup, ClearTwiceThenSetUpAndDrawAgain) {
   auto text = plat::CreateFixedTextEngine();
   qeRenderer state;
-  EXPECT_EQ(state.GetPointBufferCapacity(), qeRenderer::kPointBufferSize);
+  EXPECT_EQ(state.GetPointBufferCapacity(), 0);
   state.Begin(nullptr, nullptr, qeRenderTarget::Own(text.get()), 10, 10, qePoint(),
               qeTransform());
   state.Clear();
