@@ -552,13 +552,21 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   DimensionBoard t;
   t.MoveTo(22.5, 53);
   ASSERT_NE(t.tool.GetBestObject(), nullptr);
-  t.Select({t.component});
+  // A board text on the silk layer is being moved when that layer goes.
+  auto* text = new qePcbLabel();
+  text->SetLayer(0x10002001);
+  text->position = qePoint(50, 20);
+  static_cast<qeString&>(*text) = "X";
+  text->XUpdateBoundBox();
+  ASSERT_TRUE(t.board->AddChild(text));
+  t.Select({text});
   qeMoveProc& move = *t.frame.GetMoveProc();
-  move.Begin(t.Selection().GetList(1), qePoint(50, 50));
+  move.Begin(t.Selection().GetList(1), qePoint(50, 20));
   ASSERT_TRUE(move.IsMoving());
   t.view->RemoveBoardLayer(t.board->FindLayer(0x10002001));
   EXPECT_FALSE(move.IsMoving());
   EXPECT_EQ(t.tool.GetBestObject(), nullptr);
+  move.Reset();  // what the end of the move mode does: nothing left to touch
 
   t.ClickAt(22.5, 53);
   ASSERT_NE(t.tool.GetPendingDimension(), nullptr);
@@ -566,6 +574,7 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   EXPECT_EQ(t.tool.GetView(), nullptr);
   EXPECT_EQ(t.tool.GetPendingDimension(), nullptr);
   EXPECT_EQ(t.tool.GetState(), qeDimensionProc::STATE_NONE);
+  t.tool.CancelStep();  // no view to update any more
 }
 
 }  // namespace
