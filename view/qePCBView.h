@@ -467,6 +467,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   bool PrintJob(qePrintJob* job, plat::ui::PrinterDC* dc);
   std::atomic<bool> m_printAbort{false};
   std::atomic<int32_t> m_printPageTotal{0}, m_printPageCurrent{0};
+  // The memory a print draws one band of a sheet in (5 bytes a pixel with
+  // its stamp mask); a sheet is drawn in as many bands as it needs.
+  int64_t m_printBandBytes = 32 << 20;
 
  private:
   // Managers of a board or schematic the view made or read (the board and

@@ -78,7 +78,7 @@ bool ActualScale(bool board, int32_t unit, int32_t resolution, double& scale) {
   return true;
 }
 
-// Pixels drawn around a tile beyond what is copied of it.
+// Pixels drawn around a tile or band beyond what is copied of it.
 constexpr int32_t kTileMargin = 32;
 
 }  // namespace
@@ -217,19 +217,27 @@ bool qePCBView::PrintJob(qePrintJob* job, plat::ui::PrinterDC* dc) {
         const int64_t tileY = static_cast<int64_t>(row) * job->areaHeight;
         const int32_t tw = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(job->areaWidth, w - tileX)));
         const int32_t th = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(job->areaHeight, h - tileY)));
-        // A tile of a larger picture is drawn with a margin, so that what
-        // the draw state culls or clips at its bitmap's edge lies outside
-        // the part copied, and the seams match the picture drawn whole.
-        const int32_t margin = tiled ? kTileMargin : 0;
+        // A tile is drawn in bands of rows, each with a margin when the
+        // picture is cut (into tiles or bands), so that what the draw state
+        // culls or clips at its bitmap's edge lies outside the part copied
+        // and the seams match the picture drawn whole.
+        const int64_t bandBytes = std::max<int64_t>(m_printBandBytes, 1);
+        const int64_t fullWidth = static_cast<int64_t>(tw) + 2 * kTileMargin;
+        const int32_t rowsPerBand = static_cast<int32_t>(
+            std::max<int64_t>(16, bandBytes / (std::max<int64_t>(fullWidth, 1) * 5) - 2 * kTileMargin));
+        const bool cut = tiled || rowsPerBand < th;
+        const int32_t margin = cut ? kTileMargin : 0;
         qeRenderer state;
-        if (tw > 0 && th > 0) {
-          // The picture's corner (left, top) at pixel (0, 0), shifted to the
-          // tile and its margin.
+        // Draws rows [top, top + rows) of the tile; false when its bitmap
+        // could not be made (reported).
+        auto drawBand = [&](int32_t top, int32_t rows) {
+          // The picture's corner (left, top) at pixel (0, 0), shifted to
+          // the band and its margin.
           qeTransform toPixel;
-          toPixel.Translate(static_cast<double>(margin - tileX), static_cast<double>(margin - tileY));
+          toPixel.Translate(static_cast<double>(margin - tileX), static_cast<double>(margin - tileY - top));
           toPixel.Scale(scale, -scale);
           toPixel.Translate(-area.x1, -area.y2);
-          const int32_t rw = tw + 2 * margin, rh = th + 2 * margin;
+          const int32_t rw = tw + 2 * margin, rh = rows + 2 * margin;
           bool made = false;
           try {
             if (board)
@@ -249,15 +257,30 @@ bool qePCBView::PrintJob(qePrintJob* job, plat::ui::PrinterDC* dc) {
           if (!made) {
             state.Clear();
             qeMsgReport(QE_LEVEL_ERROR, "QEMSG_VIEW_PRINTMEMORY_DD", rw, rh);
-            return finish(false);
           }
-        }
-        m_printPageCurrent.fetch_add(1);
-        if (!dc->StartPage()) return printerFailed();
-        if (tw > 0 && th > 0) {
+          return made;
+        };
+        auto copyBand = [&](int32_t top, int32_t rows) {
           const qePainterDC& picture = *state.GetPainter();
           const plat::ui::BitsView bits{picture.GetBits(), picture.GetWidth(), picture.GetHeight()};
-          if (!dc->CopyBits(bits, margin, margin, offsetX, offsetY, tw, th)) return printerFailed();
+          return dc->CopyBits(bits, margin, margin, offsetX, offsetY + top, tw, rows);
+        };
+        // The first band is drawn before the sheet starts, so a picture
+        // that cannot be made leaves the printer untouched.
+        const bool inked = tw > 0 && th > 0;
+        if (inked && !drawBand(0, std::min(rowsPerBand, th))) return finish(false);
+        m_printPageCurrent.fetch_add(1);
+        if (!dc->StartPage()) return printerFailed();
+        if (inked) {
+          if (!copyBand(0, std::min(rowsPerBand, th))) return printerFailed();
+          for (int32_t top = rowsPerBand; top < th; top += rowsPerBand) {
+            const int32_t rows = std::min(rowsPerBand, th - top);
+            if (!drawBand(top, rows)) {
+              dc->Abort();
+              return finish(false);
+            }
+            if (!copyBand(top, rows)) return printerFailed();
+          }
         }
         state.Clear();
         if (first) {

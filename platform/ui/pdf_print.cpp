@@ -51,6 +51,9 @@ PdfPrintDevice::~PdfPrintDevice() {
 }
 
 void PdfPrintDevice::XDrop() {
+  texts_.clear();
+  if (page_ != nullptr) cairo_surface_destroy(page_);
+  page_ = nullptr;
   if (cr_ != nullptr) cairo_destroy(cr_);
   if (surface_ != nullptr) {
     cairo_surface_finish(surface_);
@@ -88,6 +91,7 @@ bool PdfPrintDevice::StartPage() {
 bool PdfPrintDevice::EndPage() {
   if (!inPage_) return false;
   inPage_ = false;
+  if (!XPaintPage() || !XWriteTexts()) return false;
   cairo_show_page(cr_);
   return cairo_status(cr_) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
 }
@@ -122,32 +126,52 @@ bool PdfPrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int3
   right = std::min({right, static_cast<int64_t>(from.width) - sx, static_cast<int64_t>(width_) - x});
   bottom = std::min({bottom, static_cast<int64_t>(from.height) - sy, static_cast<int64_t>(height_) - y});
   if (left >= right || top >= bottom) return true;
-  const int cw = static_cast<int>(right - left), ch = static_cast<int>(bottom - top);
-  // The rasteriser's bytes are cairo's RGB24 on a little-endian machine;
-  // only the row order differs. cairo keeps the image until the page is
-  // written, so the caller's picture may change at once.
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return false;
+  // Pictures are gathered on one white page image, written at EndPage: a
+  // page drawn in bands becomes one image, and the caller's picture may
+  // change at once. The rasteriser's bytes are cairo's RGB24 on a
+  // little-endian machine; only the row order differs.
+  if (page_ == nullptr) {
+    page_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(page_);
+      page_ = nullptr;
+      return false;
+    }
+    cairo_surface_flush(page_);
+    std::memset(cairo_image_surface_get_data(page_), 0xFF,
+                static_cast<size_t>(cairo_image_surface_get_stride(page_)) * height_);
+    inkLeft_ = width_, inkTop_ = height_, inkRight_ = 0, inkBottom_ = 0;
   }
-  cairo_surface_flush(image);
-  uint8_t* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  for (int j = 0; j < ch; ++j) {
-    const int64_t srcRow = from.height - 1 - (sy + top + j);
-    std::memcpy(data + static_cast<size_t>(j) * stride, from.bits + (srcRow * from.width + sx + left) * 4,
-                static_cast<size_t>(cw) * 4);
+  uint8_t* data = cairo_image_surface_get_data(page_);
+  const int stride = cairo_image_surface_get_stride(page_);
+  for (int64_t j = top; j < bottom; ++j) {
+    const int64_t srcRow = from.height - 1 - (sy + j);
+    std::memcpy(data + (y + j) * stride + (x + left) * 4, from.bits + (srcRow * from.width + sx + left) * 4,
+                static_cast<size_t>(right - left) * 4);
   }
-  cairo_surface_mark_dirty(image);
+  inkLeft_ = std::min<int64_t>(inkLeft_, x + left);
+  inkTop_ = std::min<int64_t>(inkTop_, y + top);
+  inkRight_ = std::max<int64_t>(inkRight_, x + right);
+  inkBottom_ = std::max<int64_t>(inkBottom_, y + bottom);
+  return true;
+}
+
+bool PdfPrintDevice::XPaintPage() {
+  if (page_ == nullptr) return true;
+  cairo_surface_mark_dirty(page_);
+  // Only the part that received pictures becomes the page's image.
+  cairo_surface_t* inked =
+      cairo_surface_create_for_rectangle(page_, inkLeft_, inkTop_, inkRight_ - inkLeft_, inkBottom_ - inkTop_);
   cairo_save(cr_);
-  cairo_set_source_surface(cr_, image, static_cast<double>(x + left), static_cast<double>(y + top));
+  cairo_set_source_surface(cr_, inked, static_cast<double>(inkLeft_), static_cast<double>(inkTop_));
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  // The image is exactly the copied rectangle: painting it needs no clip
+  // The image is exactly the inked rectangle: painting it needs no clip
   // path (whose fixed-point corners would not fall on whole pixels).
   cairo_paint(cr_);
   cairo_restore(cr_);
-  cairo_surface_destroy(image);
+  cairo_surface_destroy(inked);
+  cairo_surface_destroy(page_);
+  page_ = nullptr;
   return cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -159,16 +183,25 @@ void PdfPrintDevice::SelectFont(const std::string& face, int32_t height, int32_t
 
 bool PdfPrintDevice::TextOut(int32_t x, int32_t y, const std::string& text) {
   if (!inPage_) return false;
-  cairo_save(cr_);
-  cairo_select_font_face(cr_, face_.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                         fontWeight_ >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, std::max(1, fontHeight_));
-  cairo_font_extents_t extents;
-  cairo_font_extents(cr_, &extents);
-  cairo_set_source_rgb(cr_, 0, 0, 0);
-  cairo_move_to(cr_, x, y + extents.ascent);
-  cairo_show_text(cr_, ToUtf8(text).c_str());
-  cairo_restore(cr_);
+  // Written at EndPage, over the page's image.
+  texts_.push_back(PendingText{x, y, text, face_, fontHeight_, fontWeight_});
+  return true;
+}
+
+bool PdfPrintDevice::XWriteTexts() {
+  for (const PendingText& t : texts_) {
+    cairo_save(cr_);
+    cairo_select_font_face(cr_, t.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           t.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, std::max(1, t.height));
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr_, &extents);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_move_to(cr_, t.x, t.y + extents.ascent);
+    cairo_show_text(cr_, ToUtf8(t.text).c_str());
+    cairo_restore(cr_);
+  }
+  texts_.clear();
   return cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 

@@ -1,14 +1,15 @@
 // A printer that writes a PDF file with cairo.
 //
 // Each page is a PDF page of the printer's page size (device pixels at its
-// resolution, so 72 / dpi points a pixel); pictures are embedded as
-// losslessly compressed images at the device resolution and texts as PDF
-// text. The document is written beside the target and takes its place at
-// EndDoc, so an aborted or failed job leaves any earlier file untouched.
+// resolution, so 72 / dpi points a pixel); the pictures copied onto a page
+// become one losslessly compressed image at the device resolution (of the
+// rectangle they cover), under the page's texts, which are PDF text. The document is written beside the target and
+// takes its place at EndDoc, so an aborted or failed job leaves any earlier file untouched.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/print.h"
 
@@ -41,11 +42,23 @@ class PdfPrintDevice : public PrinterDC {
 
  private:
   void XDrop();
+  bool XPaintPage();
+  bool XWriteTexts();
+  struct PendingText {
+    int32_t x, y;
+    std::string text, face;
+    int32_t height, weight;
+  };
+  std::vector<PendingText> texts_;
   std::string path_, partPath_;
   int32_t dpi_, width_, height_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   bool inPage_ = false;
+  // The page's image while pictures are copied onto it, and the rectangle
+  // they covered.
+  cairo_surface_t* page_ = nullptr;
+  int64_t inkLeft_ = 0, inkTop_ = 0, inkRight_ = 0, inkBottom_ = 0;
   std::string face_ = "Sans";
   int32_t fontHeight_ = 12, fontWeight_ = 400;
 };

@@ -228,10 +228,11 @@ TEST_F(PrintTest, ActualSizeTilesAPictureTwiceTheAreaIntoThreeAcross) {
   EXPECT_EQ(inkOnThird, 0);
 }
 
-TEST_F(PrintTest, TilesRenderedOneByOneMatchThePictureRenderedWhole) {
+TEST_F(PrintTest, TilesAndBandsDrawnOneByOneMatchThePictureDrawnWhole) {
   board->m_extentRect = LayerArea(*board, {kTop});
   const int32_t dpi = DpiFor(board->m_extentRect.GetWidth(), 700);
-  auto run = [&](int32_t areaWidth, int32_t areaHeight, PrintDevice& dc) {
+  auto run = [&](int32_t areaWidth, int32_t areaHeight, PrintDevice& dc, int64_t bandBytes = 32 << 20) {
+    board->m_printBandBytes = bandBytes;
     qePrintJob job;
     job.resolution = dpi;
     job.pageWidth = job.areaWidth = areaWidth;
@@ -266,6 +267,14 @@ TEST_F(PrintTest, TilesRenderedOneByOneMatchThePictureRenderedWhole) {
     }
   EXPECT_GT(inked, 1000);
   EXPECT_EQ(differing, 0);
+
+  // Bands of 16 rows give the same page.
+  PrintDevice banded(PrinterInfo{"rec", 100, 2000, 2000});
+  run(2000, 2000, banded, 1);
+  ASSERT_EQ(banded.Pages().size(), 1u);
+  EXPECT_EQ(banded.Copies().size(), static_cast<size_t>((h + 15) / 16));
+  EXPECT_TRUE(banded.Pages()[0].pixels == whole.Pages()[0].pixels);
+  board->m_printBandBytes = 32 << 20;
 }
 
 TEST_F(PrintTest, UnitCodesScaleByTheUnitTable) {
@@ -435,8 +444,9 @@ TEST_F(PrintTest, UnusableJobsAndPicturesTooLargeForMemoryFail) {
       {"no page", board.get(), 300, 200, 0, 0, false},
       {"zero width", board.get(), 0, 200, 1, 0, false},
       {"range 2", board.get(), 300, 200, 1, 2, false},
-      // A picture of about 3 GB is refused before anything is printed.
-      {"40000 x 20000 pixels", board.get(), 40000, 20000, 1, 0, true},
+      // Ten million pixels across: even a band of a few rows is over 2 GB;
+      // it is refused before anything is printed.
+      {"10 million pixels across", board.get(), 10000000, 10000000, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -543,14 +553,29 @@ TEST_F(PrintTest, PdfPagesRenderLikeTheRecordingPrinter) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(PdfPrintDevice, AbortLeavesAnEarlierFileAlone) {
+TEST(PdfPrintDevice, WritesDesignTextsAndAbortLeavesAnEarlierFileAlone) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("norvane_pdf_abort_" + std::to_string(::getpid()) + ".pdf");
+  // Texts of a design are Windows-1252 bytes (one here is undefined there):
+  // the page is still written.
+  {
+    plat::ui::PdfPrintDevice pdf(path.string(), PrinterInfo{"pdf", 72, 100, 100});
+    ASSERT_TRUE(pdf.StartDoc("caf\xE9"));
+    ASSERT_TRUE(pdf.StartPage());
+    EXPECT_TRUE(pdf.TextOut(0, 0, "caf\xE9 \x81"));
+    EXPECT_TRUE(pdf.EndPage());
+    EXPECT_TRUE(pdf.EndDoc());
+  }
+  std::ifstream written(path, std::ios::binary);
+  std::string head(5, '\0');
+  written.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  written.close();
+
   { std::ofstream(path) << "earlier"; }
   plat::ui::PdfPrintDevice pdf(path.string(), PrinterInfo{"pdf", 72, 100, 100});
   ASSERT_TRUE(pdf.StartDoc("job"));
   ASSERT_TRUE(pdf.StartPage());
-  EXPECT_TRUE(pdf.TextOut(0, 0, "caf\xE9 \x81"));  // Windows-1252 bytes, one undefined
   pdf.Abort();
   std::ifstream in(path);
   std::string text;
