@@ -663,10 +663,14 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s"},
     {"QEMSG_VIEW_NOREADER_S",
      "This design cannot be read: no reader for its format is available.\n%s"},
+    {"QEMSG_VIEW_PRINTMEMORY_DD",
+     "The following error occurred:\nThere is not enough memory to print a picture of %d x %d pixels."},
+    {"QEMSG_VIEW_PRINTTOOLARGE",
+     "The following error occurred:\nThe picture to print is too large to be split into pages."},
     {"QEMSG_VIEW_READFAILED_S",
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 330;
+const int kQeMsgBuiltInCount = 332;
 
 }  // namespace qeLibrary

@@ -33,6 +33,9 @@ packages+=(shellcheck)
 # gds_vs_klayout_*, the stream benchmark's peer) and wrote one of them;
 # gdspy (tools/gds/make_fixtures.py) wrote the others.
 packages+=(klayout python3-gdspy)
+# Printing to PDF: pdfinfo and pdftoppm open and render the printed
+# documents in the tests (ctest printview_pdf, the view's print tests).
+packages+=(poppler-utils)
 missing=()
 # The UI kit opens files and addresses with xdg-open; its benchmark runs
 # beside GLib's main context.

@@ -58,11 +58,15 @@ class qePcbShape;
 class qePcbLabel;
 class qePcbFilter;
 class qePcbLayer;
+class qePrintJob;
 class qeSchFilter;
 class qeSchematic;
 class qeViewFrame;
 namespace plat {
 class TextEngine;
+namespace ui {
+class PrinterDC;
+}
 }
 
 // Design kinds the view tells apart.
@@ -455,8 +459,17 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   std::atomic<bool> m_drawReady{false};
   qeString m_typedNumber;
   qeString m_title;
-  bool m_printAbort = false;
-  int32_t m_printPageTotal = 0, m_printPageCurrent = 0;
+  // ---- Printing (qePCBViewPrint.cpp) ------------------------------------------------
+  // Prints the job's pages onto the printer, on the print thread; true when
+  // every page was printed. The progress dialog reads the two counters
+  // (both -1 once a job has ended) and sets the abort flag to cancel before
+  // the next page.
+  bool PrintJob(qePrintJob* job, plat::ui::PrinterDC* dc);
+  std::atomic<bool> m_printAbort{false};
+  std::atomic<int32_t> m_printPageTotal{0}, m_printPageCurrent{0};
+  // The memory a print draws one band of a sheet in (5 bytes a pixel with
+  // its stamp mask); a sheet is drawn in as many bands as it needs.
+  int64_t m_printBandBytes = 32 << 20;
 
  private:
   // Managers of a board or schematic the view made or read (the board and

@@ -1,5 +1,9 @@
 #include "platform/ui/print.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/ui/dialog.h"
@@ -58,34 +62,67 @@ bool PrintDevice::Fails(Step step) const {
 }
 
 bool PrintDevice::StartDoc(const std::string& title) {
-  if (inDoc_ || Fails(Step::StartDoc)) return false;
+  if (inDoc_ || Fails(Step::StartDoc)) {
+    calls_.push_back("StartDoc failed");
+    return false;
+  }
+  calls_.push_back("StartDoc");
   inDoc_ = true;
   title_ = title;
   pages_.clear();
   done_.clear();
+  pageNumber_ = 0;
   return true;
 }
 
 bool PrintDevice::StartPage() {
-  if (!inDoc_ || inPage_ || Fails(Step::StartPage)) return false;
-  inPage_ = true;
+  const std::string call = "StartPage " + std::to_string(pageNumber_ + 1);
+  if (!inDoc_ || inPage_ || Fails(Step::StartPage)) {
+    calls_.push_back(call + " failed");
+    return false;
+  }
+  // A page too large for memory is a failing page, as a driver's would be.
+  const int64_t bytes = static_cast<int64_t>(width_) * height_ * 4;
+  if (width_ < 1 || height_ < 1 || bytes > INT32_MAX) {
+    calls_.push_back(call + " failed");
+    return false;
+  }
+  try {
+    current_.pixels.assign(static_cast<size_t>(bytes), 0xFF);
+  } catch (const std::bad_alloc&) {
+    current_ = Bitmap();
+    calls_.push_back(call + " failed");
+    return false;
+  }
   current_.width = width_;
   current_.height = height_;
-  current_.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0xFF);
+  inPage_ = true;
+  ++pageNumber_;
+  calls_.push_back(call);
+  if (hook_) hook_(Step::StartPage, pageNumber_);
   return true;
 }
 
 bool PrintDevice::EndPage() {
-  if (!inPage_) return false;
-  if (Fails(Step::EndPage)) return false;
+  const std::string call = "EndPage " + std::to_string(pageNumber_);
+  if (!inPage_ || Fails(Step::EndPage)) {
+    calls_.push_back(call + " failed");
+    return false;
+  }
   inPage_ = false;
-  pages_.push_back(std::move(current_));
+  if (keepPages_) pages_.push_back(std::move(current_));
   current_ = Bitmap();
+  calls_.push_back(call);
+  if (hook_) hook_(Step::EndPage, pageNumber_);
   return true;
 }
 
 bool PrintDevice::EndDoc() {
-  if (!inDoc_ || inPage_ || Fails(Step::EndDoc)) return false;
+  if (!inDoc_ || inPage_ || Fails(Step::EndDoc)) {
+    calls_.push_back("EndDoc failed");
+    return false;
+  }
+  calls_.push_back("EndDoc");
   inDoc_ = false;
   done_ = std::move(pages_);
   pages_.clear();
@@ -93,9 +130,55 @@ bool PrintDevice::EndDoc() {
 }
 
 void PrintDevice::Abort() {
+  calls_.push_back("AbortDoc");
   inDoc_ = inPage_ = false;
   pages_.clear();
   current_ = Bitmap();
+}
+
+bool PrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const std::string call = "Copy " + std::to_string(pageNumber_);
+  if (!inPage_ || Fails(Step::Copy)) {
+    calls_.push_back(call + " failed");
+    return false;
+  }
+  calls_.push_back(call);
+  copies_.push_back(Copy{pageNumber_, x, y, w, h, sx, sy, from.width, from.height});
+  if (from.bits == nullptr) return true;
+  // Clip the rectangle against the source and the page, in 64 bits so that
+  // no argument can overflow.
+  int64_t left = 0, top = 0, right = w, bottom = h;
+  left = std::max({left, -static_cast<int64_t>(sx), -static_cast<int64_t>(x)});
+  top = std::max({top, -static_cast<int64_t>(sy), -static_cast<int64_t>(y)});
+  right = std::min({right, static_cast<int64_t>(from.width) - sx, static_cast<int64_t>(width_) - x});
+  bottom = std::min({bottom, static_cast<int64_t>(from.height) - sy, static_cast<int64_t>(height_) - y});
+  if (left >= right || top >= bottom) return true;
+  const size_t rowBytes = static_cast<size_t>(right - left) * 4;
+  for (int64_t j = top; j < bottom; ++j) {
+    // Both bitmaps keep their rows bottom-up.
+    const int64_t srcRow = from.height - 1 - (sy + j), dstRow = height_ - 1 - (y + j);
+    const uint8_t* src = from.bits + (srcRow * from.width + sx + left) * 4;
+    uint8_t* dst = current_.pixels.data() + (dstRow * width_ + x + left) * 4;
+    std::memcpy(dst, src, rowBytes);
+  }
+  return true;
+}
+
+void PrintDevice::SelectFont(const std::string& face, int32_t height, int32_t weight) {
+  face_ = face;
+  fontHeight_ = height;
+  fontWeight_ = weight;
+}
+
+bool PrintDevice::TextOut(int32_t x, int32_t y, const std::string& text) {
+  const std::string call = "Text " + std::to_string(pageNumber_);
+  if (!inPage_) {
+    calls_.push_back(call + " failed");
+    return false;
+  }
+  calls_.push_back(call);
+  texts_.push_back(Text{pageNumber_, x, y, text, face_, fontHeight_, fontWeight_});
+  return true;
 }
 
 }  // namespace qeLibrary::plat::ui

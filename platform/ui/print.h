@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,29 +42,97 @@ struct PrintSetup {
 bool ShowPrintDialog(Widget* owner, PrintSetup& setup);
 bool ShowPrintSetup(Widget* owner, PrintSetup& setup);
 
-class PrintDevice {
+// Pixels in the rasteriser's layout (blue, green, red, unused; rows
+// bottom-up, width * 4 bytes a row), read-only.
+struct BitsView {
+  const uint8_t* bits = nullptr;
+  int32_t width = 0, height = 0;
+};
+
+// A printer's device context as a print job sees it: a document of pages,
+// pictures copied onto a page and texts in one selected font, in device
+// pixels with (0, 0) at the page's top-left corner. Used by one thread at a
+// time.
+class PrinterDC {
  public:
-  enum class Step { StartDoc, StartPage, EndPage, EndDoc };
+  virtual ~PrinterDC() = default;
+  virtual int32_t PageWidth() const = 0;
+  virtual int32_t PageHeight() const = 0;
+  virtual int32_t Dpi() const = 0;
+  virtual bool StartDoc(const std::string& title) = 0;
+  virtual bool StartPage() = 0;
+  virtual bool EndPage() = 0;
+  virtual bool EndDoc() = 0;
+  // Drops the document: nothing of it is kept.
+  virtual void Abort() = 0;
+  // Copies w x h pixels of `from`, starting at its pixel (sx, sy) (top-down
+  // coordinates), to (x, y) of the current page; what lies outside either
+  // is left out. False outside a page or when the device fails.
+  virtual bool CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+  // The font of TextOut: a face name, the character height in device
+  // pixels and a weight (400 normal, 700 bold).
+  virtual void SelectFont(const std::string& face, int32_t height, int32_t weight) = 0;
+  // One line of text whose character cell's top-left corner is (x, y).
+  virtual bool TextOut(int32_t x, int32_t y, const std::string& text) = 0;
+};
+
+// A printer that keeps what it was given: the pages as bitmaps, the texts
+// (recorded with their place and font, not drawn), and the order of the
+// calls. Failures can be asked for at a step and page.
+class PrintDevice : public PrinterDC {
+ public:
+  enum class Step { StartDoc, StartPage, EndPage, EndDoc, Copy };
   explicit PrintDevice(const PrinterInfo& printer, bool landscape = false);
 
   // Makes `step` fail on page `page` (1-based; any page for StartDoc and
   // EndDoc).
   void FailAt(Step step, int32_t page = 1);
 
-  bool StartDoc(const std::string& title);
+  bool StartDoc(const std::string& title) override;
   // Begins a page: a white bitmap of the page size to draw into.
-  bool StartPage();
+  bool StartPage() override;
   Bitmap* Page() { return inPage_ ? &current_ : nullptr; }
-  bool EndPage();
-  bool EndDoc();
+  bool EndPage() override;
+  bool EndDoc() override;
   // Drops the job: nothing of it is kept.
-  void Abort();
+  void Abort() override;
+  bool CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void SelectFont(const std::string& face, int32_t height, int32_t weight) override;
+  bool TextOut(int32_t x, int32_t y, const std::string& text) override;
 
-  int32_t PageWidth() const { return width_; }
-  int32_t PageHeight() const { return height_; }
-  int32_t Dpi() const { return printer_.dpi; }
+  int32_t PageWidth() const override { return width_; }
+  int32_t PageHeight() const override { return height_; }
+  int32_t Dpi() const override { return printer_.dpi; }
+
+  struct Text {
+    int32_t page = 0;  // 1-based page of the document
+    int32_t x = 0, y = 0;
+    std::string text, face;
+    int32_t height = 0, weight = 0;
+  };
+  // Every text written, in order (kept after Abort, for the callers' tests).
+  const std::vector<Text>& Texts() const { return texts_; }
+  struct Copy {
+    int32_t page = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;  // the rectangle asked for on the page
+    int32_t sx = 0, sy = 0;              // its corner in the source
+    int32_t sourceWidth = 0, sourceHeight = 0;
+  };
+  // Every picture copied, in order.
+  const std::vector<Copy>& Copies() const { return copies_; }
+  // The calls in order: "StartDoc", "StartPage 2", "Copy 2", "Text 2",
+  // "EndPage 2", "EndDoc", "AbortDoc" (a failed call ends in " failed").
+  const std::vector<std::string>& Calls() const { return calls_; }
+  // Called on the printing thread after every successful StartPage and
+  // EndPage with the step and the page number, so a test can hold the job
+  // there while it looks or cancels.
+  void SetPageHook(std::function<void(Step, int32_t)> hook) { hook_ = std::move(hook); }
   bool InDoc() const { return inDoc_; }
   const std::string& Title() const { return title_; }
+  // With false, finished pages are counted but not kept (a long job whose
+  // pages nobody reads).
+  void SetKeepPages(bool keep) { keepPages_ = keep; }
+  int32_t PagesPrinted() const { return pageNumber_; }
   // Pages of the finished document (empty until EndDoc succeeded).
   const std::vector<Bitmap>& Pages() const { return done_; }
 
@@ -78,6 +147,14 @@ class PrintDevice {
   std::string title_;
   Bitmap current_;
   std::vector<Bitmap> pages_, done_;
+  std::vector<Text> texts_;
+  std::vector<Copy> copies_;
+  std::vector<std::string> calls_;
+  std::function<void(Step, int32_t)> hook_;
+  std::string face_;
+  int32_t fontHeight_ = 0, fontWeight_ = 0;
+  int32_t pageNumber_ = 0;
+  bool keepPages_ = true;
 };
 
 }  // namespace qeLibrary::plat::ui
