@@ -404,6 +404,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   uint8_t GetCrossProbeFitSelected() const override { return m_fitSelected ? 1 : 0; }
   uint8_t GetCrossProbeMoveSelected() const override { return m_moveSelected ? 1 : 0; }
   std::vector<qePCBView*> GetDesignViews() const override;
+  // Rebuilds the browser tree under the panes' update lock.
+  void RefreshBrowser() override;
+  void ShowQuickMenuPage(int page) override;
   // The frame record of a ".qed" document, each slot holding a design
   // view's own record (Write and Read above).
   bool WriteDocumentRecord(qeArchive& archive) override;

@@ -115,6 +115,16 @@ std::vector<qePCBView*> CMainFrame::GetDesignViews() const {
   return views;
 }
 
+void CMainFrame::RefreshBrowser() {
+  LockUpdate();
+  Parts().RebuildBrowser();
+  UnlockUpdate();
+}
+
+void CMainFrame::ShowQuickMenuPage(int page) {
+  if (m_quickPane != nullptr) m_quickPane->SetProp("page", std::to_string(page));
+}
+
 void CMainFrame::ActivateView(qePCBView& view) { ActivateView(static_cast<qeFrameView*>(&view)); }
 
 }  // namespace qeLibrary

@@ -204,6 +204,10 @@ class qeViewFrame {
   virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
+
+  // ---- A design loaded into its view --------------------------------------------
+  // Shows the quick-menu pane's page (5: the page of a loaded design).
+  virtual void ShowQuickMenuPage(int page) { (void)page; }
 };
 
 }  // namespace qeLibrary
