@@ -311,8 +311,17 @@ TEST_F(CrossViewTest, RemoveLayerOnlyOnGerberBoards) {
   EXPECT_EQ(b->GetConductorLayerCount(), before);
   board->OnPaint();
   b->SetFlags(b->GetFlags() | QE_BOARD_FLAG_GERBER);
+  qeDisplayDB& display = board->GetDisplay();
+  const int32_t shown = display.GetLayerCount();
+  display.SetLayerVisible(3, false);
+  display.SetLayerVisible(2, true);
+  display.SetActiveLayer(before - 1);
   qeEventManager().RemoveLayer(layer, true, &frame);
   EXPECT_EQ(b->GetConductorLayerCount(), before - 1);
+  // The display forgets the layer and follows the board's renumbering.
+  EXPECT_EQ(display.GetLayerCount(), shown - 1);
+  EXPECT_FALSE(display.GetLayerVisible(2)) << "old layer 3 keeps its hidden flag";
+  EXPECT_EQ(display.GetActiveLayer(), 4094) << "the active layer was the last above the bottom";
   // The view drew the layer's objects before; it draws again without them.
   board->OnPaint();
 }
