@@ -411,6 +411,29 @@ TEST_F(CrossViewTest, SelectingABottomComponentInActiveLayerOnlyShowsItsSide) {
   u12->SetMirror(false);
 }
 
+TEST_F(CrossViewTest, AComponentNamedOnTwoSheetsMatchesTheShownSheetsFirst) {
+  qeSchSheet* second = fixture.schematic->GetSheets().GetAt(1);
+  qeSchInst* u3Second = Instance(*second, "U3");
+  qeSchInst* u12Second = Instance(*second, "U12");
+  second->BuildTypedLists();
+  qeInstComp* boardU3 = board->GetBoardPtr()->FindComponent("U3", false);
+  qeInstComp* boardU12 = board->GetBoardPtr()->FindComponent("U12", false);
+  struct Case {
+    int32_t shown;
+    std::vector<const qeObjCad*> expected;
+  };
+  const Case cases[] = {{1, {fixture.u3, u12Second}}, {2, {u3Second, u12Second}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    schematicView->GetDisplay().SetActiveSheet(c.shown);
+    qeContainerLinear<qeObjCad*> list;
+    list.AddTail(boardU3);
+    list.AddTail(boardU12);
+    qeEventManager().SynchronizeSelection(board.get(), &list, 0);
+    EXPECT_EQ(Selected(*schematicView), c.expected);
+  }
+}
+
 TEST_F(CrossViewTest, LayerMapOfTheBoardOnly) {
   const qeMgrLayer::LayerMap* map = board->GetLayerMap();
   ASSERT_NE(map, nullptr);
