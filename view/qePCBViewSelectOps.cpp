@@ -27,7 +27,7 @@ int32_t SheetOf(const qeObject* object) {
 
 constexpr uint32_t kGuideLayer = 0x60001000, kReviewLayer = 0x60002000;
 constexpr int32_t kToolMove = 5;
-constexpr int32_t kQueryPoint = 128, kQueryVisible = 16;
+constexpr int32_t kQueryPoint = 128, kQueryVisible = 16, kModeSelection = 1;
 
 void Widen(qeRect& rect, double fraction) {
   const double dx = (rect.x2 - rect.x1) * fraction, dy = (rect.y2 - rect.y1) * fraction;
@@ -168,23 +168,29 @@ void qePCBView::SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoin
 }
 
 void qePCBView::SelectAll() {
+  // The pick fills the selection itself: the same objects in the same
+  // order as a query result made the selection, without building the
+  // query list (the hover list, emptied here) only to copy it.
   qeMgrObjCad* manager = nullptr;
   if (m_board != nullptr) {
     qePcbFilter filter;
-    FillPcbFilter(filter, kQueryVisible);
+    FillPcbFilter(filter, kModeSelection);
     filter.rects.Add(m_viewRect);
     manager = &m_board->GetSelectionManager();
-    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   } else if (m_schematic != nullptr) {
     qeSchFilter filter;
-    FillSchFilter(filter, kQueryVisible);
+    FillSchFilter(filter, kModeSelection);
     filter.AddPickRect(m_viewRect);
     manager = &m_schematic->GetSelectionManager();
-    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   }
   if (manager == nullptr) return;
-  SelectQueryResult(false);
   manager->ClearMode(kQueryVisible);
+  if (m_frame != nullptr) {
+    m_frame->UpdateSelectionPanes(manager->GetList(kModeSelection));
+    if (m_board != nullptr && manager->GetList(kModeSelection)->GetCount() > 0) m_frame->RefreshNetLength();
+  }
   XAnnounceSelection(false);
   if (m_schematic != nullptr) m_relayer = true;
   Invalidate();

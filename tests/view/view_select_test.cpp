@@ -13,6 +13,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
+#include "model/qePcbFilter.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qeSchGfx.h"
 #include "model/qeSchNet.h"
@@ -559,9 +560,20 @@ TEST_F(CrossViewTest, SelectAllWithEveryLayerHiddenSelectsNothing) {
   board->ZoomAll(false);
   qeDisplayDB& d = board->GetDisplay();
   for (uint32_t code : {QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_NETTRACE}) d.SetAt(code, QE_FILTER_ALL_ITEMS, true);
+  // What the query of everything shown finds, in its order, becomes the
+  // selection; the hover list ends empty.
+  qeMgrObjCad& m = board->GetBoardPtr()->GetSelectionManager();
+  qePcbFilter query;
+  board->FillPcbFilter(query, 16);
+  query.rects.Add(board->GetViewRect());
+  std::vector<const qeObjCad*> expected;
+  for (auto it = m.PickPcb(&query, nullptr, qeMgrObjCad::COMBINE_LIST_ONLY)->GetIterator(); it.GetNode() != nullptr;)
+    expected.push_back(it.GetNext());
+  m.SetObjectMode(u7, true, 1);
   board->SelectAll();
   EXPECT_FALSE(Selected(*board).empty());
-  EXPECT_EQ(board->GetBoardPtr()->GetSelectionManager().GetList(16)->GetCount(), 0);
+  EXPECT_EQ(Selected(*board), expected);
+  EXPECT_EQ(m.GetList(16)->GetCount(), 0);
   std::vector<uint32_t> shown;
   for (auto it = d.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++) shown.push_back(it.GetKey());
   for (uint32_t layer : shown) d.SetLayerVisible(layer, false);
