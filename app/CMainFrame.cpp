@@ -662,6 +662,9 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case QE_MSG_LOAD_FAILED:
       SetProgress(ProgressState::None);
       return 0;
+    case QE_MSG_DELIVER_CROSS_PROBE:
+      XDeliverCrossProbeRequests();
+      return 0;
     default:
       break;
   }

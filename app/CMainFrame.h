@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,8 @@ constexpr uint32_t QE_MSG_SHOW_MESSAGE = 0x0BDA;
 // taskbar progress is to be cleared.
 constexpr uint32_t QE_MSG_DELIVER_REPORTS = 0x0BE0;
 constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
+// Internal: cross-probe requests wait for the cross-probe window.
+constexpr uint32_t QE_MSG_DELIVER_CROSS_PROBE = 0x0BE2;
 
 // The kit workspace's registry section; start-up deletes it.
 constexpr const char* QE_WORKSPACE_KEY = "Software\\brelmont\\Norvane Editor\\Settings";
@@ -261,6 +264,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CloseActiveDocument();
   void CloseAllDocuments();
   void UpdateWindowTitle(bool showStartPage);
+  void UpdateWindowTitle() override { UpdateWindowTitle(false); }
   static const std::string& GetMovedProgramPath();
   static void ForgetMovedProgramPath();
 
@@ -277,13 +281,19 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeFrameView* GetOtherPCBView(qeFrameView* view) const;
   qeFrameView* FindViewByDesign(const void* design) const;
   void ActivateView(qeFrameView* view);
+  void ActivateView(qePCBView& view) override;
   void ClearActiveView();
   void RefreshAllPanes(bool keepFind, bool allBits);
   void UpdateDisplayPanes(int bits);
   void ShowKeyIn(int code);
   void ToggleActiveLayerOnly(int bits);
-  // Queues a cross-probe request (three bytes) for the cross-probe window.
-  void PostCrossProbeRequest(uintptr_t wparam, uint8_t b0, uint8_t b1, uint8_t b2);
+  // Queues a cross-probe request (the object or none, three bytes) while the
+  // cross-probe window exists and Cross Probe is on. The frame hands the
+  // queue to the window after the current handler: message 100 (wParam the
+  // object, lParam the 3-byte record) is sent for each request still queued
+  // then, so a request dropped by a closing view never reaches the window.
+  void PostCrossProbeRequest(qeObjCad* object, uint8_t fit, uint8_t move, uint8_t flag) override;
+  void DropCrossProbeRequests(const qePCBView& view) override;
   size_t PendingCrossProbeRequests() const { return m_crossProbeQueue.size(); }
   void SetCrossProbeWindow(plat::WindowHandle window) { m_crossProbeWindow = window; }
   // Brings the other design view to the same area (and display) as `view`.
@@ -389,6 +399,17 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ClearLoadingView(qePCBView& view) override;
   void CloseViewWindow(qePCBView& view, bool post) override;
   void OnDesignViewDestroyed(qePCBView& view) override;
+  // The design views of the child frames (each frame's active view), in
+  // the order of the frame list.
+  void GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const override;
+  // The cross-probe option word of the settings and the ribbon's bytes.
+  uint32_t GetCrossProbeOptions() const override { return m_settings.m_crossProbeFlags; }
+  uint8_t GetCrossProbeFitSelected() const override { return m_fitSelected ? 1 : 0; }
+  uint8_t GetCrossProbeMoveSelected() const override { return m_moveSelected ? 1 : 0; }
+  std::vector<qePCBView*> GetDesignViews() const override;
+  // Rebuilds the browser tree under the panes' update lock.
+  void RefreshBrowser() override;
+  void ShowQuickMenuPage(int page) override;
   // The frame record of a ".qed" document, each slot holding a design
   // view's own record (Write and Read above).
   bool WriteDocumentRecord(qeArchive& archive) override;
@@ -452,7 +473,12 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeString m_pairTargetFile;
   qeFrameView* m_compareReference = nullptr;
   qeFrameView* m_compareTarget = nullptr;
-  std::vector<std::unique_ptr<uint8_t[]>> m_crossProbeQueue;
+  void XDeliverCrossProbeRequests();
+  struct stCrossProbeRequest {
+    qeObjCad* object = nullptr;
+    uint8_t record[3] = {};
+  };
+  std::deque<stCrossProbeRequest> m_crossProbeQueue;
   plat::WindowHandle m_crossProbeWindow = 0;
   std::string m_packageLink;
 

@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/ui/customize.h"
 #include "platform/ui/shell.h"
+#include "platform/window.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -98,15 +100,33 @@ void CMainFrame::ToggleActiveLayerOnly(int bits) {
   m_activeView->RedrawFully();
 }
 
-void CMainFrame::PostCrossProbeRequest(uintptr_t wparam, uint8_t b0, uint8_t b1, uint8_t b2) {
+void CMainFrame::PostCrossProbeRequest(qeObjCad* object, uint8_t fit, uint8_t move, uint8_t flag) {
   if (!m_crossProbeWindow || !(m_settings.m_crossProbeFlags & 2u)) return;
-  auto buffer = std::make_unique<uint8_t[]>(3);
-  buffer[0] = b0;
-  buffer[1] = b1;
-  buffer[2] = b2;
-  intptr_t lparam = reinterpret_cast<intptr_t>(buffer.get());
-  m_crossProbeQueue.push_back(std::move(buffer));
-  plat::PostWindowMessage(m_crossProbeWindow, 100, wparam, lparam);
+  stCrossProbeRequest request;
+  request.object = object;
+  request.record[0] = fit;
+  request.record[1] = move;
+  request.record[2] = flag;
+  m_crossProbeQueue.push_back(request);
+  // One delivery serves every request queued before it runs.
+  if (m_crossProbeQueue.size() == 1) plat::PostWindowMessage(Handle(), QE_MSG_DELIVER_CROSS_PROBE, 0, 0);
+}
+
+void CMainFrame::DropCrossProbeRequests(const qePCBView& view) {
+  std::erase_if(m_crossProbeQueue,
+                [&view](const stCrossProbeRequest& r) { return r.object != nullptr && view.ShowsObject(r.object); });
+}
+
+void CMainFrame::XDeliverCrossProbeRequests() {
+  // One at a time from the queue itself: a view that the window's handling
+  // closes drops its later requests before they are reached.
+  while (!m_crossProbeQueue.empty()) {
+    stCrossProbeRequest request = m_crossProbeQueue.front();
+    m_crossProbeQueue.pop_front();
+    if (!m_crossProbeWindow || !plat::IsWindow(m_crossProbeWindow)) continue;
+    plat::SendWindowMessage(m_crossProbeWindow, 100, reinterpret_cast<uintptr_t>(request.object),
+                            reinterpret_cast<intptr_t>(request.record));
+  }
 }
 
 void CMainFrame::CrossProbeView(qeFrameView* view) {

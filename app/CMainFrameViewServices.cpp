@@ -23,9 +23,7 @@ bool CMainFrame::IsActiveDesignView(const qePCBView& view) const {
 }
 
 qePCBView* CMainFrame::GetOtherDesignView(const qePCBView& view) const {
-  std::vector<qePCBView*> views;
-  for (qeChildFrame* f : m_childFrames)
-    if (auto* v = dynamic_cast<qePCBView*>(f->GetView())) views.push_back(v);
+  const std::vector<qePCBView*> views = GetDesignViews();
   if (views.size() != 2) return nullptr;
   return views[0] == &view ? views[1] : views[1] == &view ? views[0] : nullptr;
 }
@@ -107,5 +105,28 @@ void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   if (IsActiveDesignView(view)) m_activeView = nullptr;
 }
+
+void CMainFrame::GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const {
+  for (qePCBView* v : GetDesignViews()) views.AddTail(v);
+}
+
+std::vector<qePCBView*> CMainFrame::GetDesignViews() const {
+  std::vector<qePCBView*> views;
+  for (qeChildFrame* f : m_childFrames)
+    if (auto* v = dynamic_cast<qePCBView*>(f->GetView())) views.push_back(v);
+  return views;
+}
+
+void CMainFrame::RefreshBrowser() {
+  LockUpdate();
+  Parts().RebuildBrowser();
+  UnlockUpdate();
+}
+
+void CMainFrame::ShowQuickMenuPage(int page) {
+  if (m_quickPane != nullptr) m_quickPane->SetProp("page", std::to_string(page));
+}
+
+void CMainFrame::ActivateView(qePCBView& view) { ActivateView(static_cast<qeFrameView*>(&view)); }
 
 }  // namespace qeLibrary

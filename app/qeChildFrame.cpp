@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "view/qeFrameView.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -16,6 +17,12 @@ qeChildFrame::qeChildFrame(plat::ui::MDIClient* client) : ChildFrame(client), m_
 
 qeChildFrame::~qeChildFrame() {
   if (m_main) m_main->RemoveChildFrame(this);
+  // The window's widgets go after this frame object, when the destroy
+  // notice can no longer reach the design view's own handler: the view's
+  // closing steps (its pending cross-probe requests dropped among them) run
+  // here, while the view is whole and no longer one of the frame's windows.
+  if (auto* view = dynamic_cast<qePCBView*>(GetView()); view != nullptr && !view->m_destroying.load())
+    view->OnDestroy();
 }
 
 bool qeChildFrame::PreCreateWindow() {

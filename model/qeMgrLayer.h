@@ -46,6 +46,8 @@ class qeMgrLayer : public qeInterfaceSerialize {
   // The layers in ascending id.
   LayerMap::Iterator GetLayerIterator() const { return m_layers.GetIterator(); }
   int32_t GetLayerCount() const { return m_layers.GetCount(); }
+  // The layers by id.
+  const LayerMap& GetLayerMap() const { return m_layers; }
   // Entries with keys other than 0 and 4095 whose layer's own id has no
   // class bits (the top four).
   int GetConductorLayerCount() const;

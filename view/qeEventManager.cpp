@@ -71,15 +71,37 @@ void qeEventManager::SynchronizeSelection(qePCBView* source, const qeContainerLi
     if (target == nullptr || target == source) continue;
     qeContainerMap<qeString, bool> handledNets;
     qeContainerLinear<qeObjCad*> matches;
+    if (const qeSchematic* schematic = target->GetSchematic())
+      XBuildInstanceIndex(*schematic, target->GetDisplay().GetActiveSheet());
     for (auto s = selection->GetIterator(); s.GetNode() != nullptr;) {
       qeObjCad* object = s.GetNext();
       if (object == nullptr) continue;
       if (qeObjCad* match = FindMatchingObject(target, source, object, powerSymbols, &handledNets))
         matches.AddTail(match);
     }
+    m_instanceIndex.reset();
     // Also when nothing matched: a deselection in one view clears the other.
     target->SelectObjects(&matches, zoom, false);
   }
+}
+
+void qeEventManager::XBuildInstanceIndex(const qeSchematic& schematic, int32_t sheet) {
+  m_instanceIndex = std::make_unique<stInstanceIndex>();
+  m_instanceIndex->schematic = &schematic;
+  m_instanceIndex->sheet = sheet;
+  auto& byName = m_instanceIndex->byName;
+  // The first instance of a name wins: the shown sheet's, then the other
+  // sheets' in order, as qeSchematic::FindInstance searches.
+  auto enter = [&byName](const qeSchSheet& s) {
+    const qeContainerVector<qeSchInst*>& instances = s.GetInstances();
+    for (int32_t i = 0; i < instances.GetCount(); ++i)
+      if (qeSchInst* inst = instances.GetAt(i)) byName.try_emplace(static_cast<const char*>(inst->refDes), inst);
+  };
+  const qeContainerVector<qeSchSheet*>& sheets = schematic.GetSheets();
+  for (int32_t i = 0; i < sheets.GetCount(); ++i)
+    if (const qeSchSheet* s = sheets.GetAt(i); s != nullptr && s->GetNumber() == sheet) enter(*s);
+  for (int32_t i = 0; i < sheets.GetCount(); ++i)
+    if (const qeSchSheet* s = sheets.GetAt(i)) enter(*s);
 }
 
 qePCBView* qeEventManager::FindViewOfDesign(const qeObjCad* design, qeViewFrame* frame) {
@@ -140,6 +162,12 @@ qeObjCad* qeEventManager::XFindComponent(qePCBView* target, const qeString& name
   if (qeSchematic* schematic = target->GetSchematic()) {
     // A copy: the search may move to another sheet, the view stays.
     int32_t sheet = target->GetDisplay().GetActiveSheet();
+    if (m_instanceIndex != nullptr && m_instanceIndex->schematic == schematic && m_instanceIndex->sheet == sheet) {
+      qeString upper(name);
+      upper.MakeUpper();
+      const auto found = m_instanceIndex->byName.find(static_cast<const char*>(upper));
+      return found != m_instanceIndex->byName.end() ? found->second : nullptr;
+    }
     return schematic->FindInstance(sheet, name, qeString(""));
   }
   return nullptr;

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
@@ -21,6 +24,7 @@ namespace qeLibrary {
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+class qeSchInst;
 class qeSchSheet;
 class qeSchematic;
 class qePcbLayer;
@@ -65,9 +69,22 @@ class qeEventManager {
   static qeString XComponentName(const qeObjCad* object);
   // The net name the object leads to (see FindMatchingObject).
   static qeString XNetName(const qeObjCad* object, bool powerSymbols);
-  static qeObjCad* XFindComponent(qePCBView* target, const qeString& name);
+  qeObjCad* XFindComponent(qePCBView* target, const qeString& name);
   static qeObjCad* XFindNet(qePCBView* target, qePCBView* source, const qeString& name);
-  static qeObjCad* XFindPin(qePCBView* target, qeObjCad* pin);
+  qeObjCad* XFindPin(qePCBView* target, qeObjCad* pin);
+
+  // The instances of one schematic by reference designator, as the
+  // schematic's own search finds them from one sheet (that sheet's first,
+  // then the first in sheet order). Built once for the target view of a
+  // synchronisation, so each name costs a lookup instead of a walk of the
+  // sheets; only while SynchronizeSelection runs.
+  struct stInstanceIndex {
+    const qeSchematic* schematic = nullptr;
+    int32_t sheet = 0;
+    std::unordered_map<std::string, qeSchInst*> byName;
+  };
+  void XBuildInstanceIndex(const qeSchematic& schematic, int32_t sheet);
+  std::unique_ptr<stInstanceIndex> m_instanceIndex;
   // The layer step of ShowLayer and ShowBoard on the view of the board.
   static void XShowLayerView(qePCBView& view, qeViewFrame& frame, bool keepFind);
 };

@@ -272,7 +272,30 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
   return plat::ui::View::OnMessage(message, wparam, lparam);
 }
 
-void qePCBView::OnDesignLoaded() { UpdateTitle(); }
+void qePCBView::OnDesignLoaded() {
+  if (m_frame == nullptr) {
+    UpdateTitle();
+    return;
+  }
+  m_frame->RefreshBrowser();
+  if (plat::ui::Widget* window = Parent(); window != nullptr && (m_board != nullptr || m_schematic != nullptr))
+    window->SetProp("icon", std::to_string(DesignIconId()));
+  if (m_frame->IsActiveDesignView(*this)) {
+    m_frame->RefreshAllPanes(false, true);
+    if (m_board != nullptr || m_schematic != nullptr) m_frame->ShowQuickMenuPage(5);
+  }
+  // The design is named by its title (its stored name, else its file's).
+  qeString title;
+  GetTitleText(title);
+  SetDesignName(title);
+  UpdateTitle();
+}
+
+int32_t qePCBView::DesignIconId() const {
+  if (m_schematic != nullptr) return 434;
+  if (m_board == nullptr) return 0;
+  return (m_designKind & 0x4000000) != 0 ? 432 : 433;
+}
 
 void qePCBView::OnDestroyed() {
   if (!m_destroying) OnDestroy();

@@ -31,6 +31,7 @@
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
 #include "geometry/qeTransform.h"
+#include "model/qeMgrLayer.h"
 #include "platform/thread.h"
 #include "platform/ui/frame.h"
 #include "render/qeDisplayDB.h"
@@ -350,6 +351,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
 
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnDesignLoaded();
+  // The document window's icon resource for the design: 432 a Gerber
+  // board, 433 another board, 434 a schematic; 0 without a design.
+  int32_t DesignIconId() const;
   void OnDestroyed() override;
 
   // ---- Selection across views and life-cycle -----------------------------------
@@ -373,6 +377,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // centre when it lies outside the view.
   void MoveCursorTo(double x, double y);
   void RemoveReviewDisplay(const qeString& name);
+  // The board's layers by id; null without a board.
+  const qeMgrLayer::LayerMap* GetLayerMap() const;
   // The object belongs to the design this view shows (its owner chain ends
   // at the view's board or schematic).
   bool ShowsObject(const qeObjCad* object) const;
@@ -411,6 +417,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
  private:
   // Announces the selection (or an empty list) to the other views.
   void XAnnounceSelection(bool empty);
+  // Some form of Gerber flash is shown.
+  bool XFlashesShown() const;
 
  public:
   // ---- Members (names as the other parts of the program use them) -----------

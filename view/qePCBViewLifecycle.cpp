@@ -67,8 +67,13 @@ void qePCBView::RemoveBoardLayer(qePcbLayer* layer) {
   m_compareState.Clear();
   m_outlineShapes.RemoveAll();
   ReleaseToolObjects(m_frame, *this, false);
-  m_displayDB.SetLayerVisible(static_cast<uint32_t>(layer->GetLayer()), false);
+  // Hidden first, so the display's list of visible objects lets go of the
+  // layer's objects; once the board renumbered its layers, the display
+  // drops the layer's entries and renumbers the rest the same way.
+  const uint32_t id = static_cast<uint32_t>(layer->GetLayer());
+  m_displayDB.SetLayerVisible(id, false);
   m_board->RemoveLayer(layer);
+  m_displayDB.OnLayerRemoved(id);
   m_stackup->SetDesign(m_board, &m_displayDB);
   XCollectOutlineShapes();
   m_relayer = true;

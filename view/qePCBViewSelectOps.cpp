@@ -2,7 +2,9 @@
 // selection commands of the view.
 #include <algorithm>
 
+#include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbFilter.h"
 #include "model/qeSchFilter.h"
@@ -25,7 +27,7 @@ int32_t SheetOf(const qeObject* object) {
 
 constexpr uint32_t kGuideLayer = 0x60001000, kReviewLayer = 0x60002000;
 constexpr int32_t kToolMove = 5;
-constexpr int32_t kQueryPoint = 128, kQueryVisible = 16;
+constexpr int32_t kQueryPoint = 128, kQueryVisible = 16, kModeSelection = 1;
 
 void Widen(qeRect& rect, double fraction) {
   const double dx = (rect.x2 - rect.x1) * fraction, dy = (rect.y2 - rect.y1) * fraction;
@@ -47,10 +49,22 @@ void qePCBView::SelectObjects(const qeContainerLinear<qeObjCad*>* list, bool zoo
   qeRect covered;
   bool any = false;
   int32_t targetSheet = 0;
+  // Active Layer Only shows one side: the first component on the other
+  // side brings its layer up, so what is selected can be seen.
+  bool layerChecked = m_board == nullptr || !m_displayDB.IsActiveLayerOnly();
   for (auto it = list->GetIterator(); it.GetNode() != nullptr;) {
     qeObjCad* object = it.GetNext();
     if (object == nullptr) continue;
     manager->SetObjectMode(object, true, 1);
+    if (!layerChecked && object->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      layerChecked = true;
+      const int32_t layer = static_cast<const qeInstComp*>(object)->GetLayer();
+      if (layer != m_displayDB.GetActiveLayer()) {
+        m_displayDB.SetActiveLayer(layer);
+        m_displayDB.UpdateVisibleObjects();
+        if (active) m_frame->RefreshDisplayPanes();
+      }
+    }
     if (m_schematic != nullptr) {
       const int32_t sheet = SheetOf(object);
       if (targetSheet == 0) targetSheet = sheet;
@@ -154,23 +168,29 @@ void qePCBView::SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoin
 }
 
 void qePCBView::SelectAll() {
+  // The pick fills the selection itself: the same objects in the same
+  // order as a query result made the selection, without building the
+  // query list (the hover list, emptied here) only to copy it.
   qeMgrObjCad* manager = nullptr;
   if (m_board != nullptr) {
     qePcbFilter filter;
-    FillPcbFilter(filter, kQueryVisible);
+    FillPcbFilter(filter, kModeSelection);
     filter.rects.Add(m_viewRect);
     manager = &m_board->GetSelectionManager();
-    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   } else if (m_schematic != nullptr) {
     qeSchFilter filter;
-    FillSchFilter(filter, kQueryVisible);
+    FillSchFilter(filter, kModeSelection);
     filter.AddPickRect(m_viewRect);
     manager = &m_schematic->GetSelectionManager();
-    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   }
   if (manager == nullptr) return;
-  SelectQueryResult(false);
   manager->ClearMode(kQueryVisible);
+  if (m_frame != nullptr) {
+    m_frame->UpdateSelectionPanes(manager->GetList(kModeSelection));
+    if (m_board != nullptr && manager->GetList(kModeSelection)->GetCount() > 0) m_frame->RefreshNetLength();
+  }
   XAnnounceSelection(false);
   if (m_schematic != nullptr) m_relayer = true;
   Invalidate();
@@ -215,11 +235,29 @@ void qePCBView::UnhighlightAll() {
       m_frame->ShowObjectProperties(nullptr);
       m_frame->ShowStatusSelection(nullptr);
     }
-    Redraw();
+    // The grey highlight view draws the highlights into the layer picture;
+    // otherwise they are marks over it, and only flashes are drawn with them.
+    if (m_displayDB.IsGrayscaleView())
+      Redraw();
+    else if (XFlashesShown())
+      Invalidate();
   } else if (m_schematic != nullptr) {
     m_schematic->GetSelectionManager().ClearMode(2);
     Redraw();
   }
+}
+
+bool qePCBView::XFlashesShown() const {
+  // Flashes are filed under the shape class by their form (circle,
+  // rectangle, obround, polygon), as the renderer draws them.
+  for (uint32_t key = 1; key <= 4; ++key)
+    if (m_displayDB.Lookup(QE_TYPE_PCBSHAPE, key)) return true;
+  return false;
+}
+
+const qeMgrLayer::LayerMap* qePCBView::GetLayerMap() const {
+  const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+  return layers != nullptr ? &layers->GetLayerMap() : nullptr;
 }
 
 void qePCBView::ShowSelectionStatus() {

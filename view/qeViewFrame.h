@@ -223,6 +223,10 @@ class qeViewFrame {
     (void)view;
     return false;
   }
+
+  // ---- A design loaded into its view --------------------------------------------
+  // Shows the quick-menu pane's page (5: the page of a loaded design).
+  virtual void ShowQuickMenuPage(int page) { (void)page; }
 };
 
 }  // namespace qeLibrary

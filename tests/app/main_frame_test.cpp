@@ -915,9 +915,11 @@ TEST_F(MainFrameTest, CrossProbeRequestsQueueOnlyWhileCrossProbingIsOn) {
   frame.Settings().m_crossProbeFlags = 2;
   frame.PostCrossProbeRequest(0, 1, 2, 3);
   frame.PostCrossProbeRequest(0, 4, 5, 6);
+  EXPECT_TRUE(got.empty()) << "the window handles them after the current handler";
+  EXPECT_EQ(frame.PendingCrossProbeRequests(), 2u);
   plat::PumpMessages();
   EXPECT_EQ(got, (std::vector<std::vector<uint8_t>>{{1, 2, 3}, {4, 5, 6}}));
-  EXPECT_EQ(frame.PendingCrossProbeRequests(), 2u);
+  EXPECT_EQ(frame.PendingCrossProbeRequests(), 0u);
 }
 
 }  // namespace

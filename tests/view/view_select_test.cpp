@@ -2,6 +2,7 @@
 // commands of the view and the view's window going away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
+#include "model/qePcbFilter.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qeSchGfx.h"
 #include "model/qeSchNet.h"
@@ -46,6 +48,12 @@ class ProbeFrame : public RecordingFrame {
   void CloseViewDialogs(qePCBView&) override { Record("close: dialogs"); }
   void DetachViewPanes(qePCBView&) override { Record("close: panes"); }
   void UpdateWindowTitle() override { Record("close: caption"); }
+  void RefreshDisplayPanes() override { Record("display panes"); }
+  void RefreshBrowser() override { Record("browser"); }
+  void RefreshAllPanes(bool keepFind, bool browserToo) override {
+    Record(std::string("all panes ") + (keepFind ? "1" : "0") + (browserToo ? "1" : "0"));
+  }
+  void ShowQuickMenuPage(int page) override { Record("quick page " + std::to_string(page)); }
 
   struct Request {
     qeObjCad* object;
@@ -304,8 +312,17 @@ TEST_F(CrossViewTest, RemoveLayerOnlyOnGerberBoards) {
   EXPECT_EQ(b->GetConductorLayerCount(), before);
   board->OnPaint();
   b->SetFlags(b->GetFlags() | QE_BOARD_FLAG_GERBER);
+  qeDisplayDB& display = board->GetDisplay();
+  const int32_t shown = display.GetLayerCount();
+  display.SetLayerVisible(3, false);
+  display.SetLayerVisible(2, true);
+  display.SetActiveLayer(before - 1);
   qeEventManager().RemoveLayer(layer, true, &frame);
   EXPECT_EQ(b->GetConductorLayerCount(), before - 1);
+  // The display forgets the layer and follows the board's renumbering.
+  EXPECT_EQ(display.GetLayerCount(), shown - 1);
+  EXPECT_FALSE(display.GetLayerVisible(2)) << "old layer 3 keeps its hidden flag";
+  EXPECT_EQ(display.GetActiveLayer(), 4094) << "the active layer was the last above the bottom";
   // The view drew the layer's objects before; it draws again without them.
   board->OnPaint();
 }
@@ -318,6 +335,138 @@ TEST_F(CrossViewTest, SelectQueryResultAndUnhighlight) {
   m.SetObjectMode(u12, true, 2);
   board->UnhighlightAll();
   EXPECT_EQ(m.GetList(2)->GetCount(), 0);
+}
+
+TEST_F(CrossViewTest, UnhighlightAllRepaintsWhatShowsHighlights) {
+  struct Case {
+    const char* name;
+    bool grayscale, flashes;
+    bool relayer, repaint;
+  };
+  const Case cases[] = {
+      {"grey highlight view: layers drawn again", true, false, true, true},
+      {"flashes shown: repainted only", false, true, false, true},
+      {"neither: the marks go with the next paint", false, false, false, false},
+  };
+  qeMgrObjCad& m = board->GetBoardPtr()->GetSelectionManager();
+  qeDisplayDB& display = board->GetDisplay();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (display.IsGrayscaleView() != c.grayscale) display.ToggleGrayscaleView();
+    for (uint32_t key = 1; key <= 4; ++key) display.SetAt(QE_TYPE_PCBSHAPE, key, c.flashes);
+    m.SetObjectMode(u12, true, 2);
+    board->Invalidate();
+    board->Paint();
+    ASSERT_FALSE(board->NeedsPaint());
+    board->m_relayer = false;
+    frame.Record("mark");
+    board->UnhighlightAll();
+    EXPECT_EQ(m.GetList(2)->GetCount(), 0);
+    EXPECT_EQ(board->m_relayer, c.relayer);
+    EXPECT_EQ(board->NeedsPaint(), c.repaint);
+    const std::vector<std::string> events = frame.Events();
+    const std::vector<std::string> after(std::find(events.rbegin(), events.rend(), "mark").base(), events.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"properties"})) << "the status pane says Ready";
+  }
+}
+
+TEST_F(CrossViewTest, SelectingABottomComponentInActiveLayerOnlyShowsItsSide) {
+  qeDisplayDB& display = board->GetDisplay();
+  display.SetActiveLayerOnly(1);
+  display.SetActiveLayer(1);
+  u12->SetMirror(true);
+  qeInstComp* u3 = board->GetBoardPtr()->FindComponent("U3", false);
+  struct Case {
+    const char* name;
+    std::vector<qeObjCad*> list;
+    bool activeView;
+    int32_t layer;
+    std::vector<std::string> panes;
+  };
+  const Case cases[] = {
+      {"a top component keeps layer 1", {u3, u12}, true, 1, {}},
+      {"the first component decides: bottom", {u12->FindPin("1"), u12, u3}, true, 4094, {"display panes"}},
+      {"back to top, panes left alone for a view behind", {u3}, false, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.active = c.activeView ? board.get() : nullptr;
+    frame.Record("mark");
+    qeContainerLinear<qeObjCad*> list;
+    for (qeObjCad* o : c.list) list.AddTail(o);
+    board->SelectObjects(&list, false, false);
+    EXPECT_EQ(display.GetActiveLayer(), c.layer);
+    const std::vector<std::string> events = frame.Events();
+    std::vector<std::string> panes;
+    for (auto it = std::find(events.rbegin(), events.rend(), "mark").base(); it != events.end(); ++it)
+      if (*it == "display panes") panes.push_back(*it);
+    EXPECT_EQ(panes, c.panes);
+    EXPECT_EQ(Selected(*board).size(), c.list.size());
+  }
+  // Without Active Layer Only the active layer stays.
+  display.SetActiveLayerOnly(0);
+  qeContainerLinear<qeObjCad*> list;
+  list.AddTail(u12);
+  board->SelectObjects(&list, false, false);
+  EXPECT_EQ(display.GetActiveLayer(), 1);
+  u12->SetMirror(false);
+}
+
+TEST_F(CrossViewTest, AComponentNamedOnTwoSheetsMatchesTheShownSheetsFirst) {
+  qeSchSheet* second = fixture.schematic->GetSheets().GetAt(1);
+  qeSchInst* u3Second = Instance(*second, "U3");
+  qeSchInst* u12Second = Instance(*second, "U12");
+  second->BuildTypedLists();
+  qeInstComp* boardU3 = board->GetBoardPtr()->FindComponent("U3", false);
+  qeInstComp* boardU12 = board->GetBoardPtr()->FindComponent("U12", false);
+  struct Case {
+    int32_t shown;
+    std::vector<const qeObjCad*> expected;
+  };
+  const Case cases[] = {{1, {fixture.u3, u12Second}}, {2, {u3Second, u12Second}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    schematicView->GetDisplay().SetActiveSheet(c.shown);
+    qeContainerLinear<qeObjCad*> list;
+    list.AddTail(boardU3);
+    list.AddTail(boardU12);
+    qeEventManager().SynchronizeSelection(board.get(), &list, 0);
+    EXPECT_EQ(Selected(*schematicView), c.expected);
+  }
+}
+
+TEST_F(CrossViewTest, LayerMapOfTheBoardOnly) {
+  const qeMgrLayer::LayerMap* map = board->GetLayerMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetCount(), board->GetBoardPtr()->GetLayerManager()->GetLayerCount());
+  EXPECT_EQ(map->Lookup(2), board->GetBoardPtr()->FindLayer(2));
+  EXPECT_EQ(schematicView->GetLayerMap(), nullptr);
+}
+
+TEST_F(CrossViewTest, ALoadedDesignRefreshesPanesAndIsNamedByItsTitle) {
+  struct Case {
+    const char* name;
+    bool active;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"active view", true, {"browser", "all panes 01", "quick page 5", "design panes"}},
+      {"a view behind", false, {"browser", "design panes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.active = c.active ? board.get() : nullptr;
+    frame.Record("mark");
+    board->OnMessage(QE_VIEW_MSG_DESIGN_LOADED, 0, 0);
+    const std::vector<std::string> events = frame.Events();
+    std::vector<std::string> after(std::find(events.rbegin(), events.rend(), "mark").base(), events.end());
+    EXPECT_EQ(after, c.events);
+  }
+  EXPECT_EQ(std::string(static_cast<const char*>(board->GetBoardPtr()->GetName())), "fixture");
+  EXPECT_EQ(board->DesignIconId(), 433);
+  EXPECT_EQ(schematicView->DesignIconId(), 434);
+  board->m_designKind = 0x4000000;
+  EXPECT_EQ(board->DesignIconId(), 432);
 }
 
 TEST_F(CrossViewTest, MoveCursorOutsideTheViewCentresThePoint) {
@@ -411,9 +560,20 @@ TEST_F(CrossViewTest, SelectAllWithEveryLayerHiddenSelectsNothing) {
   board->ZoomAll(false);
   qeDisplayDB& d = board->GetDisplay();
   for (uint32_t code : {QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_NETTRACE}) d.SetAt(code, QE_FILTER_ALL_ITEMS, true);
+  // What the query of everything shown finds, in its order, becomes the
+  // selection; the hover list ends empty.
+  qeMgrObjCad& m = board->GetBoardPtr()->GetSelectionManager();
+  qePcbFilter query;
+  board->FillPcbFilter(query, 16);
+  query.rects.Add(board->GetViewRect());
+  std::vector<const qeObjCad*> expected;
+  for (auto it = m.PickPcb(&query, nullptr, qeMgrObjCad::COMBINE_LIST_ONLY)->GetIterator(); it.GetNode() != nullptr;)
+    expected.push_back(it.GetNext());
+  m.SetObjectMode(u7, true, 1);
   board->SelectAll();
   EXPECT_FALSE(Selected(*board).empty());
-  EXPECT_EQ(board->GetBoardPtr()->GetSelectionManager().GetList(16)->GetCount(), 0);
+  EXPECT_EQ(Selected(*board), expected);
+  EXPECT_EQ(m.GetList(16)->GetCount(), 0);
   std::vector<uint32_t> shown;
   for (auto it = d.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++) shown.push_back(it.GetKey());
   for (uint32_t layer : shown) d.SetLayerVisible(layer, false);
