@@ -17,8 +17,10 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
+#include "app/qeMainFramePackageHost.h"
 #include "foundation/qeArchive.h"
 #include "model/qeArchiveFileHeader.h"
+#include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "model/qePcbReview.h"
 #include "platform/clock.h"
@@ -520,6 +522,53 @@ TEST_F(FramePackedDocumentTest, ARefusedDocumentEndsTheFramesLoad) {
   // The next document opens as usual.
   Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
   EXPECT_NE(FindBoardView(*frame_), nullptr);
+}
+
+// The reference designators of a board's placed components, in order.
+std::vector<std::string> RefDes(const qePCBView& view) {
+  std::vector<std::string> names;
+  const qeContainerVector<qeCadPcb*>& children = view.GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (auto* c = dynamic_cast<qeInstComp*>(children.GetAt(i)); c != nullptr && c->GetTypeCode() == QE_TYPE_INSTCOMP)
+      names.push_back(static_cast<const char*>(c->GetRefDes()));
+  return names;
+}
+
+// The package builder's save through the main frame: hiding on empties the
+// texts in the written file only; the open design shows its own and keeps
+// its path.
+TEST_F(FramePackedDocumentTest, APackageSaveWritesEmptiedTextsAndTheOpenDesignKeepsItsOwn) {
+  const std::string source = std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea";
+  Open(source);
+  qePCBView* board = FindBoardView(*frame_);
+  ASSERT_NE(board, nullptr);
+  const std::vector<std::string> names = RefDes(*board);
+  ASSERT_FALSE(names.empty());
+  ASSERT_FALSE(names.front().empty());
+
+  qeMainFramePackageHost host(*frame_);
+  EXPECT_TRUE(host.HasDesignView());
+  EXPECT_EQ(host.GetDesignName(), static_cast<const char*>(board->GetDesignName()));
+  EXPECT_EQ(host.GetUserSettings(), &frame_->Settings());
+  struct Case {
+    const char* file;
+    uint8_t hide;
+    bool emptied;
+  };
+  const Case cases[] = {{"hidden.qed", 1, true}, {"shown.qed", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    uint8_t hiding[qeSharePackageGeneral::HIDE_COUNT];
+    std::fill(std::begin(hiding), std::end(hiding), 1);
+    hiding[qeSharePackageGeneral::HIDE_ON] = c.hide;
+    const std::string path = tmp_ / c.file;
+    host.SaveDesignForPackage(path, hiding);
+    EXPECT_EQ(host.GetLastSaveResult(), 1);
+    EXPECT_EQ(RefDes(*board), names) << "the open design shows its texts";
+    EXPECT_EQ(std::string(static_cast<const char*>(board->GetInputFile()->GetPath())), source);
+    EXPECT_EQ(board->GetDesignKind(), QE_VIEW_KIND_QEA);
+    EXPECT_FALSE(board->m_savingForPackage);
+  }
 }
 
 }  // namespace
