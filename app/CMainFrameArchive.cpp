@@ -126,6 +126,10 @@ bool CMainFrame::ReadDocumentRecord(qeArchive& archive, qePCBView& opening) {
   (void)opening;  // a free document window, found again among the windows
   const auto readView = [this](qeArchive& a, qeFrameView* target) {
     if (auto* design = dynamic_cast<qePCBView*>(target)) {
+      // A window opened for this slot has not loaded anything yet, so it
+      // does not know its frame; without it the design could not be saved
+      // or painted with the frame's settings.
+      design->SetFrame(this);
       design->ReadDesign(a);
       return;
     }
@@ -137,7 +141,15 @@ bool CMainFrame::ReadDocumentRecord(qeArchive& archive, qePCBView& opening) {
   };
   const auto postLoad = [](qeFrameView& v) {
     auto* design = dynamic_cast<qePCBView*>(&v);
-    if (design != nullptr && (design->HasBoard() || design->HasSchematic())) design->FinishLoad();
+    if (design == nullptr) return;
+    if (design->HasBoard() || design->HasSchematic()) {
+      design->FinishLoad();
+      return;
+    }
+    // An empty slot ends its window's load here: left loading, the window
+    // would hold up every wait for the load and every close.
+    design->ResetLoadState(true);
+    design->m_loading.store(qeFrameView::LOAD_IDLE, std::memory_order_release);
   };
   return Read(archive, readView, postLoad) && !archive.HasFailed();
 }

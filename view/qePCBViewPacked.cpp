@@ -283,6 +283,9 @@ bool qePCBView::ReadPackedDocument() {
     m_board = nullptr;
     ResetLoadState(true);
     m_loading.store(BUSY_IDLE, std::memory_order_release);
+    // The frame's load ends too: left in its loading mode, the frame would
+    // wait for this load for ever.
+    if (m_frame != nullptr) m_frame->SetToolMode(0);
     return false;
   };
   if (!m_inputFile) return refuse(nullptr);
@@ -346,6 +349,7 @@ bool qePCBView::ReadPackedDocument() {
     // No design for this view: the load ends here with an empty window.
     if (m_loadState.load() != LOAD_DONE) ResetLoadState(true);
     m_loading.store(BUSY_IDLE, std::memory_order_release);
+    if (m_frame != nullptr && (m_frame->GetToolMode() != 0)) m_frame->SetToolMode(0);
   }
   return true;
 }

@@ -1,0 +1,241 @@
+// qedinfo: opens a ".qed" document without windows and prints what it
+// holds: the trailer, the document header and a summary per design; with
+// --save it writes the document again to another path.
+//
+//   qedinfo <document.qed>
+//   qedinfo --save <out.qed> <document.qed>
+//
+// Every design of the document is read into a view of its own (the program
+// has no two-window limit), and a re-save writes them all back with the
+// package settings, the user settings and the attached files it read.
+//
+// Exit code 0 on success, 1 for a usage error, 2 when the document could
+// not be read, 3 when it could not be written.
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/framework/qeBoardSummary.h"
+#include "foundation/CSelfExtractor.h"
+#include "foundation/qeArchive.h"
+#include "foundation/qeMsg.h"
+#include "foundation/qeSharePackageINI.h"
+#include "model/qeArchiveFileHeader.h"
+#include "model/qeLibBoard.h"
+#include "model/qeSchematic.h"
+#include "view/qeDesignReaders.h"
+#include "view/qePCBView.h"
+#include "view/qeQuietViewFrame.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+// Documents from this build on carry a design count before the slots.
+constexpr uint32_t kVersionDocumentCount = 20181209;
+
+// A frame that keeps one view per slot of the document record, in the
+// record's layout: package settings, count, slots, user settings, two option
+// bytes. It also keeps the attachment lists, so a re-save drops none.
+class InfoFrame : public qeQuietViewFrame {
+ public:
+  bool WriteDocumentRecord(qeArchive& archive) override {
+    archive << static_cast<int32_t>(package ? 1 : 0);
+    if (package) package->Write(archive);
+    if (archive.GetVersion() < kVersionDocumentCount) {
+      archive << static_cast<int32_t>(views.empty() ? 0 : 1);
+      if (!views.empty()) views.front()->WriteDesign(archive);
+    } else {
+      archive << static_cast<int32_t>(views.size());
+      for (const auto& v : views) {
+        archive << static_cast<int32_t>(1);
+        v->WriteDesign(archive);
+      }
+    }
+    settings.Write(archive);
+    archive << fitSelected << propertiesShown;
+    return !archive.HasFailed();
+  }
+
+  bool ReadDocumentRecord(qeArchive& archive, qePCBView&) override {
+    qeSharePackageINI* read = nullptr;
+    qeSharePackageINI::ReadOptional(archive, read);
+    package.reset(read);
+    int32_t count = 1;
+    if (archive.GetVersion() >= kVersionDocumentCount) archive >> count;
+    // Each slot needs at least its presence word.
+    if (count < 0 || (archive.GetRemaining() >= 0 && count > archive.GetRemaining() / 4)) return false;
+    for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+      int32_t present = 0;
+      archive >> present;
+      if (present == 0) continue;
+      auto view = std::make_unique<qePCBView>();
+      view->SetFrame(this);
+      view->OnSize(800, 600);
+      view->ReadDesign(archive);
+      views.push_back(std::move(view));
+    }
+    settings.Read(archive);
+    if (qePCBView::ReadsTrailingOptionBytes()) archive >> fitSelected >> propertiesShown;
+    if (archive.HasFailed()) return false;
+    // The steps that follow a load in the program, so a re-save writes what
+    // the program would.
+    for (const auto& v : views)
+      if (v->HasBoard() || v->HasSchematic()) v->FinishLoad();
+    recordRead = true;
+    return true;
+  }
+
+  std::vector<stAttachmentInfo> GetAttachments() const override {
+    std::vector<stAttachmentInfo> all;
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files) all.push_back({key, f});
+    return all;
+  }
+  bool HasAttachmentList(const std::string& key) const override { return lists.count(key) != 0; }
+  void AddAttachmentList(const std::string& key) override { lists[key]; }
+  void AddAttachment(const stAttachmentInfo& r) override { lists[r.key].push_back(r.file); }
+  bool HasAttachment(const std::string& file) const override {
+    for (const auto& [key, files] : lists)
+      for (const std::string& f : files)
+        if (::strcasecmp(f.c_str(), file.c_str()) == 0) return true;
+    return false;
+  }
+  void RemoveAttachment(const std::string& file) override {
+    for (auto& [key, files] : lists)
+      std::erase_if(files, [&](const std::string& f) { return ::strcasecmp(f.c_str(), file.c_str()) == 0; });
+  }
+  void RemoveAllAttachments() override { lists.clear(); }
+  // The container refuses entry names that would leave the folder.
+  bool ExtractAttachment(const stAttachmentInfo& r, const std::string& folder) override {
+    CSelfExtractor container;
+    container.SetPackagePath(r.key);
+    if (container.ReadTOC(r.key) != QE_PKG_DONE) return false;
+    for (int i = 0; i < container.GetEntryCount(); ++i)
+      if (container.GetEntryName(i) == r.file) return container.ExtractEntry(i, folder) == QE_PKG_DONE;
+    return false;
+  }
+  std::string GetTempFolder() const override { return temp; }
+
+  std::unique_ptr<qeSharePackageINI> package;
+  std::vector<std::unique_ptr<qePCBView>> views;
+  std::map<std::string, std::vector<std::string>> lists;
+  std::string temp;
+  uint8_t fitSelected = 1, propertiesShown = 0;
+  bool recordRead = false;
+};
+
+void PrintTrailer(const std::string& path) {
+  qePackageTrailer trailer;
+  CSelfExtractor::ReadTrailer(path, trailer);
+  if (trailer.packedLength.empty() && trailer.unpackedLength.empty()) {
+    std::printf("trailer: none (plain archive)\n");
+    return;
+  }
+  std::printf("trailer: date %s, Length_Packed %s, Length_UnPacked %s\n", trailer.date.c_str(),
+              trailer.packedLength.c_str(), trailer.unpackedLength.c_str());
+}
+
+void PrintHeader(const qeCadFileHeader& header) {
+  std::printf("header: Version %s, Binary Version %u\n", static_cast<const char*>(header.GetVersion()),
+              header.GetBinaryVersion());
+}
+
+void PrintSchematic(const qeSchematic& schematic) {
+  const qeContainerVector<qeSchSheet*>& sheets = schematic.GetSheets();
+  int32_t instances = 0, labels = 0, shapes = 0;
+  for (int32_t s = 0; s < sheets.GetCount(); ++s) {
+    const qeSchSheet* sheet = sheets.GetAt(s);
+    if (sheet == nullptr) continue;
+    instances += sheet->GetInstances().GetCount();
+    labels += sheet->GetLabels().GetCount();
+    shapes += sheet->GetShapes().GetCount();
+  }
+  std::printf("sheets: %d\ninstances: %d\nlabels: %d\nshapes: %d\n", sheets.GetCount(), instances, labels, shapes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string savePath, path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--save" && i + 1 < argc) {
+      savePath = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && path.empty()) {
+      path = arg;
+    } else {
+      path.clear();
+      break;
+    }
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "usage: qedinfo [--save <out.qed>] <document.qed>\n");
+    return 1;
+  }
+  // Errors only, on stderr beside the program's own lines.
+  qeMsgSetMask(0x1);
+  qeMsgSetConsole(stderr);
+  qeRegisterStandardReaders();
+
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "qedinfo: %s: no such document\n", path.c_str());
+    return 2;
+  }
+  // Packaged attachments are unpacked here before a re-save.
+  std::string temp = (std::filesystem::temp_directory_path(ec) / "qedinfoXXXXXX").string();
+  if (::mkdtemp(temp.data()) == nullptr) temp.clear();
+
+  int result = 0;
+  {
+    InfoFrame frame;
+    frame.temp = temp;
+    qePCBView opening;
+    opening.SetFrame(&frame);
+    opening.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    opening.RunLoader(false);
+    if (!frame.recordRead || opening.GetHeader() == nullptr) {
+      std::fprintf(stderr, "qedinfo: %s: not a readable document\n", path.c_str());
+      result = 2;
+    } else {
+      PrintTrailer(path);
+      PrintHeader(*opening.GetHeader());
+      std::printf("designs: %zu\n", frame.views.size());
+      for (size_t i = 0; i < frame.views.size(); ++i) {
+        const qePCBView& v = *frame.views[i];
+        std::printf("design %zu: %s \"%s\"\n", i + 1,
+                    v.GetBoardPtr() != nullptr    ? "board"
+                    : v.GetSchematic() != nullptr ? "schematic"
+                                                  : "empty",
+                    static_cast<const char*>(v.GetDesignName()));
+        if (v.GetBoardPtr() != nullptr)
+          std::fputs(qeFormatBoardSummary(qeSummariseBoard(*v.GetBoardPtr())).c_str(), stdout);
+        if (v.GetSchematic() != nullptr) PrintSchematic(*v.GetSchematic());
+      }
+      std::printf("attachments: %zu\n", frame.GetAttachments().size());
+      if (!savePath.empty()) {
+        // The document is written at the version it was read with.
+        const qeCadFileHeader& header = *opening.GetHeader();
+        qePCBView::SetBuildInputs(header.GetBinaryVersion(), qePCBView::GetBuildStamp());
+        opening.SetInput(savePath.c_str(), QE_VIEW_KIND_QED);
+        if (opening.WritePackedDocument()) {
+          std::printf("saved: %s\n", savePath.c_str());
+        } else {
+          std::fprintf(stderr, "qedinfo: %s: not written\n", savePath.c_str());
+          result = 3;
+        }
+      }
+    }
+  }
+  if (!temp.empty()) std::filesystem::remove_all(temp, ec);
+  qeMsgSetConsole(nullptr);
+  return result;
+}
