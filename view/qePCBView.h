@@ -398,6 +398,17 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // The world rectangle of a comment label's text in the view's font; an
   // empty text measures as "MIN". False for a null label.
   bool GetLabelTextRect(const qePcbLabel* label, qeRect& rect);
+  // ---- Schematic clipboard copy (qePCBViewCopy.cpp) ------------------------
+  // The copied picture's shorter side is at most kCopyShortSide pixels and
+  // its longer side at most kCopyLongSide (both scaled alike).
+  static constexpr int32_t kCopyShortSide = 2000;
+  static constexpr int32_t kCopyLongSide = 8000;
+  // A schematic's selection as a bitmap and an SVG document ("image/svg+xml")
+  // at the view's zoom; the clipboard is emptied first. Nothing on a board.
+  void CopySelectionToClipboard();
+  // The copy's pixel size of the (inflated) bounds at `scale` and the scale
+  // it is drawn at; false when there is nothing to copy.
+  static bool ComputeCopySize(const qeRect& bounds, double scale, double& f, int32_t& cx, int32_t& cy);
   qePoint m_keyInPoint;
   bool m_keyInSet = false;
   // The view's mouse-move handling for a window point (the input handlers
