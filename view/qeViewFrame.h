@@ -13,6 +13,7 @@
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeString.h"
+#include "geometry/qePoint.h"
 
 namespace qeLibrary {
 
@@ -204,6 +205,48 @@ class qeViewFrame {
   virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
+
+  // ---- Key-in command line and object filter dialog ---------------------------
+  // The frame's active design view; null when none.
+  virtual qePCBView* GetActiveDesignView() const { return nullptr; }
+  // The design compare's debugging settings: mode, compare rectangle (two
+  // world corners) and the fast-compare switch.
+  virtual void SetCompareDebugMode(int32_t mode) { (void)mode; }
+  virtual void SetCompareDebugRect(double x1, double y1, double x2, double y2) {
+    (void)x1, (void)y1, (void)x2, (void)y2;
+  }
+  virtual bool GetCompareFast() const { return false; }
+  virtual void SetCompareFast(bool on) { (void)on; }
+  // A plain OK box with the text, when boxes are shown at all.
+  virtual void ShowMessageBox(const qeString& text) { (void)text; }
+  // Runs a command of the ribbon or menus (Compare, Show Guides, Go To...).
+  virtual void RunFrameCommand(int32_t id) { (void)id; }
+  virtual void ToggleActiveLayerOnly(int bits) { (void)bits; }
+  virtual void UpdateDisplayPanes(int bits) { (void)bits; }
+  // Opens the display control on a page (2: grids).
+  virtual void ShowDisplayControl(int32_t page) { (void)page; }
+  virtual void UpdateGridIndicators() {}
+  // The settings kind of the active design: 0 board, 1 schematic, 2 Gerber.
+  virtual int32_t GetActiveDesignKind() const { return 0; }
+  // The normal close of the program (a close request to the main window).
+  virtual void CloseMainWindow() {}
+  virtual void CloseActiveDocument() {}
+  // Destroys the view's document window at once: nothing asked or saved.
+  virtual void DestroyDocumentWindow(qePCBView& view) { (void)view; }
+  // The bracket around a change of the tool mode.
+  virtual void EndToolMode() {}
+  virtual void BeginToolMode() {}
+  // The measure tool's lock mode (1: no lock).
+  virtual void SetMeasureLockMode(int32_t mode) { (void)mode; }
+  // The move tool follows to the world point; then the point is accepted
+  // (the move ends there and select mode returns).
+  virtual void TrackMoveTo(qePCBView& view, const qePoint& world) { (void)view, (void)world; }
+  virtual void AcceptPoint() {}
+  // The mouse cursor in the view's client pixels.
+  virtual qePoint GetCursorInView(const qePCBView& view) const {
+    (void)view;
+    return {};
+  }
 };
 
 }  // namespace qeLibrary
