@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ class ToolDialogFrame : public RecordingFrame {
   }
   void AcceptPoint() override { Record("accept"); }
   qePoint GetCursorInView(const qePCBView&) const override { return cursor; }
+  void OnDesignViewDestroyed(qePCBView& view) override {
+    if (onDestroyed) onDestroyed(view);
+  }
+  std::function<void(qePCBView&)> onDestroyed;
 
   qePCBView* active = nullptr;
   std::vector<qePCBView*> views;
