@@ -21,6 +21,7 @@ class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+class qeRect;
 
 // One attached file: the document key (the text "Attachments" for a file the
 // user added, else the full path of the document that carries the file) and
@@ -204,6 +205,16 @@ class qeViewFrame {
   virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
+
+  // ---- The visual highlight's sweep --------------------------------------------
+  // The active design view; null when there is none.
+  virtual qePCBView* GetActiveDesignView() const { return nullptr; }
+  // True when objects of the active design are highlighted; then, with a
+  // rectangle, their combined box in world coordinates.
+  virtual bool GetHighlightBounds(qeRect* rect) const {
+    (void)rect;
+    return false;
+  }
 };
 
 }  // namespace qeLibrary
