@@ -18,6 +18,8 @@ const plat::ui::Widget* AsWidget(const qePCBView& view) { return &view; }
 
 }  // namespace
 
+qePCBView* CMainFrame::GetActiveDesignView() const { return dynamic_cast<qePCBView*>(m_activeView); }
+
 bool CMainFrame::IsActiveDesignView(const qePCBView& view) const {
   return m_activeView != nullptr && static_cast<const plat::ui::Widget*>(m_activeView) == AsWidget(view);
 }
@@ -103,8 +105,6 @@ void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
   else
     plat::SendWindowMessage(window, plat::kMsgClose, 0, 0);
 }
-
-qePCBView* CMainFrame::GetActiveDesignView() const { return dynamic_cast<qePCBView*>(m_activeView); }
 
 bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
   const qePCBView* view = GetActiveDesignView();

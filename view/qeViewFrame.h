@@ -17,6 +17,9 @@
 namespace qeLibrary {
 
 class qeArchive;
+class qeDimensionProc;
+class qeMeasure;
+class qeMoveProc;
 class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
@@ -206,9 +209,23 @@ class qeViewFrame {
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
 
-  // ---- The visual highlight's sweep --------------------------------------------
-  // The active design view; null when there is none.
+  // ---- Measure, move and dimension tools ----------------------------------------
+  // The frame owns one of each, shared by every design view; null when it
+  // has none (then the view's tool steps do nothing).
+  virtual qeMeasure* GetMeasure() { return nullptr; }
+  virtual qeMoveProc* GetMoveProc() { return nullptr; }
+  virtual qeDimensionProc* GetDimensionProc() { return nullptr; }
+  // The design view the tools act on (the frame's active view); null when
+  // there is none.
   virtual qePCBView* GetActiveDesignView() const { return nullptr; }
+  // The drafting-layer dialog, modal: true when the user chose a layer and
+  // confirmed with OK (the view's drafting layer then holds it).
+  virtual bool RunDraftingLayerDialog(qePCBView& view) {
+    (void)view;
+    return false;
+  }
+
+  // ---- The visual highlight's sweep --------------------------------------------
   // True when objects of the active design are highlighted; then, with a
   // rectangle, their combined box in world coordinates.
   virtual bool GetHighlightBounds(qeRect* rect) const {
