@@ -33,6 +33,9 @@
 #include "platform/ui/ribbon.h"
 #include "view/qeFrameView.h"
 #include "view/qeViewFrame.h"
+#include "view/qeDimensionProc.h"
+#include "view/qeMeasure.h"
+#include "view/qeMoveProc.h"
 
 namespace qeLibrary {
 
@@ -367,6 +370,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SetStrokePan(bool on) { m_strokePan = on; }
   bool IsActiveDesignView(const qePCBView& view) const override;
   qePCBView* GetOtherDesignView(const qePCBView& view) const override;
+  // The visual highlight's sweep: the box of what the active view
+  // highlights (its design's highlighted list).
+  bool GetHighlightBounds(qeRect* rect) const override;
   void SendCreateDialogs() override;
   void SendGridIndicators() override;
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;
@@ -390,6 +396,16 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // view's own record (Write and Read above).
   bool WriteDocumentRecord(qeArchive& archive) override;
   bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) override;
+  // ---- Measure, move and dimension tools (one of each for every view) -------
+  qeMeasure* GetMeasure() override { return &m_measure; }
+  qeMoveProc* GetMoveProc() override { return &m_moveProc; }
+  qeDimensionProc* GetDimensionProc() override { return &m_dimensionProc; }
+  qePCBView* GetActiveDesignView() const override;
+  // No drafting-layer dialog exists yet: the answer is Cancel.
+  bool RunDraftingLayerDialog(qePCBView& view) override {
+    (void)view;
+    return false;
+  }
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;
@@ -462,6 +478,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool m_strokePan = false;
   qeFrameParts m_noParts;
   qeFrameParts* m_parts = &m_noParts;
+  qeMeasure m_measure;
+  qeMoveProc m_moveProc{this};
+  qeDimensionProc m_dimensionProc;
 };
 
 }  // namespace qeLibrary

@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kAll = QE_FILTER_ALL_ITEMS;
 constexpr uint32_t kTypeShape = 0x01020103;
 constexpr uint32_t kTypeLine = 0x01020421;
+constexpr int32_t kStrokeOk = 6;
+constexpr int32_t kStrokeCancel = 7;
 
 struct ClassRow {
   const char* name;
@@ -288,6 +290,18 @@ void qeFilterDlg::OnCancel() {
 }
 
 bool qeFilterDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  if (m_frame != nullptr) {
+    // Left to right is OK, right to left Cancel, as in every dialog.
+    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, m_frame->Settings());
+    if (stroke == kStrokeOk || stroke == kStrokeCancel) {
+      if (qePCBView* view = XActiveView(); view != nullptr && stroke == kStrokeOk) view->SetFocus();
+      if (stroke == kStrokeOk)
+        OnOK();
+      else
+        OnCancel();
+      return true;
+    }
+  }
   if (event.kind == plat::ui::InputEvent::Kind::Wheel) {
     if (qePCBView* view = XActiveView()) {
       view->SetFocus();

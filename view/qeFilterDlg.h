@@ -19,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/widget.h"
+#include "view/qeStroke.h"
 
 namespace qeLibrary {
 
@@ -66,6 +67,7 @@ class qeFilterDlg : public plat::ui::Dialog {
   void SetControlsFont(const plat::ui::Font& font);
   // Places the controls for a client area of width x height pixels.
   void Layout(int32_t width, int32_t height);
+  const qeStroke& GetStroke() const { return m_stroke; }
 
   plat::ui::Grid* GetGrid() const { return m_grid; }
   // The class rows shown (group rows left out), top to bottom.
@@ -88,6 +90,7 @@ class qeFilterDlg : public plat::ui::Dialog {
   qeObjectFilter m_saved;
   plat::ui::Grid* m_grid = nullptr;
   int32_t m_designGroup = 0, m_draftingGroup = 0;
+  qeStroke m_stroke;
 };
 
 }  // namespace qeLibrary

@@ -14,6 +14,8 @@
 #include "model/qeSchInst.h"
 #include "model/qeSchematic.h"
 #include "view/qeEventManager.h"
+#include "view/qeMeasure.h"
+#include "view/qeMoveProc.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
@@ -24,8 +26,6 @@ namespace {
 constexpr int32_t kLayerTop = 1;
 constexpr int32_t kLayerBottom = 4094;
 constexpr int kAllPaneBits = -1;
-constexpr int32_t kToolMove = 5;
-constexpr int32_t kToolMeasure = 2;
 constexpr int32_t kGridPage = 2;
 
 bool StartsWith(const std::string& text, const char* word) { return text.rfind(word, 0) == 0; }
@@ -249,8 +249,8 @@ bool qeKeyInDlg::ParseCommand(const std::string& lowered, const std::string& typ
       if (n >= 3 && StartsWith(lowered, "coo")) {
         XLocate(after(3), false);
         qePCBView* view = XActiveView();
-        if (view != nullptr && m_frame->GetToolMode() == kToolMove && view->m_keyInSet) {
-          m_frame->TrackMoveTo(*view, view->m_keyInPoint);
+        if (view != nullptr && m_frame->GetToolMode() == qeMoveProc::TOOL_MODE && view->m_keyInSet) {
+          if (qeMoveProc* move = m_frame->GetMoveProc()) move->Track(view->m_keyInPoint, view);
           m_frame->AcceptPoint();
         }
       }
@@ -447,9 +447,9 @@ void qeKeyInDlg::XQuickMeasure() {
   if (view == nullptr) return;
   const qePoint cursor = m_frame->GetCursorInView(*view);
   m_frame->EndToolMode();
-  m_frame->SetToolMode(kToolMeasure);
+  m_frame->SetToolMode(qeMeasure::TOOL_MODE);
   m_frame->BeginToolMode();
-  m_frame->SetMeasureLockMode(1);
+  if (qeMeasure* measure = m_frame->GetMeasure()) measure->SetLockMode(qeMeasure::LOCK_NONE);
   plat::ui::InputEvent press;
   press.kind = plat::ui::InputEvent::Kind::ButtonDown;
   press.button = plat::ui::InputEvent::Button::Left;

@@ -18,10 +18,14 @@
 namespace qeLibrary {
 
 class qeArchive;
+class qeDimensionProc;
+class qeMeasure;
+class qeMoveProc;
 class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+class qeRect;
 
 // One attached file: the document key (the text "Attachments" for a file the
 // user added, else the full path of the document that carries the file) and
@@ -206,9 +210,32 @@ class qeViewFrame {
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
 
-  // ---- Key-in command line and object filter dialog ---------------------------
-  // The frame's active design view; null when none.
+  // ---- Measure, move and dimension tools ----------------------------------------
+  // The frame owns one of each, shared by every design view; null when it
+  // has none (then the view's tool steps do nothing).
+  virtual qeMeasure* GetMeasure() { return nullptr; }
+  virtual qeMoveProc* GetMoveProc() { return nullptr; }
+  virtual qeDimensionProc* GetDimensionProc() { return nullptr; }
+  // The design view the tools act on (the frame's active view); null when
+  // there is none.
   virtual qePCBView* GetActiveDesignView() const { return nullptr; }
+  // The drafting-layer dialog, modal: true when the user chose a layer and
+  // confirmed with OK (the view's drafting layer then holds it).
+  virtual bool RunDraftingLayerDialog(qePCBView& view) {
+    (void)view;
+    return false;
+  }
+
+  // ---- The visual highlight's sweep --------------------------------------------
+  // True when objects of the active design are highlighted; then, with a
+  // rectangle, their combined box in world coordinates.
+  virtual bool GetHighlightBounds(qeRect* rect) const {
+    (void)rect;
+    return false;
+  }
+
+  // ---- Key-in command line and object filter dialog ---------------------------
+  // (The active design view is the tools' GetActiveDesignView above.)
   // The design compare's debugging settings: mode, compare rectangle (two
   // world corners) and the fast-compare switch.
   virtual void SetCompareDebugMode(int32_t mode) { (void)mode; }
@@ -236,11 +263,8 @@ class qeViewFrame {
   // The bracket around a change of the tool mode.
   virtual void EndToolMode() {}
   virtual void BeginToolMode() {}
-  // The measure tool's lock mode (1: no lock).
-  virtual void SetMeasureLockMode(int32_t mode) { (void)mode; }
-  // The move tool follows to the world point; then the point is accepted
-  // (the move ends there and select mode returns).
-  virtual void TrackMoveTo(qePCBView& view, const qePoint& world) { (void)view, (void)world; }
+  // The point-accept step of the Space key: a move ends where the move tool
+  // stands and select mode returns.
   virtual void AcceptPoint() {}
   // The mouse cursor in the view's client pixels.
   virtual qePoint GetCursorInView(const qePCBView& view) const {

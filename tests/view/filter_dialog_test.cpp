@@ -193,5 +193,40 @@ TEST_F(FilterDialogTest, ADestroyedViewsFilterIsForgotten) {
   EXPECT_EQ(dialog->GetFilter(), nullptr);
 }
 
+// A stroke over the dialog with the stroke button: right to left cancels,
+// left to right confirms.
+TEST_F(FilterDialogTest, StrokesActAsOkAndCancel) {
+  frame.Settings().SetKeyValue(qeEnvironmentINI::MDRAG, qeEnvironmentINI::KIND_PCB, 1);
+  qeObjectFilter& filter = *board->GetObjectFilter();
+  auto Swipe = [&](int32_t from, int32_t to) {
+    plat::ui::InputEvent e;
+    e.kind = plat::ui::InputEvent::Kind::ButtonDown;
+    e.button = plat::ui::InputEvent::Button::Middle;
+    e.x = from;
+    e.y = 50;
+    plat::ui::DeliverInput(dialog->Window()->Handle(), e);
+    e.kind = plat::ui::InputEvent::Kind::MouseMove;
+    e.button = plat::ui::InputEvent::Button::None;
+    for (int32_t i = 1; i <= 10; ++i) {
+      e.x = from + (to - from) * i / 10;
+      plat::ui::DeliverInput(dialog->Window()->Handle(), e);
+    }
+    e.kind = plat::ui::InputEvent::Kind::ButtonUp;
+    e.button = plat::ui::InputEvent::Button::Middle;
+    plat::ui::DeliverInput(dialog->Window()->Handle(), e);
+  };
+  Bind(board.get());
+  Click("Vias");
+  Swipe(180, 10);
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_TRUE(filter.Lookup(0x01020203, kAll));  // cancelled
+  Bind(board.get());
+  Click("Vias");
+  Swipe(10, 180);
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_FALSE(filter.Lookup(0x01020203, kAll));  // kept
+  EXPECT_EQ(plat::ui::Widget::Focused(), board.get());
+}
+
 }  // namespace
 }  // namespace qeTest

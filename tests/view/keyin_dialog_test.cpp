@@ -204,11 +204,13 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
        [&] { B->GetDisplay().SetOption(QE_OPT_OBJECT_STYLE, 2); }},
       {"q",
        B,
-       {"end tool", "tool 2", "begin tool", "lock 1"},
+       {"end tool", "tool 2", "begin tool"},
        true,
        [&] {
+         EXPECT_EQ(frame.measure.GetLockMode(), qeMeasure::LOCK_NONE);
          EXPECT_EQ(input, (std::vector<std::string>{"down 120,80", "up 120,80"}));
-       }},
+       },
+       [&] { frame.measure.SetLockMode(qeMeasure::LOCK_SECOND); }},
       {"ss u12.3",
        S,
        {},
@@ -238,10 +240,21 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
       {"l", S, {"command 1497"}, true, nullptr},
       {"coo 10 20",
        B,
-       {"tool 5", "track 10.000000 20.000000", "accept"},
+       {"tool 5", "accept"},
        true,
-       [&] { EXPECT_EQ(Cursor(*B), qePoint(10, 20)); },
-       [&] { frame.SetToolMode(5); }},
+       [&] {
+         EXPECT_EQ(Cursor(*B), qePoint(10, 20));
+         // The move followed to the point before it was accepted there.
+         EXPECT_DOUBLE_EQ(frame.move.GetOffsetX(), 10 - boardU3->GetOrigin().x);
+         EXPECT_DOUBLE_EQ(frame.move.GetOffsetY(), 20 - boardU3->GetOrigin().y);
+         frame.move.Reset();
+       },
+       [&] {
+         frame.SetToolMode(5);
+         qeContainerLinear<qeObjCad*> list;
+         list.AddTail(boardU3);
+         frame.move.Begin(&list, boardU3->GetOrigin());
+       }},
       {"coo 10 20", B, {}, true, [&] { EXPECT_EQ(Cursor(*B), qePoint(10, 20)); }},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,8 @@ namespace qeTest {
 class ToolDialogFrame : public RecordingFrame {
  public:
   qePCBView* GetActiveDesignView() const override { return active; }
+  void SetStatusText(const qeString&) override {}
+  void RefreshDisplayPanes() override {}
   bool IsActiveDesignView(const qePCBView& v) const override { return &v == active; }
   uint32_t GetCrossProbeOptions() const override { return 0x02; }
   void GetOpenDesignViews(qeContainerLinear<qePCBView*>& out) const override {
@@ -51,10 +53,6 @@ class ToolDialogFrame : public RecordingFrame {
   void DestroyDocumentWindow(qePCBView&) override { Record("destroy window"); }
   void EndToolMode() override { Record("end tool"); }
   void BeginToolMode() override { Record("begin tool"); }
-  void SetMeasureLockMode(int32_t mode) override { Record("lock " + std::to_string(mode)); }
-  void TrackMoveTo(qePCBView&, const qePoint& world) override {
-    Record("track " + std::to_string(world.x) + " " + std::to_string(world.y));
-  }
   void AcceptPoint() override { Record("accept"); }
   qePoint GetCursorInView(const qePCBView&) const override { return cursor; }
   void OnDesignViewDestroyed(qePCBView& view) override {
