@@ -281,6 +281,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void RefreshAllPanes(bool keepFind, bool allBits);
   void UpdateDisplayPanes(int bits);
   void ShowKeyIn(int code);
+  // Binds the selection filter dialog to the active view's filter; with
+  // `show`, shows it centred on the main window.
+  void UpdateFilterDialog(bool show);
   void ToggleActiveLayerOnly(int bits);
   // Queues a cross-probe request (three bytes) for the cross-probe window.
   void PostCrossProbeRequest(uintptr_t wparam, uint8_t b0, uint8_t b1, uint8_t b2);

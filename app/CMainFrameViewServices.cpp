@@ -8,6 +8,7 @@
 #include "model/qeObjCad.h"
 #include "model/qeSchematic.h"
 #include "platform/window.h"
+#include "view/qeFilterDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -131,6 +132,8 @@ bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
 
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   if (IsActiveDesignView(view)) m_activeView = nullptr;
+  // The filter dialog edits the view's filter in place: it lets go of it.
+  if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);
 }
 
 }  // namespace qeLibrary
