@@ -228,5 +228,22 @@ TEST_F(FilterDialogTest, StrokesActAsOkAndCancel) {
   EXPECT_EQ(plat::ui::Widget::Focused(), board.get());
 }
 
+// The wheel over the dialog turns as if over the active view.
+TEST_F(FilterDialogTest, WheelGoesToTheActiveView) {
+  Bind(board.get());
+  std::vector<int32_t> wheels;
+  const int32_t token = plat::ui::AddInputFilter([&](plat::ui::Widget& target, const plat::ui::InputEvent& e) {
+    if (&target == board.get() && e.kind == plat::ui::InputEvent::Kind::Wheel) wheels.push_back(e.wheelDelta);
+    return false;
+  });
+  plat::ui::InputEvent e;
+  e.kind = plat::ui::InputEvent::Kind::Wheel;
+  e.wheelDelta = 120;
+  plat::ui::DeliverInput(dialog->GetGrid()->Handle(), e);
+  plat::ui::RemoveInputFilter(token);
+  EXPECT_EQ(wheels, std::vector<int32_t>{120});
+  EXPECT_EQ(plat::ui::Widget::Focused(), board.get());
+}
+
 }  // namespace
 }  // namespace qeTest

@@ -174,6 +174,14 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
       {"quit -c", B, {"close document"}, true, nullptr},
       {"compare debug 2", B, {"compare mode 2", "box Compare Mode 2"}, true, nullptr},
       {"compare debug 0", B, {"compare mode 0", "compare rect", "box Compare Mode 0"}, true, nullptr},
+      {"compare debug rt",
+       B,
+       {"compare rect", "box Compare Mode rt"},
+       true,
+       [&] {
+         EXPECT_EQ(frame.compareRect.x1, B->GetViewRect().x1);
+         EXPECT_EQ(frame.compareRect.y2, B->GetViewRect().y2);
+       }},
       {"compare debug fast", B, {"box Compare Fast Mode ON (debug)"}, true, [&] { EXPECT_TRUE(frame.compareFast); }},
       {"qq", B, {}, false, nullptr},
       {"vkh", B, {"command 1135"}, false, nullptr},
