@@ -116,6 +116,21 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
          EXPECT_EQ(Selected(*B), u3Board);
          EXPECT_EQ(Cursor(*B), pin3->GetOrigin());
        }},
+      {"s U12",
+       B,
+       {"panes -1"},
+       true,
+       [&] {
+         // Active Layer Only on the bottom: the part's side comes in.
+         EXPECT_EQ(B->GetDisplay().GetActiveLayer(), boardU12->GetLayer());
+         B->GetDisplay().SetActiveLayerOnly(0);
+         B->GetDisplay().SetLayerVisible(1, true);
+       },
+       [&] {
+         B->GetDisplay().SetActiveLayerOnly(1);
+         B->GetDisplay().SetActiveLayer(4094);
+         B->GetDisplay().SetLayerVisible(1, false);
+       }},
       {"s U99",
        B,
        {},
