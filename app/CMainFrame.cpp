@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "view/qeFilterDlg.h"
+#include "view/qeKeyInDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -281,7 +283,13 @@ void CMainFrame::CreateToolDialogs() {
     tmpl.id = t.id;
     tmpl.caption = t.caption;
     tmpl.font = m_font;
-    auto dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
+    std::unique_ptr<plat::ui::Dialog> dlg;
+    if (t.id == qeFilterDlg::kTemplateId)
+      dlg = std::make_unique<qeFilterDlg>(this, this);
+    else if (t.id == qeKeyInDlg::kTemplateId)
+      dlg = std::make_unique<qeKeyInDlg>(this, this);
+    else
+      dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});
     m_toolDialogs[t.id] = std::move(dlg);
   }

@@ -286,6 +286,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void RefreshAllPanes(bool keepFind, bool allBits);
   void UpdateDisplayPanes(int bits);
   void ShowKeyIn(int code);
+  // Binds the selection filter dialog to the active view's filter; with
+  // `show`, shows it centred on the main window.
+  void UpdateFilterDialog(bool show);
   void ToggleActiveLayerOnly(int bits);
   // Queues a cross-probe request (the object or none, three bytes) while the
   // cross-probe window exists and Cross Probe is on. The frame hands the
@@ -380,6 +383,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SetStrokePan(bool on) { m_strokePan = on; }
   bool IsActiveDesignView(const qePCBView& view) const override;
   qePCBView* GetOtherDesignView(const qePCBView& view) const override;
+  // The visual highlight's sweep: the box of what the active view
+  // highlights (its design's highlighted list).
+  bool GetHighlightBounds(qeRect* rect) const override;
   void SendCreateDialogs() override;
   void SendGridIndicators() override;
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;

@@ -21,6 +21,8 @@
 #include "foundation/qeMsg.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "view/qeFilterDlg.h"
+#include "view/qeKeyInDlg.h"
 
 namespace qeLibrary {
 
@@ -455,6 +457,7 @@ void CMainFrame::RefreshAllPanes(bool keepFind, bool allBits) {
   SetStatusText("");
   Parts().ResetReports();
   Parts().UpdateFilterDialog();
+  UpdateFilterDialog(false);
   UpdateDisplayPanes(allBits ? -1 : -33);
   if (m_quickItemsPane) {
     if (!keepFind) Parts().ClearFindPage();
@@ -497,6 +500,11 @@ void CMainFrame::ShowKeyIn(int code) {
   int32_t top = v.bottom - cursor.y < 78 ? v.bottom - 78 : std::max(cursor.y, v.top);
   win->SetRect({left, top, left + 242, top + 78});
   win->Show(true);
+  if (auto* box = dynamic_cast<qeKeyInDlg*>(keyIn)) box->ShowAt(static_cast<char>(code - 'A' + 'a'));
+}
+
+void CMainFrame::UpdateFilterDialog(bool show) {
+  if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->Update(show, Rect());
 }
 
 // ---------------------------------------------------------------- saving

@@ -4,8 +4,11 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "formats/framework/qePcbParser.h"
+#include "model/qeLibBoard.h"
 #include "model/qeObjCad.h"
+#include "model/qeSchematic.h"
 #include "platform/window.h"
+#include "view/qeFilterDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -102,8 +105,33 @@ void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
     plat::SendWindowMessage(window, plat::kMsgClose, 0, 0);
 }
 
+bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
+  const qePCBView* view = GetActiveDesignView();
+  if (view == nullptr) return false;
+  const qeMgrObjCad* lists = nullptr;
+  if (view->GetBoardPtr() != nullptr)
+    lists = &view->GetBoardPtr()->GetSelectionManager();
+  else if (view->GetSchematic() != nullptr)
+    lists = &view->GetSchematic()->GetSelectionManager();
+  const qeContainerLinear<qeObjCad*>* highlighted = lists != nullptr ? lists->GetList(2) : nullptr;
+  if (highlighted == nullptr || highlighted->GetCount() == 0) return false;
+  if (rect != nullptr) {
+    qeRect box;
+    bool first = true;
+    for (auto it = highlighted->GetIterator(); it.GetNode() != nullptr;) {
+      const qeRect& b = it.GetNext()->GetBoundBox();
+      box = first ? b : box.GetMerged(b);
+      first = false;
+    }
+    *rect = box;
+  }
+  return true;
+}
+
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   if (IsActiveDesignView(view)) m_activeView = nullptr;
+  // The filter dialog edits the view's filter in place: it lets go of it.
+  if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);
 }
 
 void CMainFrame::GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const {

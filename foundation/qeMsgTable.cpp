@@ -111,6 +111,12 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: the extended command %s is not read."},
     {"QEMSG_GERBER_UNTERMINATED_S",
      "%s ends inside an extended command."},
+    {"QEMSG_KEYIN_COMPARE_FAST_OFF",
+     "Compare Fast Mode OFF (debug)"},
+    {"QEMSG_KEYIN_COMPARE_FAST_ON",
+     "Compare Fast Mode ON (debug)"},
+    {"QEMSG_KEYIN_COMPARE_MODE_S",
+     "Compare Mode %s"},
     {"QEMSG_OBJPCBLIB_CANNOTADD_SS",
      "Can not Add in This Scope %s to %s"},
     {"QEMSG_OBJPCB_EMPTYOBJECT",
@@ -671,6 +677,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 332;
+const int kQeMsgBuiltInCount = 335;
 
 }  // namespace qeLibrary

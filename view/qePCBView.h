@@ -38,6 +38,7 @@
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
 #include "view/qeFrameView.h"
+#include "view/qeStroke.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -302,6 +303,29 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void DrawHighlightSweep(qePainterDC& frame);
   void DrawCursorCross(qePainterDC& frame, int32_t x, int32_t y, int32_t style);
 
+  // ---- Strokes, bands and the highlight sweep (qePCBViewOverlays.cpp) -------
+  // Cursor resources of the zoom bands.
+  static constexpr int32_t kCursorZoomIn = 233, kCursorZoomOut = 234;
+  // Tool mode 11: the drag rectangle becomes the zoom band of the stroke
+  // (first point to last), in the window's aspect ratio.
+  void TrackZoomArea();
+  // The last stroke segment straight onto the window; a board first
+  // restores the window from the last paint's copy (trail state 1 -> 2).
+  void DrawStrokeTrail();
+  // Shows or hides the guide layer and refreshes the display panes.
+  void ToggleGuides();
+  // The mouse-stroke recogniser the view's handlers drive.
+  qeStroke m_stroke;
+  // Start (x1, y1) and end (x2, y2) of the current button drag, pixels.
+  qeRect m_dragRect;
+  // A double click has just been handled: no rubber band or zoom band.
+  bool m_doubleClicked = false;
+  // The visual-highlight sweep: its world rectangle, the band's pixel
+  // position (-1 off) and whether the next paint advances it.
+  qeRect m_sweepRect;
+  int32_t m_sweepPos = -1;
+  uint8_t m_sweepStep = 0;
+
   // ---- Zoom and pan ------------------------------------------------------------
   void AnchorView(const qePoint& window, const qePoint& world);
   void ZoomStep(int32_t step, int32_t mode, const qePoint& window);
@@ -408,6 +432,17 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // The world rectangle of a comment label's text in the view's font; an
   // empty text measures as "MIN". False for a null label.
   bool GetLabelTextRect(const qePcbLabel* label, qeRect& rect);
+  // ---- Schematic clipboard copy (qePCBViewCopy.cpp) ------------------------
+  // The copied picture's shorter side is at most kCopyShortSide pixels and
+  // its longer side at most kCopyLongSide (both scaled alike).
+  static constexpr int32_t kCopyShortSide = 2000;
+  static constexpr int32_t kCopyLongSide = 8000;
+  // A schematic's selection as a bitmap and an SVG document ("image/svg+xml")
+  // at the view's zoom; the clipboard is emptied first. Nothing on a board.
+  void CopySelectionToClipboard();
+  // The copy's pixel size of the (inflated) bounds at `scale` and the scale
+  // it is drawn at; false when there is nothing to copy.
+  static bool ComputeCopySize(const qeRect& bounds, double scale, double& f, int32_t& cx, int32_t& cy);
   qePoint m_keyInPoint;
   bool m_keyInSet = false;
   // The view's mouse-move handling for a window point (the input handlers

@@ -13,6 +13,7 @@
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeString.h"
+#include "geometry/qePoint.h"
 
 namespace qeLibrary {
 
@@ -24,6 +25,7 @@ class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+class qeRect;
 
 // One attached file: the document key (the text "Attachments" for a file the
 // user added, else the full path of the document that carries the file) and
@@ -227,6 +229,52 @@ class qeViewFrame {
   // ---- A design loaded into its view --------------------------------------------
   // Shows the quick-menu pane's page (5: the page of a loaded design).
   virtual void ShowQuickMenuPage(int page) { (void)page; }
+
+  // ---- The visual highlight's sweep --------------------------------------------
+  // True when objects of the active design are highlighted; then, with a
+  // rectangle, their combined box in world coordinates.
+  virtual bool GetHighlightBounds(qeRect* rect) const {
+    (void)rect;
+    return false;
+  }
+
+  // ---- Key-in command line and object filter dialog ---------------------------
+  // (The active design view is the tools' GetActiveDesignView above.)
+  // The design compare's debugging settings: mode, compare rectangle (two
+  // world corners) and the fast-compare switch.
+  virtual void SetCompareDebugMode(int32_t mode) { (void)mode; }
+  virtual void SetCompareDebugRect(double x1, double y1, double x2, double y2) {
+    (void)x1, (void)y1, (void)x2, (void)y2;
+  }
+  virtual bool GetCompareFast() const { return false; }
+  virtual void SetCompareFast(bool on) { (void)on; }
+  // A plain OK box with the text, when boxes are shown at all.
+  virtual void ShowMessageBox(const qeString& text) { (void)text; }
+  // Runs a command of the ribbon or menus (Compare, Show Guides, Go To...).
+  virtual void RunFrameCommand(int32_t id) { (void)id; }
+  virtual void ToggleActiveLayerOnly(int bits) { (void)bits; }
+  virtual void UpdateDisplayPanes(int bits) { (void)bits; }
+  // Opens the display control on a page (2: grids).
+  virtual void ShowDisplayControl(int32_t page) { (void)page; }
+  virtual void UpdateGridIndicators() {}
+  // The settings kind of the active design: 0 board, 1 schematic, 2 Gerber.
+  virtual int32_t GetActiveDesignKind() const { return 0; }
+  // The normal close of the program (a close request to the main window).
+  virtual void CloseMainWindow() {}
+  virtual void CloseActiveDocument() {}
+  // Destroys the view's document window at once: nothing asked or saved.
+  virtual void DestroyDocumentWindow(qePCBView& view) { (void)view; }
+  // The bracket around a change of the tool mode.
+  virtual void EndToolMode() {}
+  virtual void BeginToolMode() {}
+  // The point-accept step of the Space key: a move ends where the move tool
+  // stands and select mode returns.
+  virtual void AcceptPoint() {}
+  // The mouse cursor in the view's client pixels.
+  virtual qePoint GetCursorInView(const qePCBView& view) const {
+    (void)view;
+    return {};
+  }
 };
 
 }  // namespace qeLibrary

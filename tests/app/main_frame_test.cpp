@@ -1024,6 +1024,7 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
     frame.ShowKeyIn('Q');
     EXPECT_TRUE(keyIn->Visible());
     EXPECT_EQ(keyIn->Prop("start"), "q");
+    EXPECT_EQ(keyIn->FindChild(1045)->Text(), "q");  // the key-in field holds the letter
     EXPECT_EQ(keyIn->Rect().left, c.left) << c.cursor.x;
     EXPECT_EQ(keyIn->Rect().top, c.top) << c.cursor.y;
     EXPECT_EQ(keyIn->Rect().right - keyIn->Rect().left, 242);
