@@ -90,14 +90,14 @@ TEST_F(OverlayTest, GridShowsOnlyWhenItsLinesAreTenPixelsApartAndStaysOnTheGridF
 TEST_F(OverlayTest, ABandOfThreeByThreePixelsIsNotDrawn) {
   Open(200, 150);
   const plat::ui::Bitmap plain = PaintNow(*view);
-  view->m_dragRect = qeRect(50, 50, 53, 53);
+  view->m_rubberBand = qeRect(50, 50, 53, 53);
   EXPECT_TRUE(PaintNow(*view).pixels == plain.pixels);
-  view->m_dragRect = qeRect(50, 50, 60, 60);
+  view->m_rubberBand = qeRect(50, 50, 60, 60);
   const plat::ui::Bitmap band = PaintNow(*view);
   EXPECT_NE(band.Pixel(50, 50), plain.Pixel(50, 50));
   EXPECT_NE(band.Pixel(60, 55), plain.Pixel(60, 55));
   EXPECT_EQ(band.Pixel(55, 55), plain.Pixel(55, 55)) << "an outline, not a fill";
-  view->m_doubleClicked = true;
+  view->m_dblClickDone = 1;
   EXPECT_TRUE(PaintNow(*view).pixels == plain.pixels) << "no band right after a double click";
 }
 
@@ -140,7 +140,7 @@ TEST_F(OverlayTest, ZoomBandWritesItsFactor) {
       {qeRect(300, 200, 350, 325), "2.5", "6.0", 234},  // downwards 125 pixels, 50 per step
   };
   for (const Case& c : cases) {
-    view->m_dragRect = c.drag;
+    view->m_rubberBand = c.drag;
     view->m_mousePoint = qePoint(c.drag.x2, c.drag.y2);
     const plat::ui::Bitmap& picture = PaintNow(*view);
     const int32_t tx = static_cast<int32_t>(c.drag.x2) + 10, ty = static_cast<int32_t>(c.drag.y2) + 10;
@@ -152,7 +152,7 @@ TEST_F(OverlayTest, ZoomBandWritesItsFactor) {
     EXPECT_EQ(view->CursorShape(), c.cursor) << c.factor;
   }
   // A short upward drag is grey, with the arrow and no factor.
-  view->m_dragRect = qeRect(300, 400, 350, 390);
+  view->m_rubberBand = qeRect(300, 400, 350, 390);
   view->m_mousePoint = qePoint(350, 390);
   const plat::ui::Bitmap& shortDrag = PaintNow(*view);
   EXPECT_TRUE(shows(shortDrag, *expected("", 360, 400), 360, 400));
@@ -172,15 +172,15 @@ TEST_F(OverlayTest, TrackZoomAreaBuildsTheBandFromTheStroke) {
       {qePoint(0.0, 0.0), qePoint(100.0, 100.0), before},                       // no start point: unchanged
   };
   for (const Case& c : cases) {
-    view->m_dragRect = before;
+    view->m_rubberBand = before;
     view->m_stroke.Clear();
     view->m_stroke.AddPoint(c.start);
     view->m_stroke.AddPoint(c.end);
     view->TrackZoomArea();
-    EXPECT_NEAR(view->m_dragRect.x1, c.band.x1, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.y1, c.band.y1, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.x2, c.band.x2, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.y2, c.band.y2, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.x1, c.band.x1, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.y1, c.band.y1, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.x2, c.band.x2, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.y2, c.band.y2, 1e-9);
   }
 }
 
