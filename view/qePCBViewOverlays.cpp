@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsg.h"
+#include "foundation/qeString.h"
 #include "model/qeInstComp.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
@@ -63,9 +66,14 @@ void qePCBView::DrawMeasureOverlay(qePainterDC& frame) {
   const int32_t x = qePainterDC::ToPixel(b.x) + 10, y = qePainterDC::ToPixel(b.y);
   frame.SelectSegoeFont(15, 0);
   frame.SetTextColor(255, 255, 0);
-  frame.TextOut(x, y + 10, std::string("dx : ") + qeMeasure::FormatDistance(measure->GetDx()).GetText());
-  frame.TextOut(x, y + 25, std::string("dy : ") + qeMeasure::FormatDistance(measure->GetDy()).GetText());
-  frame.TextOut(x, y + 40, std::string("d  : ") + qeMeasure::FormatDistance(measure->GetDistance()).GetText());
+  const std::pair<const char*, double> lines[] = {{"QEMSG_VIEW_MEASURE_DX_S", measure->GetDx()},
+                                                  {"QEMSG_VIEW_MEASURE_DY_S", measure->GetDy()},
+                                                  {"QEMSG_VIEW_MEASURE_D_S", measure->GetDistance()}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const qeString text =
+        qeMsgFormat(qeMsgLookup(lines[i].first).GetText(), qeMeasure::FormatDistance(lines[i].second).GetText());
+    frame.TextOut(x, y + 10 + 15 * i, text.GetText() != nullptr ? text.GetText() : "");
+  }
 }
 
 void qePCBView::DrawDimensionOverlay(qeRenderer& state, int32_t style, int32_t style2) {
