@@ -11,7 +11,10 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeString.h"
+#include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
@@ -42,7 +45,42 @@ void ContrastColor(const qeDisplayDB& display, qePainterDC& painter) {
 
 }  // namespace
 
-void qePCBView::DrawGuides(qeRenderer&) {}
+void qePCBView::DrawGuides(qeRenderer& state) {
+  if (m_board == nullptr || !m_displayDB.GetLayerVisible(QE_LAYER_GUIDE)) return;
+  const int32_t lineType = m_displayDB.GetOption(QE_OPT_OBJECT_STYLE) == 1 ? 2 : 1;
+  const qeRect view(m_viewRect.GetMinX(), m_viewRect.GetMinY(), m_viewRect.GetMaxX(), m_viewRect.GetMaxY());
+  const auto& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEGGUIDE) continue;
+    const uint32_t flags = child->GetFlags();
+    if ((flags & qeMoveProc::FLAG_MOVING) != 0) continue;
+    const qeRect& box = child->GetBoundBox();
+    if (box.GetMaxX() < view.x1 || box.GetMinX() > view.x2 || box.GetMaxY() < view.y1 || box.GetMinY() > view.y2)
+      continue;
+    const auto* guide = static_cast<const qeNetSegGuide*>(child);
+    const qeCadNet* net = guide->GetNet();
+    qeColor color;
+    if ((flags & qeObjCad::FLAG_SELECTED) != 0 || (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_SELECTED) != 0))
+      m_displayDB.GetColor(1, 3, color);
+    else if ((flags & 0x10) != 0)
+      m_displayDB.GetColor(1, 8, color);
+    else if ((flags & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+      m_displayDB.GetColor(1, 4, color);
+    else {
+      // Nets the display settings list: hidden ones are skipped, shown ones
+      // take their own colour when they have one.
+      const uint32_t netState = m_displayDB.GetNetState(guide->GetNetName());
+      if (netState != 0 && netState != 1) continue;
+      const qeColor* netColor = netState != 0 ? m_displayDB.GetNetColor(guide->GetNetName()) : nullptr;
+      if (netColor != nullptr)
+        color = *netColor;
+      else if (!state.GetObjectColor(guide, guide->GetLayer(), color))
+        continue;
+    }
+    state.DrawSegment(*guide, lineType, color, m_toScreen);
+  }
+}
 void qePCBView::DrawReviewOverlay(qeRenderer&) {}
 // Tool mode 1 (routing) is never entered: nothing to preview.
 void qePCBView::DrawRoutingPreview(qeRenderer&) {}

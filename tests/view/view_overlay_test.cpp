@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "model/qeNetSeg.h"
 #include "platform/text.h"
 #include "render/qePainterDC.h"
 #include "view_fixture.h"
@@ -246,6 +247,53 @@ TEST(OverlaySweep, TheBandStepsOneWidthAndRestartsAtTheLeftEdge) {
   painter.Clear(0, 0, 0);
   view.DrawHighlightSweep(painter);
   EXPECT_EQ(painter.GetPixel(at, 150) & 0xFFFFFFu, 0u) << "no band while the sweep is off";
+}
+
+}  // namespace
+}  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST_F(OverlayTest, GuidesFollowTheirLayerTheirNetAndTheirMarks) {
+  Open(200, 150);
+  view->GetDisplay().SetOption(QE_OPT_GRID, 0);
+  view->ZoomToRect(0.0, 0.0, 10.0, 7.5);
+  auto* guide = new qeNetSegGuide();
+  guide->SetStart(1.0, 3.75);
+  guide->SetEnd(9.0, 3.75);
+  guide->SetLayer(1);
+  guide->SetNetName("N1");
+  guide->XUpdateBoundBox();
+  ASSERT_TRUE(view->GetBoardPtr()->AddChild(guide));
+  const qePoint mid = view->ToScreen(qePoint(5.0, 3.75));
+  const int32_t mx = static_cast<int32_t>(mid.x), my = static_cast<int32_t>(mid.y);
+
+  view->GetDisplay().SetColor(1, 7, qeColor(0, 200, 0));  // the guide class of its layer
+  view->GetDisplay().SetLayerVisible(QE_LAYER_GUIDE, false);
+  const uint32_t hidden = PaintNow(*view).Pixel(mx, my);
+  view->ToggleGuides();
+  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
+  EXPECT_TRUE(view->NeedsPaint());
+  EXPECT_EQ(frame.Only("display panes").size(), 1u);
+  const uint32_t shown = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(shown, hidden) << "the guide shows on its layer";
+
+  view->GetDisplay().SetNetState("N1", 2);
+  EXPECT_EQ(PaintNow(*view).Pixel(mx, my), hidden) << "a hidden net hides its guides";
+  view->GetDisplay().SetNetState("N1", 1);
+  view->GetDisplay().SetNetColor("N1", qeColor(255, 0, 0));
+  const uint32_t netColoured = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(netColoured, shown) << "a shown net lends its colour";
+
+  guide->SetFlags(guide->GetFlags() | qeObjCad::FLAG_SELECTED);
+  const uint32_t selected = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(selected, netColoured) << "a selected guide takes the selection colour";
+  guide->SetFlags(guide->GetFlags() | 0x20);
+  EXPECT_EQ(PaintNow(*view).Pixel(mx, my), hidden) << "a guide being moved is not drawn";
+
+  view->ToggleGuides();
+  EXPECT_FALSE(view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
 }
 
 }  // namespace
