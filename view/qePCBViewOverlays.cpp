@@ -18,6 +18,7 @@
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
 #include "view/qeDimensionProc.h"
 #include "view/qeMeasure.h"
 #include "view/qeMoveProc.h"
@@ -81,7 +82,21 @@ void qePCBView::DrawGuides(qeRenderer& state) {
     state.DrawSegment(*guide, lineType, color, m_toScreen);
   }
 }
-void qePCBView::DrawReviewOverlay(qeRenderer&) {}
+// The review being edited, over the layer image at alpha 204. The shapes
+// of the review-item tool (tool modes 12 and 13) are drawn by that tool's
+// own editor, which keeps no list here.
+void qePCBView::DrawReviewOverlay(qeRenderer& state) {
+  if (m_currentReview == nullptr || !m_displayDB.GetLayerVisible(qePcbReview::LAYER_REVIEW)) return;
+  qePainterDC* painter = state.GetPainter();
+  if (painter == nullptr) return;
+  const uint32_t objectStyle = m_displayDB.GetOption(QE_OPT_OBJECT_STYLE);
+  const bool filled = objectStyle == 2;
+  const int32_t lineType = objectStyle == 1 ? 2 : 1;
+  const int32_t textType = m_displayDB.GetOption(QE_OPT_TEXT_STYLE) == 1 ? 2 : 1;
+  const int32_t alpha = painter->SetAlpha(kMarkAlpha);
+  state.DrawReview(*m_currentReview, filled, lineType, textType, false);
+  painter->SetAlpha(alpha);
+}
 // Tool mode 1 (routing) is never entered: nothing to preview.
 void qePCBView::DrawRoutingPreview(qeRenderer&) {}
 void qePCBView::DrawCompareOverlay(qeRenderer&) {}

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "geometry/qePolygon.h"
 #include "model/qeNetSeg.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
 #include "platform/text.h"
 #include "render/qePainterDC.h"
 #include "view_fixture.h"
@@ -294,6 +297,43 @@ TEST_F(OverlayTest, GuidesFollowTheirLayerTheirNetAndTheirMarks) {
 
   view->ToggleGuides();
   EXPECT_FALSE(view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
+}
+
+}  // namespace
+}  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST_F(OverlayTest, TheCurrentReviewShowsOnItsLayer) {
+  Open(200, 150);
+  view->GetDisplay().SetOption(QE_OPT_GRID, 0);
+  view->ZoomToRect(0.0, 0.0, 10.0, 7.5);
+  auto* review = new qePcbReview();
+  auto* shape = new qePcbShape();
+  auto* outline = new qePolygon;
+  for (const qePoint& p :
+       {qePoint(2.0, 2.0), qePoint(8.0, 2.0), qePoint(8.0, 5.0), qePoint(2.0, 5.0), qePoint(2.0, 2.0)})
+    outline->AddPoint(p, true);
+  shape->SetOutline(outline);
+  shape->SetLineColor(qeColor(255, 0, 0));
+  shape->width = 0.2;
+  shape->flagOne = 1;  // drawn in the display settings' line style
+  shape->XUpdateBoundBox();
+  review->AddChild(shape);
+  review->XUpdateBoundBox();
+  ASSERT_TRUE(view->GetBoardPtr()->AddChild(review));
+  view->GetDisplay().SetLayerVisible(qePcbReview::LAYER_REVIEW, true);
+  const plat::ui::Bitmap plain = PaintNow(*view);
+  view->m_currentReview = review;
+  const plat::ui::Bitmap& shown = PaintNow(*view);
+  int32_t changed = 0;
+  for (int32_t y = 0; y < 150; ++y) changed += static_cast<int32_t>(ChangedColumns(shown, plain, y).size());
+  EXPECT_GT(changed, 100) << "the current review's markup";
+  view->GetDisplay().SetLayerVisible(qePcbReview::LAYER_REVIEW, false);
+  const plat::ui::Bitmap hidden = PaintNow(*view);
+  view->m_currentReview = nullptr;
+  EXPECT_TRUE(PaintNow(*view).pixels == hidden.pixels) << "nothing while the review layer is hidden";
 }
 
 }  // namespace
