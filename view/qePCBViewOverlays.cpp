@@ -249,15 +249,16 @@ void qePCBView::DrawGrid(qePainterDC& painter) const {
   const int32_t style = settings.GetGridStyle(kind);
   const int32_t alpha = canvas.GetAlpha();
   if (style == 1) {
+    // One-pixel lines as one-pixel rectangles: the painter fills spans.
     canvas.SetColor(200, 200, 200);
     canvas.SetAlpha(kMarkAlpha);
     for (int64_t i = 0; i < columns; ++i) {
       const int32_t x = pixelX(i);
-      if (x >= 0 && x < w) canvas.DrawThinLine(x, 0, x, h);
+      if (x >= 0 && x < w) canvas.FillRect(x, 0, x, h - 1);
     }
     for (int64_t j = 0; j < rows; ++j) {
       const int32_t y = pixelY(j);
-      if (y >= 0 && y < h) canvas.DrawThinLine(0, y, w, y);
+      if (y >= 0 && y < h) canvas.FillRect(0, y, w - 1, y);
     }
   } else if (style == 0) {
     ContrastColor(m_displayDB, canvas);
