@@ -1,5 +1,5 @@
 // The display grid on a full-HD frame at its densest (a line or dot every
-// 10 pixels), far from the origin where the column count no longer fits 32
+// 12 pixels), far from the origin where the column count no longer fits 32
 // bits; and the recognition of a long mouse stroke.
 //
 // Peers in the same run: one copy of the whole frame (the overlay pass makes
