@@ -7,17 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeGfxShape.h"
 #include "geometry/qeUnits.h"
 #include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qeMgrLayer.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
+#include "model/qePcbReview.h"
 #include "platform/ui/widget.h"
 #include "view_fixture.h"
 
@@ -128,6 +136,15 @@ TEST(MoveTool, ComponentWithItsOwnTextMovesOnlyTheComponentAndTheObjectsStayUnti
   move.Track(qePoint(60, 45), t.view.get());
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 50);  // nothing moved yet
   EXPECT_DOUBLE_EQ(text->position.x, 50);
+  // The ghost the overlay draws stands at the would-be place, twice over.
+  for (int i = 0; i < 2; ++i) {
+    move.TransformComponent(t.component, &move.GetGhostComponent());
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().GetOrigin().x, 60);
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().GetOrigin().y, 45);
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().FindPin("1")->GetOrigin().x, 40);
+  }
+  EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 50);
+  EXPECT_DOUBLE_EQ(t.component->FindPin("1")->GetOrigin().x, 30);
   move.End(qePoint(60, 45), t.view.get());
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 60);
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().y, 45);
@@ -237,6 +254,137 @@ void ExpectPoint(const qePoint& p, double x, double y) {
   EXPECT_NEAR(p.y, y, 1e-9);
 }
 
+// A pad-and-segment board written by hand in millimetres, or the same in
+// mil: a component at the origin with two 1.6 x 1.6 pads at x = -2 and 2,
+// and a 0.4 wide net segment from (2, 0) to (6, 0) on the top layer.
+class PadAndSegmentReader : public qePcbParser {
+ public:
+  PadAndSegmentReader(int32_t kind, const qeFile& file, int32_t unit) : qePcbParser(kind, file), m_unit(unit) {}
+  void Parse(qeLibBoard* board) override {
+    qeRegisterFontTextStroker();
+    const double s = m_unit == QE_UNIT_MIL ? 1 / 0.0254 : 1.0;
+    board->SetUnit(m_unit);
+    for (int32_t id : {1, 4094, 0x10002001}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layer->SetName(("L" + std::to_string(id)).c_str());
+      board->GetLayerManager()->AddLayer(layer);
+    }
+    qeMgrPcbLib& library = *board->GetLibraryManager();
+    auto* pad = new qeLibPad();
+    pad->SetName("P");
+    pad->SetUnit(m_unit);
+    auto* shape = new qeGfxShape();
+    shape->kind = QE_SHAPE_RECT;
+    shape->size = qeSize(1.6 * s, 1.6 * s);
+    shape->UpdateOutline();
+    pad->AddShape(shape);
+    pad->XUpdateBoundBox();
+    library.AddPad(pad);
+    auto* stack = new qeLibStack();
+    stack->SetName("S");
+    stack->SetUnit(m_unit);
+    stack->AddBuildup(1, 4094);
+    auto* instance = static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false));
+    instance->SetLayer(1);
+    stack->AddPad(instance);
+    stack->XUpdateBoundBox();
+    library.AddStack(stack);
+    auto* footprint = new qeLibComp();
+    footprint->SetName("F");
+    footprint->SetUnit(m_unit);
+    library.AddComp(footprint);
+    auto* outline = new qePcbShape();
+    auto* box = new qePolygon();
+    for (const qePoint& p : {qePoint(-3.5 * s, -1.5 * s), qePoint(3.5 * s, -1.5 * s), qePoint(3.5 * s, 1.5 * s),
+                             qePoint(-3.5 * s, 1.5 * s), qePoint(-3.5 * s, -1.5 * s)})
+      box->AddPoint(p, true);
+    box->UpdateBounds();
+    outline->SetOutline(box);
+    outline->SetLayer(0x10002001);
+    footprint->AddChild(outline);
+    auto* component = static_cast<qeInstComp*>(footprint->CreateInstance(0, 0, 0, false, false));
+    component->SetRefDes("U1");
+    board->AddChild(component);
+    for (int side : {-1, 1}) {
+      auto* via = static_cast<qeInstVia*>(stack->CreateInstance(side * 2 * s, 0, 0, false, false));
+      qeInstPin* pin = via->CreatePinCopy();
+      delete via;
+      pin->SetPinNumber(side < 0 ? "1" : "2");
+      component->AddPin(pin);
+    }
+    component->XUpdateBoundBox();
+    auto* segment = new qeNetSeg();
+    segment->Set(2 * s, 0, 6 * s, 0);
+    segment->width = 0.4 * s;
+    segment->SetLayer(1);
+    segment->SetNetName("N1");
+    segment->XUpdateBoundBox();
+    board->AddChild(segment);
+    // Routed segments are picked through the traces a reader chains them into.
+    board->XGenerateNetTrace();
+  }
+  bool Bind() override { return true; }
+
+ private:
+  int32_t m_unit;
+};
+
+std::unique_ptr<qePCBView> PadAndSegmentView(RecordingFrame& frame, int32_t unit) {
+  const int32_t kind = 0x7E0000 + unit;
+  qeRegisterDesignReader(kind, [kind, unit](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
+    return std::make_unique<PadAndSegmentReader>(kind, *input.file, unit);
+  });
+  auto view = std::make_unique<qePCBView>();
+  view->SetFrame(&frame);
+  view->UseFixedText(true);
+  view->OnSize(1001, 777);
+  view->SetInput("pads.brd", kind);
+  view->RunLoader(false);
+  return view;
+}
+
+TEST(DimensionTool, ThreeClicksOnPadAndSegmentInMillimetreAndMilBoards) {
+  struct Case {
+    int32_t unit;
+    double s;
+    const char* text;
+  } cases[] = {{QE_UNIT_MM, 1.0, "8.800"}, {QE_UNIT_MIL, 1 / 0.0254, "346.457"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    RecordingFrame frame;
+    auto view = PadAndSegmentView(frame, c.unit);
+    frame.view = view.get();
+    frame.SetToolMode(qeDimensionProc::TOOL_MODE);
+    qeLibBoard* board = view->GetBoardPtr();
+    ASSERT_NE(board, nullptr);
+    view->ZoomToRect(-4 * c.s, -3 * c.s, 8 * c.s, 3 * c.s);
+    view->m_displayDB.SetDraftingLayer(0x10002001);
+    qeDimensionProc& tool = *frame.GetDimensionProc();
+    auto click = [&](double x, double y) {
+      view->m_mousePoint = view->ToScreen(qePoint(x * c.s, y * c.s));
+      tool.OnMouseMove(frame, view->m_mousePoint, 0);
+      tool.OnClick(frame, view->m_mousePoint);
+    };
+    const int32_t before = board->GetChildren().GetCount();
+    click(-2.75, 0.3);  // pin 1's left pad edge at x = -2.8
+    EXPECT_TRUE(tool.IsSnapped());
+    EXPECT_TRUE(tool.IsVertical());
+    click(5.95, 0.05);  // the segment's cross line at its end, x = 6
+    EXPECT_TRUE(tool.IsSnapped());
+    qePcbDim* dimension = tool.GetPendingDimension();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_NEAR(dimension->GetFirstPoint()->x, -2.8 * c.s, 1e-9);
+    EXPECT_NEAR(dimension->GetSecondPoint()->x, 6 * c.s, 1e-9);
+    click(2, 2);
+    ASSERT_EQ(board->GetChildren().GetCount(), before + 1);
+    EXPECT_EQ(board->GetChildren().GetAt(before), dimension);
+    EXPECT_EQ(dimension->GetLayer(), 0x10002001);
+    EXPECT_EQ(std::string(static_cast<const char*>(*dimension->GetText())), c.text);
+    EXPECT_GT(dimension->GetText()->GetBoundRect().GetWidth(), 0);  // stroked
+  }
+}
+
 TEST(DimensionTool, ThreeClicksAddADimensionOnTheDraftingLayer) {
   DimensionBoard t;
   constexpr uint32_t kDrafting = 0x10002001;
@@ -337,6 +485,40 @@ TEST(DimensionTool, DialogChoiceOfADraftingLayerCommits) {
   EXPECT_TRUE(reports.Saw("Success add dimension"));
 }
 
+TEST(DimensionTool, ReviewModeJoinsTheCurrentReviewOrFails) {
+  for (bool withReview : {false, true}) {
+    SCOPED_TRACE(withReview);
+    DimensionBoard t;
+    Reports reports;
+    qePcbReview* review = nullptr;
+    if (withReview) {
+      review = new qePcbReview();
+      ASSERT_TRUE(t.board->AddChild(review));
+      t.view->m_currentReview = review;
+    }
+    t.tool.SetReviewMode(true);
+    const int32_t before = t.board->GetChildren().GetCount();
+    t.ClickAt(22.5, 53);
+    qePcbDim* dimension = t.tool.GetPendingDimension();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension->GetLayer(), static_cast<int32_t>(qeDimensionProc::REVIEW_LAYER));
+    t.ClickAt(77.5, 47);
+    t.ClickAt(50, 64);
+    EXPECT_EQ(t.tool.GetState(), qeDimensionProc::STATE_NONE);
+    EXPECT_EQ(t.board->GetChildren().GetCount(), before);  // never the board's
+    EXPECT_TRUE(t.frame.Only("drafting").empty());
+    if (withReview) {
+      ASSERT_EQ(review->GetMarkupDims().GetCount(), 1);
+      EXPECT_EQ(review->GetMarkupDims().GetAt(0), dimension);
+      EXPECT_EQ(t.frame.Only("review pane").size(), 1u);
+      EXPECT_TRUE(reports.Saw("Success add dimension"));
+    } else {
+      EXPECT_TRUE(reports.Saw("Failure Add Dimension"));
+    }
+    t.tool.SetReviewMode(false);
+  }
+}
+
 TEST(DimensionTool, SizeStepStaysInRangeAndSetsTheTextInTheBoardUnit) {
   struct Case {
     int32_t unit;
@@ -414,13 +596,21 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   DimensionBoard t;
   t.MoveTo(22.5, 53);
   ASSERT_NE(t.tool.GetBestObject(), nullptr);
-  t.Select({t.component});
+  // A board text on the silk layer is being moved when that layer goes.
+  auto* text = new qePcbLabel();
+  text->SetLayer(0x10002001);
+  text->position = qePoint(50, 20);
+  static_cast<qeString&>(*text) = "X";
+  text->XUpdateBoundBox();
+  ASSERT_TRUE(t.board->AddChild(text));
+  t.Select({text});
   qeMoveProc& move = *t.frame.GetMoveProc();
-  move.Begin(t.Selection().GetList(1), qePoint(50, 50));
+  move.Begin(t.Selection().GetList(1), qePoint(50, 20));
   ASSERT_TRUE(move.IsMoving());
   t.view->RemoveBoardLayer(t.board->FindLayer(0x10002001));
   EXPECT_FALSE(move.IsMoving());
   EXPECT_EQ(t.tool.GetBestObject(), nullptr);
+  move.Reset();  // what the end of the move mode does: nothing left to touch
 
   t.ClickAt(22.5, 53);
   ASSERT_NE(t.tool.GetPendingDimension(), nullptr);
@@ -428,6 +618,7 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   EXPECT_EQ(t.tool.GetView(), nullptr);
   EXPECT_EQ(t.tool.GetPendingDimension(), nullptr);
   EXPECT_EQ(t.tool.GetState(), qeDimensionProc::STATE_NONE);
+  t.tool.CancelStep();  // no view to update any more
 }
 
 }  // namespace
