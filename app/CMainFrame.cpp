@@ -17,6 +17,7 @@
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
 #include "view/qePCBView.h"
+#include "view/qeStroke.h"
 
 namespace qeLibrary {
 
@@ -48,6 +49,12 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION) {
   // open asks it through the reader framework.
   qePcbParserMBS::RegisterFolderTest();
   qeFrameView::SetDestroyedHook(&ForgetDestroyedView);
+  // Dialogs read their stroke button from the settings of the active
+  // document's kind.
+  qeStroke::SetDocumentKindSource([this] {
+    const qePCBView* view = GetActiveDesignView();
+    return view != nullptr ? view->GetSettingsKind() : qeEnvironmentINI::KIND_PCB;
+  });
   if (qeRegCreateKey(kCaptureKey)) {
     qeRegSetString(kCaptureKey, "Selected", "");
     qeRegSetString(kCaptureKey, "OrSelected", "");
@@ -56,6 +63,7 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION) {
 }
 
 CMainFrame::~CMainFrame() {
+  qeStroke::SetDocumentKindSource(nullptr);
   // Workers first: nothing may reach the frame once it goes.
   JoinLoader();
   if (m_extraction.Started()) m_extraction.Join();
