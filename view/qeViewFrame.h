@@ -204,6 +204,80 @@ class qeViewFrame {
   virtual std::vector<qePCBView*> GetDesignViews() const { return {}; }
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
+
+  // ---- Input of the design view: keys, strokes, menus and the tools ---------
+  // Every tool-mode change of the view's input runs EndToolMode, the new
+  // mode, BeginToolMode.
+  virtual void EndToolMode() {}
+  virtual void BeginToolMode() {}
+  virtual void SetStrokePan(bool on) { (void)on; }
+  // Esc, stroke 7 and 12, the menu's Cancel.
+  virtual void OnCancelCommand() {}
+  // Backspace: the measure or dimension tool drops its pending pick.
+  virtual void ResetToolPick() {}
+  // Space: a click at the cursor for the tool of the mode.
+  virtual void OnSpaceKey(qePCBView& view) { (void)view; }
+  // A paging key's action code (0 none .. 11 "Scroll Right").
+  virtual void RunHotkeyAction(int32_t action) { (void)action; }
+  // A key pressed without modifiers (a letter opens the key-in box).
+  virtual void ShowKeyIn(qePCBView& view, int32_t key) { (void)view, (void)key; }
+  virtual void ShowBackstagePrint() {}
+  virtual void CloseActiveDocument() {}
+  virtual void SaveWithStatus() {}
+  // Shows the quick-menu pane when hidden and switches it to a page.
+  virtual void ShowQuickMenuPage(int32_t page) { (void)page; }
+  virtual void ToggleProperties() {}
+  virtual void ShowPropertiesPane() {}
+  virtual bool HasActiveView() const { return true; }
+  virtual bool ActiveViewShowsSchematic() const { return false; }
+  virtual void ZoomInActive() {}
+  virtual void ZoomOutActive() {}
+  // Previous and next layer (sheet on a schematic) of the active view.
+  virtual void PrevLayer() {}
+  virtual void NextLayer() {}
+  // how: -1 toggles.
+  virtual void ToggleActiveLayerOnly(int32_t how) { (void)how; }
+  virtual void ShowDisplayControl(int32_t page) { (void)page; }
+  virtual void UpdateFilterDialog() {}
+  virtual void OnGoTo() {}
+  virtual void UpdateSelectionInfo() {}
+  // A ribbon command run from the view's context menu, as the ribbon runs it.
+  virtual void RunFrameCommand(int32_t command) { (void)command; }
+  virtual void SetSelectionFilterMode(int32_t mode) { (void)mode; }
+  virtual void RefreshConnectedNets() {}
+  // World point of the cursor for the status bar.
+  virtual void SetStatusCursorPosition(double x, double y) { (void)x, (void)y; }
+  // The design-compare result window.
+  virtual bool IsCompareResultVisible() const { return false; }
+  virtual void CompareSelectPrevious() {}
+  virtual void CompareSelectNext() {}
+  // The tools the frame owns for every view. Points are world coordinates
+  // unless named pixels. MeasureClick answers true with the distance when
+  // the click completed a measurement.
+  virtual bool MeasureClick(qePCBView& view, double x, double y, double& distance) {
+    (void)view, (void)x, (void)y, (void)distance;
+    return false;
+  }
+  virtual bool MoveHasPickedUp() const { return false; }
+  virtual bool MoveMovesDimension() const { return false; }
+  virtual void MoveBegin(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
+  virtual void MoveEnd(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
+  virtual void MoveTrack(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
+  virtual void MoveRotate90(qePCBView& view) { (void)view; }
+  // The move set's rotation (degrees) and mirror flag.
+  virtual double GetMoveRotation() const { return 0.0; }
+  virtual void SetMoveRotation(double degrees) { (void)degrees; }
+  virtual bool GetMoveMirror() const { return false; }
+  virtual void SetMoveMirror(bool on) { (void)on; }
+  // The move origin of tool mode 18 (world point).
+  virtual void SetMoveOrigin(double x, double y) { (void)x, (void)y; }
+  virtual void DimensionClick(qePCBView& view, int32_t px, int32_t py) { (void)view, (void)px, (void)py; }
+  virtual void DimensionMouseMove(qePCBView& view, int32_t px, int32_t py) { (void)view, (void)px, (void)py; }
+  virtual void DimensionToggleOrientation() {}
+  virtual void DimensionGrowSize() {}
+  virtual void DimensionShrinkSize() {}
+  virtual bool DimensionHalfPlaced() const { return false; }
+  virtual void DimensionFinishAtCursor(qePCBView& view) { (void)view; }
 };
 
 }  // namespace qeLibrary
