@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,16 @@
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qeSchInst.h"
+#include "model/qeSchematic.h"
 #include "model/qeTypeCodes.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/widget.h"
 #include "platform/window.h"
+#include "render/qePainterDC.h"
+#include "render/svg_readers.h"
 #include "view_fixture.h"
 
 namespace qeTest {
@@ -674,6 +680,98 @@ TEST_F(ViewInputTest, MenuChoiceIsDispatchedAndSelectNetOnUnknownNetsOnlyRepaint
   plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, 1128);
   view->ShowContextMenu(10, 10);
   EXPECT_EQ(frame.Only("command"), std::vector<std::string>{"command 1128"});
+}
+
+}  // namespace
+}  // namespace qeTest
+
+// ------------------------------------------------------------------ snapshot
+// (Real time: the readers run as programs.)
+
+namespace qeTest {
+namespace {
+
+std::string ClipFormat(const std::string& name) {
+  plat::Clipboard& clipboard = plat::Clipboard::Instance();
+  std::string bytes;
+  clipboard.GetData(clipboard.RegisterFormat(name), bytes);
+  return bytes;
+}
+
+void SnapshotDrag(qePCBView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  InputEvent e;
+  e.button = Button::Left;
+  e.kind = InputEvent::Kind::ButtonDown;
+  e.x = x1, e.y = y1;
+  plat::ui::DeliverInput(view.Handle(), e);
+  e.kind = InputEvent::Kind::MouseMove;
+  e.x = x2, e.y = y2;
+  plat::ui::DeliverInput(view.Handle(), e);
+  e.kind = InputEvent::Kind::ButtonUp;
+  plat::ui::DeliverInput(view.Handle(), e);
+}
+
+TEST(ViewSnapshot, BoardAreaLeavesOnlyTheBitmap) {
+  plat::Clipboard::Instance().Reset();
+  InputFrame frame;
+  std::unique_ptr<qePCBView> view = LoadedView(frame, 500, 400, 300);
+  view->Invalidate();
+  view->Paint();
+  ASSERT_NE(view->m_baseCopy, nullptr);
+  frame.SetToolMode(4);
+  SnapshotDrag(*view, 10, 20, 60, 50);
+  EXPECT_EQ(frame.GetToolMode(), 0) << "the snapshot ends itself";
+  std::string bytes;
+  ASSERT_TRUE(plat::Clipboard::Instance().GetData(plat::kClipBitmap, bytes));
+  plat::ClipBitmap bitmap;
+  ASSERT_TRUE(plat::DecodeBitmap(bytes, bitmap));
+  ASSERT_EQ(bitmap.width, 50);
+  ASSERT_EQ(bitmap.height, 30);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 50; ++x)
+      differing += bitmap.pixels[static_cast<size_t>(y * 50 + x)] != view->m_baseCopy->GetPixel(10 + x, 20 + y);
+  EXPECT_EQ(differing, 0) << "the band of the picture without overlays";
+  EXPECT_TRUE(ClipFormat("image/svg+xml").empty());
+}
+
+TEST(ViewSnapshot, SchematicAreaLeavesBitmapAndSvg) {
+  plat::Clipboard::Instance().Reset();
+  InputFrame frame;
+  qePCBView view;
+  view.SetFrame(&frame);
+  view.OnSize(400, 300);
+  auto* schematic = new qeSchematic();
+  auto* sheet = new qeSchSheet();
+  schematic->AddSheet(sheet);
+  auto* instance = new qeSchInst();
+  instance->refDes = "U1 <&>";
+  sheet->AddItem(instance);
+  sheet->BuildTypedLists();
+  view.m_schematic = schematic;
+  view.m_loading = qePCBView::BUSY_IDLE;  // as after its load
+  view.GetDisplay().SetSheetCount(1);
+  view.m_layerImage = std::make_unique<qePainterDC>(nullptr, 400, 300);
+  view.m_layerImage->Clear(30, 60, 90);
+  frame.SetToolMode(4);
+  SnapshotDrag(view, 100, 100, 140, 120);
+  std::string bytes;
+  ASSERT_TRUE(plat::Clipboard::Instance().GetData(plat::kClipBitmap, bytes)) << "the bitmap stays beside the SVG";
+  plat::ClipBitmap bitmap;
+  ASSERT_TRUE(plat::DecodeBitmap(bytes, bitmap));
+  EXPECT_EQ(bitmap.width, 40);
+  EXPECT_EQ(bitmap.height, 20);
+  EXPECT_EQ(bitmap.pixels.front(), 0x1E3C5Au);
+  const std::string svg = ClipFormat("image/svg+xml");
+  ASSERT_FALSE(svg.empty());
+  const std::string path = ::testing::TempDir() + "snapshot.svg";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << svg;
+  }
+  EXPECT_EQ(qeLibrary::test::RunTool("xmllint", {"--noout", "--nonet", path}), 0) << svg.substr(0, 400);
+  view.m_schematic = nullptr;
+  delete schematic;
 }
 
 }  // namespace
