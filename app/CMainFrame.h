@@ -33,6 +33,9 @@
 #include "platform/ui/ribbon.h"
 #include "view/qeFrameView.h"
 #include "view/qeViewFrame.h"
+#include "view/qeDimensionProc.h"
+#include "view/qeMeasure.h"
+#include "view/qeMoveProc.h"
 
 namespace qeLibrary {
 
@@ -390,6 +393,16 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // view's own record (Write and Read above).
   bool WriteDocumentRecord(qeArchive& archive) override;
   bool ReadDocumentRecord(qeArchive& archive, qePCBView& opening) override;
+  // ---- Measure, move and dimension tools (one of each for every view) -------
+  qeMeasure* GetMeasure() override { return &m_measure; }
+  qeMoveProc* GetMoveProc() override { return &m_moveProc; }
+  qeDimensionProc* GetDimensionProc() override { return &m_dimensionProc; }
+  qePCBView* GetActiveDesignView() const override;
+  // No drafting-layer dialog exists yet: the answer is Cancel.
+  bool RunDraftingLayerDialog(qePCBView& view) override {
+    (void)view;
+    return false;
+  }
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;
@@ -462,6 +475,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool m_strokePan = false;
   qeFrameParts m_noParts;
   qeFrameParts* m_parts = &m_noParts;
+  qeMeasure m_measure;
+  qeMoveProc m_moveProc{this};
+  qeDimensionProc m_dimensionProc;
 };
 
 }  // namespace qeLibrary

@@ -16,6 +16,8 @@ const plat::ui::Widget* AsWidget(const qePCBView& view) { return &view; }
 
 }  // namespace
 
+qePCBView* CMainFrame::GetActiveDesignView() const { return dynamic_cast<qePCBView*>(m_activeView); }
+
 bool CMainFrame::IsActiveDesignView(const qePCBView& view) const {
   return m_activeView != nullptr && static_cast<const plat::ui::Widget*>(m_activeView) == AsWidget(view);
 }

@@ -393,6 +393,7 @@ bool qeEnvironmentINI::GetSnapToGrid(int kind) const { return m_grids[XValidKind
 int32_t qeEnvironmentINI::GetGridStyle(int kind) const { return m_grids[XValidKind(kind)].style; }
 void qeEnvironmentINI::SetGridStyle(int kind, int32_t style) { m_grids[XValidKind(kind)].style = style; }
 int32_t qeEnvironmentINI::GetGridInterval(int kind) const { return m_grids[XValidKind(kind)].interval; }
+void qeEnvironmentINI::SetGridInterval(int kind, int32_t interval) { m_grids[XValidKind(kind)].interval = interval; }
 
 // ---- Record -----------------------------------------------------------------
 

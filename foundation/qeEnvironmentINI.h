@@ -132,6 +132,7 @@ class qeEnvironmentINI : public qeFileINI, public qeInterfaceSerialize {
   int32_t GetGridStyle(int kind) const;
   void SetGridStyle(int kind, int32_t style);
   int32_t GetGridInterval(int kind) const;
+  void SetGridInterval(int kind, int32_t interval);
   double GetViewGridX(int kind) { return GetGridX(kind); }
   double GetViewGridY(int kind) { return GetGridY(kind); }
 

@@ -409,6 +409,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cannot cross-probe with PADS Layout."},
     {"QEMSG_QED_CANNOTUPDATE_GLUECOMP_S",
      "Cannot update a glued component. %s"},
+    {"QEMSG_QED_CANNOT_MOVE",
+     "Can not move."},
     {"QEMSG_QED_CHECK_OPEN_PREVBINARY_S",
      "%s\nThe specified file is an unrecognized or unsupported binary format.\nDo you want to continue ?"},
     {"QEMSG_QED_CHECK_OVERWRITE_S",
@@ -665,6 +667,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 329;
+const int kQeMsgBuiltInCount = 330;
 
 }  // namespace qeLibrary

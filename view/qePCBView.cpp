@@ -236,8 +236,6 @@ qeDisplayDB* qePCBView::GetDisplayDB(int32_t index) const {
   return nullptr;
 }
 
-void qePCBView::DrawGrid(qePainterDC& painter) const { (void)painter; }
-
 bool qePCBView::IsNetListSelection(const qeContainerLinear<qeObjCad*>& objects) const {
   (void)objects;
   return false;

@@ -39,6 +39,7 @@
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
 #include "view/qeFrameView.h"
+#include "view/qeStroke.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -300,6 +301,29 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void DrawHighlightSweep(qePainterDC& frame);
   void DrawCursorCross(qePainterDC& frame, int32_t x, int32_t y, int32_t style);
 
+  // ---- Strokes, bands and the highlight sweep (qePCBViewOverlays.cpp) -------
+  // Cursor resources of the zoom bands.
+  static constexpr int32_t kCursorZoomIn = 233, kCursorZoomOut = 234;
+  // Tool mode 11: the drag rectangle becomes the zoom band of the stroke
+  // (first point to last), in the window's aspect ratio.
+  void TrackZoomArea();
+  // The last stroke segment straight onto the window; a board first
+  // restores the window from the last paint's copy (trail state 1 -> 2).
+  void DrawStrokeTrail();
+  // Shows or hides the guide layer and refreshes the display panes.
+  void ToggleGuides();
+  // The mouse-stroke recogniser the view's handlers drive.
+  qeStroke m_stroke;
+  // Start (x1, y1) and end (x2, y2) of the current button drag, pixels.
+  qeRect m_dragRect;
+  // A double click has just been handled: no rubber band or zoom band.
+  bool m_doubleClicked = false;
+  // The visual-highlight sweep: its world rectangle, the band's pixel
+  // position (-1 off) and whether the next paint advances it.
+  qeRect m_sweepRect;
+  int32_t m_sweepPos = -1;
+  uint8_t m_sweepStep = 0;
+
   // ---- Zoom and pan ------------------------------------------------------------
   void AnchorView(const qePoint& window, const qePoint& world);
   void ZoomStep(int32_t step, int32_t mode, const qePoint& window);
@@ -451,15 +475,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // bitmap, and for a schematic its SVG beside it. False when nothing was
   // copied (an empty band or no picture).
   bool CaptureBand(const qeRect& band);
-  // The rubber band: first corner (x1, y1) at the press, second (x2, y2)
-  // following the mouse.
-  qeRect m_rubberBand;
   uint8_t m_shiftDown = 0, m_ctrlDown = 0, m_altDown = 0;
   uint8_t m_leftDown = 0, m_dblClickDone = 0, m_popupShown = 0, m_skipNextMove = 0;
-  // The points of the current mouse stroke and the id of its last
-  // recognition (1 a click, 0 none).
-  std::vector<qePoint> m_strokePoints;
-  int32_t m_strokeId = 0;
   qePoint m_mouseWorld;
   qePoint m_idleCursor{-1, -1};
   qePoint m_hoverPoint;
@@ -469,14 +486,13 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   int32_t m_toolCursor = 0;
   // The buttons held now (the kit's moves do not say).
   uint32_t m_heldButtons = 0;
+  // The modifiers of the last input event.
+  uint32_t m_heldModifiers = 0;
 
  private:
   int32_t XHotkey(int key) const;
   bool XIsZuken() const;
   void XSetTool(int mode);
-  int32_t XRecognizeStroke() const;
-  void XClearStroke() { m_strokePoints.clear(); }
-  void XAddStrokePoint(const qePoint& p) { m_strokePoints.push_back(p); }
   void XArrowKey(int32_t key, bool ctrl);
   void XDeleteMarkup();
   void XBeginMoveFromHover(bool ctrl);

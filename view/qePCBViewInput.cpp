@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
+#include "view/qePCBViewTools.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -36,8 +37,6 @@ constexpr int kToolSelect = 0, kToolHighlight = 3, kToolSnapshot = 4, kToolMove 
 constexpr uint32_t kTimerAutoPan = 100, kTimerStrokePan = 300, kTimerTypedNumber = 500, kTimerStroke = 600;
 // Button bits of a mouse move (left, right, middle).
 constexpr uint32_t kHeldLeft = 0x01, kHeldRight = 0x02, kHeldMiddle = 0x10;
-// A stroke whose points all stay this close to its first point is a click.
-constexpr double kClickTolerance = 4.0;
 // Cursor resources: the closed and open hand; the crosshair on dark and
 // light backgrounds; the auto-pan arrows by keypad direction.
 constexpr int32_t kCursorHandClosed = 215, kCursorHandOpen = 214, kCursorCrossLight = 255, kCursorCrossDark = 245;
@@ -82,14 +81,6 @@ void qePCBView::XSetTool(int mode) {
   m_frame->BeginToolMode();
 }
 
-int32_t qePCBView::XRecognizeStroke() const {
-  if (m_strokePoints.empty()) return 0;
-  const qePoint& first = m_strokePoints.front();
-  for (const qePoint& p : m_strokePoints)
-    if (std::abs(p.x - first.x) > kClickTolerance || std::abs(p.y - first.y) > kClickTolerance) return 0;
-  return 1;
-}
-
 qeMgrObjCad* qePCBView::XSelectionManager() const {
   if (m_board != nullptr) return &m_board->GetSelectionManager();
   if (m_schematic != nullptr) return &m_schematic->GetSelectionManager();
@@ -100,6 +91,7 @@ qeMgrObjCad* qePCBView::XSelectionManager() const {
 
 bool qePCBView::OnInput(const InputEvent& event) {
   const qePoint point(event.x, event.y);
+  m_heldModifiers = event.modifiers;
   const uint32_t bit = event.button == InputEvent::Button::Left     ? kHeldLeft
                        : event.button == InputEvent::Button::Right  ? kHeldRight
                        : event.button == InputEvent::Button::Middle ? kHeldMiddle
@@ -196,26 +188,27 @@ void qePCBView::OnMouseWheel(uint32_t modifiers, int32_t delta, const qePoint& p
 
 void qePCBView::OnMButtonDown(uint32_t, const qePoint& point) {
   SetCapture();
-  XClearStroke();
-  XAddStrokePoint(point);
+  m_stroke.Clear();
+  m_stroke.AddPoint(point);
   const int32_t drag = XHotkey(Env::MDRAG);
   m_dragState = drag == 1 ? 1 : 0;
+  if (m_dragState == 1) DrawStrokeTrail();
   SetStrokeStart(point);
   // A zoom-area drag starts its band here; the click form keeps the corner
   // of the click that entered the mode.
-  if (drag == 4 && GetToolMode() != 11) m_rubberBand = qeRect(point.x, point.y, point.x, point.y);
+  if (drag == 4 && GetToolMode() != 11) m_dragRect = qeRect(point.x, point.y, point.x, point.y);
   m_mousePoint = point;
 }
 
 void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
-  XAddStrokePoint(point);
-  m_strokeId = XRecognizeStroke();
+  m_stroke.AddPoint(point);
+  m_stroke.Recognize();
   const int32_t drag = XHotkey(Env::MDRAG);
   if (drag == 1) {
     m_dragState = 3;
     plat::SetTimer(Handle(), kTimerStroke, 10, plat::TimerKind::OneShot);
   }
-  if (m_strokeId == 1) {
+  if (m_stroke.GetResult() == 1) {
     switch (XHotkey(Env::MCLICK)) {
       case 1:  // "Floating Pan"
         m_autoPanOrigin = point;
@@ -236,10 +229,10 @@ void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
       case 4:  // "Zoom area"
         if (GetToolMode() != kToolZoomArea) {
           XSetTool(kToolZoomArea);
-          m_rubberBand = qeRect(point.x, point.y, point.x, point.y);
+          m_dragRect = qeRect(point.x, point.y, point.x, point.y);
         } else {
           XSetTool(kToolSelect);
-          m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+          m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
           ZoomAreaGesture(true);
         }
         break;
@@ -247,20 +240,20 @@ void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
         break;
     }
   } else if (drag == 4) {
-    m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+    TrackZoomArea();
     ZoomAreaGesture(false);
   } else if (drag == 3) {
     plat::KillTimer(Handle(), kTimerStrokePan);
     if (m_frame != nullptr) m_frame->SetStrokePan(false);
   }
   // A stroke keeps its points for its action on timer 600.
-  if (drag != 1) XClearStroke();
+  if (drag != 1) m_stroke.Clear();
   ReleaseCapture();
   Redraw();
 }
 
 void qePCBView::ZoomAreaGesture(bool clickForm) {
-  const qeRect band = m_rubberBand;
+  const qeRect band = m_dragRect;
   const double height = std::abs(band.y2 - band.y1);
   const double w = m_clientWidth, h = m_clientHeight;
   const qePoint centre(std::trunc(w / 2), std::trunc(h / 2));
@@ -291,24 +284,25 @@ void qePCBView::ZoomAreaGesture(bool clickForm) {
   } else if (clickForm) {
     ZoomAll(false);
   }
-  m_rubberBand = qeRect(0, 0, 0, 0);
+  m_dragRect = qeRect(0, 0, 0, 0);
 }
 
 // ------------------------------------------------------------------ right button
 
 void qePCBView::OnRButtonDown(uint32_t modifiers, const qePoint& point) {
   SetCapture();
-  XClearStroke();
-  XAddStrokePoint(point);
+  m_stroke.Clear();
+  m_stroke.AddPoint(point);
   const int32_t drag = XHotkey(Env::RDRAG);
   m_dragState = drag == 1 ? 1 : 0;
+  if (m_dragState == 1) DrawStrokeTrail();
   SetStrokeStart(point);
   m_mousePoint = point;
   m_shiftDown = (modifiers & plat::ui::kModShift) != 0;
   m_ctrlDown = (modifiers & plat::ui::kModControl) != 0;
   if ((m_shiftDown || m_ctrlDown) && GetToolMode() == kToolMove) return;
   if (XHotkey(Env::RCLICK) == 1 && drag == 0) {
-    XClearStroke();
+    m_stroke.Clear();
     m_popupShown = 1;
     const plat::WindowRect r = Rect();
     ShowContextMenu(r.left + static_cast<int32_t>(point.x), r.top + static_cast<int32_t>(point.y));
@@ -316,8 +310,8 @@ void qePCBView::OnRButtonDown(uint32_t modifiers, const qePoint& point) {
 }
 
 void qePCBView::OnRButtonUp(uint32_t modifiers, const qePoint& point) {
-  XAddStrokePoint(point);
-  m_strokeId = XRecognizeStroke();
+  m_stroke.AddPoint(point);
+  m_stroke.Recognize();
   const int32_t drag = XHotkey(Env::RDRAG);
   if (drag == 1) {
     m_dragState = 3;
@@ -327,18 +321,16 @@ void qePCBView::OnRButtonUp(uint32_t modifiers, const qePoint& point) {
   m_ctrlDown = (modifiers & plat::ui::kModControl) != 0;
   if (GetToolMode() == kToolMove && m_frame != nullptr && (m_shiftDown || m_ctrlDown)) {
     if (m_shiftDown) {
-      double degrees = std::fmod(m_frame->GetMoveRotation() + 90.0, 360.0);
-      if (degrees < 0) degrees += 360.0;
-      m_frame->SetMoveRotation(degrees);
+      if (qeMoveProc* move = viewtools::Move(m_frame)) move->Rotate90();
     } else {
-      m_frame->SetMoveMirror(!m_frame->GetMoveMirror());
+      if (qeMoveProc* move = viewtools::Move(m_frame)) move->ToggleFlip();
     }
     Invalidate();
     ReleaseCapture();
-    XClearStroke();
+    m_stroke.Clear();
     return;
   }
-  if (m_strokeId == 1) {
+  if (m_stroke.GetResult() == 1) {
     const int32_t click = XHotkey(Env::RCLICK);
     if (click == 1 && drag != 0) {
       m_popupShown = 1;
@@ -349,7 +341,7 @@ void qePCBView::OnRButtonUp(uint32_t modifiers, const qePoint& point) {
       Redraw();
     }
   }
-  if (drag != 1) XClearStroke();
+  if (drag != 1) m_stroke.Clear();
   ReleaseCapture();
 }
 
@@ -365,12 +357,12 @@ void qePCBView::OnLButtonDown(uint32_t modifiers, const qePoint& raw) {
   m_altDown = (modifiers & plat::ui::kModAlt) != 0;
   qePoint point = raw;
   if (IsSnapEnabled()) point = ToScreen(SnapToGrid(ToWorld(raw), false));
-  XClearStroke();
-  XAddStrokePoint(point);
+  m_stroke.Clear();
+  m_stroke.AddPoint(point);
   const int tool = GetToolMode();
   if (tool != kToolZoomArea) {
     const qePoint& corner = m_board != nullptr || tool == kToolSnapshot ? point : raw;
-    m_rubberBand = qeRect(corner.x, corner.y, corner.x, corner.y);
+    m_dragRect = qeRect(corner.x, corner.y, corner.x, corner.y);
   }
   if (tool == kToolAutoPan) {
     plat::KillTimer(Handle(), kTimerAutoPan);
@@ -382,6 +374,7 @@ void qePCBView::OnLButtonDown(uint32_t modifiers, const qePoint& raw) {
 
 void qePCBView::OnLButtonDblClk(uint32_t modifiers, const qePoint& point) {
   m_dblClickDone = 1;
+  m_doubleClicked = true;
   qeMgrObjCad* manager = XSelectionManager();
   if (manager == nullptr || m_frame == nullptr) return;
   const qeContainerLinear<qeObjCad*>* selection = manager->GetList(1);
@@ -430,12 +423,13 @@ void qePCBView::OnLButtonUp(uint32_t modifiers, const qePoint& point) {
   // the view: a capture kept would send all later mouse input here.
   ReleaseCapture();
   if (m_loading.load() != BUSY_IDLE || m_leftDown == 0) return;
-  if (m_dblClickDone != 0)
+  if (m_dblClickDone != 0) {
     m_dblClickDone = 0;
-  else
+    m_doubleClicked = false;
+  } else
     HandleLeftRelease(modifiers, point.x, point.y);
-  if (m_frame != nullptr && GetToolMode() == kToolDimension)
-    m_frame->DimensionClick(*this, static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+  qeDimensionProc* dimension = viewtools::Dimension(m_frame);
+  if (dimension != nullptr && GetToolMode() == kToolDimension) dimension->OnClick(*m_frame, point);
   m_leftDown = 0;
 }
 
@@ -455,7 +449,7 @@ void qePCBView::XBeginMoveFromHover(bool ctrl) {
   if (grabbed == nullptr) return;
   if (!ctrl && (grabbed->GetFlags() & qeObjCad::FLAG_SELECTED) == 0) manager.ClearMode(1);
   manager.SetObjectMode(grabbed, true, 1);
-  m_frame->MoveBegin(*this, m_mouseWorld.x, m_mouseWorld.y);
+  viewtools::MoveBegin(*this, m_mouseWorld);
   manager.ClearMode(16);
   XSetTool(kToolMove);
   m_leftDown = 0;
@@ -463,7 +457,7 @@ void qePCBView::XBeginMoveFromHover(bool ctrl) {
 }
 
 void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
-  if ((buttons & 0x13) != 0) XAddStrokePoint(point);
+  if ((buttons & 0x13) != 0) m_stroke.AddPoint(point);
   qePoint world = m_mouseWorld;
   if (std::abs(point.x - m_mousePoint.x) >= 4e-6 || std::abs(point.y - m_mousePoint.y) >= 4e-6) {
     world = ToWorld(point);
@@ -475,7 +469,7 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     m_mouseWorld = world;
   };
   if (m_dragState == 1 || m_dragState == 2) {
-    m_dragState = 2;
+    DrawStrokeTrail();
     record();
     return;
   }
@@ -489,7 +483,7 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     return;
   }
   const int tool = GetToolMode();
-  if ((buttons & kHeldMiddle) != 0 && XRecognizeStroke() != 1) {
+  if ((buttons & kHeldMiddle) != 0 && m_stroke.Recognize() != 1) {
     switch (XHotkey(Env::MDRAG)) {
       case 2:  // "Grab Pan"
         Pan(1, point);
@@ -505,7 +499,7 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
         }
         break;
       case 4:  // "Zoom area"
-        m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+        TrackZoomArea();
         Invalidate();
         break;
       default:
@@ -521,13 +515,13 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     }
   }
   const bool leftDrag = (buttons & kHeldLeft) != 0 && m_leftDown != 0;
-  const bool picked = m_frame != nullptr && m_frame->MoveHasPickedUp();
+  const bool picked = viewtools::MoveHasPickedUp(m_frame);
   if (leftDrag) {
     if ((tool == kToolSelect || (tool == kToolMove && !picked)) && m_board != nullptr && m_frame != nullptr) {
-      const double area = std::abs((point.x - m_rubberBand.x1) * (point.y - m_rubberBand.y1));
+      const double area = std::abs((point.x - m_dragRect.x1) * (point.y - m_dragRect.y1));
       if (area > 10) XBeginMoveFromHover(m_ctrlDown != 0);
     } else if (tool == kToolSnapshot) {
-      m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+      m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
       Invalidate();
     } else if (tool == kToolHand) {
       Pan(1, point);
@@ -535,13 +529,13 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     }
   } else {
     if (tool == kToolZoomArea) {
-      m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+      m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
       Invalidate();
-    } else if (tool == kToolDimension && m_frame != nullptr) {
-      m_frame->DimensionMouseMove(*this, static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    } else if (tool == kToolDimension && viewtools::Dimension(m_frame) != nullptr) {
+      viewtools::Dimension(m_frame)->OnMouseMove(*m_frame, point, m_heldModifiers);
       Invalidate();
     } else if (tool == kToolMove && picked) {
-      m_frame->MoveTrack(*this, world.x, world.y);
+      viewtools::MoveTrack(*this, world, m_heldModifiers);
       Invalidate();
     } else if (tool == kToolSelect && buttons == 0) {
       HoverPick(point);
@@ -556,18 +550,10 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
 // ------------------------------------------------------------------ strokes
 
 void qePCBView::RunStrokeAction() {
-  const int32_t id = m_strokeId;
+  const int32_t id = m_stroke.GetResult();
   const bool zuken = XIsZuken();
   const qePoint centre(m_clientWidth / 2, m_clientHeight / 2);
-  qeRect box;
-  if (!m_strokePoints.empty()) {
-    box =
-        qeRect(m_strokePoints.front().x, m_strokePoints.front().y, m_strokePoints.front().x, m_strokePoints.front().y);
-    for (const qePoint& p : m_strokePoints) {
-      box.x1 = std::min(box.x1, p.x), box.y1 = std::min(box.y1, p.y);
-      box.x2 = std::max(box.x2, p.x), box.y2 = std::max(box.y2, p.y);
-    }
-  }
+  const qeRect box = m_stroke.GetBoundingBox();
   qeViewFrame* frame = m_frame;
   switch (id) {
     case 2:
@@ -594,8 +580,9 @@ void qePCBView::RunStrokeAction() {
         PanByFraction(4);
       else if (m_schematic != nullptr)
         NextLayer();
-      else if (frame != nullptr && GetToolMode() == kToolDimension && frame->DimensionHalfPlaced())
-        frame->DimensionFinishAtCursor(*this);
+      else if (GetToolMode() == kToolDimension && viewtools::Dimension(frame) != nullptr &&
+               viewtools::Dimension(frame)->GetState() == qeDimensionProc::STATE_SECOND)
+        viewtools::Dimension(frame)->OnClick(*frame, m_mousePoint);
       break;
     case 7:
       if (zuken)
@@ -612,10 +599,7 @@ void qePCBView::RunStrokeAction() {
       if (frame != nullptr) frame->ToggleActiveLayerOnly(-1);
       break;
     case 10:
-      // The guides layer's visibility flips; the display panes follow.
-      m_displayDB.SetLayerVisible(0x60001000, !m_displayDB.GetLayerVisible(0x60001000));
-      if (frame != nullptr) frame->RefreshDisplayPanes();
-      Redraw();
+      ToggleGuides();
       break;
     case 11:
       if (frame != nullptr) frame->ShowDisplayControl(1);
@@ -634,7 +618,7 @@ void qePCBView::RunStrokeAction() {
       break;
     case 16:
       if (m_board != nullptr && frame != nullptr) {
-        frame->MoveBegin(*this, m_mouseWorld.x, m_mouseWorld.y);
+        viewtools::MoveBegin(*this, m_mouseWorld);
         m_board->GetSelectionManager().ClearMode(16);
         XSetTool(kToolMove);
         Redraw();
@@ -712,13 +696,17 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
   auto paging = [&](int normal, int withCtrl, int withShift) {
     frame.RunHotkeyAction(XHotkey(ctrl ? withCtrl : shift ? withShift : normal));
   };
-  const bool dimensionSizing = tool == kToolDimension || (tool == kToolMove && frame.MoveMovesDimension());
+  qeDimensionProc* dimension = viewtools::Dimension(m_frame);
+  const qeMoveProc* move = viewtools::Move(m_frame);
+  const bool dimensionSizing =
+      dimension != nullptr &&
+      (tool == kToolDimension || (tool == kToolMove && move != nullptr && move->IsMovingDimension()));
   switch (key) {
     case plat::ui::kKeyBack:
       frame.ResetToolPick();
       break;
     case plat::ui::kKeyTab:
-      if (tool == kToolDimension) frame.DimensionToggleOrientation();
+      if (tool == kToolDimension && dimension != nullptr) dimension->ToggleOrientation();
       break;
     case plat::ui::kKeyEscape:
       frame.OnCancelCommand();
@@ -744,7 +732,7 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
     case kKeyAdd:
     case kKeyPlus:
       if (ctrl) {
-        if (dimensionSizing) frame.DimensionGrowSize();
+        if (dimensionSizing) dimension->GrowSize();
       } else if (frame.HasActiveView()) {
         frame.ZoomInActive();
       }
@@ -752,7 +740,7 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
     case kKeySubtract:
     case kKeyMinus:
       if (ctrl) {
-        if (dimensionSizing) frame.DimensionShrinkSize();
+        if (dimensionSizing) dimension->ShrinkSize();
       } else if (frame.HasActiveView()) {
         frame.ZoomOutActive();
       }
@@ -790,7 +778,7 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
         if (m_typedNumber.GetLength() < 9) m_typedNumber += static_cast<char>(key);
       } else if (ctrl && key == 'F') {
         if (tool == kToolMove) {
-          frame.SetMoveMirror(!frame.GetMoveMirror());
+          if (qeMoveProc* m = viewtools::Move(m_frame)) m->ToggleFlip();
           Invalidate();
         } else {
           frame.ShowQuickMenuPage(4);
@@ -799,14 +787,14 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
         frame.ToggleProperties();
       } else if (ctrl && key == 'E') {
         if (m_board != nullptr) {
-          frame.MoveBegin(*this, m_mouseWorld.x, m_mouseWorld.y);
+          viewtools::MoveBegin(*this, m_mouseWorld);
           m_board->GetSelectionManager().ClearMode(16);
           XSetTool(kToolMove);
           Redraw();
         }
       } else if (ctrl && key == 'R') {
         if (tool == kToolMove) {
-          frame.MoveRotate90(*this);
+          if (qeMoveProc* m = viewtools::Move(m_frame)) m->Rotate90();
           Invalidate();
         }
       } else if (ctrl && key == 'C') {

@@ -3,10 +3,28 @@
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbLayer.h"
 #include "model/qeSchematic.h"
+#include "view/qeDimensionProc.h"
+#include "view/qeMoveProc.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
+
+namespace {
+
+// The frame's move and dimension tools hold pointers to objects of the
+// design (the moving list, the snap candidate, the view itself): they let
+// go before those objects are deleted.
+void ReleaseToolObjects(qeViewFrame* frame, const qePCBView& view, bool viewGoes) {
+  if (frame == nullptr) return;
+  if (qeMoveProc* move = frame->GetMoveProc(); move != nullptr) move->ForgetBoard(view.GetBoardPtr());
+  if (qeDimensionProc* dimension = frame->GetDimensionProc(); dimension != nullptr) {
+    dimension->ForgetBoard(view.GetBoardPtr());
+    if (viewGoes) dimension->ForgetView(&view);
+  }
+}
+
+}  // namespace
 
 bool qePCBView::ShowsObject(const qeObjCad* object) const {
   for (const qeObject* o = object; o != nullptr; o = o->GetOwner())
@@ -32,6 +50,7 @@ void qePCBView::OnDestroy() {
     m_frame->CloseViewDialogs(*this);
     m_frame->DetachViewPanes(*this);
   }
+  ReleaseToolObjects(m_frame, *this, true);
   DeleteDesign();
   if (m_frame != nullptr) {
     m_frame->UpdateWindowTitle();
@@ -47,6 +66,7 @@ void qePCBView::RemoveBoardLayer(qePcbLayer* layer) {
   for (qeRenderer& state : m_markedStates) state.Clear();
   m_compareState.Clear();
   m_outlineShapes.RemoveAll();
+  ReleaseToolObjects(m_frame, *this, false);
   m_displayDB.SetLayerVisible(static_cast<uint32_t>(layer->GetLayer()), false);
   m_board->RemoveLayer(layer);
   m_stackup->SetDesign(m_board, &m_displayDB);

@@ -271,7 +271,7 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
     DrawGrid(frame);
     if (focused) {
       if (tool == 10 || strokePan) XDrawAutoPanMarker(frame);
-      DrawRubberBand(frame);
+      if (!m_doubleClicked) DrawRubberBand(frame);
       DrawMeasureOverlay(frame);
       DrawZoomAreaOverlay(frame);
     }
@@ -291,7 +291,7 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
   DrawHighlightSweep(frame);
   if (!focused) return;
   if (tool == 10 || strokePan) XDrawAutoPanMarker(frame);
-  DrawRubberBand(frame);
+  if (!m_doubleClicked) DrawRubberBand(frame);
   const bool crossWhole = m_frame == nullptr || m_frame->Settings().m_cursorStyle != 0;
   DrawCursorCross(frame, static_cast<int32_t>(m_mousePoint.x), static_cast<int32_t>(m_mousePoint.y),
                   crossWhole ? 3 : 2);

@@ -17,6 +17,7 @@
 #include "render/qeSvgRenderer.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
+#include "view/qePCBViewTools.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -44,9 +45,9 @@ void qePCBView::HandleLeftRelease(uint32_t, double x, double y) {
   point.y = std::clamp(point.y, 0.0, static_cast<double>(m_clientHeight));
   if (m_leftDown != 0) {
     const qePoint& corner = m_board != nullptr || GetToolMode() == kToolSnapshot ? point : raw;
-    m_rubberBand.x2 = corner.x, m_rubberBand.y2 = corner.y;
+    m_dragRect.x2 = corner.x, m_dragRect.y2 = corner.y;
   }
-  const double w = std::abs(m_rubberBand.x2 - m_rubberBand.x1), h = std::abs(m_rubberBand.y2 - m_rubberBand.y1);
+  const double w = std::abs(m_dragRect.x2 - m_dragRect.x1), h = std::abs(m_dragRect.y2 - m_dragRect.y1);
   if (w < kClickBand && h < kClickBand)
     XReleaseClick(point, raw);
   else
@@ -56,17 +57,13 @@ void qePCBView::HandleLeftRelease(uint32_t, double x, double y) {
 void qePCBView::XReleaseClick(const qePoint& clamped, const qePoint& raw) {
   qeViewFrame* frame = m_frame;
   const int tool = GetToolMode();
-  const bool picked = frame != nullptr && frame->MoveHasPickedUp();
+  const bool picked = viewtools::MoveHasPickedUp(frame);
   qePoint world = ToWorld(clamped);
   if (IsSnapEnabled()) world = SnapToGrid(world, false);
   switch (tool) {
     case kToolMeasure: {
-      double distance = 0;
-      if (frame != nullptr && frame->MeasureClick(*this, world.x, world.y, distance)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", distance);
-        frame->SetStatusText(qeString(text));
-      }
+      // The measure takes the raw click and snaps it as the view does.
+      if (frame != nullptr && frame->GetMeasure() != nullptr) frame->GetMeasure()->ClickInView(*this, clamped);
       return;
     }
     case kToolHighlight:
@@ -77,10 +74,10 @@ void qePCBView::XReleaseClick(const qePoint& clamped, const qePoint& raw) {
       return;
     case kToolMoveOrigin:
       if (m_board != nullptr && frame != nullptr) {
-        frame->MoveBegin(*this, -world.x, -world.y);
+        viewtools::MoveBegin(*this, qePoint(-world.x, -world.y));
         m_board->GetSelectionManager().ClearMode(kQueryVisible);
         XSetTool(kToolMove);
-        frame->SetMoveOrigin(world.x, world.y);
+        if (qeMoveProc* move = viewtools::Move(frame)) move->SetOrigin(world);
       }
       return;
     case kToolRouting:
@@ -93,7 +90,7 @@ void qePCBView::XReleaseClick(const qePoint& clamped, const qePoint& raw) {
       return;
   }
   if (tool == kToolMove && picked) {
-    frame->MoveEnd(*this, m_mouseWorld.x, m_mouseWorld.y);
+    viewtools::MoveEnd(*this, m_mouseWorld);
     return;
   }
   const bool autoSelect = frame == nullptr || frame->Settings().m_autoSelect;
@@ -104,7 +101,7 @@ void qePCBView::XReleaseClick(const qePoint& clamped, const qePoint& raw) {
     else if (!shift && !alt)
       SelectAt(true, ctrl ? 1 : 0, autoSelect ? 1 : 0, clamped);
     if (tool == kToolMove && frame != nullptr) {
-      frame->MoveBegin(*this, world.x, world.y);
+      viewtools::MoveBegin(*this, m_mouseWorld);
       m_board->GetSelectionManager().ClearMode(kQueryVisible);
     }
   } else if (m_schematic != nullptr) {
@@ -119,7 +116,7 @@ void qePCBView::XReleaseArea() {
   const int tool = GetToolMode();
   switch (tool) {
     case kToolSnapshot: {
-      qeRect band = m_rubberBand;
+      qeRect band = m_dragRect;
       Normalize(band);
       CaptureBand(band);
       XSetTool(kToolSelect);
@@ -138,9 +135,9 @@ void qePCBView::XReleaseArea() {
       return;
     case kToolSelect:
     case kToolMove:
-      if (tool == kToolMove && m_frame != nullptr && m_frame->MoveHasPickedUp()) {
+      if (tool == kToolMove && viewtools::MoveHasPickedUp(m_frame)) {
         // A band dragged while objects are picked up puts them down.
-        m_frame->MoveEnd(*this, m_mouseWorld.x, m_mouseWorld.y);
+        viewtools::MoveEnd(*this, m_mouseWorld);
         Redraw();
         return;
       }
@@ -155,7 +152,7 @@ void qePCBView::XReleaseArea() {
 }
 
 void qePCBView::XAreaSelectBoard(int tool) {
-  qeRect world = m_rubberBand;
+  qeRect world = m_dragRect;
   m_toWorld.TransformRect(world);
   Normalize(world);
   qeMgrObjCad& manager = m_board->GetSelectionManager();
@@ -187,7 +184,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
       SelectQueryResult(ctrl);
     }
   }
-  if (tool == kToolMove && m_frame != nullptr) m_frame->MoveBegin(*this, m_mouseWorld.x, m_mouseWorld.y);
+  if (tool == kToolMove) viewtools::MoveBegin(*this, m_mouseWorld);
   manager.ClearMode(kQueryVisible);
   const qeMgrObjCad::ObjectList* selection = manager.GetList(1);
   qeContainerLinear<qeObjCad*> none;
@@ -197,7 +194,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
 }
 
 void qePCBView::XAreaSelectSchematic(int tool) {
-  qeRect world = m_rubberBand;
+  qeRect world = m_dragRect;
   m_toWorld.TransformRect(world);
   Normalize(world);
   qeMgrObjCad& manager = m_schematic->GetSelectionManager();

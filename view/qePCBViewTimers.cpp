@@ -8,6 +8,7 @@
 #include "model/qePcbFilter.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
+#include "view/qePCBViewTools.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -75,12 +76,8 @@ void qePCBView::OnTimer(uint32_t id) {
       RunStrokeAction();
       plat::KillTimer(Handle(), kTimerStroke);
       m_dragState = 0;
-      m_strokeId = 0;
-      XClearStroke();
-      if (m_frame != nullptr && m_frame->MoveHasPickedUp()) {
-        const qePoint world = ToWorld(m_mousePoint);
-        m_frame->MoveTrack(*this, world.x, world.y);
-      }
+      m_stroke.Clear();
+      if (viewtools::MoveHasPickedUp(m_frame)) viewtools::MoveTrack(*this, ToWorld(m_mousePoint));
       break;
     case kTimerHover:
       plat::KillTimer(Handle(), kTimerHover);

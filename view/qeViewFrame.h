@@ -17,6 +17,9 @@
 namespace qeLibrary {
 
 class qeArchive;
+class qeDimensionProc;
+class qeMeasure;
+class qeMoveProc;
 class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
@@ -205,7 +208,23 @@ class qeViewFrame {
   // Adds a saved document to the recent-file list.
   virtual void AddRecentFile(const std::string& path) { (void)path; }
 
-  // ---- Input of the design view: keys, strokes, menus and the tools ---------
+  // ---- Measure, move and dimension tools ----------------------------------------
+  // The frame owns one of each, shared by every design view; null when it
+  // has none (then the view's tool steps do nothing).
+  virtual qeMeasure* GetMeasure() { return nullptr; }
+  virtual qeMoveProc* GetMoveProc() { return nullptr; }
+  virtual qeDimensionProc* GetDimensionProc() { return nullptr; }
+  // The design view the tools act on (the frame's active view); null when
+  // there is none.
+  virtual qePCBView* GetActiveDesignView() const { return nullptr; }
+  // The drafting-layer dialog, modal: true when the user chose a layer and
+  // confirmed with OK (the view's drafting layer then holds it).
+  virtual bool RunDraftingLayerDialog(qePCBView& view) {
+    (void)view;
+    return false;
+  }
+
+  // ---- Input of the design view: keys, strokes and menus --------------------
   // Every tool-mode change of the view's input runs EndToolMode, the new
   // mode, BeginToolMode.
   virtual void EndToolMode() {}
@@ -251,33 +270,6 @@ class qeViewFrame {
   virtual bool IsCompareResultVisible() const { return false; }
   virtual void CompareSelectPrevious() {}
   virtual void CompareSelectNext() {}
-  // The tools the frame owns for every view. Points are world coordinates
-  // unless named pixels. MeasureClick answers true with the distance when
-  // the click completed a measurement.
-  virtual bool MeasureClick(qePCBView& view, double x, double y, double& distance) {
-    (void)view, (void)x, (void)y, (void)distance;
-    return false;
-  }
-  virtual bool MoveHasPickedUp() const { return false; }
-  virtual bool MoveMovesDimension() const { return false; }
-  virtual void MoveBegin(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
-  virtual void MoveEnd(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
-  virtual void MoveTrack(qePCBView& view, double x, double y) { (void)view, (void)x, (void)y; }
-  virtual void MoveRotate90(qePCBView& view) { (void)view; }
-  // The move set's rotation (degrees) and mirror flag.
-  virtual double GetMoveRotation() const { return 0.0; }
-  virtual void SetMoveRotation(double degrees) { (void)degrees; }
-  virtual bool GetMoveMirror() const { return false; }
-  virtual void SetMoveMirror(bool on) { (void)on; }
-  // The move origin of tool mode 18 (world point).
-  virtual void SetMoveOrigin(double x, double y) { (void)x, (void)y; }
-  virtual void DimensionClick(qePCBView& view, int32_t px, int32_t py) { (void)view, (void)px, (void)py; }
-  virtual void DimensionMouseMove(qePCBView& view, int32_t px, int32_t py) { (void)view, (void)px, (void)py; }
-  virtual void DimensionToggleOrientation() {}
-  virtual void DimensionGrowSize() {}
-  virtual void DimensionShrinkSize() {}
-  virtual bool DimensionHalfPlaced() const { return false; }
-  virtual void DimensionFinishAtCursor(qePCBView& view) { (void)view; }
 };
 
 }  // namespace qeLibrary

@@ -12,6 +12,9 @@
 #include "model/qeLibBoard.h"
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
+#include "view/qeDimensionProc.h"
+#include "view/qeMeasure.h"
+#include "view/qeMoveProc.h"
 #include "view/qePCBView.h"
 #include "model/qeSyntheticBoard.h"
 #include "view/qeViewFrame.h"
@@ -82,6 +85,25 @@ class RecordingFrame : public qeViewFrame {
       if (e.rfind(prefix, 0) == 0) out.push_back(e);
     return out;
   }
+
+  // ---- Measure, move and dimension tools: one of each; the drafting-layer
+  // dialog answers as scripted (OK sets `draftingChoice` on the view).
+  qeMeasure* GetMeasure() override { return &measure; }
+  qeMoveProc* GetMoveProc() override { return &move; }
+  qeDimensionProc* GetDimensionProc() override { return &dimension; }
+  qePCBView* GetActiveDesignView() const override { return view; }
+  bool RunDraftingLayerDialog(qePCBView& target) override {
+    Record(draftingAnswerOk ? "drafting dialog OK" : "drafting dialog Cancel");
+    if (draftingAnswerOk) target.m_displayDB.SetDraftingLayer(draftingChoice);
+    return draftingAnswerOk;
+  }
+  void SetStatusText(const qeString& text) override { Record("status " + std::string(static_cast<const char*>(text))); }
+  void RefreshDisplayPanes() override { Record("display panes"); }
+  qeMeasure measure;
+  qeMoveProc move{this};
+  qeDimensionProc dimension;
+  bool draftingAnswerOk = false;
+  uint32_t draftingChoice = 0;
 
   int processors = 1;
   qePCBView* view = nullptr;

@@ -38,7 +38,8 @@ using plat::ui::InputEvent;
 using Button = InputEvent::Button;
 constexpr uint32_t kShift = plat::ui::kModShift, kCtrl = plat::ui::kModControl;
 
-// A frame that records what the input asks of it and plays the tools.
+// A frame that records what the input asks of it (the fixture's frame owns
+// the measure, move and dimension tools).
 class InputFrame : public RecordingFrame {
  public:
   bool IsStrokePan() const override { return strokePan; }
@@ -53,35 +54,10 @@ class InputFrame : public RecordingFrame {
   void SetCursorPos(qePCBView&, int32_t x, int32_t y) override { cursor = {x, y}; }
   void SetStatusText(const qeString& text) override { status = static_cast<const char*>(text); }
   void RefreshDisplayPanes() override { Record("display panes"); }
-  bool MeasureClick(qePCBView&, double x, double y, double& distance) override {
-    measureClicks.push_back(qePoint(x, y));
-    distance = 2.5;
-    return measureClicks.size() % 2 == 0;
-  }
-  bool MoveHasPickedUp() const override { return pickedUp; }
-  void MoveBegin(qePCBView&, double x, double y) override {
-    Record("move begin");
-    pickedUp = true;
-    moveOrigin = qePoint(x, y);
-  }
-  void MoveEnd(qePCBView&, double x, double y) override {
-    Record("move end");
-    pickedUp = false;
-    moveEnd = qePoint(x, y);
-  }
-  double GetMoveRotation() const override { return rotation; }
-  void SetMoveRotation(double degrees) override { rotation = degrees; }
-  bool GetMoveMirror() const override { return mirror; }
-  void SetMoveMirror(bool on) override { mirror = on; }
-  void DimensionClick(qePCBView&, int32_t, int32_t) override { ++dimensionClicks; }
 
-  bool strokePan = false, pickedUp = false, mirror = false;
-  double rotation = 0;
-  qePoint moveOrigin, moveEnd;
+  bool strokePan = false;
   std::pair<int32_t, int32_t> cursor{-1, -1};
   std::string status;
-  std::vector<qePoint> measureClicks;
-  int dimensionClicks = 0;
 };
 
 class ViewInputTest : public ::testing::Test {
@@ -292,7 +268,7 @@ TEST_F(ViewInputTest, ZoomAreaThresholdsAndTheWindowAspect) {
     view->ZoomStep(30, 1, qePoint(500, 388));  // away from the whole-design view
     const double width = ViewWidth();
     const qeRect before = view->m_viewRect;
-    view->m_rubberBand = qeRect(100, c.y1, 140, c.y2);
+    view->m_dragRect = qeRect(100, c.y1, 140, c.y2);
     view->ZoomAreaGesture(c.clickForm);
     switch (c.effect) {
       case 1:
@@ -316,15 +292,15 @@ TEST_F(ViewInputTest, ZoomAreaThresholdsAndTheWindowAspect) {
         EXPECT_DOUBLE_EQ(view->m_viewRect.x1, before.x1);
         EXPECT_DOUBLE_EQ(view->m_viewRect.x2, before.x2);
     }
-    EXPECT_EQ(view->m_rubberBand.x1, 0);
-    EXPECT_EQ(view->m_rubberBand.y2, 0);
+    EXPECT_EQ(view->m_dragRect.x1, 0);
+    EXPECT_EQ(view->m_dragRect.y2, 0);
   }
   // The click form widens the band to the window's aspect: a band from
   // (100, 300) up to (110, 200) in a 1001 x 777 window reaches x = 228, so
   // the picture centres on x = 164, not on the band's own centre 105.
   view->ZoomAll(false);
   const qePoint expected = view->ToWorld(qePoint(164, 250));
-  view->m_rubberBand = qeRect(100, 300, 110, 200);
+  view->m_dragRect = qeRect(100, 300, 110, 200);
   view->ZoomAreaGesture(true);
   EXPECT_NEAR(ViewCentre().x, expected.x, ViewWidth() / 200);
   EXPECT_NEAR(ViewCentre().y, expected.y, ViewWidth() / 200);
@@ -367,32 +343,36 @@ TEST_F(ViewInputTest, RightButtonOpensTheMenuOnPressOrOnAClickRelease) {
 TEST_F(ViewInputTest, RightClickInMoveModeRotatesAndFlips) {
   Set(Env::RCLICK, 1);
   Set(Env::RDRAG, 0);
-  frame.SetToolMode(5);
-  frame.rotation = 270;
+  const qePoint pa = PixelOf(Component(2));
+  Click(Button::Left, pa.x, pa.y);
+  Key('E', kCtrl);
+  ASSERT_EQ(frame.GetToolMode(), 5);
+  ASSERT_TRUE(frame.move.IsMoving());
   const size_t shown0 = plat::ui::ModalHistory().size();
-  Click(Button::Right, 300, 300, kShift);
-  EXPECT_EQ(frame.rotation, 0) << "270 + 90 wraps to 0";
-  Click(Button::Right, 300, 300, kShift);
-  EXPECT_EQ(frame.rotation, 90);
-  EXPECT_FALSE(frame.mirror);
+  for (double expected : {90.0, 180.0, 270.0, 0.0}) {
+    Click(Button::Right, 300, 300, kShift);
+    EXPECT_EQ(frame.move.GetAngle(), expected) << "270 + 90 wraps to 0";
+  }
+  EXPECT_FALSE(frame.move.IsFlipped());
   Click(Button::Right, 300, 300, kCtrl);
-  EXPECT_TRUE(frame.mirror);
-  EXPECT_EQ(frame.rotation, 90) << "Ctrl flips only";
+  EXPECT_TRUE(frame.move.IsFlipped());
+  EXPECT_EQ(frame.move.GetAngle(), 0.0) << "Ctrl flips only";
   EXPECT_EQ(plat::ui::ModalHistory().size(), shown0) << "no menu in these gestures";
 }
 
 // ------------------------------------------------------------------ left button
 
 TEST_F(ViewInputTest, DoubleClickDoesNotRunTheReleaseTwice) {
+  Settings().SetSnapToGrid(false, Env::KIND_PCB);
   frame.SetToolMode(2);
   Click(Button::Left, 300, 300);
-  ASSERT_EQ(frame.measureClicks.size(), 1u);
+  ASSERT_TRUE(frame.measure.HasFirstPoint());
   Send(InputEvent::Kind::DoubleClick, Button::Left, 300, 300);
   Up(Button::Left, 300, 300);
-  EXPECT_EQ(frame.measureClicks.size(), 1u) << "the double click's release is only cleared";
-  Click(Button::Left, 310, 300);
-  EXPECT_EQ(frame.measureClicks.size(), 2u) << "the next click measures again";
-  EXPECT_EQ(frame.status, "2.500000");
+  EXPECT_TRUE(frame.status.empty()) << "the double click's release is only cleared";
+  Click(Button::Left, 400, 300);
+  EXPECT_FALSE(frame.status.empty()) << "the next click completes the measurement";
+  EXPECT_NEAR(frame.measure.GetDistance(), 100 / view->GetScale(), 1e-6);
 }
 
 TEST_F(ViewInputTest, ReleaseWhileLoadingIsDroppedAndFreesTheMouse) {
@@ -401,7 +381,7 @@ TEST_F(ViewInputTest, ReleaseWhileLoadingIsDroppedAndFreesTheMouse) {
   EXPECT_EQ(plat::ui::Widget::Captured(), view.get());
   view->m_loading = qePCBView::BUSY_LOADING;
   Up(Button::Left, 300, 300);
-  EXPECT_TRUE(frame.measureClicks.empty()) << "the release is dropped";
+  EXPECT_FALSE(frame.measure.HasFirstPoint()) << "the release is dropped";
   EXPECT_EQ(plat::ui::Widget::Captured(), nullptr) << "but the mouse is free again";
   view->m_loading = qePCBView::BUSY_IDLE;
 }
@@ -409,9 +389,10 @@ TEST_F(ViewInputTest, ReleaseWhileLoadingIsDroppedAndFreesTheMouse) {
 TEST_F(ViewInputTest, ClickOrAreaByTheBandSize) {
   frame.SetToolMode(2);
   Drag(Button::Left, 300, 300, 304, 304);
-  EXPECT_EQ(frame.measureClicks.size(), 1u) << "4 x 4 is a click";
+  EXPECT_TRUE(frame.measure.HasFirstPoint()) << "4 x 4 is a click";
+  frame.measure.Clear();
   Drag(Button::Left, 300, 300, 305, 301);
-  EXPECT_EQ(frame.measureClicks.size(), 1u) << "5 x 1 is an area, which measures nothing";
+  EXPECT_FALSE(frame.measure.HasFirstPoint()) << "5 x 1 is an area, which measures nothing";
 }
 
 TEST_F(ViewInputTest, ClicksSelectByModifier) {
@@ -476,19 +457,45 @@ TEST_F(ViewInputTest, AnEmptyAreaOverRoutingSelectsItsNets) {
 
 TEST_F(ViewInputTest, MoveModeReleaseEndsTheMoveAtTheLastPoint) {
   Settings().SetSnapToGrid(false, Env::KIND_PCB);
+  qeInstComp* comp = Component(2);
+  const qeRect before = comp->GetBoundBox();
+  // Move mode with nothing picked up: a click picks and starts the move.
   frame.SetToolMode(5);
-  frame.pickedUp = true;
-  Move(420, 310);
-  const qePoint world = view->ToWorld(qePoint(420, 310));
-  Click(Button::Left, 420, 310);
-  EXPECT_EQ(frame.Only("move"), std::vector<std::string>{"move end"});
-  EXPECT_NEAR(frame.moveEnd.x, world.x, 1e-9);
-  EXPECT_NEAR(frame.moveEnd.y, world.y, 1e-9);
-  // With nothing picked up a click picks and starts the move.
-  const qePoint pa = PixelOf(Component(2));
+  const qePoint pa = PixelOf(comp);
+  Move(pa.x, pa.y);
   Click(Button::Left, pa.x, pa.y);
-  EXPECT_TRUE(IsSelected(Component(2)));
-  EXPECT_EQ(frame.Only("move").back(), "move begin");
+  EXPECT_TRUE(IsSelected(comp));
+  ASSERT_TRUE(frame.move.IsMoving());
+  // The release puts it down where the mouse last was (the move tool
+  // carries the component's origin to the cursor).
+  Move(pa.x + 60, pa.y + 20);
+  Click(Button::Left, pa.x + 60, pa.y + 20);
+  EXPECT_FALSE(frame.move.IsMoving());
+  const qePoint at = view->ToWorld(qePoint(pa.x + 60, pa.y + 20));
+  EXPECT_NEAR(comp->GetOrigin().x, at.x, 1e-6);
+  EXPECT_NEAR(comp->GetOrigin().y, at.y, 1e-6);
+  EXPECT_NE(comp->GetBoundBox().x1, before.x1);
+}
+
+TEST_F(ViewInputTest, DragMovesAComponent) {
+  Settings().SetSnapToGrid(false, Env::KIND_PCB);
+  qeInstComp* comp = Component(6);
+  const qeRect before = comp->GetBoundBox();
+  const qePoint pa = PixelOf(comp);
+  // Resting on it puts it in the hover list; pressing and dragging picks it up.
+  Move(pa.x, pa.y);
+  Down(Button::Left, pa.x, pa.y);
+  Move(pa.x + 10, pa.y + 10);
+  EXPECT_EQ(frame.GetToolMode(), 5);
+  EXPECT_TRUE(frame.move.IsMoving());
+  Move(pa.x + 40, pa.y);
+  Up(Button::Left, pa.x + 40, pa.y);
+  Click(Button::Left, pa.x + 40, pa.y);
+  EXPECT_FALSE(frame.move.IsMoving());
+  const qePoint at = view->ToWorld(qePoint(pa.x + 40, pa.y));
+  EXPECT_NEAR(comp->GetOrigin().x, at.x, 1e-6);
+  EXPECT_NEAR(comp->GetOrigin().y, at.y, 1e-6);
+  EXPECT_NE(comp->GetBoundBox().x1, before.x1);
 }
 
 // ------------------------------------------------------------------ timers

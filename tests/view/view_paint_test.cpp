@@ -65,6 +65,7 @@ TEST(ViewPaint, OddSizedQuadrantsLeaveNoPixelUnpainted) {
   RecordingFrame frame;
   frame.processors = 4;
   auto view = LoadedView(frame, 0, 1001, 777);
+  view->GetDisplay().SetOption(QE_OPT_GRID, 0);
   view->GetDisplay().SetColor(0, 0, qeColor(40, 50, 60));
   const plat::ui::Bitmap& bitmap = PaintNow(*view);
   for (int32_t y = 0; y < bitmap.height; ++y)
@@ -183,6 +184,7 @@ TEST(ViewPaint, GradientRunsFromTheBackgroundAtTheTopToWhiteAtTheBottom) {
     auto view = LoadedView(frame, 0, 301, 201);
     view->GetDisplay().SetColor(0, 0, qeColor(40, 50, 60));
     view->GetDisplay().SetOption(QE_OPT_GRADIENT, 1);
+    view->GetDisplay().SetOption(QE_OPT_GRID, 0);
     view->Redraw();
     const plat::ui::Bitmap& bitmap = PaintNow(*view);
     EXPECT_EQ(bitmap.Pixel(0, 0), 0x28323Cu);
