@@ -498,6 +498,74 @@ TEST_F(ViewInputTest, DragMovesAComponent) {
   EXPECT_NE(comp->GetBoundBox().x1, before.x1);
 }
 
+TEST_F(ViewInputTest, ThreeClicksTabAndCtrlPlusMakeADimension) {
+  Settings().SetSnapToGrid(false, Env::KIND_PCB);
+  frame.draftingAnswerOk = true;
+  frame.draftingChoice = 0x10002001;
+  frame.SetToolMode(16);
+  const int32_t before = view->GetBoardPtr()->GetChildren().GetCount();
+  auto clickAt = [&](double x, double y) {
+    Move(x, y);
+    Click(Button::Left, x, y);
+  };
+  // Far outside the routing, so nothing snaps.
+  view->ZoomStep(-40, 1, qePoint(500, 388));
+  view->ZoomStep(-40, 1, qePoint(500, 388));
+  clickAt(20, 20);
+  EXPECT_EQ(frame.dimension.GetState(), qeDimensionProc::STATE_FIRST);
+  const bool horizontal = frame.dimension.IsHorizontal();
+  Key(plat::ui::kKeyTab);
+  EXPECT_NE(frame.dimension.IsHorizontal(), horizontal) << "Tab turns the orientation";
+  const int32_t step = frame.dimension.GetSizeStep();
+  Key(0xBB, kCtrl);  // Ctrl and the + = key
+  EXPECT_EQ(frame.dimension.GetSizeStep(), step + 1);
+  clickAt(120, 80);
+  EXPECT_EQ(frame.dimension.GetState(), qeDimensionProc::STATE_SECOND);
+  clickAt(70, 140);
+  EXPECT_EQ(frame.dimension.GetState(), qeDimensionProc::STATE_NONE);
+  EXPECT_EQ(view->GetBoardPtr()->GetChildren().GetCount(), before + 1) << "the dimension joined the board";
+}
+
+TEST_F(ViewInputTest, MiddleButtonStrokesRunTheirActions) {
+  Set(Env::MDRAG, 1);
+  Set(Env::MCLICK, 0);
+  auto stroke = [&](double x1, double y1, double x2, double y2) {
+    Down(Button::Middle, x1, y1);
+    for (int i = 1; i <= 8; ++i) Move(x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
+    Up(Button::Middle, x2, y2);
+    EXPECT_EQ(view->m_dragState, 3);
+    Run(15);
+    EXPECT_EQ(view->m_dragState, 0);
+  };
+  view->ZoomAll(false);
+  const double whole = ViewWidth();
+  // 3: top left to bottom right zooms to the stroke's box.
+  stroke(300, 200, 500, 350);
+  EXPECT_LT(ViewWidth(), whole / 3);
+  // 2: bottom right to top left shows the whole design.
+  stroke(500, 350, 300, 200);
+  EXPECT_NEAR(ViewWidth(), whole, whole * 1e-9);
+  // 4: top right to bottom left zooms in; 5: bottom left to top right out.
+  stroke(500, 200, 300, 350);
+  const double zoomedIn = ViewWidth();
+  EXPECT_LT(zoomedIn, whole);
+  stroke(300, 350, 500, 200);
+  EXPECT_GT(ViewWidth(), zoomedIn);
+  // 7: right to left cancels on a board.
+  stroke(600, 300, 200, 300);
+  EXPECT_EQ(frame.Only("cancel").size(), 1u);
+  // Zuken: 6 and 7 pan by a fifth, 18 and 20 too.
+  Set(Env::TOOLS, 7);
+  view->ZoomAll(false);
+  qePoint centre = ViewCentre();
+  stroke(200, 300, 600, 300);
+  EXPECT_NEAR((ViewCentre().x - centre.x) * view->GetScale(), 0.2 * view->GetClientWidth(), 1.0);
+  centre = ViewCentre();
+  stroke(400, 500, 400, 150);
+  EXPECT_NEAR((ViewCentre().y - centre.y) * view->GetScale(), 0.2 * view->GetClientHeight(), 1.0);
+  EXPECT_EQ(frame.Only("cancel").size(), 1u);
+}
+
 // ------------------------------------------------------------------ timers
 
 TEST_F(ViewInputTest, TypedDigitsJumpToALayer) {
