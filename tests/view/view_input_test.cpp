@@ -677,6 +677,51 @@ TEST_F(ViewInputTest, ArrowKeysMoveTheCursorOrPanAtTheEdge) {
   EXPECT_GT(ViewCentre().x, centre.x) << "at the edge the view pans instead";
 }
 
+TEST_F(ViewInputTest, ToolCursorByModeAndBackground) {
+  // The board's background is dark by default: light marks.
+  struct Case {
+    int tool;
+    bool leftDown;
+    int32_t direction;
+    int32_t cursor;
+  };
+  const Case cases[] = {
+      {0, false, 5, QE_CURSOR_ARROW},
+      {4, false, 5, 255},
+      {18, false, 5, 255},
+      {7, false, 5, 214},
+      {7, true, 5, 215},
+      {8, false, 5, QE_CURSOR_WAIT},
+      {9, false, 5, QE_CURSOR_WAIT},
+      {10, false, 5, 246},
+      {10, false, 1, 252},
+      {10, false, 9, 248},
+      {10, false, 6, 247},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "tool " << c.tool << " direction " << c.direction);
+    frame.SetToolMode(c.tool);
+    view->m_leftDown = c.leftDown ? 1 : 0;
+    view->m_autoPanDirection = c.direction;
+    view->SetToolCursor();
+    EXPECT_EQ(view->CursorShape(), c.cursor);
+  }
+  view->m_leftDown = 0;
+}
+
+TEST_F(ViewInputTest, DoubleClickOnAPinSelectsItsNet) {
+  qeInstPin* pin = Component(8)->GetPins().GetAt(0);
+  const qePoint p = PixelOf(pin);
+  Click(Button::Left, p.x, p.y);
+  ASSERT_EQ(Selected(), 1);
+  ASSERT_EQ(Manager().GetList(1)->GetHead()->value, pin);
+  Send(InputEvent::Kind::DoubleClick, Button::Left, p.x, p.y);
+  Up(Button::Left, p.x, p.y);
+  qeCadNet* net = view->GetBoardPtr()->GetNetManager()->FindNet(pin->GetNetName());
+  EXPECT_TRUE(IsSelected(net)) << "the pin's net joins the selection";
+  EXPECT_TRUE(IsSelected(pin));
+}
+
 // ------------------------------------------------------------------ menus
 
 std::vector<std::string> Entries(const plat::ui::Menu& menu) {
