@@ -370,6 +370,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SetStrokePan(bool on) { m_strokePan = on; }
   bool IsActiveDesignView(const qePCBView& view) const override;
   qePCBView* GetOtherDesignView(const qePCBView& view) const override;
+  // The visual highlight's sweep: the box of what the active view
+  // highlights (its design's highlighted list).
+  bool GetHighlightBounds(qeRect* rect) const override;
   void SendCreateDialogs() override;
   void SendGridIndicators() override;
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;

@@ -4,7 +4,9 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "formats/framework/qePcbParser.h"
+#include "model/qeLibBoard.h"
 #include "model/qeObjCad.h"
+#include "model/qeSchematic.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
 
@@ -102,6 +104,29 @@ void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
     plat::PostWindowMessage(window, plat::kMsgClose, 0, 0);
   else
     plat::SendWindowMessage(window, plat::kMsgClose, 0, 0);
+}
+
+bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
+  const qePCBView* view = GetActiveDesignView();
+  if (view == nullptr) return false;
+  const qeMgrObjCad* lists = nullptr;
+  if (view->GetBoardPtr() != nullptr)
+    lists = &view->GetBoardPtr()->GetSelectionManager();
+  else if (view->GetSchematic() != nullptr)
+    lists = &view->GetSchematic()->GetSelectionManager();
+  const qeContainerLinear<qeObjCad*>* highlighted = lists != nullptr ? lists->GetList(2) : nullptr;
+  if (highlighted == nullptr || highlighted->GetCount() == 0) return false;
+  if (rect != nullptr) {
+    qeRect box;
+    bool first = true;
+    for (auto it = highlighted->GetIterator(); it.GetNode() != nullptr;) {
+      const qeRect& b = it.GetNext()->GetBoundBox();
+      box = first ? b : box.GetMerged(b);
+      first = false;
+    }
+    *rect = box;
+  }
+  return true;
 }
 
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {

@@ -24,6 +24,7 @@ class qeEnvironmentINI;
 class qeLibBoard;
 class qeObjCad;
 class qePCBView;
+class qeRect;
 
 // One attached file: the document key (the text "Attachments" for a file the
 // user added, else the full path of the document that carries the file) and
@@ -221,6 +222,14 @@ class qeViewFrame {
   // confirmed with OK (the view's drafting layer then holds it).
   virtual bool RunDraftingLayerDialog(qePCBView& view) {
     (void)view;
+    return false;
+  }
+
+  // ---- The visual highlight's sweep --------------------------------------------
+  // True when objects of the active design are highlighted; then, with a
+  // rectangle, their combined box in world coordinates.
+  virtual bool GetHighlightBounds(qeRect* rect) const {
+    (void)rect;
     return false;
   }
 
