@@ -453,12 +453,28 @@ void CMainFrame::SaveMDIState(const std::string& section) {
 // ----------------------------------------------------------- tool modes
 
 void CMainFrame::EndToolMode() {
+  // The tool of the mode that ends lets go of its pending step.
+  switch (m_toolMode.load()) {
+    case TOOL_MEASURE:
+      m_measure.Clear();
+      break;
+    case TOOL_MOVE:
+      m_moveProc.Reset();
+      break;
+    case TOOL_DIMENSION:
+      m_dimensionProc.Reset();
+      break;
+    default:
+      break;
+  }
   if (m_activeView) m_activeView->Invalidate();
 }
 
 void CMainFrame::BeginToolMode() {
   if (m_toolMode == TOOL_SELECT && m_ribbon)
     for (plat::ui::RibbonElement* e : m_ribbon->Elements(1262)) e->selected = -1;
+  if (m_toolMode == TOOL_MEASURE) m_measure.Clear();
+  if (m_toolMode == TOOL_DIMENSION) m_dimensionProc.Reset();
   if (m_activeView) m_activeView->Invalidate();
 }
 

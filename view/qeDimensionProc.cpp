@@ -216,7 +216,9 @@ void qeDimensionProc::XObjectSnap(qePoint& world, const qePoint& pixel) {
       m_view->ToWorld(qePoint(std::clamp(pixel.x + SNAP_BOX, 0.0, w), std::clamp(pixel.y + SNAP_BOX, 0.0, h)));
   qePcbFilter filter;
   m_view->FillPcbFilter(filter, kQueryArea);
-  for (uint32_t code : {QE_TYPE_NETSEG, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_PCBDIM})
+  // Net segments are found through the traces that hold them.
+  for (uint32_t code :
+       {QE_TYPE_NETSEG, QE_TYPE_NETTRACE, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_PCBDIM})
     filter.SetAt(code, QE_FILTER_ALL_ITEMS, true);
   filter.SetAt(QE_TYPE_CADNET, QE_FILTER_ALL_ITEMS, false);
   filter.rects.Add(qeRect(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y)));

@@ -90,7 +90,8 @@ void BM_ModelPickSnapBox(benchmark::State& state) {
   for (auto _ : state) {
     qePcbFilter filter;
     b.view->FillPcbFilter(filter, 1);
-    for (uint32_t code : {QE_TYPE_NETSEG, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_PCBDIM})
+    for (uint32_t code :
+         {QE_TYPE_NETSEG, QE_TYPE_NETTRACE, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_PCBDIM})
       filter.SetAt(code, QE_FILTER_ALL_ITEMS, true);
     filter.SetAt(QE_TYPE_CADNET, QE_FILTER_ALL_ITEMS, false);
     const qePoint p1 = b.view->ToWorld(qePoint(kCursor.x - 20, kCursor.y - 20));

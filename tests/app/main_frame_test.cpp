@@ -1300,3 +1300,26 @@ TEST_F(MainFrameTest, CloseSavesTheDocumentWindowsAndAStartDeletesThem) {
   EXPECT_FALSE(registry.KeyExists(key));
   EXPECT_FALSE(registry.KeyExists(QE_WORKSPACE_KEY));
 }
+
+// The frame's one measure, move and dimension tool: ending a tool mode drops
+// that tool's pending step, starting measure or dimension begins afresh.
+TEST_F(MainFrameTest, ToolModeChangesDropTheToolsPendingSteps) {
+  TestFrame& frame = MakeFrame();
+  qeViewFrame& tools = frame;
+  ASSERT_NE(tools.GetMeasure(), nullptr);
+  ASSERT_NE(tools.GetMoveProc(), nullptr);
+  ASSERT_NE(tools.GetDimensionProc(), nullptr);
+  EXPECT_EQ(tools.GetActiveDesignView(), nullptr);
+  frame.SetToolMode(CMainFrame::TOOL_MEASURE);
+  tools.GetMeasure()->Click(qePoint(1, 1));
+  frame.EndToolMode();
+  EXPECT_FALSE(tools.GetMeasure()->HasFirstPoint());
+  tools.GetMeasure()->Click(qePoint(1, 1));
+  frame.BeginToolMode();
+  EXPECT_FALSE(tools.GetMeasure()->HasFirstPoint());
+  // Another mode's end leaves the measure alone.
+  tools.GetMeasure()->Click(qePoint(1, 1));
+  frame.SetToolMode(CMainFrame::TOOL_SELECT);
+  frame.EndToolMode();
+  EXPECT_TRUE(tools.GetMeasure()->HasFirstPoint());
+}

@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeGfxShape.h"
 #include "geometry/qeUnits.h"
 #include "model/qeInstComp.h"
+#include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
+#include "model/qeLibComp.h"
+#include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qeMgrLayer.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
@@ -235,6 +242,137 @@ struct DimensionBoard : ToolBoard {
 void ExpectPoint(const qePoint& p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-9);
   EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+// A pad-and-segment board written by hand in millimetres, or the same in
+// mil: a component at the origin with two 1.6 x 1.6 pads at x = -2 and 2,
+// and a 0.4 wide net segment from (2, 0) to (6, 0) on the top layer.
+class PadAndSegmentReader : public qePcbParser {
+ public:
+  PadAndSegmentReader(int32_t kind, const qeFile& file, int32_t unit) : qePcbParser(kind, file), m_unit(unit) {}
+  void Parse(qeLibBoard* board) override {
+    qeRegisterFontTextStroker();
+    const double s = m_unit == QE_UNIT_MIL ? 1 / 0.0254 : 1.0;
+    board->SetUnit(m_unit);
+    for (int32_t id : {1, 4094, 0x10002001}) {
+      auto* layer = new qePcbLayer();
+      layer->SetLayer(id);
+      layer->SetName(("L" + std::to_string(id)).c_str());
+      board->GetLayerManager()->AddLayer(layer);
+    }
+    qeMgrPcbLib& library = *board->GetLibraryManager();
+    auto* pad = new qeLibPad();
+    pad->SetName("P");
+    pad->SetUnit(m_unit);
+    auto* shape = new qeGfxShape();
+    shape->kind = QE_SHAPE_RECT;
+    shape->size = qeSize(1.6 * s, 1.6 * s);
+    shape->UpdateOutline();
+    pad->AddShape(shape);
+    pad->XUpdateBoundBox();
+    library.AddPad(pad);
+    auto* stack = new qeLibStack();
+    stack->SetName("S");
+    stack->SetUnit(m_unit);
+    stack->AddBuildup(1, 4094);
+    auto* instance = static_cast<qeInstPad*>(pad->CreateInstance(0, 0, 0, false, false));
+    instance->SetLayer(1);
+    stack->AddPad(instance);
+    stack->XUpdateBoundBox();
+    library.AddStack(stack);
+    auto* footprint = new qeLibComp();
+    footprint->SetName("F");
+    footprint->SetUnit(m_unit);
+    library.AddComp(footprint);
+    auto* outline = new qePcbShape();
+    auto* box = new qePolygon();
+    for (const qePoint& p : {qePoint(-3.5 * s, -1.5 * s), qePoint(3.5 * s, -1.5 * s), qePoint(3.5 * s, 1.5 * s),
+                             qePoint(-3.5 * s, 1.5 * s), qePoint(-3.5 * s, -1.5 * s)})
+      box->AddPoint(p, true);
+    box->UpdateBounds();
+    outline->SetOutline(box);
+    outline->SetLayer(0x10002001);
+    footprint->AddChild(outline);
+    auto* component = static_cast<qeInstComp*>(footprint->CreateInstance(0, 0, 0, false, false));
+    component->SetRefDes("U1");
+    board->AddChild(component);
+    for (int side : {-1, 1}) {
+      auto* via = static_cast<qeInstVia*>(stack->CreateInstance(side * 2 * s, 0, 0, false, false));
+      qeInstPin* pin = via->CreatePinCopy();
+      delete via;
+      pin->SetPinNumber(side < 0 ? "1" : "2");
+      component->AddPin(pin);
+    }
+    component->XUpdateBoundBox();
+    auto* segment = new qeNetSeg();
+    segment->Set(2 * s, 0, 6 * s, 0);
+    segment->width = 0.4 * s;
+    segment->SetLayer(1);
+    segment->SetNetName("N1");
+    segment->XUpdateBoundBox();
+    board->AddChild(segment);
+    // Routed segments are picked through the traces a reader chains them into.
+    board->XGenerateNetTrace();
+  }
+  bool Bind() override { return true; }
+
+ private:
+  int32_t m_unit;
+};
+
+std::unique_ptr<qePCBView> PadAndSegmentView(RecordingFrame& frame, int32_t unit) {
+  const int32_t kind = 0x7E0000 + unit;
+  qeRegisterDesignReader(kind, [kind, unit](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
+    return std::make_unique<PadAndSegmentReader>(kind, *input.file, unit);
+  });
+  auto view = std::make_unique<qePCBView>();
+  view->SetFrame(&frame);
+  view->UseFixedText(true);
+  view->OnSize(1001, 777);
+  view->SetInput("pads.brd", kind);
+  view->RunLoader(false);
+  return view;
+}
+
+TEST(DimensionTool, ThreeClicksOnPadAndSegmentInMillimetreAndMilBoards) {
+  struct Case {
+    int32_t unit;
+    double s;
+    const char* text;
+  } cases[] = {{QE_UNIT_MM, 1.0, "8.800"}, {QE_UNIT_MIL, 1 / 0.0254, "346.457"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    RecordingFrame frame;
+    auto view = PadAndSegmentView(frame, c.unit);
+    frame.view = view.get();
+    frame.SetToolMode(qeDimensionProc::TOOL_MODE);
+    qeLibBoard* board = view->GetBoardPtr();
+    ASSERT_NE(board, nullptr);
+    view->ZoomToRect(-4 * c.s, -3 * c.s, 8 * c.s, 3 * c.s);
+    view->m_displayDB.SetDraftingLayer(0x10002001);
+    qeDimensionProc& tool = *frame.GetDimensionProc();
+    auto click = [&](double x, double y) {
+      view->m_mousePoint = view->ToScreen(qePoint(x * c.s, y * c.s));
+      tool.OnMouseMove(frame, view->m_mousePoint, 0);
+      tool.OnClick(frame, view->m_mousePoint);
+    };
+    const int32_t before = board->GetChildren().GetCount();
+    click(-2.75, 0.3);  // pin 1's left pad edge at x = -2.8
+    EXPECT_TRUE(tool.IsSnapped());
+    EXPECT_TRUE(tool.IsVertical());
+    click(5.95, 0.05);  // the segment's cross line at its end, x = 6
+    EXPECT_TRUE(tool.IsSnapped());
+    qePcbDim* dimension = tool.GetPendingDimension();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_NEAR(dimension->GetFirstPoint()->x, -2.8 * c.s, 1e-9);
+    EXPECT_NEAR(dimension->GetSecondPoint()->x, 6 * c.s, 1e-9);
+    click(2, 2);
+    ASSERT_EQ(board->GetChildren().GetCount(), before + 1);
+    EXPECT_EQ(board->GetChildren().GetAt(before), dimension);
+    EXPECT_EQ(dimension->GetLayer(), 0x10002001);
+    EXPECT_EQ(std::string(static_cast<const char*>(*dimension->GetText())), c.text);
+    EXPECT_GT(dimension->GetText()->GetBoundRect().GetWidth(), 0);  // stroked
+  }
 }
 
 TEST(DimensionTool, ThreeClicksAddADimensionOnTheDraftingLayer) {
