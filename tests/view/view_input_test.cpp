@@ -340,6 +340,15 @@ TEST_F(ViewInputTest, RightButtonOpensTheMenuOnPressOrOnAClickRelease) {
   Up(Button::Right, 200, 300);
 }
 
+TEST_F(ViewInputTest, RightClickCentresTheView) {
+  Set(Env::RCLICK, 2);
+  Set(Env::RDRAG, 0);
+  const qePoint target = view->ToWorld(qePoint(700, 200));
+  Click(Button::Right, 700, 200);
+  EXPECT_NEAR(ViewCentre().x, target.x, ViewWidth() / 1000);
+  EXPECT_NEAR(ViewCentre().y, target.y, ViewWidth() / 1000);
+}
+
 TEST_F(ViewInputTest, RightClickInMoveModeRotatesAndFlips) {
   Set(Env::RCLICK, 1);
   Set(Env::RDRAG, 0);
@@ -829,6 +838,26 @@ void SnapshotDrag(qePCBView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y
   plat::ui::DeliverInput(view.Handle(), e);
   e.kind = InputEvent::Kind::ButtonUp;
   plat::ui::DeliverInput(view.Handle(), e);
+}
+
+TEST(ViewTypedNumber, SchematicGoesToTheTypedSheet) {
+  InputFrame frame;
+  qePCBView view;
+  view.SetFrame(&frame);
+  view.OnSize(400, 300);
+  auto* schematic = new qeSchematic();
+  for (int i = 0; i < 3; ++i) schematic->AddSheet(new qeSchSheet());
+  view.m_schematic = schematic;
+  view.GetDisplay().SetSheetCount(3);
+  const std::pair<const char*, int32_t> steps[] = {{"2", 2}, {"0", 2}, {"4", 2}, {"3", 3}};
+  for (const auto& [typed, sheet] : steps) {
+    view.m_typedNumber = typed;
+    view.OnTimer(500);
+    EXPECT_EQ(view.GetDisplay().GetActiveSheet(), sheet) << typed;
+    EXPECT_TRUE(view.m_typedNumber.IsEmpty());
+  }
+  view.m_schematic = nullptr;
+  delete schematic;
 }
 
 TEST(ViewSnapshot, BoardAreaLeavesOnlyTheBitmap) {
