@@ -661,12 +661,18 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Command %s did not end within %d ms and was ended."},
     {"QEMSG_SYSTEM_COMMAND_S",
      "Command %s"},
+    {"QEMSG_VIEW_MEASURE_DX_S",
+     "dx : %s"},
+    {"QEMSG_VIEW_MEASURE_DY_S",
+     "dy : %s"},
+    {"QEMSG_VIEW_MEASURE_D_S",
+     "d  : %s"},
     {"QEMSG_VIEW_NOREADER_S",
      "This design cannot be read: no reader for its format is available.\n%s"},
     {"QEMSG_VIEW_READFAILED_S",
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 330;
+const int kQeMsgBuiltInCount = 333;
 
 }  // namespace qeLibrary

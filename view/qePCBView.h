@@ -315,9 +315,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // The mouse-stroke recogniser the view's handlers drive.
   qeStroke m_stroke;
   // Start (x1, y1) and end (x2, y2) of the current button drag, pixels.
-  qeRect m_dragRect;
+  qeRect m_rubberBand;
   // A double click has just been handled: no rubber band or zoom band.
-  bool m_doubleClicked = false;
+  uint8_t m_dblClickDone = 0;
   // The visual-highlight sweep: its world rectangle, the band's pixel
   // position (-1 off) and whether the next paint advances it.
   qeRect m_sweepRect;
@@ -476,7 +476,7 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // copied (an empty band or no picture).
   bool CaptureBand(const qeRect& band);
   uint8_t m_shiftDown = 0, m_ctrlDown = 0, m_altDown = 0;
-  uint8_t m_leftDown = 0, m_dblClickDone = 0, m_popupShown = 0, m_skipNextMove = 0;
+  uint8_t m_leftDown = 0, m_popupShown = 0, m_skipNextMove = 0;
   qePoint m_mouseWorld;
   qePoint m_idleCursor{-1, -1};
   qePoint m_hoverPoint;

@@ -196,7 +196,7 @@ void qePCBView::OnMButtonDown(uint32_t, const qePoint& point) {
   SetStrokeStart(point);
   // A zoom-area drag starts its band here; the click form keeps the corner
   // of the click that entered the mode.
-  if (drag == 4 && GetToolMode() != 11) m_dragRect = qeRect(point.x, point.y, point.x, point.y);
+  if (drag == 4 && GetToolMode() != 11) m_rubberBand = qeRect(point.x, point.y, point.x, point.y);
   m_mousePoint = point;
 }
 
@@ -229,10 +229,10 @@ void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
       case 4:  // "Zoom area"
         if (GetToolMode() != kToolZoomArea) {
           XSetTool(kToolZoomArea);
-          m_dragRect = qeRect(point.x, point.y, point.x, point.y);
+          m_rubberBand = qeRect(point.x, point.y, point.x, point.y);
         } else {
           XSetTool(kToolSelect);
-          m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
+          m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
           ZoomAreaGesture(true);
         }
         break;
@@ -253,7 +253,7 @@ void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
 }
 
 void qePCBView::ZoomAreaGesture(bool clickForm) {
-  const qeRect band = m_dragRect;
+  const qeRect band = m_rubberBand;
   const double height = std::abs(band.y2 - band.y1);
   const double w = m_clientWidth, h = m_clientHeight;
   const qePoint centre(std::trunc(w / 2), std::trunc(h / 2));
@@ -284,7 +284,7 @@ void qePCBView::ZoomAreaGesture(bool clickForm) {
   } else if (clickForm) {
     ZoomAll(false);
   }
-  m_dragRect = qeRect(0, 0, 0, 0);
+  m_rubberBand = qeRect(0, 0, 0, 0);
 }
 
 // ------------------------------------------------------------------ right button
@@ -362,7 +362,7 @@ void qePCBView::OnLButtonDown(uint32_t modifiers, const qePoint& raw) {
   const int tool = GetToolMode();
   if (tool != kToolZoomArea) {
     const qePoint& corner = m_board != nullptr || tool == kToolSnapshot ? point : raw;
-    m_dragRect = qeRect(corner.x, corner.y, corner.x, corner.y);
+    m_rubberBand = qeRect(corner.x, corner.y, corner.x, corner.y);
   }
   if (tool == kToolAutoPan) {
     plat::KillTimer(Handle(), kTimerAutoPan);
@@ -374,7 +374,6 @@ void qePCBView::OnLButtonDown(uint32_t modifiers, const qePoint& raw) {
 
 void qePCBView::OnLButtonDblClk(uint32_t modifiers, const qePoint& point) {
   m_dblClickDone = 1;
-  m_doubleClicked = true;
   qeMgrObjCad* manager = XSelectionManager();
   if (manager == nullptr || m_frame == nullptr) return;
   const qeContainerLinear<qeObjCad*>* selection = manager->GetList(1);
@@ -423,10 +422,9 @@ void qePCBView::OnLButtonUp(uint32_t modifiers, const qePoint& point) {
   // the view: a capture kept would send all later mouse input here.
   ReleaseCapture();
   if (m_loading.load() != BUSY_IDLE || m_leftDown == 0) return;
-  if (m_dblClickDone != 0) {
+  if (m_dblClickDone != 0)
     m_dblClickDone = 0;
-    m_doubleClicked = false;
-  } else
+  else
     HandleLeftRelease(modifiers, point.x, point.y);
   qeDimensionProc* dimension = viewtools::Dimension(m_frame);
   if (dimension != nullptr && GetToolMode() == kToolDimension) dimension->OnClick(*m_frame, point);
@@ -518,10 +516,10 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
   const bool picked = viewtools::MoveHasPickedUp(m_frame);
   if (leftDrag) {
     if ((tool == kToolSelect || (tool == kToolMove && !picked)) && m_board != nullptr && m_frame != nullptr) {
-      const double area = std::abs((point.x - m_dragRect.x1) * (point.y - m_dragRect.y1));
+      const double area = std::abs((point.x - m_rubberBand.x1) * (point.y - m_rubberBand.y1));
       if (area > 10) XBeginMoveFromHover(m_ctrlDown != 0);
     } else if (tool == kToolSnapshot) {
-      m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
+      m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
       Invalidate();
     } else if (tool == kToolHand) {
       Pan(1, point);
@@ -529,7 +527,7 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     }
   } else {
     if (tool == kToolZoomArea) {
-      m_dragRect.x2 = point.x, m_dragRect.y2 = point.y;
+      m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
       Invalidate();
     } else if (tool == kToolDimension && viewtools::Dimension(m_frame) != nullptr) {
       viewtools::Dimension(m_frame)->OnMouseMove(*m_frame, point, m_heldModifiers);

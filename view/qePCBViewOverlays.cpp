@@ -6,8 +6,21 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsg.h"
+#include "foundation/qeString.h"
+#include "model/qeCadPart.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeNetSeg.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qePcbGraphicShape.h"
+#include "view/qeDimensionProc.h"
+#include "view/qeMeasure.h"
+#include "view/qeMoveProc.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
@@ -32,14 +45,149 @@ void ContrastColor(const qeDisplayDB& display, qePainterDC& painter) {
 
 }  // namespace
 
-void qePCBView::DrawGuides(qeRenderer&) {}
+void qePCBView::DrawGuides(qeRenderer& state) {
+  if (m_board == nullptr || !m_displayDB.GetLayerVisible(QE_LAYER_GUIDE)) return;
+  const int32_t lineType = m_displayDB.GetOption(QE_OPT_OBJECT_STYLE) == 1 ? 2 : 1;
+  const qeRect view(m_viewRect.GetMinX(), m_viewRect.GetMinY(), m_viewRect.GetMaxX(), m_viewRect.GetMaxY());
+  const auto& children = m_board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_NETSEGGUIDE) continue;
+    const uint32_t flags = child->GetFlags();
+    if ((flags & qeMoveProc::FLAG_MOVING) != 0) continue;
+    const qeRect& box = child->GetBoundBox();
+    if (box.GetMaxX() < view.x1 || box.GetMinX() > view.x2 || box.GetMaxY() < view.y1 || box.GetMinY() > view.y2)
+      continue;
+    const auto* guide = static_cast<const qeNetSegGuide*>(child);
+    const qeCadNet* net = guide->GetNet();
+    qeColor color;
+    if ((flags & qeObjCad::FLAG_SELECTED) != 0 || (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_SELECTED) != 0))
+      m_displayDB.GetColor(1, 3, color);
+    else if ((flags & 0x10) != 0)
+      m_displayDB.GetColor(1, 8, color);
+    else if ((flags & qeObjCad::FLAG_HIGHLIGHTED) != 0)
+      m_displayDB.GetColor(1, 4, color);
+    else {
+      // Nets the display settings list: hidden ones are skipped, shown ones
+      // take their own colour when they have one.
+      const uint32_t netState = m_displayDB.GetNetState(guide->GetNetName());
+      if (netState != 0 && netState != 1) continue;
+      const qeColor* netColor = netState != 0 ? m_displayDB.GetNetColor(guide->GetNetName()) : nullptr;
+      if (netColor != nullptr)
+        color = *netColor;
+      else if (!state.GetObjectColor(guide, guide->GetLayer(), color))
+        continue;
+    }
+    state.DrawSegment(*guide, lineType, color, m_toScreen);
+  }
+}
 void qePCBView::DrawReviewOverlay(qeRenderer&) {}
 // Tool mode 1 (routing) is never entered: nothing to preview.
 void qePCBView::DrawRoutingPreview(qeRenderer&) {}
 void qePCBView::DrawCompareOverlay(qeRenderer&) {}
-void qePCBView::DrawMeasureOverlay(qePainterDC&) {}
-void qePCBView::DrawDimensionOverlay(qeRenderer&, int32_t, int32_t) {}
-void qePCBView::DrawMoveGhosts(qeRenderer&, bool, int32_t) {}
+
+// ------------------------------------------------------------ tools
+
+void qePCBView::DrawMeasureOverlay(qePainterDC& frame) {
+  if (m_frame == nullptr || GetToolMode() != qeMeasure::TOOL_MODE) return;
+  qeMeasure* measure = m_frame->GetMeasure();
+  if (measure == nullptr || !measure->HasFirstPoint()) return;
+  qePoint cursor = ToWorld(m_mousePoint);
+  if (IsSnapEnabled()) cursor = SnapToGrid(cursor, false);
+  const qePoint a = ToScreen(measure->GetFirstPoint()), b = ToScreen(cursor);
+  frame.SetColor(255, 255, 0);
+  const int32_t alpha = frame.SetAlpha(kMarkAlpha);
+  frame.DrawLine(qePainterDC::ToPixel(a.x), qePainterDC::ToPixel(a.y), qePainterDC::ToPixel(b.x),
+                 qePainterDC::ToPixel(b.y), 0.0, 2, 0);
+  frame.SetAlpha(alpha);
+  measure->Update(cursor);
+  const int32_t x = qePainterDC::ToPixel(b.x) + 10, y = qePainterDC::ToPixel(b.y);
+  frame.SelectSegoeFont(15, 0);
+  frame.SetTextColor(255, 255, 0);
+  const std::pair<const char*, double> lines[] = {{"QEMSG_VIEW_MEASURE_DX_S", measure->GetDx()},
+                                                  {"QEMSG_VIEW_MEASURE_DY_S", measure->GetDy()},
+                                                  {"QEMSG_VIEW_MEASURE_D_S", measure->GetDistance()}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const qeString text =
+        qeMsgFormat(qeMsgLookup(lines[i].first).GetText(), qeMeasure::FormatDistance(lines[i].second).GetText());
+    frame.TextOut(x, y + 10 + 15 * i, text.GetText() != nullptr ? text.GetText() : "");
+  }
+}
+
+void qePCBView::DrawDimensionOverlay(qeRenderer& state, int32_t style, int32_t style2) {
+  if (m_frame == nullptr) return;
+  qeDimensionProc* tool = m_frame->GetDimensionProc();
+  if (tool == nullptr) return;
+  int32_t red = 255, green = 255, blue = 255;
+  m_displayDB.GetContrastColor(red, green, blue);
+  const qeColor contrast(red, green, blue);  // alpha 0xCC
+  if (const qePcbDim* pending = tool->GetPendingDimension())
+    state.DrawDimension(*pending, style, style2, contrast, m_toScreen);
+  qeObjCad* best = tool->GetBestObject();
+  qePainterDC* painter = state.GetPainter();
+  if (!tool->IsSnapped() || tool->IsFresh() || best == nullptr || painter == nullptr) return;
+  qeColor mark;
+  m_displayDB.GetColor(1, 8, mark);
+  state.SetPainterColor(mark);
+  const qeLine& edge = tool->GetCandidateEdge();
+  const qePoint a = ToScreen(edge.start), b = ToScreen(edge.end);
+  const uint32_t type = best->GetTypeCode();
+  const bool straight = edge.start.x == edge.end.x || edge.start.y == edge.end.y;
+  if ((type != QE_TYPE_INSTPIN && type != QE_TYPE_INSTVIA) || straight)
+    painter->DrawThinLine(qePainterDC::ToPixel(a.x), qePainterDC::ToPixel(a.y), qePainterDC::ToPixel(b.x),
+                          qePainterDC::ToPixel(b.y));
+  else
+    painter->DrawCircleOutline(qePainterDC::ToPixel((a.x + b.x) / 2.0), qePainterDC::ToPixel((a.y + b.y) / 2.0), 3);
+}
+
+void qePCBView::DrawMoveGhosts(qeRenderer& state, bool filled, int32_t style) {
+  if (m_frame == nullptr) return;
+  qeMoveProc* move = m_frame->GetMoveProc();
+  if (move == nullptr || move->IsMovingDimension()) return;
+  const qeColor ghost(0xCCFFFFFFu);
+  qePainterDC* painter = state.GetPainter();
+  const qeContainerLinear<qeObjCad*>& moving = move->GetMovingObjects();
+  for (auto it = moving.GetIterator(); it.GetNode() != nullptr;) {
+    qeObjCad* object = it.GetNext();
+    switch (object->GetTypeCode()) {
+      case QE_TYPE_PCBLABEL: {
+        auto* label = static_cast<qePcbLabel*>(object);
+        qePcbLabel& copy = move->GetGhostLabel();
+        move->TransformLabel(label, &copy);
+        state.DrawLabel(copy, style, ghost, m_toScreen);
+        const qeObject* owner = label->GetOwner();
+        if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_INSTCOMP && painter != nullptr) {
+          const qePoint from = ToScreen(static_cast<const qeInstComp*>(owner)->GetOrigin());
+          const qePoint to = ToScreen(copy.GetPosition());
+          painter->SetColor(128, 128, 128);
+          painter->SetAlpha(kMarkAlpha);
+          painter->DrawThinLine(qePainterDC::ToPixel(from.x), qePainterDC::ToPixel(from.y), qePainterDC::ToPixel(to.x),
+                                qePainterDC::ToPixel(to.y));
+        }
+        break;
+      }
+      case QE_TYPE_INSTCOMP: {
+        qeInstComp& copy = move->GetGhostComponent();
+        move->TransformComponent(static_cast<qeInstComp*>(object), &copy);
+        state.DrawComponentPreview(copy, filled, style, ghost);
+        if (painter != nullptr) {
+          painter->SetColor(255, 255, 255);
+          painter->SetAlpha(kMarkAlpha);
+        }
+        break;
+      }
+      case QE_TYPE_PCBSHAPE: {
+        qePcbShape& copy = move->GetGhostShape();
+        move->TransformShape(static_cast<qePcbShape*>(object), &copy);
+        state.DrawShape(copy, filled, style, ghost, ghost, m_toScreen, nullptr);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (move->IsOriginSet()) state.DrawOriginMarker(move->GetOrigin(), qeColor(0, 0, 255));
+}
 
 // ------------------------------------------------------------------ grid
 
@@ -117,6 +265,15 @@ void qePCBView::DrawCursorCross(qePainterDC& frame, int32_t x, int32_t y, int32_
   const int tool = GetToolMode();
   if (tool == 0 || tool == 7 || tool == 10 || tool == 11) return;
   if (m_hasStrokeStart && tool != 5 && tool != 16) return;
+  if (m_frame != nullptr) {
+    // The dimension tool's own marks stand in for the cross.
+    const qeDimensionProc* dimension = m_frame->GetDimensionProc();
+    if (tool == qeDimensionProc::TOOL_MODE && dimension != nullptr && !dimension->IsFresh() &&
+        (dimension->IsSnapped() || dimension->GetPendingDimension() != nullptr))
+      return;
+    const qeMoveProc* move = m_frame->GetMoveProc();
+    if (move != nullptr && move->IsMovingDimension()) return;
+  }
   const int32_t w = frame.GetWidth(), h = frame.GetHeight();
   ContrastColor(m_displayDB, frame);
   const int32_t alpha = frame.SetAlpha(kMarkAlpha);
@@ -139,7 +296,7 @@ void qePCBView::DrawCursorCross(qePainterDC& frame, int32_t x, int32_t y, int32_
 // ------------------------------------------------------------ rubber band
 
 void qePCBView::DrawRubberBand(qePainterDC& frame) {
-  const qeRect& d = m_dragRect;
+  const qeRect& d = m_rubberBand;
   if (std::fabs(d.x2 - d.x1) * std::fabs(d.y2 - d.y1) < 10.0) return;
   ContrastColor(m_displayDB, frame);
   const int32_t alpha = frame.SetAlpha(kMarkAlpha);
@@ -193,15 +350,15 @@ void qePCBView::TrackZoomArea() {
   const double half = m_clientHeight / 2.0;
   const double dy = std::clamp(e.y - s.y, -half, half);
   const double halfWidth = static_cast<double>(m_clientWidth) / m_clientHeight * dy;
-  m_dragRect = qeRect(s.x - halfWidth, s.y - dy, s.x + halfWidth, s.y + dy);
+  m_rubberBand = qeRect(s.x - halfWidth, s.y - dy, s.x + halfWidth, s.y + dy);
 }
 
 // --------------------------------------------------------------- zoom area
 
 void qePCBView::DrawZoomAreaOverlay(qePainterDC& frame) {
-  if (m_frame == nullptr || m_doubleClicked) return;
+  if (m_frame == nullptr || m_dblClickDone) return;
   if (m_frame->Settings().GetMouseDragAction(GetSettingsKind()) != 4) return;
-  const qeRect& d = m_dragRect;
+  const qeRect& d = m_rubberBand;
   if (d.x1 == 0.0 && d.y1 == 0.0) return;
   const int32_t w = frame.GetWidth(), h = frame.GetHeight();
   const int32_t sx = qePainterDC::ToPixel(d.x1), sy = qePainterDC::ToPixel(d.y1);

@@ -11,6 +11,7 @@
 #include "model/qeSchematic.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
+#include "view/qeMoveProc.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
@@ -271,14 +272,20 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
     DrawGrid(frame);
     if (focused) {
       if (tool == 10 || strokePan) XDrawAutoPanMarker(frame);
-      if (!m_doubleClicked) DrawRubberBand(frame);
+      if (!m_dblClickDone) DrawRubberBand(frame);
       DrawMeasureOverlay(frame);
       DrawZoomAreaOverlay(frame);
     }
     const uint32_t option = m_displayDB.GetOption(QE_OPT_OBJECT_STYLE);
     const int32_t style = option == 1 ? 2 : 1;
     if (tool == 16) DrawDimensionOverlay(overlay, style, style);
-    if (tool == 5) DrawMoveGhosts(overlay, option == 2, style);
+    if (tool == 5 && m_frame != nullptr && m_frame->GetMoveProc() != nullptr) {
+      const qeMoveProc& move = *m_frame->GetMoveProc();
+      if (move.IsMovingDimension())
+        DrawDimensionOverlay(overlay, style, style);
+      else if (move.IsMoving() && move.GetBoard() == m_board)
+        DrawMoveGhosts(overlay, option == 2, style);
+    }
     if (!m_overlayCopy || m_overlayCopy->GetWidth() != w || m_overlayCopy->GetHeight() != h)
       m_overlayCopy = std::make_unique<qePainterDC>(nullptr, w, h);
     XBlit(frame, 0, 0, *m_overlayCopy, 0, 0, w, h);
@@ -291,7 +298,7 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
   DrawHighlightSweep(frame);
   if (!focused) return;
   if (tool == 10 || strokePan) XDrawAutoPanMarker(frame);
-  if (!m_doubleClicked) DrawRubberBand(frame);
+  if (!m_dblClickDone) DrawRubberBand(frame);
   const bool crossWhole = m_frame == nullptr || m_frame->Settings().m_cursorStyle != 0;
   DrawCursorCross(frame, static_cast<int32_t>(m_mousePoint.x), static_cast<int32_t>(m_mousePoint.y),
                   crossWhole ? 3 : 2);

@@ -45,9 +45,9 @@ void qePCBView::HandleLeftRelease(uint32_t, double x, double y) {
   point.y = std::clamp(point.y, 0.0, static_cast<double>(m_clientHeight));
   if (m_leftDown != 0) {
     const qePoint& corner = m_board != nullptr || GetToolMode() == kToolSnapshot ? point : raw;
-    m_dragRect.x2 = corner.x, m_dragRect.y2 = corner.y;
+    m_rubberBand.x2 = corner.x, m_rubberBand.y2 = corner.y;
   }
-  const double w = std::abs(m_dragRect.x2 - m_dragRect.x1), h = std::abs(m_dragRect.y2 - m_dragRect.y1);
+  const double w = std::abs(m_rubberBand.x2 - m_rubberBand.x1), h = std::abs(m_rubberBand.y2 - m_rubberBand.y1);
   if (w < kClickBand && h < kClickBand)
     XReleaseClick(point, raw);
   else
@@ -116,7 +116,7 @@ void qePCBView::XReleaseArea() {
   const int tool = GetToolMode();
   switch (tool) {
     case kToolSnapshot: {
-      qeRect band = m_dragRect;
+      qeRect band = m_rubberBand;
       Normalize(band);
       CaptureBand(band);
       XSetTool(kToolSelect);
@@ -152,7 +152,7 @@ void qePCBView::XReleaseArea() {
 }
 
 void qePCBView::XAreaSelectBoard(int tool) {
-  qeRect world = m_dragRect;
+  qeRect world = m_rubberBand;
   m_toWorld.TransformRect(world);
   Normalize(world);
   qeMgrObjCad& manager = m_board->GetSelectionManager();
@@ -194,7 +194,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
 }
 
 void qePCBView::XAreaSelectSchematic(int tool) {
-  qeRect world = m_dragRect;
+  qeRect world = m_rubberBand;
   m_toWorld.TransformRect(world);
   Normalize(world);
   qeMgrObjCad& manager = m_schematic->GetSelectionManager();

@@ -268,7 +268,7 @@ TEST_F(ViewInputTest, ZoomAreaThresholdsAndTheWindowAspect) {
     view->ZoomStep(30, 1, qePoint(500, 388));  // away from the whole-design view
     const double width = ViewWidth();
     const qeRect before = view->m_viewRect;
-    view->m_dragRect = qeRect(100, c.y1, 140, c.y2);
+    view->m_rubberBand = qeRect(100, c.y1, 140, c.y2);
     view->ZoomAreaGesture(c.clickForm);
     switch (c.effect) {
       case 1:
@@ -292,15 +292,15 @@ TEST_F(ViewInputTest, ZoomAreaThresholdsAndTheWindowAspect) {
         EXPECT_DOUBLE_EQ(view->m_viewRect.x1, before.x1);
         EXPECT_DOUBLE_EQ(view->m_viewRect.x2, before.x2);
     }
-    EXPECT_EQ(view->m_dragRect.x1, 0);
-    EXPECT_EQ(view->m_dragRect.y2, 0);
+    EXPECT_EQ(view->m_rubberBand.x1, 0);
+    EXPECT_EQ(view->m_rubberBand.y2, 0);
   }
   // The click form widens the band to the window's aspect: a band from
   // (100, 300) up to (110, 200) in a 1001 x 777 window reaches x = 228, so
   // the picture centres on x = 164, not on the band's own centre 105.
   view->ZoomAll(false);
   const qePoint expected = view->ToWorld(qePoint(164, 250));
-  view->m_dragRect = qeRect(100, 300, 110, 200);
+  view->m_rubberBand = qeRect(100, 300, 110, 200);
   view->ZoomAreaGesture(true);
   EXPECT_NEAR(ViewCentre().x, expected.x, ViewWidth() / 200);
   EXPECT_NEAR(ViewCentre().y, expected.y, ViewWidth() / 200);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "model/qeNetSeg.h"
 #include "platform/text.h"
 #include "render/qePainterDC.h"
 #include "view_fixture.h"
@@ -90,14 +91,14 @@ TEST_F(OverlayTest, GridShowsOnlyWhenItsLinesAreTenPixelsApartAndStaysOnTheGridF
 TEST_F(OverlayTest, ABandOfThreeByThreePixelsIsNotDrawn) {
   Open(200, 150);
   const plat::ui::Bitmap plain = PaintNow(*view);
-  view->m_dragRect = qeRect(50, 50, 53, 53);
+  view->m_rubberBand = qeRect(50, 50, 53, 53);
   EXPECT_TRUE(PaintNow(*view).pixels == plain.pixels);
-  view->m_dragRect = qeRect(50, 50, 60, 60);
+  view->m_rubberBand = qeRect(50, 50, 60, 60);
   const plat::ui::Bitmap band = PaintNow(*view);
   EXPECT_NE(band.Pixel(50, 50), plain.Pixel(50, 50));
   EXPECT_NE(band.Pixel(60, 55), plain.Pixel(60, 55));
   EXPECT_EQ(band.Pixel(55, 55), plain.Pixel(55, 55)) << "an outline, not a fill";
-  view->m_doubleClicked = true;
+  view->m_dblClickDone = 1;
   EXPECT_TRUE(PaintNow(*view).pixels == plain.pixels) << "no band right after a double click";
 }
 
@@ -140,7 +141,7 @@ TEST_F(OverlayTest, ZoomBandWritesItsFactor) {
       {qeRect(300, 200, 350, 325), "2.5", "6.0", 234},  // downwards 125 pixels, 50 per step
   };
   for (const Case& c : cases) {
-    view->m_dragRect = c.drag;
+    view->m_rubberBand = c.drag;
     view->m_mousePoint = qePoint(c.drag.x2, c.drag.y2);
     const plat::ui::Bitmap& picture = PaintNow(*view);
     const int32_t tx = static_cast<int32_t>(c.drag.x2) + 10, ty = static_cast<int32_t>(c.drag.y2) + 10;
@@ -152,7 +153,7 @@ TEST_F(OverlayTest, ZoomBandWritesItsFactor) {
     EXPECT_EQ(view->CursorShape(), c.cursor) << c.factor;
   }
   // A short upward drag is grey, with the arrow and no factor.
-  view->m_dragRect = qeRect(300, 400, 350, 390);
+  view->m_rubberBand = qeRect(300, 400, 350, 390);
   view->m_mousePoint = qePoint(350, 390);
   const plat::ui::Bitmap& shortDrag = PaintNow(*view);
   EXPECT_TRUE(shows(shortDrag, *expected("", 360, 400), 360, 400));
@@ -172,15 +173,15 @@ TEST_F(OverlayTest, TrackZoomAreaBuildsTheBandFromTheStroke) {
       {qePoint(0.0, 0.0), qePoint(100.0, 100.0), before},                       // no start point: unchanged
   };
   for (const Case& c : cases) {
-    view->m_dragRect = before;
+    view->m_rubberBand = before;
     view->m_stroke.Clear();
     view->m_stroke.AddPoint(c.start);
     view->m_stroke.AddPoint(c.end);
     view->TrackZoomArea();
-    EXPECT_NEAR(view->m_dragRect.x1, c.band.x1, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.y1, c.band.y1, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.x2, c.band.x2, 1e-9);
-    EXPECT_NEAR(view->m_dragRect.y2, c.band.y2, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.x1, c.band.x1, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.y1, c.band.y1, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.x2, c.band.x2, 1e-9);
+    EXPECT_NEAR(view->m_rubberBand.y2, c.band.y2, 1e-9);
   }
 }
 
@@ -246,6 +247,53 @@ TEST(OverlaySweep, TheBandStepsOneWidthAndRestartsAtTheLeftEdge) {
   painter.Clear(0, 0, 0);
   view.DrawHighlightSweep(painter);
   EXPECT_EQ(painter.GetPixel(at, 150) & 0xFFFFFFu, 0u) << "no band while the sweep is off";
+}
+
+}  // namespace
+}  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+TEST_F(OverlayTest, GuidesFollowTheirLayerTheirNetAndTheirMarks) {
+  Open(200, 150);
+  view->GetDisplay().SetOption(QE_OPT_GRID, 0);
+  view->ZoomToRect(0.0, 0.0, 10.0, 7.5);
+  auto* guide = new qeNetSegGuide();
+  guide->SetStart(1.0, 3.75);
+  guide->SetEnd(9.0, 3.75);
+  guide->SetLayer(1);
+  guide->SetNetName("N1");
+  guide->XUpdateBoundBox();
+  ASSERT_TRUE(view->GetBoardPtr()->AddChild(guide));
+  const qePoint mid = view->ToScreen(qePoint(5.0, 3.75));
+  const int32_t mx = static_cast<int32_t>(mid.x), my = static_cast<int32_t>(mid.y);
+
+  view->GetDisplay().SetColor(1, 7, qeColor(0, 200, 0));  // the guide class of its layer
+  view->GetDisplay().SetLayerVisible(QE_LAYER_GUIDE, false);
+  const uint32_t hidden = PaintNow(*view).Pixel(mx, my);
+  view->ToggleGuides();
+  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
+  EXPECT_TRUE(view->NeedsPaint());
+  EXPECT_EQ(frame.Only("display panes").size(), 1u);
+  const uint32_t shown = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(shown, hidden) << "the guide shows on its layer";
+
+  view->GetDisplay().SetNetState("N1", 2);
+  EXPECT_EQ(PaintNow(*view).Pixel(mx, my), hidden) << "a hidden net hides its guides";
+  view->GetDisplay().SetNetState("N1", 1);
+  view->GetDisplay().SetNetColor("N1", qeColor(255, 0, 0));
+  const uint32_t netColoured = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(netColoured, shown) << "a shown net lends its colour";
+
+  guide->SetFlags(guide->GetFlags() | qeObjCad::FLAG_SELECTED);
+  const uint32_t selected = PaintNow(*view).Pixel(mx, my);
+  EXPECT_NE(selected, netColoured) << "a selected guide takes the selection colour";
+  guide->SetFlags(guide->GetFlags() | 0x20);
+  EXPECT_EQ(PaintNow(*view).Pixel(mx, my), hidden) << "a guide being moved is not drawn";
+
+  view->ToggleGuides();
+  EXPECT_FALSE(view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
 }
 
 }  // namespace
