@@ -25,6 +25,7 @@
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
+#include "model/qePcbReview.h"
 #include "platform/ui/widget.h"
 #include "view_fixture.h"
 
@@ -135,6 +136,15 @@ TEST(MoveTool, ComponentWithItsOwnTextMovesOnlyTheComponentAndTheObjectsStayUnti
   move.Track(qePoint(60, 45), t.view.get());
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 50);  // nothing moved yet
   EXPECT_DOUBLE_EQ(text->position.x, 50);
+  // The ghost the overlay draws stands at the would-be place, twice over.
+  for (int i = 0; i < 2; ++i) {
+    move.TransformComponent(t.component, &move.GetGhostComponent());
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().GetOrigin().x, 60);
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().GetOrigin().y, 45);
+    EXPECT_DOUBLE_EQ(move.GetGhostComponent().FindPin("1")->GetOrigin().x, 40);
+  }
+  EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 50);
+  EXPECT_DOUBLE_EQ(t.component->FindPin("1")->GetOrigin().x, 30);
   move.End(qePoint(60, 45), t.view.get());
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().x, 60);
   EXPECT_DOUBLE_EQ(t.component->GetOrigin().y, 45);
@@ -475,6 +485,40 @@ TEST(DimensionTool, DialogChoiceOfADraftingLayerCommits) {
   EXPECT_TRUE(reports.Saw("Success add dimension"));
 }
 
+TEST(DimensionTool, ReviewModeJoinsTheCurrentReviewOrFails) {
+  for (bool withReview : {false, true}) {
+    SCOPED_TRACE(withReview);
+    DimensionBoard t;
+    Reports reports;
+    qePcbReview* review = nullptr;
+    if (withReview) {
+      review = new qePcbReview();
+      ASSERT_TRUE(t.board->AddChild(review));
+      t.view->m_currentReview = review;
+    }
+    t.tool.SetReviewMode(true);
+    const int32_t before = t.board->GetChildren().GetCount();
+    t.ClickAt(22.5, 53);
+    qePcbDim* dimension = t.tool.GetPendingDimension();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension->GetLayer(), static_cast<int32_t>(qeDimensionProc::REVIEW_LAYER));
+    t.ClickAt(77.5, 47);
+    t.ClickAt(50, 64);
+    EXPECT_EQ(t.tool.GetState(), qeDimensionProc::STATE_NONE);
+    EXPECT_EQ(t.board->GetChildren().GetCount(), before);  // never the board's
+    EXPECT_TRUE(t.frame.Only("drafting").empty());
+    if (withReview) {
+      ASSERT_EQ(review->GetMarkupDims().GetCount(), 1);
+      EXPECT_EQ(review->GetMarkupDims().GetAt(0), dimension);
+      EXPECT_EQ(t.frame.Only("review pane").size(), 1u);
+      EXPECT_TRUE(reports.Saw("Success add dimension"));
+    } else {
+      EXPECT_TRUE(reports.Saw("Failure Add Dimension"));
+    }
+    t.tool.SetReviewMode(false);
+  }
+}
+
 TEST(DimensionTool, SizeStepStaysInRangeAndSetsTheTextInTheBoardUnit) {
   struct Case {
     int32_t unit;
@@ -552,13 +596,21 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   DimensionBoard t;
   t.MoveTo(22.5, 53);
   ASSERT_NE(t.tool.GetBestObject(), nullptr);
-  t.Select({t.component});
+  // A board text on the silk layer is being moved when that layer goes.
+  auto* text = new qePcbLabel();
+  text->SetLayer(0x10002001);
+  text->position = qePoint(50, 20);
+  static_cast<qeString&>(*text) = "X";
+  text->XUpdateBoundBox();
+  ASSERT_TRUE(t.board->AddChild(text));
+  t.Select({text});
   qeMoveProc& move = *t.frame.GetMoveProc();
-  move.Begin(t.Selection().GetList(1), qePoint(50, 50));
+  move.Begin(t.Selection().GetList(1), qePoint(50, 20));
   ASSERT_TRUE(move.IsMoving());
   t.view->RemoveBoardLayer(t.board->FindLayer(0x10002001));
   EXPECT_FALSE(move.IsMoving());
   EXPECT_EQ(t.tool.GetBestObject(), nullptr);
+  move.Reset();  // what the end of the move mode does: nothing left to touch
 
   t.ClickAt(22.5, 53);
   ASSERT_NE(t.tool.GetPendingDimension(), nullptr);
@@ -566,6 +618,7 @@ TEST(ToolObjects, RemovedLayerAndClosedViewDropTheToolsPointers) {
   EXPECT_EQ(t.tool.GetView(), nullptr);
   EXPECT_EQ(t.tool.GetPendingDimension(), nullptr);
   EXPECT_EQ(t.tool.GetState(), qeDimensionProc::STATE_NONE);
+  t.tool.CancelStep();  // no view to update any more
 }
 
 }  // namespace
