@@ -263,8 +263,8 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
     OnSetBusyText(wparam, reinterpret_cast<const char*>(lparam));
     return 0;
   }
-  if (message == plat::kMsgTimer && wparam == QE_VIEW_TIMER_PROGRESS) {
-    Invalidate();
+  if (message == plat::kMsgTimer) {
+    OnTimer(static_cast<uint32_t>(wparam));
     return 0;
   }
   return plat::ui::View::OnMessage(message, wparam, lparam);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/qeArchiveFile.h"
 #include "foundation/qeContainerLinear.h"
@@ -34,6 +35,7 @@
 #include "model/qeMgrLayer.h"
 #include "platform/thread.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
@@ -46,6 +48,7 @@ namespace qeLibrary {
 class qeCadFileHeader;
 class qeEnvironmentINI;
 class qeLibBoard;
+class qeMgrObjCad;
 class qeMgrLayer;
 class qeMgrNet;
 class qeMgrPart;
@@ -448,6 +451,79 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // The view's mouse-move handling for a window point (the input handlers
   // install it; none by default).
   std::function<void(const qePoint&)> m_mouseMoveHook;
+
+  // ---- Mouse, keys, timers, context menus and releases ---------------------------
+  // (qePCBViewInput.cpp, qePCBViewTimers.cpp, qePCBViewMenus.cpp,
+  // qePCBViewRelease.cpp.) Points are window pixels; modifiers the kit's
+  // kMod* bits; `buttons` the held buttons as bits 0x01 left, 0x02 right,
+  // 0x10 middle.
+  bool OnInput(const plat::ui::InputEvent& event) override;
+  void OnMouseWheel(uint32_t modifiers, int32_t delta, const qePoint& point);
+  void OnMButtonDown(uint32_t modifiers, const qePoint& point);
+  void OnMButtonUp(uint32_t modifiers, const qePoint& point);
+  void OnRButtonDown(uint32_t modifiers, const qePoint& point);
+  void OnRButtonUp(uint32_t modifiers, const qePoint& point);
+  void OnLButtonDown(uint32_t modifiers, const qePoint& point);
+  void OnLButtonDblClk(uint32_t modifiers, const qePoint& point);
+  void OnLButtonUp(uint32_t modifiers, const qePoint& point);
+  void OnMouseMove(uint32_t buttons, const qePoint& point);
+  void OnKeyDown(int32_t key, uint32_t modifiers);
+  void RunStrokeAction();
+  // The zoom-area gesture over the rubber band: the click form (threshold
+  // 40 both ways, a short band shows everything) or the drag form (17
+  // upwards, 50 downwards, a short band does nothing).
+  void ZoomAreaGesture(bool clickForm);
+  // The timers of the view (100, 300, 400, 500, 600, 700).
+  void OnTimer(uint32_t id);
+  // What the application's idle pass does for the active view: a cursor
+  // that moved inside the window is stored and timer 700 armed.
+  void OnIdleCursor(const qePoint& cursor);
+  void OnHoverTimer(const qePoint& point);
+  void HoverPick(const qePoint& point);
+  void ShowContextMenu(int32_t screenX, int32_t screenY);
+  void ShowBoardMenu(int32_t screenX, int32_t screenY);
+  void ShowSchematicMenu(int32_t screenX, int32_t screenY);
+  // The board menu as it would open now (entries, checks, enables).
+  plat::ui::Menu BuildBoardMenu();
+  plat::ui::Menu BuildSchematicMenu();
+  void DispatchBoardCommand(int32_t command);
+  void DispatchSchematicCommand(int32_t command);
+  void SelectNetsOfSelection(const qeContainerLinear<qeObjCad*>* selection);
+  void HandleLeftRelease(uint32_t flags, double x, double y);
+  void ClearSelection();
+  void ShowObjectInPanes(qeObjCad* object);
+  // The band of the picture without overlays onto the clipboard as a
+  // bitmap, and for a schematic its SVG beside it. False when nothing was
+  // copied (an empty band or no picture).
+  bool CaptureBand(const qeRect& band);
+  uint8_t m_shiftDown = 0, m_ctrlDown = 0, m_altDown = 0;
+  uint8_t m_leftDown = 0, m_popupShown = 0, m_skipNextMove = 0;
+  qePoint m_mouseWorld;
+  qePoint m_idleCursor{-1, -1};
+  qePoint m_hoverPoint;
+  int32_t m_hoverPending = 0;
+  qeContainerLinear<qeObjCad*> m_areaList;
+  // The cursor resource the view last asked for.
+  int32_t m_toolCursor = 0;
+  // The buttons held now (the kit's moves do not say).
+  uint32_t m_heldButtons = 0;
+  // The modifiers of the last input event.
+  uint32_t m_heldModifiers = 0;
+
+ private:
+  int32_t XHotkey(int key) const;
+  bool XIsZuken() const;
+  void XSetTool(int mode);
+  void XArrowKey(int32_t key, bool ctrl);
+  void XDeleteMarkup();
+  void XBeginMoveFromHover(bool ctrl);
+  void XReleaseClick(const qePoint& clamped, const qePoint& raw);
+  void XReleaseArea();
+  void XAreaSelectBoard(int tool);
+  void XAreaSelectSchematic(int tool);
+  qeMgrObjCad* XSelectionManager() const;
+
+ public:
 
  private:
   // Announces the selection (or an empty list) to the other views.

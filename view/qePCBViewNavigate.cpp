@@ -41,11 +41,6 @@ qeRect Grown(const qeRect& r, double fraction) {
 
 }  // namespace
 
-void qePCBView::SetToolCursor() {
-  const bool busy = m_frame != nullptr && m_frame->GetToolMode() == 8;
-  SetCursorShape(busy ? QE_CURSOR_WAIT : QE_CURSOR_ARROW);
-}
-
 void qePCBView::OnSetBusyText(uintptr_t state, const char* text) {
   // Copied before anything else runs: a sender's text may be a temporary,
   // and a posted one is freed right here.

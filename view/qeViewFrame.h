@@ -275,6 +275,44 @@ class qeViewFrame {
     (void)view;
     return {};
   }
+
+  // ---- Input of the design view: keys, strokes and menus --------------------
+  // Every tool-mode change of the view's input runs EndToolMode, the new
+  // mode, BeginToolMode (both above). Frame commands run from the context
+  // menu go through RunFrameCommand above, as the ribbon runs them.
+  virtual void SetStrokePan(bool on) { (void)on; }
+  // Esc, stroke 7 and 12, the menu's Cancel.
+  virtual void OnCancelCommand() {}
+  // Backspace: the measure or dimension tool drops its pending pick.
+  virtual void ResetToolPick() {}
+  // Space: a click at the cursor for the tool of the mode.
+  virtual void OnSpaceKey(qePCBView& view) { (void)view; }
+  // A paging key's action code (0 none .. 11 "Scroll Right").
+  virtual void RunHotkeyAction(int32_t action) { (void)action; }
+  // A key pressed without modifiers (a letter opens the key-in box).
+  virtual void ShowKeyIn(qePCBView& view, int32_t key) { (void)view, (void)key; }
+  virtual void ShowBackstagePrint() {}
+  virtual void SaveWithStatus() {}
+  virtual void ToggleProperties() {}
+  virtual void ShowPropertiesPane() {}
+  virtual bool HasActiveView() const { return true; }
+  virtual bool ActiveViewShowsSchematic() const { return false; }
+  virtual void ZoomInActive() {}
+  virtual void ZoomOutActive() {}
+  // Previous and next layer (sheet on a schematic) of the active view.
+  virtual void PrevLayer() {}
+  virtual void NextLayer() {}
+  virtual void UpdateFilterDialog() {}
+  virtual void OnGoTo() {}
+  virtual void UpdateSelectionInfo() {}
+  virtual void SetSelectionFilterMode(int32_t mode) { (void)mode; }
+  virtual void RefreshConnectedNets() {}
+  // World point of the cursor for the status bar.
+  virtual void SetStatusCursorPosition(double x, double y) { (void)x, (void)y; }
+  // The design-compare result window.
+  virtual bool IsCompareResultVisible() const { return false; }
+  virtual void CompareSelectPrevious() {}
+  virtual void CompareSelectNext() {}
 };
 
 }  // namespace qeLibrary
