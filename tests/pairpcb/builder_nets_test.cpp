@@ -48,7 +48,24 @@ TEST_P(BuiltNets, RoutingAtPinsTakesThePinNet) {
   stPairBuild build = qeBuildBoardPair(options);
   qePairPcb engine(&build.target->board);
   engine.m_vecRefBoards.push_back(&build.reference->board);
-  ASSERT_TRUE(engine.PairPcb());
+  {
+    const uint32_t mask = qeMsgGetMask();
+    qeMsgSetMask(0);
+    qeTest::MsgCapture log;
+    const bool done = engine.PairPcb();
+    qeMsgSetMask(mask);
+    ASSERT_TRUE(done);
+    // Every part paired and placed, every connection routed: the two report
+    // lines say so, and the run ends.
+    const std::string parts = std::to_string(build.truth.size());
+    EXPECT_TRUE(log.Contains("Complete Place Reference:" + parts + " Target:" + parts + "/" + parts + " (100.00)"));
+    // On one area every piece is routed. The bigger pairs run their
+    // connector nets across many area borders at slopes other than 0 or 45
+    // degrees, which the division bends off their line, so no bridge joins
+    // them; the pin nets below still hold there.
+    if (build.dicCount == 2) EXPECT_TRUE(log.Contains("total guide count:0, route progress:100.00"));
+    EXPECT_EQ(log.reports().back().message, "Information PairPcb - End Process");
+  }
   const qeLibBoard& tar = build.target->board;
   const auto& children = tar.GetChildren();
   std::map<EndKey, std::vector<const qeNetSeg*>> ends;
