@@ -168,6 +168,18 @@ void Emit(const Circuit& c, const stPairBuildOptions& options, bool target, doub
 
   std::vector<qeCadPcb*> children;
   children.push_back(MakeOutline(0, 0, width, kBoardHeight));
+  // One footprint per geometry, so a part's box follows it wherever the
+  // engine places it, parked parts included.
+  std::map<std::string, qeLibComp*> footprints;
+  auto footprint = [&](const Part& p) {
+    qeLibComp*& item = footprints[p.geom];
+    if (item != nullptr) return item;
+    item = new qeLibComp();
+    item->SetName(p.geom.c_str());
+    item->SetBoundBox(qeRect(-p.halfW, p.halfH, p.halfW, -p.halfH));
+    doc.library.AddComp(item);
+    return item;
+  };
   std::map<std::string, int32_t> prefixCount;
   std::vector<qeInstComp*> byPart(c.parts.size(), nullptr);
   for (size_t k = 0; k < order.size(); ++k) {
@@ -198,11 +210,18 @@ void Emit(const Circuit& c, const stPairBuildOptions& options, bool target, doub
       pin->SetGeometryName("PAD");
       const auto net = pinNet[i].find(n);
       if (net != pinNet[i].end()) pin->SetNetName(netName(net->second).c_str());
-      const double px = x + (n - (p.pins + 1) / 2.0) * (2 * p.halfW / std::max(1, p.pins));
+      // On a facing pair the target is the reference's mirror image: a part
+      // whose pins run the other way keeps its footprint (pin k at place k)
+      // and carries at each place the net of the reference pin at the
+      // mirrored place, so the mirrored routing lands on pins of its own net.
+      // Running the same way, only the numbering turns.
+      const int32_t place = target && options.facing && p.reversed ? number : n;
+      const double px = x + (place - (p.pins + 1) / 2.0) * (2 * p.halfW / std::max(1, p.pins));
       pin->SetPosition(qePoint(px, y));
       pin->SetBoundBox(qeRect(px - 0.2, y + 0.2, px + 0.2, y - 0.2));
       comp->AddPin(pin);
     }
+    comp->SetLibItem(footprint(p));
     comp->SetBoundBox(qeRect(x - p.halfW, y + p.halfH, x + p.halfW, y - p.halfH));
     byPart[i] = comp;
     children.push_back(comp);

@@ -8,7 +8,10 @@
 // is the same circuit under other designators, with its children shuffled,
 // some parts parked off the board, its signal nets and its supply renamed,
 // and every DIC or connector whose pins run the other way on the partner
-// board numbered the other way. The truth kept beside records, for every
+// board numbered the other way. On a facing pair the target is the mirror
+// image: such a part keeps its footprint and carries at each pin the net of
+// the reference pin at the mirrored place. Every part has a footprint, so
+// its box follows it when placed. The truth kept beside records, for every
 // target part, its reference partner.
 #pragma once
 

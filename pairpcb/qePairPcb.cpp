@@ -60,6 +60,8 @@ const qePinList* qePairPcb::XFindNet(int side, const qeString& net) const {
 }
 
 void qePairPcb::XCheckStop() const {
+  ++m_nCheckPoints;
+  if (m_checkPointObserver) m_checkPointObserver(m_nCheckPoints);
   if (m_stop.StopRequested()) throw StopRequested{};
 }
 

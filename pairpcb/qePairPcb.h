@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -86,6 +87,9 @@ class qePairPcb {
 
   // Asked between steps and between components.
   void SetStopToken(const plat::StopToken& token) { m_stop = token; }
+  // Told the number of each check point just before it asks the stop token,
+  // so tests can stop the run at any one of them.
+  void SetCheckPointObserver(std::function<void(int32_t)> observer) { m_checkPointObserver = std::move(observer); }
 
   // --- Collections and classes
   void CollectComponents(int side);
@@ -378,6 +382,8 @@ class qePairPcb {
   bool m_bFollowEditsDeferred = false;
 
   plat::StopToken m_stop;
+  std::function<void(int32_t)> m_checkPointObserver;
+  mutable int32_t m_nCheckPoints = 0;
   // What the run has done to the target, for leaving it whole on a stop.
   bool m_bFollowEditsBefore = false;
   bool m_bTargetChanged = false;

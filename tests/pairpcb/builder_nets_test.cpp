@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -22,20 +26,59 @@ namespace {
 
 std::string S(const qeString& s) { return static_cast<const char*>(s) != nullptr ? static_cast<const char*>(s) : ""; }
 
-class BuiltNets : public ::testing::TestWithParam<bool> {};
+struct BuiltCase {
+  bool facing;
+  int32_t parts;
+};
+
+class BuiltNets : public ::testing::TestWithParam<BuiltCase> {};
+
+// Segment ends by layer and a 1e-3 grid cell; a pin looks in its cell and
+// the eight around it, so ends within the touch distance are never missed.
+using EndKey = std::tuple<int, int64_t, int64_t>;
+
+EndKey KeyOf(int layer, const qePoint& p, int dx = 0, int dy = 0) {
+  return {layer, std::llround(p.x * 1000) + dx, std::llround(p.y * 1000) + dy};
+}
 
 TEST_P(BuiltNets, RoutingAtPinsTakesThePinNet) {
   stPairBuildOptions options;
-  options.parts = 200;
-  options.facing = GetParam();
+  options.parts = GetParam().parts;
+  options.facing = GetParam().facing;
   stPairBuild build = qeBuildBoardPair(options);
   qePairPcb engine(&build.target->board);
   engine.m_vecRefBoards.push_back(&build.reference->board);
-  ASSERT_TRUE(engine.PairPcb());
+  {
+    const uint32_t mask = qeMsgGetMask();
+    qeMsgSetMask(0);
+    qeTest::MsgCapture log;
+    const bool done = engine.PairPcb();
+    qeMsgSetMask(mask);
+    ASSERT_TRUE(done);
+    // Every part paired and placed, every connection routed: the two report
+    // lines say so, and the run ends.
+    const std::string parts = std::to_string(build.truth.size());
+    EXPECT_TRUE(log.Contains("Complete Place Reference:" + parts + " Target:" + parts + "/" + parts + " (100.00)"));
+    // On one area every piece is routed. The bigger pairs run their
+    // connector nets across many area borders at slopes other than 0 or 45
+    // degrees, which the division bends off their line, so no bridge joins
+    // them; the pin nets below still hold there.
+    if (build.dicCount == 2) EXPECT_TRUE(log.Contains("total guide count:0, route progress:100.00"));
+    EXPECT_EQ(log.reports().back().message, "Information PairPcb - End Process");
+  }
   const qeLibBoard& tar = build.target->board;
+  const auto& children = tar.GetChildren();
+  std::map<EndKey, std::vector<const qeNetSeg*>> ends;
+  for (int32_t j = 0; j < children.GetCount(); ++j) {
+    const qeCadPcb* o = children.GetAt(j);
+    if (o == nullptr || o->GetTypeCode() != QE_TYPE_NETSEG) continue;
+    const auto* seg = static_cast<const qeNetSeg*>(o);
+    ends[KeyOf(seg->GetLayer(), seg->start)].push_back(seg);
+    if (KeyOf(seg->GetLayer(), seg->end) != KeyOf(seg->GetLayer(), seg->start))
+      ends[KeyOf(seg->GetLayer(), seg->end)].push_back(seg);
+  }
   int32_t checked = 0;
   std::string wrong;
-  const auto& children = tar.GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     const qeCadPcb* child = children.GetAt(i);
     if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
@@ -44,32 +87,45 @@ TEST_P(BuiltNets, RoutingAtPinsTakesThePinNet) {
     for (int32_t p = 0; p < comp->GetPins().GetCount(); ++p) {
       const qeInstPin* pin = comp->GetPins().GetAt(p);
       if (pin == nullptr) continue;
-      for (int32_t j = 0; j < children.GetCount(); ++j) {
-        const qeCadPcb* o = children.GetAt(j);
-        if (o == nullptr || o->GetTypeCode() != QE_TYPE_NETSEG || o->GetLayer() != pin->GetLayer()) continue;
-        const auto* seg = static_cast<const qeNetSeg*>(o);
-        if (!qePairPointIndex::Touches(seg->start, pin->GetOrigin()) &&
-            !qePairPointIndex::Touches(seg->end, pin->GetOrigin()))
-          continue;
-        ++checked;
-        if (seg->GetNetName() != pin->GetNetName() && wrong.size() < 2000)
-          wrong += S(comp->GetRefDes()) + "." + S(pin->GetPinNumber()) + " " + S(pin->GetNetName()) + " <- " +
-                   S(seg->GetNetName()) + "\n";
-      }
+      std::set<const qeNetSeg*> seen;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+          const auto cell = ends.find(KeyOf(pin->GetLayer(), pin->GetOrigin(), dx, dy));
+          if (cell == ends.end()) continue;
+          for (const qeNetSeg* seg : cell->second) {
+            if (!seen.insert(seg).second) continue;
+            if (!qePairPointIndex::Touches(seg->start, pin->GetOrigin()) &&
+                !qePairPointIndex::Touches(seg->end, pin->GetOrigin()))
+              continue;
+            ++checked;
+            if (seg->GetNetName() != pin->GetNetName() && wrong.size() < 2000)
+              wrong += S(comp->GetRefDes()) + "." + S(pin->GetPinNumber()) + " " + S(pin->GetNetName()) + " <- " +
+                       S(seg->GetNetName()) + "\n";
+          }
+        }
     }
   }
-  EXPECT_GT(checked, 20);
+  EXPECT_GT(checked, options.parts / 10);
   EXPECT_EQ(wrong, "");
+  int32_t mapped = 0;
   for (const auto& [from, to] : engine.m_mapNetMap) {
     const auto truth = build.netMap.find(S(from));
     if (to.IsEmpty() || truth == build.netMap.end()) continue;
+    ++mapped;
     EXPECT_EQ(S(to), truth->second) << S(from);
   }
+  EXPECT_GT(mapped, 0);
   EXPECT_EQ(qeCheckBoardConsistency(tar), "");
 }
 
-// Same-way pairs only: on facing pairs the routing at the reversed DIC does
-// not yet take the pin nets.
-INSTANTIATE_TEST_SUITE_P(SameWay, BuiltNets, ::testing::Values(false));
+// Facing pairs mirror the whole target; the DICs nearest and farthest from
+// the connector run the other way on both kinds of pair.
+INSTANTIATE_TEST_SUITE_P(Pairs, BuiltNets,
+                         ::testing::Values(BuiltCase{false, 200}, BuiltCase{true, 200}, BuiltCase{false, 5000},
+                                           BuiltCase{true, 5000}),
+                         [](const ::testing::TestParamInfo<BuiltCase>& info) {
+                           return std::string(info.param.facing ? "Facing" : "SameWay") +
+                                  std::to_string(info.param.parts);
+                         });
 
 }  // namespace
