@@ -282,10 +282,11 @@ void qePCBView::OnDesignLoaded() {
     m_frame->RefreshAllPanes(false, true);
     if (m_board != nullptr || m_schematic != nullptr) m_frame->ShowQuickMenuPage(5);
   }
-  // The design is named by its title (its stored name, else its file's).
-  qeString title;
-  GetTitleText(title);
-  SetDesignName(title);
+  // The design is named by its stored title, not by the window's title: a
+  // schematic's window title adds the shown sheet, which would otherwise be
+  // appended to the name again at every load.
+  if (m_title.IsEmpty()) m_title = GetDesignName();
+  SetDesignName(m_title);
   UpdateTitle();
 }
 
