@@ -8,6 +8,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
+#include "model/qeSchChildren.h"
 #include "model/qeSchLib.h"
 #include "model/qeSchReview.h"
 
@@ -405,19 +406,11 @@ void qeSchematic::XReadIndex(qeArchive& archive) {
 
 void qeSchematic::XUpdateBoundBox() {
   qeRect box;
-  for (int32_t i = 0; i < m_sheets.GetCount(); ++i) {
-    qeSchSheet* sheet = m_sheets.GetAt(i);
-    if (sheet == nullptr) continue;
-    sheet->XUpdateBoundBox();
-    box.Merge(sheet->GetBoundBox());
-  }
+  qeSchMergeBounds(m_sheets, box);
   SetBoundBox(box);
 }
 
-void qeSchematic::Scale(double factor) {
-  for (int32_t i = 0; i < m_sheets.GetCount(); ++i)
-    if (m_sheets.GetAt(i) != nullptr) m_sheets.GetAt(i)->Scale(factor);
-}
+void qeSchematic::Scale(double factor) { qeSchScaleAll(m_sheets, factor); }
 
 qeSchematic* qeSchematic::Clone() const {
   auto* copy = new qeSchematic();
