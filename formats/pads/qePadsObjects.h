@@ -559,6 +559,11 @@ struct qePadsPieceRequest {
   double dWidth = 0;                        // board units
 };
 
+// A new piece of one outline, through a request of these fields (pin -1:
+// none); the dimension texts stay empty.
+qePadsPiece* qeNewPadsPiece(const qePolygon* outline, int32_t kind, int32_t layer, int32_t pin, bool filled,
+                            bool closedCopper, const qeString& letters, const qeTransform& t, double width);
+
 // What the decal stack conversion needs of a terminal's padstack.
 struct qePadsStackRequest {
   const qeLibStack* pStack = nullptr;  // not owned
