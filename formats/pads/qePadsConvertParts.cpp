@@ -145,22 +145,7 @@ bool qePadsPiece::IsInvalid() const {
   return allSame;
 }
 
-bool qePadsStack::CheckRange() {
-  bool ok = true;
-  auto clamp = [&ok](double& v, double max) {
-    const double c = std::isnan(v) ? 0 : std::fmin(std::fmax(v, 0.0), max);
-    if (c != v) ok = false;
-    v = c;
-  };
-  clamp(dDrill, 38100000);
-  for (int32_t i = 0; i < vecPad.GetCount(); ++i) {
-    qePadsPad* pad = vecPad.GetAt(i);
-    if (pad == nullptr) continue;
-    clamp(pad->dSize, 19050000);
-    clamp(pad->dFingerLength, 38100000);
-  }
-  return ok;
-}
+bool qePadsStack::CheckRange() { return qeClampPadsSizes(dDrill, vecPad); }
 
 bool qePadsDecal::IsEmpty() const {
   return mapTerminal.GetCount() == 0 && vecPiece.GetCount() == 0 && vecStack.GetCount() == 0 &&

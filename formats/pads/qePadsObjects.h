@@ -198,6 +198,10 @@ struct qePadsPad {
   double dFingerOffset = 0;
 };
 
+// Clamps a drill and its pads' sizes and finger lengths into PADS's range
+// (NaN becomes 0); false when a value had to change.
+bool qeClampPadsSizes(double& drill, qeContainerVector<qePadsPad*>& pads);
+
 // One "PAD" block of a decal.
 class qePadsStack {
  public:
