@@ -27,7 +27,8 @@ double Sin(double degrees) { return std::sin(degrees * kPi / 180.0); }
 
 std::string_view View(const qeString& text) { return std::string_view(static_cast<const char*>(text)); }
 
-// What a terminal of an angle or linear dimension says.
+// What a terminal of a dimension says (the assist point: angle and linear
+// dimensions only).
 struct stTerminal {
   qeString shape;
   double lineLength = 0;
@@ -36,8 +37,14 @@ struct stTerminal {
   bool assistOmit = false;
 };
 
-void ReadFullTerminal(qeZukenNode* node, stTerminal& t) {
+// The arrow point, its shape and the line length; radius and diameter
+// terminals have no more.
+void ReadArrowTerminal(qeZukenNode* node, stTerminal& t) {
   qePcbParserZKN::ReadDimensionTerminal(node, t.shape, t.lineLength, &t.arrow);
+}
+
+void ReadFullTerminal(qeZukenNode* node, stTerminal& t) {
+  ReadArrowTerminal(node, t);
   if (qeZukenNode* assist = node->Find("assistPoint"); assist != nullptr) qePcbParserZKN::ReadPoint(assist, t.assist);
   t.assistOmit = qePcbParserZKN::IsFlagOn(View(qePcbParserZKN::GetKeywordValue(node, "assistOmit", 0)));
 }
@@ -361,24 +368,21 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension)
   // Without both ends there is nothing to measure between: rejected as a
   // linear dimension without its terminals is.
   if (cNode == nullptr || aNode == nullptr) return false;
-  qeString nC, nA;
-  double lC = 0, lA = 0;
-  qePoint PC, PA;
-  ReadDimensionTerminal(cNode, nC, lC, &PC);
-  ReadDimensionTerminal(aNode, nA, lA, &PA);
-  PC = Plain(PC);
-  PA = Plain(PA);
-  if (!nC.IsEmpty()) {
+  stTerminal c, a;
+  ReadArrowTerminal(cNode, c);
+  ReadArrowTerminal(aNode, a);
+  const qePoint PC = Plain(c.arrow), PA = Plain(a.arrow);
+  if (!c.shape.IsEmpty()) {
     // The centre says whether there is an arrowhead, the arc point which.
     auto* arrow = new qeGfxShape();
-    MakeArrowShape(PA, PC, nA, arrow, head.outside);
+    MakeArrowShape(PA, PC, a.shape, arrow, head.outside);
     dimension->SetFirstArrow(arrow);
   }
   dimension->SetFirstPoint(new qePoint(PC));
   dimension->SetSecondPoint(new qePoint(PA));
   const double w = m_dimension.dimLineWidth;
   if (head.outside) {
-    const qePoint Q = Plain(qeZukenPointAtAngle(PA, lC, qeZukenDirection(PC, PA)));
+    const qePoint Q = Plain(qeZukenPointAtAngle(PA, c.lineLength, qeZukenDirection(PC, PA)));
     dimension->SetFirstDimensionLine(NewLine(head.lineOmit ? PA : PC, Q, w));
   } else {
     dimension->SetFirstDimensionLine(NewLine(PC, PA, w));
@@ -392,8 +396,8 @@ bool qePcbParserZKN::BindDiameterDimension(qeZukenNode* node, qePcbDim* dimensio
   FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
   if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
-  ReadDimensionTerminal(bNode, b.shape, b.lineLength, &b.arrow);
-  ReadDimensionTerminal(eNode, e.shape, e.lineLength, &e.arrow);
+  ReadArrowTerminal(bNode, b);
+  ReadArrowTerminal(eNode, e);
   const double w = m_dimension.dimLineWidth;
   TwoEndedDimension(*this, dimension, b, e, head, w);
   if (!head.outside) {
