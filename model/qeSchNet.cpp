@@ -145,10 +145,7 @@ void qeSchNet::XUpdateBoundBox() {
   SetBoundBox(box);
 }
 
-void qeSchNet::Scale(double factor) {
-  for (int32_t i = 0; i < m_items.GetCount(); ++i)
-    if (m_items.GetAt(i) != nullptr) m_items.GetAt(i)->Scale(factor);
-}
+void qeSchNet::Scale(double factor) { qeSchScaleAll(m_items, factor); }
 
 qeSchNet* qeSchNet::Clone() const {
   auto* copy = new qeSchNet();

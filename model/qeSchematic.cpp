@@ -115,8 +115,7 @@ void qeSchSheet::XUpdateBoundBox() {
 }
 
 void qeSchSheet::Scale(double factor) {
-  for (int32_t i = 0; i < m_items.GetCount(); ++i)
-    if (m_items.GetAt(i) != nullptr) m_items.GetAt(i)->Scale(factor);
+  qeSchScaleAll(m_items, factor);
   if (m_pFrame != nullptr) {
     m_pFrame->x1 *= factor;
     m_pFrame->y1 *= factor;
