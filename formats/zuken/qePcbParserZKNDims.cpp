@@ -61,6 +61,18 @@ void FindTerminals(qeZukenNode* node, const char* first, const char* second, qeZ
   }
 }
 
+// Both terminals, each read whole (full) or only up to its arrow; false,
+// with nothing read, when either is missing.
+bool ReadTerminals(qeZukenNode* node, const char* first, const char* second, bool full, stTerminal& a, stTerminal& b) {
+  qeZukenNode *aNode, *bNode;
+  FindTerminals(node, first, second, aNode, bNode);
+  if (aNode == nullptr || bNode == nullptr) return false;
+  void (*read)(qeZukenNode*, stTerminal&) = full ? ReadFullTerminal : ReadArrowTerminal;
+  read(aNode, a);
+  read(bNode, b);
+  return true;
+}
+
 qePoint Plain(const qePoint& p) { return qePoint(p.x, p.y, 0, 0); }
 
 }  // namespace
@@ -258,12 +270,8 @@ void TwoEndedDimension(const qePcbParserZKN& reader, qePcbDim* dimension, const 
 
 bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return true;  // the label alone
   stTerminal b, e;
-  ReadFullTerminal(bNode, b);
-  ReadFullTerminal(eNode, e);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", true, b, e)) return true;  // the label alone
   const stZukenDimensionParameters& p = m_dimension;
   const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow);
   dimension->SetFirstPoint(new qePoint(PB));
@@ -323,12 +331,8 @@ bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) 
 bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
   const double t = qeZukenToDouble(View(GetKeywordValue(node, "termOffset", 0)));
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
-  ReadFullTerminal(bNode, b);
-  ReadFullTerminal(eNode, e);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", true, b, e)) return false;
   const stZukenDimensionParameters& p = m_dimension;
   const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow), M = Middle(PB, PE);
   const double w = p.dimLineWidth;
@@ -363,14 +367,10 @@ bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension)
 
 bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *cNode, *aNode;
-  FindTerminals(node, "centerPoint", "arcPoint", cNode, aNode);
   // Without both ends there is nothing to measure between: rejected as a
   // linear dimension without its terminals is.
-  if (cNode == nullptr || aNode == nullptr) return false;
   stTerminal c, a;
-  ReadArrowTerminal(cNode, c);
-  ReadArrowTerminal(aNode, a);
+  if (!ReadTerminals(node, "centerPoint", "arcPoint", false, c, a)) return false;
   const qePoint PC = Plain(c.arrow), PA = Plain(a.arrow);
   if (!c.shape.IsEmpty()) {
     // The centre says whether there is an arrowhead, the arc point which.
@@ -392,12 +392,8 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension)
 
 bool qePcbParserZKN::BindDiameterDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
-  ReadArrowTerminal(bNode, b);
-  ReadArrowTerminal(eNode, e);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", false, b, e)) return false;
   const double w = m_dimension.dimLineWidth;
   TwoEndedDimension(*this, dimension, b, e, head, w);
   if (!head.outside) {
