@@ -3,6 +3,7 @@
 #include "foundation/qeArchive.h"
 #include "geometry/qeGfxLine.h"
 #include "geometry/qeTransform.h"
+#include "model/qeSchChildren.h"
 #include "model/qeSchLib.h"
 #include "model/qeSchNet.h"
 
@@ -71,12 +72,7 @@ void qeSchPin::XUpdateBoundBox() {
   line.start = stroke.start;
   line.end = stroke.end;
   qeRect box = line.GetRect();
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i) {
-    qeSchLabel* label = m_labels.GetAt(i);
-    if (label == nullptr || !label->IsVisible()) continue;
-    label->XUpdateBoundBox();
-    box.Merge(label->GetBoundBox());
-  }
+  qeSchMergeVisibleBounds(m_labels, box);
   SetBoundBox(box);
 }
 
@@ -84,8 +80,7 @@ void qeSchPin::Scale(double factor) {
   ScaleXY(stroke.start, factor);
   ScaleXY(stroke.end, factor);
   ScaleXY(position, factor);
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i)
-    if (m_labels.GetAt(i) != nullptr) m_labels.GetAt(i)->Scale(factor);
+  qeSchScaleAll(m_labels, factor);
   XUpdateBoundBox();
 }
 
@@ -100,11 +95,7 @@ qeSchPin* qeSchPin::Clone() const {
   return copy;
 }
 
-void qeSchPin::AddLabel(qeSchLabel* label) {
-  if (label == nullptr) return;
-  label->SetOwner(this);
-  m_labels.Add(label);
-}
+void qeSchPin::AddLabel(qeSchLabel* label) { qeSchAdopt(m_labels, label, this); }
 
 // ---------------------------------------------------------------- instances
 
@@ -195,27 +186,15 @@ void qeSchInst::XUpdateBoundBox() {
   if (m_pSymbol == nullptr || !BuildPlacementTransform(placement)) return;
   qeRect box = placement.GetTransformedRect(m_pSymbol->GetBoundBox());
   m_bodyRect = box;
-  for (int32_t i = 0; i < m_pins.GetCount(); ++i) {
-    qeSchPin* pin = m_pins.GetAt(i);
-    if (pin == nullptr) continue;
-    pin->XUpdateBoundBox();
-    box.Merge(pin->GetBoundBox());
-  }
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i) {
-    qeSchLabel* label = m_labels.GetAt(i);
-    if (label == nullptr || !label->IsVisible()) continue;
-    label->XUpdateBoundBox();
-    box.Merge(label->GetBoundBox());
-  }
+  qeSchMergeBounds(m_pins, box);
+  qeSchMergeVisibleBounds(m_labels, box);
   SetBoundBox(box);
 }
 
 void qeSchInst::Scale(double factor) {
   ScaleXY(position, factor);
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i)
-    if (m_labels.GetAt(i) != nullptr) m_labels.GetAt(i)->Scale(factor);
-  for (int32_t i = 0; i < m_pins.GetCount(); ++i)
-    if (m_pins.GetAt(i) != nullptr) m_pins.GetAt(i)->Scale(factor);
+  qeSchScaleAll(m_labels, factor);
+  qeSchScaleAll(m_pins, factor);
   XUpdateBoundBox();
 }
 
@@ -228,17 +207,9 @@ qeSchInst* qeSchInst::Clone() const {
   return copy;
 }
 
-void qeSchInst::AddLabel(qeSchLabel* label) {
-  if (label == nullptr) return;
-  label->SetOwner(this);
-  m_labels.Add(label);
-}
+void qeSchInst::AddLabel(qeSchLabel* label) { qeSchAdopt(m_labels, label, this); }
 
-void qeSchInst::AddPin(qeSchPin* pin) {
-  if (pin == nullptr) return;
-  pin->SetOwner(this);
-  m_pins.Add(pin);
-}
+void qeSchInst::AddPin(qeSchPin* pin) { qeSchAdopt(m_pins, pin, this); }
 
 qeSchPin* qeSchInst::FindPin(const qeString& name) const {
   for (int32_t i = 0; i < m_pins.GetCount(); ++i) {

@@ -1,6 +1,7 @@
 #include "model/qeSchLib.h"
 
 #include "foundation/qeArchive.h"
+#include "model/qeSchChildren.h"
 
 namespace qeLibrary {
 
@@ -70,22 +71,14 @@ void qeSchLib::XUpdateBoundBox() {
       box.Merge(shape->GetBoundBox());
     first = false;
   }
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i) {
-    qeSchLabel* label = m_labels.GetAt(i);
-    if (label == nullptr || !label->IsVisible()) continue;
-    label->XUpdateBoundBox();
-    box.Merge(label->GetBoundBox());
-  }
+  qeSchMergeVisibleBounds(m_labels, box);
   SetBoundBox(box);
 }
 
 void qeSchLib::Scale(double factor) {
-  for (int32_t i = 0; i < m_pins.GetCount(); ++i)
-    if (m_pins.GetAt(i) != nullptr) m_pins.GetAt(i)->Scale(factor);
-  for (int32_t i = 0; i < m_shapes.GetCount(); ++i)
-    if (m_shapes.GetAt(i) != nullptr) m_shapes.GetAt(i)->Scale(factor);
-  for (int32_t i = 0; i < m_labels.GetCount(); ++i)
-    if (m_labels.GetAt(i) != nullptr) m_labels.GetAt(i)->Scale(factor);
+  qeSchScaleAll(m_pins, factor);
+  qeSchScaleAll(m_shapes, factor);
+  qeSchScaleAll(m_labels, factor);
   XUpdateBoundBox();
 }
 
@@ -103,23 +96,11 @@ qeString qeSchLib::GetKey() const {
   return key;
 }
 
-void qeSchLib::AddPin(qeSchPin* pin) {
-  if (pin == nullptr) return;
-  pin->SetOwner(this);
-  m_pins.Add(pin);
-}
+void qeSchLib::AddPin(qeSchPin* pin) { qeSchAdopt(m_pins, pin, this); }
 
-void qeSchLib::AddShape(qeSchShape* shape) {
-  if (shape == nullptr) return;
-  shape->SetOwner(this);
-  m_shapes.Add(shape);
-}
+void qeSchLib::AddShape(qeSchShape* shape) { qeSchAdopt(m_shapes, shape, this); }
 
-void qeSchLib::AddLabel(qeSchLabel* label) {
-  if (label == nullptr) return;
-  label->SetOwner(this);
-  m_labels.Add(label);
-}
+void qeSchLib::AddLabel(qeSchLabel* label) { qeSchAdopt(m_labels, label, this); }
 
 // ---------------------------------------------------------------- library
 

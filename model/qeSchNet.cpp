@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/qeArchive.h"
+#include "model/qeSchChildren.h"
 #include "model/qeSchInst.h"
 
 namespace qeLibrary {
@@ -144,10 +145,7 @@ void qeSchNet::XUpdateBoundBox() {
   SetBoundBox(box);
 }
 
-void qeSchNet::Scale(double factor) {
-  for (int32_t i = 0; i < m_items.GetCount(); ++i)
-    if (m_items.GetAt(i) != nullptr) m_items.GetAt(i)->Scale(factor);
-}
+void qeSchNet::Scale(double factor) { qeSchScaleAll(m_items, factor); }
 
 qeSchNet* qeSchNet::Clone() const {
   auto* copy = new qeSchNet();
@@ -216,19 +214,11 @@ void qeSchSameNet::Reset() {
 
 void qeSchSameNet::XUpdateBoundBox() {
   qeRect box;
-  for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
-    qeSchNet* net = m_nets.GetAt(i);
-    if (net == nullptr) continue;
-    net->XUpdateBoundBox();
-    box.Merge(net->GetBoundBox());
-  }
+  qeSchMergeBounds(m_nets, box);
   SetBoundBox(box);
 }
 
-void qeSchSameNet::Scale(double factor) {
-  for (int32_t i = 0; i < m_nets.GetCount(); ++i)
-    if (m_nets.GetAt(i) != nullptr) m_nets.GetAt(i)->Scale(factor);
-}
+void qeSchSameNet::Scale(double factor) { qeSchScaleAll(m_nets, factor); }
 
 qeSchSameNet* qeSchSameNet::Clone() const {
   auto* copy = new qeSchSameNet();
@@ -254,10 +244,6 @@ qeRect qeSchSameNet::GetRect() const {
   return box;
 }
 
-void qeSchSameNet::AddNet(qeSchNet* net) {
-  if (net == nullptr) return;
-  net->SetOwner(this);
-  m_nets.Add(net);
-}
+void qeSchSameNet::AddNet(qeSchNet* net) { qeSchAdopt(m_nets, net, this); }
 
 }  // namespace qeLibrary

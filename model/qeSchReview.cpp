@@ -1,6 +1,7 @@
 #include "model/qeSchReview.h"
 
 #include "foundation/qeArchive.h"
+#include "model/qeSchChildren.h"
 
 namespace qeLibrary {
 
@@ -34,10 +35,6 @@ qeSchReview* qeSchReview::Clone() const {
   return copy;
 }
 
-void qeSchReview::AddShape(qeSchShape* shape) {
-  if (shape == nullptr) return;
-  shape->SetOwner(this);
-  m_shapes.Add(shape);
-}
+void qeSchReview::AddShape(qeSchShape* shape) { qeSchAdopt(m_shapes, shape, this); }
 
 }  // namespace qeLibrary

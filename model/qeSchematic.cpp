@@ -8,6 +8,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
+#include "model/qeSchChildren.h"
 #include "model/qeSchLib.h"
 #include "model/qeSchReview.h"
 
@@ -114,8 +115,7 @@ void qeSchSheet::XUpdateBoundBox() {
 }
 
 void qeSchSheet::Scale(double factor) {
-  for (int32_t i = 0; i < m_items.GetCount(); ++i)
-    if (m_items.GetAt(i) != nullptr) m_items.GetAt(i)->Scale(factor);
+  qeSchScaleAll(m_items, factor);
   if (m_pFrame != nullptr) {
     m_pFrame->x1 *= factor;
     m_pFrame->y1 *= factor;
@@ -405,19 +405,11 @@ void qeSchematic::XReadIndex(qeArchive& archive) {
 
 void qeSchematic::XUpdateBoundBox() {
   qeRect box;
-  for (int32_t i = 0; i < m_sheets.GetCount(); ++i) {
-    qeSchSheet* sheet = m_sheets.GetAt(i);
-    if (sheet == nullptr) continue;
-    sheet->XUpdateBoundBox();
-    box.Merge(sheet->GetBoundBox());
-  }
+  qeSchMergeBounds(m_sheets, box);
   SetBoundBox(box);
 }
 
-void qeSchematic::Scale(double factor) {
-  for (int32_t i = 0; i < m_sheets.GetCount(); ++i)
-    if (m_sheets.GetAt(i) != nullptr) m_sheets.GetAt(i)->Scale(factor);
-}
+void qeSchematic::Scale(double factor) { qeSchScaleAll(m_sheets, factor); }
 
 qeSchematic* qeSchematic::Clone() const {
   auto* copy = new qeSchematic();

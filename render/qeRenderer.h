@@ -527,6 +527,9 @@ class qeRenderer {
                    int mode);
   void XRingCircles(int lineType, const qeTransform& T, const qePoint& centre, double r,
                     double hw, double sx, bool stampInner);
+  // True when the void is outside the clip, or so small that a stamp at its
+  // centre was drawn for it.
+  bool XVoidSettled(const qePolygon& hole, double hw, const qeTransform& T, const qeRect& clip, double sx);
   void XShapeVoid(const qePolygon& hole, bool filled, int lineType, double width,
                   const qeColor& lineColor, const qeTransform& T, const qeRect& clip, double sx);
   void XBareVoid(const qePolygon& hole, int lineType, double width, const qeColor& lineColor,

@@ -162,20 +162,26 @@ void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType
   m_painter->SetStampMode(previousStamp);
 }
 
+// A void that needs no drawing of its own: outside the clip, or under two
+// pixels across, when a stamp at its centre stands for it.
+bool qeRenderer::XVoidSettled(const qePolygon& hole, double hw, const qeTransform& T, const qeRect& clip, double sx) {
+  const qeRect box = Grown(hole.GetBounds(), hw);
+  if (!qeIsRectOverlapping(box, clip)) return true;
+  if (!(box.GetWidth() * sx < 2 && box.GetHeight() * sx < 2)) return false;
+  double px, py;
+  MapTrunc(T, box.GetCenter(), px, py);
+  m_painter->MarkStamp(qePainterDC::ToPixel(px), qePainterDC::ToPixel(py));
+  return true;
+}
+
 // One void of a shape with an outline: drawn with the shape's width in the
 // line colour and, for a filled shape, stamped out of the fill to come.
 void qeRenderer::XShapeVoid(const qePolygon& hole, bool filled, int lineType, double width,
                             const qeColor& lineColor, const qeTransform& T, const qeRect& clip,
                             double sx) {
   const double hw = width / 2;
-  const qeRect box = Grown(hole.GetBounds(), hw);
-  if (!qeIsRectOverlapping(box, clip)) return;
+  if (XVoidSettled(hole, hw, T, clip, sx)) return;
   double px, py;
-  if (box.GetWidth() * sx < 2 && box.GetHeight() * sx < 2) {
-    MapTrunc(T, box.GetCenter(), px, py);
-    m_painter->MarkStamp(qePainterDC::ToPixel(px), qePainterDC::ToPixel(py));
-    return;
-  }
   const bool stroked = !(filled && width == 0);
   if (!hole.IsCircle()) {
     if (lineType == QE_LINE_CENTER && !filled) {
@@ -203,14 +209,8 @@ void qeRenderer::XBareVoid(const qePolygon& hole, int lineType, double width,
                            const qeColor& lineColor, const qeTransform& T, const qeRect& clip,
                            double sx) {
   const double hw = width / 2;
-  const qeRect box = Grown(hole.GetBounds(), hw);
-  if (!qeIsRectOverlapping(box, clip)) return;
+  if (XVoidSettled(hole, hw, T, clip, sx)) return;
   double px, py;
-  if (box.GetWidth() * sx < 2 && box.GetHeight() * sx < 2) {
-    MapTrunc(T, box.GetCenter(), px, py);
-    m_painter->MarkStamp(qePainterDC::ToPixel(px), qePainterDC::ToPixel(py));
-    return;
-  }
   if (!hole.IsCircle()) {
     if (lineType == QE_LINE_CENTER || width == 0)
       XDrawBufferPolyline(T, XFlatten(hole, T), hole.IsClosed());

@@ -40,18 +40,14 @@ double Trunc(double v) {
 }  // namespace
 
 // Working sets of one selection drawing.
-struct qeRenderer::SchSelection {
+struct qeRenderer::SchSelection : qeSchSelectionWires {
   std::vector<qePoint> drawnDots;
-  qeSchEndCounter endCounts;
-  std::vector<const qeSchNet*> nets;
 
   bool Drawn(const qePoint& p) const {
     for (const qePoint& d : drawnDots)
       if (d.IsNear(kTolerance, p)) return true;
     return false;
   }
-  void CountEnd(const qePoint& p) { endCounts.Count(p); }
-  int32_t EndCount(const qePoint& p) const { return endCounts.Get(p); }
 };
 
 bool qeRenderer::GetSheetSwitch(int32_t key) const {
@@ -375,11 +371,7 @@ void qeRenderer::DrawSchSelection(const qeContainerLinear<qeObjCad*>& objects) {
       }
       case QE_TYPE_SCHLABEL: {
         auto& label = static_cast<qeSchLabel&>(object);
-        const qeObject* owner = label.GetOwner();
-        const int32_t key = owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET ? kNetProperty
-                            : HasName(label)                                            ? kProperty
-                                                                                        : kText;
-        DrawSchText(&label, c[key], m_toPixel);
+        DrawSchText(&label, c[LabelKey(label)], m_toPixel);
         break;
       }
       case QE_TYPE_SCHINST:
@@ -401,14 +393,7 @@ void qeRenderer::DrawSchSelection(const qeContainerLinear<qeObjCad*>& objects) {
         const auto& segment = static_cast<const qeSchNetSeg&>(object);
         SetPainterColor(c[kNet]);
         XSchWire(segment.start, segment.end, segment.width);
-        state.CountEnd(segment.start);
-        state.CountEnd(segment.end);
-        const qeObject* owner = segment.GetOwner();
-        if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET) {
-          const auto* net = static_cast<const qeSchNet*>(owner);
-          if (std::find(state.nets.begin(), state.nets.end(), net) == state.nets.end())
-            state.nets.push_back(net);
-        }
+        state.AddWire(segment);
         break;
       }
       default:

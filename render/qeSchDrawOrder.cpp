@@ -103,4 +103,24 @@ int32_t qeSchEndCounter::Get(const qePoint& p) const {
   return 0;
 }
 
+void qeSchSelectionWires::AddWire(const qeSchNetSeg& segment) {
+  endCounts.Count(segment.start);
+  endCounts.Count(segment.end);
+  const qeObject* owner = segment.GetOwner();
+  if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET) {
+    const auto* net = static_cast<const qeSchNet*>(owner);
+    if (std::find(nets.begin(), nets.end(), net) == nets.end()) nets.push_back(net);
+  }
+}
+
+namespace qeSchDraw {
+
+int32_t LabelKey(const qeSchLabel& label) {
+  const qeObject* owner = label.GetOwner();
+  if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET) return kNetProperty;
+  return HasName(label) ? kProperty : kText;
+}
+
+}  // namespace qeSchDraw
+
 }  // namespace qeLibrary

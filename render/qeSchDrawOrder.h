@@ -16,6 +16,8 @@
 
 namespace qeLibrary {
 
+class qeSchNet;
+class qeSchNetSeg;
 class qeSchSheet;
 
 // What the screen and the clipboard drawings of a sheet read alike: the
@@ -47,6 +49,9 @@ constexpr double kTolerance = 4e-6;
 inline bool IsSelected(const qeObjCad& object) { return (object.GetFlags() & qeObjCad::FLAG_SELECTED) != 0; }
 inline bool IsHighlighted(const qeObjCad& object) { return (object.GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0; }
 inline bool HasName(const qeSchLabel& label) { return !label.GetName().IsEmpty(); }
+// The colour key of a label: a net's property, another named property, or
+// plain text.
+int32_t LabelKey(const qeSchLabel& label);
 
 }  // namespace qeSchDraw
 
@@ -67,6 +72,16 @@ class qeSchEndCounter {
 
  private:
   std::vector<std::pair<qePoint, int32_t>> m_counts;
+};
+
+// The wires met in a clipboard selection: their ends counted by place, and
+// the nets they belong to, each once, whose junction dots come after them.
+struct qeSchSelectionWires {
+  qeSchEndCounter endCounts;
+  std::vector<const qeSchNet*> nets;
+
+  void AddWire(const qeSchNetSeg& segment);
+  int32_t EndCount(const qePoint& p) const { return endCounts.Get(p); }
 };
 
 }  // namespace qeLibrary

@@ -60,13 +60,8 @@ struct PointSet {
 }  // namespace
 
 // Working sets of one DrawSelection call.
-struct qeSvgRenderer::Selection {
+struct qeSvgRenderer::Selection : qeSchSelectionWires {
   PointSet drawnDots;
-  qeSchEndCounter endCounts;
-  std::vector<const qeSchNet*> nets;
-
-  void CountEnd(const qePoint& p) { endCounts.Count(p); }
-  int32_t EndCount(const qePoint& p) const { return endCounts.Get(p); }
 };
 
 qeSvgRenderer::qeSvgRenderer() { m_scratch.Allocate(kScratchSize); }
@@ -215,11 +210,7 @@ void qeSvgRenderer::DrawSelection(const qeContainerLinear<qeObjCad*>* objects) {
         break;
       case QE_TYPE_SCHLABEL: {
         const auto& label = static_cast<const qeSchLabel&>(object);
-        const qeObject* owner = label.GetOwner();
-        const int key = owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET ? kNetProperty
-                        : HasName(label)                                            ? kProperty
-                                                                                    : kText;
-        DrawLabel(label, XColor(key), m_toCanvas);
+        DrawLabel(label, XColor(LabelKey(label)), m_toCanvas);
         break;
       }
       case QE_TYPE_SCHSAMENET: {
@@ -238,14 +229,7 @@ void qeSvgRenderer::DrawSelection(const qeContainerLinear<qeObjCad*>* objects) {
         const qePoint b = Map(m_toCanvas, segment.end);
         m_writer.AddLine(a.x, a.y, b.x, b.y, &XColor(kNet), &XColor(kNet),
                          TruncPixel(s * segment.width * 0.5));
-        state.CountEnd(segment.start);
-        state.CountEnd(segment.end);
-        const qeObject* owner = segment.GetOwner();
-        if (owner != nullptr && owner->GetTypeCode() == QE_TYPE_SCHNET) {
-          const auto* net = static_cast<const qeSchNet*>(owner);
-          if (std::find(state.nets.begin(), state.nets.end(), net) == state.nets.end())
-            state.nets.push_back(net);
-        }
+        state.AddWire(segment);
         break;
       }
       case QE_TYPE_SCHSHAPE: {

@@ -43,6 +43,36 @@ void FillStrings(qeArchive& ar) {
   for (int i = 0; i < kRecords; ++i) ar.WriteString(Name(i));
 }
 
+// The point records copied into memory one by one: the plain peer of the
+// archive's writing.
+void MemcpyPoints(char* buffer) {
+  for (int i = 0; i < kRecords; ++i) {
+    const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
+    std::memcpy(buffer + int64_t{i} * kPointBytes, v, sizeof v);
+  }
+}
+
+// Reads every point record back; the sum keeps the reads from being
+// optimised away.
+double SumPoints(qeArchive& ar) {
+  double sum = 0, v[4];
+  for (int i = 0; i < kRecords; ++i) {
+    ar.ReadCoordinates(v, 4);
+    sum += v[0];
+  }
+  return sum;
+}
+
+int64_t SumStrings(qeArchive& ar) {
+  qeString text;
+  int64_t total = 0;
+  for (int i = 0; i < kRecords; ++i) {
+    ar.ReadString(text);
+    total += text.GetText()[0];
+  }
+  return total;
+}
+
 void BM_MemoryArchive_WritePoints(benchmark::State& state) {
   for (auto _ : state) {
     qeArchiveString ar;
@@ -57,10 +87,7 @@ BENCHMARK(BM_MemoryArchive_WritePoints)->Unit(benchmark::kMillisecond);
 void BM_Memcpy_WritePoints(benchmark::State& state) {
   std::vector<char> buffer(size_t{kRecords} * kPointBytes);
   for (auto _ : state) {
-    for (int i = 0; i < kRecords; ++i) {
-      const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
-      std::memcpy(buffer.data() + int64_t{i} * kPointBytes, v, sizeof v);
-    }
+    MemcpyPoints(buffer.data());
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
@@ -73,10 +100,7 @@ BENCHMARK(BM_Memcpy_WritePoints)->Unit(benchmark::kMillisecond);
 void BM_MemcpyFresh_WritePoints(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<char[]> buffer(new char[size_t{kRecords} * kPointBytes]);
-    for (int i = 0; i < kRecords; ++i) {
-      const double v[4] = {i * 0.5, i * 0.25, 0, (i & 7) ? 0.0 : 1.5};
-      std::memcpy(buffer.get() + int64_t{i} * kPointBytes, v, sizeof v);
-    }
+    MemcpyPoints(buffer.get());
     benchmark::DoNotOptimize(buffer.get());
     benchmark::ClobberMemory();
   }
@@ -110,12 +134,7 @@ void BM_MemoryArchive_ReadPoints(benchmark::State& state) {
     state.PauseTiming();
     ar.Load(source.GetData(), source.GetLength());
     state.ResumeTiming();
-    double sum = 0, v[4];
-    for (int i = 0; i < kRecords; ++i) {
-      ar.ReadCoordinates(v, 4);
-      sum += v[0];
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(SumPoints(ar));
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
 }
@@ -173,13 +192,7 @@ void BM_MemoryArchive_ReadStrings(benchmark::State& state) {
     state.PauseTiming();
     ar.Load(source.GetData(), source.GetLength());
     state.ResumeTiming();
-    qeString text;
-    int64_t total = 0;
-    for (int i = 0; i < kRecords; ++i) {
-      ar.ReadString(text);
-      total += text.GetText()[0];
-    }
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(SumStrings(ar));
   }
   state.SetBytesProcessed(state.iterations() * kStringBytes);
 }
@@ -211,6 +224,14 @@ BENCHMARK(BM_Memcpy_ReadStrings)->Unit(benchmark::kMillisecond);
 
 const char* BenchPath() { return "archive_bench.tmp"; }
 
+// The file the reading benchmarks read, written by the archive.
+void WriteBenchFile(void (*fill)(qeArchive&)) {
+  qeArchiveFile out(BenchPath());
+  out.OpenWrite();
+  fill(out);
+  out.Close();
+}
+
 void BM_FileArchive_WritePoints(benchmark::State& state) {
   for (auto _ : state) {
     qeArchiveFile ar(BenchPath());
@@ -239,22 +260,12 @@ void BM_Fwrite_WritePoints(benchmark::State& state) {
 BENCHMARK(BM_Fwrite_WritePoints)->Unit(benchmark::kMillisecond);
 
 void BM_FileArchive_ReadPoints(benchmark::State& state) {
-  {
-    qeArchiveFile out(BenchPath());
-    out.OpenWrite();
-    FillPoints(out);
-    out.Close();
-  }
+  WriteBenchFile(FillPoints);
   for (auto _ : state) {
     qeArchiveFile ar(BenchPath());
     ar.OpenRead();
     ar.SetVersion(QE_ARCHIVE_VERSION_DOUBLES);
-    double sum = 0, v[4];
-    for (int i = 0; i < kRecords; ++i) {
-      ar.ReadCoordinates(v, 4);
-      sum += v[0];
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(SumPoints(ar));
     ar.Close();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * kPointBytes);
@@ -263,12 +274,7 @@ void BM_FileArchive_ReadPoints(benchmark::State& state) {
 BENCHMARK(BM_FileArchive_ReadPoints)->Unit(benchmark::kMillisecond);
 
 void BM_Fread_ReadPoints(benchmark::State& state) {
-  {
-    qeArchiveFile out(BenchPath());
-    out.OpenWrite();
-    FillPoints(out);
-    out.Close();
-  }
+  WriteBenchFile(FillPoints);
   for (auto _ : state) {
     std::FILE* f = std::fopen(BenchPath(), "rb");
     double sum = 0, v[4];
@@ -313,22 +319,11 @@ void BM_Fwrite_WriteStrings(benchmark::State& state) {
 BENCHMARK(BM_Fwrite_WriteStrings)->Unit(benchmark::kMillisecond);
 
 void BM_FileArchive_ReadStrings(benchmark::State& state) {
-  {
-    qeArchiveFile out(BenchPath());
-    out.OpenWrite();
-    FillStrings(out);
-    out.Close();
-  }
+  WriteBenchFile(FillStrings);
   for (auto _ : state) {
     qeArchiveFile ar(BenchPath());
     ar.OpenRead();
-    qeString text;
-    int64_t total = 0;
-    for (int i = 0; i < kRecords; ++i) {
-      ar.ReadString(text);
-      total += text.GetText()[0];
-    }
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(SumStrings(ar));
     ar.Close();
   }
   state.SetBytesProcessed(state.iterations() * kStringBytes);
@@ -337,12 +332,7 @@ void BM_FileArchive_ReadStrings(benchmark::State& state) {
 BENCHMARK(BM_FileArchive_ReadStrings)->Unit(benchmark::kMillisecond);
 
 void BM_Fread_ReadStrings(benchmark::State& state) {
-  {
-    qeArchiveFile out(BenchPath());
-    out.OpenWrite();
-    FillStrings(out);
-    out.Close();
-  }
+  WriteBenchFile(FillStrings);
   for (auto _ : state) {
     std::FILE* f = std::fopen(BenchPath(), "rb");
     char text[65536];

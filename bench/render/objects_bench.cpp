@@ -409,6 +409,13 @@ void RunCairo(benchmark::State& bench, int parts) {
   bench.counters["differ"] = DifferingShare(parts);
 }
 
+#else
+
+// Without cairo there is no peer to draw with.
+void RunCairo(benchmark::State& bench, int) { bench.SkipWithError("cairo not installed"); }
+
+#endif
+
 void BM_CairoObjectsPads(benchmark::State& s) { RunCairo(s, kPadsOnly); }
 void BM_CairoObjectsRoundPads(benchmark::State& s) { RunCairo(s, kRoundPads); }
 void BM_CairoObjectsRectPads(benchmark::State& s) { RunCairo(s, kRectPads); }
@@ -417,19 +424,6 @@ void BM_CairoObjectsHoles(benchmark::State& s) { RunCairo(s, kHolesOnly); }
 void BM_CairoObjectsLabels(benchmark::State& s) { RunCairo(s, kLabelsOnly); }
 void BM_CairoObjectsFills(benchmark::State& s) { RunCairo(s, kFillsOnly); }
 void BM_CairoObjectsAll(benchmark::State& s) { RunCairo(s, kAll); }
-
-#else
-
-void BM_CairoObjectsPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsRoundPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsRectPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsCustomPads(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsHoles(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsLabels(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsFills(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoObjectsAll(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-
-#endif
 
 BENCHMARK(BM_CairoObjectsPads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoObjectsRoundPads)->Unit(benchmark::kMillisecond);

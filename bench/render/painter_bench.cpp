@@ -183,17 +183,16 @@ void RunCairo(benchmark::State& state, bool lines, bool polygons) {
   if (lines && polygons) state.counters["differ"] = DifferingShare();
 }
 
+#else
+
+// Without cairo there is no peer to draw with.
+void RunCairo(benchmark::State& state, bool, bool) { state.SkipWithError("cairo not installed"); }
+
+#endif
+
 void BM_CairoLines(benchmark::State& state) { RunCairo(state, true, false); }
 void BM_CairoPolygons(benchmark::State& state) { RunCairo(state, false, true); }
 void BM_CairoScene(benchmark::State& state) { RunCairo(state, true, true); }
-
-#else
-
-void BM_CairoLines(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
-void BM_CairoPolygons(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
-void BM_CairoScene(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
-
-#endif
 
 BENCHMARK(BM_CairoLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolygons)->Unit(benchmark::kMillisecond);

@@ -270,19 +270,17 @@ void RunCairo(benchmark::State& bench, int parts) {
   if (parts == kAll) bench.counters["differ"] = DifferingShare();
 }
 
+#else
+
+// Without cairo there is no peer to draw with.
+void RunCairo(benchmark::State& bench, int) { bench.SkipWithError("cairo not installed"); }
+
+#endif
+
 void BM_CairoDesignSegments(benchmark::State& s) { RunCairo(s, kSegmentsOnly); }
 void BM_CairoDesignShapes(benchmark::State& s) { RunCairo(s, kShapesOnly); }
 void BM_CairoDesignRings(benchmark::State& s) { RunCairo(s, kRingsOnly); }
 void BM_CairoDesignScene(benchmark::State& s) { RunCairo(s, kAll); }
-
-#else
-
-void BM_CairoDesignSegments(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoDesignShapes(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoDesignRings(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-void BM_CairoDesignScene(benchmark::State& s) { s.SkipWithError("cairo not installed"); }
-
-#endif
 
 BENCHMARK(BM_CairoDesignSegments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoDesignShapes)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,7 @@ class qeInstPad;
 class qeInstPin;
 class qeInstVia;
 class qeLibComp;
+class qeLibPad;
 class qeLibStack;
 class qeNetFill;
 class qeNetHatch;
@@ -237,6 +238,7 @@ class qePcbParserMBS : public qePcbParser {
   void BindAdds(qePcbLib* object, const std::vector<stADD_MBS>& adds);
   void AddMechaComp(qePcbLib* owner, qeLibComp* lib, const stADD_MBS& add);
   void AddMechaPin(qePcbLib* owner, qeLibStack* stack, const stADD_MBS& add);
+  qeLibPad* PadstackLayerPad(qeLibStack* stack, const std::string& layerText);
   void AddShapeToPadstack(qeLibStack* stack, qeGfxShape* shape, uint32_t layerId, const std::string& layerText);
   void AddTextToPadstack(qeLibStack* stack, qeGfxLabel* label, uint32_t layerId, const std::string& layerText);
   // False (reported) when placing `added` into `owner` would make a library

@@ -771,21 +771,28 @@ void qePcbParserMBS::AddMechaPin(qePcbLib* owner, qeLibStack* stack, const stADD
 
 // ------------------------------------------------------------ padstack pads
 
-void qePcbParserMBS::AddShapeToPadstack(qeLibStack* stack, qeGfxShape* shape, uint32_t a,
-                                        const std::string& layerText) {
+// The pad a padstack keeps for one layer, named after both; made and put in
+// the library the first time. Null when the library refuses the new pad.
+qeLibPad* qePcbParserMBS::PadstackLayerPad(qeLibStack* stack, const std::string& layerText) {
   qeString padName;
   padName.Format("%s_%s", static_cast<const char*>(stack->Name()), layerText.c_str());
   qeLibPad* pad = pMgrPcbLib->FindPad(padName);
+  if (pad != nullptr) return pad;
+  pad = new qeLibPad();
+  pad->SetDesignKind(QE_KIND_BOARDSTATION);
+  pad->SetUnit(stack->GetUnit());
+  pad->SetName(padName);
+  if (pMgrPcbLib->AddPad(pad)) return pad;
+  delete pad;
+  return nullptr;
+}
+
+void qePcbParserMBS::AddShapeToPadstack(qeLibStack* stack, qeGfxShape* shape, uint32_t a,
+                                        const std::string& layerText) {
+  qeLibPad* pad = PadstackLayerPad(stack, layerText);
   if (pad == nullptr) {
-    pad = new qeLibPad();
-    pad->SetDesignKind(QE_KIND_BOARDSTATION);
-    pad->SetUnit(stack->GetUnit());
-    pad->SetName(padName);
-    if (!pMgrPcbLib->AddPad(pad)) {
-      delete pad;
-      delete shape;
-      return;
-    }
+    delete shape;
+    return;
   }
   pad->AddShape(shape);
   pad->XUpdateBoundBox();
@@ -811,19 +818,10 @@ void qePcbParserMBS::AddShapeToPadstack(qeLibStack* stack, qeGfxShape* shape, ui
 }
 
 void qePcbParserMBS::AddTextToPadstack(qeLibStack* stack, qeGfxLabel* label, uint32_t a, const std::string& layerText) {
-  qeString padName;
-  padName.Format("%s_%s", static_cast<const char*>(stack->Name()), layerText.c_str());
-  qeLibPad* pad = pMgrPcbLib->FindPad(padName);
+  qeLibPad* pad = PadstackLayerPad(stack, layerText);
   if (pad == nullptr) {
-    pad = new qeLibPad();
-    pad->SetDesignKind(QE_KIND_BOARDSTATION);
-    pad->SetUnit(stack->GetUnit());
-    pad->SetName(padName);
-    if (!pMgrPcbLib->AddPad(pad)) {
-      delete pad;
-      delete label;
-      return;
-    }
+    delete label;
+    return;
   }
   pad->AddLabel(label);
   pad->XUpdateBoundBox();

@@ -46,6 +46,15 @@ void AppendPointOnLayer(std::string& out, double x, double y, int32_t layer) {
   Int(out, layer);
 }
 
+// One outline vertex line of a fill or cutout, in file units.
+void AppendVertex(std::string& out, double x, double y) {
+  out += "VER ";
+  Fixed(out, x, 0);
+  out += ' ';
+  Fixed(out, y, 0);
+  EndLine(out);
+}
+
 std::string Std(const qeString& s) { return std::string(static_cast<const char*>(s)); }
 
 void Comment(std::string& out, const char* text, int slashes) {
@@ -367,23 +376,12 @@ void qePcbWriterMBS::WriteCutout(std::string& out, const stFIL_MBS& f) const {
   out += f.flag ? " T " : " F ";
   out += f.text1 + ' ' + f.text2 + ' ' + f.text3;
   EndLine(out);
-  for (const qePoint& p : f.outline) {
-    out += "VER ";
-    Fixed(out, p.x * dLengthFactor, 0);
-    out += ' ';
-    Fixed(out, p.y * dLengthFactor, 0);
-    EndLine(out);
-  }
+  for (const qePoint& p : f.outline) AppendVertex(out, p.x * dLengthFactor, p.y * dLengthFactor);
 }
 
 void qePcbWriterMBS::WriteVertices(std::string& out, const qePolygon& polygon) {
-  for (int32_t i = 0; i + 1 < polygon.GetCount(); ++i) {
-    out += "VER ";
-    Fixed(out, polygon.GetAt(i).x * 100000.0, 0);
-    out += ' ';
-    Fixed(out, polygon.GetAt(i).y * 100000.0, 0);
-    EndLine(out);
-  }
+  for (int32_t i = 0; i + 1 < polygon.GetCount(); ++i)
+    AppendVertex(out, polygon.GetAt(i).x * 100000.0, polygon.GetAt(i).y * 100000.0);
 }
 
 bool qePcbWriterMBS::WriteFillAsWire(std::string& out, const qeNetFill& fill, const qePolygon& outline) const {
@@ -402,20 +400,12 @@ bool qePcbWriterMBS::WriteFillAsWire(std::string& out, const qeNetFill& fill, co
   Fixed(out, b.y * 100000.0, 0);
   EndLine(out);
   out += "SEG ";
-  Fixed(out, a.x * 100000.0, 0);
-  out += ' ';
-  Fixed(out, a.y * 100000.0, 0);
-  out += ' ';
-  Int(out, layer);
+  AppendPointOnLayer(out, a.x * 100000.0, a.y * 100000.0, layer);
   out += ' ';
   Fixed(out, fill.width * 100000.0, 0);
   EndLine(out);
   out += "SEG ";
-  Fixed(out, b.x * 100000.0, 0);
-  out += ' ';
-  Fixed(out, b.y * 100000.0, 0);
-  out += ' ';
-  Int(out, layer);
+  AppendPointOnLayer(out, b.x * 100000.0, b.y * 100000.0, layer);
   out += " 0";
   EndLine(out);
   return true;

@@ -47,18 +47,7 @@ qeString Named(const char* prefix, int32_t number) {
 
 qePadsPiece* MakePiece(const qePolygon* outline, int32_t kind, int32_t layer, bool filled, bool closedCopper,
                        const qeString& letters, const qeTransform& t, double width) {
-  auto* piece = new qePadsPiece();
-  qePadsPieceRequest r;
-  r.pOutline = outline;
-  r.nKind = kind;
-  r.nLayer = layer;
-  r.strRestrict = letters;
-  r.bFilled = filled;
-  r.bClosedCopper = closedCopper;
-  r.pTransform = &t;
-  r.dWidth = width;
-  piece->ConvertPolygon(r);
-  return piece;
+  return qeNewPadsPiece(outline, kind, layer, -1, filled, closedCopper, letters, t, width);
 }
 
 // A poured area is closed whatever its source stored: an outline whose last

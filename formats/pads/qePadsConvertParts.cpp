@@ -145,22 +145,7 @@ bool qePadsPiece::IsInvalid() const {
   return allSame;
 }
 
-bool qePadsStack::CheckRange() {
-  bool ok = true;
-  auto clamp = [&ok](double& v, double max) {
-    const double c = std::isnan(v) ? 0 : std::fmin(std::fmax(v, 0.0), max);
-    if (c != v) ok = false;
-    v = c;
-  };
-  clamp(dDrill, 38100000);
-  for (int32_t i = 0; i < vecPad.GetCount(); ++i) {
-    qePadsPad* pad = vecPad.GetAt(i);
-    if (pad == nullptr) continue;
-    clamp(pad->dSize, 19050000);
-    clamp(pad->dFingerLength, 38100000);
-  }
-  return ok;
-}
+bool qePadsStack::CheckRange() { return qeClampPadsSizes(dDrill, vecPad); }
 
 bool qePadsDecal::IsEmpty() const {
   return mapTerminal.GetCount() == 0 && vecPiece.GetCount() == 0 && vecStack.GetCount() == 0 &&
@@ -529,29 +514,25 @@ bool qePadsDecal::FromLibComp(qeLibComp* comp, bool normal) {
 
 bool qePcbTransUtilPAD::ConvertDecals(qeMgrPcbLib* lib) {
   mapName2.RemoveAll();
-  for (qeLibComp* comp : SortedComps(lib)) {
-    if (comp->Name().IsEmpty() || comp->IsEmpty() || ClassByte(static_cast<uint32_t>(comp->GetKind())) == 0x02)
-      continue;
+  // The decal of one side of the footprint, kept when it has anything in it;
+  // an empty one marks the footprint as used and stops its conversion.
+  auto addDecal = [this](qeLibComp* comp, bool front) -> qePadsDecal* {
     auto* decal = new qePadsDecal();
-    decal->FromLibComp(comp, true);
+    decal->FromLibComp(comp, front);
     if (decal->IsEmpty()) {
       mapCompUsed[comp] = true;
       delete decal;
-      continue;
+      return nullptr;
     }
     vecDecal.Add(decal);
     mapDecal[decal->strName] = decal;
-    if (comp->AllPinStacksFlip()) continue;
-    auto* alt = new qePadsDecal();
-    alt->FromLibComp(comp, false);
-    if (alt->IsEmpty()) {
-      mapCompUsed[comp] = true;
-      delete alt;
+    return decal;
+  };
+  for (qeLibComp* comp : SortedComps(lib)) {
+    if (comp->Name().IsEmpty() || comp->IsEmpty() || ClassByte(static_cast<uint32_t>(comp->GetKind())) == 0x02)
       continue;
-    }
-    vecDecal.Add(alt);
-    mapDecal[alt->strName] = alt;
-    mapName2[comp->GetName()] = alt->strName;
+    if (addDecal(comp, true) == nullptr || comp->AllPinStacksFlip()) continue;
+    if (const qePadsDecal* alt = addDecal(comp, false)) mapName2[comp->GetName()] = alt->strName;
   }
   return true;
 }

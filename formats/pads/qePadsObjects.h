@@ -198,6 +198,10 @@ struct qePadsPad {
   double dFingerOffset = 0;
 };
 
+// Clamps a drill and its pads' sizes and finger lengths into PADS's range
+// (NaN becomes 0); false when a value had to change.
+bool qeClampPadsSizes(double& drill, qeContainerVector<qePadsPad*>& pads);
+
 // One "PAD" block of a decal.
 class qePadsStack {
  public:
@@ -558,6 +562,11 @@ struct qePadsPieceRequest {
   const qeTransform* pTransform = nullptr;  // board units to basic units; not owned
   double dWidth = 0;                        // board units
 };
+
+// A new piece of one outline, through a request of these fields (pin -1:
+// none); the dimension texts stay empty.
+qePadsPiece* qeNewPadsPiece(const qePolygon* outline, int32_t kind, int32_t layer, int32_t pin, bool filled,
+                            bool closedCopper, const qeString& letters, const qeTransform& t, double width);
 
 // What the decal stack conversion needs of a terminal's padstack.
 struct qePadsStackRequest {

@@ -341,21 +341,26 @@ bool qePadsVia::Convert(const qeLibStack* padstack, qeString& name, int32_t dril
   return true;
 }
 
-void qePadsVia::CheckSize() {
-  bool changed = false;
-  auto clamp = [&changed](double& v, double max) {
+bool qeClampPadsSizes(double& drill, qeContainerVector<qePadsPad*>& pads) {
+  bool ok = true;
+  auto clamp = [&ok](double& v, double max) {
     const double c = std::isnan(v) ? 0 : std::fmin(std::fmax(v, 0.0), max);
-    if (c != v) changed = true;
+    if (c != v) ok = false;
     v = c;
   };
-  clamp(dDrill, 38100000);
-  for (int32_t i = 0; i < vecPad.GetCount(); ++i) {
-    qePadsPad* pad = vecPad.GetAt(i);
+  clamp(drill, 38100000);
+  for (int32_t i = 0; i < pads.GetCount(); ++i) {
+    qePadsPad* pad = pads.GetAt(i);
     if (pad == nullptr) continue;
     clamp(pad->dSize, 19050000);
     clamp(pad->dFingerLength, 38100000);
   }
-  if (changed) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBWRITER_OVERRANGE_VIASIZE_S", static_cast<const char*>(strName));
+  return ok;
+}
+
+void qePadsVia::CheckSize() {
+  if (!qeClampPadsSizes(dDrill, vecPad))
+    qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBWRITER_OVERRANGE_VIASIZE_S", static_cast<const char*>(strName));
 }
 
 }  // namespace qeLibrary

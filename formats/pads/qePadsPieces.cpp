@@ -406,8 +406,10 @@ bool KeepLetters(qeString& letters, int32_t version, const qeString& name) {
   return true;
 }
 
-qePadsPiece* Convert(const qePolygon* outline, int32_t kind, int32_t layer, int32_t pin, bool filled, bool closedCopper,
-                     const qeString& letters, const qeTransform& t, double width) {
+}  // namespace
+
+qePadsPiece* qeNewPadsPiece(const qePolygon* outline, int32_t kind, int32_t layer, int32_t pin, bool filled,
+                            bool closedCopper, const qeString& letters, const qeTransform& t, double width) {
   auto* piece = new qePadsPiece();
   qePadsPieceRequest r;
   r.pOutline = outline;
@@ -423,8 +425,6 @@ qePadsPiece* Convert(const qePolygon* outline, int32_t kind, int32_t layer, int3
   return piece;
 }
 
-}  // namespace
-
 void qePcbTransUtilPAD::ConvertDecalCopper(const qeGfxShape* shape, int32_t layer, int32_t pin, bool closedCopper,
                                            const qeString& name, qeString letters, const qeTransform& transform,
                                            double width, qeContainerVector<qePadsPiece*>& pieces) {
@@ -436,20 +436,20 @@ void qePcbTransUtilPAD::ConvertDecalCopper(const qeGfxShape* shape, int32_t laye
   if (nVersion > QE_PADS_V2005_2) {
     if (outline == nullptr) return;
     if (holes > 0) pieces.Add(MakeTag(pin, 1));
-    pieces.Add(
-        Convert(outline, qePadsPieceRequest::kCopper, layer, pin, true, closedCopper, qeString(), transform, width));
+    pieces.Add(qeNewPadsPiece(outline, qePadsPieceRequest::kCopper, layer, pin, true, closedCopper, qeString(),
+                              transform, width));
     for (int32_t i = 0; i < voids.GetCount(); ++i)
       if (const qePolygon* hole = voids.GetAt(i))
-        pieces.Add(
-            Convert(hole, qePadsPieceRequest::kCopper, layer, pin, false, closedCopper, qeString(), transform, width));
+        pieces.Add(qeNewPadsPiece(hole, qePadsPieceRequest::kCopper, layer, pin, false, closedCopper, qeString(),
+                                  transform, width));
     if (holes > 0) pieces.Add(MakeTag(pin, 0));
     return;
   }
   qePolygon merged;
   const int32_t n = shape->GetOutlineWithVoids(&merged);
   if (n < 0) return;
-  pieces.Add(
-      Convert(&merged, qePadsPieceRequest::kCopper, layer, pin, true, closedCopper, qeString(), transform, width));
+  pieces.Add(qeNewPadsPiece(&merged, qePadsPieceRequest::kCopper, layer, pin, true, closedCopper, qeString(), transform,
+                            width));
   if (n > 0) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBWRITER_MERGE_POSITIVENEGATIVE_S", static_cast<const char*>(name));
 }
 
@@ -462,7 +462,7 @@ void qePcbTransUtilPAD::ConvertDecalKeepout(const qeGfxShape* shape, int32_t lay
   const auto* gfx = dynamic_cast<const qePcbGfx*>(shape);
   auto own = [&](const qeGfxShape* s) {
     if (s->GetOutline() != nullptr)
-      pieces.Add(Convert(s->GetOutline(), 0, layer, -1, true, true, letters, transform, width));
+      pieces.Add(qeNewPadsPiece(s->GetOutline(), 0, layer, -1, true, true, letters, transform, width));
   };
   if (gfx == nullptr || gfx->GetChildCount() == 0) {
     own(shape);

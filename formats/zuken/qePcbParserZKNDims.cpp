@@ -27,7 +27,8 @@ double Sin(double degrees) { return std::sin(degrees * kPi / 180.0); }
 
 std::string_view View(const qeString& text) { return std::string_view(static_cast<const char*>(text)); }
 
-// What a terminal of an angle or linear dimension says.
+// What a terminal of a dimension says (the assist point: angle and linear
+// dimensions only).
 struct stTerminal {
   qeString shape;
   double lineLength = 0;
@@ -36,8 +37,14 @@ struct stTerminal {
   bool assistOmit = false;
 };
 
-void ReadFullTerminal(qeZukenNode* node, stTerminal& t) {
+// The arrow point, its shape and the line length; radius and diameter
+// terminals have no more.
+void ReadArrowTerminal(qeZukenNode* node, stTerminal& t) {
   qePcbParserZKN::ReadDimensionTerminal(node, t.shape, t.lineLength, &t.arrow);
+}
+
+void ReadFullTerminal(qeZukenNode* node, stTerminal& t) {
+  ReadArrowTerminal(node, t);
   if (qeZukenNode* assist = node->Find("assistPoint"); assist != nullptr) qePcbParserZKN::ReadPoint(assist, t.assist);
   t.assistOmit = qePcbParserZKN::IsFlagOn(View(qePcbParserZKN::GetKeywordValue(node, "assistOmit", 0)));
 }
@@ -52,6 +59,18 @@ void FindTerminals(qeZukenNode* node, const char* first, const char* second, qeZ
     else if (b == nullptr && c->IsNamed(second))
       b = c;
   }
+}
+
+// Both terminals, each read whole (full) or only up to its arrow; false,
+// with nothing read, when either is missing.
+bool ReadTerminals(qeZukenNode* node, const char* first, const char* second, bool full, stTerminal& a, stTerminal& b) {
+  qeZukenNode *aNode, *bNode;
+  FindTerminals(node, first, second, aNode, bNode);
+  if (aNode == nullptr || bNode == nullptr) return false;
+  void (*read)(qeZukenNode*, stTerminal&) = full ? ReadFullTerminal : ReadArrowTerminal;
+  read(aNode, a);
+  read(bNode, b);
+  return true;
 }
 
 qePoint Plain(const qePoint& p) { return qePoint(p.x, p.y, 0, 0); }
@@ -251,12 +270,8 @@ void TwoEndedDimension(const qePcbParserZKN& reader, qePcbDim* dimension, const 
 
 bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return true;  // the label alone
   stTerminal b, e;
-  ReadFullTerminal(bNode, b);
-  ReadFullTerminal(eNode, e);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", true, b, e)) return true;  // the label alone
   const stZukenDimensionParameters& p = m_dimension;
   const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow);
   dimension->SetFirstPoint(new qePoint(PB));
@@ -316,12 +331,8 @@ bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) 
 bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
   const double t = qeZukenToDouble(View(GetKeywordValue(node, "termOffset", 0)));
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
-  ReadFullTerminal(bNode, b);
-  ReadFullTerminal(eNode, e);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", true, b, e)) return false;
   const stZukenDimensionParameters& p = m_dimension;
   const qePoint PB = Plain(b.arrow), PE = Plain(e.arrow), M = Middle(PB, PE);
   const double w = p.dimLineWidth;
@@ -356,29 +367,22 @@ bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension)
 
 bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *cNode, *aNode;
-  FindTerminals(node, "centerPoint", "arcPoint", cNode, aNode);
   // Without both ends there is nothing to measure between: rejected as a
   // linear dimension without its terminals is.
-  if (cNode == nullptr || aNode == nullptr) return false;
-  qeString nC, nA;
-  double lC = 0, lA = 0;
-  qePoint PC, PA;
-  ReadDimensionTerminal(cNode, nC, lC, &PC);
-  ReadDimensionTerminal(aNode, nA, lA, &PA);
-  PC = Plain(PC);
-  PA = Plain(PA);
-  if (!nC.IsEmpty()) {
+  stTerminal c, a;
+  if (!ReadTerminals(node, "centerPoint", "arcPoint", false, c, a)) return false;
+  const qePoint PC = Plain(c.arrow), PA = Plain(a.arrow);
+  if (!c.shape.IsEmpty()) {
     // The centre says whether there is an arrowhead, the arc point which.
     auto* arrow = new qeGfxShape();
-    MakeArrowShape(PA, PC, nA, arrow, head.outside);
+    MakeArrowShape(PA, PC, a.shape, arrow, head.outside);
     dimension->SetFirstArrow(arrow);
   }
   dimension->SetFirstPoint(new qePoint(PC));
   dimension->SetSecondPoint(new qePoint(PA));
   const double w = m_dimension.dimLineWidth;
   if (head.outside) {
-    const qePoint Q = Plain(qeZukenPointAtAngle(PA, lC, qeZukenDirection(PC, PA)));
+    const qePoint Q = Plain(qeZukenPointAtAngle(PA, c.lineLength, qeZukenDirection(PC, PA)));
     dimension->SetFirstDimensionLine(NewLine(head.lineOmit ? PA : PC, Q, w));
   } else {
     dimension->SetFirstDimensionLine(NewLine(PC, PA, w));
@@ -388,12 +392,8 @@ bool qePcbParserZKN::BindRadiusDimension(qeZukenNode* node, qePcbDim* dimension)
 
 bool qePcbParserZKN::BindDiameterDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  qeZukenNode *bNode, *eNode;
-  FindTerminals(node, "beginPoint", "endPoint", bNode, eNode);
-  if (bNode == nullptr || eNode == nullptr) return false;
   stTerminal b, e;
-  ReadDimensionTerminal(bNode, b.shape, b.lineLength, &b.arrow);
-  ReadDimensionTerminal(eNode, e.shape, e.lineLength, &e.arrow);
+  if (!ReadTerminals(node, "beginPoint", "endPoint", false, b, e)) return false;
   const double w = m_dimension.dimLineWidth;
   TwoEndedDimension(*this, dimension, b, e, head, w);
   if (!head.outside) {

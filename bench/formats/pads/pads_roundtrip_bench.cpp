@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/formats/pads/pads_generator.h"
+#include "bench/formats/pads/pads_process.h"
 #include "fonts/qeFontTextStroker.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbParserPAD.h"
@@ -123,41 +124,6 @@ BENCHMARK(BM_PadsReadAndWriteAgain)->Arg(1)->Unit(benchmark::kSecond)->Iteration
 
 // ------------------------------------------------------------ processes
 
-struct stRun {
-  bool ok = false;
-  double seconds = 0;
-};
-
-// An argument vector, never a shell; stdin and stdout from and to files.
-stRun RunProcess(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
-  stRun run;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const auto t0 = Clock::now();
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  rusage usage{};
-  int status = 0;
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = Seconds(t0, Clock::now());
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-bool Contains(const std::string& path, const char* text) {
-  std::ifstream f(path);
-  const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return all.find(text) != std::string::npos;
-}
-
 void BM_PadsWrittenFileLoadedByPcbRnd(benchmark::State& state) {
 #ifndef NORVANE_BOARDINFO
   state.SkipWithError("boardinfo is not built");
@@ -172,16 +138,16 @@ void BM_PadsWrittenFileLoadedByPcbRnd(benchmark::State& state) {
     std::ofstream(board, std::ios::binary) << text;
     std::ofstream(actions) << "LoadFrom(Layout, " << written << ")\n";
   }
-  stRun readWrite, readBack, theirs;
+  qeBench::stRun readWrite, readBack, theirs;
   for (auto _ : state) {
-    readWrite = RunProcess({NORVANE_BOARDINFO, "--pads-out", written, board}, "/dev/null", log);
-    readBack = RunProcess({NORVANE_BOARDINFO, written}, "/dev/null", log);
-    theirs = RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
+    readWrite = qeBench::RunProcess({NORVANE_BOARDINFO, "--pads-out", written, board}, "/dev/null", log);
+    readBack = qeBench::RunProcess({NORVANE_BOARDINFO, written}, "/dev/null", log);
+    theirs = qeBench::RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
   }
-  const bool loaded = theirs.ok && !Contains(log, "IO error during load");
+  const bool loaded = theirs.ExitedZero() && !qeBench::FileContains(log, "IO error during load");
   const long size = FileSize(written);
   for (const std::string& p : {board, written, actions, log}) std::remove(p.c_str());
-  if (!readWrite.ok || !readBack.ok || !theirs.ok) {
+  if (!readWrite.ExitedZero() || !readBack.ExitedZero() || !theirs.ExitedZero()) {
     state.SkipWithError("boardinfo or pcb-rnd could not be run");
     return;
   }

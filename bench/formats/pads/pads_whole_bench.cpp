@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bench/formats/pads/pads_generator.h"
+#include "bench/formats/pads/pads_process.h"
 #include "fonts/qeFontTextStroker.h"
-#include "foundation/qeMsg.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbParserPAD.h"
+#include "foundation/qeMsg.h"
 
 extern char** environ;
 
@@ -93,47 +94,9 @@ BENCHMARK(BM_PadsReadWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ------------------------------------------------------------ processes
 
-struct stRun {
-  bool ok = false;
-  double seconds = 0;
-  double peakMb = 0;
-  int status = 0;
-};
-
-// Runs the program with an argument vector (no shell), stdin and stdout
-// from and to the given files, and measures it.
-stRun RunProcess(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
-  stRun run;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const auto t0 = Clock::now();
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  rusage usage{};
-  if (wait4(pid, &run.status, 0, &usage) != pid) return run;
-  run.seconds = Seconds(t0, Clock::now());
-  run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.ok = WIFEXITED(run.status);
-  return run;
-}
-
 std::string TempPath(const char* name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir != nullptr ? dir : "/tmp") + "/norvane_pads_bench_" + std::to_string(getpid()) + "_" + name;
-}
-
-bool Contains(const std::string& path, const char* text) {
-  std::ifstream f(path);
-  const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return all.find(text) != std::string::npos;
 }
 
 void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
@@ -149,12 +112,12 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
     std::ofstream(board, std::ios::binary) << text;
     std::ofstream(actions) << "LoadFrom(Layout, " << board << ")\n";
   }
-  stRun ours, theirs;
+  qeBench::stRun ours, theirs;
   for (auto _ : state) {
-    ours = RunProcess({NORVANE_BOARDINFO, board}, "/dev/null", log);
-    theirs = RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
+    ours = qeBench::RunProcess({NORVANE_BOARDINFO, board}, "/dev/null", log);
+    theirs = qeBench::RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
   }
-  const bool loaded = theirs.ok && !Contains(log, "IO error during load");
+  const bool loaded = theirs.ok && !qeBench::FileContains(log, "IO error during load");
   std::remove(board.c_str());
   std::remove(actions.c_str());
   std::remove(log.c_str());
