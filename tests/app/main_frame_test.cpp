@@ -239,7 +239,9 @@ TEST_F(MainFrameTest, StartUpShowsTheWindowAsStoredOrMaximisedAndHiddenWhenAsked
     EXPECT_EQ(frame.GetToolMode(), CMainFrame::TOOL_SELECT) << c.name;
     EXPECT_TRUE(plat::HasTimer(frame.Handle(), CMainFrame::TIMER_OPEN_PACKAGE)) << c.name;
     EXPECT_EQ(qeMsgGetReportWindow(2), &frame) << c.name;
-    if (c.shown) EXPECT_EQ(frame.State(), c.mode) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(frame.State(), c.mode) << c.name;
+    }
     if (c.mode == plat::ShowMode::Show) {
       EXPECT_EQ(frame.Rect().top, c.rect.top);
       EXPECT_EQ(frame.Rect().right, c.rect.right);

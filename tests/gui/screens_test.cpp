@@ -380,9 +380,11 @@ TEST_F(GuiTest, TheApplicationsMainFrameShowsItsRibbonPanesAndStatusBar) {
     // Every shown page of the ribbon is a page on the screen.
     auto pages = presenter->Observe(frame.GetRibbon()->Handle());
     int shown = 0;
-    for (int32_t c = 0; c < frame.GetRibbon()->CategoryCount(); ++c)
-      if (frame.GetRibbon()->Category(c).visible)
+    for (int32_t c = 0; c < frame.GetRibbon()->CategoryCount(); ++c) {
+      if (frame.GetRibbon()->Category(c).visible) {
         EXPECT_EQ(pages["page." + std::to_string(shown++)], frame.GetRibbon()->Category(c).name);
+      }
+    }
     app.SetMainFrame(nullptr);
   }
   fs::remove_all(tmp);

@@ -102,7 +102,9 @@ TEST(AreaDivision, CopyOfACutSegmentHasNoLinksOfItsSource) {
             (std::vector<Line>{{52, 10, 98, 10}, {40, 10, 48, 10}, {102, 10, 140, 10}, {52, 10, 98, 10}}));
   EXPECT_EQ(a.engine.m_listDividedSegs[0], a.engine.m_listDividedSegs[3]);
   for (size_t i = 0; i < a.engine.m_listDividedSegs.size(); ++i)
-    if (i != 1) EXPECT_EQ(a.engine.m_listDividedSegs[i]->GetTrace(), nullptr) << i;
+    if (i != 1) {
+      EXPECT_EQ(a.engine.m_listDividedSegs[i]->GetTrace(), nullptr) << i;
+    }
 }
 
 TEST(AreaDivision, OverlappingAreasEndTheCutting) {

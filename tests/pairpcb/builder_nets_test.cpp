@@ -63,7 +63,9 @@ TEST_P(BuiltNets, RoutingAtPinsTakesThePinNet) {
     // connector nets across many area borders at slopes other than 0 or 45
     // degrees, which the division bends off their line, so no bridge joins
     // them; the pin nets below still hold there.
-    if (build.dicCount == 2) EXPECT_TRUE(log.Contains("total guide count:0, route progress:100.00"));
+    if (build.dicCount == 2) {
+      EXPECT_TRUE(log.Contains("total guide count:0, route progress:100.00"));
+    }
     EXPECT_EQ(log.reports().back().message, "Information PairPcb - End Process");
   }
   const qeLibBoard& tar = build.target->board;

@@ -180,7 +180,9 @@ TEST(ObjectColors, BothPassesAndTheColourModes) {
     qeColor color;
     const bool drawn = scene.state.GetObjectColor(c.object(scene), 1, color);
     EXPECT_EQ(drawn, c.drawn);
-    if (drawn) EXPECT_EQ(color.GetValue() & 0xFFFFFF, c.expected.GetValue() & 0xFFFFFF) << std::hex << color.GetValue();
+    if (drawn) {
+      EXPECT_EQ(color.GetValue() & 0xFFFFFF, c.expected.GetValue() & 0xFFFFFF) << std::hex << color.GetValue();
+    }
   }
 }
 

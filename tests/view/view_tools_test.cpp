@@ -170,7 +170,9 @@ TEST(MoveTool, FourRotationsAndTwoFlipsGiveBackEveryCoordinate) {
   for (int i = 0; i < 2; ++i) {
     t.Select({t.component});
     move.FlipCommand();
-    if (i == 0) EXPECT_NE(t.Snapshot(), start);
+    if (i == 0) {
+      EXPECT_NE(t.Snapshot(), start);
+    }
   }
   EXPECT_EQ(t.Snapshot(), start);
 }

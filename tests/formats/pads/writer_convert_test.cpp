@@ -325,15 +325,18 @@ TEST(PadsConvertParts, PinNamesRenumberingAndTheExactOneToNTest) {
     for (auto it = decal->mapTerminal.GetIterator(); it.GetNode() != nullptr; it++) {
       numbers.push_back(it.GetNode()->key);
       // With pin names the terminals lose theirs.
-      if (!c.pinNames.empty()) EXPECT_EQ(S(it.GetNode()->value->strName), "") << c.cell;
+      if (!c.pinNames.empty()) {
+        EXPECT_EQ(S(it.GetNode()->value->strName), "") << c.cell;
+      }
     }
     EXPECT_EQ(numbers, c.terminalNumbers) << c.cell;
     if (std::string(c.cell) == "SHUF") {
       // Stacks follow their terminals: only the default stack here.
       EXPECT_EQ(StackNames(*decal), std::vector<std::string>{"0"});
     }
-    if (std::string(c.cell) == "LONG" || std::string(c.cell) == "TWIN")
+    if (std::string(c.cell) == "LONG" || std::string(c.cell) == "TWIN") {
       EXPECT_TRUE(msgs.Contains("Over range pin number length")) << c.cell;
+    }
     (void)cell;
   }
 }

@@ -301,7 +301,9 @@ TEST(PadsWriterPieces, DecalCopperByVersion) {
       EXPECT_EQ(pieces.GetAt(0)->nLevel, 1);
       EXPECT_EQ(pieces.GetAt(4)->nLevel, 0);
     }
-    if (c.merged) EXPECT_GT(pieces.GetAt(0)->vecCorner.GetCount(), 5);
+    if (c.merged) {
+      EXPECT_GT(pieces.GetAt(0)->vecCorner.GetCount(), 5);
+    }
     EXPECT_EQ(msgs.Contains("merge polygon. DEC"), c.merged);
     EXPECT_EQ(msgs.Contains("Keepoutline(place)"), c.skipped);
     qePadsDeleteAll(pieces);
