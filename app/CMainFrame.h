@@ -485,6 +485,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void DestroyDocumentWindow(qePCBView& view) override;
   // A plain OK box with the frame's caption, unless the program runs hidden.
   void ShowMessageBox(const qeString& text) override;
+  // The filter menu's Anything, Parts, Parts/Nets, Nets, Nets/Planes and
+  // Draw (0 to 5): which object classes of the active design are pickable.
+  void SetSelectionFilterMode(int32_t mode) override;
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;

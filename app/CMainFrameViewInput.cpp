@@ -4,12 +4,14 @@
 // the panes), run on the active view.
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
+#include "foundation/qeObjectFilter.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeSchematic.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "view/qeEventManager.h"
+#include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
 #include "view/qePCBView.h"
 
@@ -33,7 +35,69 @@ const qeContainerLinear<qeObjCad*>* SelectionOf(const qePCBView& view) {
   return nullptr;
 }
 
+// One entry of the selection-filter modes: the class and item it sets and
+// whether it is pickable in Anything, Parts, Parts/Nets, Nets, Nets/Planes
+// and Draw.
+struct stFilterModeEntry {
+  uint32_t type;
+  uint32_t key;
+  bool on[6];
+};
+
+constexpr uint32_t kEvery = QE_FILTER_ALL_ITEMS;
+
+// Boards other than Gerber boards, in the order they are set.
+constexpr stFilterModeEntry kBoardModes[] = {
+    {0x01020201, kEvery, {1, 1, 1, 0, 0, 0}},  // components
+    {0x01020104, 2, {1, 1, 1, 0, 0, 0}},       // labels
+    {0x01020202, kEvery, {1, 1, 1, 1, 1, 0}},  // pins
+    {0x01010100, kEvery, {1, 0, 0, 0, 0, 0}},  // design nets
+    {0x01020421, kEvery, {1, 0, 1, 1, 1, 0}},  // net segments
+    {0x01020411, kEvery, {1, 0, 0, 0, 1, 0}},  // fills
+    {0x01020203, kEvery, {1, 0, 1, 1, 1, 0}},  // vias
+    {0x01020422, kEvery, {1, 0, 0, 0, 0, 0}},  // guides
+    {0x01020103, 0, {1, 0, 0, 0, 0, 1}},       // shapes of kind 0
+    {0x01020101, kEvery, {1, 0, 0, 0, 0, 1}},  // dimensions
+    {0x01020103, kEvery, {1, 0, 0, 0, 0, 1}},  // shapes
+};
+
+// Gerber boards: shape kinds, their net segments and dimensions.
+constexpr stFilterModeEntry kGerberModes[] = {
+    {0x01020103, 5, {1, 0, 1, 1, 1, 0}}, {0x01020421, kEvery, {1, 0, 0, 0, 1, 0}}, {0x01020103, 1, {1, 1, 1, 1, 1, 0}},
+    {0x01020103, 2, {1, 1, 1, 1, 1, 0}}, {0x01020103, 3, {1, 1, 1, 1, 1, 0}},      {0x01020103, 4, {1, 0, 0, 0, 1, 0}},
+    {0x01020103, 0, {1, 0, 0, 0, 0, 1}}, {0x01020101, kEvery, {1, 0, 0, 0, 0, 1}},
+};
+
+constexpr stFilterModeEntry kSchematicModes[] = {
+    {0x01030007, kEvery, {1, 1, 1, 0, 0, 0}},  // instances
+    {0x01030008, kEvery, {1, 0, 1, 1, 1, 0}},  // pins
+    {0x0103000a, kEvery, {1, 0, 0, 0, 1, 0}},  // same-net groups
+    {0x0103000b, kEvery, {1, 0, 1, 1, 1, 0}},  // nets
+    {0x0103000c, kEvery, {1, 0, 0, 0, 0, 0}},  // net segments
+    {0x01030004, kEvery, {1, 0, 0, 0, 0, 1}},  // labels
+    {0x01030002, kEvery, {1, 0, 0, 0, 0, 1}},  // shapes
+};
+
 }  // namespace
+
+void CMainFrame::SetSelectionFilterMode(int32_t mode) {
+  qePCBView* view = GetActiveDesignView();
+  if (view == nullptr || mode < 0 || mode > 5 || view->GetObjectFilter() == nullptr) return;
+  qeObjectFilter& filter = *view->GetObjectFilter();
+  auto apply = [&](const auto& table) {
+    for (const stFilterModeEntry& e : table) filter.SetAt(e.type, e.key, e.on[mode]);
+  };
+  if (view->GetSchematic() != nullptr)
+    apply(kSchematicModes);
+  else if (view->GetBoardPtr() != nullptr && (view->GetBoardPtr()->GetFlags() & QE_BOARD_FLAG_GERBER) != 0)
+    apply(kGerberModes);
+  else if (view->GetBoardPtr() != nullptr)
+    apply(kBoardModes);
+  else
+    return;
+  auto* dialog = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId));
+  if (dialog != nullptr && dialog->Window() != nullptr && dialog->Window()->Visible()) dialog->BuildTree();
+}
 
 void CMainFrame::ShowKeyIn(qePCBView& view, int32_t key) {
   // The box opens over the active view, which is the one that has the keys.

@@ -15,6 +15,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeObjectFilter.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
@@ -293,6 +294,24 @@ TEST_F(FrameViewInputTest, AContextMenuCommandReachesTheFramesHandler) {
   Button(*view, InputEvent::Kind::ButtonDown, InputEvent::Button::Right, 300, 300);
   Button(*view, InputEvent::Kind::ButtonUp, InputEvent::Button::Right, 300, 300);
   EXPECT_TRUE(frame_->GetPropertiesPane()->Visible());
+  // The filter sub menu's Nets and Anything set the view's object filter.
+  qeObjectFilter& filter = *view->GetObjectFilter();
+  struct Mode {
+    int32_t command;
+    bool components, pins, segments, vias, labels, guides;
+  } const modes[] = {{1776, false, true, true, true, false, false}, {1767, true, true, true, true, true, true}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.command);
+    plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, m.command);
+    Button(*view, InputEvent::Kind::ButtonDown, InputEvent::Button::Right, 300, 300);
+    Button(*view, InputEvent::Kind::ButtonUp, InputEvent::Button::Right, 300, 300);
+    EXPECT_EQ(filter.Lookup(0x01020201, QE_FILTER_ALL_ITEMS), m.components);
+    EXPECT_EQ(filter.Lookup(0x01020202, QE_FILTER_ALL_ITEMS), m.pins);
+    EXPECT_EQ(filter.Lookup(0x01020421, QE_FILTER_ALL_ITEMS), m.segments);
+    EXPECT_EQ(filter.Lookup(0x01020203, QE_FILTER_ALL_ITEMS), m.vias);
+    EXPECT_EQ(filter.Lookup(0x01020104, 2), m.labels);
+    EXPECT_EQ(filter.Lookup(0x01020422, QE_FILTER_ALL_ITEMS), m.guides);
+  }
 }
 
 TEST_F(FrameViewInputTest, CtrlCCopiesASchematicSelectionAndLeavesTheClipboardOnABoard) {
