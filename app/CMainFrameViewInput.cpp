@@ -21,9 +21,9 @@ namespace {
 
 // The view's timer of the auto-pan steps (mode 10).
 constexpr uint32_t kAutoPanTimer = 100;
-// Tool modes of the view's own gestures: auto-pan, zoom area, the two
+// Tool modes of a view going away and of the view's own gestures: auto-pan, zoom area, the two
 // comment-shape modes of the review tool, the routing editor.
-constexpr int kToolAutoPan = 10, kToolZoomArea = 11, kToolShape1 = 12, kToolShape2 = 13;
+constexpr int kToolClosing = 9, kToolAutoPan = 10, kToolZoomArea = 11, kToolShape1 = 12, kToolShape2 = 13;
 // The ribbon's Top Layer and Bottom Layer commands.
 constexpr int32_t kCmdTopLayer = 1472, kCmdBottomLayer = 1473;
 // The backstage's Print page (its position in the File category).
@@ -150,6 +150,9 @@ void CMainFrame::OnCancelCommand() {
   }
   if (plat::ui::Dialog* keyIn = GetToolDialog(qeKeyInDlg::kTemplateId))
     if (keyIn->Window() != nullptr) keyIn->Window()->Show(false);
+  // While a document loads (or a view goes away) the mode is the frame's
+  // busy guard, which keeps a second loader from starting: it stays.
+  if (m_toolMode == TOOL_LOADING || m_toolMode == kToolClosing) return;
   EndToolMode();
   SetToolMode(TOOL_SELECT);
   BeginToolMode();

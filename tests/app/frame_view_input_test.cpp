@@ -215,6 +215,12 @@ TEST_F(FrameViewInputTest, KeysOfABoardViewRunTheFramesCommands) {
          EXPECT_EQ(frame_->GetToolMode(), CMainFrame::TOOL_MEASURE) << "the tool stays";
          Key(*view, plat::ui::kKeyEscape);
        }},
+      {"Esc while a document loads keeps the busy mode", [&] { frame_->SetToolMode(CMainFrame::TOOL_LOADING); },
+       plat::ui::kKeyEscape, 0,
+       [&] {
+         EXPECT_EQ(frame_->GetToolMode(), CMainFrame::TOOL_LOADING);
+         frame_->SetToolMode(CMainFrame::TOOL_SELECT);
+       }},
       {"Ctrl+P shows the backstage's print page", [] {}, 'P', plat::ui::kModControl,
        [&] {
          plat::ui::Ribbon* ribbon = frame_->GetRibbon();
