@@ -300,15 +300,30 @@ void CMainFrame::RefreshBrowserPages() {
   UnlockUpdate();
 }
 
+namespace {
+
+// The screen point of a widget's top-left corner: a top-level window's
+// rectangle is on the screen, every other one within its parent.
+plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget) {
+  plat::CursorPoint origin;
+  for (const plat::ui::Widget* w = &widget; w != nullptr; w = w->Parent()) {
+    origin.x += w->Rect().left;
+    origin.y += w->Rect().top;
+  }
+  return origin;
+}
+
+}  // namespace
+
 qePoint CMainFrame::GetCursorInView(const qePCBView& view) const {
   const plat::CursorPoint cursor = plat::GetCursorPosition();
-  const plat::WindowRect rect = view.Rect();
-  return qePoint(cursor.x - rect.left, cursor.y - rect.top);
+  const plat::CursorPoint origin = ScreenOrigin(view);
+  return qePoint(cursor.x - origin.x, cursor.y - origin.y);
 }
 
 void CMainFrame::SetCursorPos(qePCBView& view, int32_t x, int32_t y) {
-  const plat::WindowRect rect = view.Rect();
-  plat::SetCursorPosition({rect.left + x, rect.top + y});
+  const plat::CursorPoint origin = ScreenOrigin(view);
+  plat::SetCursorPosition({origin.x + x, origin.y + y});
 }
 
 void CMainFrame::CloseMainWindow() { plat::PostWindowMessage(Handle(), plat::kMsgClose, 0, 0); }

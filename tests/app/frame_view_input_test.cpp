@@ -352,12 +352,15 @@ TEST_F(FrameViewInputTest, TheIdlePassArmsTheHoverTimerOnceTheCursorMovedInTheVi
   ASSERT_NE(view, nullptr);
   constexpr uint32_t kHover = CEditorApp::HOVER_TIMER_ID;
   plat::KillTimer(view->Handle(), kHover);
+  // The view lies at (100, 80) in its document window, which lies at
+  // (10, 20): the view's pixel (0, 0) is the screen's (110, 100).
+  frame_->ChildFrames().front()->SetRect({10, 20, 1000, 800});
   // Outside the view's window nothing is armed.
   plat::SetCursorPosition({20, 20});
   app_.OnIdle(1);
   EXPECT_FALSE(plat::HasTimer(view->Handle(), kHover));
   // Inside it the first idle call arms the timer and stores the point.
-  plat::SetCursorPosition({300, 280});
+  plat::SetCursorPosition({310, 300});
   app_.OnIdle(1);
   EXPECT_TRUE(plat::HasTimer(view->Handle(), kHover));
   EXPECT_EQ(view->m_idleCursor.x, 200);
@@ -366,7 +369,7 @@ TEST_F(FrameViewInputTest, TheIdlePassArmsTheHoverTimerOnceTheCursorMovedInTheVi
   plat::KillTimer(view->Handle(), kHover);
   app_.OnIdle(1);
   EXPECT_FALSE(plat::HasTimer(view->Handle(), kHover));
-  plat::SetCursorPosition({310, 280});
+  plat::SetCursorPosition({320, 300});
   app_.OnIdle(2);
   EXPECT_FALSE(plat::HasTimer(view->Handle(), kHover));
   // Not while a tool other than select or move is on.
