@@ -382,3 +382,35 @@ TEST_F(FrameViewInputTest, TheIdlePassArmsTheHoverTimerOnceTheCursorMovedInTheVi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameViewInputTest, KeyInCommandsRunOnTheFrame) {
+  qePCBView* view = OpenBoard();
+  ASSERT_NE(view, nullptr);
+  auto* box = dynamic_cast<qeKeyInDlg*>(frame_->GetToolDialog(qeKeyInDlg::kTemplateId));
+  ASSERT_NE(box, nullptr);
+  // "q": a measurement starts at the cursor, which rests inside the view.
+  plat::SetCursorPosition({300, 280});
+  Key(*view, 'Q');
+  ASSERT_EQ(box->GetEdit()->Text(), "q");
+  box->OnOK();
+  plat::PumpMessages();
+  EXPECT_EQ(frame_->GetToolMode(), CMainFrame::TOOL_MEASURE);
+  EXPECT_TRUE(frame_->GetMeasure()->HasFirstPoint());
+  Key(*view, plat::ui::kKeyEscape);
+  EXPECT_EQ(frame_->GetToolMode(), CMainFrame::TOOL_SELECT);
+  EXPECT_FALSE(frame_->GetMeasure()->HasFirstPoint());
+  // "bye" closes the document window, but not while the view saves.
+  view->m_loading = qeFrameView::LOAD_SAVING;
+  box->ParseCommand("bye", "bye");
+  plat::PumpMessages();
+  EXPECT_EQ(frame_->ChildFrames().size(), 1u);
+  view->m_loading = qeFrameView::LOAD_IDLE;
+  box->ParseCommand("bye", "bye");
+  plat::PumpMessages();
+  EXPECT_TRUE(frame_->ChildFrames().empty());
+  EXPECT_EQ(frame_->GetActiveView(), nullptr);
+}
+
+}  // namespace
