@@ -21,8 +21,8 @@ namespace {
 
 // The view's timer of the auto-pan steps (mode 10).
 constexpr uint32_t kAutoPanTimer = 100;
-// Tool modes of a view going away and of the view's own gestures: auto-pan, zoom area, the two
-// comment-shape modes of the review tool, the routing editor.
+// Tool modes of a view going away and of the view's own gestures: auto-pan,
+// zoom area and the review tool's two comment-shape modes.
 constexpr int kToolClosing = 9, kToolAutoPan = 10, kToolZoomArea = 11, kToolShape1 = 12, kToolShape2 = 13;
 // The ribbon's Top Layer and Bottom Layer commands.
 constexpr int32_t kCmdTopLayer = 1472, kCmdBottomLayer = 1473;
