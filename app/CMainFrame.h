@@ -261,18 +261,20 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool SaveActiveDocument();
   void SaveWithStatus(bool onlyNative);
   void OpenRecentDocument(const qeString& path, plat::ui::Widget* window);
-  void CloseActiveDocument();
+  void CloseActiveDocument() override;
   void CloseAllDocuments();
   void UpdateWindowTitle(bool showStartPage);
   void UpdateWindowTitle() override { UpdateWindowTitle(false); }
+  // The view's Ctrl+S: every document kind.
+  void SaveWithStatus() override { SaveWithStatus(false); }
   static const std::string& GetMovedProgramPath();
   static void ForgetMovedProgramPath();
 
   // ---- Active view, tool modes, panes -------------------------------------
-  int GetToolMode() const { return m_toolMode.load(); }
-  void SetToolMode(int mode) { m_toolMode.store(mode); }
-  void EndToolMode();
-  void BeginToolMode();
+  int GetToolMode() const override { return m_toolMode.load(); }
+  void SetToolMode(int mode) override { m_toolMode.store(mode); }
+  void EndToolMode() override;
+  void BeginToolMode() override;
   int CountOpenViews() const;
   std::vector<qeFrameView*> DesignViews() const;
   qeFrameView* GetActiveView() const { return m_activeView; }
@@ -283,13 +285,13 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ActivateView(qeFrameView* view);
   void ActivateView(qePCBView& view) override;
   void ClearActiveView();
-  void RefreshAllPanes(bool keepFind, bool allBits);
-  void UpdateDisplayPanes(int bits);
+  void RefreshAllPanes(bool keepFind, bool allBits) override;
+  void UpdateDisplayPanes(int bits) override;
   void ShowKeyIn(int code);
   // Binds the selection filter dialog to the active view's filter; with
   // `show`, shows it centred on the main window.
   void UpdateFilterDialog(bool show);
-  void ToggleActiveLayerOnly(int bits);
+  void ToggleActiveLayerOnly(int bits) override;
   // Queues a cross-probe request (the object or none, three bytes) while the
   // cross-probe window exists and Cross Probe is on. The frame hands the
   // queue to the window after the current handler: message 100 (wParam the
@@ -314,7 +316,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void OnChangeRibbonCategory();
   // Schematic only: lists the selection's nets in the connected-net window
   // and shows it near the frame's centre when hidden.
-  void RefreshConnectedNets();
+  void RefreshConnectedNets() override;
   static constexpr int32_t kConnectedNetWidth = 340, kConnectedNetHeight = 400, kConnectedNetOffset = 200;
   // The pane buttons of the View category show the panes' state.
   void UpdatePaneButtons();
@@ -335,13 +337,13 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool GetFitSelected() const { return m_fitSelected; }
 
   // ---- Status bar and messages -----------------------------------------------
-  void SetStatusText(const qeString& text);
+  void SetStatusText(const qeString& text) override;
   void ShowActiveLayerName(const qeString& name);
   void SetStatusGrid(double x, double y);
-  void SetStatusCursorPosition(double x, double y);
+  void SetStatusCursorPosition(double x, double y) override;
   void ShowUnit(int unit);
   void OnUpdateStatusLayer();
-  void UpdateGridIndicators();
+  void UpdateGridIndicators() override;
   // Refills the "Grids" entry of a Grid drop-down from the presets of
   // design kind `kind`.
   void FillGridPresetList(plat::ui::RibbonElement& grid, int kind);
@@ -349,7 +351,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CreateModelessDialogs();
   void OnMsgCompareResult();
   void OnMsgShowBoardView(const void* selection);
-  int GetDialogsState() const { return m_dialogsState.load(); }
+  int GetDialogsState() const override { return m_dialogsState.load(); }
   // Shows a message box with the frame's caption; answers the button.
   int32_t ShowMessage(const std::string& text, const std::string& caption, int style);
   // Selection and object texts in the main element.
@@ -357,7 +359,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ShowObjectInfo(const qeObjCad* object);
 
   // ---- Parts the frame owns --------------------------------------------------
-  qeEnvironmentINI& Settings() { return m_settings; }
+  qeEnvironmentINI& Settings() override { return m_settings; }
   COutputBar* GetOutputBar() const { return m_outputBar; }
   plat::ui::Pane* GetPropertiesPane() const { return m_propertiesPane; }
   plat::ui::Pane* GetQuickMenuPane() const { return m_quickPane; }
@@ -380,7 +382,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   int GetProcessorCount() const override { return m_processorCount; }
   void SetProcessorCount(int count) { m_processorCount = count; }
   bool IsStrokePan() const override { return m_strokePan; }
-  void SetStrokePan(bool on) { m_strokePan = on; }
+  void SetStrokePan(bool on) override { m_strokePan = on; }
   bool IsActiveDesignView(const qePCBView& view) const override;
   qePCBView* GetOtherDesignView(const qePCBView& view) const override;
   // The visual highlight's sweep: the box of what the active view
@@ -430,6 +432,62 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
     (void)view;
     return false;
   }
+
+  // ---- Input of the design view: keys, strokes, context menus, key-in -------
+  // (CMainFrameViewInput.cpp.) Each runs the frame's own command of the
+  // same name; without an active view nothing happens.
+  // A letter opens the key-in box holding it (ShowKeyIn above).
+  void ShowKeyIn(qePCBView& view, int32_t key) override;
+  // Shows the filter dialog bound to the active view's filter.
+  void UpdateFilterDialog() override { UpdateFilterDialog(true); }
+  // Routes the command as a menu command: active view, its child frame, this
+  // frame, the application; the first handler runs it.
+  void RunFrameCommand(int32_t id) override;
+  // Esc, the menu's Cancel, strokes 7 and 12: the tool of the mode lets go
+  // of its pending step, a selection in select mode is emptied, the key-in
+  // box hides and select mode returns.
+  void OnCancelCommand() override;
+  // A paging key's action (0 none, 1 fit, 2 and 3 next and previous layer,
+  // 4 and 5 top and bottom layer, 6 and 7 zoom, 8 to 11 scroll).
+  void RunHotkeyAction(int32_t action) override;
+  // Space: the dimension tool's click at the view's cursor point (mode 16),
+  // the move tool's drop there (mode 5, select mode returns).
+  void OnSpaceKey(qePCBView& view) override;
+  // The key-in's point accept: Space on the active view.
+  void AcceptPoint() override;
+  void ResetToolPick() override;
+  // Opens the ribbon's backstage on its Print page.
+  void ShowBackstagePrint() override;
+  void ToggleProperties() override { OnBtnWinProperties(); }
+  void ShowPropertiesPane() override { ShowPropertiesPane(true); }
+  bool HasActiveView() const override { return m_activeView != nullptr; }
+  bool ActiveViewShowsSchematic() const override;
+  // Zoom about the cursor by 20 (in) or -30 (out), full redraw.
+  void ZoomInActive() override;
+  void ZoomOutActive() override;
+  // The active view's previous or next layer (sheet), then its panes.
+  void PrevLayer() override;
+  void NextLayer() override;
+  // The status pane and the properties follow the active view's selection.
+  void UpdateSelectionInfo() override;
+  void ShowStatusSelection(const qeContainerLinear<qeObjCad*>* list) override;
+  void RefreshBrowserPages() override;
+  // A typed layer number changed what the view shows: every display pane.
+  void RefreshDisplayPanes() override { UpdateDisplayPanes(-1); }
+  int32_t GetActiveDesignKind() const override { return XActiveGridKind(); }
+  // The cursor and the system cursor in the view's client pixels.
+  qePoint GetCursorInView(const qePCBView& view) const override;
+  void SetCursorPos(qePCBView& view, int32_t x, int32_t y) override;
+  // A close request posted to the main window (the caller's handler ends
+  // first).
+  void CloseMainWindow() override;
+  // Closes the view's document window at once.
+  void DestroyDocumentWindow(qePCBView& view) override;
+  // A plain OK box with the frame's caption, unless the program runs hidden.
+  void ShowMessageBox(const qeString& text) override;
+  // The filter menu's Anything, Parts, Parts/Nets, Nets, Nets/Planes and
+  // Draw (0 to 5): which object classes of the active design are pickable.
+  void SetSelectionFilterMode(int32_t mode) override;
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;

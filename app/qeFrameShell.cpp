@@ -10,6 +10,55 @@
 
 namespace qeLibrary {
 
+namespace {
+
+// The idle hover check on a design view: the view keeps the last hover
+// position and arms its own hover timer (OnIdleCursor).
+class qeDesignHoverView : public qeHoverView {
+ public:
+  void Bind(CMainFrame* frame, qePCBView* view) {
+    m_frame = frame;
+    m_view = view;
+  }
+  int GetDragState() const override { return m_view->m_dragState; }
+  int GetToolMode() const override { return m_frame->GetToolMode(); }
+  bool IsMoveUnderWay() const override { return m_frame->GetMoveProc()->IsMoving(); }
+  plat::CursorPoint GetCursorInClient() const override {
+    const qePoint at = m_frame->GetCursorInView(*m_view);
+    return {static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+  }
+  plat::WindowRect GetClientRect() const override {
+    return {0, 0, m_view->GetClientWidth(), m_view->GetClientHeight()};
+  }
+  bool IsVisible() const override { return m_view->Visible(); }
+  plat::CursorPoint GetHoverPosition() const override {
+    return {static_cast<int32_t>(m_view->m_idleCursor.x), static_cast<int32_t>(m_view->m_idleCursor.y)};
+  }
+  void SetHoverPosition(const plat::CursorPoint& position) override { m_pending = position; }
+  // The view stores the position and arms timer 700 itself.
+  void ArmTimer(uint32_t id, int64_t ms) override {
+    (void)id;
+    (void)ms;
+    m_view->OnIdleCursor(qePoint(m_pending.x, m_pending.y));
+  }
+
+ private:
+  CMainFrame* m_frame = nullptr;
+  qePCBView* m_view = nullptr;
+  plat::CursorPoint m_pending;
+};
+
+}  // namespace
+
+qeHoverView* qeFrameShell::GetActiveHoverView() {
+  CMainFrame* frame = dynamic_cast<CMainFrame*>(m_app.GetMainFrame());
+  qePCBView* view = frame != nullptr ? frame->GetActiveDesignView() : nullptr;
+  if (view == nullptr) return nullptr;
+  if (!m_hover) m_hover = std::make_unique<qeDesignHoverView>();
+  static_cast<qeDesignHoverView*>(m_hover.get())->Bind(frame, view);
+  return m_hover.get();
+}
+
 qeFrameShell::qeFrameShell(plat::ui::Application& app, ViewFactory view, FrameFactory frame)
     : m_app(app), m_view(view ? std::move(view) : DesignViewFactory()), m_makeFrame(std::move(frame)) {}
 

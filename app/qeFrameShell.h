@@ -31,6 +31,9 @@ class qeFrameShell : public qeAppShell {
   void ResetWorkspaceState() override;
   bool CreateMainFrame(int theme) override;
   CMainFrame* GetFrame() const { return m_frame.get(); }
+  // The application's main frame's active design view, for the idle hover
+  // check; null without one.
+  qeHoverView* GetActiveHoverView() override;
   // Deletes the frame (its destructor writes the settings and removes the
   // share work folder).
   void DestroyFrame();
@@ -40,6 +43,7 @@ class qeFrameShell : public qeAppShell {
   ViewFactory m_view;
   FrameFactory m_makeFrame;
   std::unique_ptr<CMainFrame> m_frame;
+  std::unique_ptr<qeHoverView> m_hover;
 };
 
 }  // namespace qeLibrary
