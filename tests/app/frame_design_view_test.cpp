@@ -18,6 +18,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
 #include "app/qeMainFramePackageHost.h"
+#include "formats/framework/qeBoardSummary.h"
 #include "foundation/qeArchive.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeInstComp.h"
@@ -506,6 +507,40 @@ TEST_F(FramePackedDocumentTest, ADocumentWrittenAtAnOlderVersionOpens) {
   EXPECT_EQ(frame_->Settings().m_cursorStyle, 7) << "the older settings record was read";
   EXPECT_EQ(opened->m_loadState.load(), qePCBView::LOAD_DONE);
   EXPECT_EQ(opened->m_loading.load(), qeFrameView::LOAD_IDLE);
+}
+
+// The record writers produce the current layouts only (coordinates as
+// doubles among them), so whatever a document was read with, the program
+// saves at its own version: a board saved beside an older document reads
+// back whole, and the older document's design comes back with it.
+TEST_F(FramePackedDocumentTest, ABoardSavedBesideAnOlderDocumentIsWrittenAtTheProgramsVersion) {
+  Open(std::string(norvane_source_dir()) + "/tests/view/data/older.qed");
+  ASSERT_EQ(DesignViews(*frame_).size(), 1u);
+  ASSERT_NE(DesignViews(*frame_).front()->GetHeader(), nullptr);
+  ASSERT_EQ(DesignViews(*frame_).front()->GetHeader()->GetBinaryVersion(), 20181208u);
+  Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
+  qePCBView* board = FindBoardView(*frame_);
+  ASSERT_NE(board, nullptr);
+  const std::string summary = qeFormatBoardSummary(qeSummariseBoard(*board->GetBoardPtr()));
+  const int32_t objects = board->GetBoardPtr()->GetChildren().GetCount();
+  const std::string path = Save(*board, "beside_older.qed");
+  CloseAll();
+
+  qeTest::MsgCapture capture;
+  Open(path);
+  EXPECT_FALSE(capture.Contains("Unknown file format."));
+  EXPECT_FALSE(capture.Contains("unsupported version"));
+  ASSERT_EQ(frame_->ChildFrames().size(), 2u);
+  qePCBView* opened = FindBoardView(*frame_);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->GetHeader(), nullptr);
+  EXPECT_EQ(opened->GetHeader()->GetBinaryVersion(), 20240101u);
+  EXPECT_EQ(opened->GetBoardPtr()->GetChildren().GetCount(), objects);
+  EXPECT_EQ(qeFormatBoardSummary(qeSummariseBoard(*opened->GetBoardPtr())), summary);
+  for (qePCBView* v : DesignViews(*frame_)) {
+    EXPECT_EQ(v->m_loadState.load(), qePCBView::LOAD_DONE);
+    EXPECT_EQ(v->m_loading.load(), qeFrameView::LOAD_IDLE);
+  }
 }
 
 // A refused document ends the frame's load: the wait for it returns, the

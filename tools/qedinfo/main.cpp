@@ -7,7 +7,10 @@
 //
 // Every design of the document is read into a view of its own (the program
 // has no two-window limit), and a re-save writes them all back with the
-// package settings, the user settings and the attached files it read.
+// package settings, the user settings and the attached files it read. A
+// document older than the record layouts the writers produce is re-saved at
+// this program's own version, as the program saves; a newer one keeps its
+// version.
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the document could
 // not be read, 3 when it could not be written.
@@ -15,6 +18,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -25,6 +29,7 @@
 #include "formats/framework/qeBoardSummary.h"
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
+#include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeSharePackageINI.h"
 #include "model/qeArchiveFileHeader.h"
@@ -40,6 +45,13 @@ namespace {
 
 // Documents from this build on carry a design count before the slots.
 constexpr uint32_t kVersionDocumentCount = 20181209;
+
+// The record writers produce the current layouts only: coordinates as
+// doubles, the current padstack kinds and teardrop records, the current user
+// settings record. Older layouts come only from the builds that wrote them,
+// so a document older than the newest of these changes cannot be written
+// back at its own version: its records would not read back under it.
+constexpr uint32_t kOldestRewritableVersion = std::max(QE_ARCHIVE_VERSION_DOUBLES, QE_ENVIRONMENT_VERSION_CURRENT);
 
 // A frame that keeps one view per slot of the document record, in the
 // record's layout: package settings, count, slots, user settings, two option
@@ -222,9 +234,12 @@ int main(int argc, char** argv) {
       }
       std::printf("attachments: %zu\n", frame.GetAttachments().size());
       if (!savePath.empty()) {
-        // The document is written at the version it was read with.
+        // A document in the current layouts is written at the version it was
+        // read with, so a re-save gives the same bytes; an older one at this
+        // program's own version.
         const qeCadFileHeader& header = *opening.GetHeader();
-        qePCBView::SetBuildInputs(header.GetBinaryVersion(), qePCBView::GetBuildStamp());
+        if (header.GetBinaryVersion() >= kOldestRewritableVersion)
+          qePCBView::SetBuildInputs(header.GetBinaryVersion(), qePCBView::GetBuildStamp());
         opening.SetInput(savePath.c_str(), QE_VIEW_KIND_QED);
         if (opening.WritePackedDocument()) {
           std::printf("saved: %s\n", savePath.c_str());
