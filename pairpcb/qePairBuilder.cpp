@@ -22,6 +22,12 @@ constexpr int32_t kDicPins = 64;
 constexpr int32_t kConnPins = 40;
 constexpr double kDicPitch = 120.0;
 constexpr double kBoardHeight = 400.0;
+constexpr double kConnPitch = 60.0;
+
+// The outline's height: the DIC row's strip, or taller when the connector
+// column with its pull-ups runs past it, so that no part of the reference
+// lies off its own board (outside every DIC area).
+double BoardHeight(int32_t connectors) { return std::max(kBoardHeight, kConnPitch * connectors + 40); }
 
 struct Part {
   std::string ref;
@@ -58,7 +64,7 @@ Circuit MakeCircuit(const stPairBuildOptions& options, int32_t& dics, int32_t& c
   std::vector<size_t> dicIndex, connIndex;
   int32_t rNo = 1, cNo = 1, tpNo = 1;
   for (int32_t m = 0; m < connectors; ++m) {
-    Part p{Num("J", m + 1), "CONN40", "CONN_40P", "Connector", kConnPins, 10, 40 + m * 60.0, 5, 25};
+    Part p{Num("J", m + 1), "CONN40", "CONN_40P", "Connector", kConnPins, 10, 40 + m * kConnPitch, 5, 25};
     p.reversed = options.facing;
     connIndex.push_back(c.Add(p));
   }
@@ -82,7 +88,7 @@ Circuit MakeCircuit(const stPairBuildOptions& options, int32_t& dics, int32_t& c
         const int32_t j = dicTurn++ % dics;
         c.Connect(net, dicIndex[static_cast<size_t>(j)], nextDicPin[static_cast<size_t>(j)]++);
       } else {
-        Part r{Num("R", rNo++), Num("PULL", m + 1), "R0603", "", 2, 30, 40 + m * 60.0 + k, 1.5, 0.8};
+        Part r{Num("R", rNo++), Num("PULL", m + 1), "R0603", "", 2, 30, 40 + m * kConnPitch + k, 1.5, 0.8};
         const size_t ri = c.Add(r);
         c.Connect(net, ri, 1);
         c.Connect("VCC_R", ri, 2);
@@ -167,7 +173,7 @@ void Emit(const Circuit& c, const stPairBuildOptions& options, bool target, doub
     for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random() % i]);
 
   std::vector<qeCadPcb*> children;
-  children.push_back(MakeOutline(0, 0, width, kBoardHeight));
+  children.push_back(MakeOutline(0, 0, width, BoardHeight(build.connectorCount)));
   // One footprint per geometry, so a part's box follows it wherever the
   // engine places it, parked parts included.
   std::map<std::string, qeLibComp*> footprints;

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/qeRect.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeNetSeg.h"
@@ -129,5 +130,53 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BuiltNets,
                            return std::string(info.param.facing ? "Facing" : "SameWay") +
                                   std::to_string(info.param.parts);
                          });
+
+// From eight connectors on, the connector column with its pull-ups is taller
+// than the DIC row's strip. The board must grow with it: a part off its own
+// outline lies in no DIC area, so the flip leaves it unmirrored, no pin
+// gives its copied routing a target net, and every piece of its nets is
+// deleted as foreign routing (some 60,000 objects on the 50k pair). 16k
+// parts is the smallest pair with an eighth connector.
+TEST(BuiltNetsTall, ConnectorColumnStaysOnTheBoardAndNoRoutingIsForeign) {
+  stPairBuildOptions options;
+  options.parts = 16000;
+  options.facing = true;
+  stPairBuild build = qeBuildBoardPair(options);
+  ASSERT_GE(build.connectorCount, 8);
+  for (const qeLibBoard* board : {&build.reference->board, &build.target->board}) {
+    qeRect outline;
+    ASSERT_TRUE(board->GetBoardOutlineRect(outline));
+    std::string off;
+    const auto& children = board->GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeCadPcb* child = children.GetAt(i);
+      if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+      const qePoint at = static_cast<const qeInstComp*>(child)->GetOrigin();
+      // The target parks some parts at (-200, -200) on purpose.
+      if (board == &build.target->board && at.x == -200 && at.y == -200) continue;
+      if (at.x < outline.GetMinX() || at.x > outline.GetMaxX() || at.y < outline.GetMinY() || at.y > outline.GetMaxY())
+        off += S(static_cast<const qeInstComp*>(child)->GetRefDes()) + " ";
+    }
+    EXPECT_EQ(off, "");
+  }
+  qePairPcb engine(&build.target->board);
+  engine.m_vecRefBoards.push_back(&build.reference->board);
+  const uint32_t mask = qeMsgGetMask();
+  qeMsgSetMask(0);
+  qeTest::MsgCapture log;
+  const bool done = engine.PairPcb();
+  qeMsgSetMask(mask);
+  ASSERT_TRUE(done);
+  int32_t foreign = 0;
+  std::string first;
+  for (const auto& report : log.reports())
+    if (report.message.find("PairPcb (remove item) - not found the net name") != std::string::npos) {
+      if (foreign++ == 0) first = report.message;
+    }
+  EXPECT_EQ(foreign, 0) << first;
+  EXPECT_FALSE(log.Contains("PairPcb (remove item) - Delete source net"));
+  EXPECT_EQ(log.reports().back().message, "Information PairPcb - End Process");
+  EXPECT_EQ(qeCheckBoardConsistency(build.target->board), "");
+}
 
 }  // namespace
