@@ -158,6 +158,16 @@ void qeDisplayDB::SetAllObjectClassesVisible(bool visible) {
 void qeDisplayDB::OnLayerRemoved(uint32_t layer) {
   if (m_layerCount <= 0) return;
   const uint32_t w = XNumber(layer);
+  if (!IsConductorNumber(w)) {
+    // A layer outside the conductor numbering (silk, drawing, drill...):
+    // only its own entries go; the conductor count and numbers stay.
+    m_layerVisible.RemoveKey(w);
+    m_layerSelectable.RemoveKey(w);
+    m_forcedLayers.RemoveKey(w);
+    delete m_colorMaps.RemoveKey(w);
+    UpdateVisibleObjects();
+    return;
+  }
   const int32_t count = --m_layerCount;
   if (count == 1) m_activeLayer = 1;
   else if (count <= m_activeLayer) m_activeLayer = static_cast<int32_t>(QE_LAYER_BOTTOM);

@@ -188,6 +188,15 @@ TEST(DisplayDB, LayerRemovedRenumbersConductors) {
   EXPECT_FALSE(db.HasColorMap(3));
   EXPECT_EQ(db.GetLayerMapping(0x10005001), 0u);  // followed the removed layer
   EXPECT_TRUE(db.GetLayerVisible(4094));
+
+  // A layer outside the conductor numbering leaves the count and numbers
+  // alone (a renumbering here would fold layer 3 onto the bottom's colours).
+  db.SetColor(0x10002001, QE_CLASS_LAYER, qeColor(1, 2, 3));
+  db.OnLayerRemoved(0x10002001);
+  EXPECT_EQ(db.GetLayerCount(), 3);
+  EXPECT_FALSE(db.HasColorMap(0x10002001));
+  EXPECT_EQ(Rgb(db, 2, QE_CLASS_LAYER), palette.GetValue());
+  EXPECT_EQ(Rgb(db, 4094, QE_CLASS_LAYER), qeColor(223, 46, 52).GetValue());
 }
 
 TEST(DisplayDBArchive, RoundTripAndVersionZero) {
