@@ -1,6 +1,6 @@
 #include "fonts/qeFontTextStroker.h"
 
-#include "fonts/CFontLib.h"
+#include "fonts/CVectorFontMgr.h"
 #include "geometry/qeTextStroker.h"
 
 namespace qeLibrary {
@@ -10,14 +10,17 @@ namespace {
 class qeFontTextStroker : public qeTextStroker {
  public:
   int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
-    // One font library per call, as the manager it owns holds one text.
-    CFontLib fonts;
-    const int n = fonts.StrokeText(r.text, r.fontName, r.angle, r.mirror, r.angleMode, r.hJustify,
-                                   r.vJustify, r.x, r.y, r.charWidth, r.charHeight, r.spacing);
-    if (fonts.manager == nullptr) return 0;
+    // One manager per thread, kept between calls: its segment list keeps its
+    // room, so stroking a whole board's labels allocates once rather than
+    // once per label. StrokeText replaces the previous text entirely.
+    thread_local CVectorFontMgr manager;
+    const int n = manager.StrokeText(r.text, r.fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify, r.x,
+                                     r.y, r.charWidth, r.charHeight, r.spacing);
+    // Room for every new line at once rather than by repeated growth.
+    if (const int32_t need = strokes.GetCount() + n; n > 0 && strokes.GetCapacity() < need) strokes.SetCapacity(need);
     int32_t added = 0;
-    for (int i = 0; i < n && i < fonts.manager->GetSegmentCount(); ++i) {
-      const GlyphSegment& s = fonts.manager->GetSegment(i);
+    for (int i = 0; i < n && i < manager.GetSegmentCount(); ++i) {
+      const GlyphSegment& s = manager.GetSegment(i);
       strokes.Add(new qeLine(s.x1, s.y1, s.x2, s.y2));
       ++added;
     }

@@ -139,6 +139,11 @@ void qeGfxLabel::Write(qeArchive& archive) const {
 }
 
 void qeGfxLabel::Read(qeArchive& archive) {
+  ReadRecord(archive);
+  BuildStrokes(nullptr);
+}
+
+void qeGfxLabel::ReadRecord(qeArchive& archive) {
   archive.ReadString(*this).ReadString(name).ReadString(fontName).ReadString(extraText);
   archive.ReadPoint(position);
   double lengths[6];
@@ -151,7 +156,6 @@ void qeGfxLabel::Read(qeArchive& archive) {
   strokeWidth = lengths[5];
   archive >> angleMode >> hJustify >> vJustify >> visible;
   archive >> mirror >> secondFlag;
-  BuildStrokes(nullptr);
 }
 
 bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {

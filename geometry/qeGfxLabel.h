@@ -132,6 +132,11 @@ class qeGfxLabel : public qeString {
   uint8_t fixedFrame = 0;
   qeRect frame;
 
+ protected:
+  // Read without building the strokes, for a derived record that builds
+  // them itself once the whole record is read.
+  void ReadRecord(qeArchive& archive);
+
  private:
   qePoint IPlaceFrame(double a, double b, bool upperRight);
   static void IAdjust(qeGfxLabel& label, const qeString& from, const qeString& to, int32_t layer,

@@ -18,7 +18,8 @@ void qePcbLabel::Write(qeArchive& archive) const {
 
 void qePcbLabel::Read(qeArchive& archive) {
   qePcbGfx::Read(archive);
-  qeGfxLabel::Read(archive);
+  // The strokes are built once, below, into the box.
+  qeGfxLabel::ReadRecord(archive);
   archive >> m_labelKind;
   qeRect box = GetBoundBox();
   BuildStrokes(&box);
