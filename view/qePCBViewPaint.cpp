@@ -229,18 +229,20 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
   if (m_board != nullptr || m_schematic == nullptr) {
     overlay.Begin(m_board, this, qeRenderTarget::Supplied(&frame), w, h, qePoint(), m_toScreen);
     // The marked objects are the selected (1), hovered (16) and highlighted
-    // (2) lists; with all three empty no thread is started for them.
-    bool marked = m_loading.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
-    if (marked) {
+    // (2) lists; with all three empty no thread is started for them, and a
+    // few (a hovered object, a small selection) are drawn here: starting
+    // four threads and copying the frame into quadrants and back costs far
+    // more than drawing them, and the quadrants give the picture of one.
+    int64_t marked = 0;
+    if (m_loading.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr) {
       const qeMgrObjCad& lists = m_board->GetSelectionManager();
-      marked = false;
       for (int mode : {1, 16, 2}) {
         const qeContainerLinear<qeObjCad*>* list = lists.GetList(mode);
-        marked = marked || (list != nullptr && list->GetCount() > 0);
+        if (list != nullptr) marked += list->GetCount();
       }
     }
-    if (marked) {
-      if (m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
+    if (marked > 0) {
+      if (marked > kFewMarked && m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
         std::unique_ptr<qePainterDC>* pieces = m_markedPieces.data();
         for (int32_t i = 0; i < 4; ++i) {
           const stPiece p = XPiece(i, 4, w, h);
