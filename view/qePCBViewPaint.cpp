@@ -48,11 +48,12 @@ void qePCBView::OnPaint() {
                        m_layerImage->GetHeight() != m_clientHeight;
   if (relayer) RenderLayers();
   // The frame painter is kept between paints of one size: a new bitmap per
-  // paint costs more than the overlays drawn on it.
+  // paint costs more than the overlays drawn on it. Its pixels are not
+  // cleared: the layer image of the same size is copied over all of them.
   if (!m_framePainter || m_framePainter->GetWidth() != m_clientWidth || m_framePainter->GetHeight() != m_clientHeight)
     m_framePainter = std::make_unique<qePainterDC>(XTextEngine(), m_clientWidth, m_clientHeight);
   else
-    m_framePainter->Reset(qePoint());
+    m_framePainter->ResetKeepingPixels(qePoint());
   qePainterDC& frame = *m_framePainter;
   XBlit(*m_layerImage, 0, 0, frame, 0, 0, frame.GetWidth(), frame.GetHeight());
   DrawOverlays(frame);
@@ -69,6 +70,11 @@ void qePCBView::XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainter
   if (!from.HasPixels() || !to.HasPixels()) return;
   const plat::TextSurface surface = to.GetSurface();
   const int32_t fw = from.GetWidth(), fh = from.GetHeight(), tw = surface.width, th = surface.height;
+  // A whole bitmap onto one of its size: the rows lie end to end in both.
+  if (sx == 0 && sy == 0 && dx == 0 && dy == 0 && w == fw && h == fh && fw == tw && fh == th) {
+    std::memcpy(surface.pixels, from.GetBits(), static_cast<size_t>(fw) * fh * 4);
+    return;
+  }
   // Rows are bottom-up in both bitmaps.
   for (int32_t y = 0; y < h; ++y) {
     const int32_t fy = sy + y, ty = dy + y;
