@@ -2,6 +2,7 @@
 // picture, strokes and resizing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
