@@ -39,9 +39,13 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
 qePainterDC::~qePainterDC() = default;
 
 void qePainterDC::Reset(const qePoint& origin) {
-  m_origin = origin;
   if (!m_blank) std::memset(m_pixels.data(), 0, m_pixels.size());
   m_blank = true;
+  ResetKeepingPixels(origin);
+}
+
+void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
+  m_origin = origin;
   if (!m_mask.empty()) {
     std::memset(m_mask.data(), 0, m_mask.size());
     m_stamp = 1;

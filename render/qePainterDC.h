@@ -64,6 +64,9 @@ class qePainterDC {
   // bitmap, default colours and opacity, no font) at a new origin, keeping
   // its storage: a draw state set up again at the same size reuses it.
   void Reset(const qePoint& origin);
+  // The same with the pixels left as they are, for a caller that writes
+  // every one of them next: clearing them first would be wasted.
+  void ResetKeepingPixels(const qePoint& origin);
 
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }

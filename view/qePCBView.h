@@ -639,6 +639,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
     int32_t x = 0, y = 0, w = 0, h = 0, rx = 0, ry = 0, rw = 0, rh = 0;
   };
   static constexpr int32_t kSeamMargin = 32;
+  // Up to this many marked objects are drawn on the painting thread.
+  static constexpr int64_t kFewMarked = 256;
   static stPiece XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height);
   qeTransform XShifted(int32_t x, int32_t y) const;
 };

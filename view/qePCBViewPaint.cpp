@@ -48,11 +48,12 @@ void qePCBView::OnPaint() {
                        m_layerImage->GetHeight() != m_clientHeight;
   if (relayer) RenderLayers();
   // The frame painter is kept between paints of one size: a new bitmap per
-  // paint costs more than the overlays drawn on it.
+  // paint costs more than the overlays drawn on it. Its pixels are not
+  // cleared: the layer image of the same size is copied over all of them.
   if (!m_framePainter || m_framePainter->GetWidth() != m_clientWidth || m_framePainter->GetHeight() != m_clientHeight)
     m_framePainter = std::make_unique<qePainterDC>(XTextEngine(), m_clientWidth, m_clientHeight);
   else
-    m_framePainter->Reset(qePoint());
+    m_framePainter->ResetKeepingPixels(qePoint());
   qePainterDC& frame = *m_framePainter;
   XBlit(*m_layerImage, 0, 0, frame, 0, 0, frame.GetWidth(), frame.GetHeight());
   DrawOverlays(frame);
@@ -69,6 +70,11 @@ void qePCBView::XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainter
   if (!from.HasPixels() || !to.HasPixels()) return;
   const plat::TextSurface surface = to.GetSurface();
   const int32_t fw = from.GetWidth(), fh = from.GetHeight(), tw = surface.width, th = surface.height;
+  // A whole bitmap onto one of its size: the rows lie end to end in both.
+  if (sx == 0 && sy == 0 && dx == 0 && dy == 0 && w == fw && h == fh && fw == tw && fh == th) {
+    std::memcpy(surface.pixels, from.GetBits(), static_cast<size_t>(fw) * fh * 4);
+    return;
+  }
   // Rows are bottom-up in both bitmaps.
   for (int32_t y = 0; y < h; ++y) {
     const int32_t fy = sy + y, ty = dy + y;
@@ -229,18 +235,20 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
   if (m_board != nullptr || m_schematic == nullptr) {
     overlay.Begin(m_board, this, qeRenderTarget::Supplied(&frame), w, h, qePoint(), m_toScreen);
     // The marked objects are the selected (1), hovered (16) and highlighted
-    // (2) lists; with all three empty no thread is started for them.
-    bool marked = m_loading.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr;
-    if (marked) {
+    // (2) lists; with all three empty no thread is started for them, and a
+    // few (a hovered object, a small selection) are drawn here: starting
+    // four threads and copying the frame into quadrants and back costs far
+    // more than drawing them, and the quadrants give the picture of one.
+    int64_t marked = 0;
+    if (m_loading.load(std::memory_order_acquire) != BUSY_LOADING && m_board != nullptr) {
       const qeMgrObjCad& lists = m_board->GetSelectionManager();
-      marked = false;
       for (int mode : {1, 16, 2}) {
         const qeContainerLinear<qeObjCad*>* list = lists.GetList(mode);
-        marked = marked || (list != nullptr && list->GetCount() > 0);
+        if (list != nullptr) marked += list->GetCount();
       }
     }
-    if (marked) {
-      if (m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
+    if (marked > 0) {
+      if (marked > kFewMarked && m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
         std::unique_ptr<qePainterDC>* pieces = m_markedPieces.data();
         for (int32_t i = 0; i < 4; ++i) {
           const stPiece p = XPiece(i, 4, w, h);

@@ -2,6 +2,7 @@
 // picture, strokes and resizing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -49,16 +50,40 @@ TEST(ViewPaint, FourQuadrantThreadsPaintWhatOnePieceDoes) {
     for (int32_t x = 0; x < one.width; ++x) differing += one.Pixel(x, y) != one.Pixel(0, 0);
   EXPECT_GT(differing, 1000) << "the board is drawn";
 
-  // Marked objects over the layer image: the same in four quadrants.
+  // Marked objects over the layer image: the same in four quadrants. The
+  // selection is large enough (about 400) to be drawn on the quadrant
+  // threads.
   const auto& children = view->GetBoardPtr()->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); i += 7)
+  const int32_t step = std::max<int32_t>(1, children.GetCount() / 400);
+  for (int32_t i = 0; i < children.GetCount(); i += step)
     view->GetBoardPtr()->GetSelectionManager().SetObjectMode(children.GetAt(i), true, 1);
+  ASSERT_GT(view->GetBoardPtr()->GetSelectionManager().GetList(1)->GetCount(), 300);
   frame.processors = 1;
   const plat::ui::Bitmap markedOne = PaintNow(*view);
   frame.processors = 4;
   const plat::ui::Bitmap markedFour = PaintNow(*view);
   EXPECT_FALSE(markedOne.pixels == one.pixels) << "the selection is drawn";
   EXPECT_TRUE(markedOne.pixels == markedFour.pixels);
+
+  // A few marked objects (one hovered, two selected) are drawn on the
+  // painting thread even with four processors: the same picture again.
+  qeMgrObjCad& lists = view->GetBoardPtr()->GetSelectionManager();
+  lists.ClearMode(1);
+  lists.GetList(1)->RemoveAll();
+  int32_t few = 0;
+  for (int32_t i = 0; i < children.GetCount() && few < 3; ++i) {
+    const qePoint at = view->ToScreen(children.GetAt(i)->GetBoundBox().GetCenter());
+    if (at.x < 50 || at.y < 50 || at.x > 950 || at.y > 720) continue;
+    lists.SetObjectMode(children.GetAt(i), true, few == 0 ? 16 : 1);
+    ++few;
+  }
+  ASSERT_EQ(few, 3);
+  frame.processors = 1;
+  const plat::ui::Bitmap fewOne = PaintNow(*view);
+  frame.processors = 4;
+  const plat::ui::Bitmap fewFour = PaintNow(*view);
+  EXPECT_FALSE(fewOne.pixels == one.pixels) << "the few marked objects are drawn";
+  EXPECT_TRUE(fewOne.pixels == fewFour.pixels);
 }
 
 TEST(ViewPaint, OddSizedQuadrantsLeaveNoPixelUnpainted) {
