@@ -1,5 +1,6 @@
 #include "model/qeMgrObjCad.h"
 
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <string>
@@ -103,6 +104,16 @@ bool SchNetNameOf(const qeObjCad* object, qeString& name) {
 }
 
 }  // namespace
+
+uint32_t qeMgrObjCad::NewPickMark() {
+  // Shared by every manager: two managers' picks over the same objects never
+  // take one another's marks for their own.
+  static std::atomic<uint32_t> next{0};
+  uint32_t mark = next.fetch_add(1, std::memory_order_relaxed) + 1;
+  // 0 is the mark of an object no pick has seen; it is skipped on wrap.
+  while (mark == 0) mark = next.fetch_add(1, std::memory_order_relaxed) + 1;
+  return mark;
+}
 
 qeMgrObjCad::qeMgrObjCad() { m_candidates.Allocate(100); }
 

@@ -102,6 +102,22 @@ class qeMgrObjCad {
   qeCadPcb* gerberBest = nullptr;
   int32_t gerberBestLayer = 4094;
 
+  // Duplicate checks of the picks mark objects (qeObjCad::GetPickMark)
+  // with a generation of their own; a new one each time, never 0.
+  static uint32_t NewPickMark();
+  // While a board pick runs, its list and the generation its checks share:
+  // the objects of `list` up to node `marked` (none yet when null) carry
+  // `generation`, so each per-type test marks only what the list gained
+  // since the last one instead of the whole list. `list` is null outside a
+  // pick.
+  struct MarkRun {
+    const ObjectList* list = nullptr;
+    uint32_t generation = 0;
+    ObjectList::Node* marked = nullptr;
+    bool nullListed = false;
+  };
+  MarkRun& GetMarkRun() { return m_markRun; }
+
   // ---- picking
   // Combination modes of the picks: 0 empties the target list first and
   // sets the mode bit on what it finds; 2 empties it and sets no bits (the
@@ -180,6 +196,7 @@ class qeMgrObjCad {
   qeLibComp* m_pBoard = nullptr;
   qeSchematic* m_pSchematic = nullptr;
   qeContainerMap<qeString, bool> m_netNames;
+  MarkRun m_markRun;
 };
 
 }  // namespace qeLibrary

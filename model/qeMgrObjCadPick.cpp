@@ -249,7 +249,7 @@ void RunGerberTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target) 
   if (best == nullptr) return;
   // A click added to the list may land on what it holds already, the best
   // or members of its group: nothing is listed twice.
-  selhit::ListAppender add(target);
+  selhit::ListAppender add(mgr, target);
   add(best);
   const qeGbrGroup* group = selhit::GerberGroupOf(best);
   if (group == nullptr || !Accepts(f, QE_TYPE_GBRLINE) || !Accepts(f, QE_TYPE_NETSEG)) return;
@@ -275,7 +275,17 @@ void RunShapeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
 qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& target,
                                               int combine) {
   const bool adding = target.GetCount() > 0;
+  // The per-type tests of this pick share one duplicate-mark generation; the
+  // run ends before the list is rebuilt and on every way out.
+  struct RunScope {
+    MarkRun& run;
+    ~RunScope() { run = MarkRun(); }
+  } scope{m_markRun};
+  m_markRun = MarkRun();
+  m_markRun.list = &target;
+  m_markRun.generation = NewPickMark();
   const auto finish = [&]() {
+    m_markRun = MarkRun();
     if (adding) DropRepeats(target);
     if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
     return &target;
@@ -612,7 +622,7 @@ void qeMgrObjCad::AddNetsByName(ObjectList* target) {
   const qeMgrNet& nets = *board->GetNetManager();
   // The set iterates in byte order of the names. A net that the name
   // pattern listed already is not listed twice.
-  selhit::ListAppender add(*target);
+  selhit::ListAppender add(*this, *target);
   for (auto it = m_netNames.GetIterator(); it.GetNode() != nullptr; it++) {
     qeCadNet* net = nets.FindNet(it.GetKey());
     if (net != nullptr) add(net);

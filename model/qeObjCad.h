@@ -45,6 +45,11 @@ class qeObjCad : public qeObject {
 
   uint32_t GetFlags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
+  // Working mark of the selection manager's picks: a pick's duplicate check
+  // stamps listed objects with its own generation instead of keeping a set
+  // of them. Not part of the record and meaningless outside a pick.
+  uint32_t GetPickMark() const { return m_pickMark; }
+  void SetPickMark(uint32_t mark) { m_pickMark = mark; }
   const qeRect& GetBoundBox() const { return m_bounds; }
   void SetBoundBox(const qeRect& bounds) { m_bounds = bounds; }
 
@@ -71,6 +76,8 @@ class qeObjCad : public qeObject {
 
  private:
   uint32_t m_flags = 0;
+  // Fills the padding before the bounding box: no extra memory per object.
+  uint32_t m_pickMark = 0;
   qeRect m_bounds;
   qeCadAttr m_attributes;
 };

@@ -257,7 +257,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
@@ -322,7 +322,7 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
@@ -402,7 +402,7 @@ qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& 
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
@@ -467,7 +467,7 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {

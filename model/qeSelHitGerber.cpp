@@ -139,7 +139,7 @@ qeSelHit::ObjectList* qeSelHit::PickGerberFlashes(qeMgrObjCad& mgr, const qePcbF
     GerberPointStage(mgr, filter, IsFlash, [&](qeCadPcb* c, const qePoint& pt) {
       return static_cast<const qeGbrShape*>(c)->HitTestPoint(pt, scale);
     });
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   RectAndTypeStages(
       mgr, filter, IsFlash,
       [](qeCadPcb* c, const qeRect& rect) {
@@ -158,7 +158,7 @@ qeSelHit::ObjectList* qeSelHit::PickGerberLines(qeMgrObjCad& mgr, const qePcbFil
                  ? static_cast<const qeGbrLine*>(c)->HitTestPoint(pt, scale)
                  : static_cast<const qeGbrPolygon*>(c)->HitTestPoint(pt, scale);
     });
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   const bool segments = SegmentsAccepted(filter);
   RectAndTypeStages(
       mgr, filter, IsLine,
@@ -188,7 +188,7 @@ qeSelHit::ObjectList* qeSelHit::PickGerberRegions(qeMgrObjCad& mgr, const qePcbF
       const auto* region = static_cast<const qeGbrPolygon*>(c);
       return qeIsPointInRect(pt, region->GetBoundBox()) && FillShapeHitsPoint(*region, pt, scratch);
     });
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   RectAndTypeStages(
       mgr, filter, IsFilledRegion,
       [&](qeCadPcb* c, const qeRect& rect) {

@@ -175,7 +175,7 @@ bool qeSelHit::HitShapeGroup(qeMgrObjCad& mgr, qeCadPcb* shape, const qePcbFilte
                              int32_t pointIndex, ObjectList& target) {
   qePcbShape* board = AsShape(shape);
   if (board == nullptr || !GroupHit(mgr, *board, filter, pointIndex)) return false;
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   add(board);
   return true;
 }
@@ -189,7 +189,7 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
     const auto* comp = static_cast<const qeInstComp*>(c);
     return comp->IsPlaced() ? comp : nullptr;
   };
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   // Each component gives its first enabled reference designator at the
   // place; one place can give several labels.
   auto stage = [&](const Place& place) {
@@ -247,7 +247,7 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
                : nullptr;
   };
   const double scale = filter.GetViewScale();
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   if (PointStage(filter))
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
       const qePoint pt = filter.points.GetAt(p);
@@ -293,7 +293,7 @@ qeSelHit::ObjectList* qeSelHit::PickShapes(qeMgrObjCad& mgr, const qePcbFilter& 
     qePcbShape* shape = AsShape(candidates.GetAt(i));
     return shape != nullptr && !IsHidden(shape) ? shape : nullptr;
   };
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   if (PointStage(filter))
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
       const qePoint pt = filter.points.GetAt(p);
@@ -355,7 +355,7 @@ qeSelHit::ObjectList* qeSelHit::PickReviewMarkup(qeMgrObjCad& mgr, const qePcbFi
   const auto& candidates = mgr.GetCandidates();
   const int32_t count = CandidateCount(mgr);
   Scratch local;
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   auto append = [&](qeObjCad* o) { add(o); };
   auto stage = [&](const Place& place) {
     for (int32_t i = 0; i < count; ++i) {

@@ -288,7 +288,7 @@ qeSelHit::ObjectList* qeSelHit::PickPins(qeMgrObjCad& mgr, const qePcbFilter& fi
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k)
     picker.PinsInRect(Normalized(filter.rects.GetAt(k)), [&](qeInstVia* pin) { add(pin); });
 
@@ -396,7 +396,7 @@ qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilt
     if (best != nullptr) target.AddTail(best);
   }
 
-  ListAppender add(target);
+  ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_set>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePolygon.h"
@@ -89,25 +88,57 @@ qeGbrGroup* GerberGroupOf(const qeCadPcb* object);
 
 // Appends to a target list at most once per object: an object the list
 // already held, or that an earlier rectangle or point appended, is not
-// appended again. The set of listed objects is built on the first append.
+// appended again. What the list holds is noted on the first append, by
+// stamping its objects with a generation mark (within a board pick the
+// marks of the earlier tests are reused and only the newer entries
+// stamped).
 class ListAppender {
  public:
-  explicit ListAppender(qeMgrObjCad::ObjectList& list) : m_list(list) {}
+  ListAppender(qeMgrObjCad& mgr, qeMgrObjCad::ObjectList& list) : m_list(list), m_run(mgr.GetMarkRun()) {}
   // True when the object was appended now.
   bool operator()(qeObjCad* object) {
-    if (!m_seeded) {
-      for (auto* n = m_list.GetHead(); n != nullptr; n = n->next) m_seen.insert(n->value);
-      m_seeded = true;
-    }
-    if (!m_seen.insert(object).second) return false;
+    if (!m_seeded) XSeed();
+    if (object == nullptr ? m_nullListed : object->GetPickMark() == m_generation) return false;
+    XStamp(object);
     m_list.AddTail(object);
+    if (m_inRun) {
+      m_run.marked = m_list.GetTail();
+      m_run.nullListed = m_nullListed;
+    }
     return true;
   }
 
  private:
+  void XStamp(qeObjCad* object) {
+    if (object == nullptr)
+      m_nullListed = true;
+    else
+      object->SetPickMark(m_generation);
+  }
+  void XSeed() {
+    m_seeded = true;
+    m_inRun = m_run.list == &m_list && m_run.generation != 0;
+    auto* n = m_list.GetHead();
+    if (m_inRun) {
+      m_generation = m_run.generation;
+      m_nullListed = m_run.nullListed;
+      if (m_run.marked != nullptr) n = m_run.marked->next;
+    } else {
+      m_generation = qeMgrObjCad::NewPickMark();
+    }
+    for (; n != nullptr; n = n->next) XStamp(n->value);
+    if (m_inRun) {
+      m_run.marked = m_list.GetTail();
+      m_run.nullListed = m_nullListed;
+    }
+  }
+
   qeMgrObjCad::ObjectList& m_list;
-  std::unordered_set<const qeObjCad*> m_seen;
+  qeMgrObjCad::MarkRun& m_run;
+  uint32_t m_generation = 0;
   bool m_seeded = false;
+  bool m_inRun = false;
+  bool m_nullListed = false;
 };
 
 }  // namespace selhit

@@ -342,6 +342,33 @@ TEST_F(PickDriver, FurtherRectanglesSeeOnlyTheCandidatesOfTheFirst) {
   EXPECT_EQ(both, expected);
 }
 
+TEST_F(PickDriver, EachTypeTestListsAnObjectOnceAcrossRectanglesAndPicks) {
+  Accept({QE_TYPE_INSTVIA, QE_TYPE_NETSEG, QE_TYPE_NETFILL});
+  const qeRect all(-10, -10, 310, 310);
+  Drag({all});
+  const std::vector<qeObjCad*> once = Items(Pick());
+  ASSERT_EQ(once.size(), 4u);  // two vias, the track's segment, the fill
+  // Two rectangles over everything: every type test meets each object
+  // twice and lists it once, in the order of the single drag.
+  Drag({all, all});
+  EXPECT_EQ(Items(Pick()), once);
+  // Another manager's pick over the same objects in between changes
+  // nothing; neither does adding the same drag to what the list holds.
+  qeMgrObjCad other;
+  other.SetBoard(&board_);
+  EXPECT_EQ(Items(other.PickPcb(&filter_, nullptr, 2)), once);
+  EXPECT_EQ(Items(Pick(1)), once);
+  // A list holding the segment alone keeps it first; the rest follow once.
+  Click(20, 0);
+  ASSERT_EQ(Items(Pick()), std::vector<qeObjCad*>{seg_});
+  Drag({all, all});
+  std::vector<qeObjCad*> added = Items(Pick(1));
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(added.front(), seg_);
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(std::adjacent_find(added.begin(), added.end()), added.end());
+}
+
 TEST_F(PickDriver, CollectGathersEveryTypeUnderThePointWithoutBits) {
   Accept({QE_TYPE_INSTVIA, QE_TYPE_NETSEG});
   Click(50, 0);
