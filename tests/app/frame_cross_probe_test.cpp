@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
+#include "frame_fixture.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
@@ -86,13 +87,7 @@ std::vector<ProbeMessage>* g_probed = nullptr;
 class FrameCrossProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::ResetWindowSystem();
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(tmp_ / "registry");
-    ASSERT_TRUE(plat::MakeFolder(tmp_ / "bin"));
-    app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
-    app_.SetTempFolder(tmp_.path().c_str());
+    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
     plat::ui::ResetModalState();
     qeFrameShell::DesignViewFactory();
     RegisterFixtureReaders();

@@ -2,14 +2,13 @@
 // document template, the frame's loader thread, its progress message and
 // the close of a failed load's window.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "../foundation/file_temp_dir.h"
 #include "../model/sch_fixtures.h"
@@ -20,6 +19,7 @@
 #include "app/qeMainFramePackageHost.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "foundation/qeArchive.h"
+#include "frame_fixture.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
@@ -73,13 +73,7 @@ class CountingParts : public qeFrameParts {
 class FrameDesignViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::ResetWindowSystem();
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(tmp_ / "registry");
-    ASSERT_TRUE(plat::MakeFolder(tmp_ / "bin"));
-    app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
-    app_.SetTempFolder(tmp_.path().c_str());
+    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
     plat::ui::ResetModalState();
     g_messages = &messages_;
     // The shell's own design-view factory registers the readers; the
@@ -308,17 +302,7 @@ class FramePackedDocumentTest : public FrameDesignViewTest {
     for (qePCBView* v : DesignViews(*frame_))
       if (!v->HasBoard() && !v->HasSchematic()) view = v;
     if (view == nullptr) return nullptr;
-    // As a load does: the view learns its frame, the modeless dialogs its
-    // last step waits for are made.
-    view->SetFrame(frame_.get());
-    frame_->SendCreateDialogs();
-    view->m_schematic = qeTest::NewSchematic(2);
-    // Its boxes, which every schematic load derives before the design is
-    // shown (the builders leave them empty).
-    view->m_schematic->XUpdateBoundBox();
-    view->GetDisplay().SetSheetCount(2);
-    view->FinishLoad();
-    plat::PumpMessages();
+    qeTest::ShowTwoSheetSchematic(*view, *frame_);
     return view;
   }
 

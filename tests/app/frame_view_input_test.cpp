@@ -16,6 +16,7 @@
 #include "app/qeFrameShell.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeObjectFilter.h"
+#include "frame_fixture.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
@@ -50,13 +51,7 @@ class QuietFrame : public CMainFrame {
 class FrameViewInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::ResetWindowSystem();
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(tmp_ / "registry");
-    ASSERT_TRUE(plat::MakeFolder(tmp_ / "bin"));
-    app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
-    app_.SetTempFolder(tmp_.path().c_str());
+    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
     plat::ui::ResetModalState();
     plat::Clipboard::Instance().Reset();
     shell_ = std::make_unique<qeFrameShell>(app_);
@@ -97,13 +92,7 @@ class FrameViewInputTest : public ::testing::Test {
     for (qeChildFrame* f : frame_->ChildFrames())
       if (auto* v = dynamic_cast<qePCBView*>(f->GetView()); v && !v->HasBoard() && !v->HasSchematic()) view = v;
     if (view == nullptr) return nullptr;
-    view->SetFrame(frame_.get());
-    frame_->SendCreateDialogs();
-    view->m_schematic = qeTest::NewSchematic(2);
-    view->m_schematic->XUpdateBoundBox();
-    view->GetDisplay().SetSheetCount(2);
-    view->FinishLoad();
-    plat::PumpMessages();
+    qeTest::ShowTwoSheetSchematic(*view, *frame_);
     Size(*view);
     frame_->ActivateView(*view);
     return view;

@@ -18,6 +18,7 @@
 #include "app/qeMsgBox.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
+#include "frame_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -128,15 +129,9 @@ class RecordingParts : public qeFrameParts {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::ResetWindowSystem();
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(tmp_ / "registry");
-    ASSERT_TRUE(plat::MakeFolder(tmp_ / "bin"));
+    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
     ASSERT_TRUE(plat::MakeFolder(tmp_ / "files"));
     program_ = tmp_ / "bin/norvane";
-    app_.SetProgramPath(program_.c_str());
-    app_.SetTempFolder(tmp_.path().c_str());
     app_.AddDocTemplate(std::make_unique<plat::ui::DocTemplate>(
         "qed", [] { return std::make_unique<qeEditorDoc>(); },
         [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
