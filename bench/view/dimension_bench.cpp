@@ -15,6 +15,7 @@
 #include "model/qePcbFilter.h"
 #include "model/qeSyntheticBoard.h"
 #include "model/qeTypeCodes.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qeDimensionProc.h"
 #include "view/qePCBView.h"
@@ -36,23 +37,10 @@ class DimensionFrame : public qeQuietViewFrame {
   qePCBView* view = nullptr;
 };
 
-class Reader : public qePcbParser {
- public:
-  explicit Reader(const qeFile& file) : qePcbParser(kKind, file) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
-  bool Bind() override { return true; }
-};
-
 struct BigBoard {
   BigBoard() {
-    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-      return std::make_unique<Reader>(*input.file);
-    });
     view = std::make_unique<qePCBView>();
-    view->SetFrame(&frame);
-    view->OnSize(1920, 1080);
-    view->SetInput("synthetic.brd", kKind);
-    view->RunLoader(false);
+    qeBench::LoadSyntheticBoard(*view, frame, kKind, kObjects);
     view->ZoomAll(false);
     frame.view = view.get();
   }

@@ -14,6 +14,7 @@
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbFilter.h"
 #include "model/qeSyntheticBoard.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 #include "view/qeQuietViewFrame.h"
@@ -27,25 +28,12 @@ constexpr int32_t kKind = 0x7C0000;
 // Points the cursor alternates between: over the routed middle of the board.
 constexpr double kPoints[4][2] = {{960, 540}, {961, 541}, {700, 400}, {1200, 700}};
 
-class Reader : public qePcbParser {
- public:
-  explicit Reader(const qeFile& file) : qePcbParser(kKind, file) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
-  bool Bind() override { return true; }
-};
-
 struct BigBoard {
   BigBoard() {
-    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-      return std::make_unique<Reader>(*input.file);
-    });
     frame.processors = 4;
     view = std::make_unique<qePCBView>();
-    view->SetFrame(&frame);
     view->UseFixedText(true);
-    view->OnSize(1920, 1080);
-    view->SetInput("synthetic.brd", kKind);
-    view->RunLoader(false);
+    qeBench::LoadSyntheticBoard(*view, frame, kKind, kObjects);
     view->ZoomAll(false);
     // The layer picture is built once; moves repaint the overlays only.
     view->Redraw();

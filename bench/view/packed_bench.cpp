@@ -18,10 +18,11 @@
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeArchive.h"
 #include "foundation/qeEnvironmentINI.h"
+#include "model/qeSyntheticBoard.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 #include "view/qeQuietViewFrame.h"
-#include "model/qeSyntheticBoard.h"
 
 using namespace qeLibrary;
 
@@ -58,25 +59,12 @@ class PackedFrame : public qeQuietViewFrame {
   qePCBView* view = nullptr;
 };
 
-class SyntheticReader : public qePcbParser {
- public:
-  explicit SyntheticReader(const qeFile& file) : qePcbParser(kKind, file) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
-  bool Bind() override { return true; }
-};
-
 struct Saved {
   Saved() {
-    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-      return std::make_unique<SyntheticReader>(*input.file);
-    });
     path = (std::filesystem::temp_directory_path() / ("norvane_packed_bench_" + std::to_string(::getpid()) + ".qed"))
                .string();
     frame.view = &view;
-    view.SetFrame(&frame);
-    view.OnSize(1920, 1080);
-    view.SetInput("synthetic.brd", kKind);
-    view.RunLoader(false);
+    qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects);
     view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
     view.WritePackedDocument();
     std::ifstream in(path, std::ios::binary);

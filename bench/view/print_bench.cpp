@@ -27,6 +27,7 @@
 #include "platform/ui/pdf_print.h"
 #include "platform/ui/print.h"
 #include "render/qeRenderer.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 #include "view/qePrintJob.h"
@@ -40,22 +41,9 @@ constexpr int32_t kObjects = 500000, kKind = 0x7F0001, kDpi = 600;
 constexpr int32_t kPageWidth = static_cast<int32_t>(297 * kDpi / 25.4);
 constexpr int32_t kPageHeight = static_cast<int32_t>(420 * kDpi / 25.4);
 
-class SyntheticReader : public qePcbParser {
- public:
-  explicit SyntheticReader(const qeFile& file) : qePcbParser(kKind, file) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
-  bool Bind() override { return true; }
-};
-
 struct Loaded {
   Loaded() {
-    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-      return std::make_unique<SyntheticReader>(*input.file);
-    });
-    view.SetFrame(&frame);
-    view.OnSize(1920, 1080);
-    view.SetInput("synthetic.brd", kKind);
-    view.RunLoader(false);
+    qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects);
     for (auto it = view.GetDisplay().GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
       if (view.GetDisplay().IsLayerVisible(it.GetKey())) layers.push_back(it.GetKey());
   }

@@ -23,12 +23,13 @@
 #include "model/qePcbFilter.h"
 #include "model/qeSchNet.h"
 #include "model/qeSchematic.h"
+#include "model/qeSyntheticBoard.h"
 #include "model/qeTypeCodes.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
 #include "view/qeQuietViewFrame.h"
-#include "model/qeSyntheticBoard.h"
 
 using namespace qeLibrary;
 
@@ -46,25 +47,9 @@ class SelectFrame : public qeQuietViewFrame {
   std::vector<qePCBView*> views;
 };
 
-class Reader : public qePcbParser {
- public:
-  Reader(const qeFile& file, int32_t objects) : qePcbParser(kKind, file), m_objects(objects) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, m_objects); }
-  bool Bind() override { return true; }
-
- private:
-  int32_t m_objects;
-};
-
 std::unique_ptr<qePCBView> LoadBoard(SelectFrame& frame, int32_t objects) {
-  qeRegisterDesignReader(kKind, [objects](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-    return std::make_unique<Reader>(*input.file, objects);
-  });
   auto view = std::make_unique<qePCBView>();
-  view->SetFrame(&frame);
-  view->OnSize(1920, 1080);
-  view->SetInput("synthetic.brd", kKind);
-  view->RunLoader(false);
+  qeBench::LoadSyntheticBoard(*view, frame, kKind, objects);
   view->ZoomAll(false);
   for (uint32_t code : {QE_TYPE_INSTCOMP, QE_TYPE_INSTVIA, QE_TYPE_NETTRACE, QE_TYPE_NETFILL})
     view->GetDisplay().SetAt(code, QE_FILTER_ALL_ITEMS, true);

@@ -15,10 +15,11 @@
 #include "board_view.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeEnvironmentINI.h"
+#include "model/qeSyntheticBoard.h"
+#include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 #include "view/qeQuietViewFrame.h"
-#include "model/qeSyntheticBoard.h"
 
 using namespace qeLibrary;
 
@@ -29,22 +30,9 @@ constexpr int32_t kKind = 0x7F0000;
 
 using BenchFrame = qeQuietViewFrame;
 
-class SyntheticReader : public qePcbParser {
- public:
-  explicit SyntheticReader(const qeFile& file) : qePcbParser(kKind, file) {}
-  void Parse(qeLibBoard* board) override { qeFillSyntheticBoard(*board, kObjects); }
-  bool Bind() override { return true; }
-};
-
 struct Loaded {
   Loaded() {
-    qeRegisterDesignReader(kKind, [](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
-      return std::make_unique<SyntheticReader>(*input.file);
-    });
-    view.SetFrame(&frame);
-    view.OnSize(kWidth, kHeight);
-    view.SetInput("synthetic.brd", kKind);
-    view.RunLoader(false);
+    qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects, kWidth, kHeight);
     // The user's step: one zoom in about a point and a pan.
     view.ZoomStep(1, 1, qePoint(700, 400));
     view.PanByFraction(1);
