@@ -521,6 +521,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void XReleaseArea();
   void XAreaSelectBoard(int tool);
   void XAreaSelectSchematic(int tool);
+  qeRect XRubberBandInWorld() const;
+  void XKeepAreaPicks(const qeContainerLinear<qeObjCad*>* found);
+  void XEndAreaSelect(qeMgrObjCad& manager);
   qeMgrObjCad* XSelectionManager() const;
 
  public:

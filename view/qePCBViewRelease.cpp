@@ -151,10 +151,33 @@ void qePCBView::XReleaseArea() {
   }
 }
 
-void qePCBView::XAreaSelectBoard(int tool) {
+qeRect qePCBView::XRubberBandInWorld() const {
   qeRect world = m_rubberBand;
   m_toWorld.TransformRect(world);
   Normalize(world);
+  return world;
+}
+
+// What the band found, kept for the tools that act on the area afterwards.
+void qePCBView::XKeepAreaPicks(const qeContainerLinear<qeObjCad*>* found) {
+  m_areaList.RemoveAll();
+  if (found != nullptr)
+    for (auto it = found->GetIterator(); it.GetNode() != nullptr;) m_areaList.AddTail(it.GetNext());
+}
+
+// Ends an area selection: the query marks cleared, the other views told the
+// selection (empty when nothing is selected), the view redrawn.
+void qePCBView::XEndAreaSelect(qeMgrObjCad& manager) {
+  manager.ClearMode(kQueryVisible);
+  const qeMgrObjCad::ObjectList* selection = manager.GetList(1);
+  qeContainerLinear<qeObjCad*> none;
+  qeEventManager events;
+  events.SynchronizeSelection(this, selection->GetCount() > 0 ? selection : &none, 0);
+  Redraw();
+}
+
+void qePCBView::XAreaSelectBoard(int tool) {
+  const qeRect world = XRubberBandInWorld();
   qeMgrObjCad& manager = m_board->GetSelectionManager();
   qePcbFilter filter;
   FillPcbFilter(filter, kQueryVisible);
@@ -169,9 +192,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
     filter.SetAt(QE_TYPE_NETSEGGUIDE, QE_FILTER_ALL_ITEMS, true);
     found = manager.PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   }
-  m_areaList.RemoveAll();
-  if (found != nullptr)
-    for (auto it = found->GetIterator(); it.GetNode() != nullptr;) m_areaList.AddTail(it.GetNext());
+  XKeepAreaPicks(found);
   const bool shift = m_shiftDown != 0, ctrl = m_ctrlDown != 0, alt = m_altDown != 0;
   if ((tool == kToolSelect && !alt) || tool == kToolMove) {
     if (shift && !ctrl) {
@@ -185,18 +206,11 @@ void qePCBView::XAreaSelectBoard(int tool) {
     }
   }
   if (tool == kToolMove) viewtools::MoveBegin(*this, m_mouseWorld);
-  manager.ClearMode(kQueryVisible);
-  const qeMgrObjCad::ObjectList* selection = manager.GetList(1);
-  qeContainerLinear<qeObjCad*> none;
-  qeEventManager events;
-  events.SynchronizeSelection(this, selection->GetCount() > 0 ? selection : &none, 0);
-  Redraw();
+  XEndAreaSelect(manager);
 }
 
 void qePCBView::XAreaSelectSchematic(int tool) {
-  qeRect world = m_rubberBand;
-  m_toWorld.TransformRect(world);
-  Normalize(world);
+  const qeRect world = XRubberBandInWorld();
   qeMgrObjCad& manager = m_schematic->GetSelectionManager();
   qeSchFilter filter;
   FillSchFilter(filter, kQueryVisible);
@@ -208,9 +222,7 @@ void qePCBView::XAreaSelectSchematic(int tool) {
     filter.SetAt(QE_TYPE_SCHNETSEG, QE_FILTER_ALL_ITEMS, true);
     found = manager.PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
   }
-  m_areaList.RemoveAll();
-  if (found != nullptr)
-    for (auto it = found->GetIterator(); it.GetNode() != nullptr;) m_areaList.AddTail(it.GetNext());
+  XKeepAreaPicks(found);
   const bool shift = m_shiftDown != 0, ctrl = m_ctrlDown != 0, alt = m_altDown != 0;
   if (tool == kToolSelect && !alt) {
     if (shift && !ctrl) {
@@ -223,12 +235,7 @@ void qePCBView::XAreaSelectSchematic(int tool) {
       SelectQueryResult(ctrl);
     }
   }
-  manager.ClearMode(kQueryVisible);
-  const qeMgrObjCad::ObjectList* selection = manager.GetList(1);
-  qeContainerLinear<qeObjCad*> none;
-  qeEventManager events;
-  events.SynchronizeSelection(this, selection->GetCount() > 0 ? selection : &none, 0);
-  Redraw();
+  XEndAreaSelect(manager);
 }
 
 bool qePCBView::CaptureBand(const qeRect& band) {
