@@ -120,12 +120,9 @@ bool PdfPrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int3
                               int32_t h) {
   if (!inPage_) return false;
   if (from.bits == nullptr) return true;
-  int64_t left = 0, top = 0, right = w, bottom = h;
-  left = std::max({left, -static_cast<int64_t>(sx), -static_cast<int64_t>(x)});
-  top = std::max({top, -static_cast<int64_t>(sy), -static_cast<int64_t>(y)});
-  right = std::min({right, static_cast<int64_t>(from.width) - sx, static_cast<int64_t>(width_) - x});
-  bottom = std::min({bottom, static_cast<int64_t>(from.height) - sy, static_cast<int64_t>(height_) - y});
-  if (left >= right || top >= bottom) return true;
+  const CopyClip clip = ClipCopy(from, sx, sy, x, y, w, h, width_, height_);
+  if (clip.Empty()) return true;
+  const int64_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
   // Pictures are gathered on one white page image, written at EndPage: a
   // page drawn in bands becomes one image, and the caller's picture may
   // change at once. The rasteriser's bytes are cairo's RGB24 on a

@@ -136,6 +136,18 @@ void PrintDevice::Abort() {
   current_ = Bitmap();
 }
 
+CopyClip ClipCopy(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h,
+                  int32_t pageWidth, int32_t pageHeight) {
+  CopyClip c;
+  c.left = std::max({c.left, -static_cast<int64_t>(sx), -static_cast<int64_t>(x)});
+  c.top = std::max({c.top, -static_cast<int64_t>(sy), -static_cast<int64_t>(y)});
+  c.right =
+      std::min({static_cast<int64_t>(w), static_cast<int64_t>(from.width) - sx, static_cast<int64_t>(pageWidth) - x});
+  c.bottom =
+      std::min({static_cast<int64_t>(h), static_cast<int64_t>(from.height) - sy, static_cast<int64_t>(pageHeight) - y});
+  return c;
+}
+
 bool PrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h) {
   const std::string call = "Copy " + std::to_string(pageNumber_);
   if (!inPage_ || Fails(Step::Copy)) {
@@ -145,14 +157,9 @@ bool PrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t
   calls_.push_back(call);
   copies_.push_back(Copy{pageNumber_, x, y, w, h, sx, sy, from.width, from.height});
   if (from.bits == nullptr) return true;
-  // Clip the rectangle against the source and the page, in 64 bits so that
-  // no argument can overflow.
-  int64_t left = 0, top = 0, right = w, bottom = h;
-  left = std::max({left, -static_cast<int64_t>(sx), -static_cast<int64_t>(x)});
-  top = std::max({top, -static_cast<int64_t>(sy), -static_cast<int64_t>(y)});
-  right = std::min({right, static_cast<int64_t>(from.width) - sx, static_cast<int64_t>(width_) - x});
-  bottom = std::min({bottom, static_cast<int64_t>(from.height) - sy, static_cast<int64_t>(height_) - y});
-  if (left >= right || top >= bottom) return true;
+  const CopyClip clip = ClipCopy(from, sx, sy, x, y, w, h, width_, height_);
+  if (clip.Empty()) return true;
+  const int64_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
   const size_t rowBytes = static_cast<size_t>(right - left) * 4;
   for (int64_t j = top; j < bottom; ++j) {
     // Both bitmaps keep their rows bottom-up.

@@ -49,6 +49,16 @@ struct BitsView {
   int32_t width = 0, height = 0;
 };
 
+// The part of a w x h copy from (sx, sy) of `from` to (x, y) on a page of
+// pageWidth x pageHeight that lies inside both, as offsets from the copy's
+// corner; in 64 bits so that no argument can overflow.
+struct CopyClip {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+CopyClip ClipCopy(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h,
+                  int32_t pageWidth, int32_t pageHeight);
+
 // A printer's device context as a print job sees it: a document of pages,
 // pictures copied onto a page and texts in one selected font, in device
 // pixels with (0, 0) at the page's top-left corner. Used by one thread at a
