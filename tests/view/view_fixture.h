@@ -158,4 +158,11 @@ inline std::unique_ptr<qePCBView> LoadedView(RecordingFrame& frame, int32_t obje
   return view;
 }
 
+// The picture the view shows after painting everything again now.
+inline const plat::ui::Bitmap& PaintNow(qePCBView& view) {
+  view.Invalidate();
+  view.Paint();
+  return view.Presented();
+}
+
 }  // namespace qeTest

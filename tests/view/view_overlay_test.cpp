@@ -19,12 +19,6 @@
 namespace qeTest {
 namespace {
 
-const plat::ui::Bitmap& PaintNow(qePCBView& view) {
-  view.Invalidate();
-  view.Paint();
-  return view.Presented();
-}
-
 // The x positions where the two pictures differ in row y.
 std::vector<int32_t> ChangedColumns(const plat::ui::Bitmap& a, const plat::ui::Bitmap& b, int32_t y) {
   std::vector<int32_t> xs;

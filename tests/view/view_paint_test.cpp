@@ -14,12 +14,6 @@
 namespace qeTest {
 namespace {
 
-const plat::ui::Bitmap& PaintNow(qePCBView& view) {
-  view.Invalidate();
-  view.Paint();
-  return view.Presented();
-}
-
 TEST(ViewPaint, BeforeAnyLoadTheViewIsUniformGrey) {
   RecordingFrame frame;
   qePCBView view;

@@ -12,12 +12,6 @@
 namespace qeTest {
 namespace {
 
-const plat::ui::Bitmap& PaintNow(qePCBView& view) {
-  view.Invalidate();
-  view.Paint();
-  return view.Presented();
-}
-
 struct ToolView {
   RecordingFrame frame;
   std::unique_ptr<qePCBView> view;
