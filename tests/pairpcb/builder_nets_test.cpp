@@ -34,6 +34,17 @@ struct BuiltCase {
 
 class BuiltNets : public ::testing::TestWithParam<BuiltCase> {};
 
+// Pairs the build's target with its reference, no message level held back
+// so a capture sees every report; whether the run finished.
+bool PairWithEveryMessage(qePairPcb& engine, const stPairBuild& build) {
+  engine.m_vecRefBoards.push_back(&build.reference->board);
+  const uint32_t mask = qeMsgGetMask();
+  qeMsgSetMask(0);
+  const bool done = engine.PairPcb();
+  qeMsgSetMask(mask);
+  return done;
+}
+
 // Segment ends by layer and a 1e-3 grid cell; a pin looks in its cell and
 // the eight around it, so ends within the touch distance are never missed.
 using EndKey = std::tuple<int, int64_t, int64_t>;
@@ -48,14 +59,9 @@ TEST_P(BuiltNets, RoutingAtPinsTakesThePinNet) {
   options.facing = GetParam().facing;
   stPairBuild build = qeBuildBoardPair(options);
   qePairPcb engine(&build.target->board);
-  engine.m_vecRefBoards.push_back(&build.reference->board);
   {
-    const uint32_t mask = qeMsgGetMask();
-    qeMsgSetMask(0);
     qeTest::MsgCapture log;
-    const bool done = engine.PairPcb();
-    qeMsgSetMask(mask);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(PairWithEveryMessage(engine, build));
     // Every part paired and placed, every connection routed: the two report
     // lines say so, and the run ends.
     const std::string parts = std::to_string(build.truth.size());
@@ -160,13 +166,8 @@ TEST(BuiltNetsTall, ConnectorColumnStaysOnTheBoardAndNoRoutingIsForeign) {
     EXPECT_EQ(off, "");
   }
   qePairPcb engine(&build.target->board);
-  engine.m_vecRefBoards.push_back(&build.reference->board);
-  const uint32_t mask = qeMsgGetMask();
-  qeMsgSetMask(0);
   qeTest::MsgCapture log;
-  const bool done = engine.PairPcb();
-  qeMsgSetMask(mask);
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(PairWithEveryMessage(engine, build));
   int32_t foreign = 0;
   std::string first;
   for (const auto& report : log.reports())
