@@ -2,7 +2,6 @@
 // views, the stream checked from outside, and hostile files refused with a
 // message while the view stays empty and usable.
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -20,6 +19,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "support/msg_capture.h"
+#include "view/qeAttachmentListsFrame.h"
 #include "view_fixture.h"
 
 namespace qeTest {
@@ -32,8 +32,9 @@ constexpr uint32_t kVersionDocumentCount = 20181209;
 // A frame whose document windows are a list of views; its record has the
 // layout of the main frame's (package settings word, count, slots, user
 // settings, two option bytes). Views it must open for further slots are
-// made on demand, up to two documents.
-class DocumentFrame : public RecordingFrame {
+// made on demand, up to two documents. It keeps the attachment lists by
+// document key, extracted with the container.
+class DocumentFrame : public qeAttachmentListsFrame<RecordingFrame> {
  public:
   bool WriteDocumentRecord(qeArchive& archive) override {
     archive << static_cast<int32_t>(0);  // no package settings
@@ -113,41 +114,11 @@ class DocumentFrame : public RecordingFrame {
     archive.SetVersion(version);
   }
 
-  // The attachment lists by document key, extracted with the container.
-  std::vector<stAttachmentInfo> GetAttachments() const override {
-    std::vector<stAttachmentInfo> all;
-    for (const auto& [key, files] : lists)
-      for (const std::string& f : files) all.push_back({key, f});
-    return all;
-  }
-  bool HasAttachmentList(const std::string& key) const override { return lists.count(key) != 0; }
-  void AddAttachmentList(const std::string& key) override { lists[key]; }
-  void AddAttachment(const stAttachmentInfo& r) override { lists[r.key].push_back(r.file); }
-  bool HasAttachment(const std::string& file) const override {
-    for (const auto& [key, files] : lists)
-      for (const std::string& f : files)
-        if (::strcasecmp(f.c_str(), file.c_str()) == 0) return true;
-    return false;
-  }
-  void RemoveAttachment(const std::string& file) override {
-    for (auto& [key, files] : lists)
-      std::erase_if(files, [&](const std::string& f) { return ::strcasecmp(f.c_str(), file.c_str()) == 0; });
-  }
-  void RemoveAllAttachments() override { lists.clear(); }
-  bool ExtractAttachment(const stAttachmentInfo& r, const std::string& folder) override {
-    CSelfExtractor container;
-    container.SetPackagePath(r.key);
-    if (container.ReadTOC(r.key) != QE_PKG_DONE) return false;
-    for (int i = 0; i < container.GetEntryCount(); ++i)
-      if (container.GetEntryName(i) == r.file) return container.ExtractEntry(i, folder) == QE_PKG_DONE;
-    return false;
-  }
   std::string GetTempFolder() const override { return temp; }
   void RefreshBrowser() override { Record("browser"); }
   std::vector<qePCBView*> GetDesignViews() const override { return views; }
   void AddRecentFile(const std::string& path) override { Record("recent " + path); }
 
-  std::map<std::string, std::vector<std::string>> lists;
   std::string temp;
   std::vector<qePCBView*> views;
   std::vector<std::unique_ptr<qePCBView>> owned;

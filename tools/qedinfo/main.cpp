@@ -15,13 +15,11 @@
 // Exit code 0 on success, 1 for a usage error, 2 when the document could
 // not be read, 3 when it could not be written.
 #include <stdlib.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
 #include "model/qeSchematic.h"
+#include "view/qeAttachmentListsFrame.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 #include "view/qeQuietViewFrame.h"
@@ -56,7 +55,7 @@ constexpr uint32_t kOldestRewritableVersion = std::max(QE_ARCHIVE_VERSION_DOUBLE
 // A frame that keeps one view per slot of the document record, in the
 // record's layout: package settings, count, slots, user settings, two option
 // bytes. It also keeps the attachment lists, so a re-save drops none.
-class InfoFrame : public qeQuietViewFrame {
+class InfoFrame : public qeAttachmentListsFrame<qeQuietViewFrame> {
  public:
   bool WriteDocumentRecord(qeArchive& archive) override {
     archive << static_cast<int32_t>(package ? 1 : 0);
@@ -105,40 +104,10 @@ class InfoFrame : public qeQuietViewFrame {
     return true;
   }
 
-  std::vector<stAttachmentInfo> GetAttachments() const override {
-    std::vector<stAttachmentInfo> all;
-    for (const auto& [key, files] : lists)
-      for (const std::string& f : files) all.push_back({key, f});
-    return all;
-  }
-  bool HasAttachmentList(const std::string& key) const override { return lists.count(key) != 0; }
-  void AddAttachmentList(const std::string& key) override { lists[key]; }
-  void AddAttachment(const stAttachmentInfo& r) override { lists[r.key].push_back(r.file); }
-  bool HasAttachment(const std::string& file) const override {
-    for (const auto& [key, files] : lists)
-      for (const std::string& f : files)
-        if (::strcasecmp(f.c_str(), file.c_str()) == 0) return true;
-    return false;
-  }
-  void RemoveAttachment(const std::string& file) override {
-    for (auto& [key, files] : lists)
-      std::erase_if(files, [&](const std::string& f) { return ::strcasecmp(f.c_str(), file.c_str()) == 0; });
-  }
-  void RemoveAllAttachments() override { lists.clear(); }
-  // The container refuses entry names that would leave the folder.
-  bool ExtractAttachment(const stAttachmentInfo& r, const std::string& folder) override {
-    CSelfExtractor container;
-    container.SetPackagePath(r.key);
-    if (container.ReadTOC(r.key) != QE_PKG_DONE) return false;
-    for (int i = 0; i < container.GetEntryCount(); ++i)
-      if (container.GetEntryName(i) == r.file) return container.ExtractEntry(i, folder) == QE_PKG_DONE;
-    return false;
-  }
   std::string GetTempFolder() const override { return temp; }
 
   std::unique_ptr<qeSharePackageINI> package;
   std::vector<std::unique_ptr<qePCBView>> views;
-  std::map<std::string, std::vector<std::string>> lists;
   std::string temp;
   uint8_t fitSelected = 1, propertiesShown = 0;
   bool recordRead = false;
