@@ -342,7 +342,7 @@ std::string qeCheckBoardConsistency(const qeLibBoard& board) {
   return faults;
 }
 
-bool qeRunPairingSteps(qePairPcb& e) {
+bool qeRunPairingSetUp(qePairPcb& e) {
   e.m_pTarBoard->SetFollowEdits(false);
   e.m_pRefBoard = e.m_vecRefBoards.front();
   for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
@@ -354,6 +354,11 @@ bool qeRunPairingSteps(qePairPcb& e) {
   e.DeleteTargetObjects();
   e.CopyReferenceOutline();
   e.ZeroPlace();
+  return true;
+}
+
+bool qeRunPairingSteps(qePairPcb& e) {
+  if (!qeRunPairingSetUp(e)) return false;
   e.PairZeroPinComponents();
   e.PairGaskets();
   e.PairByNetLevel(1);

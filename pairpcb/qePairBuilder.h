@@ -55,6 +55,10 @@ stPairBuild qeBuildBoardPair(const stPairBuildOptions& options);
 // checks: for tests and benchmarks that time or check the steps after them.
 // False when no connector or DIC pair is found.
 bool qeRunPairingSteps(qePairPcb& engine);
+// The first part of those steps, up to and including zero place (no
+// pairing pass): for the routing tests and benchmarks that place the DICs
+// themselves. False when no connector or DIC pair is found.
+bool qeRunPairingSetUp(qePairPcb& engine);
 
 // What is wrong with a board's derived data, one line per fault; empty when
 // nothing is: every trace's segments are children, every design-net link is

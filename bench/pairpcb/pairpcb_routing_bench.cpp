@@ -33,17 +33,7 @@ stPairBuild Build(int64_t parts) {
 // partners and the reference routing on the target, mirrored as the trace
 // copy mirrors it.
 bool PrepareRouting(qePairPcb& e) {
-  e.m_pTarBoard->SetFollowEdits(false);
-  e.m_pRefBoard = e.m_vecRefBoards.front();
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
-  if (!e.SearchConnectors() || !e.PairDics()) return false;
-  e.ClassifyDicOrientation();
-  e.CollectDicAreas(qePairPcb::REFERENCE);
-  e.DeleteTargetObjects();
-  e.CopyReferenceOutline();
-  e.ZeroPlace();
+  if (!qeRunPairingSetUp(e)) return false;
   qeLibBoard& tar = *e.m_pTarBoard;
   const double axis = e.CopyMirrorAxis();
   auto mirror = [&](double x) { return e.m_bSameDirConn ? x : axis - x; };

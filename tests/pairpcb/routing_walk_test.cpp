@@ -391,21 +391,6 @@ void StandInCopy(qePairPcb& e) {
   tar.SetFollowEdits(false);
 }
 
-bool PairingSteps(qePairPcb& e) {
-  e.m_pTarBoard->SetFollowEdits(false);
-  e.m_pRefBoard = e.m_vecRefBoards.front();
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectComponents(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectNetPins(side);
-  for (int side : {qePairPcb::TARGET, qePairPcb::REFERENCE}) e.CollectGeometryGroups(side);
-  if (!e.SearchConnectors() || !e.PairDics()) return false;
-  e.ClassifyDicOrientation();
-  e.CollectDicAreas(qePairPcb::REFERENCE);
-  e.DeleteTargetObjects();
-  e.CopyReferenceOutline();
-  e.ZeroPlace();
-  return true;
-}
-
 void Refresh(qeLibBoard& board) {
   board.XGenerateNetTrace(nullptr);
   board.XLinkCadNet();
@@ -424,7 +409,7 @@ TEST(RoutingIndex, AgreesWithTheScanAfterEachStepOfABuiltRun) {
     MsgCapture log;
     qePairPcb e(&build.target->board);
     e.m_vecRefBoards.push_back(&build.reference->board);
-    ASSERT_TRUE(PairingSteps(e));
+    ASSERT_TRUE(qeRunPairingSetUp(e));
     // Every other DIC the same way round, so that areas stand apart and the
     // flip has work to do.
     for (size_t i = 1; i < e.m_vecTarDic.size(); i += 2) e.m_mapDicSameDir[e.m_vecTarDic[i]] = true;
@@ -488,7 +473,7 @@ TEST(RoutingSteps, AStopInsideEachStepLeavesTheBoardWhole) {
     MsgCapture log;
     qePairPcb e(&build.target->board);
     e.m_vecRefBoards.push_back(&build.reference->board);
-    ASSERT_TRUE(PairingSteps(e));
+    ASSERT_TRUE(qeRunPairingSetUp(e));
     for (size_t i = 1; i < e.m_vecTarDic.size(); i += 2) e.m_mapDicSameDir[e.m_vecTarDic[i]] = true;
     StandInCopy(e);
     std::vector<qeCadPcb*> none;
