@@ -94,6 +94,16 @@ void Counters(benchmark::State& state, const Saved& s) {
   state.counters["archive_bytes"] = static_cast<double>(s.archive.size());
 }
 
+// Opens the saved document into a fresh full-HD view on its frame, as a
+// document window does.
+bool OpenSaved(PackedFrame& frame, qePCBView& view, const Saved& s) {
+  frame.view = &view;
+  view.SetFrame(&frame);
+  view.OnSize(1920, 1080);
+  view.SetInput(s.path.c_str(), QE_VIEW_KIND_QED);
+  return view.ReadPackedDocument();
+}
+
 void BM_PackedSave(benchmark::State& state) {
   Saved& s = Shared();
   for (auto _ : state) benchmark::DoNotOptimize(s.view.WritePackedDocument());
@@ -106,11 +116,7 @@ void BM_PackedLoad(benchmark::State& state) {
   for (auto _ : state) {
     PackedFrame frame;
     qePCBView view;
-    frame.view = &view;
-    view.SetFrame(&frame);
-    view.OnSize(1920, 1080);
-    view.SetInput(s.path.c_str(), QE_VIEW_KIND_QED);
-    benchmark::DoNotOptimize(view.ReadPackedDocument());
+    benchmark::DoNotOptimize(OpenSaved(frame, view, s));
     state.PauseTiming();
     // 1 when the design opened; a refused document is timed to its refusal.
     state.counters["opened"] = view.HasBoard() ? 1 : 0;
@@ -126,11 +132,7 @@ void BM_PackedOpenToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     PackedFrame frame;
     qePCBView view;
-    frame.view = &view;
-    view.SetFrame(&frame);
-    view.OnSize(1920, 1080);
-    view.SetInput(s.path.c_str(), QE_VIEW_KIND_QED);
-    view.ReadPackedDocument();
+    OpenSaved(frame, view, s);
     view.Paint();
     state.PauseTiming();
     state.counters["opened"] = view.HasBoard() ? 1 : 0;
