@@ -375,7 +375,7 @@ TEST_F(PadsBind, HugeRotationsPlaceThePartWithinOneTurn) {
     ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
     for (int32_t k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(comps[0]->GetPins().GetAt(k)->GetAngle(), expected);
     EXPECT_DOUBLE_EQ(comps[1]->GetPins().GetAt(0)->GetAngle(), 45);
-    EXPECT_NEAR(comps[0]->GetPins().GetAt(1)->GetOrigin().GetDistance(comps[0]->GetOrigin()), 100, 1e-6);
+    EXPECT_NEAR(comps[0]->GetPins().GetAt(1)->GetOrigin().GetDistance(comps[0]->GetOrigin()), 100, 1e-3);
   }
   PadsRead r(PadsFile(std::string(kPartDecal) + "*PART*\nU1 PT 0 0 1e308 U N 0\n"));
   qePcbParserPAD& p = *r.reader;

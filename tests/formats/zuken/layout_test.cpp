@@ -178,8 +178,8 @@ TEST(ZukenLayout, CopperAreasVias) {
 // Vias whose spans name layers the board does not have are cut to its four
 // conductive layers when read, so the post-read steps (the guide step walks
 // every via's span) end. An arc whose numbers add up to a centre at infinity
-// is left out with a warning; a huge direction to the centre still places it
-// r away. Everything else of the layout is kept.
+// is left out with a warning; a huge but finite direction to the centre
+// still places it r away. Everything else of the layout is kept.
 TEST(ZukenLayout, HostileSpansAndArcNumbers) {
   qeTest::MsgCapture msgs;
   {
@@ -190,7 +190,9 @@ TEST(ZukenLayout, HostileSpansAndArcNumbers) {
         " (padstack VIA-1 (net GND) (pt 5 6) (fromTo -2147483648 2)))"
         "(layer (conductive 1)"
         " (wire (net VCC) (geometry (line (vertex (pt 0 20)"
-        "  (arc CW (begin (pt 5 20)) (center 1e308 -5) (end (pt 15 20)) (r 5)) (pt 20 10)))))"
+        "  (arc CW (begin (pt 5 20)) (center 1e300 -5) (end (pt 15 20)) (r 5)) (pt 20 10)))))"
+        " (wire (net VCC) (geometry (line (vertex (pt 0 25)"
+        "  (arc CW (begin (pt 5 25)) (center 1e308 -5) (end (pt 15 25)) (r 5)) (pt 20 25)))))"
         " (wire (net GND) (geometry (line (vertex (pt 0 30)"
         "  (arc CW (begin (pt 1e308 30)) (center 1 0) (end (pt 5 30)) (r 1e308)) (pt 9 30))))))");
     ASSERT_TRUE(d.layout);
@@ -210,10 +212,14 @@ TEST(ZukenLayout, HostileSpansAndArcNumbers) {
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().x, 10);
     EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().y, 20);
-    EXPECT_EQ(msgs.Count("has a centre or end that is not a finite number: it is left out"), 1);
+    // The centre 1e308 away (in the file's unit) lies past the largest double.
+    EXPECT_EQ(msgs.Count("has a centre or end that is not a finite number: it is left out"), 2);
     std::vector<std::string> segs;
     for (qeNetSeg* s : d.Children<qeNetSeg>(QE_TYPE_NETSEG)) segs.push_back(Seg(s));
-    EXPECT_EQ(segs.size(), 3u);
+    // A wire whose arc was left out joins the points either side of it.
+    const std::vector<std::string> expected = {"VCC (0 20)-(5 20) w1 L1", "VCC (15 20)-(20 10) w1 L1",
+                                               "VCC (0 25)-(20 25) w1 L1", "GND (0 30)-(9 30) w1 L1"};
+    EXPECT_EQ(segs, expected);
   }
 }
 
