@@ -405,7 +405,7 @@ TEST_F(FramePackedDocumentTest, TwoDesignsWithOneWindowInUseOpenOneAndShowTheTwo
 }
 
 // No frame writes more designs than it has windows: a record counting three
-// is damage, refused before any design is read and without a window left.
+// is damage, refused before any design is read.
 TEST_F(FramePackedDocumentTest, AFileOfThreeDesignsIsRefusedAsDamaged) {
   Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
   qePCBView* board = FindBoardView(*frame_);
@@ -440,8 +440,11 @@ TEST_F(FramePackedDocumentTest, AFileOfThreeDesignsIsRefusedAsDamaged) {
   Open(path);
   EXPECT_TRUE(capture.Contains("is damaged: a count of 3")) << capture.count();
   EXPECT_TRUE(capture.Contains("Unknown file format.")) << capture.count();
-  EXPECT_TRUE(frame_->ChildFrames().empty()) << "the refused load's window closed";
-  EXPECT_EQ(frame_->GetLoadingView(), nullptr);
+  // The document's window stays, empty; none was opened for a further slot.
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  EXPECT_FALSE(DesignViews(*frame_).front()->HasBoard());
+  EXPECT_FALSE(DesignViews(*frame_).front()->HasSchematic());
+  EXPECT_EQ(frame_->GetToolMode(), 0);
 }
 
 // The user-settings record in the layout of builds before 20191226 (each key
