@@ -159,7 +159,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
     TOOL_STARTING = 17,
     TOOL_MOVE_ORIGIN = 18
   };
-  static constexpr int MAX_DOCUMENTS = 2;
+  static constexpr int MAX_DOCUMENTS = kMaxDocumentDesigns;
   static constexpr uint32_t TIMER_OPEN_PACKAGE = 1960, TIMER_BUILD_PACKAGE = 2010;
   static constexpr int32_t ID_APP_EXIT = 57665, ID_STATUS_BAR = 59393;
   static constexpr int32_t ID_VIEW_PROPERTIES = 32850, ID_VIEW_OUTPUT = 32803, ID_VIEW_QUICK = 137;
@@ -255,7 +255,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // False when the record (a design record included) did not read whole;
   // then no post-load step has run.
   bool Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad);
-  static constexpr uint32_t VERSION_DOCUMENT_COUNT = 20181209;
+  static constexpr uint32_t VERSION_DOCUMENT_COUNT = kVersionDocumentCount;
 
   // ---- Saving, recents, captions --------------------------------------------
   bool SaveActiveDocument();

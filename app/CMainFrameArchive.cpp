@@ -56,11 +56,9 @@ bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
     m_packageSettings->Reset();
     m_packageSettings->Read(archive);
   }
-  int32_t count = 1;
-  if (archive.GetVersion() >= VERSION_DOCUMENT_COUNT) archive >> count;
-  // A count beyond what the archive can hold is damage: each design needs
-  // at least its presence word.
-  if (count < 0 || (archive.GetRemaining() >= 0 && count > archive.GetRemaining() / 4)) count = 0;
+  // More designs than windows is damage: no frame writes such a record.
+  const int32_t count = ReadDocumentCount(archive);
+  if (archive.HasFailed()) return false;
   std::vector<qeFrameView*> remembered;
   bool overflow = false;
   for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {

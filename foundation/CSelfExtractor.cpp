@@ -338,8 +338,8 @@ int CSelfExtractor::ReadDirectory(Reader& in, int64_t tail, bool locked) {
       return QE_PKG_NO_PACKAGE;
     m_lockOps = GetLE64(rec + 4);
     m_lockMem = GetLE64(rec + 12);
-    if (m_lockOps < crypto_pwhash_OPSLIMIT_MIN || m_lockOps > MAX_OPS_LIMIT ||
-        m_lockMem < crypto_pwhash_MEMLIMIT_MIN || m_lockMem > MAX_MEM_LIMIT)
+    if (m_lockOps < crypto_pwhash_OPSLIMIT_MIN || m_lockOps > m_readOpsMax ||
+        m_lockMem < crypto_pwhash_MEMLIMIT_MIN || m_lockMem > m_readMemMax)
       return QE_PKG_NO_PACKAGE;
     std::memcpy(m_lockSalt, rec + 20, sizeof m_lockSalt);
     m_lockCheck.assign(reinterpret_cast<const char*>(rec + 20 + sizeof m_lockSalt), LOCK_CHECK_BYTES);

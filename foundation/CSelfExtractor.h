@@ -137,6 +137,14 @@ class CSelfExtractor {
     m_opsLimit = ops;
     m_memLimit = mem;
   }
+  // Highest limits a locked package read from now on may ask for
+  // (MAX_OPS_LIMIT and MAX_MEM_LIMIT unless lowered; never raised above
+  // them). The fuzz harness lowers them, so that every unlock it tries
+  // stays cheap.
+  void SetReadKeyLimits(uint64_t ops, uint64_t mem) {
+    m_readOpsMax = ops < MAX_OPS_LIMIT ? ops : MAX_OPS_LIMIT;
+    m_readMemMax = mem < MAX_MEM_LIMIT ? mem : MAX_MEM_LIMIT;
+  }
 
   // ---- Reading ---------------------------------------------------------------
   // Reads the marker texts at the end of the file: -1 when it cannot be
@@ -220,6 +228,8 @@ class CSelfExtractor {
   qePackageKey m_writeKey;
   uint64_t m_opsLimit;
   uint64_t m_memLimit;
+  uint64_t m_readOpsMax = MAX_OPS_LIMIT;
+  uint64_t m_readMemMax = MAX_MEM_LIMIT;
 };
 
 // One shell-style copy operation: NUL-separated source and target lists

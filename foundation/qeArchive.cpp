@@ -39,6 +39,12 @@ bool qeArchive::CheckCount(int64_t count, int64_t minEntryBytes) {
   return false;
 }
 
+bool qeArchive::CheckCountLimit(int64_t count, int64_t limit) {
+  if (count >= 0 && count <= limit) return true;
+  XFail("QEMSG_ARCHIVE_BADCOUNT_SD", count);
+  return false;
+}
+
 int32_t qeArchive::ReadCount(int minEntryBytes) {
   int32_t count = 0;
   *this >> count;

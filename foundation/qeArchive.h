@@ -193,6 +193,10 @@ class qeArchive {
   // Checks that count entries of at least minEntryBytes each fit in what is
   // left; reports and fails the archive when they cannot.
   bool CheckCount(int64_t count, int64_t minEntryBytes);
+  // Checks a count against the most a record of its kind can hold; reports
+  // and fails the archive (as for a count too large for the stream) when it
+  // is negative or above `limit`.
+  bool CheckCountLimit(int64_t count, int64_t limit);
 
   // Coordinates under the version rule: n doubles written; read as floats
   // before QE_ARCHIVE_VERSION_DOUBLES, as doubles from it on.

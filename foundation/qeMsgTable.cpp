@@ -95,6 +95,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: %d references nesting too deep were dropped."},
     {"QEMSG_GDS_TOODEEP_SSSD",
      "%s: the reference from %s to %s was dropped: it would nest more than %d levels."},
+    {"QEMSG_GEOMETRY_ARCNOTFINITE",
+     "An arc whose centre, end or radius is not a finite number is not drawn."},
     {"QEMSG_GERBER_BADNUMBER_SD",
      "%s: %d numbers out of range were read as absent."},
     {"QEMSG_GERBER_BUDGET_SD",
@@ -181,6 +183,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The version of ascii file %s is too old. Please re-extract the ascii file or read the pcb file."},
     {"QEMSG_PCBPARSERMXE_TIENOTBIND",
      "Can't find Fill to assign ThermalTie at (%.02f, %.02f)."},
+    {"QEMSG_PCBPARSERZKN_BADARC_FF",
+     "An arc starting at (%g, %g) has a centre or end that is not a finite number: it is left out."},
     {"QEMSG_PCBPARSERZKN_CANNOTOPEN",
      "Cannot Open Document.\nPlease check license or PCB file."},
     {"QEMSG_PCBPARSERZKN_DAMAGED",
@@ -197,6 +201,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Zuken Design Force is not installed on this system, you cannot import pcb file without Design Force.\n\nCreate dsgf, ftf, cdf file using the following command prompt on the system where Zuken Design Force installed.\n\nUsage :\nDFascout.exe -m overwrite [-r dsgn file] [output path] \n"},
     {"QEMSG_PCBPARSERZKN_NOTFOUND_S",
      "The following error occurred:\nThe associated file '%s' could not be found."},
+    {"QEMSG_PCBPARSERZKN_SPANCUT_DDD",
+     "A span from layer %d to layer %d lies outside the %d conductive layers: it is cut to the board's layers."},
     {"QEMSG_PCBPARSERZKN_SYNTAX_SDS",
      "%s, line %d: %s"},
     {"QEMSG_PCBPARSERZKN_TOOMANYBRIDGES_D",
@@ -255,6 +261,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Pin not found. %s"},
     {"QEMSG_PCBPARSER_OPENING",
      "Opening\xA1\xA6"},
+    {"QEMSG_PCBPARSER_PADS_BADLEVEL_D",
+     "The *MISC* layer table names level %d, outside the layer numbers 0 to 4093: the level is skipped."},
+    {"QEMSG_PCBPARSER_PADS_BADROTATION_S",
+     "Part %s turns its pins by an angle that is not a finite number: they are placed unturned."},
     {"QEMSG_PCBPARSER_PADS_CUTOFF_DS",
      "The file ends before its *END* line: what was read up to line %d is kept. %s"},
     {"QEMSG_PCBPARSER_PADS_DUPLICATE_DECAL_DS",
@@ -683,6 +693,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 338;
+const int kQeMsgBuiltInCount = 343;
 
 }  // namespace qeLibrary

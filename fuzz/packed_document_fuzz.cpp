@@ -24,9 +24,8 @@ class Frame : public qeQuietViewFrame {
     int32_t present = 0;
     archive >> present;
     if (present != 0) return false;
-    int32_t count = 1;
-    if (archive.GetVersion() >= 20181209) archive >> count;
-    if (count < 0 || count > archive.GetRemaining() / 4) return false;
+    const int32_t count = ReadDocumentCount(archive);
+    if (archive.HasFailed()) return false;
     bool used = false;
     for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
       int32_t slot = 0;

@@ -67,13 +67,14 @@ class qePoint {
   // points; the start and end points themselves are not produced. Points
   // go into `points` from index k on, overwriting x and y of existing items
   // and appending beyond the count; k ends after the last point written.
-  // Start equal to end (all four values) flattens the full circle.
+  // Start equal to end (all four values) flattens the full circle. False,
+  // with no points, when the centre, an end or the radius is not finite.
   bool GetArcPoints(const qePoint& start, const qePoint& end, int n,
                     qeContainerVector<qePoint>& points, int& k) const;
   // The same on whole-degree angles through the exact sine table, for n in
   // 3, 4, 5, 6, 9, 10, 12, 15, 18, 20, 30, 36, 60, 90 and 180; any other n
   // hands over to GetArcPoints. False, with no points, when an end angle
-  // lies outside -10000..10000 degrees.
+  // lies outside -10000..10000 degrees or is not finite.
   bool GetArcPointsExact(const qePoint& start, const qePoint& end, int n,
                          qeContainerVector<qePoint>& points, int& k) const;
   // Chooses n from |r| x density (12 below 5, 20 below 10, 60 below 20,

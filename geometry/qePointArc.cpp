@@ -1,7 +1,9 @@
 // Flattening of arcs into chord points on a fixed angular grid.
+#include <atomic>
 #include <cmath>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeLine.h"
 #include "geometry/qePoint.h"
 
@@ -43,6 +45,16 @@ double AngleTo(const qePoint& c, const qePoint& p) {
   return qeLine(c, p).GetAngle(QE_ANGLE_DEGREE);
 }
 
+// A centre or end at infinity or NaN (only a damaged file makes one) gives
+// no direction to walk and no point to place: the arc draws nothing. Said
+// once a run, as the views ask for the same arc on every paint.
+bool HasDirections(double as, double ae) {
+  if (std::isfinite(as) && std::isfinite(ae)) return true;
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_GEOMETRY_ARCNOTFINITE");
+  return false;
+}
+
 bool IsExactCount(int n) {
   switch (n) {
     case 3: case 4: case 5: case 6: case 9: case 10: case 12: case 15: case 18:
@@ -61,6 +73,7 @@ bool qePoint::GetArcPoints(const qePoint& start, const qePoint& end, int n,
   const double step = 360.0 / n, half = step / 2;
   const double radius = std::fabs(r);
   double as = AngleTo(*this, start), ae = AngleTo(*this, end);
+  if (!HasDirections(as, ae) || !std::isfinite(radius)) return false;
 
   if (start.IsNear(QE_TOLERANCE, end)) {
     double a = as;
@@ -100,6 +113,7 @@ bool qePoint::GetArcPointsExact(const qePoint& start, const qePoint& end, int n,
                                 qeContainerVector<qePoint>& points, int& k) const {
   if (!IsExactCount(n)) return GetArcPoints(start, end, n, points, k);
   double as = AngleTo(*this, start), ae = AngleTo(*this, end);
+  if (!HasDirections(as, ae) || !std::isfinite(r)) return false;
   if (as > 10000 || as < -10000 || ae > 10000 || ae < -10000) return false;
   const int32_t d = 360 / n, c = d / 2;
   const double radius = std::fabs(r);

@@ -1,5 +1,7 @@
 #include "model/qeInstVia.h"
 
+#include <algorithm>
+
 #include "foundation/qeArchive.h"
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
@@ -104,11 +106,15 @@ bool qeInstVia::GetLayerSpan(int32_t& first, int32_t& last, int n) const {
   const int32_t a = XEffectiveSpanIndex();
   if (a < 0 || a >= stack->GetBuildups().GetCount()) return false;
   const stBuildup entry = stack->GetBuildups().GetAt(a);
-  const int32_t end = AsNumber(entry.last, n);
+  // A layer number fits the 12-bit layer field; a span read from a damaged
+  // file may name any number, and walking to it would never end.
+  constexpr int32_t kLastNumber = 0xFFF;
+  const int32_t from = std::clamp(entry.first, 0, kLastNumber);
+  const int32_t end = std::clamp(AsNumber(entry.last, n), 0, kLastNumber);
   auto hasPad = [&](int32_t number) { return stack->GetPad(AsLayer(number, n)) != nullptr; };
 
-  first = entry.first;
-  for (int32_t i = entry.first; i <= end; ++i) {
+  first = from;
+  for (int32_t i = from; i <= end; ++i) {
     if (hasPad(i)) {
       first = AsLayer(i, n);
       break;

@@ -48,8 +48,14 @@ qePCBView::qePCBView(plat::ui::Widget* parent, plat::ui::Document* document)
   m_stackup = std::make_unique<qeLayerStackupDB>();
   m_displayDB.SetOwner(this);
   m_displayBackup.SetOwner(this);
-  m_pointBuffer.Allocate(qeRenderer::kPointBufferSize);
   g_lastView.store(this);
+}
+
+qeContainerVector<qePoint>& qePCBView::PointBuffer() {
+  // The first use, or one after the buffer was freed, gets it once: a
+  // document of many empty designs must not take a buffer per design.
+  if (m_pointBuffer.GetCount() < qeRenderer::kPointBufferSize) m_pointBuffer.Allocate(qeRenderer::kPointBufferSize);
+  return m_pointBuffer;
 }
 
 qePCBView::~qePCBView() {

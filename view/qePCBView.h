@@ -577,7 +577,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeContainerMap<qeString, qeDisplayDB*> m_savedViews;
   std::unique_ptr<qeLayerStackup> m_stackup;
   qeDisplayDB m_displayBackup;
+  // The scratch points of reads and picks; taken at first use (see
+  // PointBuffer), as a view that never reads or picks needs none.
   qeContainerVector<qePoint> m_pointBuffer;
+  qeContainerVector<qePoint>& PointBuffer();
   std::atomic<bool> m_drawReady{false};
   qeString m_typedNumber;
   qeString m_title;

@@ -125,7 +125,7 @@ void qePCBView::LoadDocument() {
   stReaderInput input;
   input.file = m_inputFile.get();
   input.gerberFiles = &m_gerberFiles;
-  input.pointBuffer = &m_pointBuffer;
+  input.pointBuffer = &PointBuffer();
   m_reader = qeCreateDesignReader(kind, input);
   if (!m_reader)
     ThrowKey(kCodeUnknownFormat, "QEMSG_VIEW_NOREADER_S", static_cast<const char*>(m_inputFile->GetPath()));
@@ -218,7 +218,7 @@ void qePCBView::ImportGerber() {
   stReaderInput input;
   input.file = m_inputFile.get();
   input.gerberFiles = &m_gerberFiles;
-  input.pointBuffer = &m_pointBuffer;
+  input.pointBuffer = &PointBuffer();
   m_reader = qeCreateDesignReader(QE_VIEW_KIND_GERBER, input);
   XApplyPreset(2, 2);
   if (m_board == nullptr) {

@@ -354,4 +354,13 @@ bool qePCBView::ReadPackedDocument() {
   return true;
 }
 
+int32_t qeViewFrame::ReadDocumentCount(qeArchive& archive) {
+  int32_t count = 1;
+  if (archive.GetVersion() >= kVersionDocumentCount) archive >> count;
+  if (archive.HasFailed()) return 0;
+  // Each compressed empty slot costs a few bits of the file: without this
+  // bound a small document could ask for thousands of designs.
+  return archive.CheckCountLimit(count, kMaxDocumentDesigns) ? count : 0;
+}
+
 }  // namespace qeLibrary

@@ -182,7 +182,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
   qePcbFilter filter;
   FillPcbFilter(filter, kQueryVisible);
   filter.rects.Add(world);
-  const qeMgrObjCad::ObjectList* found = manager.PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+  const qeMgrObjCad::ObjectList* found = manager.PickPcb(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   const bool autoSelect = m_frame == nullptr || m_frame->Settings().m_autoSelect;
   if (autoSelect && (found == nullptr || found->GetCount() == 0)) {
     // An empty band crossing only traces selects their nets (their
@@ -190,7 +190,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
     const bool gerber = GetSettingsKind() == qeEnvironmentINI::KIND_GRB;
     filter.SetAt(gerber ? QE_TYPE_NETSEG : QE_TYPE_CADNET, QE_FILTER_ALL_ITEMS, true);
     filter.SetAt(QE_TYPE_NETSEGGUIDE, QE_FILTER_ALL_ITEMS, true);
-    found = manager.PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+    found = manager.PickPcb(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   }
   XKeepAreaPicks(found);
   const bool shift = m_shiftDown != 0, ctrl = m_ctrlDown != 0, alt = m_altDown != 0;
@@ -199,7 +199,7 @@ void qePCBView::XAreaSelectBoard(int tool) {
       qePcbFilter remove;
       FillPcbFilter(remove, 1);
       remove.rects.Add(world);
-      manager.DeselectPcb(&remove, &m_pointBuffer, true);
+      manager.DeselectPcb(&remove, &PointBuffer(), true);
       if (m_frame != nullptr) m_frame->UpdateSelectionInfo();
     } else if (!shift) {
       SelectQueryResult(ctrl);
@@ -215,12 +215,12 @@ void qePCBView::XAreaSelectSchematic(int tool) {
   qeSchFilter filter;
   FillSchFilter(filter, kQueryVisible);
   filter.AddPickRect(world);
-  const qeMgrObjCad::ObjectList* found = manager.PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+  const qeMgrObjCad::ObjectList* found = manager.PickSch(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   const bool autoSelect = m_frame == nullptr || m_frame->Settings().m_autoSelect;
   if (autoSelect && (found == nullptr || found->GetCount() == 0)) {
     filter.SetAt(QE_TYPE_SCHSAMENET, QE_FILTER_ALL_ITEMS, true);
     filter.SetAt(QE_TYPE_SCHNETSEG, QE_FILTER_ALL_ITEMS, true);
-    found = manager.PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+    found = manager.PickSch(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   }
   XKeepAreaPicks(found);
   const bool shift = m_shiftDown != 0, ctrl = m_ctrlDown != 0, alt = m_altDown != 0;
@@ -229,7 +229,7 @@ void qePCBView::XAreaSelectSchematic(int tool) {
       qeSchFilter remove;
       FillSchFilter(remove, 1);
       remove.AddPickRect(world);
-      manager.DeselectSch(&remove, &m_pointBuffer, true);
+      manager.DeselectSch(&remove, &PointBuffer(), true);
       if (m_frame != nullptr) m_frame->UpdateSelectionInfo();
     } else if (!shift) {
       SelectQueryResult(ctrl);

@@ -68,7 +68,7 @@ void qePCBView::QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad
   query.SetLayerFlag(4094, true);
   query.review = m_currentReview;
   query.fillOutline = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
-  m_board->GetSelectionManager().CollectPcb(&query, &m_pointBuffer, &out);
+  m_board->GetSelectionManager().CollectPcb(&query, &PointBuffer(), &out);
 }
 
 namespace {
@@ -113,7 +113,7 @@ void qePCBView::ToggleNetHighlightAt(const qePoint& boardPoint, const qePoint& s
       filter.SetLayerFlag(static_cast<int32_t>(it.GetKey()), it.GetNode()->value);
     filter.points.Add(m_toWorld.GetTransformedPoint(boardPoint));
     qeContainerLinear<qeObjCad*> hits;
-    m_board->GetSelectionManager().CollectPcb(&filter, &m_pointBuffer, &hits);
+    m_board->GetSelectionManager().CollectPcb(&filter, &PointBuffer(), &hits);
     if (hits.GetCount() > 0) {
       const qeString name = NetNameOf(hits.GetHead()->value);
       qeMgrNet* nets = m_board->GetNetManager();
@@ -132,7 +132,7 @@ void qePCBView::ToggleNetHighlightAt(const qePoint& boardPoint, const qePoint& s
     filter.SetSheet(m_displayDB.GetActiveSheet(), true);
     filter.AddPickPoint(m_toWorld.GetTransformedPoint(schematicPoint));
     filter.mode = 2;
-    m_schematic->GetSelectionManager().PickSch(&filter, &m_pointBuffer, 1);
+    m_schematic->GetSelectionManager().PickSch(&filter, &PointBuffer(), 1);
   } else {
     return;
   }
@@ -144,7 +144,7 @@ qeContainerLinear<qeObjCad*>* qePCBView::QuerySchematicObjects(qeSchFilter& quer
   if (m_schematic == nullptr) return nullptr;
   query.ClearSheets();
   for (int32_t sheet = 1; sheet <= m_displayDB.GetSheetCount(); ++sheet) query.SetSheet(sheet, true);
-  return m_schematic->GetSelectionManager().PickSch(&query, &m_pointBuffer, qeMgrObjCad::COMBINE_LIST_ONLY);
+  return m_schematic->GetSelectionManager().PickSch(&query, &PointBuffer(), qeMgrObjCad::COMBINE_LIST_ONLY);
 }
 
 void qePCBView::SelectObject(qeObjCad* object) {

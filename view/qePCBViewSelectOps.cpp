@@ -143,9 +143,9 @@ void qePCBView::SelectAt(bool add, int32_t m1, int32_t m2, const qePoint& pixel)
   filter.points.Add(ToWorld(pixel));
   qeMgrObjCad& manager = m_board->GetSelectionManager();
   if (add)
-    manager.SelectPcb(&filter, &m_pointBuffer, m1 != 0, 0, m2 != 0);
+    manager.SelectPcb(&filter, &PointBuffer(), m1 != 0, 0, m2 != 0);
   else
-    manager.DeselectPcb(&filter, &m_pointBuffer, false);
+    manager.DeselectPcb(&filter, &PointBuffer(), false);
   // While moving, the other views and the ECAD tool are left alone.
   XAnnounceSelection(m_frame != nullptr && m_frame->GetToolMode() == kToolMove);
   if (m_frame != nullptr) m_frame->UpdateSelectionPanes(manager.GetList(1));
@@ -159,9 +159,9 @@ void qePCBView::SelectAtSchematic(bool add, int32_t m1, int32_t m2, const qePoin
   filter.AddPickPoint(ToWorld(pixel));
   qeMgrObjCad& manager = m_schematic->GetSelectionManager();
   if (add)
-    manager.SelectSch(&filter, &m_pointBuffer, m1 != 0, 0, m2 != 0);
+    manager.SelectSch(&filter, &PointBuffer(), m1 != 0, 0, m2 != 0);
   else
-    manager.DeselectSch(&filter, &m_pointBuffer, false);
+    manager.DeselectSch(&filter, &PointBuffer(), false);
   if (m_frame != nullptr) m_frame->UpdateSelectionPanes(manager.GetList(1));
   XAnnounceSelection(m_frame != nullptr && m_frame->GetToolMode() == kToolMove);
   Redraw();
@@ -177,13 +177,13 @@ void qePCBView::SelectAll() {
     FillPcbFilter(filter, kModeSelection);
     filter.rects.Add(m_viewRect);
     manager = &m_board->GetSelectionManager();
-    manager->PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+    manager->PickPcb(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   } else if (m_schematic != nullptr) {
     qeSchFilter filter;
     FillSchFilter(filter, kModeSelection);
     filter.AddPickRect(m_viewRect);
     manager = &m_schematic->GetSelectionManager();
-    manager->PickSch(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+    manager->PickSch(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   }
   if (manager == nullptr) return;
   manager->ClearMode(kQueryVisible);

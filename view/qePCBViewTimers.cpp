@@ -111,7 +111,7 @@ void qePCBView::HoverPick(const qePoint& point) {
   FillPcbFilter(filter, kQueryVisible);
   filter.points.Add(ToWorld(point));
   qeMgrObjCad& manager = m_board->GetSelectionManager();
-  qeMgrObjCad::ObjectList* found = manager.PickPcb(&filter, &m_pointBuffer, qeMgrObjCad::COMBINE_REPLACE);
+  qeMgrObjCad::ObjectList* found = manager.PickPcb(&filter, &PointBuffer(), qeMgrObjCad::COMBINE_REPLACE);
   if (found == nullptr || found->GetCount() == 0) manager.ClearMode(kQueryVisible);
 }
 

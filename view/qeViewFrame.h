@@ -172,6 +172,15 @@ class qeViewFrame {
     (void)opening;
     return false;
   }
+  // The designs a frame record can hold: one per document window.
+  static constexpr int32_t kMaxDocumentDesigns = 2;
+  // The frame records carry their design count from this version on;
+  // before it, one slot.
+  static constexpr uint32_t kVersionDocumentCount = 20181209;
+  // Reads the design count of a frame record. A count no frame could have
+  // written (negative, or more designs than windows) is damage: the archive
+  // fails with its count report and 0 comes back.
+  static int32_t ReadDocumentCount(qeArchive& archive);
 
   // ---- Attached files, kept per document key ------------------------------------
   // Every record of every key, keys in order, records in list order.

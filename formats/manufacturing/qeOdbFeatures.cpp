@@ -126,6 +126,7 @@ void qePcbParserODBView::ReadFeatureLines(qePcbTransUtilODB* record, const qeCon
     }
     ReadTableLine(record, line);
   }
+  ReportNonFinite(static_cast<const char*>(record->strName));
 }
 
 bool qePcbParserODBView::ReadTableLine(qePcbTransUtilODB* record, const qeString& line) {
@@ -242,6 +243,10 @@ void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line
     qePoint centre(GetToken(5).ToDouble() * f, GetToken(6).ToDouble() * f);
     centre.r = centre.GetDistance(start);
     centre.SetClockwise(GetToken(10) == "Y");
+    if (!AllFinite({start.x, start.y, end.x, end.y, centre.x, centre.y, centre.r})) {
+      StoreFeature(record, index, "A", nullptr);
+      return;
+    }
     auto* outline = new qePolygon;
     outline->AddPoint(start, true);
     outline->AddPoint(centre, true);
@@ -318,18 +323,31 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
     if (n == 0) continue;
     const qeString& head = GetToken(0);
     if (head == "SE") break;
+    // A polygon with a number that is not finite is dropped up to its "OE".
+    auto drop = [&contour]() {
+      delete contour;
+      contour = nullptr;
+    };
     if (head == "OB" && n >= 4) {
       delete contour;
       contour = new qePolygon;
       polarity = GetToken(3);
-      contour->AddPointXY(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f, true);
+      const double x = GetToken(1).ToDouble() * f, y = GetToken(2).ToDouble() * f;
+      contour->AddPointXY(x, y, true);
+      if (!AllFinite({x, y})) drop();
     } else if (head == "OS" && n >= 3) {
-      if (contour != nullptr) contour->AddPointXY(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f, true);
+      const double x = GetToken(1).ToDouble() * f, y = GetToken(2).ToDouble() * f;
+      if (contour != nullptr) contour->AddPointXY(x, y, true);
+      if (!AllFinite({x, y})) drop();
     } else if (head == "OC" && n >= 6) {
       if (contour == nullptr) continue;
       const qePoint end(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f);
       qePoint centre(GetToken(3).ToDouble() * f, GetToken(4).ToDouble() * f);
       centre.r = centre.GetDistance(end);
+      if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) {
+        drop();
+        continue;
+      }
       centre.SetClockwise(GetToken(5) != "N");
       contour->AddPoint(centre, true);
       contour->AddPoint(end, true);

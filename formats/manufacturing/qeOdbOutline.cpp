@@ -4,6 +4,7 @@
 
 #include "formats/manufacturing/qeOdbVocabulary.h"
 #include "formats/manufacturing/qePcbParserODB.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeUnits.h"
 #include "model/qePcbGraphicShape.h"
 
@@ -35,6 +36,23 @@ struct stOdbContour {
 
 }  // namespace
 
+bool qePcbParserODB::AllFinite(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      ++nNonFinite;
+      return false;
+    }
+  }
+  return true;
+}
+
+void qePcbParserODB::ReportNonFinite(const char* where) {
+  if (nNonFinite == 0) return;
+  qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_INCOMPLETE_S",
+              qeMsgFormat("%s: %d records with a number that is not finite", where, nNonFinite).GetText());
+  nNonFinite = 0;
+}
+
 qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIteratorLinear<qeString> line,
                                                        int32_t unit) {
   if (shape == nullptr) return line;
@@ -42,6 +60,10 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
   auto number = [this, f](int32_t k) { return GetToken(k).ToDouble() * f; };
   const uint32_t record = GetKeywordCode(GetToken(0));
   if (record == ODB_KW_CR || record == ODB_KW_SQ) {
+    if (!AllFinite({number(1), number(2), number(3)})) {
+      ReportNonFinite("package outline");
+      return line;
+    }
     shape->kind = (shape->kind & 0xFF) | (record == ODB_KW_CR ? QE_SHAPE_CIRCLE : QE_SHAPE_RECT);
     shape->position = qePoint(number(1), number(2));
     shape->size = qeSize(2 * number(3), 2 * number(3));
@@ -51,6 +73,10 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
   if (record == ODB_KW_RC) {
     const double x1 = number(1), y1 = number(2);
     const double x2 = number(3) + x1, y2 = number(4) + y1;
+    if (!AllFinite({x1, y1, x2, y2})) {
+      ReportNonFinite("package outline");
+      return line;
+    }
     auto* polygon = new qePolygon();
     polygon->AddPointXY(x1, y1, true);
     polygon->AddPointXY(x1, y2, true);
@@ -63,6 +89,12 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
   if (record != ODB_KW_CT) return line;
 
   stOdbContour contour;
+  // A contour with a number that is not finite is dropped up to its end.
+  auto drop = [&contour]() {
+    if (!contour.handedOn) delete contour.polygon;
+    contour.polygon = nullptr;
+    contour.handedOn = false;
+  };
   for (;;) {
     if (GetKeywordCode(GetToken(0)) == ODB_KW_CE || line.GetNode() == nullptr) break;
     SplitLine(line.GetNext(), " ");
@@ -70,8 +102,10 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
     if (code == ODB_KW_CE) break;
     if (code == ODB_KW_OB) {
       contour.Begin(number(1), number(2), GetKeywordCode(GetToken(3)));
+      if (!AllFinite({number(1), number(2)})) drop();
     } else if (code == ODB_KW_OS) {
       const qePoint point(number(1), number(2));
+      if (!AllFinite({point.x, point.y})) drop();
       if (contour.polygon != nullptr && !contour.handedOn) contour.polygon->AddPointXY(point.x, point.y, true);
       contour.previous = point;
     } else if (code == ODB_KW_OC) {
@@ -79,6 +113,7 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
       qePoint centre(number(3), number(4));
       centre.r = std::hypot(end.x - centre.x, end.y - centre.y);
       centre.SetClockwise(GetKeywordCode(GetToken(5)) != ODB_KW_N);
+      if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) drop();
       if (contour.polygon != nullptr && !contour.handedOn) {
         if (end.IsNear(kNear, contour.previous) && contour.polygon->GetCount() > 0) {
           contour.polygon->GetAt(0) = centre;  // a full circle: centre, then its point
@@ -98,6 +133,7 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
       contour.handedOn = true;
     }
   }
+  ReportNonFinite("package outline");
   return line;
 }
 

@@ -36,6 +36,10 @@ void qePcbParserODBView::ReadProfile() {
   double scale = qeGetUnitFactor(2, nBoardUnit);
   qePolygon* polygon = nullptr;  // the contour being read, until OE hands it on
   qePoint last;
+  auto drop = [&polygon]() {
+    delete polygon;
+    polygon = nullptr;
+  };
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
     const qeString line = it.GetNext();
     if (line.GetAt(0) == '#') continue;
@@ -48,18 +52,21 @@ void qePcbParserODBView::ReadProfile() {
           scale = 1.0;  // from here on coordinates are in the board's new unit
         }
         break;
+      // A contour with a number that is not finite is dropped up to its OE.
       case ODB_KW_OB:
         if (nTokenCount >= 4) {
           delete polygon;
           polygon = new qePolygon();
           last = qePoint(number(1), number(2));
           polygon->AddPointXY(last.x, last.y, true);
+          if (!AllFinite({last.x, last.y})) drop();
         }
         break;
       case ODB_KW_OS:
         if (nTokenCount >= 3 && polygon != nullptr) {
           last = qePoint(number(1), number(2));
           polygon->AddPointXY(last.x, last.y, true);
+          if (!AllFinite({last.x, last.y})) drop();
         }
         break;
       case ODB_KW_OC:
@@ -68,6 +75,10 @@ void qePcbParserODBView::ReadProfile() {
           qePoint centre(number(3), number(4));
           centre.r = std::hypot(end.x - centre.x, end.y - centre.y);
           centre.SetClockwise(GetKeywordCode(GetToken(5)) != ODB_KW_N);
+          if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) {
+            drop();
+            break;
+          }
           if (end.IsNear(kNear, last) && polygon->GetCount() > 0) {
             polygon->GetAt(0) = centre;  // a full circle: centre, then its point
           } else {
@@ -93,6 +104,7 @@ void qePcbParserODBView::ReadProfile() {
     }
   }
   delete polygon;
+  ReportNonFinite("profile");
   shape->XUpdateBoundBox();
   GetBoardServices()->AddChild(pBoard, shape);
 }

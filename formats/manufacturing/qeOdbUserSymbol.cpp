@@ -69,6 +69,10 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
   qeString polarity;
   qeContainerVector<qeString> tok;
   auto token = [&tok](int32_t n, int32_t i) -> qeString { return i < n ? tok.GetAt(i) : qeString(""); };
+  auto drop = [&contour]() {
+    delete contour;
+    contour = nullptr;
+  };
   auto fail = [&]() {
     delete contour;
     delete shape;
@@ -94,20 +98,31 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
         record.strUnits = token(n, 1);
         S = qeGetUnitFactor(UnitFromWord(record.strUnits), nBoardUnit);
         break;
-      case ODB_KW_OB:
+      // A contour with a number that is not finite is dropped up to its OE.
+      case ODB_KW_OB: {
         delete contour;
         contour = new qePolygon;
-        contour->AddPointXY(token(n, 1).ToDouble() * S, token(n, 2).ToDouble() * S, true);
+        const double x = token(n, 1).ToDouble() * S, y = token(n, 2).ToDouble() * S;
+        contour->AddPointXY(x, y, true);
         polarity = token(n, 3);
+        if (!AllFinite({x, y})) drop();
         break;
-      case ODB_KW_OS:
-        if (contour != nullptr) contour->AddPointXY(token(n, 1).ToDouble() * S, token(n, 2).ToDouble() * S, true);
+      }
+      case ODB_KW_OS: {
+        const double x = token(n, 1).ToDouble() * S, y = token(n, 2).ToDouble() * S;
+        if (contour != nullptr) contour->AddPointXY(x, y, true);
+        if (!AllFinite({x, y})) drop();
         break;
+      }
       case ODB_KW_OC: {
         if (contour == nullptr) break;
         const qePoint end(token(n, 1).ToDouble() * S, token(n, 2).ToDouble() * S);
         qePoint centre(token(n, 3).ToDouble() * S, token(n, 4).ToDouble() * S);
         centre.r = end.GetDistance(centre);
+        if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) {
+          drop();
+          break;
+        }
         centre.SetClockwise(GetKeywordCode(token(n, 5)) != ODB_KW_N);
         contour->AddPoint(centre, true);
         contour->AddPoint(end, true);
@@ -180,6 +195,7 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
     }
   }
   delete contour;
+  ReportNonFinite("user symbol");
   shape->XUpdateBoundBox();
   return shape;
 }

@@ -12,6 +12,7 @@
 // input or into a job folder, and the current folder never changes.
 #pragma once
 
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -139,6 +140,14 @@ class qePcbParserODB : public qePcbParser {
   // used.
   qeIteratorLinear<qeString> ReadOutline(qePcbShape* shape, qeIteratorLinear<qeString> line, int32_t unit);
 
+  // True when every value is a finite number. A record whose numbers read
+  // as NaN or an infinity ("nan", "inf", or a scale that overflows) is an
+  // error of that record: it makes nothing, and is counted for one report.
+  bool AllFinite(std::initializer_list<double> values);
+  // Reports the records AllFinite refused since the last report, naming
+  // the file or record kind they were in.
+  void ReportNonFinite(const char* where);
+
   // ---- symbols ------------------------------------------------------------
   // The shape of a feature symbol: `letter` is the symbol's unit letter
   // ("I", "M" or empty) and `factor` turns the file's unit into the board's
@@ -204,6 +213,7 @@ class qePcbParserODB : public qePcbParser {
   int32_t nTopLayerId = 0;
   int32_t nBottomLayerId = 4094;
   double dSymbolFactor = 0.001;
+  int32_t nNonFinite = 0;  // records AllFinite refused, not yet reported
   int32_t nBoardUnit = 2;
   qeContainerMap<qeString, uint32_t> mapAttribute;
   // Prototypes by name and final scale (user symbols, which do not depend

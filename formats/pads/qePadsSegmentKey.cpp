@@ -73,8 +73,10 @@ bool qeCompareItem_NetSeg::operator<(const qeCompareItem_NetSeg& o) const {
 
 bool qePadsSegmentKeys::Contains(const qeCompareItem_NetSeg& key) const {
   const int64_t cell = Cell(key.dX1);
-  for (int64_t c : {cell - 1, cell, cell + 1}) {
-    if ((c == cell - 1 && cell == INT64_MIN) || (c == cell + 1 && cell == INT64_MAX)) continue;
+  for (int d = -1; d <= 1; ++d) {
+    // The end cells hold everything beyond them: they have no neighbour out there.
+    if ((d < 0 && cell == INT64_MIN) || (d > 0 && cell == INT64_MAX)) continue;
+    const int64_t c = cell + d;
     const auto range = mapCell.equal_range(c);
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == key) return true;

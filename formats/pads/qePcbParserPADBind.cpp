@@ -59,6 +59,9 @@ struct stNamedLayer {
   int32_t id;
 };
 
+// The last layer number below the bottom layer (4094).
+constexpr int32_t kLastLevel = 4093;
+
 constexpr stNamedLayer kNamedLayers[] = {
     {"Silkscreen Top", kSilkTop},           {"Silkscreen Bottom", kSilkBottom},
     {"Assembly Drawing Top", 0x10003001},   {"Assembly Drawing Bottom", 0x10003FFE},
@@ -170,6 +173,12 @@ bool qePcbParserPAD::OrganizeLayerTable() {
     ForEachNested(block, [&](const qePadsMiscNode* levelNode) {
       if (!(Key(levelNode) == "LAYER") || !HasNested(levelNode)) return;
       const int32_t level = LeadingInt(static_cast<const char*>(Value(levelNode)));
+      // A level past the last layer number would make an id outside the
+      // layer field (or wrap it); such a level names no layer of the board.
+      if (level < 0 || level > kLastLevel) {
+        qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_PADS_BADLEVEL_D", level);
+        return;
+      }
       ForEachNested(levelNode, [&](const qePadsMiscNode* node) {
         if (Key(node) == "LAYER_NAME") {
           const qeString& name = Value(node);

@@ -1,5 +1,6 @@
 // Placed components, drawing items and free texts of the PADS records.
 #include <charconv>
+#include <cmath>
 
 #include "formats/pads/qePcbParserPAD.h"
 #include "foundation/qeMsg.h"
@@ -109,6 +110,9 @@ bool qePcbParserPAD::PlacePart(qePadsPart& p) {
     comp = pMgrPcbLib->FindComp(GeometryName(*design, p.nAltDecal));
   }
   if (comp == nullptr) return false;
+  // Whole turns of a huge rotation are dropped here, so that the part and
+  // every pin, label and writer after it see an angle of a few turns.
+  p.dRotation = qeDropWholeTurns(p.dRotation);
   auto* inst = dynamic_cast<qeInstComp*>(comp->CreateInstance(p.ptPos.x, p.ptPos.y, p.dRotation, p.bMirror != 0, p.bGlued != 0));
   if (inst == nullptr) return false;
   inst->SetOwner(pBoard);
@@ -142,7 +146,7 @@ void qePcbParserPAD::PlacePins(qeInstComp& inst, const qeLibComp& comp) {
   qeTransform t;
   inst.BuildPlacementTransform(t);
   qeRect box = inst.GetBoundBox();
-  bool first = true;
+  bool first = true, warned = false;
   for (int32_t k = 0; k < comp.GetChildren().GetCount(); ++k) {
     const qeCadPcb* child = comp.GetChildren().GetAt(k);
     if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTPIN) continue;
@@ -150,6 +154,14 @@ void qePcbParserPAD::PlacePins(qeInstComp& inst, const qeLibComp& comp) {
     qeInstPin* pin = libPin->Clone();
     pin->SetPosition(t.GetTransformedPoint(libPin->GetOrigin()));
     double angle = inst.GetAngle() + libPin->GetAngle();
+    // Two huge angles can add up to infinity, which no loop below can turn
+    // down; such a pin is placed unturned and the part named once.
+    if (!std::isfinite(angle)) {
+      if (!warned) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_PADS_BADROTATION_S", Str(inst.GetRefDes()));
+      warned = true;
+      angle = 0;
+    }
+    angle = qeDropWholeTurns(angle);
     while (angle > 360) angle -= 360;
     while (angle < 0) angle += 360;
     pin->SetAngle(angle);

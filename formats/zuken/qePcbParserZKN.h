@@ -235,6 +235,9 @@ class qePcbParserZKN : public qePcbParser {
   // Components.
   void IEnsureDesignNet(const qeString& name);
   int32_t IViaSpan(qeZukenNode* entry, qeLibStack* stack, bool& skip) const;
+  // A span's layer number cut to the conductive layers 1..n.
+  int32_t IBoundSpan(int32_t number) const;
+  void ReportSpanCut(int32_t first, int32_t last) const;
   qeZukenNode* IFindPrfNode(std::string_view name);
   // Names given to library components here: later components choose free ones.
   std::map<std::string, qeLibComp*, std::less<>> m_libComps;

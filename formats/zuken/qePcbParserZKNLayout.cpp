@@ -1,6 +1,7 @@
 // The board layout of a Zuken design (and the layout of each component):
 // conductor lines, arcs, teardrops and copper areas of the nets, the board's
 // vias, and the drawings of every other layer; then the nets' types.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "formats/zuken/qeZukenNumber.h"
 #include "formats/zuken/qeZukenShapes.h"
 #include "formats/zuken/qeZukenText.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeTransform.h"
@@ -94,20 +96,32 @@ void qePcbParserZKN::IEnsureDesignNet(const qeString& name) {
   pMgrNet->AddNet(net);
 }
 
+int32_t qePcbParserZKN::IBoundSpan(int32_t number) const {
+  return std::clamp(number, 1, std::max(m_conductiveCount, 1));
+}
+
+void qePcbParserZKN::ReportSpanCut(int32_t first, int32_t last) const {
+  qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSERZKN_SPANCUT_DDD", static_cast<int>(first), static_cast<int>(last),
+              static_cast<int>(m_conductiveCount));
+}
+
 int32_t qePcbParserZKN::IViaSpan(qeZukenNode* entry, qeLibStack* stack, bool& skip) const {
   skip = false;
   int32_t first = 1, last = 1;
   if (const qeZukenNode* span = entry->Find("fromTo"); span != nullptr) {
-    if (span->GetChildCount() == 1) {
-      first = last = qeZukenToInt(span->GetValueView(0));
-    } else if (span->GetChildCount() == 2) {
-      first = qeZukenToInt(span->GetValueView(0));
-      last = qeZukenToInt(span->GetValueView(1));
-      if (last == m_conductiveCount) last = 4094;
-    } else {
+    const int32_t count = span->GetChildCount();
+    if (count != 1 && count != 2) {
       skip = true;
       return 0;
     }
+    const int32_t from = qeZukenToInt(span->GetValueView(0));
+    const int32_t to = count == 2 ? qeZukenToInt(span->GetValueView(1)) : from;
+    // Every step after the read walks a span layer by layer: one past the
+    // board's conductive layers is cut to them.
+    first = IBoundSpan(from);
+    last = IBoundSpan(to);
+    if (first != from || last != to) ReportSpanCut(from, to);
+    if (count == 2 && last == m_conductiveCount) last = 4094;
   }
   return stack->AddBuildup(first, last);
 }

@@ -115,8 +115,12 @@ bool qePcbParserZKN::BindPadstackHole(qeZukenNode* entry, qeLibStack* stack, boo
   const int32_t plating = plated ? qeLibHole::PLATED : qeLibHole::NOT_PLATED;
 
   if (const qeZukenNode* span = hole->Find("fromTo"); span != nullptr) {
-    const int32_t first = qeZukenToInt(span->GetValueView(0));
-    int32_t last = qeZukenToInt(span->GetValueView(1));
+    const int32_t from = qeZukenToInt(span->GetValueView(0)), to = qeZukenToInt(span->GetValueView(1));
+    // Cut to the board's layers as a via's span is; a first layer of 0
+    // still means the hole keeps the stack's own span.
+    const int32_t first = from == 0 ? 0 : IBoundSpan(from);
+    int32_t last = IBoundSpan(to);
+    if ((from != 0 && first != from) || last != to) ReportSpanCut(from, to);
     // A span to the last conductive layer ends on the bottom (4094), as a
     // via's span does.
     if (m_conductiveCount > 1 && last == m_conductiveCount) last = static_cast<int32_t>(QE_ZUKEN_BOTTOM);

@@ -5,6 +5,7 @@
 
 #include "formats/zuken/qeZukenNode.h"
 #include "formats/zuken/qeZukenNumber.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
@@ -118,7 +119,8 @@ void qeZukenVertexList::ReadArcs(qeZukenNode* child, const stZukenPlacement* pla
     } else if (dy == 0) {
       c = qePoint(dx > 0 ? b.x + r : b.x - r, b.y);
     } else {
-      const double length = std::sqrt(dx * dx + dy * dy);
+      double length = std::sqrt(dx * dx + dy * dy);
+      if (!std::isfinite(length)) length = std::hypot(dx, dy);  // a huge direction still points somewhere
       c = qePoint(b.x + r * dx / length, b.y + r * dy / length);
     }
     c.r = arc->GetValueView(0) == "CW" ? -r : r;
@@ -134,6 +136,13 @@ void qeZukenVertexList::ReadArcs(qeZukenNode* child, const stZukenPlacement* pla
     qeZukenPlace(placement, item->begin->point);
     qeZukenPlace(placement, *item->centre);
     qeZukenPlace(placement, item->end->point);
+    // Numbers near the limit of a double add up to a centre (or an end once
+    // placed) at infinity: such an arc has no shape to draw and is left out.
+    const auto finite = [](const qePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.r); };
+    if (!finite(*item->centre) || !finite(item->begin->point) || !finite(item->end->point)) {
+      qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSERZKN_BADARC_FF", b.x, b.y);
+      continue;
+    }
     if (beginPt->GetChildCount() > 2) qeZukenReadPointAttributes(beginPt, *item->begin);
     if (endPt->GetChildCount() > 2) qeZukenReadPointAttributes(endPt, *item->end);
     m_items.push_back(std::move(item));

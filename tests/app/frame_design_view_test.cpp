@@ -378,14 +378,42 @@ TEST_F(FramePackedDocumentTest, ABoardAndASchematicInOneFileOpenIntoTwoViewsAndS
   EXPECT_EQ(CompareDocuments(first, Save(*schematic, "both3.qed")), "same");
 }
 
-TEST_F(FramePackedDocumentTest, AFileOfThreeDesignsOpensTwoAndShowsTheTwoDocumentBox) {
+TEST_F(FramePackedDocumentTest, TwoDesignsWithOneWindowInUseOpenOneAndShowTheTwoDocumentBox) {
+  Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
+  qePCBView* board = FindBoardView(*frame_);
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(OpenSchematic(), nullptr);
+  const std::string both = Save(*board, "both.qed");
+  CloseAll();
+  // One window already shows a design: the document's schematic goes into
+  // the second, its board is read through and dropped.
+  Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::MessageBox, 1);
+  Open(both);
+  ASSERT_EQ(frame_->ChildFrames().size(), 2u);
+  ASSERT_NE(FindSchematicView(*frame_), nullptr);
+  ASSERT_NE(FindBoardView(*frame_), nullptr);
+  EXPECT_EQ(plat::ui::PendingScripts(), 0u);
+  ASSERT_EQ(plat::ui::ModalHistory().size(), 1u);
+  EXPECT_EQ(plat::ui::ModalHistory()[0].kind, plat::ui::ModalKind::MessageBox);
+  EXPECT_EQ(plat::ui::ModalHistory()[0].text, static_cast<const char*>(qeMsgLookup("QEMSG_QED_MAXDOCUMENTS")));
+  for (qePCBView* v : DesignViews(*frame_)) {
+    EXPECT_EQ(v->m_loadState.load(), qePCBView::LOAD_DONE);
+    EXPECT_EQ(v->m_loading.load(), qeFrameView::LOAD_IDLE);
+  }
+}
+
+// No frame writes more designs than it has windows: a record counting three
+// is damage, refused before any design is read.
+TEST_F(FramePackedDocumentTest, AFileOfThreeDesignsIsRefusedAsDamaged) {
   Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
   qePCBView* board = FindBoardView(*frame_);
   ASSERT_NE(board, nullptr);
   qePCBView* schematic = OpenSchematic();
   ASSERT_NE(schematic, nullptr);
-  // The frame holds two documents, so the third slot is written here in the
-  // frame record's layout: the schematic, the board, the schematic again.
+  // Written here in the frame record's layout: the schematic, the board,
+  // the schematic again.
   qeArchiveString archive;
   {
     qeCadFileHeader header;
@@ -408,19 +436,15 @@ TEST_F(FramePackedDocumentTest, AFileOfThreeDesignsOpensTwoAndShowsTheTwoDocumen
   std::ofstream(path, std::ios::binary) << PackArchive(bytes);
   CloseAll();
 
-  plat::ui::ScriptAnswer(plat::ui::ModalKind::MessageBox, 1);
+  qeTest::MsgCapture capture;
   Open(path);
-  ASSERT_EQ(frame_->ChildFrames().size(), 2u);
-  ASSERT_NE(FindSchematicView(*frame_), nullptr);
-  ASSERT_NE(FindBoardView(*frame_), nullptr);
-  EXPECT_EQ(plat::ui::PendingScripts(), 0u);
-  ASSERT_EQ(plat::ui::ModalHistory().size(), 1u);
-  EXPECT_EQ(plat::ui::ModalHistory()[0].kind, plat::ui::ModalKind::MessageBox);
-  EXPECT_EQ(plat::ui::ModalHistory()[0].text, static_cast<const char*>(qeMsgLookup("QEMSG_QED_MAXDOCUMENTS")));
-  for (qePCBView* v : DesignViews(*frame_)) {
-    EXPECT_EQ(v->m_loadState.load(), qePCBView::LOAD_DONE);
-    EXPECT_EQ(v->m_loading.load(), qeFrameView::LOAD_IDLE);
-  }
+  EXPECT_TRUE(capture.Contains("is damaged: a count of 3")) << capture.count();
+  EXPECT_TRUE(capture.Contains("Unknown file format.")) << capture.count();
+  // The document's window stays, empty; none was opened for a further slot.
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  EXPECT_FALSE(DesignViews(*frame_).front()->HasBoard());
+  EXPECT_FALSE(DesignViews(*frame_).front()->HasSchematic());
+  EXPECT_EQ(frame_->GetToolMode(), 0);
 }
 
 // The user-settings record in the layout of builds before 20191226 (each key

@@ -696,7 +696,10 @@ TEST_F(MainFrameTest, RecordPutsSchematicsFirstAndReadOpensAWindowPerDesign) {
   EXPECT_TRUE(frame.GetFitSelected());
 }
 
-TEST_F(MainFrameTest, RecordWithMoreDesignsThanWindowsKeepsTwoAndStaysInStep) {
+// No frame writes more designs than it has windows: a record counting
+// three fails the read before any design is read, with the archive's
+// damaged-count report and no two-document box.
+TEST_F(MainFrameTest, RecordWithMoreDesignsThanWindowsFailsBeforeAnyDesign) {
   TestFrame& frame = MakeFrame();
   qeArchiveString saved;
   saved.SetVersion(20200102);
@@ -711,20 +714,17 @@ TEST_F(MainFrameTest, RecordWithMoreDesignsThanWindowsKeepsTwoAndStaysInStep) {
   in.SetVersion(20200102);
   in.Load(saved.GetData(), saved.GetLength());
   std::vector<int32_t> parts;
-  frame.Read(in,
-             [&](qeArchive& ar, qeFrameView* target) {
-               int32_t v = 0;
-               ar >> v;
-               parts.push_back(target ? v : -v);
-             },
-             {});
-  EXPECT_EQ(parts, (std::vector<int32_t>{100, 101, -102}));
-  int32_t tail = 0;
-  in >> tail;
-  EXPECT_EQ(tail, 0x5A5A);
-  size_t boxes = 0;
-  for (const auto& m : plat::ui::ModalHistory()) boxes += m.kind == plat::ui::ModalKind::MessageBox;
-  EXPECT_EQ(boxes, 1u);
+  qeTest::MsgCapture capture;
+  EXPECT_FALSE(frame.Read(in,
+                          [&](qeArchive& ar, qeFrameView* target) {
+                            int32_t v = 0;
+                            ar >> v;
+                            parts.push_back(target ? v : -v);
+                          },
+                          {}));
+  EXPECT_TRUE(parts.empty());
+  EXPECT_TRUE(capture.Contains("is damaged: a count of 3"));
+  EXPECT_TRUE(plat::ui::ModalHistory().empty());
 }
 
 TEST_F(MainFrameTest, DamagedDesignRecordFailsTheReadBeforeAnyPostLoad) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -136,4 +138,37 @@ TEST(ArcPoints, CountSelectionAndRange) {
     ASSERT_TRUE(centre.GetArcPointsByRadius(qePoint(1, 0), qePoint(1, 0), d.density, points, k));
     EXPECT_EQ(k, d.n) << d.density;
   }
+}
+
+// A centre, end or radius at infinity or NaN (a damaged file's numbers)
+// gives no angle to walk: nothing is drawn, the points already there stay,
+// and the warning is given once, not on every paint.
+TEST(ArcPoints, NonFiniteArcsDrawNothing) {
+  qeTest::MsgCapture msgs;
+  const double inf = HUGE_VAL, nan = std::nan("");
+  const struct {
+    const char* name;
+    qePoint centre, start, end;
+  } cases[] = {
+      {"centre at infinity", qePoint(inf, 0, 0, 5), qePoint(inf, 0), qePoint(1, 0)},
+      {"NaN start", qePoint(0, 0, 0, 5), qePoint(nan, 0), qePoint(5, 0)},
+      {"NaN end, full circle", qePoint(0, 0, 0, 5), qePoint(0, nan), qePoint(0, nan)},
+      {"NaN radius", qePoint(0, 0, 0, nan), qePoint(5, 0), qePoint(0, 5)},
+      {"infinite radius", qePoint(0, 0, 0, -inf), qePoint(5, 0), qePoint(0, 5)},
+  };
+  for (const auto& c : cases) {
+    for (int n : {36, 7}) {
+      SCOPED_TRACE(std::string(c.name) + " n=" + std::to_string(n));
+      qeContainerVector<qePoint> points;
+      points.Add(qePoint(1, 2));
+      int k = 0;
+      EXPECT_FALSE(c.centre.GetArcPointsExact(c.start, c.end, n, points, k));
+      EXPECT_FALSE(c.centre.GetArcPoints(c.start, c.end, n, points, k));
+      EXPECT_FALSE(c.centre.GetArcPointsByRadius(c.start, c.end, 0.5, points, k));
+      EXPECT_EQ(k, 0);
+      ASSERT_EQ(points.GetCount(), 1);
+      EXPECT_EQ(points.GetAt(0).x, 1);
+    }
+  }
+  EXPECT_LE(msgs.Count("not a finite number is not drawn"), 1);
 }

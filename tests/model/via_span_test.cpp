@@ -2,6 +2,9 @@
 // a mirrored instance takes.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "library_fixtures.h"
 
 using namespace qeLibrary;
@@ -55,6 +58,33 @@ TEST(ViaSpan, LayerSpanTable) {
     ASSERT_TRUE(via->GetLayerSpan(first, last, 6));
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(last, c.last);
+  }
+}
+
+// A span read from a damaged file may name any layer number; the walk over
+// it stays within the 12-bit layer field, so it ends (and never overflows).
+TEST(ViaSpan, SpansFromDamagedFilesEndWithinTheLayerField) {
+  const struct {
+    int32_t first, last;
+    bool mirrored;
+    int32_t wantFirst, wantLast;
+  } cases[] = {
+      {1, INT32_MAX, false, 1, 4094},
+      {INT32_MIN, 2, false, 1, 2},
+      {INT32_MIN, INT32_MAX, true, 1, 4094},
+      {INT32_MAX, INT32_MAX, false, 4095, 4095},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last) + (c.mirrored ? " mirrored" : ""));
+    SpanBoard b(4);
+    qeLibStack* stack = b.Stack("V", {1, 2, 4094});
+    qeInstVia* via = b.Via(stack, c.mirrored);
+    via->SetSpanIndex(stack->AddBuildup(c.first, c.last));
+    int32_t first = 0;
+    int32_t last = 0;
+    ASSERT_TRUE(via->GetLayerSpan(first, last, 4));
+    EXPECT_EQ(first, c.wantFirst);
+    EXPECT_EQ(last, c.wantLast);
   }
 }
 

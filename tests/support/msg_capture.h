@@ -29,6 +29,11 @@ class MsgCapture {
       if (r.message.find(fragment) != std::string::npos) return true;
     return false;
   }
+  int Count(const std::string& fragment) const {
+    int n = 0;
+    for (const Report& r : reports_) n += r.message.find(fragment) != std::string::npos;
+    return n;
+  }
   void Clear() { reports_.clear(); }
 
  private:

@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kVersionDocumentCount = 20181209;
-
 // A frame whose document windows are a list of views; its record has the
 // layout of the main frame's (package settings word, count, slots, user
 // settings, two option bytes). Views it must open for further slots are
@@ -52,9 +50,8 @@ class DocumentFrame : public qeAttachmentListsFrame<RecordingFrame> {
     int32_t present = 0;
     archive >> present;
     if (present != 0) return false;  // this frame keeps no package settings
-    int32_t count = 1;
-    if (archive.GetVersion() >= kVersionDocumentCount) archive >> count;
-    if (count < 0 || count > archive.GetRemaining() / 4) return false;
+    const int32_t count = ReadDocumentCount(archive);
+    if (archive.HasFailed()) return false;
     std::vector<qePCBView*> remembered;
     auto clear = [&]() {
       for (qePCBView* v : remembered) v->DeleteDesign();
@@ -241,23 +238,41 @@ TEST_F(PackedDocument, LayoutIsOneStreamOfTheArchiveAndAZeroByteThenTheTrailer) 
   }
 }
 
-TEST_F(PackedDocument, ThreeDesignsOpenTwoAndShowTheBox) {
+TEST_F(PackedDocument, TwoDesignsOpenIntoTheWindowsLeft) {
   DocumentFrame frame;
   auto a = LoadedView(frame, 10);
   auto b = LoadedView(frame, 300);
-  auto c = LoadedView(frame, 30);
-  frame.views = {a.get(), b.get(), c.get()};
-  const std::string path = Path("three.qed");
+  frame.views = {a.get(), b.get()};
+  const std::string path = Path("two.qed");
   ASSERT_TRUE(Save(frame, path));
 
+  // A fresh frame opens a window for the second design.
   auto opened = Open(path);
   ASSERT_TRUE(opened->ok);
   ASSERT_EQ(opened->frame.views.size(), 2u);
-  // Slot 2, the largest board, went into the window opened for it.
+  // Slot 2, the larger board, went into the window opened for it.
   EXPECT_GT(opened->frame.views[1]->GetBoardPtr()->GetChildren().GetCount(),
             opened->frame.views[0]->GetBoardPtr()->GetChildren().GetCount());
   EXPECT_EQ(opened->frame.Only("0x0BD8").size(), 1u);
-  EXPECT_EQ(opened->frame.Only("two-document box").size(), 1u);
+  EXPECT_TRUE(opened->frame.Only("two-document box").empty());
+
+  // With one window already showing a design, the second design is read
+  // through and dropped, and the two-document box says so.
+  DocumentFrame busy;
+  auto shown = LoadedView(busy, 7);
+  auto free = std::make_unique<qePCBView>();
+  free->SetFrame(&busy);
+  free->OnSize(640, 480);
+  busy.views = {shown.get(), free.get()};
+  const int32_t before = shown->GetBoardPtr()->GetChildren().GetCount();
+  free->SetInput(path.c_str(), QE_VIEW_KIND_QED);
+  EXPECT_EQ(free->RunLoader(false), 1u);
+  ASSERT_TRUE(free->HasBoard());
+  EXPECT_EQ(free->GetBoardPtr()->GetChildren().GetCount(), opened->frame.views[0]->GetBoardPtr()->GetChildren().GetCount())
+      << "the first design";
+  EXPECT_EQ(shown->GetBoardPtr()->GetChildren().GetCount(), before);
+  EXPECT_TRUE(busy.Only("0x0BD8").empty());
+  EXPECT_EQ(busy.Only("two-document box").size(), 1u);
 }
 
 TEST_F(PackedDocument, AnOlderArchiveWithOneSlotOpens) {
@@ -419,34 +434,54 @@ TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
   }
 }
 
-TEST_F(PackedDocument, ADocumentCountLargerThanTheFileIsRefused) {
+// A frame record holds one design per document window: a count beyond
+// them (a few bytes of zero slots that compress to almost nothing could
+// otherwise ask for thousands of designs), beyond the file, or below zero is
+// refused as damage before any design is read.
+TEST_F(PackedDocument, DocumentCountsNoFrameWritesAreRefused) {
   DocumentFrame frame;
   auto board = LoadedView(frame, 5);
   frame.views.push_back(board.get());
-  // The count follows the header, the frame word and the package word.
-  qeArchiveString prefix;
-  {
-    qeCadFileHeader header;
-    header.SetBinaryVersion(20240101);
-    header.SetVersion("16.3.0.0814");
-    prefix << static_cast<int32_t>(1);
-    header.Write(prefix);
-  }
-  prefix << static_cast<int32_t>(1) << static_cast<int32_t>(0) << static_cast<int32_t>(0x7FFFFFFF);
-  std::string archive(prefix.GetData(), static_cast<size_t>(prefix.GetLength()));
-  archive.push_back('\0');
-  const std::string stream = Deflate(archive);
   const std::string good = Path("good.qed");
   ASSERT_TRUE(Save(frame, good));
-  const std::string path = Path("count.qed");
-  Spit(path, stream + Trailer(std::to_string(stream.size()), std::to_string(archive.size())));
-  qePCBView view;
-  view.SetFrame(&frame);
-  frame.views = {&view};
-  MsgCapture capture;
-  view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
-  view.RunLoader(false);
-  ExpectRefused(view, capture, good);
+  const struct {
+    const char* name;
+    int32_t count;
+    int32_t emptySlots;
+  } cases[] = {
+      {"count_past_the_file", 0x7FFFFFFF, 0},
+      {"three_empty_slots", 3, 3},
+      {"empty_slots_1500", 1500, 1500},
+      {"negative_count", -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The count follows the header, the frame word and the package word.
+    qeArchiveString prefix;
+    {
+      qeCadFileHeader header;
+      header.SetBinaryVersion(20240101);
+      header.SetVersion("16.3.0.0814");
+      prefix << static_cast<int32_t>(1);
+      header.Write(prefix);
+    }
+    prefix << static_cast<int32_t>(1) << static_cast<int32_t>(0) << c.count;
+    for (int32_t i = 0; i < c.emptySlots; ++i) prefix << static_cast<int32_t>(0);
+    std::string archive(prefix.GetData(), static_cast<size_t>(prefix.GetLength()));
+    archive.push_back('\0');
+    const std::string stream = Deflate(archive);
+    const std::string path = Path(std::string(c.name) + ".qed");
+    Spit(path, stream + Trailer(std::to_string(stream.size()), std::to_string(archive.size())));
+    qePCBView view;
+    view.SetFrame(&frame);
+    frame.views = {&view};
+    MsgCapture capture;
+    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+    view.RunLoader(false);
+    EXPECT_TRUE(capture.Contains("is damaged: a count of " + std::to_string(c.count)));
+    EXPECT_EQ(frame.owned.size(), 0u) << "no window is opened for a refused document";
+    ExpectRefused(view, capture, good);
+  }
 }
 
 // Opens damaged copies of one small saved document, each in a fresh view:

@@ -5,8 +5,8 @@
 //   qedinfo <document.qed>
 //   qedinfo --save <out.qed> <document.qed>
 //
-// Every design of the document is read into a view of its own (the program
-// has no two-window limit), and a re-save writes them all back with the
+// Every design of the document (at most one per window of the program) is
+// read into a view of its own, and a re-save writes them all back with the
 // package settings, the user settings and the attached files it read. A
 // document older than the record layouts the writers produce is re-saved at
 // this program's own version, as the program saves; a newer one keeps its
@@ -33,6 +33,7 @@
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
 #include "model/qeSchematic.h"
+#include "tools/qedinfo/qeInfoFrame.h"
 #include "view/qeAttachmentListsFrame.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
@@ -41,77 +42,6 @@
 using namespace qeLibrary;
 
 namespace {
-
-// Documents from this build on carry a design count before the slots.
-constexpr uint32_t kVersionDocumentCount = 20181209;
-
-// The record writers produce the current layouts only: coordinates as
-// doubles, the current padstack kinds and teardrop records, the current user
-// settings record. Older layouts come only from the builds that wrote them,
-// so a document older than the newest of these changes cannot be written
-// back at its own version: its records would not read back under it.
-constexpr uint32_t kOldestRewritableVersion = std::max(QE_ARCHIVE_VERSION_DOUBLES, QE_ENVIRONMENT_VERSION_CURRENT);
-
-// A frame that keeps one view per slot of the document record, in the
-// record's layout: package settings, count, slots, user settings, two option
-// bytes. It also keeps the attachment lists, so a re-save drops none.
-class InfoFrame : public qeAttachmentListsFrame<qeQuietViewFrame> {
- public:
-  bool WriteDocumentRecord(qeArchive& archive) override {
-    archive << static_cast<int32_t>(package ? 1 : 0);
-    if (package) package->Write(archive);
-    if (archive.GetVersion() < kVersionDocumentCount) {
-      archive << static_cast<int32_t>(views.empty() ? 0 : 1);
-      if (!views.empty()) views.front()->WriteDesign(archive);
-    } else {
-      archive << static_cast<int32_t>(views.size());
-      for (const auto& v : views) {
-        archive << static_cast<int32_t>(1);
-        v->WriteDesign(archive);
-      }
-    }
-    settings.Write(archive);
-    archive << fitSelected << propertiesShown;
-    return !archive.HasFailed();
-  }
-
-  bool ReadDocumentRecord(qeArchive& archive, qePCBView&) override {
-    qeSharePackageINI* read = nullptr;
-    qeSharePackageINI::ReadOptional(archive, read);
-    package.reset(read);
-    int32_t count = 1;
-    if (archive.GetVersion() >= kVersionDocumentCount) archive >> count;
-    // Each slot needs at least its presence word.
-    if (count < 0 || (archive.GetRemaining() >= 0 && count > archive.GetRemaining() / 4)) return false;
-    for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
-      int32_t present = 0;
-      archive >> present;
-      if (present == 0) continue;
-      auto view = std::make_unique<qePCBView>();
-      view->SetFrame(this);
-      view->OnSize(800, 600);
-      view->ReadDesign(archive);
-      views.push_back(std::move(view));
-    }
-    settings.Read(archive);
-    if (qePCBView::ReadsTrailingOptionBytes()) archive >> fitSelected >> propertiesShown;
-    if (archive.HasFailed()) return false;
-    // The steps that follow a load in the program, so a re-save writes what
-    // the program would.
-    for (const auto& v : views)
-      if (v->HasBoard() || v->HasSchematic()) v->FinishLoad();
-    recordRead = true;
-    return true;
-  }
-
-  std::string GetTempFolder() const override { return temp; }
-
-  std::unique_ptr<qeSharePackageINI> package;
-  std::vector<std::unique_ptr<qePCBView>> views;
-  std::string temp;
-  uint8_t fitSelected = 1, propertiesShown = 0;
-  bool recordRead = false;
-};
 
 void PrintTrailer(const std::string& path) {
   qePackageTrailer trailer;
@@ -177,7 +107,7 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    InfoFrame frame;
+    qeInfoFrame frame;
     frame.temp = temp;
     qePCBView opening;
     opening.SetFrame(&frame);

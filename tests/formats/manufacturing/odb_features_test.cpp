@@ -18,6 +18,7 @@
 #include "model/qeNetSeg.h"
 #include "model/qePcbGraphicShape.h"
 #include "odb_support.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 using qeTest::OdbData;
@@ -338,6 +339,35 @@ TEST(OdbFeatures, HostileRecordsTakeTheirIndexWithoutAnObject) {
   EXPECT_NEAR(Shape(record, 9)->position.x, 1.0, kEps);
 }
 
+
+// "nan", "inf" and numbers past the largest double make their record an
+// error: an arc keeps its index without a shape, a surface polygon is
+// dropped up to its OE, and the file says so once. The good records stay.
+TEST(OdbFeatures, NonFiniteNumbersMakeNothingAndAreReportedOnce) {
+  qeTest::MsgCapture msgs;
+  FeatureReader reader;
+  qePcbTransUtilODB record;
+  record.nLayerId = 2;
+  record.strName = "top";
+  reader.Read(record,
+              "$0 r4\n"
+              "A nan 0 1 0 0 0 0 P 0 N\n"
+              "A 1 0 0 1 0 1e999 0 P 0 Y\n"
+              "A 1 0 0 1 0 0 0 P 0 N\n"
+              "S P 0\nOB 0 0 I\nOS 1 0\nOC 0 1 nan 0 Y\nOS 0 0\nOE\n"
+              "OB 5 5 I\nOS 6 5\nOS 6 6\nOE\nOB -inf 0 H\nOS 5.5 5.5\nOE\nSE\n");
+  EXPECT_EQ(Types(record), "AAAS");
+  EXPECT_EQ(Shape(record, 0), nullptr);
+  EXPECT_EQ(Shape(record, 1), nullptr);
+  ASSERT_NE(Shape(record, 2), nullptr);
+  const qeNetFill* fill = record.mapFill.Lookup(3);
+  ASSERT_NE(fill, nullptr);
+  ASSERT_EQ(fill->GetShapes().GetCount(), 1);
+  ASSERT_NE(fill->GetShapes().GetAt(0)->GetOutline(), nullptr);
+  EXPECT_NEAR(fill->GetShapes().GetAt(0)->GetOutline()->GetAt(0).x, 5, kEps);
+  EXPECT_EQ(fill->GetShapes().GetAt(0)->GetVoids().GetCount(), 0);
+  EXPECT_EQ(msgs.Count("top: 4 records with a number that is not finite"), 1);
+}
 
 TEST(OdbFeatures, TheFixtureJobPutsItsFeaturesOnTheBoardInAllThreeForms) {
   OdbSandbox box;

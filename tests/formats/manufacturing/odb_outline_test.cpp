@@ -7,6 +7,7 @@
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "geometry/qeGfxShape.h"
 #include "model/qePcbGraphicShape.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -93,6 +94,12 @@ TEST_F(Outline, ContourOutlines) {
       {"an unended contour is dropped", {"CT", "OB 0 0 I", "OS 1 0", "CE", "X"}, {}, {}, 1},
       {"missing numbers read as zero, not as an earlier line's",
        {"CT", "OB 7 8 I 9 9 9", "OS 4", "OE", "CE"}, {{7, 8, 0}, {4, 0, 0}}, {}, 0},
+      // A number that is not finite makes its contour an error, up to its OE.
+      {"a NaN arc centre drops its contour",
+       {"CT", "OB 0 0 I", "OS 1 0", "OE", "OB 5 5 H", "OC 6 5 nan 5 Y", "OS 5 5", "OE", "CE"}, {{0, 0, 0}, {1, 0, 0}}, {}, 0},
+      {"an infinite start drops its contour", {"CT", "OB inf 0 I", "OS 1 0", "OE", "CE"}, {}, {}, 0},
+      {"a segment past the largest double drops its contour",
+       {"CT", "OB 0 0 I", "OS 1e999 0", "OS 1 1", "OE", "CE"}, {}, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +110,21 @@ TEST_F(Outline, ContourOutlines) {
     ASSERT_EQ(static_cast<size_t>(shape.GetVoids().GetCount()), c.voids.size());
     for (size_t v = 0; v < c.voids.size(); ++v) EXPECT_EQ(Vertices(shape.GetVoids().GetAt(static_cast<int32_t>(v))), c.voids[v]);
     EXPECT_EQ(shape.kind, 0);
+  }
+}
+
+TEST_F(Outline, NonFiniteNumbersAreAnErrorOfTheirRecordReportedOnce) {
+  for (const std::vector<const char*>& text : std::vector<std::vector<const char*>>{
+           {"CR nan 0 1"}, {"SQ 0 0 inf"}, {"RC 0 0 1e999 1"}, {"CT", "OB 0 0 I", "OS nan 0", "OS -inf 0", "OE", "CE"}}) {
+    SCOPED_TRACE(text[0]);
+    qeTest::MsgCapture msgs;
+    shape.SetOutline(nullptr);
+    shape.DeletePolygons();
+    shape.kind = 0;
+    Run(text);
+    EXPECT_EQ(shape.GetOutline(), nullptr);
+    EXPECT_EQ(shape.kind, 0);
+    EXPECT_EQ(msgs.Count("package outline: "), 1);
   }
 }
 

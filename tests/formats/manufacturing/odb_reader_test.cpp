@@ -267,6 +267,20 @@ TEST(OdbJob, InfoUnitsAndVersion) {
   }
 }
 
+// A profile contour with a number that is not finite is dropped up to its
+// OE (reported once); the contour before it stays the outline.
+TEST(OdbJob, AProfileContourWithANonFiniteNumberIsDropped) {
+  OdbSandbox box;
+  WriteJob(box, "nf", kStep,
+           "UNITS=INCH\nS P 0\nOB 0 0 I\nOS 0 1\nOS 1 1\nOE\n"
+           "OB 2 2 I\nOC 3 2 nan 2 Y\nOS 2 2\nOE\nOB 4 4 H\nOS 1e999 4\nOE\nSE\n");
+  qeTest::MsgCapture msgs;
+  const JobRead r = Read(box.Path("nf"));
+  EXPECT_EQ(r.thrown, 0u);
+  EXPECT_EQ(r.outline, (std::vector<Vertex>{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+  EXPECT_EQ(msgs.Count("profile: 2 records with a number that is not finite"), 1);
+}
+
 // ---- matrix ---------------------------------------------------------------
 
 TEST(OdbMatrix, LayerIdsAndNamesByTypeContextAndPlace) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "fonts/qeFontTextStroker.h"
@@ -181,6 +182,25 @@ TEST_F(PadsBind, LayerBlocksFoundOrNot) {
   }
 }
 
+// A level past the last layer number names no layer: 0x11000000 + level
+// would leave the layer field (or wrap for the largest levels). The rest of
+// the table is kept.
+TEST_F(PadsBind, LevelsOutsideTheLayerNumbersAreSkipped) {
+  for (const char* level : {"2147483647", "4094", "-5"}) {
+    SCOPED_TRACE(level);
+    PadsRead r(PadsFile(std::string("*MISC*\nLAYER DATA\n{\nLAYER 1\n{\nLAYER_NAME Top\n}\nLAYER ") + level +
+                            "\n{\nLAYER_NAME Far\n}\nLAYER 21\n{\nLAYER_NAME Fab Notes\n}\n}\n",
+                        "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 2\n"),
+               true, true);
+    ASSERT_FALSE(r.threw);
+    EXPECT_EQ(r.Count("outside the layer numbers 0 to 4093"), 1);
+    EXPECT_NE(r.board.layers.FindLayer(1), nullptr);
+    EXPECT_NE(r.board.layers.FindLayer(0x11000015), nullptr);
+    // Top, Fab Notes, All Layers and the two place outlines; no "Far".
+    EXPECT_EQ(r.board.layers.GetLayerCount(), 5);
+  }
+}
+
 // ------------------------------------------------------------ library
 
 // A decal D with two terminals and the default pad stack only; the pieces
@@ -336,6 +356,41 @@ TEST_F(PadsBind, MirroredPartLabelsAndPinRotations) {
   EXPECT_DOUBLE_EQ(label->angle, -90);
   // No signal names the pins.
   EXPECT_EQ(p.GetNoNetPinCount(), 2);
+}
+
+// A rotation near the largest double is read whole, and its whole turns are
+// dropped when the part is placed: the pins' turn-down loops stay short.
+// Pins whose two angles add up to infinity are placed unturned, said once.
+TEST_F(PadsBind, HugeRotationsPlaceThePartWithinOneTurn) {
+  for (const char* rotation : {"1e308", "-1e308", "1e12", "-7e15"}) {
+    SCOPED_TRACE(rotation);
+    PadsRead r(PadsFile(std::string(kPartDecal) + "*PART*\nU1 PT 1000 1000 " + rotation + " U N 0\nU2 PT 0 0 45 U N 0\n"),
+               true, true);
+    ASSERT_FALSE(r.threw);
+    auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
+    ASSERT_EQ(comps.size(), 2u);
+    double expected = std::fmod(std::strtod(rotation, nullptr), 360.0);
+    if (expected < 0) expected += 360;
+    EXPECT_LE(std::fabs(comps[0]->GetAngle()), 360);
+    ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
+    for (int32_t k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(comps[0]->GetPins().GetAt(k)->GetAngle(), expected);
+    EXPECT_DOUBLE_EQ(comps[1]->GetPins().GetAt(0)->GetAngle(), 45);
+    EXPECT_NEAR(comps[0]->GetPins().GetAt(1)->GetOrigin().GetDistance(comps[0]->GetOrigin()), 100, 1e-3);
+  }
+  PadsRead r(PadsFile(std::string(kPartDecal) + "*PART*\nU1 PT 0 0 1e308 U N 0\n"));
+  qePcbParserPAD& p = *r.reader;
+  ASSERT_TRUE(p.OrganizePCB() && p.OrganizeLayerTable());
+  ASSERT_TRUE(p.OrganizeVias() && p.OrganizeDecals() && p.OrganizePartTypes());
+  qeLibComp* lib = r.board.library.FindComp("D");
+  ASSERT_NE(lib, nullptr);
+  for (int32_t i = 0; i < lib->GetChildren().GetCount(); ++i)
+    if (auto* pin = dynamic_cast<qeInstPin*>(lib->GetChildren().GetAt(i))) pin->SetAngle(HUGE_VAL);
+  ASSERT_TRUE(p.OrganizeInstance());
+  auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
+  ASSERT_EQ(comps.size(), 1u);
+  ASSERT_EQ(comps[0]->GetPins().GetCount(), 2);
+  for (int32_t k = 0; k < 2; ++k) EXPECT_EQ(comps[0]->GetPins().GetAt(k)->GetAngle(), 0);
+  EXPECT_EQ(r.Count("Part U1 turns its pins by an angle that is not a finite number"), 1);
 }
 
 TEST_F(PadsBind, PinPairEndsFindPinsByNameOrSecondName) {

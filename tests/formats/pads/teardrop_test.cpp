@@ -139,6 +139,11 @@ TEST(PadsSegmentKey, EqualityWithinTheTolerance) {
       {"5e-6 apart", Key(0, 0, 100, 0), Key(5e-6, 0, 100, 0), false},
       {"another layer", Key(0, 0, 100, 0), Key(0, 0, 100, 0, 2), false},
       {"reversed", Key(0, 0, 100, 0), Key(100, 0, 0, 0).Reversed(), true},
+      // Corners far outside any board fall into the end cells, which have
+      // no neighbour beyond them (built there, one would overflow).
+      {"at 1e308", Key(1e308, 0, 100, 0), Key(1e308, 0, 100, 0), true},
+      {"at -1e308", Key(-1e308, 0, 100, 0), Key(-1e308, 0, 100, 0), true},
+      {"1e308 and 9e307", Key(1e308, 0, 100, 0), Key(9e307, 0, 100, 0), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
+#include "support/msg_capture.h"
 #include "zuken_support.h"
 
 using namespace qeLibrary;
@@ -172,6 +173,54 @@ TEST(ZukenLayout, CopperAreasVias) {
   EXPECT_DOUBLE_EQ(vias[0]->GetOrigin().x, 1);
   EXPECT_EQ(vias[1]->GetNetName(), qeString("SIG"));
   EXPECT_NE(d.b.doc.nets.FindNet(qeString("SIG")), nullptr);
+}
+
+// Vias whose spans name layers the board does not have are cut to its four
+// conductive layers when read, so the post-read steps (the guide step walks
+// every via's span) end. An arc whose numbers add up to a centre at infinity
+// is left out with a warning; a huge but finite direction to the centre
+// still places it r away. Everything else of the layout is kept.
+TEST(ZukenLayout, HostileSpansAndArcNumbers) {
+  qeTest::MsgCapture msgs;
+  {
+    Design d(
+        "(layer (systemLayer (type PADSTACK))"
+        " (padstack VIA-1 (net GND) (pt 1 2) (fromTo 1 2147483647))"
+        " (padstack VIA-1 (net GND) (pt 3 4) (fromTo 2147483647))"
+        " (padstack VIA-1 (net GND) (pt 5 6) (fromTo -2147483648 2)))"
+        "(layer (conductive 1)"
+        " (wire (net VCC) (geometry (line (vertex (pt 0 20)"
+        "  (arc CW (begin (pt 5 20)) (center 1e300 -5) (end (pt 15 20)) (r 5)) (pt 20 10)))))"
+        " (wire (net VCC) (geometry (line (vertex (pt 0 25)"
+        "  (arc CW (begin (pt 5 25)) (center 1e308 -5) (end (pt 15 25)) (r 5)) (pt 20 25)))))"
+        " (wire (net GND) (geometry (line (vertex (pt 0 30)"
+        "  (arc CW (begin (pt 1e308 30)) (center 1 0) (end (pt 5 30)) (r 1e308)) (pt 9 30))))))");
+    ASSERT_TRUE(d.layout);
+    const auto vias = d.Children<qeInstVia>(QE_TYPE_INSTVIA);
+    ASSERT_EQ(vias.size(), 3u);
+    const qeLibStack* stack = d.b.doc.library.FindStack(qeString("VIA-1"));
+    ASSERT_NE(stack, nullptr);
+    std::vector<std::string> spans;
+    for (const qeInstVia* v : vias) {
+      const stBuildup& b = stack->GetBuildups().GetAt(v->GetSpanIndex());
+      spans.push_back(std::to_string(b.first) + "-" + std::to_string(b.last));
+    }
+    EXPECT_EQ(spans, (std::vector<std::string>{"1-4094", "4-4", "1-2"}));
+    EXPECT_EQ(msgs.Count("outside the 4 conductive layers: it is cut"), 3);
+
+    const auto arcs = d.Children<qeNetSegArc>(QE_TYPE_NETSEGARC);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().x, 10);
+    EXPECT_DOUBLE_EQ(arcs[0]->GetCenter().y, 20);
+    // The centre 1e308 away (in the file's unit) lies past the largest double.
+    EXPECT_EQ(msgs.Count("has a centre or end that is not a finite number: it is left out"), 2);
+    std::vector<std::string> segs;
+    for (qeNetSeg* s : d.Children<qeNetSeg>(QE_TYPE_NETSEG)) segs.push_back(Seg(s));
+    // A wire whose arc was left out joins the points either side of it.
+    const std::vector<std::string> expected = {"VCC (0 20)-(5 20) w1 L1", "VCC (15 20)-(20 10) w1 L1",
+                                               "VCC (0 25)-(20 25) w1 L1", "GND (0 30)-(9 30) w1 L1"};
+    EXPECT_EQ(segs, expected);
+  }
 }
 
 TEST(ZukenLayout, FiguresTextsDimensionsAndPads) {

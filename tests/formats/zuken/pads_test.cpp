@@ -122,19 +122,27 @@ TEST(ZukenPads, HoleNamesAndSpans) {
     const char* hole;
     const char* holeName;
     int32_t first, last;
+    bool cut = false;
   };
   const Case cases[] = {
       {"circle radius", "(hole (geometry (circle 0.4 (pt 0 0))))", "Hole 0.800000", 1, 4094},
       {"unknown shape word", "(hole (geometry (hexagon (pt 0 0) (size 1))))", "Hole 3.000000", 1, 4094},
       {"span to the last layer", "(hole (geometry (circle 0.4 (pt 0 0))) (fromTo 2 4))", "Hole 0.800000", 2, 4094},
       {"inner span as written", "(hole (geometry (circle 0.4 (pt 0 0))) (fromTo 1 3))", "Hole 0.800000", 1, 3},
+      // Spans past the four conductive layers are cut to them (reported).
+      {"span past the last layer", "(hole (geometry (circle 0.4 (pt 0 0))) (fromTo 2 2147483647))", "Hole 0.800000", 2,
+       4094, true},
+      {"span before the first layer", "(hole (geometry (circle 0.4 (pt 0 0))) (fromTo -2147483648 3))", "Hole 0.800000",
+       1, 3, true},
       {"slanted slot: its length", "(hole (geometry (oblong (pt 0 0) (pt 3 4) (width 0.5))))", "Hole 0.500000 5.000000", 1, 4094},
       {"oval", "(hole (geometry (oval (pt 0 0) (width 0.5) (height 1.5))))", "Hole 0.500000 1.500000", 1, 4094},
   };
   for (const Case& c : cases) {
     const std::string ftf = std::string("(ftf (pads (pad P1 (geometry (circle 0.5 (pt 0 0))))) (padstacks (padstack H (type PLATED)"
                                         " (throughMode THROUGH) ") + c.hole + " (padSet (footLayer F-TOP) (connect (pad P1))))))";
+    qeTest::MsgCapture msgs;
     Library lib(ftf);
+    EXPECT_EQ(msgs.Contains("outside the 4 conductive layers: it is cut"), c.cut) << c.name;
     qeLibStack* stack = lib.Stack("H");
     ASSERT_NE(stack, nullptr) << c.name;
     ASSERT_NE(stack->GetHole(), nullptr) << c.name;

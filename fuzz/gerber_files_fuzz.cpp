@@ -1,0 +1,46 @@
+// Fuzz harness of the Gerber import as a user's file list reaches it: the
+// input is cut at NUL bytes into up to six files, written into a private
+// folder and read by Parse with the default vertex budget: each file sorted
+// by its contents into RS-274X or Excellon (or skipped), every Gerber file on
+// a layer of its own, then the drill files, then the objects connected
+// across the layers. The folder is removed afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/files.h"
+
+using namespace qeLibrary;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qeFuzz::Quiet();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qeFuzz::Quiet();
+  const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-gbr-");
+  if (folder.empty()) return 0;
+  qeContainerVector<qeString> files;
+  std::string piece;
+  for (size_t i = 0; i <= size && files.GetCount() < 6; ++i) {
+    if (i < size && data[i] != 0) {
+      piece += static_cast<char>(data[i]);
+      continue;
+    }
+    const std::string path = folder + "/layer" + std::to_string(files.GetCount()) + ".gbr";
+    plat::WriteWholeFile(path, piece);
+    files.Add(qeString(path.c_str()));
+    piece.clear();
+  }
+  {
+    qeManagedBoard board;
+    qePcbParserGBR reader(qeFile(files.GetAt(0)), &files, nullptr);
+    reader.Parse(&board.board);
+  }
+  plat::RemoveTree(folder);
+  return 0;
+}
