@@ -129,8 +129,8 @@ class qeGbrApertureParser {
   // then the hole the other way round, so that filling it leaves a ring.
   void XCutStandardHole(const std::string& templ);
   // The shapes from `first` on (an exposure-off primitive) are cut out of
-  // the earlier shape that holds them whole, the same way; a shape that no
-  // earlier one holds is dropped, since it draws nothing.
+  // the earlier shape that holds them whole, the same way; one that no
+  // earlier shape holds is marked as clearing.
   void XClearShapes(int32_t first);
 
   void XAddCircle();

@@ -187,24 +187,31 @@ void qeGbrApertureParser::XCutStandardHole(const std::string& templ) {
 
 void qeGbrApertureParser::XClearShapes(int32_t first) {
   auto& shapes = m_target.shapes;
-  while (shapes.GetCount() > first) {
-    const int32_t last = shapes.GetCount() - 1;
-    qeGbrApertureShape* clear = shapes.GetAt(last);
-    shapes.RemoveAt(last);
-    const Points inner = OutlinePoints(clear != nullptr ? clear->GetOutline() : nullptr);
-    delete clear;
-    if (inner.size() < 3) continue;
-    // The latest dark shape that holds the whole cut takes it.
-    for (int32_t k = first - 1; k >= 0; --k) {
+  for (int32_t i = shapes.GetCount() - 1; i >= first; --i) {
+    qeGbrApertureShape* clear = shapes.GetAt(i);
+    if (clear == nullptr) continue;
+    const Points inner = OutlinePoints(clear->GetOutline());
+    // The latest dark shape that holds the whole cut takes it as a hole:
+    // the aperture stays plain outlines that any reader of it understands.
+    qeGbrApertureShape* holder = nullptr;
+    Points outer;
+    for (int32_t k = first - 1; k >= 0 && holder == nullptr && inner.size() >= 3; --k) {
       qeGbrApertureShape* dark = shapes.GetAt(k);
-      if (dark == nullptr) continue;
-      const Points outer = OutlinePoints(dark->GetOutline());
-      if (!AllInside(inner, outer)) continue;
-      for (auto p = inner.rbegin(); p != inner.rend(); ++p)
-        if (!XAddVertex(dark, p->x, p->y)) return;
-      XAddVertex(dark, outer.front().x, outer.front().y);
-      break;
+      if (dark == nullptr || dark->IsClear()) continue;
+      outer = OutlinePoints(dark->GetOutline());
+      if (AllInside(inner, outer)) holder = dark;
     }
+    if (holder == nullptr) {
+      // A cut across edges (the gaps of a thermal) stays a shape of its
+      // own that clears what was drawn before it.
+      clear->SetPrimitive(clear->GetPrimitive() | qeGbrApertureShape::PRIMITIVE_CLEAR);
+      continue;
+    }
+    shapes.RemoveAt(i);
+    delete clear;
+    for (auto p = inner.rbegin(); p != inner.rend(); ++p)
+      if (!XAddVertex(holder, p->x, p->y)) return;
+    XAddVertex(holder, outer.front().x, outer.front().y);
   }
 }
 

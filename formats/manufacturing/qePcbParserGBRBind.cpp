@@ -58,7 +58,8 @@ void FlashVoids(const qeGbrShape& flash, std::vector<qePolygon*>& out) {
   } else {
     for (int32_t i = 0; i < aperture->shapes.GetCount(); ++i) {
       const qeGbrApertureShape* shape = aperture->shapes.GetAt(i);
-      if (shape != nullptr && shape->GetOutline() != nullptr && shape->GetOutline()->GetCount() > 0)
+      if (shape != nullptr && !shape->IsClear() && shape->GetOutline() != nullptr &&
+          shape->GetOutline()->GetCount() > 0)
         out.push_back(new qePolygon(*shape->GetOutline()));
     }
   }

@@ -250,14 +250,22 @@ TEST(GerberConstructs, ExposureOffPrimitivesClearTheMacro) {
     EXPECT_FALSE(Inside(outline, cases[k].cx, 0));
     EXPECT_TRUE(Inside(outline, cases[k].ringX, 0));
   }
-  // An exposure-off primitive over nothing draws nothing.
-  GerberBoard alone;
+  // A cut that no earlier primitive holds whole (the gaps across a ring,
+  // or nothing at all under it) stays a shape of its own that clears.
+  GerberBoard across;
   {
-    GerberRun run(alone);
-    run.Gerber("%FSLAX24Y24*%\n%AMOFF*1,0,0.5,0,0*%\n%ADD10OFF*%\nD10*\nX0Y0D03*\nM02*");
+    GerberRun run(across);
+    run.Gerber("%FSLAX24Y24*%\n%AMGAP*1,1,0.1,0,0*1,0,0.06,0,0*21,0,0.12,0.02,0,0,0*%\n%AMOFF*1,0,0.5,0,0*%\n"
+               "%ADD10GAP*%\n%ADD11OFF*%\nD10*\nX0Y0D03*\nD11*\nX1Y1D03*\nM02*");
   }
-  ASSERT_EQ(alone.Flashes().size(), 1u);
-  EXPECT_EQ(alone.Flashes()[0]->GetAperture()->shapes.GetCount(), 0);
+  ASSERT_EQ(across.Flashes().size(), 2u);
+  const auto& gap = across.Flashes()[0]->GetAperture()->shapes;
+  ASSERT_EQ(gap.GetCount(), 2);  // the ring, and the bar across it
+  EXPECT_FALSE(gap.GetAt(0)->IsClear());
+  EXPECT_TRUE(gap.GetAt(1)->IsClear());
+  const auto& off = across.Flashes()[1]->GetAperture()->shapes;
+  ASSERT_EQ(off.GetCount(), 1);
+  EXPECT_TRUE(off.GetAt(0)->IsClear());
 }
 
 TEST(GerberConstructs, NegativeImageClearsADarkField) {
