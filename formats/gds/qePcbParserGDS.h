@@ -82,7 +82,9 @@ class qePcbParserGDS : public qePcbParser {
   // Largest column or row count of an array reference.
   static constexpr int32_t kMaxArray = 32767;
   // Most references one array whose steps leave the axes is split into.
-  static constexpr int32_t kMaxSplitReferences = 65536;
+  static constexpr int32_t kMaxSplitReferences = 16384;
+  // ... and all of them in one file together.
+  static constexpr int64_t kMaxSplitTotal = 65536;
   // Layer ids new layers may take (1 and 4094 are the outer layers).
   static constexpr int32_t kFirstFreeLayer = 2;
   static constexpr int32_t kLastFreeLayer = 4093;
@@ -188,6 +190,8 @@ class qePcbParserGDS : public qePcbParser {
   int32_t m_incomplete = 0;
   int32_t m_noLayerId = 0;
   int32_t m_badArrays = 0;
+  // References that arrays off the axes may still be split into.
+  int64_t m_splitAllowance = kMaxSplitTotal;
   int32_t m_cycles = 0;
   int32_t m_tooDeep = 0;
 };

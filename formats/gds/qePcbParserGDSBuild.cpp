@@ -374,28 +374,35 @@ void qePcbParserGDS::XAddReference(const stELEMENT_GDS& e, bool array) {
     XPlaceReference(e, x0, y0, lattice);
     return;
   }
+  // The pieces are charged to the file's allowance, so that a small file
+  // of many such arrays cannot place references without end.
+  const int64_t pieces = onAxis(ux, uy)   ? e.rows
+                         : onAxis(vx, vy) ? e.columns
+                                          : static_cast<int64_t>(e.columns) * e.rows;
+  if (pieces > kMaxSplitReferences || pieces > m_splitAllowance) {
+    // Too many pieces: the lattice is kept along the axes as before.
+    XPlaceReference(e, x0, y0, lattice);
+    return;
+  }
+  m_splitAllowance -= pieces;
   stARRAY_GDS line;
-  if (onAxis(ux, uy) && e.rows <= kMaxSplitReferences) {
+  if (onAxis(ux, uy)) {
     // Each row is an array of the columns, moved by the row step.
     line.columns = uy == 0 ? e.columns : 1;
     line.rows = uy == 0 ? 1 : e.columns;
     line.columnPitch = ux;
     line.rowPitch = uy;
     for (int32_t r = 0; r < e.rows; ++r) XPlaceReference(e, x0 + r * vx, y0 + r * vy, line);
-  } else if (onAxis(vx, vy) && e.columns <= kMaxSplitReferences) {
+  } else if (onAxis(vx, vy)) {
     line.columns = vy == 0 ? e.rows : 1;
     line.rows = vy == 0 ? 1 : e.rows;
     line.columnPitch = vx;
     line.rowPitch = vy;
     for (int32_t c = 0; c < e.columns; ++c) XPlaceReference(e, x0 + c * ux, y0 + c * uy, line);
-  } else if (static_cast<int64_t>(e.columns) * e.rows <= kMaxSplitReferences) {
+  } else {
     for (int32_t r = 0; r < e.rows; ++r)
       for (int32_t c = 0; c < e.columns; ++c)
         XPlaceReference(e, x0 + c * ux + r * vx, y0 + c * uy + r * vy, line);
-  } else {
-    // Too many pieces: the lattice is kept along the axes as before.
-    ++m_badArrays;
-    XPlaceReference(e, x0, y0, lattice);
   }
 }
 

@@ -137,6 +137,8 @@ class qePcbParserGBR : public qePcbParser {
   void XApplyArc();
   void XFlash();
   void XDraw();
+  // A straight draw of the current aperture, handed over.
+  void XAddLine(double x1, double y1, double x2, double y2);
   qeGbrPolygon* XNewPolygon(bool fill);
   // Appends a vertex to the current polygon; false once the budget is spent.
   bool XAddVertex(double x, double y, double r);

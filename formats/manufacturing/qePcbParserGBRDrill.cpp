@@ -7,7 +7,6 @@
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "geometry/qeMath.h"
 #include "model/qeGbrAperture.h"
-#include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
@@ -354,14 +353,7 @@ void qePcbParserGBR::XAddDrillSlot(std::string_view from, std::string_view to) {
   XParseDrillCoordinates(from);
   const double sx = m_posX, sy = m_posY;
   XParseDrillCoordinates(to);
-  m_currentPolygon = nullptr;
-  if (!m_budget.Take(2)) return;
-  auto* line = new qeGbrLine();
-  line->SetLayer(m_layerId);
-  line->SetApertureNumber(m_aperture);
-  line->Set(sx, sy, m_posX, m_posY);
-  line->ResolveAperture(pBoard);
-  XAddObject(line);
+  XAddLine(sx, sy, m_posX, m_posY);
 }
 
 void qePcbParserGBR::XAddDrillObject() {

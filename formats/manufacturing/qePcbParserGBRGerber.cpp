@@ -548,12 +548,14 @@ void qePcbParserGBR::XFlash() {
   XAddObject(flash);
 }
 
-void qePcbParserGBR::XDraw() {
+void qePcbParserGBR::XDraw() { XAddLine(m_lastX, m_lastY, m_posX, m_posY); }
+
+void qePcbParserGBR::XAddLine(double x1, double y1, double x2, double y2) {
   if (!m_budget.Take(2)) return;
   auto* line = new qeGbrLine();
   line->SetLayer(m_layerId);
   line->SetApertureNumber(m_aperture);
-  line->Set(m_lastX, m_lastY, m_posX, m_posY);
+  line->Set(x1, y1, x2, y2);
   line->ResolveAperture(pBoard);
   m_currentPolygon = nullptr;
   XAddObject(line);

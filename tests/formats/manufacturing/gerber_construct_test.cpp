@@ -44,6 +44,20 @@ bool Inside(const qePolygon* outline, double x, double y) {
   return qeIsPointInPointList(qePoint(x, y), ring, 0, ring.GetCount());
 }
 
+// The flash's aperture is one outline with a hole: (cx, 0) lies in the
+// hole, (ringX, 0) on the ring.
+const qeGbrAperture* ExpectRing(const qeGbrShape* flash, double cx, double ringX) {
+  const qeGbrAperture* aperture = flash->GetAperture();
+  EXPECT_NE(aperture, nullptr);
+  if (aperture == nullptr) return nullptr;
+  EXPECT_EQ(aperture->shapes.GetCount(), 1);
+  if (aperture->shapes.GetCount() != 1) return aperture;
+  const qePolygon* outline = aperture->shapes.GetAt(0)->GetOutline();
+  EXPECT_FALSE(Inside(outline, cx, 0));
+  EXPECT_TRUE(Inside(outline, ringX, 0));
+  return aperture;
+}
+
 }  // namespace
 
 TEST(GerberConstructs, ArcOffsetsBeforeTheEndPointKeepTheCentre) {
@@ -191,18 +205,15 @@ TEST(GerberConstructs, AperturesWithAHoleFlashAsRings) {
   // Per flash: its centre (in the hole), a point in the ring, and the
   // aperture's own box, which the hole does not change.
   struct Case {
-    double cx, ringX, halfW, halfH;
+    double cx, ringX, halfW;
   };
-  const Case cases[] = {{0, 0.022, 0.03, 0.03}, {0.1, 0.125, 0.03, 0.02}, {0.2, 0.235, 0.04, 0.02}, {0.3, 0.33, 0.035, 0.0303}};
+  const Case cases[] = {{0, 0.022, 0.03}, {0.1, 0.125, 0.03}, {0.2, 0.235, 0.04}, {0.3, 0.33, 0.035}};
   for (size_t k = 0; k < flashes.size(); ++k) {
     SCOPED_TRACE(k);
-    const qeGbrAperture* aperture = flashes[k]->GetAperture();
-    ASSERT_NE(aperture, nullptr);
-    ASSERT_EQ(aperture->shapes.GetCount(), 1);
-    const qePolygon* outline = aperture->shapes.GetAt(0)->GetOutline();
-    EXPECT_FALSE(Inside(outline, cases[k].cx, 0));
-    EXPECT_TRUE(Inside(outline, cases[k].ringX, 0));
-    EXPECT_NEAR(aperture->maxX - aperture->minX, 2 * cases[k].halfW, 2e-3);
+    const qeGbrAperture* aperture = ExpectRing(flashes[k], cases[k].cx, cases[k].ringX);
+    if (aperture != nullptr) {
+      EXPECT_NEAR(aperture->maxX - aperture->minX, 2 * cases[k].halfW, 2e-3);
+    }
   }
   // A hole as large as the aperture leaves the aperture solid.
   GerberBoard solid;
@@ -243,12 +254,7 @@ TEST(GerberConstructs, ExposureOffPrimitivesClearTheMacro) {
   const Case cases[] = {{0, 0.022}, {0.1, 0.14}};
   for (size_t k = 0; k < flashes.size(); ++k) {
     SCOPED_TRACE(k);
-    const qeGbrAperture* aperture = flashes[k]->GetAperture();
-    ASSERT_NE(aperture, nullptr);
-    ASSERT_EQ(aperture->shapes.GetCount(), 1);  // the cleared primitive is cut out
-    const qePolygon* outline = aperture->shapes.GetAt(0)->GetOutline();
-    EXPECT_FALSE(Inside(outline, cases[k].cx, 0));
-    EXPECT_TRUE(Inside(outline, cases[k].ringX, 0));
+    ExpectRing(flashes[k], cases[k].cx, cases[k].ringX);  // the cleared primitive is cut out
   }
   // A cut that no earlier primitive holds whole (the gaps across a ring,
   // or nothing at all under it) stays a shape of its own that clears.
