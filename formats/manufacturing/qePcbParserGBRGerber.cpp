@@ -48,6 +48,10 @@ double NumberAfter(std::string_view block, char letter) {
   return overflow || !std::isfinite(value) ? 0 : value;
 }
 
+// A multi-quadrant arc whose ends are closer than this share of its radius,
+// and that runs the long way round, is nearly a whole circle.
+constexpr double kNearlyClosed = 1e-3;
+
 // Copies a step and repeat block may make: the block itself is one of them.
 constexpr double kMaxRepeats = 1e6;
 
@@ -439,11 +443,19 @@ void qePcbParserGBR::XApplyArc() {
     if (r > asked) ++m_degenerate;  // the radius was shorter than half the chord
   }
   const double signedR = m_arcDirection == 1 ? r : -r;
+  const double chord = std::hypot(ex - sx, ey - sy);
+  // Which side of the start the end lies on, seen from the centre: a
+  // multi-quadrant arc whose end is just behind its start goes nearly all
+  // the way round.
+  const double turn = (sx - cx) * (ey - cy) - (sy - cy) * (ex - cx);
+  const bool longWay = m_arcDirection == 1 ? turn < 0 : turn > 0;
+  const bool closed = chord < QE_TOLERANCE || (longWay && chord < kNearlyClosed * r);
   XAddVertex(sx, sy, 0);
-  if (defined && m_multiQuadrant && std::hypot(ex - sx, ey - sy) < QE_TOLERANCE) {
-    // A multi-quadrant arc back to its start is the whole circle. One arc
-    // vertex from a point to itself has no sweep, so it is stored as two
-    // half circles through the opposite point.
+  if (defined && m_multiQuadrant && closed) {
+    // A multi-quadrant arc back to (or nearly back to) its start is the
+    // whole circle. An arc vertex between two points that (nearly)
+    // coincide draws no sweep, so it is stored as two arcs through the
+    // point opposite the start.
     XAddVertex(cx, cy, signedR);
     XAddVertex(2 * cx - sx, 2 * cy - sy, 0);
     XAddVertex(cx, cy, signedR);
