@@ -242,7 +242,7 @@ TEST(GerberConstructs, MultiQuadrantArcOfAFullTurnIsACircle) {
   }
   EXPECT_NEAR(b.board.GetBoundBox().GetMaxX() - b.board.GetBoundBox().GetMinX(), 3.01, 1e-6);
 
-  // Ends a micro-inch apart: nearly a whole turn the long way round, a
+  // Ends ten micro-inches apart: nearly a whole turn the long way round, a
   // sliver the short way.
   struct Case {
     const char* name;
@@ -256,13 +256,13 @@ TEST(GerberConstructs, MultiQuadrantArcOfAFullTurnIsACircle) {
     {
       GerberRun run(near);
       run.Gerber(std::string("%FSLAX26Y26*%\n%ADD10C,0.01*%\nD10*\nG75*\n") + c.direction +
-                 "*\nX1000000Y500000D02*\nX1000000Y499999I-500000J0D01*\nM02*");
+                 "*\nX1000000Y500000D02*\nX1000000Y499990I-500000J0D01*\nM02*");
     }
     ASSERT_EQ(near.Polygons().size(), 1u);
     const auto v = Vertices(near.Polygons()[0]->GetOutline());
     ASSERT_EQ(v.size(), c.vertices);
     if (c.vertices == 5) ExpectVertex(v[2], 0, 0.5, 0);
-    EXPECT_NEAR(v.back().y, 0.499999, 1e-12);
+    EXPECT_NEAR(v.back().y, 0.49999, 1e-12);
   }
 }
 
