@@ -46,6 +46,10 @@ class qeGbrApertureShape : public qePcbGfx, public qeGfxShape {
 
   int32_t GetPrimitive() const { return m_primitive; }
   void SetPrimitive(int32_t code) { m_primitive = code; }
+  // Added to the primitive code of a shape drawn with exposure off: it
+  // clears what the aperture's earlier shapes drew.
+  static constexpr int32_t PRIMITIVE_CLEAR = 0x100;
+  bool IsClear() const { return (m_primitive & PRIMITIVE_CLEAR) != 0; }
 
  private:
   // The macro primitive (or template) the shape was built from.

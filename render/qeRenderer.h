@@ -239,6 +239,9 @@ class qeRenderer {
   // bitmap are visited.
   void DrawStructures();
   void DrawStructure(const qeLibComp* structure, const qeTransform& T);
+  bool XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) const;
+  // Marks the pixel at the centre of a box too small to draw in detail.
+  void XMarkSmall(const qeRect& pixelBox, const qeColor& color);
 
   // ---------------------------------------------------- state and flags
   qePainterDC* GetPainter() const { return m_painter; }

@@ -198,6 +198,14 @@ void qeRenderer::DrawGerberLine(const qeGbrLine& line, int lineType, const qeCol
   if (m_painter == nullptr) return;
   if (XDrawTiny(line.GetBoundBox(), line.start, color, T)) return;
   SetPainterColor(color);
+  if (line.start.x == line.end.x && line.start.y == line.end.y) {
+    // A draw that ends where it starts is a dot of the round aperture.
+    if (line.style != QE_END_ROUND || !(line.width > 0)) return;
+    qePoint c(line.start.x, line.start.y, 0, line.width / 2);
+    T.TransformPoint(c);
+    m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), lineType != QE_LINE_OUTLINE && lineType != QE_LINE_CENTER);
+    return;
+  }
   DrawClippedLine(line.start.x, line.start.y, line.end.x, line.end.y, line.width, lineType, T,
                   XWorldRectOf(T), line.style);
 }
@@ -235,8 +243,29 @@ void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineT
   } else if (flash.IsObround()) {
     DrawGfxShape(flash, F, lineType, color, color, T);
   } else if (flash.IsPolygon()) {
-    for (const qeGbrApertureShape* shape : Items(aperture->shapes))
-      DrawGfxShape(*shape, F, lineType, color, color, T);
+    const auto& shapes = aperture->shapes;
+    bool clears = false;
+    for (const qeGbrApertureShape* shape : Items(shapes)) clears = clears || (shape != nullptr && shape->IsClear());
+    if (!clears || !F) {
+      for (const qeGbrApertureShape* shape : Items(shapes))
+        if (shape != nullptr && !shape->IsClear()) DrawGfxShape(*shape, F, lineType, color, color, T);
+      return;
+    }
+    // Walked from the last shape back: a clearing shape marks its pixels
+    // and a dark one fills only what no later clearing shape marked, so
+    // each shape covers the ones before it as the aperture is exposed.
+    const bool previousStamp = m_painter->GetStampMode();
+    m_painter->SetStampMode(true);
+    m_painter->NextStamp();
+    SetPainterColor(color);
+    const qeRect clip = XClipRect(T, 0);
+    for (int32_t k = shapes.GetCount() - 1; k >= 0; --k) {
+      const qeGbrApertureShape* shape = shapes.GetAt(k);
+      const qePolygon* points = shape != nullptr ? shape->GetOutline() : nullptr;
+      if (points == nullptr || points->GetCount() < 3) continue;
+      XFillBuffer(T, XFlatten(*points, T), points->GetBounds(), clip, shape->IsClear() ? kXMark : kXFillStamped);
+    }
+    m_painter->SetStampMode(previousStamp);
   }
 }
 

@@ -1,5 +1,7 @@
-// GDSII designs: the structure hierarchy walked straight from the board,
-// whole structures and single objects under 10 x 10 pixels skipped.
+// GDSII designs: the structure hierarchy walked straight from the board.
+// Whole structures and single objects under 10 x 10 pixels are not drawn
+// in detail; each marks the pixel at its centre instead, so that a layout
+// of many small cells still shows at fit view.
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,42 @@ bool NarrowRange(double a, double b, double min, double max, int64_t& lo, int64_
   return lo <= hi;
 }
 
+// Levels and children looked through for the colour of a small structure.
+constexpr int32_t kColourDepth = 4;
+constexpr int32_t kColourChildren = 64;
+
+qePoint Centre(const qeRect& box) { return qePoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2); }
+
 }  // namespace
+
+// The colour a structure too small to draw marks its pixel with: that of
+// its first shape on a visible layer, looked for a few levels down.
+bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) const {
+  if (structure == nullptr || depth > kColourDepth) return false;
+  const qeContainerVector<qeCadPcb*>& children = structure->GetChildren();
+  const int32_t n = std::min(children.GetCount(), kColourChildren);
+  for (int32_t c = 0; c < n; ++c) {
+    const qeCadPcb* child = children.GetAt(c);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_PCBSHAPE) {
+      const int32_t layer = child->GetLayer();
+      if (m_structureLayers.Lookup(static_cast<uint32_t>(layer)) && GetObjectColor(child, layer, color)) return true;
+    } else if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const qePcbLib* item = static_cast<const qeInstComp*>(child)->GetLibItem();
+      if (item != nullptr && item->GetTypeCode() == QE_TYPE_LIBCOMP &&
+          XSmallStructureColor(static_cast<const qeLibComp*>(item), depth + 1, color))
+        return true;
+    }
+  }
+  return false;
+}
+
+void qeRenderer::XMarkSmall(const qeRect& pixelBox, const qeColor& color) {
+  if (!qeIsRectOverlapping(pixelBox, m_pixelRect)) return;
+  SetPainterColor(color);
+  const qePoint c = Centre(pixelBox);
+  m_painter->BlendPixel(qePainterDC::ToPixel(c.x), qePainterDC::ToPixel(c.y));
+}
 
 void qeRenderer::DrawStructures() {
   if (m_board == nullptr || m_display == nullptr) return;
@@ -52,7 +89,12 @@ void qeRenderer::DrawStructures() {
 void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T) {
   if (structure == nullptr || m_painter == nullptr || m_display == nullptr) return;
   const qeRect box = T.GetTransformedRect(structure->GetBoundBox());
-  if (TooSmall(box) || !qeIsRectOverlapping(box, m_pixelRect)) return;
+  if (!qeIsRectOverlapping(box, m_pixelRect)) return;
+  if (TooSmall(box)) {
+    qeColor color;
+    if (XSmallStructureColor(structure, 0, color)) XMarkSmall(box, color);
+    return;
+  }
   // A structure that references itself, directly or through others, would
   // otherwise be entered until the stack runs out.
   for (int32_t i = 0; i < m_structurePath.GetCount(); ++i)
@@ -84,11 +126,40 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
       // the columns and rows whose elements can reach the bitmap (with a
       // margin for rounding) are visited; each is then tested as usual.
       const qeRect b0 = first.GetTransformedRect(target->GetBoundBox());
-      if (std::fabs(b0.x2 - b0.x1) < kMinPixels - 1e-6 && std::fabs(b0.y2 - b0.y1) < kMinPixels - 1e-6) continue;
       const qePoint o = T.GetTransformedPoint(qePoint(0, 0));
       const qePoint pu = T.GetTransformedPoint(qePoint(columnPitch, 0));
       const qePoint pv = T.GetTransformedPoint(qePoint(0, rowPitch));
       const double ux = pu.x - o.x, uy = pu.y - o.y, vx = pv.x - o.x, vy = pv.y - o.y;
+      if (std::fabs(b0.x2 - b0.x1) < kMinPixels - 1e-6 && std::fabs(b0.y2 - b0.y1) < kMinPixels - 1e-6) {
+        // Elements too small to draw: each marks its pixel. Where the steps
+        // are under a pixel the elements cover their whole span, which is
+        // filled at once rather than element by element.
+        qeColor color;
+        if (!XSmallStructureColor(target, 0, color)) continue;
+        const double spanX = (columns - 1) * ux + (rows - 1) * vx, spanY = (columns - 1) * uy + (rows - 1) * vy;
+        const qePoint c0 = Centre(b0);
+        const bool dense = (columns == 1 || std::hypot(ux, uy) < 1) && (rows == 1 || std::hypot(vx, vy) < 1);
+        if (dense) {
+          const qeRect span(std::min(c0.x, c0.x + spanX), std::min(c0.y, c0.y + spanY), std::max(c0.x, c0.x + spanX),
+                            std::max(c0.y, c0.y + spanY));
+          if (!qeIsRectOverlapping(span, m_pixelRect)) continue;
+          SetPainterColor(color);
+          m_painter->FillRect(qePainterDC::ToPixel(span.x1), qePainterDC::ToPixel(span.y1), qePainterDC::ToPixel(span.x2),
+                              qePainterDC::ToPixel(span.y2));
+          continue;
+        }
+        const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
+        for (int64_t i = 0; i < columns; ++i) {
+          int64_t lo = 0, hi = rows - 1;
+          const double ax = c0.x + i * ux, ay = c0.y + i * uy;
+          if (!NarrowRange(ax, vx, -1, W + 1, lo, hi) || !NarrowRange(ay, vy, -1, H + 1, lo, hi)) continue;
+          for (int64_t j = lo; j <= hi; ++j) {
+            const qePoint p(ax + j * vx, ay + j * vy);
+            XMarkSmall(qeRect(p.x, p.y, p.x, p.y), color);
+          }
+        }
+        continue;
+      }
       const double x1 = std::min(b0.x1, b0.x2), x2 = std::max(b0.x1, b0.x2);
       const double y1 = std::min(b0.y1, b0.y2), y2 = std::max(b0.y1, b0.y2);
       const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
@@ -114,10 +185,14 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
     const int32_t layer = child->GetLayer();
     if (!m_structureLayers.Lookup(static_cast<uint32_t>(layer))) continue;
     const qeRect childBox = T.GetTransformedRect(child->GetBoundBox());
-    if (TooSmall(childBox) || !qeIsRectOverlapping(childBox, m_pixelRect)) continue;
+    if (!qeIsRectOverlapping(childBox, m_pixelRect)) continue;
     if (!m_display->Lookup(type, type == QE_TYPE_PCBLABEL ? 1u : kAnyItem)) continue;
     qeColor color;
     if (!GetObjectColor(child, layer, color)) continue;
+    if (TooSmall(childBox)) {
+      if (type == QE_TYPE_PCBSHAPE) XMarkSmall(childBox, color);
+      continue;
+    }
     if (type == QE_TYPE_PCBSHAPE)
       DrawShape(*static_cast<const qePcbShape*>(child), m_structureFilled, m_structureLineType, color, color, T,
                 nullptr);

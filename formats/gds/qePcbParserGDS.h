@@ -59,6 +59,9 @@ struct stELEMENT_GDS {
   qeLibComp* target = nullptr;
   int32_t columns = 1, rows = 1;
   bool hasColrow = false;
+  // PATHTYPE and the ends' extensions of type 4.
+  int32_t pathType = 0;
+  double beginExtension = 0, endExtension = 0;
 };
 
 // The placement of an array reference as the board keeps it: columns repeat
@@ -78,6 +81,10 @@ class qePcbParserGDS : public qePcbParser {
   static constexpr int32_t kMaxDepth = 256;
   // Largest column or row count of an array reference.
   static constexpr int32_t kMaxArray = 32767;
+  // Most references one array whose steps leave the axes is split into.
+  static constexpr int32_t kMaxSplitReferences = 16384;
+  // ... and all of them in one file together.
+  static constexpr int64_t kMaxSplitTotal = 65536;
   // Layer ids new layers may take (1 and 4094 are the outer layers).
   static constexpr int32_t kFirstFreeLayer = 2;
   static constexpr int32_t kLastFreeLayer = 4093;
@@ -140,6 +147,7 @@ class qePcbParserGDS : public qePcbParser {
   void XNewShape(const stELEMENT_GDS& e, int32_t layerId);
   void XNewLabel(const stELEMENT_GDS& e, int32_t layerId);
   void XAddReference(const stELEMENT_GDS& e, bool array);
+  void XPlaceReference(const stELEMENT_GDS& e, double x, double y, const stARRAY_GDS& lattice);
   qeLibComp* XReferenceStructure(const std::string& name);
   qeLibComp* XFindOrAddStructure(const std::string& name);
 
@@ -182,6 +190,8 @@ class qePcbParserGDS : public qePcbParser {
   int32_t m_incomplete = 0;
   int32_t m_noLayerId = 0;
   int32_t m_badArrays = 0;
+  // References that arrays off the axes may still be split into.
+  int64_t m_splitAllowance = kMaxSplitTotal;
   int32_t m_cycles = 0;
   int32_t m_tooDeep = 0;
 };

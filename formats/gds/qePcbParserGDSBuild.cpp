@@ -3,6 +3,7 @@
 // element whose records are missing or out of order is dropped whole.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/gds/qePcbParserGDS.h"
 #include "foundation/qeMsg.h"
@@ -45,7 +46,10 @@ enum : uint8_t {
   kSTRANS = 0x1A,
   kMAG = 0x1B,
   kANGLE = 0x1C,
+  kPATHTYPE = 0x21,
   kBOX = 0x2D,
+  kBGNEXTN = 0x30,
+  kENDEXTN = 0x31,
 };
 
 // The first 16 bits of a flag word, whether written as a bit array or as a
@@ -158,8 +162,17 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
     case kSTRING:
       e.text = m_string;
       break;
+    case kPATHTYPE:
+      if (!m_integers.empty()) e.pathType = first;
+      break;
+    case kBGNEXTN:
+      if (!m_integers.empty()) e.beginExtension = first * m_dbScale;
+      break;
+    case kENDEXTN:
+      if (!m_integers.empty()) e.endExtension = first * m_dbScale;
+      break;
     default:
-      break;  // HEADER, BGNLIB, LIBNAME, PATHTYPE, properties ...: no effect
+      break;  // HEADER, BGNLIB, LIBNAME, properties ...: no effect
   }
 }
 
@@ -228,12 +241,44 @@ int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
   return id;
 }
 
+// How far a path's ends reach past its first and last point: half the
+// width for square ends (type 2), the given extensions for type 4; flush
+// ends (type 0, and round ends, which the board cannot draw) reach nowhere.
+void PathExtensions(const stELEMENT_GDS& e, double& begin, double& end) {
+  begin = end = 0;
+  if (e.pathType == 2) begin = end = e.width / 2;
+  if (e.pathType == 4) {
+    begin = e.beginExtension;
+    end = e.endExtension;
+  }
+}
+
+// Moves the end point `at` away from its neighbour by `by` along their line.
+void Extend(std::vector<qePoint>& points, size_t at, size_t neighbour, double by) {
+  const double dx = points[at].x - points[neighbour].x, dy = points[at].y - points[neighbour].y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0) || by == 0) return;
+  points[at].x += dx / length * by;
+  points[at].y += dy / length * by;
+}
+
 void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   auto* shape = new qePcbShape();
   shape->SetLayer(layerId);
+  std::vector<qePoint> points;
+  for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
+  if (e.kind == kPath && points.size() >= 2) {
+    double begin = 0, end = 0;
+    PathExtensions(e, begin, end);
+    // A neighbour at the same place gives no direction: the next one does.
+    size_t first = 1, last = points.size() - 2;
+    while (first + 1 < points.size() && points[first].x == points[0].x && points[first].y == points[0].y) ++first;
+    while (last > 0 && points[last].x == points.back().x && points[last].y == points.back().y) --last;
+    Extend(points, 0, first, begin);
+    Extend(points, points.size() - 1, last, end);
+  }
   auto* outline = new qePolygon();
-  for (size_t i = 0; i + 1 < e.xy.size(); i += 2)
-    outline->AddPointXY(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale, true);
+  for (const qePoint& p : points) outline->AddPointXY(p.x, p.y, true);
   shape->SetOutline(outline);
   if (e.kind == kPath) {
     shape->filled = 0;
@@ -298,23 +343,78 @@ bool qePcbParserGDS::XComputeArray(const int32_t xy[6], int32_t columns, int32_t
 // board mirrors about the y axis, which is the same after a further half
 // turn, hence the angle minus 180.
 void qePcbParserGDS::XAddReference(const stELEMENT_GDS& e, bool array) {
-  stARRAY_GDS lattice;
-  if (array) {
-    int32_t points[6];
-    for (int i = 0; i < 6; ++i) points[i] = e.xy[static_cast<size_t>(i)];
-    if (!XComputeArray(points, e.columns, e.rows, m_dbScale, lattice)) {
-      ++m_badArrays;
-      return;
-    }
+  const double x0 = e.xy[0] * m_dbScale, y0 = e.xy[1] * m_dbScale;
+  if (!array) {
+    XPlaceReference(e, x0, y0, stARRAY_GDS());
+    return;
   }
+  int32_t points[6];
+  for (int i = 0; i < 6; ++i) points[i] = e.xy[static_cast<size_t>(i)];
+  stARRAY_GDS lattice;
+  if (!XComputeArray(points, e.columns, e.rows, m_dbScale, lattice)) {
+    ++m_badArrays;
+    return;
+  }
+  // The board repeats arrays along its axes only. A lattice whose steps
+  // leave the axes is placed as several references: one axis-parallel row
+  // (or column) per step of the other vector, or one reference per element
+  // when neither step is parallel to an axis.
+  const double cols = e.columns, rows = e.rows;
+  const double ux = (static_cast<double>(points[2]) - points[0]) / cols * m_dbScale;
+  const double uy = (static_cast<double>(points[3]) - points[1]) / cols * m_dbScale;
+  const double vx = (static_cast<double>(points[4]) - points[0]) / rows * m_dbScale;
+  const double vy = (static_cast<double>(points[5]) - points[1]) / rows * m_dbScale;
+  auto onAxis = [](double a, double b) { return a == 0 || b == 0; };
+  if ((e.columns == 1 && e.rows == 1) || (uy == 0 && vx == 0) || (ux == 0 && vy == 0)) {
+    if (uy == 0 && vx == 0) {
+      lattice = {e.columns, e.rows, ux, vy};
+    } else if (ux == 0 && vy == 0) {
+      lattice = {e.rows, e.columns, vx, uy};
+    }
+    XPlaceReference(e, x0, y0, lattice);
+    return;
+  }
+  // The pieces are charged to the file's allowance, so that a small file
+  // of many such arrays cannot place references without end.
+  const int64_t pieces = onAxis(ux, uy)   ? e.rows
+                         : onAxis(vx, vy) ? e.columns
+                                          : static_cast<int64_t>(e.columns) * e.rows;
+  if (pieces > kMaxSplitReferences || pieces > m_splitAllowance) {
+    // Too many pieces: the lattice is kept along the axes as before.
+    XPlaceReference(e, x0, y0, lattice);
+    return;
+  }
+  m_splitAllowance -= pieces;
+  stARRAY_GDS line;
+  if (onAxis(ux, uy)) {
+    // Each row is an array of the columns, moved by the row step.
+    line.columns = uy == 0 ? e.columns : 1;
+    line.rows = uy == 0 ? 1 : e.columns;
+    line.columnPitch = ux;
+    line.rowPitch = uy;
+    for (int32_t r = 0; r < e.rows; ++r) XPlaceReference(e, x0 + r * vx, y0 + r * vy, line);
+  } else if (onAxis(vx, vy)) {
+    line.columns = vy == 0 ? e.rows : 1;
+    line.rows = vy == 0 ? 1 : e.rows;
+    line.columnPitch = vx;
+    line.rowPitch = vy;
+    for (int32_t c = 0; c < e.columns; ++c) XPlaceReference(e, x0 + c * ux, y0 + c * uy, line);
+  } else {
+    for (int32_t r = 0; r < e.rows; ++r)
+      for (int32_t c = 0; c < e.columns; ++c)
+        XPlaceReference(e, x0 + c * ux + r * vx, y0 + c * uy + r * vy, line);
+  }
+}
+
+void qePcbParserGDS::XPlaceReference(const stELEMENT_GDS& e, double x, double y, const stARRAY_GDS& lattice) {
   const bool reflected = (e.strans & kReflection) != 0;
   auto* inst = new qeInstCompGDS();
   const qeString name = e.target->GetName();
   inst->SetGeometryName(name);
   inst->SetRefDes(name);
   inst->SetLibItem(e.target);
-  inst->SetX(e.xy[0] * m_dbScale);
-  inst->SetY(e.xy[1] * m_dbScale);
+  inst->SetX(x);
+  inst->SetY(y);
   inst->SetArray(lattice.columns, lattice.rows, lattice.columnPitch, lattice.rowPitch);
   inst->SetMirror(reflected);
   inst->SetScale(e.hasMag ? e.mag : 1.0);

@@ -134,6 +134,7 @@ void qeGbrApertureParser::XSetStandard(const std::string& dcodeText, const std::
       ++m_issues.badNumbers;
     }
   }
+  if (m_target.holeKind != 0 && m_target.holeX > 0 && m_target.holeY > 0) XCutStandardHole(templ);
 }
 
 void qeGbrApertureParser::XSetMacro(const std::vector<qeGbrMacroDef>* macros,
@@ -171,6 +172,7 @@ void qeGbrApertureParser::ExecuteLine(std::string_view line) {
   qeGbrSplit(upper, ',', m_tokens);
   for (std::string& token : m_tokens) token = XSubstitute(token);
   const int32_t code = m_tokens.empty() ? 0 : qeGbrLeadingInt(m_tokens[0]);
+  const int32_t before = m_target.shapes.GetCount();
   switch (code) {
     case 1: XAddCircle(); break;
     case 2:
@@ -182,6 +184,10 @@ void qeGbrApertureParser::ExecuteLine(std::string_view line) {
     case 22: XAddLowerLeftLine(); break;
     default: break;  // comments (0), moire (6) and unknown codes add nothing
   }
+  // The second token of these primitives is the exposure: 0 clears.
+  const bool exposed = code == 1 || code == 2 || code == 20 || code == 4 || code == 5 ||
+                       code == 21 || code == 22;
+  if (exposed && XTokenCount() > 1 && XValue(1) == 0) XClearShapes(before);
 }
 
 void qeGbrApertureParser::XAssign(std::string_view line) {

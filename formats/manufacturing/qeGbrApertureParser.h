@@ -125,6 +125,14 @@ class qeGbrApertureParser {
   // Closes the outline with its first vertex again.
   void XCloseShape(qeGbrApertureShape* shape);
 
+  // A standard aperture with a hole becomes one outline: the outer edge,
+  // then the hole the other way round, so that filling it leaves a ring.
+  void XCutStandardHole(const std::string& templ);
+  // The shapes from `first` on (an exposure-off primitive) are cut out of
+  // the earlier shape that holds them whole, the same way; one that no
+  // earlier shape holds is marked as clearing.
+  void XClearShapes(int32_t first);
+
   void XAddCircle();
   void XAddVectorLine();
   void XAddCenterLine();

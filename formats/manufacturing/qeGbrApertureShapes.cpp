@@ -3,8 +3,10 @@
 // aperture's origin; the whole-degree sine and cosine tables keep quarter
 // turns exact.
 #include <cmath>
+#include <vector>
 
 #include "formats/manufacturing/qeGbrApertureParser.h"
+#include "geometry/qeGeomFunc.h"
 #include "geometry/qeMath.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureShape.h"
@@ -94,6 +96,123 @@ void qeGbrApertureParser::XCloseShape(qeGbrApertureShape* shape) {
   if (outline == nullptr || outline->GetCount() == 0) return;
   const qePoint first = outline->GetVertices().GetHead()->value;
   XAddVertex(shape, first.x, first.y);
+}
+
+namespace {
+
+using Points = std::vector<qePoint>;
+
+Points OutlinePoints(const qePolygon* outline) {
+  Points out;
+  if (outline == nullptr) return out;
+  for (int32_t i = 0; i < outline->GetCount(); ++i) out.push_back(outline->GetAt(i));
+  return out;
+}
+
+// Counterclockwise circle of whole-degree points, closed.
+void AddCirclePoints(double cx, double cy, double r, Points& out) {
+  for (int32_t a = 0; a <= 360; a += 6)
+    out.emplace_back(cx + r * qeCosWholeDeg(a), cy + r * qeSinWholeDeg(a));
+}
+
+// Counterclockwise half circle from angle `from` over 180 degrees.
+void AddHalfCircle(double cx, double cy, double r, int32_t from, Points& out) {
+  for (int32_t a = from; a <= from + 180; a += 6)
+    out.emplace_back(cx + r * qeCosWholeDeg(a), cy + r * qeSinWholeDeg(a));
+}
+
+void AddRectanglePoints(double w, double h, Points& out) {
+  out.emplace_back(-w / 2, -h / 2);
+  out.emplace_back(w / 2, -h / 2);
+  out.emplace_back(w / 2, h / 2);
+  out.emplace_back(-w / 2, h / 2);
+  out.emplace_back(-w / 2, -h / 2);
+}
+
+bool AllInside(const Points& inner, const Points& outer) {
+  if (outer.size() < 3) return false;
+  qeContainerVector<qePoint> ring;
+  for (const qePoint& p : outer) ring.Add(p);
+  for (const qePoint& p : inner)
+    if (!qeIsPointInPointList(p, ring, 0, ring.GetCount())) return false;
+  return true;
+}
+
+}  // namespace
+
+void qeGbrApertureParser::XCutStandardHole(const std::string& templ) {
+  const double w = m_target.sizeX, h = m_target.sizeY;
+  Points outer;
+  if (templ == "C") {
+    AddCirclePoints(0, 0, w / 2, outer);
+  } else if (templ == "R") {
+    AddRectanglePoints(w, h, outer);
+  } else if (templ == "O") {
+    if (w >= h) {
+      const double r = h / 2, c = w / 2 - r;
+      AddHalfCircle(c, 0, r, 270, outer);
+      AddHalfCircle(-c, 0, r, 90, outer);
+    } else {
+      const double r = w / 2, c = h / 2 - r;
+      AddHalfCircle(0, c, r, 0, outer);
+      AddHalfCircle(0, -c, r, 180, outer);
+    }
+    outer.push_back(outer.front());
+  } else {
+    for (int32_t i = 0; i < m_target.shapes.GetCount(); ++i)
+      if (const qeGbrApertureShape* shape = m_target.shapes.GetAt(i))
+        if (outer.empty()) outer = OutlinePoints(shape->GetOutline());
+  }
+  Points hole;
+  if (m_target.holeKind == 1)
+    AddCirclePoints(0, 0, m_target.holeX / 2, hole);
+  else
+    AddRectanglePoints(m_target.holeX, m_target.holeY, hole);
+  if (outer.size() < 3 || !AllInside(hole, outer)) {
+    // A hole as large as the aperture leaves nothing sensible to cut: the
+    // aperture stays solid.
+    ++m_issues.degenerate;
+    return;
+  }
+  m_target.Reset();
+  m_target.kind = qeGbrAperture::KIND_POLYGON;
+  qeGbrApertureShape* shape = XNewShape();
+  for (const qePoint& p : outer)
+    if (!XAddVertex(shape, p.x, p.y)) return;
+  for (auto p = hole.rbegin(); p != hole.rend(); ++p)
+    if (!XAddVertex(shape, p->x, p->y)) return;
+  XAddVertex(shape, outer.front().x, outer.front().y);
+  m_target.XUpdateBoundBox();
+}
+
+void qeGbrApertureParser::XClearShapes(int32_t first) {
+  auto& shapes = m_target.shapes;
+  for (int32_t i = shapes.GetCount() - 1; i >= first; --i) {
+    qeGbrApertureShape* clear = shapes.GetAt(i);
+    if (clear == nullptr) continue;
+    const Points inner = OutlinePoints(clear->GetOutline());
+    // The latest dark shape that holds the whole cut takes it as a hole:
+    // the aperture stays plain outlines that any reader of it understands.
+    qeGbrApertureShape* holder = nullptr;
+    Points outer;
+    for (int32_t k = first - 1; k >= 0 && holder == nullptr && inner.size() >= 3; --k) {
+      qeGbrApertureShape* dark = shapes.GetAt(k);
+      if (dark == nullptr || dark->IsClear()) continue;
+      outer = OutlinePoints(dark->GetOutline());
+      if (AllInside(inner, outer)) holder = dark;
+    }
+    if (holder == nullptr) {
+      // A cut across edges (the gaps of a thermal) stays a shape of its
+      // own that clears what was drawn before it.
+      clear->SetPrimitive(clear->GetPrimitive() | qeGbrApertureShape::PRIMITIVE_CLEAR);
+      continue;
+    }
+    shapes.RemoveAt(i);
+    delete clear;
+    for (auto p = inner.rbegin(); p != inner.rend(); ++p)
+      if (!XAddVertex(holder, p->x, p->y)) return;
+    XAddVertex(holder, outer.front().x, outer.front().y);
+  }
 }
 
 void qeGbrApertureParser::XAddCircle() {

@@ -25,6 +25,7 @@ namespace {
 // Outline points the stroke outline of Bind needs at most, kept allocated.
 constexpr size_t kOutlinePoints = 1200;
 
+
 bool HasGerberMarker(std::string_view text) { return text.find("M02*") != std::string_view::npos; }
 
 bool HasDrillMarker(std::string_view text) {
@@ -88,7 +89,15 @@ void qePcbParserGBR::XResetState() {
   m_apertureVertices.clear();
   m_budget = qeGbrBudget(m_budgetLimit);
   m_unknownCommands.clear();
-  m_trailingZeros = m_unterminated = false;
+  m_unterminated = false;
+  m_coordFactorY = 1.0;
+  m_digitsX = m_digitsY = 0;
+  m_omitTrailing = false;
+  m_repeat = {};
+  m_negative = false;
+  m_drillFormatComment = m_drillUnitGiven = m_drillDigitsGiven = m_drillLeadingZeros = false;
+  m_drillIntDigits = 2;
+  m_drillDecDigits = 4;
   m_badNumbers = m_degenerate = m_refusedPowers = 0;
 }
 
@@ -217,6 +226,7 @@ void qePcbParserGBR::XMakeLayer(int32_t id, const std::string& fileName, bool dr
 }
 
 void qePcbParserGBR::EndText() {
+  if (m_negative) XAddNegativeField();
   Bind();
   XReport();
   XEndFile();
@@ -224,9 +234,11 @@ void qePcbParserGBR::EndText() {
 
 void qePcbParserGBR::XAddObject(qeCadPcb* object) {
   const uint32_t type = object->GetTypeCode();
-  if (m_polarity == 8 && (type == QE_TYPE_GBRPOLYGON || type == QE_TYPE_GBRLINE)) {
-    // Clear draws and regions only cut voids in Bind; the board never
-    // holds them.
+  // In a negative image every object clears the dark field around it.
+  if ((m_polarity == 8 || m_negative) &&
+      (type == QE_TYPE_GBRPOLYGON || type == QE_TYPE_GBRLINE || type == QE_TYPE_GBRSHAPE)) {
+    // Clear draws, flashes and regions only cut voids in Bind; the board
+    // never holds them.
     m_clearObjects.push_back(object);
     return;
   }
@@ -234,6 +246,42 @@ void qePcbParserGBR::XAddObject(qeCadPcb* object) {
     if (object == m_currentPolygon) m_currentPolygon = nullptr;
     delete object;
   }
+}
+
+// The dark field of a negative image: a region over the box of everything
+// the file draws, the image area that gerbv paints too.
+void qePcbParserGBR::XAddNegativeField() {
+  qeRect box;
+  bool any = false;
+  for (qeCadPcb* object : m_clearObjects) {
+    qePolygon* outline = nullptr;
+    if (object->GetTypeCode() == QE_TYPE_GBRSHAPE) outline = static_cast<qeGbrShape*>(object)->GetOutline();
+    if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON) outline = static_cast<qeGbrPolygon*>(object)->GetOutline();
+    if (outline != nullptr) outline->UpdateBounds();
+    object->XUpdateBoundBox();
+    const qeRect& b = object->GetBoundBox();
+    if (!(b.GetMaxX() >= b.GetMinX()) || !(b.GetMaxY() >= b.GetMinY())) continue;
+    if (!any) {
+      box = qeRect(b.GetMinX(), b.GetMinY(), b.GetMaxX(), b.GetMaxY());
+      any = true;
+    } else {
+      box = qeRect(std::min(box.GetMinX(), b.GetMinX()), std::min(box.GetMinY(), b.GetMinY()),
+                   std::max(box.GetMaxX(), b.GetMaxX()), std::max(box.GetMaxY(), b.GetMaxY()));
+    }
+  }
+  if (!any) return;
+  const double x1 = box.GetMinX(), y1 = box.GetMinY(), x2 = box.GetMaxX(), y2 = box.GetMaxY();
+  auto* field = new qeGbrPolygon();
+  field->SetLayer(m_layerId);
+  field->SetFill(pBoard, 1);
+  auto* outline = new qePolygon();
+  outline->AddArcPoint(x1, y1, 0);
+  outline->AddArcPoint(x2, y1, 0);
+  outline->AddArcPoint(x2, y2, 0);
+  outline->AddArcPoint(x1, y2, 0);
+  outline->AddArcPoint(x1, y1, 0);
+  field->SetOutline(outline);
+  if (!pBoard->AddChild(field)) delete field;
 }
 
 void qePcbParserGBR::XEndFile() {
@@ -266,8 +314,6 @@ void qePcbParserGBR::XReport() {
   for (const std::string& command : m_unknownCommands)
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_UNKNOWNCOMMAND_SS", file,
                 command.c_str());
-  if (m_trailingZeros)
-    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_TRAILINGZEROS_S", file);
   if (m_refusedPowers > 0)
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_NEGATIVEPOWER_S", file);
   if (m_badNumbers > 0)

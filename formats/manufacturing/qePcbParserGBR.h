@@ -13,7 +13,7 @@
 //
 // Reports (all through the message catalogue, once per file and kind): a
 // skipped file by name, extended commands this reader does not know,
-// trailing-zero format statements, refused powers in macros, numbers out of
+// refused powers in macros, numbers out of
 // range, arcs and primitives without a defined shape. A file whose outlines
 // outgrow the per-file budget stops with an error; earlier files stay.
 #pragma once
@@ -97,14 +97,37 @@ class qePcbParserGBR : public qePcbParser {
   void XMakeLayer(int32_t id, const std::string& fileName, bool drill);
   void XAddObject(qeCadPcb* object);
   void XEndFile();
+  void XAddNegativeField();
   void XReport();
   // Unit statements: inch (true) or millimetre.
   void XSetUnit(bool inch);
 
   // ---- RS-274X (qePcbParserGBRGerber.cpp)
+  // The modal state a step and repeat copy starts from.
+  struct stModalState {
+    double lastX = 0, lastY = 0;
+    int32_t aperture = 0, dMode = 2, arcDirection = 0, polarity = 7;
+    bool regionMode = false, multiQuadrant = false, absolute = true;
+  };
+  // The open step and repeat block: its grid, where its text begins and
+  // the offset of the copy being interpreted.
+  struct stRepeat {
+    bool open = false, replaying = false;
+    size_t start = 0;
+    int32_t columns = 1, rows = 1;
+    double stepX = 0, stepY = 0, dx = 0, dy = 0;
+    stModalState state;
+  };
+
+  // Interprets the text until its end or an M code; the index reached.
+  size_t XInterpretRange(std::string_view text);
   bool XReadExtended(size_t& i);
   void XDoExtended();
-  void XReadFormat(std::string text);
+  void XReadFormat(std::string_view block);
+  void XStepAndRepeat(std::string_view block, size_t commandStart, size_t commandEnd);
+  void XEndRepeat(std::string_view text);
+  stModalState XSaveState() const;
+  void XRestoreState(const stModalState& state);
   bool XReadGCode(size_t& i);
   bool XReadDCode(size_t& i);
   bool XReadCoordinates(size_t& i);
@@ -114,6 +137,8 @@ class qePcbParserGBR : public qePcbParser {
   void XApplyArc();
   void XFlash();
   void XDraw();
+  // A straight draw of the current aperture, handed over.
+  void XAddLine(double x1, double y1, double x2, double y2);
   qeGbrPolygon* XNewPolygon(bool fill);
   // Appends a vertex to the current polygon; false once the budget is spent.
   bool XAddVertex(double x, double y, double r);
@@ -128,6 +153,10 @@ class qePcbParserGBR : public qePcbParser {
   void XReadDrillGCode(std::string_view line);
   void XParseDrillCoordinates(std::string_view line);
   void XAddDrillObject();
+  void XAddDrillSlot(std::string_view from, std::string_view to);
+  void XSetDrillUnit(bool inch, std::string_view line);
+  // What one unit of a coordinate written without a decimal point is worth.
+  double XDrillWholeFactor(std::string_view line, char letter) const;
   void XAddDrillArc();
   std::string_view XNextLine(size_t& i) const;
 
@@ -157,7 +186,14 @@ class qePcbParserGBR : public qePcbParser {
   int64_t m_budgetLimit = kDefaultVertexBudget;
   std::unordered_map<const qeGbrAperture*, int64_t> m_apertureVertices;
 
-  double m_coordFactor = 1.0;
+  double m_coordFactor = 1.0;  // X and I
+  double m_coordFactorY = 1.0;  // Y and J
+  // Digits of a coordinate in the format (integer and decimal), used when
+  // the format omits trailing zeros.
+  int32_t m_digitsX = 0, m_digitsY = 0;
+  bool m_omitTrailing = false;
+  bool m_negative = false;  // %IPNEG%: objects clear a dark field
+  stRepeat m_repeat;
   double m_unitFactor = 1.0;
   int32_t m_aperture = 0;
   bool m_multiQuadrant = false;
@@ -176,10 +212,14 @@ class qePcbParserGBR : public qePcbParser {
   bool m_routeDown = false;
   double m_radiusA = 0;
   bool m_givenX = false, m_givenY = false, m_givenI = false, m_givenJ = false, m_givenA = false;
+  // How whole-number coordinates read: a FORMAT comment with decimals, or
+  // the header's unit with its digits and zero mode.
+  bool m_drillFormatComment = false, m_drillUnitGiven = false, m_drillDigitsGiven = false;
+  bool m_drillLeadingZeros = false;
+  int32_t m_drillIntDigits = 2, m_drillDecDigits = 4;
 
   // What the file's reports say.
   std::set<std::string> m_unknownCommands;
-  bool m_trailingZeros = false;
   bool m_unterminated = false;
   int32_t m_badNumbers = 0;
   int32_t m_degenerate = 0;

@@ -2,11 +2,14 @@
 // the file's clear draws and regions cut as voids into the dark regions of
 // their layer that contain them.
 #include <cmath>
+#include <vector>
 
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeMath.h"
 #include "model/qeContainerQuad.h"
+#include "model/qeGbrAperture.h"
+#include "model/qeGbrApertureShape.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeGbrShape.h"
@@ -21,6 +24,47 @@ constexpr double kDegreesPerRadian = 57.29579143313326;
 // Segments per full circle when a region's arcs are flattened for the
 // point-in-region test.
 constexpr int32_t kFlattenSegments = 20;
+
+// The outlines a clear flash cuts, at the flash position: a circle as two
+// half-circle arcs, a rectangle by its corners, an obround by the outline
+// the flash built, a polygon or macro by each of its shapes (already moved
+// to the flash).
+void FlashVoids(const qeGbrShape& flash, std::vector<qePolygon*>& out) {
+  const qeGbrAperture* aperture = flash.GetAperture();
+  const qePolygon* outline = flash.GetOutline();
+  if (aperture == nullptr || outline == nullptr || outline->GetCount() == 0) return;
+  const qePoint at = outline->GetAt(0);
+  if (flash.IsCircle()) {
+    const double r = aperture->sizeX / 2;
+    if (!(r > 0)) return;
+    auto* hole = new qePolygon();
+    hole->AddArcPoint(at.x + r, at.y, 0);
+    hole->AddArcPoint(at.x, at.y, r);
+    hole->AddArcPoint(at.x - r, at.y, 0);
+    hole->AddArcPoint(at.x, at.y, r);
+    hole->AddArcPoint(at.x + r, at.y, 0);
+    out.push_back(hole);
+  } else if (flash.IsRectangle()) {
+    const double hw = aperture->sizeX / 2, hh = aperture->sizeY / 2;
+    auto* hole = new qePolygon();
+    hole->AddPointXY(at.x - hw, at.y - hh, true);
+    hole->AddPointXY(at.x + hw, at.y - hh, true);
+    hole->AddPointXY(at.x + hw, at.y + hh, true);
+    hole->AddPointXY(at.x - hw, at.y + hh, true);
+    hole->AddPointXY(at.x - hw, at.y - hh, true);
+    out.push_back(hole);
+  } else if (flash.IsObround()) {
+    out.push_back(new qePolygon(*outline));
+  } else {
+    for (int32_t i = 0; i < aperture->shapes.GetCount(); ++i) {
+      const qeGbrApertureShape* shape = aperture->shapes.GetAt(i);
+      if (shape != nullptr && !shape->IsClear() && shape->GetOutline() != nullptr &&
+          shape->GetOutline()->GetCount() > 0)
+        out.push_back(new qePolygon(*shape->GetOutline()));
+    }
+  }
+  for (qePolygon* hole : out) hole->UpdateBounds();
+}
 
 }  // namespace
 
@@ -74,7 +118,15 @@ void qePcbParserGBR::XCutClearObjects() {
     qeRect box;
     qePoint at;
     const qeGbrPolygon* clearRegion = nullptr;
-    if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON) {
+    const qeGbrShape* clearFlash = nullptr;
+    if (object->GetTypeCode() == QE_TYPE_GBRSHAPE) {
+      clearFlash = static_cast<const qeGbrShape*>(object);
+      qePolygon* outline = clearFlash->GetOutline();
+      if (outline == nullptr || outline->GetCount() == 0) continue;
+      outline->UpdateBounds();
+      at = outline->GetAt(0);
+      object->XUpdateBoundBox();
+    } else if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON) {
       clearRegion = static_cast<const qeGbrPolygon*>(object);
       qePolygon* outline = clearRegion->GetOutline();
       if (outline == nullptr || outline->GetCount() == 0) continue;
@@ -103,6 +155,12 @@ void qePcbParserGBR::XCutClearObjects() {
       }
       if (!qeIsPointInPointList(at, *m_scratch, 0, m_scratchCount)) continue;
       qePolygon* hole = nullptr;
+      if (clearFlash != nullptr) {
+        std::vector<qePolygon*> holes;
+        FlashVoids(*clearFlash, holes);
+        for (qePolygon* piece : holes) region->AddVoid(piece);
+        continue;
+      }
       if (clearRegion != nullptr) {
         hole = new qePolygon(*clearRegion->GetOutline());
         hole->SetBounds(clearRegion->GetOutline()->GetBounds());

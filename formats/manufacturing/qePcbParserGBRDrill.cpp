@@ -97,10 +97,17 @@ void qePcbParserGBR::InterpretDrill(std::string_view text) {
       case 'I':
       case 'J':
       case 'X':
-      case 'Y':
-        XParseDrillCoordinates(XNextLine(i));
+      case 'Y': {
+        const std::string_view line = XNextLine(i);
+        const size_t slot = line.find("G85");
+        if (slot != std::string_view::npos) {
+          XAddDrillSlot(line.substr(0, slot), line.substr(slot + 3));
+          break;
+        }
+        XParseDrillCoordinates(line);
         XAddDrillObject();
         break;
+      }
       case 'M': {
         const std::string_view line = XNextLine(i);
         stop = XReadDrillMCode(line, i);
@@ -122,6 +129,21 @@ void qePcbParserGBR::XReadDrillComment(std::string_view line) {
   std::string text;
   for (char c : line)
     if (c != ' ' && c != '\t') text.push_back(c);
+  // "FILE_FORMAT=2:4": integer and decimal digits, as the header's unit
+  // would give them by default.
+  const size_t fileFormat = text.find("FILE_FORMAT=");
+  if (fileFormat != std::string::npos) {
+    const std::string_view digits = std::string_view(text).substr(fileFormat + 12);
+    const size_t colon = digits.find(':');
+    const int32_t integers = qeGbrLeadingInt(digits);
+    const int32_t decimals = colon == std::string_view::npos ? -1 : qeGbrLeadingInt(digits.substr(colon + 1));
+    if (integers >= 0 && integers <= 9 && decimals >= 0 && decimals <= 9) {
+      m_drillIntDigits = integers;
+      m_drillDecDigits = decimals;
+      m_drillDigitsGiven = true;
+    }
+    return;
+  }
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return;
   const size_t slash = text.find('/');
@@ -138,6 +160,9 @@ void qePcbParserGBR::XReadDrillComment(std::string_view line) {
                             : 0;
   const int64_t decimals = whole < 0 ? -(whole % 10) : whole % 10;
   m_coordFactor = 1.0 / std::pow(10.0, static_cast<double>(decimals));
+  // Only a format with decimals ("2.4", "3.3") says how whole numbers
+  // read; otherwise the header's unit and zero mode do.
+  m_drillFormatComment = decimals > 0;
 }
 
 bool qePcbParserGBR::XReadDrillMCode(std::string_view line, size_t& i) {
@@ -158,11 +183,24 @@ bool qePcbParserGBR::XReadDrillMCode(std::string_view line, size_t& i) {
       XParseDrillCoordinates(line);
       return true;
     case 48: XReadDrillHeader(i); break;
-    case 71: XSetUnit(false); break;
-    case 72: XSetUnit(true); break;
+    case 71: XSetDrillUnit(false, line); break;
+    case 72: XSetDrillUnit(true, line); break;
     default: break;
   }
   return false;
+}
+
+// The unit also gives the usual digits of whole-number coordinates (2.4 in
+// inch, 3.3 in millimetres) and ",LZ" or ",TZ" which zeros are kept.
+void qePcbParserGBR::XSetDrillUnit(bool inch, std::string_view line) {
+  XSetUnit(inch);
+  m_drillUnitGiven = true;
+  if (!m_drillDigitsGiven) {
+    m_drillIntDigits = inch ? 2 : 3;
+    m_drillDecDigits = inch ? 4 : 3;
+  }
+  if (ContainsNoCase(line, ",LZ")) m_drillLeadingZeros = true;
+  if (ContainsNoCase(line, ",TZ")) m_drillLeadingZeros = false;
 }
 
 void qePcbParserGBR::XReadDrillHeader(size_t& i) {
@@ -180,11 +218,11 @@ void qePcbParserGBR::XReadDrillHeader(size_t& i) {
 bool qePcbParserGBR::XReadDrillHeaderLine(std::string_view line) {
   if (line.empty()) return false;
   if (ContainsNoCase(line, "METRIC")) {
-    XSetUnit(false);
+    XSetDrillUnit(false, line);
     return false;
   }
   if (ContainsNoCase(line, "INCH")) {
-    XSetUnit(true);
+    XSetDrillUnit(true, line);
     return false;
   }
   std::string upper(line);
@@ -264,7 +302,7 @@ void qePcbParserGBR::XParseDrillCoordinates(std::string_view line) {
     double value = 0;
     bool point = false, overflow = false;
     if (!ReadRealAfter(line, letter, value, &point, &overflow)) return false;
-    value *= (point ? 1.0 : m_coordFactor) * m_unitFactor;
+    value *= (point ? 1.0 : XDrillWholeFactor(line, letter)) * m_unitFactor;
     if (overflow || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
       ++m_badNumbers;
       return false;
@@ -289,6 +327,33 @@ void qePcbParserGBR::XParseDrillCoordinates(std::string_view line) {
     m_posX = m_lastX;
     m_posY = m_lastY;
   }
+}
+
+double qePcbParserGBR::XDrillWholeFactor(std::string_view line, char letter) const {
+  // A FORMAT comment with decimals wins; without a unit nothing says how
+  // to read the number, and it stays a count of the comment's units.
+  if (m_drillFormatComment || (!m_drillUnitGiven && !m_drillDigitsGiven))
+    return m_coordFactor;
+  if (!m_drillLeadingZeros) return 1.0 / std::pow(10.0, m_drillDecDigits);
+  // Leading zeros kept, trailing ones left out: the digits written are the
+  // first of the full width, so "X0307" in 2.4 is 03.07.
+  std::string_view digits;
+  const size_t at = line.find(letter);
+  size_t end = at + 1;
+  if (end < line.size() && (line[end] == '-' || line[end] == '+')) ++end;
+  const size_t first = end;
+  while (end < line.size() && IsDigit(line[end])) ++end;
+  const int32_t written = static_cast<int32_t>(end - first);
+  return 1.0 / std::pow(10.0, written - m_drillIntDigits);
+}
+
+// "X0Y0G85X5Y0": a routed slot of the tool's width from the first point to
+// the second, drawn as a round-ended stroke.
+void qePcbParserGBR::XAddDrillSlot(std::string_view from, std::string_view to) {
+  XParseDrillCoordinates(from);
+  const double sx = m_posX, sy = m_posY;
+  XParseDrillCoordinates(to);
+  XAddLine(sx, sy, m_posX, m_posY);
 }
 
 void qePcbParserGBR::XAddDrillObject() {

@@ -27,23 +27,44 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // Extended commands read on purpose as nothing: image and layer settings,
-// step and repeat, aperture blocks and attributes.
+// aperture blocks and attributes.
 bool IsIgnoredCommand(std::string_view block) {
-  static const char* const kIgnored[] = {"IP", "OF", "SF", "MI", "IR", "AS", "LN", "SR", "AB",
+  static const char* const kIgnored[] = {"IP", "OF", "SF", "MI", "IR", "AS", "LN", "AB",
                                          "TF", "TA", "TO", "TD", "LM", "LR", "LS", "IO", "IJ"};
   for (const char* code : kIgnored)
     if (StartsWith(block, code)) return true;
   return false;
 }
 
-void RemoveAll(std::string& text, std::string_view what) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
-    text.erase(at, what.size());
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number after `letter` in a block such as "SRX3Y2I1.5J0": 0 when the
+// letter is missing.
+double NumberAfter(std::string_view block, char letter) {
+  const size_t at = block.find(letter);
+  if (at == std::string_view::npos) return 0;
+  bool overflow = false;
+  const double value = qeGbrLeadingReal(block.substr(at + 1), &overflow);
+  return overflow || !std::isfinite(value) ? 0 : value;
 }
+
+// A multi-quadrant arc whose ends are closer than this share of its radius,
+// and that runs the long way round, is nearly a whole circle.
+constexpr double kNearlyClosed = 1e-3;
+
+// Copies a step and repeat block may make: the block itself is one of them.
+constexpr double kMaxRepeats = 1e6;
 
 }  // namespace
 
 void qePcbParserGBR::InterpretGerber(std::string_view text) {
+  m_repeat = {};
+  const size_t end = XInterpretRange(text);
+  // A step and repeat block still open at the end of the file ends there.
+  if (m_repeat.open) XEndRepeat(text.substr(0, end));
+}
+
+size_t qePcbParserGBR::XInterpretRange(std::string_view text) {
   // The block handlers walk the text by index.
   m_input = text;
   size_t i = 0;
@@ -62,9 +83,11 @@ void qePcbParserGBR::InterpretGerber(std::string_view text) {
       default: ++i; break;
     }
   }
+  return std::min(i, end);
 }
 
 bool qePcbParserGBR::XReadExtended(size_t& i) {
+  const size_t commandStart = i;
   ++i;
   m_commandLines.clear();
   std::string block;
@@ -77,6 +100,8 @@ bool qePcbParserGBR::XReadExtended(size_t& i) {
     } else if (c == '%') {
       if (!block.empty()) m_commandLines.push_back(block);
       XDoExtended();
+      if (!m_commandLines.empty() && StartsWith(m_commandLines.front(), "SR"))
+        XStepAndRepeat(m_commandLines.front(), commandStart, i);
       return false;
     } else {
       block.push_back(c);
@@ -113,15 +138,14 @@ void qePcbParserGBR::XDoExtended() {
     macro->name = qeString(definition.name.c_str());
     pMgrLayer->AddApertureMacro(id, macro);
     m_macros.push_back(std::move(definition));
-  } else if (StartsWith(block, "FSLA") || StartsWith(block, "FSDA")) {
-    std::string rest = block;
-    RemoveAll(rest, StartsWith(block, "FSLA") ? "FSLA" : "FSDA");
-    RemoveAll(rest, "X");
-    XReadFormat(rest);
-    if (StartsWith(block, "FSLA")) m_absolute = true;
-  } else if (StartsWith(block, "FST")) {
-    // Trailing-zero omission is not read: coordinates stay whole numbers.
-    m_trailingZeros = true;
+  } else if (StartsWith(block, "FS")) {
+    XReadFormat(block);
+  } else if (StartsWith(block, "IPNEG")) {
+    m_negative = true;
+  } else if (StartsWith(block, "IPPOS")) {
+    m_negative = false;
+  } else if (StartsWith(block, "SR")) {
+    // Carried out by XReadExtended, which knows where the block begins.
   } else if (StartsWith(block, "MOIN")) {
     XSetUnit(true);
   } else if (StartsWith(block, "MOMM")) {
@@ -137,12 +161,46 @@ void qePcbParserGBR::XDoExtended() {
   }
 }
 
-void qePcbParserGBR::XReadFormat(std::string text) {
-  const size_t y = text.find('Y');
-  if (y == std::string::npos || y == 0) return;
-  const int32_t n = qeGbrLeadingInt(std::string_view(text).substr(0, y));
-  const int32_t decimals = n < 0 ? -(n % 10) : n % 10;
-  m_coordFactor = 1.0 / std::pow(10.0, decimals);
+// "FS" [L|T|D] [A|I] [Nn] [Gn] [Dn] [Mn] "X" ab "Y" ab: the zero mode, the
+// notation, optional sequence, preparatory, draft and misc field widths,
+// then a integer and b decimal digits per axis. Writers leave out the zero
+// mode or the notation, and older ones add the field widths.
+void qePcbParserGBR::XReadFormat(std::string_view block) {
+  size_t at = 2;
+  bool omitTrailing = false;
+  if (at < block.size() && (block[at] == 'L' || block[at] == 'T' || block[at] == 'D'))
+    omitTrailing = block[at++] == 'T';
+  int32_t notation = 0;  // 1 absolute, 2 incremental, 0 not given
+  if (at < block.size() && (block[at] == 'A' || block[at] == 'I'))
+    notation = block[at++] == 'A' ? 1 : 2;
+  while (at < block.size() && (block[at] == 'N' || block[at] == 'G' || block[at] == 'D' ||
+                               block[at] == 'M')) {
+    ++at;
+    while (at < block.size() && IsDigit(block[at])) ++at;
+  }
+  // Integer and decimal digits of one axis: the last digit is the
+  // decimals, the one before it the integer part.
+  auto axis = [&](char letter, int32_t& integers, int32_t& decimals) {
+    if (at >= block.size() || block[at] != letter) return false;
+    const size_t first = ++at;
+    while (at < block.size() && IsDigit(block[at])) ++at;
+    if (at == first) return false;
+    decimals = block[at - 1] - '0';
+    integers = at - first >= 2 ? block[at - 2] - '0' : 0;
+    return true;
+  };
+  int32_t xi = 0, xd = 0, yi = 0, yd = 0;
+  if (!axis('X', xi, xd)) return;
+  if (!axis('Y', yi, yd)) {
+    yi = xi;
+    yd = xd;
+  }
+  m_coordFactor = 1.0 / std::pow(10.0, xd);
+  m_coordFactorY = 1.0 / std::pow(10.0, yd);
+  m_digitsX = xi + xd;
+  m_digitsY = yi + yd;
+  m_omitTrailing = omitTrailing;
+  if (notation != 0) m_absolute = notation == 1;
 }
 
 bool qePcbParserGBR::XReadGCode(size_t& i) {
@@ -171,8 +229,10 @@ bool qePcbParserGBR::XReadGCode(size_t& i) {
       ++i;
       ended = true;
       break;
-    } else if ((c == 'X' || c == 'Y') && g != 4) {
-      // The coordinates that follow are read as their own block.
+    } else if ((c == 'X' || c == 'Y' || c == 'I' || c == 'J') && g != 4) {
+      // The coordinates that follow are read as their own block; writers
+      // put the arc offsets first ("G03I5000J0X10000Y0D01*") as often as
+      // last.
       g = qeGbrLeadingInt(code);
       ended = true;
       break;
@@ -214,6 +274,13 @@ bool qePcbParserGBR::XReadDCode(size_t& i) {
   const int32_t n = qeGbrLeadingInt(m_input.substr(start, i - start));
   ++i;
   if (n == 1) {
+    // A bare D01 draws to where the pen already is: a dot of the aperture.
+    m_posX = m_lastX;
+    m_posY = m_lastY;
+    m_offsetI = m_offsetJ = 0;
+    m_givenMask = 0;
+    m_blockD = 1;
+    XApplyOperation();
     m_dMode = 1;
   } else if (n == 2) {
     m_dMode = 2;
@@ -268,7 +335,16 @@ void qePcbParserGBR::XStoreCoordinate(char letter, std::string_view number) {
     return;
   }
   bool overflow = false;
-  const double value = qeGbrLeadingWhole(number, &overflow) * m_coordFactor * m_unitFactor;
+  const bool yAxis = letter == 'Y' || letter == 'J';
+  double scale = (yAxis ? m_coordFactorY : m_coordFactor) * m_unitFactor;
+  if (m_omitTrailing) {
+    // Without trailing zeros the digits written are the leading ones of
+    // the full format width: "15" in a 2.4 format is 15.0000.
+    int32_t digits = 0;
+    for (char c : number) digits += IsDigit(c) ? 1 : 0;
+    scale *= std::pow(10.0, (yAxis ? m_digitsY : m_digitsX) - digits);
+  }
+  const double value = qeGbrLeadingWhole(number, &overflow) * scale;
   if (overflow || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
     // Read as absent: the position stays where it was.
     ++m_badNumbers;
@@ -283,16 +359,22 @@ void qePcbParserGBR::XStoreCoordinate(char letter, std::string_view number) {
   }
 }
 
-// The factors were applied when the numbers were stored.
+// The factors were applied when the numbers were stored. Inside a copy of
+// a step and repeat block absolute positions move by the copy's offset
+// (the last position already has).
 void qePcbParserGBR::XResolveCoordinates() {
   if ((m_givenMask & 8) == 0)
     m_posX = m_lastX;
   else if (!m_absolute)
     m_posX += m_lastX;
+  else
+    m_posX += m_repeat.dx;
   if ((m_givenMask & 4) == 0)
     m_posY = m_lastY;
   else if (!m_absolute)
     m_posY += m_lastY;
+  else
+    m_posY += m_repeat.dy;
   // Incremental steps can still walk off any board.
   if (std::fabs(m_posX) > kMaxCoordinate || std::fabs(m_posY) > kMaxCoordinate) {
     ++m_badNumbers;
@@ -360,15 +442,95 @@ void qePcbParserGBR::XApplyArc() {
               r >= QE_TOLERANCE;
     if (r > asked) ++m_degenerate;  // the radius was shorter than half the chord
   }
+  const double signedR = m_arcDirection == 1 ? r : -r;
+  const double chord = std::hypot(ex - sx, ey - sy);
+  // Which side of the start the end lies on, seen from the centre: a
+  // multi-quadrant arc whose end is just behind its start goes nearly all
+  // the way round.
+  const double turn = (sx - cx) * (ey - cy) - (sy - cy) * (ex - cx);
+  const bool longWay = m_arcDirection == 1 ? turn < 0 : turn > 0;
+  const bool closed = chord < QE_TOLERANCE || (longWay && chord < kNearlyClosed * r);
   XAddVertex(sx, sy, 0);
-  if (defined)
-    XAddVertex(cx, cy, m_arcDirection == 1 ? r : -r);
-  else
+  if (defined && m_multiQuadrant && closed) {
+    // A multi-quadrant arc back to (or nearly back to) its start is the
+    // whole circle. An arc vertex between two points that (nearly)
+    // coincide draws no sweep, so it is stored as two arcs through the
+    // point opposite the start.
+    XAddVertex(cx, cy, signedR);
+    XAddVertex(2 * cx - sx, 2 * cy - sy, 0);
+    XAddVertex(cx, cy, signedR);
+  } else if (defined) {
+    XAddVertex(cx, cy, signedR);
+  } else {
     ++m_degenerate;  // no centre: the arc is drawn as its chord
+  }
   XAddVertex(ex, ey, 0);
   m_lastX = ex;
   m_lastY = ey;
   m_dMode = m_blockD == 1 ? 1 : 2;
+}
+
+void qePcbParserGBR::XStepAndRepeat(std::string_view block, size_t commandStart,
+                                     size_t commandEnd) {
+  if (m_repeat.replaying) return;
+  // Each SR ends the block before it; one with a grid opens the next.
+  if (m_repeat.open) XEndRepeat(m_input.substr(0, commandStart));
+  const double nx = std::floor(NumberAfter(block, 'X'));
+  const double ny = std::floor(NumberAfter(block, 'Y'));
+  if (!(nx >= 1) || !(ny >= 1) || nx * ny <= 1 || nx * ny > kMaxRepeats) return;
+  m_repeat.open = true;
+  m_repeat.start = commandEnd;
+  m_repeat.columns = static_cast<int32_t>(nx);
+  m_repeat.rows = static_cast<int32_t>(ny);
+  m_repeat.stepX = NumberAfter(block, 'I') * m_unitFactor;
+  m_repeat.stepY = NumberAfter(block, 'J') * m_unitFactor;
+  m_repeat.state = XSaveState();
+}
+
+// The block was interpreted once in place; each further copy interprets its
+// text again from the state the block began with, moved by the copy's
+// offset. Afterwards the state is the one the first pass left.
+void qePcbParserGBR::XEndRepeat(std::string_view text) {
+  m_repeat.open = false;
+  if (m_repeat.start >= text.size()) return;
+  const std::string_view body = text.substr(m_repeat.start);
+  const std::string_view input = m_input;
+  const stModalState after = XSaveState();
+  m_repeat.replaying = true;
+  for (int32_t row = 0; row < m_repeat.rows; ++row) {
+    for (int32_t column = 0; column < m_repeat.columns; ++column) {
+      if (row == 0 && column == 0) continue;
+      if (!m_budget.Take(1)) break;
+      XRestoreState(m_repeat.state);
+      m_repeat.dx = column * m_repeat.stepX;
+      m_repeat.dy = row * m_repeat.stepY;
+      m_lastX += m_repeat.dx;
+      m_lastY += m_repeat.dy;
+      XInterpretRange(body);
+    }
+  }
+  m_repeat.replaying = false;
+  m_repeat.dx = m_repeat.dy = 0;
+  XRestoreState(after);
+  m_input = input;
+}
+
+qePcbParserGBR::stModalState qePcbParserGBR::XSaveState() const {
+  return {m_lastX, m_lastY, m_aperture, m_dMode, m_arcDirection, m_polarity,
+          m_regionMode, m_multiQuadrant, m_absolute};
+}
+
+void qePcbParserGBR::XRestoreState(const stModalState& state) {
+  m_lastX = state.lastX;
+  m_lastY = state.lastY;
+  m_aperture = state.aperture;
+  m_dMode = state.dMode;
+  m_arcDirection = state.arcDirection;
+  m_polarity = state.polarity;
+  m_regionMode = state.regionMode;
+  m_multiQuadrant = state.multiQuadrant;
+  m_absolute = state.absolute;
+  m_currentPolygon = nullptr;
 }
 
 void qePcbParserGBR::XFlash() {
@@ -398,12 +560,14 @@ void qePcbParserGBR::XFlash() {
   XAddObject(flash);
 }
 
-void qePcbParserGBR::XDraw() {
+void qePcbParserGBR::XDraw() { XAddLine(m_lastX, m_lastY, m_posX, m_posY); }
+
+void qePcbParserGBR::XAddLine(double x1, double y1, double x2, double y2) {
   if (!m_budget.Take(2)) return;
   auto* line = new qeGbrLine();
   line->SetLayer(m_layerId);
   line->SetApertureNumber(m_aperture);
-  line->Set(m_lastX, m_lastY, m_posX, m_posY);
+  line->Set(x1, y1, x2, y2);
   line->ResolveAperture(pBoard);
   m_currentPolygon = nullptr;
   XAddObject(line);

@@ -1,5 +1,5 @@
-// GDSII structures: the 10-pixel cull of structures and objects, what the
-// walk skips, and hostile hierarchies (a structure referencing itself, a
+// GDSII structures: the 10-pixel cull of structures and objects (which
+// mark their centre pixel instead), what the walk skips, and hostile hierarchies (a structure referencing itself, a
 // cycle of two, a 30000 x 30000 array mostly off the bitmap) that end and
 // draw the rest.
 #include <gtest/gtest.h>
@@ -57,20 +57,39 @@ struct GdsScene : qeTest::BoardScene {
 
 TEST(Structures, TheTenPixelCullAndWhatIsSkipped) {
   {
-    // 100 x 100 elements of 9 x 9 pixels each draw nothing.
+    // 100 x 100 elements of 9 x 9 pixels each mark only the pixel at their
+    // centre: the 16 x 16 of them whose centres fall on the bitmap.
     GdsScene scene;
     scene.Reference(&scene.board, scene.Structure(0, 0, 9, 9), 5, 5, 100, 100, 12, 12);
     scene.Draw();
-    EXPECT_EQ(scene.Painted(), 0);
+    EXPECT_EQ(scene.Painted(), 16 * 16);
+    EXPECT_TRUE(scene.At(9.5, 9.5));
+    EXPECT_FALSE(scene.At(6, 6));
   }
   {
-    // 9 wide and 12 high is drawn; 9 x 9 is not, as a single object either.
+    // 9 wide and 12 high is drawn; 9 x 9 only marks its centre, as a
+    // single object too, and so does a lone structure of that size.
     GdsScene scene;
     scene.board.AddChild(qeTest::FilledBox(1, 20, 20, 29, 32));
     scene.board.AddChild(qeTest::FilledBox(1, 100, 100, 109, 109));
+    scene.Reference(&scene.board, scene.Structure(0, 0, 5, 5), 150, 40);
     scene.Draw();
     EXPECT_TRUE(scene.At(24, 26));
-    EXPECT_FALSE(scene.At(104, 104));
+    EXPECT_TRUE(scene.At(104.5, 104.5));
+    EXPECT_FALSE(scene.At(101, 101));
+    EXPECT_TRUE(scene.At(152.5, 42.5));
+    EXPECT_FALSE(scene.At(150.5, 40.5));
+  }
+  {
+    // Elements under a pixel apart cover their span: 1000 x 1000 of them,
+    // 0.05 pixels each at a pitch of 0.1, fill a 100 x 100 pixel square.
+    GdsScene scene;
+    scene.Reference(&scene.board, scene.Structure(0, 0, 0.05, 0.05), 50, 50, 1000, 1000, 0.1, 0.1);
+    scene.Draw();
+    EXPECT_TRUE(scene.At(60, 60));
+    EXPECT_TRUE(scene.At(140, 140));
+    EXPECT_FALSE(scene.At(160, 160));
+    EXPECT_NEAR(scene.Painted(), 100 * 100, 2 * 101);
   }
   {
     // A reference to what is not a library component is skipped with what

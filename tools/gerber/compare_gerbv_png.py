@@ -3,9 +3,11 @@
 export of the same window at the same resolution: the share of pixels that
 one draws and the other does not must stay under a tolerance.
 
-    compare_gerbv_png.py BOARDPNG FILE [--tolerance PERCENT] [--keep DIR]
+    compare_gerbv_png.py BOARDPNG FILE [--tolerance PERCENT] [--margin INCH] [--keep DIR]
 
-The window is the board's box as boardpng reads it, with a margin; the
+The window is the board's box as boardpng reads it, with a margin (0.05
+inch unless given; a negative image wants none, since gerbv darkens the
+whole window and the board only the image's box); the
 resolution keeps the picture near 800 pixels. gerbv draws white on black
 without a border; a pixel is drawn when a channel is brighter than 64. A
 pixel differs when one picture draws it and the other draws nothing within
@@ -104,6 +106,7 @@ def main():
     ap.add_argument("boardpng")
     ap.add_argument("file")
     ap.add_argument("--tolerance", type=float, default=5.0)
+    ap.add_argument("--margin", type=float, default=MARGIN_INCH)
     ap.add_argument("--keep")
     args = ap.parse_args()
     gerbv = shutil.which("gerbv")
@@ -113,8 +116,8 @@ def main():
     box = subprocess.run([args.boardpng, "--bounds-inch", args.file], check=True, capture_output=True,
                          text=True).stdout.split()
     x1, y1, x2, y2 = (float(v) for v in box)
-    x, y = x1 - MARGIN_INCH, y1 - MARGIN_INCH
-    w, h = x2 - x1 + 2 * MARGIN_INCH, y2 - y1 + 2 * MARGIN_INCH
+    x, y = x1 - args.margin, y1 - args.margin
+    w, h = x2 - x1 + 2 * args.margin, y2 - y1 + 2 * args.margin
     dpi = min(MAX_DPI, max(10, int(TARGET_PIXELS / max(w, h))))
     # Whole pixels plus a quarter, so that gerbv (which truncates) and
     # boardpng (which rounds) make pictures of the same size.

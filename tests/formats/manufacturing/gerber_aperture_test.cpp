@@ -2,6 +2,8 @@
 // outlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,8 +38,9 @@ struct TemplateCase {
 TEST(GerberAperture, StandardTemplates) {
   const TemplateCase cases[] = {
       {"circle", "ADD10C,0.5", 1, 10, 1, 0, 0.5, 0.5, 0, 0, 0},
-      {"circle with round hole", "ADD10C,0.5X0.2", 1, 10, 1, 1, 0.5, 0.5, 0.2, 0.2, 0},
-      {"rectangle with square hole", "ADD11R,0.1X0.2X0.05X0.03", 1, 11, 2, 2, 0.1, 0.2, 0.05, 0.03, 0},
+      // A hole makes one outline with the hole cut out (see the ring test).
+      {"circle with round hole", "ADD10C,0.5X0.2", 1, 10, 4, 1, 0.5, 0.5, 0.2, 0.2, 1},
+      {"rectangle with square hole", "ADD11R,0.1X0.2X0.05X0.03", 1, 11, 4, 2, 0.1, 0.2, 0.05, 0.03, 1},
       {"obround, lower-case x", "ADD12O,0.1x0.2", 1, 12, 3, 0, 0.1, 0.2, 0, 0, 0},
       {"inch file on a millimetre board", "ADD10C,0.01", 25.4, 10, 1, 0, 0.254, 0.254, 0, 0, 0},
       {"hexagon", "ADD12P,1.0X6", 1, 12, 4, 0, 0, 0, 0, 0, 1},
@@ -108,9 +111,14 @@ TEST(GerberAperture, DonutMacroAndVariables) {
   ASSERT_EQ(parser.GetVariables().size(), 2u);
   EXPECT_DOUBLE_EQ(parser.GetVariables()[0], 1.0);
   EXPECT_DOUBLE_EQ(parser.GetVariables()[1], 0.5);
-  ASSERT_EQ(donut.shapes.GetCount(), 2);  // exposure off still adds area
-  EXPECT_NEAR(Vertices(donut.shapes.GetAt(0)->GetOutline())[0].x, 0.5, 1e-9);
-  EXPECT_NEAR(Vertices(donut.shapes.GetAt(1)->GetOutline())[0].x, 0.25, 1e-9);
+  // The exposure-off circle is cut out of the first: one outline, the
+  // outer circle from (0.5, 0), then the inner one through (0.25, 0).
+  ASSERT_EQ(donut.shapes.GetCount(), 1);
+  const auto ring = Vertices(donut.shapes.GetAt(0)->GetOutline());
+  EXPECT_NEAR(ring.front().x, 0.5, 1e-9);
+  EXPECT_NEAR(ring.back().x, 0.5, 1e-9);
+  EXPECT_TRUE(std::any_of(ring.begin(), ring.end(),
+                          [](const auto& v) { return std::fabs(v.x - 0.25) < 1e-9 && std::fabs(v.y) < 1e-9; }));
 
   // An unknown macro name leaves a polygon aperture without shapes.
   qeGbrAperture unknown;
@@ -122,7 +130,7 @@ TEST(GerberAperture, DonutMacroAndVariables) {
   macros.push_back(qeGbrApertureParser::ParseMacro(Lines({"AMDONUT", "1,1,9,0,0"})));
   qeGbrAperture first;
   qeGbrApertureParser(first, 1, nullptr).ParseDefinition(&macros, Lines({"ADD12DONUT,1.0X0.5"}));
-  EXPECT_EQ(first.shapes.GetCount(), 2);
+  EXPECT_EQ(first.shapes.GetCount(), 1);
 }
 
 TEST(GerberAperture, AssignmentsAndSubstitution) {

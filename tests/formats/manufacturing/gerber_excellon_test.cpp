@@ -25,10 +25,15 @@ TEST(GerberExcellon, HitsByHeaderAndFormat) {
       {"inch header", QE_UNIT_MIL, "M48\nINCH,TZ\nT1C0.0320\n%\nT1\nX1.0Y2.0\nM30\n", 0.032, 1.0, 2.0, QE_UNIT_INCH},
       {"metric file on an inch board", QE_UNIT_INCH, "M48\nMETRIC\nT1C0.8\n%\nT1\nX25.4Y50.8\nM30\n", 0.8 / 25.4, 1.0, 2.0, QE_UNIT_INCH},
       {"FORMAT 2.4 comment", QE_UNIT_INCH, ";FORMAT: 2.4 / ABSOLUTE\nM48\nINCH\nT1C0.01\n%\nT1\nX12345Y678\nM30\n", 0.01, 1.2345, 0.0678, QE_UNIT_INCH},
-      {"FILE_FORMAT=2:4 keeps the factor", QE_UNIT_INCH, ";FILE_FORMAT=2:4\nM48\nINCH\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 12, 6, QE_UNIT_INCH},
-      {"FORMAT without colon changes nothing", QE_UNIT_INCH, ";FORMAT 2.4\nM48\nINCH\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 12, 6, QE_UNIT_INCH},
+      {"FILE_FORMAT=3:3 gives the digits", QE_UNIT_INCH, ";FILE_FORMAT=3:3\nM48\nINCH\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 0.012, 0.006, QE_UNIT_INCH},
+      {"FORMAT without colon: the unit's 2.4", QE_UNIT_INCH, ";FORMAT 2.4\nM48\nINCH\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 0.0012, 0.0006, QE_UNIT_INCH},
+      {"INCH,TZ: leading zeros left out", QE_UNIT_INCH, "M48\nINCH,TZ\nT1C0.01\n%\nT1\nX3070Y-2010\nM30\n", 0.01, 0.307, -0.201, QE_UNIT_INCH},
+      {"INCH,LZ: trailing zeros left out", QE_UNIT_INCH, "M48\nINCH,LZ\nT1C0.01\n%\nT1\nX0307Y-01\nM30\n", 0.01, 3.07, -1, QE_UNIT_INCH},
+      {"METRIC: 3.3", QE_UNIT_MM, "M48\nMETRIC\nT1C0.8\n%\nT1\nX12000Y500\nM30\n", 0.8, 12, 0.5, QE_UNIT_MM},
+      {"METRIC,LZ", QE_UNIT_MM, "M48\nMETRIC,LZ\nT1C0.8\n%\nT1\nX012Y00005\nM30\n", 0.8, 12, 0.05, QE_UNIT_MM},
+      {"M72 in the body: inch 2.4", QE_UNIT_MIL, "M72\nM48\nT1C0.01\n%\nT1\nX23268Y17868\nM30\n", 0.01, 2.3268, 1.7868, QE_UNIT_INCH},
+      {"no unit: whole numbers", QE_UNIT_INCH, "M48\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 12, 6, QE_UNIT_INCH},
       {"CRLF and no final line break", QE_UNIT_INCH, "M48\r\nINCH\r\nT1C0.01\r\n%\r\nT1\r\nX3.0Y4.0", 0.01, 3, 4, QE_UNIT_INCH},
-      {"canned slot is one hit", QE_UNIT_INCH, "M48\nINCH\nT1C0.01\n%\nT1\nX1Y1G85X2Y1\nM30\n", 0.01, 1, 1, QE_UNIT_INCH},
       {"T0102 defines and selects tool 1", QE_UNIT_INCH, "M48\nINCH\nT0102C0.5\n%\nT0102\nX1.0Y1.0\nM30\n", 0.5, 1, 1, QE_UNIT_INCH},
   };
   for (const Case& c : cases) {
@@ -70,8 +75,8 @@ TEST(GerberExcellon, RoutesAndArcs) {
     GerberRun run(b);
     run.Drill(
         "M48\nINCH\nT1C0.1\n%\nT1\nG00X0Y0\n"
-        "M15\nG01X0Y0\nG01X10Y0\nG01X10Y10\nM16\n"
-        "G00X20Y0\nM15\nG02X30Y10A10\nM17\nM30\n");
+        "M15\nG01X0Y0\nG01X10.0Y0\nG01X10.0Y10.0\nM16\n"
+        "G00X20.0Y0\nM15\nG02X30.0Y10.0A10.0\nM17\nM30\n");
   }
   const auto routes = b.Polygons();
   ASSERT_EQ(routes.size(), 2u);
@@ -91,4 +96,33 @@ TEST(GerberExcellon, RoutesAndArcs) {
   EXPECT_NEAR(arc[1].x, 30, 1e-9);
   EXPECT_NEAR(arc[1].y, 0, 1e-9);
   EXPECT_TRUE(b.Flashes().empty());
+}
+
+TEST(GerberExcellon, CannedSlotIsAStrokeOfTheToolsWidth) {
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Drill(qeTest::ReadText(qeTest::DataPath("gerber/slot.drl")));
+  }
+  ASSERT_EQ(b.Flashes().size(), 1u);  // the plain hit before the slots
+  const auto slots = b.Draws();
+  ASSERT_EQ(slots.size(), 2u);
+  const double want[2][4] = {{0.1, 0.1, 0.5, 0.1}, {0.2, 0.3, 0.2, 0.6}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(slots[k]->start.x, want[k][0], 1e-12);
+    EXPECT_NEAR(slots[k]->start.y, want[k][1], 1e-12);
+    EXPECT_NEAR(slots[k]->end.x, want[k][2], 1e-12);
+    EXPECT_NEAR(slots[k]->end.y, want[k][3], 1e-12);
+    EXPECT_DOUBLE_EQ(slots[k]->width, 0.02);
+  }
+  // Incremental coordinates: the end is relative to the start.
+  GerberBoard inc;
+  {
+    GerberRun run(inc);
+    run.Drill("M48\nINCH\nICI,ON\nT1C0.01\n%\nT1\nX1.0Y1.0G85X2.0Y0\nM30\n");
+  }
+  ASSERT_EQ(inc.Draws().size(), 1u);
+  EXPECT_DOUBLE_EQ(inc.Draws()[0]->end.x, 3.0);
+  EXPECT_DOUBLE_EQ(inc.Draws()[0]->end.y, 1.0);
 }

@@ -43,19 +43,23 @@ struct Difference {
   int32_t arcs;     // this reader's arc paths, -1 when it is gerbv's
   bool extent;      // the drawn extent differs
   const char* why;
+  int32_t draws = -1;    // this reader's straight draws, -1 when it is gerbv's
+  int32_t regions = -1;  // this reader's regions, -1 when it is gerbv's
 };
 const std::map<std::string, Difference> kDifferences = {
     {"jj1.drl", {0, 3, true, "routes are paths here; gerbv flashes them"}},
-    {"drill1.exc", {-1, -1, true, "no FORMAT comment: whole-number coordinates (gerbv assumes 2.4)"}},
-    {"drill20.exc", {-1, -1, true, "no FORMAT comment: whole-number coordinates (gerbv assumes 2.4)"}},
+    {"drill20.exc", {-1, -1, true, "gerbv refuses tool T0 of the header and draws its hits with a size of its own"}},
     {"parentheses.gbr", {-1, -1, true, "no parentheses in macro expressions: (0.5+0.5) reads as 0"}},
+    {"step-repeat.gbr", {7, -1, false, "gerbv's export keeps the %SR% block; here each copy is an object", 6}},
+    {"clear-flash.gbr", {0, -1, false, "clear flashes are voids of the region here, flashes in gerbv's export"}},
+    {"negative-image.gbr", {0, -1, false, "the objects clear a dark field region here", 0, 1}},
 };
 
 }  // namespace
 
 TEST(GerberGerbv, FixturesAgreeWithGerbv) {
   const auto facts = ReadFacts();
-  ASSERT_EQ(facts.size(), 16u);
+  ASSERT_EQ(facts.size(), 32u);
   for (const auto& [name, want] : facts) {
     SCOPED_TRACE(name);
     const auto difference = kDifferences.find(name);
@@ -74,8 +78,8 @@ TEST(GerberGerbv, FixturesAgreeWithGerbv) {
     for (const auto* p : b.Polygons()) ++(p->filled != 0 ? regions : arcs);
     EXPECT_EQ(static_cast<int32_t>(b.Flashes().size()), diff.flashes >= 0 ? diff.flashes : want.flashes);
     EXPECT_EQ(arcs, diff.arcs >= 0 ? diff.arcs : want.arcs);
-    EXPECT_EQ(static_cast<int32_t>(b.Draws().size()), want.draws);
-    EXPECT_EQ(regions, want.regions);
+    EXPECT_EQ(static_cast<int32_t>(b.Draws().size()), diff.draws >= 0 ? diff.draws : want.draws);
+    EXPECT_EQ(regions, diff.regions >= 0 ? diff.regions : want.regions);
     if (!diff.extent) {
       const double perInch = b.board.GetUnit() == QE_UNIT_MM ? 1 / 25.4 : 1.0;
       const qeRect& box = b.board.GetBoundBox();

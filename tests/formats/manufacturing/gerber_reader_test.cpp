@@ -155,7 +155,7 @@ TEST(GerberReader, ClearRegionsLeaveTheBoard) {
     run.Gerber("%LPC*%\nG36*\nX0Y0D02*\nX10Y0D01*\nX10Y10D01*\nG37*\n%ADD10C,1*%\nG54D10*\nX1Y1D03*\nM02*");
   }
   EXPECT_TRUE(b.Polygons().empty());
-  EXPECT_EQ(b.Flashes().size(), 1u);  // clear flashes stay ordinary flashes
+  EXPECT_TRUE(b.Flashes().empty());  // a clear flash over nothing leaves nothing
 }
 
 TEST(GerberReader, WarningsOncePerFile) {
@@ -169,7 +169,7 @@ TEST(GerberReader, WarningsOncePerFile) {
   for (const auto& r : capture.reports())
     if (r.message.find("extended command XX") != std::string::npos) ++unknown;
   EXPECT_EQ(unknown, 1);
-  EXPECT_TRUE(capture.Contains("omits trailing zeros"));
+  EXPECT_FALSE(capture.Contains("omits trailing zeros"));  // read, not warned about
   EXPECT_FALSE(capture.Contains("command IP"));
   EXPECT_FALSE(capture.Contains("command TF"));
 }
