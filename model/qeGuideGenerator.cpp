@@ -623,6 +623,9 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
       builtWith = grid->GetCount();
     }
     guide(q, p);
+    // The pad inside used its candidate: it looks again, as do the pads
+    // that came in.
+    propose(c.inside);
     for (int32_t i : moved) propose(i);
   }
 }

@@ -551,7 +551,7 @@ TEST_F(Board, ALabelWithoutStrokesAddsNothingToTheBoundsOfTheBoardOrItsPart) {
   auto* outline = new qePcbShape();
   auto* polygon = new qePolygon();
   for (const qePoint& p : {qePoint(200, 1500), qePoint(1200, 1500), qePoint(1200, 2500), qePoint(200, 2500)})
-    polygon->AddPointXY(p.x, p.y, false);
+    polygon->AddPointXY(p.x, p.y, true);
   outline->SetOutline(polygon);
   outline->XUpdateBoundBox();
   board_.AddChild(outline);

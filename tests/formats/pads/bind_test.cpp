@@ -392,7 +392,7 @@ TEST_F(PadsBind, DecalPinsPadsAndDrawingsLandOnThePartForEveryHeaderUnitsAndDeca
     const bool basic = std::string(c.header) == "BASIC";
     // File numbers per unit of the test's lengths, and board units per one.
     const double written = basic ? 38100.0 : 1.0;
-    const double toBoard = (basic ? 1.0 : BasicPer(c.header)) / BasicPer(c.units);
+    const double toBoard = (basic ? BasicPer("MILS") : BasicPer(c.header)) / BasicPer(c.units);
     auto n = [&](double v) { return std::to_string(v * written); };
     const std::string body = std::string("*PARTDECAL*\nD ") + c.letter + " 0 0 1 2 1 0 0\n" +
                              "OPEN 2 " + n(0.1) + " 0 1\n" + n(-1) + " " + n(-1) + "\n" + n(5) + " " + n(1) + "\n" +
