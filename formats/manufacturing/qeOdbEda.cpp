@@ -519,17 +519,18 @@ void qePcbParserODBView::JoinPlacedVia(stPlacedVia& placed, stSubnet& subnet) {
 void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
   qeLibStack* stack = subnet.stack;
   if (stack == nullptr) return;
-  subnet.stack = nullptr;
   if (subnet.viaFeature) {
     // Some jobs split one via over several subnets of its net (its pads in
     // one, its drill in another): they make one via, not one each.
     const auto placed = mapPlacedVia.find(PlaceOfVia(subnet));
     if (placed != mapPlacedVia.end()) {
       JoinPlacedVia(placed->second, subnet);
+      subnet.stack = nullptr;
       delete stack;
       return;
     }
   }
+  subnet.stack = nullptr;
   subnet.span = SetViaSpan(stack, subnet.lowest, subnet.highest);
   if (!pMgrPcbLib->AddStack(stack)) {
     delete stack;
