@@ -383,10 +383,10 @@ double qePcbParserPAD::DecalScale(std::string_view units) const {
 
 int32_t qePcbParserPAD::DecalUnit(std::string_view units) const {
   // The unit the decal's numbers are in once DecalScale has run. Outside
-  // basic units they were converted into the design unit already: taking
-  // the decal's own letter as well would scale them a second time when the
-  // component is placed.
-  if (!utilPad.bBasic) return utilPad.nUnit;
+  // basic units they were converted into the design unit already, like the
+  // parts' positions: taking the decal's own letter as well would scale
+  // them a second time when the component is placed on the board.
+  if (!utilPad.bBasic) return pBoard != nullptr ? pBoard->GetUnit() : utilPad.nUnit;
   return units == "I" ? 0 : 1;
 }
 

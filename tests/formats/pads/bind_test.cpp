@@ -385,6 +385,8 @@ TEST_F(PadsBind, DecalPinsPadsAndDrawingsLandOnThePartForEveryHeaderUnitsAndDeca
       {"METRIC", "0", "I"}, {"METRIC", "0", "M"}, {"METRIC", "1", "M"}, {"METRIC", "1", "I"}, {"METRIC", "2", "M"},
       {"MILS", "0", "I"},   {"MILS", "0", "M"},   {"MILS", "1", "I"},   {"MILS", "2", "I"},   {"INCHES", "2", "I"},
       {"INCHES", "0", "M"}, {"BASIC", "0", "I"},  {"BASIC", "0", "M"},  {"BASIC", "1", "I"},  {"BASIC", "1", "M"},
+      // Without a UNITS line the numbers stay as written.
+      {"METRIC", "", "I"},  {"METRIC", "", "M"},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(c.header) + " UNITS " + c.units + " decal " + c.letter;
@@ -392,14 +394,16 @@ TEST_F(PadsBind, DecalPinsPadsAndDrawingsLandOnThePartForEveryHeaderUnitsAndDeca
     const bool basic = std::string(c.header) == "BASIC";
     // File numbers per unit of the test's lengths, and board units per one.
     const double written = basic ? 38100.0 : 1.0;
-    const double toBoard = (basic ? BasicPer("MILS") : BasicPer(c.header)) / BasicPer(c.units);
+    const bool noUnits = *c.units == '\0';
+    const double toBoard = noUnits ? 1.0 : (basic ? BasicPer("MILS") : BasicPer(c.header)) / BasicPer(c.units);
     auto n = [&](double v) { return std::to_string(v * written); };
     const std::string body = std::string("*PARTDECAL*\nD ") + c.letter + " 0 0 1 2 1 0 0\n" +
                              "OPEN 2 " + n(0.1) + " 0 1\n" + n(-1) + " " + n(-1) + "\n" + n(5) + " " + n(1) + "\n" +
                              "T0 0 0 0 1\nT" + n(4) + " 0 " + n(4) + " 0 2\n" +
                              "PAD 0 3\n-2 " + n(0.5) + " R 0\n-1 " + n(0.5) + " R\n0 " + n(0.5) + " R\n" +
                              "*PARTTYPE*\nPT D UND 0 0 0 0\n*PART*\nU1 PT " + n(20) + " " + n(30) + " 0 U N 0\n";
-    PadsRead r(PadsFile(body, "V9.5", c.header, (std::string("UNITS ") + c.units + "\n").c_str()), true, true);
+    const std::string unitsLine = noUnits ? "" : std::string("UNITS ") + c.units + "\n";
+    PadsRead r(PadsFile(body, "V9.5", c.header, unitsLine.c_str()), true, true);
     ASSERT_FALSE(r.threw);
     auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
     ASSERT_EQ(comps.size(), 1u);
