@@ -71,12 +71,6 @@ class qeLibStack : public qePcbLib {
   qeInstPad* TakePad(int32_t layerId);
   // Replaces (and deletes) the hole; null removes it.
   void SetHole(qeInstHole* hole);
-  // Hands the hole to the caller, leaving the padstack without one.
-  qeInstHole* TakeHole() {
-    qeInstHole* hole = m_hole;
-    m_hole = nullptr;
-    return hole;
-  }
   // The pad under the id, or the generic inner pad of the same class for an
   // inner layer number; null otherwise.
   qeInstPad* GetPad(int32_t layerId) const;

@@ -507,7 +507,7 @@ void qePcbParserODBView::JoinPlacedVia(stPlacedVia& placed, stSubnet& subnet) {
   for (auto it = from->GetPads().GetIterator(); it.GetNode() != nullptr; it++)
     if (!into->GetPads().Contains(it.GetNode()->key)) layers.push_back(static_cast<int32_t>(it.GetNode()->key));
   for (int32_t layer : layers) into->AddPad(from->TakePad(layer));
-  if (into->GetHole() == nullptr && from->GetHole() != nullptr) into->SetHole(from->TakeHole());
+  if (into->GetHole() == nullptr && from->GetHole() != nullptr) into->SetHole(from->GetHole()->Clone());
   placed.lowest = std::min(placed.lowest, subnet.lowest);
   placed.highest = std::max(placed.highest, subnet.highest);
   into->ClearBuildups();
