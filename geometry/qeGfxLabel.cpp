@@ -104,6 +104,10 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
 
 qeRect qeGfxLabel::GetBoundRect() const {
   if (fixedFrame != 0) return frame;
+  // A label that draws nothing (hidden, empty or not yet stroked) covers
+  // nothing: a box grown around the origin would pull every bounds that
+  // merges it, the board's and fit view's among them, out to (0, 0).
+  if (m_strokes.GetCount() == 0) return qeRect();
   qeRect cover;
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
     const qeLine* s = m_strokes.GetAt(i);

@@ -79,8 +79,8 @@ class qeGfxLabel : public qeString {
   void AppendStroke(qeLine* line) { m_strokes.Add(line); }
 
   // The frame when it is fixed; else the strokes' extent grown by half the
-  // stroke width (the square of that size about the origin without
-  // strokes).
+  // stroke width, and an empty rectangle (which merging skips) without
+  // strokes.
   qeRect GetBoundRect() const;
   // A stroke passes strictly closer than half the hit width: the stroke
   // width, at least 20 pixels at `viewScale` (pixels per unit; -1 for no

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <set>
+#include <vector>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qePolygon.h"
@@ -385,58 +391,242 @@ void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
 }
 
 void qeGuideGenerator::JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output) {
-  std::set<int32_t> groups;
-  const qeGuideNode* first = nullptr;
-  for (const qeGuideNode* n : m_nodes) {
-    if (n->count < 1) continue;
-    if (first == nullptr) first = n;
-    groups.insert(n->group);
+  qeJoinGuidePadGroups(m_nodes, kMaxPairGroups,
+                       [&](qeGuideNode& from, qeGuideNode& to) { AddGuide(from, to, output); });
+}
+
+namespace {
+
+// The nodes of a net's pads on a uniform grid, for nearest-node searches
+// that give the same node as a walk over the whole list: the nearest by the
+// same squared distance, and of equally near ones the first in list order.
+class GuideNodeGrid {
+ public:
+  GuideNodeGrid(const std::vector<qeGuideNode*>& nodes, const std::vector<int32_t>& members)
+      : m_nodes(nodes) {
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    for (int32_t i : members) {
+      const qeGuideNode& n = *nodes[static_cast<size_t>(i)];
+      if (!std::isfinite(n.x) || !std::isfinite(n.y)) continue;
+      minX = std::fmin(minX, n.x);
+      minY = std::fmin(minY, n.y);
+      maxX = std::fmax(maxX, n.x);
+      maxY = std::fmax(maxY, n.y);
+    }
+    if (minX > maxX) minX = minY = maxX = maxY = 0;
+    const double count = static_cast<double>(std::max<size_t>(members.size(), 1));
+    const double w = maxX - minX;
+    const double h = maxY - minY;
+    // About two nodes a cell, and never more cells along a side than half
+    // the nodes (a line of nodes, or a long thin board).
+    double cell = std::fmax(std::sqrt(w * h * 2 / count), std::fmax(w, h) * 2 / count);
+    if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+    m_x0 = minX;
+    m_y0 = minY;
+    m_cell = cell;
+    m_nx = Cells(w / cell);
+    m_ny = Cells(h / cell);
+    m_cells.resize(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny));
+    for (int32_t i : members) Insert(i);
   }
-  if (first == nullptr || groups.size() < 2) return;
-  const int32_t mainGroup = first->group;
-  if (groups.size() <= static_cast<size_t>(kMaxPairGroups)) {
-    // Repeated nearest pair between the main group and the rest: a minimum
-    // spanning tree over the groups, grown from the main group.
-    for (;;) {
-      qeGuideNode* bestP = nullptr;
-      qeGuideNode* bestQ = nullptr;
-      double bestD = DBL_MAX;
-      for (qeGuideNode* p : m_nodes) {
-        if (p->group != mainGroup || p->count < 1) continue;
-        for (qeGuideNode* q : m_nodes) {
-          if (q->group == mainGroup || q->count < 1) continue;
-          const double d = Distance2(*p, *q);
-          if (d < bestD) {
-            bestD = d;
-            bestP = p;
-            bestQ = q;
-          }
+
+  size_t GetCount() const { return m_count; }
+
+  void Insert(int32_t index) {
+    const qeGuideNode& n = *m_nodes[static_cast<size_t>(index)];
+    m_cells[Slot(Column(n.x), Row(n.y))].push_back(index);
+    ++m_count;
+  }
+
+  void Erase(int32_t index) {
+    const qeGuideNode& n = *m_nodes[static_cast<size_t>(index)];
+    std::vector<int32_t>& cell = m_cells[Slot(Column(n.x), Row(n.y))];
+    const auto at = std::find(cell.begin(), cell.end(), index);
+    if (at == cell.end()) return;
+    cell.erase(at);
+    --m_count;
+  }
+
+  // The index of the node nearest to `from` (itself included when on the
+  // grid), -1 when the grid is empty.
+  int32_t Nearest(const qeGuideNode& from, double& bestD) const {
+    bestD = DBL_MAX;
+    int32_t best = -1;
+    if (m_count == 0) return best;
+    const int32_t cx = Column(from.x);
+    const int32_t cy = Row(from.y);
+    const int32_t rings = std::max(m_nx, m_ny);
+    for (int32_t r = 0; r <= rings; ++r) {
+      // Cells of ring r lie at least r - 1 cells away; a little slack keeps
+      // a node at the same rounded distance, which might come first in the
+      // list, from being passed over.
+      if (best >= 0) {
+        const double reach = (r - 1) * m_cell;
+        if (reach > 0 && reach * reach > bestD * (1 + 1e-9)) break;
+      }
+      const int32_t x1 = std::max(cx - r, 0);
+      const int32_t x2 = std::min(cx + r, m_nx - 1);
+      for (int32_t y = std::max(cy - r, 0); y <= std::min(cy + r, m_ny - 1); ++y) {
+        if (y == cy - r || y == cy + r) {
+          for (int32_t x = x1; x <= x2; ++x) Visit(m_cells[Slot(x, y)], from, best, bestD);
+        } else {
+          if (cx - r >= 0) Visit(m_cells[Slot(cx - r, y)], from, best, bestD);
+          if (cx + r < m_nx) Visit(m_cells[Slot(cx + r, y)], from, best, bestD);
         }
       }
-      if (bestP == nullptr) return;
-      bestP->count++;
-      bestQ->count++;
-      MoveGroup(bestQ->group, mainGroup);
-      AddGuide(*bestQ, *bestP, output);
     }
+    return best;
   }
-  for (qeGuideNode* t : m_nodes) {
-    if (t->group == mainGroup || t->count < 1) continue;
-    qeGuideNode* best = nullptr;
-    double bestD = DBL_MAX;
-    for (qeGuideNode* s : m_nodes) {
-      if (s->group != mainGroup || s->count < 1) continue;
-      const double d = Distance2(*t, *s);
-      if (d < bestD) {
+
+ private:
+  static int32_t Cells(double span) {
+    if (!(span >= 0) || !std::isfinite(span)) return 1;
+    return static_cast<int32_t>(std::fmin(span, 1 << 20)) + 1;
+  }
+  int32_t Index(double v, double origin, int32_t count) const {
+    const double f = (v - origin) / m_cell;
+    if (!(f >= 0)) return 0;
+    if (!(f < count)) return count - 1;
+    return static_cast<int32_t>(f);
+  }
+  int32_t Column(double x) const { return Index(x, m_x0, m_nx); }
+  int32_t Row(double y) const { return Index(y, m_y0, m_ny); }
+  size_t Slot(int32_t x, int32_t y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(m_nx) + static_cast<size_t>(x);
+  }
+  void Visit(const std::vector<int32_t>& cell, const qeGuideNode& from, int32_t& best, double& bestD) const {
+    for (int32_t i : cell) {
+      const double d = Distance2(from, *m_nodes[static_cast<size_t>(i)]);
+      if (d < bestD || (d == bestD && i < best)) {
         bestD = d;
-        best = s;
+        best = i;
       }
     }
-    if (best == nullptr) continue;
-    t->count++;
-    best->count++;
-    MoveGroup(t->group, mainGroup);
-    AddGuide(*t, *best, output);
+  }
+
+  const std::vector<qeGuideNode*>& m_nodes;
+  std::vector<std::vector<int32_t>> m_cells;
+  double m_x0 = 0;
+  double m_y0 = 0;
+  double m_cell = 1;
+  int32_t m_nx = 1;
+  int32_t m_ny = 1;
+  size_t m_count = 0;
+};
+
+// A candidate join: the joined part's node `inside` and its nearest node
+// `outside`, first by distance, then by list order of inside and outside.
+struct GuideCandidate {
+  double d;
+  int32_t inside;
+  int32_t outside;
+  bool operator>(const GuideCandidate& o) const {
+    if (d != o.d) return d > o.d;
+    if (inside != o.inside) return inside > o.inside;
+    return outside > o.outside;
+  }
+};
+
+}  // namespace
+
+void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPairGroups,
+                          const std::function<void(qeGuideNode& from, qeGuideNode& to)>& guide) {
+  std::set<int32_t> groups;
+  std::vector<int32_t> pads;
+  // Every node of each group, to move a group without walking the list.
+  std::map<int32_t, std::vector<int32_t>> members;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const qeGuideNode* n = nodes[i];
+    members[n->group].push_back(static_cast<int32_t>(i));
+    if (n->count < 1) continue;
+    pads.push_back(static_cast<int32_t>(i));
+    groups.insert(n->group);
+  }
+  if (pads.empty() || groups.size() < 2) return;
+  const int32_t mainGroup = nodes[static_cast<size_t>(pads.front())]->group;
+  // Moves the group into the main one; answers its pad nodes.
+  auto join = [&](int32_t group) {
+    std::vector<int32_t> moved;
+    if (group == mainGroup) return moved;
+    auto it = members.find(group);
+    if (it == members.end()) return moved;
+    std::vector<int32_t>& into = members[mainGroup];
+    for (int32_t i : it->second) {
+      nodes[static_cast<size_t>(i)]->group = mainGroup;
+      into.push_back(i);
+      if (nodes[static_cast<size_t>(i)]->count >= 1) moved.push_back(i);
+    }
+    members.erase(it);
+    return moved;
+  };
+  double d = 0;
+
+  if (groups.size() > static_cast<size_t>(maxPairGroups)) {
+    // One pass: each node outside joins its nearest node inside; the grid
+    // holds the main group's pads and takes in each group joined.
+    std::vector<int32_t> inside;
+    for (int32_t i : pads)
+      if (nodes[static_cast<size_t>(i)]->group == mainGroup) inside.push_back(i);
+    GuideNodeGrid grid(nodes, pads);
+    for (int32_t i : pads) grid.Erase(i);
+    for (int32_t i : inside) grid.Insert(i);
+    for (int32_t t : pads) {
+      qeGuideNode& node = *nodes[static_cast<size_t>(t)];
+      if (node.group == mainGroup || node.count < 1) continue;
+      const int32_t s = grid.Nearest(node, d);
+      if (s < 0) continue;
+      qeGuideNode& target = *nodes[static_cast<size_t>(s)];
+      node.count++;
+      target.count++;
+      for (int32_t i : join(node.group)) grid.Insert(i);
+      guide(node, target);
+    }
+    return;
+  }
+
+  // Repeated nearest pair, as Prim's tree over the pads: every pad inside
+  // keeps a candidate, its nearest pad outside. Pads only ever leave the
+  // outside, so a candidate whose outside pad has moved in is a lower bound
+  // of that pad's next one: it is looked up again when it comes first.
+  std::vector<int32_t> outside;
+  for (int32_t i : pads)
+    if (nodes[static_cast<size_t>(i)]->group != mainGroup) outside.push_back(i);
+  auto grid = std::make_unique<GuideNodeGrid>(nodes, outside);
+  size_t builtWith = grid->GetCount();
+  std::priority_queue<GuideCandidate, std::vector<GuideCandidate>, std::greater<GuideCandidate>> queue;
+  auto propose = [&](int32_t inside) {
+    const int32_t near = grid->Nearest(*nodes[static_cast<size_t>(inside)], d);
+    if (near >= 0) queue.push(GuideCandidate{d, inside, near});
+  };
+  for (int32_t i : pads)
+    if (nodes[static_cast<size_t>(i)]->group == mainGroup) propose(i);
+  while (!queue.empty()) {
+    const GuideCandidate c = queue.top();
+    queue.pop();
+    qeGuideNode& q = *nodes[static_cast<size_t>(c.outside)];
+    if (q.group == mainGroup) {
+      propose(c.inside);
+      continue;
+    }
+    qeGuideNode& p = *nodes[static_cast<size_t>(c.inside)];
+    p.count++;
+    q.count++;
+    const std::vector<int32_t> moved = join(q.group);
+    for (int32_t i : moved) grid->Erase(i);
+    // A grid sized for many more pads than remain makes searches walk
+    // empty cells: it is rebuilt for the rest.
+    if (grid->GetCount() > 0 && grid->GetCount() * 4 < builtWith) {
+      std::vector<int32_t> rest;
+      for (int32_t i : pads)
+        if (nodes[static_cast<size_t>(i)]->group != mainGroup) rest.push_back(i);
+      grid = std::make_unique<GuideNodeGrid>(nodes, rest);
+      builtWith = grid->GetCount();
+    }
+    guide(q, p);
+    // The pad inside used its candidate: it looks again, as do the pads
+    // that came in.
+    propose(c.inside);
+    for (int32_t i : moved) propose(i);
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -43,6 +44,18 @@ struct qeGuideNode {
   int32_t firstLayer = 0;
   int32_t lastLayer = 0;
 };
+
+// Joins the pad groups of `nodes` (the nodes with a count of 1 or more) to
+// the group of the first of them, calling `guide` with the two ends of each
+// join (the node joined, then the node it joins) after raising both counts
+// and moving the joined node's whole group into the first one. Up to
+// `maxPairGroups` groups the nearest pair between the joined part and the
+// rest joins, again and again (a minimum spanning tree over the groups);
+// above it each node outside, in list order, joins its nearest node inside.
+// Of equally near candidates the first in list order wins, as when every
+// pair is compared; a grid of the nodes finds the nearest ones instead.
+void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPairGroups,
+                          const std::function<void(qeGuideNode& from, qeGuideNode& to)>& guide);
 
 class qeGuideGenerator {
  public:

@@ -119,7 +119,9 @@ void qePcbDim::XUpdateBoundBox() {
     if (line == nullptr || (i == LEADER && IsZeroLine(*line))) continue;
     cover(line->GetRect());
   }
-  if (m_pText != nullptr) cover(m_pText->GetBoundRect());
+  // A text that draws nothing covers nothing; extending by its empty box
+  // would pull the dimension's box to the origin.
+  if (m_pText != nullptr && !m_pText->GetBoundRect().IsEmpty()) cover(m_pText->GetBoundRect());
   if (started) SetBoundBox(box);
 }
 

@@ -3,7 +3,9 @@
 // padstacks made of their pads and holes, traces and planes.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "foundation/qeMsg.h"
@@ -89,6 +91,7 @@ void qePcbParserODBView::ReadEdaData() {
 
 void qePcbParserODBView::ReadEdaLines(const qeContainerLinear<qeString>& lines) {
   if (pBoard == nullptr || pMgrPcbLib == nullptr) return;
+  mapPlacedVia.clear();
   int32_t unit = 2;
   int32_t packageIndex = 0;
   for (auto it = lines.GetIterator(); it.GetNode() != nullptr;) {
@@ -177,14 +180,14 @@ void qePcbParserODBView::BeginSubnet(stSubnet& subnet, const qeString& net) {
   } else if (kind == "VIA") {
     subnet.kind = SubnetKind::Via;
     subnet.stackName = Numbered("LIB_STACK.", nStackCounter++);
-    auto* stack = new qeLibStack;
-    stack->SetDesignKind(QE_KIND_ODB);
-    stack->SetName(subnet.stackName);
-    if (!pMgrPcbLib->AddStack(stack)) {
-      delete stack;
-      stack = nullptr;
+    // The padstack is registered when the subnet ends, unless it joins a
+    // via already standing at its place; a name the library holds already
+    // leaves the subnet's features to the board's free objects.
+    if (pMgrPcbLib->FindStack(subnet.stackName) == nullptr) {
+      subnet.stack = new qeLibStack;
+      subnet.stack->SetDesignKind(QE_KIND_ODB);
+      subnet.stack->SetName(subnet.stackName);
     }
-    subnet.stack = stack;
   } else if (kind == "TRC") {
     subnet.kind = SubnetKind::Trace;
   } else if (kind == "PLN") {
@@ -470,23 +473,69 @@ void qePcbParserODBView::EndPinSubnet(stSubnet& subnet) {
   library->AddChild(own);
 }
 
-void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
-  qeLibStack* stack = subnet.stack;
-  if (stack == nullptr) return;
+int32_t qePcbParserODBView::SetViaSpan(qeLibStack* stack, int32_t lowest, int32_t highest) const {
+  int32_t span = 0;
   uint32_t kind = 0;
-  if (subnet.lowest == subnet.highest) {
-    subnet.span = stack->AddBuildup(subnet.lowest, subnet.highest);
+  if (lowest == highest) {
+    span = stack->AddBuildup(lowest, highest);
     kind = kPinStack | kSurfaceStack | kOwnSpan;
   } else {
     kind = kPinStack | kThroughStack;
-    if (!(subnet.lowest == 1 && subnet.highest == 4094) && !(subnet.lowest == 4094 && subnet.highest == 1)) {
-      subnet.span = stack->AddBuildup(subnet.lowest, subnet.highest);
+    if (!(lowest == 1 && highest == 4094) && !(lowest == 4094 && highest == 1)) {
+      span = stack->AddBuildup(lowest, highest);
       kind |= kOwnSpan;
     }
   }
   stack->SetKindFlags(kind);
   stack->SetUnit(nBoardUnit);
   stack->XUpdateBoundBox();
+  return span;
+}
+
+qePcbParserODBView::ViaPlace qePcbParserODBView::PlaceOfVia(const stSubnet& subnet) const {
+  // Places closer than a millionth of the board unit are one place: the
+  // same via written twice reads the same numbers.
+  const auto grid = [](double v) { return std::isfinite(v) ? std::llround(v * 1e6) : 0LL; };
+  return {std::string(static_cast<const char*>(subnet.net)), grid(subnet.viaPosition.x),
+          grid(subnet.viaPosition.y)};
+}
+
+void qePcbParserODBView::JoinPlacedVia(stPlacedVia& placed, stSubnet& subnet) {
+  qeLibStack* from = subnet.stack;
+  qeLibStack* into = placed.stack;
+  std::vector<int32_t> layers;
+  for (auto it = from->GetPads().GetIterator(); it.GetNode() != nullptr; it++)
+    if (!into->GetPads().Contains(it.GetNode()->key)) layers.push_back(static_cast<int32_t>(it.GetNode()->key));
+  for (int32_t layer : layers) into->AddPad(from->TakePad(layer));
+  if (into->GetHole() == nullptr && from->GetHole() != nullptr) into->SetHole(from->GetHole()->Clone());
+  placed.lowest = std::min(placed.lowest, subnet.lowest);
+  placed.highest = std::max(placed.highest, subnet.highest);
+  into->ClearBuildups();
+  into->AddBuildup(1, 4094);
+  placed.via->SetSpanIndex(SetViaSpan(into, placed.lowest, placed.highest));
+  placed.via->XUpdateBoundBox();
+}
+
+void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
+  qeLibStack* stack = subnet.stack;
+  if (stack == nullptr) return;
+  if (subnet.viaFeature) {
+    // Some jobs split one via over several subnets of its net (its pads in
+    // one, its drill in another): they make one via, not one each.
+    const auto placed = mapPlacedVia.find(PlaceOfVia(subnet));
+    if (placed != mapPlacedVia.end()) {
+      JoinPlacedVia(placed->second, subnet);
+      subnet.stack = nullptr;
+      delete stack;
+      return;
+    }
+  }
+  subnet.stack = nullptr;
+  subnet.span = SetViaSpan(stack, subnet.lowest, subnet.highest);
+  if (!pMgrPcbLib->AddStack(stack)) {
+    delete stack;
+    return;
+  }
   // A via subnet without a pad or hole has no place to stand.
   if (!subnet.viaFeature) return;
   auto* via = new qeInstVia;
@@ -499,6 +548,7 @@ void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
   via->SetAngle(subnet.viaAngle);
   via->XUpdateBoundBox();
   GetBoardServices()->AddChild(pBoard, via);
+  mapPlacedVia[PlaceOfVia(subnet)] = stPlacedVia{via, stack, subnet.lowest, subnet.highest};
 }
 
 }  // namespace qeLibrary

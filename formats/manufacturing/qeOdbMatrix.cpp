@@ -122,13 +122,20 @@ void qePcbParserODBView::CloseLayerBlock(qePcbTransUtilODB* record) {
   } else if (type == ODB_KW_DOCUMENT) {
     record->nLayerId = kDocumentBase + nDocumentCount++;
   } else {
-    record->nLayerId = 0;
-    for (const stOdbSideLayer& side : kSideLayers) {
-      if (side.type != type) continue;
-      record->nLayerId = topSide ? side.topId : side.bottomId;
-      const char* name = topSide ? side.topName : side.bottomName;
+    const stOdbSideLayer* match = nullptr;
+    for (const stOdbSideLayer& side : kSideLayers)
+      if (side.type == type) match = &side;
+    if (match != nullptr) {
+      record->nLayerId = topSide ? match->topId : match->bottomId;
+      const char* name = topSide ? match->topName : match->bottomName;
       if (name != nullptr) record->strDisplayName = name;
       if (type == ODB_KW_SILK_SCREEN) (topSide ? nSilkTopRow : nSilkBottomRow) = record->nRow;
+    } else {
+      // Dielectrics and other layers without a place of their own conduct
+      // nothing: each takes a documentation id of its own, so that the
+      // board keeps every one of them under its own name instead of one
+      // shared id where the last would replace the others.
+      record->nLayerId = kDocumentBase + nDocumentCount++;
     }
   }
   // A later record of the same row or name takes the entry.

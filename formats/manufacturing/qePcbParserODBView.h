@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "foundation/qeContainerMap.h"
@@ -24,6 +27,7 @@ namespace qeLibrary {
 class qeInstComp;
 class qeInstHole;
 class qeInstPad;
+class qeInstVia;
 class qeLibStack;
 class qeObjCad;
 
@@ -104,6 +108,21 @@ class qePcbParserODBView : public qePcbParserODB {
   void EndSubnet(stSubnet& subnet);
   void EndPinSubnet(stSubnet& subnet);
   void EndViaSubnet(stSubnet& subnet);
+  // A via already standing where a later via subnet of its net lands.
+  struct stPlacedVia {
+    qeInstVia* via = nullptr;
+    qeLibStack* stack = nullptr;
+    int32_t lowest = 4094;
+    int32_t highest = 1;
+  };
+  using ViaPlace = std::tuple<std::string, int64_t, int64_t>;
+  ViaPlace PlaceOfVia(const stSubnet& subnet) const;
+  // The subnet's pads on layers the via has no pad on, and its hole when
+  // the via has none, go to the standing via; its span grows to cover both.
+  void JoinPlacedVia(stPlacedVia& placed, stSubnet& subnet);
+  // Kind and span of a via padstack from the layers its features reach;
+  // the index of its span.
+  int32_t SetViaSpan(qeLibStack* stack, int32_t lowest, int32_t highest) const;
   // A library pad "<prefix>n" (LIB_PAD.n of a net's pins, BOARD_PAD.n of a
   // free pad) made of the shape (deleted), registered, as an instance on
   // `layer`.
@@ -133,6 +152,8 @@ class qePcbParserODBView : public qePcbParserODB {
 
   int32_t nSignalCount = 0;
   int32_t nDocumentCount = 0;
+  // The vias made from the EDA data, by net and place.
+  std::map<ViaPlace, stPlacedVia> mapPlacedVia;
 };
 
 // Reads the ODB++ job at `file` into the board and runs the post-read steps.

@@ -381,6 +381,15 @@ double qePcbParserPAD::DecalScale(std::string_view units) const {
   return units == "I" ? 1.0 / QE_PADS_BASIC_PER_MIL : 1.0 / QE_PADS_BASIC_PER_MM;
 }
 
+int32_t qePcbParserPAD::DecalUnit(std::string_view units) const {
+  // The unit the decal's numbers are in once DecalScale has run. Outside
+  // basic units they were converted into the design unit already, like the
+  // parts' positions: taking the decal's own letter as well would scale
+  // them a second time when the component is placed on the board.
+  if (!utilPad.bBasic) return pBoard != nullptr ? pBoard->GetUnit() : utilPad.nUnit;
+  return units == "I" ? 0 : 1;
+}
+
 bool qePcbParserPAD::ReadPcbLine() {
   if (Is(0, "*PCB*")) return true;
   const bool units = Is(0, "UNITS");

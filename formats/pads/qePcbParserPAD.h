@@ -220,6 +220,9 @@ class qePcbParserPAD : public qePcbParser {
   // Basic files: 1/38,100 for units "I", else 1/1,500,000; other files: the
   // file's length scale.
   double DecalScale(std::string_view units) const;
+  // The unit code of a decal's library objects: that of its numbers after
+  // DecalScale.
+  int32_t DecalUnit(std::string_view units) const;
   void ReportLine(const char* key);
 
   // Token conversions: a missing token reads as empty, an integer that

@@ -114,7 +114,7 @@ bool qePcbParserPAD::OrganizeDecals() {
   for (int32_t d = 0; d < decals.GetCount(); ++d) {
     qePadsDecal* decal = decals.GetAt(d);
     if (decal == nullptr || pMgrPcbLib == nullptr) continue;
-    const int32_t unit = decal->strUnits == "I" ? 0 : 1;
+    const int32_t unit = DecalUnit(static_cast<const char*>(decal->strUnits));
     for (int32_t s = 0; s < decal->vecStack.GetCount(); ++s) {
       const qePadsStack* record = decal->vecStack.GetAt(s);
       if (record == nullptr) continue;

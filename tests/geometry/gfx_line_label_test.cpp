@@ -211,9 +211,8 @@ TEST_F(GfxLabelTest, StrokesAndBounds) {
   label.BuildStrokes(&grown);
   EXPECT_DOUBLE_EQ(grown.GetMaxX(), 1.0635);
   EXPECT_TRUE(label.GetStrokes().GetCount() == 0);
-  const qeRect none = label.GetBoundRect();  // the square of half the stroke width
-  EXPECT_DOUBLE_EQ(none.GetMaxX(), 0.0635);
-  EXPECT_DOUBLE_EQ(none.GetMinY(), -0.0635);
+  // Without strokes the label covers nothing, not a box about the origin.
+  EXPECT_TRUE(label.GetBoundRect().IsEmpty());
   label.Set("AB");
   label.visible = 0;
   qeRect untouched(1, 2, 3, 4);

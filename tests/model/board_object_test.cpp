@@ -545,5 +545,45 @@ TEST_F(Board, TieDefinitionsBelongToTheBoard) {
   EXPECT_EQ(board_.GetLibTies().GetCount(), 0);
 }
 
+TEST_F(Board, ALabelWithoutStrokesAddsNothingToTheBoundsOfTheBoardOrItsPart) {
+  // An outline from (200, 1500) to (1200, 2500) and, beside it, labels that
+  // show nothing: an empty text and a hidden one, both with a pen.
+  auto* outline = new qePcbShape();
+  auto* polygon = new qePolygon();
+  for (const qePoint& p : {qePoint(200, 1500), qePoint(1200, 1500), qePoint(1200, 2500), qePoint(200, 2500)})
+    polygon->AddPointXY(p.x, p.y, true);
+  outline->SetOutline(polygon);
+  outline->XUpdateBoundBox();
+  board_.AddChild(outline);
+  auto* empty = new qePcbLabel();
+  empty->strokeWidth = 8;
+  empty->XUpdateBoundBox();
+  board_.AddChild(empty);
+  auto* hidden = new qePcbLabel();
+  hidden->Set("R1");
+  hidden->visible = 0;
+  hidden->strokeWidth = 8;
+  hidden->position = qePoint(300, 1600);
+  hidden->XUpdateBoundBox();
+  EXPECT_TRUE(hidden->GetBoundBox().IsEmpty());
+
+  auto* comp = new qeInstComp();
+  comp->SetPosition(qePoint(500, 2000));
+  comp->SetBoundBox(qeRect(490, 1990, 510, 2010));
+  comp->AddLabel(hidden);
+  comp->XUpdateBoundBox();
+  const qeRect part = comp->GetBoundBox();
+  EXPECT_NEAR(part.GetMinX(), 490, 1e-9);
+  EXPECT_NEAR(part.GetMinY(), 1990, 1e-9);
+  board_.AddChild(comp);
+
+  board_.XUpdateBoundBox();
+  const qeRect box = board_.GetBoundBox();
+  EXPECT_NEAR(box.GetMinX(), 200, 1e-9);
+  EXPECT_NEAR(box.GetMinY(), 1500, 1e-9);
+  EXPECT_NEAR(box.GetMaxX(), 1200, 1e-9);
+  EXPECT_NEAR(box.GetMaxY(), 2500, 1e-9);
+}
+
 }  // namespace
 }  // namespace qeTest

@@ -3,7 +3,12 @@
 // 350 groups, in one greedy pass).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "model/qeGuideGenerator.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
+#include "tests/model/guide_join_reference.h"
 
 using namespace qeLibrary;
 using namespace qeTest;
@@ -214,4 +220,88 @@ TEST_F(GuideGenerator, AboveThreeHundredFiftyGroupsOnePassIsUsed) {
   const double greedy = std::hypot(1, 100) + std::hypot(1, 1);
   const double tree = std::hypot(2, 99) + std::hypot(1, 1);
   EXPECT_NEAR(TotalLength() - mst, greedy - tree, 1e-6);
+}
+
+namespace {
+
+struct JoinResult {
+  std::vector<std::pair<size_t, size_t>> guides;  // node indices
+  std::vector<std::pair<int32_t, int32_t>> nodes;  // count and group
+  bool operator==(const JoinResult&) const = default;
+};
+
+template <class Join>
+JoinResult RunJoin(const std::vector<qeGuideNode>& start, int32_t maxPairGroups, Join&& join) {
+  std::vector<qeGuideNode> copy = start;
+  std::vector<qeGuideNode*> nodes;
+  for (qeGuideNode& n : copy) nodes.push_back(&n);
+  JoinResult r;
+  join(nodes, maxPairGroups, [&](qeGuideNode& from, qeGuideNode& to) {
+    r.guides.emplace_back(static_cast<size_t>(&from - copy.data()), static_cast<size_t>(&to - copy.data()));
+  });
+  for (const qeGuideNode& n : copy) r.nodes.emplace_back(n.count, n.group);
+  return r;
+}
+
+}  // namespace
+
+TEST(GuideJoin, TheGridJoinsExactlyAsComparingEveryPair) {
+  // Layouts that make the order of equally near candidates matter: pads on
+  // a coarse lattice (many equal distances), several pads at one place,
+  // clusters far apart, a line, open and closed ends among the pads, and
+  // both ways of joining (a tree up to the group limit, one pass above).
+  std::mt19937 random(75);
+  const struct {
+    const char* name;
+    int nodes;
+    int groups;
+    int lattice;    // > 0: integer coordinates below it
+    bool clusters;  // groups gathered around far centres
+    bool line;      // all on one horizontal line
+  } cases[] = {
+      {"lattice, tree", 400, 30, 12, false, false},   {"lattice, one pass", 400, 200, 12, false, false},
+      {"scatter, tree", 600, 60, 0, false, false},    {"scatter, one pass", 600, 400, 0, false, false},
+      {"clusters, tree", 500, 40, 0, true, false},    {"clusters, one pass", 500, 300, 0, true, false},
+      {"line, tree", 300, 50, 40, false, true},       {"line, one pass", 300, 250, 40, false, true},
+      {"one place, tree", 50, 10, 1, false, false},   {"single pads", 200, 200, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t limit : {c.groups, c.groups - 1}) {  // at the limit: tree; above: one pass
+      SCOPED_TRACE(std::string(c.name) + (limit == c.groups ? " at the limit" : " above the limit"));
+      std::uniform_int_distribution<int> group(0, c.groups - 1);
+      std::uniform_int_distribution<int> lattice(0, std::max(c.lattice - 1, 0));
+      std::uniform_real_distribution<double> coord(-1000, 1000);
+      std::uniform_real_distribution<double> spread(-20, 20);
+      std::uniform_int_distribution<int> kind(0, 9);
+      std::vector<qePoint> centres;
+      for (int g = 0; g < c.groups; ++g) centres.emplace_back(coord(random), coord(random));
+      std::vector<qeGuideNode> start(static_cast<size_t>(c.nodes));
+      for (qeGuideNode& n : start) {
+        n.group = group(random);
+        // One node in ten is a trace end, closed or still open.
+        const int k = kind(random);
+        n.count = k == 0 ? qeGuideNode::CLOSED_END : k == 1 ? qeGuideNode::OPEN_END : 1 + k % 3;
+        if (c.lattice > 0) {
+          n.x = lattice(random);
+          n.y = c.line ? 0 : lattice(random);
+        } else if (c.clusters) {
+          const qePoint& at = centres[static_cast<size_t>(n.group)];
+          n.x = at.x + spread(random);
+          n.y = at.y + spread(random);
+        } else {
+          n.x = coord(random);
+          n.y = c.line ? 0 : coord(random);
+        }
+      }
+      // The first pad's group is the main one; make sure there is one.
+      start.front().count = 1;
+      if (std::string(c.name) == "single pads")
+        for (size_t i = 0; i < start.size(); ++i) start[i].group = static_cast<int32_t>(i);
+      const JoinResult expected = RunJoin(start, limit, qeTest::JoinByEveryPair);
+      const JoinResult got = RunJoin(start, limit, qeJoinGuidePadGroups);
+      EXPECT_FALSE(expected.guides.empty());
+      EXPECT_EQ(got.guides, expected.guides);
+      EXPECT_EQ(got.nodes, expected.nodes);
+    }
+  }
 }

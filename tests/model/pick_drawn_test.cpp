@@ -207,7 +207,9 @@ TEST(PickDimensions, TextMatchesAddToWhatThePointFound) {
   b.filter.SetLayerFlag(3, false);
   b.Candidates({five, seven, hidden});
 
-  b.filter.points.Add(qePoint(5, 0.05));
+  // On the line: the texts, without a stroker here, draw nothing and add
+  // nothing to the dimensions' boxes.
+  b.filter.points.Add(qePoint(5, 0));
   qeSelHit::PickDimensions(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), Objects{five});
 

@@ -7,12 +7,15 @@
 // program of the platform that handles these files. Times are wall times
 // (tar works in child processes); bytes per second count the job's text; "peak_mb" is the process's peak resident size
 // after the run. NORVANE_ODB_JOB_SCALE (a fraction, default 1) shrinks the job.
+// Also the opening, guides included, of a small job with one large routed
+// ground net.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "foundation/qeMsg.h"
+#include "model/qeTypeCodes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -159,6 +163,117 @@ class Job {
   int64_t bytes_ = 0;
 };
 
+// A smaller job whose ground net dominates the opening time, as in real
+// boards: 813 components of 16 pins, the even pins of every component on
+// GND, chained by ground traces across each run of three components (271
+// routed groups of 24 pads, so the guides join them by repeated nearest
+// pairs), the odd pins of each component a signal net of their own. Opened
+// with the steps that follow a read (traces, guides, links).
+class GroundJob {
+ public:
+  static constexpr int kComps = 813;
+  GroundJob() {
+    qeMsgSetMask(0);
+    root_ = plat::MakePrivateFolder(plat::TempFolder(), "odbgroundbench");
+    const std::string job = root_ + "/job";
+    const std::string step = job + "/steps/pcb";
+    plat::MakeFolder(job + "/misc", true);
+    plat::MakeFolder(job + "/matrix", true);
+    for (const char* folder : {"/eda", "/layers/comp_+_top", "/layers/top"}) plat::MakeFolder(step + folder, true);
+    plat::WriteWholeFile(job + "/misc/info", "UNITS=INCH\nODB_VERSION_MAJOR=8\n");
+    plat::WriteWholeFile(job + "/matrix/matrix", "STEP {\nCOL=1\nNAME=pcb\n}\n" + Block(1, "comp_+_top", "COMPONENT") +
+                                                     Block(2, "top", "SIGNAL"));
+    plat::WriteWholeFile(step + "/profile",
+                         "UNITS=INCH\nS P 0\nOB 0 0 I\nOS 0 20\nOS 20 20\nOS 20 0\nOS 0 0\nOE\nSE\n");
+    char line[200];
+    std::string comps = "UNITS=INCH\n";
+    std::string top = "UNITS=INCH\n$0 r20\n$1 r8\n";
+    auto pin = [](int c, int p, double& x, double& y) {
+      x = (c % 30) * 0.6 + (p % 8) * 0.05;
+      y = (c / 30) * 0.6 + (p / 8) * 0.3;
+    };
+    for (int c = 0; c < kComps; ++c) {
+      double x = 0, y = 0;
+      pin(c, 0, x, y);
+      std::snprintf(line, sizeof line, "# CMP %d\nCMP 0 %.4f %.4f 0 N U%d SOIC16\n", c, x, y, c);
+      comps += line;
+      for (int p = 0; p < 16; ++p) {
+        pin(c, p, x, y);
+        std::snprintf(line, sizeof line, "TOP %d %.4f %.4f 0 N 0 0 %d\n", p, x, y, p + 1);
+        comps += line;
+        std::snprintf(line, sizeof line, "P %.4f %.4f 0 P 0 0\n", x, y);
+        top += line;
+      }
+    }
+    // Ground traces: each run of three components' even pins in a chain.
+    std::string eda = "HDR bench\nUNITS=INCH\nLYR comp_+_top top\n#\nNET GND\n";
+    int feature = kComps * 16;
+    std::string traces;
+    for (int first = 0; first < kComps; first += 3) {
+      traces += "SNT TRC\n";
+      double px = 0, py = 0;
+      bool started = false;
+      for (int c = first; c < std::min(first + 3, kComps); ++c) {
+        for (int p = 0; p < 16; p += 2) {
+          double x = 0, y = 0;
+          pin(c, p, x, y);
+          if (started) {
+            std::snprintf(line, sizeof line, "L %.4f %.4f %.4f %.4f 1 P 0\n", px, py, x, y);
+            top += line;
+            std::snprintf(line, sizeof line, "FID C 1 %d\n", feature++);
+            traces += line;
+          }
+          started = true;
+          px = x;
+          py = y;
+        }
+      }
+    }
+    for (int c = 0; c < kComps; ++c)
+      for (int p = 0; p < 16; p += 2) {
+        std::snprintf(line, sizeof line, "SNT TOP T %d %d\nFID C 1 %d\n", c, p, c * 16 + p);
+        eda += line;
+      }
+    eda += traces;
+    for (int c = 0; c < kComps; ++c) {
+      std::snprintf(line, sizeof line, "#\nNET S%d\n", c);
+      eda += line;
+      for (int p = 1; p < 16; p += 2) {
+        std::snprintf(line, sizeof line, "SNT TOP T %d %d\nFID C 1 %d\n", c, p, c * 16 + p);
+        eda += line;
+      }
+    }
+    eda += "#\nPKG SOIC16 0.05 -0.01 -0.01 0.4 0.35\nRC -0.01 -0.01 0.4 0.35\n";
+    for (int p = 0; p < 16; ++p) {
+      std::snprintf(line, sizeof line, "PIN %d S %.4f %.4f 0 U U\nRC %.4f %.4f 0.002 0.006\n", p + 1, (p % 8) * 0.05,
+                    (p / 8) * 0.3, (p % 8) * 0.05 - 0.001, (p / 8) * 0.3 - 0.003);
+      eda += line;
+    }
+    plat::WriteWholeFile(step + "/layers/comp_+_top/components", comps);
+    plat::WriteWholeFile(step + "/layers/top/features", top);
+    plat::WriteWholeFile(step + "/eda/data", eda);
+  }
+  ~GroundJob() { plat::RemoveTree(root_); }
+  std::string Folder() const { return root_ + "/job"; }
+
+ private:
+  std::string root_;
+};
+
+void BM_OdbJobGroundNetOpen(benchmark::State& state) {
+  static const GroundJob job;
+  int64_t guides = 0;
+  for (auto _ : state) {
+    qeManagedBoard document;
+    qeLoadOdbBoard(qeFile(job.Folder().c_str()), &document.board);
+    guides = 0;
+    for (int32_t i = 0; i < document.board.GetChildren().GetCount(); ++i)
+      guides += document.board.GetChildren().GetAt(i)->GetTypeCode() == QE_TYPE_NETSEGGUIDE;
+  }
+  state.counters["guides"] = static_cast<double>(guides);
+  state.counters["peak_mb"] = PeakMb();
+}
+
 const Job& TheJob() {
   static const Job job;
   return job;
@@ -224,6 +339,7 @@ void BM_OdbJobUnpackDebianTar(benchmark::State& state) {
   Report(state, job, -1);
 }
 
+BENCHMARK(BM_OdbJobGroundNetOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OdbJobUnpackDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OdbJobFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -428,6 +428,71 @@ TEST(OdbBoard, PinPadstacksFromTheToeprintsOfANet) {
     EXPECT_TRUE(Has(s, line)) << line;
 }
 
+TEST(OdbBoard, ViaSubnetsWithAndWithoutADrillMakeOneViaPerPlaceOfANet) {
+  // Net N1: a via with pads and drill (1, 1); a pad without a hole (2, 2);
+  // a via at (3, 3) written as two subnets, its top pad in one and its
+  // bottom pad with the drill in the other (in either order). Net N2: a
+  // pad at (1, 1) of its own.
+  const std::map<std::string, std::string> layers = {
+      {"layers/top/features", "UNITS=INCH\n$0 r20\nP 1 1 0 P 0 0\nP 2 2 0 P 0 0\nP 3 3 0 P 0 0\nP 1 1 0 P 0 0\n"},
+      {"layers/bottom/features", "UNITS=INCH\n$0 r20\nP 1 1 0 P 0 0\nP 3 3 0 P 0 0\n"},
+      {"layers/drill/features", "UNITS=INCH\n@0 .drill\n$0 r10\nP 1 1 0 P 0 0;0=0\nP 3 3 0 P 0 0;0=0\n"}};
+  const char* whole = "SNT VIA\nFID C 3 0\nFID C 4 0\nFID C 7 0\nSNT VIA\nFID C 3 1\n";
+  const char* topThenDrill = "SNT VIA\nFID C 3 2\nSNT VIA\nFID C 4 1\nFID C 7 1\n";
+  const char* drillThenTop = "SNT VIA\nFID C 4 1\nFID C 7 1\nSNT VIA\nFID C 3 2\n";
+  OdbSandbox box;
+  for (const char* split : {topThenDrill, drillThenTop}) {
+    SCOPED_TRACE(split == topThenDrill ? "top pad first" : "drill first");
+    std::map<std::string, std::string> files = layers;
+    files["eda/data"] = std::string(kLayers) + "NET N1\n" + whole + split + "#\nNET N2\nSNT VIA\nFID C 3 3\n#\n";
+    const std::string path = WriteSmallJob(box, split == topThenDrill ? "a" : "b", files);
+    qeManagedBoard document;
+    {
+      qePcbParserODBView reader(qeFile(path.c_str()));
+      reader.Parse(&document.board);
+    }
+    std::map<std::string, std::vector<const qeInstVia*>> vias;  // "net x,y"
+    const auto& children = document.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      if (children.GetAt(i)->GetTypeCode() != QE_TYPE_INSTVIA) continue;
+      const auto* via = static_cast<const qeInstVia*>(children.GetAt(i));
+      vias[Text(via->GetNetName()) + " " + Pt(via->GetOrigin(), 1)].push_back(via);
+    }
+    SCOPED_TRACE(Join(Describe(document.board, 1)));
+    ASSERT_EQ(vias.size(), 4u);
+    for (const auto& [place, list] : vias) EXPECT_EQ(list.size(), 1u) << place;
+    const struct {
+      const char* place;
+      uint32_t kind;
+      std::vector<uint32_t> pads;
+      bool hole;
+    } expected[] = {
+        {"N1 1.0000,1.0000", 0x02020000, {1, 4094}, true},
+        // No drill: a via on the one layer its pad is on.
+        {"N1 2.0000,2.0000", 0x02010002, {1}, false},
+        {"N1 3.0000,3.0000", 0x02020000, {1, 4094}, true},
+        // Another net at the same place stands apart.
+        {"N2 1.0000,1.0000", 0x02010002, {1}, false},
+    };
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.place);
+      ASSERT_EQ(vias.count(e.place), 1u);
+      const qeInstVia* via = vias[e.place].front();
+      const qeLibStack* stack = via->GetLibStack();
+      ASSERT_NE(stack, nullptr);
+      EXPECT_EQ(stack->GetKindFlags(), e.kind);
+      std::vector<uint32_t> pads;
+      for (auto it = stack->GetPads().GetIterator(); it.GetNode() != nullptr; it++) pads.push_back(it.GetNode()->key);
+      EXPECT_EQ(pads, e.pads);
+      EXPECT_EQ(stack->GetHole() != nullptr, e.hole);
+      EXPECT_TRUE(stack->IsLayerInSpan(1, via->GetSpanIndex()));
+      EXPECT_EQ(stack->IsLayerInSpan(4094, via->GetSpanIndex()), e.pads.size() > 1);
+      // The via's padstack is the library's.
+      EXPECT_EQ(document.library.FindStack(via->GetLinkName()), stack);
+    }
+  }
+}
+
 TEST(OdbBoard, AFiducialThatNoNetNamesIsTheFirstBoardPadstack) {
   OdbSandbox box;
   const std::string path =

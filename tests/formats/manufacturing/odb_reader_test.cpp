@@ -304,7 +304,7 @@ TEST(OdbMatrix, LayerIdsAndNamesByTypeContextAndPlace) {
        Block(1, "spt", "SOLDER_PASTE") + Block(2, "rt", "ROUT") + Block(3, "top", "SIGNAL") +
            Block(4, "spb", "SOLDER_PASTE") + Block(5, "rb", "ROUT") + Block(6, "odd", "DIELECTRIC"),
        {{0x10005001, "Paste Mask Top"}, {0x10011001, "RT"}, {4094, "TOP"}, {0x10005FFE, "Paste Mask Bottom"},
-        {0x10011FFE, "RB"}, {0, "ODD"}}},
+        {0x10011FFE, "RB"}, {0x1000A000, "ODD"}}},
       {"component side by row alone",
        Block(2, "comp_+_top", "COMPONENT") + Block(3, "top", "SIGNAL") + Block(1, "comp_+_bot", "COMPONENT"),
        {{0x1000D001, "Place Outline Top"}, {0x1000DFFE, "Place Outline Bottom"}, {4094, "TOP"}}},
@@ -320,6 +320,25 @@ TEST(OdbMatrix, LayerIdsAndNamesByTypeContextAndPlace) {
       EXPECT_EQ(r.layers[i].display, c.ids[i].second) << r.layers[i];
     }
   }
+}
+
+TEST(OdbMatrix, DielectricRowsKeepALayerEachBesideTheDocuments) {
+  // Layers of types without a place of their own (dielectrics here) used to
+  // share id 0, so the board kept only the last of them.
+  OdbSandbox box;
+  WriteJob(box, "dielectric",
+           kStep + Block(1, "top", "SIGNAL") + Block(2, "core1", "DIELECTRIC") + Block(3, "in2", "SIGNAL") +
+               Block(4, "core2", "DIELECTRIC") + Block(5, "bot", "SIGNAL") + Block(6, "fab", "DOCUMENT"),
+           kSquare);
+  const JobRead r = Read(box.Path("dielectric"));
+  const std::map<int32_t, std::string> expected = {{1, "TOP"},           {2, "IN2"},           {4094, "BOT"},
+                                                    {0x1000A000, "CORE1"}, {0x1000A001, "CORE2"}, {0x1000A002, "FAB"}};
+  for (const auto& [id, name] : expected) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(r.boardLayers.count(id), 1u);
+    EXPECT_EQ(r.boardLayers.at(id), name);
+  }
+  if (r.boardLayers.count(0) != 0) EXPECT_EQ(r.boardLayers.at(0).find("CORE"), std::string::npos);
 }
 
 TEST(OdbMatrix, FieldsStepBlocksAndUnknownKeys) {

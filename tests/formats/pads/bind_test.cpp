@@ -2,8 +2,10 @@
 // summary, and the binding's rules shown on small files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "fonts/qeFontTextStroker.h"
@@ -410,6 +412,115 @@ TEST_F(PadsBind, PinPairEndsFindPinsByNameOrSecondName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.end);
     EXPECT_EQ(p.FindEndPin(c.end), c.pin);
+  }
+}
+
+// ------------------------------------------------------------ decal units
+
+// Basic units per mil, millimetre and inch: the ratio of two gives the factor
+// between those units.
+double BasicPer(const char* unit) {
+  const std::string u(unit);
+  if (u == "METRIC" || u == "1") return 1500000.0;
+  if (u == "INCHES" || u == "2") return 38100000.0;
+  return 38100.0;
+}
+
+TEST_F(PadsBind, DecalPinsPadsAndDrawingsLandOnThePartForEveryHeaderUnitsAndDecalUnit) {
+  // A part at (20, 30) with pins at (0, 0) and (4, 0) of its decal and a
+  // drawing from (-1, -1) to (5, 1), written in the header's unit. In a
+  // basic-units file the same lengths are written in basic units (mils x
+  // 38,100). Wherever it lands, the second pin is 4 of those units right of
+  // the part and the part's box hugs the drawing.
+  const struct {
+    const char* header;
+    const char* units;
+    const char* letter;
+  } cases[] = {
+      {"METRIC", "0", "I"}, {"METRIC", "0", "M"}, {"METRIC", "1", "M"}, {"METRIC", "1", "I"}, {"METRIC", "2", "M"},
+      {"MILS", "0", "I"},   {"MILS", "0", "M"},   {"MILS", "1", "I"},   {"MILS", "2", "I"},   {"INCHES", "2", "I"},
+      {"INCHES", "0", "M"}, {"BASIC", "0", "I"},  {"BASIC", "0", "M"},  {"BASIC", "1", "I"},  {"BASIC", "1", "M"},
+      // Without a UNITS line the numbers stay as written.
+      {"METRIC", "", "I"},  {"METRIC", "", "M"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.header) + " UNITS " + c.units + " decal " + c.letter;
+    SCOPED_TRACE(name);
+    const bool basic = std::string(c.header) == "BASIC";
+    // File numbers per unit of the test's lengths, and board units per one.
+    const double written = basic ? 38100.0 : 1.0;
+    const bool noUnits = *c.units == '\0';
+    const double toBoard = noUnits ? 1.0 : (basic ? BasicPer("MILS") : BasicPer(c.header)) / BasicPer(c.units);
+    auto n = [&](double v) { return std::to_string(v * written); };
+    const std::string body = std::string("*PARTDECAL*\nD ") + c.letter + " 0 0 1 2 1 0 0\n" +
+                             "OPEN 2 " + n(0.1) + " 0 1\n" + n(-1) + " " + n(-1) + "\n" + n(5) + " " + n(1) + "\n" +
+                             "T0 0 0 0 1\nT" + n(4) + " 0 " + n(4) + " 0 2\n" +
+                             "PAD 0 3\n-2 " + n(0.5) + " R 0\n-1 " + n(0.5) + " R\n0 " + n(0.5) + " R\n" +
+                             "*PARTTYPE*\nPT D UND 0 0 0 0\n*PART*\nU1 PT " + n(20) + " " + n(30) + " 0 U N 0\n";
+    const std::string unitsLine = noUnits ? "" : std::string("UNITS ") + c.units + "\n";
+    PadsRead r(PadsFile(body, "V9.5", c.header, unitsLine.c_str()), true, true);
+    ASSERT_FALSE(r.threw);
+    auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
+    ASSERT_EQ(comps.size(), 1u);
+    const qeInstComp& u1 = *comps[0];
+    ASSERT_EQ(u1.GetPins().GetCount(), 2);
+    const double tol = 1e-6 * toBoard;
+    EXPECT_NEAR(u1.GetOrigin().x, 20 * toBoard, tol);
+    EXPECT_NEAR(u1.GetPins().GetAt(0)->GetOrigin().x, 20 * toBoard, tol);
+    EXPECT_NEAR(u1.GetPins().GetAt(1)->GetOrigin().x, 24 * toBoard, tol);
+    EXPECT_NEAR(u1.GetPins().GetAt(1)->GetOrigin().y, 30 * toBoard, tol);
+    // The pad of a pin keeps its size of 0.5.
+    const qeRect pin = u1.GetPins().GetAt(1)->GetBoundBox();
+    EXPECT_NEAR(pin.GetWidth(), 0.5 * toBoard, 1e-3 * toBoard);
+    // The drawing (19, 29) - (25, 31) and its pen of 0.1.
+    const qeRect box = u1.GetBoundBox();
+    EXPECT_NEAR(box.GetMinX(), 18.95 * toBoard, 1e-3 * toBoard);
+    EXPECT_NEAR(box.GetMaxX(), 25.05 * toBoard, 1e-3 * toBoard);
+    EXPECT_NEAR(box.GetMinY(), 28.95 * toBoard, 1e-3 * toBoard);
+    EXPECT_NEAR(box.GetMaxY(), 31.05 * toBoard, 1e-3 * toBoard);
+  }
+}
+
+// pcb-rnd writes a "-METRIC!" header, millimetre numbers and "UNITS 0" with
+// decals marked "M": every pin must still sit inside its part's decal.
+TEST_F(PadsBind, PcbRndPinsLieWithinTheirPartsDecal) {
+  for (const char* name : {"pcbrnd_v2005.asc", "pcbrnd_v94.asc"}) {
+    SCOPED_TRACE(name);
+    // The decals' reach from their origin, in the design unit, from the
+    // records before they are bound.
+    std::map<std::string, double> reach;
+    {
+      PadsRead records(PadsFixture(name));
+      ASSERT_FALSE(records.threw);
+      const auto& decals = records.util().vecDecal;
+      for (int32_t d = 0; d < decals.GetCount(); ++d) {
+        const qePadsDecal* decal = decals.GetAt(d);
+        double r = 0;
+        for (int32_t i = 0; i < decal->vecPiece.GetCount(); ++i)
+          for (int32_t k = 0; k < decal->vecPiece.GetAt(i)->vecCorner.GetCount(); ++k) {
+            const qePadsCorner* c = decal->vecPiece.GetAt(i)->vecCorner.GetAt(k);
+            r = std::max(r, std::hypot(c->dX, c->dY));
+          }
+        for (auto it = decal->mapTerminal.GetIterator(); it.GetNode() != nullptr; it++)
+          r = std::max(r, std::hypot(it.GetNode()->value->ptPos.x, it.GetNode()->value->ptPos.y));
+        reach[static_cast<const char*>(decal->strName)] = r;
+      }
+    }
+    ASSERT_FALSE(reach.empty());
+    Whole w(PadsFixture(name));
+    int pins = 0;
+    for (const qeInstComp* comp : Children<qeInstComp>(w.board(), QE_TYPE_INSTCOMP)) {
+      SCOPED_TRACE(static_cast<const char*>(comp->GetRefDes()));
+      ASSERT_NE(comp->GetLibComp(), nullptr);
+      const std::string decal(static_cast<const char*>(comp->GetLibComp()->GetName()));
+      ASSERT_EQ(reach.count(decal), 1u) << decal;
+      ASSERT_GT(reach[decal], 0);
+      for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i, ++pins) {
+        const qePoint at = comp->GetPins().GetAt(i)->GetOrigin();
+        EXPECT_LE(std::hypot(at.x - comp->GetOrigin().x, at.y - comp->GetOrigin().y), reach[decal] * (1 + 1e-9));
+      }
+    }
+    EXPECT_GT(pins, 0);
   }
 }
 
