@@ -163,6 +163,12 @@ class qeOdbTarExtractor {
       const int rc = archive_read_next_header(a, &entry);
       if (rc == ARCHIVE_EOF) return true;  // end blocks, or a clean end without them
       if (rc < ARCHIVE_WARN) return HeaderFailed();
+      // A warning is a damaged header (malformed pax records or sparse map,
+      // a run of special headers with no entry) the library would pass on
+      // half read; only a name the current locale cannot spell is kept, with
+      // its bytes as stored (libarchive reports that as EILSEQ on Linux).
+      if (rc == ARCHIVE_WARN && archive_errno(a) != EILSEQ)
+        return Fail("a tar header is damaged (" + LibraryText(a) + ")");
       if (++m_result.nEntries > m_limits.nMaxEntries)
         return Fail("the archive holds more than " + std::to_string(m_limits.nMaxEntries) + " entries");
       if (!Entry(entry)) return false;
@@ -319,16 +325,26 @@ bool qeOdbDecompressZ(const std::string& input, std::string& output, std::string
     reason = "the compressed data names an impossible code width";
     return false;
   }
+  // compress writes the header alone for an empty file; the library's raw
+  // reader wants at least one byte of output, so that case is answered here.
+  if (input.size() == 3) return true;
   qeOdbArchivePtr owner(archive_read_new());
   archive* a = owner.get();
   archive_entry* entry = nullptr;
+  // libarchive widens the codes past 9 bits once a 9-bit table is full,
+  // where compress keeps them at 9: such files fail when they are long
+  // enough to fill the table, and the reason says so.
+  const auto zFailed = [&]() {
+    reason = maxBits == 9 ? "the compressed data uses 9-bit codes that cannot be decoded, or is damaged ("
+                          : "the compressed data is damaged (";
+    reason += (a != nullptr ? LibraryText(a) : std::string("no reader")) + ")";
+    return false;
+  };
   if (a == nullptr || archive_read_support_filter_compress(a) != ARCHIVE_OK ||
       archive_read_support_format_raw(a) != ARCHIVE_OK ||
       archive_read_open_memory(a, input.data(), input.size()) != ARCHIVE_OK ||
-      archive_read_next_header(a, &entry) != ARCHIVE_OK) {
-    reason = "the compressed data is damaged (" + LibraryText(a) + ")";
-    return false;
-  }
+      archive_read_next_header(a, &entry) != ARCHIVE_OK)
+    return zFailed();
   if (archive_filter_code(a, 0) != ARCHIVE_FILTER_COMPRESS) {
     reason = "the data is not in the compress format";
     return false;
@@ -339,10 +355,7 @@ bool qeOdbDecompressZ(const std::string& input, std::string& output, std::string
     la_int64_t offset = 0;
     const int rc = archive_read_data_block(a, &block, &length, &offset);
     if (rc == ARCHIVE_EOF) return true;
-    if (rc < ARCHIVE_WARN) {
-      reason = "the compressed data is damaged (" + LibraryText(a) + ")";
-      return false;
-    }
+    if (rc < ARCHIVE_WARN) return zFailed();
     if (static_cast<int64_t>(output.size() + length) > maxBytes) {
       reason = "the compressed data expands beyond its bound";
       return false;
