@@ -29,10 +29,15 @@ struct qeOdbArchiveFree {
 };
 using qeOdbArchivePtr = std::unique_ptr<archive, qeOdbArchiveFree>;
 
+// The library's message; empty when it gave none (it says nothing when the
+// gzip trailer is cut off, for one).
 std::string LibraryText(archive* a) {
   const char* text = archive_error_string(a);
-  return text != nullptr ? text : "unknown error";
+  return text != nullptr ? text : "";
 }
+
+// " (message)", or nothing when the library gave none.
+std::string Detail(const std::string& text) { return text.empty() ? "" : " (" + text + ")"; }
 
 bool Mentions(const std::string& text, const char* word) {
   std::string lower(text);
@@ -60,6 +65,7 @@ class qeOdbArchiveSource {
   }
 
   int64_t GetConsumed() const { return m_consumed; }
+  bool IsAtEnd() const { return m_atEnd; }
 
   static la_ssize_t Read(archive* a, void* self, const void** out) {
     auto* source = static_cast<qeOdbArchiveSource*>(self);
@@ -73,6 +79,7 @@ class qeOdbArchiveSource {
       return -1;
     }
     source->m_consumed += n;
+    if (n == 0) source->m_atEnd = true;
     *out = source->m_buffer.data();
     return n;
   }
@@ -81,6 +88,7 @@ class qeOdbArchiveSource {
   int m_fd = -1;
   std::vector<unsigned char> m_buffer;
   int64_t m_consumed = 0;
+  bool m_atEnd = false;
 };
 
 // The parts of an entry name, "." and empty parts dropped. False when the
@@ -168,7 +176,7 @@ class qeOdbTarExtractor {
       // half read; only a name the current locale cannot spell is kept, with
       // its bytes as stored (libarchive reports that as EILSEQ on Linux).
       if (rc == ARCHIVE_WARN && archive_errno(a) != EILSEQ)
-        return Fail("a tar header is damaged (" + LibraryText(a) + ")");
+        return Fail("a tar header is damaged" + Detail(LibraryText(a)));
       if (++m_result.nEntries > m_limits.nMaxEntries)
         return Fail("the archive holds more than " + std::to_string(m_limits.nMaxEntries) + " entries");
       if (!Entry(entry)) return false;
@@ -264,21 +272,29 @@ class qeOdbTarExtractor {
   // The library's complaint about a header, in the terms of this reader.
   bool HeaderFailed() {
     const std::string text = LibraryText(m_archive.get());
+    if (text.empty()) return Silent();
     if (Mentions(text, "gzip")) return GzipFailed(text);
     if (Mentions(text, "truncated")) return Fail("the archive ends inside a record");
-    return Fail("a tar header is damaged (" + text + ")");
+    return Fail("a tar header is damaged" + Detail(text));
   }
 
   bool DataFailed(const std::string& name) {
     const std::string text = LibraryText(m_archive.get());
+    if (text.empty()) return Silent();
     if (Mentions(text, "gzip")) return GzipFailed(text);
     if (Mentions(text, "truncated")) return Fail("the archive ends inside a file");
-    return Fail("the data of \"" + name + "\" is damaged (" + text + ")");
+    return Fail("the data of \"" + name + "\" is damaged" + Detail(text));
+  }
+
+  // A failure without a message after the whole file was read is a gzip
+  // stream that stops short of its end.
+  bool Silent() {
+    return Fail(m_source.IsAtEnd() ? "the archive's gzip data is truncated" : "the archive cannot be read");
   }
 
   bool GzipFailed(const std::string& text) {
     if (Mentions(text, "truncated")) return Fail("the archive's gzip data is truncated");
-    return Fail("the archive's gzip data is damaged (" + text + ")");
+    return Fail("the archive's gzip data is damaged" + Detail(text));
   }
 
   bool Fail(const std::string& why) {
@@ -335,9 +351,9 @@ bool qeOdbDecompressZ(const std::string& input, std::string& output, std::string
   // where compress keeps them at 9: such files fail when they are long
   // enough to fill the table, and the reason says so.
   const auto zFailed = [&]() {
-    reason = maxBits == 9 ? "the compressed data uses 9-bit codes that cannot be decoded, or is damaged ("
-                          : "the compressed data is damaged (";
-    reason += (a != nullptr ? LibraryText(a) : std::string("no reader")) + ")";
+    reason = maxBits == 9 ? "the compressed data uses 9-bit codes that cannot be decoded, or is damaged"
+                          : "the compressed data is damaged";
+    if (a != nullptr) reason += Detail(LibraryText(a));
     return false;
   };
   if (a == nullptr || archive_read_support_filter_compress(a) != ARCHIVE_OK ||

@@ -250,13 +250,15 @@ std::string PaxRecord(const std::string& key, const std::string& value) {
 
 // Names and sizes that reach the extractor only through a pax header, a GNU
 // long-name record or a sparse map are held to the same rules as the plain
-// header's.
-TEST(OdbExtract, NamesAndSizesFromExtendedHeadersAreChecked) {
+// header's; damage the library passes on as a warning, or reports without a
+// message, still refuses the archive with a reason.
+TEST(OdbExtract, ExtendedHeadersAndQuietDamageAreRefused) {
   OdbSandbox box;
   const std::string job = qeTest::Tar({{"x/misc/info", "UNITS=MM\n"}}, false);
   const auto pax = [](const std::string& records) { return qeTest::Tar({{"x/PaxHeader", records, 'x'}}, false); };
   std::string sparseBomb;  // GNU tar's map of a 64 GB file that is one hole
   plat::ReadWholeFile(OdbData("sparse_bomb.tgz"), sparseBomb);
+  const std::string whole = qeTest::Gzip(job + qeTest::Tar({{"x/fine", "a"}}));
   std::string chain;  // long-name records, one after another, with no entry between
   for (int i = 0; i < 200; ++i) chain += qeTest::Tar({{"././@LongLink", "x/n" + std::to_string(i), 'L'}}, false);
   const struct {
@@ -276,6 +278,7 @@ TEST(OdbExtract, NamesAndSizesFromExtendedHeadersAreChecked) {
        "outside the archive"},
       {"sparse bomb", sparseBomb, "expands beyond"},
       {"long-name chain", qeTest::Gzip(job + chain + qeTest::Tar({{"x/fine", "a"}})), "damaged"},
+      {"gzip trailer cut", whole.substr(0, whole.size() - 5), "truncated"},
       {"malformed pax record", qeTest::Gzip(job + pax("9 path=x/fine\n") + qeTest::Tar({{"x/fine", "a"}})), "damaged"},
   };
   for (const auto& c : cases) {
