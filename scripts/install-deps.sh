@@ -19,6 +19,8 @@ packages+=(gerbv)
 packages+=(libsexp-dev)
 # Independent SVG readers that check the clipboard documents in the tests.
 packages+=(libxml2-utils librsvg2-bin)
+# ODB++ archives (".tgz") and ".Z" job files are read with libarchive.
+packages+=(libarchive-dev)
 # Share packages: zlib streams, the builder's one-file ZIP (minizip), and
 # the sealing of packages with a password (libsodium).
 packages+=(zlib1g-dev libminizip-dev libsodium-dev)

@@ -33,6 +33,13 @@ BELOW = {
 FAMILY_OK = {"framework"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Third-party headers that only one folder may include, because only its
+# library links the package.
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+CONFINED = {
+    "archive.h": "formats/manufacturing",  # libarchive: ODB++ archives
+    "archive_entry.h": "formats/manufacturing",
+}
 
 
 def main(root):
@@ -47,6 +54,12 @@ def main(root):
                 rel = os.path.relpath(path, root)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for lineno, line in enumerate(f, 1):
+                        s = SYSTEM_INCLUDE.match(line)
+                        if s and s.group(1) in CONFINED:
+                            home = CONFINED[s.group(1)]
+                            if not rel.replace(os.sep, "/").startswith(home + "/"):
+                                bad.append(f"{rel}:{lineno}: only {home} includes <{s.group(1)}>")
+                            continue
                         m = INCLUDE.match(line)
                         if not m:
                             continue

@@ -1,4 +1,5 @@
-# --- ODB++ reader: gzip archives and job files are read with zlib. ---
-find_package(ZLIB REQUIRED)
-target_link_libraries(norvane_${tname} PUBLIC ZLIB::ZLIB)
+# --- ODB++ reader: ".tgz" archives and ".Z" job files are read with
+# libarchive (gzip, tar, compress); only qeOdbUnpack.cpp includes it. ---
+find_package(LibArchive REQUIRED)
+target_link_libraries(norvane_${tname} PRIVATE LibArchive::LibArchive)
 # --- end ODB++ reader ---

@@ -1,6 +1,7 @@
 // Unpacking a generated ODB++ archive of about 200 MB: the reader's
-// in-process extraction beside Debian's "tar -xzf" of the same file, in the
-// same run. Both write the whole tree into a fresh folder each iteration;
+// in-process extraction (libarchive), the earlier hand-written zlib and tar
+// extraction it replaced, and Debian's "tar -xzf" of the same file, in the
+// same run. All write the whole tree into a fresh folder each iteration;
 // bytes per second count the compressed archive. "cpu_ms" is the processor
 // time of the work (this thread, or tar and its gzip), since a loaded machine
 // favours the two processes of the pipeline in wall time.
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "formats/manufacturing/qeOdbUnpack.h"
+#include "odb_unpack_zlib_baseline.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -125,14 +127,16 @@ const Archive& TheArchive() {
   return archive;
 }
 
-void BM_OdbExtractInProcess(benchmark::State& state) {
+using ExtractFunction = bool (*)(const std::string&, const std::string&, stOdbUnpackResult&, const stOdbUnpackLimits&);
+
+void RunInProcess(benchmark::State& state, ExtractFunction extract) {
   const Archive& archive = TheArchive();
   double cpu = 0;
   for (auto _ : state) {
     const std::string out = plat::MakePrivateFolder(archive.Root(), "out");
     stOdbUnpackResult result;
     const double before = ThreadCpuMs();
-    if (!qeOdbExtractTgz(archive.Path(), out, result)) state.SkipWithError(result.reason.c_str());
+    if (!extract(archive.Path(), out, result, stOdbUnpackLimits{})) state.SkipWithError(result.reason.c_str());
     cpu += ThreadCpuMs() - before;
     state.PauseTiming();
     plat::RemoveTree(out);
@@ -142,6 +146,10 @@ void BM_OdbExtractInProcess(benchmark::State& state) {
   state.counters["cpu_ms"] = benchmark::Counter(cpu / static_cast<double>(state.iterations()));
   state.counters["archive_mb"] = static_cast<double>(archive.Size()) / (1 << 20);
 }
+
+void BM_OdbExtractInProcess(benchmark::State& state) { RunInProcess(state, &qeOdbExtractTgz); }
+
+void BM_OdbExtractZlibBaseline(benchmark::State& state) { RunInProcess(state, &qeBench::ExtractTgzWithZlib); }
 
 void BM_OdbExtractDebianTar(benchmark::State& state) {
   const Archive& archive = TheArchive();
@@ -166,4 +174,5 @@ void BM_OdbExtractDebianTar(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OdbExtractInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OdbExtractZlibBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OdbExtractDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

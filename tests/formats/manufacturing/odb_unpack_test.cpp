@@ -1,5 +1,7 @@
 // In-process unpacking: ".Z" job files and hostile ".tgz" archives.
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,115 @@ TEST(OdbExtract, ArchivesWithoutAJobFolder) {
     EXPECT_EQ(thrown, 0x2000010u);
     EXPECT_TRUE(capture.Contains(static_cast<const char*>(qeMsgLookup(c.key))));
     EXPECT_EQ(box.List(), (std::vector<std::string>{"in", "in/y.tgz", "norvane"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Sparse(int64_t size, std::initializer_list<std::pair<int64_t, const char*>> pieces) {
+  std::string bytes(static_cast<size_t>(size), '\0');
+  for (const auto& [at, text] : pieces) bytes.replace(static_cast<size_t>(at), std::strlen(text), text);
+  return bytes;
+}
+
+// Debian ncompress on an empty file (the header alone) is read. At its
+// narrowest codes (9 bits), once the table is full, the codes stay 9 bits
+// wide where libarchive widens them: such a file is refused, and the reason
+// says why rather than calling it damaged.
+TEST(OdbLzw, EmptyFilesAreReadAndFullNineBitTablesRefused) {
+  std::string out = "stale", reason;
+  ASSERT_TRUE(qeOdbDecompressZ(ReadFile(OdbData("empty.Z")), out, reason, 1 << 20)) << reason;
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(qeOdbDecompressZ(ReadFile(OdbData("lzw_words_b9.Z")), out, reason, 1 << 20));
+  EXPECT_NE(reason.find("9-bit codes"), std::string::npos) << reason;
+}
+
+// Archives written by GNU tar 1.34 (make_archives.sh) in forms a job
+// exporter may pick: pax headers for a name too long for the tar header and
+// for a name in UTF-8 (kept as stored whatever the locale), and sparse files
+// in the GNU and the pax form, read with their holes as zeros.
+TEST(OdbExtract, ReadsPaxNamesAndSparseFilesWrittenByGnuTar) {
+  const std::string longStep = "step_" + std::string(124, '0') + "7";
+  const std::string longLayer = "layer_" + std::string(123, '0') + "3";
+  const std::string features = ReadFile(OdbData("demo/steps/pcb/layers/top/features"));
+  const std::string hole = Sparse(1 << 20, {{0, "HEAD"}, {409600, "MIDDLE"}});
+  const struct {
+    const char* archive;
+    const char* top;
+    std::string file;
+    std::string bytes;
+  } cases[] = {
+      {"pax_long_path.tgz", "paxjob", "paxjob/steps/" + longStep + "/layers/" + longLayer + "/features", features},
+      {"pax_utf8_name.tgz", "j\xC3\xB6" "b", "j\xC3\xB6" "b/misc/info", "UNITS=INCH\n"},
+      {"sparse_gnu.tgz", "sparsejob", "sparsejob/misc/hole.bin", hole},
+      {"sparse_pax.tgz", "sparsejob", "sparsejob/misc/hole.bin", hole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    OdbSandbox box;
+    plat::MakeFolder(box.Path("out"));
+    stOdbUnpackResult result;
+    ASSERT_TRUE(qeOdbExtractTgz(OdbData(c.archive), box.Path("out"), result)) << result.reason;
+    EXPECT_EQ(result.firstTop, c.top);
+    EXPECT_EQ(result.nBytes, static_cast<int64_t>(c.bytes.size() + (c.file.find("/misc/info") == std::string::npos ? 11 : 0)));
+    EXPECT_EQ(ReadFile(box.Path("out/" + c.file)), c.bytes);
+    EXPECT_EQ(ReadFile(box.Path("out/" + std::string(c.top) + "/misc/info")), "UNITS=INCH\n");
+  }
+}
+
+// "<length> key=value\n", the length counting itself.
+std::string PaxRecord(const std::string& key, const std::string& value) {
+  const std::string body = " " + key + "=" + value + "\n";
+  size_t length = body.size() + 1;
+  while (std::to_string(length).size() + body.size() != length) ++length;
+  return std::to_string(length) + body;
+}
+
+// Names and sizes that reach the extractor only through a pax header, a GNU
+// long-name record or a sparse map are held to the same rules as the plain
+// header's; damage the library passes on as a warning, or reports without a
+// message, still refuses the archive with a reason.
+TEST(OdbExtract, ExtendedHeadersAndQuietDamageAreRefused) {
+  OdbSandbox box;
+  const std::string job = qeTest::Tar({{"x/misc/info", "UNITS=MM\n"}}, false);
+  const auto pax = [](const std::string& records) { return qeTest::Tar({{"x/PaxHeader", records, 'x'}}, false); };
+  std::string sparseBomb;  // GNU tar's map of a 64 GB file that is one hole
+  plat::ReadWholeFile(OdbData("sparse_bomb.tgz"), sparseBomb);
+  const std::string whole = qeTest::Gzip(job + qeTest::Tar({{"x/fine", "a"}}));
+  std::string chain;  // long-name records, one after another, with no entry between
+  for (int i = 0; i < 200; ++i) chain += qeTest::Tar({{"././@LongLink", "x/n" + std::to_string(i), 'L'}}, false);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"pax path up", qeTest::Gzip(job + pax(PaxRecord("path", "x/../../evil")) + qeTest::Tar({{"x/fine", "owned"}})),
+       "outside the archive"},
+      {"pax path absolute", qeTest::Gzip(job + pax(PaxRecord("path", box.Path("evil"))) + qeTest::Tar({{"x/fine", "owned"}})),
+       "outside the archive"},
+      {"pax link out", qeTest::Gzip(job + pax(PaxRecord("linkpath", "../../..")) + qeTest::Tar({{"x/l", "", '2', "fine"}})),
+       "leads outside"},
+      {"pax path too long", qeTest::Gzip(job + pax(PaxRecord("path", "x/" + std::string(5000, 'n'))) + qeTest::Tar({{"x/fine", "a"}})),
+       "too long"},
+      {"GNU long name up", qeTest::Gzip(job + qeTest::Tar({{"././@LongLink", "x/../../evil", 'L'}, {"x/fine", "owned"}})),
+       "outside the archive"},
+      {"sparse bomb", sparseBomb, "expands beyond"},
+      {"long-name chain", qeTest::Gzip(job + chain + qeTest::Tar({{"x/fine", "a"}})), "damaged"},
+      {"gzip trailer cut", whole.substr(0, whole.size() - 5), "truncated"},
+      {"malformed pax record", qeTest::Gzip(job + pax("9 path=x/fine\n") + qeTest::Tar({{"x/fine", "a"}})), "damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.Write("in/x.tgz", c.bytes);
+    plat::RemoveTree(box.Path("out"));
+    plat::MakeFolder(box.Path("out"));
+    stOdbUnpackResult result;
+    EXPECT_FALSE(qeOdbExtractTgz(box.Path("in/x.tgz"), box.Path("out"), result));
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    for (const std::string& path : box.List()) EXPECT_TRUE(path == "in" || path == "in/x.tgz" || path.rfind("out", 0) == 0) << path;
+    EXPECT_FALSE(plat::PathExists(box.Path("out/x/fine")));
   }
 }
 
