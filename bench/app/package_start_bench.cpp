@@ -1,0 +1,161 @@
+// Starting a locked share package up to the first paint of its board, in the
+// program's own frame: the directory read, the unlock (one Argon2id
+// derivation at the builder's limits), the extraction, the ".qed" load and
+// the paint of a 1920 x 1080 view. In the same run pcb-rnd (Debian) loads
+// the same board as PADS ASCII and exports a PNG, as a separate process.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "app/qeFrameShell.h"
+#include "app/qeMainFramePackageHost.h"
+#include "bench/formats/pads/pads_generator.h"
+#include "bench/formats/pads/pads_process.h"
+#include "foundation/CSelfExtractor.h"
+#include "foundation/qeMsg.h"
+#include "model/qeLibBoard.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/window.h"
+#include "ui/qeSharePackageSetupDlg.h"
+#include "view/qePCBView.h"
+
+extern char** environ;
+
+using namespace qeLibrary;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kPassword = "bench password";
+
+// A clean kit and a program whose design views are the real ones.
+struct Program {
+  explicit Program(const std::string& folder, const std::string& program) {
+    plat::ResetWindowSystem();
+    plat::ui::ResetKit();
+    plat::SetUiThread();
+    plat::Registry::CurrentUser().UseFile(folder + "/registry");
+    app.SetProgramPath(program.c_str());
+    app.SetTempFolder(folder.c_str());
+    qeFrameShell::ViewFactory view = qeFrameShell::DesignViewFactory();
+    app.AddDocTemplate(std::make_unique<plat::ui::DocTemplate>(
+        "qed", [] { return std::make_unique<qeEditorDoc>(); },
+        [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
+        [view](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> plat::ui::View* { return view(frame, doc); }));
+    frame = std::make_unique<CMainFrame>();
+    app.SetMainFrame(frame.get());
+    frame->OnCreate();
+  }
+  ~Program() {
+    frame.reset();
+    app.SetMainFrame(nullptr);
+    plat::ClearQuit();
+  }
+  qePCBView* Board() const {
+    for (qePCBView* v : frame->GetDesignViews())
+      if (v->HasBoard()) return v;
+    return nullptr;
+  }
+  CEditorApp app;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+struct Fixture {
+  std::string folder, asc, program;
+  int64_t objects = 0;
+};
+
+// The PADS board with every count divided by `divisor`, saved as the
+// program's locked package.
+Fixture MakeFixture(int64_t divisor) {
+  Fixture f;
+  char pattern[] = "/tmp/norvane-package-bench-XXXXXX";
+  f.folder = mkdtemp(pattern);
+  f.asc = f.folder + "/board.asc";
+  f.program = f.folder + "/norvane";
+  qeBench::stPadsBoardSize size;
+  size.nParts = static_cast<int32_t>(size.nParts / divisor);
+  size.nSignals = static_cast<int32_t>(size.nSignals / divisor);
+  size.nCorners = static_cast<int32_t>(size.nCorners / divisor);
+  size.nPours = static_cast<int32_t>(size.nPours / divisor);
+  std::ofstream(f.asc, std::ios::binary) << qeBench::MakePadsBoard(size);
+  const std::string document = f.folder + "/Board.qed";
+  {
+    Program setup(f.folder, f.program);
+    setup.frame->OpenDocument(f.asc.c_str(), 0, "");
+    setup.frame->WaitForDocumentLoad();
+    qePCBView* board = setup.Board();
+    if (board == nullptr) return f;
+    f.objects = board->GetBoardPtr()->GetChildren().GetCount();
+    qeMainFramePackageHost host(*setup.frame);
+    uint8_t hiding[qeSharePackageGeneral::HIDE_COUNT] = {};
+    host.SaveDesignForPackage(document, hiding);
+  }
+  std::ofstream(f.folder + "/stub", std::ios::binary) << "#!PROGRAM";
+  CSelfExtractor writer;
+  writer.SetLockPassword(kPassword);
+  writer.AddFile(document);
+  writer.CreatePackage(f.folder + "/stub", f.program);
+  plat::DeleteFile(document);
+  return f;
+}
+
+// One package start to the first paint; answers the seconds taken.
+double StartPackage(const Fixture& f) {
+  const std::string temp = f.folder + "/run";
+  plat::RemoveTree(temp);
+  plat::MakeFolder(temp);
+  Program run(temp, f.program);
+  const auto t0 = Clock::now();
+  CMainFrame& frame = *run.frame;
+  frame.ReadPackageDirectory();
+  frame.Extractor().Unlock(kPassword);  // what the password dialog's OK runs
+  frame.InitFrame();
+  frame.OnTimer(CMainFrame::TIMER_OPEN_PACKAGE);
+  qePCBView* board = run.Board();
+  if (board == nullptr) return -1;
+  board->OnSize(1920, 1080);
+  board->Invalidate();
+  board->Paint();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_PackageStartToFirstPaint(benchmark::State& state) {
+  qeMsgSetMask(0);
+  const Fixture f = MakeFixture(state.range(0));
+  if (f.objects == 0) {
+    state.SkipWithError("the board could not be packed");
+    plat::RemoveTree(f.folder);
+    return;
+  }
+  double ours = 0;
+  for (auto _ : state) ours = StartPackage(f);
+  state.counters["objects"] = static_cast<double>(f.objects);
+  state.counters["ours_s"] = ours;
+  // The peer only where it ends in minutes (the whole board takes it half
+  // an hour).
+  if (state.range(1) != 0) {
+    const std::string png = f.folder + "/pcbrnd.png", log = f.folder + "/pcbrnd.log";
+    const qeBench::stRun theirs = qeBench::RunProcess({"pcb-rnd", "-x", "png", "--outfile", png, f.asc}, "/dev/null", log);
+    const bool drawn = theirs.ExitedZero() && plat::IsRegularFile(png);
+    state.counters["pcbrnd_s"] = theirs.seconds;
+    state.counters["pcbrnd_drawn"] = drawn ? 1 : 0;
+    state.counters["time_ratio"] = ours > 0 ? theirs.seconds / ours : 0;
+  }
+  plat::RemoveTree(f.folder);
+  if (ours < 0) state.SkipWithError("the package did not open");
+}
+// Arguments: the divisor of the generated board's counts, and whether
+// pcb-rnd runs beside it.
+BENCHMARK(BM_PackageStartToFirstPaint)->Args({10, 1})->Args({1, 0})->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
