@@ -128,7 +128,7 @@ TEST_F(PasswordDlgTest, LockedPackageOpensOnlyWithThePasswordAsTyped) {
   for (const std::string& line : kitLog_) EXPECT_EQ(line.find("esame"), std::string::npos) << line;
 }
 
-TEST_F(PasswordDlgTest, CancelEndsWithoutOpeningAndEmptiesTheField) {
+TEST_F(PasswordDlgTest, CancelEndsWithoutRunningTheCheck) {
   qeSharePackageINI record;
   ASSERT_TRUE(record.SetPassword("Secret"));
   EXPECT_EQ(std::string(record.GetPassword()).find("Secret"), std::string::npos);
