@@ -12,9 +12,11 @@ build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
 # display, then the package started (under Xvfb without a display) with a
 # picture of its main window in the build folder once the board has painted.
 if [ -x build/norvane ]; then
+  # The build writes its log beside the design: a copy keeps the tree clean.
   package=build/run_package/pcbrnd_v94.exe
   rm -rf build/run_package && mkdir -p build/run_package
-  build/norvane -sharepkg -src tests/formats/pads/data/pcbrnd_v94.asc -dst "$package"
+  cp tests/formats/pads/data/pcbrnd_v94.asc build/run_package/
+  build/norvane -sharepkg -src build/run_package/pcbrnd_v94.asc -dst "$package"
   run=("$package")
   [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" "$package")
   rm -f build/norvane_screenshot.png

@@ -77,10 +77,14 @@ def main():
     os.makedirs(gerbers)
     for name in ("ecc83-pp-F_Cu.gbr", "ecc83-pp-B_Cu.gbr", "ecc83-pp-Edge_Cuts.gbr", "ecc83-pp.drl"):
         shutil.copy(os.path.join(source, "tests/formats/manufacturing/data/gerber", name), gerbers)
+    # Copies: the build writes its log beside the design.
+    shutil.copy(os.path.join(source, "tests/formats/qea/data/board.qea"), work)
+    shutil.copy(os.path.join(source, "tests/formats/pads/data/pcbrnd_v94.asc"), work)
+    shutil.copytree(os.path.join(source, "tests/formats/manufacturing/data/odb/demo"), os.path.join(work, "demo"))
     boards = {
-        "qea": os.path.join(source, "tests/formats/qea/data/board.qea"),
-        "pads": os.path.join(source, "tests/formats/pads/data/pcbrnd_v94.asc"),
-        "odb": os.path.join(source, "tests/formats/manufacturing/data/odb/demo"),
+        "qea": os.path.join(work, "board.qea"),
+        "pads": os.path.join(work, "pcbrnd_v94.asc"),
+        "odb": os.path.join(work, "demo"),
         "gerber": gerbers,
     }
     env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=work)
