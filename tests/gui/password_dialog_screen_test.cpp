@@ -1,6 +1,8 @@
 // The package password dialog on screen: its label, the starred field, the
 // clear-text box and the two buttons inside the window, OK waiting for text.
+#include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -37,6 +39,19 @@ TEST_F(GuiTest, ThePasswordDialogShowsItsControlsAndStarsTheTypedText) {
       ASSERT_NE(control, nullptr) << id;
       EXPECT_TRUE(client.Contains(control->GetRect())) << id;
     }
+    // The clear-text box shows the typed text and hides it again.
+    auto* field = dynamic_cast<wxTextCtrl*>(presenter->WindowOf(dialog.PasswordEdit()->Handle()));
+    ASSERT_NE(field, nullptr);
+    auto* entry = GTK_ENTRY(field->GetHandle());
+    EXPECT_FALSE(gtk_entry_get_visibility(entry));
+    dialog.ItemAs<ui::CheckBox>(Dlg::kClearTextId)->Click();
+    presenter->Sync();
+    EXPECT_TRUE(gtk_entry_get_visibility(entry));
+    presenter->Capture(top).SaveFile((BuildFolder() / "gui_password_dialog_clear.png").string(), wxBITMAP_TYPE_PNG);
+    dialog.ItemAs<ui::CheckBox>(Dlg::kClearTextId)->Click();
+    presenter->Sync();
+    EXPECT_FALSE(gtk_entry_get_visibility(entry));
+    EXPECT_EQ(dialog.PasswordEdit()->Text(), "secret");
     dialog.EndDialog(ui::kIdCancel);
   };
   wxTheApp->CallAfter(take);
