@@ -74,19 +74,18 @@ struct Fixture {
   int64_t objects = 0;
 };
 
-// The PADS board with every count divided by `divisor`, saved as the
-// program's locked package.
-Fixture MakeFixture(int64_t divisor) {
+// The PADS board with every count scaled by `permille` thousandths, saved
+// as the program's locked package.
+Fixture MakeFixture(int64_t permille) {
   Fixture f;
   char pattern[] = "/tmp/norvane-package-bench-XXXXXX";
   f.folder = mkdtemp(pattern);
   f.asc = f.folder + "/board.asc";
-  f.program = f.folder + "/norvane";
+  // Not "norvane": that is the settings folder in the temporary folder.
+  f.program = f.folder + "/Shared.exe";
   qeBench::stPadsBoardSize size;
-  size.nParts = static_cast<int32_t>(size.nParts / divisor);
-  size.nSignals = static_cast<int32_t>(size.nSignals / divisor);
-  size.nCorners = static_cast<int32_t>(size.nCorners / divisor);
-  size.nPours = static_cast<int32_t>(size.nPours / divisor);
+  for (int32_t* count : {&size.nParts, &size.nSignals, &size.nCorners, &size.nPours})
+    *count = static_cast<int32_t>(*count * permille / 1000);
   std::ofstream(f.asc, std::ios::binary) << qeBench::MakePadsBoard(size);
   const std::string document = f.folder + "/Board.qed";
   {
@@ -102,9 +101,9 @@ Fixture MakeFixture(int64_t divisor) {
   }
   std::ofstream(f.folder + "/stub", std::ios::binary) << "#!PROGRAM";
   CSelfExtractor writer;
-  writer.SetLockPassword(kPassword);
-  writer.AddFile(document);
-  writer.CreatePackage(f.folder + "/stub", f.program);
+  const bool made = writer.SetLockPassword(kPassword) && writer.AddFile(document) &&
+                    writer.CreatePackage(f.folder + "/stub", f.program) == QE_PKG_DONE;
+  if (!made) f.objects = 0;
   plat::DeleteFile(document);
   return f;
 }
@@ -154,8 +153,9 @@ void BM_PackageStartToFirstPaint(benchmark::State& state) {
   plat::RemoveTree(f.folder);
   if (ours < 0) state.SkipWithError("the package did not open");
 }
-// Arguments: the divisor of the generated board's counts, and whether
-// pcb-rnd runs beside it.
-BENCHMARK(BM_PackageStartToFirstPaint)->Args({10, 1})->Args({1, 0})->Unit(benchmark::kSecond)->Iterations(1);
+// Arguments: the generated board's counts in thousandths of the whole
+// board (73: about 50k objects, 734: about 500k), and whether pcb-rnd runs
+// beside it.
+BENCHMARK(BM_PackageStartToFirstPaint)->Args({73, 1})->Args({734, 0})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
