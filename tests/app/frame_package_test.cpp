@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
+#include "app/qeMainFramePackageHost.h"
 #include "app/qeProgramFrameParts.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "foundation/CSelfExtractor.h"
@@ -25,6 +26,7 @@
 #include "platform/window.h"
 #include "support/msg_capture.h"
 #include "ui/qeSharePackagePasswordDlg.h"
+#include "ui/qeSharePackageSetupDlg.h"
 #include "view/qePCBView.h"
 
 extern "C" const char* norvane_source_dir();
@@ -487,6 +489,72 @@ TEST_F(FramePackageTest, AnAttachmentIsWrittenWithoutTouchingTheUsersFiles) {
   // Without a folder the attachments work folder is used.
   EXPECT_TRUE(frame.ExtractAttachments({user, "notes.txt"}, ""));
   EXPECT_EQ(Load(tmp_ / "norvane/attachments/notes.txt"), "user notes");
+}
+
+// A package opened with its password and saved again in place: still
+// locked with the same password, its record holds no password text, and the
+// document keeps its attachment.
+TEST_F(FramePackageTest, AReSavedPackageStaysLockedAndKeepsItsAttachments) {
+  UseDesignViews();
+  const std::string document = tmp_ / "Board.qed";
+  Save(tmp_ / "note.txt", "attached note");
+  {
+    // The document: a board with an attached file and a package record
+    // carrying the password's hash.
+    Args({"-sharepkg"});
+    CMainFrame& maker = MakeFrame();
+    maker.InitFrame();
+    ASSERT_NE(maker.GetPackageSettings(), nullptr);
+    ASSERT_TRUE(maker.GetPackageSettings()->SetPassword("Open Sesame"));
+    maker.OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    maker.WaitForDocumentLoad();
+    maker.AddAttachmentList("Attachments");
+    maker.AddAttachment({"Attachments", tmp_ / "note.txt"});
+    qeMainFramePackageHost host(maker);
+    uint8_t hiding[qeSharePackageGeneral::HIDE_COUNT] = {};
+    host.SaveDesignForPackage(document, hiding);
+    ASSERT_EQ(host.GetLastSaveResult(), 1);
+    EndFrame();
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeProgramPackage({{"Board.qed", Load(document)}}, "Open Sesame"));
+  Args({});
+  CMainFrame& frame = MakeFrame();
+  plat::ui::ScriptModal(plat::ui::ModalKind::Dialog, qeSharePackagePasswordDlg::kTemplateId,
+                        [](plat::ui::ModalSession& s) {
+                          plat::ui::TestDriver d(s);
+                          d.Type(qeSharePackagePasswordDlg::kPasswordId, "Open Sesame");
+                          d.Press(plat::ui::kIdOk);
+                          return true;
+                        });
+  frame.InitFrame();
+  clock_.Advance(100);
+  plat::PumpMessages();
+  ASSERT_EQ(frame.GetDesignViews().size(), 1u);
+  ASSERT_EQ(frame.CountAttachments(), 1);
+
+  ASSERT_TRUE(frame.SaveActiveDocument());
+  const std::string bytes = Load(program_);
+  EXPECT_EQ(bytes.find("Open Sesame"), std::string::npos);
+  CSelfExtractor saved;
+  saved.SetPackagePath(program_);
+  ASSERT_EQ(saved.ReadTOC(program_), QE_PKG_DONE);
+  EXPECT_TRUE(saved.IsLocked());
+  EXPECT_FALSE(saved.Unlock("open sesame"));
+  ASSERT_TRUE(saved.Unlock("Open Sesame"));
+  const std::string out = tmp_ / "resaved";
+  fs::create_directories(out);
+  ASSERT_EQ(saved.ExtractAll(out), QE_PKG_DONE);
+  ASSERT_EQ(saved.GetEntryCount(), 1);
+  const std::string resaved = out + "/" + saved.GetEntryName(0);
+  EXPECT_EQ(Load(resaved).find("Open Sesame"), std::string::npos) << "the record keeps no password text";
+  CSelfExtractor attachments;
+  attachments.SetPackagePath(resaved);
+  ASSERT_EQ(attachments.ReadTOC(resaved), QE_PKG_DONE) << "the document carries its attachment";
+  ASSERT_EQ(attachments.GetEntryCount(), 1);
+  EXPECT_EQ(attachments.GetEntryName(0), "note.txt");
+  // The record came back unchanged: the password's hash, no text.
+  ASSERT_NE(frame.GetPackageSettings(), nullptr);
+  EXPECT_TRUE(frame.GetPackageSettings()->CheckPassword("Open Sesame"));
 }
 
 }  // namespace
