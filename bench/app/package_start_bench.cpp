@@ -144,11 +144,26 @@ void BM_PackageStartToFirstPaint(benchmark::State& state) {
   // an hour).
   if (state.range(1) != 0) {
     const std::string png = f.folder + "/pcbrnd.png", log = f.folder + "/pcbrnd.log";
-    const qeBench::stRun theirs = qeBench::RunProcess({"pcb-rnd", "-x", "png", "--outfile", png, f.asc}, "/dev/null", log);
-    const bool drawn = theirs.ExitedZero() && plat::IsRegularFile(png);
+    const std::string actions = f.folder + "/pcbrnd.act";
+    std::ofstream(actions) << "LoadFrom(Layout, " << f.asc << ")\nExport(png, --outfile, " << png << ")\n";
+    const qeBench::stRun theirs = qeBench::RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
+    // The picture's size tells whether a board was drawn.
+    std::string picture;
+    plat::ReadWholeFile(png, picture);
+    const bool drawn = theirs.ok && picture.size() > 1000;
+    state.counters["pcbrnd_status"] = WEXITSTATUS(theirs.status);
+    state.counters["pcbrnd_png_kB"] = static_cast<double>(picture.size()) / 1e3;
     state.counters["pcbrnd_s"] = theirs.seconds;
     state.counters["pcbrnd_drawn"] = drawn ? 1 : 0;
     state.counters["time_ratio"] = ours > 0 ? theirs.seconds / ours : 0;
+    if (!drawn) {
+      // What pcb-rnd said last tells why it drew nothing.
+      std::string said;
+      plat::ReadWholeFile(log, said);
+      while (!said.empty() && said.back() == '\n') said.pop_back();
+      state.SetLabel("pcb-rnd status " + std::to_string(WEXITSTATUS(theirs.status)) + ", picture " +
+                     (plat::IsRegularFile(png) ? "written" : "missing") + ": " + said.substr(said.find_last_of('\n') == std::string::npos ? 0 : said.find_last_of('\n') + 1));
+    }
   }
   plat::RemoveTree(f.folder);
   if (ours < 0) state.SkipWithError("the package did not open");
