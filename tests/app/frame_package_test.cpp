@@ -24,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/driver.h"
 #include "platform/window.h"
+#include "support/file_bytes.h"
 #include "support/msg_capture.h"
 #include "ui/qeSharePackagePasswordDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
@@ -36,21 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Save(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  if (fs::is_directory(folder))
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  return names;
-}
+using qeTest::Listing;
+using qeTest::Load;
+using qeTest::Save;
 
 // The leading bytes of a PNG whose header declares width x height.
 std::string PngHeader(uint32_t width, uint32_t height) {
