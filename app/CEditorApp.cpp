@@ -321,7 +321,7 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
 int CEditorApp::ExitInstance() {
   qeMsgExit();
   m_instanceLock.Release();
-  return 0;
+  return m_exitCode;
 }
 
 bool CEditorApp::OnIdle(int32_t count) {

@@ -103,6 +103,9 @@ class CEditorApp : public plat::ui::Application {
   void ExtractPackageDocument();
   // Ends the log and gives up the single-instance lock.
   int ExitInstance();
+  // The program's exit status, answered by ExitInstance (0 unless set).
+  void SetExitCode(int code) { m_exitCode = code; }
+  int GetExitCode() const { return m_exitCode; }
 
   // On the first idle call after messages: when the cursor rests in the
   // active design view and has moved since the last hover, arms the view's
@@ -185,6 +188,7 @@ class CEditorApp : public plat::ui::Application {
   plat::Process m_remover;
   plat::InstanceLock m_instanceLock;
   qePackageAccess* m_packages = nullptr;
+  int m_exitCode = 0;
   qeAppShell* m_shell = nullptr;
   std::vector<qeContextMenu> m_contextMenus;
 };

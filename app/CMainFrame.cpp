@@ -6,7 +6,9 @@
 
 #include "app/CEditorApp.h"
 #include "app/CSplashWnd.h"
+#include "app/qeBackgroundImage.h"
 #include "app/qeChildFrame.h"
+#include "app/qeMainFramePackageHost.h"
 #include "app/qeMsgBox.h"
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "foundation/qeMsg.h"
@@ -14,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "ui/qeSharePackageSetupDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
 #include "view/qePCBView.h"
@@ -60,9 +63,12 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION) {
     qeRegSetString(kCaptureKey, "OrSelected", "");
   }
   EnsureShareWorkFolder();
+  // The background picture the settings name shows behind the documents.
+  qeSetBackgroundImageSink([this](const qeString& path, int) { ShowBackgroundPicture(static_cast<const char*>(path)); });
 }
 
 CMainFrame::~CMainFrame() {
+  qeSetBackgroundImageSink(nullptr);
   qeStroke::SetDocumentKindSource(nullptr);
   // Workers first: nothing may reach the frame once it goes.
   JoinLoader();
@@ -73,6 +79,8 @@ CMainFrame::~CMainFrame() {
     if (auto* view = dynamic_cast<qePCBView*>(f->GetView())) view->SetFrame(nullptr);
   if (qeMsgGetReportWindow(0) == this || qeMsgGetReportWindow(1) == this || qeMsgGetReportWindow(2) == this)
     qeMsgSetReportWindows(nullptr);
+  m_packageBuilder.reset();
+  m_packageHost.reset();
   m_packageSettings.reset();
   m_settings.SaveWindowPlacement();
   if (CEditorApp* app = App()) {
@@ -118,6 +126,8 @@ bool CMainFrame::EnsureShareWorkFolder() {
   qeString path;
   app->CreateWorkFolder(path);
   m_shareWorkFolder = static_cast<const char*>(path);
+  // Entry names are joined to it.
+  if (!m_shareWorkFolder.empty() && m_shareWorkFolder.back() != '/') m_shareWorkFolder += '/';
   return !m_shareWorkFolder.empty();
 }
 
@@ -315,15 +325,28 @@ void CMainFrame::ExitWithoutPackage() {
 
 void CMainFrame::InitFrame() {
   CEditorApp* app = App();
-  if (ReadPackageDirectory() == 0) {
-    ExitWithoutPackage();
-    return;
+  // "-sharepkg" makes a package from a design: the program need not carry
+  // one (the first package is made this way).
+  const bool building = IsBuildingPackage();
+  if (!building) {
+    if (ReadPackageDirectory() == 0) {
+      ExitWithoutPackage();
+      return;
+    }
+    // Settled here, so the worker only reads the folder.
+    EnsureShareWorkFolder();
+    // A locked package cannot be read before its password is given; a
+    // Cancel leaves nothing written.
+    if (!UnlockSharePackage()) {
+      ExitWithoutPackage();
+      return;
+    }
+    m_extractResult = 0;
+    m_extraction.Start([this](const plat::StopToken&) {
+      m_extractResult = ExtractPackageThread();
+      return 0u;
+    });
   }
-  m_extractResult = 0;
-  m_extraction.Start([this](const plat::StopToken&) {
-    m_extractResult = ExtractPackageThread();
-    return 0u;
-  });
 
   CreateToolDialogs();
   std::string folder = SettingsFolder();
@@ -349,12 +372,12 @@ void CMainFrame::InitFrame() {
   }
 
   // The extraction runs while the window stays responsive.
-  while (!m_extraction.Join(1)) {
+  while (m_extraction.Started() && !m_extraction.Join(1)) {
     plat::PumpMessages();
     std::this_thread::yield();
   }
-  bool started = false;
-  if (m_extractResult == 1) {
+  bool started = building;
+  if (!building && m_extractResult == 1) {
     if (OpenSharePackage()) {
       plat::SetTimer(Handle(), TIMER_OPEN_PACKAGE, 100, plat::TimerKind::OneShot);
       started = true;
@@ -390,16 +413,17 @@ void CMainFrame::InitFrame() {
 int CMainFrame::ReadPackageDirectory() {
   CEditorApp* app = App();
   std::string program = app ? static_cast<const char*>(app->GetProgramPath()) : "";
-  if (program.empty() || m_extractor.ReadTOC(program) != 1002) return 0;
+  if (program.empty()) return 0;
+  m_extractor.SetPackagePath(program);
+  if (m_extractor.ReadTOC(program) != 1002) return 0;
   return m_extractor.GetEntryCount();
 }
 
 uint32_t CMainFrame::ExtractPackageThread() {
-  if (!EnsureShareWorkFolder()) return 0;
+  // The folder was settled on the user-interface thread before the start.
+  if (m_shareWorkFolder.empty()) return 0;
   return m_extractor.ExtractAll(m_shareWorkFolder) == 1002 ? 1 : 0;
 }
-
-bool CMainFrame::OpenSharePackage() { return true; }
 
 void CMainFrame::OnTimer(uint32_t id) {
   if (id == TIMER_OPEN_PACKAGE) {
@@ -407,7 +431,10 @@ void CMainFrame::OnTimer(uint32_t id) {
     OpenPackagedDesigns();
   } else if (id == TIMER_BUILD_PACKAGE) {
     plat::KillTimer(Handle(), id);
-    BuildSharePackageFromCommandLine();
+    const bool built = BuildSharePackageFromCommandLine();
+    // The calling script reads the exit status: 0 only for a written package.
+    if (CEditorApp* app = App()) app->SetExitCode(built ? 0 : 1);
+    plat::PostWindowMessage(Handle(), plat::ui::kMsgCommand, ID_APP_EXIT, 0);
   }
 }
 

@@ -44,6 +44,8 @@ class CEditorApp;
 class qeArchive;
 class qeChildFrame;
 class qeObjCad;
+class qeMainFramePackageHost;
+class qeSharePackageSetupDlg;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -209,9 +211,29 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // it carries none.
   virtual int ReadPackageDirectory();
   virtual uint32_t ExtractPackageThread();
+  // Reads the logo into memory, then checks the password of a package
+  // record that carries one; false ends the program (the extracted entries
+  // are deleted then).
   virtual bool OpenSharePackage();
-  virtual void OpenPackagedDesigns() {}
-  virtual void BuildSharePackageFromCommandLine() {}
+  // A locked package: asks for its password before anything is extracted
+  // and keeps the key for a re-save; false when the user cancelled.
+  virtual bool UnlockSharePackage();
+  // Opens the packaged ".qed" entries one after the other, shows the logo
+  // behind the documents and deletes the extracted entries.
+  virtual void OpenPackagedDesigns();
+  // "-sharepkg": opens "-src", builds the package "-dst" and writes the
+  // ".xend" mark; true only when the package was written.
+  virtual bool BuildSharePackageFromCommandLine();
+  // The share-package builder and its host (made on first use).
+  qeSharePackageSetupDlg& PackageBuilder();
+  qeMainFramePackageHost& PackageHost();
+  // Shows the picture at `path` behind the documents (an empty path clears
+  // it). The bytes are read at once, so the file may go right after; a
+  // picture too large to be a logo is refused. True when it shows.
+  bool ShowBackgroundPicture(const std::string& path);
+  // Largest logo file, and largest picture a PNG header may declare.
+  static constexpr int64_t kMaxLogoBytes = 16ll << 20;
+  static constexpr int64_t kMaxLogoPixels = 4096ll * 4096ll;
   void OnTimer(uint32_t id);
   // WM_CLOSE: refused while a design view loads or saves.
   void OnClose() override;
@@ -235,6 +257,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   intptr_t OnMsgOpenFileList(std::vector<stOpenFileEntry*>* list);
   // Waits, serving messages, until no document loads.
   void WaitWhileLoading();
+  // Waits until the load started last has ended, whichever worker ran it
+  // (the design loader or the Gerber import).
+  void WaitForDocumentLoad();
   // Serves messages until the loader thread has ended, then joins it.
   void JoinLoader();
   std::vector<qeString>& PickedFiles() { return m_pickedFiles; }
@@ -407,6 +432,32 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ClearLoadingView(qePCBView& view) override;
   void CloseViewWindow(qePCBView& view, bool post) override;
   void OnDesignViewDestroyed(qePCBView& view) override;
+  // ---- Attachments of the open documents (CMainFrameAttachments.cpp) ----------
+  std::vector<stAttachmentInfo> GetAttachments() const override;
+  bool HasAttachmentList(const std::string& key) const override;
+  void AddAttachmentList(const std::string& key) override;
+  void AddAttachment(const stAttachmentInfo& record) override;
+  bool HasAttachment(const std::string& file) const override;
+  // Every record of this file name (case ignored), in every list.
+  void RemoveAttachment(const std::string& file) override;
+  void RemoveAllAttachments() override;
+  // Drops the list of one document.
+  void RemoveAttachments(const std::string& key);
+  int CountAttachments() const;
+  // A design view goes: with no other design view all lists go; else the
+  // view's document's list goes unless another view shows that document.
+  void ReleaseAttachments(const qePCBView& view);
+  // Writes one packaged attachment into `folder` (empty: the attachments
+  // work folder). A document of the running package that was deleted after
+  // its load is extracted again from the program's entry of its name into
+  // the share work folder, and deleted after; a user's document is only
+  // read. True when the file was written.
+  bool ExtractAttachments(const stAttachmentInfo& record, const std::string& folder);
+  bool ExtractAttachment(const stAttachmentInfo& record, const std::string& folder) override {
+    return ExtractAttachments(record, folder);
+  }
+  std::string GetTempFolder() const override;
+
   // The design views of the child frames (each frame's active view), in
   // the order of the frame list.
   void GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const override;
@@ -511,6 +562,12 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
 
  private:
   void ExitWithoutPackage();
+  // The package's ".qed" entries in directory order (share work folder
+  // paths); every extracted entry file is deleted by DeleteExtractedEntries.
+  std::vector<std::string> PackagedDocumentPaths() const;
+  void DeleteExtractedEntries();
+  bool ReadLogoEntry();
+  bool IsBuildingPackage() const;
   void XFailLoad(qeFrameView* view, bool openWorker);
   qeString XStatusElementText(int32_t id) const;
   // The settings' grid kind of the active design: 1 schematic, 2 Gerber,
@@ -532,6 +589,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeEnvironmentINI m_settings;
   std::map<int32_t, std::unique_ptr<plat::ui::Dialog>> m_toolDialogs;
   std::string m_logoPath;
+  std::vector<uint8_t> m_logoBytes;  // the package's logo, read before its file goes
+  std::unique_ptr<qeMainFramePackageHost> m_packageHost;
+  std::unique_ptr<qeSharePackageSetupDlg> m_packageBuilder;
+  // Attachment lists by document path (the key), records in list order.
+  std::map<std::string, std::vector<std::string>> m_attachments;
   std::vector<qeString> m_gerberFiles, m_pickedFiles;
   qeString m_padsSourcePath;
   qeString m_pairTargetFile;

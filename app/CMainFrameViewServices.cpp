@@ -129,6 +129,7 @@ bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
 }
 
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
+  ReleaseAttachments(view);
   if (IsActiveDesignView(view)) m_activeView = nullptr;
   // The filter dialog edits the view's filter in place: it lets go of it.
   if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);

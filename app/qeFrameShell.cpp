@@ -4,6 +4,7 @@
 
 #include "app/CSplashWnd.h"
 #include "app/qeChildFrame.h"
+#include "app/qeProgramFrameParts.h"
 #include "platform/registry.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
@@ -98,6 +99,12 @@ void qeFrameShell::ResetWorkspaceState() {
 
 bool qeFrameShell::CreateMainFrame(int theme) {
   m_frame = m_makeFrame ? m_makeFrame() : std::make_unique<CMainFrame>();
+  // The program's frame gets the program's parts; a frame a caller makes
+  // brings its own.
+  if (!m_makeFrame) {
+    m_parts = std::make_unique<qeProgramFrameParts>(*m_frame);
+    m_frame->SetParts(m_parts.get());
+  }
   m_app.SetMainFrame(m_frame.get());
   if (m_frame->OnCreate() != 0) {
     DestroyFrame();
@@ -111,6 +118,7 @@ bool qeFrameShell::CreateMainFrame(int theme) {
 void qeFrameShell::DestroyFrame() {
   if (!m_frame) return;
   m_frame.reset();
+  m_parts.reset();
   m_app.SetMainFrame(nullptr);
 }
 

@@ -43,6 +43,7 @@ class qeFrameShell : public qeAppShell {
   ViewFactory m_view;
   FrameFactory m_makeFrame;
   std::unique_ptr<CMainFrame> m_frame;
+  std::unique_ptr<qeFrameParts> m_parts;
   std::unique_ptr<qeHoverView> m_hover;
 };
 

@@ -1,5 +1,7 @@
 // Dialog controls: buttons, edits, lists, combos, spins, sliders, tabs and
 // the other kit controls as wx controls placed by the model's rectangles.
+#include <gtk/gtk.h>
+
 #include "gui/presenter_internal.h"
 
 namespace qeLibrary::gui {
@@ -233,6 +235,12 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
 } else if (auto* t = dynamic_cast<wxTextCtrl*>(win)) {
   if (U(t->GetValue()) != w->Text()) t->ChangeValue(W(w->Text()));
   t->SetEditable(w->Prop("readonly") != "1");
+  // A password field shown in clear and back: wx fixes the style when the
+  // control is made, the GTK entry switches it in place.
+  auto* edit = dynamic_cast<ui::Edit*>(w);
+  GtkWidget* entry = edit && !t->IsMultiLine() ? static_cast<GtkWidget*>(t->GetHandle()) : nullptr;
+  if (entry && GTK_IS_ENTRY(entry) && gtk_entry_get_visibility(GTK_ENTRY(entry)) == edit->GetStyle().password)
+    gtk_entry_set_visibility(GTK_ENTRY(entry), !edit->GetStyle().password);
 } else if (auto* combo = dynamic_cast<wxBitmapComboBox*>(win)) {
   auto* k = dynamic_cast<ui::ComboBox*>(w);
   bool same = static_cast<int32_t>(combo->GetCount()) == k->Count();

@@ -1,4 +1,5 @@
 // Docking panes, the document area with its pages, and property lists in wx.
+#include "gui/background_picture.h"
 #include "gui/presenter_internal.h"
 
 namespace qeLibrary::gui {
@@ -119,6 +120,7 @@ void WxPresenter::ApplyMdiClient(ui::Widget* w, Node& n) {
   auto* nb = dynamic_cast<wxAuiNotebook*>(win);
   auto* client = dynamic_cast<ui::MDIClient*>(w);
   if (!nb || !client) return;
+  ShowBackgroundPicture(nb, client->Prop("background"), client->BackgroundPictureData());
   // The tab groups: each group after the first is a split of the notebook.
   for (int32_t g = 1; g < client->GroupCount(); ++g) {
     auto frames = client->Group(g);

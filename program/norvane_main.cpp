@@ -3,12 +3,16 @@
 // and its tests stay headless.
 //
 // NORVANE_SCREENSHOT=<file.png> writes a picture of the main window once it
-// shows and has painted, then ends the program (scripts/run.sh uses it under
-// xvfb-run).
+// shows and its designs have painted, then ends the program (scripts/run.sh
+// uses it under xvfb-run).
+//
+// "-sharepkg" builds a package from a design and shows no window: it runs
+// without a display.
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +23,7 @@
 #include "gui/desktop.h"
 #include "gui/presenter.h"
 #include "platform/window.h"
+#include "view/qePCBView.h"
 
 namespace {
 
@@ -31,8 +36,7 @@ class NorvaneApp : public wxApp {
     // A second start hands the running editor its turn and ends.
     if (gui::AskRunningInstanceToRaise()) return false;
     presenter_ = std::make_unique<gui::WxPresenter>();
-    shell_ = std::make_unique<qeFrameShell>(
-        app_, [](plat::ui::ChildFrame&, plat::ui::Document&) -> qeFrameView* { return nullptr; });
+    shell_ = std::make_unique<qeFrameShell>(app_, qeFrameShell::DesignViewFactory());
     app_.SetShell(shell_.get());
     app_.SetPackageAccess(&packages_);
     presenter_->SetApplication(&app_);
@@ -47,6 +51,7 @@ class NorvaneApp : public wxApp {
     }
     desktop_->ListenForOtherInstances([this] { RaiseMainWindow(); });
     if (const char* shot = std::getenv("NORVANE_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+    shotDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     return true;
   }
 
@@ -78,10 +83,25 @@ class NorvaneApp : public wxApp {
     }
   }
 
+  // The package's designs opened and each design view painted its picture
+  // (a window whose package opens nothing is taken as it is).
+  bool DesignsPainted() const {
+    CMainFrame* frame = shell_->GetFrame();
+    if (frame == nullptr) return true;
+    if (frame->GetToolMode() == CMainFrame::TOOL_LOADING || frame->GetToolMode() == CMainFrame::TOOL_STARTING)
+      return false;
+    const std::vector<qePCBView*> views = frame->GetDesignViews();
+    if (views.empty()) return false;
+    for (const qePCBView* view : views)
+      if (view->m_loading.load() != qeFrameView::LOAD_IDLE || view->GetLayerImage() == nullptr) return false;
+    return true;
+  }
+
   void TakeScreenshot() {
     plat::ui::MainFrame* frame = app_.GetMainFrame();
     wxWindow* w = frame && frame->Alive() ? presenter_->WindowOf(frame->Handle()) : nullptr;
-    if (!gui::WxPresenter::OnScreen(w)) {
+    const bool waited = std::chrono::steady_clock::now() > shotDeadline_;
+    if (!gui::WxPresenter::OnScreen(w) || (!waited && !DesignsPainted())) {
       // No picture when the window closes first (a start without a package).
       if (plat::QuitReceived() || !frame || !frame->Alive()) return;
       CallAfter([this] { TakeScreenshot(); });
@@ -99,11 +119,39 @@ class NorvaneApp : public wxApp {
   std::unique_ptr<qeFrameShell> shell_;
   std::unique_ptr<gui::Desktop> desktop_;
   std::string screenshot_;
+  std::chrono::steady_clock::time_point shotDeadline_;
   int exitCode_ = 0;
 };
+
+bool BuildsPackage(int argc, char** argv) {
+  qeArgsEditor args;
+  args.Parse(argc, argv);
+  return args.GetMode() == qeArgsEditor::MODE_SHAREPKG;
+}
+
+// The package build runs the same start-up and frame with no screen: the
+// kit's loop serves the frame's timers and the loading workers' messages.
+int RunPackageBuild(int argc, char** argv) {
+  plat::SetUiThread();
+  CEditorApp app;
+  qeExtractorPackageAccess packages;
+  qeFrameShell shell(app, qeFrameShell::DesignViewFactory());
+  app.SetShell(&shell);
+  app.SetPackageAccess(&packages);
+  if (!app.InitInstance(argc, argv)) {
+    app.ExitInstance();
+    return 1;
+  }
+  plat::RunMessageLoop();
+  shell.DestroyFrame();
+  return app.ExitInstance();
+}
 
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(NorvaneApp);
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+int main(int argc, char** argv) {
+  if (BuildsPackage(argc, argv)) return RunPackageBuild(argc, argv);
+  return wxEntry(argc, argv);
+}

@@ -11,6 +11,9 @@ packages+=(ncompress)
 packages+=(tk8.6 xvfb xauth)
 # Peer tool that remakes the PADS fixtures (tools/pads/make_pcbrnd_fixtures.sh).
 packages+=(pcb-rnd-core pcb-rnd-io-alien pcb-rnd-io-standard)
+# pcb-rnd's PNG export: the package-start benchmark's peer loads a board and
+# draws it into a picture (bench/app/package_start_bench.cpp).
+packages+=(pcb-rnd-export)
 # gerbv: the independent Gerber reader the fixtures were checked with, and the
 # benchmark's peer. The Gerber fixtures are regenerated with KiCad (Debian
 # kicad, kicad-demos; tools/gerber/plot_kicad_demo.py): not needed to build or test.

@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program's main job. Until the
-# viewer itself can start, the main job is reading a board through the
-# translator library and printing its summary, then the benchmark suite.
+# Installs what is missing, builds, and runs the program's main job: a board
+# read through the translator library, the same board packed and opened in
+# the viewer, then the benchmark suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
-# The program in real windows; without a display under Xvfb, with a picture
-# of its main window in the build folder once it shows. The main window
-# needs a share package: the program alone says so and ends.
+# The program in real windows: a real board (pcb-rnd's PADS sample) packed
+# into a share package by the program's own "-sharepkg" build, which needs no
+# display, then the package started (under Xvfb without a display) with a
+# picture of its main window in the build folder once the board has painted.
 if [ -x build/norvane ]; then
-  run=(build/norvane)
-  [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" build/norvane)
+  # The build writes its log beside the design: a copy keeps the tree clean.
+  package=build/run_package/pcbrnd_v94.exe
+  rm -rf build/run_package && mkdir -p build/run_package
+  cp tests/formats/pads/data/pcbrnd_v94.asc build/run_package/
+  build/norvane -sharepkg -src build/run_package/pcbrnd_v94.asc -dst "$package"
+  run=("$package")
+  [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" "$package")
   rm -f build/norvane_screenshot.png
   NORVANE_SCREENSHOT="$PWD/build/norvane_screenshot.png" NO_AT_BRIDGE=1 timeout 120 "${run[@]}" || true
   if [ -f build/norvane_screenshot.png ]; then
-    echo "norvane: main window in build/norvane_screenshot.png"
+    echo "norvane: the packaged board in build/norvane_screenshot.png"
   else
-    echo "norvane: ended before its main window showed (it needs a share package)"
+    echo "norvane: the package ended before its main window showed"
   fi
 fi
 shopt -s nullglob

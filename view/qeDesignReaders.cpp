@@ -8,6 +8,7 @@
 #include "formats/framework/qePcbParser.h"
 #include "formats/gds/qePcbParserGDS.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
+#include "formats/manufacturing/qePcbParserODBView.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/zuken/qePcbParserZKN.h"
@@ -67,6 +68,8 @@ void qeRegisterStandardReaders() {
   qeRegisterDesignReader(0x40000, Plain<qePcbParserPAD>());
   qeRegisterDesignReader(0x50000, Plain<qePcbParserZKN>());
   qeRegisterDesignReader(0x70000, Made(qeCreateGdsReader));
+  // An ODB++ job folder or its ".tgz" archive.
+  qeRegisterDesignReader(0x2000000, Plain<qePcbParserODBView>());
   qeRegisterDesignReader(0x4000000, Made(qeCreateGerberReader));
 }
 

@@ -159,6 +159,11 @@ bool Edit::Type(const std::string& text) {
   return true;
 }
 
+void Edit::SetPassword(bool on) {
+  style_.password = on;
+  SetProp("password", on ? "1" : "0");
+}
+
 std::string Edit::Shown() const {
   return style_.password ? std::string(Text().size(), '*') : Text();
 }

@@ -84,6 +84,8 @@ class Edit : public Widget {
   Edit(Widget* parent, int32_t id, const std::string& text = {}, Style style = {});
   const Style& GetStyle() const { return style_; }
   void SetReadOnly(bool on);
+  // Shows the text as '*' characters (on) or in clear; the text stays.
+  void SetPassword(bool on);
   // Text typed by the user: refused when read-only or disabled; cut at the
   // limit; notifies a change.
   bool Type(const std::string& text);

@@ -392,6 +392,15 @@ std::vector<std::pair<int32_t, std::string>> MDIClient::TabMenu(bool dropped) co
 
 void MDIClient::SetBackgroundPicture(const std::string& path) { SetProp("background", path); }
 
+void MDIClient::SetBackgroundPictureData(std::vector<uint8_t> bytes) {
+  picture_ = std::move(bytes);
+  if (picture_.empty())
+    EraseProp("background");
+  else
+    SetProp("background", "memory:" + std::to_string(++pictureChanges_));
+  Invalidate();
+}
+
 // --- Main frame --------------------------------------------------------------
 
 MainFrame::MainFrame(const std::string& title) : Frame("MainFrame", nullptr, title) {

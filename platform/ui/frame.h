@@ -231,9 +231,16 @@ class MDIClient : public Widget {
   // The tab context menu: (command id, text) allowed by the rights.
   std::vector<std::pair<int32_t, std::string>> TabMenu(bool dropped) const;
   void SetBackgroundPicture(const std::string& path);
+  // A picture drawn centred behind the document windows, from its encoded
+  // bytes (PNG and the other formats a screen reads); empty clears it. The
+  // property "background" becomes "memory:<n>", n counting the changes.
+  void SetBackgroundPictureData(std::vector<uint8_t> bytes);
+  const std::vector<uint8_t>& BackgroundPictureData() const { return picture_; }
 
  private:
   void Publish();
+  std::vector<uint8_t> picture_;
+  int32_t pictureChanges_ = 0;
   std::vector<ChildFrame*> frames_;
   std::vector<std::vector<ChildFrame*>> groups_;
   ChildFrame* active_ = nullptr;

@@ -10,3 +10,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/painter_sampler/CMakeLists.txt)
   set_tests_properties(gui_painter_sample PROPERTIES FIXTURES_SETUP gui_painter_sample)
   list(APPEND extra_test_properties FIXTURES_REQUIRED gui_painter_sample)
 endif()
+# The program end to end: "-sharepkg" on each readable kind of board, then
+# a package started under Xvfb.
+if(TARGET norvane)
+  add_test(NAME gui_package_end_to_end
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/gui/package_end_to_end.py
+                   $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/package_end_to_end)
+  set_tests_properties(gui_package_end_to_end PROPERTIES LABELS gui TIMEOUT 600)
+endif()

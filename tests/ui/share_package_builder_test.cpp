@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/file_bytes.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -20,24 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Save(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  ::chmod(path.c_str(), mode);
-}
-
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using qeTest::Listing;
+using qeTest::Load;
+using qeTest::Save;
 
 // Pages, view and frame as plain fields; the view's save writes `document`
 // and records what the user's settings were at that moment.

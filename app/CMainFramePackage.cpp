@@ -1,0 +1,274 @@
+// The package start of the frame: the password of a locked package, the
+// logo, the packaged designs opened one after the other, and the
+// command-line package build ("-sharepkg").
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/CSplashWnd.h"
+#include "app/qeExtractorPackageAccess.h"
+#include "app/qeMainFramePackageHost.h"
+#include "foundation/qeMsg.h"
+#include "model/qeArchiveFileHeader.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "ui/qeSharePackagePasswordDlg.h"
+#include "ui/qeSharePackageSetupDlg.h"
+
+namespace qeLibrary {
+
+namespace {
+
+bool HasExtension(const std::string& name, const char* extension) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return ::strcasecmp(name.c_str() + dot + 1, extension) == 0;
+}
+
+// The path with its extension replaced by `extension` (added when none).
+std::string WithExtension(const std::string& path, const char* extension) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasDot ? path.substr(0, dot) : path) + "." + extension;
+}
+
+// Two paths name the same file: the same inode when both exist, else the
+// same text once the folder part is resolved.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  auto canonical = [](const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) return path;
+    return std::string(resolved) + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+  };
+  return canonical(a) == canonical(b);
+}
+
+// The size a PNG's header declares; false when the bytes are no PNG.
+bool PngSize(const std::string& bytes, int64_t& width, int64_t& height) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return false;
+  auto word = [&bytes](size_t at) {
+    int64_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
+}  // namespace
+
+bool CMainFrame::IsBuildingPackage() const {
+  CEditorApp* app = App();
+  return app != nullptr && app->m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG;
+}
+
+qeMainFramePackageHost& CMainFrame::PackageHost() {
+  if (!m_packageHost) m_packageHost = std::make_unique<qeMainFramePackageHost>(*this);
+  return *m_packageHost;
+}
+
+qeSharePackageSetupDlg& CMainFrame::PackageBuilder() {
+  if (!m_packageBuilder) {
+    m_packageBuilder = std::make_unique<qeSharePackageSetupDlg>(PackageHost());
+    // The stub is the running program's own file, which tests name.
+    CEditorApp* app = App();
+    if (app != nullptr && !app->GetProgramPath().IsEmpty())
+      m_packageBuilder->SetStubSource(static_cast<const char*>(app->GetProgramPath()));
+  }
+  return *m_packageBuilder;
+}
+
+// ----------------------------------------------------------- package start
+
+bool CMainFrame::UnlockSharePackage() {
+  if (!m_extractor.NeedsUnlock()) return true;
+  CSplashWnd::Hide();
+  qeSharePackagePasswordDlg dialog(qeSharePackagePasswordDlg::UnlockCheck(m_extractor), this, &m_font);
+  if (dialog.DoModal() != plat::ui::kIdOk) return false;
+  // Only the derived key stays, for a re-save of the package in place.
+  PackageBuilder().SetResaveKey(m_extractor.GetUnlockKey());
+  return true;
+}
+
+std::vector<std::string> CMainFrame::PackagedDocumentPaths() const {
+  std::vector<std::string> paths;
+  for (int i = 0; i < m_extractor.GetEntryCount(); ++i) {
+    const std::string name = m_extractor.GetEntryName(i);
+    if (CSelfExtractor::IsSafeEntryName(name) && HasExtension(name, "qed")) paths.push_back(m_shareWorkFolder + name);
+  }
+  return paths;
+}
+
+void CMainFrame::DeleteExtractedEntries() {
+  if (m_shareWorkFolder.empty()) return;
+  for (int i = 0; i < m_extractor.GetEntryCount(); ++i) {
+    const std::string name = m_extractor.GetEntryName(i);
+    if (CSelfExtractor::IsSafeEntryName(name) && plat::IsRegularFile(m_shareWorkFolder + name))
+      plat::DeleteFile(m_shareWorkFolder + name);
+  }
+}
+
+// The logo file is outside input: its bytes are taken now, within a bound,
+// and the file goes at once.
+bool CMainFrame::ReadLogoEntry() {
+  m_logoBytes.clear();
+  std::string name;
+  if (m_extractor.FindLogoEntry(name) < 0 || !CSelfExtractor::IsSafeEntryName(name)) return false;
+  const std::string path = m_shareWorkFolder + name;
+  struct stat st;
+  std::string bytes;
+  const bool small = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxLogoBytes;
+  if (small && plat::ReadWholeFile(path, bytes)) {
+    int64_t width = 0, height = 0;
+    if (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > kMaxLogoPixels))
+      qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package logo %s is too large to show (%lld x %lld pixels).",
+                                               name.c_str(), static_cast<long long>(width),
+                                               static_cast<long long>(height)));
+    else
+      m_logoBytes.assign(bytes.begin(), bytes.end());
+  } else if (!small) {
+    qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package logo %s is too large to show.", name.c_str()));
+  }
+  plat::DeleteFile(path);
+  return !m_logoBytes.empty();
+}
+
+bool CMainFrame::OpenSharePackage() {
+  ReadLogoEntry();
+  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+  // A locked package proved its password before anything was extracted.
+  if (m_extractor.IsLocked()) return true;
+  const std::vector<std::string> documents = PackagedDocumentPaths();
+  if (documents.empty()) return true;
+  qeExtractorPackageAccess access;
+  qeCadFileHeader header;
+  qeSharePackageSettings record;
+  if (!qeReadPackageHeaderAndSettings(&header, &record, documents.front().c_str(), access)) return true;
+  if (!record.Get().HasPassword()) return true;
+  CSplashWnd::Hide();
+  qeSharePackagePasswordDlg dialog(qeSharePackagePasswordDlg::RecordCheck(record.Get()), this, &m_font);
+  if (dialog.DoModal() == plat::ui::kIdOk) return true;
+  m_logoBytes.clear();
+  DeleteExtractedEntries();
+  return false;
+}
+
+void CMainFrame::WaitForDocumentLoad() {
+  WaitWhileLoading();
+  JoinLoader();
+  // The loaded message and a failed load's close were posted by the worker.
+  plat::PumpMessages();
+}
+
+void CMainFrame::OpenPackagedDesigns() {
+  const std::vector<std::string> documents = PackagedDocumentPaths();
+  m_openingList = true;
+  for (size_t i = 0; i < documents.size(); ++i) {
+    if (i + 1 == documents.size()) m_openingList = false;
+    const std::string& path = documents[i];
+    if (!plat::IsRegularFile(path)) continue;
+    // Another process may still hold the file; it is opened anyway after
+    // about two seconds.
+    for (int test = 0; test < 21 && ::access(path.c_str(), W_OK) != 0; ++test) plat::WaitPumpingMessages(100);
+    OpenDocument(path.c_str(), QE_KIND_QED, qeString());
+    WaitForDocumentLoad();
+  }
+  m_openingList = false;
+  if (!m_logoBytes.empty() && Client()) Client()->SetBackgroundPictureData(std::move(m_logoBytes));
+  m_logoBytes.clear();
+  JoinLoader();
+  DeleteExtractedEntries();
+}
+
+bool CMainFrame::ShowBackgroundPicture(const std::string& path) {
+  if (!Client()) return false;
+  if (path.empty()) {
+    Client()->SetBackgroundPictureData({});
+    return true;
+  }
+  struct stat st;
+  std::string bytes;
+  int64_t width = 0, height = 0;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxLogoBytes ||
+      !plat::ReadWholeFile(path, bytes) ||
+      (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > kMaxLogoPixels))) {
+    qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The picture %s cannot be shown.", path.c_str()));
+    return false;
+  }
+  Client()->SetBackgroundPictureData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return true;
+}
+
+// --------------------------------------------------- command-line build
+
+bool CMainFrame::BuildSharePackageFromCommandLine() {
+  CEditorApp* app = App();
+  if (app == nullptr) return false;
+  const std::string source = static_cast<const char*>(app->m_args.m_src);
+  const std::string destination = static_cast<const char*>(app->m_args.m_dst);
+  const std::string program = static_cast<const char*>(app->GetProgramPath());
+  if (source.empty() || destination.empty()) {
+    qeMsgLog(QE_PKG_LEVEL_QUIET, "The package build needs both -src and -dst.");
+    return false;
+  }
+  if (!plat::PathExists(source)) {
+    qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The design %s does not exist.", source.c_str()));
+    return false;
+  }
+  // The package goes to "-dst" with the extension "exe": it may replace
+  // neither the design nor the running program.
+  const std::string package = WithExtension(destination, "exe");
+  for (const std::string& target : {destination, package})
+    if (SameFile(target, source) || (!program.empty() && SameFile(target, program))) {
+      qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s would replace its own design or program.",
+                                               target.c_str()));
+      return false;
+    }
+  // A mark left by an earlier build must not tell of this one.
+  const std::string mark = WithExtension(destination, "xend");
+  plat::DeleteFile(mark);
+
+  OpenDocument(source.c_str(), 0, qeString());
+  WaitForDocumentLoad();
+  qeFrameView* view = m_activeView;
+  if (view == nullptr || !view->ShowsBoard() || view->m_loading.load() != qeFrameView::LOAD_IDLE) {
+    qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The design %s did not open as a board.", source.c_str()));
+    return false;
+  }
+  EnsureShareWorkFolder();
+  qeMainFramePackageHost& host = PackageHost();
+  host.general = qeSharePackageGeneral();
+  host.general.packageName = destination;
+  host.general.compressed = app->m_args.m_compress;
+  host.general.presetPcb = app->m_args.m_mousePreset;
+  qeSharePackageSetupDlg& builder = PackageBuilder();
+  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+  builder.SetPackageSettings(m_packageSettings.get());
+  builder.SetKeepSettings(false);
+  builder.SetVisible(0);
+  // The builder writes the package beside it and renames it over "-dst"
+  // only when whole, so a failed build leaves an older package as it was.
+  builder.RunCreate(0);
+  if (builder.GetLastResult() != QE_PKG_DONE) return false;
+  if (!plat::WriteWholeFile(mark, std::string())) return false;
+  qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s was written.", builder.GetPackagePath().c_str()));
+  return true;
+}
+
+}  // namespace qeLibrary

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The program end to end: "-sharepkg" packs a board of each readable kind
+without a display, and a package started under Xvfb shows its board.
+
+Arguments: the norvane program, the source folder, a scratch folder.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def read_png(path):
+    """Width, height and rows of RGB(A) bytes of an 8-bit, non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 6), "unexpected PNG form"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - channels] if x >= channels else 0
+            b = previous[x]
+            c = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + b) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[x] = (line[x] + pred) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def layer_colours(path):
+    """Saturated colours (not greys) of the view area, with pixel counts."""
+    width, height, channels, rows = read_png(path)
+    counts = {}
+    for y in range(height * 3 // 10, height * 9 // 10, 2):
+        row = rows[y]
+        for x in range(width // 10, width * 8 // 10, 2):
+            r, g, b = row[x * channels:x * channels + 3]
+            if max(r, g, b) - min(r, g, b) < 60:
+                continue
+            key = (r >> 4, g >> 4, b >> 4)
+            counts[key] = counts.get(key, 0) + 1
+    return {k: n for k, n in counts.items() if n >= 20}
+
+
+def main():
+    norvane, source, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    gerbers = os.path.join(work, "gerber")
+    os.makedirs(gerbers)
+    for name in ("ecc83-pp-F_Cu.gbr", "ecc83-pp-B_Cu.gbr", "ecc83-pp-Edge_Cuts.gbr", "ecc83-pp.drl"):
+        shutil.copy(os.path.join(source, "tests/formats/manufacturing/data/gerber", name), gerbers)
+    # Copies: the build writes its log beside the design.
+    shutil.copy(os.path.join(source, "tests/formats/qea/data/board.qea"), work)
+    shutil.copy(os.path.join(source, "tests/formats/pads/data/pcbrnd_v94.asc"), work)
+    shutil.copytree(os.path.join(source, "tests/formats/manufacturing/data/odb/demo"), os.path.join(work, "demo"))
+    boards = {
+        "qea": os.path.join(work, "board.qea"),
+        "pads": os.path.join(work, "pcbrnd_v94.asc"),
+        "odb": os.path.join(work, "demo"),
+        "gerber": gerbers,
+    }
+    env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=work)
+    env.pop("DISPLAY", None)  # the build needs no display
+    failed = False
+    for name, board in boards.items():
+        package = os.path.join(work, name + ".exe")
+        run = subprocess.run([norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300)
+        ok = run.returncode == 0 and os.path.isfile(package) and os.path.isfile(os.path.join(work, name + ".xend"))
+        print("%-7s exit %d, package %s" % (name, run.returncode, "written" if ok else "MISSING"))
+        failed |= not ok
+    if failed:
+        return 1
+
+    shot = os.path.join(work, "pads.png")
+    env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=work, NORVANE_SCREENSHOT=shot)
+    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(work, "pads.exe")], env=env,
+                   timeout=300)
+    if not os.path.isfile(shot):
+        print("the started package wrote no picture")
+        return 1
+    colours = layer_colours(shot)
+    print("view area colours:", sorted(colours.items(), key=lambda kv: -kv[1])[:8])
+    if len(colours) < 2:
+        print("the view area shows no layer colours")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
