@@ -1,4 +1,5 @@
 // Tree, grid and property list.
+#include "platform/ui/driver.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/proplist.h"
 #include "platform/ui/tree.h"
@@ -273,6 +274,120 @@ TEST_F(GridFixture, MouseAndKeysMoveTheCurrentCell) {
   grid->ClearSelection();
   EXPECT_EQ(grid->CurrentRow(), 0);
   EXPECT_EQ(grid->LastSelected().first, -1);
+}
+
+// Counts what a screen would receive of the row list.
+struct RowListCounter : RecordingPresenter {
+  void OnChange(const ModelChange& c) override {
+    RecordingPresenter::OnChange(c);
+    if (c.key == "rows") {
+      ++publishes;
+      characters += static_cast<int64_t>(c.value.size());
+    }
+  }
+  int64_t publishes = 0, characters = 0;
+};
+
+TEST_F(GridFixture, FillBracketPublishesTheRowListOnceAndDeleteAllIsWhole) {
+  RowListCounter screen;
+  SetPresenter(&screen);
+  grid->EnableFilterBar(true);
+  grid->SetFilter(0, "n");  // a filter makes every SetCell re-test the rows
+  screen.publishes = screen.characters = 0;
+  grid->BeginUpdate();
+  grid->BeginUpdate();  // nested brackets publish at the outer end
+  for (int i = 0; i < 300; ++i) {
+    int32_t id = grid->AddRow();
+    grid->SetCell(id, 0, GridCell::Text(i % 2 ? "net" : "via"));
+  }
+  grid->EndUpdate();
+  EXPECT_EQ(screen.publishes, 0);
+  EXPECT_EQ(grid->Prop("updating"), "1");
+  grid->EndUpdate();
+  EXPECT_EQ(screen.publishes, 1);
+  EXPECT_EQ(grid->Prop("updating"), "");
+  EXPECT_EQ(grid->DisplayRows().size(), 151u);  // GND and the 150 "net" rows
+  EXPECT_EQ(grid->DisplayIndex(ids[0]), 0);
+  EXPECT_EQ(grid->DisplayIndex(ids[1]), -1);  // VCC has no n... filtered out
+  ASSERT_TRUE(grid->Merge(0, 1, 2, 1));
+  grid->SetCurrent(ids[0], 1);
+  int32_t changedTo = -1;
+  grid->onChangeSelection = [&](int32_t now, int32_t) { changedTo = now; };
+  screen.publishes = 0;
+  grid->DeleteAll();
+  EXPECT_EQ(screen.publishes, 1);
+  EXPECT_EQ(changedTo, 0);
+  EXPECT_TRUE(grid->DisplayRows().empty());
+  EXPECT_TRUE(grid->Merged().empty());
+  // No cell, group or merge is left behind, on the screen or in the model.
+  for (const auto* props : {&screen.Mirror().at(grid->Handle()), &grid->Props()})
+    for (const auto& [key, value] : *props)
+      EXPECT_FALSE(key.starts_with("cell.") || key.starts_with("merged.") || key.starts_with("current")) << key;
+  EXPECT_NE(grid->AddRow(), 0);
+  SetPresenter(nullptr);
+}
+
+TEST_F(GridFixture, ReadOnlySingleSelectionScrollAndComboNotices) {
+  Font f;
+  f.height = 15;
+  grid->SetFont(f);  // rows of 20 pixels under a 20-pixel header
+  auto click = [&](int32_t x, int32_t y, uint32_t mods = 0, InputEvent::Kind kind = InputEvent::Kind::ButtonDown) {
+    InputEvent e;
+    e.kind = kind;
+    e.button = InputEvent::Button::Left;
+    e.x = x;
+    e.y = y;
+    e.modifiers = mods;
+    DeliverInput(grid->Handle(), e);
+  };
+  // A click on a check cell flips it; the double click that completes two
+  // quick clicks flips it back, like two slow clicks.
+  click(190, 25);
+  EXPECT_TRUE(grid->Cell(ids[0], 3)->check);
+  click(190, 25, 0, InputEvent::Kind::DoubleClick);
+  EXPECT_FALSE(grid->Cell(ids[0], 3)->check);
+  grid->SetReadOnly(true);
+  click(190, 25);
+  click(190, 25, 0, InputEvent::Kind::DoubleClick);
+  EXPECT_FALSE(grid->Cell(ids[0], 3)->check);
+  EXPECT_FALSE(grid->BeginEdit(ids[0], 0));
+  grid->SetReadOnly(false);
+
+  grid->SetSingleSelection(true);
+  click(5, 25);
+  click(150, 65, kModShift);
+  ASSERT_EQ(grid->SelectionRanges().size(), 1u);
+  EXPECT_EQ(grid->SelectionRanges()[0].top, grid->SelectionRanges()[0].bottom);
+  EXPECT_EQ(grid->CurrentRow(), ids[2]);  // Shift is a plain click here
+  grid->AddSelectionRange(GridRange{0, 0, 2, 2});
+  ASSERT_EQ(grid->SelectionRanges().size(), 1u);
+  EXPECT_EQ(grid->SelectionRanges()[0].bottom, 0);
+
+  InputEvent scroll;
+  scroll.kind = InputEvent::Kind::VScroll;
+  scroll.scrollCode = kScrollLineDown;
+  scroll.scrollPos = 20;  // one row scrolled away
+  EXPECT_TRUE(DeliverInput(grid->Handle(), scroll));
+  EXPECT_EQ(grid->HitTestRow(25), 1);
+  EXPECT_EQ(grid->HitTestRow(65), -1);
+  scroll.kind = InputEvent::Kind::HScroll;
+  scroll.scrollPos = 80;
+  DeliverInput(grid->Handle(), scroll);
+  EXPECT_EQ(grid->HitTestColumn(5), 1);
+
+  struct ComboGrid : Grid {
+    using Grid::Grid;
+    void OnInplaceCombo(ComboNotify code) override { seen.push_back(code); }
+    std::vector<ComboNotify> seen;
+  } combo(root.get(), 10);
+  combo.AddColumn("Layer", 80);
+  int32_t row = combo.AddRow();
+  combo.SetCell(row, 0, GridCell::Options({"Top", "Bottom"}, "Top"));
+  combo.InplaceComboNotify(Grid::ComboNotify::CloseUp);  // no editor open: nothing
+  ASSERT_TRUE(combo.BeginEdit(row, 0));
+  combo.InplaceComboNotify(Grid::ComboNotify::SelEndOk);
+  combo.InplaceComboNotify(Grid::ComboNotify::KillFocus);
+  EXPECT_EQ(combo.seen, (std::vector<Grid::ComboNotify>{Grid::ComboNotify::SelEndOk, Grid::ComboNotify::KillFocus}));
 }
 
 TEST_F(Views, PropertyListEditsHonourFlagsAndKinds) {
