@@ -224,6 +224,8 @@ class Widget {
   // arrives; true consumes it.
   virtual bool PreTranslate(const InputEvent& event);
   virtual void OnPaint();
+  // The window's size changed (SetRect with another width or height).
+  virtual void OnSize(int32_t width, int32_t height);
   // The window left the table (destroyed directly or with its parent).
   virtual void OnDestroyed() {}
   // Runs a kit command id through the command routing; false when no
