@@ -32,6 +32,10 @@ bool Less(const GridCell& a, const GridCell& b) {
     case CellType::Number: return a.number < b.number;
     case CellType::Check: return a.check < b.check;
     case CellType::Colour: return a.colour < b.colour;
+    case CellType::Text:
+    case CellType::Options:
+      if (b.type == a.type) return a.text < b.text;  // no copies of the texts
+      return a.Display() < b.Display();
     default: return a.Display() < b.Display();
   }
 }
@@ -141,9 +145,11 @@ std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }
 
-void Grid::PublishRows() {
-  shownValid_ = false;
-  shownIndex_.clear();
+void Grid::PublishRows(bool reshape) {
+  if (reshape) {
+    shownValid_ = false;
+    shownIndex_.clear();
+  }
   if (updateDepth_ > 0) {
     rowsStale_ = true;
     return;
@@ -179,9 +185,41 @@ int32_t Grid::AddRow(int32_t parent) {
   r.cells.resize(columns_.size());
   rows_[id] = std::move(r);
   (parent ? rows_[parent].children : roots_).push_back(id);
-  for (int32_t c = 0; c < ColumnCount(); ++c) PublishCell(id, c);
-  PublishRows();
+  // A new row's cells are empty: a cell without a property reads as empty,
+  // so nothing is published until a cell is set.
+  // A row that lands at the end of the shown list (the usual fill, also of
+  // a sub-row under the last row) extends the kept list instead of making
+  // every later query walk all rows again.
+  if (shownValid_ && ShowsLast(id)) {
+    if (!shownIndex_.empty()) shownIndex_[id] = static_cast<int32_t>(shown_.size());
+    shown_.push_back(id);
+    PublishRows(false);
+  } else {
+    PublishRows();
+  }
   return id;
+}
+
+bool Grid::ShowsLast(int32_t id) const {
+  // Shown rows run depth first, so a new last child lands at the end when
+  // it and every row above it is shown, every row above it is expanded,
+  // and each is the last of its own level.
+  for (int32_t a = id; a; a = rows_.at(a).parent) {
+    const Row& r = rows_.at(a);
+    if (a != id && !r.expanded) return false;
+    if (FilteredOut(a)) return false;
+    const std::vector<int32_t>& level = r.parent ? rows_.at(r.parent).children : roots_;
+    if (level.back() != a) return false;
+  }
+  return true;
+}
+
+bool Grid::FilteredOut(int32_t id) const {
+  const Row& r = rows_.at(id);
+  if (!filterBar_ || r.group) return false;
+  for (auto& [col, f] : filters_)
+    if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) return true;
+  return false;
 }
 
 int32_t Grid::AddGroup(const std::string& caption) {
@@ -290,11 +328,7 @@ const std::vector<int32_t>& Grid::ShownRows() const {
   std::function<void(const std::vector<int32_t>&)> walk = [&](const std::vector<int32_t>& level) {
     for (int32_t id : level) {
       const Row& r = rows_.at(id);
-      bool hidden = false;
-      if (filterBar_ && !r.group)
-        for (auto& [col, f] : filters_)
-          if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) hidden = true;
-      if (hidden) continue;
+      if (FilteredOut(id)) continue;
       out.push_back(id);
       if (r.expanded) walk(r.children);
     }
@@ -560,12 +594,16 @@ bool Grid::OnInput(const InputEvent& e) {
 
 void Grid::Sort(int32_t col, bool ascending) {
   if (col < 0 || col >= ColumnCount()) return;
+  // Sorted by the cells themselves, each row looked up once.
+  std::vector<std::pair<const GridCell*, int32_t>> keyed;
   auto order = [&](std::vector<int32_t>& ids) {
-    std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
-      const GridCell& x = rows_.at(a).cells[col];
-      const GridCell& y = rows_.at(b).cells[col];
-      return ascending ? Less(x, y) : Less(y, x);
+    if (ids.size() < 2) return;
+    keyed.clear();
+    for (int32_t id : ids) keyed.emplace_back(&rows_.at(id).cells[col], id);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+      return ascending ? Less(*a.first, *b.first) : Less(*b.first, *a.first);
     });
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
   };
   // Groups keep their places; rows sort within their level.
   bool anyGroup = std::any_of(roots_.begin(), roots_.end(), [&](int32_t r) { return rows_.at(r).group; });

@@ -186,7 +186,11 @@ class Grid : public Widget {
     std::vector<int32_t> children;
   };
   void PublishCell(int32_t row, int32_t col);
-  void PublishRows();
+  // Publishes the row list (at the end of a fill bracket); `reshape`
+  // false when the kept shown rows are already up to date.
+  void PublishRows(bool reshape = true);
+  bool ShowsLast(int32_t id) const;
+  bool FilteredOut(int32_t id) const;
   // The shown rows, kept until the next structural change.
   const std::vector<int32_t>& ShownRows() const;
   const GridRange* MergedNear(const GridRange& r) const;
