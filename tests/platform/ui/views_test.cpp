@@ -327,6 +327,36 @@ TEST_F(GridFixture, FillBracketPublishesTheRowListOnceAndDeleteAllIsWhole) {
   SetPresenter(nullptr);
 }
 
+TEST_F(GridFixture, RowsAddedAnywhereShowInDepthFirstOrder) {
+  grid->EnableFilterBar(true);
+  grid->SetFilter(0, "x");  // rows stay only with an x in column 0
+  grid->DeleteAll();
+  std::vector<int32_t> shownNow;
+  auto add = [&](int32_t parent, const char* text) {
+    int32_t id = grid->AddRow(parent);
+    grid->SetCell(id, 0, GridCell::Text(text));
+    return id;
+  };
+  grid->BeginUpdate();
+  int32_t a = add(0, "x a");
+  int32_t a1 = add(a, "x a1");
+  int32_t b = add(0, "x b");
+  int32_t a2 = add(a, "x a2");   // under a row that is no longer last
+  int32_t b1 = add(b, "b1");     // filtered out
+  int32_t b2 = add(b, "x b2");
+  grid->Expand(b2, false);
+  int32_t b21 = add(b2, "x b21");  // under a collapsed row
+  int32_t c = add(0, "x c");
+  grid->EndUpdate();
+  (void)b1;
+  (void)b21;
+  const std::vector<int32_t> expected{a, a1, a2, b, b2, c};
+  EXPECT_EQ(grid->DisplayRows(), expected);
+  EXPECT_EQ(grid->DisplayIndex(c), 5);
+  grid->SetFilter(0, "");
+  EXPECT_EQ(grid->DisplayRows(), (std::vector<int32_t>{a, a1, a2, b, b1, b2, c}));
+}
+
 TEST_F(GridFixture, ReadOnlySingleSelectionScrollAndComboNotices) {
   Font f;
   f.height = 15;
