@@ -261,6 +261,15 @@ bool qeCBCGPGridCtrl::OnMouse(const InputEvent& e) {
     Call(cb, flags, e.x, e.y, 0);
     if (!plat::ui::Widget::FromHandle(self)) return true;
     used = Grid::OnInput(e);
+    // A press on a check cell is a click on its box.
+    if (left && !(e.modifiers & plat::ui::kModShift)) {
+      int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
+      if (col >= 0 && index >= 0) {
+        int32_t row = DisplayRows()[static_cast<size_t>(index)];
+        const GridCell* c = Cell(row, col);
+        if (c && c->type == plat::ui::CellType::Check) ClickCheck(row, col);
+      }
+    }
     Call(cb, flags, e.x, e.y, 1);
     return used || (m_pOwner && cb);
   }

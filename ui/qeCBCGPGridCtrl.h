@@ -7,7 +7,9 @@
 // the memory of the cell a key left, a filter test with two special
 // columns (alternatives in column 2, a number comparison in column 3),
 // fixed row heights, copying of column ranges to the clipboard, and Esc
-// wired to the main frame's cancel command.
+// wired to the main frame's cancel command. A press on a check cell flips
+// it (a click on its box), and the double click of two quick clicks flips
+// it again, so two quick clicks leave it as two slow ones do.
 //
 // Mouse callbacks get MFC-style key flags (kGridMouseLeft ...), client
 // coordinates of the grid and a phase: 0 before the kit handled the event,

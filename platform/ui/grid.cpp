@@ -319,7 +319,6 @@ const GridCell* Grid::Cell(int32_t row, int32_t col) const {
   return &it->second.cells[col];
 }
 
-std::vector<int32_t> Grid::DisplayRows() const { return ShownRows(); }
 
 const std::vector<int32_t>& Grid::ShownRows() const {
   if (shownValid_) return shown_;
@@ -556,8 +555,6 @@ bool Grid::OnInput(const InputEvent& e) {
     ranges_.assign(1, GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
-    const GridCell* c = Cell(row, col);
-    if (c && c->type == CellType::Check) ClickCheck(row, col);
     return true;
   }
   if (e.kind == K::VScroll || e.kind == K::HScroll) {

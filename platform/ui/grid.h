@@ -83,8 +83,8 @@ class Grid : public Widget {
   bool Expand(int32_t row, bool expanded);
   bool SetCell(int32_t row, int32_t col, const GridCell& cell);
   const GridCell* Cell(int32_t row, int32_t col) const;
-  // Rows as shown, top to bottom.
-  std::vector<int32_t> DisplayRows() const;
+  // Rows as shown, top to bottom (kept until the rows change).
+  const std::vector<int32_t>& DisplayRows() const { return ShownRows(); }
   int32_t DisplayIndex(int32_t row) const;  // -1 when not shown
 
   // The current cell; the change handler gets the new and the previous row.
@@ -160,8 +160,7 @@ class Grid : public Widget {
 
   // Mouse and keys: a click makes the cell current (Shift widens the
   // selection range from the current cell); a double click on a check
-  // cell toggles it; arrows move the current cell; F2 edits. A click on a
-  // check cell toggles it, and so does the double click that follows.
+  // cell toggles it; arrows move the current cell; F2 edits.
   bool OnInput(const InputEvent& event) override;
 
   // Sorts the rows of every level by a column (stable).

@@ -370,15 +370,13 @@ TEST_F(GridFixture, ReadOnlySingleSelectionScrollAndComboNotices) {
     e.modifiers = mods;
     DeliverInput(grid->Handle(), e);
   };
-  // A click on a check cell flips it; the double click that completes two
-  // quick clicks flips it back, like two slow clicks.
-  click(190, 25);
+  // A read-only grid flips no check cell, by click or by double click.
+  click(190, 25, 0, InputEvent::Kind::DoubleClick);
   EXPECT_TRUE(grid->Cell(ids[0], 3)->check);
-  click(190, 25, 0, InputEvent::Kind::DoubleClick);
-  EXPECT_FALSE(grid->Cell(ids[0], 3)->check);
+  EXPECT_TRUE(grid->ClickCheck(ids[0], 3));
   grid->SetReadOnly(true);
-  click(190, 25);
   click(190, 25, 0, InputEvent::Kind::DoubleClick);
+  EXPECT_FALSE(grid->ClickCheck(ids[0], 3));
   EXPECT_FALSE(grid->Cell(ids[0], 3)->check);
   EXPECT_FALSE(grid->BeginEdit(ids[0], 0));
   grid->SetReadOnly(false);
