@@ -163,8 +163,14 @@ void Grid::PublishRows(bool reshape) {
   SetProp("rows", v);
 }
 
-void Grid::PublishCell(int32_t row, int32_t col) {
-  SetProp("cell." + IntText(row) + "." + IntText(col), rows_.at(row).cells[col].Display());
+void Grid::PublishCell(int32_t, int32_t) {
+  // Screens read the cells from the model; they hear only that cells
+  // changed, once per fill.
+  if (updateDepth_ > 0) {
+    cellsStale_ = true;
+    return;
+  }
+  SetProp("cells", IntText(++cellsVersion_));
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
@@ -241,7 +247,6 @@ bool Grid::DeleteRow(int32_t row) {
   std::erase(parent ? rows_[parent].children : roots_, row);
   for (int32_t g : gone) {
     rows_.erase(g);
-    ErasePropsWithPrefix("cell." + IntText(g) + ".");
     EraseProp("group." + IntText(g));
     if (editRow_ == g) editRow_ = 0;
   }
@@ -265,7 +270,7 @@ void Grid::DeleteAll() {
   editRow_ = 0;
   editCol_ = -1;
   EraseProp("editing");
-  ErasePropsWithPrefix("cell.");
+  PublishCell(0, 0);
   ErasePropsWithPrefix("group.");
   ClearMerged();
   ranges_.clear();
@@ -288,6 +293,10 @@ void Grid::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ > 0) return;
   if (rowsStale_) PublishRows();
+  if (cellsStale_) {
+    cellsStale_ = false;
+    PublishCell(0, 0);
+  }
   EraseProp("updating");
 }
 

@@ -2,6 +2,10 @@
 // merged cells, selection ranges, in-place editing with events, a filter
 // bar, sorting and text export of a range.
 //
+// The screen reads cells from the model: the grid publishes its columns,
+// its shown row list and a "cells" version that moves when any cell
+// changed, not every cell.
+//
 // Rows are named by stable ids (from 1). Ranges, merges and exports count
 // rows in display order (sub-rows of expanded rows after their parent,
 // filtered rows left out).
@@ -206,6 +210,8 @@ class Grid : public Widget {
   mutable std::unordered_map<int32_t, int32_t> shownIndex_;
   int32_t updateDepth_ = 0;
   bool rowsStale_ = false;
+  bool cellsStale_ = false;
+  int64_t cellsVersion_ = 0;
   bool readOnly_ = false;
   bool single_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;
