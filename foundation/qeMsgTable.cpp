@@ -69,6 +69,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s is not accessible.\nAccess is denied."},
     {"QEMSG_FILE_XPERMISSION_S",
      "%s is not accessible.\nAccess is denied."},
+    {"QEMSG_FONTSTATIC_NOFONT_S",
+     "The following error occurred:\nThe application does not install static control fonts. (%s)"},
     {"QEMSG_GDS_BADARRAY_SDD",
      "%s: %d array references with a column or row count outside 1 to %d were dropped."},
     {"QEMSG_GDS_BADLENGTH_SSD",
@@ -113,6 +115,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: the extended command %s is not read."},
     {"QEMSG_GERBER_UNTERMINATED_S",
      "%s ends inside an extended command."},
+    {"QEMSG_ICONCOMBO_BADENTRY_DD",
+     "The image of entry %d was not set: the combo box has %d entries."},
     {"QEMSG_KEYIN_COMPARE_FAST_OFF",
      "Compare Fast Mode OFF (debug)"},
     {"QEMSG_KEYIN_COMPARE_FAST_ON",
@@ -693,6 +697,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 343;
+const int kQeMsgBuiltInCount = 345;
 
 }  // namespace qeLibrary

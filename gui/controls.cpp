@@ -148,44 +148,8 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                  if (id == e.GetItem() && !k->Selected(item)) k->Select(item, ui::SelectCause::Mouse);
              }));
     win = tc;
-  } else if (auto* grid = dynamic_cast<ui::Grid*>(w)) {
-    (void)grid;
-    auto* box = new wxPanel(parent, wxID_ANY, pos, size);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* filters = new wxPanel(box);
-    filters->SetSizer(new wxBoxSizer(wxHORIZONTAL));
-    filters->Hide();
-    auto* g = new wxGrid(box, wxID_ANY);
-    g->CreateGrid(0, 0);
-    n.grid = g;
-    n.filters = filters;
-    g->SetRowLabelSize(0);
-    g->EnableDragRowSize(false);
-    sizer->Add(filters, 0, wxEXPAND);
-    sizer->Add(g, 1, wxEXPAND);
-    box->SetSizer(sizer);
-    g->Bind(wxEVT_GRID_SELECT_CELL, guard([kit](wxGridEvent& e) {
-              auto* k = dynamic_cast<ui::Grid*>(kit());
-              if (!k) return;
-              auto rows = k->DisplayRows();
-              if (e.GetRow() >= 0 && e.GetRow() < static_cast<int>(rows.size()))
-                k->SetCurrent(rows[static_cast<size_t>(e.GetRow())], e.GetCol());
-            }));
-    g->Bind(wxEVT_GRID_CELL_CHANGED, guard([kit, g](wxGridEvent& e) {
-              auto* k = dynamic_cast<ui::Grid*>(kit());
-              if (!k) return;
-              auto rows = k->DisplayRows();
-              if (e.GetRow() < 0 || e.GetRow() >= static_cast<int>(rows.size())) return;
-              int32_t row = rows[static_cast<size_t>(e.GetRow())];
-              const ui::GridCell* cell = k->Cell(row, e.GetCol());
-              if (cell && cell->type == ui::CellType::Check) {
-                k->ClickCheck(row, e.GetCol());
-                return;
-              }
-              std::string typed = U(g->GetCellValue(e.GetRow(), e.GetCol()));
-              if (k->BeginEdit(row, e.GetCol()) && !k->EndEdit(&typed)) k->EndEdit(nullptr);
-            }));
-    win = box;
+  } else if (dynamic_cast<ui::Grid*>(w)) {
+    win = BuildGrid(w, n, parent, pos, size);
   } else if (dynamic_cast<ui::PropertyList*>(w)) {
     auto* pg = new wxPropertyGrid(parent, wxID_ANY, pos, size, wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
     pg->Bind(wxEVT_PG_CHANGED, guard([kit](wxPropertyGridEvent& e) {

@@ -37,6 +37,8 @@
 struct _cairo;
 class wxWindow;
 class wxRect;
+class wxPoint;
+class wxSize;
 class wxImage;
 class wxIdleEvent;
 class wxTreeCtrl;
@@ -136,6 +138,8 @@ class WxPresenter : public plat::ui::Presenter {
   void BuildMdiChild(plat::ui::Widget* w, Node& n, Node* pn);
   void BuildView(plat::ui::Widget* w, Node& n, Node* pn);
   void BuildControl(plat::ui::Widget* w, Node& n, wxWindow* parent);
+  // The grid's window: a wxGrid on a table that reads the kit's model.
+  wxWindow* BuildGrid(plat::ui::Widget* w, Node& n, wxWindow* parent, const wxPoint& pos, const wxSize& size);
   // Bringing it up to the model, likewise.
   void Apply(plat::ui::Widget* w, Node& n);
   void ApplyTopLevel(plat::ui::Widget* w, Node& n);

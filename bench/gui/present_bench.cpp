@@ -28,6 +28,7 @@ bool StartWx() {
   if (started >= 0) return started == 1;
   started = 0;
   if (!std::getenv("DISPLAY")) return false;
+  if (wxTheApp) return (started = 1) == 1;  // another benchmark of this program started it
   static char name[] = "bench_gui";
   static char* argv[] = {name, nullptr};
   static int argc = 1;

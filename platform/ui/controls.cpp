@@ -223,6 +223,16 @@ int32_t ComboBox::ItemIcon(int32_t index) const {
   return index >= 0 && index < Count() ? items_[index].icon : -1;
 }
 
+bool ComboBox::SetItemIcon(int32_t index, int32_t icon) {
+  if (index < 0 || index >= Count()) return false;
+  items_[static_cast<size_t>(index)].icon = icon;
+  if (icon >= 0)
+    SetProp("icon." + IntText(index), IntText(icon));
+  else
+    EraseProp("icon." + IntText(index));
+  return true;
+}
+
 int32_t ComboBox::FindExact(const std::string& text) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (items_[i].text == text) return i;

@@ -107,6 +107,8 @@ class ComboBox : public Widget {
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   std::string ItemText(int32_t index) const;
   int32_t ItemIcon(int32_t index) const;
+  // Changes an entry's icon (-1: none); false for an index out of range.
+  bool SetItemIcon(int32_t index, int32_t icon);
   int32_t FindExact(const std::string& text) const;  // -1 when absent
   int32_t CurSel() const { return sel_; }
   void SetCurSel(int32_t index);  // -1 clears

@@ -32,6 +32,10 @@ bool Less(const GridCell& a, const GridCell& b) {
     case CellType::Number: return a.number < b.number;
     case CellType::Check: return a.check < b.check;
     case CellType::Colour: return a.colour < b.colour;
+    case CellType::Text:
+    case CellType::Options:
+      if (b.type == a.type) return a.text < b.text;  // no copies of the texts
+      return a.Display() < b.Display();
     default: return a.Display() < b.Display();
   }
 }
@@ -141,14 +145,32 @@ std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }
 
-void Grid::PublishRows() {
+void Grid::PublishRows(bool reshape) {
+  if (reshape) {
+    shownValid_ = false;
+    shownIndex_.clear();
+  }
+  if (updateDepth_ > 0) {
+    rowsStale_ = true;
+    return;
+  }
+  rowsStale_ = false;
   std::string v;
-  for (int32_t r : DisplayRows()) v += (v.empty() ? "" : ",") + IntText(r);
+  for (int32_t r : ShownRows()) {
+    if (!v.empty()) v += ',';
+    v += IntText(r);
+  }
   SetProp("rows", v);
 }
 
-void Grid::PublishCell(int32_t row, int32_t col) {
-  SetProp("cell." + IntText(row) + "." + IntText(col), rows_.at(row).cells[col].Display());
+void Grid::PublishCell(int32_t, int32_t) {
+  // Screens read the cells from the model; they hear only that cells
+  // changed, once per fill.
+  if (updateDepth_ > 0) {
+    cellsStale_ = true;
+    return;
+  }
+  SetProp("cells", IntText(++cellsVersion_));
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
@@ -169,9 +191,41 @@ int32_t Grid::AddRow(int32_t parent) {
   r.cells.resize(columns_.size());
   rows_[id] = std::move(r);
   (parent ? rows_[parent].children : roots_).push_back(id);
-  for (int32_t c = 0; c < ColumnCount(); ++c) PublishCell(id, c);
-  PublishRows();
+  // A new row's cells are empty: a cell without a property reads as empty,
+  // so nothing is published until a cell is set.
+  // A row that lands at the end of the shown list (the usual fill, also of
+  // a sub-row under the last row) extends the kept list instead of making
+  // every later query walk all rows again.
+  if (shownValid_ && ShowsLast(id)) {
+    if (!shownIndex_.empty()) shownIndex_[id] = static_cast<int32_t>(shown_.size());
+    shown_.push_back(id);
+    PublishRows(false);
+  } else {
+    PublishRows();
+  }
   return id;
+}
+
+bool Grid::ShowsLast(int32_t id) const {
+  // Shown rows run depth first, so a new last child lands at the end when
+  // it and every row above it is shown, every row above it is expanded,
+  // and each is the last of its own level.
+  for (int32_t a = id; a; a = rows_.at(a).parent) {
+    const Row& r = rows_.at(a);
+    if (a != id && !r.expanded) return false;
+    if (FilteredOut(a)) return false;
+    const std::vector<int32_t>& level = r.parent ? rows_.at(r.parent).children : roots_;
+    if (level.back() != a) return false;
+  }
+  return true;
+}
+
+bool Grid::FilteredOut(int32_t id) const {
+  const Row& r = rows_.at(id);
+  if (!filterBar_ || r.group) return false;
+  for (auto& [col, f] : filters_)
+    if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) return true;
+  return false;
 }
 
 int32_t Grid::AddGroup(const std::string& caption) {
@@ -193,7 +247,6 @@ bool Grid::DeleteRow(int32_t row) {
   std::erase(parent ? rows_[parent].children : roots_, row);
   for (int32_t g : gone) {
     rows_.erase(g);
-    ErasePropsWithPrefix("cell." + IntText(g) + ".");
     EraseProp("group." + IntText(g));
     if (editRow_ == g) editRow_ = 0;
   }
@@ -204,15 +257,47 @@ bool Grid::DeleteRow(int32_t row) {
     if (onChangeSelection) onChangeSelection(0, old);
   }
   // Display rows moved: merges and ranges no longer name the same cells.
-  merged_.clear();
+  ClearMerged();
   ranges_.clear();
   PublishRows();
   return true;
 }
 
 void Grid::DeleteAll() {
-  std::vector<int32_t> roots = roots_;
-  for (int32_t r : roots) DeleteRow(r);
+  if (rows_.empty()) return;
+  rows_.clear();
+  roots_.clear();
+  editRow_ = 0;
+  editCol_ = -1;
+  EraseProp("editing");
+  PublishCell(0, 0);
+  ErasePropsWithPrefix("group.");
+  ClearMerged();
+  ranges_.clear();
+  lastRow_ = lastCol_ = -1;
+  if (currentRow_) {
+    int32_t old = currentRow_;
+    currentRow_ = 0;
+    currentCol_ = -1;
+    EraseProp("current");
+    if (onChangeSelection) onChangeSelection(0, old);
+  }
+  PublishRows();
+}
+
+void Grid::BeginUpdate() {
+  if (updateDepth_++ == 0) SetProp("updating", "1");
+}
+
+void Grid::EndUpdate() {
+  if (updateDepth_ == 0) return;
+  if (--updateDepth_ > 0) return;
+  if (rowsStale_) PublishRows();
+  if (cellsStale_) {
+    cellsStale_ = false;
+    PublishCell(0, 0);
+  }
+  EraseProp("updating");
 }
 
 bool Grid::IsGroup(int32_t row) const {
@@ -243,28 +328,30 @@ const GridCell* Grid::Cell(int32_t row, int32_t col) const {
   return &it->second.cells[col];
 }
 
-std::vector<int32_t> Grid::DisplayRows() const {
-  std::vector<int32_t> out;
+
+const std::vector<int32_t>& Grid::ShownRows() const {
+  if (shownValid_) return shown_;
+  std::vector<int32_t>& out = shown_;
+  out.clear();
   std::function<void(const std::vector<int32_t>&)> walk = [&](const std::vector<int32_t>& level) {
     for (int32_t id : level) {
       const Row& r = rows_.at(id);
-      bool hidden = false;
-      if (filterBar_ && !r.group)
-        for (auto& [col, f] : filters_)
-          if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) hidden = true;
-      if (hidden) continue;
+      if (FilteredOut(id)) continue;
       out.push_back(id);
       if (r.expanded) walk(r.children);
     }
   };
   walk(roots_);
+  shownValid_ = true;
   return out;
 }
 
 int32_t Grid::DisplayIndex(int32_t row) const {
-  auto rows = DisplayRows();
-  auto it = std::find(rows.begin(), rows.end(), row);
-  return it == rows.end() ? -1 : static_cast<int32_t>(it - rows.begin());
+  const std::vector<int32_t>& rows = ShownRows();
+  if (shownIndex_.empty() && !rows.empty())
+    for (size_t i = 0; i < rows.size(); ++i) shownIndex_[rows[i]] = static_cast<int32_t>(i);
+  auto it = shownIndex_.find(row);
+  return it == shownIndex_.end() ? -1 : it->second;
 }
 
 bool Grid::SetCurrent(int32_t row, int32_t col) {
@@ -291,16 +378,32 @@ void Grid::ClearSelection() {
 void Grid::AddSelectionRange(const GridRange& r) {
   GridRange n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
               std::max(r.top, r.bottom)};
+  if (single_) {
+    n.bottom = n.top;
+    ranges_.assign(1, n);
+    return;
+  }
   ranges_.push_back(n);
+}
+
+void Grid::SetSingleSelection(bool on) {
+  single_ = on;
+  SetProp("singlesel", on ? "1" : "0");
+  if (on && !ranges_.empty()) {
+    GridRange first = ranges_.front();
+    first.bottom = first.top;
+    ranges_.assign(1, first);
+  }
 }
 
 bool Grid::Merge(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   GridRange r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-  int32_t shown = static_cast<int32_t>(DisplayRows().size());
+  int32_t shown = static_cast<int32_t>(ShownRows().size());
   if (r.left < 0 || r.top < 0 || r.right >= ColumnCount() || r.bottom >= shown) return false;
   if (r.left == r.right && r.top == r.bottom) return false;
-  for (const GridRange& m : merged_)
-    if (m.Overlaps(r)) return false;
+  if (MergedNear(r)) return false;
+  mergedByTop_.emplace(r.top, merged_.size());
+  mergedSpan_ = std::max(mergedSpan_, r.bottom - r.top);
   merged_.push_back(r);
   SetProp("merged." + IntText(static_cast<int64_t>(merged_.size() - 1)),
           IntText(r.left) + "," + IntText(r.top) + "," + IntText(r.right) + "," + IntText(r.bottom));
@@ -308,14 +411,28 @@ bool Grid::Merge(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 const GridRange* Grid::MergedAt(int32_t displayRow, int32_t col) const {
-  for (const GridRange& m : merged_)
-    if (m.Contains(displayRow, col)) return &m;
+  return MergedNear(GridRange{col, displayRow, col, displayRow});
+}
+
+const GridRange* Grid::MergedNear(const GridRange& r) const {
+  // Merges are kept by their top row; only those starting at most the
+  // tallest merge's span above r can reach it.
+  for (auto it = mergedByTop_.lower_bound(r.top - mergedSpan_); it != mergedByTop_.end() && it->first <= r.bottom;
+       ++it)
+    if (merged_[it->second].Overlaps(r)) return &merged_[it->second];
   return nullptr;
+}
+
+void Grid::ClearMerged() {
+  merged_.clear();
+  mergedByTop_.clear();
+  mergedSpan_ = 0;
+  ErasePropsWithPrefix("merged.");
 }
 
 bool Grid::BeginEdit(int32_t row, int32_t col) {
   const GridCell* c = Cell(row, col);
-  if (!c || Editing() || c->readOnly || IsGroup(row) || c->type == CellType::Check || !Enabled())
+  if (!c || Editing() || c->readOnly || readOnly_ || IsGroup(row) || c->type == CellType::Check || !Enabled())
     return false;
   editRow_ = row;
   editCol_ = col;
@@ -346,12 +463,26 @@ bool Grid::ClickCheck(int32_t row, int32_t col) {
   auto it = rows_.find(row);
   if (it == rows_.end() || col < 0 || col >= ColumnCount() || !Enabled()) return false;
   GridCell& c = it->second.cells[col];
-  if (c.type != CellType::Check || c.readOnly) return false;
+  if (c.type != CellType::Check || c.readOnly || readOnly_) return false;
   c.check = !c.check;
   PublishCell(row, col);
   if (onCellChanged) onCellChanged(row, col);
   return true;
 }
+
+void Grid::SetReadOnly(bool on) {
+  readOnly_ = on;
+  SetProp("readonly", on ? "1" : "0");
+}
+
+void Grid::InplaceComboNotify(ComboNotify code) {
+  if (!Editing()) return;
+  const GridCell* c = Cell(editRow_, editCol_);
+  if (!c || c->type != CellType::Options) return;
+  OnInplaceCombo(code);
+}
+
+void Grid::OnInplaceCombo(ComboNotify) {}
 
 void Grid::EnableFilterBar(bool on) {
   filterBar_ = on;
@@ -377,6 +508,7 @@ void Grid::SetFixedRowHeights(int32_t normal, int32_t large) {
 }
 
 int32_t Grid::HitTestColumn(int32_t x) const {
+  x += scrollX_;
   int32_t left = 0;
   for (int32_t c = 0; c < ColumnCount(); ++c) {
     int32_t right = left + columns_[c].second;
@@ -388,8 +520,8 @@ int32_t Grid::HitTestColumn(int32_t x) const {
 
 int32_t Grid::HitTestRow(int32_t y) const {
   if (y < HeaderHeight()) return -1;
-  int32_t row = (y - HeaderHeight()) / RowHeight();
-  return row < static_cast<int32_t>(DisplayRows().size()) ? row : -1;
+  int32_t row = (y - HeaderHeight() + scrollY_) / RowHeight();
+  return row < static_cast<int32_t>(ShownRows().size()) ? row : -1;
 }
 
 void Grid::SetZoomRange(double low, double high) {
@@ -410,7 +542,7 @@ bool Grid::SetZoom(double scale) {
 
 bool Grid::OnInput(const InputEvent& e) {
   using K = InputEvent::Kind;
-  std::vector<int32_t> rows = DisplayRows();
+  const std::vector<int32_t> rows = ShownRows();
   if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
     int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
     if (col < 0 || index < 0) return false;
@@ -421,7 +553,7 @@ bool Grid::OnInput(const InputEvent& e) {
       return BeginEdit(row, col);
     }
     int32_t from = DisplayIndex(currentRow_);
-    if ((e.modifiers & kModShift) && from >= 0) {
+    if ((e.modifiers & kModShift) && from >= 0 && !single_) {
       ranges_.assign(1, GridRange{std::min(col, currentCol_), std::min(index, from),
                                   std::max(col, currentCol_), std::max(index, from)});
       lastRow_ = row;
@@ -432,6 +564,17 @@ bool Grid::OnInput(const InputEvent& e) {
     ranges_.assign(1, GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
+    return true;
+  }
+  if (e.kind == K::VScroll || e.kind == K::HScroll) {
+    int32_t pos = std::max(0, e.scrollPos);
+    if (e.kind == K::VScroll) {
+      scrollY_ = pos;
+      SetProp("scroll.y", IntText(pos));
+    } else {
+      scrollX_ = pos;
+      SetProp("scroll.x", IntText(pos));
+    }
     return true;
   }
   if (e.kind == K::KeyDown && !rows.empty()) {
@@ -457,18 +600,22 @@ bool Grid::OnInput(const InputEvent& e) {
 
 void Grid::Sort(int32_t col, bool ascending) {
   if (col < 0 || col >= ColumnCount()) return;
+  // Sorted by the cells themselves, each row looked up once.
+  std::vector<std::pair<const GridCell*, int32_t>> keyed;
   auto order = [&](std::vector<int32_t>& ids) {
-    std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
-      const GridCell& x = rows_.at(a).cells[col];
-      const GridCell& y = rows_.at(b).cells[col];
-      return ascending ? Less(x, y) : Less(y, x);
+    if (ids.size() < 2) return;
+    keyed.clear();
+    for (int32_t id : ids) keyed.emplace_back(&rows_.at(id).cells[col], id);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+      return ascending ? Less(*a.first, *b.first) : Less(*b.first, *a.first);
     });
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
   };
   // Groups keep their places; rows sort within their level.
   bool anyGroup = std::any_of(roots_.begin(), roots_.end(), [&](int32_t r) { return rows_.at(r).group; });
   if (!anyGroup) order(roots_);
   for (auto& [id, r] : rows_) order(r.children);
-  merged_.clear();
+  ClearMerged();
   ranges_.clear();
   PublishRows();
 }
@@ -476,7 +623,7 @@ void Grid::Sort(int32_t col, bool ascending) {
 std::string Grid::ExportText(const GridRange& range, bool titles, const std::string& separator) const {
   GridRange r{std::max(0, std::min(range.left, range.right)), std::max(0, std::min(range.top, range.bottom)),
               std::min(ColumnCount() - 1, std::max(range.left, range.right)), std::max(range.top, range.bottom)};
-  std::vector<int32_t> rows = DisplayRows();
+  const std::vector<int32_t>& rows = ShownRows();
   r.bottom = std::min<int32_t>(r.bottom, static_cast<int32_t>(rows.size()) - 1);
   std::string out;
   if (titles && r.left <= r.right) {

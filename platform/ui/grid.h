@@ -2,6 +2,10 @@
 // merged cells, selection ranges, in-place editing with events, a filter
 // bar, sorting and text export of a range.
 //
+// The screen reads cells from the model: the grid publishes its columns,
+// its shown row list and a "cells" version that moves when any cell
+// changed, not every cell.
+//
 // Rows are named by stable ids (from 1). Ranges, merges and exports count
 // rows in display order (sub-rows of expanded rows after their parent,
 // filtered rows left out).
@@ -11,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/widget.h"
@@ -66,7 +71,15 @@ class Grid : public Widget {
   // A group row with a caption; rows added under it belong to the group.
   int32_t AddGroup(const std::string& caption);
   bool DeleteRow(int32_t row);
+  // Removes every row at once (cost linear in the rows).
   void DeleteAll();
+  // A fill bracket: between BeginUpdate and the matching EndUpdate the row
+  // list is published once, at the end, instead of after every added,
+  // deleted or filtered row (brackets nest). The screen's updates of the
+  // grid are held for as long.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updateDepth_ > 0; }
   bool IsGroup(int32_t row) const;
   // The row's parent (0: top level) and whether its sub-rows show.
   int32_t ParentOf(int32_t row) const;
@@ -74,8 +87,8 @@ class Grid : public Widget {
   bool Expand(int32_t row, bool expanded);
   bool SetCell(int32_t row, int32_t col, const GridCell& cell);
   const GridCell* Cell(int32_t row, int32_t col) const;
-  // Rows as shown, top to bottom.
-  std::vector<int32_t> DisplayRows() const;
+  // Rows as shown, top to bottom (kept until the rows change).
+  const std::vector<int32_t>& DisplayRows() const { return ShownRows(); }
   int32_t DisplayIndex(int32_t row) const;  // -1 when not shown
 
   // The current cell; the change handler gets the new and the previous row.
@@ -83,7 +96,11 @@ class Grid : public Widget {
   int32_t CurrentRow() const { return currentRow_; }
   int32_t CurrentColumn() const { return currentCol_; }
   void ClearSelection();
+  // In single-selection mode a range never spans more than one row and
+  // Shift does not widen it.
   void AddSelectionRange(const GridRange& range);
+  void SetSingleSelection(bool on);
+  bool SingleSelection() const { return single_; }
   const std::vector<GridRange>& SelectionRanges() const { return ranges_; }
 
   // Merges a rectangle of cells (corners in any order). Refused when a
@@ -100,8 +117,21 @@ class Grid : public Widget {
   // the cell keeps the edit open and answers false.
   bool EndEdit(const std::string* typed);
   bool Editing() const { return editRow_ != 0; }
+  // A click on a check cell's box: toggles it unless the cell or the grid
+  // is read-only.
   bool ClickCheck(int32_t row, int32_t col);
+  // The whole grid read-only: no in-place edit starts and no check cell
+  // flips, whatever the cells say.
+  void SetReadOnly(bool on);
+  bool ReadOnly() const { return readOnly_; }
 
+  // Notifications of the in-place drop-down list of an options cell: the
+  // user chose an entry, the list closed, the editor lost the focus. The
+  // screen reports them while an options cell is edited; the kit itself
+  // only passes them on (override to act).
+  enum class ComboNotify { SelEndOk, CloseUp, KillFocus };
+  void InplaceComboNotify(ComboNotify code);
+  virtual void OnInplaceCombo(ComboNotify code);
   // The filter bar: a row hides when any column's filter rejects its cell.
   void EnableFilterBar(bool on);
   bool FilterBar() const { return filterBar_; }
@@ -118,7 +148,8 @@ class Grid : public Widget {
   // Fixes the heights (0: back to the font's).
   void SetFixedRowHeights(int32_t normal, int32_t large);
   // The column under client x (-1: none) and the display row under client
-  // y (-1: the header or below the last row).
+  // y (-1: the header or below the last row), both counted from the
+  // scrolled origin.
   int32_t HitTestColumn(int32_t x) const;
   int32_t HitTestRow(int32_t y) const;
   // The last cell a click or key selected (row id, column); -1 row: none.
@@ -127,6 +158,9 @@ class Grid : public Widget {
   void SetZoomRange(double low, double high);
   bool SetZoom(double scale);
   double Zoom() const { return zoom_; }
+  // The scroll offsets in pixels, set by VScroll and HScroll input.
+  int32_t ScrollX() const { return scrollX_; }
+  int32_t ScrollY() const { return scrollY_; }
 
   // Mouse and keys: a click makes the cell current (Shift widens the
   // selection range from the current cell); a double click on a check
@@ -155,12 +189,32 @@ class Grid : public Widget {
     std::vector<int32_t> children;
   };
   void PublishCell(int32_t row, int32_t col);
-  void PublishRows();
+  // Publishes the row list (at the end of a fill bracket); `reshape`
+  // false when the kept shown rows are already up to date.
+  void PublishRows(bool reshape = true);
+  bool ShowsLast(int32_t id) const;
+  bool FilteredOut(int32_t id) const;
+  // The shown rows, kept until the next structural change.
+  const std::vector<int32_t>& ShownRows() const;
+  const GridRange* MergedNear(const GridRange& r) const;
+  void ClearMerged();
   std::vector<std::pair<std::string, int32_t>> columns_;
   std::map<int32_t, Row> rows_;
   std::vector<int32_t> roots_;
   std::map<int32_t, std::string> filters_;
   std::vector<GridRange> merged_, ranges_;
+  std::multimap<int32_t, size_t> mergedByTop_;
+  int32_t mergedSpan_ = 0;
+  mutable std::vector<int32_t> shown_;
+  mutable bool shownValid_ = false;
+  mutable std::unordered_map<int32_t, int32_t> shownIndex_;
+  int32_t updateDepth_ = 0;
+  bool rowsStale_ = false;
+  bool cellsStale_ = false;
+  int64_t cellsVersion_ = 0;
+  bool readOnly_ = false;
+  bool single_ = false;
+  int32_t scrollX_ = 0, scrollY_ = 0;
   int32_t next_ = 1;
   int32_t currentRow_ = 0, currentCol_ = -1;
   int32_t editRow_ = 0, editCol_ = -1;

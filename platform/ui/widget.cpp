@@ -170,10 +170,14 @@ void Widget::Show(bool on) {
 }
 
 void Widget::SetRect(const WindowRect& rect) {
+  bool resized = rect.right - rect.left != rect_.right - rect_.left || rect.bottom - rect.top != rect_.bottom - rect_.top;
   rect_ = rect;
   SetProp("rect", RectText(rect));
   if (handle_) SetWindowRect(handle_, rect);
+  if (resized && handle_) OnSize(rect.right - rect.left, rect.bottom - rect.top);
 }
+
+void Widget::OnSize(int32_t, int32_t) {}
 
 void Widget::SetFont(const Font& font) {
   font_ = font;

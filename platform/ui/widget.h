@@ -66,7 +66,8 @@ constexpr int32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape
 constexpr uint32_t kModShift = 1, kModControl = 2, kModAlt = 4;
 
 struct InputEvent {
-  enum class Kind { MouseMove, ButtonDown, ButtonUp, DoubleClick, Wheel, KeyDown, KeyUp, Char, FocusIn, FocusOut };
+  enum class Kind { MouseMove, ButtonDown, ButtonUp, DoubleClick, Wheel, KeyDown, KeyUp, Char, FocusIn, FocusOut,
+                    VScroll, HScroll };
   enum class Button { None, Left, Right, Middle };
   Kind kind = Kind::MouseMove;
   Button button = Button::None;
@@ -74,7 +75,16 @@ struct InputEvent {
   int32_t wheelDelta = 0;     // multiples of 120 per notch, positive away from the user
   int32_t key = 0;            // virtual key, or the character for Char
   uint32_t modifiers = 0;     // kMod* bits
+  // VScroll, HScroll: the scroll bar's request (kScroll*) and the new
+  // scroll position in pixels, after the screen scrolled.
+  int32_t scrollCode = 0;
+  int32_t scrollPos = 0;
 };
+
+// Scroll requests, in the numbering of the platform's scroll bars.
+constexpr int32_t kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
+                  kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollTop = 6, kScrollBottom = 7,
+                  kScrollEnd = 8;
 
 // One change of the model, as the presenter sees it.
 struct ModelChange {
@@ -214,6 +224,8 @@ class Widget {
   // arrives; true consumes it.
   virtual bool PreTranslate(const InputEvent& event);
   virtual void OnPaint();
+  // The window's size changed (SetRect with another width or height).
+  virtual void OnSize(int32_t width, int32_t height);
   // The window left the table (destroyed directly or with its parent).
   virtual void OnDestroyed() {}
   // Runs a kit command id through the command routing; false when no

@@ -1,4 +1,5 @@
 // Tree, grid and property list.
+#include "platform/ui/driver.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/proplist.h"
 #include "platform/ui/tree.h"
@@ -273,6 +274,148 @@ TEST_F(GridFixture, MouseAndKeysMoveTheCurrentCell) {
   grid->ClearSelection();
   EXPECT_EQ(grid->CurrentRow(), 0);
   EXPECT_EQ(grid->LastSelected().first, -1);
+}
+
+// Counts what a screen would receive of the row list.
+struct RowListCounter : RecordingPresenter {
+  void OnChange(const ModelChange& c) override {
+    RecordingPresenter::OnChange(c);
+    if (c.key == "rows") {
+      ++publishes;
+      characters += static_cast<int64_t>(c.value.size());
+    }
+  }
+  int64_t publishes = 0, characters = 0;
+};
+
+TEST_F(GridFixture, FillBracketPublishesTheRowListOnceAndDeleteAllIsWhole) {
+  RowListCounter screen;
+  SetPresenter(&screen);
+  grid->EnableFilterBar(true);
+  grid->SetFilter(0, "n");  // a filter makes every SetCell re-test the rows
+  screen.publishes = screen.characters = 0;
+  grid->BeginUpdate();
+  grid->BeginUpdate();  // nested brackets publish at the outer end
+  for (int i = 0; i < 300; ++i) {
+    int32_t id = grid->AddRow();
+    grid->SetCell(id, 0, GridCell::Text(i % 2 ? "net" : "via"));
+  }
+  grid->EndUpdate();
+  EXPECT_EQ(screen.publishes, 0);
+  EXPECT_EQ(grid->Prop("updating"), "1");
+  grid->EndUpdate();
+  EXPECT_EQ(screen.publishes, 1);
+  EXPECT_EQ(grid->Prop("updating"), "");
+  EXPECT_EQ(grid->DisplayRows().size(), 151u);  // GND and the 150 "net" rows
+  EXPECT_EQ(grid->DisplayIndex(ids[0]), 0);
+  EXPECT_EQ(grid->DisplayIndex(ids[1]), -1);  // VCC has no n... filtered out
+  ASSERT_TRUE(grid->Merge(0, 1, 2, 1));
+  grid->SetCurrent(ids[0], 1);
+  int32_t changedTo = -1;
+  grid->onChangeSelection = [&](int32_t now, int32_t) { changedTo = now; };
+  screen.publishes = 0;
+  grid->DeleteAll();
+  EXPECT_EQ(screen.publishes, 1);
+  EXPECT_EQ(changedTo, 0);
+  EXPECT_TRUE(grid->DisplayRows().empty());
+  EXPECT_TRUE(grid->Merged().empty());
+  // No cell, group or merge is left behind, on the screen or in the model.
+  for (const auto* props : {&screen.Mirror().at(grid->Handle()), &grid->Props()})
+    for (const auto& [key, value] : *props)
+      EXPECT_FALSE(key.starts_with("merged.") || key.starts_with("current") || key.starts_with("group.")) << key;
+  EXPECT_NE(grid->AddRow(), 0);
+  SetPresenter(nullptr);
+}
+
+TEST_F(GridFixture, RowsAddedAnywhereShowInDepthFirstOrder) {
+  grid->EnableFilterBar(true);
+  grid->SetFilter(0, "x");  // rows stay only with an x in column 0
+  grid->DeleteAll();
+  std::vector<int32_t> shownNow;
+  auto add = [&](int32_t parent, const char* text) {
+    int32_t id = grid->AddRow(parent);
+    grid->SetCell(id, 0, GridCell::Text(text));
+    return id;
+  };
+  grid->BeginUpdate();
+  int32_t a = add(0, "x a");
+  int32_t a1 = add(a, "x a1");
+  int32_t b = add(0, "x b");
+  int32_t a2 = add(a, "x a2");   // under a row that is no longer last
+  int32_t b1 = add(b, "b1");     // filtered out
+  int32_t b2 = add(b, "x b2");
+  grid->Expand(b2, false);
+  int32_t b21 = add(b2, "x b21");  // under a collapsed row
+  int32_t c = add(0, "x c");
+  grid->EndUpdate();
+  (void)b1;
+  (void)b21;
+  const std::vector<int32_t> expected{a, a1, a2, b, b2, c};
+  EXPECT_EQ(grid->DisplayRows(), expected);
+  EXPECT_EQ(grid->DisplayIndex(c), 5);
+  grid->SetFilter(0, "");
+  EXPECT_EQ(grid->DisplayRows(), (std::vector<int32_t>{a, a1, a2, b, b1, b2, c}));
+}
+
+TEST_F(GridFixture, ReadOnlySingleSelectionScrollAndComboNotices) {
+  Font f;
+  f.height = 15;
+  grid->SetFont(f);  // rows of 20 pixels under a 20-pixel header
+  auto click = [&](int32_t x, int32_t y, uint32_t mods = 0, InputEvent::Kind kind = InputEvent::Kind::ButtonDown) {
+    InputEvent e;
+    e.kind = kind;
+    e.button = InputEvent::Button::Left;
+    e.x = x;
+    e.y = y;
+    e.modifiers = mods;
+    DeliverInput(grid->Handle(), e);
+  };
+  // A read-only grid flips no check cell, by click or by double click.
+  click(190, 25, 0, InputEvent::Kind::DoubleClick);
+  EXPECT_TRUE(grid->Cell(ids[0], 3)->check);
+  EXPECT_TRUE(grid->ClickCheck(ids[0], 3));
+  grid->SetReadOnly(true);
+  click(190, 25, 0, InputEvent::Kind::DoubleClick);
+  EXPECT_FALSE(grid->ClickCheck(ids[0], 3));
+  EXPECT_FALSE(grid->Cell(ids[0], 3)->check);
+  EXPECT_FALSE(grid->BeginEdit(ids[0], 0));
+  grid->SetReadOnly(false);
+
+  grid->SetSingleSelection(true);
+  click(5, 25);
+  click(150, 65, kModShift);
+  ASSERT_EQ(grid->SelectionRanges().size(), 1u);
+  EXPECT_EQ(grid->SelectionRanges()[0].top, grid->SelectionRanges()[0].bottom);
+  EXPECT_EQ(grid->CurrentRow(), ids[2]);  // Shift is a plain click here
+  grid->AddSelectionRange(GridRange{0, 0, 2, 2});
+  ASSERT_EQ(grid->SelectionRanges().size(), 1u);
+  EXPECT_EQ(grid->SelectionRanges()[0].bottom, 0);
+
+  InputEvent scroll;
+  scroll.kind = InputEvent::Kind::VScroll;
+  scroll.scrollCode = kScrollLineDown;
+  scroll.scrollPos = 20;  // one row scrolled away
+  EXPECT_TRUE(DeliverInput(grid->Handle(), scroll));
+  EXPECT_EQ(grid->HitTestRow(25), 1);
+  EXPECT_EQ(grid->HitTestRow(65), -1);
+  scroll.kind = InputEvent::Kind::HScroll;
+  scroll.scrollPos = 80;
+  DeliverInput(grid->Handle(), scroll);
+  EXPECT_EQ(grid->HitTestColumn(5), 1);
+
+  struct ComboGrid : Grid {
+    using Grid::Grid;
+    void OnInplaceCombo(ComboNotify code) override { seen.push_back(code); }
+    std::vector<ComboNotify> seen;
+  } combo(root.get(), 10);
+  combo.AddColumn("Layer", 80);
+  int32_t row = combo.AddRow();
+  combo.SetCell(row, 0, GridCell::Options({"Top", "Bottom"}, "Top"));
+  combo.InplaceComboNotify(Grid::ComboNotify::CloseUp);  // no editor open: nothing
+  ASSERT_TRUE(combo.BeginEdit(row, 0));
+  combo.InplaceComboNotify(Grid::ComboNotify::SelEndOk);
+  combo.InplaceComboNotify(Grid::ComboNotify::KillFocus);
+  EXPECT_EQ(combo.seen, (std::vector<Grid::ComboNotify>{Grid::ComboNotify::SelEndOk, Grid::ComboNotify::KillFocus}));
 }
 
 TEST_F(Views, PropertyListEditsHonourFlagsAndKinds) {

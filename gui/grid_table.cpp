@@ -1,0 +1,343 @@
+// The kit grid's wx window: a wxGrid on a virtual table (KitGridTable) with
+// the kit's input delivered to the kit, and the sync that brings it to the
+// model.
+#include "gui/grid_table.h"
+
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+// --- The table -----------------------------------------------------------------
+
+ui::Grid* KitGridTable::Kit() const { return dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(grid_)); }
+
+int32_t KitGridTable::RowId(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)] : 0;
+}
+
+wxString KitGridTable::GetValue(int row, int col) {
+  ui::Grid* k = Kit();
+  int32_t id = RowId(row);
+  if (!k || !id) return {};
+  const ui::GridCell* cell = k->Cell(id, col);
+  std::string text = cell ? cell->Display() : std::string();
+  if (k->IsGroup(id)) {
+    // A group row: a marker that shows whether its rows are open.
+    if (col == 0) text = std::string(k->Expanded(id) ? "\u25BE " : "\u25B8 ") + text;
+    return W(text);
+  }
+  if (cell && cell->type == ui::CellType::Check) return cell->check ? "1" : "";
+  if (cell && cell->type == ui::CellType::Colour) return {};  // the swatch says it
+  if (col == 0) {
+    int depth = 0;
+    for (int32_t p = k->ParentOf(id); p; p = k->ParentOf(p)) ++depth;
+    if (depth > 0) text = std::string(static_cast<size_t>(depth) * 4, ' ') + text;
+  }
+  return W(text);
+}
+
+void KitGridTable::SetValue(int row, int col, const wxString& value) {
+  ui::Grid* k = Kit();
+  int32_t id = RowId(row);
+  if (!k || !id) return;
+  const ui::GridCell* cell = k->Cell(id, col);
+  if (!cell) return;
+  if (cell->type == ui::CellType::Check) {
+    if ((value == "1") != cell->check) k->ClickCheck(id, col);
+    return;
+  }
+  std::string typed = U(value);
+  if (k->Editing()) {
+    if (!k->EndEdit(&typed)) k->EndEdit(nullptr);
+  } else if (k->BeginEdit(id, col) && !k->EndEdit(&typed)) {
+    k->EndEdit(nullptr);
+  }
+}
+
+bool KitGridTable::IsEmptyCell(int row, int col) { return GetValue(row, col).empty(); }
+
+wxString KitGridTable::GetColLabelValue(int col) {
+  ui::Grid* k = Kit();
+  return k ? W(k->ColumnTitle(col)) : wxString();
+}
+
+wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {
+  ui::Grid* k = Kit();
+  int32_t id = RowId(row);
+  if (!k || !id) return nullptr;
+  auto* attr = new wxGridCellAttr;
+  const ui::GridCell* cell = k->Cell(id, col);
+  if (k->IsGroup(id)) {
+    attr->SetBackgroundColour(wxColour(0xE8, 0xE8, 0xE8));
+    attr->SetReadOnly(true);
+  } else if (cell) {
+    attr->SetReadOnly(cell->readOnly || k->ReadOnly());
+    switch (cell->type) {
+      case ui::CellType::Check:
+        // The box flips through the kit's own input, never by wx.
+        attr->SetRenderer(new wxGridCellBoolRenderer);
+        attr->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+        attr->SetReadOnly(true);
+        break;
+      case ui::CellType::Colour: {
+        wxColour back((cell->colour >> 16) & 0xFF, (cell->colour >> 8) & 0xFF, cell->colour & 0xFF);
+        attr->SetBackgroundColour(back);
+        // Light text on dark colours, dark on light.
+        int lum = (back.Red() * 3) / 10 + (back.Green() * 59) / 100 + (back.Blue() * 11) / 100;
+        attr->SetTextColour(lum < 128 ? *wxWHITE : *wxBLACK);
+        break;
+      }
+      case ui::CellType::Options: {
+        wxArrayString choices;
+        for (const std::string& o : cell->options) choices.Add(W(o));
+        attr->SetEditor(new wxGridCellChoiceEditor(choices, cell->freeText));
+        break;
+      }
+      default: break;
+    }
+  }
+  // A merged range: its top-left cell spans it, the others point to it.
+  if (const ui::GridRange* m = k->MergedAt(row, col)) {
+    if (m->top == row && m->left == col)
+      attr->SetSize(m->bottom - m->top + 1, m->right - m->left + 1);
+    else
+      attr->SetSize(m->top - row, m->left - col);
+  }
+  return attr;
+}
+
+bool KitGridTable::Refresh(wxGrid& g) {
+  ui::Grid* k = Kit();
+  if (!k) return false;
+  const std::vector<int32_t>& shown = k->DisplayRows();
+  const int before = static_cast<int>(rows_.size()), after = static_cast<int>(shown.size());
+  rows_ = shown;
+  if (after < before) {
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, after, before - after);
+    g.ProcessTableMessage(msg);
+  } else if (after > before) {
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, after - before);
+    g.ProcessTableMessage(msg);
+  }
+  const int cols = k->ColumnCount();
+  if (cols < cols_) {
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_DELETED, cols, cols_ - cols);
+    cols_ = cols;
+    g.ProcessTableMessage(msg);
+  } else if (cols > cols_) {
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_APPENDED, cols - cols_);
+    cols_ = cols;
+    g.ProcessTableMessage(msg);
+  }
+  return true;
+}
+
+// --- The window ----------------------------------------------------------------
+
+namespace {
+
+// The kit's scroll request for a wx scroll event.
+int32_t ScrollCode(wxEventType t) {
+  if (t == wxEVT_SCROLLWIN_LINEUP) return ui::kScrollLineUp;
+  if (t == wxEVT_SCROLLWIN_LINEDOWN) return ui::kScrollLineDown;
+  if (t == wxEVT_SCROLLWIN_PAGEUP) return ui::kScrollPageUp;
+  if (t == wxEVT_SCROLLWIN_PAGEDOWN) return ui::kScrollPageDown;
+  if (t == wxEVT_SCROLLWIN_THUMBTRACK) return ui::kScrollThumbTrack;
+  if (t == wxEVT_SCROLLWIN_THUMBRELEASE) return ui::kScrollThumbPosition;
+  if (t == wxEVT_SCROLLWIN_TOP) return ui::kScrollTop;
+  if (t == wxEVT_SCROLLWIN_BOTTOM) return ui::kScrollBottom;
+  return ui::kScrollEnd;
+}
+
+// Tells the kit where wx scrolled to, once per axis that moved.
+void ReportScroll(WindowHandle h, wxGrid* g, int32_t code) {
+  auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+  if (!k) return;
+  int ux = 0, uy = 0, px = 0, py = 0;
+  g->GetViewStart(&ux, &uy);
+  g->GetScrollPixelsPerUnit(&px, &py);
+  ui::InputEvent in;
+  in.scrollCode = code;
+  if (uy * py != k->ScrollY()) {
+    in.kind = ui::InputEvent::Kind::VScroll;
+    in.scrollPos = uy * py;
+    ui::DeliverInput(h, in);
+  }
+  if (ux * px != k->ScrollX() && ui::Widget::FromHandle(h)) {
+    in.kind = ui::InputEvent::Kind::HScroll;
+    in.scrollPos = ux * px;
+    ui::DeliverInput(h, in);
+  }
+}
+
+}  // namespace
+
+wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const wxPoint& pos, const wxSize& size) {
+  const WindowHandle h = w->Handle();
+  auto guard = [this, h](auto fn) {
+    return Guard([this, h, fn](auto& event) {
+      fn(event);
+      impl_->dirty.insert(h);  // a refused change shows the model's state again
+    });
+  };
+  auto* box = new wxPanel(parent, wxID_ANY, pos, size);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  auto* filters = new wxPanel(box);
+  filters->SetSizer(new wxBoxSizer(wxHORIZONTAL));
+  filters->Hide();
+  auto* g = new wxGrid(box, wxID_ANY);
+  auto* table = new KitGridTable(h);
+  g->SetTable(table, true, wxGrid::wxGridSelectCells);
+  n.grid = g;
+  n.filters = filters;
+  g->SetRowLabelSize(0);
+  g->EnableDragRowSize(false);
+  g->EnableDragGridSize(false);  // column borders are taken in the header row only
+  sizer->Add(filters, 0, wxEXPAND);
+  sizer->Add(g, 1, wxEXPAND);
+  box->SetSizer(sizer);
+
+  // The mouse and the keys go to the kit, which moves the current cell,
+  // flips check boxes and opens editors; the sync shows the result.
+  auto mouse = guard([h, g](wxMouseEvent& e) {
+    auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+    if (!k) return;
+    ReportScroll(h, g, ui::kScrollEnd);
+    ui::InputEvent in;
+    in.x = e.GetX();
+    in.y = e.GetY() + k->HeaderHeight();
+    in.modifiers = Modifiers(e);
+    in.kind = e.ButtonDClick() ? ui::InputEvent::Kind::DoubleClick
+              : e.ButtonDown() ? ui::InputEvent::Kind::ButtonDown
+                               : ui::InputEvent::Kind::ButtonUp;
+    in.button = e.GetButton() == wxMOUSE_BTN_RIGHT ? ui::InputEvent::Button::Right : ui::InputEvent::Button::Left;
+    if (e.ButtonDown() || e.ButtonDClick()) g->GetGridWindow()->SetFocus();
+    if (in.button == ui::InputEvent::Button::Right) e.Skip();
+    ui::DeliverInput(h, in);
+  });
+  for (const auto& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+    g->GetGridWindow()->Bind(t, mouse);
+  auto key = guard([h, g](wxKeyEvent& e) {
+    if (g->IsCellEditControlShown()) {
+      e.Skip();
+      return;
+    }
+    ui::InputEvent in;
+    in.kind = e.GetEventType() == wxEVT_KEY_DOWN ? ui::InputEvent::Kind::KeyDown : ui::InputEvent::Kind::KeyUp;
+    in.key = VirtualKey(e.GetKeyCode());
+    in.modifiers = Modifiers(e);
+    if (!ui::DeliverInput(h, in) && in.key == ui::kKeyTab) e.Skip();  // Tab still leaves the grid
+  });
+  g->Bind(wxEVT_KEY_DOWN, key);
+  g->Bind(wxEVT_KEY_UP, key);
+  auto scroll = guard([h, g](wxScrollWinEvent& e) {
+    e.Skip();
+    int32_t code = ScrollCode(e.GetEventType());
+    // wx scrolls after this handler: the kit hears of it once it did.
+    g->CallAfter([h, g, code] { ReportScroll(h, g, code); });
+  });
+  for (const auto& t : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+                        wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
+                        wxEVT_SCROLLWIN_THUMBRELEASE})
+    g->Bind(t, scroll);
+  g->GetGridWindow()->Bind(wxEVT_MOUSEWHEEL, guard([h, g](wxMouseEvent& e) {
+                             e.Skip();
+                             int32_t code = e.GetWheelRotation() > 0 ? ui::kScrollLineUp : ui::kScrollLineDown;
+                             g->CallAfter([h, g, code] { ReportScroll(h, g, code); });
+                           }));
+  g->Bind(wxEVT_GRID_SELECT_CELL, guard([table, h](wxGridEvent& e) {
+            auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+            int32_t row = table->RowId(e.GetRow());
+            if (k && row) k->SetCurrent(row, e.GetCol());
+          }));
+  // The in-place list of an options cell reports to the kit.
+  g->Bind(wxEVT_GRID_EDITOR_CREATED, guard([h](wxGridEditorCreatedEvent& e) {
+            e.Skip();
+            auto* combo = dynamic_cast<wxComboBox*>(e.GetControl());
+            if (!combo) return;
+            auto notify = [h](ui::Grid::ComboNotify code) {
+              if (auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h))) k->InplaceComboNotify(code);
+            };
+            combo->Bind(wxEVT_COMBOBOX, [notify](wxCommandEvent& c) {
+              c.Skip();
+              notify(ui::Grid::ComboNotify::SelEndOk);
+            });
+            combo->Bind(wxEVT_COMBOBOX_CLOSEUP, [notify](wxCommandEvent& c) {
+              c.Skip();
+              notify(ui::Grid::ComboNotify::CloseUp);
+            });
+            combo->Bind(wxEVT_KILL_FOCUS, [notify](wxFocusEvent& f) {
+              f.Skip();
+              notify(ui::Grid::ComboNotify::KillFocus);
+            });
+          }));
+  // An editor closed without a value (Esc) ends the kit's edit too.
+  g->Bind(wxEVT_GRID_EDITOR_HIDDEN, guard([g, h](wxGridEvent& e) {
+            e.Skip();
+            g->CallAfter([h] {
+              auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+              if (k && k->Editing()) k->EndEdit(nullptr);
+            });
+          }));
+  return box;
+}
+
+void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
+  wxGrid* g = n.grid;
+  auto* table = g ? dynamic_cast<KitGridTable*>(g->GetTable()) : nullptr;
+  if (!table) return;
+  // While the program fills the grid, the screen waits for the end.
+  if (grid.Updating()) return;
+  const int cols = grid.ColumnCount();
+  // The filter bar: one field per column above the grid.
+  if (n.filters) {
+    bool on = grid.FilterBar();
+    if (on && static_cast<int>(n.filters->GetChildren().size()) != cols) {
+      n.filters->DestroyChildren();
+      for (int c = 0; c < cols; ++c) {
+        std::string v = grid.Prop("column." + I(c));
+        int width = std::atoi(v.c_str() + v.rfind(',') + 1);
+        auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))), wxDefaultPosition,
+                                     wxSize(std::max(20, width), -1));
+        WindowHandle h = grid.Handle();
+        field->Bind(wxEVT_TEXT, Guard([this, h, c, field](wxCommandEvent&) {
+                      if (auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h)))
+                        k->SetFilter(c, U(field->GetValue()));
+                      impl_->dirty.insert(h);
+                    }));
+        n.filters->GetSizer()->Add(field, 0);
+      }
+    }
+    if (n.filters->IsShown() != on) {
+      n.filters->Show(on);
+      box.Layout();
+    }
+  }
+  g->BeginBatch();
+  table->Refresh(*g);
+  for (int c = 0; c < cols; ++c) {
+    std::string v = grid.Prop("column." + I(c));
+    int width = std::atoi(v.c_str() + v.rfind(',') + 1);
+    if (g->GetColSize(c) != width) g->SetColSize(c, width);
+  }
+  if (g->GetDefaultRowSize() != grid.RowHeight()) g->SetDefaultRowSize(grid.RowHeight(), true);
+  if (g->GetColLabelSize() != grid.HeaderHeight()) g->SetColLabelSize(grid.HeaderHeight());
+  int index = grid.DisplayIndex(grid.CurrentRow());
+  if (index >= 0 && grid.CurrentColumn() >= 0 &&
+      (g->GetGridCursorRow() != index || g->GetGridCursorCol() != grid.CurrentColumn()))
+    g->SetGridCursor(index, grid.CurrentColumn());
+  // An edit the kit opened shows wx's editor on that cell.
+  std::string editing = grid.Prop("editing");
+  if (!editing.empty() && !g->IsCellEditControlShown()) {
+    int32_t row = std::atoi(editing.c_str()), col = std::atoi(editing.c_str() + editing.find(',') + 1);
+    int at = grid.DisplayIndex(row);
+    if (at >= 0) {
+      g->SetGridCursor(at, col);
+      g->EnableCellEditControl();
+    }
+  }
+  g->EndBatch();
+  g->ForceRefresh();  // only the rows on the screen are read again
+}
+
+}  // namespace qeLibrary::gui

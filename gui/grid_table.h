@@ -1,0 +1,48 @@
+// The kit grid shown through a virtual wx table: wx asks for the cells it
+// draws and the table reads them from the kit's model, so a fill, a sort or
+// a click costs the rows on the screen, not every cell of the grid.
+//
+// The table keeps the kit's shown row list as of the last sync, so wx never
+// sees a row count that changed under it; a sync takes the new list and
+// tells wx how many rows came or went.
+#pragma once
+
+#include <wx/grid.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/grid.h"
+#include "platform/window.h"
+
+namespace qeLibrary::gui {
+
+class KitGridTable : public wxGridTableBase {
+ public:
+  explicit KitGridTable(plat::WindowHandle grid) : grid_(grid) {}
+
+  int GetNumberRows() override { return static_cast<int>(rows_.size()); }
+  int GetNumberCols() override { return cols_; }
+  wxString GetValue(int row, int col) override;
+  // An edit the person made in wx's editor: handed to the kit, which
+  // checks it against the cell's type.
+  void SetValue(int row, int col, const wxString& value) override;
+  bool IsEmptyCell(int row, int col) override;
+  wxString GetColLabelValue(int col) override;
+  bool CanHaveAttributes() override { return true; }
+  wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+
+  // Brings the table's rows and columns to the model and tells the grid
+  // of the difference. False when the kit grid is gone.
+  bool Refresh(wxGrid& grid);
+  // The kit row id of a shown row (0 when out of range).
+  int32_t RowId(int row) const;
+
+ private:
+  plat::ui::Grid* Kit() const;
+  plat::WindowHandle grid_;
+  std::vector<int32_t> rows_;
+  int cols_ = 0;
+};
+
+}  // namespace qeLibrary::gui

@@ -1,0 +1,168 @@
+// The dialogs' grid control and the small shared controls on the screen:
+// a dialog with the grid (merged caption, check, colour and options cells,
+// filter bar), a header, font statics and the icon combo; real clicks and
+// scrolls reach the grid's callbacks in order.
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "expect_readable.h"
+#include "gui_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "ui/CDialogHeader.h"
+#include "ui/CFontStatic.h"
+#include "ui/qeCBCGPGridCtrl.h"
+#include "ui/qeIconComboBox.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+
+class GridControlScreen : public GuiTest {
+ protected:
+  void Build() {
+    ui::DialogTemplate t;
+    t.caption = "Layer Visibility";
+    t.rect = {60, 40, 660, 520};
+    t.items = {{ui::kIdOk, ui::ItemKind::Button, "Close", {500, 440, 580, 466}, ui::kItemDefault}};
+    dlg = std::make_unique<ui::Dialog>(t);
+    ASSERT_TRUE(dlg->Create());
+    ui::Widget* win = dlg->Window();
+    heading = win->Add<CFontStatic>(win, 200, "Conductor layers", plat::WindowRect{10, 8, 300, 30});
+    heading->SetHeadingStyle();
+    heading->SetFont(ui::Font{"Segoe UI", 15, true});
+    grid = win->Add<qeCBCGPGridCtrl>(win, 201);
+    grid->SetRect({10, 36, 590, 330});
+    for (auto [title, width] : std::vector<std::pair<const char*, int>>{
+             {"Key", 40}, {"Layer", 150}, {"Name", 130}, {"Number", 70}, {"Shown", 60}, {"Colour", 60}, {"Side", 70}})
+      grid->AddColumn(title, width);
+    grid->BeginUpdate();
+    int32_t caption = grid->AddRow();
+    grid->SetCell(caption, 1, ui::GridCell::Text("Stack-up of the board (8 layers)"));
+    const char* names[] = {"Top", "GND", "Signal 3", "Signal 4", "PWR", "Signal 6", "GND 2", "Bottom"};
+    for (int i = 0; i < 8; ++i) {
+      int32_t id = grid->AddRow();
+      rows.push_back(id);
+      grid->SetCell(id, 0, ui::GridCell::Integer(i + 1));
+      grid->SetCell(id, 1, ui::GridCell::Text(names[i]));
+      grid->SetCell(id, 2, ui::GridCell::Text(std::string("L") + std::to_string(i + 1)));
+      grid->SetCell(id, 3, ui::GridCell::Integer(i + 1));
+      grid->ReplaceItem(id, 4, std::make_unique<qeBCGPGridCheckItem>(i % 3 != 1));
+      grid->SetCell(id, 5, ui::GridCell::Colour(0x00A000u + static_cast<uint32_t>(i) * 0x1F0010u));
+      grid->SetCell(id, 6, ui::GridCell::Options({"Top", "Inner", "Bottom"}, i == 0 ? "Top" : i == 7 ? "Bottom" : "Inner"));
+    }
+    grid->EndUpdate();
+    ASSERT_TRUE(grid->MergeCells(1, 0, 6, 0));  // the caption over the text columns
+    grid->EnableFilterBar(true);
+    combo = win->Add<qeIconComboBox>(win, 202);
+    combo->SetRect({10, 340, 200, 366});
+    combo->SetImageList(1, 16, 16);
+    for (const char* s : {"Portrait", "Landscape"}) combo->AddString(s);
+    combo->SetItemImage(1, 1);
+    combo->SetCurSel(0);
+    note = win->Add<CFontStatic>(win, 203, "Tick a layer to show it; Esc clears the selection.",
+                                 plat::WindowRect{220, 340, 590, 366});
+    note->m_nFontHeight = 13;
+    note->SetFont(ui::Font{"Segoe UI", 13, false});
+    header.m_strTitle = "Layer visibility of the active view";
+    header.Attach(win);
+    header.MoveControls(win);
+    header.Window()->SetFont(ui::Font{"Segoe UI", header.m_nTitleFontHeight, true});
+    header.Window()->SetText(header.m_strTitle);
+    win->Show(true);
+  }
+  void TearDown() override {
+    dlg.reset();
+    GuiTest::TearDown();
+  }
+
+  std::unique_ptr<ui::Dialog> dlg;
+  qeCBCGPGridCtrl* grid = nullptr;
+  qeIconComboBox* combo = nullptr;
+  CFontStatic* heading = nullptr;
+  CFontStatic* note = nullptr;
+  CDialogHeader header;
+  std::vector<int32_t> rows;
+};
+
+TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks) {
+  Build();
+  wxWindow* top = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    top = presenter->WindowOf(dlg->Window()->Handle());
+    return WxPresenter::OnScreen(top);
+  }));
+  for (ui::Widget* w : std::vector<ui::Widget*>{heading, note, header.Window()}) {
+    w->Invalidate();
+    w->Paint();
+  }
+  presenter->Sync();
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_grid_control.png").string(), wxBITMAP_TYPE_PNG);
+  ExpectReadable(*presenter, *dlg->Window());
+  // The grid shows the model through its table: caption merged, check
+  // cells as boxes, the rows as the kit has them.
+  auto* box = presenter->WindowOf(grid->Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  for (wxWindow* c : box->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->GetNumberRows(), 9);
+  int spanRows = 0, spanCols = 0;
+  g->GetCellSize(0, 1, &spanRows, &spanCols);
+  EXPECT_EQ(spanCols, 6);
+  EXPECT_EQ(g->GetCellValue(3, 1), "Signal 3");
+  EXPECT_EQ(g->GetCellValue(2, 4), "");  // GND hidden
+
+  std::vector<std::string> trace;
+  grid->m_pOwner = &trace;
+  auto mouse = [](const char* name) {
+    return [name](void* owner, uint32_t, int32_t, int32_t, int32_t phase) {
+      static_cast<std::vector<std::string>*>(owner)->push_back(std::string(name) + std::to_string(phase));
+    };
+  };
+  grid->m_pfnOnLButtonDown = mouse("down");
+  grid->m_pfnOnLButtonUp = mouse("up");
+  grid->m_pfnOnChangeSelection = [](void* owner, int32_t, int32_t) {
+    static_cast<std::vector<std::string>*>(owner)->push_back("sel");
+  };
+  grid->m_pfnOnVScroll = [](void* owner, int32_t, int32_t pos, ui::Widget*) {
+    static_cast<std::vector<std::string>*>(owner)->push_back(pos > 0 ? "vscroll" : "vscroll0");
+  };
+
+  // A real click on the box of GND's check cell: down 0, the selection,
+  // down 1, up 1; the box flips.
+  wxUIActionSimulator sim;
+  wxRect cell = g->CellToRect(2, 4);
+  wxPoint at = WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+               wxPoint(cell.width / 2, cell.height / 2);
+  sim.MouseMove(at);
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return trace.size() >= 4; }));
+  EXPECT_EQ(trace, (std::vector<std::string>{"down0", "sel", "down1", "up1"}));
+  EXPECT_TRUE(grid->CheckItemAt(rows[1], 4)->GetValue());
+  EXPECT_EQ(grid->CurrentRow(), rows[1]);
+
+  // A scroll request reaches wx's own scrolling as from the scroll bar; the
+  // kit hears where it went and the callback runs.
+  trace.clear();
+  g->SetSize(g->GetSize().x, 120);  // fewer rows than the grid holds
+  presenter->Sync();
+  wxScrollWinEvent down(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+  down.SetEventObject(g);
+  g->GetEventHandler()->ProcessEvent(down);
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return grid->ScrollY() > 0; }));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "vscroll");
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
