@@ -1,0 +1,105 @@
+// One idle update pass over the whole ribbon with the 500,000-object board
+// active and 100,000 objects (components and their labels) selected: the
+// worst case for the "the selection holds only ..." rules and for
+// IsSelectionHighlighted, which run at every idle. Beside it, the same pass
+// with empty update handlers (the ribbon walk and the routing alone), and
+// the pass right after the selection changed (the one walk it costs).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "../view/synthetic_board.h"
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
+#include "model/qeTypeCodes.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "view/qePCBView.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+constexpr int32_t kObjects = 500000, kSelected = 100000;
+constexpr int32_t kKind = 0x7D0000;
+
+struct RibbonSetup {
+  RibbonSetup() {
+    char pattern[] = "/tmp/norvane-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    plat::ResetWindowSystem();
+    plat::SetUiThread();
+    plat::Registry::CurrentUser().UseFile(folder + "/registry");
+    app.SetProgramPath((folder + "/norvane").c_str());
+    app.SetTempFolder(folder.c_str());
+    frame = std::make_unique<CMainFrame>();
+    app.SetMainFrame(frame.get());
+    frame->OnCreate();
+    view = std::make_unique<qePCBView>();
+    qeBench::LoadSyntheticBoard(*view, *frame, kKind, kObjects);
+    frame->SetActiveView(view.get());
+    frame->SetToolMode(CMainFrame::TOOL_SELECT);
+    // Components first, then labels: everything selected passes the
+    // rules' type test, so each rule would walk the whole list.
+    qeMgrObjCad& lists = view->GetBoardPtr()->GetSelectionManager();
+    const qeContainerVector<qeCadPcb*>& children = view->GetBoardPtr()->GetChildren();
+    for (uint32_t type : {QE_TYPE_INSTCOMP, QE_TYPE_PCBLABEL})
+      for (int32_t i = 0; i < children.GetCount() && lists.GetList(1)->GetCount() < kSelected; ++i)
+        if (children.GetAt(i) != nullptr && children.GetAt(i)->GetTypeCode() == type)
+          lists.SetObjectMode(children.GetAt(i), true, 1);
+    selected = lists.GetList(1)->GetCount();
+    for (int32_t id : frame->GetRibbon()->AllCommands()) empty.OnUpdate(id, [](plat::ui::CmdUI&) {});
+  }
+  ~RibbonSetup() {
+    view->SetFrame(nullptr);
+    frame->SetActiveView(nullptr);
+    view.reset();
+    frame.reset();
+    plat::RemoveTree(folder);
+  }
+  std::string folder;
+  CEditorApp app;
+  std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<qePCBView> view;
+  plat::ui::CommandTarget empty;
+  int32_t selected = 0;
+};
+
+RibbonSetup& Setup() {
+  static RibbonSetup setup;
+  return setup;
+}
+
+void BM_RibbonIdleUpdatePass(benchmark::State& state) {
+  RibbonSetup& s = Setup();
+  for (auto _ : state) s.app.UpdatePass();
+  state.counters["selected"] = s.selected;
+  state.counters["elements"] = s.frame->GetRibbon()->ElementCount();
+}
+BENCHMARK(BM_RibbonIdleUpdatePass)->Unit(benchmark::kMillisecond);
+
+// Peer: the same ribbon updated through empty update handlers.
+void BM_RibbonEmptyUpdatePass(benchmark::State& state) {
+  RibbonSetup& s = Setup();
+  for (auto _ : state) s.frame->GetRibbon()->UpdateElements({&s.empty});
+}
+BENCHMARK(BM_RibbonEmptyUpdatePass)->Unit(benchmark::kMillisecond);
+
+// The first pass after a selection change walks the selection once.
+void BM_RibbonUpdatePassAfterSelectionChange(benchmark::State& state) {
+  RibbonSetup& s = Setup();
+  for (auto _ : state) {
+    s.frame->InvalidateSelectionFacts();
+    s.app.UpdatePass();
+  }
+  state.counters["selected"] = s.selected;
+}
+BENCHMARK(BM_RibbonUpdatePassAfterSelectionChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
