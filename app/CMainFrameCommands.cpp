@@ -1,13 +1,14 @@
 // The ribbon's command table on the frame: each command's handler and the
 // update rule that enables and ticks its elements before they are drawn.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "app/CMainFrame.h"
 #include "app/qeBoardNetName.h"
 #include "app/qeRibbonLayout.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
-#include "model/qeMgrPart.h"
 #include "model/qeSchematic.h"
 #include "model/qeTypeCodes.h"
 #include "platform/ui/frame.h"
@@ -61,13 +62,25 @@ bool IsNetObject(uint32_t type) {
 }
 
 // A board highlights a net by flagging the design net alone: its pins, vias,
-// fills and segments are highlighted through it.
-bool IsBoardNetHighlighted(const qePCBView* view, const qeObjCad& object) {
-  const qeLibBoard* board = view != nullptr ? view->GetBoardPtr() : nullptr;
-  if (board == nullptr || board->GetNetManager() == nullptr) return false;
+// fills and segments are highlighted through it. The names of the
+// highlighted nets, looked up once per walk.
+std::unordered_set<std::string> HighlightedBoardNets(const qeMgrObjCad& lists) {
+  std::unordered_set<std::string> names;
+  const qeContainerLinear<qeObjCad*>* list = lists.GetList(2);
+  for (auto it = list->GetIterator(); it.GetNode() != nullptr;) {
+    const qeObjCad* o = it.GetNext();
+    if (o != nullptr && o->GetTypeCode() == QE_TYPE_CADNET)
+      names.insert(static_cast<const char*>(static_cast<const qeCadNet*>(o)->GetNetName()));
+  }
+  return names;
+}
+
+bool IsOnHighlightedNet(const qeObjCad& object, const std::unordered_set<std::string>& nets) {
+  if (nets.empty()) return false;
+  if (const auto* routed = dynamic_cast<const qePcbNet*>(&object); routed != nullptr && routed->GetNet() != nullptr)
+    return (routed->GetNet()->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0;
   const qeString name = qeBoardNetName(object);
-  const qeCadNet* net = name.IsEmpty() ? nullptr : board->GetNetManager()->FindNet(name);
-  return net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0;
+  return !name.IsEmpty() && nets.count(static_cast<const char*>(name)) != 0;
 }
 
 }  // namespace
@@ -115,6 +128,10 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
   m_selectionStamp = stamp;
   stSelectionFacts facts;
   const qeContainerLinear<qeObjCad*>* selection = lists != nullptr ? lists->GetList(1) : nullptr;
+  // Without a highlighted object no selected one can be, nor its owner.
+  const bool anyHighlight = lists != nullptr && lists->GetList(2)->GetCount() > 0;
+  const std::unordered_set<std::string> nets =
+      anyHighlight && view->GetBoardPtr() != nullptr ? HighlightedBoardNets(*lists) : std::unordered_set<std::string>();
   if (selection != nullptr && selection->GetCount() > 0) {
     facts.any = true;
     facts.onlyShapesLabelsComponents = facts.onlyLabelsComponents = facts.onlyComponents = true;
@@ -125,9 +142,9 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
       facts.onlyComponents &= component;
       facts.onlyLabelsComponents &= component || label;
       facts.onlyShapesLabelsComponents &= component || label || type == QE_TYPE_PCBSHAPE;
-      if (o != nullptr && !facts.highlighted && IsNetObject(type))
+      if (o != nullptr && anyHighlight && !facts.highlighted && IsNetObject(type))
         facts.highlighted = (o->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || o->IsOwnerHighlighted() ||
-                            IsBoardNetHighlighted(view, *o);
+                            IsOnHighlightedNet(*o, nets);
     }
   }
   m_selectionFacts = facts;
