@@ -122,9 +122,29 @@ class WxPresenter : public plat::ui::Presenter {
   void OnIdle(wxIdleEvent& event);
   void DispatchWx(int64_t ms);
   bool RunNativeModal();
+  template <class Fn>
+  auto Guard(Fn fn);
+  // Building a kit window's wx window, one function per kind (pn: the
+  // nearest parent that shows its children; null for top-level windows).
   void Build(plat::ui::Widget* w, Node& n);
+  void BuildMainFrame(plat::ui::Widget* w, Node& n);
+  void BuildDialogWindow(plat::ui::Widget* w, Node& n);
+  void BuildRibbon(plat::ui::Widget* w, Node& n, Node* pn);
+  void BuildStatusBar(plat::ui::Widget* w, Node& n, Node* pn);
+  void BuildMdiClient(plat::ui::Widget* w, Node& n, Node* pn);
+  void BuildPane(plat::ui::Widget* w, Node& n, Node* pn);
+  void BuildMdiChild(plat::ui::Widget* w, Node& n, Node* pn);
+  void BuildView(plat::ui::Widget* w, Node& n, Node* pn);
   void BuildControl(plat::ui::Widget* w, Node& n, wxWindow* parent);
+  // Bringing it up to the model, likewise.
   void Apply(plat::ui::Widget* w, Node& n);
+  void ApplyTopLevel(plat::ui::Widget* w, Node& n);
+  void ApplyRibbon(plat::ui::Widget* w, Node& n);
+  void ApplyStatusBar(plat::ui::Widget* w, Node& n);
+  void ApplyPane(plat::ui::Widget* w, Node& n);
+  void ApplyMdiClient(plat::ui::Widget* w, Node& n);
+  void ApplyMdiChild(plat::ui::Widget* w, Node& n);
+  void ApplyControl(plat::ui::Widget* w, Node& n);
   void ApplyTree(plat::ui::TreeView& tree, wxTreeCtrl& tc, Node& n);
   void ApplyProperties(plat::ui::PropertyList& list, wxPropertyGrid& pg, Node& n);
   void ApplyGrid(plat::ui::Grid& grid, wxWindow& box, Node& n);

@@ -1,0 +1,333 @@
+// Dialog controls: buttons, edits, lists, combos, spins, sliders, tabs and
+// the other kit controls as wx controls placed by the model's rectangles.
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+// The wx control of a kit control, placed by the model's rectangle.
+void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
+  const WindowHandle h = w->Handle();
+  auto guard = [this, h, life = std::weak_ptr<bool>(life_)](auto fn) {
+    return [this, h, life, fn](auto& event) {
+      if (life.expired()) return;
+      HandlerScope scope(impl_->handlers);
+      impl_->inputSeen = true;
+      fn(event);
+      impl_->dirty.insert(h);  // a refused change shows the model's state again
+    };
+  };
+  auto kit = [h]() { return ui::Widget::FromHandle(h); };
+  const WindowRect r = w->Rect();
+  const wxPoint pos(r.left, r.top);
+  const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+  n.placed = true;
+  wxWindow* win = nullptr;
+  if (auto* check = dynamic_cast<ui::CheckBox*>(w)) {
+    auto* cb = new wxCheckBox(parent, wxID_ANY, W(w->Text()), pos, size,
+                              check->ThreeState() ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : 0);
+    cb->Bind(wxEVT_CHECKBOX, guard([kit](wxCommandEvent&) {
+               if (auto* k = dynamic_cast<ui::CheckBox*>(kit())) k->Click();
+             }));
+    win = cb;
+  } else if (auto* radio = dynamic_cast<ui::RadioButton*>(w)) {
+    auto* rb = new wxRadioButton(parent, wxID_ANY, W(w->Text()), pos, size, radio->GroupStart() ? wxRB_GROUP : 0);
+    rb->Bind(wxEVT_RADIOBUTTON, guard([kit](wxCommandEvent&) {
+               if (auto* k = dynamic_cast<ui::RadioButton*>(kit())) k->Click();
+             }));
+    win = rb;
+  } else if (auto* button = dynamic_cast<ui::Button*>(w)) {
+    if (button->GetLook() == ui::Button::Look::Link) {
+      auto* link = new wxHyperlinkCtrl(parent, wxID_ANY, W(w->Text()), W(w->Prop("link")), pos, size,
+                                       wxHL_ALIGN_LEFT | wxNO_BORDER);
+      link->Bind(wxEVT_HYPERLINK, guard([kit](wxHyperlinkEvent&) {
+                   if (auto* k = dynamic_cast<ui::Button*>(kit())) k->Click();  // the kit opens the address
+                 }));
+      win = link;
+    } else {
+      auto* b = new wxButton(parent, wxID_ANY, W(w->Text()), pos, size);
+      if (button->GetLook() == ui::Button::Look::Default) b->SetDefault();
+      b->Bind(wxEVT_BUTTON, guard([kit](wxCommandEvent&) {
+                if (auto* k = dynamic_cast<ui::Button*>(kit())) k->Click();
+              }));
+      win = b;
+    }
+  } else if (auto* edit = dynamic_cast<ui::Edit*>(w)) {
+    long style = 0;
+    if (edit->GetStyle().multiLine) style |= wxTE_MULTILINE;
+    if (edit->GetStyle().password) style |= wxTE_PASSWORD;
+    if (edit->GetStyle().readOnly) style |= wxTE_READONLY;
+    auto* t = new wxTextCtrl(parent, wxID_ANY, W(w->Text()), pos, size, style);
+    t->Bind(wxEVT_TEXT, guard([kit, t](wxCommandEvent&) {
+              auto* k = dynamic_cast<ui::Edit*>(kit());
+              std::string typed = U(t->GetValue());
+              if (k && typed != k->Text()) k->Type(typed);
+            }));
+    win = t;
+  } else if (auto* combo = dynamic_cast<ui::ComboBox*>(w)) {
+    auto* cb = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, pos, size, 0, nullptr,
+                                    combo->Editable() ? 0 : wxCB_READONLY);
+    cb->Bind(wxEVT_COMBOBOX, guard([kit, cb](wxCommandEvent&) {
+               if (auto* k = dynamic_cast<ui::ComboBox*>(kit())) k->Pick(cb->GetSelection());
+             }));
+    if (combo->Editable())
+      cb->Bind(wxEVT_TEXT, guard([kit, cb](wxCommandEvent&) {
+                 auto* k = dynamic_cast<ui::ComboBox*>(kit());
+                 if (k && U(cb->GetValue()) != k->Value()) k->SetValue(U(cb->GetValue()));
+               }));
+    win = cb;
+  } else if (auto* list = dynamic_cast<ui::ListBox*>(w)) {
+    bool multi = w->Prop("multi") == "1" || list->SelectedItems().size() > 1;
+    auto* lb = new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr, multi ? wxLB_EXTENDED : wxLB_SINGLE);
+    lb->Bind(wxEVT_LISTBOX, guard([kit](wxCommandEvent& e) {
+               if (auto* k = dynamic_cast<ui::ListBox*>(kit())) k->Pick(e.GetSelection());
+             }));
+    win = lb;
+  } else if (dynamic_cast<ui::ListView*>(w)) {
+    auto* lc = new wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL);
+    lc->Bind(wxEVT_LIST_ITEM_SELECTED, guard([kit](wxListEvent& e) {
+               auto* k = dynamic_cast<ui::ListView*>(kit());
+               if (k && k->CurSel() != e.GetIndex()) k->Pick(static_cast<int32_t>(e.GetIndex()));
+             }));
+    win = lc;
+  } else if (dynamic_cast<ui::Static*>(w)) {
+    win = new wxStaticText(parent, wxID_ANY, W(w->Text()), pos, size, wxST_NO_AUTORESIZE);
+  } else if (auto* spin = dynamic_cast<ui::Spin*>(w)) {
+    auto* sb = new wxSpinButton(parent, wxID_ANY, pos, size, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    (void)spin;
+    sb->Bind(wxEVT_SPIN_UP, guard([kit](wxSpinEvent& e) {
+               e.Veto();
+               if (auto* k = dynamic_cast<ui::Spin*>(kit())) k->Step(1);
+             }));
+    sb->Bind(wxEVT_SPIN_DOWN, guard([kit](wxSpinEvent& e) {
+               e.Veto();
+               if (auto* k = dynamic_cast<ui::Spin*>(kit())) k->Step(-1);
+             }));
+    win = sb;
+  } else if (dynamic_cast<ui::Slider*>(w)) {
+    auto* sl = new wxSlider(parent, wxID_ANY, 0, 0, 100, pos, size);
+    sl->Bind(wxEVT_SLIDER, guard([kit, sl](wxCommandEvent&) {
+               if (auto* k = dynamic_cast<ui::Slider*>(kit())) k->Drag(sl->GetValue());
+             }));
+    win = sl;
+  } else if (dynamic_cast<ui::TabControl*>(w)) {
+    auto* nb = new wxNotebook(parent, wxID_ANY, pos, size);
+    nb->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, guard([kit](wxBookCtrlEvent& e) {
+               auto* k = dynamic_cast<ui::TabControl*>(kit());
+               if (k && e.GetSelection() != k->CurSel()) k->Pick(e.GetSelection());
+             }));
+    win = nb;
+    // The pages of a tab control are the model's sibling windows; they lie
+    // over the notebook's page area.
+    nb->Lower();
+  } else if (dynamic_cast<ui::ProgressBar*>(w)) {
+    win = new wxGauge(parent, wxID_ANY, 100, pos, size);
+  } else if (auto* split = dynamic_cast<ui::Splitter*>(w)) {
+    auto* sw = new wxSplitterWindow(parent, wxID_ANY, pos, size, wxSP_3D | wxSP_LIVE_UPDATE);
+    auto* a = new wxPanel(sw);
+    auto* b = new wxPanel(sw);
+    if (w->Prop("vertical") == "1")
+      sw->SplitVertically(a, b, split->Position());
+    else
+      sw->SplitHorizontally(a, b, split->Position());
+    sw->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, guard([kit](wxSplitterEvent& e) {
+               if (auto* k = dynamic_cast<ui::Splitter*>(kit())) k->SetPosition(e.GetSashPosition());
+             }));
+    win = sw;
+  } else if (auto* tree = dynamic_cast<ui::TreeView*>(w)) {
+    auto* tc = new wxTreeCtrl(
+        parent, wxID_ANY, pos, size,
+        wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | (tree->MultiSelect() ? wxTR_MULTIPLE : wxTR_SINGLE));
+    tc->AddRoot("");
+    tc->Bind(wxEVT_TREE_SEL_CHANGED, guard([this, h](wxTreeEvent& e) {
+               auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));
+               auto it = impl_->nodes.find(h);
+               if (!k || it == impl_->nodes.end() || !e.GetItem().IsOk()) return;
+               for (auto& [item, id] : it->second.treeItems)
+                 if (id == e.GetItem() && !k->Selected(item)) k->Select(item, ui::SelectCause::Mouse);
+             }));
+    win = tc;
+  } else if (auto* grid = dynamic_cast<ui::Grid*>(w)) {
+    (void)grid;
+    auto* box = new wxPanel(parent, wxID_ANY, pos, size);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* filters = new wxPanel(box);
+    filters->SetSizer(new wxBoxSizer(wxHORIZONTAL));
+    filters->Hide();
+    auto* g = new wxGrid(box, wxID_ANY);
+    g->CreateGrid(0, 0);
+    n.grid = g;
+    n.filters = filters;
+    g->SetRowLabelSize(0);
+    g->EnableDragRowSize(false);
+    sizer->Add(filters, 0, wxEXPAND);
+    sizer->Add(g, 1, wxEXPAND);
+    box->SetSizer(sizer);
+    g->Bind(wxEVT_GRID_SELECT_CELL, guard([kit](wxGridEvent& e) {
+              auto* k = dynamic_cast<ui::Grid*>(kit());
+              if (!k) return;
+              auto rows = k->DisplayRows();
+              if (e.GetRow() >= 0 && e.GetRow() < static_cast<int>(rows.size()))
+                k->SetCurrent(rows[static_cast<size_t>(e.GetRow())], e.GetCol());
+            }));
+    g->Bind(wxEVT_GRID_CELL_CHANGED, guard([kit, g](wxGridEvent& e) {
+              auto* k = dynamic_cast<ui::Grid*>(kit());
+              if (!k) return;
+              auto rows = k->DisplayRows();
+              if (e.GetRow() < 0 || e.GetRow() >= static_cast<int>(rows.size())) return;
+              int32_t row = rows[static_cast<size_t>(e.GetRow())];
+              const ui::GridCell* cell = k->Cell(row, e.GetCol());
+              if (cell && cell->type == ui::CellType::Check) {
+                k->ClickCheck(row, e.GetCol());
+                return;
+              }
+              std::string typed = U(g->GetCellValue(e.GetRow(), e.GetCol()));
+              if (k->BeginEdit(row, e.GetCol()) && !k->EndEdit(&typed)) k->EndEdit(nullptr);
+            }));
+    win = box;
+  } else if (dynamic_cast<ui::PropertyList*>(w)) {
+    auto* pg = new wxPropertyGrid(parent, wxID_ANY, pos, size, wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
+    pg->Bind(wxEVT_PG_CHANGED, guard([kit](wxPropertyGridEvent& e) {
+               auto* k = dynamic_cast<ui::PropertyList*>(kit());
+               wxPGProperty* p = e.GetProperty();
+               if (!k || !p) return;
+               int32_t id = std::atoi(U(p->GetName()).c_str() + 1);
+               std::string v = U(p->GetValueAsString());
+               if (auto* cp = dynamic_cast<wxColourProperty*>(p)) {
+                 wxColour col;
+                 col << cp->GetValue();
+                 v = "#" + std::string(col.GetAsString(wxC2S_HTML_SYNTAX).utf8_str()).substr(1);
+               } else if (dynamic_cast<wxBoolProperty*>(p)) {
+                 v = p->GetValue().GetBool() ? "1" : "0";
+               }
+               k->Edit(id, v);
+             }));
+    win = pg;
+  } else {
+    win = new wxPanel(parent, wxID_ANY, pos, size);  // a window of the program's own
+    win->SetSizer(new wxBoxSizer(wxVERTICAL));
+    n.content = win;
+  }
+  if (w->ClassName() == "#32770") n.content = win;
+  n.win = win;
+}
+
+// A control's text, state and items from the model.
+void WxPresenter::ApplyControl(ui::Widget* w, Node& n) {
+  wxWindow* win = n.win;
+if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
+  cb->SetLabel(W(w->Text()));
+  int32_t state = std::atoi(w->Prop("check").c_str());
+  if (cb->Is3State())
+    cb->Set3StateValue(state == 2 ? wxCHK_UNDETERMINED : state == 1 ? wxCHK_CHECKED : wxCHK_UNCHECKED);
+  else
+    cb->SetValue(state != 0);
+} else if (auto* rb = dynamic_cast<wxRadioButton*>(win)) {
+  rb->SetLabel(W(w->Text()));
+  bool on = w->Prop("check") == "1";
+  if (rb->GetValue() != on) rb->SetValue(on);
+} else if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(win)) {
+  link->SetLabel(W(w->Text()));
+  link->SetURL(W(w->Prop("link")));
+} else if (auto* b = dynamic_cast<wxButton*>(win)) {
+  if (b->GetLabel() != W(w->Text())) b->SetLabel(W(w->Text()));
+} else if (auto* t = dynamic_cast<wxTextCtrl*>(win)) {
+  if (U(t->GetValue()) != w->Text()) t->ChangeValue(W(w->Text()));
+  t->SetEditable(w->Prop("readonly") != "1");
+} else if (auto* combo = dynamic_cast<wxBitmapComboBox*>(win)) {
+  auto* k = dynamic_cast<ui::ComboBox*>(w);
+  bool same = static_cast<int32_t>(combo->GetCount()) == k->Count();
+  for (int32_t i = 0; same && i < k->Count(); ++i)
+    same = U(combo->GetString(static_cast<unsigned>(i))) == k->ItemText(i);
+  if (!same) {
+    combo->Clear();
+    for (int32_t i = 0; i < k->Count(); ++i)
+      combo->Append(W(k->ItemText(i)), k->ItemIcon(i) >= 0 ? ElementBitmap(k->ItemIcon(i), 16) : wxNullBitmap);
+  }
+  if (combo->GetSelection() != k->CurSel()) combo->SetSelection(k->CurSel());
+  if (k->Editable() && U(combo->GetValue()) != k->Value()) combo->ChangeValue(W(k->Value()));
+} else if (auto* lb = dynamic_cast<wxListBox*>(win)) {
+  auto* k = dynamic_cast<ui::ListBox*>(w);
+  bool same = static_cast<int32_t>(lb->GetCount()) == k->Count();
+  for (int32_t i = 0; same && i < k->Count(); ++i)
+    same = U(lb->GetString(static_cast<unsigned>(i))) == k->ItemText(i);
+  if (!same) {
+    lb->Clear();
+    for (int32_t i = 0; i < k->Count(); ++i) lb->Append(W(k->ItemText(i)));
+  }
+  for (int32_t i = 0; i < k->Count(); ++i) {
+    bool on = k->Selected(i) || k->CurSel() == i;
+    if (lb->IsSelected(i) != on) {
+      if (on)
+        lb->SetSelection(i);
+      else
+        lb->Deselect(i);
+    }
+  }
+} else if (auto* lc = dynamic_cast<wxListCtrl*>(win)) {
+  auto* k = dynamic_cast<ui::ListView*>(w);
+  if (lc->GetColumnCount() != k->ColumnCount()) {
+    lc->ClearAll();
+    for (int32_t col = 0; col < k->ColumnCount(); ++col) {
+      std::string v = w->Prop("column." + I(col));  // "title,width"
+      size_t comma = v.rfind(',');
+      lc->InsertColumn(col, W(v.substr(0, comma)), wxLIST_FORMAT_LEFT,
+                       comma == std::string::npos ? -1 : std::atoi(v.c_str() + comma + 1));
+    }
+  }
+  while (lc->GetItemCount() > k->RowCount()) lc->DeleteItem(lc->GetItemCount() - 1);
+  while (lc->GetItemCount() < k->RowCount()) lc->InsertItem(lc->GetItemCount(), "");
+  for (int32_t row = 0; row < k->RowCount(); ++row)
+    for (int32_t col = 0; col < k->ColumnCount(); ++col)
+      if (U(lc->GetItemText(row, col)) != k->Cell(row, col)) lc->SetItem(row, col, W(k->Cell(row, col)));
+  for (int32_t row = 0; row < k->RowCount(); ++row) {
+    bool on = row == k->CurSel();
+    if ((lc->GetItemState(row, wxLIST_STATE_SELECTED) != 0) != on)
+      lc->SetItemState(row, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  }
+} else if (auto* st = dynamic_cast<wxStaticText*>(win)) {
+  if (st->GetLabel() != W(w->Text())) st->SetLabel(W(w->Text()));
+  std::string col = w->Prop("colour");
+  if (col.size() == 7) st->SetForegroundColour(wxColour(W(col)));
+  std::string swatch = w->Prop("swatch");
+  if (swatch.size() == 7) st->SetBackgroundColour(wxColour(W(swatch)));
+} else if (auto* sp = dynamic_cast<wxSpinButton*>(win)) {
+  auto* k = dynamic_cast<ui::Spin*>(w);
+  std::string range = w->Prop("range");
+  int lo = std::atoi(range.c_str()), hi = std::atoi(range.c_str() + range.find(',') + 1);
+  if (sp->GetMin() != lo || sp->GetMax() != hi) sp->SetRange(lo, hi);
+  if (sp->GetValue() != k->Pos()) sp->SetValue(k->Pos());
+} else if (auto* sl = dynamic_cast<wxSlider*>(win)) {
+  auto* k = dynamic_cast<ui::Slider*>(w);
+  std::string range = w->Prop("range");
+  int lo = std::atoi(range.c_str()), hi = std::atoi(range.c_str() + range.find(',') + 1);
+  if (!range.empty() && (sl->GetMin() != lo || sl->GetMax() != hi)) sl->SetRange(lo, hi);
+  if (sl->GetValue() != k->Pos()) sl->SetValue(k->Pos());
+} else if (auto* nb = dynamic_cast<wxNotebook*>(win)) {
+  auto* k = dynamic_cast<ui::TabControl*>(w);
+  while (static_cast<int32_t>(nb->GetPageCount()) < k->Count()) {
+    size_t i = nb->GetPageCount();
+    nb->AddPage(new wxPanel(nb), W(w->Prop("tab." + I(static_cast<int64_t>(i)))));
+  }
+  for (size_t i = 0; i < nb->GetPageCount(); ++i)
+    if (U(nb->GetPageText(i)) != w->Prop("tab." + I(static_cast<int64_t>(i))))
+      nb->SetPageText(i, W(w->Prop("tab." + I(static_cast<int64_t>(i)))));
+  if (k->CurSel() >= 0 && nb->GetSelection() != k->CurSel()) nb->ChangeSelection(static_cast<size_t>(k->CurSel()));
+} else if (auto* gauge = dynamic_cast<wxGauge*>(win)) {
+  std::string range = w->Prop("range");
+  int lo = range.empty() ? 0 : std::atoi(range.c_str());
+  int hi = range.empty() ? 100 : std::atoi(range.c_str() + range.find(',') + 1);
+  gauge->SetRange(std::max(1, hi - lo));
+  gauge->SetValue(std::clamp(std::atoi(w->Prop("pos").c_str()) - lo, 0, std::max(1, hi - lo)));
+} else if (auto* sw = dynamic_cast<wxSplitterWindow*>(win)) {
+  int pos = std::atoi(w->Prop("position").c_str());
+  if (sw->GetSashPosition() != pos) sw->SetSashPosition(pos);
+} else if (auto* tc = dynamic_cast<wxTreeCtrl*>(win)) {
+  ApplyTree(*dynamic_cast<ui::TreeView*>(w), *tc, n);
+} else if (auto* pg = dynamic_cast<wxPropertyGrid*>(win)) {
+  ApplyProperties(*dynamic_cast<ui::PropertyList*>(w), *pg, n);
+} else if (auto* g = dynamic_cast<ui::Grid*>(w)) {
+  ApplyGrid(*g, *win, n);
+}
+}
+
+}  // namespace qeLibrary::gui

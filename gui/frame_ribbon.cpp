@@ -1,0 +1,328 @@
+// The main frame, top-level dialogs, the ribbon and the status bar in wx.
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+// A small picture for a ribbon element's image number (the kit's image
+// lists are resources the program paints itself; here each number gets its
+// own hue so that elements are told apart).
+wxBitmap ElementBitmap(int32_t image, int size) {
+  wxImage img(size, size);
+  unsigned hue = static_cast<unsigned>(image < 0 ? 7 : image) * 2654435761u;
+  unsigned char r = 60 + (hue >> 8) % 160, g = 60 + (hue >> 16) % 160, b = 60 + (hue >> 24) % 160;
+  unsigned char* d = img.GetData();
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x, d += 3) {
+      bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+      d[0] = edge ? r / 2 : r;
+      d[1] = edge ? g / 2 : g;
+      d[2] = edge ? b / 2 : b;
+    }
+  return wxBitmap(img);
+}
+
+// The ribbon's structure: what makes its pages be built again.
+std::string RibbonSignature(ui::Ribbon& r) {
+  std::string s;
+  for (int32_t c = 0; c < r.CategoryCount(); ++c) {
+    const ui::RibbonCategory& cat = r.Category(c);
+    if (!cat.visible) continue;
+    s += "|C" + cat.name;
+    for (const ui::RibbonPanel& p : cat.panels) {
+      s += "|P" + p.name;
+      for (const ui::RibbonElement& e : p.elements) {
+        if (!e.visible || r.Prop("hidden." + I(e.id)) == "1") continue;
+        s += "|" + I(e.id) + ":" + I(static_cast<int>(e.kind)) + ":" + e.text + ":" + I(e.image) + ":" +
+             I(static_cast<int64_t>(e.items.size()));
+      }
+    }
+  }
+  return s;
+}
+
+void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
+  bar->ClearPages();
+  for (int32_t c = 0; c < r.CategoryCount(); ++c) {
+    const ui::RibbonCategory& cat = r.Category(c);
+    if (!cat.visible) continue;
+    auto* page = new wxRibbonPage(bar, wxID_ANY, W(cat.name));
+    for (const ui::RibbonPanel& p : cat.panels) {
+      auto* panel = new wxRibbonPanel(page, wxID_ANY, W(p.name), wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+                                      wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+      auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+      wxRibbonButtonBar* buttons = nullptr;
+      for (const ui::RibbonElement& e : p.elements) {
+        if (!e.visible || r.Prop("hidden." + I(e.id)) == "1") continue;
+        if (e.kind == ui::ElementKind::Palette) {
+          auto* gallery = new wxRibbonGallery(panel, e.id);
+          for (size_t i = 0; i < e.items.size(); ++i)
+            gallery->Append(ElementBitmap(e.image + static_cast<int32_t>(i), 24), wxID_ANY,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+          sizer->Add(gallery, 0, wxEXPAND | wxALL, 2);
+          buttons = nullptr;
+          continue;
+        }
+        if (!buttons) {
+          buttons = new wxRibbonButtonBar(panel);
+          sizer->Add(buttons, 0, wxEXPAND);
+        }
+        wxBitmap big = ElementBitmap(e.image, 32), small = ElementBitmap(e.image, 16);
+        switch (e.kind) {
+          case ui::ElementKind::Check:
+            buttons->AddToggleButton(e.id, W(e.text), big);
+            break;
+          case ui::ElementKind::MenuButton:
+            buttons->AddHybridButton(e.id, W(e.text), big);
+            break;
+          case ui::ElementKind::DropDown:
+            buttons->AddDropdownButton(e.id, W(e.text), big);
+            break;
+          default:
+            buttons->AddButton(e.id, W(e.text), big, small);
+            break;
+        }
+      }
+      panel->SetSizer(sizer);
+    }
+  }
+  bar->Realize();
+}
+
+// The main frame: AUI body, backstage panel, drop target.
+void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
+  const WindowHandle h = w->Handle();
+  auto kit = [h]() { return ui::Widget::FromHandle(h); };
+  const WindowRect r = w->Rect();
+  const wxPoint pos(r.left, r.top);
+  const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+  auto* f = new wxFrame(nullptr, wxID_ANY, W(w->Text()), pos, r.right > r.left ? size : wxSize(1280, 800));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  n.body = new wxPanel(f);
+  n.backstage = new wxPanel(f);
+  n.backstage->SetBackgroundColour(wxColour(0x2B, 0x57, 0x9A));
+  n.backstage->Hide();
+  sizer->Add(n.body, 1, wxEXPAND);
+  sizer->Add(n.backstage, 1, wxEXPAND);
+  f->SetSizer(sizer);
+  n.aui = new wxAuiManager(n.body);
+  n.win = f;
+  n.content = n.body;
+  n.topLevel = true;
+  f->DragAcceptFiles(true);
+  f->Bind(wxEVT_CLOSE_WINDOW, Guard([kit](wxCloseEvent& e) {
+            if (e.CanVeto()) e.Veto();
+            if (auto* fr = dynamic_cast<ui::Frame*>(kit())) fr->Close();
+          }));
+  f->Bind(wxEVT_DROP_FILES, Guard([kit](wxDropFilesEvent& e) {
+            std::vector<std::string> paths;
+            for (int i = 0; i < e.GetNumberOfFiles(); ++i) paths.push_back(U(e.GetFiles()[i]));
+            if (auto* fr = dynamic_cast<ui::MainFrame*>(kit())) fr->DropFiles(paths);
+          }));
+}
+
+// A top-level dialog (or any other top-level window of the kit).
+void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
+  Impl& m = *impl_;
+  const WindowHandle h = w->Handle();
+  const WindowRect r = w->Rect();
+  const wxPoint pos(r.left, r.top);
+  const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+  // A top-level dialog (or any other top-level window of the kit).
+  wxWindow* owner = nullptr;
+  for (auto& [oh, on] : m.nodes)
+    if (on.cls == "MainFrame" && on.win && on.win->IsShown()) owner = on.win;
+  auto* d = new wxDialog(owner, wxID_ANY, W(w->Text()), pos, size,
+                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
+  d->SetSizer(new wxBoxSizer(wxVERTICAL));  // controls keep the model's rectangles
+  d->SetClientSize(size);
+  d->Move(pos);
+  n.win = d;
+  n.content = d;
+  n.topLevel = true;
+  d->Bind(wxEVT_CLOSE_WINDOW, Guard([h](wxCloseEvent& e) {
+            if (e.CanVeto()) e.Veto();
+            plat::SendWindowMessage(h, ui::kMsgCommand, static_cast<uintptr_t>(ui::kIdCancel), 0);
+          }));
+}
+
+// The ribbon bar above the frame body.
+void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
+  const WindowHandle h = w->Handle();
+  auto kit = [h]() { return ui::Widget::FromHandle(h); };
+  const WindowRect r = w->Rect();
+  const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+  Node& fr = *pn;
+  if (!fr.win) return;
+  auto* bar = new wxRibbonBar(
+      fr.win, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+      wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS);
+  fr.win->GetSizer()->Insert(0, bar, 0, wxEXPAND);
+  fr.ribbon = bar;
+  n.win = bar;
+  bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
+              if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(e.GetId());
+            }));
+  bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
+              auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+              ui::RibbonElement* el = rib ? rib->Element(e.GetId()) : nullptr;
+              if (!el || el->items.empty()) {
+                if (rib) rib->Click(e.GetId());
+                return;
+              }
+              wxMenu menu;
+              for (size_t i = 0; i < el->items.size(); ++i) menu.Append(static_cast<int>(1000 + i), W(el->items[i]));
+              int id = e.GetId();
+              menu.Bind(wxEVT_MENU, [kit, id](wxCommandEvent& me) {
+                if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Select(id, me.GetId() - 1000);
+              });
+              e.PopupMenu(&menu);
+            }));
+  bar->Bind(wxEVT_RIBBONGALLERY_SELECTED, Guard([kit](wxRibbonGalleryEvent& e) {
+              auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+              if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
+              auto index = static_cast<int32_t>(
+                  reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
+              rib->Select(e.GetGallery()->GetId(), index);
+            }));
+  bar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, Guard([kit](wxRibbonBarEvent& e) {
+              auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+              if (!rib || !e.GetPage()) return;
+              int32_t category = rib->FindCategory(U(e.GetPage()->GetLabel()));
+              if (category >= 0 && category != rib->ActiveCategory()) rib->SetActiveCategory(category);
+            }));
+}
+
+// The frame's status bar; a click names the element under it.
+void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
+  const WindowHandle h = w->Handle();
+  auto kit = [h]() { return ui::Widget::FromHandle(h); };
+  auto* f = dynamic_cast<wxFrame*>(pn->win);
+  if (!f) return;
+  wxStatusBar* sb = f->CreateStatusBar(1, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+  n.win = sb;
+  sb->Bind(wxEVT_LEFT_UP, Guard([kit, sb](wxMouseEvent& e) {
+             auto* bar = dynamic_cast<ui::StatusBar*>(kit());
+             if (!bar) return;
+             for (int i = 0; i < sb->GetFieldsCount(); ++i) {
+               wxRect fr;
+               if (sb->GetFieldRect(i, fr) && fr.Contains(e.GetPosition()) && i < bar->Count()) {
+                 std::string v = bar->Prop("element." + I(i));
+                 bar->Click(std::atoi(v.c_str()));
+                 return;
+               }
+             }
+           }));
+}
+
+// Title, place, visibility, cursor and modality of a top-level window.
+void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
+  Impl& m = *impl_;
+  wxWindow* win = n.win;
+  const bool visible = w->Visible();
+  if (win->GetLabel() != W(w->Text())) win->SetLabel(W(w->Text()));
+  WindowRect r = w->Rect();
+  if (w->Prop("show") == "maximized" && !plat::MonitorRects().empty()) r = plat::MonitorRects()[0];
+  if (r.right > r.left && r.bottom > r.top) {
+    wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (win->GetRect() != want) win->SetSize(want);
+  }
+  win->Enable(w->Enabled());
+  if (win->IsShown() != visible) win->Show(visible);
+  m.placeTops = true;
+  if (w->Prop("waitcursor") == "1")
+    win->SetCursor(wxCursor(wxCURSOR_WAIT));
+  else
+    win->SetCursor(wxNullCursor);
+  // A dialog that is the innermost modal keeps the other windows from input.
+  ui::ModalSession* s = ui::InnermostModal();
+  bool modal = visible && s && s->window == w;
+  if (modal && !n.modal) {
+    n.modal = std::make_unique<wxWindowDisabler>(win);
+    win->Raise();
+  } else if (!modal && n.modal) {
+    n.modal.reset();
+  }
+  return;
+}
+
+// The ribbon's pages when its structure changed, then element states and the backstage.
+void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
+  Impl& m = *impl_;
+  wxWindow* win = n.win;
+  const bool visible = w->Visible();
+  auto* r = dynamic_cast<ui::Ribbon*>(w);
+  auto* bar = dynamic_cast<wxRibbonBar*>(win);
+  if (!r || !bar) return;
+  std::string sig = RibbonSignature(*r);
+  if (sig != n.signature) {
+    n.signature = sig;
+    BuildRibbonPages(*r, bar);
+  }
+  // States of the elements, and the active page.
+  wxWindowList stack = bar->GetChildren();
+  while (!stack.empty()) {
+    wxWindow* child = stack.front();
+    stack.pop_front();
+    for (wxWindow* g : child->GetChildren()) stack.push_back(g);
+    if (auto* bb = dynamic_cast<wxRibbonButtonBar*>(child)) {
+      for (size_t i = 0; i < bb->GetButtonCount(); ++i) {
+        int id = bb->GetItemId(bb->GetItem(i));
+        if (ui::RibbonElement* e = r->Element(id)) {
+          bb->EnableButton(id, e->enabled);
+          if (e->kind == ui::ElementKind::Check) bb->ToggleButton(id, e->checked != 0);
+        }
+      }
+    } else if (auto* gallery = dynamic_cast<wxRibbonGallery*>(child)) {
+      if (ui::RibbonElement* e = r->Element(gallery->GetId())) {
+        if (e->selected >= 0 && static_cast<unsigned>(e->selected) < gallery->GetCount())
+          gallery->SetSelection(gallery->GetItem(static_cast<unsigned>(e->selected)));
+        gallery->Enable(e->enabled);
+      }
+    }
+  }
+  if (r->ActiveCategory() >= 0) {
+    std::string name = r->Category(r->ActiveCategory()).name;
+    for (size_t p = 0; p < bar->GetPageCount(); ++p)
+      if (U(bar->GetPage(static_cast<int>(p))->GetLabel()) == name && bar->GetActivePage() != static_cast<int>(p))
+        bar->SetActivePage(p);
+  }
+  bar->Show(visible);
+  // The backstage lies over the frame's client area while it is open.
+  if (auto frame = m.nodes.find(w->Parent() ? w->Parent()->Handle() : 0); frame != m.nodes.end()) {
+    Node& f = frame->second;
+    bool open = r->BackstageOpen();
+    if (f.backstage && f.backstage->IsShown() != open) {
+      f.backstage->Show(open);
+      f.body->Show(!open);
+      f.win->Layout();
+    }
+  }
+  return;
+}
+
+void WxPresenter::ApplyStatusBar(ui::Widget* w, Node& n) {
+  wxWindow* win = n.win;
+  const bool visible = w->Visible();
+  auto* sb = dynamic_cast<wxStatusBar*>(win);
+  auto* bar = dynamic_cast<ui::StatusBar*>(w);
+  if (!sb || !bar) return;
+  int count = std::max(1, bar->Count());
+  std::vector<int> widths(static_cast<size_t>(count), -1);
+  std::vector<std::string> texts(static_cast<size_t>(count));
+  for (int i = 0; i < bar->Count(); ++i) {
+    // "id,enabled,image,width,text"
+    std::string v = bar->Prop("element." + I(i));
+    int32_t id = std::atoi(v.c_str());
+    widths[static_cast<size_t>(i)] = bar->ElementWidth(id);
+    texts[static_cast<size_t>(i)] = bar->ElementEnabled(id) ? bar->ElementText(id) : std::string();
+  }
+  if (sb->GetFieldsCount() != count) sb->SetFieldsCount(count);
+  sb->SetStatusWidths(count, widths.data());
+  for (int i = 0; i < count; ++i)
+    if (U(sb->GetStatusText(i)) != texts[static_cast<size_t>(i)])
+      sb->SetStatusText(W(texts[static_cast<size_t>(i)]), i);
+  sb->Show(visible);
+  return;
+}
+
+}  // namespace qeLibrary::gui

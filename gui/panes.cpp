@@ -1,0 +1,237 @@
+// Docking panes, the document area with its pages, and property lists in wx.
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+// The document area: a notebook whose splits are the tab groups.
+void WxPresenter::BuildMdiClient(ui::Widget* w, Node& n, Node* pn) {
+  const WindowHandle h = w->Handle();
+  auto kit = [h]() { return ui::Widget::FromHandle(h); };
+  auto* nb = new wxAuiNotebook(pn->body, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_CLOSE_ON_ALL_TABS);
+  pn->aui->AddPane(nb, wxAuiPaneInfo().Name("mdi").CenterPane());
+  n.win = nb;
+  n.content = nb;
+  nb->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, Guard([this](wxAuiNotebookEvent& e) {
+             e.Veto();  // the model closes its frame (or refuses)
+             auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
+             wxWindow* page = book ? book->GetPage(static_cast<size_t>(e.GetSelection())) : nullptr;
+             for (auto& [ph, pnode] : impl_->nodes)
+               if (pnode.win == page && page)
+                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph))) {
+                   cf->Close();
+                   return;
+                 }
+           }));
+  nb->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, Guard([this, kit](wxAuiNotebookEvent& e) {
+             auto* client = dynamic_cast<ui::MDIClient*>(kit());
+             auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
+             if (!client || !book || e.GetSelection() < 0) return;
+             wxWindow* page = book->GetPage(static_cast<size_t>(e.GetSelection()));
+             for (auto& [ph, pnode] : impl_->nodes)
+               if (pnode.win == page)
+                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph));
+                     cf && cf != client->Active())
+                   client->Activate(cf);
+           }));
+}
+
+// A docking pane: an AUI pane on the side the model gives.
+void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
+  const WindowHandle h = w->Handle();
+  auto* panel = new wxPanel(pn->body);
+  auto* pane = dynamic_cast<ui::Pane*>(w);
+  wxAuiPaneInfo info;
+  info.Name("pane" + W(I(h))).Caption(W(w->Text())).CloseButton(true).BestSize(200, 200);
+  if (pane) {
+    switch (pane->Side()) {
+      case ui::DockSide::Left:
+        info.Left();
+        break;
+      case ui::DockSide::Right:
+        info.Right();
+        break;
+      case ui::DockSide::Top:
+        info.Top();
+        break;
+      case ui::DockSide::Bottom:
+        info.Bottom();
+        break;
+      case ui::DockSide::Floating:
+        info.Left();
+        break;
+    }
+  }
+  pn->aui->AddPane(panel, info);
+  n.win = panel;
+  n.content = panel;
+}
+
+// A document window: a page of the document area's notebook.
+void WxPresenter::BuildMdiChild(ui::Widget* w, Node& n, Node* pn) {
+  auto* nb = dynamic_cast<wxAuiNotebook*>(pn->content);
+  if (!nb) return;
+  auto* page = new wxPanel(nb);
+  page->SetSizer(new wxBoxSizer(wxVERTICAL));
+  nb->AddPage(page, W(w->Text().empty() ? std::string(" ") : w->Text()), false);
+  n.win = page;
+  n.content = page;
+}
+
+void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
+  Impl& m = *impl_;
+  wxWindow* win = n.win;
+  const bool visible = w->Visible();
+  for (auto& [fh, fnode] : m.nodes) {
+    if (!fnode.aui) continue;
+    wxAuiPaneInfo& info = fnode.aui->GetPane(win);
+    if (!info.IsOk()) continue;
+    info.Caption(W(w->Text())).Show(visible);
+    if (auto* pane = dynamic_cast<ui::Pane*>(w)) {
+      switch (pane->Side()) {
+        case ui::DockSide::Left:
+          info.Left().Dock();
+          break;
+        case ui::DockSide::Right:
+          info.Right().Dock();
+          break;
+        case ui::DockSide::Top:
+          info.Top().Dock();
+          break;
+        case ui::DockSide::Bottom:
+          info.Bottom().Dock();
+          break;
+        case ui::DockSide::Floating:
+          info.Float();
+          break;
+      }
+      if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
+        info.BestSize(pane->Size(), -1);
+      else
+        info.BestSize(-1, pane->Size());
+    }
+  }
+  return;
+}
+
+void WxPresenter::ApplyMdiClient(ui::Widget* w, Node& n) {
+  wxWindow* win = n.win;
+  auto* nb = dynamic_cast<wxAuiNotebook*>(win);
+  auto* client = dynamic_cast<ui::MDIClient*>(w);
+  if (!nb || !client) return;
+  // The tab groups: each group after the first is a split of the notebook.
+  for (int32_t g = 1; g < client->GroupCount(); ++g) {
+    auto frames = client->Group(g);
+    if (frames.empty()) continue;
+    WindowHandle first = frames.front()->Handle();
+    if (n.splitFrames.count(first)) continue;
+    wxWindow* page = WindowOf(first);
+    int index = page ? nb->GetPageIndex(page) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) continue;
+    n.splitFrames.insert(first);
+    nb->Split(static_cast<size_t>(index), client->Vertical() ? wxRIGHT : wxBOTTOM);
+  }
+  if (ui::ChildFrame* active = client->Active()) {
+    wxWindow* page = WindowOf(active->Handle());
+    int index = page ? nb->GetPageIndex(page) : wxNOT_FOUND;
+    if (index != wxNOT_FOUND && nb->GetSelection() != index) nb->SetSelection(static_cast<size_t>(index));
+  }
+  return;
+}
+
+void WxPresenter::ApplyMdiChild(ui::Widget* w, Node& n) {
+  wxWindow* win = n.win;
+  if (auto* nb = dynamic_cast<wxAuiNotebook*>(win->GetParent())) {
+    int index = nb->GetPageIndex(win);
+    std::string title = w->Text().empty() ? std::string(" ") : w->Text();
+    if (index != wxNOT_FOUND && U(nb->GetPageText(static_cast<size_t>(index))) != title)
+      nb->SetPageText(static_cast<size_t>(index), W(title));
+  }
+  return;
+}
+
+void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, Node& n) {
+  std::string sig;
+  for (int32_t g = 0; g < list.GroupCount(); ++g) sig += "G" + list.GroupName(g) + ";";
+  for (int32_t id = 1; id <= list.Count(); ++id) {
+    sig += I(id) + ":" + I(list.GroupOf(id)) + ":" + I(static_cast<int>(list.Kind(id))) + ":" + list.Name(id) + ":" +
+           I(list.Flags(id)) + ":";
+    for (const std::string& o : list.Options(id)) sig += o + "|";
+  }
+  if (sig != n.signature) {
+    n.signature = sig;
+    pg.Clear();
+    std::vector<wxPGProperty*> groups;
+    for (int32_t g = 0; g < list.GroupCount(); ++g)
+      groups.push_back(pg.Append(new wxPropertyCategory(W(list.GroupName(g)), "g" + W(I(g)))));
+    for (int32_t id = 1; id <= list.Count(); ++id) {
+      wxString name = "p" + W(I(id));
+      wxString label = W(list.Name(id));
+      wxPGProperty* p = nullptr;
+      switch (list.Kind(id)) {
+        case ui::PropertyKind::Options: {
+          wxArrayString choices;
+          for (const std::string& o : list.Options(id)) choices.Add(W(o));
+          if (list.Flags(id) & ui::kPropFreeText)
+            p = new wxEditEnumProperty(label, name, choices, wxArrayInt(), W(list.Value(id)));
+          else
+            p = new wxEnumProperty(label, name, choices);
+          break;
+        }
+        case ui::PropertyKind::Colour:
+          p = new wxColourProperty(label, name);
+          break;
+        case ui::PropertyKind::Bool:
+          p = new wxBoolProperty(label, name);
+          p->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+          break;
+        default:
+          p = new wxStringProperty(label, name);
+          break;
+      }
+      int32_t group = list.GroupOf(id);
+      if (group >= 0 && group < static_cast<int32_t>(groups.size()))
+        pg.AppendIn(groups[static_cast<size_t>(group)], p);
+      else
+        pg.Append(p);
+      if (list.Flags(id) & ui::kPropReadOnly) p->ChangeFlag(wxPG_PROP_READONLY, true);
+    }
+  }
+  for (int32_t id = 1; id <= list.Count(); ++id) {
+    wxPGProperty* p = pg.GetPropertyByName("p" + W(I(id)));
+    if (!p) continue;
+    const std::string v = list.Value(id);
+    switch (list.Kind(id)) {
+      case ui::PropertyKind::Colour:
+        if (v.size() == 7) p->SetValue(WXVARIANT(wxColour(W(v))));
+        break;
+      case ui::PropertyKind::Bool:
+        p->SetValue(wxVariant(v == "1"));
+        break;
+      case ui::PropertyKind::Options:
+        if (list.Flags(id) & ui::kPropFreeText) {
+          p->SetValueFromString(W(v));
+        } else {
+          auto opts = list.Options(id);
+          auto at = std::find(opts.begin(), opts.end(), v);
+          if (at != opts.end()) p->SetValue(wxVariant(static_cast<long>(at - opts.begin())));
+        }
+        break;
+      default:
+        p->SetValue(wxVariant(W(v)));
+        break;
+    }
+  }
+  for (int32_t g = 0; g < list.GroupCount(); ++g) {
+    wxPGProperty* cat = pg.GetPropertyByName("g" + W(I(g)));
+    bool open = list.Prop("group." + I(g)).starts_with("1,");
+    if (cat && cat->IsExpanded() != open) {
+      if (open)
+        pg.Expand(cat);
+      else
+        pg.Collapse(cat);
+    }
+  }
+}
+
+}  // namespace qeLibrary::gui

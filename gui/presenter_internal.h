@@ -1,0 +1,181 @@
+// Shared by the presenter's files (gui/ only): the wx window kept per kit
+// window, the presenter's state, and the small helpers every kind of window
+// uses. Each kind of window has its own file: frame_ribbon.cpp (main frame,
+// top-level dialogs, ribbon, status bar), panes.cpp (docking panes, the
+// document area and its pages, property lists), controls.cpp (dialog
+// controls), grid_tree.cpp (grids and trees), view_surface.cpp (the design
+// view's panel), keys.cpp (key codes), native_modals.cpp (message boxes,
+// file, folder and colour dialogs, popup menus) and observe.cpp (reading wx
+// back for tests and screenshots); presenter.cpp holds the loop and the sync.
+#pragma once
+
+#include "gui/presenter.h"
+
+#include <cairo.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/aui/aui.h>
+#include <wx/bmpcbox.h>
+#include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/colordlg.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/graphics.h>
+#include <wx/grid.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/radiobut.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/gallery.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/panes.h"
+#include "platform/ui/proplist.h"
+#include "platform/ui/ribbon.h"
+#include "platform/ui/tree.h"
+#include "platform/window.h"
+
+namespace qeLibrary::gui {
+
+using plat::WindowHandle;
+using plat::WindowRect;
+namespace ui = plat::ui;
+
+inline wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+inline std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+inline std::string I(int64_t v) { return std::to_string(v); }
+inline std::string RectText(const wxRect& r) {
+  return I(r.x) + "," + I(r.y) + "," + I(r.x + r.width) + "," + I(r.y + r.height);
+}
+
+// Kit windows shown by a native modal of their own rather than a window.
+inline bool IsNativeModal(const std::string& cls) {
+  return cls == "MessageBox" || cls == "FileDialog" || cls == "FolderDialog" || cls == "ColourDialog" ||
+         cls == "#32768";
+}
+
+// A popup's entries from the kit's description ("item.N" = "id,enabled,
+// checked,text", sub entries under "item.N.M").
+void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix);
+
+// The kit's modifier bits of a wx keyboard state.
+uint32_t Modifiers(const wxKeyboardState& k);
+// wx key codes to the kit's virtual keys.
+int32_t VirtualKey(int code);
+
+// A small picture for a ribbon element's image number.
+wxBitmap ElementBitmap(int32_t image, int size);
+
+// The panel of a view: paints the last presented picture. The kit's rows
+// (bottom-up blue, green, red, unused) are cairo's RGB24 pixels already, so
+// the picture is painted from its own rows through a matrix that turns it
+// upright: no conversion per frame, only the blit.
+class ViewPanel : public wxPanel {
+ public:
+  explicit ViewPanel(wxWindow* parent)
+      : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      wxSize s = GetClientSize();
+      wxGraphicsContext* gc = dc.GetGraphicsContext();
+      auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+      if (!cr) return;
+      cairo_save(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      if (PaintPicture(cr, picture)) ++paints;
+      cairo_restore(cr);
+      (void)s;
+    });
+  }
+  ui::Bitmap picture;
+  int64_t paints = 0;
+};
+
+struct WxPresenter::Node {
+  std::string cls;
+  wxWindow* win = nullptr;      // the window that shows it (null: none yet or none at all)
+  wxWindow* content = nullptr;  // where its children's windows go
+  bool built = false;
+  bool placed = false;  // the model's rectangle places it in its parent
+  bool topLevel = false;
+  std::string signature;  // the structure last built (ribbon, grid, lists)
+  // Main frame parts.
+  wxAuiManager* aui = nullptr;
+  wxPanel* body = nullptr;
+  wxPanel* backstage = nullptr;
+  wxRibbonBar* ribbon = nullptr;
+  std::unique_ptr<wxWindowDisabler> modal;  // a dialog that is the innermost modal
+  std::set<WindowHandle> splitFrames;       // MDI frames already split into a group
+  std::map<int32_t, wxTreeItemId> treeItems;
+  wxGrid* grid = nullptr;
+  wxPanel* filters = nullptr;
+};
+
+struct WxPresenter::Impl {
+  std::map<WindowHandle, Node> nodes;
+  std::set<WindowHandle> dirty;
+  std::set<wxWindow*> graveyard;
+  std::map<WindowHandle, ui::Bitmap> pending;  // pictures presented before their panel exists
+  std::unique_ptr<wxEventLoopBase> ownLoop;
+  wxTimer timer;
+  int32_t handlers = 0;  // depth of our wx event handlers on the stack
+  bool inputSeen = false;
+  bool runningNative = false;
+  bool inSync = false;
+  bool placeTops = false;  // top-level windows to put where the model has them
+};
+struct HandlerScope {
+  explicit HandlerScope(int32_t& depth) : d(depth) { ++d; }
+  ~HandlerScope() { --d; }
+  int32_t& d;
+};
+
+// Every handler we bind runs inside this, so the model's changes it makes
+// are synced and nothing it stands on is deleted under it; once the
+// presenter is gone the handler does nothing.
+template <class Fn>
+auto WxPresenter::Guard(Fn fn) {
+  return [this, life = std::weak_ptr<bool>(life_), fn](auto& event) {
+    if (life.expired()) return;
+    HandlerScope scope(impl_->handlers);
+    impl_->inputSeen = true;
+    fn(event);
+  };
+}
+
+}  // namespace qeLibrary::gui

@@ -1,0 +1,120 @@
+// The design view's panel: the presented picture, and input to the kit.
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
+  const int stride = picture.width * 4;
+  if (picture.width <= 0 || picture.height <= 0 ||
+      cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, picture.width) != stride ||
+      picture.pixels.size() < static_cast<size_t>(stride) * static_cast<size_t>(picture.height))
+    return false;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_RGB24, picture.width, picture.height, stride);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, picture.width, picture.height);
+  cairo_clip(cr);
+  cairo_translate(cr, 0, picture.height);
+  cairo_scale(cr, 1, -1);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+// The picture of a kit bitmap (bottom-up rows of blue, green, red, unused)
+// as an RGB image, converted a whole row at a time.
+wxImage ToImage(const ui::Bitmap& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0 ||
+      bitmap.pixels.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4)
+    return wxImage();
+  wxImage img(bitmap.width, bitmap.height, false);
+  unsigned char* out = img.GetData();
+  const size_t rowBytes = static_cast<size_t>(bitmap.width) * 4;
+  for (int32_t y = 0; y < bitmap.height; ++y) {
+    const uint8_t* in = bitmap.pixels.data() + static_cast<size_t>(bitmap.height - 1 - y) * rowBytes;
+    unsigned char* o = out + static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) * 3;
+    for (const uint8_t* end = in + rowBytes; in != end; in += 4, o += 3) {
+      o[0] = in[2];
+      o[1] = in[1];
+      o[2] = in[0];
+    }
+  }
+  return img;
+}
+
+// A design view: a panel painting the presented picture; mouse, keys and focus go to the kit.
+void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
+  Impl& m = *impl_;
+  const WindowHandle h = w->Handle();
+  auto* v = new ViewPanel(pn->content);
+  n.win = v;
+  if (pn->cls == "MDIChild" && pn->content->GetSizer()) {
+    pn->content->GetSizer()->Add(v, 1, wxEXPAND);
+  } else {
+    n.placed = true;
+  }
+  auto mouse = Guard([h](wxMouseEvent& e) {
+    ui::InputEvent in;
+    in.x = e.GetX();
+    in.y = e.GetY();
+    in.modifiers = Modifiers(e);
+    const wxEventType t = e.GetEventType();
+    if (t == wxEVT_MOTION) {
+      in.kind = ui::InputEvent::Kind::MouseMove;
+    } else if (t == wxEVT_MOUSEWHEEL) {
+      in.kind = ui::InputEvent::Kind::Wheel;
+      in.wheelDelta = e.GetWheelRotation();
+    } else {
+      bool dbl = e.ButtonDClick();
+      in.kind = dbl              ? ui::InputEvent::Kind::DoubleClick
+                : e.ButtonDown() ? ui::InputEvent::Kind::ButtonDown
+                                 : ui::InputEvent::Kind::ButtonUp;
+      in.button = e.GetButton() == wxMOUSE_BTN_RIGHT    ? ui::InputEvent::Button::Right
+                  : e.GetButton() == wxMOUSE_BTN_MIDDLE ? ui::InputEvent::Button::Middle
+                                                        : ui::InputEvent::Button::Left;
+    }
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN) e.Skip();  // focus follows the click
+    ui::DeliverInput(h, in);
+  });
+  for (const auto& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                        wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
+    v->Bind(t, mouse);
+  auto key = Guard([h](wxKeyEvent& e) {
+    ui::InputEvent in;
+    const wxEventType t = e.GetEventType();
+    in.kind = t == wxEVT_KEY_DOWN ? ui::InputEvent::Kind::KeyDown
+              : t == wxEVT_KEY_UP ? ui::InputEvent::Kind::KeyUp
+                                  : ui::InputEvent::Kind::Char;
+    in.key =
+        in.kind == ui::InputEvent::Kind::Char ? static_cast<int32_t>(e.GetUnicodeKey()) : VirtualKey(e.GetKeyCode());
+    in.modifiers = Modifiers(e);
+    if (!ui::DeliverInput(h, in)) e.Skip();
+  });
+  v->Bind(wxEVT_KEY_DOWN, key);
+  v->Bind(wxEVT_KEY_UP, key);
+  v->Bind(wxEVT_CHAR, key);
+  v->Bind(wxEVT_SET_FOCUS, Guard([h](wxFocusEvent& e) {
+            e.Skip();
+            ui::InputEvent in;
+            in.kind = ui::InputEvent::Kind::FocusIn;
+            ui::DeliverInput(h, in);
+          }));
+  v->Bind(wxEVT_KILL_FOCUS, Guard([h](wxFocusEvent& e) {
+            e.Skip();
+            ui::InputEvent in;
+            in.kind = ui::InputEvent::Kind::FocusOut;
+            ui::DeliverInput(h, in);
+          }));
+  v->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) { ui::Widget::ReleaseCapture(); });
+  auto it = m.pending.find(h);
+  if (it != m.pending.end()) {
+    v->picture = std::move(it->second);
+    m.pending.erase(it);
+  }
+}
+
+}  // namespace qeLibrary::gui
