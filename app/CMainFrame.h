@@ -27,6 +27,7 @@
 #include "foundation/qeMsgWindow.h"
 #include "foundation/qeSharePackageINI.h"
 #include "foundation/qeString.h"
+#include "platform/input.h"
 #include "platform/thread.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -497,6 +498,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // A typed layer number changed what the view shows: every display pane.
   void RefreshDisplayPanes() override { UpdateDisplayPanes(-1); }
   int32_t GetActiveDesignKind() const override { return XActiveGridKind(); }
+  // The screen point of a window's top-left corner.
+  static plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget);
   // The cursor and the system cursor in the view's client pixels.
   qePoint GetCursorInView(const qePCBView& view) const override;
   void SetCursorPos(qePCBView& view, int32_t x, int32_t y) override;

@@ -332,8 +332,11 @@ void CMainFrame::ShowTipOfTheDay(bool startup) {
   }
   plat::ui::Dialog* tip = GetToolDialog(337);
   if (tip == nullptr || tip->Window() == nullptr) return;
-  plat::WindowRect area = m_activeView != nullptr ? m_activeView->Rect() : Rect();
-  const int32_t cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+  // Centred on the active view on the screen (on the frame without one).
+  const plat::ui::Widget& over = m_activeView != nullptr ? static_cast<const plat::ui::Widget&>(*m_activeView) : *this;
+  const plat::CursorPoint corner = ScreenOrigin(over);
+  const int32_t cx = corner.x + (over.Rect().right - over.Rect().left) / 2;
+  const int32_t cy = corner.y + (over.Rect().bottom - over.Rect().top) / 2;
   tip->Window()->SetRect({cx - 220, cy - 150, cx + 220, cy + 150});
   if (VisibleByCommandLine()) tip->Window()->Show(true);
 }

@@ -322,11 +322,9 @@ void CMainFrame::RefreshBrowserPages() {
   UnlockUpdate();
 }
 
-namespace {
-
 // The screen point of a widget's top-left corner: a top-level window's
 // rectangle is on the screen, every other one within its parent.
-plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget) {
+plat::CursorPoint CMainFrame::ScreenOrigin(const plat::ui::Widget& widget) {
   plat::CursorPoint origin;
   for (const plat::ui::Widget* w = &widget; w != nullptr; w = w->Parent()) {
     origin.x += w->Rect().left;
@@ -334,8 +332,6 @@ plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget) {
   }
   return origin;
 }
-
-}  // namespace
 
 qePoint CMainFrame::GetCursorInView(const qePCBView& view) const {
   const plat::CursorPoint cursor = plat::GetCursorPosition();

@@ -6,24 +6,20 @@
 // with empty update handlers (the ribbon walk and the routing alone), and
 // the pass right after the selection changed (the one walk it costs).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../view/synthetic_board.h"
-#include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
+#include "frame_setup.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeTypeCodes.h"
-#include "platform/files.h"
-#include "platform/registry.h"
-#include "platform/window.h"
 #include "view/qePCBView.h"
 
 using namespace qeLibrary;
@@ -35,16 +31,7 @@ constexpr int32_t kKind = 0x7D0000;
 
 struct RibbonSetup {
   RibbonSetup() {
-    char pattern[] = "/tmp/norvane-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    plat::ResetWindowSystem();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(folder + "/registry");
-    app.SetProgramPath((folder + "/norvane").c_str());
-    app.SetTempFolder(folder.c_str());
-    frame = std::make_unique<CMainFrame>();
-    app.SetMainFrame(frame.get());
-    frame->OnCreate();
+    CMainFrame* frame = setup.frame.get();
     view = std::make_unique<qePCBView>();
     qeBench::LoadSyntheticBoard(*view, *frame, kKind, kObjects);
     frame->SetActiveView(view.get());
@@ -68,14 +55,9 @@ struct RibbonSetup {
   }
   ~RibbonSetup() {
     view->SetFrame(nullptr);
-    frame->SetActiveView(nullptr);
-    view.reset();
-    frame.reset();
-    plat::RemoveTree(folder);
+    setup.frame->SetActiveView(nullptr);
   }
-  std::string folder;
-  CEditorApp app;
-  std::unique_ptr<CMainFrame> frame;
+  qeBench::FrameSetup<CMainFrame> setup;
   std::unique_ptr<qePCBView> view;
   plat::ui::CommandTarget empty;
   int32_t selected = 0, components = 0;
@@ -88,17 +70,17 @@ RibbonSetup& Setup() {
 
 void BM_RibbonIdleUpdatePass(benchmark::State& state) {
   RibbonSetup& s = Setup();
-  for (auto _ : state) s.app.UpdatePass();
+  for (auto _ : state) s.setup.app.UpdatePass();
   state.counters["selected"] = s.selected;
   state.counters["components"] = s.components;
-  state.counters["commands"] = static_cast<double>(s.frame->GetRibbon()->AllCommands().size());
+  state.counters["commands"] = static_cast<double>(s.setup.frame->GetRibbon()->AllCommands().size());
 }
 BENCHMARK(BM_RibbonIdleUpdatePass)->Unit(benchmark::kMillisecond);
 
 // Peer: the same ribbon updated through empty update handlers.
 void BM_RibbonEmptyUpdatePass(benchmark::State& state) {
   RibbonSetup& s = Setup();
-  for (auto _ : state) s.frame->GetRibbon()->UpdateElements({&s.empty});
+  for (auto _ : state) s.setup.frame->GetRibbon()->UpdateElements({&s.empty});
 }
 BENCHMARK(BM_RibbonEmptyUpdatePass)->Unit(benchmark::kMillisecond);
 
@@ -115,8 +97,8 @@ void BM_RibbonUpdatePassAfterSelectionChange(benchmark::State& state) {
     lists.SetObjectMode(net, true, 2);
   }
   for (auto _ : state) {
-    s.frame->InvalidateSelectionFacts();
-    s.app.UpdatePass();
+    s.setup.frame->InvalidateSelectionFacts();
+    s.setup.app.UpdatePass();
   }
   if (net != nullptr) {
     lists.SetObjectMode(net, false, 2);

@@ -31,70 +31,19 @@
 #include "platform/ui/ribbon.h"
 #include "view/qePCBView.h"
 
-extern "C" const char* norvane_source_dir();
 extern "C" const char* norvane_test_data_dir();
 
 using namespace qeLibrary;
 
 namespace {
 
-class QuietFrame : public CMainFrame {
- public:
-  int ReadPackageDirectory() override { return 1; }
-  uint32_t ExtractPackageThread() override { return 1; }
-  bool OpenSharePackage() override { return true; }
-};
-
-class RibbonCommandsTest : public ::testing::Test {
+class RibbonCommandsTest : public qeTest::FrameWithViewsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
-    plat::ui::ResetModalState();
-    shell_ = std::make_unique<qeFrameShell>(app_);
-    shell_->CreateDocumentTemplate();
-    app_.SetShell(shell_.get());
-    frame_ = std::make_unique<QuietFrame>();
-    app_.SetMainFrame(frame_.get());
-    ASSERT_EQ(frame_->OnCreate(), 0);
-    frame_->CreateToolDialogs();
+    qeTest::FrameWithViewsTest::SetUp();
     frame_->SetToolMode(CMainFrame::TOOL_SELECT);
   }
-  void TearDown() override {
-    frame_.reset();
-    app_.SetShell(nullptr);
-    qeMsgSetReportWindows(nullptr);
-    plat::ui::ResetModalState();
-  }
-
-  qePCBView* Open(const std::string& path) {
-    frame_->OpenDocument(path.c_str(), 0, "");
-    frame_->WaitWhileLoading();
-    frame_->JoinLoader();
-    plat::PumpMessages();
-    if (frame_->ChildFrames().empty()) return nullptr;
-    auto* view = dynamic_cast<qePCBView*>(frame_->ChildFrames().back()->GetView());
-    if (view == nullptr) return nullptr;
-    view->SetRect({100, 80, 900, 680});
-    view->OnSize(800, 600);
-    view->ZoomAll(false);
-    return view;
-  }
-  qePCBView* OpenBoard() { return Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea"); }
   qePCBView* OpenThreeNets() { return Open(std::string(norvane_test_data_dir()) + "/three_nets.qea"); }
-  qePCBView* OpenSchematic() {
-    plat::SendWindowMessage(frame_->Handle(), QE_MSG_LOAD_ARCHIVE);
-    plat::PumpMessages();
-    qePCBView* view = nullptr;
-    for (qeChildFrame* f : frame_->ChildFrames())
-      if (auto* v = dynamic_cast<qePCBView*>(f->GetView()); v && !v->HasBoard() && !v->HasSchematic()) view = v;
-    if (view == nullptr) return nullptr;
-    qeTest::ShowTwoSheetSchematic(*view, *frame_);
-    view->SetRect({100, 80, 900, 680});
-    view->OnSize(800, 600);
-    view->ZoomAll(false);
-    frame_->ActivateView(*view);
-    return view;
-  }
   template <typename T>
   static std::vector<T*> Objects(qeLibBoard& board, uint32_t type) {
     std::vector<T*> out;
@@ -124,10 +73,6 @@ class RibbonCommandsTest : public ::testing::Test {
     return names;
   }
 
-  qeTest::TempDir tmp_;
-  CEditorApp app_;
-  std::unique_ptr<qeFrameShell> shell_;
-  std::unique_ptr<QuietFrame> frame_;
 };
 
 // ---------------------------------------------------------------- the table
@@ -558,6 +503,16 @@ TEST_F(RibbonCommandsTest, ToolButtonsToggleTheirModes) {
   EXPECT_TRUE(app_.Update(1132).checked);
   frame_->RunFrameCommand(1197);
   EXPECT_EQ(frame_->GetToolMode(), CMainFrame::TOOL_SELECT);
+  // The frame's cursor: the wait cursor while a view goes away, else the
+  // tracked window's, else the default.
+  frame_->SetToolMode(9);
+  EXPECT_TRUE(frame_->OnSetCursor());
+  EXPECT_EQ(frame_->CursorShape(), QE_CURSOR_WAIT);
+  frame_->SetToolMode(CMainFrame::TOOL_SELECT);
+  EXPECT_FALSE(frame_->OnSetCursor());
+  frame_->SetTrackedCursor(true, QE_CURSOR_ARROW);
+  EXPECT_TRUE(frame_->OnSetCursor());
+  EXPECT_EQ(frame_->CursorShape(), QE_CURSOR_ARROW);
   // Dimension makes dimensions pickable.
   view->GetObjectFilter()->SetAt(QE_TYPE_PCBDIM, QE_FILTER_ALL_ITEMS, false);
   frame_->RunFrameCommand(1264);

@@ -63,6 +63,7 @@ class RibbonOnScreen : public GuiTest {
 // The board's ribbon after an idle pass: the Home category's view
 // commands enabled, the editor-only ones greyed, on the screen.
 TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
+  frame->Settings().m_tipAtStartup = true;  // no tip window over the picture
   frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
   frame->WaitWhileLoading();
   frame->JoinLoader();
@@ -79,6 +80,17 @@ TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
     top = presenter->WindowOf(frame->Handle());
     return WxPresenter::OnScreen(top);
   }));
+  // The view takes the size its window got on the screen.
+  wxWindow* surface = presenter->WindowOf(view->Handle());
+  ASSERT_NE(surface, nullptr);
+  if (view->GetClientWidth() == 0) {
+    view->OnSize(surface->GetClientSize().x, surface->GetClientSize().y);
+  }
+  view->ZoomAll(false);
+  view->Redraw();
+  view->Paint();
+  int rounds = 0;
+  presenter->ProcessUntil([&] { return ++rounds > 20; });
   wxImage shot = presenter->Capture(top);
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_ribbon_board.png").string(), wxBITMAP_TYPE_PNG);
@@ -87,11 +99,13 @@ TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
   // The pages on the screen are the model's visible categories.
   std::set<std::string> pages;
   for (size_t i = 0; i < bar->GetPageCount(); ++i) pages.insert(bar->GetPage(i)->GetLabel().ToStdString());
-  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c)
-    if (ribbon->Category(c).visible) EXPECT_TRUE(pages.count(ribbon->Category(c).name)) << ribbon->Category(c).name;
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c) {
+    if (ribbon->Category(c).visible) {
+      EXPECT_TRUE(pages.count(ribbon->Category(c).name)) << ribbon->Category(c).name;
+    }
+  }
 
   // Zoom In, Fit and Measure clicked on the ribbon change the view.
-  view->ZoomAll(false);
   const double scale = view->GetZoomScale();
   plat::SetCursorPosition({700, 500});
   EXPECT_TRUE(ribbon->Click(1173));
