@@ -10,6 +10,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeMainFramePackageHost.h"
 #include "app/qeMsgBox.h"
+#include "app/qeRibbonLayout.h"
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
@@ -155,6 +156,7 @@ int CMainFrame::OnCreate() {
   OnCommand(ID_WIN_TABVIEW, [this] { OnBtnWinTabview(); });
   OnCommand(32825, [this] { OnWindowManager(); });
   OnCommand(32856, [this] { ShowOptions(0); });
+  BindRibbonCommands();
   UpdatePaneButtons();
   return 0;
 }
@@ -162,38 +164,11 @@ int CMainFrame::OnCreate() {
 bool CMainFrame::CreateRibbon() {
   m_ribbon = MainFrame::CreateRibbon();
   if (!m_ribbon) return false;
-  struct Cat {
-    const char* name;
-    std::vector<const char*> panels;
-  };
-  const std::vector<Cat> cats = {
-      {"Home", {"Clipboard", "Select / Find", "View", "Layer", "Report", "Tools", "Setup"}},
-      {"Home", {"Clipboard", "Select / Find", "View", "Layer", "Report", "Tools", "Setup"}},
-      {"Edit", {"Clipboard", "Select / Find", "View", "Editing", "Design"}},
-      {"Report", {"Select / Find", "View", "Report"}},
-      {"Tools", {"Select / Find", "View", "Packaging", "Tools"}},
-      {"Review", {"Select / Find", "View", "Layer", "Comment", "Editing"}},
-      {"View", {"Select / Find", "View", "Layer", "Window"}},
-      {"Setup", {"Select / Find", "View", "Setup"}},
-      {"Help", {"Help"}},
-      {"PXR", {"Select / Find", "Pair PCB"}},
-      {"Editing", {"Panel", "File"}},
-  };
-  for (const Cat& c : cats) {
-    int32_t index = m_ribbon->AddCategory(c.name);
-    for (const char* p : c.panels) m_ribbon->AddPanel(index, p);
-  }
+  qeBuildRibbonLayout(*m_ribbon);
   // The layer palettes' "Display Preferences..." buttons.
   for (auto [cat, panel] : {std::pair{2, 3}, std::pair{7, 2}, std::pair{6, 2}})
     m_ribbon->AddElement(cat, panel,
                          plat::ui::RibbonElement::Make(118, plat::ui::ElementKind::Button, "Display Preferences..."));
-  m_ribbon->AddElement(
-      6, 3, plat::ui::RibbonElement::Make(ID_WIN_PROPERTIES, plat::ui::ElementKind::Button, "Properties", 13));
-  m_ribbon->AddElement(6, 3, plat::ui::RibbonElement::Make(ID_WIN_OUTPUT, plat::ui::ElementKind::Button, "Output", 15));
-  m_ribbon->AddElement(
-      6, 3, plat::ui::RibbonElement::Make(ID_WIN_QUICKMENU, plat::ui::ElementKind::Button, "Quick Menu", 17));
-  m_ribbon->AddElement(6, 3,
-                       plat::ui::RibbonElement::Make(ID_WIN_TABVIEW, plat::ui::ElementKind::Button, "Vertical View"));
   // The backstage pages by position: the page classes come with the
   // package subsystem; the ribbon names the form and class of each place.
   struct BackstagePage {
@@ -707,6 +682,9 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       return 0;
     case QE_MSG_DELIVER_CROSS_PROBE:
       XDeliverCrossProbeRequests();
+      return 0;
+    case QE_MSG_SHOW_TIP:
+      ShowTipOfTheDay(wparam != 0);
       return 0;
     default:
       break;

@@ -27,6 +27,7 @@
 #include "foundation/qeMsgWindow.h"
 #include "foundation/qeSharePackageINI.h"
 #include "foundation/qeString.h"
+#include "platform/input.h"
 #include "platform/thread.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -67,6 +68,8 @@ constexpr uint32_t QE_MSG_DELIVER_REPORTS = 0x0BE0;
 constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
 // Internal: cross-probe requests wait for the cross-probe window.
 constexpr uint32_t QE_MSG_DELIVER_CROSS_PROBE = 0x0BE2;
+// Internal: a loader thread asks for the tip window (wparam: startup flag).
+constexpr uint32_t QE_MSG_SHOW_TIP = 0x0BE3;
 
 // The kit workspace's registry section; start-up deletes it.
 constexpr const char* QE_WORKSPACE_KEY = "Software\\brelmont\\Norvane Editor\\Settings";
@@ -106,6 +109,24 @@ class qeFrameParts {
   virtual void UpdateActiveLayerPicker() {}
   virtual void UpdateLayerPalettes() {}
   virtual void UpdateRibbonState() {}
+  // A schematic's colour schemes of the display-control dialog: black (the
+  // Show Guides button) or white (Mirror View), bound to the view's filter.
+  virtual void SetSchematicColourScheme(qeFrameView& view, bool black) {
+    (void)view;
+    (void)black;
+  }
+  // The steps of Cancel kept by other windows: the compare result grid
+  // loses its selection; the review tool's state (3: a comment shape is
+  // being placed) and its abandoning the shape; the review page is the
+  // view's active page, and its grid loses the current item.
+  virtual void ClearCompareSelection() {}
+  virtual int ReviewToolState() { return 0; }
+  virtual void AbandonReviewShape() {}
+  virtual bool IsReviewPageActive(qeFrameView& view) {
+    (void)view;
+    return false;
+  }
+  virtual void ClearReviewGridItem() {}
   // The connected-net window (null until it exists) and what it lists: the
   // net names of the schematic selection of `view`.
   virtual plat::ui::Widget* ConnectedNetWindow() { return nullptr; }
@@ -418,7 +439,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;
   void SendDesignLoaded(qePCBView& view) override;
   void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool startup) override { (void)startup; }
+  // The tip window of a load's last step; from a loader thread the request
+  // is sent to the user-interface thread, which shows the window.
+  void ShowTipOfTheDay(bool startup) override;
   void SetFitSelected(bool on) override { m_fitSelected = on; }
   void SetTaskbarProgress(int64_t position, int64_t total) override;
   void CrossProbeDesignView(qePCBView& view) override { (void)view; }
@@ -526,6 +549,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // A typed layer number changed what the view shows: every display pane.
   void RefreshDisplayPanes() override { UpdateDisplayPanes(-1); }
   int32_t GetActiveDesignKind() const override { return XActiveGridKind(); }
+  // The screen point of a window's top-left corner.
+  static plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget);
   // The cursor and the system cursor in the view's client pixels.
   qePoint GetCursorInView(const qePCBView& view) const override;
   void SetCursorPos(qePCBView& view, int32_t x, int32_t y) override;
@@ -539,6 +564,60 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The filter menu's Anything, Parts, Parts/Nets, Nets, Nets/Planes and
   // Draw (0 to 5): which object classes of the active design are pickable.
   void SetSelectionFilterMode(int32_t mode) override;
+
+  // ---- Ribbon commands (CMainFrameCommands.cpp, CMainFrameViewCommands.cpp) --
+  // Binds the command and update handlers of the ribbon's command table.
+  void BindRibbonCommands();
+  // The update rules: an active view that finished loading a design (a
+  // board); at least one open view.
+  bool IsDesignReady() const;
+  bool IsBoardReady() const;
+  // Ends the current tool mode and starts `mode`; a toggle starts select
+  // mode instead when `mode` is on.
+  void EnterToolMode(int mode);
+  void ToggleToolMode(int mode);
+  // The main part of a drop-down parent button: an empty message box.
+  void OnRibbonParentButton();
+  void OnBtnFilter();
+  void OnBtnRedraw();
+  void OnBtnFitBoard();
+  void OnBtnFitSelected();
+  void OnBtnFitHighlighted();
+  void OnBtnHighlightSelected();
+  void OnBtnUnhighlightSelected();
+  void OnBtnUnhighlightAll();
+  // A selected net object, or its owner, is highlighted.
+  bool IsSelectionHighlighted();
+  void OnBtnHighlightViewGray();
+  void OnContextGrayscale();
+  void OnBtnGridOnOff();
+  void OnBtnGuide();
+  void OnBtnMirrorView();
+  void OnBtnMeasureLock(int32_t lock);
+  void OnBtnAddDimension();
+  void OnBtnMove();
+  void OnBtnRotate();
+  void OnBtnPlaceFlip();
+  // The cursor of the frame's windows: the wait cursor while a view goes
+  // away, the tracked window's cursor, else none (the default). True when
+  // a cursor was set.
+  bool OnSetCursor();
+  void SetTrackedCursor(bool tracked, int32_t cursor) {
+    m_cursorTracked = tracked;
+    m_trackedCursor = cursor;
+  }
+  // The facts of the active design's selection the update rules read,
+  // gathered once per change of the selection or highlight lists.
+  struct stSelectionFacts {
+    bool any = false;
+    bool onlyShapesLabelsComponents = false;
+    bool onlyLabelsComponents = false;
+    bool onlyComponents = false;
+    bool highlighted = false;
+  };
+  const stSelectionFacts& SelectionFacts();
+  // The selection or highlight changed in a way the lists' ends do not show.
+  void InvalidateSelectionFacts() { ++m_selectionGeneration; }
 
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;
@@ -630,6 +709,20 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeMeasure m_measure;
   qeMoveProc m_moveProc{this};
   qeDimensionProc m_dimensionProc;
+  // Ribbon commands.
+  bool m_tipStartupShown = false;
+  bool m_cursorTracked = false;
+  int32_t m_trackedCursor = 0;
+  uint64_t m_selectionGeneration = 0;
+  struct stSelectionStamp {
+    const void* design = nullptr;
+    uint64_t generation = 0;
+    int32_t counts[2] = {-1, -1};
+    const void* ends[2][4] = {};
+    bool operator==(const stSelectionStamp&) const = default;
+  };
+  stSelectionStamp m_selectionStamp;
+  stSelectionFacts m_selectionFacts;
 };
 
 }  // namespace qeLibrary

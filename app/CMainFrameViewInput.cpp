@@ -114,8 +114,19 @@ void CMainFrame::RunFrameCommand(int32_t id) {
 }
 
 void CMainFrame::OnCancelCommand() {
+  // The compare result lets go of its item; the compared views show it.
+  Parts().ClearCompareSelection();
+  for (qeFrameView* compared : {m_compareReference, m_compareTarget})
+    if (compared != nullptr) compared->Invalidate();
   if (qePCBView* view = GetActiveDesignView()) {
     const int mode = m_toolMode.load();
+    // A comment shape being placed is dropped and the command ends there.
+    auto abandonShape = [this] {
+      Parts().AbandonReviewShape();
+      EndToolMode();
+      SetToolMode(TOOL_SELECT);
+      BeginToolMode();
+    };
     if (mode == TOOL_SELECT) {
       const qeContainerLinear<qeObjCad*>* selection = SelectionOf(*view);
       const bool wasEmpty = selection == nullptr || selection->GetCount() == 0;
@@ -138,15 +149,26 @@ void CMainFrame::OnCancelCommand() {
     } else if (mode == kToolZoomArea) {
       view->m_rubberBand = qeRect();
       view->Invalidate();
-    } else if (mode == kToolShape1 || mode == kToolShape2) {
-      // The comment shape being placed is dropped with the mode below.
+    } else if (mode == kToolShape1 || mode == kToolShape2 ||
+               (mode == TOOL_MOVE && Parts().ReviewToolState() == 3)) {
+      abandonShape();
+      return;
     } else if (mode == TOOL_DIMENSION) {
       m_dimensionProc.CancelStep();
       view->Invalidate();
+      if (m_dimensionProc.IsReviewMode()) {
+        abandonShape();
+        return;
+      }
     } else if (mode == TOOL_MEASURE) {
       m_measure.Clear();
       view->Invalidate();
     }
+    const qeContainerLinear<qeObjCad*>* boardSelection =
+        view->GetBoardPtr() != nullptr ? SelectionOf(*view) : nullptr;
+    if (m_toolMode.load() != TOOL_MOVE && boardSelection != nullptr && boardSelection->GetCount() == 0 &&
+        Parts().IsReviewPageActive(*view))
+      Parts().ClearReviewGridItem();
   }
   if (plat::ui::Dialog* keyIn = GetToolDialog(qeKeyInDlg::kTemplateId))
     if (keyIn->Window() != nullptr) keyIn->Window()->Show(false);
@@ -300,11 +322,9 @@ void CMainFrame::RefreshBrowserPages() {
   UnlockUpdate();
 }
 
-namespace {
-
 // The screen point of a widget's top-left corner: a top-level window's
 // rectangle is on the screen, every other one within its parent.
-plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget) {
+plat::CursorPoint CMainFrame::ScreenOrigin(const plat::ui::Widget& widget) {
   plat::CursorPoint origin;
   for (const plat::ui::Widget* w = &widget; w != nullptr; w = w->Parent()) {
     origin.x += w->Rect().left;
@@ -312,8 +332,6 @@ plat::CursorPoint ScreenOrigin(const plat::ui::Widget& widget) {
   }
   return origin;
 }
-
-}  // namespace
 
 qePoint CMainFrame::GetCursorInView(const qePCBView& view) const {
   const plat::CursorPoint cursor = plat::GetCursorPosition();

@@ -1,5 +1,6 @@
 // The main frame, top-level dialogs, the ribbon and the status bar in wx.
 #include "gui/presenter_internal.h"
+#include "gui/ribbon_menu.h"
 
 namespace qeLibrary::gui {
 
@@ -165,6 +166,16 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               ui::RibbonElement* el = rib ? rib->Element(e.GetId()) : nullptr;
+              if (el && !el->entries.empty()) {
+                // A menu of elements: each entry runs its own command.
+                wxMenu menu;
+                FillEntryMenu(menu, el->entries);
+                menu.Bind(wxEVT_MENU, [kit](wxCommandEvent& me) {
+                  if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Click(me.GetId());
+                });
+                e.PopupMenu(&menu);
+                return;
+              }
               if (!el || el->items.empty()) {
                 if (rib) rib->Click(e.GetId());
                 return;

@@ -584,6 +584,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   std::atomic<bool> m_drawReady{false};
   qeString m_typedNumber;
   qeString m_title;
+  // The highlight view's options (bit 0: the rest of the design in grey).
+  uint32_t m_highlightViewOptions = 0;
   // ---- Printing (qePCBViewPrint.cpp) ------------------------------------------------
   // Prints the job's pages onto the printer, on the print thread; true when
   // every page was printed. The progress dialog reads the two counters

@@ -3,7 +3,6 @@
 // worker. Beside each, the bare mechanism it is built on: appending to a
 // capped string, and a send to a window that does nothing.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
+#include "frame_setup.h"
 #include "foundation/qeMsgWindow.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -25,27 +25,7 @@ class BenchFrame : public CMainFrame {
   void SetLoadingView(qeFrameView* view) { m_loadingView = view; }
 };
 
-struct FrameSetup {
-  FrameSetup() {
-    char pattern[] = "/tmp/norvane-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    plat::ResetWindowSystem();
-    plat::SetUiThread();
-    plat::Registry::CurrentUser().UseFile(folder + "/registry");
-    app.SetProgramPath((folder + "/norvane").c_str());
-    app.SetTempFolder(folder.c_str());
-    frame = std::make_unique<BenchFrame>();
-    app.SetMainFrame(frame.get());
-    frame->OnCreate();
-  }
-  ~FrameSetup() {
-    frame.reset();
-    plat::RemoveTree(folder);
-  }
-  std::string folder;
-  CEditorApp app;
-  std::unique_ptr<BenchFrame> frame;
-};
+using FrameSetup = qeBench::FrameSetup<BenchFrame>;
 
 const std::string kLine = "Update NetConnection : 1288 connections on 6 layers were rebuilt.";
 

@@ -10,10 +10,45 @@ namespace qeLibrary::plat::ui {
 
 namespace {
 const char* KindName(ElementKind k) {
-  static const char* names[] = {"button", "check", "menu", "palette", "dropdown", "label"};
+  static const char* names[] = {"button", "check", "menu", "palette", "dropdown", "label", "separator"};
   return names[static_cast<int>(k)];
 }
+// Visits the element and every entry of its menus, depth first.
+template <typename E, typename F>
+void Visit(E& e, F& f) {
+  f(e);
+  for (auto& entry : e.entries) Visit(entry, f);
+}
+
+// The published list of a menu's entries: their ids, "-" for a line.
+std::string EntryList(const std::vector<RibbonElement>& entries) {
+  std::string v;
+  for (const RibbonElement& x : entries) {
+    if (!v.empty()) v += ",";
+    v += x.kind == ElementKind::Separator ? std::string("-") : IntText(x.id);
+  }
+  return v;
+}
+
 }  // namespace
+
+template <typename F>
+void Ribbon::ForEachElement(F&& f) {
+  for (auto& c : categories_)
+    for (auto& p : c.panels)
+      for (auto& e : p.elements) Visit(e, f);
+  for (auto& e : tabRow_) Visit(e, f);
+  for (auto& e : backstageEntries_) Visit(e, f);
+}
+
+template <typename F>
+void Ribbon::ForEachElement(F&& f) const {
+  for (const auto& c : categories_)
+    for (const auto& p : c.panels)
+      for (const auto& e : p.elements) Visit(e, f);
+  for (const auto& e : tabRow_) Visit(e, f);
+  for (const auto& e : backstageEntries_) Visit(e, f);
+}
 
 Ribbon::Ribbon(Widget* frame) : Widget("Ribbon", frame, 0) {
   SetProp("active", "-1");
@@ -30,8 +65,17 @@ void Ribbon::PublishElement(const RibbonElement& e) {
   SetProp("element." + IntText(e.id), v);
 }
 
+void Ribbon::PublishTree(const RibbonElement& e) {
+  auto publish = [this](const RibbonElement& x) {
+    if (x.kind == ElementKind::Separator) return;
+    if (x.id > 0) PublishElement(x);
+    if (!x.entries.empty()) SetProp("menu." + IntText(x.id), EntryList(x.entries));
+  };
+  Visit(e, publish);
+}
+
 int32_t Ribbon::AddCategory(const std::string& name) {
-  categories_.push_back({name, true, {}});
+  categories_.push_back({name, true, {}, {}});
   PublishCategory(categories_.size() - 1);
   if (active_ < 0) SetActiveCategory(0);
   return CategoryCount() - 1;
@@ -48,8 +92,58 @@ bool Ribbon::AddElement(int32_t category, int32_t panel, const RibbonElement& el
   auto& panels = categories_[category].panels;
   if (panel < 0 || panel >= static_cast<int32_t>(panels.size())) return false;
   panels[panel].elements.push_back(element);
-  if (element.id > 0) PublishElement(element);
+  PublishTree(element);
   return true;
+}
+
+bool Ribbon::SetCategoryContext(int32_t index, const std::string& context) {
+  if (index < 0 || index >= CategoryCount()) return false;
+  categories_[index].context = context;
+  SetProp("category.context." + IntText(index), context);
+  return true;
+}
+
+bool Ribbon::InsertEntry(int32_t parent, size_t position, const RibbonElement& entry) {
+  auto all = Elements(parent);
+  // Inserting moves the entries of the parents found: each parent is
+  // reached again by id after the one before it changed.
+  for (size_t i = 0; i < all.size(); ++i) {
+    RibbonElement* p = Elements(parent)[i];
+    auto at = p->entries.begin() + static_cast<std::ptrdiff_t>(std::min(position, p->entries.size()));
+    p->entries.insert(at, entry);
+  }
+  if (all.empty()) return false;
+  PublishTree(*Element(parent));
+  return true;
+}
+
+int32_t Ribbon::RemoveEntries(int32_t parent, int32_t id) {
+  int32_t removed = 0;
+  for (RibbonElement* p : Elements(parent)) {
+    auto& v = p->entries;
+    const size_t before = v.size();
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const RibbonElement& x) { return x.id == id; }), v.end());
+    removed += static_cast<int32_t>(before - v.size());
+  }
+  if (removed > 0) {
+    PublishTree(*Element(parent));
+    EraseProp("menu." + IntText(id));
+  }
+  return removed;
+}
+
+void Ribbon::AddTabRowElement(const RibbonElement& element) {
+  tabRow_.push_back(element);
+  PublishTree(tabRow_.back());
+  std::string v;
+  for (const RibbonElement& e : tabRow_) v += (v.empty() ? "" : ",") + IntText(e.id);
+  SetProp("tabrow", v);
+}
+
+void Ribbon::SetBackstageEntries(const std::vector<RibbonElement>& entries) {
+  backstageEntries_ = entries;
+  for (const RibbonElement& e : backstageEntries_) PublishTree(e);
+  SetProp("backstage.entries", EntryList(backstageEntries_));
 }
 
 int32_t Ribbon::FindCategory(const std::string& name) const {
@@ -85,10 +179,10 @@ bool Ribbon::SetActiveCategory(const std::string& name) { return SetActiveCatego
 
 std::vector<RibbonElement*> Ribbon::Elements(int32_t id) {
   std::vector<RibbonElement*> out;
-  for (auto& c : categories_)
-    for (auto& p : c.panels)
-      for (auto& e : p.elements)
-        if (e.id == id) out.push_back(&e);
+  if (id <= 0) return out;
+  ForEachElement([&](RibbonElement& e) {
+    if (e.id == id) out.push_back(&e);
+  });
   return out;
 }
 
@@ -148,10 +242,9 @@ void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
 void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
   // One routed update per id, applied to every element with that id.
   std::map<int32_t, std::vector<RibbonElement*>> byId;
-  for (auto& c : categories_)
-    for (auto& p : c.panels)
-      for (auto& e : p.elements)
-        if (e.id > 0 && e.kind != ElementKind::Label) byId[e.id].push_back(&e);
+  ForEachElement([&](RibbonElement& e) {
+    if (e.id > 0 && e.kind != ElementKind::Label && e.kind != ElementKind::Separator) byId[e.id].push_back(&e);
+  });
   for (auto& [id, elements] : byId) {
     CmdUI ui;
     ui.id = id;
@@ -159,14 +252,20 @@ void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
     RouteUpdate(chain, ui);
     bool changed = false;
     for (RibbonElement* x : elements) {
-      changed |= x->enabled != ui.enabled || x->checked != ui.checked ||
-                 (ui.text && x->text != *ui.text) || (ui.image && x->image != *ui.image);
+      const bool text = ui.text && !x->fixedText;
+      changed |= x->enabled != ui.enabled || x->checked != ui.checked || (text && x->text != *ui.text) ||
+                 (ui.image && x->image != *ui.image);
       x->enabled = ui.enabled;
       x->checked = ui.checked;
-      if (ui.text) x->text = *ui.text;
+      if (text) x->text = *ui.text;
       if (ui.image) x->image = *ui.image;
     }
-    if (changed) PublishElement(*elements.front());
+    if (changed)
+      for (RibbonElement* x : elements)
+        if (x == elements.front() || !x->fixedText) {
+          PublishElement(*x);
+          break;
+        }
   }
 }
 
@@ -218,10 +317,9 @@ void Ribbon::Customize(int32_t page) {
 
 std::vector<int32_t> Ribbon::AllCommands() const {
   std::set<int32_t> ids;
-  for (auto& c : categories_)
-    for (auto& p : c.panels)
-      for (auto& e : p.elements)
-        if (e.id > 0 && e.kind != ElementKind::Label) ids.insert(e.id);
+  ForEachElement([&](const RibbonElement& e) {
+    if (e.id > 0 && e.kind != ElementKind::Label && e.kind != ElementKind::Separator) ids.insert(e.id);
+  });
   return {ids.begin(), ids.end()};
 }
 

@@ -18,7 +18,7 @@
 
 namespace qeLibrary::plat::ui {
 
-enum class ElementKind { Button, Check, MenuButton, Palette, DropDown, Label };
+enum class ElementKind { Button, Check, MenuButton, Palette, DropDown, Label, Separator };
 
 struct RibbonElement {
   int32_t id = 0;
@@ -30,6 +30,13 @@ struct RibbonElement {
   bool visible = true;
   std::vector<std::string> items;  // palette, drop-down and menu entries
   int32_t selected = -1;           // palette and drop-down selection
+  // A menu of elements: each entry has its own command, text, image, tick
+  // and enabling; an entry with entries of its own is a nested menu, a
+  // Separator entry a line.
+  std::vector<RibbonElement> entries;
+  // The update pass leaves the text alone (a drop-down's own label that
+  // shares its command with an entry of its menu).
+  bool fixedText = false;
 
   static RibbonElement Make(int32_t id, ElementKind kind, const std::string& text, int32_t image = -1) {
     RibbonElement e;
@@ -37,6 +44,11 @@ struct RibbonElement {
     e.kind = kind;
     e.text = text;
     e.image = image;
+    return e;
+  }
+  static RibbonElement MakeSeparator() {
+    RibbonElement e;
+    e.kind = ElementKind::Separator;
     return e;
   }
 };
@@ -50,6 +62,8 @@ struct RibbonCategory {
   std::string name;
   bool visible = true;
   std::vector<RibbonPanel> panels;
+  // The context a context category belongs to (empty: a main category).
+  std::string context;
 };
 
 // The kit's tab row: a tab is its text width plus this padding.
@@ -67,6 +81,8 @@ class Ribbon : public Widget {
   int32_t CategoryCount() const { return static_cast<int32_t>(categories_.size()); }
   const RibbonCategory& Category(int32_t index) const { return categories_.at(index); }
   int32_t FindCategory(const std::string& name) const;
+  // Makes a category a context category of `context`.
+  bool SetCategoryContext(int32_t index, const std::string& context);
 
   bool ShowCategory(int32_t index, bool visible);
   // Activates a visible category (by index or name) and tells the frame.
@@ -74,13 +90,26 @@ class Ribbon : public Widget {
   bool SetActiveCategory(const std::string& name);
   int32_t ActiveCategory() const { return active_; }
 
-  // Every element with this command id (an id may stand in several places).
+  // Every element with this command id (an id may stand in several places),
+  // menu entries and the tab row's buttons included.
   std::vector<RibbonElement*> Elements(int32_t id);
   RibbonElement* Element(int32_t id);
   bool SetElementText(int32_t id, const std::string& text);
   bool SetElementImage(int32_t id, int32_t image);
   bool ShowElement(int32_t id, bool visible);
-  // A user click: runs the element's command when it is enabled.
+  // Inserts `entry` into the menu of every element `parent` at `position`
+  // (at the end when beyond it); false when no element has that id.
+  bool InsertEntry(int32_t parent, size_t position, const RibbonElement& entry);
+  // Removes every menu entry with this id below `parent`; answers how many.
+  int32_t RemoveEntries(int32_t parent, int32_t id);
+  // Buttons on the tab row, right of the tabs (a button may hold a menu).
+  void AddTabRowElement(const RibbonElement& element);
+  const std::vector<RibbonElement>& TabRowElements() const { return tabRow_; }
+  // The entries of the application button's backstage, in order.
+  void SetBackstageEntries(const std::vector<RibbonElement>& entries);
+  const std::vector<RibbonElement>& BackstageEntries() const { return backstageEntries_; }
+  // A user click: runs the element's command when it is enabled (a menu
+  // entry too: then its own command).
   bool Click(int32_t id);
   // A palette or drop-down choice: selects and runs the command.
   bool Select(int32_t id, int32_t index);
@@ -117,7 +146,15 @@ class Ribbon : public Widget {
  private:
   void PublishCategory(size_t index);
   void PublishElement(const RibbonElement& e);
+  // The element and, for a menu, its entries and their menus.
+  void PublishTree(const RibbonElement& e);
+  template <typename F>
+  void ForEachElement(F&& f);
+  template <typename F>
+  void ForEachElement(F&& f) const;
   std::vector<RibbonCategory> categories_;
+  std::vector<RibbonElement> tabRow_;
+  std::vector<RibbonElement> backstageEntries_;
   int32_t active_ = -1;
   std::vector<int32_t> quick_;
   bool backstage_ = false;

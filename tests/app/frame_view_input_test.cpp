@@ -41,67 +41,15 @@ namespace {
 
 using plat::ui::InputEvent;
 
-class QuietFrame : public CMainFrame {
- public:
-  int ReadPackageDirectory() override { return 1; }
-  uint32_t ExtractPackageThread() override { return 1; }
-  bool OpenSharePackage() override { return true; }
-};
-
-class FrameViewInputTest : public ::testing::Test {
+class FrameViewInputTest : public qeTest::FrameWithViewsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(qeTest::ResetFrameApp(tmp_, app_));
-    plat::ui::ResetModalState();
+    qeTest::FrameWithViewsTest::SetUp();
     plat::Clipboard::Instance().Reset();
-    shell_ = std::make_unique<qeFrameShell>(app_);
-    shell_->CreateDocumentTemplate();
-    app_.SetShell(shell_.get());
-    frame_ = std::make_unique<QuietFrame>();
-    app_.SetMainFrame(frame_.get());
-    ASSERT_EQ(frame_->OnCreate(), 0);
-    frame_->CreateToolDialogs();
   }
   void TearDown() override {
     plat::ui::Widget::ReleaseCapture();
-    frame_.reset();
-    app_.SetShell(nullptr);
-    qeMsgSetReportWindows(nullptr);
-    plat::ui::ResetModalState();
-  }
-
-  // The committed QEA board, opened by the frame as a user opens it, its
-  // window 800 x 600 pixels.
-  qePCBView* OpenBoard() {
-    frame_->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-    frame_->WaitWhileLoading();
-    frame_->JoinLoader();
-    plat::PumpMessages();
-    if (frame_->ChildFrames().empty()) return nullptr;
-    auto* view = dynamic_cast<qePCBView*>(frame_->ChildFrames().back()->GetView());
-    if (view != nullptr) Size(*view);
-    return view;
-  }
-
-  // The two-sheet schematic of the model tests in a window of its own, shown
-  // as a loaded design is; the frame's active view.
-  qePCBView* OpenSchematic() {
-    plat::SendWindowMessage(frame_->Handle(), QE_MSG_LOAD_ARCHIVE);
-    plat::PumpMessages();
-    qePCBView* view = nullptr;
-    for (qeChildFrame* f : frame_->ChildFrames())
-      if (auto* v = dynamic_cast<qePCBView*>(f->GetView()); v && !v->HasBoard() && !v->HasSchematic()) view = v;
-    if (view == nullptr) return nullptr;
-    qeTest::ShowTwoSheetSchematic(*view, *frame_);
-    Size(*view);
-    frame_->ActivateView(*view);
-    return view;
-  }
-
-  static void Size(qePCBView& view) {
-    view.SetRect({100, 80, 900, 680});
-    view.OnSize(800, 600);
-    view.ZoomAll(false);
+    qeTest::FrameWithViewsTest::TearDown();
   }
 
   static void Key(qePCBView& view, int32_t key, uint32_t modifiers = 0) {
@@ -126,10 +74,6 @@ class FrameViewInputTest : public ::testing::Test {
     return box != nullptr ? box->Window() : nullptr;
   }
 
-  qeTest::TempDir tmp_;
-  CEditorApp app_;
-  std::unique_ptr<qeFrameShell> shell_;
-  std::unique_ptr<QuietFrame> frame_;
 };
 
 TEST_F(FrameViewInputTest, KeysOfABoardViewRunTheFramesCommands) {

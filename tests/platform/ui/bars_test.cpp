@@ -210,5 +210,57 @@ TEST_F(Bars, WindowListActivatesAndClosesChildFrames) {
   EXPECT_EQ(frame->Client()->Frames().size(), 2u);
 }
 
+TEST_F(Bars, MenuEntriesAreElementsTheUpdatePassAndClicksReach) {
+  // Grid: View Grid, a line, a nested Hotkeys menu; the tab row's Cross
+  // Probe button holds a menu of its own.
+  RibbonElement grid = RibbonElement::Make(1121, ElementKind::MenuButton, "Grid");
+  RibbonElement hotkeys = RibbonElement::Make(1352, ElementKind::MenuButton, "Hotkeys");
+  hotkeys.entries = {RibbonElement::Make(1700, ElementKind::Button, "Default"),
+                     RibbonElement::Make(1701, ElementKind::Button, "Allegro")};
+  grid.entries = {RibbonElement::Make(1354, ElementKind::Check, "View Grid"), RibbonElement::MakeSeparator(), hotkeys};
+  ASSERT_TRUE(ribbon->AddElement(1, 0, grid));
+  RibbonElement probe = RibbonElement::Make(1759, ElementKind::MenuButton, "Cross Probe");
+  probe.entries = {RibbonElement::Make(1249, ElementKind::Check, "Cross Probe")};
+  ribbon->AddTabRowElement(probe);
+  EXPECT_EQ(ribbon->Prop("menu.1121"), "1354,-,1352");
+  EXPECT_EQ(ribbon->Prop("menu.1352"), "1700,1701");
+  EXPECT_EQ(ribbon->Prop("tabrow"), "1759");
+
+  bool gridOn = true, probeOn = false;
+  int allegro = 0;
+  frame->OnCommand(1354, [&] { gridOn = !gridOn; });
+  frame->OnUpdate(1354, [&](CmdUI& ui) { ui.SetCheck(gridOn ? 1 : 0); });
+  frame->OnCommand(1701, [&] { ++allegro; });
+  frame->OnUpdate(1701, [](CmdUI& ui) { ui.Enable(false); });
+  frame->OnCommand(1249, [&] { probeOn = !probeOn; });
+  frame->OnUpdate(1249, [&](CmdUI& ui) { ui.SetCheck(probeOn ? 1 : 0); });
+  app->UpdatePass();
+  EXPECT_EQ(ribbon->Element(1354)->checked, 1);
+  EXPECT_FALSE(ribbon->Element(1700)->enabled) << "no handler";
+  EXPECT_FALSE(ribbon->Element(1701)->enabled) << "its rule";
+  EXPECT_EQ(ribbon->Element(1249)->checked, 0);
+  EXPECT_EQ(ribbon->Prop("element.1354"), "check,1,1,-1,-1,View Grid");
+
+  // A click on an entry runs the entry's own command, a disabled one none.
+  EXPECT_TRUE(ribbon->Click(1354));
+  EXPECT_FALSE(gridOn);
+  EXPECT_FALSE(ribbon->Click(1701));
+  EXPECT_EQ(allegro, 0);
+  EXPECT_TRUE(ribbon->Click(1249));
+  app->UpdatePass();
+  EXPECT_EQ(ribbon->Element(1249)->checked, 1);
+  EXPECT_EQ(ribbon->Element(1354)->checked, 0);
+
+  // Entries made at run time go in at their place and can go again.
+  ASSERT_TRUE(ribbon->InsertEntry(1121, 1, RibbonElement::Make(1482, ElementKind::MenuButton, "Grids")));
+  EXPECT_EQ(ribbon->Prop("menu.1121"), "1354,1482,-,1352");
+  ASSERT_TRUE(ribbon->InsertEntry(1482, 99, RibbonElement::Make(1481, ElementKind::Check, "0.1  0.1")));
+  EXPECT_EQ(ribbon->Element(1482)->entries.size(), 1u);
+  EXPECT_FALSE(ribbon->InsertEntry(4242, 0, RibbonElement::MakeSeparator()));
+  EXPECT_EQ(ribbon->RemoveEntries(1121, 1482), 1);
+  EXPECT_EQ(ribbon->Prop("menu.1121"), "1354,-,1352");
+  EXPECT_EQ(ribbon->Element(1481), nullptr);
+}
+
 }  // namespace
 }  // namespace qeLibrary::plat::ui

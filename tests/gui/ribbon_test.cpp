@@ -1,0 +1,146 @@
+// The application's ribbon on the screen with a board open, and a
+// drop-down's entries as the wx menu the person sees: ticks and greyed
+// entries as the model has them.
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "app/qeFrameShell.h"
+#include "gui/ribbon_menu.h"
+#include "gui_fixture.h"
+#include "platform/registry.h"
+#include "platform/ui/ribbon.h"
+#include "view/qePCBView.h"
+
+extern "C" const char* norvane_source_dir();
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+
+class RibbonOnScreen : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    namespace fs = std::filesystem;
+    tmp = BuildFolder() / "testwork" / "gui" / "ribbon_board";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "bin");
+    plat::Registry::CurrentUser().UseFile((tmp / "registry").string());
+    app.SetProgramPath((tmp / "bin" / "norvane").c_str());
+    app.SetTempFolder(tmp.c_str());
+    shell = std::make_unique<qeFrameShell>(app);
+    shell->CreateDocumentTemplate();
+    app.SetShell(shell.get());
+    frame = std::make_unique<CMainFrame>();
+    app.SetMainFrame(frame.get());
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->CreateToolDialogs();
+    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame->SetRect({0, 0, 1440, 900});
+    frame->ShowState(plat::ShowMode::Show);
+    frame->SetToolMode(CMainFrame::TOOL_SELECT);
+  }
+  void TearDown() override {
+    frame.reset();
+    app.SetShell(nullptr);
+    app.SetMainFrame(nullptr);
+    GuiTest::TearDown();
+    std::filesystem::remove_all(tmp);
+  }
+  std::filesystem::path tmp;
+  CEditorApp app;
+  std::unique_ptr<qeFrameShell> shell;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+// The board's ribbon after an idle pass: the Home category's view
+// commands enabled, the editor-only ones greyed, on the screen.
+TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
+  frame->Settings().m_tipAtStartup = true;  // no tip window over the picture
+  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  ASSERT_FALSE(frame->ChildFrames().empty());
+  auto* view = dynamic_cast<qePCBView*>(frame->ChildFrames().back()->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetBoardPtr(), nullptr);
+  app.UpdatePass();
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  EXPECT_TRUE(ribbon->Element(1173)->enabled);
+  EXPECT_FALSE(ribbon->Element(1153)->enabled);
+  wxWindow* top = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    top = presenter->WindowOf(frame->Handle());
+    return WxPresenter::OnScreen(top);
+  }));
+  // The view takes the size its window got on the screen.
+  wxWindow* surface = presenter->WindowOf(view->Handle());
+  ASSERT_NE(surface, nullptr);
+  if (view->GetClientWidth() == 0) {
+    view->OnSize(surface->GetClientSize().x, surface->GetClientSize().y);
+  }
+  view->ZoomAll(false);
+  view->Redraw();
+  view->Paint();
+  int rounds = 0;
+  presenter->ProcessUntil([&] { return ++rounds > 20; });
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_ribbon_board.png").string(), wxBITMAP_TYPE_PNG);
+  auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
+  ASSERT_NE(bar, nullptr);
+  // The pages on the screen are the model's visible categories.
+  std::set<std::string> pages;
+  for (size_t i = 0; i < bar->GetPageCount(); ++i) pages.insert(bar->GetPage(i)->GetLabel().ToStdString());
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c) {
+    if (ribbon->Category(c).visible) {
+      EXPECT_TRUE(pages.count(ribbon->Category(c).name)) << ribbon->Category(c).name;
+    }
+  }
+
+  // Zoom In, Fit and Measure clicked on the ribbon change the view.
+  const double scale = view->GetZoomScale();
+  plat::SetCursorPosition({700, 500});
+  EXPECT_TRUE(ribbon->Click(1173));
+  EXPECT_GT(view->GetZoomScale(), scale);
+  EXPECT_TRUE(ribbon->Click(1178));
+  EXPECT_NEAR(view->GetZoomScale(), scale, scale * 1e-9);
+  EXPECT_TRUE(ribbon->Click(1128));
+  EXPECT_EQ(frame->GetToolMode(), CMainFrame::TOOL_MEASURE);
+}
+
+// The Highlight drop-down's entries: greyed where the model disables them,
+// ticked where it ticks them, the nested menu and the separators kept.
+TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
+  ui::RibbonElement grey = ui::RibbonElement::Make(1665, ui::ElementKind::Button, "Grayscale");
+  grey.checked = 1;
+  ui::RibbonElement view = ui::RibbonElement::Make(1663, ui::ElementKind::MenuButton, "Highlight View");
+  view.entries = {grey};
+  ui::RibbonElement unhighlight = ui::RibbonElement::Make(1245, ui::ElementKind::Button, "Unhighlight Selected");
+  unhighlight.enabled = false;
+  const std::vector<ui::RibbonElement> entries = {ui::RibbonElement::Make(1244, ui::ElementKind::Button, "Highlight Selected"),
+                                                  unhighlight, ui::RibbonElement::MakeSeparator(), view};
+  wxMenu menu;
+  FillEntryMenu(menu, entries);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+  EXPECT_TRUE(menu.FindItem(1244)->IsEnabled());
+  EXPECT_FALSE(menu.FindItem(1245)->IsEnabled());
+  EXPECT_TRUE(menu.FindItemByPosition(2)->IsSeparator());
+  wxMenuItem* nested = menu.FindItemByPosition(3);
+  ASSERT_TRUE(nested->IsSubMenu());
+  EXPECT_EQ(nested->GetItemLabelText().ToStdString(), "Highlight View");
+  wxMenuItem* gray = menu.FindItem(1665);
+  ASSERT_NE(gray, nullptr);
+  EXPECT_TRUE(gray->IsCheckable());
+  EXPECT_TRUE(gray->IsChecked());
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
