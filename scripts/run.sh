@@ -1,36 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program's main job. Until the
-# viewer itself can start, the main job is reading a board through the
-# translator library and printing its summary, then the benchmark suite.
+# The program's main job on a built tree, in a few minutes: builds what is
+# missing, packs the sample board into a share package with the program's
+# own command line, starts the package (under Xvfb when there is no
+# display), and writes two pictures: the program's main window with the
+# board, and the board alone as tools/boardpng draws it. The benchmarks are
+# scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+[ -n "${NORVANE_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
 bash scripts/build.sh
-build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
-# The program in real windows; without a display under Xvfb, with a picture
-# of its main window in the build folder once it shows. The main window
-# needs a share package: the program alone says so and ends.
-if [ -x build/norvane ]; then
-  run=(build/norvane)
-  [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" build/norvane)
-  rm -f build/norvane_screenshot.png
-  NORVANE_SCREENSHOT="$PWD/build/norvane_screenshot.png" NO_AT_BRIDGE=1 timeout 120 "${run[@]}" || true
-  if [ -f build/norvane_screenshot.png ]; then
-    echo "norvane: main window in build/norvane_screenshot.png"
-  else
-    echo "norvane: ended before its main window showed (it needs a share package)"
-  fi
+board=${1:-tests/formats/qea/data/board.qea}
+out=build/run
+mkdir -p "$out"
+rm -f "$out"/sample_package "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png
+build/tools/boardinfo/boardinfo "$board" | head -20
+build/tools/boardpng/boardpng -o "$out/board.png" --size 1280x800 "$board" >/dev/null
+echo "run: the board alone, as the view draws it: $out/board.png"
+xrun=()
+[ -n "${DISPLAY:-}" ] || xrun=(xvfb-run -a -s "-screen 0 1920x1080x24")
+export NO_AT_BRIDGE=1
+# The package is the program itself with the board behind it; the build
+# runs hidden and ends.
+src=$(realpath "$board")
+dst=$PWD/$out/sample_package
+timeout 120 "${xrun[@]}" build/norvane -sharepkg -src "$src" -dst "$dst" || true
+if [ ! -f "$dst" ]; then
+  echo "run: the program did not write the package $dst (see its log beside $src)"
+  exit 1
 fi
-shopt -s nullglob
-# One quick pass of each benchmark. pcb-rnd takes half an hour and more on
-# the whole generated PADS board, so the main job compares the two programs
-# on the quarter board only; run bench_formats_pads alone for the whole one.
-for b in build/bench_*; do
-  [ -x "$b" ] || continue
-  # The real windows' benchmark needs an X server.
-  if [ "$b" = build/bench_gui ] && [ -z "${DISPLAY:-}" ]; then
-    NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$b" --benchmark_min_time=0.05
-    continue
-  fi
-  "$b" --benchmark_min_time=0.05 --benchmark_filter='-BM_PadsProcessesBoardinfoAndPcbRnd/1/'
-done
+chmod +x "$dst"
+echo "run: share package $dst"
+NORVANE_SCREENSHOT="$PWD/$out/norvane_screenshot.png" timeout 120 "${xrun[@]}" "$dst" || true
+if [ -f "$out/norvane_screenshot.png" ]; then
+  echo "run: the program's main window with the board: $out/norvane_screenshot.png"
+else
+  echo "run: the package ended before its main window showed"
+fi
+cat <<MSG
+run: to see your own board (".qea", PADS ASCII, Allegro extract, BoardStation,
+     Zuken, ODB++, Gerber, GDSII or ".qed"):
+       build/norvane -sharepkg -src /path/to/board -dst my_board && ./my_board
+     or: bash scripts/run.sh /path/to/board
+MSG
