@@ -4,6 +4,7 @@
 #include <wx/image.h>
 #include <wx/ribbon/bar.h>
 #include <wx/statbmp.h>
+#include <wx/toplevel.h>
 #include <wx/statusbr.h>
 
 #include <set>

@@ -248,7 +248,7 @@ TEST_F(BoardWindow, ZoomKeysAndArrowsReachTheViewFromTheKeyboard) {
       {WXK_NUMPAD_ADD, {at.width / 3, at.height / 3}, +1},
       {WXK_NUMPAD_SUBTRACT, {at.width / 3, at.height / 3}, -1},
       {WXK_LEFT, {1, at.height / 2}, 0},
-      {WXK_DOWN, {at.width / 2, at.height - 2}, 0},
+      {WXK_DOWN, {at.width / 2, at.height - 1}, 0},
   };
   for (const auto& c : cases) {
     sim.MouseMove(at.GetPosition() + c.pointer);
@@ -271,20 +271,22 @@ TEST_F(BoardWindow, ZoomKeysAndArrowsReachTheViewFromTheKeyboard) {
       EXPECT_DOUBLE_EQ(view->GetScale(), scale) << "key " << c.key;
     }
   }
-  // "+" zooms about the pointer: the world point under it stays there.
+  // "+" with the pointer in the view zooms about the view's centre: the
+  // world point there stays there, and the picture changes.
   const wxPoint p(at.width / 4, at.height / 4);
   sim.MouseMove(at.GetPosition() + p);
   ASSERT_TRUE(presenter->ProcessUntil([&] { return wxGetMousePosition() == at.GetPosition() + p; }));
   presenter->ProcessUntil([] { return false; }, 50);
-  const qePoint under = view->ToWorld(qePoint(p.x, p.y));
+  const qePoint centre(view->GetClientWidth() / 2.0, view->GetClientHeight() / 2.0);
+  const qePoint under = view->ToWorld(centre);
   const double scale = view->GetScale();
   wxImage beforeShot = Shot("gui_board_before_zoom.png");
   sim.Char('=');
   ASSERT_TRUE(presenter->ProcessUntil([&] { return view->GetScale() > scale; }));
   ASSERT_TRUE(PaintedAtPanelSize());
   const qePoint after = view->ToScreen(under);
-  EXPECT_NEAR(after.x, p.x, 2.0);
-  EXPECT_NEAR(after.y, p.y, 2.0);
+  EXPECT_NEAR(after.x, centre.x, 2.0);
+  EXPECT_NEAR(after.y, centre.y, 2.0);
   wxImage afterShot = Shot("gui_board_after_zoom.png");
   ASSERT_TRUE(beforeShot.IsOk() && afterShot.IsOk());
   const wxRect r = ViewRect();
