@@ -63,7 +63,7 @@ class CStartView : public plat::ui::View {
   explicit CStartView(plat::ui::Widget* pane);
   const char* RuntimeClassName() const override { return "CStartView"; }
   bool CreatePageDialog();
-  void OnSize(int32_t cx, int32_t cy);
+  void OnSize(int32_t cx, int32_t cy) override;
   plat::ui::Dialog* GetPage() const { return m_page.get(); }
 
  private:

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,24 @@ const char* SeverityLetter(uint32_t severity) {
   }
 }
 
+// The built-in progress texts end with the two-byte ellipsis of code page
+// 949, which the table keeps as stored; log files and the console are UTF-8,
+// so they get the same ellipsis in UTF-8 rather than two stray bytes.
+std::string LogText(const char* message) {
+  std::string out(message);
+  size_t after = std::string::npos;  // the end of the last ellipsis replaced
+  for (size_t at = 0; (at = out.find("\xA1\xA6", at)) != std::string::npos;) {
+    // After another non-ASCII byte the pair may be part of a UTF-8 character.
+    if (at > 0 && at != after && static_cast<unsigned char>(out[at - 1]) >= 0x80) {
+      at += 2;
+      continue;
+    }
+    out.replace(at, 2, "\xE2\x80\xA6");
+    after = at += 3;
+  }
+  return out;
+}
+
 // One line per open-append-close, so that every line is on disk at once and
 // survives a crash. A file that cannot be opened loses this line only.
 void WriteLogLine(const std::string& path, const qeTime& t, const char* letter,
@@ -127,7 +146,7 @@ void WriteLogLine(const std::string& path, const qeTime& t, const char* letter,
   std::FILE* f = std::fopen(path.c_str(), "a");
   if (f == nullptr) return;
   std::fprintf(f, "[%02d:%02d:%03d]", t.minute, t.second, t.millisecond);
-  std::fprintf(f, "[%s] : %s\n", letter, message);
+  std::fprintf(f, "[%s] : %s\n", letter, LogText(message).c_str());
   std::fclose(f);
 }
 
@@ -135,7 +154,7 @@ void WriteConsoleLine(std::FILE* console, const qeTime& t, const char* letter,
                       const char* message) {
   std::FILE* out = console ? console : stdout;
   std::fprintf(out, "[%02d:%02d:%03d]", t.minute, t.second, t.millisecond);
-  std::fprintf(out, "[%s] : %s\n", letter, message);
+  std::fprintf(out, "[%s] : %s\n", letter, LogText(message).c_str());
   std::fflush(out);
 }
 

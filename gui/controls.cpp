@@ -6,6 +6,27 @@
 
 namespace qeLibrary::gui {
 
+namespace {
+
+// A combo entry's picture for its image number: the kit's image lists are
+// the program's own resources, so each number gets a hue of its own.
+wxBitmap ItemSwatch(int32_t image, int size) {
+  wxImage img(size, size);
+  unsigned hue = static_cast<unsigned>(image < 0 ? 7 : image) * 2654435761u;
+  unsigned char r = 60 + (hue >> 8) % 160, g = 60 + (hue >> 16) % 160, b = 60 + (hue >> 24) % 160;
+  unsigned char* d = img.GetData();
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x, d += 3) {
+      bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+      d[0] = edge ? r / 2 : r;
+      d[1] = edge ? g / 2 : g;
+      d[2] = edge ? b / 2 : b;
+    }
+  return wxBitmap(img);
+}
+
+}  // namespace
+
 // The wx control of a kit control, placed by the model's rectangle.
 void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
   const WindowHandle h = w->Handle();
@@ -92,7 +113,13 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
              }));
     win = lc;
   } else if (dynamic_cast<ui::Static*>(w)) {
-    win = new wxStaticText(parent, wxID_ANY, W(w->Text()), pos, size, wxST_NO_AUTORESIZE);
+    const std::string bitmap = w->Prop("bitmap");
+    const char* icon = bitmap.empty() ? nullptr : BitmapIconName(std::atoi(bitmap.c_str()));
+    wxBitmap picture = icon ? ThemeIcon(icon, std::max(16, std::min(size.x, size.y))) : wxBitmap();
+    if (picture.IsOk())
+      win = new wxStaticBitmap(parent, wxID_ANY, picture, pos, size);
+    else
+      win = new wxStaticText(parent, wxID_ANY, W(w->Text()), pos, size, wxST_NO_AUTORESIZE);
   } else if (auto* spin = dynamic_cast<ui::Spin*>(w)) {
     auto* sb = new wxSpinButton(parent, wxID_ANY, pos, size, wxSP_VERTICAL | wxSP_ARROW_KEYS);
     (void)spin;
@@ -213,7 +240,7 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   if (!same) {
     combo->Clear();
     for (int32_t i = 0; i < k->Count(); ++i)
-      combo->Append(W(k->ItemText(i)), k->ItemIcon(i) >= 0 ? ElementBitmap(k->ItemIcon(i), 16) : wxNullBitmap);
+      combo->Append(W(k->ItemText(i)), k->ItemIcon(i) >= 0 ? ItemSwatch(k->ItemIcon(i), 16) : wxNullBitmap);
   }
   if (combo->GetSelection() != k->CurSel()) combo->SetSelection(k->CurSel());
   if (k->Editable() && U(combo->GetValue()) != k->Value()) combo->ChangeValue(W(k->Value()));

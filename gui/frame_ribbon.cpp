@@ -4,24 +4,6 @@
 
 namespace qeLibrary::gui {
 
-// A small picture for a ribbon element's image number (the kit's image
-// lists are resources the program paints itself; here each number gets its
-// own hue so that elements are told apart).
-wxBitmap ElementBitmap(int32_t image, int size) {
-  wxImage img(size, size);
-  unsigned hue = static_cast<unsigned>(image < 0 ? 7 : image) * 2654435761u;
-  unsigned char r = 60 + (hue >> 8) % 160, g = 60 + (hue >> 16) % 160, b = 60 + (hue >> 24) % 160;
-  unsigned char* d = img.GetData();
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x, d += 3) {
-      bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-      d[0] = edge ? r / 2 : r;
-      d[1] = edge ? g / 2 : g;
-      d[2] = edge ? b / 2 : b;
-    }
-  return wxBitmap(img);
-}
-
 // The ribbon's structure: what makes its pages be built again.
 std::string RibbonSignature(ui::Ribbon& r) {
   std::string s;
@@ -48,6 +30,11 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
     if (!cat.visible) continue;
     auto* page = new wxRibbonPage(bar, wxID_ANY, W(cat.name));
     for (const ui::RibbonPanel& p : cat.panels) {
+      // A panel with nothing to show would be a sliver with no label room.
+      if (std::none_of(p.elements.begin(), p.elements.end(), [&r](const ui::RibbonElement& e) {
+            return e.visible && r.Prop("hidden." + I(e.id)) != "1";
+          }))
+        continue;
       auto* panel = new wxRibbonPanel(page, wxID_ANY, W(p.name), wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                       wxRIBBON_PANEL_NO_AUTO_MINIMISE);
       auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -55,9 +42,9 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
       for (const ui::RibbonElement& e : p.elements) {
         if (!e.visible || r.Prop("hidden." + I(e.id)) == "1") continue;
         if (e.kind == ui::ElementKind::Palette) {
-          auto* gallery = new wxRibbonGallery(panel, e.id);
+          auto* gallery = new wxRibbonGallery(panel, WxId(e.id));
           for (size_t i = 0; i < e.items.size(); ++i)
-            gallery->Append(ElementBitmap(e.image + static_cast<int32_t>(i), 24), wxID_ANY,
+            gallery->Append(TextPicture(e.items[i], 24), wxID_ANY,
                             reinterpret_cast<void*>(static_cast<intptr_t>(i)));
           sizer->Add(gallery, 0, wxEXPAND | wxALL, 2);
           buttons = nullptr;
@@ -67,19 +54,19 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
           buttons = new wxRibbonButtonBar(panel);
           sizer->Add(buttons, 0, wxEXPAND);
         }
-        wxBitmap big = ElementBitmap(e.image, 32), small = ElementBitmap(e.image, 16);
+        wxBitmap big = CommandBitmap(e.id, e.text, 32), small = CommandBitmap(e.id, e.text, 16);
         switch (e.kind) {
           case ui::ElementKind::Check:
-            buttons->AddToggleButton(e.id, W(e.text), big);
+            buttons->AddToggleButton(WxId(e.id), W(e.text), big);
             break;
           case ui::ElementKind::MenuButton:
-            buttons->AddHybridButton(e.id, W(e.text), big);
+            buttons->AddHybridButton(WxId(e.id), W(e.text), big);
             break;
           case ui::ElementKind::DropDown:
-            buttons->AddDropdownButton(e.id, W(e.text), big);
+            buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
             break;
           default:
-            buttons->AddButton(e.id, W(e.text), big, small);
+            buttons->AddButton(WxId(e.id), W(e.text), big, small);
             break;
         }
       }
@@ -161,28 +148,28 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   fr.ribbon = bar;
   n.win = bar;
   bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
-              if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(e.GetId());
+              if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(KitId(e.GetId()));
             }));
   bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
-              ui::RibbonElement* el = rib ? rib->Element(e.GetId()) : nullptr;
+              ui::RibbonElement* el = rib ? rib->Element(KitId(e.GetId())) : nullptr;
               if (el && !el->entries.empty()) {
                 // A menu of elements: each entry runs its own command.
                 wxMenu menu;
                 FillEntryMenu(menu, el->entries);
                 menu.Bind(wxEVT_MENU, [kit](wxCommandEvent& me) {
-                  if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Click(me.GetId());
+                  if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Click(KitId(me.GetId()));
                 });
                 e.PopupMenu(&menu);
                 return;
               }
               if (!el || el->items.empty()) {
-                if (rib) rib->Click(e.GetId());
+                if (rib) rib->Click(KitId(e.GetId()));
                 return;
               }
               wxMenu menu;
               for (size_t i = 0; i < el->items.size(); ++i) menu.Append(static_cast<int>(1000 + i), W(el->items[i]));
-              int id = e.GetId();
+              int32_t id = KitId(e.GetId());
               menu.Bind(wxEVT_MENU, [kit, id](wxCommandEvent& me) {
                 if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Select(id, me.GetId() - 1000);
               });
@@ -193,7 +180,7 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
               if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
               auto index = static_cast<int32_t>(
                   reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
-              rib->Select(e.GetGallery()->GetId(), index);
+              rib->Select(KitId(e.GetGallery()->GetId()), index);
             }));
   bar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, Guard([kit](wxRibbonBarEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
@@ -278,13 +265,13 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
     if (auto* bb = dynamic_cast<wxRibbonButtonBar*>(child)) {
       for (size_t i = 0; i < bb->GetButtonCount(); ++i) {
         int id = bb->GetItemId(bb->GetItem(i));
-        if (ui::RibbonElement* e = r->Element(id)) {
+        if (ui::RibbonElement* e = r->Element(KitId(id))) {
           bb->EnableButton(id, e->enabled);
           if (e->kind == ui::ElementKind::Check) bb->ToggleButton(id, e->checked != 0);
         }
       }
     } else if (auto* gallery = dynamic_cast<wxRibbonGallery*>(child)) {
-      if (ui::RibbonElement* e = r->Element(gallery->GetId())) {
+      if (ui::RibbonElement* e = r->Element(KitId(gallery->GetId()))) {
         if (e->selected >= 0 && static_cast<unsigned>(e->selected) < gallery->GetCount())
           gallery->SetSelection(gallery->GetItem(static_cast<unsigned>(e->selected)));
         gallery->Enable(e->enabled);

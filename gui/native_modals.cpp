@@ -24,8 +24,8 @@ void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix) {
     } else if (id == 0 && text.empty()) {
       menu.AppendSeparator();
     } else {
-      wxMenuItem* item =
-          menu.Append(id, wxString::FromUTF8(text.c_str()), wxEmptyString, checked ? wxITEM_CHECK : wxITEM_NORMAL);
+      wxMenuItem* item = menu.Append(WxId(id), wxString::FromUTF8(text.c_str()), wxEmptyString,
+                                     checked ? wxITEM_CHECK : wxITEM_NORMAL);
       if (checked) item->Check(true);
       item->Enable(enabled);
     }
@@ -93,7 +93,7 @@ bool WxPresenter::RunNativeModal() {
       wxMenu menu;
       FillMenu(menu, *w, "item.");
       int chosen = under->GetPopupMenuSelectionFromUser(menu, under->ScreenToClient(where));
-      result = chosen == wxID_NONE ? 0 : chosen;
+      result = chosen == wxID_NONE ? 0 : KitId(chosen);
     } else {
       result = 0;
     }

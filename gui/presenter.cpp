@@ -314,11 +314,15 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
   win->Enable(w->Enabled());
   if (n.placed) {
     WindowRect r = w->Rect();
-    if (r.right > r.left && r.bottom > r.top) {
+    const bool sized = r.right > r.left && r.bottom > r.top;
+    if (sized) {
       wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
       if (win->GetRect() != want) win->SetSize(want);
     }
-    if (win->IsShown() != visible) win->Show(visible);
+    // A control the model gives no area is kept but not shown: GTK cannot
+    // lay a widget out in nothing.
+    const bool shown = visible && sized;
+    if (win->IsShown() != shown) win->Show(shown);
   }
   if (c == "Ribbon") {
     ApplyRibbon(w, n);

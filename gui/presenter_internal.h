@@ -4,7 +4,7 @@
 // top-level dialogs, ribbon, status bar), panes.cpp (docking panes, the
 // document area and its pages, property lists), controls.cpp (dialog
 // controls), grid_tree.cpp (grids and trees), view_surface.cpp (the design
-// view's panel), keys.cpp (key codes), native_modals.cpp (message boxes,
+// view's panel), ids.cpp (key codes and command ids), ribbon_icons.cpp (the ribbon's pictures), native_modals.cpp (message boxes,
 // file, folder and colour dialogs, popup menus) and observe.cpp (reading wx
 // back for tests and screenshots); presenter.cpp holds the loop and the sync.
 #pragma once
@@ -47,6 +47,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/statbmp.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -93,11 +94,24 @@ void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix);
 
 // The kit's modifier bits of a wx keyboard state.
 uint32_t Modifiers(const wxKeyboardState& k);
-// wx key codes to the kit's virtual keys.
+// wx key codes to the kit's virtual keys (0: a key the kit has no name for).
 int32_t VirtualKey(int code);
+// A kit command id as a wx menu or button id (below 0x7FFF), and back; 0
+// for a wx id no kit id was given.
+int WxId(int32_t kitId);
+int32_t KitId(int wxId);
 
-// A small picture for a ribbon element's image number.
-wxBitmap ElementBitmap(int32_t image, int size);
+// A command's picture for the ribbon: the icon theme's icon for the kit's
+// command id, else the label's initials (ribbon_icons.cpp).
+wxBitmap CommandBitmap(int32_t id, const std::string& label, int size);
+// The icon name of a command id; null when it has none.
+const char* CommandIconName(int32_t id);
+// The initials of a label as a picture.
+wxBitmap TextPicture(const std::string& label, int size);
+// An icon of the theme by name at size x size; not IsOk when the theme has none.
+wxBitmap ThemeIcon(const char* name, int size);
+// The icon name of a kit bitmap number that a static shows; null when none.
+const char* BitmapIconName(int32_t bitmapId);
 
 // The panel of a view: paints the last presented picture. The kit's rows
 // (bottom-up blue, green, red, unused) are cairo's RGB24 pixels already, so
@@ -124,6 +138,7 @@ class ViewPanel : public wxPanel {
   }
   ui::Bitmap picture;
   int64_t paints = 0;
+  wxSize sentSize;  // the client size the view was last told
 };
 
 struct WxPresenter::Node {

@@ -2,6 +2,8 @@
 
 #include <wx/menu.h>
 
+#include "gui/presenter_internal.h"
+
 namespace qeLibrary::gui {
 
 namespace ui = plat::ui;
@@ -22,8 +24,10 @@ void FillEntryMenu(wxMenu& menu, const std::vector<ui::RibbonElement>& entries) 
       item->Enable(e.enabled);
       continue;
     }
-    wxMenuItem* item = e.kind == ui::ElementKind::Check || e.checked != 0 ? menu.AppendCheckItem(e.id, text)
-                                                                          : menu.Append(e.id, text);
+    // Kit ids run past what wx menus accept: each entry carries its wx id.
+    const int id = WxId(e.id);
+    wxMenuItem* item = e.kind == ui::ElementKind::Check || e.checked != 0 ? menu.AppendCheckItem(id, text)
+                                                                          : menu.Append(id, text);
     if (item->IsCheckable()) item->Check(e.checked != 0);
     item->Enable(e.enabled);
   }

@@ -54,9 +54,27 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
   n.win = v;
   if (pn->cls == "MDIChild" && pn->content->GetSizer()) {
     pn->content->GetSizer()->Add(v, 1, wxEXPAND);
+    // The page was laid out before the view joined it.
+    pn->content->Layout();
   } else {
     n.placed = true;
   }
+  // The view draws for its window's size: every new client size goes to it
+  // (queued, since wx lays windows out in the middle of a sync), and the
+  // picture it presents for that size repaints the panel.
+  auto sized = [h, v] {
+    const wxSize s = v->GetClientSize();
+    if (s.x <= 0 || s.y <= 0 || s == v->sentSize) return;
+    v->sentSize = s;
+    plat::PostWindowMessage(h, ui::kMsgSize, 0,
+                            static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
+                                static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
+  };
+  v->Bind(wxEVT_SIZE, Guard([sized](wxSizeEvent& e) {
+            e.Skip();
+            sized();
+          }));
+  sized();
   auto mouse = Guard([h](wxMouseEvent& e) {
     ui::InputEvent in;
     in.x = e.GetX();

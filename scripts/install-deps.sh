@@ -50,6 +50,9 @@ packages+=(libglib2.0-dev xdg-utils)
 # peer of the view benchmark; xvfb runs the gui tests without a display and
 # xclip reads the desktop clipboard back in them.
 packages+=(libwxgtk3.2-dev libgtk-3-dev xvfb xclip)
+# The ribbon's pictures are the Adwaita icon theme's (gui/ribbon_icons.cpp),
+# looked up by name at run time (CC-BY-SA 3.0 / LGPL-3).
+packages+=(adwaita-icon-theme)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

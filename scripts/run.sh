@@ -1,42 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program's main job: a board
-# read through the translator library, the same board packed and opened in
-# the viewer, then the benchmark suite.
+# The program's main job on a built tree, in a few minutes: builds what is
+# missing, packs the sample board into a share package with the program's
+# own command line, starts the package (under Xvfb when there is no
+# display), and writes two pictures: the program's main window with the
+# board, and the board alone as tools/boardpng draws it. The benchmarks are
+# scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+[ -n "${NORVANE_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
 bash scripts/build.sh
-build/tools/boardinfo/boardinfo tests/formats/qea/data/board.qea
-# The program in real windows: a real board (pcb-rnd's PADS sample) packed
-# into a share package by the program's own "-sharepkg" build, which needs no
-# display, then the package started (under Xvfb without a display) with a
-# picture of its main window in the build folder once the board has painted.
-if [ -x build/norvane ]; then
-  # The build writes its log beside the design: a copy keeps the tree clean.
-  package=build/run_package/pcbrnd_v94.exe
-  rm -rf build/run_package && mkdir -p build/run_package
-  cp tests/formats/pads/data/pcbrnd_v94.asc build/run_package/
-  build/norvane -sharepkg -src build/run_package/pcbrnd_v94.asc -dst "$package"
-  run=("$package")
-  [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" "$package")
-  rm -f build/norvane_screenshot.png
-  NORVANE_SCREENSHOT="$PWD/build/norvane_screenshot.png" NO_AT_BRIDGE=1 timeout 120 "${run[@]}" || true
-  if [ -f build/norvane_screenshot.png ]; then
-    echo "norvane: the packaged board in build/norvane_screenshot.png"
-  else
-    echo "norvane: the package ended before its main window showed"
-  fi
+board=${1:-tests/formats/qea/data/board.qea}
+out=build/run
+mkdir -p "$out"
+rm -f "$out"/sample_package "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png
+build/tools/boardinfo/boardinfo "$board" | head -20
+build/tools/boardpng/boardpng -o "$out/board.png" --size 1280x800 "$board" >/dev/null
+echo "run: the board alone, as the view draws it: $out/board.png"
+xrun=()
+[ -n "${DISPLAY:-}" ] || xrun=(xvfb-run -a -s "-screen 0 1920x1080x24")
+export NO_AT_BRIDGE=1
+# The package is the program itself with the board behind it; the build
+# needs no display and ends. It writes its log beside the design, so it
+# packs a copy and the source tree stays clean.
+rm -rf "$out/source" && mkdir -p "$out/source"
+cp -r "$board" "$out/source/"
+src=$(realpath "$out/source/$(basename "$board")")
+dst=$PWD/$out/sample_package
+timeout 120 build/norvane -sharepkg -src "$src" -dst "$dst" || true
+if [ ! -f "$dst" ]; then
+  echo "run: the program did not write the package $dst (see its log beside $src)"
+  exit 1
 fi
-shopt -s nullglob
-# One quick pass of each benchmark. pcb-rnd takes half an hour and more on
-# the whole generated PADS board, so the main job compares the two programs
-# on the quarter board only; run bench_formats_pads alone for the whole one.
-for b in build/bench_*; do
-  [ -x "$b" ] || continue
-  # The real windows' benchmark needs an X server.
-  if [ "$b" = build/bench_gui ] && [ -z "${DISPLAY:-}" ]; then
-    NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$b" --benchmark_min_time=0.05
-    continue
-  fi
-  "$b" --benchmark_min_time=0.05 --benchmark_filter='-BM_PadsProcessesBoardinfoAndPcbRnd/1/'
-done
+chmod +x "$dst"
+echo "run: share package $dst"
+NORVANE_SCREENSHOT="$PWD/$out/norvane_screenshot.png" timeout 120 "${xrun[@]}" "$dst" || true
+if [ -f "$out/norvane_screenshot.png" ]; then
+  echo "run: the program's main window with the board: $out/norvane_screenshot.png"
+else
+  echo "run: the package ended before its main window showed"
+fi
+cat <<MSG
+run: to see your own board (".qea", PADS ASCII, Allegro extract, BoardStation,
+     Zuken, ODB++, Gerber, GDSII or ".qed"):
+       build/norvane -sharepkg -src /path/to/board -dst my_board && ./my_board
+     or: bash scripts/run.sh /path/to/board
+MSG

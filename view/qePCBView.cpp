@@ -277,6 +277,11 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
 }
 
 void qePCBView::OnDesignLoaded() {
+  // The load ended while the window had no size, and the size came meanwhile.
+  if (m_firstFitPending.load(std::memory_order_acquire) && m_clientWidth > 0 && m_clientHeight > 0) {
+    FirstFit();
+    Redraw();
+  }
   if (m_frame == nullptr) {
     UpdateTitle();
     return;

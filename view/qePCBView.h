@@ -199,6 +199,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   bool ShowsSchematic() const override;
   const void* GetDesign() const override;
   void RedrawFully() override { Redraw(); }
+  // Flips the display's Active Layer Only option (the frame's toggle).
+  void ToggleActiveLayerOnly() override { m_displayDB.ToggleActiveLayerOnly(); }
   qeRect GetVisibleWorldRect() const override { return m_viewRect; }
   void ShowWorldRect(const qeRect& rect) override;
   qeRect GetOutlineRect() const override { return m_extentRect; }
@@ -268,7 +270,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
 
   // ---- Painting (user-interface thread) ----------------------------------------
   void OnPaint() override;
-  void OnSize(int32_t width, int32_t height);
+  void OnSize(int32_t width, int32_t height) override;
+  // Shows the loaded design whole (a packed design: its stored view).
+  void FirstFit();
   void RenderLayers();
   void DrawOverlays(qePainterDC& frame);
   void PaintProgress();
@@ -565,6 +569,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   double m_scale = 1.0;
   qeRect m_viewRect, m_prevRect, m_extentRect;
   double m_fitScale = 0.0;
+  // The first fit of a loaded design, kept until the window has a size.
+  std::atomic<bool> m_firstFitPending{false};
+  bool m_firstFitPacked = false;
+  qeRect m_firstFitRect;
   qePoint m_mousePoint, m_prevMousePoint;
   int32_t m_clientWidth = 0, m_clientHeight = 0;
   bool m_relayer = false;

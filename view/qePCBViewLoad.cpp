@@ -343,6 +343,25 @@ void qePCBView::UpdateExtents() {
   XCollectOutlineShapes();
 }
 
+void qePCBView::FirstFit() {
+  m_firstFitPending.store(false, std::memory_order_release);
+  if (m_firstFitPacked) {
+    m_viewRect = m_firstFitRect;
+    const qePoint centre(std::trunc(m_clientWidth * 0.5), std::trunc(m_clientHeight * 0.5));
+    AnchorView(centre, m_viewRect.GetCenter());
+    m_fitScale = m_scale;
+    return;
+  }
+  m_viewRect = m_extentRect;
+  ZoomAll(false);
+  if (m_scale != 0) {
+    qeRect E = m_firstFitRect;
+    E.Inflate(15.0 / m_scale, 15.0 / m_scale, 0);
+    m_extentRect = m_viewRect = E;
+    ZoomAll(false);
+  }
+}
+
 void qePCBView::FinishLoad() {
   const bool packed = m_designKind == QE_VIEW_KIND_QED;
   if (m_board != nullptr) {
@@ -367,21 +386,15 @@ void qePCBView::FinishLoad() {
   if (m_board == nullptr || m_board->FindLayer(static_cast<int32_t>(kLayerBoardOutline)) == nullptr ||
       m_extentRect.GetArea() == 0)
     m_displayDB.SetOption(QE_OPT_GRADIENT, 0);
-  qeRect E = m_extentRect;
+  m_firstFitRect = packed ? m_viewRect : m_extentRect;
+  m_firstFitPacked = packed;
   m_extentRect.Inflate(20, 20, 1);
-  if (packed) {
-    const qePoint centre(std::trunc(m_clientWidth * 0.5), std::trunc(m_clientHeight * 0.5));
-    AnchorView(centre, m_viewRect.GetCenter());
-    m_fitScale = m_scale;
-  } else {
-    m_viewRect = m_extentRect;
-    ZoomAll(false);
-    if (m_scale != 0) {
-      E.Inflate(15.0 / m_scale, 15.0 / m_scale, 0);
-      m_extentRect = m_viewRect = E;
-      ZoomAll(false);
-    }
-  }
+  // A window of no size yet (the view is made before the screen lays it
+  // out) has no scale to fit with: the fit waits for the first real size.
+  if (m_clientWidth > 0 && m_clientHeight > 0)
+    FirstFit();
+  else
+    m_firstFitPending.store(true, std::memory_order_release);
   if (m_designKind == QE_VIEW_KIND_PADS) m_displayDB.SetOption(QE_OPT_USED_LAYER_ONLY, 1);
   if (m_designKind == QE_VIEW_KIND_ODB && m_board != nullptr) {
     const int32_t source = m_board->GetDesignKind();

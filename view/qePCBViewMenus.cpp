@@ -267,6 +267,12 @@ void qePCBView::DispatchBoardCommand(int32_t command) {
     case kCmdGoTo:
       frame.OnGoTo();
       return;
+    case kCmdFitBoard:
+      // The menu's own view is the one to fit, whichever window the frame
+      // has active.
+      ZoomAll(true);
+      RedrawFully();
+      return;
     case kCmdCancel:
       frame.OnCancelCommand();
       return;

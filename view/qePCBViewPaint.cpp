@@ -21,7 +21,11 @@ void qePCBView::OnSize(int32_t width, int32_t height) {
   const qePoint world = ToWorld(qePoint(m_clientWidth / 2.0, m_clientHeight / 2.0));
   m_clientWidth = width;
   m_clientHeight = height;
-  AnchorView(qePoint(width * 0.5, height * 0.5), world);
+  if (width > 0 && height > 0 && m_firstFitPending.load(std::memory_order_acquire) &&
+      m_loadState.load(std::memory_order_acquire) == LOAD_DONE)
+    FirstFit();
+  else
+    AnchorView(qePoint(width * 0.5, height * 0.5), world);
   Redraw();
 }
 

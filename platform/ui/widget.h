@@ -36,6 +36,7 @@ constexpr uint32_t kMsgRButtonUp = 0x0205;
 constexpr uint32_t kMsgMouseWheel = 0x020A;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgKeyUp = 0x0101;
+constexpr uint32_t kMsgSize = 0x0005;         // lparam: client width | height << 16
 // Kit-private messages live in 0x7E00..0x7EFF, clear of every number the
 // application assigns itself.
 constexpr uint32_t kMsgKitInput = 0x7E00;     // lparam: const InputEvent* (UI thread only)

@@ -204,6 +204,20 @@ TEST_F(Log, ReportFormatsTheKeyAndTheObserverSeesIt) {
   EXPECT_EQ(FileText(), "[00:00:000][E] : No File Path board\n[00:00:000][E] : Not found message\n");
 }
 
+TEST_F(Log, FileAndConsoleShowTheStoredEllipsisAsUtf8) {
+  qeTest::MsgCapture capture;
+  qeMsgSetMask(0x101);
+  qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_STARTING");
+  // The table keeps its bytes; only the UTF-8 lines change. A pair inside a
+  // UTF-8 character (U+A866 is EA A1 A6) stays as it is.
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.reports()[0].message, "Starting\xA1\xA6");
+  qeMsgLog(QE_LEVEL_ERROR, "a\xEA\xA1\xA6 b\xA1\xA6\xA1\xA6");
+  const std::string want = "[00:00:000][E] : Starting\xE2\x80\xA6\n[00:00:000][E] : a\xEA\xA1\xA6 b\xE2\x80\xA6\xE2\x80\xA6\n";
+  EXPECT_EQ(FileText(), want);
+  EXPECT_EQ(ConsoleText(), want);
+}
+
 TEST_F(Log, ThrowTellsTheWindowReportsAndThrowsTheLevelWord) {
   FakeWindow w;
   qeMsgSetReportWindows(&w);

@@ -2,6 +2,7 @@
 // run under xvfb-run), a clean kit and a fresh presenter per test.
 #pragma once
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/debug.h>
@@ -17,6 +18,27 @@
 #include "platform/window.h"
 
 namespace qeLibrary::gui {
+
+// Counts GTK's warnings and criticals while it lives (they go to stderr
+// otherwise, where nobody reads them): a window laid out wrongly shows here.
+class GtkWarnings {
+ public:
+  GtkWarnings() {
+    id_ = g_log_set_handler("Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                            &GtkWarnings::Handle, this);
+  }
+  ~GtkWarnings() { g_log_remove_handler("Gtk", id_); }
+  GtkWarnings(const GtkWarnings&) = delete;
+  GtkWarnings& operator=(const GtkWarnings&) = delete;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  static void Handle(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<GtkWarnings*>(self)->lines_.emplace_back(message ? message : "");
+  }
+  guint id_ = 0;
+  std::vector<std::string> lines_;
+};
 
 class GuiTest : public ::testing::Test {
  protected:

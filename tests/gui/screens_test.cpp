@@ -3,6 +3,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/image.h>
 #include <wx/ribbon/bar.h>
+#include <wx/statbmp.h>
+#include <wx/toplevel.h>
 #include <wx/statusbr.h>
 
 #include <set>
@@ -230,6 +232,42 @@ TEST_F(GuiTest, TheFourButtonMessageBoxShowsItsControlsInsideIt) {
   wxTheApp->CallAfter(take);
   EXPECT_EQ(box.Run(), 2);
   EXPECT_TRUE(shot);
+}
+
+TEST_F(GuiTest, TheOneButtonMessageBoxShowsItsIconCaptionAndAButtonAtTheRight) {
+  GtkWarnings gtk;
+  qeMsgBox box("The design file could not be opened.", "Norvane Editor", "OK", {}, {}, {}, {}, {}, nullptr,
+               qeMsgBox::ICON_ERROR);
+  bool shot = false;
+  std::function<void()> take = [&] {
+    ui::Widget* w = box.Window();
+    wxWindow* top = w ? presenter->WindowOf(w->Handle()) : nullptr;
+    wxWindow* ok = w ? presenter->WindowOf(box.Item(qeMsgBox::IDC_BUTTON1)->Handle()) : nullptr;
+    if (!WxPresenter::OnScreen(top) || !WxPresenter::OnScreen(ok)) {
+      wxTheApp->CallAfter(take);
+      return;
+    }
+    wxImage img = presenter->Capture(top);
+    shot = img.IsOk();
+    img.SaveFile((BuildFolder() / "gui_message_box_ok.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(dynamic_cast<wxTopLevelWindow*>(top)->GetTitle(), "Norvane Editor");
+    // The button keeps its own width at the right, not the box's width.
+    const wxRect b = ok->GetRect();
+    EXPECT_EQ(b.width, 80);
+    EXPECT_GT(b.x, top->GetClientSize().x / 2);
+    // The icon is a picture, not a text.
+    auto* icon = dynamic_cast<wxStaticBitmap*>(presenter->WindowOf(box.Item(qeMsgBox::IDC_ICON)->Handle()));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->IsShown());
+    EXPECT_GT(Colours(img, InTop(icon)), 2u);
+    // The hidden option boxes have no area and do not show.
+    EXPECT_FALSE(presenter->WindowOf(box.Item(qeMsgBox::IDC_OPTION1)->Handle())->IsShown());
+    box.EndDialog(0);
+  };
+  wxTheApp->CallAfter(take);
+  EXPECT_EQ(box.Run(), 0);
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(gtk.Lines().empty()) << gtk.Lines().front();
 }
 
 TEST_F(GuiTest, AGridDialogShowsGroupsMergesAndTypedCells) {

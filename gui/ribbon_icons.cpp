@@ -1,0 +1,168 @@
+// The ribbon's pictures (and the message box's icons): one icon of the desktop's icon theme (Adwaita,
+// adwaita-icon-theme) per command, by the kit's command id; a command with
+// no fitting icon shows its label's initials as a text picture.
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+
+#include <cctype>
+
+#include "gui/presenter_internal.h"
+
+namespace qeLibrary::gui {
+
+namespace {
+
+struct CommandIcon {
+  int32_t id;
+  const char* icon;  // a freedesktop icon name; the theme's symbolic form is asked first
+};
+
+// Command ids of the ribbon, the design view's menus and the panes.
+constexpr CommandIcon kIcons[] = {
+    // Select and find.
+    {1197, "edit-select"},
+    {1248, "input-touchpad"},
+    {1779, "object-select"},
+    {1146, "view-sort-descending"},
+    {1031, "edit-find"},
+    {1247, "camera-photo"},
+    // View.
+    {1173, "zoom-in"},
+    {1174, "zoom-out"},
+    {1118, "view-refresh"},
+    {1178, "zoom-fit-best"},
+    {1177, "zoom-original"},
+    {1667, "zoom-original"},
+    {1161, "starred"},
+    {1244, "starred"},
+    {1245, "non-starred"},
+    {1246, "edit-clear-all"},
+    {1663, "view-reveal"},
+    {1121, "view-grid"},
+    {1354, "view-grid"},
+    {1182, "view-grid"},
+    {1242, "preferences-desktop-display"},
+    {118, "preferences-desktop-display"},
+    {1120, "view-continuous"},
+    {1845, "object-flip-horizontal"},
+    // Layers.
+    {1501, "view-paged"},
+    {1467, "view-paged"},
+    {1180, "go-previous"},
+    {1181, "go-next"},
+    {1472, "go-top"},
+    {1473, "go-bottom"},
+    {1497, "go-jump"},
+    {1139, "view-list"},
+    // Report and documents.
+    {1128, "applications-engineering"},
+    {1264, "format-justify-fill"},
+    {1137, "accessories-calculator"},
+    {1565, "emblem-documents"},
+    {1638, "view-list-bullet"},
+    // Setup.
+    {1328, "preferences-system"},
+    {1352, "preferences-desktop-keyboard-shortcuts"},
+    {1140, "preferences-desktop-keyboard-shortcuts"},
+    {32856, "preferences-other"},
+    // Review comments.
+    {1528, "mail-message-new"},
+    {1262, "insert-object"},
+    {1532, "mail-reply-sender"},
+    {1529, "edit-delete"},
+    {1530, "go-previous"},
+    {1047, "go-next"},
+    // Windows and panes.
+    {1238, "document-properties"},
+    {1239, "utilities-terminal"},
+    {1240, "open-menu"},
+    {1687, "view-dual"},
+    {32825, "view-app-grid"},
+    // Files and the application.
+    {57600, "document-new"},
+    {57601, "document-open"},
+    {57602, "window-close"},
+    {57603, "document-save"},
+    {57604, "document-save-as"},
+    {57607, "document-print"},
+    {57634, "edit-copy"},
+    {57635, "edit-cut"},
+    {57637, "edit-paste"},
+    {57643, "edit-undo"},
+    {57644, "edit-redo"},
+    {57664, "help-about"},
+    {57665, "application-exit"},
+};
+
+// The kit's bitmap numbers of the message box's four icons.
+constexpr CommandIcon kBitmaps[] = {
+    {453, "dialog-error"},
+    {452, "dialog-warning"},
+    {366, "dialog-question"},
+    {249, "dialog-information"},
+};
+
+}  // namespace
+
+wxBitmap ThemeIcon(const char* name, int size) {
+  const wxSize want(size, size);
+  wxBitmap b = wxArtProvider::GetBitmap(wxString(name) + "-symbolic", wxART_TOOLBAR, want);
+  if (!b.IsOk()) b = wxArtProvider::GetBitmap(wxString(name), wxART_TOOLBAR, want);
+  if (b.IsOk() && b.GetSize() != want) {
+    wxImage img = b.ConvertToImage();
+    img.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+    b = wxBitmap(img);
+  }
+  return b;
+}
+
+const char* BitmapIconName(int32_t bitmapId) {
+  for (const CommandIcon& c : kBitmaps)
+    if (c.id == bitmapId) return c.icon;
+  return nullptr;
+}
+
+const char* CommandIconName(int32_t id) {
+  for (const CommandIcon& c : kIcons)
+    if (c.id == id) return c.icon;
+  return nullptr;
+}
+
+// Up to two initials of a label ("Display Preferences..." gives "DP"), in
+// the theme's text colour on a clear ground.
+wxBitmap TextPicture(const std::string& label, int size) {
+  std::string initials;
+  bool start = true;
+  for (char ch : label) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) && start && initials.size() < 2) initials += static_cast<char>(std::toupper(c));
+    start = !std::isalnum(c);
+  }
+  if (initials.empty()) initials = "?";
+  wxBitmap b(size, size, 32);
+  b.UseAlpha();
+  {
+    wxMemoryDC dc(b);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(0x2E, 0x34, 0x36), std::max(1, size / 16)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(0, 0, size, size, size / 6.0);
+    wxFont f(wxFontInfo(std::max(6, size * 2 / 5)).Bold());
+    dc.SetFont(f);
+    dc.SetTextForeground(wxColour(0x2E, 0x34, 0x36));
+    const wxSize t = dc.GetTextExtent(W(initials));
+    dc.DrawText(W(initials), (size - t.x) / 2, (size - t.y) / 2);
+  }
+  return b;
+}
+
+wxBitmap CommandBitmap(int32_t id, const std::string& label, int size) {
+  if (const char* name = CommandIconName(id)) {
+    wxBitmap b = ThemeIcon(name, size);
+    if (b.IsOk()) return b;
+  }
+  return TextPicture(label, size);
+}
+
+}  // namespace qeLibrary::gui
