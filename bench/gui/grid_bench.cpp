@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gui/wx_start.h"
 #include "gui/presenter.h"
 #include "platform/ui/grid.h"
 #include "platform/window.h"
@@ -27,21 +28,7 @@ namespace {
 namespace ui = qeLibrary::plat::ui;
 using qeLibrary::gui::WxPresenter;
 
-bool StartWx() {
-  static int started = -1;
-  if (started >= 0) return started == 1;
-  started = 0;
-  if (!std::getenv("DISPLAY")) return false;
-  if (!wxTheApp) {
-    static char name[] = "bench_gui";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return false;
-  }
-  started = 1;
-  return true;
-}
+using qeBench::StartWx;
 
 void Settle() {
   gdk_display_sync(gdk_display_get_default());

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/gui/wx_start.h"
 #include "gui/presenter.h"
 
 namespace {
@@ -23,20 +24,7 @@ namespace {
 using qeLibrary::plat::ui::Bitmap;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-bool StartWx() {
-  static int started = -1;
-  if (started >= 0) return started == 1;
-  started = 0;
-  if (!std::getenv("DISPLAY")) return false;
-  if (wxTheApp) return (started = 1) == 1;  // another benchmark of this program started it
-  static char name[] = "bench_gui";
-  static char* argv[] = {name, nullptr};
-  static int argc = 1;
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return false;
-  started = 1;
-  return true;
-}
+using qeBench::StartWx;
 
 // A board-like picture: a dark field with coloured stripes.
 Bitmap Picture() {

@@ -41,8 +41,8 @@ class SmallControls : public ::testing::Test {
 };
 
 TEST_F(SmallControls, HeaderGrowsToItsMinimumAndPushesTheDialogDown) {
-  auto* ok = new plat::ui::Widget("Button", dialog.get(), 1);
-  auto* list = new plat::ui::Widget("ListBox", dialog.get(), 2);
+  auto* ok = dialog->Add<plat::ui::Widget>("Button", dialog.get(), 1);
+  auto* list = dialog->Add<plat::ui::Widget>("ListBox", dialog.get(), 2);
   ok->SetRect(plat::WindowRect{200, 160, 280, 185});
   list->SetRect(plat::WindowRect{10, 10, 180, 150});
   CDialogHeader header;
