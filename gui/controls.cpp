@@ -284,6 +284,18 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
       lc->SetItemState(row, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
 } else if (auto* st = dynamic_cast<wxStaticText*>(win)) {
+  // A picture given after the static first showed (a dialog sets its icon
+  // while it initialises): the static is built again, as a picture.
+  const std::string bitmap = w->Prop("bitmap");
+  if (!bitmap.empty() && BitmapIconName(std::atoi(bitmap.c_str())) != nullptr) {
+    st->Hide();
+    impl_->graveyard.insert(st);
+    n.win = nullptr;
+    n.built = false;
+    impl_->dirty.insert(w->Handle());
+    wxWakeUpIdle();
+    return;
+  }
   if (st->GetLabel() != W(w->Text())) st->SetLabel(W(w->Text()));
   std::string col = w->Prop("colour");
   if (col.size() == 7) st->SetForegroundColour(wxColour(W(col)));

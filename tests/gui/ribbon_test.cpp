@@ -11,6 +11,7 @@
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
+#include "gui/presenter_internal.h"
 #include "gui/ribbon_menu.h"
 #include "gui_fixture.h"
 #include "platform/registry.h"
@@ -130,13 +131,13 @@ TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
   wxMenu menu;
   FillEntryMenu(menu, entries);
   ASSERT_EQ(menu.GetMenuItemCount(), 4u);
-  EXPECT_TRUE(menu.FindItem(1244)->IsEnabled());
-  EXPECT_FALSE(menu.FindItem(1245)->IsEnabled());
+  EXPECT_TRUE(menu.FindItem(WxId(1244))->IsEnabled());
+  EXPECT_FALSE(menu.FindItem(WxId(1245))->IsEnabled());
   EXPECT_TRUE(menu.FindItemByPosition(2)->IsSeparator());
   wxMenuItem* nested = menu.FindItemByPosition(3);
   ASSERT_TRUE(nested->IsSubMenu());
   EXPECT_EQ(nested->GetItemLabelText().ToStdString(), "Highlight View");
-  wxMenuItem* gray = menu.FindItem(1665);
+  wxMenuItem* gray = menu.FindItem(WxId(1665));
   ASSERT_NE(gray, nullptr);
   EXPECT_TRUE(gray->IsCheckable());
   EXPECT_TRUE(gray->IsChecked());

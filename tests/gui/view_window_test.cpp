@@ -147,6 +147,7 @@ class BoardWindow : public GuiTest {
     frame = std::make_unique<CMainFrame>();
     app->SetMainFrame(frame.get());
     ASSERT_EQ(frame->OnCreate(), 0);
+    frame->Settings().m_tipAtStartup = true;  // no tip window over the board
     frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
     frame->SetRect({0, 0, 1440, 900});
     frame->ShowState(plat::ShowMode::Show);
