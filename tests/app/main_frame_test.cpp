@@ -559,8 +559,10 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_FIT})
     EXPECT_FALSE(bar->ElementEnabled(id));
   Open(File("board.qed", "x"));
-  frame.OnUpdateStatusLayer();
-  EXPECT_TRUE(bar->ElementEnabled(CMainFrame::ID_STATUS_LAYER));
+  // The idle update pass enables them, as it does in the running program.
+  app_.UpdatePass();
+  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_UNIT})
+    EXPECT_TRUE(bar->ElementEnabled(id));
   frame.SetStatusCursorPosition(1.5, -2);
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_COORD), "Abs: 1.5, -2");
   frame.SetToolMode(CMainFrame::TOOL_LOADING);
@@ -586,7 +588,7 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   plat::SendWindowMessage(frame.Handle(), QE_MSG_LOAD_PROGRESS, reinterpret_cast<uintptr_t>(&none));
   EXPECT_EQ(view->m_progressPos.load(), before);
   frame.CloseAllDocuments();
-  frame.OnUpdateStatusLayer();
+  app_.UpdatePass();
   EXPECT_FALSE(bar->ElementEnabled(CMainFrame::ID_STATUS_LAYER));
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_UNIT), "");
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_MAIN), "");
