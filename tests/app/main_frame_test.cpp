@@ -539,6 +539,12 @@ TEST_F(MainFrameTest, SavingWithoutADesignOrAProgramFails) {
 
 TEST_F(MainFrameTest, CaptionsNameThePackageAndTheDesign) {
   TestFrame& frame = MakeFrame();
+  // The start page has no page to host yet: its empty pane stays hidden, so
+  // only a caller that shows the start page names it.
+  ASSERT_NE(frame.GetStartPagePane(), nullptr);
+  EXPECT_FALSE(frame.GetStartPagePane()->Visible());
+  frame.UpdateWindowTitle(false);
+  EXPECT_EQ(frame.Text(), "Norvane Share");
   frame.UpdateWindowTitle(true);
   EXPECT_EQ(frame.Text(), "Start Page - Norvane Share");
   Open(File("board.qed", "x"));
