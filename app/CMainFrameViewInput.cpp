@@ -325,11 +325,10 @@ void CMainFrame::RefreshBrowserPages() {
 // The screen point of a widget's top-left corner: a top-level window's
 // rectangle is on the screen, every other one within its parent.
 plat::CursorPoint CMainFrame::ScreenOrigin(const plat::ui::Widget& widget) {
+  const plat::WindowRect r = widget.ScreenRect();
   plat::CursorPoint origin;
-  for (const plat::ui::Widget* w = &widget; w != nullptr; w = w->Parent()) {
-    origin.x += w->Rect().left;
-    origin.y += w->Rect().top;
-  }
+  origin.x = r.left;
+  origin.y = r.top;
   return origin;
 }
 

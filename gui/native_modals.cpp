@@ -92,7 +92,15 @@ bool WxPresenter::RunNativeModal() {
     if (under) {
       wxMenu menu;
       FillMenu(menu, *w, "item.");
-      int chosen = under->GetPopupMenuSelectionFromUser(menu, under->ScreenToClient(where));
+      // The kit's screen point comes from the kit's own placing of its
+      // windows, which wx lays out differently: the point is taken relative
+      // to the owner in the kit and put at that place in the owner on screen.
+      wxPoint client = under->ScreenToClient(where);
+      if (ui::Widget* owner = s->owner ? ui::Widget::FromHandle(s->owner) : nullptr) {
+        const WindowRect model = owner->ScreenRect();
+        client = wxPoint(where.x - model.left, where.y - model.top);
+      }
+      int chosen = under->GetPopupMenuSelectionFromUser(menu, client);
       result = chosen == wxID_NONE ? 0 : KitId(chosen);
     } else {
       result = 0;

@@ -304,7 +304,7 @@ void qePCBView::OnRButtonDown(uint32_t modifiers, const qePoint& point) {
   if (XHotkey(Env::RCLICK) == 1 && drag == 0) {
     m_stroke.Clear();
     m_popupShown = 1;
-    const plat::WindowRect r = Rect();
+    const plat::WindowRect r = ScreenRect();
     ShowContextMenu(r.left + static_cast<int32_t>(point.x), r.top + static_cast<int32_t>(point.y));
   }
 }
@@ -334,7 +334,7 @@ void qePCBView::OnRButtonUp(uint32_t modifiers, const qePoint& point) {
     const int32_t click = XHotkey(Env::RCLICK);
     if (click == 1 && drag != 0) {
       m_popupShown = 1;
-      const plat::WindowRect r = Rect();
+      const plat::WindowRect r = ScreenRect();
       ShowContextMenu(r.left + static_cast<int32_t>(point.x), r.top + static_cast<int32_t>(point.y));
     } else if (click == 2) {
       Pan(2, point);

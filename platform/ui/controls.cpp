@@ -61,7 +61,7 @@ void Button::Click() {
     // The menu drops down; only a choice notifies.
     Menu m;
     for (auto& [id, text] : menu_) m.Append(id, text);
-    WindowRect r = Rect();
+    WindowRect r = ScreenRect();
     int32_t chosen = TrackPopupPlain(m, r.left, r.bottom, this);
     if (!chosen) return;
     SetMenuChoice(chosen);

@@ -169,6 +169,17 @@ void Widget::Show(bool on) {
   if (handle_) ShowWindow(handle_, on ? ShowMode::Show : ShowMode::Hide);
 }
 
+WindowRect Widget::ScreenRect() const {
+  WindowRect r = rect_;
+  for (const Widget* p = parent_; p != nullptr; p = p->parent_) {
+    r.left += p->rect_.left;
+    r.right += p->rect_.left;
+    r.top += p->rect_.top;
+    r.bottom += p->rect_.top;
+  }
+  return r;
+}
+
 void Widget::SetRect(const WindowRect& rect) {
   bool resized = rect.right - rect.left != rect_.right - rect_.left || rect.bottom - rect.top != rect_.bottom - rect_.top;
   rect_ = rect;

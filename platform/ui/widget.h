@@ -171,6 +171,9 @@ class Widget {
   virtual void Show(bool on);
   WindowRect Rect() const { return rect_; }
   void SetRect(const WindowRect& rect);
+  // Rect() is in the parent's client coordinates; this is the same rectangle
+  // on the screen (each parent's place added in turn).
+  WindowRect ScreenRect() const;
   const Font& GetFont() const { return font_; }
   void SetFont(const Font& font);
   void SetCursorShape(int32_t cursorId);

@@ -304,6 +304,7 @@ TEST_F(BoardWindow, ARightClickShowsTheContextMenuWhoseFitAndLayerEntriesAct) {
   bool shown = false;
   int otherWindows = -1;
   wxImage shot;
+  wxPoint menuAt(-1, -1);
   wxWindow* top = presenter->WindowOf(frame->Handle());
   wxTimer poll;
   poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -313,6 +314,8 @@ TEST_F(BoardWindow, ARightClickShowsTheContextMenuWhoseFitAndLayerEntriesAct) {
     otherWindows = 0;
     for (wxWindow* w : wxTopLevelWindows) otherWindows += w != top && w->IsShown();
     shot = presenter->Capture(top);
+    if (GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(menu)))
+      gdk_window_get_origin(window, &menuAt.x, &menuAt.y);
     gtk_menu_popdown(GTK_MENU(menu));
   });
   poll.Start(50);
@@ -321,6 +324,11 @@ TEST_F(BoardWindow, ARightClickShowsTheContextMenuWhoseFitAndLayerEntriesAct) {
   poll.Stop();
   ASSERT_TRUE(shown) << "no menu came up";
   EXPECT_EQ(otherWindows, 0);
+  // The menu opens where the click was, not offset by the view's place in
+  // the frame.
+  const wxPoint click = at.GetPosition() + wxPoint(at.width / 3, at.height / 3);
+  EXPECT_LE(std::abs(menuAt.x - click.x), 24) << menuAt.x << " against " << click.x;
+  EXPECT_LE(std::abs(menuAt.y - click.y), 24) << menuAt.y << " against " << click.y;
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_view_context_menu.png").string(), wxBITMAP_TYPE_PNG);
 
