@@ -7,7 +7,12 @@ cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# Line tables, not full debug information, compressed: every test program
+# links the whole library stack, and full information for each made the
+# tree several gigabytes. Reconfigure with -g for a debugging session.
 if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${NORVANE_LAUNCHER[@]}"
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${NORVANE_LAUNCHER[@]}" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS="-gz"
 fi
 cmake --build build --parallel "$(nproc)"

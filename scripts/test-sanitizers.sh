@@ -4,7 +4,7 @@
 # fuzz corpora among them. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
+flags="-O1 -g1 -gz -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
 source scripts/ccache-env.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -14,7 +14,7 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
   # one. Line tables are all the sanitizers' reports need.
   cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "${NORVANE_LAUNCHER[@]}" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG= \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
+    -DCMAKE_EXE_LINKER_FLAGS="-gz -fsanitize=address,undefined,float-cast-overflow" \
     -DNORVANE_BUILD_BENCH=OFF
 fi
 cmake --build build-asan --parallel "$(nproc)"

@@ -4,13 +4,14 @@
 # thread that reads the reference board meanwhile. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
+flags="-O1 -g1 -gz -fno-omit-frame-pointer -fsanitize=thread"
 source scripts/ccache-env.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "${NORVANE_LAUNCHER[@]}" \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG= \
+    -DCMAKE_EXE_LINKER_FLAGS="-gz -fsanitize=thread" \
     -DNORVANE_BUILD_BENCH=OFF
 fi
 cmake --build build-tsan --target test_pairpcb --parallel "$(nproc)"
