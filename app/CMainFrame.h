@@ -34,6 +34,7 @@
 #include "platform/ui/panes.h"
 #include "platform/ui/ribbon.h"
 #include "view/qeFrameView.h"
+#include "view/qeAttachmentListsFrame.h"
 #include "view/qeViewFrame.h"
 #include "view/qeDimensionProc.h"
 #include "view/qeMeasure.h"
@@ -166,7 +167,7 @@ class qeFrameParts {
   }
 };
 
-class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeViewFrame {
+class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeAttachmentListsFrame<qeViewFrame> {
  public:
   // Tool modes.
   enum {
@@ -456,14 +457,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CloseViewWindow(qePCBView& view, bool post) override;
   void OnDesignViewDestroyed(qePCBView& view) override;
   // ---- Attachments of the open documents (CMainFrameAttachments.cpp) ----------
-  std::vector<stAttachmentInfo> GetAttachments() const override;
-  bool HasAttachmentList(const std::string& key) const override;
-  void AddAttachmentList(const std::string& key) override;
-  void AddAttachment(const stAttachmentInfo& record) override;
+  // The lists themselves are the attachment-lists frame's; here a file is
+  // known by its name after the folder (case ignored).
   bool HasAttachment(const std::string& file) const override;
   // Every record of this file name (case ignored), in every list.
   void RemoveAttachment(const std::string& file) override;
-  void RemoveAllAttachments() override;
   // Drops the list of one document.
   void RemoveAttachments(const std::string& key);
   int CountAttachments() const;
@@ -671,8 +669,6 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   std::vector<uint8_t> m_logoBytes;  // the package's logo, read before its file goes
   std::unique_ptr<qeMainFramePackageHost> m_packageHost;
   std::unique_ptr<qeSharePackageSetupDlg> m_packageBuilder;
-  // Attachment lists by document path (the key), records in list order.
-  std::map<std::string, std::vector<std::string>> m_attachments;
   std::vector<qeString> m_gerberFiles, m_pickedFiles;
   qeString m_padsSourcePath;
   qeString m_pairTargetFile;
