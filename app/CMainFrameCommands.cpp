@@ -30,12 +30,7 @@ constexpr int32_t kNoAction[] = {1104, 1552, 1111, 1250, 1282, 1279, 1106, 1280,
                                  1747, 1848, 1748, 1787, 1868, 1838, 1862, 1866, 1867, 1135, 1148, 1149, 1150,
                                  1153, 1154, 1157, 1160, 1168, 1256, 1255, 1254, 1253, 1193, 1194};
 
-const qeMgrObjCad* ListsOf(const qePCBView* view) {
-  if (view == nullptr) return nullptr;
-  if (view->GetBoardPtr() != nullptr) return &view->GetBoardPtr()->GetSelectionManager();
-  if (view->GetSchematic() != nullptr) return &view->GetSchematic()->GetSelectionManager();
-  return nullptr;
-}
+const qeMgrObjCad* ListsOf(const qePCBView* view) { return view != nullptr ? view->XSelectionManager() : nullptr; }
 
 int32_t ListCount(const qePCBView* view, int mode) {
   const qeMgrObjCad* lists = ListsOf(view);

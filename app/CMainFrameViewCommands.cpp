@@ -79,10 +79,7 @@ void CMainFrame::OnBtnFitSelected() {
 void CMainFrame::OnBtnFitHighlighted() {
   qePCBView* view = GetActiveDesignView();
   if (view == nullptr) return;
-  if (view->GetBoardPtr() != nullptr)
-    view->FitObjects(view->GetBoardPtr()->GetSelectionManager().GetList(2));
-  else if (view->GetSchematic() != nullptr)
-    view->FitObjects(view->GetSchematic()->GetSelectionManager().GetList(2));
+  if (const qeMgrObjCad* lists = view->XSelectionManager()) view->FitObjects(lists->GetList(2));
   view->RedrawFully();
 }
 

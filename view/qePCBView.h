@@ -528,9 +528,11 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeRect XRubberBandInWorld() const;
   void XKeepAreaPicks(const qeContainerLinear<qeObjCad*>* found);
   void XEndAreaSelect(qeMgrObjCad& manager);
-  qeMgrObjCad* XSelectionManager() const;
 
  public:
+  // The selection and highlight lists of the design shown (the board's,
+  // else the schematic's); null without a design.
+  qeMgrObjCad* XSelectionManager() const;
 
  private:
   // Announces the selection (or an empty list) to the other views.
