@@ -242,9 +242,9 @@ const std::unordered_map<int32_t, const stRibbonCommand*>& Index() {
 
 // ---- element makers: the label comes from the command table.
 
-RibbonElement Element(int32_t id, ElementKind kind = ElementKind::Button) {
+RibbonElement Element(int32_t id, ElementKind kind = ElementKind::Button, int32_t image = -1) {
   const stRibbonCommand* c = qeFindRibbonCommand(id);
-  return RibbonElement::Make(id, kind, c != nullptr ? c->label : "");
+  return RibbonElement::Make(id, kind, c != nullptr ? c->label : "", image);
 }
 
 RibbonElement Labelled(int32_t id, const char* text, ElementKind kind = ElementKind::Button) {
@@ -383,9 +383,8 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
        {"View", ViewPanel()},
        {"Layer", LayerPanel()},
        {"Window",
-        {RibbonElement::Make(1238, ElementKind::Button, "Properties", 13),
-         RibbonElement::Make(1239, ElementKind::Button, "Output", 15),
-         RibbonElement::Make(1240, ElementKind::Button, "Quick Menu", 17), Element(1687)}}},
+        {Element(1238, ElementKind::Button, 13), Element(1239, ElementKind::Button, 15),
+         Element(1240, ElementKind::Button, 17), Element(1687)}}},
       {{"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
        {"Setup",
