@@ -1,6 +1,7 @@
 // The ribbon's command table on the frame: each command's handler and the
 // update rule that enables and ticks its elements before they are drawn.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -125,8 +126,10 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
   const qeContainerLinear<qeObjCad*>* selection = lists != nullptr ? lists->GetList(1) : nullptr;
   // Without a highlighted object no selected one can be, nor its owner.
   const bool anyHighlight = lists != nullptr && lists->GetList(2)->GetCount() > 0;
-  const std::unordered_set<std::string> nets =
-      anyHighlight && view->GetBoardPtr() != nullptr ? HighlightedBoardNets(*lists) : std::unordered_set<std::string>();
+  // A board's highlighted net names, gathered when a selected net object
+  // first needs them.
+  std::optional<std::unordered_set<std::string>> nets;
+  const bool board = view != nullptr && view->GetBoardPtr() != nullptr;
   if (selection != nullptr && selection->GetCount() > 0) {
     facts.any = true;
     facts.onlyShapesLabelsComponents = facts.onlyLabelsComponents = facts.onlyComponents = true;
@@ -137,9 +140,13 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
       facts.onlyComponents &= component;
       facts.onlyLabelsComponents &= component || label;
       facts.onlyShapesLabelsComponents &= component || label || type == QE_TYPE_PCBSHAPE;
-      if (o != nullptr && anyHighlight && !facts.highlighted && IsNetObject(type))
-        facts.highlighted = (o->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || o->IsOwnerHighlighted() ||
-                            IsOnHighlightedNet(*o, nets);
+      if (o != nullptr && anyHighlight && !facts.highlighted && IsNetObject(type)) {
+        facts.highlighted = (o->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || o->IsOwnerHighlighted();
+        if (!facts.highlighted && board) {
+          if (!nets) nets = HighlightedBoardNets(*lists);
+          facts.highlighted = IsOnHighlightedNet(*o, *nets);
+        }
+      }
     }
   }
   m_selectionFacts = facts;
