@@ -432,7 +432,6 @@ void qeBuildRibbonLayout(plat::ui::Ribbon& ribbon) {
   ribbon.AddTabRowElement(Element(57664));
   std::vector<RibbonElement> file = {Labelled(0, "&Info")};
   for (int32_t id : {57601, 1546, 32921, 57607, 1127, 57665}) file.push_back(Element(id));
-  file[5].text = "Share Package";
   ribbon.SetBackstageEntries(file);
 }
 
