@@ -48,6 +48,7 @@ class qeChildFrame;
 class qeObjCad;
 class qeMainFramePackageHost;
 class qeSharePackageSetupDlg;
+struct qeSharePackageGeneral;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -249,6 +250,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The share-package builder and its host (made on first use).
   qeSharePackageSetupDlg& PackageBuilder();
   qeMainFramePackageHost& PackageHost();
+  // Builds the package `general` describes from the open designs with the
+  // frame's package settings (kept as they are when `keepSettings`), the
+  // builder shown when `visible`; true when the package was written.
+  bool RunPackageBuilder(const qeSharePackageGeneral& general, bool keepSettings, int visible);
   // Shows the picture at `path` behind the documents (an empty path clears
   // it). The bytes are read at once, so the file may go right after; a
   // picture too large to be a logo is refused. True when it shows.

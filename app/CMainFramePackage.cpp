@@ -110,6 +110,17 @@ qeSharePackageSetupDlg& CMainFrame::PackageBuilder() {
   return *m_packageBuilder;
 }
 
+bool CMainFrame::RunPackageBuilder(const qeSharePackageGeneral& general, bool keepSettings, int visible) {
+  PackageHost().general = general;
+  qeSharePackageSetupDlg& builder = PackageBuilder();
+  builder.SetPackageSettings(m_packageSettings.get());
+  builder.SetKeepSettings(keepSettings);
+  builder.SetVisible(visible);
+  builder.RunCreate(0);
+  builder.SetKeepSettings(false);
+  return builder.GetLastResult() == QE_PKG_DONE;
+}
+
 // ----------------------------------------------------------- package start
 
 bool CMainFrame::UnlockSharePackage() {
@@ -276,22 +287,16 @@ bool CMainFrame::BuildSharePackageFromCommandLine() {
     static_cast<plat::ui::View*>(board)->OnSize(sized ? r.right - r.left : 1280, sized ? r.bottom - r.top : 800);
   }
   EnsureShareWorkFolder();
-  qeMainFramePackageHost& host = PackageHost();
-  host.general = qeSharePackageGeneral();
-  host.general.packageName = destination;
-  host.general.compressed = app->m_args.m_compress;
-  host.general.presetPcb = app->m_args.m_mousePreset;
-  qeSharePackageSetupDlg& builder = PackageBuilder();
+  qeSharePackageGeneral general;
+  general.packageName = destination;
+  general.compressed = app->m_args.m_compress;
+  general.presetPcb = app->m_args.m_mousePreset;
   if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
-  builder.SetPackageSettings(m_packageSettings.get());
-  builder.SetKeepSettings(false);
-  builder.SetVisible(0);
   // The builder writes the package beside it and renames it over "-dst"
   // only when whole, so a failed build leaves an older package as it was.
-  builder.RunCreate(0);
-  if (builder.GetLastResult() != QE_PKG_DONE) return false;
+  if (!RunPackageBuilder(general, false, 0)) return false;
   if (!plat::WriteWholeFile(mark, std::string())) return false;
-  qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s was written.", builder.GetPackagePath().c_str()));
+  qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s was written.", PackageBuilder().GetPackagePath().c_str()));
   return true;
 }
 
