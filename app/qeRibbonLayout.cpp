@@ -340,6 +340,12 @@ std::vector<RibbonElement> EditingPanel(bool withOrigin) {
   return v;
 }
 
+// A panel ending in the layer palette's "Display Preferences..." button.
+std::vector<RibbonElement> WithDisplayPreferences(std::vector<RibbonElement> panel) {
+  panel.push_back(Element(118));
+  return panel;
+}
+
 struct PanelSpec {
   const char* name;
   std::vector<RibbonElement> elements;
@@ -359,7 +365,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
       {{"Clipboard", ClipboardPanel()},
        {"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
-       {"Editing", EditingPanel(true)},
+       {"Editing", WithDisplayPreferences(EditingPanel(true))},
        {"Design",
         {Element(1168), Element(1256), Element(1255), Menu(Fixed(Labelled(1254, "Fill")), Entries({1254, 1253}))}}},
       {{"Select / Find", SelectFindPanel()},
@@ -381,7 +387,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
        {"Editing", EditingPanel(false)}},
       {{"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
-       {"Layer", LayerPanel()},
+       {"Layer", WithDisplayPreferences(LayerPanel())},
        {"Window",
         {Element(1238, ElementKind::Button, 13), Element(1239, ElementKind::Button, 15),
          Element(1240, ElementKind::Button, 17), Element(1687)}}},
@@ -389,7 +395,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
        {"View", ViewPanel()},
        {"Setup",
         {Element(1328), Menu(Element(1352), SetupPanel()[1].entries), Labelled(1139, "Stackup"),
-         Labelled(1242, "Display Preferences")}}},
+         Labelled(1242, "Display Preferences"), Element(118)}}},
       {{"Help", {Element(57664)}}},
       {{"Select / Find", SelectFindPanel()}, {"Pair PCB", {Element(1791), Element(1789), Element(1792)}}},
       {{"Panel", {Element(1153), Element(1154)}},
