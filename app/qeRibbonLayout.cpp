@@ -305,13 +305,15 @@ std::vector<RibbonElement> ReportPanel() {
           Menu(Element(1137), Entries({1841, 1613}))};
 }
 
-std::vector<RibbonElement> SetupPanel() {
+// The Hotkeys button: its preset menus by design kind and the preferences.
+RibbonElement HotkeysButton() {
   auto presets = [](int32_t parent, std::initializer_list<int32_t> ids) { return Menu(Element(parent), Entries(ids)); };
-  return {Element(1328),
-          Menu(Element(1352), {presets(1693, {1713, 1714, 1715, 1716, 1717, 1718, 1856}),
-                               presets(1690, {1700, 1701, 1704, 1703, 1705, 1859}),
-                               presets(1694, {1725, 1726, 1727, 1728, 1729, 1858, 1730}), Line(), Element(1140)})};
+  return Menu(Element(1352), {presets(1693, {1713, 1714, 1715, 1716, 1717, 1718, 1856}),
+                              presets(1690, {1700, 1701, 1704, 1703, 1705, 1859}),
+                              presets(1694, {1725, 1726, 1727, 1728, 1729, 1858, 1730}), Line(), Element(1140)});
 }
+
+std::vector<RibbonElement> SetupPanel() { return {Element(1328), HotkeysButton()}; }
 
 RibbonElement TranslatorButton() {
   return Menu(Element(1250),
@@ -394,7 +396,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
       {{"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
        {"Setup",
-        {Element(1328), Menu(Element(1352), SetupPanel()[1].entries), Labelled(1139, "Stackup"),
+        {Element(1328), HotkeysButton(), Labelled(1139, "Stackup"),
          Labelled(1242, "Display Preferences"), Element(118)}}},
       {{"Help", {Element(57664)}}},
       {{"Select / Find", SelectFindPanel()}, {"Pair PCB", {Element(1791), Element(1789), Element(1792)}}},
