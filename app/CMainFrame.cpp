@@ -165,10 +165,6 @@ bool CMainFrame::CreateRibbon() {
   m_ribbon = MainFrame::CreateRibbon();
   if (!m_ribbon) return false;
   qeBuildRibbonLayout(*m_ribbon);
-  // The layer palettes' "Display Preferences..." buttons.
-  for (auto [cat, panel] : {std::pair{2, 3}, std::pair{7, 2}, std::pair{6, 2}})
-    m_ribbon->AddElement(cat, panel,
-                         plat::ui::RibbonElement::Make(118, plat::ui::ElementKind::Button, "Display Preferences..."));
   // The backstage pages by position: the page classes come with the
   // package subsystem; the ribbon names the form and class of each place.
   struct BackstagePage {

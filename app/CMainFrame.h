@@ -34,6 +34,7 @@
 #include "platform/ui/panes.h"
 #include "platform/ui/ribbon.h"
 #include "view/qeFrameView.h"
+#include "view/qeAttachmentListsFrame.h"
 #include "view/qeViewFrame.h"
 #include "view/qeDimensionProc.h"
 #include "view/qeMeasure.h"
@@ -47,6 +48,7 @@ class qeChildFrame;
 class qeObjCad;
 class qeMainFramePackageHost;
 class qeSharePackageSetupDlg;
+struct qeSharePackageGeneral;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -166,7 +168,7 @@ class qeFrameParts {
   }
 };
 
-class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeViewFrame {
+class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeAttachmentListsFrame<qeViewFrame> {
  public:
   // Tool modes.
   enum {
@@ -248,6 +250,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The share-package builder and its host (made on first use).
   qeSharePackageSetupDlg& PackageBuilder();
   qeMainFramePackageHost& PackageHost();
+  // Builds the package `general` describes from the open designs with the
+  // frame's package settings (kept as they are when `keepSettings`), the
+  // builder shown when `visible`; true when the package was written.
+  bool RunPackageBuilder(const qeSharePackageGeneral& general, bool keepSettings, int visible);
   // Shows the picture at `path` behind the documents (an empty path clears
   // it). The bytes are read at once, so the file may go right after; a
   // picture too large to be a logo is refused. True when it shows.
@@ -456,14 +462,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CloseViewWindow(qePCBView& view, bool post) override;
   void OnDesignViewDestroyed(qePCBView& view) override;
   // ---- Attachments of the open documents (CMainFrameAttachments.cpp) ----------
-  std::vector<stAttachmentInfo> GetAttachments() const override;
-  bool HasAttachmentList(const std::string& key) const override;
-  void AddAttachmentList(const std::string& key) override;
-  void AddAttachment(const stAttachmentInfo& record) override;
+  // The lists themselves are the attachment-lists frame's; here a file is
+  // known by its name after the folder (case ignored).
   bool HasAttachment(const std::string& file) const override;
   // Every record of this file name (case ignored), in every list.
   void RemoveAttachment(const std::string& file) override;
-  void RemoveAllAttachments() override;
   // Drops the list of one document.
   void RemoveAttachments(const std::string& key);
   int CountAttachments() const;
@@ -671,8 +674,6 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   std::vector<uint8_t> m_logoBytes;  // the package's logo, read before its file goes
   std::unique_ptr<qeMainFramePackageHost> m_packageHost;
   std::unique_ptr<qeSharePackageSetupDlg> m_packageBuilder;
-  // Attachment lists by document path (the key), records in list order.
-  std::map<std::string, std::vector<std::string>> m_attachments;
   std::vector<qeString> m_gerberFiles, m_pickedFiles;
   qeString m_padsSourcePath;
   qeString m_pairTargetFile;

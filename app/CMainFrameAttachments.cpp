@@ -34,22 +34,9 @@ bool ExtractNamedEntry(const std::string& document, const std::string& file, con
 
 }  // namespace
 
-std::vector<stAttachmentInfo> CMainFrame::GetAttachments() const {
-  std::vector<stAttachmentInfo> all;
-  for (const auto& [key, files] : m_attachments)
-    for (const std::string& f : files) all.push_back({key, f});
-  return all;
-}
-
-bool CMainFrame::HasAttachmentList(const std::string& key) const { return m_attachments.count(key) != 0; }
-
-void CMainFrame::AddAttachmentList(const std::string& key) { m_attachments[key]; }
-
-void CMainFrame::AddAttachment(const stAttachmentInfo& record) { m_attachments[record.key].push_back(record.file); }
-
 bool CMainFrame::HasAttachment(const std::string& file) const {
   const std::string name = FileNameOf(file);
-  for (const auto& [key, files] : m_attachments)
+  for (const auto& [key, files] : lists)
     for (const std::string& f : files)
       if (SameName(FileNameOf(f), name)) return true;
   return false;
@@ -57,17 +44,15 @@ bool CMainFrame::HasAttachment(const std::string& file) const {
 
 void CMainFrame::RemoveAttachment(const std::string& file) {
   const std::string name = FileNameOf(file);
-  for (auto& [key, files] : m_attachments)
+  for (auto& [key, files] : lists)
     std::erase_if(files, [&](const std::string& f) { return SameName(FileNameOf(f), name); });
 }
 
-void CMainFrame::RemoveAllAttachments() { m_attachments.clear(); }
-
-void CMainFrame::RemoveAttachments(const std::string& key) { m_attachments.erase(key); }
+void CMainFrame::RemoveAttachments(const std::string& key) { lists.erase(key); }
 
 int CMainFrame::CountAttachments() const {
   size_t count = 0;
-  for (const auto& [key, files] : m_attachments) count += files.size();
+  for (const auto& [key, files] : lists) count += files.size();
   return static_cast<int>(count);
 }
 

@@ -1,6 +1,7 @@
 // The ribbon's command table on the frame: each command's handler and the
 // update rule that enables and ticks its elements before they are drawn.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -30,12 +31,17 @@ constexpr int32_t kNoAction[] = {1104, 1552, 1111, 1250, 1282, 1279, 1106, 1280,
                                  1747, 1848, 1748, 1787, 1868, 1838, 1862, 1866, 1867, 1135, 1148, 1149, 1150,
                                  1153, 1154, 1157, 1160, 1168, 1256, 1255, 1254, 1253, 1193, 1194};
 
-const qeMgrObjCad* ListsOf(const qePCBView* view) {
-  if (view == nullptr) return nullptr;
-  if (view->GetBoardPtr() != nullptr) return &view->GetBoardPtr()->GetSelectionManager();
-  if (view->GetSchematic() != nullptr) return &view->GetSchematic()->GetSelectionManager();
-  return nullptr;
+// A view whose design has finished loading.
+bool IsLoaded(const qeFrameView* view) {
+  return view != nullptr && view->m_loadState.load() == qePCBView::LOAD_DONE;
 }
+
+// The display option `option` of `view` is on.
+bool IsOptionOn(qePCBView* view, int option) {
+  return view != nullptr && view->GetDisplay().GetOption(option) == 1;
+}
+
+const qeMgrObjCad* ListsOf(const qePCBView* view) { return view != nullptr ? view->XSelectionManager() : nullptr; }
 
 int32_t ListCount(const qePCBView* view, int mode) {
   const qeMgrObjCad* lists = ListsOf(view);
@@ -86,14 +92,10 @@ bool IsOnHighlightedNet(const qeObjCad& object, const std::unordered_set<std::st
 }  // namespace
 
 bool CMainFrame::IsDesignReady() const {
-  return m_activeView != nullptr && m_activeView->m_loadState.load() == qePCBView::LOAD_DONE &&
-         (m_activeView->ShowsBoard() || m_activeView->ShowsSchematic());
+  return IsLoaded(m_activeView) && (m_activeView->ShowsBoard() || m_activeView->ShowsSchematic());
 }
 
-bool CMainFrame::IsBoardReady() const {
-  return m_activeView != nullptr && m_activeView->m_loadState.load() == qePCBView::LOAD_DONE &&
-         m_activeView->ShowsBoard();
-}
+bool CMainFrame::IsBoardReady() const { return IsLoaded(m_activeView) && m_activeView->ShowsBoard(); }
 
 void CMainFrame::EnterToolMode(int mode) {
   EndToolMode();
@@ -130,8 +132,10 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
   const qeContainerLinear<qeObjCad*>* selection = lists != nullptr ? lists->GetList(1) : nullptr;
   // Without a highlighted object no selected one can be, nor its owner.
   const bool anyHighlight = lists != nullptr && lists->GetList(2)->GetCount() > 0;
-  const std::unordered_set<std::string> nets =
-      anyHighlight && view->GetBoardPtr() != nullptr ? HighlightedBoardNets(*lists) : std::unordered_set<std::string>();
+  // A board's highlighted net names, gathered when a selected net object
+  // first needs them.
+  std::optional<std::unordered_set<std::string>> nets;
+  const bool board = view != nullptr && view->GetBoardPtr() != nullptr;
   if (selection != nullptr && selection->GetCount() > 0) {
     facts.any = true;
     facts.onlyShapesLabelsComponents = facts.onlyLabelsComponents = facts.onlyComponents = true;
@@ -142,9 +146,13 @@ const CMainFrame::stSelectionFacts& CMainFrame::SelectionFacts() {
       facts.onlyComponents &= component;
       facts.onlyLabelsComponents &= component || label;
       facts.onlyShapesLabelsComponents &= component || label || type == QE_TYPE_PCBSHAPE;
-      if (o != nullptr && anyHighlight && !facts.highlighted && IsNetObject(type))
-        facts.highlighted = (o->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || o->IsOwnerHighlighted() ||
-                            IsOnHighlightedNet(*o, nets);
+      if (o != nullptr && anyHighlight && !facts.highlighted && IsNetObject(type)) {
+        facts.highlighted = (o->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0 || o->IsOwnerHighlighted();
+        if (!facts.highlighted && board) {
+          if (!nets) nets = HighlightedBoardNets(*lists);
+          facts.highlighted = IsOnHighlightedNet(*o, *nets);
+        }
+      }
     }
   }
   m_selectionFacts = facts;
@@ -201,10 +209,10 @@ void CMainFrame::BindRibbonCommands() {
     ui.Enable(IsDesignReady());
     ui.SetCheck(m_toolMode.load() == TOOL_SNAPSHOT);
   });
-  OnCommand(1161, [this] { ToggleToolMode(TOOL_HIGHLIGHT); });
-  OnUpdate(1161, boardTick(TOOL_HIGHLIGHT));
-  OnCommand(1128, [this] { ToggleToolMode(TOOL_MEASURE); });
-  OnUpdate(1128, boardTick(TOOL_MEASURE));
+  for (auto [id, mode] : {std::pair{1161, TOOL_HIGHLIGHT}, std::pair{1128, TOOL_MEASURE}}) {
+    OnCommand(id, [this, mode = mode] { ToggleToolMode(mode); });
+    OnUpdate(id, boardTick(mode));
+  }
   OnCommand(1651, [this] { ToggleToolMode(TOOL_MOVE_ORIGIN); });
   OnUpdate(1651, [this](CmdUI& ui) {
     ui.Enable(m_toolMode.load() != TOOL_MOVE && IsBoardReady() && SelectionFacts().onlyShapesLabelsComponents);
@@ -270,28 +278,25 @@ void CMainFrame::BindRibbonCommands() {
   OnUpdate(1206, [this](CmdUI& ui) {
     ui.Enable(CountOpenViews() > 0);
     qePCBView* view = GetActiveDesignView();
-    ui.SetCheck(view != nullptr && view->GetBoardPtr() != nullptr && view->GetDisplay().GetOption(QE_OPT_GRAYSCALE) == 1);
+    ui.SetCheck(view != nullptr && view->GetBoardPtr() != nullptr && IsOptionOn(view, QE_OPT_GRAYSCALE));
   });
   for (int32_t id : {1121, 1354, 1481}) OnCommand(id, [this] { OnBtnGridOnOff(); });
   for (int32_t id : {1354, 1481})
-    OnUpdate(id, [this](CmdUI& ui) {
-      qePCBView* view = GetActiveDesignView();
-      ui.SetCheck(view != nullptr && view->GetDisplay().GetOption(QE_OPT_GRID) == 1);
-    });
+    OnUpdate(id, [this](CmdUI& ui) { ui.SetCheck(IsOptionOn(GetActiveDesignView(), QE_OPT_GRID)); });
   OnCommand(1120, [this] { OnBtnGuide(); });
   OnUpdate(1120, [this](CmdUI& ui) {
     qePCBView* view = GetActiveDesignView();
     const bool schematic = view != nullptr && view->GetSchematic() != nullptr;
     ui.Enable(CountOpenViews() > 0);
     ui.SetText(schematic ? "Black Scheme" : "Show Guides");
-    ui.SetCheck(view != nullptr && view->GetBoardPtr() != nullptr && view->GetDisplay().GetLayerVisible(0x60001000));
+    ui.SetCheck(view != nullptr && view->GetBoardPtr() != nullptr && view->GetDisplay().GetLayerVisible(QE_LAYER_GUIDE));
   });
   OnCommand(1845, [this] { OnBtnMirrorView(); });
   OnUpdate(1845, [this](CmdUI& ui) {
     qePCBView* view = GetActiveDesignView();
     ui.Enable(CountOpenViews() > 0);
     ui.SetText(view != nullptr && view->GetSchematic() != nullptr ? "White Scheme" : "Mirror View");
-    ui.SetCheck(view != nullptr && view->GetDisplay().GetOption(QE_OPT_MIRROR) == 1);
+    ui.SetCheck(IsOptionOn(view, QE_OPT_MIRROR));
   });
   OnUpdate(1467, [this](CmdUI& ui) {
     qePCBView* view = GetActiveDesignView();
@@ -301,9 +306,7 @@ void CMainFrame::BindRibbonCommands() {
     ui.SetCheck(!schematic && view != nullptr && view->GetDisplay().IsActiveLayerOnly());
   });
   OnCommand(32876, [this] { OnCancelCommand(); });
-  OnUpdate(1759, [this](CmdUI& ui) {
-    ui.Enable(m_activeView != nullptr && m_activeView->m_loadState.load() == qePCBView::LOAD_DONE);
-  });
+  OnUpdate(1759, [this](CmdUI& ui) { ui.Enable(IsLoaded(m_activeView)); });
 }
 
 bool CMainFrame::OnSetCursor() {

@@ -72,6 +72,21 @@ bool PngSize(const std::string& bytes, int64_t& width, int64_t& height) {
   return true;
 }
 
+enum class PictureRead { Read, NoFileOrTooLong, Unreadable, TooManyPixels };
+
+// Reads a picture file within the logo bounds: a regular file of at most
+// kMaxLogoBytes bytes that, when it is a PNG, declares at most
+// kMaxLogoPixels pixels (its declared size comes back either way).
+PictureRead ReadBoundedPicture(const std::string& path, std::string& bytes, int64_t& width, int64_t& height) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > CMainFrame::kMaxLogoBytes)
+    return PictureRead::NoFileOrTooLong;
+  if (!plat::ReadWholeFile(path, bytes)) return PictureRead::Unreadable;
+  if (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > CMainFrame::kMaxLogoPixels))
+    return PictureRead::TooManyPixels;
+  return PictureRead::Read;
+}
+
 }  // namespace
 
 bool CMainFrame::IsBuildingPackage() const {
@@ -93,6 +108,17 @@ qeSharePackageSetupDlg& CMainFrame::PackageBuilder() {
       m_packageBuilder->SetStubSource(static_cast<const char*>(app->GetProgramPath()));
   }
   return *m_packageBuilder;
+}
+
+bool CMainFrame::RunPackageBuilder(const qeSharePackageGeneral& general, bool keepSettings, int visible) {
+  PackageHost().general = general;
+  qeSharePackageSetupDlg& builder = PackageBuilder();
+  builder.SetPackageSettings(m_packageSettings.get());
+  builder.SetKeepSettings(keepSettings);
+  builder.SetVisible(visible);
+  builder.RunCreate(0);
+  builder.SetKeepSettings(false);
+  return builder.GetLastResult() == QE_PKG_DONE;
 }
 
 // ----------------------------------------------------------- package start
@@ -132,19 +158,22 @@ bool CMainFrame::ReadLogoEntry() {
   std::string name;
   if (m_extractor.FindLogoEntry(name) < 0 || !CSelfExtractor::IsSafeEntryName(name)) return false;
   const std::string path = m_shareWorkFolder + name;
-  struct stat st;
   std::string bytes;
-  const bool small = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxLogoBytes;
-  if (small && plat::ReadWholeFile(path, bytes)) {
-    int64_t width = 0, height = 0;
-    if (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > kMaxLogoPixels))
+  int64_t width = 0, height = 0;
+  switch (ReadBoundedPicture(path, bytes, width, height)) {
+    case PictureRead::Read:
+      m_logoBytes.assign(bytes.begin(), bytes.end());
+      break;
+    case PictureRead::NoFileOrTooLong:
+      qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package logo %s is too large to show.", name.c_str()));
+      break;
+    case PictureRead::TooManyPixels:
       qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package logo %s is too large to show (%lld x %lld pixels).",
                                                name.c_str(), static_cast<long long>(width),
                                                static_cast<long long>(height)));
-    else
-      m_logoBytes.assign(bytes.begin(), bytes.end());
-  } else if (!small) {
-    qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package logo %s is too large to show.", name.c_str()));
+      break;
+    case PictureRead::Unreadable:
+      break;
   }
   plat::DeleteFile(path);
   return !m_logoBytes.empty();
@@ -203,12 +232,9 @@ bool CMainFrame::ShowBackgroundPicture(const std::string& path) {
     Client()->SetBackgroundPictureData({});
     return true;
   }
-  struct stat st;
   std::string bytes;
   int64_t width = 0, height = 0;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxLogoBytes ||
-      !plat::ReadWholeFile(path, bytes) ||
-      (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > kMaxLogoPixels))) {
+  if (ReadBoundedPicture(path, bytes, width, height) != PictureRead::Read) {
     qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The picture %s cannot be shown.", path.c_str()));
     return false;
   }
@@ -261,22 +287,16 @@ bool CMainFrame::BuildSharePackageFromCommandLine() {
     static_cast<plat::ui::View*>(board)->OnSize(sized ? r.right - r.left : 1280, sized ? r.bottom - r.top : 800);
   }
   EnsureShareWorkFolder();
-  qeMainFramePackageHost& host = PackageHost();
-  host.general = qeSharePackageGeneral();
-  host.general.packageName = destination;
-  host.general.compressed = app->m_args.m_compress;
-  host.general.presetPcb = app->m_args.m_mousePreset;
-  qeSharePackageSetupDlg& builder = PackageBuilder();
+  qeSharePackageGeneral general;
+  general.packageName = destination;
+  general.compressed = app->m_args.m_compress;
+  general.presetPcb = app->m_args.m_mousePreset;
   if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
-  builder.SetPackageSettings(m_packageSettings.get());
-  builder.SetKeepSettings(false);
-  builder.SetVisible(0);
   // The builder writes the package beside it and renames it over "-dst"
   // only when whole, so a failed build leaves an older package as it was.
-  builder.RunCreate(0);
-  if (builder.GetLastResult() != QE_PKG_DONE) return false;
+  if (!RunPackageBuilder(general, false, 0)) return false;
   if (!plat::WriteWholeFile(mark, std::string())) return false;
-  qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s was written.", builder.GetPackagePath().c_str()));
+  qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The package %s was written.", PackageBuilder().GetPackagePath().c_str()));
   return true;
 }
 

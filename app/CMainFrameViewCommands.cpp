@@ -2,7 +2,8 @@
 // and redraw, highlight and unhighlight of the selection's nets, the grey,
 // grid, guide and mirror displays, the measure locks, the dimension tool
 // and the move, rotate and flip of the selection.
-#include <map>
+#include <set>
+#include <string>
 
 #include "app/CMainFrame.h"
 #include "app/qeBoardNetName.h"
@@ -21,18 +22,16 @@ namespace {
 
 // The filter dialog's size when the Filter button places it.
 constexpr int32_t kFilterWidth = 210, kFilterHeight = 400;
-// The guide layer of a board's display.
-constexpr uint32_t kGuideLayer = 0x60001000;
 
 // The net names of the board objects of `list`, each once; empty names are
 // left out.
-std::map<std::string, bool> NetNamesOf(const qeContainerLinear<qeObjCad*>& list) {
-  std::map<std::string, bool> names;
+std::set<std::string> NetNamesOf(const qeContainerLinear<qeObjCad*>& list) {
+  std::set<std::string> names;
   for (auto it = list.GetIterator(); it.GetNode() != nullptr;) {
     const qeObjCad* o = it.GetNext();
     if (o == nullptr) continue;
     const qeString name = qeBoardNetName(*o);
-    if (!name.IsEmpty()) names[static_cast<const char*>(name)] = true;
+    if (!name.IsEmpty()) names.insert(static_cast<const char*>(name));
   }
   return names;
 }
@@ -79,10 +78,7 @@ void CMainFrame::OnBtnFitSelected() {
 void CMainFrame::OnBtnFitHighlighted() {
   qePCBView* view = GetActiveDesignView();
   if (view == nullptr) return;
-  if (view->GetBoardPtr() != nullptr)
-    view->FitObjects(view->GetBoardPtr()->GetSelectionManager().GetList(2));
-  else if (view->GetSchematic() != nullptr)
-    view->FitObjects(view->GetSchematic()->GetSelectionManager().GetList(2));
+  if (const qeMgrObjCad* lists = view->XSelectionManager()) view->FitObjects(lists->GetList(2));
   view->RedrawFully();
 }
 
@@ -95,8 +91,7 @@ bool HighlightSelectionNets(qePCBView& view, bool on) {
     qeMgrObjCad& lists = board->GetSelectionManager();
     if (lists.GetList(1)->GetCount() == 0) return false;
     qeMgrNet* nets = board->GetNetManager();
-    for (const auto& [name, unused] : NetNamesOf(*lists.GetList(1))) {
-      (void)unused;
+    for (const std::string& name : NetNamesOf(*lists.GetList(1))) {
       qeCadNet* net = nets != nullptr ? nets->FindNet(name.c_str()) : nullptr;
       if (net != nullptr) lists.SetObjectMode(net, on, 2);
     }

@@ -30,9 +30,8 @@ constexpr int32_t kCmdTopLayer = 1472, kCmdBottomLayer = 1473;
 constexpr const char* kBackstagePrintPage = "4";
 
 const qeContainerLinear<qeObjCad*>* SelectionOf(const qePCBView& view) {
-  if (view.GetBoardPtr() != nullptr) return view.GetBoardPtr()->GetSelectionManager().GetList(1);
-  if (view.GetSchematic() != nullptr) return view.GetSchematic()->GetSelectionManager().GetList(1);
-  return nullptr;
+  const qeMgrObjCad* lists = view.XSelectionManager();
+  return lists != nullptr ? lists->GetList(1) : nullptr;
 }
 
 // One entry of the selection-filter modes: the class and item it sets and

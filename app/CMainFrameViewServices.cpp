@@ -108,11 +108,7 @@ void CMainFrame::CloseViewWindow(qePCBView& view, bool post) {
 bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
   const qePCBView* view = GetActiveDesignView();
   if (view == nullptr) return false;
-  const qeMgrObjCad* lists = nullptr;
-  if (view->GetBoardPtr() != nullptr)
-    lists = &view->GetBoardPtr()->GetSelectionManager();
-  else if (view->GetSchematic() != nullptr)
-    lists = &view->GetSchematic()->GetSelectionManager();
+  const qeMgrObjCad* lists = view->XSelectionManager();
   const qeContainerLinear<qeObjCad*>* highlighted = lists != nullptr ? lists->GetList(2) : nullptr;
   if (highlighted == nullptr || highlighted->GetCount() == 0) return false;
   if (rect != nullptr) {

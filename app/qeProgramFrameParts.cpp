@@ -13,20 +13,13 @@ bool qeProgramFrameParts::BuildPackage(qeFrameView& view, const std::string& doc
   (void)view;
   (void)documentPath;
   if (destination.empty()) return false;
-  qeMainFramePackageHost& host = m_frame.PackageHost();
-  host.general = qeSharePackageGeneral();
-  host.general.packageName = destination;
-  qeSharePackageSetupDlg& builder = m_frame.PackageBuilder();
-  builder.SetPackageSettings(m_frame.GetPackageSettings());
-  builder.SetKeepSettings(true);
+  qeSharePackageGeneral general;
+  general.packageName = destination;
   auto* app = dynamic_cast<CEditorApp*>(plat::ui::Application::Current());
-  builder.SetVisible(app == nullptr || app->m_args.m_visible ? 1 : 0);
-  builder.RunCreate(0);
-  builder.SetKeepSettings(false);
-  if (builder.GetLastResult() != QE_PKG_DONE) return false;
+  if (!m_frame.RunPackageBuilder(general, true, app == nullptr || app->m_args.m_visible ? 1 : 0)) return false;
   // The builder names a package with "exe"; the program's file on this
   // system has no extension, so the finished package takes its name.
-  const std::string& written = builder.GetPackagePath();
+  const std::string& written = m_frame.PackageBuilder().GetPackagePath();
   return written == destination || std::rename(written.c_str(), destination.c_str()) == 0;
 }
 

@@ -242,9 +242,9 @@ const std::unordered_map<int32_t, const stRibbonCommand*>& Index() {
 
 // ---- element makers: the label comes from the command table.
 
-RibbonElement Element(int32_t id, ElementKind kind = ElementKind::Button) {
+RibbonElement Element(int32_t id, ElementKind kind = ElementKind::Button, int32_t image = -1) {
   const stRibbonCommand* c = qeFindRibbonCommand(id);
-  return RibbonElement::Make(id, kind, c != nullptr ? c->label : "");
+  return RibbonElement::Make(id, kind, c != nullptr ? c->label : "", image);
 }
 
 RibbonElement Labelled(int32_t id, const char* text, ElementKind kind = ElementKind::Button) {
@@ -305,13 +305,15 @@ std::vector<RibbonElement> ReportPanel() {
           Menu(Element(1137), Entries({1841, 1613}))};
 }
 
-std::vector<RibbonElement> SetupPanel() {
+// The Hotkeys button: its preset menus by design kind and the preferences.
+RibbonElement HotkeysButton() {
   auto presets = [](int32_t parent, std::initializer_list<int32_t> ids) { return Menu(Element(parent), Entries(ids)); };
-  return {Element(1328),
-          Menu(Element(1352), {presets(1693, {1713, 1714, 1715, 1716, 1717, 1718, 1856}),
-                               presets(1690, {1700, 1701, 1704, 1703, 1705, 1859}),
-                               presets(1694, {1725, 1726, 1727, 1728, 1729, 1858, 1730}), Line(), Element(1140)})};
+  return Menu(Element(1352), {presets(1693, {1713, 1714, 1715, 1716, 1717, 1718, 1856}),
+                              presets(1690, {1700, 1701, 1704, 1703, 1705, 1859}),
+                              presets(1694, {1725, 1726, 1727, 1728, 1729, 1858, 1730}), Line(), Element(1140)});
 }
+
+std::vector<RibbonElement> SetupPanel() { return {Element(1328), HotkeysButton()}; }
 
 RibbonElement TranslatorButton() {
   return Menu(Element(1250),
@@ -340,6 +342,12 @@ std::vector<RibbonElement> EditingPanel(bool withOrigin) {
   return v;
 }
 
+// A panel ending in the layer palette's "Display Preferences..." button.
+std::vector<RibbonElement> WithDisplayPreferences(std::vector<RibbonElement> panel) {
+  panel.push_back(Element(118));
+  return panel;
+}
+
 struct PanelSpec {
   const char* name;
   std::vector<RibbonElement> elements;
@@ -359,7 +367,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
       {{"Clipboard", ClipboardPanel()},
        {"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
-       {"Editing", EditingPanel(true)},
+       {"Editing", WithDisplayPreferences(EditingPanel(true))},
        {"Design",
         {Element(1168), Element(1256), Element(1255), Menu(Fixed(Labelled(1254, "Fill")), Entries({1254, 1253}))}}},
       {{"Select / Find", SelectFindPanel()},
@@ -381,16 +389,15 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
        {"Editing", EditingPanel(false)}},
       {{"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
-       {"Layer", LayerPanel()},
+       {"Layer", WithDisplayPreferences(LayerPanel())},
        {"Window",
-        {RibbonElement::Make(1238, ElementKind::Button, "Properties", 13),
-         RibbonElement::Make(1239, ElementKind::Button, "Output", 15),
-         RibbonElement::Make(1240, ElementKind::Button, "Quick Menu", 17), Element(1687)}}},
+        {Element(1238, ElementKind::Button, 13), Element(1239, ElementKind::Button, 15),
+         Element(1240, ElementKind::Button, 17), Element(1687)}}},
       {{"Select / Find", SelectFindPanel()},
        {"View", ViewPanel()},
        {"Setup",
-        {Element(1328), Menu(Element(1352), SetupPanel()[1].entries), Labelled(1139, "Stackup"),
-         Labelled(1242, "Display Preferences")}}},
+        {Element(1328), HotkeysButton(), Labelled(1139, "Stackup"),
+         Labelled(1242, "Display Preferences"), Element(118)}}},
       {{"Help", {Element(57664)}}},
       {{"Select / Find", SelectFindPanel()}, {"Pair PCB", {Element(1791), Element(1789), Element(1792)}}},
       {{"Panel", {Element(1153), Element(1154)}},
@@ -433,7 +440,6 @@ void qeBuildRibbonLayout(plat::ui::Ribbon& ribbon) {
   ribbon.AddTabRowElement(Element(57664));
   std::vector<RibbonElement> file = {Labelled(0, "&Info")};
   for (int32_t id : {57601, 1546, 32921, 57607, 1127, 57665}) file.push_back(Element(id));
-  file[5].text = "Share Package";
   ribbon.SetBackstageEntries(file);
 }
 

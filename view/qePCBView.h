@@ -528,9 +528,11 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeRect XRubberBandInWorld() const;
   void XKeepAreaPicks(const qeContainerLinear<qeObjCad*>* found);
   void XEndAreaSelect(qeMgrObjCad& manager);
-  qeMgrObjCad* XSelectionManager() const;
 
  public:
+  // The selection and highlight lists of the design shown (the board's,
+  // else the schematic's); null without a design.
+  qeMgrObjCad* XSelectionManager() const;
 
  private:
   // Announces the selection (or an empty list) to the other views.
@@ -615,6 +617,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void XNameDesign(const qeString& name);
   void XApplyPreset(int style, int kind);
   void XSetExtentsFromBoard();
+  // Fits the extents, then shows `design` with a margin of 15 pixels at the
+  // scale that fit gave (the extents become that rectangle).
+  void XFitWithMargin(const qeRect& design);
   // The board-outline shapes, collected with the extents after a load.
   void XCollectOutlineShapes();
   void XFinishSteps(bool keepProgress);

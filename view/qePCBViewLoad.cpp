@@ -248,14 +248,7 @@ void qePCBView::ImportGerber() {
   m_displayDB.UpdateVisibleObjects();
   if (m_board->FindLayer(static_cast<int32_t>(kLayerBoardOutline)) == nullptr || m_extentRect.GetArea() == 0)
     m_displayDB.SetOption(QE_OPT_GRADIENT, 0);
-  m_viewRect = m_extentRect;
-  ZoomAll(false);
-  if (m_scale != 0) {
-    qeRect grown = m_extentRect;
-    grown.Inflate(15.0 / m_scale, 15.0 / m_scale, 0);
-    m_extentRect = m_viewRect = grown;
-    ZoomAll(false);
-  }
+  XFitWithMargin(m_extentRect);
   qeMsgReport(kCodeTranscriptMessage, "QEMSG_COMMON_PROCESSEND_S", "Parsing");
   XFinishSteps(false);
 }
@@ -352,14 +345,17 @@ void qePCBView::FirstFit() {
     m_fitScale = m_scale;
     return;
   }
+  XFitWithMargin(m_firstFitRect);
+}
+
+void qePCBView::XFitWithMargin(const qeRect& design) {
   m_viewRect = m_extentRect;
   ZoomAll(false);
-  if (m_scale != 0) {
-    qeRect E = m_firstFitRect;
-    E.Inflate(15.0 / m_scale, 15.0 / m_scale, 0);
-    m_extentRect = m_viewRect = E;
-    ZoomAll(false);
-  }
+  if (m_scale == 0) return;
+  qeRect grown = design;
+  grown.Inflate(15.0 / m_scale, 15.0 / m_scale, 0);
+  m_extentRect = m_viewRect = grown;
+  ZoomAll(false);
 }
 
 void qePCBView::FinishLoad() {

@@ -13,7 +13,6 @@
 
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
-#include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
 #include "app/qeMainFramePackageHost.h"
 #include "bench/formats/pads/pads_generator.h"
@@ -46,11 +45,7 @@ struct Program {
     plat::Registry::CurrentUser().UseFile(folder + "/registry");
     app.SetProgramPath(program.c_str());
     app.SetTempFolder(folder.c_str());
-    qeFrameShell::ViewFactory view = qeFrameShell::DesignViewFactory();
-    app.AddDocTemplate(std::make_unique<plat::ui::DocTemplate>(
-        "qed", [] { return std::make_unique<qeEditorDoc>(); },
-        [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
-        [view](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> plat::ui::View* { return view(frame, doc); }));
+    qeFrameShell(app).CreateDocumentTemplate();
     frame = std::make_unique<CMainFrame>();
     app.SetMainFrame(frame.get());
     frame->OnCreate();

@@ -90,19 +90,14 @@ class FramePackageTest : public ::testing::Test {
     qeMsgSetReportWindows(nullptr);
     plat::ui::ResetModalState();
   }
+  // The program's document template, its views made by `view`.
+  void UseViews(qeFrameShell::ViewFactory view) { qeFrameShell(app_, std::move(view)).CreateDocumentTemplate(); }
   void UsePlainViews() {
-    app_.AddDocTemplate(std::make_unique<plat::ui::DocTemplate>(
-        "qed", [] { return std::make_unique<qeEditorDoc>(); },
-        [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
-        [](plat::ui::ChildFrame& frame, plat::ui::Document& doc) { return frame.Add<PlainView>(&frame, &doc); }));
+    UseViews([](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> qeFrameView* {
+      return frame.Add<PlainView>(&frame, &doc);
+    });
   }
-  void UseDesignViews() {
-    qeFrameShell::ViewFactory view = qeFrameShell::DesignViewFactory();
-    app_.AddDocTemplate(std::make_unique<plat::ui::DocTemplate>(
-        "qed", [] { return std::make_unique<qeEditorDoc>(); },
-        [](plat::ui::MDIClient& client) { return client.AddFrame(std::make_unique<qeChildFrame>(&client)); },
-        [view](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> plat::ui::View* { return view(frame, doc); }));
-  }
+  void UseDesignViews() { UseViews(qeFrameShell::DesignViewFactory()); }
   CMainFrame& MakeFrame() {
     frame_ = std::make_unique<CMainFrame>();
     app_.SetMainFrame(frame_.get());
@@ -126,7 +121,9 @@ class FramePackageTest : public ::testing::Test {
     fs::create_directories(tmp_ / "entries");
     CSelfExtractor writer;
     writer.SetKeyLimits(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    if (!password.empty()) ASSERT_TRUE(writer.SetLockPassword(password));
+    if (!password.empty()) {
+      ASSERT_TRUE(writer.SetLockPassword(password));
+    }
     for (const auto& [name, bytes] : files) {
       Save(tmp_ / ("entries/" + name), bytes);
       ASSERT_TRUE(writer.AddFile(tmp_ / ("entries/" + name)));
@@ -250,6 +247,14 @@ class SharePackageBuildTest : public FramePackageTest {
     fs::create_directories(tmp_ / "out");
   }
   static std::string Source(const std::string& relative) { return std::string(norvane_source_dir()) + "/" + relative; }
+  // The summary of the (last) board the frame's design views show; empty
+  // without one.
+  static std::string BoardSummary(CMainFrame& frame) {
+    std::string summary;
+    for (qePCBView* v : frame.GetDesignViews())
+      if (v->HasBoard()) summary = qeFormatBoardSummary(qeSummariseBoard(*v->GetBoardPtr()));
+    return summary;
+  }
 
   // Runs the build of one command line on a new frame; answers the exit
   // status. `summary` gets the opened board's summary.
@@ -260,9 +265,9 @@ class SharePackageBuildTest : public FramePackageTest {
     EXPECT_TRUE(plat::HasTimer(frame.Handle(), CMainFrame::TIMER_BUILD_PACKAGE));
     app_.SetExitCode(-1);
     frame.OnTimer(CMainFrame::TIMER_BUILD_PACKAGE);
+    if (summary != nullptr) *summary = BoardSummary(frame);
     for (qePCBView* v : frame.GetDesignViews()) {
       if (!v->HasBoard()) continue;
-      if (summary != nullptr) *summary = qeFormatBoardSummary(qeSummariseBoard(*v->GetBoardPtr()));
       // No window shows during the build, yet the package opens with the view
       // it was saved with: that view has a size and shows the board's outline
       // (or, without one, everything on the board).
@@ -296,9 +301,7 @@ class SharePackageBuildTest : public FramePackageTest {
     CMainFrame& frame = MakeFrame();
     frame.OpenDocument(document.c_str(), 0, "");
     frame.WaitForDocumentLoad();
-    std::string summary;
-    for (qePCBView* v : frame.GetDesignViews())
-      if (v->HasBoard()) summary = qeFormatBoardSummary(qeSummariseBoard(*v->GetBoardPtr()));
+    const std::string summary = BoardSummary(frame);
     EndFrame();
     return summary;
   }
@@ -482,7 +485,9 @@ TEST_F(FramePackageTest, AnAttachmentIsWrittenWithoutTouchingTheUsersFiles) {
     SCOPED_TRACE(c.name);
     fs::remove(out + "/notes.txt");
     EXPECT_EQ(frame.ExtractAttachments(c.record, out), c.written);
-    if (c.bytes != nullptr) EXPECT_EQ(Load(out + "/notes.txt"), c.bytes);
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(Load(out + "/notes.txt"), c.bytes);
+    }
     EXPECT_FALSE(plat::PathExists(packaged)) << "the package's document goes again";
     EXPECT_EQ(Load(user), userBytes) << "a user's document is neither changed nor deleted";
     EXPECT_EQ(Load(tmp_ / "user/Board.qed"), "the user's own board");

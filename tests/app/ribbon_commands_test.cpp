@@ -73,7 +73,6 @@ class RibbonCommandsTest : public qeTest::FrameWithViewsTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-
 };
 
 // ---------------------------------------------------------------- the table
@@ -519,10 +518,6 @@ TEST_F(RibbonCommandsTest, ToolButtonsToggleTheirModes) {
   frame_->RunFrameCommand(1264);
   EXPECT_TRUE(view->GetObjectFilter()->Lookup(QE_TYPE_PCBDIM, QE_FILTER_ALL_ITEMS));
 }
-
-}  // namespace
-
-namespace {
 
 // ------------------------------------------------------- the context menus
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -143,6 +144,11 @@ class PackedDocument : public ::testing::Test {
   static void Spit(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
+  // Writes `file` at `path` and loads it into a fresh view of `frame`;
+  // `also` checks the load's reports first, then the file must have been
+  // refused with the view left usable (tried on `good`).
+  static void ExpectFileRefused(DocumentFrame& frame, const std::string& path, const std::string& file,
+                                const std::string& good, const std::function<void(MsgCapture&)>& also = {});
 
   // A board view from the committed ".qea" fixture.
   static std::unique_ptr<qePCBView> FixtureView(RecordingFrame& frame) {
@@ -363,6 +369,19 @@ void ExpectRefused(qePCBView& view, MsgCapture& capture, const std::string& good
   view.DeleteDesign();
 }
 
+void PackedDocument::ExpectFileRefused(DocumentFrame& frame, const std::string& path, const std::string& file,
+                                       const std::string& good, const std::function<void(MsgCapture&)>& also) {
+  Spit(path, file);
+  qePCBView view;
+  view.SetFrame(&frame);
+  frame.views = {&view};
+  MsgCapture capture;
+  view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+  view.RunLoader(false);
+  if (also) also(capture);
+  ExpectRefused(view, capture, good);
+}
+
 TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
   DocumentFrame frame;
   auto board = LoadedView(frame, 30);
@@ -422,15 +441,7 @@ TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Path("hostile.qed");
-    Spit(path, c.file);
-    qePCBView view;
-    view.SetFrame(&frame);
-    frame.views = {&view};
-    MsgCapture capture;
-    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
-    view.RunLoader(false);
-    ExpectRefused(view, capture, good);
+    ExpectFileRefused(frame, Path("hostile.qed"), c.file, good);
   }
 }
 
@@ -470,17 +481,12 @@ TEST_F(PackedDocument, DocumentCountsNoFrameWritesAreRefused) {
     std::string archive(prefix.GetData(), static_cast<size_t>(prefix.GetLength()));
     archive.push_back('\0');
     const std::string stream = Deflate(archive);
-    const std::string path = Path(std::string(c.name) + ".qed");
-    Spit(path, stream + Trailer(std::to_string(stream.size()), std::to_string(archive.size())));
-    qePCBView view;
-    view.SetFrame(&frame);
-    frame.views = {&view};
-    MsgCapture capture;
-    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
-    view.RunLoader(false);
-    EXPECT_TRUE(capture.Contains("is damaged: a count of " + std::to_string(c.count)));
-    EXPECT_EQ(frame.owned.size(), 0u) << "no window is opened for a refused document";
-    ExpectRefused(view, capture, good);
+    ExpectFileRefused(frame, Path(std::string(c.name) + ".qed"),
+                      stream + Trailer(std::to_string(stream.size()), std::to_string(archive.size())), good,
+                      [&](MsgCapture& capture) {
+                        EXPECT_TRUE(capture.Contains("is damaged: a count of " + std::to_string(c.count)));
+                        EXPECT_EQ(frame.owned.size(), 0u) << "no window is opened for a refused document";
+                      });
   }
 }
 

@@ -17,7 +17,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,17 +26,13 @@
 #include "formats/framework/qeBoardSummary.h"
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
-#include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
-#include "foundation/qeSharePackageINI.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
 #include "model/qeSchematic.h"
 #include "tools/qedinfo/qeInfoFrame.h"
-#include "view/qeAttachmentListsFrame.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
-#include "view/qeQuietViewFrame.h"
 
 using namespace qeLibrary;
 
