@@ -224,21 +224,20 @@ class qeOdbTarExtractor {
     return true;
   }
 
-  // The library's complaint about a header, in the terms of this reader.
-  bool HeaderFailed() {
+  // The library's complaint, in the terms of this reader: `cutShort` when
+  // the tar data stops early, `damaged` with the library's message else.
+  bool LibraryFailed(const char* cutShort, const std::string& damaged) {
     const std::string text = LibraryText(m_archive.get());
     if (text.empty()) return Silent();
     if (Mentions(text, "gzip")) return GzipFailed(text);
-    if (Mentions(text, "truncated")) return Fail("the archive ends inside a record");
-    return Fail("a tar header is damaged" + Detail(text));
+    if (Mentions(text, "truncated")) return Fail(cutShort);
+    return Fail(damaged + Detail(text));
   }
 
+  bool HeaderFailed() { return LibraryFailed("the archive ends inside a record", "a tar header is damaged"); }
+
   bool DataFailed(const std::string& name) {
-    const std::string text = LibraryText(m_archive.get());
-    if (text.empty()) return Silent();
-    if (Mentions(text, "gzip")) return GzipFailed(text);
-    if (Mentions(text, "truncated")) return Fail("the archive ends inside a file");
-    return Fail("the data of \"" + name + "\" is damaged" + Detail(text));
+    return LibraryFailed("the archive ends inside a file", "the data of \"" + name + "\" is damaged");
   }
 
   // A failure without a message after the whole file was read is a gzip
