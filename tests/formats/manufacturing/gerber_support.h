@@ -88,4 +88,13 @@ inline std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Reads the fixture gerber/<name> with Parse, as a one-file list from the
+// user reaches the reader.
+inline void ReadFixture(GerberBoard& board, const std::string& name) {
+  qeLibrary::qeContainerVector<qeLibrary::qeString> paths;
+  paths.Add(qeLibrary::qeString(DataPath("gerber/" + name).c_str()));
+  qeLibrary::qePcbParserGBR reader(qeLibrary::qeFile(""), &paths, nullptr);
+  reader.Parse(&board.board);
+}
+
 }  // namespace qeTest
