@@ -43,10 +43,16 @@ constexpr int32_t kColourChildren = 64;
 
 }  // namespace
 
-// The colour a structure too small to draw marks its pixel with: that of
-// its first shape on a visible layer, looked for a few levels down.
-bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) const {
+bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) {
   if (structure == nullptr || depth > kColourDepth) return false;
+  const auto [at, added] = m_smallColors.try_emplace({structure, depth});
+  if (added) at->second.found = XFindSmallStructureColor(structure, depth, at->second.color);
+  if (at->second.found) color = at->second.color;
+  return at->second.found;
+}
+
+// That of its first shape on a visible layer, looked for a few levels down.
+bool qeRenderer::XFindSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) {
   const qeContainerVector<qeCadPcb*>& children = structure->GetChildren();
   const int32_t n = std::min(children.GetCount(), kColourChildren);
   for (int32_t c = 0; c < n; ++c) {
@@ -81,6 +87,7 @@ void qeRenderer::DrawStructures() {
   m_structureFilled = style == 2;
   m_structureLineType = style == 0 ? QE_LINE_OUTLINE : style == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
   while (m_structurePath.GetCount() > 0) m_structurePath.RemoveAt(m_structurePath.GetCount() - 1);
+  m_smallColors.clear();  // layers, colours and states may have changed since the last pass
   DrawStructure(m_board, m_toPixel);
 }
 
