@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-brd-");
   if (folder.empty()) return 0;

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::vector<std::string> pieces = qeFuzz::Pieces(data, size);
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-mbsdir-");
   if (folder.empty()) return 0;

@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string folder = Folder();
   const std::string pcb = folder + "/pcb";
   plat::RemoveTree(folder);

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-gbr-");
   if (folder.empty()) return 0;
   const std::vector<std::string> pieces = qeFuzz::Pieces(data, size);

@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   if (size < 1 || size > (1u << 20)) return 0;
   const std::vector<std::string> pieces = qeFuzz::Pieces(data + 1, size - 1);
   std::string tar;

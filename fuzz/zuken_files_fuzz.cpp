@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-zkn-");
   if (folder.empty()) return 0;
   static const char* const kExtensions[] = {".ftf", ".pcf", ".prf"};
