@@ -2,8 +2,6 @@
 // managers and a reader that interprets texts on a layer of it.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,11 +79,6 @@ class GerberRun {
 
 inline std::string DataPath(const std::string& name) {
   return std::string(NORVANE_TEST_DATA) + "/" + name;
-}
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Reads the fixture gerber/<name> with Parse, as a one-file list from the
