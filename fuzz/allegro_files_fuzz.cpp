@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "formats/allegro/qePcbParserBRD.h"
-#include "formats/framework/qeManagedBoard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 
@@ -24,7 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-brd-");
   if (folder.empty()) return 0;
@@ -37,16 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          std::string(input.substr(start, end - start)));
     start = end + 1;
   }
-  {
-    // The board outlives the reader, as a document outlives its loader.
-    qeManagedBoard document;
-    try {
-      qePcbParserBRD reader(qeFile((folder + "/design.extracta").c_str()));
-      reader.Parse(&document.board);
-    } catch (uint32_t) {
-      // a raised read: every thread is joined and the work folder removed
-    }
-  }
+  // A raised read must still join every thread and remove the work folder.
+  qeFuzz::ReadBoard<qePcbParserBRD>(folder + "/design.extracta");
   plat::RemoveTree(folder);
   return 0;
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formats/boardstation/qePcbParserMBS.h"
-#include "formats/framework/qeManagedBoard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 
@@ -38,27 +37,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
-  std::vector<std::string> pieces(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) pieces.emplace_back();
-    else pieces.back() += static_cast<char>(data[i]);
-  }
+  const std::vector<std::string> pieces = qeFuzz::Pieces(data, size);
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-mbsdir-");
   if (folder.empty()) return 0;
   const std::string pcb = folder + "/pcb";
   plat::MakeFolder(pcb, true);
   for (size_t i = 0; i + 1 < pieces.size() && i < 32; i += 2)
     if (PlainName(pieces[i])) plat::WriteWholeFile(pcb + "/" + pieces[i], pieces[i + 1]);
-  {
-    qeManagedBoard document;
-    qePcbParserMBS reader{qeFile(folder.c_str())};
-    try {
-      reader.Parse(&document.board);
-    } catch (uint32_t) {
-      // a reported failure: what was read must still be freed cleanly
-    }
-  }
+  qeFuzz::ReadBoard<qePcbParserMBS>(folder);
   plat::RemoveTree(folder);
   return 0;
 }

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "formats/boardstation/qePcbParserMBS.h"
-#include "formats/framework/qeManagedBoard.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string folder = Folder();
   const std::string pcb = folder + "/pcb";
   plat::RemoveTree(folder);
@@ -74,15 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            "traces.traces_1", "tech.Pcb_tech.attr"};
     Write(pcb + "/" + kTargets[data[0] < 5 ? data[0] : (data[0] % 5 == 0 ? 5 : data[0] % 5)], rest);
   }
-  {
-    qeManagedBoard document;
-    qePcbParserMBS reader{qeFile(folder.c_str())};
-    try {
-      reader.Parse(&document.board);
-    } catch (uint32_t) {
-      // a reported failure: what was read must still be freed cleanly
-    }
-  }
+  qeFuzz::ReadBoard<qePcbParserMBS>(folder);
   plat::RemoveTree(folder);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Shared by the fuzz harnesses: readers that take a path get the input
-// through one file per process, rewritten for every input.
+// through one file per process, rewritten for every input; inputs that make
+// several files are cut at NUL bytes; boards are read as opening a design
+// reads them.
 #pragma once
 
 #include <unistd.h>
@@ -7,8 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "formats/framework/qeManagedBoard.h"
+#include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
 
 namespace qeFuzz {
@@ -29,5 +35,31 @@ inline std::string InputFile(const uint8_t* data, size_t size, const char* exten
 
 // Reports go nowhere: a harness checks that reading survives, not what it says.
 inline void Quiet() { qeLibrary::qeMsgSetMask(0); }
+
+// The input cut at NUL bytes: one piece more than it holds NULs, empty ones
+// included.
+inline std::vector<std::string> Pieces(const uint8_t* data, size_t size) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) pieces.emplace_back();
+    else pieces.back() += static_cast<char>(data[i]);
+  }
+  return pieces;
+}
+
+// Reads the design at `path` with a `Reader` into a board that outlives the
+// reader, as a document outlives its loader; `prepare` may set the reader up
+// first. A reported failure (a thrown code) must still leave what was read
+// to be freed cleanly.
+template <class Reader>
+void ReadBoard(const std::string& path, const std::function<void(Reader&)>& prepare = {}) {
+  qeLibrary::qeManagedBoard document;
+  try {
+    Reader reader{qeLibrary::qeFile(path.c_str())};
+    if (prepare) prepare(reader);
+    reader.Parse(&document.board);
+  } catch (uint32_t) {
+  }
+}
 
 }  // namespace qeFuzz

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qeLibrary;
-  qeFuzz::Quiet();
   const std::string path = qeFuzz::InputFile(data, size, "gds");
   qeManagedBoard board;
   {

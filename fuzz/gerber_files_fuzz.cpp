@@ -4,9 +4,11 @@
 // by its contents into RS-274X or Excellon (or skipped), every Gerber file on
 // a layer of its own, then the drill files, then the objects connected
 // across the layers. The folder is removed afterwards.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
@@ -21,20 +23,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-gbr-");
   if (folder.empty()) return 0;
+  const std::vector<std::string> pieces = qeFuzz::Pieces(data, size);
   qeContainerVector<qeString> files;
-  std::string piece;
-  for (size_t i = 0; i <= size && files.GetCount() < 6; ++i) {
-    if (i < size && data[i] != 0) {
-      piece += static_cast<char>(data[i]);
-      continue;
-    }
-    const std::string path = folder + "/layer" + std::to_string(files.GetCount()) + ".gbr";
-    plat::WriteWholeFile(path, piece);
+  for (size_t k = 0; k < std::min<size_t>(pieces.size(), 6); ++k) {
+    const std::string path = folder + "/layer" + std::to_string(k) + ".gbr";
+    plat::WriteWholeFile(path, pieces[k]);
     files.Add(qeString(path.c_str()));
-    piece.clear();
   }
   {
     qeManagedBoard board;

@@ -12,45 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
-#include "formats/manufacturing/qePcbParserODBView.h"
-#include "fuzz_support.h"
+#include "formats/manufacturing/qePcbParserODB.h"
+#include "fuzz/odb_support.h"
 #include "model/qePcbGraphicShape.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
 
 namespace {
-
-// Small bounds, so that one input stays quick.
-stOdbUnpackLimits FuzzLimits() {
-  stOdbUnpackLimits limits;
-  limits.nFloorBytes = 4 << 20;
-  limits.nRatio = 50;
-  limits.nMaxEntries = 2000;
-  return limits;
-}
-
-void ReadJob(const std::string& path) {
-  qeManagedBoard document;
-  try {
-    qePcbParserODBView reader{qeFile(path.c_str())};
-    reader.SetUnpackLimits(FuzzLimits());
-    reader.Parse(&document.board);
-  } catch (uint32_t) {
-  }
-}
-
-// Pieces of the input cut at NUL bytes.
-std::vector<std::string> Pieces(const std::string& bytes) {
-  std::vector<std::string> out(1);
-  for (char c : bytes) {
-    if (c == '\0') out.emplace_back();
-    else out.back() += c;
-  }
-  return out;
-}
 
 void RunOutline(const std::string& text) {
   qePcbParserODB reader{qeFile("/nonexistent/job")};
@@ -88,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::WriteWholeFile(folder + "/in.tgz", bytes);
     plat::MakeFolder(folder + "/out");
     stOdbUnpackResult result;
-    qeOdbExtractTgz(folder + "/in.tgz", folder + "/out", result, FuzzLimits());
+    qeOdbExtractTgz(folder + "/in.tgz", folder + "/out", result, qeFuzz::OdbLimits());
   } else if (target == 2) {
     plat::WriteWholeFile(folder + "/job.tgz", bytes);
-    ReadJob(folder + "/job.tgz");
+    qeFuzz::ReadOdbJob(folder + "/job.tgz");
   } else {
-    const std::vector<std::string> pieces = Pieces(bytes);
+    const std::vector<std::string> pieces = qeFuzz::Pieces(data + 1, size - 1);
     const char* files[] = {"misc/info", "matrix/matrix", "steps/pcb/profile"};
     plat::MakeFolder(folder + "/job/misc");
     plat::MakeFolder(folder + "/job/matrix");
     plat::MakeFolder(folder + "/job/steps/pcb");
     for (size_t i = 0; i < 3 && i < pieces.size(); ++i) plat::WriteWholeFile(folder + "/job/" + files[i], pieces[i]);
-    ReadJob(folder + "/job");
+    qeFuzz::ReadOdbJob(folder + "/job");
     if (pieces.size() > 3) RunOutline(pieces[3]);
   }
   plat::RemoveTree(folder);

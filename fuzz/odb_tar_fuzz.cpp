@@ -19,23 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
-#include "formats/manufacturing/qePcbParserODBView.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/odb_support.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
 
 namespace {
-
-stOdbUnpackLimits FuzzLimits() {
-  stOdbUnpackLimits limits;
-  limits.nFloorBytes = 4 << 20;
-  limits.nRatio = 50;
-  limits.nMaxEntries = 2000;
-  return limits;
-}
 
 void Octal(char* field, size_t width, uint64_t value) {
   std::snprintf(field, width, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
@@ -82,13 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   if (size < 1 || size > (1u << 20)) return 0;
-  std::vector<std::string> pieces(1);
-  for (size_t i = 1; i < size; ++i) {
-    if (data[i] == 0) pieces.emplace_back();
-    else pieces.back() += static_cast<char>(data[i]);
-  }
+  const std::vector<std::string> pieces = qeFuzz::Pieces(data + 1, size - 1);
   std::string tar;
   for (size_t i = 0; i + 1 < pieces.size() && i < 400; i += 2) {
     const std::string& head = pieces[i];
@@ -105,17 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gzclose(gz);
   }
   if ((data[0] & 1) != 0) {
-    qeManagedBoard document;
-    try {
-      qePcbParserODBView reader{qeFile(archive.c_str())};
-      reader.SetUnpackLimits(FuzzLimits());
-      reader.Parse(&document.board);
-    } catch (uint32_t) {
-    }
+    qeFuzz::ReadOdbJob(archive);
   } else {
     plat::MakeFolder(folder + "/out");
     stOdbUnpackResult result;
-    qeOdbExtractTgz(archive, folder + "/out", result, FuzzLimits());
+    qeOdbExtractTgz(archive, folder + "/out", result, qeFuzz::OdbLimits());
   }
   plat::RemoveTree(folder);
   return 0;

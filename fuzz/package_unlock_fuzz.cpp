@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qeFuzz::Quiet();
   const std::string path = qeFuzz::InputFile(data, size, "exe");
   CSelfExtractor reader;
   reader.SetReadKeyLimits(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);

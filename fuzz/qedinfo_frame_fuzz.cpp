@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
-  qeFuzz::Quiet();
   const std::string path = qeFuzz::InputFile(data, size, "qed");
   const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "norvane-fuzz-qedinfo-");
   if (folder.empty()) return 0;

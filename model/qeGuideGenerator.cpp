@@ -402,10 +402,13 @@ namespace {
 // same squared distance, and of equally near ones the first in list order.
 class GuideNodeGrid {
  public:
-  GuideNodeGrid(const std::vector<qeGuideNode*>& nodes, const std::vector<int32_t>& members)
+  // A grid sized for the nodes `sizedFor` (their box and number), holding
+  // the nodes `holding` to begin with.
+  GuideNodeGrid(const std::vector<qeGuideNode*>& nodes, const std::vector<int32_t>& sizedFor,
+                const std::vector<int32_t>& holding)
       : m_nodes(nodes) {
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    for (int32_t i : members) {
+    for (int32_t i : sizedFor) {
       const qeGuideNode& n = *nodes[static_cast<size_t>(i)];
       if (!std::isfinite(n.x) || !std::isfinite(n.y)) continue;
       minX = std::fmin(minX, n.x);
@@ -414,7 +417,7 @@ class GuideNodeGrid {
       maxY = std::fmax(maxY, n.y);
     }
     if (minX > maxX) minX = minY = maxX = maxY = 0;
-    const double count = static_cast<double>(std::max<size_t>(members.size(), 1));
+    const double count = static_cast<double>(std::max<size_t>(sizedFor.size(), 1));
     const double w = maxX - minX;
     const double h = maxY - minY;
     // About two nodes a cell, and never more cells along a side than half
@@ -427,7 +430,7 @@ class GuideNodeGrid {
     m_nx = Cells(w / cell);
     m_ny = Cells(h / cell);
     m_cells.resize(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny));
-    for (int32_t i : members) Insert(i);
+    for (int32_t i : holding) Insert(i);
   }
 
   size_t GetCount() const { return m_count; }
@@ -567,9 +570,7 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
     std::vector<int32_t> inside;
     for (int32_t i : pads)
       if (nodes[static_cast<size_t>(i)]->group == mainGroup) inside.push_back(i);
-    GuideNodeGrid grid(nodes, pads);
-    for (int32_t i : pads) grid.Erase(i);
-    for (int32_t i : inside) grid.Insert(i);
+    GuideNodeGrid grid(nodes, pads, inside);
     for (int32_t t : pads) {
       qeGuideNode& node = *nodes[static_cast<size_t>(t)];
       if (node.group == mainGroup || node.count < 1) continue;
@@ -591,7 +592,7 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
   std::vector<int32_t> outside;
   for (int32_t i : pads)
     if (nodes[static_cast<size_t>(i)]->group != mainGroup) outside.push_back(i);
-  auto grid = std::make_unique<GuideNodeGrid>(nodes, outside);
+  auto grid = std::make_unique<GuideNodeGrid>(nodes, outside, outside);
   size_t builtWith = grid->GetCount();
   std::priority_queue<GuideCandidate, std::vector<GuideCandidate>, std::greater<GuideCandidate>> queue;
   auto propose = [&](int32_t inside) {
@@ -619,7 +620,7 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
       std::vector<int32_t> rest;
       for (int32_t i : pads)
         if (nodes[static_cast<size_t>(i)]->group != mainGroup) rest.push_back(i);
-      grid = std::make_unique<GuideNodeGrid>(nodes, rest);
+      grid = std::make_unique<GuideNodeGrid>(nodes, rest, rest);
       builtWith = grid->GetCount();
     }
     guide(q, p);

@@ -121,7 +121,10 @@ void qePcbDim::XUpdateBoundBox() {
   }
   // A text that draws nothing covers nothing; extending by its empty box
   // would pull the dimension's box to the origin.
-  if (m_pText != nullptr && !m_pText->GetBoundRect().IsEmpty()) cover(m_pText->GetBoundRect());
+  if (m_pText != nullptr) {
+    const qeRect text = m_pText->GetBoundRect();
+    if (!text.IsEmpty()) cover(text);
+  }
   if (started) SetBoundBox(box);
 }
 

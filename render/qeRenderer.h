@@ -31,7 +31,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/qeContainerLinear.h"
@@ -239,7 +241,10 @@ class qeRenderer {
   // bitmap are visited.
   void DrawStructures();
   void DrawStructure(const qeLibComp* structure, const qeTransform& T);
-  bool XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) const;
+  // The colour a structure too small to draw marks its pixel with; the
+  // answer for each structure and depth is kept for the rest of the pass.
+  bool XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color);
+  bool XFindSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color);
   // Marks the pixel at the centre of a box too small to draw in detail.
   void XMarkSmall(const qeRect& pixelBox, const qeColor& color);
 
@@ -655,6 +660,15 @@ class qeRenderer {
   bool m_structure = false;
   // The structures entered on the current path of the walk.
   qeContainerVector<const qeLibComp*> m_structurePath;
+  // XSmallStructureColor's answers this pass, by structure and depth: a
+  // layout places the same small cells many times, and a cell whose shapes
+  // are all on hidden layers would otherwise be searched through again for
+  // every placement.
+  struct stSmallColor {
+    bool found = false;
+    qeColor color;
+  };
+  std::map<std::pair<const qeLibComp*, int32_t>, stSmallColor> m_smallColors;
 
   // Clip rectangle cache: the world rectangle of the last T asked for.
   double m_cachedMatrix[6] = {};

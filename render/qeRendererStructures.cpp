@@ -41,14 +41,18 @@ bool NarrowRange(double a, double b, double min, double max, int64_t& lo, int64_
 constexpr int32_t kColourDepth = 4;
 constexpr int32_t kColourChildren = 64;
 
-qePoint Centre(const qeRect& box) { return qePoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2); }
-
 }  // namespace
 
-// The colour a structure too small to draw marks its pixel with: that of
-// its first shape on a visible layer, looked for a few levels down.
-bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) const {
+bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) {
   if (structure == nullptr || depth > kColourDepth) return false;
+  const auto [at, added] = m_smallColors.try_emplace({structure, depth});
+  if (added) at->second.found = XFindSmallStructureColor(structure, depth, at->second.color);
+  if (at->second.found) color = at->second.color;
+  return at->second.found;
+}
+
+// That of its first shape on a visible layer, looked for a few levels down.
+bool qeRenderer::XFindSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) {
   const qeContainerVector<qeCadPcb*>& children = structure->GetChildren();
   const int32_t n = std::min(children.GetCount(), kColourChildren);
   for (int32_t c = 0; c < n; ++c) {
@@ -70,7 +74,7 @@ bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth,
 void qeRenderer::XMarkSmall(const qeRect& pixelBox, const qeColor& color) {
   if (!qeIsRectOverlapping(pixelBox, m_pixelRect)) return;
   SetPainterColor(color);
-  const qePoint c = Centre(pixelBox);
+  const qePoint c = pixelBox.GetCenter();
   m_painter->BlendPixel(qePainterDC::ToPixel(c.x), qePainterDC::ToPixel(c.y));
 }
 
@@ -83,6 +87,7 @@ void qeRenderer::DrawStructures() {
   m_structureFilled = style == 2;
   m_structureLineType = style == 0 ? QE_LINE_OUTLINE : style == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
   while (m_structurePath.GetCount() > 0) m_structurePath.RemoveAt(m_structurePath.GetCount() - 1);
+  m_smallColors.clear();  // layers, colours and states may have changed since the last pass
   DrawStructure(m_board, m_toPixel);
 }
 
@@ -130,6 +135,7 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
       const qePoint pu = T.GetTransformedPoint(qePoint(columnPitch, 0));
       const qePoint pv = T.GetTransformedPoint(qePoint(0, rowPitch));
       const double ux = pu.x - o.x, uy = pu.y - o.y, vx = pv.x - o.x, vy = pv.y - o.y;
+      const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
       if (std::fabs(b0.x2 - b0.x1) < kMinPixels - 1e-6 && std::fabs(b0.y2 - b0.y1) < kMinPixels - 1e-6) {
         // Elements too small to draw: each marks its pixel. Where the steps
         // are under a pixel the elements cover their whole span, which is
@@ -137,7 +143,7 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
         qeColor color;
         if (!XSmallStructureColor(target, 0, color)) continue;
         const double spanX = (columns - 1) * ux + (rows - 1) * vx, spanY = (columns - 1) * uy + (rows - 1) * vy;
-        const qePoint c0 = Centre(b0);
+        const qePoint c0 = b0.GetCenter();
         const bool dense = (columns == 1 || std::hypot(ux, uy) < 1) && (rows == 1 || std::hypot(vx, vy) < 1);
         if (dense) {
           const qeRect span(std::min(c0.x, c0.x + spanX), std::min(c0.y, c0.y + spanY), std::max(c0.x, c0.x + spanX),
@@ -148,7 +154,6 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
                               qePainterDC::ToPixel(span.y2));
           continue;
         }
-        const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
         for (int64_t i = 0; i < columns; ++i) {
           int64_t lo = 0, hi = rows - 1;
           const double ax = c0.x + i * ux, ay = c0.y + i * uy;
@@ -162,7 +167,6 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
       }
       const double x1 = std::min(b0.x1, b0.x2), x2 = std::max(b0.x1, b0.x2);
       const double y1 = std::min(b0.y1, b0.y2), y2 = std::max(b0.y1, b0.y2);
-      const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
       for (int64_t i = 0; i < columns; ++i) {
         const double sx = i * ux, sy = i * uy;
         const double mx = 2.0 + 1e-9 * (std::fabs(sx) + std::fabs(x1) + std::fabs(x2) + std::fabs(vx) * rows);

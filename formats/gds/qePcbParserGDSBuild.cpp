@@ -385,24 +385,24 @@ void qePcbParserGDS::XAddReference(const stELEMENT_GDS& e, bool array) {
     return;
   }
   m_splitAllowance -= pieces;
-  stARRAY_GDS line;
+  // An array of `count` elements stepping (sx, sy) along an axis, placed
+  // `repeats` times, moved by (tx, ty) each time.
+  auto placeLines = [&](int32_t count, double sx, double sy, int32_t repeats, double tx, double ty) {
+    stARRAY_GDS line;
+    line.columns = sy == 0 ? count : 1;
+    line.rows = sy == 0 ? 1 : count;
+    line.columnPitch = sx;
+    line.rowPitch = sy;
+    for (int32_t k = 0; k < repeats; ++k) XPlaceReference(e, x0 + k * tx, y0 + k * ty, line);
+  };
   if (onAxis(ux, uy)) {
-    // Each row is an array of the columns, moved by the row step.
-    line.columns = uy == 0 ? e.columns : 1;
-    line.rows = uy == 0 ? 1 : e.columns;
-    line.columnPitch = ux;
-    line.rowPitch = uy;
-    for (int32_t r = 0; r < e.rows; ++r) XPlaceReference(e, x0 + r * vx, y0 + r * vy, line);
+    placeLines(e.columns, ux, uy, e.rows, vx, vy);  // each row, moved by the row step
   } else if (onAxis(vx, vy)) {
-    line.columns = vy == 0 ? e.rows : 1;
-    line.rows = vy == 0 ? 1 : e.rows;
-    line.columnPitch = vx;
-    line.rowPitch = vy;
-    for (int32_t c = 0; c < e.columns; ++c) XPlaceReference(e, x0 + c * ux, y0 + c * uy, line);
+    placeLines(e.rows, vx, vy, e.columns, ux, uy);  // each column, moved by the column step
   } else {
     for (int32_t r = 0; r < e.rows; ++r)
       for (int32_t c = 0; c < e.columns; ++c)
-        XPlaceReference(e, x0 + c * ux + r * vx, y0 + c * uy + r * vy, line);
+        XPlaceReference(e, x0 + c * ux + r * vx, y0 + c * uy + r * vy, stARRAY_GDS());
   }
 }
 

@@ -109,16 +109,19 @@ Points OutlinePoints(const qePolygon* outline) {
   return out;
 }
 
-// Counterclockwise circle of whole-degree points, closed.
-void AddCirclePoints(double cx, double cy, double r, Points& out) {
-  for (int32_t a = 0; a <= 360; a += 6)
+// Counterclockwise arc of whole-degree points from angle `from` over
+// `sweep` degrees, both ends included.
+void AddArcPoints(double cx, double cy, double r, int32_t from, int32_t sweep, Points& out) {
+  for (int32_t a = from; a <= from + sweep; a += 6)
     out.emplace_back(cx + r * qeCosWholeDeg(a), cy + r * qeSinWholeDeg(a));
 }
 
-// Counterclockwise half circle from angle `from` over 180 degrees.
+// Counterclockwise circle, closed.
+void AddCirclePoints(double cx, double cy, double r, Points& out) { AddArcPoints(cx, cy, r, 0, 360, out); }
+
+// Counterclockwise half circle from angle `from`.
 void AddHalfCircle(double cx, double cy, double r, int32_t from, Points& out) {
-  for (int32_t a = from; a <= from + 180; a += 6)
-    out.emplace_back(cx + r * qeCosWholeDeg(a), cy + r * qeSinWholeDeg(a));
+  AddArcPoints(cx, cy, r, from, 180, out);
 }
 
 void AddRectanglePoints(double w, double h, Points& out) {
@@ -159,9 +162,9 @@ void qeGbrApertureParser::XCutStandardHole(const std::string& templ) {
     }
     outer.push_back(outer.front());
   } else {
-    for (int32_t i = 0; i < m_target.shapes.GetCount(); ++i)
-      if (const qeGbrApertureShape* shape = m_target.shapes.GetAt(i))
-        if (outer.empty()) outer = OutlinePoints(shape->GetOutline());
+    // The regular polygon: the first shape with an outline.
+    for (int32_t i = 0; i < m_target.shapes.GetCount() && outer.empty(); ++i)
+      if (const qeGbrApertureShape* shape = m_target.shapes.GetAt(i)) outer = OutlinePoints(shape->GetOutline());
   }
   Points hole;
   if (m_target.holeKind == 1)

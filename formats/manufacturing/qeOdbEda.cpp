@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/manufacturing/qePcbParserODBView.h"
@@ -519,10 +520,12 @@ void qePcbParserODBView::JoinPlacedVia(stPlacedVia& placed, stSubnet& subnet) {
 void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
   qeLibStack* stack = subnet.stack;
   if (stack == nullptr) return;
+  ViaPlace place;  // where a via with a pad or hole stands
   if (subnet.viaFeature) {
     // Some jobs split one via over several subnets of its net (its pads in
     // one, its drill in another): they make one via, not one each.
-    const auto placed = mapPlacedVia.find(PlaceOfVia(subnet));
+    place = PlaceOfVia(subnet);
+    const auto placed = mapPlacedVia.find(place);
     if (placed != mapPlacedVia.end()) {
       JoinPlacedVia(placed->second, subnet);
       subnet.stack = nullptr;
@@ -548,7 +551,7 @@ void qePcbParserODBView::EndViaSubnet(stSubnet& subnet) {
   via->SetAngle(subnet.viaAngle);
   via->XUpdateBoundBox();
   GetBoardServices()->AddChild(pBoard, via);
-  mapPlacedVia[PlaceOfVia(subnet)] = stPlacedVia{via, stack, subnet.lowest, subnet.highest};
+  mapPlacedVia[std::move(place)] = stPlacedVia{via, stack, subnet.lowest, subnet.highest};
 }
 
 }  // namespace qeLibrary

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "formats/manufacturing/qeOdbEntryPath.h"
+
 namespace qeLibrary {
 
 namespace {
@@ -91,53 +93,6 @@ class qeOdbArchiveSource {
   bool m_atEnd = false;
 };
 
-// The parts of an entry name, "." and empty parts dropped. False when the
-// name may not be extracted: absolute, with a '\' or a ".." part.
-bool SplitEntryName(const std::string& name, std::vector<std::string>* parts) {
-  parts->clear();
-  if (name.empty() || name[0] == '/') return false;
-  if (name.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string part = name.substr(start, end - start);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") parts->push_back(part);
-    start = end + 1;
-  }
-  return true;
-}
-
-// A link target that stays inside the folder of the link.
-bool LinkStaysInside(const std::string& target) {
-  std::vector<std::string> parts;
-  return SplitEntryName(target, &parts);
-}
-
-// Makes the folders of `parts` (all but the last when `forFile`) below
-// `root`. An existing entry that is not a folder fails: nothing is followed.
-bool MakeFolders(const std::string& root, const std::vector<std::string>& parts, bool forFile,
-                 std::string* path) {
-  *path = root;
-  const size_t n = forFile ? parts.size() - 1 : parts.size();
-  for (size_t i = 0; i < n; ++i) {
-    *path += "/";
-    *path += parts[i];
-    struct stat st;
-    if (lstat(path->c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return false;
-      continue;
-    }
-    if (mkdir(path->c_str(), 0700) != 0) return false;
-  }
-  if (forFile) {
-    *path += "/";
-    *path += parts.back();
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const unsigned char* bytes, size_t n) {
   while (n > 0) {
     const ssize_t w = write(fd, bytes, n);
@@ -190,7 +145,7 @@ class qeOdbTarExtractor {
     const std::string name = raw != nullptr ? raw : "";
     if (name.size() > static_cast<size_t>(m_limits.nMaxNameLength)) return Fail("an entry name is too long");
     std::vector<std::string> parts;
-    if (!SplitEntryName(name, &parts)) return Fail("the entry \"" + name + "\" names a place outside the archive's folder");
+    if (!qeOdbSplitEntryName(name, &parts)) return Fail("the entry \"" + name + "\" names a place outside the archive's folder");
     if (parts.size() > static_cast<size_t>(m_limits.nMaxDepth)) return Fail("the entry \"" + name + "\" is nested too deep");
     if (m_first) {
       m_first = false;
@@ -203,14 +158,14 @@ class qeOdbTarExtractor {
       // Jobs hold no links; one that stays inside is left out, one that
       // leads out refuses the archive.
       const char* linkTarget = hardTarget != nullptr ? hardTarget : archive_entry_symlink(entry);
-      if (linkTarget == nullptr || !LinkStaysInside(linkTarget))
+      if (linkTarget == nullptr || !qeOdbLinkStaysInside(linkTarget))
         return Fail("the link \"" + name + "\" leads outside the archive's folder");
       return CopyData(name, size, -1);
     }
     if (parts.empty()) return CopyData(name, size, -1);
     if (type == AE_IFDIR) {
       std::string path;
-      if (!MakeFolders(m_target, parts, false, &path)) return Fail("the folder \"" + name + "\" cannot be made");
+      if (!qeOdbMakeFolders(m_target, parts, false, &path)) return Fail("the folder \"" + name + "\" cannot be made");
       return CopyData(name, size, -1);
     }
     if (type == AE_IFREG) return WriteFile(name, parts, size);
@@ -219,7 +174,7 @@ class qeOdbTarExtractor {
 
   bool WriteFile(const std::string& name, const std::vector<std::string>& parts, int64_t size) {
     std::string path;
-    if (!MakeFolders(m_target, parts, true, &path)) return Fail("the folder of \"" + name + "\" cannot be made");
+    if (!qeOdbMakeFolders(m_target, parts, true, &path)) return Fail("the folder of \"" + name + "\" cannot be made");
     // O_NOFOLLOW: nothing below the target is a link, and none is followed.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Fail("the file \"" + name + "\" cannot be written");
@@ -269,21 +224,20 @@ class qeOdbTarExtractor {
     return true;
   }
 
-  // The library's complaint about a header, in the terms of this reader.
-  bool HeaderFailed() {
+  // The library's complaint, in the terms of this reader: `cutShort` when
+  // the tar data stops early, `damaged` with the library's message else.
+  bool LibraryFailed(const char* cutShort, const std::string& damaged) {
     const std::string text = LibraryText(m_archive.get());
     if (text.empty()) return Silent();
     if (Mentions(text, "gzip")) return GzipFailed(text);
-    if (Mentions(text, "truncated")) return Fail("the archive ends inside a record");
-    return Fail("a tar header is damaged" + Detail(text));
+    if (Mentions(text, "truncated")) return Fail(cutShort);
+    return Fail(damaged + Detail(text));
   }
 
+  bool HeaderFailed() { return LibraryFailed("the archive ends inside a record", "a tar header is damaged"); }
+
   bool DataFailed(const std::string& name) {
-    const std::string text = LibraryText(m_archive.get());
-    if (text.empty()) return Silent();
-    if (Mentions(text, "gzip")) return GzipFailed(text);
-    if (Mentions(text, "truncated")) return Fail("the archive ends inside a file");
-    return Fail("the data of \"" + name + "\" is damaged" + Detail(text));
+    return LibraryFailed("the archive ends inside a file", "the data of \"" + name + "\" is damaged");
   }
 
   // A failure without a message after the whole file was read is a gzip
@@ -312,6 +266,48 @@ class qeOdbTarExtractor {
 };
 
 }  // namespace
+
+bool qeOdbSplitEntryName(const std::string& name, std::vector<std::string>* parts) {
+  parts->clear();
+  if (name.empty() || name[0] == '/') return false;
+  if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts->push_back(part);
+    start = end + 1;
+  }
+  return true;
+}
+
+bool qeOdbLinkStaysInside(const std::string& target) {
+  std::vector<std::string> parts;
+  return qeOdbSplitEntryName(target, &parts);
+}
+
+bool qeOdbMakeFolders(const std::string& root, const std::vector<std::string>& parts, bool forFile,
+                      std::string* path) {
+  *path = root;
+  const size_t n = forFile ? parts.size() - 1 : parts.size();
+  for (size_t i = 0; i < n; ++i) {
+    *path += "/";
+    *path += parts[i];
+    struct stat st;
+    if (lstat(path->c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      continue;
+    }
+    if (mkdir(path->c_str(), 0700) != 0) return false;
+  }
+  if (forFile) {
+    *path += "/";
+    *path += parts.back();
+  }
+  return true;
+}
 
 bool qeOdbExtractTgz(const std::string& archivePath, const std::string& target,
                      stOdbUnpackResult& result, const stOdbUnpackLimits& limits) {

@@ -25,7 +25,6 @@ namespace {
 // Outline points the stroke outline of Bind needs at most, kept allocated.
 constexpr size_t kOutlinePoints = 1200;
 
-
 bool HasGerberMarker(std::string_view text) { return text.find("M02*") != std::string_view::npos; }
 
 bool HasDrillMarker(std::string_view text) {
@@ -261,12 +260,11 @@ void qePcbParserGBR::XAddNegativeField() {
     object->XUpdateBoundBox();
     const qeRect& b = object->GetBoundBox();
     if (!(b.GetMaxX() >= b.GetMinX()) || !(b.GetMaxY() >= b.GetMinY())) continue;
-    if (!any) {
+    if (any) {
+      box.Extend(b);
+    } else {
       box = qeRect(b.GetMinX(), b.GetMinY(), b.GetMaxX(), b.GetMaxY());
       any = true;
-    } else {
-      box = qeRect(std::min(box.GetMinX(), b.GetMinX()), std::min(box.GetMinY(), b.GetMinY()),
-                   std::max(box.GetMaxX(), b.GetMaxX()), std::max(box.GetMaxY(), b.GetMaxY()));
     }
   }
   if (!any) return;

@@ -116,6 +116,27 @@ TEST(Structures, TheTenPixelCullAndWhatIsSkipped) {
   }
 }
 
+// Every placement of a small structure marks its pixel in the colour found
+// for the structure; the next pass finds it again with the layers shown
+// then.
+TEST(Structures, SmallPlacementsMarkWithTheLayersOfTheirPass) {
+  GdsScene scene;
+  qeLibComp* s = scene.Structure(0, 0, 5, 5);
+  scene.Reference(&scene.board, s, 40, 40);
+  scene.Reference(&scene.board, s, 100, 100);
+  scene.Draw();
+  EXPECT_TRUE(scene.At(42.5, 42.5));
+  EXPECT_TRUE(scene.At(102.5, 102.5));
+  EXPECT_EQ(scene.Painted(), 2);
+
+  scene.Display().SetLayerVisible(1, false);
+  scene.Update();
+  scene.Begin();
+  scene.state.GetPainter()->SetAlpha(255);
+  scene.state.DrawMainPass();
+  EXPECT_EQ(scene.Painted(), 0);
+}
+
 TEST(Structures, HostileHierarchiesEndAndDrawTheRest) {
   {
     // A structure that references itself at full size.

@@ -2,11 +2,11 @@
 // ".tgz" ODB++ archives, a gzip stream read with zlib and the tar records
 // inside it parsed by hand, written below a target folder. It is kept here
 // only to be timed beside the libarchive extraction in the same run; the
-// product does not use it.
+// product does not use it. Which names may be written, and where, is the
+// product's own check, so that both sides do the same work there.
 #include "odb_unpack_zlib_baseline.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "formats/manufacturing/qeOdbEntryPath.h"
 
 namespace qeBench {
 
@@ -79,7 +81,7 @@ class qeOdbGzipStream {
   // Counts payload bytes against the expansion bound.
   bool Charge(int64_t bytes) {
     m_charged += bytes;
-    const int64_t allowed = std::min(m_limits.nMaxBytes, m_limits.nFloorBytes + m_limits.nRatio * m_consumed);
+    const int64_t allowed = qeLibrary::qeOdbZBound(m_consumed, m_limits);
     if (m_charged > allowed) return Fail("the archive expands beyond its bound (" + std::to_string(allowed) + " bytes)");
     return true;
   }
@@ -193,53 +195,6 @@ bool ChecksumFits(const unsigned char* h) {
   return stored == unsignedSum || stored == signedSum;
 }
 
-// The parts of an entry name, "." and empty parts dropped. False when the
-// name may not be extracted: absolute, with a '\', a ".." part or a NUL.
-bool SplitEntryName(const std::string& name, std::vector<std::string>* parts) {
-  parts->clear();
-  if (name.empty() || name[0] == '/') return false;
-  if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string part = name.substr(start, end - start);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") parts->push_back(part);
-    start = end + 1;
-  }
-  return true;
-}
-
-// A link target that stays inside the folder of the link.
-bool LinkStaysInside(const std::string& target) {
-  std::vector<std::string> parts;
-  return SplitEntryName(target, &parts);
-}
-
-// Makes the folders of `parts` (all but the last when `forFile`) below
-// `root`. An existing entry that is not a folder fails: nothing is followed.
-bool MakeFolders(const std::string& root, const std::vector<std::string>& parts, bool forFile,
-                 std::string* path) {
-  *path = root;
-  const size_t n = forFile ? parts.size() - 1 : parts.size();
-  for (size_t i = 0; i < n; ++i) {
-    *path += "/";
-    *path += parts[i];
-    struct stat st;
-    if (lstat(path->c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return false;
-      continue;
-    }
-    if (mkdir(path->c_str(), 0700) != 0) return false;
-  }
-  if (forFile) {
-    *path += "/";
-    *path += parts.back();
-  }
-  return true;
-}
-
 class qeOdbTarExtractor {
  public:
   qeOdbTarExtractor(qeOdbGzipStream& in, const std::string& target, const stOdbUnpackLimits& limits,
@@ -287,7 +242,7 @@ class qeOdbTarExtractor {
     m_longLink.clear();
     if (name.size() > static_cast<size_t>(m_limits.nMaxNameLength)) return m_in.Fail("an entry name is too long");
     std::vector<std::string> parts;
-    if (!SplitEntryName(name, &parts)) return m_in.Fail("the entry \"" + name + "\" names a place outside the archive's folder");
+    if (!qeLibrary::qeOdbSplitEntryName(name, &parts)) return m_in.Fail("the entry \"" + name + "\" names a place outside the archive's folder");
     if (parts.size() > static_cast<size_t>(m_limits.nMaxDepth)) return m_in.Fail("the entry \"" + name + "\" is nested too deep");
     if (m_first) {
       m_first = false;
@@ -296,13 +251,13 @@ class qeOdbTarExtractor {
     if (type == '1' || type == '2') {
       // Jobs hold no links; one that stays inside is left out, one that
       // leads out refuses the archive.
-      if (!LinkStaysInside(link)) return m_in.Fail("the link \"" + name + "\" leads outside the archive's folder");
+      if (!qeLibrary::qeOdbLinkStaysInside(link)) return m_in.Fail("the link \"" + name + "\" leads outside the archive's folder");
       return Skip(size);
     }
     if (parts.empty()) return Skip(size);
     if (type == '5') {
       std::string path;
-      if (!MakeFolders(m_target, parts, false, &path)) return m_in.Fail("the folder \"" + name + "\" cannot be made");
+      if (!qeLibrary::qeOdbMakeFolders(m_target, parts, false, &path)) return m_in.Fail("the folder \"" + name + "\" cannot be made");
       return Skip(size);
     }
     if (type == '0' || type == '\0' || type == '7') return WriteFile(name, parts, size);
@@ -311,7 +266,7 @@ class qeOdbTarExtractor {
 
   bool WriteFile(const std::string& name, const std::vector<std::string>& parts, int64_t size) {
     std::string path;
-    if (!MakeFolders(m_target, parts, true, &path)) return m_in.Fail("the folder of \"" + name + "\" cannot be made");
+    if (!qeLibrary::qeOdbMakeFolders(m_target, parts, true, &path)) return m_in.Fail("the folder of \"" + name + "\" cannot be made");
     // O_NOFOLLOW: nothing below the target is a link, and none is followed.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return m_in.Fail("the file \"" + name + "\" cannot be written");

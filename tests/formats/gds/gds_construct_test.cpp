@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +15,7 @@
 
 #include "gds_stream.h"
 #include "model/qePcbGraphicShape.h"
+#include "support/file_bytes.h"
 
 using namespace qeLibrary;
 using qeTest::GdsBoard;
@@ -24,10 +23,7 @@ using qeTest::GdsStream;
 
 namespace {
 
-std::string DataFile(const std::string& name) {
-  std::ifstream in(std::string(NORVANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string DataFile(const std::string& name) { return qeTest::Load(std::string(NORVANE_TEST_DATA) + "/" + name); }
 
 struct KlayoutFacts {
   std::vector<std::pair<long, long>> places;

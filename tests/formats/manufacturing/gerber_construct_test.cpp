@@ -20,16 +20,10 @@
 using namespace qeLibrary;
 using qeTest::GerberBoard;
 using qeTest::GerberRun;
+using qeTest::ReadFixture;
 using qeTest::Vertices;
 
 namespace {
-
-void ReadFixture(GerberBoard& b, const std::string& name) {
-  qeContainerVector<qeString> paths;
-  paths.Add(qeString(qeTest::DataPath("gerber/" + name).c_str()));
-  qePcbParserGBR reader(qeFile(""), &paths, nullptr);
-  reader.Parse(&b.board);
-}
 
 void ExpectVertex(const qeTest::Vertex& v, double x, double y, double r) {
   EXPECT_NEAR(v.x, x, 1e-9);

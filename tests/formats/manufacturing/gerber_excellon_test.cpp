@@ -7,6 +7,7 @@
 #include "geometry/qeUnits.h"
 #include "gerber_support.h"
 #include "model/qeMgrLayer.h"
+#include "support/file_bytes.h"
 
 using namespace qeLibrary;
 using qeTest::GerberBoard;
@@ -102,7 +103,7 @@ TEST(GerberExcellon, CannedSlotIsAStrokeOfTheToolsWidth) {
   GerberBoard b;
   {
     GerberRun run(b);
-    run.Drill(qeTest::ReadText(qeTest::DataPath("gerber/slot.drl")));
+    run.Drill(qeTest::Load(qeTest::DataPath("gerber/slot.drl")));
   }
   ASSERT_EQ(b.Flashes().size(), 1u);  // the plain hit before the slots
   const auto slots = b.Draws();

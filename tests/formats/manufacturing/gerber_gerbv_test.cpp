@@ -68,12 +68,7 @@ TEST(GerberGerbv, FixturesAgreeWithGerbv) {
     if (difference != kDifferences.end()) std::printf("%s: %s\n", name.c_str(), diff.why);
 
     GerberBoard b;
-    qeContainerVector<qeString> paths;
-    paths.Add(qeString(qeTest::DataPath("gerber/" + name).c_str()));
-    {
-      qePcbParserGBR reader(qeFile(""), &paths, nullptr);
-      reader.Parse(&b.board);
-    }
+    qeTest::ReadFixture(b, name);
     int32_t regions = 0, arcs = 0;
     for (const auto* p : b.Polygons()) ++(p->filled != 0 ? regions : arcs);
     EXPECT_EQ(static_cast<int32_t>(b.Flashes().size()), diff.flashes >= 0 ? diff.flashes : want.flashes);

@@ -2,8 +2,6 @@
 // managers and a reader that interprets texts on a layer of it.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,9 +81,13 @@ inline std::string DataPath(const std::string& name) {
   return std::string(NORVANE_TEST_DATA) + "/" + name;
 }
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Reads the fixture gerber/<name> with Parse, as a one-file list from the
+// user reaches the reader.
+inline void ReadFixture(GerberBoard& board, const std::string& name) {
+  qeLibrary::qeContainerVector<qeLibrary::qeString> paths;
+  paths.Add(qeLibrary::qeString(DataPath("gerber/" + name).c_str()));
+  qeLibrary::qePcbParserGBR reader(qeLibrary::qeFile(""), &paths, nullptr);
+  reader.Parse(&board.board);
 }
 
 }  // namespace qeTest

@@ -185,10 +185,6 @@ TEST(OdbExtract, ArchivesWithoutAJobFolder) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::string Sparse(int64_t size, std::initializer_list<std::pair<int64_t, const char*>> pieces) {
   std::string bytes(static_cast<size_t>(size), '\0');
   for (const auto& [at, text] : pieces) bytes.replace(static_cast<size_t>(at), std::strlen(text), text);

@@ -74,6 +74,12 @@ std::string Seg(const qeNetSeg* s) {
   return buf;
 }
 
+// The via's span in its padstack, as "first-last".
+std::string Span(const qeLibStack* stack, const qeInstVia* via) {
+  const stBuildup& b = stack->GetBuildups().GetAt(via->GetSpanIndex());
+  return std::to_string(b.first) + "-" + std::to_string(b.last);
+}
+
 }  // namespace
 
 TEST(ZukenLayout, WiresArcsAndNetNames) {
@@ -163,13 +169,9 @@ TEST(ZukenLayout, CopperAreasVias) {
   const qeLibStack* stack = d.b.doc.library.FindStack(qeString("VIA-1"));
   ASSERT_NE(stack, nullptr);
   EXPECT_NE(stack->GetKindFlags() & 0x1000000u, 0u);
-  const auto span = [&](const qeInstVia* v) {
-    const stBuildup& b = stack->GetBuildups().GetAt(v->GetSpanIndex());
-    return std::to_string(b.first) + "-" + std::to_string(b.last);
-  };
-  EXPECT_EQ(span(vias[0]), "2-3");
-  EXPECT_EQ(span(vias[1]), "1-4094");
-  EXPECT_EQ(span(vias[2]), "1-1");
+  EXPECT_EQ(Span(stack, vias[0]), "2-3");
+  EXPECT_EQ(Span(stack, vias[1]), "1-4094");
+  EXPECT_EQ(Span(stack, vias[2]), "1-1");
   EXPECT_DOUBLE_EQ(vias[0]->GetOrigin().x, 1);
   EXPECT_EQ(vias[1]->GetNetName(), qeString("SIG"));
   EXPECT_NE(d.b.doc.nets.FindNet(qeString("SIG")), nullptr);
@@ -201,10 +203,7 @@ TEST(ZukenLayout, HostileSpansAndArcNumbers) {
     const qeLibStack* stack = d.b.doc.library.FindStack(qeString("VIA-1"));
     ASSERT_NE(stack, nullptr);
     std::vector<std::string> spans;
-    for (const qeInstVia* v : vias) {
-      const stBuildup& b = stack->GetBuildups().GetAt(v->GetSpanIndex());
-      spans.push_back(std::to_string(b.first) + "-" + std::to_string(b.last));
-    }
+    for (const qeInstVia* v : vias) spans.push_back(Span(stack, v));
     EXPECT_EQ(spans, (std::vector<std::string>{"1-4094", "4-4", "1-2"}));
     EXPECT_EQ(msgs.Count("outside the 4 conductive layers: it is cut"), 3);
 
