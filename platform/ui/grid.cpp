@@ -138,6 +138,8 @@ int32_t Grid::AddColumn(const std::string& title, int32_t width) {
   columns_.emplace_back(title, width);
   for (auto& [id, r] : rows_) r.cells.resize(columns_.size());
   SetProp("column." + IntText(ColumnCount() - 1), title + "," + IntText(width));
+  // A filter kept for a column that did not exist yet applies from now on.
+  if (filters_.count(ColumnCount() - 1)) PublishRows();
   return ColumnCount() - 1;
 }
 
@@ -166,11 +168,14 @@ void Grid::PublishRows(bool reshape) {
 void Grid::PublishCell(int32_t, int32_t) {
   // Screens read the cells from the model; they hear only that cells
   // changed, once per fill.
-  if (updateDepth_ > 0) {
+  if (updateDepth_ > 0)
     cellsStale_ = true;
-    return;
-  }
-  SetProp("cells", IntText(++cellsVersion_));
+  else
+    SetProp("cells", IntText(++cellsVersion_));
+  // The filters choose the shown rows by their cells: whatever changed a
+  // cell (a set, an edit, a check click, a group's caption) may show or
+  // hide its row.
+  if (!filters_.empty()) PublishRows();
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
@@ -295,7 +300,7 @@ void Grid::EndUpdate() {
   if (rowsStale_) PublishRows();
   if (cellsStale_) {
     cellsStale_ = false;
-    PublishCell(0, 0);
+    SetProp("cells", IntText(++cellsVersion_));
   }
   EraseProp("updating");
 }
@@ -318,7 +323,6 @@ bool Grid::SetCell(int32_t row, int32_t col, const GridCell& cell) {
   if (it == rows_.end() || col < 0 || col >= ColumnCount()) return false;
   it->second.cells[col] = cell;
   PublishCell(row, col);
-  if (!filters_.empty()) PublishRows();
   return true;
 }
 
