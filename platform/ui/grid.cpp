@@ -278,15 +278,7 @@ void Grid::DeleteAll() {
   PublishCell(0, 0);
   ErasePropsWithPrefix("group.");
   ClearMerged();
-  ranges_.clear();
-  lastRow_ = lastCol_ = -1;
-  if (currentRow_) {
-    int32_t old = currentRow_;
-    currentRow_ = 0;
-    currentCol_ = -1;
-    EraseProp("current");
-    if (onChangeSelection) onChangeSelection(0, old);
-  }
+  ClearSelection();
   PublishRows();
 }
 
@@ -297,7 +289,8 @@ void Grid::BeginUpdate() {
 void Grid::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ > 0) return;
-  if (rowsStale_) PublishRows();
+  // Every change in the bracket already dropped or extended the kept rows.
+  if (rowsStale_) PublishRows(false);
   if (cellsStale_) {
     cellsStale_ = false;
     SetProp("cells", IntText(++cellsVersion_));
@@ -546,7 +539,9 @@ bool Grid::SetZoom(double scale) {
 
 bool Grid::OnInput(const InputEvent& e) {
   using K = InputEvent::Kind;
-  const std::vector<int32_t> rows = ShownRows();
+  // The kept list, not a copy: every input reads it, and a row is taken
+  // from it before a handler may change the rows.
+  const std::vector<int32_t>& rows = ShownRows();
   if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
     int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
     if (col < 0 || index < 0) return false;
@@ -593,9 +588,10 @@ bool Grid::OnInput(const InputEvent& e) {
       default: return false;
     }
     if (ColumnCount() == 0) return false;
-    SetCurrent(rows[index], col);
+    const int32_t row = rows[index];
+    SetCurrent(row, col);
     ranges_.assign(1, GridRange{col, index, col, index});
-    lastRow_ = rows[index];
+    lastRow_ = row;
     lastCol_ = col;
     return true;
   }
