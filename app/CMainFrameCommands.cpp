@@ -331,7 +331,9 @@ void CMainFrame::ShowTipOfTheDay(bool startup) {
     m_tipStartupShown = true;
   }
   plat::ui::Dialog* tip = GetToolDialog(337);
-  if (tip == nullptr || tip->Window() == nullptr) return;
+  // Until the tip window has its pages the frame holds an empty stand-in:
+  // an empty window tells the user nothing, so it is not shown.
+  if (tip == nullptr || tip->Window() == nullptr || tip->Window()->Children().empty()) return;
   // Centred on the active view on the screen (on the frame without one).
   const plat::ui::Widget& over = m_activeView != nullptr ? static_cast<const plat::ui::Widget&>(*m_activeView) : *this;
   const plat::CursorPoint corner = ScreenOrigin(over);

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "ui/qeSharePackagePasswordDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -250,6 +251,14 @@ bool CMainFrame::BuildSharePackageFromCommandLine() {
   if (view == nullptr || !view->ShowsBoard() || view->m_loading.load() != qeFrameView::LOAD_IDLE) {
     qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The design %s did not open as a board.", source.c_str()));
     return false;
+  }
+  // The build shows no window, so the view never had a size to fit the
+  // design into; the package opens with the view it was saved with, so the
+  // view first takes the size of the frame it would show in.
+  if (auto* board = dynamic_cast<qePCBView*>(view); board != nullptr && board->GetClientWidth() <= 0) {
+    const plat::WindowRect r = Rect();
+    const bool sized = r.right - r.left > 0 && r.bottom - r.top > 0;
+    static_cast<plat::ui::View*>(board)->OnSize(sized ? r.right - r.left : 1280, sized ? r.bottom - r.top : 800);
   }
   EnsureShareWorkFolder();
   qeMainFramePackageHost& host = PackageHost();

@@ -12,7 +12,7 @@ bash scripts/build.sh
 board=${1:-tests/formats/qea/data/board.qea}
 out=build/run
 mkdir -p "$out"
-rm -f "$out"/sample_package "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png
+rm -f "$out"/sample_package.exe "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png
 build/tools/boardinfo/boardinfo "$board" | head -20
 build/tools/boardpng/boardpng -o "$out/board.png" --size 1280x800 "$board" >/dev/null
 echo "run: the board alone, as the view draws it: $out/board.png"
@@ -25,7 +25,7 @@ export NO_AT_BRIDGE=1
 rm -rf "$out/source" && mkdir -p "$out/source"
 cp -r "$board" "$out/source/"
 src=$(realpath "$out/source/$(basename "$board")")
-dst=$PWD/$out/sample_package
+dst=$PWD/$out/sample_package.exe
 timeout 120 build/norvane -sharepkg -src "$src" -dst "$dst" || true
 if [ ! -f "$dst" ]; then
   echo "run: the program did not write the package $dst (see its log beside $src)"

@@ -9,8 +9,11 @@ source scripts/ccache-env.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f build-asan/CMakeCache.txt ]; then
+  # The Debug type's own -g would replace -g1: full debug information in
+  # every test program made this build several times the size of the plain
+  # one. Line tables are all the sanitizers' reports need.
   cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "${NORVANE_LAUNCHER[@]}" \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG= \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
     -DNORVANE_BUILD_BENCH=OFF
 fi

@@ -35,6 +35,7 @@ void qePcbParserODBView::ReadProfile() {
   auto* shape = new qePcbShape();
   double scale = qeGetUnitFactor(2, nBoardUnit);
   qePolygon* polygon = nullptr;  // the contour being read, until OE hands it on
+  bool hole = false;             // its polarity: a cut-out of the board
   qePoint last;
   auto drop = [&polygon]() {
     delete polygon;
@@ -57,6 +58,7 @@ void qePcbParserODBView::ReadProfile() {
         if (nTokenCount >= 4) {
           delete polygon;
           polygon = new qePolygon();
+          hole = GetToken(3) == "H";
           last = qePoint(number(1), number(2));
           polygon->AddPointXY(last.x, last.y, true);
           if (!AllFinite({last.x, last.y})) drop();
@@ -88,10 +90,15 @@ void qePcbParserODBView::ReadProfile() {
         }
         break;
       case ODB_KW_OE:
-        // The last contour of the file is the outline.
+        // An island is the board's outline (a later island replaces it); a
+        // hole is a cut-out inside it. Taking a hole for the outline would
+        // shrink the board to its cut-out, and the view would fit to that.
         if (polygon != nullptr) {
           polygon->UpdateBounds();  // a full circle replaced its first vertex
-          shape->SetOutline(polygon);
+          if (hole)
+            shape->AddVoid(polygon);
+          else
+            shape->SetOutline(polygon);
           polygon = nullptr;
         }
         shape->filled = 0;

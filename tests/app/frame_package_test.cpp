@@ -19,6 +19,7 @@
 #include "formats/framework/qeBoardSummary.h"
 #include "foundation/CSelfExtractor.h"
 #include "frame_fixture.h"
+#include "model/qeLibBoard.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ui/dialog.h"
@@ -259,9 +260,20 @@ class SharePackageBuildTest : public FramePackageTest {
     EXPECT_TRUE(plat::HasTimer(frame.Handle(), CMainFrame::TIMER_BUILD_PACKAGE));
     app_.SetExitCode(-1);
     frame.OnTimer(CMainFrame::TIMER_BUILD_PACKAGE);
-    if (summary != nullptr) {
-      for (qePCBView* v : frame.GetDesignViews())
-        if (v->HasBoard()) *summary = qeFormatBoardSummary(qeSummariseBoard(*v->GetBoardPtr()));
+    for (qePCBView* v : frame.GetDesignViews()) {
+      if (!v->HasBoard()) continue;
+      if (summary != nullptr) *summary = qeFormatBoardSummary(qeSummariseBoard(*v->GetBoardPtr()));
+      // No window shows during the build, yet the package opens with the view
+      // it was saved with: that view has a size and shows the board's outline
+      // (or, without one, everything on the board).
+      EXPECT_GT(v->GetClientWidth(), 0);
+      EXPECT_GT(v->GetClientHeight(), 0);
+      qeRect board;
+      if (!v->GetBoardPtr()->GetBoardOutlineRect(board)) board = v->GetBoardPtr()->GetBoundBox();
+      const qeRect shown = v->GetVisibleWorldRect();
+      EXPECT_TRUE(board.IsInside(shown)) << "shown " << shown.x1 << " " << shown.y1 << " " << shown.x2 << " "
+                                         << shown.y2 << ", board " << board.x1 << " " << board.y1 << " " << board.x2
+                                         << " " << board.y2;
     }
     plat::PumpMessages();
     EXPECT_FALSE(plat::IsWindow(frame.Handle())) << "the build ends the program";

@@ -18,6 +18,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
 #include "app/qeRibbonLayout.h"
+#include "platform/ui/controls.h"
 #include "frame_fixture.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -616,6 +617,9 @@ TEST_F(RibbonCommandsTest, ALoadShowsTheTipWindowOnTheUserInterfaceThreadOnce) {
   plat::ui::Dialog* tip = frame_->GetToolDialog(337);
   ASSERT_NE(tip, nullptr);
   ASSERT_NE(tip->Window(), nullptr);
+  // The tip window's text (the frame's stand-in has none, and an empty
+  // window is never shown).
+  plat::ui::Static text(tip->Window(), 1001, "Tip");
   frame_->Settings().m_tipAtStartup = false;
   // A loader thread asks: the window is shown by this thread's message.
   std::thread loader([&] { frame_->ShowTipOfTheDay(true); });

@@ -28,6 +28,7 @@ def read_with_pcbrnd(path, work):
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600, check=False)
     # A load that fails leaves pcb-rnd's empty default board, which it saves.
     if b"IO error during load" in run.stdout or not os.path.exists(out):
+        print("pcb-rnd exited with %d:\n%s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:]))
         return None
     with open(out, encoding="utf-8", errors="replace") as f:
         return f.read()
@@ -68,6 +69,9 @@ def lihata_view(text):
 def boardinfo_view(boardinfo, path):
     run = subprocess.run([boardinfo, "--netlist", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          timeout=600, check=False)
+    if run.returncode != 0:
+        print("boardinfo exited with %d:\n%s" % (run.returncode, run.stderr.decode(errors="replace")[-2000:]))
+        return None
     parts, nets, vias = set(), {}, 0
     for line in run.stdout.decode(errors="replace").splitlines():
         if line.startswith("part "):
@@ -104,6 +108,8 @@ def main(argv):
         return 2
     theirs = lihata_view(text)
     ours = boardinfo_view(boardinfo, path)
+    if ours is None:
+        return 1
     differ = set()
     for what, a, b in zip(("parts", "nets", "vias"), ours, theirs):
         if a != b:

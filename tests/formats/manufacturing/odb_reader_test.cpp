@@ -151,8 +151,10 @@ TEST(OdbJob, TheHandWrittenJobReadsTheSameAsFolderArchiveAndCompressedFiles) {
     EXPECT_EQ(r.step, "PCB");
     EXPECT_EQ(r.unit, 2);
     EXPECT_EQ(r.version, 8);
-    // The hole is read, but the last contour of the profile is its outline.
-    EXPECT_EQ(r.outline, (std::vector<Vertex>{{1.25, 1, -0.25}, {1.5, 1, 0}}));
+    // The island is the outline; the round hole after it is a cut-out.
+    EXPECT_EQ(r.outline, (std::vector<Vertex>{
+                             {0, 0, 0}, {0, 2, 0}, {2.5, 2, 0}, {2.5, 1.5, -0.5}, {3, 1.5, 0}, {3, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(r.voids, (std::vector<std::vector<Vertex>>{{{1.25, 1, -0.25}, {1.5, 1, 0}}}));
     EXPECT_EQ(r.outlineLayer, 0x10001000);
     EXPECT_EQ(r.outlineFilled, 0);
   }
@@ -423,9 +425,9 @@ TEST(OdbProfile, OutlinesUnitsAndArcs) {
       {"single circle", "", "# a comment\nS P 0\nOB 1 0 I\nOC 1 0 0 0 Y\nOE\nSE\n", 2, {{0, 0, -1}, {1, 0, 0}}, 0},
       {"counter-clockwise arc", "", "OB 1 0 I\nOC 0 1 0 0 N\nOS 1 0\nOE\nSE\n", 2,
        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, 0},
-      {"island then hole: the hole is the last contour", "",
+      {"island then hole: the island is the outline, the hole its cut-out", "",
        "OB 0 0 I\nOS 0 4\nOS 4 4\nOS 4 0\nOS 0 0\nOE\nOB 1 1 H\nOS 1 2\nOS 2 2\nOE\nSE\n", 2,
-       {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}}, 0},
+       {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0}}, 1},
       {"segments before a contour begin add nothing", "", "OS 5 5\nOC 1 1 0 0 Y\nOB 0 0 I\nOS 1 0\nOE\nSE\n", 2,
        {{0, 0, 0}, {1, 0, 0}}, 0},
       {"too few tokens are ignored", "", "OB 0 0\nOB 0 0 I\nOS 3\nOS 1 0\nOC 1 1 0\nOE\nSE\n", 2,
