@@ -251,12 +251,8 @@ void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
       if (text) x->text = *ui.text;
       if (ui.image) x->image = *ui.image;
     }
-    if (changed)
-      for (RibbonElement* x : elements)
-        if (x == elements.front() || !x->fixedText) {
-          PublishElement(*x);
-          break;
-        }
+    // The first element stands for all of its id, the property names the id.
+    if (changed) PublishElement(*elements.front());
   }
 }
 
