@@ -174,8 +174,11 @@ void Grid::PublishCell(int32_t, int32_t) {
     SetProp("cells", IntText(++cellsVersion_));
   // The filters choose the shown rows by their cells: whatever changed a
   // cell (a set, an edit, a check click, a group's caption) may show or
-  // hide its row.
-  if (!filters_.empty()) PublishRows();
+  // hide its row. Only a filter with text on a shown filter bar hides rows
+  // (a cleared field stays in the list), so without one a cell change
+  // costs no walk over all rows.
+  if (filterBar_ && std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return !f.second.empty(); }))
+    PublishRows();
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
