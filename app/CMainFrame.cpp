@@ -245,6 +245,9 @@ bool CMainFrame::CreateDockingPanes() {
   // Both start hidden.
   m_outputBar->Show(false);
   m_propertiesPane->Show(false);
+  // The start page shows once it hosts its page; until then an empty pane
+  // would only float over the frame.
+  if (m_startPane->Children().empty()) m_startPane->Show(false);
   return true;
 }
 

@@ -19,9 +19,12 @@
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/zuken/qePcbParserZKN.h"
 #include "foundation/qeMsg.h"
+#include "model/qeLibBoard.h"
+#include "model/qePcbLayer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "view/qeFilterDlg.h"
+#include "view/qePCBView.h"
 #include "view/qeKeyInDlg.h"
 
 namespace qeLibrary {
@@ -471,6 +474,13 @@ void CMainFrame::RefreshAllPanes(bool keepFind, bool allBits) {
   if (!keepFind) Parts().RefillFindPage();
   if (m_activeView && m_activeView->ShowsBoard()) {
     Parts().ShowPropertiesOf(m_activeView->GetDesign());
+    // The board's unit (0 mil, 1 mm, 2 inch) becomes the design unit of the
+    // settings (0 mm, 1 inch, 2 mil) and is named in the status bar.
+    if (const qePCBView* view = GetActiveDesignView(); view != nullptr && view->GetBoardPtr() != nullptr) {
+      const int32_t unit = view->GetBoardPtr()->GetUnit();
+      if (unit >= 0 && unit <= 2) m_settings.m_designUnit = unit == 0 ? 2 : unit - 1;
+      ShowUnit(unit);
+    }
     m_activeView->UpdateTitle();
   }
   Parts().UpdateLayerPalettes();
@@ -484,6 +494,11 @@ void CMainFrame::UpdateDisplayPanes(int bits) {
   if (bits & 0x10) Parts().UpdateActiveLayerPicker();
   if (bits & 0x08) Parts().UpdateLayerPalettes();
   Parts().UpdateRibbonState();
+  // The status bar names the board's active layer.
+  qeString layerName;
+  if (const qePCBView* view = GetActiveDesignView(); view != nullptr && view->GetBoardPtr() != nullptr)
+    if (const qePcbLayer* layer = view->GetBoardPtr()->FindLayer(view->GetCurrentLayer())) layerName = layer->GetName();
+  ShowActiveLayerName(layerName);
   if (m_settings.m_crossProbeFlags & 5u) CrossProbeView(m_activeView);
 }
 

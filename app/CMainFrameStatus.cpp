@@ -47,6 +47,12 @@ bool CMainFrame::CreateStatusBar() {
   for (const Element& e : elements)
     m_statusPanes.push_back(std::make_unique<qeRibbonStatusBarPane>(*m_statusBar, e.id));
   OnUpdateStatusLayer();
+  // The extended elements follow the active view: each idle update pass asks
+  // for the layer element's state, and its handler sets all seven together.
+  OnUpdate(ID_STATUS_LAYER, [this](plat::ui::CmdUI& ui) {
+    OnUpdateStatusLayer();
+    ui.Enable(m_activeView != nullptr);
+  });
   return true;
 }
 

@@ -202,6 +202,21 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
 }
 
 // The frame's status bar; a click names the element under it.
+// A status element with a picture shows it centred in its field; the
+// picture's window is named after the field it sits in.
+constexpr char kStatusPicture[] = "status-picture-";
+
+void PlaceStatusPictures(wxStatusBar* sb) {
+  for (wxWindow* child : sb->GetChildren()) {
+    const std::string name = U(child->GetName());
+    if (name.rfind(kStatusPicture, 0) != 0) continue;
+    wxRect field;
+    if (!sb->GetFieldRect(std::atoi(name.c_str() + sizeof kStatusPicture - 1), field)) continue;
+    const wxSize size = child->GetSize();
+    child->Move(field.x + (field.width - size.x) / 2, field.y + (field.height - size.y) / 2);
+  }
+}
+
 void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
   const WindowHandle h = w->Handle();
   auto kit = [h]() { return ui::Widget::FromHandle(h); };
@@ -209,6 +224,11 @@ void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
   if (!f) return;
   wxStatusBar* sb = f->CreateStatusBar(1, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
   n.win = sb;
+  // The fields move when the frame is resized; their pictures move with them.
+  sb->Bind(wxEVT_SIZE, [sb](wxSizeEvent& e) {
+    PlaceStatusPictures(sb);
+    e.Skip();
+  });
   sb->Bind(wxEVT_LEFT_UP, Guard([kit, sb](wxMouseEvent& e) {
              auto* bar = dynamic_cast<ui::StatusBar*>(kit());
              if (!bar) return;
@@ -324,9 +344,28 @@ void WxPresenter::ApplyStatusBar(ui::Widget* w, Node& n) {
     int32_t id = std::atoi(v.c_str());
     widths[static_cast<size_t>(i)] = bar->ElementWidth(id);
     texts[static_cast<size_t>(i)] = bar->ElementEnabled(id) ? bar->ElementText(id) : std::string();
+    // An element with a picture shows the picture, greyed while disabled,
+    // and no text: its text is only its command's label.
+    const size_t comma = v.find(',', v.find(',') + 1);
+    const int32_t image = comma == std::string::npos ? -1 : std::atoi(v.c_str() + comma + 1);
+    if (image < 0) continue;
+    texts[static_cast<size_t>(i)].clear();
+    const wxString name = W(kStatusPicture + I(i));
+    wxWindow* picture = sb->FindWindow(name);
+    if (picture == nullptr) {
+      const wxBitmap bitmap = CommandBitmap(id, bar->Prop("label." + I(id)), 16);
+      picture = new wxStaticBitmap(sb, wxID_ANY, bitmap, wxDefaultPosition, bitmap.GetSize());
+      picture->SetName(name);
+      picture->SetToolTip(W(bar->Prop("label." + I(id))));
+      picture->Bind(wxEVT_LEFT_UP, Guard([h = w->Handle(), id](wxMouseEvent&) {
+                      if (auto* kit = dynamic_cast<ui::StatusBar*>(ui::Widget::FromHandle(h))) kit->Click(id);
+                    }));
+    }
+    picture->Enable(bar->ElementEnabled(id));
   }
   if (sb->GetFieldsCount() != count) sb->SetFieldsCount(count);
   sb->SetStatusWidths(count, widths.data());
+  PlaceStatusPictures(sb);
   for (int i = 0; i < count; ++i)
     if (U(sb->GetStatusText(i)) != texts[static_cast<size_t>(i)])
       sb->SetStatusText(W(texts[static_cast<size_t>(i)]), i);

@@ -539,6 +539,12 @@ TEST_F(MainFrameTest, SavingWithoutADesignOrAProgramFails) {
 
 TEST_F(MainFrameTest, CaptionsNameThePackageAndTheDesign) {
   TestFrame& frame = MakeFrame();
+  // The start page has no page to host yet: its empty pane stays hidden, so
+  // only a caller that shows the start page names it.
+  ASSERT_NE(frame.GetStartPagePane(), nullptr);
+  EXPECT_FALSE(frame.GetStartPagePane()->Visible());
+  frame.UpdateWindowTitle(false);
+  EXPECT_EQ(frame.Text(), "Norvane Share");
   frame.UpdateWindowTitle(true);
   EXPECT_EQ(frame.Text(), "Start Page - Norvane Share");
   Open(File("board.qed", "x"));
@@ -559,8 +565,10 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_FIT})
     EXPECT_FALSE(bar->ElementEnabled(id));
   Open(File("board.qed", "x"));
-  frame.OnUpdateStatusLayer();
-  EXPECT_TRUE(bar->ElementEnabled(CMainFrame::ID_STATUS_LAYER));
+  // The idle update pass enables them, as it does in the running program.
+  app_.UpdatePass();
+  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_UNIT})
+    EXPECT_TRUE(bar->ElementEnabled(id));
   frame.SetStatusCursorPosition(1.5, -2);
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_COORD), "Abs: 1.5, -2");
   frame.SetToolMode(CMainFrame::TOOL_LOADING);
@@ -586,7 +594,7 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   plat::SendWindowMessage(frame.Handle(), QE_MSG_LOAD_PROGRESS, reinterpret_cast<uintptr_t>(&none));
   EXPECT_EQ(view->m_progressPos.load(), before);
   frame.CloseAllDocuments();
-  frame.OnUpdateStatusLayer();
+  app_.UpdatePass();
   EXPECT_FALSE(bar->ElementEnabled(CMainFrame::ID_STATUS_LAYER));
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_UNIT), "");
   EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_MAIN), "");

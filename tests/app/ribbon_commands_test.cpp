@@ -612,6 +612,21 @@ TEST_F(RibbonCommandsTest, EveryContextMenuCommandReachesItsHandler) {
 
 // ------------------------------------------------------- the tip window
 
+TEST_F(RibbonCommandsTest, TheStatusBarNamesTheActiveLayerAndTheBoardUnitOnceABoardOpens) {
+  plat::ui::StatusBar* bar = frame_->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  qePCBView* view = OpenBoard();
+  ASSERT_NE(view, nullptr);
+  app_.UpdatePass();
+  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_UNIT, CMainFrame::ID_STATUS_FIT})
+    EXPECT_TRUE(bar->ElementEnabled(id)) << id;
+  const char* const units[] = {"MIL", "MM", "INCH"};
+  ASSERT_GE(view->GetBoardPtr()->GetUnit(), 0);
+  ASSERT_LE(view->GetBoardPtr()->GetUnit(), 2);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_UNIT), units[view->GetBoardPtr()->GetUnit()]);
+  EXPECT_EQ(bar->ElementText(CMainFrame::ID_STATUS_LAYER), "TOP");
+}
+
 TEST_F(RibbonCommandsTest, ALoadShowsTheTipWindowOnTheUserInterfaceThreadOnce) {
   plat::SendWindowMessage(frame_->Handle(), QE_MSG_CREATE_DIALOGS);
   plat::ui::Dialog* tip = frame_->GetToolDialog(337);
