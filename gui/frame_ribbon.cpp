@@ -201,7 +201,6 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
             }));
 }
 
-// The frame's status bar; a click names the element under it.
 // A status element with a picture shows it centred in its field; the
 // picture's window is named after the field it sits in.
 constexpr char kStatusPicture[] = "status-picture-";
@@ -217,6 +216,7 @@ void PlaceStatusPictures(wxStatusBar* sb) {
   }
 }
 
+// The frame's status bar; a click names the element under it.
 void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
   const WindowHandle h = w->Handle();
   auto kit = [h]() { return ui::Widget::FromHandle(h); };
