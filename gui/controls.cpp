@@ -30,14 +30,11 @@ wxBitmap ItemSwatch(int32_t image, int size) {
 // The wx control of a kit control, placed by the model's rectangle.
 void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
   const WindowHandle h = w->Handle();
-  auto guard = [this, h, life = std::weak_ptr<bool>(life_)](auto fn) {
-    return [this, h, life, fn](auto& event) {
-      if (life.expired()) return;
-      HandlerScope scope(impl_->handlers);
-      impl_->inputSeen = true;
+  auto guard = [this, h](auto fn) {
+    return Guard([this, h, fn](auto& event) {
       fn(event);
       impl_->dirty.insert(h);  // a refused change shows the model's state again
-    };
+    });
   };
   auto kit = [h]() { return ui::Widget::FromHandle(h); };
   const WindowRect r = w->Rect();

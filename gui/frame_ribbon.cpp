@@ -4,6 +4,16 @@
 
 namespace qeLibrary::gui {
 
+namespace {
+
+// An element shows unless it or its command was hidden (an element added
+// after its command was hidden keeps its own flag).
+bool ElementShown(const ui::Ribbon& r, const ui::RibbonElement& e) {
+  return e.visible && r.Prop("hidden." + I(e.id)) != "1";
+}
+
+}  // namespace
+
 // The ribbon's structure: what makes its pages be built again.
 std::string RibbonSignature(ui::Ribbon& r) {
   std::string s;
@@ -14,7 +24,7 @@ std::string RibbonSignature(ui::Ribbon& r) {
     for (const ui::RibbonPanel& p : cat.panels) {
       s += "|P" + p.name;
       for (const ui::RibbonElement& e : p.elements) {
-        if (!e.visible || r.Prop("hidden." + I(e.id)) == "1") continue;
+        if (!ElementShown(r, e)) continue;
         s += "|" + I(e.id) + ":" + I(static_cast<int>(e.kind)) + ":" + e.text + ":" + I(e.image) + ":" +
              I(static_cast<int64_t>(e.items.size()));
       }
@@ -31,16 +41,15 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
     auto* page = new wxRibbonPage(bar, wxID_ANY, W(cat.name));
     for (const ui::RibbonPanel& p : cat.panels) {
       // A panel with nothing to show would be a sliver with no label room.
-      if (std::none_of(p.elements.begin(), p.elements.end(), [&r](const ui::RibbonElement& e) {
-            return e.visible && r.Prop("hidden." + I(e.id)) != "1";
-          }))
+      if (std::none_of(p.elements.begin(), p.elements.end(),
+                       [&r](const ui::RibbonElement& e) { return ElementShown(r, e); }))
         continue;
       auto* panel = new wxRibbonPanel(page, wxID_ANY, W(p.name), wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                       wxRIBBON_PANEL_NO_AUTO_MINIMISE);
       auto* sizer = new wxBoxSizer(wxHORIZONTAL);
       wxRibbonButtonBar* buttons = nullptr;
       for (const ui::RibbonElement& e : p.elements) {
-        if (!e.visible || r.Prop("hidden." + I(e.id)) == "1") continue;
+        if (!ElementShown(r, e)) continue;
         if (e.kind == ui::ElementKind::Palette) {
           auto* gallery = new wxRibbonGallery(panel, WxId(e.id));
           for (size_t i = 0; i < e.items.size(); ++i)
@@ -54,7 +63,9 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
           buttons = new wxRibbonButtonBar(panel);
           sizer->Add(buttons, 0, wxEXPAND);
         }
-        wxBitmap big = CommandBitmap(e.id, e.text, 32), small = CommandBitmap(e.id, e.text, 16);
+        // Only a plain button has a small picture: the icon theme is asked
+        // for it there alone.
+        const wxBitmap big = CommandBitmap(e.id, e.text, 32);
         switch (e.kind) {
           case ui::ElementKind::Check:
             buttons->AddToggleButton(WxId(e.id), W(e.text), big);
@@ -66,7 +77,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
             buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
             break;
           default:
-            buttons->AddButton(WxId(e.id), W(e.text), big, small);
+            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16));
             break;
         }
       }
@@ -190,7 +201,6 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
             }));
 }
 
-// The frame's status bar; a click names the element under it.
 // A status element with a picture shows it centred in its field; the
 // picture's window is named after the field it sits in.
 constexpr char kStatusPicture[] = "status-picture-";
@@ -206,6 +216,7 @@ void PlaceStatusPictures(wxStatusBar* sb) {
   }
 }
 
+// The frame's status bar; a click names the element under it.
 void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
   const WindowHandle h = w->Handle();
   auto kit = [h]() { return ui::Widget::FromHandle(h); };

@@ -170,6 +170,12 @@ void ReportScroll(WindowHandle h, wxGrid* g, int32_t code) {
   }
 }
 
+// A column's width, from its "title,width" property.
+int ColumnWidth(const ui::Grid& grid, int col) {
+  const std::string v = grid.Prop("column." + I(col));
+  return std::atoi(v.c_str() + v.rfind(',') + 1);
+}
+
 }  // namespace
 
 wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const wxPoint& pos, const wxSize& size) {
@@ -295,8 +301,7 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     if (on && static_cast<int>(n.filters->GetChildren().size()) != cols) {
       n.filters->DestroyChildren();
       for (int c = 0; c < cols; ++c) {
-        std::string v = grid.Prop("column." + I(c));
-        int width = std::atoi(v.c_str() + v.rfind(',') + 1);
+        const int width = ColumnWidth(grid, c);
         auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))), wxDefaultPosition,
                                      wxSize(std::max(20, width), -1));
         WindowHandle h = grid.Handle();
@@ -316,8 +321,7 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
   g->BeginBatch();
   table->Refresh(*g);
   for (int c = 0; c < cols; ++c) {
-    std::string v = grid.Prop("column." + I(c));
-    int width = std::atoi(v.c_str() + v.rfind(',') + 1);
+    const int width = ColumnWidth(grid, c);
     if (g->GetColSize(c) != width) g->SetColSize(c, width);
   }
   if (g->GetDefaultRowSize() != grid.RowHeight()) g->SetDefaultRowSize(grid.RowHeight(), true);

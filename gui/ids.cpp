@@ -2,6 +2,7 @@
 // speak virtual keys and 32-bit command ids, wx speaks its own key codes and
 // menu ids that must stay below 0x7FFF.
 #include <map>
+#include <vector>
 
 #include "gui/presenter_internal.h"
 
@@ -105,11 +106,12 @@ namespace {
 
 // Kit ids get wx ids from a block above wx's own stock ids, handed out on
 // first use and kept for the process, so a menu, a ribbon button and the
-// answer they give all name the same kit command.
+// answer they give all name the same kit command. The wx ids run on without
+// gaps, so the way back is the kit id at the wx id's place in the block.
 constexpr int kFirstWxId = wxID_HIGHEST + 1;
 struct IdTable {
   std::map<int32_t, int> toWx;
-  std::map<int, int32_t> toKit;
+  std::vector<int32_t> toKit;  // [wx id - kFirstWxId]
 };
 IdTable& Ids() {
   static IdTable table;
@@ -121,17 +123,17 @@ IdTable& Ids() {
 int WxId(int32_t kitId) {
   IdTable& t = Ids();
   if (auto it = t.toWx.find(kitId); it != t.toWx.end()) return it->second;
-  const int wx = kFirstWxId + static_cast<int>(t.toWx.size());
+  const int wx = kFirstWxId + static_cast<int>(t.toKit.size());
   if (wx >= 0x7FFF) return wxID_ANY;  // more commands than wx can name: the entry carries none
   t.toWx.emplace(kitId, wx);
-  t.toKit.emplace(wx, kitId);
+  t.toKit.push_back(kitId);
   return wx;
 }
 
 int32_t KitId(int wxId) {
   const IdTable& t = Ids();
-  auto it = t.toKit.find(wxId);
-  return it == t.toKit.end() ? 0 : it->second;
+  const int at = wxId - kFirstWxId;
+  return at >= 0 && at < static_cast<int>(t.toKit.size()) ? t.toKit[static_cast<size_t>(at)] : 0;
 }
 
 }  // namespace qeLibrary::gui

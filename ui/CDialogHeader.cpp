@@ -71,8 +71,8 @@ void CDialogHeader::OnPaint() {
   const plat::WindowRect c = m_window->Rect();
   const int32_t w = c.right - c.left, h = c.bottom - c.top;
   m_picture = qeMakePicture(w, h, m_crBackground);
-  // Until the owner says the fonts are made, they are made again each time.
-  if (!m_bFontsCreated && !m_engineGiven) m_titleEngine.reset();
+  // The face is made once: making it reads the font file, and every paint
+  // selects its size again anyway.
   if (!m_titleEngine) m_titleEngine = qeMakeFaceEngine(true);
   qeFramePicture(m_picture, plat::WindowRect{0, 0, w, h}, kHighlightColour, kShadowColour);
   const plat::WindowRect body{0, 0, w - 2, h - m_nEdge};

@@ -14,33 +14,26 @@ CFontStatic::CFontStatic(plat::ui::Widget* parent, int32_t id, const std::string
   SetProp("control", "CFontStatic");
 }
 
-void CFontStatic::SetTitleStyle() {
-  m_bBold = 0;
+// The two page styles differ in weight, ground, size, wrapping and margin
+// only: both write grey Segoe UI text, left-aligned and plain, on a filled
+// ground.
+void CFontStatic::SetPageStyle(bool bold, uint32_t background, int32_t height, bool singleLine, int32_t leftMargin) {
+  m_bBold = bold ? 1 : 0;
   m_bFillBackground = 1;
-  m_crBackground = 0xFFFFFF;
+  m_crBackground = background;
   m_crText = 0x6A6A6A;
-  m_nFontHeight = 19;
+  m_nFontHeight = height;
   m_strFaceName = "Segoe UI";
+  m_bSingleLine = singleLine ? 1 : 0;
   m_bCentered = m_bRightAligned = 0;
-  m_bSingleLine = 0;
-  m_nLeftMargin = 0;
+  m_nLeftMargin = leftMargin;
   m_bItalic = m_bUnderline = m_bStrikeOut = m_bAntiAliased = 0;
   Invalidate();
 }
 
-void CFontStatic::SetHeadingStyle() {
-  m_bBold = 1;
-  m_bFillBackground = 1;
-  m_crBackground = 0xEBEBEB;
-  m_crText = 0x6A6A6A;
-  m_nFontHeight = 15;
-  m_strFaceName = "Segoe UI";
-  m_bSingleLine = 1;
-  m_bCentered = m_bRightAligned = 0;
-  m_nLeftMargin = 7;
-  m_bItalic = m_bUnderline = m_bStrikeOut = m_bAntiAliased = 0;
-  Invalidate();
-}
+void CFontStatic::SetTitleStyle() { SetPageStyle(false, 0xFFFFFF, 19, false, 0); }
+
+void CFontStatic::SetHeadingStyle() { SetPageStyle(true, 0xEBEBEB, 15, true, 7); }
 
 void CFontStatic::SetTextEngine(std::unique_ptr<plat::TextEngine> engine) {
   m_engine = std::move(engine);
@@ -108,11 +101,11 @@ void CFontStatic::OnPaint() {
   int32_t top = m_bSingleLine ? (h - lineHeight) / 2 : 0;
   const plat::WindowRect clip{left, 0, w, h};
   for (const std::string& line : lines) {
-    int32_t tw = engine->Measure(line).width;
+    const plat::TextExtent extent = engine->Measure(line);
+    const int32_t tw = extent.width, ascent = extent.ascent;
     int32_t x = m_bCentered ? left + (w - left - tw) / 2 : m_bRightAligned ? w - tw : left;
     qeDrawTextLine(m_picture, *engine, x, top, line, m_crText, clip);
     m_boxes.push_back(plat::WindowRect{x, top, x + tw, top + lineHeight});
-    int32_t ascent = engine->Measure(line).ascent;
     if (m_bUnderline) qeFillPicture(m_picture, plat::WindowRect{x, top + ascent + 1, x + tw, top + ascent + 2}, m_crText);
     if (m_bStrikeOut)
       qeFillPicture(m_picture, plat::WindowRect{x, top + ascent / 2, x + tw, top + ascent / 2 + 1}, m_crText);

@@ -49,6 +49,7 @@ class CFontStatic : public plat::ui::Widget {
   int32_t m_nFontHeight = 8;
 
  private:
+  void SetPageStyle(bool bold, uint32_t background, int32_t height, bool singleLine, int32_t leftMargin);
   std::vector<std::string> Lines(plat::TextEngine& engine, const std::string& text, int32_t width) const;
 
   std::unique_ptr<plat::TextEngine> m_engine;

@@ -51,15 +51,25 @@ void qeStretchPicture(plat::ui::Bitmap& p, const plat::ui::Bitmap& s, const plat
 
 void qeDrawTextLine(plat::ui::Bitmap& p, plat::TextEngine& engine, int32_t x, int32_t top, const std::string& text,
                     uint32_t rgb, const plat::WindowRect& clip) {
-  if (text.empty() || p.pixels.empty()) return;
-  // Drawn on a copy of the clip's rows, so nothing outside the clip changes.
-  plat::ui::Bitmap band = p;
+  const int32_t first = std::max(0, clip.top), last = std::min(p.height, clip.bottom);
+  if (text.empty() || p.pixels.empty() || first >= last) return;
+  // Drawn on a copy of the clip's rows only, so nothing outside the clip
+  // changes and a line costs its band, not the whole picture. The rows are
+  // bottom-up, so the band is one run of memory; the text moves up by the
+  // rows above it.
+  const size_t rowBytes = static_cast<size_t>(p.width) * 4;
+  const auto from = p.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(p.height - last) * rowBytes);
+  plat::ui::Bitmap band;
+  band.width = p.width;
+  band.height = last - first;
+  band.pixels.assign(from, from + static_cast<ptrdiff_t>(static_cast<size_t>(band.height) * rowBytes));
   plat::TextSurface surface{band.pixels.data(), band.width, band.height, true};
   plat::TextExtent e = engine.Measure(text);
-  engine.Draw(surface, x, top + e.height, text, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-              static_cast<uint8_t>(rgb));
-  for (int32_t y = std::max(0, clip.top); y < std::min(p.height, clip.bottom); ++y)
-    for (int32_t xx = std::max(0, clip.left); xx < std::min(p.width, clip.right); ++xx) Put(p, xx, y, band.Pixel(xx, y));
+  engine.Draw(surface, x, top - first + e.height, text, static_cast<uint8_t>(rgb >> 16),
+              static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  for (int32_t y = first; y < last; ++y)
+    for (int32_t xx = std::max(0, clip.left); xx < std::min(p.width, clip.right); ++xx)
+      Put(p, xx, y, band.Pixel(xx, y - first));
 }
 
 std::string qeEllipsis(plat::TextEngine& engine, const std::string& text, int32_t width) {

@@ -28,13 +28,8 @@ namespace {
 namespace ui = qeLibrary::plat::ui;
 using qeLibrary::gui::WxPresenter;
 
+using qeBench::Settle;
 using qeBench::StartWx;
-
-void Settle() {
-  gdk_display_sync(gdk_display_get_default());
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
 
 // The texts both grids show: the review grid (a header row and a comment
 // row per review) or the net grid.

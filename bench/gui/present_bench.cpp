@@ -24,6 +24,7 @@ namespace {
 using qeLibrary::plat::ui::Bitmap;
 constexpr int kWidth = 1920, kHeight = 1080;
 
+using qeBench::Settle;
 using qeBench::StartWx;
 
 // A board-like picture: a dark field with coloured stripes.
@@ -40,12 +41,6 @@ Bitmap Picture() {
       p[2] = static_cast<uint8_t>(y & 0xFF);
     }
   return b;
-}
-
-void Settle() {
-  gdk_display_sync(gdk_display_get_default());
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
 }
 
 // A panel that paints the kit's bitmap as the view does (direct) or

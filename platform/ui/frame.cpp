@@ -196,14 +196,6 @@ View::~View() {
   if (document_) std::erase(document_->views_, this);
 }
 
-intptr_t View::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  if (message == kMsgSize) {
-    OnSize(static_cast<int32_t>(lparam & 0xFFFF), static_cast<int32_t>((lparam >> 16) & 0xFFFF));
-    return 0;
-  }
-  return Widget::OnMessage(message, wparam, lparam);
-}
-
 ChildFrame* View::GetFrame() const { return dynamic_cast<ChildFrame*>(Parent()); }
 
 void View::Present(const Bitmap& bitmap) {

@@ -155,9 +155,6 @@ class View : public Widget, public CommandTarget {
   void Present(const Bitmap& bitmap);
   const Bitmap& Presented() const { return presented_; }
   bool OnCommandMessage(int32_t id, uint16_t code, Widget* from) override;
-  // The screen's window of the view took a new client size (kMsgSize).
-  virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
-  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
   Document* document_;

@@ -138,6 +138,8 @@ int32_t Grid::AddColumn(const std::string& title, int32_t width) {
   columns_.emplace_back(title, width);
   for (auto& [id, r] : rows_) r.cells.resize(columns_.size());
   SetProp("column." + IntText(ColumnCount() - 1), title + "," + IntText(width));
+  // A filter kept for a column that did not exist yet applies from now on.
+  if (filters_.count(ColumnCount() - 1)) PublishRows();
   return ColumnCount() - 1;
 }
 
@@ -166,11 +168,17 @@ void Grid::PublishRows(bool reshape) {
 void Grid::PublishCell(int32_t, int32_t) {
   // Screens read the cells from the model; they hear only that cells
   // changed, once per fill.
-  if (updateDepth_ > 0) {
+  if (updateDepth_ > 0)
     cellsStale_ = true;
-    return;
-  }
-  SetProp("cells", IntText(++cellsVersion_));
+  else
+    SetProp("cells", IntText(++cellsVersion_));
+  // The filters choose the shown rows by their cells: whatever changed a
+  // cell (a set, an edit, a check click, a group's caption) may show or
+  // hide its row. Only a filter with text on a shown filter bar hides rows
+  // (a cleared field stays in the list), so without one a cell change
+  // costs no walk over all rows.
+  if (filterBar_ && std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return !f.second.empty(); }))
+    PublishRows();
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
@@ -273,15 +281,7 @@ void Grid::DeleteAll() {
   PublishCell(0, 0);
   ErasePropsWithPrefix("group.");
   ClearMerged();
-  ranges_.clear();
-  lastRow_ = lastCol_ = -1;
-  if (currentRow_) {
-    int32_t old = currentRow_;
-    currentRow_ = 0;
-    currentCol_ = -1;
-    EraseProp("current");
-    if (onChangeSelection) onChangeSelection(0, old);
-  }
+  ClearSelection();
   PublishRows();
 }
 
@@ -292,10 +292,11 @@ void Grid::BeginUpdate() {
 void Grid::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ > 0) return;
-  if (rowsStale_) PublishRows();
+  // Every change in the bracket already dropped or extended the kept rows.
+  if (rowsStale_) PublishRows(false);
   if (cellsStale_) {
     cellsStale_ = false;
-    PublishCell(0, 0);
+    SetProp("cells", IntText(++cellsVersion_));
   }
   EraseProp("updating");
 }
@@ -318,7 +319,6 @@ bool Grid::SetCell(int32_t row, int32_t col, const GridCell& cell) {
   if (it == rows_.end() || col < 0 || col >= ColumnCount()) return false;
   it->second.cells[col] = cell;
   PublishCell(row, col);
-  if (!filters_.empty()) PublishRows();
   return true;
 }
 
@@ -542,7 +542,9 @@ bool Grid::SetZoom(double scale) {
 
 bool Grid::OnInput(const InputEvent& e) {
   using K = InputEvent::Kind;
-  const std::vector<int32_t> rows = ShownRows();
+  // The kept list, not a copy: every input reads it, and a row is taken
+  // from it before a handler may change the rows.
+  const std::vector<int32_t>& rows = ShownRows();
   if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
     int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
     if (col < 0 || index < 0) return false;
@@ -589,9 +591,10 @@ bool Grid::OnInput(const InputEvent& e) {
       default: return false;
     }
     if (ColumnCount() == 0) return false;
-    SetCurrent(rows[index], col);
+    const int32_t row = rows[index];
+    SetCurrent(row, col);
     ranges_.assign(1, GridRange{col, index, col, index});
-    lastRow_ = rows[index];
+    lastRow_ = row;
     lastCol_ = col;
     return true;
   }

@@ -32,22 +32,13 @@ std::string EntryList(const std::vector<RibbonElement>& entries) {
 
 }  // namespace
 
-template <typename F>
-void Ribbon::ForEachElement(F&& f) {
-  for (auto& c : categories_)
+template <typename Self, typename F>
+void Ribbon::ForEachElement(Self& self, F&& f) {
+  for (auto& c : self.categories_)
     for (auto& p : c.panels)
       for (auto& e : p.elements) Visit(e, f);
-  for (auto& e : tabRow_) Visit(e, f);
-  for (auto& e : backstageEntries_) Visit(e, f);
-}
-
-template <typename F>
-void Ribbon::ForEachElement(F&& f) const {
-  for (const auto& c : categories_)
-    for (const auto& p : c.panels)
-      for (const auto& e : p.elements) Visit(e, f);
-  for (const auto& e : tabRow_) Visit(e, f);
-  for (const auto& e : backstageEntries_) Visit(e, f);
+  for (auto& e : self.tabRow_) Visit(e, f);
+  for (auto& e : self.backstageEntries_) Visit(e, f);
 }
 
 Ribbon::Ribbon(Widget* frame) : Widget("Ribbon", frame, 0) {
@@ -180,7 +171,7 @@ bool Ribbon::SetActiveCategory(const std::string& name) { return SetActiveCatego
 std::vector<RibbonElement*> Ribbon::Elements(int32_t id) {
   std::vector<RibbonElement*> out;
   if (id <= 0) return out;
-  ForEachElement([&](RibbonElement& e) {
+  ForEachElement(*this, [&](RibbonElement& e) {
     if (e.id == id) out.push_back(&e);
   });
   return out;
@@ -242,7 +233,7 @@ void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
 void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
   // One routed update per id, applied to every element with that id.
   std::map<int32_t, std::vector<RibbonElement*>> byId;
-  ForEachElement([&](RibbonElement& e) {
+  ForEachElement(*this, [&](RibbonElement& e) {
     if (e.id > 0 && e.kind != ElementKind::Label && e.kind != ElementKind::Separator) byId[e.id].push_back(&e);
   });
   for (auto& [id, elements] : byId) {
@@ -260,12 +251,8 @@ void Ribbon::UpdateElements(const std::vector<CommandTarget*>& chain) {
       if (text) x->text = *ui.text;
       if (ui.image) x->image = *ui.image;
     }
-    if (changed)
-      for (RibbonElement* x : elements)
-        if (x == elements.front() || !x->fixedText) {
-          PublishElement(*x);
-          break;
-        }
+    // The first element stands for all of its id, the property names the id.
+    if (changed) PublishElement(*elements.front());
   }
 }
 
@@ -317,7 +304,7 @@ void Ribbon::Customize(int32_t page) {
 
 std::vector<int32_t> Ribbon::AllCommands() const {
   std::set<int32_t> ids;
-  ForEachElement([&](const RibbonElement& e) {
+  ForEachElement(*this, [&](const RibbonElement& e) {
     if (e.id > 0 && e.kind != ElementKind::Label && e.kind != ElementKind::Separator) ids.insert(e.id);
   });
   return {ids.begin(), ids.end()};

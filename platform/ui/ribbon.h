@@ -148,10 +148,10 @@ class Ribbon : public Widget {
   void PublishElement(const RibbonElement& e);
   // The element and, for a menu, its entries and their menus.
   void PublishTree(const RibbonElement& e);
-  template <typename F>
-  void ForEachElement(F&& f);
-  template <typename F>
-  void ForEachElement(F&& f) const;
+  // Every element of `self` (a ribbon, const or not), menu entries and the
+  // tab row's and backstage's elements included, depth first.
+  template <typename Self, typename F>
+  static void ForEachElement(Self& self, F&& f);
   std::vector<RibbonCategory> categories_;
   std::vector<RibbonElement> tabRow_;
   std::vector<RibbonElement> backstageEntries_;

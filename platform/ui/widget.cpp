@@ -272,6 +272,10 @@ bool Widget::Remove(Widget* child) {
 intptr_t Widget::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == kMsgKitInput && lparam)
     return OnInput(*reinterpret_cast<const InputEvent*>(lparam)) ? 1 : 0;
+  if (message == kMsgSize) {
+    OnSize(static_cast<int32_t>(lparam & 0xFFFF), static_cast<int32_t>((lparam >> 16) & 0xFFFF));
+    return 0;
+  }
   if (message == kMsgCommand) {
     auto id = static_cast<int32_t>(wparam & 0xFFFF);
     auto code = static_cast<uint16_t>(wparam >> 16);

@@ -228,7 +228,8 @@ class Widget {
   // arrives; true consumes it.
   virtual bool PreTranslate(const InputEvent& event);
   virtual void OnPaint();
-  // The window's size changed (SetRect with another width or height).
+  // The window's size changed: SetRect gave it another width or height, or
+  // the screen's window took a new client size (kMsgSize).
   virtual void OnSize(int32_t width, int32_t height);
   // The window left the table (destroyed directly or with its parent).
   virtual void OnDestroyed() {}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui/presenter.h"
+#include "platform/registry.h"
 #include "platform/ui/widget.h"
 #include "platform/window.h"
 
@@ -73,6 +74,17 @@ class GuiTest : public ::testing::Test {
   }
   // The build folder: tests run in <build>/testwork/gui.
   static std::filesystem::path BuildFolder() { return std::filesystem::current_path().parent_path().parent_path(); }
+  // A fresh folder <build>/testwork/gui/<name> for a test that runs the
+  // program: an empty bin folder, and the user's settings kept in a file in
+  // it, so no test sees what another left behind.
+  static std::filesystem::path ProgramFolder(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path folder = BuildFolder() / "testwork" / "gui" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "bin");
+    plat::Registry::CurrentUser().UseFile((folder / "registry").string());
+    return folder;
+  }
 
   std::unique_ptr<WxPresenter> presenter;
   std::vector<std::string> log;

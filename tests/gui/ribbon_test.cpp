@@ -14,7 +14,6 @@
 #include "gui/presenter_internal.h"
 #include "gui/ribbon_menu.h"
 #include "gui_fixture.h"
-#include "platform/registry.h"
 #include "platform/ui/ribbon.h"
 #include "view/qePCBView.h"
 
@@ -29,11 +28,7 @@ class RibbonOnScreen : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    namespace fs = std::filesystem;
-    tmp = BuildFolder() / "testwork" / "gui" / "ribbon_board";
-    fs::remove_all(tmp);
-    fs::create_directories(tmp / "bin");
-    plat::Registry::CurrentUser().UseFile((tmp / "registry").string());
+    tmp = ProgramFolder("ribbon_board");
     app.SetProgramPath((tmp / "bin" / "norvane").c_str());
     app.SetTempFolder(tmp.c_str());
     shell = std::make_unique<qeFrameShell>(app);

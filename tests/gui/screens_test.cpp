@@ -13,7 +13,6 @@
 #include "app/CMainFrame.h"
 #include "app/qeMsgBox.h"
 #include "gui_fixture.h"
-#include "platform/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -381,11 +380,7 @@ namespace {
 // The application's own main frame (ribbon, panes, status bar as it makes
 // them), shown as the program shows it once a package opened.
 TEST_F(GuiTest, TheApplicationsMainFrameShowsItsRibbonPanesAndStatusBar) {
-  namespace fs = std::filesystem;
-  const fs::path tmp = BuildFolder() / "testwork" / "gui" / "main_frame_home";
-  fs::remove_all(tmp);
-  fs::create_directories(tmp / "bin");
-  plat::Registry::CurrentUser().UseFile((tmp / "registry").string());
+  const std::filesystem::path tmp = ProgramFolder("main_frame_home");
   CEditorApp app;
   app.SetProgramPath((tmp / "bin" / "norvane").c_str());
   app.SetTempFolder(tmp.c_str());
@@ -425,7 +420,7 @@ TEST_F(GuiTest, TheApplicationsMainFrameShowsItsRibbonPanesAndStatusBar) {
     }
     app.SetMainFrame(nullptr);
   }
-  fs::remove_all(tmp);
+  std::filesystem::remove_all(tmp);
 }
 
 }  // namespace

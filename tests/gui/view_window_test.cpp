@@ -15,7 +15,6 @@
 #include "app/qeFrameShell.h"
 #include "gui/presenter_internal.h"
 #include "gui_fixture.h"
-#include "platform/registry.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "view/qePCBView.h"
@@ -133,11 +132,7 @@ class BoardWindow : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    namespace fs = std::filesystem;
-    tmp = BuildFolder() / "testwork" / "gui" / "board_window";
-    fs::remove_all(tmp);
-    fs::create_directories(tmp / "bin");
-    plat::Registry::CurrentUser().UseFile((tmp / "registry").string());
+    tmp = ProgramFolder("board_window");
     app = std::make_unique<CEditorApp>();
     app->SetProgramPath((tmp / "bin" / "norvane").c_str());
     app->SetTempFolder(tmp.c_str());

@@ -14,6 +14,7 @@
 #include "platform/clipboard.h"
 #include "platform/ui/frame.h"
 #include "platform/window.h"
+#include "ui/dialog_fixture.h"
 #include "view/view_fixture.h"
 
 namespace {
@@ -32,13 +33,10 @@ struct CancelFrame : plat::ui::MainFrame, qeTest::RecordingFrame {
   std::vector<std::string>& m_trace;
 };
 
-class GridCtrlTest : public ::testing::Test {
+class GridCtrlTest : public KitDialogTest {
  protected:
   void SetUp() override {
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::ui::SetLogSink([](const std::string&) {});
-    dialog = std::make_unique<plat::ui::Widget>("Dialog", nullptr);
+    KitDialogTest::SetUp();
     grid = std::make_unique<qeCBCGPGridCtrl>(dialog.get(), 100);
     plat::ui::Font f;
     f.height = 15;  // rows of 20 pixels under a 20-pixel header
@@ -62,8 +60,7 @@ class GridCtrlTest : public ::testing::Test {
   }
   void TearDown() override {
     grid.reset();
-    dialog.reset();
-    plat::ui::ResetKit();
+    KitDialogTest::TearDown();
     plat::Clipboard::Instance().Reset();
   }
 
@@ -127,7 +124,6 @@ class GridCtrlTest : public ::testing::Test {
     plat::ui::DeliverInput(grid->Handle(), e);
   }
 
-  std::unique_ptr<plat::ui::Widget> dialog;
   std::unique_ptr<qeCBCGPGridCtrl> grid;
   std::vector<int32_t> ids;
   std::vector<std::string> trace;

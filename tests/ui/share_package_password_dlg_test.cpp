@@ -11,8 +11,8 @@
 
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeSharePackageINI.h"
-#include "platform/clock.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/ui_fixture.h"
 #include "platform/window.h"
 #include "support/msg_capture.h"
 
@@ -26,19 +26,19 @@ namespace {
 
 using Dlg = qeSharePackagePasswordDlg;
 
-class PasswordDlgTest : public ::testing::Test {
+// The kit tests' clean kit, virtual clock and captured kit log, and a
+// folder of the test's own.
+class PasswordDlgTest : public plat::ui::UiTest {
  protected:
   void SetUp() override {
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::ui::SetLogSink([this](const std::string& line) { kitLog_.push_back(line); });
+    UiTest::SetUp();
     root_ = fs::temp_directory_path() / ("norvane_password_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
   void TearDown() override {
-    plat::ui::ResetKit();
+    UiTest::TearDown();
     fs::remove_all(root_);
   }
 
@@ -55,10 +55,7 @@ class PasswordDlgTest : public ::testing::Test {
     return target;
   }
 
-  plat::VirtualClock clock_{1000};
-  plat::ScopedClock useClock_{&clock_};
   std::string root_;
-  std::vector<std::string> kitLog_;
 };
 
 // One scripted visit of the dialog.
@@ -125,7 +122,7 @@ TEST_F(PasswordDlgTest, LockedPackageOpensOnlyWithThePasswordAsTyped) {
   EXPECT_EQ(boxes, 2);
   // Nothing typed reaches the log, the transcript or the kit's own log.
   for (const auto& report : capture.reports()) EXPECT_EQ(report.message.find("esame"), std::string::npos);
-  for (const std::string& line : kitLog_) EXPECT_EQ(line.find("esame"), std::string::npos) << line;
+  for (const std::string& line : log) EXPECT_EQ(line.find("esame"), std::string::npos) << line;
 }
 
 TEST_F(PasswordDlgTest, CancelEndsWithoutRunningTheCheck) {

@@ -13,6 +13,7 @@
 #include "platform/ui/widget.h"
 #include "platform/window.h"
 #include "support/msg_capture.h"
+#include "ui/dialog_fixture.h"
 #include "ui/CDialogHeader.h"
 #include "ui/CFontStatic.h"
 #include "ui/CInterfaceWnd.h"
@@ -24,20 +25,12 @@ namespace {
 using namespace qeLibrary;
 namespace fs = std::filesystem;
 
-class SmallControls : public ::testing::Test {
+class SmallControls : public KitDialogTest {
  protected:
   void SetUp() override {
-    plat::ui::ResetKit();
-    plat::SetUiThread();
-    plat::ui::SetLogSink([](const std::string&) {});
-    dialog = std::make_unique<plat::ui::Widget>("Dialog", nullptr);
+    KitDialogTest::SetUp();
     dialog->SetRect(plat::WindowRect{100, 100, 400, 300});
   }
-  void TearDown() override {
-    dialog.reset();
-    plat::ui::ResetKit();
-  }
-  std::unique_ptr<plat::ui::Widget> dialog;
 };
 
 TEST_F(SmallControls, HeaderGrowsToItsMinimumAndPushesTheDialogDown) {

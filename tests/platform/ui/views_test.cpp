@@ -1,4 +1,6 @@
 // Tree, grid and property list.
+#include <functional>
+
 #include "platform/ui/driver.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/proplist.h"
@@ -225,6 +227,50 @@ TEST_F(GridFixture, FilterBarGroupsSubRowsAndSelection) {
   grid->SetCurrent(ids[2], 2);  // same row: no event
   grid->DeleteRow(ids[2]);
   EXPECT_EQ(changes, (std::vector<std::pair<int32_t, int32_t>>{{ids[2], 0}, {0, ids[2]}}));
+}
+
+// The shown rows are kept between queries; every change a filter decides
+// by must show or hide rows at once, whichever way it reached the cells.
+TEST_F(GridFixture, FilteredRowsFollowEveryWayACellChanges) {
+  grid->EnableFilterBar(true);
+  int32_t group = 0;
+  const struct {
+    const char* what;
+    int32_t col;
+    const char* filter;
+    std::function<std::vector<int32_t>()> change;  // answers the rows then shown
+  } cases[] = {
+      {"an in-place edit", 0, "c",
+       [&] {
+         EXPECT_TRUE(grid->BeginEdit(ids[1], 0));
+         const std::string typed = "VDD";
+         EXPECT_TRUE(grid->EndEdit(&typed));
+         return std::vector<int32_t>{ids[2]};
+       }},
+      {"a check click", 3, "1",
+       [&] {
+         EXPECT_TRUE(grid->ClickCheck(ids[0], 3));
+         return std::vector<int32_t>{ids[0]};
+       }},
+      {"a group added", 0, "c",
+       [&] {
+         group = grid->AddGroup("Power");
+         return std::vector<int32_t>{ids[2], group};
+       }},
+      {"the filtered column added", 4, "x",
+       [&] {
+         grid->AddColumn("Layer", 40);  // its empty cells fail the filter; groups stay
+         return std::vector<int32_t>{group};
+       }},
+  };
+  for (const auto& c : cases) {
+    grid->SetFilter(c.col, c.filter);
+    const std::vector<int32_t> before = grid->DisplayRows();  // kept from here
+    const std::vector<int32_t> expected = c.change();
+    EXPECT_NE(grid->DisplayRows(), before) << c.what;
+    EXPECT_EQ(grid->DisplayRows(), expected) << c.what;
+    grid->SetFilter(c.col, "");
+  }
 }
 
 TEST_F(GridFixture, MouseAndKeysMoveTheCurrentCell) {
