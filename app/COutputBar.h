@@ -67,7 +67,7 @@ class COutputBar : public plat::ui::Pane {
   int ActiveTab() const { return m_tabs ? m_tabs->CurSel() : -1; }
   qeOutputTranscriptDlg* GetTranscript() const { return m_transcript.get(); }
   plat::ui::Dialog* GetPage(int index) const;
-  void OnSize(int32_t cx, int32_t cy);
+  void OnSize(int32_t cx, int32_t cy) override;
 
   // Hiding the pane ends the compare colouring; the frame supplies what
   // that does to the open views.
