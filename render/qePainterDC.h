@@ -41,6 +41,10 @@ constexpr int QE_LINE_CENTER = 2;
 constexpr int QE_LINE_OUTLINE = 3;
 constexpr int QE_END_ROUND = 0;
 constexpr int QE_END_SQUARE = 1;
+// One end of each kind: the outer end of a path whose other end joins the
+// next segment (a GDSII path with round ends).
+constexpr int QE_END_ROUND_SQUARE = 2;  // round at the first point, square at the second
+constexpr int QE_END_SQUARE_ROUND = 3;  // square at the first point, round at the second
 
 class qePainterDC {
  public:
@@ -116,6 +120,11 @@ class qePainterDC {
   void DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, bool filled);
   void DrawThickLineByAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
                             bool filled);
+  // A round end at the first point (`roundFirst`) or at the second, and a
+  // square end, moved outwards as DrawThickLineByAngle moves it, at the
+  // other. Ends that coincide make a disc.
+  void DrawThickLineMixed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
+                          bool filled, bool roundFirst);
 
   // Closed rings; the bounds give the rows and columns to scan (callers
   // pass the bounding box). Even-odd rule, so a void given as a further
@@ -185,8 +194,10 @@ class qePainterDC {
   const uint8_t* XBlendTable(int32_t channel);
   void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
                     int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
+  // The outline of a thick line from A to B: a half circle about an end
+  // that is round, its two side points about one that is not.
   void XThickOutline(const qeIntPoint& a, const qeIntPoint& b, int32_t angle, double halfWidth,
-                     int32_t step);
+                     int32_t step, bool roundA = true, bool roundB = true);
   void XDrawOutlineRing(bool filled);
   void XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode);
   // Chords of the part of a very large circle that can reach the bitmap.
