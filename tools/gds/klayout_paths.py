@@ -8,7 +8,13 @@
 # first point. The box is that of the path's polygon: KLayout's own box of a
 # path with round ends is that of square ends, wider than what it draws
 # where the ends are slanted.
+import os
+import sys
+
 import pya
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from klayout_common import path_type  # noqa: E402
 
 layout = pya.Layout()
 layout.read(src)
@@ -17,9 +23,7 @@ for li in layout.layer_indexes():
     for s in top.shapes(li).each():
         if s.is_path():
             p = s.path
-            kind = 1 if p.round else (0 if p.bgn_ext == 0 and p.end_ext == 0 else 4)
-            if p.bgn_ext == p.width // 2 and p.end_ext == p.width // 2 and not p.round:
-                kind = 2
+            kind = path_type(p)
             first = next(p.each_point())
             b = p.polygon().bbox()
             print("path %d %d %d %d %d %d %d" % (kind, first.x, first.y, b.left, b.bottom, b.right, b.top))
