@@ -41,10 +41,6 @@ constexpr int QE_LINE_CENTER = 2;
 constexpr int QE_LINE_OUTLINE = 3;
 constexpr int QE_END_ROUND = 0;
 constexpr int QE_END_SQUARE = 1;
-// One end of each kind: the outer end of a path whose other end joins the
-// next segment (a GDSII path with round ends).
-constexpr int QE_END_ROUND_SQUARE = 2;  // round at the first point, square at the second
-constexpr int QE_END_SQUARE_ROUND = 3;  // square at the first point, round at the second
 
 class qePainterDC {
  public:
@@ -109,6 +105,13 @@ class qePainterDC {
   // Half-width in pixels, type QE_LINE_*, end mode QE_END_*.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, int type,
                 int endMode);
+  // The same with one round end, at the first point (`roundFirst`) or at
+  // the second, and one square end: the outer segment of a path whose other
+  // end joins the next segment (a GDSII path with round ends). The square
+  // end moves outwards as in DrawThickLineByAngle; ends that coincide make
+  // a disc.
+  void DrawLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, int type,
+                           bool roundFirst);
   // One pixel wide; dashed when both lengths are positive. The end pixel is
   // not painted (a line whose ends coincide paints that pixel).
   void DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn = 0,
@@ -120,11 +123,6 @@ class qePainterDC {
   void DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, bool filled);
   void DrawThickLineByAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
                             bool filled);
-  // A round end at the first point (`roundFirst`) or at the second, and a
-  // square end, moved outwards as DrawThickLineByAngle moves it, at the
-  // other. Ends that coincide make a disc.
-  void DrawThickLineMixed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
-                          bool filled, bool roundFirst);
 
   // Closed rings; the bounds give the rows and columns to scan (callers
   // pass the bounding box). Even-odd rule, so a void given as a further
@@ -199,6 +197,8 @@ class qePainterDC {
   void XThickOutline(const qeIntPoint& a, const qeIntPoint& b, int32_t angle, double halfWidth,
                      int32_t step, bool roundA = true, bool roundB = true);
   void XDrawOutlineRing(bool filled);
+  void XThickLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, bool filled,
+                             bool roundFirst);
   void XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode);
   // Chords of the part of a very large circle that can reach the bitmap.
   void XArcChords(double cx, double cy, double r);

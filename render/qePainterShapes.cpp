@@ -143,8 +143,8 @@ void qePainterDC::DrawThickLineByAngle(int32_t x1, int32_t y1, int32_t x2, int32
   XDrawOutlineRing(filled);
 }
 
-void qePainterDC::DrawThickLineMixed(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                     double halfWidth, bool filled, bool roundFirst) {
+void qePainterDC::XThickLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        double halfWidth, bool filled, bool roundFirst) {
   if (x1 == x2 && y1 == y2) {
     DrawThickLine(x1, y1, x2, y2, halfWidth, filled);
     return;

@@ -568,6 +568,14 @@ class qeRenderer {
   void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
                  const qeRect& clip, double width);
   void XDrawDot(const qePoint& point, int lineType, const qeTransform& T, const qeRect& clip, double width);
+  // DrawClippedLine with one round and one square end (the outer segment of
+  // a GDSII path with round ends in a structure).
+  void XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, double y2, double width, int lineType,
+                                   const qeTransform& T, const qeRect& clip, bool roundFirst);
+  // The clipped line's pixel ends (x1, y1, x2, y2, truncated) and half-width
+  // for the painter; false when nothing is drawn.
+  bool XMapClippedLine(double x1, double y1, double x2, double y2, double width, const qeTransform& T,
+                       const qeRect& clip, double line[5]);
 
   // Board graphics (qeRendererGraphics.cpp).
   void XDrawTextBox(const qePcbShape& shape, const qeColor& fillColor, const qeColor& lineColor,

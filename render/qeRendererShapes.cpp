@@ -120,12 +120,13 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
     const qePoint& v = node->value;
     if (!v.IsArc()) {
       if (OverlapsStrictly(previous, v, clip)) {
-        int mode = endMode;
-        if (segment == firstSegment)
-          mode = segment == lastSegment ? QE_END_ROUND : QE_END_ROUND_SQUARE;
-        else if (segment == lastSegment)
-          mode = QE_END_SQUARE_ROUND;
-        DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, mode);
+        if (segment == firstSegment && segment != lastSegment)
+          XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, true);
+        else if (segment == lastSegment && segment != firstSegment)
+          XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, false);
+        else
+          DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip,
+                          segment == firstSegment ? QE_END_ROUND : endMode);
         if (text != nullptr)
           DrawTextAlongLine(*text, previous, v, grey, grey, grey, T, false, *text, width);
       }

@@ -254,19 +254,16 @@ TEST(PainterThickLine, OneRoundAndOneSquareEnd) {
       "......................\n"
       "......................\n";
   struct Case {
-    int x1, x2, mode;
-    const char* picture;
-  } cases[] = {
-      {6, 14, QE_END_ROUND_SQUARE, roundLeft},
-      {14, 6, QE_END_SQUARE_ROUND, roundLeft},
-  };
+    int x1, x2;
+    bool roundFirst;
+  } cases[] = {{6, 14, true}, {14, 6, false}};
   for (const Case& k : cases) {
     Canvas c(22, 11);
-    c.dc.DrawLine(k.x1, 5, k.x2, 5, 4, QE_LINE_FILLED, k.mode);
-    EXPECT_EQ(Picture(c.dc), k.picture) << k.x1 << " " << k.mode;
+    c.dc.DrawLineOneRoundEnd(k.x1, 5, k.x2, 5, 4, QE_LINE_FILLED, k.roundFirst);
+    EXPECT_EQ(Picture(c.dc), roundLeft) << k.x1 << " " << k.roundFirst;
   }
   Canvas dot(9, 9);
-  dot.dc.DrawLine(4, 4, 4, 4, 3, QE_LINE_FILLED, QE_END_SQUARE_ROUND);
+  dot.dc.DrawLineOneRoundEnd(4, 4, 4, 4, 3, QE_LINE_FILLED, false);
   EXPECT_EQ(Picture(dot.dc),
             ".........\n"
             ".........\n"
@@ -666,7 +663,12 @@ TEST(PainterRobustness, RandomPrimitivesStayInside) {
     const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
     const double half = (next() % 3 == 0) ? static_cast<double>(coord()) : (next() % 12) / 2.0;
     switch (next() % 8) {
-      case 0: c.dc.DrawLine(x1, y1, x2, y2, half, 1 + next() % 3, next() % 4); break;
+      case 0:
+        if (next() % 3 == 0)
+          c.dc.DrawLineOneRoundEnd(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2 == 0);
+        else
+          c.dc.DrawLine(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2);
+        break;
       case 1: c.dc.DrawThinLine(x1, y1, x2, y2, next() % 4, next() % 4); break;
       case 2: c.dc.FillRect(x1, y1, x2, y2); break;
       case 3: c.dc.DrawCircle(x1, y1, static_cast<int32_t>(half), next() % 2 == 0); break;
@@ -679,7 +681,7 @@ TEST(PainterRobustness, RandomPrimitivesStayInside) {
         break;
       }
       case 6: c.dc.DrawRect(x1, y1, x2, y2); break;
-      default: c.dc.DrawLine(x1 * 1e6, y1 * 1e-3, x2 * 1e9, y2 * 1e3, half, 1 + next() % 3, next() % 4); break;
+      default: c.dc.DrawLine(x1 * 1e6, y1 * 1e-3, x2 * 1e9, y2 * 1e3, half, 1 + next() % 3, next() % 2); break;
     }
   }
   for (int i = 3; i < c.dc.GetByteCount(); i += 4) ASSERT_EQ(c.dc.GetBits()[i], 0) << i;
