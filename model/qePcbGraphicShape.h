@@ -92,12 +92,19 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   void SetKeepoutFlags(int32_t flags) { m_keepoutFlags = flags; }
   int32_t GetValue2() const { return m_value2; }
   void SetValue2(int32_t value) { m_value2 = value; }
+  // A GDSII path with round ends (PATHTYPE 1), whose stroke the structure
+  // drawing ends round where other paths end square. Held in the second
+  // value, which no other reader sets, so that a saved design keeps it.
+  static constexpr int32_t VALUE2_ROUND_ENDS = 1;
+  bool HasRoundEnds() const { return m_value2 == VALUE2_ROUND_ENDS; }
+  void SetRoundEnds() { m_value2 = VALUE2_ROUND_ENDS; }
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
   bool ISegmentHitsRect(const qeRect& rect) const;
 
-  // Kept for the formats that set them; nothing here reads them.
+  // Kept for the formats that set them; nothing here reads them (but the
+  // round ends above).
   int32_t m_keepoutFlags = 0;
   int32_t m_value2 = 0;
   double m_rotation = 0;

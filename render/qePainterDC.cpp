@@ -281,6 +281,15 @@ void qePainterDC::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, doubl
   }
 }
 
+void qePainterDC::DrawLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
+                                      int type, bool roundFirst) {
+  const bool thick = halfWidth >= 1 && (type == QE_LINE_FILLED || type == QE_LINE_OUTLINE);
+  if (!thick)
+    DrawThinLine(x1, y1, x2, y2);
+  else
+    XThickLineOneRoundEnd(x1, y1, x2, y2, halfWidth, type == QE_LINE_FILLED, roundFirst);
+}
+
 // The clip runs in double: single precision misplaced the clipped ends of
 // lines that start far outside the bitmap by tens of pixels. The box reaches
 // one pixel beyond the top and left edges, as it does beyond the bottom and

@@ -105,6 +105,13 @@ class qePainterDC {
   // Half-width in pixels, type QE_LINE_*, end mode QE_END_*.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, int type,
                 int endMode);
+  // The same with one round end, at the first point (`roundFirst`) or at
+  // the second, and one square end: the outer segment of a path whose other
+  // end joins the next segment (a GDSII path with round ends). The square
+  // end moves outwards as in DrawThickLineByAngle; ends that coincide make
+  // a disc.
+  void DrawLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, int type,
+                           bool roundFirst);
   // One pixel wide; dashed when both lengths are positive. The end pixel is
   // not painted (a line whose ends coincide paints that pixel).
   void DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn = 0,
@@ -185,9 +192,13 @@ class qePainterDC {
   const uint8_t* XBlendTable(int32_t channel);
   void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
                     int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
+  // The outline of a thick line from A to B: a half circle about an end
+  // that is round, its two side points about one that is not.
   void XThickOutline(const qeIntPoint& a, const qeIntPoint& b, int32_t angle, double halfWidth,
-                     int32_t step);
+                     int32_t step, bool roundA = true, bool roundB = true);
   void XDrawOutlineRing(bool filled);
+  void XThickLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth, bool filled,
+                             bool roundFirst);
   void XDisc(int32_t cx, int32_t cy, int32_t r, SpanMode mode);
   // Chords of the part of a very large circle that can reach the bitmap.
   void XArcChords(double cx, double cy, double r);

@@ -77,14 +77,16 @@ int32_t qePainterDC::ToPixel(double value) {
 // ------------------------------------------------------------- thick lines
 
 void qePainterDC::XThickOutline(const qeIntPoint& a, const qeIntPoint& b, int32_t a0,
-                                double w, int32_t step) {
+                                double w, int32_t step, bool roundA, bool roundB) {
   m_points.clear();
   m_points.push_back(AtAngle(a, a0, w));
-  for (int32_t k = a0 / step + 1; k * step < a0 + 180; ++k) m_points.push_back(AtAngle(a, k * step, w));
+  if (roundA)
+    for (int32_t k = a0 / step + 1; k * step < a0 + 180; ++k) m_points.push_back(AtAngle(a, k * step, w));
   m_points.push_back(AtAngle(a, a0 + 180, w));
   m_points.push_back(AtAngle(b, a0 + 180, w));
-  for (int32_t k = (a0 + 180) / step + 1; k * step < a0 + 360; ++k)
-    m_points.push_back(AtAngle(b, k * step, w));
+  if (roundB)
+    for (int32_t k = (a0 + 180) / step + 1; k * step < a0 + 360; ++k)
+      m_points.push_back(AtAngle(b, k * step, w));
   m_points.push_back(AtAngle(b, a0 + 360, w));
   m_points.push_back(m_points.front());
 }
@@ -138,6 +140,32 @@ void qePainterDC::DrawThickLineByAngle(int32_t x1, int32_t y1, int32_t x2, int32
   m_points.push_back(AtAngle(b, a0 + 180, w));
   m_points.push_back(AtAngle(b, a0 + 360, w));
   m_points.push_back(m_points.front());
+  XDrawOutlineRing(filled);
+}
+
+void qePainterDC::XThickLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        double halfWidth, bool filled, bool roundFirst) {
+  if (x1 == x2 && y1 == y2) {
+    DrawThickLine(x1, y1, x2, y2, halfWidth, filled);
+    return;
+  }
+  const double w = std::min(halfWidth, static_cast<double>(kPixelLimit));
+  // Only the square end moves outwards, by the same steps as in
+  // DrawThickLineByAngle, so it meets the next segment as a square end would.
+  qeIntPoint p{x1, y1}, q{x2, y2};
+  double s, c;
+  if (roundFirst) {
+    SinCos(std::atan2(static_cast<double>(y2) - y1, static_cast<double>(x2) - x1) * kDegreesPerRadian, s, c);
+    q = {ToPixel(w * c + x2), ToPixel(w * s + y2)};
+  } else {
+    SinCos(std::atan2(static_cast<double>(y1) - y2, static_cast<double>(x1) - x2) * kDegreesPerRadian, s, c);
+    p = {ToPixel(w * c + x1), ToPixel(w * s + y1)};
+  }
+  qeIntPoint a, b;
+  int32_t a0;
+  ChooseEnds(p, q, a, b, a0);
+  const bool roundA = (a.x == p.x && a.y == p.y) == roundFirst;
+  XThickOutline(a, b, a0, w, ArcStep(w), roundA, !roundA);
   XDrawOutlineRing(filled);
 }
 

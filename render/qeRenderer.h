@@ -308,8 +308,10 @@ class qeRenderer {
                        const qeTransform& T, const qeRect& clip, int endMode);
   // A polygon path of straight and arc segments with a width, in the
   // colour; with text, the text is laid along each visible straight segment.
+  // In a GDSII structure straight segments end square; `roundEnds` rounds
+  // the path's two outer ends there (a path of one point becomes a dot).
   void DrawPath(const qePolygon& path, int lineType, const qeColor& color, const qeTransform& T,
-                const qeString* text, double width);
+                const qeString* text, double width, bool roundEnds = false);
   // The arc from start about centre (its signed radius: negative
   // clockwise) to end; ends within the tolerance make a full ring.
   void DrawArc(const qePoint& start, const qePoint& centre, const qePoint& end, int lineType,
@@ -318,8 +320,9 @@ class qeRenderer {
   void DrawRing(int lineType, const qeTransform& T, const qePoint& centre, double width);
   // A sized shape: voids cut out of the fill (stamped) and drawn with the
   // shape's width, then the fill, then the outline.
+  // `roundEnds` as for DrawPath, for the outline's stroke.
   void DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType, const qeColor& fillColor,
-                    const qeColor& lineColor, const qeTransform& T);
+                    const qeColor& lineColor, const qeTransform& T, bool roundEnds = false);
   // One-pixel lines between consecutive pixel points, and from the first to
   // the last when closed.
   void DrawPolyline(const qeIntPoint* points, int32_t count, bool closed);
@@ -569,6 +572,15 @@ class qeRenderer {
                   const qeRect& clip);
   void XPathText(const qePolygon& path, const qeString& text, int32_t grey, const qeTransform& T,
                  const qeRect& clip, double width);
+  void XDrawDot(const qePoint& point, int lineType, const qeTransform& T, const qeRect& clip, double width);
+  // DrawClippedLine with one round and one square end (the outer segment of
+  // a GDSII path with round ends in a structure).
+  void XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, double y2, double width, int lineType,
+                                   const qeTransform& T, const qeRect& clip, bool roundFirst);
+  // The clipped line's pixel ends (x1, y1, x2, y2, truncated) and half-width
+  // for the painter; false when nothing is drawn.
+  bool XMapClippedLine(double x1, double y1, double x2, double y2, double width, const qeTransform& T,
+                       const qeRect& clip, double line[5]);
 
   // Board graphics (qeRendererGraphics.cpp).
   void XDrawTextBox(const qePcbShape& shape, const qeColor& fillColor, const qeColor& lineColor,

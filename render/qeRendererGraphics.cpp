@@ -158,7 +158,7 @@ void qeRenderer::DrawShape(const qePcbShape& shape, bool filled, int lineType,
     // Board shapes fill as their own flag says, whatever the style; GDSII
     // structures follow the style as well.
     const bool fill = FillsItself(shape) && (!m_structure || filled);
-    DrawGfxShape(shape, fill, lineType, fillColor, lineColor, T);
+    DrawGfxShape(shape, fill, lineType, fillColor, lineColor, T, shape.HasRoundEnds());
     if (IsSelected(shape) && HasReviewOwner(shape)) DrawShapeHandles(shape);
   }
   if (component == nullptr || m_display == nullptr || !m_display->IsComponentLabelOn() ||

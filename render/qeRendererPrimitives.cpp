@@ -338,22 +338,41 @@ int32_t qeRenderer::XFlatten(const qePolygon& polygon, const qeTransform& T) {
 void qeRenderer::DrawClippedLine(double x1, double y1, double x2, double y2, double width,
                                  int lineType, const qeTransform& T, const qeRect& clip,
                                  int endMode) {
-  if (m_painter == nullptr || (x1 == x2 && y1 == y2)) return;
+  double line[5];
+  if (XMapClippedLine(x1, y1, x2, y2, width, T, clip, line))
+    m_painter->DrawLine(line[0], line[1], line[2], line[3], line[4], lineType, endMode);
+}
+
+void qeRenderer::XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, double y2, double width,
+                                             int lineType, const qeTransform& T, const qeRect& clip,
+                                             bool roundFirst) {
+  double line[5];
+  if (XMapClippedLine(x1, y1, x2, y2, width, T, clip, line))
+    m_painter->DrawLineOneRoundEnd(line[0], line[1], line[2], line[3], line[4], lineType, roundFirst);
+}
+
+bool qeRenderer::XMapClippedLine(double x1, double y1, double x2, double y2, double width,
+                                 const qeTransform& T, const qeRect& clip, double line[5]) {
+  if (m_painter == nullptr || (x1 == x2 && y1 == y2)) return false;
   // An end or a width that is no finite number (damaged input) has no line.
-  if (!std::isfinite(x1 + y1 + x2 + y2 + width)) return;
+  if (!std::isfinite(x1 + y1 + x2 + y2 + width)) return false;
   const double sx = T.GetScaleX();
   qeLine piece;
   if (IsFarSegment(x1, y1, x2, y2, sx)) {
-    if (!ClipFar(x1, y1, x2, y2, clip, width)) return;
+    if (!ClipFar(x1, y1, x2, y2, clip, width)) return false;
     piece = qeLine(x1, y1, x2, y2);
   } else if (!qeClipSegment(qeLine(x1, y1, x2, y2), clip.GetMinX(), clip.GetMaxX(),
                             clip.GetMinY(), clip.GetMaxY(), width, piece)) {
-    return;
+    return false;
   }
   const Mapped a = MapPoint(T, piece.start.x, piece.start.y);
   const Mapped b = MapPoint(T, piece.end.x, piece.end.y);
-  const double half = std::trunc(sx * width * 0.5);
-  m_painter->DrawLine(a.x, a.y, b.x, b.y, half, lineType, endMode);
+  line[0] = a.x;
+  line[1] = a.y;
+  line[2] = b.x;
+  line[3] = b.y;
+  line[4] = std::trunc(sx * width * 0.5);
+  return true;
 }
 
 void qeRenderer::DrawRectOutline(const qeRect& rect, double penWidth) {

@@ -22,6 +22,33 @@ bool OverlapsStrictly(const qePoint& a, const qePoint& b, const qeRect& r) {
          std::min(a.y, b.y) < r.GetMaxY() && std::max(a.y, b.y) > r.GetMinY();
 }
 
+// The first and the last segment of the path that draw anything (counted
+// as DrawPath walks them: a straight edge or an arc, its centre and end);
+// false when there is none, as for a path of one point.
+bool OuterSegments(const qePolygon& path, int32_t& first, int32_t& last) {
+  first = last = -1;
+  if (path.GetCount() < 2) return false;
+  const auto* node = path.GetVertices().GetHead();
+  qePoint previous = node->value;
+  for (int32_t segment = 0; (node = node->next) != nullptr; ++segment) {
+    const qePoint& v = node->value;
+    bool draws = false;
+    if (!v.IsArc()) {
+      draws = !(v.x == previous.x && v.y == previous.y);
+      previous = v;
+    } else {
+      if (node->next == nullptr) break;
+      node = node->next;
+      draws = !previous.IsNear(kArcEndsNear, node->value);
+      previous = node->value;
+    }
+    if (!draws) continue;
+    if (first < 0) first = segment;
+    last = segment;
+  }
+  return first >= 0;
+}
+
 bool IsClosedPath(const qePolygon& polygon) {
   return polygon.IsCircle() ||
          (polygon.GetCount() >= 4 && polygon.GetAt(0) == polygon.GetAt(polygon.GetCount() - 1));
@@ -57,7 +84,7 @@ qeRect Grown(const qeRect& r, double by) {
 // ------------------------------------------------------------------- paths
 
 void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& color,
-                          const qeTransform& T, const qeString* text, double width) {
+                          const qeTransform& T, const qeString* text, double width, bool roundEnds) {
   if (m_painter == nullptr || path.GetCount() == 0) return;
   const double hw = width / 2;
   qeRect clip = XWorldRectOf(T);
@@ -75,15 +102,31 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
     if (text != nullptr && path.GetCount() >= 2) XPathText(path, *text, grey, T, clip, width);
     return;
   }
-  if ((lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE) || path.GetCount() < 2) return;
+  if (lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE) return;
   const int endMode = m_structure ? QE_END_SQUARE : QE_END_ROUND;
+  // Round outer ends on square joins: only the first and the last segment
+  // that draw anything change their outer end. Elsewhere every end is
+  // round already.
+  const bool rounding = roundEnds && endMode == QE_END_SQUARE;
+  int32_t firstSegment = -1, lastSegment = -1;
+  if (rounding && !OuterSegments(path, firstSegment, lastSegment)) {
+    XDrawDot(path.GetAt(0), lineType, T, clip, width);
+    return;
+  }
+  if (path.GetCount() < 2) return;
   const auto* node = path.GetVertices().GetHead();
   qePoint previous = node->value;
-  for (node = node->next; node != nullptr; node = node->next) {
+  for (int32_t segment = 0; (node = node->next) != nullptr; ++segment) {
     const qePoint& v = node->value;
     if (!v.IsArc()) {
       if (OverlapsStrictly(previous, v, clip)) {
-        DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, endMode);
+        if (segment == firstSegment && segment != lastSegment)
+          XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, true);
+        else if (segment == lastSegment && segment != firstSegment)
+          XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, false);
+        else
+          DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip,
+                          segment == firstSegment ? QE_END_ROUND : endMode);
         if (text != nullptr)
           DrawTextAlongLine(*text, previous, v, grey, grey, grey, T, false, *text, width);
       }
@@ -97,6 +140,17 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
       DrawArc(previous, v, end, lineType, T, width);
     previous = end;
   }
+}
+
+// A path that never leaves its first point, drawn round: a dot of its
+// width, as its round ends meet.
+void qeRenderer::XDrawDot(const qePoint& point, int lineType, const qeTransform& T, const qeRect& clip,
+                          double width) {
+  if (!qeIsRectOverlapping(qeRect(point.x, point.y, point.x, point.y), clip)) return;
+  double x, y;
+  MapTrunc(T, point, x, y);
+  const int32_t px = qePainterDC::ToPixel(x), py = qePainterDC::ToPixel(y);
+  m_painter->DrawLine(px, py, px, py, std::trunc(T.GetScaleX() * width * 0.5), lineType, QE_END_ROUND);
 }
 
 void qeRenderer::XPathText(const qePolygon& path, const qeString& text, int32_t grey,
@@ -121,7 +175,7 @@ void qeRenderer::XPathText(const qePolygon& path, const qeString& text, int32_t 
 
 void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType,
                               const qeColor& fillColor, const qeColor& lineColor,
-                              const qeTransform& T) {
+                              const qeTransform& T, bool roundEnds) {
   if (m_painter == nullptr) return;
   const double width = shape.width, sx = T.GetScaleX();
   const qeRect clip = XClipRect(T, width);
@@ -157,7 +211,7 @@ void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType
     XDrawBufferPolyline(T, XFlatten(*outline, T), IsClosedPath(*outline));
   } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) &&
              (!filled || width != 0 || !painted)) {
-    DrawPath(*outline, lineType, lineColor, T, nullptr, width);
+    DrawPath(*outline, lineType, lineColor, T, nullptr, width, roundEnds);
   }
   m_painter->SetStampMode(previousStamp);
 }

@@ -80,14 +80,17 @@ const Scene& TheScene() {
   return scene;
 }
 
-void PaintOurs(qePainterDC& dc, bool lines, bool polygons) {
+void PaintOurs(qePainterDC& dc, bool lines, bool polygons, bool oneRoundEnd = false) {
   const Scene& s = TheScene();
   dc.Clear(0, 0, 0);
   dc.SetAlpha(204);
   if (lines)
     for (const Line& l : s.lines) {
       dc.SetColor(kPalette[l.colour][0], kPalette[l.colour][1], kPalette[l.colour][2]);
-      dc.DrawLine(l.x1, l.y1, l.x2, l.y2, l.half, QE_LINE_FILLED, QE_END_ROUND);
+      if (oneRoundEnd)
+        dc.DrawLineOneRoundEnd(l.x1, l.y1, l.x2, l.y2, l.half, QE_LINE_FILLED, true);
+      else
+        dc.DrawLine(l.x1, l.y1, l.x2, l.y2, l.half, QE_LINE_FILLED, QE_END_ROUND);
     }
   if (polygons)
     for (const Polygon& p : s.polygons) {
@@ -96,11 +99,11 @@ void PaintOurs(qePainterDC& dc, bool lines, bool polygons) {
     }
 }
 
-void RunOurs(benchmark::State& state, bool lines, bool polygons) {
+void RunOurs(benchmark::State& state, bool lines, bool polygons, bool oneRoundEnd = false) {
   auto text = plat::CreateFixedTextEngine();
   qePainterDC dc(text.get(), kWidth, kHeight);
   for (auto _ : state) {
-    PaintOurs(dc, lines, polygons);
+    PaintOurs(dc, lines, polygons, oneRoundEnd);
     benchmark::DoNotOptimize(dc.GetBits());
   }
 }
@@ -108,9 +111,14 @@ void RunOurs(benchmark::State& state, bool lines, bool polygons) {
 void BM_PainterLines(benchmark::State& state) { RunOurs(state, true, false); }
 void BM_PainterPolygons(benchmark::State& state) { RunOurs(state, false, true); }
 void BM_PainterScene(benchmark::State& state) { RunOurs(state, true, true); }
+// The outer segments of GDSII paths with round ends: one round and one
+// square end (cairo has one cap for both ends: its round-capped lines are
+// the peer).
+void BM_PainterLinesOneRoundEnd(benchmark::State& state) { RunOurs(state, true, false, true); }
 BENCHMARK(BM_PainterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterLinesOneRoundEnd)->Unit(benchmark::kMillisecond);
 
 #ifdef NORVANE_HAVE_CAIRO
 

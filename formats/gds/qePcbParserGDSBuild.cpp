@@ -243,7 +243,8 @@ int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
 
 // How far a path's ends reach past its first and last point: half the
 // width for square ends (type 2), the given extensions for type 4; flush
-// ends (type 0, and round ends, which the board cannot draw) reach nowhere.
+// ends (type 0) and round ends (type 1, a half circle drawn about the end
+// point) reach nowhere.
 void PathExtensions(const stELEMENT_GDS& e, double& begin, double& end) {
   begin = end = 0;
   if (e.pathType == 2) begin = end = e.width / 2;
@@ -283,6 +284,7 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   if (e.kind == kPath) {
     shape->filled = 0;
     shape->width = e.width;
+    if (e.pathType == 1) shape->SetRoundEnds();
   }
   m_currentStructure->AddChild(shape);
 }

@@ -237,6 +237,45 @@ TEST(PainterThickLine, RoundAndSquareEnds) {
             ".............\n");
 }
 
+// One round and one square end (the outer ends of a GDSII path with round
+// ends): the round cap as in the round line, the square end moved out as in
+// the square one, whichever way the line runs; ends that coincide a disc.
+TEST(PainterThickLine, OneRoundAndOneSquareEnd) {
+  const char* roundLeft =
+      "......................\n"
+      "......................\n"
+      "...###############....\n"
+      "..################....\n"
+      "..################....\n"
+      "..################....\n"
+      "..################....\n"
+      "...###############....\n"
+      "....##############....\n"
+      "......................\n"
+      "......................\n";
+  struct Case {
+    int x1, x2;
+    bool roundFirst;
+  } cases[] = {{6, 14, true}, {14, 6, false}};
+  for (const Case& k : cases) {
+    Canvas c(22, 11);
+    c.dc.DrawLineOneRoundEnd(k.x1, 5, k.x2, 5, 4, QE_LINE_FILLED, k.roundFirst);
+    EXPECT_EQ(Picture(c.dc), roundLeft) << k.x1 << " " << k.roundFirst;
+  }
+  Canvas dot(9, 9);
+  dot.dc.DrawLineOneRoundEnd(4, 4, 4, 4, 3, QE_LINE_FILLED, false);
+  EXPECT_EQ(Picture(dot.dc),
+            ".........\n"
+            ".........\n"
+            ".#####...\n"
+            ".#####...\n"
+            ".######..\n"
+            ".#####...\n"
+            ".#####...\n"
+            ".........\n"
+            ".........\n");
+}
+
 TEST(PainterPolygon, HalfOpenSquareAndVoid) {
   Canvas c(30, 30);
   const qeIntPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
@@ -624,7 +663,12 @@ TEST(PainterRobustness, RandomPrimitivesStayInside) {
     const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
     const double half = (next() % 3 == 0) ? static_cast<double>(coord()) : (next() % 12) / 2.0;
     switch (next() % 8) {
-      case 0: c.dc.DrawLine(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2); break;
+      case 0:
+        if (next() % 3 == 0)
+          c.dc.DrawLineOneRoundEnd(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2 == 0);
+        else
+          c.dc.DrawLine(x1, y1, x2, y2, half, 1 + next() % 3, next() % 2);
+        break;
       case 1: c.dc.DrawThinLine(x1, y1, x2, y2, next() % 4, next() % 4); break;
       case 2: c.dc.FillRect(x1, y1, x2, y2); break;
       case 3: c.dc.DrawCircle(x1, y1, static_cast<int32_t>(half), next() % 2 == 0); break;

@@ -192,3 +192,44 @@ TEST(Structures, AHugeArrayVisitsOnlyWhatReachesTheBitmap) {
     EXPECT_EQ(pictures[0], pictures[1]);
   }
 }
+
+// GDSII paths 40 wide: a flush path ends square in a structure; a path with
+// round ends ends in half circles about its end points while its joins stay
+// square, a path of one point is a dot, and a repeated end point takes its
+// direction from the point before.
+TEST(Structures, RoundEndedPathsEndInHalfCircles) {
+  GdsScene scene;
+  auto path = [&scene](std::initializer_list<qePoint> points, bool round) {
+    auto* shape = new qePcbShape();
+    auto* outline = new qePolygon();
+    for (const qePoint& p : points) outline->AddPoint(p, true);
+    outline->UpdateBounds();
+    shape->SetOutline(outline);
+    shape->filled = 0;
+    shape->width = 40;
+    shape->SetLayer(1);
+    if (round) shape->SetRoundEnds();
+    shape->XUpdateBoundBox();
+    scene.board.AddChild(shape);
+  };
+  path({{40, 175}, {100, 175}}, false);
+  path({{40, 125}, {100, 125}}, true);
+  path({{40, 75}, {100, 75}, {100, 20}}, true);
+  path({{165, 165}}, true);
+  path({{150, 40}, {175, 65}, {175, 65}}, true);
+  scene.Draw();
+  // 15 beyond an end along the path is inside its cap; 17 beyond and 17
+  // aside is inside a square end but outside a round one.
+  struct Probe {
+    double x, y;
+    bool painted;
+  } probes[] = {
+      {25, 175, true},  {23, 158, true},  {117, 158, true},                      // square ends
+      {25, 125, true},  {23, 108, false}, {115, 125, true},  {117, 108, false},  // round ends
+      {25, 75, true},   {23, 58, false},  {117, 92, true},                       // square join
+      {100, 5, true},   {117, 3, false},  {83, 3, false},                        // round end
+      {165, 165, true}, {178, 165, true}, {182, 182, false},                     // dot
+      {139, 29, true},  {126, 40, false}, {185, 75, true},   {175, 89, false},   // slanted
+  };
+  for (const Probe& p : probes) EXPECT_EQ(scene.At(p.x, p.y), p.painted) << p.x << ", " << p.y;
+}

@@ -6,7 +6,13 @@
 #
 # Lines, in database units: "place CELL X Y" per array element and
 # "path TYPE L B R T" per path.
+import os
+import sys
+
 import pya
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from klayout_common import path_type  # noqa: E402
 
 layout = pya.Layout()
 layout.read(src)
@@ -22,8 +28,6 @@ for li in layout.layer_indexes():
     for s in top.shapes(li).each():
         if s.is_path():
             p = s.path
-            kind = 1 if p.round else (0 if p.bgn_ext == 0 and p.end_ext == 0 else 4)
-            if p.bgn_ext == p.width // 2 and p.end_ext == p.width // 2 and not p.round:
-                kind = 2
+            kind = path_type(p)
             b = s.bbox()
             print("path %d %d %d %d %d" % (kind, b.left, b.bottom, b.right, b.top))

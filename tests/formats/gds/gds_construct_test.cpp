@@ -1,8 +1,9 @@
 // GDSII constructs whose geometry KLayout places differently from a plain
 // reading of the records: arrays whose steps leave the axes, and path end
-// types. The fixture is written record by record by
-// tools/gds/make_construct_fixture.py; KLayout's placements and boxes come
-// from tools/gds/klayout_constructs.py (data/klayout_constructs.txt).
+// types. The fixtures are written record by record by
+// tools/gds/make_construct_fixture.py and make_round_ends_fixture.py;
+// KLayout's placements and boxes come from tools/gds/klayout_constructs.py
+// and klayout_paths.py (data/klayout_constructs.txt, klayout_round_ends.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,21 +83,65 @@ TEST(GdsConstructs, ArraysAndPathEndsAsKlayoutPlacesThem) {
   std::sort(want.begin(), want.end());
   EXPECT_EQ(ours, want);
 
-  // Horizontal paths from x 0 to 300: the ends reach as KLayout's boxes do,
-  // except round ends, which are drawn flush here.
+  // Horizontal paths from x 0 to 300: the ends reach as KLayout's boxes do.
+  // Round ends keep the flush outline; the half circles drawn about its end
+  // points reach as far as KLayout's, which is the shape's box.
   const auto shapes = GdsBoard::Of<qePcbShape>(top, QE_TYPE_PCBSHAPE);
   ASSERT_EQ(shapes.size(), 4u);
   const int types[4] = {0, 1, 2, 4};
   for (size_t k = 0; k < shapes.size(); ++k) {
     SCOPED_TRACE(types[k]);
-    const qeRect box = shapes[k]->GetOutline()->GetBounds();
-    const std::vector<long>& theirs = facts.pathBoxes.at(types[k]);
-    const long flushLeft = 0, flushRight = 300;
     const bool round = types[k] == 1;
-    EXPECT_EQ(std::lround(box.GetMinX() * toDb), round ? flushLeft : theirs[0]);
-    EXPECT_EQ(std::lround(box.GetMaxX() * toDb), round ? flushRight : theirs[2]);
+    EXPECT_EQ(shapes[k]->HasRoundEnds(), round);
+    const qeRect box = round ? shapes[k]->GetBoundRect() : shapes[k]->GetOutline()->GetBounds();
+    const std::vector<long>& theirs = facts.pathBoxes.at(types[k]);
+    EXPECT_EQ(std::lround(box.GetMinX() * toDb), theirs[0]);
+    EXPECT_EQ(std::lround(box.GetMaxX() * toDb), theirs[2]);
     EXPECT_EQ(std::lround(shapes[k]->width * toDb), theirs[3] - theirs[1]);
   }
+}
+
+// Paths with round ends, written by hand (tools/gds/make_round_ends_fixture.py):
+// straight, slanted, bent, of one point, with a repeated end point; each
+// shape's box is the box of the outline KLayout draws for it
+// (data/klayout_round_ends.txt). The flush and square paths beside them do
+// not take round ends.
+TEST(GdsConstructs, RoundEndsReachAsKlayoutDrawsThem) {
+  std::map<std::pair<long, long>, std::vector<long>> theirs;  // first point -> type, box
+  std::istringstream in(DataFile("klayout_round_ends.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    std::vector<long> v(7);
+    if (!(words >> kind) || kind != "path") continue;
+    for (long& x : v) words >> x;
+    theirs[{v[1], v[2]}] = {v[0], v[3], v[4], v[5], v[6]};
+  }
+  ASSERT_EQ(theirs.size(), 7u);
+  GdsBoard b;
+  b.Read(DataFile("round_ends.gds"));
+  const double toDb = 1 / b.scale;
+  const auto shapes = GdsBoard::Of<qePcbShape>(b.Structure("TOP"), QE_TYPE_PCBSHAPE);
+  ASSERT_EQ(shapes.size(), 7u);
+  auto db = [toDb](double v) { return std::lround(v * toDb); };
+  // Round ends leave the outline's points where the stream put them, so the
+  // first point finds KLayout's path.
+  int32_t round = 0;
+  for (const qePcbShape* shape : shapes) {
+    if (!shape->HasRoundEnds()) continue;
+    ++round;
+    const qePoint first = shape->GetOutline()->GetAt(0);
+    const auto found = theirs.find({db(first.x), db(first.y)});
+    ASSERT_NE(found, theirs.end()) << first.x << ", " << first.y;
+    const std::vector<long>& t = found->second;
+    EXPECT_EQ(t[0], 1) << found->first.first << ", " << found->first.second;
+    const qeRect box = shape->GetBoundRect();
+    EXPECT_EQ((std::vector<long>{db(box.GetMinX()), db(box.GetMinY()), db(box.GetMaxX()), db(box.GetMaxY())}),
+              (std::vector<long>{t[1], t[2], t[3], t[4]}))
+        << found->first.first << ", " << found->first.second;
+  }
+  EXPECT_EQ(round, 5);
 }
 
 TEST(GdsConstructs, ObliqueArrayTooLargeToSplitKeepsItsAxes) {
