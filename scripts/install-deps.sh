@@ -38,6 +38,9 @@ packages+=(shellcheck)
 # gds_vs_klayout_*, the stream benchmark's peer) and wrote one of them;
 # gdspy (tools/gds/make_fixtures.py) wrote the others.
 packages+=(klayout python3-gdspy)
+# The net-length engine's shortest lengths are checked against networkx's
+# Dijkstra over a dump of the same trace graphs (ctest net_length_networkx).
+packages+=(python3-networkx)
 # Printing to PDF: pdfinfo and pdftoppm open and render the printed
 # documents in the tests (ctest printview_pdf, the view's print tests).
 packages+=(poppler-utils)

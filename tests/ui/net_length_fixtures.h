@@ -51,12 +51,14 @@ struct NetLengthDesign {
   std::unique_ptr<qeMgrLayer> layers = std::make_unique<qeMgrLayer>();
   std::unique_ptr<qeMgrPcbLib> library = std::make_unique<qeMgrPcbLib>();
   std::unique_ptr<qeMgrNet> nets = std::make_unique<qeMgrNet>();
+  std::unique_ptr<qeMgrPart> parts = std::make_unique<qeMgrPart>();
   std::unique_ptr<qeLibBoard> board = std::make_unique<qeLibBoard>();
 
   void Attach() {
     board->SetLayerManager(layers.get());
     board->SetLibraryManager(library.get());
     board->SetNetManager(nets.get());
+    board->SetPartManager(parts.get());
   }
 };
 
