@@ -20,7 +20,7 @@ int32_t qeFillSyntheticBoard(qeLibBoard& board, int32_t objects, bool outline = 
 
 // What qeFillSyntheticNetBoard lays out.
 struct stSyntheticNets {
-  // Ordinary nets, each of 2 to 8 through-hole pins on four-pin parts, in
+  // Ordinary nets, each of 2 to 8 through-hole pins on two-pin parts, in
   // cells of a grid: a routed comb (trunk on the top layer, branches to the
   // pins, every other one dropping through a via to an inner layer, some
   // with a jog) with shortcuts between trunk points.

@@ -118,11 +118,11 @@ class NetBoardBuilder {
     m_board.AddChild(component);
   }
 
-  // An IC of four pins: the first on the net, the others unconnected and
-  // never in line with it.
+  // An IC of two pins: the first on the net, the other unconnected and
+  // never in line with it (so no series rule takes it for a passive part).
   void Ic(const std::string& net, double x, double y) {
     static const char* const kKinds[] = {"QFP44", "SOIC8", "TSSOP14", "BGA64"};
-    AddPart("U", kKinds[Next(4)], {{net, {x, y}}, {"", {x + 7, y + 211}}, {"", {x + 17, y + 223}}, {"", {x + 29, y + 241}}});
+    AddPart("U", kKinds[Next(4)], {{net, {x, y}}, {"", {x + 7, y + 211}}});
   }
 
   void Segments(const std::string& net, int32_t layer, std::initializer_list<qePoint> points) {
@@ -164,7 +164,9 @@ class NetBoardBuilder {
   void Comb(int32_t n, double cx, double cy) {
     const std::string net = "N" + std::to_string(n);
     Register(net);
-    const int32_t pins = 2 + static_cast<int32_t>(Next(7));
+    // Most nets join two or three pins, a few up to eight.
+    static const int32_t kPins[20] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 6, 7, 8};
+    const int32_t pins = kPins[Next(20)];
     const bool unrouted = (n + m_what.seed) % 4 == 3;
     const bool series = m_what.seriesParts && n % 5 == 0 && pins >= 3;
     std::vector<double> xs;

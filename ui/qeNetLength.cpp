@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/qeMsg.h"
 #include "model/qeCadPart.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr double kTolerance = 4e-6;
 constexpr int32_t kAnyLayer = 0x60001000;
-// Cell size of the index of trace ends; far above the tolerance, so a point
-// and its neighbours within the tolerance lie in at most four cells.
-constexpr double kCell = 0.01;
 
 bool SamePoint(const qePoint& a, const qePoint& b) {
   return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance;
@@ -42,20 +40,6 @@ int32_t LayerAtEnd(const qeNetSeg& segment, int end) {
 
 bool IsSegmentCode(uint32_t code) { return code >= QE_TYPE_NETSEG && code <= QE_TYPE_NETSEGARC; }
 
-struct CellKey {
-  int64_t x, y;
-  bool operator==(const CellKey& o) const { return x == o.x && y == o.y; }
-};
-struct CellHash {
-  size_t operator()(const CellKey& k) const {
-    return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL) ^ std::hash<int64_t>()(k.y);
-  }
-};
-
-CellKey CellOf(double x, double y) {
-  return CellKey{static_cast<int64_t>(std::floor(x / kCell)), static_cast<int64_t>(std::floor(y / kCell))};
-}
-
 }  // namespace
 
 // The walkable traces of one net for one run: the net's traces and one
@@ -63,12 +47,20 @@ CellKey CellOf(double x, double y) {
 // an index from end points to traces. A walk asks the index for the traces
 // that may start at its point instead of testing every trace of the net.
 struct qeNetLengthWalkNet {
+  struct End {
+    double x, y;
+    int32_t trace;
+    bool operator<(const End& o) const { return x < o.x || (x == o.x && trace < o.trace); }
+  };
+
   qeContainerVector<qeNetTrace*> traces;
   std::vector<double> lengths;
   // The last distance to a target computed for each trace; written into the
   // traces' attributes at the end of the run. NaN: never computed.
   std::vector<double> distances;
-  std::unordered_map<CellKey, std::vector<int32_t>, CellHash> ends;
+  // The ends of every trace's first and last segments, by x.
+  std::vector<End> ends;
+  bool sorted = true;
 
   void Add(qeNetTrace* trace) {
     const int32_t index = traces.GetCount();
@@ -81,26 +73,22 @@ struct qeNetLengthWalkNet {
     distances.push_back(std::nan(""));
     const qeNetSeg* first = segments.GetAt(0);
     const qeNetSeg* last = segments.GetAt(segments.GetCount() - 1);
-    for (const qeNetSeg* s : {first, last}) {
-      if (s == nullptr) continue;
-      for (const qePoint* p : {&s->start, &s->end}) {
-        std::vector<int32_t>& cell = ends[CellOf(p->x, p->y)];
-        if (cell.empty() || cell.back() != index) cell.push_back(index);
-      }
-    }
+    for (const qeNetSeg* s : {first, last})
+      for (const qePoint* p : {&s->start, &s->end}) ends.push_back(End{p->x, p->y, index});
+    sorted = false;
   }
 
   // The traces with an end of their first or last segment near the point,
   // in list order.
-  void Near(const qePoint& point, std::vector<int32_t>& out) const {
+  void Near(const qePoint& point, std::vector<int32_t>& out) {
+    if (!sorted) {
+      std::sort(ends.begin(), ends.end());
+      sorted = true;
+    }
     out.clear();
-    const CellKey low = CellOf(point.x - kTolerance, point.y - kTolerance);
-    const CellKey high = CellOf(point.x + kTolerance, point.y + kTolerance);
-    for (int64_t x = low.x; x <= high.x; ++x)
-      for (int64_t y = low.y; y <= high.y; ++y) {
-        const auto found = ends.find(CellKey{x, y});
-        if (found != ends.end()) out.insert(out.end(), found->second.begin(), found->second.end());
-      }
+    auto it = std::lower_bound(ends.begin(), ends.end(), End{point.x - kTolerance, 0, -1});
+    for (; it != ends.end() && it->x < point.x + kTolerance; ++it)
+      if (std::fabs(it->y - point.y) < kTolerance && std::fabs(it->x - point.x) < kTolerance) out.push_back(it->trace);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
@@ -134,15 +122,25 @@ void qeNetLength::Run() {
   Clear();
   if (board == nullptr) return;
   m_conductorCount = board->GetConductorLayerCount();
-  netPins = std::make_unique<qeNetIndex<qeInstPin>>();
-  board->MapNetPins(*netPins);
-  if (mode == MODE_CONNECTION)
-    MeasureConnections();
-  else if (mode == MODE_SEGMENT)
+  if (mode == MODE_CONNECTION) {
+    const NameSet names = CollectSelectedNames();
+    // Segment mode reads no pins; Connection mode maps every pin once unless
+    // a scan per net is cheaper.
+    m_scanNets = names.size() <= MAX_SCANNED_NETS;
+    if (!m_scanNets) {
+      netPins = std::make_unique<qeNetIndex<qeInstPin>>();
+      board->MapNetPins(*netPins);
+    }
+    MeasureConnections(names);
+  } else if (mode == MODE_SEGMENT) {
     MeasureSegments();
+  }
   Finish();
-  for (auto it = netPins->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
+  if (netPins != nullptr)
+    for (auto it = netPins->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   netPins.reset();
+  m_scannedPins.clear();
+  m_scanNets = false;
   if (netSegments != nullptr)
     for (auto it = netSegments->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   netSegments.reset();
@@ -192,7 +190,26 @@ void qeNetLength::SelectResultItem(const qeString& key, int32_t index) {
 }
 
 const qeNetLength::PinList* qeNetLength::PinsOf(const qeString& netName) const {
-  return netPins != nullptr ? netPins->Lookup(netName) : nullptr;
+  if (netPins != nullptr) return netPins->Lookup(netName);
+  if (!m_scanNets || board == nullptr) return nullptr;
+  // The list MapNetPins would make for this name, by one scan.
+  const std::string key(static_cast<const char*>(netName));
+  const auto known = m_scannedPins.find(key);
+  if (known != m_scannedPins.end()) return known->second.get();
+  auto pins = std::make_unique<PinList>();
+  const auto& children = board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* component = static_cast<const qeInstComp*>(child);
+    if (!component->IsPlaced()) continue;
+    const auto& own = component->GetPins();
+    for (int32_t k = 0; k < own.GetCount(); ++k)
+      if (qeInstPin* pin = own.GetAt(k); pin != nullptr && pin->GetNetNameRef() == netName) pins->Add(pin);
+  }
+  PinList* result = pins->GetCount() > 0 ? pins.get() : nullptr;
+  m_scannedPins.emplace(key, std::move(pins));
+  return result;
 }
 
 qeNetLength::ItemVector* qeNetLength::GroupFor(const qeString& key) {
@@ -218,11 +235,11 @@ qeNetLengthResultItem* qeNetLength::NewItem(ItemVector* group, qeInstPin* start,
 
 // ------------------------------------------------------- connection mode
 
-void qeNetLength::MeasureConnections() {
-  qeMgrNet* nets = board->GetNetManager();
-  const qeMgrObjCad::ObjectList* selection = board->GetSelectionManager().GetList(1);
-  if (nets == nullptr || selection == nullptr || selection->GetCount() == 0) return;
+qeNetLength::NameSet qeNetLength::CollectSelectedNames() const {
   NameSet names;
+  const qeMgrNet* nets = board->GetNetManager();
+  const qeMgrObjCad::ObjectList* selection = board->GetSelectionManager().GetList(1);
+  if (nets == nullptr || selection == nullptr) return names;
   for (auto* node = selection->GetHead(); node != nullptr; node = node->next) {
     const qeObjCad* object = node->value;
     if (object == nullptr) continue;
@@ -242,8 +259,17 @@ void qeNetLength::MeasureConnections() {
     const qeString registered = net->GetNetName();
     if (!IsPowerNet(registered)) names.insert(registered);
   }
+  return names;
+}
+
+void qeNetLength::MeasureConnections(const NameSet& names) {
+  qeMgrNet* nets = board->GetNetManager();
+  const qeMgrObjCad::ObjectList* selection = board->GetSelectionManager().GetList(1);
+  if (nets == nullptr || selection == nullptr || selection->GetCount() == 0) return;
+  m_selectedParts = std::make_unique<std::vector<const qeInstComp*>>(SelectedParts());
   for (const qeString& name : names)
     if (const qeCadNet* net = nets->FindNet(name)) MeasureNet(net);
+  m_selectedParts.reset();
   if (includeSeriesComponents) RemoveSupersededItems();
 }
 
@@ -398,33 +424,52 @@ void qeNetLength::IndexWalkableTraces() {
   }
 }
 
+void qeNetLength::ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const {
+  const auto& children = board->GetChildren();
+  const qeString name(key.c_str());
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if ((code == QE_TYPE_NETTRACE && qeNetNamesEqual(static_cast<qeNetTrace*>(child)->GetNetName(), name)) ||
+        (code == QE_TYPE_NETSEGGUIDE && qeNetNamesEqual(static_cast<qeNetSegGuide*>(child)->GetNetName(), name)))
+      found.push_back(child);
+  }
+}
+
 qeNetLengthWalkNet* qeNetLength::CollectNetTraces(const qeString& netName) {
   if (qeNetNameIsEmpty(netName)) return nullptr;
   const std::string key = qeFoldNetName(netName);
   const auto known = netTraces.find(key);
   if (known != netTraces.end()) return known->second.get();
-  if (m_walkIndex == nullptr) IndexWalkableTraces();
+  std::vector<qeCadPcb*> scanned;
+  const std::vector<qeCadPcb*>* children = &scanned;
+  if (m_scanNets) {
+    ScanWalkableTraces(key, scanned);
+  } else {
+    if (m_walkIndex == nullptr) IndexWalkableTraces();
+    const auto found = m_walkIndex->find(key);
+    if (found != m_walkIndex->end()) children = &found->second;
+  }
   auto net = std::make_unique<qeNetLengthWalkNet>();
-  const auto found = m_walkIndex->find(key);
-  if (found != m_walkIndex->end())
-    for (qeCadPcb* child : found->second) {
-      if (child->GetTypeCode() == QE_TYPE_NETTRACE) {
-        auto* trace = static_cast<qeNetTrace*>(child);
-        if (trace->GetSegments().GetCount() > 0 && trace->GetSegments().GetAt(0) != nullptr &&
-            trace->GetSegments().GetAt(trace->GetSegments().GetCount() - 1) != nullptr)
-          net->Add(trace);
-        continue;
-      }
-      // An unrouted connection is walked like a routed one: its guide
-      // becomes a trace of its own.
-      auto* guide = static_cast<qeNetSegGuide*>(child);
-      auto* trace = new qeNetTrace();
-      trace->SetNetName(guide->GetNetName());
-      trace->SetLayer(guide->GetLayer());
-      trace->AddSegment(guide);
-      m_guideTraces.push_back(trace);
-      net->Add(trace);
+  for (qeCadPcb* child : *children) {
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE) {
+      auto* trace = static_cast<qeNetTrace*>(child);
+      if (trace->GetSegments().GetCount() > 0 && trace->GetSegments().GetAt(0) != nullptr &&
+          trace->GetSegments().GetAt(trace->GetSegments().GetCount() - 1) != nullptr)
+        net->Add(trace);
+      continue;
     }
+    // An unrouted connection is walked like a routed one: its guide
+    // becomes a trace of its own.
+    auto* guide = static_cast<qeNetSegGuide*>(child);
+    auto* trace = new qeNetTrace();
+    trace->SetNetName(guide->GetNetName());
+    trace->SetLayer(guide->GetLayer());
+    trace->AddSegment(guide);
+    m_guideTraces.push_back(trace);
+    net->Add(trace);
+  }
   qeNetLengthWalkNet* result = net.get();
   netTraces.emplace(key, std::move(net));
   return result;

@@ -49,7 +49,7 @@ class qeNetLength {
   static constexpr int MAX_DEPTH = 200;
   // Traces one search may step onto before it gives up on a target: a mesh
   // of routing has more simple paths than any run can try.
-  static constexpr int32_t DEFAULT_EXPANSION_LIMIT = 200000;
+  static constexpr int32_t DEFAULT_EXPANSION_LIMIT = 100000;
 
   qeNetLength();
   qeNetLength(const qeNetLength&) = delete;
@@ -126,7 +126,10 @@ class qeNetLength {
  private:
   using WalkNetMap = std::map<std::string, std::unique_ptr<qeNetLengthWalkNet>>;
 
-  void MeasureConnections();
+  // The registered, non-power names of the selected nets, pins, vias and
+  // segments.
+  NameSet CollectSelectedNames() const;
+  void MeasureConnections(const NameSet& names);
   void MeasureNet(const qeCadNet* net);
   void MeasureSegments();
   void Finish();
@@ -135,10 +138,14 @@ class qeNetLength {
   qeNetLengthResultItem* NewItem(ItemVector* group, qeInstPin* start, const qeString& netName,
                                  const qeString& name, const qeContainerVector<qeString>& names);
   const PinList* PinsOf(const qeString& netName) const;
+  // The selected parts, most pins first (selection order on equal counts).
+  std::vector<const qeInstComp*> SelectedParts() const;
 
   // The traces and guides a walk of the net may use, built once per run.
   qeNetLengthWalkNet* CollectNetTraces(const qeString& netName);
   void IndexWalkableTraces();
+  // The traces and guides of one folded name, in child order.
+  void ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const;
   // One search from a pin towards a target pin.
   void WalkFrom(qeInstPin* from, qeInstPin* target, qeInstPin* start, qeNetLengthResultItem* item,
                 ItemVector* group, qeNetLengthWalkNet* net, const qeContainerVector<qeNetTrace*>& path);
@@ -158,6 +165,14 @@ class qeNetLength {
   // The board's traces and guides by folded net name, built on the first
   // walk of a run so that a run over every net visits the children once.
   std::unique_ptr<std::map<std::string, std::vector<qeCadPcb*>>> m_walkIndex;
+  // A run over a few nets finds the pins and traces of each net it needs by
+  // one scan of the board; a run over many maps them all at once.
+  static constexpr size_t MAX_SCANNED_NETS = 16;
+  bool m_scanNets = false;
+  mutable std::map<std::string, std::unique_ptr<PinList>> m_scannedPins;
+  // SelectedParts, taken once per run: the selection does not change while
+  // a run measures every selected net.
+  std::unique_ptr<std::vector<const qeInstComp*>> m_selectedParts;
   // Temporary traces made for guides; deleted by Clear.
   std::vector<qeNetTrace*> m_guideTraces;
   int32_t m_expansionLimit = DEFAULT_EXPANSION_LIMIT;

@@ -262,12 +262,9 @@ qeInstPin* qeNetLength::ChooseStartPin(const qeCadNet* net, PinSet& pins, NameSe
     }
     if (best != nullptr) return best;
     // A selected multi-pin part, the largest first.
-    std::vector<const qeInstComp*> selected;
-    for (auto* node = selection->GetHead(); node != nullptr; node = node->next)
-      if (node->value != nullptr && node->value->GetTypeCode() == QE_TYPE_INSTCOMP)
-        selected.push_back(static_cast<const qeInstComp*>(node->value));
-    std::stable_sort(selected.begin(), selected.end(),
-                     [&](const qeInstComp* a, const qeInstComp* b) { return pinCount(a) > pinCount(b); });
+    std::vector<const qeInstComp*> local;
+    const std::vector<const qeInstComp*>& selected =
+        m_selectedParts != nullptr ? *m_selectedParts : (local = SelectedParts());
     for (const qeInstComp* c : selected)
       if (pinCount(c) >= 2)
         if (qeInstPin* pin = firstPinInConnection(c)) return pin;
@@ -310,6 +307,18 @@ qeInstPin* qeNetLength::ChooseStartPin(const qeCadNet* net, PinSet& pins, NameSe
     }
   }
   return chosen;
+}
+
+std::vector<const qeInstComp*> qeNetLength::SelectedParts() const {
+  std::vector<const qeInstComp*> selected;
+  const qeMgrObjCad::ObjectList* selection = board != nullptr ? board->GetSelectionManager().GetList(1) : nullptr;
+  for (auto* node = selection != nullptr ? selection->GetHead() : nullptr; node != nullptr; node = node->next)
+    if (node->value != nullptr && node->value->GetTypeCode() == QE_TYPE_INSTCOMP)
+      selected.push_back(static_cast<const qeInstComp*>(node->value));
+  std::stable_sort(selected.begin(), selected.end(), [](const qeInstComp* a, const qeInstComp* b) {
+    return a->GetPins().GetCount() > b->GetPins().GetCount();
+  });
+  return selected;
 }
 
 qeString qeNetLength::ChooseConnectionName(const NameSet& names) const {

@@ -83,9 +83,13 @@ void qeNetLengthResultItem::CopyFrom(const qeNetLengthResultItem* parent) {
 
 qeInstVia* qeNetLengthResultItem::FindSegmentEndVia(qeLibBoard* board, const qeNetSeg* segment, int end) {
   if (board == nullptr || segment == nullptr) return nullptr;
-  const qePoint& at = end == 1 ? segment->start : segment->end;
-  const qeNetConn* conn = board->GetConnectionManager().FindConnection(
-      at.x, at.y, static_cast<uint32_t>(LayerAtEnd(*segment, end)));
+  // The connection steps leave the segments at trace and guide ends a link
+  // to that same record; only the joints inside a trace need the lookup.
+  const qeNetConn* conn = end == 1 ? segment->GetStartConnection() : segment->GetEndConnection();
+  if (conn == nullptr) {
+    const qePoint& at = end == 1 ? segment->start : segment->end;
+    conn = board->GetConnectionManager().FindConnection(at.x, at.y, static_cast<uint32_t>(LayerAtEnd(*segment, end)));
+  }
   if (conn == nullptr) return nullptr;
   const auto& objects = conn->GetObjects();
   for (int32_t i = 0; i < objects.GetCount(); ++i) {

@@ -274,7 +274,7 @@ TEST(NetLengthRuns, SameItemsInTheSameOrderOnEveryRunOnACopyAndUnderAGermanLocal
     const qeNetLength::ItemVector* items = it.GetNext();
     for (int32_t i = 0; i < items->GetCount(); ++i) crossing += items->GetAt(i)->CrossesNets() ? 1 : 0;
   }
-  EXPECT_GT(crossing, 20);
+  EXPECT_GT(crossing, 10);
   engine.Run();
   EXPECT_EQ(Signature(engine), first);
 
