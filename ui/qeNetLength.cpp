@@ -40,6 +40,16 @@ int32_t LayerAtEnd(const qeNetSeg& segment, int end) {
 
 bool IsSegmentCode(uint32_t code) { return code >= QE_TYPE_NETSEG && code <= QE_TYPE_NETSEGARC; }
 
+// FNV-1a over the name's bytes, letters folded to upper case when asked.
+uint32_t NameHash(const qeString& name, bool folded) {
+  uint32_t hash = 2166136261u;
+  for (const char* p = name; *p != '\0'; ++p) {
+    hash ^= static_cast<unsigned char>(folded ? qeFoldNameChar(*p) : *p);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
 }  // namespace
 
 // The walkable traces of one net for one run: the net's traces and one
@@ -126,7 +136,7 @@ void qeNetLength::Run() {
     const NameSet names = CollectSelectedNames();
     // Segment mode reads no pins; Connection mode maps every pin once unless
     // a scan per net is cheaper.
-    m_scanNets = names.size() <= MAX_SCANNED_NETS;
+    m_scanNets = names.size() <= m_scanLimit;
     if (!m_scanNets) {
       netPins = std::make_unique<qeNetIndex<qeInstPin>>();
       board->MapNetPins(*netPins);
@@ -140,6 +150,7 @@ void qeNetLength::Run() {
     for (auto it = netPins->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   netPins.reset();
   m_scannedPins.clear();
+  m_scan.reset();
   m_scanNets = false;
   if (netSegments != nullptr)
     for (auto it = netSegments->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
@@ -192,21 +203,14 @@ void qeNetLength::SelectResultItem(const qeString& key, int32_t index) {
 const qeNetLength::PinList* qeNetLength::PinsOf(const qeString& netName) const {
   if (netPins != nullptr) return netPins->Lookup(netName);
   if (!m_scanNets || board == nullptr) return nullptr;
-  // The list MapNetPins would make for this name, by one scan.
+  // The list MapNetPins would make for this name.
   const std::string key(static_cast<const char*>(netName));
   const auto known = m_scannedPins.find(key);
   if (known != m_scannedPins.end()) return known->second.get();
   auto pins = std::make_unique<PinList>();
-  const auto& children = board->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    const qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
-    const auto* component = static_cast<const qeInstComp*>(child);
-    if (!component->IsPlaced()) continue;
-    const auto& own = component->GetPins();
-    for (int32_t k = 0; k < own.GetCount(); ++k)
-      if (qeInstPin* pin = own.GetAt(k); pin != nullptr && pin->GetNetNameRef() == netName) pins->Add(pin);
-  }
+  const uint32_t hash = NameHash(netName, false);
+  for (const auto& [h, pin] : ScanBoard().pins)
+    if (h == hash && pin->GetNetNameRef() == netName) pins->Add(pin);
   PinList* result = pins->GetCount() > 0 ? pins.get() : nullptr;
   m_scannedPins.emplace(key, std::move(pins));
   return result;
@@ -424,17 +428,32 @@ void qeNetLength::IndexWalkableTraces() {
   }
 }
 
-void qeNetLength::ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const {
+const qeNetLength::Scan& qeNetLength::ScanBoard() const {
+  if (m_scan != nullptr) return *m_scan;
+  m_scan = std::make_unique<Scan>();
   const auto& children = board->GetChildren();
-  const qeString name(key.c_str());
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     const uint32_t code = child->GetTypeCode();
-    if ((code == QE_TYPE_NETTRACE && qeNetNamesEqual(static_cast<qeNetTrace*>(child)->GetNetName(), name)) ||
-        (code == QE_TYPE_NETSEGGUIDE && qeNetNamesEqual(static_cast<qeNetSegGuide*>(child)->GetNetName(), name)))
-      found.push_back(child);
+    if (code == QE_TYPE_INSTCOMP) {
+      const auto* component = static_cast<const qeInstComp*>(child);
+      if (!component->IsPlaced()) continue;
+      const auto& own = component->GetPins();
+      for (int32_t k = 0; k < own.GetCount(); ++k)
+        if (qeInstPin* pin = own.GetAt(k)) m_scan->pins.emplace_back(NameHash(pin->GetNetNameRef(), false), pin);
+    } else if (code == QE_TYPE_NETTRACE || code == QE_TYPE_NETSEGGUIDE) {
+      m_scan->walkable.emplace_back(NameHash(static_cast<const qePcbNet*>(child)->GetNetName(), true), child);
+    }
   }
+  return *m_scan;
+}
+
+void qeNetLength::ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const {
+  const qeString name(key.c_str());
+  const uint32_t hash = NameHash(name, true);
+  for (const auto& [h, child] : ScanBoard().walkable)
+    if (h == hash && qeNetNamesEqual(static_cast<const qePcbNet*>(child)->GetNetName(), name)) found.push_back(child);
 }
 
 qeNetLengthWalkNet* qeNetLength::CollectNetTraces(const qeString& netName) {

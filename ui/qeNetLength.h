@@ -77,6 +77,9 @@ class qeNetLength {
   // Searches of the last run that stopped at the depth or expansion limit.
   int32_t GetCutSearchCount() const { return m_cutSearches; }
   void SetExpansionLimit(int32_t limit) { m_expansionLimit = limit; }
+  // Runs over at most this many nets find each net's pins and traces by a
+  // scan instead of mapping the whole board; the results are the same.
+  void SetScanLimit(size_t nets) { m_scanLimit = nets; }
 
   // Connection analysis: how series parts shape a connection.
   // The net registered under the name carries the power flag.
@@ -167,8 +170,17 @@ class qeNetLength {
   std::unique_ptr<std::map<std::string, std::vector<qeCadPcb*>>> m_walkIndex;
   // A run over a few nets finds the pins and traces of each net it needs by
   // one scan of the board; a run over many maps them all at once.
-  static constexpr size_t MAX_SCANNED_NETS = 16;
+  // The scan: one pass over the children lists every pin of a placed part
+  // and every trace and guide with a hash of its name; a net's lists are
+  // then read off by hash, in child order.
+  size_t m_scanLimit = 16;
+  struct Scan {
+    std::vector<std::pair<uint32_t, qeInstPin*>> pins;
+    std::vector<std::pair<uint32_t, qeCadPcb*>> walkable;
+  };
+  const Scan& ScanBoard() const;
   bool m_scanNets = false;
+  mutable std::unique_ptr<Scan> m_scan;
   mutable std::map<std::string, std::unique_ptr<PinList>> m_scannedPins;
   // SelectedParts, taken once per run: the selection does not change while
   // a run measures every selected net.

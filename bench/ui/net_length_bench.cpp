@@ -7,12 +7,20 @@
 // the same sum over the board written as a ".kicad_pcb" file in its own
 // process (bench/ui/kicad_net_lengths.py, timed with farm-bench).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -152,6 +160,89 @@ void BM_SegmentAllNetsSqlite(benchmark::State& state) {
   state.counters["nets"] = static_cast<double>(nets);
 }
 BENCHMARK(BM_SegmentAllNetsSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The board's routed segments as a KiCad 6 board (millimetres; the
+// generated board is in mils). KiCad has no guides, so they are left out.
+std::string WriteKicadBoard(const Design& design) {
+  const std::string path = "/tmp/norvane_net_length_bench_" + std::to_string(getpid()) + ".kicad_pcb";
+  std::ofstream out(path);
+  out << "(kicad_pcb (version 20211014) (generator norvane_bench)\n(general (thickness 1.6))\n(paper \"A4\")\n"
+         "(layers (0 \"F.Cu\" signal) (1 \"In1.Cu\" signal) (2 \"In2.Cu\" signal) (31 \"B.Cu\" signal)"
+         " (44 \"Edge.Cuts\" user))\n(setup (pad_to_mask_clearance 0))\n(net 0 \"\")\n";
+  const auto& nets = design.nets.GetNets();
+  for (int32_t i = 0; i < nets.GetCount(); ++i)
+    out << "(net " << i + 1 << " \"" << static_cast<const char*>(nets.GetAt(i)->GetNetName()) << "\")\n";
+  std::map<std::string, int32_t> numbers;
+  for (int32_t i = 0; i < nets.GetCount(); ++i) numbers[static_cast<const char*>(nets.GetAt(i)->GetNetName())] = i + 1;
+  auto mm = [](double mil) {
+    char text[40];
+    return std::string(text, std::to_chars(text, text + sizeof text, mil * 0.0254, std::chars_format::fixed, 6).ptr);
+  };
+  const auto& children = design.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (children.GetAt(i)->GetTypeCode() != QE_TYPE_NETSEG) continue;
+    const auto* s = static_cast<const qeNetSeg*>(children.GetAt(i));
+    const int32_t layer = s->GetLayer();
+    const char* name = layer == 1 ? "F.Cu" : layer == 2 ? "In1.Cu" : layer == 3 ? "In2.Cu" : "B.Cu";
+    out << "(segment (start " << mm(s->start.x) << " " << mm(s->start.y) << ") (end " << mm(s->end.x) << " "
+        << mm(s->end.y) << ") (width 0.1524) (layer \"" << name << "\") (net "
+        << numbers[static_cast<const char*>(s->GetNetName())] << "))\n";
+  }
+  out << ")\n";
+  return path;
+}
+
+// Runs a program with an argument vector and returns what it wrote.
+std::string RunProgram(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; failed == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  if (failed == 0) waitpid(pid, &status, 0);
+  return output;
+}
+
+// The KiCad peer: its own process reads the board and sums the tracks per
+// net; the sum's time (measured inside it) is the iteration time, the load
+// time a counter.
+void BM_SegmentAllNetsKicad(benchmark::State& state) {
+  if (access("/usr/lib/python3/dist-packages/pcbnew.py", R_OK) != 0) {
+    state.SkipWithError("KiCad's pcbnew module is not installed (Debian kicad)");
+    return;
+  }
+  Design& design = Big();
+  const std::string path = WriteKicadBoard(design);
+  double load = 0, nets = 0;
+  for (auto _ : state) {
+    std::istringstream lines(RunProgram({"/usr/bin/python3", NORVANE_SOURCE_DIR "/bench/ui/kicad_net_lengths.py", path}));
+    std::string word;
+    double value = 0, sum = 0;
+    while (lines >> word >> value) {
+      if (word == "load") load = value;
+      if (word == "sum") sum = value;
+      if (word == "nets") nets = value;
+    }
+    state.SetIterationTime(sum);
+  }
+  std::remove(path.c_str());
+  state.counters["load_s"] = load;
+  state.counters["nets"] = nets;
+}
+BENCHMARK(BM_SegmentAllNetsKicad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_MeshNet(benchmark::State& state) {
   static Design* mesh = [] {

@@ -278,6 +278,21 @@ TEST(NetLengthRuns, SameItemsInTheSameOrderOnEveryRunOnACopyAndUnderAGermanLocal
   engine.Run();
   EXPECT_EQ(Signature(engine), first);
 
+  // A run over a few nets scans the board for them instead of mapping it
+  // all: the same items either way.
+  design->board->GetSelectionManager().ClearSelection();
+  const auto& nets = design->nets->GetNets();
+  for (int32_t i = 0; i < nets.GetCount(); i += nets.GetCount() / 10)
+    design->board->GetSelectionManager().SetObjectMode(nets.GetAt(i), true, 1);
+  engine.Run();
+  const std::vector<std::string> scanned = Signature(engine);
+  engine.SetScanLimit(0);
+  engine.Run();
+  EXPECT_EQ(Signature(engine), scanned);
+  EXPECT_GT(scanned.size(), 10u);
+  engine.SetScanLimit(16);
+  SelectAllNets(*design->board);
+
   auto copy = CopyThroughArchive(*design);
   ASSERT_EQ(copy->board->GetChildren().GetCount(), design->board->GetChildren().GetCount());
   SelectAllNets(*copy->board);
