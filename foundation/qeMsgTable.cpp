@@ -123,6 +123,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Compare Fast Mode ON (debug)"},
     {"QEMSG_KEYIN_COMPARE_MODE_S",
      "Compare Mode %s"},
+    {"QEMSG_NETLENGTH_SEARCHLIMIT_D",
+     "Net length: %d pin search(es) reached the search limit; their lengths are the shortest found before the limit."},
     {"QEMSG_OBJPCBLIB_CANNOTADD_SS",
      "Can not Add in This Scope %s to %s"},
     {"QEMSG_OBJPCB_EMPTYOBJECT",
@@ -697,6 +699,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 345;
+const int kQeMsgBuiltInCount = 346;
 
 }  // namespace qeLibrary

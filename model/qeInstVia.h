@@ -37,6 +37,8 @@ class qeInstVia : public qePcbInst {
   int32_t GetSpanIndex() const { return m_spanIndex; }
   void SetSpanIndex(int32_t index) { m_spanIndex = index; }
   qeString GetNetName() const { return m_netName; }
+  // The same name without a copy, for scans over every pin of a board.
+  const qeString& GetNetNameRef() const { return m_netName; }
   void SetNetName(const qeString& name) { m_netName = name; }
   qeNetConn* GetConnection() const { return m_connection; }
   void SetConnection(qeNetConn* connection) { m_connection = connection; }

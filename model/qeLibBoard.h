@@ -25,6 +25,7 @@ namespace qeLibrary {
 class qeCadNet;
 class qeGbrAperture;
 class qeInstComp;
+class qeInstPin;
 class qeInstVia;
 class qeLibStack;
 class qeLibTie;
@@ -125,6 +126,12 @@ class qeLibBoard : public qeLibComp {
   using qeLibComp::CollectSegmentsByNet;
   void CollectTracesByNet(qeNetIndex<qeNetTrace>& index) const;
   void CollectFillsByNet(qeNetIndex<qeNetFill>& index) const;
+  // The pins of every placed component that has pins, in child and pin
+  // order, under their exact net names (the empty name included).
+  void MapNetPins(qeNetIndex<qeInstPin>& index) const;
+  // Every straight segment, guide, wire and arc in child order under its
+  // exact net name.
+  void MapNetSegments(qeNetIndex<qeNetSeg>& index) const;
 
   // The via of the padstack and span index within the tolerance of (x, y),
   // or a new one added to the board. Null without padstack or when the via

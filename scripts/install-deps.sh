@@ -38,6 +38,13 @@ packages+=(shellcheck)
 # gds_vs_klayout_*, the stream benchmark's peer) and wrote one of them;
 # gdspy (tools/gds/make_fixtures.py) wrote the others.
 packages+=(klayout python3-gdspy)
+# The net-length engine's shortest lengths are checked against networkx's
+# Dijkstra over a dump of the same trace graphs (ctest net_length_networkx).
+packages+=(python3-networkx)
+# SQLite: the net-length benchmark's Segment-mode peer sums the same segment
+# rows by net (bench/ui, linked there only). Its other peer, KiCad's pcbnew
+# module (Debian kicad), runs only when installed: not needed to build or test.
+packages+=(libsqlite3-dev)
 # Printing to PDF: pdfinfo and pdftoppm open and render the printed
 # documents in the tests (ctest printview_pdf, the view's print tests).
 packages+=(poppler-utils)
