@@ -163,7 +163,9 @@ class qeInstCompGDS : public qeInstComp {
   void Reset() override;
   // The component box widened over the array's columns and rows.
   void XUpdateBoundBox() override;
-  void Link(qeCadPcb*) override {}
+  // Finds its structure in the board's library again, by name; nothing of a
+  // placed part (pins, labels, the design's part) belongs to a reference.
+  void Link(qeCadPcb* board) override;
   void NormalizeAngle() override {}
   qeInstCompGDS* Clone() const override;
 

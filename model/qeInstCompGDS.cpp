@@ -4,6 +4,7 @@
 
 #include "foundation/qeArchive.h"
 #include "model/qeInstComp.h"
+#include "model/qeLibComp.h"
 
 namespace qeLibrary {
 
@@ -64,6 +65,15 @@ void qeInstCompGDS::SetArray(int32_t columns, int32_t rows, double columnPitch, 
 void qeInstCompGDS::Read(qeArchive& archive) {
   qeInstComp::Read(archive);
   if (!XParseAttribute()) XWriteAttribute();
+}
+
+void qeInstCompGDS::Link(qeCadPcb* board) {
+  // The stream reader hands each reference its structure; one read back from
+  // a saved document knows the structure only by name, and a reference left
+  // unlinked draws nothing.
+  if (board == nullptr || GetLibItem() != nullptr) return;
+  LinkLibrary(qeGetBoardLibrary(board));
+  XUpdateBoundBox();
 }
 
 void qeInstCompGDS::Reset() {

@@ -443,4 +443,34 @@ TEST(InstanceGds, ComponentsKeepTheirArrayThroughSaveAndReload) {
   EXPECT_DOUBLE_EQ(copy->GetRowPitch(), -0.1);
 }
 
+// A saved reference names its structure; read back, linking finds the
+// structure in the board's library again (else nothing of it is drawn), and
+// the box covers the placed structure.
+TEST(InstanceGds, AReferenceReadBackFindsItsStructureWhenLinked) {
+  TestBoard board(0x70000);  // a GDSII stream's board
+  auto* cell = new qeLibComp();
+  cell->SetName("CELL");
+  cell->SetBoundBox(qeRect(0, 0, 2, 1));
+  ASSERT_TRUE(board.library->AddComp(cell));
+  qeLibComp holder;
+  auto* gds = new qeInstCompGDS();
+  gds->SetGeometryName("CELL");
+  gds->SetLibItem(cell);
+  gds->SetX(10);
+  gds->SetY(20);
+  holder.AddChild(gds);
+
+  auto back = RoundTrip(holder);
+  ASSERT_NE(back, nullptr);
+  auto* read = dynamic_cast<qeInstCompGDS*>(back->GetChildren().GetAt(0));
+  ASSERT_NE(read, nullptr);
+  read->Link(&board);
+  EXPECT_EQ(read->GetLibItem(), cell);
+  const qeRect box = read->GetBoundBox();
+  EXPECT_DOUBLE_EQ(box.x1, 10);
+  EXPECT_DOUBLE_EQ(box.y1, 20);
+  EXPECT_DOUBLE_EQ(box.x2, 12);
+  EXPECT_DOUBLE_EQ(box.y2, 21);
+}
+
 }  // namespace
