@@ -49,6 +49,18 @@ bool OuterSegments(const qePolygon& path, int32_t& first, int32_t& last) {
   return first >= 0;
 }
 
+// Moves the chosen ends of the segment a-b towards each other by `by`, never
+// past its middle (a segment shorter than the width keeps a sliver of it).
+void PullInEnds(qePoint& a, qePoint& b, bool atStart, bool atEnd, double by) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return;
+  const double room = length / ((atStart && atEnd) ? 2 : 1) * 0.999;
+  const double k = std::min(by, room) / length;
+  if (atStart) a = qePoint(a.x + dx * k, a.y + dy * k);
+  if (atEnd) b = qePoint(b.x - dx * k, b.y - dy * k);
+}
+
 bool IsClosedPath(const qePolygon& polygon) {
   return polygon.IsCircle() ||
          (polygon.GetCount() >= 4 && polygon.GetAt(0) == polygon.GetAt(polygon.GetCount() - 1));
@@ -114,13 +126,24 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
     return;
   }
   if (path.GetCount() < 2) return;
+  // Square joins reach half the width past every vertex; at the two outer
+  // ends of an open path that is half a width too long (a flush path ends at
+  // its points, an extended one was lengthened when it was read), so the
+  // outer ends are pulled in by as much before they are drawn.
+  int32_t flushFirst = -1, flushLast = -1;
+  if (!rounding && endMode == QE_END_SQUARE && hw > 0 && !IsClosedPath(path))
+    OuterSegments(path, flushFirst, flushLast);
   const auto* node = path.GetVertices().GetHead();
   qePoint previous = node->value;
   for (int32_t segment = 0; (node = node->next) != nullptr; ++segment) {
     const qePoint& v = node->value;
     if (!v.IsArc()) {
       if (OverlapsStrictly(previous, v, clip)) {
-        if (segment == firstSegment && segment != lastSegment)
+        if (segment == flushFirst || segment == flushLast) {
+          qePoint a = previous, b = v;
+          PullInEnds(a, b, segment == flushFirst, segment == flushLast, hw);
+          DrawClippedLine(a.x, a.y, b.x, b.y, width, lineType, T, clip, endMode);
+        } else if (segment == firstSegment && segment != lastSegment)
           XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, true);
         else if (segment == lastSegment && segment != firstSegment)
           XDrawClippedLineOneRoundEnd(previous.x, previous.y, v.x, v.y, width, lineType, T, clip, false);

@@ -193,7 +193,7 @@ TEST(Structures, AHugeArrayVisitsOnlyWhatReachesTheBitmap) {
   }
 }
 
-// GDSII paths 40 wide: a flush path ends square in a structure; a path with
+// GDSII paths 40 wide: a flush path ends at its end points; a path with
 // round ends ends in half circles about its end points while its joins stay
 // square, a path of one point is a dot, and a repeated end point takes its
 // direction from the point before.
@@ -224,7 +224,7 @@ TEST(Structures, RoundEndedPathsEndInHalfCircles) {
     double x, y;
     bool painted;
   } probes[] = {
-      {25, 175, true},  {23, 158, true},  {117, 158, true},                      // square ends
+      {25, 175, false}, {45, 175, true},  {95, 158, true},   {117, 158, false},  // flush ends
       {25, 125, true},  {23, 108, false}, {115, 125, true},  {117, 108, false},  // round ends
       {25, 75, true},   {23, 58, false},  {117, 92, true},                       // square join
       {100, 5, true},   {117, 3, false},  {83, 3, false},                        // round end
