@@ -23,7 +23,9 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from png_read import read_png  # noqa: E402
 
 MAX_DPI = 1000
 MAX_PIXELS = 1500
@@ -75,40 +77,9 @@ def png_size(path):
 
 def png_ink(path):
     """Width and height in pixels of the box around the non-black pixels."""
-    with open(path, "rb") as f:
-        data = f.read()
-    w, h, _, colour = struct.unpack(">IIBB", data[16:26])
-    bpp = {6: 4, 2: 3, 0: 1, 4: 2}[colour]
-    idat = b""
-    i = 8
-    while i < len(data):
-        n = struct.unpack(">I", data[i:i + 4])[0]
-        if data[i + 4:i + 8] == b"IDAT":
-            idat += data[i + 8:i + 8 + n]
-        i += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    prev = bytearray(stride)
-    pos = 0
+    w, _, bpp, rows = read_png(path)
     xs, ys = [], []
-    for y in range(h):
-        kind = raw[pos]
-        line = bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
+    for y, line in enumerate(rows):
         inked = [x for x in range(w) if any(line[x * bpp:x * bpp + min(bpp, 3)])]
         if inked:
             xs += [inked[0], inked[-1]]
