@@ -51,6 +51,7 @@ qeLibComp::~qeLibComp() {
 }
 
 void qeLibComp::XDeleteChildren() {
+  ++m_childEdits;
   for (int32_t i = 0; i < m_children.GetCount(); ++i) delete m_children.GetAt(i);
   m_children.RemoveAll();
 }
@@ -144,6 +145,7 @@ bool qeLibComp::AddChild(qeCadPcb* object) {
 }
 
 bool qeLibComp::RegisterChild(qeCadPcb* object) {
+  ++m_childEdits;
   const uint32_t code = object->GetTypeCode();
   if (code == QE_TYPE_PCBLABEL) {
     if (auto* label = dynamic_cast<qePcbLabel*>(object)) {
@@ -195,6 +197,7 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
 
 void qeLibComp::UnregisterChild(qeCadPcb* object) {
   if (object == nullptr) return;
+  ++m_childEdits;
   // Look under the current name first; fall back to a walk of the map when
   // the object was renamed after it was entered.
   const auto drop = [object](auto& map, const qeString& key) {
@@ -239,6 +242,7 @@ void qeLibComp::UnregisterChild(qeCadPcb* object) {
 
 bool qeLibComp::RemoveChild(qeCadPcb* object) {
   if (object == nullptr) return false;
+  ++m_childEdits;
   for (int32_t i = 0; i < m_children.GetCount(); ++i) {
     if (m_children.GetAt(i) == object) {
       m_children.RemoveAt(i);

@@ -65,6 +65,10 @@ class qeLibComp : public qePcbLib {
   virtual qeMgrObjCad* GetSelectionManager() const { return nullptr; }
 
   const qeContainerVector<qeCadPcb*>& GetChildren() const { return m_children; }
+  // Grows whenever the children may have changed (added, removed, replaced
+  // or their names re-entered), so an index built over them can tell it is
+  // out of date without being told.
+  uint64_t GetChildEdits() const { return m_childEdits; }
   int32_t GetPackageClass() const { return m_packageClass; }
   void SetPackageClass(int32_t value) { m_packageClass = value; }
   int32_t GetKind() const { return m_kind; }
@@ -128,7 +132,10 @@ class qeLibComp : public qePcbLib {
   // Empties the maps; the children stay.
   void ClearNameMaps() { XClearMaps(); }
   // The children for a derived container that edits slots in place.
-  qeContainerVector<qeCadPcb*>& EditChildren() { return m_children; }
+  qeContainerVector<qeCadPcb*>& EditChildren() {
+    ++m_childEdits;
+    return m_children;
+  }
 
  private:
   void XDeleteChildren();
@@ -136,6 +143,7 @@ class qeLibComp : public qePcbLib {
   int32_t XCountNetChildren(const qeString& net, bool (*accept)(uint32_t)) const;
 
   qeContainerVector<qeCadPcb*> m_children;
+  uint64_t m_childEdits = 0;
   int32_t m_packageClass = 0;
   int32_t m_kind = 0;
   qeLibStack* m_pinPadstack = nullptr;

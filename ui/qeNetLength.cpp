@@ -50,6 +50,14 @@ uint32_t NameHash(const qeString& name, bool folded) {
   return hash;
 }
 
+// Orders scan entries by their name hash alone.
+struct ByHash {
+  template <typename T>
+  bool operator()(const std::pair<uint32_t, T*>& a, const std::pair<uint32_t, T*>& b) const {
+    return a.first < b.first;
+  }
+};
+
 }  // namespace
 
 // The walkable traces of one net for one run: the net's traces and one
@@ -149,8 +157,9 @@ void qeNetLength::Run() {
   if (netPins != nullptr)
     for (auto it = netPins->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
   netPins.reset();
+  // The scan stays for the next run (a page that re-measures at each
+  // selection change); it is rebuilt once the board's children change.
   m_scannedPins.clear();
-  m_scan.reset();
   m_scanNets = false;
   if (netSegments != nullptr)
     for (auto it = netSegments->GetIterator(); it.GetNode() != nullptr;) delete it.GetNext();
@@ -209,8 +218,10 @@ const qeNetLength::PinList* qeNetLength::PinsOf(const qeString& netName) const {
   if (known != m_scannedPins.end()) return known->second.get();
   auto pins = std::make_unique<PinList>();
   const uint32_t hash = NameHash(netName, false);
-  for (const auto& [h, pin] : ScanBoard().pins)
-    if (h == hash && pin->GetNetNameRef() == netName) pins->Add(pin);
+  const auto& all = ScanBoard().pins;
+  const auto range = std::equal_range(all.begin(), all.end(), std::pair<uint32_t, qeInstPin*>(hash, nullptr), ByHash());
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second->GetNetNameRef() == netName) pins->Add(it->second);
   PinList* result = pins->GetCount() > 0 ? pins.get() : nullptr;
   m_scannedPins.emplace(key, std::move(pins));
   return result;
@@ -429,8 +440,10 @@ void qeNetLength::IndexWalkableTraces() {
 }
 
 const qeNetLength::Scan& qeNetLength::ScanBoard() const {
-  if (m_scan != nullptr) return *m_scan;
+  if (m_scan != nullptr && m_scanBoard == board && m_scanEdits == board->GetChildEdits()) return *m_scan;
   m_scan = std::make_unique<Scan>();
+  m_scanBoard = board;
+  m_scanEdits = board->GetChildEdits();
   const auto& children = board->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -446,14 +459,20 @@ const qeNetLength::Scan& qeNetLength::ScanBoard() const {
       m_scan->walkable.emplace_back(NameHash(static_cast<const qePcbNet*>(child)->GetNetName(), true), child);
     }
   }
+  // By hash, child order kept among equal hashes, so that a net's lists are
+  // read off a range in the order a walk of the children finds them.
+  std::stable_sort(m_scan->pins.begin(), m_scan->pins.end(), ByHash());
+  std::stable_sort(m_scan->walkable.begin(), m_scan->walkable.end(), ByHash());
   return *m_scan;
 }
 
 void qeNetLength::ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const {
   const qeString name(key.c_str());
   const uint32_t hash = NameHash(name, true);
-  for (const auto& [h, child] : ScanBoard().walkable)
-    if (h == hash && qeNetNamesEqual(static_cast<const qePcbNet*>(child)->GetNetName(), name)) found.push_back(child);
+  const auto& all = ScanBoard().walkable;
+  const auto range = std::equal_range(all.begin(), all.end(), std::pair<uint32_t, qeCadPcb*>(hash, nullptr), ByHash());
+  for (auto it = range.first; it != range.second; ++it)
+    if (qeNetNamesEqual(static_cast<const qePcbNet*>(it->second)->GetNetName(), name)) found.push_back(it->second);
 }
 
 qeNetLengthWalkNet* qeNetLength::CollectNetTraces(const qeString& netName) {

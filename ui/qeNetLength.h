@@ -58,7 +58,10 @@ class qeNetLength {
 
   qeLibBoard* GetBoard() const { return board; }
   // Not owned; set before each run.
-  void SetBoard(qeLibBoard* design) { board = design; }
+  void SetBoard(qeLibBoard* design) {
+    board = design;
+    m_scan.reset();
+  }
 
   // One measurement of the board's selection in the current mode; the
   // results replace the previous ones. Nothing without board, net manager
@@ -180,7 +183,11 @@ class qeNetLength {
   };
   const Scan& ScanBoard() const;
   bool m_scanNets = false;
+  // Kept between runs for the board and the state of its children it was
+  // built from.
   mutable std::unique_ptr<Scan> m_scan;
+  mutable const qeLibBoard* m_scanBoard = nullptr;
+  mutable uint64_t m_scanEdits = 0;
   mutable std::map<std::string, std::unique_ptr<PinList>> m_scannedPins;
   // SelectedParts, taken once per run: the selection does not change while
   // a run measures every selected net.

@@ -103,17 +103,47 @@ void BM_ConnectionAllNets(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectionAllNets)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One net, as "Real Time" measures it: the selection moves to another net
+// before each run and the engine is kept, so its scan of the board is made
+// once, by the first run (timed apart below).
 void BM_ConnectionOneNet(benchmark::State& state) {
+  Design& design = Big();
+  const auto& nets = design.nets.GetNets();
+  qeNetLength engine;
+  engine.SetBoard(&design.board);
+  int32_t next = nets.GetCount() / 2;
+  design.board.GetSelectionManager().ClearSelection();
+  design.board.GetSelectionManager().SetObjectMode(nets.GetAt(next), true, 1);
+  engine.Run();
+  for (auto _ : state) {
+    state.PauseTiming();
+    design.board.GetSelectionManager().ClearSelection();
+    next = (next + 7919) % nets.GetCount();
+    design.board.GetSelectionManager().SetObjectMode(nets.GetAt(next), true, 1);
+    state.ResumeTiming();
+    engine.Run();
+  }
+  Report(state, design, engine);
+}
+BENCHMARK(BM_ConnectionOneNet)->Unit(benchmark::kMillisecond);
+
+// The first run over one net, by a fresh engine: it scans the board.
+void BM_ConnectionOneNetFirstRun(benchmark::State& state) {
   Design& design = Big();
   design.board.GetSelectionManager().ClearSelection();
   design.board.GetSelectionManager().SetObjectMode(design.nets.GetNets().GetAt(design.nets.GetNets().GetCount() / 2),
                                                    true, 1);
-  qeNetLength engine;
-  engine.SetBoard(&design.board);
-  for (auto _ : state) engine.Run();
-  Report(state, design, engine);
+  for (auto _ : state) {
+    qeNetLength engine;
+    engine.SetBoard(&design.board);
+    engine.Run();
+    state.PauseTiming();
+    Report(state, design, engine);
+    engine.Clear();
+    state.ResumeTiming();
+  }
 }
-BENCHMARK(BM_ConnectionOneNet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectionOneNetFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SegmentAllNets(benchmark::State& state) {
   Design& design = Big();

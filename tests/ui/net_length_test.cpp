@@ -2,6 +2,7 @@
 // partners, start pins, names, guides, layers, loops and Segment mode.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -338,6 +339,51 @@ TEST(NetLengthWalk, PinsReachedOnlyOverGuidesAreUnroutedLength) {
   EXPECT_FALSE(items[0]->GetTraces().GetAt(0)->GetAttribute("Distance to the destination").IsEmpty());
   engine.Clear();
   EXPECT_TRUE(AllItems(engine).empty());
+}
+
+// A run over a few nets keeps its scan of the board for the next run (a
+// page re-measures at every selection change); an edit of the board's
+// children must make the next run see the board as it is, not as scanned.
+TEST(NetLengthWalk, ScanKeptBetweenRunsFollowsEditsOfTheBoard) {
+  NetLengthBoard b;
+  Ic(b, "U1", "QFP", "G", 0, 0);
+  Ic(b, "U2", "SOIC", "G", 100, 0);
+  qeNetSegGuide* guide = b.Guide("G", {0, 0}, {100, 0});
+  b.Derive();
+  b.Select(b.Net("G"));
+  qeNetLength engine;
+  engine.SetBoard(&b.board());
+  const auto measure = [&engine] {
+    engine.Run();
+    std::map<std::string, PathLength> lengths;
+    for (const auto* item : AllItems(engine))
+      if (item->GetEndPin() != nullptr) lengths[PinName(item->GetEndPin())] = LengthOf(*item);
+    return lengths;
+  };
+  auto lengths = measure();
+  ASSERT_EQ(lengths.size(), 1u);
+  EXPECT_NEAR(lengths["U2.1"].unrouted, 100, kEps);
+  EXPECT_EQ(measure().size(), 1u);
+
+  // A part joins the net.
+  engine.Clear();
+  Ic(b, "U3", "SSOP", "G", 100, 100);
+  b.Guide("G", {100, 100}, {100, 0});
+  b.Derive();
+  lengths = measure();
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_NEAR(lengths["U3.1"].unrouted, 200, kEps);
+
+  // The first connection is routed: its guide goes (and is deleted) and a
+  // track takes its place.
+  engine.Clear();
+  ASSERT_TRUE(b.board().RemoveChild(guide));
+  b.Track("G", 1, {{0, 0}, {50, 0}, {100, 0}});
+  b.Derive();
+  lengths = measure();
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_NEAR(lengths["U2.1"].routed, 100, kEps);
+  EXPECT_EQ(lengths["U2.1"].unrouted, 0);
 }
 
 TEST(NetLengthWalk, ThroughStartPinReachesInnerPinOnAnyLayerOfItsSpan) {
