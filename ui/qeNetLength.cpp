@@ -50,15 +50,32 @@ uint32_t NameHash(const qeString& name, bool folded) {
   return hash;
 }
 
-// Orders scan entries by their name hash alone.
-struct ByHash {
-  template <typename T>
-  bool operator()(const std::pair<uint32_t, T*>& a, const std::pair<uint32_t, T*>& b) const {
-    return a.first < b.first;
-  }
-};
-
 }  // namespace
+
+// A counting sort on the hash's top bits: two passes, stable, with about
+// two entries per group.
+template <typename T>
+void qeNetLength::HashTable<T>::Group() {
+  int bits = 1;
+  while (bits < 24 && (size_t{1} << (bits + 1)) <= entries.size()) ++bits;
+  shift = 32 - bits;
+  starts.assign((size_t{1} << bits) + 1, 0);
+  for (const auto& entry : entries) ++starts[(entry.first >> shift) + 1];
+  for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<std::pair<uint32_t, T*>> grouped(entries.size());
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const auto& entry : entries) grouped[next[entry.first >> shift]++] = entry;
+  entries.swap(grouped);
+}
+
+template <typename T>
+template <typename F>
+void qeNetLength::HashTable<T>::ForEach(uint32_t hash, F&& visit) const {
+  if (starts.empty()) return;
+  const uint32_t group = hash >> shift;
+  for (uint32_t i = starts[group]; i < starts[group + 1]; ++i)
+    if (entries[i].first == hash) visit(entries[i].second);
+}
 
 // The walkable traces of one net for one run: the net's traces and one
 // temporary trace per guide, in board order, with their walking lengths and
@@ -218,10 +235,9 @@ const qeNetLength::PinList* qeNetLength::PinsOf(const qeString& netName) const {
   if (known != m_scannedPins.end()) return known->second.get();
   auto pins = std::make_unique<PinList>();
   const uint32_t hash = NameHash(netName, false);
-  const auto& all = ScanBoard().pins;
-  const auto range = std::equal_range(all.begin(), all.end(), std::pair<uint32_t, qeInstPin*>(hash, nullptr), ByHash());
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second->GetNetNameRef() == netName) pins->Add(it->second);
+  ScanBoard().pins.ForEach(hash, [&](qeInstPin* pin) {
+    if (pin->GetNetNameRef() == netName) pins->Add(pin);
+  });
   PinList* result = pins->GetCount() > 0 ? pins.get() : nullptr;
   m_scannedPins.emplace(key, std::move(pins));
   return result;
@@ -454,25 +470,24 @@ const qeNetLength::Scan& qeNetLength::ScanBoard() const {
       if (!component->IsPlaced()) continue;
       const auto& own = component->GetPins();
       for (int32_t k = 0; k < own.GetCount(); ++k)
-        if (qeInstPin* pin = own.GetAt(k)) m_scan->pins.emplace_back(NameHash(pin->GetNetNameRef(), false), pin);
+        if (qeInstPin* pin = own.GetAt(k)) m_scan->pins.entries.emplace_back(NameHash(pin->GetNetNameRef(), false), pin);
     } else if (code == QE_TYPE_NETTRACE || code == QE_TYPE_NETSEGGUIDE) {
-      m_scan->walkable.emplace_back(NameHash(static_cast<const qePcbNet*>(child)->GetNetName(), true), child);
+      m_scan->walkable.entries.emplace_back(NameHash(static_cast<const qePcbNet*>(child)->GetNetName(), true), child);
     }
   }
-  // By hash, child order kept among equal hashes, so that a net's lists are
-  // read off a range in the order a walk of the children finds them.
-  std::stable_sort(m_scan->pins.begin(), m_scan->pins.end(), ByHash());
-  std::stable_sort(m_scan->walkable.begin(), m_scan->walkable.end(), ByHash());
+  // Grouped by hash, child order kept, so that a net's lists are read off
+  // its group in the order a walk of the children finds them.
+  m_scan->pins.Group();
+  m_scan->walkable.Group();
   return *m_scan;
 }
 
 void qeNetLength::ScanWalkableTraces(const std::string& key, std::vector<qeCadPcb*>& found) const {
   const qeString name(key.c_str());
   const uint32_t hash = NameHash(name, true);
-  const auto& all = ScanBoard().walkable;
-  const auto range = std::equal_range(all.begin(), all.end(), std::pair<uint32_t, qeCadPcb*>(hash, nullptr), ByHash());
-  for (auto it = range.first; it != range.second; ++it)
-    if (qeNetNamesEqual(static_cast<const qePcbNet*>(it->second)->GetNetName(), name)) found.push_back(it->second);
+  ScanBoard().walkable.ForEach(hash, [&](qeCadPcb* child) {
+    if (qeNetNamesEqual(static_cast<const qePcbNet*>(child)->GetNetName(), name)) found.push_back(child);
+  });
 }
 
 qeNetLengthWalkNet* qeNetLength::CollectNetTraces(const qeString& netName) {

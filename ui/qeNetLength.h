@@ -177,9 +177,20 @@ class qeNetLength {
   // and every trace and guide with a hash of its name; a net's lists are
   // then read off by hash, in child order.
   size_t m_scanLimit = 16;
+  // Entries grouped by the top bits of their hash, child order kept within
+  // a group; a name's entries lie in its group's range.
+  template <typename T>
+  struct HashTable {
+    std::vector<std::pair<uint32_t, T*>> entries;
+    std::vector<uint32_t> starts;
+    int shift = 32;
+    void Group();
+    template <typename F>
+    void ForEach(uint32_t hash, F&& visit) const;
+  };
   struct Scan {
-    std::vector<std::pair<uint32_t, qeInstPin*>> pins;
-    std::vector<std::pair<uint32_t, qeCadPcb*>> walkable;
+    HashTable<qeInstPin> pins;
+    HashTable<qeCadPcb> walkable;
   };
   const Scan& ScanBoard() const;
   bool m_scanNets = false;
