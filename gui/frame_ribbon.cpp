@@ -12,6 +12,28 @@ bool ElementShown(const ui::Ribbon& r, const ui::RibbonElement& e) {
   return e.visible && r.Prop("hidden." + I(e.id)) != "1";
 }
 
+// wx sizes a panel from its controls alone and cuts its label to that
+// width ("Clipboard" over one Paste button showed as "Clipboar"). This art
+// widens a panel to its label.
+class LabelFittingArt : public wxRibbonAUIArtProvider {
+ public:
+  wxRibbonArtProvider* Clone() const override {
+    auto* copy = new LabelFittingArt();
+    CloneTo(copy);
+    return copy;
+  }
+  wxSize GetPanelSize(wxDC& dc, const wxRibbonPanel* wnd, wxSize client_size, wxPoint* client_offset) override {
+    wxSize size = wxRibbonAUIArtProvider::GetPanelSize(dc, wnd, client_size, client_offset);
+    dc.SetFont(m_panel_label_font);
+    // The label's margins as the art draws it: a few pixels each side and
+    // the extension button when shown.
+    int want = dc.GetTextExtent(wnd->GetLabel()).GetWidth() + 12;
+    if (wnd->HasExtButton()) want += 14;
+    size.SetWidth(std::max(size.GetWidth(), want));
+    return size;
+  }
+};
+
 }  // namespace
 
 // The ribbon's structure: what makes its pages be built again.
@@ -155,6 +177,7 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   auto* bar = new wxRibbonBar(
       fr.win, wxID_ANY, wxDefaultPosition, wxDefaultSize,
       wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS);
+  bar->SetArtProvider(new LabelFittingArt());
   fr.win->GetSizer()->Insert(0, bar, 0, wxEXPAND);
   fr.ribbon = bar;
   n.win = bar;

@@ -1,7 +1,9 @@
 // The design view in the application's real main frame: sized by its
 // window, drawn with the board's colours, driven by keys; and the tables
 // that carry keys and command ids between wx and the kit.
+#include <wx/dcclient.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/panel.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -379,6 +381,15 @@ TEST_F(BoardWindow, EveryRibbonTabShowsPicturesAndLabels) {
           if (size == 32) b.ConvertToImage().SaveFile((BuildFolder() / ("gui_icon_" + std::to_string(e.id) + ".png")).string(), wxBITMAP_TYPE_PNG);
         }
       }
+    // Each panel is at least as wide as its label (wx sizes it from its
+    // controls alone and cuts the label).
+    wxRibbonPage* page = bar->GetPage(bar->GetActivePage());
+    wxClientDC dc(page);
+    dc.SetFont(*wxNORMAL_FONT);
+    for (wxWindow* child : page->GetChildren())
+      if (auto* panel = dynamic_cast<wxRibbonPanel*>(child))
+        EXPECT_GE(panel->GetSize().GetWidth(), dc.GetTextExtent(panel->GetLabel()).GetWidth() + 8)
+            << cat.name << " / " << U(panel->GetLabel());
     // The first "Home" names the file; a later page of the same name too.
     std::string name = "gui_ribbon_" + cat.name;
     std::replace(name.begin(), name.end(), ' ', '_');
