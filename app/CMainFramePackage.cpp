@@ -284,6 +284,10 @@ bool CMainFrame::BuildSharePackageFromCommandLine() {
     static_cast<plat::ui::View*>(board)->OnSize(sized ? r.right - r.left : 1280, sized ? r.bottom - r.top : 800);
   }
   EnsureShareWorkFolder();
+  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+  // The dialog is placed and reset as the command does ("-visible 1" shows
+  // it); the build then sets its General page.
+  OnBtnSharePack();
   qeSharePackageGeneral general;
   general.packageName = destination;
   general.compressed = app->m_args.m_compress;

@@ -572,7 +572,7 @@ TEST_F(FramePackageTest, TheShareCommandPlacesAndResetsThePackageDialog) {
   UseDesignViews();
   Args({});
   CMainFrame& frame = MakeFrame();
-  frame.InitFrame();
+  frame.CreateToolDialogs();
   frame.OnBtnSharePack();
   ASSERT_FALSE(plat::ui::ModalHistory().empty());
   EXPECT_EQ(plat::ui::ModalHistory().back().text, "The document doesn't exist.");
