@@ -146,7 +146,8 @@ TEST_F(PackageDialogTest, GeneralPageControlsAndWhatTheyHandTheBuilder) {
   ASSERT_TRUE(grid->ClickCheck(page.GridRowId(G::ROW_ATTRIBUTES), 0));
   // Order: on, user setting, Ref.Des, Part, Geometry, Symbol, Attributes.
   EXPECT_EQ(hiding(), (std::vector<uint8_t>{1, 1, 1, 1, 0, 1, 1}));
-  EXPECT_EQ(std::vector<uint8_t>(dlg_->GeneralState().hiding, dlg_->GeneralState().hiding + 7), hiding());
+  const qeSharePackageGeneral state = dlg_->GeneralState();
+  EXPECT_EQ(std::vector<uint8_t>(state.hiding, state.hiding + 7), hiding()) << "the builder reads the same";
   ASSERT_TRUE(d.Press(G::kHiddenPropsId));
   EXPECT_FALSE(page.Item(G::kGridId)->Visible());
   EXPECT_EQ(hiding(), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0}));
