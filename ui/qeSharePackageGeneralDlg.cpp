@@ -1,6 +1,5 @@
 #include "ui/qeSharePackageGeneralDlg.h"
 
-#include <sodium.h>
 #include <strings.h>
 
 #include "foundation/qeEnvironmentINI.h"
@@ -26,23 +25,24 @@ struct Place {
   WindowRect rect;
 };
 
-// The page's fixed layout, applied on every size change.
+// The page's fixed layout, applied on every size change. Labels, lists and
+// the wider captions have the room the screen's font needs.
 const Place kLayout[] = {
-    {qeSharePackageGeneralDlg::kShareFileLabelId, At(10, 11, 120, 20)},
-    {qeSharePackageGeneralDlg::kNameLabelId, At(26, 31, 120, 15)},
+    {qeSharePackageGeneralDlg::kShareFileLabelId, At(10, 10, 120, 19)},
+    {qeSharePackageGeneralDlg::kNameLabelId, At(26, 29, 120, 18)},
     {qeSharePackageGeneralDlg::kNameId, At(26, 47, 410, 21)},
-    {qeSharePackageGeneralDlg::kTypeLabelId, At(445, 31, 67, 15)},
-    {qeSharePackageGeneralDlg::kTypeId, At(445, 47, 77, 21)},
+    {qeSharePackageGeneralDlg::kTypeLabelId, At(445, 29, 67, 18)},
+    {qeSharePackageGeneralDlg::kTypeId, At(445, 47, 77, 28)},
     {qeSharePackageGeneralDlg::kBrowseId, At(530, 47, 80, 21)},
-    {qeSharePackageGeneralDlg::kHotkeysLabelId, At(10, 85, 120, 20)},
-    {qeSharePackageGeneralDlg::kSchLabelId, At(26, 105, 130, 15)},
-    {qeSharePackageGeneralDlg::kPcbLabelId, At(172, 105, 130, 15)},
-    {qeSharePackageGeneralDlg::kGbrLabelId, At(318, 105, 130, 15)},
-    {qeSharePackageGeneralDlg::kSchListId, At(26, 121, 130, 22)},
-    {qeSharePackageGeneralDlg::kPcbListId, At(172, 121, 130, 22)},
-    {qeSharePackageGeneralDlg::kGbrListId, At(318, 121, 130, 22)},
-    {qeSharePackageGeneralDlg::kCompressId, At(10, 154, 160, 20)},
-    {qeSharePackageGeneralDlg::kDisablePrintId, At(171, 154, 200, 20)},
+    {qeSharePackageGeneralDlg::kHotkeysLabelId, At(10, 83, 120, 19)},
+    {qeSharePackageGeneralDlg::kSchLabelId, At(26, 102, 130, 18)},
+    {qeSharePackageGeneralDlg::kPcbLabelId, At(172, 102, 130, 18)},
+    {qeSharePackageGeneralDlg::kGbrLabelId, At(318, 102, 130, 18)},
+    {qeSharePackageGeneralDlg::kSchListId, At(26, 121, 142, 28)},
+    {qeSharePackageGeneralDlg::kPcbListId, At(172, 121, 142, 28)},
+    {qeSharePackageGeneralDlg::kGbrListId, At(318, 121, 142, 28)},
+    {qeSharePackageGeneralDlg::kCompressId, At(10, 154, 192, 20)},
+    {qeSharePackageGeneralDlg::kDisablePrintId, At(206, 154, 270, 20)},
     {qeSharePackageGeneralDlg::kEncryptId, At(10, 177, 120, 20)},
     {qeSharePackageGeneralDlg::kEncryptPropsId, At(380, 201, 160, 20)},
     {qeSharePackageGeneralDlg::kHiddenPropsId, At(396, 221, 160, 20)},
@@ -50,9 +50,9 @@ const Place kLayout[] = {
     {qeSharePackageGeneralDlg::kGridId, At(412, 262, 203, 110)},
     {qeSharePackageGeneralDlg::kPasswordCheckId, At(26, 271, 130, 20)},
     {qeSharePackageGeneralDlg::kPasswordId, At(160, 270, 200, 22)},
-    {qeSharePackageGeneralDlg::kConfirmLabelId, At(42, 306, 110, 20)},
+    {qeSharePackageGeneralDlg::kConfirmLabelId, At(26, 304, 130, 20)},
     {qeSharePackageGeneralDlg::kConfirmId, At(160, 302, 200, 21)},
-    {qeSharePackageGeneralDlg::kClearTextId, At(160, 327, 200, 20)},
+    {qeSharePackageGeneralDlg::kClearTextId, At(160, 327, 230, 20)},
 };
 
 int ListKind(int32_t id) {
@@ -65,13 +65,6 @@ int32_t ListOf(int kind) {
   return kind == qeEnvironmentINI::KIND_SCH   ? qeSharePackageGeneralDlg::kSchListId
          : kind == qeEnvironmentINI::KIND_GRB ? qeSharePackageGeneralDlg::kGbrListId
                                               : qeSharePackageGeneralDlg::kPcbListId;
-}
-
-// Overwrites a text's whole buffer (a short text lives inside the string
-// object itself) before it is emptied.
-void Wipe(std::string& text) {
-  if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
-  text.clear();
 }
 
 void WipeEdit(plat::ui::Edit* edit) {
@@ -117,18 +110,18 @@ qeSharePackageGeneralDlg::qeSharePackageGeneralDlg(qeSharePackageSetupDlg& owner
     OnNotify(id, plat::ui::kNotifySelChange, [this, id] { OnPresetChanged(ListKind(id)); });
   OnNotify(kTypeId, plat::ui::kNotifySelChange, [this] { OnTypeChanged(); });
   OnNotify(kPasswordId, plat::ui::kNotifyChange, [this] {
-    Wipe(m_password);
+    qeWipeText(m_password);
     if (auto* edit = ItemAs<plat::ui::Edit>(kPasswordId)) m_password = edit->Text();
   });
   OnNotify(kConfirmId, plat::ui::kNotifyChange, [this] {
-    Wipe(m_confirmation);
+    qeWipeText(m_confirmation);
     if (auto* edit = ItemAs<plat::ui::Edit>(kConfirmId)) m_confirmation = edit->Text();
   });
 }
 
 qeSharePackageGeneralDlg::~qeSharePackageGeneralDlg() {
-  Wipe(m_password);
-  Wipe(m_confirmation);
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
 }
 
 plat::ui::DialogTemplate qeSharePackageGeneralDlg::MakeTemplate(const plat::ui::Font* font) {
@@ -175,6 +168,8 @@ void qeSharePackageGeneralDlg::BuildItems(plat::ui::Widget& window) {
   grid->SetFont(Template().font);
   for (const Place& place : kLayout)
     if (place.id == kGridId) grid->SetRect(place.rect);
+  // Five rows and the header fit the grid's 110 pixels.
+  grid->SetFixedRowHeights(18, 36);
   grid->AddColumn("Encrypt", 16);
   grid->AddColumn("Properties", 200);
   static const char* const kRows[ROW_COUNT] = {"Ref.Des", "Part", "Symbol", "Geometry", "Attributes"};
@@ -209,8 +204,8 @@ bool qeSharePackageGeneralDlg::PreTranslate(const plat::ui::InputEvent& event) {
 }
 
 void qeSharePackageGeneralDlg::OnWindowDestroyed() {
-  Wipe(m_password);
-  Wipe(m_confirmation);
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
 }
 
 bool qeSharePackageGeneralDlg::Checked(int32_t id) const {
@@ -416,8 +411,8 @@ void qeSharePackageGeneralDlg::OnBrowse() {
 }
 
 void qeSharePackageGeneralDlg::WipePasswords() {
-  Wipe(m_password);
-  Wipe(m_confirmation);
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
   WipeEdit(ItemAs<plat::ui::Edit>(kPasswordId));
   WipeEdit(ItemAs<plat::ui::Edit>(kConfirmId));
 }

@@ -72,18 +72,16 @@ bool CopyNewFile(const std::string& source, const std::string& target, int64_t l
   return ok;
 }
 
-// Overwrites a text's whole buffer (a short text lives inside the string
-// object itself).
-void WipeText(std::string& text) {
+}  // namespace
+
+void qeWipeText(std::string& text) {
   if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
   text.clear();
 }
 
-}  // namespace
-
 qeSharePackageGeneral::~qeSharePackageGeneral() {
-  WipeText(password);
-  WipeText(confirmation);
+  qeWipeText(password);
+  qeWipeText(confirmation);
 }
 
 qeSharePackageSetupDlg::qeSharePackageSetupDlg(qeSharePackageHost& host, plat::ui::Widget* owner,
@@ -98,8 +96,8 @@ qeSharePackageSetupDlg::qeSharePackageSetupDlg(qeSharePackageHost& host, plat::u
 }
 
 qeSharePackageSetupDlg::~qeSharePackageSetupDlg() {
-  WipeText(m_password);
-  WipeText(m_confirmation);
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
 }
 
 plat::ui::DialogTemplate qeSharePackageSetupDlg::MakeTemplate(const plat::ui::Font* font) {
@@ -274,8 +272,8 @@ void qeSharePackageSetupDlg::OnBtnClose() {
 
 void qeSharePackageSetupDlg::OnWindowDestroyed() {
   m_stroke.ReleaseDialogCapture();
-  WipeText(m_password);
-  WipeText(m_confirmation);
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
 }
 
 qeSharePackageGeneral qeSharePackageSetupDlg::GeneralState() const { return m_general->State(); }

@@ -25,6 +25,10 @@ constexpr uint32_t QE_PKG_LEVEL_INPUT = 0x2010040;     // a wrong entry in the d
 constexpr uint32_t QE_PKG_LEVEL_ACCESS = 0x2080030;
 constexpr uint32_t QE_PKG_LEVEL_ERROR = 0x2010010;
 
+// Overwrites a text's whole buffer (a short text lives inside the string
+// object itself), then empties it.
+void qeWipeText(std::string& text);
+
 // The package-relevant state of the General page. A copy's password and
 // confirmation are overwritten when it goes.
 struct qeSharePackageGeneral {

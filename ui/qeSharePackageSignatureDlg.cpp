@@ -137,7 +137,7 @@ void qeSharePackageSignatureDlg::Layout(int32_t w, int32_t h) {
       {kEmailLabelId, At(10, 82, 70, 20)},         {kEmailId, At(80, 78, m - 90, 22)},
       {kPhoneLabelId, At(m + 10, 50, 70, 20)},     {kPhoneId, At(m + 80, 46, m - 90, 22)},
       {kWebsiteLabelId, At(m + 10, 18, 70, 20)},   {kWebsiteId, At(m + 80, 14, m - 90, 22)},
-      {kLogoLabelId, At(10, 114, 70, 20)},         {kLineId, At(80, 121, w - 90, 1)},
+      {kLogoLabelId, At(10, 114, 82, 20)},         {kLineId, At(96, 124, w - 106, 1)},
       {kLogoFrameId, At(9, 151, 602, 49)},         {kAddId, At(10, h - 32, 80, 22)},
       {kDeleteId, At(100, h - 32, 80, 22)},        {kSizeHintId, At(190, h - 28, 232, 20)},
       {kFileSizeHintId, At(390, h - 50, 232, 20)},

@@ -62,6 +62,8 @@ TEST_F(GuiTest, ThePackageDialogShowsBothPages) {
       return WxPresenter::OnScreen(top);
     }));
     presenter->Sync();
+    // The check boxes' own animation ends before the picture is taken.
+    presenter->ProcessUntil([] { return false; }, 400);
     if (top == nullptr) return;
     wxImage shot = presenter->Capture(top);
     EXPECT_TRUE(shot.IsOk());
