@@ -154,6 +154,8 @@ int CMainFrame::OnCreate() {
   OnCommand(ID_WIN_OUTPUT, [this] { OnBtnWinOutput(); });
   OnCommand(ID_WIN_QUICKMENU, [this] { OnBtnWinQuickmenu(); });
   OnCommand(ID_WIN_TABVIEW, [this] { OnBtnWinTabview(); });
+  OnCommand(1127, [this] { OnBtnSharePack(); });
+  OnCommand(1186, [this] { OnBtnSharePack(); });
   OnCommand(32825, [this] { OnWindowManager(); });
   OnCommand(32856, [this] { ShowOptions(0); });
   BindRibbonCommands();
@@ -259,7 +261,6 @@ void CMainFrame::CreateToolDialogs() {
   const Tool tools[] = {
       {329, "Filter", false, 0, 0, 0, 0},
       {339, "Key In", false, 0, 0, 0, 0},
-      {182, "Share Package", false, 0, 0, 0, 0},
       {274, "Set Active Layer", true, -200, -200, 400, 400},
       {1390, "Set Active Sheet", true, -200, -200, 340, 400},
       {1392, "Connected Nets", true, -200, -200, 340, 400},

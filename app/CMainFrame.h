@@ -261,6 +261,12 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // Largest logo file, and largest picture a PNG header may declare.
   static constexpr int64_t kMaxLogoBytes = 16ll << 20;
   static constexpr int64_t kMaxLogoPixels = 4096ll * 4096ll;
+  // "Share Package" (1127, 1186): places, resets and shows the package
+  // dialog for the active design ("-visible 0" keeps it hidden).
+  void OnBtnSharePack();
+  // The running package's logo as a file: extracted again from the package
+  // when the start already deleted it; empty when there is none.
+  std::string CurrentPackageLogoPath();
   void OnTimer(uint32_t id);
   // WM_CLOSE: refused while a design view loads or saves.
   void OnClose() override;

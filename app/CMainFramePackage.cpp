@@ -17,8 +17,10 @@
 #include "foundation/qeMsg.h"
 #include "model/qeArchiveFileHeader.h"
 #include "platform/files.h"
+#include "platform/ui/picture.h"
 #include "platform/window.h"
 #include "ui/qeSharePackagePasswordDlg.h"
+#include "ui/qeSharePackageGeneralDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "view/qePCBView.h"
 
@@ -57,21 +59,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return canonical(a) == canonical(b);
 }
 
-// The size a PNG's header declares; false when the bytes are no PNG.
-bool PngSize(const std::string& bytes, int64_t& width, int64_t& height) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
-    return false;
-  auto word = [&bytes](size_t at) {
-    int64_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  };
-  width = word(16);
-  height = word(20);
-  return true;
-}
-
 enum class PictureRead { Read, NoFileOrTooLong, Unreadable, TooManyPixels };
 
 // Reads a picture file within the logo bounds: a regular file of at most
@@ -82,7 +69,7 @@ PictureRead ReadBoundedPicture(const std::string& path, std::string& bytes, int6
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > CMainFrame::kMaxLogoBytes)
     return PictureRead::NoFileOrTooLong;
   if (!plat::ReadWholeFile(path, bytes)) return PictureRead::Unreadable;
-  if (PngSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > CMainFrame::kMaxLogoPixels))
+  if (plat::ui::PngDeclaredSize(bytes, width, height) && (width <= 0 || height <= 0 || width * height > CMainFrame::kMaxLogoPixels))
     return PictureRead::TooManyPixels;
   return PictureRead::Read;
 }
@@ -101,19 +88,29 @@ qeMainFramePackageHost& CMainFrame::PackageHost() {
 
 qeSharePackageSetupDlg& CMainFrame::PackageBuilder() {
   if (!m_packageBuilder) {
-    m_packageBuilder = std::make_unique<qeSharePackageSetupDlg>(PackageHost());
+    m_packageBuilder = std::make_unique<qeSharePackageSetupDlg>(PackageHost(), this, &m_font);
     // The stub is the running program's own file, which tests name.
     CEditorApp* app = App();
     if (app != nullptr && !app->GetProgramPath().IsEmpty())
-      m_packageBuilder->SetStubSource(static_cast<const char*>(app->GetProgramPath()));
+      m_packageBuilder->SetProgramPath(static_cast<const char*>(app->GetProgramPath()));
   }
   return *m_packageBuilder;
 }
 
 bool CMainFrame::RunPackageBuilder(const qeSharePackageGeneral& general, bool keepSettings, int visible) {
-  PackageHost().general = general;
   qeSharePackageSetupDlg& builder = PackageBuilder();
+  // The build reads the dialog's pages, set as a person would set them.
+  builder.Create();
   builder.SetPackageSettings(m_packageSettings.get());
+  const qeFrameView* view = m_activeView;
+  builder.SetDesignPath(view != nullptr ? static_cast<const char*>(view->GetInputPath()) : "");
+  builder.ResetForShow();
+  qeSharePackageGeneralDlg& page = builder.GeneralPage();
+  page.SetPackageName(general.packageName);
+  page.SetCompressed(general.compressed);
+  page.SelectPreset(qeEnvironmentINI::KIND_PCB, general.presetPcb);
+  page.SelectPreset(qeEnvironmentINI::KIND_SCH, general.presetSch);
+  page.SelectPreset(qeEnvironmentINI::KIND_GRB, general.presetGbr);
   builder.SetKeepSettings(keepSettings);
   builder.SetVisible(visible);
   builder.RunCreate(0);
@@ -287,6 +284,10 @@ bool CMainFrame::BuildSharePackageFromCommandLine() {
     static_cast<plat::ui::View*>(board)->OnSize(sized ? r.right - r.left : 1280, sized ? r.bottom - r.top : 800);
   }
   EnsureShareWorkFolder();
+  if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+  // The dialog is placed and reset as the command does ("-visible 1" shows
+  // it); the build then sets its General page.
+  OnBtnSharePack();
   qeSharePackageGeneral general;
   general.packageName = destination;
   general.compressed = app->m_args.m_compress;

@@ -5,7 +5,10 @@
 
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
+#include "app/qeBackgroundImage.h"
 #include "foundation/qeArchive.h"
+#include "ui/qeSharePackageGeneralDlg.h"
+#include "ui/qeSharePackageSignatureDlg.h"
 #include "platform/ui/frame.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
@@ -56,6 +59,60 @@ void qeMainFramePackageHost::SaveDesignForPackage(const std::string& path, const
 void qeMainFramePackageHost::SetLoadBusy(int value) {
   if (qePCBView* view = ActiveDesignView()) view->m_loading.store(value, std::memory_order_release);
 }
+
+qeSharePackageGeneral qeMainFramePackageHost::GetGeneralPage() { return m_frame.PackageBuilder().GeneralState(); }
+
+qeSharePackageSignature qeMainFramePackageHost::GetSignaturePage() {
+  return m_frame.PackageBuilder().SignatureState();
+}
+
+void qeMainFramePackageHost::SaveSignaturePage() {
+  m_frame.PackageBuilder().SignaturePage().SaveSignature();
+  if (onSignatureSaved) onSignatureSaved();
+}
+
+void qeMainFramePackageHost::SetWaitCursor(bool wait) {
+  plat::ui::Application* app = plat::ui::Application::Current();
+  if (app == nullptr) return;
+  if (wait)
+    app->BeginWaitCursor();
+  else
+    app->EndWaitCursor();
+}
+
+void qeMainFramePackageHost::EnableButtons(bool enable) { m_frame.PackageBuilder().EnableButtons(enable); }
+
+void qeMainFramePackageHost::FocusPropertyGrid() {
+  if (plat::ui::Grid* grid = m_frame.PackageBuilder().GeneralPage().PropertyGrid()) grid->SetFocus();
+}
+
+void qeMainFramePackageHost::ShowProgress(bool show) { m_frame.PackageBuilder().ShowProgress(show); }
+
+bool qeMainFramePackageHost::IsProgressShown() { return m_frame.PackageBuilder().IsProgressShown(); }
+
+void qeMainFramePackageHost::SetProgress(int32_t percent) {
+  m_progress = percent;
+  m_frame.PackageBuilder().SetProgress(percent);
+}
+
+void qeMainFramePackageHost::UpdateControls() { m_frame.PackageBuilder().UpdateControls(); }
+
+void qeMainFramePackageHost::Close() { m_frame.PackageBuilder().OnBtnClose(); }
+
+uint32_t qeMainFramePackageHost::GetOpenDesignKinds() {
+  uint32_t kinds = 0;
+  for (const qePCBView* view : m_frame.GetDesignViews()) {
+    if (view->ShowsSchematic())
+      kinds |= OPEN_SCHEMATIC;
+    else if (view->ShowsBoard())
+      kinds |= (static_cast<uint32_t>(view->GetDesignKind()) & QE_VIEW_KIND_GERBER) != 0 ? OPEN_GERBER : OPEN_BOARD;
+  }
+  return kinds;
+}
+
+std::string qeMainFramePackageHost::GetPackageLogoPath() { return m_frame.CurrentPackageLogoPath(); }
+
+void qeMainFramePackageHost::SetBackgroundImage(const std::string& path) { qeSetBackgroundImage(path.c_str(), 2); }
 
 void qeMainFramePackageHost::PumpMessages() { plat::PumpMessages(); }
 

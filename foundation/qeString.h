@@ -185,6 +185,11 @@ class qeString {
   // Whether close is the partner of open: ( ), [ ], { }, < >, each quote itself.
   static bool IMatchingBracket(char open, char close);
 
+  // Advances a number suffix: a text ending in '_' and digits gets that
+  // number plus one ("board_9" becomes "board_10"), any other text gets
+  // "_1" appended.
+  qeString& IncrementSuffix();
+
  private:
   // Reserve for lengths computed in 64 bits: a request beyond what a 32-bit
   // capacity can hold is reported like a failed allocation.

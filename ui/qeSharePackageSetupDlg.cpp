@@ -10,6 +10,8 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeZipSingleFile.h"
 #include "platform/files.h"
+#include "ui/qeSharePackageGeneralDlg.h"
+#include "ui/qeSharePackageSignatureDlg.h"
 
 namespace qeLibrary {
 
@@ -72,13 +74,232 @@ bool CopyNewFile(const std::string& source, const std::string& target, int64_t l
 
 }  // namespace
 
-qeSharePackageSetupDlg::qeSharePackageSetupDlg(qeSharePackageHost& host)
-    : m_host(host), m_stubSource(plat::ExecutablePath()) {}
+void qeWipeText(std::string& text) {
+  if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
+  text.clear();
+}
+
+qeSharePackageGeneral::~qeSharePackageGeneral() {
+  qeWipeText(password);
+  qeWipeText(confirmation);
+}
+
+qeSharePackageSetupDlg::qeSharePackageSetupDlg(qeSharePackageHost& host, plat::ui::Widget* owner,
+                                               const plat::ui::Font* font)
+    : Dialog(MakeTemplate(font), owner),
+      m_host(host),
+      m_programPath(plat::ExecutablePath()),
+      m_stubSource(m_programPath) {
+  m_general = std::make_unique<qeSharePackageGeneralDlg>(*this);
+  m_signature = std::make_unique<qeSharePackageSignatureDlg>(*this);
+  OnCommand(kCreateId, [this] { OnBtnCreate(); });
+}
 
 qeSharePackageSetupDlg::~qeSharePackageSetupDlg() {
-  sodium_memzero(m_password.data(), m_password.size());
-  sodium_memzero(m_confirmation.data(), m_confirmation.size());
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
 }
+
+plat::ui::DialogTemplate qeSharePackageSetupDlg::MakeTemplate(const plat::ui::Font* font) {
+  using plat::ui::DialogItem;
+  using plat::ui::ItemKind;
+  plat::ui::DialogTemplate tmpl;
+  tmpl.id = kTemplateId;
+  tmpl.caption = kCaption;
+  tmpl.rect = {0, 0, kShowWidth, kShowHeight};
+  tmpl.font = font != nullptr ? *font : plat::ui::Font{"MS Shell Dlg", 8, false};
+  tmpl.items = {
+      DialogItem{kTabId, ItemKind::Tab, "", {0, 0, kShowWidth, kShowHeight - 40}, 0},
+      DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {0, 0, 1, 1}, plat::ui::kItemHidden | plat::ui::kItemDisabled},
+      DialogItem{kCreateId, ItemKind::Button, "Create", {}, plat::ui::kItemDisabled},
+      DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Close", {}, plat::ui::kItemDefault},
+  };
+  return tmpl;
+}
+
+// ------------------------------------------------------------- the window
+
+bool qeSharePackageSetupDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  InitPages();
+  InitProgressAndStub();
+  const plat::WindowRect r = Window()->Rect();
+  OnSize(r.right - r.left, r.bottom - r.top);
+  return true;
+}
+
+void qeSharePackageSetupDlg::InitPages() {
+  auto* tabs = ItemAs<plat::ui::TabControl>(kTabId);
+  if (tabs == nullptr) return;
+  m_general->CreateAsChild(Window());
+  m_signature->CreateAsChild(Window());
+  tabs->AddTab("General");
+  tabs->AddTab("Signature");
+  tabs->SetCurSel(0);
+  if (m_general->Window()) m_general->Window()->Show(true);
+  if (m_signature->Window()) m_signature->Window()->Show(false);
+  // The dialog's font on every control of both pages.
+  for (plat::ui::Dialog* page : {static_cast<plat::ui::Dialog*>(m_general.get()),
+                                 static_cast<plat::ui::Dialog*>(m_signature.get())})
+    if (page->Window())
+      for (plat::ui::Widget* control : page->Window()->Children()) control->SetFont(Template().font);
+}
+
+void qeSharePackageSetupDlg::InitProgressAndStub() {
+  if (Item(kProgressId) == nullptr && Window() != nullptr) {
+    auto* progress = Window()->Add<plat::ui::ProgressBar>(Window(), kProgressId);
+    progress->SetFont(Template().font);
+    progress->SetRange(0, 100);
+    progress->Show(false);
+  }
+  InitStubSource();
+  UpdateCreateButton();
+}
+
+void qeSharePackageSetupDlg::SetProgramPath(const std::string& path) {
+  m_programPath = path;
+  m_stubSource = path;
+}
+
+void qeSharePackageSetupDlg::InitStubSource() {
+  m_stubSource = m_programPath;
+  const std::string moved = m_host.GetMovedProgramPath();
+  if (!plat::PathExists(m_stubSource) && !moved.empty()) m_stubSource = moved;
+  const size_t slash = m_stubSource.find_last_of('/');
+  m_packagePath = slash == std::string::npos ? std::string() : m_stubSource.substr(0, slash);
+  m_general->SetPackageName(std::string());
+  UpdateCreateButton();
+}
+
+void qeSharePackageSetupDlg::UpdateCreateButton() {
+  const std::string& name = m_general->GetPackageName();
+  const size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash == 0 ? 1 : slash);
+  if (plat::ui::Widget* create = Item(kCreateId)) create->Enable(!name.empty() && plat::IsFolder(folder));
+}
+
+void qeSharePackageSetupDlg::ResetForShow() {
+  if (auto* tabs = ItemAs<plat::ui::TabControl>(kTabId)) tabs->SetCurSel(0);
+  if (m_general->Window()) m_general->Window()->Show(true);
+  if (m_signature->Window()) m_signature->Window()->Show(false);
+  if (plat::ui::Widget* create = Item(kCreateId)) create->Enable(false);
+  m_general->Reset();
+  m_signature->LoadSignature();
+  UpdateCreateButton();
+}
+
+void qeSharePackageSetupDlg::SetDesignPath(const std::string& path) { m_general->SetDesignPath(path); }
+
+void qeSharePackageSetupDlg::OnSize(int32_t width, int32_t height) {
+  const std::pair<int32_t, plat::WindowRect> places[] = {
+      {kTabId, {0, 0, width, height - 40}},
+      {kCreateId, {width - 180, height - 32, width - 100, height - 10}},
+      {plat::ui::kIdCancel, {width - 90, height - 32, width - 10, height - 10}},
+      {kProgressId, {10, height - 31, width - 190, height - 10}},
+  };
+  for (const auto& [id, rect] : places)
+    if (plat::ui::Widget* item = Item(id)) item->SetRect(rect);
+  // The pages lie over the tab control's page area.
+  const plat::WindowRect page{2, kPageTop, width - 2, std::max(kPageTop, height - 42)};
+  for (plat::ui::Dialog* p : {static_cast<plat::ui::Dialog*>(m_general.get()),
+                              static_cast<plat::ui::Dialog*>(m_signature.get())})
+    if (p->Window() != nullptr && p->Window()->Alive()) p->Window()->SetRect(page);
+}
+
+void qeSharePackageSetupDlg::ResizeKeepingCorner(int32_t width, int32_t height) {
+  if (Window() == nullptr) return;
+  const plat::WindowRect r = Window()->Rect();
+  if (r.right - r.left == width && r.bottom - r.top == height) return;
+  Window()->SetRect({r.left, r.top, r.left + width, r.top + height});
+}
+
+void qeSharePackageSetupDlg::OnTabChanged() {
+  auto* tabs = ItemAs<plat::ui::TabControl>(kTabId);
+  if (tabs == nullptr) return;
+  const bool signature = tabs->CurSel() == 1;
+  if (m_general->Window()) m_general->Window()->Show(!signature);
+  if (m_signature->Window()) m_signature->Window()->Show(signature);
+  if (signature) {
+    const plat::WindowRect r = Window()->Rect();
+    if (r.right - r.left == kSignatureWidth && r.bottom - r.top == kSignatureHeight)
+      m_signature->Window()->Invalidate();
+    else
+      ResizeKeepingCorner(kSignatureWidth, kSignatureHeight);
+  } else {
+    m_general->UpdateEncryptState();
+  }
+}
+
+bool qeSharePackageSetupDlg::HandleControl(int32_t id, uint16_t code) {
+  if (id == kTabId && code == plat::ui::kNotifySelChange) {
+    OnTabChanged();
+    return true;
+  }
+  return Dialog::HandleControl(id, code);
+}
+
+bool qeSharePackageSetupDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  if (event.kind == plat::ui::InputEvent::Kind::KeyDown && event.modifiers == 0) {
+    if (event.key == plat::ui::kKeyReturn) {
+      OnBtnCreate();
+      return true;
+    }
+    if (event.key == plat::ui::kKeyEscape) {
+      OnBtnClose();
+      return true;
+    }
+  }
+  if (const qeEnvironmentINI* settings = m_host.GetUserSettings()) {
+    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, *settings);
+    if (stroke == 6) {
+      OnBtnCreate();
+      return true;
+    }
+    if (stroke == 7) {
+      OnBtnClose();
+      return true;
+    }
+  }
+  return Dialog::PreTranslate(event);
+}
+
+void qeSharePackageSetupDlg::OnBtnClose() {
+  plat::ui::Widget* close = Item(plat::ui::kIdCancel);
+  if (close != nullptr && !close->Enabled()) return;
+  m_stroke.ReleaseDialogCapture();
+  EndDialog(plat::ui::kIdCancel);
+}
+
+void qeSharePackageSetupDlg::OnWindowDestroyed() {
+  m_stroke.ReleaseDialogCapture();
+  qeWipeText(m_password);
+  qeWipeText(m_confirmation);
+}
+
+qeSharePackageGeneral qeSharePackageSetupDlg::GeneralState() const { return m_general->State(); }
+
+qeSharePackageSignature qeSharePackageSetupDlg::SignatureState() const { return m_signature->State(); }
+
+void qeSharePackageSetupDlg::EnableButtons(bool enable) {
+  for (int32_t id : {kCreateId, int32_t(plat::ui::kIdCancel)})
+    if (plat::ui::Widget* button = Item(id)) button->Enable(enable);
+  if (enable) UpdateCreateButton();
+}
+
+void qeSharePackageSetupDlg::ShowProgress(bool show) {
+  if (plat::ui::Widget* progress = Item(kProgressId)) progress->Show(show);
+}
+
+bool qeSharePackageSetupDlg::IsProgressShown() const {
+  const plat::ui::Widget* progress = Item(kProgressId);
+  return progress != nullptr && progress->Visible();
+}
+
+void qeSharePackageSetupDlg::SetProgress(int32_t percent) {
+  if (auto* progress = ItemAs<plat::ui::ProgressBar>(kProgressId)) progress->SetPos(percent);
+}
+
+// ------------------------------------------------------------ the builder
 
 void qeSharePackageSetupDlg::OnBtnCreate() {
   const qeSharePackageGeneral general = m_host.GetGeneralPage();
@@ -151,6 +372,8 @@ bool qeSharePackageSetupDlg::RunCreate(uint8_t fromDialog) {
   sodium_memzero(m_confirmation.data(), m_confirmation.size());
   m_password.clear();
   m_confirmation.clear();
+  // Nor does the page keep it once the package is written.
+  m_general->WipePasswords();
   return true;
 }
 

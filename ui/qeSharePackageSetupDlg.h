@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeSharePackageINI.h"
+#include "platform/ui/dialog.h"
+#include "view/qeStroke.h"
 
 namespace qeLibrary {
 
@@ -22,8 +25,18 @@ constexpr uint32_t QE_PKG_LEVEL_INPUT = 0x2010040;     // a wrong entry in the d
 constexpr uint32_t QE_PKG_LEVEL_ACCESS = 0x2080030;
 constexpr uint32_t QE_PKG_LEVEL_ERROR = 0x2010010;
 
-// The package-relevant state of the General page.
+// Overwrites a text's whole buffer (a short text lives inside the string
+// object itself), then empties it.
+void qeWipeText(std::string& text);
+
+// The package-relevant state of the General page. A copy's password and
+// confirmation are overwritten when it goes.
 struct qeSharePackageGeneral {
+  qeSharePackageGeneral() = default;
+  qeSharePackageGeneral(const qeSharePackageGeneral&) = default;
+  qeSharePackageGeneral& operator=(const qeSharePackageGeneral&) = default;
+  ~qeSharePackageGeneral();
+
   // Order of the property-hiding bytes.
   enum Hiding { HIDE_ON, HIDE_SELECTIVE, HIDE_REFDES, HIDE_PART, HIDE_GEOMETRY, HIDE_SYMBOL,
                 HIDE_ATTRIBUTES, HIDE_COUNT };
@@ -82,14 +95,75 @@ class qeSharePackageHost {
   // Waits while dispatching messages.
   virtual void WaitPumping(int32_t ms) = 0;
   virtual void Close() = 0;
+
+  // Kinds of the open design views (OPEN_* bits).
+  static constexpr uint32_t OPEN_SCHEMATIC = 1, OPEN_BOARD = 2, OPEN_GERBER = 4;
+  virtual uint32_t GetOpenDesignKinds() { return 0; }
+  // The logo of the running package as a file (empty when it has none).
+  virtual std::string GetPackageLogoPath() { return std::string(); }
+  // The main window's background picture (empty clears it).
+  virtual void SetBackgroundImage(const std::string& path) { (void)path; }
 };
 
-class qeSharePackageSetupDlg {
+class qeSharePackageGeneralDlg;
+class qeSharePackageSignatureDlg;
+
+// The dialog "Create Share Package" (its window is made once by Create and
+// then only shown and hidden) and the builder behind its "Create".
+class qeSharePackageSetupDlg : public plat::ui::Dialog {
  public:
-  explicit qeSharePackageSetupDlg(qeSharePackageHost& host);
-  virtual ~qeSharePackageSetupDlg();
-  qeSharePackageSetupDlg(const qeSharePackageSetupDlg&) = delete;
-  qeSharePackageSetupDlg& operator=(const qeSharePackageSetupDlg&) = delete;
+  static constexpr int32_t kTemplateId = 182;
+  static constexpr int32_t kCreateId = 1122, kProgressId = 1309, kTabId = 1310;
+  static constexpr const char* kCaption = "Create Share Package";
+  // The dialog's size as the frame shows it, and the Signature tab's.
+  static constexpr int32_t kShowWidth = 632, kShowHeight = 410, kSignatureWidth = 632, kSignatureHeight = 374;
+  // Where the pages start below the tabs.
+  static constexpr int32_t kPageTop = 30;
+
+  explicit qeSharePackageSetupDlg(qeSharePackageHost& host, plat::ui::Widget* owner = nullptr,
+                                  const plat::ui::Font* font = nullptr);
+  ~qeSharePackageSetupDlg() override;
+
+  // ---- The window
+  bool OnInitDialog() override;
+  void OnSize(int32_t width, int32_t height) override;
+  // Enter creates, Escape closes, and so do the strokes 6 and 7.
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
+  bool HandleControl(int32_t id, uint16_t code) override;
+  void OnOK() override { OnBtnCreate(); }
+  void OnCancel() override { OnBtnClose(); }
+  void OnWindowDestroyed() override;
+  void InitPages();
+  void InitProgressAndStub();
+  // The stub is the running program (or where it moved its file); the
+  // package name starts empty.
+  void InitStubSource();
+  // "Create" is enabled when the package has a name whose folder exists.
+  void UpdateCreateButton();
+  // Back to the first tab and the defaults; the signature reloads.
+  void ResetForShow();
+  void SetDesignPath(const std::string& path);
+  void OnBtnClose();
+  void OnTabChanged();
+  // Sizes the window, keeping its top left corner.
+  void ResizeKeepingCorner(int32_t width, int32_t height);
+  qeSharePackageGeneralDlg& GeneralPage() { return *m_general; }
+  qeSharePackageSignatureDlg& SignaturePage() { return *m_signature; }
+  qeSharePackageHost& Host() const { return m_host; }
+  qeSharePackageINI* GetPackageSettings() const { return m_packageSettings; }
+  // The running program: the stub and the default package names.
+  void SetProgramPath(const std::string& path);
+  const std::string& GetProgramPath() const { return m_programPath; }
+  // The pages' state as the builder reads it.
+  qeSharePackageGeneral GeneralState() const;
+  qeSharePackageSignature SignatureState() const;
+  // What a host does for the builder with the dialog's controls.
+  void EnableButtons(bool enable);
+  void ShowProgress(bool show);
+  bool IsProgressShown() const;
+  void SetProgress(int32_t percent);
+
+  // ---- The builder
 
   void OnBtnCreate();
   // Builds a package from the pages' state; true when a build ran.
@@ -123,7 +197,13 @@ class qeSharePackageSetupDlg {
   std::string CopyLogo();
   void RemoveBuildFiles(const std::string& stubCopy, const std::string& logoCopy);
 
+  static plat::ui::DialogTemplate MakeTemplate(const plat::ui::Font* font);
+
   qeSharePackageHost& m_host;
+  std::unique_ptr<qeSharePackageGeneralDlg> m_general;
+  std::unique_ptr<qeSharePackageSignatureDlg> m_signature;
+  qeStroke m_stroke;
+  std::string m_programPath;
   std::string m_stubSource;
   std::string m_packagePath;
   std::string m_company, m_author, m_email, m_phone, m_website;

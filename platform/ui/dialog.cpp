@@ -379,6 +379,10 @@ class Dialog::DialogWindow : public Widget {
   }
   bool PreTranslate(const InputEvent& event) override { return dialog_.PreTranslate(event); }
   void OnDestroyed() override { dialog_.OnWindowDestroyed(); }
+  void OnSize(int32_t width, int32_t height) override {
+    Widget::OnSize(width, height);
+    dialog_.OnSize(width, height);
+  }
 
  private:
   Dialog& dialog_;

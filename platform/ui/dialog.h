@@ -210,6 +210,11 @@ class Dialog : public CommandTarget {
   // Runs the update handlers of every control that has one.
   void UpdateControls();
   virtual void OnWindowDestroyed() {}
+  // The dialog's window took another client size (lay the controls out).
+  virtual void OnSize(int32_t width, int32_t height) {
+    (void)width;
+    (void)height;
+  }
 
   // Modeless dialogs that exist now (the application's idle updates them).
   static std::vector<Dialog*> Modeless();

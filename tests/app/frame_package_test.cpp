@@ -27,6 +27,7 @@
 #include "platform/window.h"
 #include "support/file_bytes.h"
 #include "support/msg_capture.h"
+#include "ui/qeSharePackageGeneralDlg.h"
 #include "ui/qeSharePackagePasswordDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "view/qePCBView.h"
@@ -564,3 +565,36 @@ TEST_F(FramePackageTest, AReSavedPackageStaysLockedAndKeepsItsAttachments) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------- the share command
+
+TEST_F(FramePackageTest, TheShareCommandPlacesAndResetsThePackageDialog) {
+  UseDesignViews();
+  Args({});
+  CMainFrame& frame = MakeFrame();
+  frame.CreateToolDialogs();
+  frame.OnBtnSharePack();
+  ASSERT_FALSE(plat::ui::ModalHistory().empty());
+  EXPECT_EQ(plat::ui::ModalHistory().back().text, "The document doesn't exist.");
+
+  frame.OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame.WaitForDocumentLoad();
+  frame.OnBtnSharePack();
+  qeSharePackageSetupDlg& dialog = frame.PackageBuilder();
+  ASSERT_NE(dialog.Window(), nullptr);
+  EXPECT_TRUE(dialog.Window()->Visible());
+  // Placed 632 x 410 centred on the frame; the General page with "Encrypt"
+  // off then keeps the corner and takes its own height.
+  const plat::WindowRect shown = dialog.Window()->Rect(), main = frame.Rect();
+  EXPECT_EQ(shown.left, main.left + (main.right - main.left - 632) / 2);
+  EXPECT_EQ(shown.top, main.top + (main.bottom - main.top - 410) / 2);
+  EXPECT_EQ(shown.right - shown.left, 632);
+  EXPECT_EQ(shown.bottom - shown.top, 298);
+  // The default name: the design's name beside the program.
+  const std::string name = dialog.GeneralPage().GetPackageName();
+  const std::string design = static_cast<const char*>(frame.GetDesignViews().front()->GetDesignName());
+  EXPECT_EQ(name, fs::path(program_).parent_path().string() + "/" + design + ".exe");
+  EXPECT_TRUE(dialog.Item(qeSharePackageSetupDlg::kCreateId)->Enabled());
+  EXPECT_EQ(frame.GetToolDialog(182), nullptr) << "no stand-in dialog";
+  EndFrame();
+}
