@@ -147,6 +147,13 @@ std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }
 
+bool Grid::SetColumnTitle(int32_t col, const std::string& title) {
+  if (col < 0 || col >= ColumnCount()) return false;
+  columns_[col].first = title;
+  SetProp("column." + IntText(col), title + "," + IntText(columns_[col].second));
+  return true;
+}
+
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;
