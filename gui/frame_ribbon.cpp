@@ -208,7 +208,9 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
                                                        : -1;
               rib->Highlight(KitId(e.GetGallery()->GetId()), index);
             }));
-  bar->Bind(wxEVT_RIBBONGALLERY_SELECTED, Guard([kit](wxRibbonGalleryEvent& e) {
+  // Every click on an entry, the selected one included (a layer icon
+  // clicked again switches its layer back).
+  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit](wxRibbonGalleryEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
               auto index = static_cast<int32_t>(
