@@ -1,5 +1,6 @@
 #include "ui/qeStackUpDlg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace qeLibrary {
 namespace {
 
 using plat::ui::GridCell;
+
+// The columns' widths before a title asks for more.
+constexpr int32_t kColumnWidths[] = {50, 40, 200, 80, 80, 140, 110};
+// Screens draw column titles bold: a fifth wider than the measure, plus the
+// cell's margins.
+constexpr int32_t kTitlePadding = 16;
 
 constexpr int32_t kStrokeOk = 6;
 constexpr int32_t kStrokeCancel = 7;
@@ -131,10 +138,8 @@ void qeStackUpDlg::InitGrid() {
     dlg.m_strEditText = cell != nullptr ? cell->Display() : std::string();
   };
   m_grid->m_pfnOnEndInplaceEdit = [self](void* owner, int32_t row, int32_t col) { self(owner)->OnEndEdit(row, col); };
-  const std::pair<const char*, int32_t> columns[] = {{"Enable", 50},    {"Order", 40},     {"Layer", 200},
-                                                     {"Type", 80},      {"Material", 80},  {"Thickness", 140},
-                                                     {"Dielectric Constant", 110}};
-  for (const auto& [title, width] : columns) m_grid->AddColumn(title, width);
+  const char* titles[] = {"Enable", "Order", "Layer", "Type", "Material", "Thickness", "Dielectric Constant"};
+  for (int32_t c = 0; c < kColDielectric + 1; ++c) m_grid->AddColumn(titles[c], kColumnWidths[c]);
   m_grid->SetColumnTitle(kColThickness, ThicknessHeader(0));
   FillGrid();
 }
@@ -155,7 +160,10 @@ void qeStackUpDlg::Layout(int32_t width, int32_t height) {
 
 void qeStackUpDlg::SetControlsFont(const plat::ui::Font& font) {
   if (Window() != nullptr) Window()->SetFont(font);
-  if (m_grid != nullptr) m_grid->SetFont(font);
+  if (m_grid != nullptr) {
+    m_grid->SetFont(font);
+    XFitColumns();
+  }
   for (int32_t id : {kAddLayerId, kDeleteLayerId, kMoveUpId, kMoveDownId, kMaterialId, int32_t{plat::ui::kIdOk},
                      int32_t{plat::ui::kIdCancel}})
     if (plat::ui::Widget* item = Item(id)) item->SetFont(font);
@@ -234,6 +242,17 @@ void qeStackUpDlg::XUpdateThicknessHeader() {
   for (int32_t row : m_grid->DisplayRows())
     if (const GridCell* cell = m_grid->Cell(row, kColThickness)) total += CellNumber(*cell);
   m_grid->SetColumnTitle(kColThickness, ThicknessHeader(total));
+  XFitColumns();
+}
+
+void qeStackUpDlg::XFitColumns() {
+  const plat::ui::Font font = m_grid->GetFont();
+  for (int32_t c = 0; c < m_grid->ColumnCount(); ++c) {
+    const int32_t wanted =
+        std::max(kColumnWidths[c],
+                 plat::ui::MeasureTextWidth(font.face, font.height, m_grid->ColumnTitle(c)) * 6 / 5 + kTitlePadding);
+    if (m_grid->ColumnWidth(c) != wanted) m_grid->SetColumnWidth(c, wanted);
+  }
 }
 
 void qeStackUpDlg::OnEnableClicked() {

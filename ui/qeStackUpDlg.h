@@ -88,6 +88,8 @@ class qeStackUpDlg : public plat::ui::Dialog {
   void OnGridButtonDown(bool left);
   void OnGridKeyUp(uint32_t key);
   void XUpdateThicknessHeader();
+  // Widens a column whose title does not fit its width in the grid's font.
+  void XFitColumns();
   void XHide();
 
   qeViewFrame* m_frame;

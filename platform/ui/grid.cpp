@@ -154,6 +154,17 @@ bool Grid::SetColumnTitle(int32_t col, const std::string& title) {
   return true;
 }
 
+int32_t Grid::ColumnWidth(int32_t col) const {
+  return col >= 0 && col < ColumnCount() ? columns_[col].second : 0;
+}
+
+bool Grid::SetColumnWidth(int32_t col, int32_t width) {
+  if (col < 0 || col >= ColumnCount() || width < 0) return false;
+  columns_[col].second = width;
+  SetProp("column." + IntText(col), columns_[col].first + "," + IntText(width));
+  return true;
+}
+
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;

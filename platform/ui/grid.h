@@ -67,6 +67,8 @@ class Grid : public Widget {
   // A new header text (a total shown in the header, say); false for a
   // column that does not exist.
   bool SetColumnTitle(int32_t col, const std::string& title);
+  int32_t ColumnWidth(int32_t col) const;
+  bool SetColumnWidth(int32_t col, int32_t width);
 
   // A row under `parent` (0: top level, or a group); answers its id, 0 when
   // the parent does not exist.

@@ -92,6 +92,13 @@ TEST_F(StackupDialogTest, OpensOnTheActiveViewsConductorLayers) {
     EXPECT_EQ(Text(i, D::kColOrder), "");
     EXPECT_EQ(Grid().Cell(Row(i), D::kColMaterial)->options, (std::vector<std::string>{"None", "Copper"}));
   }
+  // Every title fits its column in the grid's font; none narrower than
+  // its standard width.
+  for (int32_t c = 0; c < Grid().ColumnCount(); ++c) {
+    const plat::ui::Font font = Grid().GetFont();
+    EXPECT_GE(Grid().ColumnWidth(c), plat::ui::MeasureTextWidth(font.face, font.height, titles[c])) << c;
+  }
+  EXPECT_EQ(Grid().ColumnWidth(D::kColLayer), 200);
   // Only the edited columns take edits.
   EXPECT_FALSE(Grid().BeginEdit(Row(0), D::kColLayer));
   // Add Layer, Delete Layer, Move Up and Move Down wait.
