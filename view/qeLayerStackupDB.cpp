@@ -58,23 +58,33 @@ void qeLayerStackupDB::RebuildLayerMap() {
   }
   // Render threads may be reading the old map: they keep it alive until
   // they let go, and the next reader takes this one.
-  m_map.store(std::move(map));
+  std::shared_ptr<const LayerMap> published = std::move(map);
+  {
+    std::lock_guard<std::mutex> hold(m_mapLock);
+    m_map.swap(published);
+  }
+  // The old map goes here, or with its last reader.
+}
+
+std::shared_ptr<const qeLayerStackupDB::LayerMap> qeLayerStackupDB::XMap() const {
+  std::lock_guard<std::mutex> hold(m_mapLock);
+  return m_map;
 }
 
 int32_t qeLayerStackupDB::GetMappedLayer(uint32_t layer) const {
-  const std::shared_ptr<const LayerMap> map = m_map.load();
+  const std::shared_ptr<const LayerMap> map = XMap();
   auto it = map->find(layer);
   return it == map->end() ? 0 : static_cast<int32_t>(it->second);
 }
 
 uint32_t qeLayerStackupDB::GetLayerOfNumber(uint32_t number) const {
-  const std::shared_ptr<const LayerMap> map = m_map.load();
+  const std::shared_ptr<const LayerMap> map = XMap();
   for (const auto& [id, shown] : *map)
     if (shown == number) return id;
   return 0;
 }
 
-int32_t qeLayerStackupDB::GetMapCount() const { return static_cast<int32_t>(m_map.load()->size()); }
+int32_t qeLayerStackupDB::GetMapCount() const { return static_cast<int32_t>(XMap()->size()); }
 
 bool qeLayerStackupDB::IsLayerExcluded(uint32_t layer) const {
   for (const qePcbLayer* entry : m_stack) {

@@ -11,13 +11,14 @@
 // Threads: SetDesign runs on the loader thread, RebuildLayerMap on the
 // user-interface thread, while render threads read GetMappedLayer for their
 // labels. A rebuild makes a new map and publishes it whole, so a reader
-// sees either the old map or the new one, never one half built.
+// sees either the old map or the new one, never one half built; the lock
+// covers only the swap and the readers' copy of the pointer.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/qeString.h"
@@ -83,7 +84,10 @@ class qeLayerStackupDB : public qeLayerStackup {
   const qeDisplayDB* m_display = nullptr;
   std::unique_ptr<std::map<qeString, qeMaterial*>> m_materials;
   bool m_defaultMaterial = false;
-  std::atomic<std::shared_ptr<const LayerMap>> m_map;
+  // The published numbering: never changed once published.
+  std::shared_ptr<const LayerMap> XMap() const;
+  mutable std::mutex m_mapLock;
+  std::shared_ptr<const LayerMap> m_map;
   std::map<uint32_t, qeString> m_layerTexts;
 };
 
