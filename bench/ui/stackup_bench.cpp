@@ -76,31 +76,31 @@ struct LoadedBoard {
   qePCBView view;
 };
 
-void BM_StackupDialogFill(benchmark::State& state) {
-  LoadedBoard lb;
+// The dialog open on the loaded board's stack-up.
+struct OpenDialog {
   struct Frame : qeQuietViewFrame {
     qePCBView* active = nullptr;
     qePCBView* GetActiveDesignView() const override { return active; }
-  } frame;
-  frame.active = &lb.view;
-  qeStackUpDlg dialog(&frame);
-  dialog.Create();
-  dialog.Open({0, 0, 1600, 1000});
-  for (auto _ : state) dialog.FillGrid();
+  };
+  OpenDialog() {
+    frame.active = &lb.view;
+    dialog.Create();
+    dialog.Open({0, 0, 1600, 1000});
+  }
+  LoadedBoard lb;
+  Frame frame;
+  qeStackUpDlg dialog{&frame};
+};
+
+void BM_StackupDialogFill(benchmark::State& state) {
+  OpenDialog open;
+  for (auto _ : state) open.dialog.FillGrid();
 }
 BENCHMARK(BM_StackupDialogFill)->Unit(benchmark::kMicrosecond);
 
 void BM_StackupThicknessEdit(benchmark::State& state) {
-  LoadedBoard lb;
-  struct Frame : qeQuietViewFrame {
-    qePCBView* active = nullptr;
-    qePCBView* GetActiveDesignView() const override { return active; }
-  } frame;
-  frame.active = &lb.view;
-  qeStackUpDlg dialog(&frame);
-  dialog.Create();
-  dialog.Open({0, 0, 1600, 1000});
-  plat::ui::Grid& grid = *dialog.GetGrid();
+  OpenDialog open;
+  plat::ui::Grid& grid = *open.dialog.GetGrid();
   const int32_t row = grid.DisplayRows()[10];
   int i = 0;
   for (auto _ : state) {
