@@ -34,6 +34,21 @@ class LabelFittingArt : public wxRibbonAUIArtProvider {
   }
 };
 
+// A palette's entries: its own pictures where it has them, else its texts.
+void AppendPalettePictures(wxRibbonGallery* gallery, const ui::RibbonElement& e) {
+  for (size_t i = 0; i < e.items.size(); ++i) {
+    const wxBitmap picture = i < e.pictures.size() ? wxBitmap(ToImage(e.pictures[i])) : TextPicture(e.items[i], 24);
+    gallery->Append(picture, wxID_ANY, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+  }
+}
+
+// The category a gallery stands in: its page's label.
+int32_t CategoryOf(ui::Ribbon& r, wxWindow* gallery) {
+  for (wxWindow* w = gallery; w != nullptr; w = w->GetParent())
+    if (auto* page = dynamic_cast<wxRibbonPage*>(w)) return r.FindCategory(U(page->GetLabel()));
+  return -1;
+}
+
 }  // namespace
 
 // The ribbon's structure: what makes its pages be built again.
@@ -74,9 +89,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
         if (!ElementShown(r, e)) continue;
         if (e.kind == ui::ElementKind::Palette) {
           auto* gallery = new wxRibbonGallery(panel, WxId(e.id));
-          for (size_t i = 0; i < e.items.size(); ++i)
-            gallery->Append(TextPicture(e.items[i], 24), wxID_ANY,
-                            reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+          AppendPalettePictures(gallery, e);
           sizer->Add(gallery, 0, wxEXPAND | wxALL, 2);
           buttons = nullptr;
           continue;
@@ -209,7 +222,18 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
               });
               e.PopupMenu(&menu);
             }));
-  bar->Bind(wxEVT_RIBBONGALLERY_SELECTED, Guard([kit](wxRibbonGalleryEvent& e) {
+  // The pointer resting on a palette entry (or leaving the palette).
+  bar->Bind(wxEVT_RIBBONGALLERY_HOVER_CHANGED, Guard([kit](wxRibbonGalleryEvent& e) {
+              auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+              if (!rib || !e.GetGallery()) return;
+              const int32_t index = e.GetGalleryItem() ? static_cast<int32_t>(reinterpret_cast<intptr_t>(
+                                                             e.GetGallery()->GetItemClientData(e.GetGalleryItem())))
+                                                       : -1;
+              rib->Highlight(KitId(e.GetGallery()->GetId()), index);
+            }));
+  // Every click on an entry, the selected one included (a layer icon
+  // clicked again switches its layer back).
+  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit](wxRibbonGalleryEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
               auto index = static_cast<int32_t>(
@@ -308,6 +332,8 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
   std::string sig = RibbonSignature(*r);
   if (sig != n.signature) {
     n.signature = sig;
+    n.paletteVersions.clear();
+    ++n.builds;
     BuildRibbonPages(*r, bar);
   }
   // States of the elements, and the active page.
@@ -325,7 +351,19 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
         }
       }
     } else if (auto* gallery = dynamic_cast<wxRibbonGallery*>(child)) {
-      if (ui::RibbonElement* e = r->Element(KitId(gallery->GetId()))) {
+      ui::RibbonElement* own = r->ElementIn(CategoryOf(*r, gallery), KitId(gallery->GetId()));
+      if (own != nullptr && own->kind == ui::ElementKind::Palette) {
+        // New pictures of as many entries: swapped in place, no new layout.
+        auto [at, fresh] = n.paletteVersions.emplace(gallery, own->picturesVersion);
+        if (!fresh && at->second != own->picturesVersion && gallery->GetCount() == own->items.size()) {
+          at->second = own->picturesVersion;
+          gallery->Clear();
+          AppendPalettePictures(gallery, *own);
+          gallery->Realize();
+          gallery->Refresh();
+        }
+      }
+      if (ui::RibbonElement* e = own != nullptr ? own : r->Element(KitId(gallery->GetId()))) {
         if (e->selected >= 0 && static_cast<unsigned>(e->selected) < gallery->GetCount())
           gallery->SetSelection(gallery->GetItem(static_cast<unsigned>(e->selected)));
         gallery->Enable(e->enabled);
@@ -394,6 +432,11 @@ void WxPresenter::ApplyStatusBar(ui::Widget* w, Node& n) {
       sb->SetStatusText(W(texts[static_cast<size_t>(i)]), i);
   sb->Show(visible);
   return;
+}
+
+int64_t WxPresenter::RibbonBuilds(WindowHandle ribbon) const {
+  auto it = impl_->nodes.find(ribbon);
+  return it == impl_->nodes.end() ? 0 : it->second.builds;
 }
 
 }  // namespace qeLibrary::gui

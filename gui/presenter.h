@@ -105,6 +105,8 @@ class WxPresenter : public plat::ui::Presenter {
   std::map<std::string, std::string> Observe(plat::WindowHandle window) const;
   // How many times a view's panel painted a presented picture.
   int64_t ViewPaints(plat::WindowHandle view) const;
+  // How many times a ribbon's pages were built (its structure changed).
+  int64_t RibbonBuilds(plat::WindowHandle ribbon) const;
 
   // True when the window is mapped and viewable on the X server (clicks
   // reach it), not only shown for wx.

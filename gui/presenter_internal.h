@@ -149,6 +149,10 @@ struct WxPresenter::Node {
   bool placed = false;  // the model's rectangle places it in its parent
   bool topLevel = false;
   std::string signature;  // the structure last built (ribbon, grid, lists)
+  int64_t builds = 0;     // how often the ribbon's pages were built
+  // The picture version each palette gallery shows (a gallery refreshes its
+  // pictures in place when it moves).
+  std::map<wxWindow*, int64_t> paletteVersions;
   // Main frame parts.
   wxAuiManager* aui = nullptr;
   wxPanel* body = nullptr;

@@ -18,3 +18,7 @@ cmake --build build-tsan --target test_pairpcb --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The long single-threaded walks add nothing here.
 build-tsan/test_pairpcb --gtest_filter='PairDriver.*'
+# The view's stack-up: render threads read the layer numbering while the
+# user-interface thread renumbers and the loader takes a new board's layers.
+cmake --build build-tsan --target test_view --parallel "$(nproc)"
+build-tsan/test_view --gtest_filter='LayerStackup.*'

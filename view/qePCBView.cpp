@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "view/qeLayerStackupDB.h"
 #include "view/qeViewFrame.h"
 #include "view/qeViewManagers.h"
 

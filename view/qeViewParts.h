@@ -1,9 +1,8 @@
 // Parts of the design view that the dialogs of display control and review
 // provide: the layer stack-up, the review-comment processor and the
-// property-display dialog. The view holds them through these interfaces;
-// until the dialogs exist, the stand-ins below fill them. The stand-in
-// stack-up excludes no layer and keeps the one-byte record of an empty
-// stack-up, so documents keep their layout.
+// property-display dialog. The view holds them through these interfaces
+// (the stack-up itself is qeLayerStackupDB, view/qeLayerStackupDB.h); its
+// record is one byte, so documents keep their layout.
 #pragma once
 
 #include <cstdint>
@@ -30,20 +29,6 @@ class qeLayerStackup {
   virtual bool IsLayerExcluded(uint32_t layer) const = 0;
   virtual void Write(qeArchive& archive) const = 0;
   virtual void Read(qeArchive& archive) = 0;
-};
-
-// Every conductor layer enabled, mapped to its own number.
-class qeLayerStackupDB : public qeLayerStackup {
- public:
-  void SetDesign(const qeLibBoard* board, const qeDisplayDB* display) override;
-  int32_t GetMappedLayer(uint32_t layer) const override;
-  bool IsLayerExcluded(uint32_t layer) const override { return (layer >> 28) == 0x6; }
-  // One byte: 0, a stack-up of no entries.
-  void Write(qeArchive& archive) const override;
-  void Read(qeArchive& archive) override;
-
- private:
-  int32_t m_conductors = 0;
 };
 
 // The review-comment processor: bound to the view after every load.

@@ -147,6 +147,24 @@ std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }
 
+bool Grid::SetColumnTitle(int32_t col, const std::string& title) {
+  if (col < 0 || col >= ColumnCount()) return false;
+  columns_[col].first = title;
+  SetProp("column." + IntText(col), title + "," + IntText(columns_[col].second));
+  return true;
+}
+
+int32_t Grid::ColumnWidth(int32_t col) const {
+  return col >= 0 && col < ColumnCount() ? columns_[col].second : 0;
+}
+
+bool Grid::SetColumnWidth(int32_t col, int32_t width) {
+  if (col < 0 || col >= ColumnCount() || width < 0) return false;
+  columns_[col].second = width;
+  SetProp("column." + IntText(col), columns_[col].first + "," + IntText(width));
+  return true;
+}
+
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;

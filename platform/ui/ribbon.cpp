@@ -223,6 +223,46 @@ void Ribbon::Highlight(int32_t id, int32_t index) {
   if (Element(id) && onHighlight_) onHighlight_(id, index);
 }
 
+RibbonElement* Ribbon::ElementIn(int32_t category, int32_t id) {
+  if (category < 0 || category >= CategoryCount()) return nullptr;
+  for (RibbonPanel& p : categories_[category].panels)
+    for (RibbonElement& e : p.elements)
+      if (e.id == id) return &e;
+  return nullptr;
+}
+
+bool Ribbon::SetPaletteEntries(int32_t category, int32_t id, const std::vector<std::string>& items,
+                               const std::vector<Bitmap>& pictures) {
+  RibbonElement* e = ElementIn(category, id);
+  if (e == nullptr || e->kind != ElementKind::Palette) return false;
+  e->items = items;
+  e->pictures = pictures;
+  ++e->picturesVersion;
+  if (e->selected >= static_cast<int32_t>(items.size())) e->selected = -1;
+  std::string texts;
+  for (const std::string& t : items) texts += (texts.empty() ? "" : ",") + t;
+  SetProp("palette." + IntText(category) + "." + IntText(id), IntText(e->picturesVersion) + ":" + texts);
+  PublishElement(*e);
+  return true;
+}
+
+bool Ribbon::SetPaletteSelection(int32_t category, int32_t id, int32_t index) {
+  RibbonElement* e = ElementIn(category, id);
+  if (e == nullptr || e->kind != ElementKind::Palette) return false;
+  e->selected = index;
+  PublishElement(*e);
+  return true;
+}
+
+bool Ribbon::SetPanelName(int32_t category, int32_t panel, const std::string& name) {
+  if (category < 0 || category >= CategoryCount() || panel < 0 ||
+      panel >= static_cast<int32_t>(categories_[category].panels.size()))
+    return false;
+  categories_[category].panels[panel].name = name;
+  SetProp("panel." + IntText(category) + "." + IntText(panel), name);
+  return true;
+}
+
 void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
   quick_ = ids;
   std::string v;

@@ -37,6 +37,10 @@ struct RibbonElement {
   // The update pass leaves the text alone (a drop-down's own label that
   // shares its command with an entry of its menu).
   bool fixedText = false;
+  // A palette's own pictures, one per entry (empty: the screen draws the
+  // entries' texts), and their version, which moves whenever they change.
+  std::vector<Bitmap> pictures;
+  int64_t picturesVersion = 0;
 
   static RibbonElement Make(int32_t id, ElementKind kind, const std::string& text, int32_t image = -1) {
     RibbonElement e;
@@ -116,6 +120,17 @@ class Ribbon : public Widget {
   // The pointer rests on a palette entry (-1: left it).
   void Highlight(int32_t id, int32_t index);
   void OnHighlight(std::function<void(int32_t id, int32_t index)> handler) { onHighlight_ = std::move(handler); }
+
+  // The element with this command id in one category (null: none).
+  RibbonElement* ElementIn(int32_t category, int32_t id);
+  // Replaces a palette's entries and pictures in one category. With the
+  // same number of entries the pictures change in place (the screen keeps
+  // its layout); answers false when the palette is missing.
+  bool SetPaletteEntries(int32_t category, int32_t id, const std::vector<std::string>& items,
+                         const std::vector<Bitmap>& pictures);
+  // Marks a palette's entry as selected without running its command.
+  bool SetPaletteSelection(int32_t category, int32_t id, int32_t index);
+  bool SetPanelName(int32_t category, int32_t panel, const std::string& name);
 
   void SetQuickAccess(const std::vector<int32_t>& ids);
   const std::vector<int32_t>& QuickAccess() const { return quick_; }

@@ -8,6 +8,7 @@
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeTypeCodes.h"
+#include "view/qeLayerStackupDB.h"
 #include "view_fixture.h"
 
 namespace qeTest {
