@@ -154,6 +154,7 @@ void WxPresenter::ApplyMdiChild(ui::Widget* w, Node& n) {
 
 void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, Node& n) {
   std::string sig;
+  for (const auto& [isGroup, index] : list.TopLevel()) sig += (isGroup ? "G" : "T") + I(index) + ";";
   for (int32_t g = 0; g < list.GroupCount(); ++g) sig += "G" + list.GroupName(g) + ";";
   for (int32_t id = 1; id <= list.Count(); ++id) {
     sig += I(id) + ":" + I(list.GroupOf(id)) + ":" + I(static_cast<int>(list.Kind(id))) + ":" + list.Name(id) + ":" +
@@ -163,10 +164,9 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
   if (sig != n.signature) {
     n.signature = sig;
     pg.Clear();
-    std::vector<wxPGProperty*> groups;
-    for (int32_t g = 0; g < list.GroupCount(); ++g)
-      groups.push_back(pg.Append(new wxPropertyCategory(W(list.GroupName(g)), "g" + W(I(g)))));
-    for (int32_t id = 1; id <= list.Count(); ++id) {
+    std::vector<wxPGProperty*> groups(static_cast<size_t>(list.GroupCount()), nullptr);
+    std::vector<wxPGProperty*> rows(static_cast<size_t>(list.Count()) + 1, nullptr);
+    auto makeRow = [&](int32_t id) -> wxPGProperty* {
       wxString name = "p" + W(I(id));
       wxString label = W(list.Name(id));
       wxPGProperty* p = nullptr;
@@ -191,13 +191,34 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
           p = new wxStringProperty(label, name);
           break;
       }
-      int32_t group = list.GroupOf(id);
-      if (group >= 0 && group < static_cast<int32_t>(groups.size()))
-        pg.AppendIn(groups[static_cast<size_t>(group)], p);
+      return p;
+    };
+    // Groups and rows of no group stand on the top level in the order they
+    // were added (a row of no group separates two groups); the grouped rows
+    // go into their groups.
+    for (const auto& [isGroup, index] : list.TopLevel()) {
+      if (isGroup)
+        groups[static_cast<size_t>(index)] =
+            pg.AppendIn(pg.GetRoot(), new wxPropertyCategory(W(list.GroupName(index)), "g" + W(I(index))));
       else
-        pg.Append(p);
-      if (list.Flags(id) & ui::kPropReadOnly) p->ChangeFlag(wxPG_PROP_READONLY, true);
+        rows[static_cast<size_t>(index)] = pg.AppendIn(pg.GetRoot(), makeRow(index));
     }
+    for (int32_t id = 1; id <= list.Count(); ++id) {
+      int32_t group = list.GroupOf(id);
+      if (group >= 0 && group < static_cast<int32_t>(groups.size()) && groups[static_cast<size_t>(group)])
+        rows[static_cast<size_t>(id)] = pg.AppendIn(groups[static_cast<size_t>(group)], makeRow(id));
+    }
+    for (int32_t id = 1; id <= list.Count(); ++id) {
+      wxPGProperty* p = rows[static_cast<size_t>(id)];
+      if (!p) continue;
+      if (list.Flags(id) & ui::kPropReadOnly) p->ChangeFlag(wxPG_PROP_READONLY, true);
+      if (list.Flags(id) & ui::kPropDisabled) pg.EnableProperty(p, false);
+    }
+  }
+  if (list.NameWidth() > 0) {
+    // The program keeps the names column at its own share of the width.
+    pg.SetWindowStyleFlag(pg.GetWindowStyleFlag() & ~wxPG_SPLITTER_AUTO_CENTER);
+    if (pg.GetSplitterPosition() != list.NameWidth()) pg.SetSplitterPosition(list.NameWidth());
   }
   for (int32_t id = 1; id <= list.Count(); ++id) {
     wxPGProperty* p = pg.GetPropertyByName("p" + W(I(id)));
