@@ -66,6 +66,18 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
   pn->aui->AddPane(panel, info);
   n.win = panel;
   n.content = panel;
+  // The pane lays out its own children: every new client size goes to it
+  // (queued, since the docking layout runs in the middle of a sync).
+  auto sent = std::make_shared<wxSize>();
+  panel->Bind(wxEVT_SIZE, Guard([h, panel, sent](wxSizeEvent& e) {
+                e.Skip();
+                const wxSize s = panel->GetClientSize();
+                if (s.x <= 0 || s.y <= 0 || s == *sent) return;
+                *sent = s;
+                plat::PostWindowMessage(h, ui::kMsgSize, 0,
+                                        static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
+                                            static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
+              }));
 }
 
 // A document window: a page of the document area's notebook.
