@@ -83,6 +83,7 @@ void qePropertiesBar::Redraw() {
 
 void qePropertiesBar::ShowSelection(const qeContainerLinear<qeObjCad*>* list) {
   std::vector<const qeObjCad*> objects;
+  if (list) objects.reserve(static_cast<size_t>(list->GetCount()));
   if (list)
     for (auto it = list->GetIterator(); it.GetNode() != nullptr;) objects.push_back(it.GetNext());
   ShowSelection(&objects);

@@ -1,6 +1,8 @@
 // The sheets of board objects: net segments and guides, vias, fills, pins,
 // design nets, board labels, components and dimensions.
 #include <charconv>
+#include <cstring>
+#include <vector>
 #include <set>
 
 #include "model/qeCadPart.h"
@@ -114,10 +116,12 @@ void qePropertiesBar::ShowNetFill(const qeNetFill* fill) {
   AddSeparator();
   const int32_t outline = AddGroupRow("Out Line");
   if (const qePolygon* polygon = fill->GetOutline()) {
-    const int32_t n = polygon->GetCount();
-    for (int32_t i = 0; i < n; ++i) {
-      const std::string k = plat::ui::IntText(i + 1);
-      AddRow(outline, "X" + k + " : Y" + k, XY(polygon->GetAt(i).x, polygon->GetAt(i).y));
+    // The vertices are a linked list: walked in order, not by index.
+    int32_t n = 0;
+    for (auto it = polygon->GetVertices().GetIterator(); it.GetNode() != nullptr;) {
+      const qePoint p = it.GetNext();
+      const std::string k = plat::ui::IntText(++n);
+      AddRow(outline, "X" + k + " : Y" + k, XY(p.x, p.y));
     }
   }
 }
@@ -168,31 +172,66 @@ void qePropertiesBar::ShowPin(const qeInstPin* pin) {
 void qePropertiesBar::ShowNet(const qeCadNet* net) {
   const qeLibBoard* board = ActiveBoard();
   const qeString name = net->GetNetName();
+  const char* wanted = static_cast<const char*>(name);
+  auto same = [wanted](const qeString& text) { return std::strcmp(static_cast<const char*>(text), wanted) == 0; };
+  // One walk over the placed objects gathers what the board's per-net
+  // counts and length give one walk each (a large board has hundreds of
+  // thousands of objects): pins of components, vias, fills, segments
+  // without the guides, and the length of all four segment kinds.
+  int32_t pins = 0, vias = 0, fills = 0, segments = 0;
+  double length = 0;
+  std::vector<const qeInstPin*> netPins;
+  if (board) {
+    const auto& children = board->GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeCadPcb* child = children.GetAt(i);
+      if (!child) continue;
+      switch (child->GetTypeCode()) {
+        case QE_TYPE_INSTCOMP: {
+          const auto& list = static_cast<const qeInstComp*>(child)->GetPins();
+          for (int32_t k = 0; k < list.GetCount(); ++k) {
+            const qeInstPin* pin = list.GetAt(k);
+            if (pin && same(pin->GetNetNameRef())) {
+              ++pins;
+              netPins.push_back(pin);
+            }
+          }
+          break;
+        }
+        case QE_TYPE_INSTVIA:
+          if (same(static_cast<const qeInstVia*>(child)->GetNetNameRef())) ++vias;
+          break;
+        case QE_TYPE_NETFILL:
+          if (same(static_cast<const qeNetFill*>(child)->GetNetName())) ++fills;
+          break;
+        case QE_TYPE_NETSEG:
+        case QE_TYPE_NETSEGGUIDE:
+        case QE_TYPE_NETSEGWIRE:
+        case QE_TYPE_NETSEGARC:
+          if (auto* seg = dynamic_cast<const qeNetSeg*>(child); seg && same(seg->GetNetName())) {
+            length += seg->GetLength();
+            if (child->GetTypeCode() != QE_TYPE_NETSEGGUIDE) ++segments;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
   const int32_t props = AddGroupRow("Properties");
   AddRow(props, "Object Type", "Net");
   AddRow(props, "Net", Str(name));
-  AddRow(props, "Pin", plat::ui::IntText(board ? board->CountNetPins(name) : 0));
-  AddRow(props, "Via", plat::ui::IntText(board ? board->CountNetVias(name) : 0));
-  AddRow(props, "Fill", plat::ui::IntText(board ? board->CountNetFills(name) : 0));
-  AddRow(props, "Segment", plat::ui::IntText(board ? board->CountNetSegments(name) : 0));
-  AddRow(props, "Net Length", qeFormatNumber(board ? board->GetNetLength(name) : 0.0));
+  AddRow(props, "Pin", plat::ui::IntText(pins));
+  AddRow(props, "Via", plat::ui::IntText(vias));
+  AddRow(props, "Fill", plat::ui::IntText(fills));
+  AddRow(props, "Segment", plat::ui::IntText(segments));
+  AddRow(props, "Net Length", qeFormatNumber(length));
   AddSeparator();
   AddAttributeGroup(net);
   AddSeparator();
-  const int32_t pins = AddGroupRow("Pins");
-  if (!board) return;
-  const std::string wanted = Str(name);
-  const auto& children = board->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    const qeCadPcb* child = children.GetAt(i);
-    if (!child || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
-    const auto& list = static_cast<const qeInstComp*>(child)->GetPins();
-    for (int32_t k = 0; k < list.GetCount(); ++k) {
-      const qeInstPin* pin = list.GetAt(k);
-      if (pin && Str(pin->GetNetNameRef()) == wanted)
-        AddRow(pins, Str(pin->GetQualifiedName()), XY(pin->GetOrigin().x, pin->GetOrigin().y));
-    }
-  }
+  const int32_t group = AddGroupRow("Pins");
+  for (const qeInstPin* pin : netPins)
+    AddRow(group, Str(pin->GetQualifiedName()), XY(pin->GetOrigin().x, pin->GetOrigin().y));
 }
 
 void qePropertiesBar::ShowLabel(const qePcbLabel* label) {

@@ -38,8 +38,19 @@ int32_t PropertyList::Add(int32_t group, const std::string& name, PropertyKind k
 
 void PropertyList::Publish(int32_t id) {
   const Property& p = props_[id - 1];
-  SetProp("prop." + IntText(id), IntText(p.group) + "," + IntText(static_cast<int>(p.kind)) + "," +
-                                     IntText(p.flags) + "," + p.name + "=" + p.value);
+  // One text built in place: a sheet may publish a hundred thousand rows.
+  std::string text;
+  text.reserve(24 + p.name.size() + p.value.size());
+  text += IntText(p.group);
+  text += ',';
+  text += IntText(static_cast<int>(p.kind));
+  text += ',';
+  text += IntText(p.flags);
+  text += ',';
+  text += p.name;
+  text += '=';
+  text += p.value;
+  SetProp("prop." + IntText(id), text);
 }
 
 std::string PropertyList::Value(int32_t id) const {
