@@ -64,8 +64,6 @@ void qePropertiesBar::ShowNetSegment(const qeNetSeg* segment) {
 
 std::string qePropertiesBar::ViaLayerText(const qeInstVia* via) const {
   int32_t first = kNoStackLayer, last = kNoStackLayer;
-  double width = 0;
-  (void)width;
   if (const qeLibStack* stack = via->GetLibStack()) {
     const int32_t span = via->GetSpanIndex();
     if (span >= 0 && span < stack->GetBuildups().GetCount()) {
@@ -262,8 +260,8 @@ void qePropertiesBar::ShowLabel(const qePcbLabel* label) {
 
 void qePropertiesBar::ShowComponent(const qeInstComp* component) {
   std::string layer = component->IsMirrored() ? "Bottom" : "Top";
-  if (std::string name = LayerName(component->GetLayer()); ActiveBoard() && ActiveBoard()->FindLayer(component->GetLayer()))
-    layer = name;
+  if (const qeLibBoard* board = ActiveBoard(); board && board->FindLayer(component->GetLayer()))
+    layer = LayerName(component->GetLayer());
   if (!component->IsPlaced()) layer = "UnPlaced";
   // The side, rotation and place of a component follow from its pins,
   // labels and outline together; the pane shows them and leaves moving to
@@ -311,8 +309,9 @@ void qePropertiesBar::ShowDimension(const qePcbDim* dimension) {
   }
   // A dimension measures on the layer it was drawn on; the pane names it
   // and leaves it there.
-  std::string layer = LayerName(dimension->GetLayer());
-  if (!ActiveBoard() || !ActiveBoard()->FindLayer(dimension->GetLayer())) layer = "No layer";
+  const qeLibBoard* board = ActiveBoard();
+  const std::string layer =
+      board && board->FindLayer(dimension->GetLayer()) ? LayerName(dimension->GetLayer()) : std::string("No layer");
   AddRow(plat::ui::kNoGroup, "Layer", layer, ID_DIM_LAYER);
 }
 
