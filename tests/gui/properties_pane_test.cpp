@@ -2,6 +2,7 @@
 // loaded board, it shows the sheet of a selected component with its groups,
 // separators and the names column at 35 percent of its width.
 #include <wx/propgrid/propgrid.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -81,17 +82,41 @@ TEST_F(PropertiesPaneWindow, ASelectedComponentFillsTheDockedPane) {
     component = dynamic_cast<qeInstComp*>(board->GetChildren().GetAt(i));
   ASSERT_TRUE(component) << "the board has a part to select";
 
-  // The frame's selection update, as after a click on the part.
-  board->GetSelectionManager().ClearSelection();
-  board->GetSelectionManager().SetObjectMode(component, true, 1);
-  std::vector<const qeObjCad*> selection = {component};
-  frame->UpdateSelectionInfo(&selection);
   // The quick panes share the right side; out of the way, the sheet shows
   // whole.
   for (plat::ui::Pane* quick : {frame->GetQuickMenuPane(), frame->GetQuickItemsPane()})
     if (quick) quick->Show(false);
   frame->OnBtnWinProperties();  // the Properties button shows the pane
   ASSERT_TRUE(pane->Visible());
+
+  // A click on the part in the view, as a user makes it.
+  wxWindow* panel = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    panel = presenter->WindowOf(view->Handle());
+    return WxPresenter::OnScreen(panel) && view->GetClientWidth() == panel->GetClientSize().x &&
+           view->Presented().width == panel->GetClientSize().x && presenter->ViewPaints(view->Handle()) > 0;
+  })) << "view " << view->GetClientWidth() << " panel " << (panel ? panel->GetClientSize().x : -1);
+  const qePoint at = view->ToScreen(component->GetOrigin());
+  wxUIActionSimulator sim;
+  sim.MouseMove(panel->ClientToScreen(wxPoint(static_cast<int>(at.x), static_cast<int>(at.y))));
+  presenter->Sync();
+  sim.MouseClick();
+  // Whatever the click picks there (the part, one of its pins, or the
+  // plane fill under it) fills the pane with its sheet.
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return pane->GetList()->Count() > 0; }))
+      << "the click at " << at.x << ", " << at.y << " showed nothing";
+  EXPECT_EQ(pane->GetList()->Name(1), "Object Type");
+
+  // The part itself, as selecting it by name does.
+  board->GetSelectionManager().ClearSelection();
+  board->GetSelectionManager().SetObjectMode(component, true, 1);
+  std::vector<const qeObjCad*> selection = {component};
+  frame->UpdateSelectionInfo(&selection);
+  sim.MouseMove(panel->ClientToScreen(wxPoint(5, 5)));  // off the board: no hover mark
+  presenter->Sync();
+  const int64_t paints = presenter->ViewPaints(view->Handle());
+  view->Redraw();
+  presenter->ProcessUntil([&] { return presenter->ViewPaints(view->Handle()) > paints; });
 
   plat::ui::PropertyList* list = pane->GetList();
   ASSERT_EQ(list->GroupName(0), "Properties");
