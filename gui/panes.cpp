@@ -1,4 +1,6 @@
 // Docking panes, the document area with its pages, and property lists in wx.
+#include <wx/srchctrl.h>
+
 #include "gui/background_picture.h"
 #include "gui/presenter_internal.h"
 
@@ -164,6 +166,56 @@ void WxPresenter::ApplyMdiChild(ui::Widget* w, Node& n) {
   return;
 }
 
+namespace {
+
+// Keeps the rows whose name holds the text (any case); groups stay. The
+// walk goes through the tree itself, hidden rows included.
+void FilterRows(wxPropertyGrid& pg, wxPGProperty* parent, const wxString& wanted) {
+  for (unsigned i = 0; i < parent->GetChildCount(); ++i) {
+    wxPGProperty* prop = parent->Item(i);
+    if (prop->IsCategory()) {
+      FilterRows(pg, prop, wanted);
+      continue;
+    }
+    const bool keep = wanted.empty() || prop->GetLabel().Lower().Contains(wanted);
+    pg.HideProperty(prop, !keep, wxPG_DONT_RECURSE);
+  }
+}
+
+void FilterProperties(wxPropertyGrid& pg, const wxString& text) { FilterRows(pg, pg.GetRoot(), text.Lower()); }
+
+}  // namespace
+
+// The list's search box: a field of the presenter's own over the rows,
+// which give it its height.
+void WxPresenter::ApplyPropertySearch(ui::PropertyList& list, wxPropertyGrid& pg) {
+  wxWindow* parent = pg.GetParent();
+  if (!list.SearchEnabled() || parent == nullptr) return;
+  const wxString name = "qe-prop-search-" + W(I(reinterpret_cast<intptr_t>(&pg)));
+  auto* box = dynamic_cast<wxSearchCtrl*>(parent->FindWindow(name));
+  if (box == nullptr) {
+    box = new wxSearchCtrl(parent, wxID_ANY);
+    box->SetName(name);
+    box->SetDescriptiveText(W(list.SearchPrompt()));
+    box->ShowCancelButton(true);
+    wxPropertyGrid* grid = &pg;
+    box->Bind(wxEVT_TEXT, [grid, box](wxCommandEvent&) { FilterProperties(*grid, box->GetValue()); });
+    // Emptying the field by its button shows every row again.
+    box->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [grid, box](wxCommandEvent&) {
+      box->ChangeValue("");
+      FilterProperties(*grid, "");
+    });
+  }
+  const wxRect r = pg.GetRect();
+  const int h = box->GetBestSize().y;
+  box->Show(pg.IsShown() && r.height > 2 * h);
+  if (box->IsShown()) {
+    box->SetSize(r.x, r.y, r.width, h);
+    pg.SetSize(r.x, r.y + h, r.width, r.height - h);
+  }
+  FilterProperties(pg, box->GetValue());
+}
+
 void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, Node& n) {
   std::string sig;
   for (const auto& [isGroup, index] : list.TopLevel()) sig += (isGroup ? "G" : "T") + I(index) + ";";
@@ -257,6 +309,7 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
         break;
     }
   }
+  ApplyPropertySearch(list, pg);
   for (int32_t g = 0; g < list.GroupCount(); ++g) {
     wxPGProperty* cat = pg.GetPropertyByName("g" + W(I(g)));
     bool open = list.Prop("group." + I(g)).starts_with("1,");

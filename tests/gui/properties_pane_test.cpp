@@ -2,6 +2,7 @@
 // loaded board, it shows the sheet of a selected component with its groups,
 // separators and the names column at 35 percent of its width.
 #include <wx/propgrid/propgrid.h>
+#include <wx/srchctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -153,6 +154,21 @@ TEST_F(PropertiesPaneWindow, ASelectedComponentFillsTheDockedPane) {
   shot.SaveFile((BuildFolder() / "gui_properties_pane.png").string(), wxBITMAP_TYPE_PNG);
   wxImage paneShot = presenter->Capture(grid);
   if (paneShot.IsOk()) paneShot.SaveFile((BuildFolder() / "gui_properties_pane_list.png").string(), wxBITMAP_TYPE_PNG);
+
+  // The search box above the rows keeps those whose name holds the text.
+  auto* box = dynamic_cast<wxSearchCtrl*>(
+      grid->GetParent()->FindWindow("qe-prop-search-" + std::to_string(reinterpret_cast<intptr_t>(grid))));
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->IsShown());
+  EXPECT_LE(box->GetRect().GetBottom(), grid->GetRect().GetTop());
+  box->SetValue("ref");
+  EXPECT_TRUE(type->HasFlag(wxPG_PROP_HIDDEN));
+  EXPECT_FALSE(grid->GetPropertyByName("p2")->HasFlag(wxPG_PROP_HIDDEN)) << "Ref.Des";
+  wxCommandEvent cancel(wxEVT_SEARCHCTRL_CANCEL_BTN, box->GetId());
+  cancel.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(cancel);  // the field's clear button
+  EXPECT_TRUE(box->GetValue().empty());
+  EXPECT_FALSE(type->HasFlag(wxPG_PROP_HIDDEN)) << "an empty search shows every row again";
 
   // Clearing the selection empties the pane; the button hides it again.
   frame->UpdateSelectionInfo(nullptr);
