@@ -231,7 +231,8 @@ bool CMainFrame::CreateDockingPanes() {
   });
   m_outputBar->GetTranscript()->SetSavedFileNotice(
       [this](const std::string& text, const std::string& path) { Parts().ShowSavedFile(text, path); });
-  m_propertiesPane = AddPane(ID_VIEW_PROPERTIES, "Properties");
+  m_propertiesPane = CreatePropertiesBar();
+  if (!m_propertiesPane) return false;
   m_propertiesPane->SetSize(293);
   m_propertiesPane->Dock(plat::ui::DockSide::Right);
   m_quickItemsPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);

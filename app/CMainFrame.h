@@ -47,6 +47,7 @@ class qeArchive;
 class qeChildFrame;
 class qeObjCad;
 class qeMainFramePackageHost;
+class qePropertiesBar;
 class qeSharePackageSetupDlg;
 struct qeSharePackageGeneral;
 
@@ -104,6 +105,8 @@ class qeFrameParts {
   virtual void RefillFindPage() {}
   virtual void ShowReviews(const void* board) { (void)board; }
   virtual void ShowPropertiesOf(const void* object) { (void)object; }
+  // Several selected objects: the pane counts them.
+  virtual void ShowPropertiesOfList(const std::vector<const qeObjCad*>& list) { ShowPropertiesOf(&list); }
   virtual void ResetReports() {}
   virtual void UpdateFilterDialog() {}
   virtual void RefreshLayerPage(int bits) { (void)bits; }
@@ -420,6 +423,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeEnvironmentINI& Settings() override { return m_settings; }
   COutputBar* GetOutputBar() const { return m_outputBar; }
   plat::ui::Pane* GetPropertiesPane() const { return m_propertiesPane; }
+  // The properties pane (app/CMainFramePropertiesPane.cpp); null before
+  // the panes are made.
+  qePropertiesBar* GetPropertiesBar() const;
+  plat::ui::Pane* CreatePropertiesBar();
   plat::ui::Pane* GetQuickMenuPane() const { return m_quickPane; }
   plat::ui::Pane* GetQuickItemsPane() const { return m_quickItemsPane; }
   plat::ui::Pane* GetStartPagePane() const { return m_startPane; }

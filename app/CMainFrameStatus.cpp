@@ -121,7 +121,7 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
   else if (list->size() == 1)
     Parts().ShowPropertiesOf(list->front());
   else
-    Parts().ShowPropertiesOf(list);
+    Parts().ShowPropertiesOfList(*list);
   if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
     pane->ShowSelectionInfo(list, m_activeView ? m_activeView->GetConductorCount() : 0);
   RefreshConnectedNets();

@@ -4,7 +4,9 @@
 
 #include "app/CEditorApp.h"
 #include "app/qeMainFramePackageHost.h"
+#include "ui/qePropertiesBar.h"
 #include "ui/qeSharePackageSetupDlg.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -21,6 +23,19 @@ bool qeProgramFrameParts::BuildPackage(qeFrameView& view, const std::string& doc
   // system has no extension, so the finished package takes its name.
   const std::string& written = m_frame.PackageBuilder().GetPackagePath();
   return written == destination || std::rename(written.c_str(), destination.c_str()) == 0;
+}
+
+void qeProgramFrameParts::ShowPropertiesOf(const void* object) {
+  qePropertiesBar* pane = m_frame.GetPropertiesBar();
+  if (!pane) return;
+  // A refresh passes the active design: it has no sheet, the pane empties.
+  const qePCBView* view = m_frame.GetActiveDesignView();
+  if (view && object == view->GetDesign()) object = nullptr;
+  pane->ShowObject(static_cast<const qeObjCad*>(object));
+}
+
+void qeProgramFrameParts::ShowPropertiesOfList(const std::vector<const qeObjCad*>& list) {
+  if (qePropertiesBar* pane = m_frame.GetPropertiesBar()) pane->ShowSelection(&list);
 }
 
 }  // namespace qeLibrary

@@ -16,6 +16,10 @@ class qeProgramFrameParts : public qeFrameParts {
   // current design with the package record it was opened with, locked with
   // the key it was unlocked with, over `destination`.
   bool BuildPackage(qeFrameView& view, const std::string& documentPath, const std::string& destination) override;
+  // The properties pane shows one object (null or the design itself:
+  // nothing), or counts a selection.
+  void ShowPropertiesOf(const void* object) override;
+  void ShowPropertiesOfList(const std::vector<const qeObjCad*>& list) override;
 
  private:
   CMainFrame& m_frame;

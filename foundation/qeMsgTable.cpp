@@ -691,6 +691,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "d  : %s"},
     {"QEMSG_VIEW_NOREADER_S",
      "This design cannot be read: no reader for its format is available.\n%s"},
+    {"QEMSG_VIEW_NOTNUMBER_S",
+     "\"%s\" is not a number: the value was kept."},
     {"QEMSG_VIEW_PRINTMEMORY_DD",
      "The following error occurred:\nThere is not enough memory to print a picture of %d x %d pixels."},
     {"QEMSG_VIEW_PRINTTOOLARGE",
@@ -699,6 +701,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 346;
+const int kQeMsgBuiltInCount = 347;
 
 }  // namespace qeLibrary

@@ -1,4 +1,6 @@
 // Docking panes, the document area with its pages, and property lists in wx.
+#include <wx/srchctrl.h>
+
 #include "gui/background_picture.h"
 #include "gui/presenter_internal.h"
 
@@ -66,6 +68,18 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
   pn->aui->AddPane(panel, info);
   n.win = panel;
   n.content = panel;
+  // The pane lays out its own children: every new client size goes to it
+  // (queued, since the docking layout runs in the middle of a sync).
+  auto sent = std::make_shared<wxSize>();
+  panel->Bind(wxEVT_SIZE, Guard([h, panel, sent](wxSizeEvent& e) {
+                e.Skip();
+                const wxSize s = panel->GetClientSize();
+                if (s.x <= 0 || s.y <= 0 || s == *sent) return;
+                *sent = s;
+                plat::PostWindowMessage(h, ui::kMsgSize, 0,
+                                        static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
+                                            static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
+              }));
 }
 
 // A document window: a page of the document area's notebook.
@@ -152,8 +166,59 @@ void WxPresenter::ApplyMdiChild(ui::Widget* w, Node& n) {
   return;
 }
 
+namespace {
+
+// Keeps the rows whose name holds the text (any case); groups stay. The
+// walk goes through the tree itself, hidden rows included.
+void FilterRows(wxPropertyGrid& pg, wxPGProperty* parent, const wxString& wanted) {
+  for (unsigned i = 0; i < parent->GetChildCount(); ++i) {
+    wxPGProperty* prop = parent->Item(i);
+    if (prop->IsCategory()) {
+      FilterRows(pg, prop, wanted);
+      continue;
+    }
+    const bool keep = wanted.empty() || prop->GetLabel().Lower().Contains(wanted);
+    pg.HideProperty(prop, !keep, wxPG_DONT_RECURSE);
+  }
+}
+
+void FilterProperties(wxPropertyGrid& pg, const wxString& text) { FilterRows(pg, pg.GetRoot(), text.Lower()); }
+
+}  // namespace
+
+// The list's search box: a field of the presenter's own over the rows,
+// which give it its height.
+void WxPresenter::ApplyPropertySearch(ui::PropertyList& list, wxPropertyGrid& pg) {
+  wxWindow* parent = pg.GetParent();
+  if (!list.SearchEnabled() || parent == nullptr) return;
+  const wxString name = "qe-prop-search-" + W(I(reinterpret_cast<intptr_t>(&pg)));
+  auto* box = dynamic_cast<wxSearchCtrl*>(parent->FindWindow(name));
+  if (box == nullptr) {
+    box = new wxSearchCtrl(parent, wxID_ANY);
+    box->SetName(name);
+    box->SetDescriptiveText(W(list.SearchPrompt()));
+    box->ShowCancelButton(true);
+    wxPropertyGrid* grid = &pg;
+    box->Bind(wxEVT_TEXT, [grid, box](wxCommandEvent&) { FilterProperties(*grid, box->GetValue()); });
+    // Emptying the field by its button shows every row again.
+    box->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [grid, box](wxCommandEvent&) {
+      box->ChangeValue("");
+      FilterProperties(*grid, "");
+    });
+  }
+  const wxRect r = pg.GetRect();
+  const int h = box->GetBestSize().y;
+  box->Show(pg.IsShown() && r.height > 2 * h);
+  if (box->IsShown()) {
+    box->SetSize(r.x, r.y, r.width, h);
+    pg.SetSize(r.x, r.y + h, r.width, r.height - h);
+  }
+  FilterProperties(pg, box->GetValue());
+}
+
 void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, Node& n) {
   std::string sig;
+  for (const auto& [isGroup, index] : list.TopLevel()) sig += (isGroup ? "G" : "T") + I(index) + ";";
   for (int32_t g = 0; g < list.GroupCount(); ++g) sig += "G" + list.GroupName(g) + ";";
   for (int32_t id = 1; id <= list.Count(); ++id) {
     sig += I(id) + ":" + I(list.GroupOf(id)) + ":" + I(static_cast<int>(list.Kind(id))) + ":" + list.Name(id) + ":" +
@@ -163,10 +228,9 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
   if (sig != n.signature) {
     n.signature = sig;
     pg.Clear();
-    std::vector<wxPGProperty*> groups;
-    for (int32_t g = 0; g < list.GroupCount(); ++g)
-      groups.push_back(pg.Append(new wxPropertyCategory(W(list.GroupName(g)), "g" + W(I(g)))));
-    for (int32_t id = 1; id <= list.Count(); ++id) {
+    std::vector<wxPGProperty*> groups(static_cast<size_t>(list.GroupCount()), nullptr);
+    std::vector<wxPGProperty*> rows(static_cast<size_t>(list.Count()) + 1, nullptr);
+    auto makeRow = [&](int32_t id) -> wxPGProperty* {
       wxString name = "p" + W(I(id));
       wxString label = W(list.Name(id));
       wxPGProperty* p = nullptr;
@@ -191,13 +255,34 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
           p = new wxStringProperty(label, name);
           break;
       }
-      int32_t group = list.GroupOf(id);
-      if (group >= 0 && group < static_cast<int32_t>(groups.size()))
-        pg.AppendIn(groups[static_cast<size_t>(group)], p);
+      return p;
+    };
+    // Groups and rows of no group stand on the top level in the order they
+    // were added (a row of no group separates two groups); the grouped rows
+    // go into their groups.
+    for (const auto& [isGroup, index] : list.TopLevel()) {
+      if (isGroup)
+        groups[static_cast<size_t>(index)] =
+            pg.AppendIn(pg.GetRoot(), new wxPropertyCategory(W(list.GroupName(index)), "g" + W(I(index))));
       else
-        pg.Append(p);
-      if (list.Flags(id) & ui::kPropReadOnly) p->ChangeFlag(wxPG_PROP_READONLY, true);
+        rows[static_cast<size_t>(index)] = pg.AppendIn(pg.GetRoot(), makeRow(index));
     }
+    for (int32_t id = 1; id <= list.Count(); ++id) {
+      int32_t group = list.GroupOf(id);
+      if (group >= 0 && group < static_cast<int32_t>(groups.size()) && groups[static_cast<size_t>(group)])
+        rows[static_cast<size_t>(id)] = pg.AppendIn(groups[static_cast<size_t>(group)], makeRow(id));
+    }
+    for (int32_t id = 1; id <= list.Count(); ++id) {
+      wxPGProperty* p = rows[static_cast<size_t>(id)];
+      if (!p) continue;
+      if (list.Flags(id) & ui::kPropReadOnly) p->ChangeFlag(wxPG_PROP_READONLY, true);
+      if (list.Flags(id) & ui::kPropDisabled) pg.EnableProperty(p, false);
+    }
+  }
+  if (list.NameWidth() > 0) {
+    // The program keeps the names column at its own share of the width.
+    pg.SetWindowStyleFlag(pg.GetWindowStyleFlag() & ~wxPG_SPLITTER_AUTO_CENTER);
+    if (pg.GetSplitterPosition() != list.NameWidth()) pg.SetSplitterPosition(list.NameWidth());
   }
   for (int32_t id = 1; id <= list.Count(); ++id) {
     wxPGProperty* p = pg.GetPropertyByName("p" + W(I(id)));
@@ -224,6 +309,7 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
         break;
     }
   }
+  ApplyPropertySearch(list, pg);
   for (int32_t g = 0; g < list.GroupCount(); ++g) {
     wxPGProperty* cat = pg.GetPropertyByName("g" + W(I(g)));
     bool open = list.Prop("group." + I(g)).starts_with("1,");

@@ -153,6 +153,7 @@ class WxPresenter : public plat::ui::Presenter {
   void ApplyControl(plat::ui::Widget* w, Node& n);
   void ApplyTree(plat::ui::TreeView& tree, wxTreeCtrl& tc, Node& n);
   void ApplyProperties(plat::ui::PropertyList& list, wxPropertyGrid& pg, Node& n);
+  void ApplyPropertySearch(plat::ui::PropertyList& list, wxPropertyGrid& pg);
   void ApplyGrid(plat::ui::Grid& grid, wxWindow& box, Node& n);
 
   std::unique_ptr<Impl> impl_;

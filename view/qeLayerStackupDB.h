@@ -59,6 +59,7 @@ class qeLayerStackupDB : public qeLayerStackup {
   uint32_t GetLayerOfNumber(uint32_t number) const;
   // Entries of the layer map. Any thread.
   int32_t GetMapCount() const;
+  int32_t GetMappedLayerCount() const override { return GetMapCount(); }
   // A listed layer with that id that is switched off (or of the class that
   // is never stacked); false for ids the list does not hold.
   bool IsLayerExcluded(uint32_t layer) const override;

@@ -25,6 +25,8 @@ class qeLayerStackup {
   // The layer's number among the enabled conductor layers (1..n, the last
   // 4094); 0 when the layer is not mapped.
   virtual int32_t GetMappedLayer(uint32_t layer) const = 0;
+  // The number of entries of that map (the enabled conductor layers).
+  virtual int32_t GetMappedLayerCount() const { return 0; }
   // Switched off in the stack-up, or a layer of no stack (class 0x6).
   virtual bool IsLayerExcluded(uint32_t layer) const = 0;
   virtual void Write(qeArchive& archive) const = 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/driver.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/proplist.h"
 
 namespace qeLibrary::plat::ui {
 
@@ -54,6 +55,16 @@ bool TestDriver::Pick(int32_t id, int32_t index) {
     return t->CurSel() == index;
   }
   return false;
+}
+
+bool TestDriver::EditProperty(int32_t id, int32_t row, const std::string& value) {
+  auto* list = dynamic_cast<PropertyList*>(Usable(id));
+  return list != nullptr && list->Edit(row, value);
+}
+
+bool TestDriver::ChooseOtherColour(int32_t id, int32_t row) {
+  auto* list = dynamic_cast<PropertyList*>(Usable(id));
+  return list != nullptr && list->ChooseOtherColour(row);
 }
 
 bool TestDriver::Step(int32_t id, int32_t delta) {

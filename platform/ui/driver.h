@@ -31,6 +31,10 @@ class TestDriver {
   // Picks an entry of a combo box, list box, list view or tab control.
   bool Pick(int32_t id, int32_t index);
   bool Step(int32_t id, int32_t delta);   // spin arrows
+  // Types or picks a value into a row of a property list; its "Other..."
+  // colour button (the colour dialog answers as scripted).
+  bool EditProperty(int32_t id, int32_t row, const std::string& value);
+  bool ChooseOtherColour(int32_t id, int32_t row);
   bool Drag(int32_t id, int32_t pos);     // slider thumb
   // A key press to the focused window (or the root).
   bool Key(int32_t key, uint32_t modifiers = 0);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+
+#include "platform/ui/dialog.h"
 
 namespace qeLibrary::plat::ui {
 
@@ -10,6 +13,7 @@ PropertyList::PropertyList(Widget* parent, int32_t id) : Widget("PropertyList", 
 int32_t PropertyList::AddGroup(const std::string& name) {
   groups_.emplace_back(name, true);
   int32_t g = static_cast<int32_t>(groups_.size()) - 1;
+  order_.emplace_back(true, g);
   SetProp("group." + IntText(g), "1," + name);
   return g;
 }
@@ -24,17 +28,29 @@ bool PropertyList::ExpandGroup(int32_t group, bool expanded) {
 int32_t PropertyList::Add(int32_t group, const std::string& name, PropertyKind kind,
                           const std::string& value, const std::vector<std::string>& options,
                           uint32_t flags) {
-  if (group < 0 || group >= static_cast<int32_t>(groups_.size())) return 0;
+  if (group != kNoGroup && (group < 0 || group >= static_cast<int32_t>(groups_.size()))) return 0;
   props_.push_back({group, name, kind, value, options, flags});
   int32_t id = Count();
+  if (group == kNoGroup) order_.emplace_back(false, id);
   Publish(id);
   return id;
 }
 
 void PropertyList::Publish(int32_t id) {
   const Property& p = props_[id - 1];
-  SetProp("prop." + IntText(id), IntText(p.group) + "," + IntText(static_cast<int>(p.kind)) + "," +
-                                     IntText(p.flags) + "," + p.name + "=" + p.value);
+  // One text built in place: a sheet may publish a hundred thousand rows.
+  std::string text;
+  text.reserve(24 + p.name.size() + p.value.size());
+  text += IntText(p.group);
+  text += ',';
+  text += IntText(static_cast<int>(p.kind));
+  text += ',';
+  text += IntText(p.flags);
+  text += ',';
+  text += p.name;
+  text += '=';
+  text += p.value;
+  SetProp("prop." + IntText(id), text);
 }
 
 std::string PropertyList::Value(int32_t id) const {
@@ -69,6 +85,35 @@ void PropertyList::SetFlags(int32_t id, uint32_t flags) {
   Publish(id);
 }
 
+void PropertyList::SetData(int32_t id, uint32_t data) {
+  if (id >= 1 && id <= Count()) props_[id - 1].data = data;
+}
+
+uint32_t PropertyList::Data(int32_t id) const { return id >= 1 && id <= Count() ? props_[id - 1].data : 0; }
+
+void PropertyList::SetNameWidth(int32_t pixels) {
+  nameWidth_ = pixels < 0 ? 0 : pixels;
+  SetProp("namewidth", IntText(nameWidth_));
+}
+
+void PropertyList::EnableSearch(bool on, const std::string& prompt) {
+  SetProp("search", on ? "1" : "0");
+  SetProp("search.prompt", prompt);
+}
+
+bool PropertyList::ChooseOtherColour(int32_t id) {
+  if (id < 1 || id > Count() || !Enabled()) return false;
+  const Property& p = props_[id - 1];
+  if (p.kind != PropertyKind::Colour || !(p.flags & kPropOtherColour) || (p.flags & (kPropReadOnly | kPropDisabled)))
+    return false;
+  uint32_t rgb = 0;
+  if (p.value.size() == 7) std::from_chars(p.value.data() + 1, p.value.data() + 7, rgb, 16);
+  if (!ChooseColour(this, rgb)) return false;
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+  return Edit(id, text);
+}
+
 bool PropertyList::SetValue(int32_t id, const std::string& value) {
   if (id < 1 || id > Count()) return false;
   props_[id - 1].value = value;
@@ -100,7 +145,7 @@ bool PropertyList::Valid(const Property& p, const std::string& v) const {
 bool PropertyList::Edit(int32_t id, const std::string& value) {
   if (id < 1 || id > Count() || !Enabled()) return false;
   Property& p = props_[id - 1];
-  if ((p.flags & kPropReadOnly) || !Valid(p, value)) return false;
+  if ((p.flags & (kPropReadOnly | kPropDisabled)) || !Valid(p, value)) return false;
   if (p.value == value) return true;
   std::string before = p.value;
   p.value = value;
@@ -113,6 +158,7 @@ bool PropertyList::Edit(int32_t id, const std::string& value) {
 void PropertyList::RemoveAll() {
   props_.clear();
   groups_.clear();
+  order_.clear();
   ErasePropsWithPrefix("prop.");
   ErasePropsWithPrefix("group.");
 }
