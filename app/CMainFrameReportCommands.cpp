@@ -4,7 +4,9 @@
 // commands and the comment-shape gallery, the drafting-layer picker and the
 // reference-designator optimiser. The windows themselves plug in through
 // qeFrameDialogs.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "foundation/qeObjectFilter.h"
@@ -14,6 +16,7 @@
 #include "model/qePcbLayer.h"
 #include "model/qeReferenceOptimizer.h"
 #include "model/qeTypeCodes.h"
+#include "platform/ui/controls.h"
 #include "ui/qeNetLength.h"
 #include "view/qePCBView.h"
 
@@ -43,6 +46,30 @@ bool IsShown(const plat::ui::Dialog* dialog) {
 }
 
 double RoundToMicro(double value) { return std::floor(value * 1e6 + 0.5) / 1e6; }
+
+// The display-control dialog and the options frame stand in as plain
+// dialogs until their pages are built: such a stand-in shows the row of its
+// pages' names, and the page a command opens is the chosen one. A real
+// dialog (one with controls of its own) is left alone.
+constexpr int32_t kStandInPages = 0x7F00;
+
+void ShowStandInPage(plat::ui::Dialog& dialog, const std::vector<const char*>& pages, int32_t page) {
+  plat::ui::Widget* window = dialog.Window();
+  if (window == nullptr) return;
+  plat::ui::TabControl* tabs = nullptr;
+  for (plat::ui::Widget* child : window->Children()) {
+    if (child->Id() != kStandInPages) return;
+    tabs = dynamic_cast<plat::ui::TabControl*>(child);
+  }
+  if (tabs == nullptr) {
+    tabs = window->Add<plat::ui::TabControl>(window, kStandInPages);
+    for (const char* name : pages) tabs->AddTab(name);
+    tabs->Show(true);
+  }
+  const plat::WindowRect r = window->Rect();
+  tabs->SetRect({8, 8, std::max(9, r.right - r.left - 8), std::max(9, r.bottom - r.top - 8)});
+  tabs->SetCurSel(page);
+}
 
 }  // namespace
 
@@ -102,6 +129,7 @@ void CMainFrame::ShowDisplayControl(int32_t page) {
   if (dialog == nullptr || dialog->Window() == nullptr) return;
   PlaceDialog(*dialog, qeFrameDialog::DisplayControl);
   Dialogs().AttachDisplayControl(*view, page);
+  ShowStandInPage(*dialog, {"Visibility", "Colors", "Grid"}, page);
   dialog->Window()->Show(true);
   dialog->Window()->SetFocus();
 }
@@ -113,6 +141,7 @@ void CMainFrame::ShowSetupDialog(int32_t page) {
   if (dialog == nullptr || dialog->Window() == nullptr) return;
   PlaceDialog(*dialog, qeFrameDialog::Setup);
   Dialogs().SelectSetupPage(page);
+  ShowStandInPage(*dialog, {"General", "Signature", "Hotkeys"}, page);
   dialog->Window()->Show(true);
   dialog->Window()->SetFocus();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -22,6 +23,7 @@
 #include "model/qeNetSeg.h"
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/ribbon.h"
 #include "ui/qeNetLength.h"
 #include "view/qePCBView.h"
@@ -209,6 +211,19 @@ TEST_F(ReportCommandsTest, DisplaySetupStackupAndFindReachTheirWindows) {
     dialogs_->calls.clear();
     ASSERT_TRUE(app_.Execute(c.command));
     EXPECT_EQ(dialogs_->calls, c.calls);
+  }
+  // Until their pages exist the stand-in dialogs show the pages' names with
+  // the chosen one picked.
+  auto chosen = [this](int32_t dialog) {
+    plat::ui::Widget* window = DialogWindow(dialog);
+    for (plat::ui::Widget* c : window != nullptr ? window->Children() : std::vector<plat::ui::Widget*>{})
+      if (auto* tabs = dynamic_cast<plat::ui::TabControl*>(c)) return tabs->CurSel();
+    return -1;
+  };
+  for (auto [command, dialog, page] : {std::tuple{1182, 344, 2}, std::tuple{1242, 344, 0}, std::tuple{1352, 323, 2},
+                                       std::tuple{1328, 323, 0}}) {
+    ASSERT_TRUE(app_.Execute(command));
+    EXPECT_EQ(chosen(dialog), page) << command;
   }
   frame_->GetQuickMenuPane()->Show(false);
   ASSERT_TRUE(app_.Execute(1031));
