@@ -631,6 +631,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // Places the dialog's window as the frame's table says for the main
   // window's present rectangle.
   void PlaceDialog(plat::ui::Dialog& dialog, qeFrameDialog which);
+  // A shown tool dialog gets the focus; a hidden one is placed, prepared
+  // and shown first.
+  void FocusOrShow(int32_t templateId, qeFrameDialog which, const std::function<void()>& prepare = {});
   void ShowDisplayControl(int32_t page) override;
   void ShowSetupDialog(int32_t page);
   void OnBtnSetupStackup();

@@ -108,6 +108,17 @@ void CMainFrame::PlaceDialog(plat::ui::Dialog& dialog, qeFrameDialog which) {
   if (dialog.Window() != nullptr) dialog.Window()->SetRect(qeFrameDialogRect(which, Rect()));
 }
 
+void CMainFrame::FocusOrShow(int32_t templateId, qeFrameDialog which, const std::function<void()>& prepare) {
+  plat::ui::Dialog* dialog = GetToolDialog(templateId);
+  if (dialog == nullptr || dialog->Window() == nullptr) return;
+  if (!dialog->Window()->Visible()) {
+    PlaceDialog(*dialog, which);
+    if (prepare) prepare();
+    dialog->Window()->Show(true);
+  }
+  dialog->Window()->SetFocus();
+}
+
 void CMainFrame::EnsureModelessDialogs() {
   // A load asks for the dialogs (0xCE) before it ends; a frame that never
   // got the request makes them here instead of waiting for one that may
@@ -150,13 +161,7 @@ void CMainFrame::OnBtnSetupStackup() {
   qePCBView* view = GetActiveDesignView();
   if (view == nullptr) return;
   Dialogs().BindStackup(*view);
-  plat::ui::Dialog* dialog = GetToolDialog(kStackupDlg);
-  if (dialog == nullptr || dialog->Window() == nullptr) return;
-  if (!dialog->Window()->Visible()) {
-    PlaceDialog(*dialog, qeFrameDialog::Stackup);
-    dialog->Window()->Show(true);
-  }
-  dialog->Window()->SetFocus();
+  FocusOrShow(kStackupDlg, qeFrameDialog::Stackup);
 }
 
 void CMainFrame::OnBtnFind() {
@@ -214,37 +219,25 @@ void CMainFrame::RefreshNetLength() {
   OnBtnNetLength();
 }
 
+namespace {
+
+// A report's preferences need a board; without a document the user is told.
+bool HasBoardForPreferences(CMainFrame& frame) {
+  const qePCBView* view = frame.GetActiveDesignView();
+  if (view == nullptr) frame.ShowMessageBox(kNoDocument);
+  return view != nullptr && view->GetBoardPtr() != nullptr;
+}
+
+}  // namespace
+
 void CMainFrame::OnButtonNetlengthReportpreference() {
-  qePCBView* view = GetActiveDesignView();
-  if (view == nullptr) {
-    ShowMessageBox(kNoDocument);
-    return;
-  }
-  if (view->GetBoardPtr() == nullptr) return;
-  plat::ui::Dialog* dialog = GetToolDialog(kNetLengthPreferencesDlg);
-  if (dialog == nullptr || dialog->Window() == nullptr) return;
-  if (!dialog->Window()->Visible()) {
-    PlaceDialog(*dialog, qeFrameDialog::NetLengthPreferences);
-    Dialogs().LoadNetLengthPreferences(*m_netLength);
-    dialog->Window()->Show(true);
-  }
-  dialog->Window()->SetFocus();
+  if (HasBoardForPreferences(*this))
+    FocusOrShow(kNetLengthPreferencesDlg, qeFrameDialog::NetLengthPreferences,
+                [this] { Dialogs().LoadNetLengthPreferences(*m_netLength); });
 }
 
 void CMainFrame::OnBtnPartlist() {
-  qePCBView* view = GetActiveDesignView();
-  if (view == nullptr) {
-    ShowMessageBox(kNoDocument);
-    return;
-  }
-  if (view->GetBoardPtr() == nullptr) return;
-  plat::ui::Dialog* dialog = GetToolDialog(kPartListPreferencesDlg);
-  if (dialog == nullptr || dialog->Window() == nullptr) return;
-  if (!dialog->Window()->Visible()) {
-    PlaceDialog(*dialog, qeFrameDialog::PartListPreferences);
-    dialog->Window()->Show(true);
-  }
-  dialog->Window()->SetFocus();
+  if (HasBoardForPreferences(*this)) FocusOrShow(kPartListPreferencesDlg, qeFrameDialog::PartListPreferences);
 }
 
 void CMainFrame::RunPartList() {

@@ -4,13 +4,8 @@
 // folder for a person to look at.
 #include <wx/notebook.h>
 
-#include <filesystem>
-
-#include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
-#include "app/qeChildFrame.h"
-#include "app/qeFrameShell.h"
-#include "gui_fixture.h"
+#include "frame_on_screen.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeTypeCodes.h"
@@ -18,66 +13,19 @@
 #include "ui/qeNetLength.h"
 #include "view/qePCBView.h"
 
-extern "C" const char* norvane_source_dir();
-
 namespace qeLibrary::gui {
 namespace {
 
-class ReportCommandsOnScreen : public GuiTest {
+class ReportCommandsOnScreen : public FrameOnScreen {
  protected:
+  ReportCommandsOnScreen() : FrameOnScreen("report_commands") {}
   void SetUp() override {
-    GuiTest::SetUp();
-    tmp = ProgramFolder("report_commands");
-    app.SetProgramPath((tmp / "bin" / "norvane").c_str());
-    app.SetTempFolder(tmp.c_str());
-    shell = std::make_unique<qeFrameShell>(app);
-    shell->CreateDocumentTemplate();
-    app.SetShell(shell.get());
-    frame = std::make_unique<CMainFrame>();
-    app.SetMainFrame(frame.get());
-    ASSERT_EQ(frame->OnCreate(), 0);
-    frame->CreateToolDialogs();
-    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
-    frame->SetRect({0, 0, 1440, 900});
-    frame->ShowState(plat::ShowMode::Show);
-    frame->SetToolMode(CMainFrame::TOOL_SELECT);
-    frame->Settings().m_tipAtStartup = true;  // no tip window over the pictures
-    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-    frame->WaitWhileLoading();
-    frame->JoinLoader();
-    ASSERT_FALSE(frame->ChildFrames().empty());
-    view = dynamic_cast<qePCBView*>(frame->ChildFrames().back()->GetView());
+    FrameOnScreen::SetUp();
+    view = ShowBoard();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->GetBoardPtr(), nullptr);
-    ASSERT_TRUE(presenter->ProcessUntil([&] {
-      top = presenter->WindowOf(frame->Handle());
-      return WxPresenter::OnScreen(top);
-    }));
-    wxWindow* surface = presenter->WindowOf(view->Handle());
-    ASSERT_NE(surface, nullptr);
-    if (view->GetClientWidth() == 0) view->OnSize(surface->GetClientSize().x, surface->GetClientSize().y);
-    view->ZoomAll(false);
-    view->Redraw();
-    view->Paint();
-  }
-  void TearDown() override {
-    frame.reset();
-    app.SetShell(nullptr);
-    app.SetMainFrame(nullptr);
-    GuiTest::TearDown();
-    std::filesystem::remove_all(tmp);
-  }
-  void Settle() {
-    int rounds = 0;
-    presenter->ProcessUntil([&] { return ++rounds > 20; });
   }
 
-  std::filesystem::path tmp;
-  CEditorApp app;
-  std::unique_ptr<qeFrameShell> shell;
-  std::unique_ptr<CMainFrame> frame;
   qePCBView* view = nullptr;
-  wxWindow* top = nullptr;
 };
 
 TEST_F(ReportCommandsOnScreen, DisplayOpensItsDialogCentredOnTheMainWindow) {
