@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "ui/qeNetLength.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
@@ -47,7 +48,7 @@ void ForgetDestroyedView(qeFrameView& view) {
 
 // ------------------------------------------------------------ construction
 
-CMainFrame::CMainFrame() : MainFrame(CAPTION) {
+CMainFrame::CMainFrame() : MainFrame(CAPTION), m_netLength(std::make_unique<qeNetLength>()) {
   // A BoardStation design is a folder told apart by its files; the test
   // that knows them lives with its reader, and the folder probe of every
   // open asks it through the reader framework.
@@ -159,6 +160,7 @@ int CMainFrame::OnCreate() {
   OnCommand(32825, [this] { OnWindowManager(); });
   OnCommand(32856, [this] { ShowOptions(0); });
   BindRibbonCommands();
+  BindReportCommands();
   UpdatePaneButtons();
   return 0;
 }
@@ -625,6 +627,7 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case plat::ui::kMsgKitActiveTab:
       if (auto* view = dynamic_cast<qeFrameView*>(ActiveView())) m_activeView = view;
       for (qeChildFrame* f : m_childFrames) f->SetProp("tab.font", std::to_string(m_fontLarge.height));
+      ResetReportsForActiveView();
       return 0;
     case QE_MSG_DELIVER_REPORTS:
       qeMsgDeliverPending();

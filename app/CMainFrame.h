@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/COutputBar.h"
+#include "app/qeFrameDialogs.h"
 #include "app/qeRibbonStatusBarPane.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/CSelfExtractor.h"
@@ -517,11 +518,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeMoveProc* GetMoveProc() override { return &m_moveProc; }
   qeDimensionProc* GetDimensionProc() override { return &m_dimensionProc; }
   qePCBView* GetActiveDesignView() const override;
-  // No drafting-layer dialog exists yet: the answer is Cancel.
-  bool RunDraftingLayerDialog(qePCBView& view) override {
-    (void)view;
-    return false;
-  }
+  // The drafting-layer picker of the Set Drafting Layer command.
+  bool RunDraftingLayerDialog(qePCBView& view) override;
 
   // ---- Input of the design view: keys, strokes, context menus, key-in -------
   // (CMainFrameViewInput.cpp.) Each runs the frame's own command of the
@@ -635,6 +633,45 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The selection or highlight changed in a way the lists' ends do not show.
   void InvalidateSelectionFacts() { ++m_selectionGeneration; }
 
+  // ---- Report, review and dialog commands (CMainFrameReportCommands.cpp) ------
+  // The windows these commands show plug in here; none by default.
+  void SetDialogs(qeFrameDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
+  qeFrameDialogs& Dialogs() { return *m_dialogs; }
+  void BindReportCommands();
+  // Makes the modeless dialogs now when the load's request for them never
+  // came; once made they are kept.
+  void EnsureModelessDialogs();
+  // Places the dialog's window as the frame's table says for the main
+  // window's present rectangle.
+  void PlaceDialog(plat::ui::Dialog& dialog, qeFrameDialog which);
+  // A shown tool dialog gets the focus; a hidden one is placed, prepared
+  // and shown first.
+  void FocusOrShow(int32_t templateId, qeFrameDialog which, const std::function<void()>& prepare = {});
+  void ShowDisplayControl(int32_t page) override;
+  void ShowSetupDialog(int32_t page);
+  void OnBtnSetupStackup();
+  void OnBtnFind();
+  qeNetLength& NetLength() { return *m_netLength; }
+  void OnBtnNetLength();
+  // Sets the engine's mode (1 connection, 2 none, 3 segment) and runs it.
+  void RunNetLengthMode(int mode);
+  void RefreshNetLength() override;
+  void OnButtonNetlengthReportpreference();
+  void OnBtnPartlist();
+  void RunPartList();
+  void ResetReportsForActiveView();
+  void OnReviewCommand(int32_t id);
+  void OnBtnAddShape();
+  void OnBtnSetDraftingLayer();
+  // The drafting-layer button's text: the layer's name, or "(No Layer)"
+  // when the active board has no layer of the view's drafting-layer id.
+  qeString DraftingLayerText(bool* exists = nullptr) const;
+  void OnBtnAutoRef();
+  // The reference optimiser's two default lengths, 0.254 mm and 1.27 mm,
+  // in `unit` (a board unit code), rounded to six decimals.
+  static stReferenceOptimizerChoice DefaultReferenceDistances(int unit);
+  static constexpr int TOOL_SHAPE = 12;
+
   // ---- qeMsgReportWindow ------------------------------------------------------
   bool IsVisible() const override;
   void OnMsgOutput(const stMsgOutput& record) override;
@@ -737,6 +774,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   };
   stSelectionStamp m_selectionStamp;
   stSelectionFacts m_selectionFacts;
+  // Reports and the windows of their commands.
+  std::unique_ptr<qeNetLength> m_netLength;
+  qeFrameView* m_lastReportView = nullptr;
+  qeFrameDialogs m_noDialogs;
+  qeFrameDialogs* m_dialogs = &m_noDialogs;
 };
 
 }  // namespace qeLibrary

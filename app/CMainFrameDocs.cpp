@@ -434,6 +434,7 @@ void CMainFrame::OnViewDestroyed(qeFrameView* view) {
   if (m_loadingView.load() == view) m_loadingView = nullptr;
   if (m_openDocuments > 0) --m_openDocuments;
   if (m_activeView == view) ClearActiveView();
+  ResetReportsForActiveView();
   UpdateWindowTitle(false);
 }
 

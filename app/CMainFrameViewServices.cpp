@@ -8,6 +8,7 @@
 #include "model/qeObjCad.h"
 #include "model/qeSchematic.h"
 #include "platform/window.h"
+#include "ui/qeNetLength.h"
 #include "view/qeFilterDlg.h"
 #include "view/qePCBView.h"
 
@@ -126,6 +127,13 @@ bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
 
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   ReleaseAttachments(view);
+  // The reports point into the view's design, which goes with it.
+  if (m_lastReportView == &view) {
+    m_netLength->Clear();
+    Dialogs().ShowNetLengthResults(*m_netLength, nullptr);
+    Dialogs().BuildPartList(nullptr);
+    m_lastReportView = nullptr;
+  }
   if (IsActiveDesignView(view)) m_activeView = nullptr;
   // The filter dialog edits the view's filter in place: it lets go of it.
   if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);

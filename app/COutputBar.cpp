@@ -128,6 +128,7 @@ COutputBar::~COutputBar() = default;
 bool COutputBar::CreatePages() {
   if (m_tabs) return true;
   m_tabs = Add<plat::ui::TabControl>(this, 0);
+  m_tabs->Show(true);
   m_transcript = std::make_unique<qeOutputTranscriptDlg>();
   m_pages[0] = std::make_unique<plat::ui::Dialog>(PageTemplate(371, "Net Length"));
   m_pages[1] = std::make_unique<plat::ui::Dialog>(PageTemplate(380, "Part List"));
@@ -141,6 +142,7 @@ bool COutputBar::CreatePages() {
     m_tabs->SetProp("tab." + plat::ui::IntText(i) + ".visible", m_tabVisible[i] ? "1" : "0");
   }
   m_tabs->SetCurSel(TAB_TRANSCRIPT);
+  XShowActivePage();
   return true;
 }
 
@@ -164,11 +166,32 @@ void COutputBar::ShowPage(int index) {
     m_tabs->SetProp("tab." + plat::ui::IntText(index) + ".visible", "1");
   }
   m_tabs->SetCurSel(index);
+  XShowActivePage();
+}
+
+void COutputBar::XShowActivePage() {
+  for (int i = 0; i < TAB_COUNT; ++i)
+    if (plat::ui::Dialog* page = GetPage(i); page != nullptr && page->Window() != nullptr)
+      page->Window()->Show(i == ActiveTab());
 }
 
 void COutputBar::OnSize(int32_t cx, int32_t cy) {
   if (m_tabs) m_tabs->SetRect({0, 0, cx, cy});
-  if (m_transcript) m_transcript->OnSize(cx, cy);
+  // The pages lie in the tab control's page area, below its row of tabs.
+  const int32_t pageHeight = cy > TAB_ROW ? cy - TAB_ROW : 0;
+  for (int i = 0; i < TAB_COUNT; ++i)
+    if (plat::ui::Dialog* page = GetPage(i); page != nullptr && page->Window() != nullptr)
+      page->Window()->SetRect({0, TAB_ROW, cx, TAB_ROW + pageHeight});
+  if (m_transcript) m_transcript->OnSize(cx, pageHeight);
+}
+
+intptr_t COutputBar::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == plat::ui::kMsgCommand && ((wparam >> 16) & 0xFFFF) == plat::ui::kNotifySelChange && m_tabs != nullptr &&
+      lparam == static_cast<intptr_t>(m_tabs->Handle())) {
+    XShowActivePage();
+    return 0;
+  }
+  return Pane::OnMessage(message, wparam, lparam);
 }
 
 void COutputBar::Show(bool on) {

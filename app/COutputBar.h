@@ -73,8 +73,14 @@ class COutputBar : public plat::ui::Pane {
   // that does to the open views.
   void SetHiddenHandler(std::function<void(bool compareTabVisible)> handler) { m_onHidden = std::move(handler); }
   void Show(bool on) override;
+  // The tab row's height above the pages.
+  static constexpr int32_t TAB_ROW = 30;
+  // A tab picked on the screen shows its page.
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
+  // Only the active tab's page shows, under the tab row.
+  void XShowActivePage();
   plat::ui::TabControl* m_tabs = nullptr;
   std::unique_ptr<qeOutputTranscriptDlg> m_transcript;
   std::unique_ptr<plat::ui::Dialog> m_pages[3];

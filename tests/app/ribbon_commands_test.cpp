@@ -171,6 +171,8 @@ const std::vector<Expect>& ExpectedTable() {
       {{1140, 1690, 1693, 1694, 32856}, Always, Never},
       // Review.
       {{1528, 1262}, Design, Never},
+      // No review item is current; the board has no drafting layer.
+      {{1532, 1529, 1530, 1047, 1656}, Never, Never},
       // Window.
       {{1687}, Never, Never},  // one document open
       {{32825, 32851, 32852, 32853, 32855}, Always, Never},
@@ -182,19 +184,18 @@ const std::vector<Expect>& ExpectedTable() {
   return table;
 }
 
-// Commands whose update handler is another part's (presets, snap, review
-// items, drafting layer, pane images, cross-probe options, pair PCB, the
-// status layer element) or the kit's (exit).
-const std::set<int32_t> kRulesElsewhere = {1308, 1656, 1532, 1529, 1530, 1047, 1238, 1239, 1240, 1249, 1760, 1643,
+// Commands whose update handler is another part's (presets, snap, pane
+// images, cross-probe options, pair PCB, the status layer element) or the
+// kit's (exit).
+const std::set<int32_t> kRulesElsewhere = {1308, 1238, 1239, 1240, 1249, 1760, 1643,
                                            1765, 1791, 1789, 1792, 1489, 1700, 1701, 1704, 1703, 1705, 1859, 1713,
                                            1714, 1715, 1716, 1717, 1718, 1856, 1725, 1726, 1727, 1728, 1729, 1858,
                                            1730, 57665};
 // Commands whose handler another part binds: the test stands in for it, as
 // the rule "enabled because a handler exists" reads.
-const std::set<int32_t> kHandlersElsewhere = {1182, 118,  1472, 1473, 1470, 1471, 1497, 1414, 1415, 1416, 1417,
-                                              1418, 1419, 1420, 1421, 1422, 1423, 1655, 1841, 1140, 32851, 32852,
-                                              32853, 32855, 1490, 1492, 1493, 1567, 1568, 1483, 1484, 1485, 1486,
-                                              1487};
+const std::set<int32_t> kHandlersElsewhere = {1472, 1473, 1470, 1471, 1497,  1414,  1415,  1416,  1417, 1418,
+                                              1419, 1420, 1421, 1422, 1423, 32851, 32852, 32853, 32855, 1493,
+                                              1567, 1483, 1484, 1485, 1486, 1487};
 
 class RibbonTableTest : public RibbonCommandsTest, public ::testing::WithParamInterface<State> {};
 

@@ -13,6 +13,7 @@
 #include "app/qeFrameShell.h"
 #include "gui/presenter_internal.h"
 #include "gui/ribbon_menu.h"
+#include "frame_on_screen.h"
 #include "gui_fixture.h"
 #include "platform/ui/ribbon.h"
 #include "view/qePCBView.h"
@@ -24,69 +25,21 @@ namespace {
 
 namespace ui = plat::ui;
 
-class RibbonOnScreen : public GuiTest {
+class RibbonOnScreen : public FrameOnScreen {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    tmp = ProgramFolder("ribbon_board");
-    app.SetProgramPath((tmp / "bin" / "norvane").c_str());
-    app.SetTempFolder(tmp.c_str());
-    shell = std::make_unique<qeFrameShell>(app);
-    shell->CreateDocumentTemplate();
-    app.SetShell(shell.get());
-    frame = std::make_unique<CMainFrame>();
-    app.SetMainFrame(frame.get());
-    ASSERT_EQ(frame->OnCreate(), 0);
-    frame->CreateToolDialogs();
-    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
-    frame->SetRect({0, 0, 1440, 900});
-    frame->ShowState(plat::ShowMode::Show);
-    frame->SetToolMode(CMainFrame::TOOL_SELECT);
-  }
-  void TearDown() override {
-    frame.reset();
-    app.SetShell(nullptr);
-    app.SetMainFrame(nullptr);
-    GuiTest::TearDown();
-    std::filesystem::remove_all(tmp);
-  }
-  std::filesystem::path tmp;
-  CEditorApp app;
-  std::unique_ptr<qeFrameShell> shell;
-  std::unique_ptr<CMainFrame> frame;
+  RibbonOnScreen() : FrameOnScreen("ribbon_board") {}
 };
 
 // The board's ribbon after an idle pass: the Home category's view
 // commands enabled, the editor-only ones greyed, on the screen.
 TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
-  frame->Settings().m_tipAtStartup = true;  // no tip window over the picture
-  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-  frame->WaitWhileLoading();
-  frame->JoinLoader();
-  ASSERT_FALSE(frame->ChildFrames().empty());
-  auto* view = dynamic_cast<qePCBView*>(frame->ChildFrames().back()->GetView());
+  qePCBView* view = ShowBoard();
   ASSERT_NE(view, nullptr);
-  ASSERT_NE(view->GetBoardPtr(), nullptr);
   app.UpdatePass();
   ui::Ribbon* ribbon = frame->GetRibbon();
   EXPECT_TRUE(ribbon->Element(1173)->enabled);
   EXPECT_FALSE(ribbon->Element(1153)->enabled);
-  wxWindow* top = nullptr;
-  ASSERT_TRUE(presenter->ProcessUntil([&] {
-    top = presenter->WindowOf(frame->Handle());
-    return WxPresenter::OnScreen(top);
-  }));
-  // The view takes the size its window got on the screen.
-  wxWindow* surface = presenter->WindowOf(view->Handle());
-  ASSERT_NE(surface, nullptr);
-  if (view->GetClientWidth() == 0) {
-    view->OnSize(surface->GetClientSize().x, surface->GetClientSize().y);
-  }
-  view->ZoomAll(false);
-  view->Redraw();
-  view->Paint();
-  int rounds = 0;
-  presenter->ProcessUntil([&] { return ++rounds > 20; });
+  Settle();
   wxImage shot = presenter->Capture(top);
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_ribbon_board.png").string(), wxBITMAP_TYPE_PNG);
