@@ -28,6 +28,8 @@ class qeLayerStackup {
   virtual int32_t GetMappedLayer(uint32_t layer) const = 0;
   // Switched off in the stack-up, or a layer of no stack (class 0x6).
   virtual bool IsLayerExcluded(uint32_t layer) const = 0;
+  // n, the number of enabled conductor layers the map holds.
+  virtual int32_t GetMappedLayerCount() const { return 0; }
   virtual void Write(qeArchive& archive) const = 0;
   virtual void Read(qeArchive& archive) = 0;
 };
@@ -38,6 +40,7 @@ class qeLayerStackupDB : public qeLayerStackup {
   void SetDesign(const qeLibBoard* board, const qeDisplayDB* display) override;
   int32_t GetMappedLayer(uint32_t layer) const override;
   bool IsLayerExcluded(uint32_t layer) const override { return (layer >> 28) == 0x6; }
+  int32_t GetMappedLayerCount() const override { return m_conductors; }
   // One byte: 0, a stack-up of no entries.
   void Write(qeArchive& archive) const override;
   void Read(qeArchive& archive) override;
