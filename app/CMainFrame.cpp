@@ -20,6 +20,8 @@
 #include "ui/qeSharePackageSetupDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
+#include "ui/qeConnectedNetDlg.h"
+#include "ui/qeQBrowserDlg.h"
 #include "view/qePCBView.h"
 #include "view/qeStroke.h"
 
@@ -232,7 +234,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_propertiesPane = AddPane(ID_VIEW_PROPERTIES, "Properties");
   m_propertiesPane->SetSize(293);
   m_propertiesPane->Dock(plat::ui::DockSide::Right);
-  m_quickItemsPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
+  m_quickItemsPane = Add<qeQuickMenuItemsDock>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickItemsPane->Dock(plat::ui::DockSide::Right);
   m_quickPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickPane->Dock(plat::ui::DockSide::Right);
@@ -280,6 +282,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = std::make_unique<qeFilterDlg>(this, this);
     else if (t.id == qeKeyInDlg::kTemplateId)
       dlg = std::make_unique<qeKeyInDlg>(this, this);
+    else if (t.id == qeConnectedNetDlg::IDD)
+      dlg = MakeConnectedNetDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});
