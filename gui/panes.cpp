@@ -66,6 +66,16 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
   pn->aui->AddPane(panel, info);
   n.win = panel;
   n.content = panel;
+  // The panel's client size goes to the pane, queued (wx lays panes out in
+  // the middle of a sync), so that a pane lays its pages out for it.
+  panel->Bind(wxEVT_SIZE, Guard([h, panel](wxSizeEvent& e) {
+                e.Skip();
+                const wxSize s = panel->GetClientSize();
+                if (s.x <= 0 || s.y <= 0) return;
+                plat::PostWindowMessage(h, ui::kMsgSize, 0,
+                                        static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
+                                            static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
+              }));
 }
 
 // A document window: a page of the document area's notebook.

@@ -161,9 +161,11 @@ void qeBrowseNetColorDlg::Layout(int32_t width, int32_t height) {
   auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* c = Item(id)) c->SetRect({x, y, x + w, y + h});
   };
-  place(IDC_LABEL, 10, 10, 100, 20);
+  // The label sits above the swatches (its font is taller than the
+  // palette's first row leaves room for beside it).
+  place(IDC_LABEL, 10, 4, 52, 20);
   place(IDC_CURRENT, 10, 26, 44, 44);
-  place(IDC_MORE, 10, 72, 44, 21);
+  place(IDC_MORE, 4, 72, 56, 24);
   const auto& ids = SwatchIds();
   for (size_t i = 0; i < ids.size(); ++i) {
     const int32_t row = static_cast<int32_t>(i / 8), col = static_cast<int32_t>(i % 8);

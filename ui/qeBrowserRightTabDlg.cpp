@@ -139,6 +139,7 @@ bool qeBrowserRightTabDlg::OnInitDialog() {
   auto* tips = Window()->Add<plat::ui::ToolTip>(Window());
   for (const auto& b : kButtons) {
     if (auto* button = ItemAs<plat::ui::Button>(b.id)) {
+      button->SetProp("tip", b.tip);
       button->SetImage(b.icon);
       button->SetProp("flat", "1");
     }
@@ -186,7 +187,7 @@ void qeBrowserRightTabDlg::LayoutControls(int32_t width, int32_t height) {
   const int32_t ids[] = {IDC_SAVE, IDC_COPY, IDC_PROPERTIES, IDC_DISPLAY, IDC_TABVIEW};
   for (int i = 0; i < 5; ++i)
     if (plat::ui::Widget* c = Item(ids[i])) c->SetRect({xs[i], 5, xs[i] + 23, 28});
-  if (plat::ui::Widget* c = Item(IDC_FIT)) c->SetRect({129, 6, 219, 26});
+  if (plat::ui::Widget* c = Item(IDC_FIT)) c->SetRect({129, 6, 249, 28});
   if (m_grid) m_grid->SetRect({0, 33, std::max(0, width), std::max(33, height)});
   Window()->Invalidate();
 }
@@ -294,10 +295,11 @@ void qeBrowserRightTabDlg::SetupPartColumns(bool boardLayout) {
   } else {
     header = "Part";
   }
-  m_grid->AddColumn("Ref.Des", 50);
+  // Widths hold the titles in the screen's font.
+  m_grid->AddColumn("Ref.Des", 64);
   m_grid->AddColumn(header, 100);
-  m_grid->AddColumn("Pins", 35);
-  m_grid->AddColumn(boardLayout ? "Layer" : "Sheet", 35);
+  m_grid->AddColumn("Pins", 44);
+  m_grid->AddColumn(boardLayout ? "Layer" : "Sheet", 50);
 }
 
 namespace {
@@ -413,15 +415,15 @@ void qeBrowserRightTabDlg::SetupNetColumns(bool boardLayout) {
   m_boardLayout = boardLayout;
   // A schematic's nets have no vias, guides or colours: those columns are
   // not shown (nor exported).
-  m_grid->AddColumn("Net Name", 80);
-  m_grid->AddColumn("Pins", 35);
+  m_grid->AddColumn("Net Name", 90);
+  m_grid->AddColumn("Pins", 44);
   if (boardLayout) {
-    m_grid->AddColumn("Vias", 35);
-    m_grid->AddColumn("Guides", 35);
-    m_grid->AddColumn("Color", 35);
+    m_grid->AddColumn("Vias", 44);
+    m_grid->AddColumn("Guides", 58);
+    m_grid->AddColumn("Color", 50);
     m_grid->SetProp("column.4.align", "centre");
   }
-  m_grid->AddColumn("Sheet", 35);
+  m_grid->AddColumn("Sheet", 50);
 }
 
 bool qeBrowserRightTabDlg::FillNetList() {
@@ -866,7 +868,7 @@ void qeBrowserRightDlg::OnSize(int32_t width, int32_t height) {
   if (!m_tabs) return;
   m_tabs->SetRect({0, 0, width, height});
   // The pages lie over the tab window's page area, below the tab row.
-  const int32_t top = 26;
+  const int32_t top = 36;
   for (qeBrowserRightTabDlg* page : {&m_parts, &m_nets}) {
     if (!page->Window()) continue;
     page->Window()->SetRect({2, top, std::max(2, width - 2), std::max(top, height - 2)});

@@ -66,11 +66,13 @@ bool qeConnectedNetDlg::OnInitDialog() {
 }
 
 void qeConnectedNetDlg::Layout(int32_t width, int32_t height) {
-  if (plat::ui::Widget* label = Item(IDC_LABEL)) label->SetRect({0, 13, 55, 28});
+  // The label is as wide as its caption needs in the frame's font; the box
+  // sits 10 pixels right of it, centred on it.
+  constexpr int32_t kLabelWidth = 75;
+  if (plat::ui::Widget* label = Item(IDC_LABEL)) label->SetRect({4, 11, 4 + kLabelWidth, 31});
   if (plat::ui::Widget* name = Item(IDC_NAME)) {
-    // Right of the label, centred on it.
-    const int32_t top = 13 + (15 - 22) / 2;
-    name->SetRect({65, top, 65 + std::max(0, width - 65), top + 22});
+    const int32_t left = 4 + kLabelWidth + 10;
+    name->SetRect({left, 10, std::max(left, width - 4), 32});
   }
   if (m_grid) m_grid->SetRect({0, 42, width, 42 + std::max(0, height - 77)});
   if (plat::ui::Widget* close = Item(plat::ui::kIdCancel))

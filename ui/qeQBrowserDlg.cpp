@@ -73,7 +73,10 @@ bool qeQBrowserDlg::IsNetSelection(const qeContainerLinear<qeObjCad*>& objects) 
 
 qeQuickMenuItemsDock::qeQuickMenuItemsDock(plat::ui::Widget* frame, int32_t id, const std::string& caption,
                                            uint32_t dockSides)
-    : Pane(frame, id, caption, dockSides) {}
+    : Pane(frame, id, caption, dockSides) {
+  // Wide enough for the tree and the four list columns side by side.
+  SetSize(kBrowserWidth);
+}
 
 qeQuickMenuItemsDock::~qeQuickMenuItemsDock() = default;
 

@@ -55,6 +55,7 @@ class qeQBrowserDlg : public plat::ui::Dialog {
 // The quick-menu pane that carries the Browser page.
 class qeQuickMenuItemsDock : public plat::ui::Pane {
  public:
+  static constexpr int32_t kBrowserWidth = 480;
   qeQuickMenuItemsDock(plat::ui::Widget* frame, int32_t id, const std::string& caption, uint32_t dockSides);
   ~qeQuickMenuItemsDock() override;
   // Creates the Browser page once (false when it fails) for the host.
