@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeColor.h"
@@ -337,7 +339,9 @@ bool qeBrowserRightTabDlg::FillPartList() {
     const std::string second = Text(view->m_propertyDisplayDlg.m_secondProperty);
     // Every component is listed: components of one key keep board order
     // (a repeated designator must not hide a part).
-    std::map<std::string, std::vector<qeInstComp*>> byKey;
+    // A "???" component is keyed by the number of keys met so far.
+    std::vector<std::pair<std::string, qeInstComp*>> byKey;
+    std::unordered_set<std::string> keys;
     const auto& children = board->GetChildren();
     for (int32_t i = 0; i < children.GetCount(); ++i) {
       qeCadPcb* child = children.GetAt(i);
@@ -345,13 +349,15 @@ bool qeBrowserRightTabDlg::FillPartList() {
       auto* comp = static_cast<qeInstComp*>(child);
       const std::string refDes = Text(comp->GetRefDes());
       if (refDes.empty()) continue;
-      const std::string key = refDes == "???" ? Decimal(static_cast<int64_t>(byKey.size())) : SortKey(refDes);
-      byKey[key].push_back(comp);
+      std::string key = refDes == "???" ? Decimal(static_cast<int64_t>(keys.size())) : SortKey(refDes);
+      keys.insert(key);
+      byKey.emplace_back(std::move(key), comp);
     }
+    std::stable_sort(byKey.begin(), byKey.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const qeLayerStackup& stackup = view->GetStackup();
     const int32_t layers = stackup.GetMappedLayerCount();
-    for (const auto& [key, comps] : byKey) {
-      for (qeInstComp* comp : comps) {
+    for (const auto& [key, comp] : byKey) {
+      {
         const int32_t mapped = stackup.GetMappedLayer(comp->IsMirrored() ? 4094u : 1u);
         if (mapped == 0) continue;  // its side is not in the enabled stack-up
         const int32_t layer = !comp->IsPlaced() ? 0 : mapped == 4094 ? layers : mapped;
@@ -432,7 +438,14 @@ bool qeBrowserRightTabDlg::FillNetList() {
   if (qeLibBoard* board = view->GetBoardPtr()) {
     qeMgrNet* nets = board->GetNetManager();
     if (!nets) return false;
-    std::unordered_map<std::string, int32_t> pins, vias, guides;
+    // Counted by views of the design's own name texts, which stay put while
+    // the list is filled.
+    struct Counts {
+      int32_t pins = 0, vias = 0, guides = 0;
+    };
+    std::unordered_map<std::string_view, Counts> counts;
+    counts.reserve(static_cast<size_t>(nets->GetNets().GetCount()) * 2);
+    auto view_of = [](const qeString& s) { return std::string_view(static_cast<const char*>(s)); };
     const auto& children = board->GetChildren();
     for (int32_t i = 0; i < children.GetCount(); ++i) {
       const qeCadPcb* child = children.GetAt(i);
@@ -441,31 +454,33 @@ bool qeBrowserRightTabDlg::FillNetList() {
       if (code == QE_TYPE_INSTCOMP) {
         const auto& compPins = static_cast<const qeInstComp*>(child)->GetPins();
         for (int32_t p = 0; p < compPins.GetCount(); ++p)
-          if (compPins.GetAt(p)) ++pins[Text(compPins.GetAt(p)->GetNetNameRef())];
+          if (compPins.GetAt(p)) ++counts[view_of(compPins.GetAt(p)->GetNetNameRef())].pins;
       } else if (code == QE_TYPE_INSTVIA) {
-        ++vias[Text(static_cast<const qeInstVia*>(child)->GetNetNameRef())];
+        ++counts[view_of(static_cast<const qeInstVia*>(child)->GetNetNameRef())].vias;
       } else if (code == QE_TYPE_NETSEGGUIDE) {
-        ++guides[Text(static_cast<const qeNetSeg*>(child)->GetNetName())];
+        ++counts[view_of(static_cast<const qeNetSeg*>(child)->GetNetName())].guides;
       }
     }
     SetupNetColumns(true);
-    std::map<std::string, std::vector<qeCadNet*>> byKey;
+    std::vector<std::pair<std::string, qeCadNet*>> byKey;
     const auto& list = nets->GetNets();
+    byKey.reserve(static_cast<size_t>(list.GetCount()));
     for (int32_t i = 0; i < list.GetCount(); ++i) {
       qeCadNet* net = list.GetAt(i);
       if (!net) continue;
       const std::string name = Text(net->GetNetName());
-      if (!name.empty()) byKey[SortKey(name)].push_back(net);
+      if (!name.empty()) byKey.emplace_back(SortKey(name), net);
     }
+    // Byte order of the keys; nets of one key keep the manager's order.
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     const uint32_t highlight = HighlightColor(*view);
     qeDisplayDB& display = view->GetDisplay();
-    auto count = [](const std::unordered_map<std::string, int32_t>& m, const std::string& name) {
-      auto it = m.find(name);
-      return Decimal(it == m.end() ? 0 : it->second);
-    };
-    for (const auto& [key, group] : byKey) {
-      for (qeCadNet* net : group) {
+    for (const auto& [key, net] : byKey) {
+      {
         const std::string name = Text(net->GetNetName());
+        auto found = counts.find(std::string_view(name));
+        const Counts c = found == counts.end() ? Counts{} : found->second;
         GridCell nameCell = GridCell::Text(name);
         if (net->GetFlags() & kHighlightBit) nameCell.textColour = ToRgb(ContrastColor(highlight));
         const qeColor* color = display.GetNetColor(net->GetNetName());
@@ -474,8 +489,8 @@ bool qeBrowserRightTabDlg::FillNetList() {
         GridCell colorCell = GridCell::Text(mode == 1 ? "C" : mode == 2 ? "H" : "");
         colorCell.backColour = ToRgb(value);
         colorCell.textColour = ToRgb(ContrastColor(value));
-        XAddRow(net, {nameCell, GridCell::Text(count(pins, name)), GridCell::Text(count(vias, name)),
-                      GridCell::Text(count(guides, name)), colorCell, GridCell::Text("")});
+        XAddRow(net, {nameCell, GridCell::Text(Decimal(c.pins)), GridCell::Text(Decimal(c.vias)),
+                      GridCell::Text(Decimal(c.guides)), colorCell, GridCell::Text("")});
       }
     }
     return true;
