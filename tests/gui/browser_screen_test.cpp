@@ -113,6 +113,7 @@ TEST_F(BrowserScreen, ALoadedBoardListsItsPartsAndNetsAndAClickSelects) {
   wxImage shot = Shot(*dock, "gui_browser_parts.png");
   ASSERT_TRUE(shot.IsOk());
   ExpectReadable(*presenter, *partsPage.Window());
+  ASSERT_TRUE(Shot(*frame, "gui_browser_frame.png").IsOk());
 
   // A click on the first row selects its component in the view.
   qeCBCGPGridCtrl* grid = partsPage.GetGrid();
