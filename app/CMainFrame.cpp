@@ -21,6 +21,8 @@
 #include "ui/qeSharePackageSetupDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
+#include "ui/qeConnectedNetDlg.h"
+#include "ui/qeQBrowserDlg.h"
 #include "view/qePCBView.h"
 #include "view/qeStroke.h"
 
@@ -237,7 +239,7 @@ bool CMainFrame::CreateDockingPanes() {
   if (!m_propertiesPane) return false;
   m_propertiesPane->SetSize(293);
   m_propertiesPane->Dock(plat::ui::DockSide::Right);
-  m_quickItemsPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
+  m_quickItemsPane = Add<qeQuickMenuItemsDock>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickItemsPane->Dock(plat::ui::DockSide::Right);
   m_quickPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickPane->Dock(plat::ui::DockSide::Right);
@@ -284,6 +286,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = std::make_unique<qeFilterDlg>(this, this);
     else if (t.id == qeKeyInDlg::kTemplateId)
       dlg = std::make_unique<qeKeyInDlg>(this, this);
+    else if (t.id == qeConnectedNetDlg::IDD)
+      dlg = MakeConnectedNetDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

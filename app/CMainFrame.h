@@ -141,6 +141,10 @@ class qeFrameParts {
     return {};
   }
   virtual void FillConnectedNets(const std::vector<qeString>& names) { (void)names; }
+  // The refresh switches and active-sheet-only flags of both list pages of
+  // the browser.
+  virtual void SetBrowserRefresh(bool on) { (void)on; }
+  virtual void SetBrowserActiveSheetOnly(bool on) { (void)on; }
   // Shows the saved-file notice with "Open Folder" and "Close".
   virtual void ShowSavedFile(const std::string& text, const std::string& path) {
     (void)text;
@@ -560,6 +564,13 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void UpdateSelectionInfo() override;
   void ShowStatusSelection(const qeContainerLinear<qeObjCad*>* list) override;
   void RefreshBrowserPages() override;
+  // The browser's list pages (CMainFrameBrowser.cpp).
+  void SetBrowserRefresh(bool on) override;
+  void SetBrowserActiveSheetOnly(bool on) override;
+  int GetReportFitSelected() const override { return m_reportFitSelected; }
+  void SetReportFitSelected(int on) { m_reportFitSelected = on != 0 ? 1 : 0; }
+  // The connected-net window of the tool dialogs, bound to this frame.
+  std::unique_ptr<plat::ui::Dialog> MakeConnectedNetDialog();
   // A typed layer number changed what the view shows: every display pane.
   void RefreshDisplayPanes() override { UpdateDisplayPanes(-1); }
   int32_t GetActiveDesignKind() const override { return XActiveGridKind(); }
@@ -757,6 +768,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool m_strokePan = false;
   qeFrameParts m_noParts;
   qeFrameParts* m_parts = &m_noParts;
+  // The report pages' shared "Fit Selected" switch, written by their check
+  // boxes.
+  int m_reportFitSelected = 1;
   qeMeasure m_measure;
   qeMoveProc m_moveProc{this};
   qeDimensionProc m_dimensionProc;

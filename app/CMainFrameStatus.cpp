@@ -124,7 +124,9 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
     Parts().ShowPropertiesOfList(*list);
   if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
     pane->ShowSelectionInfo(list, m_activeView ? m_activeView->GetConductorCount() : 0);
-  RefreshConnectedNets();
+  // Only an open connected-net window follows the selection; it is opened
+  // by its menu command, never by a selection.
+  if (plat::ui::Widget* window = Parts().ConnectedNetWindow(); window && window->Visible()) RefreshConnectedNets();
 }
 
 void CMainFrame::OnMsgCompareResult() {

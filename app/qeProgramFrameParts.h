@@ -2,15 +2,20 @@
 // other subsystems, filled here as they are built.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/CMainFrame.h"
 
 namespace qeLibrary {
 
+class qeBrowserHost;
+class qeSchNet;
+
 class qeProgramFrameParts : public qeFrameParts {
  public:
-  explicit qeProgramFrameParts(CMainFrame& frame) : m_frame(frame) {}
+  explicit qeProgramFrameParts(CMainFrame& frame);
+  ~qeProgramFrameParts() override;
 
   // The re-save of the running package: the frame's builder writes the
   // current design with the package record it was opened with, locked with
@@ -21,8 +26,21 @@ class qeProgramFrameParts : public qeFrameParts {
   void ShowPropertiesOf(const void* object) override;
   void ShowPropertiesOfList(const std::vector<const qeObjCad*>& list) override;
 
+  // The browser's list pages and the connected-net window
+  // (CMainFrameBrowser.cpp).
+  void RefreshBrowserPages() override;
+  void SetBrowserRefresh(bool on) override;
+  void SetBrowserActiveSheetOnly(bool on) override;
+  plat::ui::Widget* ConnectedNetWindow() override;
+  std::vector<qeString> SelectedNetNames(qeFrameView& view) override;
+  void FillConnectedNets(const std::vector<qeString>& names) override;
+
  private:
   CMainFrame& m_frame;
+  std::unique_ptr<qeBrowserHost> m_browserHost;
+  // The net the schematic selection led to when its name was asked for.
+  qeSchNet* m_selectedNet = nullptr;
+  bool m_browserShown = false;
 };
 
 }  // namespace qeLibrary

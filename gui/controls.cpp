@@ -66,6 +66,15 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     } else {
       auto* b = new wxButton(parent, wxID_ANY, W(w->Text()), pos, size);
       if (button->GetLook() == ui::Button::Look::Default) b->SetDefault();
+      // An icon button: its picture from the theme, else the initials of
+      // its tip, so that it never shows blank.
+      if (w->Text().empty() && !w->Prop("image").empty()) {
+        const char* icon = BitmapIconName(std::atoi(w->Prop("image").c_str()));
+        wxBitmap picture = icon ? ThemeIcon(icon, 16) : wxBitmap();
+        if (!picture.IsOk()) picture = TextPicture(w->Prop("tip").empty() ? "?" : w->Prop("tip"), 16);
+        b->SetBitmap(picture);
+        if (!w->Prop("tip").empty()) b->SetToolTip(W(w->Prop("tip")));
+      }
       b->Bind(wxEVT_BUTTON, guard([kit](wxCommandEvent&) {
                 if (auto* k = dynamic_cast<ui::Button*>(kit())) k->Click();
               }));

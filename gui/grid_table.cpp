@@ -95,6 +95,14 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
       }
       default: break;
     }
+    if (cell->backColour >= 0) {
+      const auto c = static_cast<uint32_t>(cell->backColour);
+      attr->SetBackgroundColour(wxColour((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    }
+    if (cell->textColour >= 0) {
+      const auto c = static_cast<uint32_t>(cell->textColour);
+      attr->SetTextColour(wxColour((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    }
   }
   // A merged range: its top-left cell spans it, the others point to it.
   if (const ui::GridRange* m = k->MergedAt(row, col)) {

@@ -100,6 +100,12 @@ constexpr CommandIcon kBitmaps[] = {
     {452, "dialog-warning"},
     {366, "dialog-question"},
     {249, "dialog-information"},
+    // The icon buttons of the browser's list pages.
+    {377, "document-save"},
+    {375, "edit-copy"},
+    {394, "document-properties"},
+    {409, "preferences-system"},
+    {424, "view-dual"},
 };
 
 }  // namespace

@@ -70,6 +70,12 @@ std::string UserConfigFolder() {
   return EnvOr("HOME", "/tmp") + "/.config";
 }
 
+std::string DocumentsFolder() {
+  std::string x = EnvOr("XDG_DOCUMENTS_DIR", "");
+  if (!x.empty()) return x;
+  return EnvOr("HOME", "/");
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;

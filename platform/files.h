@@ -21,6 +21,9 @@ std::string WorkFolder();
 std::string WorkSubfolder(const std::string& name);
 // The user's configuration folder: XDG_CONFIG_HOME, else ~/.config.
 std::string UserConfigFolder();
+// The user's documents folder: XDG_DOCUMENTS_DIR when set, else the home
+// folder ("/" without one). Where saved lists and reports are offered.
+std::string DocumentsFolder();
 
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);

@@ -158,8 +158,58 @@ bool qeCBCGPGridCtrl::HasMultiSelection() const {
   return lastRow != CurrentRow() || lastCol != CurrentColumn() || SelectionRanges().size() > 1;
 }
 
+std::string qeCBCGPGridCtrl::ReportCellText(const GridCell& cell) {
+  std::string text = cell.Display();
+  if (cell.type != plat::ui::CellType::Text && cell.type != plat::ui::CellType::Options) return text;
+  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@') &&
+      text.find_first_of("(|!") != std::string::npos)
+    text.insert(text.begin(), '\'');
+  if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string qeCBCGPGridCtrl::ReportText(const GridRange& range, bool titles) const {
+  const std::vector<int32_t>& rows = DisplayRows();
+  const int32_t left = std::max(0, std::min(range.left, range.right));
+  const int32_t right = std::min(ColumnCount() - 1, std::max(range.left, range.right));
+  const int32_t top = std::max(0, std::min(range.top, range.bottom));
+  const int32_t bottom = std::min(static_cast<int32_t>(rows.size()) - 1, std::max(range.top, range.bottom));
+  std::string out;
+  if (left > right) return out;
+  bool firstLine = true;
+  auto line = [&](const std::function<std::string(int32_t)>& cellText) {
+    if (!firstLine) out += "\r\n";
+    firstLine = false;
+    for (int32_t c = left; c <= right; ++c) {
+      if (c > left) out += m_strSeparator;
+      out += cellText(c);
+    }
+  };
+  if (titles) line([this](int32_t c) { return ReportCellText(GridCell::Text(ColumnTitle(c))); });
+  for (int32_t i = top; i <= bottom; ++i) {
+    const int32_t id = rows[static_cast<size_t>(i)];
+    line([this, id, i](int32_t c) {
+      const GridRange* m = MergedAt(i, c);
+      if (m && (m->top != i || m->left != c)) return std::string();
+      const GridCell* cell = Cell(id, c);
+      return cell ? ReportCellText(*cell) : std::string();
+    });
+  }
+  return out;
+}
+
 void qeCBCGPGridCtrl::GetColumnsText(std::string& text, uint32_t flags, int32_t first, int32_t last) const {
   int32_t rows = static_cast<int32_t>(DisplayRows().size());
+  if (flags & kGridExportReport) {
+    text = ReportText(GridRange{first, 0, last, rows - 1}, (flags & kGridExportTitles) != 0);
+    return;
+  }
   text = ExportText(GridRange{first, 0, last, rows - 1}, (flags & kGridExportTitles) != 0, m_strSeparator);
   std::string out;
   out.reserve(text.size());
@@ -177,7 +227,9 @@ bool qeCBCGPGridCtrl::CopyColumnsToClipboard(int32_t first, int32_t last, bool u
     GridRange r = SelectionRanges().front();
     r.left = std::max(r.left, first);
     r.right = std::min(r.right, last);
-    if (r.left <= r.right) text = ExportText(r, (flags & kGridExportTitles) != 0, m_strSeparator);
+    if (r.left <= r.right)
+      text = (flags & kGridExportReport) ? ReportText(r, (flags & kGridExportTitles) != 0)
+                                         : ExportText(r, (flags & kGridExportTitles) != 0, m_strSeparator);
   } else {
     GetColumnsText(text, flags, first, last);
   }

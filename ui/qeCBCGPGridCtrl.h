@@ -33,6 +33,10 @@ constexpr uint32_t kGridMouseLeft = 0x0001, kGridMouseRight = 0x0002, kGridMouse
 // Export flags of GetColumnsText: cell texts, and a first line of the
 // column titles.
 constexpr uint32_t kGridExportText = 0x0001, kGridExportTitles = 0x0002;
+// Report text, the form of saved and copied lists: lines separated by CR LF
+// with no break after the last, and design texts made safe for the tab-
+// delimited file (see ReportCellText).
+constexpr uint32_t kGridExportReport = 0x0004;
 
 class qeCBCGPGridCtrl;
 
@@ -79,6 +83,16 @@ class qeCBCGPGridCtrl : public plat::ui::Grid {
   // or without a selection every row of them (LF), as clipboard text.
   // False when there is nothing to copy or the clipboard refused.
   virtual bool CopyColumnsToClipboard(int32_t first, int32_t last, bool useGridFlags);
+  // A cell as report text. Numbers and other typed cells print as shown. A
+  // text that a spreadsheet would run as a formula (it begins with =, +, -
+  // or @ and holds "(", "|" or "!") gets a leading apostrophe, so +3V3 and
+  // -12V stay as they are; a text holding a tab, CR, LF or double quote is
+  // put in double quotes with inner quotes doubled, so it cannot break the
+  // rows and columns. Any other text is written unchanged.
+  static std::string ReportCellText(const plat::ui::GridCell& cell);
+  // The report text of a range (display rows), the visible column titles
+  // first when asked.
+  std::string ReportText(const plat::ui::GridRange& range, bool titles) const;
   // Empties the grid, check items included.
   void DeleteAll();
 

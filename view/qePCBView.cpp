@@ -2,6 +2,7 @@
 // operations.
 #include "view/qePCBView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -244,8 +245,30 @@ qeDisplayDB* qePCBView::GetDisplayDB(int32_t index) const {
 }
 
 bool qePCBView::IsNetListSelection(const qeContainerLinear<qeObjCad*>& objects) const {
-  (void)objects;
-  return false;
+  std::lock_guard<std::mutex> lock(m_browserNetsLock);
+  return IsSameNetSelection(m_browserNets, objects);
+}
+
+void qePCBView::SetBrowserNetSelection(const std::vector<std::string>& names) {
+  std::vector<std::string> kept;
+  for (const std::string& name : names)
+    if (!name.empty()) kept.push_back(name);
+  std::lock_guard<std::mutex> lock(m_browserNetsLock);
+  m_browserNets.swap(kept);
+}
+
+bool qePCBView::IsSameNetSelection(const std::vector<std::string>& names,
+                                   const qeContainerLinear<qeObjCad*>& objects) {
+  int32_t texts = 0;
+  for (const std::string& name : names) texts += name.empty() ? 0 : 1;
+  if (texts != objects.GetCount()) return false;
+  for (auto* node = objects.GetHead(); node != nullptr; node = node->next) {
+    const qeObjCad* object = node->value;
+    if (object == nullptr || object->GetTypeCode() != QE_TYPE_CADNET) return false;
+    const std::string name = static_cast<const char*>(static_cast<const qeCadNet*>(object)->GetNetName());
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  }
+  return true;
 }
 
 void qePCBView::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -370,7 +371,17 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeRect GetViewRect() const override { return m_viewRect; }
   void DrawGrid(qePainterDC& painter) const override;
   int32_t GetMappedLayer(uint32_t layer) const override { return m_stackup->GetMappedLayer(layer); }
+  // Answered from the net names the browser's Nets list has selected (see
+  // SetBrowserNetSelection), never from the list itself: the renderer asks
+  // on its drawing threads and on the print thread.
   bool IsNetListSelection(const qeContainerLinear<qeObjCad*>& objects) const override;
+  // The user-interface thread hands over the selected rows' net names
+  // (empty names are dropped).
+  void SetBrowserNetSelection(const std::vector<std::string>& names);
+  // True when `names` (the non-empty ones) and the objects describe the
+  // same nets: as many objects as names, each a design net whose name is
+  // one of them (byte-wise). No names and no objects is the same selection.
+  static bool IsSameNetSelection(const std::vector<std::string>& names, const qeContainerLinear<qeObjCad*>& objects);
   const qeContainerVector<qePcbShape*>& GetBoardOutlineShapes() const override { return m_outlineShapes; }
 
   // ---- qeDisplayOwner ---------------------------------------------------------------
@@ -664,6 +675,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   static constexpr int64_t kFewMarked = 256;
   static stPiece XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height);
   qeTransform XShifted(int32_t x, int32_t y) const;
+  // The browser's selected net names (SetBrowserNetSelection), read by the
+  // drawing threads under the lock.
+  mutable std::mutex m_browserNetsLock;
+  std::vector<std::string> m_browserNets;
 };
 
 }  // namespace qeLibrary

@@ -143,6 +143,16 @@ int32_t Grid::AddColumn(const std::string& title, int32_t width) {
   return ColumnCount() - 1;
 }
 
+void Grid::RemoveColumns() {
+  DeleteAll();
+  if (columns_.empty()) return;
+  columns_.clear();
+  filters_.clear();
+  ErasePropsWithPrefix("column.");
+  ErasePropsWithPrefix("filter.");
+  PublishRows();
+}
+
 std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }

@@ -34,6 +34,10 @@ struct GridCell {
   std::vector<std::string> options;
   bool freeText = false;  // Options: any text may be typed
   bool readOnly = false;
+  // The colours of the cell's box and of its text (0x00RRGGBB); -1 leaves
+  // the grid's own.
+  int64_t backColour = -1;
+  int64_t textColour = -1;
 
   static GridCell Text(const std::string& t);
   static GridCell Integer(int64_t v);
@@ -62,6 +66,9 @@ class Grid : public Widget {
   Grid(Widget* parent, int32_t id);
 
   int32_t AddColumn(const std::string& title, int32_t width);
+  // Removes every column with every row and filter (a list that changes
+  // its columns on refresh).
+  void RemoveColumns();
   int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
   std::string ColumnTitle(int32_t col) const;
   // A new header text (a total shown in the header, say); false for a

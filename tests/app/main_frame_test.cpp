@@ -1192,7 +1192,11 @@ TEST_F(MainFrameTest, ConnectedNetsFollowASchematicSelectionOnly) {
   frame.CloseAllDocuments();
   Open(File("sheet.edif", "x"));
   ASSERT_TRUE(frame.GetActiveView()->ShowsSchematic());
+  // A selection alone never opens the window; its menu command does.
   frame.UpdateSelectionInfo(&none);
+  EXPECT_TRUE(parts_.filledNets.empty());
+  EXPECT_FALSE(window.Visible());
+  frame.RefreshConnectedNets();
   ASSERT_EQ(parts_.filledNets.size(), 1u);
   EXPECT_EQ(parts_.filledNets[0], (std::vector<qeString>{"GND", "VCC"}));
   EXPECT_TRUE(window.Visible());
@@ -1207,6 +1211,11 @@ TEST_F(MainFrameTest, ConnectedNetsFollowASchematicSelectionOnly) {
   ASSERT_EQ(parts_.filledNets.size(), 2u);
   EXPECT_EQ(parts_.filledNets[1], (std::vector<qeString>{"CLK"}));
   EXPECT_EQ(window.Rect().left, 10);
+  // While open it follows every selection change.
+  parts_.selectedNets = {"RST"};
+  frame.UpdateSelectionInfo(&none);
+  ASSERT_EQ(parts_.filledNets.size(), 3u);
+  EXPECT_EQ(parts_.filledNets[2], (std::vector<qeString>{"RST"}));
 }
 
 // ------------------------------------------------------- ribbon look, windows

@@ -7,3 +7,11 @@ if(Python3_FOUND)
                    $<TARGET_FILE:test_ui> ${CMAKE_BINARY_DIR}/testwork/net_length_networkx)
   set_tests_properties(net_length_networkx PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+# The browser's saved-list golden file read back by Python's csv module as a
+# spreadsheet import would (tab delimiter, Windows-1252): every cell whole.
+if(Python3_FOUND)
+  add_test(NAME browser_list_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/browser_list_csv.py
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/browser_parts_list.txt)
+endif()

@@ -1,0 +1,282 @@
+// The Parts and Nets lists of the browser: sort keys, columns, layers,
+// colours, selection in the views, highlight and colour commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "browser_fixture.h"
+#include "model/qeMgrObjCad.h"
+#include "ui/qeBrowseNetColorDlg.h"
+
+namespace qeTest {
+namespace {
+
+using plat::ui::GridCell;
+
+// Only the rows whose first cell is one of `names`, in list order.
+std::vector<std::string> Among(const std::vector<std::string>& column, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& s : column)
+    if (std::find(names.begin(), names.end(), s) != names.end()) out.push_back(s);
+  return out;
+}
+
+TEST_F(BrowserTest, PartsListOrderLayersAndHeaders) {
+  qePCBView& view = LoadBoard([](qeLibBoard& board) {
+    AddComponent(board, "C$10");
+    AddComponent(board, "R1", true);               // bottom side
+    AddComponent(board, "C2", false, false);       // not placed
+    AddComponent(board, "c1");
+    AddComponent(board, "???");
+    AddComponent(board, "R1", false, true, {"", "", ""});  // the same designator again
+    qeInstComp* valued = AddComponent(board, "Q5");
+    valued->SetValue("BC547");
+    valued->SetExtraNumber(2.5);
+  });
+  ASSERT_EQ(view.GetBoardPtr()->GetConductorLayerCount(), 4);
+  Parts().Refresh();
+  const std::vector<std::string> mine = {"C2", "R1", "C$10", "c1", "???", "Q5"};
+  const std::vector<std::string> refs = Column(Parts(), 0);
+  // Digits first ("???" sorts by its number), then byte order, so c1 comes
+  // after the capitals; "$" names go last; both R1 are listed, in board
+  // order.
+  EXPECT_EQ(Among(refs, mine), (std::vector<std::string>{"???", "C2", "Q5", "R1", "R1", "c1", "C$10"}));
+  struct Case {
+    const char* refDes;
+    int32_t occurrence;
+    const char* layer;
+    const char* pins;
+  };
+  const Case cases[] = {{"R1", 0, "4", "2"},   // bottom side of four layers
+                        {"R1", 1, "1", "3"},   // top side
+                        {"C2", 0, "0", "2"},   // unplaced
+                        {"C$10", 0, "1", "2"}};
+  const std::vector<std::string> layers = Column(Parts(), 3), pins = Column(Parts(), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.refDes) + " #" + std::to_string(c.occurrence));
+    int32_t seen = 0;
+    bool found = false;
+    for (size_t i = 0; i < refs.size(); ++i) {
+      if (refs[i] != c.refDes || seen++ != c.occurrence) continue;
+      EXPECT_EQ(layers[i], c.layer);
+      EXPECT_EQ(pins[i], c.pins);
+      found = true;
+    }
+    EXPECT_TRUE(found);
+  }
+  // A component has a value: the column is "Value"; with a second property
+  // the header and the cells carry it in parentheses.
+  EXPECT_EQ(Titles(Parts()), (std::vector<std::string>{"Ref.Des", "Value", "Pins", "Layer"}));
+  view.m_propertyDisplayDlg.m_secondProperty = "Height";
+  Parts().Refresh();
+  EXPECT_EQ(Titles(Parts())[1], "Value(Height)");
+  const int32_t q5 = RowOf(Parts(), "Q5");
+  ASSERT_GE(q5, 0);
+  EXPECT_EQ(Column(Parts(), 1)[static_cast<size_t>(q5)], "BC547(2.500000)");
+}
+
+TEST_F(BrowserTest, SchematicPagesAndTheirColumns) {
+  auto* schematic = new qeSchematic();
+  for (int i = 0; i < 3; ++i) schematic->AddSheet(new qeSchSheet());
+  auto addInstance = [&](int sheet, const char* refDes) {
+    auto* inst = new qeSchInst();
+    inst->refDes = refDes;
+    schematic->GetSheets().GetAt(sheet)->AddItem(inst);
+  };
+  auto addGroup = [&](int sheet, const char* name) {
+    auto* group = new qeSchSameNet();
+    group->name = name;
+    schematic->GetSheets().GetAt(sheet)->AddItem(group);
+  };
+  addInstance(0, "U2");
+  addInstance(0, "U1");
+  addInstance(2, "U1");
+  addGroup(0, "VCC");
+  addGroup(2, "VCC");
+  addGroup(2, "GND");
+  for (int i = 0; i < 3; ++i) schematic->GetSheets().GetAt(i)->BuildTypedLists();
+  qePCBView& view = AddSchematic(schematic, 3);
+
+  // Every sheet: both U1 are listed with their sheets.
+  Parts().SetActiveSheetOnly(false);
+  Parts().Refresh();
+  EXPECT_EQ(Column(Parts(), 0), (std::vector<std::string>{"U1", "U1", "U2"}));
+  EXPECT_EQ(Column(Parts(), 3), (std::vector<std::string>{"1", "3", "1"}));
+  EXPECT_EQ(Titles(Parts())[3], "Sheet");
+
+  // The Nets page hides vias, guides and colour.
+  Nets().SetActiveSheetOnly(false);
+  Nets().Refresh();
+  EXPECT_EQ(Titles(Nets()), (std::vector<std::string>{"Net Name", "Pins", "Sheet"}));
+  EXPECT_EQ(Column(Nets(), 0), (std::vector<std::string>{"GND", "VCC", "VCC"}));
+  EXPECT_EQ(Column(Nets(), 2), (std::vector<std::string>{"3", "1", "3"}));
+
+  // The current sheet names no sheet: no rows, the board's headers.
+  view.GetDisplay().SetActiveSheet(7);
+  Parts().SetActiveSheetOnly(true);
+  Parts().Refresh();
+  EXPECT_TRUE(Parts().GetGrid()->DisplayRows().empty());
+  EXPECT_EQ(Titles(Parts())[3], "Layer");
+}
+
+TEST_F(BrowserTest, ContrastOfColourCells) {
+  struct Case {
+    uint32_t value;
+    uint32_t text;
+  };
+  // Luminance 127 (0x808080) gives white text, 128 (0x818181) black.
+  const Case cases[] = {{0x808080, 0xFFFFFF}, {0x818181, 0}, {0xFFFFFF, 0}, {0x000000, 0xFFFFFF},
+                        {0x0000FF, 0xFFFFFF}, {0x00FFFF, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(qeBrowserRightTabDlg::ContrastColor(c.value), c.text) << std::hex << c.value;
+}
+
+TEST_F(BrowserTest, NetsListCountsAndColours) {
+  qePCBView& view = LoadBoard([](qeLibBoard& board) {
+    AddNet(board, "VCC");
+    AddNet(board, "GND");
+    AddComponent(board, "J1", false, true, {"VCC", "GND", "VCC"});
+    AddComponent(board, "J2", false, false, {"VCC"});  // unplaced pins count too
+    auto* via = new qeInstVia();
+    via->SetNetName("GND");
+    board.AddChild(via);
+    auto* guide = new qeNetSegGuide();
+    guide->SetNetName("VCC");
+    board.AddChild(guide);
+  });
+  qeColor red;
+  red.SetValue(0x0000FF);
+  view.GetDisplay().SetNetColor("VCC", red);
+  view.GetDisplay().SetNetState("VCC", 1);
+  Nets().Refresh();
+  const int32_t vcc = RowOf(Nets(), "VCC"), gnd = RowOf(Nets(), "GND");
+  ASSERT_GE(vcc, 0);
+  ASSERT_GE(gnd, 0);
+  auto cell = [&](int32_t index, int32_t col) {
+    return *Nets().GetGrid()->Cell(Nets().GetGrid()->DisplayRows()[static_cast<size_t>(index)], col);
+  };
+  EXPECT_EQ(cell(vcc, 1).text, "3");
+  EXPECT_EQ(cell(vcc, 2).text, "0");
+  EXPECT_EQ(cell(vcc, 3).text, "1");
+  EXPECT_EQ(cell(gnd, 1).text, "1");
+  EXPECT_EQ(cell(gnd, 2).text, "1");
+  // Red (Windows order) shows as red with white text and "C"; no colour is
+  // a white cell with black text.
+  EXPECT_EQ(cell(vcc, 4).backColour, 0xFF0000);
+  EXPECT_EQ(cell(vcc, 4).textColour, 0xFFFFFF);
+  EXPECT_EQ(cell(vcc, 4).text, "C");
+  EXPECT_EQ(cell(gnd, 4).backColour, 0xFFFFFF);
+  EXPECT_EQ(cell(gnd, 4).textColour, 0);
+  EXPECT_EQ(cell(gnd, 4).text, "");
+
+  // Delete clears the selected net's colour.
+  SelectRows(Nets(), {vcc});
+  Nets().OnGridKeyUp(46, false);
+  EXPECT_EQ(cell(vcc, 4).backColour, 0xFFFFFF);
+  EXPECT_EQ(cell(vcc, 4).text, "");
+  EXPECT_EQ(view.GetDisplay().GetNetState("VCC"), 0u);
+  ASSERT_NE(view.GetDisplay().GetNetColor("VCC"), nullptr);
+  EXPECT_EQ(view.GetDisplay().GetNetColor("VCC")->GetValue() & 0xFFFFFF, 0xFFFFFFu);
+
+  // The colour dialog's choice goes to the selected nets.
+  plat::ui::ScriptModal(plat::ui::ModalKind::Dialog, qeBrowseNetColorDlg::IDD, [](plat::ui::ModalSession& s) {
+    auto* dlg = static_cast<qeBrowseNetColorDlg*>(s.dialog);
+    dlg->OnSwatchClick(1419);  // red
+    dlg->OnSwatchDoubleClick(1419);
+    return true;
+  });
+  SelectRows(Nets(), {gnd});
+  Nets().ShowColorDialog();
+  EXPECT_EQ(cell(gnd, 4).backColour, 0xFF0000);
+  EXPECT_EQ(cell(gnd, 4).text, "C");
+  EXPECT_EQ(view.GetDisplay().GetNetState("GND"), 1u);
+  EXPECT_EQ(view.GetDisplay().GetNetColor("GND")->GetValue() & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(BrowserTest, RowsSelectInBothViewsAndHighlight) {
+  qePCBView& board = LoadBoard([](qeLibBoard& b) { AddNet(b, "N12"); });
+  // A synthetic component (it has a footprint to zoom to) and its symbol.
+  qeContainerLinear<qeInstComp*> comps;
+  board.GetBoardPtr()->GetComponents(&comps);
+  ASSERT_GT(comps.GetCount(), 0);
+  const std::string u3 = static_cast<const char*>(comps.GetAt(0)->GetRefDes());
+  auto* schematic = new qeSchematic();
+  schematic->AddSheet(new qeSchSheet());
+  auto* inst = new qeSchInst();
+  inst->refDes = u3.c_str();
+  schematic->GetSheets().GetAt(0)->AddItem(inst);
+  schematic->GetSheets().GetAt(0)->BuildTypedLists();
+  qePCBView& sheet = AddSchematic(schematic, 1);
+  frame.view = &board;
+
+  Parts().Refresh();
+  const int32_t row = RowOf(Parts(), u3);
+  ASSERT_GE(row, 0);
+  const qeRect before = board.GetViewRect();
+  SelectRows(Parts(), {row});
+  Parts().SelectRowsInView();
+  const auto* boardSelected = board.GetBoardPtr()->GetSelectionManager().GetList(1);
+  ASSERT_EQ(boardSelected->GetCount(), 1);
+  EXPECT_EQ(boardSelected->GetHead()->value, comps.GetAt(0));
+  EXPECT_LT(board.GetViewRect().GetWidth(), before.GetWidth());  // Fit Selected zoomed
+  const auto* sheetSelected = sheet.GetSchematic()->GetSelectionManager().GetList(1);
+  ASSERT_EQ(sheetSelected->GetCount(), 1);
+  EXPECT_EQ(sheetSelected->GetHead()->value, inst);
+
+  // Fit Selected off: no zoom.
+  Parts().GetGrid()->ClearSelection();
+  host->fit = 0;
+  const qeRect kept = board.GetViewRect();
+  SelectRows(Parts(), {row});
+  Parts().SelectRowsInView();
+  EXPECT_EQ(board.GetViewRect().GetWidth(), kept.GetWidth());
+
+  // Highlight and Unhighlight move the net in and out of the highlight
+  // list; the drawing threads see the selected net names.
+  Nets().Refresh();
+  const int32_t n12 = RowOf(Nets(), "N12");
+  SelectRows(Nets(), {n12});
+  Nets().HighlightRows(true);
+  const qeMgrObjCad& lists = board.GetBoardPtr()->GetSelectionManager();
+  ASSERT_EQ(lists.GetList(2)->GetCount(), 1);
+  qeCadNet* net = board.GetBoardPtr()->GetNetManager()->FindNet("N12");
+  EXPECT_EQ(lists.GetList(2)->GetHead()->value, net);
+  Nets().HighlightRows(false);
+  EXPECT_EQ(lists.GetList(2)->GetCount(), 0);
+  Nets().SelectRowsInView();
+  qeContainerLinear<qeObjCad*> nets;
+  nets.AddTail(net);
+  EXPECT_TRUE(board.IsNetListSelection(nets));
+  EXPECT_TRUE(Nets().IsSameNetSelection(nets));
+}
+
+TEST_F(BrowserTest, SameNetSelectionCases) {
+  qeCadNet a, b;
+  a.SetNetName("A");
+  b.SetNetName("B");
+  qeInstComp comp;
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<qeObjCad*> objects;
+    bool same;
+  };
+  const Case cases[] = {
+      {"nothing and nothing", {}, {}, true},
+      {"empty list, a selected row", {"A"}, {}, false},
+      {"the same two nets", {"B", "A"}, {&a, &b}, true},
+      {"an empty text does not count", {"A", ""}, {&a}, true},
+      {"a name differs", {"A"}, {&b}, false},
+      {"names compare exactly", {"a"}, {&a}, false},
+      {"a component is no net", {"A"}, {&comp}, false},
+      {"counts differ", {"A", "B"}, {&a}, false},
+  };
+  for (const Case& c : cases) {
+    qeContainerLinear<qeObjCad*> list;
+    for (qeObjCad* o : c.objects) list.AddTail(o);
+    EXPECT_EQ(qePCBView::IsSameNetSelection(c.texts, list), c.same) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
