@@ -143,6 +143,15 @@ int32_t Grid::AddColumn(const std::string& title, int32_t width) {
   return ColumnCount() - 1;
 }
 
+bool Grid::SetColumnWidth(int32_t col, int32_t width) {
+  if (col < 0 || col >= ColumnCount()) return false;
+  columns_[col].second = std::max(0, width);
+  SetProp("column." + IntText(col), columns_[col].first + "," + IntText(columns_[col].second));
+  return true;
+}
+
+int32_t Grid::ColumnWidth(int32_t col) const { return col >= 0 && col < ColumnCount() ? columns_[col].second : 0; }
+
 std::string Grid::ColumnTitle(int32_t col) const {
   return col >= 0 && col < ColumnCount() ? columns_[col].first : std::string();
 }

@@ -64,6 +64,9 @@ class Grid : public Widget {
   int32_t AddColumn(const std::string& title, int32_t width);
   int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
   std::string ColumnTitle(int32_t col) const;
+  // A column's width in pixels (0 hides it); false for no such column.
+  bool SetColumnWidth(int32_t col, int32_t width);
+  int32_t ColumnWidth(int32_t col) const;
 
   // A row under `parent` (0: top level, or a group); answers its id, 0 when
   // the parent does not exist.
