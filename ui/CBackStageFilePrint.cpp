@@ -823,28 +823,13 @@ void CBackStageFilePrint::OnPrint() {
   if (!message.empty()) ShowMessage(message);
 }
 
-bool CBackStageFilePrint::DoPrint(std::string& message) {
+bool CBackStageFilePrint::BuildJob(qePrintJob& job, std::string& message) {
   const std::string error = kErrorPrefix;
-  if (m_host == nullptr) {
-    message = error + "Frame is null or empty.";
-    return false;
-  }
   qePCBView* view = ActiveView();
   if (view == nullptr) {
     message = error + "View is null or empty.";
     return false;
   }
-  const plat::ui::PrinterInfo* printer = FindPrinter(m_currentPrinter);
-  plat::ui::PrinterSettings settings = m_settings;
-  settings.copies = m_copies;
-  std::unique_ptr<plat::ui::PrinterDC> dc =
-      printer != nullptr ? plat::ui::CreatePrinterDC(*printer, settings, Window()) : nullptr;
-  if (dc == nullptr) {
-    message = error + "Cannot find printer device.";
-    return false;
-  }
-
-  qePrintJob job;
   job.range = m_range;
   job.colorMode = m_colorMode;
   job.actualSize = m_actualSize;
@@ -910,14 +895,43 @@ bool CBackStageFilePrint::DoPrint(std::string& message) {
     job.pageCount = 1;
   }
 
-  // The printable size in whole millimetres, as the device reports it, back
-  // in device pixels; heights at the vertical resolution.
-  const int32_t dpiX = std::max(1, dc->Dpi()), dpiY = std::max(1, dc->DpiY());
-  const auto horzMm = static_cast<int32_t>(dc->PageWidth() * 25.4 / dpiX);
-  const auto vertMm = static_cast<int32_t>(dc->PageHeight() * 25.4 / dpiY);
+  return true;
+}
+
+void CBackStageFilePrint::SizeJob(qePrintJob& job, const plat::ui::PrinterDC& dc) {
+  const int32_t dpiX = std::max(1, dc.Dpi()), dpiY = std::max(1, dc.DpiY());
+  const auto horzMm = static_cast<int32_t>(dc.PageWidth() * 25.4 / dpiX);
+  const auto vertMm = static_cast<int32_t>(dc.PageHeight() * 25.4 / dpiY);
   job.resolution = dpiX;
   job.pageWidth = job.areaWidth = static_cast<int32_t>(horzMm * dpiX / 25.4);
   job.pageHeight = job.areaHeight = static_cast<int32_t>(vertMm * dpiY / 25.4);
+}
+
+bool CBackStageFilePrint::DoPrint(std::string& message) {
+  const std::string error = kErrorPrefix;
+  if (m_host == nullptr) {
+    message = error + "Frame is null or empty.";
+    return false;
+  }
+  qePCBView* view = ActiveView();
+  if (view == nullptr) {
+    message = error + "View is null or empty.";
+    return false;
+  }
+  const plat::ui::PrinterInfo* printer = FindPrinter(m_currentPrinter);
+  plat::ui::PrinterSettings settings = m_settings;
+  settings.copies = m_copies;
+  std::unique_ptr<plat::ui::PrinterDC> dc =
+      printer != nullptr ? plat::ui::CreatePrinterDC(*printer, settings, Window()) : nullptr;
+  if (dc == nullptr) {
+    message = error + "Cannot find printer device.";
+    return false;
+  }
+
+  qePrintJob job;
+  if (!BuildJob(job, message)) return false;
+
+  SizeJob(job, *dc);
 
   std::string docName;
   if (auto* list = ItemAs<plat::ui::ComboBox>(kDocumentId); list != nullptr && list->CurSel() >= 0)

@@ -88,6 +88,13 @@ class CBackStageFilePrint : public plat::ui::Dialog {
   // Builds and runs one job; true after a successful print, else false with
   // the message set (empty after a cancel).
   bool DoPrint(std::string& message);
+  // The job of the page's settings and grid: its range, options, pages and
+  // page names (the sizes come from the printer). False with the message
+  // when there is nothing to print.
+  bool BuildJob(qePrintJob& job, std::string& message);
+  // The job's sizes from the device: the printable size in whole
+  // millimetres, back in device pixels at each axis' resolution.
+  static void SizeJob(qePrintJob& job, const plat::ui::PrinterDC& dc);
   void OnDocumentChange();
   void OnPrinterChange();
   void OnOrientationChange();
