@@ -69,6 +69,8 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION) {
 }
 
 CMainFrame::~CMainFrame() {
+  // The backstage's pages reach the frame through its print host.
+  if (m_ribbon != nullptr) m_ribbon->CloseBackstage();
   qeSetBackgroundImageSink(nullptr);
   qeStroke::SetDocumentKindSource(nullptr);
   // Workers first: nothing may reach the frame once it goes.
@@ -180,6 +182,7 @@ bool CMainFrame::CreateRibbon() {
   for (const BackstagePage& page : kPages)
     m_ribbon->SetProp("backstage.page." + std::to_string(page.position),
                       std::to_string(page.form) + " " + page.className);
+  InstallBackstagePages();
   return true;
 }
 

@@ -48,6 +48,10 @@ class qeChildFrame;
 class qeObjCad;
 class qeMainFramePackageHost;
 class qeSharePackageSetupDlg;
+class CBackStageFilePrint;
+class CBackStageFileOpen;
+class CBackStageFileSharePackage;
+class qePrintPageHost;
 struct qeSharePackageGeneral;
 
 // Private messages of the frame.
@@ -724,6 +728,19 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   };
   stSelectionStamp m_selectionStamp;
   stSelectionFacts m_selectionFacts;
+
+ public:
+  // The backstage's pages: the kit makes the page of an entry when it is
+  // shown; the open pages register here while they exist.
+  void InstallBackstagePages();
+  plat::ui::Ribbon* GetRibbonBar() const { return m_ribbon; }
+  CBackStageFileOpen* m_backstageOpenPage = nullptr;
+  CBackStageFilePrint* m_backstagePrintPage = nullptr;
+  CBackStageFileSharePackage* m_backstageSharePage = nullptr;
+
+ private:
+  // Shared so that the frame needs no complete type of it.
+  std::shared_ptr<qePrintPageHost> m_printHost;
 };
 
 }  // namespace qeLibrary

@@ -155,7 +155,7 @@ bool qePrintProgressDlg::RunPrintThread() {
   }
   for (;;) {
     const bool ended = m_thread->Join(kJoinMs);
-    plat::WaitPumpingMessages(static_cast<double>(kPumpMs));
+    plat::ui::WaitPumpingScreen(static_cast<double>(kPumpMs));
     const int32_t current = view->m_printPageCurrent.load();
     const int32_t total = view->m_printPageTotal.load();
     if (m_cancelRequested.load() || m_threadFailed.load()) break;
@@ -173,7 +173,7 @@ bool qePrintProgressDlg::RunPrintThread() {
   SetItemText(kPageId, "");
   SetItemText(kPrinterId, "");
   SetItemText(kDocId, kCanceling);
-  while (!m_thread->Join(0)) plat::WaitPumpingMessages(static_cast<double>(kCancelPumpMs));
+  while (!m_thread->Join(0)) plat::ui::WaitPumpingScreen(static_cast<double>(kCancelPumpMs));
   m_thread.reset();
   m_message = m_threadFailed.load() && !m_cancelRequested.load() ? kFailedToInitiate : "";
   return false;
