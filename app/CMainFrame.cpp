@@ -72,6 +72,8 @@ CMainFrame::CMainFrame() : MainFrame(CAPTION), m_netLength(std::make_unique<qeNe
 }
 
 CMainFrame::~CMainFrame() {
+  // The backstage's pages reach the frame through its print host.
+  if (m_ribbon != nullptr) m_ribbon->CloseBackstage();
   qeSetBackgroundImageSink(nullptr);
   qeStroke::SetDocumentKindSource(nullptr);
   // Workers first: nothing may reach the frame once it goes.
@@ -186,6 +188,7 @@ bool CMainFrame::CreateRibbon() {
   for (const BackstagePage& page : kPages)
     m_ribbon->SetProp("backstage.page." + std::to_string(page.position),
                       std::to_string(page.form) + " " + page.className);
+  InstallBackstagePages();
   return true;
 }
 

@@ -50,6 +50,10 @@ class qeObjCad;
 class qeMainFramePackageHost;
 class qePropertiesBar;
 class qeSharePackageSetupDlg;
+class CBackStageFilePrint;
+class CBackStageFileOpen;
+class CBackStageFileSharePackage;
+class qePrintPageHost;
 struct qeSharePackageGeneral;
 
 // Private messages of the frame.
@@ -793,6 +797,19 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeFrameView* m_lastReportView = nullptr;
   qeFrameDialogs m_noDialogs;
   qeFrameDialogs* m_dialogs = &m_noDialogs;
+
+ public:
+  // The backstage's pages: the kit makes the page of an entry when it is
+  // shown; the open pages register here while they exist.
+  void InstallBackstagePages();
+  plat::ui::Ribbon* GetRibbonBar() const { return m_ribbon; }
+  CBackStageFileOpen* m_backstageOpenPage = nullptr;
+  CBackStageFilePrint* m_backstagePrintPage = nullptr;
+  CBackStageFileSharePackage* m_backstageSharePage = nullptr;
+
+ private:
+  // Shared so that the frame needs no complete type of it.
+  std::shared_ptr<qePrintPageHost> m_printHost;
 };
 
 }  // namespace qeLibrary

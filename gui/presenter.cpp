@@ -282,6 +282,8 @@ void WxPresenter::Build(ui::Widget* w, Node& n) {
     BuildMdiChild(w, n, pn);
   } else if (c == "View") {
     BuildView(w, n, pn);
+  } else if (c == "Backstage" && pn->backstage) {
+    BuildControl(w, n, pn->backstage);  // the backstage's pages over the frame
   } else {
     BuildControl(w, n, pn->content);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qeLibrary::plat {
 
@@ -13,5 +14,9 @@ namespace qeLibrary::plat {
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Bytes below 0x80 are
 // ASCII.
 uint32_t Cp1252ToUnicode(uint8_t byte);
+
+// A Windows-1252 text as UTF-8 (what screens and cairo take); the undefined
+// bytes become '?'.
+std::string Cp1252ToUtf8(const std::string& text);
 
 }  // namespace qeLibrary::plat

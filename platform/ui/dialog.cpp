@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -70,6 +72,20 @@ bool Interactive() {
 }
 
 }  // namespace
+
+int WaitPumpingScreen(double ms, int64_t roundMs) {
+  Presenter* p = GetPresenter();
+  if (p == nullptr) return WaitPumpingMessages(ms, roundMs);
+  plat::Clock& clock = plat::GetClock();
+  const int64_t start = clock.NowMs();
+  int rounds = 0;
+  for (double left = ms; left > 0; left = ms - static_cast<double>(clock.NowMs() - start)) {
+    ++rounds;
+    PumpMessages();
+    p->Wait(std::max<int64_t>(1, std::min<int64_t>(roundMs, static_cast<int64_t>(left))));
+  }
+  return rounds;
+}
 
 void ModalSession::End(intptr_t r) {
   if (ended) return;

@@ -83,6 +83,11 @@ void ResetModalState();
 // modal's window goes away, on a quit, or headless without a script.
 intptr_t RunModal(ModalSession& session, const std::function<bool(int32_t)>& idle,
                   intptr_t cancelResult);
+// Waits `ms` on the platform clock while handling messages and, when a
+// screen presents the kit, the screen's own events, so that a window stays
+// drawn and clickable while its handler waits for a worker. Answers the
+// rounds run.
+int WaitPumpingScreen(double ms, int64_t roundMs = 50);
 
 // --- Templates ---------------------------------------------------------------
 

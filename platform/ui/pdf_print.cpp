@@ -15,26 +15,7 @@ namespace qeLibrary::plat::ui {
 namespace {
 // Design texts are bytes of Windows-1252; cairo takes UTF-8 only (and a
 // context given anything else stops drawing for good).
-std::string ToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const uint32_t u = Cp1252ToUnicode(static_cast<uint8_t>(c));
-    if (u == 0) {
-      out += '?';
-    } else if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(const std::string& text) { return Cp1252ToUtf8(text); }
 }  // namespace
 
 PdfPrintDevice::PdfPrintDevice(const std::string& path, const PrinterInfo& printer, bool landscape)

@@ -6,14 +6,88 @@
 #include <new>
 #include <utility>
 
+#include "platform/registry.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/pdf_print.h"
 
 namespace qeLibrary::plat::ui {
 
 namespace {
 std::vector<PrinterInfo>& Known() {
-  static std::vector<PrinterInfo> printers{PrinterInfo{"Recording printer"}};
+  static std::vector<PrinterInfo> printers{PdfPrinter()};
   return printers;
+}
+
+// Where the default printer is kept, as the system keeps its own.
+constexpr const char* kPrinterKey = "Software\\Norvane\\Printers";
+constexpr const char* kDefaultValue = "Default";
+
+// The PDF printer's device: the file is chosen when the document starts,
+// then a cairo PDF device does the work.
+class PdfFileDevice : public PrinterDC {
+ public:
+  PdfFileDevice(const PrinterInfo& page, Widget* owner) : page_(page), owner_(owner) {}
+  int32_t PageWidth() const override { return page_.pageWidth; }
+  int32_t PageHeight() const override { return page_.pageHeight; }
+  int32_t Dpi() const override { return page_.dpi; }
+  bool StartDoc(const std::string& title) override {
+    if (pdf_) return false;
+    FileDialogOptions options;
+    options.save = true;
+    options.title = "Print to File";
+    options.fileName = title.empty() ? std::string("print.pdf") : title + ".pdf";
+    options.filters = {{"PDF Files (*.pdf)", "*.pdf"}};
+    std::string path;
+    if (!ChooseFile(owner_ && owner_->Alive() ? owner_ : nullptr, options, path) || path.empty()) return false;
+    pdf_ = std::make_unique<PdfPrintDevice>(path, page_);
+    if (pdf_->StartDoc(title)) return true;
+    pdf_.reset();
+    return false;
+  }
+  bool StartPage() override { return pdf_ && pdf_->StartPage(); }
+  bool EndPage() override { return pdf_ && pdf_->EndPage(); }
+  bool EndDoc() override {
+    const bool done = pdf_ && pdf_->EndDoc();
+    pdf_.reset();
+    return done;
+  }
+  void Abort() override {
+    if (pdf_) pdf_->Abort();
+    pdf_.reset();
+  }
+  bool CopyBits(const BitsView& from, int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t w, int32_t h) override {
+    return pdf_ && pdf_->CopyBits(from, sx, sy, x, y, w, h);
+  }
+  void SelectFont(const std::string& face, int32_t height, int32_t weight) override {
+    face_ = face;
+    height_ = height;
+    weight_ = weight;
+    if (pdf_) pdf_->SelectFont(face, height, weight);
+  }
+  bool TextOut(int32_t x, int32_t y, const std::string& text) override {
+    if (!pdf_) return false;
+    pdf_->SelectFont(face_, height_, weight_);
+    return pdf_->TextOut(x, y, text);
+  }
+
+ private:
+  PrinterInfo page_;
+  Widget* owner_;
+  std::unique_ptr<PdfPrintDevice> pdf_;
+  std::string face_ = "Sans";
+  int32_t height_ = 12, weight_ = 400;
+};
+
+std::unique_ptr<PrinterDC> StandardDC(const PrinterInfo& printer, const PrinterSettings& settings, Widget* owner) {
+  const PrinterInfo page = PageFor(printer, settings);
+  if (page.dpi < 1 || page.pageWidth < 1 || page.pageHeight < 1) return nullptr;
+  if (printer.kind == PrinterInfo::Kind::Pdf) return std::make_unique<PdfFileDevice>(page, owner);
+  return std::make_unique<PrintDevice>(page);
+}
+
+PrinterDCFactory& Factory() {
+  static PrinterDCFactory factory;
+  return factory;
 }
 
 bool RunPrintModal(Widget* owner, PrintSetup& setup, const char* title) {
@@ -40,6 +114,74 @@ bool RunPrintModal(Widget* owner, PrintSetup& setup, const char* title) {
 
 std::vector<PrinterInfo> Printers() { return Known(); }
 void SetPrinters(const std::vector<PrinterInfo>& printers) { Known() = printers; }
+
+PrinterInfo PdfPrinter() {
+  PrinterInfo pdf;
+  pdf.name = "PDF Printer";
+  pdf.kind = PrinterInfo::Kind::Pdf;
+  pdf.dpi = 600;
+  pdf.pageWidth = 4960;  // A4 at 600 dpi
+  pdf.pageHeight = 7016;
+  pdf.papers = {{1, 215.9, 279.4},  {3, 279.4, 431.8}, {5, 215.9, 355.6}, {8, 297.0, 420.0},
+                {9, 210.0, 297.0},  {11, 148.0, 210.0}, {66, 420.0, 594.0}};
+  return pdf;
+}
+
+std::string DefaultPrinter() {
+  RegValue value;
+  if (!Registry::CurrentUser().QueryValue(kPrinterKey, kDefaultValue, value) || value.type != RegType::String)
+    return {};
+  std::string name = value.data;
+  if (!name.empty() && name.back() == '\0') name.pop_back();
+  for (const PrinterInfo& p : Known())
+    if (p.name == name) return name;
+  return {};
+}
+
+bool SetDefaultPrinter(const std::string& name) {
+  bool known = false;
+  for (const PrinterInfo& p : Known()) known |= p.name == name;
+  if (!known) return false;
+  Registry& reg = Registry::CurrentUser();
+  if (!reg.KeyExists(kPrinterKey) && !reg.CreateKey(kPrinterKey)) return false;
+  return reg.SetValue(kPrinterKey, kDefaultValue, RegValue{RegType::String, name + std::string(1, '\0')});
+}
+
+bool FindPaper(const PrinterInfo& printer, int32_t code, PaperSize& paper) {
+  for (const PaperSize& p : printer.papers)
+    if (p.code == code) {
+      paper = p;
+      return true;
+    }
+  return false;
+}
+
+PrinterInfo PageFor(const PrinterInfo& printer, const PrinterSettings& settings) {
+  PrinterInfo page = printer;
+  PaperSize paper;
+  if (FindPaper(printer, settings.paper, paper) && paper.widthMm > 0.0 && paper.heightMm > 0.0) {
+    const int32_t dpiY = printer.dpiY > 0 ? printer.dpiY : printer.dpi;
+    page.pageWidth = static_cast<int32_t>(paper.widthMm * printer.dpi / 25.4 + 0.5);
+    page.pageHeight = static_cast<int32_t>(paper.heightMm * dpiY / 25.4 + 0.5);
+  }
+  if (settings.landscape) {
+    std::swap(page.pageWidth, page.pageHeight);
+    // The resolutions turn with the page.
+    if (printer.dpiY > 0) {
+      page.dpi = printer.dpiY;
+      page.dpiY = printer.dpi;
+    }
+  }
+  return page;
+}
+
+std::unique_ptr<PrinterDC> CreatePrinterDC(const PrinterInfo& printer, const PrinterSettings& settings,
+                                           Widget* owner) {
+  if (Factory()) return Factory()(printer, settings, owner);
+  return StandardDC(printer, settings, owner);
+}
+
+void SetPrinterDCFactory(PrinterDCFactory factory) { Factory() = std::move(factory); }
 
 bool ShowPrintDialog(Widget* owner, PrintSetup& setup) { return RunPrintModal(owner, setup, "Print"); }
 bool ShowPrintSetup(Widget* owner, PrintSetup& setup) { return RunPrintModal(owner, setup, "Print Setup"); }

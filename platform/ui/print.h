@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,37 @@
 
 namespace qeLibrary::plat::ui {
 
+// One paper a printer takes: its code (the Windows paper numbering, 9 A4,
+// 8 A3) and its portrait size in millimetres.
+struct PaperSize {
+  int32_t code = 0;
+  double widthMm = 0.0, heightMm = 0.0;
+};
+
 struct PrinterInfo {
+  enum class Kind { Recording, Pdf };
   std::string name;
   int32_t dpi = 300;
   int32_t pageWidth = 2480;   // pixels of a portrait page (A4 at 300 dpi)
   int32_t pageHeight = 3508;
+  // The papers it takes; none: only its own page size.
+  std::vector<PaperSize> papers{};
+  Kind kind = Kind::Recording;
+  // Vertical resolution when it differs from `dpi` (0: the same).
+  int32_t dpiY = 0;
 };
 
-// The printers known here, the default one first. One recording printer
-// unless set.
+// The printers known here, the default one first. The PDF printer unless
+// set (the kit's tests start with one recording printer).
 std::vector<PrinterInfo> Printers();
 void SetPrinters(const std::vector<PrinterInfo>& printers);
+// The system's printer: writes the document as a PDF file it asks for.
+PrinterInfo PdfPrinter();
+
+// The user's default printer, kept in the platform's registry file; empty
+// when none is set or the one set is no longer known.
+std::string DefaultPrinter();
+bool SetDefaultPrinter(const std::string& name);
 
 struct PrintSetup {
   std::string printer;  // empty: the default
@@ -69,6 +90,8 @@ class PrinterDC {
   virtual int32_t PageWidth() const = 0;
   virtual int32_t PageHeight() const = 0;
   virtual int32_t Dpi() const = 0;
+  // The vertical resolution (most printers: the same as Dpi).
+  virtual int32_t DpiY() const { return Dpi(); }
   virtual bool StartDoc(const std::string& title) = 0;
   virtual bool StartPage() = 0;
   virtual bool EndPage() = 0;
@@ -113,6 +136,7 @@ class PrintDevice : public PrinterDC {
   int32_t PageWidth() const override { return width_; }
   int32_t PageHeight() const override { return height_; }
   int32_t Dpi() const override { return printer_.dpi; }
+  int32_t DpiY() const override { return printer_.dpiY > 0 ? printer_.dpiY : printer_.dpi; }
 
   struct Text {
     int32_t page = 0;  // 1-based page of the document
@@ -166,5 +190,31 @@ class PrintDevice : public PrinterDC {
   int32_t pageNumber_ = 0;
   bool keepPages_ = true;
 };
+
+// What a print job asks of the printer: paper, orientation and copies.
+struct PrinterSettings {
+  int32_t paper = 9;  // A4
+  bool landscape = true;
+  int32_t copies = 1;
+};
+
+// The size of `code` in `printer`'s paper list (false when it is not
+// there).
+bool FindPaper(const PrinterInfo& printer, int32_t code, PaperSize& paper);
+// The printer's page for the settings: the paper's size at its resolution
+// (its own page size when it lists no such paper), turned for landscape.
+PrinterInfo PageFor(const PrinterInfo& printer, const PrinterSettings& settings);
+
+// A device context for `printer` with the settings; null when the printer
+// cannot print. The PDF printer asks for its file (the save-file dialog,
+// owned by `owner`) when the document starts, and refuses the document when
+// none is chosen.
+using PrinterDCFactory =
+    std::function<std::unique_ptr<PrinterDC>(const PrinterInfo&, const PrinterSettings&, Widget* owner)>;
+std::unique_ptr<PrinterDC> CreatePrinterDC(const PrinterInfo& printer, const PrinterSettings& settings,
+                                           Widget* owner = nullptr);
+// Replaces how device contexts are made (tests hand out their own recording
+// devices); an empty factory restores the standard one.
+void SetPrinterDCFactory(PrinterDCFactory factory);
 
 }  // namespace qeLibrary::plat::ui

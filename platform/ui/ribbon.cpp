@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 
 namespace qeLibrary::plat::ui {
@@ -29,6 +31,28 @@ std::string EntryList(const std::vector<RibbonElement>& entries) {
   }
   return v;
 }
+
+// Closes the backstage after the message that asked for it.
+constexpr uint32_t kMsgCloseBackstage = 0x7E20;
+constexpr int32_t kEntryListId = 1;
+constexpr int32_t kEntryListWidth = 200;
+
+// The backstage window: the entry list at the left, the page beside it.
+class BackstageWindow : public Widget {
+ public:
+  BackstageWindow(Widget* frame, Ribbon& ribbon) : Widget("Backstage", frame, 0), ribbon_(ribbon) {}
+  bool OnCommandMessage(int32_t id, uint16_t code, Widget* from) override {
+    if (id == kEntryListId && code == kNotifySelChange) {
+      if (auto* list = dynamic_cast<ListBox*>(FindChild(kEntryListId)); list && list->CurSel() >= 0)
+        ribbon_.ShowBackstagePage(list->CurSel());
+      return true;
+    }
+    return Widget::OnCommandMessage(id, code, from);
+  }
+
+ private:
+  Ribbon& ribbon_;
+};
 
 }  // namespace
 
@@ -330,11 +354,61 @@ void Ribbon::OpenBackstage() {
   if (Parent() && Parent()->Alive()) SendWindowMessage(Parent()->Handle(), kMsgKitBackstage);
   backstage_ = true;
   SetProp("backstage", "1");
+  if (!pageFactory_ || !Parent() || !Parent()->Alive()) return;
+  auto host = std::make_unique<BackstageWindow>(Parent(), *this);
+  const WindowRect frame = Parent()->Rect();
+  host->SetRect({0, 0, frame.right - frame.left, frame.bottom - frame.top});
+  auto* list = host->Add<ListBox>(host.get(), kEntryListId);
+  list->SetRect({0, 0, kEntryListWidth, frame.bottom - frame.top});
+  for (const RibbonElement& e : backstageEntries_) list->AddString(e.text);
+  host_ = std::move(host);
+  const std::string active = Prop("backstage.active");
+  ShowBackstagePage(active.empty() ? 0 : std::atoi(active.c_str()));
+}
+
+void Ribbon::ShowBackstagePage(int32_t position) {
+  if (!host_) return;
+  page_.reset();
+  position_ = position;
+  if (auto* list = dynamic_cast<ListBox*>(host_->FindChild(kEntryListId)); list && list->CurSel() != position)
+    list->SetCurSel(position);
+  std::unique_ptr<Dialog> page = pageFactory_ ? pageFactory_(position) : nullptr;
+  if (!page) return;
+  page_ = std::move(page);
+  if (!page_->CreateAsChild(host_.get())) {
+    page_.reset();
+    return;
+  }
+  if (Widget* w = page_->Window()) {
+    const WindowRect r = w->Rect();
+    w->SetRect({kEntryListWidth, 0, kEntryListWidth + (r.right - r.left), r.bottom - r.top});
+    w->Show(true);
+  }
 }
 
 void Ribbon::CloseBackstage() {
   backstage_ = false;
   EraseProp("backstage");
+  page_.reset();
+  host_.reset();
+  position_ = -1;
+}
+
+void Ribbon::CloseBackstageLater() {
+  if (Alive()) PostWindowMessage(Handle(), kMsgCloseBackstage);
+}
+
+intptr_t Ribbon::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgCloseBackstage) {
+    CloseBackstage();
+    return 0;
+  }
+  return Widget::OnMessage(message, wparam, lparam);
+}
+
+Ribbon::~Ribbon() {
+  page_.reset();
+  host_.reset();
 }
 
 void Ribbon::Customize(int32_t page) {

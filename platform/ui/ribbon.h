@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "platform/ui/widget.h"
 
 namespace qeLibrary::plat::ui {
+
+class Dialog;
 
 enum class ElementKind { Button, Check, MenuButton, Palette, DropDown, Label, Separator };
 
@@ -152,6 +155,23 @@ class Ribbon : public Widget {
   void OpenBackstage();
   void CloseBackstage();
   bool BackstageOpen() const { return backstage_; }
+  // The backstage as a page host: while it is open a window of class
+  // "Backstage" over the frame lists the entries (list box 1) and shows
+  // the chosen entry's page, a dialog the factory makes for the entry's
+  // position when the entry is shown; the page goes with the backstage or
+  // the next entry. The position opened first is the property
+  // "backstage.active" (0 without it).
+  using BackstagePageFactory = std::function<std::unique_ptr<Dialog>(int32_t position)>;
+  void SetBackstagePageFactory(BackstagePageFactory factory) { pageFactory_ = std::move(factory); }
+  void ShowBackstagePage(int32_t position);
+  Widget* BackstageHost() const { return host_.get(); }
+  Dialog* BackstagePage() const { return page_.get(); }
+  int32_t BackstagePosition() const { return position_; }
+  // Closes the backstage once the current message is handled (a page may
+  // ask from inside its own handlers).
+  void CloseBackstageLater();
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  ~Ribbon() override;
   // Asks the frame to open the customisation sheet on `page`.
   void Customize(int32_t page);
   // Ids of every command element, and of those not in `shown` (for the
@@ -173,6 +193,10 @@ class Ribbon : public Widget {
   int32_t active_ = -1;
   std::vector<int32_t> quick_;
   bool backstage_ = false;
+  BackstagePageFactory pageFactory_;
+  std::unique_ptr<Widget> host_;
+  std::unique_ptr<Dialog> page_;
+  int32_t position_ = -1;
   int32_t tabsLeft_ = 0;
   std::function<void(int32_t, int32_t)> onHighlight_;
 };

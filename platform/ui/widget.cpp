@@ -351,6 +351,7 @@ void ResetKit() {
   ResetModalState();
   SetShellRunner(nullptr);
   SetPrinters({PrinterInfo{"Recording printer"}});
+  SetPrinterDCFactory(nullptr);
   KitState& k = Kit();
   SetPresenter(nullptr);
   k.log = nullptr;
