@@ -62,6 +62,8 @@ plat::ui::Font CMainFrameStartPageHost::UserInterfaceFont() { return m_frame->Ge
 CDockableStartPage::CDockableStartPage(CMainFrame* frame, qeStartPageHost* host)
     : Pane(frame, 0, "Start Page", plat::ui::kDockAny), m_frame(frame), m_host(host) {
   SetProp("description", DESCRIPTION);
+  SetProp("reportsize", "1");
+  SetProp("minsize", std::to_string(WIDTH));
 }
 
 bool CDockableStartPage::CreateView() {

@@ -69,7 +69,10 @@ bool qeBCGPTabWnd::OnLButtonDblClk(uint32_t flags, int32_t x, int32_t y) {
   return false;
 }
 
-CStartView::CStartView(plat::ui::Widget* pane) : View(pane, nullptr) {}
+CStartView::CStartView(plat::ui::Widget* pane) : View(pane, nullptr) {
+  // The page lies over the view on the screen and takes its input.
+  SetProp("underlay", "1");
+}
 
 bool CStartView::CreatePageDialog() {
   if (!Parent()) return false;

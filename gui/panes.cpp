@@ -66,6 +66,16 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
   pn->aui->AddPane(panel, info);
   n.win = panel;
   n.content = panel;
+  // A pane that lays its content out itself hears of its new size.
+  if (w->Prop("reportsize") == "1")
+    panel->Bind(wxEVT_SIZE, [h, panel](wxSizeEvent& e) {
+      e.Skip();
+      const wxSize s = panel->GetClientSize();
+      if (s.x > 0 && s.y > 0)
+        plat::PostWindowMessage(h, ui::kMsgSize, 0,
+                                static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
+                                    static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
+    });
 }
 
 // A document window: a page of the document area's notebook.
@@ -110,6 +120,13 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
         info.BestSize(pane->Size(), -1);
       else
         info.BestSize(-1, pane->Size());
+      // A pane whose content needs its whole size keeps it.
+      if (const int least = std::atoi(w->Prop("minsize").c_str()); least > 0) {
+        if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
+          info.MinSize(least, -1);
+        else
+          info.MinSize(-1, least);
+      }
     }
   }
   return;

@@ -268,7 +268,7 @@ void qeStartPageDlg::OnSize(int32_t cx, int32_t cy) {
   place(IDC_TITLE, 42, 24, 252, 30);
   place(IDC_VERSION, 42, 54, 252, 30);
   place(IDC_HEADING, 331, 54, 252, 30);
-  place(IDC_VSEPARATOR, 293, 88, 1, cy);
+  place(IDC_VSEPARATOR, 293, 88, 1, std::max(0, cy - 88));
   place(IDC_HSEPARATOR, 40, 331, 254, 1);
   place(IDC_NAVIGATION, 0, 90, 293, 240);
   place(IDC_NOSTARTUP, 40, std::max(340, cy - 30), 252, 30);
