@@ -27,20 +27,6 @@ extern "C" const char* norvane_source_dir();
 namespace qeLibrary::gui {
 namespace {
 
-// The GTK menu popped up now; null when none.
-GtkWidget* ShownMenu() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = tops; l; l = l->next) {
-    GtkWidget* w = GTK_WIDGET(l->data);
-    if (!gtk_widget_get_mapped(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP) continue;
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
-    if (child && GTK_IS_MENU(child)) found = child;
-  }
-  g_list_free(tops);
-  return found;
-}
-
 std::vector<std::string> MenuLabels(GtkWidget* menu) {
   std::vector<std::string> out;
   GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
@@ -177,7 +163,7 @@ TEST_F(StartPageScreen, ARightClickOnAFolderEntryOffersItsFolder) {
   std::vector<std::string> labels;
   wxTimer poll;
   poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    GtkWidget* menu = ShownMenu();
+    GtkWidget* menu = ShownPopupMenu();
     if (shown || !menu) return;
     shown = true;
     labels = MenuLabels(menu);
@@ -187,7 +173,7 @@ TEST_F(StartPageScreen, ARightClickOnAFolderEntryOffersItsFolder) {
   });
   poll.Start(50);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  EXPECT_TRUE(presenter->ProcessUntil([&] { return shown && !ShownMenu() && !plat::ui::InnermostModal(); }));
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return shown && !ShownPopupMenu() && !plat::ui::InnermostModal(); }));
   poll.Stop();
   ASSERT_TRUE(shown) << "no menu came up";
   EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Remove from list", "Clear all documents",
