@@ -122,6 +122,7 @@ CEditorApp::CEditorApp() {
   m_notice = "Viewer for printed circuit board designs and schematics.";
   m_product = "Norvane Share 2018";
   OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  m_recentFiles.Load();
 }
 
 void CEditorApp::SetTempFolder(const char* folder) {

@@ -20,6 +20,7 @@
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/ui/frame.h"
+#include "ui/qeRecentFileMgr.h"
 
 // Build inputs: fixed by default so that builds are reproducible and the
 // version written into documents stays 20200102; a release passes its own.
@@ -173,6 +174,8 @@ class CEditorApp : public plat::ui::Application {
   qeArgsEditor m_args;
   qeAutorunConfigINI m_autorun;
   qeString m_zukenFolder;
+  // The ten documents opened last; loaded at construction.
+  qeRecentFileMgr& GetRecentFiles() { return m_recentFiles; }
 
  private:
   // The "norvane" folder to use: the one in the temporary folder when it is
@@ -191,6 +194,7 @@ class CEditorApp : public plat::ui::Application {
   int m_exitCode = 0;
   qeAppShell* m_shell = nullptr;
   std::vector<qeContextMenu> m_contextMenus;
+  qeRecentFileMgr m_recentFiles;
 };
 
 }  // namespace qeLibrary

@@ -247,7 +247,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_quickPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickPane->Dock(plat::ui::DockSide::Right);
   m_quickPane->SetProp("gripper", "0");
-  m_startPane = Add<plat::ui::Pane>(this, 0, "Start Page");
+  m_startPane = CreateStartPagePane();
   // Both start hidden.
   m_outputBar->Show(false);
   m_propertiesPane->Show(false);

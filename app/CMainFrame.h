@@ -331,6 +331,23 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool SaveActiveDocument();
   void SaveWithStatus(bool onlyNative);
   void OpenRecentDocument(const qeString& path, plat::ui::Widget* window);
+  // Entry `index` of the recent-file list: the open option from the entry,
+  // then its path. A missing path or one that is no file or folder is
+  // refused with a message.
+  void OpenRecentDocument(int32_t index, plat::ui::Widget* window);
+  bool RecentPathOpens(const qeString& path);
+  // The view adds its document after a package save, with the open option.
+  void AddRecentFile(const std::string& path) override;
+  // The option handed to the format reader (true at start, set from a
+  // reopened recent entry).
+  bool m_openOption = true;
+  // The Board Station Design Architect import; nothing until one is set.
+  std::function<void()> m_designArchitectImport;
+  void ImportDesignArchitect() {
+    if (m_designArchitectImport) m_designArchitectImport();
+  }
+  // The start pane with its view and page (made by the docking panes).
+  plat::ui::Pane* CreateStartPagePane();
   void CloseActiveDocument() override;
   void CloseAllDocuments();
   void UpdateWindowTitle(bool showStartPage);
@@ -810,6 +827,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
  private:
   // Shared so that the frame needs no complete type of it.
   std::shared_ptr<qePrintPageHost> m_printHost;
+
+  friend class CMainFrameStartPageHost;
 };
 
 }  // namespace qeLibrary

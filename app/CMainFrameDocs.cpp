@@ -646,6 +646,7 @@ void CMainFrame::SaveWithStatus(bool onlyNative) {
 }
 
 void CMainFrame::OpenRecentDocument(const qeString& path, plat::ui::Widget* window) {
+  if (!RecentPathOpens(path)) return;
   bool hadViews = CountOpenViews() > 0;
   if (window && window->Alive()) plat::SendWindowMessage(window->Handle(), plat::kMsgClose, 0, 0);
   if (LowerExtension(static_cast<const char*>(path)) == "qed" && hadViews && CountOpenViews() > 0) CloseAllDocuments();

@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "view/qeFrameView.h"
+#include "ui/qeStartPageDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -68,17 +69,24 @@ bool qeBCGPTabWnd::OnLButtonDblClk(uint32_t flags, int32_t x, int32_t y) {
   return false;
 }
 
-CStartView::CStartView(plat::ui::Widget* pane) : View(pane, nullptr) {}
+CStartView::CStartView(plat::ui::Widget* pane) : View(pane, nullptr) {
+  // The page lies over the view on the screen and takes its input.
+  SetProp("underlay", "1");
+}
 
 bool CStartView::CreatePageDialog() {
   if (!Parent()) return false;
   plat::WindowRect r = Parent()->Rect();
   SetRect({0, 0, r.right - r.left, r.bottom - r.top});
   Show(true);
-  plat::ui::DialogTemplate tmpl;
-  tmpl.id = PAGE_TEMPLATE;
-  tmpl.caption = "Start Page";
-  m_page = std::make_unique<plat::ui::Dialog>(tmpl);
+  if (m_host) {
+    m_page = std::make_unique<qeStartPageDlg>(m_host);
+  } else {
+    plat::ui::DialogTemplate tmpl;
+    tmpl.id = PAGE_TEMPLATE;
+    tmpl.caption = "Start Page";
+    m_page = std::make_unique<plat::ui::Dialog>(tmpl);
+  }
   if (!m_page->CreateAsChild(this)) return false;
   m_page->Window()->Show(true);
   return true;
@@ -88,6 +96,7 @@ void CStartView::OnSize(int32_t cx, int32_t cy) {
   if (m_page && m_page->Window() && m_page->Window()->Alive()) {
     plat::WindowRect r = m_page->Window()->Rect();
     m_page->Window()->SetRect({r.left, r.top, r.left + cx, r.top + cy});
+    if (auto* start = dynamic_cast<qeStartPageDlg*>(m_page.get())) start->OnSize(cx, cy);
   }
 }
 

@@ -56,6 +56,8 @@ class qeBCGPTabWnd {
 };
 
 // The view that hosts the start-page dialog inside the start-page pane.
+class qeStartPageHost;
+
 class CStartView : public plat::ui::View {
  public:
   static constexpr int32_t PAGE_TEMPLATE = 328;
@@ -65,9 +67,12 @@ class CStartView : public plat::ui::View {
   bool CreatePageDialog();
   void OnSize(int32_t cx, int32_t cy) override;
   plat::ui::Dialog* GetPage() const { return m_page.get(); }
+  // With a host the page is the start page; without one an empty page.
+  void SetPageHost(qeStartPageHost* host) { m_host = host; }
 
  private:
   std::unique_ptr<plat::ui::Dialog> m_page;
+  qeStartPageHost* m_host = nullptr;
 };
 
 }  // namespace qeLibrary

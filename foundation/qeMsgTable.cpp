@@ -591,6 +591,24 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Unknown XML file format."},
     {"QEMSG_QED_UNSUPPORTED_FORMAT_EXPORT_EDIF",
      "This design format cannot be exported as EDIF."},
+    {"QEMSG_RECENT_BADOPTION_S",
+     "Recent file list: the value %s is not a number; the file opens with the default option."},
+    {"QEMSG_RECENT_BADVALUE_S",
+     "Recent file list: the value %s is not a readable path and was left out."},
+    {"QEMSG_RECENT_DUPLICATE_S",
+     "Recent file list: %s is listed twice; the older entry was left out."},
+    {"QEMSG_RECENT_EXTRAVALUE_S",
+     "Recent file list: the value %s is beyond the ten entries and was ignored."},
+    {"QEMSG_RECENT_MISSING_S",
+     "%s cannot be found. Its disk or share may not be connected."},
+    {"QEMSG_RECENT_NOTAFILE_S",
+     "%s is neither a file nor a folder and cannot be opened."},
+    {"QEMSG_RECENT_TOOLONG_S",
+     "The path %s is too long for the recent file list and is not remembered."},
+    {"QEMSG_REGISTRY_DAMAGED_S",
+     "The settings store %s is damaged; the values it still holds are used, and the file is kept as a dated copy before it is next written."},
+    {"QEMSG_REGISTRY_SETASIDE_S",
+     "The damaged settings store was kept as %s."},
     {"QEMSG_SCHPARSERBS_2BYTEPATH_S",
      "%s\nThe path must not contain 2-byte characters."},
     {"QEMSG_SCHPARSERBS_EXPORTFAIL_S",
@@ -701,6 +719,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 347;
+const int kQeMsgBuiltInCount = 356;
 
 }  // namespace qeLibrary

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/qeMsg.h"
 #include "platform/registry.h"
 
 namespace qeLibrary {
@@ -18,17 +19,42 @@ std::string Std(const qeString& s) { return std::string(static_cast<const char*>
 
 bool Acceptable(const qeString& key) { return !key.IsEmpty() && key.GetAt(0) != '\\'; }
 
-Registry& Store() { return Registry::CurrentUser(); }
+// A damaged store file is said once per file: the values it still holds
+// are used, and the file is kept aside before the first change replaces it.
+void NoticeDamage(Registry& r) {
+  static std::string reported;
+  if (!r.Damaged()) {
+    reported.clear();  // a later damage is news again
+  } else if (reported != r.File()) {
+    reported = r.File();
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_REGISTRY_DAMAGED_S", r.File().c_str());
+  }
+  std::string copy = r.TakeSetAsideCopy();
+  if (!copy.empty()) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_REGISTRY_SETASIDE_S", copy.c_str());
+}
+
+Registry& Store() {
+  Registry& r = Registry::CurrentUser();
+  NoticeDamage(r);
+  return r;
+}
+
+// After a change: the copy a damaged file was kept as.
+template <typename T>
+T Changed(T result) {
+  NoticeDamage(Registry::CurrentUser());
+  return result;
+}
 
 }  // namespace
 
 bool qeRegCreateKey(const qeString& key) {
-  return Acceptable(key) && Store().CreateKey(Std(key));
+  return Changed(Acceptable(key) && Store().CreateKey(Std(key)));
 }
 
 bool qeRegDeleteValue(const qeString& key, const qeString& name) {
   if (!Acceptable(key) || !Store().CanOpen(Std(key), RegAccess::Write)) return false;
-  return Store().DeleteValue(Std(key), Std(name));
+  return Changed(Store().DeleteValue(Std(key), Std(name)));
 }
 
 int qeRegGetValueType(const qeString& key, const qeString& name) {
@@ -70,14 +96,14 @@ bool qeRegSetString(const qeString& key, const qeString& name, const qeString& t
   if (!Acceptable(key) || text.GetLength() > 254) return false;
   std::string data = Std(text);
   data.push_back('\0');
-  return Store().SetValue(Std(key), Std(name), {RegType::String, data});
+  return Changed(Store().SetValue(Std(key), Std(name), {RegType::String, data}));
 }
 
 bool qeRegSetDword(const qeString& key, const qeString& name, uint32_t value) {
   if (!Acceptable(key)) return false;
   std::string data;
   for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return Store().SetValue(Std(key), Std(name), {RegType::Dword, data});
+  return Changed(Store().SetValue(Std(key), Std(name), {RegType::Dword, data}));
 }
 
 qeRegistry::qeRegistry() = default;

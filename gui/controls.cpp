@@ -104,6 +104,20 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                  if (k && U(cb->GetValue()) != k->Value()) k->SetValue(U(cb->GetValue()));
                }));
     win = cb;
+  } else if (dynamic_cast<ui::ListBox*>(w) && w->Prop("ownerdraw") == "1") {
+    win = MakeOwnerList(h, parent, pos, size);
+    win->Bind(wxEVT_LISTBOX, guard([kit](wxCommandEvent& e) {
+                if (auto* k = dynamic_cast<ui::ListBox*>(kit())) k->Pick(e.GetSelection());
+              }));
+    win->Bind(wxEVT_RIGHT_DOWN, guard([h](wxMouseEvent& e) {
+                ui::InputEvent in;
+                in.kind = ui::InputEvent::Kind::ButtonDown;
+                in.button = ui::InputEvent::Button::Right;
+                in.x = e.GetX();
+                in.y = e.GetY();
+                in.modifiers = Modifiers(e);
+                ui::DeliverInput(h, in);
+              }));
   } else if (auto* list = dynamic_cast<ui::ListBox*>(w)) {
     bool multi = w->Prop("multi") == "1" || list->SelectedItems().size() > 1;
     auto* lb = new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr, multi ? wxLB_EXTENDED : wxLB_SINGLE);
@@ -213,6 +227,18 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
 // A control's text, state and items from the model.
 void WxPresenter::ApplyControl(ui::Widget* w, Node& n) {
   wxWindow* win = n.win;
+  if (ApplyOwnerList(w, win)) return;
+  if (dynamic_cast<wxListBox*>(win) && w->Prop("ownerdraw") == "1") {
+    // The entries got looks after the list first showed: it is built again,
+    // drawn by the program.
+    win->Hide();
+    impl_->graveyard.insert(win);
+    n.win = nullptr;
+    n.built = false;
+    impl_->dirty.insert(w->Handle());
+    wxWakeUpIdle();
+    return;
+  }
 if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   cb->SetLabel(W(w->Text()));
   int32_t state = std::atoi(w->Prop("check").c_str());

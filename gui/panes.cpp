@@ -124,6 +124,13 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
         info.BestSize(pane->Size(), -1);
       else
         info.BestSize(-1, pane->Size());
+      // A pane whose content needs its whole size keeps it.
+      if (const int least = std::atoi(w->Prop("minsize").c_str()); least > 0) {
+        if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
+          info.MinSize(least, -1);
+        else
+          info.MinSize(-1, least);
+      }
     }
   }
   return;

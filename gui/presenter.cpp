@@ -338,6 +338,8 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
     ApplyMdiChild(w, n);
   } else if (c == "View") {
     if (!n.placed && win->IsShown() != visible) win->Show(visible);
+    // An underlay stays below its siblings once GTK has realised them all.
+    if (w->Prop("underlay") == "1") win->Lower();
   } else {
     ApplyControl(w, n);
   }

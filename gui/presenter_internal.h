@@ -113,6 +113,12 @@ wxBitmap ThemeIcon(const char* name, int size);
 // The icon name of a kit bitmap number that a static shows; null when none.
 const char* BitmapIconName(int32_t bitmapId);
 
+// A kit list box drawn from its entries' looks (owner_list.cpp); the
+// caller binds its picks and clicks.
+wxWindow* MakeOwnerList(WindowHandle h, wxWindow* parent, const wxPoint& pos, const wxSize& size);
+// Brings such a list up to the model; false for any other window.
+bool ApplyOwnerList(ui::Widget* w, wxWindow* win);
+
 // The panel of a view: paints the last presented picture. The kit's rows
 // (bottom-up blue, green, red, unused) are cairo's RGB24 pixels already, so
 // the picture is painted from its own rows through a matrix that turns it

@@ -59,6 +59,8 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
   } else {
     n.placed = true;
   }
+  // A painted ground that lies under its sibling controls.
+  if (w->Prop("underlay") == "1") v->Lower();
   // The view draws for its window's size: every new client size goes to it
   // (queued, since wx lays windows out in the middle of a sync), and the
   // picture it presents for that size repaints the panel.

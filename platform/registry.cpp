@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -277,7 +279,34 @@ void Registry::Clear() {
   Save();
 }
 
+bool Registry::Damaged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  RefreshLocked();
+  return damaged_;
+}
+
+std::string Registry::TakeSetAsideCopy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  out.swap(setAside_);
+  return out;
+}
+
 bool Registry::Save() {
+  if (damaged_ && PathExists(file_)) {
+    // The damaged file holds values this store could not read; they would be
+    // lost for good once it is replaced.
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::string copy = file_ + ".damaged-" + stamp;
+    for (int n = 2; PathExists(copy); ++n) copy = file_ + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(file_.c_str(), copy.c_str()) != 0) return false;
+    setAside_ = copy;
+  }
+  damaged_ = false;
   std::string text = std::string(kHeader) + "\n";
   for (auto& [folded, k] : keys_) {
     text += "K\t" + Escape(k.name) + "\t" + (k.readOnly ? "r" : "w") + "\n";
@@ -294,39 +323,62 @@ bool Registry::Save() {
 
 bool Registry::LoadLocked() {
   keys_.clear();
+  damaged_ = false;
   loaded_ = IdentityOf(file_);
   std::string bytes;
-  if (!ReadWholeFile(file_, bytes)) return !PathExists(file_);
+  if (!ReadWholeFile(file_, bytes)) {
+    damaged_ = PathExists(file_);
+    return !damaged_;
+  }
   Key* current = nullptr;
   size_t pos = 0;
   bool first = true;
   while (pos < bytes.size()) {
     size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos && !first) {
+      // Every line is written whole with its end: a last line without one
+      // was cut, and what it holds may be any prefix of a value.
+      damaged_ = true;
+      break;
+    }
     std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     pos = end == std::string::npos ? bytes.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (first) {
       first = false;
-      if (line != kHeader) return false;
+      if (line != kHeader) {
+        damaged_ = true;
+        return false;
+      }
       continue;
     }
+    if (line.empty()) continue;
     std::vector<std::string> parts = SplitTabs(line);
     if (parts[0] == "K" && parts.size() == 3) {
       std::string name;
-      if (!Unescape(parts[1], name)) continue;
+      if (!Unescape(parts[1], name)) {
+        damaged_ = true;
+        current = nullptr;  // its values must not land in the key before it
+        continue;
+      }
       Key& k = keys_[Fold(Normalize(name))];
       k.name = Normalize(name);
       k.readOnly = parts[2] == "r";
       current = &k;
     } else if (parts[0] == "V" && parts.size() == 4 && current) {
       std::string name, data;
-      if (!Unescape(parts[1], name) || !FromHex(parts[3], data)) continue;
+      if (!Unescape(parts[1], name) || !FromHex(parts[3], data)) {
+        damaged_ = true;
+        continue;
+      }
       RegValue v;
       int32_t type = 0;
       std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), type);
       v.type = static_cast<RegType>(type);
       v.data = data;
       current->values[Fold(name)] = {name, v};
+    } else {
+      damaged_ = true;
     }
   }
   return true;

@@ -63,6 +63,14 @@ class Registry {
   // Empties the store and its file.
   void Clear();
 
+  // A store file that could not be read whole (a wrong header, an unreadable
+  // file, lines that do not parse) loads what it can; before the first write
+  // replaces it, the file is kept aside as "<file>.damaged-<date>-<time>".
+  bool Damaged();
+  // The copy kept aside by the last write, handed out once (empty when
+  // none was made since the last call).
+  std::string TakeSetAsideCopy();
+
  private:
   struct Key {
     std::string name;  // as first created
@@ -88,6 +96,8 @@ class Registry {
   std::string file_;
   std::map<std::string, Key> keys_;  // folded path -> key
   FileIdentity loaded_;
+  bool damaged_ = false;
+  std::string setAside_;
 };
 
 }  // namespace qeLibrary::plat

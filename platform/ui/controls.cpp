@@ -281,11 +281,13 @@ int32_t ListBox::InsertString(int32_t index, const std::string& text) {
   if (index < 0 || index > Count()) index = Count();
   items_.insert(items_.begin() + index, text);
   selected_.insert(selected_.begin() + index, false);
+  looks_.insert(looks_.begin() + index, ItemLook{});
   if (sel_ >= index) ++sel_;
   for (int32_t i = index; i < Count(); ++i) {
     SetProp("item." + IntText(i), items_[i]);
     if (selected_[i]) SetProp("selected." + IntText(i), "1"); else EraseProp("selected." + IntText(i));
   }
+  PublishLook(index);
   Publish();
   return index;
 }
@@ -294,6 +296,7 @@ bool ListBox::DeleteString(int32_t index) {
   if (index < 0 || index >= Count()) return false;
   items_.erase(items_.begin() + index);
   selected_.erase(selected_.begin() + index);
+  looks_.erase(looks_.begin() + index);
   if (sel_ == index) sel_ = -1; else if (sel_ > index) --sel_;
   for (int32_t i = index; i < Count(); ++i) {
     SetProp("item." + IntText(i), items_[i]);
@@ -301,6 +304,7 @@ bool ListBox::DeleteString(int32_t index) {
   }
   EraseProp("item." + IntText(Count()));
   EraseProp("selected." + IntText(Count()));
+  PublishLook(index);
   Publish();
   return true;
 }
@@ -308,10 +312,108 @@ bool ListBox::DeleteString(int32_t index) {
 void ListBox::ResetContent() {
   items_.clear();
   selected_.clear();
+  looks_.clear();
   sel_ = -1;
   ErasePropsWithPrefix("item.");
   ErasePropsWithPrefix("selected.");
+  ErasePropsWithPrefix("look.");
   Publish();
+}
+
+int32_t ListBox::AddSeparator() {
+  int32_t i = AddString("");
+  looks_[i].separator = true;
+  PublishLook(i);
+  return i;
+}
+
+// "look.<i>" is "image,height,flags" (flags: d disabled, s separator, g grey)
+// for entries that differ from a plain row; a list with any is owner-drawn.
+void ListBox::PublishLook(int32_t from) {
+  bool any = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const ItemLook& l = looks_[i];
+    const bool plain = l.image < 0 && l.height == 0 && !l.disabled && !l.separator && !l.grey;
+    any = any || !plain;
+    if (i < from) continue;
+    if (plain) {
+      EraseProp("look." + IntText(i));
+    } else {
+      std::string flags = std::string(l.disabled ? "d" : "") + (l.separator ? "s" : "") + (l.grey ? "g" : "");
+      SetProp("look." + IntText(i), IntText(l.image) + "," + IntText(l.height) + "," + flags);
+    }
+  }
+  EraseProp("look." + IntText(Count()));
+  if (any) SetProp("ownerdraw", "1");
+}
+
+void ListBox::SetItemImage(int32_t index, int32_t image) {
+  if (index < 0 || index >= Count()) return;
+  looks_[index].image = image;
+  PublishLook(index);
+}
+
+void ListBox::SetItemHeight(int32_t index, int32_t pixels) {
+  if (index < 0 || index >= Count()) return;
+  looks_[index].height = std::max<int32_t>(0, pixels);
+  PublishLook(index);
+}
+
+void ListBox::EnableItem(int32_t index, bool on) {
+  if (index < 0 || index >= Count()) return;
+  looks_[index].disabled = !on;
+  PublishLook(index);
+}
+
+void ListBox::SetItemGrey(int32_t index, bool on) {
+  if (index < 0 || index >= Count()) return;
+  looks_[index].grey = on;
+  PublishLook(index);
+}
+
+int32_t ListBox::ItemImage(int32_t index) const { return index >= 0 && index < Count() ? looks_[index].image : -1; }
+
+int32_t ListBox::ItemHeight(int32_t index) const {
+  if (index < 0 || index >= Count()) return 0;
+  return looks_[index].height > 0 ? looks_[index].height : kDefaultItemHeight;
+}
+
+bool ListBox::ItemEnabled(int32_t index) const { return index >= 0 && index < Count() && !looks_[index].disabled; }
+bool ListBox::IsSeparator(int32_t index) const { return index >= 0 && index < Count() && looks_[index].separator; }
+bool ListBox::ItemGrey(int32_t index) const { return index >= 0 && index < Count() && looks_[index].grey; }
+
+WindowRect ListBox::ItemRect(int32_t index) const {
+  if (index < 0 || index >= Count()) return {};
+  int32_t top = 0;
+  for (int32_t i = 0; i < index; ++i) top += ItemHeight(i);
+  const WindowRect r = Rect();
+  return {0, top, r.right - r.left, top + ItemHeight(index)};
+}
+
+int32_t ListBox::ItemFromPoint(int32_t x, int32_t y) const {
+  const WindowRect r = Rect();
+  if (x < 0 || x >= r.right - r.left || y < 0) return -1;
+  int32_t top = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    top += ItemHeight(i);
+    if (y < top) return i;
+  }
+  return -1;
+}
+
+bool ListBox::OnInput(const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::ButtonDown && event.button == InputEvent::Button::Right && Usable(*this)) {
+    OnRButtonDown(event.modifiers, event.x, event.y);
+    return true;
+  }
+  if (event.kind == InputEvent::Kind::ButtonUp && event.button == InputEvent::Button::Left && Usable(*this)) {
+    // A click on an entry picks it (the screen's own list sends picks
+    // directly; this serves a list the screen only draws).
+    int32_t i = ItemFromPoint(event.x, event.y);
+    if (i >= 0) Pick(i);
+    return i >= 0;
+  }
+  return Widget::OnInput(event);
 }
 
 std::string ListBox::ItemText(int32_t index) const {

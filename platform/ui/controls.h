@@ -146,8 +146,43 @@ class ListBox : public Widget {
   std::vector<int32_t> SelectedItems() const;
   void Pick(int32_t index);  // a user click
 
+  // Owner-drawn entries: an image number (-1 none), a height in pixels (0:
+  // the default row), a disabled look, a separator (no text, not chosen by
+  // the keyboard) and a grey text. A list with any of these is drawn by
+  // the screen from these properties.
+  static constexpr int32_t kDefaultItemHeight = 20;
+  int32_t AddSeparator();
+  void SetItemImage(int32_t index, int32_t image);
+  void SetItemHeight(int32_t index, int32_t pixels);
+  void EnableItem(int32_t index, bool on);
+  void SetItemGrey(int32_t index, bool on);
+  int32_t ItemImage(int32_t index) const;
+  int32_t ItemHeight(int32_t index) const;
+  bool ItemEnabled(int32_t index) const;
+  bool IsSeparator(int32_t index) const;
+  bool ItemGrey(int32_t index) const;
+  // The entry's rectangle in client coordinates (entries stacked from the
+  // top, by their heights); empty for an index out of range.
+  WindowRect ItemRect(int32_t index) const;
+  // The entry under a client point, -1 for none.
+  int32_t ItemFromPoint(int32_t x, int32_t y) const;
+  // A right click at a client point; derived lists override.
+  virtual void OnRButtonDown(uint32_t modifiers, int32_t x, int32_t y) {
+    (void)modifiers, (void)x, (void)y;
+  }
+  bool OnInput(const InputEvent& event) override;
+
  private:
+  struct ItemLook {
+    int32_t image = -1;
+    int32_t height = 0;
+    bool disabled = false;
+    bool separator = false;
+    bool grey = false;
+  };
+  void PublishLook(int32_t from);
   void Publish();
+  std::vector<ItemLook> looks_;
   std::vector<std::string> items_;
   std::vector<bool> selected_;
   int32_t sel_ = -1;

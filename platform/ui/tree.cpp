@@ -87,7 +87,13 @@ bool TreeView::Expand(TreeItem item, bool expanded) {
   if (it == items_.end()) return false;
   it->second.expanded = expanded;
   PublishItem(item);
+  if (onItemExpanded) onItemExpanded(item, expanded);
   return true;
+}
+
+void TreeView::SetItemSelected(TreeItem item, bool on) {
+  if (!Exists(item)) return;
+  if (on ? selected_.insert(item).second : selected_.erase(item) != 0) PublishSelection();
 }
 
 bool TreeView::Expanded(TreeItem item) const {
@@ -124,7 +130,14 @@ bool TreeView::Select(TreeItem item, SelectCause cause) {
   if (!Exists(item)) return false;
   if (selected_.size() == 1 && Selected(item) && caret_ == item) return true;
   TreeItem before = caret_;
-  selected_ = {item};
+  if (before != item && onSelChanging && onSelChanging(before, item, cause)) return false;
+  if (multi_) {
+    selected_ = {item};
+  } else {
+    // One item changes hands: others the program marked keep their state.
+    if (before) selected_.erase(before);
+    selected_.insert(item);
+  }
   caret_ = anchor_ = item;
   Changed(before, cause);
   return true;

@@ -66,8 +66,14 @@ class TreeView : public Widget {
   bool EndLabelEdit(const std::string* text);
   TreeItem Editing() const { return editing_; }
 
+  // Sets or clears one item's selected state; the caret stays.
+  void SetItemSelected(TreeItem item, bool on);
   // Selection changed: the previous caret, the new caret, the cause.
   std::function<void(TreeItem before, TreeItem after, SelectCause cause)> onSelChanged;
+  // Before the caret moves: answering true cancels the change.
+  std::function<bool(TreeItem before, TreeItem after, SelectCause cause)> onSelChanging;
+  // After an item was expanded or collapsed.
+  std::function<void(TreeItem item, bool expanded)> onItemExpanded;
   std::function<bool(TreeItem item)> onBeginEdit;
   std::function<bool(TreeItem item, const std::string& text)> onEndEdit;
 

@@ -32,6 +32,7 @@ inline void ResetFrameApp(const TempDir& tmp, qeLibrary::CEditorApp& app) {
   plat::ui::ResetKit();
   plat::SetUiThread();
   plat::Registry::CurrentUser().UseFile(tmp / "registry");
+  app.GetRecentFiles().Load();  // loaded at construction from the user's own store
   ASSERT_TRUE(plat::MakeFolder(tmp / "bin"));
   app.SetProgramPath((tmp / "bin/norvane").c_str());
   app.SetTempFolder(tmp.path().c_str());

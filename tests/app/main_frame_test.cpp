@@ -539,10 +539,12 @@ TEST_F(MainFrameTest, SavingWithoutADesignOrAProgramFails) {
 
 TEST_F(MainFrameTest, CaptionsNameThePackageAndTheDesign) {
   TestFrame& frame = MakeFrame();
-  // The start page has no page to host yet: its empty pane stays hidden, so
-  // only a caller that shows the start page names it.
+  // Before a document opens the start pane shows its page and names itself.
   ASSERT_NE(frame.GetStartPagePane(), nullptr);
-  EXPECT_FALSE(frame.GetStartPagePane()->Visible());
+  EXPECT_TRUE(frame.GetStartPagePane()->Visible());
+  frame.UpdateWindowTitle(false);
+  EXPECT_EQ(frame.Text(), "Start Page - Norvane Share");
+  frame.GetStartPagePane()->Show(false);
   frame.UpdateWindowTitle(false);
   EXPECT_EQ(frame.Text(), "Norvane Share");
   frame.UpdateWindowTitle(true);

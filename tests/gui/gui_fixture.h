@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/debug.h>
@@ -40,6 +41,20 @@ class GtkWarnings {
   guint id_ = 0;
   std::vector<std::string> lines_;
 };
+
+// The GTK menu the program has popped up and shows; null when none.
+inline GtkWidget* ShownPopupMenu() {
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = tops; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_mapped(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+    if (child && GTK_IS_MENU(child)) found = child;
+  }
+  g_list_free(tops);
+  return found;
+}
 
 class GuiTest : public ::testing::Test {
  protected:

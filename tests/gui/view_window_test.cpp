@@ -87,19 +87,6 @@ TEST_F(GuiTest, APopupsEntriesCarryTheKitsIdsWithNoAssertion) {
   EXPECT_FALSE(fit->IsEnabled());
 }
 
-// The GTK menu the program has popped up and shows; null when none.
-GtkWidget* ShownPopupMenu() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = tops; l; l = l->next) {
-    GtkWidget* w = GTK_WIDGET(l->data);
-    if (!gtk_widget_get_mapped(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP) continue;
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
-    if (child && GTK_IS_MENU(child)) found = child;
-  }
-  g_list_free(tops);
-  return found;
-}
 
 // Saturated colours (layer colours, not greys) in a region of a picture.
 size_t SaturatedColours(const wxImage& img, const wxRect& r) {

@@ -1,0 +1,185 @@
+// The start pane on the screen as the program shows it before a document
+// opens: its page with three recent documents (one missing), a real click
+// that opens an entry and a right click that shows the entry's menu.
+#include <gtk/gtk.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CDockableStartPage.h"
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "app/qeFrameShell.h"
+#include "expect_readable.h"
+#include "foundation/qeRegistry.h"
+#include "gui_fixture.h"
+#include "ui/qeRecentFileMgr.h"
+#include "ui/qeStartPageDlg.h"
+
+extern "C" const char* norvane_source_dir();
+
+namespace qeLibrary::gui {
+namespace {
+
+std::vector<std::string> MenuLabels(GtkWidget* menu) {
+  std::vector<std::string> out;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = items; l; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && !GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
+      const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+      out.push_back(label ? label : "");
+    }
+  g_list_free(items);
+  return out;
+}
+
+class StartPageScreen : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    tmp = ProgramFolder("start_page");
+    board = std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea";
+    folder = (tmp / "designs").string();
+    std::filesystem::create_directories(folder);
+    // Newest first, as a fresh start reads them.
+    const char* key = qeRecentFileMgr::KEY;
+    ASSERT_TRUE(qeRegCreateKey(key));
+    ASSERT_TRUE(qeRegSetString(key, "File1", board.c_str()));
+    ASSERT_TRUE(qeRegSetDword(key, "Option1", 1));
+    ASSERT_TRUE(qeRegSetString(key, "File2", folder.c_str()));
+    ASSERT_TRUE(qeRegSetDword(key, "Option2", 1));
+    ASSERT_TRUE(qeRegSetString(key, "File3", "/unmounted-share/lost.qed"));
+    ASSERT_TRUE(qeRegSetDword(key, "Option3", 0));
+  }
+  void TearDown() override {
+    frame.reset();
+    if (app) {
+      app->SetShell(nullptr);
+      app->SetMainFrame(nullptr);
+    }
+    shell.reset();
+    app.reset();
+    GuiTest::TearDown();
+  }
+  // The program's own frame, shown, with its start pane on the screen.
+  qeStartPageDlg* Show() {
+    app = std::make_unique<CEditorApp>();
+    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
+    app->SetTempFolder(tmp.c_str());
+    shell = std::make_unique<qeFrameShell>(*app);
+    shell->CreateDocumentTemplate();
+    app->SetShell(shell.get());
+    frame = std::make_unique<CMainFrame>();
+    app->SetMainFrame(frame.get());
+    if (frame->OnCreate() != 0) return nullptr;
+    frame->CreateToolDialogs();
+    frame->Settings().m_tipAtStartup = true;  // no tip window over the page
+    frame->SetToolMode(CMainFrame::TOOL_SELECT);
+    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame->SetRect({0, 0, 1440, 900});
+    frame->ShowState(plat::ShowMode::Show);
+    auto* pane = dynamic_cast<CDockableStartPage*>(frame->GetStartPagePane());
+    qeStartPageDlg* page = pane ? pane->GetPage() : nullptr;
+    if (!page) return nullptr;
+    top = nullptr;
+    const bool shown = presenter->ProcessUntil([&] {
+      app->OnIdle(1);  // the program's idle pass paints the page
+      top = presenter->WindowOf(frame->Handle());
+      wxWindow* list = presenter->WindowOf(page->RecentList()->Handle());
+      return WxPresenter::OnScreen(top) && WxPresenter::OnScreen(list);
+    });
+    presenter->ProcessUntil([&] {
+      app->OnIdle(1);
+      return false;
+    }, 300);  // the pane settles at its size
+    return shown ? page : nullptr;
+  }
+  // The screen point in the middle of a recent entry.
+  wxPoint EntryPoint(qeStartPageDlg& page, int32_t entry) {
+    wxWindow* list = presenter->WindowOf(page.RecentList()->Handle());
+    const plat::WindowRect r = page.RecentList()->ItemRect(entry);
+    return WxPresenter::ScreenRect(list).GetPosition() + wxPoint(60, (r.top + r.bottom) / 2);
+  }
+
+  std::filesystem::path tmp;
+  std::string board, folder;
+  std::unique_ptr<CEditorApp> app;
+  std::unique_ptr<qeFrameShell> shell;
+  std::unique_ptr<CMainFrame> frame;
+  wxWindow* top = nullptr;
+};
+
+TEST_F(StartPageScreen, ThePaneShowsTheRecentDocumentsAndAClickOpensOne) {
+  qeStartPageDlg* page = Show();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->RecentList()->Count(), 3);
+  EXPECT_EQ(page->PageMode(), 0);
+  EXPECT_EQ(page->RecentList()->ItemText(2), "/unmounted-share/lost.qed (missing)");
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_start_page.png").string(), wxBITMAP_TYPE_PNG);
+  ReadableOptions options;
+  options.frames = {0, qeStartPageDlg::IDC_VSEPARATOR, qeStartPageDlg::IDC_HSEPARATOR};
+  ExpectReadable(*presenter, *page->Window(), options);
+
+  // The band at the top left is painted under the controls.
+  wxWindow* pageWin = presenter->WindowOf(page->Window()->Handle());
+  ASSERT_TRUE(pageWin);
+  const wxPoint band = WxPresenter::ScreenRect(pageWin).GetPosition() - WxPresenter::ScreenRect(top).GetPosition() +
+                       wxPoint(10, 10);
+  EXPECT_EQ(shot.GetRed(band.x, band.y), 0x2B);
+  EXPECT_EQ(shot.GetBlue(band.x, band.y), 0x9A);
+
+  wxUIActionSimulator sim;
+  const wxPoint at = EntryPoint(*page, 0);
+  sim.MouseMove(at);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return wxGetMousePosition() == at; }));
+  sim.MouseClick();
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return frame->GetStartPagePane() == nullptr; }))
+      << "the click did not open the entry";
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  presenter->ProcessUntil([&] { return !frame->ChildFrames().empty(); });
+  ASSERT_EQ(frame->ChildFrames().size(), 1u);
+  EXPECT_EQ(std::string(static_cast<const char*>(
+                dynamic_cast<qeFrameView*>(frame->ChildFrames().front()->GetView())->GetInputPath())),
+            board);
+}
+
+TEST_F(StartPageScreen, ARightClickOnAFolderEntryOffersItsFolder) {
+  qeStartPageDlg* page = Show();
+  ASSERT_NE(page, nullptr);
+  wxUIActionSimulator sim;
+  const wxPoint at = EntryPoint(*page, 1);
+  sim.MouseMove(at);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return wxGetMousePosition() == at; }));
+  bool shown = false;
+  std::vector<std::string> labels;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* menu = ShownPopupMenu();
+    if (shown || !menu) return;
+    shown = true;
+    labels = MenuLabels(menu);
+    wxImage shot = presenter->Capture(top);
+    if (shot.IsOk()) shot.SaveFile((BuildFolder() / "gui_start_page_menu.png").string(), wxBITMAP_TYPE_PNG);
+    gtk_menu_popdown(GTK_MENU(menu));
+  });
+  poll.Start(50);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return shown && !ShownPopupMenu() && !plat::ui::InnermostModal(); }));
+  poll.Stop();
+  ASSERT_TRUE(shown) << "no menu came up";
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Remove from list", "Clear all documents",
+                                              "Open folder location"}));
+  EXPECT_EQ(page->RecentList()->Count(), 3) << "a dismissed menu changes nothing";
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
