@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,25 +60,55 @@ class PackedFrame : public qeQuietViewFrame {
   qePCBView* view = nullptr;
 };
 
+std::string Inflate(const std::string& packed) {
+  std::string out;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    size_t done = out.size();
+    out.resize(done + (size_t{1} << 22));
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+    z.avail_out = static_cast<uInt>(out.size() - done);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  out.shrink_to_fit();
+  return out;
+}
+
+// NORVANE_PACKED_BOARD names a document kept between runs: written once
+// when missing, then only read, so a run measures the first load of a fresh
+// process without a minute of building the board and without its memory.
 struct Saved {
   Saved() {
-    path = (std::filesystem::temp_directory_path() / ("norvane_packed_bench_" + std::to_string(::getpid()) + ".qed"))
-               .string();
+    const char* kept = std::getenv("NORVANE_PACKED_BOARD");
+    keep = kept != nullptr && *kept != '\0';
+    path = keep ? std::string(kept)
+                : (std::filesystem::temp_directory_path() /
+                   ("norvane_packed_bench_" + std::to_string(::getpid()) + ".qed"))
+                      .string();
     frame.view = &view;
-    qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects);
-    view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
-    view.WritePackedDocument();
+    if (!keep || !std::filesystem::exists(path)) {
+      qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects);
+      view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
+      view.WritePackedDocument();
+    }
     std::ifstream in(path, std::ios::binary);
     file.assign(std::istreambuf_iterator<char>(in), {});
-    // The archive bytes: the file's stream inflated once.
-    archive.resize(file.size() * 1100);
-    uLongf size = archive.size();
-    uncompress(reinterpret_cast<Bytef*>(archive.data()), &size, reinterpret_cast<const Bytef*>(file.data()),
-               file.size());
-    archive.resize(size);
+    // The archive bytes: the file's stream inflated once, grown as it
+    // fills (a guessed worst-case buffer would be touched whole and stay in
+    // the process's resident memory beside the board).
+    archive = Inflate(file);
     packedSize = compressBound(archive.size());
   }
-  ~Saved() { std::remove(path.c_str()); }
+  ~Saved() {
+    if (!keep) std::remove(path.c_str());
+  }
+  bool keep = false;
   PackedFrame frame;
   qePCBView view;
   std::string path, file, archive;
@@ -106,6 +137,12 @@ bool OpenSaved(PackedFrame& frame, qePCBView& view, const Saved& s) {
 
 void BM_PackedSave(benchmark::State& state) {
   Saved& s = Shared();
+  if (!s.view.HasBoard()) {
+    // A kept document was read back only: there is no board to save, and
+    // saving must not overwrite the kept file.
+    state.SkipWithError("kept document: no board in memory to save");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(s.view.WritePackedDocument());
   Counters(state, s);
 }
