@@ -198,7 +198,7 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
   } else if (dynamic_cast<ui::Grid*>(w)) {
     win = BuildGrid(w, n, parent, pos, size);
   } else if (dynamic_cast<ui::PropertyList*>(w)) {
-    auto* pg = new wxPropertyGrid(parent, wxID_ANY, pos, size, wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
+    auto* pg = new KitPropertyGrid(parent, wxID_ANY, pos, size, wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
     pg->Bind(wxEVT_PG_CHANGED, guard([kit](wxPropertyGridEvent& e) {
                auto* k = dynamic_cast<ui::PropertyList*>(kit());
                wxPGProperty* p = e.GetProperty();

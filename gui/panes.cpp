@@ -70,12 +70,10 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
   n.content = panel;
   // The pane lays out its own children: every new client size goes to it
   // (queued, since the docking layout runs in the middle of a sync).
-  auto sent = std::make_shared<wxSize>();
-  panel->Bind(wxEVT_SIZE, Guard([h, panel, sent](wxSizeEvent& e) {
+  panel->Bind(wxEVT_SIZE, Guard([h, panel](wxSizeEvent& e) {
                 e.Skip();
                 const wxSize s = panel->GetClientSize();
-                if (s.x <= 0 || s.y <= 0 || s == *sent) return;
-                *sent = s;
+                if (s.x <= 0 || s.y <= 0) return;
                 plat::PostWindowMessage(h, ui::kMsgSize, 0,
                                         static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
                                             static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
@@ -289,7 +287,12 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
   if (list.NameWidth() > 0) {
     // The program keeps the names column at its own share of the width.
     pg.SetWindowStyleFlag(pg.GetWindowStyleFlag() & ~wxPG_SPLITTER_AUTO_CENTER);
-    if (pg.GetSplitterPosition() != list.NameWidth()) pg.SetSplitterPosition(list.NameWidth());
+    if (pg.GetSplitterPosition() != list.NameWidth()) {
+      if (auto* kept = dynamic_cast<KitPropertyGrid*>(&pg))
+        kept->KeepSplitterAt(list.NameWidth());
+      else
+        pg.SetSplitterPosition(list.NameWidth());
+    }
   }
   for (int32_t id = 1; id <= list.Count(); ++id) {
     wxPGProperty* p = pg.GetPropertyByName("p" + W(I(id)));

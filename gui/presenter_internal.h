@@ -71,6 +71,15 @@
 
 namespace qeLibrary::gui {
 
+// A property grid whose names column stays where the program puts it: a
+// position set this way counts as the user's own, so wx neither centres
+// nor scales it when the grid is resized.
+class KitPropertyGrid : public wxPropertyGrid {
+ public:
+  using wxPropertyGrid::wxPropertyGrid;
+  void KeepSplitterAt(int x) { DoSetSplitterPosition(x, 0, wxPG_SPLITTER_REFRESH | wxPG_SPLITTER_FROM_EVENT); }
+};
+
 using plat::WindowHandle;
 using plat::WindowRect;
 namespace ui = plat::ui;
