@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "ui/qeNetLength.h"
 #include "ui/qeSharePackageSetupDlg.h"
+#include "ui/qeStackUpDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
 #include "ui/qeConnectedNetDlg.h"
@@ -291,6 +292,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = std::make_unique<qeKeyInDlg>(this, this);
     else if (t.id == qeConnectedNetDlg::IDD)
       dlg = MakeConnectedNetDialog();
+    else if (t.id == 325)
+      dlg = std::make_unique<qeStackUpDlg>(this, this);
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

@@ -15,6 +15,7 @@
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbLayer.h"
 #include "model/qeReferenceOptimizer.h"
+#include "ui/qeStackUpDlg.h"
 #include "model/qeTypeCodes.h"
 #include "platform/ui/controls.h"
 #include "ui/qeNetLength.h"
@@ -161,6 +162,12 @@ void CMainFrame::OnBtnSetupStackup() {
   qePCBView* view = GetActiveDesignView();
   if (view == nullptr) return;
   Dialogs().BindStackup(*view);
+  EnsureModelessDialogs();
+  if (auto* stackup = dynamic_cast<qeStackUpDlg*>(GetToolDialog(kStackupDlg))) {
+    // The dialog takes the active view's stack-up and opens centred.
+    stackup->Open(Rect());
+    return;
+  }
   FocusOrShow(kStackupDlg, qeFrameDialog::Stackup);
 }
 

@@ -9,6 +9,7 @@
 #include "model/qeSchematic.h"
 #include "platform/window.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeStackUpDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qePCBView.h"
 
@@ -137,6 +138,7 @@ void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   if (IsActiveDesignView(view)) m_activeView = nullptr;
   // The filter dialog edits the view's filter in place: it lets go of it.
   if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);
+  if (auto* stackup = dynamic_cast<qeStackUpDlg*>(GetToolDialog(325))) stackup->OnViewDestroyed(view);
 }
 
 void CMainFrame::GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const {
