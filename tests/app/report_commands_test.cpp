@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ribbon.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeStackUpDlg.h"
 #include "view/qePCBView.h"
 
 extern "C" const char* norvane_test_data_dir();
@@ -225,6 +226,13 @@ TEST_F(ReportCommandsTest, DisplaySetupStackupAndFindReachTheirWindows) {
     ASSERT_TRUE(app_.Execute(command));
     EXPECT_EQ(chosen(dialog), page) << command;
   }
+  // Stackup opens the stack-up dialog over the active view's layers; the
+  // view's closing lets it go.
+  auto* stackup = dynamic_cast<qeStackUpDlg*>(frame_->GetToolDialog(325));
+  ASSERT_NE(stackup, nullptr);
+  EXPECT_TRUE(stackup->Window()->Visible());
+  EXPECT_EQ(stackup->GetStackupView(), frame_->GetActiveDesignView());
+  EXPECT_FALSE(stackup->GetGrid()->DisplayRows().empty());
   frame_->GetQuickMenuPane()->Show(false);
   ASSERT_TRUE(app_.Execute(1031));
   EXPECT_TRUE(frame_->GetQuickMenuPane()->Visible());
