@@ -147,6 +147,27 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
             if (e.CanVeto()) e.Veto();
             if (auto* fr = dynamic_cast<ui::Frame*>(kit())) fr->Close();
           }));
+  // The program places its dialogs on the main window's rectangle: a size
+  // the screen gave the frame (maximised by the desktop, or by the user's
+  // hand) becomes the kit frame's own.
+  auto follow = [kit, f]() {
+    ui::Widget* fr = kit();
+    if (!fr || !f->IsShown()) return;
+    const wxRect s = f->GetRect();
+    const WindowRect want{s.x, s.y, s.x + s.width, s.y + s.height};
+    const WindowRect have = fr->Rect();
+    if (s.width > 1 && s.height > 1 &&
+        (have.left != want.left || have.top != want.top || have.right != want.right || have.bottom != want.bottom))
+      fr->SetRect(want);
+  };
+  f->Bind(wxEVT_SIZE, Guard([follow](wxSizeEvent& e) {
+            e.Skip();
+            follow();
+          }));
+  f->Bind(wxEVT_MOVE, Guard([follow](wxMoveEvent& e) {
+            e.Skip();
+            follow();
+          }));
   f->Bind(wxEVT_DROP_FILES, Guard([kit](wxDropFilesEvent& e) {
             std::vector<std::string> paths;
             for (int i = 0; i < e.GetNumberOfFiles(); ++i) paths.push_back(U(e.GetFiles()[i]));

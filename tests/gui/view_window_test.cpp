@@ -214,6 +214,23 @@ TEST_F(BoardWindow, TheBoardFillsItsViewWithLayerColoursBeforeAndAfterAResize) {
   EXPECT_GT(std::max(w, h), 0.5) << w << " x " << h;
 }
 
+// The program centres its dialogs on the main window's rectangle: a size
+// the screen gives the frame (the desktop maximising it) must reach the kit,
+// or the dialogs open around the origin, half off the screen.
+TEST_F(BoardWindow, ASizeTheScreenGivesTheFrameIsTheKitFramesRectangle) {
+  ASSERT_TRUE(PaintedAtPanelSize());
+  wxWindow* f = presenter->WindowOf(frame->Handle());
+  ASSERT_TRUE(f);
+  f->SetSize(wxRect(30, 40, 1200, 760));
+  EXPECT_TRUE(presenter->ProcessUntil([&] {
+    const WindowRect r = frame->Rect();
+    return r.right - r.left == 1200 && r.bottom - r.top == 760;
+  })) << "kit frame " << frame->Rect().right - frame->Rect().left << " x " << frame->Rect().bottom - frame->Rect().top;
+  const wxRect s = f->GetRect();
+  EXPECT_EQ(frame->Rect().left, s.x);
+  EXPECT_EQ(frame->Rect().top, s.y);
+}
+
 TEST_F(BoardWindow, ZoomKeysAndArrowsReachTheViewFromTheKeyboard) {
   ASSERT_TRUE(PaintedAtPanelSize());
   panel->SetFocus();
