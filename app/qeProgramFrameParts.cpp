@@ -29,8 +29,10 @@ void qeProgramFrameParts::ShowPropertiesOf(const void* object) {
   qePropertiesBar* pane = m_frame.GetPropertiesBar();
   if (!pane) return;
   // A refresh passes the active design: it has no sheet, the pane empties.
-  const qePCBView* view = m_frame.GetActiveDesignView();
-  if (view && object == view->GetDesign()) object = nullptr;
+  // (The design of any kind of view, not only a board view's: it is no
+  // design object.)
+  if (const qeFrameView* view = m_frame.GetActiveView(); view && object == view->GetDesign()) object = nullptr;
+  if (const qePCBView* view = m_frame.GetActiveDesignView(); view && object == view->GetDesign()) object = nullptr;
   pane->ShowObject(static_cast<const qeObjCad*>(object));
 }
 

@@ -60,7 +60,7 @@ int32_t qeBCGPRecentFilesListBox::ShowContextMenu(int32_t screenX, int32_t scree
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) entry = i;
   }
   qeRecentFileMgr* mgr = m_host ? m_host->RecentFiles() : nullptr;
-  if (entry >= qeRecentFileMgr::COUNT || !mgr || mgr->m_files[entry].IsEmpty()) entry = -1;
+  if (entry < 0 || entry >= qeRecentFileMgr::COUNT || !mgr || mgr->m_files[entry].IsEmpty()) entry = -1;
   for (int32_t id : {ID_OPEN, ID_REMOVE, ID_CLEAR, ID_OPEN_LOCATION})
     if (plat::ui::MenuItem* item = recent.Find(id)) item->enabled = entry >= 0;
   std::string path;
