@@ -25,7 +25,13 @@ namespace fs = std::filesystem;
 TEST_F(GuiTest, ThePackageDialogShowsBothPages) {
   using G = qeSharePackageGeneralDlg;
   using S = qeSharePackageSignatureDlg;
-  const fs::path root = ProgramFolder("package_dialog");
+  ProgramFolder("package_dialog");
+  // The default package name is the whole path beside the program, shown in
+  // an edit box of fixed width: the program lies in a short folder, so the
+  // check of the box does not depend on where the build is.
+  const fs::path root = fs::temp_directory_path() / "nv_pkgdlg";
+  fs::remove_all(root);
+  fs::create_directories(root);
   const std::string previousRegistry = plat::Registry::CurrentUser().File();
   plat::Registry::CurrentUser().UseFile((root / "registry").string());
   qeTest::Save((root / "norvane").string(), "#!PROGRAM", 0755);
