@@ -360,7 +360,16 @@ void Ribbon::OpenBackstage() {
   host->SetRect({0, 0, frame.right - frame.left, frame.bottom - frame.top});
   auto* list = host->Add<ListBox>(host.get(), kEntryListId);
   list->SetRect({0, 0, kEntryListWidth, frame.bottom - frame.top});
-  for (const RibbonElement& e : backstageEntries_) list->AddString(e.text);
+  // The entries' texts carry menu mnemonics ("&Open"); a list shows them
+  // as plain words ("&&" stands for one "&").
+  for (const RibbonElement& e : backstageEntries_) {
+    std::string shown;
+    for (size_t i = 0; i < e.text.size(); ++i) {
+      if (e.text[i] == '&' && i + 1 < e.text.size()) ++i;
+      shown += e.text[i];
+    }
+    list->AddString(shown);
+  }
   host_ = std::move(host);
   const std::string active = Prop("backstage.active");
   ShowBackstagePage(active.empty() ? 0 : std::atoi(active.c_str()));
