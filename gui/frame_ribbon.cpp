@@ -1,6 +1,7 @@
 // The main frame, top-level dialogs, the ribbon and the status bar in wx.
 #include "gui/presenter_internal.h"
 #include "gui/ribbon_menu.h"
+#include <wx/settings.h>
 
 namespace qeLibrary::gui {
 
@@ -133,7 +134,9 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   n.body = new wxPanel(f);
   n.backstage = new wxPanel(f);
-  n.backstage->SetBackgroundColour(wxColour(0x2B, 0x57, 0x9A));
+  // The pages draw their captions in the theme's text colour, so they sit on
+  // the theme's window colour.
+  n.backstage->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   n.backstage->Hide();
   sizer->Add(n.body, 1, wxEXPAND);
   sizer->Add(n.backstage, 1, wxEXPAND);

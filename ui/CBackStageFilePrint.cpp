@@ -253,6 +253,18 @@ CBackStageFilePrint::CBackStageFilePrint(qePrintPageHost* host, plat::ui::Widget
   OnNotify(kPaperId, plat::ui::kNotifySelChange, [this] { OnPaperChange(); });
   OnNotify(kColourId, plat::ui::kNotifySelChange, [this] { OnColorModeChange(); });
   OnNotify(kSizingId, plat::ui::kNotifySelChange, [this] { OnPageSizingChange(); });
+  // The arrows and the copies box show one number: an arrow steps from what
+  // was typed, and the box shows where the arrows went.
+  OnNotify(kCopiesSpinId, plat::ui::kNotifySelChange, [this] {
+    auto* spin = ItemAs<plat::ui::Spin>(kCopiesSpinId);
+    plat::ui::Widget* copies = Item(kCopiesId);
+    if (spin != nullptr && copies != nullptr) copies->SetText(std::to_string(spin->Pos()));
+  });
+  OnNotify(kCopiesId, plat::ui::kNotifyChange, [this] {
+    auto* spin = ItemAs<plat::ui::Spin>(kCopiesSpinId);
+    plat::ui::Widget* copies = Item(kCopiesId);
+    if (spin != nullptr && copies != nullptr) spin->SetPos(std::atoi(copies->Text().c_str()));
+  });
   OnCommand(kPagesId, [this] { OnPagesRange(); });
   OnCommand(kCurrentViewId, [this] { OnCurrentViewRange(); });
   OnCommand(kMergeId, [this] { OnMergeCheck(); });
@@ -273,9 +285,11 @@ plat::ui::DialogTemplate CBackStageFilePrint::MakeTemplate() {
   tmpl.caption = "Print";
   tmpl.rect = {0, 0, 940, 680};
   tmpl.font = plat::ui::Font{"Segoe UI", 11, false};
+  // Heights and caption widths leave room for GTK's themes: a combo box there
+  // needs about 32 pixels, and a caption cut short wraps into the control below.
   tmpl.items = {
       DialogItem{kTitleId, ItemKind::Static, "Print", At(30, 20, 400, 40), plat::ui::kItemHidden},
-      DialogItem{kDocumentId, ItemKind::Combo, "", At(32, 80, 400, 20), 0},
+      DialogItem{kDocumentId, ItemKind::Combo, "", At(32, 80, 400, 32), 0},
       DialogItem{kRangeCaptionId, ItemKind::Static, "Print Range", At(34, 135, 400, 30), 0},
       DialogItem{kCurrentViewId, ItemKind::Radio, " Current view", At(39, 170, 150, 30), plat::ui::kItemGroup},
       DialogItem{kPagesId, ItemKind::Radio, " Pages", At(39, 195, 150, 30), 0},
@@ -285,17 +299,17 @@ plat::ui::DialogTemplate CBackStageFilePrint::MakeTemplate() {
       DialogItem{kLineId, ItemKind::Static, "", At(470, 135, 1, 500), 0},
       DialogItem{kPrintCaptionId, ItemKind::Static, "Print", At(503, 135, 45, 30), 0},
       DialogItem{kPrintId, ItemKind::Button, "Print", At(507, 178, 80, 80), 0},
-      DialogItem{kCopiesCaptionId, ItemKind::Static, "Copies :", At(607, 184, 45, 30), 0},
-      DialogItem{kCopiesId, ItemKind::Edit, "1", At(683, 181, 45, 22), 0},
-      DialogItem{kCopiesSpinId, ItemKind::Spin, "", At(725, 181, 14, 22), 0},
-      DialogItem{kSizingCaptionId, ItemKind::Static, "Page sizing :", At(607, 212, 65, 30), 0},
-      DialogItem{kSizingId, ItemKind::Combo, "", At(683, 209, 120, 30), 0},
-      DialogItem{kKeepOpenId, ItemKind::Check, " Do not close window after print", At(607, 233, 200, 30), 0},
+      DialogItem{kCopiesCaptionId, ItemKind::Static, "Copies :", At(607, 185, 90, 24), 0},
+      DialogItem{kCopiesId, ItemKind::Edit, "1", At(700, 181, 50, 28), 0},
+      DialogItem{kCopiesSpinId, ItemKind::Spin, "", At(752, 181, 70, 28), 0},
+      DialogItem{kSizingCaptionId, ItemKind::Static, "Page sizing :", At(607, 219, 90, 24), 0},
+      DialogItem{kSizingId, ItemKind::Combo, "", At(700, 214, 120, 32), 0},
+      DialogItem{kKeepOpenId, ItemKind::Check, " Do not close window after print", At(607, 252, 260, 24), 0},
       DialogItem{kPrinterCaptionId, ItemKind::Static, "Printer", At(503, 278, 400, 30), 0},
       DialogItem{kPrinterId, ItemKind::Combo, "", At(507, 318, 400, 32), 0},
       DialogItem{kSettingsCaptionId, ItemKind::Static, "Settings", At(503, 378, 400, 30), 0},
       DialogItem{kInfoCaptionId, ItemKind::Static, "Print Information", At(503, 548, 400, 32), 0},
-      DialogItem{kDateTimeId, ItemKind::Check, " Date/Time", At(509, 583, 90, 30), 0},
+      DialogItem{kDateTimeId, ItemKind::Check, " Date/Time", At(509, 583, 250, 30), 0},
       DialogItem{kPageNameId, ItemKind::Check, " Page name", At(509, 608, 250, 30), 0},
   };
   return tmpl;

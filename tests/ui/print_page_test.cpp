@@ -488,6 +488,25 @@ TEST_F(PrintPageTest, APrintEndsTheDocumentAndClosesTheBackstageUnlessAskedToSta
   }
 }
 
+TEST_F(PrintPageTest, TheArrowsAndTheCopiesBoxShowOneNumber) {
+  OpenPage();
+  auto* spin = page->ItemAs<plat::ui::Spin>(CBackStageFilePrint::kCopiesSpinId);
+  plat::ui::Widget* copies = page->Item(CBackStageFilePrint::kCopiesId);
+  ASSERT_NE(spin, nullptr);
+  spin->Step(1);
+  spin->Step(1);
+  EXPECT_EQ(copies->Text(), "3");
+  page->ItemAs<plat::ui::Edit>(CBackStageFilePrint::kCopiesId)->Type("40");  // the next arrow steps from there
+  spin->Step(-1);
+  EXPECT_EQ(copies->Text(), "39");
+  for (int i = 0; i < 80; ++i) spin->Step(1);
+  EXPECT_EQ(copies->Text(), "100") << "the arrows stop at the range's end";
+  page->OnNothing();
+  page->SetRowChecked(Row("TOP"), CBackStageFilePrint::kColPrint, true);
+  page->OnPrint();
+  EXPECT_EQ(madeWith.copies, 100);
+}
+
 TEST_F(PrintPageTest, FailuresReachThePageAsItsMessages) {
   struct Case {
     const char* name;
