@@ -33,8 +33,6 @@ PdfPrintDevice::~PdfPrintDevice() {
 
 void PdfPrintDevice::XDrop() {
   texts_.clear();
-  if (page_ != nullptr) cairo_surface_destroy(page_);
-  page_ = nullptr;
   if (cr_ != nullptr) cairo_destroy(cr_);
   if (surface_ != nullptr) {
     cairo_surface_finish(surface_);
@@ -72,7 +70,7 @@ bool PdfPrintDevice::StartPage() {
 bool PdfPrintDevice::EndPage() {
   if (!inPage_) return false;
   inPage_ = false;
-  if (!XPaintPage() || !XWriteTexts()) return false;
+  if (!XWriteTexts()) return false;
   cairo_show_page(cr_);
   return cairo_status(cr_) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
 }
@@ -104,53 +102,45 @@ bool PdfPrintDevice::CopyBits(const BitsView& from, int32_t sx, int32_t sy, int3
   const CopyClip clip = ClipCopy(from, sx, sy, x, y, w, h, width_, height_);
   if (clip.Empty()) return true;
   const int64_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
-  // Pictures are gathered on one white page image, written at EndPage: a
-  // page drawn in bands becomes one image, and the caller's picture may
-  // change at once. The rasteriser's bytes are cairo's RGB24 on a
-  // little-endian machine; only the row order differs.
-  if (page_ == nullptr) {
-    page_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(page_);
-      page_ = nullptr;
+  // Each picture goes into the document at once, as strips of whole rows
+  // copied out of the caller's picture (which may change as soon as this
+  // returns). cairo keeps every strip until the page is written and then
+  // turns each into a buffer of three bytes a pixel: the page costs about
+  // its own bitmap plus one strip, never a second page. Strips meet on
+  // whole device pixels, and a later picture covers an earlier one as on a
+  // printer's page.
+  const int64_t width = right - left;
+  const int64_t strip = std::max<int64_t>(1, stripBytes_ / (width * 3));
+  for (int64_t first = top; first < bottom; first += strip) {
+    const int64_t rows = std::min(strip, bottom - first);
+    cairo_surface_t* part =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(rows));
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(part);
       return false;
     }
-    cairo_surface_flush(page_);
-    std::memset(cairo_image_surface_get_data(page_), 0xFF,
-                static_cast<size_t>(cairo_image_surface_get_stride(page_)) * height_);
-    inkLeft_ = width_, inkTop_ = height_, inkRight_ = 0, inkBottom_ = 0;
+    // The rasteriser's bytes are cairo's RGB24 on a little-endian machine;
+    // only the row order differs.
+    cairo_surface_flush(part);
+    uint8_t* data = cairo_image_surface_get_data(part);
+    const int stride = cairo_image_surface_get_stride(part);
+    for (int64_t j = 0; j < rows; ++j) {
+      const int64_t srcRow = from.height - 1 - (sy + first + j);
+      std::memcpy(data + j * stride, from.bits + (srcRow * from.width + sx + left) * 4,
+                  static_cast<size_t>(width) * 4);
+    }
+    cairo_surface_mark_dirty(part);
+    cairo_save(cr_);
+    cairo_set_source_surface(cr_, part, static_cast<double>(x + left), static_cast<double>(y + first));
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    // The image is exactly its rectangle: painting it needs no clip path
+    // (whose fixed-point corners would not fall on whole pixels).
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(part);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return false;
   }
-  uint8_t* data = cairo_image_surface_get_data(page_);
-  const int stride = cairo_image_surface_get_stride(page_);
-  for (int64_t j = top; j < bottom; ++j) {
-    const int64_t srcRow = from.height - 1 - (sy + j);
-    std::memcpy(data + (y + j) * stride + (x + left) * 4, from.bits + (srcRow * from.width + sx + left) * 4,
-                static_cast<size_t>(right - left) * 4);
-  }
-  inkLeft_ = std::min<int64_t>(inkLeft_, x + left);
-  inkTop_ = std::min<int64_t>(inkTop_, y + top);
-  inkRight_ = std::max<int64_t>(inkRight_, x + right);
-  inkBottom_ = std::max<int64_t>(inkBottom_, y + bottom);
   return true;
-}
-
-bool PdfPrintDevice::XPaintPage() {
-  if (page_ == nullptr) return true;
-  cairo_surface_mark_dirty(page_);
-  // Only the part that received pictures becomes the page's image.
-  cairo_surface_t* inked =
-      cairo_surface_create_for_rectangle(page_, inkLeft_, inkTop_, inkRight_ - inkLeft_, inkBottom_ - inkTop_);
-  cairo_save(cr_);
-  cairo_set_source_surface(cr_, inked, static_cast<double>(inkLeft_), static_cast<double>(inkTop_));
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  // The image is exactly the inked rectangle: painting it needs no clip
-  // path (whose fixed-point corners would not fall on whole pixels).
-  cairo_paint(cr_);
-  cairo_restore(cr_);
-  cairo_surface_destroy(inked);
-  cairo_surface_destroy(page_);
-  page_ = nullptr;
-  return cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
 void PdfPrintDevice::SelectFont(const std::string& face, int32_t height, int32_t weight) {

@@ -2,9 +2,10 @@
 //
 // Each page is a PDF page of the printer's page size (device pixels at its
 // resolution, so 72 / dpi points a pixel); the pictures copied onto a page
-// become one losslessly compressed image at the device resolution (of the
-// rectangle they cover), under the page's texts, which are PDF text. The document is written beside the target and
-// takes its place at EndDoc, so an aborted or failed job leaves any earlier file untouched.
+// become losslessly compressed images at the device resolution (strips of the
+// rectangles they cover), under the page's texts, which are PDF text. The
+// document is written beside the target and takes its place at EndDoc, so
+// an aborted or failed job leaves any earlier file untouched.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +40,12 @@ class PdfPrintDevice : public PrinterDC {
   bool TextOut(int32_t x, int32_t y, const std::string& text) override;
 
   const std::string& Path() const { return path_; }
+  // The most bytes one image strip costs cairo when it writes the page
+  // (three a pixel); a picture is cut into strips of whole rows below it.
+  void SetStripBytes(int64_t bytes) { stripBytes_ = bytes < 1 ? 1 : bytes; }
 
  private:
   void XDrop();
-  bool XPaintPage();
   bool XWriteTexts();
   struct PendingText {
     int32_t x, y;
@@ -55,10 +58,7 @@ class PdfPrintDevice : public PrinterDC {
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   bool inPage_ = false;
-  // The page's image while pictures are copied onto it, and the rectangle
-  // they covered.
-  cairo_surface_t* page_ = nullptr;
-  int64_t inkLeft_ = 0, inkTop_ = 0, inkRight_ = 0, inkBottom_ = 0;
+  int64_t stripBytes_ = int64_t{16} << 20;
   std::string face_ = "Sans";
   int32_t fontHeight_ = 12, fontWeight_ = 400;
 };

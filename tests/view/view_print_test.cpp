@@ -585,5 +585,50 @@ TEST(PdfPrintDevice, WritesDesignTextsAndAbortLeavesAnEarlierFileAlone) {
   std::filesystem::remove(path);
 }
 
+// A picture written in strips (here seven rows each, and bands that
+// overlap) reads back as one: every pixel in its place, the later band
+// over the earlier one.
+TEST(PdfPrintDevice, StripsOfAPictureReadBackAsOnePicture) {
+  if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm (Debian poppler-utils) is not installed";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("norvane_pdf_strips_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string pdfPath = (folder / "strips.pdf").string();
+  constexpr int32_t kW = 200, kH = 150;
+  // Bottom-up rows, as the rasteriser keeps them: dark grey, and a red band.
+  std::vector<uint8_t> grey(static_cast<size_t>(kW) * kH * 4, 0x20), red(static_cast<size_t>(kW) * 40 * 4, 0);
+  for (size_t i = 2; i < red.size(); i += 4) red[i] = 0xFF;
+  {
+    plat::ui::PdfPrintDevice pdf(pdfPath, PrinterInfo{"pdf", 100, kW, kH});
+    pdf.SetStripBytes(kW * 3 * 7);  // seven rows a strip
+    ASSERT_TRUE(pdf.StartDoc("strips"));
+    ASSERT_TRUE(pdf.StartPage());
+    ASSERT_TRUE(pdf.CopyBits({grey.data(), kW, kH}, 0, 0, 0, 0, kW, kH));
+    ASSERT_TRUE(pdf.CopyBits({red.data(), kW, 40}, 0, 0, 0, 50, kW, 40));
+    ASSERT_TRUE(pdf.EndPage());
+    ASSERT_TRUE(pdf.EndDoc());
+  }
+  plat::Process render;
+  ASSERT_TRUE(render.Start("pdftoppm", {"-r", "100", pdfPath, (folder / "page").string()}, {"", true}));
+  ASSERT_EQ(render.Wait(60000), plat::WaitResult::Exited);
+  ASSERT_EQ(render.ExitCode(), 0);
+  const plat::ui::Bitmap shown = ReadPpm((folder / "page-1.ppm").string());
+  ASSERT_NEAR(shown.width, kW, 1);
+  ASSERT_NEAR(shown.height, kH, 1);
+  int32_t wrong = 0;
+  for (int32_t y = 1; y + 1 < std::min(shown.height, kH); ++y)
+    for (int32_t x = 1; x + 1 < std::min(shown.width, kW); ++x) {
+      // Rows 50..89 from the top are the red band.
+      const int32_t fromTop = y;
+      const bool inRed = fromTop >= 51 && fromTop <= 88, inGrey = fromTop <= 48 || fromTop >= 91;
+      const uint32_t p = shown.Pixel(x, y);
+      const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (inRed && (r < 0xE0 || g > 0x20 || b > 0x20)) ++wrong;
+      if (inGrey && (r > 0x40 || g > 0x40 || b > 0x40)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "every strip in its place and the later band on top";
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace qeTest
