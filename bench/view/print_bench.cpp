@@ -8,8 +8,17 @@
 //
 // Peer in the same run: the same Fit page rendered straight into one
 // page-sized bitmap by a draw state, without printing (BM_RenderPageBitmap).
+//
+// And ten generated Gerber files read and printed (one A3 page of all their
+// layers at 600 dpi) to the PDF printer, beside gerbv exporting the same
+// files to PDF at 600 dpi as a process of its own: time and peak memory of
+// each, reading included. Without gerbv its benchmark reports itself
+// skipped.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +29,10 @@
 #include <memory>
 #include <string>
 
+#include "bench/formats/manufacturing/gerber_files.h"
+#include "foundation/qeMsg.h"
 #include "formats/framework/qePcbParser.h"
+#include "formats/manufacturing/qePcbParserGBR.h"
 #include "model/qeLibBoard.h"
 #include "model/qeSyntheticBoard.h"
 #include "platform/text.h"
@@ -32,6 +44,8 @@
 #include "view/qePCBView.h"
 #include "view/qePrintJob.h"
 #include "view/qeQuietViewFrame.h"
+
+extern char** environ;
 
 using namespace qeLibrary;
 
@@ -168,5 +182,88 @@ void BM_RenderPageBitmap(benchmark::State& state) {
   state.counters["peak_job_MB"] = peak;
 }
 BENCHMARK(BM_RenderPageBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ---- Gerber files beside gerbv ------------------------------------------------------
+
+constexpr int32_t kGerberKind = 0x7F0002, kGerberFiles = 10;
+
+const std::vector<std::string>& GerberFiles() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < kGerberFiles; ++i) {
+      out.push_back("/tmp/norvane_print_gerber" + std::to_string(i) + ".gbr");
+      qeBench::Generate(out.back(), 2 * 1000 * 1000);
+    }
+    return out;
+  }();
+  return paths;
+}
+
+void BM_PrintGerberPdf(benchmark::State& state) {
+  qeMsgSetMask(0x1);
+  const std::vector<std::string>& files = GerberFiles();
+  const std::string path = "/tmp/norvane_print_gerber_" + std::to_string(::getpid()) + ".pdf";
+  qeContainerVector<qeString> paths;
+  for (const std::string& f : files) paths.Add(qeString(f.c_str()));
+  qeRegisterDesignReader(kGerberKind, [&paths](const stReaderInput& input) -> std::unique_ptr<qePcbParser> {
+    return std::make_unique<qePcbParserGBR>(*input.file, &paths, nullptr);
+  });
+  double peak = 0, seconds = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    const double before = ResidentMb("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = false;
+    {
+      qeQuietViewFrame frame;
+      qePCBView view;
+      view.SetFrame(&frame);
+      view.OnSize(1920, 1080);
+      view.SetInput(files.front().c_str(), kGerberKind);
+      view.RunLoader(false);
+      std::vector<uint32_t> layers;
+      for (auto it = view.GetDisplay().GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+        if (view.GetDisplay().IsLayerVisible(it.GetKey())) layers.push_back(it.GetKey());
+      qePrintJob job;
+      FillJob(job, false, layers);
+      plat::ui::PdfPrintDevice dc(path, plat::ui::PrinterInfo{"bench", kDpi, kPageWidth, kPageHeight});
+      ok = !layers.empty() && dc.StartDoc("gerber") && view.PrintJob(&job, &dc) && dc.EndDoc();
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, ResidentMb("VmHWM:") - before);
+    if (!ok) state.SkipWithError("the job failed");
+  }
+  qeRegisterDesignReader(kGerberKind, nullptr);
+  std::remove(path.c_str());
+  state.counters["s_per_job"] = seconds / static_cast<double>(state.iterations());
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_PrintGerberPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_GerbvExportPdf(benchmark::State& state) {
+  const std::vector<std::string>& files = GerberFiles();
+  const std::string pdf = "/tmp/norvane_gerbv_" + std::to_string(::getpid()) + ".pdf";
+  double peak = 0;
+  for (auto _ : state) {
+    std::vector<std::string> args = {"gerbv", "-x", "pdf", "-D", "600", "-o", pdf};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gerbv", nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("gerbv is not installed");
+      return;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("gerbv failed");
+    peak = std::max(peak, usage.ru_maxrss / 1024.0);
+  }
+  std::remove(pdf.c_str());
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_GerbvExportPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
