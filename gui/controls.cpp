@@ -139,7 +139,8 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     if (picture.IsOk())
       win = new wxStaticBitmap(parent, wxID_ANY, picture, pos, size);
     else
-      win = new wxStaticText(parent, wxID_ANY, W(w->Text()), pos, size, wxST_NO_AUTORESIZE);
+      win = new wxStaticText(parent, wxID_ANY, W(w->Text()), pos, size,
+                             wxST_NO_AUTORESIZE | (w->Prop("align") == "centre" ? wxALIGN_CENTRE_HORIZONTAL : 0));
   } else if (auto* spin = dynamic_cast<ui::Spin*>(w)) {
     auto* sb = new wxSpinButton(parent, wxID_ANY, pos, size, wxSP_VERTICAL | wxSP_ARROW_KEYS);
     (void)spin;

@@ -34,9 +34,9 @@ plat::ui::DialogTemplate qePrintProgressDlg::MakeTemplate(const plat::ui::Font* 
   tmpl.rect = {0, 0, 340, 210};
   tmpl.font = font != nullptr ? *font : plat::ui::Font{"Segoe UI", 11, false};
   tmpl.items = {
-      DialogItem{kPageId, ItemKind::Static, "Now printing", {20, 15, 320, 37}, 0},
-      DialogItem{kDocId, ItemKind::Static, "", {20, 42, 320, 64}, 0},
-      DialogItem{kPrinterId, ItemKind::Static, "", {20, 69, 320, 91}, 0},
+      DialogItem{kPageId, ItemKind::Static, "Now printing", {20, 15, 320, 37}, plat::ui::kItemCentred},
+      DialogItem{kDocId, ItemKind::Static, "", {20, 42, 320, 64}, plat::ui::kItemCentred},
+      DialogItem{kPrinterId, ItemKind::Static, "", {20, 69, 320, 91}, plat::ui::kItemCentred},
       DialogItem{kBarId, ItemKind::Progress, "", {50, 106, 290, 126}, 0},
       DialogItem{kCancelId, ItemKind::Button, "Cancel", {133, 139, 207, 164}, 0},
       DialogItem{kHiddenCancelId, ItemKind::Button, "Cancel", {0, 0, 0, 0}, plat::ui::kItemHidden},

@@ -451,6 +451,7 @@ Widget* BuildItem(Widget& parent, const DialogItem& item) {
   w->SetRect(item.rect);
   if (st & kItemDisabled) w->Enable(false);
   if (st & kItemHidden) w->Show(false);
+  if (st & kItemCentred) w->SetProp("align", "centre");
   return w;
 }
 

@@ -108,6 +108,7 @@ constexpr uint32_t kItemEditable = 1u << 8;    // a combo box with an edit field
 constexpr uint32_t kItemMultiSelect = 1u << 9;
 constexpr uint32_t kItemLink = 1u << 10;       // a link button
 constexpr uint32_t kItemMenu = 1u << 11;       // a menu button
+constexpr uint32_t kItemCentred = 1u << 12;    // a text centred in its rectangle
 
 struct DialogItem {
   int32_t id = 0;
