@@ -164,6 +164,9 @@ bool qeBrowserRightTabDlg::OnInitDialog() {
   m_grid->m_pfnOnLButtonDown = [](void* self, uint32_t, int32_t, int32_t, int32_t phase) {
     if (phase == 1) static_cast<qeBrowserRightTabDlg*>(self)->OnGridLeftDown();
   };
+  m_grid->m_pfnOnRButtonDown = [](void* self, uint32_t, int32_t x, int32_t y, int32_t phase) {
+    if (phase == 1) static_cast<qeBrowserRightTabDlg*>(self)->OnGridRightDown(x, y);
+  };
   m_grid->m_pfnOnVScroll = [](void* self, int32_t, int32_t, plat::ui::Widget*) {
     auto* page = static_cast<qeBrowserRightTabDlg*>(self);
     if (plat::ui::Widget::Focused() != page->m_grid) page->m_grid->SetFocus();
@@ -784,6 +787,90 @@ void qeBrowserRightTabDlg::OnGridLeftDown() {
     m_grid->SetCurrent(row, 0);
     m_grid->AddSelectionRange({0, index, m_grid->ColumnCount() - 1, index});
   }
+}
+
+void qeBrowserRightTabDlg::OnGridRightDown(int32_t x, int32_t y) {
+  if (!m_grid || (x == -1 && y == -1)) return;
+  // The menu acts on the row pressed: a press outside the chosen rows
+  // chooses that row alone, a press inside keeps them all.
+  const int32_t index = y < m_grid->HeaderHeight() ? -1 : m_grid->HitTestRow(y);
+  if (index >= 0 && index < static_cast<int32_t>(m_grid->DisplayRows().size())) {
+    const int32_t row = m_grid->DisplayRows()[static_cast<size_t>(index)];
+    const std::vector<int32_t> chosen = XSelectedRows();
+    if (std::find(chosen.begin(), chosen.end(), row) == chosen.end()) {
+      m_grid->ClearSelection();
+      m_grid->SetCurrent(row, 0);
+      m_grid->AddSelectionRange({0, index, m_grid->ColumnCount() - 1, index});
+    }
+  }
+  if (m_grid->SelectionRanges().size() <= 1) SelectRowsInView();
+  ShowRowMenu(x, y);
+}
+
+int32_t qeBrowserRightTabDlg::ShowRowMenu(int32_t x, int32_t y) {
+  if (!m_grid || !m_grid->Alive() || y < m_grid->HeaderHeight() || m_grid->HitTestRow(y) < 0) return 0;
+  qePCBView* view = XView();
+  const bool nets = m_pageKind == PAGE_NETS;
+  auto* fitBox = ItemAs<plat::ui::CheckBox>(IDC_FIT);
+  const bool fit = fitBox && fitBox->Check() != 0;
+  const bool grey = view && view->GetDisplay().IsGrayscaleView();
+
+  plat::ui::Menu select;
+  select.Append(nets ? ID_NET_FIT : ID_PART_FIT, "Fit Selected");
+  select.Append(nets ? ID_NET_GRAYSCALE : ID_PART_GRAYSCALE, "Grayscale");
+  select.Items()[0].checked = fit ? 1 : 0;
+  select.Items()[1].checked = grey ? 1 : 0;
+  // A part list has no colours to grey.
+  select.Items()[1].enabled = nets;
+  plat::ui::Menu menu;
+  menu.Append(nets ? ID_NET_COPY : ID_PART_COPY, "Copy");
+  menu.AppendPopup("Select View", select);
+  if (nets) {
+    qeMgrObjCad* lists = view ? view->XSelectionManager() : nullptr;
+    const qeMgrObjCad::ObjectList* lit = lists ? lists->GetList(2) : nullptr;
+    menu.Append(ID_NET_LENGTH, "Report Length");
+    menu.Append(ID_NET_COLOR, "Display Color");
+    menu.Append(ID_NET_HIGHLIGHT, "Highlight");
+    menu.Append(ID_NET_UNHIGHLIGHT, "Unhighlight");
+    menu.Append(ID_NET_UNHIGHLIGHT_ALL, "Unhighlight All");
+    menu.Append(ID_NET_PROPERTIES, "Properties");
+    menu.Find(ID_NET_UNHIGHLIGHT)->enabled = m_host && m_host->IsSelectionHighlighted();
+    menu.Find(ID_NET_UNHIGHLIGHT_ALL)->enabled = lit && lit->GetCount() > 0;
+  } else {
+    menu.Append(ID_PART_PROPERTIES, "Properties...");
+  }
+  const plat::WindowRect screen = m_grid->ScreenRect();
+  const int32_t chosen = plat::ui::TrackPopupPlain(menu, screen.left + x, screen.top + y, Window());
+  switch (chosen) {
+    case 0:
+      // Dismissed: nothing stays chosen, in the list or in the view.
+      m_grid->ClearSelection();
+      if (view) view->Redraw();
+      break;
+    case ID_PART_COPY:
+    case ID_NET_COPY: CopyRows(); break;
+    case ID_PART_FIT:
+    case ID_NET_FIT: ToggleFitSelected(fit); break;
+    case ID_NET_GRAYSCALE:
+      if (view) {
+        view->GetDisplay().ToggleGrayscaleView();
+        view->Redraw();
+      }
+      break;
+    case ID_NET_LENGTH:
+      if (m_host) m_host->ReportNetLength();
+      break;
+    case ID_NET_COLOR: ShowColorDialog(); break;
+    case ID_NET_HIGHLIGHT: HighlightRows(true); break;
+    case ID_NET_UNHIGHLIGHT: HighlightRows(false); break;
+    case ID_NET_UNHIGHLIGHT_ALL: UnhighlightAll(); break;
+    case ID_PART_PROPERTIES:
+    case ID_NET_PROPERTIES:
+      if (m_host) m_host->ToggleProperties();
+      break;
+    default: break;
+  }
+  return chosen;
 }
 
 bool qeBrowserRightTabDlg::HandleControl(int32_t id, uint16_t code) {

@@ -126,6 +126,16 @@ class qeBrowserRightTabDlg : public plat::ui::Dialog {
   void OnGridClick(int32_t x, int32_t y);
   void OnGridKeyUp(uint32_t key, bool ctrl);
   void OnGridLeftDown();
+  // A right press on the grid: the row under it is chosen in the view when
+  // it is the only block, then the row menu opens there.
+  void OnGridRightDown(int32_t x, int32_t y);
+  // The row menu at a point of the grid (nothing outside the rows);
+  // answers the command chosen, 0 when none.
+  int32_t ShowRowMenu(int32_t x, int32_t y);
+  static constexpr int32_t ID_PART_COPY = 33006, ID_PART_PROPERTIES = 33007, ID_PART_GRAYSCALE = 33021,
+                           ID_PART_FIT = 33022, ID_NET_PROPERTIES = 33015, ID_NET_COLOR = 33016,
+                           ID_NET_LENGTH = 33017, ID_NET_FIT = 33023, ID_NET_GRAYSCALE = 33024, ID_NET_COPY = 33025,
+                           ID_NET_HIGHLIGHT = 33026, ID_NET_UNHIGHLIGHT = 33027, ID_NET_UNHIGHLIGHT_ALL = 33028;
 
   qeCBCGPGridCtrl* GetGrid() const { return m_grid; }
   qeBrowseNetColorDlg& GetColorDialog() { return m_colorDlg; }

@@ -6,6 +6,7 @@
 
 #include "browser_fixture.h"
 #include "model/qeMgrObjCad.h"
+#include "platform/ui/dialog.h"
 #include "ui/qeBrowseNetColorDlg.h"
 
 namespace qeTest {
@@ -248,6 +249,67 @@ TEST_F(BrowserTest, RowsSelectInBothViewsAndHighlight) {
   nets.AddTail(net);
   EXPECT_TRUE(board.IsNetListSelection(nets));
   EXPECT_TRUE(Nets().IsSameNetSelection(nets));
+}
+
+// The row menu: what it offers follows the page and the design's state,
+// and each choice reaches the list, the design or the view.
+TEST_F(BrowserTest, RowMenuChoicesReachTheDesign) {
+  qePCBView& board = LoadBoard([](qeLibBoard& b) {
+    AddNet(b, "N12");
+    AddNet(b, "N13");
+  });
+  frame.view = &board;
+  Nets().Refresh();
+  qeCBCGPGridCtrl* grid = Nets().GetGrid();
+  const int32_t n12 = RowOf(Nets(), "N12");
+  ASSERT_GE(n12, 0);
+  const int32_t rowY = grid->HeaderHeight() + n12 * grid->RowHeight() + grid->RowHeight() / 2;
+  const qeMgrObjCad& lists = board.GetBoardPtr()->GetSelectionManager();
+  qeCadNet* net = board.GetBoardPtr()->GetNetManager()->FindNet("N12");
+
+  // Not on a row (the header): no menu.
+  EXPECT_EQ(Nets().ShowRowMenu(5, 1), 0);
+
+  // Unhighlight All is greyed while nothing is lit, so choosing it does
+  // nothing but dismiss the menu, which drops the list's selection.
+  SelectRows(Nets(), {n12});
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_UNHIGHLIGHT_ALL);
+  EXPECT_EQ(Nets().ShowRowMenu(5, rowY), 0);
+  EXPECT_TRUE(grid->SelectionRanges().empty());
+
+  // A right press on a row not chosen chooses it for the menu.
+  SelectRows(Nets(), {RowOf(Nets(), "N13")});
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_HIGHLIGHT);
+  Nets().OnGridRightDown(5, rowY);
+  ASSERT_EQ(lists.GetList(2)->GetCount(), 1);
+  EXPECT_EQ(lists.GetList(2)->GetHead()->value, net);
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_UNHIGHLIGHT_ALL);
+  EXPECT_EQ(Nets().ShowRowMenu(5, rowY), qeBrowserRightTabDlg::ID_NET_UNHIGHLIGHT_ALL);
+  EXPECT_EQ(lists.GetList(2)->GetCount(), 0);
+
+  // Grayscale turns the view's colours grey and back; on the Parts page
+  // it is greyed.
+  ASSERT_FALSE(board.GetDisplay().IsGrayscaleView());
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_GRAYSCALE);
+  Nets().ShowRowMenu(5, rowY);
+  EXPECT_TRUE(board.GetDisplay().IsGrayscaleView());
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_GRAYSCALE);
+  Nets().ShowRowMenu(5, rowY);
+  EXPECT_FALSE(board.GetDisplay().IsGrayscaleView());
+  Parts().Refresh();
+  ASSERT_GT(Parts().GetGrid()->DisplayRows().size(), 0u);
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_PART_GRAYSCALE);
+  EXPECT_EQ(Parts().ShowRowMenu(5, rowY - n12 * grid->RowHeight()), 0);
+  EXPECT_FALSE(board.GetDisplay().IsGrayscaleView());
+
+  // Fit Selected carries the check box's state and turns it over.
+  host->fit = 1;
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_FIT);
+  Nets().ShowRowMenu(5, rowY);
+  EXPECT_EQ(host->fit, 0);
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_NET_FIT);
+  Nets().ShowRowMenu(5, rowY);
+  EXPECT_EQ(host->fit, 1);
 }
 
 TEST_F(BrowserTest, SameNetSelectionCases) {
