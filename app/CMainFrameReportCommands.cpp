@@ -247,7 +247,9 @@ void CMainFrame::OnButtonNetlengthReportpreference() {
 
 void CMainFrame::OnBtnPartlist() {
   if (!HasBoardForPreferences(*this)) return;
-  EnsureModelessDialogs();
+  // The tool dialogs are made at start-up; a frame started without them
+  // makes them now (existing ones are kept).
+  if (GetToolDialog(kPartListPreferencesDlg) == nullptr) CreateToolDialogs();
   FocusOrShow(kPartListPreferencesDlg, qeFrameDialog::PartListPreferences, [this] {
     // Every show prunes the columns against the active board's attributes.
     if (auto* prefs = dynamic_cast<qePartListReportPreferenceDlg*>(GetToolDialog(kPartListPreferencesDlg))) {

@@ -92,7 +92,7 @@ plat::ui::DialogTemplate qeOutputPartListDlg::MakeTemplate() {
       DialogItem{IDC_SAVE, ItemKind::Button, "", {8, 2, 32, 26}, 0},
       DialogItem{IDC_COPY, ItemKind::Button, "", {32, 2, 56, 26}, 0},
       DialogItem{IDC_EXECUTE, ItemKind::Button, "", {56, 2, 80, 26}, 0},
-      DialogItem{IDC_FIT, ItemKind::Check, "Fit Selected", {84, 2, 164, 26}, 0},
+      DialogItem{IDC_FIT, ItemKind::Check, "Fit Selected", {84, 2, 184, 26}, 0},
       DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {}, plat::ui::kItemHidden | plat::ui::kItemDisabled},
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Cancel", {},
                  plat::ui::kItemHidden | plat::ui::kItemDisabled},
@@ -129,12 +129,17 @@ void qeOutputPartListDlg::InitGrid() {
   m_grid->SetProp("hscroll", "1");
   m_grid->SetProp("rowheader", "30");
   m_grid->SetProp("header.sort", "1");
+  m_grid->SetFixedRowHeights(20, 40);
   m_grid->SetClipboardSeparator("\t");
   m_grid->SetClipboardFlags(kGridExportReport);
   m_grid->m_pOwner = this;
   auto self = [](void* owner) { return static_cast<qeOutputPartListDlg*>(owner); };
+  m_grid->m_pfnOnLButtonDown = [self](void* owner, uint32_t, int32_t, int32_t, int32_t phase) {
+    // A press focuses the grid, as a click on any control does.
+    if (phase == 0) self(owner)->m_grid->SetFocus();
+  };
   m_grid->m_pfnOnLButtonUp = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t) {
-    if (self(owner)->m_grid->HasFocus()) self(owner)->SelectAtPoint(x, y);
+      if (self(owner)->m_grid->HasFocus()) self(owner)->SelectAtPoint(x, y);
   };
   m_grid->m_pfnOnRButtonDown = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t phase) {
     if (phase != 1) return;
@@ -157,7 +162,8 @@ void qeOutputPartListDlg::OnSize(int32_t width, int32_t height) {
   const std::pair<int32_t, int32_t> tools[] = {{IDC_SAVE, 8}, {IDC_COPY, 32}, {IDC_EXECUTE, 56}};
   for (const auto& [id, x] : tools)
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, 2, x + 24, 26});
-  if (plat::ui::Widget* fit = Item(IDC_FIT)) fit->SetRect({84, 2, 164, 26});
+  // "Fit Selected" takes 100 pixels: 80 clip its caption in today's fonts.
+  if (plat::ui::Widget* fit = Item(IDC_FIT)) fit->SetRect({84, 2, 184, 26});
   m_grid->SetRect({0, 29, width, std::max(29, height)});
 }
 
@@ -309,7 +315,14 @@ void qeOutputPartListDlg::SelectRowObjects() {
   // its objects.
   if (board == m_board) {
     const std::vector<int32_t>& shown = m_grid->DisplayRows();
-    for (const plat::ui::GridRange& range : m_grid->SelectionRanges())
+    // A click makes a cell current without a range: the current row is
+    // the selection then.
+    std::vector<plat::ui::GridRange> ranges = m_grid->SelectionRanges();
+    if (ranges.empty()) {
+      const int32_t index = m_grid->DisplayIndex(m_grid->CurrentRow());
+      ranges.push_back({0, index, 0, index});
+    }
+    for (const plat::ui::GridRange& range : ranges)
       for (int32_t i = std::max(range.top, 0); i <= range.bottom && i < static_cast<int32_t>(shown.size()); ++i)
         for (qeInstComp* comp : RowComponents(shown[static_cast<size_t>(i)]))
           if (comp->IsPlaced()) list.AddTail(comp);

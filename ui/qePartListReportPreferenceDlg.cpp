@@ -57,6 +57,8 @@ qeCBCGPGridCtrl* MakeDialogGrid(plat::ui::Widget* window, int32_t id, void* owne
   grid->SetProp("hscroll", "1");
   grid->SetProp("rowheader", "30");
   grid->SetSingleSelection(true);
+  // Rows tall enough for the check boxes and the dialog font's descenders.
+  grid->SetFixedRowHeights(20, 40);
   grid->m_pOwner = owner;
   grid->Show(true);
   return grid;
@@ -452,7 +454,9 @@ void qePartListReportPreferenceDlg::Layout(int32_t cx, int32_t cy) {
   auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + std::max(w, 0), y + std::max(h, 0)});
   };
-  place(IDC_SEPARATE, 10, 5, 230, 28);
+  // The caption needs more than the classic 230 pixels in today's fonts;
+  // the row is free up to the buttons' column.
+  place(IDC_SEPARATE, 10, 5, 320, 28);
   if (m_grid != nullptr) m_grid->SetRect({10, 35, 10 + std::max(cx - 105, 0), 35 + std::max(cy - 93, 0)});
   const int32_t buttons[] = {IDC_MOVE_UP, IDC_MOVE_DOWN, IDC_ADD, IDC_DELETE};
   for (int32_t i = 0; i < 4; ++i) place(buttons[i], 345, 35 + 33 * i, 80, 28);
