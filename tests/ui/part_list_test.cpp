@@ -19,6 +19,7 @@
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
+#include "platform/clipboard.h"
 #include "platform/ui/driver.h"
 #include "support/msg_capture.h"
 #include "ui/qeOutputPartListDlg.h"
@@ -567,6 +568,58 @@ TEST_F(PartListSelectionTest, ARowSelectsExactlyItsComponents) {
   ASSERT_EQ(grid.DisplayRows().size(), 1u);
   selectRow(grid.Cell(grid.DisplayRows()[0], 0)->Display());
   EXPECT_EQ(Selected(*board).size(), 12u);
+}
+
+TEST_F(PartListSelectionTest, CopyAndTheContextMenu) {
+  Prefs prefs(&frame);
+  ASSERT_TRUE(prefs.Create());
+  qeOutputPartListDlg page(&frame);
+  ASSERT_TRUE(page.Create());
+  page.columns = &prefs.columns;
+  page.showSeparateLines = 0;
+  page.BuildRows(board->GetBoardPtr());
+  qeCBCGPGridCtrl& grid = *page.GetGrid();
+  ASSERT_EQ(grid.DisplayRows().size(), 1u);
+  plat::Clipboard& clip = plat::Clipboard::Instance();
+  clip.Reset();
+  // Two separate blocks copy nothing.
+  grid.SetCurrent(grid.DisplayRows()[0], 1);
+  grid.AddSelectionRange({1, 0, 1, 0});
+  grid.AddSelectionRange({3, 0, 3, 0});
+  const uint64_t before = clip.Sequence();
+  page.CopyToClipboard();
+  EXPECT_EQ(clip.Sequence(), before);
+  // The menu's Copy: the selected block, never the hidden column.
+  grid.ClearSelection();
+  grid.SetCurrent(grid.DisplayRows()[0], 0);
+  grid.AddSelectionRange({0, 0, 2, 0});
+  std::vector<int32_t> offered;
+  int32_t answer = qeOutputPartListDlg::ID_COPY;
+  page.trackMenu = [&](plat::ui::Menu& menu, int32_t, int32_t) {
+    for (int32_t id : {qeOutputPartListDlg::ID_COPY, qeOutputPartListDlg::ID_FIT, qeOutputPartListDlg::ID_GRAYSCALE,
+                       qeOutputPartListDlg::ID_PROPERTIES})
+      if (plat::ui::MenuItem* item = menu.Find(id)) offered.push_back(item->enabled ? id : -id);
+    return answer;
+  };
+  page.ShowContextMenu(5, 5);
+  EXPECT_EQ(offered, (std::vector<int32_t>{qeOutputPartListDlg::ID_COPY, qeOutputPartListDlg::ID_FIT,
+                                           -qeOutputPartListDlg::ID_GRAYSCALE, qeOutputPartListDlg::ID_PROPERTIES}));
+  std::string text;
+  ASSERT_TRUE(clip.GetData(plat::kClipText, text));
+  EXPECT_EQ(std::string(text.c_str()), "1\t");
+  // Fit Selected from the menu flips the box and tells the frame.
+  std::vector<bool> told;
+  page.onFitSelected = [&](bool on) { told.push_back(on); };
+  ASSERT_TRUE(page.IsFitSelected());
+  answer = qeOutputPartListDlg::ID_FIT;
+  page.ShowContextMenu(5, 5);
+  EXPECT_FALSE(page.IsFitSelected());
+  EXPECT_EQ(told, std::vector<bool>{false});
+  // Dismissing the menu clears the grid's selection.
+  answer = 0;
+  page.ShowContextMenu(5, 5);
+  EXPECT_EQ(grid.CurrentRow(), 0);
+  EXPECT_TRUE(grid.SelectionRanges().empty());
 }
 
 }  // namespace
