@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "ui/qeNetLength.h"
+#include "ui/qePartListReportPreferenceDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "ui/qeStackUpDlg.h"
 #include "view/qeFilterDlg.h"
@@ -239,6 +240,7 @@ bool CMainFrame::CreateDockingPanes() {
   });
   m_outputBar->GetTranscript()->SetSavedFileNotice(
       [this](const std::string& text, const std::string& path) { Parts().ShowSavedFile(text, path); });
+  BindPartListPage();
   m_propertiesPane = CreatePropertiesBar();
   if (!m_propertiesPane) return false;
   m_propertiesPane->SetSize(293);
@@ -294,6 +296,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = MakeConnectedNetDialog();
     else if (t.id == 325)
       dlg = std::make_unique<qeStackUpDlg>(this, this);
+    else if (t.id == qePartListReportPreferenceDlg::IDD)
+      dlg = MakePartListPreferences();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

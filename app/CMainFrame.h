@@ -692,6 +692,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void OnBtnPartlist();
   void RunPartList();
   void ResetReportsForActiveView();
+  // The part-list preference dialog, made once; the page's hooks; a build
+  // of the page from the board (null empties it).
+  std::unique_ptr<plat::ui::Dialog> MakePartListPreferences();
+  void BindPartListPage();
+  void BuildPartListPage(qeLibBoard* board);
   void OnReviewCommand(int32_t id);
   void OnBtnAddShape();
   void OnBtnSetDraftingLayer();

@@ -19,6 +19,8 @@
 #include "model/qeTypeCodes.h"
 #include "platform/ui/controls.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeOutputPartListDlg.h"
+#include "ui/qePartListReportPreferenceDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -244,14 +246,60 @@ void CMainFrame::OnButtonNetlengthReportpreference() {
 }
 
 void CMainFrame::OnBtnPartlist() {
-  if (HasBoardForPreferences(*this)) FocusOrShow(kPartListPreferencesDlg, qeFrameDialog::PartListPreferences);
+  if (!HasBoardForPreferences(*this)) return;
+  // The tool dialogs are made at start-up; a frame started without them
+  // makes them now (existing ones are kept).
+  if (GetToolDialog(kPartListPreferencesDlg) == nullptr) CreateToolDialogs();
+  FocusOrShow(kPartListPreferencesDlg, qeFrameDialog::PartListPreferences, [this] {
+    // Every show prunes the columns against the active board's attributes.
+    if (auto* prefs = dynamic_cast<qePartListReportPreferenceDlg*>(GetToolDialog(kPartListPreferencesDlg))) {
+      prefs->SetFonts(&m_font);
+      prefs->OnShowWindow();
+    }
+  });
+}
+
+std::unique_ptr<plat::ui::Dialog> CMainFrame::MakePartListPreferences() {
+  auto dialog = std::make_unique<qePartListReportPreferenceDlg>(this, this);
+  dialog->SetRunReport([this] { RunPartList(); });
+  return dialog;
+}
+
+void CMainFrame::BindPartListPage() {
+  auto* page = m_outputBar != nullptr
+                   ? dynamic_cast<qeOutputPartListDlg*>(m_outputBar->GetPage(COutputBar::TAB_PARTLIST))
+                   : nullptr;
+  if (page == nullptr) return;
+  page->SetFonts(&m_font);
+  page->onExecute = [this] { OnBtnPartlist(); };
+  page->onSaved = [this](const std::string& text, const std::string& path) { Parts().ShowSavedFile(text, path); };
+  page->onFitSelected = [this](bool on) { SetReportFitSelected(on ? 1 : 0); };
+  page->onProperties = [this] { OnBtnWinProperties(); };
+}
+
+void CMainFrame::BuildPartListPage(qeLibBoard* board) {
+  Dialogs().BuildPartList(board);
+  auto* page = m_outputBar != nullptr
+                   ? dynamic_cast<qeOutputPartListDlg*>(m_outputBar->GetPage(COutputBar::TAB_PARTLIST))
+                   : nullptr;
+  if (page == nullptr) return;
+  auto* prefs = dynamic_cast<qePartListReportPreferenceDlg*>(GetToolDialog(kPartListPreferencesDlg));
+  if (board != nullptr && prefs != nullptr) {
+    // The report reads the dialog's mode, columns and key attributes at
+    // every run.
+    page->showSeparateLines = prefs->IsSeparateLines() ? 1 : 0;
+    page->columns = &prefs->columns;
+    page->keyAttributeA = prefs->keyAttributeA;
+    page->keyAttributeB = prefs->keyAttributeB;
+  }
+  page->BuildRows(board);
 }
 
 void CMainFrame::RunPartList() {
   qePCBView* view = GetActiveDesignView();
   if (view == nullptr || view->GetBoardPtr() == nullptr) return;
   m_lastReportView = view;
-  Dialogs().BuildPartList(view->GetBoardPtr());
+  BuildPartListPage(view->GetBoardPtr());
   ShowReportTab(m_outputBar, COutputBar::TAB_PARTLIST, [this] { OnBtnWinOutput(); });
   Parts().UpdateRibbonState();
   UpdateSelectionInfo();
@@ -267,7 +315,7 @@ void CMainFrame::ResetReportsForActiveView() {
     // results are dropped, not kept for a switch back.
     m_netLength->Clear();
     Dialogs().ShowNetLengthResults(*m_netLength, nullptr);
-    Dialogs().BuildPartList(nullptr);
+    BuildPartListPage(nullptr);
     m_lastReportView = m_activeView;
   }
   if (m_activeView == nullptr && m_outputBar != nullptr && m_outputBar->Visible()) m_outputBar->Show(false);

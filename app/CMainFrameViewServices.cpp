@@ -132,7 +132,7 @@ void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   if (m_lastReportView == &view) {
     m_netLength->Clear();
     Dialogs().ShowNetLengthResults(*m_netLength, nullptr);
-    Dialogs().BuildPartList(nullptr);
+    BuildPartListPage(nullptr);
     m_lastReportView = nullptr;
   }
   if (IsActiveDesignView(view)) m_activeView = nullptr;

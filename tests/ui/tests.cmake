@@ -15,3 +15,14 @@ if(Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/browser_list_csv.py
                    ${CMAKE_SOURCE_DIR}/tests/ui/data/browser_parts_list.txt)
 endif()
+
+# The part list: its saved-report golden files read back by Python's csv
+# module (tab delimiter), and the grouped report of a seeded 5,000-part board
+# beside SQLite's GROUP BY over the same rows (Python's sqlite3 module).
+if(Python3_FOUND)
+  add_test(NAME part_list_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/part_list_csv.py ${CMAKE_SOURCE_DIR}/tests/ui/data)
+  add_test(NAME part_list_sqlite
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/part_list_sqlite.py
+                   $<TARGET_FILE:test_ui> ${CMAKE_BINARY_DIR}/testwork/part_list_sqlite)
+endif()
