@@ -71,6 +71,12 @@ class qeDesignCompareSetupDlg : public plat::ui::Dialog {
   bool OnInitDialog() override;
   void OnSize(int32_t width, int32_t height) override;
   void SetFonts(const plat::ui::Font& font);
+  // Enter, Esc and the strokes belong to the hosting dialog, which sees
+  // the page's input after it.
+  bool PreTranslate(const plat::ui::InputEvent& event) override {
+    (void)event;
+    return false;
+  }
 
   // ---- Designs -------------------------------------------------------------
   // Both lists again from the open board views (a view with a board), the
