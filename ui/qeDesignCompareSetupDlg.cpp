@@ -20,7 +20,7 @@ using plat::ui::DialogItem;
 using plat::ui::GridCell;
 using plat::ui::ItemKind;
 
-constexpr int32_t kColumnWidths[] = {60, 250, 0, 0, 250, 0};
+constexpr int32_t kColumnWidths[] = {72, 250, 0, 0, 250, 0};
 constexpr const char* kColumnTitles[] = {"Compare", "Reference", "name", "Reference num", "Comparison",
                                          "Reference num"};
 constexpr const char* kNone = "None";
@@ -192,40 +192,43 @@ void qeDesignCompareSetupDlg::SetFonts(const plat::ui::Font& font) {
 
 void qeDesignCompareSetupDlg::OnSize(int32_t w, int32_t h) {
   (void)h;
+  // The captions of the options row are measured in the frame's font,
+  // which runs wider than the dialog font the row was first drawn for:
+  // its labels are wider and the edits after them start further right.
   struct Place {
     int32_t id, x, y, cx, cy;
   };
   const Place places[] = {
       {kDesignTitleId, 10, 12, 48, 20},
       {kDesignLineId, 60, 21, w - 70, 1},
-      {kReferenceLabelId, 28, 38, 220, 12},
-      {kReferenceListId, 28, 54, 220, 20},
-      {kComparisonLabelId, 288, 38, 220, 12},
-      {kComparisonListId, 288, 54, 220, 20},
+      {kReferenceLabelId, 28, 35, 220, 18},
+      {kReferenceListId, 28, 54, 220, 30},
+      {kComparisonLabelId, 288, 35, 220, 18},
+      {kComparisonListId, 288, 54, 220, 30},
       {kLayersTitleId, 10, 102, 48, 20},
       {kLayersLineId, 60, 108, w - 70, 1},
       {kGridId, 28, 128, w - 56, 246},
       {kAnythingId, 28, 384, 80, 20},
       {kNothingId, 118, 384, 80, 20},
-      {kSortLabelId, w - 278, 387, 78, 20},
+      {kSortLabelId, w - 292, 387, 90, 20},
       {kByNumberId, w - 198, 384, 80, 20},
       {kByNameId, w - 108, 384, 80, 20},
-      {kOptionsTitleId, 10, 434, 48, 20},
+      {kOptionsTitleId, 10, 434, 50, 20},
       {kOptionsLineId, 60, 440, w - 70, 1},
-      {kIgnoreLabelId, 28, 462, 150, 20},
-      {kSideId, 204, 460, 50, 20},
-      {kTimesId, 259, 463, 10, 20},
-      {kSideCopyId, 270, 460, 50, 20},
-      {kEqualsId, 324, 463, 10, 20},
-      {kAreaId, 336, 460, 60, 20},
-      {kUnitId, 400, 464, 18, 20},
-      {kSquareId, 419, 460, 10, 20},
+      {kIgnoreLabelId, 28, 462, 186, 20},
+      {kSideId, 216, 460, 50, 20},
+      {kTimesId, 271, 463, 10, 20},
+      {kSideCopyId, 282, 460, 50, 20},
+      {kEqualsId, 336, 463, 12, 20},
+      {kAreaId, 350, 460, 72, 20},
+      {kUnitId, 426, 464, 28, 20},
+      {kSquareId, 455, 460, 10, 20},
       {kMaxErrorsLabelId, 28, 490, 160, 20},
-      {kMaxErrorsId, 204, 487, 116, 20},
+      {kMaxErrorsId, 216, 487, 116, 20},
       {kStyleLabelId, 28, 517, 160, 20},
-      {kStyleListId, 204, 514, 116, 20},
-      {kVisibleOnlyId, 27, 516, 166, 20},
-      {kDisplayPrefsId, 200, 515, 24, 24},
+      {kStyleListId, 216, 514, 116, 20},
+      {kVisibleOnlyId, 27, 516, 240, 20},
+      {kDisplayPrefsId, 272, 515, 24, 24},
   };
   for (const Place& p : places) {
     plat::ui::Widget* item = p.id == kGridId ? m_grid : Item(p.id);
