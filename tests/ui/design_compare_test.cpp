@@ -434,3 +434,43 @@ TEST_F(DesignCompareTest, EnterAcceptsAndEscapeHides) {
 
 }  // namespace
 }  // namespace qeTest
+
+namespace qeTest {
+namespace {
+
+// A stroke with the stroke button over the page: right to left hides the
+// dialog (stroke 7), left to right accepts it (stroke 6).
+TEST_F(DesignCompareTest, StrokesOverThePageAcceptAndHide) {
+  frame.Settings().SetKeyValue(qeEnvironmentINI::MDRAG, qeEnvironmentINI::KIND_PCB, 1);
+  auto a = BoardView(frame, "A", kFourLayers, 4);
+  Open({a.get()});
+  int accepted = 0;
+  dialog->onAccepted = [&](const stDesignCompareSetup&) { ++accepted; };
+  auto swipe = [&](int32_t from, int32_t to) {
+    plat::ui::InputEvent e;
+    e.kind = plat::ui::InputEvent::Kind::ButtonDown;
+    e.button = plat::ui::InputEvent::Button::Middle;
+    e.x = from;
+    e.y = 420;
+    plat::ui::DeliverInput(P().Window()->Handle(), e);
+    e.kind = plat::ui::InputEvent::Kind::MouseMove;
+    e.button = plat::ui::InputEvent::Button::None;
+    for (int32_t i = 1; i <= 10; ++i) {
+      e.x = from + (to - from) * i / 10;
+      plat::ui::DeliverInput(P().Window()->Handle(), e);
+    }
+    e.kind = plat::ui::InputEvent::Kind::ButtonUp;
+    e.button = plat::ui::InputEvent::Button::Middle;
+    plat::ui::DeliverInput(P().Window()->Handle(), e);
+  };
+  swipe(400, 100);
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_EQ(accepted, 0);
+  ASSERT_TRUE(dialog->Open({0, 0, 1200, 900}));
+  swipe(100, 400);
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_EQ(accepted, 1);
+}
+
+}  // namespace
+}  // namespace qeTest
