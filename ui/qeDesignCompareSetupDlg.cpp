@@ -275,19 +275,16 @@ void qeDesignCompareSetupDlg::RefreshForShow() {
   FillLayerPairs();
 }
 
-qePCBView* qeDesignCompareSetupDlg::ReferenceView() const {
-  auto* list = ItemAs<plat::ui::ComboBox>(kReferenceListId);
+qePCBView* qeDesignCompareSetupDlg::ChosenView(int32_t listId) const {
+  auto* list = ItemAs<plat::ui::ComboBox>(listId);
   const int32_t index = list != nullptr ? list->CurSel() : -1;
   return index >= 0 && index < static_cast<int32_t>(m_designs.size()) ? m_designs[static_cast<size_t>(index)]
                                                                       : nullptr;
 }
 
-qePCBView* qeDesignCompareSetupDlg::ComparisonView() const {
-  auto* list = ItemAs<plat::ui::ComboBox>(kComparisonListId);
-  const int32_t index = list != nullptr ? list->CurSel() : -1;
-  return index >= 0 && index < static_cast<int32_t>(m_designs.size()) ? m_designs[static_cast<size_t>(index)]
-                                                                      : nullptr;
-}
+qePCBView* qeDesignCompareSetupDlg::ReferenceView() const { return ChosenView(kReferenceListId); }
+
+qePCBView* qeDesignCompareSetupDlg::ComparisonView() const { return ChosenView(kComparisonListId); }
 
 bool qeDesignCompareSetupDlg::OnViewClosing(qePCBView* view) {
   if (view == nullptr || view->GetBoardPtr() == nullptr) return false;

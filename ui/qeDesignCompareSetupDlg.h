@@ -146,6 +146,8 @@ class qeDesignCompareSetupDlg : public plat::ui::Dialog {
   void InitControls();
   void InitLayerGrid();
   void OnDesignChanged(bool reference);
+  // The view chosen in a design list (null without a choice).
+  qePCBView* ChosenView(int32_t listId) const;
   void SetCheck(int32_t row, bool on);
   bool IsChecked(int32_t row) const;
   std::string CellText(int32_t row, int32_t col) const;
