@@ -27,6 +27,7 @@
 #include "ui/qeQBrowserDlg.h"
 #include "view/qePCBView.h"
 #include "view/qeStroke.h"
+#include "ui/qeDesignCompareDlg.h"
 
 namespace qeLibrary {
 
@@ -167,6 +168,7 @@ int CMainFrame::OnCreate() {
   OnCommand(32856, [this] { ShowOptions(0); });
   BindRibbonCommands();
   BindReportCommands();
+  BindCompareCommands();
   UpdatePaneButtons();
   return 0;
 }
@@ -298,6 +300,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = std::make_unique<qeStackUpDlg>(this, this);
     else if (t.id == qePartListReportPreferenceDlg::IDD)
       dlg = MakePartListPreferences();
+    else if (t.id == qeDesignCompareDlg::kTemplateId)
+      dlg = MakeCompareDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

@@ -55,6 +55,8 @@ class CBackStageFileOpen;
 class CBackStageFileSharePackage;
 class qePrintPageHost;
 struct qeSharePackageGeneral;
+class qeDesignCompareDlg;
+struct stDesignCompareSetup;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -178,6 +180,13 @@ class qeFrameParts {
     (void)destination;
     return false;
   }
+  // The design compare: the setup page's layer grid again for the chosen
+  // boards (after a layer or sheet was renamed or imported); the compare
+  // results dropped (a compared view closes); the comparison started with
+  // what the user accepted in the Compare Design dialog.
+  virtual void FillLayerPairs() {}
+  virtual void ClearCompareResults() {}
+  virtual void StartDesignCompare(const stDesignCompareSetup& setup) { (void)setup; }
 };
 
 class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeAttachmentListsFrame<qeViewFrame> {
@@ -396,6 +405,20 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
     m_compareReference = reference;
     m_compareTarget = target;
   }
+  // ---- Design compare (CMainFrameCompare.cpp) ---------------------------------
+  // The Compare Design dialog among the tool dialogs (null before they are
+  // made).
+  qeDesignCompareDlg* GetCompareDialog() const;
+  // The dialog made for the tool dialogs, bound to this frame.
+  std::unique_ptr<plat::ui::Dialog> MakeCompareDialog();
+  // A board view has finished loading.
+  bool HasOpenBoardView() const;
+  // Compare (1135): shows the dialog over the open boards.
+  void OnBtnCompare();
+  void BindCompareCommands();
+  // A closing view hides the dialog and, when the page says so, drops the
+  // compare results.
+  void CloseViewDialogs(qePCBView& view) override;
 
   // ---- Panes, options and ribbon events ----------------------------------------
   void OnWindowManager();

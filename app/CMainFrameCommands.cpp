@@ -28,7 +28,7 @@ constexpr int kToolClosing = 9;
 // Commands that run nothing: the viewer keeps the editor's buttons (most
 // imports, the clipboard, undo, editing and design) without their work.
 constexpr int32_t kNoAction[] = {1104, 1552, 1111, 1250, 1282, 1279, 1106, 1280, 1281, 1108, 1109, 1660, 1671,
-                                 1747, 1848, 1748, 1787, 1868, 1838, 1862, 1866, 1867, 1135, 1148, 1149, 1150,
+                                 1747, 1848, 1748, 1787, 1868, 1838, 1862, 1866, 1867, 1148, 1149, 1150,
                                  1153, 1154, 1157, 1160, 1168, 1256, 1255, 1254, 1253, 1193, 1194};
 
 // A view whose design has finished loading.

@@ -34,6 +34,8 @@ class qeProgramFrameParts : public qeFrameParts {
   plat::ui::Widget* ConnectedNetWindow() override;
   std::vector<qeString> SelectedNetNames(qeFrameView& view) override;
   void FillConnectedNets(const std::vector<qeString>& names) override;
+  // The Compare Design dialog's layer grid (CMainFrameCompare.cpp).
+  void FillLayerPairs() override;
 
  private:
   CMainFrame& m_frame;

@@ -55,7 +55,7 @@ const std::vector<stRibbonCommand> kCommands = {
     {1290, "IDC_BTN_EXPORT_OPENAPP", "To Running Applications", R::Off},
     {1683, "IDC_BTN_EXPORT_MXE", "To Xpedition Layout", R::Off},
     {1114, "IDC_BTN_EXPORT_ODB", "To ODB++", R::Off},
-    {1135, "IDC_BTN_COMPARE", "Compare", R::Off},
+    {1135, "IDC_BTN_COMPARE", "Compare", R::Special},
     // Clipboard, editing and design.
     {1148, "IDC_BTN_PASTE", "Paste", R::None},
     {1149, "IDC_BTN_CUT", "Cut", R::None},

@@ -35,6 +35,16 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Process End %s"},
     {"QEMSG_COMMON_PROCESSSTART_S",
      "Process Start %s"},
+    {"QEMSG_COMPARE_NOCOMPARISON",
+     "Select the comparison design and try again."},
+    {"QEMSG_COMPARE_NOMAXERRORS",
+     "Enter the maximum error count and try again."},
+    {"QEMSG_COMPARE_NOREFERENCE",
+     "Select the source design and try again."},
+    {"QEMSG_COMPARE_SMALLAREA",
+     "The ignore area should not be smaller than 0.0025"},
+    {"QEMSG_COMPARE_UNITSDIFFER",
+     "The units in the comparison document are different."},
     {"QEMSG_CONTAINER_DUPLICATEKEY_S",
      "Duplicate Key, Not insert value %s"},
     {"QEMSG_CONTAINER_INVALIDINDEX_SSD",
@@ -719,6 +729,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 356;
+const int kQeMsgBuiltInCount = 361;
 
 }  // namespace qeLibrary

@@ -122,8 +122,9 @@ const std::vector<Expect>& ExpectedTable() {
   static const std::vector<Expect> table = {
       // File, backstage, translator, compare.
       {{57600, 57601, 57603, 1104, 1552, 1111, 32921, 57607, 1127, 1186, 1250, 1838, 1862, 1866, 1867, 1283, 1288, 1113,
-        1115, 1290, 1683, 1114, 1135},
+        1115, 1290, 1683, 1114},
        Never, Never},
+      {{1135}, Board, Never},
       {{1110, 1546}, Design, Never},
       {{1278, 1282, 1279, 1106, 1280, 1281, 1108, 1109, 1660, 1671, 1747, 1848, 1748, 1787, 1868}, Always, Never},
       // Clipboard, editing, design.
