@@ -231,6 +231,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_outputBar = bar.get();
   Adopt(std::move(bar));
   if (!m_outputBar->CreatePages()) return false;
+  BindNetLengthWindows();
   m_outputBar->SetSize(150);
   m_outputBar->Dock(plat::ui::DockSide::Bottom);
   m_outputBar->SetHiddenHandler([this](bool) {
@@ -294,6 +295,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = MakeConnectedNetDialog();
     else if (t.id == 325)
       dlg = std::make_unique<qeStackUpDlg>(this, this);
+    else if (t.id == 372)
+      dlg = MakeNetLengthPreferenceDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

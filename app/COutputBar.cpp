@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "ui/qeOutputNetlengthDlg.h"
 
 namespace qeLibrary {
 
@@ -130,7 +131,7 @@ bool COutputBar::CreatePages() {
   m_tabs = Add<plat::ui::TabControl>(this, 0);
   m_tabs->Show(true);
   m_transcript = std::make_unique<qeOutputTranscriptDlg>();
-  m_pages[0] = std::make_unique<plat::ui::Dialog>(PageTemplate(371, "Net Length"));
+  m_pages[0] = std::make_unique<qeOutputNetlengthDlg>();
   m_pages[1] = std::make_unique<plat::ui::Dialog>(PageTemplate(380, "Part List"));
   m_pages[2] = std::make_unique<plat::ui::Dialog>(PageTemplate(460, "Compare"));
   if (!m_transcript->CreateAsChild(m_tabs)) return false;
