@@ -153,9 +153,11 @@ void qeOutputNetlengthDlg::LayoutControls(int32_t width, int32_t height) {
   const int32_t buttons[] = {IDC_SAVE, IDC_COPY, IDC_PREFERENCE, IDC_REFRESH};
   for (int32_t i = 0; i < 4; ++i)
     if (plat::ui::Widget* b = Item(buttons[i])) b->SetRect({8 + 24 * i, 2, 32 + 24 * i, 26});
-  if (plat::ui::Widget* c = Item(IDC_MODE)) c->SetRect({108, 3, 198, 27});
-  if (plat::ui::Widget* c = Item(IDC_REALTIME)) c->SetRect({207, 2, 277, 26});
-  if (plat::ui::Widget* c = Item(IDC_FIT)) c->SetRect({277, 2, 357, 26});
+  // The list and the two boxes are wide enough for their texts in the
+  // desktop's font (90, 70 and 80 pixels clip them under GTK).
+  if (plat::ui::Widget* c = Item(IDC_MODE)) c->SetRect({108, 2, 228, 27});
+  if (plat::ui::Widget* c = Item(IDC_REALTIME)) c->SetRect({236, 2, 336, 26});
+  if (plat::ui::Widget* c = Item(IDC_FIT)) c->SetRect({340, 2, 460, 26});
   if (m_grid != nullptr) m_grid->SetRect({0, 29, std::max(0, width), std::max(29, height)});
 }
 
@@ -294,35 +296,38 @@ void qeOutputNetlengthDlg::XAddItemRow(const qeNetLengthResultItem& item, int32_
                                        uint32_t colour) {
   if (!ShowsItem(item)) return;
   const stNetLengthItemLengths lengths = MeasureItem(item);
-  std::vector<std::pair<int32_t, std::string>> cells;
-  int32_t col = 0;
-  cells.emplace_back(col++, std::to_string(index));
-  cells.emplace_back(col++, static_cast<const char*>(item.GetName()));
-  if (m_engine->mode == qeNetLength::MODE_CONNECTION) cells.emplace_back(col++, ConnectionText(item));
-  else if (m_engine->mode != kModeSegment) ++col;
-  cells.emplace_back(col++, std::to_string(item.GetViaCount()));
-  cells.emplace_back(col++, FormatLength(lengths.Total()));
-  cells.emplace_back(col++, FormatLength(lengths.unrouted));
+  // Every cell of the row in the group's colour; layer columns of layers
+  // the item does not use stay empty.
+  GridCell blank = GridCell::Text("");
+  blank.readOnly = true;
+  blank.backColour = colour;
+  std::vector<GridCell> cells(static_cast<size_t>(m_grid->ColumnCount()), blank);
+  size_t col = 0;
+  auto put = [&](size_t at, std::string text) {
+    if (at < cells.size()) cells[at].text = std::move(text);
+  };
+  put(col++, std::to_string(index));
+  put(col++, static_cast<const char*>(item.GetName()));
+  if (m_engine->mode != kModeSegment) {
+    if (m_engine->mode == qeNetLength::MODE_CONNECTION) put(col, ConnectionText(item));
+    ++col;
+  }
+  put(col++, std::to_string(item.GetViaCount()));
+  put(col++, FormatLength(lengths.Total()));
+  put(col++, FormatLength(lengths.unrouted));
   if (m_engine->lengthOrder == 0) {
     double outer = 0, inner = 0;
     for (const auto& [layer, length] : lengths.routed) (layer == 1 || layer == kBottomLayer ? outer : inner) += length;
-    cells.emplace_back(col++, FormatLength(outer));
-    cells.emplace_back(col++, FormatLength(inner));
+    put(col++, FormatLength(outer));
+    put(col++, FormatLength(inner));
   } else if (m_engine->lengthOrder == 1) {
     for (const auto& [layer, length] : lengths.routed) {
       auto found = m_layerColumns.find(LayerNumber(layer, conductors));
-      if (found != m_layerColumns.end()) cells.emplace_back(found->second, FormatLength(length));
+      if (found != m_layerColumns.end()) put(static_cast<size_t>(found->second), FormatLength(length));
     }
   }
   const int32_t row = m_grid->AddRow();
-  for (int32_t c = 0; c < m_grid->ColumnCount(); ++c) {
-    GridCell cell = GridCell::Text("");
-    for (const auto& [at, text] : cells)
-      if (at == c) cell.text = text;
-    cell.readOnly = true;
-    cell.backColour = colour;
-    m_grid->SetCell(row, c, cell);
-  }
+  for (size_t c = 0; c < cells.size(); ++c) m_grid->SetCell(row, static_cast<int32_t>(c), cells[c]);
 }
 
 // ---------------------------------------------------------------- selection
