@@ -126,9 +126,10 @@ bool qeOutputNetlengthDlg::OnInitDialog() {
   m_grid->m_pOwner = this;
   m_grid->SetClipboardSeparator("\t");
   m_grid->SetClipboardFlags(kGridExportReport);
+  // The release of a press on the grid (the screen may keep the keyboard
+  // focus on its own inner window, so the click itself is the sign).
   m_grid->m_pfnOnLButtonUp = [](void* self, uint32_t, int32_t x, int32_t y, int32_t) {
-    auto* page = static_cast<qeOutputNetlengthDlg*>(self);
-    if (plat::ui::Widget::Focused() == page->m_grid) page->OnGridClick(x, y);
+    static_cast<qeOutputNetlengthDlg*>(self)->OnGridClick(x, y);
   };
   m_grid->m_pfnOnRButtonDown = [](void* self, uint32_t, int32_t x, int32_t y, int32_t phase) {
     auto* page = static_cast<qeOutputNetlengthDlg*>(self);

@@ -79,11 +79,18 @@ TEST_F(NetLengthOnScreen, AMeasuredNetFillsThePageAndThePreferenceDialogReads) {
 
   // A click on the first row selects its objects in the view.
   board.GetSelectionManager().ClearSelection();
-  page->GetGrid()->SetFocus();
-  page->GetGrid()->SetCurrent(page->GetGrid()->DisplayRows()[0], 1);
-  page->GetGrid()->AddSelectionRange({1, 0, 1, 0});
-  page->SelectRowObjects();
+  for (plat::ui::InputEvent::Kind kind : {plat::ui::InputEvent::Kind::ButtonDown, plat::ui::InputEvent::Kind::ButtonUp}) {
+    plat::ui::InputEvent e;
+    e.kind = kind;
+    e.button = plat::ui::InputEvent::Button::Left;
+    e.x = 160;
+    e.y = page->GetGrid()->HeaderHeight() + page->GetGrid()->RowHeight() / 2;
+    plat::ui::DeliverInput(page->GetGrid()->Handle(), e);
+  }
+  EXPECT_EQ(page->GetGrid()->CurrentRow(), page->GetGrid()->DisplayRows()[0]);
   EXPECT_GT(board.GetSelectionManager().GetList(1)->GetCount(), 0);
+  Settle();
+  Save(top, "gui_net_length_row_selected.png");
 
   // The preference dialog, opened by the page's button.
   plat::ui::TestDriver(*page).Press(qeOutputNetlengthDlg::IDC_PREFERENCE);
