@@ -234,6 +234,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_outputBar = bar.get();
   Adopt(std::move(bar));
   if (!m_outputBar->CreatePages()) return false;
+  BindNetLengthWindows();
   m_outputBar->SetSize(150);
   m_outputBar->Dock(plat::ui::DockSide::Bottom);
   m_outputBar->SetHiddenHandler([this](bool) {
@@ -302,6 +303,8 @@ void CMainFrame::CreateToolDialogs() {
       dlg = MakePartListPreferences();
     else if (t.id == qeDesignCompareDlg::kTemplateId)
       dlg = MakeCompareDialog();
+    else if (t.id == 372)
+      dlg = MakeNetLengthPreferenceDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

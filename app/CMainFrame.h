@@ -54,6 +54,7 @@ class CBackStageFilePrint;
 class CBackStageFileOpen;
 class CBackStageFileSharePackage;
 class qePrintPageHost;
+class qeNetLengthHost;
 struct qeSharePackageGeneral;
 class qeDesignCompareDlg;
 struct stDesignCompareSetup;
@@ -842,6 +843,18 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeFrameView* m_lastReportView = nullptr;
   qeFrameDialogs m_noDialogs;
   qeFrameDialogs* m_dialogs = &m_noDialogs;
+  // The net-length page and its preference dialog (CMainFrameNetLength.cpp):
+  // their way back to the frame, and the report slots that reach them.
+  std::shared_ptr<qeNetLengthHost> m_netLengthHost;
+  std::shared_ptr<qeFrameDialogs> m_netLengthDialogs;
+
+ public:
+  // Binds the output pane's net-length page to the engine and makes the
+  // frame's report slots reach the page and the preference dialog.
+  void BindNetLengthWindows();
+  std::unique_ptr<plat::ui::Dialog> MakeNetLengthPreferenceDialog();
+
+ private:
 
  public:
   // The backstage's pages: the kit makes the page of an entry when it is

@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "ui/qeOutputNetlengthDlg.h"
 #include "ui/qeOutputPartListDlg.h"
 #include "view/qeViewFrame.h"
 
@@ -132,7 +133,7 @@ bool COutputBar::CreatePages() {
   m_tabs = Add<plat::ui::TabControl>(this, 0);
   m_tabs->Show(true);
   m_transcript = std::make_unique<qeOutputTranscriptDlg>();
-  m_pages[0] = std::make_unique<plat::ui::Dialog>(PageTemplate(371, "Net Length"));
+  m_pages[0] = std::make_unique<qeOutputNetlengthDlg>();
   m_pages[1] = std::make_unique<qeOutputPartListDlg>(dynamic_cast<qeViewFrame*>(Parent()));
   m_pages[2] = std::make_unique<plat::ui::Dialog>(PageTemplate(460, "Compare"));
   if (!m_transcript->CreateAsChild(m_tabs)) return false;

@@ -5,7 +5,8 @@
 // traces, whose walk is bounded. Segment mode runs beside SQLite summing the
 // same segment rows by net in the same process; KiCad's pcbnew module does
 // the same sum over the board written as a ".kicad_pcb" file in its own
-// process (bench/ui/kicad_net_lengths.py, timed with farm-bench).
+// process (bench/ui/kicad_net_lengths.py, timed with farm-bench). The
+// output page's refill and saved report follow at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -32,7 +33,10 @@
 #include "model/qeNetSeg.h"
 #include "model/qeSyntheticBoard.h"
 #include "model/qeTypeCodes.h"
+#include "platform/window.h"
+#include "platform/ui/widget.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeOutputNetlengthDlg.h"
 
 using namespace qeLibrary;
 
@@ -288,5 +292,136 @@ void BM_MeshNet(benchmark::State& state) {
   Report(state, *mesh, engine);
 }
 BENCHMARK(BM_MeshNet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ------------------------------------------------------ the output page
+// The "Net Length" page refilled from the run over every net, and the
+// report of those rows saved as tab-delimited text; beside it the peer,
+// SQLite writing the same rows (taken from the page's cells, loaded
+// untimed) as tab-separated text into a file. Then the whole "Real Time"
+// round: a run over one net and the page's refill.
+
+struct PageKit {
+  PageKit() {
+    plat::ui::ResetKit();
+    plat::SetUiThread();
+    parent = std::make_unique<plat::ui::Widget>("Pane", nullptr);
+    parent->SetRect({0, 0, 1200, 300});
+    page.SetEngine(&engine);
+    page.CreateAsChild(parent.get());
+  }
+  ~PageKit() {
+    page.EndDialog(0);
+    engine.Clear();
+  }
+  qeNetLength engine;
+  std::unique_ptr<plat::ui::Widget> parent;
+  qeOutputNetlengthDlg page;
+};
+
+PageKit& AllNetsPage() {
+  static PageKit* kit = [] {
+    auto* made = new PageKit();
+    Design& design = Big();
+    design.SelectNets(1);
+    made->engine.SetBoard(&design.board);
+    made->engine.Run();
+    made->page.Refresh(&design.board);
+    return made;
+  }();
+  return *kit;
+}
+
+std::string ReportPath(const char* name) { return "/tmp/norvane_bench_" + std::to_string(::getpid()) + name; }
+
+void BM_PageRefillAllNets(benchmark::State& state) {
+  PageKit& kit = AllNetsPage();
+  for (auto _ : state) kit.page.Refresh(&Big().board);
+  state.counters["rows"] = static_cast<double>(kit.page.GetGrid()->DisplayRows().size());
+}
+BENCHMARK(BM_PageRefillAllNets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PageSaveReport(benchmark::State& state) {
+  PageKit& kit = AllNetsPage();
+  const std::string path = ReportPath("_page.txt");
+  for (auto _ : state) benchmark::DoNotOptimize(kit.page.WriteReport(path));
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  state.counters["bytes"] = static_cast<double>(in.tellg());
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_PageSaveReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PageSaveReportSqlite(benchmark::State& state) {
+  PageKit& kit = AllNetsPage();
+  const qeCBCGPGridCtrl& grid = *kit.page.GetGrid();
+  const int32_t columns = grid.ColumnCount() - 1;
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  std::string create = "CREATE TABLE report(";
+  for (int32_t c = 0; c < columns; ++c) create += (c ? ", c" : "c") + std::to_string(c) + " TEXT";
+  sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  std::string insertSql = "INSERT INTO report VALUES(";
+  for (int32_t c = 0; c < columns; ++c) insertSql += c ? ",?" : "?";
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, (insertSql + ")").c_str(), -1, &insert, nullptr);
+  for (int32_t row : grid.DisplayRows()) {
+    for (int32_t c = 0; c < columns; ++c)
+      sqlite3_bind_text(insert, c + 1, grid.Cell(row, c + 1)->text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  const std::string path = ReportPath("_sqlite.txt");
+  for (auto _ : state) {
+    // The titles, then every row, tab-separated with CR LF between lines.
+    std::string text;
+    for (int32_t c = 0; c < columns; ++c) text += (c ? "\t" : "") + grid.ColumnTitle(c + 1);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM report ORDER BY rowid", -1, &query, nullptr);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+      text += "\r\n";
+      for (int32_t c = 0; c < columns; ++c) {
+        if (c) text += '\t';
+        const unsigned char* cell = sqlite3_column_text(query, c);
+        if (cell != nullptr) text += reinterpret_cast<const char*>(cell);
+      }
+    }
+    sqlite3_finalize(query);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  sqlite3_close(db);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  state.counters["bytes"] = static_cast<double>(in.tellg());
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_PageSaveReportSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Real Time": the selection moves to another net, the engine runs over it
+// and the page refills.
+void BM_RealTimeRound(benchmark::State& state) {
+  Design& design = Big();
+  static PageKit* kit = new PageKit();
+  const auto& nets = design.nets.GetNets();
+  kit->engine.SetBoard(&design.board);
+  int32_t next = nets.GetCount() / 3;
+  design.board.GetSelectionManager().ClearSelection();
+  design.board.GetSelectionManager().SetObjectMode(nets.GetAt(next), true, 1);
+  kit->engine.Run();
+  for (auto _ : state) {
+    state.PauseTiming();
+    design.board.GetSelectionManager().ClearSelection();
+    next = (next + 7919) % nets.GetCount();
+    design.board.GetSelectionManager().SetObjectMode(nets.GetAt(next), true, 1);
+    state.ResumeTiming();
+    kit->engine.Run();
+    kit->page.Refresh(&design.board);
+  }
+  state.counters["objects"] = static_cast<double>(design.objects);
+  state.counters["rows"] = static_cast<double>(kit->page.GetGrid()->DisplayRows().size());
+}
+BENCHMARK(BM_RealTimeRound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -590,10 +590,19 @@ bool Grid::OnInput(const InputEvent& e) {
       lastCol_ = col;
       return true;
     }
+    // Ctrl adds the cell as one more range; a plain click starts over.
+    const bool adding = (e.modifiers & kModControl) && !single_ && currentRow_ != 0;
     SetCurrent(row, col);
-    ranges_.assign(1, GridRange{col, index, col, index});
+    if (!adding) ranges_.clear();
+    ranges_.push_back(GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
+    return true;
+  }
+  if (e.kind == K::KeyDown && e.key == 'A' && (e.modifiers & kModControl) && !single_ && !rows.empty() &&
+      ColumnCount() > 0) {
+    // Ctrl+A: the whole grid is one range.
+    ranges_.assign(1, GridRange{0, 0, ColumnCount() - 1, static_cast<int32_t>(rows.size()) - 1});
     return true;
   }
   if (e.kind == K::VScroll || e.kind == K::HScroll) {

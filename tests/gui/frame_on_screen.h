@@ -50,9 +50,9 @@ class FrameOnScreen : public GuiTest {
   // Opens the committed QEA board (no tip window over the pictures) and
   // waits until the frame is on the screen with the board's view sized to
   // its window and painted; the view, or null (a failure is added).
-  qePCBView* ShowBoard() {
+  qePCBView* ShowBoard(const std::string& source = "/tests/formats/qea/data/board.qea") {
     frame->Settings().m_tipAtStartup = true;
-    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    frame->OpenDocument((std::string(norvane_source_dir()) + source).c_str(), 0, "");
     frame->WaitWhileLoading();
     frame->JoinLoader();
     auto* view = frame->ChildFrames().empty() ? nullptr

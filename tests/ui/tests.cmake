@@ -26,3 +26,12 @@ if(Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/part_list_sqlite.py
                    $<TARGET_FILE:test_ui> ${CMAKE_BINARY_DIR}/testwork/part_list_sqlite)
 endif()
+
+# The net-length page's saved-report golden files read back by Python's csv
+# module (tab delimiter): no index column, whole rows, totals that add up.
+if(Python3_FOUND)
+  add_test(NAME net_length_report_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/net_length_report_csv.py
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report.txt
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report_layers.txt)
+endif()
