@@ -802,42 +802,46 @@ void qeDisplayControlVisibilityDlg::OnSize(int32_t cx, int32_t cy) {
   if (m_objectGrid != nullptr) m_objectGrid->SetRect({objX, 32, objX + third - 13, 32 + gridHeight});
   place(kObjectsAllId, objX, buttonsY, 70, 24);
   place(kObjectsNoneId, objX + 74, buttonsY, 70, 24);
-  // The option column, in rows of 24 pixels.
-  const int32_t x = 2 * third + 6, w = std::max(60, third - 16), half = w / 2;
+  // The option column to the dialog's edge, in rows of 28 pixels: a box on
+  // the left, its list on the last 116 pixels (wide enough for "Pin
+  // Number").
+  const int32_t x = 2 * third + 6, w = std::max(160, cx - x - 6), box = w - 120;
+  const int32_t listX = x + box + 4, listW = w - box - 4;
+  constexpr int32_t kRow = 28, kHigh = 26;
   int32_t y = 10;
   place(kGeneralLabelId, x, y, w, 18);
   place(kGeneralLineId, x, y + 20, w, 2);
   y += 28;
-  place(kGridId, x, y, half + 10, 22);
-  place(kGridStyleId, x + half + 14, y, w - half - 14, 22);
-  y += 24;
+  place(kGridId, x, y, box, kHigh);
+  place(kGridStyleId, listX, y, listW, kHigh);
+  y += kRow;
   for (int32_t id : {kActiveOnlyId, kActiveFrontId, kUsedOnlyId, kInputShapeId}) {
-    place(id, x, y, w, 22);
-    y += 24;
+    place(id, x, y, w, kHigh);
+    y += kRow;
   }
   for (auto [check, field] : {std::pair{kCompLabelId, kCompFieldId}, std::pair{kPinLabelId, kPinFieldId},
                               std::pair{kNetLabelId, kNetFieldId}}) {
-    place(check, x, y, half + 10, 22);
-    place(field, x + half + 14, y, w - half - 14, 22);
-    y += 24;
+    place(check, x, y, box, kHigh);
+    place(field, listX, y, listW, kHigh);
+    y += kRow;
   }
-  place(kLabelSizeLabelId, x, y, half, 22);
-  place(kLabelSizeId, x + half + 14, y, w - half - 14, 22);
-  y += 34;
+  place(kLabelSizeLabelId, x, y, box, kHigh);
+  place(kLabelSizeId, listX, y, listW, kHigh);
+  y += kRow + 8;
   place(kStyleLabelId, x, y, w, 18);
   place(kStyleLineId, x, y + 20, w, 2);
   y += 28;
   place(kObjectStyleLabelId, x, y, w, 18);
-  place(kObjectStyleId, x, y + 20, w, 22);
-  y += 46;
+  place(kObjectStyleId, x, y + 20, w, kHigh);
+  y += 52;
   place(kTextStyleLabelId, x, y, w, 18);
-  place(kTextStyleId, x, y + 20, w, 22);
-  y += 50;
+  place(kTextStyleId, x, y + 20, w, kHigh);
+  y += 56;
   for (int32_t id : {kGrayId, kMirrorId, kGradientId}) {
-    place(id, x, y, w, 22);
-    y += 24;
+    place(id, x, y, w, kHigh);
+    y += kRow;
   }
-  const int32_t sliderY = std::max(y + 4, 479);
+  const int32_t sliderY = std::max(y + 24, 479);
   place(kBrightnessLabelId, x, sliderY - 22, w, 18);
   place(kBrightnessId, x, sliderY, w - 48, 26);
   place(kBrightnessValueId, x + w - 44, sliderY + 4, 44, 18);
