@@ -409,11 +409,13 @@ void qeDisplayControlVisibilityDlg::ToggleLayerRows(qeCBCGPGridCtrl& grid) {
   const int32_t current = grid.CurrentRow();
   if (current == 0) return;
   const bool visible = !CheckOf(grid, current, kLayerCheck);
+  // One rebuild for all the rows, not one per row: the list is the same.
+  m_pDisplayDB->SetAutoUpdate(false);
   for (int32_t row : SelectedRows(grid)) {
     m_pDisplayDB->SetLayerVisible(KeyOf(grid.Cell(row, kLayerKey)), visible);
     grid.SetCell(row, kLayerCheck, GridCell::Check(visible));
   }
-  // One rebuild for all the rows: the list is the same as after each.
+  m_pDisplayDB->SetAutoUpdate(true);
   if (IsBoard()) m_pDisplayDB->UpdateVisibleObjects();
   grid.Invalidate();
   m_frame->UpdateDisplayPanes(kLayerPaneBits);
@@ -454,6 +456,7 @@ void qeDisplayControlVisibilityDlg::ToggleObjectRows(qeCBCGPGridCtrl& grid) {
     return;
   }
   if (!IsBoard()) return;
+  m_pDisplayDB->SetAutoUpdate(false);
   for (int32_t row : SelectedRows(grid)) {
     const GridCell* type = grid.Cell(row, kObjType);
     const GridCell* kind = grid.Cell(row, kObjKind);
@@ -462,6 +465,7 @@ void qeDisplayControlVisibilityDlg::ToggleObjectRows(qeCBCGPGridCtrl& grid) {
                    true);
     grid.SetCell(row, kObjCheck, GridCell::Check(visible));
   }
+  m_pDisplayDB->SetAutoUpdate(true);
   m_pDisplayDB->UpdateVisibleObjects();
   grid.Invalidate();
   RepaintView();
@@ -483,6 +487,7 @@ void qeDisplayControlVisibilityDlg::MirrorObjectsToCompared() {
   // Every row, not only the selected ones: the compared view then shows
   // the same classes as this one.
   qeDisplayDB& display = other->GetDisplay();
+  display.SetAutoUpdate(false);
   for (int32_t row : m_objectGrid->DisplayRows()) {
     const GridCell* type = m_objectGrid->Cell(row, kObjType);
     const GridCell* kind = m_objectGrid->Cell(row, kObjKind);
@@ -490,6 +495,7 @@ void qeDisplayControlVisibilityDlg::MirrorObjectsToCompared() {
     ApplyObjectRow(display, static_cast<uint32_t>(type->integer), static_cast<int32_t>(kind->integer),
                    CheckOf(*m_objectGrid, row, kObjCheck), false);
   }
+  display.SetAutoUpdate(true);
   display.UpdateVisibleObjects();
   other->Redraw();
 }
