@@ -21,6 +21,7 @@
 #include "ui/qePartListReportPreferenceDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "ui/qeStackUpDlg.h"
+#include "ui/qeDisplayControlDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
 #include "ui/qeConnectedNetDlg.h"
@@ -725,8 +726,14 @@ void CMainFrame::CreateModelessDialogs() {
     tmpl.id = id;
     tmpl.caption = caption;
     tmpl.font = m_font;
-    auto dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
-    if (dlg->Create() && id == 337) {
+    std::unique_ptr<plat::ui::Dialog> dlg;
+    if (id == qeDisplayControlDlg::kTemplateId)
+      dlg = std::make_unique<qeDisplayControlDlg>(this, this);
+    else
+      dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
+    if (dlg->Create() && id == qeDisplayControlDlg::kTemplateId)
+      static_cast<qeDisplayControlDlg*>(dlg.get())->SetChildFont(m_font);
+    else if (dlg->Window() != nullptr && id == 337) {
       WindowRect screen = plat::MonitorRects().front();
       int32_t left = screen.left + (screen.right - screen.left - 440) / 2;
       int32_t top = screen.top + (screen.bottom - screen.top - 300) / 2;

@@ -704,7 +704,12 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // and shown first.
   void FocusOrShow(int32_t templateId, qeFrameDialog which, const std::function<void()>& prepare = {});
   void ShowDisplayControl(int32_t page) override;
-  void ShowSetupDialog(int32_t page);
+  void ShowSetupDialog(int32_t page) override;
+  // The display-control dialog, when shown, takes the active view's display
+  // settings again (none without an active view).
+  void ReattachDisplayControl();
+  void RedrawLinkedViews(bool visible) override;
+  qePCBView* GetComparedDesignView(const qePCBView& view) const override;
   void OnBtnSetupStackup();
   void OnBtnFind();
   qeNetLength& NetLength() { return *m_netLength; }

@@ -16,6 +16,7 @@
 #include "model/qePcbLayer.h"
 #include "model/qeReferenceOptimizer.h"
 #include "ui/qeStackUpDlg.h"
+#include "ui/qeDisplayControlDlg.h"
 #include "model/qeTypeCodes.h"
 #include "platform/ui/controls.h"
 #include "ui/qeNetLength.h"
@@ -143,7 +144,12 @@ void CMainFrame::ShowDisplayControl(int32_t page) {
   if (dialog == nullptr || dialog->Window() == nullptr) return;
   PlaceDialog(*dialog, qeFrameDialog::DisplayControl);
   Dialogs().AttachDisplayControl(*view, page);
-  ShowStandInPage(*dialog, {"Visibility", "Colors", "Grid"}, page);
+  if (auto* display = dynamic_cast<qeDisplayControlDlg*>(dialog)) {
+    display->Attach(&view->GetDisplay());
+    display->SelectPage(page);
+  } else {
+    ShowStandInPage(*dialog, {"Visibility", "Colors", "Grid"}, page);
+  }
   dialog->Window()->Show(true);
   dialog->Window()->SetFocus();
 }

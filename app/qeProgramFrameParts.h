@@ -25,6 +25,9 @@ class qeProgramFrameParts : public qeFrameParts {
   // nothing), or counts a selection.
   void ShowPropertiesOf(const void* object) override;
   void ShowPropertiesOfList(const std::vector<const qeObjCad*>& list) override;
+  // The display-control dialog follows the active view
+  // (CMainFrameDisplayControl.cpp).
+  void RefreshDisplayControl() override;
 
   // The browser's list pages and the connected-net window
   // (CMainFrameBrowser.cpp).

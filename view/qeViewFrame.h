@@ -265,6 +265,17 @@ class qeViewFrame {
   virtual void UpdateDisplayPanes(int bits) { (void)bits; }
   // Opens the display control on a page (2: grids).
   virtual void ShowDisplayControl(int32_t page) { (void)page; }
+  // Opens the options frame on a page (0 general, 2 hotkeys).
+  virtual void ShowSetupDialog(int32_t page) { (void)page; }
+  // The linked (compared) views that are not active show the error markers
+  // or not, and repaint.
+  virtual void RedrawLinkedViews(bool visible) { (void)visible; }
+  // While the design-compare dialog shows: the other open design view
+  // (null otherwise), whose display follows this one's object classes.
+  virtual qePCBView* GetComparedDesignView(const qePCBView& view) const {
+    (void)view;
+    return nullptr;
+  }
   virtual void UpdateGridIndicators() {}
   // The settings kind of the active design: 0 board, 1 schematic, 2 Gerber.
   virtual int32_t GetActiveDesignKind() const { return 0; }

@@ -395,6 +395,11 @@ class Dialog::DialogWindow : public Widget {
   }
   bool PreTranslate(const InputEvent& event) override { return dialog_.PreTranslate(event); }
   void OnDestroyed() override { dialog_.OnWindowDestroyed(); }
+  void Show(bool on) override {
+    const bool was = Visible();
+    Widget::Show(on);
+    if (was != Visible()) dialog_.OnShowWindow(Visible());
+  }
   void OnSize(int32_t width, int32_t height) override {
     Widget::OnSize(width, height);
     dialog_.OnSize(width, height);

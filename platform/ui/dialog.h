@@ -216,6 +216,9 @@ class Dialog : public CommandTarget {
   // Runs the update handlers of every control that has one.
   void UpdateControls();
   virtual void OnWindowDestroyed() {}
+  // The dialog's window was shown (true) or hidden (false): called after
+  // the change, once per change.
+  virtual void OnShowWindow(bool shown) { (void)shown; }
   // The dialog's window took another client size (lay the controls out).
   virtual void OnSize(int32_t width, int32_t height) {
     (void)width;

@@ -1,0 +1,136 @@
+// The display-control dialog on the screen over the program's frame: over a
+// real board, readable, with a real click on a layer row switching the
+// layer off in the view; over a schematic, with only the grid option left.
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/frame_fixture.h"
+#include "app/qeChildFrame.h"
+#include "app/qeFrameShell.h"
+#include "expect_readable.h"
+#include "gui_fixture.h"
+#include "render/qeDisplayDB.h"
+#include "ui/qeDisplayControlDlg.h"
+#include "view/qePCBView.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+using V = qeDisplayControlVisibilityDlg;
+
+class DisplayControlScreen : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    tmp = ProgramFolder("display_control_screen");
+    app = std::make_unique<CEditorApp>();
+    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
+    app->SetTempFolder(tmp.c_str());
+    shell = std::make_unique<qeFrameShell>(*app);
+    presenter->SetApplication(app.get());
+    ASSERT_TRUE(shell->CreateDocumentTemplate());
+    frame = std::make_unique<CMainFrame>();
+    app->SetMainFrame(frame.get());
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->Settings().m_tipAtStartup = true;  // no tip window over the board
+    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame->SetRect({0, 0, 1440, 900});
+    frame->ShowState(plat::ShowMode::Show);
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(frame->Handle())); }));
+  }
+  void TearDown() override {
+    frame.reset();
+    presenter->Sync();
+    app->SetMainFrame(nullptr);
+    shell.reset();
+    app.reset();
+    GuiTest::TearDown();
+    std::filesystem::remove_all(tmp);
+  }
+  // The frame's Display Preferences command; the dialog once on the screen.
+  qeDisplayControlDlg* ShowDialog() {
+    frame->ShowDisplayControl(0);
+    auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
+    if (dialog == nullptr) return nullptr;
+    bool shown = presenter->ProcessUntil(
+        [&] { return WxPresenter::OnScreen(presenter->WindowOf(dialog->Window()->Handle())); });
+    return shown ? dialog : nullptr;
+  }
+  void Shoot(const char* name, qeDisplayControlDlg& dialog) {
+    presenter->Sync();
+    wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / name).string(), wxBITMAP_TYPE_PNG);
+    ReadableOptions options;
+    options.frames = {qeDisplayControlDlg::kTabId};
+    ExpectReadable(*presenter, *dialog.Window(), options);
+    ExpectReadable(*presenter, *dialog.GetVisibilityPage().Window(),
+                   {1, {V::kGeneralLineId, V::kStyleLineId}});
+  }
+
+  std::filesystem::path tmp;
+  std::unique_ptr<CEditorApp> app;
+  std::unique_ptr<qeFrameShell> shell;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(DisplayControlScreen, OverABoardARealClickOnALayerRowHidesItInTheView) {
+  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  ASSERT_EQ(frame->ChildFrames().size(), 1u);
+  auto* view = dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+  ASSERT_TRUE(view);
+  qeDisplayControlDlg* dialog = ShowDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->GetIcon(), qeDisplayControlDlg::kBoardIcon);
+  qeCBCGPGridCtrl& layers = *dialog->GetVisibilityPage().GetLayerGrid();
+  ASSERT_GE(layers.DisplayRows().size(), 2u);
+  const uint32_t id = static_cast<uint32_t>(std::stoul(layers.Cell(layers.DisplayRows()[0], V::kLayerKey)->text));
+  ASSERT_TRUE(view->GetDisplay().GetLayerVisible(id));
+
+  wxWindow* box = presenter->WindowOf(layers.Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  for (wxWindow* c : box->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_TRUE(g);
+  wxUIActionSimulator sim;
+  const wxRect cell = g->CellToRect(0, V::kLayerCheck);
+  sim.MouseMove(WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+                wxPoint(cell.width / 2, cell.height / 2));
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !view->GetDisplay().GetLayerVisible(id); }));
+  Shoot("gui_display_control_board.png", *dialog);
+}
+
+TEST_F(DisplayControlScreen, OverASchematicOnlyTheGridOptionStays) {
+  plat::SendWindowMessage(frame->Handle(), QE_MSG_LOAD_ARCHIVE);
+  plat::PumpMessages();
+  qePCBView* view = nullptr;
+  for (qeChildFrame* f : frame->ChildFrames())
+    if (auto* v = dynamic_cast<qePCBView*>(f->GetView()); v && !v->HasBoard() && !v->HasSchematic()) view = v;
+  ASSERT_TRUE(view);
+  qeTest::ShowTwoSheetSchematic(*view, *frame);
+  view->GetDisplay().ResetForSchematic(2);
+  frame->ActivateView(*view);
+  qeDisplayControlDlg* dialog = ShowDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->GetIcon(), qeDisplayControlDlg::kSchematicIcon);
+  V& page = dialog->GetVisibilityPage();
+  EXPECT_EQ(page.Item(V::kLayersLabelId)->Text(), "Instance Objects :");
+  EXPECT_TRUE(page.Item(V::kGridId)->Visible());
+  EXPECT_FALSE(page.Item(V::kMirrorId)->Visible());
+  EXPECT_FALSE(page.GetLayerGrid()->DisplayRows().empty());
+  Shoot("gui_display_control_schematic.png", *dialog);
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
