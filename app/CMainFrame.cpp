@@ -166,6 +166,7 @@ int CMainFrame::OnCreate() {
   OnCommand(32856, [this] { ShowOptions(0); });
   BindRibbonCommands();
   BindReportCommands();
+  BindIntegrationCommands();
   UpdatePaneButtons();
   return 0;
 }
