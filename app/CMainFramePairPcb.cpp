@@ -7,6 +7,7 @@
 // thread (the progress state, timer 400, the rebuild and the fit); the busy
 // flag and the tool mode are atomics.
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
@@ -56,6 +57,14 @@ void EndPairProgress(qePCBView& view, qeViewFrame& frame) {
 }
 
 bool IsRegularFile(const std::string& path) { return plat::PathExists(path) && !plat::IsFolder(path); }
+
+// The view is still shown by one of the frame's document windows (a frame
+// that closes while a worker ends may have let it go).
+bool IsOpen(const std::vector<qeChildFrame*>& frames, const qePCBView* view) {
+  for (qeChildFrame* child : frames)
+    if (child != nullptr && child->GetView() == static_cast<const plat::ui::View*>(view)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -112,6 +121,7 @@ void CMainFrame::OnBtnPairpcbRun() {
     if (targetBoard != nullptr && referenceBoard != nullptr)
       done = qeRunPairPcb(targetBoard, referenceBoard, 0, stop) == qePairPcbOutcome::Success;
     RunOnUiThread([&] {
+      if (!IsOpen(m_childFrames, target)) return;
       if (done) {
         target->GetDisplay().UpdateVisibleObjects();
         target->UpdateExtents();
@@ -184,7 +194,9 @@ void CMainFrame::OnBtnPairpcbUpdateTarget() {
     } catch (...) {
       done = false;
     }
-    RunOnUiThread([&] { EndPairProgress(*target, *this); });
+    RunOnUiThread([&] {
+      if (IsOpen(m_childFrames, target)) EndPairProgress(*target, *this);
+    });
     m_pairBusy.store(false);
     return done ? 1 : 0;
   };

@@ -108,6 +108,16 @@ class FramePairPcbTest : public qeTest::FrameWithViewsTest {
       if (m.kind == plat::ui::ModalKind::MessageBox) out.push_back(m);
     return out;
   }
+  // Waits for the worker: busy is cleared, select mode is back and the
+  // target's progress has ended.
+  void ExpectRunEnded() {
+    frame_->JoinPairWorker();
+    plat::PumpMessages();
+    EXPECT_FALSE(frame_->IsPairBusy());
+    EXPECT_EQ(frame_->GetToolMode(), 0);
+    EXPECT_EQ(target_->m_loadState.load(), qePCBView::LOAD_DONE);
+    EXPECT_FALSE(plat::HasTimer(target_->Handle(), qeFrameView::PROGRESS_TIMER));
+  }
   void UseScript(const std::string& path) {
     frame_->Settings().SetPath((tmp_ / "norvane.ini").c_str());
     qeWriteProfileString((tmp_ / "norvane.ini").c_str(), CMainFrame::kPairSection, CMainFrame::kPairScriptKey,
@@ -142,12 +152,7 @@ TEST_F(FramePairPcbTest, RunPlacesTheTargetShowsProgressAndReportsSuccess) {
   EXPECT_FALSE(Enabled(1789));
   EXPECT_FALSE(Enabled(1792));
 
-  frame_->JoinPairWorker();
-  plat::PumpMessages();
-  EXPECT_FALSE(frame_->IsPairBusy());
-  EXPECT_EQ(frame_->GetToolMode(), 0);
-  EXPECT_EQ(target_->m_loadState.load(), qePCBView::LOAD_DONE);
-  EXPECT_FALSE(plat::HasTimer(target_->Handle(), qeFrameView::PROGRESS_TIMER));
+  ExpectRunEnded();
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[1].text, "success pairpcb");
   // The target holds what the engine makes of the same pair run alone:
@@ -173,13 +178,8 @@ TEST_F(FramePairPcbTest, ARunThatFindsNoPairsReportsFailureAndEndsTheProgress) {
   // The reference shows the committed board, which pairs with nothing.
   reference_->m_board = saved_[0];
   ASSERT_TRUE(frame_->RunCommand(1789));
-  frame_->JoinPairWorker();
-  plat::PumpMessages();
+  ExpectRunEnded();
   reference_->m_board = &pair_.reference->board;
-  EXPECT_FALSE(frame_->IsPairBusy());
-  EXPECT_EQ(frame_->GetToolMode(), 0);
-  EXPECT_EQ(target_->m_loadState.load(), qePCBView::LOAD_DONE);
-  EXPECT_FALSE(plat::HasTimer(target_->Handle(), qeFrameView::PROGRESS_TIMER));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "fail pairpcb");
 }
@@ -247,10 +247,7 @@ TEST_F(FramePairPcbTest, SyncWritesTheQelFileWholeBeforeItsScriptRuns) {
     plat::DispatchOneMessage();
   }
   EXPECT_EQ(std::string(static_cast<const char*>(target_->m_progressText)), "Syncing");
-  frame_->JoinPairWorker();
-  plat::PumpMessages();
-  EXPECT_FALSE(frame_->IsPairBusy());
-  EXPECT_EQ(target_->m_loadState.load(), qePCBView::LOAD_DONE);
+  ExpectRunEnded();
   EXPECT_EQ(frame_->GetPairSyncChoice(), 1);
   EXPECT_TRUE(Boxes().empty());
 
