@@ -342,8 +342,6 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The option handed to the format reader (true at start, set from a
   // reopened recent entry).
   bool m_openOption = true;
-  // The Board Station Design Architect import; nothing until one is set.
-  std::function<void()> m_designArchitectImport;
   // The open-file dialog for a Design Architect schematic, then its load;
   // false when the user cancelled (CMainFrameExport.cpp).
   bool ImportDesignArchitect();
