@@ -170,6 +170,7 @@ int CMainFrame::OnCreate() {
   BindRibbonCommands();
   BindReportCommands();
   BindCompareCommands();
+  BindIntegrationCommands();
   UpdatePaneButtons();
   return 0;
 }

@@ -21,6 +21,7 @@
 
 #include "app/COutputBar.h"
 #include "app/qeFrameDialogs.h"
+#include "app/qeIntegrationDialogs.h"
 #include "app/qeRibbonStatusBarPane.h"
 #include "formats/framework/qePcbParser.h"
 #include "foundation/CSelfExtractor.h"
@@ -351,11 +352,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The option handed to the format reader (true at start, set from a
   // reopened recent entry).
   bool m_openOption = true;
-  // The Board Station Design Architect import; nothing until one is set.
-  std::function<void()> m_designArchitectImport;
-  void ImportDesignArchitect() {
-    if (m_designArchitectImport) m_designArchitectImport();
-  }
+  // The open-file dialog for a Design Architect schematic, then its load;
+  // false when the user cancelled (CMainFrameExport.cpp).
+  bool ImportDesignArchitect();
   // The start pane with its view and page (made by the docking panes).
   plat::ui::Pane* CreateStartPagePane();
   void CloseActiveDocument() override;
@@ -507,7 +506,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SendGridIndicators() override;
   void SendLoadProgress(int32_t position, int32_t total, const void* design) override;
   void SendDesignLoaded(qePCBView& view) override;
-  void InstallCaptureCrossProbe() override {}
+  void InstallCaptureCrossProbe() override;
   // The tip window of a load's last step; from a loader thread the request
   // is sent to the user-interface thread, which shows the window.
   void ShowTipOfTheDay(bool startup) override;
@@ -875,6 +874,49 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   std::shared_ptr<qePrintPageHost> m_printHost;
 
   friend class CMainFrameStartPageHost;
+
+ public:
+  // ---- Export, import, cross-probe and pair PCB (CMainFrameExport.cpp,
+  // CMainFrameCrossProbe.cpp, CMainFramePairPcb.cpp) --------------------------
+  // The translator, running-application and sync dialogs plug in here.
+  void SetIntegrationDialogs(qeIntegrationDialogs* dialogs);
+  qeIntegrationDialogs& IntegrationDialogs();
+  void BindIntegrationCommands();
+  // Hands the active board to the translator of `target` (a design kind)
+  // when its kind allows it; ODB++ boards are refused in the log, other
+  // designs with a box.
+  void ExportToTarget(int32_t target);
+  void ExportToRunningApplication();
+  void OnBtnExportPads();
+  // Cross-probing on and off (on: the Capture plug-in is installed first).
+  void OnBtnCrossprobe();
+  bool IsCrossProbeOn() const { return (m_settings.m_crossProbeFlags & 0x2) != 0; }
+  void OnBtnCrossprobeSyncTabView();
+  // The images of every Auto Select element by its category.
+  void UpdateAutoSelectImages();
+  // The pair-PCB commands: the place-and-route run and the sync to
+  // Xpedition, each on a worker of its own while the busy flag is set.
+  void OnBtnPairpcbRun();
+  void OnBtnPairpcbUpdateTarget();
+  // The target view (the view of the pair target file) and the other view
+  // among the views with a board whose file exists.
+  void FindPairViews(qePCBView*& target, qePCBView*& other) const;
+  const qeString& GetPairTargetFile() const { return m_pairTargetFile; }
+  int32_t GetPairSyncChoice() const;
+  // The settings file's entry of the synchronisation script (an absolute
+  // path of an existing file).
+  static constexpr const char* kPairSection = "PAIRPCB";
+  static constexpr const char* kPairScriptKey = "SYNCSCRIPT";
+  // Runs `task` on the user-interface thread and waits for it (at once when
+  // called there).
+  void RunOnUiThread(const std::function<void()>& task);
+  // Serves messages until the pair worker has ended.
+  void JoinPairWorker();
+
+ private:
+  struct stIntegrationState;
+  stIntegrationState& Integration();
+  std::shared_ptr<stIntegrationState> m_integration;
 };
 
 }  // namespace qeLibrary

@@ -22,3 +22,8 @@ build-tsan/test_pairpcb --gtest_filter='PairDriver.*'
 # user-interface thread renumbers and the loader takes a new board's layers.
 cmake --build build-tsan --target test_view --parallel "$(nproc)"
 build-tsan/test_view --gtest_filter='LayerStackup.*'
+# The main frame's pair-PCB worker: its steps on the user-interface thread
+# (the target view's progress, rebuild and fit) beside the busy flag and the
+# tool mode it writes.
+cmake --build build-tsan --target test_app --parallel "$(nproc)"
+build-tsan/test_app --gtest_filter='FramePairPcbTest.*'
