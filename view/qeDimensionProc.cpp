@@ -426,6 +426,8 @@ bool qeDimensionProc::XCommit() {
   if (m_reviewMode) {
     qePcbReview* review = view.m_currentReview;
     if (review == nullptr) return false;
+    // Review markup takes the colour of the review's box shapes.
+    m_pending->SetColor(view.m_reviewProc.GetBoxStyleLineColor());
     review->AddChild(m_pending);
     m_pending = nullptr;
     review->XUpdateBoundBox();
