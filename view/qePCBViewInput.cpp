@@ -526,7 +526,8 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
       Pan(1, point);
       Redraw();
     } else if (tool == kToolShape1 || tool == kToolShape2) {
-      m_reviewProc.DragShape(this, point);
+      // The stroke snaps to the grid as the press did.
+      m_reviewProc.DragShape(this, ToScreen(world));
       Invalidate();
     }
   } else {

@@ -71,8 +71,12 @@ bool qePCBView::XReviewRelease(const qePoint& point) {
   const int tool = GetToolMode();
   if (tool != kToolShape1 && tool != kToolShape2) return false;
   if (m_board != nullptr) {
-    const qePoint at(std::clamp(point.x, 0.0, static_cast<double>(m_clientWidth)),
-                     std::clamp(point.y, 0.0, static_cast<double>(m_clientHeight)));
+    qePoint at = point;
+    if (IsSnapEnabled()) at = ToScreen(SnapToGrid(ToWorld(point), false));
+    at.x = std::clamp(at.x, 0.0, static_cast<double>(m_clientWidth));
+    at.y = std::clamp(at.y, 0.0, static_cast<double>(m_clientHeight));
+    // The shape reaches the release point even when no move came there.
+    m_reviewProc.DragShape(this, at);
     m_reviewProc.FinishShape(this, at);
   }
   m_gripCode = 0;
