@@ -431,6 +431,8 @@ bool qeDimensionProc::XCommit() {
     review->AddChild(m_pending);
     m_pending = nullptr;
     review->XUpdateBoundBox();
+    // The board's box covers its reviews, as a reload computes it.
+    view.GetBoardPtr()->SetBoundBox(view.GetBoardPtr()->GetBoundBox().GetMerged(review->GetBoundBox()));
     if (m_frame != nullptr) m_frame->RefreshReviewPane();
     view.Invalidate();
     return true;
