@@ -218,7 +218,13 @@ void qeReviewItemProc::CommitReview(qePCBView* view, qePcbReview* review) {
   // Replies live in their review.
   if (OwnerReview(review) == nullptr && IndexOfChild(*board, review) < 0) {
     review->SetOwner(board);
+    // Only the new review goes into the quadtree: a rebuild of a big
+    // board's tree costs far more than one shape.
+    const bool follow = board->IsFollowingEdits();
+    board->SetFollowEdits(false);
     board->AddChild(review);
+    board->SetFollowEdits(follow);
+    if (follow) board->XUpdateQuadTreeFor(review);
     MergeIntoBoard(*board, review->GetBoundBox());
     if (m_counter < INT32_MAX) ++m_counter;
   }
@@ -459,8 +465,12 @@ void qeReviewItemProc::FinishShape(qePCBView* view, const qePoint& windowPoint) 
         OwnerReview(m_shapes.GetAt(0)) != nullptr)
       TakeShapeStyle(m_shapes.GetAt(0));
   }
+  qeContainerVector<qePcbReview*> changed;
   for (int32_t i = 0; i < m_shapes.GetCount(); ++i)
-    if (qePcbReview* owner = OwnerReview(m_shapes.GetAt(i))) view->StoreReviewSettings(owner);
+    if (qePcbReview* owner = OwnerReview(m_shapes.GetAt(i))) {
+      view->StoreReviewSettings(owner);
+      changed.Add(owner);
+    }
   if (frame != nullptr) frame->RefreshReviewPane();
   // Shapes of the stroke that found no review are not kept.
   for (int32_t i = 0; i < m_newShapes.GetCount(); ++i) delete m_newShapes.GetAt(i);
@@ -473,7 +483,12 @@ void qeReviewItemProc::FinishShape(qePCBView* view, const qePoint& windowPoint) 
   }
   view->SetToolCursor();
   m_shapes.RemoveAll();
-  if (board != nullptr) board->XUpdateQuadTree();
+  // The changed reviews move in the board's quadtree; picks find them as
+  // after a rebuild.
+  if (board != nullptr) {
+    if (!board->IsFollowingEdits()) board->XUpdateQuadTree();
+    for (int32_t i = 0; i < changed.GetCount(); ++i) board->XUpdateQuadTreeFor(changed.GetAt(i));
+  }
   view->Redraw();
 }
 

@@ -3,6 +3,7 @@
 // shapes, and the shape tools driven by the view's mouse input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -507,6 +508,57 @@ TEST_F(ReviewProcTest, SetAsDefaultTakesTheSelectedShapesStyle) {
   view->DispatchBoardCommand(100007);
   EXPECT_DOUBLE_EQ(proc->GetBoxStyle().width, 7.5);
   EXPECT_EQ(proc->GetBoxStyleLineColor().GetValue(), 0x00445566u);
+}
+
+TEST_F(ReviewProcTest, FinishedShapesMoveInTheQuadtreeAndPickAsAfterARebuild) {
+  view->m_displayDB.SetOption(QE_OPT_GRID, 0);
+  // Shapes in a new review, in the same review again, and in a second one.
+  Stroke(Proc::TOOL_RECT, qePoint(100, 100), qePoint(300, 250));
+  Stroke(Proc::TOOL_ELLIPSE, qePoint(500, 400), qePoint(700, 600));
+  view->m_currentReview = nullptr;
+  Stroke(Proc::TOOL_LINE, qePoint(50, 600), qePoint(900, 80));
+  Stroke(Proc::TOOL_RECT, qePoint(820, 650), qePoint(820, 650));
+  ASSERT_EQ(Reviews().size(), 2u);
+  const qeRect all = board->GetBoundBox();
+  auto picks = [&] {
+    std::vector<std::vector<const qeCadPcb*>> out;
+    for (int ix = 0; ix <= 20; ++ix)
+      for (int iy = 0; iy <= 20; ++iy) {
+        const double x = all.GetMinX() + all.GetWidth() * ix / 20, y = all.GetMinY() + all.GetHeight() * iy / 20;
+        qeContainerVector<qeCadPcb*> found;
+        int32_t count = 0;
+        board->GetQuadTree().Query(qeRect(x - 5, y - 5, x + 5, y + 5), &found, count, 3);
+        std::vector<const qeCadPcb*> hit;
+        for (int32_t i = 0; i < count; ++i) hit.push_back(found.GetAt(i));
+        std::sort(hit.begin(), hit.end());
+        out.push_back(hit);
+      }
+    return out;
+  };
+  auto reviewsFound = [&](const std::vector<std::vector<const qeCadPcb*>>& all) {
+    int n = 0;
+    for (const auto& hit : all)
+      for (const qeCadPcb* o : hit) n += o->GetTypeCode() == QE_TYPE_PCBREVIEW;
+    return n;
+  };
+  const auto moved = picks();
+  EXPECT_GT(reviewsFound(moved), 0);
+  // The view's click picks the same objects on the shapes.
+  std::vector<const qeObjCad*> clicked;
+  const qePoint spots[] = {{100, 100}, {300, 175}, {600, 400}, {475, 340}, {870, 700}};
+  auto click = [&] {
+    std::vector<const qeObjCad*> out;
+    for (const qePoint& at : spots) {
+      view->SelectAt(true, 0, 1, at);
+      const qeContainerLinear<qeObjCad*>* selection = board->GetSelectionManager().GetList(1);
+      out.push_back(selection->GetCount() > 0 ? selection->GetHead()->value : nullptr);
+    }
+    return out;
+  };
+  clicked = click();
+  board->XUpdateQuadTree();
+  EXPECT_EQ(picks(), moved);
+  EXPECT_EQ(click(), clicked);
 }
 
 // ---- the view's mouse input in tool modes 12 and 13
