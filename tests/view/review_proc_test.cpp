@@ -561,6 +561,19 @@ TEST_F(ReviewProcTest, FinishedShapesMoveInTheQuadtreeAndPickAsAfterARebuild) {
   EXPECT_EQ(click(), clicked);
 }
 
+TEST_F(ReviewProcTest, ClosingTheDesignEndsTheStrokeAndTheCurrentReview) {
+  Committed();
+  proc->SetTool(Proc::TOOL_RECT);
+  proc->SetMode(Proc::MODE_NEW);
+  proc->StartShape(view.get(), qePoint(100, 100));
+  ASSERT_EQ(proc->GetShapesInWork().GetCount(), 1);
+  view->DeleteDesign();
+  EXPECT_EQ(view->m_currentReview, nullptr);
+  EXPECT_EQ(proc->GetShapesInWork().GetCount(), 0);
+  EXPECT_EQ(proc->GetPendingReview(), nullptr);
+  PaintNow(*view);
+}
+
 // ---- the view's mouse input in tool modes 12 and 13
 
 TEST_F(ReviewProcTest, PressDragAndReleasePutAShapeInACommittedReview) {
