@@ -14,6 +14,7 @@
 #include "app/qeFrameShell.h"
 #include "gui_fixture.h"
 #include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "platform/ui/widget.h"
@@ -122,7 +123,11 @@ TEST_F(ReviewScreen, CommentShapesDrawnWithTheMouseShowOnTheBoard) {
 
   // The cursor off the board: no hover colour over the picture.
   Send(ui::InputEvent::Kind::MouseMove, 2, 2);
-  view->Invalidate();
+  // The release after Esc was a click of the select tool, which picked the
+  // plane under it: the picture shows the board unselected.
+  view->GetBoardPtr()->GetSelectionManager().ClearMode(16);
+  view->ClearSelection();
+  view->RedrawFully();
   presenter->Sync();
   wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
   ASSERT_TRUE(shot.IsOk());
