@@ -120,7 +120,8 @@ void CMainFrame::OnCancelCommand() {
   if (qePCBView* view = GetActiveDesignView()) {
     const int mode = m_toolMode.load();
     // A comment shape being placed is dropped and the command ends there.
-    auto abandonShape = [this] {
+    auto abandonShape = [this, view] {
+      view->m_reviewProc.CancelShape(view);
       Parts().AbandonReviewShape();
       EndToolMode();
       SetToolMode(TOOL_SELECT);
@@ -149,7 +150,8 @@ void CMainFrame::OnCancelCommand() {
       view->m_rubberBand = qeRect();
       view->Invalidate();
     } else if (mode == kToolShape1 || mode == kToolShape2 ||
-               (mode == TOOL_MOVE && Parts().ReviewToolState() == 3)) {
+               (mode == TOOL_MOVE && (Parts().ReviewToolState() == 3 ||
+                                       view->m_reviewProc.GetMode() == qeReviewItemProc::MODE_PLACE))) {
       abandonShape();
       return;
     } else if (mode == TOOL_DIMENSION) {

@@ -84,6 +84,9 @@ class qeNodeQuad : public qeRect, public qeContainerDouble<T*> {
   // (overwriting, then appending), counting index up. False only without a
   // result vector.
   bool Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index, int32_t mode) const;
+  // Takes the item out of the node of this subtree that holds it, keeping
+  // the order of the others; false when none does.
+  bool RemoveItem(const T* item);
 
  private:
   void XSplit();
@@ -124,6 +127,9 @@ class qeContainerQuad {
     Node* node = m_root->FindNodeForInsert(qeQuadBounds<T>::Get(item), m_maxDepth, m_capacity);
     return node->AddHead(item) != nullptr;
   }
+  // Takes the item out of the tree (wherever its rectangle once put it);
+  // false when the tree does not hold it.
+  bool Remove(const T* item) { return m_root != nullptr && item != nullptr && m_root->RemoveItem(item); }
   // Query from the root; see qeNodeQuad::Query. Without a root nothing is
   // found.
   bool Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index, int32_t mode) const {
@@ -210,6 +216,23 @@ qeNodeQuad<T>* qeNodeQuad<T>::FindNodeForInsert(const qeRect& rect, int32_t maxD
     if (index < 0) return node;
     node = node->m_children[index];
   }
+}
+
+template <class T>
+bool qeNodeQuad<T>::RemoveItem(const T* item) {
+  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
+    if (n->value != item) continue;
+    List kept;
+    while (this->GetCount() > 0) {
+      T* value = List::RemoveHead();
+      if (value != item) kept.AddTail(value);
+    }
+    while (kept.GetCount() > 0) List::AddTail(kept.RemoveHead());
+    return true;
+  }
+  for (qeNodeQuad* child : m_children)
+    if (child != nullptr && child->RemoveItem(item)) return true;
+  return false;
 }
 
 template <class T>

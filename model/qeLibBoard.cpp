@@ -347,6 +347,16 @@ void qeLibBoard::XUpdateQuadTree() {
   for (int32_t i = 0; i < children.GetCount(); ++i) m_quadTree.Insert(children.GetAt(i));
 }
 
+void qeLibBoard::XUpdateQuadTreeFor(qeCadPcb* child) {
+  if (!m_followEdits || m_quadTree.GetRoot() == nullptr) {
+    XUpdateQuadTree();
+    return;
+  }
+  if (child == nullptr) return;
+  m_quadTree.Remove(child);
+  m_quadTree.Insert(child);
+}
+
 // ---------------------------------------------------------------- queries
 
 int qeLibBoard::GetConductorLayerCount() const {

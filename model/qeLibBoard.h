@@ -190,6 +190,10 @@ class qeLibBoard : public qeLibComp {
   void AddUsingAttributes();
   // Rebuilds the quadtree over the children and follows edits from then on.
   void XUpdateQuadTree();
+  // Puts one child where its box now belongs in the quadtree, which then
+  // answers as a rebuild would, without rebuilding it; a board whose tree
+  // does not follow edits is rebuilt instead.
+  void XUpdateQuadTreeFor(qeCadPcb* child);
   bool IsFollowingEdits() const { return m_followEdits; }
   void SetFollowEdits(bool follow) { m_followEdits = follow; }
   const qeContainerQuad<qeCadPcb>& GetQuadTree() const { return m_quadTree; }

@@ -426,9 +426,13 @@ bool qeDimensionProc::XCommit() {
   if (m_reviewMode) {
     qePcbReview* review = view.m_currentReview;
     if (review == nullptr) return false;
+    // Review markup takes the colour of the review's box shapes.
+    m_pending->SetColor(view.m_reviewProc.GetBoxStyleLineColor());
     review->AddChild(m_pending);
     m_pending = nullptr;
     review->XUpdateBoundBox();
+    // The board's box covers its reviews, as a reload computes it.
+    view.GetBoardPtr()->SetBoundBox(view.GetBoardPtr()->GetBoundBox().GetMerged(review->GetBoundBox()));
     if (m_frame != nullptr) m_frame->RefreshReviewPane();
     view.Invalidate();
     return true;

@@ -84,6 +84,10 @@ void qePCBView::DeleteDesign() {
   for (qeRenderer& state : m_markedStates) state.Clear();
   m_compareState.Clear();
   m_outlineShapes.RemoveAll();
+  // A stroke in work and the current review belong to the design going away.
+  m_reviewProc.CancelShape(this);
+  m_currentReview = nullptr;
+  m_gripCode = 0;
   // The design goes before its managers: its objects point into the
   // libraries, never the other way round.
   delete m_schematic;

@@ -42,6 +42,8 @@
 #include "render/qeRenderer.h"
 #include "view/qeFrameView.h"
 #include "view/qeStroke.h"
+#include "view/qeReviewFilter.h"
+#include "view/qeReviewItemProc.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -163,6 +165,14 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // Stamps the review with the current time, takes the display settings
   // stored for it and refills the review pane. Nothing for null.
   void ShowReview(qePcbReview* review);
+  // The other direction: stamps the review with the current time, stores
+  // the view's display settings as the review's (when it has any) and
+  // refreshes the review pane. Nothing for null.
+  void StoreReviewSettings(qePcbReview* review);
+  // The world rectangle of a comment shape's text box: its text ("MIN"
+  // when empty) at the shape's text size, as wide as the text plus half its
+  // height, around the shape's centre.
+  qeRect MeasureCommentText(const qePcbShape& shape);
   // Board only: the query searches layers 1 to (conductor count - 1) and
   // the bottom, with the current review and the pick-by-outline option;
   // what passes is appended to `out`.
@@ -534,6 +544,13 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void XBeginMoveFromHover(bool ctrl);
   void XReleaseClick(const qePoint& clamped, const qePoint& raw);
   void XReleaseArea();
+  // The shape tools (tool modes 12 and 13): the press starts the stroke,
+  // moves drag it and the release finishes it; the hover over a grip of
+  // the selected comment shape enters mode 13. The release answers whether
+  // the review procedure took it.
+  void XReviewPress(int tool, const qePoint& point);
+  bool XReviewRelease(const qePoint& point);
+  void XReviewHover(const qePoint& point);
   void XAreaSelectBoard(int tool);
   void XAreaSelectSchematic(int tool);
   qeRect XRubberBandInWorld() const;
@@ -554,6 +571,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
  public:
   // ---- Members (names as the other parts of the program use them) -----------
   qeReviewItemProc m_reviewProc;
+  qeReviewFilter m_reviewFilter;
+  // The grip of the selected comment shape under the cursor or being
+  // dragged (qePcbShape::HitTestGrip's codes), 0 when none.
+  int32_t m_gripCode = 0;
   uint8_t m_hidingOptions[7] = {};
   qeString m_progressText;
   // m_loadState, m_loading (the busy value) and m_progressPos/Range are the

@@ -32,7 +32,7 @@ using Env = qeEnvironmentINI;
 using plat::ui::InputEvent;
 
 constexpr int kToolSelect = 0, kToolHighlight = 3, kToolSnapshot = 4, kToolMove = 5, kToolNetLength = 6, kToolHand = 7,
-              kToolBusy = 8, kToolClosing = 9, kToolAutoPan = 10, kToolZoomArea = 11, kToolShape2 = 13,
+              kToolBusy = 8, kToolClosing = 9, kToolAutoPan = 10, kToolZoomArea = 11, kToolShape1 = 12, kToolShape2 = 13,
               kToolDimension = 16, kToolMoveOrigin = 18;
 constexpr uint32_t kTimerAutoPan = 100, kTimerStrokePan = 300, kTimerTypedNumber = 500, kTimerStroke = 600;
 // Button bits of a mouse move (left, right, middle).
@@ -370,6 +370,7 @@ void qePCBView::OnLButtonDown(uint32_t modifiers, const qePoint& raw) {
   } else if (tool == kToolNetLength) {
     XSetTool(kToolSelect);
   }
+  XReviewPress(tool, point);
 }
 
 void qePCBView::OnLButtonDblClk(uint32_t modifiers, const qePoint& point) {
@@ -424,7 +425,7 @@ void qePCBView::OnLButtonUp(uint32_t modifiers, const qePoint& point) {
   if (m_loading.load() != BUSY_IDLE || m_leftDown == 0) return;
   if (m_dblClickDone != 0)
     m_dblClickDone = 0;
-  else
+  else if (!XReviewRelease(point))
     HandleLeftRelease(modifiers, point.x, point.y);
   qeDimensionProc* dimension = viewtools::Dimension(m_frame);
   if (dimension != nullptr && GetToolMode() == kToolDimension) dimension->OnClick(*m_frame, point);
@@ -524,6 +525,10 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     } else if (tool == kToolHand) {
       Pan(1, point);
       Redraw();
+    } else if (tool == kToolShape1 || tool == kToolShape2) {
+      // The stroke snaps to the grid as the press did.
+      m_reviewProc.DragShape(this, ToScreen(world));
+      Invalidate();
     }
   } else {
     if (tool == kToolZoomArea) {
@@ -537,7 +542,10 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
       Invalidate();
     } else if (tool == kToolSelect && buttons == 0) {
       HoverPick(point);
+      XReviewHover(point);
       Invalidate();
+    } else if (tool == kToolShape2 && buttons == 0) {
+      XReviewHover(point);
     }
   }
   if (m_frame != nullptr) m_frame->SetStatusCursorPosition(world.x, world.y);

@@ -9,6 +9,7 @@
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qeSchematic.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeTypeCodes.h"
 #include "platform/ui/menu.h"
 #include "view/qeEventManager.h"
@@ -309,11 +310,21 @@ void qePCBView::DispatchBoardCommand(int32_t command) {
     case kCmdUnhighlightAllNew:
       frame.RunFrameCommand(kCmdUnhighlightAll);
       return;
+    case kCmdSetAsDefault:
+      // The selected shape's style becomes the style of new comment shapes
+      // of its kind.
+      if (m_board != nullptr) {
+        const qeContainerLinear<qeObjCad*>* selection = m_board->GetSelectionManager().GetList(1);
+        if (selection->GetCount() == 1 && selection->GetHead()->value != nullptr &&
+            selection->GetHead()->value->GetTypeCode() == QE_TYPE_PCBSHAPE)
+          m_reviewProc.TakeShapeStyle(dynamic_cast<const qePcbShape*>(selection->GetHead()->value));
+      }
+      return;
     default:
       // Find, guides, measure, net length, filter, move, rotate, fit,
       // grayscale, highlight, flip, dimension, top and bottom layer, move
-      // origin, the highlight view's grey and "Set As Default": the
-      // frame's handlers of the same commands.
+      // origin and the highlight view's grey: the frame's handlers of the
+      // same commands.
       frame.RunFrameCommand(command);
       return;
   }

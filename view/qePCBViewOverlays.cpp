@@ -82,11 +82,12 @@ void qePCBView::DrawGuides(qeRenderer& state) {
     state.DrawSegment(*guide, lineType, color, m_toScreen);
   }
 }
-// The review being edited, over the layer image at alpha 204. The shapes
-// of the review-item tool (tool modes 12 and 13) are drawn by that tool's
-// own editor, which keeps no list here.
+// The review being edited and the comment shapes of a stroke in work, over
+// the layer image at alpha 204.
 void qePCBView::DrawReviewOverlay(qeRenderer& state) {
-  if (m_currentReview == nullptr || !m_displayDB.GetLayerVisible(qePcbReview::LAYER_REVIEW)) return;
+  if (!m_displayDB.GetLayerVisible(qePcbReview::LAYER_REVIEW)) return;
+  const qeContainerVector<qePcbShape*>& inWork = m_reviewProc.GetShapesInWork();
+  if (m_currentReview == nullptr && inWork.GetCount() == 0) return;
   qePainterDC* painter = state.GetPainter();
   if (painter == nullptr) return;
   const uint32_t objectStyle = m_displayDB.GetOption(QE_OPT_OBJECT_STYLE);
@@ -94,7 +95,13 @@ void qePCBView::DrawReviewOverlay(qeRenderer& state) {
   const int32_t lineType = objectStyle == 1 ? 2 : 1;
   const int32_t textType = m_displayDB.GetOption(QE_OPT_TEXT_STYLE) == 1 ? 2 : 1;
   const int32_t alpha = painter->SetAlpha(kMarkAlpha);
-  state.DrawReview(*m_currentReview, filled, lineType, textType, false);
+  if (m_currentReview != nullptr) state.DrawReview(*m_currentReview, filled, lineType, textType, false);
+  for (int32_t i = 0; i < inWork.GetCount(); ++i) {
+    const qePcbShape* shape = inWork.GetAt(i);
+    if (shape->GetOwner() == m_currentReview && m_currentReview != nullptr) continue;
+    state.DrawShape(*shape, shape->filled != 0, shape->flagOne != 0 ? lineType : 0, shape->GetFillColor(),
+                    shape->GetLineColor(), m_toScreen, nullptr);
+  }
   painter->SetAlpha(alpha);
 }
 // Tool mode 1 (routing) is never entered: nothing to preview.

@@ -1,6 +1,7 @@
 // Parts of the design view that the dialogs of display control and review
-// provide: the layer stack-up, the review-comment processor and the
-// property-display dialog. The view holds them through these interfaces
+// provide: the layer stack-up and the
+// property-display dialog (the review procedure is view/qeReviewItemProc.h).
+// The view holds them through these interfaces
 // (the stack-up itself is qeLayerStackupDB, view/qeLayerStackupDB.h); its
 // record is one byte, so documents keep their layout.
 #pragma once
@@ -31,17 +32,6 @@ class qeLayerStackup {
   virtual bool IsLayerExcluded(uint32_t layer) const = 0;
   virtual void Write(qeArchive& archive) const = 0;
   virtual void Read(qeArchive& archive) = 0;
-};
-
-// The review-comment processor: bound to the view after every load.
-class qeReviewItemProc {
- public:
-  virtual ~qeReviewItemProc() = default;
-  virtual void Bind(qePCBView* view) { m_view = view; }
-  qePCBView* GetView() const { return m_view; }
-
- private:
-  qePCBView* m_view = nullptr;
 };
 
 // The property-display dialog's choice: the first and second property

@@ -19,6 +19,10 @@
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
+#include "model/qePcbDim.h"
+#include "model/qePcbGraphicShape.h"
+#include "model/qePcbReview.h"
+#include "model/qeTypeCodes.h"
 #include "support/msg_capture.h"
 #include "view/qeAttachmentListsFrame.h"
 #include "view_fixture.h"
@@ -659,6 +663,97 @@ TEST_F(PackedDocument, PackageSaveHidesTextsInTheFileOnlyAndPutsThemBack) {
       EXPECT_EQ(FirstRefDes(*opened->view), c.refDesInFile);
     }
   }
+}
+
+// Reviews made with the review tool, with a reply, comment shapes of three
+// kinds, a measured comment and the display settings stored with each,
+// read back the same and written again to the same bytes.
+TEST_F(PackedDocument, ReviewsWithShapesAndStoredSettingsReadBackTheSame) {
+  DocumentFrame frame;
+  auto board = FixtureView(frame);
+  ASSERT_TRUE(board->HasBoard());
+  frame.views.push_back(board.get());
+  // The window of the view that opens it, so that the view record reads
+  // back the same.
+  board->OnSize(1001, 777);
+  qeReviewItemProc& proc = board->m_reviewProc;
+  auto stroke = [&](int32_t tool, const qePoint& from, const qePoint& to, const char* text) {
+    proc.SetTool(tool);
+    proc.SetText(qeString(text));
+    proc.SetMode(qeReviewItemProc::MODE_NEW);
+    proc.StartShape(board.get(), from);
+    proc.DragShape(board.get(), to);
+    proc.FinishShape(board.get(), to);
+  };
+  stroke(qeReviewItemProc::TOOL_RECT, qePoint(200, 150), qePoint(420, 330), "");
+  stroke(qeReviewItemProc::TOOL_TEXT, qePoint(300, 120), qePoint(300, 120), "Check C1 clearance");
+  qePcbReview* first = board->m_currentReview;
+  ASSERT_NE(first, nullptr);
+  first->SetComment(qeString("Check C1 clearance"));
+  first->flagState = qeGfxReview::FLAG_FOLLOW_UP;
+  proc.ReplyToReview(board.get(), first)->SetComment(qeString("Moved by 0.2 mm"));
+  // A second review with an ellipse, an arrow and a measured comment, made
+  // under other display settings.
+  board->m_currentReview = nullptr;
+  board->m_displayDB.SetOption(QE_OPT_GRID, board->m_displayDB.GetOption(QE_OPT_GRID) == 1 ? 0 : 1);
+  stroke(qeReviewItemProc::TOOL_ELLIPSE, qePoint(500, 300), qePoint(600, 380), "");
+  stroke(qeReviewItemProc::TOOL_ARROW, qePoint(480, 260), qePoint(520, 310), "");
+  qePcbReview* second = board->m_currentReview;
+  ASSERT_NE(second, first);
+  auto* dimension = new qePcbDim();
+  dimension->SetFirstPoint(new qePoint(10, 10));
+  dimension->SetSecondPoint(new qePoint(60, 10));
+  dimension->SetColor(proc.GetBoxStyleLineColor());
+  dimension->SetLayer(qePcbReview::LAYER_REVIEW);
+  second->AddChild(dimension);
+  // The board covers its reviews, as the dimension tool keeps it.
+  board->GetBoardPtr()->SetBoundBox(board->GetBoardPtr()->GetBoundBox().GetMerged(second->GetBoundBox()));
+
+  const std::string path = Path("reviews.qed");
+  ASSERT_TRUE(Save(frame, path));
+  auto opened = Open(path);
+  ASSERT_TRUE(opened->ok);
+  qePCBView& view = *opened->view;
+  std::vector<const qePcbReview*> reviews;
+  const qeContainerVector<qeCadPcb*>& children = view.GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_PCBREVIEW)
+      reviews.push_back(static_cast<const qePcbReview*>(children.GetAt(i)));
+  ASSERT_EQ(reviews.size(), 2u);
+  EXPECT_EQ(std::string(reviews[0]->GetReviewId()), "0");
+  EXPECT_EQ(std::string(reviews[0]->GetComment()), "Check C1 clearance");
+  EXPECT_EQ(reviews[0]->flagState, qeGfxReview::FLAG_FOLLOW_UP);
+  ASSERT_EQ(reviews[0]->GetReplies().GetCount(), 1);
+  EXPECT_EQ(std::string(reviews[0]->GetReplies().GetAt(0)->GetReviewId()), "1");
+  EXPECT_EQ(reviews[0]->GetMarkupShapes().GetCount(), 2);
+  EXPECT_EQ(std::string(reviews[1]->GetReviewId()), "2");
+  ASSERT_EQ(reviews[1]->GetMarkupShapes().GetCount(), 2);
+  EXPECT_EQ(reviews[1]->GetMarkupShapes().GetAt(0)->GetOutline()->GetCount(), qeReviewItemProc::kEllipsePoints);
+  EXPECT_EQ(reviews[1]->GetMarkupShapes().GetAt(1)->GetMarkupKind(), qeReviewItemProc::KIND_ARROW);
+  ASSERT_EQ(reviews[1]->GetMarkupDims().GetCount(), 1);
+  EXPECT_EQ(reviews[1]->GetMarkupDims().GetAt(0)->GetColor().GetValue(), proc.GetBoxStyleLineColor().GetValue());
+  const qePcbShape* box = reviews[0]->GetMarkupShapes().GetAt(0);
+  const qePcbShape* made = first->GetMarkupShapes().GetAt(0);
+  EXPECT_EQ(box->GetOutline()->GetBounds().x1, made->GetOutline()->GetBounds().x1);
+  EXPECT_EQ(box->GetOutline()->GetBounds().y2, made->GetOutline()->GetBounds().y2);
+  // The settings stored with each review, as they were when it was drawn.
+  for (const char* id : {"0", "2"}) {
+    SCOPED_TRACE(id);
+    const qeDisplayDB* saved = board->FindReviewDisplay(qeString(id));
+    const qeDisplayDB* read = view.FindReviewDisplay(qeString(id));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetOption(QE_OPT_GRID), saved->GetOption(QE_OPT_GRID));
+  }
+  EXPECT_NE(view.FindReviewDisplay(qeString("0"))->GetOption(QE_OPT_GRID),
+            view.FindReviewDisplay(qeString("2"))->GetOption(QE_OPT_GRID));
+  // New reviews after the load take the next free number.
+  EXPECT_EQ(view.m_reviewProc.GetCounter(), 3);
+
+  const std::string again = Path("reviews-again.qed");
+  ASSERT_TRUE(Save(opened->frame, again));
+  EXPECT_EQ(Slurp(path), Slurp(again));
+  if (const char* keep = std::getenv("REVIEW_QED_OUT")) fs::copy_file(path, keep, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -512,6 +512,8 @@ TEST(DimensionTool, ReviewModeJoinsTheCurrentReviewOrFails) {
     if (withReview) {
       ASSERT_EQ(review->GetMarkupDims().GetCount(), 1);
       EXPECT_EQ(review->GetMarkupDims().GetAt(0), dimension);
+      // Review markup takes the review tool's box colour.
+      EXPECT_EQ(dimension->GetColor().GetValue(), t.view->m_reviewProc.GetBoxStyleLineColor().GetValue());
       EXPECT_EQ(t.frame.Only("review pane").size(), 1u);
       EXPECT_TRUE(reports.Saw("Success add dimension"));
     } else {
