@@ -373,7 +373,9 @@ qePairPcbOutcome qeRunPairPcb(qeLibBoard* target, qeLibBoard* reference, plat::W
   if (stop.StopRequested() && !done) return qePairPcbOutcome::Stopped;
   if (frame != 0) {
     const qeString text = qeMsgLookup(done ? "QEMSG_QED_PAIRPCB_SUCCESS" : "QEMSG_QED_PAIRPCB_FAIL");
-    plat::SendWindowMessage(frame, QE_MSG_PAIRPCB_RESULT, reinterpret_cast<uintptr_t>(static_cast<const char*>(text)),
+    // The frame's message box reads the text as a qeString (the message
+    // is sent, so it outlives the handler).
+    plat::SendWindowMessage(frame, QE_MSG_PAIRPCB_RESULT, reinterpret_cast<uintptr_t>(&text),
                             done ? QE_PAIRPCB_STYLE_SUCCESS : QE_PAIRPCB_STYLE_FAIL);
   }
   return done ? qePairPcbOutcome::Success : qePairPcbOutcome::Failure;

@@ -389,7 +389,8 @@ class qePairPcb {
   bool m_bTargetChanged = false;
 };
 
-// The result texts the main frame shows for a run, and their box styles.
+// The result texts the main frame shows for a run (wparam: a qeString*), and
+// their box styles.
 constexpr uint32_t QE_MSG_PAIRPCB_RESULT = 0x0BDA;
 constexpr intptr_t QE_PAIRPCB_STYLE_SUCCESS = 0x40;
 constexpr intptr_t QE_PAIRPCB_STYLE_FAIL = 0x10;

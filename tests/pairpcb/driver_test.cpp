@@ -54,7 +54,7 @@ struct FakeFrame {
         events.push_back(progress.back().nStep);
       }
       if (msg == QE_MSG_PAIRPCB_RESULT) {
-        results.emplace_back(reinterpret_cast<const char*>(w), l);
+        results.emplace_back(static_cast<const char*>(*reinterpret_cast<const qeString*>(w)), l);
         events.push_back(0);
       }
       return intptr_t{0};
