@@ -166,6 +166,7 @@ int CMainFrame::OnCreate() {
   OnCommand(32856, [this] { ShowOptions(0); });
   BindRibbonCommands();
   BindReportCommands();
+  BindLayerCommands();
   UpdatePaneButtons();
   return 0;
 }
@@ -514,7 +515,7 @@ void CMainFrame::BeginToolMode() {
 void CMainFrame::ShowPropertiesPane(bool show) {
   LockUpdate();
   if (m_propertiesPane) m_propertiesPane->Show(show);
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
   UnlockUpdate();
 }
@@ -525,14 +526,14 @@ void CMainFrame::OnBtnWinProperties() {
 
 void CMainFrame::OnBtnWinOutput() {
   if (m_outputBar) m_outputBar->Show(!m_outputBar->Visible());
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
 }
 
 void CMainFrame::OnBtnWinQuickmenu() {
   if (!m_quickPane) return;
   m_quickPane->Show(!m_quickPane->Visible());
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
   if (m_activeView && m_quickItemsPane) {
     int page = std::atoi(m_quickItemsPane->Prop("page").c_str());
@@ -541,8 +542,6 @@ void CMainFrame::OnBtnWinQuickmenu() {
     m_quickItemsPane->Show(false);
   }
 }
-
-void CMainFrame::OnBtnWinTabview() { ++m_tabViewRuns; }
 
 // -------------------------------------------------------------- messages
 
@@ -670,7 +669,7 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       if (wparam) OnMsgErrorBox(*reinterpret_cast<const stMsgBox*>(wparam));
       return 0;
     case QE_MSG_LAYER_PALETTES:
-      Parts().UpdateLayerPalettes();
+      UpdateLayerPalettes();
       return 0;
     case QE_MSG_SHOW_PROPERTIES:
       if (m_propertiesPane && !m_propertiesPane->Visible()) OnBtnWinProperties();

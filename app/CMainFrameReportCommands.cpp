@@ -204,7 +204,7 @@ void CMainFrame::OnBtnNetLength() {
   m_lastReportView = view;
   Dialogs().ShowNetLengthResults(*m_netLength, board);
   ShowReportTab(m_outputBar, COutputBar::TAB_NETLENGTH, [this] { OnBtnWinOutput(); });
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdateSelectionInfo();
   if (m_statusBar != nullptr) m_statusBar->Invalidate();
   view->Invalidate();
@@ -253,7 +253,7 @@ void CMainFrame::RunPartList() {
   m_lastReportView = view;
   Dialogs().BuildPartList(view->GetBoardPtr());
   ShowReportTab(m_outputBar, COutputBar::TAB_PARTLIST, [this] { OnBtnWinOutput(); });
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdateSelectionInfo();
   if (m_statusBar != nullptr) m_statusBar->Invalidate();
   view->Invalidate();
@@ -271,7 +271,7 @@ void CMainFrame::ResetReportsForActiveView() {
     m_lastReportView = m_activeView;
   }
   if (m_activeView == nullptr && m_outputBar != nullptr && m_outputBar->Visible()) m_outputBar->Show(false);
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
 }
 

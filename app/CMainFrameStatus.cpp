@@ -93,7 +93,7 @@ void CMainFrame::OnUpdateStatusLayer() {
   bool boardActive = m_activeView && m_activeView->ShowsBoard() && m_activeView->m_loading.load() == 0;
   if (boardActive != m_ribbonBoardActive) {
     m_ribbonBoardActive = boardActive;
-    Parts().UpdateRibbonState();
+    UpdateRibbonState();
   }
   if (!m_statusBar) return;
   bool active = m_activeView != nullptr;
@@ -160,7 +160,7 @@ void CMainFrame::OnMsgCompareResult() {
   m_settings.m_crossProbeFlags |= 4u;
   ShowMessage(static_cast<const char*>(text), CAPTION, icon);
   if (m_outputBar && !m_outputBar->Visible()) OnBtnWinOutput();
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
 }
 
 void CMainFrame::OnMsgShowBoardView(const void* selection) {
