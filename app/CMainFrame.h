@@ -222,6 +222,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   static constexpr int32_t ID_GRID_BUTTON = 1121;
   static constexpr size_t kGridsEntryPosition = 3;
   static constexpr int kGridPresetEntries = 5;
+  static constexpr int32_t ID_GRIDS_ENTRY = 1482, ID_GRID_IN_USE = 1481, ID_GRID_PRESET_FIRST = 1483;
   static constexpr const char* PRODUCT = "Norvane Share";
   static constexpr const char* CAPTION = "Norvane Editor";
 
@@ -445,7 +446,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void UpdateGridIndicators() override;
   // Refills the "Grids" entry of a Grid drop-down from the presets of
   // design kind `kind`.
-  void FillGridPresetList(plat::ui::RibbonElement& grid, int kind);
+  void FillGridPresetList(plat::ui::RibbonElement& grid, int kind, int32_t gridsImage = -1,
+                          int32_t presetImage = -1);
   qeRibbonStatusBarPane* GetStatusPane(int32_t id) const;
   void CreateModelessDialogs();
   void OnMsgCompareResult();

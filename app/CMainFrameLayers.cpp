@@ -369,8 +369,7 @@ bool CMainFrame::RenameLayer(qePcbLayer* layer, const qeString& name, bool refre
   // names of its files, which may repeat.
   const qePCBView* view = GetActiveDesignView();
   const qeLibBoard* board = view != nullptr ? view->GetBoardPtr() : nullptr;
-  const bool gerber =
-      view != nullptr && (static_cast<uint32_t>(view->GetDesignKind()) & qeEnvironmentINI::BOARD_KIND_GERBER) != 0;
+  const bool gerber = GetDesignKind() == qeEnvironmentINI::KIND_GRB;
   if (board != nullptr && !gerber) {
     const int count = board->GetConductorLayerCount();
     std::vector<int32_t> ids;
