@@ -188,6 +188,9 @@ void CMainFrame::BindLayerCommands() {
   OnCommand(32855, [this] { OnMoveToNextTabGroup(); });
   OnCommand(32853, [this] { OnMoveToPrevTabGroup(); });
   OnCommand(32854, [] {});
+  // The tab menu's "&Close" closes the document of the tab it was opened on
+  // (that tab became the active one).
+  OnCommand(57602, [this] { CloseActiveDocument(); });
   OnUpdate(ID_WIN_TABVIEW, [this](CmdUI& ui) {
     if (CountOpenViews() < 2) {
       ui.Enable(false);
