@@ -46,7 +46,10 @@ class LayersOnScreen : public FrameOnScreen {
   }
   // Shows a popup by `open` and answers its labels, with a picture of the
   // frame while it shows.
-  std::vector<std::string> PopupLabels(const std::function<void()>& open, const std::string& picture) {
+  // With `expand` the first entry's sub menu opens too, and its labels
+  // follow the menu's after a "|".
+  std::vector<std::string> PopupLabels(const std::function<void()>& open, const std::string& picture,
+                                       bool expand = false) {
     bool shown = false;
     std::vector<std::string> labels;
     wxTimer poll;
@@ -56,8 +59,19 @@ class LayersOnScreen : public FrameOnScreen {
       shown = true;
       labels = MenuLabels(menu);
       Settle();
-      wxImage shot = presenter->Capture(top);
-      if (shot.IsOk()) shot.SaveFile((BuildFolder() / picture).string(), wxBITMAP_TYPE_PNG);
+      if (wxImage shot = presenter->Capture(top); shot.IsOk())
+        shot.SaveFile((BuildFolder() / picture).string(), wxBITMAP_TYPE_PNG);
+      if (expand) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        if (items != nullptr && GTK_IS_MENU_ITEM(items->data)) {
+          gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), GTK_WIDGET(items->data));
+          if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(items->data))) {
+            labels.push_back("|");
+            for (const std::string& l : MenuLabels(sub)) labels.push_back(l);
+          }
+        }
+        g_list_free(items);
+      }
       gtk_menu_popdown(GTK_MENU(menu));
     });
     poll.Start(50);
@@ -151,9 +165,9 @@ TEST_F(LayersOnScreen, TheLayerPalettesViewsMenu) {
         press.SetEventObject(gallery);
         gallery->ProcessWindowEvent(press);
       },
-      "gui_layer_palette_views.png");
-  ASSERT_EQ(labels.size(), 1u);
-  EXPECT_EQ(labels[0], "Views");
+      "gui_layer_palette_views.png", true);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Views", "|", "Show All", "Hide All", "Top", "Bottom", "Planes",
+                                              "Signals"}));
 }
 
 }  // namespace
