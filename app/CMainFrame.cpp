@@ -171,6 +171,7 @@ int CMainFrame::OnCreate() {
   BindReportCommands();
   BindCompareCommands();
   BindIntegrationCommands();
+  BindLayerCommands();
   UpdatePaneButtons();
   return 0;
 }
@@ -527,7 +528,7 @@ void CMainFrame::BeginToolMode() {
 void CMainFrame::ShowPropertiesPane(bool show) {
   LockUpdate();
   if (m_propertiesPane) m_propertiesPane->Show(show);
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
   UnlockUpdate();
 }
@@ -538,14 +539,14 @@ void CMainFrame::OnBtnWinProperties() {
 
 void CMainFrame::OnBtnWinOutput() {
   if (m_outputBar) m_outputBar->Show(!m_outputBar->Visible());
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
 }
 
 void CMainFrame::OnBtnWinQuickmenu() {
   if (!m_quickPane) return;
   m_quickPane->Show(!m_quickPane->Visible());
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
   if (m_activeView && m_quickItemsPane) {
     int page = std::atoi(m_quickItemsPane->Prop("page").c_str());
@@ -554,8 +555,6 @@ void CMainFrame::OnBtnWinQuickmenu() {
     m_quickItemsPane->Show(false);
   }
 }
-
-void CMainFrame::OnBtnWinTabview() { ++m_tabViewRuns; }
 
 // -------------------------------------------------------------- messages
 
@@ -683,7 +682,7 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       if (wparam) OnMsgErrorBox(*reinterpret_cast<const stMsgBox*>(wparam));
       return 0;
     case QE_MSG_LAYER_PALETTES:
-      Parts().UpdateLayerPalettes();
+      UpdateLayerPalettes();
       return 0;
     case QE_MSG_SHOW_PROPERTIES:
       if (m_propertiesPane && !m_propertiesPane->Visible()) OnBtnWinProperties();

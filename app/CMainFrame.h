@@ -33,6 +33,7 @@
 #include "platform/thread.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/panes.h"
 #include "platform/ui/ribbon.h"
 #include "view/qeFrameView.h"
@@ -48,6 +49,8 @@ class CEditorApp;
 class qeArchive;
 class qeChildFrame;
 class qeObjCad;
+class qePcbLayer;
+class qeSchSheet;
 class qeMainFramePackageHost;
 class qePropertiesBar;
 class qeSharePackageSetupDlg;
@@ -189,6 +192,12 @@ class qeFrameParts {
   virtual void FillLayerPairs() {}
   virtual void ClearCompareResults() {}
   virtual void StartDesignCompare(const stDesignCompareSetup& setup) { (void)setup; }
+  // The layer page of the quick-menu items pane applies the saved layer set
+  // of this name (a layer-set entry of the ribbon's layer palettes).
+  virtual void ApplyLayerSet(const qeString& name) { (void)name; }
+  // The pane pages that carry a tab-view button show icon 424 (tabbed) or
+  // 425 (side by side).
+  virtual void SetTabViewIcon(int32_t icon) { (void)icon; }
 };
 
 class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public qeAttachmentListsFrame<qeViewFrame> {
@@ -221,6 +230,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   static constexpr int32_t ID_GRID_BUTTON = 1121;
   static constexpr size_t kGridsEntryPosition = 3;
   static constexpr int kGridPresetEntries = 5;
+  static constexpr int32_t ID_GRIDS_ENTRY = 1482, ID_GRID_IN_USE = 1481, ID_GRID_PRESET_FIRST = 1483;
   static constexpr const char* PRODUCT = "Norvane Share";
   static constexpr const char* CAPTION = "Norvane Editor";
 
@@ -456,7 +466,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void UpdateGridIndicators() override;
   // Refills the "Grids" entry of a Grid drop-down from the presets of
   // design kind `kind`.
-  void FillGridPresetList(plat::ui::RibbonElement& grid, int kind);
+  void FillGridPresetList(plat::ui::RibbonElement& grid, int kind, int32_t gridsImage = -1,
+                          int32_t presetImage = -1);
   qeRibbonStatusBarPane* GetStatusPane(int32_t id) const;
   void CreateModelessDialogs();
   void OnMsgCompareResult();
@@ -913,10 +924,94 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // Serves messages until the pair worker has ended.
   void JoinPairWorker();
 
+
+  // ---- Hotkey and grid presets (CMainFramePresets.cpp) ----------------------
+  // One hotkey preset command: the settings' document kind and CAD style.
+  struct stHotkeyPreset {
+    int32_t id;
+    int kind;
+    int style;
+  };
+  static const std::vector<stHotkeyPreset>& HotkeyPresets();
+  // Binds the preset, grid, layer, status-bar and tab-group commands.
+  void BindLayerCommands();
+  // The settings' kind of the active design: 0 board (and no view), 1
+  // schematic, 2 Gerber board.
+  int GetDesignKind() const { return XActiveGridKind(); }
+  // Applies the preset of command `id` to its kind, stops the automatic
+  // choice of a preset on load and refreshes the display-control dialog.
+  void OnHotkeyPreset(int32_t id);
+  // Grid text `n` (1 to 5) of the active kind becomes the grid in use.
+  void OnGridPreset(int n);
+  void OnBtnSnaptogrid();
+  // The view-dependent labels and images of the ribbon: Cross Probe,
+  // layer-visibility, Fit, the Display menu and the Grid buttons.
+  void UpdateRibbonState();
+
+  // ---- Layer palettes, layers and sheets (CMainFrameLayers.cpp) --------------
+  // The three layer palettes (command 117 in the Edit, Setup and View
+  // categories), in that order; fewer while a category lacks one.
+  std::vector<plat::ui::RibbonElement*> LayerPalettes();
+  static constexpr int32_t ID_LAYER_PALETTE = 117, ID_PALETTE_VIEWS = 1469, ID_LAYER_SET_FIRST = 1414;
+  static constexpr int kLayerSetEntries = 10;
+  // Binds the galleries to the active view (their owner refills them) and
+  // rebuilds the "Views" entry of every palette.
+  void UpdateLayerPalettes();
+  void FillLayerPalettes();
+  void FillLayerPalette(plat::ui::RibbonElement& palette, int32_t image);
+  // Entry `n` (1 to 10) of the first palette's layer sets goes to the layer
+  // page.
+  void OnLayerPaletteEntry(int n);
+  // The pointer rests on entry `index` of list `list` (-1: left it): the
+  // layer gallery previews that layer. Answers 0.
+  intptr_t OnHighlightRibbonListItem(int32_t index, int32_t list);
+  void OnBtnNextLayer();
+  void OnBtnPrevLayer();
+  void OnTopLayer();
+  void OnBottomLayer();
+  void OnShowAllLayers();
+  void OnHideAllLayers();
+  void OnBtnActiveLayerOnly();
+  // Go To: the active-layer picker of a board or the sheet picker of a
+  // schematic, filled and placed by the frame, shown by its owner.
+  void OnGoTo() override;
+  static constexpr int32_t kLayerPickerSize = 400, kSheetPickerWidth = 340, kPickerOffset = 200;
+  // Refills the picker that fits the active view; without a view a message.
+  void UpdateActiveLayerPicker();
+  // Status-bar elements: layer name (previous with Ctrl or Shift held),
+  // routing grid, grid setup, board unit and the drop-down element.
+  void OnStatusLayer();
+  void OnStatusGrid();
+  void OnStatusDisplayOptions();
+  void OnStatusSetup();
+  void OnStatusDropDown();
+  static constexpr int32_t ID_STATUS_DROPDOWN = 1493;
+  // Renames a sheet or a layer of the active design (the browser calls them
+  // when a label edit ends). A refused name shows why and answers false;
+  // the same name answers true and changes nothing. With `refresh` the
+  // panes, browser, compare pages, properties, status bar (and, for a sheet,
+  // the title) follow the new name.
+  bool RenameSheet(qeSchSheet* sheet, const qeString& name, bool refresh);
+  bool RenameLayer(qePcbLayer* layer, const qeString& name, bool refresh);
+
+  // ---- Tab groups (CMainFrameTabGroups.cpp) ----------------------------------
+  void OnNewVertTabGroup();
+  void OnNewHorzTabGroup();
+  void OnMoveToNextTabGroup();
+  void OnMoveToPrevTabGroup();
+  // The tab context menu (132, or 133 for a dropped tab) with the entries
+  // the rights allow.
+  static plat::ui::Menu MakeTabMenu(uint32_t rights, bool dropped);
+  bool OnShowMDITabContextMenu(int32_t x, int32_t y, uint32_t rights, bool dropped) override;
+  static constexpr int32_t kImageTabbed = 19, kImageSideBySide = 20, kIconTabbed = 424, kIconSideBySide = 425;
+  bool IsRearranging() const { return m_rearranging; }
+
  private:
   struct stIntegrationState;
   stIntegrationState& Integration();
   std::shared_ptr<stIntegrationState> m_integration;
+  bool m_rearranging = false;
+  int32_t m_tabViewIcon = 0;
 };
 
 }  // namespace qeLibrary

@@ -450,7 +450,7 @@ void CMainFrame::ClearActiveView() {
   Parts().RefreshBrowserPages();
   UnlockUpdate();
   Parts().ClearFindPage();
-  Parts().UpdateLayerPalettes();
+  UpdateLayerPalettes();
   if (m_quickPane) m_quickPane->SetProp("page", "2");
   if (m_outputBar && m_outputBar->Visible()) m_outputBar->Show(false);
   Invalidate();
@@ -484,7 +484,7 @@ void CMainFrame::RefreshAllPanes(bool keepFind, bool allBits) {
     }
     m_activeView->UpdateTitle();
   }
-  Parts().UpdateLayerPalettes();
+  UpdateLayerPalettes();
 }
 
 void CMainFrame::UpdateDisplayPanes(int bits) {
@@ -492,9 +492,9 @@ void CMainFrame::UpdateDisplayPanes(int bits) {
   if (bits & 0x20) Parts().RebuildBrowser();
   if (bits & 0x06) Parts().RefreshLayerPage(bits);
   if (bits & 0x01) Parts().RefreshDisplayControl();
-  if (bits & 0x10) Parts().UpdateActiveLayerPicker();
-  if (bits & 0x08) Parts().UpdateLayerPalettes();
-  Parts().UpdateRibbonState();
+  if (bits & 0x10) UpdateActiveLayerPicker();
+  if (bits & 0x08) UpdateLayerPalettes();
+  UpdateRibbonState();
   // The status bar names the board's active layer.
   qeString layerName;
   if (const qePCBView* view = GetActiveDesignView(); view != nullptr && view->GetBoardPtr() != nullptr)

@@ -96,7 +96,7 @@ void CMainFrame::ToggleActiveLayerOnly(int bits) {
   if (!m_activeView) return;
   m_activeView->ToggleActiveLayerOnly();
   UpdateDisplayPanes(bits);
-  Parts().UpdateLayerPalettes();
+  UpdateLayerPalettes();
   m_activeView->RedrawFully();
 }
 

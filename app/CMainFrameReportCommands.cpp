@@ -212,7 +212,7 @@ void CMainFrame::OnBtnNetLength() {
   m_lastReportView = view;
   Dialogs().ShowNetLengthResults(*m_netLength, board);
   ShowReportTab(m_outputBar, COutputBar::TAB_NETLENGTH, [this] { OnBtnWinOutput(); });
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdateSelectionInfo();
   if (m_statusBar != nullptr) m_statusBar->Invalidate();
   view->Invalidate();
@@ -307,7 +307,7 @@ void CMainFrame::RunPartList() {
   m_lastReportView = view;
   BuildPartListPage(view->GetBoardPtr());
   ShowReportTab(m_outputBar, COutputBar::TAB_PARTLIST, [this] { OnBtnWinOutput(); });
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdateSelectionInfo();
   if (m_statusBar != nullptr) m_statusBar->Invalidate();
   view->Invalidate();
@@ -325,7 +325,7 @@ void CMainFrame::ResetReportsForActiveView() {
     m_lastReportView = m_activeView;
   }
   if (m_activeView == nullptr && m_outputBar != nullptr && m_outputBar->Visible()) m_outputBar->Show(false);
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
   UpdatePaneButtons();
 }
 

@@ -93,7 +93,7 @@ void CMainFrame::OnUpdateStatusLayer() {
   bool boardActive = m_activeView && m_activeView->ShowsBoard() && m_activeView->m_loading.load() == 0;
   if (boardActive != m_ribbonBoardActive) {
     m_ribbonBoardActive = boardActive;
-    Parts().UpdateRibbonState();
+    UpdateRibbonState();
   }
   if (!m_statusBar) return;
   bool active = m_activeView != nullptr;
@@ -160,7 +160,7 @@ void CMainFrame::OnMsgCompareResult() {
   m_settings.m_crossProbeFlags |= 4u;
   ShowMessage(static_cast<const char*>(text), CAPTION, icon);
   if (m_outputBar && !m_outputBar->Visible()) OnBtnWinOutput();
-  Parts().UpdateRibbonState();
+  UpdateRibbonState();
 }
 
 void CMainFrame::OnMsgShowBoardView(const void* selection) {
@@ -178,20 +178,35 @@ void CMainFrame::OnMsgShowBoardView(const void* selection) {
   Parts().ReadCaptureSelection(selection, m_fitSelected);
 }
 
-void CMainFrame::FillGridPresetList(plat::ui::RibbonElement& grid, int kind) {
-  // The "Grids" entry is the drop-down's tail from position 3: the grid in
-  // use, then, with more presets, a separator and the first five presets.
-  std::vector<std::string>& items = grid.items;
-  const size_t at = std::min<size_t>(items.size(), kGridsEntryPosition);
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(at), items.end());
+void CMainFrame::FillGridPresetList(plat::ui::RibbonElement& grid, int kind, int32_t gridsImage,
+                                    int32_t presetImage) {
+  // The drop-down's "Grids" entry, at position 3: the grid in use (which
+  // switches the grid's display), then, with more presets, a separator and
+  // the first five presets.
+  using plat::ui::RibbonElement;
+  std::vector<RibbonElement>& entries = grid.entries;
+  std::erase_if(entries, [](const RibbonElement& e) { return e.id == ID_GRIDS_ENTRY; });
   const int count = m_settings.GetGridCount(kind);
   if (count <= 0) return;
-  items.push_back(static_cast<const char*>(
-      qeStatusFormat("QEMSG_STATUS_GRIDPRESET_FF", m_settings.GetGridX(kind), m_settings.GetGridY(kind))));
-  if (count == 1) return;
-  items.push_back("");
-  for (int i = 0; i < count && i < kGridPresetEntries; ++i)
-    items.push_back(static_cast<const char*>(m_settings.GetGridText(kind, i)));
+  RibbonElement grids = RibbonElement::Make(ID_GRIDS_ENTRY, plat::ui::ElementKind::MenuButton, "Grids", gridsImage);
+  grids.fixedText = true;
+  RibbonElement current = RibbonElement::Make(
+      ID_GRID_IN_USE, plat::ui::ElementKind::Button,
+      static_cast<const char*>(
+          qeStatusFormat("QEMSG_STATUS_GRIDPRESET_FF", m_settings.GetGridX(kind), m_settings.GetGridY(kind))));
+  current.fixedText = true;
+  grids.entries.push_back(current);
+  if (count > 1) {
+    grids.entries.push_back(RibbonElement::MakeSeparator());
+    for (int i = 0; i < count && i < kGridPresetEntries; ++i) {
+      RibbonElement preset = RibbonElement::Make(ID_GRID_PRESET_FIRST + i, plat::ui::ElementKind::Button,
+                                                 static_cast<const char*>(m_settings.GetGridText(kind, i)), presetImage);
+      preset.fixedText = true;
+      grids.entries.push_back(preset);
+    }
+  }
+  const size_t at = std::min<size_t>(entries.size(), kGridsEntryPosition);
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(grids));
 }
 
 int CMainFrame::XActiveGridKind() const {

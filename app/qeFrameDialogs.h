@@ -105,6 +105,21 @@ class qeFrameDialogs {
     (void)choice;
     return false;
   }
+  // ---- Go To pickers ------------------------------------------------------------
+  // The active-layer picker of a board (`schematic` false) or the sheet
+  // picker of a schematic: whether it shows, the focus to a shown one, and
+  // filling it from the view's display settings (and the board's layers)
+  // and showing it at `rect` (screen) as the frame placed it.
+  virtual bool IsGoToPickerVisible(bool schematic) const {
+    (void)schematic;
+    return false;
+  }
+  virtual void FocusGoToPicker(bool schematic) { (void)schematic; }
+  virtual void ShowGoToPicker(qePCBView& view, bool schematic, const plat::WindowRect& rect) {
+    (void)view;
+    (void)schematic;
+    (void)rect;
+  }
 };
 
 // Where the frame puts the dialogs it owns, for a main window at `frame`

@@ -294,7 +294,7 @@ std::vector<RibbonElement> ViewPanel() {
 }
 
 std::vector<RibbonElement> LayerPanel() {
-  return {Menu(Element(1501), {Element(1467), Fixed(Labelled(1139, "Stackup Preferences..."))}), Element(1180),
+  return {Menu(Element(1501), {Element(1467), Line(), Fixed(Labelled(1139, "Stackup Preferences..."))}), Element(1180),
           Element(1181)};
 }
 
@@ -342,8 +342,14 @@ std::vector<RibbonElement> EditingPanel(bool withOrigin) {
   return v;
 }
 
-// A panel ending in the layer palette's "Display Preferences..." button.
+// The layer palette (its pictures and its "Views" entry are filled at run
+// time by the frame).
+RibbonElement LayerPalette() { return RibbonElement::Make(117, ElementKind::Palette, "Layers"); }
+
+// A panel ending in the layer palette and its "Display Preferences..."
+// button.
 std::vector<RibbonElement> WithDisplayPreferences(std::vector<RibbonElement> panel) {
+  panel.push_back(LayerPalette());
   panel.push_back(Element(118));
   return panel;
 }
@@ -397,7 +403,7 @@ std::vector<std::vector<PanelSpec>> CategoryPanels() {
        {"View", ViewPanel()},
        {"Setup",
         {Element(1328), HotkeysButton(), Labelled(1139, "Stackup"),
-         Labelled(1242, "Display Preferences"), Element(118)}}},
+         Labelled(1242, "Display Preferences"), LayerPalette(), Element(118)}}},
       {{"Help", {Element(57664)}}},
       {{"Select / Find", SelectFindPanel()}, {"Pair PCB", {Element(1791), Element(1789), Element(1792)}}},
       {{"Panel", {Element(1153), Element(1154)}},

@@ -264,6 +264,24 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
                   reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
               rib->Select(KitId(e.GetGallery()->GetId()), index);
             }));
+  // A palette's extension button opens the palette's own menu (the layer
+  // palettes' "Views" entry).
+  bar->Bind(wxEVT_BUTTON, Guard([kit](wxCommandEvent& e) {
+              auto* gallery = dynamic_cast<wxRibbonGallery*>(e.GetEventObject());
+              auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+              if (!gallery || !rib) {
+                e.Skip();
+                return;
+              }
+              ui::RibbonElement* own = rib->ElementIn(CategoryOf(*rib, gallery), KitId(gallery->GetId()));
+              if (own == nullptr || own->entries.empty()) return;
+              wxMenu menu;
+              FillEntryMenu(menu, own->entries);
+              menu.Bind(wxEVT_MENU, [kit](wxCommandEvent& me) {
+                if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Click(KitId(me.GetId()));
+              });
+              gallery->PopupMenu(&menu);
+            }));
   bar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, Guard([kit](wxRibbonBarEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetPage()) return;
@@ -307,7 +325,13 @@ void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
                wxRect fr;
                if (sb->GetFieldRect(i, fr) && fr.Contains(e.GetPosition()) && i < bar->Count()) {
                  std::string v = bar->Prop("element." + I(i));
-                 bar->Click(std::atoi(v.c_str()));
+                 // The element's command may read the keys held (the layer
+                 // element steps back with Ctrl or Shift).
+                 uint32_t keys = 0;
+                 if (e.ControlDown()) keys |= ui::kModControl;
+                 if (e.ShiftDown()) keys |= ui::kModShift;
+                 if (e.AltDown()) keys |= ui::kModAlt;
+                 bar->Click(std::atoi(v.c_str()), keys);
                  return;
                }
              }

@@ -26,6 +26,26 @@ void WxPresenter::BuildMdiClient(ui::Widget* w, Node& n, Node* pn) {
                    return;
                  }
            }));
+  // A right click on a tab: that tab becomes the active one and the main
+  // frame shows its tab menu.
+  nb->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, Guard([this, kit](wxAuiNotebookEvent& e) {
+             auto* client = dynamic_cast<ui::MDIClient*>(kit());
+             // The tab row's own event passes on to the notebook, which
+             // sends it again as its own with the page's index.
+             auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
+             if (!client || !book || e.GetSelection() < 0) {
+               e.Skip();
+               return;
+             }
+             wxWindow* page = book->GetPage(static_cast<size_t>(e.GetSelection()));
+             for (auto& [ph, pnode] : impl_->nodes)
+               if (pnode.win == page)
+                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph)); cf && cf != client->Active())
+                   client->Activate(cf);
+             const wxPoint at = wxGetMousePosition();
+             client->ShowTabMenu(at.x, at.y);
+           }),
+           nb->GetId());
   nb->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, Guard([this, kit](wxAuiNotebookEvent& e) {
              auto* client = dynamic_cast<ui::MDIClient*>(kit());
              auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
@@ -140,6 +160,15 @@ void WxPresenter::ApplyMdiClient(ui::Widget* w, Node& n) {
   auto* client = dynamic_cast<ui::MDIClient*>(w);
   if (!nb || !client) return;
   ShowBackgroundPicture(nb, client->Prop("background"), client->BackgroundPictureData());
+  // Back to one group: every page returns to a single tab row (removed
+  // and added again, the notebook drops its emptied splits).
+  if (client->GroupCount() <= 1 && !n.splitFrames.empty()) {
+    n.splitFrames.clear();
+    std::vector<std::pair<wxWindow*, wxString>> pages;
+    for (size_t i = 0; i < nb->GetPageCount(); ++i) pages.emplace_back(nb->GetPage(i), nb->GetPageText(i));
+    for (auto& [page, text] : pages) nb->RemovePage(static_cast<size_t>(nb->GetPageIndex(page)));
+    for (auto& [page, text] : pages) nb->AddPage(page, text, false);
+  }
   // The tab groups: each group after the first is a split of the notebook.
   for (int32_t g = 1; g < client->GroupCount(); ++g) {
     auto frames = client->Group(g);

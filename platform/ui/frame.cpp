@@ -390,6 +390,11 @@ std::vector<std::pair<int32_t, std::string>> MDIClient::TabMenu(bool dropped) co
   return items;
 }
 
+bool MDIClient::ShowTabMenu(int32_t x, int32_t y, bool dropped) {
+  auto* frame = dynamic_cast<MainFrame*>(Parent());
+  return frame != nullptr && active_ != nullptr && frame->OnShowMDITabContextMenu(x, y, TabRights(), dropped);
+}
+
 void MDIClient::SetBackgroundPicture(const std::string& path) { SetProp("background", path); }
 
 void MDIClient::SetBackgroundPictureData(std::vector<uint8_t> bytes) {

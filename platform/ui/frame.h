@@ -230,6 +230,9 @@ class MDIClient : public Widget {
   WindowRect TabStripRect(int32_t group) const;
   // The tab context menu: (command id, text) allowed by the rights.
   std::vector<std::pair<int32_t, std::string>> TabMenu(bool dropped) const;
+  // A right click on a tab at (x, y) (screen): the main frame's tab menu
+  // for the active tab's rights. True when a menu showed.
+  bool ShowTabMenu(int32_t x, int32_t y, bool dropped = false);
   void SetBackgroundPicture(const std::string& path);
   // A picture drawn centred behind the document windows, from its encoded
   // bytes (PNG and the other formats a screen reads); empty clears it. The
@@ -275,6 +278,16 @@ class MainFrame : public Frame {
   // The taskbar's progress: state none/normal/paused/error, value of total.
   enum class ProgressState { None, Normal, Paused, Error, Indeterminate };
   void SetProgress(ProgressState state, int64_t value = 0, int64_t total = 0);
+  // The document tabs' context menu at (x, y) (screen) for the active tab's
+  // rights (kTab*); `dropped` after a tab was dragged. The frame builds and
+  // shows it; true when it did (none by default).
+  virtual bool OnShowMDITabContextMenu(int32_t x, int32_t y, uint32_t rights, bool dropped) {
+    (void)x;
+    (void)y;
+    (void)rights;
+    (void)dropped;
+    return false;
+  }
 
  protected:
   void OnClose() override;

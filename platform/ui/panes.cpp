@@ -118,11 +118,16 @@ bool StatusBar::ElementEnabled(int32_t id) const {
   return i >= 0 && elements_[i].enabled;
 }
 
-bool StatusBar::Click(int32_t id) {
+bool StatusBar::Click(int32_t id) { return Click(id, 0); }
+
+bool StatusBar::Click(int32_t id, uint32_t modifiers) {
   int32_t i = IndexOf(id);
   if (i < 0 || !elements_[i].enabled || !Enabled()) return false;
   Application* app = Application::Current();
-  return app && app->ExecuteFromUser(id);
+  clickModifiers_ = modifiers;
+  const bool ran = app && app->ExecuteFromUser(id);
+  clickModifiers_ = 0;
+  return ran;
 }
 
 void StatusBar::UpdateElements(const std::vector<CommandTarget*>& chain) {

@@ -57,6 +57,10 @@ class StatusBar : public Widget {
   bool ElementEnabled(int32_t id) const;
   // A click runs the element's command through the application.
   bool Click(int32_t id);
+  // The same with the keys held (kModShift, kModControl, kModAlt), which
+  // the element's command reads through ClickModifiers while it runs.
+  bool Click(int32_t id, uint32_t modifiers);
+  uint32_t ClickModifiers() const { return clickModifiers_; }
   // Update handlers of every element through `chain`.
   void UpdateElements(const std::vector<CommandTarget*>& chain);
 
@@ -70,6 +74,7 @@ class StatusBar : public Widget {
   };
   void Publish(size_t index);
   std::vector<Element> elements_;
+  uint32_t clickModifiers_ = 0;
 };
 
 }  // namespace qeLibrary::plat::ui

@@ -1137,34 +1137,57 @@ TEST_F(MainFrameTest, StatusPanesPaintNoBackgroundAndShowTheirTexts) {
 TEST_F(MainFrameTest, GridIndicatorsRefillTheGridDropDownsOfTheirCategories) {
   TestFrame& frame = MakeFrame();
   plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  using plat::ui::RibbonElement;
   // The Grid drop-down in a refilled category (2, 7), and in one that is
   // not (0); each holds its own entries and an old "Grids" entry.
-  const std::vector<std::string> old = {"On/Off", "Setup", "Snap", "old grid", "", "old preset"};
+  auto entry = [](int32_t id, const char* text) { return RibbonElement::Make(id, plat::ui::ElementKind::Button, text); };
+  RibbonElement oldGrids = RibbonElement::Make(CMainFrame::ID_GRIDS_ENTRY, plat::ui::ElementKind::MenuButton, "Grids");
+  oldGrids.entries = {entry(1483, "old grid")};
+  const std::vector<RibbonElement> old = {entry(1354, "On/Off"), entry(1308, "Snap"), RibbonElement::MakeSeparator(),
+                                          oldGrids, entry(1182, "Setup")};
   for (int32_t category : {0, 2, 7}) {
-    auto grid = plat::ui::RibbonElement::Make(CMainFrame::ID_GRID_BUTTON, plat::ui::ElementKind::DropDown, "Grid");
-    grid.items = old;
+    auto grid = RibbonElement::Make(CMainFrame::ID_GRID_BUTTON, plat::ui::ElementKind::MenuButton, "Grid");
+    grid.entries = old;
     ASSERT_TRUE(ribbon->AddElement(category, 0, grid));
   }
-  auto gridOf = [&](int32_t category) -> const std::vector<std::string>& {
+  // The drop-down as words: a separator is "-", the "Grids" entry lists
+  // its entries as "id text".
+  auto gridOf = [&](int32_t category) {
+    std::vector<std::string> out;
     for (const plat::ui::RibbonPanel& p : ribbon->Category(category).panels)
-      for (const plat::ui::RibbonElement& e : p.elements)
-        if (e.id == CMainFrame::ID_GRID_BUTTON) return e.items;
+      for (const RibbonElement& e : p.elements)
+        if (e.id == CMainFrame::ID_GRID_BUTTON) {  // panel 0 first: the test's own
+          for (const RibbonElement& x : e.entries) {
+            if (x.id != CMainFrame::ID_GRIDS_ENTRY) {
+              out.push_back(x.kind == plat::ui::ElementKind::Separator ? "-" : x.text);
+              continue;
+            }
+            std::string grids = "Grids:";
+            for (const RibbonElement& g : x.entries)
+              grids += g.kind == plat::ui::ElementKind::Separator ? std::string(" -")
+                                                                  : " " + std::to_string(g.id) + " " + g.text;
+            out.push_back(grids);
+          }
+          return out;
+        }
     ADD_FAILURE() << category;
-    static const std::vector<std::string> empty;
-    return empty;
+    return out;
   };
+  const std::vector<std::string> untouched = {"On/Off", "Snap", "-", "Grids: 1483 old grid", "Setup"};
 
   // Without a view the board presets are listed; the single default grid
   // has no list.
   plat::SendWindowMessage(frame.Handle(), QE_MSG_GRID_INDICATORS);
-  EXPECT_EQ(gridOf(2), (std::vector<std::string>{"On/Off", "Setup", "Snap", "0.1  0.1"}));
-  EXPECT_EQ(gridOf(0), old);
+  EXPECT_EQ(gridOf(2), (std::vector<std::string>{"On/Off", "Snap", "-", "Grids: 1481 0.1  0.1", "Setup"}));
+  EXPECT_EQ(gridOf(0), untouched);
 
-  // Several grids: the grid in use, a separator and every preset.
+  // Several grids: the grid in use, a separator and every preset, each on
+  // its own command.
   frame.Settings().AddGrid(0, 10, 20);
   frame.Settings().AddGrid(0, 2.5, 2.5);
   frame.UpdateGridIndicators();
-  const std::vector<std::string> three = {"On/Off", "Setup", "Snap", "2.5  2.5", "", "2.5:2.5", "10:20", "0.1:0.1"};
+  const std::vector<std::string> three = {"On/Off", "Snap", "-",
+                                          "Grids: 1481 2.5  2.5 - 1483 2.5:2.5 1484 10:20 1485 0.1:0.1", "Setup"};
   EXPECT_EQ(gridOf(2), three);
   EXPECT_EQ(gridOf(7), three);
 
@@ -1174,7 +1197,7 @@ TEST_F(MainFrameTest, GridIndicatorsRefillTheGridDropDownsOfTheirCategories) {
   ASSERT_NE(frame.GetActiveView(), nullptr);
   ASSERT_TRUE(frame.GetActiveView()->ShowsSchematic());
   frame.UpdateGridIndicators();
-  EXPECT_EQ(gridOf(2)[3], "0.1  0.2");
+  EXPECT_EQ(gridOf(2)[3].rfind("Grids: 1481 0.1  0.2 - ", 0), 0u) << gridOf(2)[3];
   EXPECT_EQ(frame.GetStatusBar()->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 0.1, 0.2");
 }
 

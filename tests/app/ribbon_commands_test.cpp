@@ -193,10 +193,9 @@ const std::set<int32_t> kRulesElsewhere = {1308, 1238, 1239, 1240, 1249, 1760, 1
                                            1714, 1715, 1716, 1717, 1718, 1856, 1725, 1726, 1727, 1728, 1729, 1858,
                                            1730, 57665};
 // Commands whose handler another part binds: the test stands in for it, as
-// the rule "enabled because a handler exists" reads.
-const std::set<int32_t> kHandlersElsewhere = {1472, 1473, 1470, 1471, 1497,  1414,  1415,  1416,  1417, 1418,
-                                              1419, 1420, 1421, 1422, 1423, 32851, 32852, 32853, 32855, 1493,
-                                              1567, 1483, 1484, 1485, 1486, 1487};
+// the rule "enabled because a handler exists" reads. (The layer, palette,
+// grid, status-bar and tab-group commands are the frame's own now.)
+const std::set<int32_t> kHandlersElsewhere = {};
 
 class RibbonTableTest : public RibbonCommandsTest, public ::testing::WithParamInterface<State> {};
 

@@ -155,10 +155,12 @@ TEST_F(StackupScreen, TheLayerGalleryShowsSixLayersAndRealHoverAndClickReachTheV
   for (int32_t c = 0; c < ribbon->CategoryCount(); ++c) {
     const auto& panels = ribbon->Category(c).panels;
     for (size_t p = 0; p < panels.size(); ++p)
+      // (The View category carries the frame's own palette already.)
       if (panels[p].name == "Layer" &&
-          ribbon->AddElement(c, static_cast<int32_t>(p),
-                             ui::RibbonElement::Make(qeRibbonPaletteButton::kCommandId, ui::ElementKind::Palette,
-                                                     "Select"))) {
+          (ribbon->ElementIn(c, qeRibbonPaletteButton::kCommandId) != nullptr ||
+           ribbon->AddElement(c, static_cast<int32_t>(p),
+                              ui::RibbonElement::Make(qeRibbonPaletteButton::kCommandId, ui::ElementKind::Palette,
+                                                      "Select")))) {
         galleries.push_back(std::make_unique<qeRibbonPaletteButton>(ribbon, c, frame.get()));
         all.push_back(galleries.back().get());
       }
