@@ -167,6 +167,7 @@ int CMainFrame::OnCreate() {
   BindRibbonCommands();
   BindReportCommands();
   UpdatePaneButtons();
+  CreateCrossProbeWindow();
   return 0;
 }
 

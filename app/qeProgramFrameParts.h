@@ -34,6 +34,10 @@ class qeProgramFrameParts : public qeFrameParts {
   plat::ui::Widget* ConnectedNetWindow() override;
   std::vector<qeString> SelectedNetNames(qeFrameView& view) override;
   void FillConnectedNets(const std::vector<qeString>& names) override;
+  // The cross-probe window (CMainFrameCrossProbe.cpp): message 0xCF hands
+  // OrCAD Capture's window handle to its reader.
+  bool HasCrossProbeWindow() override;
+  void ReadCaptureSelection(const void* buffer, bool fitSelected) override;
 
  private:
   CMainFrame& m_frame;
