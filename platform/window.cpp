@@ -357,7 +357,11 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, 
       if (target->hung) return true;
       MessageHandler h = target->desc.handler;
       lock.unlock();
+      // A posted message, even when posted from a handler of a sent one.
+      const int outerSend = t_inSend;
+      t_inSend = 0;
       Call(h, window, message, wparam, lparam);
+      t_inSend = outerSend;
       return true;
     }
     s.posted.push_back({window, message, wparam, lparam});

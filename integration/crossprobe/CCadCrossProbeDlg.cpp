@@ -48,9 +48,9 @@ bool ServedImage(const std::string& image) {
 
 // The window itself: a kit window that is never shown and has no taskbar
 // entry; it takes message 100 and raw input.
-class CCadCrossProbeDlg::Window : public plat::ui::Widget {
+class CCadCrossProbeDlg::CrossProbeWnd : public plat::ui::Widget {
  public:
-  explicit Window(CCadCrossProbeDlg& dlg) : Widget("#32770", nullptr, 0, Template().caption), m_dlg(dlg) {}
+  explicit CrossProbeWnd(CCadCrossProbeDlg& dlg) : Widget("#32770", nullptr, 0, Template().caption), m_dlg(dlg) {}
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
     if (message == MSG_CROSS_PROBE) return m_dlg.OnCrossProbeSelection(wparam, lparam);
     if (message == plat::kMsgInput) m_dlg.OnRawInput(lparam);
@@ -83,7 +83,7 @@ CCadCrossProbeDlg::~CCadCrossProbeDlg() {
 
 bool CCadCrossProbeDlg::Create(plat::ui::Widget* parent) {
   if (m_window && m_window->Alive() && plat::IsWindow(m_window->Handle())) return true;
-  m_window = std::make_unique<Window>(*this);
+  m_window = std::make_unique<CrossProbeWnd>(*this);
   if (!m_window->Alive()) {
     m_window.reset();
     return false;
@@ -132,8 +132,9 @@ void CCadCrossProbeDlg::BuildProbeList(const std::vector<qeObjCad*>& objects, qe
         auto* comp = dynamic_cast<qeInstComp*>(pin->GetOwner());
         if (!comp) continue;
         kind = PROBE_PIN;
-        text = qeString(std::string(static_cast<const char*>(comp->GetRefDes())) + "." +
-                        static_cast<const char*>(pin->GetPinNumber()));
+        text = qeString((std::string(static_cast<const char*>(comp->GetRefDes())) + "." +
+                         static_cast<const char*>(pin->GetPinNumber()))
+                            .c_str());
         break;
       }
       case QE_TYPE_NETSEG:
@@ -162,8 +163,9 @@ void CCadCrossProbeDlg::BuildProbeList(const std::vector<qeObjCad*>& objects, qe
         auto* inst = dynamic_cast<qeSchInst*>(pin->GetOwner());
         if (!inst) continue;
         kind = PROBE_PIN;
-        text = qeString(std::string(static_cast<const char*>(inst->refDes)) + "." +
-                        static_cast<const char*>(pin->pinName));
+        text = qeString((std::string(static_cast<const char*>(inst->refDes)) + "." +
+                         static_cast<const char*>(pin->pinName))
+                            .c_str());
         break;
       }
       case QE_TYPE_SCHSAMENET:

@@ -125,7 +125,7 @@ class CCadCrossProbeDlg {
   static bool MakeAlternativeRefDes(const qeString& refDes, qeString& alternative);
 
  private:
-  class Window;
+  class CrossProbeWnd;
   void ApplyToBoard(qePCBView& view, const qeContainerVector<int>& kinds, const qeContainerVector<qeString>& texts,
                     bool fit);
   void ApplyToSchematic(qePCBView& view, const qeContainerVector<int>& kinds,

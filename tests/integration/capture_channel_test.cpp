@@ -14,7 +14,7 @@ using namespace qeLibrary;
 namespace {
 
 class CaptureChannelTest : public qeTest::CrossProbeFixture {
- protected:
+ public:
   // U1 with its pin 5 (owned by the test).
   void SetUp() override {
     CrossProbeFixture::SetUp();

@@ -50,7 +50,7 @@ struct FakeCrossProbeFrame : qeCrossProbeFrame {
 };
 
 class CrossProbeFixture : public ::testing::Test {
- protected:
+ public:
   static constexpr const char* kPluginKey = "Software\\VB and VBA Program Settings\\OxVEL\\OrCAD Capture";
 
   void SetUp() override {

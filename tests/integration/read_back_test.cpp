@@ -59,7 +59,7 @@ void List(std::initializer_list<std::pair<int, const char*>> items, qeContainerV
 }
 
 class ReadBackTest : public qeTest::CrossProbeFixture {
- protected:
+ public:
   void SetUp() override {
     CrossProbeFixture::SetUp();
     pcbView_ = qeTest::LoadedView(viewFrame_, 13 * 13);
@@ -182,7 +182,7 @@ TEST_F(ReadBackTest, TheSelectionValueReadsAsTokens) {
     for (int i = 0; i < n; ++i) s += (i ? ",C" : "C") + std::to_string(i % 10);
     return s;
   };
-  const std::string full = tokens(1023) + ",C123";  // 4,095 bytes
+  const std::string full = tokens(1364) + ",C12";  // 4,095 bytes
   ASSERT_EQ(full.size(), 4095u);
   struct Case {
     std::string value;
@@ -213,10 +213,10 @@ TEST_F(ReadBackTest, TheSelectionValueReadsAsTokens) {
       continue;
     }
     // Long values: every token up to the bound, the cut one dropped.
-    const size_t kept = c.value == full ? 1024u : c.value == full + "5" ? 1023u : 1023u;
+    const size_t kept = c.value == full ? 1365u : c.value == full + "5" ? 1364u : 1365u;
+    const char* last = c.value == full ? "12" : c.value == full + "5" ? "3" : "4";
     EXPECT_EQ(static_cast<size_t>(kinds.GetCount()), kept);
-    EXPECT_EQ(static_cast<const char*>(texts.GetAt(kinds.GetCount() - 1)),
-              std::string(c.value == full ? "123" : "2"));
+    EXPECT_EQ(std::string(static_cast<const char*>(texts.GetAt(kinds.GetCount() - 1))), last);
   }
 }
 
