@@ -58,6 +58,13 @@ void List(std::initializer_list<std::pair<int, const char*>> items, qeContainerV
   }
 }
 
+void ApplyList(CCadCrossProbeDlg& dlg, std::initializer_list<std::pair<int, const char*>> items, bool fit) {
+  qeContainerVector<int> kinds;
+  qeContainerVector<qeString> texts;
+  List(items, kinds, texts);
+  dlg.ApplyProbeList(&kinds, &texts, fit);
+}
+
 class ReadBackTest : public qeTest::CrossProbeFixture {
  public:
   void SetUp() override {
@@ -79,10 +86,7 @@ class ReadBackTest : public qeTest::CrossProbeFixture {
     CrossProbeFixture::TearDown();
   }
   void Apply(std::initializer_list<std::pair<int, const char*>> items, bool fit = false) {
-    qeContainerVector<int> kinds;
-    qeContainerVector<qeString> texts;
-    List(items, kinds, texts);
-    dlg_.ApplyProbeList(&kinds, &texts, fit);
+    ApplyList(dlg_, items, fit);
   }
   // The screen point in the middle of Capture's design view.
   static constexpr int32_t kViewX = 350, kViewY = 180;
@@ -330,10 +334,7 @@ class SchematicReadBackTest : public qeTest::CrossProbeFixture {
     CrossProbeFixture::TearDown();
   }
   void Apply(std::initializer_list<std::pair<int, const char*>> items, bool fit = false) {
-    qeContainerVector<int> kinds;
-    qeContainerVector<qeString> texts;
-    List(items, kinds, texts);
-    dlg_.ApplyProbeList(&kinds, &texts, fit);
+    ApplyList(dlg_, items, fit);
   }
   qeMgrObjCad& Selection() { return pcbView_->GetSchematic()->GetSelectionManager(); }
 
