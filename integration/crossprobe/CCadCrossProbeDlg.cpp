@@ -150,7 +150,7 @@ void CCadCrossProbeDlg::BuildProbeList(const std::vector<qeObjCad*>& objects, qe
         if (!ordinary && inst->GetPins().GetCount() == 1 && inst->refDes.IsEmpty()) {
           // A one-pin symbol without reference (a power symbol) stands for
           // its net.
-          if (!inst->GetNetNameProperty(text)) continue;
+          if (!inst->GetNetNameProperty(text) || text.IsEmpty()) continue;
           kind = PROBE_NET;
         } else {
           kind = PROBE_COMPONENT;

@@ -7,7 +7,10 @@
 
 #include "cross_probe_fixture.h"
 #include "model/qeInstComp.h"
+#include "model/qeCadPart.h"
 #include "model/qeInstVia.h"
+#include "model/qeSchInst.h"
+#include "model/qeSchNet.h"
 
 using namespace qeLibrary;
 
@@ -212,6 +215,49 @@ TEST_F(CaptureChannelTest, FindChildWindowMatchesClassTextOrBoth) {
   plat::SetWindowAnswering(hierarchy_, false);
   EXPECT_EQ(CCadCrossProbeDlg::FindChildWindow(main_, "", "HierarchyView"), 0u) << "no text from a hung window";
   EXPECT_EQ(CCadCrossProbeDlg::FindChildWindow(main_, "SysTreeView32", ""), hierarchy_);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ProbeText(const std::vector<qeObjCad*>& objects) {
+  qeContainerVector<int> kinds;
+  qeContainerVector<qeString> texts;
+  CCadCrossProbeDlg::BuildProbeList(objects, kinds, texts);
+  std::string out;
+  for (int32_t i = 0; i < kinds.GetCount(); ++i)
+    out += (i ? " " : "") + std::to_string(kinds.GetAt(i)) + ":" + static_cast<const char*>(texts.GetAt(i));
+  return out;
+}
+
+TEST(ProbeList, ObjectsGiveKindsAndTextsWithTheOnePinRule) {
+  qeSchInst vcc, bare, r1;
+  auto* vccPin = new qeSchPin();
+  vccPin->pinName = "1";
+  vccPin->netName = "VCC";
+  vcc.AddPin(vccPin);
+  bare.AddPin(new qeSchPin());
+  r1.refDes = "R1";
+  for (const char* name : {"1", "2"}) {
+    auto* pin = new qeSchPin();
+    pin->pinName = name;
+    r1.AddPin(pin);
+  }
+  qeSchSameNet group;
+  group.name = "N7";
+  qeInstComp u2;
+  u2.SetRefDes("U2");
+  qeInstPin loosePin;  // no owning component
+  qeCadNet gnd;
+  gnd.SetNetName("GND");
+
+  EXPECT_EQ(ProbeText({&vcc}), "2:VCC") << "a power symbol alone probes its net";
+  EXPECT_EQ(ProbeText({&vcc, &bare}), "2:VCC") << "one without a net name is skipped";
+  EXPECT_EQ(ProbeText({&vcc, &r1}), "1: 1:R1") << "beside a resistor every instance is a component";
+  EXPECT_EQ(ProbeText({r1.FindPin("2"), &group}), "3:R1.2 2:N7");
+  EXPECT_EQ(ProbeText({&u2, &loosePin, &gnd, &group}), "1:U2 2:GND 2:N7");
+  EXPECT_EQ(ProbeText({}), "");
 }
 
 }  // namespace
