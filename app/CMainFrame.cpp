@@ -173,6 +173,7 @@ int CMainFrame::OnCreate() {
   BindIntegrationCommands();
   BindLayerCommands();
   UpdatePaneButtons();
+  CreateCrossProbeWindow();
   return 0;
 }
 

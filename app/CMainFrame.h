@@ -57,6 +57,9 @@ class qeSharePackageSetupDlg;
 class CBackStageFilePrint;
 class CBackStageFileOpen;
 class CBackStageFileSharePackage;
+class CCadCrossProbeDlg;
+class qeCrossProbeChannels;
+class qeCrossProbeFrame;
 class qePrintPageHost;
 class qeNetLengthHost;
 struct qeSharePackageGeneral;
@@ -756,6 +759,21 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
 
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
+  // ---- Cross-probing (CMainFrameCrossProbeWindow.cpp) ---------------------------------
+  // Start-up: creates the hidden cross-probe window, registers its raw
+  // input, makes the frame its owner and hands it to the request queue.
+  void CreateCrossProbeWindow();
+  CCadCrossProbeDlg* GetCrossProbeDlg() const { return m_crossProbeDlg.get(); }
+  // The channels of ViewDraw, Xpedition and PADS Layout the window uses.
+  qeCrossProbeChannels* GetCrossProbeChannels() const { return m_crossProbeChannels.get(); }
+  // Entry points of the ribbon's switches: cross-probing on or off (value 2
+  // of the flag word) and the Move Selected option (SetFitSelected is the
+  // Fit Selected one).
+  void SetCrossProbing(bool on);
+  bool IsCrossProbing() const;
+  void SetMoveSelected(bool on) { m_moveSelected = on; }
+  bool GetMoveSelected() const { return m_moveSelected; }
+
  protected:
   // The program's settings folder "norvane" in the temporary folder.
   std::string SettingsFolder() const;
@@ -883,6 +901,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
  private:
   // Shared so that the frame needs no complete type of it.
   std::shared_ptr<qePrintPageHost> m_printHost;
+  // Shared for the same reason; the window goes before its owner.
+  std::shared_ptr<qeCrossProbeFrame> m_crossProbeHost;
+  std::shared_ptr<qeCrossProbeChannels> m_crossProbeChannels;
+  std::shared_ptr<CCadCrossProbeDlg> m_crossProbeDlg;
 
   friend class CMainFrameStartPageHost;
 

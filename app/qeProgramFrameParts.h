@@ -39,6 +39,10 @@ class qeProgramFrameParts : public qeFrameParts {
   void FillConnectedNets(const std::vector<qeString>& names) override;
   // The Compare Design dialog's layer grid (CMainFrameCompare.cpp).
   void FillLayerPairs() override;
+  // The cross-probe window (CMainFrameCrossProbeWindow.cpp): message 0xCF hands
+  // OrCAD Capture's window handle to its reader.
+  bool HasCrossProbeWindow() override;
+  void ReadCaptureSelection(const void* buffer, bool fitSelected) override;
 
  private:
   CMainFrame& m_frame;

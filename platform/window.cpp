@@ -20,6 +20,7 @@ struct WindowEntry {
   WindowDesc desc;
   bool minimized = false;
   bool maximized = false;
+  bool hung = false;  // a fake of another program that stopped answering
 };
 
 struct PostedMessage {
@@ -90,6 +91,18 @@ MessageHandler HandlerOf(WindowSystem& s, WindowHandle w) {
   WindowEntry* e = Find(s, w);
   return e ? e->desc.handler : MessageHandler();
 }
+
+thread_local int t_inSend = 0;
+
+// Runs a handler as the receiver of a sent message (InSendMessage).
+intptr_t CallSent(const MessageHandler& h, WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  ++t_inSend;
+  const intptr_t r = h ? h(w, m, wp, lp) : 0;
+  --t_inSend;
+  return r;
+}
+
+bool IsForeign(const WindowEntry& e) { return e.desc.processId != static_cast<int32_t>(getpid()); }
 
 intptr_t Call(const MessageHandler& h, WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
   return h ? h(w, m, wp, lp) : 0;
@@ -305,11 +318,19 @@ intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wpar
   WindowSystem& s = Sys();
   std::unique_lock<std::mutex> lock(s.mutex);
   ClaimUiIfUnset(s);
-  if (!Find(s, window)) return 0;
+  const WindowEntry* target = Find(s, window);
+  if (!target) return 0;
+  if (IsForeign(*target)) {
+    // Another program's window: that program answers, never our queue.
+    if (target->hung) return 0;
+    MessageHandler h = target->desc.handler;
+    lock.unlock();
+    return CallSent(h, window, message, wparam, lparam);
+  }
   if (OnUiThread(s)) {
     MessageHandler h = HandlerOf(s, window);
     lock.unlock();
-    return Call(h, window, message, wparam, lparam);
+    return CallSent(h, window, message, wparam, lparam);
   }
   auto m = std::make_shared<SentMessage>(SentMessage{window, message, wparam, lparam});
   s.sent.push_back(m);
@@ -327,8 +348,22 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, 
   WindowSystem& s = Sys();
   std::shared_ptr<const std::function<void()>> hook;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (window != 0 && !Find(s, window)) return false;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const WindowEntry* target = window != 0 ? Find(s, window) : nullptr;
+    if (window != 0 && !target) return false;
+    if (target && IsForeign(*target)) {
+      // Handled by that program in posting order, not by our loop; a hung
+      // program takes nothing in.
+      if (target->hung) return true;
+      MessageHandler h = target->desc.handler;
+      lock.unlock();
+      // A posted message, even when posted from a handler of a sent one.
+      const int outerSend = t_inSend;
+      t_inSend = 0;
+      Call(h, window, message, wparam, lparam);
+      t_inSend = outerSend;
+      return true;
+    }
     s.posted.push_back({window, message, wparam, lparam});
     s.cv.notify_all();
     hook = s.queuedHook;
@@ -537,6 +572,74 @@ void ResetWindowSystem() {
   s.monitors = {{0, 0, 1920, 1080}};
   s.queuedHook = nullptr;
   s.cv.notify_all();
+}
+
+std::vector<WindowHandle> ChildWindows(WindowHandle parent) {
+  WindowSystem& s = Sys();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<WindowHandle> out;
+  if (!Find(s, parent)) return out;
+  for (const auto& [h, e] : s.windows)  // handles grow with creation
+    if (e.desc.parent == parent) out.push_back(h);
+  return out;
+}
+
+WindowHandle WindowFromPoint(int32_t x, int32_t y) {
+  WindowSystem& s = Sys();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto holds = [x, y](const WindowRect& r, int32_t dx, int32_t dy) {
+    return x >= r.left + dx && x < r.right + dx && y >= r.top + dy && y < r.bottom + dy;
+  };
+  for (WindowHandle top : s.zOrder) {
+    const WindowEntry* e = Find(s, top);
+    if (!e || !e->desc.visible || e->minimized || !holds(e->desc.rect, 0, 0)) continue;
+    // Down through the visible children: the last made lies on top.
+    WindowHandle hit = top;
+    int32_t ox = e->desc.rect.left, oy = e->desc.rect.top;
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
+        const WindowEntry& c = it->second;
+        if (c.desc.parent != hit || !c.desc.visible || !holds(c.desc.rect, ox, oy)) continue;
+        hit = it->first;
+        ox += c.desc.rect.left;
+        oy += c.desc.rect.top;
+        deeper = true;
+        break;
+      }
+    }
+    return hit;
+  }
+  return 0;
+}
+
+bool InSendMessage() { return t_inSend > 0; }
+
+bool SetOwnerWindow(WindowHandle window, WindowHandle owner) {
+  return Change(window, [owner](WindowEntry& e) { e.desc.owner = owner; });
+}
+
+bool SetWindowAnswering(WindowHandle window, bool answering) {
+  return Change(window, [answering](WindowEntry& e) { e.hung = !answering; });
+}
+
+bool IsWindowAnswering(WindowHandle window) {
+  return Read<bool>(window, false, [](const WindowEntry& e) { return !e.hung; });
+}
+
+bool SendWindowMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                              SendTimeout mode, int64_t timeoutMs, intptr_t* result) {
+  if (result) *result = 0;
+  if (!IsWindow(window)) return false;
+  if (!IsWindowAnswering(window)) {
+    // An aborting send gives up on a hung window at once; a normal one
+    // waits out its time on the platform clock.
+    if (mode == SendTimeout::Normal && timeoutMs > 0) GetClock().SleepMs(timeoutMs);
+    return false;
+  }
+  const intptr_t r = SendWindowMessage(window, message, wparam, lparam);
+  if (result) *result = r;
+  return true;
 }
 
 }  // namespace qeLibrary::plat

@@ -14,6 +14,9 @@
 // Windows of other programs do not exist here: tests enter fakes into the
 // same table with a foreign process id, and window enumeration, search by
 // title and bringing to the front work on that table.
+// Messages sent or posted to such a fake go straight to its handler, in
+// order, as that program would take them from its own queue: never into our
+// user-interface queue, so a caller that pauses needs not pump for them.
 #pragma once
 
 #include <cstdint>
@@ -156,5 +159,30 @@ void SetMonitorRects(const std::vector<WindowRect>& monitors);
 // Drops every window, message and timer and forgets the user-interface
 // thread (tests begin from a clean table).
 void ResetWindowSystem();
+
+// --- Window inspection and sends with a time-out -------------------------------
+
+// The children of `parent` in the order they were made (first child first).
+std::vector<WindowHandle> ChildWindows(WindowHandle parent);
+// The window under a screen point: the topmost visible top-level window
+// whose rectangle holds it, then down through its visible children (a
+// child's rectangle lies in its parent's coordinates; of overlapping
+// siblings the last made is on top). 0 when none.
+WindowHandle WindowFromPoint(int32_t x, int32_t y);
+// True while the calling handler runs for a message sent to it (not posted).
+bool InSendMessage();
+// Sets the owner of a window (a hidden helper window owned by the frame).
+bool SetOwnerWindow(WindowHandle window, WindowHandle owner);
+// Marks a fake window of another program as not answering: sends to it
+// time out and it takes no message in.
+bool SetWindowAnswering(WindowHandle window, bool answering);
+bool IsWindowAnswering(WindowHandle window);
+
+// SMTO_ABORTIFHUNG and SMTO_NORMAL: a send to a window that does not answer
+// fails at once with AbortIfHung and after `timeoutMs` on the platform clock
+// with Normal. True when the window answered (its result in `result`).
+enum class SendTimeout { AbortIfHung, Normal };
+bool SendWindowMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                              SendTimeout mode, int64_t timeoutMs, intptr_t* result = nullptr);
 
 }  // namespace qeLibrary::plat
