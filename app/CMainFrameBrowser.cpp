@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/qeProgramFrameParts.h"
+#include "ui/qeRibbonPaletteButton.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeSchematic.h"
 #include "ui/qeConnectedNetDlg.h"

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 
 namespace qeLibrary {
 
 class qeBrowserHost;
+class qeRibbonPaletteButton;
 class qeSchNet;
 
 class qeProgramFrameParts : public qeFrameParts {
@@ -43,6 +45,9 @@ class qeProgramFrameParts : public qeFrameParts {
   // OrCAD Capture's window handle to its reader.
   bool HasCrossProbeWindow() override;
   void ReadCaptureSelection(const void* buffer, bool fitSelected) override;
+  // The ribbon's layer galleries (command 117) follow the active view
+  // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.
+  void UpdateLayerPalettes() override;
 
  private:
   CMainFrame& m_frame;
@@ -50,6 +55,7 @@ class qeProgramFrameParts : public qeFrameParts {
   // The net the schematic selection led to when its name was asked for.
   qeSchNet* m_selectedNet = nullptr;
   bool m_browserShown = false;
+  std::vector<std::unique_ptr<qeRibbonPaletteButton>> m_layerGalleries;
 };
 
 }  // namespace qeLibrary
