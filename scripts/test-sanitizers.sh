@@ -18,6 +18,15 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
     -DNORVANE_BUILD_BENCH=OFF
 fi
 cmake --build build-asan --parallel "$(nproc)"
+# NORVANE_BESIDE names a check that needs no screen (the thread-sanitizer
+# run): it builds and runs beside these tests, whose long tail leaves cores
+# idle, and its log follows theirs.
+beside_pid=""
+beside_log="$PWD/build-asan/beside.log"
+if [ -n "${NORVANE_BESIDE:-}" ]; then
+  bash -c "$NORVANE_BESIDE" >"$beside_log" 2>&1 &
+  beside_pid=$!
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
@@ -27,3 +36,9 @@ cd build-asan
 # detection is off for these alone; every other check stays.
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE gui
 ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 900 -L gui
+if [ -n "$beside_pid" ]; then
+  status=0
+  wait "$beside_pid" || status=$?
+  cat "$beside_log"
+  exit "$status"
+fi
