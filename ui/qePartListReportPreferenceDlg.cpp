@@ -500,18 +500,26 @@ bool qePartListReportPreferenceDlg::PreTranslate(const plat::ui::InputEvent& eve
 
 // ------------------------------------------------------------ Add Property
 
-plat::ui::DialogTemplate qePartListAddPropertyDlg::MakeTemplate() {
+namespace {
+// The Add and Edit Property dialogs: a header caption and box, OK and
+// Cancel (the Add dialog lays its property grid out below them).
+plat::ui::DialogTemplate HeaderDialogTemplate(int32_t id, const char* caption, int32_t height) {
   plat::ui::DialogTemplate t;
-  t.id = IDD;
-  t.caption = "Add Property";
-  t.rect = {0, 0, 360, 420};
+  t.id = id;
+  t.caption = caption;
+  t.rect = {0, 0, 360, height};
   t.items = {
-      DialogItem{IDC_LABEL, ItemKind::Static, "Header :", {}, 0},
-      DialogItem{IDC_HEADER, ItemKind::Edit, "", {}, 0},
+      DialogItem{qePartListAddPropertyDlg::IDC_LABEL, ItemKind::Static, "Header :", {}, 0},
+      DialogItem{qePartListAddPropertyDlg::IDC_HEADER, ItemKind::Edit, "", {}, 0},
       DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {}, plat::ui::kItemDefault},
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Cancel", {}, 0},
   };
   return t;
+}
+}  // namespace
+
+plat::ui::DialogTemplate qePartListAddPropertyDlg::MakeTemplate() {
+  return HeaderDialogTemplate(IDD, "Add Property", 420);
 }
 
 qePartListAddPropertyDlg::qePartListAddPropertyDlg(qeViewFrame* frame) : Dialog(MakeTemplate()), m_frame(frame) {}
@@ -648,17 +656,7 @@ bool qePartListAddPropertyDlg::PreTranslate(const plat::ui::InputEvent& event) {
 // ----------------------------------------------------------- Edit Property
 
 plat::ui::DialogTemplate qePartListEditPropertyDlg::MakeTemplate() {
-  plat::ui::DialogTemplate t;
-  t.id = IDD;
-  t.caption = "Edit Property";
-  t.rect = {0, 0, 360, 140};
-  t.items = {
-      DialogItem{IDC_LABEL, ItemKind::Static, "Header :", {}, 0},
-      DialogItem{IDC_HEADER, ItemKind::Edit, "", {}, 0},
-      DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {}, plat::ui::kItemDefault},
-      DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Cancel", {}, 0},
-  };
-  return t;
+  return HeaderDialogTemplate(IDD, "Edit Property", 140);
 }
 
 qePartListEditPropertyDlg::qePartListEditPropertyDlg(qeViewFrame* frame) : Dialog(MakeTemplate()), m_frame(frame) {}
