@@ -15,6 +15,7 @@
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
 #include "platform/files.h"
+#include "ui/qeOutputReportFile.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "render/qeDisplayDB.h"
@@ -443,38 +444,14 @@ void qeOutputNetlengthDlg::CopyToClipboard() {
   m_grid->CopyColumnsToClipboard(1, m_grid->ColumnCount() - 1, true);
 }
 
-std::string qeOutputNetlengthDlg::ReportText() const {
-  std::string text;
-  if (m_grid == nullptr || m_grid->ColumnCount() < 2) return text;
-  m_grid->SetClipboardSeparator("\t");
-  m_grid->GetColumnsText(text, kGridExportText | kGridExportTitles | kGridExportReport, 1, m_grid->ColumnCount() - 1);
-  return text;
-}
+std::string qeOutputNetlengthDlg::ReportText() const { return qeGridReportText(m_grid); }
 
-bool qeOutputNetlengthDlg::WriteReport(const std::string& path) const {
-  // Written beside the target and renamed over it only when complete: a
-  // failed write leaves an older report whole.
-  if (path.empty() || !plat::ReplaceFileAtomically(path, ReportText(), 0644)) {
-    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_ARCHIVE_WRITEFAILED_S", path.c_str());
-    return false;
-  }
-  return true;
-}
+bool qeOutputNetlengthDlg::WriteReport(const std::string& path) const { return qeWriteReportFile(path, ReportText()); }
 
 void qeOutputNetlengthDlg::OnBtnSave() {
-  if (m_grid == nullptr) return;
-  plat::ui::FileDialogOptions options;
-  options.save = true;
-  options.title = "Save";
-  std::string folder = plat::DocumentsFolder();
-  if (folder.empty() || !plat::IsFolder(folder)) folder = "/";
-  options.folder = folder;
-  options.filters = {{"Text (Tab delimited) (*.txt)", "*.txt"}};
+  plat::ui::Widget* owner = m_host != nullptr && m_host->DialogOwner() ? m_host->DialogOwner() : Window();
   std::string path;
-  if (!plat::ui::ChooseFile(m_host != nullptr && m_host->DialogOwner() ? m_host->DialogOwner() : Window(), options,
-                            path))
-    return;
-  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".txt";
+  if (m_grid == nullptr || !qeChooseReportFile(owner, path)) return;
   if (WriteReport(path) && m_host != nullptr) m_host->ShowSavedFile("Complete save file.\n", path);
 }
 

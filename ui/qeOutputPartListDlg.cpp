@@ -12,6 +12,7 @@
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "platform/files.h"
+#include "ui/qeOutputReportFile.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
@@ -345,36 +346,13 @@ void qeOutputPartListDlg::CopyToClipboard() {
   m_grid->CopyColumnsToClipboard(1, m_grid->ColumnCount() - 1, true);
 }
 
-std::string qeOutputPartListDlg::ReportText() const {
-  std::string text;
-  if (m_grid == nullptr || m_grid->ColumnCount() < 2) return text;
-  m_grid->GetColumnsText(text, kGridExportText | kGridExportTitles | kGridExportReport, 1,
-                         m_grid->ColumnCount() - 1);
-  return text;
-}
+std::string qeOutputPartListDlg::ReportText() const { return qeGridReportText(m_grid); }
 
-bool qeOutputPartListDlg::WriteReport(const std::string& path) const {
-  // Written beside the target and renamed over it when complete, so a
-  // failed write leaves an existing report as it was.
-  if (path.empty() || !plat::ReplaceFileAtomically(path, ReportText(), 0644)) {
-    qeMsgReport(QE_LEVEL_ERROR, "QEMSG_ARCHIVE_WRITEFAILED_S", path.c_str());
-    return false;
-  }
-  return true;
-}
+bool qeOutputPartListDlg::WriteReport(const std::string& path) const { return qeWriteReportFile(path, ReportText()); }
 
 void qeOutputPartListDlg::OnBtnSave() {
-  if (m_grid == nullptr) return;
-  plat::ui::FileDialogOptions options;
-  options.save = true;
-  options.title = "Save";
-  std::string folder = plat::DocumentsFolder();
-  if (folder.empty() || !plat::IsFolder(folder)) folder = "/";
-  options.folder = folder;
-  options.filters = {{"Text (Tab delimited) (*.txt)", "*.txt"}};
   std::string path;
-  if (!plat::ui::ChooseFile(Window(), options, path)) return;
-  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".txt";
+  if (m_grid == nullptr || !qeChooseReportFile(Window(), path)) return;
   if (WriteReport(path) && onSaved) onSaved("Complete save file.\n", path);
 }
 
