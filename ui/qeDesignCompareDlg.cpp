@@ -7,13 +7,6 @@
 
 namespace qeLibrary {
 
-namespace {
-
-constexpr int32_t kStrokeOk = 6;
-constexpr int32_t kStrokeCancel = 7;
-
-}  // namespace
-
 plat::ui::DialogTemplate qeDesignCompareDlg::MakeTemplate() {
   using plat::ui::DialogItem;
   using plat::ui::ItemKind;
@@ -109,17 +102,9 @@ bool qeDesignCompareDlg::PreTranslate(const plat::ui::InputEvent& event) {
       return true;
     }
   }
-  if (m_frame != nullptr) {
-    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, m_frame->Settings());
-    if (stroke == kStrokeOk) {
-      OnOK();
-      return true;
-    }
-    if (stroke == kStrokeCancel) {
-      Hide();
-      return true;
-    }
-  }
+  if (m_frame != nullptr &&
+      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOK(); }, [this] { Hide(); }))
+    return true;
   return Dialog::PreTranslate(event);
 }
 

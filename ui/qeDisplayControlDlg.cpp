@@ -10,7 +10,6 @@ namespace qeLibrary {
 
 namespace {
 
-constexpr int32_t kStrokeOk = 6, kStrokeCancel = 7;
 const char* const kPageTitles[] = {"Visibility", "Colors", "Grid"};
 
 plat::ui::DialogTemplate PageTemplate(int32_t id, const char* caption) {
@@ -196,17 +195,9 @@ bool qeDisplayControlDlg::PreTranslate(const plat::ui::InputEvent& event) {
       return true;
     }
   }
-  if (m_frame != nullptr) {
-    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, m_frame->Settings());
-    if (stroke == kStrokeOk) {
-      OnOkButton();
-      return true;
-    }
-    if (stroke == kStrokeCancel) {
-      OnCancelButton();
-      return true;
-    }
-  }
+  if (m_frame != nullptr &&
+      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOkButton(); }, [this] { OnCancelButton(); }))
+    return true;
   return Dialog::PreTranslate(event);
 }
 

@@ -153,17 +153,8 @@ bool qeNetLengthReportPreferenceDlg::PreTranslate(const plat::ui::InputEvent& ev
       return true;
     }
   }
-  if (const qeEnvironmentINI* settings = m_host != nullptr ? m_host->GetStrokeSettings() : nullptr) {
-    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, *settings);
-    if (stroke == kStrokeOk) {
-      OnOK();
-      return true;
-    }
-    if (stroke == kStrokeCancel) {
-      OnCancel();
-      return true;
-    }
-  }
+  if (const qeEnvironmentINI* settings = m_host != nullptr ? m_host->GetStrokeSettings() : nullptr)
+    if (m_stroke.RunDialogStrokes(*this, event, *settings, [this] { OnOK(); }, [this] { OnCancel(); })) return true;
   return Dialog::PreTranslate(event);
 }
 

@@ -95,10 +95,8 @@ void SetFontOn(plat::ui::Dialog& dialog, const plat::ui::Font* font, std::initia
 // Runs a dialog's gesture recogniser: 6 is OK, 7 Cancel.
 bool TrackStroke(qeStroke& stroke, plat::ui::Dialog& dialog, qeViewFrame* frame, const plat::ui::InputEvent& event,
                  const std::function<void()>& ok, const std::function<void()>& cancel) {
-  if (frame == nullptr) return false;
-  const int32_t result = stroke.TrackDialogMessage(dialog, event, frame->Settings());
-  if (result == kStrokeOk) ok();
-  if (result == kStrokeCancel) cancel();
+  // The input goes on to the dialog after a gesture too.
+  if (frame != nullptr) stroke.RunDialogStrokes(dialog, event, frame->Settings(), ok, cancel);
   return false;
 }
 

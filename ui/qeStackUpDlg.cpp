@@ -22,8 +22,6 @@ constexpr int32_t kColumnWidths[] = {50, 40, 200, 80, 80, 140, 110};
 // cell's margins.
 constexpr int32_t kTitlePadding = 16;
 
-constexpr int32_t kStrokeOk = 6;
-constexpr int32_t kStrokeCancel = 7;
 constexpr uint32_t kClassConductor = 0x0, kClassDielectric = 0x2, kClassSurface = 0x3;
 
 uint32_t ClassOf(const qePcbLayer& layer) { return static_cast<uint32_t>(layer.GetLayer()) >> 28; }
@@ -387,17 +385,9 @@ bool qeStackUpDlg::PreTranslate(const plat::ui::InputEvent& event) {
       return true;
     }
   }
-  if (m_frame != nullptr) {
-    const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, m_frame->Settings());
-    if (stroke == kStrokeOk) {
-      OnOK();
-      return true;
-    }
-    if (stroke == kStrokeCancel) {
-      OnCancel();
-      return true;
-    }
-  }
+  if (m_frame != nullptr &&
+      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOK(); }, [this] { OnCancel(); }))
+    return true;
   return Dialog::PreTranslate(event);
 }
 

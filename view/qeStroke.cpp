@@ -187,4 +187,13 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
   return -1;
 }
 
+bool qeStroke::RunDialogStrokes(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
+                                const qeEnvironmentINI& settings, const std::function<void()>& ok,
+                                const std::function<void()>& cancel) {
+  const int32_t stroke = TrackDialogMessage(dialog, event, settings);
+  if (stroke == kDialogOkStroke) ok();
+  if (stroke == kDialogCancelStroke) cancel();
+  return stroke == kDialogOkStroke || stroke == kDialogCancelStroke;
+}
+
 }  // namespace qeLibrary

@@ -68,6 +68,11 @@ class qeStroke {
                               const qeEnvironmentINI& settings) {
     return TrackDialogMessage(dialog, event, settings);
   }
+  // A dialog's OK (stroke 6) and Cancel (stroke 7) gestures: tracks the
+  // input and runs the matching action; true when one ran.
+  static constexpr int32_t kDialogOkStroke = 6, kDialogCancelStroke = 7;
+  bool RunDialogStrokes(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event, const qeEnvironmentINI& settings,
+                        const std::function<void()>& ok, const std::function<void()>& cancel);
   // Gives the mouse back when this recogniser captured it for a dialog
   // (a dialog closing in the middle of a stroke calls it).
   void ReleaseDialogCapture();
