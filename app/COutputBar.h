@@ -73,8 +73,9 @@ class COutputBar : public plat::ui::Pane {
   // that does to the open views.
   void SetHiddenHandler(std::function<void(bool compareTabVisible)> handler) { m_onHidden = std::move(handler); }
   void Show(bool on) override;
-  // The tab row's height above the pages.
-  static constexpr int32_t TAB_ROW = 30;
+  // The tab row's height above the pages: GTK's tabs with their mark of
+  // the chosen one, as the browser's tabs are.
+  static constexpr int32_t TAB_ROW = 36;
   // A tab picked on the screen shows its page.
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

@@ -25,6 +25,31 @@ wxBitmap ItemSwatch(int32_t image, int size) {
   return wxBitmap(img);
 }
 
+// The kit's tabs that the notebook lists, in order: every tab but those the
+// program hid ("tab.N.visible" set to 0).
+std::vector<int32_t> ShownTabs(const ui::TabControl& k) {
+  std::vector<int32_t> shown;
+  for (int32_t i = 0; i < k.Count(); ++i)
+    if (k.Prop("tab." + I(i) + ".visible") != "0") shown.push_back(i);
+  return shown;
+}
+
+// A notebook's own page: an empty panel that only gives GTK a child to
+// switch, since the kit's pages of a tab control are sibling windows laid
+// over the notebook's page area. GTK paints the siblings over the panel,
+// but a window raises when it maps, and the input window on top takes the
+// clicks: with the tab chosen by the program after its page was shown (a
+// report opening its tab), every click on that page went to the empty
+// panel. So the panel goes below its siblings whenever it maps.
+wxPanel* NotebookPagePanel(wxNotebook* nb) {
+  auto* panel = new wxPanel(nb);
+  auto lower = +[](GtkWidget* widget, gpointer) {
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && gtk_widget_get_has_window(widget)) gdk_window_lower(gdk);
+  };
+  g_signal_connect_after(panel->GetHandle(), "map", G_CALLBACK(lower), nullptr);
+  return panel;
+}
+
 }  // namespace
 
 // The wx control of a kit control, placed by the model's rectangle.
@@ -163,7 +188,9 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     auto* nb = new wxNotebook(parent, wxID_ANY, pos, size);
     nb->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, guard([kit](wxBookCtrlEvent& e) {
                auto* k = dynamic_cast<ui::TabControl*>(kit());
-               if (k && e.GetSelection() != k->CurSel()) k->Pick(e.GetSelection());
+               const std::vector<int32_t> shown = k ? ShownTabs(*k) : std::vector<int32_t>{};
+               const int at = e.GetSelection();
+               if (k && at >= 0 && at < static_cast<int>(shown.size()) && shown[at] != k->CurSel()) k->Pick(shown[at]);
              }));
     win = nb;
     // The pages of a tab control are the model's sibling windows; they lie
@@ -347,15 +374,20 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   if (!range.empty() && (sl->GetMin() != lo || sl->GetMax() != hi)) sl->SetRange(lo, hi);
   if (sl->GetValue() != k->Pos()) sl->SetValue(k->Pos());
 } else if (auto* nb = dynamic_cast<wxNotebook*>(win)) {
+  // The notebook lists the tabs the program has not hidden.
   auto* k = dynamic_cast<ui::TabControl*>(w);
-  while (static_cast<int32_t>(nb->GetPageCount()) < k->Count()) {
-    size_t i = nb->GetPageCount();
-    nb->AddPage(new wxPanel(nb), W(w->Prop("tab." + I(static_cast<int64_t>(i)))));
+  const std::vector<int32_t> shown = ShownTabs(*k);
+  while (nb->GetPageCount() > shown.size()) nb->DeletePage(nb->GetPageCount() - 1);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const wxString title = W(w->Prop("tab." + I(shown[i])));
+    if (i == nb->GetPageCount())
+      nb->AddPage(NotebookPagePanel(nb), title);
+    else if (nb->GetPageText(i) != title)
+      nb->SetPageText(i, title);
   }
-  for (size_t i = 0; i < nb->GetPageCount(); ++i)
-    if (U(nb->GetPageText(i)) != w->Prop("tab." + I(static_cast<int64_t>(i))))
-      nb->SetPageText(i, W(w->Prop("tab." + I(static_cast<int64_t>(i)))));
-  if (k->CurSel() >= 0 && nb->GetSelection() != k->CurSel()) nb->ChangeSelection(static_cast<size_t>(k->CurSel()));
+  const auto at = std::find(shown.begin(), shown.end(), k->CurSel());
+  if (at != shown.end() && nb->GetSelection() != at - shown.begin())
+    nb->ChangeSelection(static_cast<size_t>(at - shown.begin()));
 } else if (auto* gauge = dynamic_cast<wxGauge*>(win)) {
   std::string range = w->Prop("range");
   int lo = range.empty() ? 0 : std::atoi(range.c_str());

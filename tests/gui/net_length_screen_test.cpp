@@ -3,6 +3,7 @@
 // their own colours, and the report preference dialog, all readable. Pictures go
 // into the build folder for a person to look at.
 #include <wx/grid.h>
+#include <wx/uiaction.h>
 
 #include <set>
 #include <vector>
@@ -77,16 +78,17 @@ TEST_F(NetLengthOnScreen, AMeasuredNetFillsThePageAndThePreferenceDialogReads) {
   Save(presenter->WindowOf(bar->Handle()), "gui_net_length_page.png");
   ExpectReadable(*presenter, *page->Window(), {1, {qeOutputNetlengthDlg::IDC_GRID}});
 
-  // A click on the first row selects its objects in the view.
+  // A real click on the first row selects its objects in the view. It goes
+  // through the desktop, so it also proves the page, not the notebook's own
+  // empty panel under it, takes the pointer right after the report opened
+  // its tab.
   board.GetSelectionManager().ClearSelection();
-  for (plat::ui::InputEvent::Kind kind : {plat::ui::InputEvent::Kind::ButtonDown, plat::ui::InputEvent::Kind::ButtonUp}) {
-    plat::ui::InputEvent e;
-    e.kind = kind;
-    e.button = plat::ui::InputEvent::Button::Left;
-    e.x = 160;
-    e.y = page->GetGrid()->HeaderHeight() + page->GetGrid()->RowHeight() / 2;
-    plat::ui::DeliverInput(page->GetGrid()->Handle(), e);
-  }
+  wxUIActionSimulator sim;
+  wxRect cell = grid->CellToRect(0, 1);
+  sim.MouseMove(WxPresenter::ScreenRect(grid->GetGridWindow()).GetPosition() + cell.GetPosition() +
+                wxPoint(cell.width / 2, cell.height / 2));
+  sim.MouseClick();
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return board.GetSelectionManager().GetList(1)->GetCount() > 0; }));
   EXPECT_EQ(page->GetGrid()->CurrentRow(), page->GetGrid()->DisplayRows()[0]);
   EXPECT_GT(board.GetSelectionManager().GetList(1)->GetCount(), 0);
   Settle();

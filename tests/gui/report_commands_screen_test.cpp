@@ -79,6 +79,7 @@ TEST_F(ReportCommandsOnScreen, NetLengthShowsTheOutputPanesTab) {
   EXPECT_GT(tabs->GetSize().y, COutputBar::TAB_ROW);
   EXPECT_EQ(tabs->GetSelection(), COutputBar::TAB_NETLENGTH);
   EXPECT_EQ(tabs->GetPageText(COutputBar::TAB_NETLENGTH), "Net Length");
+  EXPECT_EQ(tabs->GetPageCount(), 2u);  // the tabs not yet opened are not listed
   wxWindow* page = presenter->WindowOf(bar->GetPage(COutputBar::TAB_NETLENGTH)->Window()->Handle());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->IsShownOnScreen());
@@ -86,6 +87,38 @@ TEST_F(ReportCommandsOnScreen, NetLengthShowsTheOutputPanesTab) {
   wxImage shot = presenter->Capture(top);
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_net_length_tab.png").string(), wxBITMAP_TYPE_PNG);
+}
+
+// Only the tabs the program opened are listed, and a tab picked on the
+// screen is the program's tab of that name although hidden tabs lie
+// between.
+TEST_F(ReportCommandsOnScreen, TheOutputPaneListsOnlyItsOpenedTabs) {
+  COutputBar* bar = frame->GetOutputBar();
+  bar->Show(true);
+  bar->ShowPage(COutputBar::TAB_PARTLIST);
+  wxNotebook* tabs = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    for (plat::ui::Widget* c : bar->Children())
+      if (auto* nb = dynamic_cast<wxNotebook*>(presenter->WindowOf(c->Handle()))) tabs = nb;
+    return tabs != nullptr && tabs->IsShownOnScreen();
+  }));
+  ASSERT_EQ(tabs->GetPageCount(), 2u);
+  EXPECT_EQ(tabs->GetPageText(0), "Transcript");
+  EXPECT_EQ(tabs->GetPageText(1), "Part List");
+  EXPECT_EQ(tabs->GetSelection(), 1);
+  tabs->SetSelection(0);
+  EXPECT_EQ(bar->ActiveTab(), COutputBar::TAB_TRANSCRIPT);
+  tabs->SetSelection(1);
+  EXPECT_EQ(bar->ActiveTab(), COutputBar::TAB_PARTLIST);
+  presenter->Sync();
+  EXPECT_TRUE(presenter->WindowOf(bar->GetPage(COutputBar::TAB_PARTLIST)->Window()->Handle())->IsShownOnScreen());
+  // A tab opened later takes its place in the program's order.
+  bar->ShowPage(COutputBar::TAB_NETLENGTH);
+  presenter->Sync();
+  ASSERT_EQ(tabs->GetPageCount(), 3u);
+  EXPECT_EQ(tabs->GetPageText(1), "Net Length");
+  EXPECT_EQ(tabs->GetPageText(2), "Part List");
+  EXPECT_EQ(tabs->GetSelection(), 1);
 }
 
 }  // namespace
