@@ -78,7 +78,7 @@ class qeCadNet : public qeObjCad {
   // Copies the net type, name and power flag only.
   qeCadNet* Clone() const override;
 
-  qeString GetNetName() const { return m_name; }
+  const qeString& GetNetName() const { return m_name; }
   void SetNetName(const qeString& name) { m_name = name; }
   qeString GetNetType() const { return m_type; }
   void SetNetType(const qeString& type) { m_type = type; }

@@ -202,10 +202,11 @@ void qeBrowserRightTabDlg::XClearRows() {
   m_rowObjects.clear();
 }
 
-void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, const std::vector<GridCell>& cells) {
+void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, std::initializer_list<GridCell> cells) {
   const int32_t row = m_grid->AddRow();
-  for (size_t c = 0; c < cells.size() && static_cast<int32_t>(c) < m_grid->ColumnCount(); ++c)
-    m_grid->SetCell(row, static_cast<int32_t>(c), cells[c]);
+  int32_t c = 0;
+  for (const GridCell& cell : cells)
+    if (c < m_grid->ColumnCount()) m_grid->SetCell(row, c++, cell);
   m_rowObjects[row] = object;
 }
 
@@ -481,14 +482,15 @@ bool qeBrowserRightTabDlg::FillNetList() {
     qeDisplayDB& display = view->GetDisplay();
     for (const auto& [key, net] : byKey) {
       {
-        const std::string name = Text(net->GetNetName());
+        const qeString& netName = net->GetNetName();
+        const std::string name = Text(netName);
         auto found = counts.find(std::string_view(name));
         const Counts c = found == counts.end() ? Counts{} : found->second;
         GridCell nameCell = GridCell::Text(name);
         if (net->GetFlags() & kHighlightBit) nameCell.textColour = ToRgb(ContrastColor(highlight));
-        const qeColor* color = display.GetNetColor(net->GetNetName());
+        const qeColor* color = display.GetNetColor(netName);
         const uint32_t value = color ? (color->GetValue() & 0xFFFFFF) : kWhite;
-        const uint32_t mode = display.GetNetState(net->GetNetName());
+        const uint32_t mode = display.GetNetState(netName);
         GridCell colorCell = GridCell::Text(mode == 1 ? "C" : mode == 2 ? "H" : "");
         colorCell.backColour = ToRgb(value);
         colorCell.textColour = ToRgb(ContrastColor(value));

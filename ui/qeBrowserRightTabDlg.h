@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,7 +161,7 @@ class qeBrowserRightTabDlg : public plat::ui::Dialog {
  private:
   class Page;
   qePCBView* XView() const;
-  void XAddRow(qeObjCad* object, const std::vector<plat::ui::GridCell>& cells);
+  void XAddRow(qeObjCad* object, std::initializer_list<plat::ui::GridCell> cells);
   void XClearRows();
   void XPublishNetSelection();
   std::vector<int32_t> XSelectedRows() const;

@@ -136,7 +136,8 @@ Grid::Grid(Widget* parent, int32_t id) : Widget("GridCtrl", parent, id) { Publis
 
 int32_t Grid::AddColumn(const std::string& title, int32_t width) {
   columns_.emplace_back(title, width);
-  for (auto& [id, r] : rows_) r.cells.resize(columns_.size());
+  for (size_t i = 0; i < rowSlots_.size(); ++i)
+    if (rowLive_[i]) rowSlots_[i].cells.resize(columns_.size());
   SetProp("column." + IntText(ColumnCount() - 1), title + "," + IntText(width));
   // A filter kept for a column that did not exist yet applies from now on.
   if (filters_.count(ColumnCount() - 1)) PublishRows();
@@ -210,23 +211,26 @@ void Grid::PublishCell(int32_t, int32_t) {
 }
 
 int32_t Grid::ParentOf(int32_t row) const {
-  auto it = rows_.find(row);
-  return it == rows_.end() ? 0 : it->second.parent;
+  const Row* r = FindRow(row);
+  return r ? r->parent : 0;
 }
 
 bool Grid::Expanded(int32_t row) const {
-  auto it = rows_.find(row);
-  return it != rows_.end() && it->second.expanded;
+  const Row* r = FindRow(row);
+  return r && r->expanded;
 }
 
 int32_t Grid::AddRow(int32_t parent) {
-  if (parent && !rows_.count(parent)) return 0;
+  if (parent && !FindRow(parent)) return 0;
   int32_t id = next_++;
-  Row r;
+  // Ids and slots run in step: the slot of `id` is the last one.
+  rowSlots_.emplace_back();
+  rowLive_.push_back(1);
+  ++rowCount_;
+  Row& r = rowSlots_.back();
   r.parent = parent;
   r.cells.resize(columns_.size());
-  rows_[id] = std::move(r);
-  (parent ? rows_[parent].children : roots_).push_back(id);
+  (parent ? RowAt(parent).children : roots_).push_back(id);
   // A new row's cells are empty: a cell without a property reads as empty,
   // so nothing is published until a cell is set.
   // A row that lands at the end of the shown list (the usual fill, also of
@@ -246,18 +250,18 @@ bool Grid::ShowsLast(int32_t id) const {
   // Shown rows run depth first, so a new last child lands at the end when
   // it and every row above it is shown, every row above it is expanded,
   // and each is the last of its own level.
-  for (int32_t a = id; a; a = rows_.at(a).parent) {
-    const Row& r = rows_.at(a);
+  for (int32_t a = id; a; a = RowAt(a).parent) {
+    const Row& r = RowAt(a);
     if (a != id && !r.expanded) return false;
     if (FilteredOut(a)) return false;
-    const std::vector<int32_t>& level = r.parent ? rows_.at(r.parent).children : roots_;
+    const std::vector<int32_t>& level = r.parent ? RowAt(r.parent).children : roots_;
     if (level.back() != a) return false;
   }
   return true;
 }
 
 bool Grid::FilteredOut(int32_t id) const {
-  const Row& r = rows_.at(id);
+  const Row& r = RowAt(id);
   if (!filterBar_ || r.group) return false;
   for (auto& [col, f] : filters_)
     if (!f.empty() && col < ColumnCount() && IsCellFilteredOut(id, col, f)) return true;
@@ -266,27 +270,30 @@ bool Grid::FilteredOut(int32_t id) const {
 
 int32_t Grid::AddGroup(const std::string& caption) {
   int32_t id = AddRow(0);
-  rows_[id].group = true;
-  if (!rows_[id].cells.empty()) rows_[id].cells[0] = GridCell::Text(caption);
+  Row& r = RowAt(id);
+  r.group = true;
+  if (!r.cells.empty()) r.cells[0] = GridCell::Text(caption);
   SetProp("group." + IntText(id), caption);
   if (ColumnCount() > 0) PublishCell(id, 0);
   return id;
 }
 
 bool Grid::DeleteRow(int32_t row) {
-  auto it = rows_.find(row);
-  if (it == rows_.end()) return false;
+  Row* it = FindRow(row);
+  if (!it) return false;
   std::vector<int32_t> gone{row};
   for (size_t i = 0; i < gone.size(); ++i)
-    for (int32_t c : rows_[gone[i]].children) gone.push_back(c);
-  int32_t parent = it->second.parent;
-  std::erase(parent ? rows_[parent].children : roots_, row);
+    for (int32_t c : RowAt(gone[i]).children) gone.push_back(c);
+  int32_t parent = it->parent;
+  std::erase(parent ? RowAt(parent).children : roots_, row);
   for (int32_t g : gone) {
-    rows_.erase(g);
+    rowSlots_[g - rowBase_] = Row{};
+    rowLive_[g - rowBase_] = 0;
+    --rowCount_;
     EraseProp("group." + IntText(g));
     if (editRow_ == g) editRow_ = 0;
   }
-  if (!rows_.count(currentRow_) && currentRow_) {
+  if (!FindRow(currentRow_) && currentRow_) {
     int32_t old = currentRow_;
     currentRow_ = 0;
     currentCol_ = -1;
@@ -300,8 +307,12 @@ bool Grid::DeleteRow(int32_t row) {
 }
 
 void Grid::DeleteAll() {
-  if (rows_.empty()) return;
-  rows_.clear();
+  if (rowCount_ == 0) return;
+  // Ids go on from where they were: a row id is never named twice.
+  rowSlots_.clear();
+  rowLive_.clear();
+  rowBase_ = next_;
+  rowCount_ = 0;
   roots_.clear();
   editRow_ = 0;
   editCol_ = -1;
@@ -330,30 +341,38 @@ void Grid::EndUpdate() {
 }
 
 bool Grid::IsGroup(int32_t row) const {
-  auto it = rows_.find(row);
-  return it != rows_.end() && it->second.group;
+  const Row* r = FindRow(row);
+  return r && r->group;
 }
 
 bool Grid::Expand(int32_t row, bool expanded) {
-  auto it = rows_.find(row);
-  if (it == rows_.end()) return false;
-  it->second.expanded = expanded;
+  Row* r = FindRow(row);
+  if (!r) return false;
+  r->expanded = expanded;
   PublishRows();
   return true;
 }
 
 bool Grid::SetCell(int32_t row, int32_t col, const GridCell& cell) {
-  auto it = rows_.find(row);
-  if (it == rows_.end() || col < 0 || col >= ColumnCount()) return false;
-  it->second.cells[col] = cell;
+  Row* r = FindRow(row);
+  if (!r || col < 0 || col >= ColumnCount()) return false;
+  r->cells[col] = cell;
+  PublishCell(row, col);
+  return true;
+}
+
+bool Grid::SetCell(int32_t row, int32_t col, GridCell&& cell) {
+  Row* r = FindRow(row);
+  if (!r || col < 0 || col >= ColumnCount()) return false;
+  r->cells[col] = std::move(cell);
   PublishCell(row, col);
   return true;
 }
 
 const GridCell* Grid::Cell(int32_t row, int32_t col) const {
-  auto it = rows_.find(row);
-  if (it == rows_.end() || col < 0 || col >= ColumnCount()) return nullptr;
-  return &it->second.cells[col];
+  const Row* r = FindRow(row);
+  if (!r || col < 0 || col >= ColumnCount()) return nullptr;
+  return &r->cells[col];
 }
 
 
@@ -363,7 +382,7 @@ const std::vector<int32_t>& Grid::ShownRows() const {
   out.clear();
   std::function<void(const std::vector<int32_t>&)> walk = [&](const std::vector<int32_t>& level) {
     for (int32_t id : level) {
-      const Row& r = rows_.at(id);
+      const Row& r = RowAt(id);
       if (FilteredOut(id)) continue;
       out.push_back(id);
       if (r.expanded) walk(r.children);
@@ -383,7 +402,7 @@ int32_t Grid::DisplayIndex(int32_t row) const {
 }
 
 bool Grid::SetCurrent(int32_t row, int32_t col) {
-  if (!rows_.count(row) || col < 0 || col >= ColumnCount()) return false;
+  if (!FindRow(row) || col < 0 || col >= ColumnCount()) return false;
   int32_t old = currentRow_;
   currentRow_ = row;
   currentCol_ = col;
@@ -472,7 +491,7 @@ bool Grid::BeginEdit(int32_t row, int32_t col) {
 bool Grid::EndEdit(const std::string* typed) {
   if (!Editing()) return false;
   int32_t row = editRow_, col = editCol_;
-  GridCell& cell = rows_.at(row).cells[col];
+  GridCell& cell = RowAt(row).cells[col];
   if (typed) {
     GridCell next = cell;
     if (!next.Parse(*typed)) return false;
@@ -488,9 +507,9 @@ bool Grid::EndEdit(const std::string* typed) {
 }
 
 bool Grid::ClickCheck(int32_t row, int32_t col) {
-  auto it = rows_.find(row);
-  if (it == rows_.end() || col < 0 || col >= ColumnCount() || !Enabled()) return false;
-  GridCell& c = it->second.cells[col];
+  Row* r = FindRow(row);
+  if (!r || col < 0 || col >= ColumnCount() || !Enabled()) return false;
+  GridCell& c = r->cells[col];
   if (c.type != CellType::Check || c.readOnly || readOnly_) return false;
   c.check = !c.check;
   PublishCell(row, col);
@@ -645,16 +664,17 @@ void Grid::Sort(int32_t col, bool ascending) {
   auto order = [&](std::vector<int32_t>& ids) {
     if (ids.size() < 2) return;
     keyed.clear();
-    for (int32_t id : ids) keyed.emplace_back(&rows_.at(id).cells[col], id);
+    for (int32_t id : ids) keyed.emplace_back(&RowAt(id).cells[col], id);
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
       return ascending ? Less(*a.first, *b.first) : Less(*b.first, *a.first);
     });
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
   };
   // Groups keep their places; rows sort within their level.
-  bool anyGroup = std::any_of(roots_.begin(), roots_.end(), [&](int32_t r) { return rows_.at(r).group; });
+  bool anyGroup = std::any_of(roots_.begin(), roots_.end(), [&](int32_t r) { return RowAt(r).group; });
   if (!anyGroup) order(roots_);
-  for (auto& [id, r] : rows_) order(r.children);
+  for (size_t i = 0; i < rowSlots_.size(); ++i)
+    if (rowLive_[i]) order(rowSlots_[i].children);
   ClearMerged();
   ranges_.clear();
   PublishRows();
@@ -675,7 +695,7 @@ std::string Grid::ExportText(const GridRange& range, bool titles, const std::str
       if (c > r.left) out += separator;
       const GridRange* m = MergedAt(i, c);
       if (m && (m->top != i || m->left != c)) continue;  // covered by its merged cell
-      out += rows_.at(rows[i]).cells[c].Display();
+      out += RowAt(rows[i]).cells[c].Display();
     }
     out += "\r\n";
   }

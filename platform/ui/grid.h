@@ -98,6 +98,7 @@ class Grid : public Widget {
   bool Expanded(int32_t row) const;
   bool Expand(int32_t row, bool expanded);
   bool SetCell(int32_t row, int32_t col, const GridCell& cell);
+  bool SetCell(int32_t row, int32_t col, GridCell&& cell);
   const GridCell* Cell(int32_t row, int32_t col) const;
   // Rows as shown, top to bottom (kept until the rows change).
   const std::vector<int32_t>& DisplayRows() const { return ShownRows(); }
@@ -211,7 +212,20 @@ class Grid : public Widget {
   const GridRange* MergedNear(const GridRange& r) const;
   void ClearMerged();
   std::vector<std::pair<std::string, int32_t>> columns_;
-  std::map<int32_t, Row> rows_;
+  // Rows by id. Ids only grow, and every id since the last DeleteAll has a
+  // slot (a deleted row's is empty), so a row is found by its offset: no
+  // allocation or search per row in a fill of a hundred thousand.
+  Row* FindRow(int32_t id) {
+    const int64_t at = static_cast<int64_t>(id) - rowBase_;
+    return at >= 0 && at < static_cast<int64_t>(rowSlots_.size()) && rowLive_[at] ? &rowSlots_[at] : nullptr;
+  }
+  const Row* FindRow(int32_t id) const { return const_cast<Grid*>(this)->FindRow(id); }
+  Row& RowAt(int32_t id) { return *FindRow(id); }
+  const Row& RowAt(int32_t id) const { return *FindRow(id); }
+  std::vector<Row> rowSlots_;
+  std::vector<uint8_t> rowLive_;
+  int32_t rowBase_ = 1;
+  int32_t rowCount_ = 0;
   std::vector<int32_t> roots_;
   std::map<int32_t, std::string> filters_;
   std::vector<GridRange> merged_, ranges_;
