@@ -69,6 +69,7 @@ void qeSetupFrameDlg::BuildItems(plat::ui::Widget& window) {
   m_list->AddColumn("id", 0);
   m_list->AddColumn("name", 129);
   m_list->SetSingleSelection(true);
+  m_list->SetFixedRowHeights(22, 22);
   m_list->SetReadOnly(true);
   m_list->BeginUpdate();
   int32_t hotkeys = 0;
@@ -145,6 +146,7 @@ void qeSetupFrameDlg::ShowPage() {
                                                                          &m_pcbKeys, &m_gerberKeys})
     if (page->Window() != nullptr && page != shown) page->Window()->Show(false);
   if (shown->Window() != nullptr) shown->Window()->Show(true);
+  static_cast<qeOptionsPage*>(shown)->Repaint();
 }
 
 void qeSetupFrameDlg::SelectPage(int32_t pageId) {

@@ -163,23 +163,23 @@ void qeDisplayControlHotkeyDlg::OnAutoSet() {
 
 void qeDisplayControlHotkeyDlg::OnSize(int32_t width, int32_t height) {
   PlaceTop(width, height);
-  constexpr int32_t kLabelX = 24, kBoxX = kLabelX + 100, kBoxW = 120, kRowStep = 28;
+  constexpr int32_t kLabelX = 24, kBoxX = kLabelX + 100, kBoxW = 120, kRowStep = 30;
   PlaceSection(kSettingsTitleId, 50, width);
-  Place(kAutoSetId, kLabelX, 84, 360, 18);
-  Place(kSetAsId, kLabelX, 110, 220, 15);
+  Place(kAutoSetId, kLabelX, 84, 480, 18);
+  Place(kSetAsId, kLabelX, 108, 220, 18);
   for (int32_t i = 0; i < kPresetCount; ++i) Place(kPresetIds[i], kLabelX + 104 * i, 130, 100, 25);
   auto placeRows = [&](const auto& rows, int32_t top) {
     int32_t y = top;
     for (const Row& row : rows) {
-      Place(row.labelId, kLabelX, y + 3, 100, 15);
-      Place(kBoxIds[row.slot], kBoxX, y, kBoxW, 20);
+      Place(row.labelId, kLabelX, y + 4, 100, 18);
+      Place(kBoxIds[row.slot], kBoxX, y, kBoxW, 26);
       if (row.ctrlSlot >= 0) {
         const int32_t ctrlX = kBoxX + kBoxW + 20;
-        Place(row.ctrlLabelId, ctrlX, y + 3, 30, 15);
-        Place(kBoxIds[row.ctrlSlot], ctrlX + 30, y, kBoxW, 20);
-        const int32_t shiftX = ctrlX + 30 + kBoxW + 20;
-        Place(row.shiftLabelId, shiftX, y + 3, 35, 15);
-        Place(kBoxIds[row.shiftSlot], shiftX + 35, y, kBoxW, 20);
+        Place(row.ctrlLabelId, ctrlX, y + 4, 35, 18);
+        Place(kBoxIds[row.ctrlSlot], ctrlX + 35, y, kBoxW, 26);
+        const int32_t shiftX = ctrlX + 35 + kBoxW + 20;
+        Place(row.shiftLabelId, shiftX, y + 4, 40, 18);
+        Place(kBoxIds[row.shiftSlot], shiftX + 40, y, kBoxW, 26);
       }
       y += kRowStep;
     }

@@ -143,6 +143,17 @@ void qeOptionsPage::Place(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h
   if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
 }
 
+void qeOptionsPage::Repaint() {
+  std::vector<plat::ui::Widget*> painted(m_titles.begin(), m_titles.end());
+  painted.push_back(m_ground);
+  painted.push_back(m_header);
+  for (plat::ui::Widget* w : painted)
+    if (w != nullptr && w->Alive()) {
+      w->Invalidate();
+      w->Paint();
+    }
+}
+
 void qeOptionsPage::SetHostActions(std::function<void()> ok, std::function<void()> cancel) {
   m_ok = std::move(ok);
   m_cancel = std::move(cancel);

@@ -41,6 +41,8 @@ class qeOptionsPage : public plat::ui::Dialog {
   CFontStatic* Header() const { return m_header; }
   CFontStatic* SectionTitle(int32_t id) const;
   Icon GetIcon() const { return m_icon; }
+  // Paints the ground, the header and the titles again (a page just shown).
+  void Repaint();
 
   bool PreTranslate(const plat::ui::InputEvent& event) override;
   void OnOK() override;
