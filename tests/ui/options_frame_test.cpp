@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -456,6 +457,9 @@ TEST_F(OptionsFrameTest, OkWritesTheSettingsAndCancelWritesNothing) {
   fresh.Load();
   EXPECT_EQ(fresh.m_snapDirection, 1);
   EXPECT_TRUE(frame.Only("box").empty());
+  // options_settings_configparser reads the written file with Python.
+  if (const char* copy = std::getenv("NORVANE_OPTIONS_SETTINGS_COPY"))
+    fs::copy_file(frame.Settings().GetPath().GetText(), copy, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(OptionsFrameTest, AReadOnlySettingsFileIsReportedAndTheValuesStayForTheRun) {
