@@ -1,5 +1,5 @@
 // The Preferences window on the screen over a real board, opened by the
-// frame's own commands: the General page, and the PCB hotkey page with its
+// frame's own commands: the General and Signature pages, and the PCB hotkey page with its
 // 22 labelled boxes and the six preset buttons of a board in one row, all
 // readable.
 #include <wx/image.h>
@@ -57,6 +57,12 @@ TEST_F(OptionsScreen, PreferencesOpensOnTheGeneralPage) {
   const int32_t stored = frame->Settings().m_snapDirection;
   EXPECT_EQ(snap->CurSel(), stored >= 0 && stored < 4 ? stored : -1) << stored;
   Shoot("gui_options_general.png", *dialog, dialog->GetGeneralPage());
+  // A click on the Signature row shows the stored signature, read only.
+  qeCBCGPGridCtrl& list = *dialog->GetList();
+  list.SetCurrent(list.DisplayRows()[1], 1);
+  ASSERT_EQ(dialog->GetShownPage(), &dialog->GetSignaturePage());
+  EXPECT_FALSE(dialog->GetSignaturePage().Item(qeSetupSignatureDlg::kAuthorId)->Enabled());
+  Shoot("gui_options_signature.png", *dialog, dialog->GetSignaturePage());
 }
 
 TEST_F(OptionsScreen, TheMouseCommandOpensTheBoardsHotkeyPage) {
