@@ -20,12 +20,12 @@ namespace {
 
 class OptionsCommandsTest : public qeTest::FrameWithViewsTest {
  protected:
-  qeSetupFrameDlg* Setup() { return dynamic_cast<qeSetupFrameDlg*>(frame_->GetToolDialog(qeSetupFrameDlg::kTemplateId)); }
+  qeSetupFrameDlg* Options() { return dynamic_cast<qeSetupFrameDlg*>(frame_->GetToolDialog(qeSetupFrameDlg::kTemplateId)); }
 };
 
 TEST_F(OptionsCommandsTest, PreferencesAndHotkeysOpenTheirPagesOverALoadedDesign) {
   ASSERT_TRUE(app_.Execute(1328));
-  EXPECT_TRUE(Setup() == nullptr || !Setup()->Window()->Visible()) << "no design: nothing opens";
+  EXPECT_TRUE(Options() == nullptr || !Options()->Window()->Visible()) << "no design: nothing opens";
   ASSERT_NE(OpenBoard(), nullptr);
   struct Case {
     int32_t command;
@@ -34,7 +34,7 @@ TEST_F(OptionsCommandsTest, PreferencesAndHotkeysOpenTheirPagesOverALoadedDesign
   for (const Case c : {Case{1328, qeSetupFrameDlg::kGeneral}, Case{1352, qeSetupFrameDlg::kPcb},
                        Case{1140, qeSetupFrameDlg::kPcb}}) {
     ASSERT_TRUE(app_.Execute(c.command)) << c.command;
-    qeSetupFrameDlg* setup = Setup();
+    qeSetupFrameDlg* setup = Options();
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(setup->Window()->Visible()) << c.command;
     EXPECT_EQ(setup->GetCurrentPageId(), c.page) << c.command;
@@ -47,15 +47,15 @@ TEST_F(OptionsCommandsTest, PreferencesAndHotkeysOpenTheirPagesOverALoadedDesign
 TEST_F(OptionsCommandsTest, ASignatureSavedOnThePackagePageShowsOnTheSignaturePage) {
   ASSERT_NE(OpenBoard(), nullptr);
   ASSERT_TRUE(app_.Execute(1328));
-  ASSERT_NE(Setup(), nullptr);
+  ASSERT_NE(Options(), nullptr);
   qeSharePackageSetupDlg& builder = frame_->PackageBuilder();
   ASSERT_TRUE(builder.Create());
   qeSharePackageSignatureDlg& package = builder.SignaturePage();
   package.LoadSignature();
   ASSERT_TRUE(plat::ui::TestDriver(package).Type(qeSharePackageSignatureDlg::kCompanyId, "Brelmont Boards"));
   frame_->PackageHost().SaveSignaturePage();
-  EXPECT_EQ(Setup()->GetSignaturePage().GetText(qeSetupSignatureDlg::kCompanyId), "Brelmont Boards");
-  EXPECT_EQ(plat::ui::TestDriver(Setup()->GetSignaturePage()).Text(qeSetupSignatureDlg::kCompanyId), "Brelmont Boards");
+  EXPECT_EQ(Options()->GetSignaturePage().GetText(qeSetupSignatureDlg::kCompanyId), "Brelmont Boards");
+  EXPECT_EQ(plat::ui::TestDriver(Options()->GetSignaturePage()).Text(qeSetupSignatureDlg::kCompanyId), "Brelmont Boards");
 }
 
 }  // namespace
