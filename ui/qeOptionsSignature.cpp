@@ -180,8 +180,8 @@ void qeSetupSignatureDlg::OnSize(int32_t width, int32_t height) {
   PlaceSection(kTitleId, 50, width);
   int32_t y = 84;
   for (const Value& v : kValues) {
-    Place(v.labelId, 24, y + 1, 65, 18);
-    Place(v.editId, 94, y, 200, 22);
+    Place(v.labelId, 24, y + 1, 80, 18);
+    Place(v.editId, 109, y, 200, 22);
     y += 26;
   }
   Place(kLogoTitleId, 14, 177, width - 28, 24);
