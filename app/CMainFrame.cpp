@@ -723,6 +723,10 @@ void CMainFrame::CreateModelessDialogs() {
   int expected = 0;
   if (!m_dialogsState.compare_exchange_strong(expected, 1)) return;
   for (auto [id, caption] : {std::pair{344, "Display Control"}, std::pair{323, "Setup"}, std::pair{337, "Tip"}}) {
+    if (id == 323) {
+      m_toolDialogs[id] = MakeSetupFrame();
+      continue;
+    }
     plat::ui::DialogTemplate tmpl;
     tmpl.id = id;
     tmpl.caption = caption;

@@ -473,6 +473,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
                           int32_t presetImage = -1);
   qeRibbonStatusBarPane* GetStatusPane(int32_t id) const;
   void CreateModelessDialogs();
+  // The options frame, created hidden with the frame's font and wired to
+  // the package signature page and the background picture.
+  std::unique_ptr<plat::ui::Dialog> MakeSetupFrame();
   void OnMsgCompareResult();
   void OnMsgShowBoardView(const void* selection);
   int GetDialogsState() const override { return m_dialogsState.load(); }

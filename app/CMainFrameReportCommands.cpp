@@ -17,6 +17,7 @@
 #include "model/qeReferenceOptimizer.h"
 #include "ui/qeStackUpDlg.h"
 #include "ui/qeDisplayControlDlg.h"
+#include "ui/qeOptionsFrame.h"
 #include "model/qeTypeCodes.h"
 #include "platform/ui/controls.h"
 #include "ui/qeNetLength.h"
@@ -161,7 +162,10 @@ void CMainFrame::ShowSetupDialog(int32_t page) {
   if (dialog == nullptr || dialog->Window() == nullptr) return;
   PlaceDialog(*dialog, qeFrameDialog::Setup);
   Dialogs().SelectSetupPage(page);
-  ShowStandInPage(*dialog, {"General", "Signature", "Hotkeys"}, page);
+  if (auto* setup = dynamic_cast<qeSetupFrameDlg*>(dialog))
+    setup->SelectPage(page);
+  else
+    ShowStandInPage(*dialog, {"General", "Signature", "Hotkeys"}, page);
   dialog->Window()->Show(true);
   dialog->Window()->SetFocus();
 }

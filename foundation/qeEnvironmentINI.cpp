@@ -1,6 +1,9 @@
 #include "foundation/qeEnvironmentINI.h"
 
 #include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qeLibrary {
 
@@ -289,6 +292,40 @@ void qeEnvironmentINI::SaveWindowPlacement() {
   const qeString path = GetPath();
   qeWriteProfileString(path, kPlacement, "Normal Position", position);
   qeWriteProfileString(path, kPlacement, "Show", m_showState == SHOW_MAXIMIZED ? "Max" : "Normal");
+}
+
+bool qeEnvironmentINI::SaveEditedSettings() const {
+  std::vector<stProfileEntry> entries;
+  auto put = [&entries](const char* section, const std::string& key, std::optional<std::string> value) {
+    entries.push_back({section, key, std::move(value)});
+  };
+  auto number = [](int32_t value) { return std::to_string(value); };
+  auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+  put(kGeneral, "DONOTSHOWSTARTPAGE", flag(m_doNotShowStartPage));
+  put(kGeneral, "AUTOSELECT", flag(m_autoSelect));
+  put(kGeneral, "CURSORSTYLE", number(m_cursorStyle));
+  put(kGeneral, "DESIGNUNIT", number(m_designUnit));
+  put(kGeneral, "SNAPDIRECTION", number(m_snapDirection));
+  put(kGeneral, "DONOTAGAINSNAPSHOT", flag(m_doNotAgainSnapshot));
+  put(kGeneral, "AUTOSETHOTKEY", flag(m_autoSetHotkey));
+  put(kTip, "TIPOFTHEDAY_STARTUP", flag(m_tipAtStartup));
+  for (int kind = 0; kind < KIND_COUNT; ++kind)
+    for (int key = 0; key < KEY_COUNT; ++key) put(kHotkeySections[kind], kKeyNames[key], number(m_keys[kind][key]));
+  for (int kind = 0; kind < KIND_COUNT; ++kind) {
+    const GridSettings& grid = m_grids[kind];
+    const char* section = kGridSections[kind];
+    put(section, "SNAPTOGRID", flag(grid.snap));
+    put(section, "GRIDSTYLE", number(grid.style));
+    put(section, "DISPLAYGRID_INTERVAL", number(grid.interval));
+    // A shorter list removes the entries it no longer has, so that the
+    // next start does not bring them back.
+    for (int i = 0; i < GRID_LIST_MAX; ++i) {
+      std::optional<std::string> value;
+      if (i < grid.list.GetCount()) value = std::string(grid.list.GetAt(i).GetText() ? grid.list.GetAt(i).GetText() : "");
+      put(section, "ROUTING_GRID" + std::to_string(i), value);
+    }
+  }
+  return qeWriteProfileStrings(GetPath().GetText(), entries);
 }
 
 // ---- Copy -------------------------------------------------------------------

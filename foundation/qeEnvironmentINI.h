@@ -2,9 +2,10 @@
 // direction and paging key per document kind, the grids per kind, the tip of
 // the day, the main window placement and the general options.
 //
-// The settings file is input only, except for the tip start-up value and the
-// window placement, which SaveWindowPlacement writes. A copy travels inside
-// share packages as the record of Write and Read.
+// The settings file is read whole at start; SaveWindowPlacement writes the
+// tip start-up value and the window placement, SaveEditedSettings what the
+// options and display dialogs edit. A copy travels inside share packages as
+// the record of Write and Read.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,13 @@ class qeEnvironmentINI : public qeFileINI, public qeInterfaceSerialize {
   void CaptureWindowPlacement();
   // Writes the tip start-up value and, unless minimised, the placement.
   void SaveWindowPlacement();
+  // Writes what the options and display dialogs edit: "GENERAL" (but the
+  // run-time cross-probe word and the import question), the tip start-up
+  // value, the three hotkey sections with TOOLS and the three grid sections,
+  // in one rewrite that keeps every other line of the file. Values are
+  // written as held, including those outside a list's range. False (the
+  // file unchanged) when it could not be written.
+  bool SaveEditedSettings() const;
   // Sets one kind's action codes to a CAD style's preset and TOOLS to the
   // style; a style without a preset for the kind only sets TOOLS.
   void ApplyPreset(int style, int kind);

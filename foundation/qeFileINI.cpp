@@ -119,6 +119,10 @@ std::string ValueOf(const std::string& line) {
 // Writes beside the file and renames it over the old one, so that a failed
 // write never leaves half a settings file behind.
 bool WriteIni(const std::string& path, const IniText& ini) {
+  // A settings file the user marked read-only stays untouched, even for a
+  // user (root) whom the system would let replace it.
+  struct stat before;
+  if (stat(path.c_str(), &before) == 0 && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   std::string content;
   for (size_t i = 0; i < ini.lines.size(); ++i) {
     content += ini.lines[i];
@@ -160,40 +164,62 @@ int qeGetProfileInt(const char* path, const char* section, const char* key, int 
   return static_cast<int>(std::strtol(text.GetText(), nullptr, 10));
 }
 
+namespace {
+
+// Sets (or with a null value removes) one key in the read text; a null key
+// removes the whole section. False when nothing had to change.
+bool SetEntry(IniText& ini, const char* section, const char* key, const char* value) {
+  size_t end = 0;
+  const int s = FindSection(ini, section, &end);
+  if (key == nullptr) {
+    if (s < 0) return false;
+    ini.lines.erase(ini.lines.begin() + s, ini.lines.begin() + static_cast<long>(end));
+    return true;
+  }
+  const std::string entry = Trim(key) + "=" + (value ? value : "");
+  if (s < 0) {
+    if (value == nullptr) return false;
+    if (!ini.lines.empty() && !ini.lines.back().empty()) ini.lines.push_back("");
+    ini.lines.push_back("[" + Trim(section) + "]");
+    ini.lines.push_back(entry);
+    ini.endsWithLineEnd = true;
+    return true;
+  }
+  const int k = FindKey(ini, static_cast<size_t>(s) + 1, end, key);
+  if (k >= 0) {
+    if (value == nullptr) ini.lines.erase(ini.lines.begin() + k);
+    else ini.lines[static_cast<size_t>(k)] = entry;
+    return true;
+  }
+  if (value == nullptr) return false;
+  // New keys go after the section's last non-blank line.
+  size_t at = end;
+  while (at > static_cast<size_t>(s) + 1 && Trim(ini.lines[at - 1]).empty()) --at;
+  ini.lines.insert(ini.lines.begin() + static_cast<long>(at), entry);
+  return true;
+}
+
+}  // namespace
+
 bool qeWriteProfileString(const char* path, const char* section, const char* key,
                           const char* value) {
   if (path == nullptr || *path == '\0' || section == nullptr) return false;
   const std::string native = Native(path);
   IniText ini;
   ReadIni(native, &ini);  // a missing file is created by the write
-  size_t end = 0;
-  const int s = FindSection(ini, section, &end);
-  if (key == nullptr) {
-    if (s < 0) return true;
-    ini.lines.erase(ini.lines.begin() + s, ini.lines.begin() + static_cast<long>(end));
-    return WriteIni(native, ini);
-  }
-  const std::string entry = Trim(key) + "=" + (value ? value : "");
-  if (s < 0) {
-    if (value == nullptr) return true;
-    if (!ini.lines.empty() && !ini.lines.back().empty()) ini.lines.push_back("");
-    ini.lines.push_back("[" + Trim(section) + "]");
-    ini.lines.push_back(entry);
-    ini.endsWithLineEnd = true;
-    return WriteIni(native, ini);
-  }
-  const int k = FindKey(ini, static_cast<size_t>(s) + 1, end, key);
-  if (k >= 0) {
-    if (value == nullptr) ini.lines.erase(ini.lines.begin() + k);
-    else ini.lines[static_cast<size_t>(k)] = entry;
-    return WriteIni(native, ini);
-  }
-  if (value == nullptr) return true;
-  // New keys go after the section's last non-blank line.
-  size_t at = end;
-  while (at > static_cast<size_t>(s) + 1 && Trim(ini.lines[at - 1]).empty()) --at;
-  ini.lines.insert(ini.lines.begin() + static_cast<long>(at), entry);
+  if (!SetEntry(ini, section, key, value)) return true;
   return WriteIni(native, ini);
+}
+
+bool qeWriteProfileStrings(const char* path, const std::vector<stProfileEntry>& entries) {
+  if (path == nullptr || *path == '\0') return false;
+  const std::string native = Native(path);
+  IniText ini;
+  ReadIni(native, &ini);
+  bool changed = false;
+  for (const stProfileEntry& e : entries)
+    changed = SetEntry(ini, e.section.c_str(), e.key.c_str(), e.value ? e.value->c_str() : nullptr) || changed;
+  return !changed || WriteIni(native, ini);
 }
 
 qeString qeFileINI::GetString(const char* section, const char* key) const {

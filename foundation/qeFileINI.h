@@ -12,6 +12,10 @@
 // end.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "foundation/qeFile.h"
 #include "foundation/qeString.h"
 
@@ -31,6 +35,18 @@ int qeGetProfileInt(const char* path, const char* section, const char* key, int 
 // removes the whole section. False when the file could not be written.
 bool qeWriteProfileString(const char* path, const char* section, const char* key,
                           const char* value);
+
+// One key of a batch write: no value removes the key.
+struct stProfileEntry {
+  std::string section;
+  std::string key;
+  std::optional<std::string> value;
+};
+// Sets every entry in one rewrite of the file, so that a failure leaves the
+// file as it was, never half of a batch. A file whose write permission bits
+// are all clear counts as read-only and is not replaced. False when the file
+// could not be written.
+bool qeWriteProfileStrings(const char* path, const std::vector<stProfileEntry>& entries);
 
 class qeFileINI : public qeFile {
  public:

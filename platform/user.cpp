@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <climits>
+#include <cstring>
 #include <vector>
 
 namespace qeLibrary::plat {
@@ -20,6 +22,15 @@ std::string GetLoginName() {
   std::string name(found->pw_name);
   if (name.size() > kMaxLoginName) name.resize(kMaxLoginName);
   return name;
+}
+
+std::string GetComputerName() {
+  char name[HOST_NAME_MAX + 2] = {};
+  // A name as long as the buffer may come back without its terminator.
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  std::string out(name, ::strnlen(name, sizeof name - 1));
+  if (out.size() > kMaxComputerName) out.resize(kMaxComputerName);
+  return out;
 }
 
 }  // namespace qeLibrary::plat

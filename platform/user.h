@@ -1,5 +1,6 @@
 // Who runs the program: the login name of the effective user, which the
-// review tools write as the reviewer of new comments.
+// review tools write as the reviewer of new comments, and the computer's
+// name, which signatures take as their author when none is stored.
 #pragma once
 
 #include <string>
@@ -13,5 +14,12 @@ constexpr size_t kMaxLoginName = 99;
 // The login name of the effective user from the password database, cut to
 // kMaxLoginName bytes; empty when the user has no entry.
 std::string GetLoginName();
+
+// Longest computer name handed out, in bytes.
+constexpr size_t kMaxComputerName = 260;
+
+// The computer's host name, cut to kMaxComputerName bytes; empty when the
+// system does not tell.
+std::string GetComputerName();
 
 }  // namespace qeLibrary::plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/qeDisplayDB.h"
+#include "ui/qeOptionsSettings.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
@@ -139,6 +140,8 @@ void qeDisplayControlDlg::Hide() {
 
 void qeDisplayControlDlg::OnOkButton() {
   ApplyGridPage();
+  // The confirmed grids and options hold at the next start too.
+  qeSaveEditedSettings(m_frame);
   Hide();
 }
 

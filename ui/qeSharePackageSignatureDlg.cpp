@@ -9,8 +9,10 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
 #include "platform/files.h"
+#include "platform/user.h"
 #include "platform/ui/picture.h"
 #include "ui/qeControlPicture.h"
+#include "ui/qeLogoPicture.h"
 
 namespace qeLibrary {
 
@@ -23,9 +25,6 @@ using plat::WindowRect;
 WindowRect At(int32_t left, int32_t top, int32_t width, int32_t height) {
   return {left, top, left + width, top + height};
 }
-
-// The largest logo file read.
-constexpr int64_t kMaxLogoBytes = 16ll << 20;
 
 struct Value {
   int32_t id;
@@ -44,29 +43,9 @@ const Value kValues[] = {
 }  // namespace
 
 // The logo: a window that shows the decoded picture like a view's.
-class qeSharePackageSignatureDlg::LogoView : public plat::ui::Widget {
+class qeSharePackageSignatureDlg::LogoView : public qeLogoView {
  public:
-  LogoView(plat::ui::Widget* parent, const plat::ui::Bitmap& picture)
-      : Widget("View", parent, kLogoId), m_picture(picture) {
-    SetProp("control", "logo");
-  }
-  void OnPaint() override {
-    const WindowRect r = Rect();
-    plat::ui::Bitmap shown = qeMakePicture(r.right - r.left, r.bottom - r.top, kFaceColour);
-    // The picture's top left corner at the window's: a larger picture is cut.
-    for (int32_t y = 0; y < shown.height && y < m_picture.height; ++y)
-      for (int32_t x = 0; x < shown.width && x < m_picture.width; ++x) {
-        const uint32_t rgb = m_picture.Pixel(x, y);
-        uint8_t* p = shown.pixels.data() + (static_cast<size_t>(shown.height - 1 - y) * shown.width + x) * 4;
-        p[0] = rgb & 0xFF;
-        p[1] = (rgb >> 8) & 0xFF;
-        p[2] = (rgb >> 16) & 0xFF;
-      }
-    if (plat::ui::Presenter* presenter = plat::ui::GetPresenter()) presenter->OnPresent(Handle(), shown);
-  }
-
- private:
-  const plat::ui::Bitmap& m_picture;
+  LogoView(plat::ui::Widget* parent, const plat::ui::Bitmap& picture) : qeLogoView(parent, kLogoId, picture) {}
 };
 
 qeSharePackageSignatureDlg::qeSharePackageSignatureDlg(qeSharePackageSetupDlg& owner)
@@ -161,11 +140,7 @@ void qeSharePackageSignatureDlg::TakeEdit(int32_t id, std::string& text) {
   if (auto* edit = ItemAs<plat::ui::Edit>(id)) text = edit->Text();
 }
 
-std::string qeSharePackageSignatureDlg::ComputerName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
-  return name;
-}
+std::string qeSharePackageSignatureDlg::ComputerName() { return plat::GetComputerName(); }
 
 void qeSharePackageSignatureDlg::LoadSignature() {
   m_logoPath = m_owner.Host().GetPackageLogoPath();
@@ -214,20 +189,7 @@ void qeSharePackageSignatureDlg::ShowTexts() {
 // bound and its header's size is checked before it is decoded.
 void qeSharePackageSignatureDlg::ShowLogo(bool reload) {
   if (reload) m_logoPath = m_owner.Host().GetPackageLogoPath();
-  m_logo = plat::ui::Bitmap{};
-  if (!m_logoPath.empty()) {
-    struct stat st;
-    std::string bytes;
-    if (::stat(m_logoPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxLogoBytes) {
-      qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The logo %s cannot be read.", m_logoPath.c_str()));
-    } else if (plat::ReadWholeFile(m_logoPath, bytes)) {
-      const plat::ui::PictureDecode result = plat::ui::DecodePng(bytes, kMaxLogoPixels, kFaceColour, m_logo);
-      if (result == plat::ui::PictureDecode::TooLarge)
-        qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The logo %s is too large to show.", m_logoPath.c_str()));
-      else if (result != plat::ui::PictureDecode::Decoded)
-        qeMsgLog(QE_PKG_LEVEL_QUIET, qeMsgFormat("The logo %s is no readable PNG picture.", m_logoPath.c_str()));
-    }
-  }
+  qeReadLogoPicture(m_logoPath, kFaceColour, m_logo);
   if (plat::ui::Widget* frame = Item(kLogoFrameId)) frame->SetRect(At(9, 151, 602, 49));
   if (m_logoView != nullptr && m_logoView->Alive()) {
     m_logoView->SetRect(LogoRect());

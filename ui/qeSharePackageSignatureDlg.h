@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "ui/qeLogoPicture.h"
 #include "ui/qeSharePackageSetupDlg.h"
 
 namespace qeLibrary {
@@ -27,7 +28,7 @@ class qeSharePackageSignatureDlg : public plat::ui::Dialog {
   // The largest logo shown, and the size shown when none can be read.
   static constexpr int32_t kLogoWidth = 600, kLogoHeight = 47;
   // A logo's header may declare at most this many pixels.
-  static constexpr int64_t kMaxLogoPixels = 4096ll * 4096ll;
+  static constexpr int64_t kMaxLogoPixels = QE_LOGO_MAX_PIXELS;
 
   explicit qeSharePackageSignatureDlg(qeSharePackageSetupDlg& owner);
   ~qeSharePackageSignatureDlg() override;

@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ribbon.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeOptionsFrame.h"
 #include "ui/qeStackUpDlg.h"
 #include "view/qePCBView.h"
 
@@ -214,14 +215,16 @@ TEST_F(ReportCommandsTest, DisplaySetupStackupAndFindReachTheirWindows) {
     EXPECT_EQ(dialogs_->calls, c.calls);
   }
   // Until their pages exist the stand-in dialogs show the pages' names with
-  // the chosen one picked.
+  // the chosen one picked; the options frame makes the page's row current
+  // (the hotkeys of a board: its PCB page).
   auto chosen = [this](int32_t dialog) {
+    if (auto* options = dynamic_cast<qeSetupFrameDlg*>(frame_->GetToolDialog(dialog))) return options->GetCurrentPageId();
     plat::ui::Widget* window = DialogWindow(dialog);
     for (plat::ui::Widget* c : window != nullptr ? window->Children() : std::vector<plat::ui::Widget*>{})
       if (auto* tabs = dynamic_cast<plat::ui::TabControl*>(c)) return tabs->CurSel();
     return -1;
   };
-  for (auto [command, dialog, page] : {std::tuple{1182, 344, 2}, std::tuple{1242, 344, 0}, std::tuple{1352, 323, 2},
+  for (auto [command, dialog, page] : {std::tuple{1182, 344, 2}, std::tuple{1242, 344, 0}, std::tuple{1352, 323, 4},
                                        std::tuple{1328, 323, 0}}) {
     ASSERT_TRUE(app_.Execute(command));
     EXPECT_EQ(chosen(dialog), page) << command;

@@ -35,3 +35,11 @@ if(Python3_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report.txt
                    ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report_layers.txt)
 endif()
+
+# The settings file the options frame's OK writes, read back by Python's
+# configparser as another INI reader would.
+if(Python3_FOUND)
+  add_test(NAME options_settings_configparser
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/options_settings_configparser.py
+                   $<TARGET_FILE:test_ui> ${CMAKE_BINARY_DIR}/testwork/options_settings_configparser)
+endif()

@@ -1,0 +1,97 @@
+// The Preferences window on the screen over a real board, opened by the
+// frame's own commands: the General and Signature pages, and the PCB hotkey page with its
+// 22 labelled boxes and the six preset buttons of a board in one row, all
+// readable.
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <string>
+
+#include "expect_readable.h"
+#include "frame_on_screen.h"
+#include "ui/qeCBCGPGridCtrl.h"
+#include "ui/qeOptionsFrame.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+using H = qeDisplayControlHotkeyDlg;
+
+class OptionsScreen : public FrameOnScreen {
+ protected:
+  OptionsScreen() : FrameOnScreen("options_screen") {}
+
+  // The frame's command `id`; the window once on the screen.
+  qeSetupFrameDlg* Open(int32_t command) {
+    frame->RunFrameCommand(command);
+    auto* dialog = dynamic_cast<qeSetupFrameDlg*>(frame->GetToolDialog(qeSetupFrameDlg::kTemplateId));
+    if (dialog == nullptr || dialog->Window() == nullptr) return nullptr;
+    const bool shown = presenter->ProcessUntil(
+        [&] { return WxPresenter::OnScreen(presenter->WindowOf(dialog->Window()->Handle())); });
+    return shown ? dialog : nullptr;
+  }
+  void Shoot(const char* name, qeSetupFrameDlg& dialog, plat::ui::Dialog& page) {
+    Settle();
+    presenter->Sync();
+    wxImage shot = presenter->Capture(presenter->WindowOf(dialog.Window()->Handle()));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / name).string(), wxBITMAP_TYPE_PNG);
+    ExpectReadable(*presenter, *dialog.Window());
+    // The page's ground lies under all of its controls.
+    ExpectReadable(*presenter, *page.Window(), {1, {0}});
+  }
+};
+
+TEST_F(OptionsScreen, PreferencesOpensOnTheGeneralPage) {
+  ASSERT_TRUE(ShowBoard());
+  qeSetupFrameDlg* dialog = Open(1328);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->GetCurrentPageId(), qeSetupFrameDlg::kGeneral);
+  EXPECT_EQ(dialog->GetShownPage(), &dialog->GetGeneralPage());
+  const plat::WindowRect r = dialog->Window()->Rect();
+  EXPECT_EQ(r.right - r.left, qeSetupFrameDlg::kShowWidth);
+  EXPECT_EQ(r.bottom - r.top, qeSetupFrameDlg::kShowHeight);
+  // The lists show the stored values (none for a value outside a list).
+  auto* snap = dialog->GetGeneralPage().ItemAs<plat::ui::ComboBox>(qeSetupGeneralDlg::kSnapId);
+  ASSERT_TRUE(snap);
+  const int32_t stored = frame->Settings().m_snapDirection;
+  EXPECT_EQ(snap->CurSel(), stored >= 0 && stored < 4 ? stored : -1) << stored;
+  Shoot("gui_options_general.png", *dialog, dialog->GetGeneralPage());
+  // A click on the Signature row shows the stored signature, read only.
+  qeCBCGPGridCtrl& list = *dialog->GetList();
+  list.SetCurrent(list.DisplayRows()[1], 1);
+  ASSERT_EQ(dialog->GetShownPage(), &dialog->GetSignaturePage());
+  EXPECT_FALSE(dialog->GetSignaturePage().Item(qeSetupSignatureDlg::kAuthorId)->Enabled());
+  Shoot("gui_options_signature.png", *dialog, dialog->GetSignaturePage());
+}
+
+TEST_F(OptionsScreen, TheMouseCommandOpensTheBoardsHotkeyPage) {
+  ASSERT_TRUE(ShowBoard());
+  qeSetupFrameDlg* dialog = Open(1352);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->GetCurrentPageId(), qeSetupFrameDlg::kPcb);
+  H& page = dialog->GetHotkeyPage(qeEnvironmentINI::KIND_PCB);
+  ASSERT_EQ(dialog->GetShownPage(), &page);
+  // The six buttons a board shows stand in one row, left to right.
+  int32_t top = -1, right = -1;
+  for (int32_t id : H::kPresetIds) {
+    plat::ui::Widget* button = page.Item(id);
+    ASSERT_TRUE(button);
+    if (id == H::kSeventhPresetId) {
+      EXPECT_FALSE(button->Visible());
+      continue;
+    }
+    const plat::WindowRect b = button->Rect();
+    if (top >= 0) {
+      EXPECT_EQ(b.top, top) << id;
+    }
+    EXPECT_GT(b.left, right) << id;
+    top = b.top;
+    right = b.right;
+  }
+  for (int32_t id : H::kBoxIds) EXPECT_TRUE(page.Item(id)->Visible()) << id;
+  Shoot("gui_options_hotkeys.png", *dialog, page);
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
