@@ -53,6 +53,7 @@ void qeComparePCBJob::TakeItems(qeComparePCBJob& other) {
   comparisonView = other.comparisonView;
   cellSize = other.cellSize;
   maxErrors = other.maxErrors;
+  displayMethod = other.displayMethod;
   area = other.area;
   visibleOnly = other.visibleOnly;
   stopped = other.stopped;

@@ -72,8 +72,9 @@ class qeComparePCBJob {
   // Boards and views forgotten, the maximum back to 1000, every item with
   // its differences deleted. The display method stays.
   void Clear();
-  // Moves the other job's boards, views, maximum and items into this one
-  // (whose items are deleted first); the other is left cleared.
+  // Moves the other job's boards, views, maximum, display method and items
+  // into this one (whose items are deleted first); the other is left
+  // cleared.
   void TakeItems(qeComparePCBJob& other);
   // The differences of all items, also those not kept.
   int32_t FoundCount() const;

@@ -291,6 +291,23 @@ void qeDesignCompareOutputDlg::XRestoreDisplays() {
   m_saved.clear();
 }
 
+void qeDesignCompareOutputDlg::ShowPairLayers(const qeComparePCBItem& item) {
+  qePCBView* reference = m_job.referenceView;
+  qePCBView* comparison = m_job.comparisonView;
+  if (reference == nullptr || comparison == nullptr) return;
+  const std::pair<qePCBView*, uint32_t> sides[] = {{reference, item.referenceLayer},
+                                                   {comparison, item.comparisonLayer}};
+  for (const auto& [view, layer] : sides) {
+    XSaveDisplay(view);
+    qeDisplayDB& display = view->GetDisplay();
+    display.SetAllLayersVisible(false);
+    display.SetActiveLayerOnly(0);
+    display.SetLayerVisible(layer, true);
+    display.UpdateVisibleObjects();
+  }
+  m_host->UpdateDisplayPanes(-1);
+}
+
 void qeDesignCompareOutputDlg::ShowSelectedDifference() {
   qePCBView* reference = m_job.referenceView;
   qePCBView* comparison = m_job.comparisonView;
@@ -304,17 +321,7 @@ void qeDesignCompareOutputDlg::ShowSelectedDifference() {
     if (comparison != reference) MarkForRedraw(comparison);
     return;
   }
-  const std::pair<qePCBView*, uint32_t> sides[] = {{reference, item->referenceLayer},
-                                                   {comparison, item->comparisonLayer}};
-  for (const auto& [view, layer] : sides) {
-    XSaveDisplay(view);
-    qeDisplayDB& display = view->GetDisplay();
-    display.SetAllLayersVisible(false);
-    display.SetActiveLayerOnly(0);
-    display.SetLayerVisible(layer, true);
-    display.UpdateVisibleObjects();
-  }
-  m_host->UpdateDisplayPanes(-1);
+  ShowPairLayers(*item);
   if (XIsFitSelected() && result != nullptr) {
     const qeLibBoard* board = reference->GetBoardPtr();
     const double minSize = kMinZoomMm * qeGetUnitFactor(QE_UNIT_MM, board != nullptr ? board->GetUnit() : QE_UNIT_MM);
@@ -421,6 +428,10 @@ void qeDesignCompareOutputDlg::OnShowWindow(bool shown) {
       }
     return;
   }
+  OnHidden();
+}
+
+void qeDesignCompareOutputDlg::OnHidden() {
   m_host->SetCompareLink(false);
   if (m_grid != nullptr) m_grid->ClearSelection();
   if (m_job.referenceView != nullptr) m_job.referenceView->RepaintOtherView();

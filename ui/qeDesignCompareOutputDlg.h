@@ -77,6 +77,10 @@ class qeDesignCompareOutputDlg : public plat::ui::Dialog {
   void SelectPrevious();
   void SelectNext();
   void ShowSelectedDifference();
+  // Only the pair's layer visible in each compared view (the reference
+  // layer in the reference view, the comparison layer in the other); the
+  // views' settings from before are kept for the page's hiding.
+  void ShowPairLayers(const qeComparePCBItem& item);
   // The current row's pair and difference; both untouched without one.
   void GetSelectedDifference(qeComparePCBItem*& item, qeComparePCBResult*& result) const;
   // The display row index of the current row, -1 when none.
@@ -97,7 +101,12 @@ class qeDesignCompareOutputDlg : public plat::ui::Dialog {
   int32_t StyleIndex() const;
   // Esc: no current row; both views redrawn.
   void ClearGridSelection();
-  void OnShowWindow(bool shown);
+  void OnShowWindow(bool shown) override;
+  // The page went out of sight (its tab or the whole pane hidden): the
+  // views are no longer linked, no row is current, and the compared views
+  // get back the display settings they had before the first difference
+  // was shown.
+  void OnHidden();
   void SetFonts(const plat::ui::Font& font);
 
   // The zoom rectangle of a difference's bounds with the smallest side
