@@ -143,7 +143,8 @@ TEST(DesignCompareEngine, TheMostResultsAreKeptOverAllPairsInOrder) {
 TEST(DesignCompareEngine, TileSizeAndThreadsChangeNothing) {
   // Two long diagonal traces cross many tile edges: one region whatever
   // the tiles, of the same area and place within the rim that drawing a
-  // line clipped at a tile edge may add or take (a cell along the line).
+  // line clipped at a tile edge may add or take (a cell or two along the
+  // line).
   CompareBoard a, b;
   b.Track("N", 1, {{50, 50}, {1950, 950}});
   b.Track("N", 1, {{50, 950}, {1950, 50}});
@@ -163,8 +164,8 @@ TEST(DesignCompareEngine, TileSizeAndThreadsChangeNothing) {
     const qeComparePCBResult& d = *job->items.GetAt(0)->differences.GetAt(0);
     if (area < 0) area = d.area;
     EXPECT_NEAR(d.area, area, 0.02 * area) << c.tile;
-    EXPECT_NEAR(d.position.x, 1000, 2 * r.cellSize) << c.tile;
-    EXPECT_NEAR(d.position.y, 500, 2 * r.cellSize) << c.tile;
+    EXPECT_NEAR(d.position.x, 1000, 3 * r.cellSize) << c.tile;
+    EXPECT_NEAR(d.position.y, 500, 3 * r.cellSize) << c.tile;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/qeUnits.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"

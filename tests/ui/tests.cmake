@@ -35,3 +35,11 @@ if(Python3_FOUND)
                    ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report.txt
                    ${CMAKE_SOURCE_DIR}/tests/ui/data/net_length_report_layers.txt)
 endif()
+
+# The Compare page's saved-report golden file read back by Python's csv
+# module (tab delimiter): titles and whole rows.
+if(Python3_FOUND)
+  add_test(NAME compare_report_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/compare_report_csv.py
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/compare_differences.txt)
+endif()
