@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "net_length_fixtures.h"
 #include "ui/qeComparePCBEngine.h"
+#include "ui/qeComparePCBRunner.h"
 
 namespace qeTest {
 namespace {
@@ -201,6 +203,33 @@ TEST(DesignCompareEngine, AStopEndsTheRunEarly) {
   EXPECT_TRUE(job.stopped);
   EXPECT_LT(seen, 10);
   EXPECT_EQ(job.items.GetCount(), 0);
+}
+
+TEST(DesignCompareRunner, ARunFinishesOnItsWorkerAndAStopDropsItsResult) {
+  CompareBoard a, b;
+  b.Via("N", 300, 300);
+  a.Finish();
+  b.Finish();
+  std::atomic<int> finished{0};
+  qeComparePCBRunner runner;
+  ASSERT_TRUE(runner.Start(Request(a, b), [&] { ++finished; }));
+  while (!runner.HasResult() && runner.IsRunning()) std::this_thread::yield();
+  qeComparePCBJob job;
+  ASSERT_TRUE(runner.TakeResult(job));
+  EXPECT_EQ(finished.load(), 1);
+  EXPECT_EQ(job.FoundCount(), 2);
+  EXPECT_FALSE(runner.TakeResult(job));
+  EXPECT_EQ(job.FoundCount(), 2);
+
+  // A long run stopped at once: joined, nothing kept, nothing told.
+  stCompareRequest slow = Request(a, b, 0.05);
+  slow.tileSide = 64;
+  ASSERT_TRUE(runner.Start(slow, [&] { ++finished; }));
+  runner.Stop();
+  EXPECT_FALSE(runner.IsRunning());
+  EXPECT_FALSE(runner.HasResult());
+  EXPECT_FALSE(runner.TakeResult(job));
+  EXPECT_EQ(finished.load(), 1);
 }
 
 }  // namespace
