@@ -4,6 +4,7 @@
 // picture shows both views side by side with the current difference
 // outlined, over the Compare tab.
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include <memory>
 #include <string>
@@ -90,14 +91,24 @@ TEST_F(CompareResultsScreen, TheTabListsTheDifferencesAndEnterStepsWhileBothView
     view->Redraw();
     view->Paint();
   }
-  Settle();
-  const wxImage left = Shot(*reference), right = Shot(*comparison);
-  const wxImage bottom = Shot(*frame->GetOutputBar());
-  ASSERT_TRUE(left.IsOk() && right.IsOk() && bottom.IsOk());
-  wxImage sheet(left.GetWidth() + right.GetWidth(), std::max(left.GetHeight(), right.GetHeight()) + bottom.GetHeight());
-  sheet.Paste(left, 0, 0);
-  sheet.Paste(right, left.GetWidth(), 0);
-  sheet.Paste(bottom, 0, std::max(left.GetHeight(), right.GetHeight()));
+  // The document windows are tabbed: each view shows once its tab is
+  // active; the whole frame shows the Compare tab under the active one.
+  wxImage shots[2];
+  for (int i = 0; i < 2; ++i) {
+    qePCBView* view = i == 0 ? reference : comparison;
+    frame->ActivateView(*view);
+    view->Redraw();
+    view->Paint();
+    Settle();
+    shots[i] = Shot(*view);
+  }
+  const wxImage whole = presenter->Capture(top);
+  ASSERT_TRUE(shots[0].IsOk() && shots[1].IsOk() && whole.IsOk());
+  const int h = std::max(shots[0].GetHeight(), shots[1].GetHeight());
+  wxImage sheet(std::max(shots[0].GetWidth() + shots[1].GetWidth(), whole.GetWidth()), h + whole.GetHeight());
+  sheet.Paste(shots[0], 0, 0);
+  sheet.Paste(shots[1], shots[0].GetWidth(), 0);
+  sheet.Paste(whole, 0, h);
   sheet.SaveFile((BuildFolder() / "gui_compare_results.png").string(), wxBITMAP_TYPE_PNG);
 
   // Hiding the tab gives both views their layers back.
