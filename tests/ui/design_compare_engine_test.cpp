@@ -5,9 +5,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "formats/framework/qeManagedBoard.h"
+#include "formats/qea/qePcbParserMXE.h"
+#include "foundation/qeFile.h"
+#include "geometry/qeUnits.h"
 #include "net_length_fixtures.h"
 #include "ui/qeComparePCBEngine.h"
 #include "ui/qeComparePCBRunner.h"
@@ -203,6 +209,53 @@ TEST(DesignCompareEngine, AStopEndsTheRunEarly) {
   EXPECT_TRUE(job.stopped);
   EXPECT_LT(seen, 10);
   EXPECT_EQ(job.items.GetCount(), 0);
+}
+
+// With NORVANE_COMPARE_CHECK set to a folder: compares layer 1 of two
+// committed boards (written by hand in the ".qea" layout: tests/formats/qea/
+// data/board.qea and tests/app/data/three_nets.qea) and writes the engine's
+// figures there ("window" in inches and dots per inch: the grid; "cells":
+// the summed area of the differences in cells; "rim": the cells of a
+// one-cell rim around each difference's box), for compare_check.py to set
+// beside ImageMagick's count of the differing pixels of boardpng's pictures
+// of the same layer.
+TEST(DesignCompareCheck, WritesTheEngineFiguresOfTwoBoards) {
+  const char* folder = std::getenv("NORVANE_COMPARE_CHECK");
+  if (folder == nullptr) GTEST_SKIP() << "only for compare_check.py";
+  qeManagedBoard a, b;
+  qeLoadQeaBoard(qeFile((std::string(NORVANE_SOURCE_DIR) + "/tests/formats/qea/data/board.qea").c_str()), &a.board);
+  qeLoadQeaBoard(qeFile((std::string(NORVANE_SOURCE_DIR) + "/tests/app/data/three_nets.qea").c_str()), &b.board);
+  a.board.XUpdateBoundBox();
+  b.board.XUpdateBoundBox();
+  stCompareRequest r;
+  r.reference = &a.board;
+  r.comparison = &b.board;
+  r.pairs = {{1, 1}};
+  const double perInch = qeGetUnitFactor(QE_UNIT_INCH, a.board.GetUnit());
+  const qeRect box = qeComparePCBEngine::CompareArea(r);
+  // About 1000 cells across, a whole number of dots per inch.
+  const double dpi = std::round(1000 * perInch / std::max(box.GetWidth(), box.GetHeight()));
+  r.cellSize = perInch / dpi;
+  r.mmPerUnit = 1.0 / qeGetUnitFactor(QE_UNIT_MM, a.board.GetUnit());
+  r.threads = 1;
+  const auto job = Compare(r);
+  ASSERT_EQ(job->items.GetCount(), 1);
+  double cells = 0, rim = 0;
+  const double c = job->cellSize;
+  for (int32_t i = 0; i < job->items.GetAt(0)->differences.GetCount(); ++i) {
+    const qeComparePCBResult& d = *job->items.GetAt(0)->differences.GetAt(i);
+    cells += d.CellArea() / (c * c);
+    rim += 2 * (d.bounds.GetWidth() + d.bounds.GetHeight()) / c + 4;
+  }
+  const qeRect area = qeComparePCBEngine::CompareArea(r);
+  std::ofstream out(std::string(folder) + "/engine.txt");
+  out.precision(17);
+  // The grid hangs from the area's top edge: the window's lower edge is
+  // that many whole cells below it.
+  const double w = std::ceil(area.GetWidth() / c - 1e-9) / dpi, h = std::ceil(area.GetHeight() / c - 1e-9) / dpi;
+  out << "window " << area.GetMinX() / perInch << "," << area.GetMaxY() / perInch - h << "," << w << "," << h << " "
+      << dpi << "\n";
+  out << "cells " << cells << "\nrim " << rim << "\nregions " << job->items.GetAt(0)->found << "\n";
 }
 
 TEST(DesignCompareRunner, ARunFinishesOnItsWorkerAndAStopDropsItsResult) {
