@@ -46,7 +46,7 @@ endif()
 
 # The design compare's difference area beside ImageMagick's count of the
 # differing pixels of boardpng's pictures of the same layer.
-if(Python3_FOUND AND TARGET boardpng)
+if(Python3_FOUND)
   add_test(NAME compare_check
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/compare_check.py $<TARGET_FILE:test_ui>
                    $<TARGET_FILE:boardpng> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/compare_check)
