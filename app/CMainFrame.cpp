@@ -29,6 +29,7 @@
 #include "view/qePCBView.h"
 #include "view/qeStroke.h"
 #include "ui/qeDesignCompareDlg.h"
+#include "ui/qeDesignCompareOutputDlg.h"
 
 namespace qeLibrary {
 
@@ -244,10 +245,12 @@ bool CMainFrame::CreateDockingPanes() {
   m_outputBar->SetHiddenHandler([this](bool) {
     // The compare colouring ends with the pane.
     m_settings.m_crossProbeFlags &= ~4u;
+    if (qeDesignCompareOutputDlg* page = GetComparePage()) page->OnHidden();
   });
   m_outputBar->GetTranscript()->SetSavedFileNotice(
       [this](const std::string& text, const std::string& path) { Parts().ShowSavedFile(text, path); });
   BindPartListPage();
+  BindComparePage();
   m_propertiesPane = CreatePropertiesBar();
   if (!m_propertiesPane) return false;
   m_propertiesPane->SetSize(293);

@@ -65,6 +65,8 @@ class qeNetLengthHost;
 struct qeSharePackageGeneral;
 class qeDesignCompareDlg;
 struct stDesignCompareSetup;
+class qeDesignCompareOutputDlg;
+struct qeCompareResultsState;
 
 // Private messages of the frame.
 constexpr uint32_t QE_MSG_STATUS_TEXT = 0x00CB;
@@ -195,6 +197,9 @@ class qeFrameParts {
   virtual void FillLayerPairs() {}
   virtual void ClearCompareResults() {}
   virtual void StartDesignCompare(const stDesignCompareSetup& setup) { (void)setup; }
+  // The compare-result message goes on only when a result waits (a run
+  // stopped after it posted its message reports nothing).
+  virtual bool TakeCompareResult() { return true; }
   // The layer page of the quick-menu items pane applies the saved layer set
   // of this name (a layer-set entry of the ribbon's layer palettes).
   virtual void ApplyLayerSet(const qeString& name) { (void)name; }
@@ -432,6 +437,39 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // A closing view hides the dialog and, when the page says so, drops the
   // compare results.
   void CloseViewDialogs(qePCBView& view) override;
+
+  // ---- Design compare results (CMainFrameCompareResults.cpp) -----------------
+  // The settings the key-in's compare words write: the debug mode, the
+  // compare rectangle (two world corners; all zero: none) and the fast
+  // switch. Only the rectangle changes a comparison (it bounds the area).
+  struct stCompareSettings {
+    int32_t debugMode = 0;
+    double rect[4] = {0, 0, 0, 0};
+    bool fast = false;
+  };
+  const stCompareSettings& GetCompareSettings() const { return m_compareSettings; }
+  void SetCompareDebugMode(int32_t mode) override { m_compareSettings.debugMode = mode; }
+  void SetCompareDebugRect(double x1, double y1, double x2, double y2) override;
+  bool GetCompareFast() const override { return m_compareSettings.fast; }
+  void SetCompareFast(bool on) override { m_compareSettings.fast = on; }
+  // The output pane's Compare page (null before the panes).
+  qeDesignCompareOutputDlg* GetComparePage() const;
+  // Binds the Compare page to the frame (at the panes' creation).
+  void BindComparePage();
+  // The Compare tab is shown in a visible output pane.
+  bool IsCompareResultVisible() const override;
+  void CompareSelectPrevious() override;
+  void CompareSelectNext() override;
+  bool GetCompareMarks(const qePCBView& view, stCompareMarks& marks) const override;
+  // The comparison started from the Compare Design dialog; the run's
+  // views show their progress until its result arrives.
+  void StartCompareRun(const stDesignCompareSetup& setup);
+  // A running comparison is stopped and joined, its views' progress ends,
+  // the page's results are dropped.
+  void StopCompareRun();
+  // The finished run's results go to the page; false when none waits (the
+  // run was stopped after it posted its message).
+  bool TakeCompareResult();
 
   // ---- Panes, options and ribbon events ----------------------------------------
   void OnWindowManager();
@@ -826,6 +864,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   qeString m_pairTargetFile;
   qeFrameView* m_compareReference = nullptr;
   qeFrameView* m_compareTarget = nullptr;
+  stCompareSettings m_compareSettings;
+  // The comparison's worker and the Compare page's frame side.
+  std::shared_ptr<qeCompareResultsState> m_compareResults;
   void XDeliverCrossProbeRequests();
   struct stCrossProbeRequest {
     qeObjCad* object = nullptr;

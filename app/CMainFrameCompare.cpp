@@ -52,6 +52,9 @@ void CMainFrame::CloseViewDialogs(qePCBView& view) {
   // The last comparison's views are read when its result arrives: a view
   // that goes takes the shown result with it.
   if (m_compareReference == &view || m_compareTarget == &view) {
+    // A comparison of the view stops before the view's board goes; its
+    // result, and the results shown, go with the view.
+    StopCompareRun();
     SetCompareViews(nullptr, nullptr);
     m_settings.m_crossProbeFlags &= ~4u;
   }

@@ -130,6 +130,7 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
 }
 
 void CMainFrame::OnMsgCompareResult() {
+  if (!Parts().TakeCompareResult()) return;
   Parts().RefreshComparePage();
   if (m_outputBar) m_outputBar->ShowPage(COutputBar::TAB_COMPARE);
   std::vector<int> counts = Parts().CompareErrorCounts();

@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "ui/qeDesignCompareOutputDlg.h"
 #include "ui/qeOutputNetlengthDlg.h"
 #include "ui/qeOutputPartListDlg.h"
 #include "view/qeViewFrame.h"
@@ -29,13 +30,6 @@ DialogTemplate TranscriptTemplate() {
       {qeOutputTranscriptDlg::IDC_SAVE, ItemKind::Button, "", {8, 2, 32, 26}, 0},
       {qeOutputTranscriptDlg::IDC_COPY, ItemKind::Button, "", {32, 2, 56, 26}, 0},
   };
-  return t;
-}
-
-DialogTemplate PageTemplate(int32_t id, const char* caption) {
-  DialogTemplate t;
-  t.id = id;
-  t.caption = caption;
   return t;
 }
 
@@ -135,7 +129,7 @@ bool COutputBar::CreatePages() {
   m_transcript = std::make_unique<qeOutputTranscriptDlg>();
   m_pages[0] = std::make_unique<qeOutputNetlengthDlg>();
   m_pages[1] = std::make_unique<qeOutputPartListDlg>(dynamic_cast<qeViewFrame*>(Parent()));
-  m_pages[2] = std::make_unique<plat::ui::Dialog>(PageTemplate(460, "Compare"));
+  m_pages[2] = std::make_unique<qeDesignCompareOutputDlg>();
   if (!m_transcript->CreateAsChild(m_tabs)) return false;
   for (auto& page : m_pages)
     if (!page->CreateAsChild(m_tabs)) return false;
@@ -169,6 +163,14 @@ void COutputBar::ShowPage(int index) {
     m_tabs->SetProp("tab." + plat::ui::IntText(index) + ".visible", "1");
   }
   m_tabs->SetCurSel(index);
+  XShowActivePage();
+}
+
+void COutputBar::HidePage(int index) {
+  if (!m_tabs || index <= TAB_TRANSCRIPT || index >= TAB_COUNT || !m_tabVisible[index]) return;
+  m_tabVisible[index] = false;
+  m_tabs->SetProp("tab." + plat::ui::IntText(index) + ".visible", "0");
+  if (ActiveTab() == index) m_tabs->SetCurSel(TAB_TRANSCRIPT);
   XShowActivePage();
 }
 

@@ -63,6 +63,8 @@ class COutputBar : public plat::ui::Pane {
   void SetPaneFont(const plat::ui::Font& font);
   // Shows the tab when hidden and activates it.
   void ShowPage(int index);
+  // Hides the tab (the transcript becomes active when it was).
+  void HidePage(int index);
   bool IsTabVisible(int index) const { return index >= 0 && index < TAB_COUNT && m_tabVisible[index]; }
   int ActiveTab() const { return m_tabs ? m_tabs->CurSel() : -1; }
   qeOutputTranscriptDlg* GetTranscript() const { return m_transcript.get(); }

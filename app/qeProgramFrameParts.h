@@ -48,6 +48,15 @@ class qeProgramFrameParts : public qeFrameParts {
   // The ribbon's layer galleries (command 117) follow the active view
   // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.
   void UpdateLayerPalettes() override;
+  // The design compare's run and results (CMainFrameCompareResults.cpp).
+  void StartDesignCompare(const stDesignCompareSetup& setup) override;
+  void ClearCompareResults() override;
+  bool TakeCompareResult() override;
+  void RefreshComparePage() override;
+  std::vector<int> CompareErrorCounts() override;
+  int CompareMaxErrors() override;
+  void ShowFirstCompareLayer(qeFrameView& reference, qeFrameView& target) override;
+  void ClearCompareSelection() override;
 
  private:
   CMainFrame& m_frame;

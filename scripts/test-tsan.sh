@@ -27,3 +27,7 @@ build-tsan/test_view --gtest_filter='LayerStackup.*'
 # tool mode it writes.
 cmake --build build-tsan --target test_app --parallel "$(nproc)"
 build-tsan/test_app --gtest_filter='FramePairPcbTest.*'
+# The design compare's worker: its tiles drawn on threads of their own while
+# the caller stops, joins and takes the result.
+cmake --build build-tsan --target test_ui --parallel "$(nproc)"
+build-tsan/test_ui --gtest_filter='DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing'

@@ -541,6 +541,12 @@ void qeDesignCompareSetupDlg::OnIgnoreSizeChanged() {
   SetEditText(kAreaId, SquareText(kept), false);
 }
 
+void qeDesignCompareSetupDlg::SetErrorStyle(int32_t index) {
+  m_viewStyle = index == 0 ? 0 : 1;
+  if (auto* style = ItemAs<plat::ui::ComboBox>(kStyleListId); style != nullptr && style->CurSel() != m_viewStyle)
+    style->SetCurSel(m_viewStyle);
+}
+
 void qeDesignCompareSetupDlg::OnMaxErrorsChanged() {
   std::string text = ItemText(kMaxErrorsId);
   if (text.empty() || (text.back() >= '0' && text.back() <= '9')) return;
@@ -552,6 +558,7 @@ void qeDesignCompareSetupDlg::OnErrorStyleChanged() {
   auto* style = ItemAs<plat::ui::ComboBox>(kStyleListId);
   if (style == nullptr) return;
   m_viewStyle = style->CurSel() == 0 ? 0 : 1;
+  if (onErrorStyleChanged) onErrorStyleChanged(m_viewStyle);
   if (m_frame == nullptr) return;
   qeContainerLinear<qePCBView*> views;
   m_frame->GetOpenDesignViews(views);

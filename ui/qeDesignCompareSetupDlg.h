@@ -120,6 +120,11 @@ class qeDesignCompareSetupDlg : public plat::ui::Dialog {
   void OnIgnoreSizeChanged();
   void OnMaxErrorsChanged();
   void OnErrorStyleChanged();
+  // The output page's style list changed: this one follows (index 0
+  // Rectangle, 1 Mesh) without telling the page back.
+  void SetErrorStyle(int32_t index);
+  // Told the new index when the user changes this page's style list.
+  std::function<void(int32_t)> onErrorStyleChanged;
   void OnVisibleOnlyChanged();
   void OnDisplayPreferences();
   // The side edit's text cut at the first character that cannot continue a

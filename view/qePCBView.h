@@ -313,6 +313,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void DrawReviewOverlay(qeRenderer& state);
   void DrawRoutingPreview(qeRenderer& state);
   void DrawCompareOverlay(qeRenderer& state);
+  // The design compare's picture of what the other compared view draws
+  // where this one draws nothing (m_compareState), at this view's size and
+  // zoom; refreshed at the end of every layer render while the results show.
+  void BuildCompareImage();
   void DrawRubberBand(qePainterDC& frame);
   void DrawMeasureOverlay(qePainterDC& frame);
   void DrawZoomAreaOverlay(qePainterDC& frame);

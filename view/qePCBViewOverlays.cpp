@@ -106,7 +106,6 @@ void qePCBView::DrawReviewOverlay(qeRenderer& state) {
 }
 // Tool mode 1 (routing) is never entered: nothing to preview.
 void qePCBView::DrawRoutingPreview(qeRenderer&) {}
-void qePCBView::DrawCompareOverlay(qeRenderer&) {}
 
 // ------------------------------------------------------------ tools
 

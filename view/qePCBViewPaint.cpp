@@ -224,6 +224,7 @@ void qePCBView::RenderLayers() {
     if (painter != nullptr) XBlit(*painter, p.x - p.rx, p.y - p.ry, *image, p.x, p.y, p.w, p.h);
   }
   m_layerImage = std::move(image);
+  BuildCompareImage();
 }
 
 // ------------------------------------------------------------ overlays

@@ -14,6 +14,7 @@
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
+#include "view/qeCompareMarks.h"
 
 namespace qeLibrary {
 
@@ -333,6 +334,13 @@ class qeViewFrame {
   virtual bool IsCompareResultVisible() const { return false; }
   virtual void CompareSelectPrevious() {}
   virtual void CompareSelectNext() {}
+  // While the compare results show and `view` is one of the two compared
+  // views: its marks (true); false otherwise.
+  virtual bool GetCompareMarks(const qePCBView& view, stCompareMarks& marks) const {
+    (void)view;
+    (void)marks;
+    return false;
+  }
 };
 
 }  // namespace qeLibrary

@@ -43,3 +43,20 @@ if(Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/options_settings_configparser.py
                    $<TARGET_FILE:test_ui> ${CMAKE_BINARY_DIR}/testwork/options_settings_configparser)
 endif()
+
+# The Compare page's saved-report golden file read back by Python's csv
+# module (tab delimiter): titles and whole rows.
+if(Python3_FOUND)
+  add_test(NAME compare_report_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/compare_report_csv.py
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/compare_differences.txt)
+endif()
+
+# The design compare's difference area beside ImageMagick's count of the
+# differing pixels of boardpng's pictures of the same layer.
+if(Python3_FOUND)
+  add_test(NAME compare_check
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/compare_check.py $<TARGET_FILE:test_ui>
+                   $<TARGET_FILE:boardpng> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/compare_check)
+  set_tests_properties(compare_check PROPERTIES SKIP_RETURN_CODE 77)
+endif()

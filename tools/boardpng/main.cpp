@@ -16,6 +16,9 @@
 //                     is (X, Y) inches at D dots per inch (the size follows)
 //   --bounds-inch     print the board's box in inches ("x1 y1 x2 y2") and
 //                     draw nothing
+//   --layer ID        draw only the layer of this id, filled, one state
+//                     on this thread, as a mask: white where anything is
+//                     drawn, black elsewhere (what the design compare sees)
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
@@ -44,7 +47,7 @@ namespace {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
-               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] "
+               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] "
                "(<board file>... | --synthetic N)\n",
                program);
   return 1;
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
   double zoom = 1.0, dpi = 0;
   double window[4] = {0, 0, 0, 0};
   bool windowGiven = false, boundsOnly = false;
+  long layerOnly = -1;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--dpi" && hasValue) {
       dpi = std::strtod(argv[++i], nullptr);
       if (!(dpi > 0) || dpi > 100000) return Usage(argv[0]);
+    } else if (arg == "--layer" && hasValue) {
+      layerOnly = std::strtol(argv[++i], nullptr, 0);
+      if (layerOnly <= 0) return Usage(argv[0]);
     } else if (arg == "--bounds-inch") {
       boundsOnly = true;
     } else if (arg == "--synthetic" && hasValue) {
@@ -127,6 +134,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   tools::BoardView view(board);
+  if (layerOnly > 0) {
+    view.display.SetAllLayersVisible(false);
+    view.display.SetLayerVisible(static_cast<uint32_t>(layerOnly), true);
+    view.display.SetActiveLayer(static_cast<int32_t>(layerOnly));
+    view.display.UpdateVisibleObjects();
+    // One state: a line clipped at a tile edge is drawn as the whole line.
+    tiles = 1;
+  }
   const qeTransform T = windowGiven
                             ? view.Window(width, height,
                                           qeRect(window[0] * perInch, window[1] * perInch,
@@ -148,7 +163,8 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < frame.Frame().size(); ++i) {
-    const uint32_t p = frame.Frame()[i];
+    uint32_t p = frame.Frame()[i];
+    if (layerOnly > 0 && (p & 0xFFFFFFu) != 0) p = 0xFFFFFFu;
     rgb[3 * i] = static_cast<uint8_t>(p >> 16);
     rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
     rgb[3 * i + 2] = static_cast<uint8_t>(p);
