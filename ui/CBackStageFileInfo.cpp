@@ -148,6 +148,10 @@ void CBackStagePageInfo::DropFonts() {
 void CBackStagePageInfo::LayoutPage(int32_t cx, int32_t cy) {
   (void)cy;
   const int32_t b = m_path.empty() ? 0 : kPathBand;
+  // The texts right of the buttons are wider than the form's 400 pixels:
+  // the desktop's font is larger than the one the form was drawn for, and a
+  // description cut at its end cannot be read.
+  constexpr int32_t w = 600;
   Place(kTitleId, 30, 20, 200, 40);
   // The folder text may be long: it takes the page's width, never more.
   Place(kFolderId, 31, 115, std::min(1900, cx - 31 - 10), 20);
@@ -155,14 +159,14 @@ void CBackStagePageInfo::LayoutPage(int32_t cx, int32_t cy) {
   Place(kOpenLocationId, 192, 140, 130, 30);
   Place(kDocumentId, 32, b + 80, 400, 32);
   Place(kPreferencesId, 32, b + 130, 80, 80);
-  Place(kPreferencesHeadingId, 132, b + 140, 400, 30);
-  Place(kPreferencesTextId, 132, b + 175, 400, 30);
+  Place(kPreferencesHeadingId, 132, b + 140, w, 30);
+  Place(kPreferencesTextId, 132, b + 175, w, 30);
   Place(kMouseId, 32, b + 240, 80, 80);
-  Place(kMouseHeadingId, 132, b + 250, 400, 30);
-  Place(kMouseTextId, 132, b + 285, 400, 30);
+  Place(kMouseHeadingId, 132, b + 250, w, 30);
+  Place(kMouseTextId, 132, b + 285, w, 30);
   Place(kAboutId, 32, b + 350, 80, 80);
-  Place(kAboutHeadingId, 132, b + 350, 400, 30);
-  Place(kAboutTextId, 132, b + 385, 400, 100);
+  Place(kAboutHeadingId, 132, b + 350, w, 30);
+  Place(kAboutTextId, 132, b + 385, w, 100);
 }
 
 void CBackStagePageInfo::PaintExtras(plat::ui::Bitmap& picture, plat::TextEngine& engine) {
