@@ -11,8 +11,6 @@ namespace {
 using plat::ui::DialogItem;
 using plat::ui::ItemKind;
 
-plat::WindowRect At(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
-
 constexpr uint32_t kHidden = plat::ui::kItemHidden;
 constexpr int32_t kFileNameX = 31, kFileNameY = 79;
 // The big buttons' face.

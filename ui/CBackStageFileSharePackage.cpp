@@ -9,8 +9,6 @@ namespace {
 using plat::ui::DialogItem;
 using plat::ui::ItemKind;
 
-plat::WindowRect At(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
-
 }  // namespace
 
 CBackStageFileSharePackage::CBackStageFileSharePackage(qeSharePageHost* host, plat::ui::Widget* owner)

@@ -79,6 +79,8 @@ class qeBackStagePage : public plat::ui::Dialog {
   // window.
   virtual void DropFonts() {}
   void SetTitleFont(std::optional<plat::ui::Font> font) { m_titleFont = std::move(font); }
+  // A template rectangle from its place and size.
+  static plat::WindowRect At(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
   // Sends the close to the backstage window (the page's parent).
   void CloseBackstage();
   // Moves control `id` to (x, y) with the size; nothing when it is missing.

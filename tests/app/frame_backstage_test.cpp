@@ -116,6 +116,26 @@ TEST_F(FrameBackstageTest, TheInfoPageFollowsTheActiveViewAtEveryIdlePassAndList
   Ribbon().CloseBackstage();
 }
 
+TEST_F(FrameBackstageTest, ChoosingTheOtherDocumentOnTheSharePageActivatesItsView) {
+  qePCBView* board = OpenBoard();
+  qePCBView* schematic = OpenSchematic();
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(schematic, nullptr);
+  ASSERT_EQ(frame_->GetActiveDesignView(), schematic);
+  Ribbon().OpenBackstage();
+  Ribbon().ShowBackstagePage(5);
+  auto* share = dynamic_cast<CBackStageFileSharePackage*>(Ribbon().BackstagePage());
+  ASSERT_NE(share, nullptr);
+  auto* list = share->ItemAs<plat::ui::ComboBox>(CBackStageFileSharePackage::kDocumentId);
+  ASSERT_EQ(list->Count(), 2);
+  const auto& listed = share->ListedViews();
+  const int32_t other = listed[0] == board ? 0 : 1;
+  list->Pick(other);
+  EXPECT_EQ(frame_->GetActiveDesignView(), board);
+  EXPECT_FALSE(share->Item(CBackStageFileSharePackage::kSaveToExeId)->Enabled());
+  Ribbon().CloseBackstage();
+}
+
 TEST_F(FrameBackstageTest, TheRecentListsContextMenuRefillsTheOpenPage) {
   const std::string a = tmp_ / "a.qed", b = tmp_ / "b.qed";
   ASSERT_TRUE(plat::WriteWholeFile(a, "x"));

@@ -2,17 +2,15 @@
 // in the real frame with a board open: each page readable inside its
 // window, and the Info page's "Copy link to clipboard" read back from the
 // desktop clipboard.
-#include <wx/window.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <wx/window.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expect_readable.h"
 #include "frame_on_screen.h"
+#include "program_output.h"
 #include "gui/desktop.h"
 #include "platform/clipboard.h"
 #include "platform/ui/controls.h"
@@ -24,31 +22,6 @@
 
 namespace qeLibrary::gui {
 namespace {
-
-// What a program wrote to its standard output (run with an argument vector).
-std::string Output(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) return "<no pipe>";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
-}
 
 class BackstagePagesScreen : public FrameOnScreen {
  protected:
@@ -109,14 +82,7 @@ TEST_F(BackstagePagesScreen, CopyLinkPutsTheWholeProgramPathOnTheDesktopClipboar
   ASSERT_NE(info, nullptr);
   info->ItemAs<plat::ui::Button>(CBackStagePageInfo::kCopyLinkId)->Click();
   ASSERT_TRUE(presenter->ProcessUntil([&] { return desktop.ClipboardWrites() >= 1; }));
-  std::string got;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    got = Output({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"});
-    done = true;
-  });
-  presenter->ProcessUntil([&] { return done.load(); }, 20000);
-  reader.join();
+  const std::string got = ReadBack(*presenter, "UTF8_STRING");
   EXPECT_EQ(got, info->ProgramPath());
   EXPECT_EQ(got.substr(got.find_last_of('/') + 1), "test_gui");
   ribbon->CloseBackstage();
