@@ -57,16 +57,23 @@ TEST_F(BackstagePagesScreen, TheFourPagesShowReadableInTheBackstageWithABoardOpe
     ReadableOptions options;
     options.frames = {0};  // the painted ground lies under every control
     ExpectReadable(*presenter, *page->Window(), options);
-    wxImage img = presenter->Capture(top);
+    // The painted title is dark on the light ground at its place, once the
+    // screen shows the page's new ground.
+    const wxPoint origin = window->GetScreenPosition() - top->GetScreenPosition();
+    auto inked = [&](const wxImage& img) {
+      int32_t dark = 0;
+      for (int32_t y = 20; y < 54; ++y)
+        for (int32_t x = 30; x < 120; ++x) dark += img.GetRed(origin.x + x, origin.y + y) < 100 ? 1 : 0;
+      return dark;
+    };
+    wxImage img;
+    presenter->ProcessUntil([&] {
+      img = presenter->Capture(top);
+      return img.IsOk() && inked(img) > 20;
+    }, 10000);
     ASSERT_TRUE(img.IsOk()) << shot.name;
     img.SaveFile((BuildFolder() / (std::string("gui_backstage_") + shot.name + ".png")).string(), wxBITMAP_TYPE_PNG);
-    // The painted title is dark on the light ground at its place.
-    const wxPoint origin = window->GetScreenPosition() - top->GetScreenPosition();
-    int32_t inked = 0;
-    for (int32_t y = 20; y < 54; ++y)
-      for (int32_t x = 30; x < 120; ++x)
-        inked += img.GetRed(origin.x + x, origin.y + y) < 100 ? 1 : 0;
-    EXPECT_GT(inked, 20) << shot.name << ": the title is not drawn";
+    EXPECT_GT(inked(img), 20) << shot.name << ": the title is not drawn";
   }
   ribbon->CloseBackstage();
 }
