@@ -220,6 +220,7 @@ TEST_F(BackstagePagesTest, OpenPageListsThreeRecentsInA189PixelListAndOpensTheCh
   page.FillRecentList();
   EXPECT_EQ(recents->Count(), 2);
   EXPECT_EQ(Height(recents), 126);
+  pages.clear();  // before their host
 }
 
 TEST_F(BackstagePagesTest, OpenPageDropsOnlyTheFirstGoneRecentFilePerOpening) {
@@ -239,6 +240,7 @@ TEST_F(BackstagePagesTest, OpenPageDropsOnlyTheFirstGoneRecentFilePerOpening) {
   CBackStageFileOpen& second = Show<CBackStageFileOpen>(host);
   EXPECT_EQ(listed(second), std::vector<std::string>{kept});
   EXPECT_EQ(Height(second.Recents()), 63);
+  pages.clear();  // before their host
 }
 
 TEST_F(BackstagePagesTest, OpenPageImportSources) {
@@ -293,6 +295,7 @@ TEST_F(BackstagePagesTest, OpenPageImportSources) {
   }
   EXPECT_EQ(host.gerberPaths, std::vector<std::string>{""}) << "the Gerber import gets an empty path";
   EXPECT_EQ(host.architectImports, 2);
+  pages.clear();  // before their host
 }
 
 // ---- Save As ------------------------------------------------------------------
@@ -313,6 +316,7 @@ TEST_F(BackstagePagesTest, SaveAsPageStartsEmptyAndExportShowsTheFourTargets) {
   page.Places()->Pick(CBackStageFileSaveAs::kPlaceBrowse);
   EXPECT_FALSE(Shown(page.Targets()));
   EXPECT_TRUE(host.calls.empty());
+  pages.clear();  // before their host
 }
 
 TEST_F(BackstagePagesTest, SaveAsTargetsReachTheExportsAndTheTranslatorsCloseTheBackstage) {
@@ -410,6 +414,7 @@ TEST_F(BackstagePagesTest, InfoPageEnablesTheDocumentDoorsOnlyWithAnActiveView) 
   EXPECT_EQ(backstage->closes, 0);
   page.HandleControl(CBackStagePageInfo::kCloseCommand, ui::kNotifyClicked);
   EXPECT_EQ(backstage->closes, 1) << "command 170 closes the backstage";
+  pages.clear();  // before their host
 }
 
 TEST_F(BackstagePagesTest, InfoPageSplitsThePathAndCopiesItWhole) {
