@@ -61,6 +61,7 @@ class CCadCrossProbeDlg;
 class qeCrossProbeChannels;
 class qeCrossProbeFrame;
 class qePrintPageHost;
+struct qeBackstageHosts;
 class qeNetLengthHost;
 struct qeSharePackageGeneral;
 class qeDesignCompareDlg;
@@ -941,8 +942,18 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   CBackStageFileOpen* m_backstageOpenPage = nullptr;
   CBackStageFilePrint* m_backstagePrintPage = nullptr;
   CBackStageFileSharePackage* m_backstageSharePage = nullptr;
+  // The Info, Open, Save As and Share Package pages (CMainFrameBackstage.cpp);
+  // null for another position.
+  std::unique_ptr<plat::ui::Dialog> MakeBackstagePage(int32_t position);
+  // The entries the command rules turn off cannot be chosen; the shown
+  // page's controls follow the frame at every idle pass.
+  void SetUpBackstagePages();
+  // The Gerber import of a path: none takes one yet, so it answers false.
+  bool ImportGerberPath(qeString path);
 
  private:
+  // Shared so that the frame needs no complete type of them.
+  std::shared_ptr<qeBackstageHosts> m_backstageHosts;
   // Shared so that the frame needs no complete type of it.
   std::shared_ptr<qePrintPageHost> m_printHost;
   // Shared for the same reason; the window goes before its owner.

@@ -41,8 +41,9 @@ void CMainFrame::InstallBackstagePages() {
   m_printHost = std::make_shared<qeFramePrintHost>(*this);
   m_ribbon->SetBackstagePageFactory([this](int32_t position) -> std::unique_ptr<plat::ui::Dialog> {
     if (position == kPrintPosition) return std::make_unique<CBackStageFilePrint>(m_printHost.get());
-    return nullptr;
+    return MakeBackstagePage(position);
   });
+  SetUpBackstagePages();
 }
 
 }  // namespace qeLibrary

@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/qeBackgroundImage.h"
 #include "foundation/qeArchive.h"
+#include "ui/CBackStageFileSharePackage.h"
 #include "ui/qeSharePackageGeneralDlg.h"
 #include "ui/qeSharePackageSignatureDlg.h"
 #include "platform/ui/frame.h"
@@ -30,6 +31,15 @@ std::string qeMainFramePackageHost::GetShareFolder() {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
 }
+
+void qeMainFramePackageHost::CloseBackstage() {
+  CBackStageFileSharePackage* page = m_frame.m_backstageSharePage;
+  plat::ui::Widget* window = page != nullptr ? page->Window() : nullptr;
+  plat::ui::Widget* backstage = window != nullptr ? window->Parent() : nullptr;
+  if (backstage != nullptr && backstage->Alive()) plat::SendWindowMessage(backstage->Handle(), plat::kMsgClose);
+}
+
+bool qeMainFramePackageHost::HasSharePackagePage() { return m_frame.m_backstageSharePage != nullptr; }
 
 std::string qeMainFramePackageHost::GetMovedProgramPath() { return CMainFrame::GetMovedProgramPath(); }
 

@@ -24,7 +24,9 @@ class qeMainFramePackageHost : public qeSharePackageHost {
   // Saves the signature; the options dialog's signature page reloads
   // through onSignatureSaved once it exists.
   void SaveSignaturePage() override;
-  void CloseBackstage() override {}
+  // The Share Package page's backstage closes (a close to the page's parent).
+  void CloseBackstage() override;
+  bool HasSharePackagePage() override;
   qeEnvironmentINI* GetUserSettings() override;
   std::string GetShareFolder() override;
   std::string GetMovedProgramPath() override;

@@ -99,7 +99,14 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
         if (!picture.IsOk()) picture = TextPicture(w->Prop("tip").empty() ? "?" : w->Prop("tip"), 16);
         b->SetBitmap(picture);
         if (!w->Prop("tip").empty()) b->SetToolTip(W(w->Prop("tip")));
+      } else if (!w->Prop("image").empty()) {
+        // A tall captioned button shows a picture of the theme's above its
+        // caption; a button one line high keeps the room for its caption.
+        const char* icon = size.y >= 60 ? BitmapIconName(std::atoi(w->Prop("image").c_str())) : nullptr;
+        wxBitmap picture = icon ? ThemeIcon(icon, 32) : wxBitmap();
+        if (picture.IsOk()) b->SetBitmap(picture, wxTOP);
       }
+      if (const std::string face = w->Prop("face"); face.size() == 7) b->SetBackgroundColour(wxColour(W(face)));
       b->Bind(wxEVT_BUTTON, guard([kit](wxCommandEvent&) {
                 if (auto* k = dynamic_cast<ui::Button*>(kit())) k->Click();
               }));

@@ -106,6 +106,13 @@ constexpr CommandIcon kBitmaps[] = {
     {394, "document-properties"},
     {409, "preferences-system"},
     {424, "view-dual"},
+    // The backstage pages' buttons: About, Mouse, Preferences, Copy link
+    // and Open file location.
+    {309, "help-about"},
+    {310, "input-mouse"},
+    {311, "preferences-system"},
+    {492, "edit-copy"},
+    {493, "folder-open"},
 };
 
 }  // namespace

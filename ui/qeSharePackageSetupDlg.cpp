@@ -163,8 +163,10 @@ void qeSharePackageSetupDlg::SetProgramPath(const std::string& path) {
 
 void qeSharePackageSetupDlg::InitStubSource() {
   m_stubSource = m_programPath;
+  // The moved file stands in for a running file that is gone only while
+  // the package is being made from the backstage's Share Package page.
   const std::string moved = m_host.GetMovedProgramPath();
-  if (!plat::PathExists(m_stubSource) && !moved.empty()) m_stubSource = moved;
+  if (!plat::PathExists(m_stubSource) && m_host.HasSharePackagePage() && !moved.empty()) m_stubSource = moved;
   const size_t slash = m_stubSource.find_last_of('/');
   m_packagePath = slash == std::string::npos ? std::string() : m_stubSource.substr(0, slash);
   m_general->SetPackageName(std::string());

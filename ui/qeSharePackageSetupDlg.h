@@ -70,6 +70,8 @@ class qeSharePackageHost {
   virtual void SaveSignaturePage() = 0;
   // Closes the backstage view when its Share Package page exists.
   virtual void CloseBackstage() = 0;
+  // Whether the backstage's Share Package page exists now.
+  virtual bool HasSharePackagePage() { return false; }
   // The main frame's user settings; null without them.
   virtual qeEnvironmentINI* GetUserSettings() = 0;
   // The share work folder, made when missing, ending in '/'.

@@ -43,11 +43,24 @@ class BackstageWindow : public Widget {
   BackstageWindow(Widget* frame, Ribbon& ribbon) : Widget("Backstage", frame, 0), ribbon_(ribbon) {}
   bool OnCommandMessage(int32_t id, uint16_t code, Widget* from) override {
     if (id == kEntryListId && code == kNotifySelChange) {
-      if (auto* list = dynamic_cast<ListBox*>(FindChild(kEntryListId)); list && list->CurSel() >= 0)
-        ribbon_.ShowBackstagePage(list->CurSel());
+      auto* list = dynamic_cast<ListBox*>(FindChild(kEntryListId));
+      if (list && list->CurSel() >= 0 && !list->ItemEnabled(list->CurSel())) {
+        list->SetCurSel(ribbon_.BackstagePosition());
+        return true;
+      }
+      if (list && list->CurSel() >= 0) ribbon_.ShowBackstagePage(list->CurSel());
       return true;
     }
     return Widget::OnCommandMessage(id, code, from);
+  }
+  // A page closes the backstage by closing its parent, this window, from
+  // inside its own handlers: the page goes once the message is handled.
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == kMsgClose) {
+      ribbon_.CloseBackstageLater();
+      return 0;
+    }
+    return Widget::OnMessage(message, wparam, lparam);
   }
 
  private:
@@ -368,7 +381,8 @@ void Ribbon::OpenBackstage() {
       if (e.text[i] == '&' && i + 1 < e.text.size()) ++i;
       shown += e.text[i];
     }
-    list->AddString(shown);
+    const int32_t row = list->AddString(shown);
+    if (entryRule_ && !entryRule_(row)) list->EnableItem(row, false);
   }
   host_ = std::move(host);
   const std::string active = Prop("backstage.active");
@@ -398,6 +412,7 @@ void Ribbon::ShowBackstagePage(int32_t position) {
 void Ribbon::CloseBackstage() {
   backstage_ = false;
   EraseProp("backstage");
+  EraseProp("backstage.active");
   page_.reset();
   host_.reset();
   position_ = -1;

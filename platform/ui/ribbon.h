@@ -160,9 +160,15 @@ class Ribbon : public Widget {
   // the chosen entry's page, a dialog the factory makes for the entry's
   // position when the entry is shown; the page goes with the backstage or
   // the next entry. The position opened first is the property
-  // "backstage.active" (0 without it).
+  // "backstage.active" (0 without it), which a close clears: the next
+  // opening starts at the first entry again.
   using BackstagePageFactory = std::function<std::unique_ptr<Dialog>(int32_t position)>;
   void SetBackstagePageFactory(BackstagePageFactory factory) { pageFactory_ = std::move(factory); }
+  // Which entries the user may choose in the list (all without a rule); the
+  // others show disabled, and choosing one keeps the page that is shown.
+  // A page shown by the program (ShowBackstagePage) is shown regardless.
+  using BackstageEntryRule = std::function<bool(int32_t position)>;
+  void SetBackstageEntryRule(BackstageEntryRule rule) { entryRule_ = std::move(rule); }
   void ShowBackstagePage(int32_t position);
   Widget* BackstageHost() const { return host_.get(); }
   Dialog* BackstagePage() const { return page_.get(); }
@@ -194,6 +200,7 @@ class Ribbon : public Widget {
   std::vector<int32_t> quick_;
   bool backstage_ = false;
   BackstagePageFactory pageFactory_;
+  BackstageEntryRule entryRule_;
   std::unique_ptr<Widget> host_;
   std::unique_ptr<Dialog> page_;
   int32_t position_ = -1;

@@ -9,48 +9,11 @@
 #include <thread>
 
 #include "gui_fixture.h"
+#include "program_output.h"
 #include "platform/clipboard.h"
 
 namespace qeLibrary::gui {
 namespace {
-
-// Runs a program with an argument vector and answers what it wrote.
-std::string Output(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) return "<no pipe>";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
-}
-
-// xclip reads the desktop clipboard while our loop serves the selection.
-std::string ReadBack(WxPresenter& p, const std::string& type) {
-  std::string got;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    got = Output({"xclip", "-selection", "clipboard", "-t", type, "-o"});
-    done = true;
-  });
-  p.ProcessUntil([&] { return done.load(); }, 20000);
-  reader.join();
-  return got;
-}
 
 TEST_F(GuiTest, WhatTheProgramCopiesReachesTheDesktopClipboard) {
   if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";

@@ -37,6 +37,7 @@ class FakeHost : public qeSharePackageHost {
   qeSharePackageSignature GetSignaturePage() override { return signature; }
   void SaveSignaturePage() override { ++signatureSaves; }
   void CloseBackstage() override {}
+  bool HasSharePackagePage() override { return sharePage; }
   qeEnvironmentINI* GetUserSettings() override { return &user; }
   std::string GetShareFolder() override { return share; }
   std::string GetMovedProgramPath() override { return moved; }
@@ -62,7 +63,7 @@ class FakeHost : public qeSharePackageHost {
   void WaitPumping(int32_t) override {}
   void Close() override { ++closes; }
 
-  bool mainFrame = true, hasView = true, saveWorks = true, progressShown = false;
+  bool mainFrame = true, hasView = true, saveWorks = true, progressShown = false, sharePage = false;
   std::string share, moved, designName = "Board", document = "QED document bytes";
   qeSharePackageGeneral general;
   qeSharePackageSignature signature;
@@ -353,3 +354,23 @@ TEST_F(BuilderTest, FullDiskGivesWriteFailedAndNoTarget) {
 }
 
 }  // namespace
+
+TEST_F(BuilderTest, TheMovedProgramStandsInForAGoneOneOnlyWhileTheSharePackagePageExists) {
+  host_->moved = root_ + "/moved";
+  Save(host_->moved, "#!PROGRAM", 0755);
+  struct Case {
+    const char* program;
+    bool sharePage;
+    std::string expected;
+  } cases[] = {
+      {"/gone", false, root_ + "/gone"},
+      {"/gone", true, root_ + "/moved"},
+      {"/program", true, root_ + "/program"},  // the running file is there
+  };
+  for (const Case& c : cases) {
+    host_->sharePage = c.sharePage;
+    dlg_->SetProgramPath(root_ + c.program);
+    dlg_->InitStubSource();
+    EXPECT_EQ(dlg_->GetStubSource(), c.expected) << c.program << " page " << c.sharePage;
+  }
+}
