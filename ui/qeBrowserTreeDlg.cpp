@@ -708,11 +708,9 @@ bool qeBrowserLeftDlg::DeleteItem(TreeItem item) {
     return true;
   }
   if (data.kind != Kind::Layer) return false;
-  auto* layer = static_cast<qePcbLayer*>(data.object);
-  const qeObject* owner = layer->GetOwner();
-  if (owner == nullptr || owner->GetTypeCode() != QE_TYPE_LIBBOARD ||
-      !IsGerber(*static_cast<const qeLibBoard*>(owner)))
-    return false;
+  // The layer's board is its node's.
+  const stItem board = ItemOf(m_tree->ParentOf(item));
+  if (board.kind != Kind::Board || !IsGerber(*static_cast<const qeLibBoard*>(board.object))) return false;
   // Each removal may rebuild the tree, which frees the items: the chosen
   // layers are taken first and the items are not walked again.
   std::vector<qePcbLayer*> layers;
