@@ -654,7 +654,11 @@ bool qeBrowserLeftDlg::PreTranslate(const plat::ui::InputEvent& event) {
   if (event.kind != K::KeyDown || !m_tree) return Dialog::PreTranslate(event);
   switch (event.key) {
     case plat::ui::kKeyEscape:
-      if (m_tree->Editing()) m_tree->EndLabelEdit(nullptr);
+      if (const TreeItem item = m_tree->Editing()) {
+        // The tree tells nobody of a cancelled edit.
+        m_tree->EndLabelEdit(nullptr);
+        OnEndEdit(item, nullptr);
+      }
       return true;
     case plat::ui::kKeyReturn:
       if (m_tree->Editing()) {
@@ -699,11 +703,14 @@ bool qeBrowserLeftDlg::DeleteItem(TreeItem item) {
   qeViewFrame* frame = m_host ? m_host->TreeFrame() : nullptr;
   qeEventManager events;
   if (data.kind == Kind::Sheet) {
-    events.RemoveSheet(static_cast<qeSchSheet*>(data.object), frame);
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
     if (m_tree->Exists(item)) {
       m_items.erase(item);
       m_tree->Delete(item);
     }
+    m_syncing = wasSyncing;
+    events.RemoveSheet(static_cast<qeSchSheet*>(data.object), frame);
     Relabel();
     return true;
   }
@@ -722,12 +729,16 @@ bool qeBrowserLeftDlg::DeleteItem(TreeItem item) {
     if (d.kind == Kind::Layer && std::find(layers.begin(), layers.end(), d.object) == layers.end())
       layers.push_back(static_cast<qePcbLayer*>(d.object));
   }
+  // Items that go are no choice of the user's: nothing is shown for them.
+  const bool wasSyncing = m_syncing;
+  m_syncing = true;
   for (TreeItem i : chosen)
     if (ItemOf(i).kind == Kind::Layer && m_tree->Exists(i)) {
       m_items.erase(i);
       m_tree->Delete(i);
     }
   m_tree->m_lstSelected.clear();
+  m_syncing = wasSyncing;
   for (size_t i = 0; i < layers.size(); ++i) events.RemoveLayer(layers[i], i + 1 == layers.size(), frame);
   Relabel();
   return true;
