@@ -304,7 +304,7 @@ void qeBrowserLeftDlg::AddBoardNode(qeLibBoard& board) {
     if (layer == nullptr || layer->IsExcluded()) continue;
     int32_t image = IMG_LAYER;
     if (gerber)
-      image = layer->IsPositive() ? IMG_GERBER_LAYER_ON : IMG_GERBER_LAYER;
+      image = board.GetDrillLayers().Lookup(layer->GetLayer()) ? IMG_GERBER_LAYER_ON : IMG_GERBER_LAYER;
     else if (layer->GetLayer() == 1)
       image = IMG_TOP;
     else if (layer->GetLayer() == kBottomLayerId)
@@ -520,9 +520,8 @@ void qeBrowserLeftDlg::ShowContextMenu(int32_t x, int32_t y) {
   std::string title;
   const stItem data = ItemOf(hit);
   if (m_attachNode && GetGroupItem(hit) == m_attachNode) {
-    const TreeItem caret = m_tree->Caret();
-    if (caret && caret != hit && !m_tree->Selected(caret)) return;
-    if (caret != hit) m_tree->Select(hit);
+    // Attached files are chosen one at a time: the hit one becomes the choice.
+    if (m_tree->Caret() != hit) m_tree->Select(hit);
     if (hit == m_attachNode) {
       title = "Attachments Header";
       popup.Append(ID_ATT_ADD, "Add attachment...");
