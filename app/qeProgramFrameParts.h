@@ -11,6 +11,8 @@
 namespace qeLibrary {
 
 class qeBrowserHost;
+class qeBrowserLeftDlg;
+class qeBrowserTreeHost;
 class qeRibbonPaletteButton;
 class qeSchNet;
 
@@ -45,6 +47,10 @@ class qeProgramFrameParts : public qeFrameParts {
   // OrCAD Capture's window handle to its reader.
   bool HasCrossProbeWindow() override;
   void ReadCaptureSelection(const void* buffer, bool fitSelected) override;
+  // The browser tree (CMainFrameBrowserTree.cpp): rebuilt and marked for
+  // the active view; null before the quick-menu pane exists.
+  void RebuildBrowser() override;
+  qeBrowserLeftDlg* GetBrowserTree();
   // The ribbon's layer galleries (command 117) follow the active view
   // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.
   void UpdateLayerPalettes() override;
@@ -65,6 +71,7 @@ class qeProgramFrameParts : public qeFrameParts {
   qeSchNet* m_selectedNet = nullptr;
   bool m_browserShown = false;
   std::vector<std::unique_ptr<qeRibbonPaletteButton>> m_layerGalleries;
+  std::unique_ptr<qeBrowserTreeHost> m_treeHost;
 };
 
 }  // namespace qeLibrary

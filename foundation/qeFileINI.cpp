@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -238,6 +239,96 @@ bool qeFileINI::WriteInt(const char* section, const char* key, int value) {
 
 bool qeFileINI::WriteBool(const char* section, const char* key, bool value) {
   return qeWriteProfileString(GetPath().GetText(), section, key, value ? "1" : "0");
+}
+
+}  // namespace qeLibrary
+
+namespace qeLibrary {
+
+qeProfileSectionStatus qeReadProfileSection(const char* path, const char* section, size_t maxBytes,
+                                            std::vector<qeProfileEntry>& entries) {
+  entries.clear();
+  if (path == nullptr || section == nullptr) return qeProfileSectionStatus::NoFile;
+  const std::string native = Native(path);
+  // The size is checked before anything is read, and again while reading
+  // (the file may grow in between).
+  struct stat info;
+  if (stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return qeProfileSectionStatus::NoFile;
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) return qeProfileSectionStatus::TooLarge;
+  std::FILE* f = std::fopen(native.c_str(), "rb");
+  if (f == nullptr) return qeProfileSectionStatus::NoFile;
+  std::string content;
+  char chunk[65536];
+  size_t n;
+  bool tooLarge = false;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (content.size() + n > maxBytes) {
+      tooLarge = true;
+      break;
+    }
+    content.append(chunk, n);
+  }
+  std::fclose(f);
+  if (tooLarge) return qeProfileSectionStatus::TooLarge;
+  if (content.find('\0') != std::string::npos) return qeProfileSectionStatus::NotText;
+  bool inSection = false, found = false;
+  std::string name;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find('\n', pos);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (SectionName(line, &name)) {
+      if (inSection) break;  // the first matching section wins
+      inSection = SameName(name, section);
+      found = found || inSection;
+      continue;
+    }
+    if (!inSection || !KeyName(line, &name)) continue;
+    std::string value = Trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    if (value.size() > static_cast<size_t>(QE_PROFILE_VALUE_MAX)) {
+      entries.clear();
+      return qeProfileSectionStatus::ValueTooLong;
+    }
+    bool seen = false;
+    for (const qeProfileEntry& e : entries) seen = seen || SameName(e.key, name.c_str());
+    if (!seen) entries.push_back({name, value});
+  }
+  return found ? qeProfileSectionStatus::Ok : qeProfileSectionStatus::NoSection;
+}
+
+bool qeWriteProfileSection(const char* path, const char* section, const std::vector<qeProfileEntry>& entries) {
+  if (path == nullptr || *path == '\0' || section == nullptr) return false;
+  const auto breaks = [](const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+  if (breaks(section)) return false;
+  for (const qeProfileEntry& e : entries)
+    if (breaks(e.key) || breaks(e.value) || Trim(e.key).empty()) return false;
+  const std::string native = Native(path);
+  IniText ini;
+  ReadIni(native, &ini);  // a missing file is created by the write
+  std::vector<std::string> lines;
+  lines.push_back("[" + Trim(section) + "]");
+  for (const qeProfileEntry& e : entries) lines.push_back(Trim(e.key) + "=" + e.value);
+  size_t end = 0;
+  const int s = FindSection(ini, section, &end);
+  if (s < 0) {
+    if (!ini.lines.empty() && !ini.lines.back().empty()) ini.lines.push_back("");
+    ini.lines.insert(ini.lines.end(), lines.begin(), lines.end());
+    ini.endsWithLineEnd = true;
+  } else {
+    // Blank lines that close the old section stay to part it from the next.
+    const bool atEnd = end == ini.lines.size();
+    size_t last = end;
+    while (last > static_cast<size_t>(s) + 1 && Trim(ini.lines[last - 1]).empty()) --last;
+    ini.lines.erase(ini.lines.begin() + s, ini.lines.begin() + static_cast<long>(last));
+    ini.lines.insert(ini.lines.begin() + s, lines.begin(), lines.end());
+    if (atEnd) ini.endsWithLineEnd = true;
+  }
+  return WriteIni(native, ini);
 }
 
 }  // namespace qeLibrary

@@ -12,6 +12,7 @@
 // end.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,5 +65,39 @@ class qeFileINI : public qeFile {
   // Writes "1" or "0"; true when the file was written.
   bool WriteBool(const char* section, const char* key, bool value);
 };
+
+}  // namespace qeLibrary
+
+namespace qeLibrary {
+
+// Why a whole-section read gave nothing.
+enum class qeProfileSectionStatus {
+  Ok,           // the section was found (it may hold no keys)
+  NoFile,       // the file cannot be opened
+  NoSection,    // the file has no such section
+  TooLarge,     // the file is longer than the caller allows
+  ValueTooLong, // a value of the section is longer than QE_PROFILE_VALUE_MAX
+  NotText,      // the file holds a NUL byte
+};
+
+// One key of a section as it stands in the file: the key and the value
+// trimmed and unquoted as the profile functions read them.
+struct qeProfileEntry {
+  std::string key;
+  std::string value;
+};
+
+// Reads the first section named `section` in one pass over a file of at
+// most `maxBytes` bytes. A longer file, a file with a NUL byte and a section
+// value longer than a profile value may be are refused whole rather than
+// cut, so a caller never acts on part of a file. Keys keep the file's order;
+// a repeated key keeps its first value, as a lookup would find it.
+qeProfileSectionStatus qeReadProfileSection(const char* path, const char* section, size_t maxBytes,
+                                            std::vector<qeProfileEntry>& entries);
+// Replaces the first section named `section` with `entries` (or appends
+// it) in one write beside the file and a rename, keeping every other line;
+// a failure leaves the old file whole. Keys and values must not hold line
+// breaks or NUL bytes (false, nothing written).
+bool qeWriteProfileSection(const char* path, const char* section, const std::vector<qeProfileEntry>& entries);
 
 }  // namespace qeLibrary

@@ -13,6 +13,32 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nWriting %s failed."},
     {"QEMSG_BINARY_PREVVERSION",
      "This document cannot be opened because it has been created with an unsupported version."},
+    {"QEMSG_BROWSER_ATTACH_COPYFAILED_SS",
+     "The attachment %s could not be saved as %s; a file that was there is unchanged."},
+    {"QEMSG_BROWSER_ATTACH_OPENFAILED_S",
+     "The attachment %s could not be opened: no program could be started for it."},
+    {"QEMSG_BROWSER_ATTACH_REFUSED_S",
+     "The attached program or script %s was not opened: nobody could be asked to confirm it."},
+    {"QEMSG_BROWSER_ATTACH_REPLACEDROP_S",
+     "%s already exists.\nDo you want to replace it?"},
+    {"QEMSG_BROWSER_ATTACH_REPLACE_S",
+     "'%s' already exists.\nDo you want to replace it?"},
+    {"QEMSG_BROWSER_ATTACH_RUNNABLE_S",
+     "'%s' is a program or script that came with the design.\nOpening it runs it on this computer.\nDo you want to open it?"},
+    {"QEMSG_BROWSER_ATTACH_UNPACKFAILED_S",
+     "The attachment %s could not be unpacked from its document."},
+    {"QEMSG_BROWSER_LAYERFILE_BADNAME_S",
+     "The layer name \"%s\" holds a line break and cannot be written to a layer name file: nothing was exported."},
+    {"QEMSG_BROWSER_LAYERFILE_NOTTEXT_S",
+     "The layer name file %s holds a NUL byte and is not a text file: no layer was renamed."},
+    {"QEMSG_BROWSER_LAYERFILE_TOOLARGE_S",
+     "The layer name file %s is larger than 4 MB and was not read: no layer was renamed."},
+    {"QEMSG_BROWSER_LAYERFILE_UNREADABLE_S",
+     "The layer name file %s cannot be read: no layer was renamed."},
+    {"QEMSG_BROWSER_LAYERFILE_VALUETOOLONG_S",
+     "The layer name file %s holds a name longer than 65535 bytes and was not read: no layer was renamed."},
+    {"QEMSG_BROWSER_LAYERFILE_WRITEFAILED_S",
+     "The layer name file %s could not be written; an existing file was left as it was."},
     {"QEMSG_CADPCBINST_CANTMIRROR_S",
      "Can't be mirrored when the board is empty. %s"},
     {"QEMSG_COMMON_DEBUGMESSAGE_S",
@@ -729,6 +755,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 361;
+const int kQeMsgBuiltInCount = 374;
 
 }  // namespace qeLibrary

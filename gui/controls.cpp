@@ -229,6 +229,13 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                for (auto& [item, id] : it->second.treeItems)
                  if (id == e.GetItem() && !k->Selected(item)) k->Select(item, ui::SelectCause::Mouse);
              }));
+    tc->Bind(wxEVT_DROP_FILES, guard([h](wxDropFilesEvent& e) {
+               auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));
+               if (!k) return;
+               std::vector<std::string> paths;
+               for (int i = 0; i < e.GetNumberOfFiles(); ++i) paths.push_back(U(e.GetFiles()[i]));
+               k->DropFiles(paths);
+             }));
     win = tc;
   } else if (dynamic_cast<ui::Grid*>(w)) {
     win = BuildGrid(w, n, parent, pos, size);

@@ -36,7 +36,10 @@ void WxPresenter::ApplyTree(ui::TreeView& tree, wxTreeCtrl& tc, Node& n) {
         tc.Collapse(id);
     }
     if (tc.IsSelected(id) != tree.Selected(item)) tc.SelectItem(id, tree.Selected(item));
+    if (tc.IsBold(id) != tree.ItemBold(item)) tc.SetItemBold(id, tree.ItemBold(item));
   }
+  // Files dropped on a tree that takes them reach its model.
+  if ((tc.GetDropTarget() != nullptr) != tree.AcceptsFiles()) tc.DragAcceptFiles(tree.AcceptsFiles());
 }
 
 }  // namespace qeLibrary::gui

@@ -17,7 +17,7 @@ plat::ui::DialogTemplate BrowserTemplate(int32_t id) {
 
 }  // namespace
 
-qeQBrowserDlg::qeQBrowserDlg() : Dialog(BrowserTemplate(IDD)), m_left(BrowserTemplate(IDD_LEFT)) {}
+qeQBrowserDlg::qeQBrowserDlg() : Dialog(BrowserTemplate(IDD)) { m_left.SetRightDlg(&m_right); }
 
 qeQBrowserDlg::~qeQBrowserDlg() = default;
 
@@ -53,6 +53,7 @@ void qeQBrowserDlg::OnSize(int32_t width, int32_t height) {
   const int32_t rightLeft = std::min(width, split + kBar);
   m_rightPane.MoveWindow({rightLeft, 0, width, height});
   if (m_left.Window()) m_left.Window()->SetRect({0, 0, split, height});
+  m_left.OnSize(split, height);
   if (m_right.Window()) m_right.Window()->SetRect({0, 0, width - rightLeft, height});
   m_right.OnSize(width - rightLeft, height);
   m_splitter->Invalidate();

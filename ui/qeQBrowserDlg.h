@@ -15,6 +15,7 @@
 #include "platform/ui/panes.h"
 #include "ui/CInterfaceWnd.h"
 #include "ui/qeBrowserRightTabDlg.h"
+#include "ui/qeBrowserTreeDlg.h"
 
 namespace qeLibrary {
 
@@ -39,7 +40,8 @@ class qeQBrowserDlg : public plat::ui::Dialog {
 
   void SetHost(qeBrowserHost* host) { m_right.SetHost(host); }
   plat::ui::Splitter* GetSplitter() const { return m_splitter; }
-  plat::ui::Dialog& GetLeftDlg() { return m_left; }
+  qeBrowserLeftDlg& GetLeftDlg() { return m_left; }
+  void SetTreeHost(qeBrowserTreeHost* host) { m_left.SetHost(host); }
   qeBrowserRightDlg& GetRightDlg() { return m_right; }
   CInterfaceWnd& GetLeftPane() { return m_leftPane; }
   CInterfaceWnd& GetRightPane() { return m_rightPane; }
@@ -48,7 +50,7 @@ class qeQBrowserDlg : public plat::ui::Dialog {
   plat::ui::Splitter* m_splitter = nullptr;
   CInterfaceWnd m_leftPane;
   CInterfaceWnd m_rightPane;
-  plat::ui::Dialog m_left;
+  qeBrowserLeftDlg m_left;
   qeBrowserRightDlg m_right;
 };
 

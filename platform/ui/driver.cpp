@@ -1,7 +1,10 @@
 #include "platform/ui/driver.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/proplist.h"
+#include "platform/ui/tree.h"
 
 namespace qeLibrary::plat::ui {
 
@@ -78,6 +81,24 @@ bool TestDriver::Drag(int32_t id, int32_t pos) {
   auto* s = dynamic_cast<Slider*>(Usable(id));
   if (!s) return false;
   s->Drag(pos);
+  return true;
+}
+
+bool TestDriver::ClickTreeItem(int32_t id, int32_t item, uint32_t modifiers, bool right) {
+  auto* tree = dynamic_cast<TreeView*>(Usable(id));
+  if (!tree) return false;
+  const std::vector<TreeItem> rows = tree->VisibleItems();
+  const auto at = std::find(rows.begin(), rows.end(), item);
+  if (at == rows.end()) return false;
+  int32_t depth = 0;
+  for (TreeItem p = tree->ParentOf(item); p; p = tree->ParentOf(p)) ++depth;
+  InputEvent e;
+  e.kind = InputEvent::Kind::ButtonDown;
+  e.button = right ? InputEvent::Button::Right : InputEvent::Button::Left;
+  e.modifiers = modifiers;
+  e.x = (depth + 1) * TreeView::kIndent + 2;
+  e.y = static_cast<int32_t>(at - rows.begin()) * tree->RowHeight() + tree->RowHeight() / 2;
+  DeliverInput(tree->Handle(), e);
   return true;
 }
 

@@ -36,6 +36,9 @@ class TestDriver {
   bool EditProperty(int32_t id, int32_t row, const std::string& value);
   bool ChooseOtherColour(int32_t id, int32_t row);
   bool Drag(int32_t id, int32_t pos);     // slider thumb
+  // Clicks a tree item's label (right: the right button), with Ctrl or
+  // Shift in `modifiers`. False when the item is not shown.
+  bool ClickTreeItem(int32_t id, int32_t item, uint32_t modifiers = 0, bool right = false);
   // A key press to the focused window (or the root).
   bool Key(int32_t key, uint32_t modifiers = 0);
   std::string Text(int32_t id) const;

@@ -13,6 +13,10 @@ void TreeView::PublishItem(TreeItem item) {
   const Node& n = items_.at(item);
   SetProp("item." + IntText(item), IntText(n.parent) + "," + (n.expanded ? "1" : "0") + "," +
                                        IntText(n.image) + "," + n.text);
+  if (n.bold)
+    SetProp("bold." + IntText(item), "1");
+  else
+    EraseProp("bold." + IntText(item));
 }
 
 void TreeView::PublishSelection() {
@@ -44,6 +48,7 @@ bool TreeView::Delete(TreeItem item) {
   for (TreeItem g : gone) {
     items_.erase(g);
     EraseProp("item." + IntText(g));
+    EraseProp("bold." + IntText(g));
     selectionChanged |= selected_.erase(g) != 0;
     if (caret_ == g) caret_ = 0;
     if (anchor_ == g) anchor_ = 0;
@@ -94,6 +99,43 @@ bool TreeView::Expand(TreeItem item, bool expanded) {
 void TreeView::SetItemSelected(TreeItem item, bool on) {
   if (!Exists(item)) return;
   if (on ? selected_.insert(item).second : selected_.erase(item) != 0) PublishSelection();
+}
+
+void TreeView::SetItemBold(TreeItem item, bool on) {
+  auto it = items_.find(item);
+  if (it == items_.end() || it->second.bold == on) return;
+  it->second.bold = on;
+  PublishItem(item);
+}
+
+bool TreeView::ItemBold(TreeItem item) const {
+  auto it = items_.find(item);
+  return it != items_.end() && it->second.bold;
+}
+
+int32_t TreeView::ItemImage(TreeItem item) const {
+  auto it = items_.find(item);
+  return it == items_.end() ? -1 : it->second.image;
+}
+
+bool TreeView::SetItemImage(TreeItem item, int32_t image) {
+  auto it = items_.find(item);
+  if (it == items_.end()) return false;
+  if (it->second.image != image) {
+    it->second.image = image;
+    PublishItem(item);
+  }
+  return true;
+}
+
+void TreeView::AcceptFiles(bool on) {
+  acceptFiles_ = on;
+  SetProp("acceptfiles", on ? "1" : "0");
+}
+
+void TreeView::DropFiles(const std::vector<std::string>& paths) {
+  if (!acceptFiles_ || !Alive() || paths.empty() || !onDropFiles) return;
+  onDropFiles(paths);
 }
 
 bool TreeView::Expanded(TreeItem item) const {

@@ -68,6 +68,18 @@ class TreeView : public Widget {
 
   // Sets or clears one item's selected state; the caret stays.
   void SetItemSelected(TreeItem item, bool on);
+  // Bold text marks an item that stands for what a view shows now.
+  void SetItemBold(TreeItem item, bool on);
+  bool ItemBold(TreeItem item) const;
+  int32_t ItemImage(TreeItem item) const;
+  bool SetItemImage(TreeItem item, int32_t image);
+
+  // Files dropped on the tree (only while AcceptFiles is on): the full
+  // paths in the order the desktop gives them.
+  void AcceptFiles(bool on);
+  bool AcceptsFiles() const { return acceptFiles_; }
+  void DropFiles(const std::vector<std::string>& paths);
+  std::function<void(const std::vector<std::string>& paths)> onDropFiles;
   // Selection changed: the previous caret, the new caret, the cause.
   std::function<void(TreeItem before, TreeItem after, SelectCause cause)> onSelChanged;
   // Before the caret moves: answering true cancels the change.
@@ -88,6 +100,7 @@ class TreeView : public Widget {
     int32_t image;
     bool expanded = false;
     std::vector<TreeItem> children;
+    bool bold = false;
   };
   int32_t Depth(TreeItem item) const;
   void Changed(TreeItem before, SelectCause cause);
@@ -99,6 +112,7 @@ class TreeView : public Widget {
   TreeItem caret_ = 0, anchor_ = 0, editing_ = 0;
   TreeItem next_ = 1;
   bool multi_;
+  bool acceptFiles_ = false;
 };
 
 }  // namespace qeLibrary::plat::ui

@@ -15,18 +15,6 @@
 namespace qeLibrary::gui {
 namespace {
 
-std::vector<std::string> MenuLabels(GtkWidget* menu) {
-  std::vector<std::string> out;
-  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-  for (GList* l = items; l; l = l->next)
-    if (GTK_IS_MENU_ITEM(l->data) && !GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
-      const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
-      out.push_back(label ? label : "");
-    }
-  g_list_free(items);
-  return out;
-}
-
 class LayersOnScreen : public FrameOnScreen {
  protected:
   LayersOnScreen() : FrameOnScreen("layers") {}
