@@ -331,6 +331,14 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   const int64_t n = yMajor ? ady : adx, m = yMajor ? adx : ady;
   if (n < 1) return;
   const bool dashed = dashOn > 0 && dashOff > 0;
+  // A plain line whose pixels all lie in the bitmap (the end pixel, never
+  // painted, inside the ends' box too) needs no test per pixel: most lines
+  // of a board are short and wholly inside.
+  if (!dashed && !m_stampMode && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
+      std::min(ay, by) >= 0 && std::max(ay, by) < m_height) {
+    XThinLineInside(ax, ay, sx, sy, n, m, yMajor);
+    return;
+  }
   bool drawing = true;
   int32_t onCount = 0, offCount = 0;
   int64_t e = 2 * m - n;
@@ -356,6 +364,44 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
       drawing = true;
       onCount = offCount = 0;
     }
+  }
+}
+
+// The steps of DrawThinLine without the dashes, the clip or the stamp: the
+// same pixels, each blended once as XBlendRun blends it (the colour word
+// written when opaque, else the blend tables looked up).
+void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
+                                  bool yMajor) {
+  const bool opaque = m_alpha == 255;
+  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
+                         static_cast<uint8_t>(m_blue);
+  m_blank = false;
+  if (!opaque && m_rowBlue == nullptr) {
+    m_rowBlue = XBlendTable(m_blue);
+    m_rowGreen = XBlendTable(m_green);
+    m_rowRed = XBlendTable(m_red);
+  }
+  const uint8_t* tb = m_rowBlue;
+  const uint8_t* tg = m_rowGreen;
+  const uint8_t* tr = m_rowRed;
+  int64_t e = 2 * m - n;
+  for (int64_t i = 0; i < n; ++i) {
+    uint8_t* p = XPixel(x, y);
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    if (opaque)
+      old = (old & 0xFF000000u) | color;
+    else
+      old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+            (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    std::memcpy(p, &old, 4);
+    if (e >= 0) {
+      if (yMajor) x += sx; else y += sy;
+      e -= 2 * n;
+    }
+    if (yMajor) y += sy; else x += sx;
+    e += 2 * m;
   }
 }
 

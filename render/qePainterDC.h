@@ -189,6 +189,7 @@ class qePainterDC {
   // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
   void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
   void XBlendRun(uint8_t* p, int32_t n);
+  void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
   void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
                     int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
