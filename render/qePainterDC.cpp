@@ -29,6 +29,8 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
   if (reference != nullptr) {
     if (HasPixels()) {
       m_mask.assign(static_cast<size_t>(m_width) * m_height, 0);
+      m_maskFrom.assign(static_cast<size_t>(m_height), m_width);
+      m_maskTo.assign(static_cast<size_t>(m_height), 0);
       m_stamp = 1;
     }
     m_crossings.reserve(kBufferStep);
@@ -48,6 +50,8 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
   m_origin = origin;
   if (!m_mask.empty()) {
     std::memset(m_mask.data(), 0, m_mask.size());
+    std::fill(m_maskFrom.begin(), m_maskFrom.end(), m_width);
+    std::fill(m_maskTo.begin(), m_maskTo.end(), 0);
     m_stamp = 1;
   }
   m_stampMode = false;
@@ -174,6 +178,7 @@ void qePainterDC::BlendPixel(int32_t x, int32_t y) {
     uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
     if (cell == m_stamp) return;
     cell = static_cast<uint8_t>(m_stamp);
+    XMaskWritten(y, x, x + 1);
   }
   XBlendRun(XPixel(x, y), 1);
 }
@@ -188,6 +193,7 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
     if (m_mask.empty()) return;
     uint8_t* cells = m_mask.data() + static_cast<size_t>(y) * m_width;
     const uint8_t stamp = static_cast<uint8_t>(m_stamp);
+    XMaskWritten(y, x0, x1);
     if (mode == SpanMode::kMark) {
       std::memset(cells + x0, stamp, static_cast<size_t>(x1 - x0));
       return;
@@ -212,10 +218,21 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
 void qePainterDC::MarkStamp(int32_t x, int32_t y) {
   if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
   m_mask[static_cast<size_t>(y) * m_width + x] = static_cast<uint8_t>(m_stamp);
+  XMaskWritten(y, x, x + 1);
 }
 
 void qePainterDC::NextStamp() {
-  if (m_stamp == 0 || m_stamp == 255) std::fill(m_mask.begin(), m_mask.end(), 0);
+  // Only the cells written since the mask was last cleared are cleared: a
+  // board's small shapes touch a sliver of a full-screen mask between two
+  // wraps of the stamp.
+  if (m_stamp == 0 || m_stamp == 255)
+    for (size_t y = 0; y < m_maskFrom.size(); ++y) {
+      if (m_maskFrom[y] < m_maskTo[y])
+        std::memset(m_mask.data() + y * static_cast<size_t>(m_width) + m_maskFrom[y], 0,
+                    static_cast<size_t>(m_maskTo[y] - m_maskFrom[y]));
+      m_maskFrom[y] = m_width;
+      m_maskTo[y] = 0;
+    }
   if (++m_stamp > 255) m_stamp = 1;
 }
 
