@@ -412,9 +412,6 @@ TEST_F(BoardWindow, EveryRibbonTabShowsPicturesAndLabels) {
   EXPECT_EQ(CommandIconName(0x806C), nullptr);
 }
 
-}  // namespace
-}  // namespace qeLibrary::gui
-
 // What the screen shows in the view is the presented picture itself, pixel
 // for pixel and the right way up (the kit's rows run bottom-up): the panel
 // keeps its own upright copy and blits it.
@@ -437,3 +434,6 @@ TEST_F(BoardWindow, TheViewOnScreenIsThePresentedPictureUpright) {
   EXPECT_EQ(differing, 0);
   EXPECT_GE(SaturatedColours(shot, r), 3u);
 }
+
+}  // namespace
+}  // namespace qeLibrary::gui
