@@ -106,6 +106,13 @@ const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
   return row;
 }
 
+void qePainterDC::XBlendRows() {
+  if (m_rowBlue != nullptr) return;
+  m_rowBlue = XBlendTable(m_blue);
+  m_rowGreen = XBlendTable(m_green);
+  m_rowRed = XBlendTable(m_red);
+}
+
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
@@ -129,11 +136,7 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
     }
     return;
   }
-  if (m_rowBlue == nullptr) {
-    m_rowBlue = XBlendTable(m_blue);
-    m_rowGreen = XBlendTable(m_green);
-    m_rowRed = XBlendTable(m_red);
-  }
+  XBlendRows();
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
@@ -394,11 +397,7 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
                          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
                          static_cast<uint8_t>(m_blue);
   m_blank = false;
-  if (!opaque && m_rowBlue == nullptr) {
-    m_rowBlue = XBlendTable(m_blue);
-    m_rowGreen = XBlendTable(m_green);
-    m_rowRed = XBlendTable(m_red);
-  }
+  if (!opaque) XBlendRows();
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;

@@ -189,6 +189,8 @@ class qePainterDC {
   // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
   void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
   void XBlendRun(uint8_t* p, int32_t n);
+  // The blend tables of the current colour's three channels, built once.
+  void XBlendRows();
   void XMaskWritten(int32_t y, int32_t x0, int32_t x1) {
     int32_t& from = m_maskFrom[static_cast<size_t>(y)];
     int32_t& to = m_maskTo[static_cast<size_t>(y)];
