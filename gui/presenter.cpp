@@ -94,7 +94,7 @@ void WxPresenter::OnPresent(WindowHandle window, const ui::Bitmap& bitmap) {
     impl_->pending[window] = bitmap;
     return;
   }
-  panel->picture = bitmap;
+  panel->picture.Set(bitmap);
   panel->Refresh(false);
 }
 

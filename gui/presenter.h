@@ -35,6 +35,7 @@
 #include "platform/ui/widget.h"
 
 struct _cairo;
+struct _cairo_surface;
 class wxWindow;
 class wxRect;
 class wxPoint;
@@ -61,6 +62,28 @@ wxImage ToImage(const plat::ui::Bitmap& bitmap);
 // rows (they are cairo's RGB24 pixels, bottom-up). False when the bitmap is
 // short of its pixels.
 bool PaintPicture(::_cairo* cr, const plat::ui::Bitmap& picture);
+
+// A kit bitmap kept upright in a cairo image surface of its own, its rows
+// turned over once when it is set: painting it is then the plain blit cairo
+// does fastest, where a source drawn through a flipping matrix takes
+// cairo's slow general path on every paint.
+class UprightPicture {
+ public:
+  UprightPicture() = default;
+  UprightPicture(const UprightPicture&) = delete;
+  UprightPicture& operator=(const UprightPicture&) = delete;
+  ~UprightPicture();
+  // False (and nothing kept) when the bitmap is short of its pixels.
+  bool Set(const plat::ui::Bitmap& bitmap);
+  // The picture at the origin, and white over the rest of the width x
+  // height client area, every pixel painted once; white alone without a
+  // picture. False without a picture.
+  bool Paint(::_cairo* cr, int width, int height) const;
+
+ private:
+  ::_cairo_surface* m_surface = nullptr;
+  int m_width = 0, m_height = 0;
+};
 
 class WxPresenter : public plat::ui::Presenter {
  public:

@@ -128,10 +128,9 @@ wxWindow* MakeOwnerList(WindowHandle h, wxWindow* parent, const wxPoint& pos, co
 // Brings such a list up to the model; false for any other window.
 bool ApplyOwnerList(ui::Widget* w, wxWindow* win);
 
-// The panel of a view: paints the last presented picture. The kit's rows
-// (bottom-up blue, green, red, unused) are cairo's RGB24 pixels already, so
-// the picture is painted from its own rows through a matrix that turns it
-// upright: no conversion per frame, only the blit.
+// The panel of a view: paints the last presented picture, kept upright in
+// a cairo surface (one row copy when it is presented, a plain blit on each
+// paint).
 class ViewPanel : public wxPanel {
  public:
   explicit ViewPanel(wxWindow* parent)
@@ -143,15 +142,10 @@ class ViewPanel : public wxPanel {
       wxGraphicsContext* gc = dc.GetGraphicsContext();
       auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
       if (!cr) return;
-      cairo_save(cr);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_paint(cr);
-      if (PaintPicture(cr, picture)) ++paints;
-      cairo_restore(cr);
-      (void)s;
+      if (picture.Paint(cr, s.GetWidth(), s.GetHeight())) ++paints;
     });
   }
-  ui::Bitmap picture;
+  UprightPicture picture;
   int64_t paints = 0;
   wxSize sentSize;  // the client size the view was last told
 };

@@ -1,6 +1,8 @@
 // The design view's panel: the presented picture, and input to the kit.
 #include "gui/presenter_internal.h"
 
+#include <cstring>
+
 namespace qeLibrary::gui {
 
 bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
@@ -22,6 +24,67 @@ bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(surface);
+  return true;
+}
+
+UprightPicture::~UprightPicture() {
+  if (m_surface != nullptr) cairo_surface_destroy(m_surface);
+}
+
+bool UprightPicture::Set(const ui::Bitmap& bitmap) {
+  const size_t rowBytes = static_cast<size_t>(std::max(bitmap.width, 0)) * 4;
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < rowBytes * static_cast<size_t>(bitmap.height)) {
+    if (m_surface != nullptr) cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+    m_width = m_height = 0;
+    return false;
+  }
+  if (m_surface == nullptr || m_width != bitmap.width || m_height != bitmap.height) {
+    if (m_surface != nullptr) cairo_surface_destroy(m_surface);
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(m_surface);
+      m_surface = nullptr;
+      m_width = m_height = 0;
+      return false;
+    }
+    m_width = bitmap.width;
+    m_height = bitmap.height;
+  }
+  // The kit's rows are cairo's RGB24 pixels, bottom-up: each row is copied
+  // whole into its upright place.
+  cairo_surface_flush(m_surface);
+  unsigned char* data = cairo_image_surface_get_data(m_surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
+  for (int y = 0; y < m_height; ++y)
+    std::memcpy(data + static_cast<size_t>(y) * stride,
+                bitmap.pixels.data() + static_cast<size_t>(m_height - 1 - y) * rowBytes, rowBytes);
+  cairo_surface_mark_dirty(m_surface);
+  return true;
+}
+
+bool UprightPicture::Paint(cairo_t* cr, int width, int height) const {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  if (m_surface == nullptr) {
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return false;
+  }
+  // White only where the picture does not reach (nowhere, as a rule: the
+  // view draws at its panel's size).
+  if (width > m_width || height > m_height) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, std::max(width, m_width), std::max(height, m_height));
+    cairo_rectangle(cr, 0, 0, m_width, m_height);
+    cairo_fill(cr);
+  }
+  cairo_rectangle(cr, 0, 0, m_width, m_height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, m_surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
   return true;
 }
 
@@ -132,7 +195,7 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
   v->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) { ui::Widget::ReleaseCapture(); });
   auto it = m.pending.find(h);
   if (it != m.pending.end()) {
-    v->picture = std::move(it->second);
+    v->picture.Set(it->second);
     m.pending.erase(it);
   }
 }

@@ -1,6 +1,7 @@
 // Hit tests of placed components and of their pins (and pins placed on the
 // board directly), and the net collection of pins for net picks.
 #include <cstdint>
+#include <vector>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeTransform.h"
@@ -37,16 +38,6 @@ bool PinVisible(const qeInstVia* pin) { return !IsHidden(pin) && !IsHidden(pin->
 bool HasStackFlag(const qeInstVia* pin) {
   const qeLibStack* stack = pin->GetLibStack();
   return stack != nullptr && (stack->GetKindFlags() & kStackUpperOnly) != 0;
-}
-
-// Pads are looked for on a layer the pin's span reaches, on a layer the
-// board does not know, and on the board's non-conductor layers.
-bool PinUsesLayer(const qeInstVia* pin, const qeLibComp* board, int32_t layer) {
-  if (pin->IsOnLayer(layer)) return true;
-  const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
-  const qePcbLayer* object =
-      layers != nullptr ? layers->FindLayer(static_cast<uint32_t>(layer)) : nullptr;
-  return object == nullptr || (static_cast<uint32_t>(object->GetLayer()) & 0xF0000000u) != 0;
 }
 
 // The shape flattened into the scratch buffer and placed by `t`; `test`
@@ -110,7 +101,14 @@ class PinPicker {
         m_filter(filter),
         m_board(mgr.GetBoard()),
         m_scratch(ScratchOf(mgr, m_local)),
-        m_nameCondition(nameCondition) {}
+        m_nameCondition(nameCondition) {
+    // The enabled layers, in the filter's order, each with whether any pin
+    // may use it (a layer the board does not know or a non-conductor one),
+    // looked up once here rather than once per pin: a whole-board pick
+    // asks every pin.
+    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++)
+      if (it.GetNode()->value) m_enabled.push_back({it.GetKey(), AnyPinUses(it.GetKey())});
+  }
 
   // Not hidden (nor its net) and, for picks, passing the name condition.
   bool Selectable(const qeInstVia* pin) const {
@@ -151,10 +149,9 @@ class PinPicker {
   // Whether a pad or the drill hole of the pin touches the rectangle on an
   // enabled layer it may be hit on.
   bool TouchesRect(const qeInstVia* pin, const qeRect& rect) {
-    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-      const int32_t layer = it.GetKey();
-      if (!it.GetNode()->value || !PinUsesLayer(pin, m_board, layer) || !LayerAllowed(pin, layer))
-        continue;
+    for (const EnabledLayer& e : m_enabled) {
+      const int32_t layer = e.layer;
+      if (!(e.anyPin || pin->IsOnLayer(layer)) || !LayerAllowed(pin, layer)) continue;
       if (PinShapesHit(pin, layer, PinPart::Pad, m_scratch, RectTest(m_scratch, rect)) ||
           PinShapesHit(pin, layer, PinPart::Hole, m_scratch, RectTest(m_scratch, rect)))
         return true;
@@ -164,10 +161,13 @@ class PinPicker {
 
   // An enabled layer the pin may be hit on.
   bool HasUsableLayer(const qeInstVia* pin) const {
-    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++)
-      if (it.GetNode()->value && PinUsesLayer(pin, m_board, it.GetKey()) &&
-          LayerAllowed(pin, it.GetKey()))
-        return true;
+    // Without the padstack flag every layer the pin uses is allowed, and a
+    // layer any pin uses answers without the pin's span.
+    const bool flagged = HasStackFlag(pin);
+    for (const EnabledLayer& e : m_enabled)
+      if (!flagged && e.anyPin) return true;
+    for (const EnabledLayer& e : m_enabled)
+      if ((e.anyPin || pin->IsOnLayer(e.layer)) && (!flagged || LayerAllowed(pin, e.layer))) return true;
     return false;
   }
 
@@ -206,9 +206,9 @@ class PinPicker {
   template <class Accept>
   void TryPin(qeInstVia* pin, const qePoint& pt, PinPart part, Accept accept) {
     if (!qeIsPointInRect(pt, pin->GetBoundBox())) return;
-    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-      const int32_t layer = it.GetKey();
-      if (!it.GetNode()->value || !PinUsesLayer(pin, m_board, layer)) continue;
+    for (const EnabledLayer& e : m_enabled) {
+      const int32_t layer = e.layer;
+      if (!(e.anyPin || pin->IsOnLayer(layer))) continue;
       if (m_best != nullptr && layer >= m_bestLayer) return;
       if (!PinShapesHit(pin, layer, part, m_scratch, PointTest(m_scratch, pt))) continue;
       if (accept(pin, layer)) {
@@ -219,9 +219,24 @@ class PinPicker {
     }
   }
 
+  // Pads are looked for on a layer the pin's span reaches, on a layer the
+  // board does not know, and on the board's non-conductor layers: whether
+  // the layer is one of the last two, for every pin.
+  bool AnyPinUses(int32_t layer) const {
+    const qeMgrLayer* layers = m_board != nullptr ? m_board->GetLayerManager() : nullptr;
+    const qePcbLayer* object = layers != nullptr ? layers->FindLayer(static_cast<uint32_t>(layer)) : nullptr;
+    return object == nullptr || (static_cast<uint32_t>(object->GetLayer()) & 0xF0000000u) != 0;
+  }
+
+  struct EnabledLayer {
+    int32_t layer;
+    bool anyPin;
+  };
+
   qeMgrObjCad& m_mgr;
   const qePcbFilter& m_filter;
   const qeLibComp* m_board;
+  std::vector<EnabledLayer> m_enabled;
   Scratch m_local;
   Scratch& m_scratch;
   bool m_nameCondition;

@@ -29,6 +29,8 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
   if (reference != nullptr) {
     if (HasPixels()) {
       m_mask.assign(static_cast<size_t>(m_width) * m_height, 0);
+      m_maskFrom.assign(static_cast<size_t>(m_height), m_width);
+      m_maskTo.assign(static_cast<size_t>(m_height), 0);
       m_stamp = 1;
     }
     m_crossings.reserve(kBufferStep);
@@ -48,6 +50,8 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
   m_origin = origin;
   if (!m_mask.empty()) {
     std::memset(m_mask.data(), 0, m_mask.size());
+    std::fill(m_maskFrom.begin(), m_maskFrom.end(), m_width);
+    std::fill(m_maskTo.begin(), m_maskTo.end(), 0);
     m_stamp = 1;
   }
   m_stampMode = false;
@@ -102,6 +106,13 @@ const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
   return row;
 }
 
+void qePainterDC::XBlendRows() {
+  if (m_rowBlue != nullptr) return;
+  m_rowBlue = XBlendTable(m_blue);
+  m_rowGreen = XBlendTable(m_green);
+  m_rowRed = XBlendTable(m_red);
+}
+
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
@@ -125,11 +136,7 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
     }
     return;
   }
-  if (m_rowBlue == nullptr) {
-    m_rowBlue = XBlendTable(m_blue);
-    m_rowGreen = XBlendTable(m_green);
-    m_rowRed = XBlendTable(m_red);
-  }
+  XBlendRows();
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
@@ -174,6 +181,7 @@ void qePainterDC::BlendPixel(int32_t x, int32_t y) {
     uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
     if (cell == m_stamp) return;
     cell = static_cast<uint8_t>(m_stamp);
+    XMaskWritten(y, x, x + 1);
   }
   XBlendRun(XPixel(x, y), 1);
 }
@@ -188,6 +196,7 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
     if (m_mask.empty()) return;
     uint8_t* cells = m_mask.data() + static_cast<size_t>(y) * m_width;
     const uint8_t stamp = static_cast<uint8_t>(m_stamp);
+    XMaskWritten(y, x0, x1);
     if (mode == SpanMode::kMark) {
       std::memset(cells + x0, stamp, static_cast<size_t>(x1 - x0));
       return;
@@ -212,10 +221,21 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
 void qePainterDC::MarkStamp(int32_t x, int32_t y) {
   if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
   m_mask[static_cast<size_t>(y) * m_width + x] = static_cast<uint8_t>(m_stamp);
+  XMaskWritten(y, x, x + 1);
 }
 
 void qePainterDC::NextStamp() {
-  if (m_stamp == 0 || m_stamp == 255) std::fill(m_mask.begin(), m_mask.end(), 0);
+  // Only the cells written since the mask was last cleared are cleared: a
+  // board's small shapes touch a sliver of a full-screen mask between two
+  // wraps of the stamp.
+  if (m_stamp == 0 || m_stamp == 255)
+    for (size_t y = 0; y < m_maskFrom.size(); ++y) {
+      if (m_maskFrom[y] < m_maskTo[y])
+        std::memset(m_mask.data() + y * static_cast<size_t>(m_width) + m_maskFrom[y], 0,
+                    static_cast<size_t>(m_maskTo[y] - m_maskFrom[y]));
+      m_maskFrom[y] = m_width;
+      m_maskTo[y] = 0;
+    }
   if (++m_stamp > 255) m_stamp = 1;
 }
 
@@ -331,6 +351,14 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   const int64_t n = yMajor ? ady : adx, m = yMajor ? adx : ady;
   if (n < 1) return;
   const bool dashed = dashOn > 0 && dashOff > 0;
+  // A plain line whose pixels all lie in the bitmap (the end pixel, never
+  // painted, inside the ends' box too) needs no test per pixel: most lines
+  // of a board are short and wholly inside.
+  if (!dashed && !m_stampMode && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
+      std::min(ay, by) >= 0 && std::max(ay, by) < m_height) {
+    XThinLineInside(ax, ay, sx, sy, n, m, yMajor);
+    return;
+  }
   bool drawing = true;
   int32_t onCount = 0, offCount = 0;
   int64_t e = 2 * m - n;
@@ -356,6 +384,40 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
       drawing = true;
       onCount = offCount = 0;
     }
+  }
+}
+
+// The steps of DrawThinLine without the dashes, the clip or the stamp: the
+// same pixels, each blended once as XBlendRun blends it (the colour word
+// written when opaque, else the blend tables looked up).
+void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
+                                  bool yMajor) {
+  const bool opaque = m_alpha == 255;
+  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
+                         static_cast<uint8_t>(m_blue);
+  m_blank = false;
+  if (!opaque) XBlendRows();
+  const uint8_t* tb = m_rowBlue;
+  const uint8_t* tg = m_rowGreen;
+  const uint8_t* tr = m_rowRed;
+  int64_t e = 2 * m - n;
+  for (int64_t i = 0; i < n; ++i) {
+    uint8_t* p = XPixel(x, y);
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    if (opaque)
+      old = (old & 0xFF000000u) | color;
+    else
+      old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+            (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    std::memcpy(p, &old, 4);
+    if (e >= 0) {
+      if (yMajor) x += sx; else y += sy;
+      e -= 2 * n;
+    }
+    if (yMajor) y += sy; else x += sx;
+    e += 2 * m;
   }
 }
 

@@ -189,6 +189,15 @@ class qePainterDC {
   // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
   void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
   void XBlendRun(uint8_t* p, int32_t n);
+  // The blend tables of the current colour's three channels, built once.
+  void XBlendRows();
+  void XMaskWritten(int32_t y, int32_t x0, int32_t x1) {
+    int32_t& from = m_maskFrom[static_cast<size_t>(y)];
+    int32_t& to = m_maskTo[static_cast<size_t>(y)];
+    if (x0 < from) from = x0;
+    if (x1 > to) to = x1;
+  }
+  void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
   void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
                     int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
@@ -212,6 +221,9 @@ class qePainterDC {
   // written to yet): clearing it to black then has nothing to do.
   bool m_blank = true;
   std::vector<uint8_t> m_mask;
+  // Per row of the mask, the cells [from, to) written since it was last
+  // cleared (from >= to: none).
+  std::vector<int32_t> m_maskFrom, m_maskTo;
   int32_t m_stamp = 0;
   int32_t m_width = 0;
   int32_t m_height = 0;

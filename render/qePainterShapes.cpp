@@ -387,7 +387,15 @@ void qePainterDC::DrawLine(double x1, double y1, double x2, double y2, double ha
   if (!(halfWidth == halfWidth)) return;
   const double w = std::clamp(halfWidth, 0.0, static_cast<double>(kPixelLimit) / 4);
   const double margin = w + 2;
-  if (!ClipDouble(x1, y1, x2, y2, -margin, -margin, m_width + margin, m_height + margin)) return;
+  // Whole-pixel ends a pixel or more inside the clip box are what the clip
+  // gives back unchanged (no edge cuts, and an end moved by a zero ratio of
+  // a whole-pixel difference stays where it is): the usual case of a label
+  // stroke or a short trace, spared the clip.
+  const double left = 1 - margin, right = m_width + margin - 1, bottom = m_height + margin - 1;
+  const bool inside = x1 >= left && x1 <= right && x2 >= left && x2 <= right && y1 >= left && y1 <= bottom &&
+                      y2 >= left && y2 <= bottom && x1 == std::trunc(x1) && y1 == std::trunc(y1) &&
+                      x2 == std::trunc(x2) && y2 == std::trunc(y2);
+  if (!inside && !ClipDouble(x1, y1, x2, y2, -margin, -margin, m_width + margin, m_height + margin)) return;
   DrawLine(ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), w, type, endMode);
 }
 

@@ -273,9 +273,13 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
     const qeLine* stroke = strokes.GetAt(i);
     if (stroke == nullptr) continue;
-    const qePoint a = T.GetTransformedPoint(stroke->start);
-    const qePoint b = T.GetTransformedPoint(stroke->end);
-    m_painter->DrawLine(std::trunc(a.x), std::trunc(a.y), std::trunc(b.x), std::trunc(b.y),
+    // The matrix applied in place, as the transform does it, without
+    // copying the points: a board's labels have millions of strokes.
+    const qePoint& s = stroke->start;
+    const qePoint& e = stroke->end;
+    const double ax = T.m[0] * s.x + T.m[1] * s.y + T.m[2], ay = T.m[3] * s.x + T.m[4] * s.y + T.m[5];
+    const double bx = T.m[0] * e.x + T.m[1] * e.y + T.m[2], by = T.m[3] * e.x + T.m[4] * e.y + T.m[5];
+    m_painter->DrawLine(std::trunc(ax), std::trunc(ay), std::trunc(bx), std::trunc(by),
                         type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
   }
   m_painter->SetAlpha(std::clamp(before, 0, 255));

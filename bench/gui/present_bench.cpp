@@ -1,5 +1,6 @@
-// Frames presented per second at 1920 x 1080: the view's road (the panel's
-// paint handler paints the kit's 32-bit rows straight through cairo), the
+// Frames presented per second at 1920 x 1080: the view's road (the
+// presented picture kept upright in a cairo surface, one row copy a frame,
+// which the panel's paint handler blits), the
 // plain wx road (converted to a wxImage and a wxBitmap, then drawn) and,
 // beside them, cairo painting the same picture, copied into an image
 // surface, into a GTK drawing area (the road gerbv takes).
@@ -54,14 +55,18 @@ class Panel : public wxPanel {
       wxPaintDC dc(this);
       if (direct_) {
         wxGraphicsContext* gc = dc.GetGraphicsContext();
-        if (gc && kit && qeLibrary::gui::PaintPicture(static_cast<cairo_t*>(gc->GetNativeContext()), *kit)) ++paints;
+        if (gc && kit) {
+          // As the view's panel paints: the picture kept upright, the rest white.
+          const wxSize s = GetClientSize();
+          if (kit->Paint(static_cast<cairo_t*>(gc->GetNativeContext()), s.GetWidth(), s.GetHeight())) ++paints;
+        }
       } else if (picture.IsOk()) {
         dc.DrawBitmap(picture, 0, 0, false);
         ++paints;
       }
     });
   }
-  const Bitmap* kit = nullptr;
+  const qeLibrary::gui::UprightPicture* kit = nullptr;
   wxBitmap picture;
   int64_t paints = 0;
 
@@ -79,14 +84,15 @@ void Present(benchmark::State& state, bool direct) {
   auto* panel = new Panel(frame, direct);
   frame->Show();
   Settle();
-  Bitmap shown;
+  qeLibrary::gui::UprightPicture shown;
   for (auto _ : state) {
     bitmap.pixels[0] ^= 1;  // a new frame each time
-    shown = bitmap;         // the presenter keeps a copy of what was presented
-    if (direct)
+    if (direct) {
+      shown.Set(bitmap);  // the presenter keeps an upright copy of what was presented
       panel->kit = &shown;
-    else
-      panel->picture = wxBitmap(qeLibrary::gui::ToImage(shown), 24);
+    } else {
+      panel->picture = wxBitmap(qeLibrary::gui::ToImage(bitmap), 24);
+    }
     panel->Refresh(false);
     panel->Update();
     gdk_display_sync(gdk_display_get_default());

@@ -412,5 +412,28 @@ TEST_F(BoardWindow, EveryRibbonTabShowsPicturesAndLabels) {
   EXPECT_EQ(CommandIconName(0x806C), nullptr);
 }
 
+// What the screen shows in the view is the presented picture itself, pixel
+// for pixel and the right way up (the kit's rows run bottom-up): the panel
+// keeps its own upright copy and blits it.
+TEST_F(BoardWindow, TheViewOnScreenIsThePresentedPictureUpright) {
+  ASSERT_TRUE(PaintedAtPanelSize());
+  const wxImage shot = Shot("gui_board_view_upright.png");
+  ASSERT_TRUE(shot.IsOk());
+  const ui::Bitmap& b = view->Presented();
+  const wxRect r = ViewRect();
+  ASSERT_EQ(r.width, b.width);
+  ASSERT_EQ(r.height, b.height);
+  int64_t differing = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      if (r.x + x >= shot.GetWidth() || r.y + y >= shot.GetHeight()) continue;
+      const uint8_t* p = b.pixels.data() + (static_cast<size_t>(b.height - 1 - y) * b.width + x) * 4;
+      differing += shot.GetRed(r.x + x, r.y + y) != p[2] || shot.GetGreen(r.x + x, r.y + y) != p[1] ||
+                   shot.GetBlue(r.x + x, r.y + y) != p[0];
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GE(SaturatedColours(shot, r), 3u);
+}
+
 }  // namespace
 }  // namespace qeLibrary::gui

@@ -109,6 +109,55 @@ TEST(PainterStamp, MaskIsZeroedEvery255Generations) {
   EXPECT_EQ(c.dc.GetStampCell(1, 0), 0);
 }
 
+// Every way of writing the mask (a stamped fill, a stamped pixel, marked
+// spans and marked cells), anywhere on the bitmap and in any generation,
+// is gone after the stamp wraps: nothing old may count as painted, and a
+// stamped fill of the whole bitmap paints every pixel again.
+TEST(PainterStamp, WrapClearsEveryCellWrittenSinceTheLastClear) {
+  struct Writer {
+    const char* name;
+    void (*write)(qePainterDC& dc);
+  };
+  const Writer writers[] = {
+      {"stamped fill", [](qePainterDC& dc) {
+         dc.SetStampMode(true);
+         dc.FillRect(2, 1, 9, 3);
+         dc.SetStampMode(false);
+       }},
+      {"stamped thin line", [](qePainterDC& dc) {
+         dc.SetStampMode(true);
+         dc.DrawLine(0, 11, 15, 6, 0, QE_LINE_CENTER, QE_END_ROUND);
+         dc.SetStampMode(false);
+       }},
+      {"marked circle", [](qePainterDC& dc) { dc.MarkCircle(12, 12, 3); }},
+      {"marked cells", [](qePainterDC& dc) {
+         dc.MarkStamp(0, 0);
+         dc.MarkStamp(15, 15);
+       }},
+  };
+  for (const int generation : {1, 128, 255}) {
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(std::string(w.name) + " in generation " + std::to_string(generation));
+      Canvas c(16, 16);
+      for (int i = 1; i < generation; ++i) c.dc.NextStamp();
+      ASSERT_EQ(c.dc.GetCurrentStamp(), generation);
+      w.write(c.dc);
+      int written = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) written += c.dc.GetStampCell(x, y) != 0;
+      ASSERT_GT(written, 0);
+      do c.dc.NextStamp();
+      while (c.dc.GetCurrentStamp() != 1);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(c.dc.GetStampCell(x, y), 0) << x << "," << y;
+      c.dc.Clear(0, 0, 0);
+      c.dc.SetStampMode(true);
+      c.dc.FillRect(0, 0, 15, 15);
+      EXPECT_EQ(CountPainted(c.dc), 16 * 16);
+    }
+  }
+}
+
 TEST(PainterStamp, WithoutReferenceThereIsNoMask) {
   qePainterDC dc(nullptr, 4, 4);
   dc.SetColor(255, 255, 255);
