@@ -106,6 +106,14 @@ constexpr CommandIcon kBitmaps[] = {
     {394, "document-properties"},
     {409, "preferences-system"},
     {424, "view-dual"},
+    // The review page's buttons.
+    {295, "document-new"},
+    {315, "mail-reply-sender"},
+    {296, "edit-delete"},
+    {298, "go-previous"},
+    {297, "go-next"},
+    {299, "edit-find"},
+    {300, "view-list"},
 };
 
 }  // namespace

@@ -282,6 +282,7 @@ bool Grid::DeleteRow(int32_t row) {
   int32_t parent = it->second.parent;
   std::erase(parent ? rows_[parent].children : roots_, row);
   for (int32_t g : gone) {
+    if (rows_[g].lines > 1) --multiLineRows_;
     rows_.erase(g);
     EraseProp("group." + IntText(g));
     if (editRow_ == g) editRow_ = 0;
@@ -303,6 +304,7 @@ void Grid::DeleteAll() {
   if (rows_.empty()) return;
   rows_.clear();
   roots_.clear();
+  multiLineRows_ = 0;
   editRow_ = 0;
   editCol_ = -1;
   EraseProp("editing");
@@ -332,6 +334,27 @@ void Grid::EndUpdate() {
 bool Grid::IsGroup(int32_t row) const {
   auto it = rows_.find(row);
   return it != rows_.end() && it->second.group;
+}
+
+bool Grid::SetRowLines(int32_t row, int32_t lines) {
+  auto it = rows_.find(row);
+  if (it == rows_.end() || lines < 1) return false;
+  if (it->second.lines == lines) return true;
+  multiLineRows_ += (lines > 1 ? 1 : 0) - (it->second.lines > 1 ? 1 : 0);
+  it->second.lines = lines;
+  // Heights are part of the rows' shape: the screen lays them out again.
+  PublishCell(row, 0);
+  return true;
+}
+
+int32_t Grid::RowLines(int32_t row) const {
+  auto it = rows_.find(row);
+  return it != rows_.end() ? it->second.lines : 1;
+}
+
+void Grid::SetImageStrip(const std::string& name, int32_t size) {
+  SetProp("images", name);
+  SetProp("images.size", IntText(size));
 }
 
 bool Grid::Expand(int32_t row, bool expanded) {
