@@ -48,6 +48,12 @@ class qeProgramFrameParts : public qeFrameParts {
   // The ribbon's layer galleries (command 117) follow the active view
   // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.
   void UpdateLayerPalettes() override;
+  // The review page (CMainFrameReview.cpp): refilled for the active board,
+  // shown while it is the quick pane's page, and its grid's choice cleared
+  // by the frame's Cancel.
+  void ShowReviews(const void* board) override;
+  bool IsReviewPageActive(qeFrameView& view) override;
+  void ClearReviewGridItem() override;
 
  private:
   CMainFrame& m_frame;

@@ -334,8 +334,25 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
             if (k && row) k->SetCurrent(row, e.GetCol());
           }));
   // The in-place list of an options cell reports to the kit.
-  g->Bind(wxEVT_GRID_EDITOR_CREATED, guard([h](wxGridEditorCreatedEvent& e) {
+  g->Bind(wxEVT_GRID_EDITOR_CREATED, guard([h, g](wxGridEditorCreatedEvent& e) {
             e.Skip();
+            // A text of several lines: Shift or Alt with Enter breaks the
+            // line; Enter alone and F4 end the edit (Esc cancels it).
+            if (auto* text = dynamic_cast<wxTextCtrl*>(e.GetControl()); text != nullptr && text->IsMultiLine())
+              text->Bind(wxEVT_KEY_DOWN, [text, g](wxKeyEvent& k) {
+                const int code = k.GetKeyCode();
+                if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && (k.ShiftDown() || k.AltDown())) {
+                  text->WriteText("\n");
+                  return;
+                }
+                if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_F4) {
+                  g->CallAfter([g] {
+                    if (g->IsCellEditControlEnabled()) g->SaveEditControlValue(), g->DisableCellEditControl();
+                  });
+                  return;
+                }
+                k.Skip();
+              });
             auto* combo = dynamic_cast<wxComboBox*>(e.GetControl());
             if (!combo) return;
             auto notify = [h](ui::Grid::ComboNotify code) {

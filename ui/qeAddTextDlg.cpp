@@ -111,14 +111,14 @@ void qeAddTextDlg::XCopyValues(const qePcbShape& from, qePcbShape& to, bool text
   to.SetFillColor(from.GetFillColor());
 }
 
-void qeAddTextDlg::Prepare(qePcbShape* target) {
+void qeAddTextDlg::Prepare(qePcbShape* target, int32_t newKind) {
   m_target = target;
   m_dimension = nullptr;
   qePcbShape fresh;
   const qePcbShape* source = target;
   if (source == nullptr) {
     // The new text takes the review tool's present text style.
-    fresh.SetMarkupKind(qeReviewItemProc::KIND_TEXT);
+    fresh.SetMarkupKind(newKind);
     if (qePCBView* view = View()) view->m_reviewProc.ApplyShapeStyle(&fresh);
     source = &fresh;
   }

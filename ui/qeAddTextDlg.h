@@ -61,9 +61,10 @@ class qeAddTextDlg : public plat::ui::Dialog {
 
   void SetHost(qeAddTextHost* host) { m_host = host; }
 
-  // The object to edit (a review text or shape), or null for a new text,
-  // which takes the review tool's text style.
-  void Prepare(qePcbShape* target);
+  // The object to edit (a review text or shape), or null for a new shape
+  // of `newKind` (a text by default), which takes the review tool's style
+  // of its kind.
+  void Prepare(qePcbShape* target, int32_t newKind = 0);
   // A measured comment's dimension: mode 2, its colour saved.
   void PrepareDimension(qePcbDim* dimension);
   // The saved values into a new shape (the tool's new text after OK).
