@@ -212,11 +212,12 @@ void CMainFrame::BindReviewWindows() {
     m_reviewWindows->SetNext(m_dialogs == &m_noDialogs ? nullptr : m_dialogs);
     SetDialogs(m_reviewWindows.get());
   }
+  // The Shape gallery of every category that carries it: the screen draws
+  // the entries' names.
   if (m_ribbon != nullptr)
-    for (plat::ui::RibbonElement* e : m_ribbon->Elements(kShapeGallery)) {
-      e->items.assign(std::begin(kShapeEntries), std::end(kShapeEntries));
-      e->selected = -1;
-    }
+    for (int32_t c = 0; c < m_ribbon->CategoryCount(); ++c)
+      if (m_ribbon->ElementIn(c, kShapeGallery) != nullptr)
+        m_ribbon->SetPaletteEntries(c, kShapeGallery, {std::begin(kShapeEntries), std::end(kShapeEntries)}, {});
 }
 
 qeQReviewDlg* CMainFrame::GetReviewPage() {

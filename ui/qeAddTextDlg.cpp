@@ -180,9 +180,12 @@ std::vector<double> qeAddTextDlg::TraceWidths(const qeLibBoard* board) {
       const qeCadPcb* child = children.GetAt(i);
       if (child == nullptr) continue;
       if (child->GetTypeCode() == QE_TYPE_NETTRACE) {
-        const auto& segments = static_cast<const qeNetTrace*>(child)->GetSegments();
+        const auto* trace = static_cast<const qeNetTrace*>(child);
+        const auto& segments = trace->GetSegments();
         for (int32_t s = 0; s < segments.GetCount(); ++s)
           if (segments.GetAt(s) != nullptr) take(segments.GetAt(s));
+        // A trace kept as a point run draws its segments at its own width.
+        if (segments.GetCount() == 0 && trace->GetCount() > 1) widths.insert(trace->GetWidth());
       } else {
         take(child);
       }

@@ -3,6 +3,7 @@
 // offered, and a new text that never takes the design's selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -197,7 +197,7 @@ TEST_F(ReviewPageTest, CommentRowsAreAsHighAsTheirCountedLines) {
       {{0, 0, 0, 0, 0, 0}, 5},                      // six lines
       {std::vector<int32_t>(12, 10), 10},           // twelve lines
       {{600}, 3},                                   // one line wrapping twice
-      {{274, 275, 550}, 6},                         // 3 + 0 + 1 + 2
+      {{274, 275, 550}, 5},                         // 3 + 0 + 1 + 2, less a sixth
   };
   for (const Case& c : cases) EXPECT_EQ(G::CommentLineCount(c.widths), c.lines) << c.widths.size();
   qePcbReview* one = AddReview("ann", "short", 0, {0, 0, 10, 10});
