@@ -10,34 +10,12 @@
 
 #include "gui_fixture.h"
 #include "platform/clipboard.h"
+#include "program_output.h"
 
 namespace qeLibrary::gui {
 namespace {
 
-// Runs a program with an argument vector and answers what it wrote.
-std::string Output(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) return "<no pipe>";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
-}
+std::string Output(std::vector<std::string> args) { return ProgramOutput(std::move(args)); }
 
 // xclip reads the desktop clipboard while our loop serves the selection.
 std::string ReadBack(WxPresenter& p, const std::string& type) {
