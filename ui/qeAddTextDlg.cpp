@@ -411,6 +411,10 @@ void qeAddTextDlg::LayoutControls(int32_t width, int32_t height) {
 
 void qeAddTextDlg::OnSize(int32_t width, int32_t height) { LayoutControls(width, height); }
 
+// The list goes with the window; the next run builds a new one. The target
+// stays: Cancel after a modal run still reverts it.
+void qeAddTextDlg::OnWindowDestroyed() { m_list = nullptr; }
+
 bool qeAddTextDlg::OnIdle(int32_t count) {
   if (plat::ui::Widget* ok = Item(IDC_OK); ok != nullptr && ok->Enabled() != IsOkEnabled()) ok->Enable(IsOkEnabled());
   if (plat::ui::Widget* edit = Item(IDC_TEXT); edit != nullptr && edit->Enabled() != (m_mode == MODE_TEXT))

@@ -95,6 +95,7 @@ class qeAddTextDlg : public plat::ui::Dialog {
   void OnSize(int32_t width, int32_t height) override;
   bool OnIdle(int32_t count) override;
   bool HandleControl(int32_t id, uint16_t code) override;
+  void OnWindowDestroyed() override;
   void LayoutControls(int32_t width, int32_t height);
 
   // "#RRGGBB" of a colour, and a colour from it keeping `alpha`.

@@ -139,7 +139,12 @@ class ReviewScreen : public GuiTest {
     frame->GetQuickMenuPane()->SetProp("page", "6");
     frame->GetQuickItemsPane()->SetProp("page", "6");
     frame->GetQuickItemsPane()->Show(true);
-    frame->RefreshReviewPane();
+    // The frame's parts refill the page in the program; here the page is
+    // refilled as they would.
+    qeQReviewDlg* page = frame->GetReviewPage();
+    ASSERT_NE(page, nullptr);
+    page->RefreshReviews();
+    frame->SyncReviewPage();
     presenter->Sync();
   }
   void Save(plat::ui::Widget& window, const char* name) {
