@@ -390,6 +390,9 @@ void qeAddTextDlg::OnShowWindow(bool shown) {
 
 void qeAddTextDlg::LayoutControls(int32_t width, int32_t height) {
   if (Window() == nullptr) return;
+  // The window's own list: a new window lays out before it has one.
+  plat::ui::Widget* list = Window()->FindChild(IDC_LIST);
+  if (list != m_list) list = nullptr;
   plat::ui::Widget* edit = Item(IDC_TEXT);
   if (m_mode == MODE_TEXT) {
     if (edit != nullptr) {
@@ -397,13 +400,13 @@ void qeAddTextDlg::LayoutControls(int32_t width, int32_t height) {
       edit->Enable(true);
       edit->SetRect({10, 10, width - 10, 30});
     }
-    if (m_list != nullptr) m_list->SetRect({10, 40, width - 10, std::max(40, height - 40)});
+    if (list != nullptr) list->SetRect({10, 40, width - 10, std::max(40, height - 40)});
   } else {
     if (edit != nullptr) {
       edit->Enable(false);
       edit->Show(false);
     }
-    if (m_list != nullptr) m_list->SetRect({10, 10, width - 10, std::max(10, height - 40)});
+    if (list != nullptr) list->SetRect({10, 10, width - 10, std::max(10, height - 40)});
   }
   if (plat::ui::Widget* ok = Item(IDC_OK)) ok->SetRect({width - 180, height - 30, width - 100, height - 10});
   if (plat::ui::Widget* cancel = Item(IDC_CANCEL)) cancel->SetRect({width - 90, height - 30, width - 10, height - 10});
