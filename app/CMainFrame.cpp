@@ -240,6 +240,7 @@ bool CMainFrame::CreateDockingPanes() {
   Adopt(std::move(bar));
   if (!m_outputBar->CreatePages()) return false;
   BindNetLengthWindows();
+  BindReviewWindows();
   m_outputBar->SetSize(150);
   m_outputBar->Dock(plat::ui::DockSide::Bottom);
   m_outputBar->SetHiddenHandler([this](bool) {

@@ -63,6 +63,9 @@ class qeCrossProbeFrame;
 class qePrintPageHost;
 struct qeBackstageHosts;
 class qeNetLengthHost;
+class qeQReviewDlg;
+class qeAddTextDlg;
+class qeMainFrameReviewWindows;
 struct qeSharePackageGeneral;
 class qeDesignCompareDlg;
 struct stDesignCompareSetup;
@@ -1089,6 +1092,26 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   std::shared_ptr<stIntegrationState> m_integration;
   bool m_rearranging = false;
   int32_t m_tabViewIcon = 0;
+
+ public:
+  // ---- Review page, review tool and add-text dialog (CMainFrameReview.cpp)
+  // Puts the frame's review slots in front of the report slots (a test's
+  // own slots stay) and gives the ribbon's Shape gallery its entries.
+  void BindReviewWindows();
+  // The review page, made in the quick items pane at the first call (null
+  // without that pane), and the add-text dialog.
+  qeQReviewDlg* GetReviewPage();
+  qeAddTextDlg& GetAddTextDialog();
+  // The review page shows while it is the quick pane's page.
+  void SyncReviewPage();
+  // The last line width of review shapes (-1: none).
+  double m_lastLineWidth = -1;
+  // A double click on a review shape or a review's dimension edits it in
+  // the add-text dialog; Cancel undoes the edits.
+  void EditReviewObject(qeObjCad* object) override;
+
+ private:
+  std::shared_ptr<qeMainFrameReviewWindows> m_reviewWindows;
 };
 
 }  // namespace qeLibrary

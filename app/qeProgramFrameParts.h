@@ -63,6 +63,12 @@ class qeProgramFrameParts : public qeFrameParts {
   int CompareMaxErrors() override;
   void ShowFirstCompareLayer(qeFrameView& reference, qeFrameView& target) override;
   void ClearCompareSelection() override;
+  // The review page (CMainFrameReview.cpp): refilled for the active board,
+  // shown while it is the quick pane's page, and its grid's choice cleared
+  // by the frame's Cancel.
+  void ShowReviews(const void* board) override;
+  bool IsReviewPageActive(qeFrameView& view) override;
+  void ClearReviewGridItem() override;
 
  private:
   CMainFrame& m_frame;

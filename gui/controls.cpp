@@ -100,10 +100,12 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
         b->SetBitmap(picture);
         if (!w->Prop("tip").empty()) b->SetToolTip(W(w->Prop("tip")));
       } else if (!w->Prop("image").empty()) {
-        // A tall captioned button shows a picture of the theme's above its
-        // caption; a button one line high keeps the room for its caption.
-        const char* icon = size.y >= 60 ? BitmapIconName(std::atoi(w->Prop("image").c_str())) : nullptr;
-        wxBitmap picture = icon ? ThemeIcon(icon, 32) : wxBitmap();
+        // A captioned button shows a picture of the theme above its caption
+        // when asked to, or when it is tall enough for one (a button one
+        // line high keeps the room for its caption).
+        const bool above = w->Prop("image.above") == "1";
+        const char* icon = above || size.y >= 60 ? BitmapIconName(std::atoi(w->Prop("image").c_str())) : nullptr;
+        wxBitmap picture = icon ? ThemeIcon(icon, above ? 24 : 32) : wxBitmap();
         if (picture.IsOk()) b->SetBitmap(picture, wxTOP);
       }
       if (const std::string face = w->Prop("face"); face.size() == 7) b->SetBackgroundColour(wxColour(W(face)));
@@ -253,6 +255,12 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                  v = "#" + std::string(col.GetAsString(wxC2S_HTML_SYNTAX).utf8_str()).substr(1);
                } else if (dynamic_cast<wxBoolProperty*>(p)) {
                  v = p->GetValue().GetBool() ? "1" : "0";
+               } else if (k->Kind(id) == ui::PropertyKind::Colour && v == "Other...") {
+                 // The chooser runs after wx finished with the event.
+                 wxTheApp->CallAfter([kit, id] {
+                   if (auto* list = dynamic_cast<ui::PropertyList*>(kit())) list->ChooseOtherColour(id);
+                 });
+                 return;
                }
                k->Edit(id, v);
              }));
@@ -300,6 +308,21 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
 } else if (auto* t = dynamic_cast<wxTextCtrl*>(win)) {
   if (U(t->GetValue()) != w->Text()) t->ChangeValue(W(w->Text()));
   t->SetEditable(w->Prop("readonly") != "1");
+  // A prompt shown while the field is empty, and a search field's clear
+  // button (it empties the field as typing would).
+  if (!w->Prop("prompt").empty() && t->GetHint() != W(w->Prop("prompt"))) t->SetHint(W(w->Prop("prompt")));
+  if (w->Prop("search") == "1" && !t->IsMultiLine()) {
+    auto* field = static_cast<GtkWidget*>(t->GetHandle());
+    if (field && GTK_IS_ENTRY(field) && !gtk_entry_get_icon_name(GTK_ENTRY(field), GTK_ENTRY_ICON_SECONDARY)) {
+      gtk_entry_set_icon_from_icon_name(GTK_ENTRY(field), GTK_ENTRY_ICON_SECONDARY, "edit-clear-symbolic");
+      g_signal_connect(field, "icon-press", G_CALLBACK(+[](GtkEntry*, GtkEntryIconPosition, GdkEvent*, gpointer handle) {
+                         auto* k = dynamic_cast<ui::Edit*>(ui::Widget::FromHandle(
+                             static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(handle))));
+                         if (k) k->ClearSearch();
+                       }),
+                       reinterpret_cast<gpointer>(static_cast<uintptr_t>(w->Handle())));
+    }
+  }
   // A password field shown in clear and back: wx fixes the style when the
   // control is made, the GTK entry switches it in place.
   auto* edit = dynamic_cast<ui::Edit*>(w);

@@ -7,6 +7,66 @@
 
 namespace qeLibrary::gui {
 
+namespace {
+
+// The program's own flag pictures ("flags" strip): 0 follow up (a red
+// flag), 1 no flag (a hollow grey flag), 2 a reply (a blue arrow), 3
+// complete (a green tick).
+void DrawFlagPicture(wxDC& dc, int32_t image, const wxRect& cell) {
+  const int size = std::min(16, std::min(cell.width, cell.height));
+  if (size < 6) return;
+  const int x = cell.x + (cell.width - size) / 2, y = cell.y + (cell.height - size) / 2;
+  const double u = size / 16.0;
+  auto at = [&](double px, double py) { return wxPoint(x + static_cast<int>(px * u), y + static_cast<int>(py * u)); };
+  switch (image) {
+    case 0:
+    case 1: {
+      const wxColour cloth = image == 0 ? wxColour(0xD8, 0x20, 0x20) : wxColour(0x90, 0x90, 0x90);
+      dc.SetPen(wxPen(wxColour(0x40, 0x40, 0x40), std::max(1, static_cast<int>(u))));
+      dc.DrawLine(at(3, 1), at(3, 15));
+      wxPoint flag[] = {at(4, 2), at(13, 4.5), at(4, 8)};
+      dc.SetPen(wxPen(cloth));
+      dc.SetBrush(image == 0 ? wxBrush(cloth) : *wxTRANSPARENT_BRUSH);
+      dc.DrawPolygon(3, flag);
+      break;
+    }
+    case 2: {
+      dc.SetPen(wxPen(wxColour(0x20, 0x60, 0xC0), std::max(2, static_cast<int>(2 * u))));
+      dc.DrawLine(at(3, 3), at(3, 10));
+      dc.DrawLine(at(3, 10), at(12, 10));
+      wxPoint head[] = {at(10, 6.5), at(14, 10), at(10, 13.5)};
+      dc.SetBrush(wxBrush(wxColour(0x20, 0x60, 0xC0)));
+      dc.DrawPolygon(3, head);
+      break;
+    }
+    case 3: {
+      dc.SetPen(wxPen(wxColour(0x10, 0x90, 0x30), std::max(2, static_cast<int>(2.5 * u))));
+      dc.DrawLine(at(2, 8), at(6, 12.5));
+      dc.DrawLine(at(6, 12.5), at(14, 3));
+      break;
+    }
+    default: break;
+  }
+}
+
+// A cell that shows a picture of the grid's strip instead of its text.
+class KitImageRenderer : public wxGridCellRenderer {
+ public:
+  explicit KitImageRenderer(int32_t image) : image_(image) {}
+  void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+            bool selected) override {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
+    DrawFlagPicture(dc, image_, rect);
+  }
+  wxSize GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, int) override { return {20, 16}; }
+  wxGridCellRenderer* Clone() const override { return new KitImageRenderer(image_); }
+
+ private:
+  int32_t image_;
+};
+
+}  // namespace
+
 // --- The table -----------------------------------------------------------------
 
 ui::Grid* KitGridTable::Kit() const { return dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(grid_)); }
@@ -94,6 +154,15 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
         break;
       }
       default: break;
+    }
+    if (cell->image >= 0 && k->Prop("images") == "flags") {
+      attr->SetRenderer(new KitImageRenderer(cell->image));
+      attr->SetReadOnly(true);
+    } else if (k->RowLines(id) > 1 && cell->type == ui::CellType::Text) {
+      // A row of several lines wraps its text and edits it on several lines.
+      attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);
+      attr->SetEditor(new wxGridCellAutoWrapStringEditor);
+      attr->SetAlignment(wxALIGN_LEFT, wxALIGN_TOP);
     }
     if (cell->backColour >= 0) {
       const auto c = static_cast<uint32_t>(cell->backColour);
@@ -265,8 +334,25 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
             if (k && row) k->SetCurrent(row, e.GetCol());
           }));
   // The in-place list of an options cell reports to the kit.
-  g->Bind(wxEVT_GRID_EDITOR_CREATED, guard([h](wxGridEditorCreatedEvent& e) {
+  g->Bind(wxEVT_GRID_EDITOR_CREATED, guard([h, g](wxGridEditorCreatedEvent& e) {
             e.Skip();
+            // A text of several lines: Shift or Alt with Enter breaks the
+            // line; Enter alone and F4 end the edit (Esc cancels it).
+            if (auto* text = dynamic_cast<wxTextCtrl*>(e.GetControl()); text != nullptr && text->IsMultiLine())
+              text->Bind(wxEVT_KEY_DOWN, [text, g](wxKeyEvent& k) {
+                const int code = k.GetKeyCode();
+                if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && (k.ShiftDown() || k.AltDown())) {
+                  text->WriteText("\n");
+                  return;
+                }
+                if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_F4) {
+                  g->CallAfter([g] {
+                    if (g->IsCellEditControlEnabled()) g->SaveEditControlValue(), g->DisableCellEditControl();
+                  });
+                  return;
+                }
+                k.Skip();
+              });
             auto* combo = dynamic_cast<wxComboBox*>(e.GetControl());
             if (!combo) return;
             auto notify = [h](ui::Grid::ComboNotify code) {
@@ -334,6 +420,15 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
   }
   if (g->GetDefaultRowSize() != grid.RowHeight()) g->SetDefaultRowSize(grid.RowHeight(), true);
   if (g->GetColLabelSize() != grid.HeaderHeight()) g->SetColLabelSize(grid.HeaderHeight());
+  // Rows of several lines: the row height times their line count.
+  if (grid.HasMultiLineRows() || n.multiLineRows) {
+    const std::vector<int32_t>& shown = grid.DisplayRows();
+    for (size_t i = 0; i < shown.size() && static_cast<int>(i) < g->GetNumberRows(); ++i) {
+      const int height = grid.RowLines(shown[i]) * grid.RowHeight();
+      if (g->GetRowSize(static_cast<int>(i)) != height) g->SetRowSize(static_cast<int>(i), height);
+    }
+    n.multiLineRows = grid.HasMultiLineRows();
+  }
   int index = grid.DisplayIndex(grid.CurrentRow());
   if (index >= 0 && grid.CurrentColumn() >= 0 &&
       (g->GetGridCursorRow() != index || g->GetGridCursorCol() != grid.CurrentColumn()))

@@ -279,7 +279,16 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
           break;
         }
         case ui::PropertyKind::Colour:
-          p = new wxColourProperty(label, name);
+          if (list.Options(id).empty()) {
+            p = new wxColourProperty(label, name);
+          } else {
+            // A colour with automatic entries ("No Line"): the entries, the
+            // colour typed as #RRGGBB, and "Other..." for the chooser.
+            wxArrayString choices;
+            for (const std::string& o : list.Options(id)) choices.Add(W(o));
+            if (list.Flags(id) & ui::kPropOtherColour) choices.Add("Other...");
+            p = new wxEditEnumProperty(label, name, choices, wxArrayInt(), W(list.Value(id)));
+          }
           break;
         case ui::PropertyKind::Bool:
           p = new wxBoolProperty(label, name);
@@ -329,7 +338,12 @@ void WxPresenter::ApplyProperties(ui::PropertyList& list, wxPropertyGrid& pg, No
     const std::string v = list.Value(id);
     switch (list.Kind(id)) {
       case ui::PropertyKind::Colour:
-        if (v.size() == 7) p->SetValue(WXVARIANT(wxColour(W(v))));
+        if (dynamic_cast<wxEditEnumProperty*>(p) != nullptr) {
+          p->SetValueFromString(W(v));
+          if (v.size() == 7) p->SetBackgroundColour(wxColour(W(v)));
+        } else if (v.size() == 7) {
+          p->SetValue(WXVARIANT(wxColour(W(v))));
+        }
         break;
       case ui::PropertyKind::Bool:
         p->SetValue(wxVariant(v == "1"));

@@ -172,6 +172,9 @@ struct WxPresenter::Node {
   std::map<int32_t, wxTreeItemId> treeItems;
   wxGrid* grid = nullptr;
   wxPanel* filters = nullptr;
+  // The grid had rows of several lines at the last sync (their heights are
+  // set back when they go).
+  bool multiLineRows = false;
 };
 
 struct WxPresenter::Impl {

@@ -113,6 +113,14 @@ constexpr CommandIcon kBitmaps[] = {
     {311, "preferences-system"},
     {492, "edit-copy"},
     {493, "folder-open"},
+    // The review page's buttons.
+    {295, "document-new"},
+    {315, "mail-reply-sender"},
+    {296, "edit-delete"},
+    {298, "go-previous"},
+    {297, "go-next"},
+    {299, "edit-find"},
+    {300, "view-list"},
 };
 
 }  // namespace

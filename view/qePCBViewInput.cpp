@@ -392,6 +392,13 @@ void qePCBView::OnLButtonDblClk(uint32_t modifiers, const qePoint& point) {
   if (m_board != nullptr) {
     const uint32_t type = object->GetTypeCode();
     const qeString net = NetNameOf(object);
+    // Review markup (a comment's shape or dimension) opens its editor.
+    const qeObject* owner = object->GetOwner();
+    if ((type == QE_TYPE_PCBSHAPE || type == QE_TYPE_PCBDIM) && owner != nullptr &&
+        owner->GetTypeCode() == QE_TYPE_PCBREVIEW) {
+      if (repick(true)) m_frame->EditReviewObject(object);
+      return;
+    }
     if (!net.IsEmpty()) {
       if (!repick(true) || m_board->GetNetManager() == nullptr) return;
       qeCadNet* found = m_board->GetNetManager()->FindNet(net);

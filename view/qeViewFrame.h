@@ -236,6 +236,11 @@ class qeViewFrame {
     return false;
   }
 
+  // ---- Review markup edited in place -------------------------------------------
+  // The user double-clicked a review shape or a review's dimension: the
+  // add-text dialog edits it.
+  virtual void EditReviewObject(qeObjCad* object) { (void)object; }
+
   // ---- A design loaded into its view --------------------------------------------
   // Shows the quick-menu pane's page (5: the page of a loaded design).
   virtual void ShowQuickMenuPage(int page) { (void)page; }

@@ -159,6 +159,16 @@ bool Edit::Type(const std::string& text) {
   return true;
 }
 
+void Edit::SetSearchMode(bool on, const std::string& prompt) {
+  SetProp("search", on ? "1" : "0");
+  SetProp("prompt", on ? prompt : std::string());
+}
+
+void Edit::ClearSearch() {
+  if (onClear) onClear();
+  if (!Text().empty()) Type(std::string());
+}
+
 void Edit::SetPassword(bool on) {
   style_.password = on;
   SetProp("password", on ? "1" : "0");

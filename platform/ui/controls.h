@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ class Edit : public Widget {
   std::string Shown() const;
   void SetSelection(int32_t start, int32_t end);
   bool OnInput(const InputEvent& event) override;
+  // A search field: a prompt shown while it is empty and a clear button.
+  void SetSearchMode(bool on, const std::string& prompt = "Search");
+  // The clear button: the field empties as if the user deleted its text
+  // (a change is notified); `onClear` runs first.
+  void ClearSearch();
+  std::function<void()> onClear;
 
  private:
   Style style_;

@@ -287,6 +287,7 @@ bool Grid::DeleteRow(int32_t row) {
   int32_t parent = it->parent;
   std::erase(parent ? RowAt(parent).children : roots_, row);
   for (int32_t g : gone) {
+    if (RowAt(g).lines > 1) --multiLineRows_;
     rowSlots_[g - rowBase_] = Row{};
     rowLive_[g - rowBase_] = 0;
     --rowCount_;
@@ -314,6 +315,7 @@ void Grid::DeleteAll() {
   rowBase_ = next_;
   rowCount_ = 0;
   roots_.clear();
+  multiLineRows_ = 0;
   editRow_ = 0;
   editCol_ = -1;
   EraseProp("editing");
@@ -343,6 +345,27 @@ void Grid::EndUpdate() {
 bool Grid::IsGroup(int32_t row) const {
   const Row* r = FindRow(row);
   return r && r->group;
+}
+
+bool Grid::SetRowLines(int32_t row, int32_t lines) {
+  Row* r = FindRow(row);
+  if (!r || lines < 1) return false;
+  if (r->lines == lines) return true;
+  multiLineRows_ += (lines > 1 ? 1 : 0) - (r->lines > 1 ? 1 : 0);
+  r->lines = lines;
+  // Heights are part of the rows' shape: the screen lays them out again.
+  PublishCell(row, 0);
+  return true;
+}
+
+int32_t Grid::RowLines(int32_t row) const {
+  const Row* r = FindRow(row);
+  return r ? r->lines : 1;
+}
+
+void Grid::SetImageStrip(const std::string& name, int32_t size) {
+  SetProp("images", name);
+  SetProp("images.size", IntText(size));
 }
 
 bool Grid::Expand(int32_t row, bool expanded) {

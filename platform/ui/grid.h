@@ -38,6 +38,9 @@ struct GridCell {
   // the grid's own.
   int64_t backColour = -1;
   int64_t textColour = -1;
+  // A picture drawn in the cell in place of its text (an index into the
+  // grid's image strip, see Grid::SetImageStrip); -1 none.
+  int32_t image = -1;
 
   static GridCell Text(const std::string& t);
   static GridCell Integer(int64_t v);
@@ -97,6 +100,14 @@ class Grid : public Widget {
   int32_t ParentOf(int32_t row) const;
   bool Expanded(int32_t row) const;
   bool Expand(int32_t row, bool expanded);
+  // Text lines a row shows: its height is that many normal row heights
+  // (1 unless set; a multi-line row's cells wrap their text).
+  bool SetRowLines(int32_t row, int32_t lines);
+  int32_t RowLines(int32_t row) const;
+  bool HasMultiLineRows() const { return multiLineRows_ > 0; }
+  // The pictures image cells draw: a strip name the screen knows (its own
+  // drawings; empty: none) and the size of one picture.
+  void SetImageStrip(const std::string& name, int32_t size);
   bool SetCell(int32_t row, int32_t col, const GridCell& cell);
   bool SetCell(int32_t row, int32_t col, GridCell&& cell);
   const GridCell* Cell(int32_t row, int32_t col) const;
@@ -121,6 +132,9 @@ class Grid : public Widget {
   // it overlaps a merged range.
   bool Merge(int32_t left, int32_t top, int32_t right, int32_t bottom);
   const std::vector<GridRange>& Merged() const { return merged_; }
+  // Drops every merge (a list that merges by display rows does it again
+  // after rows were expanded or collapsed).
+  void UnmergeAll() { ClearMerged(); }
   const GridRange* MergedAt(int32_t displayRow, int32_t col) const;
 
   // In-place editing of one cell at a time: refused for read-only cells and
@@ -198,6 +212,7 @@ class Grid : public Widget {
     int32_t parent = 0;
     bool group = false;
     bool expanded = true;
+    int32_t lines = 1;
     std::vector<GridCell> cells;
     std::vector<int32_t> children;
   };
@@ -235,6 +250,7 @@ class Grid : public Widget {
   mutable bool shownValid_ = false;
   mutable std::unordered_map<int32_t, int32_t> shownIndex_;
   int32_t updateDepth_ = 0;
+  int32_t multiLineRows_ = 0;
   bool rowsStale_ = false;
   bool cellsStale_ = false;
   int64_t cellsVersion_ = 0;

@@ -128,6 +128,8 @@ bool PropertyList::Valid(const Property& p, const std::string& v) const {
       return (p.flags & kPropFreeText) || std::find(p.options.begin(), p.options.end(), v) != p.options.end();
     case PropertyKind::Bool: return v == "0" || v == "1";
     case PropertyKind::Colour: {
+      // The automatic entries of a colour row ("No Line") are values too.
+      if (std::find(p.options.begin(), p.options.end(), v) != p.options.end()) return true;
       if (v.size() != 7 || v[0] != '#') return false;
       uint32_t x = 0;
       auto [q, ec] = std::from_chars(v.data() + 1, v.data() + 7, x, 16);

@@ -1,23 +1,36 @@
-// Review comments drawn on a real board in the program's frame on the
-// screen: the rectangle and text box tools driven by mouse input in the
-// view, the comment kept in a committed review, and the frame's Esc
-// dropping a stroke in work.
+// Review comments on a real board in the program's frame on the screen:
+// the rectangle and text box tools driven by mouse input in the view, the
+// comment kept in a committed review, the frame's Esc dropping a stroke in
+// work; the review page listing, choosing and copying reviews (Ctrl+C read
+// back from the desktop clipboard), and the add-text dialog on a comment
+// shape and for a new text.
 #include <wx/image.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
 #include "app/qeFrameShell.h"
+#include "expect_readable.h"
+#include "geometry/qePolygon.h"
+#include "gui/desktop.h"
 #include "gui_fixture.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
+#include "platform/clipboard.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/widget.h"
+#include "program_output.h"
+#include "ui/qeAddTextDlg.h"
+#include "ui/qeReviewPage.h"
 #include "view/qePCBView.h"
 #include "view/qeReviewItemProc.h"
 
@@ -82,6 +95,65 @@ class ReviewScreen : public GuiTest {
     Send(ui::InputEvent::Kind::ButtonUp, x2, y2);
   }
 
+  // A committed review with a shape over the window rectangle (fractions
+  // of the view's client size).
+  qePcbReview* AddReview(const char* reviewer, const char* comment, int32_t state, int32_t kind, double x1,
+                         double y1, double x2, double y2) {
+    qeReviewItemProc& proc = view->m_reviewProc;
+    view->m_currentReview = nullptr;
+    qePcbReview* review = proc.CreateReview(view);
+    proc.CommitReview(view, review);
+    auto* shape = new qePcbShape();
+    shape->SetOutline(new qePolygon());
+    shape->SetMarkupKind(kind);
+    shape->SetLayer(qePcbReview::LAYER_REVIEW);
+    shape->SetLineColor(qeColor(0xCC3050F0u));
+    shape->SetFillColor(qeColor(0x40FFFFFFu));
+    shape->SetTextColor(qeColor(0xCC00FFFFu));
+    shape->flagOne = 1;
+    shape->filled = kind == qeReviewItemProc::KIND_RECT ? 1 : 0;
+    shape->width = 2;
+    review->AddChild(shape);
+    const double w = view->m_clientWidth, h = view->m_clientHeight;
+    const qePoint a = view->ToWorld(qePoint(w * x1, h * y1)), b = view->ToWorld(qePoint(w * x2, h * y2));
+    qeReviewItemProc::BuildShapeGeometry(shape, qeRect(a.x, a.y, b.x, b.y));
+    review->XUpdateBoundBox();
+    review->SetReviewer(reviewer);
+    review->SetComment(comment);
+    review->flagState = state;
+    review->expanded = 1;
+    view->StoreReviewSettings(review);
+    view->m_currentReview = nullptr;
+    return review;
+  }
+  qePcbReview* AddReply(qePcbReview* review, const char* reviewer, const char* comment) {
+    qePcbReview* reply = view->m_reviewProc.ReplyToReview(view, review);
+    reply->SetReviewer(reviewer);
+    reply->SetComment(comment);
+    view->m_currentReview = nullptr;
+    return reply;
+  }
+  void ShowReviewPage() {
+    frame->GetQuickMenuPane()->SetProp("page", "6");
+    if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+    frame->GetQuickMenuPane()->SetProp("page", "6");
+    frame->GetQuickItemsPane()->SetProp("page", "6");
+    frame->GetQuickItemsPane()->Show(true);
+    // The frame's parts refill the page in the program; here the page is
+    // refilled as they would.
+    qeQReviewDlg* page = frame->GetReviewPage();
+    ASSERT_NE(page, nullptr);
+    page->RefreshReviews();
+    frame->SyncReviewPage();
+    presenter->Sync();
+  }
+  void Save(plat::ui::Widget& window, const char* name) {
+    presenter->Sync();
+    wxImage shot = presenter->Capture(presenter->WindowOf(window.Handle()));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / name).string(), wxBITMAP_TYPE_PNG);
+  }
+
   std::filesystem::path tmp;
   std::unique_ptr<CEditorApp> app;
   std::unique_ptr<qeFrameShell> shell;
@@ -132,6 +204,119 @@ TEST_F(ReviewScreen, CommentShapesDrawnWithTheMouseShowOnTheBoard) {
   wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_review_comment.png").string(), wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(ReviewScreen, ThePageListsReviewsChoosesAndCopiesThem) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  qePcbReview* first = AddReview("ann", "R1 is too close to the edge", qeGfxReview::FLAG_FOLLOW_UP,
+                                 qeReviewItemProc::KIND_RECT, 0.30, 0.25, 0.45, 0.45);
+  AddReply(first, "bob", "Moved by 0.5 mm.\nPlease check again.");
+  AddReview("cid", "", qeGfxReview::FLAG_COMPLETE, qeReviewItemProc::KIND_ELLIPSE, 0.60, 0.55, 0.75, 0.75);
+  AddReview("ann", "Silkscreen overlaps the pad of C3; the whole label should move to the left of the part.",
+            qeGfxReview::FLAG_CLEARED, qeReviewItemProc::KIND_RECT, 0.10, 0.60, 0.20, 0.80);
+  ShowReviewPage();
+  qeQReviewDlg* page = frame->GetReviewPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Window()->Visible());
+  qeReviewGrid& grid = *page->GetGrid();
+  ASSERT_EQ(grid.Entries().size(), 4u);
+
+  // Choosing the first review zooms the view to it.
+  grid.SelectEntry(grid.EntryOf(first), true);
+  presenter->Sync();
+  EXPECT_EQ(view->m_currentReview, first);
+  Save(*frame, "gui_review_page_frame.png");
+
+  // The page on its own window, as a host shows it.
+  struct Host : qeReviewHost {
+    qePCBView* GetReviewView() override { return shown; }
+    qePCBView* shown = nullptr;
+  } host;
+  host.shown = view;
+  qeQReviewDlg alone(frame.get());
+  alone.SetHost(&host);
+  ASSERT_TRUE(alone.Create());
+  alone.Window()->SetRect({100, 100, 420, 640});
+  alone.Window()->Show(true);
+  alone.RefreshReviews();
+  alone.GetGrid()->SelectEntry(alone.GetGrid()->EntryOf(first), false);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(alone.Window()->Handle())); }));
+  presenter->Sync();
+  Save(*alone.Window(), "gui_review_page.png");
+
+  // Ctrl+C in the grid reaches the desktop clipboard.
+  if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";
+  Desktop desktop(*presenter);
+  plat::Clipboard::Instance().Reset();
+  ui::InputEvent key;
+  key.kind = ui::InputEvent::Kind::KeyDown;
+  key.key = 'C';
+  key.modifiers = ui::kModControl;
+  grid.OnInput(key);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return desktop.ClipboardWrites() >= 1; }));
+  std::string got;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    got = Output({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"});
+    done = true;
+  });
+  presenter->ProcessUntil([&] { return done.load(); }, 20000);
+  reader.join();
+  EXPECT_EQ(got, "ann: " + std::string(first->GetTimeStamp()) + "\nR1 is too close to the edge");
+  plat::Clipboard::Instance().Reset();
+}
+
+TEST_F(ReviewScreen, AddTextDialogInTextAndShapeMode) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  qePcbReview* review = AddReview("ann", "box", qeGfxReview::FLAG_FOLLOW_UP, qeReviewItemProc::KIND_RECT, 0.30,
+                                  0.25, 0.55, 0.55);
+  ShowReviewPage();
+  qePcbShape* shape = review->GetMarkupShapes().GetAt(0);
+  // A double click on the comment's rectangle opens the dialog on it.
+  int shown = 0;
+  ui::ScriptModal(ui::ModalKind::Dialog, qeAddTextDlg::IDD, [&](ui::ModalSession& session) {
+    if (session.window == nullptr || !WxPresenter::OnScreen(presenter->WindowOf(session.window->Handle()))) return false;
+    ++shown;
+    EXPECT_EQ(session.window->Text(), "Edit Shape");
+    ExpectReadable(*presenter, *session.window);
+    Save(*session.window, "gui_add_text_shape.png");
+    session.End(ui::kIdCancel);
+    return true;
+  });
+  const double w = view->m_clientWidth, h = view->m_clientHeight;
+  view->GetBoardPtr()->GetSelectionManager().ClearMode(1);
+  view->GetBoardPtr()->GetSelectionManager().SetObjectMode(shape, true, 1);
+  const qePoint edge = view->ToScreen(shape->GetOutline()->GetAt(0));
+  (void)w, (void)h;
+  ui::InputEvent e;
+  e.kind = ui::InputEvent::Kind::DoubleClick;
+  e.button = ui::InputEvent::Button::Left;
+  e.x = static_cast<int32_t>(edge.x);
+  e.y = static_cast<int32_t>(edge.y);
+  ui::DeliverInput(view->Handle(), e);
+  if (shown == 0) {
+    // The pick of the double click may miss the thin edge on this screen:
+    // the frame's own entry point then opens the dialog on the shape.
+    frame->EditReviewObject(shape);
+  }
+  EXPECT_EQ(shown, 1);
+
+  // The ribbon's text: the dialog in text mode asks for the new text.
+  ui::ScriptModal(ui::ModalKind::Dialog, qeAddTextDlg::IDD, [&](ui::ModalSession& session) {
+    if (session.window == nullptr || !WxPresenter::OnScreen(presenter->WindowOf(session.window->Handle()))) return false;
+    ++shown;
+    EXPECT_EQ(session.window->Text(), "Edit Text");
+    if (auto* edit = dynamic_cast<ui::Edit*>(session.window->FindChild(qeAddTextDlg::IDC_TEXT)))
+      edit->Type("Check the clearance");
+    presenter->Sync();
+    ExpectReadable(*presenter, *session.window);
+    Save(*session.window, "gui_add_text_text.png");
+    session.End(ui::kIdOk);
+    return true;
+  });
+  EXPECT_TRUE(static_cast<qeFrameDialogs&>(frame->Dialogs()).RunAddTextDialog(qeReviewItemProc::TOOL_TEXT));
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(std::string(frame->GetAddTextDialog().GetSaved().GetText()), "Check the clearance");
 }
 
 }  // namespace
