@@ -107,15 +107,16 @@ bool qeTipOfTheDayDlg::OnInitDialog() {
 void qeTipOfTheDayDlg::SetControlsFont(const plat::ui::Font& font) {
   if (Window() == nullptr) return;
   Window()->SetFont(font);
-  for (int32_t id : {plat::ui::kIdCancel, kForwardId, kBackId, kCheckId})
+  for (int32_t id : {plat::ui::kIdCancel, kForwardId, kBackId})
     if (plat::ui::Widget* item = Item(id)) item->SetFont(font);
+  if (plat::ui::Widget* check = Item(kCheckId)) check->SetFont(font);
   if (m_title != nullptr) {
-    m_title->m_nFontHeight = 20;
+    m_title->m_nFontHeight = 18;
     m_title->m_crText = kTitleColour;
   }
-  if (m_body != nullptr) m_body->m_nFontHeight = 15;
+  if (m_body != nullptr) m_body->m_nFontHeight = 13;
   if (m_footer != nullptr) {
-    m_footer->m_nFontHeight = 15;
+    m_footer->m_nFontHeight = 13;
     m_footer->m_crText = kFooterColour;
   }
   if (plat::ui::Widget* link = Item(kLinkId)) {
@@ -132,15 +133,19 @@ void qeTipOfTheDayDlg::Layout() {
     if (w != nullptr) w->SetRect({x, y, x + cx, y + cy});
   };
   place(m_header.Window(), 0, 0, kWidth, kHeaderHeight);
-  place(m_title, 10, 60, 400, 20);
-  place(m_body, 10, 95, 400, 60);
-  place(m_footer, 10, 160, 400, 30);
+  // The texts wrap in the screen's font at the sizes SetControlsFont gives
+  // them: the body takes four lines and the footer up to three.
+  place(m_title, 10, 56, 420, 26);
+  place(m_body, 10, 88, 420, 68);
+  place(m_footer, 10, 160, 420, 58);
   place(Item(kSeparatorId), 0, 223, kWidth, 1);
   const int32_t checkTop = 223 + 15;
-  place(Item(kCheckId), 10, checkTop, 190, 15);
-  place(Item(kBackId), 210, checkTop - 3, 65, 25);
-  place(Item(kForwardId), 285, checkTop - 3, 65, 25);
-  place(Item(plat::ui::kIdCancel), 360, checkTop - 3, 65, 25);
+  // The check box's caption needs about 236 pixels in the screen's fonts:
+  // the buttons, 58 wide, make room for it at the right.
+  place(Item(kCheckId), 10, checkTop - 1, 236, 18);
+  place(Item(kBackId), 250, checkTop - 3, 58, 25);
+  place(Item(kForwardId), 312, checkTop - 3, 58, 25);
+  place(Item(plat::ui::kIdCancel), 374, checkTop - 3, 58, 25);
 }
 
 void qeTipOfTheDayDlg::OnShowWindow(bool shown) {

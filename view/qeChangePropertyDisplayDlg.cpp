@@ -37,7 +37,7 @@ plat::ui::DialogTemplate qeChangePropertyDisplayDlg::MakeTemplate() {
   t.font = {"MS Shell Dlg", 8, false};
   // Placed again by OnSize for the client size the window gets.
   t.items = {
-      DialogItem{kDisplayLabelId, ItemKind::Static, "Display Property:", {25, 16, 125, 36}, 0},
+      DialogItem{kDisplayLabelId, ItemKind::Static, "Display Property:", {25, 16, 137, 36}, 0},
       DialogItem{kDisplayListId, ItemKind::Combo, "", {140, 12, 330, 34}, 0},
       DialogItem{kCombineCheckId, ItemKind::Check, "Combine Property:", {10, 46, 130, 66}, 0},
       DialogItem{kCombineListId, ItemKind::Combo, "", {140, 42, 330, 64}, 0},
@@ -151,7 +151,9 @@ void qeChangePropertyDisplayDlg::OnSize(int32_t cx, int32_t cy) {
   const auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
   };
-  place(kDisplayLabelId, 25, 16, 100, 20);
+  // 112 wide: the label needs a little more than 100 pixels in the
+  // screen's font, and the list starts at 140.
+  place(kDisplayLabelId, 25, 16, 112, 20);
   place(kDisplayListId, 140, 12, cx - 150, 22);
   place(kCombineCheckId, 10, 46, 120, 20);
   place(kCombineListId, 140, 42, cx - 150, 22);

@@ -21,14 +21,14 @@ plat::ui::DialogTemplate qeSnapshotCompleteDlg::MakeTemplate() {
   plat::ui::DialogTemplate t;
   t.id = kTemplateId;
   t.caption = "Norvane Editor";
-  t.rect = {0, 0, 380, 150};
+  t.rect = {0, 0, 520, 150};
   t.font = {"Segoe UI Symbol", 12, false};
   t.items = {
       DialogItem{kPictureId, ItemKind::Static, "", {14, 16, 62, 64}, 0},
-      DialogItem{kMessageId, ItemKind::Static, "The selected area has been copied.", {76, 16, 366, 76},
+      DialogItem{kMessageId, ItemKind::Static, "The selected area has been copied.", {76, 16, 506, 76},
                  plat::ui::kItemMultiLine},
-      DialogItem{kCheckId, ItemKind::Check, "Do not show this message again", {76, 84, 366, 104}, 0},
-      DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {286, 112, 366, 138}, plat::ui::kItemDefault},
+      DialogItem{kCheckId, ItemKind::Check, "Do not show this message again", {76, 84, 506, 104}, 0},
+      DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {426, 112, 506, 138}, plat::ui::kItemDefault},
       // Esc still needs a Cancel to end the loop with; nobody sees it.
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "", {0, 0, 1, 1}, plat::ui::kItemHidden},
   };

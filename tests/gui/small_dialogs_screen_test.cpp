@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -21,7 +22,9 @@
 #include "gui/desktop.h"
 #include "platform/clipboard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/driver.h"
 #include "render/qePainterDC.h"
+#include "ui/CFontStatic.h"
 #include "ui/qeReferenceOptimizerDlg.h"
 #include "ui/qeTipOfTheDayDlg.h"
 #include "view/qeChangePropertyDisplayDlg.h"
@@ -34,8 +37,11 @@ namespace ui = plat::ui;
 
 // Waits until the dialog and all its shown controls are on the screen, then
 // saves its picture as build/gui_<name>.png and checks it reads well.
-bool Shoot(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name) {
+bool Shoot(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name, const std::filesystem::path& folder) {
   ui::Widget* w = dialog.Window();
+  // What the application's idle work would paint (no application runs here).
+  if (w != nullptr)
+    for (ui::Widget* child : w->Children()) child->Paint();
   wxWindow* top = nullptr;
   const bool shown = presenter.ProcessUntil([&] {
     top = w != nullptr ? presenter.WindowOf(w->Handle()) : nullptr;
@@ -53,16 +59,34 @@ bool Shoot(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name) 
     ADD_FAILURE() << name << ": no picture";
     return false;
   }
-  img.SaveFile((BuildFolder() / ("gui_" + name + ".png")).string(), wxBITMAP_TYPE_PNG);
+  img.SaveFile((folder / ("gui_" + name + ".png")).string(), wxBITMAP_TYPE_PNG);
+  // The tip's statics wrap their own text: each line they drew lies inside
+  // them, and the rest of the dialog is checked as every dialog is.
+  ReadableOptions options;
+  if (auto* tip = dynamic_cast<qeTipOfTheDayDlg*>(&dialog)) {
+    for (int32_t id : {qeTipOfTheDayDlg::kTitleId, qeTipOfTheDayDlg::kBodyId, qeTipOfTheDayDlg::kFooterId}) {
+      CFontStatic* text = tip->GetStatic(id);
+      if (text == nullptr || !text->Visible()) continue;
+      const plat::WindowRect r = text->Rect();
+      EXPECT_FALSE(text->TextBoxes().empty()) << name << " " << id << " shows no text";
+      for (const plat::WindowRect& line : text->TextBoxes())
+        EXPECT_TRUE(line.left >= 0 && line.top >= 0 && line.right <= r.right - r.left && line.bottom <= r.bottom - r.top)
+            << name << " " << id << " draws outside itself";
+      options.wrapping.insert(id);
+    }
+    ExpectReadable(presenter, *w, options);
+    return true;
+  }
   ExpectReadable(presenter, *w);
   return true;
 }
 
 // Runs a modal dialog, shoots it once it shows, and cancels it.
-bool ShootModal(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name) {
+bool ShootModal(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name,
+                const std::filesystem::path& folder) {
   bool shot = false;
   wxTheApp->CallAfter([&] {
-    shot = Shoot(presenter, dialog, name);
+    shot = Shoot(presenter, dialog, name, folder);
     dialog.EndDialog(ui::kIdCancel);
   });
   dialog.DoModal();
@@ -76,14 +100,14 @@ TEST_F(GuiTest, TheTipNoticePropertyDisplayAndOptimizerDialogsShowEveryControl) 
   tip.SetControlsFont({"Segoe UI", 11, false});
   tip.Window()->SetRect({100, 100, 100 + qeTipOfTheDayDlg::kWidth, 100 + qeTipOfTheDayDlg::kHeight});
   tip.Window()->Show(true);
-  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day"));
+  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day", BuildFolder()));
   ui::TestDriver(tip).Press(qeTipOfTheDayDlg::kForwardId);
-  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day_second"));
+  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day_second", BuildFolder()));
   tip.Window()->Show(false);
 
   qeSnapshotCompleteDlg notice;
   notice.m_strMessage = qeSnapshotCompleteDlg::MessageFor(640, 480);
-  EXPECT_TRUE(ShootModal(*presenter, notice, "snapshot_notice"));
+  EXPECT_TRUE(ShootModal(*presenter, notice, "snapshot_notice", BuildFolder()));
 
   qeChangePropertyDisplayDlg property;
   qeChangePropertyDisplayDlg::NameMap names, dotted;
@@ -93,11 +117,11 @@ TEST_F(GuiTest, TheTipNoticePropertyDisplayAndOptimizerDialogsShowEveryControl) 
   property.m_pAttributeNames = &dotted;
   property.m_firstProperty = "Part";
   property.m_secondProperty = "Vendor";
-  EXPECT_TRUE(ShootModal(*presenter, property, "property_display"));
+  EXPECT_TRUE(ShootModal(*presenter, property, "property_display", BuildFolder()));
 
   qeReferenceOptimizerDlg optimizer;
   qeReferenceOptimizerDlg::DefaultDistances(QE_UNIT_MIL, optimizer.m_dHeight, optimizer.m_dStrokeWidth);
-  EXPECT_TRUE(ShootModal(*presenter, optimizer, "reference_optimizer"));
+  EXPECT_TRUE(ShootModal(*presenter, optimizer, "reference_optimizer", BuildFolder()));
 }
 
 // Runs a program with an argument vector; its standard output.

@@ -157,10 +157,10 @@ TEST_F(TipOfTheDayTest, TheLinkOpensTheHotkeyPageAndTheLayoutSitsBelowTheHeader)
     int32_t id, left, top, width, height;
   };
   const Place places[] = {
-      {Tip::kCheckId, 10, 238, 190, 15},
-      {Tip::kBackId, 210, 235, 65, 25},
-      {Tip::kForwardId, 285, 235, 65, 25},
-      {plat::ui::kIdCancel, 360, 235, 65, 25},
+      {Tip::kCheckId, 10, 237, 236, 18},
+      {Tip::kBackId, 250, 235, 58, 25},
+      {Tip::kForwardId, 312, 235, 58, 25},
+      {plat::ui::kIdCancel, 374, 235, 58, 25},
       {Tip::kLinkId, 10, 160, 80, 20},
   };
   for (const Place& p : places) {
