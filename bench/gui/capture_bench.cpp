@@ -6,6 +6,7 @@
 // server: run under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <wx/image.h>
 
 #include <memory>
 
@@ -27,6 +28,7 @@ void BM_CaptureToDesktopClipboard(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
+  wxInitAllImageHandlers();  // the desktop clipboard offers the picture as PNG
   qeLibrary::gui::WxPresenter presenter;
   qeLibrary::gui::Desktop desktop(presenter);
   ui::View window(nullptr, nullptr);
@@ -44,7 +46,8 @@ void BM_CaptureToDesktopClipboard(benchmark::State& state) {
   for (auto _ : state) {
     const int64_t writes = desktop.ClipboardWrites();
     if (!capture.Capture(&window, &back, box)) state.SkipWithError("not captured");
-    presenter.ProcessUntil([&] { return desktop.ClipboardWrites() > writes; }, 10000);
+    if (!presenter.ProcessUntil([&] { return desktop.ClipboardWrites() > writes; }, 10000))
+      state.SkipWithError("the desktop clipboard was not written");
   }
   qeLibrary::plat::Clipboard::Instance().Reset();
 }
