@@ -37,10 +37,10 @@ plat::ui::DialogTemplate qeChangePropertyDisplayDlg::MakeTemplate() {
   t.font = {"MS Shell Dlg", 8, false};
   // Placed again by OnSize for the client size the window gets.
   t.items = {
-      DialogItem{kDisplayLabelId, ItemKind::Static, "Display Property:", {25, 16, 137, 36}, 0},
-      DialogItem{kDisplayListId, ItemKind::Combo, "", {140, 12, 330, 34}, 0},
-      DialogItem{kCombineCheckId, ItemKind::Check, "Combine Property:", {10, 46, 130, 66}, 0},
-      DialogItem{kCombineListId, ItemKind::Combo, "", {140, 42, 330, 64}, 0},
+      DialogItem{kDisplayLabelId, ItemKind::Static, "Display Property:", {25, 14, 145, 34}, 0},
+      DialogItem{kDisplayListId, ItemKind::Combo, "", {150, 8, 330, 36}, 0},
+      DialogItem{kCombineCheckId, ItemKind::Check, "Combine Property:", {4, 44, 146, 68}, 0},
+      DialogItem{kCombineListId, ItemKind::Combo, "", {150, 40, 330, 68}, 0},
       DialogItem{kLineId, ItemKind::Static, "", {0, 74, kWidth, 75}, 0},
       DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {180, 116, 250, 136}, plat::ui::kItemDefault},
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Cancel", {260, 116, 330, 136}, 0},
@@ -151,12 +151,13 @@ void qeChangePropertyDisplayDlg::OnSize(int32_t cx, int32_t cy) {
   const auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
   };
-  // 112 wide: the label needs a little more than 100 pixels in the
-  // screen's font, and the list starts at 140.
-  place(kDisplayLabelId, 25, 16, 112, 20);
-  place(kDisplayListId, 140, 12, cx - 150, 22);
-  place(kCombineCheckId, 10, 46, 120, 20);
-  place(kCombineListId, 140, 42, cx - 150, 22);
+  // The labels need a little more room in the screen's fonts than their
+  // first layout gave them, and the lists a taller box: the lists start
+  // at 150.
+  place(kDisplayLabelId, 25, 14, 120, 20);
+  place(kDisplayListId, 150, 8, cx - 160, 28);
+  place(kCombineCheckId, 4, 44, 142, 24);
+  place(kCombineListId, 150, 40, cx - 160, 28);
   place(kLineId, 0, 74, cx, 1);
   place(plat::ui::kIdOk, cx - 160, cy - 30, 70, 20);
   place(plat::ui::kIdCancel, cx - 80, cy - 30, 70, 20);
