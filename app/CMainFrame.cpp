@@ -21,6 +21,7 @@
 #include "ui/qePartListReportPreferenceDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "ui/qeStackUpDlg.h"
+#include "ui/qeTipOfTheDayDlg.h"
 #include "ui/qeDisplayControlDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qeKeyInDlg.h"
@@ -738,11 +739,14 @@ void CMainFrame::CreateModelessDialogs() {
     std::unique_ptr<plat::ui::Dialog> dlg;
     if (id == qeDisplayControlDlg::kTemplateId)
       dlg = std::make_unique<qeDisplayControlDlg>(this, this);
+    else if (id == qeTipOfTheDayDlg::kTemplateId)
+      dlg = std::make_unique<qeTipOfTheDayDlg>(this, &m_settings, this);
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && id == qeDisplayControlDlg::kTemplateId)
       static_cast<qeDisplayControlDlg*>(dlg.get())->SetChildFont(m_font);
-    else if (dlg->Window() != nullptr && id == 337) {
+    else if (dlg->Window() != nullptr && id == qeTipOfTheDayDlg::kTemplateId) {
+      static_cast<qeTipOfTheDayDlg*>(dlg.get())->SetControlsFont(m_font);
       WindowRect screen = plat::MonitorRects().front();
       int32_t left = screen.left + (screen.right - screen.left - 440) / 2;
       int32_t top = screen.top + (screen.bottom - screen.top - 300) / 2;

@@ -794,6 +794,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // The reference optimiser's two default lengths, 0.254 mm and 1.27 mm,
   // in `unit` (a board unit code), rounded to six decimals.
   static stReferenceOptimizerChoice DefaultReferenceDistances(int unit);
+  // The reference optimiser dialog, modal, with the frame's font: true on
+  // OK with the typed values in `choice`.
+  bool RunReferenceOptimizerDialog(stReferenceOptimizerChoice& choice);
   static constexpr int TOOL_SHAPE = 12;
 
   // ---- qeMsgReportWindow ------------------------------------------------------

@@ -50,6 +50,9 @@ class qeMainFrameNetLengthDialogs : public qeFrameDialogs {
     dialog->SetEngine(&engine);
     dialog->LoadFromEngine();
   }
+  bool RunReferenceOptimizer(stReferenceOptimizerChoice& choice) override {
+    return m_frame.RunReferenceOptimizerDialog(choice);
+  }
 
  private:
   CMainFrame& m_frame;

@@ -15,6 +15,7 @@
 #include "model/qeMgrObjCad.h"
 #include "model/qePcbLayer.h"
 #include "model/qeReferenceOptimizer.h"
+#include "ui/qeReferenceOptimizerDlg.h"
 #include "ui/qeStackUpDlg.h"
 #include "ui/qeDisplayControlDlg.h"
 #include "ui/qeOptionsFrame.h"
@@ -49,8 +50,6 @@ bool HasResults(const qeNetLength& engine) { return engine.GetResultGroups().Get
 bool IsShown(const plat::ui::Dialog* dialog) {
   return dialog != nullptr && dialog->Window() != nullptr && dialog->Window()->Visible();
 }
-
-double RoundToMicro(double value) { return std::floor(value * 1e6 + 0.5) / 1e6; }
 
 // The display-control dialog and the options frame stand in as plain
 // dialogs until their pages are built: such a stand-in shows the row of its
@@ -445,10 +444,8 @@ qeString CMainFrame::DraftingLayerText(bool* exists) const {
 // ------------------------------------------------------------- Auto Ref.Des
 
 stReferenceOptimizerChoice CMainFrame::DefaultReferenceDistances(int unit) {
-  const double factor = qeGetUnitFactor(QE_UNIT_MM, unit);
   stReferenceOptimizerChoice choice;
-  choice.strokeWidth = RoundToMicro(0.254 * factor);
-  choice.textSize = RoundToMicro(1.27 * factor);
+  qeReferenceOptimizerDlg::DefaultDistances(unit, choice.textSize, choice.strokeWidth);
   return choice;
 }
 

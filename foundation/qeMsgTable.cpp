@@ -489,6 +489,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cross probing has been set up. %s"},
     {"QEMSG_QED_CROSSPROBE_AFTERIMPORT",
      "Cross probing is available once the design has been imported."},
+    {"QEMSG_QED_DONOTCAPTURE_CLIPBOARD",
+     "Do not Capture, the clipboard did not take the picture."},
     {"QEMSG_QED_DONOTCAPTURE_INVALIDDC",
      "Do not Capture, invalid DC."},
     {"QEMSG_QED_DONOTCAPTURE_SMALLSIZE",
@@ -755,6 +757,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 374;
+const int kQeMsgBuiltInCount = 375;
 
 }  // namespace qeLibrary

@@ -164,4 +164,23 @@ wxImage WxPresenter::Capture(wxWindow* window) {
   return img;
 }
 
+bool WxPresenter::CaptureWindow(plat::WindowHandle window, plat::ui::Bitmap& out) {
+  const wxImage img = Capture(WindowOf(window));
+  if (!img.IsOk() || img.GetWidth() <= 0 || img.GetHeight() <= 0) return false;
+  const int w = img.GetWidth(), h = img.GetHeight();
+  out.width = w;
+  out.height = h;
+  out.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  const unsigned char* in = img.GetData();
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = out.pixels.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
+    for (int x = 0; x < w; ++x, in += 3) {
+      row[x * 4] = in[2];
+      row[x * 4 + 1] = in[1];
+      row[x * 4 + 2] = in[0];
+    }
+  }
+  return true;
+}
+
 }  // namespace qeLibrary::gui

@@ -142,6 +142,9 @@ class WxPresenter : public plat::ui::Presenter {
   // window's pixels as the screen shows them (an empty image when the
   // window is not on screen).
   wxImage Capture(wxWindow* window);
+  // The kit's view of the same: a kit window's pixels from the X server,
+  // rows bottom-up as the kit's bitmaps hold them.
+  bool CaptureWindow(plat::WindowHandle window, plat::ui::Bitmap& out) override;
 
  private:
   struct Node;

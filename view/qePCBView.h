@@ -44,6 +44,7 @@
 #include "view/qeStroke.h"
 #include "view/qeReviewFilter.h"
 #include "view/qeReviewItemProc.h"
+#include "view/qeChangePropertyDisplayDlg.h"
 #include "view/qeViewParts.h"
 
 namespace qeLibrary {
@@ -117,7 +118,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   static qePCBView* GetLastView();
 
   // ---- Frame, input, design --------------------------------------------
-  void SetFrame(qeViewFrame* frame) { m_frame = frame; }
+  void SetFrame(qeViewFrame* frame) {
+    m_frame = frame;
+    m_propertyDisplayDlg.m_pFrame = frame;
+  }
   qeViewFrame* GetFrame() const { return m_frame; }
   // Gives the view its document's file (owned) and kind.
   void SetInput(const qeString& path, int32_t kind);

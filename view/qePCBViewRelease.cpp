@@ -18,6 +18,7 @@
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
 #include "view/qePCBViewTools.h"
+#include "view/qeScreenCapture.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -116,12 +117,14 @@ void qePCBView::XReleaseArea() {
   const int tool = GetToolMode();
   switch (tool) {
     case kToolSnapshot: {
-      qeRect band = m_rubberBand;
-      Normalize(band);
-      CaptureBand(band);
+      const bool captured = CaptureBand(m_rubberBand);
       XSetTool(kToolSelect);
       ReleaseCapture();
       SetToolCursor();
+      // The notice comes once the tool has ended, so the view is usable
+      // again behind it.
+      if (captured && m_frame != nullptr && m_frame->GetCapture() != nullptr)
+        m_frame->GetCapture()->ShowCompleteNotice(m_frame->Settings());
       return;
     }
     case kToolZoomArea:
@@ -239,36 +242,24 @@ void qePCBView::XAreaSelectSchematic(int tool) {
 }
 
 bool qePCBView::CaptureBand(const qeRect& band) {
+  qeCapture* capture = m_frame != nullptr ? m_frame->GetCapture() : nullptr;
+  if (capture == nullptr) return false;
   // The picture without the dynamic overlays: the base copy of a board,
   // the layer image of a schematic.
-  const qePainterDC* source = m_board != nullptr ? m_baseCopy.get() : m_layerImage.get();
-  if (source == nullptr || !source->HasPixels()) return false;
-  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(band.x1)));
-  const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(band.y1)));
-  const int32_t x1 = std::min(source->GetWidth(), static_cast<int32_t>(std::floor(band.x2)));
-  const int32_t y1 = std::min(source->GetHeight(), static_cast<int32_t>(std::floor(band.y2)));
-  if (x1 - x0 < 1 || y1 - y0 < 1) return false;
-  plat::ClipBitmap bitmap;
-  bitmap.width = x1 - x0;
-  bitmap.height = y1 - y0;
-  bitmap.pixels.reserve(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height));
-  for (int32_t y = y0; y < y1; ++y)
-    for (int32_t x = x0; x < x1; ++x) bitmap.pixels.push_back(source->GetPixel(x, y));
-  plat::Clipboard& clipboard = plat::Clipboard::Instance();
-  if (!clipboard.Open()) return false;
-  clipboard.Empty();
-  clipboard.SetData(plat::kClipBitmap, plat::EncodeBitmap(bitmap));
-  clipboard.Close();
+  const qePainterDC* back = m_board != nullptr ? m_baseCopy.get() : m_layerImage.get();
+  if (!capture->Capture(this, back, band)) return false;
   if (m_schematic == nullptr) return true;
   // The schematic also goes as SVG beside the bitmap: the clipboard is
   // opened again and not emptied.
+  const int32_t x0 = capture->GetLastLeft(), y0 = capture->GetLastTop();
   qeTransform toBand = m_toScreen;
   toBand.m[2] -= x0;
   toBand.m[5] -= y0;
   qeSvgRenderer svg;
-  svg.Setup(m_schematic, this, bitmap.width, bitmap.height, qePoint(0, 0), toBand);
+  svg.Setup(m_schematic, this, capture->GetLastWidth(), capture->GetLastHeight(), qePoint(0, 0), toBand);
   svg.DrawSheet();
   const qeString text = svg.GetSvgText();
+  plat::Clipboard& clipboard = plat::Clipboard::Instance();
   const uint32_t format = clipboard.RegisterFormat("image/svg+xml");
   if (!clipboard.Open()) return true;
   clipboard.SetData(format, std::string(static_cast<const char*>(text), static_cast<size_t>(text.GetLength())));

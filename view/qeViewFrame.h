@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace qeLibrary {
 
 class qeArchive;
+class qeCapture;
 class qeDimensionProc;
 class qeMeasure;
 class qeMoveProc;
@@ -38,7 +40,10 @@ struct stAttachmentInfo {
 
 class qeViewFrame {
  public:
-  virtual ~qeViewFrame() = default;
+  qeViewFrame();
+  virtual ~qeViewFrame();
+  qeViewFrame(const qeViewFrame&) = delete;
+  qeViewFrame& operator=(const qeViewFrame&) = delete;
 
   // ---- State the view reads (any thread) --------------------------------
   // 0 select ... 8 busy (a document loads), 9 a view goes away.
@@ -346,6 +351,14 @@ class qeViewFrame {
     (void)marks;
     return false;
   }
+
+  // ---- Snapshot tool -------------------------------------------------------
+  // The screen capture every view of the frame copies its snapshot band
+  // with; the frame's own, made on first use and kept for its life.
+  virtual qeCapture* GetCapture();
+
+ private:
+  std::unique_ptr<qeCapture> m_capture;
 };
 
 }  // namespace qeLibrary

@@ -1,6 +1,7 @@
 // Parts of the design view that the dialogs of display control and review
-// provide: the layer stack-up and the
-// property-display dialog (the review procedure is view/qeReviewItemProc.h).
+// provide: the layer stack-up (the review procedure is
+// view/qeReviewItemProc.h, the property-display dialog
+// view/qeChangePropertyDisplayDlg.h).
 // The view holds them through these interfaces
 // (the stack-up itself is qeLayerStackupDB, view/qeLayerStackupDB.h); its
 // record is one byte, so documents keep their layout.
@@ -32,15 +33,6 @@ class qeLayerStackup {
   virtual bool IsLayerExcluded(uint32_t layer) const = 0;
   virtual void Write(qeArchive& archive) const = 0;
   virtual void Read(qeArchive& archive) = 0;
-};
-
-// The property-display dialog's choice: the first and second property
-// column of the browser.
-class qeChangePropertyDisplayDlg {
- public:
-  virtual ~qeChangePropertyDisplayDlg() = default;
-  qeString m_firstProperty;
-  qeString m_secondProperty;
 };
 
 }  // namespace qeLibrary

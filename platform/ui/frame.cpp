@@ -204,6 +204,11 @@ void View::Present(const Bitmap& bitmap) {
   if (Presenter* p = GetPresenter()) p->OnPresent(Handle(), bitmap);
 }
 
+void View::ScreenPicture(Bitmap& out) const {
+  if (Presenter* p = GetPresenter(); p != nullptr && p->CaptureWindow(Handle(), out)) return;
+  out = presented_;
+}
+
 bool View::OnCommandMessage(int32_t id, uint16_t code, Widget* from) {
   return Widget::OnCommandMessage(id, code, from);
 }

@@ -154,6 +154,9 @@ class View : public Widget, public CommandTarget {
   // Hands a finished picture to the presenter; tests read the last one.
   void Present(const Bitmap& bitmap);
   const Bitmap& Presented() const { return presented_; }
+  // The window's picture: what the screen shows of it when the presenter
+  // can tell, else the last presented picture (headless).
+  void ScreenPicture(Bitmap& out) const;
   bool OnCommandMessage(int32_t id, uint16_t code, Widget* from) override;
 
  private:

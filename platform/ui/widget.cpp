@@ -51,6 +51,7 @@ uint32_t Bitmap::Pixel(int32_t x, int32_t y) const {
 }
 
 void Presenter::OnPresent(WindowHandle, const Bitmap&) {}
+bool Presenter::CaptureWindow(WindowHandle, Bitmap&) { return false; }
 void Presenter::Wait(int64_t ms) { WaitForMessage(ms); }
 void Presenter::Wake() {}
 bool Presenter::Interactive() const { return false; }

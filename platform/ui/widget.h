@@ -112,6 +112,9 @@ class Presenter {
   virtual void OnChange(const ModelChange& change) = 0;
   // A view presents a finished picture.
   virtual void OnPresent(WindowHandle window, const Bitmap& bitmap);
+  // The window's pixels as the screen shows them now, in Bitmap's layout;
+  // false when the presenter cannot tell (nothing is on a screen).
+  virtual bool CaptureWindow(WindowHandle window, Bitmap& out);
   // The user-interface thread's wait for messages (ms < 0: no limit). A
   // screen presenter also waits for its own input here; it must return when
   // Wake is called.

@@ -51,7 +51,7 @@ void ExpectReadable(WxPresenter& p, plat::ui::Widget& dialog, const ReadableOpti
     const wxRect r = w->GetRect();
     EXPECT_TRUE(allowed.Contains(r)) << Name(*c) << " lies outside the client area";
     if (!o.frames.count(c->Id())) shown.push_back({c, r});
-    if (c->Text().empty()) continue;
+    if (c->Text().empty() || o.wrapping.count(c->Id())) continue;
     const wxSize text = CaptionExtent(*c, *w);
     EXPECT_LE(text.x, r.width) << Name(*c) << ": the caption is wider than its control";
     EXPECT_LE(text.y, r.height) << Name(*c) << ": the caption is taller than its control";

@@ -17,6 +17,9 @@ struct ReadableOptions {
   int32_t border = 1;
   // Controls that may overlap others (group frames, lines).
   std::set<int32_t> frames;
+  // Controls that wrap their own text: their captions are not measured as
+  // one line (the caller checks where they drew it).
+  std::set<int32_t> wrapping;
 };
 
 // Adds a test failure per fault, naming the control.

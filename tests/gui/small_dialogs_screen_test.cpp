@@ -1,0 +1,213 @@
+// The tip of the day, the snapshot notice, the property-display dialog and
+// the reference optimiser on the screen (a picture of each, every control
+// readable), and a snapshot band over a board in the real frame: the desktop
+// clipboard gives it back as image/png with the base copy's pixels.
+#include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include "expect_readable.h"
+#include "frame_on_screen.h"
+#include "geometry/qeUnits.h"
+#include "gui/desktop.h"
+#include "platform/clipboard.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/driver.h"
+#include "render/qePainterDC.h"
+#include "ui/CFontStatic.h"
+#include "ui/qeReferenceOptimizerDlg.h"
+#include "ui/qeTipOfTheDayDlg.h"
+#include "view/qeChangePropertyDisplayDlg.h"
+#include "view/qeScreenCapture.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+
+// Waits until the dialog and all its shown controls are on the screen, then
+// saves its picture as build/gui_<name>.png and checks it reads well.
+bool Shoot(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name, const std::filesystem::path& folder) {
+  ui::Widget* w = dialog.Window();
+  // What the application's idle work would paint (no application runs here).
+  if (w != nullptr)
+    for (ui::Widget* child : w->Children()) child->Paint();
+  wxWindow* top = nullptr;
+  const bool shown = presenter.ProcessUntil([&] {
+    top = w != nullptr ? presenter.WindowOf(w->Handle()) : nullptr;
+    if (!WxPresenter::OnScreen(top)) return false;
+    for (ui::Widget* child : w->Children())
+      if (child->Visible() && !WxPresenter::OnScreen(presenter.WindowOf(child->Handle()))) return false;
+    return true;
+  });
+  if (!shown) {
+    ADD_FAILURE() << name << " did not show";
+    return false;
+  }
+  wxImage img = presenter.Capture(top);
+  if (!img.IsOk()) {
+    ADD_FAILURE() << name << ": no picture";
+    return false;
+  }
+  img.SaveFile((folder / ("gui_" + name + ".png")).string(), wxBITMAP_TYPE_PNG);
+  // The tip's statics wrap their own text: each line they drew lies inside
+  // them, and the rest of the dialog is checked as every dialog is.
+  ReadableOptions options;
+  if (auto* tip = dynamic_cast<qeTipOfTheDayDlg*>(&dialog)) {
+    for (int32_t id : {qeTipOfTheDayDlg::kTitleId, qeTipOfTheDayDlg::kBodyId, qeTipOfTheDayDlg::kFooterId}) {
+      CFontStatic* text = tip->GetStatic(id);
+      if (text == nullptr || !text->Visible()) continue;
+      const plat::WindowRect r = text->Rect();
+      EXPECT_FALSE(text->TextBoxes().empty()) << name << " " << id << " shows no text";
+      for (const plat::WindowRect& line : text->TextBoxes())
+        EXPECT_TRUE(line.left >= 0 && line.top >= 0 && line.right <= r.right - r.left && line.bottom <= r.bottom - r.top)
+            << name << " " << id << " draws outside itself";
+      options.wrapping.insert(id);
+    }
+    ExpectReadable(presenter, *w, options);
+    return true;
+  }
+  ExpectReadable(presenter, *w);
+  return true;
+}
+
+// Runs a modal dialog, shoots it once it shows, and cancels it.
+bool ShootModal(WxPresenter& presenter, ui::Dialog& dialog, const std::string& name,
+                const std::filesystem::path& folder) {
+  bool shot = false;
+  wxTheApp->CallAfter([&] {
+    shot = Shoot(presenter, dialog, name, folder);
+    dialog.EndDialog(ui::kIdCancel);
+  });
+  dialog.DoModal();
+  return shot;
+}
+
+TEST_F(GuiTest, TheTipNoticePropertyDisplayAndOptimizerDialogsShowEveryControl) {
+  qeEnvironmentINI settings;
+  qeTipOfTheDayDlg tip(nullptr, &settings);
+  ASSERT_TRUE(tip.Create());
+  tip.SetControlsFont({"Segoe UI", 11, false});
+  tip.Window()->SetRect({100, 100, 100 + qeTipOfTheDayDlg::kWidth, 100 + qeTipOfTheDayDlg::kHeight});
+  tip.Window()->Show(true);
+  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day", BuildFolder()));
+  ui::TestDriver(tip).Press(qeTipOfTheDayDlg::kForwardId);
+  EXPECT_TRUE(Shoot(*presenter, tip, "tip_of_the_day_second", BuildFolder()));
+  tip.Window()->Show(false);
+
+  qeSnapshotCompleteDlg notice;
+  notice.m_strMessage = qeSnapshotCompleteDlg::MessageFor(640, 480);
+  EXPECT_TRUE(ShootModal(*presenter, notice, "snapshot_notice", BuildFolder()));
+
+  qeChangePropertyDisplayDlg property;
+  qeChangePropertyDisplayDlg::NameMap names, dotted;
+  for (const char* n : {"Geometry", "Part", "PartNo", "Value"}) names.SetAt(n, true);
+  for (const char* n : {"Description", "Vendor.Code"}) dotted.SetAt(n, true);
+  property.m_pPropertyNames = &names;
+  property.m_pAttributeNames = &dotted;
+  property.m_firstProperty = "Part";
+  property.m_secondProperty = "Vendor";
+  EXPECT_TRUE(ShootModal(*presenter, property, "property_display", BuildFolder()));
+
+  qeReferenceOptimizerDlg optimizer;
+  qeReferenceOptimizerDlg::DefaultDistances(QE_UNIT_MIL, optimizer.m_dHeight, optimizer.m_dStrokeWidth);
+  EXPECT_TRUE(ShootModal(*presenter, optimizer, "reference_optimizer", BuildFolder()));
+}
+
+// Runs a program with an argument vector; its standard output.
+std::string Output(std::vector<std::string> args) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return text;
+}
+
+class SnapshotScreen : public FrameOnScreen {
+ protected:
+  SnapshotScreen() : FrameOnScreen("snapshot_screen") {}
+};
+
+TEST_F(SnapshotScreen, ABandOverTheBoardReachesTheDesktopClipboardAsThePngOfTheBaseCopy) {
+  if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";
+  Desktop desktop(*presenter);
+  plat::Clipboard::Instance().Reset();
+  qePCBView* view = ShowBoard();
+  ASSERT_NE(view, nullptr);
+  Settle();
+  frame->Settings().m_doNotAgainSnapshot = true;  // the notice has its own picture
+  ASSERT_TRUE(app.Execute(1247));
+  ASSERT_EQ(frame->GetToolMode(), 4);
+  // Dragged from bottom-right to top-left.
+  ui::InputEvent e;
+  e.button = ui::InputEvent::Button::Left;
+  e.kind = ui::InputEvent::Kind::ButtonDown;
+  e.x = 300, e.y = 260;
+  ui::DeliverInput(view->Handle(), e);
+  e.kind = ui::InputEvent::Kind::MouseMove;
+  e.x = 100, e.y = 120;
+  ui::DeliverInput(view->Handle(), e);
+  e.kind = ui::InputEvent::Kind::ButtonUp;
+  ui::DeliverInput(view->Handle(), e);
+  EXPECT_EQ(frame->GetToolMode(), 0);
+  const qeCapture& capture = *frame->GetCapture();
+  ASSERT_GT(capture.GetLastWidth(), 150);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return desktop.ClipboardWrites() >= 1; }));
+
+  std::string png;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    png = Output({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+    done = true;
+  });
+  presenter->ProcessUntil([&] { return done.load(); }, 20000);
+  reader.join();
+  ASSERT_GT(png.size(), 8u);
+  const std::string path = (BuildFolder() / "gui_snapshot_clipboard.png").string();
+  { std::ofstream(path, std::ios::binary) << png; }
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  EXPECT_EQ(w, capture.GetLastWidth());
+  EXPECT_EQ(h, capture.GetLastHeight());
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  int32_t differing = 0;
+  for (int y = 0; y < h && y < capture.GetLastHeight(); ++y)
+    for (int x = 0; x < w && x < capture.GetLastWidth(); ++x) {
+      const uint32_t got = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+      differing += got != view->m_baseCopy->GetPixel(capture.GetLastLeft() + x, capture.GetLastTop() + y);
+    }
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(differing, 0) << "of " << w * h;
+  plat::Clipboard::Instance().Reset();
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
