@@ -48,6 +48,9 @@ class qeProgramFrameParts : public qeFrameParts {
   // The ribbon's layer galleries (command 117) follow the active view
   // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.
   void UpdateLayerPalettes() override;
+  // The quick menu's layer page (CMainFrameQuickMenu.cpp).
+  void RefreshLayerPage(int bits) override { m_frame.BindQuickLayerPage(m_frame.GetActiveDesignView(), bits); }
+  void ApplyLayerSet(const qeString& name) override { m_frame.ApplyQuickLayerSet(name); }
 
  private:
   CMainFrame& m_frame;
