@@ -3,6 +3,7 @@
 #include "ui/qeQuickMenuDock.h"
 
 #include <algorithm>
+#include <string>
 
 #include "render/qeDisplayDB.h"
 #include "ui/qeQBrowserDlg.h"
@@ -131,6 +132,8 @@ void qeQuickMenuDock::ShowPage(int32_t page) {
     if (qePCBView* view = m_host->GetActiveView(); view != nullptr && view->GetBoardPtr() != nullptr)
       m_host->ShowReviewCategory();
   if (m_pages != nullptr) m_pages->SetCurrentPage(page);
+  // The page number is the strip's published state too.
+  SetProp("page", std::to_string(page));
 }
 
 void qeQuickMenuDock::AdjustLayout() {

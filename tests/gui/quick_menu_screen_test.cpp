@@ -2,6 +2,8 @@
 // a click on the Layer icon through the real frame, and a layer switched
 // off from the page. Pictures go into the build folder for a person to look
 // at.
+#include <wx/window.h>
+
 #include "app/CMainFrame.h"
 #include "expect_readable.h"
 #include "frame_on_screen.h"
@@ -33,7 +35,9 @@ TEST_F(QuickMenuOnScreen, TheStripOpensTheLayerPageOfTheBoard) {
   ASSERT_NE(Strip(), nullptr);
   ASSERT_NE(Pages(), nullptr);
   // The Quick button shows the strip.
-  if (!Strip()->Visible()) ASSERT_TRUE(app.Execute(CMainFrame::ID_WIN_QUICKMENU));
+  if (!Strip()->Visible()) {
+    ASSERT_TRUE(app.Execute(CMainFrame::ID_WIN_QUICKMENU));
+  }
   ASSERT_TRUE(Strip()->Visible());
   ASSERT_TRUE(presenter->ProcessUntil([&] { return presenter->WindowOf(Strip()->GetStrip().GetPicture()->Handle()) != nullptr; }));
   // A click on the Layer icon (the fourth from the top) opens the page.
