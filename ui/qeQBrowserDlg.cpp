@@ -93,8 +93,8 @@ bool qeQuickMenuItemsDock::CreateBrowser(qeBrowserHost* host, const plat::ui::Fo
 }
 
 void qeQuickMenuItemsDock::OnSize(int32_t width, int32_t height) {
-  (void)width;
-  (void)height;
+  m_width = width;
+  m_height = height;
   AdjustLayout();
 }
 

@@ -97,6 +97,8 @@ class qeQuickMenuItemsDock : public plat::ui::Pane {
   plat::ui::Dialog* m_review = nullptr;
   qeQuickMenuHost* m_host = nullptr;
   int32_t m_page = 1;
+  // The client size the screen last gave the pane.
+  int32_t m_width = 0, m_height = 0;
 };
 
 }  // namespace qeLibrary

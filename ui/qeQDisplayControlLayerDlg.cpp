@@ -56,12 +56,12 @@ plat::ui::DialogTemplate PageTemplate() {
       MakeItem(D::IDC_DISPLAY, ItemKind::Button, "D", 147, 11, 23, 23),
       MakeItem(D::IDC_VERTICAL, ItemKind::Button, "V", 171, 11, 23, 23),
       MakeItem(D::IDC_STACKUP, ItemKind::Button, "S", 195, 11, 23, 23),
-      MakeItem(D::IDC_REFERENCE, ItemKind::Check, "View with Reference Layer:", 10, 55, 160, 22),
-      MakeItem(D::IDC_REFERENCE_SIDE, ItemKind::Combo, "", 170, 55, 70, 22),
-      MakeItem(D::IDC_REFERENCE_COUNT, ItemKind::Combo, "", 250, 55, 60, 22),
-      MakeItem(D::IDC_SET_LABEL, ItemKind::Static, "Scheme: ", 14, 58, 50, 22),
-      MakeItem(D::IDC_SET_BOX, ItemKind::Combo, "", 68, 55, 142, 22, plat::ui::kItemEditable),
-      MakeItem(D::IDC_SET_SAVE, ItemKind::Button, "+", 209, 55, 20, 21),
+      MakeItem(D::IDC_REFERENCE, ItemKind::Check, "View with Reference Layer:", 10, 55, 196, 22),
+      MakeItem(D::IDC_REFERENCE_SIDE, ItemKind::Combo, "", 208, 55, 62, 22),
+      MakeItem(D::IDC_REFERENCE_COUNT, ItemKind::Combo, "", 272, 55, 52, 22),
+      MakeItem(D::IDC_SET_LABEL, ItemKind::Static, "Scheme: ", 6, 58, 62, 22),
+      MakeItem(D::IDC_SET_BOX, ItemKind::Combo, "", 68, 55, 140, 22, plat::ui::kItemEditable),
+      MakeItem(D::IDC_SET_SAVE, ItemKind::Button, "+", 208, 55, 20, 21),
       MakeItem(D::IDC_SET_DELETE, ItemKind::Button, "-", 228, 55, 20, 21),
       MakeItem(D::IDC_VIEW_GUIDES, ItemKind::Check, "View Guides", 10, 80, 100, 20, off),
       MakeItem(D::IDC_USED_ONLY, ItemKind::Check, "Used Layer Only", 120, 80, 120, 20, off),
@@ -259,13 +259,17 @@ void qeQDisplayControlLayerDlg::OnSize(int32_t width, int32_t height) {
   place(IDC_DISPLAY, 147, 11, 23, 23);
   place(IDC_VERTICAL, 171, 11, 23, 23);
   place(IDC_STACKUP, 195, 11, 23, 23);
-  place(IDC_GROUP, 0, 34, width - 1, height);
-  place(IDC_REFERENCE, 10, 55, 160, 22);
-  place(IDC_REFERENCE_SIDE, 170, 55, 70, 22);
-  place(IDC_REFERENCE_COUNT, 250, 55, 60, 22);
-  place(IDC_SET_LABEL, 14, 58, 50, 22);
-  place(IDC_SET_BOX, 68, 55, 142, 22);
-  place(IDC_SET_SAVE, 209, 55, 20, 21);
+  // The frame runs to the page's bottom edge.
+  place(IDC_GROUP, 0, 34, width - 1, height - 35);
+  // The check box fits its caption in the pane's font.
+  place(IDC_REFERENCE, 10, 55, 196, 22);
+  place(IDC_REFERENCE_SIDE, 208, 55, 62, 22);
+  place(IDC_REFERENCE_COUNT, 272, 55, 52, 22);
+  // The label fits "Scheme: " in the pane's font; the box and the two
+  // buttons sit edge to edge.
+  place(IDC_SET_LABEL, 6, 58, 62, 22);
+  place(IDC_SET_BOX, 68, 55, 140, 22);
+  place(IDC_SET_SAVE, 208, 55, 20, 21);
   place(IDC_SET_DELETE, 228, 55, 20, 21);
   m_grid->SetRect({0, 90, std::max(0, width - 1), std::max(90, height)});
   for (int32_t id : {IDC_DISPLAY, IDC_VERTICAL, IDC_STACKUP, IDC_ANYTHING, IDC_NOTHING, IDC_PREV, IDC_NEXT})
@@ -362,10 +366,14 @@ int32_t qeQDisplayControlLayerDlg::AddGroupRow(uint32_t kind) {
   const char* caption = kind == kPhysicalGroup ? "Physical Layer" : kind == kLogicalGroup ? "Logical Layer" : "";
   const int32_t row = m_grid->AddGroup(caption);
   for (int32_t col = 1; col <= COL_COLOR; ++col) {
-    GridCell cell;
+    // Column 0 is hidden: the name column carries the title on screen.
+    GridCell cell = GridCell::Text(col == COL_NAME ? caption : "");
     cell.readOnly = true;
     m_grid->SetCell(row, col, cell);
   }
+  // One cell across the row, its title at the left.
+  const int32_t index = m_grid->DisplayIndex(row);
+  if (index >= 0) m_grid->MergeCells(COL_ID, index, COL_COLOR, index);
   return row;
 }
 

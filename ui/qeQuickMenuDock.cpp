@@ -82,8 +82,8 @@ void qeQuickMenuDlg::SetPageImage(int32_t page) {
 
 void qeQuickMenuDlg::FitImage() {
   if (m_picture == nullptr || Window() == nullptr) return;
-  plat::ui::Widget* parent = Window()->Parent();
-  const plat::WindowRect r = parent != nullptr ? parent->Rect() : Window()->Rect();
+  // The dialog fills the strip's client area (the dock places it there).
+  const plat::WindowRect r = Window()->Rect();
   m_picture->SetRect({0, 0, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)});
 }
 
@@ -108,6 +108,11 @@ qeQuickMenuDock::qeQuickMenuDock(plat::ui::Widget* frame, int32_t id, const std:
                                  uint32_t dockSides)
     : Pane(frame, id, caption, dockSides) {
   SetSize(qeQuickMenuDlg::kStripWidth);
+  // The strip runs along the frame's edge, outside the page pane, with
+  // neither caption nor resizing.
+  SetProp("dock.layer", "1");
+  SetProp("caption.bar", "0");
+  SetProp("minsize", std::to_string(qeQuickMenuDlg::kStripWidth));
 }
 
 qeQuickMenuDock::~qeQuickMenuDock() = default;
@@ -139,11 +144,13 @@ void qeQuickMenuDock::ShowPage(int32_t page) {
 void qeQuickMenuDock::AdjustLayout() {
   if (m_strip.Window() == nullptr) return;
   const plat::WindowRect r = Rect();
-  m_strip.Window()->SetRect({0, 0, qeQuickMenuDlg::kStripWidth, std::max(0, r.bottom - r.top)});
+  const int32_t height = std::max(0, m_height > 0 ? m_height : r.bottom - r.top);
+  m_strip.Window()->SetRect({0, 0, qeQuickMenuDlg::kStripWidth, height});
   m_strip.FitImage();
 }
 
-void qeQuickMenuDock::OnSize(int32_t, int32_t) {
+void qeQuickMenuDock::OnSize(int32_t, int32_t height) {
+  m_height = height;
   AdjustLayout();
   Invalidate();
 }
@@ -236,6 +243,12 @@ void qeQuickMenuItemsDock::ShowPage(int32_t page) {
     FirstPageShown() = true;
     if (Size() <= kOpenWidth - 1) SetSize(kOpenWidth);
   }
+  if (page == kPageLayer && m_layerHost && m_host != nullptr) {
+    // The page shows the active board's settings, whatever bound it last.
+    qePCBView* view = m_host->GetActiveView();
+    qeDisplayDB* display = view != nullptr && view->GetBoardPtr() != nullptr ? &view->GetDisplay() : nullptr;
+    if (m_layerHost->GetPage().GetDisplay() != display) m_layerHost->BindDisplayDB(display);
+  }
   if (plat::ui::Dialog* d = GetPageDialog(page); d != nullptr && d->Window() != nullptr) d->Window()->Show(true);
   SetText(qeQuickMenuCaption(page));
   AdjustLayout();
@@ -243,8 +256,10 @@ void qeQuickMenuItemsDock::ShowPage(int32_t page) {
 }
 
 void qeQuickMenuItemsDock::AdjustLayout() {
+  // The screen's client size, else the model's rectangle.
   const plat::WindowRect r = Rect();
-  const int32_t width = std::max(0, r.right - r.left), height = std::max(0, r.bottom - r.top);
+  const int32_t width = std::max(0, m_width > 0 ? m_width : r.right - r.left);
+  const int32_t height = std::max(0, m_height > 0 ? m_height : r.bottom - r.top);
   for (int32_t page : {kPageFind, kPageBrowser, kPageLayer, kPageReview}) {
     plat::ui::Dialog* d = GetPageDialog(page);
     if (d == nullptr || d->Window() == nullptr || !d->Window()->Visible()) continue;

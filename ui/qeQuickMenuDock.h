@@ -72,6 +72,7 @@ class qeQuickMenuDock : public plat::ui::Pane {
   qeQuickMenuHost* m_host = nullptr;
   qeQuickMenuItemsDock* m_pages = nullptr;
   qeQuickMenuDlg m_strip;
+  int32_t m_height = 0;  // the client height the screen last gave the strip
 };
 
 }  // namespace qeLibrary

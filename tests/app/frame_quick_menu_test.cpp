@@ -4,9 +4,11 @@
 // off in the view.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/qeProgramFrameParts.h"
 #include "frame_fixture.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
@@ -22,6 +24,18 @@ namespace {
 
 class FrameQuickMenuTest : public qeTest::FrameWithViewsTest {
  protected:
+  // The program's own parts, as the running program has them.
+  void SetUp() override {
+    qeTest::FrameWithViewsTest::SetUp();
+    parts_ = std::make_unique<qeProgramFrameParts>(*frame_);
+    frame_->SetParts(parts_.get());
+  }
+  void TearDown() override {
+    frame_->SetParts(nullptr);
+    qeTest::FrameWithViewsTest::TearDown();
+    parts_.reset();
+  }
+  std::unique_ptr<qeProgramFrameParts> parts_;
   qeQuickMenuDock* Strip() { return dynamic_cast<qeQuickMenuDock*>(frame_->GetQuickMenuPane()); }
   qeQuickMenuItemsDock* Pages() { return dynamic_cast<qeQuickMenuItemsDock*>(frame_->GetQuickItemsPane()); }
 };

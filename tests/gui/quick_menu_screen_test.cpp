@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "app/CMainFrame.h"
+#include "app/qeProgramFrameParts.h"
 #include "expect_readable.h"
 #include "frame_on_screen.h"
 #include "render/qeDisplayDB.h"
@@ -19,8 +20,24 @@ namespace {
 class QuickMenuOnScreen : public FrameOnScreen {
  protected:
   QuickMenuOnScreen() : FrameOnScreen("quick_menu_screen") {}
+  // The program's own parts, as the running program has them.
+  void SetUp() override {
+    FrameOnScreen::SetUp();
+    parts = std::make_unique<qeProgramFrameParts>(*frame);
+    frame->SetParts(parts.get());
+  }
+  void TearDown() override {
+    if (frame) frame->SetParts(nullptr);
+    FrameOnScreen::TearDown();
+    parts.reset();
+  }
+  std::unique_ptr<qeProgramFrameParts> parts;
   qeQuickMenuDock* Strip() { return dynamic_cast<qeQuickMenuDock*>(frame->GetQuickMenuPane()); }
   qeQuickMenuItemsDock* Pages() { return dynamic_cast<qeQuickMenuItemsDock*>(frame->GetQuickItemsPane()); }
+  // Waits until the widget's window is on the screen.
+  void WaitShown(plat::ui::Widget& w) {
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(w.Handle())); }));
+  }
   void Shoot(const char* name) {
     Settle();
     wxImage shot = presenter->Capture(top);
@@ -49,7 +66,9 @@ TEST_F(QuickMenuOnScreen, TheStripOpensTheLayerPageOfTheBoard) {
   ASSERT_NE(page.GetGrid(), nullptr);
   // The board's layers are listed.
   const int32_t layerRows = static_cast<int32_t>(page.GetGrid()->DisplayRows().size());
-  EXPECT_GT(layerRows, 2);
+  ASSERT_GT(layerRows, 2);
+  WaitShown(*page.GetGrid());
+  WaitShown(*Strip()->GetStrip().GetPicture());
   Shoot("gui_quick_menu_layer_all.png");
   ReadableOptions options;
   options.frames = {qeQDisplayControlLayerDlg::IDC_GROUP, qeQDisplayControlLayerDlg::IDD};
@@ -77,6 +96,7 @@ TEST_F(QuickMenuOnScreen, TheStripOpensTheLayerPageOfTheBoard) {
   // The Browser icon shows the browser instead; the top icon collapses.
   Strip()->GetStrip().GetPicture()->Click(30, 90);
   EXPECT_TRUE(Pages()->IsPageShown(5));
+  WaitShown(*Pages()->GetBrowser()->Window());
   Shoot("gui_quick_menu_browser.png");
   Strip()->GetStrip().GetPicture()->Click(30, 30);
   EXPECT_TRUE(Pages()->IsPageShown(2));
