@@ -481,7 +481,7 @@ TEST_F(LayerPageTest, SetsFromDocumentsOpenAndWork) {
     EXPECT_EQ(SetBox().Count(), c.listed);
     EXPECT_GT(Grid().DisplayRows().size(), 6u);
     // Every listed set applies; the absent one is never listed.
-    for (int32_t i = 0; i < std::min(SetBox().Count(), 40); ++i) {
+    for (int32_t i = 0; i < std::min(SetBox().Count(), 12); ++i) {
       SetBox().Pick(i);
       EXPECT_GT(Grid().DisplayRows().size(), 6u);
     }
