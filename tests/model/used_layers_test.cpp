@@ -7,6 +7,7 @@
 
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPcbLib.h"
 #include "model/qePcbLayer.h"
 #include "model/qeSyntheticBoard.h"
 
@@ -22,7 +23,12 @@ std::vector<uint32_t> Keys(const qeContainerMap<uint32_t, bool>& map) {
 
 TEST(CollectUsedLayers, ConductorsAndEveryObjectsLayerWithOrWithoutTheIndex) {
   qeLibBoard board;
+  qeMgrPcbLib library;
+  qeMgrLayer layers;
+  board.SetLibraryManager(&library);
+  board.SetLayerManager(&layers);
   qeFillSyntheticBoard(board, 400);
+  ASSERT_GT(board.GetChildren().GetCount(), 10);
   // Objects moved onto a logical layer and onto a layer number past the
   // conductors are found wherever the tree keeps them.
   const_cast<qeCadPcb*>(board.GetChildren().GetAt(3))->SetLayer(0x10000006);
