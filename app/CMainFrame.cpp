@@ -27,6 +27,7 @@
 #include "view/qeKeyInDlg.h"
 #include "ui/qeConnectedNetDlg.h"
 #include "ui/qeQBrowserDlg.h"
+#include "ui/qeQuickMenuDock.h"
 #include "view/qePCBView.h"
 #include "view/qeStroke.h"
 #include "ui/qeDesignCompareDlg.h"
@@ -154,7 +155,7 @@ int CMainFrame::OnCreate() {
               static_cast<const char*>(
                   qeMsgFormat("build number : %s", app ? static_cast<const char*>(app->m_buildNumber) : "")));
   if (!CreateDockingPanes()) return -1;
-  if (m_quickPane) m_quickPane->SetProp("page", "2");
+  ShowQuickMenuPage(2);
   BeginToolMode();
   for (plat::ui::Widget* w :
        std::initializer_list<plat::ui::Widget*>{m_ribbon, m_quickItemsPane, m_propertiesPane, m_statusBar})
@@ -259,9 +260,10 @@ bool CMainFrame::CreateDockingPanes() {
   m_propertiesPane->Dock(plat::ui::DockSide::Right);
   m_quickItemsPane = Add<qeQuickMenuItemsDock>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickItemsPane->Dock(plat::ui::DockSide::Right);
-  m_quickPane = Add<plat::ui::Pane>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
+  m_quickPane = Add<qeQuickMenuDock>(this, ID_VIEW_QUICK, "Quick", plat::ui::kDockRight);
   m_quickPane->Dock(plat::ui::DockSide::Right);
   m_quickPane->SetProp("gripper", "0");
+  if (!CreateQuickMenu()) return false;
   m_startPane = CreateStartPagePane();
   // Both start hidden.
   m_outputBar->Show(false);
@@ -555,8 +557,9 @@ void CMainFrame::OnBtnWinQuickmenu() {
   UpdateRibbonState();
   UpdatePaneButtons();
   if (m_activeView && m_quickItemsPane) {
-    int page = std::atoi(m_quickItemsPane->Prop("page").c_str());
-    m_quickItemsPane->Show(m_quickPane->Visible() && page > 2);
+    auto* pages = dynamic_cast<qeQuickMenuItemsDock*>(m_quickItemsPane);
+    const int page = pages != nullptr ? pages->GetCurrentPage() : 2;
+    m_quickItemsPane->Show(m_quickPane->Visible() && page > 2 && page <= 6);
   } else if (m_quickItemsPane && !m_quickPane->Visible()) {
     m_quickItemsPane->Show(false);
   }

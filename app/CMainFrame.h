@@ -1089,7 +1089,18 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   static constexpr int32_t kImageTabbed = 19, kImageSideBySide = 20, kIconTabbed = 424, kIconSideBySide = 425;
   bool IsRearranging() const { return m_rearranging; }
 
+  // ---- Quick menu (app/CMainFrameQuickMenu.cpp) ------------------------------
+  // Gives the strip and the page pane their pages; false when one fails.
+  bool CreateQuickMenu();
+  // The layer page takes the view's display settings (null: unbound) when
+  // `bits` holds 0x04.
+  void BindQuickLayerPage(qePCBView* view, int bits);
+  // The layer page applies the view's saved set of that name.
+  void ApplyQuickLayerSet(const qeString& name);
+
  private:
+  struct stQuickMenuHost;
+  std::shared_ptr<stQuickMenuHost> m_quickHost;
   struct stIntegrationState;
   stIntegrationState& Integration();
   std::shared_ptr<stIntegrationState> m_integration;

@@ -70,8 +70,7 @@ void qeProgramFrameParts::RefreshBrowserPages() {
   // The first design that opens brings the pane with its lists forward.
   if (!m_browserShown && m_frame.GetActiveDesignView() != nullptr) {
     m_browserShown = true;
-    dock->SetProp("page", "5");
-    dock->Show(true);
+    m_frame.ShowQuickMenuPage(5);
   }
 }
 

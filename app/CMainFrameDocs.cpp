@@ -451,7 +451,8 @@ void CMainFrame::ClearActiveView() {
   UnlockUpdate();
   Parts().ClearFindPage();
   UpdateLayerPalettes();
-  if (m_quickPane) m_quickPane->SetProp("page", "2");
+  BindQuickLayerPage(nullptr, 0x04);
+  ShowQuickMenuPage(2);
   if (m_outputBar && m_outputBar->Visible()) m_outputBar->Show(false);
   Invalidate();
 }
@@ -470,7 +471,7 @@ void CMainFrame::RefreshAllPanes(bool keepFind, bool allBits) {
     Parts().RefreshBrowserPages();
     UnlockUpdate();
     if (m_activeView && m_activeView->ShowsSchematic() && m_quickItemsPane->Visible() && m_quickPane)
-      m_quickPane->SetProp("page", "5");
+      ShowQuickMenuPage(5);
   }
   if (!keepFind) Parts().RefillFindPage();
   if (m_activeView && m_activeView->ShowsBoard()) {

@@ -44,6 +44,7 @@ class qeMainFrameNetLengthDialogs : public qeFrameDialogs {
     page->SetEngine(&engine);
     page->Refresh(board);
   }
+  void BindLayerPage(qePCBView& view) override { m_frame.BindQuickLayerPage(&view, 0x04); }
   void LoadNetLengthPreferences(qeNetLength& engine) override {
     auto* dialog = dynamic_cast<qeNetLengthReportPreferenceDlg*>(m_frame.GetToolDialog(qeNetLengthReportPreferenceDlg::IDD));
     if (dialog == nullptr) return;

@@ -54,7 +54,7 @@ void CMainFrame::OnChangeRibbonCategory() {
   int32_t active = m_ribbon->ActiveCategory();
   if (active < 0 || m_ribbon->Category(active).name != "Review") return;
   if (m_quickPane && !m_quickPane->Visible()) OnBtnWinQuickmenu();
-  if (m_quickPane) m_quickPane->SetProp("page", "6");
+  ShowQuickMenuPage(6);
 }
 
 void CMainFrame::RefreshConnectedNets() {

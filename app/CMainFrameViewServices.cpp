@@ -9,6 +9,7 @@
 #include "model/qeSchematic.h"
 #include "platform/window.h"
 #include "ui/qeNetLength.h"
+#include "ui/qeQuickMenuDock.h"
 #include "ui/qeStackUpDlg.h"
 #include "view/qeFilterDlg.h"
 #include "view/qePCBView.h"
@@ -159,7 +160,7 @@ void CMainFrame::RefreshBrowser() {
 }
 
 void CMainFrame::ShowQuickMenuPage(int page) {
-  if (m_quickPane != nullptr) m_quickPane->SetProp("page", std::to_string(page));
+  if (auto* strip = dynamic_cast<qeQuickMenuDock*>(m_quickPane)) strip->ShowPage(page);
 }
 
 void CMainFrame::ActivateView(qePCBView& view) { ActivateView(static_cast<qeFrameView*>(&view)); }

@@ -69,6 +69,9 @@ class qeProgramFrameParts : public qeFrameParts {
   void ShowReviews(const void* board) override;
   bool IsReviewPageActive(qeFrameView& view) override;
   void ClearReviewGridItem() override;
+  // The quick menu's layer page (CMainFrameQuickMenu.cpp).
+  void RefreshLayerPage(int bits) override { m_frame.BindQuickLayerPage(m_frame.GetActiveDesignView(), bits); }
+  void ApplyLayerSet(const qeString& name) override { m_frame.ApplyQuickLayerSet(name); }
 
  private:
   CMainFrame& m_frame;

@@ -166,6 +166,8 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                if (k && k->CurSel() != e.GetIndex()) k->Pick(static_cast<int32_t>(e.GetIndex()));
              }));
     win = lc;
+  } else if (w->Prop("hotspot") == "1") {
+    win = MakeHotSpotPicture(h, parent, pos, size);
   } else if (dynamic_cast<ui::Static*>(w)) {
     const std::string bitmap = w->Prop("bitmap");
     const char* icon = bitmap.empty() ? nullptr : BitmapIconName(std::atoi(bitmap.c_str()));
@@ -278,6 +280,10 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
 void WxPresenter::ApplyControl(ui::Widget* w, Node& n) {
   wxWindow* win = n.win;
   if (ApplyOwnerList(w, win)) return;
+  if (IsHotSpotPicture(win)) {
+    win->Refresh();
+    return;
+  }
   if (dynamic_cast<wxListBox*>(win) && w->Prop("ownerdraw") == "1") {
     // The entries got looks after the list first showed: it is built again,
     // drawn by the program.

@@ -138,6 +138,10 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
           info.Float();
           break;
       }
+      // A pane may ask for an outer dock layer (a strip along the frame's
+      // edge beside the other panes) and to go without its caption bar.
+      if (const int layer = std::atoi(w->Prop("dock.layer").c_str()); layer > 0) info.Layer(layer);
+      if (w->Prop("caption.bar") == "0") info.CaptionVisible(false).CloseButton(false);
       if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
         info.BestSize(pane->Size(), -1);
       else

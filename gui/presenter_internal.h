@@ -125,6 +125,10 @@ const char* BitmapIconName(int32_t bitmapId);
 // A kit list box drawn from its entries' looks (owner_list.cpp); the
 // caller binds its picks and clicks.
 wxWindow* MakeOwnerList(WindowHandle h, wxWindow* parent, const wxPoint& pos, const wxSize& size);
+// The kit's picture with hot spots (hotspot_picture.cpp); it draws itself
+// from the model, so a change only asks for a repaint.
+wxWindow* MakeHotSpotPicture(WindowHandle h, wxWindow* parent, const wxPoint& pos, const wxSize& size);
+bool IsHotSpotPicture(wxWindow* win);
 // Brings such a list up to the model; false for any other window.
 bool ApplyOwnerList(ui::Widget* w, wxWindow* win);
 

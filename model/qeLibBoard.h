@@ -115,6 +115,11 @@ class qeLibBoard : public qeLibComp {
   // Every conductor layer, and every layer something on the board lies on
   // (padstack layers of pins and vias, mirrored ones turned over).
   void GetUsedLayers(qeContainerMap<int32_t, bool>& layers) const;
+  // The same question answered from the spatial index (the layer page asks
+  // it at every change of the active view): every conductor layer 1 to n
+  // (the n-th as 4094) and the layer of every object the index holds; the
+  // children when the board has no index. The map is emptied first.
+  void CollectUsedLayers(qeContainerMap<uint32_t, bool>& layers) const;
   // The design net of the first component pin whose "refdes.pin" key is in
   // the map; null when none.
   qeCadNet* FindNetByPinKeys(const qeContainerMap<qeString, qeString>& keys) const;

@@ -160,6 +160,8 @@ class qeDisplayDB : public qeObjectFilter {
   bool GetLayerSelectable(uint32_t layer) const;
   void SetLayerSelectable(uint32_t layer, bool selectable);
   void SetForcedLayer(uint32_t layer, bool forced);
+  // The layer's flag in the toggle set of the active-layer view.
+  bool IsForcedLayer(uint32_t layer) const { return m_forcedLayers.Lookup(layer); }
   // Whether any further layer is forced visible beside the active one.
   bool HasForcedLayers() const;
   void SetSchematicItemsVisible(bool visible);

@@ -94,9 +94,9 @@ bool qeQuickMenuItemsDock::CreateBrowser(qeBrowserHost* host, const plat::ui::Fo
 }
 
 void qeQuickMenuItemsDock::OnSize(int32_t width, int32_t height) {
-  if (!m_browser || !m_browser->Window()) return;
-  m_browser->Window()->SetRect({0, 0, std::max(0, width), std::max(0, height)});
-  m_browser->OnSize(width, height);
+  m_width = width;
+  m_height = height;
+  AdjustLayout();
 }
 
 }  // namespace qeLibrary

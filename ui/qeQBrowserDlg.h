@@ -54,7 +54,12 @@ class qeQBrowserDlg : public plat::ui::Dialog {
   qeBrowserRightDlg m_right;
 };
 
-// The quick-menu pane that carries the Browser page.
+class qeDisplayDB;
+class qeQuickMenuHost;
+class qeQuickMenuLayerDlg;
+
+// The quick-menu page pane: the Browser page, and the Layer, Find and
+// Review pages (ui/qeQuickMenuDock.cpp), one visible at a time.
 class qeQuickMenuItemsDock : public plat::ui::Pane {
  public:
   static constexpr int32_t kBrowserWidth = 480;
@@ -65,8 +70,37 @@ class qeQuickMenuItemsDock : public plat::ui::Pane {
   qeQBrowserDlg* GetBrowser() const { return m_browser.get(); }
   void OnSize(int32_t width, int32_t height) override;
 
+  // ---- pages (page numbers: 2 none, 3 Layer, 4 Find, 5 Browser, 6 Review)
+  // Creates the layer host and the stand-in pages once; false on failure.
+  bool CreatePages(qeQuickMenuHost* host);
+  // A page built elsewhere (find, review) takes the place of its stand-in.
+  void SetPageDialog(int32_t page, plat::ui::Dialog* dialog);
+  plat::ui::Dialog* GetPageDialog(int32_t page) const;
+  void ShowPage(int32_t page);
+  void HidePages();
+  bool IsPageShown(int32_t page) const;
+  void AdjustLayout();
+  int32_t GetCurrentPage() const { return m_page; }
+  void SetCurrentPage(int32_t page) { m_page = page; }
+  // Binds the layer page when `bits` holds 0x04.
+  void BindDisplayDB(qeDisplayDB* display, int bits);
+  qeQuickMenuLayerDlg* GetLayerHost() const { return m_layerHost.get(); }
+  void SetPagesFont(const plat::ui::Font& font);
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
+  // Whether a page has been opened in this program run (the first opening
+  // widens a narrow pane).
+  static bool& FirstPageShown();
+
  private:
   std::unique_ptr<qeQBrowserDlg> m_browser;
+  std::shared_ptr<qeQuickMenuLayerDlg> m_layerHost;
+  std::shared_ptr<plat::ui::Dialog> m_findStandIn, m_reviewStandIn;
+  plat::ui::Dialog* m_find = nullptr;
+  plat::ui::Dialog* m_review = nullptr;
+  qeQuickMenuHost* m_host = nullptr;
+  int32_t m_page = 1;
+  // The client size the screen last gave the pane.
+  int32_t m_width = 0, m_height = 0;
 };
 
 }  // namespace qeLibrary

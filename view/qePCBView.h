@@ -372,6 +372,17 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void StrokePanStep(const qePoint& cursor);
   void NextLayer();
   void PrevLayer();
+  // Saved layer sets: named copies of the display settings, kept (and
+  // written into documents) in name order. A set a document marked absent
+  // is held as a null entry: GetLayerSet answers null for it and the
+  // iterator shows it, so callers skip null values. SetLayerSet replaces
+  // and deletes the set that was there; RemoveLayerSet takes the entry out
+  // and hands the set to the caller (null when there was none).
+  qeDisplayDB* GetLayerSet(const qeString& name) const { return m_savedViews.Lookup(name); }
+  bool HasLayerSet(const qeString& name) const { return m_savedViews.Contains(name); }
+  void SetLayerSet(const qeString& name, qeDisplayDB* set);
+  qeIteratorMap<qeString, qeDisplayDB*> GetLayerSetIterator() const { return m_savedViews.GetIterator(); }
+  qeDisplayDB* RemoveLayerSet(const qeString& name);
   void SetAutoPanOrigin(const qePoint& origin) { m_autoPanOrigin = origin; }
   int32_t GetAutoPanDirection() const { return m_autoPanDirection; }
   void SetPrevMousePoint(const qePoint& p) { m_prevMousePoint = p; }
