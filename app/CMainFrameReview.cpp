@@ -17,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/ribbon.h"
 #include "ui/qeAddTextDlg.h"
+#include "ui/qeQBrowserDlg.h"
 #include "ui/qeReviewPage.h"
 #include "view/qePCBView.h"
 #include "view/qeReviewItemProc.h"
@@ -56,6 +57,11 @@ class qeMainFrameReviewWindows : public qeFrameDialogs, public qeReviewHost, pub
     if (!page->CreateAsChild(pane)) return nullptr;
     m_page = std::move(page);
     m_page->SetPageFont(m_frame.GetFrameFont());
+    // The quick menu's page pane shows it as its Review page.
+    if (auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(pane)) {
+      m_page->Window()->Show(false);
+      dock->SetPageDialog(kReviewPage, m_page.get());
+    }
     Place();
     return m_page.get();
   }
@@ -64,6 +70,10 @@ class qeMainFrameReviewWindows : public qeFrameDialogs, public qeReviewHost, pub
   void Place() {
     plat::ui::Pane* pane = m_frame.GetQuickItemsPane();
     if (m_page == nullptr || m_page->Window() == nullptr || pane == nullptr) return;
+    if (auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(pane)) {
+      dock->AdjustLayout();  // the dock shows and places its pages
+      return;
+    }
     const plat::WindowRect r = pane->Rect();
     const int32_t w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
     m_page->Window()->SetRect({0, 0, w, h});
@@ -90,6 +100,10 @@ class qeMainFrameReviewWindows : public qeFrameDialogs, public qeReviewHost, pub
   }
   void ShowPage() {
     if (Page() == nullptr) return;
+    if (dynamic_cast<qeQuickMenuItemsDock*>(m_frame.GetQuickItemsPane()) != nullptr) {
+      m_frame.ShowQuickMenuPage(kReviewPage);
+      return;
+    }
     if (plat::ui::Pane* items = m_frame.GetQuickItemsPane()) {
       items->SetProp("page", std::to_string(kReviewPage));
       items->Show(true);

@@ -134,16 +134,14 @@ class ReviewScreen : public GuiTest {
     return reply;
   }
   void ShowReviewPage() {
-    frame->GetQuickMenuPane()->SetProp("page", "6");
-    if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
-    frame->GetQuickMenuPane()->SetProp("page", "6");
-    frame->GetQuickItemsPane()->SetProp("page", "6");
-    frame->GetQuickItemsPane()->Show(true);
     // The frame's parts refill the page in the program; here the page is
     // refilled as they would.
     qeQReviewDlg* page = frame->GetReviewPage();
     ASSERT_NE(page, nullptr);
     page->RefreshReviews();
+    // The quick menu's page pane shows it as its Review page.
+    if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+    frame->ShowQuickMenuPage(6);
     frame->SyncReviewPage();
     presenter->Sync();
   }
