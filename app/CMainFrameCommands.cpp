@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/qeBoardNetName.h"
@@ -337,12 +338,22 @@ void CMainFrame::ShowTipOfTheDay(bool startup) {
   // Until the tip window has its pages the frame holds an empty stand-in:
   // an empty window tells the user nothing, so it is not shown.
   if (tip == nullptr || tip->Window() == nullptr || tip->Window()->Children().empty()) return;
-  // Centred on the active view on the screen (on the frame without one).
-  const plat::ui::Widget& over = m_activeView != nullptr ? static_cast<const plat::ui::Widget&>(*m_activeView) : *this;
-  const plat::CursorPoint corner = ScreenOrigin(over);
-  const int32_t cx = corner.x + (over.Rect().right - over.Rect().left) / 2;
-  const int32_t cy = corner.y + (over.Rect().bottom - over.Rect().top) / 2;
-  tip->Window()->SetRect({cx - 220, cy - 150, cx + 220, cy + 150});
+  // Centred on the active view on the screen, on the frame without one. A
+  // load can end before the screen gave the view (or the frame) its area:
+  // centred on nothing the window lay half off the screen's top-left
+  // corner, so it then goes to the middle of the screen, and it always
+  // stays on the screen.
+  auto area = [](const plat::ui::Widget& w) { return w.ScreenRect(); };
+  auto empty = [](const plat::WindowRect& r) { return r.right <= r.left || r.bottom <= r.top; };
+  const std::vector<plat::WindowRect> monitors = plat::MonitorRects();
+  const plat::WindowRect screen = monitors.empty() ? plat::WindowRect{0, 0, 1024, 768} : monitors.front();
+  plat::WindowRect over = m_activeView != nullptr ? area(*m_activeView) : plat::WindowRect{};
+  if (empty(over)) over = area(*this);
+  if (empty(over)) over = screen;
+  int32_t left = (over.left + over.right) / 2 - 220, top = (over.top + over.bottom) / 2 - 150;
+  left = std::max(screen.left, std::min(left, screen.right - 440));
+  top = std::max(screen.top, std::min(top, screen.bottom - 300));
+  tip->Window()->SetRect({left, top, left + 440, top + 300});
   if (VisibleByCommandLine()) tip->Window()->Show(true);
 }
 

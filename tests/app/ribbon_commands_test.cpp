@@ -632,12 +632,18 @@ TEST_F(RibbonCommandsTest, ALoadShowsTheTipWindowOnTheUserInterfaceThreadOnce) {
   // window is never shown).
   plat::ui::Static text(tip->Window(), 1001, "Tip");
   frame_->Settings().m_tipAtStartup = false;
+  // A frame the screen has not sized yet: the window still goes on the
+  // screen, not around its top-left corner.
+  frame_->SetRect({0, 0, 0, 0});
   // A loader thread asks: the window is shown by this thread's message.
   std::thread loader([&] { frame_->ShowTipOfTheDay(true); });
   while (!tip->Window()->Visible()) plat::WaitPumpingMessages(5);
   loader.join();
-  EXPECT_EQ(tip->Window()->Rect().right - tip->Window()->Rect().left, 440);
-  EXPECT_EQ(tip->Window()->Rect().bottom - tip->Window()->Rect().top, 300);
+  const plat::WindowRect at = tip->Window()->Rect(), screen = plat::MonitorRects().front();
+  EXPECT_EQ(at.right - at.left, 440);
+  EXPECT_EQ(at.bottom - at.top, 300);
+  EXPECT_TRUE(at.left >= screen.left && at.top >= screen.top && at.right <= screen.right && at.bottom <= screen.bottom)
+      << at.left << "," << at.top;
   // Only once at start-up; F1 shows it whenever asked.
   tip->Window()->Show(false);
   frame_->ShowTipOfTheDay(true);
