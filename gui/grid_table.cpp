@@ -300,6 +300,21 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
   });
   for (const auto& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
     g->GetGridWindow()->Bind(t, mouse);
+  // A right press on the header row reaches the kit too (a list's column
+  // menu); wx keeps the left button for sorting and sizing columns.
+  auto header = guard([h](wxMouseEvent& e) {
+    auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+    if (!k) return;
+    ui::InputEvent in;
+    in.x = e.GetX();
+    in.y = std::clamp(e.GetY(), 0, std::max(0, k->HeaderHeight() - 1));
+    in.modifiers = Modifiers(e);
+    in.kind = e.ButtonDown() ? ui::InputEvent::Kind::ButtonDown : ui::InputEvent::Kind::ButtonUp;
+    in.button = ui::InputEvent::Button::Right;
+    e.Skip();
+    ui::DeliverInput(h, in);
+  });
+  for (const auto& t : {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) g->GetGridColLabelWindow()->Bind(t, header);
   auto key = guard([h, g](wxKeyEvent& e) {
     if (g->IsCellEditControlShown()) {
       e.Skip();

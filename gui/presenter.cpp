@@ -1,9 +1,44 @@
 #include "gui/presenter_internal.h"
 
+#include "platform/input.h"
+
 namespace qeLibrary::gui {
+
+namespace {
+
+// The kit's cursor is where the pointer was at the last button press:
+// menus and dialogs that open under the cursor place themselves by it, and
+// without it they opened around the screen's top-left corner. Presses
+// only, so the kit's record of cursor moves stays short.
+class PressPointFilter : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& e) override {
+    const wxEventType t = e.GetEventType();
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK) {
+      const wxPoint at = wxGetMousePosition();
+      plat::SetCursorPosition({at.x, at.y});
+    }
+    return Event_Skip;
+  }
+};
+
+// wx keeps its filters in a list of their own links: the one filter goes in
+// with the first presenter and out with the last.
+int& PressPointUsers() {
+  static int users = 0;
+  return users;
+}
+
+PressPointFilter& PressPoints() {
+  static PressPointFilter filter;
+  return filter;
+}
+
+}  // namespace
 
 WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()) {
   plat::SetUiThread();
+  if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
   wxTheApp->Bind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (nested_ == 0) Turn();
@@ -14,6 +49,7 @@ WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()) {
 
 WxPresenter::~WxPresenter() {
   if (ui::GetPresenter() == this) ui::SetPresenter(nullptr);
+  if (--PressPointUsers() == 0) wxEvtHandler::RemoveFilter(&PressPoints());
   wxTheApp->Unbind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Stop();
   Impl& m = *impl_;

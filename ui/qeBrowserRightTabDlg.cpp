@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -793,6 +794,10 @@ void qeBrowserRightTabDlg::OnGridLeftDown() {
 
 void qeBrowserRightTabDlg::OnGridRightDown(int32_t x, int32_t y) {
   if (!m_grid || (x == -1 && y == -1)) return;
+  if (y >= 0 && y < m_grid->HeaderHeight()) {
+    ShowColumnMenu(x, y);
+    return;
+  }
   // The menu acts on the row pressed: a press outside the chosen rows
   // chooses that row alone, a press inside keeps them all.
   const int32_t index = y < m_grid->HeaderHeight() ? -1 : m_grid->HitTestRow(y);
@@ -873,6 +878,64 @@ int32_t qeBrowserRightTabDlg::ShowRowMenu(int32_t x, int32_t y) {
     default: break;
   }
   return chosen;
+}
+
+int32_t qeBrowserRightTabDlg::ShowColumnMenu(int32_t x, int32_t y) {
+  if (!m_grid || !m_grid->Alive() || m_pageKind != PAGE_PARTS || y < 0 || y >= m_grid->HeaderHeight() ||
+      m_grid->HitTestColumn(x) < 0)
+    return 0;
+  plat::ui::Menu menu;
+  menu.Append(ID_PART_DISPLAY_PROPERTY, "Display Property...");
+  const plat::WindowRect screen = m_grid->ScreenRect();
+  const int32_t chosen = plat::ui::TrackPopupPlain(menu, screen.left + x, screen.top + y, Window());
+  if (chosen == ID_PART_DISPLAY_PROPERTY) ChooseDisplayProperties();
+  return chosen;
+}
+
+void qeBrowserRightTabDlg::ChooseDisplayProperties() {
+  qePCBView* view = XView();
+  if (!view || m_pageKind != PAGE_PARTS) return;
+  // Names with a "." (attributes of a tool's own groups) go to the second
+  // list, the others to the first; each name once.
+  qeChangePropertyDisplayDlg::NameMap plain, dotted;
+  auto offer = [&](const qeString& name) {
+    if (name.IsEmpty()) return;
+    (std::strchr(static_cast<const char*>(name), '.') != nullptr ? dotted : plain).SetAt(name, true);
+  };
+  if (qeLibBoard* board = view->GetBoardPtr()) {
+    for (const char* name : {"Geometry", "Part", "Height", "Rotation"}) offer(name);
+    const auto& children = board->GetChildren();
+    bool anyValue = false;
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const qeCadPcb* child = children.GetAt(i);
+      if (!child || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+      const auto* comp = static_cast<const qeInstComp*>(child);
+      anyValue = anyValue || !comp->GetValue().IsEmpty();
+      for (auto it = comp->GetAttributeIterator(); it.GetNode() != nullptr; it++) offer(it.GetKey());
+    }
+    if (anyValue) offer("Value");
+  } else if (qeSchematic* schematic = view->GetSchematic()) {
+    for (const char* name : {"Partition", "Part", "Symbol Name", "Rotation"}) offer(name);
+    const auto& sheets = schematic->GetSheets();
+    for (int32_t s = 0; s < sheets.GetCount(); ++s) {
+      const auto& instances = sheets.GetAt(s)->GetInstances();
+      for (int32_t i = 0; i < instances.GetCount(); ++i)
+        for (auto it = instances.GetAt(i)->GetAttributeIterator(); it.GetNode() != nullptr; it++) offer(it.GetKey());
+    }
+  } else {
+    return;
+  }
+  qeChangePropertyDisplayDlg& dlg = view->m_propertyDisplayDlg;
+  const std::string first = Text(dlg.m_firstProperty), second = Text(dlg.m_secondProperty);
+  dlg.m_pPropertyNames = &plain;
+  dlg.m_pAttributeNames = &dotted;
+  if (m_font != nullptr) dlg.m_pFont = m_font;
+  const intptr_t result = dlg.DoModal();
+  // The maps go with this call.
+  dlg.m_pPropertyNames = nullptr;
+  dlg.m_pAttributeNames = nullptr;
+  if (result == plat::ui::kIdOk && (Text(dlg.m_firstProperty) != first || Text(dlg.m_secondProperty) != second))
+    Refresh();
 }
 
 bool qeBrowserRightTabDlg::HandleControl(int32_t id, uint16_t code) {

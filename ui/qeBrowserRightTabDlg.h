@@ -136,7 +136,15 @@ class qeBrowserRightTabDlg : public plat::ui::Dialog {
   static constexpr int32_t ID_PART_COPY = 33006, ID_PART_PROPERTIES = 33007, ID_PART_GRAYSCALE = 33021,
                            ID_PART_FIT = 33022, ID_NET_PROPERTIES = 33015, ID_NET_COLOR = 33016,
                            ID_NET_LENGTH = 33017, ID_NET_FIT = 33023, ID_NET_GRAYSCALE = 33024, ID_NET_COPY = 33025,
-                           ID_NET_HIGHLIGHT = 33026, ID_NET_UNHIGHLIGHT = 33027, ID_NET_UNHIGHLIGHT_ALL = 33028;
+                           ID_NET_HIGHLIGHT = 33026, ID_NET_UNHIGHLIGHT = 33027, ID_NET_UNHIGHLIGHT_ALL = 33028,
+                           ID_PART_DISPLAY_PROPERTY = 33033;
+  // The Parts page's header menu at a point of the grid's header ("Display
+  // Property..."); answers the command chosen, 0 when none.
+  int32_t ShowColumnMenu(int32_t x, int32_t y);
+  // Offers the design's property and attribute names in the view's
+  // property-display dialog and lists the parts again when the chosen
+  // names changed.
+  void ChooseDisplayProperties();
 
   qeCBCGPGridCtrl* GetGrid() const { return m_grid; }
   qeBrowseNetColorDlg& GetColorDialog() { return m_colorDlg; }

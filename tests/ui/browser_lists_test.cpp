@@ -7,7 +7,9 @@
 #include "browser_fixture.h"
 #include "model/qeMgrObjCad.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/driver.h"
 #include "ui/qeBrowseNetColorDlg.h"
+#include "view/qeChangePropertyDisplayDlg.h"
 
 namespace qeTest {
 namespace {
@@ -338,6 +340,47 @@ TEST_F(BrowserTest, SameNetSelectionCases) {
     for (qeObjCad* o : c.objects) list.AddTail(o);
     EXPECT_EQ(qePCBView::IsSameNetSelection(c.texts, list), c.same) << c.name;
   }
+}
+
+// The Parts page's header menu offers the design's own names in the
+// property-display dialog (dotted attribute names in the second list), and
+// the column follows the name chosen; the Nets page has no such menu.
+TEST_F(BrowserTest, TheHeaderMenuChoosesTheListedProperty) {
+  qePCBView& view = LoadBoard([](qeLibBoard& board) {
+    qeInstComp* r1 = AddComponent(board, "R1");
+    r1->GetAttributes().SetProperty("Tolerance", "5%");
+    r1->GetAttributes().SetProperty("Vendor.Code", "V-77");
+    AddComponent(board, "R2");
+  });
+  frame.view = &view;
+  Parts().Refresh();
+  Nets().Refresh();
+  EXPECT_EQ(Nets().ShowColumnMenu(5, 1), 0);
+  EXPECT_EQ(Parts().ShowRowMenu(5, 1), 0);  // the header is no row
+
+  std::vector<std::string> display, combine;
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, qeBrowserRightTabDlg::ID_PART_DISPLAY_PROPERTY);
+  plat::ui::ScriptModal(plat::ui::ModalKind::Dialog, qeChangePropertyDisplayDlg::kTemplateId,
+                        [&](plat::ui::ModalSession& s) {
+                          for (auto [id, out] : {std::pair{qeChangePropertyDisplayDlg::kDisplayListId, &display},
+                                                 std::pair{qeChangePropertyDisplayDlg::kCombineListId, &combine}}) {
+                            auto* list = s.dialog->ItemAs<plat::ui::ComboBox>(id);
+                            for (int32_t i = 0; list != nullptr && i < list->Count(); ++i)
+                              out->push_back(list->ItemText(i));
+                          }
+                          plat::ui::TestDriver driver(s);
+                          const auto at = std::find(display.begin(), display.end(), "Tolerance");
+                          if (at != display.end()) driver.Pick(qeChangePropertyDisplayDlg::kDisplayListId,
+                                                               static_cast<int32_t>(at - display.begin()));
+                          driver.Press(plat::ui::kIdOk);
+                          return true;
+                        });
+  Parts().OnGridRightDown(5, 1);
+  // No component has a value: "Value" is not offered.
+  EXPECT_EQ(display, (std::vector<std::string>{"Geometry", "Height", "Part", "Rotation", "Tolerance", "Vendor.Code"}));
+  EXPECT_EQ(combine, display);
+  EXPECT_EQ(Titles(Parts())[1], "Tolerance");
+  EXPECT_EQ(Column(Parts(), 1)[static_cast<size_t>(RowOf(Parts(), "R1"))], "5%");
 }
 
 }  // namespace
