@@ -91,19 +91,9 @@ void qeDesignCompareDlg::OnOK() {
 
 bool qeDesignCompareDlg::PreTranslate(const plat::ui::InputEvent& event) {
   const qeCBCGPGridCtrl* grid = m_page.GetGrid();
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown && event.modifiers == 0 &&
-      !(grid != nullptr && grid->Editing())) {
-    if (event.key == plat::ui::kKeyReturn) {
-      OnOK();
-      return true;
-    }
-    if (event.key == plat::ui::kKeyEscape) {
-      Hide();
-      return true;
-    }
-  }
-  if (m_frame != nullptr &&
-      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOK(); }, [this] { Hide(); }))
+  if (m_stroke.RunDialogKeys(*this, event, m_frame != nullptr ? &m_frame->Settings() : nullptr,
+                             event.modifiers == 0 && !(grid != nullptr && grid->Editing()), [this] { OnOK(); },
+                             [this] { Hide(); }))
     return true;
   return Dialog::PreTranslate(event);
 }

@@ -188,18 +188,8 @@ bool qeDisplayControlDlg::HandleControl(int32_t id, uint16_t code) {
 }
 
 bool qeDisplayControlDlg::PreTranslate(const plat::ui::InputEvent& event) {
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown) {
-    if (event.key == plat::ui::kKeyReturn) {
-      OnOkButton();
-      return true;
-    }
-    if (event.key == plat::ui::kKeyEscape) {
-      OnCancelButton();
-      return true;
-    }
-  }
-  if (m_frame != nullptr &&
-      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOkButton(); }, [this] { OnCancelButton(); }))
+  if (m_stroke.RunDialogKeys(*this, event, m_frame != nullptr ? &m_frame->Settings() : nullptr, true,
+                             [this] { OnOkButton(); }, [this] { OnCancelButton(); }))
     return true;
   return Dialog::PreTranslate(event);
 }

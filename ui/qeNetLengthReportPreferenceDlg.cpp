@@ -143,18 +143,9 @@ bool qeNetLengthReportPreferenceDlg::HandleControl(int32_t id, uint16_t code) {
 }
 
 bool qeNetLengthReportPreferenceDlg::PreTranslate(const plat::ui::InputEvent& event) {
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown) {
-    if (event.key == plat::ui::kKeyReturn) {
-      OnOK();
-      return true;
-    }
-    if (event.key == plat::ui::kKeyEscape) {
-      OnCancel();
-      return true;
-    }
-  }
-  if (const qeEnvironmentINI* settings = m_host != nullptr ? m_host->GetStrokeSettings() : nullptr)
-    if (m_stroke.RunDialogStrokes(*this, event, *settings, [this] { OnOK(); }, [this] { OnCancel(); })) return true;
+  if (m_stroke.RunDialogKeys(*this, event, m_host != nullptr ? m_host->GetStrokeSettings() : nullptr, true,
+                             [this] { OnOK(); }, [this] { OnCancel(); }))
+    return true;
   return Dialog::PreTranslate(event);
 }
 

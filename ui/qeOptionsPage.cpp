@@ -168,18 +168,8 @@ void qeOptionsPage::OnCancel() {
 }
 
 bool qeOptionsPage::PreTranslate(const plat::ui::InputEvent& event) {
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown) {
-    if (event.key == plat::ui::kKeyReturn) {
-      OnOK();
-      return true;
-    }
-    if (event.key == plat::ui::kKeyEscape) {
-      OnCancel();
-      return true;
-    }
-  }
-  if (m_frame != nullptr &&
-      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOK(); }, [this] { OnCancel(); }))
+  if (m_stroke.RunDialogKeys(*this, event, m_frame != nullptr ? &m_frame->Settings() : nullptr, true,
+                             [this] { OnOK(); }, [this] { OnCancel(); }))
     return true;
   return Dialog::PreTranslate(event);
 }

@@ -375,18 +375,8 @@ void qeStackUpDlg::OnOK() {
 void qeStackUpDlg::OnCancel() { XHide(); }
 
 bool qeStackUpDlg::PreTranslate(const plat::ui::InputEvent& event) {
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown && !(m_grid != nullptr && m_grid->Editing())) {
-    if (event.key == plat::ui::kKeyReturn) {
-      OnOK();
-      return true;
-    }
-    if (event.key == plat::ui::kKeyEscape) {
-      OnCancel();
-      return true;
-    }
-  }
-  if (m_frame != nullptr &&
-      m_stroke.RunDialogStrokes(*this, event, m_frame->Settings(), [this] { OnOK(); }, [this] { OnCancel(); }))
+  if (m_stroke.RunDialogKeys(*this, event, m_frame != nullptr ? &m_frame->Settings() : nullptr,
+                             !(m_grid != nullptr && m_grid->Editing()), [this] { OnOK(); }, [this] { OnCancel(); }))
     return true;
   return Dialog::PreTranslate(event);
 }

@@ -187,6 +187,17 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
   return -1;
 }
 
+bool qeStroke::RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
+                             const qeEnvironmentINI* settings, bool keys, const std::function<void()>& ok,
+                             const std::function<void()>& cancel) {
+  if (keys && event.kind == plat::ui::InputEvent::Kind::KeyDown &&
+      (event.key == plat::ui::kKeyReturn || event.key == plat::ui::kKeyEscape)) {
+    (event.key == plat::ui::kKeyReturn ? ok : cancel)();
+    return true;
+  }
+  return settings != nullptr && RunDialogStrokes(dialog, event, *settings, ok, cancel);
+}
+
 bool qeStroke::RunDialogStrokes(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
                                 const qeEnvironmentINI& settings, const std::function<void()>& ok,
                                 const std::function<void()>& cancel) {

@@ -76,6 +76,11 @@ class qeStroke {
   // Gives the mouse back when this recogniser captured it for a dialog
   // (a dialog closing in the middle of a stroke calls it).
   void ReleaseDialogCapture();
+  // A dialog's keys and strokes: Enter runs `ok` and Esc `cancel` when
+  // `keys` allows (false while an in-place editor needs them), then the
+  // strokes above when there are settings; true when one ran.
+  bool RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event, const qeEnvironmentINI* settings,
+                     bool keys, const std::function<void()>& ok, const std::function<void()>& cancel);
 
   // The settings kind of the main frame's active design view (2 Gerber
   // board, 1 schematic, 0 any other board or none). The frame registers it;

@@ -6,11 +6,9 @@
 // shape and for a new text.
 #include <wx/image.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/CEditorApp.h"
@@ -241,6 +239,7 @@ TEST_F(ReviewScreen, ThePageListsReviewsChoosesAndCopiesThem) {
   ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(alone.Window()->Handle())); }));
   presenter->Sync();
   Save(*alone.Window(), "gui_review_page.png");
+  ExpectReadable(*presenter, *alone.Window());
 
   // Ctrl+C in the grid reaches the desktop clipboard.
   if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";
@@ -252,14 +251,7 @@ TEST_F(ReviewScreen, ThePageListsReviewsChoosesAndCopiesThem) {
   key.modifiers = ui::kModControl;
   grid.OnInput(key);
   ASSERT_TRUE(presenter->ProcessUntil([&] { return desktop.ClipboardWrites() >= 1; }));
-  std::string got;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    got = Output({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"});
-    done = true;
-  });
-  presenter->ProcessUntil([&] { return done.load(); }, 20000);
-  reader.join();
+  const std::string got = ReadBack(*presenter, "UTF8_STRING");
   EXPECT_EQ(got, "ann: " + std::string(first->GetTimeStamp()) + "\nR1 is too close to the edge");
   plat::Clipboard::Instance().Reset();
 }

@@ -3,14 +3,11 @@
 // readable), and a snapshot band over a board in the real frame: the desktop
 // clipboard gives it back as image/png with the base copy's pixels.
 #include <cairo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -23,6 +20,7 @@
 #include "platform/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/driver.h"
+#include "program_output.h"
 #include "render/qePainterDC.h"
 #include "ui/CFontStatic.h"
 #include "ui/qeReferenceOptimizerDlg.h"
@@ -124,31 +122,6 @@ TEST_F(GuiTest, TheTipNoticePropertyDisplayAndOptimizerDialogsShowEveryControl) 
   EXPECT_TRUE(ShootModal(*presenter, optimizer, "reference_optimizer", BuildFolder()));
 }
 
-// Runs a program with an argument vector; its standard output.
-std::string Output(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[65536];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
-}
-
 class SnapshotScreen : public FrameOnScreen {
  protected:
   SnapshotScreen() : FrameOnScreen("snapshot_screen") {}
@@ -180,14 +153,7 @@ TEST_F(SnapshotScreen, ABandOverTheBoardReachesTheDesktopClipboardAsThePngOfTheB
   ASSERT_GT(capture.GetLastWidth(), 150);
   ASSERT_TRUE(presenter->ProcessUntil([&] { return desktop.ClipboardWrites() >= 1; }));
 
-  std::string png;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    png = Output({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
-    done = true;
-  });
-  presenter->ProcessUntil([&] { return done.load(); }, 20000);
-  reader.join();
+  const std::string png = ReadBack(*presenter, "image/png");
   ASSERT_GT(png.size(), 8u);
   const std::string path = (BuildFolder() / "gui_snapshot_clipboard.png").string();
   { std::ofstream(path, std::ios::binary) << png; }

@@ -18,7 +18,7 @@
 #include "ui/CFontStatic.h"
 #include "ui/qeReferenceOptimizerDlg.h"
 #include "ui/qeTipOfTheDayDlg.h"
-#include "view/qeViewFrame.h"
+#include "view/qeQuietViewFrame.h"
 
 namespace qeTest {
 namespace {
@@ -31,38 +31,11 @@ using Tip = qeTipOfTheDayDlg;
 
 // The frame services the tip window uses: the options page it opens and
 // the stroke settings.
-class TipFrame : public qeViewFrame {
+class TipFrame : public qeQuietViewFrame {
  public:
-  int GetToolMode() const override { return 0; }
-  void SetToolMode(int) override {}
-  qeEnvironmentINI& Settings() override { return settings; }
-  int GetProcessorCount() const override { return 1; }
-  int GetDialogsState() const override { return 2; }
-  bool IsStrokePan() const override { return false; }
   bool IsActiveDesignView(const qePCBView&) const override { return false; }
-  qePCBView* GetOtherDesignView(const qePCBView&) const override { return nullptr; }
-  void SendCreateDialogs() override {}
-  void SendGridIndicators() override {}
-  void SendLoadProgress(int32_t, int32_t, const void*) override {}
-  void SendDesignLoaded(qePCBView&) override {}
-  void InstallCaptureCrossProbe() override {}
-  void ShowTipOfTheDay(bool) override {}
-  void SetFitSelected(bool) override {}
-  void SetTaskbarProgress(int64_t, int64_t) override {}
-  void CrossProbeDesignView(qePCBView&) override {}
-  void UpdateSelectionPanes(const qeContainerLinear<qeObjCad*>*) override {}
-  void RefreshDesignPanes() override {}
-  void RefreshReviewPane() override {}
-  void ShowObjectProperties(const qeObjCad*) override {}
-  qeString TakeSourceDesignPath() override { return qeString(""); }
-  bool HasDeveloperFolders() const override { return false; }
-  qeString GetExportFolder() const override { return qeString(""); }
-  void ClearLoadingView(qePCBView&) override {}
-  void CloseViewWindow(qePCBView&, bool) override {}
-  void OnDesignViewDestroyed(qePCBView&) override {}
   void ShowSetupDialog(int32_t page) override { setupPages.push_back(page); }
 
-  qeEnvironmentINI settings;
   std::vector<int32_t> setupPages;
 };
 
