@@ -320,6 +320,15 @@ void WxPresenter::Build(ui::Widget* w, Node& n) {
     BuildView(w, n, pn);
   } else if (c == "Backstage" && pn->backstage) {
     BuildControl(w, n, pn->backstage);  // the backstage's pages over the frame
+    // Its controls are wx's own, which keep their keys: Esc, wherever the
+    // focus is in it, goes to the kit's backstage window, which leaves.
+    if (n.win)
+      n.win->Bind(wxEVT_CHAR_HOOK, [h](wxKeyEvent& e) {
+        ui::InputEvent in;
+        in.kind = ui::InputEvent::Kind::KeyDown;
+        in.key = ui::kKeyEscape;
+        if (e.GetKeyCode() != WXK_ESCAPE || !ui::DeliverInput(h, in)) e.Skip();
+      });
   } else {
     BuildControl(w, n, pn->content);
   }

@@ -67,8 +67,8 @@ void qeReviewGrid::OnCreate() {
   if (ColumnCount() == 0) {
     AddColumn("Dummy", 0);
     AddColumn("Icon", 20);
-    AddColumn("Name", 147);
-    AddColumn("Time", 130);
+    AddColumn("Name", 127);
+    AddColumn("Time", 150);  // a whole date and time in the desktop font
     AddColumn("Review ID", 0);
   }
   SetSingleSelection(true);

@@ -130,9 +130,11 @@ bool qeQReviewDlg::OnInitDialog() {
 void qeQReviewDlg::LayoutControls(int32_t width, int32_t height) {
   if (Window() == nullptr) return;
   const int32_t buttons[] = {IDC_NEW, IDC_REPLY, IDC_DELETE, IDC_PREVIOUS, IDC_NEXT};
-  // Neighbours touch without covering each other's edge.
+  // Neighbours touch without covering each other's edge; wide enough for
+  // "Previous" in the desktop's font.
+  constexpr int32_t kWide = 60;
   for (int32_t i = 0; i < 5; ++i)
-    if (plat::ui::Widget* b = Item(buttons[i])) b->SetRect({10 + 46 * i, 10, 10 + 46 * i + 46, 70});
+    if (plat::ui::Widget* b = Item(buttons[i])) b->SetRect({10 + kWide * i, 10, 10 + kWide * i + kWide, 70});
   if (plat::ui::Widget* line = Item(IDC_LINE)) line->SetRect({10, 80, std::max(10, width - 10), 81});
   if (plat::ui::Widget* search = Item(IDC_SEARCH)) search->SetRect({10, 90, 269, 114});
   if (plat::ui::Widget* filter = Item(IDC_FILTER)) filter->SetRect({269, 90, 291, 114});

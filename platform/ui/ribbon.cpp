@@ -62,6 +62,14 @@ class BackstageWindow : public Widget {
     }
     return Widget::OnMessage(message, wparam, lparam);
   }
+  // Esc leaves the backstage, wherever in it the focus is.
+  bool PreTranslate(const InputEvent& event) override {
+    if (event.kind == InputEvent::Kind::KeyDown && event.key == kKeyEscape) {
+      ribbon_.CloseBackstageLater();
+      return true;
+    }
+    return Widget::PreTranslate(event);
+  }
 
  private:
   Ribbon& ribbon_;

@@ -77,6 +77,18 @@ TEST_F(FrameBackstageTest, ThePagesRegisterWhileTheyExistAndCloseTheBackstageAft
   plat::PumpMessages();
   EXPECT_FALSE(Ribbon().BackstageOpen());
   EXPECT_FALSE(frame_->ImportGerberPath(""));
+
+  // Esc leaves the backstage too (the screen hands it to the backstage
+  // window wherever the focus is in it).
+  Ribbon().OpenBackstage();
+  Ribbon().ShowBackstagePage(0);
+  plat::ui::InputEvent esc;
+  esc.kind = plat::ui::InputEvent::Kind::KeyDown;
+  esc.key = plat::ui::kKeyEscape;
+  ASSERT_NE(Ribbon().BackstageHost(), nullptr);
+  EXPECT_TRUE(plat::ui::DeliverInput(Ribbon().BackstageHost()->Handle(), esc));
+  plat::PumpMessages();
+  EXPECT_FALSE(Ribbon().BackstageOpen());
 }
 
 TEST_F(FrameBackstageTest, APackageBuildClosesTheBackstageOnlyWhileTheSharePageExists) {
