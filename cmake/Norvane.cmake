@@ -39,6 +39,14 @@ function(norvane_layer name)
   set(NORVANE_LAYERS ${NORVANE_LAYERS} ${name} CACHE INTERNAL "")
 endfunction()
 
+# NORVANE_TEST_PARTS > 0 registers each test program as that many parts
+# instead of one test per case (the sanitizer build: see
+# scripts/test-sanitizers.sh). The programs named in NORVANE_TESTS_ONE_BY_ONE
+# keep one process per case: their tests share state of the user-interface
+# kit that a process carries from one test to the next.
+set(NORVANE_TEST_PARTS 0 CACHE STRING "Processes per test program (0: one per test case)")
+set(NORVANE_TESTS_ONE_BY_ONE app gui CACHE STRING "Test programs always run one case per process")
+
 # tests/<folder>/**/*.cpp -> one GoogleTest executable per layer.
 function(norvane_tests)
   foreach(name ${NORVANE_LAYERS})
@@ -70,9 +78,24 @@ extern \"C\" const char* norvane_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; 
     if(EXISTS ${dir}/tests.cmake)
       include(${dir}/tests.cmake)
     endif()
-    gtest_discover_tests(test_${tname} DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname}
-      PROPERTIES ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data" ${extra_test_properties})
+    if(NORVANE_TEST_PARTS GREATER 0 AND NOT tname IN_LIST NORVANE_TESTS_ONE_BY_ONE)
+      # A few processes per program, each running every n-th test: see
+      # tests/support/run_test_part.py.
+      find_package(Python3 REQUIRED COMPONENTS Interpreter)
+      math(EXPR last "${NORVANE_TEST_PARTS} - 1")
+      foreach(part RANGE 0 ${last})
+        add_test(NAME test_${tname}_part${part}
+                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/run_test_part.py
+                         $<TARGET_FILE:test_${tname}> ${part} ${NORVANE_TEST_PARTS})
+        set_tests_properties(test_${tname}_part${part} PROPERTIES
+          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname}
+          ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data" ${extra_test_properties})
+      endforeach()
+    else()
+      gtest_discover_tests(test_${tname} DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname}
+        PROPERTIES ENVIRONMENT "NORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/${name}/data" ${extra_test_properties})
+    endif()
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testwork/${tname})
   endforeach()
 endfunction()

@@ -116,8 +116,10 @@ class WxPresenter : public plat::ui::Presenter {
   int32_t Run();
   // Serves wx events and kit messages until `done` answers true or
   // `limitMs` of real time passed (a generous bound, never a pace); true
-  // when done. Tests and the program's screenshot wait with it.
-  bool ProcessUntil(const std::function<bool()>& done, int64_t limitMs = 10000);
+  // when done. Tests and the program's screenshot wait with it. The bound
+  // only stops a wait that would never end: a loaded machine (window tests
+  // side by side, sanitizer builds) can take many seconds to map a frame.
+  bool ProcessUntil(const std::function<bool()>& done, int64_t limitMs = 120000);
 
   // The wx window that shows a kit window (null when none).
   wxWindow* WindowOf(plat::WindowHandle window) const;

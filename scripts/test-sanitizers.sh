@@ -17,6 +17,9 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-gz -fsanitize=address,undefined,float-cast-overflow" \
     -DNORVANE_BUILD_BENCH=OFF
 fi
+# A sanitized process takes about a second to start and end: each test
+# program runs as eight processes here, not one per test case.
+cmake -S . -B build-asan -DNORVANE_TEST_PARTS=8 >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 # NORVANE_BESIDE names a check that needs no screen (the thread-sanitizer
 # run): it builds and runs beside these tests, whose long tail leaves cores
@@ -31,11 +34,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 cd build-asan
-# The real windows' tests (label gui) need an X server: run under Xvfb.
-# GTK, GLib and fontconfig keep their caches to the end on purpose, so leak
-# detection is off for these alone; every other check stays.
+# The real windows' tests (label gui) need an X server: each gets an Xvfb
+# server of its own. GTK, GLib and fontconfig keep their caches to the end on
+# purpose, so leak detection is off for these alone; every other check stays.
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE gui
-ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 900 -L gui
+ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 NORVANE_OWN_DISPLAY=1 NO_AT_BRIDGE=1 \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -L gui
 if [ -n "$beside_pid" ]; then
   status=0
   wait "$beside_pid" || status=$?

@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 # The tests of the real windows (label gui) need an X server: the plain run
-# leaves them out and they run under Xvfb, one at a time (they share it).
+# leaves them out, and they run side by side, each on an Xvfb server of its
+# own (scripts/own-display.sh).
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE gui)
-(cd build && NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 -L gui)
+(cd build && NORVANE_OWN_DISPLAY=1 NO_AT_BRIDGE=1 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L gui)
 # The same tests again under the address and undefined-behaviour sanitizers,
 # and beside them the Pair PCB run's and the stack-up's threads under the
 # thread sanitizer.

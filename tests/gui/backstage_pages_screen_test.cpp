@@ -70,7 +70,7 @@ TEST_F(BackstagePagesScreen, TheFourPagesShowReadableInTheBackstageWithABoardOpe
     presenter->ProcessUntil([&] {
       img = presenter->Capture(top);
       return img.IsOk() && inked(img) > 20;
-    }, 10000);
+    });
     ASSERT_TRUE(img.IsOk()) << shot.name;
     img.SaveFile((BuildFolder() / (std::string("gui_backstage_") + shot.name + ".png")).string(), wxBITMAP_TYPE_PNG);
     EXPECT_GT(inked(img), 20) << shot.name << ": the title is not drawn";

@@ -47,7 +47,7 @@ inline std::string ReadBack(WxPresenter& p, const std::string& type) {
     got = Output({"xclip", "-selection", "clipboard", "-t", type, "-o"});
     done = true;
   });
-  p.ProcessUntil([&] { return done.load(); }, 20000);
+  p.ProcessUntil([&] { return done.load(); });
   reader.join();
   return got;
 }

@@ -1,6 +1,10 @@
 # The gui tests need an X server: they carry the label gui, which the plain
-# test run leaves out and scripts/test.sh runs under xvfb-run.
+# test run leaves out and scripts/test.sh runs with a display each.
 list(APPEND extra_test_properties LABELS gui)
+# Each test starts through own-display.sh: with NORVANE_OWN_DISPLAY set it
+# gets an X server of its own, so scripts/test.sh runs them side by side;
+# without it they run on the caller's display, one at a time.
+set_property(TARGET test_gui PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/own-display.sh)
 # The screenshots use the application's own message box.
 target_link_libraries(test_gui PRIVATE norvane_app)
 # The main frame's view shows the painter's sample picture, which
