@@ -34,7 +34,8 @@ CImportGerberDlg::~CImportGerberDlg() = default;
 bool CImportGerberDlg::IsGerberView(const qePCBView& view) {
   const qeLibBoard* board = view.GetBoardPtr();
   if (board == nullptr || view.ShowsSchematic()) return false;
-  return ((board->GetDesignKind() | view.GetDesignKind()) & kGerberKind) != 0;
+  // The board's kind, the view's, or the kind the frame opened it as.
+  return ((board->GetDesignKind() | view.GetDesignKind() | view.qeFrameView::GetDesignKind()) & kGerberKind) != 0;
 }
 
 std::vector<qePCBView*> CImportGerberDlg::ApplicationViews() {

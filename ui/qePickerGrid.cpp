@@ -64,6 +64,16 @@ void SetRowCheck(qeCBCGPGridCtrl& grid, int32_t row, int32_t col, bool on) {
   grid.SetCell(row, col, changed);
 }
 
+bool OneCellSelected(const qeCBCGPGridCtrl& grid) {
+  if (grid.CurrentRow() == 0) return false;
+  const std::vector<plat::ui::GridRange>& ranges = grid.SelectionRanges();
+  if (ranges.empty()) return true;
+  if (ranges.size() > 1) return false;
+  const plat::ui::GridRange& r = ranges.front();
+  const int32_t index = grid.DisplayIndex(grid.CurrentRow());
+  return r.left == r.right && r.top == r.bottom && r.left == grid.CurrentColumn() && r.top == index;
+}
+
 void SelectCell(qeCBCGPGridCtrl& grid, int32_t row, int32_t col) {
   const int32_t index = grid.DisplayIndex(row);
   if (index < 0) return;

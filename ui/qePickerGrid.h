@@ -34,6 +34,9 @@ qeCBCGPGridCtrl* Create(plat::ui::Dialog& dialog, void* owner);
 uint32_t RowId(const qeCBCGPGridCtrl& grid, int32_t row);
 bool RowCheck(const qeCBCGPGridCtrl& grid, int32_t row, int32_t col);
 void SetRowCheck(qeCBCGPGridCtrl& grid, int32_t row, int32_t col, bool on);
+// Exactly one cell is selected and it is the current one (or nothing is
+// selected besides a current cell).
+bool OneCellSelected(const qeCBCGPGridCtrl& grid);
 // The cell becomes current and the only one selected.
 void SelectCell(qeCBCGPGridCtrl& grid, int32_t row, int32_t col);
 // The display row of a number in column 0 (-1 when no row holds it).

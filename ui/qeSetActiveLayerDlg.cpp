@@ -170,7 +170,7 @@ void qeSetActiveLayerDlg::OnGridLButtonDown(int32_t x, int32_t, int32_t phase) {
 
 void qeSetActiveLayerDlg::OnGridLButtonUp(int32_t x, int32_t y) {
   if (m_grid == nullptr || !m_grid->HasFocus() || m_clickOnDown != 0) return;
-  if (!m_grid->HasMultiSelection()) {
+  if (pg::OneCellSelected(*m_grid)) {
     // The release on the cell of the press.
     if (m_grid->HitTestColumn(x) != m_grid->CurrentColumn()) return;
     const int32_t index = m_grid->HitTestRow(y);
@@ -196,7 +196,7 @@ void qeSetActiveLayerDlg::OnGridKeyUp(uint32_t key) {
 
 void qeSetActiveLayerDlg::ApplyToSelection() {
   if (m_grid == nullptr || m_grid->CurrentRow() == 0) return;
-  if (!m_grid->HasMultiSelection()) {
+  if (pg::OneCellSelected(*m_grid)) {
     const int32_t col = m_grid->CurrentColumn();
     if (col == COL_TOGGLE || col == COL_NAME) ToggleSelectedLayers();
     return;

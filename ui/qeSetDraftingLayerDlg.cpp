@@ -111,7 +111,7 @@ void qeSetDraftingLayerDlg::OnSize(int32_t width, int32_t height) { pg::Layout(*
 
 void qeSetDraftingLayerDlg::OnGridLButtonDown(int32_t x, int32_t y) {
   if (m_grid == nullptr || !m_grid->HasFocus()) return;
-  if (!m_grid->HasMultiSelection()) {
+  if (pg::OneCellSelected(*m_grid)) {
     // Only a press on the selected cell chooses: before the kit moved the
     // selection a press elsewhere does nothing, after it the cell is there.
     if (m_grid->HitTestColumn(x) != m_grid->CurrentColumn()) return;
