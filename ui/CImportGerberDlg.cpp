@@ -8,16 +8,22 @@
 
 namespace qeLibrary {
 
+namespace {
+
+constexpr int32_t kListHeight = 30;
+
+}  // namespace
+
 plat::ui::DialogTemplate CImportGerberDlg::MakeTemplate() {
   using plat::ui::DialogItem;
   using plat::ui::ItemKind;
   plat::ui::DialogTemplate t;
   t.id = IDD;
   t.caption = "Import from Gerber";
-  t.rect = {0, 0, 320, 120};
+  t.rect = {0, 0, 320, 130};
   t.items = {
-      DialogItem{IDC_LABEL, ItemKind::Static, "Select gerber document:", {10, 10, 310, 32}, 0},
-      DialogItem{IDC_DOCUMENTS, ItemKind::Combo, "", {10, 30, 310, 52}, 0},
+      DialogItem{IDC_LABEL, ItemKind::Static, "Select gerber document:", {10, 10, 310, 30}, 0},
+      DialogItem{IDC_DOCUMENTS, ItemKind::Combo, "", {10, 30, 310, 30 + kListHeight}, 0},
       DialogItem{plat::ui::kIdOk, ItemKind::Button, "OK", {140, 90, 220, 112}, plat::ui::kItemDefault},
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "Cancel", {230, 90, 310, 112}, 0},
   };
@@ -116,8 +122,10 @@ void CImportGerberDlg::OnSize(int32_t width, int32_t height) {
   auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
   };
-  place(IDC_LABEL, 10, 10, width - 20, 22);
-  place(IDC_DOCUMENTS, 10, 30, width - 20, 22);
+  // The label ends where the list begins, so neither covers the other; the
+  // list is as high as a drop-down list draws its text whole.
+  place(IDC_LABEL, 10, 10, width - 20, 20);
+  place(IDC_DOCUMENTS, 10, 30, width - 20, kListHeight);
   place(plat::ui::kIdOk, width - 180, height - 30, 80, 22);
   place(plat::ui::kIdCancel, width - 90, height - 30, 80, 22);
 }

@@ -155,6 +155,8 @@ void qeSetActiveLayerDlg::SetClickOnDown(int32_t flag) {
 void qeSetActiveLayerDlg::OnGridLButtonDown(int32_t x, int32_t, int32_t phase) {
   if (m_grid == nullptr) return;
   if (phase == 0) {
+    // A press focuses the grid, as a click on any control does.
+    m_grid->SetFocus();
     // A press in the Toggle column may start a range of toggles; anywhere
     // else it picks the active layer on the press.
     if (m_pDisplay != nullptr) SetClickOnDown(m_grid->HitTestColumn(x) != COL_TOGGLE ? 1 : 0);

@@ -23,7 +23,8 @@ constexpr int32_t kKeyPageUp = 0x21, kKeyPageDown = 0x22;
 }  // namespace
 
 plat::ui::DialogTemplate qeSetDraftingLayerDlg::MakeTemplate() {
-  return pg::Template(IDD, "Set Drafting Layer", 255, 299);
+    // Wide enough for every column beside the scroll bar.
+  return pg::Template(IDD, "Set Drafting Layer", 340, 460);
 }
 
 qeSetDraftingLayerDlg::qeSetDraftingLayerDlg(qeViewFrame* frame, plat::ui::Widget* owner)
@@ -45,8 +46,8 @@ bool qeSetDraftingLayerDlg::OnInitDialog() {
     // The choice follows the press (before and after the kit moved the
     // selection); the release does nothing.
     m_grid->m_pfnOnLButtonUp = [](void*, uint32_t, int32_t, int32_t, int32_t) {};
-    m_grid->m_pfnOnLButtonDown = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t) {
-      self(owner)->OnGridLButtonDown(x, y);
+    m_grid->m_pfnOnLButtonDown = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t phase) {
+      self(owner)->OnGridLButtonDown(x, y, phase);
     };
     m_grid->m_pfnOnKeyUp = [self](void* owner, uint32_t key, uint32_t, uint32_t) { self(owner)->OnGridKeyUp(key); };
     m_grid->m_pfnOnLButtonDblClk = [self](void* owner, uint32_t, int32_t, int32_t) {
@@ -68,6 +69,8 @@ bool qeSetDraftingLayerDlg::OnInitDialog() {
   const qePCBView* view = m_frame != nullptr ? m_frame->GetActiveDesignView() : nullptr;
   m_nChosen = view != nullptr ? view->m_displayDB.GetDraftingLayer() : kNoLayer;
   if (plat::ui::Widget* ok = Item(plat::ui::kIdOk)) ok->Enable(m_nChosen != kNoLayer);
+  // The keys reach the list at once.
+  if (m_grid != nullptr) m_grid->SetFocus();
   return true;
 }
 
@@ -109,8 +112,11 @@ void qeSetDraftingLayerDlg::SetDialogFont(const plat::ui::Font& font) { pg::SetF
 
 void qeSetDraftingLayerDlg::OnSize(int32_t width, int32_t height) { pg::Layout(*this, m_grid, width, height); }
 
-void qeSetDraftingLayerDlg::OnGridLButtonDown(int32_t x, int32_t y) {
-  if (m_grid == nullptr || !m_grid->HasFocus()) return;
+void qeSetDraftingLayerDlg::OnGridLButtonDown(int32_t x, int32_t y, int32_t phase) {
+  if (m_grid == nullptr) return;
+  // A press focuses the grid, as a click on any control does.
+  if (phase == 0) m_grid->SetFocus();
+  if (!m_grid->HasFocus()) return;
   if (pg::OneCellSelected(*m_grid)) {
     // Only a press on the selected cell chooses: before the kit moved the
     // selection a press elsewhere does nothing, after it the cell is there.

@@ -40,7 +40,7 @@ class qeSetDraftingLayerDlg : public plat::ui::Dialog {
   void FillGrid();
 
   // Grid callbacks (also the tests' way in).
-  void OnGridLButtonDown(int32_t x, int32_t y);
+  void OnGridLButtonDown(int32_t x, int32_t y, int32_t phase);
   void OnGridKeyUp(uint32_t key);
   void OnGridDoubleClick();
 
