@@ -74,6 +74,12 @@ bool OneCellSelected(const qeCBCGPGridCtrl& grid) {
   return r.left == r.right && r.top == r.bottom && r.left == grid.CurrentColumn() && r.top == index;
 }
 
+bool PointInCurrentCell(const qeCBCGPGridCtrl& grid, int32_t x, int32_t y) {
+  if (grid.CurrentRow() == 0 || grid.HitTestColumn(x) != grid.CurrentColumn()) return false;
+  const int32_t index = grid.HitTestRow(y);
+  return index >= 0 && grid.DisplayRows()[static_cast<size_t>(index)] == grid.CurrentRow();
+}
+
 void SelectCell(qeCBCGPGridCtrl& grid, int32_t row, int32_t col) {
   const int32_t index = grid.DisplayIndex(row);
   if (index < 0) return;

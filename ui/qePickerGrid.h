@@ -37,6 +37,8 @@ void SetRowCheck(qeCBCGPGridCtrl& grid, int32_t row, int32_t col, bool on);
 // Exactly one cell is selected and it is the current one (or nothing is
 // selected besides a current cell).
 bool OneCellSelected(const qeCBCGPGridCtrl& grid);
+// The point (grid client coordinates) lies in the current cell.
+bool PointInCurrentCell(const qeCBCGPGridCtrl& grid, int32_t x, int32_t y);
 // The cell becomes current and the only one selected.
 void SelectCell(qeCBCGPGridCtrl& grid, int32_t row, int32_t col);
 // The display row of a number in column 0 (-1 when no row holds it).

@@ -172,12 +172,8 @@ void qeSetActiveLayerDlg::OnGridLButtonDown(int32_t x, int32_t, int32_t phase) {
 
 void qeSetActiveLayerDlg::OnGridLButtonUp(int32_t x, int32_t y) {
   if (m_grid == nullptr || !m_grid->HasFocus() || m_clickOnDown != 0) return;
-  if (pg::OneCellSelected(*m_grid)) {
-    // The release on the cell of the press.
-    if (m_grid->HitTestColumn(x) != m_grid->CurrentColumn()) return;
-    const int32_t index = m_grid->HitTestRow(y);
-    if (index < 0 || m_grid->DisplayRows()[static_cast<size_t>(index)] != m_grid->CurrentRow()) return;
-  }
+  // The release on the cell of the press.
+  if (pg::OneCellSelected(*m_grid) && !pg::PointInCurrentCell(*m_grid, x, y)) return;
   ApplyToSelection();
 }
 

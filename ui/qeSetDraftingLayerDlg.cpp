@@ -117,13 +117,9 @@ void qeSetDraftingLayerDlg::OnGridLButtonDown(int32_t x, int32_t y, int32_t phas
   // A press focuses the grid, as a click on any control does.
   if (phase == 0) m_grid->SetFocus();
   if (!m_grid->HasFocus()) return;
-  if (pg::OneCellSelected(*m_grid)) {
-    // Only a press on the selected cell chooses: before the kit moved the
-    // selection a press elsewhere does nothing, after it the cell is there.
-    if (m_grid->HitTestColumn(x) != m_grid->CurrentColumn()) return;
-    const int32_t index = m_grid->HitTestRow(y);
-    if (index < 0 || m_grid->DisplayRows()[static_cast<size_t>(index)] != m_grid->CurrentRow()) return;
-  }
+  // Only a press on the selected cell chooses: before the kit moved the
+  // selection a press elsewhere does nothing, after it the cell is there.
+  if (pg::OneCellSelected(*m_grid) && !pg::PointInCurrentCell(*m_grid, x, y)) return;
   ChooseRow(false, false);
 }
 
