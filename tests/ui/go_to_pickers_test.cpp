@@ -227,7 +227,6 @@ TEST_F(PickerTest, LayerPickerListsConductorLayersAndMakesTheActiveLayersRowCurr
 TEST_F(PickerTest, LayerPickerCancelPutsBackTheActiveLayerAndToggles) {
   LayerPicker& picker = ShowLayerPicker();
   qeCBCGPGridCtrl& grid = *picker.GetGrid();
-  frame.Only("panes");
   const size_t before = frame.Only("panes").size();
   Click(grid, 1, LayerPicker::COL_NAME);
   EXPECT_EQ(Display().GetActiveLayer(), 2);
