@@ -21,6 +21,8 @@
 #include "ui/qePartListReportPreferenceDlg.h"
 #include "ui/qeSharePackageSetupDlg.h"
 #include "ui/qeStackUpDlg.h"
+#include "ui/qeSetActiveLayerDlg.h"
+#include "ui/qeSetActiveSheetDlg.h"
 #include "ui/qeTipOfTheDayDlg.h"
 #include "ui/qeDisplayControlDlg.h"
 #include "view/qeFilterDlg.h"
@@ -316,6 +318,10 @@ void CMainFrame::CreateToolDialogs() {
       dlg = MakeCompareDialog();
     else if (t.id == 372)
       dlg = MakeNetLengthPreferenceDialog();
+    else if (t.id == qeSetActiveLayerDlg::IDD)
+      dlg = std::make_unique<qeSetActiveLayerDlg>(this, this);
+    else if (t.id == qeSetActiveSheetDlg::IDD)
+      dlg = std::make_unique<qeSetActiveSheetDlg>(this, this);
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});

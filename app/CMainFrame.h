@@ -1061,6 +1061,20 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   static constexpr int32_t kLayerPickerSize = 400, kSheetPickerWidth = 340, kPickerOffset = 200;
   // Refills the picker that fits the active view; without a view a message.
   void UpdateActiveLayerPicker();
+  // The Go To pickers and the drafting-layer picker as the frame's dialog
+  // slots reach them, and the Gerber import's target (CMainFrameGoTo.cpp).
+  bool IsGoToPickerShown(bool schematic);
+  void FocusGoToPickerWindow(bool schematic);
+  void ShowGoToPickerWindow(qePCBView& view, bool schematic, const plat::WindowRect& rect);
+  bool RunDraftingLayerPickerWindow(qePCBView& view);
+  // Refills a shown picker from the active view.
+  void RefillGoToPickers();
+  // A closing view: the pickers and a running Gerber target let go of it.
+  void ReleaseViewPickers(qePCBView& view);
+  // "Add Existing": the open Gerber document that takes the files (null:
+  // none or Cancel).
+  qeFrameView* RunImportGerberTarget();
+  class CImportGerberDlg* m_importGerberDlg = nullptr;
   // Status-bar elements: layer name (previous with Ctrl or Shift held),
   // routing grid, grid setup, board unit and the drop-down element.
   void OnStatusLayer();

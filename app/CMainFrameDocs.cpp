@@ -257,11 +257,9 @@ bool CMainFrame::ImportGerberFiles(const qeString& displayName) {
     qeMsgBox box(MsgText("QEMSG_QED_GERBEREXISTS"), CAPTION, "Add Existing", "Create New", "", "", "", "", &m_font);
     intptr_t answer = box.Run();
     if (answer == 0) {
-      qeFrameView* target = nullptr;
-      for (qeFrameView* v : DesignViews())
-        if (v->ShowsBoard() && (v->GetDesignKind() & QE_KIND_GERBER)) target = target ? target : v;
-      if (m_activeView && (m_activeView->GetDesignKind() & QE_KIND_GERBER)) target = m_activeView;
-      if (target) {
+      // The user picks the Gerber document (none asked when only one is
+      // open).
+      if (qeFrameView* target = RunImportGerberTarget()) {
         ImportGerberIntoView(target);
         RefreshAllPanes(false, true);
       }

@@ -261,6 +261,7 @@ void CMainFrame::UpdateActiveLayerPicker() {
     return;
   }
   Parts().UpdateActiveLayerPicker();
+  RefillGoToPickers();
 }
 
 // ------------------------------------------------------------- status bar

@@ -54,6 +54,12 @@ class qeMainFrameNetLengthDialogs : public qeFrameDialogs {
   bool RunReferenceOptimizer(stReferenceOptimizerChoice& choice) override {
     return m_frame.RunReferenceOptimizerDialog(choice);
   }
+  bool RunDraftingLayerPicker(qePCBView& view) override { return m_frame.RunDraftingLayerPickerWindow(view); }
+  bool IsGoToPickerVisible(bool schematic) const override { return m_frame.IsGoToPickerShown(schematic); }
+  void FocusGoToPicker(bool schematic) override { m_frame.FocusGoToPickerWindow(schematic); }
+  void ShowGoToPicker(qePCBView& view, bool schematic, const plat::WindowRect& rect) override {
+    m_frame.ShowGoToPickerWindow(view, schematic, rect);
+  }
 
  private:
   CMainFrame& m_frame;

@@ -140,6 +140,7 @@ void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   // The filter dialog edits the view's filter in place: it lets go of it.
   if (auto* filter = dynamic_cast<qeFilterDlg*>(GetToolDialog(qeFilterDlg::kTemplateId))) filter->OnViewDestroyed(view);
   if (auto* stackup = dynamic_cast<qeStackUpDlg*>(GetToolDialog(325))) stackup->OnViewDestroyed(view);
+  ReleaseViewPickers(view);
 }
 
 void CMainFrame::GetOpenDesignViews(qeContainerLinear<qePCBView*>& views) const {
