@@ -756,12 +756,13 @@ void qeDisplayControlColorDlg::OnSize(int32_t width, int32_t height) {
   const int32_t lines[] = {kLayersLineId, kObjectsLineId, kNetsLineId};
   qeCBCGPGridCtrl* grids[] = {m_layerGrid, m_objectGrid, m_netGrid};
   for (int32_t i = 0; i < 3; ++i) {
-    place(labels[i], xs[i], 105, ws[i], 15);
+    // Captions get the height of the screen font (the lines stay under).
+    place(labels[i], xs[i], 102, ws[i], 18);
     place(lines[i], xs[i], 122, ws[i], 1);
     if (grids[i] != nullptr) grids[i]->SetRect({xs[i], 127, xs[i] + ws[i], 127 + gridHeight});
   }
-  place(kColorLabelId, 10, 10, 50, 15);
-  place(kMoreId, 10, 72, 44, 21);
+  place(kColorLabelId, 10, 6, 50, 18);
+  place(kMoreId, 10, 72, 54, 21);
   place(kPreviewId, 10, 26, 44, 44);
   for (int32_t i = 0; i < kPaletteCount + kRecentCount + 1; ++i) {
     if (i == kPreviewIndex) continue;
@@ -771,7 +772,7 @@ void qeDisplayControlColorDlg::OnSize(int32_t width, int32_t height) {
   }
   place(kNoColorId, 436, 26, 21, 21);
   place(kHideNetId, 436, 49, 21, 21);
-  place(kSchemeLabelId, 480, 10, 50, 15);
+  place(kSchemeLabelId, 480, 6, 80, 18);
   place(kExportId, 480, 26, 80, 21);
   place(kImportId, 480, 49, 80, 21);
 }

@@ -176,23 +176,25 @@ void qeDisplayControlGridDlg::LayoutControls() {
   auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
   };
+  // Captions are as high as the screen font; the boxes sit beside them.
+  constexpr int32_t kLine = 18, kBoxX = 160;
   int32_t y = 10;
-  place(kRoutingLabelId, 10, y, 82, 15);
-  place(kRoutingLineId, 96, y + 8, 684, 1);
-  y += 8 + 22;
-  place(kGridLabelId, 30, y, 100, 15);
-  place(kGridBoxId, 140, y - 3, 145, 20);
-  y += 15 + 15;
-  place(kSnapId, 30, y, 100, 15);
-  y += 15 + 50;
-  place(kDisplayLabelId, 10, y, 82, 15);
-  place(kDisplayLineId, 96, y + 8, 684, 1);
-  y += 8 + 22;
-  place(kIntervalLabelId, 30, y, 100, 15);
-  place(kIntervalId, 140, y - 3, 145, 20);
-  y += 25;
-  place(kStyleLabelId, 30, y, 100, 15);
-  place(kStyleBoxId, 140, y - 3, 145, 20);
+  place(kRoutingLabelId, 10, y, 100, kLine);
+  place(kRoutingLineId, 116, y + 9, 664, 1);
+  y += 8 + 24;
+  place(kGridLabelId, 30, y, 120, kLine);
+  place(kGridBoxId, kBoxX, y - 4, 145, 26);
+  y += kLine + 15;
+  place(kSnapId, 30, y, 140, kLine + 2);
+  y += kLine + 40;
+  place(kDisplayLabelId, 10, y, 100, kLine);
+  place(kDisplayLineId, 116, y + 9, 664, 1);
+  y += 8 + 24;
+  place(kIntervalLabelId, 30, y, 120, kLine);
+  place(kIntervalId, kBoxX, y - 4, 145, 26);
+  y += 34;
+  place(kStyleLabelId, 30, y, 120, kLine);
+  place(kStyleBoxId, kBoxX, y - 4, 145, 26);
 }
 
 }  // namespace qeLibrary
