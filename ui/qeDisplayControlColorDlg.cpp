@@ -12,6 +12,7 @@
 #include "model/qePcbLayer.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeBCGPControls.h"
+#include "ui/qeDisplayControlGrids.h"
 #include "ui/qeDisplayControlVisibilityDlg.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
@@ -76,21 +77,6 @@ uint32_t RowKey(const qeCBCGPGridCtrl& grid, int32_t row) {
 uint32_t RowColor(const qeCBCGPGridCtrl& grid, int32_t row) {
   const GridCell* cell = grid.Cell(row, C::kColorColumn);
   return cell != nullptr ? static_cast<uint32_t>(cell->integer) : C::kWhite;
-}
-
-// The rows any selection range touches, each once, top to bottom.
-std::vector<int32_t> SelectedRows(const qeCBCGPGridCtrl& grid) {
-  std::vector<int32_t> indexes;
-  const std::vector<int32_t>& shown = grid.DisplayRows();
-  for (const plat::ui::GridRange& range : grid.SelectionRanges())
-    for (int32_t i = std::max(0, range.top); i <= range.bottom && i < static_cast<int32_t>(shown.size()); ++i)
-      indexes.push_back(i);
-  std::sort(indexes.begin(), indexes.end());
-  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-  std::vector<int32_t> rows;
-  rows.reserve(indexes.size());
-  for (int32_t i : indexes) rows.push_back(shown[static_cast<size_t>(i)]);
-  return rows;
 }
 
 // A swatch that reports a click to its page, as a button does.
@@ -220,9 +206,7 @@ void qeDisplayControlColorDlg::InitGrid(qeCBCGPGridCtrl*& grid, int32_t id, int3
   grid->Show(true);
   grid->m_pOwner = this;
   qeCBCGPGridCtrl* self = grid;
-  grid->m_pfnOnLButtonDown = [self](void*, uint32_t, int32_t, int32_t, int32_t phase) {
-    if (phase == 0) self->SetFocus();
-  };
+  qeFocusGridOnPress(*grid);
   grid->m_pfnOnLButtonUp = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t) {
     static_cast<C*>(owner)->OnGridLeftButtonUp(*self, x, y);
   };
@@ -236,11 +220,6 @@ void qeDisplayControlColorDlg::InitGrid(qeCBCGPGridCtrl*& grid, int32_t id, int3
   grid->m_pfnOnKeyUp = [self](void* owner, uint32_t key, uint32_t, uint32_t) {
     static_cast<C*>(owner)->OnGridKeyUp(*self, key);
   };
-  auto focus = [self](void*, int32_t, int32_t, plat::ui::Widget*) {
-    if (!self->HasFocus()) self->SetFocus();
-  };
-  grid->m_pfnOnVScroll = focus;
-  grid->m_pfnOnHScroll = focus;
 }
 
 void qeDisplayControlColorDlg::InitColorButtons() {
@@ -342,23 +321,10 @@ void qeDisplayControlColorDlg::FillLayerGrid() {
     return c.GetValue();
   };
   if (IsBoard() && m_pBoard->GetLayerManager() != nullptr) {
-    std::map<std::string, qePcbLayer*> displayLayers;
-    for (auto it = m_pBoard->GetLayerManager()->GetLayerIterator(); it.GetNode() != nullptr;) {
-      const uint32_t id = it.GetKey();
-      qePcbLayer* layer = it.GetNext();
-      if (layer == nullptr) continue;
-      const std::string name = static_cast<const char*>(layer->GetName());
-      if (id < 0x10000000) {
-        if (!layer->IsExcluded()) addRow(id, name, layerColour(id));
-      } else if (id < 0x20000000) {
-        displayLayers[qeDisplayControlVisibilityDlg::SortKey(name)] = layer;
-      }
+    for (qePcbLayer* layer : qeListedLayers(*m_pBoard->GetLayerManager())) {
+      const auto id = static_cast<uint32_t>(layer->GetLayer());
+      addRow(id, static_cast<const char*>(layer->GetName()), layerColour(id));
     }
-    for (const auto& [key, layer] : displayLayers)
-      if (!layer->IsExcluded()) {
-        const auto id = static_cast<uint32_t>(layer->GetLayer());
-        addRow(id, static_cast<const char*>(layer->GetName()), layerColour(id));
-      }
   } else if (IsSchematic()) {
     for (auto it = m_pDisplayDB->GetGeneralColors()->GetIterator(); it.GetNode() != nullptr;) {
       const uint32_t key = it.GetKey();
@@ -562,7 +528,7 @@ void qeDisplayControlColorDlg::OnMore() {
 
 void qeDisplayControlColorDlg::ApplyToObjects() {
   if (m_pDisplayDB == nullptr || m_bFilling || m_objectGrid == nullptr) return;
-  const std::vector<int32_t> rows = SelectedRows(*m_objectGrid);
+  const std::vector<int32_t> rows = qeSelectedGridRows(*m_objectGrid);
   if (rows.empty()) return;
   const qeColor colour(m_currentColor);
   if (IsBoard()) {
@@ -598,7 +564,7 @@ void qeDisplayControlColorDlg::ApplyToLayers() {
   if (m_pDisplayDB == nullptr || m_bFilling || m_layerGrid == nullptr) return;
   const bool board = IsBoard() && m_pBoard->GetLayerManager() != nullptr;
   if (!board && !IsSchematic()) return;
-  const std::vector<int32_t> rows = SelectedRows(*m_layerGrid);
+  const std::vector<int32_t> rows = qeSelectedGridRows(*m_layerGrid);
   if (rows.empty()) return;
   const qeColor colour(m_currentColor);
   for (int32_t row : rows) {
@@ -616,7 +582,7 @@ void qeDisplayControlColorDlg::ApplyToLayers() {
 
 void qeDisplayControlColorDlg::ApplyToNets() {
   if (m_pDisplayDB == nullptr || m_bFilling || m_netGrid == nullptr) return;
-  const std::vector<int32_t> rows = SelectedRows(*m_netGrid);
+  const std::vector<int32_t> rows = qeSelectedGridRows(*m_netGrid);
   if (rows.empty()) return;
   qeMgrNet* nets = IsBoard() ? m_pBoard->GetNetManager() : nullptr;
   const qeColor colour(m_currentColor);
@@ -641,7 +607,7 @@ void qeDisplayControlColorDlg::SetNetRowsState(uint32_t state) {
   qeMgrNet* nets = IsBoard() ? m_pBoard->GetNetManager() : nullptr;
   const bool hide = state == 2;
   m_netGrid->BeginUpdate();
-  for (int32_t row : SelectedRows(*m_netGrid)) {
+  for (int32_t row : qeSelectedGridRows(*m_netGrid)) {
     const qeString name(NetName(*m_netGrid, row).c_str());
     SetColorCell(*m_netGrid, row, kWhite, hide ? "H" : "");
     // Hiding keeps the net's colour for when it shows again.
