@@ -115,6 +115,12 @@ TEST_F(ColourPageTest, PicksKeepTheDisplayAlphaAndReachEveryGrid) {
   Swatch(9);  // (0, 0, 255)
   EXPECT_EQ(Colour(d, 1, QE_CLASS_LAYER), 0xCCFF0000u);
   EXPECT_EQ(frame.Only("panes"), (std::vector<std::string>{"panes 28"}));
+  // An arrow key moves to the next row and picks its colour up.
+  Key(Layers(), plat::ui::InputEvent::Kind::KeyDown, plat::ui::kKeyDown);
+  Key(Layers(), plat::ui::InputEvent::Kind::KeyUp, plat::ui::kKeyDown);
+  EXPECT_EQ(Layers().CurrentRow(), Row(Layers(), 1));
+  EXPECT_EQ(Colors().GetCurrentColor(), Colour(d, 2, QE_CLASS_LAYER));
+  EXPECT_EQ(Colors().GetRecentColor(0), Colour(d, 2, QE_CLASS_LAYER));
   // A row's colour picked up by a right press keeps all its bits.
   d.SetColor(2, QE_CLASS_LAYER, qeColor(0x11223344u));
   Colors().RefreshAll();
