@@ -51,4 +51,11 @@ qePCBView* CMainFrame::GetComparedDesignView(const qePCBView& view) const {
 
 void qeProgramFrameParts::RefreshDisplayControl() { m_frame.ReattachDisplayControl(); }
 
+void qeProgramFrameParts::SetSchematicColourScheme(qeFrameView& view, bool black) {
+  if (&view != m_frame.GetActiveDesignView()) return;
+  m_frame.EnsureModelessDialogs();
+  if (auto* dialog = dynamic_cast<qeDisplayControlDlg*>(m_frame.GetToolDialog(qeDisplayControlDlg::kTemplateId)))
+    dialog->RunColorButton(black);
+}
+
 }  // namespace qeLibrary

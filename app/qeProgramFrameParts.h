@@ -32,6 +32,9 @@ class qeProgramFrameParts : public qeFrameParts {
   // The display-control dialog follows the active view
   // (CMainFrameDisplayControl.cpp).
   void RefreshDisplayControl() override;
+  // A schematic's black (Show Guides) or white (Mirror View) colours, run
+  // through the display-control dialog's colour page.
+  void SetSchematicColourScheme(qeFrameView& view, bool black) override;
 
   // The browser's list pages and the connected-net window
   // (CMainFrameBrowser.cpp).

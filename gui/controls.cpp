@@ -137,6 +137,14 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                  auto* k = dynamic_cast<ui::ComboBox*>(kit());
                  if (k && U(cb->GetValue()) != k->Value()) k->SetValue(U(cb->GetValue()));
                }));
+    // An editable box reports leaving it: what was typed is taken then.
+    if (combo->Editable())
+      cb->Bind(wxEVT_KILL_FOCUS, guard([h](wxFocusEvent& e) {
+                 e.Skip();
+                 ui::InputEvent in;
+                 in.kind = ui::InputEvent::Kind::FocusOut;
+                 ui::DeliverInput(h, in);
+               }));
     win = cb;
   } else if (dynamic_cast<ui::ListBox*>(w) && w->Prop("ownerdraw") == "1") {
     win = MakeOwnerList(h, parent, pos, size);

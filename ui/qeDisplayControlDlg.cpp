@@ -13,13 +13,6 @@ namespace {
 
 const char* const kPageTitles[] = {"Visibility", "Colors", "Grid"};
 
-plat::ui::DialogTemplate PageTemplate(int32_t id, const char* caption) {
-  plat::ui::DialogTemplate t;
-  t.id = id;
-  t.caption = caption;
-  return t;
-}
-
 }  // namespace
 
 plat::ui::DialogTemplate qeDisplayControlDlg::MakeTemplate() {
@@ -42,9 +35,12 @@ qeDisplayControlDlg::qeDisplayControlDlg(qeViewFrame* frame, plat::ui::Widget* o
     : Dialog(MakeTemplate(), owner),
       m_frame(frame),
       m_visibility(frame),
-      m_colorPage(PageTemplate(341, kPageTitles[kColorPage])),
-      m_gridPage(PageTemplate(324, kPageTitles[kGridPage])) {
+      m_colorPage(frame),
+      m_gridPage(frame) {
   m_visibility.SetHostActions([this] { OnOkButton(); }, [this] { OnCancelButton(); });
+  m_colorPage.SetHostActions([this] { OnOkButton(); }, [this] { OnCancelButton(); });
+  m_gridPage.SetHostActions([this] { OnOkButton(); }, [this] { OnCancelButton(); });
+  if (frame != nullptr) m_gridPage.SetSettings(&frame->Settings());
 }
 
 qeDisplayControlDlg::~qeDisplayControlDlg() = default;
@@ -54,7 +50,8 @@ bool qeDisplayControlDlg::OnInitDialog() {
   auto* tabs = ItemAs<plat::ui::TabControl>(kTabId);
   if (tabs == nullptr) return false;
   // The pages lie over the tab control's page area, in tab order.
-  for (plat::ui::Dialog* page : {static_cast<plat::ui::Dialog*>(&m_visibility), &m_colorPage, &m_gridPage})
+  for (plat::ui::Dialog* page : {static_cast<plat::ui::Dialog*>(&m_visibility), static_cast<plat::ui::Dialog*>(&m_colorPage),
+                                 static_cast<plat::ui::Dialog*>(&m_gridPage)})
     if (!page->CreateAsChild(Window())) return false;
   for (const char* title : kPageTitles) tabs->AddTab(title);
   tabs->SetCurSel(kVisibilityPage);
@@ -70,8 +67,8 @@ void qeDisplayControlDlg::SetChildFont(const plat::ui::Font& font) {
   for (int32_t id : {kTabId, kOkId, kCancelId, kPreferenceId})
     if (plat::ui::Widget* item = Item(id)) item->SetFont(font);
   m_visibility.SetChildFont(font);
-  for (plat::ui::Dialog* page : {&m_colorPage, &m_gridPage})
-    if (page->Window() != nullptr) page->Window()->SetFont(font);
+  m_colorPage.SetChildFont(font);
+  m_gridPage.SetChildFont(font);
 }
 
 // --------------------------------------------------------------- attaching
@@ -86,8 +83,11 @@ void qeDisplayControlDlg::Attach(qeDisplayDB* display) {
     Window()->SetProp("flash", "1");
   }
   m_pDisplayDB = display;
+  m_colorPage.Attach(display);
   m_visibility.Attach(display);
+  m_colorPage.SetupForDocKind();
   m_visibility.SetupForDocKind();
+  m_colorPage.RefreshAll();
   m_visibility.Refresh();
   UpdateGridPageDocKind();
 }
@@ -95,13 +95,18 @@ void qeDisplayControlDlg::Attach(qeDisplayDB* display) {
 void qeDisplayControlDlg::UpdateGridPageDocKind() {
   const qePCBView* view = m_frame != nullptr ? m_frame->GetActiveDesignView() : nullptr;
   m_nGridDocKind = view != nullptr ? view->GetSettingsKind() : 0;
+  m_gridPage.SetDocKind(m_nGridDocKind);
+  m_gridPage.Refresh();
 }
 
 int32_t qeDisplayControlDlg::RunColorButton(bool first) {
-  (void)first;
-  // The colour page's schemes are not there yet: nothing runs.
-  return 0;
+  qePCBView* view = m_frame != nullptr ? m_frame->GetActiveDesignView() : nullptr;
+  if (view == nullptr) return 0;
+  m_colorPage.Attach(&view->GetDisplay());
+  return first ? m_colorPage.OnExportScheme() : m_colorPage.OnImportScheme();
 }
+
+void qeDisplayControlDlg::ApplyGridPage() { m_gridPage.Apply(); }
 
 void qeDisplayControlDlg::SelectPage(int32_t index) {
   auto* tabs = ItemAs<plat::ui::TabControl>(kTabId);
@@ -131,6 +136,7 @@ void qeDisplayControlDlg::OnShowWindow(bool shown) {
   for (qePCBView* view : m_frame->GetDesignViews())
     if (qeDisplayDB* saved = view->GetDisplayDB(1)) saved->CopyFrom(view->GetDisplayDB(0));
   m_savedSettings.CopyFrom(m_frame->Settings());
+  m_gridPage.SetSettings(&m_frame->Settings());
   UpdateGridPageDocKind();
 }
 
@@ -204,9 +210,11 @@ void qeDisplayControlDlg::OnSize(int32_t width, int32_t height) {
   place(kCancelId, {width - 90, height - 30, width - 10, height - 10});
   place(kPreferenceId, {10, height - 34, 120, height - 9});
   const plat::WindowRect page{0, kTabRow, width, pagesBottom};
-  for (plat::ui::Dialog* p : {static_cast<plat::ui::Dialog*>(&m_visibility), &m_colorPage, &m_gridPage})
+  for (plat::ui::Dialog* p : {static_cast<plat::ui::Dialog*>(&m_visibility), static_cast<plat::ui::Dialog*>(&m_colorPage),
+                                 static_cast<plat::ui::Dialog*>(&m_gridPage)})
     if (p->Window() != nullptr) p->Window()->SetRect(page);
   m_visibility.OnSize(page.right - page.left, page.bottom - page.top);
+  m_colorPage.OnSize(page.right - page.left, page.bottom - page.top);
 }
 
 }  // namespace qeLibrary

@@ -1,8 +1,8 @@
 // qeDisplayControlDlg: the modeless "Display Preferences" dialog, through
 // which the user sets how the active design view looks. Three tabs: the
-// "Visibility" page (layers, object classes and display options), and the
-// "Colors" and "Grid" pages (named pages that stay empty until their
-// editors are built).
+// "Visibility" page (layers, object classes and display options), the
+// "Colors" page (colours of layers, items and nets) and the "Grid" page
+// (routing grid, snapping and the display grid).
 //
 // The pages write into the live display settings of the view and into the
 // frame's settings object, so the view repaints while the dialog is open.
@@ -22,6 +22,8 @@
 
 #include "foundation/qeEnvironmentINI.h"
 #include "platform/ui/dialog.h"
+#include "ui/qeDisplayControlColorDlg.h"
+#include "ui/qeDisplayControlGridDlg.h"
 #include "ui/qeDisplayControlVisibilityDlg.h"
 #include "view/qeStroke.h"
 
@@ -55,7 +57,7 @@ class qeDisplayControlDlg : public plat::ui::Dialog {
   void UpdateGridPageDocKind();
   int32_t GetGridPageDocKind() const { return m_nGridDocKind; }
   // The colour page's first (true) or second scheme button on the active
-  // view; 0 without a view or while the colour page has no schemes.
+  // view (a schematic's Black and White); 0 without a view.
   int32_t RunColorButton(bool first);
   void SetChildFont(const plat::ui::Font& font);
 
@@ -64,8 +66,8 @@ class qeDisplayControlDlg : public plat::ui::Dialog {
   void OnPreference();
 
   qeDisplayControlVisibilityDlg& GetVisibilityPage() { return m_visibility; }
-  plat::ui::Dialog& GetColorPage() { return m_colorPage; }
-  plat::ui::Dialog& GetGridPage() { return m_gridPage; }
+  qeDisplayControlColorDlg& GetColorPage() { return m_colorPage; }
+  qeDisplayControlGridDlg& GetGridPage() { return m_gridPage; }
   qeDisplayDB* GetDisplay() const { return m_pDisplayDB; }
   int32_t GetIcon() const { return m_nIcon; }
   const qeEnvironmentINI& GetSavedSettings() const { return m_savedSettings; }
@@ -82,8 +84,8 @@ class qeDisplayControlDlg : public plat::ui::Dialog {
 
  protected:
   // What OK and Enter take from the grid page before the dialog hides (the
-  // typed grid becomes the current one); nothing while the page is empty.
-  virtual void ApplyGridPage() {}
+  // typed grid becomes the current one).
+  virtual void ApplyGridPage();
 
  private:
   void ShowActivePage();
@@ -91,8 +93,8 @@ class qeDisplayControlDlg : public plat::ui::Dialog {
 
   qeViewFrame* m_frame;
   qeDisplayControlVisibilityDlg m_visibility;
-  plat::ui::Dialog m_colorPage;
-  plat::ui::Dialog m_gridPage;
+  qeDisplayControlColorDlg m_colorPage;
+  qeDisplayControlGridDlg m_gridPage;
   qeEnvironmentINI m_savedSettings;
   qeDisplayDB* m_pDisplayDB = nullptr;
   int32_t m_nGridDocKind = 0;

@@ -11,6 +11,7 @@
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
 #include "render/qeDisplayDB.h"
+#include "ui/qeDisplayControlGrids.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
 
@@ -40,8 +41,6 @@ const std::vector<std::string> kLabelSizes = {"Normal", "Large"};
 // The list shows "Lines" first, but the stored style numbers "Dot" 0 and
 // "Lines" 1, as the view draws them.
 const std::vector<std::string> kGridStyles = {"Lines", "Dot"};
-
-uint32_t ClassOf(uint32_t layer) { return layer >> 28; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -79,18 +78,6 @@ int32_t IndexOfText(const std::vector<std::string>& texts, const std::string& te
 bool CheckOf(const qeCBCGPGridCtrl& grid, int32_t row, int32_t col) {
   const qeBCGPGridCheckItem* item = grid.CheckItemAt(row, col);
   return item != nullptr && item->GetValue();
-}
-
-// The display rows of every selection range, each once, top to bottom.
-std::vector<int32_t> SelectedRows(const qeCBCGPGridCtrl& grid) {
-  std::vector<int32_t> rows;
-  const std::vector<int32_t>& shown = grid.DisplayRows();
-  for (const plat::ui::GridRange& range : grid.SelectionRanges())
-    for (int32_t i = std::max(0, range.top); i <= range.bottom && i < static_cast<int32_t>(shown.size()); ++i)
-      rows.push_back(shown[static_cast<size_t>(i)]);
-  std::sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) { return grid.DisplayIndex(a) < grid.DisplayIndex(b); });
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  return rows;
 }
 
 // Makes the display rows from..to (any order) the grid's only selection,
@@ -206,22 +193,14 @@ void qeDisplayControlVisibilityDlg::InitGrid(qeCBCGPGridCtrl*& grid, int32_t id,
   grid->Show(true);
   grid->m_pOwner = this;
   qeCBCGPGridCtrl* self = grid;
-  grid->m_pfnOnLButtonDown = [self](void* owner, uint32_t, int32_t, int32_t, int32_t phase) {
-    (void)owner;
-    if (phase == 0) self->SetFocus();
-  };
+  // A scrolled grid takes the focus too, so that Space acts on it.
+  qeFocusGridOnPress(*grid);
   grid->m_pfnOnLButtonUp = [self](void* owner, uint32_t, int32_t x, int32_t y, int32_t) {
     static_cast<D*>(owner)->OnGridLButtonUp(*self, x, y);
   };
   grid->m_pfnOnKeyUp = [self](void* owner, uint32_t key, uint32_t, uint32_t) {
     static_cast<D*>(owner)->OnGridKeyUp(*self, key);
   };
-  // A scrolled grid takes the focus, so that Space acts on it.
-  auto focus = [self](void*, int32_t, int32_t, plat::ui::Widget*) {
-    if (!self->HasFocus()) self->SetFocus();
-  };
-  grid->m_pfnOnVScroll = focus;
-  grid->m_pfnOnHScroll = focus;
 }
 
 void qeDisplayControlVisibilityDlg::SetChildFont(const plat::ui::Font& font) {
@@ -299,24 +278,10 @@ void qeDisplayControlVisibilityDlg::FillLayerGrid() {
     m_layerGrid->SetCell(row, kLayerName, GridCell::Text(name));
   };
   if (m_pDisplayDB != nullptr && IsBoard() && m_pBoard->GetLayerManager() != nullptr) {
-    // Physical layers in id order; display layers after them, by sort key
-    // (of two with one key the later id stays).
-    std::map<std::string, qePcbLayer*> displayLayers;
-    for (auto it = m_pBoard->GetLayerManager()->GetLayerIterator(); it.GetNode() != nullptr;) {
-      const uint32_t id = it.GetKey();
-      qePcbLayer* layer = it.GetNext();
-      if (layer == nullptr) continue;
-      const std::string name = static_cast<const char*>(layer->GetName());
-      if (ClassOf(id) == 0x0) {
-        if (!layer->IsExcluded()) addRow(id, m_pDisplayDB->GetLayerVisible(id), name);
-      } else if (ClassOf(id) == 0x1) {
-        displayLayers[SortKey(name)] = layer;
-      }
+    for (qePcbLayer* layer : qeListedLayers(*m_pBoard->GetLayerManager())) {
+      const auto id = static_cast<uint32_t>(layer->GetLayer());
+      addRow(id, m_pDisplayDB->GetLayerVisible(id), static_cast<const char*>(layer->GetName()));
     }
-    for (const auto& [key, layer] : displayLayers)
-      if (!layer->IsExcluded())
-        addRow(static_cast<uint32_t>(layer->GetLayer()), m_pDisplayDB->GetLayerVisible(layer->GetLayer()),
-               static_cast<const char*>(layer->GetName()));
   } else if (m_pDisplayDB != nullptr && IsSchematic()) {
     for (auto it = m_pDisplayDB->GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
       if (it.GetKey() <= 8) addRow(it.GetKey(), it.GetNode()->value, kSchematicItems[it.GetKey()]);
@@ -411,7 +376,7 @@ void qeDisplayControlVisibilityDlg::ToggleLayerRows(qeCBCGPGridCtrl& grid) {
   const bool visible = !CheckOf(grid, current, kLayerCheck);
   // One rebuild for all the rows, not one per row: the list is the same.
   m_pDisplayDB->SetAutoUpdate(false);
-  for (int32_t row : SelectedRows(grid)) {
+  for (int32_t row : qeSelectedGridRows(grid)) {
     m_pDisplayDB->SetLayerVisible(KeyOf(grid.Cell(row, kLayerKey)), visible);
     grid.SetCell(row, kLayerCheck, GridCell::Check(visible));
   }
@@ -447,7 +412,7 @@ void qeDisplayControlVisibilityDlg::ToggleObjectRows(qeCBCGPGridCtrl& grid) {
   if (current == 0) return;
   const bool visible = !CheckOf(grid, current, kObjCheck);
   if (IsSchematic()) {
-    for (int32_t row : SelectedRows(grid)) {
+    for (int32_t row : qeSelectedGridRows(grid)) {
       m_pDisplayDB->SetLayerVisible(KeyOf(grid.Cell(row, kObjType)), visible);
       grid.SetCell(row, kObjCheck, GridCell::Check(visible));
     }
@@ -457,7 +422,7 @@ void qeDisplayControlVisibilityDlg::ToggleObjectRows(qeCBCGPGridCtrl& grid) {
   }
   if (!IsBoard()) return;
   m_pDisplayDB->SetAutoUpdate(false);
-  for (int32_t row : SelectedRows(grid)) {
+  for (int32_t row : qeSelectedGridRows(grid)) {
     const GridCell* type = grid.Cell(row, kObjType);
     const GridCell* kind = grid.Cell(row, kObjKind);
     if (type == nullptr || kind == nullptr) continue;

@@ -179,7 +179,10 @@ bool Grid::SetColumnWidth(int32_t col, int32_t width) {
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;
-    shownIndex_.clear();
+    // clear() sweeps the whole bucket array even when the index is empty:
+    // an index left large by an earlier list would make every row added to
+    // a refilled grid pay for it. Swapping also gives the buckets back.
+    if (!shownIndex_.empty()) std::unordered_map<int32_t, int32_t>().swap(shownIndex_);
   }
   if (updateDepth_ > 0) {
     rowsStale_ = true;

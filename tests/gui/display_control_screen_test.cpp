@@ -1,6 +1,7 @@
 // The display-control dialog on the screen over the program's frame: over a
 // real board, readable, with a real click on a layer row switching the
-// layer off in the view; over a schematic, with only the grid option left.
+// layer off in the view; over a schematic, with only the grid option left;
+// its Colors and Grid pages.
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
@@ -17,6 +18,7 @@
 #include "expect_readable.h"
 #include "gui_fixture.h"
 #include "render/qeDisplayDB.h"
+#include "ui/qeBCGPControls.h"
 #include "ui/qeDisplayControlDlg.h"
 #include "view/qePCBView.h"
 
@@ -130,6 +132,91 @@ TEST_F(DisplayControlScreen, OverASchematicOnlyTheGridOptionStays) {
   EXPECT_FALSE(page.Item(V::kMirrorId)->Visible());
   EXPECT_FALSE(page.GetLayerGrid()->DisplayRows().empty());
   Shoot("gui_display_control_schematic.png", *dialog);
+}
+
+
+// The Colors page over a real board: every control readable, the palette
+// painted on the screen with its frames, and after a real click on a net row
+// the two net buttons, the first crossed by its red diagonal.
+TEST_F(DisplayControlScreen, ColourPageShowsFramedSwatchesAndTheNetButtons) {
+  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  ASSERT_EQ(frame->ChildFrames().size(), 1u);
+  qeDisplayControlDlg* dialog = ShowDialog();
+  ASSERT_TRUE(dialog);
+  dialog->SelectPage(qeDisplayControlDlg::kColorPage);
+  qeDisplayControlColorDlg& page = dialog->GetColorPage();
+  using C = qeDisplayControlColorDlg;
+  qeCBCGPGridCtrl& nets = *page.GetNetGrid();
+  ASSERT_FALSE(nets.DisplayRows().empty());
+  ASSERT_FALSE(page.GetLayerGrid()->DisplayRows().empty());
+  presenter->Sync();
+  wxWindow* box = presenter->WindowOf(nets.Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  for (wxWindow* c : box->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_TRUE(g);
+  wxUIActionSimulator sim;
+  const wxRect cell = g->CellToRect(0, C::kNameColumn);
+  sim.MouseMove(WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+                wxPoint(cell.width / 2, cell.height / 2));
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return page.Item(C::kNoColorId)->Visible(); }));
+  presenter->Sync();
+  wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_colour_page.png").string(), wxBITMAP_TYPE_PNG);
+  const wxPoint origin = WxPresenter::ScreenRect(presenter->WindowOf(frame->Handle())).GetPosition();
+  auto pixel = [&](const wxPoint& screen) {
+    const wxPoint at = screen - origin;
+    return (uint32_t{shot.GetRed(at.x, at.y)} << 16) | (uint32_t{shot.GetGreen(at.x, at.y)} << 8) |
+           shot.GetBlue(at.x, at.y);
+  };
+  // Palette swatches: grey outer frame, white middle frame, the colour.
+  for (int32_t index : {12, 9, 25}) {
+    wxWindow* swatch = presenter->WindowOf(page.GetSwatch(index)->Handle());
+    ASSERT_TRUE(swatch) << index;
+    const wxRect r = WxPresenter::ScreenRect(swatch);
+    EXPECT_EQ(pixel(r.GetPosition()), 0xC6C6C6u) << index;
+    EXPECT_EQ(pixel(r.GetPosition() + wxPoint(1, 1)), 0xFFFFFFu) << index;
+    EXPECT_EQ(pixel(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)), C::ToRgb(C::Palette()[index])) << index;
+  }
+  // The crossed button: red somewhere on its diagonal, white in a corner.
+  const wxRect crossed = WxPresenter::ScreenRect(presenter->WindowOf(page.GetSwatch(C::kNoColorIndex)->Handle()));
+  bool red = false;
+  for (int32_t i = 2; i < crossed.width - 2; ++i)
+    red = red || pixel(crossed.GetPosition() + wxPoint(crossed.width - 1 - i, i)) == 0xFF0000u;
+  EXPECT_TRUE(red);
+  EXPECT_EQ(pixel(crossed.GetPosition() + wxPoint(3, 3)), 0xFFFFFFu);
+  ReadableOptions options;
+  options.frames = {C::kLayersLineId, C::kObjectsLineId, C::kNetsLineId};
+  ExpectReadable(*presenter, *page.Window(), options);
+}
+
+// "Grid Preferences..." opens the dialog on the Grid page, readable.
+TEST_F(DisplayControlScreen, GridPreferencesOpensTheGridPage) {
+  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  frame->RunFrameCommand(1182);
+  auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(
+      presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(dialog->Window()->Handle())); }));
+  EXPECT_EQ(dialog->GetActivePage(), qeDisplayControlDlg::kGridPage);
+  qeDisplayControlGridDlg& page = dialog->GetGridPage();
+  auto* grids = page.ItemAs<plat::ui::ComboBox>(qeDisplayControlGridDlg::kGridBoxId);
+  ASSERT_TRUE(grids);
+  EXPECT_EQ(grids->Value(), static_cast<const char*>(frame->Settings().GetGridText(0, 0)));
+  presenter->Sync();
+  wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_grid_page.png").string(), wxBITMAP_TYPE_PNG);
+  ReadableOptions options;
+  options.frames = {qeDisplayControlGridDlg::kRoutingLineId, qeDisplayControlGridDlg::kDisplayLineId};
+  ExpectReadable(*presenter, *page.Window(), options);
 }
 
 }  // namespace

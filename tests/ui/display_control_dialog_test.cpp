@@ -151,7 +151,7 @@ TEST_F(DisplayControlTest, PagesClampAndTheIconFollowsTheDesign) {
   for (auto [asked, opened] : {std::pair{5, 2}, std::pair{-1, 0}, std::pair{1, 1}, std::pair{2, 2}}) {
     dialog->SelectPage(asked);
     EXPECT_EQ(dialog->GetActivePage(), opened) << asked;
-    // Only the chosen page shows; Colors and Grid are named, empty pages.
+    // Only the chosen page shows.
     EXPECT_EQ(Page().Window()->Visible(), opened == 0) << asked;
     EXPECT_EQ(dialog->GetColorPage().Window()->Visible(), opened == 1) << asked;
     EXPECT_EQ(dialog->GetGridPage().Window()->Visible(), opened == 2) << asked;

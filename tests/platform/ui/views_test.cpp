@@ -373,6 +373,26 @@ TEST_F(GridFixture, FillBracketPublishesTheRowListOnceAndDeleteAllIsWhole) {
   SetPresenter(nullptr);
 }
 
+// A refill after a large list was indexed: the old index is dropped whole
+// (not swept once per added row) and the new rows index from 0 again.
+TEST_F(GridFixture, RefillAfterALargeIndexedListIndexesTheNewRows) {
+  grid->BeginUpdate();
+  for (int i = 0; i < 5000; ++i) grid->AddRow();
+  grid->EndUpdate();
+  const int32_t last = grid->DisplayRows().back();
+  ASSERT_EQ(grid->DisplayIndex(last), static_cast<int32_t>(grid->DisplayRows().size()) - 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    grid->DeleteAll();
+    grid->BeginUpdate();
+    std::vector<int32_t> added;
+    for (int i = 0; i < 3; ++i) added.push_back(grid->AddRow());
+    grid->EndUpdate();
+    EXPECT_EQ(grid->DisplayRows(), added) << pass;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(grid->DisplayIndex(added[static_cast<size_t>(i)]), i) << pass;
+    EXPECT_EQ(grid->DisplayIndex(last), -1) << pass;
+  }
+}
+
 TEST_F(GridFixture, RowsAddedAnywhereShowInDepthFirstOrder) {
   grid->EnableFilterBar(true);
   grid->SetFilter(0, "x");  // rows stay only with an x in column 0
