@@ -40,11 +40,11 @@ plat::ui::DialogTemplate qeTranslatorBSDlg::MakeTemplate() {
 
 qeTranslatorBSDlg::qeTranslatorBSDlg(int32_t)
     : qeTranslatorDlgBase(MakeTemplate(), {IDC_LOCATION, IDC_BROWSE, IDC_OVERWRITE, IDC_TRANSLATE, IDC_CANCEL, IDC_HELP},
-                          {{IDC_LOCATION_LABEL, 10, false, 10, 150, false, 15},
+                          {{IDC_LOCATION_LABEL, 10, false, 8, 150, false, 18},
                            {IDC_LOCATION, 10, false, 29, 110, true, 22},
                            {IDC_BROWSE, 90, true, 29, 80, false, 22},
-                           {IDC_OPTIONS_LABEL, 10, false, 64, 150, false, 15},
-                           {IDC_OVERWRITE, 10, false, 85, 200, false, 15},
+                           {IDC_OPTIONS_LABEL, 10, false, 62, 150, false, 18},
+                           {IDC_OVERWRITE, 10, false, 83, 230, false, 20},
                            {IDC_SEPARATOR, 10, false, 122, 20, true, 1},
                            {IDC_TRANSLATE, 270, true, 137, 80, false, 22},
                            {IDC_CANCEL, 180, true, 137, 80, false, 22},

@@ -27,7 +27,6 @@ bool qeTranslatorDlgBase::VisibleUI() {
 
 bool qeTranslatorDlgBase::OnInitDialog() {
   Dialog::OnInitDialog();
-  if (auto* box = ItemAs<plat::ui::CheckBox>(m_ids.overwrite)) box->SetCheck(1);
   if (m_frame != nullptr) {
     if (const plat::ui::Font* font = m_frame->GetDialogFont()) {
       Window()->SetFont(*font);
@@ -44,6 +43,7 @@ bool qeTranslatorDlgBase::OnInitDialog() {
   }
   const plat::WindowRect r = Window()->Rect();
   OnSize(r.right - r.left, r.bottom - r.top);
+  if (auto* box = ItemAs<plat::ui::CheckBox>(m_ids.overwrite)) box->SetCheck(1);
   return true;
 }
 

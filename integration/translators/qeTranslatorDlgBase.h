@@ -27,7 +27,8 @@ namespace qeLibrary {
 class qeTranslatorDlgBase : public plat::ui::Dialog {
  public:
   // One control's place for a client width cx: x (or cx - x), y, width (or
-  // cx - width), height.
+  // cx - width), height. Labels and check boxes are 18 to 20 pixels high,
+  // the height the desktop's dialog font needs.
   struct Place {
     int32_t id;
     int32_t x;

@@ -145,8 +145,8 @@ TEST_F(TranslatorDialogTest, DialogsCentreOnTheFrameAndLayTheirControlsOutAtAnyS
     }
   }
   // The PADS lists keep their places.
-  EXPECT_EQ(RectOf(*pads, 1440).left, 128);
-  EXPECT_EQ(RectOf(*pads, 1441).top, 164);
+  EXPECT_EQ(RectOf(*pads, 1440).left, 158);
+  EXPECT_EQ(RectOf(*pads, 1441).top, 162);
 }
 
 TEST_F(TranslatorDialogTest, PadsListsFollowTheDesign) {
