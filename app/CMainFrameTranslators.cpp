@@ -15,9 +15,37 @@
 #include "model/qeLibBoard.h"
 #include "view/qePCBView.h"
 
+// The PADS Layout automation wrapper is built beside this code; once it is
+// in the tree the PADS route drives it, before that the route reports PADS
+// Layout as not installed.
+#if __has_include("integration/automation/qePowerPCB.h")
+#include "integration/automation/qePowerPCB.h"
+#define QE_HAVE_POWERPCB 1
+#endif
+
 namespace qeLibrary {
 
 namespace {
+
+#ifdef QE_HAVE_POWERPCB
+// The three calls of the PADS route on the wrapper; its failures are
+// exceptions, which the route catches.
+class qePowerPcbLink : public qePadsLayoutLink {
+ public:
+  bool CreateApp(bool visible) override { return m_app.CreateApp(visible); }
+  bool ImportAscii(const qeString& path, bool raiseLayers) override {
+    m_app.ImportAscii(qeFile(path), raiseLayers);
+    return true;
+  }
+  bool SaveDocumentAs(const qeString& path) override {
+    m_app.SaveDocumentAs(path);
+    return true;
+  }
+
+ private:
+  qePowerPCB m_app;
+};
+#endif
 
 CEditorApp* EditorApplication() { return dynamic_cast<CEditorApp*>(plat::ui::Application::Current()); }
 
@@ -81,6 +109,9 @@ void qeProgramFrameParts::InstallTranslators() {
   };
   CMainFrame* frame = &m_frame;
   services.dialogFont = [frame] { return &frame->GetFrameFont(); };
+#ifdef QE_HAVE_POWERPCB
+  services.padsLayout = []() -> std::unique_ptr<qePadsLayoutLink> { return std::make_unique<qePowerPcbLink>(); };
+#endif
   // The program's own box, without a parent window: its Escape answers 1
   // like "Close".
   services.savedFileBox = [](const std::string& message, const plat::ui::Font* font) -> intptr_t {
