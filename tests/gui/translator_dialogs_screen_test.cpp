@@ -53,6 +53,8 @@ class TranslatorScreen : public FrameOnScreen {
       return true;
     })) << name << " did not show";
     // A few rounds more, for the screen to draw the states just set.
+    window->Refresh();
+    window->Update();
     int rounds = 0;
     presenter->ProcessUntil([&] { return ++rounds > 20; });
     wxImage img = presenter->Capture(window);
