@@ -181,6 +181,8 @@ class TranslatorTest : public ::testing::Test {
     boxes.Install();
   }
   void TearDown() override {
+    // The busy texts still queued carry copies the view would free.
+    mail.Drain();
     qeSetTranslatorServices({});
     plat::ResetWindowSystem();
   }
