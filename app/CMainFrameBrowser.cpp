@@ -58,7 +58,9 @@ void CMainFrame::SetBrowserRefresh(bool on) { Parts().SetBrowserRefresh(on); }
 void CMainFrame::SetBrowserActiveSheetOnly(bool on) { Parts().SetBrowserActiveSheetOnly(on); }
 
 qeProgramFrameParts::qeProgramFrameParts(CMainFrame& frame)
-    : m_frame(frame), m_browserHost(std::make_unique<qeMainFrameBrowserHost>(frame)) {}
+    : m_frame(frame), m_browserHost(std::make_unique<qeMainFrameBrowserHost>(frame)) {
+  InstallTranslators();
+}
 
 qeProgramFrameParts::~qeProgramFrameParts() = default;
 

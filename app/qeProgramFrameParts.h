@@ -13,6 +13,7 @@ namespace qeLibrary {
 class qeBrowserHost;
 class qeBrowserLeftDlg;
 class qeBrowserTreeHost;
+class qeMainFrameTranslators;
 class qeRibbonPaletteButton;
 class qeSchNet;
 
@@ -75,6 +76,10 @@ class qeProgramFrameParts : public qeFrameParts {
   // The quick menu's layer page (CMainFrameQuickMenu.cpp).
   void RefreshLayerPage(int bits) override { m_frame.BindQuickLayerPage(m_frame.GetActiveDesignView(), bits); }
   void ApplyLayerSet(const qeString& name) override { m_frame.ApplyQuickLayerSet(name); }
+  // The translator and pair-PCB sync dialogs and the saved-file box
+  // (CMainFrameTranslators.cpp).
+  void InstallTranslators();
+  void ShowSavedFile(const std::string& text, const std::string& path) override;
 
  private:
   CMainFrame& m_frame;
@@ -84,6 +89,8 @@ class qeProgramFrameParts : public qeFrameParts {
   bool m_browserShown = false;
   std::vector<std::unique_ptr<qeRibbonPaletteButton>> m_layerGalleries;
   std::unique_ptr<qeBrowserTreeHost> m_treeHost;
+  // Shared: its type stays private to CMainFrameTranslators.cpp.
+  std::shared_ptr<qeMainFrameTranslators> m_translators;
 };
 
 }  // namespace qeLibrary
