@@ -159,6 +159,11 @@ class AutomationHost {
   virtual AutoResult EnumerateRunning(std::vector<RunningEntry>* entries) = 0;
   virtual AutoResult CreateBindContext(size_t index) = 0;
   virtual AutoResult GetRunningObject(size_t index, AutoObject** out) = 0;
+
+  // A server this host started (by the id CreateLocalServer gave): its exit
+  // code, 259 while it runs; false when it cannot be asked.
+  virtual bool GetServerExitCode(int32_t processId, uint32_t* code) = 0;
+  virtual bool TerminateServer(int32_t processId, uint32_t exitCode) = 0;
 };
 
 // Knows no class, runs nothing: the host of this system.
@@ -173,6 +178,8 @@ class NoAutomationHost : public AutomationHost {
   AutoResult EnumerateRunning(std::vector<RunningEntry>* entries) override;
   AutoResult CreateBindContext(size_t index) override;
   AutoResult GetRunningObject(size_t index, AutoObject** out) override;
+  bool GetServerExitCode(int32_t processId, uint32_t* code) override;
+  bool TerminateServer(int32_t processId, uint32_t exitCode) override;
 };
 
 // The host in use; a NoAutomationHost unless one was installed.
