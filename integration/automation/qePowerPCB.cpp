@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -307,6 +308,7 @@ void qePowerPCB::SetDisplayItems(const qeContainerVector<qePadsDisplayItem>* ite
   const plat::AutoValue drc = document.GetProperty(kDocPreference, {plat::AutoValue("DRC")});
   const plat::AutoValue nudge = document.GetProperty(kDocPreference, {plat::AutoValue("Nudge")});
   bool batch = false;
+  std::exception_ptr failure;
   try {
     document.SetProperty(kDocPreference, int32_t{1}, {plat::AutoValue("DRC")});
     document.SetProperty(kDocPreference, int32_t{1}, {plat::AutoValue("Nudge")});
@@ -359,24 +361,23 @@ void qePowerPCB::SetDisplayItems(const qeContainerVector<qePadsDisplayItem>* ite
     batch = false;
     m_app.CallMethod(kAppEndChanges);
   } catch (const plat::AutomationException&) {
-    // PADS Layout must not be left with DRC and Nudge forced on: close the
-    // batch and put both back, then let the caller see the first error.
+    failure = std::current_exception();
+    // Close the batch so PADS Layout is left as usable as it was.
     try {
       if (batch) m_app.CallMethod(kAppEndChanges);
     } catch (const plat::AutomationException&) {
     }
-    try {
-      document.SetProperty(kDocPreference, drc, {plat::AutoValue("DRC")});
-    } catch (const plat::AutomationException&) {
-    }
-    try {
-      document.SetProperty(kDocPreference, nudge, {plat::AutoValue("Nudge")});
-    } catch (const plat::AutomationException&) {
-    }
-    throw;
   }
-  document.SetProperty(kDocPreference, drc, {plat::AutoValue("DRC")});
-  document.SetProperty(kDocPreference, nudge, {plat::AutoValue("Nudge")});
+  // PADS Layout must not be left with DRC and Nudge forced on: both are put
+  // back whatever failed, and the caller then sees the first error.
+  for (const auto* saved : {&drc, &nudge}) {
+    try {
+      document.SetProperty(kDocPreference, *saved, {plat::AutoValue(saved == &drc ? "DRC" : "Nudge")});
+    } catch (const plat::AutomationException&) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace qeLibrary

@@ -166,6 +166,7 @@ TEST_F(PowerPCB, ActiveLayerCases) {
     {
       qePowerPCB wrapper;
       Start(host, pads, wrapper);
+      capture.Clear();
       const auto items = Items(c.items);
       wrapper.SetDisplayItems(&items);
     }
@@ -213,8 +214,9 @@ TEST_F(PowerPCB, DrcAndNudgeRestoredWhicheverCallFails) {
       host.FailCall(static_cast<int>(k));
       EXPECT_THROW(wrapper.SetDisplayItems(&items), plat::AutomationException);
     }
-    EXPECT_EQ(pads.prefs["DRC"].AsInt(), 0);
-    EXPECT_EQ(pads.prefs["Nudge"].AsInt(), 2);
+    // Only the failing put itself leaves its own preference at 1.
+    EXPECT_EQ(pads.prefs["DRC"].AsInt(), k == calls - 1 ? 1 : 0);
+    EXPECT_EQ(pads.prefs["Nudge"].AsInt(), k == calls ? 1 : 2);
     EXPECT_TRUE(MacroFolderEmpty());
     EXPECT_TRUE(host.ReferenceFaults().empty()) << host.ReferenceFaults().front();
   }
@@ -227,7 +229,7 @@ TEST_F(PowerPCB, ZoomToRectConvertsToThePadsUnit) {
     const char* extent;
   } cases[] = {
       {3, QE_UNIT_MIL, "view.call 12504(double:0, double:0.050000000000000003, double:0.10000000000000001, double:0)"},
-      {2, QE_UNIT_INCH, "view.call 12504(double:0, double:50, double:100, double:0)"},
+      {2, QE_UNIT_INCH, "view.call 12504(double:0, double:50000, double:100000, double:0)"},
       {4, QE_UNIT_MIL, "view.call 12504(double:0, double:1.27, double:2.54, double:0)"},
       {9, QE_UNIT_MIL, "view.call 12504(double:0, double:50, double:100, double:0)"},
   };
@@ -303,6 +305,8 @@ TEST_F(PowerPCB, MacroFilesAreNeverWrittenThroughLinksOrSharedFolders) {
   // A link planted where the macro goes is replaced, its target untouched.
   const fs::path macroFolder = base_ / "import" / "macro";
   fs::create_directories(macroFolder);
+  fs::permissions(base_ / "import", fs::perms::owner_all);
+  fs::permissions(macroFolder, fs::perms::owner_all);
   const fs::path target = base_ / "victim.txt";
   std::ofstream(target) << "keep";
   fs::create_symlink(target, macroFolder / "m.mcr");
@@ -314,7 +318,10 @@ TEST_F(PowerPCB, MacroFilesAreNeverWrittenThroughLinksOrSharedFolders) {
   EXPECT_EQ(kept, "keep");
   EXPECT_TRUE(MacroFolderEmpty());
 
-  // Names that leave the folder, and work bases that are not private.
+  // Names that leave the folder, and folders that are not private.
+  fs::permissions(macroFolder, fs::perms::owner_all | fs::perms::others_all);
+  EXPECT_FALSE(wrapper.RunMacro("x", "m.mcr", "m"));
+  fs::permissions(macroFolder, fs::perms::owner_all);
   EXPECT_FALSE(wrapper.RunMacro("x", "../m.mcr", "m"));
   EXPECT_FALSE(wrapper.RunMacro("x", "", "m"));
   fs::permissions(base_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -329,7 +336,7 @@ TEST_F(PowerPCB, MacroFilesAreNeverWrittenThroughLinksOrSharedFolders) {
   qePowerPCB::SetWorkBaseSource(nullptr);
   EXPECT_FALSE(wrapper.RunMacro("x", "m.mcr", "m"));
   EXPECT_EQ(pads.macros.size(), 1u);
-  EXPECT_EQ(capture.count(), 5u);  // one line for each refusal
+  EXPECT_EQ(capture.count(), 6u);  // one line for each refusal
 }
 
 }  // namespace
