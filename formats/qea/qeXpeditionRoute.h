@@ -40,8 +40,9 @@ class qeXpeditionApp {
   virtual ~qeXpeditionApp() = default;
   // Full path of the active document; empty when it has none.
   virtual qeString GetDocumentPath() = 0;
-  // Has the application run the script at `scriptPath` (passed on as one
-  // argument, never pasted into a command line); returns when it has run.
+  // Has the application run the script at `scriptPath` (quoted as one word
+  // of the application's command line; a path that cannot be quoted is
+  // refused); returns when it has run.
   virtual bool RunScript(const qeString& scriptPath) = 0;
   // The main window of the application; 0 when it cannot tell.
   virtual plat::WindowHandle GetGuiHandle() = 0;
