@@ -40,18 +40,7 @@ qeDxDesigner::~qeDxDesigner() {
 bool qeDxDesigner::CreateApp() { return CreateApp(true); }
 
 bool qeDxDesigner::GetActiveApp() {
-  plat::AutoObject* object = nullptr;
-  try {
-    object = GetRunningAppObject(kProgId);
-  } catch (const plat::AutomationException&) {
-    return false;
-  }
-  if (object == nullptr || !m_attached) {
-    if (object != nullptr) object->Release();
-    return false;
-  }
-  m_app.AttachDispatch(object);
-  return true;
+  return RunningInto(kProgId, m_app);
 }
 
 bool qeDxDesigner::AttachApp(plat::AutoObject* application) {
@@ -90,20 +79,7 @@ qeString qeDxDesigner::GetDocumentPath() {
 }
 
 bool qeDxDesigner::CreateApp(bool visible) {
-  plat::AutoObject* object = nullptr;
-  try {
-    object = CreateAppObject(kProgId);
-  } catch (const plat::AutomationException&) {
-    object = nullptr;
-  }
-  if (object == nullptr) {
-    m_attached = false;
-    return false;
-  }
-  m_attached = true;
-  m_app.AttachDispatch(object);
-  m_app.SetProperty(kAppVisible, visible);
-  return true;
+  return StartInto(kProgId, m_app, kAppVisible, visible);
 }
 
 int qeDxDesigner::OpenApp(qeContainerVector<qeDxDesigner*>& list) {

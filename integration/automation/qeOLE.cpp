@@ -87,4 +87,36 @@ plat::AutoObject* qeOLE::GetRunningAppObject(const qeString& progId) {
   return object;
 }
 
+bool qeOLE::StartInto(const char* progId, qeDispatchDriver& app, int32_t visibleId, bool visible) {
+  plat::AutoObject* object = nullptr;
+  try {
+    object = CreateAppObject(progId);
+  } catch (const plat::AutomationException&) {
+    object = nullptr;
+  }
+  if (object == nullptr) {
+    m_attached = false;
+    return false;
+  }
+  m_attached = true;
+  app.AttachDispatch(object);
+  app.SetProperty(visibleId, visible);
+  return true;
+}
+
+bool qeOLE::RunningInto(const char* progId, qeDispatchDriver& app) {
+  plat::AutoObject* object = nullptr;
+  try {
+    object = GetRunningAppObject(progId);
+  } catch (const plat::AutomationException&) {
+    return false;
+  }
+  if (object == nullptr || !m_attached) {
+    if (object != nullptr) object->Release();
+    return false;
+  }
+  app.AttachDispatch(object);
+  return true;
+}
+
 }  // namespace qeLibrary

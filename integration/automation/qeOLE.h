@@ -57,6 +57,12 @@ class qeOLE : public qeProcess {
   static qeString ShortName(const qeString& progId);
 
  protected:
+  // Starts the tool into `app` and sets its visibility property
+  // `visibleId`; false, with the flag cleared, when it cannot be started.
+  bool StartInto(const char* progId, qeDispatchDriver& app, int32_t visibleId, bool visible);
+  // Attaches `app` to the tool's running instance; false when none runs.
+  bool RunningInto(const char* progId, qeDispatchDriver& app);
+
   bool m_attached = false;
 
  private:

@@ -188,13 +188,7 @@ int qePowerPCB::UnitOfPadsCode(int32_t padsCode, int designUnit) {
 bool qePowerPCB::CreateApp() { return CreateApp(true); }
 
 bool qePowerPCB::GetActiveApp() {
-  plat::AutoObject* object = GetRunningAppObject(kProgId);
-  if (!m_attached || object == nullptr) {
-    if (object != nullptr) object->Release();
-    return false;
-  }
-  m_app.AttachDispatch(object);
-  return true;
+  return RunningInto(kProgId, m_app);
 }
 
 bool qePowerPCB::AttachApp(plat::AutoObject* application) {
@@ -228,15 +222,7 @@ void qePowerPCB::QuitApp() {
 qeString qePowerPCB::GetDocumentPath() { return qeString(m_app.GetText(kAppDocumentPath).c_str()); }
 
 bool qePowerPCB::CreateApp(bool visible) {
-  plat::AutoObject* object = CreateAppObject(kProgId);
-  if (object == nullptr) {
-    m_attached = false;
-    return false;
-  }
-  m_attached = true;
-  m_app.AttachDispatch(object);
-  m_app.SetProperty(kAppVisible, visible);
-  return true;
+  return StartInto(kProgId, m_app, kAppVisible, visible);
 }
 
 bool qePowerPCB::RunMacro(const qeString& text, const qeString& fileName, const qeString& macroName) {

@@ -46,17 +46,7 @@ qeXpedition::~qeXpedition() {
 bool qeXpedition::CreateApp() { return CreateApp(true); }
 
 bool qeXpedition::GetActiveApp() {
-  plat::AutoObject* object = nullptr;
-  try {
-    object = GetRunningAppObject(kProgId);
-  } catch (const plat::AutomationException&) {
-    return false;
-  }
-  if (object == nullptr || !m_attached) {
-    if (object != nullptr) object->Release();
-    return false;
-  }
-  m_app.AttachDispatch(object);
+  if (!RunningInto(kProgId, m_app)) return false;
   return Ready(m_app);
 }
 
@@ -97,19 +87,7 @@ qeString qeXpedition::GetDocumentPath() {
 }
 
 bool qeXpedition::CreateApp(bool visible) {
-  plat::AutoObject* object = nullptr;
-  try {
-    object = CreateAppObject(kProgId);
-  } catch (const plat::AutomationException&) {
-    object = nullptr;
-  }
-  if (object == nullptr) {
-    m_attached = false;
-    return false;
-  }
-  m_attached = true;
-  m_app.AttachDispatch(object);
-  m_app.SetProperty(kAppVisible, visible);
+  if (!StartInto(kProgId, m_app, kAppVisible, visible)) return false;
   if (!Ready(m_app)) {
     m_attached = false;
     return false;

@@ -190,19 +190,10 @@ TEST_F(PowerPCB, ActiveLayerCases) {
 // A failing call anywhere between saving and restoring DRC and Nudge still
 // puts both back, and the caller sees the error.
 TEST_F(PowerPCB, DrcAndNudgeRestoredWhicheverCallFails) {
+  // Run 0 fails nowhere and counts the calls; run k fails the k-th call
+  // (the macro run among them).
   size_t calls = 0;
-  {
-    FakeHost host;
-    plat::ScopedAutomationHost scope(&host);
-    FakePads pads(host, "9.5", 2, kFourLayers);
-    qePowerPCB wrapper;
-    Start(host, pads, wrapper);
-    const auto items = Items({{1, 2, 1}, {0, 1, 1}});
-    wrapper.SetDisplayItems(&items);
-    calls = host.transcript().size();
-  }
-  ASSERT_GT(calls, 10u);
-  for (size_t k = 1; k <= calls; ++k) {
+  for (size_t k = 0; k == 0 || k <= calls; ++k) {
     SCOPED_TRACE(k);
     FakeHost host;
     plat::ScopedAutomationHost scope(&host);
@@ -211,12 +202,18 @@ TEST_F(PowerPCB, DrcAndNudgeRestoredWhicheverCallFails) {
       qePowerPCB wrapper;
       Start(host, pads, wrapper);
       const auto items = Items({{1, 2, 1}, {0, 1, 1}});
-      host.FailCall(static_cast<int>(k));
-      EXPECT_THROW(wrapper.SetDisplayItems(&items), plat::AutomationException);
+      if (k == 0) {
+        wrapper.SetDisplayItems(&items);
+        calls = host.transcript().size();
+        ASSERT_GT(calls, 10u);
+      } else {
+        host.FailCall(static_cast<int>(k));
+        EXPECT_THROW(wrapper.SetDisplayItems(&items), plat::AutomationException);
+      }
     }
     // Only the failing put itself leaves its own preference at 1.
-    EXPECT_EQ(pads.prefs["DRC"].AsInt(), k == calls - 1 ? 1 : 0);
-    EXPECT_EQ(pads.prefs["Nudge"].AsInt(), k == calls ? 1 : 2);
+    EXPECT_EQ(pads.prefs["DRC"].AsInt(), k != 0 && k == calls - 1 ? 1 : 0);
+    EXPECT_EQ(pads.prefs["Nudge"].AsInt(), k != 0 && k == calls ? 1 : 2);
     EXPECT_TRUE(MacroFolderEmpty());
     EXPECT_TRUE(host.ReferenceFaults().empty()) << host.ReferenceFaults().front();
   }
