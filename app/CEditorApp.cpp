@@ -14,6 +14,7 @@
 #include "app/qeSingleInstance.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
+#include "integration/automation/qePowerPCB.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
@@ -309,6 +310,8 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
   if (!DispatchCommandLineMode(argc, argv)) return false;
   if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
   StartLog();
+  // PADS Layout runs its macro files from this run's private work base only.
+  qePowerPCB::SetWorkBaseSource([this] { return std::string(XWorkBase()); });
   if (m_shell == nullptr) return false;
   m_shell->ShowSplash("Preparing...");
   if (!m_shell->CreateDocumentTemplate()) return false;
@@ -320,6 +323,7 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
 }
 
 int CEditorApp::ExitInstance() {
+  qePowerPCB::SetWorkBaseSource(nullptr);
   qeMsgExit();
   m_instanceLock.Release();
   return m_exitCode;

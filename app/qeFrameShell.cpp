@@ -6,6 +6,7 @@
 #include "app/qeChildFrame.h"
 #include "app/qeProgramFrameParts.h"
 #include "platform/registry.h"
+#include "integration/automation/qeXpeditionAutomation.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
 
@@ -65,7 +66,12 @@ qeFrameShell::qeFrameShell(plat::ui::Application& app, ViewFactory view, FrameFa
 
 qeFrameShell::ViewFactory qeFrameShell::DesignViewFactory() {
   static std::once_flag readers;
-  std::call_once(readers, [] { qeRegisterStandardReaders(); });
+  std::call_once(readers, [] {
+    qeRegisterStandardReaders();
+    // Xpedition ".pcb" designs are exported through Xpedition's automation
+    // server.
+    qeRegisterXpeditionReader();
+  });
   return [](plat::ui::ChildFrame& frame, plat::ui::Document& doc) -> qeFrameView* {
     return frame.Add<qePCBView>(&frame, &doc);
   };

@@ -100,6 +100,13 @@ bool ReadFileInOnePiece(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
+qeString qeXpeditionStampFolder(const qeTime& t, const qeString& designBaseName) {
+  qeString name;
+  name.Format("%04d%02d%02d%02d%02d%02d_%s", t.year, t.month, t.day, t.hour, t.minute, t.second,
+              static_cast<const char*>(designBaseName));
+  return name;
+}
+
 int qeAwaitOrTerminate(qeXpeditionProcess& process) {
   int polls = 0;
   bool ended = false;
@@ -142,10 +149,9 @@ bool qePcbParserMXE::PrepareInput() {
   // the design's name, exactly as here.
   qeTime stamp;
   qeFile(script.c_str()).GetModifiedTime(&stamp);
-  qeString exportFolder;
-  exportFolder.Format("%s/%04d%02d%02d%02d%02d%02d_%s", work.c_str(), stamp.year, stamp.month, stamp.day,
-                      stamp.hour, stamp.minute, stamp.second,
-                      static_cast<const char*>(fileInput.GetBaseName()));
+  qeString exportFolder(work.c_str());
+  exportFolder += "/";
+  exportFolder += qeXpeditionStampFolder(stamp, fileInput.GetBaseName());
   qeString qeaName(fileInput.GetBaseName());
   qeaName += ".qea";
   fileQEA.SetPath(exportFolder, qeaName);

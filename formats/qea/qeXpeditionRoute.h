@@ -15,6 +15,8 @@
 
 namespace qeLibrary {
 
+class qeTime;
+
 // Exit code of a process that has not ended yet.
 constexpr uint32_t QE_STILL_ACTIVE = 259;
 // How often the route asks a started Xpedition whether it has ended before
@@ -38,8 +40,9 @@ class qeXpeditionApp {
   virtual ~qeXpeditionApp() = default;
   // Full path of the active document; empty when it has none.
   virtual qeString GetDocumentPath() = 0;
-  // Has the application run the script at `scriptPath` (passed on as one
-  // argument, never pasted into a command line); returns when it has run.
+  // Has the application run the script at `scriptPath` (quoted as one word
+  // of the application's command line; a path that cannot be quoted is
+  // refused); returns when it has run.
   virtual bool RunScript(const qeString& scriptPath) = 0;
   // The main window of the application; 0 when it cannot tell.
   virtual plat::WindowHandle GetGuiHandle() = 0;
@@ -58,6 +61,11 @@ class qeXpeditionServer {
   virtual std::unique_ptr<qeXpeditionApp> Start(bool visible,
                                                 std::unique_ptr<qeXpeditionProcess>* process) = 0;
 };
+
+// The export folder's name: the script's modification time (local time)
+// and the design's base name, "20190701090503_board". The exporter script
+// names the folder it writes into the same way.
+qeString qeXpeditionStampFolder(const qeTime& scriptTime, const qeString& designBaseName);
 
 // Asks a started process to end by itself, polling its exit code up to
 // QE_XPEDITION_QUIT_POLLS times without waiting, and ends it with exit code
