@@ -239,7 +239,9 @@ TEST_F(ReviewScreen, ThePageListsReviewsChoosesAndCopiesThem) {
   ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(alone.Window()->Handle())); }));
   presenter->Sync();
   Save(*alone.Window(), "gui_review_page.png");
-  ExpectReadable(*presenter, *alone.Window());
+  ReadableOptions readable;
+  readable.pictureButtons = true;  // Filter and View show only their pictures
+  ExpectReadable(*presenter, *alone.Window(), readable);
 
   // Ctrl+C in the grid reaches the desktop clipboard.
   if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";
