@@ -2,3 +2,5 @@
 target_include_directories(bench_gui PRIVATE ${CMAKE_SOURCE_DIR})
 # The snapshot benchmark runs the view layer's screen capture.
 target_link_libraries(bench_gui PRIVATE norvane_view)
+# The review page's benchmark shows the real page (the ui layer).
+target_link_libraries(bench_gui PRIVATE norvane_ui)
