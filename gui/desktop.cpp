@@ -7,15 +7,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/image.h>
 
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 
+#include "gui/clipboard_picture.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/instance.h"
@@ -104,17 +104,12 @@ struct Desktop::Impl {
       all->Add(new wxTextDataObject(wxString::FromUTF8(bytes.c_str())), true);
       any = true;
     }
-    plat::ClipBitmap bitmap;
-    if (clip.GetData(plat::kClipBitmap, bytes) && plat::DecodeBitmap(bytes, bitmap) && bitmap.width > 0 &&
-        bitmap.height > 0) {
-      wxImage img(bitmap.width, bitmap.height, false);
-      unsigned char* out = img.GetData();
-      for (uint32_t px : bitmap.pixels) {
-        *out++ = static_cast<unsigned char>(px >> 16);
-        *out++ = static_cast<unsigned char>(px >> 8);
-        *out++ = static_cast<unsigned char>(px);
-      }
-      all->Add(new wxBitmapDataObject(wxBitmap(img)));
+    uint32_t width = 0, height = 0;
+    if (std::shared_ptr<const std::string> picture = clip.Share(plat::kClipBitmap);
+        picture != nullptr && PictureSize(*picture, width, height)) {
+      // Held as the program's clipboard has it (no copy of the megabytes)
+      // and made into PNG only when a program pastes it.
+      all->Add(new ClipboardPicture(std::move(picture)));
       any = true;
     }
     uint32_t svg = clip.RegisterFormat("image/svg+xml");

@@ -1,6 +1,10 @@
 #include "platform/clipboard.h"
 
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace qeLibrary::plat {
 
@@ -23,9 +27,17 @@ std::string Fold(const std::string& s) {
 
 std::string EncodeBitmap(const ClipBitmap& bitmap) {
   std::string out;
+  out.reserve(8 + bitmap.pixels.size() * 4);
   PutU32(out, static_cast<uint32_t>(bitmap.width));
   PutU32(out, static_cast<uint32_t>(bitmap.height));
-  for (uint32_t p : bitmap.pixels) PutU32(out, p);
+  // A full-screen picture is millions of pixels: on a little-endian machine
+  // they are the bytes wanted already and go in one copy.
+  if constexpr (std::endian::native == std::endian::little) {
+    out.resize(8 + bitmap.pixels.size() * 4);
+    if (!bitmap.pixels.empty()) std::memcpy(out.data() + 8, bitmap.pixels.data(), bitmap.pixels.size() * 4);
+  } else {
+    for (uint32_t p : bitmap.pixels) PutU32(out, p);
+  }
   return out;
 }
 
@@ -39,14 +51,20 @@ bool DecodeBitmap(const std::string& bytes, ClipBitmap& bitmap) {
   bitmap.width = w;
   bitmap.height = h;
   bitmap.pixels.resize(count);
-  for (uint64_t i = 0; i < count; ++i) bitmap.pixels[i] = GetU32(bytes, 8 + i * 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(bitmap.pixels.data(), bytes.data() + 8, count * 4);
+  } else {
+    for (uint64_t i = 0; i < count; ++i) bitmap.pixels[i] = GetU32(bytes, 8 + i * 4);
+  }
   return true;
 }
 
 struct Clipboard::Impl {
   std::mutex mutex;
   bool open = false;
-  std::map<uint32_t, std::string> contents;
+  // Shared, so that a reader of a large picture can hold it without a copy
+  // (see Share); never changed once stored.
+  std::map<uint32_t, std::shared_ptr<const std::string>> contents;
   std::map<std::string, uint32_t> formatsByName;  // folded name -> number
   std::map<uint32_t, std::string> formatNames;
   uint32_t nextFormat = 0xC000;
@@ -115,11 +133,11 @@ bool Clipboard::Empty() {
   return true;
 }
 
-bool Clipboard::SetData(uint32_t format, const std::string& bytes) {
+bool Clipboard::SetData(uint32_t format, std::string bytes) {
   Impl& i = impl();
   std::lock_guard<std::mutex> lock(i.mutex);
   if (!i.open || format == 0) return false;
-  i.contents[format] = bytes;
+  i.contents[format] = std::make_shared<const std::string>(std::move(bytes));
   ++i.sequence;
   return true;
 }
@@ -128,7 +146,8 @@ bool Clipboard::ReplaceContents(const std::map<uint32_t, std::string>& contents)
   Impl& i = impl();
   std::lock_guard<std::mutex> lock(i.mutex);
   if (i.open || contents.count(0)) return false;
-  i.contents = contents;
+  i.contents.clear();
+  for (const auto& [format, bytes] : contents) i.contents[format] = std::make_shared<const std::string>(bytes);
   ++i.sequence;
   return true;
 }
@@ -144,8 +163,15 @@ bool Clipboard::GetData(uint32_t format, std::string& bytes) {
   std::lock_guard<std::mutex> lock(i.mutex);
   auto it = i.contents.find(format);
   if (it == i.contents.end()) return false;
-  bytes = it->second;
+  bytes = *it->second;
   return true;
+}
+
+std::shared_ptr<const std::string> Clipboard::Share(uint32_t format) {
+  Impl& i = impl();
+  std::lock_guard<std::mutex> lock(i.mutex);
+  auto it = i.contents.find(format);
+  return it == i.contents.end() ? nullptr : it->second;
 }
 
 std::vector<uint32_t> Clipboard::Formats() {

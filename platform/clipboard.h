@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,19 @@ class Clipboard {
   bool Close();  // false when it was not open
   bool IsOpen();
   bool Empty();  // only while open
-  bool SetData(uint32_t format, const std::string& bytes);  // only while open
+  // Only while open. Takes the bytes over: a picture of several megabytes
+  // handed in as a temporary is not copied.
+  bool SetData(uint32_t format, std::string bytes);
 
   // Replaces the whole content at once (no need to open).
   bool ReplaceContents(const std::map<uint32_t, std::string>& contents);
 
   bool HasFormat(uint32_t format);
   bool GetData(uint32_t format, std::string& bytes);
+  // The bytes of a format as stored, without a copy: they stay as they are
+  // while the caller holds them, whatever later replaces them. Null when
+  // the format is not there.
+  std::shared_ptr<const std::string> Share(uint32_t format);
   std::vector<uint32_t> Formats();
   // How many times the content changed; lets tests see that nothing changed.
   uint64_t Sequence();

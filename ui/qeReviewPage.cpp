@@ -136,10 +136,17 @@ void qeQReviewDlg::LayoutControls(int32_t width, int32_t height) {
   for (int32_t i = 0; i < 5; ++i)
     if (plat::ui::Widget* b = Item(buttons[i])) b->SetRect({10 + kWide * i, 10, 10 + kWide * i + kWide, 70});
   if (plat::ui::Widget* line = Item(IDC_LINE)) line->SetRect({10, 80, std::max(10, width - 10), 81});
-  if (plat::ui::Widget* search = Item(IDC_SEARCH)) search->SetRect({10, 90, 269, 114});
-  if (plat::ui::Widget* filter = Item(IDC_FILTER)) filter->SetRect({269, 90, 291, 114});
-  if (plat::ui::Widget* view = Item(IDC_VIEW)) view->SetRect({291, 90, 313, 114});
-  if (m_grid != nullptr) m_grid->SetRect({0, 124, std::max(0, width), std::max(124, height)});
+  // The search box takes the width the two menu buttons leave; they show
+  // only their pictures and need the room of a desktop button around them
+  // (narrower, the desktop shows a sliver of the picture).
+  constexpr int32_t kMenuWide = 36, kMenuHigh = 34, kSearchMin = 120;
+  const int32_t menus = std::max(10 + kSearchMin, width - 10 - 2 * kMenuWide);
+  if (plat::ui::Widget* search = Item(IDC_SEARCH)) search->SetRect({10, 93, menus, 117});
+  if (plat::ui::Widget* filter = Item(IDC_FILTER)) filter->SetRect({menus, 88, menus + kMenuWide, 88 + kMenuHigh});
+  if (plat::ui::Widget* view = Item(IDC_VIEW))
+    view->SetRect({menus + kMenuWide, 88, menus + 2 * kMenuWide, 88 + kMenuHigh});
+  constexpr int32_t kGridTop = 128;
+  if (m_grid != nullptr) m_grid->SetRect({0, kGridTop, std::max(0, width), std::max(kGridTop, height)});
 }
 
 void qeQReviewDlg::OnSize(int32_t width, int32_t height) { LayoutControls(width, height); }

@@ -5,6 +5,7 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "platform/ui/controls.h"
 #include "ui/CFontStatic.h"
+#include "ui/qeAppIconPicture.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -98,6 +99,7 @@ bool qeTipOfTheDayDlg::OnInitDialog() {
   m_header.m_crText = 0xFFFFFF;
   m_header.m_nAlign = 0;
   m_header.m_strTitle = "Norvane Editor";
+  m_header.m_pIcon = std::make_unique<plat::ui::Bitmap>(qeAppIconPicture());
   m_header.SetHeaderHeight(std::max(kHeaderHeight, m_header.MinimumHeight()));
   m_header.Attach(window);
   m_header.MoveControls(window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
@@ -83,19 +84,27 @@ void qeSnapshotCompleteDlg::OnOK() {
 qeCapture::qeCapture() = default;
 qeCapture::~qeCapture() = default;
 
-void qeCapture::CopyRows(const uint8_t* bits, int32_t pictureWidth, int32_t pictureHeight, int32_t left, int32_t top,
-                         int32_t width, int32_t height, plat::ClipBitmap& out) {
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+std::string qeCapture::CopyRows(const uint8_t* bits, int32_t pictureWidth, int32_t pictureHeight, int32_t left,
+                                int32_t top, int32_t width, int32_t height) {
+  // The size comes first; the pixels follow as little-endian 0x00RRGGBB,
+  // which are the picture's own blue, green, red bytes with the fourth
+  // cleared.
+  std::string out = plat::EncodeBitmap({width, height, {}});
+  const size_t head = out.size();
+  out.resize(head + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   const size_t stride = static_cast<size_t>(pictureWidth) * 4;
-  uint32_t* to = out.pixels.data();
+  auto* to = reinterpret_cast<uint8_t*>(out.data() + head);
   for (int32_t y = 0; y < height; ++y) {
     // Rows lie bottom-up in the picture; the clipboard wants them top first.
     const uint8_t* from = bits + static_cast<size_t>(pictureHeight - 1 - (top + y)) * stride + static_cast<size_t>(left) * 4;
-    for (int32_t x = 0; x < width; ++x, from += 4)
-      *to++ = static_cast<uint32_t>(from[2]) << 16 | static_cast<uint32_t>(from[1]) << 8 | from[0];
+    for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = 0;
+    }
   }
+  return out;
 }
 
 bool qeCapture::Capture(const plat::ui::View* window, const qePainterDC* backBuffer, const qeRect& box) {
@@ -139,13 +148,11 @@ bool qeCapture::Capture(const plat::ui::View* window, const qePainterDC* backBuf
     qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_QED_DONOTCAPTURE_SMALLSIZE");
     return false;
   }
-  plat::ClipBitmap bitmap;
-  if (fromWindow)
-    CopyRows(shown.pixels.data(), shown.width, shown.height, static_cast<int32_t>(left), static_cast<int32_t>(top),
-             width, height, bitmap);
-  else
-    CopyRows(backBuffer->GetBits(), backBuffer->GetWidth(), backBuffer->GetHeight(), static_cast<int32_t>(left),
-             static_cast<int32_t>(top), width, height, bitmap);
+  std::string bitmap =
+      fromWindow ? CopyRows(shown.pixels.data(), shown.width, shown.height, static_cast<int32_t>(left),
+                            static_cast<int32_t>(top), width, height)
+                 : CopyRows(backBuffer->GetBits(), backBuffer->GetWidth(), backBuffer->GetHeight(),
+                            static_cast<int32_t>(left), static_cast<int32_t>(top), width, height);
   plat::Clipboard& clipboard = plat::Clipboard::Instance();
   if (!clipboard.Open()) {
     qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_QED_DONOTCAPTURE_CLIPBOARD");
@@ -153,7 +160,7 @@ bool qeCapture::Capture(const plat::ui::View* window, const qePainterDC* backBuf
   }
   // Emptied only once the bitmap is ready, so a refused bitmap is the one
   // case that loses the old content; it is reported like the others.
-  const bool placed = clipboard.Empty() && clipboard.SetData(plat::kClipBitmap, plat::EncodeBitmap(bitmap));
+  const bool placed = clipboard.Empty() && clipboard.SetData(plat::kClipBitmap, std::move(bitmap));
   const bool closed = clipboard.Close();
   if (!placed || !closed) {
     qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_QED_DONOTCAPTURE_CLIPBOARD");

@@ -85,10 +85,12 @@ class qeCapture {
   int32_t GetLastHeight() const { return m_lastHeight; }
 
   // The pixels of the box (left, top, width, height) of a bottom-up 32-bit
-  // picture as a clipboard bitmap, rows top first; the caller has clamped
-  // the box to the picture.
-  static void CopyRows(const uint8_t* bits, int32_t pictureWidth, int32_t pictureHeight, int32_t left, int32_t top,
-                       int32_t width, int32_t height, plat::ClipBitmap& out);
+  // picture as the clipboard's bitmap bytes (see plat::EncodeBitmap), rows
+  // top first; the caller has clamped the box to the picture. Written
+  // straight into the bytes: a full-screen picture is megabytes, and each
+  // copy of it costs more than the capture itself.
+  static std::string CopyRows(const uint8_t* bits, int32_t pictureWidth, int32_t pictureHeight, int32_t left,
+                              int32_t top, int32_t width, int32_t height);
 
  private:
   qeSnapshotCompleteDlg m_completeDlg;

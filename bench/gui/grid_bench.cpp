@@ -3,7 +3,8 @@
 // the same texts, in the same program and run: filling the review grid's
 // shape (20k header rows, each with a merged comment sub-row) and the net
 // grid's (100k plain rows) up to the first painted picture, sorting a
-// column, typing a filter, and one selection change. Needs an X server:
+// column, typing a filter, and one selection change; and the real review
+// page over 40k rows beside the bare wxGrid. Needs an X server:
 // run under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -19,6 +20,12 @@
 #include <vector>
 
 #include "bench/gui/wx_start.h"
+#include "bench/view/synthetic_board.h"
+#include "model/qePcbReview.h"
+#include "ui/qeReviewPage.h"
+#include "view/qePCBView.h"
+#include "view/qeQuietViewFrame.h"
+#include "view/qeReviewItemProc.h"
 #include "gui/presenter.h"
 #include "platform/ui/grid.h"
 #include "platform/window.h"
@@ -309,5 +316,135 @@ void BM_BareWxGridTypeFilterNets100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareWxGridTypeFilterNets100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- The review page on the screen --------------------------------------------
+//
+// The real review page over 10,000 reviews with a reply each by 20
+// reviewers (40,000 grid rows: a header and a merged comment row per review
+// and per reply), shown through WxPresenter: a rebuild and Next (the next
+// review chosen, its stored settings restored and the grid's choice
+// shown), each up to the painted picture. Beside it, the bare wxGrid filled
+// with the same 40,000 rows.
+
+constexpr int32_t kReviews = 10000, kReviewers = 20;
+
+std::string ReviewerName(int32_t i) { return "reviewer " + std::to_string(i % kReviewers); }
+std::string ReviewComment(int32_t i) { return "comment number " + std::to_string(i) + " about the part near the edge"; }
+
+class ReviewBenchHost : public qeLibrary::qeReviewHost {
+ public:
+  qeLibrary::qePCBView* GetReviewView() override { return view; }
+  qeLibrary::qePCBView* view = nullptr;
+};
+
+struct ReviewPageScreen {
+  ReviewPageScreen() {
+    ui::ResetKit();
+    qeLibrary::plat::SetUiThread();
+    ui::SetLogSink([](const std::string&) {});
+    presenter = std::make_unique<WxPresenter>();
+    view = std::make_unique<qeLibrary::qePCBView>();
+    qeBench::LoadSyntheticBoard(*view, frame, 0x7B2000, 2000);
+    view->ZoomAll(false);
+    qeLibrary::qeReviewItemProc& proc = view->m_reviewProc;
+    for (int32_t i = 0; i < kReviews; ++i) {
+      qeLibrary::qePcbReview* review = proc.CreateReview(view.get());
+      proc.CommitReview(view.get(), review);
+      review->SetReviewer(ReviewerName(i).c_str());
+      review->SetComment(ReviewComment(i).c_str());
+      review->flagState = i % 3;
+      review->expanded = 1;
+      review->SetBoundBox(qeLibrary::qeRect(i, i, i + 10, i + 5));
+      qeLibrary::qePcbReview* reply = proc.ReplyToReview(view.get(), review);
+      reply->SetReviewer(ReviewerName(i + 1).c_str());
+      reply->SetComment("agreed");
+    }
+    view->m_currentReview = nullptr;
+    host.view = view.get();
+    pane = std::make_unique<ui::Widget>("Dialog", nullptr);
+    pane->SetRect({0, 0, 420, 900});
+    page = std::make_unique<qeLibrary::qeQReviewDlg>();
+    page->SetHost(&host);
+    page->CreateAsChild(pane.get());
+    page->Window()->SetRect({0, 0, 420, 900});
+    page->LayoutControls(420, 900);
+    page->Window()->Show(true);
+    pane->Show(true);
+    presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(pane->Handle())); });
+  }
+  ~ReviewPageScreen() {
+    page.reset();
+    pane.reset();
+    presenter->Sync();
+    view.reset();
+    presenter.reset();
+    ui::ResetKit();
+    Settle();
+  }
+  void Show() {
+    presenter->Sync();
+    if (wxWindow* w = presenter->WindowOf(page->GetGrid()->Handle())) {
+      w->Update();
+      for (wxWindow* c : w->GetChildren()) c->Update();
+    }
+    Settle();
+  }
+  qeLibrary::qeQuietViewFrame frame;
+  std::unique_ptr<WxPresenter> presenter;
+  std::unique_ptr<qeLibrary::qePCBView> view;
+  ReviewBenchHost host;
+  std::unique_ptr<ui::Widget> pane;
+  std::unique_ptr<qeLibrary::qeQReviewDlg> page;
+};
+
+// The page's rows as texts: flag, name and time over the merged comment.
+Texts ReviewPageTexts() {
+  Texts t;
+  t.titles = {"Dummy", "Icon", "Name", "Time", "Review ID"};
+  for (int32_t i = 0; i < kReviews; ++i) {
+    t.rows.push_back({"", std::to_string(i % 3), ReviewerName(i), "2026-12-14 19:00:00", std::to_string(2 * i + 1)});
+    t.rows.push_back({"", ReviewComment(i), "", "", ""});
+    t.rows.push_back({"", "", ReviewerName(i + 1), "2026-12-14 19:00:00", std::to_string(2 * i + 2)});
+    t.rows.push_back({"", "agreed", "", "", ""});
+  }
+  return t;
+}
+
+void BM_PresenterReviewPageRebuild40k(benchmark::State& state) {
+  NEED_X(state);
+  ReviewPageScreen r;
+  for (auto _ : state) {
+    r.page->RefreshReviews();
+    r.Show();
+  }
+  state.counters["rows"] = static_cast<double>(r.page->GetGrid()->DisplayRows().size());
+}
+BENCHMARK(BM_PresenterReviewPageRebuild40k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PresenterReviewPageNext40k(benchmark::State& state) {
+  NEED_X(state);
+  ReviewPageScreen r;
+  r.page->RefreshReviews();
+  qeLibrary::qeReviewGrid& grid = *r.page->GetGrid();
+  grid.SelectEntry(grid.Entries().front().get(), false);
+  r.Show();
+  for (auto _ : state) {
+    grid.SelectNext();
+    r.Show();
+  }
+}
+BENCHMARK(BM_PresenterReviewPageNext40k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareWxGridFillReviewPage40k(benchmark::State& state) {
+  NEED_X(state);
+  Texts t = ReviewPageTexts();
+  BareScreen b;
+  for (auto _ : state) {
+    b.Fill(t, true);
+    b.Show();
+  }
+  state.counters["rows"] = static_cast<double>(t.rows.size());
+}
+BENCHMARK(BM_BareWxGridFillReviewPage40k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "expect_readable.h"
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -51,6 +53,15 @@ void ExpectReadable(WxPresenter& p, plat::ui::Widget& dialog, const ReadableOpti
     const wxRect r = w->GetRect();
     EXPECT_TRUE(allowed.Contains(r)) << Name(*c) << " lies outside the client area";
     if (!o.frames.count(c->Id())) shown.push_back({c, r});
+    if (auto* button = dynamic_cast<wxButton*>(w);
+        o.pictureButtons && button != nullptr && button->GetLabel().empty() && button->GetBitmap().IsOk()) {
+      // GTK's own least size for it (wx's best size adds a standard
+      // button's width).
+      GtkRequisition least{}, natural{};
+      gtk_widget_get_preferred_size(GTK_WIDGET(button->GetHandle()), &least, &natural);
+      EXPECT_GE(r.width, least.width) << Name(*c) << ": the picture button is narrower than its picture needs (" << least.width << ")";
+      EXPECT_GE(r.height, least.height) << Name(*c) << ": the picture button is lower than its picture needs (" << least.height << ")";
+    }
     if (c->Text().empty() || o.wrapping.count(c->Id())) continue;
     const wxSize text = CaptionExtent(*c, *w);
     EXPECT_LE(text.x, r.width) << Name(*c) << ": the caption is wider than its control";

@@ -1,6 +1,7 @@
 // Checks that a dialog on the screen can be read: every shown control lies
 // inside the client area, no two overlap (frames and lines excepted), and
-// each caption measured in its own font fits inside its control.
+// each caption measured in its own font fits inside its control; on request
+// a button with only a picture has room for it.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct ReadableOptions {
   // Controls that wrap their own text: their captions are not measured as
   // one line (the caller checks where they drew it).
   std::set<int32_t> wrapping;
+  // Buttons showing only a picture must be as large as the toolkit wants
+  // them (a smaller one shows a sliver of its picture).
+  bool pictureButtons = false;
 };
 
 // Adds a test failure per fault, naming the control.

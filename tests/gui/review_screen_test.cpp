@@ -5,6 +5,7 @@
 // back from the desktop clipboard), and the add-text dialog on a comment
 // shape and for a new text.
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -239,7 +240,9 @@ TEST_F(ReviewScreen, ThePageListsReviewsChoosesAndCopiesThem) {
   ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(alone.Window()->Handle())); }));
   presenter->Sync();
   Save(*alone.Window(), "gui_review_page.png");
-  ExpectReadable(*presenter, *alone.Window());
+  ReadableOptions readable;
+  readable.pictureButtons = true;  // Filter and View show only their pictures
+  ExpectReadable(*presenter, *alone.Window(), readable);
 
   // Ctrl+C in the grid reaches the desktop clipboard.
   if (::access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip (Debian xclip) is not installed";
@@ -307,6 +310,50 @@ TEST_F(ReviewScreen, AddTextDialogInTextAndShapeMode) {
   EXPECT_TRUE(static_cast<qeFrameDialogs&>(frame->Dialogs()).RunAddTextDialog(qeReviewItemProc::TOOL_TEXT));
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(std::string(frame->GetAddTextDialog().GetSaved().GetText()), "Check the clearance");
+}
+
+TEST_F(ReviewScreen, ADoubleClickOnTheScreenOnAReviewShapeOpensTheAddTextDialog) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  // Drawn in the margin above the board, where nothing of the board lies
+  // under its edge to be picked instead.
+  qePcbReview* review = AddReview("ann", "box", qeGfxReview::FLAG_FOLLOW_UP, qeReviewItemProc::KIND_RECT, 0.05,
+                                  0.03, 0.40, 0.10);
+  ShowReviewPage();
+  qePcbShape* shape = review->GetMarkupShapes().GetAt(0);
+  // The review chosen in the page, as a user does first: its shapes can be
+  // picked in the view from then on.
+  qeReviewGrid& grid = *frame->GetReviewPage()->GetGrid();
+  grid.SelectEntry(grid.EntryOf(review), true);
+  ASSERT_EQ(view->m_currentReview, review);
+  view->GetBoardPtr()->GetSelectionManager().ClearMode(1);
+  view->Invalidate();
+  presenter->Sync();
+  int shown = 0;
+  std::string caption;
+  ui::ScriptModal(ui::ModalKind::Dialog, qeAddTextDlg::IDD, [&](ui::ModalSession& session) {
+    if (session.window == nullptr || !WxPresenter::OnScreen(presenter->WindowOf(session.window->Handle()))) return false;
+    ++shown;
+    caption = session.window->Text();
+    session.End(ui::kIdCancel);
+    return true;
+  });
+  // Two real clicks through the desktop in the middle of the filled
+  // rectangle: the first chooses the shape, the second opens its editor.
+  const qePoint a = view->ToScreen(shape->GetOutline()->GetAt(0)), c = view->ToScreen(shape->GetOutline()->GetAt(2));
+  wxWindow* surface = presenter->WindowOf(view->Handle());
+  ASSERT_NE(surface, nullptr);
+  const wxPoint at = WxPresenter::ScreenRect(surface).GetPosition() +
+                     wxPoint(static_cast<int>((a.x + c.x) / 2), static_cast<int>((a.y + c.y) / 2));
+  wxUIActionSimulator sim;
+  sim.MouseMove(at);
+  presenter->ProcessUntil([] { return false; }, 200);  // the pointer settles before the clicks
+  sim.MouseDblClick();
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return shown > 0; }, 5000));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(caption, "Edit Shape");
+  const qeContainerLinear<qeObjCad*>* chosen = view->GetBoardPtr()->GetSelectionManager().GetList(1);
+  ASSERT_EQ(chosen->GetCount(), 1);
+  EXPECT_EQ(chosen->GetHead()->value, shape);
 }
 
 }  // namespace

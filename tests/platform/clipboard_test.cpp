@@ -64,4 +64,29 @@ TEST(ClipBitmapTest, DecodeRejectsWrongSizes) {
   EXPECT_FALSE(DecodeBitmap(bytes, b));
 }
 
+TEST(ClipBitmapTest, BytesAreLittleEndianWhateverTheMachine) {
+  EXPECT_EQ(EncodeBitmap({2, 1, {0x11223344u, 0xA0B0C0D0u}}),
+            std::string("\x02\0\0\0\x01\0\0\0\x44\x33\x22\x11\xD0\xC0\xB0\xA0", 16));
+  ClipBitmap back;
+  ASSERT_TRUE(DecodeBitmap(EncodeBitmap({2, 1, {0x11223344u, 0xA0B0C0D0u}}), back));
+  EXPECT_EQ(back, (ClipBitmap{2, 1, {0x11223344u, 0xA0B0C0D0u}}));
+}
+
+TEST_F(ClipboardTest, SharedBytesOutliveTheirReplacement) {
+  EXPECT_EQ(clip.Share(kClipBitmap), nullptr);
+  const std::string picture = EncodeBitmap({1, 2, {5, 6}});
+  ASSERT_TRUE(clip.Open());
+  ASSERT_TRUE(clip.Empty());
+  ASSERT_TRUE(clip.SetData(kClipBitmap, picture));
+  ASSERT_TRUE(clip.Close());
+  std::shared_ptr<const std::string> held = clip.Share(kClipBitmap);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(*held, picture);
+  // Replaced and emptied: the holder still has what it took.
+  ASSERT_TRUE(clip.ReplaceContents({{kClipBitmap, EncodeBitmap({1, 1, {9}})}}));
+  clip.Reset();
+  EXPECT_EQ(*held, picture);
+  EXPECT_EQ(clip.Share(kClipBitmap), nullptr);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/ui_fixture.h"
 #include "ui/CFontStatic.h"
+#include "ui/qeAppIconPicture.h"
 #include "ui/qeReferenceOptimizerDlg.h"
 #include "ui/qeTipOfTheDayDlg.h"
 #include "view/qeQuietViewFrame.h"
@@ -123,6 +125,16 @@ TEST_F(TipOfTheDayTest, TheLinkOpensTheHotkeyPageAndTheLayoutSitsBelowTheHeader)
   EXPECT_EQ(frame.setupPages, std::vector<int32_t>{2});
   ASSERT_NE(dlg->GetHeader().Window(), nullptr);
   EXPECT_GE(dlg->GetHeader().GetHeaderHeight(), 45);
+  // The program's picture at the header's left: board and pads, shrunk
+  // into 16 x 16 at (5, 5), on the header's blue.
+  ASSERT_TRUE(dlg->GetHeader().Window()->Paint());
+  const plat::ui::Bitmap& header = dlg->GetHeader().Picture();
+  std::set<uint32_t> icon;
+  for (int32_t y = 5; y < 21; ++y)
+    for (int32_t x = 5; x < 21; ++x) icon.insert(header.Pixel(x, y));
+  EXPECT_TRUE(icon.count(kAppIconBoard));
+  EXPECT_TRUE(icon.count(kAppIconPad));
+  EXPECT_EQ(header.Pixel(30, 13), 0x2B589Au) << "the header's own ground beside the picture";
   const plat::WindowRect size = dlg->Window()->Rect();
   EXPECT_EQ(size.right - size.left, Tip::kWidth);
   EXPECT_GE(size.bottom - size.top, Tip::kHeight) << "the frame shows it at 440 x 300";
