@@ -21,6 +21,7 @@
 #include "model/qeTypeCodes.h"
 #include "platform/files.h"
 #include "platform/ui/menu.h"
+#include "ui/qeBrowserNetCounts.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
 #include "view/qeViewFrame.h"
@@ -125,8 +126,8 @@ void qeBrowserRightTabDlg::BuildItems(plat::ui::Widget& window) {
 qePCBView* qeBrowserRightTabDlg::XView() const { return m_host ? m_host->GetBrowserView() : nullptr; }
 
 qeObjCad* qeBrowserRightTabDlg::RowObject(int32_t row) const {
-  auto it = m_rowObjects.find(row);
-  return it == m_rowObjects.end() ? nullptr : it->second;
+  const int64_t at = static_cast<int64_t>(row) - m_firstRowId;
+  return at >= 0 && at < static_cast<int64_t>(m_rowObjects.size()) ? m_rowObjects[static_cast<size_t>(at)] : nullptr;
 }
 
 bool qeBrowserRightTabDlg::OnInitDialog() {
@@ -201,6 +202,7 @@ void qeBrowserRightTabDlg::LayoutControls(int32_t width, int32_t height) {
 void qeBrowserRightTabDlg::XClearRows() {
   m_grid->DeleteAll();
   m_rowObjects.clear();
+  m_firstRowId = 0;
 }
 
 void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, std::initializer_list<GridCell> cells) {
@@ -208,7 +210,22 @@ void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, std::initializer_list<GridC
   int32_t c = 0;
   for (const GridCell& cell : cells)
     if (c < m_grid->ColumnCount()) m_grid->SetCell(row, c++, cell);
-  m_rowObjects[row] = object;
+  XKeepRowObject(row, object);
+}
+
+void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, GridCell* cells, size_t count) {
+  const int32_t row = m_grid->AddRow();
+  const size_t columns = static_cast<size_t>(m_grid->ColumnCount());
+  for (size_t c = 0; c < count && c < columns; ++c) m_grid->SetCell(row, static_cast<int32_t>(c), std::move(cells[c]));
+  XKeepRowObject(row, object);
+}
+
+void qeBrowserRightTabDlg::XKeepRowObject(int32_t row, qeObjCad* object) {
+  if (m_rowObjects.empty()) m_firstRowId = row;
+  const int64_t at = static_cast<int64_t>(row) - m_firstRowId;
+  if (at < 0) return;  // never: ids only grow
+  if (at >= static_cast<int64_t>(m_rowObjects.size())) m_rowObjects.resize(static_cast<size_t>(at) + 1, nullptr);
+  m_rowObjects[static_cast<size_t>(at)] = object;
 }
 
 void qeBrowserRightTabDlg::Refresh() {
@@ -443,61 +460,61 @@ bool qeBrowserRightTabDlg::FillNetList() {
   if (qeLibBoard* board = view->GetBoardPtr()) {
     qeMgrNet* nets = board->GetNetManager();
     if (!nets) return false;
-    // Counted by views of the design's own name texts, which stay put while
-    // the list is filled.
-    struct Counts {
-      int32_t pins = 0, vias = 0, guides = 0;
-    };
-    std::unordered_map<std::string_view, Counts> counts;
-    counts.reserve(static_cast<size_t>(nets->GetNets().GetCount()) * 2);
-    auto view_of = [](const qeString& s) { return std::string_view(static_cast<const char*>(s)); };
-    const auto& children = board->GetChildren();
-    for (int32_t i = 0; i < children.GetCount(); ++i) {
-      const qeCadPcb* child = children.GetAt(i);
-      if (!child) continue;
-      const uint32_t code = child->GetTypeCode();
-      if (code == QE_TYPE_INSTCOMP) {
-        const auto& compPins = static_cast<const qeInstComp*>(child)->GetPins();
-        for (int32_t p = 0; p < compPins.GetCount(); ++p)
-          if (compPins.GetAt(p)) ++counts[view_of(compPins.GetAt(p)->GetNetNameRef())].pins;
-      } else if (code == QE_TYPE_INSTVIA) {
-        ++counts[view_of(static_cast<const qeInstVia*>(child)->GetNetNameRef())].vias;
-      } else if (code == QE_TYPE_NETSEGGUIDE) {
-        ++counts[view_of(static_cast<const qeNetSeg*>(child)->GetNetName())].guides;
-      }
-    }
     SetupNetColumns(true);
-    std::vector<std::pair<std::string, qeCadNet*>> byKey;
+    // One pass over the net list in its own order (the records are asked
+    // for ahead of the read), keeping what the rows need, so the rows are
+    // written without going back to the nets.
+    struct Listed {
+      std::string name, key;  // key: empty when it is the name
+      qeCadNet* net;
+      uint32_t flags;
+    };
+    std::vector<Listed> listed;
     const auto& list = nets->GetNets();
-    byKey.reserve(static_cast<size_t>(list.GetCount()));
-    for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const int32_t count = list.GetCount();
+    listed.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      if (i + 16 < count) __builtin_prefetch(list.GetAt(i + 16));
+      if (i + 8 < count)
+        if (const qeCadNet* ahead = list.GetAt(i + 8); ahead && ahead->GetNetName().GetText())
+          __builtin_prefetch(ahead->GetNetName().GetText());
       qeCadNet* net = list.GetAt(i);
       if (!net) continue;
-      const std::string name = Text(net->GetNetName());
-      if (!name.empty()) byKey.emplace_back(SortKey(name), net);
+      std::string name = Text(net->GetNetName());
+      if (name.empty()) continue;
+      std::string key = SortKey(name);
+      if (key == name) key.clear();
+      listed.push_back({std::move(name), std::move(key), net, net->GetFlags()});
     }
+    auto keyOf = [](const Listed& l) -> const std::string& { return l.key.empty() ? l.name : l.key; };
     // Byte order of the keys; nets of one key keep the manager's order.
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int32_t> order(listed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return keyOf(listed[a]) < keyOf(listed[b]); });
+    // Pins, vias and guides counted by the listed names.
+    std::vector<std::string_view> names;
+    names.reserve(listed.size());
+    for (const Listed& l : listed) names.emplace_back(l.name);
+    qeBrowserNetCounts counts(names);
+    counts.CountBoard(*board);
     const uint32_t highlight = HighlightColor(*view);
     qeDisplayDB& display = view->GetDisplay();
-    for (const auto& [key, net] : byKey) {
-      {
-        const qeString& netName = net->GetNetName();
-        const std::string name = Text(netName);
-        auto found = counts.find(std::string_view(name));
-        const Counts c = found == counts.end() ? Counts{} : found->second;
-        GridCell nameCell = GridCell::Text(name);
-        if (net->GetFlags() & kHighlightBit) nameCell.textColour = ToRgb(ContrastColor(highlight));
-        const qeColor* color = display.GetNetColor(netName);
-        const uint32_t value = color ? (color->GetValue() & 0xFFFFFF) : kWhite;
-        const uint32_t mode = display.GetNetState(netName);
-        GridCell colorCell = GridCell::Text(mode == 1 ? "C" : mode == 2 ? "H" : "");
-        colorCell.backColour = ToRgb(value);
-        colorCell.textColour = ToRgb(ContrastColor(value));
-        XAddRow(net, {nameCell, GridCell::Text(Decimal(c.pins)), GridCell::Text(Decimal(c.vias)),
-                      GridCell::Text(Decimal(c.guides)), colorCell, GridCell::Text("")});
-      }
+    m_rowObjects.reserve(listed.size());
+    for (int32_t at : order) {
+      Listed& l = listed[at];
+      const qeBrowserNetCounts::Counts& c = counts.At(static_cast<size_t>(at));
+      const qeString& netName = l.net->GetNetName();
+      const qeColor* color = display.GetNetColor(netName);
+      const uint32_t value = color ? (color->GetValue() & 0xFFFFFF) : kWhite;
+      const uint32_t mode = display.GetNetState(netName);
+      GridCell cells[6] = {GridCell::Text(std::move(l.name)), GridCell::Text(Decimal(c.pins)),
+                           GridCell::Text(Decimal(c.vias)), GridCell::Text(Decimal(c.guides)),
+                           GridCell::Text(mode == 1 ? "C" : mode == 2 ? "H" : ""), GridCell::Text(std::string())};
+      if (l.flags & kHighlightBit) cells[0].textColour = ToRgb(ContrastColor(highlight));
+      cells[4].backColour = ToRgb(value);
+      cells[4].textColour = ToRgb(ContrastColor(value));
+      XAddRow(l.net, cells, 6);
     }
     return true;
   }

@@ -170,6 +170,9 @@ class qeBrowserRightTabDlg : public plat::ui::Dialog {
   class Page;
   qePCBView* XView() const;
   void XAddRow(qeObjCad* object, std::initializer_list<plat::ui::GridCell> cells);
+  // The same with cells that are moved into the row.
+  void XAddRow(qeObjCad* object, plat::ui::GridCell* cells, size_t count);
+  void XKeepRowObject(int32_t row, qeObjCad* object);
   void XClearRows();
   void XPublishNetSelection();
   std::vector<int32_t> XSelectedRows() const;
@@ -184,7 +187,10 @@ class qeBrowserRightTabDlg : public plat::ui::Dialog {
   uint8_t m_activeSheetOnly = 1;
   bool m_boardLayout = true;
   bool m_ctrlHeld = false;
-  std::unordered_map<int32_t, qeObjCad*> m_rowObjects;
+  // The object of each row, by row id from m_firstRowId (the rows of one
+  // fill have consecutive ids).
+  std::vector<qeObjCad*> m_rowObjects;
+  int32_t m_firstRowId = 0;
 };
 
 class qeBrowserRightDlg : public plat::ui::Dialog {

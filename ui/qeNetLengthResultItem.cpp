@@ -62,7 +62,7 @@ bool qeNetLengthResultItem::ContainsPin(const qeInstPin* pin) const {
 bool qeNetLengthResultItem::CrossesNets() const {
   const PinList& pins = GetPins();
   for (int32_t i = 0; i < pins.GetCount(); ++i)
-    if (pins.GetAt(i) != nullptr && pins.GetAt(i)->GetNetName() != m_netName) return true;
+    if (pins.GetAt(i) != nullptr && pins.GetAt(i)->GetNetNameRef() != m_netName) return true;
   return false;
 }
 

@@ -42,6 +42,8 @@ class qeNetLengthResultItem {
   virtual ~qeNetLengthResultItem();
 
   qeString GetName() const { return m_name; }
+  // The same name without a copy, for the page that lists every item.
+  const qeString& GetNameRef() const { return m_name; }
   void SetName(const qeString& name) { m_name = name; }
   const qeString& GetNetName() const { return m_netName; }
   void SetNetName(const qeString& name) { m_netName = name; }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeMsg.h"
 #include "model/qeInstComp.h"
@@ -202,14 +205,42 @@ std::string qeOutputNetlengthDlg::ConnectionText(const qeNetLengthResultItem& it
   return text + PinText(end);
 }
 
-stNetLengthItemLengths qeOutputNetlengthDlg::MeasureItem(const qeNetLengthResultItem& item) {
-  stNetLengthItemLengths lengths;
+namespace {
+
+// The lengths of one item as MeasureItem gives them, with the routed
+// lengths in a short list in layer order instead of a map: the page
+// measures every item of a run at each refill, and an item spans only a
+// few layers. Sums run in the same order as over the map, so the printed
+// numbers are the same.
+struct stFlatLengths {
+  std::vector<std::pair<int32_t, double>> routed;
+  double unrouted = 0;
+  double& At(int32_t layer) {
+    auto it = std::lower_bound(routed.begin(), routed.end(), layer,
+                               [](const std::pair<int32_t, double>& e, int32_t l) { return e.first < l; });
+    if (it == routed.end() || it->first != layer) it = routed.insert(it, {layer, 0.0});
+    return it->second;
+  }
+  double Total() const {
+    double total = unrouted;
+    for (const auto& [layer, length] : routed) total += length;
+    return total;
+  }
+};
+
+void MeasureInto(const qeNetLengthResultItem& item, stFlatLengths& lengths) {
+  lengths.routed.clear();
+  lengths.unrouted = 0;
   const auto& traces = item.GetTraces();
   for (int32_t t = 0; t < traces.GetCount(); ++t) {
     const qeNetTrace* trace = traces.GetAt(t);
     if (trace == nullptr) continue;
     const auto& segments = trace->GetSegments();
-    for (int32_t s = 0; s < segments.GetCount(); ++s) {
+    const int32_t count = segments.GetCount();
+    // The segments lie apart in memory: each is asked for a few ahead.
+    for (int32_t s = 0; s < count && s < 4; ++s) __builtin_prefetch(segments.GetAt(s));
+    for (int32_t s = 0; s < count; ++s) {
+      if (s + 4 < count) __builtin_prefetch(segments.GetAt(s + 4));
       const qeNetSeg* segment = segments.GetAt(s);
       if (segment == nullptr) continue;
       // Guides are the unrouted part: their straight length; arcs count
@@ -217,9 +248,25 @@ stNetLengthItemLengths qeOutputNetlengthDlg::MeasureItem(const qeNetLengthResult
       if (segment->GetTypeCode() == QE_TYPE_NETSEGGUIDE)
         lengths.unrouted += segment->start.GetDistance(segment->end);
       else
-        lengths.routed[segment->GetLayer()] += segment->GetLength();
+        lengths.At(segment->GetLayer()) += segment->GetLength();
     }
   }
+}
+
+// One measure at a time on the UI thread: its list keeps its room.
+stFlatLengths& Scratch() {
+  static thread_local stFlatLengths lengths;
+  return lengths;
+}
+
+}  // namespace
+
+stNetLengthItemLengths qeOutputNetlengthDlg::MeasureItem(const qeNetLengthResultItem& item) {
+  stFlatLengths flat;
+  MeasureInto(item, flat);
+  stNetLengthItemLengths lengths;
+  lengths.unrouted = flat.unrouted;
+  for (const auto& [layer, length] : flat.routed) lengths.routed[layer] = length;
   return lengths;
 }
 
@@ -267,7 +314,9 @@ void qeOutputNetlengthDlg::XScanItemLayers(const qeNetLengthResultItem& item, in
   // Only the items that get a row count: a layer used only by hidden items
   // would otherwise get a column with no value in any row.
   if (m_engine->lengthOrder != 1 || !ShowsItem(item)) return;
-  for (const auto& [layer, length] : MeasureItem(item).routed) {
+  stFlatLengths& lengths = Scratch();
+  MeasureInto(item, lengths);
+  for (const auto& [layer, length] : lengths.routed) {
     if (length <= 0) continue;
     const int32_t number = LayerNumber(layer, conductors);
     if (m_layersInUse->Contains(number) && m_layersInUse->Lookup(number)) m_layersInUse->SetAt(number, false);
@@ -297,19 +346,22 @@ void qeOutputNetlengthDlg::XBuildColumns(qeLibBoard* board) {
 void qeOutputNetlengthDlg::XAddItemRow(const qeNetLengthResultItem& item, int32_t index, int32_t conductors,
                                        uint32_t colour) {
   if (!ShowsItem(item)) return;
-  const stNetLengthItemLengths lengths = MeasureItem(item);
+  stFlatLengths& lengths = Scratch();
+  MeasureInto(item, lengths);
   // Every cell of the row in the group's colour; layer columns of layers
-  // the item does not use stay empty.
-  GridCell blank = GridCell::Text("");
-  blank.readOnly = true;
-  blank.backColour = colour;
-  std::vector<GridCell> cells(static_cast<size_t>(m_grid->ColumnCount()), blank);
+  // the item does not use stay empty. The cells are made in the row's own
+  // storage.
+  const int32_t row = m_grid->AddRow();
+  const int32_t columns = m_grid->ColumnCount();
+  static thread_local std::vector<std::string> texts;
+  texts.clear();
+  texts.resize(static_cast<size_t>(columns));
   size_t col = 0;
   auto put = [&](size_t at, std::string text) {
-    if (at < cells.size()) cells[at].text = std::move(text);
+    if (at < texts.size()) texts[at] = std::move(text);
   };
   put(col++, std::to_string(index));
-  put(col++, static_cast<const char*>(item.GetName()));
+  put(col++, static_cast<const char*>(item.GetNameRef()));
   if (m_engine->mode != kModeSegment) {
     if (m_engine->mode == qeNetLength::MODE_CONNECTION) put(col, ConnectionText(item));
     ++col;
@@ -328,8 +380,13 @@ void qeOutputNetlengthDlg::XAddItemRow(const qeNetLengthResultItem& item, int32_
       if (found != m_layerColumns.end()) put(static_cast<size_t>(found->second), FormatLength(length));
     }
   }
-  const int32_t row = m_grid->AddRow();
-  for (size_t c = 0; c < cells.size(); ++c) m_grid->SetCell(row, static_cast<int32_t>(c), cells[c]);
+  for (int32_t c = 0; c < columns; ++c) {
+    GridCell cell;
+    cell.text = std::move(texts[static_cast<size_t>(c)]);
+    cell.readOnly = true;
+    cell.backColour = colour;
+    m_grid->SetCell(row, c, std::move(cell));
+  }
 }
 
 // ---------------------------------------------------------------- selection

@@ -96,6 +96,22 @@ void BM_NetsPage(benchmark::State& state) {
 }
 BENCHMARK(BM_NetsPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same refill after the list was asked for a row's place, as a key or
+// a right press on the list asks: the grid then keeps an index of the shown
+// rows, which the refill drops.
+void BM_NetsPageAfterRowLookUp(benchmark::State& state) {
+  Listed& l = NetsBoard();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto& rows = l.page.GetGrid()->DisplayRows();
+    if (!rows.empty()) benchmark::DoNotOptimize(l.page.GetGrid()->DisplayIndex(rows.back()));
+    state.ResumeTiming();
+    l.page.Refresh();
+  }
+  state.counters["rows"] = static_cast<double>(l.page.GetGrid()->DisplayRows().size());
+}
+BENCHMARK(BM_NetsPageAfterRowLookUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 void Insert(sqlite3_stmt* s, const char* text) {

@@ -232,6 +232,11 @@ int32_t Grid::AddRow(int32_t parent) {
   ++rowCount_;
   Row& r = rowSlots_.back();
   r.parent = parent;
+  if (!spareCells_.empty()) {
+    r.cells = std::move(spareCells_.back());
+    spareCells_.pop_back();
+    r.cells.clear();
+  }
   r.cells.resize(columns_.size());
   (parent ? RowAt(parent).children : roots_).push_back(id);
   // A new row's cells are empty: a cell without a property reads as empty,
@@ -313,6 +318,11 @@ bool Grid::DeleteRow(int32_t row) {
 void Grid::DeleteAll() {
   if (rowCount_ == 0) return;
   // Ids go on from where they were: a row id is never named twice.
+  if (updateDepth_ > 0) {
+    spareCells_.reserve(spareCells_.size() + static_cast<size_t>(rowCount_));
+    for (size_t i = 0; i < rowSlots_.size(); ++i)
+      if (rowLive_[i]) spareCells_.push_back(std::move(rowSlots_[i].cells));
+  }
   rowSlots_.clear();
   rowLive_.clear();
   rowBase_ = next_;
@@ -336,6 +346,7 @@ void Grid::BeginUpdate() {
 void Grid::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ > 0) return;
+  std::vector<std::vector<GridCell>>().swap(spareCells_);
   // Every change in the bracket already dropped or extended the kept rows.
   if (rowsStale_) PublishRows(false);
   if (cellsStale_) {

@@ -239,6 +239,11 @@ class Grid : public Widget {
   const Row& RowAt(int32_t id) const { return *FindRow(id); }
   std::vector<Row> rowSlots_;
   std::vector<uint8_t> rowLive_;
+  // The cell lists of rows removed by DeleteAll inside a fill bracket, for
+  // the rows the same bracket adds: a refill of a hundred thousand rows
+  // then asks the allocator for no row storage. Freed when the bracket
+  // ends.
+  std::vector<std::vector<GridCell>> spareCells_;
   int32_t rowBase_ = 1;
   int32_t rowCount_ = 0;
   std::vector<int32_t> roots_;

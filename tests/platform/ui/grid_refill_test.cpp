@@ -1,0 +1,74 @@
+// A grid emptied and filled again inside one fill bracket: the new rows
+// start from clean cells although they take over the dropped rows' storage,
+// and the shown-row index a look-up built is dropped with the rows.
+#include <memory>
+
+#include "platform/ui/grid.h"
+#include "ui_fixture.h"
+
+namespace qeLibrary::plat::ui {
+namespace {
+
+using GridRefill = UiTest;
+
+TEST_F(GridRefill, RowsOfARefillStartCleanWhateverTheDroppedRowsHeld) {
+  Widget root("Pane", nullptr);
+  Grid grid(&root, 3);
+  for (const char* title : {"Net", "Kind", "Done", "Colour"}) grid.AddColumn(title, 50);
+  for (int i = 0; i < 3; ++i) {
+    const int32_t row = grid.AddRow();
+    GridCell name = GridCell::Text("a long net name that does not fit a short string " + std::to_string(i));
+    name.backColour = 0x112233;
+    name.textColour = 0x445566;
+    name.readOnly = true;
+    name.image = 2;
+    grid.SetCell(row, 0, name);
+    grid.SetCell(row, 1, GridCell::Options({"in", "out"}, "out"));
+    grid.SetCell(row, 2, GridCell::Check(true));
+    grid.SetCell(row, 3, GridCell::Colour(0xFF0000));
+  }
+  // A look-up of a row's place keeps an index of the shown rows.
+  ASSERT_EQ(grid.DisplayIndex(grid.DisplayRows().back()), 2);
+  struct Case {
+    const char* what;
+    bool newColumns;
+    int32_t rows;
+  };
+  for (const Case& c : {Case{"same columns, fewer rows", false, 2}, Case{"same columns, more rows", false, 5},
+                        Case{"columns made again", true, 4}}) {
+    SCOPED_TRACE(c.what);
+    grid.BeginUpdate();
+    grid.DeleteAll();
+    if (c.newColumns) {
+      grid.RemoveColumns();
+      for (const char* title : {"Net", "Pins", "Vias", "Guides", "Colour", "Sheet"}) grid.AddColumn(title, 40);
+    }
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < c.rows; ++i) {
+      ids.push_back(grid.AddRow());
+      grid.SetCell(ids.back(), 1, GridCell::Text("n" + std::to_string(i)));
+    }
+    grid.EndUpdate();
+    ASSERT_EQ(grid.DisplayRows(), ids);
+    for (int32_t i = 0; i < c.rows; ++i) {
+      EXPECT_EQ(grid.DisplayIndex(ids[static_cast<size_t>(i)]), i);
+      for (int32_t col = 0; col < grid.ColumnCount(); ++col) {
+        const GridCell* cell = grid.Cell(ids[static_cast<size_t>(i)], col);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->type, CellType::Text);
+        EXPECT_EQ(cell->text, col == 1 ? "n" + std::to_string(i) : "");
+        EXPECT_TRUE(cell->options.empty());
+        EXPECT_FALSE(cell->check);
+        EXPECT_FALSE(cell->readOnly);
+        EXPECT_EQ(cell->backColour, -1);
+        EXPECT_EQ(cell->textColour, -1);
+        EXPECT_EQ(cell->image, -1);
+      }
+    }
+    // A row id is never named twice: the dropped rows are gone.
+    EXPECT_EQ(grid.Cell(1, 0), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace qeLibrary::plat::ui
