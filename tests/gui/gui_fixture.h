@@ -9,6 +9,7 @@
 #include <wx/debug.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,12 +103,16 @@ class GuiTest : public ::testing::Test {
   }
   // The build folder: tests run in <build>/testwork/gui.
   static std::filesystem::path BuildFolder() { return std::filesystem::current_path().parent_path().parent_path(); }
-  // A fresh folder <build>/testwork/gui/<name> for a test that runs the
-  // program: an empty bin folder, and the user's settings kept in a file in
-  // it, so no test sees what another left behind.
+  // A fresh folder <build>/testwork/gui/<name>/<test> for a test that runs
+  // the program: an empty bin folder, and the user's settings kept in a file
+  // in it, so no test sees what another left behind, also when the tests of
+  // one fixture run side by side.
   static std::filesystem::path ProgramFolder(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path folder = BuildFolder() / "testwork" / "gui" / name;
+    std::string test = "test";
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) test = info->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    const fs::path folder = BuildFolder() / "testwork" / "gui" / name / test;
     fs::remove_all(folder);
     fs::create_directories(folder / "bin");
     plat::Registry::CurrentUser().UseFile((folder / "registry").string());
