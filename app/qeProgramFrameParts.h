@@ -72,6 +72,10 @@ class qeProgramFrameParts : public qeFrameParts {
   // The quick menu's layer page (CMainFrameQuickMenu.cpp).
   void RefreshLayerPage(int bits) override { m_frame.BindQuickLayerPage(m_frame.GetActiveDesignView(), bits); }
   void ApplyLayerSet(const qeString& name) override { m_frame.ApplyQuickLayerSet(name); }
+  // The find page (CMainFrameFind.cpp): reset when the active view goes,
+  // reset and enabled for the new active design.
+  void ClearFindPage() override;
+  void RefillFindPage() override;
 
  private:
   CMainFrame& m_frame;

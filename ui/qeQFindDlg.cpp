@@ -12,6 +12,7 @@
 #include "render/qeDisplayDB.h"
 #include "ui/qeOutputReportFile.h"
 #include "ui/qeQuickMenuLayerDlg.h"
+#include "view/qeEventManager.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary {
@@ -87,6 +88,12 @@ bool IsDescription(const qeString& name) { return name.IsEqual("Description", tr
 
 int32_t qeFindHost::TrackMenu(plat::ui::Menu& menu, int32_t x, int32_t y, plat::ui::Widget* owner) {
   return plat::ui::TrackPopupPlain(menu, x, y, owner);
+}
+
+void qeFindHost::SynchronizeSelection(qePCBView& view, const std::vector<qeObjCad*>& objects) {
+  qeContainerLinear<qeObjCad*> list;
+  for (qeObjCad* object : objects) list.AddTail(object);
+  qeEventManager().SynchronizeSelection(&view, &list, 0);
 }
 
 bool qeFindHost::ChooseSaveFile(plat::ui::Widget* owner, std::string& path) {

@@ -40,9 +40,8 @@ class qeFindHost {
   virtual qePCBView* GetFindView() = 0;
   // After the results' objects became the view's selection.
   virtual void RefreshNetLength() {}
-  virtual void SynchronizeSelection(qePCBView& view, const std::vector<qeObjCad*>& objects) {
-    (void)view, (void)objects;
-  }
+  // The other open views and cross-probing follow (qeEventManager).
+  virtual void SynchronizeSelection(qePCBView& view, const std::vector<qeObjCad*>& objects);
   virtual void RefreshBrowserLists() {}
   virtual void ToggleProperties() {}
   virtual void ShowKeyIn(qePCBView& view, int32_t key) { (void)view, (void)key; }
