@@ -171,10 +171,14 @@ bool qeFindRunner::Start(stFindRequest request, plat::WindowHandle window) {
   if (m_busy) return false;
   m_busy = true;
   // A finished run's handle is released before the next one.
-  if (m_thread.Started()) m_thread.Join();
+  if (m_thread != nullptr) {
+    m_thread->Join();
+    m_thread.reset();
+  }
   m_request = std::move(request);
   const uintptr_t run = ++m_run;
-  const bool started = m_thread.Start([this, run, window](const plat::StopToken& stop) -> uint32_t {
+  m_thread = std::make_unique<plat::Thread>();
+  const bool started = m_thread->Start([this, run, window](const plat::StopToken& stop) -> uint32_t {
     const int32_t total = qeFindEngine::Run(
         m_request, stop,
         [&](const stFindBatch& batch) {
@@ -184,30 +188,34 @@ bool qeFindRunner::Start(stFindRequest request, plat::WindowHandle window) {
     plat::PostWindowMessage(window, QE_MSG_FIND_DONE, run, total);
     return total < 0 ? 1 : 0;
   });
-  if (!started) m_busy = false;
+  if (!started) {
+    m_thread.reset();
+    m_busy = false;
+  }
   return started;
 }
 
 void qeFindRunner::Stop() {
-  if (!m_thread.Started()) {
-    m_busy = false;
-    return;
-  }
   m_busy = false;  // the run's messages no longer count
-  m_thread.RequestStop();
+  if (m_thread == nullptr) return;
+  m_thread->RequestStop();
   // The worker may be blocked on a batch it sent: serve sent messages
-  // (dropped by their run number) until it has ended.
-  while (!m_thread.Join(0)) {
+  // (dropped by their run number) until it has ended. A thread is never
+  // killed.
+  while (!m_thread->Join(0)) {
     if (plat::IsUiThread() && plat::PendingSentMessages() > 0)
       plat::DispatchOneMessage();
     else
       std::this_thread::yield();
   }
+  m_thread.reset();
 }
 
 bool qeFindRunner::Finish(uintptr_t run) {
   if (!IsCurrent(run)) return false;
-  m_thread.Join();
+  // The worker posted its end as its last act: the join is short.
+  if (m_thread != nullptr) m_thread->Join();
+  m_thread.reset();
   m_busy = false;
   return true;
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,12 +112,13 @@ class qeFindRunner {
   uintptr_t Run() const { return m_run; }
   // Whether a message of `run` still counts (not an older or stopped run).
   bool IsCurrent(uintptr_t run) const { return m_busy && run == m_run; }
-  bool HasThread() const { return m_thread.Started(); }
+  // Whether a worker's handle is held (a run busy or not yet joined).
+  bool HasThread() const { return m_thread != nullptr; }
 
   void SetObserver(qeFindEngine::Observer observer) { m_observer = std::move(observer); }
 
  private:
-  plat::Thread m_thread;
+  std::unique_ptr<plat::Thread> m_thread;
   stFindRequest m_request;
   qeFindEngine::Observer m_observer;
   bool m_busy = false;
