@@ -38,6 +38,8 @@ class qeMainFrameFindWindows : public qeFindHost {
     // The quick menu's page pane shows it as its Find page.
     m_page->Window()->Show(false);
     if (auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(pane)) dock->SetPageDialog(kFindPage, m_page.get());
+    // Made after a design was opened: the page serves it at once.
+    m_page->EnableForDesign();
     return m_page.get();
   }
   qeQFindDlg* Existing() const { return m_page.get(); }

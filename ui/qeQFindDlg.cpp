@@ -695,15 +695,20 @@ void qeQFindDlg::LayoutControls(int32_t width, int32_t height) {
   const auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + std::max(0, w), y + std::max(0, h)});
   };
-  place(IDC_SEARCH_BOX, 10, 10, cx - 41, 24);
+  // The box stops where the menu button begins, so the two never overlap.
+  place(IDC_SEARCH_BOX, 10, 10, cx - 42, 24);
   place(IDC_MENU, cx - 32, 10, 22, 24);
   place(IDC_SEARCH, cx - 115, 36, 75, 24);
-  place(IDC_HEADING, 14, 46, 42, 14);
-  place(IDC_HEADING_LINE, 56, 52, cx - 10 - 56, 1);
-  const int32_t boardX[] = {14, 105, 154}, schematicX[] = {14, 84, 154};
+  // The heading as wide and tall as "Options" is in the desktop's font;
+  // its line follows it.
+  place(IDC_HEADING, 14, 43, 54, 18);
+  place(IDC_HEADING_LINE, 72, 52, cx - 10 - 72, 1);
+  // Each box wide enough for its caption in the desktop's font.
+  const int32_t boardX[] = {14, 124, 186}, schematicX[] = {14, 84, 154};
+  const int32_t boardW[] = {108, 60, 60};
   for (int32_t i = 0; i < 3; ++i) {
-    place(kBoardBoxes[i], boardX[i], 66, i == 0 ? 88 : 48, 20);
-    place(kSchematicBoxes[i], schematicX[i], 66, i == 0 ? 68 : 66, 20);
+    place(kBoardBoxes[i], boardX[i], 66, boardW[i], 20);
+    place(kSchematicBoxes[i], schematicX[i], 66, 68, 20);
   }
   place(IDC_PROPERTIES, 14, 94, 88, 20);
   place(IDC_WHOLE_WORD, 105, 94, cx - 142, 20);
@@ -718,6 +723,10 @@ void qeQFindDlg::LayoutControls(int32_t width, int32_t height) {
   for (int32_t i = 0; i < 3; ++i) place(pictures[i], pictureX[i], buttonsY, 24, 24);
   place(IDC_FIT, 113, buttonsY + 2, 100, 20);
   place(IDC_RESULT_GRID, 10, top, cx - 20, cy - (top + 10));
+  // "Result" takes the width the sheet column leaves, so the merged status
+  // and group texts show whole.
+  if (m_results != nullptr && m_results->ColumnCount() == 2)
+    m_results->SetColumnWidth(0, std::max(150, cx - 24 - m_results->ColumnWidth(1)));
 }
 
 void qeQFindDlg::OnSize(int32_t width, int32_t height) { LayoutControls(width, height); }
