@@ -69,7 +69,7 @@ class qeFindEngine {
  public:
   // Objects turned into rows between two looks at the stop token (and the
   // most rows one batch carries).
-  static constexpr int32_t kBatchRows = 4096;
+  static constexpr int32_t kBatchRows = 2048;
   // Check points, told to the observer before the stop token is asked.
   static constexpr int32_t CHECK_START = 1, CHECK_KIND = 2, CHECK_BATCH = 3;
 

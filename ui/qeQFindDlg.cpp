@@ -446,6 +446,7 @@ void qeQFindDlg::StartSearch() {
   m_rowObjects.clear();
   m_statusRow = m_results->AddRow();
   m_groupRow = 0;
+  m_groupRows.clear();
   m_results->SetCell(m_statusRow, 0, plat::ui::GridCell::Text("Searching ..."));
   m_results->EndUpdate();
   m_results->MergeCells(0, 0, 1, 0);
@@ -460,6 +461,7 @@ void qeQFindDlg::OnBatch(uintptr_t run, const stFindBatch& batch) {
   m_results->BeginUpdate();
   if (batch.opensGroup) {
     m_groupRow = m_results->AddRow(m_statusRow);
+    m_groupRows.push_back(m_groupRow);
     m_results->SetCell(m_groupRow, 0, plat::ui::GridCell::Text(qeFindEngine::GroupText(batch.typeCode, batch.groupCount)));
   }
   for (const stFindRow& found : batch.rows) {
@@ -477,10 +479,8 @@ void qeQFindDlg::OnDone(uintptr_t run, intptr_t total) {
   std::snprintf(text, sizeof text, "%d instance(s) in current design.", static_cast<int32_t>(std::max<intptr_t>(total, 0)));
   m_results->SetCell(m_statusRow, 0, plat::ui::GridCell::Text(text));
   // The status and group rows span both columns.
-  const std::vector<int32_t>& shown = m_results->DisplayRows();
-  for (size_t i = 0; i < shown.size(); ++i)
-    if (shown[i] == m_statusRow || m_results->ParentOf(shown[i]) == m_statusRow)
-      m_results->MergeCells(0, static_cast<int32_t>(i), 1, static_cast<int32_t>(i));
+  for (int32_t row : m_groupRows)
+    if (const int32_t at = m_results->DisplayIndex(row); at >= 0) m_results->MergeCells(0, at, 1, at);
   for (int32_t id : {IDC_RESULT_GRID, IDC_FIT, IDC_SAVE, IDC_COPY, IDC_PANE}) ShowItem(id, true);
   ShowItem(IDC_SEPARATOR, m_optionsShown);
   EndRunControls();

@@ -158,6 +158,7 @@ class qeQFindDlg : public plat::ui::Dialog {
   qeString m_searchText;
   int32_t m_statusRow = 0;
   int32_t m_groupRow = 0;
+  std::vector<int32_t> m_groupRows;
   std::map<int32_t, qeObjCad*> m_rowObjects;
   bool m_optionsShown = false;
   bool m_filling = false;
