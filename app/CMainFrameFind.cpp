@@ -69,8 +69,7 @@ qeQFindDlg* CMainFrame::GetFindPage() {
 void CMainFrame::FocusFindBox() {
   qeQFindDlg* page = GetFindPage();
   if (page == nullptr) return;
-  if (plat::ui::Widget* box = page->Item(qeQFindDlg::IDC_SEARCH_BOX); box != nullptr && box->Visible())
-    box->SetFocus();
+  page->FocusSearchBox();
 }
 
 void CMainFrame::StopDesignSearches(qePCBView& view) {

@@ -21,6 +21,9 @@ namespace {
 
 using D = qeQFindDlg;
 constexpr uint32_t kAnyKey = 0xFFFFFFFFu;
+// Puts the cursor into the search box once the key that opened the page
+// has been handled by whoever has it.
+constexpr uint32_t kMsgFocusBox = 0x0BF2;
 constexpr uint32_t kKeyPageUp = 0x21, kKeyPageDown = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24;
 
 plat::ui::DialogTemplate PageTemplate() {
@@ -113,6 +116,10 @@ class qeQFindDlg::MessageWindow : public plat::ui::Widget {
       m_page.OnDone(wparam, lparam);
       return 0;
     }
+    if (message == kMsgFocusBox) {
+      if (plat::ui::Widget* box = m_page.Item(IDC_SEARCH_BOX); box != nullptr && box->Visible()) box->SetFocus();
+      return 0;
+    }
     return Widget::OnMessage(message, wparam, lparam);
   }
 
@@ -180,6 +187,11 @@ bool qeQFindDlg::OnInitDialog() {
   m_height = r.bottom - r.top;
   ResetPage();
   return true;
+}
+
+void qeQFindDlg::FocusSearchBox() {
+  if (plat::ui::Widget* box = Item(IDC_SEARCH_BOX); box != nullptr && box->Visible()) box->SetFocus();
+  if (m_messages != nullptr) plat::PostWindowMessage(m_messages->Handle(), kMsgFocusBox);
 }
 
 void qeQFindDlg::SetPageFont(const plat::ui::Font& font) {
@@ -773,12 +785,14 @@ bool qeQFindDlg::HandleControl(int32_t id, uint16_t code) {
 bool qeQFindDlg::PreTranslate(const plat::ui::InputEvent& event) {
   const plat::ui::Widget* box = Item(IDC_SEARCH_BOX);
   const bool inBox = box != nullptr && box->HasFocus();
-  if (event.kind == plat::ui::InputEvent::Kind::KeyUp && event.key == plat::ui::kKeyReturn && inBox) {
+  // Enter in the search box searches (the desktop's text fields report
+  // only the press); the release does nothing more.
+  if (event.kind == plat::ui::InputEvent::Kind::KeyDown && event.key == plat::ui::kKeyReturn && inBox) {
     const plat::ui::Widget* search = Item(IDC_SEARCH);
     if (CanSearch() && search != nullptr && search->Enabled()) StartSearch();
     return true;
   }
-  if (event.kind == plat::ui::InputEvent::Kind::KeyDown && event.key == plat::ui::kKeyReturn && inBox) return true;
+  if (event.kind == plat::ui::InputEvent::Kind::KeyUp && event.key == plat::ui::kKeyReturn && inBox) return true;
   // A letter typed over anything but a text field opens the key-in box.
   if (event.kind == plat::ui::InputEvent::Kind::KeyDown && (event.modifiers & plat::ui::kModControl) == 0 &&
       event.key >= 'A' && event.key <= 'Z' && !qeIsTextField(plat::ui::Widget::Focused()) &&

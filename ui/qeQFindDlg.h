@@ -81,6 +81,9 @@ class qeQFindDlg : public plat::ui::Dialog {
   void ResetPage();
   void EnableForDesign();
   void SetPageFont(const plat::ui::Font& font);
+  // The cursor into the search box now and again once the messages
+  // waiting now were handled (Ctrl+F in the view).
+  void FocusSearchBox();
   // Stops and joins a running search (the view or a layer goes away).
   void StopSearch();
 

@@ -361,7 +361,7 @@ TEST_F(FindPageTest, SearchNeedsTextDesignAndAKind) {
   // Enter in the box does nothing.
   page.Item(D::IDC_SEARCH_BOX)->SetFocus();
   plat::ui::InputEvent enter;
-  enter.kind = plat::ui::InputEvent::Kind::KeyUp;
+  enter.kind = plat::ui::InputEvent::Kind::KeyDown;
   enter.key = plat::ui::kKeyReturn;
   plat::ui::DeliverInput(page.Item(D::IDC_SEARCH_BOX)->Handle(), enter);
   EXPECT_FALSE(page.IsSearching());
