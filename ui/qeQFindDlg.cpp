@@ -507,7 +507,9 @@ void qeQFindDlg::EndRunControls() {
 // ------------------------------------------------------------------ results
 
 void qeQFindDlg::OnResultSelection() {
-  if (m_results != nullptr && m_results->HasFocus()) SelectResults();
+  // A click on the desktop's grid moves the current row without moving the
+  // kit's focus: any change but the page's own fills selects.
+  if (m_results != nullptr && !m_filling) SelectResults();
 }
 
 void qeQFindDlg::SelectResults() {
