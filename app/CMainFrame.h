@@ -66,6 +66,8 @@ class qeNetLengthHost;
 class qeQReviewDlg;
 class qeAddTextDlg;
 class qeMainFrameReviewWindows;
+class qeMainFrameFindWindows;
+class qeQFindDlg;
 struct qeSharePackageGeneral;
 class qeDesignCompareDlg;
 struct stDesignCompareSetup;
@@ -1140,6 +1142,20 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
 
  private:
   std::shared_ptr<qeMainFrameReviewWindows> m_reviewWindows;
+
+ public:
+  // ---- Find page (CMainFrameFind.cpp)
+  // The find page, made in the quick items pane at the first call (null
+  // without that pane).
+  qeQFindDlg* GetFindPage();
+  // Ctrl+F and the Find command: the cursor goes into the search box.
+  void FocusFindBox();
+  // A running search over the view's design stops and is joined before the
+  // view or one of its Gerber layers goes.
+  void StopDesignSearches(qePCBView& view) override;
+
+ private:
+  std::shared_ptr<qeMainFrameFindWindows> m_findWindows;
 };
 
 }  // namespace qeLibrary

@@ -161,7 +161,11 @@ void CMainFrame::RefreshBrowser() {
 }
 
 void CMainFrame::ShowQuickMenuPage(int page) {
+  // The find page exists before it shows, and shows with the cursor in its
+  // search box (Ctrl+F, the Find command).
+  if (page == 4) GetFindPage();
   if (auto* strip = dynamic_cast<qeQuickMenuDock*>(m_quickPane)) strip->ShowPage(page);
+  if (page == 4) FocusFindBox();
 }
 
 void CMainFrame::ActivateView(qePCBView& view) { ActivateView(static_cast<qeFrameView*>(&view)); }

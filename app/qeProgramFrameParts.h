@@ -80,6 +80,10 @@ class qeProgramFrameParts : public qeFrameParts {
   // (CMainFrameTranslators.cpp).
   void InstallTranslators();
   void ShowSavedFile(const std::string& text, const std::string& path) override;
+  // The find page (CMainFrameFind.cpp): reset when the active view goes,
+  // reset and enabled for the new active design.
+  void ClearFindPage() override;
+  void RefillFindPage() override;
 
  private:
   CMainFrame& m_frame;

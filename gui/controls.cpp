@@ -125,6 +125,22 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
               std::string typed = U(t->GetValue());
               if (k && typed != k->Text()) k->Type(typed);
             }));
+    // Enter and Esc in a one-line field reach the kit's dialog first (a
+    // search box searches on Enter); what the kit leaves goes on as usual.
+    if (!edit->GetStyle().multiLine)
+      t->Bind(wxEVT_KEY_DOWN, guard([kit, h](wxKeyEvent& e) {
+                const int code = e.GetKeyCode();
+                if (code != WXK_RETURN && code != WXK_NUMPAD_ENTER && code != WXK_ESCAPE) {
+                  e.Skip();
+                  return;
+                }
+                if (ui::Widget* k = kit(); k != nullptr && !k->HasFocus()) k->SetFocus();
+                ui::InputEvent in;
+                in.kind = ui::InputEvent::Kind::KeyDown;
+                in.key = code == WXK_ESCAPE ? ui::kKeyEscape : ui::kKeyReturn;
+                in.modifiers = Modifiers(e);
+                if (!ui::DeliverInput(h, in)) e.Skip();
+              }));
     win = t;
   } else if (auto* combo = dynamic_cast<ui::ComboBox*>(w)) {
     auto* cb = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, pos, size, 0, nullptr,

@@ -31,3 +31,7 @@ build-tsan/test_app --gtest_filter='FramePairPcbTest.*'
 # the caller stops, joins and takes the result.
 cmake --build build-tsan --target test_ui --parallel "$(nproc)"
 build-tsan/test_ui --gtest_filter='DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing'
+# The find page's search worker: it queries the design and sends its rows
+# while the page fills its grid, starts again, and stops and joins it before
+# the view or a layer goes.
+build-tsan/test_ui --gtest_filter='FindPageTest.*'

@@ -61,7 +61,11 @@ qeContainerVector<qePoint>& qePCBView::PointBuffer() {
 }
 
 qePCBView::~qePCBView() {
-  if (m_frame != nullptr) m_frame->OnDesignViewDestroyed(*this);
+  if (m_frame != nullptr) {
+    // A search still reading the design ends before the design goes.
+    m_frame->StopDesignSearches(*this);
+    m_frame->OnDesignViewDestroyed(*this);
+  }
   // A paint never leaves a thread running, but a view destroyed in the
   // middle of one must not free what a thread still draws.
   for (plat::Thread& t : m_renderThreads) t.Join(-1);

@@ -184,6 +184,14 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // Schematic only (null otherwise): the query searches every sheet; the
   // list of what passes, no selection bits set.
   qeContainerLinear<qeObjCad*>* QuerySchematicObjects(qeSchFilter& query);
+  // The same two queries through a selection manager of the caller's (a
+  // search worker's own): its scratch, candidates and lists are the
+  // caller's, so neither the design's selection lists nor a pick of the
+  // user-interface thread is touched. What passes is appended to `out`.
+  void QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out, qeMgrObjCad& manager,
+                         qeContainerVector<qePoint>& scratch);
+  void QuerySchematicObjects(qeSchFilter& query, qeContainerLinear<qeObjCad*>& out, qeMgrObjCad& manager,
+                             qeContainerVector<qePoint>& scratch);
   // Board: the net of the first routed object, pin or via under the board
   // point (window pixels) toggles its highlight and is shown in the
   // properties pane. Schematic: what lies under the schematic point on the

@@ -46,6 +46,7 @@ void qePCBView::OnDestroy() {
   if (m_frame != nullptr) m_frame->ClearTypedKeyIn();
   RepaintOtherView();
   if (m_frame != nullptr) {
+    m_frame->StopDesignSearches(*this);
     m_frame->OnDocumentClosing(*this);
     m_frame->CloseViewDialogs(*this);
     m_frame->DetachViewPanes(*this);
@@ -60,6 +61,8 @@ void qePCBView::OnDestroy() {
 
 void qePCBView::RemoveBoardLayer(qePcbLayer* layer) {
   if (m_board == nullptr || layer == nullptr) return;
+  // A search reading the board ends first.
+  if (m_frame != nullptr) m_frame->StopDesignSearches(*this);
   // The draw lists and outline shapes point at board objects: they go
   // before the objects do.
   for (qeRenderer& state : m_renderStates) state.Clear();

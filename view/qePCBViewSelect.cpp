@@ -147,6 +147,32 @@ qeContainerLinear<qeObjCad*>* qePCBView::QuerySchematicObjects(qeSchFilter& quer
   return m_schematic->GetSelectionManager().PickSch(&query, &PointBuffer(), qeMgrObjCad::COMBINE_LIST_ONLY);
 }
 
+void qePCBView::QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out, qeMgrObjCad& manager,
+                                  qeContainerVector<qePoint>& scratch) {
+  if (m_board == nullptr) return;
+  query.layers.RemoveAll();
+  const int32_t conductors = m_board->GetConductorLayerCount();
+  for (int32_t layer = 1; layer < conductors; ++layer) query.SetLayerFlag(layer, true);
+  query.SetLayerFlag(4094, true);
+  query.review = m_currentReview;
+  query.fillOutline = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
+  manager.SetBoard(m_board);
+  manager.CollectPcb(&query, &scratch, &out);
+}
+
+void qePCBView::QuerySchematicObjects(qeSchFilter& query, qeContainerLinear<qeObjCad*>& out, qeMgrObjCad& manager,
+                                      qeContainerVector<qePoint>& scratch) {
+  if (m_schematic == nullptr) return;
+  query.ClearSheets();
+  for (int32_t sheet = 1; sheet <= m_displayDB.GetSheetCount(); ++sheet) query.SetSheet(sheet, true);
+  manager.SetSchematic(m_schematic);
+  const qeContainerLinear<qeObjCad*>* found = manager.PickSch(&query, &scratch, qeMgrObjCad::COMBINE_LIST_ONLY);
+  if (found == nullptr) return;
+  for (auto* n = found->GetHead(); n != nullptr; n = n->next) out.AddTail(n->value);
+  // The manager's list lets go of the objects at once.
+  manager.GetList(query.mode)->RemoveAll();
+}
+
 void qePCBView::SelectObject(qeObjCad* object) {
   if (m_board == nullptr || object == nullptr) return;
   if ((object->GetFlags() & 0x01) == 0) m_board->GetSelectionManager().SetObjectMode(object, true, 1);

@@ -156,6 +156,9 @@ class qeViewFrame {
   // attachments; resets and hides the package dialog; hides the object
   // filter dialog.
   virtual void CloseViewDialogs(qePCBView& view) { (void)view; }
+  // Stops and joins every worker that reads the view's design (the find
+  // page's search) before the design or part of it is deleted.
+  virtual void StopDesignSearches(qePCBView& view) { (void)view; }
   // Rebuilds the browser tree; the connected-net window forgets the view
   // when it shows one of its nets.
   virtual void DetachViewPanes(qePCBView& view) { (void)view; }

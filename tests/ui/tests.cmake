@@ -60,3 +60,11 @@ if(Python3_FOUND)
                    $<TARGET_FILE:boardpng> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/compare_check)
   set_tests_properties(compare_check PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+# The find page's saved-results golden file read back by Python's csv
+# module (tab delimiter): the status, group and result rows whole.
+if(Python3_FOUND)
+  add_test(NAME find_results_csv
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/ui/find_results_csv.py
+                   ${CMAKE_SOURCE_DIR}/tests/ui/data/find_results.txt)
+endif()

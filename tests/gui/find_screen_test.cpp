@@ -1,0 +1,133 @@
+// The find page on a real board in the program's frame on the screen: the
+// quick menu's Find page with its options open and a grid of grouped
+// results filled by the search worker, and the page on its own window,
+// readable.
+#include <wx/image.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/qeChildFrame.h"
+#include "app/qeFrameShell.h"
+#include "expect_readable.h"
+#include "gui_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/widget.h"
+#include "program_output.h"
+#include "ui/qeQFindDlg.h"
+#include "view/qePCBView.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+using D = qeQFindDlg;
+
+class FindScreen : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    tmp = ProgramFolder("find_screen");
+    app = std::make_unique<CEditorApp>();
+    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
+    app->SetTempFolder(tmp.c_str());
+    shell = std::make_unique<qeFrameShell>(*app);
+    presenter->SetApplication(app.get());
+    ASSERT_TRUE(shell->CreateDocumentTemplate());
+    frame = std::make_unique<CMainFrame>();
+    app->SetMainFrame(frame.get());
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->Settings().m_tipAtStartup = true;
+    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame->SetRect({0, 0, 1440, 900});
+    frame->ShowState(plat::ShowMode::Show);
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(frame->Handle())); }));
+    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    frame->WaitWhileLoading();
+    frame->JoinLoader();
+    ASSERT_EQ(frame->ChildFrames().size(), 1u);
+    view = dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+    ASSERT_TRUE(view);
+  }
+  void TearDown() override {
+    frame.reset();
+    presenter->Sync();
+    app->SetMainFrame(nullptr);
+    shell.reset();
+    app.reset();
+    GuiTest::TearDown();
+    std::filesystem::remove_all(tmp);
+  }
+  void Save(ui::Widget& window, const char* name) {
+    presenter->Sync();
+    wxImage shot = presenter->Capture(presenter->WindowOf(window.Handle()));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / name).string(), wxBITMAP_TYPE_PNG);
+  }
+  // Options open, "Properties" ticked, then a search for `text`.
+  void SearchWithOptions(D& page, const std::string& text) {
+    page.OnMenuCommand(D::ID_MENU_OPTIONS);
+    if (auto* properties = page.ItemAs<ui::CheckBox>(D::IDC_PROPERTIES)) properties->SetCheck(1);
+    page.OnPropertiesCheck();
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return !page.IsSearching(); }));
+    page.ItemAs<ui::Edit>(D::IDC_SEARCH_BOX)->SetText(text);
+    page.OnSearchTextChange();
+    page.StartSearch();
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return !page.IsSearching(); }));
+    presenter->Sync();
+  }
+
+  std::filesystem::path tmp;
+  std::unique_ptr<CEditorApp> app;
+  std::unique_ptr<qeFrameShell> shell;
+  std::unique_ptr<CMainFrame> frame;
+  qePCBView* view = nullptr;
+};
+
+TEST_F(FindScreen, ThePageShowsGroupedResultsWithItsOptionsOpen) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  // The Find command opens the page with the cursor in its search box.
+  if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+  frame->OnBtnFind();
+  D* page = frame->GetFindPage();
+  ASSERT_NE(page, nullptr);
+  presenter->Sync();
+  ASSERT_TRUE(page->Window()->Visible());
+  EXPECT_TRUE(page->Item(D::IDC_SEARCH_BOX)->HasFocus());
+  SearchWithOptions(*page, "*");
+  const auto rows = page->GetResultGrid()->DisplayRows();
+  ASSERT_FALSE(rows.empty());
+  ASSERT_GT(rows.size(), 2u) << page->GetResultGrid()->Cell(rows[0], 0)->text << " components "
+                             << page->ItemAs<ui::CheckBox>(D::IDC_COMPONENTS)->Check() << " nets "
+                             << page->ItemAs<ui::CheckBox>(D::IDC_NETS)->Check();
+  EXPECT_NE(page->GetResultGrid()->Cell(rows[0], 0)->text.find("instance(s) in current design."), std::string::npos);
+  EXPECT_EQ(page->GetResultGrid()->Rect().top, 258);
+  Save(*frame, "gui_find_page_frame.png");
+
+  // The page on its own window, as a host shows it.
+  struct Host : qeFindHost {
+    qePCBView* GetFindView() override { return shown; }
+    qePCBView* shown = nullptr;
+  } host;
+  host.shown = view;
+  D alone(frame.get());
+  alone.SetHost(&host);
+  ASSERT_TRUE(alone.Create());
+  alone.Window()->SetRect({100, 100, 420, 700});
+  alone.Window()->Show(true);
+  alone.ResetPage();
+  alone.EnableForDesign();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(alone.Window()->Handle())); }));
+  SearchWithOptions(alone, "1");
+  Save(*alone.Window(), "gui_find_page.png");
+  ReadableOptions options;
+  options.frames = {D::IDC_HEADING_LINE, D::IDC_SEPARATOR};
+  ExpectReadable(*presenter, *alone.Window(), options);
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
