@@ -14,24 +14,44 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-gz -fsanitize=thread" \
     -DNORVANE_BUILD_BENCH=OFF
 fi
-cmake --build build-tsan --target test_pairpcb --parallel "$(nproc)"
+# The four programs are built in one go and their checks then run side by
+# side: built and run one after another, the single-threaded checks left
+# the cores idle at the end of the whole test run.
+cmake --build build-tsan --target test_pairpcb test_view test_app test_ui --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# The long single-threaded walks add nothing here.
-build-tsan/test_pairpcb --gtest_filter='PairDriver.*'
-# The view's stack-up: render threads read the layer numbering while the
-# user-interface thread renumbers and the loader takes a new board's layers.
-cmake --build build-tsan --target test_view --parallel "$(nproc)"
-build-tsan/test_view --gtest_filter='LayerStackup.*'
-# The main frame's pair-PCB worker: its steps on the user-interface thread
-# (the target view's progress, rebuild and fit) beside the busy flag and the
-# tool mode it writes.
-cmake --build build-tsan --target test_app --parallel "$(nproc)"
-build-tsan/test_app --gtest_filter='FramePairPcbTest.*'
-# The design compare's worker: its tiles drawn on threads of their own while
-# the caller stops, joins and takes the result.
-cmake --build build-tsan --target test_ui --parallel "$(nproc)"
-build-tsan/test_ui --gtest_filter='DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing'
-# The find page's search worker: it queries the design and sends its rows
-# while the page fills its grid, starts again, and stops and joins it before
-# the view or a layer goes.
-build-tsan/test_ui --gtest_filter='FindPageTest.*'
+checks=(
+  # The Pair PCB run's worker (the long single-threaded walks add nothing here).
+  "pairpcb build-tsan/test_pairpcb --gtest_filter=PairDriver.*"
+  # The view's stack-up: render threads read the layer numbering while the
+  # user-interface thread renumbers and the loader takes a new board's layers.
+  "stackup build-tsan/test_view --gtest_filter=LayerStackup.*"
+  # The main frame's pair-PCB worker: its steps on the user-interface thread
+  # (the target view's progress, rebuild and fit) beside the busy flag and the
+  # tool mode it writes.
+  "frame build-tsan/test_app --gtest_filter=FramePairPcbTest.*"
+  # The design compare's worker: its tiles drawn on threads of their own while
+  # the caller stops, joins and takes the result.
+  "compare build-tsan/test_ui --gtest_filter=DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing"
+  # The find page's search worker: it queries the design and sends its rows
+  # while the page fills its grid, starts again, and stops and joins it before
+  # the view or a layer goes.
+  "find build-tsan/test_ui --gtest_filter=FindPageTest.*"
+)
+pids=()
+for check in "${checks[@]}"; do
+  read -r name command filter <<<"$check"
+  "$command" "$filter" >"build-tsan/$name.log" 2>&1 &
+  pids+=("$!")
+done
+status=0
+for index in "${!checks[@]}"; do
+  read -r name _ <<<"${checks[$index]}"
+  result=0
+  wait "${pids[$index]}" || result=$?
+  cat "build-tsan/$name.log"
+  if [ "$result" -ne 0 ]; then
+    echo "thread sanitizer check $name failed ($result)"
+    status=1
+  fi
+done
+exit "$status"
