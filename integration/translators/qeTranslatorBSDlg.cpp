@@ -3,20 +3,12 @@
 #include <filesystem>
 
 #include "integration/translators/qeTranslatorRules.h"
+#include "platform/files.h"
 #include "platform/ui/controls.h"
 
 namespace qeLibrary {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool FolderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(folder, ec);
-}
-
-}  // namespace
 
 plat::ui::DialogTemplate qeTranslatorBSDlg::MakeTemplate() {
   using plat::ui::ItemKind;
@@ -57,7 +49,7 @@ std::string qeTranslatorBSDlg::DefaultFolder(const stTranslatorSource& source) {
   std::string name = source.designName.empty() ? qeBaseNameOf(source.inputPath) : source.designName;
   std::string result = (folder.empty() ? std::string() : folder + "/") + name;
   while (!result.empty() && result.back() == '.') result.pop_back();
-  return FolderExists(qeDirectoryOf(result)) ? result : std::string();
+  return plat::IsFolder(qeDirectoryOf(result)) ? result : std::string();
 }
 
 bool qeTranslatorBSDlg::OnInitDialog() {
@@ -82,7 +74,7 @@ void qeTranslatorBSDlg::OnBrowse() {
     plat::ui::MessageBox(Window(), qeFolderRuleText(rule), "Norvane Editor", plat::ui::BoxButtons::Ok,
                          plat::ui::BoxIcon::Warning);
   }
-  SetLocation(FolderExists(folder) ? folder : std::string());
+  SetLocation(plat::IsFolder(folder) ? folder : std::string());
   OnUpdateTranslate();
 }
 
@@ -100,7 +92,7 @@ void qeTranslatorBSDlg::OnTranslate() {
     OnBrowse();
     return;
   }
-  if (FolderExists(folder) && !IsOverwriteTicked()) {
+  if (plat::IsFolder(folder) && !IsOverwriteTicked()) {
     if (!VisibleUI()) return;
     const std::string question = folder + " already exists.\nDo you want to replace it?";
     if (plat::ui::MessageBox(Window(), question, "Norvane Editor", plat::ui::BoxButtons::OkCancel,

@@ -3,21 +3,13 @@
 #include <filesystem>
 
 #include "integration/translators/qeTranslatorRules.h"
+#include "platform/files.h"
 #include "platform/ui/controls.h"
 
 namespace qeLibrary {
 
 namespace fs = std::filesystem;
 using D = qeTranslatorBrdDlg;
-
-namespace {
-
-bool FolderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(folder, ec);
-}
-
-}  // namespace
 
 plat::ui::DialogTemplate qeTranslatorBrdDlg::MakeTemplate() {
   using plat::ui::ItemKind;
@@ -69,7 +61,7 @@ std::string qeTranslatorBrdDlg::DefaultBoardPath(const stTranslatorSource& sourc
     name = source.designKind == 0x20000 ? qeFileNameOf(source.inputPath) : qeBaseNameOf(source.inputPath);
   if (name.empty()) name = "New Design";
   const std::string folder = qeDirectoryOf(source.inputPath);
-  if (!FolderExists(folder)) return {};
+  if (!plat::IsFolder(folder)) return {};
   return folder + "/" + qeMakeValidFileName(name) + ".brd";
 }
 
@@ -103,7 +95,7 @@ void qeTranslatorBrdDlg::OnBrowse() {
     for (char c : base) usable = usable && !qeIsRejectedNameChar(static_cast<unsigned char>(c));
     if (usable) break;
   }
-  SetLocation(FolderExists(qeDirectoryOf(path)) ? path : std::string());
+  SetLocation(plat::IsFolder(qeDirectoryOf(path)) ? path : std::string());
   OnUpdateTranslate();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "integration/translators/qeTranslatorRules.h"
+#include "platform/files.h"
 #include "platform/ui/controls.h"
 
 namespace qeLibrary {
@@ -11,11 +12,6 @@ namespace qeLibrary {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool FolderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(folder, ec);
-}
 
 std::string ComboText(const plat::ui::Dialog& dialog, int32_t id) {
   const auto* combo = dialog.ItemAs<plat::ui::ComboBox>(id);
@@ -87,7 +83,7 @@ std::string qeTranslatorPadsDlg::DefaultOutput(const stTranslatorSource& source)
     const std::string folder = qeDirectoryOf(path);
     path = (folder.empty() ? std::string() : folder + "/") + source.designName + ".asc";
   }
-  return FolderExists(qeDirectoryOf(path)) ? path : std::string();
+  return plat::IsFolder(qeDirectoryOf(path)) ? path : std::string();
 }
 
 bool qeTranslatorPadsDlg::OnInitDialog() {
@@ -161,7 +157,7 @@ void qeTranslatorPadsDlg::OnBrowse() {
     options.filters = {{"PADS Layout Files (*.pcb)", "*.pcb"}};
   std::string path;
   if (!plat::ui::ChooseFile(m_frame->GetOwnerWidget(), options, path)) return;
-  SetLocation(FolderExists(qeDirectoryOf(path)) ? path : std::string());
+  SetLocation(plat::IsFolder(qeDirectoryOf(path)) ? path : std::string());
   OnUpdateTranslate();
 }
 
