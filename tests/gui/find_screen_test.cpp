@@ -8,11 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/CEditorApp.h"
-#include "app/CMainFrame.h"
-#include "app/qeChildFrame.h"
-#include "app/qeFrameShell.h"
 #include "expect_readable.h"
+#include "frame_on_screen.h"
 #include "gui_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -27,40 +24,14 @@ namespace {
 namespace ui = plat::ui;
 using D = qeQFindDlg;
 
-class FindScreen : public GuiTest {
+class FindScreen : public FrameOnScreen {
  protected:
+  FindScreen() : FrameOnScreen("find_screen") {}
   void SetUp() override {
-    GuiTest::SetUp();
-    tmp = ProgramFolder("find_screen");
-    app = std::make_unique<CEditorApp>();
-    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
-    app->SetTempFolder(tmp.c_str());
-    shell = std::make_unique<qeFrameShell>(*app);
-    presenter->SetApplication(app.get());
-    ASSERT_TRUE(shell->CreateDocumentTemplate());
-    frame = std::make_unique<CMainFrame>();
-    app->SetMainFrame(frame.get());
-    ASSERT_EQ(frame->OnCreate(), 0);
-    frame->Settings().m_tipAtStartup = true;
-    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
-    frame->SetRect({0, 0, 1440, 900});
-    frame->ShowState(plat::ShowMode::Show);
-    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(frame->Handle())); }));
-    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-    frame->WaitWhileLoading();
-    frame->JoinLoader();
-    ASSERT_EQ(frame->ChildFrames().size(), 1u);
-    view = dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+    FrameOnScreen::SetUp();
+    presenter->SetApplication(&app);
+    view = ShowBoard();
     ASSERT_TRUE(view);
-  }
-  void TearDown() override {
-    frame.reset();
-    presenter->Sync();
-    app->SetMainFrame(nullptr);
-    shell.reset();
-    app.reset();
-    GuiTest::TearDown();
-    std::filesystem::remove_all(tmp);
   }
   void Save(ui::Widget& window, const char* name) {
     presenter->Sync();
@@ -81,10 +52,6 @@ class FindScreen : public GuiTest {
     presenter->Sync();
   }
 
-  std::filesystem::path tmp;
-  std::unique_ptr<CEditorApp> app;
-  std::unique_ptr<qeFrameShell> shell;
-  std::unique_ptr<CMainFrame> frame;
   qePCBView* view = nullptr;
 };
 

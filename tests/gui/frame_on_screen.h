@@ -3,6 +3,8 @@
 // run the frame's commands on the screen set up first.
 #pragma once
 
+#include <wx/window.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
