@@ -25,7 +25,9 @@ TEST(ViewDrawTitle, ProjectPathCases) {
     qeContainerVector<qeString> unresolved;
     EXPECT_STREQ(static_cast<const char*>(GetViewDrawProjectPath(c.title, &unresolved)), c.path) << c.title;
     ASSERT_EQ(unresolved.GetCount(), c.unresolved ? 1 : 0) << c.title;
-    if (c.unresolved) EXPECT_STREQ(static_cast<const char*>(unresolved.GetAt(0)), c.title);
+    if (c.unresolved) {
+      EXPECT_STREQ(static_cast<const char*>(unresolved.GetAt(0)), c.title);
+    }
     // No list to fill is fine too.
     EXPECT_STREQ(static_cast<const char*>(GetViewDrawProjectPath(c.title, nullptr)), c.path);
   }
