@@ -203,6 +203,51 @@ void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
           }));
 }
 
+namespace {
+
+// The application button "File" left of the tabs. wx's ribbon keeps room
+// there for one but draws none, and the backstage (Open, Save As, Print,
+// Share Package, Exit) is reached through it. A click opens the backstage,
+// a second one closes it again.
+constexpr char kApplicationButton[] = "ribbon-application-button";
+
+void PlaceApplicationButton(wxRibbonBar* bar, wxWindow* button) {
+  // The tab row ends where the shown page begins.
+  int tabs = 26;
+  if (wxRibbonPage* page = bar->GetPage(bar->GetActivePage()); page && page->GetPosition().y > 12)
+    tabs = page->GetPosition().y;
+  button->SetSize(3, 3, 44, tabs - 5);
+}
+
+template <typename Click>
+void AddApplicationButton(wxRibbonBar* bar, Click click) {
+  auto* button = new wxWindow(bar, wxID_ANY, wxDefaultPosition, wxSize(44, 21), wxBORDER_NONE);
+  button->SetName(kApplicationButton);
+  button->SetCursor(wxCursor(wxCURSOR_HAND));
+  button->SetToolTip("File");
+  button->Bind(wxEVT_PAINT, [button](wxPaintEvent&) {
+    wxPaintDC dc(button);
+    const wxSize s = button->GetClientSize();
+    dc.SetPen(wxPen(wxColour(0x1E, 0x4E, 0x8C)));
+    dc.SetBrush(wxBrush(wxColour(0x2B, 0x57, 0x9A)));
+    dc.DrawRoundedRectangle(0, 0, s.GetWidth(), s.GetHeight(), 3);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    dc.SetFont(font);
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize t = dc.GetTextExtent("File");
+    dc.DrawText("File", (s.GetWidth() - t.GetWidth()) / 2, (s.GetHeight() - t.GetHeight()) / 2);
+  });
+  button->Bind(wxEVT_LEFT_UP, click);
+  bar->Bind(wxEVT_SIZE, [bar, button](wxSizeEvent& e) {
+    e.Skip();
+    PlaceApplicationButton(bar, button);
+  });
+  PlaceApplicationButton(bar, button);
+}
+
+}  // namespace
+
 // The ribbon bar above the frame body.
 void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   const WindowHandle h = w->Handle();
@@ -218,6 +263,14 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   fr.win->GetSizer()->Insert(0, bar, 0, wxEXPAND);
   fr.ribbon = bar;
   n.win = bar;
+  AddApplicationButton(bar, Guard([kit](wxMouseEvent&) {
+                         auto* rib = dynamic_cast<ui::Ribbon*>(kit());
+                         if (!rib) return;
+                         if (rib->BackstageOpen())
+                           rib->CloseBackstage();
+                         else
+                           rib->OpenBackstage();
+                       }));
   bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
               if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(KitId(e.GetId()));
             }));
@@ -383,6 +436,10 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
     n.paletteVersions.clear();
     ++n.builds;
     BuildRibbonPages(*r, bar);
+    if (wxWindow* button = bar->FindWindow(kApplicationButton)) {
+      button->Raise();
+      PlaceApplicationButton(bar, button);
+    }
   }
   // States of the elements, and the active page.
   wxWindowList stack = bar->GetChildren();

@@ -54,6 +54,20 @@ TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
     }
   }
 
+  // The application button left of the tabs opens the backstage, and a
+  // second click closes it again.
+  wxWindow* file = bar->FindWindow("ribbon-application-button");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsShownOnScreen());
+  EXPECT_LT(file->GetRect().GetRight(), 50);
+  for (bool open : {true, false}) {
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(file);
+    file->GetEventHandler()->ProcessEvent(up);
+    Settle();
+    EXPECT_EQ(ribbon->BackstageOpen(), open);
+  }
+
   // Zoom In, Fit and Measure clicked on the ribbon change the view.
   const double scale = view->GetZoomScale();
   plat::SetCursorPosition({700, 500});
