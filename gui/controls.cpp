@@ -8,6 +8,26 @@ namespace qeLibrary::gui {
 
 namespace {
 
+// An icon button keeps the small square its dialog gives it (20 to 24
+// pixels). The theme's button padding alone is wider than that and pushed
+// the picture out of sight, so such buttons draw with no padding (and no
+// padding animation, which would show them clipped for a moment).
+void FitPictureButton(wxButton* b) {
+  static GtkCssProvider* const tight = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "button { padding: 0; min-width: 0; min-height: 0; transition: none; }", -1,
+                                    nullptr);
+    return css;
+  }();
+  if (GtkWidget* widget = b->GetHandle())
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(tight),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
+namespace {
+
 // A combo entry's picture for its image number: the kit's image lists are
 // the program's own resources, so each number gets a hue of its own.
 wxBitmap ItemSwatch(int32_t image, int size) {
@@ -89,15 +109,17 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                  }));
       win = link;
     } else {
+      const bool iconOnly = w->Text().empty() && !w->Prop("image").empty();
       auto* b = new wxButton(parent, wxID_ANY, W(w->Text()), pos, size);
       if (button->GetLook() == ui::Button::Look::Default) b->SetDefault();
       // An icon button: its picture from the theme, else the initials of
       // its tip, so that it never shows blank.
-      if (w->Text().empty() && !w->Prop("image").empty()) {
+      if (iconOnly) {
         const char* icon = BitmapIconName(std::atoi(w->Prop("image").c_str()));
         wxBitmap picture = icon ? ThemeIcon(icon, 16) : wxBitmap();
         if (!picture.IsOk()) picture = TextPicture(w->Prop("tip").empty() ? "?" : w->Prop("tip"), 16);
         b->SetBitmap(picture);
+        FitPictureButton(b);
         if (!w->Prop("tip").empty()) b->SetToolTip(W(w->Prop("tip")));
       } else if (!w->Prop("image").empty()) {
         // A captioned button shows a picture of the theme above its caption

@@ -106,6 +106,11 @@ constexpr CommandIcon kBitmaps[] = {
     {394, "document-properties"},
     {409, "preferences-system"},
     {424, "view-dual"},
+    // The layer page's scheme buttons, plain and under the pointer.
+    {431, "list-add"},
+    {430, "list-add"},
+    {429, "list-remove"},
+    {428, "list-remove"},
     // The backstage pages' buttons: About, Mouse, Preferences, Copy link
     // and Open file location.
     {309, "help-about"},

@@ -1,0 +1,77 @@
+// Icon buttons keep the small squares their dialogs give them and still show
+// their picture: the theme's own button padding is wider than such a square.
+#include <wx/button.h>
+#include <wx/image.h>
+
+#include "gui_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+
+// The width of what a picture draws on a button: the columns holding pixels
+// that differ clearly from the button's face (taken just inside its frame).
+int InkWidth(const wxImage& shot) {
+  const int fx = 2, fy = shot.GetHeight() / 2;
+  const int face = shot.GetRed(fx, fy) + shot.GetGreen(fx, fy) + shot.GetBlue(fx, fy);
+  int first = -1, last = -1;
+  for (int x = 2; x < shot.GetWidth() - 2; ++x)
+    for (int y = 2; y < shot.GetHeight() - 2; ++y)
+      if (std::abs(shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) - face) > 120) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(GuiTest, IconButtonsShowTheirPictureInTheirSmallSquare) {
+  struct Case {
+    int32_t id;
+    int32_t image;
+    const char* tip;
+    plat::WindowRect rect;
+  };
+  // The layer page's scheme buttons (20 x 21) and its tool buttons (23 x 23).
+  const Case cases[] = {{101, 431, "Save", {20, 20, 40, 41}},
+                        {102, 429, "Delete", {40, 20, 60, 41}},
+                        {103, 409, "Display", {80, 20, 103, 43}},
+                        {104, 423, "Stackup", {104, 20, 127, 43}}};
+  ui::DialogTemplate t;
+  t.id = 901;
+  t.caption = "Icons";
+  t.rect = {40, 30, 240, 130};
+  for (const Case& c : cases) t.items.push_back({c.id, ui::ItemKind::Button, "", c.rect, 0});
+  ui::Dialog dlg(t);
+  ASSERT_TRUE(dlg.Create());
+  for (const Case& c : cases) {
+    auto* b = dlg.ItemAs<ui::Button>(c.id);
+    b->SetImage(c.image);
+    b->SetProp("tip", c.tip);
+  }
+  dlg.Window()->Show(true);
+  presenter->Sync();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(dlg.Window()->Handle())); }));
+  int rounds = 0;
+  presenter->ProcessUntil([&] { return ++rounds > 20; });
+  wxImage shot = presenter->Capture(presenter->WindowOf(dlg.Window()->Handle()));
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_icon_buttons.png").string(), wxBITMAP_TYPE_PNG);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    wxWindow* w = presenter->WindowOf(dlg.Item(c.id)->Handle());
+    ASSERT_NE(w, nullptr);
+    // The button keeps its square.
+    EXPECT_LE(w->GetSize().GetWidth(), c.rect.right - c.rect.left + 1);
+    const wxImage button = presenter->Capture(w);
+    ASSERT_TRUE(button.IsOk());
+    // A 16-pixel picture, not the sliver the theme's padding left of it.
+    EXPECT_GE(InkWidth(button), 10);
+  }
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
