@@ -12,6 +12,19 @@ namespace {
 // pixels). The theme's button padding alone is wider than that and pushed
 // the picture out of sight, so such buttons draw with no padding (and no
 // padding animation, which would show them clipped for a moment).
+// A list box narrower than its longest entry: GTK gives the shown entry's
+// text a negative width and draws none at all ("Snap Direction" showed
+// blank for "Any" because "Orthogonal / Diagonal" is wider than the box).
+// Texts that do not fit end in an ellipsis instead.
+void EllipsizeComboTexts(wxWindow* combo) {
+  GtkWidget* widget = combo->GetHandle();
+  if (widget == nullptr || !GTK_IS_CELL_LAYOUT(widget)) return;
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+  for (GList* c = cells; c != nullptr; c = c->next)
+    if (GTK_IS_CELL_RENDERER_TEXT(c->data)) g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+  g_list_free(cells);
+}
+
 void FitPictureButton(wxButton* b) {
   static GtkCssProvider* const tight = [] {
     GtkCssProvider* css = gtk_css_provider_new();
@@ -167,6 +180,7 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
   } else if (auto* combo = dynamic_cast<ui::ComboBox*>(w)) {
     auto* cb = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, pos, size, 0, nullptr,
                                     combo->Editable() ? 0 : wxCB_READONLY);
+    EllipsizeComboTexts(cb);
     cb->Bind(wxEVT_COMBOBOX, guard([kit, cb](wxCommandEvent&) {
                if (auto* k = dynamic_cast<ui::ComboBox*>(kit())) k->Pick(cb->GetSelection());
              }));

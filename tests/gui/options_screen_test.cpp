@@ -2,6 +2,7 @@
 // frame's own commands: the General and Signature pages, and the PCB hotkey page with its
 // 22 labelled boxes and the six preset buttons of a board in one row, all
 // readable.
+#include <wx/bmpcbox.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -57,6 +58,14 @@ TEST_F(OptionsScreen, PreferencesOpensOnTheGeneralPage) {
   const int32_t stored = frame->Settings().m_snapDirection;
   EXPECT_EQ(snap->CurSel(), stored >= 0 && stored < 4 ? stored : -1) << stored;
   Shoot("gui_options_general.png", *dialog, dialog->GetGeneralPage());
+  // Each list shows its entry on the screen too.
+  for (int32_t id : {qeSetupGeneralDlg::kCursorId, qeSetupGeneralDlg::kUnitId, qeSetupGeneralDlg::kSnapId}) {
+    auto* box = dialog->GetGeneralPage().ItemAs<plat::ui::ComboBox>(id);
+    auto* shown = dynamic_cast<wxBitmapComboBox*>(presenter->WindowOf(box->Handle()));
+    ASSERT_NE(shown, nullptr) << id;
+    EXPECT_EQ(shown->GetSelection(), box->CurSel()) << id;
+    if (box->CurSel() >= 0) EXPECT_EQ(shown->GetValue().ToStdString(), box->ItemText(box->CurSel())) << id;
+  }
   // A click on the Signature row shows the stored signature, read only.
   qeCBCGPGridCtrl& list = *dialog->GetList();
   list.SetCurrent(list.DisplayRows()[1], 1);

@@ -1,5 +1,8 @@
-// Icon buttons keep the small squares their dialogs give them and still show
-// their picture: the theme's own button padding is wider than such a square.
+// Controls drawn smaller than GTK would like still show what they hold:
+// icon buttons in the small squares their dialogs give them (the theme's
+// button padding alone is wider), and a list box narrower than its longest
+// entry (GTK drew no text at all in it).
+#include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/image.h>
 
@@ -70,6 +73,35 @@ TEST_F(GuiTest, IconButtonsShowTheirPictureInTheirSmallSquare) {
     ASSERT_TRUE(button.IsOk());
     // A 16-pixel picture, not the sliver the theme's padding left of it.
     EXPECT_GE(InkWidth(button), 10);
+  }
+}
+
+TEST_F(GuiTest, AListBoxNarrowerThanItsLongestEntryShowsTheChosenOne) {
+  ui::DialogTemplate t;
+  t.id = 902;
+  t.caption = "Lists";
+  t.rect = {40, 30, 340, 130};
+  // The options page's snap list: 145 pixels, its first entry wider.
+  t.items.push_back({201, ui::ItemKind::Combo, "", {10, 20, 155, 46}, 0});
+  ui::Dialog dlg(t);
+  ASSERT_TRUE(dlg.Create());
+  auto* box = dlg.ItemAs<ui::ComboBox>(201);
+  for (const char* entry : {"Orthogonal / Diagonal", "Orthogonal", "Diagonal", "Any"}) box->AddString(entry);
+  dlg.Window()->Show(true);
+  for (int32_t pick : {3, 0}) {
+    SCOPED_TRACE(pick);
+    box->SetCurSel(pick);
+    presenter->Sync();
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(dlg.Window()->Handle())); }));
+    int rounds = 0;
+    presenter->ProcessUntil([&] { return ++rounds > 20; });
+    wxWindow* shown = presenter->WindowOf(box->Handle());
+    ASSERT_NE(shown, nullptr);
+    const wxImage shot = presenter->Capture(shown);
+    ASSERT_TRUE(shot.IsOk());
+    if (pick == 3) shot.SaveFile((BuildFolder() / "gui_narrow_list_box.png").string(), wxBITMAP_TYPE_PNG);
+    // The text lies left of the arrow: some of it must be there.
+    EXPECT_GE(InkWidth(shot.GetSubImage(wxRect(0, 0, shot.GetWidth() * 2 / 3, shot.GetHeight()))), 8);
   }
 }
 
