@@ -118,7 +118,19 @@ bool KitGridTable::IsEmptyCell(int row, int col) { return GetValue(row, col).emp
 
 wxString KitGridTable::GetColLabelValue(int col) {
   ui::Grid* k = Kit();
-  return k ? W(k->ColumnTitle(col)) : wxString();
+  if (!k) return wxString();
+  const wxString title = W(k->ColumnTitle(col));
+  // A title much wider than its column ends in an ellipsis: centred and cut
+  // at both sides it read as a different word ("Icon" over a 20-pixel
+  // column showed "co").
+  wxGrid* grid = GetView();
+  if (grid == nullptr || title.empty()) return title;
+  wxClientDC dc(grid->GetGridColLabelWindow());
+  dc.SetFont(grid->GetLabelFont());
+  // A title a few pixels too wide stays whole: its cut ends still read.
+  const int width = grid->GetColSize(col);
+  if (dc.GetTextExtent(title).GetWidth() <= width + 4) return title;
+  return wxControl::Ellipsize(title, dc, wxELLIPSIZE_END, std::max(0, width - 2));
 }
 
 wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {

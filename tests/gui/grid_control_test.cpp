@@ -121,6 +121,16 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   EXPECT_EQ(spanCols, 6);
   EXPECT_EQ(g->GetCellValue(3, 1), "Signal 3");
   EXPECT_EQ(g->GetCellValue(2, 4), "");  // GND hidden
+  // Titles that fit stay whole; one much wider than its column ends in an
+  // ellipsis rather than showing its middle letters.
+  EXPECT_EQ(g->GetTable()->GetColLabelValue(1), "Layer");
+  ASSERT_TRUE(grid->SetColumnWidth(3, 18));
+  presenter->Sync();
+  const wxString cut = g->GetTable()->GetColLabelValue(3);
+  EXPECT_NE(cut, "Number");
+  EXPECT_TRUE(cut.EndsWith("...") || cut.empty()) << cut;
+  ASSERT_TRUE(grid->SetColumnWidth(3, 70));
+  presenter->Sync();
 
   std::vector<std::string> trace;
   grid->m_pOwner = &trace;
