@@ -1,6 +1,9 @@
 #include "app/CAboutDlg.h"
 
+#include <memory>
+
 #include "platform/ui/controls.h"
+#include "ui/qeAppIconPicture.h"
 #include "platform/ui/frame.h"
 
 namespace qeLibrary {
@@ -24,41 +27,58 @@ plat::ui::DialogTemplate AboutTemplate() {
   plat::ui::DialogTemplate t;
   t.id = CAboutDlg::TEMPLATE_ID;
   t.caption = "About Norvane Share";
-  t.rect = {0, 0, 440, 240};
+  // The header strip adds its 45 pixels above these when the box opens.
+  t.rect = {0, 0, 440, 240 - CAboutDlg::HEADER_HEIGHT};
+  constexpr int32_t h = CAboutDlg::HEADER_HEIGHT;
+  // The labels and "visit" are a little wider than their classic sizes:
+  // "Build Number:" and "visit" did not fit in the desktop font.
   t.items = {
-      Item(CAboutDlg::IDC_HEADER, ItemKind::Static, "", 0, 0, 440, CAboutDlg::HEADER_HEIGHT),
-      Item(CAboutDlg::IDC_BUILD_DATE_LABEL, ItemKind::Static, "Build Date:", 10, 65, 90, 15),
-      Item(CAboutDlg::IDC_BUILD_DATE, ItemKind::Static, "", 100, 65, 400, 15),
-      Item(CAboutDlg::IDC_BUILD_NUMBER_LABEL, ItemKind::Static, "Build Number:", 10, 85, 90, 15),
-      Item(CAboutDlg::IDC_BUILD_NUMBER, ItemKind::Static, "", 100, 85, 400, 15),
-      Item(CAboutDlg::IDC_NOTICE, ItemKind::Static, "", 10, 125, 400, 15),
-      Item(CAboutDlg::IDC_INFORMATION, ItemKind::Static, "", 10, 145, 400, 15),
-      Item(CAboutDlg::IDC_VISIT, ItemKind::Static, "visit", 10, 160, 20, 15),
-      Item(CAboutDlg::IDC_LINK, ItemKind::Button, "www.norvane.example", 30, 158, 160, 20,
+      Item(CAboutDlg::IDC_BUILD_DATE_LABEL, ItemKind::Static, "Build Date:", 10, 65 - h, 100, 15),
+      Item(CAboutDlg::IDC_BUILD_DATE, ItemKind::Static, "", 110, 65 - h, 320, 15),
+      Item(CAboutDlg::IDC_BUILD_NUMBER_LABEL, ItemKind::Static, "Build Number:", 10, 85 - h, 100, 15),
+      Item(CAboutDlg::IDC_BUILD_NUMBER, ItemKind::Static, "", 110, 85 - h, 320, 15),
+      Item(CAboutDlg::IDC_NOTICE, ItemKind::Static, "", 10, 125 - h, 420, 15),
+      Item(CAboutDlg::IDC_INFORMATION, ItemKind::Static, "", 10, 145 - h, 420, 15),
+      Item(CAboutDlg::IDC_VISIT, ItemKind::Static, "visit", 10, 161 - h, 30, 15),
+      Item(CAboutDlg::IDC_LINK, ItemKind::Button, "www.norvane.example", 40, 158 - h, 160, 20,
            plat::ui::kItemLink),
-      Item(CAboutDlg::IDC_SEPARATOR, ItemKind::Static, "", 0, 195, 440, 1),
-      Item(plat::ui::kIdOk, ItemKind::Button, "OK", 356, 205, 74, 25, plat::ui::kItemDefault),
+      Item(CAboutDlg::IDC_SEPARATOR, ItemKind::Static, "", 0, 195 - h, 440, 1),
+      Item(plat::ui::kIdOk, ItemKind::Button, "OK", 356, 205 - h, 74, 25, plat::ui::kItemDefault),
   };
   return t;
 }
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(plat::ui::Widget* owner) : Dialog(AboutTemplate(), owner) {}
+CAboutDlg::CAboutDlg(plat::ui::Widget* owner) : Dialog(AboutTemplate(), owner), m_owner(owner) {}
+
+// Over the middle of the owner's window (the screen's top-left corner
+// without one), as a box opened from the frame is expected to be.
+void CAboutDlg::CentreOnOwner() {
+  plat::ui::Widget* w = Window();
+  if (w == nullptr || m_owner == nullptr || !m_owner->Alive()) return;
+  const plat::WindowRect o = m_owner->TopLevel()->ScreenRect();
+  const plat::WindowRect r = w->Rect();
+  const int32_t width = r.right - r.left, height = r.bottom - r.top;
+  const int32_t left = (o.left + o.right - width) / 2, top = (o.top + o.bottom - height) / 2;
+  w->SetRect({left, top, left + width, top + height});
+}
 
 bool CAboutDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   if (Window() != nullptr) Window()->SetText("About Norvane Share");
 
-  if (plat::ui::Widget* header = Item(IDC_HEADER)) {
-    header->SetText(m_product);
-    header->SetProp("subtitle", "About Product");
-    header->SetProp("icon", "128");
-    header->SetProp("background", "2B579A");
-    header->SetProp("foreground", "FFFFFF");
-    header->SetProp("titlesize", "16");
-    header->SetProp("subtitlesize", "14");
-  }
+  m_header.m_strTitle = m_product;
+  m_header.m_strDesc = "About Product";
+  m_header.m_pIcon = std::make_unique<plat::ui::Bitmap>(qeAppIconPicture());
+  m_header.m_crBackground = HEADER_BACKGROUND;
+  m_header.m_crText = HEADER_TEXT;
+  m_header.m_nTitleFontHeight = 16;
+  m_header.m_nDescFontHeight = 14;
+  m_header.SetHeaderHeight(HEADER_HEIGHT);
+  m_header.Attach(Window());
+  m_header.MoveControls(Window());
+  CentreOnOwner();
 
   const struct {
     int32_t id;

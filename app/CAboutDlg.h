@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "ui/CDialogHeader.h"
 
 namespace qeLibrary {
 
@@ -13,7 +14,6 @@ class CAboutDlg : public plat::ui::Dialog {
  public:
   static constexpr int32_t TEMPLATE_ID = 100;
   // Controls.
-  static constexpr int32_t IDC_HEADER = 1000;
   static constexpr int32_t IDC_BUILD_NUMBER_LABEL = 1499;
   static constexpr int32_t IDC_SEPARATOR = 1500;
   static constexpr int32_t IDC_NOTICE = 1501;
@@ -40,6 +40,14 @@ class CAboutDlg : public plat::ui::Dialog {
   std::string m_information;
 
   bool OnInitDialog() override;
+  // The banner with the product, "About Product" and the program's icon.
+  const CDialogHeader& Header() const { return m_header; }
+
+ private:
+  void CentreOnOwner();
+
+  plat::ui::Widget* m_owner;
+  CDialogHeader m_header;
 };
 
 }  // namespace qeLibrary

@@ -145,6 +145,11 @@ intptr_t RunModal(ModalSession& s, const std::function<bool(int32_t)>& idle,
     }
     bool more = idle ? idle(++idleCount) : false;
     if (s.ended || gone()) continue;
+    // Windows the program draws itself (banners, font texts, views) paint
+    // while a modal runs too, as the application's idle does outside one:
+    // the About box's banner stayed blank.
+    if (idleCount == 1)
+      for (Widget* w : Widget::All()) w->Paint();
     ScriptRun scripted = RunScript(s);
     if (s.ended) break;
     // A finished step stands for user input: like a message it starts a new

@@ -221,6 +221,7 @@ TEST(AboutBox, ShowsTheBuildTextsInItsLayout) {
   std::map<int32_t, std::string> colours;
   std::map<int32_t, WindowRect> rects;
   std::string caption, link, header;
+  int32_t headerHeight = 0;
   plat::ui::ScriptModal(ModalKind::Dialog, CAboutDlg::TEMPLATE_ID, [&](ModalSession& s) {
     caption = s.window->Text();
     for (const int32_t id : {1499, 1501, 1502, 1503, 1504, 1505, 1506}) {
@@ -231,8 +232,11 @@ TEST(AboutBox, ShowsTheBuildTextsInItsLayout) {
       EXPECT_EQ(w->GetFont().height, 15) << id;
     }
     link = s.dialog->Item(CAboutDlg::IDC_LINK)->Prop("link");
-    header = s.dialog->Item(CAboutDlg::IDC_HEADER)->Text() + "|" +
-             s.dialog->Item(CAboutDlg::IDC_HEADER)->Prop("subtitle");
+    const CDialogHeader& strip = static_cast<CAboutDlg*>(s.dialog)->Header();
+    header = strip.m_strTitle + "|" + strip.m_strDesc;
+    EXPECT_NE(strip.Window(), nullptr);
+    EXPECT_GE(strip.GetHeaderHeight(), CAboutDlg::HEADER_HEIGHT);
+    headerHeight = strip.GetHeaderHeight();
     rects[plat::ui::kIdOk] = s.dialog->Item(plat::ui::kIdOk)->Rect();
     s.End(plat::ui::kIdOk);
     return true;
@@ -252,10 +256,11 @@ TEST(AboutBox, ShowsTheBuildTextsInItsLayout) {
   EXPECT_NE(colours[1505], colours[1502]);
   EXPECT_EQ(colours[1504], colours[1503]);
   EXPECT_EQ(link.rfind("https://", 0), 0u);
-  EXPECT_EQ(rects[1506].left, 100);
-  EXPECT_EQ(rects[1506].top, 85);
+  EXPECT_EQ(rects[1506].left, 110);
+  // Below the header strip (45 pixels, more when its two fonts need it).
+  EXPECT_EQ(rects[1506].top, 85 - CAboutDlg::HEADER_HEIGHT + headerHeight);
   EXPECT_EQ(rects[plat::ui::kIdOk].left, 356);
-  EXPECT_EQ(rects[plat::ui::kIdOk].bottom, 230);
+  EXPECT_EQ(rects[plat::ui::kIdOk].bottom, 230 - CAboutDlg::HEADER_HEIGHT + headerHeight);
   plat::ui::ResetModalState();
 }
 
