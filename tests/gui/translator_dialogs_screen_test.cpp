@@ -3,14 +3,20 @@
 // Allegro shows, and the pair-PCB sync option dialog, on the screen: a
 // picture of each with every control readable.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "app/qeProgramFrameParts.h"
 #include "expect_readable.h"
+#include "foundation/qeFileINI.h"
+#include "gui/presenter_internal.h"
 #include "frame_on_screen.h"
 #include "integration/translators/qeTranslatorBrdDlg.h"
 #include "integration/translators/qeTranslatorWorkers.h"
@@ -68,6 +74,88 @@ class TranslatorScreen : public FrameOnScreen {
     shots.push_back(name);
   }
 
+  // The screen rectangle of a ribbon button of the active page.
+  wxRect RibbonButton(int32_t id) {
+    wxWindowList stack = top->GetChildren();
+    while (!stack.empty()) {
+      wxWindow* w = stack.front();
+      stack.pop_front();
+      for (wxWindow* child : w->GetChildren()) stack.push_back(child);
+      auto* bar = dynamic_cast<wxRibbonButtonBar*>(w);
+      if (bar == nullptr || !bar->IsShownOnScreen() || bar->GetItemById(WxId(id)) == nullptr) continue;
+      const wxRect r = bar->GetItemRect(WxId(id));
+      return wxRect(bar->ClientToScreen(r.GetPosition()), r.GetSize());
+    }
+    return {};
+  }
+
+  // Moves the pointer to `at` and waits until it is there.
+  void PointAt(wxUIActionSimulator& sim, const wxPoint& at) {
+    sim.MouseMove(at);
+    presenter->ProcessUntil([&] { return wxGetMousePosition() == at; }, 2000);
+  }
+
+  // Clicks at `at` on the screen; then, while the event loop runs, walks
+  // the pop-up menus that open along `entries` with the pointer and clicks
+  // the last one, and photographs the modal dialog that the command opens
+  // and cancels it. The dialog's caption, or empty when none came up.
+  std::string ClickAndShoot(const wxPoint& at, std::vector<std::string> entries, const std::string& shot,
+                            const ReadableOptions& options = {}) {
+    wxUIActionSimulator sim;
+    PointAt(sim, at);
+    std::string caption;
+    bool done = false, inside = false;
+    size_t step = 0;
+    GtkWidget* open = nullptr;  // the menu the next entry is looked for in
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (inside || done) return;
+      inside = true;
+      if (step < entries.size()) {
+        GtkWidget* menu = open != nullptr ? open : ShownPopupMenu();
+        if (menu != nullptr && gtk_widget_get_mapped(menu)) {
+          if (GtkWidget* item = MenuEntry(menu, entries[step])) {
+            PointAt(sim, EntryCentre(item));
+            if (++step == entries.size())
+              sim.MouseClick();
+            else
+              open = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+          }
+        }
+      } else if (ui::ModalSession* s = ui::InnermostModal(); s != nullptr && s->window != nullptr) {
+        caption = s->window->Text();
+        ShootModal(shot, options);
+        if ((s = ui::InnermostModal()) != nullptr) s->dialog->OnCancel();
+        done = true;
+      }
+      inside = false;
+    });
+    poll.Start(50);
+    sim.MouseClick();
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return done && ui::InnermostModal() == nullptr; }, 20000)) << shot;
+    poll.Stop();
+    return caption;
+  }
+
+  static GtkWidget* MenuEntry(GtkWidget* menu, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = items; l != nullptr && found == nullptr; l = l->next) {
+      if (!GTK_IS_MENU_ITEM(l->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+      if (text != nullptr && label == text) found = GTK_WIDGET(l->data);
+    }
+    g_list_free(items);
+    return found;
+  }
+  static wxPoint EntryCentre(GtkWidget* item) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(item, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(item), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+  }
+
   std::unique_ptr<qeProgramFrameParts> parts;
   std::vector<std::string> shots;
 };
@@ -120,6 +208,55 @@ TEST_F(TranslatorScreen, ExportCommandsOpenTheTranslatorsAndAnAllegroExportShows
   EXPECT_EQ(choice, 1);
   EXPECT_EQ(shots, (std::vector<std::string>{"translator_boardstation", "translator_pads", "translator_allegro",
                                              "saved_file_box", "pair_pcb_sync"}));
+}
+
+// The ribbon on the screen as a user meets it: the pair-PCB sync button,
+// clicked, opens its dialog over the frame; the Translator button and its
+// export entries stay greyed by their update rule (the export commands are
+// reached by their command ids only), and a click on it opens nothing.
+TEST_F(TranslatorScreen, TheRibbonsSyncButtonOpensItsDialogAndTheTranslatorButtonStaysGreyed) {
+  const std::string board = std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea";
+  // Two views of one board file, the file named as the pair's target: the
+  // sync command finds its pair; the site's script is a file in the
+  // program folder (never run: the dialog is cancelled).
+  ASSERT_NE(ShowBoard(), nullptr);
+  ASSERT_NE(ShowBoard(), nullptr);
+  frame->SetPairTargetFile(board.c_str());
+  const std::string settings = (tmp / "norvane.ini").string(), script = (tmp / "sync.sh").string();
+  std::ofstream(script) << "#!/bin/sh\n";
+  frame->Settings().SetPath(settings.c_str());
+  ASSERT_TRUE(qeWriteProfileString(settings.c_str(), CMainFrame::kPairSection, CMainFrame::kPairScriptKey,
+                                   script.c_str()));
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  auto showPage = [&](const char* category, int32_t button) {
+    EXPECT_TRUE(ribbon->SetActiveCategory(ribbon->FindCategory(category)));
+    app.UpdatePass();
+    wxRect r;
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return !(r = RibbonButton(button)).IsEmpty(); })) << button;
+    Settle();
+    return r;
+  };
+
+  const wxRect sync = showPage("PXR", 1792);
+  ASSERT_TRUE(ribbon->Element(1792)->enabled);
+  EXPECT_EQ(ClickAndShoot(sync.GetPosition() + wxPoint(sync.width / 2, sync.height / 2), {}, "ribbon_pair_pcb_sync",
+                          ReadableOptions{1, {1846}, {}}),
+            "Create PairPCB");
+  EXPECT_FALSE(frame->IsPairBusy());  // cancelled: nothing started
+
+  const wxRect translator = showPage("Tools", 1250);
+  for (int32_t id : {1250, 1283, 1288, 1113, 1115}) EXPECT_FALSE(ribbon->Element(id)->enabled) << id;
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_ribbon_translator_greyed.png").string(), wxBITMAP_TYPE_PNG);
+  wxUIActionSimulator sim;
+  PointAt(sim, translator.GetPosition() + wxPoint(translator.width / 2, translator.height - 6));
+  sim.MouseClick();
+  bool opened = false;
+  presenter->ProcessUntil([&] { return (opened = ShownPopupMenu() != nullptr || ui::InnermostModal() != nullptr); },
+                          1000);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(shots, (std::vector<std::string>{"ribbon_pair_pcb_sync"}));
 }
 
 }  // namespace
