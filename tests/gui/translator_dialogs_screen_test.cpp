@@ -3,6 +3,7 @@
 // Allegro shows, and the pair-PCB sync option dialog, on the screen: a
 // picture of each with every control readable.
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -33,6 +34,9 @@ class TranslatorScreen : public FrameOnScreen {
   TranslatorScreen() : FrameOnScreen("translator_screen") {}
   void SetUp() override {
     FrameOnScreen::SetUp();
+    // GTK eases a check box into its new state: without the animation the
+    // picture shows the state the box has, not the one it comes from.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     parts = std::make_unique<qeProgramFrameParts>(*frame);
     frame->SetParts(parts.get());
   }
@@ -74,21 +78,26 @@ class TranslatorScreen : public FrameOnScreen {
     shots.push_back(name);
   }
 
-  // The screen rectangle of a ribbon button of the active page.
-  wxRect RibbonButton(int32_t id) {
+  // The button bar of the active page that holds a button.
+  wxRibbonButtonBar* RibbonBar(int32_t id) {
     wxWindowList stack = top->GetChildren();
     while (!stack.empty()) {
       wxWindow* w = stack.front();
       stack.pop_front();
       for (wxWindow* child : w->GetChildren()) stack.push_back(child);
       auto* bar = dynamic_cast<wxRibbonButtonBar*>(w);
-      if (bar == nullptr || !bar->IsShownOnScreen() || bar->GetItemById(WxId(id)) == nullptr) continue;
+      if (bar != nullptr && bar->IsShownOnScreen() && bar->GetItemById(WxId(id)) != nullptr) return bar;
+    }
+    return nullptr;
+  }
+  // The screen rectangle of a ribbon button of the active page.
+  wxRect RibbonButton(int32_t id) {
+    if (wxRibbonButtonBar* bar = RibbonBar(id)) {
       const wxRect r = bar->GetItemRect(WxId(id));
       return wxRect(bar->ClientToScreen(r.GetPosition()), r.GetSize());
     }
     return {};
   }
-
   // Moves the pointer to `at` and waits until it is there.
   void PointAt(wxUIActionSimulator& sim, const wxPoint& at) {
     sim.MouseMove(at);
@@ -249,8 +258,36 @@ TEST_F(TranslatorScreen, TheRibbonsSyncButtonOpensItsDialogAndTheTranslatorButto
   wxImage shot = presenter->Capture(top);
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_ribbon_translator_greyed.png").string(), wxBITMAP_TYPE_PNG);
+  // The greyed button reads as greyed: its darkest pixel is far lighter
+  // than the black of an enabled button beside it.
+  const wxRect compare = RibbonButton(1135);
+  const wxPoint origin = WxPresenter::ScreenRect(top).GetPosition();
+  auto darkest = [&](const wxRect& r) {
+    int least = 255;
+    for (int y = r.y; y < r.GetBottom(); ++y)
+      for (int x = r.x; x < r.GetRight(); ++x) {
+        const int px = x - origin.x, py = y - origin.y;
+        if (px < 0 || py < 0 || px >= shot.GetWidth() || py >= shot.GetHeight()) continue;
+        least = std::min(least, (shot.GetRed(px, py) + shot.GetGreen(px, py) + shot.GetBlue(px, py)) / 3);
+      }
+    return least;
+  };
+  EXPECT_LT(darkest(compare), 60);
+  EXPECT_GT(darkest(translator), 100);
   wxUIActionSimulator sim;
-  PointAt(sim, translator.GetPosition() + wxPoint(translator.width / 2, translator.height - 6));
+  // The pointer over an enabled button lights it; over the greyed one not.
+  ASSERT_TRUE(ribbon->Element(1135)->enabled);
+  wxRibbonButtonBar* bar = RibbonBar(1250);
+  ASSERT_NE(bar, nullptr);
+  PointAt(sim, compare.GetPosition() + wxPoint(compare.width / 2, compare.height / 2));
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return bar->GetHoveredItem() == bar->GetItemById(WxId(1135)); }, 2000));
+  // Its drop-down arrow (the right end of a small hybrid button) and its
+  // face: neither opens anything.
+  PointAt(sim, translator.GetPosition() + wxPoint(translator.width - 4, translator.height / 2));
+  presenter->ProcessUntil([] { return false; }, 200);
+  EXPECT_EQ(bar->GetHoveredItem(), nullptr);
+  sim.MouseClick();
+  PointAt(sim, translator.GetPosition() + wxPoint(translator.width / 3, translator.height / 2));
   sim.MouseClick();
   bool opened = false;
   presenter->ProcessUntil([&] { return (opened = ShownPopupMenu() != nullptr || ui::InnermostModal() != nullptr); },
