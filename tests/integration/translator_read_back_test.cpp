@@ -29,10 +29,10 @@ namespace {
 // Where a board's objects are, in mils to two decimals (every writer
 // rounds finer than that).
 struct Places {
-  std::map<std::string, std::string> parts;  // reference -> "x y top|bottom"
+  std::map<std::string, std::string> parts;  // reference -> "x y top angle" or "x y bottom"
   std::multiset<std::string> pins;           // "x y" of every pin, of a part or of the board
   std::multiset<std::string> vias;           // "x y"
-  std::multiset<std::string> segments;       // straight segments: "layer x1 y1 x2 y2", ends ordered
+  std::multiset<std::string> segments;       // straight segments: "layer x1 y1 x2 y2 width w", ends ordered
   std::multiset<std::string> traceEnds;      // each trace's two ends, ordered, with its layer
   std::multiset<std::string> pieces;         // fill pieces: "layer box voids"
   std::string extent;                        // the board's box
@@ -61,6 +61,12 @@ class Mils {
   double f_;
 };
 
+std::string Angle(double degrees) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", std::fmod(std::fmod(degrees, 360) + 360, 360));
+  return text;
+}
+
 std::string Text(const qeString& s) { return s.GetText() != nullptr ? s.GetText() : ""; }
 
 Places Collect(const qeLibBoard& board) {
@@ -73,7 +79,9 @@ Places Collect(const qeLibBoard& board) {
     switch (o->GetTypeCode()) {
       case QE_TYPE_INSTCOMP: {
         const auto* c = static_cast<const qeInstComp*>(o);
-        p.parts[Text(c->GetRefDes())] = mil(c->GetOrigin()) + (c->IsMirrored() ? " bottom" : " top");
+        // A bottom part's angle is counted the other way round by some
+        // formats; its pins say where it points.
+        p.parts[Text(c->GetRefDes())] = mil(c->GetOrigin()) + (c->IsMirrored() ? " bottom" : " top " + Angle(c->GetAngle()));
         for (int32_t k = 0; k < c->GetPins().GetCount(); ++k) p.pins.insert(mil(c->GetPins().GetAt(k)->GetOrigin()));
         break;
       }
@@ -81,7 +89,7 @@ Places Collect(const qeLibBoard& board) {
       case QE_TYPE_INSTVIA: p.vias.insert(mil(static_cast<const qeInstVia*>(o)->GetOrigin())); break;
       case QE_TYPE_NETSEG: {
         const auto* s = static_cast<const qeNetSeg*>(o);
-        p.segments.insert(layer + mil(s->start, s->end));
+        p.segments.insert(layer + mil(s->start, s->end) + " width " + mil(s->width));
         break;
       }
       case QE_TYPE_NETTRACE: {
