@@ -216,54 +216,70 @@ void ExpectSamePlaces(const qeLibBoard& sourceBoard, const qeLibBoard& backBoard
   EXPECT_EQ(b.extent, allowed.extent.empty() ? a.extent : allowed.extent);
 }
 
+// A plain name and one with every character a shell or cmd line would
+// take apart: the export reads back the same under both.
+const char* const kNames[] = {"board", "a\"b%c&d$e`f\ng;h (x)"};
+
 TEST_F(TranslatorReadBack, PadsAsciiReadsBackWhereTheBoardWas) {
-  // The ASCII route, and the ".pcb" route's intermediate file (kept in the
-  // developer folder) at the other version the dialog offers.
-  for (const auto& [output, version] : {std::pair<const char*, int32_t>{"b.asc", 0x40006}, {"c.pcb", 0x40005}}) {
-    SCOPED_TRACE(output);
-    boxes.developer = true;
-    stTranslatorJob job = SourceJob(tmp / output);
-    job.padsVersion = version;
-    qeRunPadsJob(job);
-    ASSERT_TRUE(job.exported);
-    const std::string ascii = qeReplaceExtension(tmp / output, "asc");
-    qeManagedBoard back;
-    ReadInto<qePcbParserPAD>(back, ascii);
-    EXPECT_EQ(back.board.GetDesignKind(), version);
-    ExpectSamePlaces(source.board, back.board, {"MH1"});
-  }
+  // The ASCII route, and the ".pcb" route without PADS Layout, which keeps
+  // its ASCII file, at the other version the dialog offers.
+  for (const char* name : kNames)
+    for (const auto& [extension, version] : {std::pair<const char*, int32_t>{"asc", 0x40006}, {"pcb", 0x40005}}) {
+      SCOPED_TRACE(std::string(name) + "." + extension);
+      const std::string output = tmp / (std::string(name) + "." + extension);
+      stTranslatorJob job = SourceJob(output);
+      job.padsVersion = version;
+      qeRunPadsJob(job);
+      ASSERT_TRUE(job.exported);
+      qeManagedBoard back;
+      ReadInto<qePcbParserPAD>(back, qeReplaceExtension(output, "asc"));
+      EXPECT_EQ(back.board.GetDesignKind(), version);
+      ExpectSamePlaces(source.board, back.board, {"MH1"});
+    }
 }
 
 TEST_F(TranslatorReadBack, BoardStationTarReadsBackWhereTheBoardWas) {
-  fs::create_directories(tmp / "out/board");
-  stTranslatorJob job = SourceJob(tmp / "out/board");
-  qeRunBoardStationJob(job);
-  ASSERT_FALSE(job.archive.empty());
-  const std::string unpacked = Unpack({"tar", "xf", job.archive, "-C", tmp / "unpack"}, tmp / "unpack");
-  qeManagedBoard back;
-  ReadInto<qePcbParserMBS>(back, unpacked + "/board");
-  Allowed allowed;
-  allowed.extraPart = "$MechaBoard";
-  allowed.arcsAsChords = true;
-  allowed.piecesDropped = true;
-  ExpectSamePlaces(source.board, back.board, allowed);
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    const std::string out = tmp / "out", unpack = tmp / "unpack";
+    fs::remove_all(out);
+    fs::remove_all(unpack);
+    fs::create_directories(out + "/" + name);
+    stTranslatorJob job = SourceJob(out + "/" + name);
+    qeRunBoardStationJob(job);
+    ASSERT_FALSE(job.archive.empty());
+    Unpack({"tar", "xf", job.archive, "-C", unpack}, unpack);
+    qeManagedBoard back;
+    ReadInto<qePcbParserMBS>(back, unpack + "/" + name);
+    Allowed allowed;
+    allowed.extraPart = "$MechaBoard";
+    allowed.arcsAsChords = true;
+    allowed.piecesDropped = true;
+    ExpectSamePlaces(source.board, back.board, allowed);
+  }
 }
 
 TEST_F(TranslatorReadBack, AllegroZipReadsBackWhereTheBoardWas) {
-  fs::create_directories(tmp / "out");
-  stTranslatorJob job = SourceJob(tmp / "out/board.brd");
-  qeRunAllegroJob(job);
-  ASSERT_FALSE(job.archive.empty());
-  const std::string unpacked = Unpack({"unzip", "-q", job.archive, "-d", tmp / "unpack"}, tmp / "unpack");
-  WriteText(tmp / "import.qea", ExportToImportLayout(ReadText(unpacked + "/qed2pcb/qed2pcb.qea")));
-  qeManagedBoard back;
-  ReadInto<qePcbParserMXE>(back, tmp / "import.qea");
-  Allowed allowed;
-  allowed.boardPinDropped = true;
-  // The outline is written as a filled outline without its 10-wide
-  // stroke: the 8-wide arc at the origin then sets the left edge.
-  allowed.extent = "-4.00 -14.00 2000.00 1000.00";
-  ExpectSamePlaces(source.board, back.board, allowed);
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    const std::string out = tmp / "out", unpack = tmp / "unpack";
+    fs::remove_all(out);
+    fs::remove_all(unpack);
+    fs::create_directories(out);
+    stTranslatorJob job = SourceJob(out + "/" + name + ".brd");
+    qeRunAllegroJob(job);
+    ASSERT_FALSE(job.archive.empty());
+    Unpack({"unzip", "-q", job.archive, "-d", unpack}, unpack);
+    WriteText(tmp / "import.qea", ExportToImportLayout(ReadText(unpack + "/qed2pcb/qed2pcb.qea")));
+    qeManagedBoard back;
+    ReadInto<qePcbParserMXE>(back, tmp / "import.qea");
+    Allowed allowed;
+    allowed.boardPinDropped = true;
+    // The outline is written as a filled outline without its 10-wide
+    // stroke: the 8-wide arc at the origin then sets the left edge.
+    allowed.extent = "-4.00 -14.00 2000.00 1000.00";
+    ExpectSamePlaces(source.board, back.board, allowed);
+  }
 }
 
 }  // namespace
