@@ -144,12 +144,11 @@ class TranslatorReadBack : public TranslatorTest {
     job.board = &source.board;
     return job;
   }
-  std::string Unpack(const std::vector<std::string>& command, const std::string& folder) {
+  // Unpacks an archive with the user's own tool into a new folder.
+  void Unpack(const std::vector<std::string>& command, const std::string& folder) {
     fs::create_directories(folder);
-    std::vector<std::string> argv = command;
-    const RunResult r = RunTool(argv);
+    const RunResult r = RunTool(command);
     EXPECT_EQ(r.code, 0) << r.output;
-    return folder;
   }
 
   // No tool is installed: every route ends in the file a user would carry.
