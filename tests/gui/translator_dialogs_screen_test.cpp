@@ -72,9 +72,11 @@ class TranslatorScreen : public FrameOnScreen {
     img.SaveFile((BuildFolder() / ("gui_" + name + ".png")).string(), wxBITMAP_TYPE_PNG);
     if (readable) ExpectReadable(*presenter, *w, options);
     // What the screen shows of each check box is its state.
-    for (ui::Widget* child : w->Children())
-      if (auto* box = dynamic_cast<ui::CheckBox*>(child))
+    for (ui::Widget* child : w->Children()) {
+      if (auto* box = dynamic_cast<ui::CheckBox*>(child)) {
         EXPECT_EQ(presenter->Observe(child->Handle())["check"], std::to_string(box->Check())) << name << " " << child->Id();
+      }
+    }
     shots.push_back(name);
   }
 
@@ -104,39 +106,23 @@ class TranslatorScreen : public FrameOnScreen {
     presenter->ProcessUntil([&] { return wxGetMousePosition() == at; }, 2000);
   }
 
-  // Clicks at `at` on the screen; then, while the event loop runs, walks
-  // the pop-up menus that open along `entries` with the pointer and clicks
-  // the last one, and photographs the modal dialog that the command opens
-  // and cancels it. The dialog's caption, or empty when none came up.
-  std::string ClickAndShoot(const wxPoint& at, std::vector<std::string> entries, const std::string& shot,
-                            const ReadableOptions& options = {}) {
+  // Clicks at `at` on the screen; while the event loop runs, photographs
+  // the modal dialog that the click opens and cancels it. The dialog's
+  // caption, or empty when none came up.
+  std::string ClickAndShoot(const wxPoint& at, const std::string& shot, const ReadableOptions& options = {}) {
     wxUIActionSimulator sim;
     PointAt(sim, at);
     std::string caption;
     bool done = false, inside = false;
-    size_t step = 0;
-    GtkWidget* open = nullptr;  // the menu the next entry is looked for in
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (inside || done) return;
+      ui::ModalSession* s = ui::InnermostModal();
+      if (inside || done || s == nullptr || s->window == nullptr) return;
       inside = true;
-      if (step < entries.size()) {
-        GtkWidget* menu = open != nullptr ? open : ShownPopupMenu();
-        if (menu != nullptr && gtk_widget_get_mapped(menu)) {
-          if (GtkWidget* item = MenuEntry(menu, entries[step])) {
-            PointAt(sim, EntryCentre(item));
-            if (++step == entries.size())
-              sim.MouseClick();
-            else
-              open = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
-          }
-        }
-      } else if (ui::ModalSession* s = ui::InnermostModal(); s != nullptr && s->window != nullptr) {
-        caption = s->window->Text();
-        ShootModal(shot, options);
-        if ((s = ui::InnermostModal()) != nullptr) s->dialog->OnCancel();
-        done = true;
-      }
+      caption = s->window->Text();
+      ShootModal(shot, options);
+      if ((s = ui::InnermostModal()) != nullptr) s->dialog->OnCancel();
+      done = true;
       inside = false;
     });
     poll.Start(50);
@@ -144,25 +130,6 @@ class TranslatorScreen : public FrameOnScreen {
     EXPECT_TRUE(presenter->ProcessUntil([&] { return done && ui::InnermostModal() == nullptr; }, 20000)) << shot;
     poll.Stop();
     return caption;
-  }
-
-  static GtkWidget* MenuEntry(GtkWidget* menu, const std::string& label) {
-    GtkWidget* found = nullptr;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* l = items; l != nullptr && found == nullptr; l = l->next) {
-      if (!GTK_IS_MENU_ITEM(l->data)) continue;
-      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
-      if (text != nullptr && label == text) found = GTK_WIDGET(l->data);
-    }
-    g_list_free(items);
-    return found;
-  }
-  static wxPoint EntryCentre(GtkWidget* item) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(item, &a);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(item), &x, &y);
-    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
   }
 
   std::unique_ptr<qeProgramFrameParts> parts;
@@ -248,7 +215,7 @@ TEST_F(TranslatorScreen, TheRibbonsSyncButtonOpensItsDialogAndTheTranslatorButto
 
   const wxRect sync = showPage("PXR", 1792);
   ASSERT_TRUE(ribbon->Element(1792)->enabled);
-  EXPECT_EQ(ClickAndShoot(sync.GetPosition() + wxPoint(sync.width / 2, sync.height / 2), {}, "ribbon_pair_pcb_sync",
+  EXPECT_EQ(ClickAndShoot(sync.GetPosition() + wxPoint(sync.width / 2, sync.height / 2), "ribbon_pair_pcb_sync",
                           ReadableOptions{1, {1846}, {}}),
             "Create PairPCB");
   EXPECT_FALSE(frame->IsPairBusy());  // cancelled: nothing started
