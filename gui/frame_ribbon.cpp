@@ -23,6 +23,24 @@ class LabelFittingArt : public wxRibbonAUIArtProvider {
     CloneTo(copy);
     return copy;
   }
+  // The AUI art draws a disabled button like an enabled one: a button
+  // its update rule keeps off shows its label and picture greyed, as the
+  // menus and dialogs show theirs.
+  void DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& rect, wxRibbonButtonKind kind, long state,
+                           const wxString& label, const wxBitmap& bitmap_large,
+                           const wxBitmap& bitmap_small) override {
+    if ((state & wxRIBBON_BUTTONBAR_BUTTON_DISABLED) == 0) {
+      wxRibbonAUIArtProvider::DrawButtonBarButton(dc, wnd, rect, kind, state, label, bitmap_large, bitmap_small);
+      return;
+    }
+    auto grey = [](const wxBitmap& b) { return b.IsOk() ? wxBitmap(b.ConvertToImage().ConvertToDisabled()) : b; };
+    const wxColour keep = m_button_bar_label_colour, keepDisabled = m_button_bar_label_disabled_colour;
+    m_button_bar_label_colour = m_button_bar_label_disabled_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    wxRibbonAUIArtProvider::DrawButtonBarButton(dc, wnd, rect, kind, state, label, grey(bitmap_large),
+                                                grey(bitmap_small));
+    m_button_bar_label_colour = keep;
+    m_button_bar_label_disabled_colour = keepDisabled;
+  }
   wxSize GetPanelSize(wxDC& dc, const wxRibbonPanel* wnd, wxSize client_size, wxPoint* client_offset) override {
     wxSize size = wxRibbonAUIArtProvider::GetPanelSize(dc, wnd, client_size, client_offset);
     dc.SetFont(m_panel_label_font);

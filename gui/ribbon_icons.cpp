@@ -100,6 +100,8 @@ constexpr CommandIcon kBitmaps[] = {
     {452, "dialog-warning"},
     {366, "dialog-question"},
     {249, "dialog-information"},
+    // The PADS translator's sign beside its note on the copper width.
+    {447, "dialog-warning"},
     // The icon buttons of the browser's list pages.
     {377, "document-save"},
     {375, "edit-copy"},

@@ -117,6 +117,8 @@ bool qeTranslatorPadsDlg::OnInitDialog() {
     width->SetCurSel(3);
     if (plat::ui::Widget* unit = Item(IDC_WIDTH_UNIT)) unit->SetText(label);
   }
+  // The note on the width carries its warning sign.
+  if (auto* icon = ItemAs<plat::ui::Static>(IDC_NOTE_ICON)) icon->SetBitmap(kNoteIconBitmap);
   return true;
 }
 

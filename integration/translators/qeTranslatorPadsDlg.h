@@ -17,6 +17,8 @@ class qeTranslatorPadsDlg : public qeTranslatorDlgBase {
                            IDC_FORMAT_LABEL = 1580, IDC_FORMAT = 1442, IDC_WIDTH_LABEL = 1576, IDC_WIDTH = 1441,
                            IDC_WIDTH_UNIT = 1577, IDC_NOTE1 = 1578, IDC_NOTE2 = 1579, IDC_NOTE_ICON = 1781,
                            IDC_SEPARATOR = 1367, IDC_TRANSLATE = 1574, IDC_CANCEL = 1575, IDC_HELP = 1570;
+  // The picture beside the width note (the warning sign).
+  static constexpr int32_t kNoteIconBitmap = 447;
 
   explicit qeTranslatorPadsDlg(int32_t designKind = 0);
 

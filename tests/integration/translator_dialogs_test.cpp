@@ -177,6 +177,8 @@ TEST_F(TranslatorDialogTest, PadsListsFollowTheDesign) {
     EXPECT_EQ(d->ItemAs<plat::ui::ComboBox>(qeTranslatorPadsDlg::IDC_WIDTH)->Value(), c.width);
     EXPECT_EQ(Text(*d, qeTranslatorPadsDlg::IDC_WIDTH_UNIT), c.label);
     EXPECT_TRUE(d->IsAsciiFormat());
+    // The width note carries its warning sign.
+    EXPECT_EQ(d->Item(qeTranslatorPadsDlg::IDC_NOTE_ICON)->Prop("bitmap"), "447");
     // The chosen width and version reach the writer.
     d->SetLocation(tmp / "out.asc");
     d->OnTranslate();

@@ -36,6 +36,7 @@
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
 #include "model/qeNetTie.h"
+#include "model/qeNetTrace.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
 #include "platform/clock.h"
@@ -690,6 +691,51 @@ TEST(MbsWriterFiles, TwoVertexFillIsAWireAndNoFill) {
             std::string::npos)
       << traces;
   EXPECT_EQ(traces.find("FIL "), std::string::npos);
+}
+
+// A wire carries an arc as chords on the 10-degree grid: every grid angle
+// between the ends, the last ones before the end included, so that no
+// chord strays from the arc by more than a grid step's sagitta.
+TEST(MbsWriterGeometry, ArcChordsReachEveryGridAngleUpToTheEnd) {
+  struct Case {
+    const char* name;
+    double from, to;  // degrees on a circle of radius 500 about (1000, 1000)
+    double r;         // > 0 counter-clockwise
+    int chords;       // grid angles strictly between the ends
+  };
+  const Case cases[] = {
+      {"quarter counter-clockwise", 0, 90, 500, 9},    {"quarter clockwise", 90, 0, -500, 9},
+      {"half counter-clockwise", 180, 360, 500, 18},   {"half clockwise", 180, 0, -500, 18},
+      {"off the grid", 3, 97, 500, 10},                {"across zero clockwise", 20, -40, -500, 6},
+  };
+  qeManagedBoard doc;
+  qePcbWriterMBS writer(&doc.board);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double rad = M_PI / 180;
+    const qePoint centre(1000, 1000, 0, c.r);
+    const qePoint a(1000 + 500 * std::cos(c.from * rad), 1000 + 500 * std::sin(c.from * rad));
+    const qePoint b(1000 + 500 * std::cos(c.to * rad), 1000 + 500 * std::sin(c.to * rad));
+    qeNetTrace trace;
+    for (const qePoint& p : {a, centre, b}) trace.AddPoint(p, true);
+    qePolygon out;
+    std::vector<int32_t> sources;
+    ASSERT_TRUE(writer.FlattenTrace(trace, out, sources));
+    ASSERT_EQ(out.GetCount(), c.chords + 2);
+    EXPECT_TRUE(out.GetAt(0).IsNear(1e-6, a));
+    EXPECT_TRUE(out.GetAt(out.GetCount() - 1).IsNear(1e-6, b));
+    const double sweep = std::fabs(c.to - c.from);
+    for (int32_t i = 1; i < out.GetCount(); ++i) {
+      const qePoint p = out.GetAt(i - 1), q = out.GetAt(i);
+      EXPECT_NEAR(std::hypot(q.x - 1000, q.y - 1000), 500, 1e-6) << i;
+      // A chord spans at most one grid step, and turns the arc's way.
+      const double span = std::hypot(q.x - p.x, q.y - p.y);
+      EXPECT_LE(span, 2 * 500 * std::sin(5 * rad) + 1e-6) << i;
+      const double turn = (p.x - 1000) * (q.y - 1000) - (p.y - 1000) * (q.x - 1000);
+      EXPECT_GT(turn * c.r, 0) << i;
+    }
+    EXPECT_LE(sweep, 10.0 * (c.chords + 1));
+  }
 }
 
 TEST(MbsWriterGeometry, FullCircleArcsCarryTheirDiameterAndDrillsTheirName) {
