@@ -166,7 +166,7 @@ wxBitmap TextPicture(const std::string& label, int size) {
     if (std::isalnum(c) && start && initials.size() < 2) initials += static_cast<char>(std::toupper(c));
     start = !std::isalnum(c);
   }
-  if (initials.empty()) initials = "?";
+  if (initials.empty()) initials.push_back('?');
   wxBitmap b(size, size, 32);
   b.UseAlpha();
   {

@@ -173,7 +173,7 @@ struct Allowed {
   // islands, which its reader does not bind: the fill keeps its outline.
   bool piecesDropped = false;
   // The board's box where the format does not carry the outline's stroke.
-  std::string extent;
+  std::string extent = {};
 };
 
 // Every chord point of the arc from (0, 0) about (10, 0) to (20, 0) on
