@@ -2,6 +2,7 @@
 // a dialog with the grid (merged caption, check, colour and options cells,
 // filter bar), a header, font statics and the icon combo; real clicks and
 // scrolls reach the grid's callbacks in order.
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
@@ -39,6 +40,8 @@ class GridControlScreen : public GuiTest {
     heading->SetFont(ui::Font{"Segoe UI", 15, true});
     grid = win->Add<qeCBCGPGridCtrl>(win, 201);
     grid->SetRect({10, 36, 590, 330});
+    // The frame's small font, as the program's panes give their grids.
+    grid->SetFont(ui::Font{"Segoe UI", 11, false});
     for (auto [title, width] : std::vector<std::pair<const char*, int>>{
              {"Key", 40}, {"Layer", 150}, {"Name", 130}, {"Number", 70}, {"Shown", 60}, {"Colour", 60}, {"Side", 70}})
       grid->AddColumn(title, width);
@@ -121,6 +124,13 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   EXPECT_EQ(spanCols, 6);
   EXPECT_EQ(g->GetCellValue(3, 1), "Signal 3");
   EXPECT_EQ(g->GetCellValue(2, 4), "");  // GND hidden
+  // Rows hold a whole line of the shown font, descenders included.
+  {
+    wxClientDC dc(g->GetGridWindow());
+    dc.SetFont(g->GetDefaultCellFont());
+    // (the cell renderer keeps two pixels above and below the text).
+    for (int r = 0; r < g->GetNumberRows(); ++r) EXPECT_GE(g->GetRowSize(r), dc.GetCharHeight() + 4) << r;
+  }
   // Titles that fit stay whole; one much wider than its column ends in an
   // ellipsis rather than showing its middle letters.
   EXPECT_EQ(g->GetTable()->GetColLabelValue(1), "Layer");
