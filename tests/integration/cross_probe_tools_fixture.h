@@ -20,6 +20,7 @@
 #include <climits>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -369,13 +370,21 @@ class CrossProbeToolsFixture : public CrossProbeFixture {
     qeLibrary::qePowerPCB::SetWorkBaseSource([base] { return base; });
     dlg_.SetChannels(&tools_);
     tools_.SetDeveloperMode([this] { return developer_; });
+    FreshHost();
   }
+  // A new, empty automation host (the tools of a table's next case).
+  void FreshHost() {
+    host_ = std::make_unique<FakeHost>();
+    plat::SetAutomationHost(host_.get());
+  }
+  FakeHost& Host() { return *host_; }
   void TearDown() override {
     for (pid_t pid : holders_) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
     qeLibrary::qePowerPCB::SetWorkBaseSource(nullptr);
+    plat::SetAutomationHost(nullptr);
     CrossProbeFixture::TearDown();
   }
 
@@ -420,10 +429,9 @@ class CrossProbeToolsFixture : public CrossProbeFixture {
   void ClickView() { plat::InjectRawMouse(500, 400, plat::kRawLeftButtonUp); }
 
   // What a run asked the host, with the tool's object names.
-  std::vector<std::string>& Calls() { return host_.transcript(); }
+  std::vector<std::string>& Calls() { return host_->transcript(); }
 
-  FakeHost host_;
-  plat::ScopedAutomationHost scopedHost_{&host_};
+  std::unique_ptr<FakeHost> host_;
   qeLibrary::qeAutomationCrossProbeChannels tools_{&dlg_};
   std::string workBase_;
   bool developer_ = false;
