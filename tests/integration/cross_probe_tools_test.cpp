@@ -368,4 +368,220 @@ TEST_F(CrossProbeToolsTest, ReadersBringTheToolsSelectionBack) {
   }
 }
 
+TEST_F(CrossProbeToolsTest, HostileNamesSelectExactlyTheNamedObject) {
+  const std::vector<std::string> names = {"U1\"", "A\" : CreateObject(\"WScript.Shell\").Run \"x", "R1\"\"x"};
+  qeTest::FakeViewDraw& vd = MakeViewDraw();
+  qeTest::FakeXpeditionTool& xp = MakeXpedition();
+  for (const std::string& n : names) {
+    // Decoys: what a name would become if its quotes were cut or lost.
+    vd.design.components[n] = {};
+    vd.design.nets.insert(n);
+    xp.design.components[n] = {"1"};
+  }
+  for (const char* decoy : {"U1", "A", "R1", "R1\"x", "A\" : CreateObject(\"WScript.Shell\").Run \"x\""})
+    vd.design.components[decoy] = {}, xp.design.components[decoy] = {};
+  qeProcess viewDraw, xpedition;
+  viewDraw.AttachWindow(vdMain_);
+  xpedition.AttachWindow(xpMain_);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    for (int kind : {1, 2}) {
+      vd.design.selected.clear();
+      tools_.ProbeViewDraw(kind, qeString(n.c_str()), 1, viewDraw);
+      EXPECT_EQ(vd.design.selected, std::vector<std::string>{(kind == 1 ? "comp " : "net ") + n});
+    }
+    xp.design.selected.clear();
+    const Items items{{1, n}};
+    tools_.ProbeXpedition(items.kinds, items.texts, 0, 0, 0, xpedition);
+    EXPECT_EQ(xp.design.selected, std::vector<std::string>{"comp " + n});
+  }
+  // The literal checker finds no line whose quotes do not pair.
+  for (const std::vector<std::string>* scripts : {&vd.scripts, &xp.scripts})
+    for (const std::string& script : *scripts)
+      for (const std::string& line : qeTest::ScriptLines(script)) EXPECT_TRUE(qeTest::VbsLiterals(line, nullptr)) << line;
+
+  // A name holding a line break or a NUL is left out with a log line; the
+  // rest of the list still goes. A single such ViewDraw name sends nothing.
+  qeTest::MsgCapture log;
+  xp.design.selected.clear();
+  const Items broken{{1, "U1\r\nEnd Sub"}, {1, "U1\""}};
+  tools_.ProbeXpedition(broken.kinds, broken.texts, 0, 0, 0, xpedition);
+  EXPECT_EQ(xp.design.selected, std::vector<std::string>{"comp U1\""});
+  EXPECT_EQ(log.Count("line break or a NUL"), 1);
+  const size_t runs = vd.scripts.size();
+  tools_.ProbeViewDraw(1, qeString("U1\nX"), 0, viewDraw);
+  EXPECT_EQ(vd.scripts.size(), runs);
+  EXPECT_EQ(log.Count("line break or a NUL"), 2);
+}
+
+TEST_F(CrossProbeToolsTest, AFailedCallAtAnyPointEndsTheRequestAndChangesNothing) {
+  struct Request {
+    const char* name;
+    std::function<void(CrossProbeToolsTest&)> arrange;
+    std::function<void(CrossProbeToolsTest&)> run;
+  };
+  auto onMain = [](plat::WindowHandle CrossProbeToolsTest::*window) {
+    return [window](CrossProbeToolsTest& t, qeProcess& p) { p.AttachWindow(t.*window); };
+  };
+  auto viewDrawProbe = [onMain](int kind, const char* text) {
+    return [=](CrossProbeToolsTest& t) {
+      qeProcess p;
+      onMain(&CrossProbeToolsTest::vdMain_)(t, p);
+      t.tools_.ProbeViewDraw(kind, qeString(text), 1, p);
+    };
+  };
+  auto reader = [](plat::WindowHandle CrossProbeToolsTest::*window,
+                   void (qeAutomationCrossProbeChannels::*read)(qeProcess&, bool)) {
+    return [=](CrossProbeToolsTest& t) {
+      qeProcess p;
+      p.AttachWindow(t.*window);
+      (t.tools_.*read)(p, true);
+    };
+  };
+  const std::vector<Request> requests = {
+      {"ViewDraw pin probe", [](CrossProbeToolsTest& t) { t.MakeViewDraw(); }, viewDrawProbe(3, "U4.7")},
+      {"ViewDraw deselect", [](CrossProbeToolsTest& t) { t.MakeViewDraw(); }, viewDrawProbe(0, "")},
+      {"ViewDraw read-back",
+       [](CrossProbeToolsTest& t) { t.MakeViewDraw().SelectInView({"U1"}, {"GND"}, {{"U3", "5"}}); },
+       reader(&CrossProbeToolsTest::vdView_, &qeAutomationCrossProbeChannels::ReadViewDrawSelection)},
+      {"Xpedition probe", [](CrossProbeToolsTest& t) { t.MakeXpedition(); },
+       [](CrossProbeToolsTest& t) {
+         qeProcess p;
+         p.AttachWindow(t.xpMain_);
+         const Items items{{1, "U1"}, {2, "GND"}};
+         t.tools_.ProbeXpedition(items.kinds, items.texts, 1, 0, 0, p);
+       }},
+      {"Xpedition read-back of components",
+       [](CrossProbeToolsTest& t) { t.MakeXpedition().SelectInTool({"U1", "U2"}, {}, {}); },
+       reader(&CrossProbeToolsTest::xpView_, &qeAutomationCrossProbeChannels::ReadXpeditionSelection)},
+      {"Xpedition read-back of a pin",
+       [](CrossProbeToolsTest& t) { t.MakeXpedition().SelectInTool({}, {}, {{"U1", "1"}}); },
+       reader(&CrossProbeToolsTest::xpView_, &qeAutomationCrossProbeChannels::ReadXpeditionSelection)},
+      {"PADS Layout probe", [](CrossProbeToolsTest& t) { t.MakePads(); },
+       [](CrossProbeToolsTest& t) {
+         qeProcess p;
+         p.AttachWindow(t.padsMain_);
+         const Items items{{1, "U1"}, {3, "U2.4"}};
+         t.tools_.ProbePads(items.kinds, items.texts, 1, p);
+       }},
+      {"PADS Layout read-back",
+       [](CrossProbeToolsTest& t) {
+         qeTest::FakePadsTool& pads = t.MakePads();
+         qeTest::FakeObject* o = pads.Named("via", "");
+         o->PropObject(22004, pads.Named("net VCC", "VCC"));
+         pads.selected[6].items.push_back(o);
+       },
+       reader(&CrossProbeToolsTest::padsView_, &qeAutomationCrossProbeChannels::ReadPadsSelection)},
+  };
+  qeLibBoard& board = Board();
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.name);
+    FreshHost();
+    r.arrange(*this);
+    r.run(*this);
+    const size_t calls = Calls().size();
+    ASSERT_GT(calls, 2u);
+    for (size_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(k);
+      // The viewer shows U5 selected before each failing request.
+      board.GetSelectionManager().ClearMode(1);
+      board.GetSelectionManager().SetObjectMode(board.FindComponent(qeString("U5"), true), true, 1);
+      frame_.calls.clear();
+      Calls().clear();
+      Host().FailCall(static_cast<int>(k));
+      qeTest::MsgCapture log;
+      r.run(*this);
+      EXPECT_EQ(Calls().size(), k) << "the request ends at the failed call";
+      EXPECT_EQ(log.Count("failed a call"), 1);
+      EXPECT_EQ(BoardSelection(board), std::vector<std::string>{"U5"});
+      EXPECT_TRUE(frame_.calls.empty());
+      EXPECT_TRUE(Host().ReferenceFaults().empty());
+    }
+  }
+}
+
+TEST_F(CrossProbeToolsTest, WhatAToolReportsStaysBounded) {
+  qeTest::MsgCapture log;
+  qeTest::FakeXpeditionTool& xp = MakeXpedition();
+  xp.SelectInTool({"U1", "U2"}, {"GND"}, {});
+  qeProcess process;
+  process.AttachWindow(xpView_);
+  auto read = [&] {
+    qeContainerVector<int> kinds;
+    qeContainerVector<qeString> texts;
+    EXPECT_TRUE(tools_.ReadXpeditionList(process, kinds, texts));
+    return ListText(kinds, texts);
+  };
+  // A count of 2^31-1: one million item calls at most; the empty slots are
+  // skipped.
+  xp.comps.overrideCount = true;
+  xp.comps.count = INT32_MAX;
+  EXPECT_EQ(read(), "1:U1 1:U2");
+  EXPECT_EQ(Host().TranscriptOf("xpcomps.get 0(").size(), 1000000u);
+  // A negative count is no component: the net follows.
+  Calls().clear();
+  xp.comps.count = -1;
+  EXPECT_EQ(read(), "2:GND");
+  EXPECT_TRUE(Host().TranscriptOf("xpcomps.get 0(").empty());
+  // A 100 KB name skips its item, with one log line.
+  xp.comps.overrideCount = false;
+  xp.comps.items.push_back(xp.Component(std::string(100 * 1024, 'U')));
+  xp.comps.items.push_back(xp.Component(std::string(1024, 'V')));
+  EXPECT_EQ(read(), "1:U1 1:U2 1:" + std::string(1024, 'V'));
+  EXPECT_EQ(log.Count("longer than 1024 bytes"), 1);
+
+  // PADS Layout: a huge count is more than one object; a long name none.
+  qeTest::FakePadsTool& pads = MakePads();
+  pads.selected[1].overrideCount = true;
+  pads.selected[1].count = INT32_MAX;
+  qeProcess padsProcess;
+  padsProcess.AttachWindow(padsView_);
+  qeContainerVector<int> kinds;
+  qeContainerVector<qeString> texts;
+  EXPECT_TRUE(tools_.ReadPadsList(padsProcess, kinds, texts));
+  EXPECT_EQ(ListText(kinds, texts), "0:");
+  pads.selected[1].overrideCount = false;
+  pads.selected[2].items.push_back(pads.Named("long net", std::string(100 * 1024, 'N')));
+  kinds.RemoveAll();
+  texts.RemoveAll();
+  padsProcess.AttachWindow(padsView_);
+  EXPECT_TRUE(tools_.ReadPadsList(padsProcess, kinds, texts));
+  EXPECT_EQ(ListText(kinds, texts), "0:");
+}
+
+TEST_F(CrossProbeToolsTest, ALeftReleaseOverAToolsViewAppliesItsSelection) {
+  ASSERT_TRUE(dlg_.RegisterRawInput());
+  qeLibBoard& board = Board();
+  struct Case {
+    const char* name;
+    std::function<void(CrossProbeToolsTest&)> arrange;
+    std::vector<std::string> selected;
+  };
+  const std::vector<Case> cases = {
+      {"ViewDraw", [](CrossProbeToolsTest& t) { t.MakeViewDraw().SelectInView({"U3"}, {"GND"}, {}); },
+       {"U3", "net GND"}},
+      {"Xpedition", [](CrossProbeToolsTest& t) { t.MakeXpedition().SelectInTool({"U1", "U2"}, {}, {}); },
+       {"U1", "U2"}},
+      {"PADS Layout",
+       [](CrossProbeToolsTest& t) {
+         qeTest::FakePadsTool& pads = t.MakePads();
+         pads.selected[1].items.push_back(pads.Named("comp U9", "U9"));
+       },
+       {"U9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Only this tool's window lies under the cursor.
+    for (plat::WindowHandle w : {vdMain_, xpMain_, padsMain_})
+      if (w != 0) plat::DestroyWindow(w);
+    vdMain_ = xpMain_ = padsMain_ = 0;
+    FreshHost();
+    c.arrange(*this);
+    board.GetSelectionManager().ClearMode(1);
+    ClickView();
+    EXPECT_EQ(BoardSelection(board), c.selected);
+    EXPECT_TRUE(Host().ReferenceFaults().empty());
+  }
+}
+
 }  // namespace
