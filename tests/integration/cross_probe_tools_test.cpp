@@ -584,4 +584,35 @@ TEST_F(CrossProbeToolsTest, ALeftReleaseOverAToolsViewAppliesItsSelection) {
   }
 }
 
+TEST_F(CrossProbeToolsTest, ScriptsGoOnlyIntoThePrivateWorkBaseAndNeverThroughALink) {
+  qeTest::FakeXpeditionTool& xp = MakeXpedition();
+  qeProcess process;
+  process.AttachWindow(xpMain_);
+  const Items items{{1, "U1"}};
+  // A link planted where the script goes: removed, not followed.
+  const std::string victim = MakeFile("victim.txt");
+  const std::string script = ScriptFile("cp2mxe.vbs");
+  ASSERT_EQ(::symlink(victim.c_str(), script.c_str()), 0);
+  tools_.ProbeXpedition(items.kinds, items.texts, 0, 0, 0, process);
+  std::string text;
+  ASSERT_TRUE(plat::ReadWholeFile(victim, text));
+  EXPECT_EQ(text, "design\n");
+  struct stat info {};
+  ASSERT_EQ(::lstat(script.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(xp.design.selected, std::vector<std::string>{"comp U1"});
+
+  // A work base that other users can reach is no work base: nothing is
+  // written or run, with a log line.
+  ASSERT_EQ(::chmod(workBase_.c_str(), 0755), 0);
+  ::unlink(script.c_str());
+  qeTest::MsgCapture log;
+  Calls().clear();
+  tools_.ProbeXpedition(items.kinds, items.texts, 0, 0, 0, process);
+  EXPECT_FALSE(plat::PathExists(script));
+  EXPECT_EQ(log.Count("no private work folder"), 1);
+  EXPECT_EQ(Host().TranscriptOf("xpapp.call 10").size(), 0u);
+  ::chmod(workBase_.c_str(), 0700);
+}
+
 }  // namespace
