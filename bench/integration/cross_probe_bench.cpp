@@ -250,6 +250,20 @@ void ReadBack(benchmark::State& state, bool echo) {
 }
 
 void BM_XpeditionReadBackToBoard(benchmark::State& state) { ReadBack(state, false); }
+
+// The read alone, without applying: where the read-back's time goes.
+void BM_XpeditionReadList(benchmark::State& state) {
+  World& w = TheWorld(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    qeProcess process;
+    process.AttachWindow(w.xpView);
+    qeContainerVector<int> kinds;
+    qeContainerVector<qeString> texts;
+    w.tools.ReadXpeditionList(process, kinds, texts);
+    benchmark::DoNotOptimize(texts.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 void BM_XpeditionReadBackEcho(benchmark::State& state) { ReadBack(state, true); }
 
 void BM_PadsForward(benchmark::State& state) {
@@ -280,6 +294,7 @@ void Register(int64_t n) {
   for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
            {"BM_XpeditionForward", BM_XpeditionForward},
            {"BM_FakeRunsXpeditionScript", BM_FakeRunsXpeditionScript},
+           {"BM_XpeditionReadList", BM_XpeditionReadList},
            {"BM_XpeditionReadBackToBoard", BM_XpeditionReadBackToBoard},
            {"BM_XpeditionReadBackEcho", BM_XpeditionReadBackEcho},
            {"BM_PadsForward", BM_PadsForward},
