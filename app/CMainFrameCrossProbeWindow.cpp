@@ -3,7 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/qeProgramFrameParts.h"
 #include "integration/crossprobe/CCadCrossProbeDlg.h"
-#include "integration/crossprobe/qeCrossProbeChannels.h"
+#include "integration/crossprobe/qeCrossProbeAutomation.h"
 #include "integration/crossprobe/qeCrossProbeFrame.h"
 #include "view/qePCBView.h"
 
@@ -36,7 +36,10 @@ void CMainFrame::CreateCrossProbeWindow() {
   if (!dlg->Create(this)) return;
   dlg->RegisterRawInput();
   m_crossProbeHost = std::make_shared<qeMainFrameCrossProbe>(*this);
-  m_crossProbeChannels = std::make_shared<qeRecordingCrossProbeChannels>();
+  auto channels = std::make_shared<qeAutomationCrossProbeChannels>(dlg.get());
+  // With the developer folders the Xpedition script stays for inspection.
+  channels->SetDeveloperMode([this] { return HasDeveloperFolders(); });
+  m_crossProbeChannels = std::move(channels);
   dlg->SetChannels(m_crossProbeChannels.get());
   dlg->SetOwner(m_crossProbeHost.get());
   m_crossProbeDlg = std::move(dlg);

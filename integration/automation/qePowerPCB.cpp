@@ -13,6 +13,7 @@
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeUnits.h"
+#include "integration/automation/qeVbsText.h"
 #include "platform/files.h"
 
 namespace qeLibrary {
@@ -82,9 +83,9 @@ bool IsPlainFileName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// Writes the macro the way a text-mode write on the tool's system stores
-// it: every LF as CR LF. The file is new, never an existing one or a link.
-bool WriteMacroFile(const std::string& path, const std::string& text) {
+}  // namespace
+
+bool qePowerPCB::WriteToolFile(const std::string& path, const std::string& text) {
   ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -106,6 +107,8 @@ bool WriteMacroFile(const std::string& path, const std::string& text) {
   if (!ok) ::unlink(path.c_str());
   return ok;
 }
+
+namespace {
 
 // Removes the macro file however the run ends.
 struct RemoveOnExit {
@@ -146,7 +149,7 @@ void qePowerPCB::SetWorkBaseSource(std::function<std::string()> source) {
   WorkBaseSource() = std::move(source);
 }
 
-std::string qePowerPCB::MacroFolder() {
+std::string qePowerPCB::WorkBase() {
   std::function<std::string()> source;
   {
     std::lock_guard<std::mutex> hold(g_sourceLock);
@@ -158,6 +161,12 @@ std::string qePowerPCB::MacroFolder() {
   // can plant or swap a file.
   if (base.empty() || !IsOwnPrivateFolder(base)) return std::string();
   plat::SetHidden(base);
+  return base;
+}
+
+std::string qePowerPCB::MacroFolder() {
+  const std::string base = WorkBase();
+  if (base.empty()) return std::string();
   const std::string import = base + "/import";
   const std::string macro = import + "/macro";
   if (!EnsurePrivateFolder(import) || !EnsurePrivateFolder(macro)) return std::string();
@@ -165,12 +174,8 @@ std::string qePowerPCB::MacroFolder() {
 }
 
 bool qePowerPCB::ActiveLayerMacro(const std::string& label, std::string* macro) {
-  if (label.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
   std::string quoted;
-  for (char c : label) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
+  if (!qeVbsLiteral(label, &quoted)) return false;
   *macro = "MainFrame.StandardToolbarCurrentLayer = \"" + quoted + "\"";
   return true;
 }
@@ -238,7 +243,7 @@ bool qePowerPCB::RunMacro(const qeString& text, const qeString& fileName, const 
     return false;
   }
   const std::string path = folder + "/" + name;
-  if (!WriteMacroFile(path, std::string(text))) {
+  if (!WriteToolFile(path, std::string(text))) {
     LogWarning("PADS Layout macro not run: " + path + " could not be written");
     return false;
   }

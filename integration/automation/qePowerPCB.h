@@ -66,9 +66,17 @@ class qePowerPCB : public qeOLE {
   // Where the work base comes from (the application's own private work
   // folder); without one no macro can be written.
   static void SetWorkBaseSource(std::function<std::string()> source);
+  // The work base when it is this user's own private folder (a real folder,
+  // not a link, that no other user can reach); empty otherwise.
+  static std::string WorkBase();
   // The folder macro files are written to (the work base's "import/macro",
   // made private when missing); empty when none can be used.
   static std::string MacroFolder();
+  // Writes a file another program is to run, the way a text-mode write on
+  // the tools' system stores it: every LF as CR LF. The file is made anew
+  // (an existing one is removed first) and never through a link; a failed
+  // write leaves no file. False when it cannot be written.
+  static bool WriteToolFile(const std::string& path, const std::string& text);
   // The macro line that makes `label` PADS Layout's current layer; false
   // when the label cannot be written into a macro (a line break or a NUL).
   static bool ActiveLayerMacro(const std::string& label, std::string* macro);

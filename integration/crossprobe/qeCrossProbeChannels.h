@@ -1,6 +1,7 @@
 // The cross-probe channels of ViewDraw/DxDesigner, Xpedition and PADS
-// Layout. The window calls them through this interface; until they are
-// built, a recording stand-in notes each call.
+// Layout. The window calls them through this interface; the automation
+// channels (qeCrossProbeAutomation.h) implement it, and a recording stand-in
+// notes each call for the window's own tests.
 #pragma once
 
 #include <cstdint>

@@ -147,6 +147,13 @@ class FakeHost : public plat::AutomationHost {
   std::vector<std::pair<int32_t, uint32_t>>& terminated() { return terminated_; }
   void SetExitCode(int32_t processId, uint32_t code) { exitCodes_[processId] = code; }
 
+  // Calls are counted but not written to the transcript, so a benchmark
+  // measures the caller rather than the fake's bookkeeping.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool Quiet() const { return quiet_ && failAt_ == 0 && !failWhere_; }
+  void CountQuietCall() { ++calls_; }
+  int calls() const { return calls_; }
+
   // Called by the fakes for every call: records it and says whether it fails.
   bool Record(const std::string& line) {
     transcript_.push_back(line);
@@ -231,6 +238,7 @@ class FakeHost : public plat::AutomationHost {
   std::vector<std::string> transcript_;
   int calls_ = 0;
   int failAt_ = 0;
+  bool quiet_ = false;
   std::function<bool(const std::string&)> failWhere_;
   int started_ = 0;
   int exitQueries_ = 0;
@@ -240,13 +248,17 @@ class FakeHost : public plat::AutomationHost {
 
 inline plat::AutoResult FakeObject::Invoke(int32_t id, plat::CallKind kind, const std::vector<plat::AutoValue>& args,
                                            plat::AutoValue* result, std::string* error) {
-  const char* verb = kind == plat::CallKind::Get ? "get" : kind == plat::CallKind::Put ? "put" : "call";
-  std::string line = name_ + "." + verb + " " + std::to_string(id) + "(";
-  for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i].Describe();
-  line += ")";
-  if (host_->Record(line)) {
-    *error = "fake server raised on " + line;
-    return plat::kAutoCallFailed;
+  if (host_->Quiet()) {
+    host_->CountQuietCall();
+  } else {
+    const char* verb = kind == plat::CallKind::Get ? "get" : kind == plat::CallKind::Put ? "put" : "call";
+    std::string line = name_ + "." + verb + " " + std::to_string(id) + "(";
+    for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i].Describe();
+    line += ")";
+    if (host_->Record(line)) {
+      *error = "fake server raised on " + line;
+      return plat::kAutoCallFailed;
+    }
   }
   auto handler = handlers_.find({id, kind});
   if (handler != handlers_.end()) {

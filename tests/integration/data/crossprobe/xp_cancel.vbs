@@ -1,0 +1,59 @@
+on error resume next
+Dim g_strTempScript : g_strTempScript = "@SCRIPT@"
+Dim g_objFSO : Set g_objFSO = CreateObject("Scripting.FileSystemObject")
+Call g_objFSO.DeleteFile(g_strTempScript)
+Call Main()
+Sub Main
+	Dim doc, obj, colObj, count, bMoveMode, bCrossProbe
+	Set doc = Application.ActiveDocument
+	bMoveMode = IsMoveMode()
+	if Application.Gui.CommandListener.Id <> 0 and Application.Gui.CommandListener.Id <> 32774 then
+		Application.Gui.ProcessKeyPressEvent "Esc"
+		Call Scripting.Sleep(100)
+	end if
+	bCrossProbe = IsCrossProbe()
+	if bCrossProbe then
+		Call Application.Gui.ProcessCommand("Setup->Cross Probe->Connect")
+	end if
+	doc.UnSelectAll
+	bMoveMode = False
+	if IsMoveMode then
+		Application.Gui.ProcessKeyPressEvent "Esc"
+		Call Scripting.Sleep(100)
+	end if
+	if bMoveMode then
+		Call Application.Gui.ProcessCommand("Edit->Move")
+	end if
+End Sub
+Function IsMoveMode()
+	on error resume next
+	Err.Clear
+	IsMoveMode = False
+	Dim docMenuBar, menuEdit, menuChangeLayer, menuMove, menuFixLock, menuLock
+	Set docMenuBar = Application.Gui.CommandBars("Document Menu Bar")
+	Set menuEdit = docMenuBar.Controls.Item("&Edit")
+	Set menuChangeLayer = menuEdit.Controls.Item("C&hange Layer...")
+	Set menuMove = menuEdit.Controls.Item("Mo&ve")
+	if Err.Number <> 0 then
+		Exit Function
+	end if
+	if menuMove.Checked = 1 then
+		IsMoveMode = True
+	end if
+End Function
+Function IsCrossProbe()
+	on error resume next
+	Err.Clear
+	IsCrossProbe = False
+	Dim docMenuBar, menuSetup, menuCrossProbe, menuConnect
+	Set docMenuBar = Application.Gui.CommandBars("Document Menu Bar")
+	Set menuSetup = docMenuBar.Controls.Item("&Setup")
+	Set menuCrossProbe = menuSetup.Controls.Item("Cross Pr&obe")
+	Set menuConnect = menuCrossProbe.Controls.Item("&Connect")
+	if Err.Number <> 0 then
+		Exit Function
+	end if
+	if menuConnect.Checked = 1 then
+		IsCrossProbe = True
+	end if
+End Function
