@@ -208,7 +208,9 @@ TEST(CrossProbeScripts, HostileNamesStayInsideTheirLiterals) {
     const bool pins = n.find('.') == std::string::npos;
     EXPECT_EQ(qeViewDrawProbeScript(3, n + ".7", false, "/w/cp2viewdraw.vbs", &script), pins);
     std::vector<std::string> literals = CheckedLiterals(script);
-    if (pins) EXPECT_EQ(std::count(literals.begin(), literals.end(), n), 3);
+    if (pins) {
+      EXPECT_EQ(std::count(literals.begin(), literals.end(), n), 3);
+    }
 
     const Items items{{1, n}, {2, n}, {3, n + ".1"}};
     ASSERT_TRUE(qeXpeditionProbeScript(items.kinds, items.texts, {}, "/w/cp2mxe.vbs", &script));
