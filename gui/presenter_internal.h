@@ -193,6 +193,9 @@ struct WxPresenter::Impl {
   bool runningNative = false;
   bool inSync = false;
   bool placeTops = false;  // top-level windows to put where the model has them
+  // The kit's focused window that wx's focus was last moved to or came
+  // from (0: none yet).
+  WindowHandle focusShown = 0;
 };
 struct HandlerScope {
   explicit HandlerScope(int32_t& depth) : d(depth) { ++d; }

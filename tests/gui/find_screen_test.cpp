@@ -3,6 +3,7 @@
 // results filled by the search worker, and the page on its own window,
 // readable.
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,54 @@ TEST_F(FindScreen, ThePageShowsGroupedResultsWithItsOptionsOpen) {
   ReadableOptions options;
   options.frames = {D::IDC_HEADING_LINE, D::IDC_SEPARATOR};
   ExpectReadable(*presenter, *alone.Window(), options);
+}
+
+// Ctrl+F typed in the view puts the keyboard into the search box: what is
+// typed next lands there and not in the view (where a letter opens the
+// key-in box); a click on the view gives the keys back to it.
+TEST_F(FindScreen, CtrlFInTheViewSendsTypingToTheSearchBox) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  wxWindow* panel = presenter->WindowOf(view->Handle());
+  ASSERT_TRUE(panel);
+  wxUIActionSimulator sim;
+  const wxRect at = WxPresenter::ScreenRect(panel);
+  const wxPoint inView = at.GetPosition() + wxPoint(at.width / 2, 12);
+  sim.MouseMove(inView);
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return wxWindow::FindFocus() == panel && view->HasFocus(); }));
+  // Every key the view is given, from here on.
+  int32_t viewKeys = 0;
+  const plat::WindowHandle viewHandle = view->Handle();
+  const int32_t filter = ui::AddInputFilter([&](ui::Widget& target, const ui::InputEvent& e) {
+    if (target.Handle() == viewHandle && (e.kind == ui::InputEvent::Kind::KeyDown || e.kind == ui::InputEvent::Kind::Char))
+      ++viewKeys;
+    return false;
+  });
+  sim.Char('f', wxMOD_CONTROL);
+  D* page = nullptr;
+  wxWindow* box = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    page = frame->GetFindPage();
+    box = page != nullptr ? presenter->WindowOf(page->Item(D::IDC_SEARCH_BOX)->Handle()) : nullptr;
+    return box != nullptr && wxWindow::FindFocus() == box;
+  })) << "the search box did not take the keyboard";
+  EXPECT_TRUE(page->Item(D::IDC_SEARCH_BOX)->HasFocus());
+  viewKeys = 0;
+  sim.Text("gnd");
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return page->Item(D::IDC_SEARCH_BOX)->Text() == "gnd"; }))
+      << "the box holds \"" << page->Item(D::IDC_SEARCH_BOX)->Text() << "\"";
+  EXPECT_EQ(viewKeys, 0);
+  Settle();
+  Save(*frame, "gui_find_ctrl_f.png");
+  // A click on the view: its keys are its own again.
+  sim.MouseMove(inView);
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return wxWindow::FindFocus() == panel && view->HasFocus(); }));
+  viewKeys = 0;
+  sim.Char('5');
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return viewKeys > 0; }));
+  EXPECT_EQ(page->Item(D::IDC_SEARCH_BOX)->Text(), "gnd");
+  ui::RemoveInputFilter(filter);
 }
 
 }  // namespace
