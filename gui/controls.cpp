@@ -50,6 +50,19 @@ wxPanel* NotebookPagePanel(wxNotebook* nb) {
   return panel;
 }
 
+// GTK's own padding leaves a button the size of a picture (24 pixels) a
+// strip a few pixels wide for it, which cut a 16-pixel picture down to a
+// stray mark: a picture button keeps a thin edge only.
+void FitPictureButton(wxButton* button) {
+  static GtkCssProvider* const css = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "button { padding: 2px; min-width: 0; min-height: 0; }", -1, nullptr);
+    return provider;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(button->GetHandle()), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
 
 // The wx control of a kit control, placed by the model's rectangle.
@@ -94,10 +107,13 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
       // An icon button: its picture from the theme, else the initials of
       // its tip, so that it never shows blank.
       if (w->Text().empty() && !w->Prop("image").empty()) {
-        const char* icon = BitmapIconName(std::atoi(w->Prop("image").c_str()));
-        wxBitmap picture = icon ? ThemeIcon(icon, 16) : wxBitmap();
+        const int32_t image = std::atoi(w->Prop("image").c_str());
+        const char* icon = BitmapIconName(image);
+        wxBitmap picture = DrawnPicture(image, 16);
+        if (!picture.IsOk() && icon != nullptr) picture = ThemeIcon(icon, 16);
         if (!picture.IsOk()) picture = TextPicture(w->Prop("tip").empty() ? "?" : w->Prop("tip"), 16);
         b->SetBitmap(picture);
+        FitPictureButton(b);
         if (!w->Prop("tip").empty()) b->SetToolTip(W(w->Prop("tip")));
       } else if (!w->Prop("image").empty()) {
         // A captioned button shows a picture of the theme above its caption
@@ -107,6 +123,9 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
         const char* icon = above || size.y >= 60 ? BitmapIconName(std::atoi(w->Prop("image").c_str())) : nullptr;
         wxBitmap picture = icon ? ThemeIcon(icon, above ? 24 : 32) : wxBitmap();
         if (picture.IsOk()) b->SetBitmap(picture, wxTOP);
+      } else if (w->Text().empty() && w->Prop("dropdown") == "1") {
+        b->SetBitmap(MenuArrowBitmap(16));  // a menu button without a caption shows its arrow
+        FitPictureButton(b);
       }
       if (const std::string face = w->Prop("face"); face.size() == 7) b->SetBackgroundColour(wxColour(W(face)));
       b->Bind(wxEVT_BUTTON, guard([kit](wxCommandEvent&) {
