@@ -530,8 +530,8 @@ void qeQFindDlg::EndRunControls() {
 // ------------------------------------------------------------------ results
 
 void qeQFindDlg::OnResultSelection() {
-  // A click on the desktop's grid moves the current row without moving the
-  // kit's focus: any change but the page's own fills selects.
+  // Any change of the current row but the page's own fills selects (a
+  // click, the keys, a script), whether or not the grid has the focus yet.
   if (m_results != nullptr && !m_filling) SelectResults();
 }
 
