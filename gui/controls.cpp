@@ -8,10 +8,6 @@ namespace qeLibrary::gui {
 
 namespace {
 
-// An icon button keeps the small square its dialog gives it (20 to 24
-// pixels). The theme's button padding alone is wider than that and pushed
-// the picture out of sight, so such buttons draw with no padding (and no
-// padding animation, which would show them clipped for a moment).
 // A list box narrower than its longest entry: GTK gives the shown entry's
 // text a negative width and draws none at all ("Snap Direction" showed
 // blank for "Any" because "Orthogonal / Diagonal" is wider than the box).
@@ -25,6 +21,11 @@ void EllipsizeComboTexts(wxWindow* combo) {
   g_list_free(cells);
 }
 
+// An icon button keeps the small square its dialog gives it (20 to 24
+// pixels). The theme's button padding alone is wider than that and pushed
+// the picture out of sight, so such buttons draw with no padding (and no
+// padding animation, which would show them clipped for a moment).
+// The same goes for a menu button showing only its arrow.
 void FitPictureButton(wxButton* b) {
   static GtkCssProvider* const tight = [] {
     GtkCssProvider* css = gtk_css_provider_new();
@@ -36,10 +37,6 @@ void FitPictureButton(wxButton* b) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(tight),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
-
-}  // namespace
-
-namespace {
 
 // A combo entry's picture for its image number: the kit's image lists are
 // the program's own resources, so each number gets a hue of its own.
@@ -82,6 +79,7 @@ wxPanel* NotebookPagePanel(wxNotebook* nb) {
   g_signal_connect_after(panel->GetHandle(), "map", G_CALLBACK(lower), nullptr);
   return panel;
 }
+
 
 }  // namespace
 
@@ -128,8 +126,10 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
       // An icon button: its picture from the theme, else the initials of
       // its tip, so that it never shows blank.
       if (iconOnly) {
-        const char* icon = BitmapIconName(std::atoi(w->Prop("image").c_str()));
-        wxBitmap picture = icon ? ThemeIcon(icon, 16) : wxBitmap();
+        const int32_t image = std::atoi(w->Prop("image").c_str());
+        const char* icon = BitmapIconName(image);
+        wxBitmap picture = DrawnPicture(image, 16);
+        if (!picture.IsOk() && icon != nullptr) picture = ThemeIcon(icon, 16);
         if (!picture.IsOk()) picture = TextPicture(w->Prop("tip").empty() ? "?" : w->Prop("tip"), 16);
         b->SetBitmap(picture);
         FitPictureButton(b);
@@ -142,6 +142,9 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
         const char* icon = above || size.y >= 60 ? BitmapIconName(std::atoi(w->Prop("image").c_str())) : nullptr;
         wxBitmap picture = icon ? ThemeIcon(icon, above ? 24 : 32) : wxBitmap();
         if (picture.IsOk()) b->SetBitmap(picture, wxTOP);
+      } else if (w->Text().empty() && w->Prop("dropdown") == "1") {
+        b->SetBitmap(MenuArrowBitmap(16));  // a menu button without a caption shows its arrow
+        FitPictureButton(b);
       }
       if (const std::string face = w->Prop("face"); face.size() == 7) b->SetBackgroundColour(wxColour(W(face)));
       b->Bind(wxEVT_BUTTON, guard([kit](wxCommandEvent&) {

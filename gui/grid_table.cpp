@@ -53,20 +53,41 @@ void DrawFlagPicture(wxDC& dc, int32_t image, const wxRect& cell) {
   }
 }
 
-// A cell that shows a picture of the grid's strip instead of its text.
-class KitImageRenderer : public wxGridCellRenderer {
+// A cell that shows a picture of the grid's strip: the flags in place of
+// its text, a find result's kind before its text (after the indent of its
+// depth).
+class KitImageRenderer : public wxGridCellStringRenderer {
  public:
-  explicit KitImageRenderer(int32_t image) : image_(image) {}
+  KitImageRenderer(int32_t image, bool withText) : image_(image), withText_(withText) {}
   void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
             bool selected) override {
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
-    DrawFlagPicture(dc, image_, rect);
+    if (!withText_) {
+      DrawFlagPicture(dc, image_, rect);
+      return;
+    }
+    wxDCClipper clip(dc, rect);
+    SetTextColoursAndFont(grid, attr, dc, selected);
+    const wxString value = grid.GetCellValue(row, col);
+    const size_t lead = std::min(value.find_first_not_of(' '), value.length());
+    int x = rect.x + 2 + (lead > 0 ? dc.GetTextExtent(wxString(' ', lead)).x : 0);
+    if (const wxBitmap* picture = FindResultPicture(image_)) {
+      dc.DrawBitmap(*picture, x, rect.y + (rect.height - picture->GetHeight()) / 2, true);
+      x += picture->GetWidth() + 4;
+    }
+    grid.DrawTextRectangle(dc, value.Mid(lead), wxRect(x, rect.y, std::max(0, rect.GetRight() - x), rect.height),
+                           wxALIGN_LEFT, wxALIGN_CENTRE);
   }
-  wxSize GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, int) override { return {20, 16}; }
-  wxGridCellRenderer* Clone() const override { return new KitImageRenderer(image_); }
+  wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override {
+    if (!withText_) return {20, 16};
+    wxSize text = wxGridCellStringRenderer::GetBestSize(grid, attr, dc, row, col);
+    return {text.x + 22, std::max(text.y, 18)};
+  }
+  wxGridCellRenderer* Clone() const override { return new KitImageRenderer(image_, withText_); }
 
  private:
   int32_t image_;
+  bool withText_;
 };
 
 }  // namespace
@@ -172,8 +193,10 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
       default: break;
     }
     if (cell->image >= 0 && k->Prop("images") == "flags") {
-      attr->SetRenderer(new KitImageRenderer(cell->image));
+      attr->SetRenderer(new KitImageRenderer(cell->image, false));
       attr->SetReadOnly(true);
+    } else if (cell->image >= 0 && k->Prop("images") == "find-results") {
+      attr->SetRenderer(new KitImageRenderer(cell->image, true));
     } else if (k->RowLines(id) > 1 && cell->type == ui::CellType::Text) {
       // A row of several lines wraps its text and edits it on several lines.
       attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);

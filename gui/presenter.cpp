@@ -34,11 +34,35 @@ PressPointFilter& PressPoints() {
   return filter;
 }
 
+// Windows that hold others (frames, panes, the ribbon) never take the
+// keyboard themselves: the kit's focus on one of them leaves wx's alone.
+bool TakesFocus(const std::string& cls, bool topLevel) {
+  return !topLevel && cls != "MainFrame" && cls != "Ribbon" && cls != "StatusBar" && cls != "MDIClient" &&
+         cls != "Pane" && cls != "MDIChild" && cls != "Backstage";
+}
+
 }  // namespace
 
-WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()) {
+// Sees every window that takes wx's focus (the event does not climb to the
+// parents, so a grid's cell window or a list's inner window would escape a
+// handler bound on the kit control's own window).
+class WxPresenter::FocusFilter : public wxEventFilter {
+ public:
+  explicit FocusFilter(WxPresenter& presenter) : presenter_(presenter) {}
+  int FilterEvent(wxEvent& e) override {
+    if (e.GetEventType() == wxEVT_SET_FOCUS)
+      if (auto* window = wxDynamicCast(e.GetEventObject(), wxWindow)) presenter_.OnWxFocus(window);
+    return Event_Skip;
+  }
+
+ private:
+  WxPresenter& presenter_;
+};
+
+WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()), focusFilter_(std::make_unique<FocusFilter>(*this)) {
   plat::SetUiThread();
   if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
+  wxEvtHandler::AddFilter(focusFilter_.get());
   wxTheApp->Bind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (nested_ == 0) Turn();
@@ -49,6 +73,7 @@ WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()) {
 
 WxPresenter::~WxPresenter() {
   if (ui::GetPresenter() == this) ui::SetPresenter(nullptr);
+  wxEvtHandler::RemoveFilter(focusFilter_.get());
   if (--PressPointUsers() == 0) wxEvtHandler::RemoveFilter(&PressPoints());
   wxTheApp->Unbind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Stop();
@@ -265,6 +290,7 @@ void WxPresenter::Sync() {
     }
     m.placeTops = waiting;
   }
+  ApplyFocus();
   // The view that holds the kit's capture holds the pointer.
   if (ui::Widget* cap = ui::Widget::Captured()) {
     wxWindow* win = WindowOf(cap->Handle());
@@ -282,6 +308,64 @@ void WxPresenter::Sync() {
     }
   }
   m.inSync = false;
+}
+
+void WxPresenter::ApplyFocus() {
+  Impl& m = *impl_;
+  ui::Widget* focused = ui::Widget::Focused();
+  const WindowHandle want = focused != nullptr ? focused->Handle() : 0;
+  if (want == m.focusShown) return;
+  if (want == 0) {
+    m.focusShown = 0;
+    return;
+  }
+  auto it = m.nodes.find(want);
+  if (it == m.nodes.end() || it->second.win == nullptr) return;  // not built yet: a later sync moves it
+  Node& n = it->second;
+  if (!TakesFocus(n.cls, n.topLevel)) {
+    m.focusShown = want;
+    return;
+  }
+  wxWindow* target = n.grid != nullptr ? n.grid->GetGridWindow() : n.win;
+  // A window that is hidden or disabled cannot take the keyboard yet (a
+  // page that shows with this sync's layout, a box disabled while a search
+  // runs): the sync after it shows or enables does.
+  if (!target->IsShownOnScreen() || !target->IsEnabled()) return;
+  m.focusShown = want;
+  if (wxWindow::FindFocus() != target) target->SetFocus();
+}
+
+void WxPresenter::OnWxFocus(wxWindow* window) {
+  Impl& m = *impl_;
+  if (!life_) return;
+  // The nearest window that shows a kit window: a grid's cell window and an
+  // editor in it stand for the grid.
+  WindowHandle h = 0;
+  const Node* found = nullptr;
+  for (wxWindow* w = window; w != nullptr && found == nullptr; w = w->GetParent()) {
+    for (auto& [handle, n] : m.nodes)
+      if (n.win == w || (n.grid != nullptr && n.grid == w)) {
+        h = handle;
+        found = &n;
+        break;
+      }
+    if (w->IsTopLevel()) break;
+  }
+  if (found == nullptr || !TakesFocus(found->cls, found->topLevel)) return;
+  ui::Widget* k = ui::Widget::FromHandle(h);
+  if (k == nullptr) return;
+  m.focusShown = h;
+  // A view reports its focus to the kit itself (view_surface.cpp); a focus
+  // the kit moved here already is the kit's.
+  if (found->cls == "View" || k->HasFocus()) return;
+  HandlerScope scope(m.handlers);
+  m.inputSeen = true;
+  ui::InputEvent in;
+  in.kind = ui::InputEvent::Kind::FocusIn;
+  ui::DeliverInput(h, in);
+  // A widget that used the event for something of its own is still where
+  // the keys go.
+  if (ui::Widget* still = ui::Widget::FromHandle(h); still != nullptr && !still->HasFocus()) still->SetFocus();
 }
 
 // Builds the wx window of a kit window the first time it is synced: finds

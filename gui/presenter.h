@@ -153,6 +153,13 @@ class WxPresenter : public plat::ui::Presenter {
   struct Impl;
   void OnIdle(wxIdleEvent& event);
   void DispatchWx(int64_t ms);
+  // Keyboard focus both ways: the kit's focused widget, when it changed,
+  // takes wx's focus at the end of a sync; a wx window that takes the focus
+  // (a click, Tab, the desktop) makes its kit widget the kit's focus. Each
+  // side only follows a change of the other, so neither answers its own.
+  void ApplyFocus();
+  void OnWxFocus(wxWindow* window);
+  class FocusFilter;
   bool RunNativeModal();
   template <class Fn>
   auto Guard(Fn fn);
@@ -185,6 +192,7 @@ class WxPresenter : public plat::ui::Presenter {
   void ApplyGrid(plat::ui::Grid& grid, wxWindow& box, Node& n);
 
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<FocusFilter> focusFilter_;
   // Handlers of wx windows that outlive the presenter (deleted later by wx)
   // see it gone through this.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);

@@ -4,7 +4,8 @@
 // top-level dialogs, ribbon, status bar), panes.cpp (docking panes, the
 // document area and its pages, property lists), controls.cpp (dialog
 // controls), grid_tree.cpp (grids and trees), view_surface.cpp (the design
-// view's panel), ids.cpp (key codes and command ids), ribbon_icons.cpp (the ribbon's pictures), native_modals.cpp (message boxes,
+// view's panel), ids.cpp (key codes and command ids), ribbon_icons.cpp (the ribbon's pictures), drawn_pictures.cpp
+// (pictures drawn in code), native_modals.cpp (message boxes,
 // file, folder and colour dialogs, popup menus) and observe.cpp (reading wx
 // back for tests and screenshots); presenter.cpp holds the loop and the sync.
 #pragma once
@@ -121,6 +122,15 @@ wxBitmap TextPicture(const std::string& label, int size);
 wxBitmap ThemeIcon(const char* name, int size);
 // The icon name of a kit bitmap number that a static shows; null when none.
 const char* BitmapIconName(int32_t bitmapId);
+// Pictures drawn in code (drawn_pictures.cpp): an icon button's picture by
+// the kit's bitmap number (not IsOk when none is drawn for it), and the
+// arrow of a button that opens a menu.
+wxBitmap DrawnPicture(int32_t bitmapId, int size);
+wxBitmap MenuArrowBitmap(int size);
+// The find results' image strip ("find-results"), 16 x 16: 0 a net, 1 a
+// component, 2 a pin, 3 a schematic part; null for other numbers.
+constexpr int32_t kFindResultPictures = 4;
+const wxBitmap* FindResultPicture(int32_t image);
 
 // A kit list box drawn from its entries' looks (owner_list.cpp); the
 // caller binds its picks and clicks.
@@ -193,6 +203,9 @@ struct WxPresenter::Impl {
   bool runningNative = false;
   bool inSync = false;
   bool placeTops = false;  // top-level windows to put where the model has them
+  // The kit's focused window that wx's focus was last moved to or came
+  // from (0: none yet).
+  WindowHandle focusShown = 0;
 };
 struct HandlerScope {
   explicit HandlerScope(int32_t& depth) : d(depth) { ++d; }

@@ -66,13 +66,13 @@ class qeInstComp : public qePcbInst {
   void SetPart(qeCadPart* part) { m_part = part; }
   int32_t GetExtraValue() const { return m_extraValue; }
   void SetExtraValue(int32_t value) { m_extraValue = value; }
-  qeString GetValue() const { return m_value; }
+  const qeString& GetValue() const { return m_value; }
   void SetValue(const qeString& value) { m_value = value; }
   qeString GetSourcePartName() const { return m_sourcePartName; }
   void SetSourcePartName(const qeString& name) { m_sourcePartName = name; }
-  qeString GetPartName() const { return m_partName; }
+  const qeString& GetPartName() const { return m_partName; }
   void SetPartName(const qeString& name) { m_partName = name; }
-  qeString GetRefDes() const { return m_refDes; }
+  const qeString& GetRefDes() const { return m_refDes; }
   void SetRefDes(const qeString& refDes) { m_refDes = refDes; }
   double GetExtraNumber() const { return m_extraNumber; }
   void SetExtraNumber(double value) { m_extraNumber = value; }

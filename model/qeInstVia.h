@@ -36,7 +36,7 @@ class qeInstVia : public qePcbInst {
 
   int32_t GetSpanIndex() const { return m_spanIndex; }
   void SetSpanIndex(int32_t index) { m_spanIndex = index; }
-  qeString GetNetName() const { return m_netName; }
+  const qeString& GetNetName() const { return m_netName; }
   // The same name without a copy, for scans over every pin of a board.
   const qeString& GetNetNameRef() const { return m_netName; }
   void SetNetName(const qeString& name) { m_netName = name; }
@@ -111,11 +111,11 @@ class qeInstPin : public qeInstVia {
   // applied.
   bool BuildPlacementTransform(qeTransform& t) const override;
 
-  qeString GetPinNumber() const { return m_pinNumber; }
+  const qeString& GetPinNumber() const { return m_pinNumber; }
   void SetPinNumber(const qeString& number) { m_pinNumber = number; }
-  qeString GetQualifiedName() const { return m_qualifiedName; }
+  const qeString& GetQualifiedName() const { return m_qualifiedName; }
   void SetQualifiedName(const qeString& name) { m_qualifiedName = name; }
-  qeString GetAlternateName() const { return m_alternateName; }
+  const qeString& GetAlternateName() const { return m_alternateName; }
   void SetAlternateName(const qeString& name) { m_alternateName = name; }
   int32_t GetPinIndex() const { return m_pinIndex; }
   void SetPinIndex(int32_t index) { m_pinIndex = index; }

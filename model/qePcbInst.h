@@ -55,7 +55,7 @@ class qePcbInst : public qeCadPcb {
 
   qePcbLib* GetLibItem() const { return m_libItem; }
   void SetLibItem(qePcbLib* item) { m_libItem = item; }
-  qeString GetGeometryName() const { return m_geometryName; }
+  const qeString& GetGeometryName() const { return m_geometryName; }
   // Also sets the link name when that is empty.
   void SetGeometryName(const qeString& name);
   // The link name, or the geometry name when the link name is empty.

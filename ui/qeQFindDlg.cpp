@@ -237,8 +237,9 @@ bool qeQFindDlg::CanSearch() {
 }
 
 qeObjCad* qeQFindDlg::RowObject(int32_t row) const {
-  const auto it = m_rowObjects.find(row);
-  return it != m_rowObjects.end() ? it->second : nullptr;
+  if (m_statusRow == 0 || row <= m_statusRow) return nullptr;
+  const auto at = static_cast<size_t>(row - m_statusRow);
+  return at < m_rowObjects.size() ? m_rowObjects[at] : nullptr;
 }
 
 // ------------------------------------------------------------------ reset
@@ -267,7 +268,7 @@ void qeQFindDlg::ResetPage() {
   FillPropertyList(true);
   if (m_results != nullptr) {
     m_results->DeleteAll();
-    m_rowObjects.clear();
+    std::vector<qeObjCad*>().swap(m_rowObjects);
     m_statusRow = m_groupRow = 0;
   }
   if (qePCBView* view = BindDesign(); view != nullptr && m_results != nullptr) {
@@ -455,7 +456,7 @@ void qeQFindDlg::StartSearch() {
   // The grid shows the run's status row at once.
   m_results->BeginUpdate();
   m_results->DeleteAll();
-  m_rowObjects.clear();
+  std::vector<qeObjCad*>().swap(m_rowObjects);
   m_statusRow = m_results->AddRow();
   m_groupRow = 0;
   m_groupRows.clear();
@@ -476,13 +477,30 @@ void qeQFindDlg::OnBatch(uintptr_t run, const stFindBatch& batch) {
     m_groupRows.push_back(m_groupRow);
     m_results->SetCell(m_groupRow, 0, plat::ui::GridCell::Text(qeFindEngine::GroupText(batch.typeCode, batch.groupCount)));
   }
+  const int32_t image = ResultImage(batch.typeCode);
   for (const stFindRow& found : batch.rows) {
     const int32_t row = m_results->AddRow(m_groupRow);
-    m_results->SetCell(row, 0, plat::ui::GridCell::Text(found.text));
+    plat::ui::GridCell cell = plat::ui::GridCell::Text(found.text);
+    cell.image = image;
+    m_results->SetCell(row, 0, std::move(cell));
     if (!found.sheet.empty()) m_results->SetCell(row, 1, plat::ui::GridCell::Text(found.sheet));
-    m_rowObjects[row] = found.object;
+    const auto at = static_cast<size_t>(row - m_statusRow);
+    if (m_rowObjects.size() <= at) m_rowObjects.resize(at + 1, nullptr);
+    m_rowObjects[at] = found.object;
   }
   m_results->EndUpdate();
+}
+
+int32_t qeQFindDlg::ResultImage(uint32_t typeCode) {
+  switch (typeCode) {
+    case QE_FIND_NET:
+    case QE_FIND_SCH_NET: return IMAGE_NET;
+    case QE_FIND_COMP: return IMAGE_COMPONENT;
+    case QE_FIND_PIN:
+    case QE_FIND_SCH_PIN: return IMAGE_PIN;
+    case QE_FIND_SCH_INST: return IMAGE_PART;
+    default: return -1;
+  }
 }
 
 void qeQFindDlg::OnDone(uintptr_t run, intptr_t total) {
@@ -490,9 +508,14 @@ void qeQFindDlg::OnDone(uintptr_t run, intptr_t total) {
   char text[64];
   std::snprintf(text, sizeof text, "%d instance(s) in current design.", static_cast<int32_t>(std::max<intptr_t>(total, 0)));
   m_results->SetCell(m_statusRow, 0, plat::ui::GridCell::Text(text));
-  // The status and group rows span both columns.
-  for (int32_t row : m_groupRows)
-    if (const int32_t at = m_results->DisplayIndex(row); at >= 0) m_results->MergeCells(0, at, 1, at);
+  // The status and group rows span both columns. The group rows are
+  // found in one walk of the shown rows, in the order they were added:
+  // asking the grid for each one's place would index every row first.
+  std::vector<int32_t> groupsAt;
+  const std::vector<int32_t>& shown = m_results->DisplayRows();
+  for (size_t i = 0, g = 0; i < shown.size() && g < m_groupRows.size(); ++i)
+    if (shown[i] == m_groupRows[g]) groupsAt.push_back(static_cast<int32_t>(i)), ++g;
+  for (int32_t at : groupsAt) m_results->MergeCells(0, at, 1, at);
   for (int32_t id : {IDC_RESULT_GRID, IDC_FIT, IDC_SAVE, IDC_COPY, IDC_PANE}) ShowItem(id, true);
   ShowItem(IDC_SEPARATOR, m_optionsShown);
   EndRunControls();
@@ -507,8 +530,8 @@ void qeQFindDlg::EndRunControls() {
 // ------------------------------------------------------------------ results
 
 void qeQFindDlg::OnResultSelection() {
-  // A click on the desktop's grid moves the current row without moving the
-  // kit's focus: any change but the page's own fills selects.
+  // Any change of the current row but the page's own fills selects (a
+  // click, the keys, a script), whether or not the grid has the focus yet.
   if (m_results != nullptr && !m_filling) SelectResults();
 }
 

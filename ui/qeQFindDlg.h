@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +66,11 @@ class qeQFindDlg : public plat::ui::Dialog {
   // Menu 196 and the results menu (popup "Part Item" of menu 396).
   static constexpr int32_t ID_MENU_SEARCH = 32869, ID_MENU_OPTIONS = 32865, ID_RESULT_COPY = 33006,
                            ID_RESULT_PROPERTIES = 33007, ID_RESULT_GRAYSCALE = 33021, ID_RESULT_FIT = 33022;
+  // The pictures of the results' image strip ("find-results"), one per kind:
+  // a schematic net shows as a net, a schematic pin as a pin.
+  static constexpr int32_t IMAGE_NET = 0, IMAGE_COMPONENT = 1, IMAGE_PIN = 2, IMAGE_PART = 3;
+  // The picture of a found object's kind; -1 for an unknown type code.
+  static int32_t ResultImage(uint32_t typeCode);
 
   explicit qeQFindDlg(plat::ui::Widget* owner = nullptr);
   ~qeQFindDlg() override;
@@ -162,7 +166,9 @@ class qeQFindDlg : public plat::ui::Dialog {
   int32_t m_statusRow = 0;
   int32_t m_groupRow = 0;
   std::vector<int32_t> m_groupRows;
-  std::map<int32_t, qeObjCad*> m_rowObjects;
+  // The object of each result row, by row id less the status row's id (a
+  // run's rows are numbered in a row from it; group rows hold null).
+  std::vector<qeObjCad*> m_rowObjects;
   bool m_optionsShown = false;
   bool m_filling = false;
   int32_t m_width = 0, m_height = 0;

@@ -189,21 +189,20 @@ void Grid::PublishRows(bool reshape) {
     return;
   }
   rowsStale_ = false;
-  std::string v;
-  for (int32_t r : ShownRows()) {
-    if (!v.empty()) v += ',';
-    v += IntText(r);
-  }
-  SetProp("rows", v);
+  SetProp("rows", IntText(++rowsVersion_));
 }
 
-void Grid::PublishCell(int32_t, int32_t) {
+void Grid::PublishCellsVersion() {
   // Screens read the cells from the model; they hear only that cells
   // changed, once per fill.
   if (updateDepth_ > 0)
     cellsStale_ = true;
   else
     SetProp("cells", IntText(++cellsVersion_));
+}
+
+void Grid::PublishCell(int32_t, int32_t) {
+  PublishCellsVersion();
   // The filters choose the shown rows by their cells: whatever changed a
   // cell (a set, an edit, a check click, a group's caption) may show or
   // hide its row. Only a filter with text on a shown filter bar hides rows
@@ -332,7 +331,7 @@ void Grid::DeleteAll() {
   editRow_ = 0;
   editCol_ = -1;
   EraseProp("editing");
-  PublishCell(0, 0);
+  PublishCellsVersion();  // the rows are published once, below
   ErasePropsWithPrefix("group.");
   ClearMerged();
   ClearSelection();

@@ -2,9 +2,11 @@
 // merged cells, selection ranges, in-place editing with events, a filter
 // bar, sorting and text export of a range.
 //
-// The screen reads cells from the model: the grid publishes its columns,
-// its shown row list and a "cells" version that moves when any cell
-// changed, not every cell.
+// The screen reads cells and rows from the model: the grid publishes its
+// columns, a "rows" version that moves when the shown rows changed and a
+// "cells" version that moves when any cell changed, not every row or cell
+// (a list of a hundred thousand ids written out after every batch of a
+// fill cost more than the fill).
 //
 // Rows are named by stable ids (from 1). Ranges, merges and exports count
 // rows in display order (sub-rows of expanded rows after their parent,
@@ -217,7 +219,9 @@ class Grid : public Widget {
     std::vector<int32_t> children;
   };
   void PublishCell(int32_t row, int32_t col);
-  // Publishes the row list (at the end of a fill bracket); `reshape`
+  // Moves the "cells" version (at the end of a fill bracket).
+  void PublishCellsVersion();
+  // Moves the "rows" version (at the end of a fill bracket); `reshape`
   // false when the kept shown rows are already up to date.
   void PublishRows(bool reshape = true);
   bool ShowsLast(int32_t id) const;
@@ -259,6 +263,7 @@ class Grid : public Widget {
   bool rowsStale_ = false;
   bool cellsStale_ = false;
   int64_t cellsVersion_ = 0;
+  int64_t rowsVersion_ = 0;
   bool readOnly_ = false;
   bool single_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;

@@ -177,6 +177,52 @@ TEST_F(GuiTest, DialogControlsMirrorTheModelAfterScriptedChanges) {
   EXPECT_EQ(seen["sel"], "0");
 }
 
+// The keyboard focus follows the kit both ways: the kit's SetFocus moves
+// wx's focus, a click moves the kit's, and a window that cannot take the
+// keyboard yet (disabled) takes it once it can.
+TEST_F(GuiTest, TheKeyboardFocusFollowsTheKitBothWays) {
+  ControlsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  dlg.Window()->Show(true);
+  presenter->Sync();
+  auto wxOf = [&](int32_t id) { return presenter->WindowOf(dlg.Item(id)->Handle()); };
+  wxWindow* edit = wxOf(kEdit);
+  wxWindow* list = wxOf(kList);
+  ASSERT_TRUE(edit && list);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(edit) && WxPresenter::OnScreen(list); }));
+  auto settle = [&] {
+    int rounds = 0;
+    presenter->ProcessUntil([&] { return ++rounds > 20; });
+  };
+  wxUIActionSimulator sim;
+  // The pointer stays over the dialog: without a window manager the
+  // keyboard goes to the window under it.
+  const wxRect at = WxPresenter::ScreenRect(edit);
+  sim.MouseMove(at.GetPosition() + wxPoint(at.width / 2, at.height / 2));
+  dlg.Item(kEdit)->SetFocus();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return wxWindow::FindFocus() == edit; }));
+  // Typed keys go where the kit put the focus.
+  sim.Text("42");
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return dlg.Item(kEdit)->Text().ends_with("42"); }))
+      << dlg.Item(kEdit)->Text();
+  // A click elsewhere moves the kit's focus, and nothing moves it back.
+  const wxRect l = WxPresenter::ScreenRect(list);
+  sim.MouseMove(l.GetPosition() + wxPoint(l.width / 2, l.height / 2));
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return dlg.Item(kList)->HasFocus(); }));
+  settle();
+  EXPECT_EQ(wxWindow::FindFocus(), list);
+  EXPECT_TRUE(dlg.Item(kList)->HasFocus());
+  // Focus given to a disabled box waits until the box is enabled.
+  dlg.Item(kEdit)->Enable(false);
+  dlg.Item(kEdit)->SetFocus();
+  settle();
+  EXPECT_EQ(wxWindow::FindFocus(), list);
+  dlg.Item(kEdit)->Enable(true);
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return wxWindow::FindFocus() == edit; }));
+  EXPECT_TRUE(dlg.Item(kEdit)->HasFocus());
+}
+
 TEST_F(GuiTest, AClickOnTheScreenReachesTheModelsHandler) {
   ControlsDialog dlg;
   ASSERT_TRUE(dlg.Create());

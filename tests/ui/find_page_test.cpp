@@ -352,6 +352,40 @@ TEST_F(FindPageTest, SchematicGroupsRowsAndSheets) {
   EXPECT_EQ(view->GetSchematic()->GetSelectionManager().GetList(128)->GetCount(), 0);
 }
 
+// Each object row carries the picture of its kind; the status and group
+// rows, which name no object, carry none.
+TEST_F(FindPageTest, ObjectRowsShowTheirKindsPicture) {
+  const auto pictures = [this] {
+    std::vector<std::string> out;
+    qeCBCGPGridCtrl* grid = page.GetResultGrid();
+    for (int32_t row : grid->DisplayRows()) {
+      const plat::ui::GridCell* cell = grid->Cell(row, 0);
+      out.push_back(cell->text + "=" + std::to_string(cell->image));
+    }
+    return out;
+  };
+  LoadBoard();
+  CheckOnly({D::IDC_NETS, D::IDC_PINS}, kBoardBoxes);
+  Search("GND");
+  const std::string net = std::to_string(D::IMAGE_NET), pin = std::to_string(D::IMAGE_PIN);
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"4 instance(s) in current design.=-1", "Net Item(s) 1 Found.=-1",
+                                                  "GND=" + net, "Inst Pin(s) 3 Found.=-1", "J1-1=" + pin,
+                                                  "J1-3=" + pin, "J2-1=" + pin}));
+  CheckOnly({D::IDC_COMPONENTS}, kBoardBoxes);
+  Search("R1", true);
+  for (const std::string& row : pictures())
+    if (row.starts_with("R1=") || row.starts_with("r1="))
+      EXPECT_EQ(row.substr(3), std::to_string(D::IMAGE_COMPONENT)) << row;
+  LoadSchematic();
+  CheckOnly({D::IDC_SCH_PINS, D::IDC_PARTS, D::IDC_SCH_NETS}, kSchematicBoxes);
+  Search("S1_R1");
+  EXPECT_EQ(pictures()[2], "S1_R1=" + std::to_string(D::IMAGE_PART));
+  Search("MID", true);
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"3 instance(s) in current design.=-1", "Net Item(s) 1 Found.=-1",
+                                                  "MID=" + net, "Pin(s) 2 Found.=-1", "S1_R1.2=" + pin,
+                                                  "S1_R2.1=" + pin}));
+}
+
 TEST_F(FindPageTest, SearchNeedsTextDesignAndAKind) {
   LoadBoard();
   CheckOnly({}, kBoardBoxes);
