@@ -14,6 +14,9 @@
 using namespace qeLibrary;
 
 // Every allocation of this test program is counted while counting is on.
+// The replaced operators pair malloc with free; gcc, seeing only the
+// delete-expressions it inlines them into, would call that a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
