@@ -1,3 +1,7 @@
+// This program replaces the allocation operators (below) with ones pairing
+// malloc and free; gcc, seeing only the new- and delete-expressions it
+// inlines them into (here and in the headers), would call that a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Display lists of a board: the layer order of a four-layer board, the
 // package pools, filing of components, pins and vias, the board fill, a
 // footprint that places itself, and a repaint that allocates nothing.
@@ -14,9 +18,6 @@
 using namespace qeLibrary;
 
 // Every allocation of this test program is counted while counting is on.
-// The replaced operators pair malloc with free; gcc, seeing only the
-// delete-expressions it inlines them into, would call that a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
