@@ -155,7 +155,7 @@ void WxPresenter::OnPresent(WindowHandle window, const ui::Bitmap& bitmap) {
     impl_->pending[window] = bitmap;
     return;
   }
-  panel->picture.Set(bitmap);
+  panel->picture.Set(bitmap, panel->GTKGetDrawingWindow());
   panel->Refresh(false);
 }
 

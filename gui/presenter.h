@@ -36,6 +36,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+struct _GdkWindow;
 class wxWindow;
 class wxRect;
 class wxPoint;
@@ -67,22 +68,34 @@ bool PaintPicture(::_cairo* cr, const plat::ui::Bitmap& picture);
 // turned over once when it is set: painting it is then the plain blit cairo
 // does fastest, where a source drawn through a flipping matrix takes
 // cairo's slow general path on every paint.
+//
+// Set for a window, the surface is one the window's display reads itself
+// (X shared memory, where the server offers it): the rows turned over are
+// then the only copy the client makes of a frame, where a private image
+// surface is copied again into a shared segment on every paint.
 class UprightPicture {
  public:
   UprightPicture() = default;
   UprightPicture(const UprightPicture&) = delete;
   UprightPicture& operator=(const UprightPicture&) = delete;
   ~UprightPicture();
-  // False (and nothing kept) when the bitmap is short of its pixels.
-  bool Set(const plat::ui::Bitmap& bitmap);
+  // Keeps the bitmap upright, in memory suited to `screen` (the window it
+  // will be painted on; null before the window is realised: private memory,
+  // and shared from the first bitmap set with a window). False (and nothing
+  // kept) when the bitmap is short of its pixels.
+  bool Set(const plat::ui::Bitmap& bitmap, ::_GdkWindow* screen = nullptr);
   // The picture at the origin, and white over the rest of the width x
   // height client area, every pixel painted once; white alone without a
   // picture. False without a picture.
   bool Paint(::_cairo* cr, int width, int height) const;
+  // True when the picture lives in memory its display's server reads
+  // itself (no copy of it when it is painted).
+  bool SharedWithDisplay() const;
 
  private:
   ::_cairo_surface* m_surface = nullptr;
   int m_width = 0, m_height = 0;
+  bool m_forScreen = false;  // the surface was made for a window
 };
 
 class WxPresenter : public plat::ui::Presenter {

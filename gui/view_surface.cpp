@@ -31,28 +31,46 @@ UprightPicture::~UprightPicture() {
   if (m_surface != nullptr) cairo_surface_destroy(m_surface);
 }
 
-bool UprightPicture::Set(const ui::Bitmap& bitmap) {
+bool UprightPicture::Set(const ui::Bitmap& bitmap, GdkWindow* screen) {
   const size_t rowBytes = static_cast<size_t>(std::max(bitmap.width, 0)) * 4;
   if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < rowBytes * static_cast<size_t>(bitmap.height)) {
     if (m_surface != nullptr) cairo_surface_destroy(m_surface);
     m_surface = nullptr;
     m_width = m_height = 0;
+    m_forScreen = false;
     return false;
   }
-  if (m_surface == nullptr || m_width != bitmap.width || m_height != bitmap.height) {
+  const bool forScreen = screen != nullptr;
+  if (m_surface == nullptr || m_width != bitmap.width || m_height != bitmap.height || m_forScreen != forScreen) {
     if (m_surface != nullptr) cairo_surface_destroy(m_surface);
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+    m_surface = nullptr;
+    m_width = m_height = 0;
+    // One pixel a pixel (scale 1), as the view draws; a display that gives
+    // no shared memory gives a private image surface instead.
+    if (forScreen) {
+      m_surface = gdk_window_create_similar_image_surface(screen, CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height, 1);
+      if (m_surface != nullptr && (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS ||
+                                   cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_RGB24 ||
+                                   cairo_image_surface_get_width(m_surface) != bitmap.width ||
+                                   cairo_image_surface_get_height(m_surface) != bitmap.height)) {
+        cairo_surface_destroy(m_surface);
+        m_surface = nullptr;
+      }
+    }
+    if (m_surface == nullptr) m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(m_surface);
       m_surface = nullptr;
-      m_width = m_height = 0;
+      m_forScreen = false;
       return false;
     }
     m_width = bitmap.width;
     m_height = bitmap.height;
+    m_forScreen = forScreen;
   }
   // The kit's rows are cairo's RGB24 pixels, bottom-up: each row is copied
-  // whole into its upright place.
+  // whole into its upright place. The flush waits, for shared memory, until
+  // the server has read the last frame out of it.
   cairo_surface_flush(m_surface);
   unsigned char* data = cairo_image_surface_get_data(m_surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
@@ -86,6 +104,12 @@ bool UprightPicture::Paint(cairo_t* cr, int width, int height) const {
   cairo_paint(cr);
   cairo_restore(cr);
   return true;
+}
+
+bool UprightPicture::SharedWithDisplay() const {
+  // A surface of the display's own belongs to its device; a private image
+  // surface has none.
+  return m_surface != nullptr && cairo_surface_get_device(m_surface) != nullptr;
 }
 
 // The picture of a kit bitmap (bottom-up rows of blue, green, red, unused)
@@ -195,7 +219,7 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
   v->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) { ui::Widget::ReleaseCapture(); });
   auto it = m.pending.find(h);
   if (it != m.pending.end()) {
-    v->picture.Set(it->second);
+    v->picture.Set(it->second, v->GTKGetDrawingWindow());
     m.pending.erase(it);
   }
 }

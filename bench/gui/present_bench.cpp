@@ -1,10 +1,12 @@
 // Frames presented per second at 1920 x 1080: the view's road (the
-// presented picture kept upright in a cairo surface, one row copy a frame,
-// which the panel's paint handler blits), the
-// plain wx road (converted to a wxImage and a wxBitmap, then drawn) and,
-// beside them, cairo painting the same picture, copied into an image
-// surface, into a GTK drawing area (the road gerbv takes).
-// Both wait for the X server at the end of each frame. Needs an X server:
+// presented picture kept upright in a cairo surface the X server shares
+// with us, one row copy a frame, which the panel's paint handler blits),
+// the same with the upright picture in private memory (cairo copies it
+// into a shared segment again on every paint: the road before), the plain
+// wx road (converted to a wxImage and a wxBitmap, then drawn) and, beside
+// them, cairo painting the same picture, copied into an image surface, into
+// a GTK drawing area (the road gerbv takes).
+// All wait for the X server at the end of each frame. Needs an X server:
 // run under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -44,6 +46,9 @@ Bitmap Picture() {
   return b;
 }
 
+// How a frame reaches the panel.
+enum class Road { Shared, Private, WxBitmap };
+
 // A panel that paints the kit's bitmap as the view does (direct) or
 // through a wxBitmap.
 class Panel : public wxPanel {
@@ -74,7 +79,8 @@ class Panel : public wxPanel {
   bool direct_;
 };
 
-void Present(benchmark::State& state, bool direct) {
+void Present(benchmark::State& state, Road road) {
+  const bool direct = road != Road::WxBitmap;
   if (!StartWx()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -88,7 +94,9 @@ void Present(benchmark::State& state, bool direct) {
   for (auto _ : state) {
     bitmap.pixels[0] ^= 1;  // a new frame each time
     if (direct) {
-      shown.Set(bitmap);  // the presenter keeps an upright copy of what was presented
+      // The presenter keeps an upright copy of what was presented, made for
+      // the panel's window as the view's panel does.
+      shown.Set(bitmap, road == Road::Shared ? panel->GTKGetDrawingWindow() : nullptr);
       panel->kit = &shown;
     } else {
       panel->picture = wxBitmap(qeLibrary::gui::ToImage(bitmap), 24);
@@ -99,15 +107,19 @@ void Present(benchmark::State& state, bool direct) {
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["paints"] = static_cast<double>(panel->paints);
+  if (direct) state.counters["shared"] = shown.SharedWithDisplay() ? 1 : 0;
   panel->kit = nullptr;
   frame->Destroy();
   Settle();
 }
 
-void BM_ViewPresents1080p(benchmark::State& state) { Present(state, true); }
+void BM_ViewPresents1080p(benchmark::State& state) { Present(state, Road::Shared); }
 BENCHMARK(BM_ViewPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WxImageAndBitmapPresent1080p(benchmark::State& state) { Present(state, false); }
+void BM_PrivateUprightPresents1080p(benchmark::State& state) { Present(state, Road::Private); }
+BENCHMARK(BM_PrivateUprightPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WxImageAndBitmapPresent1080p(benchmark::State& state) { Present(state, Road::WxBitmap); }
 BENCHMARK(BM_WxImageAndBitmapPresent1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 cairo_surface_t* peerSurface = nullptr;

@@ -414,25 +414,42 @@ TEST_F(BoardWindow, EveryRibbonTabShowsPicturesAndLabels) {
 
 // What the screen shows in the view is the presented picture itself, pixel
 // for pixel and the right way up (the kit's rows run bottom-up): the panel
-// keeps its own upright copy and blits it.
+// keeps its own upright copy, in memory the X server shares, and blits it.
+// The copy is rewritten in place for the next frame, which the screen then
+// shows whole.
 TEST_F(BoardWindow, TheViewOnScreenIsThePresentedPictureUpright) {
   ASSERT_TRUE(PaintedAtPanelSize());
+  // The pixels of the view's area that differ from the last presented picture.
+  auto differing = [&](const wxImage& shot) {
+    const ui::Bitmap& b = view->Presented();
+    const wxRect r = ViewRect();
+    EXPECT_EQ(r.width, b.width);
+    EXPECT_EQ(r.height, b.height);
+    int64_t count = 0;
+    for (int y = 0; y < std::min(b.height, r.height); ++y)
+      for (int x = 0; x < std::min(b.width, r.width); ++x) {
+        if (r.x + x >= shot.GetWidth() || r.y + y >= shot.GetHeight()) continue;
+        const uint8_t* p = b.pixels.data() + (static_cast<size_t>(b.height - 1 - y) * b.width + x) * 4;
+        count += shot.GetRed(r.x + x, r.y + y) != p[2] || shot.GetGreen(r.x + x, r.y + y) != p[1] ||
+                 shot.GetBlue(r.x + x, r.y + y) != p[0];
+      }
+    return count;
+  };
   const wxImage shot = Shot("gui_board_view_upright.png");
   ASSERT_TRUE(shot.IsOk());
-  const ui::Bitmap& b = view->Presented();
-  const wxRect r = ViewRect();
-  ASSERT_EQ(r.width, b.width);
-  ASSERT_EQ(r.height, b.height);
-  int64_t differing = 0;
-  for (int y = 0; y < b.height; ++y)
-    for (int x = 0; x < b.width; ++x) {
-      if (r.x + x >= shot.GetWidth() || r.y + y >= shot.GetHeight()) continue;
-      const uint8_t* p = b.pixels.data() + (static_cast<size_t>(b.height - 1 - y) * b.width + x) * 4;
-      differing += shot.GetRed(r.x + x, r.y + y) != p[2] || shot.GetGreen(r.x + x, r.y + y) != p[1] ||
-                   shot.GetBlue(r.x + x, r.y + y) != p[0];
-    }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GE(SaturatedColours(shot, r), 3u);
+  EXPECT_EQ(differing(shot), 0);
+  EXPECT_GE(SaturatedColours(shot, ViewRect()), 3u);
+  EXPECT_TRUE(static_cast<ViewPanel*>(panel)->picture.SharedWithDisplay());
+
+  // A next frame unlike the first in every pixel.
+  ui::Bitmap next = view->Presented();
+  for (uint8_t& v : next.pixels) v ^= 0x5A;
+  const int64_t paints = presenter->ViewPaints(view->Handle());
+  view->Present(next);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return presenter->ViewPaints(view->Handle()) > paints; }));
+  const wxImage again = Shot("gui_board_view_next_frame.png");
+  ASSERT_TRUE(again.IsOk());
+  EXPECT_EQ(differing(again), 0);
 }
 
 }  // namespace
