@@ -17,10 +17,10 @@ struct ReadableOptions {
   // (a banner strip at (-1, -1)) may stick out by this much.
   int32_t border = 1;
   // Controls that may overlap others (group frames, lines).
-  std::set<int32_t> frames;
+  std::set<int32_t> frames = {};
   // Controls that wrap their own text: their captions are not measured as
   // one line (the caller checks where they drew it).
-  std::set<int32_t> wrapping;
+  std::set<int32_t> wrapping = {};
   // Buttons showing only a picture must be as large as the toolkit wants
   // them (a smaller one shows a sliver of its picture).
   bool pictureButtons = false;

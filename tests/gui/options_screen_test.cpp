@@ -64,7 +64,9 @@ TEST_F(OptionsScreen, PreferencesOpensOnTheGeneralPage) {
     auto* shown = dynamic_cast<wxBitmapComboBox*>(presenter->WindowOf(box->Handle()));
     ASSERT_NE(shown, nullptr) << id;
     EXPECT_EQ(shown->GetSelection(), box->CurSel()) << id;
-    if (box->CurSel() >= 0) EXPECT_EQ(shown->GetValue().ToStdString(), box->ItemText(box->CurSel())) << id;
+    if (box->CurSel() >= 0) {
+      EXPECT_EQ(shown->GetValue().ToStdString(), box->ItemText(box->CurSel())) << id;
+    }
   }
   // A click on the Signature row shows the stored signature, read only.
   qeCBCGPGridCtrl& list = *dialog->GetList();
