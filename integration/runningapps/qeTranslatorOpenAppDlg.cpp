@@ -202,7 +202,30 @@ void qeTranslatorOpenAppDlg::FindRunningApplications() {
   if (m_pList != nullptr) m_pList->SetSingleSelection(m_nMode != MODE_IMPORT);
   if (const char* caption = ModeCaption(m_nMode); caption != nullptr && Window() != nullptr) Window()->SetText(caption);
   RemoveAllRows();
+  // A refresh starts without a missing PADS Layout design: the flag tells
+  // the import about the rows of this refresh only.
+  m_bDesignNotFound = false;
+  RunFinders();
   FillList();
+  if (m_vecUnresolved.GetCount() > 0) {
+    plat::ui::MessageBox(Window(), UnresolvedTitlesMessage(m_vecUnresolved), "Norvane Editor");
+    m_vecUnresolved.RemoveAll();
+  }
+}
+
+std::string qeTranslatorOpenAppDlg::UnresolvedTitlesMessage(const qeContainerVector<qeString>& titles) {
+  if (titles.GetCount() == 0) return std::string();
+  std::string text =
+      "Some designs can not be viewed because the file path exceeds 144.\n"
+      "Please use 'From Xpedition xDX Designer' or 'From PADS Designer'.\n\n";
+  for (int32_t i = 0; i < titles.GetCount(); ++i) {
+    const std::string title = static_cast<const char*>(titles.GetAt(i));
+    const size_t dash = title.find(" - ");
+    if (dash == std::string::npos) continue;
+    const std::string rest = title.substr(dash + 3);
+    if (rest.size() >= 55) text += rest.substr(0, 50) + "....\n";
+  }
+  return text;
 }
 
 void qeTranslatorOpenAppDlg::OnBtnRefresh() { FindRunningApplications(); }
@@ -360,19 +383,5 @@ bool qeTranslatorOpenAppDlg::UpdatePartsToPads(int32_t row) {
 bool qeTranslatorOpenAppDlg::LinkPadsCrossProbe(int32_t row) {
   return m_pActions != nullptr && m_pActions->LinkPadsCrossProbe(*this, row);
 }
-
-// ---------------------------------------------------------------- finders
-
-int32_t qeTranslatorOpenAppDlg::FindAllegro(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindBoardStation(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindXpedition() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindCapture(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindDesignArchitect() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindDxDesigner() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindViewDrawByProcess() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindZuken() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindSystemDesigner() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindPadsByProcess() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindPadsByTitle(const char*) { return 0; }
 
 }  // namespace qeLibrary

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +157,19 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   int32_t FindSystemDesigner();
   int32_t FindPadsByProcess();
   int32_t FindPadsByTitle(const char* title);
+  // The finders a refresh runs in the dialog's mode, in their order: all
+  // of them in import mode, the PADS Layout ones in export and
+  // cross-probing mode (the rows those modes act on).
+  void RunFinders();
+
+  // Where the Zuken installation folder goes that FindSystemDesigner reads
+  // off a running System Designer (the program keeps it for the Zuken
+  // readers). Without a hook it is kept here.
+  static void SetZukenFolderHook(std::function<qeString()> get, std::function<void(const qeString&)> set);
+  static qeString GetZukenFolder();
+  // The text of the box that tells about cut-short ViewDraw titles; empty
+  // without such titles.
+  static std::string UnresolvedTitlesMessage(const qeContainerVector<qeString>& titles);
 
   // ---- fields, in the order the callers and the import read them
   // The PADS Layout design whose ASCII export the last import wrote.
