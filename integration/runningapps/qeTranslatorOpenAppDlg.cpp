@@ -195,6 +195,8 @@ bool qeTranslatorOpenAppDlg::IsOkEnabled() const {
   return ok != nullptr && ok->Enabled();
 }
 
+std::string qeTranslatorOpenAppDlg::GetWindowCaption() const { return Window() != nullptr ? Window()->Text() : std::string(); }
+
 // ---------------------------------------------------------------- refresh
 
 void qeTranslatorOpenAppDlg::FindRunningApplications() {

@@ -121,6 +121,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   bool IsCrossProbeCheckVisible() const;
   int32_t GetCrossProbeCheck() const;
   bool IsOkEnabled() const;
+  // The window's caption (empty before Create).
+  std::string GetWindowCaption() const;
 
   // ---- commands and messages
   void OnBtnRefresh();
