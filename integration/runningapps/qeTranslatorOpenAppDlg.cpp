@@ -45,7 +45,7 @@ plat::ui::DialogTemplate qeTranslatorOpenAppDlg::MakeTemplate(int32_t templateId
 }
 
 qeTranslatorOpenAppDlg::qeTranslatorOpenAppDlg(plat::ui::Widget* owner, int32_t templateId)
-    : Dialog(MakeTemplate(templateId), owner) {
+    : Dialog(MakeTemplate(templateId), owner), m_bEmbedded(templateId == IDD_EMBEDDED) {
   m_labelFont.face = "Segoe UI";
   m_labelFont.height = 13;
   m_labelFont.bold = false;
@@ -65,6 +65,8 @@ bool qeTranslatorOpenAppDlg::OnInitDialog() {
   if (plat::ui::Widget* label = Item(IDC_LABEL)) label->SetFont(m_labelFont);
   const plat::WindowRect r = Window()->Rect();
   OnSize(r.right - r.left, r.bottom - r.top);
+  // A panel shows with its parent from the start: it never sees the change.
+  if (Window()->Visible()) OnShowWindow(true);
   return true;
 }
 

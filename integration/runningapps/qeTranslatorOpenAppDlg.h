@@ -52,7 +52,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
  public:
   static constexpr int32_t IDD = 282;           // the popup
   static constexpr int32_t IDD_EMBEDDED = 1391; // the start page's panel
-  static constexpr int32_t IDC_LIST = 1;
+  // The list's own id: 1 is OK's in the kit's one id space.
+  static constexpr int32_t IDC_LIST = 1001;
   static constexpr int32_t IDC_REFRESH = 1507;
   static constexpr int32_t IDC_CROSS_PROBE = 1295;
   static constexpr int32_t IDC_ICON = 1783;
