@@ -10,6 +10,7 @@ namespace qeLibrary {
 namespace {
 
 constexpr uint32_t kLogMessage = 0x40000;
+constexpr int32_t kCheckWidth = 180;
 
 const char* ModeCaption(int32_t mode) {
   switch (mode) {
@@ -63,6 +64,9 @@ bool qeTranslatorOpenAppDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   InitApplicationList();
   if (plat::ui::Widget* label = Item(IDC_LABEL)) label->SetFont(m_labelFont);
+  if (auto* icon = ItemAs<plat::ui::Static>(IDC_ICON)) icon->SetBitmap(kIconBitmap);
+  // The panel lies on the start page's white ground.
+  if (m_bEmbedded) Window()->SetProp("fill", "#FFFFFF");
   const plat::WindowRect r = Window()->Rect();
   OnSize(r.right - r.left, r.bottom - r.top);
   // A panel shows with its parent from the start: it never sees the change.
@@ -311,7 +315,8 @@ void qeTranslatorOpenAppDlg::OnSize(int32_t cx, int32_t cy) {
     place(IDC_REFRESH, cx - 223, cy - 33, 65, 25);
     place(plat::ui::kIdCancel, cx - 73, cy - 33, 65, 25);
     show(plat::ui::kIdCancel, true);
-    place(IDC_CROSS_PROBE, 10, cy - 31, 150, 22);
+    // Wide enough for its caption in the fonts of this platform.
+    place(IDC_CROSS_PROBE, 10, cy - 31, kCheckWidth, 22);
     show(IDC_CROSS_PROBE, true);
     show(IDC_ICON, false);
     show(IDC_LABEL, false);

@@ -61,6 +61,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   // The row pictures (picture 406): a board tool and a schematic tool.
   static constexpr int32_t kImageBoard = 2, kImageSchematic = 0;
   static constexpr const char* kImageStrip = "running-apps";
+  // The panel's icon beside its label.
+  static constexpr int32_t kIconBitmap = 451;
 
   enum : int32_t { MODE_NONE = 0, MODE_IMPORT = 1, MODE_EXPORT = 2, MODE_CROSS_PROBE = 3 };
 
