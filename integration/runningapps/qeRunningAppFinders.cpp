@@ -76,10 +76,12 @@ std::vector<qeWindowHandle> WindowsTitled(const char* text) {
   return found;
 }
 
-// The processes of this user whose image name is one of `upperNames`.
-std::vector<plat::ProcessInfo> ProcessesNamed(std::initializer_list<const char*> upperNames) {
+// The processes of this user in `table` whose image name is one of
+// `upperNames`.
+std::vector<plat::ProcessInfo> ProcessesNamed(std::vector<plat::ProcessInfo> table,
+                                              std::initializer_list<const char*> upperNames) {
   std::vector<plat::ProcessInfo> found;
-  for (plat::ProcessInfo& p : plat::ListProcesses()) {
+  for (plat::ProcessInfo& p : table) {
     const std::string name = Upper(p.imageName);
     for (const char* wanted : upperNames)
       if (name == wanted && OwnProcess(static_cast<int32_t>(p.pid))) {
@@ -129,7 +131,19 @@ qeString qeTranslatorOpenAppDlg::GetZukenFolder() {
   return ZukenFolder().get ? ZukenFolder().get() : ZukenFolder().own;
 }
 
+std::vector<plat::ProcessInfo> qeTranslatorOpenAppDlg::ProcessTable() const {
+  return m_pProcessTable != nullptr ? *m_pProcessTable : plat::ListProcesses();
+}
+
 void qeTranslatorOpenAppDlg::RunFinders() {
+  // One reading of the process table serves every finder of the refresh:
+  // the refresh blocks the user-interface thread.
+  const std::vector<plat::ProcessInfo> table = plat::ListProcesses();
+  m_pProcessTable = &table;
+  struct Forget {
+    const std::vector<plat::ProcessInfo>*& table;
+    ~Forget() { table = nullptr; }
+  } forget{m_pProcessTable};
   if (m_nMode == MODE_IMPORT) {
     FindAllegro("Allegro PCB");
     FindAllegro("OrCAD PCB");
@@ -338,7 +352,7 @@ int32_t qeTranslatorOpenAppDlg::FindDesignArchitect() {
 
 int32_t qeTranslatorOpenAppDlg::FindViewDrawByProcess() {
   int32_t listed = 0;
-  for (const plat::ProcessInfo& p : ProcessesNamed({"VIEWDRAW.EXE"})) {
+  for (const plat::ProcessInfo& p : ProcessesNamed(ProcessTable(), {"VIEWDRAW.EXE"})) {
     const int32_t pid = static_cast<int32_t>(p.pid);
     Info(Format("Found viewdraw.exe (%d)", pid));
     auto process = std::make_unique<qeProcess>();
@@ -360,7 +374,7 @@ int32_t qeTranslatorOpenAppDlg::FindViewDrawByProcess() {
 
 int32_t qeTranslatorOpenAppDlg::FindZuken() {
   int32_t listed = 0;
-  for (const plat::ProcessInfo& p : ProcessesNamed({"BDSCHEME.EXE", "DFBOARDTOOL.EXE"})) {
+  for (const plat::ProcessInfo& p : ProcessesNamed(ProcessTable(), {"BDSCHEME.EXE", "DFBOARDTOOL.EXE"})) {
     const int32_t pid = static_cast<int32_t>(p.pid);
     const bool designForce = Upper(p.imageName) == "DFBOARDTOOL.EXE";
     Info(designForce ? Format("Found DFBOARDTOOL.exe (%d)", pid) : Format("Found bdscheme.exe (%d)", pid));
@@ -384,7 +398,7 @@ int32_t qeTranslatorOpenAppDlg::FindZuken() {
 
 int32_t qeTranslatorOpenAppDlg::FindSystemDesigner() {
   int32_t listed = 0;
-  for (const plat::ProcessInfo& p : ProcessesNamed({"SYSDSNER.EXE", "DSSCHED.EXE"})) {
+  for (const plat::ProcessInfo& p : ProcessesNamed(ProcessTable(), {"SYSDSNER.EXE", "DSSCHED.EXE"})) {
     const int32_t pid = static_cast<int32_t>(p.pid);
     Info(Format("Found sysdsner.exe or dssched.exe (%d)", pid));
     auto process = std::make_unique<qeProcess>();
@@ -418,7 +432,7 @@ int32_t qeTranslatorOpenAppDlg::FindSystemDesigner() {
 
 int32_t qeTranslatorOpenAppDlg::FindPadsByProcess() {
   int32_t listed = 0;
-  for (const plat::ProcessInfo& p : ProcessesNamed({"POWERPCB.EXE"})) {
+  for (const plat::ProcessInfo& p : ProcessesNamed(ProcessTable(), {"POWERPCB.EXE"})) {
     const int32_t pid = static_cast<int32_t>(p.pid);
     Info(Format("Found powerpcb.exe (%d)", pid));
     auto process = std::make_unique<qeProcess>();

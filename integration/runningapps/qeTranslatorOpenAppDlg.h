@@ -32,6 +32,9 @@
 
 namespace qeLibrary {
 
+namespace plat {
+struct ProcessInfo;
+}
 class qeCBCGPGridCtrl;
 class qeLibBoard;
 class qeRunningAppActions;
@@ -208,6 +211,11 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
 
  private:
   plat::ui::Widget* Control(int32_t id) const { return Item(id); }
+
+  // The process table of the running refresh, which its finders share
+  // (null: each finder reads its own).
+  std::vector<plat::ProcessInfo> ProcessTable() const;
+  const std::vector<plat::ProcessInfo>* m_pProcessTable = nullptr;
 
   qeCBCGPGridCtrl* m_pList = nullptr;
   qeRunningAppActions* m_pActions = nullptr;
