@@ -321,20 +321,8 @@ int32_t qeTranslatorOpenAppDlg::FindDesignArchitect() {
   int32_t listed = 0;
   std::set<std::string> seen;
   for (const Found& r : results) {
-    if (!OwnProcess(r.pid) || r.commandLine.size() > kMaxCommandLine) continue;
-    std::vector<std::string> tokens;
-    for (size_t from = 0;;) {
-      const size_t blank = r.commandLine.find(' ', from);
-      tokens.push_back(r.commandLine.substr(from, blank == std::string::npos ? std::string::npos : blank - from));
-      if (blank == std::string::npos) break;
-      from = blank + 1;
-    }
-    std::string folder;
-    for (size_t i = 0; i + 1 < tokens.size(); ++i)
-      if (Upper(tokens[i]).find("-SCHEMATIC") != std::string::npos) {
-        folder = tokens[i + 1];
-        break;
-      }
+    if (!OwnProcess(r.pid)) continue;
+    const std::string folder = SchematicFolderOf(r.commandLine);
     if (folder.empty() || !seen.insert(Upper(folder)).second) continue;
     qeFile file = FileOf(folder + "/schematic.mgc_schematic.attr");
     file.UseBackslashes();
@@ -346,6 +334,20 @@ int32_t qeTranslatorOpenAppDlg::FindDesignArchitect() {
     ++listed;
   }
   return listed;
+}
+
+std::string qeTranslatorOpenAppDlg::SchematicFolderOf(const std::string& commandLine) {
+  if (commandLine.size() > kMaxCommandLine) return std::string();
+  bool next = false;
+  for (size_t from = 0; from <= commandLine.size();) {
+    size_t blank = commandLine.find(' ', from);
+    if (blank == std::string::npos) blank = commandLine.size();
+    const std::string token = commandLine.substr(from, blank - from);
+    if (next) return token;
+    next = Upper(token).find("-SCHEMATIC") != std::string::npos;
+    from = blank + 1;
+  }
+  return std::string();
 }
 
 // ---------------------------------------------------------------- ViewDraw

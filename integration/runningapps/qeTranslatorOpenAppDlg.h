@@ -175,6 +175,10 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   // readers). Without a hook it is kept here.
   static void SetZukenFolderHook(std::function<qeString()> get, std::function<void(const qeString&)> set);
   static qeString GetZukenFolder();
+  // The design folder a Design Architect command line names: the word
+  // after the first that holds "-schematic" (case ignored); empty when
+  // none, or for a command line too long to be one.
+  static std::string SchematicFolderOf(const std::string& commandLine);
   // The text of the box that tells about cut-short ViewDraw titles; empty
   // without such titles.
   static std::string UnresolvedTitlesMessage(const qeContainerVector<qeString>& titles);

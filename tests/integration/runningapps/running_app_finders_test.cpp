@@ -254,6 +254,21 @@ TEST_F(FindersTest, DuplicatesOfOneDesignGiveOneRow) {
   EXPECT_TRUE(host_.ReferenceFaults().empty()) << host_.ReferenceFaults().front();
 }
 
+TEST(SchematicCommandLine, TheWordAfterTheFirstSchematicOption) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/opt/da.exe -schematic C:/da/Board", "C:/da/Board"},
+      {"da.exe -SCHEMATIC c:/x -schematic c:/y", "c:/x"},
+      // The word after the first option, even an option itself.
+      {"da.exe -schematic -schematic", "-schematic"},
+      {"da.exe -schematic", ""},
+      {"da.exe -schematic  C:/after/two/blanks", ""},
+      {"da.exe -layout C:/x", ""},
+      {"da.exe -schematic " + std::string(40000, 'x'), ""},
+  };
+  for (const auto& [line, folder] : cases)
+    EXPECT_EQ(qeTranslatorOpenAppDlg::SchematicFolderOf(line), folder) << line.substr(0, 60);
+}
+
 TEST_F(FindersTest, OtherUsersProgramsAreNotLookedAt) {
   MakeFile("C:/pads/board.pcb");
   const int32_t mine = Start("POWERPCB.EXE", MakeFile("mine/a.pcb"));
