@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/window.h"
 #include "tests/integration/automation/fake_servers.h"
+#include "tests/support/fake_tools.h"
 
 namespace {
 
@@ -36,6 +36,7 @@ struct Desktop {
     char buffer[4096];
     old = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
     if (::chdir(root.c_str()) != 0) return;
+    tools = std::make_unique<qeTest::FakeTools>(root);
     plat::SetUiThread();
     plat::ResetWindowSystem();
     auto file = [&](const std::string& relative) {
@@ -56,9 +57,7 @@ struct Desktop {
     const int32_t me = plat::CurrentProcessId();
     Window("Allegro PCB Designer: board.brd Project: C:/al", me);
     Window("Layout - c:/bs/design", me);
-    const plat::WindowHandle main = Window("OrCAD Capture - [C:\\cap\\design.opj]", capture, "OrCaptureFrame");
-    const plat::WindowHandle mdi = Window("", capture, "MDIClient", main);
-    Window("HierarchyView", capture, "SysTreeView32", mdi);
+    qeTest::FakeTools::Capture(capture, "OrCAD Capture - [C:\\cap\\design.opj]");
     Window("System Designer : C:\\zuken\\top.sdm", system);
     auto* xp = host.Own<qeTest::FakeXpedition>(host, "x", "C:/xp/board.pcb");
     auto* dx1 = host.Own<qeTest::FakeDxDesigner>(host, "d1", "C:/dx/proj.prj");
@@ -75,52 +74,23 @@ struct Desktop {
   ~Desktop() {
     dialog.reset();
     plat::SetAutomationHost(nullptr);
-    for (auto& p : programs) p->Terminate(1000);
+    tools.reset();
     if (::chdir(old.c_str()) != 0) return;
     fs::remove_all(root);
   }
 
   int32_t Start(const std::string& image, const std::string& follow = {}, const std::vector<std::string>& args = {}) {
-    const fs::path dir = root / ("p" + std::to_string(programs.size()));
-    fs::create_directories(dir);
-    const bool tail = !follow.empty() || !args.empty();
-    fs::copy_file(tail ? "/usr/bin/tail" : "/bin/sleep", dir / image);
-    std::vector<std::string> arguments = {"600"};
-    if (!follow.empty()) arguments = {"-f", follow};
-    if (!args.empty()) {
-      arguments = {"-F", "--"};
-      arguments.insert(arguments.end(), args.begin(), args.end());
-    }
-    plat::StartOptions quiet;
-    quiet.quiet = true;
-    programs.push_back(std::make_unique<plat::Process>());
-    programs.back()->Start((dir / image).string(), arguments, quiet);
-    const int32_t pid = programs.back()->Id();
-    // tail opens its file a moment after it started.
-    const std::string held = follow.empty() ? std::string() : fs::weakly_canonical(follow).string();
-    for (int i = 0; !held.empty() && i < 5000; ++i) {
-      bool open = false;
-      for (const std::string& f : plat::OpenFilesOf(pid)) open = open || f == held;
-      if (open) break;
-      std::this_thread::yield();
-    }
-    return pid;
+    return tools->Start(image, follow, args);
   }
   static plat::WindowHandle Window(const std::string& title, int32_t pid, const std::string& cls = "Tool",
                                    plat::WindowHandle parent = 0) {
-    plat::WindowDesc d;
-    d.className = cls;
-    d.title = title;
-    d.processId = pid;
-    d.parent = parent;
-    d.visible = true;
-    return plat::CreateWindow(d);
+    return qeTest::FakeTools::Window(title, pid, cls, parent);
   }
 
   fs::path root;
   std::string old;
   qeTest::FakeHost host;
-  std::vector<std::unique_ptr<plat::Process>> programs;
+  std::unique_ptr<qeTest::FakeTools> tools;
   std::unique_ptr<qeTranslatorOpenAppDlg> dialog;
   bool ready = false;
 };

@@ -3,16 +3,13 @@
 // the start page's panel, and the Zuken folder kept by the application.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "app/CDockableStartPage.h"
 #include "app/qeProgramFrameParts.h"
 #include "frame_fixture.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
-#include "platform/process.h"
-#include "platform/process_owner.h"
+#include "support/fake_tools.h"
 #include "ui/qeCBCGPGridCtrl.h"
 #include "ui/qeStartPageDlg.h"
 
@@ -31,38 +28,11 @@ class FrameRunningApps : public qeTest::FrameWithViewsTest {
   void TearDown() override {
     FrameWithViewsTest::TearDown();
     parts_.reset();
-    for (auto& p : programs_) p->Terminate(1000);
-    plat::SetProcessOwnerSource(nullptr);
   }
-  // A copy of tail under `image` following `file` (sleep without one);
-  // only the programs started here count as the user's.
-  int32_t Start(const std::string& image, const std::string& file = {}) {
-    const std::string dir = tmp_ / ("p" + std::to_string(programs_.size()));
-    fs::create_directories(dir);
-    fs::copy_file(file.empty() ? "/bin/sleep" : "/usr/bin/tail", dir + "/" + image);
-    plat::StartOptions quiet;
-    quiet.quiet = true;
-    programs_.push_back(std::make_unique<plat::Process>());
-    EXPECT_TRUE(programs_.back()->Start(dir + "/" + image,
-                                        file.empty() ? std::vector<std::string>{"60"} : std::vector<std::string>{"-f", file},
-                                        quiet));
-    const int32_t pid = programs_.back()->Id();
-    for (int i = 0; !file.empty() && i < 5000; ++i) {
-      const auto open = plat::OpenFilesOf(pid);
-      if (std::find(open.begin(), open.end(), fs::weakly_canonical(file).string()) != open.end()) break;
-      std::this_thread::yield();
-    }
-    std::vector<int32_t> ours = {plat::CurrentProcessId()};
-    for (const auto& p : programs_) ours.push_back(p->Id());
-    const int64_t me = plat::CurrentUserId();
-    plat::SetProcessOwnerSource([ours, me](int32_t p) -> int64_t {
-      return std::find(ours.begin(), ours.end(), p) != ours.end() ? me : me + 1;
-    });
-    return pid;
-  }
+  int32_t Start(const std::string& image, const std::string& file = {}) { return tools_.Start(image, file); }
 
   std::unique_ptr<qeProgramFrameParts> parts_;
-  std::vector<std::unique_ptr<plat::Process>> programs_;
+  qeTest::FakeTools tools_{tmp_.path()};
 };
 
 TEST_F(FrameRunningApps, ThePopupIsMadeHiddenCentredInTheFramesFont) {

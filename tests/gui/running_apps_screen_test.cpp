@@ -5,17 +5,14 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/CDockableStartPage.h"
 #include "expect_readable.h"
 #include "frame_on_screen.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
-#include "platform/process.h"
-#include "platform/process_owner.h"
+#include "support/fake_tools.h"
 #include "ui/qeCBCGPGridCtrl.h"
 #include "ui/qeStartPageDlg.h"
 
@@ -30,8 +27,7 @@ class RunningAppsScreen : public FrameOnScreen {
   RunningAppsScreen() : FrameOnScreen("running_apps") {}
   void TearDown() override {
     FrameOnScreen::TearDown();
-    if (pads) pads->Terminate(1000);
-    plat::SetProcessOwnerSource(nullptr);
+    tools.reset();
   }
 
   // Waits until `w` and its shown children are on the screen, then a few
@@ -72,7 +68,7 @@ class RunningAppsScreen : public FrameOnScreen {
     return n;
   }
 
-  std::unique_ptr<plat::Process> pads;
+  std::unique_ptr<qeTest::FakeTools> tools;
 };
 
 TEST_F(RunningAppsScreen, ThePopupShowsEachRowWithItsPicture) {
@@ -124,23 +120,9 @@ TEST_F(RunningAppsScreen, TheStartPageShowsThePanelWithTheRunningPadsLayout) {
   const std::string design = (tmp / "power" / "supply.pcb").string();
   fs::create_directories(tmp / "power");
   std::ofstream(design) << "PADS\n";
-  fs::create_directories(tmp / "pads");
-  fs::copy_file("/usr/bin/tail", tmp / "pads" / "POWERPCB.EXE");
-  pads = std::make_unique<plat::Process>();
-  plat::StartOptions quiet;
-  quiet.quiet = true;
-  ASSERT_TRUE(pads->Start((tmp / "pads" / "POWERPCB.EXE").string(), {"-f", design}, quiet));
+  tools = std::make_unique<qeTest::FakeTools>(tmp / "tools");
+  tools->Start("POWERPCB.EXE", design);
   const std::string held = fs::weakly_canonical(design).string();
-  for (int i = 0; i < 5000; ++i) {
-    const auto open = plat::OpenFilesOf(pads->Id());
-    if (std::find(open.begin(), open.end(), held) != open.end()) break;
-    std::this_thread::yield();
-  }
-  const std::vector<int32_t> ours = {plat::CurrentProcessId(), pads->Id()};
-  const int64_t me = plat::CurrentUserId();
-  plat::SetProcessOwnerSource([ours, me](int32_t p) -> int64_t {
-    return std::find(ours.begin(), ours.end(), p) != ours.end() ? me : me + 1;
-  });
   frame.reset();
   frame = std::make_unique<CMainFrame>();
   app.SetMainFrame(frame.get());

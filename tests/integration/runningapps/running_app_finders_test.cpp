@@ -17,14 +17,7 @@ namespace fs = std::filesystem;
 // start at the same time.
 class FindersTest : public RunningAppFindersTest {
  protected:
-  void OnlyOurs() {
-    std::vector<int32_t> ours = {plat::CurrentProcessId()};
-    for (const auto& p : programs_) ours.push_back(p->Id());
-    const int64_t me = plat::CurrentUserId();
-    plat::SetProcessOwnerSource([ours, me](int32_t pid) -> int64_t {
-      return std::find(ours.begin(), ours.end(), pid) != ours.end() ? me : me + 1;
-    });
-  }
+  void OnlyOurs() { tools_.OnlyOurs(); }
   // A fresh window table holding one tool window and the viewer above it.
   static void OneWindow(const std::string& title, int32_t pid) {
     plat::ResetWindowSystem();
@@ -248,7 +241,7 @@ TEST_F(FindersTest, DuplicatesOfOneDesignGiveOneRow) {
     EXPECT_EQ(std::string(dlg.GetRowText(2)), "C:\\da\\Board");
     EXPECT_EQ(std::string(dlg.GetRowFile(2).GetPath()), "C:\\da\\Board\\schematic.mgc_schematic.attr");
     EXPECT_EQ(std::string(dlg.GetRowText(3)), "C:\\da\\other");
-    EXPECT_EQ(dlg.GetRowProcess(2)->GetProcessId(), programs_[0]->Id());
+    EXPECT_EQ(dlg.GetRowProcess(2)->GetProcessId(), tools_.Programs()[0]->Id());
   }
   // The duplicate wrapper was deleted and the rows' wrappers with the dialog.
   EXPECT_TRUE(host_.ReferenceFaults().empty()) << host_.ReferenceFaults().front();
@@ -310,7 +303,7 @@ TEST_F(FindersTest, RefreshListsEveryToolInFinderOrder) {
   for (const FakeRunning& r : {xp->Entry(), dx1->Entry(), dx2->Entry()}) host_.AddRunning(r);
   Window("Allegro PCB Designer: board.brd Project: C:/al", me);
   Window("Layout - c:/bs/design", me);
-  MakeCapture(capture, "OrCAD Capture - [C:\\cap\\design.opj]");
+  FakeTools::Capture(capture, "OrCAD Capture - [C:\\cap\\design.opj]");
   Window("System Designer : C:\\zuken\\top.sdm", system);
   qeTranslatorOpenAppDlg& dlg = Make(qeTranslatorOpenAppDlg::MODE_IMPORT, false);
   ViewerOnTop();
@@ -373,8 +366,8 @@ TEST_F(FindersTest, AttachFlagFollowsThePadsProcesses) {
   dlg.FindRunningApplications();
   EXPECT_EQ(dlg.GetRowCount(), 2);
   EXPECT_FALSE(dlg.m_bAttachRunning);
-  programs_.back()->Terminate(1000);
-  ASSERT_FALSE(programs_.back()->Running());
+  tools_.StopLast();
+  ASSERT_FALSE(tools_.Programs().back()->Running());
   (void)second;
   dlg.FindRunningApplications();
   EXPECT_EQ(dlg.GetRowCount(), 1);

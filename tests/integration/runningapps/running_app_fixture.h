@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/automation.h"
 #include "platform/process.h"
 #include "platform/process_owner.h"
+#include "support/fake_tools.h"
 #include "integration/runningapps/qeRunningAppActions.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
 #include "platform/ui/dialog.h"
@@ -114,47 +114,15 @@ class RunningAppFindersTest : public RunningAppDialogTest {
   void TearDown() override {
     qeMsgSetObserver(nullptr, nullptr);
     RunningAppDialogTest::TearDown();
-    for (auto& p : programs_) p->Terminate(1000);
-    plat::SetProcessOwnerSource(nullptr);
   }
 
   static void Observe(void* self, uint32_t, const char* message, const char*) {
     static_cast<RunningAppFindersTest*>(self)->log_.push_back(message);
   }
 
-  // Starts `image` (a copy of /bin/sleep, or with `follow` of tail -f on
-  // that file, or with `arguments` of tail -F on those); its process id.
   int32_t Start(const std::string& image, const std::string& follow = {},
                 const std::vector<std::string>& arguments = {}) {
-    const std::string dir = tmp_ / ("p" + std::to_string(programs_.size()));
-    std::filesystem::create_directories(dir);
-    const std::string exe = dir + "/" + image;
-    const bool tail = !follow.empty() || !arguments.empty();
-    std::filesystem::copy_file(tail ? "/usr/bin/tail" : "/bin/sleep", exe);
-    std::vector<std::string> args = {"60"};
-    if (!follow.empty()) args = {"-f", follow};
-    if (!arguments.empty()) {
-      args = {"-F", "--"};
-      args.insert(args.end(), arguments.begin(), arguments.end());
-    }
-    plat::StartOptions quiet;
-    quiet.quiet = true;
-    programs_.push_back(std::make_unique<plat::Process>());
-    EXPECT_TRUE(programs_.back()->Start(exe, args, quiet));
-    if (!follow.empty()) WaitUntilOpen(programs_.back()->Id(), follow);
-    return programs_.back()->Id();
-  }
-
-  // tail opens the file a moment after it started.
-  static void WaitUntilOpen(int32_t pid, const std::string& path) {
-    const std::string want = std::filesystem::weakly_canonical(path).string();
-    for (int i = 0; i < 2000; ++i) {
-      for (const std::string& f : plat::OpenFilesOf(pid))
-        if (f == want) return;
-      plat::ProcessInfo info;
-      if (!plat::GetProcessInfo(pid, info)) return;
-      std::this_thread::yield();
-    }
+    return tools_.Start(image, follow, arguments);
   }
 
   // A file (and its folders) under the test's folder; its absolute path.
@@ -165,27 +133,12 @@ class RunningAppFindersTest : public RunningAppDialogTest {
     return path;
   }
 
-  // A top-level window of `pid`; `cls` names its class.
   static plat::WindowHandle Window(const std::string& title, int32_t pid, const std::string& cls = "Tool",
                                    plat::WindowHandle parent = 0) {
-    plat::WindowDesc d;
-    d.className = cls;
-    d.title = title;
-    d.processId = pid;
-    d.parent = parent;
-    d.visible = true;
-    d.rect = {0, 0, 400, 300};
-    return plat::CreateWindow(d);
+    return FakeTools::Window(title, pid, cls, parent);
   }
   // The viewer's own frame on top: title searches start below it.
   static void ViewerOnTop() { Window("Norvane Editor", plat::CurrentProcessId(), "Frame"); }
-
-  // Capture's main window (class OrCaptureFrame) with its project tree.
-  void MakeCapture(int32_t pid, const std::string& title) {
-    const plat::WindowHandle main = Window(title, pid, "OrCaptureFrame");
-    const plat::WindowHandle mdi = Window("", pid, "MDIClient", main);
-    Window("HierarchyView", pid, "SysTreeView32", mdi);
-  }
 
   // Each row as "<kind hex> <text>".
   static std::vector<std::string> Rows(const qeTranslatorOpenAppDlg& dlg) {
@@ -202,7 +155,7 @@ class RunningAppFindersTest : public RunningAppDialogTest {
   WorkingDir cwd_{tmp_.path()};
   FakeHost host_;
   plat::ScopedAutomationHost useHost_{&host_};
-  std::vector<std::unique_ptr<plat::Process>> programs_;
+  FakeTools tools_{tmp_.path()};
   std::vector<std::string> log_;
 };
 
