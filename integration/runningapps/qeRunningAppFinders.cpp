@@ -190,7 +190,9 @@ int32_t qeTranslatorOpenAppDlg::FindAllegro(const char* title) {
     for (size_t i = 3; i < tokens.size(); ++i) folder += tokens[i];
     const std::string& board = tokens[1];
     const std::string name = Trim(board.size() > 8 ? board.substr(0, board.size() - 8) : std::string());
-    if (name == "unnamed.brd" || name == "unnamed.mcm") continue;
+    // A new board has no file yet; a title without a name names only the
+    // folder, which is no board to open.
+    if (name.empty() || name == "unnamed.brd" || name == "unnamed.mcm") continue;
     qeFile file;
     file.SetPath(qeString(folder.c_str()), name.c_str());
     file.UseBackslashes();

@@ -47,6 +47,8 @@ TEST_F(FindersTest, AllegroTitles) {
       {"Allegro PCB: board.brd Project: CD:/work/proj", me, nullptr, nullptr},
       // A new board is never listed, even when it exists and a journal is open.
       {"Allegro PCB: unnamed.brd Project: C:/work/proj", journal, nullptr, nullptr},
+      // No board name: the existing folder alone is not listed.
+      {"Allegro PCB:  Project: C:/work/proj", me, nullptr, nullptr},
       // A board on a drive the viewer does not see: the open journal gives
       // the folder; without one nothing is listed.
       {"Allegro PCB: other.brd Project: D:/guest/proj", journal, "D:\\guest\\proj\\other.brd", "C:/jrl/other.brd"},
