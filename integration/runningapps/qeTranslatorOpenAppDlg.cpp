@@ -35,7 +35,7 @@ plat::ui::DialogTemplate qeTranslatorOpenAppDlg::MakeTemplate(int32_t templateId
   t.font.height = 11;
   // Both placements hold the same controls; OnSize places them.
   t.items = {
-      {IDC_CROSS_PROBE, ItemKind::Check, "Cross probe after import.", {10, 255, 160, 277}, plat::ui::kItemThreeState},
+      {IDC_CROSS_PROBE, ItemKind::Check, "Cross probe after import.", {10, 255, 190, 277}, plat::ui::kItemThreeState},
       {plat::ui::kIdOk, ItemKind::Button, "OK", {316, 253, 381, 278}, plat::ui::kItemDefault},
       {plat::ui::kIdCancel, ItemKind::Button, "Cancel", {391, 253, 456, 278}, 0},
       {IDC_REFRESH, ItemKind::Button, "Refresh", {241, 253, 306, 278}, 0},
