@@ -346,6 +346,11 @@ TEST_F(FindersTest, RefreshListsEveryToolInFinderOrder) {
   // No message box: every ViewDraw title named its project (and ViewDraw
   // was not asked, DxDesigner answered).
   EXPECT_TRUE(plat::ui::ModalHistory().empty());
+  // The rows hold the Xpedition wrapper without its server objects, and
+  // every wrapper goes with the dialog.
+  dialog_.reset();
+  const std::vector<std::string> faults = host_.ReferenceFaults();
+  EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 TEST_F(FindersTest, AttachFlagFollowsThePadsProcesses) {
