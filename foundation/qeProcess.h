@@ -51,6 +51,10 @@ class qeProcess {
   int32_t GetProcessId() const { return m_processId; }
   const qeString& GetTitle() const { return m_title; }
   const qeString& GetModulePath() const { return m_modulePath; }
+  // Which tool the record stands for (a design-kind code such as 0x40000
+  // for PADS Layout); the record's owner sets it, 0 until then.
+  int32_t GetKind() const { return m_kind; }
+  void SetKind(int32_t kind) { m_kind = kind; }
 
  private:
   void IOpenProcess();
@@ -60,6 +64,7 @@ class qeProcess {
   int32_t m_processId = 0;
   qeString m_title;
   qeString m_modulePath;
+  int32_t m_kind = 0;
 };
 
 // The shared-folder mapping of ResolveSharedFolderPath on a found path.

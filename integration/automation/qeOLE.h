@@ -46,10 +46,6 @@ class qeOLE : public qeProcess {
   plat::AutoObject* GetRunningAppObject(const qeString& progId);
 
   bool IsAttached() const { return m_attached; }
-  // The kind code the running-application list sets (0x30000 Xpedition,
-  // 0x600FF DxDesigner); 0 until set.
-  int32_t GetKind() const { return m_kind; }
-  void SetKind(int32_t kind) { m_kind = kind; }
   // Process id of the server CreateAppObject started, 0 when unknown.
   int32_t GetServerProcessId() const { return m_serverProcessId; }
 
@@ -66,7 +62,6 @@ class qeOLE : public qeProcess {
   bool m_attached = false;
 
  private:
-  int32_t m_kind = 0;
   int32_t m_serverProcessId = 0;
 };
 
