@@ -6,9 +6,13 @@
 // host's transcript.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "integration/automation/qePowerPCB.h"
+#include "support/test_paths.h"
 #include "tests/integration/automation/fake_servers.h"
 
 namespace qeTest {
@@ -72,6 +76,48 @@ struct FakePadsParts {
     }
     list = FakeCollection(host, "comps", comps);
     pads.doc->PropObject(11020, list);
+  }
+};
+
+// A fake PADS Layout on a host of its own that holds `design`: binding the
+// file reaches it, and so does asking for the running instance when
+// `running` is set. Its ASCII export writes `exportBytes` to the path it is
+// given (nothing when `exportWrites` is false).
+struct BoundPads {
+  explicit BoundPads(const std::string& design, bool running = false) {
+    host.Register(qeLibrary::qePowerPCB::kProgId, [this] { return pads.app; });
+    host.SetBound(design, pads.doc);
+    if (running) host.SetActive(qeLibrary::qePowerPCB::kProgId, pads.app);
+    pads.doc->On(11512, plat::CallKind::Method, [this](const std::vector<plat::AutoValue>& args) {
+      exports.push_back(args.at(0).AsText());
+      if (exportWrites) std::ofstream(args.at(0).AsText(), std::ios::binary) << exportBytes;
+      return plat::AutoValue(int32_t{0});
+    });
+  }
+  // Neither bound to any file nor startable.
+  void Unreachable(const std::string& design) {
+    host.SetBound(design, nullptr);
+    host.Register(qeLibrary::qePowerPCB::kProgId, [] { return nullptr; });
+  }
+  // The calls that change something on the objects named `tag`.
+  std::vector<std::string> Changes(const std::string& tag) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : host.TranscriptOf(tag + "."))
+      if (line.find(".put ") != std::string::npos || line.find(".call ") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+
+  mutable FakeHost host;
+  plat::ScopedAutomationHost scope{&host};
+  FakePads pads{host, "9.5", 1};
+  bool exportWrites = true;
+  std::string exportBytes = PadsAsciiFixture();
+  std::vector<std::string> exports;
+
+  // A small PADS ASCII board of the PADS reader's tests.
+  static std::string PadsAsciiFixture() {
+    std::ifstream in(std::string(NORVANE_SOURCE_DIR) + "/tests/formats/pads/data/v2007_mils.asc", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
 

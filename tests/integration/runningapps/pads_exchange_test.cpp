@@ -75,21 +75,8 @@ struct Board {
 };
 
 // A fake PADS Layout that holds kDesign, reached through the file.
-struct Pads {
-  Pads() {
-    host.Register(qePowerPCB::kProgId, [this] { return pads.app; });
-    host.SetBound(kDesign, pads.doc);
-  }
-  // The calls that change something on the objects named `tag`.
-  Lines Changes(const std::string& tag) const {
-    Lines lines;
-    for (const std::string& line : host.TranscriptOf(tag + "."))
-      if (line.find(".put ") != std::string::npos || line.find(".call ") != std::string::npos) lines.push_back(line);
-    return lines;
-  }
-  mutable FakeHost host;
-  plat::ScopedAutomationHost scope{&host};
-  FakePads pads{host, "9.5", 1};
+struct Pads : qeTest::BoundPads {
+  Pads() : BoundPads(kDesign) {}
 };
 
 TEST(PadsExchange, ComponentsMoveTurnAndFlipOnlyBeyondTheirThresholds) {
@@ -339,11 +326,7 @@ TEST(PadsExchange, CrossProbeAndDisplayRefuseOrReachPadsLayout) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (display ? " (display)" : " (cross-probe)"));
       Pads p;
-      if (!c.reachable) {
-        // Neither bound to the design nor startable.
-        p.host.SetBound(kDesign, nullptr);
-        p.host.Register(qePowerPCB::kProgId, [] { return nullptr; });
-      }
+      if (!c.reachable) p.Unreachable(kDesign);
       // A view without a board, or showing one in mils from (0, 0) to
       // (100, 50).
       qePCBView view;
