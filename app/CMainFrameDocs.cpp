@@ -500,6 +500,7 @@ void CMainFrame::UpdateDisplayPanes(int bits) {
     if (const qePcbLayer* layer = view->GetBoardPtr()->FindLayer(view->GetCurrentLayer())) layerName = layer->GetName();
   ShowActiveLayerName(layerName);
   if (m_settings.m_crossProbeFlags & 5u) CrossProbeView(m_activeView);
+  FollowPadsLink(GetActiveDesignView(), true);
 }
 
 void CMainFrame::ShowKeyIn(int code) {
