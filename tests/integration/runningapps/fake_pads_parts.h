@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "integration/automation/qePowerPCB.h"
-#include "support/test_paths.h"
 #include "tests/integration/automation/fake_servers.h"
+
+extern "C" const char* norvane_source_dir();
 
 namespace qeTest {
 
@@ -116,7 +117,7 @@ struct BoundPads {
 
   // A small PADS ASCII board of the PADS reader's tests.
   static std::string PadsAsciiFixture() {
-    std::ifstream in(std::string(NORVANE_SOURCE_DIR) + "/tests/formats/pads/data/v2007_mils.asc", std::ios::binary);
+    std::ifstream in(std::string(norvane_source_dir()) + "/tests/formats/pads/data/v2007_mils.asc", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
