@@ -123,6 +123,10 @@ void FrameRunningAppsTest::ImportAndCheck(bool embedded) {
   // Named after the PADS Layout design; the written file and its folder
   // are gone.
   EXPECT_EQ(view->GetInputFile()->GetNativePath(), design_);
+  // The window shows the PADS Layout design's name, the design its base name
+  // as every opened design.
+  EXPECT_EQ(view->Parent()->Text(), "board.pcb");
+  EXPECT_EQ(std::string(view->GetDesignName()), "board");
   EXPECT_FALSE(fs::exists(written));
   EXPECT_FALSE(fs::exists(written.parent_path()));
   EXPECT_TRUE(frame_->TakeSourceDesignPath().IsEmpty());
