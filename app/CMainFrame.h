@@ -1162,7 +1162,7 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   std::shared_ptr<qeMainFrameFindWindows> m_findWindows;
 
  public:
-  // ---- Running applications (CMainFrameRunningApps.cpp)
+  // ---- Running applications (CMainFrameRunningAppActions.cpp)
   // What the running-application dialogs' OK does (import, PADS Layout
   // update and link), opening through this frame.
   qeRunningAppActions& RunningAppActions();

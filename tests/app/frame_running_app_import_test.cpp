@@ -21,7 +21,7 @@ namespace {
 using namespace qeLibrary;
 namespace fs = std::filesystem;
 
-class FrameRunningAppsTest : public FrameWithViewsTest {
+class FrameImportTest : public FrameWithViewsTest {
  protected:
   // The work base the program resolves at start-up: "norvane" in its
   // temporary folder, this user's own. The PADS Layout design lies in a
@@ -84,7 +84,7 @@ class FrameRunningAppsTest : public FrameWithViewsTest {
   std::unique_ptr<qeTranslatorOpenAppDlg> dialog_;
 };
 
-TEST_F(FrameRunningAppsTest, ImportedPadsRowOpensItsBoardAndTheWrittenFileGoes) {
+TEST_F(FrameImportTest, ImportedPadsRowOpensItsBoardAndTheWrittenFileGoes) {
   for (bool embedded : {false, true}) {
     SCOPED_TRACE(embedded ? "embedded" : "popup");
     ImportAndCheck(embedded);
@@ -93,17 +93,17 @@ TEST_F(FrameRunningAppsTest, ImportedPadsRowOpensItsBoardAndTheWrittenFileGoes) 
 
 // The written file goes also when the work base is not "norvane" in the
 // temporary folder: the frame's export folder is the base in use.
-class FrameRunningAppsOwnBaseTest : public FrameRunningAppsTest {
+class FrameImportOwnBaseTest : public FrameImportTest {
  protected:
   void SetUp() override { SetUpBase(true); }
 };
 
-TEST_F(FrameRunningAppsOwnBaseTest, WrittenFileGoesFromTheProgramsOwnWorkBase) {
+TEST_F(FrameImportOwnBaseTest, WrittenFileGoesFromTheProgramsOwnWorkBase) {
   EXPECT_NE(base_.find("/norvane-"), std::string::npos);
   ImportAndCheck(false);
 }
 
-void FrameRunningAppsTest::ImportAndCheck(bool embedded) {
+void FrameImportTest::ImportAndCheck(bool embedded) {
   BoundPads pads(design_);
   qeTranslatorOpenAppDlg& dlg = MakeDialog(qeTranslatorOpenAppDlg::MODE_IMPORT, embedded);
   dlg.OnOK();
@@ -136,7 +136,7 @@ void FrameRunningAppsTest::ImportAndCheck(bool embedded) {
   dialog_.reset();
 }
 
-TEST_F(FrameRunningAppsTest, FrameFollowsThePadsLinkAndDropsItWhenItFails) {
+TEST_F(FrameImportTest, FrameFollowsThePadsLinkAndDropsItWhenItFails) {
   struct Case {
     const char* name;
     bool reachable;

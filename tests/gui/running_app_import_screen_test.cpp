@@ -62,9 +62,9 @@ struct NativeBoxShot {
   }
 };
 
-class RunningAppsScreen : public FrameOnScreen {
+class PadsImportScreen : public FrameOnScreen {
  protected:
-  RunningAppsScreen() : FrameOnScreen("running_apps_screen") {}
+  PadsImportScreen() : FrameOnScreen("pads_import_screen") {}
   void SetUp() override {
     FrameOnScreen::SetUp();
     const std::string base = (tmp / "work").string();
@@ -95,7 +95,7 @@ class RunningAppsScreen : public FrameOnScreen {
   std::unique_ptr<qeTranslatorOpenAppDlg> dialog;
 };
 
-TEST_F(RunningAppsScreen, ExportAsksBeforeWritingIntoPadsAndImportOpensTheBoardPadsWrote) {
+TEST_F(PadsImportScreen, ExportAsksBeforeWritingIntoPadsAndImportOpensTheBoardPadsWrote) {
   qePCBView* view = ShowBoard();
   ASSERT_NE(view, nullptr);
   qeTest::BoundPads pads(design);
@@ -120,9 +120,9 @@ TEST_F(RunningAppsScreen, ExportAsksBeforeWritingIntoPadsAndImportOpensTheBoardP
   dialog->AppendRow(process, qeFile(design.c_str()), qeString(("PADS Layout - " + design).c_str()));
   ASSERT_TRUE(dialog->SelectRow(0));
   dialog->Window()->Show(true);
-  ASSERT_TRUE(Shoot(*dialog->Window(), "running_apps_export"));
+  ASSERT_TRUE(Shoot(*dialog->Window(), "pads_export_popup"));
 
-  NativeBoxShot question{(BuildFolder() / "gui_running_apps_update_question.png").string(), GTK_RESPONSE_YES};
+  NativeBoxShot question{(BuildFolder() / "gui_pads_update_question.png").string(), GTK_RESPONSE_YES};
   g_timeout_add(50, &NativeBoxShot::Poll, &question);
   dialog->OnOK();
   EXPECT_TRUE(question.saved);
@@ -155,7 +155,7 @@ TEST_F(RunningAppsScreen, ExportAsksBeforeWritingIntoPadsAndImportOpensTheBoardP
   imported->Redraw();
   imported->Paint();
   Settle();
-  EXPECT_TRUE(Shoot(*frame, "running_apps_pads_import"));
+  EXPECT_TRUE(Shoot(*frame, "pads_import_board"));
 }
 
 }  // namespace
