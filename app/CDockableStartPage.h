@@ -32,6 +32,8 @@ class CMainFrameStartPageHost : public plat::ui::Widget, public qeStartPageHost 
   std::string BuildDateText() override;
   int32_t VisualTheme() override;
   plat::ui::Font UserInterfaceFont() override;
+  // The designs open in running tools (app/CMainFrameRunningApps.cpp).
+  std::unique_ptr<qeStartPageAppsPanel> MakeAppsPanel() override;
   intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:

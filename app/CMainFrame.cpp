@@ -14,6 +14,7 @@
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeRegistry.h"
+#include "integration/runningapps/qeTranslatorOpenAppDlg.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -322,11 +323,14 @@ void CMainFrame::CreateToolDialogs() {
       dlg = std::make_unique<qeSetActiveLayerDlg>(this, this);
     else if (t.id == qeSetActiveSheetDlg::IDD)
       dlg = std::make_unique<qeSetActiveSheetDlg>(this, this);
+    else if (t.id == qeTranslatorOpenAppDlg::IDD)
+      dlg = MakeRunningAppsDialog();
     else
       dlg = std::make_unique<plat::ui::Dialog>(tmpl, this);
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});
     m_toolDialogs[t.id] = std::move(dlg);
   }
+  if (qeTranslatorOpenAppDlg* apps = GetRunningAppsDialog()) apps->SetControlsFont(&m_font);
 }
 
 plat::ui::Dialog* CMainFrame::GetToolDialog(int32_t templateId) const {

@@ -45,6 +45,9 @@
 
 namespace qeLibrary {
 
+class qeRunningAppFrame;
+class qeTranslatorOpenAppDlg;
+
 class CEditorApp;
 class qeArchive;
 class qeChildFrame;
@@ -987,6 +990,18 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // designs with a box.
   void ExportToTarget(int32_t target);
   void ExportToRunningApplication();
+  // The running-application popup (template 282; null before
+  // CreateToolDialogs) and how the frame shows it: `mode` and `board`
+  // set, the list refreshed, the window shown (CMainFrameRunningApps.cpp).
+  qeTranslatorOpenAppDlg* GetRunningAppsDialog() const;
+  std::unique_ptr<plat::ui::Dialog> MakeRunningAppsDialog();
+  void ShowRunningApplications(qeLibBoard* board, int32_t mode);
+  // What the running-application dialogs ask of the frame.
+  qeRunningAppFrame& RunningAppHost();
+  // Whether cross-probing starts after an import from a running tool: 0
+  // no, 1 yes, 2 undecided. Kept for the session, never saved.
+  int32_t GetCrossProbeAfterImport() const;
+  void SetCrossProbeAfterImport(int32_t state);
   void OnBtnExportPads();
   // Cross-probing on and off (on: the Capture plug-in is installed first).
   void OnBtnCrossprobe();

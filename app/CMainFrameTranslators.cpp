@@ -83,6 +83,9 @@ class qeMainFrameTranslators : public qeIntegrationDialogs, public qeTranslatorF
   intptr_t RunPadsTranslator(qeLibBoard&, int32_t) override { return Run<qeTranslatorPadsDlg>(); }
   intptr_t RunAllegroTranslator(qeLibBoard&, int32_t) override { return Run<qeTranslatorBrdDlg>(); }
   intptr_t RunBoardStationTranslator(qeLibBoard&, int32_t) override { return Run<qeTranslatorBSDlg>(); }
+  void ShowRunningApplications(qeLibBoard* board, int32_t direction) override {
+    m_frame.ShowRunningApplications(board, direction);
+  }
   bool RunPairSyncDialog(const plat::ui::Font& font, int32_t& choice) override {
     qePairPCBSyncToXpeditionDlg dialog(this);
     dialog.SetFont(&font);

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "app/CMainFrame.h"
+#include "integration/runningapps/qeRunningAppActions.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 
@@ -29,6 +31,10 @@ struct CMainFrame::stIntegrationState {
   // (-1 not asked yet, 0 no, 1 yes).
   std::mutex replaceLock;
   int replaceAnswer = -1;
+  // The cross-probe-after-import choice of the running-application
+  // dialogs, and what they ask of the frame.
+  int32_t crossProbeAfterImport = 0;
+  std::unique_ptr<qeRunningAppFrame> runningAppHost;
 };
 
 }  // namespace qeLibrary

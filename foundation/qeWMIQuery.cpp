@@ -25,7 +25,7 @@ bool qeWMIQuery::QuerySchematicProcesses(qeContainerVector<qeWMIObject*>& object
   for (const plat::ProcessInfo& p : plat::ListProcesses()) {
     qeString name(p.imageName.c_str());
     qeString commandLine(p.commandLine.c_str());
-    if (IsSchematicProcess(name, commandLine)) objects.Add(new qeWMIObject(name, commandLine));
+    if (IsSchematicProcess(name, commandLine)) objects.Add(new qeWMIObject(name, commandLine, static_cast<int32_t>(p.pid)));
   }
   return true;
 }
@@ -37,5 +37,7 @@ qeString qeWMIQuery::GetName(const qeWMIObject* object) const {
 qeString qeWMIQuery::GetCommandLine(const qeWMIObject* object) const {
   return object ? object->CommandLine() : qeString("");
 }
+
+int32_t qeWMIQuery::GetProcessId(const qeWMIObject* object) const { return object ? object->ProcessId() : 0; }
 
 }  // namespace qeLibrary

@@ -471,6 +471,14 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
 } else if (auto* g = dynamic_cast<ui::Grid*>(w)) {
   ApplyGrid(*g, *win, n);
 }
+// A dialog's page or panel that fills its ground with a colour of its own.
+if (w->ClassName() == "#32770" && n.content == win) {
+  const std::string fill = w->Prop("fill");
+  if (fill.size() == 7 && win->GetBackgroundColour() != wxColour(W(fill))) {
+    win->SetBackgroundColour(wxColour(W(fill)));
+    win->Refresh();
+  }
+}
 }
 
 }  // namespace qeLibrary::gui

@@ -65,6 +65,59 @@ class KitImageRenderer : public wxGridCellRenderer {
   int32_t image_;
 };
 
+// The running-application list's pictures ("running-apps" strip, 16 x 16):
+// 2 a board tool (a green board carrying a chip), 0 a schematic tool (a
+// sheet with a resistor on a wire).
+void DrawRunningAppPicture(wxDC& dc, int32_t image, int x, int y) {
+  auto at = [&](int px, int py) { return wxPoint(x + px, y + py); };
+  if (image == 2) {
+    dc.SetPen(wxPen(wxColour(0x1B, 0x5E, 0x20)));
+    dc.SetBrush(wxBrush(wxColour(0x2E, 0x8B, 0x57)));
+    dc.DrawRoundedRectangle(x + 1, y + 2, 14, 12, 2);
+    dc.SetPen(wxPen(wxColour(0xD4, 0xA0, 0x17)));
+    for (int px : {5, 8, 11}) {
+      dc.DrawLine(at(px, 3), at(px, 5));
+      dc.DrawLine(at(px, 11), at(px, 13));
+    }
+    dc.SetPen(wxPen(wxColour(0x20, 0x20, 0x20)));
+    dc.SetBrush(wxBrush(wxColour(0x30, 0x30, 0x30)));
+    dc.DrawRectangle(x + 4, y + 5, 9, 6);
+  } else if (image == 0) {
+    dc.SetPen(wxPen(wxColour(0x70, 0x70, 0x70)));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(x + 2, y + 1, 12, 14);
+    dc.SetPen(wxPen(wxColour(0x20, 0x60, 0xC0), 1));
+    wxPoint wire[] = {at(3, 8), at(5, 8), at(6, 6), at(7, 10), at(8, 6), at(9, 10), at(10, 6), at(11, 8), at(13, 8)};
+    dc.DrawLines(9, wire);
+  }
+}
+
+// A cell that shows a picture of the running-application strip before its
+// text.
+class KitPictureTextRenderer : public wxGridCellStringRenderer {
+ public:
+  explicit KitPictureTextRenderer(int32_t image) : image_(image) {}
+  void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+            bool selected) override {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
+    DrawRunningAppPicture(dc, image_, rect.x + 2, rect.y + (rect.height - 16) / 2);
+    SetTextColoursAndFont(grid, attr, dc, selected);
+    wxRect text = rect;
+    text.x += kPicture;
+    text.width = std::max(0, text.width - kPicture);
+    grid.DrawTextRectangle(dc, grid.GetCellValue(row, col), text, wxALIGN_LEFT, wxALIGN_CENTRE);
+  }
+  wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override {
+    const wxSize text = wxGridCellStringRenderer::GetBestSize(grid, attr, dc, row, col);
+    return {text.x + kPicture, std::max(text.y, 18)};
+  }
+  wxGridCellRenderer* Clone() const override { return new KitPictureTextRenderer(image_); }
+
+ private:
+  static constexpr int kPicture = 20;
+  int32_t image_;
+};
+
 }  // namespace
 
 // --- The table -----------------------------------------------------------------
@@ -158,6 +211,8 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
     if (cell->image >= 0 && k->Prop("images") == "flags") {
       attr->SetRenderer(new KitImageRenderer(cell->image));
       attr->SetReadOnly(true);
+    } else if (cell->image >= 0 && k->Prop("images") == "running-apps") {
+      attr->SetRenderer(new KitPictureTextRenderer(cell->image));
     } else if (k->RowLines(id) > 1 && cell->type == ui::CellType::Text) {
       // A row of several lines wraps its text and edits it on several lines.
       attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);

@@ -121,6 +121,8 @@ constexpr CommandIcon kBitmaps[] = {
     {297, "go-next"},
     {299, "edit-find"},
     {300, "view-list"},
+    // The running-application panel's icon.
+    {451, "system-run"},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace qeLibrary {
 namespace {
 
 constexpr uint32_t kLogMessage = 0x40000;
+constexpr int32_t kCheckWidth = 180;
 
 const char* ModeCaption(int32_t mode) {
   switch (mode) {
@@ -45,7 +46,7 @@ plat::ui::DialogTemplate qeTranslatorOpenAppDlg::MakeTemplate(int32_t templateId
 }
 
 qeTranslatorOpenAppDlg::qeTranslatorOpenAppDlg(plat::ui::Widget* owner, int32_t templateId)
-    : Dialog(MakeTemplate(templateId), owner) {
+    : Dialog(MakeTemplate(templateId), owner), m_bEmbedded(templateId == IDD_EMBEDDED) {
   m_labelFont.face = "Segoe UI";
   m_labelFont.height = 13;
   m_labelFont.bold = false;
@@ -63,8 +64,13 @@ bool qeTranslatorOpenAppDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   InitApplicationList();
   if (plat::ui::Widget* label = Item(IDC_LABEL)) label->SetFont(m_labelFont);
+  if (auto* icon = ItemAs<plat::ui::Static>(IDC_ICON)) icon->SetBitmap(kIconBitmap);
+  // The panel lies on the start page's white ground.
+  if (m_bEmbedded) Window()->SetProp("fill", "#FFFFFF");
   const plat::WindowRect r = Window()->Rect();
   OnSize(r.right - r.left, r.bottom - r.top);
+  // A panel shows with its parent from the start: it never sees the change.
+  if (Window()->Visible()) OnShowWindow(true);
   return true;
 }
 
@@ -195,6 +201,8 @@ bool qeTranslatorOpenAppDlg::IsOkEnabled() const {
   return ok != nullptr && ok->Enabled();
 }
 
+std::string qeTranslatorOpenAppDlg::GetWindowCaption() const { return Window() != nullptr ? Window()->Text() : std::string(); }
+
 // ---------------------------------------------------------------- refresh
 
 void qeTranslatorOpenAppDlg::FindRunningApplications() {
@@ -202,7 +210,30 @@ void qeTranslatorOpenAppDlg::FindRunningApplications() {
   if (m_pList != nullptr) m_pList->SetSingleSelection(m_nMode != MODE_IMPORT);
   if (const char* caption = ModeCaption(m_nMode); caption != nullptr && Window() != nullptr) Window()->SetText(caption);
   RemoveAllRows();
+  // A refresh starts without a missing PADS Layout design: the flag tells
+  // the import about the rows of this refresh only.
+  m_bDesignNotFound = false;
+  RunFinders();
   FillList();
+  if (m_vecUnresolved.GetCount() > 0) {
+    plat::ui::MessageBox(Window(), UnresolvedTitlesMessage(m_vecUnresolved), "Norvane Editor");
+    m_vecUnresolved.RemoveAll();
+  }
+}
+
+std::string qeTranslatorOpenAppDlg::UnresolvedTitlesMessage(const qeContainerVector<qeString>& titles) {
+  if (titles.GetCount() == 0) return std::string();
+  std::string text =
+      "Some designs can not be viewed because the file path exceeds 144.\n"
+      "Please use 'From Xpedition xDX Designer' or 'From PADS Designer'.\n\n";
+  for (int32_t i = 0; i < titles.GetCount(); ++i) {
+    const std::string title = static_cast<const char*>(titles.GetAt(i));
+    const size_t dash = title.find(" - ");
+    if (dash == std::string::npos) continue;
+    const std::string rest = title.substr(dash + 3);
+    if (rest.size() >= 55) text += rest.substr(0, 50) + "....\n";
+  }
+  return text;
 }
 
 void qeTranslatorOpenAppDlg::OnBtnRefresh() { FindRunningApplications(); }
@@ -284,7 +315,8 @@ void qeTranslatorOpenAppDlg::OnSize(int32_t cx, int32_t cy) {
     place(IDC_REFRESH, cx - 223, cy - 33, 65, 25);
     place(plat::ui::kIdCancel, cx - 73, cy - 33, 65, 25);
     show(plat::ui::kIdCancel, true);
-    place(IDC_CROSS_PROBE, 10, cy - 31, 150, 22);
+    // Wide enough for its caption in the fonts of this platform.
+    place(IDC_CROSS_PROBE, 10, cy - 31, kCheckWidth, 22);
     show(IDC_CROSS_PROBE, true);
     show(IDC_ICON, false);
     show(IDC_LABEL, false);
@@ -360,19 +392,5 @@ bool qeTranslatorOpenAppDlg::UpdatePartsToPads(int32_t row) {
 bool qeTranslatorOpenAppDlg::LinkPadsCrossProbe(int32_t row) {
   return m_pActions != nullptr && m_pActions->LinkPadsCrossProbe(*this, row);
 }
-
-// ---------------------------------------------------------------- finders
-
-int32_t qeTranslatorOpenAppDlg::FindAllegro(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindBoardStation(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindXpedition() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindCapture(const char*) { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindDesignArchitect() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindDxDesigner() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindViewDrawByProcess() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindZuken() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindSystemDesigner() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindPadsByProcess() { return 0; }
-int32_t qeTranslatorOpenAppDlg::FindPadsByTitle(const char*) { return 0; }
 
 }  // namespace qeLibrary

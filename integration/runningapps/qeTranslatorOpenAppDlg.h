@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@
 
 namespace qeLibrary {
 
+namespace plat {
+struct ProcessInfo;
+}
 class qeCBCGPGridCtrl;
 class qeLibBoard;
 class qeRunningAppActions;
@@ -51,7 +55,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
  public:
   static constexpr int32_t IDD = 282;           // the popup
   static constexpr int32_t IDD_EMBEDDED = 1391; // the start page's panel
-  static constexpr int32_t IDC_LIST = 1;
+  // The list's own id: 1 is OK's in the kit's one id space.
+  static constexpr int32_t IDC_LIST = 1001;
   static constexpr int32_t IDC_REFRESH = 1507;
   static constexpr int32_t IDC_CROSS_PROBE = 1295;
   static constexpr int32_t IDC_ICON = 1783;
@@ -59,6 +64,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   // The row pictures (picture 406): a board tool and a schematic tool.
   static constexpr int32_t kImageBoard = 2, kImageSchematic = 0;
   static constexpr const char* kImageStrip = "running-apps";
+  // The panel's icon beside its label.
+  static constexpr int32_t kIconBitmap = 451;
 
   enum : int32_t { MODE_NONE = 0, MODE_IMPORT = 1, MODE_EXPORT = 2, MODE_CROSS_PROBE = 3 };
 
@@ -120,6 +127,8 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   bool IsCrossProbeCheckVisible() const;
   int32_t GetCrossProbeCheck() const;
   bool IsOkEnabled() const;
+  // The window's caption (empty before Create).
+  std::string GetWindowCaption() const;
 
   // ---- commands and messages
   void OnBtnRefresh();
@@ -156,6 +165,23 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
   int32_t FindSystemDesigner();
   int32_t FindPadsByProcess();
   int32_t FindPadsByTitle(const char* title);
+  // The finders a refresh runs in the dialog's mode, in their order: all
+  // of them in import mode, the PADS Layout ones in export and
+  // cross-probing mode (the rows those modes act on).
+  void RunFinders();
+
+  // Where the Zuken installation folder goes that FindSystemDesigner reads
+  // off a running System Designer (the program keeps it for the Zuken
+  // readers). Without a hook it is kept here.
+  static void SetZukenFolderHook(std::function<qeString()> get, std::function<void(const qeString&)> set);
+  static qeString GetZukenFolder();
+  // The design folder a Design Architect command line names: the word
+  // after the first that holds "-schematic" (case ignored); empty when
+  // none, or for a command line too long to be one.
+  static std::string SchematicFolderOf(const std::string& commandLine);
+  // The text of the box that tells about cut-short ViewDraw titles; empty
+  // without such titles.
+  static std::string UnresolvedTitlesMessage(const qeContainerVector<qeString>& titles);
 
   // ---- fields, in the order the callers and the import read them
   // The PADS Layout design whose ASCII export the last import wrote.
@@ -189,6 +215,11 @@ class qeTranslatorOpenAppDlg : public plat::ui::Dialog {
 
  private:
   plat::ui::Widget* Control(int32_t id) const { return Item(id); }
+
+  // The process table of the running refresh, which its finders share
+  // (null: each finder reads its own).
+  std::vector<plat::ProcessInfo> ProcessTable() const;
+  const std::vector<plat::ProcessInfo>* m_pProcessTable = nullptr;
 
   qeCBCGPGridCtrl* m_pList = nullptr;
   qeRunningAppActions* m_pActions = nullptr;

@@ -1,0 +1,159 @@
+// One refresh of the running-application list, the start page's first work
+// on the user-interface thread, beside one pass over the process table
+// (plat::ListProcesses), in the same run. Every tool the finders know runs
+// as a real process under its image name (copies of sleep, or of tail
+// holding the design open), with its windows and automation servers, and
+// idle fillers bring the machine to at least 500 processes.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "integration/runningapps/qeTranslatorOpenAppDlg.h"
+#include "platform/automation.h"
+#include "platform/process.h"
+#include "platform/ui/dialog.h"
+#include "platform/window.h"
+#include "tests/integration/automation/fake_servers.h"
+
+namespace {
+
+using namespace qeLibrary;
+namespace fs = std::filesystem;
+
+constexpr size_t kProcesses = 500;
+
+struct Desktop {
+  Desktop() {
+    root = fs::temp_directory_path() / ("norvane_running_apps_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    char buffer[4096];
+    old = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+    if (::chdir(root.c_str()) != 0) return;
+    plat::SetUiThread();
+    plat::ResetWindowSystem();
+    auto file = [&](const std::string& relative) {
+      const fs::path p = root / relative;
+      fs::create_directories(p.parent_path());
+      std::ofstream(p) << "design\n";
+      return p.string();
+    };
+    file("C:/al/board.brd");
+    file("c:/bs/design/pcb/layout");
+    const int32_t capture = Start("Capture.exe");
+    Start("da.exe", {}, {"-schematic", "C:/da/Board"});
+    Start("VIEWDRAW.EXE");
+    Start("BDSCHEME.EXE", file("zk/board.pcb"));
+    Start("DFBOARDTOOL.EXE", file("zk/top.dsgn"));
+    const int32_t system = Start("SYSDSNER.EXE");
+    Start("POWERPCB.EXE", file("pads/live.pcb"));
+    const int32_t me = plat::CurrentProcessId();
+    Window("Allegro PCB Designer: board.brd Project: C:/al", me);
+    Window("Layout - c:/bs/design", me);
+    const plat::WindowHandle main = Window("OrCAD Capture - [C:\\cap\\design.opj]", capture, "OrCaptureFrame");
+    const plat::WindowHandle mdi = Window("", capture, "MDIClient", main);
+    Window("HierarchyView", capture, "SysTreeView32", mdi);
+    Window("System Designer : C:\\zuken\\top.sdm", system);
+    auto* xp = host.Own<qeTest::FakeXpedition>(host, "x", "C:/xp/board.pcb");
+    auto* dx1 = host.Own<qeTest::FakeDxDesigner>(host, "d1", "C:/dx/proj.prj");
+    auto* dx2 = host.Own<qeTest::FakeDxDesigner>(host, "d2", "C:/dx/proj.prj");
+    for (const qeTest::FakeRunning& r : {xp->Entry(), dx1->Entry(), dx2->Entry()}) host.AddRunning(r);
+    plat::SetAutomationHost(&host);
+    const size_t now = plat::ListProcesses().size();
+    for (size_t i = now; i < kProcesses; ++i) Start("filler");
+    Window("Norvane Editor", me);
+    dialog = std::make_unique<qeTranslatorOpenAppDlg>();
+    dialog->m_nMode = qeTranslatorOpenAppDlg::MODE_IMPORT;
+    ready = dialog->Create();
+  }
+  ~Desktop() {
+    dialog.reset();
+    plat::SetAutomationHost(nullptr);
+    for (auto& p : programs) p->Terminate(1000);
+    if (::chdir(old.c_str()) != 0) return;
+    fs::remove_all(root);
+  }
+
+  int32_t Start(const std::string& image, const std::string& follow = {}, const std::vector<std::string>& args = {}) {
+    const fs::path dir = root / ("p" + std::to_string(programs.size()));
+    fs::create_directories(dir);
+    const bool tail = !follow.empty() || !args.empty();
+    fs::copy_file(tail ? "/usr/bin/tail" : "/bin/sleep", dir / image);
+    std::vector<std::string> arguments = {"600"};
+    if (!follow.empty()) arguments = {"-f", follow};
+    if (!args.empty()) {
+      arguments = {"-F", "--"};
+      arguments.insert(arguments.end(), args.begin(), args.end());
+    }
+    plat::StartOptions quiet;
+    quiet.quiet = true;
+    programs.push_back(std::make_unique<plat::Process>());
+    programs.back()->Start((dir / image).string(), arguments, quiet);
+    const int32_t pid = programs.back()->Id();
+    // tail opens its file a moment after it started.
+    const std::string held = follow.empty() ? std::string() : fs::weakly_canonical(follow).string();
+    for (int i = 0; !held.empty() && i < 5000; ++i) {
+      bool open = false;
+      for (const std::string& f : plat::OpenFilesOf(pid)) open = open || f == held;
+      if (open) break;
+      std::this_thread::yield();
+    }
+    return pid;
+  }
+  static plat::WindowHandle Window(const std::string& title, int32_t pid, const std::string& cls = "Tool",
+                                   plat::WindowHandle parent = 0) {
+    plat::WindowDesc d;
+    d.className = cls;
+    d.title = title;
+    d.processId = pid;
+    d.parent = parent;
+    d.visible = true;
+    return plat::CreateWindow(d);
+  }
+
+  fs::path root;
+  std::string old;
+  qeTest::FakeHost host;
+  std::vector<std::unique_ptr<plat::Process>> programs;
+  std::unique_ptr<qeTranslatorOpenAppDlg> dialog;
+  bool ready = false;
+};
+
+Desktop& TheDesktop() {
+  static Desktop desktop;
+  return desktop;
+}
+
+void BM_RunningAppsRefresh(benchmark::State& state) {
+  Desktop& d = TheDesktop();
+  if (!d.ready) {
+    state.SkipWithError("the desktop could not be set up");
+    return;
+  }
+  for (auto _ : state) {
+    d.dialog->FindRunningApplications();
+    benchmark::DoNotOptimize(d.dialog->GetRowCount());
+  }
+  state.counters["rows"] = d.dialog->GetRowCount();
+  state.counters["processes"] = static_cast<double>(plat::ListProcesses().size());
+}
+BENCHMARK(BM_RunningAppsRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ListProcessesPeer(benchmark::State& state) {
+  TheDesktop();
+  size_t n = 0;
+  for (auto _ : state) {
+    n = plat::ListProcesses().size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["processes"] = static_cast<double>(n);
+}
+BENCHMARK(BM_ListProcessesPeer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

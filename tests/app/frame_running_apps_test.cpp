@@ -1,0 +1,138 @@
+// The frame's running-application dialogs: the popup made with the tool
+// dialogs, the export command that shows it with the running PADS Layout,
+// the start page's panel, and the Zuken folder kept by the application.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "app/CDockableStartPage.h"
+#include "app/qeProgramFrameParts.h"
+#include "frame_fixture.h"
+#include "integration/runningapps/qeTranslatorOpenAppDlg.h"
+#include "platform/process.h"
+#include "platform/process_owner.h"
+#include "ui/qeCBCGPGridCtrl.h"
+#include "ui/qeStartPageDlg.h"
+
+namespace {
+
+using namespace qeLibrary;
+namespace fs = std::filesystem;
+
+class FrameRunningApps : public qeTest::FrameWithViewsTest {
+ protected:
+  void SetUp() override {
+    FrameWithViewsTest::SetUp();
+    parts_ = std::make_unique<qeProgramFrameParts>(*frame_);
+    frame_->SetParts(parts_.get());
+  }
+  void TearDown() override {
+    FrameWithViewsTest::TearDown();
+    parts_.reset();
+    for (auto& p : programs_) p->Terminate(1000);
+    plat::SetProcessOwnerSource(nullptr);
+  }
+  // A copy of tail under `image` following `file` (sleep without one);
+  // only the programs started here count as the user's.
+  int32_t Start(const std::string& image, const std::string& file = {}) {
+    const std::string dir = tmp_ / ("p" + std::to_string(programs_.size()));
+    fs::create_directories(dir);
+    fs::copy_file(file.empty() ? "/bin/sleep" : "/usr/bin/tail", dir + "/" + image);
+    plat::StartOptions quiet;
+    quiet.quiet = true;
+    programs_.push_back(std::make_unique<plat::Process>());
+    EXPECT_TRUE(programs_.back()->Start(dir + "/" + image,
+                                        file.empty() ? std::vector<std::string>{"60"} : std::vector<std::string>{"-f", file},
+                                        quiet));
+    const int32_t pid = programs_.back()->Id();
+    for (int i = 0; !file.empty() && i < 5000; ++i) {
+      const auto open = plat::OpenFilesOf(pid);
+      if (std::find(open.begin(), open.end(), fs::weakly_canonical(file).string()) != open.end()) break;
+      std::this_thread::yield();
+    }
+    std::vector<int32_t> ours = {plat::CurrentProcessId()};
+    for (const auto& p : programs_) ours.push_back(p->Id());
+    const int64_t me = plat::CurrentUserId();
+    plat::SetProcessOwnerSource([ours, me](int32_t p) -> int64_t {
+      return std::find(ours.begin(), ours.end(), p) != ours.end() ? me : me + 1;
+    });
+    return pid;
+  }
+
+  std::unique_ptr<qeProgramFrameParts> parts_;
+  std::vector<std::unique_ptr<plat::Process>> programs_;
+};
+
+TEST_F(FrameRunningApps, ThePopupIsMadeHiddenCentredInTheFramesFont) {
+  qeTranslatorOpenAppDlg* dialog = frame_->GetRunningAppsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(frame_->GetToolDialog(282), dialog);
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_FALSE(dialog->m_bEmbedded);
+  const plat::WindowRect r = dialog->Window()->Rect(), f = frame_->Rect();
+  EXPECT_EQ(r.right - r.left, 600);
+  EXPECT_EQ(r.bottom - r.top, 400);
+  EXPECT_EQ((r.left + r.right) / 2, (f.left + f.right) / 2);
+  EXPECT_EQ((r.top + r.bottom) / 2, (f.top + f.bottom) / 2);
+  EXPECT_EQ(dialog->Item(plat::ui::kIdOk)->GetFont().face, frame_->GetFrameFont().face);
+  // The cross-probe check box stores the frame's choice for the session.
+  dialog->m_nMode = qeTranslatorOpenAppDlg::MODE_IMPORT;
+  dialog->Window()->Show(true);
+  dialog->ItemAs<plat::ui::CheckBox>(qeTranslatorOpenAppDlg::IDC_CROSS_PROBE)->Click();
+  EXPECT_EQ(frame_->GetCrossProbeAfterImport(), 1);
+}
+
+TEST_F(FrameRunningApps, ExportCommandListsTheRunningPadsLayout) {
+  qePCBView* view = OpenBoard();
+  ASSERT_TRUE(view != nullptr && view->GetBoardPtr() != nullptr);
+  const std::string design = tmp_ / "pads/live.pcb";
+  fs::create_directories(tmp_ / "pads");
+  std::ofstream(design) << "PADS\n";
+  Start("POWERPCB.EXE", design);
+  ASSERT_TRUE(frame_->RunCommand(1290));
+  qeTranslatorOpenAppDlg* dialog = frame_->GetRunningAppsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->Window()->Visible());
+  EXPECT_EQ(dialog->GetWindowCaption(), "Export to Running Application");
+  EXPECT_EQ(dialog->m_nMode, qeTranslatorOpenAppDlg::MODE_EXPORT);
+  EXPECT_EQ(dialog->m_pBoard, view->GetBoardPtr());
+  ASSERT_EQ(dialog->GetRowCount(), 1);
+  EXPECT_EQ(dialog->GetRowProcess(0)->GetKind(), kAppKindPads);
+  EXPECT_EQ(std::string(dialog->GetRowText(0)), fs::weakly_canonical(design).string());
+  EXPECT_TRUE(dialog->IsOkEnabled());
+  EXPECT_TRUE(dialog->IsCrossProbeCheckEnabled());
+}
+
+TEST_F(FrameRunningApps, TheStartPageHoldsTheImportPanel) {
+  auto* pane = dynamic_cast<CDockableStartPage*>(frame_->GetStartPagePane());
+  ASSERT_NE(pane, nullptr);
+  qeStartPageDlg* page = pane->GetPage();
+  ASSERT_NE(page, nullptr);
+  plat::ui::Widget* label = page->Window()->FindChild(qeTranslatorOpenAppDlg::IDC_LABEL);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Text(), "From Running Applications");
+  EXPECT_TRUE(label->Visible());
+  plat::ui::Widget* panel = label->Parent();
+  EXPECT_EQ(panel->Parent(), page->Window());
+  // The panel has no Cancel and shows the list of the import.
+  EXPECT_FALSE(panel->FindChild(plat::ui::kIdCancel)->Visible());
+  auto* list = dynamic_cast<qeCBCGPGridCtrl*>(panel->FindChild(qeTranslatorOpenAppDlg::IDC_LIST));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->ColumnTitle(0), "Applications");
+  EXPECT_EQ(panel->Text(), "Import from Running Applications");
+}
+
+TEST_F(FrameRunningApps, TheZukenFolderOfASystemDesignerStaysWithTheApplication) {
+  fs::create_directories(tmp_ / "zds/bin/Win32");
+  std::ofstream(tmp_ / "zds/bin/Win32/zds2edif.exe") << "x";
+  Start("SYSDSNER.EXE");
+  app_.m_zukenFolder = qeString();
+  qeTranslatorOpenAppDlg* dialog = frame_->GetRunningAppsDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->FindSystemDesigner();
+  EXPECT_EQ(fs::weakly_canonical(static_cast<const char*>(app_.m_zukenFolder)), fs::weakly_canonical(tmp_.path()));
+}
+
+}  // namespace
