@@ -1182,9 +1182,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // update and link), opening through this frame.
   qeRunningAppActions& RunningAppActions();
   // The dialog whose PADS Layout link the display updates and view
-  // synchronisation follow (not owned; null: none).
-  void SetRunningAppDialog(qeTranslatorOpenAppDlg* dialog);
-  qeTranslatorOpenAppDlg* GetRunningAppDialog() const;
+  // synchronisation follow (not owned; null: the frame's own popup).
+  void SetPadsLinkDialog(qeTranslatorOpenAppDlg* dialog);
+  qeTranslatorOpenAppDlg* GetPadsLinkDialog() const;
   // While the dialog holds a link: PADS Layout takes the view's area
   // (`display` false) or its visibility (true); a failure is logged and
   // drops the link.

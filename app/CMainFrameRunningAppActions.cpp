@@ -63,14 +63,15 @@ CMainFrame::stRunningAppsState& CMainFrame::RunningApps() {
 
 qeRunningAppActions& CMainFrame::RunningAppActions() { return RunningApps().handler; }
 
-void CMainFrame::SetRunningAppDialog(qeTranslatorOpenAppDlg* dialog) { RunningApps().dialog = dialog; }
+void CMainFrame::SetPadsLinkDialog(qeTranslatorOpenAppDlg* dialog) { RunningApps().dialog = dialog; }
 
-qeTranslatorOpenAppDlg* CMainFrame::GetRunningAppDialog() const {
-  return m_runningApps ? m_runningApps->dialog : nullptr;
+qeTranslatorOpenAppDlg* CMainFrame::GetPadsLinkDialog() const {
+  if (m_runningApps && m_runningApps->dialog != nullptr) return m_runningApps->dialog;
+  return GetRunningAppsDialog();
 }
 
 void CMainFrame::FollowPadsLink(qePCBView* view, bool display) {
-  qeTranslatorOpenAppDlg* dialog = GetRunningAppDialog();
+  qeTranslatorOpenAppDlg* dialog = GetPadsLinkDialog();
   if (dialog == nullptr || dialog->m_strCrossProbeLink.IsEmpty()) return;
   const bool followed = display ? qeRunningAppHandler::SendDisplayToPads(*dialog, view)
                                 : qeRunningAppHandler::CrossProbeToPads(*dialog, view);
@@ -80,7 +81,7 @@ void CMainFrame::FollowPadsLink(qePCBView* view, bool display) {
 }
 
 void CMainFrame::ClearPadsLink() {
-  if (qeTranslatorOpenAppDlg* dialog = GetRunningAppDialog()) dialog->m_strCrossProbeLink = qeString();
+  if (qeTranslatorOpenAppDlg* dialog = GetPadsLinkDialog()) dialog->m_strCrossProbeLink = qeString();
 }
 
 }  // namespace qeLibrary

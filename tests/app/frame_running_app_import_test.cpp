@@ -46,7 +46,7 @@ class FrameImportTest : public FrameWithViewsTest {
   void SetUp() override { SetUpBase(false); }
   void TearDown() override {
     qeRunningAppImport::SetWorkBaseSource(nullptr);
-    frame_->SetRunningAppDialog(nullptr);
+    frame_->SetPadsLinkDialog(nullptr);
     dialog_.reset();
     parent_.reset();
     FrameWithViewsTest::TearDown();
@@ -69,7 +69,7 @@ class FrameImportTest : public FrameWithViewsTest {
     process->SetKind(kAppKindPads);
     dialog_->AppendRow(process, qeFile(design_.c_str()), qeString("PADS Layout - board.pcb"));
     EXPECT_TRUE(dialog_->SelectRow(0));
-    frame_->SetRunningAppDialog(dialog_.get());
+    frame_->SetPadsLinkDialog(dialog_.get());
     return *dialog_;
   }
   // Imports the dialog's PADS Layout row and checks the opened board.
@@ -132,7 +132,7 @@ void FrameImportTest::ImportAndCheck(bool embedded) {
   EXPECT_TRUE(frame_->TakeSourceDesignPath().IsEmpty());
   frame_->DestroyDocumentWindow(*view);
   plat::PumpMessages();
-  frame_->SetRunningAppDialog(nullptr);
+  frame_->SetPadsLinkDialog(nullptr);
   dialog_.reset();
 }
 
@@ -167,6 +167,22 @@ TEST_F(FrameImportTest, FrameFollowsThePadsLinkAndDropsItWhenItFails) {
   frame_->DestroyDocumentWindow(*view);
   plat::PumpMessages();
   EXPECT_TRUE(dlg.m_strCrossProbeLink.IsEmpty());
+}
+
+// The frame's own popup acts through the frame and is the dialog whose link
+// the frame follows.
+TEST_F(FrameImportTest, FramesPopupActsThroughTheFrameAndItsLinkIsFollowed) {
+  qeTranslatorOpenAppDlg* popup = frame_->GetRunningAppsDialog();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetActions(), &frame_->RunningAppActions());
+  EXPECT_EQ(frame_->GetPadsLinkDialog(), popup);
+  qePCBView* view = OpenBoard();
+  ASSERT_NE(view, nullptr);
+  popup->m_strCrossProbeLink = design_.c_str();  // no PADS Layout runs here
+  MsgCapture capture;
+  frame_->UpdateDisplayPanes(-1);
+  EXPECT_TRUE(popup->m_strCrossProbeLink.IsEmpty());
+  EXPECT_EQ(capture.Count("Cannot cross-probe with PADS Layout."), 1);
 }
 
 }  // namespace
