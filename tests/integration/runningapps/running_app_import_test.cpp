@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../foundation/file_temp_dir.h"
+#include "../../model/fake_capture.h"
 #include "geometry/qeUnits.h"
 #include "integration/runningapps/qeRunningAppHandler.h"
 #include "integration/runningapps/qeRunningAppImport.h"
@@ -422,6 +423,29 @@ TEST_F(RunningAppImportTest, BoardStationRowOpensTheFolderItsSessionWrote) {
   EXPECT_EQ(std::string(path), design);
   dialog_.reset();
   plat::DestroyWindow(window);
+}
+
+// A Capture row: the running Capture (the model tests' fake) exports its
+// design, and the row opens the project it names as a generic schematic.
+class CaptureRowImport : public FakeCapture {};
+
+TEST_F(CaptureRowImport, CaptureExportsAndTheRowOpensItsProjectAsASchematic) {
+  proposed_ = output_;
+  MakeWindows("OrCAD Capture - [/work/designs/board.opj]");
+  plat::ui::ResetModalState();
+  qeTranslatorOpenAppDlg dlg;
+  dlg.m_nMode = qeTranslatorOpenAppDlg::MODE_IMPORT;
+  ASSERT_TRUE(dlg.Create());
+  auto* process = new qeProcess;
+  process->AttachWindow(main_);
+  process->SetKind(kAppKindCapture);
+  dlg.AddRow(process, qeFile("/work/designs/board.opj"), qeString("OrCAD Capture"));
+  qeString path;
+  ASSERT_TRUE(qeRunningAppHandler::ExtractDesign(dlg, 0, path));
+  EXPECT_EQ(std::string(path), "/work/designs/board.opj");
+  EXPECT_EQ(dlg.GetRowProcess(0)->GetKind(), 0x60000);
+  std::ifstream edif(output_);
+  EXPECT_TRUE(edif.good()) << "Capture wrote its EDIF file";
 }
 
 // Export mode: the question first; No sends nothing and is no failure.
