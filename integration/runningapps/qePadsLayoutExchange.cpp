@@ -201,6 +201,10 @@ struct qePadsLayoutExchange::stUpdate {
   bool bottomKnown = false;
   bool bottomLogged = false;
   int32_t count = 0;
+  // The label pass's scratch: a component's reference-designator labels
+  // and which of them a PADS label has met.
+  std::vector<const qePcbLabel*> labels;
+  std::vector<bool> matched;
 };
 
 double qePadsLayoutExchange::FoldAngle(double degrees) {
@@ -229,7 +233,7 @@ bool qePadsLayoutExchange::Connect(qePowerPCB& pads, const qeString& path, bool 
 }
 
 int32_t qePadsLayoutExchange::UpdateComponents(const qeString& path) {
-  return XRunUpdate(path, "Update Components.", "Update Components [%d].", &qePadsLayoutExchange::XUpdateComponents);
+  return XRunUpdate(path, "Update Components.", "Update Components [%d].", &qePadsLayoutExchange::XUpdateComponent);
 }
 
 int32_t qePadsLayoutExchange::UpdateLabels(const qeString& path) {
@@ -265,7 +269,15 @@ int32_t qePadsLayoutExchange::XRunUpdate(const qeString& path, const char* start
     update.factor = qeGetUnitFactor(m_board->GetUnit(), QE_UNIT_BASIC);
     qePreferenceBatch batch(update.app, update.document);
     batch.Begin();
-    (this->*step)(update);
+    // The component count is read again after every component.
+    for (int32_t i = 1; i <= update.components.GetInt(kCount); ++i) {
+      const qeDispatchDriver item = update.components.GetObject(kItem, {AutoValue(i)});
+      if (item.IsEmpty()) continue;
+      const qeString refDes(item.GetText(kCompName).c_str());
+      // A PADS component without a placed viewer component is left alone.
+      const qeInstComp* comp = m_board->FindComponent(refDes, false);
+      if (comp != nullptr && comp->IsPlaced()) (this->*step)(update, item, refDes, *comp);
+    }
     batch.End();
   } catch (const plat::AutomationException& error) {
     WarnCallFailed(error);
@@ -276,107 +288,92 @@ int32_t qePadsLayoutExchange::XRunUpdate(const qeString& path, const char* start
   return update.count;
 }
 
-int32_t qePadsLayoutExchange::XUpdateComponents(stUpdate& u) {
-  for (int32_t i = 1; i <= u.components.GetInt(kCount); ++i) {
-    const qeDispatchDriver item = u.components.GetObject(kItem, {AutoValue(i)});
-    if (item.IsEmpty()) continue;
-    const qeString refDes(item.GetText(kCompName).c_str());
-    const qeInstComp* comp = m_board->FindComponent(refDes, false);
-    if (comp == nullptr || !comp->IsPlaced()) continue;
+void qePadsLayoutExchange::XUpdateComponent(stUpdate& u, const qeDispatchDriver& item, const qeString& refDes,
+                                             const qeInstComp& comp) {
+  const double x = comp.GetOrigin().x * u.factor + u.offsetX;
+  const double y = comp.GetOrigin().y * u.factor + u.offsetY;
+  const double angle = comp.GetAngle();
+  const double padsX = item.GetProperty(kCompX, {kOne}).AsDouble();
+  const double padsY = item.GetProperty(kCompY, {kOne}).AsDouble();
+  const double padsAngle = item.GetProperty(kCompAngle).AsDouble();
+  const int32_t padsLayer = item.GetInt(kCompLayer);
+  if (!Finite({x, y, angle, padsX, padsY, padsAngle})) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_PADSNOTFINITE_S", static_cast<const char*>(refDes));
+    return;
+  }
+  const bool move = std::fabs(x - padsX) > kMoveTolerance || std::fabs(y - padsY) > kMoveTolerance;
+  const bool turn = std::fabs(angle - padsAngle) > kTurnTolerance;
+  int32_t layer = 1;
+  bool relayer = false;
+  if (comp.IsMirrored() && !u.bottomKnown) {
+    // Without a layer list there is no bottom layer number to send.
+    if (!u.bottomLogged) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_PADSNOBOTTOMLAYER_S", static_cast<const char*>(refDes));
+    u.bottomLogged = true;
+  } else {
+    layer = comp.IsMirrored() ? u.bottomLayer : 1;
+    relayer = layer != padsLayer;
+  }
+  if (!move && !turn && !relayer) return;
+  if (item.GetBool(kCompGlued)) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_CANNOTUPDATE_GLUECOMP_S", static_cast<const char*>(refDes));
+    return;
+  }
+  ++u.count;
+  if (move) item.CallMethod(kCompMove, {AutoValue(x), AutoValue(y), kOne});
+  if (turn) item.SetProperty(kCompAngle, angle);
+  if (relayer) item.SetProperty(kCompLayer, layer);
+}
 
-    const double x = comp->GetOrigin().x * u.factor + u.offsetX;
-    const double y = comp->GetOrigin().y * u.factor + u.offsetY;
-    const double angle = comp->GetAngle();
-    const double padsX = item.GetProperty(kCompX, {kOne}).AsDouble();
-    const double padsY = item.GetProperty(kCompY, {kOne}).AsDouble();
-    const double padsAngle = item.GetProperty(kCompAngle).AsDouble();
-    const int32_t padsLayer = item.GetInt(kCompLayer);
-    if (!Finite({x, y, angle, padsX, padsY, padsAngle})) {
+void qePadsLayoutExchange::XUpdateLabels(stUpdate& u, const qeDispatchDriver& item, const qeString& refDes,
+                                         const qeInstComp& comp) {
+  std::vector<const qePcbLabel*>& labels = u.labels;
+  std::vector<bool>& matched = u.matched;
+  const qeDispatchDriver padsLabels = item.GetObject(kCompLabels);
+  if (padsLabels.IsEmpty()) return;
+
+  // The reference-designator labels of the component, each matched at
+  // most once while this component is worked on.
+  labels.clear();
+  for (int32_t k = 0; k < comp.GetLabels().GetCount(); ++k) {
+    const auto* label = dynamic_cast<const qePcbLabel*>(comp.GetLabels().GetAt(k));
+    if (label != nullptr && label->GetLabelKind() == kRefDesLabel) labels.push_back(label);
+  }
+  matched.assign(labels.size(), false);
+  const int32_t compLayer = comp.GetLayer();
+
+  for (int32_t j = 1; j <= padsLabels.GetInt(kCount); ++j) {
+    const qeDispatchDriver padsLabel = padsLabels.GetObject(kItem, {AutoValue(j)});
+    if (padsLabel.IsEmpty() || padsLabel.GetInt(kLabelAttribute) != 0) continue;
+    const int32_t padsLayer = padsLabel.GetInt(kLabelLayer);
+    int32_t side = 0;
+    if (padsLayer == 1)
+      side = kLabelLayerClass | compLayer;
+    else if (u.bottomKnown && padsLayer == u.bottomLayer)
+      side = compLayer == 1 ? kLabelLayerBottom : kLabelLayerTop;
+    else
+      continue;
+    size_t m = 0;
+    while (m < labels.size() && (matched[m] || labels[m]->GetLayer() != side)) ++m;
+    if (m == labels.size()) continue;
+    matched[m] = true;
+
+    const qePcbLabel& label = *labels[m];
+    stPadsLabel target;
+    target.x = label.position.x * u.factor + u.offsetX;
+    target.y = label.position.y * u.factor + u.offsetY;
+    target.width = label.strokeWidth * u.factor;
+    target.angle = FoldAngle(label.angle);
+    target.mirror = label.mirror != 0;
+    target.horizontal = PadsHorizontal(label.hJustify);
+    target.vertical = PadsVertical(label.vJustify);
+    target.third = PadsThird(label.angleMode);
+    const stPadsLabel pads = ReadPadsLabel(padsLabel);
+    if (!Finite({target.x, target.y, target.width, target.angle, pads.x, pads.y, pads.width, pads.angle})) {
       qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_PADSNOTFINITE_S", static_cast<const char*>(refDes));
       continue;
     }
-    const bool move = std::fabs(x - padsX) > kMoveTolerance || std::fabs(y - padsY) > kMoveTolerance;
-    const bool turn = std::fabs(angle - padsAngle) > kTurnTolerance;
-    int32_t layer = 1;
-    bool relayer = false;
-    if (comp->IsMirrored() && !u.bottomKnown) {
-      // Without a layer list there is no bottom layer number to send.
-      if (!u.bottomLogged) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_PADSNOBOTTOMLAYER_S", static_cast<const char*>(refDes));
-      u.bottomLogged = true;
-    } else {
-      layer = comp->IsMirrored() ? u.bottomLayer : 1;
-      relayer = layer != padsLayer;
-    }
-    if (!move && !turn && !relayer) continue;
-    if (item.GetBool(kCompGlued)) {
-      qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_CANNOTUPDATE_GLUECOMP_S", static_cast<const char*>(refDes));
-      continue;
-    }
-    ++u.count;
-    if (move) item.CallMethod(kCompMove, {AutoValue(x), AutoValue(y), kOne});
-    if (turn) item.SetProperty(kCompAngle, angle);
-    if (relayer) item.SetProperty(kCompLayer, layer);
+    if (PutChangedLabel(padsLabel, target, pads)) ++u.count;
   }
-  return u.count;
-}
-
-int32_t qePadsLayoutExchange::XUpdateLabels(stUpdate& u) {
-  std::vector<const qePcbLabel*> labels;
-  std::vector<bool> matched;
-  for (int32_t i = 1; i <= u.components.GetInt(kCount); ++i) {
-    const qeDispatchDriver item = u.components.GetObject(kItem, {AutoValue(i)});
-    if (item.IsEmpty()) continue;
-    const qeString refDes(item.GetText(kCompName).c_str());
-    const qeInstComp* comp = m_board->FindComponent(refDes, false);
-    if (comp == nullptr || !comp->IsPlaced()) continue;
-    const qeDispatchDriver padsLabels = item.GetObject(kCompLabels);
-    if (padsLabels.IsEmpty()) continue;
-
-    // The reference-designator labels of the component, each matched at
-    // most once while this component is worked on.
-    labels.clear();
-    for (int32_t k = 0; k < comp->GetLabels().GetCount(); ++k) {
-      const auto* label = dynamic_cast<const qePcbLabel*>(comp->GetLabels().GetAt(k));
-      if (label != nullptr && label->GetLabelKind() == kRefDesLabel) labels.push_back(label);
-    }
-    matched.assign(labels.size(), false);
-    const int32_t compLayer = comp->GetLayer();
-
-    for (int32_t j = 1; j <= padsLabels.GetInt(kCount); ++j) {
-      const qeDispatchDriver padsLabel = padsLabels.GetObject(kItem, {AutoValue(j)});
-      if (padsLabel.IsEmpty() || padsLabel.GetInt(kLabelAttribute) != 0) continue;
-      const int32_t padsLayer = padsLabel.GetInt(kLabelLayer);
-      int32_t side = 0;
-      if (padsLayer == 1)
-        side = kLabelLayerClass | compLayer;
-      else if (u.bottomKnown && padsLayer == u.bottomLayer)
-        side = compLayer == 1 ? kLabelLayerBottom : kLabelLayerTop;
-      else
-        continue;
-      size_t m = 0;
-      while (m < labels.size() && (matched[m] || labels[m]->GetLayer() != side)) ++m;
-      if (m == labels.size()) continue;
-      matched[m] = true;
-
-      const qePcbLabel& label = *labels[m];
-      stPadsLabel target;
-      target.x = label.position.x * u.factor + u.offsetX;
-      target.y = label.position.y * u.factor + u.offsetY;
-      target.width = label.strokeWidth * u.factor;
-      target.angle = FoldAngle(label.angle);
-      target.mirror = label.mirror != 0;
-      target.horizontal = PadsHorizontal(label.hJustify);
-      target.vertical = PadsVertical(label.vJustify);
-      target.third = PadsThird(label.angleMode);
-      const stPadsLabel pads = ReadPadsLabel(padsLabel);
-      if (!Finite({target.x, target.y, target.width, target.angle, pads.x, pads.y, pads.width, pads.angle})) {
-        qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_PADSNOTFINITE_S", static_cast<const char*>(refDes));
-        continue;
-      }
-      if (PutChangedLabel(padsLabel, target, pads)) ++u.count;
-    }
-  }
-  return u.count;
 }
 
 bool qePadsLayoutExchange::CrossProbeToPads(const qeString& link, bool useRunning, qePCBView* view) {

@@ -21,6 +21,8 @@
 
 namespace qeLibrary {
 
+class qeDispatchDriver;
+class qeInstComp;
 class qeLibBoard;
 class qePCBView;
 class qePowerPCB;
@@ -66,10 +68,15 @@ class qePadsLayoutExchange {
 
  private:
   struct stUpdate;
-  using ComponentStep = int32_t (qePadsLayoutExchange::*)(stUpdate& update);
+  // One step on a PADS component whose viewer component is placed.
+  using ComponentStep = void (qePadsLayoutExchange::*)(stUpdate& update, const qeDispatchDriver& item,
+                                                       const qeString& refDes, const qeInstComp& comp);
+  // Connects, brackets the steps with the preferences and runs `step` on
+  // every PADS component; the number of changes, -1 when it stopped early.
   int32_t XRunUpdate(const qeString& path, const char* startText, const char* endFormat, ComponentStep step);
-  int32_t XUpdateComponents(stUpdate& update);
-  int32_t XUpdateLabels(stUpdate& update);
+  void XUpdateComponent(stUpdate& update, const qeDispatchDriver& item, const qeString& refDes,
+                        const qeInstComp& comp);
+  void XUpdateLabels(stUpdate& update, const qeDispatchDriver& item, const qeString& refDes, const qeInstComp& comp);
 
   qeLibBoard* m_board;
   bool m_useRunning;

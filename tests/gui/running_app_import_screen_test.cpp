@@ -37,6 +37,7 @@ GtkWidget* ShownMessageDialog() {
 // Waits inside the box's own loop until the box is drawn, saves its
 // picture as `file` and answers it with `response`.
 struct NativeBoxShot {
+  NativeBoxShot(std::string f, int r) : file(std::move(f)), response(r) {}
   std::string file;
   int response;
   int rounds = 0;

@@ -27,6 +27,9 @@ struct FakePadsLabel {
 };
 
 struct FakePadsComp {
+  FakePadsComp(std::string n, double px, double py, double a, int32_t l = 1, bool g = false,
+               std::vector<FakePadsLabel> ls = {})
+      : name(std::move(n)), x(px), y(py), angle(a), layer(l), glued(g), labels(std::move(ls)) {}
   std::string name;
   double x = 0, y = 0, angle = 0;
   int32_t layer = 1;

@@ -188,7 +188,9 @@ TEST(PadsExchange, LabelValuesAreSentOnlyWhereTheyDiffer) {
     qePadsLayoutExchange exchange(&b.board, false);
     EXPECT_EQ(exchange.UpdateLabels(kDesign), c.changes.empty() ? 0 : 1);
     EXPECT_EQ(p.Changes("c1l1"), c.changes);
-    if (c.log != nullptr) EXPECT_EQ(capture.Count(c.log), 1);
+    if (c.log != nullptr) {
+      EXPECT_EQ(capture.Count(c.log), 1);
+    }
   }
 }
 

@@ -221,7 +221,9 @@ TEST_F(RunningAppImportTest, PadsExportCountsOnlyWhenTheAsciiFileHasContent) {
     EXPECT_EQ(qeRunningAppHandler::ExtractDesign(dlg, 0, path), c.result);
     // A raising export never reaches the fake's handler.
     ASSERT_EQ(pads.exports.size(), c.failExport ? 0u : 1u);
-    if (!pads.exports.empty()) EXPECT_EQ(fs::path(pads.exports[0]).filename(), "board.asc");
+    if (!pads.exports.empty()) {
+      EXPECT_EQ(fs::path(pads.exports[0]).filename(), "board.asc");
+    }
     if (c.result) {
       EXPECT_EQ(std::string(path), pads.exports[0]);
       EXPECT_EQ(std::string(dlg.m_strLastPadsDesign), kDesign);
@@ -292,8 +294,9 @@ TEST_F(RunningAppImportTest, EmbeddedImportOpensNothingWhenARowFails) {
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(importFrame_.mode, 0);
   EXPECT_TRUE(capture.Contains("Ready"));
-  // The list was looked for again (nothing runs here, so it is empty).
-  EXPECT_EQ(dlg.GetRowCount(), 0);
+  // The list was looked for again: the rows made by hand are gone (what
+  // else runs on the machine may be listed).
+  for (int32_t row = 0; row < dlg.GetRowCount(); ++row) EXPECT_NE(std::string(dlg.GetRowText(row)), "/designs/a.brd");
   EXPECT_TRUE(dlg.Window()->Visible());
 }
 
