@@ -14,6 +14,7 @@
 #include "model/qeSchTransUtilCapture.h"
 #include "platform/files.h"
 #include "platform/ui/dialog.h"
+#include "platform/window.h"
 
 namespace qeLibrary {
 
@@ -150,6 +151,9 @@ bool qeRunningAppImport::ExtractDesign(stRunningAppSource& source, qeString& pat
 
 bool qeRunningAppImport::ExtractBoardStation(stRunningAppSource& source) {
   if (source.process == nullptr || source.file == nullptr) return false;
+  // A session whose window has closed answers nothing: its folder holds no
+  // fresh design to open.
+  if (!plat::IsWindow(source.process->GetWindow())) return false;
   qePcbTransUtilMBS session;
   session.SetSession(source.process);
   return session.RequestGeometry(*source.file);

@@ -424,8 +424,10 @@ TEST_F(RunningAppImportTest, BoardStationRowOpensTheFolderItsSessionWrote) {
   EXPECT_TRUE(qeRunningAppHandler::ExtractDesign(dlg, 0, path));
   clock.onTime = nullptr;
   EXPECT_EQ(std::string(path), design);
-  dialog_.reset();
+  // A session that has closed since the list was made delivers nothing.
   plat::DestroyWindow(window);
+  EXPECT_FALSE(qeRunningAppHandler::ExtractDesign(dlg, 0, path));
+  dialog_.reset();
 }
 
 // A Capture row: the running Capture (the model tests' fake) exports its
