@@ -9,6 +9,8 @@
 // component, which a real PADS Layout multiplies by its own answer time.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +29,13 @@ using namespace qeLibrary;
 using qeTest::FakePadsComp;
 using qeTest::FakePadsLabel;
 
-constexpr int kComponents = 10000;
+constexpr int kComponents = 10000;  // the peer's count, and the largest run
 constexpr const char* kDesign = "/designs/bench.pcb";
 
 std::string Name(int i) { return "U" + std::to_string(i + 1); }
 
 struct Setup {
-  Setup() {
+  explicit Setup(int components) : count(components) {
     host.Register(qePowerPCB::kProgId, [this] { return pads.app; });
     host.SetBound(kDesign, pads.doc);
     board.SetUnit(QE_UNIT_BASIC);
@@ -44,7 +46,7 @@ struct Setup {
     }
     board.SetLayerManager(&layers);
     std::vector<FakePadsComp> padsComps;
-    for (int i = 0; i < kComponents; ++i) {
+    for (int i = 0; i < count; ++i) {
       const double x = (i % 100) * 1000.0, y = (i / 100) * 1000.0;
       auto* comp = new qeInstComp();
       comp->SetRefDes(Name(i).c_str());
@@ -79,6 +81,7 @@ struct Setup {
     host.transcript().clear();
   }
 
+  int count;
   qeTest::FakeHost host;
   plat::ScopedAutomationHost scope{&host};
   qeTest::FakePads pads{host, "9.5", 1};
@@ -88,13 +91,17 @@ struct Setup {
   qeLibBoard board;
 };
 
-Setup& Shared() {
-  static Setup setup;
-  return setup;
+// One board and fake per size, made once.
+Setup& Shared(int components) {
+  static std::map<int, std::unique_ptr<Setup>> setups;
+  std::unique_ptr<Setup>& setup = setups[components];
+  if (!setup) setup = std::make_unique<Setup>(components);
+  return *setup;
 }
 
-void BM_UpdatePartsToPads_10k(benchmark::State& state) {
-  Setup& s = Shared();
+// 1k and 10k components: the time grows with the count, not faster.
+void BM_UpdatePartsToPads(benchmark::State& state) {
+  Setup& s = Shared(static_cast<int>(state.range(0)));
   size_t calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,13 +112,13 @@ void BM_UpdatePartsToPads_10k(benchmark::State& state) {
     benchmark::DoNotOptimize(exchange.UpdateLabels(kDesign));
     calls = s.host.transcript().size();
   }
-  state.counters["calls/comp"] = static_cast<double>(calls) / kComponents;
+  state.counters["calls/comp"] = static_cast<double>(calls) / s.count;
 }
-BENCHMARK(BM_UpdatePartsToPads_10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdatePartsToPads)->Arg(1000)->Arg(kComponents)->Unit(benchmark::kMillisecond);
 
 // The peer: the board lookup of every reference designator alone.
 void BM_LookupNames_10k(benchmark::State& state) {
-  Setup& s = Shared();
+  Setup& s = Shared(kComponents);
   std::vector<qeString> names;
   for (int i = 0; i < kComponents; ++i) names.emplace_back(Name(i).c_str());
   for (auto _ : state) {
