@@ -15,7 +15,6 @@
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
 #include "integration/automation/qePowerPCB.h"
-#include "integration/runningapps/qeRunningAppImport.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "view/qePCBView.h"
@@ -311,10 +310,9 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
   if (!DispatchCommandLineMode(argc, argv)) return false;
   if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
   StartLog();
-  // PADS Layout runs its macro files from this run's private work base only.
+  // PADS Layout runs its macro files from this run's private work base
+  // only; designs exported by running programs go there too.
   qePowerPCB::SetWorkBaseSource([this] { return std::string(XWorkBase()); });
-  // Designs exported by running programs go there too.
-  qeRunningAppImport::SetWorkBaseSource([this] { return std::string(XWorkBase()); });
   if (m_shell == nullptr) return false;
   m_shell->ShowSplash("Preparing...");
   if (!m_shell->CreateDocumentTemplate()) return false;
@@ -327,7 +325,6 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
 
 int CEditorApp::ExitInstance() {
   qePowerPCB::SetWorkBaseSource(nullptr);
-  qeRunningAppImport::SetWorkBaseSource(nullptr);
   qeMsgExit();
   m_instanceLock.Release();
   return m_exitCode;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "integration/automation/qePowerPCB.h"
 #include "integration/runningapps/qeRunningAppImport.h"
 #include "platform/files.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* dir = std::getenv("TMPDIR");
   g_base = std::string(dir && *dir ? dir : "/tmp") + "/norvane-fuzz-import-" + std::to_string(::getpid());
   ::mkdir(g_base.c_str(), 0700);
-  qeRunningAppImport::SetWorkBaseSource([] { return g_base; });
+  qePowerPCB::SetWorkBaseSource([] { return g_base; });
   std::atexit([] { plat::RemoveTree(g_base); });
   return 0;
 }

@@ -146,13 +146,17 @@ void qePowerPCB::SetWorkBaseSource(std::function<std::string()> source) {
   WorkBaseSource() = std::move(source);
 }
 
-std::string qePowerPCB::MacroFolder() {
+std::string qePowerPCB::WorkBase() {
   std::function<std::string()> source;
   {
     std::lock_guard<std::mutex> hold(g_sourceLock);
     source = WorkBaseSource();
   }
-  std::string base = source ? source() : std::string();
+  return source ? source() : std::string();
+}
+
+std::string qePowerPCB::MacroFolder() {
+  std::string base = WorkBase();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   // Macros are run by another program: they go only where no other user
   // can plant or swap a file.

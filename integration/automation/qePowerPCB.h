@@ -66,6 +66,9 @@ class qePowerPCB : public qeOLE {
   // Where the work base comes from (the application's own private work
   // folder); without one no macro can be written.
   static void SetWorkBaseSource(std::function<std::string()> source);
+  // The work base that source names now; empty without a source. Files
+  // written for an import go there too.
+  static std::string WorkBase();
   // The folder macro files are written to (the work base's "import/macro",
   // made private when missing); empty when none can be used.
   static std::string MacroFolder();

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "formats/boardstation/qePcbTransUtilMBS.h"
@@ -22,12 +21,6 @@ namespace {
 
 // Suffixes tried for a stamp folder that is taken before giving up on it.
 constexpr int kMaxFolderTries = 1000;
-
-std::mutex g_sourceLock;
-std::function<std::string()>& WorkBaseSource() {
-  static std::function<std::string()> source;
-  return source;
-}
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -53,19 +46,7 @@ void DropExport(const std::string& folder, const std::string& file) {
 
 }  // namespace
 
-void qeRunningAppImport::SetWorkBaseSource(std::function<std::string()> source) {
-  std::lock_guard<std::mutex> hold(g_sourceLock);
-  WorkBaseSource() = std::move(source);
-}
-
-std::string qeRunningAppImport::WorkBase() {
-  std::function<std::string()> source;
-  {
-    std::lock_guard<std::mutex> hold(g_sourceLock);
-    source = WorkBaseSource();
-  }
-  return source ? source() : std::string();
-}
+std::string qeRunningAppImport::WorkBase() { return qePowerPCB::WorkBase(); }
 
 qeString qeRunningAppImport::PlainFileName(const qeString& name) {
   std::string plain = static_cast<const char*>(name);

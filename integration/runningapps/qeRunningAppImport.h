@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "foundation/qeFile.h"
@@ -47,9 +46,9 @@ class qeRunningAppImport {
                            kZuken = 0x50000, kSchematic = 0x60000, kCapture = 0x60002, kZukenSystem = 0x60007,
                            kDesignArchitect = 0x60008, kViewDraw = 0x600FF;
 
-  // Where the work base comes from (the application's private work
-  // folder); without one the import folder falls back as below.
-  static void SetWorkBaseSource(std::function<std::string()> source);
+  // The application's private work base, the one PADS Layout's macro files
+  // go to (qePowerPCB::SetWorkBaseSource); without one the import folder
+  // falls back as below.
   static std::string WorkBase();
 
   // A fresh folder for the files written for one import of `name`:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame_fixture.h"
+#include "integration/automation/qePowerPCB.h"
 #include "integration/runningapps/qeRunningAppImport.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
 #include "model/qeLibBoard.h"
@@ -39,13 +40,13 @@ class FrameImportTest : public FrameWithViewsTest {
     base_ = static_cast<const char*>(app_.GetResolvedWorkBase());
     ASSERT_EQ(base_ == shared, !sharedBase);
     const std::string base = base_;
-    qeRunningAppImport::SetWorkBaseSource([base] { return base; });
+    qePowerPCB::SetWorkBaseSource([base] { return base; });
     ASSERT_TRUE(fs::create_directories(tmp_.path() + "/designs"));
     design_ = tmp_.path() + "/designs/board.pcb";
   }
   void SetUp() override { SetUpBase(false); }
   void TearDown() override {
-    qeRunningAppImport::SetWorkBaseSource(nullptr);
+    qePowerPCB::SetWorkBaseSource(nullptr);
     frame_->SetPadsLinkDialog(nullptr);
     dialog_.reset();
     parent_.reset();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frame_on_screen.h"
+#include "integration/automation/qePowerPCB.h"
 #include "integration/runningapps/qeRunningAppImport.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
 #include "model/qeInstComp.h"
@@ -70,13 +71,13 @@ class PadsImportScreen : public FrameOnScreen {
     FrameOnScreen::SetUp();
     const std::string base = (tmp / "work").string();
     ::mkdir(base.c_str(), 0700);
-    qeRunningAppImport::SetWorkBaseSource([base] { return base; });
+    qePowerPCB::SetWorkBaseSource([base] { return base; });
     fs::create_directories(tmp / "designs");
     design = (tmp / "designs" / "board.pcb").string();
   }
   void TearDown() override {
     dialog.reset();
-    qeRunningAppImport::SetWorkBaseSource(nullptr);
+    qePowerPCB::SetWorkBaseSource(nullptr);
     FrameOnScreen::TearDown();
   }
   // Saves the picture of `w` once it is on the screen.

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../../formats/boardstation/mbs_support.h"
 #include "../../foundation/file_temp_dir.h"
 #include "../../model/fake_capture.h"
 #include "geometry/qeUnits.h"
 #include "integration/runningapps/qeRunningAppHandler.h"
+#include "integration/automation/qePowerPCB.h"
 #include "integration/runningapps/qeRunningAppImport.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
@@ -75,10 +77,10 @@ class RunningAppImportTest : public RunningAppDialogTest {
     base_ = tmp_.path() + "/work";
     ::mkdir(base_.c_str(), 0700);
     const std::string base = base_;
-    qeRunningAppImport::SetWorkBaseSource([base] { return base; });
+    qePowerPCB::SetWorkBaseSource([base] { return base; });
   }
   void TearDown() override {
-    qeRunningAppImport::SetWorkBaseSource(nullptr);
+    qePowerPCB::SetWorkBaseSource(nullptr);
     RunningAppDialogTest::TearDown();
   }
 
@@ -172,7 +174,7 @@ TEST_F(RunningAppImportTest, ImportFolderFallsBackWhenItCannotBeMade) {
     fs::remove_all(base_);
     ::mkdir(base_.c_str(), 0700);
     const std::string base = c.prepare(base_);
-    qeRunningAppImport::SetWorkBaseSource([base] { return base; });
+    qePowerPCB::SetWorkBaseSource([base] { return base; });
     qeString folder;
     qeRunningAppImport::MakeImportFolder(folder, "board");
     const std::string expected = std::string(c.expected) == "temp" ? plat::TempFolder() : base_ + "/import/";
@@ -392,15 +394,6 @@ TEST_F(RunningAppImportTest, NothingIsImportedWithoutMainWindowOrRows) {
 
 // The session answers with its geometry file 1.5 s after the request, on
 // the test clock.
-class SessionClock : public plat::VirtualClock {
- public:
-  std::function<void(int64_t)> onTime;
-  void SleepMs(int64_t ms) override {
-    plat::VirtualClock::SleepMs(ms);
-    if (onTime) onTime(NowMs());
-  }
-};
-
 TEST_F(RunningAppImportTest, BoardStationRowOpensTheFolderItsSessionWrote) {
   const std::string design = tmp_.path() + "/bsdesign";
   plat::MakeFolder(design + "/pcb", true);
