@@ -310,7 +310,8 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
   if (!DispatchCommandLineMode(argc, argv)) return false;
   if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
   StartLog();
-  // PADS Layout runs its macro files from this run's private work base only.
+  // PADS Layout runs its macro files from this run's private work base
+  // only; designs exported by running programs go there too.
   qePowerPCB::SetWorkBaseSource([this] { return std::string(XWorkBase()); });
   if (m_shell == nullptr) return false;
   m_shell->ShowSplash("Preparing...");

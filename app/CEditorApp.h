@@ -176,6 +176,9 @@ class CEditorApp : public plat::ui::Application {
   qeString m_zukenFolder;
   // The ten documents opened last; loaded at construction.
   qeRecentFileMgr& GetRecentFiles() { return m_recentFiles; }
+  // The private work base once a first use resolved it (empty before):
+  // files written there for an import are the program's own to delete.
+  const qeString& GetResolvedWorkBase() const { return m_workBase; }
 
  private:
   // The "norvane" folder to use: the one in the temporary folder when it is

@@ -330,7 +330,10 @@ void CMainFrame::CreateToolDialogs() {
     if (dlg->Create() && t.placed) dlg->Window()->SetRect({cx + t.dx, cy + t.dy, cx + t.dx + t.w, cy + t.dy + t.h});
     m_toolDialogs[t.id] = std::move(dlg);
   }
-  if (qeTranslatorOpenAppDlg* apps = GetRunningAppsDialog()) apps->SetControlsFont(&m_font);
+  if (qeTranslatorOpenAppDlg* apps = GetRunningAppsDialog()) {
+    apps->SetControlsFont(&m_font);
+    apps->SetActions(&RunningAppActions());
+  }
 }
 
 plat::ui::Dialog* CMainFrame::GetToolDialog(int32_t templateId) const {

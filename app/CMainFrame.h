@@ -63,6 +63,8 @@ class CBackStageFileSharePackage;
 class CCadCrossProbeDlg;
 class qeCrossProbeChannels;
 class qeCrossProbeFrame;
+class qeRunningAppActions;
+class qeTranslatorOpenAppDlg;
 class qePrintPageHost;
 struct qeBackstageHosts;
 class qeNetLengthHost;
@@ -426,6 +428,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void SetCrossProbeWindow(plat::WindowHandle window) { m_crossProbeWindow = window; }
   // Brings the other design view to the same area (and display) as `view`.
   void CrossProbeView(qeFrameView* view);
+  // The view synchronisation of CrossProbeView alone.
+  void SyncOtherView(qeFrameView* view);
   void SetPairTargetFile(const qeString& path) { m_pairTargetFile = path; }
   // The two views of the last design compare.
   void SetCompareViews(qeFrameView* reference, qeFrameView* target) {
@@ -1171,6 +1175,31 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
 
  private:
   std::shared_ptr<qeMainFrameFindWindows> m_findWindows;
+
+ public:
+  // ---- Running applications (CMainFrameRunningAppActions.cpp)
+  // What the running-application dialogs' OK does (import, PADS Layout
+  // update and link), opening through this frame.
+  qeRunningAppActions& RunningAppActions();
+  // The dialog whose PADS Layout link the display updates and view
+  // synchronisation follow (not owned; null: the frame's own popup).
+  void SetPadsLinkDialog(qeTranslatorOpenAppDlg* dialog);
+  qeTranslatorOpenAppDlg* GetPadsLinkDialog() const;
+  // While the dialog holds a link: PADS Layout takes the view's area
+  // (`display` false) or its visibility (true); a failure is logged and
+  // drops the link.
+  void FollowPadsLink(qePCBView* view, bool display);
+  // Forgets the PADS Layout link (a view closes).
+  void ClearPadsLink();
+  // The batch flag of a list of opens (no busy window between them), and
+  // the PADS Layout design the next opened PADS ASCII file stands for.
+  void SetOpeningList(bool on) { m_openingList = on; }
+  void SetPadsSourcePath(const qeString& path) { m_padsSourcePath = path; }
+
+ private:
+  struct stRunningAppsState;
+  stRunningAppsState& RunningApps();
+  std::shared_ptr<stRunningAppsState> m_runningApps;
 };
 
 }  // namespace qeLibrary

@@ -153,6 +153,11 @@ void CMainFrame::OpenDocument(const qeString& path, int32_t kind, const qeString
   }
   ++m_openDocuments;
   doc->SetTitle("");
+  // A PADS ASCII file written for an import goes once it is read: its
+  // window shows the PADS Layout design it stands for.
+  if (((kind >> 16) & 0xFF) == 4 && !m_padsSourcePath.IsEmpty())
+    if (auto* child = dynamic_cast<plat::ui::ChildFrame*>(view->Parent()))
+      child->SetTitle(BaseName(static_cast<const char*>(m_padsSourcePath)));
   m_activeView = view;
   m_loadingView = view;
   view->SetInputPath(path);
@@ -500,6 +505,7 @@ void CMainFrame::UpdateDisplayPanes(int bits) {
     if (const qePcbLayer* layer = view->GetBoardPtr()->FindLayer(view->GetCurrentLayer())) layerName = layer->GetName();
   ShowActiveLayerName(layerName);
   if (m_settings.m_crossProbeFlags & 5u) CrossProbeView(m_activeView);
+  FollowPadsLink(GetActiveDesignView(), true);
 }
 
 void CMainFrame::ShowKeyIn(int code) {

@@ -130,6 +130,12 @@ void CMainFrame::XDeliverCrossProbeRequests() {
 }
 
 void CMainFrame::CrossProbeView(qeFrameView* view) {
+  SyncOtherView(view);
+  // PADS Layout follows after the viewer's own views.
+  FollowPadsLink(dynamic_cast<qePCBView*>(view), false);
+}
+
+void CMainFrame::SyncOtherView(qeFrameView* view) {
   uint32_t flags = m_settings.m_crossProbeFlags;
   if (!(flags & 5u) || !view) return;
   qeFrameView* other = GetOtherPCBView(view);

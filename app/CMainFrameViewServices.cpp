@@ -93,7 +93,13 @@ bool CMainFrame::HasDeveloperFolders() const {
   return app != nullptr && app->m_debug;
 }
 
-qeString CMainFrame::GetExportFolder() const { return qeString(SettingsFolder().c_str()); }
+qeString CMainFrame::GetExportFolder() const {
+  // Imports write into the private work base, which is not "norvane" in
+  // the temporary folder when that one belongs to someone else.
+  const CEditorApp* app = App();
+  if (app != nullptr && !app->GetResolvedWorkBase().IsEmpty()) return app->GetResolvedWorkBase();
+  return qeString(SettingsFolder().c_str());
+}
 
 void CMainFrame::ClearLoadingView(qePCBView& view) {
   if (static_cast<const plat::ui::Widget*>(m_loadingView.load()) == AsWidget(view)) m_loadingView = nullptr;
@@ -129,6 +135,7 @@ bool CMainFrame::GetHighlightBounds(qeRect* rect) const {
 
 void CMainFrame::OnDesignViewDestroyed(qePCBView& view) {
   ReleaseAttachments(view);
+  ClearPadsLink();
   // The reports point into the view's design, which goes with it.
   if (m_lastReportView == &view) {
     m_netLength->Clear();

@@ -599,6 +599,14 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Allegro PCB Desinger is not installed on this system, you cannot import brd file without Allegro PCB Designer."},
     {"QEMSG_QED_OPEN_FAILED_S",
      "Can't be Created without a Board. %s\nThe specified path does not exist."},
+    {"QEMSG_QED_PADSCALLFAILED_S",
+     "PADS Layout did not carry out a call; the operation is stopped. %s"},
+    {"QEMSG_QED_PADSNOASCII_S",
+     "PADS Layout wrote no PADS ASCII file. %s"},
+    {"QEMSG_QED_PADSNOBOTTOMLAYER_S",
+     "The board has no layer list, so no component changes side in PADS Layout (first: %s)."},
+    {"QEMSG_QED_PADSNOTFINITE_S",
+     "%s is left alone in PADS Layout: a position or angle is not a finite number."},
     {"QEMSG_QED_PAIRPCB_FAIL",
      "fail pairpcb"},
     {"QEMSG_QED_PAIRPCB_SUCCESS",
@@ -757,6 +765,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 375;
+const int kQeMsgBuiltInCount = 379;
 
 }  // namespace qeLibrary

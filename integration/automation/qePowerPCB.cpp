@@ -155,17 +155,21 @@ std::string qePowerPCB::WorkBase() {
     std::lock_guard<std::mutex> hold(g_sourceLock);
     source = WorkBaseSource();
   }
-  std::string base = source ? source() : std::string();
+  return source ? source() : std::string();
+}
+
+std::string qePowerPCB::PrivateWorkBase() {
+  std::string base = WorkBase();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  // Macros are run by another program: they go only where no other user
-  // can plant or swap a file.
+  // Macros and scripts are run by another program: they go only where no
+  // other user can plant or swap a file.
   if (base.empty() || !IsOwnPrivateFolder(base)) return std::string();
   plat::SetHidden(base);
   return base;
 }
 
 std::string qePowerPCB::MacroFolder() {
-  const std::string base = WorkBase();
+  const std::string base = PrivateWorkBase();
   if (base.empty()) return std::string();
   const std::string import = base + "/import";
   const std::string macro = import + "/macro";

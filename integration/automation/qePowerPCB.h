@@ -66,9 +66,13 @@ class qePowerPCB : public qeOLE {
   // Where the work base comes from (the application's own private work
   // folder); without one no macro can be written.
   static void SetWorkBaseSource(std::function<std::string()> source);
-  // The work base when it is this user's own private folder (a real folder,
-  // not a link, that no other user can reach); empty otherwise.
+  // The work base that source names now; empty without a source. Files
+  // written for an import go there too.
   static std::string WorkBase();
+  // The work base when it is this user's own private folder (a real folder,
+  // not a link, that no other user can reach); empty otherwise. Files other
+  // programs run (macros, scripts) are written only there.
+  static std::string PrivateWorkBase();
   // The folder macro files are written to (the work base's "import/macro",
   // made private when missing); empty when none can be used.
   static std::string MacroFolder();

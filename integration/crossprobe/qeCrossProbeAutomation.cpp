@@ -60,7 +60,7 @@ qeAutomationCrossProbeChannels::qeAutomationCrossProbeChannels(CCadCrossProbeDlg
 std::string qeAutomationCrossProbeChannels::ScriptPath(const char* name) {
   // The tools run these scripts: they go only where no other user can plant
   // a link or swap the file between writing and running.
-  const std::string base = qePowerPCB::WorkBase();
+  const std::string base = qePowerPCB::PrivateWorkBase();
   if (base.empty()) {
     qeCrossProbeLog(std::string("cross-probe: no private work folder for ") + name + "; nothing is sent");
     return std::string();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../foundation/file_temp_dir.h"
+#include "fake_capture.h"
 #include "model/qeSchParser.h"
 #include "model/qeSchTransUtilCapture.h"
 #include "platform/clock.h"
@@ -88,90 +89,7 @@ TEST(SchParser, ConstructionKeepsThePathAndReadsTheDebugFlag) {
 
 // ---- Capture driver against a fake Capture
 
-// A stand-in Capture: a real process running from its own folder (so its
-// executable path is real) and fake windows in the window table.
-class FakeCapture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    hadTmp_ = old != nullptr;
-    if (old) savedTmp_ = old;
-    setenv("TMPDIR", dir_.path().c_str(), 1);
-    plat::ResetWindowSystem();
-    plat::SetUiThread();
-    exe_ = dir_ / "Capture/bin/capture";
-    fs::create_directories(fs::path(exe_).parent_path());
-    fs::copy_file("/bin/sleep", exe_);
-    ASSERT_TRUE(proc_.Start(exe_, {"60"}));
-    importDir_ = plat::WorkSubfolder("import");
-    fs::create_directories(importDir_);
-    output_ = importDir_ + "/board.edf";
-  }
-  void TearDown() override {
-    proc_.Terminate(1000);
-    plat::ResetWindowSystem();
-    if (hadTmp_) setenv("TMPDIR", savedTmp_.c_str(), 1); else unsetenv("TMPDIR");
-  }
-
-  // Main window with its MDI client and project tree; the export command
-  // opens the dialog whose OK button writes the EDIF file and the log.
-  void MakeWindows(const std::string& title, bool withTree = true) {
-    plat::WindowDesc main;
-    main.className = "Orcad Capture";
-    main.title = title;
-    main.visible = true;
-    main.processId = proc_.Id();
-    main.handler = [this](plat::WindowHandle, uint32_t msg, uintptr_t wp, intptr_t) -> intptr_t {
-      if (msg == QE_MSG_COMMAND) {
-        commands_.push_back(wp);
-        if (wp == expectedCommand_) MakeDialog();
-      }
-      return 0;
-    };
-    main_ = plat::CreateWindow(main);
-    plat::WindowHandle mdi = plat::CreateWindow({"MDIClient", "", main_, 0, true, {}, {}, proc_.Id()});
-    if (withTree) plat::CreateWindow({"Static", "hierarchyview", mdi, 0, true, {}, {}, proc_.Id()});
-    capture_.AttachWindow(main_);
-  }
-  void MakeDialog() {
-    plat::WindowDesc dlg{"#32770", "Export Design", 0, main_, false, {}, {}, proc_.Id()};
-    dlg.handler = [this](plat::WindowHandle, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
-      if (msg == plat::kMsgClose) ++closes_;
-      return 0;
-    };
-    dialog_ = plat::CreateWindow(dlg);
-    plat::CreateWindow({"Static", "Output", dialog_, 0, true, {}, {}, proc_.Id()});
-    edit1_ = plat::CreateWindow({"Edit", proposed_, dialog_, 0, true, {}, {}, proc_.Id()});
-    edit2_ = plat::CreateWindow({"Edit", "", dialog_, 0, true, {}, {}, proc_.Id()});
-    plat::WindowDesc ok{"Button", "OK", dialog_, 0, true, {}, {}, proc_.Id()};
-    ok.handler = [this](plat::WindowHandle, uint32_t msg, uintptr_t wp, intptr_t) -> intptr_t {
-      if (msg == QE_MSG_KEYUP && wp == QE_KEY_SPACE) {
-        cfgSeen_ = plat::GetWindowTitle(edit2_);
-        const std::string out = plat::GetWindowTitle(edit1_);
-        Touch(out, "(edif board)");
-        Touch(fs::path(out).parent_path().string() + "/cap2edi.log", "done");
-        plat::PostWindowMessage(dialog_, plat::kMsgClose);
-        plat::DestroyWindow(dialog_);
-      }
-      return 0;
-    };
-    plat::CreateWindow(ok);
-  }
-
-  qeTest::TempDir dir_;
-  plat::VirtualClock clock_;
-  plat::ScopedClock scoped_{&clock_};
-  plat::Process proc_;
-  qeProcess capture_;
-  std::string exe_, importDir_, output_, savedTmp_;
-  bool hadTmp_ = false;
-  std::string proposed_;
-  plat::WindowHandle main_ = 0, dialog_ = 0, edit1_ = 0, edit2_ = 0;
-  uintptr_t expectedCommand_ = QE_CAPTURE_EXPORT_CMD;
-  std::vector<uintptr_t> commands_;
-  std::string cfgSeen_;
-  int closes_ = 0;
-};
+using FakeCapture = qeTest::FakeCapture;
 
 TEST_F(FakeCapture, ExportWritesTheConfigAndGivesTheDesignName) {
   proposed_ = output_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@
 #include "platform/files.h"
 
 namespace qeTest {
+
+// Virtual time that lets a fake BoardStation session act as it passes.
+class SessionClock : public qeLibrary::plat::VirtualClock {
+ public:
+  std::function<void(int64_t)> onTime;
+  void SleepMs(int64_t ms) override {
+    qeLibrary::plat::VirtualClock::SleepMs(ms);
+    if (onTime) onTime(NowMs());
+  }
+};
 
 inline std::string MbsData(const std::string& name) { return std::string(NORVANE_TEST_DATA) + "/" + name; }
 

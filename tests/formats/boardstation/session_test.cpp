@@ -17,15 +17,7 @@ using namespace qeLibrary;
 
 namespace {
 
-// Virtual time that lets the fake session act as it passes.
-class SessionClock : public plat::VirtualClock {
- public:
-  std::function<void(int64_t)> onTime;
-  void SleepMs(int64_t ms) override {
-    plat::VirtualClock::SleepMs(ms);
-    if (onTime) onTime(NowMs());
-  }
-};
+using qeTest::SessionClock;
 
 // Each typed command is one batch of more than a release event.
 int TypedCommands() {
