@@ -58,7 +58,10 @@ class qeStartPageRunningApps : public qeStartPageAppsPanel {
     m_dialog = std::make_unique<qeTranslatorOpenAppDlg>(nullptr, qeTranslatorOpenAppDlg::IDD_EMBEDDED);
     m_dialog->m_bEmbedded = true;
     m_dialog->m_nMode = qeTranslatorOpenAppDlg::MODE_IMPORT;
-    if (m_frame != nullptr) m_dialog->SetFrame(&m_frame->RunningAppHost());
+    if (m_frame != nullptr) {
+      m_dialog->SetFrame(&m_frame->RunningAppHost());
+      m_dialog->SetActions(&m_frame->RunningAppActions());
+    }
     return m_dialog->CreateAsChild(page);
   }
   void FindRunningApplications() override { m_dialog->FindRunningApplications(); }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/CDockableStartPage.h"
 #include "app/qeProgramFrameParts.h"
 #include "frame_fixture.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "support/fake_tools.h"
 #include "ui/qeCBCGPGridCtrl.h"
 #include "ui/qeStartPageDlg.h"
@@ -92,6 +95,27 @@ TEST_F(FrameRunningApps, TheStartPageHoldsTheImportPanel) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->ColumnTitle(0), "Applications");
   EXPECT_EQ(panel->Text(), "Import from Running Applications");
+
+  // OK imports through the frame: the running PADS Layout the panel lists
+  // cannot be reached here, so the import says so once and lists again.
+  const std::string design = tmp_ / "pads/live.pcb";
+  fs::create_directories(tmp_ / "pads");
+  std::ofstream(design) << "PADS\n";
+  Start("POWERPCB.EXE", design);
+  page->Window()->Show(true);
+  ASSERT_TRUE(panel->FindChild(qeTranslatorOpenAppDlg::IDC_REFRESH) != nullptr);
+  dynamic_cast<plat::ui::Button*>(panel->FindChild(qeTranslatorOpenAppDlg::IDC_REFRESH))->Click();
+  ASSERT_EQ(list->DisplayRows().size(), 1u);
+  std::string box;
+  plat::ui::ScriptModal(plat::ui::ModalKind::MessageBox, 0, [&](plat::ui::ModalSession& s) {
+    box = s.text;
+    s.End(plat::ui::kIdOk);
+    return true;
+  });
+  dynamic_cast<plat::ui::Button*>(panel->FindChild(plat::ui::kIdOk))->Click();
+  EXPECT_EQ(plat::ui::PendingScripts(), 0u);
+  EXPECT_EQ(box, "Can not found running application.");
+  plat::ui::ResetModalState();
 }
 
 TEST_F(FrameRunningApps, TheZukenFolderOfASystemDesignerStaysWithTheApplication) {
