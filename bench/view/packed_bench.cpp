@@ -169,6 +169,22 @@ void BM_PackedLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PackedLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Closing the document: the whole board freed, its load untimed.
+void BM_PackedClose(benchmark::State& state) {
+  Saved& s = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    PackedFrame frame;
+    qePCBView view;
+    OpenSaved(frame, view, s);
+    state.counters["opened"] = view.HasBoard() ? 1 : 0;
+    state.ResumeTiming();
+    view.DeleteDesign();
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedClose)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PackedOpenToFirstPaint(benchmark::State& state) {
   Saved& s = Shared();
   for (auto _ : state) {
