@@ -10,18 +10,31 @@ namespace {
 class qeFontTextStroker : public qeTextStroker {
  public:
   int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
-    // One manager per thread, kept between calls: its segment list keeps its
-    // room, so stroking a whole board's labels allocates once rather than
-    // once per label. StrokeText replaces the previous text entirely.
+    return Stroke(r, strokes, [](const GlyphSegment& s) { return new qeLine(s.x1, s.y1, s.x2, s.y2); });
+  }
+  int32_t StrokeTextInto(const qeTextStrokeRequest& r, qeContainerVector<qeLine>& strokes) const override {
+    return Stroke(r, strokes, [](const GlyphSegment& s) { return qeLine(s.x1, s.y1, s.x2, s.y2); });
+  }
+
+ private:
+  // One manager per thread, kept between calls: its segment list keeps its
+  // room, so stroking a whole board's labels allocates once rather than once
+  // per label. StrokeText replaces the previous text entirely.
+  static CVectorFontMgr& Manager() {
     thread_local CVectorFontMgr manager;
+    return manager;
+  }
+
+  template <class T, class Make>
+  static int32_t Stroke(const qeTextStrokeRequest& r, qeContainerVector<T>& strokes, Make make) {
+    CVectorFontMgr& manager = Manager();
     const int n = manager.StrokeText(r.text, r.fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify, r.x,
                                      r.y, r.charWidth, r.charHeight, r.spacing);
     // Room for every new line at once rather than by repeated growth.
     if (const int32_t need = strokes.GetCount() + n; n > 0 && strokes.GetCapacity() < need) strokes.SetCapacity(need);
     int32_t added = 0;
     for (int i = 0; i < n && i < manager.GetSegmentCount(); ++i) {
-      const GlyphSegment& s = manager.GetSegment(i);
-      strokes.Add(new qeLine(s.x1, s.y1, s.x2, s.y2));
+      strokes.Add(make(manager.GetSegment(i)));
       ++added;
     }
     return added;

@@ -29,7 +29,9 @@ class qeNodeLinear {
   explicit qeNodeLinear(const T& v) : value(v) {}
   qeNodeLinear(const qeNodeLinear&) = delete;
   qeNodeLinear& operator=(const qeNodeLinear&) = delete;
-  virtual ~qeNodeLinear() = default;
+  // Not virtual: nothing derives from a node, and a table pointer would be
+  // a sixth of a vertex list's memory.
+  ~qeNodeLinear() = default;
 
   T value;
   qeNodeLinear* next = nullptr;

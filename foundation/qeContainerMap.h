@@ -72,7 +72,8 @@ class qeNodeMap {
   qeNodeMap() = default;
   qeNodeMap(const qeNodeMap&) = delete;
   qeNodeMap& operator=(const qeNodeMap&) = delete;
-  virtual ~qeNodeMap() = default;
+  // Not virtual: nothing derives from a node.
+  ~qeNodeMap() = default;
 
   const K& GetKey() const { return key; }
 

@@ -65,8 +65,9 @@ void qeGfxLabel::CopyFrom(const qeGfxLabel& other) {
 }
 
 void qeGfxLabel::DeleteStrokes() {
-  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) delete m_strokes.GetAt(i);
+  for (int32_t i = m_strokeLines.GetCount(); i < m_strokes.GetCount(); ++i) delete m_strokes.GetAt(i);
   m_strokes.RemoveAll();
+  m_strokeLines.RemoveAll();
 }
 
 void qeGfxLabel::BuildStrokes(qeRect* rect) {
@@ -88,7 +89,15 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     request.charWidth = charWidth;
     request.charHeight = charHeight;
     request.spacing = spacing;
-    stroker->StrokeText(request, m_strokes);
+    stroker->StrokeTextInto(request, m_strokeLines);
+    // All or nothing: a list that could not hold every line keeps none
+    // (the failure is reported), rather than lines no list refers to.
+    const int32_t n = m_strokeLines.GetCount();
+    if (n > 0) m_strokes.SetCapacity(n);
+    if (m_strokes.GetCapacity() < n)
+      m_strokeLines.RemoveAll();
+    else
+      for (int32_t i = 0; i < n; ++i) m_strokes.Add(&m_strokeLines.GetAt(i));
   }
   if (rect == nullptr) return;
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {

@@ -146,6 +146,13 @@ class qeGfxLabel : public qeString {
   void IToAnsiFont(int32_t layer, bool mirroredAngle);
   bool IIsUpsideDown() const;
 
+  // The stroker's lines, all in one array: the first GetCount() entries of
+  // m_strokes point into it, in order, and the lines appended after them are
+  // owned one by one. One allocation per label instead of one per stroke,
+  // which on a board with millions of strokes was half of its memory.
+  // Labels are neither copied nor moved, so the pointers stay valid until
+  // the strokes are rebuilt or deleted.
+  qeContainerVector<qeLine> m_strokeLines;
   qeContainerVector<qeLine*> m_strokes;
 };
 

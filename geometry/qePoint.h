@@ -31,7 +31,9 @@ class qePoint {
   qePoint(I x_, I y_) : x(x_), y(y_) {}
   qePoint(const qePoint&) = default;
   qePoint& operator=(const qePoint&) = default;
-  virtual ~qePoint() = default;
+  // Not virtual: nothing derives from a point, and a table pointer in every
+  // vertex, key and position of a board would be a fifth of its size.
+  ~qePoint() = default;
 
   // Equal when all four values differ by less than QE_TOLERANCE.
   bool operator==(const qePoint& other) const;

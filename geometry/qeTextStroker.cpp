@@ -11,6 +11,20 @@ std::atomic<qeTextStroker*> g_stroker{nullptr};
 
 qeTextStroker* qeGetTextStroker() { return g_stroker.load(std::memory_order_acquire); }
 
+int32_t qeTextStroker::StrokeTextInto(const qeTextStrokeRequest& request, qeContainerVector<qeLine>& strokes) const {
+  qeContainerVector<qeLine*> lines;
+  StrokeText(request, lines);
+  const int32_t before = strokes.GetCount();
+  if (const int32_t need = before + lines.GetCount(); strokes.GetCapacity() < need) strokes.SetCapacity(need);
+  for (int32_t i = 0; i < lines.GetCount(); ++i) {
+    if (qeLine* line = lines.GetAt(i)) {
+      strokes.Add(*line);
+      delete line;
+    }
+  }
+  return strokes.GetCount() - before;
+}
+
 void qeSetTextStroker(qeTextStroker* stroker) { g_stroker.store(stroker, std::memory_order_release); }
 
 }  // namespace qeLibrary

@@ -36,6 +36,11 @@ class qeTextStroker {
   // them) and returns how many were appended.
   virtual int32_t StrokeText(const qeTextStrokeRequest& request,
                              qeContainerVector<qeLine*>& strokes) const = 0;
+  // The same strokes appended as values to `strokes`; returns how many were
+  // appended. Labels keep all their strokes in one such array, so a stroker
+  // that writes values directly spares one allocation per stroke; this
+  // default strokes through StrokeText and copies.
+  virtual int32_t StrokeTextInto(const qeTextStrokeRequest& request, qeContainerVector<qeLine>& strokes) const;
 };
 
 // The process-wide stroker; null until one is registered. Not owned: the

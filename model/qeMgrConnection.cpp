@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "foundation/qeArchive.h"
+#include "foundation/qeContainerReport.h"
 #include "geometry/qeMath.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -70,6 +72,39 @@ void qeNetConn::Widen(uint32_t lowest, uint32_t highest) {
 
 // -------------------------------------------------------------- qeMgrNetConn
 
+struct qeMgrNetConn::stConnBlock {
+  // About 72 kB: well inside the heap, a few hundred blocks for the largest
+  // boards.
+  static constexpr int32_t kPoints = 256;
+
+  stConnBlock* next = nullptr;
+  int32_t used = 0;
+  alignas(qeNetConn) unsigned char room[kPoints * sizeof(qeNetConn)];
+
+  qeNetConn* At(int32_t i) { return std::launder(reinterpret_cast<qeNetConn*>(room + i * sizeof(qeNetConn))); }
+};
+
+qeNetConn* qeMgrNetConn::XNewConnection() {
+  if (m_pBlocks == nullptr || m_pBlocks->used == stConnBlock::kPoints) {
+    auto* block = new (std::nothrow) stConnBlock;
+    if (block == nullptr) {
+      qeContainerReportMemory();
+      return nullptr;
+    }
+    block->next = m_pBlocks;
+    m_pBlocks = block;
+  }
+  void* at = m_pBlocks->room + m_pBlocks->used * sizeof(qeNetConn);
+  qeNetConn* conn = new (at) qeNetConn();
+  ++m_pBlocks->used;
+  return conn;
+}
+
+void qeMgrNetConn::XDropNewest(qeNetConn* conn) {
+  conn->~qeNetConn();
+  --m_pBlocks->used;
+}
+
 qeMgrNetConn::~qeMgrNetConn() { qeMgrNetConn::Reset(); }
 
 void qeMgrNetConn::Write(qeArchive& archive) const { archive << m_layerCount; }
@@ -124,28 +159,22 @@ void qeMgrNetConn::ForgetObject(qeCadPcb* object) {
 
 void qeMgrNetConn::Reset() {
   m_layerCount = 0;
-  for (auto it = m_points.GetIterator(); it.GetNode() != nullptr; it++) {
-    ConnList* list = it.GetNode()->value;
-    if (list == nullptr) continue;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-      qeNetConn* conn = list->GetAt(i);
-      if (conn == nullptr) continue;
+  m_points.RemoveAll();
+  while (stConnBlock* block = m_pBlocks) {
+    for (int32_t i = 0; i < block->used; ++i) {
+      qeNetConn* conn = block->At(i);
       for (int32_t k = 0; k < conn->GetObjects().GetCount(); ++k)
         if (qeCadPcb* object = conn->GetObjects().GetAt(k)) XForgetConnection(object, conn);
-      delete conn;
+      conn->~qeNetConn();
     }
-    delete list;
+    m_pBlocks = block->next;
+    delete block;
   }
-  m_points.RemoveAll();
 }
 
 qeNetConn* qeMgrNetConn::FindConnection(double x, double y, uint32_t layer) const {
-  const ConnList* list = m_points.Lookup(qePoint(x, y, 0, 0));
-  if (list == nullptr) return nullptr;
-  for (int32_t i = 0; i < list->GetCount(); ++i) {
-    qeNetConn* conn = list->GetAt(i);
-    if (conn != nullptr && conn->HoldsLayer(layer)) return conn;
-  }
+  for (qeNetConn* conn = m_points.Lookup(qePoint(x, y, 0, 0)); conn != nullptr; conn = conn->m_pNextAtPosition)
+    if (conn->HoldsLayer(layer)) return conn;
   return nullptr;
 }
 
@@ -154,35 +183,39 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
   if (lowest > highest) return nullptr;
   const uint32_t count = static_cast<uint32_t>(m_layerCount);
   const qePoint key(x, y, 0, 0);
-  ConnList* list = m_points.Lookup(key);
+  qeNetConn* first = m_points.Lookup(key);
   // The position is looked up once; a span of 1 to 4094 on a board whose
   // count does not skip the unused numbers steps through thousands of them.
   // No point here holds a layer above `top`, so the steps end there.
   uint32_t top = 0;
-  for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i)
-    if (const qeNetConn* conn = list->GetAt(i)) top = std::max(top, conn->GetHighestLayer());
+  qeNetConn* last = nullptr;
+  for (qeNetConn* conn = first; conn != nullptr; conn = conn->m_pNextAtPosition) {
+    top = std::max(top, conn->GetHighestLayer());
+    last = conn;
+  }
   qeNetConn* found = nullptr;
-  for (uint32_t layer = lowest; found == nullptr && list != nullptr;) {
+  for (uint32_t layer = lowest; found == nullptr && first != nullptr;) {
     // The last conductor layer is numbered 4094; the numbers between the
     // count and 4094 name no layer.
     if (m_layerCount != 1 && layer == count) layer = qeCadPcb::LAYER_BOTTOM;
     if (layer > highest || layer > top) break;
-    for (int32_t i = 0; i < list->GetCount() && found == nullptr; ++i) {
-      qeNetConn* conn = list->GetAt(i);
-      if (conn != nullptr && conn->HoldsLayer(layer)) found = conn;
-    }
+    for (qeNetConn* conn = first; conn != nullptr && found == nullptr; conn = conn->m_pNextAtPosition)
+      if (conn->HoldsLayer(layer)) found = conn;
     if (layer == highest) break;
     // Beyond the conductor layers only the span's own end is worth a look.
     layer = layer >= static_cast<uint32_t>(qeCadPcb::LAYER_BOTTOM) ? highest : layer + 1;
   }
   if (found == nullptr) {
-    if (list == nullptr) {
-      list = new ConnList();
-      m_points.SetAt(key, list);
-    }
-    found = new qeNetConn();
+    found = XNewConnection();
+    if (found == nullptr) return nullptr;
     found->SetPosition(x, y);
-    list->Add(found);
+    if (last != nullptr) {
+      last->m_pNextAtPosition = found;
+    } else if (m_points.SetAt(key, found) == nullptr) {
+      // No room for the position (reported): the manager stays as it was.
+      XDropNewest(found);
+      return nullptr;
+    }
   }
   found->Widen(lowest, highest);
   return found;

@@ -55,15 +55,17 @@ class qeNetConn : public qePcbNet {
   void RemoveObject(qeCadPcb* object);
 
  private:
+  friend class qeMgrNetConn;
+
   int32_t m_mark = 0;
   qeContainerVector<qeCadPcb*> m_objects;
   qePoint m_point;
+  // The manager's next point at the same position, in the order added.
+  qeNetConn* m_pNextAtPosition = nullptr;
 };
 
 class qeMgrNetConn : public qeInterfaceSerialize {
  public:
-  using ConnList = qeContainerVector<qeNetConn*>;
-
   qeMgrNetConn() = default;
   qeMgrNetConn(const qeMgrNetConn&) = delete;
   qeMgrNetConn& operator=(const qeMgrNetConn&) = delete;
@@ -104,11 +106,24 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   void ForgetObject(qeCadPcb* object);
 
  private:
+  struct stConnBlock;
+
   void XAttachVia(qeInstVia* via, uint32_t lowest, uint32_t highest);
   static void XForgetConnection(qeCadPcb* object, const qeNetConn* conn);
+  // A new point in the current block (a new block when it is full); null,
+  // reported, without memory.
+  qeNetConn* XNewConnection();
+  // Destroys the point made last, which nothing refers to yet.
+  void XDropNewest(qeNetConn* conn);
 
   int32_t m_layerCount = 0;
-  qeContainerMap<qePoint, ConnList*> m_points;
+  // The first point at each position; the others there follow it through
+  // their chain. A board has a point at every pin, via and trace end: a map
+  // node and a list per position, and an allocation per point, were a
+  // tenth of a loaded board's memory.
+  qeContainerMap<qePoint, qeNetConn*> m_points;
+  // Where the points live, newest block first; they go all together.
+  stConnBlock* m_pBlocks = nullptr;
 };
 
 }  // namespace qeLibrary

@@ -18,6 +18,7 @@
 
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeArchive.h"
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "model/qeSyntheticBoard.h"
 #include "synthetic_board.h"
@@ -92,6 +93,10 @@ struct Saved {
                    ("norvane_packed_bench_" + std::to_string(::getpid()) + ".qed"))
                       .string();
     frame.view = &view;
+    // Labels stroke their texts as they are read, as in the program, which
+    // registers the stroker at start; without it a kept document would load
+    // without a single stroke while a freshly built one strokes them all.
+    qeRegisterFontTextStroker();
     if (!keep || !std::filesystem::exists(path)) {
       qeBench::LoadSyntheticBoard(view, frame, kKind, kObjects);
       view.SetInput(path.c_str(), QE_VIEW_KIND_QED);
@@ -163,6 +168,22 @@ void BM_PackedLoad(benchmark::State& state) {
   Counters(state, s);
 }
 BENCHMARK(BM_PackedLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Closing the document: the whole board freed, its load untimed.
+void BM_PackedClose(benchmark::State& state) {
+  Saved& s = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    PackedFrame frame;
+    qePCBView view;
+    OpenSaved(frame, view, s);
+    state.counters["opened"] = view.HasBoard() ? 1 : 0;
+    state.ResumeTiming();
+    view.DeleteDesign();
+  }
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PackedOpenToFirstPaint(benchmark::State& state) {
   Saved& s = Shared();

@@ -218,6 +218,27 @@ TEST(ContainerLinear, DestroyingAPointerListKeepsPointees) {
 
 // ---------------------------------------------------------------- doubly
 
+// A node handed out stays the same node, holding the same value, while
+// others are added and removed around it, until it is removed itself.
+TEST(ContainerLinear, NodesHandedOutStayValidUntilRemoved) {
+  qeContainerLinear<int> list;
+  for (int i = 0; i < 10; ++i) list.AddTail(i);
+  qeNodeLinear<int>* kept = list.IFindNodeByIndex(4);
+  ASSERT_NE(kept, nullptr);
+  for (int i = 0; i < 1000; ++i) list.AddTail(100 + i);
+  for (int i = 0; i < 50; ++i) list.AddHead(2000 + i);
+  list.RemoveAt(0);
+  list.RemoveAt(60);  // after the kept node
+  list.RemoveTail();
+  list.RemoveHead();
+  EXPECT_EQ(list.IFindNodeByIndex(52), kept);
+  EXPECT_EQ(kept->value, 4);
+  EXPECT_EQ(kept->next->value, 5);
+  ExpectLinearConsistent(list);
+  EXPECT_EQ(list.RemoveAt(52), 4);
+  EXPECT_EQ(list.Find(4), list.GetCount());
+}
+
 TEST(ContainerDouble, EndsAndInsertAfterKeepBothLinks) {
   qeContainerDouble<int> list;
   auto* a = list.AddTail(1);

@@ -227,6 +227,32 @@ TEST_F(GfxLabelTest, StrokesAndBounds) {
   EXPECT_EQ(label.GetStrokes().GetCount(), 0);
 }
 
+// The stroker's lines live in one array behind the list; frame lines
+// appended after them are the label's one by one. The lines handed out stay
+// where they are while frames are appended, and a rebuild drops the frames.
+TEST_F(GfxLabelTest, StrokeLinesStayPutWhileFramesAreAppended) {
+  qeGfxLabel label;
+  label.Set("ABC");
+  label.BuildStrokes(nullptr);
+  ASSERT_EQ(label.GetStrokes().GetCount(), 3);
+  const qeLine* first = label.GetStrokes().GetAt(0);
+  const qeLine* last = label.GetStrokes().GetAt(2);
+  for (int i = 0; i < 5; ++i) label.AppendStroke(new qeLine(i, 0, i, 1));
+  ASSERT_EQ(label.GetStrokes().GetCount(), 8);
+  EXPECT_EQ(label.GetStrokes().GetAt(0), first);
+  EXPECT_EQ(label.GetStrokes().GetAt(2), last);
+  EXPECT_EQ(last->end, qePoint(3 * 1.27, 0));
+  EXPECT_EQ(label.GetStrokes().GetAt(7)->start, qePoint(4, 0));
+  // The frames go with a rebuild; the strokes come back the same.
+  label.BuildStrokes(nullptr);
+  ASSERT_EQ(label.GetStrokes().GetCount(), 3);
+  EXPECT_EQ(label.GetStrokes().GetAt(2)->end, qePoint(3 * 1.27, 0));
+  // A label of frames only owns each of them.
+  label.DeleteStrokes();
+  label.AppendStroke(new qeLine(0, 0, 1, 1));
+  EXPECT_EQ(label.GetStrokes().GetCount(), 1);
+}
+
 TEST_F(GfxLabelTest, Transform) {
   qeGfxLabel label;
   label.Set("X");

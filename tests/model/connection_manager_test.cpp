@@ -203,5 +203,33 @@ TEST(ConnectionPoint, SpanSearchTakesTheLowestLayerHeldFirst) {
   EXPECT_EQ(four.FindOrAddConnection(4094, 4094, 0, 0), through);
 }
 
+// Points handed out stay where they are while thousands more are made (and
+// storage grows), several points at one position are searched in the order
+// they were made, and a reset leaves a manager that fills again.
+TEST(ConnectionPoint, PointsStayValidAcrossGrowthAndReset) {
+  qeMgrNetConn points;
+  points.SetLayerCount(4);
+  qeNetConn* top = points.FindOrAddConnection(1, 1, 5, 5);
+  qeNetConn* inner = points.FindOrAddConnection(2, 3, 5, 5);
+  qeNetConn* wide = points.FindOrAddConnection(2, 4094, 5, 5);
+  ASSERT_NE(top, inner);
+  ASSERT_EQ(wide, inner);  // shares layer 2 with the inner point, which widens
+  for (int32_t i = 0; i < 3000; ++i) ASSERT_NE(points.FindOrAddConnection(1, 1, i, 100 + i), nullptr);
+  EXPECT_EQ(points.GetPositionCount(), 3001);
+  EXPECT_EQ(top->GetPoint(), qePoint(5, 5, 1, 1));
+  EXPECT_EQ(inner->GetHighestLayer(), 4094u);
+  EXPECT_EQ(points.FindConnection(5, 5, 1), top);
+  EXPECT_EQ(points.FindConnection(5, 5, 4094), inner);
+  EXPECT_EQ(points.FindConnection(5, 5 + 1e-9, 3), inner);  // within the tolerance
+  EXPECT_EQ(points.FindConnection(2999, 3099, 1), points.FindOrAddConnection(1, 1, 2999, 3099));
+
+  points.Reset();
+  EXPECT_EQ(points.GetPositionCount(), 0);
+  EXPECT_EQ(points.FindConnection(5, 5, 1), nullptr);
+  qeNetConn* again = points.FindOrAddConnection(1, 1, 5, 5);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(points.FindConnection(5, 5, 1), again);
+}
+
 }  // namespace
 }  // namespace qeTest
