@@ -1,6 +1,7 @@
 // The picking of the selection manager: which object types a pick looks at,
 // in which order, and how the hits of the per-type tests (qeSelHit) end up
 // in the mode lists and the objects' flag words.
+#include <algorithm>
 #include <initializer_list>
 #include <unordered_set>
 #include <vector>
@@ -134,6 +135,16 @@ void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
 }
 
 void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
+  XFindCandidates(filter);
+  // One read of each candidate's type here instead of one in every test.
+  m_candidateCodes.resize(static_cast<size_t>(std::max(candidateCount, 0)));
+  for (int32_t i = 0; i < candidateCount; ++i) {
+    const qeCadPcb* object = m_candidates.GetAt(i);
+    m_candidateCodes[static_cast<size_t>(i)] = object != nullptr ? object->GetTypeCode() : 0;
+  }
+}
+
+void qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
   candidateCount = 0;
   if (m_pBoard == nullptr) return;
   auto put = [&](qeCadPcb* object) {
