@@ -130,8 +130,7 @@ void WxPresenter::OnPresent(WindowHandle window, const ui::Bitmap& bitmap) {
     impl_->pending[window] = bitmap;
     return;
   }
-  panel->picture.Set(bitmap);
-  panel->Refresh(false);
+  PresentInto(*panel, panel->picture, bitmap);
 }
 
 void WxPresenter::Wake() {

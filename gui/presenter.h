@@ -73,8 +73,18 @@ class UprightPicture {
   UprightPicture(const UprightPicture&) = delete;
   UprightPicture& operator=(const UprightPicture&) = delete;
   ~UprightPicture();
-  // False (and nothing kept) when the bitmap is short of its pixels.
+  // False (and nothing kept) when the bitmap is short of its pixels. A
+  // bitmap of the size kept before replaces only the rows that differ: the
+  // damage below.
   bool Set(const plat::ui::Bitmap& bitmap);
+  // What the last Set changed, in upright rows: `whole` after a new size,
+  // a failed Set or before any; otherwise rows [top, bottom), none when
+  // top == bottom. Repainting only these rows shows the new picture.
+  struct Damage {
+    bool whole = true;
+    int top = 0, bottom = 0;
+  };
+  const Damage& GetDamage() const { return m_damage; }
   // The picture at the origin, and white over the rest of the width x
   // height client area, every pixel painted once; white alone without a
   // picture. False without a picture.
@@ -83,7 +93,13 @@ class UprightPicture {
  private:
   ::_cairo_surface* m_surface = nullptr;
   int m_width = 0, m_height = 0;
+  Damage m_damage;
 };
+
+// Keeps the bitmap in the window's picture and asks the window to repaint
+// what changed: all of it after a new size or without a picture, else only
+// the band of rows that differ (nothing for the same picture).
+void PresentInto(wxWindow& window, UprightPicture& picture, const plat::ui::Bitmap& bitmap);
 
 class WxPresenter : public plat::ui::Presenter {
  public:

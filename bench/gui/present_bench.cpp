@@ -1,6 +1,7 @@
-// Frames presented per second at 1920 x 1080: the view's road (the
-// presented picture kept upright in a cairo surface, one row copy a frame,
-// which the panel's paint handler blits), the
+// Frames presented per second at 1920 x 1080, for frames that differ by a
+// small mark and for frames that differ in every row: the view's road (the
+// presented picture kept upright in a cairo surface, the rows that changed
+// copied and repainted, which the panel's paint handler blits), the
 // plain wx road (converted to a wxImage and a wxBitmap, then drawn) and,
 // beside them, cairo painting the same picture, copied into an image
 // surface, into a GTK drawing area (the road gerbv takes).
@@ -74,7 +75,20 @@ class Panel : public wxPanel {
   bool direct_;
 };
 
-void Present(benchmark::State& state, bool direct) {
+// What changes from one frame to the next: a mark of a few pixels (a
+// cursor, a hover) or every row (a pan).
+enum class Change { Mark, Everything };
+
+// A new frame: the first pixel, or the first pixel of every row, changed.
+void NextFrame(Bitmap& bitmap, Change change) {
+  if (change == Change::Mark) {
+    bitmap.pixels[0] ^= 1;
+    return;
+  }
+  for (int y = 0; y < kHeight; ++y) bitmap.pixels[static_cast<size_t>(y) * kWidth * 4] ^= 1;
+}
+
+void Present(benchmark::State& state, bool direct, Change change = Change::Mark) {
   if (!StartWx()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -85,15 +99,17 @@ void Present(benchmark::State& state, bool direct) {
   frame->Show();
   Settle();
   qeLibrary::gui::UprightPicture shown;
+  panel->kit = &shown;
   for (auto _ : state) {
-    bitmap.pixels[0] ^= 1;  // a new frame each time
+    NextFrame(bitmap, change);
     if (direct) {
-      shown.Set(bitmap);  // the presenter keeps an upright copy of what was presented
-      panel->kit = &shown;
+      // As the presenter shows a view's picture: an upright copy of what
+      // changed, and a repaint of that.
+      qeLibrary::gui::PresentInto(*panel, shown, bitmap);
     } else {
       panel->picture = wxBitmap(qeLibrary::gui::ToImage(bitmap), 24);
+      panel->Refresh(false);
     }
-    panel->Refresh(false);
     panel->Update();
     gdk_display_sync(gdk_display_get_default());
   }
@@ -106,6 +122,9 @@ void Present(benchmark::State& state, bool direct) {
 
 void BM_ViewPresents1080p(benchmark::State& state) { Present(state, true); }
 BENCHMARK(BM_ViewPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewPresentsNewPicture1080p(benchmark::State& state) { Present(state, true, Change::Everything); }
+BENCHMARK(BM_ViewPresentsNewPicture1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WxImageAndBitmapPresent1080p(benchmark::State& state) { Present(state, false); }
 BENCHMARK(BM_WxImageAndBitmapPresent1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -120,7 +139,7 @@ gboolean DrawSurface(GtkWidget*, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
-void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
+void CairoPresent(benchmark::State& state, Change change) {
   if (!StartWx()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -138,7 +157,7 @@ void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
   gtk_widget_show_all(window);
   Settle();
   for (auto _ : state) {
-    bitmap.pixels[0] ^= 1;
+    NextFrame(bitmap, change);
     // The same picture into the surface: cairo's rows run top-down.
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -161,6 +180,13 @@ void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
   cairo_surface_destroy(surface);
   Settle();
 }
+
+void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) { CairoPresent(state, Change::Mark); }
 BENCHMARK(BM_CairoGtkDrawingAreaPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CairoGtkDrawingAreaPresentsNewPicture1080p(benchmark::State& state) {
+  CairoPresent(state, Change::Everything);
+}
+BENCHMARK(BM_CairoGtkDrawingAreaPresentsNewPicture1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
