@@ -189,8 +189,8 @@ class qeMgrObjCad {
   // The board's objects that the first point or rectangle may hit (every
   // child without either) into the candidate buffer, and their type table.
   void XGatherCandidates(const qeCadFilter& filter);
-  // The finding alone.
-  void XFindCandidates(const qeCadFilter& filter);
+  // The finding alone; true when it typed what it found as well.
+  bool XFindCandidates(const qeCadFilter& filter);
   // The list a pick of the mode fills (null for a mode no pick fills),
   // emptied as the combination mode says, with the scratch buffer in place.
   ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);

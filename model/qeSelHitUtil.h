@@ -61,6 +61,23 @@ inline int32_t CandidateCount(const qeMgrObjCad& mgr) {
   return std::min(mgr.candidateCount, mgr.GetCandidates().GetCount());
 }
 
+// Sets (or clears) the bits in the flag word of every listed object. The
+// objects lie scattered in memory: each is asked for a few nodes ahead of
+// its turn, which matters once a whole board is listed.
+inline void SetListedFlags(const qeMgrObjCad::ObjectList& list, uint32_t bits, bool on) {
+  constexpr int kAhead = 12;
+  auto* ahead = list.GetHead();
+  for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
+  for (auto* n = list.GetHead(); n != nullptr; n = n->next) {
+    if (ahead != nullptr) {
+      if (ahead->value != nullptr) __builtin_prefetch(ahead->value);
+      ahead = ahead->next;
+    }
+    qeObjCad* object = n->value;
+    if (object != nullptr) object->SetFlags(on ? object->GetFlags() | bits : object->GetFlags() & ~bits);
+  }
+}
+
 // The gathered candidates as the per-type tests read them. A slot's type
 // comes from the gather's table when there is one, so a test passes over
 // the objects of other types without reading them: a whole-board pick
