@@ -98,7 +98,7 @@ class UprightPicture {
 
 // Keeps the bitmap in the window's picture and asks the window to repaint
 // what changed: all of it after a new size or without a picture, else only
-// the band of rows that differ (nothing for the same picture).
+// the band of rows that differ (the top row for the same picture).
 void PresentInto(wxWindow& window, UprightPicture& picture, const plat::ui::Bitmap& bitmap);
 
 class WxPresenter : public plat::ui::Presenter {

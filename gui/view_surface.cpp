@@ -80,10 +80,16 @@ bool UprightPicture::Set(const ui::Bitmap& bitmap) {
 void PresentInto(wxWindow& window, UprightPicture& picture, const ui::Bitmap& bitmap) {
   const bool kept = picture.Set(bitmap);
   const UprightPicture::Damage& damage = picture.GetDamage();
-  if (!kept || damage.whole)
+  if (!kept || damage.whole) {
     window.Refresh(false);
-  else if (damage.bottom > damage.top)
-    window.RefreshRect(wxRect(0, damage.top, window.GetClientSize().GetWidth(), damage.bottom - damage.top), false);
+    return;
+  }
+  // The same picture again still gets a paint (of its top row): whoever
+  // waits for a presented picture to be on the screen counts paints.
+  const bool same = damage.bottom <= damage.top;
+  window.RefreshRect(wxRect(0, same ? 0 : damage.top, window.GetClientSize().GetWidth(),
+                            same ? 1 : damage.bottom - damage.top),
+                     false);
 }
 
 bool UprightPicture::Paint(cairo_t* cr, int width, int height) const {
