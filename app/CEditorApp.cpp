@@ -173,7 +173,9 @@ void CEditorApp::ReadDeveloperFlags() {
   m_debug = trusted && plat::PathExists(shared + "/debug");
 }
 
-void CEditorApp::CreateWorkFolder(qeString& path) {
+void CEditorApp::CreateWorkFolder(qeString& path) { XCreateWorkFolder(path, true); }
+
+void CEditorApp::XCreateWorkFolder(qeString& path, bool settle) {
   const qeString stamp = qeFormatTimeStamp(m_startTime);
   const qeString base = XWorkBase();
   if (base.IsEmpty() || !plat::IsFolder(std::string(base))) {
@@ -188,7 +190,10 @@ void CEditorApp::CreateWorkFolder(qeString& path) {
       return;
     }
   } else if (plat::IsFolder(share)) {
-    RemoveStaleShareFolders(share.c_str());
+    if (settle)
+      RemoveStaleShareFolders(share.c_str());
+    else
+      XDeleteStaleShareFolders(share.c_str());
   }
   if (!plat::IsFolder(share)) {
     path = Slash(std::string(base)).c_str();
@@ -209,13 +214,17 @@ bool CEditorApp::IsOwnWorkFolder(const char* path) const {
 }
 
 void CEditorApp::RemoveStaleShareFolders(const char* share) {
+  XDeleteStaleShareFolders(share);
+  qeWaitNextSecondPumpingMessages();
+}
+
+void CEditorApp::XDeleteStaleShareFolders(const char* share) {
   const qeString now = qeFormatTimeStamp(m_startTime);
   const std::string base = Slash(share ? share : "");
   for (const plat::FolderEntry& entry : plat::ListFolder(base)) {
     if (!entry.folder || !qeString(entry.name.c_str()).IsNumber()) continue;
     if (qeTimeStampDifference("h", entry.name.c_str(), now) >= 24) plat::RemoveTree(base + entry.name);
   }
-  qeWaitNextSecondPumpingMessages();
 }
 
 bool CEditorApp::LaunchExtractorRemover() {
@@ -289,7 +298,11 @@ void CEditorApp::ExtractPackageDocument() {
   std::vector<std::string> names;
   if (m_packages->ReadTOC(program, names) != qePackageAccess::TOC_OK || names.empty()) return;
   qeString folder;
-  CreateWorkFolder(folder);
+  // The wait for the next second keeps the stamp of a run that this one
+  // starts later apart from its own; this run starts none and removes its
+  // folder before it ends, and the wait was most of its time (up to a
+  // second spent idle for a document written in a fraction of one).
+  XCreateWorkFolder(folder, false);
   for (size_t i = 0; i < names.size(); ++i) {
     if (!qeFile(names[i].c_str()).GetExtension().IsEqual("qed", true)) continue;
     // An entry name is outside input: it may only name a file in the folder.

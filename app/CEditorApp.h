@@ -185,6 +185,11 @@ class CEditorApp : public plat::ui::Application {
   // this user's own real folder (made with mode 0700 when missing), else a
   // fresh private folder; empty when neither can be had.
   qeString XWorkBase();
+  // CreateWorkFolder; `settle` false leaves out the wait for the next
+  // second after the stale folders are deleted.
+  void XCreateWorkFolder(qeString& path, bool settle);
+  // The deleting part of RemoveStaleShareFolders.
+  void XDeleteStaleShareFolders(const char* share);
 
   qeString m_programPath;
   qeString m_tempFolder;

@@ -155,8 +155,7 @@ void WxPresenter::OnPresent(WindowHandle window, const ui::Bitmap& bitmap) {
     impl_->pending[window] = bitmap;
     return;
   }
-  panel->picture.Set(bitmap, panel->GTKGetDrawingWindow());
-  panel->Refresh(false);
+  PresentInto(*panel, panel->picture, bitmap, panel->GTKGetDrawingWindow());
 }
 
 void WxPresenter::Wake() {

@@ -82,8 +82,17 @@ class UprightPicture {
   // Keeps the bitmap upright, in memory suited to `screen` (the window it
   // will be painted on; null before the window is realised: private memory,
   // and shared from the first bitmap set with a window). False (and nothing
-  // kept) when the bitmap is short of its pixels.
+  // kept) when the bitmap is short of its pixels. A bitmap of the size kept
+  // before replaces only the rows that differ: the damage below.
   bool Set(const plat::ui::Bitmap& bitmap, ::_GdkWindow* screen = nullptr);
+  // What the last Set changed, in upright rows: `whole` after a new size or
+  // memory, a failed Set or before any; otherwise rows [top, bottom), none
+  // when top == bottom. Repainting only these rows shows the new picture.
+  struct Damage {
+    bool whole = true;
+    int top = 0, bottom = 0;
+  };
+  const Damage& GetDamage() const { return m_damage; }
   // The picture at the origin, and white over the rest of the width x
   // height client area, every pixel painted once; white alone without a
   // picture. False without a picture.
@@ -96,7 +105,15 @@ class UprightPicture {
   ::_cairo_surface* m_surface = nullptr;
   int m_width = 0, m_height = 0;
   bool m_forScreen = false;  // the surface was made for a window
+  Damage m_damage;
 };
+
+// Keeps the bitmap in the window's picture and asks the window to repaint
+// what changed: all of it after a new size or without a picture, else only
+// the band of rows that differ (the top row for the same picture). `screen`
+// as for UprightPicture::Set.
+void PresentInto(wxWindow& window, UprightPicture& picture, const plat::ui::Bitmap& bitmap,
+                 ::_GdkWindow* screen = nullptr);
 
 class WxPresenter : public plat::ui::Presenter {
  public:

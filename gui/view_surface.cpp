@@ -33,6 +33,7 @@ UprightPicture::~UprightPicture() {
 
 bool UprightPicture::Set(const ui::Bitmap& bitmap, GdkWindow* screen) {
   const size_t rowBytes = static_cast<size_t>(std::max(bitmap.width, 0)) * 4;
+  m_damage = Damage();
   if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < rowBytes * static_cast<size_t>(bitmap.height)) {
     if (m_surface != nullptr) cairo_surface_destroy(m_surface);
     m_surface = nullptr;
@@ -41,6 +42,7 @@ bool UprightPicture::Set(const ui::Bitmap& bitmap, GdkWindow* screen) {
     return false;
   }
   const bool forScreen = screen != nullptr;
+  bool fresh = false;
   if (m_surface == nullptr || m_width != bitmap.width || m_height != bitmap.height || m_forScreen != forScreen) {
     if (m_surface != nullptr) cairo_surface_destroy(m_surface);
     m_surface = nullptr;
@@ -67,18 +69,45 @@ bool UprightPicture::Set(const ui::Bitmap& bitmap, GdkWindow* screen) {
     m_width = bitmap.width;
     m_height = bitmap.height;
     m_forScreen = forScreen;
+    fresh = true;
   }
   // The kit's rows are cairo's RGB24 pixels, bottom-up: each row is copied
-  // whole into its upright place. The flush waits, for shared memory, until
-  // the server has read the last frame out of it.
+  // whole into its upright place. Over a picture of the same size only the
+  // band between the first and the last row that differ is copied, and only
+  // that band needs painting: a cursor or a mark moving redraws a few rows,
+  // not the whole window. The flush waits, for shared memory, until the
+  // server has read the last frame out of it.
   cairo_surface_flush(m_surface);
   unsigned char* data = cairo_image_surface_get_data(m_surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
-  for (int y = 0; y < m_height; ++y)
-    std::memcpy(data + static_cast<size_t>(y) * stride,
-                bitmap.pixels.data() + static_cast<size_t>(m_height - 1 - y) * rowBytes, rowBytes);
-  cairo_surface_mark_dirty(m_surface);
+  auto source = [&](int y) { return bitmap.pixels.data() + static_cast<size_t>(m_height - 1 - y) * rowBytes; };
+  auto target = [&](int y) { return data + static_cast<size_t>(y) * stride; };
+  int top = 0, bottom = m_height;
+  if (!fresh) {
+    while (top < bottom && std::memcmp(target(top), source(top), rowBytes) == 0) ++top;
+    while (bottom > top && std::memcmp(target(bottom - 1), source(bottom - 1), rowBytes) == 0) --bottom;
+  }
+  for (int y = top; y < bottom; ++y) std::memcpy(target(y), source(y), rowBytes);
+  if (bottom > top) cairo_surface_mark_dirty_rectangle(m_surface, 0, top, m_width, bottom - top);
+  m_damage.whole = fresh;
+  m_damage.top = top;
+  m_damage.bottom = bottom;
   return true;
+}
+
+void PresentInto(wxWindow& window, UprightPicture& picture, const ui::Bitmap& bitmap, GdkWindow* screen) {
+  const bool kept = picture.Set(bitmap, screen);
+  const UprightPicture::Damage& damage = picture.GetDamage();
+  if (!kept || damage.whole) {
+    window.Refresh(false);
+    return;
+  }
+  // The same picture again still gets a paint (of its top row): whoever
+  // waits for a presented picture to be on the screen counts paints.
+  const bool same = damage.bottom <= damage.top;
+  window.RefreshRect(wxRect(0, same ? 0 : damage.top, window.GetClientSize().GetWidth(),
+                            same ? 1 : damage.bottom - damage.top),
+                     false);
 }
 
 bool UprightPicture::Paint(cairo_t* cr, int width, int height) const {
@@ -97,10 +126,10 @@ bool UprightPicture::Paint(cairo_t* cr, int width, int height) const {
     cairo_rectangle(cr, 0, 0, m_width, m_height);
     cairo_fill(cr);
   }
-  cairo_rectangle(cr, 0, 0, m_width, m_height);
-  cairo_clip(cr);
+  // The picture is opaque (RGB24): drawn over whatever is there it is the
+  // picture, and a plain unclipped paint of an opaque image is the road
+  // cairo and the X server take fastest (no clip, no source operator).
   cairo_set_source_surface(cr, m_surface, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
   return true;

@@ -90,6 +90,8 @@ class qeNodeQuad : public qeRect, public qeContainerDouble<T*> {
 
  private:
   void XSplit();
+  // Every item of this subtree: the own ones, then the children's in order.
+  void XAppendAll(qeContainerVector<T*>* results, int32_t& index) const;
   static bool XQualifies(const qeRect& item, const qeRect& q, int32_t mode);
 
   qeNodeQuad* m_parent;
@@ -245,9 +247,31 @@ bool qeNodeQuad<T>::XQualifies(const qeRect& item, const qeRect& q, int32_t mode
 }
 
 template <class T>
+void qeNodeQuad<T>::XAppendAll(qeContainerVector<T*>* results, int32_t& index) const {
+  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
+    if (index < results->GetCount())
+      results->GetAt(index) = n->value;
+    else
+      results->Add(n->value);
+    ++index;
+  }
+  for (const qeNodeQuad* c : m_children)
+    if (c != nullptr) c->XAppendAll(results, index);
+}
+
+template <class T>
 bool qeNodeQuad<T>::Query(const qeRect& q, qeContainerVector<T*>* results, int32_t& index,
                           int32_t mode) const {
   if (results == nullptr) return false;
+  // Below the root every item lies inside its node (within the tolerance):
+  // a node inside an overlap query gives all of its subtree's items, in
+  // the order the tests would, without reading their boxes, which lie
+  // scattered in memory (a query of the whole board reads every object).
+  if (mode == QE_QUAD_OVERLAP && m_parent != nullptr && q.GetMinX() <= x1 && x2 <= q.GetMaxX() &&
+      q.GetMinY() <= y1 && y2 <= q.GetMaxY()) {
+    XAppendAll(results, index);
+    return true;
+  }
   for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
     if (!XQualifies(qeQuadBounds<T>::Get(n->value), q, mode)) continue;
     if (index < results->GetCount())

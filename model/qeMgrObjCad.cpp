@@ -13,6 +13,7 @@
 #include "model/qeLibComp.h"
 #include "model/qeNetSeg.h"
 #include "model/qeSchematic.h"
+#include "model/qeSelHitUtil.h"
 
 namespace qeLibrary {
 
@@ -159,9 +160,7 @@ void qeMgrObjCad::SetObjectMode(qeObjCad* object, bool on, int mode) {
 void qeMgrObjCad::ClearMode(int mode) {
   ObjectList* list = GetList(mode);
   if (list == nullptr) return;
-  const uint32_t bit = static_cast<uint32_t>(mode);
-  for (auto* node = list->GetHead(); node != nullptr; node = node->next)
-    if (node->value != nullptr) node->value->SetFlags(node->value->GetFlags() & ~bit);
+  selhit::SetListedFlags(*list, static_cast<uint32_t>(mode), false);
   list->RemoveAll();
 }
 

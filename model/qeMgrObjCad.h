@@ -95,7 +95,22 @@ class qeMgrObjCad {
   void SetScratch(qeContainerVector<qePoint>* scratch) {
     if (scratch != nullptr) m_pScratch = scratch;
   }
-  qeContainerVector<qeCadPcb*>& GetCandidates() { return m_candidates; }
+  // The candidates of the last gather. Taking them for writing drops the
+  // gather's type table: whoever writes may put other objects in.
+  qeContainerVector<qeCadPcb*>& GetCandidates() {
+    m_candidateCodes.clear();
+    return m_candidates;
+  }
+  const qeContainerVector<qeCadPcb*>& GetCandidates() const { return m_candidates; }
+  // The type codes of the gathered candidates, read by the gather once, so
+  // each per-type test passes over the others without reading them (a
+  // whole-board pick walks every object of the board seven times). Null
+  // unless the table covers the first `candidateCount` slots as they are.
+  const uint32_t* GetCandidateCodes() const {
+    return candidateCount >= 0 && m_candidateCodes.size() >= static_cast<size_t>(candidateCount)
+               ? m_candidateCodes.data()
+               : nullptr;
+  }
   int32_t candidateCount = 0;
   int32_t pointCount = 0;
   qeContainerMap<qeString, bool>& GetNetNames() { return m_netNames; }
@@ -172,8 +187,10 @@ class qeMgrObjCad {
 
  private:
   // The board's objects that the first point or rectangle may hit (every
-  // child without either) into the candidate buffer.
+  // child without either) into the candidate buffer, and their type table.
   void XGatherCandidates(const qeCadFilter& filter);
+  // The finding alone; true when it typed what it found as well.
+  bool XFindCandidates(const qeCadFilter& filter);
   // The list a pick of the mode fills (null for a mode no pick fills),
   // emptied as the combination mode says, with the scratch buffer in place.
   ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);
@@ -193,6 +210,7 @@ class qeMgrObjCad {
   ObjectList m_lists[kListCount];
   qeContainerVector<qePoint>* m_pScratch = nullptr;
   qeContainerVector<qeCadPcb*> m_candidates;
+  std::vector<uint32_t> m_candidateCodes;
   qeLibComp* m_pBoard = nullptr;
   qeSchematic* m_pSchematic = nullptr;
   qeContainerMap<qeString, bool> m_netNames;

@@ -1,6 +1,7 @@
 // The picking of the selection manager: which object types a pick looks at,
 // in which order, and how the hits of the per-type tests (qeSelHit) end up
 // in the mode lists and the objects' flag words.
+#include <algorithm>
 #include <initializer_list>
 #include <unordered_set>
 #include <vector>
@@ -128,26 +129,50 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XBeginPick(int mode, qeContainerVector<qeP
 }
 
 void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
-  const uint32_t bit = static_cast<uint32_t>(mode);
-  for (auto* n = target.GetHead(); n != nullptr; n = n->next)
-    if (n->value != nullptr) n->value->SetFlags(n->value->GetFlags() | bit);
+  selhit::SetListedFlags(target, static_cast<uint32_t>(mode), true);
 }
 
 void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
+  m_candidateCodes.clear();
+  const bool typed = XFindCandidates(filter);
+  if (typed) return;
+  // One read of each candidate's type here instead of one in every test.
+  m_candidateCodes.resize(static_cast<size_t>(std::max(candidateCount, 0)));
+  constexpr int32_t kAhead = 16;
+  for (int32_t i = 0; i < candidateCount; ++i) {
+    if (i + kAhead < candidateCount) __builtin_prefetch(m_candidates.GetAt(i + kAhead));
+    const qeCadPcb* object = m_candidates.GetAt(i);
+    m_candidateCodes[static_cast<size_t>(i)] = object != nullptr ? object->GetTypeCode() : 0;
+  }
+}
+
+bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
   candidateCount = 0;
-  if (m_pBoard == nullptr) return;
+  if (m_pBoard == nullptr) return true;
+  // The walks over the children note each candidate's type as they take
+  // it, while the object is at hand.
   auto put = [&](qeCadPcb* object) {
     if (candidateCount < m_candidates.GetCount())
       m_candidates.GetAt(candidateCount) = object;
     else
       m_candidates.Add(object);
+    m_candidateCodes.push_back(object->GetTypeCode());
     ++candidateCount;
   };
   const auto& children = m_pBoard->GetChildren();
+  const int32_t count = children.GetCount();
+  // The children lie scattered in memory: the walks ask for them a few
+  // ahead of their turn.
+  constexpr int32_t kAhead = 16;
+  auto fetchAhead = [&](int32_t i) {
+    if (i + kAhead < count) __builtin_prefetch(children.GetAt(i + kAhead));
+  };
   if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
-    for (int32_t i = 0; i < children.GetCount(); ++i)
+    for (int32_t i = 0; i < count; ++i) {
+      fetchAhead(i);
       if (children.GetAt(i) != nullptr) put(children.GetAt(i));
-    return;
+    }
+    return true;
   }
   qeRect query;
   if (filter.points.GetCount() > 0) {
@@ -160,14 +185,16 @@ void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
   if (board != nullptr && board->GetQuadTree().GetRoot() != nullptr) {
     const auto& quad = board->GetQuadTree();
     quad.Query(query, &m_candidates, candidateCount, quad.GetQueryMode());
-    return;
+    return false;
   }
   // No index (a library component, or a board not linked yet): the same
   // overlap test over every child.
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
+  for (int32_t i = 0; i < count; ++i) {
+    fetchAhead(i);
     qeCadPcb* child = children.GetAt(i);
     if (child != nullptr && qeQuadOverlaps(child->GetBoundBox(), query)) put(child);
   }
+  return true;
 }
 
 // ------------------------------------------------------------- board picks

@@ -241,14 +241,10 @@ bool qeSelHit::StrokeTouchesRect(const qeRect& rect, const qeLine& line, double 
 
 qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                          ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const qeLibComp* board = mgr.GetBoard();
-  auto via = [&](int32_t i) -> qeInstVia* {
-    qeCadPcb* c = candidates.GetAt(i);
-    return c != nullptr && c->GetTypeCode() == QE_TYPE_INSTVIA ? static_cast<qeInstVia*>(c)
-                                                                : nullptr;
-  };
+  auto via = [&](int32_t i) { return static_cast<qeInstVia*>(candidates.Of(i, QE_TYPE_INSTVIA)); };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
     qeInstVia* best = BestViaAtPoints(filter, count, via, board, [&](qeInstVia* v) {
@@ -287,9 +283,12 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
 
 qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                              ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const double scale = filter.GetViewScale();
+  auto traceAt = [&](int32_t i, bool withHidden = false) {
+    return TraceCandidate(candidates.Of(i, QE_TYPE_NETTRACE), withHidden);
+  };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
     qeNetSeg* best = nullptr;
@@ -297,7 +296,7 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
       const qePoint pt = filter.points.GetAt(p);
       for (int32_t i = 0; i < count; ++i) {
-        const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i));
+        const qeNetTrace* trace = traceAt(i);
         if (trace == nullptr) continue;
         const auto& segs = trace->GetSegments();
         for (int32_t s = 0; s < segs.GetCount(); ++s) {
@@ -326,7 +325,7 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
-      const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i));
+      const qeNetTrace* trace = traceAt(i);
       if (trace == nullptr) continue;
       const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
       const auto& segs = trace->GetSegments();
@@ -354,7 +353,7 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
   if ((named && (!HasGeometry(filter) || target.GetCount() == 0)) ||
       (!named && !HasGeometry(filter))) {
     for (int32_t i = 0; i < count; ++i) {
-      const qeNetTrace* trace = TraceCandidate(candidates.GetAt(i), named);
+      const qeNetTrace* trace = traceAt(i, named);
       if (trace == nullptr) continue;
       const auto& segs = trace->GetSegments();
       for (int32_t s = 0; s < segs.GetCount(); ++s) {
@@ -369,14 +368,10 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
 
 qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                            ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const double scale = filter.GetViewScale();
-  auto guide = [&](int32_t i) -> qeNetSegGuide* {
-    qeCadPcb* c = candidates.GetAt(i);
-    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETSEGGUIDE ? static_cast<qeNetSegGuide*>(c)
-                                                                    : nullptr;
-  };
+  auto guide = [&](int32_t i) { return static_cast<qeNetSegGuide*>(candidates.Of(i, QE_TYPE_NETSEGGUIDE)); };
   auto visible = [](const qeNetSegGuide* g) { return !IsHidden(g) && !IsHidden(g->GetNet()); };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {
@@ -425,15 +420,11 @@ qeSelHit::ObjectList* qeSelHit::PickGuides(qeMgrObjCad& mgr, const qePcbFilter& 
 
 qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                           ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   qeContainerVector<qePoint> local;
   qeContainerVector<qePoint>& scratch = mgr.GetScratch() != nullptr ? *mgr.GetScratch() : local;
-  auto fill = [&](int32_t i) -> qeNetFill* {
-    qeCadPcb* c = candidates.GetAt(i);
-    return c != nullptr && c->GetTypeCode() == QE_TYPE_NETFILL ? static_cast<qeNetFill*>(c)
-                                                                : nullptr;
-  };
+  auto fill = [&](int32_t i) { return static_cast<qeNetFill*>(candidates.Of(i, QE_TYPE_NETFILL)); };
   auto eligible = [&](const qeNetFill* f) {
     return filter.GetLayerFlag(f->GetLayer()) && !IsHidden(f) && !IsHidden(f->GetNet());
   };
@@ -495,15 +486,13 @@ qeSelHit::ObjectList* qeSelHit::PickFills(qeMgrObjCad& mgr, const qePcbFilter& f
 }
 
 void qeSelHit::CollectGuideNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const double scale = filter.GetViewScale();
   auto& names = mgr.GetNetNames();
   auto guide = [&](int32_t i) -> const qeNetSegGuide* {
-    const qeCadPcb* c = candidates.GetAt(i);
-    if (c == nullptr || c->GetTypeCode() != QE_TYPE_NETSEGGUIDE) return nullptr;
-    const auto* g = static_cast<const qeNetSegGuide*>(c);
-    if (IsHidden(g) || IsHidden(g->GetNet()) || names.Contains(g->GetNetName())) return nullptr;
+    const auto* g = static_cast<const qeNetSegGuide*>(candidates.Of(i, QE_TYPE_NETSEGGUIDE));
+    if (g == nullptr || IsHidden(g) || IsHidden(g->GetNet()) || names.Contains(g->GetNetName())) return nullptr;
     return g;
   };
 
@@ -564,15 +553,13 @@ void qeSelHit::CollectSegmentNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
 }
 
 void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = std::min(mgr.candidateCount, candidates.GetCount());
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const qeLibComp* board = mgr.GetBoard();
   auto& names = mgr.GetNetNames();
   auto via = [&](int32_t i) -> qeInstVia* {
-    qeCadPcb* c = candidates.GetAt(i);
-    if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTVIA) return nullptr;
-    auto* v = static_cast<qeInstVia*>(c);
-    return ViaVisible(v) && !names.Contains(v->GetNetName()) ? v : nullptr;
+    auto* v = static_cast<qeInstVia*>(candidates.Of(i, QE_TYPE_INSTVIA));
+    return v != nullptr && ViaVisible(v) && !names.Contains(v->GetNetName()) ? v : nullptr;
   };
 
   if (filter.points.GetCount() > 0 && filter.rects.GetCount() == 0) {

@@ -1,6 +1,7 @@
 // Hit tests of Gerber boards: flashes, draws and regions. The three point
 // stages share one best object in the manager, which the pick appends.
 #include <cstdint>
+#include <utility>
 
 #include "geometry/qeGeomFunc.h"
 #include "model/qeGbrLine.h"
@@ -67,7 +68,7 @@ bool Pickable(const qeCadPcb* c, const qePcbFilter& filter) {
 // manager's best, which it replaces only from a higher layer.
 template <class Kind, class Hit>
 void GerberPointStage(qeMgrObjCad& mgr, const qePcbFilter& filter, Kind kind, Hit hit) {
-  const auto& candidates = mgr.GetCandidates();
+  const auto& candidates = std::as_const(mgr).GetCandidates();
   const int32_t count = CandidateCount(mgr);
   for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
     const qePoint pt = filter.points.GetAt(p);
@@ -88,7 +89,7 @@ void GerberPointStage(qeMgrObjCad& mgr, const qePcbFilter& filter, Kind kind, Hi
 template <class Kind, class Touches, class Append>
 void RectAndTypeStages(qeMgrObjCad& mgr, const qePcbFilter& filter, Kind kind, Touches touches,
                        Append append) {
-  const auto& candidates = mgr.GetCandidates();
+  const auto& candidates = std::as_const(mgr).GetCandidates();
   const int32_t count = CandidateCount(mgr);
   const bool segments = SegmentsAccepted(filter);
   auto eligible = [&](qeCadPcb* c) {

@@ -182,8 +182,8 @@ bool qeSelHit::HitShapeGroup(qeMgrObjCad& mgr, qeCadPcb* shape, const qePcbFilte
 
 qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                            ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = CandidateCount(mgr);
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   auto placed = [](qeCadPcb* c) -> const qeInstComp* {
     if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTCOMP) return nullptr;
     const auto* comp = static_cast<const qeInstComp*>(c);
@@ -194,7 +194,7 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
   // place; one place can give several labels.
   auto stage = [&](const Place& place) {
     for (int32_t i = 0; i < count; ++i) {
-      const qeInstComp* comp = placed(candidates.GetAt(i));
+      const qeInstComp* comp = placed(candidates.Of(i, QE_TYPE_INSTCOMP));
       if (comp == nullptr) continue;
       for (int32_t l = 0; l < comp->GetLabels().GetCount(); ++l) {
         qePcbLabel* label = RefDesLabel(comp->GetLabels().GetAt(l));
@@ -239,8 +239,8 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
 
 qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                                ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = CandidateCount(mgr);
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   auto dimension = [&](qeCadPcb* c) -> qePcbDim* {
     return c != nullptr && c->GetTypeCode() == QE_TYPE_PCBDIM && Enabled(filter, c)
                ? static_cast<qePcbDim*>(c)
@@ -252,7 +252,7 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
       const qePoint pt = filter.points.GetAt(p);
       for (int32_t i = 0; i < count; ++i) {
-        qePcbDim* dim = dimension(candidates.GetAt(i));
+        qePcbDim* dim = dimension(candidates.Of(i, QE_TYPE_PCBDIM));
         // At one pixel per unit the drawn widths are the pick widths.
         if (dim != nullptr && dim->HitTestPoint(pt, scale, scale != 1.0)) {
           add(dim);
@@ -263,7 +263,7 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i)
-      if (qePcbDim* dim = dimension(candidates.GetAt(i)); dim != nullptr && dim->HitTestRect(rect))
+      if (qePcbDim* dim = dimension(candidates.Of(i, QE_TYPE_PCBDIM)); dim != nullptr && dim->HitTestRect(rect))
         add(dim);
   }
 
@@ -286,11 +286,11 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
 
 qeSelHit::ObjectList* qeSelHit::PickShapes(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                            ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = CandidateCount(mgr);
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   const double scale = filter.GetViewScale();
   auto shapeAt = [&](int32_t i) -> qePcbShape* {
-    qePcbShape* shape = AsShape(candidates.GetAt(i));
+    qePcbShape* shape = AsShape(candidates.Of(i, QE_TYPE_PCBSHAPE));
     return shape != nullptr && !IsHidden(shape) ? shape : nullptr;
   };
   ListAppender add(mgr, target);
@@ -352,14 +352,14 @@ qeSelHit::ObjectList* qeSelHit::PickReviewMarkup(qeMgrObjCad& mgr, const qePcbFi
     auto* review = static_cast<qePcbReview*>(c);
     return ThreadOf(review) == thread ? review : nullptr;
   };
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = CandidateCount(mgr);
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   Scratch local;
   ListAppender add(mgr, target);
   auto append = [&](qeObjCad* o) { add(o); };
   auto stage = [&](const Place& place) {
     for (int32_t i = 0; i < count; ++i) {
-      const qePcbReview* review = inThread(candidates.GetAt(i));
+      const qePcbReview* review = inThread(candidates.Of(i, QE_TYPE_PCBREVIEW));
       if (review == nullptr || !place.Meets(review->GetBoundBox())) continue;
       ReviewMarkupAt(*review, filter, place, append);
       for (int32_t r = 0; r < review->GetReplies().GetCount(); ++r)

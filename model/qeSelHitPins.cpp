@@ -125,16 +125,16 @@ class PinPicker {
   qeInstVia* BestAtPoints(PinPart part, Accept accept) {
     m_best = nullptr;
     m_bestLayer = kNoBestLayer;
-    const auto& candidates = m_mgr.GetCandidates();
-    const int32_t count = CandidateCount(m_mgr);
+    const Candidates candidates(m_mgr);
+    const int32_t count = candidates.Count();
     for (int32_t p = 0; p < m_filter.points.GetCount(); ++p) {
       const qePoint pt = m_filter.points.GetAt(p);
       for (int32_t i = 0; i < count; ++i) {
-        qeCadPcb* c = candidates.GetAt(i);
+        qeCadPcb* c = candidates.OfEither(i, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP);
         if (c == nullptr) continue;
         if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
           TryPin(static_cast<qeInstVia*>(c), pt, part, accept);
-        } else if (c->GetTypeCode() == QE_TYPE_INSTCOMP) {
+        } else {
           const auto* comp = static_cast<const qeInstComp*>(c);
           if (!comp->IsPlaced() || !qeIsPointInRect(pt, comp->GetBoundBox())) continue;
           for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k)
@@ -176,10 +176,10 @@ class PinPicker {
   // overlaps it and whose pads or hole touch it.
   template <class Visit>
   void PinsInRect(const qeRect& rect, Visit visit) {
-    const auto& candidates = m_mgr.GetCandidates();
-    const int32_t count = CandidateCount(m_mgr);
+    const Candidates candidates(m_mgr);
+    const int32_t count = candidates.Count();
     for (int32_t i = 0; i < count; ++i) {
-      qeCadPcb* c = candidates.GetAt(i);
+      qeCadPcb* c = candidates.OfEither(i, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP);
       if (c == nullptr) continue;
       if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
         auto* pin = static_cast<qeInstVia*>(c);
@@ -188,7 +188,6 @@ class PinPicker {
           visit(pin);
         continue;
       }
-      if (c->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
       const auto* comp = static_cast<const qeInstComp*>(c);
       if (!comp->IsPlaced() || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) continue;
       const bool whole = qeIsRectInRect(comp->GetBoundBox(), rect);
@@ -379,8 +378,8 @@ bool Replaces(const qeInstComp* hit, const qeInstComp* best) {
 
 qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                                ObjectList& target) {
-  const auto& candidates = mgr.GetCandidates();
-  const int32_t count = CandidateCount(mgr);
+  const Candidates candidates(mgr);
+  const int32_t count = candidates.Count();
   Scratch local;
   Scratch& scratch = ScratchOf(mgr, local);
   const bool named = !PatternEmpty(filter);
@@ -391,7 +390,7 @@ qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilt
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {
       const qePoint pt = filter.points.GetAt(p);
       for (int32_t i = 0; i < count; ++i) {
-        qeInstComp* comp = PlacedComponent(candidates.GetAt(i), filter);
+        qeInstComp* comp = PlacedComponent(candidates.Of(i, QE_TYPE_INSTCOMP), filter);
         if (comp == nullptr || (best != nullptr && comp->GetLayer() >= bestLayer)) continue;
         if (!qeIsPointInRect(pt, comp->GetBoundBox())) continue;
         const int32_t n = PlacedOutline(comp, scratch);
@@ -415,7 +414,7 @@ qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilt
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
-      qeInstComp* comp = PlacedComponent(candidates.GetAt(i), filter);
+      qeInstComp* comp = PlacedComponent(candidates.Of(i, QE_TYPE_INSTCOMP), filter);
       if (comp == nullptr || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) continue;
       qeTransform t;
       if (comp->GetLibComp() == nullptr || !comp->BuildPlacementTransform(t)) continue;

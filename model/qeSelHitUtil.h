@@ -9,6 +9,7 @@
 #include "geometry/qePolygon.h"
 #include "geometry/qeRect.h"
 #include "model/qeCadFilter.h"
+#include "model/qeCadPcb.h"
 #include "model/qeGbrObject.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
@@ -56,9 +57,83 @@ inline qeRect Grown(const qeRect& rect, double by) {
 }
 
 // The candidates the pick gathered: only the first `count` slots are read.
-inline int32_t CandidateCount(qeMgrObjCad& mgr) {
+inline int32_t CandidateCount(const qeMgrObjCad& mgr) {
   return std::min(mgr.candidateCount, mgr.GetCandidates().GetCount());
 }
+
+// Sets (or clears) the bits in the flag word of every listed object. The
+// objects lie scattered in memory: each is asked for a few nodes ahead of
+// its turn, which matters once a whole board is listed.
+inline void SetListedFlags(const qeMgrObjCad::ObjectList& list, uint32_t bits, bool on) {
+  constexpr int kAhead = 12;
+  auto* ahead = list.GetHead();
+  for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
+  for (auto* n = list.GetHead(); n != nullptr; n = n->next) {
+    if (ahead != nullptr) {
+      if (ahead->value != nullptr) __builtin_prefetch(ahead->value);
+      ahead = ahead->next;
+    }
+    qeObjCad* object = n->value;
+    if (object != nullptr) object->SetFlags(on ? object->GetFlags() | bits : object->GetFlags() & ~bits);
+  }
+}
+
+// The gathered candidates as the per-type tests read them. A slot's type
+// comes from the gather's table when there is one, so a test passes over
+// the objects of other types without reading them: a whole-board pick
+// would otherwise bring every object of the board into the cache once per
+// test.
+class Candidates {
+ public:
+  explicit Candidates(const qeMgrObjCad& mgr)
+      : m_list(mgr.GetCandidates()), m_codes(mgr.GetCandidateCodes()), m_count(CandidateCount(mgr)) {}
+  int32_t Count() const { return m_count; }
+  // The candidate of slot i when it is of the type, else null.
+  qeCadPcb* Of(int32_t i, uint32_t code) const { return OfEither(i, code, code); }
+  // The candidate of slot i when it is of either type, else null. Walked
+  // in slot order, the next objects of the types are asked from memory
+  // ahead of their turn: the objects lie scattered, and waiting for each
+  // in turn is most of a whole-board pick's time.
+  qeCadPcb* OfEither(int32_t i, uint32_t a, uint32_t b) const {
+    if (m_codes == nullptr) {
+      qeCadPcb* c = m_list.GetAt(i);
+      return c != nullptr && (c->GetTypeCode() == a || c->GetTypeCode() == b) ? c : nullptr;
+    }
+    const uint32_t code = m_codes[i];
+    if (code != a && code != b) return nullptr;
+    XFetchAhead(i, a, b);
+    return m_list.GetAt(i);
+  }
+
+ private:
+  static constexpr int32_t kAhead = 12;
+
+  void XFetchAhead(int32_t i, uint32_t a, uint32_t b) const {
+    // A walk starting again, or for other types, starts the window afresh.
+    if (i < m_last || a != m_a || b != m_b) {
+      m_next = i + 1;
+      m_pending = 0;
+      m_a = a;
+      m_b = b;
+    } else if (m_pending > 0 && i < m_next) {
+      --m_pending;
+    }
+    m_last = i;
+    if (m_next <= i) m_next = i + 1;
+    for (; m_pending < kAhead && m_next < m_count; ++m_next) {
+      const uint32_t code = m_codes[m_next];
+      if (code != a && code != b) continue;
+      __builtin_prefetch(m_list.GetAt(m_next));
+      ++m_pending;
+    }
+  }
+
+  const qeContainerVector<qeCadPcb*>& m_list;
+  const uint32_t* m_codes;
+  int32_t m_count;
+  mutable int32_t m_last = -1, m_next = 0, m_pending = 0;
+  mutable uint32_t m_a = 0, m_b = 0;
+};
 
 // Flattens the polygon into the scratch buffer; the number of points.
 inline int32_t Flatten(const qePolygon& polygon, qeContainerVector<qePoint>& scratch) {

@@ -11,14 +11,29 @@
 namespace qeLibrary {
 
 void qeCullIndex::Build(const qeDisplayDB& display) {
+  Prepare(display);
+  PackRange(0, m_count);
+}
+
+void qeCullIndex::Prepare(const qeDisplayDB& display) {
   const qeContainerVector<qeCadPcb*>& objects = display.GetVisibleObjects();
   const int32_t count = objects.GetCount();
   m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
+  m_objects = &objects;
+  m_source = &display;
+  m_serial = display.GetVisibleObjectsSerial();
+  m_count = std::max(count, 0);
+}
+
+void qeCullIndex::PackRange(int32_t from, int32_t to) {
+  if (m_objects == nullptr) return;
+  from = std::max(from, 0);
+  to = std::min(to, m_count);
   // A NaN corner fails every comparison: the box meets nothing, as the
   // walk's overlap test fails for an object with such a box.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int32_t i = 0; i < count; ++i) {
-    const qeCadPcb* object = objects.GetAt(i);
+  for (int32_t i = from; i < to; ++i) {
+    const qeCadPcb* object = m_objects->GetAt(i);
     Box& box = m_boxes[static_cast<size_t>(i)];
     if (object == nullptr) {
       box = {nan, nan, nan, nan};
@@ -28,9 +43,6 @@ void qeCullIndex::Build(const qeDisplayDB& display) {
     const qeRect& r = object->GetBoundBox();
     box = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
   }
-  m_source = &display;
-  m_serial = display.GetVisibleObjectsSerial();
-  m_count = count;
 }
 
 bool qeCullIndex::IsFor(const qeDisplayDB& display) const {
@@ -39,6 +51,7 @@ bool qeCullIndex::IsFor(const qeDisplayDB& display) const {
 }
 
 void qeCullIndex::Reset() {
+  m_objects = nullptr;
   m_source = nullptr;
   m_serial = 0;
   m_count = 0;

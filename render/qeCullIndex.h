@@ -32,6 +32,12 @@ class qeCullIndex {
   // Takes the boxes of the database's visible objects (a null entry gets a
   // box that meets nothing, as the walk skips it).
   void Build(const qeDisplayDB& display);
+  // Build in two steps, so that several threads pack parts of one list:
+  // Prepare sizes the index for the list, then PackRange takes the boxes of
+  // the objects [from, to) (any number of ranges at once, none
+  // overlapping). The index is sound once every object is packed.
+  void Prepare(const qeDisplayDB& display);
+  void PackRange(int32_t from, int32_t to);
   // Forgets the list: no state uses the index until it is built again.
   void Reset();
   // Whether the index was built from this database's list as it is now
@@ -46,6 +52,7 @@ class qeCullIndex {
   struct Box {
     double x1, y1, x2, y2;  // min and max corners
   };
+  const qeContainerVector<qeCadPcb*>* m_objects = nullptr;
   const qeDisplayDB* m_source = nullptr;
   uint64_t m_serial = 0;
   int32_t m_count = 0;

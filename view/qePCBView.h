@@ -37,6 +37,7 @@
 #include "platform/thread.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
@@ -625,6 +626,8 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   std::array<plat::Thread, 4> m_renderThreads;
   qeTransform m_toScreen, m_toWorld;
   std::array<qeRenderer, 5> m_renderStates;
+  // The visible objects' boxes side by side for the four quadrants' draws.
+  qeCullIndex m_quadrantIndex;
   std::unique_ptr<qePainterDC> m_layerImage, m_baseCopy, m_overlayCopy;
   qeRenderer m_compareState;
   double m_scale = 1.0;

@@ -199,9 +199,26 @@ void qePCBView::RenderLayers() {
 
   std::unique_ptr<qePainterDC> gradient = XCreateGradient(width, height, background);
   const int32_t pieces = m_frame != nullptr && m_frame->GetProcessorCount() > 3 ? 4 : 1;
+  // Each quadrant would walk every visible object of the board to find the
+  // few that reach it, the four walks side by side fighting for memory: one
+  // pass packs the boxes instead, and each quadrant scans those. Packed
+  // again for every layer picture, since objects move (the move tool, edits)
+  // without the list of visible objects changing.
+  const bool packed = pieces == 4 && ready && m_board != nullptr;
+  if (packed) {
+    m_quadrantIndex.Prepare(m_displayDB);
+    const int32_t count = m_quadrantIndex.GetCount();
+    XRunOnThreads(m_renderStates.data(), 4, [this, count](int32_t i) {
+      m_quadrantIndex.PackRange(static_cast<int32_t>(static_cast<int64_t>(count) * i / 4),
+                                static_cast<int32_t>(static_cast<int64_t>(count) * (i + 1) / 4));
+    });
+  } else {
+    m_quadrantIndex.Reset();
+  }
   for (int32_t i = 0; i < pieces; ++i) {
     stPiece p = XPiece(i, pieces, width, height);
     qeRenderer& state = m_renderStates[static_cast<size_t>(i)];
+    state.SetCullIndex(packed ? &m_quadrantIndex : nullptr);
     state.Begin(m_board, this, qeRenderTarget::Own(XStateEngine(i)), p.rw, p.rh, qePoint(p.rx, p.ry),
                 XShifted(p.rx, p.ry));
     qePainterDC* painter = state.GetPainter();

@@ -1,11 +1,12 @@
-// Frames presented per second at 1920 x 1080: the view's road (the
+// Frames presented per second at 1920 x 1080, for frames that differ by a
+// small mark and for frames that differ in every row: the view's road (the
 // presented picture kept upright in a cairo surface the X server shares
-// with us, one row copy a frame, which the panel's paint handler blits),
-// the same with the upright picture in private memory (cairo copies it
-// into a shared segment again on every paint: the road before), the plain
-// wx road (converted to a wxImage and a wxBitmap, then drawn) and, beside
-// them, cairo painting the same picture, copied into an image surface, into
-// a GTK drawing area (the road gerbv takes).
+// with us, the rows that changed copied and repainted, which the panel's
+// paint handler blits), the same with the upright picture in private
+// memory (cairo copies it into a shared segment again on every paint), the
+// plain wx road (converted to a wxImage and a wxBitmap, then drawn) and,
+// beside them, cairo painting the same picture, copied into an image
+// surface, into a GTK drawing area (the road gerbv takes).
 // All wait for the X server at the end of each frame. Needs an X server:
 // run under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <benchmark/benchmark.h>
@@ -79,7 +80,20 @@ class Panel : public wxPanel {
   bool direct_;
 };
 
-void Present(benchmark::State& state, Road road) {
+// What changes from one frame to the next: a mark of a few pixels (a
+// cursor, a hover) or every row (a pan).
+enum class Change { Mark, Everything };
+
+// A new frame: the first pixel, or the first pixel of every row, changed.
+void NextFrame(Bitmap& bitmap, Change change) {
+  if (change == Change::Mark) {
+    bitmap.pixels[0] ^= 1;
+    return;
+  }
+  for (int y = 0; y < kHeight; ++y) bitmap.pixels[static_cast<size_t>(y) * kWidth * 4] ^= 1;
+}
+
+void Present(benchmark::State& state, Road road, Change change = Change::Mark) {
   const bool direct = road != Road::WxBitmap;
   if (!StartWx()) {
     state.SkipWithError("no X display: run under xvfb-run");
@@ -91,17 +105,18 @@ void Present(benchmark::State& state, Road road) {
   frame->Show();
   Settle();
   qeLibrary::gui::UprightPicture shown;
+  panel->kit = &shown;
   for (auto _ : state) {
-    bitmap.pixels[0] ^= 1;  // a new frame each time
+    NextFrame(bitmap, change);
     if (direct) {
-      // The presenter keeps an upright copy of what was presented, made for
-      // the panel's window as the view's panel does.
-      shown.Set(bitmap, road == Road::Shared ? panel->GTKGetDrawingWindow() : nullptr);
-      panel->kit = &shown;
+      // As the presenter shows a view's picture: an upright copy of what
+      // changed, made for the panel's window as the view's panel does, and a
+      // repaint of that.
+      qeLibrary::gui::PresentInto(*panel, shown, bitmap, road == Road::Shared ? panel->GTKGetDrawingWindow() : nullptr);
     } else {
       panel->picture = wxBitmap(qeLibrary::gui::ToImage(bitmap), 24);
+      panel->Refresh(false);
     }
-    panel->Refresh(false);
     panel->Update();
     gdk_display_sync(gdk_display_get_default());
   }
@@ -116,8 +131,13 @@ void Present(benchmark::State& state, Road road) {
 void BM_ViewPresents1080p(benchmark::State& state) { Present(state, Road::Shared); }
 BENCHMARK(BM_ViewPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PrivateUprightPresents1080p(benchmark::State& state) { Present(state, Road::Private); }
-BENCHMARK(BM_PrivateUprightPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ViewPresentsNewPicture1080p(benchmark::State& state) { Present(state, Road::Shared, Change::Everything); }
+BENCHMARK(BM_ViewPresentsNewPicture1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PrivateUprightPresentsNewPicture1080p(benchmark::State& state) {
+  Present(state, Road::Private, Change::Everything);
+}
+BENCHMARK(BM_PrivateUprightPresentsNewPicture1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WxImageAndBitmapPresent1080p(benchmark::State& state) { Present(state, Road::WxBitmap); }
 BENCHMARK(BM_WxImageAndBitmapPresent1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -132,7 +152,7 @@ gboolean DrawSurface(GtkWidget*, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
-void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
+void CairoPresent(benchmark::State& state, Change change) {
   if (!StartWx()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -150,7 +170,7 @@ void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
   gtk_widget_show_all(window);
   Settle();
   for (auto _ : state) {
-    bitmap.pixels[0] ^= 1;
+    NextFrame(bitmap, change);
     // The same picture into the surface: cairo's rows run top-down.
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -173,6 +193,13 @@ void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) {
   cairo_surface_destroy(surface);
   Settle();
 }
+
+void BM_CairoGtkDrawingAreaPresents1080p(benchmark::State& state) { CairoPresent(state, Change::Mark); }
 BENCHMARK(BM_CairoGtkDrawingAreaPresents1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CairoGtkDrawingAreaPresentsNewPicture1080p(benchmark::State& state) {
+  CairoPresent(state, Change::Everything);
+}
+BENCHMARK(BM_CairoGtkDrawingAreaPresentsNewPicture1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

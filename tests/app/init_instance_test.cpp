@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -156,6 +157,29 @@ TEST_F(InitInstance, ExtractModeWritesTheDocumentAndRemovesItsFolder) {
   EXPECT_TRUE(plat::ReadWholeFile(target, bytes));
   EXPECT_EQ(bytes, "document");
   EXPECT_TRUE(plat::ListFolder(tmp_ / "norvane/share").empty());
+}
+
+// The document is written without the wait for the next second that a
+// run making its work folder beside older ones otherwise takes: that idle
+// wait was most of the extraction's time.
+TEST_F(InitInstance, ExtractModeWritesWithoutWaitingForTheNextSecond) {
+  const std::string name = program_.substr(program_.find_last_of('/') + 1);
+  packages_.packages[name] = {"board.qed"};
+  // This user's own work base, with the "share" folder of earlier runs.
+  ASSERT_EQ(::mkdir((tmp_ / "norvane").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((tmp_ / "norvane/share").c_str(), 0700), 0);
+  const int64_t before = clock_.UnixTimeMs();
+  EXPECT_FALSE(Start(app_, {"-extractqed", tmp_ / "out.qed"}));
+  EXPECT_EQ(clock_.UnixTimeMs(), before);
+  EXPECT_TRUE(plat::PathExists(tmp_ / "out.qed"));
+  EXPECT_TRUE(plat::ListFolder(tmp_ / "norvane/share").empty());
+
+  // A run that makes its work folder for itself still waits.
+  CEditorApp app;
+  Prepare(app);
+  qeString folder;
+  app.CreateWorkFolder(folder);
+  EXPECT_GT(clock_.UnixTimeMs(), before);
 }
 
 TEST_F(InitInstance, ExtractModeRefusesEntryNamesWithFolders) {

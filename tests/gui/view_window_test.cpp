@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
@@ -17,6 +19,8 @@
 #include "app/qeFrameShell.h"
 #include "gui/presenter_internal.h"
 #include "gui_fixture.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrObjCad.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "view/qePCBView.h"
@@ -45,6 +49,71 @@ TEST(KeyTable, WxKeysReachTheKitAsItsVirtualKeys) {
       {WXK_SPACE, ui::kKeySpace}, {WXK_MENU, 0}, {0x1F, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(VirtualKey(c.wx), c.vk) << "wx key " << c.wx;
+}
+
+// The upright picture takes over only the rows that changed and names
+// them, and painted it is the new picture whole, upright.
+TEST(UprightPictureDamage, OnlyChangedRowsAreTakenAndNamedAndThePaintIsTheNewPicture) {
+  constexpr int w = 40, h = 30;
+  ui::Bitmap bitmap;
+  bitmap.width = w;
+  bitmap.height = h;
+  bitmap.pixels.resize(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < bitmap.pixels.size(); ++i) bitmap.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+  // Bottom-up rows: kit row r is upright row h - 1 - r.
+  auto touch = [&](int uprightRow, int x) { bitmap.pixels[(static_cast<size_t>(h - 1 - uprightRow) * w + x) * 4] ^= 0x5A; };
+  auto paintedMatches = [&](const UprightPicture& picture) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(target);
+    picture.Paint(cr, w, h);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    bool same = true;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = bitmap.pixels.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+        const unsigned char* q = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        same = same && q[0] == p[0] && q[1] == p[1] && q[2] == p[2];
+      }
+    cairo_surface_destroy(target);
+    return same;
+  };
+
+  UprightPicture picture;
+  ASSERT_TRUE(picture.Set(bitmap));
+  EXPECT_TRUE(picture.GetDamage().whole);
+  EXPECT_TRUE(paintedMatches(picture));
+
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> touched;  // upright row, column
+    int top, bottom;
+  } cases[] = {
+      {"the same picture", {}, 0, 0},
+      {"one mark in the middle", {{12, 5}}, 12, 13},
+      {"the first and the last row", {{0, 0}, {h - 1, w - 1}}, 0, h},
+      {"a band with unchanged rows inside", {{3, 39}, {9, 0}}, 3, 10},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [row, x] : c.touched) touch(row, x);
+    ASSERT_TRUE(picture.Set(bitmap)) << c.name;
+    const UprightPicture::Damage& damage = picture.GetDamage();
+    EXPECT_FALSE(damage.whole) << c.name;
+    EXPECT_EQ(damage.bottom - damage.top == 0 ? 0 : damage.top, c.top) << c.name;
+    EXPECT_EQ(damage.bottom - damage.top, c.bottom - c.top) << c.name;
+    EXPECT_TRUE(paintedMatches(picture)) << c.name;
+  }
+
+  // Another size, or a bitmap short of its pixels, is a new picture.
+  bitmap.height = h - 1;
+  bitmap.pixels.resize(static_cast<size_t>(w) * (h - 1) * 4);
+  ASSERT_TRUE(picture.Set(bitmap));
+  EXPECT_TRUE(picture.GetDamage().whole);
+  bitmap.pixels.resize(8);
+  EXPECT_FALSE(picture.Set(bitmap));
+  EXPECT_TRUE(picture.GetDamage().whole);
 }
 
 TEST(CommandIds, KitIdsGoToWxMenuIdsAndBack) {
@@ -441,10 +510,24 @@ TEST_F(BoardWindow, TheViewOnScreenIsThePresentedPictureUpright) {
   EXPECT_GE(SaturatedColours(shot, ViewRect()), 3u);
   EXPECT_TRUE(static_cast<ViewPanel*>(panel)->picture.SharedWithDisplay());
 
-  // A next frame unlike the first in every pixel.
+  // A selection marks parts of the picture: only the rows that changed
+  // are repainted, and the screen is the new picture all the same.
+  const std::vector<uint8_t> before = view->Presented().pixels;
+  int64_t paints = presenter->ViewPaints(view->Handle());
+  view->SelectAll();
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    return view->Presented().pixels != before && presenter->ViewPaints(view->Handle()) > paints;
+  }, 20000)) << "the selection is drawn and shown: changed " << (view->Presented().pixels != before) << ", paints "
+              << presenter->ViewPaints(view->Handle()) - paints;
+  const wxImage marked = Shot("gui_board_view_marked.png");
+  ASSERT_TRUE(marked.IsOk());
+  EXPECT_EQ(differing(marked), 0);
+
+  // A next frame unlike the last in every pixel, rewritten in the same
+  // shared memory.
   ui::Bitmap next = view->Presented();
   for (uint8_t& v : next.pixels) v ^= 0x5A;
-  const int64_t paints = presenter->ViewPaints(view->Handle());
+  paints = presenter->ViewPaints(view->Handle());
   view->Present(next);
   ASSERT_TRUE(presenter->ProcessUntil([&] { return presenter->ViewPaints(view->Handle()) > paints; }));
   const wxImage again = Shot("gui_board_view_next_frame.png");

@@ -231,3 +231,26 @@ TEST(MatchName, OwnNamesThenTheFilterListedAttributes) {
         << c.pattern << " on " << std::hex << c.object->GetTypeCode();
   }
 }
+
+// A pick types its candidates once for all its tests; a test that is
+// handed other candidates afterwards must read them as they are, not as
+// the earlier pick typed its slots.
+TEST(PickPins, CandidatesReplacedAfterABoardPickAreReadAsTheyAre) {
+  PickBoard b;
+  qeInstVia* via = b.Via({{1, 10}}, 0, 0);
+  qeLibStack* stack = b.Stack({{1, 10}});
+  b.filter.SetAt(QE_TYPE_INSTVIA, QE_FILTER_ALL_ITEMS, true);
+  b.filter.rects.Add(qeRect(-20, -20, 20, 20));
+  b.mgr.CollectPcb(&b.filter, nullptr, &b.target);
+  ASSERT_EQ(b.Picked(), Objects{via});
+  ASSERT_NE(b.mgr.GetCandidateCodes(), nullptr);
+
+  // The via's slot now holds a pin.
+  qeInstPin* pin = b.Pin(stack, 0, 0);
+  b.Candidates({pin});
+  b.target.RemoveAll();
+  qeSelHit::PickPins(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), Objects{pin});
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), Objects{pin});
+}

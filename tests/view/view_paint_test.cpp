@@ -9,6 +9,8 @@
 #include "geometry/qeColor.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "model/qeInstVia.h"
+#include "model/qeTypeCodes.h"
 #include "view_fixture.h"
 
 namespace qeTest {
@@ -78,6 +80,37 @@ TEST(ViewPaint, FourQuadrantThreadsPaintWhatOnePieceDoes) {
   const plat::ui::Bitmap fewFour = PaintNow(*view);
   EXPECT_FALSE(fewOne.pixels == one.pixels) << "the few marked objects are drawn";
   EXPECT_TRUE(fewOne.pixels == fewFour.pixels);
+}
+
+// An object moved after a paint (the list of visible objects unchanged, as
+// after the move tool) is drawn at its new place by the quadrant threads
+// as by one piece.
+TEST(ViewPaint, QuadrantsDrawAnObjectMovedSinceTheLastPaintWhereItIsNow) {
+  RecordingFrame frame;
+  frame.processors = 4;
+  auto view = LoadedView(frame, 3000, 1001, 777);
+  view->ZoomStep(1, 1, qePoint(300, 200));
+  const plat::ui::Bitmap before = PaintNow(*view);
+  // A via from the upper left moved far to the right and down.
+  const auto& children = view->GetBoardPtr()->GetChildren();
+  qeInstVia* via = nullptr;
+  for (int32_t i = 0; i < children.GetCount() && via == nullptr; ++i) {
+    qeCadPcb* c = children.GetAt(i);
+    const qePoint at = view->ToScreen(c->GetBoundBox().GetCenter());
+    if (c->GetTypeCode() == QE_TYPE_INSTVIA && at.x > 50 && at.x < 300 && at.y > 50 && at.y < 300)
+      via = static_cast<qeInstVia*>(c);
+  }
+  ASSERT_NE(via, nullptr);
+  const qePoint target = view->ToWorld(qePoint(800, 600));
+  via->SetPosition(target);
+  via->XUpdateBoundBox();
+  view->Redraw();
+  const plat::ui::Bitmap four = PaintNow(*view);
+  frame.processors = 1;
+  view->Redraw();
+  const plat::ui::Bitmap one = PaintNow(*view);
+  EXPECT_FALSE(four.pixels == before.pixels);
+  EXPECT_TRUE(four.pixels == one.pixels);
 }
 
 TEST(ViewPaint, OddSizedQuadrantsLeaveNoPixelUnpainted) {
