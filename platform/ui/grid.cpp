@@ -179,10 +179,7 @@ bool Grid::SetColumnWidth(int32_t col, int32_t width) {
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;
-    // clear() sweeps the whole bucket array even when the index is empty:
-    // an index left large by an earlier list would make every row added to
-    // a refilled grid pay for it. Swapping also gives the buckets back.
-    if (!shownIndex_.empty()) std::unordered_map<int32_t, int32_t>().swap(shownIndex_);
+    shownIndex_.clear();  // plain numbers: nothing to sweep
   }
   if (updateDepth_ > 0) {
     rowsStale_ = true;
@@ -245,7 +242,10 @@ int32_t Grid::AddRow(int32_t parent) {
   // a sub-row under the last row) extends the kept list instead of making
   // every later query walk all rows again.
   if (shownValid_ && ShowsLast(id)) {
-    if (!shownIndex_.empty()) shownIndex_[id] = static_cast<int32_t>(shown_.size());
+    if (!shownIndex_.empty()) {
+      shownIndex_.resize(rowSlots_.size(), -1);
+      shownIndex_[static_cast<size_t>(id - rowBase_)] = static_cast<int32_t>(shown_.size());
+    }
     shown_.push_back(id);
     PublishRows(false);
   } else {
@@ -431,11 +431,15 @@ const std::vector<int32_t>& Grid::ShownRows() const {
 }
 
 int32_t Grid::DisplayIndex(int32_t row) const {
+  // A row that does not exist (0: none) is never shown: no index is made
+  // for it, as a screen asks after every fill while nothing is current.
+  if (!FindRow(row)) return -1;
   const std::vector<int32_t>& rows = ShownRows();
-  if (shownIndex_.empty() && !rows.empty())
-    for (size_t i = 0; i < rows.size(); ++i) shownIndex_[rows[i]] = static_cast<int32_t>(i);
-  auto it = shownIndex_.find(row);
-  return it == shownIndex_.end() ? -1 : it->second;
+  if (shownIndex_.empty()) {
+    shownIndex_.assign(rowSlots_.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i) shownIndex_[static_cast<size_t>(rows[i] - rowBase_)] = static_cast<int32_t>(i);
+  }
+  return shownIndex_[static_cast<size_t>(row - rowBase_)];
 }
 
 bool Grid::SetCurrent(int32_t row, int32_t col) {

@@ -253,7 +253,9 @@ class Grid : public Widget {
   int32_t mergedSpan_ = 0;
   mutable std::vector<int32_t> shown_;
   mutable bool shownValid_ = false;
-  mutable std::unordered_map<int32_t, int32_t> shownIndex_;
+  // The place of each shown row by its slot (-1: not shown); empty until a
+  // look-up asks, dropped with the shown rows.
+  mutable std::vector<int32_t> shownIndex_;
   int32_t updateDepth_ = 0;
   int32_t multiLineRows_ = 0;
   bool rowsStale_ = false;
