@@ -214,10 +214,7 @@ void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, std::initializer_list<GridC
 }
 
 void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, GridCell* cells, size_t count) {
-  const int32_t row = m_grid->AddRow();
-  const size_t columns = static_cast<size_t>(m_grid->ColumnCount());
-  for (size_t c = 0; c < count && c < columns; ++c) m_grid->SetCell(row, static_cast<int32_t>(c), std::move(cells[c]));
-  XKeepRowObject(row, object);
+  XKeepRowObject(m_grid->AddRow(0, cells, count), object);
 }
 
 void qeBrowserRightTabDlg::XKeepRowObject(int32_t row, qeObjCad* object) {

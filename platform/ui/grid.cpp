@@ -220,7 +220,9 @@ bool Grid::Expanded(int32_t row) const {
   return r && r->expanded;
 }
 
-int32_t Grid::AddRow(int32_t parent) {
+int32_t Grid::AddRow(int32_t parent) { return AddRow(parent, nullptr, 0); }
+
+int32_t Grid::AddRow(int32_t parent, GridCell* cells, size_t count) {
   if (parent && !FindRow(parent)) return 0;
   int32_t id = next_++;
   // Ids and slots run in step: the slot of `id` is the last one.
@@ -229,15 +231,29 @@ int32_t Grid::AddRow(int32_t parent) {
   ++rowCount_;
   Row& r = rowSlots_.back();
   r.parent = parent;
+  const size_t columns = columns_.size();
+  auto next = [&](size_t c) { return c < count ? std::move(cells[c]) : GridCell(); };
   if (!spareCells_.empty()) {
+    // A dropped row's cells are overwritten where they are: one pass over
+    // the storage, not a clear, a fresh set and the copies.
     r.cells = std::move(spareCells_.back());
     spareCells_.pop_back();
-    r.cells.clear();
+    if (r.cells.size() > columns) r.cells.resize(columns);
+    for (size_t c = 0; c < r.cells.size(); ++c) r.cells[c] = next(c);
   }
-  r.cells.resize(columns_.size());
+  if (r.cells.size() < columns) {
+    r.cells.reserve(columns);
+    for (size_t c = r.cells.size(); c < columns; ++c) r.cells.push_back(next(c));
+  }
+  // Cells given with the row are published like cells set afterwards (the
+  // filters below already see them).
+  if (count > 0 && columns > 0) {
+    if (updateDepth_ > 0)
+      cellsStale_ = true;
+    else
+      SetProp("cells", IntText(++cellsVersion_));
+  }
   (parent ? RowAt(parent).children : roots_).push_back(id);
-  // A new row's cells are empty: a cell without a property reads as empty,
-  // so nothing is published until a cell is set.
   // A row that lands at the end of the shown list (the usual fill, also of
   // a sub-row under the last row) extends the kept list instead of making
   // every later query walk all rows again.

@@ -83,6 +83,9 @@ class Grid : public Widget {
   // A row under `parent` (0: top level, or a group); answers its id, 0 when
   // the parent does not exist.
   int32_t AddRow(int32_t parent = 0);
+  // The same with the row's first `count` cells moved in from `cells`
+  // (the others empty): a fill of many rows writes each row once.
+  int32_t AddRow(int32_t parent, GridCell* cells, size_t count);
   // A group row with a caption; rows added under it belong to the group.
   int32_t AddGroup(const std::string& caption);
   bool DeleteRow(int32_t row);

@@ -72,6 +72,41 @@ TEST_F(GridRefill, RowsOfARefillStartCleanWhateverTheDroppedRowsHeld) {
   }
 }
 
+// Rows added with their cells: the cells given land in the first columns
+// (the rest clean, also over a dropped row's storage), cells beyond the
+// columns are left out, and the filters judge the row by them at once.
+TEST_F(GridRefill, RowsAddedWithTheirCells) {
+  Widget root("Pane", nullptr);
+  Grid grid(&root, 3);
+  for (const char* title : {"Net", "Pins", "Colour"}) grid.AddColumn(title, 50);
+  for (int i = 0; i < 2; ++i) {
+    const int32_t row = grid.AddRow();
+    for (int32_t col = 0; col < 3; ++col) grid.SetCell(row, col, GridCell::Options({"a", "b"}, "b"));
+  }
+  grid.EnableFilterBar(true);
+  grid.SetFilter(0, "n");
+  grid.BeginUpdate();
+  grid.DeleteAll();
+  std::vector<int32_t> ids;
+  for (const char* name : {"net1", "via", "net2"}) {
+    GridCell cells[4] = {GridCell::Text(name), GridCell::Text("7"), GridCell::Text("x"), GridCell::Text("beyond")};
+    const size_t count = std::string(name) == "net2" ? 2 : 4;
+    ids.push_back(grid.AddRow(0, cells, count));
+  }
+  grid.EndUpdate();
+  EXPECT_EQ(grid.DisplayRows(), (std::vector<int32_t>{ids[0], ids[2]}));  // "via" has no n
+  EXPECT_EQ(grid.Cell(ids[0], 2)->text, "x");
+  const GridCell* last = grid.Cell(ids[2], 2);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->type, CellType::Text);
+  EXPECT_EQ(last->text, "");
+  EXPECT_TRUE(last->options.empty());
+  EXPECT_EQ(grid.Cell(ids[2], 1)->text, "7");
+  EXPECT_EQ(grid.Cell(ids[0], 3), nullptr);
+  grid.SetFilter(0, "");
+  EXPECT_EQ(grid.DisplayRows(), ids);
+}
+
 // The place of every row agrees with the shown list after each change that
 // moves rows, once a look-up has indexed them; a row that does not exist
 // (0 is "none") has no place.
