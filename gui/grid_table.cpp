@@ -434,6 +434,21 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     if (g->GetColSize(c) != width) g->SetColSize(c, width);
   }
   if (g->GetDefaultRowSize() != grid.RowHeight()) g->SetDefaultRowSize(grid.RowHeight(), true);
+  // The kit sizes rows for its own font; wx draws with the screen's, which
+  // may be taller and then cut every row's text at the bottom. The cells
+  // then take a smaller size of the same font, one that fits a row.
+  if (n.gridFontRows != grid.RowHeight()) {
+    n.gridFontRows = grid.RowHeight();
+    wxFont font = g->GetFont();
+    wxClientDC dc(g->GetGridWindow());
+    const int room = grid.RowHeight() - 2;
+    for (double size = font.GetFractionalPointSize(); size > 5; size -= 0.5) {
+      font.SetFractionalPointSize(size);
+      dc.SetFont(font);
+      if (dc.GetCharHeight() <= room) break;
+    }
+    g->SetDefaultCellFont(font);
+  }
   if (g->GetColLabelSize() != grid.HeaderHeight()) g->SetColLabelSize(grid.HeaderHeight());
   // Rows of several lines: the row height times their line count.
   if (grid.HasMultiLineRows() || n.multiLineRows) {
