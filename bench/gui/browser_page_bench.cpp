@@ -110,14 +110,7 @@ struct PageScreen {
     pane.reset();
   }
   // The sync and the grid's picture on the screen.
-  void Show() {
-    presenter->Sync();
-    if (wxWindow* w = presenter->WindowOf(page->GetGrid()->Handle())) {
-      w->Update();
-      for (wxWindow* c : w->GetChildren()) c->Update();
-    }
-    Settle();
-  }
+  void Show() { qeBench::ShowGrid(*presenter, page->GetGrid()->Handle()); }
   std::unique_ptr<WxPresenter> presenter;
   Host host;
   std::unique_ptr<ui::Widget> pane;
@@ -174,18 +167,8 @@ class BareTable : public wxGridTableBase {
   std::vector<uint32_t> colours;
 };
 
-struct BareScreen {
-  BareScreen() {
-    frame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, 0), wxSize(420, 900));
-    grid = new wxGrid(frame, wxID_ANY);
-    grid->SetRowLabelSize(0);
-    frame->Show();
-    Settle();
-  }
-  ~BareScreen() {
-    frame->Destroy();
-    Settle();
-  }
+struct BareScreen : qeBench::BareGridFrame {
+  BareScreen() : BareGridFrame(420, 900) {}
   void Fill(const Texts& t) {
     auto* table = new BareTable;
     for (const std::string& s : t.titles) table->titles.push_back(wxString::FromUTF8(s.c_str()));
@@ -201,20 +184,7 @@ struct BareScreen {
     const int widths[] = {90, 44, 44, 58, 50, 44};
     for (size_t c = 0; c < t.titles.size() && c < 6; ++c) grid->SetColSize(static_cast<int>(c), widths[c]);
   }
-  void Show() {
-    grid->ForceRefresh();
-    grid->Update();
-    Settle();
-  }
-  wxFrame* frame;
-  wxGrid* grid;
 };
-
-#define NEED_X(state)                                        \
-  if (!StartWx()) {                                          \
-    state.SkipWithError("no X display: run under xvfb-run"); \
-    return;                                                  \
-  }
 
 // The shown page filled again (the design, the sheet or the columns
 // changed) up to the painted picture.
