@@ -216,8 +216,15 @@ void qeBrowserNetCounts::CountBoard(const qeLibBoard& board, int32_t sliceChildr
       here.push_back(t);  // no thread to be had: this one counts the slice
     }
   }
-  if (meanwhile) meanwhile();
-  for (int32_t t : here) slice(t);
+  try {
+    if (meanwhile) meanwhile();
+    for (int32_t t : here) slice(t);
+  } catch (...) {
+    // The others read the board and write their own tables: they finish
+    // before the failure goes on.
+    for (std::thread& t : running) t.join();
+    throw;
+  }
   for (std::thread& t : running) t.join();
   for (const std::vector<Counts>& part : parts)
     for (size_t i = 0; i < m_counts.size(); ++i) {
