@@ -1,6 +1,7 @@
 #include "ui/qeBrowserNetCounts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -200,28 +201,35 @@ void qeBrowserNetCounts::CountBoard(const qeLibBoard& board, int32_t sliceChildr
     XCountRange(board, 0, n, m_counts);
     return;
   }
-  std::vector<std::vector<Counts>> parts(static_cast<size_t>(threads));
-  auto slice = [&](int32_t t) {
-    std::vector<Counts>& part = parts[static_cast<size_t>(t)];
-    part.resize(m_counts.size());
-    XCountRange(board, static_cast<int32_t>(static_cast<int64_t>(n) * t / threads),
-                static_cast<int32_t>(static_cast<int64_t>(n) * (t + 1) / threads), part);
+  // The children are taken in chunks, one after the other, by whichever
+  // thread is free: a thread the machine holds back leaves its chunks to
+  // the others, and the caller takes its share once its own work is done.
+  const int32_t chunk = std::max(1, std::min(sliceChildren, 1 << 14));
+  std::atomic<int32_t> nextChunk{0};
+  auto walk = [&](std::vector<Counts>& part) {
+    for (;;) {
+      const int64_t first = static_cast<int64_t>(nextChunk.fetch_add(1)) * chunk;
+      if (first >= n) return;
+      XCountRange(board, static_cast<int32_t>(first), static_cast<int32_t>(std::min<int64_t>(n, first + chunk)),
+                  part);
+    }
   };
+  std::vector<std::vector<Counts>> parts(static_cast<size_t>(threads), std::vector<Counts>(m_counts.size()));
   std::vector<std::thread> running;
-  std::vector<int32_t> here;
   for (int32_t t = 0; t < threads; ++t) {
     try {
-      running.emplace_back(slice, t);
+      running.emplace_back(walk, std::ref(parts[static_cast<size_t>(t)]));
     } catch (const std::system_error&) {
-      here.push_back(t);  // no thread to be had: this one counts the slice
+      break;  // no more threads to be had: the caller walks what is left
     }
   }
   try {
     if (meanwhile) meanwhile();
-    for (int32_t t : here) slice(t);
+    walk(m_counts);
   } catch (...) {
     // The others read the board and write their own tables: they finish
     // before the failure goes on.
+    nextChunk.store(n);
     for (std::thread& t : running) t.join();
     throw;
   }
