@@ -10,7 +10,8 @@
 // (a hash tag and the name's number) over one block of the names' texts,
 // small enough to stay near the processor, where the pins' own names are
 // never kept as keys. A large board is walked by a few threads at once,
-// each over a slice of the children, while the caller may do its own work.
+// each taking chunks of the children as it is free, while the caller does
+// its own work and then joins them.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,10 @@ class qeBrowserNetCounts {
   explicit qeBrowserNetCounts(const std::vector<std::string_view>& names);
 
   // Adds the board's component pins, vias and guide segments whose net name
-  // is one of the names. A thread takes at least `sliceChildren` of the
-  // board's children (up to four threads). `meanwhile`, when given, runs on
-  // the calling thread while the others count (before the walk when there
+  // is one of the names. A thread is started for every `sliceChildren` of
+  // the board's children (up to four), each taking chunks of at most that
+  // many. `meanwhile`, when given, runs on the calling thread while the
+  // others count, before it takes chunks too (before the walk when there
   // are no others).
   void CountBoard(const qeLibBoard& board, int32_t sliceChildren = 1 << 16,
                   const std::function<void()>& meanwhile = nullptr);
