@@ -7,7 +7,6 @@
 
 #include <wx/settings.h>
 
-#include <map>
 
 namespace qeLibrary::gui {
 
@@ -347,33 +346,6 @@ int ColumnWidth(const ui::Grid& grid, int col) {
   return std::atoi(v.c_str() + v.rfind(',') + 1);
 }
 
-// The model sizes its rows for its own font (the frame's small one) and
-// finds the row under the pointer by that height: the cells show their
-// texts in the largest font whose lines fit such a row (in the desktop font
-// the texts lost their lower part and descenders).
-void FitCellFont(const ui::Grid& grid, wxGrid& g) {
-  const int row = grid.RowHeight();
-  if (row <= 0) return;
-  // One font per row height, measured once.
-  static std::map<int, wxFont> fitting;
-  auto [at, fresh] = fitting.try_emplace(row);
-  if (fresh) {
-    wxClientDC dc(g.GetGridWindow());
-    wxFont cell = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    dc.SetFont(cell);
-    // The desktop font when its lines fit inside a cell (the renderer keeps
-    // two pixels above and below); else the largest pixel size that does.
-    for (int pixels = dc.GetCharHeight(); pixels > 6 && dc.GetCharHeight() > row - 4; --pixels) {
-      cell.SetPixelSize(wxSize(0, pixels));
-      dc.SetFont(cell);
-    }
-    at->second = cell;
-  }
-  if (g.GetDefaultCellFont() == at->second) return;
-  g.SetDefaultCellFont(at->second);
-  g.SetLabelFont(at->second.Bold());
-}
-
 }  // namespace
 
 wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const wxPoint& pos, const wxSize& size) {
@@ -554,8 +526,22 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     const int width = ColumnWidth(grid, c);
     if (g->GetColSize(c) != width) g->SetColSize(c, width);
   }
-  FitCellFont(grid, *g);
   if (g->GetDefaultRowSize() != grid.RowHeight()) g->SetDefaultRowSize(grid.RowHeight(), true);
+  // The kit sizes rows for its own font; wx draws with the screen's, which
+  // may be taller and then cut every row's text at the bottom. The cells
+  // then take a smaller size of the same font, one that fits a row.
+  if (n.gridFontRows != grid.RowHeight()) {
+    n.gridFontRows = grid.RowHeight();
+    wxFont font = g->GetFont();
+    wxClientDC dc(g->GetGridWindow());
+    const int room = grid.RowHeight() - 2;
+    for (double size = font.GetFractionalPointSize(); size > 5; size -= 0.5) {
+      font.SetFractionalPointSize(size);
+      dc.SetFont(font);
+      if (dc.GetCharHeight() <= room) break;
+    }
+    g->SetDefaultCellFont(font);
+  }
   if (g->GetColLabelSize() != grid.HeaderHeight()) g->SetColLabelSize(grid.HeaderHeight());
   // Rows of several lines: the row height times their line count.
   if (grid.HasMultiLineRows() || n.multiLineRows) {

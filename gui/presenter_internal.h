@@ -189,6 +189,8 @@ struct WxPresenter::Node {
   // The grid had rows of several lines at the last sync (their heights are
   // set back when they go).
   bool multiLineRows = false;
+  // The row height the grid's cell font was last fitted to (0: not yet).
+  int gridFontRows = 0;
 };
 
 struct WxPresenter::Impl {

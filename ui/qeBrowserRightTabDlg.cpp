@@ -214,10 +214,7 @@ void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, std::initializer_list<GridC
 }
 
 void qeBrowserRightTabDlg::XAddRow(qeObjCad* object, GridCell* cells, size_t count) {
-  const int32_t row = m_grid->AddRow();
-  const size_t columns = static_cast<size_t>(m_grid->ColumnCount());
-  for (size_t c = 0; c < count && c < columns; ++c) m_grid->SetCell(row, static_cast<int32_t>(c), std::move(cells[c]));
-  XKeepRowObject(row, object);
+  XKeepRowObject(m_grid->AddRow(0, cells, count), object);
 }
 
 void qeBrowserRightTabDlg::XKeepRowObject(int32_t row, qeObjCad* object) {
@@ -462,53 +459,90 @@ bool qeBrowserRightTabDlg::FillNetList() {
     if (!nets) return false;
     SetupNetColumns(true);
     // One pass over the net list in its own order (the records are asked
-    // for ahead of the read), keeping what the rows need, so the rows are
-    // written without going back to the nets.
+    // for well ahead of the read), copying the names into one block: every
+    // later step (sort keys, counts, cells) reads them there, close
+    // together, instead of in their own places all over memory.
     struct Listed {
-      std::string name, key;  // key: empty when it is the name
+      uint32_t at, size;  // the name in `text`
       qeCadNet* net;
       uint32_t flags;
+      int32_t otherKey;  // -1: the sort key is the name
     };
     std::vector<Listed> listed;
+    std::string text;
+    // The sort keys that differ from their names ("$" names).
+    std::vector<std::string> otherKeys;
     const auto& list = nets->GetNets();
     const int32_t count = list.GetCount();
     listed.reserve(static_cast<size_t>(count));
+    text.reserve(static_cast<size_t>(count) * 8);
+    constexpr int32_t kNetAhead = 48, kNameAhead = 24;
     for (int32_t i = 0; i < count; ++i) {
-      if (i + 16 < count) __builtin_prefetch(list.GetAt(i + 16));
-      if (i + 8 < count)
-        if (const qeCadNet* ahead = list.GetAt(i + 8); ahead && ahead->GetNetName().GetText())
+      if (i + kNetAhead < count) __builtin_prefetch(list.GetAt(i + kNetAhead));
+      if (i + kNameAhead < count)
+        if (const qeCadNet* ahead = list.GetAt(i + kNameAhead); ahead && ahead->GetNetName().GetText())
           __builtin_prefetch(ahead->GetNetName().GetText());
       qeCadNet* net = list.GetAt(i);
       if (!net) continue;
-      std::string name = Text(net->GetNetName());
+      const char* chars = net->GetNetName().GetText();
+      const std::string_view name = chars != nullptr ? std::string_view(chars) : std::string_view();
       if (name.empty()) continue;
-      std::string key = SortKey(name);
-      if (key == name) key.clear();
-      listed.push_back({std::move(name), std::move(key), net, net->GetFlags()});
+      int32_t otherKey = -1;
+      if (name.find('$') != std::string_view::npos) {
+        otherKey = static_cast<int32_t>(otherKeys.size());
+        otherKeys.push_back(SortKey(std::string(name)));
+      }
+      listed.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(name.size()), net,
+                        net->GetFlags(), otherKey});
+      text.append(name);
     }
-    auto keyOf = [](const Listed& l) -> const std::string& { return l.key.empty() ? l.name : l.key; };
-    // Byte order of the keys; nets of one key keep the manager's order.
-    std::vector<int32_t> order(listed.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return keyOf(listed[a]) < keyOf(listed[b]); });
-    // Pins, vias and guides counted by the listed names.
+    auto nameOf = [&](const Listed& l) { return std::string_view(text).substr(l.at, l.size); };
+    auto keyOf = [&](const Listed& l) {
+      return l.otherKey < 0 ? nameOf(l) : std::string_view(otherKeys[static_cast<size_t>(l.otherKey)]);
+    };
+    // Pins, vias and guides counted by the listed names on other threads,
+    // while this one puts the rows in order: byte order of the keys, nets
+    // of one key in the manager's order.
     std::vector<std::string_view> names;
     names.reserve(listed.size());
-    for (const Listed& l : listed) names.emplace_back(l.name);
+    for (const Listed& l : listed) names.push_back(nameOf(l));
     qeBrowserNetCounts counts(names);
-    counts.CountBoard(*board);
+    struct Ordered {
+      uint64_t head;  // the key's first eight bytes as one big-endian number
+      int32_t at;
+    };
+    std::vector<Ordered> order(listed.size());
+    counts.CountBoard(*board, 1 << 16, [&] {
+      for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string_view key = keyOf(listed[i]);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b)
+          head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        order[i] = {head, static_cast<int32_t>(i)};
+      }
+      std::sort(order.begin(), order.end(), [&](const Ordered& a, const Ordered& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const std::string_view x = keyOf(listed[a.at]), y = keyOf(listed[b.at]);
+        if (x.size() > 8 || y.size() > 8) {
+          const int c = x.compare(y);
+          if (c != 0) return c < 0;
+        }
+        return a.at < b.at;
+      });
+    });
     const uint32_t highlight = HighlightColor(*view);
     qeDisplayDB& display = view->GetDisplay();
     m_rowObjects.reserve(listed.size());
-    for (int32_t at : order) {
-      Listed& l = listed[at];
-      const qeBrowserNetCounts::Counts& c = counts.At(static_cast<size_t>(at));
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k + 16 < order.size()) __builtin_prefetch(&listed[order[k + 16].at]);
+      const Ordered& o = order[k];
+      const Listed& l = listed[o.at];
+      const qeBrowserNetCounts::Counts& c = counts.At(static_cast<size_t>(o.at));
       const qeString& netName = l.net->GetNetName();
       const qeColor* color = display.GetNetColor(netName);
       const uint32_t value = color ? (color->GetValue() & 0xFFFFFF) : kWhite;
       const uint32_t mode = display.GetNetState(netName);
-      GridCell cells[6] = {GridCell::Text(std::move(l.name)), GridCell::Text(Decimal(c.pins)),
+      GridCell cells[6] = {GridCell::Text(std::string(nameOf(l))), GridCell::Text(Decimal(c.pins)),
                            GridCell::Text(Decimal(c.vias)), GridCell::Text(Decimal(c.guides)),
                            GridCell::Text(mode == 1 ? "C" : mode == 2 ? "H" : ""), GridCell::Text(std::string())};
       if (l.flags & kHighlightBit) cells[0].textColour = ToRgb(ContrastColor(highlight));

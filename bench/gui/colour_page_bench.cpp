@@ -76,14 +76,7 @@ struct PageScreen {
     Settle();
   }
   qeDisplayControlColorDlg& Page() { return dialog->GetColorPage(); }
-  void Show() {
-    presenter->Sync();
-    if (wxWindow* w = presenter->WindowOf(Page().GetNetGrid()->Handle())) {
-      w->Update();
-      for (wxWindow* c : w->GetChildren()) c->Update();
-    }
-    Settle();
-  }
+  void Show() { qeBench::ShowGrid(*presenter, Page().GetNetGrid()->Handle()); }
   std::unique_ptr<WxPresenter> presenter;
   Frame frame;
   qePCBView view;
@@ -111,18 +104,8 @@ class BareTable : public wxGridTableBase {
   std::vector<uint32_t> colours;
 };
 
-struct BareScreen {
-  BareScreen() {
-    frame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, 0), wxSize(900, 800));
-    grid = new wxGrid(frame, wxID_ANY);
-    grid->SetRowLabelSize(0);
-    frame->Show();
-    Settle();
-  }
-  ~BareScreen() {
-    frame->Destroy();
-    Settle();
-  }
+struct BareScreen : qeBench::BareGridFrame {
+  BareScreen() : BareGridFrame(900, 800) {}
   void Fill() {
     auto* table = new BareTable;
     std::vector<std::pair<std::string, int32_t>> sorted;
@@ -139,20 +122,7 @@ struct BareScreen {
     grid->SetColSize(1, 40);
   }
   BareTable* Table() { return static_cast<BareTable*>(grid->GetTable()); }
-  void Show() {
-    grid->ForceRefresh();
-    grid->Update();
-    Settle();
-  }
-  wxFrame* frame;
-  wxGrid* grid;
 };
-
-#define NEED_X(state)                                        \
-  if (!StartWx()) {                                          \
-    state.SkipWithError("no X display: run under xvfb-run"); \
-    return;                                                  \
-  }
 
 void BM_ColourPageNetFill100k(benchmark::State& state) {
   NEED_X(state);

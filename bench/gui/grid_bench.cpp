@@ -130,18 +130,8 @@ class BareTable : public wxGridTableBase {
   std::vector<int> shown;
 };
 
-struct BareScreen {
-  BareScreen() {
-    frame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, 0), wxSize(900, 700));
-    grid = new wxGrid(frame, wxID_ANY);
-    grid->SetRowLabelSize(0);
-    frame->Show();
-    Settle();
-  }
-  ~BareScreen() {
-    frame->Destroy();
-    Settle();
-  }
+struct BareScreen : qeBench::BareGridFrame {
+  BareScreen() : BareGridFrame(900, 700) {}
   void Fill(const Texts& t, bool review) {
     auto* table = new BareTable;
     for (const std::string& s : t.titles) table->titles.push_back(wxString::FromUTF8(s.c_str()));
@@ -159,20 +149,7 @@ struct BareScreen {
       for (size_t i = 1; i < t.rows.size(); i += 2) grid->SetCellSize(static_cast<int>(i), 1, 1, 4);
   }
   BareTable* Table() { return static_cast<BareTable*>(grid->GetTable()); }
-  void Show() {
-    grid->ForceRefresh();
-    grid->Update();
-    Settle();
-  }
-  wxFrame* frame;
-  wxGrid* grid;
 };
-
-#define NEED_X(state)                                        \
-  if (!StartWx()) {                                          \
-    state.SkipWithError("no X display: run under xvfb-run"); \
-    return;                                                  \
-  }
 
 void BM_PresenterGridFillReview20k(benchmark::State& state) {
   NEED_X(state);
@@ -381,14 +358,7 @@ struct ReviewPageScreen {
     ui::ResetKit();
     Settle();
   }
-  void Show() {
-    presenter->Sync();
-    if (wxWindow* w = presenter->WindowOf(page->GetGrid()->Handle())) {
-      w->Update();
-      for (wxWindow* c : w->GetChildren()) c->Update();
-    }
-    Settle();
-  }
+  void Show() { qeBench::ShowGrid(*presenter, page->GetGrid()->Handle()); }
   qeLibrary::qeQuietViewFrame frame;
   std::unique_ptr<WxPresenter> presenter;
   std::unique_ptr<qeLibrary::qePCBView> view;

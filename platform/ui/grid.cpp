@@ -179,10 +179,7 @@ bool Grid::SetColumnWidth(int32_t col, int32_t width) {
 void Grid::PublishRows(bool reshape) {
   if (reshape) {
     shownValid_ = false;
-    // clear() sweeps the whole bucket array even when the index is empty:
-    // an index left large by an earlier list would make every row added to
-    // a refilled grid pay for it. Swapping also gives the buckets back.
-    if (!shownIndex_.empty()) std::unordered_map<int32_t, int32_t>().swap(shownIndex_);
+    shownIndex_.clear();  // plain numbers: nothing to sweep
   }
   if (updateDepth_ > 0) {
     rowsStale_ = true;
@@ -222,7 +219,9 @@ bool Grid::Expanded(int32_t row) const {
   return r && r->expanded;
 }
 
-int32_t Grid::AddRow(int32_t parent) {
+int32_t Grid::AddRow(int32_t parent) { return AddRow(parent, nullptr, 0); }
+
+int32_t Grid::AddRow(int32_t parent, GridCell* cells, size_t count) {
   if (parent && !FindRow(parent)) return 0;
   int32_t id = next_++;
   // Ids and slots run in step: the slot of `id` is the last one.
@@ -231,20 +230,37 @@ int32_t Grid::AddRow(int32_t parent) {
   ++rowCount_;
   Row& r = rowSlots_.back();
   r.parent = parent;
+  const size_t columns = columns_.size();
+  auto next = [&](size_t c) { return c < count ? std::move(cells[c]) : GridCell(); };
   if (!spareCells_.empty()) {
+    // A dropped row's cells are overwritten where they are: one pass over
+    // the storage, not a clear, a fresh set and the copies.
     r.cells = std::move(spareCells_.back());
     spareCells_.pop_back();
-    r.cells.clear();
+    if (r.cells.size() > columns) r.cells.resize(columns);
+    for (size_t c = 0; c < r.cells.size(); ++c) r.cells[c] = next(c);
   }
-  r.cells.resize(columns_.size());
+  if (r.cells.size() < columns) {
+    r.cells.reserve(columns);
+    for (size_t c = r.cells.size(); c < columns; ++c) r.cells.push_back(next(c));
+  }
+  // Cells given with the row are published like cells set afterwards (the
+  // filters below already see them).
+  if (count > 0 && columns > 0) {
+    if (updateDepth_ > 0)
+      cellsStale_ = true;
+    else
+      SetProp("cells", IntText(++cellsVersion_));
+  }
   (parent ? RowAt(parent).children : roots_).push_back(id);
-  // A new row's cells are empty: a cell without a property reads as empty,
-  // so nothing is published until a cell is set.
   // A row that lands at the end of the shown list (the usual fill, also of
   // a sub-row under the last row) extends the kept list instead of making
   // every later query walk all rows again.
   if (shownValid_ && ShowsLast(id)) {
-    if (!shownIndex_.empty()) shownIndex_[id] = static_cast<int32_t>(shown_.size());
+    if (!shownIndex_.empty()) {
+      shownIndex_.resize(rowSlots_.size(), -1);
+      shownIndex_[static_cast<size_t>(id - rowBase_)] = static_cast<int32_t>(shown_.size());
+    }
     shown_.push_back(id);
     PublishRows(false);
   } else {
@@ -430,11 +446,15 @@ const std::vector<int32_t>& Grid::ShownRows() const {
 }
 
 int32_t Grid::DisplayIndex(int32_t row) const {
+  // A row that does not exist (0: none) is never shown: no index is made
+  // for it, as a screen asks after every fill while nothing is current.
+  if (!FindRow(row)) return -1;
   const std::vector<int32_t>& rows = ShownRows();
-  if (shownIndex_.empty() && !rows.empty())
-    for (size_t i = 0; i < rows.size(); ++i) shownIndex_[rows[i]] = static_cast<int32_t>(i);
-  auto it = shownIndex_.find(row);
-  return it == shownIndex_.end() ? -1 : it->second;
+  if (shownIndex_.empty()) {
+    shownIndex_.assign(rowSlots_.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i) shownIndex_[static_cast<size_t>(rows[i] - rowBase_)] = static_cast<int32_t>(i);
+  }
+  return shownIndex_[static_cast<size_t>(row - rowBase_)];
 }
 
 bool Grid::SetCurrent(int32_t row, int32_t col) {

@@ -85,6 +85,9 @@ class Grid : public Widget {
   // A row under `parent` (0: top level, or a group); answers its id, 0 when
   // the parent does not exist.
   int32_t AddRow(int32_t parent = 0);
+  // The same with the row's first `count` cells moved in from `cells`
+  // (the others empty): a fill of many rows writes each row once.
+  int32_t AddRow(int32_t parent, GridCell* cells, size_t count);
   // A group row with a caption; rows added under it belong to the group.
   int32_t AddGroup(const std::string& caption);
   bool DeleteRow(int32_t row);
@@ -257,7 +260,9 @@ class Grid : public Widget {
   int32_t mergedSpan_ = 0;
   mutable std::vector<int32_t> shown_;
   mutable bool shownValid_ = false;
-  mutable std::unordered_map<int32_t, int32_t> shownIndex_;
+  // The place of each shown row by its slot (-1: not shown); empty until a
+  // look-up asks, dropped with the shown rows.
+  mutable std::vector<int32_t> shownIndex_;
   int32_t updateDepth_ = 0;
   int32_t multiLineRows_ = 0;
   bool rowsStale_ = false;

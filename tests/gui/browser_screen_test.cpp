@@ -2,6 +2,7 @@
 // frame lists its parts and nets in the quick-menu pane (colour cells on
 // the Nets tab), a click on a row selects in the view; the net colour
 // palette and the connected-net window read cleanly.
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 
@@ -149,7 +150,15 @@ TEST_F(BrowserScreen, ALoadedBoardListsItsPartsAndNetsAndAClickSelects) {
     return n && n->GetNumberRows() == static_cast<int>(netsPage.GetGrid()->DisplayRows().size()) &&
            WxPresenter::OnScreen(n);
   }));
-  EXPECT_EQ(WxGridOf(*netsPage.GetGrid())->GetColLabelValue(4), "Color");
+  wxGrid* netsGrid = WxGridOf(*netsPage.GetGrid());
+  EXPECT_EQ(netsGrid->GetColLabelValue(4), "Color");
+  // The rows are sized for the pane's small font: the text drawn in them
+  // fits a row instead of being cut at the bottom.
+  {
+    wxClientDC dc(netsGrid->GetGridWindow());
+    dc.SetFont(netsGrid->GetDefaultCellFont());
+    EXPECT_LE(dc.GetCharHeight(), netsGrid->GetDefaultRowSize() - 2);
+  }
   shot = Shot(*dock, "gui_browser_nets.png");
   ASSERT_TRUE(shot.IsOk());
   ExpectReadable(*presenter, *netsPage.Window());

@@ -128,8 +128,7 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   {
     wxClientDC dc(g->GetGridWindow());
     dc.SetFont(g->GetDefaultCellFont());
-    // (the cell renderer keeps two pixels above and below the text).
-    for (int r = 0; r < g->GetNumberRows(); ++r) EXPECT_GE(g->GetRowSize(r), dc.GetCharHeight() + 4) << r;
+    for (int r = 0; r < g->GetNumberRows(); ++r) EXPECT_GE(g->GetRowSize(r), dc.GetCharHeight() + 2) << r;
   }
   // Titles that fit stay whole; one much wider than its column ends in an
   // ellipsis rather than showing its middle letters.

@@ -196,6 +196,33 @@ TEST_F(BrowserTest, NetsListCountsAndColours) {
   EXPECT_EQ(view.GetDisplay().GetNetColor("GND")->GetValue() & 0xFFFFFF, 0x0000FFu);
 }
 
+// Byte order of whole names, whatever their first eight bytes share: a
+// name before its longer forms, bytes above 127 after the letters, "$"
+// names last, and nets of one name in the net list's order.
+TEST_F(BrowserTest, NetsListOrderByWholeNames) {
+  qeCadNet* first = nullptr;
+  qeCadNet* second = nullptr;
+  LoadBoard([&](qeLibBoard& board) {
+    for (const char* name : {"NETWORK_B", "NETWORK_A2", "a", "NETWORK_A10", "NET$1", "N\xE9T", "NETWORK", "NET"})
+      AddNet(board, name);
+    first = AddNet(board, "NETWORK_A1");
+    second = AddNet(board, "NETWORK_A1");
+    AddComponent(board, "J1", false, true, {"NETWORK_A1", "NETWORK_A10"});
+  });
+  Nets().Refresh();
+  EXPECT_EQ(Column(Nets(), 0), (std::vector<std::string>{"NET", "NETWORK", "NETWORK_A1", "NETWORK_A1", "NETWORK_A10",
+                                                         "NETWORK_A2", "NETWORK_B", "N\xE9T", "a", "NET$1"}));
+  const std::vector<int32_t>& rows = Nets().GetGrid()->DisplayRows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(Nets().RowObject(rows[2]), first);
+  EXPECT_EQ(Nets().RowObject(rows[3]), second);
+  // Both nets of one name show its pins.
+  EXPECT_EQ(Column(Nets(), 1)[2], "1");
+  EXPECT_EQ(Column(Nets(), 1)[3], "1");
+  EXPECT_EQ(Column(Nets(), 1)[4], "1");
+  EXPECT_EQ(Column(Nets(), 1)[5], "0");
+}
+
 TEST_F(BrowserTest, RowsSelectInBothViewsAndHighlight) {
   qePCBView& board = LoadBoard([](qeLibBoard& b) { AddNet(b, "N12"); });
   // A synthetic component (it has a footprint to zoom to) and its symbol.

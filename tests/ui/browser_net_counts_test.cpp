@@ -82,7 +82,10 @@ TEST(BrowserNetCounts, EveryListedNameCountsAsAPlainWalkDoesOnOneThreadOrSeveral
   for (int32_t slice : {children + 1, children / 2, 64}) {
     SCOPED_TRACE("slice " + std::to_string(slice));
     qeBrowserNetCounts counts(views);
-    counts.CountBoard(b.board, slice);
+    // The caller's own work runs once, beside the others or before its walk.
+    int32_t meanwhile = 0;
+    counts.CountBoard(b.board, slice, [&] { ++meanwhile; });
+    EXPECT_EQ(meanwhile, 1);
     int64_t pins = 0, vias = 0, guides = 0;
     for (size_t i = 0; i < names.size(); ++i) {
       auto found = expected.find(names[i]);
