@@ -92,7 +92,11 @@ wxString KitGridTable::GetValue(int row, int col) {
   }
   if (cell && cell->type == ui::CellType::Check) return cell->check ? "1" : "";
   if (cell && cell->type == ui::CellType::Colour) return {};  // the swatch says it
-  if (col == 0) {
+  // Rows under a parent step in by their depth in the first column shown:
+  // a list whose first column is a hidden key showed its tree flat.
+  int first = 0;
+  while (first + 1 < k->ColumnCount() && k->ColumnWidth(first) <= 0) ++first;
+  if (col == first) {
     int depth = 0;
     for (int32_t p = k->ParentOf(id); p; p = k->ParentOf(p)) ++depth;
     if (depth > 0) text = std::string(static_cast<size_t>(depth) * 4, ' ') + text;
@@ -447,15 +451,15 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
   // While the program fills the grid, the screen waits for the end.
   if (grid.Updating()) return;
   const int cols = grid.ColumnCount();
-  // The filter bar: one field per column above the grid.
+  // The filter bar: one field per column above the grid, each as wide as
+  // its column, so that it stands over the column it filters (a hidden
+  // column has none shown: its field pushed all others off their columns).
   if (n.filters) {
     bool on = grid.FilterBar();
     if (on && static_cast<int>(n.filters->GetChildren().size()) != cols) {
       n.filters->DestroyChildren();
       for (int c = 0; c < cols; ++c) {
-        const int width = ColumnWidth(grid, c);
-        auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))), wxDefaultPosition,
-                                     wxSize(std::max(20, width), -1));
+        auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))));
         WindowHandle h = grid.Handle();
         field->Bind(wxEVT_TEXT, Guard([this, h, c, field](wxCommandEvent&) {
                       if (auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h)))
@@ -464,6 +468,23 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
                     }));
         n.filters->GetSizer()->Add(field, 0);
       }
+    }
+    if (on) {
+      bool moved = false;
+      const wxWindowList& fields = n.filters->GetChildren();
+      int c = 0;
+      for (wxWindow* field : fields) {
+        const int width = ColumnWidth(grid, c++);
+        if (field->IsShown() != (width > 0)) {
+          field->Show(width > 0);
+          moved = true;
+        }
+        if (width > 0 && field->GetMinSize().x != width) {
+          field->SetMinSize(wxSize(width, -1));
+          moved = true;
+        }
+      }
+      if (moved) n.filters->Layout();
     }
     if (n.filters->IsShown() != on) {
       n.filters->Show(on);

@@ -184,5 +184,79 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   EXPECT_EQ(trace.back(), "vscroll");
 }
 
+// A list keyed by a hidden first column (the options dialog's pages, the
+// net length report): each filter field stands over its own column, the
+// hidden key has none, the fields follow a column's new width, and rows
+// under a parent step in where the text shows.
+TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPastAHiddenKey) {
+  ui::DialogTemplate t;
+  t.caption = "Options";
+  t.rect = {60, 40, 460, 340};
+  auto dialog = std::make_unique<ui::Dialog>(t);
+  ASSERT_TRUE(dialog->Create());
+  ui::Widget* win = dialog->Window();
+  auto* list = win->Add<qeCBCGPGridCtrl>(win, 201);
+  list->SetRect({10, 10, 390, 280});
+  list->AddColumn("id", 0);
+  list->AddColumn("name", 129);
+  list->AddColumn("note", 90);
+  list->BeginUpdate();
+  const int32_t parent = list->AddRow();
+  list->SetCell(parent, 0, ui::GridCell::Integer(7));
+  list->SetCell(parent, 1, ui::GridCell::Text("Hotkeys"));
+  const int32_t child = list->AddRow(parent);
+  list->SetCell(child, 0, ui::GridCell::Integer(8));
+  list->SetCell(child, 1, ui::GridCell::Text("PCB"));
+  list->EndUpdate();
+  list->EnableFilterBar(true);
+  win->Show(true);
+  wxWindow* top = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    top = presenter->WindowOf(win->Handle());
+    return WxPresenter::OnScreen(top);
+  }));
+  presenter->Sync();
+  wxWindow* box = presenter->WindowOf(list->Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  wxWindow* bar = nullptr;
+  for (wxWindow* c : box->GetChildren()) {
+    if (auto* gg = dynamic_cast<wxGrid*>(c))
+      g = gg;
+    else
+      bar = c;
+  }
+  ASSERT_TRUE(g && bar);
+  ASSERT_EQ(bar->GetChildren().size(), 3u);
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_grid_hidden_key.png").string(), wxBITMAP_TYPE_PNG);
+
+  auto expectFieldsOverColumns = [&](const char* when) {
+    const int left = WxPresenter::ScreenRect(g->GetGridWindow()).x;
+    int c = 0;
+    for (wxWindow* field : bar->GetChildren()) {
+      if (g->GetColSize(c) == 0) {
+        EXPECT_FALSE(field->IsShown()) << when << " " << c;
+      } else {
+        const wxRect r = WxPresenter::ScreenRect(field);
+        EXPECT_TRUE(field->IsShown()) << when << " " << c;
+        EXPECT_EQ(r.x, left + g->CellToRect(0, c).x) << when << " " << c;
+        EXPECT_EQ(r.width, g->GetColSize(c)) << when << " " << c;
+      }
+      ++c;
+    }
+  };
+  expectFieldsOverColumns("opened");
+  ASSERT_TRUE(list->SetColumnWidth(1, 160));
+  presenter->Sync();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::ScreenRect(bar->GetChildren()[1]).width == 160; }, 5000));
+  expectFieldsOverColumns("widened");
+
+  EXPECT_EQ(g->GetCellValue(0, 1), "Hotkeys");
+  EXPECT_EQ(g->GetCellValue(1, 1), "    PCB");
+  EXPECT_EQ(g->GetCellValue(1, 0), "8");
+}
+
 }  // namespace
 }  // namespace qeLibrary::gui
