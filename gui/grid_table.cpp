@@ -69,6 +69,15 @@ class KitImageRenderer : public wxGridCellRenderer {
   int32_t image_;
 };
 
+// The first column of [from, to] that shows (width above 0); `from` when
+// none does. A hidden key column takes no room on the screen, so what the
+// model puts at a range's left shows at this column.
+int FirstShownColumn(const ui::Grid& k, int from, int to) {
+  for (int c = from; c <= to; ++c)
+    if (k.ColumnWidth(c) > 0) return c;
+  return from;
+}
+
 }  // namespace
 
 // --- The table -----------------------------------------------------------------
@@ -86,8 +95,16 @@ wxString KitGridTable::GetValue(int row, int col) {
   const ui::GridCell* cell = k->Cell(id, col);
   std::string text = cell ? cell->Display() : std::string();
   if (k->IsGroup(id)) {
-    // A group row: a marker that shows whether its rows are open.
-    if (col == 0) text = std::string(k->Expanded(id) ? "\u25BE " : "\u25B8 ") + text;
+    // A group row: a marker that shows whether its rows are open. A group
+    // merged across a hidden key column shows its caption and marker in
+    // the first column of the range that shows (it drew a blank band).
+    const ui::GridRange* m = k->MergedAt(row, 0);
+    const int head = m != nullptr && m->left == 0 ? FirstShownColumn(*k, 0, m->right) : 0;
+    if (head > 0 && col == head) {
+      const ui::GridCell* caption = k->Cell(id, 0);
+      text = caption != nullptr ? caption->Display() : std::string();
+    }
+    if (col == head) text = std::string(k->Expanded(id) ? "\u25BE " : "\u25B8 ") + text;
     return W(text);
   }
   if (cell && cell->type == ui::CellType::Check) return cell->check ? "1" : "";
@@ -194,11 +211,16 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
     }
   }
   // A merged range: its top-left cell spans it, the others point to it.
+  // Hidden columns at the range's left stay cells of their own: wx draws
+  // nothing of a range whose first cell lies in a hidden column.
   if (const ui::GridRange* m = k->MergedAt(row, col)) {
-    if (m->top == row && m->left == col)
-      attr->SetSize(m->bottom - m->top + 1, m->right - m->left + 1);
-    else
-      attr->SetSize(m->top - row, m->left - col);
+    const int left = FirstShownColumn(*k, m->left, m->right);
+    if (col >= left) {
+      if (m->top == row && left == col)
+        attr->SetSize(m->bottom - m->top + 1, m->right - left + 1);
+      else
+        attr->SetSize(m->top - row, left - col);
+    }
   }
   return attr;
 }

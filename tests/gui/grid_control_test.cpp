@@ -207,7 +207,11 @@ TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPas
   const int32_t child = list->AddRow(parent);
   list->SetCell(child, 0, ui::GridCell::Integer(8));
   list->SetCell(child, 1, ui::GridCell::Text("PCB"));
+  const int32_t group = list->AddGroup("Logical Layer");
+  list->SetCell(list->AddRow(group), 1, ui::GridCell::Text("Fab Notes"));
   list->EndUpdate();
+  // The group's band spans the row from the hidden key on.
+  ASSERT_TRUE(list->MergeCells(0, list->DisplayIndex(group), 2, list->DisplayIndex(group)));
   list->EnableFilterBar(true);
   win->Show(true);
   wxWindow* top = nullptr;
@@ -256,6 +260,15 @@ TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPas
   EXPECT_EQ(g->GetCellValue(0, 1), "Hotkeys");
   EXPECT_EQ(g->GetCellValue(1, 1), "    PCB");
   EXPECT_EQ(g->GetCellValue(1, 0), "8");
+  // The group's caption and marker show in its first shown column, which
+  // spans the rest of the row; the hidden key is a cell of its own.
+  const int band = list->DisplayIndex(group);
+  EXPECT_EQ(g->GetCellValue(band, 1), wxString::FromUTF8("\u25BE Logical Layer"));
+  int spanRows = 0, spanCols = 0;
+  EXPECT_EQ(g->GetCellSize(band, 1, &spanRows, &spanCols), wxGrid::CellSpan_Main);
+  EXPECT_EQ(spanCols, 2);
+  EXPECT_EQ(g->GetCellSize(band, 0, &spanRows, &spanCols), wxGrid::CellSpan_None);
+  EXPECT_EQ(g->GetCellValue(band + 1, 1), "    Fab Notes");
 }
 
 }  // namespace
