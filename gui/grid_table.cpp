@@ -152,10 +152,13 @@ wxString KitGridTable::GetColLabelValue(int col) {
   if (grid == nullptr || title.empty()) return title;
   wxClientDC dc(grid->GetGridColLabelWindow());
   dc.SetFont(grid->GetLabelFont());
-  // A title a few pixels too wide stays whole: its cut ends still read.
-  const int width = grid->GetColSize(col);
-  if (dc.GetTextExtent(title).GetWidth() <= width + 4) return title;
-  return wxControl::Ellipsize(title, dc, wxELLIPSIZE_END, std::max(0, width - 2));
+  // wx draws a title inside its column less two pixels at each side,
+  // centred: a title up to two pixels wider than that loses no more than a
+  // pixel at either end and still reads; a wider one lost whole letters
+  // ("Icon" over a 20-pixel column in the bold small font read "cor").
+  const int room = grid->GetColSize(col) - 4;
+  if (dc.GetTextExtent(title).GetWidth() <= room + 2) return title;
+  return wxControl::Ellipsize(title, dc, wxELLIPSIZE_END, std::max(0, room));
 }
 
 wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {

@@ -139,6 +139,23 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   const wxString cut = g->GetTable()->GetColLabelValue(3);
   EXPECT_NE(cut, "Number");
   EXPECT_TRUE(cut.EndsWith("...") || cut.empty()) << cut;
+  // Around the width where the title stops fitting: whole while it loses
+  // at most a pixel at either end of the room wx draws it in (the column
+  // less two pixels at each side), else ellipsised.
+  {
+    wxClientDC dc(g->GetGridColLabelWindow());
+    dc.SetFont(g->GetLabelFont());
+    const int text = dc.GetTextExtent("Number").GetWidth();
+    for (int width = text - 4; width <= text + 8; ++width) {
+      ASSERT_TRUE(grid->SetColumnWidth(3, width));
+      presenter->Sync();
+      const wxString label = g->GetTable()->GetColLabelValue(3);
+      if (label == "Number")
+        EXPECT_LE(text, width - 2) << width;
+      else
+        EXPECT_TRUE(label.EndsWith("...")) << width << " " << label;
+    }
+  }
   ASSERT_TRUE(grid->SetColumnWidth(3, 70));
   presenter->Sync();
 
