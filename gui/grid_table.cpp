@@ -78,6 +78,18 @@ int FirstShownColumn(const ui::Grid& k, int from, int to) {
   return from;
 }
 
+// The column where a group row shows its caption and marker: 0, or with
+// the key column hidden the first column that shows (of its merged range,
+// when it has one) unless that cell has a text of its own.
+int GroupHead(const ui::Grid& k, int32_t id, int row) {
+  const ui::GridRange* m = k.MergedAt(row, 0);
+  const int last = m != nullptr && m->left == 0 ? m->right : k.ColumnCount() - 1;
+  const int head = FirstShownColumn(k, 0, last);
+  if (head == 0) return 0;
+  const ui::GridCell* own = k.Cell(id, head);
+  return own != nullptr && !own->Display().empty() ? 0 : head;
+}
+
 }  // namespace
 
 // --- The table -----------------------------------------------------------------
@@ -95,11 +107,12 @@ wxString KitGridTable::GetValue(int row, int col) {
   const ui::GridCell* cell = k->Cell(id, col);
   std::string text = cell ? cell->Display() : std::string();
   if (k->IsGroup(id)) {
-    // A group row: a marker that shows whether its rows are open. A group
-    // merged across a hidden key column shows its caption and marker in
-    // the first column of the range that shows (it drew a blank band).
-    const ui::GridRange* m = k->MergedAt(row, 0);
-    const int head = m != nullptr && m->left == 0 ? FirstShownColumn(*k, 0, m->right) : 0;
+    // A group row: a marker that shows whether its rows are open. With
+    // the key column hidden, the caption it holds and the marker show in
+    // the first column that shows (of its merged range, when it has one)
+    // unless that cell has a text of its own: the band was blank (the
+    // layer page, the selection filter).
+    const int head = GroupHead(*k, id, row);
     if (head > 0 && col == head) {
       const ui::GridCell* caption = k->Cell(id, 0);
       text = caption != nullptr ? caption->Display() : std::string();
@@ -170,6 +183,15 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
   if (k->IsGroup(id)) {
     attr->SetBackgroundColour(wxColour(0xE8, 0xE8, 0xE8));
     attr->SetReadOnly(true);
+    // A band of its own over the shown columns when its caption moved past
+    // a hidden key: the column lines crossed the caption.
+    if (k->MergedAt(row, col) == nullptr && k->MergedAt(row, 0) == nullptr) {
+      const int head = GroupHead(*k, id, row);
+      if (head > 0 && col == head)
+        attr->SetSize(1, k->ColumnCount() - head);
+      else if (head > 0 && col > head)
+        attr->SetSize(0, head - col);
+    }
   } else if (cell) {
     attr->SetReadOnly(cell->readOnly || k->ReadOnly());
     switch (cell->type) {

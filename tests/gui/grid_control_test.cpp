@@ -226,6 +226,12 @@ TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPas
   list->SetCell(child, 1, ui::GridCell::Text("PCB"));
   const int32_t group = list->AddGroup("Logical Layer");
   list->SetCell(list->AddRow(group), 1, ui::GridCell::Text("Fab Notes"));
+  // A group band not merged, and one whose first shown cell has a text of
+  // its own.
+  const int32_t plain = list->AddGroup("Drafting Objects");
+  list->SetCell(list->AddRow(plain), 1, ui::GridCell::Text("Texts"));
+  const int32_t own = list->AddGroup("Key only");
+  list->SetCell(own, 1, ui::GridCell::Text("Shown"));
   list->EndUpdate();
   // The group's band spans the row from the hidden key on.
   ASSERT_TRUE(list->MergeCells(0, list->DisplayIndex(group), 2, list->DisplayIndex(group)));
@@ -286,6 +292,10 @@ TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPas
   EXPECT_EQ(spanCols, 2);
   EXPECT_EQ(g->GetCellSize(band, 0, &spanRows, &spanCols), wxGrid::CellSpan_None);
   EXPECT_EQ(g->GetCellValue(band + 1, 1), "    Fab Notes");
+  EXPECT_EQ(g->GetCellValue(list->DisplayIndex(plain), 1), wxString::FromUTF8("\u25BE Drafting Objects"));
+  EXPECT_EQ(g->GetCellSize(list->DisplayIndex(plain), 1, &spanRows, &spanCols), wxGrid::CellSpan_Main);
+  EXPECT_EQ(spanCols, 2) << "one band, no column line across the caption";
+  EXPECT_EQ(g->GetCellValue(list->DisplayIndex(own), 1), "Shown");
 }
 
 }  // namespace
