@@ -2,6 +2,7 @@
 // the other kit controls as wx controls placed by the model's rectangles.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gui/presenter_internal.h"
@@ -324,6 +325,30 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                if (!k || it == impl_->nodes.end() || !e.GetItem().IsOk()) return;
                for (auto& [item, id] : it->second.treeItems)
                  if (id == e.GetItem() && !k->Selected(item)) k->Select(item, ui::SelectCause::Mouse);
+             }));
+    // A right click on an entry reaches the kit's tree as a press of the
+    // right button over that entry's row, where the kit lays its rows out
+    // (its owner opens the entry's menu there); wx alone opened nothing.
+    tc->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, guard([this, h](wxTreeEvent& e) {
+               auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));
+               auto it = impl_->nodes.find(h);
+               if (!k || it == impl_->nodes.end() || !e.GetItem().IsOk()) return;
+               ui::TreeItem item = 0;
+               for (auto& [kitItem, id] : it->second.treeItems)
+                 if (id == e.GetItem()) item = kitItem;
+               const std::vector<ui::TreeItem> rows = k->VisibleItems();
+               const auto at = std::find(rows.begin(), rows.end(), item);
+               if (item == 0 || at == rows.end()) return;
+               ui::InputEvent in;
+               in.kind = ui::InputEvent::Kind::ButtonDown;
+               in.button = ui::InputEvent::Button::Right;
+               in.modifiers = (wxGetKeyState(WXK_CONTROL) ? ui::kModControl : 0u) |
+                              (wxGetKeyState(WXK_SHIFT) ? ui::kModShift : 0u);
+               int32_t depth = 0;
+               for (ui::TreeItem p = k->ParentOf(item); p; p = k->ParentOf(p)) ++depth;
+               in.x = (depth + 1) * ui::TreeView::kIndent + 2;
+               in.y = static_cast<int32_t>(at - rows.begin()) * k->RowHeight() + k->RowHeight() / 2;
+               ui::DeliverInput(h, in);
              }));
     tc->Bind(wxEVT_DROP_FILES, guard([h](wxDropFilesEvent& e) {
                auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));
