@@ -124,9 +124,7 @@ wxString KitGridTable::GetValue(int row, int col) {
   if (cell && cell->type == ui::CellType::Colour) return {};  // the swatch says it
   // Rows under a parent step in by their depth in the first column shown:
   // a list whose first column is a hidden key showed its tree flat.
-  int first = 0;
-  while (first + 1 < k->ColumnCount() && k->ColumnWidth(first) <= 0) ++first;
-  if (col == first) {
+  if (col == FirstShownColumn(*k, 0, k->ColumnCount() - 1)) {
     int depth = 0;
     for (int32_t p = k->ParentOf(id); p; p = k->ParentOf(p)) ++depth;
     if (depth > 0) text = std::string(static_cast<size_t>(depth) * 4, ' ') + text;
