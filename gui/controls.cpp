@@ -2,6 +2,9 @@
 // the other kit controls as wx controls placed by the model's rectangles.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gui/presenter_internal.h"
 
 namespace qeLibrary::gui {
@@ -19,6 +22,35 @@ void EllipsizeComboTexts(wxWindow* combo) {
   for (GList* c = cells; c != nullptr; c = c->next)
     if (GTK_IS_CELL_RENDERER_TEXT(c->data)) g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
   g_list_free(cells);
+}
+
+// A list box as high as the dialog makes it (about 22 pixels): the theme's
+// padding above and below left less than a line of the desktop font, and
+// the entry's text sat low with its descenders cut ("Allegro Pan", "Pre
+// Page" in the hotkey options). Such boxes draw with no vertical padding,
+// so the line sits in the middle of the box.
+void FitComboHeight(wxWindow* combo) {
+  static GtkCssProvider* const tight = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "button, entry { padding-top: 0; padding-bottom: 0; min-height: 0; }", -1,
+                                    nullptr);
+    return css;
+  }();
+  GtkWidget* widget = combo->GetHandle();
+  if (widget == nullptr) return;
+  // The box itself and its inner button or entry, where the padding is.
+  std::vector<GtkWidget*> todo{widget};
+  while (!todo.empty()) {
+    GtkWidget* w = todo.back();
+    todo.pop_back();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(tight),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // (the button is an internal child: only forall reaches it)
+    if (GTK_IS_CONTAINER(w))
+      gtk_container_forall(
+          GTK_CONTAINER(w), [](GtkWidget* child, gpointer list) { static_cast<std::vector<GtkWidget*>*>(list)->push_back(child); },
+          &todo);
+  }
 }
 
 // An icon button keeps the small square its dialog gives it (20 to 24
@@ -184,6 +216,7 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     auto* cb = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, pos, size, 0, nullptr,
                                     combo->Editable() ? 0 : wxCB_READONLY);
     EllipsizeComboTexts(cb);
+    FitComboHeight(cb);
     cb->Bind(wxEVT_COMBOBOX, guard([kit, cb](wxCommandEvent&) {
                if (auto* k = dynamic_cast<ui::ComboBox*>(kit())) k->Pick(cb->GetSelection());
              }));
@@ -295,6 +328,30 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                if (!k || it == impl_->nodes.end() || !e.GetItem().IsOk()) return;
                for (auto& [item, id] : it->second.treeItems)
                  if (id == e.GetItem() && !k->Selected(item)) k->Select(item, ui::SelectCause::Mouse);
+             }));
+    // A right click on an entry reaches the kit's tree as a press of the
+    // right button over that entry's row, where the kit lays its rows out
+    // (its owner opens the entry's menu there); wx alone opened nothing.
+    tc->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, guard([this, h](wxTreeEvent& e) {
+               auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));
+               auto it = impl_->nodes.find(h);
+               if (!k || it == impl_->nodes.end() || !e.GetItem().IsOk()) return;
+               ui::TreeItem item = 0;
+               for (auto& [kitItem, id] : it->second.treeItems)
+                 if (id == e.GetItem()) item = kitItem;
+               const std::vector<ui::TreeItem> rows = k->VisibleItems();
+               const auto at = std::find(rows.begin(), rows.end(), item);
+               if (item == 0 || at == rows.end()) return;
+               ui::InputEvent in;
+               in.kind = ui::InputEvent::Kind::ButtonDown;
+               in.button = ui::InputEvent::Button::Right;
+               in.modifiers = (wxGetKeyState(WXK_CONTROL) ? ui::kModControl : 0u) |
+                              (wxGetKeyState(WXK_SHIFT) ? ui::kModShift : 0u);
+               int32_t depth = 0;
+               for (ui::TreeItem p = k->ParentOf(item); p; p = k->ParentOf(p)) ++depth;
+               in.x = (depth + 1) * ui::TreeView::kIndent + 2;
+               in.y = static_cast<int32_t>(at - rows.begin()) * k->RowHeight() + k->RowHeight() / 2;
+               ui::DeliverInput(h, in);
              }));
     tc->Bind(wxEVT_DROP_FILES, guard([h](wxDropFilesEvent& e) {
                auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));

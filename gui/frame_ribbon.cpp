@@ -1,7 +1,12 @@
 // The main frame, top-level dialogs, the ribbon and the status bar in wx.
 #include "gui/presenter_internal.h"
 #include "gui/ribbon_menu.h"
+#include "platform/ui/frame.h"
+#include <wx/dcclient.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
+
+#include <functional>
 
 namespace qeLibrary::gui {
 
@@ -264,6 +269,163 @@ void AddApplicationButton(wxRibbonBar* bar, Click click) {
   PlaceApplicationButton(bar, button);
 }
 
+// The tab row's own buttons right of the tabs (the Cross Probe menu, whose
+// entries are found nowhere else, and About). wx's ribbon has no place for
+// them, so each is a small window of the bar at its right end that draws
+// its picture and text and, when clicked, runs its command or opens its
+// menu below itself.
+constexpr char kTabRowButton[] = "ribbon-tab-row-button";
+
+class TabRowButton : public wxWindow {
+ public:
+  TabRowButton(wxRibbonBar* bar, std::function<ui::Ribbon*()> kit, int32_t id)
+      : kit_(std::move(kit)), id_(id) {
+    // Over the tab row's shading where the desktop lets a child window
+    // show its parent through.
+    transparent_ = bar->IsTransparentBackgroundSupported();
+    SetBackgroundStyle(transparent_ ? wxBG_STYLE_TRANSPARENT : wxBG_STYLE_PAINT);
+    Create(bar, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    SetName(kTabRowButton);
+    Bind(wxEVT_PAINT, &TabRowButton::OnPaint, this);
+    Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { SetHover(true); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { SetHover(false); });
+    Bind(wxEVT_LEFT_UP, &TabRowButton::OnClick, this);
+  }
+
+  int32_t KitId() const { return id_; }
+
+  // Takes the element's text, picture, menu and enabling; true when the
+  // width changed and the row must be placed again.
+  bool Take(const ui::RibbonElement& e) {
+    const bool menu = !e.entries.empty();
+    if (e.text == text_ && menu == menu_ && e.enabled == enabled_ && e.image == image_ && picture_.IsOk())
+      return false;
+    const bool resized = e.text != text_ || menu != menu_ || !picture_.IsOk();
+    text_ = e.text, menu_ = menu, enabled_ = e.enabled, image_ = e.image;
+    picture_ = CommandBitmap(e.id, e.text, 16);
+    if (!enabled_ && picture_.IsOk()) picture_ = picture_.ConvertToDisabled();
+    wxClientDC dc(this);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int text = dc.GetTextExtent(W(text_)).GetWidth();
+    width_ = kPad + 16 + kPad + text + (menu_ ? kArrow : 0) + kPad;
+    Refresh();
+    return resized;
+  }
+  int Width() const { return width_; }
+
+ private:
+  static constexpr int kPad = 4, kArrow = 12;
+
+  void SetHover(bool on) {
+    if (hover_ == on) return;
+    hover_ = on;
+    Refresh();
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize s = GetClientSize();
+    // The tab row's own colour under it, as the art draws the row.
+    if (!transparent_) {
+      dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+      dc.Clear();
+    }
+    if (hover_ && enabled_) {
+      dc.SetPen(wxPen(wxColour(0x7D, 0xA2, 0xCE)));
+      dc.SetBrush(wxBrush(wxColour(0xDD, 0xE8, 0xF5)));
+      dc.DrawRoundedRectangle(0, 0, s.x, s.y, 2);
+    }
+    if (picture_.IsOk()) dc.DrawBitmap(picture_, kPad, (s.y - picture_.GetHeight()) / 2, true);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(enabled_ ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)
+                                  : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    const wxSize t = dc.GetTextExtent(W(text_));
+    const int x = kPad + 16 + kPad;
+    dc.DrawText(W(text_), x, (s.y - t.y) / 2);
+    if (menu_) {
+      // A small triangle pointing down: the button opens a menu.
+      const int ax = x + t.x + kArrow / 2, ay = s.y / 2 - 1;
+      const wxPoint arrow[] = {{ax - 3, ay - 1}, {ax + 3, ay - 1}, {ax, ay + 2}};
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      dc.SetBrush(wxBrush(dc.GetTextForeground()));
+      dc.DrawPolygon(3, arrow);
+    }
+  }
+
+  void OnClick(wxMouseEvent&) {
+    ui::Ribbon* rib = kit_();
+    ui::RibbonElement* e = rib != nullptr ? rib->Element(id_) : nullptr;
+    if (e == nullptr || !e->enabled) return;
+    if (e->entries.empty()) {
+      rib->Click(id_);
+      return;
+    }
+    // The entries' ticks and enabling as they are now (a flipped option's
+    // tick showed its old state until the next idle pass).
+    if (ui::Application* app = ui::Application::Current()) app->UpdatePass();
+    e = rib->Element(id_);
+    if (e == nullptr) return;
+    wxMenu menu;
+    FillEntryMenu(menu, e->entries);
+    auto kit = kit_;
+    menu.Bind(wxEVT_MENU, [kit](wxCommandEvent& me) {
+      if (ui::Ribbon* r = kit()) r->Click(gui::KitId(me.GetId()));
+    });
+    PopupMenu(&menu, 0, GetClientSize().y);
+  }
+
+  std::function<ui::Ribbon*()> kit_;
+  int32_t id_;
+  std::string text_;
+  bool menu_ = false, enabled_ = true, hover_ = false, transparent_ = false;
+  int32_t image_ = -2;
+  wxBitmap picture_;
+  int width_ = 0;
+};
+
+std::vector<TabRowButton*> TabRowButtons(wxRibbonBar* bar) {
+  std::vector<TabRowButton*> row;
+  for (wxWindow* c : bar->GetChildren())
+    if (auto* b = dynamic_cast<TabRowButton*>(c)) row.push_back(b);
+  return row;
+}
+
+// Right-aligned in the tab row, in the model's order, above the tabs' line.
+void PlaceTabRowButtons(wxRibbonBar* bar) {
+  int tabs = 26;
+  if (wxRibbonPage* page = bar->GetPage(bar->GetActivePage()); page && page->GetPosition().y > 12)
+    tabs = page->GetPosition().y;
+  std::vector<TabRowButton*> row = TabRowButtons(bar);
+  int right = bar->GetClientSize().x - 4;
+  for (auto it = row.rbegin(); it != row.rend(); ++it) {
+    right -= (*it)->Width();
+    (*it)->SetSize(right, 3, (*it)->Width(), tabs - 5);
+    (*it)->Raise();
+    right -= 2;
+  }
+}
+
+// Makes the tab row's buttons when the model's row changed and brings their
+// states to the screen.
+void SyncTabRow(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ribbon*()>& kit) {
+  const std::vector<ui::RibbonElement>& model = r.TabRowElements();
+  std::vector<TabRowButton*> row = TabRowButtons(bar);
+  bool same = row.size() == model.size();
+  for (size_t i = 0; same && i < row.size(); ++i) same = row[i]->KitId() == model[i].id;
+  bool place = false;
+  if (!same) {
+    for (TabRowButton* b : row) b->Destroy();
+    row.clear();
+    for (const ui::RibbonElement& e : model) row.push_back(new TabRowButton(bar, kit, e.id));
+    place = true;
+  }
+  for (size_t i = 0; i < row.size(); ++i) {
+    row[i]->Show(model[i].visible);
+    place = row[i]->Take(model[i]) || place;
+  }
+  if (place) PlaceTabRowButtons(bar);
+}
+
 }  // namespace
 
 // The ribbon bar above the frame body.
@@ -289,6 +451,10 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
                          else
                            rib->OpenBackstage();
                        }));
+  bar->Bind(wxEVT_SIZE, [bar](wxSizeEvent& e) {
+    e.Skip();
+    PlaceTabRowButtons(bar);
+  });
   bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
               if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(KitId(e.GetId()));
             }));
@@ -458,7 +624,10 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
       button->Raise();
       PlaceApplicationButton(bar, button);
     }
+    PlaceTabRowButtons(bar);
   }
+  const WindowHandle h = w->Handle();
+  SyncTabRow(*r, bar, [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); });
   // States of the elements, and the active page.
   wxWindowList stack = bar->GetChildren();
   while (!stack.empty()) {

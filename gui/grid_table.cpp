@@ -142,6 +142,27 @@ class KitPictureTextRenderer : public wxGridCellStringRenderer {
   int32_t image_;
 };
 
+// The first column of [from, to] that shows (width above 0); `from` when
+// none does. A hidden key column takes no room on the screen, so what the
+// model puts at a range's left shows at this column.
+int FirstShownColumn(const ui::Grid& k, int from, int to) {
+  for (int c = from; c <= to; ++c)
+    if (k.ColumnWidth(c) > 0) return c;
+  return from;
+}
+
+// The column where a group row shows its caption and marker: 0, or with
+// the key column hidden the first column that shows (of its merged range,
+// when it has one) unless that cell has a text of its own.
+int GroupHead(const ui::Grid& k, int32_t id, int row) {
+  const ui::GridRange* m = k.MergedAt(row, 0);
+  const int last = m != nullptr && m->left == 0 ? m->right : k.ColumnCount() - 1;
+  const int head = FirstShownColumn(k, 0, last);
+  if (head == 0) return 0;
+  const ui::GridCell* own = k.Cell(id, head);
+  return own != nullptr && !own->Display().empty() ? 0 : head;
+}
+
 }  // namespace
 
 // --- The table -----------------------------------------------------------------
@@ -159,13 +180,24 @@ wxString KitGridTable::GetValue(int row, int col) {
   const ui::GridCell* cell = k->Cell(id, col);
   std::string text = cell ? cell->Display() : std::string();
   if (k->IsGroup(id)) {
-    // A group row: a marker that shows whether its rows are open.
-    if (col == 0) text = std::string(k->Expanded(id) ? "\u25BE " : "\u25B8 ") + text;
+    // A group row: a marker that shows whether its rows are open. With
+    // the key column hidden, the caption it holds and the marker show in
+    // the first column that shows (of its merged range, when it has one)
+    // unless that cell has a text of its own: the band was blank (the
+    // layer page, the selection filter).
+    const int head = GroupHead(*k, id, row);
+    if (head > 0 && col == head) {
+      const ui::GridCell* caption = k->Cell(id, 0);
+      text = caption != nullptr ? caption->Display() : std::string();
+    }
+    if (col == head) text = std::string(k->Expanded(id) ? "\u25BE " : "\u25B8 ") + text;
     return W(text);
   }
   if (cell && cell->type == ui::CellType::Check) return cell->check ? "1" : "";
   if (cell && cell->type == ui::CellType::Colour) return {};  // the swatch says it
-  if (col == 0) {
+  // Rows under a parent step in by their depth in the first column shown:
+  // a list whose first column is a hidden key showed its tree flat.
+  if (col == FirstShownColumn(*k, 0, k->ColumnCount() - 1)) {
     int depth = 0;
     for (int32_t p = k->ParentOf(id); p; p = k->ParentOf(p)) ++depth;
     if (depth > 0) text = std::string(static_cast<size_t>(depth) * 4, ' ') + text;
@@ -204,10 +236,13 @@ wxString KitGridTable::GetColLabelValue(int col) {
   if (grid == nullptr || title.empty()) return title;
   wxClientDC dc(grid->GetGridColLabelWindow());
   dc.SetFont(grid->GetLabelFont());
-  // A title a few pixels too wide stays whole: its cut ends still read.
-  const int width = grid->GetColSize(col);
-  if (dc.GetTextExtent(title).GetWidth() <= width + 4) return title;
-  return wxControl::Ellipsize(title, dc, wxELLIPSIZE_END, std::max(0, width - 2));
+  // wx draws a title inside its column less two pixels at each side,
+  // centred: a title up to two pixels wider than that loses no more than a
+  // pixel at either end and still reads; a wider one lost whole letters
+  // ("Icon" over a 20-pixel column in the bold small font read "cor").
+  const int room = grid->GetColSize(col) - 4;
+  if (dc.GetTextExtent(title).GetWidth() <= room + 2) return title;
+  return wxControl::Ellipsize(title, dc, wxELLIPSIZE_END, std::max(0, room));
 }
 
 wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {
@@ -219,6 +254,15 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
   if (k->IsGroup(id)) {
     attr->SetBackgroundColour(wxColour(0xE8, 0xE8, 0xE8));
     attr->SetReadOnly(true);
+    // A band of its own over the shown columns when its caption moved past
+    // a hidden key: the column lines crossed the caption.
+    if (k->MergedAt(row, col) == nullptr && k->MergedAt(row, 0) == nullptr) {
+      const int head = GroupHead(*k, id, row);
+      if (head > 0 && col == head)
+        attr->SetSize(1, k->ColumnCount() - head);
+      else if (head > 0 && col > head)
+        attr->SetSize(0, head - col);
+    }
   } else if (cell) {
     attr->SetReadOnly(cell->readOnly || k->ReadOnly());
     switch (cell->type) {
@@ -267,11 +311,16 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
     }
   }
   // A merged range: its top-left cell spans it, the others point to it.
+  // Hidden columns at the range's left stay cells of their own: wx draws
+  // nothing of a range whose first cell lies in a hidden column.
   if (const ui::GridRange* m = k->MergedAt(row, col)) {
-    if (m->top == row && m->left == col)
-      attr->SetSize(m->bottom - m->top + 1, m->right - m->left + 1);
-    else
-      attr->SetSize(m->top - row, m->left - col);
+    const int left = FirstShownColumn(*k, m->left, m->right);
+    if (col >= left) {
+      if (m->top == row && left == col)
+        attr->SetSize(m->bottom - m->top + 1, m->right - left + 1);
+      else
+        attr->SetSize(m->top - row, left - col);
+    }
   }
   return attr;
 }
@@ -497,15 +546,15 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
   // While the program fills the grid, the screen waits for the end.
   if (grid.Updating()) return;
   const int cols = grid.ColumnCount();
-  // The filter bar: one field per column above the grid.
+  // The filter bar: one field per column above the grid, each as wide as
+  // its column, so that it stands over the column it filters (a hidden
+  // column has none shown: its field pushed all others off their columns).
   if (n.filters) {
     bool on = grid.FilterBar();
     if (on && static_cast<int>(n.filters->GetChildren().size()) != cols) {
       n.filters->DestroyChildren();
       for (int c = 0; c < cols; ++c) {
-        const int width = ColumnWidth(grid, c);
-        auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))), wxDefaultPosition,
-                                     wxSize(std::max(20, width), -1));
+        auto* field = new wxTextCtrl(n.filters, wxID_ANY, W(grid.Prop("filter." + I(c))));
         WindowHandle h = grid.Handle();
         field->Bind(wxEVT_TEXT, Guard([this, h, c, field](wxCommandEvent&) {
                       if (auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h)))
@@ -514,6 +563,23 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
                     }));
         n.filters->GetSizer()->Add(field, 0);
       }
+    }
+    if (on) {
+      bool moved = false;
+      const wxWindowList& fields = n.filters->GetChildren();
+      int c = 0;
+      for (wxWindow* field : fields) {
+        const int width = ColumnWidth(grid, c++);
+        if (field->IsShown() != (width > 0)) {
+          field->Show(width > 0);
+          moved = true;
+        }
+        if (width > 0 && field->GetMinSize().x != width) {
+          field->SetMinSize(wxSize(width, -1));
+          moved = true;
+        }
+      }
+      if (moved) n.filters->Layout();
     }
     if (n.filters->IsShown() != on) {
       n.filters->Show(on);

@@ -553,6 +553,11 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
       Invalidate();
     } else if (tool == kToolShape2 && buttons == 0) {
       XReviewHover(point);
+    } else if (tool == qeMeasure::TOOL_MODE && m_frame != nullptr && m_frame->GetMeasure() != nullptr &&
+               m_frame->GetMeasure()->HasFirstPoint()) {
+      // The rubber line and its readout follow the cursor from the first
+      // point: without a repaint they stayed unseen until the next click.
+      Invalidate();
     }
   }
   if (m_frame != nullptr) m_frame->SetStatusCursorPosition(world.x, world.y);

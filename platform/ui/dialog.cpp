@@ -486,6 +486,24 @@ bool Dialog::Build(Widget* parent) {
 
 void Dialog::DestroyWindowNow() { window_.reset(); }
 
+// A modal box that neither its template nor its initialisation placed
+// (still at the screen's origin) opens over the middle of its owner's
+// window: the drafting-layer picker stood in the screen's top-left corner
+// over the ribbon.
+void Dialog::CentreUnplacedOnOwner() {
+  if (!window_ || !window_->Alive() || owner_ == nullptr || !owner_->Alive()) return;
+  const WindowRect r = window_->Rect();
+  if (r.left != 0 || r.top != 0) return;
+  Widget* top = owner_->TopLevel();
+  if (top == nullptr) return;
+  const WindowRect o = top->ScreenRect();
+  if (o.right <= o.left || o.bottom <= o.top) return;
+  const int32_t width = r.right - r.left, height = r.bottom - r.top;
+  const int32_t left = std::max<int32_t>(o.left, (o.left + o.right - width) / 2);
+  const int32_t up = std::max<int32_t>(o.top, (o.top + o.bottom - height) / 2);
+  window_->SetRect({left, up, left + width, up + height});
+}
+
 Widget* Dialog::Item(int32_t id) const { return window_ ? window_->FindChild(id) : nullptr; }
 
 intptr_t Dialog::DoModal() {
@@ -505,7 +523,10 @@ intptr_t Dialog::DoModal() {
   if (!OnInitDialog()) {
     // A dialog may end itself while initialising.
   }
-  if (!s.ended && window_->Alive()) window_->Show(true);
+  if (!s.ended && window_->Alive()) {
+    CentreUnplacedOnOwner();
+    window_->Show(true);
+  }
   intptr_t result = s.ended ? s.result : RunModal(s, [this](int32_t n) { return OnIdle(n); }, kIdCancel);
   session_ = nullptr;
   if (ownerWasEnabled && s.owner && IsWindow(s.owner)) owner_->Enable(true);

@@ -235,6 +235,7 @@ class Dialog : public CommandTarget {
   class DialogWindow;
   bool Build(Widget* parent);
   void DestroyWindowNow();
+  void CentreUnplacedOnOwner();
 
   DialogTemplate template_;
   Widget* owner_;

@@ -4,6 +4,7 @@
 // person to look at.
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 
@@ -104,6 +105,49 @@ TEST_F(BrowserTreeOnScreen, ABoardItsLayersAndItsAttachmentsAndTheBoardMenu) {
   plat::ui::TestDriver driver(*tree);
   driver.ClickTreeItem(qeBrowserLeftDlg::IDC_TREE, tree->GetTree()->ChildrenOf(0).front(), 0, true);
   EXPECT_TRUE(presenter->ProcessUntil([&] { return menuShown && !ShownPopupMenu() && !plat::ui::InnermostModal(); }));
+  poll.Stop();
+  EXPECT_EQ(labels, (std::vector<std::string>{"Add gerber...", "Import Layer...", "Export Layer...", "Rename",
+                                              "Close all", "Delete"}));
+}
+
+// A real right click on the board's entry of the tree on the screen opens
+// the board's menu (wx alone opened nothing).
+TEST_F(BrowserTreeOnScreen, ARealRightClickOnTheBoardOpensItsMenu) {
+  ASSERT_NE(ShowBoard(), nullptr);
+  parts->RebuildBrowser();
+  qeBrowserLeftDlg* tree = parts->GetBrowserTree();
+  ASSERT_NE(tree, nullptr);
+  auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(frame->GetQuickItemsPane());
+  ASSERT_TRUE(dock);
+  dock->Show(true);
+  wxTreeCtrl* tc = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    tc = dynamic_cast<wxTreeCtrl*>(presenter->WindowOf(tree->GetTree()->Handle()));
+    return tc && WxPresenter::OnScreen(tc) && tc->GetCount() == tree->GetTree()->VisibleItems().size();
+  }));
+  Settle();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId board = tc->GetFirstChild(tc->GetRootItem(), cookie);
+  ASSERT_TRUE(board.IsOk());
+  ASSERT_EQ(tc->GetItemText(board), "board");
+  wxRect at;
+  ASSERT_TRUE(tc->GetBoundingRect(board, at, true));
+  bool menuShown = false;
+  std::vector<std::string> labels;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* menu = ShownPopupMenu();
+    if (menuShown || !menu) return;
+    menuShown = true;
+    labels = MenuLabels(menu);
+    gtk_menu_popdown(GTK_MENU(menu));
+  });
+  poll.Start(50);
+  wxUIActionSimulator sim;
+  sim.MouseMove(tc->ClientToScreen(at.GetPosition() + wxPoint(at.width / 2, at.height / 2)));
+  presenter->ProcessUntil([] { return false; }, 200);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return menuShown && !ShownPopupMenu(); }, 5000));
   poll.Stop();
   EXPECT_EQ(labels, (std::vector<std::string>{"Add gerber...", "Import Layer...", "Export Layer...", "Rename",
                                               "Close all", "Delete"}));

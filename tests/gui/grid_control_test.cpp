@@ -138,6 +138,23 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   const wxString cut = g->GetTable()->GetColLabelValue(3);
   EXPECT_NE(cut, "Number");
   EXPECT_TRUE(cut.EndsWith("...") || cut.empty()) << cut;
+  // Around the width where the title stops fitting: whole while it loses
+  // at most a pixel at either end of the room wx draws it in (the column
+  // less two pixels at each side), else ellipsised.
+  {
+    wxClientDC dc(g->GetGridColLabelWindow());
+    dc.SetFont(g->GetLabelFont());
+    const int text = dc.GetTextExtent("Number").GetWidth();
+    for (int width = text - 4; width <= text + 8; ++width) {
+      ASSERT_TRUE(grid->SetColumnWidth(3, width));
+      presenter->Sync();
+      const wxString label = g->GetTable()->GetColLabelValue(3);
+      if (label == "Number")
+        EXPECT_LE(text, width - 2) << width;
+      else
+        EXPECT_TRUE(label.EndsWith("...")) << width << " " << label;
+    }
+  }
   ASSERT_TRUE(grid->SetColumnWidth(3, 70));
   presenter->Sync();
 
@@ -181,6 +198,103 @@ TEST_F(GridControlScreen, ShowsTheDialogReadablyAndRealInputReachesTheCallbacks)
   EXPECT_TRUE(presenter->ProcessUntil([&] { return grid->ScrollY() > 0; }));
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), "vscroll");
+}
+
+// A list keyed by a hidden first column (the options dialog's pages, the
+// net length report): each filter field stands over its own column, the
+// hidden key has none, the fields follow a column's new width, and rows
+// under a parent step in where the text shows.
+TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPastAHiddenKey) {
+  ui::DialogTemplate t;
+  t.caption = "Options";
+  t.rect = {60, 40, 460, 340};
+  auto dialog = std::make_unique<ui::Dialog>(t);
+  ASSERT_TRUE(dialog->Create());
+  ui::Widget* win = dialog->Window();
+  auto* list = win->Add<qeCBCGPGridCtrl>(win, 201);
+  list->SetRect({10, 10, 390, 280});
+  list->AddColumn("id", 0);
+  list->AddColumn("name", 129);
+  list->AddColumn("note", 90);
+  list->BeginUpdate();
+  const int32_t parent = list->AddRow();
+  list->SetCell(parent, 0, ui::GridCell::Integer(7));
+  list->SetCell(parent, 1, ui::GridCell::Text("Hotkeys"));
+  const int32_t child = list->AddRow(parent);
+  list->SetCell(child, 0, ui::GridCell::Integer(8));
+  list->SetCell(child, 1, ui::GridCell::Text("PCB"));
+  const int32_t group = list->AddGroup("Logical Layer");
+  list->SetCell(list->AddRow(group), 1, ui::GridCell::Text("Fab Notes"));
+  // A group band not merged, and one whose first shown cell has a text of
+  // its own.
+  const int32_t plain = list->AddGroup("Drafting Objects");
+  list->SetCell(list->AddRow(plain), 1, ui::GridCell::Text("Texts"));
+  const int32_t own = list->AddGroup("Key only");
+  list->SetCell(own, 1, ui::GridCell::Text("Shown"));
+  list->EndUpdate();
+  // The group's band spans the row from the hidden key on.
+  ASSERT_TRUE(list->MergeCells(0, list->DisplayIndex(group), 2, list->DisplayIndex(group)));
+  list->EnableFilterBar(true);
+  win->Show(true);
+  wxWindow* top = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    top = presenter->WindowOf(win->Handle());
+    return WxPresenter::OnScreen(top);
+  }));
+  presenter->Sync();
+  wxWindow* box = presenter->WindowOf(list->Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  wxWindow* bar = nullptr;
+  for (wxWindow* c : box->GetChildren()) {
+    if (auto* gg = dynamic_cast<wxGrid*>(c))
+      g = gg;
+    else
+      bar = c;
+  }
+  ASSERT_TRUE(g && bar);
+  ASSERT_EQ(bar->GetChildren().size(), 3u);
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_grid_hidden_key.png").string(), wxBITMAP_TYPE_PNG);
+
+  auto expectFieldsOverColumns = [&](const char* when) {
+    const int left = WxPresenter::ScreenRect(g->GetGridWindow()).x;
+    int c = 0;
+    for (wxWindow* field : bar->GetChildren()) {
+      if (g->GetColSize(c) == 0) {
+        EXPECT_FALSE(field->IsShown()) << when << " " << c;
+      } else {
+        const wxRect r = WxPresenter::ScreenRect(field);
+        EXPECT_TRUE(field->IsShown()) << when << " " << c;
+        EXPECT_EQ(r.x, left + g->CellToRect(0, c).x) << when << " " << c;
+        EXPECT_EQ(r.width, g->GetColSize(c)) << when << " " << c;
+      }
+      ++c;
+    }
+  };
+  expectFieldsOverColumns("opened");
+  ASSERT_TRUE(list->SetColumnWidth(1, 160));
+  presenter->Sync();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::ScreenRect(bar->GetChildren()[1]).width == 160; }, 5000));
+  expectFieldsOverColumns("widened");
+
+  EXPECT_EQ(g->GetCellValue(0, 1), "Hotkeys");
+  EXPECT_EQ(g->GetCellValue(1, 1), "    PCB");
+  EXPECT_EQ(g->GetCellValue(1, 0), "8");
+  // The group's caption and marker show in its first shown column, which
+  // spans the rest of the row; the hidden key is a cell of its own.
+  const int band = list->DisplayIndex(group);
+  EXPECT_EQ(g->GetCellValue(band, 1), wxString::FromUTF8("\u25BE Logical Layer"));
+  int spanRows = 0, spanCols = 0;
+  EXPECT_EQ(g->GetCellSize(band, 1, &spanRows, &spanCols), wxGrid::CellSpan_Main);
+  EXPECT_EQ(spanCols, 2);
+  EXPECT_EQ(g->GetCellSize(band, 0, &spanRows, &spanCols), wxGrid::CellSpan_None);
+  EXPECT_EQ(g->GetCellValue(band + 1, 1), "    Fab Notes");
+  EXPECT_EQ(g->GetCellValue(list->DisplayIndex(plain), 1), wxString::FromUTF8("\u25BE Drafting Objects"));
+  EXPECT_EQ(g->GetCellSize(list->DisplayIndex(plain), 1, &spanRows, &spanCols), wxGrid::CellSpan_Main);
+  EXPECT_EQ(spanCols, 2) << "one band, no column line across the caption";
+  EXPECT_EQ(g->GetCellValue(list->DisplayIndex(own), 1), "Shown");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // entries as the model has them.
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <set>
@@ -15,6 +16,7 @@
 #include "gui/ribbon_menu.h"
 #include "frame_on_screen.h"
 #include "gui_fixture.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/ribbon.h"
 #include "view/qePCBView.h"
 
@@ -81,6 +83,69 @@ TEST_F(RibbonOnScreen, TheRibbonWithABoardOpen) {
 
 // The Highlight drop-down's entries: greyed where the model disables them,
 // ticked where it ticks them, the nested menu and the separators kept.
+// The tab row's Cross Probe menu and About button show right of the tabs,
+// greyed with their element, and About's click opens its box.
+TEST_F(RibbonOnScreen, TheTabRowsButtonsShowRightOfTheTabsAndRunTheirCommands) {
+  ASSERT_NE(ShowBoard(), nullptr);
+  app.UpdatePass();
+  Settle();
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
+  ASSERT_NE(bar, nullptr);
+  std::vector<wxWindow*> row;
+  for (wxWindow* c : bar->GetChildren())
+    if (c->GetName() == "ribbon-tab-row-button") row.push_back(c);
+  ASSERT_EQ(row.size(), ribbon->TabRowElements().size());
+  ASSERT_EQ(row.size(), 2u);
+  // Right of the last tab, inside the bar, side by side in the model's
+  // order, as tall as the tab row.
+  const int page = bar->GetPage(bar->GetActivePage())->GetPosition().y;
+  // (the tabs take the row's left part from the File button on)
+  const int tabsEnd = bar->GetClientSize().x / 2;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const wxRect r = row[i]->GetRect();
+    EXPECT_TRUE(row[i]->IsShownOnScreen()) << i;
+    EXPECT_GT(r.width, 40) << i;
+    EXPECT_GE(r.x, tabsEnd) << i;
+    EXPECT_LE(r.GetRight(), bar->GetClientSize().x) << i;
+    EXPECT_LE(r.GetBottom(), page) << i;
+    EXPECT_GE(r.height, 16) << i;
+    if (i > 0) {
+      EXPECT_LT(row[i - 1]->GetRect().GetRight(), r.x) << i;
+    }
+  }
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  shot.GetSubImage(wxRect(row[0]->GetScreenPosition() - top->GetScreenPosition(),
+                          wxSize(row[1]->GetRect().GetRight() - row[0]->GetRect().x + 1, row[0]->GetSize().y)))
+      .SaveFile((BuildFolder() / "gui_ribbon_tab_row.png").string(), wxBITMAP_TYPE_PNG);
+  // Something is drawn: the text's dark pixels on the light row.
+  {
+    const wxImage button = shot.GetSubImage(wxRect(row[1]->GetScreenPosition() - top->GetScreenPosition(), row[1]->GetSize()));
+    int dark = 0;
+    for (int y = 0; y < button.GetHeight(); ++y)
+      for (int x = 0; x < button.GetWidth(); ++x) dark += button.GetRed(x, y) < 100;
+    EXPECT_GT(dark, 20);
+  }
+
+  // About's click opens the About box (closed again at once).
+  std::string caption;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ui::ModalSession* s = ui::InnermostModal();
+    if (s == nullptr || s->window == nullptr || !caption.empty()) return;
+    caption = s->window->Text();
+    s->dialog->OnCancel();
+  });
+  poll.Start(50);
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetEventObject(row[1]);
+  row[1]->GetEventHandler()->ProcessEvent(up);
+  presenter->ProcessUntil([&] { return !caption.empty(); }, 5000);
+  poll.Stop();
+  EXPECT_EQ(caption, "About Norvane Share");
+}
+
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
   ui::RibbonElement grey = ui::RibbonElement::Make(1665, ui::ElementKind::Button, "Grayscale");
   grey.checked = 1;

@@ -37,6 +37,13 @@
 namespace qeLibrary::gui {
 namespace {
 
+// A column title as the grid shows it: whole, or cut with an ellipsis where
+// the column is narrower than the title.
+bool ShowsTitle(const wxString& shown, const char* title) {
+  if (shown == title) return true;
+  return shown.EndsWith("...") && wxString(title).StartsWith(shown.Left(shown.length() - 3));
+}
+
 namespace ui = plat::ui;
 
 class StackupScreen : public GuiTest {
@@ -107,7 +114,7 @@ TEST_F(StackupScreen, ShowsTheBoardsStackupReadablyAndARealClickSwitchesALayerOf
   EXPECT_EQ(g->GetNumberRows(), 4);
   EXPECT_EQ(g->GetCellValue(1, qeStackUpDlg::kColLayer), "GND");
   EXPECT_EQ(g->GetCellValue(1, qeStackUpDlg::kColType), "Conductor");
-  EXPECT_EQ(g->GetColLabelValue(qeStackUpDlg::kColThickness), "Thickness: 0.14mm");
+  EXPECT_TRUE(ShowsTitle(g->GetColLabelValue(qeStackUpDlg::kColThickness), "Thickness: 0.14mm")) << g->GetColLabelValue(qeStackUpDlg::kColThickness);
 
   // A real click on GND's Enable box hides the layer in the view at once.
   const uint32_t gnd = static_cast<uint32_t>(qeStackupOf(*view)->GetStackLayer(1)->GetLayer());

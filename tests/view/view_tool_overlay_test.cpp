@@ -53,6 +53,29 @@ TEST(ToolOverlay, MeasureDrawsNothingWithoutAFirstPointThenItsLineAndReadout) {
   EXPECT_GT(lit, 50);
 }
 
+// Moving the pointer after the first point repaints the view, so that the
+// line and its readout follow the cursor on the screen; with no first point
+// a move leaves the picture alone.
+TEST(ToolOverlay, MeasureLineFollowsThePointerAfterTheFirstPoint) {
+  ToolView t(0);
+  t.frame.SetToolMode(2);
+  t.view->m_mousePoint = qePoint(150.0, 120.0);
+  const plat::ui::Bitmap none = PaintNow(*t.view);
+  t.view->OnMouseMove(0, qePoint(160.0, 130.0));
+  EXPECT_FALSE(t.view->NeedsPaint()) << "nothing to follow yet";
+  t.view->Paint();
+  ASSERT_FALSE(t.frame.measure.Click(t.view->ToWorld(qePoint(50.0, 20.0))));
+  t.view->m_mousePoint = qePoint(50.0, 20.0);
+  PaintNow(*t.view);
+  t.view->OnMouseMove(0, qePoint(150.0, 120.0));
+  ASSERT_TRUE(t.view->NeedsPaint());
+  t.view->Paint();
+  const plat::ui::Bitmap& shown = t.view->Presented();
+  const uint32_t mid = shown.Pixel(100, 70);
+  EXPECT_NE(mid, none.Pixel(100, 70)) << "the line reaches the pointer's new place";
+  EXPECT_GT((mid >> 16) & 0xFF, (mid & 0xFF) + 100) << "yellow";
+}
+
 TEST(ToolOverlay, MoveGhostsShowAtTheWouldBePlaceWhileTheObjectsStay) {
   ToolView t(13);
   t.view->ZoomToRect(10, 30, 90, 70);

@@ -347,6 +347,43 @@ TEST_F(DialogTest, NestedModalsEachGetTheirOwnScript) {
   EXPECT_EQ(ModalDepth(), 0);
 }
 
+// A modal box that nothing placed opens over the middle of its owner's
+// window; one its template places stays where it was put.
+TEST_F(DialogTest, AnUnplacedModalOpensOverTheMiddleOfItsOwner) {
+  struct Case {
+    const char* name;
+    WindowRect templ;
+    WindowRect expected;
+  };
+  const Case cases[] = {
+      {"unplaced", {0, 0, 300, 200}, {450, 350, 750, 550}},
+      {"placed by its template", {40, 30, 340, 230}, {40, 30, 340, 230}},
+  };
+  auto owner = std::make_unique<Widget>("MainFrame", nullptr);
+  owner->SetRect({100, 50, 1100, 850});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetModalState();
+    DialogTemplate t;
+    t.id = 301;
+    t.caption = "Pick";
+    t.rect = c.templ;
+    t.items = {{kIdCancel, ItemKind::Button, "Cancel", {0, 0, 80, 20}, 0}};
+    Dialog d(t, owner.get());
+    WindowRect shown{};
+    ScriptModal(ModalKind::Dialog, 301, [&](ModalSession& s) {
+      shown = s.window->Rect();
+      TestDriver(s).Press(kIdCancel);
+      return true;
+    });
+    EXPECT_EQ(d.DoModal(), kIdCancel);
+    EXPECT_EQ(shown.left, c.expected.left);
+    EXPECT_EQ(shown.top, c.expected.top);
+    EXPECT_EQ(shown.right, c.expected.right);
+    EXPECT_EQ(shown.bottom, c.expected.bottom);
+  }
+}
+
 TEST_F(DialogTest, ASecondEndIsIgnored) {
   AllKindsDialog d;
   ScriptModal(ModalKind::Dialog, 300, [&](ModalSession&) {
