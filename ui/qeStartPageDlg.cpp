@@ -153,7 +153,7 @@ void qeStartPageDlg::CreateFonts() {
 void qeStartPageDlg::FillLists() {
   // The image option follows the theme; the screen draws the images alike.
   const int32_t theme = m_host ? m_host->VisualTheme() : 20;
-  const bool plainImages = theme == 19 || theme == 20 || theme == 21 || theme >= 25 && theme <= 27;
+  const bool plainImages = theme == 19 || theme == 20 || theme == 21 || (theme >= 25 && theme <= 27);
   m_navigation->SetProp("imageoption", plainImages ? "0" : "4");
   m_import->SetProp("imageoption", plainImages ? "0" : "4");
 

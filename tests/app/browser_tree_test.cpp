@@ -158,7 +158,9 @@ TEST_F(BrowserTree, DesignsListTheirLayersAndSheetsInOrder) {
     std::vector<std::string> labels = Labels();
     ASSERT_EQ(labels.size(), c.labels.size());
     for (size_t i = 0; i < labels.size(); ++i)
-      if (c.labels[i] != "*" && c.labels[i].back() != '*') EXPECT_EQ(labels[i], c.labels[i]);
+      if (c.labels[i] != "*" && c.labels[i].back() != '*') {
+        EXPECT_EQ(labels[i], c.labels[i]);
+      }
     // The schematic's node comes first whatever the order of opening.
     const std::vector<Item> roots = Tree().GetTree()->ChildrenOf(0);
     const auto first = Tree().ItemOf(roots.front()).kind;

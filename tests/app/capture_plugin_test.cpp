@@ -148,11 +148,14 @@ TEST_F(CapturePluginTest, StepsOnOrdinaryTrees) {
     EXPECT_EQ(asked, c.asked ? 1 : 0);
     const std::string file = Plugin(c.name);
     EXPECT_EQ(fs::exists(file), c.contents != nullptr);
-    if (c.contents != nullptr) EXPECT_EQ(Read(file), c.contents);
+    if (c.contents != nullptr) {
+      EXPECT_EQ(Read(file), c.contents);
+    }
     EXPECT_EQ(!log_.empty(), c.logged);
-    if (fs::exists(fs::path(file).parent_path()))
+    if (fs::exists(fs::path(file).parent_path())) {
       EXPECT_EQ(fs::exists(fs::path(file).parent_path() / qeCapturePluginTempName()), c.step == 0 && c.logged)
           << "only the blocking folder of the failed write stays";
+    }
   }
 }
 

@@ -147,7 +147,9 @@ TEST_F(FrameLayersTest, HotkeyPresetsApplyTheirStyleAndStopTheAutomaticChoice) {
     EXPECT_EQ(parts_.calls, std::vector<std::string>{"display"});
     // Only the preset in use of its kind is ticked.
     for (const Case& other : cases)
-      if (other.kind == c.kind) EXPECT_EQ(Checked(other.id), other.id == c.id ? 1 : 0) << other.id;
+      if (other.kind == c.kind) {
+        EXPECT_EQ(Checked(other.id), other.id == c.id ? 1 : 0) << other.id;
+      }
   }
 
   // Chosen by the user, the board preset stays through the next load.

@@ -460,9 +460,10 @@ TEST_F(BoardWindow, EveryRibbonTabShowsPicturesAndLabels) {
     wxClientDC dc(page);
     dc.SetFont(*wxNORMAL_FONT);
     for (wxWindow* child : page->GetChildren())
-      if (auto* panel = dynamic_cast<wxRibbonPanel*>(child))
+      if (auto* panel = dynamic_cast<wxRibbonPanel*>(child)) {
         EXPECT_GE(panel->GetSize().GetWidth(), dc.GetTextExtent(panel->GetLabel()).GetWidth() + 8)
             << cat.name << " / " << U(panel->GetLabel());
+      }
     // The first "Home" names the file; a later page of the same name too.
     std::string name = "gui_ribbon_" + cat.name;
     std::replace(name.begin(), name.end(), ' ', '_');

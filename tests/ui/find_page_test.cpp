@@ -374,8 +374,9 @@ TEST_F(FindPageTest, ObjectRowsShowTheirKindsPicture) {
   CheckOnly({D::IDC_COMPONENTS}, kBoardBoxes);
   Search("R1", true);
   for (const std::string& row : pictures())
-    if (row.starts_with("R1=") || row.starts_with("r1="))
+    if (row.starts_with("R1=") || row.starts_with("r1=")) {
       EXPECT_EQ(row.substr(3), std::to_string(D::IMAGE_COMPONENT)) << row;
+    }
   LoadSchematic();
   CheckOnly({D::IDC_SCH_PINS, D::IDC_PARTS, D::IDC_SCH_NETS}, kSchematicBoxes);
   Search("S1_R1");

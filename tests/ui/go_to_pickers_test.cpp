@@ -217,7 +217,9 @@ TEST_F(PickerTest, LayerPickerListsConductorLayersAndMakesTheActiveLayersRowCurr
     EXPECT_EQ(grid.RowHeight(), 20);
     EXPECT_EQ(grid.LargeRowHeight(), 30);
     EXPECT_EQ(CurrentIndex(grid), c.row);
-    if (c.row >= 0) EXPECT_EQ(grid.CurrentColumn(), LayerPicker::COL_NAME);
+    if (c.row >= 0) {
+      EXPECT_EQ(grid.CurrentColumn(), LayerPicker::COL_NAME);
+    }
     std::vector<bool> active(4, false);
     if (c.row >= 0) active[static_cast<size_t>(c.row)] = true;
     EXPECT_EQ(Checks(grid, LayerPicker::COL_ACTIVE), active);
@@ -433,7 +435,9 @@ TEST_F(PickerTest, DraftingPickerOkStoresTheLayerAndStartsTheToolOnlyWhenItIsNot
     EXPECT_EQ(Display().GetDraftingLayer(), 3u);
     const std::vector<std::string> after = frame.Only("command");
     EXPECT_EQ(after.size(), commands + (mode == 0 ? 1 : 0));
-    if (mode == 0) EXPECT_EQ(after.back(), "command 1264");
+    if (mode == 0) {
+      EXPECT_EQ(after.back(), "command 1264");
+    }
   }
 }
 

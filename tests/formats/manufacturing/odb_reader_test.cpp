@@ -340,7 +340,9 @@ TEST(OdbMatrix, DielectricRowsKeepALayerEachBesideTheDocuments) {
     ASSERT_EQ(r.boardLayers.count(id), 1u);
     EXPECT_EQ(r.boardLayers.at(id), name);
   }
-  if (r.boardLayers.count(0) != 0) EXPECT_EQ(r.boardLayers.at(0).find("CORE"), std::string::npos);
+  if (r.boardLayers.count(0) != 0) {
+    EXPECT_EQ(r.boardLayers.at(0).find("CORE"), std::string::npos);
+  }
 }
 
 TEST(OdbMatrix, FieldsStepBlocksAndUnknownKeys) {
