@@ -216,10 +216,13 @@ void qeQDisplayControlLayerDlg::InitLayerGrid() {
   };
   m_grid->AddColumn("Layer Number", 0);
   m_grid->AddColumn("Active", 50);
-  m_grid->AddColumn("Visible", 50);
+  // "Visible" and "Color" a few pixels wider than their classic widths and
+  // the name column as much narrower: in the desktop's bold title font the
+  // two titles did not fit and showed cut.
+  m_grid->AddColumn("Visible", 58);
   m_grid->AddColumn("#", 30);
-  m_grid->AddColumn("Layer Name", 122);
-  m_grid->AddColumn("Color", 40);
+  m_grid->AddColumn("Layer Name", 110);
+  m_grid->AddColumn("Color", 46);
   for (int32_t col : {COL_ACTIVE, COL_CHECK, COL_NUMBER}) m_grid->SetProp("align." + std::to_string(col), "centre");
   const plat::WindowRect r = window->Rect();
   OnSize(r.right - r.left, r.bottom - r.top);
