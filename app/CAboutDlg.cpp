@@ -50,19 +50,7 @@ plat::ui::DialogTemplate AboutTemplate() {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(plat::ui::Widget* owner) : Dialog(AboutTemplate(), owner), m_owner(owner) {}
-
-// Over the middle of the owner's window (the screen's top-left corner
-// without one), as a box opened from the frame is expected to be.
-void CAboutDlg::CentreOnOwner() {
-  plat::ui::Widget* w = Window();
-  if (w == nullptr || m_owner == nullptr || !m_owner->Alive()) return;
-  const plat::WindowRect o = m_owner->TopLevel()->ScreenRect();
-  const plat::WindowRect r = w->Rect();
-  const int32_t width = r.right - r.left, height = r.bottom - r.top;
-  const int32_t left = (o.left + o.right - width) / 2, top = (o.top + o.bottom - height) / 2;
-  w->SetRect({left, top, left + width, top + height});
-}
+CAboutDlg::CAboutDlg(plat::ui::Widget* owner) : Dialog(AboutTemplate(), owner) {}
 
 bool CAboutDlg::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -78,7 +66,6 @@ bool CAboutDlg::OnInitDialog() {
   m_header.SetHeaderHeight(HEADER_HEIGHT);
   m_header.Attach(Window());
   m_header.MoveControls(Window());
-  CentreOnOwner();
 
   const struct {
     int32_t id;

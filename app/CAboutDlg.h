@@ -44,9 +44,6 @@ class CAboutDlg : public plat::ui::Dialog {
   const CDialogHeader& Header() const { return m_header; }
 
  private:
-  void CentreOnOwner();
-
-  plat::ui::Widget* m_owner;
   CDialogHeader m_header;
 };
 

@@ -62,13 +62,8 @@ void qePCBView::ShowReview(qePcbReview* review) {
 
 void qePCBView::QueryBoardObjects(qePcbFilter& query, qeContainerLinear<qeObjCad*>& out) {
   if (m_board == nullptr) return;
-  query.layers.RemoveAll();
-  const int32_t conductors = m_board->GetConductorLayerCount();
-  for (int32_t layer = 1; layer < conductors; ++layer) query.SetLayerFlag(layer, true);
-  query.SetLayerFlag(4094, true);
-  query.review = m_currentReview;
-  query.fillOutline = m_displayDB.GetOption(QE_OPT_PICK_BY_OUTLINE) == 1;
-  m_board->GetSelectionManager().CollectPcb(&query, &PointBuffer(), &out);
+  // The board's own selection manager, already bound to this board.
+  QueryBoardObjects(query, out, m_board->GetSelectionManager(), PointBuffer());
 }
 
 namespace {
