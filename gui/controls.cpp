@@ -11,6 +11,19 @@ namespace qeLibrary::gui {
 
 namespace {
 
+// A style sheet of our own, made once per rule by the caller, and given to a
+// widget over the theme's.
+GtkCssProvider* StyleSheet(const char* rules) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, rules, -1, nullptr);
+  return css;
+}
+
+void Restyle(GtkWidget* widget, GtkCssProvider* css) {
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 // A list box narrower than its longest entry: GTK gives the shown entry's
 // text a negative width and draws none at all ("Snap Direction" showed
 // blank for "Any" because "Orthogonal / Diagonal" is wider than the box).
@@ -30,12 +43,8 @@ void EllipsizeComboTexts(wxWindow* combo) {
 // Page" in the hotkey options). Such boxes draw with no vertical padding,
 // so the line sits in the middle of the box.
 void FitComboHeight(wxWindow* combo) {
-  static GtkCssProvider* const tight = [] {
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "button, entry { padding-top: 0; padding-bottom: 0; min-height: 0; }", -1,
-                                    nullptr);
-    return css;
-  }();
+  static GtkCssProvider* const tight =
+      StyleSheet("button, entry { padding-top: 0; padding-bottom: 0; min-height: 0; }");
   GtkWidget* widget = combo->GetHandle();
   if (widget == nullptr) return;
   // The box itself and its inner button or entry, where the padding is.
@@ -43,8 +52,7 @@ void FitComboHeight(wxWindow* combo) {
   while (!todo.empty()) {
     GtkWidget* w = todo.back();
     todo.pop_back();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(tight),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Restyle(w, tight);
     // (the button is an internal child: only forall reaches it)
     if (GTK_IS_CONTAINER(w))
       gtk_container_forall(
@@ -59,15 +67,9 @@ void FitComboHeight(wxWindow* combo) {
 // padding animation, which would show them clipped for a moment).
 // The same goes for a menu button showing only its arrow.
 void FitPictureButton(wxButton* b) {
-  static GtkCssProvider* const tight = [] {
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "button { padding: 0; min-width: 0; min-height: 0; transition: none; }", -1,
-                                    nullptr);
-    return css;
-  }();
-  if (GtkWidget* widget = b->GetHandle())
-    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(tight),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  static GtkCssProvider* const tight =
+      StyleSheet("button { padding: 0; min-width: 0; min-height: 0; transition: none; }");
+  if (GtkWidget* widget = b->GetHandle()) Restyle(widget, tight);
 }
 
 // A combo entry's picture for its image number: the kit's image lists are
