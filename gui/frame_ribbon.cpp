@@ -3,8 +3,10 @@
 #include "gui/ribbon_menu.h"
 #include "platform/ui/frame.h"
 #include <wx/dcclient.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include <functional>
 
@@ -201,6 +203,21 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
           }));
 }
 
+namespace {
+
+// Whether the window with the keyboard handles Esc itself: a one-line field
+// (it passes the key to the kit's dialog with its own focus) or anything in
+// a grid (Esc ends a cell edit there).
+bool EscapeBelongsToFocus() {
+  wxWindow* focus = wxWindow::FindFocus();
+  if (auto* text = dynamic_cast<wxTextCtrl*>(focus); text != nullptr && !text->IsMultiLine()) return true;
+  for (wxWindow* w = focus; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
+    if (dynamic_cast<wxGrid*>(w) != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
 // A top-level dialog (or any other top-level window of the kit).
 void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
   Impl& m = *impl_;
@@ -223,6 +240,21 @@ void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
   d->Bind(wxEVT_CLOSE_WINDOW, Guard([h](wxCloseEvent& e) {
             if (e.CanVeto()) e.Veto();
             plat::SendWindowMessage(h, ui::kMsgCommand, static_cast<uintptr_t>(ui::kIdCancel), 0);
+          }));
+  // wx closes a dialog on Esc only through a button of its own Cancel id,
+  // which the kit's buttons do not carry, so Esc on a check box, a button or
+  // a list did nothing. It goes to the kit's dialog, which presses its
+  // Cancel button (or cancels). A one-line field hands its Esc to the kit
+  // itself, and a grid keeps Esc for its cell editor.
+  d->Bind(wxEVT_CHAR_HOOK, Guard([h](wxKeyEvent& e) {
+            if (e.GetKeyCode() != WXK_ESCAPE || e.HasAnyModifiers() || EscapeBelongsToFocus()) {
+              e.Skip();
+              return;
+            }
+            ui::InputEvent in;
+            in.kind = ui::InputEvent::Kind::KeyDown;
+            in.key = ui::kKeyEscape;
+            if (!ui::DeliverInput(h, in)) e.Skip();
           }));
 }
 

@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "expect_readable.h"
@@ -173,6 +174,78 @@ TEST_F(SnapshotScreen, ABandOverTheBoardReachesTheDesktopClipboardAsThePngOfTheB
   cairo_surface_destroy(surface);
   EXPECT_EQ(differing, 0) << "of " << w * h;
   plat::Clipboard::Instance().Reset();
+}
+
+
+// Esc ends a dialog as Cancel wherever its keyboard is: on a check box or a
+// button (wx alone did nothing there, so a filter or a picker could only be
+// left with the mouse) and in a one-line field, which hands the key on
+// itself (one Cancel, not two). A dialog without a Cancel button cancels.
+TEST_F(GuiTest, EscapeCancelsADialogWhereverItsKeyboardIs) {
+  constexpr int32_t kCheckId = 1001, kFieldId = 1002;
+  class CountingDialog : public ui::Dialog {
+   public:
+    using ui::Dialog::Dialog;
+    void OnCancel() override {
+      ++cancels;
+      ui::Dialog::OnCancel();
+    }
+    int32_t cancels = 0;
+  };
+  struct Case {
+    const char* what;
+    int32_t focused;
+    bool withCancelButton;
+  } cases[] = {
+      {"one-line field", kFieldId, true},
+      {"check box", kCheckId, true},
+      {"OK button of a dialog without Cancel", ui::kIdOk, false},
+  };
+  int32_t left = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::DialogTemplate t;
+    t.caption = "Escape";
+    // Each dialog in a place of its own, clear of the one before.
+    t.rect = {left, 200, left + 320, 360};
+    left += 360;
+    t.items = {{kCheckId, ui::ItemKind::Check, "Pins", {20, 20, 200, 44}},
+               {kFieldId, ui::ItemKind::Edit, "", {20, 54, 200, 80}},
+               {ui::kIdOk, ui::ItemKind::Button, "OK", {20, 110, 110, 140}, ui::kItemDefault}};
+    if (c.withCancelButton) t.items.push_back({ui::kIdCancel, ui::ItemKind::Button, "Cancel", {120, 110, 210, 140}});
+    CountingDialog dialog(t);
+    bool pressed = false;
+    wxTheApp->CallAfter([&] {
+      wxWindow* target = nullptr;
+      if (!presenter->ProcessUntil([&] {
+            target = dialog.Item(c.focused) != nullptr ? presenter->WindowOf(dialog.Item(c.focused)->Handle()) : nullptr;
+            return WxPresenter::OnScreen(target);
+          })) {
+        dialog.EndDialog(ui::kIdOk);
+        return;
+      }
+      // What a window manager does with a new modal: the keyboard goes to it.
+      wxGetTopLevelParent(target)->Raise();
+      wxUIActionSimulator sim;
+      const wxRect at = WxPresenter::ScreenRect(target);
+      // The keyboard put where Tab would put it, the pointer over the dialog.
+      sim.MouseMove(at.GetPosition() + wxPoint(4, at.height / 2));
+      target->SetFocus();
+      if (!presenter->ProcessUntil([&] { return wxWindow::FindFocus() == target; }, 10000)) {
+        ADD_FAILURE() << "the keyboard did not go to the " << c.what;
+        dialog.EndDialog(ui::kIdOk);
+        return;
+      }
+      pressed = true;
+      sim.Char(WXK_ESCAPE);
+      // The key cancels (the loop ends once this returns); the test ends the
+      // loop with OK otherwise.
+      if (!presenter->ProcessUntil([&] { return dialog.cancels > 0; }, 10000)) dialog.EndDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(dialog.cancels, 1);
+  }
 }
 
 }  // namespace
