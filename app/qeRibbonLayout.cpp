@@ -441,7 +441,7 @@ void qeBuildRibbonLayout(plat::ui::Ribbon& ribbon) {
       for (const RibbonElement& e : p.elements) ribbon.AddElement(index, panel, e);
     }
   }
-  ribbon.SetQuickAccess({1552, 1110, 1153, 1154});
+  ribbon.SetQuickAccess(std::vector<RibbonElement>{Element(1552), Element(1110), Element(1153), Element(1154)});
   ribbon.AddTabRowElement(Menu(Element(1759), Entries({1249, 1760, 0, 1765, 1643})));
   ribbon.AddTabRowElement(Element(57664));
   std::vector<RibbonElement> file = {Labelled(0, "&Info")};

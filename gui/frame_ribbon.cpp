@@ -307,17 +307,19 @@ void AddApplicationButton(wxRibbonBar* bar, Click click) {
 // its picture and text and, when clicked, runs its command or opens its
 // menu below itself.
 constexpr char kTabRowButton[] = "ribbon-tab-row-button";
+constexpr char kQuickAccessButton[] = "ribbon-quick-access-button";
 
 class TabRowButton : public wxWindow {
  public:
-  TabRowButton(wxRibbonBar* bar, std::function<ui::Ribbon*()> kit, int32_t id)
-      : kit_(std::move(kit)), id_(id) {
+  // `pictureOnly`: a button of the quick-access bar, its text a tip.
+  TabRowButton(wxRibbonBar* bar, std::function<ui::Ribbon*()> kit, int32_t id, bool pictureOnly = false)
+      : kit_(std::move(kit)), id_(id), pictureOnly_(pictureOnly) {
     // Over the tab row's shading where the desktop lets a child window
     // show its parent through.
     transparent_ = bar->IsTransparentBackgroundSupported();
     SetBackgroundStyle(transparent_ ? wxBG_STYLE_TRANSPARENT : wxBG_STYLE_PAINT);
     Create(bar, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    SetName(kTabRowButton);
+    SetName(pictureOnly ? kQuickAccessButton : kTabRowButton);
     Bind(wxEVT_PAINT, &TabRowButton::OnPaint, this);
     Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { SetHover(true); });
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { SetHover(false); });
@@ -325,6 +327,7 @@ class TabRowButton : public wxWindow {
   }
 
   int32_t KitId() const { return id_; }
+  bool PictureOnly() const { return pictureOnly_; }
 
   // Takes the element's text, picture, menu and enabling; true when the
   // width changed and the row must be placed again.
@@ -336,6 +339,12 @@ class TabRowButton : public wxWindow {
     text_ = e.text, menu_ = menu, enabled_ = e.enabled, image_ = e.image;
     picture_ = CommandBitmap(e.id, e.text, 16);
     if (!enabled_ && picture_.IsOk()) picture_ = picture_.ConvertToDisabled();
+    if (pictureOnly_) {
+      SetToolTip(wxStripMenuCodes(W(text_)));
+      width_ = kPad + 16 + kPad - 2;
+      Refresh();
+      return resized;
+    }
     wxClientDC dc(this);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     const int text = dc.GetTextExtent(W(text_)).GetWidth();
@@ -366,6 +375,11 @@ class TabRowButton : public wxWindow {
       dc.SetPen(wxPen(wxColour(0x7D, 0xA2, 0xCE)));
       dc.SetBrush(wxBrush(wxColour(0xDD, 0xE8, 0xF5)));
       dc.DrawRoundedRectangle(0, 0, s.x, s.y, 2);
+    }
+    if (pictureOnly_) {
+      if (picture_.IsOk())
+        dc.DrawBitmap(picture_, (s.x - picture_.GetWidth()) / 2, (s.y - picture_.GetHeight()) / 2, true);
+      return;
     }
     if (picture_.IsOk()) dc.DrawBitmap(picture_, kPad, (s.y - picture_.GetHeight()) / 2, true);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -408,6 +422,7 @@ class TabRowButton : public wxWindow {
 
   std::function<ui::Ribbon*()> kit_;
   int32_t id_;
+  bool pictureOnly_;
   std::string text_;
   bool menu_ = false, enabled_ = true, hover_ = false, transparent_ = false;
   int32_t image_ = -2;
@@ -415,11 +430,45 @@ class TabRowButton : public wxWindow {
   int width_ = 0;
 };
 
-std::vector<TabRowButton*> TabRowButtons(wxRibbonBar* bar) {
+// The tab row's buttons right of the tabs, or the quick-access bar's.
+std::vector<TabRowButton*> TabRowButtons(wxRibbonBar* bar, bool quickAccess = false) {
   std::vector<TabRowButton*> row;
   for (wxWindow* c : bar->GetChildren())
-    if (auto* b = dynamic_cast<TabRowButton*>(c)) row.push_back(b);
+    if (auto* b = dynamic_cast<TabRowButton*>(c); b != nullptr && b->PictureOnly() == quickAccess) row.push_back(b);
   return row;
+}
+
+// wx's ribbon keeps a fixed room left of the tabs, enough for the File
+// button alone; the quick-access bar needs it wider.
+class RibbonBar : public wxRibbonBar {
+ public:
+  using wxRibbonBar::wxRibbonBar;
+  int TabsLeft() const { return m_tab_margin_left; }
+  void SetTabsLeft(int x) {
+    if (x == m_tab_margin_left) return;
+    m_tab_margin_left = x;
+    RecalculateTabSizes();
+    Refresh();
+  }
+};
+
+// Where the File button's room ends: the quick-access bar starts there.
+constexpr int kFileButtonRoom = 50;
+
+// The quick-access bar between the File button and the tabs, its buttons in
+// the model's order, and the tabs moved right of it.
+void PlaceQuickAccess(wxRibbonBar* bar) {
+  int tabs = 26;
+  if (wxRibbonPage* page = bar->GetPage(bar->GetActivePage()); page && page->GetPosition().y > 12)
+    tabs = page->GetPosition().y;
+  int x = kFileButtonRoom;
+  for (TabRowButton* b : TabRowButtons(bar, true)) {
+    if (!b->IsShown()) continue;
+    b->SetSize(x, 3, b->Width(), tabs - 5);
+    b->Raise();
+    x += b->Width() + 1;
+  }
+  if (auto* own = dynamic_cast<RibbonBar*>(bar)) own->SetTabsLeft(x == kFileButtonRoom ? kFileButtonRoom : x + 6);
 }
 
 // Right-aligned in the tab row, in the model's order, above the tabs' line.
@@ -458,6 +507,28 @@ void SyncTabRow(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ribbon*
   if (place) PlaceTabRowButtons(bar);
 }
 
+// Makes the quick-access bar's buttons when the model's bar changed and
+// brings their states to the screen.
+void SyncQuickAccess(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ribbon*()>& kit) {
+  const std::vector<ui::RibbonElement>& model = r.QuickAccessElements();
+  std::vector<TabRowButton*> row = TabRowButtons(bar, true);
+  bool same = row.size() == model.size();
+  for (size_t i = 0; same && i < row.size(); ++i) same = row[i]->KitId() == model[i].id;
+  bool place = false;
+  if (!same) {
+    for (TabRowButton* b : row) b->Destroy();
+    row.clear();
+    for (const ui::RibbonElement& e : model) row.push_back(new TabRowButton(bar, kit, e.id, true));
+    place = true;
+  }
+  for (size_t i = 0; i < row.size(); ++i) {
+    place = row[i]->IsShown() != model[i].visible || place;
+    row[i]->Show(model[i].visible);
+    place = row[i]->Take(model[i]) || place;
+  }
+  if (place) PlaceQuickAccess(bar);
+}
+
 }  // namespace
 
 // The ribbon bar above the frame body.
@@ -468,7 +539,7 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
   Node& fr = *pn;
   if (!fr.win) return;
-  auto* bar = new wxRibbonBar(
+  auto* bar = new RibbonBar(
       fr.win, wxID_ANY, wxDefaultPosition, wxDefaultSize,
       wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS);
   bar->SetArtProvider(new LabelFittingArt());
@@ -486,6 +557,7 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
   bar->Bind(wxEVT_SIZE, [bar](wxSizeEvent& e) {
     e.Skip();
     PlaceTabRowButtons(bar);
+    PlaceQuickAccess(bar);
   });
   bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
               if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(KitId(e.GetId()));
@@ -657,9 +729,11 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
       PlaceApplicationButton(bar, button);
     }
     PlaceTabRowButtons(bar);
+    PlaceQuickAccess(bar);
   }
   const WindowHandle h = w->Handle();
   SyncTabRow(*r, bar, [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); });
+  SyncQuickAccess(*r, bar, [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); });
   // States of the elements, and the active page.
   wxWindowList stack = bar->GetChildren();
   while (!stack.empty()) {

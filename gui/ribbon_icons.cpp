@@ -92,6 +92,11 @@ constexpr CommandIcon kIcons[] = {
     {57644, "edit-redo"},
     {57664, "help-about"},
     {57665, "application-exit"},
+    // The quick-access bar: open the backstage, Save, Undo, Redo.
+    {1552, "document-open"},
+    {1110, "document-save"},
+    {1153, "edit-undo"},
+    {1154, "edit-redo"},
 };
 
 // The kit's bitmap numbers of the message box's four icons.

@@ -84,6 +84,7 @@ void Ribbon::ForEachElement(Self& self, F&& f) {
       for (auto& e : p.elements) Visit(e, f);
   for (auto& e : self.tabRow_) Visit(e, f);
   for (auto& e : self.backstageEntries_) Visit(e, f);
+  for (auto& e : self.quickRow_) Visit(e, f);
 }
 
 Ribbon::Ribbon(Widget* frame) : Widget("Ribbon", frame, 0) {
@@ -309,9 +310,34 @@ bool Ribbon::SetPanelName(int32_t category, int32_t panel, const std::string& na
 }
 
 void Ribbon::SetQuickAccess(const std::vector<int32_t>& ids) {
-  quick_ = ids;
+  std::vector<RibbonElement> row;
+  for (int32_t id : ids) {
+    RibbonElement button;
+    button.id = id;
+    if (const RibbonElement* known = Element(id)) {
+      button.text = known->text;
+      button.image = known->image;
+      button.enabled = known->enabled;
+    }
+    row.push_back(button);
+  }
+  SetQuickAccess(row);
+}
+
+void Ribbon::SetQuickAccess(const std::vector<RibbonElement>& elements) {
+  quick_.clear();
+  quickRow_.clear();
+  for (const RibbonElement& e : elements) {
+    // A bar button runs its command: no menu, no check.
+    RibbonElement button = e;
+    button.kind = ElementKind::Button;
+    button.entries.clear();
+    quick_.push_back(e.id);
+    quickRow_.push_back(button);
+  }
+  for (const RibbonElement& e : quickRow_) PublishElement(e);
   std::string v;
-  for (int32_t id : ids) v += (v.empty() ? "" : ",") + IntText(id);
+  for (int32_t id : quick_) v += (v.empty() ? "" : ",") + IntText(id);
   SetProp("quickaccess", v);
 }
 

@@ -135,8 +135,13 @@ class Ribbon : public Widget {
   bool SetPaletteSelection(int32_t category, int32_t id, int32_t index);
   bool SetPanelName(int32_t category, int32_t panel, const std::string& name);
 
+  // The quick-access bar's buttons, in order. By id, each takes the text
+  // and picture the ribbon already gives that command (a customised bar);
+  // as elements, they carry their own.
   void SetQuickAccess(const std::vector<int32_t>& ids);
+  void SetQuickAccess(const std::vector<RibbonElement>& elements);
   const std::vector<int32_t>& QuickAccess() const { return quick_; }
+  const std::vector<RibbonElement>& QuickAccessElements() const { return quickRow_; }
 
   // Update handlers of every element through `chain`.
   void UpdateElements(const std::vector<CommandTarget*>& chain);
@@ -190,7 +195,8 @@ class Ribbon : public Widget {
   // The element and, for a menu, its entries and their menus.
   void PublishTree(const RibbonElement& e);
   // Every element of `self` (a ribbon, const or not), menu entries and the
-  // tab row's and backstage's elements included, depth first.
+  // tab row's, backstage's and quick-access bar's elements included, depth
+  // first.
   template <typename Self, typename F>
   static void ForEachElement(Self& self, F&& f);
   std::vector<RibbonCategory> categories_;
@@ -198,6 +204,7 @@ class Ribbon : public Widget {
   std::vector<RibbonElement> backstageEntries_;
   int32_t active_ = -1;
   std::vector<int32_t> quick_;
+  std::vector<RibbonElement> quickRow_;
   bool backstage_ = false;
   BackstagePageFactory pageFactory_;
   BackstageEntryRule entryRule_;

@@ -146,6 +146,96 @@ TEST_F(RibbonOnScreen, TheTabRowsButtonsShowRightOfTheTabsAndRunTheirCommands) {
   EXPECT_EQ(caption, "About Norvane Share");
 }
 
+// The quick-access bar between the File button and the tabs: its buttons
+// in the model's order, greyed with their element (Open and Undo are off in
+// the viewer, Save is on), the tabs moved right of it; a customised bar
+// shows its own buttons and a click runs the command.
+TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRunsItsCommands) {
+  ASSERT_NE(ShowBoard(), nullptr);
+  app.UpdatePass();
+  Settle();
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
+  ASSERT_NE(bar, nullptr);
+  auto buttons = [bar] {
+    std::vector<wxWindow*> row;
+    for (wxWindow* c : bar->GetChildren())
+      if (c->GetName() == "ribbon-quick-access-button") row.push_back(c);
+    return row;
+  };
+  std::vector<wxWindow*> row = buttons();
+  ASSERT_EQ(ribbon->QuickAccess(), (std::vector<int32_t>{1552, 1110, 1153, 1154}));
+  ASSERT_EQ(row.size(), 4u);
+  wxWindow* file = bar->FindWindow("ribbon-application-button");
+  ASSERT_NE(file, nullptr);
+  const int page = bar->GetPage(bar->GetActivePage())->GetPosition().y;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const wxRect r = row[i]->GetRect();
+    EXPECT_TRUE(row[i]->IsShownOnScreen()) << i;
+    EXPECT_GT(r.x, file->GetRect().GetRight()) << i;
+    EXPECT_LE(r.GetBottom(), page) << i;
+    EXPECT_GE(r.width, 16) << i;
+    EXPECT_EQ(row[i]->GetToolTipText().empty(), false) << i;
+    if (i > 0) {
+      EXPECT_LT(row[i - 1]->GetRect().GetRight(), r.x) << i;
+    }
+  }
+  wxImage shot = presenter->Capture(top);
+  ASSERT_TRUE(shot.IsOk());
+  const wxPoint origin = row[0]->GetScreenPosition() - top->GetScreenPosition();
+  // From the File button to a little beyond the bar: the first tab's start.
+  shot.GetSubImage(wxRect(wxPoint(0, origin.y), wxSize(row.back()->GetRect().GetRight() + 60, row[0]->GetSize().y)))
+      .SaveFile((BuildFolder() / "gui_ribbon_quick_access.png").string(), wxBITMAP_TYPE_PNG);
+  // Save is drawn in the dark of an enabled picture, Open and Undo greyed.
+  auto darkPixels = [&](wxWindow* b) {
+    const wxImage picture = shot.GetSubImage(wxRect(b->GetScreenPosition() - top->GetScreenPosition(), b->GetSize()));
+    int dark = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      for (int x = 0; x < picture.GetWidth(); ++x) dark += picture.GetRed(x, y) < 80;
+    return dark;
+  };
+  EXPECT_FALSE(ribbon->QuickAccessElements()[0].enabled);
+  EXPECT_TRUE(ribbon->QuickAccessElements()[1].enabled);
+  EXPECT_FALSE(ribbon->QuickAccessElements()[2].enabled);
+  EXPECT_EQ(darkPixels(row[0]), 0);
+  EXPECT_GT(darkPixels(row[1]), 10);
+  EXPECT_EQ(darkPixels(row[2]), 0);
+  // The first tab begins right of the bar: the tab row just after the last
+  // button is empty ground, then the first tab's text.
+  {
+    const int y = origin.y + row[0]->GetSize().y / 2;
+    int firstDark = -1;
+    for (int x = file->GetRect().GetRight() + 1; x < shot.GetWidth() && firstDark < 0; ++x) {
+      bool inButton = false;
+      for (wxWindow* b : row) inButton |= x >= b->GetRect().x && x <= b->GetRect().GetRight();
+      if (!inButton && shot.GetRed(x, y) < 80) firstDark = x;
+    }
+    EXPECT_GT(firstDark, row.back()->GetRect().GetRight()) << "a tab's text runs under the quick-access bar";
+  }
+
+  // A customised bar: About alone; its click opens the About box.
+  ribbon->SetQuickAccess(std::vector<int32_t>{57664});
+  app.UpdatePass();
+  Settle();
+  row = buttons();
+  ASSERT_EQ(row.size(), 1u);
+  std::string caption;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ui::ModalSession* s = ui::InnermostModal();
+    if (s == nullptr || s->window == nullptr || !caption.empty()) return;
+    caption = s->window->Text();
+    s->dialog->OnCancel();
+  });
+  poll.Start(50);
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetEventObject(row[0]);
+  row[0]->GetEventHandler()->ProcessEvent(up);
+  presenter->ProcessUntil([&] { return !caption.empty(); }, 5000);
+  poll.Stop();
+  EXPECT_EQ(caption, "About Norvane Share");
+}
+
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
   ui::RibbonElement grey = ui::RibbonElement::Make(1665, ui::ElementKind::Button, "Grayscale");
   grey.checked = 1;
