@@ -102,6 +102,33 @@ TEST_F(Bars, CategoriesPaletteAndEventsReachTheFrame) {
   EXPECT_EQ(ribbon->Prop("quickaccess"), "1001,1002");
 }
 
+// The quick-access bar's buttons are elements of the ribbon: chosen by id
+// they take the command's text, they follow its update handler at idle and
+// a click runs it only while enabled; one the ribbon does not hold keeps the
+// text it was given.
+TEST_F(Bars, QuickAccessButtonsFollowTheirCommands) {
+  bool canUndo = false;
+  int32_t undone = 0, opened = 0;
+  frame->OnCommand(1001, [&] { ++undone; });
+  frame->OnUpdate(1001, [&](CmdUI& ui) { ui.Enable(canUndo); });
+  frame->OnCommand(1552, [&] { ++opened; });
+  ribbon->SetQuickAccess(std::vector<RibbonElement>{RibbonElement::Make(1552, ElementKind::Button, "Open")});
+  ribbon->SetQuickAccess(std::vector<int32_t>{1001, 1552});
+  ASSERT_EQ(ribbon->QuickAccessElements().size(), 2u);
+  EXPECT_EQ(ribbon->QuickAccessElements()[0].text, ribbon->Element(1001)->text);
+  EXPECT_EQ(ribbon->QuickAccessElements()[1].text, "Open");
+  app->OnIdle(1);
+  EXPECT_FALSE(ribbon->QuickAccessElements()[0].enabled);
+  EXPECT_FALSE(ribbon->Click(1001));
+  canUndo = true;
+  app->OnIdle(1);
+  EXPECT_TRUE(ribbon->QuickAccessElements()[0].enabled);
+  EXPECT_TRUE(ribbon->Click(1001));
+  EXPECT_TRUE(ribbon->Click(1552));
+  EXPECT_EQ(undone, 1);
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(Bars, TabRowGeometryComesFromMeasuredTexts) {
   // The fixed-metrics engine: a character is half the height wide.
   Font f;
