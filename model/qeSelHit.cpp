@@ -164,6 +164,39 @@ const qeNetTrace* TraceCandidate(const qeCadPcb* candidate, bool withHidden = fa
   return !withHidden && IsHidden(trace->GetNet()) ? nullptr : trace;
 }
 
+// The lines of a routed object's net link and name.
+void FetchNetLink(const qePcbNet* object) {
+  FetchHead(object);
+  const char* name = reinterpret_cast<const char*>(&object->GetNetName());
+  Fetch(name);
+  Fetch(name - sizeof(void*) * 2);
+}
+
+// The stages of a walk over traces (see Candidates::Walk): the trace's own
+// lines; its list of segments; its segments.
+void FetchTrace(const qeCadPcb* c) {
+  const auto* trace = static_cast<const qeNetTrace*>(c);
+  FetchNetLink(trace);
+  Fetch(&trace->GetSegments());
+}
+void FetchTraceSegmentList(const qeCadPcb* c) {
+  const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
+  if (segs.GetCount() > 0) Fetch(&segs.GetAt(0));
+}
+void FetchTraceSegments(const qeCadPcb* c) {
+  const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
+  for (int32_t s = 0; s < segs.GetCount(); ++s)
+    if (segs.GetAt(s) != nullptr) FetchNetLink(segs.GetAt(s));
+}
+
+// The lines a via test reads: flag word and box, net, padstack.
+void FetchVia(const qeCadPcb* c) {
+  const auto* via = static_cast<const qeInstVia*>(c);
+  FetchHead(via);
+  Fetch(&via->GetGeometryName());
+  Fetch(&via->GetNetNameRef());
+}
+
 // The segment's box grown to the pick width, so that the box check does not
 // cut the 20-pixel minimum of a thin segment down to its drawn width.
 qeRect PickBox(const qeNetSeg& seg, double scale) {
@@ -256,11 +289,13 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
-    for (int32_t i = 0; i < count; ++i) {
-      qeInstVia* v = via(i);
-      if (v == nullptr || !ViaVisible(v) || !MatchName(filter, v)) continue;
-      if (ViaTouchesRect(v, filter, rect, board)) add(v);
-    }
+    candidates.Walk(
+        QE_TYPE_INSTVIA, QE_TYPE_INSTVIA,
+        [&](qeCadPcb* c) {
+          auto* v = static_cast<qeInstVia*>(c);
+          if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, filter, rect, board)) add(v);
+        },
+        FetchVia);
   }
 
   if (!PatternEmpty(filter)) {
@@ -324,29 +359,33 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
-    for (int32_t i = 0; i < count; ++i) {
-      const qeNetTrace* trace = traceAt(i);
-      if (trace == nullptr) continue;
-      const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
-      const auto& segs = trace->GetSegments();
-      for (int32_t s = 0; s < segs.GetCount(); ++s) {
-        qeNetSeg* seg = segs.GetAt(s);
-        if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
-        if (!whole) {
-          if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
-          if (IsArc(seg)) {
-            if (ArcTouchesRect(mgr, *seg, rect)) add(seg);
-            continue;
+    candidates.Walk(
+        QE_TYPE_NETTRACE, QE_TYPE_NETTRACE,
+        [&](qeCadPcb* c) {
+          const qeNetTrace* trace = TraceCandidate(c);
+          if (trace == nullptr) return;
+          const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
+          const auto& segs = trace->GetSegments();
+          for (int32_t s = 0; s < segs.GetCount(); ++s) {
+            qeNetSeg* seg = segs.GetAt(s);
+            if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
+            if (!whole) {
+              if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
+              if (IsArc(seg)) {
+                if (ArcTouchesRect(mgr, *seg, rect)) add(seg);
+                continue;
+              }
+              const double half = seg->width / 2;
+              const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half,
+                                 rect.GetMaxX() + half, rect.GetMaxY() + half);
+              const bool corner =
+                  seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
+              if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
+            }
+            add(seg);
           }
-          const double half = seg->width / 2;
-          const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
-                             rect.GetMaxY() + half);
-          const bool corner = seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
-          if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
-        }
-        add(seg);
-      }
-    }
+        },
+        FetchTrace, FetchTraceSegmentList, FetchTraceSegments);
   }
 
   const bool named = !PatternEmpty(filter);
