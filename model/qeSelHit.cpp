@@ -164,24 +164,23 @@ const qeNetTrace* TraceCandidate(const qeCadPcb* candidate, bool withHidden = fa
   return !withHidden && IsHidden(trace->GetNet()) ? nullptr : trace;
 }
 
-// The lines of a routed object's net link and name.
+// The lines of a routed object's type, box and net link (the link lies
+// just before the net name; a hint only).
 void FetchNetLink(const qePcbNet* object) {
   FetchHead(object);
-  const char* name = reinterpret_cast<const char*>(&object->GetNetName());
-  Fetch(name);
-  Fetch(name - sizeof(void*) * 2);
+  Fetch(reinterpret_cast<const char*>(&object->GetNetName()) - sizeof(void*) * 2);
 }
 
-// The stages of a walk over traces (see Candidates::Walk): the trace's own
-// lines; its list of segments; its segments.
-void FetchTrace(const qeCadPcb* c) {
-  const auto* trace = static_cast<const qeNetTrace*>(c);
-  FetchNetLink(trace);
-  Fetch(&trace->GetSegments());
-}
+// The stages of a walk over traces (see Candidates::Walk): the line of its
+// list of segments (without segments nothing else is read); the list, the
+// net link and the box; the segments.
+void FetchTrace(const qeCadPcb* c) { Fetch(&static_cast<const qeNetTrace*>(c)->GetSegments()); }
 void FetchTraceSegmentList(const qeCadPcb* c) {
-  const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
-  if (segs.GetCount() > 0) Fetch(&segs.GetAt(0));
+  const auto* trace = static_cast<const qeNetTrace*>(c);
+  const auto& segs = trace->GetSegments();
+  if (segs.GetCount() == 0) return;
+  Fetch(&segs.GetAt(0));
+  FetchNetLink(trace);
 }
 void FetchTraceSegments(const qeCadPcb* c) {
   const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
@@ -362,10 +361,13 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
     candidates.Walk(
         QE_TYPE_NETTRACE, QE_TYPE_NETTRACE,
         [&](qeCadPcb* c) {
+          // A trace drawn as a path has no segments: its net and box are
+          // not read for nothing.
+          const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
+          if (segs.GetCount() == 0) return;
           const qeNetTrace* trace = TraceCandidate(c);
           if (trace == nullptr) return;
           const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
-          const auto& segs = trace->GetSegments();
           for (int32_t s = 0; s < segs.GetCount(); ++s) {
             qeNetSeg* seg = segs.GetAt(s);
             if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
