@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,19 +125,53 @@ qeInstVia* BestViaAtPoints(const qePcbFilter& filter, int32_t count, ViaAt via,
   return best;
 }
 
+// The radii of the pads a via has on the enabled layers it spans, in the
+// filter's order. They depend only on the via's padstack, span entry and
+// side and on the board it lies on, so a pick works them out once for each
+// such group instead of walking the layers (each a lookup of the board and
+// of the padstack's span) for every via.
+class ViaPadRadii {
+ public:
+  ViaPadRadii(const qePcbFilter& filter, const qeLibComp* board) : m_filter(filter), m_board(board) {}
+
+  const std::vector<double>& Of(const qeInstVia* v) {
+    const Key key{v->GetOwner(), v->GetLibItem(), v->GetSpanIndex(), v->GetEffectiveSpanIndex(),
+                  v->IsMirrored()};
+    if (m_last != nullptr && m_lastKey == key) return *m_last;
+    auto found = m_table.find(key);
+    if (found == m_table.end()) found = m_table.emplace(key, XWorkOut(v)).first;
+    m_lastKey = key;
+    m_last = &found->second;
+    return *m_last;
+  }
+
+ private:
+  using Key = std::tuple<const qeObject*, const qePcbLib*, int32_t, int32_t, bool>;
+
+  std::vector<double> XWorkOut(const qeInstVia* v) const {
+    std::vector<double> radii;
+    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+      const int32_t layer = it.GetKey();
+      if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+      const qeInstPad* pad = v->GetPad(layer);
+      if (pad != nullptr) radii.push_back(PadRadius(v, pad, m_board));
+    }
+    return radii;
+  }
+
+  const qePcbFilter& m_filter;
+  const qeLibComp* m_board;
+  std::map<Key, std::vector<double>> m_table;
+  Key m_lastKey;
+  const std::vector<double>* m_last = nullptr;
+};
+
 // Whether the via lies inside the rectangle or one of its pads on an
 // enabled layer touches it.
-bool ViaTouchesRect(const qeInstVia* v, const qePcbFilter& filter, const qeRect& rect,
-                    const qeLibComp* board) {
-  for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-    const int32_t layer = it.GetKey();
-    if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-    const qeInstPad* pad = v->GetPad(layer);
-    if (pad == nullptr) continue;
-    if (qeIsRectInRect(v->GetBoundBox(), rect) ||
-        PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect))
+bool ViaTouchesRect(const qeInstVia* v, ViaPadRadii& pads, const qeRect& rect) {
+  for (double radius : pads.Of(v))
+    if (qeIsRectInRect(v->GetBoundBox(), rect) || PadCircleTouchesRect(v->GetOrigin(), radius, rect))
       return true;
-  }
   return false;
 }
 
@@ -285,6 +321,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     if (best != nullptr) target.AddTail(best);
   }
 
+  ViaPadRadii pads(filter, board);
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
@@ -292,7 +329,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
         QE_TYPE_INSTVIA, QE_TYPE_INSTVIA,
         [&](qeCadPcb* c) {
           auto* v = static_cast<qeInstVia*>(c);
-          if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, filter, rect, board)) add(v);
+          if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, pads, rect)) add(v);
         },
         FetchVia);
   }
@@ -608,11 +645,12 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
     if (best != nullptr) names.SetAt(best->GetNetName(), true);
   }
 
+  ViaPadRadii pads(filter, board);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
-      if (v != nullptr && ViaTouchesRect(v, filter, rect, board)) names.SetAt(v->GetNetName(), true);
+      if (v != nullptr && ViaTouchesRect(v, pads, rect)) names.SetAt(v->GetNetName(), true);
     }
   }
 }
