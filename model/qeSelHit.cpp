@@ -224,13 +224,7 @@ void FetchTraceSegments(const qeCadPcb* c) {
     if (segs.GetAt(s) != nullptr) FetchNetLink(segs.GetAt(s));
 }
 
-// The lines a via test reads: flag word and box, net, padstack.
-void FetchVia(const qeCadPcb* c) {
-  const auto* via = static_cast<const qeInstVia*>(c);
-  FetchHead(via);
-  Fetch(&via->GetGeometryName());
-  Fetch(&via->GetNetNameRef());
-}
+void FetchViaCandidate(const qeCadPcb* c) { FetchVia(static_cast<const qeInstVia*>(c)); }
 
 // The segment's box grown to the pick width, so that the box check does not
 // cut the 20-pixel minimum of a thin segment down to its drawn width.
@@ -331,7 +325,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
           auto* v = static_cast<qeInstVia*>(c);
           if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, pads, rect)) add(v);
         },
-        FetchVia);
+        FetchViaCandidate);
   }
 
   if (!PatternEmpty(filter)) {

@@ -92,19 +92,11 @@ auto RectTest(const Scratch& s, const qeRect& rect) {
   };
 }
 
-// What a pin test reads of a pin: its flag word and box, its net and its
-// padstack.
-void FetchPin(const qeInstVia* pin) {
-  FetchHead(pin);
-  Fetch(&pin->GetGeometryName());
-  Fetch(&pin->GetNetNameRef());
-}
-
 // The stages of a walk over pins and components (see Candidates::Walk): the
 // object's own lines; a component's list of pins; its pins.
 void FetchPinOrComponent(const qeCadPcb* c) {
   if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
-    FetchPin(static_cast<const qeInstVia*>(c));
+    FetchVia(static_cast<const qeInstVia*>(c));
     return;
   }
   const auto* comp = static_cast<const qeInstComp*>(c);
@@ -120,7 +112,7 @@ void FetchComponentPins(const qeCadPcb* c) {
   if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
   const auto& pins = static_cast<const qeInstComp*>(c)->GetPins();
   for (int32_t k = 0; k < pins.GetCount(); ++k)
-    if (pins.GetAt(k) != nullptr) FetchPin(pins.GetAt(k));
+    if (pins.GetAt(k) != nullptr) FetchVia(pins.GetAt(k));
 }
 
 // What a component test reads: type, flags and box, placement and the

@@ -12,6 +12,7 @@
 #include "model/qeCadFilter.h"
 #include "model/qeCadPcb.h"
 #include "model/qeGbrObject.h"
+#include "model/qeInstVia.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
 
@@ -85,6 +86,14 @@ inline void Fetch(const void* p) { __builtin_prefetch(p); }
 inline void FetchHead(const qeObjCad* object) {
   Fetch(object);
   Fetch(reinterpret_cast<const char*>(&object->GetBoundBox()) + sizeof(qeRect) - 1);
+}
+
+// What a via or pin test reads of the via or pin: its flag word and box,
+// its padstack (beside the geometry name) and its net (beside its name).
+inline void FetchVia(const qeInstVia* via) {
+  FetchHead(via);
+  Fetch(&via->GetGeometryName());
+  Fetch(&via->GetNetNameRef());
 }
 
 // The gathered candidates as the per-type tests read them. A slot's type
