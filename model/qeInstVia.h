@@ -62,6 +62,9 @@ class qeInstVia : public qePcbInst {
   // the last one in the results unless there is only one). False without
   // padstack or with a bad span.
   bool GetLayerSpan(int32_t& first, int32_t& last, int conductorCount) const;
+  // The build-up entry the layer questions (IsOnLayer, GetLayerSpan) use:
+  // a pin's depends on its side.
+  int32_t GetEffectiveSpanIndex() const { return XEffectiveSpanIndex(); }
   // Whether the instance has a pad span covering the conductor layer;
   // false outside a board and for non-conductor layer ids.
   bool IsOnLayer(int32_t layerId) const;

@@ -162,10 +162,12 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
   const auto& children = m_pBoard->GetChildren();
   const int32_t count = children.GetCount();
   // The children lie scattered in memory: the walks ask for them a few
-  // ahead of their turn.
+  // ahead of their turn, the box (which runs into the second line) with
+  // the type.
   constexpr int32_t kAhead = 16;
   auto fetchAhead = [&](int32_t i) {
-    if (i + kAhead < count) __builtin_prefetch(children.GetAt(i + kAhead));
+    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
+      selhit::FetchHead(children.GetAt(i + kAhead));
   };
   if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
     for (int32_t i = 0; i < count; ++i) {

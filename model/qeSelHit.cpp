@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,19 +125,53 @@ qeInstVia* BestViaAtPoints(const qePcbFilter& filter, int32_t count, ViaAt via,
   return best;
 }
 
+// The radii of the pads a via has on the enabled layers it spans, in the
+// filter's order. They depend only on the via's padstack, span entry and
+// side and on the board it lies on, so a pick works them out once for each
+// such group instead of walking the layers (each a lookup of the board and
+// of the padstack's span) for every via.
+class ViaPadRadii {
+ public:
+  ViaPadRadii(const qePcbFilter& filter, const qeLibComp* board) : m_filter(filter), m_board(board) {}
+
+  const std::vector<double>& Of(const qeInstVia* v) {
+    const Key key{v->GetOwner(), v->GetLibItem(), v->GetSpanIndex(), v->GetEffectiveSpanIndex(),
+                  v->IsMirrored()};
+    if (m_last != nullptr && m_lastKey == key) return *m_last;
+    auto found = m_table.find(key);
+    if (found == m_table.end()) found = m_table.emplace(key, XWorkOut(v)).first;
+    m_lastKey = key;
+    m_last = &found->second;
+    return *m_last;
+  }
+
+ private:
+  using Key = std::tuple<const qeObject*, const qePcbLib*, int32_t, int32_t, bool>;
+
+  std::vector<double> XWorkOut(const qeInstVia* v) const {
+    std::vector<double> radii;
+    for (auto it = m_filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
+      const int32_t layer = it.GetKey();
+      if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
+      const qeInstPad* pad = v->GetPad(layer);
+      if (pad != nullptr) radii.push_back(PadRadius(v, pad, m_board));
+    }
+    return radii;
+  }
+
+  const qePcbFilter& m_filter;
+  const qeLibComp* m_board;
+  std::map<Key, std::vector<double>> m_table;
+  Key m_lastKey;
+  const std::vector<double>* m_last = nullptr;
+};
+
 // Whether the via lies inside the rectangle or one of its pads on an
 // enabled layer touches it.
-bool ViaTouchesRect(const qeInstVia* v, const qePcbFilter& filter, const qeRect& rect,
-                    const qeLibComp* board) {
-  for (auto it = filter.layers.GetIterator(); it.GetNode() != nullptr; it++) {
-    const int32_t layer = it.GetKey();
-    if (!it.GetNode()->value || !v->IsOnLayer(layer)) continue;
-    const qeInstPad* pad = v->GetPad(layer);
-    if (pad == nullptr) continue;
-    if (qeIsRectInRect(v->GetBoundBox(), rect) ||
-        PadCircleTouchesRect(v->GetOrigin(), PadRadius(v, pad, board), rect))
+bool ViaTouchesRect(const qeInstVia* v, ViaPadRadii& pads, const qeRect& rect) {
+  for (double radius : pads.Of(v))
+    if (qeIsRectInRect(v->GetBoundBox(), rect) || PadCircleTouchesRect(v->GetOrigin(), radius, rect))
       return true;
-  }
   return false;
 }
 
@@ -163,6 +199,32 @@ const qeNetTrace* TraceCandidate(const qeCadPcb* candidate, bool withHidden = fa
   const auto* trace = static_cast<const qeNetTrace*>(candidate);
   return !withHidden && IsHidden(trace->GetNet()) ? nullptr : trace;
 }
+
+// The lines of a routed object's type, box and net link (the link lies
+// just before the net name; a hint only).
+void FetchNetLink(const qePcbNet* object) {
+  FetchHead(object);
+  Fetch(reinterpret_cast<const char*>(&object->GetNetName()) - sizeof(void*) * 2);
+}
+
+// The stages of a walk over traces (see Candidates::Walk): the line of its
+// list of segments (without segments nothing else is read); the list, the
+// net link and the box; the segments.
+void FetchTrace(const qeCadPcb* c) { Fetch(&static_cast<const qeNetTrace*>(c)->GetSegments()); }
+void FetchTraceSegmentList(const qeCadPcb* c) {
+  const auto* trace = static_cast<const qeNetTrace*>(c);
+  const auto& segs = trace->GetSegments();
+  if (segs.GetCount() == 0) return;
+  Fetch(&segs.GetAt(0));
+  FetchNetLink(trace);
+}
+void FetchTraceSegments(const qeCadPcb* c) {
+  const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
+  for (int32_t s = 0; s < segs.GetCount(); ++s)
+    if (segs.GetAt(s) != nullptr) FetchNetLink(segs.GetAt(s));
+}
+
+void FetchViaCandidate(const qeCadPcb* c) { FetchVia(static_cast<const qeInstVia*>(c)); }
 
 // The segment's box grown to the pick width, so that the box check does not
 // cut the 20-pixel minimum of a thin segment down to its drawn width.
@@ -253,14 +315,17 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     if (best != nullptr) target.AddTail(best);
   }
 
+  ViaPadRadii pads(filter, board);
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
-    for (int32_t i = 0; i < count; ++i) {
-      qeInstVia* v = via(i);
-      if (v == nullptr || !ViaVisible(v) || !MatchName(filter, v)) continue;
-      if (ViaTouchesRect(v, filter, rect, board)) add(v);
-    }
+    candidates.Walk(
+        QE_TYPE_INSTVIA, QE_TYPE_INSTVIA,
+        [&](qeCadPcb* c) {
+          auto* v = static_cast<qeInstVia*>(c);
+          if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, pads, rect)) add(v);
+        },
+        FetchViaCandidate);
   }
 
   if (!PatternEmpty(filter)) {
@@ -324,29 +389,36 @@ qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
-    for (int32_t i = 0; i < count; ++i) {
-      const qeNetTrace* trace = traceAt(i);
-      if (trace == nullptr) continue;
-      const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
-      const auto& segs = trace->GetSegments();
-      for (int32_t s = 0; s < segs.GetCount(); ++s) {
-        qeNetSeg* seg = segs.GetAt(s);
-        if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
-        if (!whole) {
-          if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
-          if (IsArc(seg)) {
-            if (ArcTouchesRect(mgr, *seg, rect)) add(seg);
-            continue;
+    candidates.Walk(
+        QE_TYPE_NETTRACE, QE_TYPE_NETTRACE,
+        [&](qeCadPcb* c) {
+          // A trace drawn as a path has no segments: its net and box are
+          // not read for nothing.
+          const auto& segs = static_cast<const qeNetTrace*>(c)->GetSegments();
+          if (segs.GetCount() == 0) return;
+          const qeNetTrace* trace = TraceCandidate(c);
+          if (trace == nullptr) return;
+          const bool whole = qeIsRectInRect(trace->GetBoundBox(), rect);
+          for (int32_t s = 0; s < segs.GetCount(); ++s) {
+            qeNetSeg* seg = segs.GetAt(s);
+            if (seg == nullptr || !SegmentEligible(seg, filter) || !MatchName(filter, seg)) continue;
+            if (!whole) {
+              if (!qeIsRectOverlapping(seg->GetBoundBox(), rect)) continue;
+              if (IsArc(seg)) {
+                if (ArcTouchesRect(mgr, *seg, rect)) add(seg);
+                continue;
+              }
+              const double half = seg->width / 2;
+              const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half,
+                                 rect.GetMaxX() + half, rect.GetMaxY() + half);
+              const bool corner =
+                  seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
+              if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
+            }
+            add(seg);
           }
-          const double half = seg->width / 2;
-          const qeRect grown(rect.GetMinX() - half, rect.GetMinY() - half, rect.GetMaxX() + half,
-                             rect.GetMaxY() + half);
-          const bool corner = seg->GetDistanceToPoint(rect.GetMaxX(), rect.GetMinY(), true) < half;
-          if (!corner && !qeLineIntersectsRect(*seg, grown)) continue;
-        }
-        add(seg);
-      }
-    }
+        },
+        FetchTrace, FetchTraceSegmentList, FetchTraceSegments);
   }
 
   const bool named = !PatternEmpty(filter);
@@ -567,11 +639,12 @@ void qeSelHit::CollectViaNets(qeMgrObjCad& mgr, const qePcbFilter& filter) {
     if (best != nullptr) names.SetAt(best->GetNetName(), true);
   }
 
+  ViaPadRadii pads(filter, board);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     for (int32_t i = 0; i < count; ++i) {
       qeInstVia* v = via(i);
-      if (v != nullptr && ViaTouchesRect(v, filter, rect, board)) names.SetAt(v->GetNetName(), true);
+      if (v != nullptr && ViaTouchesRect(v, pads, rect)) names.SetAt(v->GetNetName(), true);
     }
   }
 }

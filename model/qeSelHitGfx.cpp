@@ -180,10 +180,37 @@ bool qeSelHit::HitShapeGroup(qeMgrObjCad& mgr, qeCadPcb* shape, const qePcbFilte
   return true;
 }
 
+namespace {
+
+// The stages of a walk over components for their labels (see
+// Candidates::Walk): the component's lines; its list of labels; the labels'
+// type code and kind (which lies at the end).
+void FetchComponentLabels(const qeCadPcb* c) {
+  const auto* comp = static_cast<const qeInstComp*>(c);
+  Fetch(comp);
+  Fetch(&comp->GetLabels());
+}
+void FetchLabelList(const qeCadPcb* c) {
+  const auto& labels = static_cast<const qeInstComp*>(c)->GetLabels();
+  if (labels.GetCount() > 0) Fetch(&labels.GetAt(0));
+}
+void FetchLabels(const qeCadPcb* c) {
+  const auto& labels = static_cast<const qeInstComp*>(c)->GetLabels();
+  for (int32_t l = 0; l < labels.GetCount(); ++l) {
+    const qePcbGfx* gfx = labels.GetAt(l);
+    if (gfx == nullptr) continue;
+    // The kind is among a label's last fields; a hint only, so an object
+    // of another class costs no more than a wasted line.
+    Fetch(gfx);
+    Fetch(reinterpret_cast<const char*>(gfx) + sizeof(qePcbLabel) - 3 * sizeof(void*));
+  }
+}
+
+}  // namespace
+
 qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                            ObjectList& target) {
   const Candidates candidates(mgr);
-  const int32_t count = candidates.Count();
   auto placed = [](qeCadPcb* c) -> const qeInstComp* {
     if (c == nullptr || c->GetTypeCode() != QE_TYPE_INSTCOMP) return nullptr;
     const auto* comp = static_cast<const qeInstComp*>(c);
@@ -193,17 +220,20 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
   // Each component gives its first enabled reference designator at the
   // place; one place can give several labels.
   auto stage = [&](const Place& place) {
-    for (int32_t i = 0; i < count; ++i) {
-      const qeInstComp* comp = placed(candidates.Of(i, QE_TYPE_INSTCOMP));
-      if (comp == nullptr) continue;
-      for (int32_t l = 0; l < comp->GetLabels().GetCount(); ++l) {
-        qePcbLabel* label = RefDesLabel(comp->GetLabels().GetAt(l));
-        if (label != nullptr && Enabled(filter, label) && place.Hits(*label)) {
-          add(label);
-          break;
-        }
-      }
-    }
+    candidates.Walk(
+        QE_TYPE_INSTCOMP, QE_TYPE_INSTCOMP,
+        [&](qeCadPcb* c) {
+          const qeInstComp* comp = placed(c);
+          if (comp == nullptr) return;
+          for (int32_t l = 0; l < comp->GetLabels().GetCount(); ++l) {
+            qePcbLabel* label = RefDesLabel(comp->GetLabels().GetAt(l));
+            if (label != nullptr && Enabled(filter, label) && place.Hits(*label)) {
+              add(label);
+              break;
+            }
+          }
+        },
+        FetchComponentLabels, FetchLabelList, FetchLabels);
   };
   if (PointStage(filter))
     for (int32_t p = 0; p < filter.points.GetCount(); ++p) {

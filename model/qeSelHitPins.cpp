@@ -92,6 +92,38 @@ auto RectTest(const Scratch& s, const qeRect& rect) {
   };
 }
 
+// The stages of a walk over pins and components (see Candidates::Walk): the
+// object's own lines; a component's list of pins; its pins.
+void FetchPinOrComponent(const qeCadPcb* c) {
+  if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
+    FetchVia(static_cast<const qeInstVia*>(c));
+    return;
+  }
+  const auto* comp = static_cast<const qeInstComp*>(c);
+  FetchHead(comp);
+  Fetch(&comp->GetPins());
+}
+void FetchComponentPinList(const qeCadPcb* c) {
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  const auto& pins = static_cast<const qeInstComp*>(c)->GetPins();
+  if (pins.GetCount() > 0) Fetch(&pins.GetAt(0));
+}
+void FetchComponentPins(const qeCadPcb* c) {
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  const auto& pins = static_cast<const qeInstComp*>(c)->GetPins();
+  for (int32_t k = 0; k < pins.GetCount(); ++k)
+    if (pins.GetAt(k) != nullptr) FetchVia(pins.GetAt(k));
+}
+
+// What a component test reads: type, flags and box, placement and the
+// placed state beside the pins.
+void FetchComponent(const qeCadPcb* c) {
+  const auto* comp = static_cast<const qeInstComp*>(c);
+  FetchHead(comp);
+  Fetch(&comp->GetGeometryName());
+  Fetch(&comp->GetPins());
+}
+
 // The pick state of one pin test: the manager, the filter and what a pin
 // must pass besides its geometry.
 class PinPicker {
@@ -177,28 +209,28 @@ class PinPicker {
   template <class Visit>
   void PinsInRect(const qeRect& rect, Visit visit) {
     const Candidates candidates(m_mgr);
-    const int32_t count = candidates.Count();
-    for (int32_t i = 0; i < count; ++i) {
-      qeCadPcb* c = candidates.OfEither(i, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP);
-      if (c == nullptr) continue;
-      if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
-        auto* pin = static_cast<qeInstVia*>(c);
-        if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) &&
-            TouchesRect(pin, rect))
-          visit(pin);
-        continue;
-      }
-      const auto* comp = static_cast<const qeInstComp*>(c);
-      if (!comp->IsPlaced() || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) continue;
-      const bool whole = qeIsRectInRect(comp->GetBoundBox(), rect);
-      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
-        qeInstPin* pin = comp->GetPins().GetAt(k);
-        if (pin == nullptr || !Selectable(pin)) continue;
-        if (whole ? HasUsableLayer(pin)
-                  : qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
-          visit(pin);
-      }
-    }
+    candidates.Walk(
+        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP,
+        [&](qeCadPcb* c) {
+          if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
+            auto* pin = static_cast<qeInstVia*>(c);
+            if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) &&
+                TouchesRect(pin, rect))
+              visit(pin);
+            return;
+          }
+          const auto* comp = static_cast<const qeInstComp*>(c);
+          if (!comp->IsPlaced() || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return;
+          const bool whole = qeIsRectInRect(comp->GetBoundBox(), rect);
+          for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
+            qeInstPin* pin = comp->GetPins().GetAt(k);
+            if (pin == nullptr || !Selectable(pin)) continue;
+            if (whole ? HasUsableLayer(pin)
+                      : qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
+              visit(pin);
+          }
+        },
+        FetchPinOrComponent, FetchComponentPinList, FetchComponentPins);
   }
 
  private:
@@ -413,18 +445,21 @@ qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilt
   ListAppender add(mgr, target);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
-    for (int32_t i = 0; i < count; ++i) {
-      qeInstComp* comp = PlacedComponent(candidates.Of(i, QE_TYPE_INSTCOMP), filter);
-      if (comp == nullptr || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) continue;
-      qeTransform t;
-      if (comp->GetLibComp() == nullptr || !comp->BuildPlacementTransform(t)) continue;
-      bool touches = qeIsRectInRect(comp->GetBoundBox(), rect);
-      if (!touches) {
-        const int32_t n = PlacedOutline(comp, scratch);
-        touches = n >= 0 && qeIsRectTouchingPointList(rect, scratch, n);
-      }
-      if (touches && MatchName(filter, comp)) add(comp);
-    }
+    candidates.Walk(
+        QE_TYPE_INSTCOMP, QE_TYPE_INSTCOMP,
+        [&](qeCadPcb* c) {
+          qeInstComp* comp = PlacedComponent(c, filter);
+          if (comp == nullptr || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return;
+          qeTransform t;
+          if (comp->GetLibComp() == nullptr || !comp->BuildPlacementTransform(t)) return;
+          bool touches = qeIsRectInRect(comp->GetBoundBox(), rect);
+          if (!touches) {
+            const int32_t n = PlacedOutline(comp, scratch);
+            touches = n >= 0 && qeIsRectTouchingPointList(rect, scratch, n);
+          }
+          if (touches && MatchName(filter, comp)) add(comp);
+        },
+        FetchComponent);
   }
 
   const LastStage last = GetLastStage(filter, target);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePolygon.h"
@@ -11,6 +12,7 @@
 #include "model/qeCadFilter.h"
 #include "model/qeCadPcb.h"
 #include "model/qeGbrObject.h"
+#include "model/qeInstVia.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
 
@@ -78,6 +80,22 @@ inline void SetListedFlags(const qeMgrObjCad::ObjectList& list, uint32_t bits, b
   }
 }
 
+// Asks memory for the cache line holding `p` ahead of its use; a hint only.
+inline void Fetch(const void* p) { __builtin_prefetch(p); }
+// Asks for the lines of an object's type code, flag word and box.
+inline void FetchHead(const qeObjCad* object) {
+  Fetch(object);
+  Fetch(reinterpret_cast<const char*>(&object->GetBoundBox()) + sizeof(qeRect) - 1);
+}
+
+// What a via or pin test reads of the via or pin: its flag word and box,
+// its padstack (beside the geometry name) and its net (beside its name).
+inline void FetchVia(const qeInstVia* via) {
+  FetchHead(via);
+  Fetch(&via->GetGeometryName());
+  Fetch(&via->GetNetNameRef());
+}
+
 // The gathered candidates as the per-type tests read them. A slot's type
 // comes from the gather's table when there is one, so a test passes over
 // the objects of other types without reading them: a whole-board pick
@@ -90,6 +108,32 @@ class Candidates {
   int32_t Count() const { return m_count; }
   // The candidate of slot i when it is of the type, else null.
   qeCadPcb* Of(int32_t i, uint32_t code) const { return OfEither(i, code, code); }
+
+  // Calls `visit` with every candidate of either type in slot order, as a
+  // loop over OfEither would. The objects lie scattered and what a test
+  // reads of one is spread over several lines and over the objects it
+  // points to (a component's pins): before its visit each object is handed
+  // to the `ahead` stages, the first 16 objects ahead (to ask for its own
+  // lines), the second 8 ahead (to ask for what those lines point to, by
+  // then at hand), the third 4 ahead, so the waits overlap.
+  template <class Visit, class... Ahead>
+  void Walk(uint32_t a, uint32_t b, Visit visit, Ahead... ahead) const {
+    static_assert(sizeof...(Ahead) <= 3, "three stages at most");
+    if (m_codes == nullptr) {
+      for (int32_t i = 0; i < m_count; ++i)
+        if (qeCadPcb* c = OfEither(i, a, b); c != nullptr) visit(c);
+      return;
+    }
+    std::vector<qeCadPcb*> objects;
+    for (int32_t i = 0; i < m_count; ++i)
+      if (m_codes[i] == a || m_codes[i] == b) objects.push_back(m_list.GetAt(i));
+    const size_t n = objects.size();
+    for (size_t k = 0; k < n; ++k) {
+      size_t stage = 0;
+      ((k + kStageAhead[stage] < n ? ahead(objects[k + kStageAhead[stage]]) : void(), ++stage), ...);
+      visit(objects[k]);
+    }
+  }
   // The candidate of slot i when it is of either type, else null. Walked
   // in slot order, the next objects of the types are asked from memory
   // ahead of their turn: the objects lie scattered, and waiting for each
@@ -107,6 +151,7 @@ class Candidates {
 
  private:
   static constexpr int32_t kAhead = 12;
+  static constexpr size_t kStageAhead[3] = {16, 8, 4};
 
   void XFetchAhead(int32_t i, uint32_t a, uint32_t b) const {
     // A walk starting again, or for other types, starts the window afresh.

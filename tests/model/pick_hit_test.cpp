@@ -118,6 +118,43 @@ TEST(PickVias, RectanglesAppendEachViaOnce) {
   EXPECT_TRUE(b.Picked().empty());
 }
 
+// One padstack, a large pad on top and a small one at the bottom (which a
+// mirrored via shows on top), and a second span entry on the inner layers
+// only: whether a rectangle above the vias reaches a pad on layer 1 differs
+// by span and side, and must, whatever the order of the vias in the pick.
+TEST(PickVias, ARectangleTellsViasOfOnePadstackApartBySpanAndSide) {
+  PickBoard b;
+  qeLibStack* stack = b.Stack({{1, 40}, {2, 40}, {3, 40}, {4094, 4}});
+  ASSERT_EQ(stack->AddBuildup(1, 4094), 0);
+  ASSERT_EQ(stack->AddBuildup(2, 3), 1);
+  const struct {
+    int32_t span;
+    bool mirrored;
+    bool picked;
+  } kinds[] = {
+      {0, false, true},   // the large top pad reaches the rectangle
+      {0, true, false},   // seen from below: the small pad
+      {1, false, false},  // inner layers only
+  };
+  std::vector<qeCadPcb*> vias;
+  std::vector<qeObjCad*> expected;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& kind : kinds) {
+      const double x = 100.0 * static_cast<double>(vias.size());
+      auto* via = static_cast<qeInstVia*>(stack->CreateInstance(x, 0, 0, kind.mirrored, false));
+      via->SetSpanIndex(kind.span);
+      b.board.AddChild(via);
+      vias.push_back(via);
+      if (kind.picked) expected.push_back(via);
+    }
+  b.Candidates(vias);
+  for (int32_t layer : {2, 3, 4094}) b.filter.SetLayerFlag(layer, false);
+  // 12 above the centres: inside a radius of 20, outside one of 2.
+  b.filter.rects.Add(qeRect(-50, 12, 1000, 30));
+  qeSelHit::PickVias(b.mgr, b.filter, b.target);
+  EXPECT_EQ(b.Picked(), expected);
+}
+
 TEST(PickSegments, ThinSegmentUsesTwentyPixelPickWidth) {
   const struct {
     double width;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "model/qeCadPart.h"
+#include "model/qeNetTrace.h"
 #include "model/qeSelHit.h"
+#include "model/qeSelHitUtil.h"
 #include "model/qeTypeCodes.h"
 #include "pick_fixtures.h"
 
@@ -253,4 +255,59 @@ TEST(PickPins, CandidatesReplacedAfterABoardPickAreReadAsTheyAre) {
   EXPECT_EQ(b.Picked(), Objects{pin});
   qeSelHit::PickVias(b.mgr, b.filter, b.target);
   EXPECT_EQ(b.Picked(), Objects{pin});
+}
+
+// A walk over the gathered candidates visits what a loop over the slots
+// finds, in the same order, with the gather's type table and without it,
+// over runs longer than the walk looks ahead.
+TEST(PickPins, CandidateWalkVisitsWhatTheSlotLoopFinds) {
+  PickBoard b;
+  qeLibStack* stack = b.Stack({{1, 10}});
+  for (int n = 0; n < 48; ++n) {
+    const double x = 30.0 * n;
+    switch (n % 4) {
+      case 0:
+        b.Via({{1, 10}}, x, 0);
+        break;
+      case 1:
+        b.Pin(stack, x, 0);
+        break;
+      case 2:
+        b.Component(10, 10, x, 0, false, "U");
+        break;
+      default: {
+        auto* trace = new qeNetTrace();
+        trace->SetLayer(1);
+        for (const qePoint& p : {qePoint(x - 5, 0), qePoint(x + 5, 0)}) trace->AddPoint(p, true);
+        trace->UpdateBounds();
+        b.board.AddChild(trace);
+      }
+    }
+  }
+  b.filter.rects.Add(qeRect(-100, -100, 2000, 100));
+  b.mgr.CollectPcb(&b.filter, nullptr, &b.target);
+  const uint32_t pairs[][2] = {{QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP},
+                               {QE_TYPE_INSTVIA, QE_TYPE_INSTVIA},
+                               {QE_TYPE_NETTRACE, QE_TYPE_NETTRACE}};
+  auto walked = [&](const uint32_t* types) {
+    std::vector<qeCadPcb*> out;
+    auto nothing = [](const qeCadPcb*) {};
+    selhit::Candidates(b.mgr).Walk(
+        types[0], types[1], [&](qeCadPcb* c) { out.push_back(c); }, nothing, nothing, nothing);
+    return out;
+  };
+  std::vector<std::vector<qeCadPcb*>> looped;
+  for (const auto& types : pairs) {
+    const selhit::Candidates candidates(b.mgr);
+    looped.emplace_back();
+    for (int32_t i = 0; i < candidates.Count(); ++i)
+      if (qeCadPcb* c = candidates.OfEither(i, types[0], types[1]); c != nullptr) looped.back().push_back(c);
+    EXPECT_GE(looped.back().size(), 12u) << std::hex << types[0];
+  }
+  ASSERT_NE(b.mgr.GetCandidateCodes(), nullptr);
+  for (size_t k = 0; k < std::size(pairs); ++k) EXPECT_EQ(walked(pairs[k]), looped[k]) << k;
+  // Taking the candidates for writing drops the table.
+  b.mgr.GetCandidates();
+  ASSERT_EQ(b.mgr.GetCandidateCodes(), nullptr);
+  for (size_t k = 0; k < std::size(pairs); ++k) EXPECT_EQ(walked(pairs[k]), looped[k]) << k;
 }
