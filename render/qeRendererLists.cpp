@@ -87,6 +87,25 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
+// A stroke label's stroke table (first), then the first strokes it points
+// at: a board's labels are its most numerous drawn objects, and their
+// strokes lie apart from the label.
+inline void PrefetchStrokes(const qeObjCad* object, bool lines) {
+  if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return;
+  const qeContainerVector<qeLine*>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
+  const int32_t n = strokes.GetCount();
+  if (n == 0) return;
+  const char* first = reinterpret_cast<const char*>(&strokes.GetAt(0));
+  if (!lines) {
+    __builtin_prefetch(first);
+    if (n > 8) __builtin_prefetch(first + 64);
+    return;
+  }
+  const char* line = reinterpret_cast<const char*>(strokes.GetAt(0));
+  if (line == nullptr) return;
+  for (int32_t k = 0; k < 4; ++k) __builtin_prefetch(line + 64 * k);
+}
+
 // Drops the vector's elements but keeps its array.
 template <class T>
 void Truncate(qeContainerVector<T>& v) {
@@ -614,10 +633,16 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     for (int32_t i = 0; i < fill; ++i) {
-      // Packages, and the objects they name, are fetched ahead of drawing.
+      // Packages, the objects they name and a label's strokes are fetched
+      // ahead of drawing, each stage reading what the one before asked
+      // for a few packages earlier.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
+      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr)
+        PrefetchObject(list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2)->object);
       if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
-        PrefetchObject(list->GetAt(i + kPrefetchAhead)->object);
+        PrefetchStrokes(list->GetAt(i + kPrefetchAhead)->object, false);
+      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
+        PrefetchStrokes(list->GetAt(i + kPrefetchAhead / 2)->object, true);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
       XDrawPackage(*package, filled, lineType, textLineType);
