@@ -595,6 +595,8 @@ class qeRenderer {
   // whether an odd number of them is mirrored.
   bool XComposeChain(qeTransform& T) const;
   void XCopyChain(qeDrawPackage& package) const;
+  // A block of count new packages, kept until the display lists go.
+  qeDrawPackage* XNewPackageBlock(int32_t count);
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
   void XComposeFiled(qeDrawPackage& package, bool withChain);
   bool XOnChain(const qePcbLib* item) const;
@@ -641,6 +643,9 @@ class qeRenderer {
   qeContainerVector<bool> m_alternatePads;
   qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
   qeContainerMap<int32_t, int32_t> m_displayListFill;
+  // The packages of the pools, made a block at a time so that a pool's
+  // packages lie side by side in the order they are filed and drawn.
+  std::vector<std::unique_ptr<qeDrawPackage[]>> m_packageBlocks;
   qeContainerVector<qePcbInst*> m_instances;
   // Transforms composed while filing: entry i is the set-up's transform
   // followed by the placements of m_chainCached[0..i]; a package whose chain

@@ -240,7 +240,8 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     if (list == nullptr) {
       list = new qeContainerVector<qeDrawPackage*>();
       list->Allocate(kFirstPool);
-      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
+      qeDrawPackage* block = XNewPackageBlock(kFirstPool);
+      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = block + i;
       m_displayLists.SetAt(key, list);
     }
     // The fill count's node is kept until the maps are emptied.
@@ -253,13 +254,19 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     const int32_t size = list->GetCount();
     const int32_t grown = static_cast<int32_t>(std::min<int64_t>(size + size / 2, INT32_MAX));
     list->SetCapacity(grown);
-    for (int32_t i = size; i < grown; ++i) list->Add(new qeDrawPackage());
+    qeDrawPackage* block = XNewPackageBlock(grown - size);
+    for (int32_t i = size; i < grown; ++i) list->Add(block + (i - size));
   }
   slot.fill->value = n + 1;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
   return package;
+}
+
+qeDrawPackage* qeRenderer::XNewPackageBlock(int32_t count) {
+  m_packageBlocks.push_back(std::make_unique<qeDrawPackage[]>(static_cast<size_t>(count)));
+  return m_packageBlocks.back().get();
 }
 
 int32_t qeRenderer::GetListSize(int32_t key) const {
