@@ -97,11 +97,15 @@ struct qeDrawPackage {
   qeColor color;
   int32_t key = 0;
   qeObjCad* owner = nullptr;
-  // The set-up's transform composed with the chain, made while filing (the
-  // chain's objects are at hand then) for the set-up numbered `setup`; 0
-  // when the package was not filed with one.
-  qeTransform transform;
+  // The set-up numbered `setup` filed the package (0: not filed with one).
+  // With `chained` its transform is that set-up's transform composed with
+  // the chain, made while filing (the chain's objects are at hand then);
+  // without, the package is drawn with the set-up's own transform, which is
+  // then not copied into it (most objects of a board sit in no placement,
+  // and the copy would be most of the package's bytes).
   uint32_t setup = 0;
+  bool chained = false;
+  qeTransform transform;
 };
 
 // Where a set-up draws: a painter of the draw state's own, made on the

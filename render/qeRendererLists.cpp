@@ -312,10 +312,8 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
 void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
   package.setup = m_setupSerial;
   const int32_t n = withChain ? m_instances.GetCount() : 0;
-  if (n == 0) {
-    package.transform = m_toPixel;
-    return;
-  }
+  package.chained = n > 0;
+  if (n == 0) return;
   // The longest prefix of the chain composed before is reused; the rest is
   // composed as drawing would, placement by placement, so the result is the
   // same to the bit.
@@ -658,14 +656,17 @@ void qeRenderer::DrawDisplayLists() {
 }
 
 void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType) {
-  qeTransform T;
+  qeTransform composed;
+  const qeTransform* filed = nullptr;
   if (package.setup != 0 && package.setup == m_setupSerial) {
-    T = package.transform;
+    filed = package.chained ? &package.transform : &m_toPixel;
   } else {
-    T = m_toPixel;
+    composed = m_toPixel;
     for (int32_t i = 0; i < package.instances.GetCount(); ++i)
-      if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(T);
+      if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(composed);
+    filed = &composed;
   }
+  const qeTransform& T = *filed;
   const qeObjCad* object = package.object;
   const qeColor& color = package.color;
   switch (object->GetTypeCode()) {
