@@ -109,7 +109,14 @@ class FreeTypeTextEngine : public TextEngine {
     const double em = height * m_face->units_per_EM / (cellUnits > 0 ? cellUnits : m_face->units_per_EM);
     if (FT_Set_Char_Size(m_face, 0, static_cast<FT_F26Dot6>(em * 64.0 + 0.5), 72, 72) != 0)
       return false;
-    if (height != m_height) m_advanceKnown.fill(false);
+    if (height != m_height || m_advances == nullptr) {
+      // Labels fitted into boxes come in many sizes, chosen one after the
+      // other: each size keeps its own advances rather than loading every
+      // glyph again whenever the size changes back.
+      if (m_advancesBySize.size() >= kAdvanceSizeLimit && m_advancesBySize.count(height) == 0)
+        m_advancesBySize.clear();
+      m_advances = &m_advancesBySize[height];
+    }
     m_sized = true;
     m_height = height;
     m_angle = angle;
@@ -130,12 +137,13 @@ class FreeTypeTextEngine : public TextEngine {
     int64_t advance = 0;
     // Advances depend on the size only (no transform here), so a repaint
     // loads each character's outline once per size, not once per text.
+    Advances& known = *m_advances;
     for (unsigned char c : text) {
-      if (!m_advanceKnown[c]) {
-        m_advanceKnown[c] = true;
-        m_advance[c] = FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0 ? kNoGlyph : m_face->glyph->advance.x;
+      if (!known.known[c]) {
+        known.known[c] = true;
+        known.advance[c] = FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0 ? kNoGlyph : m_face->glyph->advance.x;
       }
-      if (m_advance[c] != kNoGlyph) advance += m_advance[c];
+      if (known.advance[c] != kNoGlyph) advance += known.advance[c];
     }
     e.width = static_cast<int32_t>(std::min<int64_t>((advance + 32) >> 6, INT32_MAX));
     return e;
@@ -249,9 +257,15 @@ class FreeTypeTextEngine : public TextEngine {
 
   FT_Library m_library = nullptr;
   FT_Face m_face = nullptr;
-  // Horizontal advance per character code at m_height.
-  std::array<int64_t, 256> m_advance{};
-  std::array<bool, 256> m_advanceKnown{};
+  // Horizontal advance per character code at one size.
+  struct Advances {
+    std::array<int64_t, 256> advance{};
+    std::array<bool, 256> known{};
+  };
+  static constexpr size_t kAdvanceSizeLimit = 256;
+  // By size; m_advances is the entry of m_height (map entries stay put).
+  std::unordered_map<int32_t, Advances> m_advancesBySize;
+  Advances* m_advances = nullptr;
   std::string m_file;
   std::unordered_map<uint64_t, std::optional<Glyph>> m_glyphs;
   std::optional<Glyph> m_uncached;

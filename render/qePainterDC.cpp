@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/qeMsg.h"
 #include "render/qePainterClip.h"
@@ -113,6 +116,33 @@ void qePainterDC::XBlendRows() {
   m_rowRed = XBlendTable(m_red);
 }
 
+int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lasts = _mm_set1_epi32(static_cast<int32_t>(last));
+  const __m128i results = _mm_set1_epi32(static_cast<int32_t>(result));
+  for (; i + 8 <= n; i += 8) {
+    auto* q = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
+    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a, lasts), _mm_cmpeq_epi32(b, lasts));
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+    _mm_storeu_si128(q, results);
+    _mm_storeu_si128(q + 1, results);
+  }
+#else
+  const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
+  const uint64_t results = (static_cast<uint64_t>(result) << 32) | result;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t block[4];
+    std::memcpy(block, p + static_cast<size_t>(i) * 4, sizeof block);
+    if (((block[0] ^ lasts) | (block[1] ^ lasts) | (block[2] ^ lasts) | (block[3] ^ lasts)) != 0) break;
+    const uint64_t out[4] = {results, results, results, results};
+    std::memcpy(p + static_cast<size_t>(i) * 4, out, sizeof out);
+  }
+#endif
+  return i;
+}
+
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
@@ -141,22 +171,18 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
   // Whole pixels at a time; a run over one background (a plane over black,
-  // a fill over a fill) repeats the last result without the lookups, eight
-  // pixels at once while all eight have that background. The reserved byte
-  // is written back as it was.
+  // a fill over a fill) repeats the last result without the lookups, many
+  // pixels at once while all of them have that background. The reserved
+  // byte is written back as it was (a pixel equal to the last one has its
+  // reserved byte too).
   uint32_t last = 0, result = 0;
   bool known = false;
   for (int32_t i = 0; i < n;) {
     if (known && i + 8 <= n) {
-      uint64_t block[4];
-      std::memcpy(block, p, sizeof block);
-      const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
-      if (((block[0] ^ lasts) | (block[1] ^ lasts) | (block[2] ^ lasts) | (block[3] ^ lasts)) == 0) {
-        const uint64_t results = (static_cast<uint64_t>(result) << 32) | result;
-        const uint64_t out[4] = {results, results, results, results};
-        std::memcpy(p, out, sizeof out);
-        i += 8;
-        p += 32;
+      const int32_t done = XRepeatRun(p, n - i, last, result);
+      if (done > 0) {
+        i += done;
+        p += static_cast<size_t>(done) * 4;
         continue;
       }
     }

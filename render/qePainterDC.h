@@ -189,6 +189,10 @@ class qePainterDC {
   // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
   void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
   void XBlendRun(uint8_t* p, int32_t n);
+  // Writes result over the leading pixels equal to last, eight at a time
+  // (at most n pixels); gives how many it wrote (0 when the first eight are
+  // not all equal to last).
+  static int32_t XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result);
   // The blend tables of the current colour's three channels, built once.
   void XBlendRows();
   void XMaskWritten(int32_t y, int32_t x0, int32_t x1) {

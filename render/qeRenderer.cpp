@@ -49,13 +49,10 @@ void qeRenderer::XDeleteDisplayLists() {
   for (auto it = m_displayLists.GetIterator(); it.GetNode() != nullptr;) {
     qeContainerVector<qeDrawPackage*>* list = it.GetNext();
     if (list == nullptr) continue;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-      qeDrawPackage* package = list->GetAt(i);
-      if (package != nullptr) package->instances.RemoveAll();
-      delete package;
-    }
     delete list;
   }
+  // The packages go with the blocks they were made in.
+  m_packageBlocks.clear();
   m_displayLists.RemoveAll();
   m_displayListFill.RemoveAll();
   for (PoolSlot& slot : m_poolSlots) slot = PoolSlot{};

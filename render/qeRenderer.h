@@ -97,11 +97,15 @@ struct qeDrawPackage {
   qeColor color;
   int32_t key = 0;
   qeObjCad* owner = nullptr;
-  // The set-up's transform composed with the chain, made while filing (the
-  // chain's objects are at hand then) for the set-up numbered `setup`; 0
-  // when the package was not filed with one.
-  qeTransform transform;
+  // The set-up numbered `setup` filed the package (0: not filed with one).
+  // With `chained` its transform is that set-up's transform composed with
+  // the chain, made while filing (the chain's objects are at hand then);
+  // without, the package is drawn with the set-up's own transform, which is
+  // then not copied into it (most objects of a board sit in no placement,
+  // and the copy would be most of the package's bytes).
   uint32_t setup = 0;
+  bool chained = false;
+  qeTransform transform;
 };
 
 // Where a set-up draws: a painter of the draw state's own, made on the
@@ -595,6 +599,8 @@ class qeRenderer {
   // whether an odd number of them is mirrored.
   bool XComposeChain(qeTransform& T) const;
   void XCopyChain(qeDrawPackage& package) const;
+  // A block of count new packages, kept until the display lists go.
+  qeDrawPackage* XNewPackageBlock(int32_t count);
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
   void XComposeFiled(qeDrawPackage& package, bool withChain);
   bool XOnChain(const qePcbLib* item) const;
@@ -641,6 +647,9 @@ class qeRenderer {
   qeContainerVector<bool> m_alternatePads;
   qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
   qeContainerMap<int32_t, int32_t> m_displayListFill;
+  // The packages of the pools, made a block at a time so that a pool's
+  // packages lie side by side in the order they are filed and drawn.
+  std::vector<std::unique_ptr<qeDrawPackage[]>> m_packageBlocks;
   qeContainerVector<qePcbInst*> m_instances;
   // Transforms composed while filing: entry i is the set-up's transform
   // followed by the placements of m_chainCached[0..i]; a package whose chain

@@ -4,6 +4,8 @@
 // draws on its overlay state.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeGfxLabel.h"
@@ -33,6 +35,29 @@ constexpr int32_t kKindLine = 1;
 constexpr int32_t kKindArrow = 2;
 constexpr int32_t kKindDoubleArrow = 3;
 constexpr uint32_t kFlagHovered = 16;
+// The pixel ends of the strokes a label has drawn, by a hash of the ends:
+// a slot holds the last ends that hashed to it. Ends are compared by their
+// bits, so -0 and 0 (or two NaNs) never stand for each other.
+constexpr int32_t kStrokeSlots = 32;
+struct StrokeEnds {
+  uint64_t bits[4];
+  bool used = false;
+};
+
+// Whether these ends are in their slot already; if not, they take it.
+bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
+  StrokeEnds ends;
+  const double v[4] = {x1, y1, x2, y2};
+  std::memcpy(ends.bits, v, sizeof v);
+  ends.used = true;
+  const uint64_t h = (ends.bits[0] * 0x9E3779B97F4A7C15ull) ^ (ends.bits[1] * 0xC2B2AE3D27D4EB4Full) ^
+                     (ends.bits[2] * 0x165667B19E3779F9ull) ^ (ends.bits[3] * 0x27D4EB2F165667C5ull);
+  StrokeEnds& slot = slots[(h >> 32) % kStrokeSlots];
+  if (slot.used && std::memcmp(slot.bits, ends.bits, sizeof ends.bits) == 0) return true;
+  slot = ends;
+  return false;
+}
+
 // Reviews of this type are replies; with follow-owner they draw the review
 // they answer.
 constexpr int32_t kReviewReply = 3;
@@ -269,6 +294,11 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
   const int type = half > 0 && (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE)
                        ? lineType
                        : QE_LINE_CENTER;
+  // One-pixel strokes of one opaque colour only overwrite pixels, so a
+  // stroke whose pixel ends equal an earlier stroke's paints nothing new:
+  // a label seen from afar folds most of its strokes onto a few pixels.
+  const bool skipRepeats = type == QE_LINE_CENTER && m_painter->GetAlpha() == 255 && !m_painter->GetStampMode();
+  StrokeEnds seen[kStrokeSlots];
   const auto& strokes = label.GetStrokes();
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
     const qeLine* stroke = strokes.GetAt(i);
@@ -277,10 +307,12 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
     // copying the points: a board's labels have millions of strokes.
     const qePoint& s = stroke->start;
     const qePoint& e = stroke->end;
-    const double ax = T.m[0] * s.x + T.m[1] * s.y + T.m[2], ay = T.m[3] * s.x + T.m[4] * s.y + T.m[5];
-    const double bx = T.m[0] * e.x + T.m[1] * e.y + T.m[2], by = T.m[3] * e.x + T.m[4] * e.y + T.m[5];
-    m_painter->DrawLine(std::trunc(ax), std::trunc(ay), std::trunc(bx), std::trunc(by),
-                        type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
+    const double ax = std::trunc(T.m[0] * s.x + T.m[1] * s.y + T.m[2]);
+    const double ay = std::trunc(T.m[3] * s.x + T.m[4] * s.y + T.m[5]);
+    const double bx = std::trunc(T.m[0] * e.x + T.m[1] * e.y + T.m[2]);
+    const double by = std::trunc(T.m[3] * e.x + T.m[4] * e.y + T.m[5]);
+    if (skipRepeats && SeenStroke(seen, ax, ay, bx, by)) continue;
+    m_painter->DrawLine(ax, ay, bx, by, type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
   }
   m_painter->SetAlpha(std::clamp(before, 0, 255));
 }

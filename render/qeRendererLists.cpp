@@ -87,6 +87,25 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
+// A stroke label's stroke table (first), then the first strokes it points
+// at: a board's labels are its most numerous drawn objects, and their
+// strokes lie apart from the label.
+inline void PrefetchStrokes(const qeObjCad* object, bool lines) {
+  if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return;
+  const qeContainerVector<qeLine*>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
+  const int32_t n = strokes.GetCount();
+  if (n == 0) return;
+  const char* first = reinterpret_cast<const char*>(&strokes.GetAt(0));
+  if (!lines) {
+    __builtin_prefetch(first);
+    if (n > 8) __builtin_prefetch(first + 64);
+    return;
+  }
+  const char* line = reinterpret_cast<const char*>(strokes.GetAt(0));
+  if (line == nullptr) return;
+  for (int32_t k = 0; k < 4; ++k) __builtin_prefetch(line + 64 * k);
+}
+
 // Drops the vector's elements but keeps its array.
 template <class T>
 void Truncate(qeContainerVector<T>& v) {
@@ -221,7 +240,8 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     if (list == nullptr) {
       list = new qeContainerVector<qeDrawPackage*>();
       list->Allocate(kFirstPool);
-      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = new qeDrawPackage();
+      qeDrawPackage* block = XNewPackageBlock(kFirstPool);
+      for (int32_t i = 0; i < kFirstPool; ++i) list->GetAt(i) = block + i;
       m_displayLists.SetAt(key, list);
     }
     // The fill count's node is kept until the maps are emptied.
@@ -234,13 +254,19 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     const int32_t size = list->GetCount();
     const int32_t grown = static_cast<int32_t>(std::min<int64_t>(size + size / 2, INT32_MAX));
     list->SetCapacity(grown);
-    for (int32_t i = size; i < grown; ++i) list->Add(new qeDrawPackage());
+    qeDrawPackage* block = XNewPackageBlock(grown - size);
+    for (int32_t i = size; i < grown; ++i) list->Add(block + (i - size));
   }
   slot.fill->value = n + 1;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
   return package;
+}
+
+qeDrawPackage* qeRenderer::XNewPackageBlock(int32_t count) {
+  m_packageBlocks.push_back(std::make_unique<qeDrawPackage[]>(static_cast<size_t>(count)));
+  return m_packageBlocks.back().get();
 }
 
 int32_t qeRenderer::GetListSize(int32_t key) const {
@@ -286,10 +312,8 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
 void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
   package.setup = m_setupSerial;
   const int32_t n = withChain ? m_instances.GetCount() : 0;
-  if (n == 0) {
-    package.transform = m_toPixel;
-    return;
-  }
+  package.chained = n > 0;
+  if (n == 0) return;
   // The longest prefix of the chain composed before is reused; the rest is
   // composed as drawing would, placement by placement, so the result is the
   // same to the bit.
@@ -614,10 +638,16 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     for (int32_t i = 0; i < fill; ++i) {
-      // Packages, and the objects they name, are fetched ahead of drawing.
+      // Packages, the objects they name and a label's strokes are fetched
+      // ahead of drawing, each stage reading what the one before asked
+      // for a few packages earlier.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
+      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr)
+        PrefetchObject(list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2)->object);
       if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
-        PrefetchObject(list->GetAt(i + kPrefetchAhead)->object);
+        PrefetchStrokes(list->GetAt(i + kPrefetchAhead)->object, false);
+      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
+        PrefetchStrokes(list->GetAt(i + kPrefetchAhead / 2)->object, true);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
       XDrawPackage(*package, filled, lineType, textLineType);
@@ -626,14 +656,17 @@ void qeRenderer::DrawDisplayLists() {
 }
 
 void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType) {
-  qeTransform T;
+  qeTransform composed;
+  const qeTransform* filed = nullptr;
   if (package.setup != 0 && package.setup == m_setupSerial) {
-    T = package.transform;
+    filed = package.chained ? &package.transform : &m_toPixel;
   } else {
-    T = m_toPixel;
+    composed = m_toPixel;
     for (int32_t i = 0; i < package.instances.GetCount(); ++i)
-      if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(T);
+      if (package.instances.GetAt(i) != nullptr) package.instances.GetAt(i)->BuildPlacementTransform(composed);
+    filed = &composed;
   }
+  const qeTransform& T = *filed;
   const qeObjCad* object = package.object;
   const qeColor& color = package.color;
   switch (object->GetTypeCode()) {

@@ -590,12 +590,19 @@ TEST(PainterText, FreeTypeRepaintMatchesAFreshEngine) {
 // over backgrounds that change inside and at the edges of blocks, with
 // reserved bytes set, opaque and translucent, for every run length.
 TEST(PainterBlend, LongRunsMatchPixelByPixel) {
-  constexpr int32_t kW = 41;
+  constexpr int32_t kW = 61;
   auto background = [](qePainterDC& dc) {
     const plat::TextSurface s = dc.GetSurface();
     for (int32_t x = 0; x < kW; ++x) {
-      // Stretches of 1, 3, 8, 9 and 12 equal pixels.
-      const int32_t stretch = x < 1 ? 0 : x < 4 ? 1 : x < 12 ? 2 : x < 21 ? 3 : x < 33 ? 4 : 5 + x % 2;
+      // Stretches of 1, 3, 8, 9, 12 and 19 equal pixels (several blocks
+      // in one, the last cut short), then pixels that alternate.
+      const int32_t stretch = x < 1    ? 0
+                              : x < 4  ? 1
+                              : x < 12 ? 2
+                              : x < 21 ? 3
+                              : x < 33 ? 4
+                              : x < 52 ? 5
+                                       : 6 + x % 2;
       const uint32_t word = (static_cast<uint32_t>(stretch % 2) << 24) | (0x102030u * static_cast<uint32_t>(stretch));
       std::memcpy(s.pixels + x * 4, &word, 4);
     }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "fonts/qeFontTextStroker.h"
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qeTextStroker.h"
 #include "geometry/qeUnits.h"
@@ -321,6 +324,67 @@ TEST(RendererGraphics, StrokeLabelsAreOpaqueAtTheirStrokeWidth) {
   hidden.visible = 0;
   scene.state.DrawLabel(hidden, QE_LINE_FILLED, kWhite, scene.T);
   EXPECT_EQ(scene.Painted(), 0);
+}
+
+// Seen from afar a label's strokes fold onto a few pixels and repeats are
+// not drawn again: the picture must be, byte for byte, that of every
+// stroke drawn, over a background, thin or thick, with the stamp mask on
+// or off, with strokes repeated, reversed (a reversed stroke leaves out
+// the other end pixel, so it is no repeat) or sharing only their start.
+TEST(RendererGraphics, StrokeLabelsPaintWhatEveryStrokePaintsAtAnyScale) {
+  // The stroke font, as boards draw their labels: many strokes a character.
+  struct FontStroker {
+    FontStroker() { qeRegisterFontTextStroker(); }
+    ~FontStroker() { qeSetTextStroker(before); }
+    qeTextStroker* before = qeGetTextStroker();
+  } fontStroker;
+  struct Case {
+    int lineType;
+    double strokeWidth;
+    bool stamped;
+  } styles[] = {{QE_LINE_CENTER, 0.5, false}, {QE_LINE_CENTER, 0.5, true}, {QE_LINE_FILLED, 3, false},
+                {QE_LINE_OUTLINE, 3, false}};
+  for (double scale : {4.0, 1.0, 0.3, 0.07, 0.01})
+    for (const Case& c : styles) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", line type " << c.lineType
+                                      << (c.stamped ? ", stamped" : ""));
+      qeGfxLabel label;
+      MakeLabel(label, "U1234 R56", 0.5 / scale, 30 / scale, c.strokeWidth);
+      ASSERT_GT(label.GetStrokes().GetCount(), 20);
+      const qeLine first = *label.GetStrokes().GetAt(0);
+      label.AppendStroke(new qeLine(first.start, first.end));
+      label.AppendStroke(new qeLine(first.end, first.start));
+      // A fan from one point: the same start, other ends.
+      for (const qePoint& to : {qePoint(6, 0), qePoint(0, 6), qePoint(6, 6)})
+        label.AppendStroke(new qeLine(first.start, qePoint(first.start.x + to.x / scale, first.start.y + to.y / scale)));
+      Scene drawn(60, 40, scale), every(60, 40, scale);
+      for (Scene* scene : {&drawn, &every}) {
+        qePainterDC& dc = *scene->state.GetPainter();
+        dc.SetColor(40, 90, 160);
+        dc.FillRect(0, 10, 59, 25);
+        dc.SetStampMode(c.stamped);
+        dc.NextStamp();
+      }
+      drawn.state.DrawLabel(label, c.lineType, kWhite, drawn.T);
+
+      qePainterDC& dc = *every.state.GetPainter();
+      dc.SetAlpha(255);
+      every.state.SetPainterColor(kWhite);
+      const qeTransform& T = every.T;
+      const double half = std::trunc(T.GetScaleX() * c.strokeWidth * 0.5);
+      const int type = half > 0 ? c.lineType : QE_LINE_CENTER;
+      for (int32_t i = 0; i < label.GetStrokes().GetCount(); ++i) {
+        const qeLine& l = *label.GetStrokes().GetAt(i);
+        dc.DrawLine(std::trunc(T.m[0] * l.start.x + T.m[1] * l.start.y + T.m[2]),
+                    std::trunc(T.m[3] * l.start.x + T.m[4] * l.start.y + T.m[5]),
+                    std::trunc(T.m[0] * l.end.x + T.m[1] * l.end.y + T.m[2]),
+                    std::trunc(T.m[3] * l.end.x + T.m[4] * l.end.y + T.m[5]), type == QE_LINE_CENTER ? 0.0 : half,
+                    type, QE_END_ROUND);
+      }
+      const qePainterDC& a = *drawn.state.GetPainter();
+      ASSERT_GT(qeTest::CountPainted(a), 0);
+      EXPECT_EQ(std::memcmp(a.GetBits(), dc.GetBits(), static_cast<size_t>(a.GetByteCount())), 0);
+    }
 }
 
 TEST(RendererGraphics, DimensionDotsAtDeepZoomCoverTheBitmap) {

@@ -146,22 +146,25 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     int32_t x, y, w, h;
     TileRect(i, x, y, w, h);
     m_states[i]->Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), TileTransform(i, T));
-    m_states[i]->GetPainter()->Clear(0, 0, 0);
     m_states[i]->SetBusy(true);
   }
+  // Each tile is cleared, drawn and copied into its own part of the frame
+  // by its thread: the clear and the copy of a full-HD frame are as much
+  // work as a zoomed-in drawing and would otherwise run on one thread.
+  auto work = [this](int32_t i) {
+    qeRenderer& state = *m_states[i];
+    state.GetPainter()->Clear(0, 0, 0);
+    state.DrawMainPass();
+    XCopy(i, *state.GetPainter());
+    state.SetBusy(false);
+  };
   if (n == 1) {
-    m_states[0]->DrawMainPass();
-    m_states[0]->SetBusy(false);
+    work(0);
   } else {
     std::vector<std::thread> threads;
-    for (int32_t i = 0; i < n; ++i)
-      threads.emplace_back([state = m_states[i].get()] {
-        state->DrawMainPass();
-        state->SetBusy(false);
-      });
+    for (int32_t i = 0; i < n; ++i) threads.emplace_back(work, i);
     for (std::thread& t : threads) t.join();
   }
-  for (int32_t i = 0; i < n; ++i) XCopy(i, *m_states[i]->GetPainter());
 }
 
 void TiledFrame::DrawOverlay(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
