@@ -52,21 +52,28 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
   for (qeObjCad* child : doomed) delete child;
 }
 
-NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
-  NetIndex<qeInstVia> index;
+// The pins of placed components and the free pins and vias, per net name,
+// each net's in child order; `key` makes the index's key of a name.
+template <class Index, class KeyOf>
+Index PinsAndVias(const qeChildVector& children, KeyOf key) {
+  Index index;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
       for (int32_t p = 0; p < pins.GetCount(); ++p)
-        if (pins.GetAt(p) != nullptr) index[Key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
+        if (pins.GetAt(p) != nullptr) index[key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
     } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
       auto* via = static_cast<qeInstVia*>(child);
-      index[Key(via->GetNetName())].Add(via);
+      index[key(via->GetNetName())].Add(via);
     }
   }
   return index;
+}
+
+NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
+  return PinsAndVias<NetIndex<qeInstVia>>(children, Key);
 }
 
 // The same lists found by name only, keyed by views of the objects' own
@@ -74,23 +81,9 @@ NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
 // the ordered index was a string key and a tree search per pin.
 using PadLookup = std::unordered_map<std::string_view, qeContainerVector<qeInstVia*>>;
 
-std::string_view NameView(const qeString& name) { return static_cast<const char*>(name); }
-
 PadLookup PinsAndViasByNetName(const qeChildVector& children) {
-  PadLookup index;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
-      const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
-      for (int32_t p = 0; p < pins.GetCount(); ++p)
-        if (pins.GetAt(p) != nullptr) index[NameView(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
-    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
-      auto* via = static_cast<qeInstVia*>(child);
-      index[NameView(via->GetNetName())].Add(via);
-    }
-  }
-  return index;
+  return PinsAndVias<PadLookup>(children,
+                                [](const qeString& name) { return std::string_view(static_cast<const char*>(name)); });
 }
 
 template <class T>
