@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -50,21 +52,38 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
   for (qeObjCad* child : doomed) delete child;
 }
 
-NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
-  NetIndex<qeInstVia> index;
+// The pins of placed components and the free pins and vias, per net name,
+// each net's in child order; `key` makes the index's key of a name.
+template <class Index, class KeyOf>
+Index PinsAndVias(const qeChildVector& children, KeyOf key) {
+  Index index;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
       for (int32_t p = 0; p < pins.GetCount(); ++p)
-        if (pins.GetAt(p) != nullptr) index[Key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
+        if (pins.GetAt(p) != nullptr) index[key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
     } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
       auto* via = static_cast<qeInstVia*>(child);
-      index[Key(via->GetNetName())].Add(via);
+      index[key(via->GetNetName())].Add(via);
     }
   }
   return index;
+}
+
+NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
+  return PinsAndVias<NetIndex<qeInstVia>>(children, Key);
+}
+
+// The same lists found by name only, keyed by views of the objects' own
+// names: the trace step looks up one net per net of segments, and building
+// the ordered index was a string key and a tree search per pin.
+using PadLookup = std::unordered_map<std::string_view, qeContainerVector<qeInstVia*>>;
+
+PadLookup PinsAndViasByNetName(const qeChildVector& children) {
+  return PinsAndVias<PadLookup>(children,
+                                [](const qeString& name) { return std::string_view(static_cast<const char*>(name)); });
 }
 
 template <class T>
@@ -87,7 +106,7 @@ NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<u
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
-  const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
+  const PadLookup pads = PinsAndViasByNetName(children);
   const NetIndex<qeNetSeg> segments =
       ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
   const qeTraceBuilder builder(rounding);

@@ -338,6 +338,7 @@ void qeLibBoard::CompactChildren() {
 void qeLibBoard::XUpdateQuadTree() {
   m_followEdits = true;
   m_quadTree.RemoveAll();
+  if (m_holdQuadTree) return;
   m_quadTree.SetQueryMode(3);
   // A whole board holds far more objects than a footprint: larger leaves
   // keep the tree shallow.

@@ -199,6 +199,11 @@ class qeLibBoard : public qeLibComp {
   // answers as a rebuild would, without rebuilding it; a board whose tree
   // does not follow edits is rebuilt instead.
   void XUpdateQuadTreeFor(qeCadPcb* child);
+  // While held, a rebuild only empties the tree (it still follows edits
+  // from then on): a load reads the children and runs its link steps, which
+  // would each rebuild the whole tree of a large board, and builds it once
+  // at the end. Nothing picks in the board meanwhile.
+  void HoldQuadTree(bool hold) { m_holdQuadTree = hold; }
   bool IsFollowingEdits() const { return m_followEdits; }
   void SetFollowEdits(bool follow) { m_followEdits = follow; }
   const qeContainerQuad<qeCadPcb>& GetQuadTree() const { return m_quadTree; }
@@ -272,6 +277,7 @@ class qeLibBoard : public qeLibComp {
   std::unique_ptr<plat::Thread> m_worker;
   qeContainerQuad<qeCadPcb> m_quadTree;
   bool m_followEdits = false;
+  bool m_holdQuadTree = false;
 };
 
 }  // namespace qeLibrary

@@ -173,7 +173,7 @@ void qeMgrNetConn::Reset() {
 }
 
 qeNetConn* qeMgrNetConn::FindConnection(double x, double y, uint32_t layer) const {
-  for (qeNetConn* conn = m_points.Lookup(qePoint(x, y, 0, 0)); conn != nullptr; conn = conn->m_pNextAtPosition)
+  for (qeNetConn* conn = m_points.Lookup(qeConnKey{x, y}); conn != nullptr; conn = conn->m_pNextAtPosition)
     if (conn->HoldsLayer(layer)) return conn;
   return nullptr;
 }
@@ -182,7 +182,7 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
                                              double y) {
   if (lowest > highest) return nullptr;
   const uint32_t count = static_cast<uint32_t>(m_layerCount);
-  const qePoint key(x, y, 0, 0);
+  const qeConnKey key{x, y};
   qeNetConn* first = m_points.Lookup(key);
   // The position is looked up once; a span of 1 to 4094 on a board whose
   // count does not skip the unused numbers steps through thousands of them.

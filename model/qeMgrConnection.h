@@ -4,10 +4,12 @@
 // the layer count.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "geometry/qeMath.h"
 #include "geometry/qePoint.h"
 #include "model/qeNetSeg.h"
 
@@ -62,6 +64,36 @@ class qeNetConn : public qePcbNet {
   qePoint m_point;
   // The manager's next point at the same position, in the order added.
   qeNetConn* m_pNextAtPosition = nullptr;
+};
+
+// A connection point's position as the manager's map key: x and y only, a
+// point's four values being twice the size for two that are always 0.
+struct qeConnKey {
+  double x = 0;
+  double y = 0;
+};
+
+// The order a position with z = r = 0 has as a point (qePoint's == and <
+// with the tolerance), in one pass the compiler can inline: the map is
+// searched once per pin, via and trace end of a board.
+template <>
+struct qeMapKeyOrder<qeConnKey> {
+  static int Compare(const qeConnKey& a, const qeConnKey& b) {
+    const double dx = std::fabs(a.x - b.x);
+    const double dy = std::fabs(a.y - b.y);
+    if (dx < QE_TOLERANCE && dy < QE_TOLERANCE) return 0;
+    if (dx >= QE_TOLERANCE) {
+      if (a.x < b.x) return -1;
+      if (a.x > b.x) return 1;
+    }
+    if (dy >= QE_TOLERANCE) {
+      if (a.y < b.y) return -1;
+      if (a.y > b.y) return 1;
+    }
+    // Unequal, yet neither value orders (a NaN): after, as a point would be.
+    return 1;
+  }
+  static void Store(qeConnKey& stored, const qeConnKey& key) { stored = key; }
 };
 
 class qeMgrNetConn : public qeInterfaceSerialize {
@@ -121,7 +153,7 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   // their chain. A board has a point at every pin, via and trace end: a map
   // node and a list per position, and an allocation per point, were a
   // tenth of a loaded board's memory.
-  qeContainerMap<qePoint, qeNetConn*> m_points;
+  qeContainerMap<qeConnKey, qeNetConn*> m_points;
   // Where the points live, newest block first; they go all together.
   stConnBlock* m_pBlocks = nullptr;
 };

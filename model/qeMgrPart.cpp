@@ -1,5 +1,8 @@
 #include "model/qeMgrPart.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "model/qeTypedObject.h"
 
 namespace qeLibrary {
@@ -7,6 +10,31 @@ namespace qeLibrary {
 namespace {
 
 using qeCountMap = qeContainerMap<qeString, int32_t>;
+// Pins per net name, keyed by views of the pins' own names.
+using qePinCounts = std::unordered_map<std::string_view, int32_t>;
+
+// A name without text counts as the empty one, as a copy of it would.
+std::string_view TextOf(const qeString& name) {
+  return name.HasBuffer() ? std::string_view(static_cast<const char*>(name)) : std::string_view();
+}
+
+// One pass over every pin of the board, empty names included: a board has
+// hundreds of thousands of pins, and a map node lookup with a copied name
+// per pin was most of the power net rules' time.
+qePinCounts CountPins(const qeBoardPinView& board) {
+  qePinCounts counts;
+  for (int32_t c = 0; c < board.GetComponentCount(); ++c)
+    for (int32_t p = 0; p < board.GetPinCount(c); ++p)
+      if (board.HasPin(c, p)) ++counts[TextOf(board.GetPinNetName(c, p))];
+  return counts;
+}
+
+// The count of a net name; a name without text is no key of the count.
+int32_t PinsOn(const qePinCounts& counts, const qeString& name) {
+  if (!name.HasBuffer()) return 0;
+  const auto it = counts.find(TextOf(name));
+  return it == counts.end() ? 0 : it->second;
+}
 
 qeString LowerName(const qeString& name) {
   qeString lower(name);
@@ -162,6 +190,10 @@ void qeMgrNet::XRebuildNameMap() {
 
 void qeMgrNet::CollectGroundNets(const qeBoardPinView* board) {
   if (board == nullptr) return;
+  XCollectGroundNets(CountPins(*board));
+}
+
+void qeMgrNet::XCollectGroundNets(const qePinCounts& counts) {
   static const char* const kGroundWords[] = {"gnd", "ground", "vss"};
   m_ground.RemoveAll();
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
@@ -170,31 +202,30 @@ void qeMgrNet::CollectGroundNets(const qeBoardPinView* board) {
   }
   if (m_ground.GetCount() > 0) return;
 
-  // No name says ground: the net most pins are on is taken for it.
-  qeCountMap counts;
-  for (int32_t c = 0; c < board->GetComponentCount(); ++c)
-    for (int32_t p = 0; p < board->GetPinCount(c); ++p) {
-      if (!board->HasPin(c, p)) continue;
-      const qeString name = board->GetPinNetName(c, p);
-      if (!name.IsEmpty()) counts[name] += 1;
-    }
-  const qeCountMap::Node* best = nullptr;
-  for (auto it = counts.GetIterator(); it.GetNode() != nullptr; it++)
-    if (best == nullptr || it.GetNode()->value > best->value) best = it.GetNode();
+  // No name says ground: the net most pins are on is taken for it, the
+  // name first in byte order on a tie.
+  const qePinCounts::value_type* best = nullptr;
+  for (const auto& entry : counts) {
+    if (entry.first.empty()) continue;
+    if (best == nullptr || entry.second > best->second || (entry.second == best->second && entry.first < best->first))
+      best = &entry;
+  }
   if (best == nullptr) return;
-  if (qeCadNet* net = FindNet(best->key)) m_ground.AddTail(net);
+  // The key views a pin's whole name, which ends where its text does.
+  if (qeCadNet* net = FindNet(qeString(best->first.data()))) m_ground.AddTail(net);
 }
 
 void qeMgrNet::XCountBypasses(const qeBoardPinView& board, const qeCadNet& ground,
                               qeCountMap& bypass) const {
-  const qeString groundName = ground.GetNetName();
+  // By text: a name without any matches an empty one, as their copies did.
+  const std::string_view groundName = TextOf(ground.GetNetName());
   for (int32_t c = 0; c < board.GetComponentCount(); ++c) {
     if (board.GetPinCount(c) != 2) continue;
     for (int32_t p = 0; p < 2; ++p) {
-      if (!board.HasPin(c, p) || !(board.GetPinNetName(c, p) == groundName)) continue;
+      if (!board.HasPin(c, p) || TextOf(board.GetPinNetName(c, p)) != groundName) continue;
       const int32_t other = 1 - p;
       if (!board.HasPin(c, other)) continue;
-      const qeString otherName = board.GetPinNetName(c, other);
+      const qeString& otherName = board.GetPinNetName(c, other);
       if (!otherName.IsEmpty()) bypass[otherName] += 1;
     }
   }
@@ -206,9 +237,8 @@ void qeMgrNet::XCountBypasses(const qeBoardPinView& board, const qeCadNet& groun
 void qeMgrNet::UpdatePowerNetNames(const qeBoardPinView* board) {
   if (board == nullptr) return;
   static const char* const kPowerWords[] = {"+", "-", "v"};
-  CollectGroundNets(board);
-  qeCountMap pins;
-  qeCountPinsPerNet(board, &pins);
+  const qePinCounts pins = CountPins(*board);
+  XCollectGroundNets(pins);
 
   qeCountMap bypass;
   for (auto it = m_ground.GetIterator(); it.GetNode() != nullptr; it++) {
@@ -221,14 +251,14 @@ void qeMgrNet::UpdatePowerNetNames(const qeBoardPinView* board) {
     const qeString& name = it.GetNode()->key;
     qeCadNet* net = FindNet(name);
     if (net == nullptr) continue;
-    if (pins.Lookup(name) >= 10 || ContainsAnyNoCase(name, kPowerWords, 3)) {
+    if (PinsOn(pins, name) >= 10 || ContainsAnyNoCase(name, kPowerWords, 3)) {
       if (!ListHas(m_power, net)) m_power.AddTail(net);
       net->SetPower(true);
     }
   }
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
     qeCadNet* net = m_nets.GetAt(i);
-    if (net != nullptr && pins.Lookup(net->GetNetName()) > 24) net->SetPower(true);
+    if (net != nullptr && PinsOn(pins, net->GetNetName()) > 24) net->SetPower(true);
   }
 }
 

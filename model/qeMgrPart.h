@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerLinear.h"
@@ -24,7 +26,9 @@ class qeBoardPinView {
   virtual int32_t GetPinCount(int32_t component) const = 0;
   // False for an empty pin slot.
   virtual bool HasPin(int32_t component, int32_t pin) const = 0;
-  virtual qeString GetPinNetName(int32_t component, int32_t pin) const = 0;
+  // The pin's own name, alive as long as the view: the rules count a whole
+  // board's pins by name without copying each name.
+  virtual const qeString& GetPinNetName(int32_t component, int32_t pin) const = 0;
 };
 
 // Adds 1 under the net name of every pin of every component (empty names
@@ -72,6 +76,8 @@ class qeMgrPart : public qeInterfaceSerialize {
 
  private:
   void XRebuildNameMap();
+  // The named ground nets, or else the net most pins of `counts` are on.
+  void XCollectGroundNets(const std::unordered_map<std::string_view, int32_t>& counts);
   void XRegister(qeCadPart* part);
 
   qeContainerLinear<qeCadPart*> m_parts;
@@ -115,6 +121,8 @@ class qeMgrNet : public qeInterfaceSerialize {
 
  private:
   void XRebuildNameMap();
+  // The named ground nets, or else the net most pins of `counts` are on.
+  void XCollectGroundNets(const std::unordered_map<std::string_view, int32_t>& counts);
   void XCountBypasses(const qeBoardPinView& board, const qeCadNet& ground,
                       qeContainerMap<qeString, int32_t>& bypass) const;
 

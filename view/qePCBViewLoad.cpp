@@ -537,6 +537,8 @@ void qePCBView::ReadDesign(qeArchive& archive) {
       m_board->Reset();
     else
       m_board = new qeLibBoard();
+    // The tree is built once, when the board has been linked.
+    m_board->HoldQuadTree(true);
     m_board->Read(archive);
   }
   archive.ReadOptionalFilter(m_objectFilter);
@@ -608,6 +610,12 @@ void qePCBView::ReadDesign(qeArchive& archive) {
 void qePCBView::XLinkBoard() {
   qeLibBoardServices services;
   qeLibBoard* board = m_board;
+  // A step that throws leaves a board whose tree is built on its next
+  // rebuild, as any board's.
+  struct Release {
+    qeLibBoard* board;
+    ~Release() { board->HoldQuadTree(false); }
+  } release{board};
   struct Step {
     const char* name;
     uint32_t code;
@@ -634,6 +642,7 @@ void qePCBView::XLinkBoard() {
     board->ConnectGerberObjects();
     board->XUpdateBoundBox();
   }
+  board->HoldQuadTree(false);
   board->XUpdateQuadTree();
   board->AddUsingAttributes();
 }

@@ -26,7 +26,7 @@ class BoardPins : public qeBoardPinView {
   bool HasPin(int32_t component, int32_t pin) const override {
     return m_comps.GetAt(component)->GetPins().GetAt(pin) != nullptr;
   }
-  qeString GetPinNetName(int32_t component, int32_t pin) const override {
+  const qeString& GetPinNetName(int32_t component, int32_t pin) const override {
     return m_comps.GetAt(component)->GetPins().GetAt(pin)->GetNetName();
   }
 

@@ -2,6 +2,7 @@
 // that a reset leaves no object pointing at a deleted point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "library_fixtures.h"
@@ -232,4 +233,30 @@ TEST(ConnectionPoint, PointsStayValidAcrossGrowthAndReset) {
 }
 
 }  // namespace
+// The manager keys positions by x and y alone; they must order exactly as
+// the points (x, y, 0, 0) do, tolerance, boundary and NaN included, or a
+// position would be stored in one place of the map and looked for in
+// another.
+TEST(ConnectionPoint, PositionKeysOrderAsPoints) {
+  const double nan = std::nan("");
+  const double t = QE_TOLERANCE;
+  const double values[] = {0, 1e-9, -1e-9, t, -t, t * 0.999, t * 1.001, 5, 5 + 3e-6, 5 + 5e-6, -7.25, nan};
+  for (double ax : values)
+    for (double ay : values)
+      for (double bx : values)
+        for (double by : values) {
+          const int point =
+              qeMapKeyOrder<qePoint>::Compare(qePoint(ax, ay, 0, 0), qePoint(bx, by, 0, 0));
+          const int key = qeMapKeyOrder<qeConnKey>::Compare(qeConnKey{ax, ay}, qeConnKey{bx, by});
+          ASSERT_EQ(key, point) << ax << "," << ay << " against " << bx << "," << by;
+        }
+  // Ends that differ by less than the tolerance meet at one point.
+  qeMgrNetConn points;
+  points.SetLayerCount(4);
+  qeNetConn* here = points.FindOrAddConnection(1, 1, 10, 20);
+  EXPECT_EQ(points.FindOrAddConnection(1, 1, 10 + 3e-6, 20 - 3e-6), here);
+  EXPECT_NE(points.FindOrAddConnection(1, 1, 10 + 5e-6, 20), here);
+  EXPECT_EQ(points.GetPositionCount(), 2);
+}
+
 }  // namespace qeTest

@@ -20,7 +20,11 @@ namespace {
 class PinTable : public qeBoardPinView {
  public:
   using Pin = std::optional<std::string>;
-  void Add(std::vector<Pin> pins) { comps_.push_back(std::move(pins)); }
+  void Add(const std::vector<Pin>& pins) {
+    std::vector<std::optional<qeString>> names;
+    for (const Pin& pin : pins) names.push_back(pin ? std::optional<qeString>(pin->c_str()) : std::nullopt);
+    comps_.push_back(std::move(names));
+  }
   // count two-pin parts between two nets
   void AddTwoPin(const std::string& a, const std::string& b, int count = 1) {
     for (int i = 0; i < count; ++i) Add({a, b});
@@ -31,10 +35,10 @@ class PinTable : public qeBoardPinView {
   int32_t GetComponentCount() const override { return static_cast<int32_t>(comps_.size()); }
   int32_t GetPinCount(int32_t c) const override { return static_cast<int32_t>(comps_[c].size()); }
   bool HasPin(int32_t c, int32_t p) const override { return comps_[c][p].has_value(); }
-  qeString GetPinNetName(int32_t c, int32_t p) const override { return comps_[c][p]->c_str(); }
+  const qeString& GetPinNetName(int32_t c, int32_t p) const override { return *comps_[c][p]; }
 
  private:
-  std::vector<std::vector<Pin>> comps_;
+  std::vector<std::vector<std::optional<qeString>>> comps_;
 };
 
 qeCadNet* NewNet(const char* name) {
@@ -248,6 +252,24 @@ TEST(NetManager, GroundNetByPinCountWhenNoNameSaysGround) {
   board.Add({std::nullopt, "C"});
   nets.CollectGroundNets(&board);
   EXPECT_EQ(Names(nets.GetGroundNets()), (std::vector<std::string>{"A"}));
+}
+
+// The pins counted once serve both rules: the ground taken by pin count and
+// the supplies tied to it.
+TEST(NetManager, PowerNetsBesideAGroundTakenByPinCount) {
+  qeMgrNet nets;
+  for (const char* name : {"\xC3Z", "Z0", "P1", "Q"}) nets.AddNet(NewNet(name));
+  PinTable board;
+  board.AddPins("\xC3Z", 30);
+  board.AddPins("Z0", 26);
+  board.AddTwoPin("Z0", "P1", 4);
+  board.AddPins("P1", 6);  // 10 pins with its four bypass parts
+  board.AddTwoPin("Q", "Z0", 4);  // four bypass parts but 4 pins and no supply name
+  nets.UpdatePowerNetNames(&board);
+  EXPECT_EQ(Names(nets.GetGroundNets()), (std::vector<std::string>{"Z0"}));
+  EXPECT_EQ(Names(nets.GetPowerNets()), (std::vector<std::string>{"P1"}));
+  EXPECT_TRUE(nets.FindNet("\xC3Z")->IsPower());  // more than 24 pins
+  EXPECT_FALSE(nets.FindNet("Q")->IsPower());
 }
 
 TEST(NetManager, PowerNetsFromBypassPartsAndPinCounts) {

@@ -213,6 +213,39 @@ TEST_F(PackedDocument, BoardSavedOpenedAndSavedAgainGivesTheSameBytes) {
   EXPECT_EQ(Slurp(first), Slurp(second));
 }
 
+// The opened board's quadtree is built once, after the link steps: it holds
+// every child, the traces those steps made included, answers a few windows
+// in the order a rebuild then would, and follows edits.
+TEST_F(PackedDocument, OpenedBoardsQuadtreeAnswersAsARebuild) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 400);
+  frame.views.push_back(board.get());
+  const std::string path = Path("tree.qed");
+  ASSERT_TRUE(Save(frame, path));
+  auto opened = Open(path);
+  ASSERT_TRUE(opened->ok);
+  qeLibBoard& b = *opened->view->GetBoardPtr();
+  ASSERT_NE(b.GetQuadTree().GetRoot(), nullptr);
+  EXPECT_TRUE(b.IsFollowingEdits());
+  const qeRect box = b.GetBoundBox();
+  const double w = box.GetWidth(), h = box.GetHeight();
+  const qeRect windows[] = {box, qeRect(box.x1, box.y1, box.x1 + w / 3, box.y1 + h / 3),
+                            qeRect(box.x1 + w / 2, box.y1 + h / 4, box.x1 + w * 0.6, box.y1 + h * 0.9)};
+  auto answer = [&](const qeRect& window) {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    b.GetQuadTree().Query(window, &found, count, 3);
+    std::vector<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
+    return out;
+  };
+  std::vector<std::vector<const qeCadPcb*>> loaded;
+  for (const qeRect& window : windows) loaded.push_back(answer(window));
+  EXPECT_EQ(loaded[0].size(), static_cast<size_t>(b.GetChildren().GetCount()));
+  b.XUpdateQuadTree();
+  for (size_t i = 0; i < std::size(windows); ++i) EXPECT_EQ(answer(windows[i]), loaded[i]) << "window " << i;
+}
+
 TEST_F(PackedDocument, QeaFixtureBoardOpensWithItsObjects) {
   DocumentFrame frame;
   auto board = FixtureView(frame);
