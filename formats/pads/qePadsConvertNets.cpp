@@ -108,9 +108,10 @@ bool IsSegment(const qeCadPcb* o) {
 namespace {
 
 // Pins or vias filed by point: each under the 1e-3 cell of its x and y, in
-// the order listed. A lookup tests the cells around the point, so every
-// object within the point tolerance is found, and takes the first one
-// listed that passes the test.
+// the order listed. A lookup tests the cells the point's tolerance box
+// touches (one, unless the point lies within the tolerance of a cell edge),
+// so every object within the point tolerance is found, and takes the first
+// one listed that passes the test.
 template <class T>
 class PointIndex {
  public:
@@ -122,9 +123,12 @@ class PointIndex {
   T* First(const qePoint& at, Accept accept) const {
     T* best = nullptr;
     int64_t bestOrder = 0;
-    const int64_t cx = Cell(at.x), cy = Cell(at.y);
-    for (int64_t i = cx - 1; i <= cx + 1; ++i)
-      for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+    // Twice the tolerance: the box edges are rounded on the way to a cell.
+    constexpr double kReach = 2 * QE_TOLERANCE;
+    const int64_t x0 = Cell(at.x - kReach), x1 = Cell(at.x + kReach);
+    const int64_t y0 = Cell(at.y - kReach), y1 = Cell(at.y + kReach);
+    for (int64_t i = x0; i <= x1; ++i)
+      for (int64_t j = y0; j <= y1; ++j) {
         const auto it = cells_.find(Key(i, j));
         if (it == cells_.end()) continue;
         for (const auto& [order, object] : it->second) {
