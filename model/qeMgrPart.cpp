@@ -1,8 +1,10 @@
 #include "model/qeMgrPart.h"
 
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/qeContainerReport.h"
 #include "model/qeTypedObject.h"
 
 namespace qeLibrary {
@@ -116,14 +118,39 @@ void qeMgrNet::AddNet(qeCadNet* net) {
     delete net;
     return;
   }
-  if (net != nullptr) m_names.SetAt(net->GetNetName(), net);
+  if (net != nullptr) XIndexName(net->GetNetName(), net);
 }
 
-qeCadNet* qeMgrNet::FindNet(const qeString& name) const { return m_names.Lookup(name); }
+qeCadNet* qeMgrNet::FindNet(const qeString& name) const {
+  if (!name.HasBuffer()) return m_unnamed;
+  const auto it = m_names.find(static_cast<const char*>(name));
+  return it != m_names.end() ? it->second : nullptr;
+}
+
+void qeMgrNet::XIndexName(const qeString& name, qeCadNet* net) {
+  if (!name.HasBuffer()) {
+    m_unnamed = net;
+    return;
+  }
+  // Out of memory the name stays unregistered and is reported, as the
+  // library's own containers do.
+  try {
+    m_names[static_cast<const char*>(name)] = net;
+  } catch (const std::bad_alloc&) {
+    qeContainerReportMemory();
+  }
+}
+
+void qeMgrNet::XUnindexName(const qeString& name) {
+  if (name.HasBuffer())
+    m_names.erase(static_cast<const char*>(name));
+  else
+    m_unnamed = nullptr;
+}
 
 qeCadNet* qeMgrNet::RemoveNet(const qeString& name) {
   if (name.IsEmpty()) return nullptr;
-  qeCadNet* net = m_names.Lookup(name);
+  qeCadNet* net = FindNet(name);
   if (net == nullptr) return nullptr;
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
     if (m_nets.GetAt(i) == net) {
@@ -131,7 +158,7 @@ qeCadNet* qeMgrNet::RemoveNet(const qeString& name) {
       break;
     }
   }
-  m_names.RemoveKey(name);
+  XUnindexName(name);
   // The lists only ever point into the vector.
   m_ground.Remove(net);
   m_power.Remove(net);
@@ -156,7 +183,8 @@ bool qeMgrNet::SetNetType(const qeString& name, const qeString& type) {
 void qeMgrNet::Reset() {
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) delete m_nets.GetAt(i);
   m_nets.RemoveAll();
-  m_names.RemoveAll();
+  m_names.clear();
+  m_unnamed = nullptr;
   m_ground.RemoveAll();
   m_power.RemoveAll();
 }
@@ -179,10 +207,16 @@ void qeMgrNet::Read(qeArchive& archive) {
 }
 
 void qeMgrNet::XRebuildNameMap() {
-  m_names.RemoveAll();
+  m_names.clear();
+  m_unnamed = nullptr;
+  try {
+    m_names.reserve(static_cast<size_t>(m_nets.GetCount()));
+  } catch (const std::bad_alloc&) {
+    // The names are registered one by one then, each reported if it fails.
+  }
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
     qeCadNet* net = m_nets.GetAt(i);
-    if (net != nullptr) m_names.SetAt(net->GetNetName(), net);
+    if (net != nullptr) XIndexName(net->GetNetName(), net);
   }
 }
 

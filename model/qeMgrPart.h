@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -126,8 +127,17 @@ class qeMgrNet : public qeInterfaceSerialize {
   void XCountBypasses(const qeBoardPinView& board, const qeCadNet& ground,
                       qeContainerMap<qeString, int32_t>& bypass) const;
 
+  // Registers or unregisters one name.
+  void XIndexName(const qeString& name, qeCadNet* net);
+  void XUnindexName(const qeString& name);
+
   qeContainerVector<qeCadNet*> m_nets;
-  qeContainerMap<qeString, qeCadNet*> m_names;
+  // Nets by exact name, hashed: a loaded board asks for the net of every
+  // routed object by name, and an ordered map's string compares were a large
+  // share of each load. A name without buffer is a key of its own, apart
+  // from the empty text.
+  std::unordered_map<std::string, qeCadNet*> m_names;
+  qeCadNet* m_unnamed = nullptr;
   qeContainerLinear<qeCadNet*> m_ground;
   qeContainerLinear<qeCadNet*> m_power;
 };

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -108,36 +107,84 @@ bool IsSegment(const qeCadPcb* o) {
 namespace {
 
 // Pins or vias filed by point: each under the 1e-3 cell of its x and y, in
-// the order listed. A lookup tests the cells around the point, so every
-// object within the point tolerance is found, and takes the first one
-// listed that passes the test.
+// the order listed. A lookup tests the cells the point's tolerance box
+// touches (one, unless the point lies within the tolerance of a cell edge),
+// so every object within the point tolerance is found, and takes the first
+// one listed that passes the test.
+//
+// A large board files hundreds of thousands of pins: they are kept in one
+// array sorted by cell, reached through an open-addressed table of the
+// filled cells, and a bit table small enough to stay in cache answers the
+// many route corners that lie on no pin or via without a walk into either.
 template <class T>
 class PointIndex {
  public:
   void Add(T* object) {
     const qePoint p = object->GetOrigin();
-    cells_[Key(Cell(p.x), Cell(p.y))].push_back({count_++, object});
+    entries_.push_back({Key(Cell(p.x), Cell(p.y)), static_cast<int64_t>(entries_.size()), object});
+  }
+  // Call once every object is in, before the first lookup.
+  void Seal() {
+    // Stable: within a cell the objects stay in the order listed.
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    size_t cells = 0;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (i == 0 || entries_[i].key != entries_[i - 1].key) ++cells;
+    size_t slots = 16;
+    while (slots < cells * 2) slots *= 2;
+    slots_.assign(slots, Slot{});
+    size_t bits = 64;
+    while (bits < cells * 16) bits *= 2;
+    filter_.assign(bits / 64, 0);
+    filterMask_ = bits - 1;
+    for (size_t i = 0; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && entries_[j].key == entries_[i].key) ++j;
+      const uint64_t key = entries_[i].key;
+      size_t at = Mix(key) & (slots - 1);
+      while (slots_[at].end != 0) at = (at + 1) & (slots - 1);
+      slots_[at] = {key, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
+      const uint64_t b = Mix(key) >> 20 & filterMask_;
+      filter_[b >> 6] |= uint64_t{1} << (b & 63);
+      i = j;
+    }
   }
   template <class Accept>
   T* First(const qePoint& at, Accept accept) const {
     T* best = nullptr;
     int64_t bestOrder = 0;
-    const int64_t cx = Cell(at.x), cy = Cell(at.y);
-    for (int64_t i = cx - 1; i <= cx + 1; ++i)
-      for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-        const auto it = cells_.find(Key(i, j));
-        if (it == cells_.end()) continue;
-        for (const auto& [order, object] : it->second) {
-          if (best != nullptr && order >= bestOrder) break;
-          if (!(object->GetOrigin() == at) || !accept(object)) continue;
-          best = object;
-          bestOrder = order;
+    // Twice the tolerance: the box edges are rounded on the way to a cell.
+    constexpr double kReach = 2 * QE_TOLERANCE;
+    const int64_t x0 = Cell(at.x - kReach), x1 = Cell(at.x + kReach);
+    const int64_t y0 = Cell(at.y - kReach), y1 = Cell(at.y + kReach);
+    for (int64_t i = x0; i <= x1; ++i)
+      for (int64_t j = y0; j <= y1; ++j) {
+        const Slot* cell = Find(Key(i, j));
+        if (cell == nullptr) continue;
+        for (uint32_t k = cell->begin; k < cell->end; ++k) {
+          // A cell's entries are in the order listed: one listed after the
+          // best so far cannot win.
+          const Entry& e = entries_[k];
+          if (best != nullptr && e.order >= bestOrder) break;
+          if (!(e.object->GetOrigin() == at) || !accept(e.object)) continue;
+          best = e.object;
+          bestOrder = e.order;
         }
       }
     return best;
   }
 
  private:
+  struct Entry {
+    uint64_t key;
+    int64_t order;  // place in the listing
+    T* object;
+  };
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t begin = 0, end = 0;  // end 0: empty
+  };
   static int64_t Cell(double v) {
     const double c = std::floor(v * 1e3);
     return c > 4e15 ? static_cast<int64_t>(4e15) : (c < -4e15 ? static_cast<int64_t>(-4e15) : static_cast<int64_t>(c));
@@ -145,11 +192,26 @@ class PointIndex {
   static uint64_t Key(int64_t x, int64_t y) {
     return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(y) + 0x632BE59BD9B4E019ull);
   }
-  struct Hash {
-    size_t operator()(uint64_t k) const { return static_cast<size_t>(k ^ (k >> 29)); }
-  };
-  std::unordered_map<uint64_t, std::vector<std::pair<int64_t, T*>>, Hash> cells_;
-  int64_t count_ = 0;
+  static uint64_t Mix(uint64_t k) {
+    k ^= k >> 31;
+    k *= 0xBF58476D1CE4E5B9ull;
+    return k ^ (k >> 29);
+  }
+  const Slot* Find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    const uint64_t m = Mix(key);
+    const uint64_t b = m >> 20 & filterMask_;
+    if ((filter_[b >> 6] & (uint64_t{1} << (b & 63))) == 0) return nullptr;
+    for (size_t at = m & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (slot.end == 0) return nullptr;
+      if (slot.key == key) return &slot;
+    }
+  }
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
+  std::vector<uint64_t> filter_;
+  uint64_t filterMask_ = 0;
 };
 
 }  // namespace
@@ -177,6 +239,8 @@ bool qePcbTransUtilPAD::IndexSegmentEnds() {
       vias.Add(static_cast<qeInstVia*>(child));
     }
   }
+  pins.Seal();
+  vias.Seal();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr || (child->GetTypeCode() & QE_TYPE_NETSEG) != QE_TYPE_NETSEG) continue;

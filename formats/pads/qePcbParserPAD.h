@@ -21,6 +21,7 @@
 #include <set>
 #include <tuple>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -268,8 +269,14 @@ class qePcbParserPAD : public qePcbParser {
   std::set<std::string, std::less<>> setUnknownWord;
   // The vias this read placed, by padstack, span index and the tolerance
   // cell of their position: the board's own search walks every via of a
-  // padstack, which a large design cannot afford per route corner.
-  std::map<std::tuple<const void*, int32_t, int64_t, int64_t>, std::vector<qeInstVia*>> mapPlacedVia;
+  // padstack, which a large design cannot afford per route corner. Hashed:
+  // each route corner probes nine cells, and an ordered map's key compares
+  // were most of that search.
+  using tPlacedViaKey = std::tuple<const void*, int32_t, int64_t, int64_t>;
+  struct stPlacedViaHash {
+    size_t operator()(const tPlacedViaKey& k) const;
+  };
+  std::unordered_map<tPlacedViaKey, std::vector<qeInstVia*>, stPlacedViaHash> mapPlacedVia;
   uint32_t nLongLine = 0;  // last line reported for too many tokens
 };
 

@@ -218,6 +218,14 @@ qeInstVia* qePcbParserPAD::PlaceRouteVia(const qePadsSegment& corner, const qeSt
   return via;
 }
 
+size_t qePcbParserPAD::stPlacedViaHash::operator()(const tPlacedViaKey& k) const {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(std::get<0>(k)));
+  h = (h ^ static_cast<uint32_t>(std::get<1>(k))) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ static_cast<uint64_t>(std::get<2>(k))) * 0xC2B2AE3D27D4EB4Full;
+  h = (h ^ static_cast<uint64_t>(std::get<3>(k))) * 0x165667B19E3779F9ull;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y) {
   // As the board's FindOrAddVia, over the vias of this read: the board held
   // none before it.

@@ -230,6 +230,32 @@ TEST(NetManager, RegistryArchiveAndRemoval) {
   EXPECT_EQ(read.GetNets().GetCount(), 1);
 }
 
+// Names are exact keys: case and trailing blanks count, a string without
+// buffer is not the empty name, and a later net of a name takes it over.
+TEST(NetManager, NamesAreExactKeysAndALaterNetTakesTheName) {
+  qeMgrNet nets;
+  qeCadNet* empty = NewNet("");
+  nets.AddNet(empty);
+  qeCadNet* first = NewNet("A");
+  nets.AddNet(first);
+  qeCadNet* second = NewNet("A");
+  nets.AddNet(second);
+  EXPECT_EQ(nets.FindNet(qeString()), nullptr);
+  EXPECT_EQ(nets.FindNet(""), empty);
+  EXPECT_EQ(nets.FindNet("A"), second);
+  EXPECT_EQ(nets.FindNet("a"), nullptr);
+  EXPECT_EQ(nets.FindNet("A "), nullptr);
+
+  // Removing the name's net leaves the name free, the earlier net in the list.
+  std::unique_ptr<qeCadNet> removed(nets.RemoveNet("A"));
+  EXPECT_EQ(removed.get(), second);
+  EXPECT_EQ(nets.FindNet("A"), nullptr);
+  EXPECT_EQ(nets.GetNets().GetCount(), 2);
+
+  nets.Reset();
+  EXPECT_EQ(nets.FindNet(""), nullptr);
+}
+
 TEST(NetManager, GroundNetsByName) {
   qeMgrNet nets;
   for (const char* name : {"DGND", "G", "AGND_1", "Vss", "GROUND2", "SIG"}) nets.AddNet(NewNet(name));

@@ -586,6 +586,48 @@ TEST(PadsConvertSignals, SelectionFlagsAreUnchangedByTheConversion) {
   EXPECT_EQ(S(n->vecPinPair.GetAt(0)->vecSegment.GetAt(1)->strVia), "V");
 }
 
+// A segment end takes the pin or via within the point tolerance, wherever the
+// two fall on either side of the 1e-3 cells the ends are looked up in, and
+// of several within it the one listed first on the board.
+TEST(PadsConvertSignals, SegmentEndsFindPinsAndViasWithinTheToleranceAcrossCellEdges) {
+  const struct {
+    double via, end;  // x of the via and of the segment's start (y is 0)
+    bool found;
+  } cases[] = {
+      {7.0, 7.0, true},                  // same point
+      {2.0 - 1e-6, 2.0 + 2e-6, true},    // on either side of a cell edge
+      {2.0 + 1e-6, 2.0 - 2e-6, true},    // the other way round
+      {2.0 - 3e-6, 2.0 + 3e-6, false},   // across the edge, beyond the tolerance
+      {-3.0 + 1e-6, -3.0 - 1e-6, true},  // negative coordinates
+      {4.5, 4.5 + 5e-6, false},          // inside one cell, beyond the tolerance
+  };
+  for (const auto& c : cases) {
+    Design d;
+    qeInstVia* via = d.Via(d.ViaStack("V"), "N1", c.via, 0);
+    qeNetSeg* seg = d.Seg("N1", c.end, 0, 100, 0);
+    d.u.pBoard = &d.board;
+    ASSERT_TRUE(d.u.IndexSegmentEnds());
+    EXPECT_EQ(d.u.mapSegStartVia.Lookup(seg), c.found ? via : nullptr) << c.via << " " << c.end;
+    EXPECT_EQ(d.u.mapSegEndVia.Lookup(seg), nullptr);
+  }
+
+  // Two vias and two pins around one cell corner: the first listed wins,
+  // though its cell is not the first one looked at.
+  Design d;
+  qeLibStack* stack = d.ViaStack("V");
+  qeInstVia* first = d.Via(stack, "N1", 5.0 + 1e-6, 5.0 + 1e-6);
+  d.Via(stack, "N1", 5.0 - 1e-6, 5.0 - 1e-6);
+  qeLibComp* one = d.Cell("ONE", d.Stack("A"), {{1, "1"}});
+  qeInstComp* a = d.Place(one, "A", 5.0 + 1e-6, 5.0 - 1e-6, {"N1"});
+  d.Place(one, "B", 5.0 - 1e-6, 5.0 + 1e-6, {"N1"});
+  qeNetSeg* seg = d.Seg("N1", 0, 0, 5.0, 5.0);
+  d.u.pBoard = &d.board;
+  ASSERT_TRUE(d.u.IndexSegmentEnds());
+  EXPECT_EQ(d.u.mapSegEndVia.Lookup(seg), first);
+  EXPECT_EQ(d.u.mapSegEndPin.Lookup(seg), a->GetPins().GetAt(0));
+  EXPECT_EQ(d.u.mapSegStartPin.Lookup(seg), nullptr);
+}
+
 // ------------------------------------------------------------ free pins and the board geometry
 
 TEST(PadsConvertFreePins, SharedDecalsAndMechNames) {
