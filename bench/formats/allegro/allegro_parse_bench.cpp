@@ -71,9 +71,9 @@ std::string Geometry(long symbols) {
     const std::string tail = "!!!!U" + N(r) + "!!SO8!" + N(r * 7) + ".000!" + N(r * 3) + ".000!NO!\n";
     for (int k = 1; k <= 6; ++k)
       s += "S!PACKAGE!PACKAGE GEOMETRY!SILKSCREEN_TOP!" + N(r * 10) + " " + N(k) + "!LINE!" + N(k) +
-           "!0!0!10!10!6!!!!!!" + tail;
+           "!0!0!10!10!6!!!!!" + tail;
     s += "S!PACKAGE!REF DES!SILKSCREEN_TOP!" + N(r * 10 + 1) + " 1!TEXT!0!5!5!0.000!NO!LEFT!3 0 25.0 30.0 0 5 6 0!U" +
-         N(r) + "!!" + tail;
+         N(r) + "!!!" + tail;
   }
   return s;
 }
@@ -168,13 +168,21 @@ void BM_ParseStageOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reader's own Parse on the ready extract: the layer and shape-pad
-// readers, then the six others side by side.
+// The reader's own Parse stops after its parse threads: binding is the
+// whole read's, measured below, and the one-thread row above has none.
+class ParseStageReader : public qePcbParserBRD {
+ public:
+  using qePcbParserBRD::qePcbParserBRD;
+  bool Bind() override { return true; }
+};
+
+// The reader's own Parse on the ready extract, up to the records: the layer
+// and shape-pad readers, then the six others side by side.
 void BM_ParseStageEightThreads(benchmark::State& state) {
   Extract& e = Data();
   for (auto _ : state) {
     qeManagedBoard board;
-    qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+    ParseStageReader reader(qeFile((e.folder + "/gen.extracta").c_str()));
     reader.Parse(&board.board);
     benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
   }
