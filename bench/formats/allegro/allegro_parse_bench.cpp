@@ -146,7 +146,10 @@ Extract& Data() {
 }
 
 // The eight readers one after the other on this thread, each output read
-// from its file as the parse threads do.
+// from its file as the parse threads do. The CPU column of the two
+// parse-stage rows is the whole process's, all threads added: what the
+// eight threads spend beyond the one thread's work is their contention (a
+// machine that gives the process fewer cores than threads shows it there).
 void BM_ParseStageOneThread(benchmark::State& state) {
   Extract& e = Data();
   const eBrdOutput order[] = {eBrdOutput::Layer,     eBrdOutput::ShapePad, eBrdOutput::Padstack,
@@ -166,7 +169,7 @@ void BM_ParseStageOneThread(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * e.bytes);
 }
-BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The reader's own Parse stops after its parse threads: binding is the
 // whole read's, measured below, and the one-thread row above has none.
@@ -188,7 +191,7 @@ void BM_ParseStageEightThreads(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * e.bytes);
 }
-BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The eight outputs read one after the other on this thread, then bound.
 void ReadWholeOneThread(const Extract& e) {
