@@ -86,6 +86,9 @@ struct stBrdFileContext {
   // selects the same geometry without building its key.
   std::string lastPlacement, placement;
   bool placementRead = false;
+  // The text after the line being read: a record's first line looks ahead
+  // over the rest of its run to give its list room once.
+  std::string_view rest;
 };
 
 class qePcbParserBRD : public qePcbParser {
@@ -197,7 +200,7 @@ class qePcbParserBRD : public qePcbParser {
   void ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadLayerRecord(const qeBrdPieces& p);
   void FinishLayers(stBrdFileContext& ctx);
-  void ReadPadstackLine(const qeBrdPieces& p);
+  void ReadPadstackLine(const qeBrdPieces& p, const stBrdFileContext& ctx);
   void ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack);
   void ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack);
   void ReadPinRecord(const qeBrdPieces& p);

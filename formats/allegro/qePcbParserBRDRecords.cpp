@@ -114,6 +114,66 @@ RecordTag ReadTag(std::string_view piece) {
   return {v[0], v[1], v[2]};
 }
 
+// Piece `index` of a line, without splitting the rest of it.
+std::string_view PieceOf(std::string_view line, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t bang = line.find('!', start);
+    if (bang == std::string_view::npos) return {};
+    start = bang + 1;
+  }
+  const size_t end = line.find('!', start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// How many lines the record being started takes: this one and those after
+// it (in `rest`) whose piece `index` carries the same record number (and,
+// for `voidNumber` >= 0, the same void), for the room of its list. The
+// count only sizes the list: one that grows copies every record in it.
+int32_t RunOfTag(std::string_view rest, int index, int32_t number, int32_t voidNumber) {
+  constexpr int32_t kMaxRun = 4096;
+  int32_t run = 1;
+  while (!rest.empty() && run < kMaxRun) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    const RecordTag tag = ReadTag(PieceOf(line, index));
+    if (tag.number != number || (voidNumber >= 0 && tag.voidNumber != voidNumber)) break;
+    ++run;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return run;
+}
+
+// The same for lines whose piece `index` is the same name.
+int32_t RunOfName(std::string_view rest, int index, std::string_view name) {
+  constexpr int32_t kMaxRun = 4096;
+  int32_t run = 1;
+  while (!rest.empty() && run < kMaxRun) {
+    const size_t end = rest.find('\n');
+    if (PieceOf(rest.substr(0, end), index) != name) break;
+    ++run;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return run;
+}
+
+// Room for a run of records in a list still without any room; a run the
+// list's first growth covers is left to it.
+template <class T>
+void RoomForRun(qeContainerVector<T>& list, int32_t run) {
+  if (list.GetCapacity() == 0 && run > 2) list.SetCapacity(run);
+}
+
+// The next edge of an outline or a void; the first one gives the list room
+// for the rest of its run.
+stEDGE_BRD* AddEdge(qeContainerVector<stEDGE_BRD>& edges, const stBrdFileContext& ctx,
+                    const RecordTag& tag) {
+  if (edges.GetCapacity() == 0) RoomForRun(edges, RunOfTag(ctx.rest, 4, tag.number, tag.voidNumber));
+  return edges.AddDefault();
+}
+
 // Line kinds each output reads: the record letter and its piece count.
 struct Accepted {
   uint32_t letter;
@@ -190,6 +250,7 @@ void qePcbParserBRD::ReadText(eBrdOutput output, std::string_view text, const qe
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    ctx.rest = start < text.size() ? text.substr(start) : std::string_view();
     ++ctx.line;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
@@ -251,7 +312,7 @@ void qePcbParserBRD::ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFile
       if (header) ReadHeaderRecord(p, ctx);
       else ReadLayerRecord(p);
       break;
-    case eBrdOutput::Padstack: ReadPadstackLine(p); break;
+    case eBrdOutput::Padstack: ReadPadstackLine(p, ctx); break;
     case eBrdOutput::Pin: ReadPinRecord(p); break;
     case eBrdOutput::Component: ReadComponentRecord(p); break;
     case eBrdOutput::Geometry: ReadGeometryRecord(p, ctx); break;
@@ -326,10 +387,11 @@ void qePcbParserBRD::FinishLayers(stBrdFileContext& ctx) {
 
 // --------------------------------------------------------------- padstacks
 
-void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p) {
+void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p, const stBrdFileContext& ctx) {
   const qeString name = Text(p[1]);
   stSTK_BRD* stack = utilBRD.FindOrAddPadstack(name);
   if (stack == nullptr) return;
+  if (stack->pads.GetCapacity() == 0) RoomForRun(stack->pads, RunOfName(ctx.rest, 1, p[1]));
   if (p[3] == "~DRILL") ReadDrillRecord(p, *stack);
   else if (p[3] != "~AVL") ReadPadRecord(p, *stack);
 }
@@ -557,6 +619,8 @@ void qePcbParserBRD::AddGeometryLine(const qeBrdPieces& p, stBrdFileContext& ctx
     }
   }
   stPOLY_BRD* path = utilBRD.CurrentGeometryPath();
+  if (path != nullptr && path->edges.GetCapacity() == 0)
+    RoomForRun(path->edges, RunOfTag(ctx.rest, 4, ReadTag(p[4]).number, -1));
   ReadEdge(p, ctx, path != nullptr ? path->edges.AddDefault() : nullptr);
 }
 
@@ -579,9 +643,9 @@ void qePcbParserBRD::AddGeometryShapeEdge(const qeBrdPieces& p, uint32_t role, s
   if (tag.voidNumber != 0 && current) utilBRD.FindOrAddGeometryVoid(tag.voidNumber);
   stEDGE_BRD* edge = nullptr;
   if (role == brd::kRoleVoid) {
-    if (stVOID_BRD* v = utilBRD.CurrentGeometryVoid()) edge = v->edges.AddDefault();
+    if (stVOID_BRD* v = utilBRD.CurrentGeometryVoid()) edge = AddEdge(v->edges, ctx, tag);
   } else if (stSHAPE_BRD* shape = utilBRD.CurrentGeometryShape()) {
-    edge = shape->outline.AddDefault();
+    edge = AddEdge(shape->outline, ctx, tag);
   }
   ReadEdge(p, ctx, edge);
 }
@@ -695,9 +759,9 @@ void qePcbParserBRD::ReadFillRecord(const qeBrdPieces& p, stBrdFileContext& ctx)
   if (tag.voidNumber != 0) utilBRD.FindOrAddFillVoid(tag.voidNumber);
   stEDGE_BRD* edge = nullptr;
   if (role == brd::kRoleVoid) {
-    if (stVOID_BRD* v = utilBRD.CurrentFillVoid()) edge = v->edges.AddDefault();
+    if (stVOID_BRD* v = utilBRD.CurrentFillVoid()) edge = AddEdge(v->edges, ctx, tag);
   } else if (stSHAPE_BRD* fill = utilBRD.CurrentFill()) {
-    edge = fill->outline.AddDefault();
+    edge = AddEdge(fill->outline, ctx, tag);
   }
   ReadEdge(p, ctx, edge);
 }
