@@ -48,6 +48,10 @@ class qeContainerVector : public qeInterfaceSync {
 
   // Appends a copy of value; a full vector grows to 2 * count + 2 slots.
   void Add(const T& value);
+  // Appends a default element in place (the slot's T{}, nothing copied) and
+  // answers it, for callers that fill a large record where it lies; null,
+  // with the vector unchanged, when the array cannot grow.
+  T* AddDefault();
   // Inserts a copy of value at index 0; a full vector grows to 2 * count.
   void AddHead(const T& value);
   // Resizes the array to n slots, keeping the first elements; n below the
@@ -149,6 +153,19 @@ void qeContainerVector<T>::Add(const T& value) {
   const int64_t grown = std::min<int64_t>(2 * static_cast<int64_t>(m_nCount) + 2, INT32_MAX);
   if (!IReplaceArray(static_cast<int32_t>(grown))) return;
   m_pItems[m_nCount++] = std::move(copy);
+}
+
+template <class T>
+T* qeContainerVector<T>::AddDefault() {
+  if (m_nCount == m_nCapacity) {
+    if (m_nCount == INT32_MAX) {
+      qeContainerReportMemory();
+      return nullptr;
+    }
+    const int64_t grown = std::min<int64_t>(2 * static_cast<int64_t>(m_nCount) + 2, INT32_MAX);
+    if (!IReplaceArray(static_cast<int32_t>(grown))) return nullptr;
+  }
+  return &m_pItems[m_nCount++];
 }
 
 template <class T>

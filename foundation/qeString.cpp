@@ -152,10 +152,17 @@ char* qeString::XReserve(int64_t n) {
   const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
   char* grown = nullptr;
   if (c <= INT32_MAX) {
-    if (m_text == nullptr)
-      grown = static_cast<char*>(std::calloc(static_cast<size_t>(c), 1));
-    else
+    if (m_text == nullptr) {
+      // malloc and clear rather than calloc: calloc skips the per-thread
+      // cache and takes the heap's lock on every call, which a reader
+      // making millions of texts on several threads at once pays for. The
+      // empty asm keeps the compiler from fusing the two back into calloc.
+      grown = static_cast<char*>(std::malloc(static_cast<size_t>(c)));
+      asm volatile("" : : "r"(grown) : "memory");
+      if (grown != nullptr) std::memset(grown, 0, static_cast<size_t>(c));
+    } else {
       grown = static_cast<char*>(std::realloc(m_text, static_cast<size_t>(c)));
+    }
   }
   if (grown == nullptr) {
     std::free(m_text);

@@ -81,6 +81,14 @@ struct stBrdFileContext {
   bool countReported = false;     // a line skipped for its piece count was reported
   int32_t headerLine = 0;         // line of the layer output's header, 0: none
   std::unordered_set<std::string> unknownWords;
+  // The placement pieces of the last geometry line, '!'-joined: a symbol's
+  // lines come in a run, and a line of the same placement as the one before
+  // selects the same geometry without building its key.
+  std::string lastPlacement, placement;
+  bool placementRead = false;
+  // The text after the line being read: a record's first line looks ahead
+  // over the rest of its run to give its list room once.
+  std::string_view rest;
 };
 
 class qePcbParserBRD : public qePcbParser {
@@ -192,7 +200,7 @@ class qePcbParserBRD : public qePcbParser {
   void ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadLayerRecord(const qeBrdPieces& p);
   void FinishLayers(stBrdFileContext& ctx);
-  void ReadPadstackLine(const qeBrdPieces& p);
+  void ReadPadstackLine(const qeBrdPieces& p, const stBrdFileContext& ctx);
   void ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack);
   void ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack);
   void ReadPinRecord(const qeBrdPieces& p);
@@ -202,8 +210,10 @@ class qePcbParserBRD : public qePcbParser {
   void ReadFillRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadShapePadRecord(const qeBrdPieces& p, stBrdFileContext& ctx);
   void ReadShapePadUnit(const qeBrdPieces& p, stBrdFileContext& ctx);
-  stEDGE_BRD ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const;
-  stEDGE_BRD ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const;
+  // Fill a new (default) edge where it lies; `edge` null reads the line
+  // for its reports only.
+  void ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDGE_BRD* edge) const;
+  void ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDGE_BRD* edge) const;
   void AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const;
   void AddGeometryLine(const qeBrdPieces& p, stBrdFileContext& ctx);
   void AddGeometryShapeEdge(const qeBrdPieces& p, uint32_t role, stBrdFileContext& ctx);

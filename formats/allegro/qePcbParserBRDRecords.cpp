@@ -71,6 +71,9 @@ qeString Text(std::string_view piece) {
 
 uint32_t Code(eBrdTable table, std::string_view word) { return Words().Lookup(table, word); }
 
+// A text of a record filled where it lies.
+void Put(qeString& text, std::string_view piece) { qePcbTransUtilBRD::SetText(text, piece); }
+
 // Reads up to `count` integers then doubles as sscanf with "%d %d ..." does:
 // each after optional blanks; the first that does not read ends the scan.
 // Answers how many were read.
@@ -109,6 +112,66 @@ RecordTag ReadTag(std::string_view piece) {
   int32_t v[3] = {0, 0, 0};
   ScanInts(piece, v, 3);
   return {v[0], v[1], v[2]};
+}
+
+// Piece `index` of a line, without splitting the rest of it.
+std::string_view PieceOf(std::string_view line, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t bang = line.find('!', start);
+    if (bang == std::string_view::npos) return {};
+    start = bang + 1;
+  }
+  const size_t end = line.find('!', start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// How many lines the record being started takes: this one and those after
+// it (in `rest`) whose piece `index` carries the same record number (and,
+// for `voidNumber` >= 0, the same void), for the room of its list. The
+// count only sizes the list: one that grows copies every record in it.
+int32_t RunOfTag(std::string_view rest, int index, int32_t number, int32_t voidNumber) {
+  constexpr int32_t kMaxRun = 4096;
+  int32_t run = 1;
+  while (!rest.empty() && run < kMaxRun) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    const RecordTag tag = ReadTag(PieceOf(line, index));
+    if (tag.number != number || (voidNumber >= 0 && tag.voidNumber != voidNumber)) break;
+    ++run;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return run;
+}
+
+// The same for lines whose piece `index` is the same name.
+int32_t RunOfName(std::string_view rest, int index, std::string_view name) {
+  constexpr int32_t kMaxRun = 4096;
+  int32_t run = 1;
+  while (!rest.empty() && run < kMaxRun) {
+    const size_t end = rest.find('\n');
+    if (PieceOf(rest.substr(0, end), index) != name) break;
+    ++run;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return run;
+}
+
+// Room for a run of records in a list still without any room; a run the
+// list's first growth covers is left to it.
+template <class T>
+void RoomForRun(qeContainerVector<T>& list, int32_t run) {
+  if (list.GetCapacity() == 0 && run > 2) list.SetCapacity(run);
+}
+
+// The next edge of an outline or a void; the first one gives the list room
+// for the rest of its run.
+stEDGE_BRD* AddEdge(qeContainerVector<stEDGE_BRD>& edges, const stBrdFileContext& ctx,
+                    const RecordTag& tag) {
+  if (edges.GetCapacity() == 0) RoomForRun(edges, RunOfTag(ctx.rest, 4, tag.number, tag.voidNumber));
+  return edges.AddDefault();
 }
 
 // Line kinds each output reads: the record letter and its piece count.
@@ -187,6 +250,7 @@ void qePcbParserBRD::ReadText(eBrdOutput output, std::string_view text, const qe
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    ctx.rest = start < text.size() ? text.substr(start) : std::string_view();
     ++ctx.line;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
@@ -248,7 +312,7 @@ void qePcbParserBRD::ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFile
       if (header) ReadHeaderRecord(p, ctx);
       else ReadLayerRecord(p);
       break;
-    case eBrdOutput::Padstack: ReadPadstackLine(p); break;
+    case eBrdOutput::Padstack: ReadPadstackLine(p, ctx); break;
     case eBrdOutput::Pin: ReadPinRecord(p); break;
     case eBrdOutput::Component: ReadComponentRecord(p); break;
     case eBrdOutput::Geometry: ReadGeometryRecord(p, ctx); break;
@@ -323,10 +387,11 @@ void qePcbParserBRD::FinishLayers(stBrdFileContext& ctx) {
 
 // --------------------------------------------------------------- padstacks
 
-void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p) {
+void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p, const stBrdFileContext& ctx) {
   const qeString name = Text(p[1]);
   stSTK_BRD* stack = utilBRD.FindOrAddPadstack(name);
   if (stack == nullptr) return;
+  if (stack->pads.GetCapacity() == 0) RoomForRun(stack->pads, RunOfName(ctx.rest, 1, p[1]));
   if (p[3] == "~DRILL") ReadDrillRecord(p, *stack);
   else if (p[3] != "~AVL") ReadPadRecord(p, *stack);
 }
@@ -347,10 +412,14 @@ void qePcbParserBRD::ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
 }
 
 void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
-  stPAD_BRD pad;
-  pad.stackName = Text(p[1]);
+  // Made in place; a list that cannot grow still has the line read, for the
+  // state the next lines compare against.
+  stPAD_BRD* made = stack.pads.AddDefault();
+  stPAD_BRD scratch;
+  stPAD_BRD& pad = made != nullptr ? *made : scratch;
+  Put(pad.stackName, p[1]);
   pad.recordNumber = Int(p[2]);
-  pad.layerName = Text(p[3]);
+  Put(pad.layerName, p[3]);
   pad.flagChar1 = p[4].empty() ? 0 : p[4][0];
   pad.flagChar2 = p[5].empty() ? 0 : p[5][0];
   pad.regularShape = Code(eBrdTable::PadShape, p[6]);
@@ -358,22 +427,22 @@ void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
   pad.regularHeight = Real(p[8]);
   pad.regularOffsetX = Real(p[9]);
   pad.regularOffsetY = Real(p[10]);
-  pad.regularFlash = Text(p[11]);
-  pad.regularShapeName = Text(p[12]);
+  Put(pad.regularFlash, p[11]);
+  Put(pad.regularShapeName, p[12]);
   pad.thermalShape = Code(eBrdTable::PadShape, p[13]);
   pad.thermalWidth = Real(p[14]);
   pad.thermalHeight = Real(p[15]);
   pad.thermalOffsetX = Real(p[16]);
   pad.thermalOffsetY = Real(p[17]);
-  pad.thermalFlash = Text(p[18]);
-  pad.thermalShapeName = Text(p[19]);
+  Put(pad.thermalFlash, p[18]);
+  Put(pad.thermalShapeName, p[19]);
   pad.antiShape = Code(eBrdTable::PadShape, p[20]);
   pad.antiWidth = Real(p[21]);
   pad.antiHeight = Real(p[22]);
   pad.antiOffsetX = Real(p[23]);
   pad.antiOffsetY = Real(p[24]);
-  pad.antiFlash = Text(p[25]);
-  pad.antiShapeName = Text(p[26]);
+  Put(pad.antiFlash, p[25]);
+  Put(pad.antiShapeName, p[26]);
 
   // Inner layers between the first layer and BOTTOM tell whether they
   // repeat the first layer's pads.
@@ -396,62 +465,65 @@ void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
                      pad.antiShapeName == f.antiShapeName;
     }
   }
-  stack.pads.Add(pad);
 }
 
 // ------------------------------------------------------- pins, components
 
 void qePcbParserBRD::ReadPinRecord(const qeBrdPieces& p) {
-  stPIN_BRD pin;
+  stPIN_BRD* made = utilBRD.pins.AddDefault();
+  if (made == nullptr) return;
+  stPIN_BRD& pin = *made;
   pin.pinClass = Code(eBrdTable::Class, p[1]);
-  pin.symName = Text(p[2]);
-  pin.refDes = Text(p[3]);
-  pin.pinNumber = Text(p[4]);
-  pin.netName = Text(p[5]);
+  Put(pin.symName, p[2]);
+  Put(pin.refDes, p[3]);
+  Put(pin.pinNumber, p[4]);
+  Put(pin.netName, p[5]);
   pin.padstackType = Code(eBrdTable::PadstackType, p[6]);
-  pin.padstackName = Text(p[7]);
+  Put(pin.padstackName, p[7]);
   const bool isPin = pin.pinClass == brd::kClassPin;
   pin.x = Real(p[isPin ? 8 : 16]);
   pin.y = Real(p[isPin ? 9 : 17]);
-  pin.startLayer = Text(p[10]);
-  pin.endLayer = Text(p[11]);
+  Put(pin.startLayer, p[10]);
+  Put(pin.endLayer, p[11]);
   pin.rotation = Real(p[12]);
   pin.symX = Real(p[13]);
   pin.symY = Real(p[14]);
   pin.symMirror = Flag(p[15]);
-  utilBRD.pins.Add(pin);
 }
 
 void qePcbParserBRD::ReadComponentRecord(const qeBrdPieces& p) {
-  stCMP_BRD c;
+  stCMP_BRD* made = utilBRD.components.AddDefault();
+  if (made == nullptr) return;
+  stCMP_BRD& c = *made;
   c.symType = Code(eBrdTable::SymbolType, p[1]);
-  c.refDes = Text(p[2]);
+  Put(c.refDes, p[2]);
   c.x = Real(p[3]);
   c.y = Real(p[4]);
   c.rotation = Real(p[5]);
   c.mirror = Flag(p[6]);
-  c.symName = Text(p[7]);
+  Put(c.symName, p[7]);
   c.hasPinEdit = Flag(p[8]);
   c.compClass = Code(eBrdTable::CompClass, p[9]);
-  c.package = Text(p[10]);
-  c.deviceType = Text(p[11]);
-  c.value = Text(p[12]);
-  c.altSymbols = Text(p[13]);
-  c.compHeight = Text(p[14]);
-  c.partNumber = Text(p[15]);
-  c.voltage = Text(p[16]);
-  c.wireBond = Text(p[17]);
-  utilBRD.components.Add(c);
+  Put(c.package, p[10]);
+  Put(c.deviceType, p[11]);
+  Put(c.value, p[12]);
+  Put(c.altSymbols, p[13]);
+  Put(c.compHeight, p[14]);
+  Put(c.partNumber, p[15]);
+  Put(c.voltage, p[16]);
+  Put(c.wireBond, p[17]);
 }
 
 // ---------------------------------------------------------------- elements
 
-stEDGE_BRD qePcbParserBRD::ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const {
-  stEDGE_BRD e;
+void qePcbParserBRD::ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDGE_BRD* edge) const {
+  const uint32_t kind = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
+  if (edge == nullptr) return;
+  stEDGE_BRD& e = *edge;
   e.classCode = Code(eBrdTable::Class, p[2]);
   e.subclassCode = LookupSubclass(p[3]);
-  e.subclassName = Text(p[3]);
-  e.kind = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
+  Put(e.subclassName, p[3]);
+  e.kind = kind;
   e.x1 = Real(p[7]);
   e.y1 = Real(p[8]);
   e.x2 = Real(p[9]);
@@ -467,15 +539,18 @@ stEDGE_BRD qePcbParserBRD::ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx)
     e.counterClockwise = p[15].size() != 9;
   }
   if (e.subclassCode == brd::kSubclassWire) {
-    e.startLayer = Text(p[18]);
-    e.endLayer = Text(p[19]);
+    Put(e.startLayer, p[18]);
+    Put(e.endLayer, p[19]);
   }
-  return e;
+  qePcbTransUtilBRD::GiveBuffers(e.startLayer, e.endLayer);
 }
 
-stEDGE_BRD qePcbParserBRD::ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx) const {
-  stEDGE_BRD e;
-  e.kind = LookupReported(eBrdTable::GraphicKind, p[2], ctx);
+void qePcbParserBRD::ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx,
+                                      stEDGE_BRD* edge) const {
+  const uint32_t kind = LookupReported(eBrdTable::GraphicKind, p[2], ctx);
+  if (edge == nullptr) return;
+  stEDGE_BRD& e = *edge;
+  e.kind = kind;
   e.x1 = Real(p[4]);
   e.y1 = Real(p[5]);
   e.x2 = Real(p[6]);
@@ -489,20 +564,32 @@ stEDGE_BRD qePcbParserBRD::ReadShapePadEdge(const qeBrdPieces& p, stBrdFileConte
     e.arcWidth = Real(p[11]);
     e.counterClockwise = p[12].size() != 9;
   }
-  return e;
+  qePcbTransUtilBRD::GiveBuffers(e.subclassName, e.startLayer, e.endLayer);
 }
 
 // ---------------------------------------------------------------- geometry
 
 void qePcbParserBRD::ReadGeometryRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
-  stGEOM_BRD g;
-  g.symType = Code(eBrdTable::SymbolType, p[1]);
-  g.refDes = Text(p[20]);
-  g.symName = Text(p[22]);
-  g.x = Real(p[23]);
-  g.y = Real(p[24]);
-  g.mirror = Flag(p[25]);
-  utilBRD.FindOrAddGeometry(g);
+  // The same pieces give the same values, and finding the geometry of the
+  // line before changes nothing the search depends on: that line's answer
+  // stands.
+  ctx.placement.clear();
+  for (int32_t i : {1, 20, 22, 23, 24, 25}) {
+    ctx.placement += p[i];
+    ctx.placement += '!';
+  }
+  if (!ctx.placementRead || ctx.placement != ctx.lastPlacement) {
+    stGEOM_BRD g;
+    g.symType = Code(eBrdTable::SymbolType, p[1]);
+    g.refDes = Text(p[20]);
+    g.symName = Text(p[22]);
+    g.x = Real(p[23]);
+    g.y = Real(p[24]);
+    g.mirror = Flag(p[25]);
+    utilBRD.FindOrAddGeometry(g);
+    ctx.lastPlacement.swap(ctx.placement);
+    ctx.placementRead = true;
+  }
   const uint32_t cls = Code(eBrdTable::Class, p[2]);
   if (cls == brd::kClassPin || cls == brd::kClassVia) return;
   const uint32_t kind = LookupReported(eBrdTable::GraphicKind, p[5], ctx);
@@ -524,64 +611,71 @@ void qePcbParserBRD::ReadGeometryRecord(const qeBrdPieces& p, stBrdFileContext& 
 
 void qePcbParserBRD::AddGeometryLine(const qeBrdPieces& p, stBrdFileContext& ctx) {
   if (ReadTag(p[4]).sequence == 1) {
-    stPOLY_BRD poly;
-    poly.classCode = Code(eBrdTable::Class, p[2]);
-    poly.className = Text(p[2]);
-    poly.subclassCode = LookupSubclass(p[3]);
-    poly.subclassName = Text(p[3]);
-    utilBRD.AddGeometryPoly(poly);
+    if (stPOLY_BRD* poly = utilBRD.AddGeometryPoly()) {
+      poly->classCode = Code(eBrdTable::Class, p[2]);
+      Put(poly->className, p[2]);
+      poly->subclassCode = LookupSubclass(p[3]);
+      Put(poly->subclassName, p[3]);
+    }
   }
-  stEDGE_BRD edge = ReadEdge(p, ctx);
-  if (stPOLY_BRD* path = utilBRD.CurrentGeometryPath()) path->edges.Add(edge);
+  stPOLY_BRD* path = utilBRD.CurrentGeometryPath();
+  if (path != nullptr && path->edges.GetCapacity() == 0)
+    RoomForRun(path->edges, RunOfTag(ctx.rest, 4, ReadTag(p[4]).number, -1));
+  ReadEdge(p, ctx, path != nullptr ? path->edges.AddDefault() : nullptr);
 }
 
 void qePcbParserBRD::AddGeometryShapeEdge(const qeBrdPieces& p, uint32_t role, stBrdFileContext& ctx) {
   const RecordTag tag = ReadTag(p[4]);
   bool current = true;
   if (tag.sequence == 1) {
-    stSHAPE_BRD shape;
-    shape.number = tag.number;
-    shape.classCode = Code(eBrdTable::Class, p[2]);
-    shape.className = Text(p[2]);
-    shape.subclassCode = LookupSubclass(p[3]);
-    shape.subclassName = Text(p[3]);
-    shape.netName = Text(p[17]);
-    current = utilBRD.FindOrAddGeometryShape(shape);
+    bool added = false;
+    stSHAPE_BRD* shape = utilBRD.FindOrAddGeometryShape(tag.number, added);
+    current = shape != nullptr;
+    if (added) {
+      shape->classCode = Code(eBrdTable::Class, p[2]);
+      Put(shape->className, p[2]);
+      shape->subclassCode = LookupSubclass(p[3]);
+      Put(shape->subclassName, p[3]);
+      Put(shape->netName, p[17]);
+      qePcbTransUtilBRD::GiveBuffers(shape->layerText);
+    }
   }
   if (tag.voidNumber != 0 && current) utilBRD.FindOrAddGeometryVoid(tag.voidNumber);
-  stEDGE_BRD edge = ReadEdge(p, ctx);
+  stEDGE_BRD* edge = nullptr;
   if (role == brd::kRoleVoid) {
-    if (stVOID_BRD* v = utilBRD.CurrentGeometryVoid()) v->edges.Add(edge);
+    if (stVOID_BRD* v = utilBRD.CurrentGeometryVoid()) edge = AddEdge(v->edges, ctx, tag);
   } else if (stSHAPE_BRD* shape = utilBRD.CurrentGeometryShape()) {
-    shape->outline.Add(edge);
+    edge = AddEdge(shape->outline, ctx, tag);
   }
+  ReadEdge(p, ctx, edge);
 }
 
 void qePcbParserBRD::AddGeometryFigure(const qeBrdPieces& p, uint32_t kind) {
   stGEOM_BRD* geometry = utilBRD.CurrentGeometry();
-  if (geometry == nullptr) return;
-  stSYM_BRD f;
+  stSYM_BRD* made = geometry != nullptr ? geometry->figures.AddDefault() : nullptr;
+  if (made == nullptr) return;
+  stSYM_BRD& f = *made;
   f.classCode = Code(eBrdTable::Class, p[2]);
-  f.className = Text(p[2]);
+  Put(f.className, p[2]);
   f.subclassCode = LookupSubclass(p[3]);
-  f.subclassName = Text(p[3]);
+  Put(f.subclassName, p[3]);
   f.kind = kind;
   f.x = Real(p[7]);
   f.y = Real(p[8]);
   f.width = Real(p[9]);
   f.height = Real(p[10]);
   f.fillFlag = Int(p[11]) == 1;
-  geometry->figures.Add(f);
 }
 
 void qePcbParserBRD::AddGeometryText(const qeBrdPieces& p) {
   stGEOM_BRD* geometry = utilBRD.CurrentGeometry();
-  if (geometry == nullptr) return;
-  stTEXT_BRD t;
+  stTEXT_BRD* made = geometry != nullptr ? geometry->texts.AddDefault() : nullptr;
+  if (made == nullptr) return;
+  stTEXT_BRD& t = *made;
   t.classCode = Code(eBrdTable::Class, p[2]);
-  t.className = Text(p[2]);
+  Put(t.className, p[2]);
   t.subclassCode = LookupSubclass(p[3]);
-  t.subclassName = Text(p[3]);
+  Put(t.subclassName, p[3]);
   t.x = Real(p[7]);
   t.y = Real(p[8]);
   t.rotation = Real(p[9]);
@@ -609,35 +703,38 @@ void qePcbParserBRD::AddGeometryText(const qeBrdPieces& p) {
   }
   t.blockInt1 = ints[0];
   t.blockInt2 = ints[1];
-  t.text = Text(p[13]);
-  t.refDes = Text(p[20]);
-  t.pinNumber = Text(p[21]);
-  geometry->texts.Add(t);
+  Put(t.text, p[13]);
+  Put(t.refDes, p[20]);
+  Put(t.pinNumber, p[21]);
+  qePcbTransUtilBRD::GiveBuffers(t.text4);
 }
 
 // ------------------------------------------------------------ traces, fills
 
 void qePcbParserBRD::ReadTraceRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
   const RecordTag tag = ReadTag(p[4]);
-  if (tag.sequence == 1) utilBRD.FindOrAddTrace(tag.number, Text(p[17]));
-  stEDGE_BRD edge = ReadEdge(p, ctx);
-  if (stTRACE_BRD* trace = utilBRD.CurrentTrace()) trace->edges.Add(edge);
+  if (tag.sequence == 1) utilBRD.FindOrAddTrace(tag.number, p[17]);
+  stTRACE_BRD* trace = utilBRD.CurrentTrace();
+  ReadEdge(p, ctx, trace != nullptr ? trace->edges.AddDefault() : nullptr);
 }
 
 void qePcbParserBRD::AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const {
   const double x1 = Real(p[7]), y1 = Real(p[8]), x2 = Real(p[9]), y2 = Real(p[10]);
   const double corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
-  stEDGE_BRD edge;
-  edge.classCode = Code(eBrdTable::Class, p[2]);
-  edge.subclassCode = LookupSubclass(p[3]);
-  edge.subclassName = Text(p[3]);
-  edge.kind = brd::kKindLine;
+  const uint32_t classCode = Code(eBrdTable::Class, p[2]);
+  const uint32_t subclassCode = LookupSubclass(p[3]);
   for (int i = 0; i < 4; ++i) {
-    edge.x1 = corners[i][0];
-    edge.y1 = corners[i][1];
-    edge.x2 = corners[i + 1][0];
-    edge.y2 = corners[i + 1][1];
-    fill.outline.Add(edge);
+    stEDGE_BRD* edge = fill.outline.AddDefault();
+    if (edge == nullptr) return;
+    edge->classCode = classCode;
+    edge->subclassCode = subclassCode;
+    Put(edge->subclassName, p[3]);
+    edge->kind = brd::kKindLine;
+    edge->x1 = corners[i][0];
+    edge->y1 = corners[i][1];
+    edge->x2 = corners[i + 1][0];
+    edge->y2 = corners[i + 1][1];
+    qePcbTransUtilBRD::GiveBuffers(edge->startLayer, edge->endLayer);
   }
 }
 
@@ -652,24 +749,21 @@ void qePcbParserBRD::ReadFillRecord(const qeBrdPieces& p, stBrdFileContext& ctx)
       return;
   }
   const RecordTag tag = ReadTag(p[4]);
-  stSHAPE_BRD shape;
-  shape.number = tag.number;
-  shape.layerText = Text(p[3]);
-  shape.crossHatched = role == brd::kRoleCrossHatch;
-  shape.netName = Text(p[17]);
+  const bool hatched = role == brd::kRoleCrossHatch;
   if (!shapeLine) {
-    stSHAPE_BRD* fill = utilBRD.FindOrAddFill(shape);
+    stSHAPE_BRD* fill = utilBRD.FindOrAddFill(tag.number, p[3], hatched, p[17]);
     if (fill != nullptr && figure == brd::kKindRectangle) AddFillRectangle(p, *fill);
     return;
   }
-  if (tag.sequence == 1) utilBRD.FindOrAddFill(shape);
+  if (tag.sequence == 1) utilBRD.FindOrAddFill(tag.number, p[3], hatched, p[17]);
   if (tag.voidNumber != 0) utilBRD.FindOrAddFillVoid(tag.voidNumber);
-  stEDGE_BRD edge = ReadEdge(p, ctx);
+  stEDGE_BRD* edge = nullptr;
   if (role == brd::kRoleVoid) {
-    if (stVOID_BRD* v = utilBRD.CurrentFillVoid()) v->edges.Add(edge);
+    if (stVOID_BRD* v = utilBRD.CurrentFillVoid()) edge = AddEdge(v->edges, ctx, tag);
   } else if (stSHAPE_BRD* fill = utilBRD.CurrentFill()) {
-    fill->outline.Add(edge);
+    edge = AddEdge(fill->outline, ctx, tag);
   }
+  ReadEdge(p, ctx, edge);
 }
 
 // -------------------------------------------------------------- shape pads
@@ -697,9 +791,8 @@ void qePcbParserBRD::ReadShapePadRecord(const qeBrdPieces& p, stBrdFileContext& 
   // A void's lines count their own sequence from 1 ("60 1 1"): only the
   // outline's first line starts the shape afresh, or a void would wipe it.
   if (tag.sequence == 1 && tag.voidNumber == 0) utilBRD.RestartShapePadShape(tag.number);
-  stEDGE_BRD edge = ReadShapePadEdge(p, ctx);
-  if (role == brd::kRoleVoid) return;
-  if (stSHAPE_BRD* shape = utilBRD.CurrentShapePadShape()) shape->outline.Add(edge);
+  stSHAPE_BRD* shape = role == brd::kRoleVoid ? nullptr : utilBRD.CurrentShapePadShape();
+  ReadShapePadEdge(p, ctx, shape != nullptr ? shape->outline.AddDefault() : nullptr);
 }
 
 }  // namespace qeLibrary

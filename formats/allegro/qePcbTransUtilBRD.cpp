@@ -1,6 +1,7 @@
 #include "formats/allegro/qePcbTransUtilBRD.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace qeLibrary {
 
@@ -18,6 +19,13 @@ int32_t Append(qeContainerVector<T>& list, const T& value) {
   return list.GetCount() - 1;
 }
 
+// Appends a default record where it lies and answers its position; -1 when
+// the list cannot grow (reported by the list).
+template <class T>
+int32_t AppendInPlace(qeContainerVector<T>& list) {
+  return list.AddDefault() != nullptr ? list.GetCount() - 1 : -1;
+}
+
 void AppendFixed4(std::string& out, double value) {
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
@@ -25,6 +33,14 @@ void AppendFixed4(std::string& out, double value) {
 }
 
 }  // namespace
+
+void qePcbTransUtilBRD::SetText(qeString& text, std::string_view bytes) {
+  const int n = static_cast<int>(bytes.size());
+  char* buffer = text.Reserve(n);
+  if (buffer == nullptr) return;
+  if (n > 0) std::memcpy(buffer, bytes.data(), bytes.size());
+  buffer[n] = 0;
+}
 
 // ------------------------------------------------------------------ current
 
@@ -100,28 +116,37 @@ stSTK_BRD* qePcbTransUtilBRD::FindOrAddPadstack(const qeString& name) {
   return CurrentPadstack();
 }
 
-stTRACE_BRD* qePcbTransUtilBRD::FindOrAddTrace(int32_t number, const qeString& netName) {
+stTRACE_BRD* qePcbTransUtilBRD::FindOrAddTrace(int32_t number, std::string_view netName) {
   auto it = traceIndex.find(number);
   if (it != traceIndex.end()) {
     curTrace = it->second;
   } else {
-    stTRACE_BRD trace;
-    trace.number = number;
-    trace.netName = netName;
-    curTrace = Append(traces, trace);
-    traceIndex.emplace(number, curTrace);
+    curTrace = AppendInPlace(traces);
+    if (stTRACE_BRD* trace = CurrentTrace()) {
+      trace->number = number;
+      SetText(trace->netName, netName);
+      traceIndex.emplace(number, curTrace);
+    }
   }
   return CurrentTrace();
 }
 
-stSHAPE_BRD* qePcbTransUtilBRD::FindOrAddFill(const stSHAPE_BRD& shape) {
+stSHAPE_BRD* qePcbTransUtilBRD::FindOrAddFill(int32_t number, std::string_view layerText,
+                                              bool crossHatched, std::string_view netName) {
   const int32_t before = curFill;
-  auto it = fillIndex.find(shape.number);
+  auto it = fillIndex.find(number);
   if (it != fillIndex.end()) {
     curFill = it->second;
   } else {
-    curFill = Append(fills, shape);
-    fillIndex.emplace(shape.number, curFill);
+    curFill = AppendInPlace(fills);
+    if (stSHAPE_BRD* fill = CurrentFill()) {
+      fill->number = number;
+      SetText(fill->layerText, layerText);
+      fill->crossHatched = crossHatched;
+      SetText(fill->netName, netName);
+      GiveBuffers(fill->className, fill->subclassName);
+      fillIndex.emplace(number, curFill);
+    }
   }
   if (curFill != before) curFillVoid = -1;
   return CurrentFill();
@@ -183,25 +208,38 @@ int32_t qePcbTransUtilBRD::SelectGeometry(const stGEOM_BRD& geometry) {
     if (index != 0) return index;
     if (IsSameGeometry(geometries.GetAt(0), geometry)) return 0;
   }
-  const int32_t added = Append(geometries, geometry);
+  const int32_t added = AppendInPlace(geometries);
+  if (added < 0) return -1;
+  stGEOM_BRD& made = geometries.GetAt(added);
+  made.symType = geometry.symType;
+  made.symName = geometry.symName;
+  made.refDes = geometry.refDes;
+  made.x = geometry.x;
+  made.y = geometry.y;
+  made.mirror = geometry.mirror;
   geometryKeys.SetAt(key, added);
   return added;
 }
 
-bool qePcbTransUtilBRD::FindOrAddGeometryShape(const stSHAPE_BRD& shape) {
+stSHAPE_BRD* qePcbTransUtilBRD::FindOrAddGeometryShape(int32_t number, bool& added) {
+  added = false;
   stGEOM_BRD* geometry = CurrentGeometry();
-  if (geometry == nullptr) return false;
+  if (geometry == nullptr) return nullptr;
   const int32_t before = curGeometryShape;
-  const uint64_t key = Pair(curGeometry, shape.number);
+  const uint64_t key = Pair(curGeometry, number);
   auto it = geometryShapeIndex.find(key);
   if (it != geometryShapeIndex.end()) {
     curGeometryShape = it->second;
   } else {
-    curGeometryShape = Append(geometry->shapes, shape);
-    geometryShapeIndex.emplace(key, curGeometryShape);
+    curGeometryShape = AppendInPlace(geometry->shapes);
+    if (curGeometryShape >= 0) {
+      geometry->shapes.GetAt(curGeometryShape).number = number;
+      geometryShapeIndex.emplace(key, curGeometryShape);
+      added = true;
+    }
   }
   if (curGeometryShape != before) curGeometryVoid = -1;
-  return true;
+  return CurrentGeometryShape();
 }
 
 bool qePcbTransUtilBRD::FindOrAddGeometryVoid(int32_t number) {
@@ -220,11 +258,11 @@ bool qePcbTransUtilBRD::FindOrAddGeometryVoid(int32_t number) {
   return true;
 }
 
-bool qePcbTransUtilBRD::AddGeometryPoly(const stPOLY_BRD& poly) {
+stPOLY_BRD* qePcbTransUtilBRD::AddGeometryPoly() {
   stGEOM_BRD* geometry = CurrentGeometry();
-  if (geometry == nullptr) return false;
-  curGeometryPath = Append(geometry->polys, poly);
-  return true;
+  if (geometry == nullptr) return nullptr;
+  curGeometryPath = AppendInPlace(geometry->polys);
+  return CurrentGeometryPath();
 }
 
 }  // namespace qeLibrary

@@ -9,10 +9,16 @@
 // A find-or-add answers what a search from the front of its list would (the
 // first record of that name or number), through an index, so a file of n
 // records costs n lookups rather than n squared comparisons.
+//
+// Records are made where they lie in their list and filled there: a record
+// built aside and copied in costs every one of its texts twice, and the
+// readers make millions of them. Every text of a stored record has a buffer
+// (an empty one holds ""), as a copied record's texts always had.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/qeContainerMap.h"
@@ -54,13 +60,27 @@ class qePcbTransUtilBRD {
   // later record number of the current shape pad's name.
   stSHPPAD_BRD* FindOrAddShapePad(const qeString& name, int32_t number);
   stSTK_BRD* FindOrAddPadstack(const qeString& name);
-  stTRACE_BRD* FindOrAddTrace(int32_t number, const qeString& netName);
-  stSHAPE_BRD* FindOrAddFill(const stSHAPE_BRD& shape);
+  stTRACE_BRD* FindOrAddTrace(int32_t number, std::string_view netName);
+  // A fill of the fill output: number, layer text, hatching and net.
+  stSHAPE_BRD* FindOrAddFill(int32_t number, std::string_view layerText, bool crossHatched,
+                             std::string_view netName);
   bool FindOrAddFillVoid(int32_t number);
   stGEOM_BRD* FindOrAddGeometry(const stGEOM_BRD& geometry);
-  bool FindOrAddGeometryShape(const stSHAPE_BRD& shape);
+  // The current geometry's shape of that number; `added` tells that it is a
+  // new one, whose number alone is set: the caller fills the rest.
+  stSHAPE_BRD* FindOrAddGeometryShape(int32_t number, bool& added);
   bool FindOrAddGeometryVoid(int32_t number);
-  bool AddGeometryPoly(const stPOLY_BRD& poly);
+  // A new empty path of the current geometry (null without one), for the
+  // caller to fill.
+  stPOLY_BRD* AddGeometryPoly();
+
+  // A text set from bytes, with a buffer also when empty.
+  static void SetText(qeString& text, std::string_view bytes);
+  // Gives each text without a buffer an empty one.
+  template <class... Texts>
+  static void GiveBuffers(Texts&... texts) {
+    (GiveBuffer(texts), ...);
+  }
   static bool IsSameGeometry(const stGEOM_BRD& existing, const stGEOM_BRD& added);
   // "%s_%s_%.4f_%.4f" of name, reference, x and y, then "_T" or "_F".
   static qeString GeometryKey(const stGEOM_BRD& geometry);
@@ -80,6 +100,9 @@ class qePcbTransUtilBRD {
   stSHAPE_BRD* RestartShapePadShape(int32_t number);
 
  private:
+  static void GiveBuffer(qeString& text) {
+    if (!text.HasBuffer()) text.Set("");
+  }
   struct PairHash {
     size_t operator()(uint64_t v) const { return std::hash<uint64_t>()(v); }
   };

@@ -76,6 +76,30 @@ TEST(ContainerVector, AddOfOwnElementSurvivesGrowth) {
   EXPECT_EQ(v.GetAt(3), std::string(40, 'a'));
 }
 
+TEST(ContainerVector, AddDefaultGrowsAsAddAndHandsOutAFreshSlotInPlace) {
+  qeContainerVector<std::string> v;
+  const int capacities[] = {2, 2, 6, 6, 6, 6, 14};
+  for (int i = 0; i < 7; ++i) {
+    std::string* slot = v.AddDefault();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->empty());
+    EXPECT_EQ(slot, &v.GetAt(i));  // the element itself, not a copy
+    *slot = std::string(30, static_cast<char>('a' + i));
+    EXPECT_EQ(v.GetCapacity(), capacities[i]) << "after " << i + 1;
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(v.GetAt(i), std::string(30, static_cast<char>('a' + i)));
+  // A slot freed by a removal comes back empty, not with what it held.
+  v.RemoveAt(6);
+  std::string* again = v.AddDefault();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->empty());
+  EXPECT_EQ(v.GetCount(), 7);
+  // A new slot holds T{} as it is: a string of the library without buffer,
+  // where Add of a copy would have given it one.
+  qeContainerVector<qeString> names;
+  EXPECT_FALSE(names.AddDefault()->HasBuffer());
+}
+
 TEST(ContainerVector, BadIndexIsReportedAndNeverTouchesTheArray) {
   qeContainerVector<int> v;
   for (int i = 1; i <= 3; ++i) v.Add(i);  // count 3, capacity 6: slots 3..5 exist

@@ -71,9 +71,9 @@ std::string Geometry(long symbols) {
     const std::string tail = "!!!!U" + N(r) + "!!SO8!" + N(r * 7) + ".000!" + N(r * 3) + ".000!NO!\n";
     for (int k = 1; k <= 6; ++k)
       s += "S!PACKAGE!PACKAGE GEOMETRY!SILKSCREEN_TOP!" + N(r * 10) + " " + N(k) + "!LINE!" + N(k) +
-           "!0!0!10!10!6!!!!!!" + tail;
+           "!0!0!10!10!6!!!!!" + tail;
     s += "S!PACKAGE!REF DES!SILKSCREEN_TOP!" + N(r * 10 + 1) + " 1!TEXT!0!5!5!0.000!NO!LEFT!3 0 25.0 30.0 0 5 6 0!U" +
-         N(r) + "!!" + tail;
+         N(r) + "!!!" + tail;
   }
   return s;
 }
@@ -146,7 +146,10 @@ Extract& Data() {
 }
 
 // The eight readers one after the other on this thread, each output read
-// from its file as the parse threads do.
+// from its file as the parse threads do. The CPU column of the two
+// parse-stage rows is the whole process's, all threads added: what the
+// eight threads spend beyond the one thread's work is their contention (a
+// machine that gives the process fewer cores than threads shows it there).
 void BM_ParseStageOneThread(benchmark::State& state) {
   Extract& e = Data();
   const eBrdOutput order[] = {eBrdOutput::Layer,     eBrdOutput::ShapePad, eBrdOutput::Padstack,
@@ -166,21 +169,29 @@ void BM_ParseStageOneThread(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * e.bytes);
 }
-BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseStageOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The reader's own Parse on the ready extract: the layer and shape-pad
-// readers, then the six others side by side.
+// The reader's own Parse stops after its parse threads: binding is the
+// whole read's, measured below, and the one-thread row above has none.
+class ParseStageReader : public qePcbParserBRD {
+ public:
+  using qePcbParserBRD::qePcbParserBRD;
+  bool Bind() override { return true; }
+};
+
+// The reader's own Parse on the ready extract, up to the records: the layer
+// and shape-pad readers, then the six others side by side.
 void BM_ParseStageEightThreads(benchmark::State& state) {
   Extract& e = Data();
   for (auto _ : state) {
     qeManagedBoard board;
-    qePcbParserBRD reader(qeFile((e.folder + "/gen.extracta").c_str()));
+    ParseStageReader reader(qeFile((e.folder + "/gen.extracta").c_str()));
     reader.Parse(&board.board);
     benchmark::DoNotOptimize(reader.GetRecords().traces.GetCount());
   }
   state.SetBytesProcessed(state.iterations() * e.bytes);
 }
-BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseStageEightThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The eight outputs read one after the other on this thread, then bound.
 void ReadWholeOneThread(const Extract& e) {

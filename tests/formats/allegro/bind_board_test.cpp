@@ -53,6 +53,29 @@ TEST(AllegroBindBoard, TwoReadsGiveTheSameBoard) {
   EXPECT_EQ(first, second);
 }
 
+// The eight outputs read one after the other on the caller's thread, then
+// bound, give the board the reader's eight parse threads give.
+TEST(AllegroBindBoard, OneThreadReadBindsTheBoardOfTheEightThreads) {
+  const std::string parsed = ReadAndDump();
+  qeRegisterFontTextStroker();
+  qeManagedBoard doc;
+  std::string dump;
+  {
+    qePcbParserBRD reader(qeFile("board.extracta"));
+    const char* const order[] = {"lay", "shp", "pad", "cmp", "pin", "extracta", "tra", "fil"};
+    const eBrdOutput outputs[] = {eBrdOutput::Layer,     eBrdOutput::ShapePad, eBrdOutput::Padstack,
+                                  eBrdOutput::Component, eBrdOutput::Pin,      eBrdOutput::Geometry,
+                                  eBrdOutput::Trace,     eBrdOutput::Fill};
+    for (int i = 0; i < 8; ++i)
+      reader.ReadOutputText(outputs[i], qeTest::ReadText(qeTest::BrdData(std::string("extracta/board.") + order[i])),
+                            qeString(order[i]));
+    reader.AttachForBinding(&doc.board);
+    reader.Bind();
+    dump = qeTest::BoardDump(doc);
+  }
+  EXPECT_EQ(dump, parsed);
+}
+
 TEST(AllegroBindBoard, SummaryCountsWhatTheBoardHolds) {
   std::string summary;
   ReadAndDump(&summary);
