@@ -344,7 +344,15 @@ void qeLibBoard::XUpdateQuadTree() {
   m_quadTree.SetLeafCapacity(100);
   m_quadTree.SetRoot(GetBoundBox());
   const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) m_quadTree.Insert(children.GetAt(i));
+  const int32_t count = children.GetCount();
+  // The boxes lie scattered over the heap, one object apart: asking for the
+  // box some children ahead hides the wait for memory behind the inserts.
+  constexpr int32_t kAhead = 16;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
+      __builtin_prefetch(&children.GetAt(i + kAhead)->GetBoundBox());
+    m_quadTree.Insert(children.GetAt(i));
+  }
 }
 
 void qeLibBoard::XUpdateQuadTreeFor(qeCadPcb* child) {
