@@ -215,7 +215,15 @@ bool qePcbParserGBR::Bind() {
 // moved since: only this file's objects need their boxes.
 void qePcbParserGBR::XUpdateGerberBounds() {
   const auto& children = pBoard->GetChildren();
-  for (int32_t i = m_firstChild; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  // The objects lie scattered over the heap: the one some places ahead is
+  // asked for while this one is bound.
+  constexpr int32_t kAhead = 8;
+  for (int32_t i = m_firstChild; i < count; ++i) {
+    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) {
+      const char* ahead = reinterpret_cast<const char*>(children.GetAt(i + kAhead));
+      for (size_t offset = 0; offset < sizeof(qeGbrLine); offset += 64) __builtin_prefetch(ahead + offset);
+    }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     switch (child->GetTypeCode()) {
