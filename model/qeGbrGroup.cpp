@@ -66,6 +66,10 @@ void SetGroup(qeCadPcb* object, qeGbrGroup* group) {
 struct Entry {
   qeCadPcb* object;
   PointKey first, last;
+  // Whether the object is a draw (else a region): noted when it is listed,
+  // so that the walk, which meets the objects out of order, need not read
+  // them to link them.
+  bool draw;
 };
 
 // The ends of one layer's objects, sorted by point: the entries meeting at
@@ -136,7 +140,10 @@ void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& i
         groups.AddTail(group);
       }
       group->AddTail(entry.object);
-      SetGroup(entry.object, group);
+      if (entry.draw)
+        static_cast<qeGbrLine*>(entry.object)->SetGroup(group);
+      else
+        static_cast<qeGbrPolygon*>(entry.object)->SetGroup(group);
       stack.push_back(index.lastRun[e]);
       stack.push_back(index.firstRun[e]);
     }
@@ -192,7 +199,8 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
     int32_t layer = child->GetLayer();
     if (layer == qeCadPcb::LAYER_BOTTOM) layer = layerCount;
     if (layer < 1 || layer > layerCount) continue;
-    perLayer[static_cast<size_t>(layer)].push_back({child, KeyOf(ends.first), KeyOf(ends.last)});
+    perLayer[static_cast<size_t>(layer)].push_back(
+        {child, KeyOf(ends.first), KeyOf(ends.last), child->GetTypeCode() == QE_TYPE_GBRLINE});
   }
   for (int layer = 1; layer <= layerCount; ++layer) {
     const auto& entries = perLayer[static_cast<size_t>(layer)];
