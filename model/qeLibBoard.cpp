@@ -363,22 +363,30 @@ struct DigestMixer {
   }
 };
 
+// The digest of the root box and the children, handing each child to
+// `visit` after it is mixed in. The boxes lie scattered over the heap, one
+// object apart: the box `ahead` children on is asked for while this one is
+// read (the less a visit does, the further ahead).
+template <class Visit>
+DigestMixer DigestChildren(const qeRect& root, const qeContainerVector<qeCadPcb*>& children, int32_t ahead,
+                           Visit visit) {
+  DigestMixer mixer;
+  mixer.AddBox(root);
+  const int32_t count = children.GetCount();
+  mixer.Add(static_cast<uint64_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + ahead < count && children.GetAt(i + ahead) != nullptr)
+      __builtin_prefetch(&children.GetAt(i + ahead)->GetBoundBox());
+    mixer.AddChild(children.GetAt(i));
+    visit(children.GetAt(i));
+  }
+  return mixer;
+}
+
 }  // namespace
 
 qeLibBoard::QuadDigest qeLibBoard::XQuadDigest() const {
-  DigestMixer mixer;
-  mixer.AddBox(GetBoundBox());
-  const auto& children = GetChildren();
-  const int32_t count = children.GetCount();
-  mixer.Add(static_cast<uint64_t>(count));
-  // The boxes lie scattered over the heap and this loop does little with
-  // each: it asks far ahead.
-  constexpr int32_t kAhead = 64;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
-      __builtin_prefetch(&children.GetAt(i + kAhead)->GetBoundBox());
-    mixer.AddChild(children.GetAt(i));
-  }
+  const DigestMixer mixer = DigestChildren(GetBoundBox(), GetChildren(), 64, [](const qeCadPcb*) {});
   return {mixer.a, mixer.b};
 }
 
@@ -396,20 +404,8 @@ void qeLibBoard::XUpdateQuadTree() {
   // keep the tree shallow.
   m_quadTree.SetLeafCapacity(100);
   m_quadTree.SetRoot(GetBoundBox());
-  DigestMixer mixer;
-  mixer.AddBox(GetBoundBox());
-  const auto& children = GetChildren();
-  const int32_t count = children.GetCount();
-  mixer.Add(static_cast<uint64_t>(count));
-  // The boxes lie scattered over the heap, one object apart: asking for the
-  // box some children ahead hides the wait for memory behind the inserts.
-  constexpr int32_t kAhead = 16;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
-      __builtin_prefetch(&children.GetAt(i + kAhead)->GetBoundBox());
-    mixer.AddChild(children.GetAt(i));
-    m_quadTree.Insert(children.GetAt(i));
-  }
+  const DigestMixer mixer =
+      DigestChildren(GetBoundBox(), GetChildren(), 16, [this](qeCadPcb* child) { m_quadTree.Insert(child); });
   m_quadDigest = {mixer.a, mixer.b};
   m_quadDigestSet = true;
 }
