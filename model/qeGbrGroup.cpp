@@ -56,6 +56,12 @@ void PrefetchObject(const qeCadPcb* object) {
   for (size_t offset = 0; offset < sizeof(qeGbrLine); offset += 64) __builtin_prefetch(at + offset);
 }
 
+qeGbrGroup* GroupOf(const qeCadPcb* object) {
+  if (object->GetTypeCode() == QE_TYPE_GBRLINE) return static_cast<const qeGbrLine*>(object)->GetGroup();
+  if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON) return static_cast<const qeGbrPolygon*>(object)->GetGroup();
+  return nullptr;
+}
+
 void SetGroup(qeCadPcb* object, qeGbrGroup* group) {
   if (object->GetTypeCode() == QE_TYPE_GBRLINE)
     static_cast<qeGbrLine*>(object)->SetGroup(group);
@@ -157,11 +163,7 @@ void qeLeaveGerberGroups(const std::vector<qeCadPcb*>& objects) {
   std::unordered_set<qeGbrGroup*> touched;
   for (qeCadPcb* object : objects) {
     if (object == nullptr) continue;
-    qeGbrGroup* group = nullptr;
-    if (object->GetTypeCode() == QE_TYPE_GBRLINE)
-      group = static_cast<qeGbrLine*>(object)->GetGroup();
-    else if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-      group = static_cast<qeGbrPolygon*>(object)->GetGroup();
+    qeGbrGroup* group = GroupOf(object);
     if (group == nullptr) continue;
     gone.insert(object);
     touched.insert(group);
@@ -193,7 +195,9 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) PrefetchObject(children.GetAt(i + kAhead));
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
-    SetGroup(child, nullptr);
+    // Only links that are set are cleared: a first grouping writes to no
+    // object here.
+    if (GroupOf(child) != nullptr) SetGroup(child, nullptr);
     Ends ends;
     if (!GetEnds(child, ends)) continue;
     int32_t layer = child->GetLayer();
