@@ -47,6 +47,21 @@ bool GetEnds(const qeCadPcb* object, Ends& ends) {
   return false;
 }
 
+constexpr int32_t kAhead = 12;
+
+// The cache lines of a draw or region the grouping reads: its type, its
+// group link and its end points.
+void PrefetchObject(const qeCadPcb* object) {
+  const char* at = reinterpret_cast<const char*>(object);
+  for (size_t offset = 0; offset < sizeof(qeGbrLine); offset += 64) __builtin_prefetch(at + offset);
+}
+
+qeGbrGroup* GroupOf(const qeCadPcb* object) {
+  if (object->GetTypeCode() == QE_TYPE_GBRLINE) return static_cast<const qeGbrLine*>(object)->GetGroup();
+  if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON) return static_cast<const qeGbrPolygon*>(object)->GetGroup();
+  return nullptr;
+}
+
 void SetGroup(qeCadPcb* object, qeGbrGroup* group) {
   if (object->GetTypeCode() == QE_TYPE_GBRLINE)
     static_cast<qeGbrLine*>(object)->SetGroup(group);
@@ -57,39 +72,57 @@ void SetGroup(qeCadPcb* object, qeGbrGroup* group) {
 struct Entry {
   qeCadPcb* object;
   PointKey first, last;
+  // Whether the object is a draw (else a region): noted when it is listed,
+  // so that the walk, which meets the objects out of order, need not read
+  // them to link them.
+  bool draw;
 };
 
 // The ends of one layer's objects, sorted by point: the entries meeting at
 // a point form one run. Sorted vectors instead of node maps: a board of a
 // few million draws is grouped without an allocation per point.
 struct EndIndex {
-  std::vector<PointKey> keys;      // one per distinct point, ascending
-  std::vector<uint32_t> runStart;  // keys.size() + 1 offsets into entryOf
+  std::vector<uint32_t> runStart;  // one run per distinct point, ascending, and the end
   std::vector<uint32_t> entryOf;   // entry indices, in the order they were added
+  // The run of each entry's first and last end point.
+  std::vector<uint32_t> firstRun, lastRun;
 
-  explicit EndIndex(const std::vector<Entry>& entries) {
-    std::vector<std::pair<PointKey, uint32_t>> ends;
+  explicit EndIndex(const std::vector<Entry>& entries)
+      : firstRun(entries.size()), lastRun(entries.size()) {
+    // Each end carries its place in the order the ends were listed (first
+    // end, then last end, entry by entry), which breaks ties between equal
+    // points: the sort keeps the entries of a run in that order.
+    struct End {
+      PointKey key;
+      uint64_t tag;  // entry x 2 + 1 for the last end
+    };
+    std::vector<End> ends;
     ends.reserve(entries.size() * 2);
     for (uint32_t i = 0; i < entries.size(); ++i) {
-      ends.emplace_back(entries[i].first, i);
+      ends.push_back({entries[i].first, uint64_t{i} * 2});
       // An object whose two ends meet is stored once under that point.
-      if (entries[i].last != entries[i].first) ends.emplace_back(entries[i].last, i);
+      if (entries[i].last != entries[i].first) ends.push_back({entries[i].last, uint64_t{i} * 2 + 1});
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+      return a.key != b.key ? a.key < b.key : a.tag < b.tag;
+    });
     entryOf.reserve(ends.size());
     for (size_t j = 0; j < ends.size(); ++j) {
-      if (j == 0 || ends[j].first != ends[j - 1].first) {
-        keys.push_back(ends[j].first);
-        runStart.push_back(static_cast<uint32_t>(j));
+      if (j == 0 || ends[j].key != ends[j - 1].key) runStart.push_back(static_cast<uint32_t>(j));
+      const uint32_t entry = static_cast<uint32_t>(ends[j].tag >> 1);
+      const uint32_t run = static_cast<uint32_t>(runStart.size() - 1);
+      entryOf.push_back(entry);
+      if ((ends[j].tag & 1) != 0) {
+        lastRun[entry] = run;
+      } else {
+        firstRun[entry] = run;
+        if (entries[entry].last == entries[entry].first) lastRun[entry] = run;
       }
-      entryOf.push_back(ends[j].second);
     }
     runStart.push_back(static_cast<uint32_t>(ends.size()));
   }
 
-  size_t Find(const PointKey& key) const {
-    return static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
-  }
+  size_t RunCount() const { return runStart.size() - 1; }
 };
 
 // Walks everything connected to the point `start` into one group, with an
@@ -113,9 +146,12 @@ void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& i
         groups.AddTail(group);
       }
       group->AddTail(entry.object);
-      SetGroup(entry.object, group);
-      stack.push_back(index.Find(entry.last));
-      stack.push_back(index.Find(entry.first));
+      if (entry.draw)
+        static_cast<qeGbrLine*>(entry.object)->SetGroup(group);
+      else
+        static_cast<qeGbrPolygon*>(entry.object)->SetGroup(group);
+      stack.push_back(index.lastRun[e]);
+      stack.push_back(index.firstRun[e]);
     }
   }
 }
@@ -127,11 +163,7 @@ void qeLeaveGerberGroups(const std::vector<qeCadPcb*>& objects) {
   std::unordered_set<qeGbrGroup*> touched;
   for (qeCadPcb* object : objects) {
     if (object == nullptr) continue;
-    qeGbrGroup* group = nullptr;
-    if (object->GetTypeCode() == QE_TYPE_GBRLINE)
-      group = static_cast<qeGbrLine*>(object)->GetGroup();
-    else if (object->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-      group = static_cast<qeGbrPolygon*>(object)->GetGroup();
+    qeGbrGroup* group = GroupOf(object);
     if (group == nullptr) continue;
     gone.insert(object);
     touched.insert(group);
@@ -156,24 +188,31 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
   // them that the new run may not overwrite.
   qeDeleteGerberGroups(groups);
   std::vector<std::vector<Entry>> perLayer(static_cast<size_t>(layerCount) + 1);
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // The objects lie scattered over the heap: the ones some places ahead
+    // are asked for while this one is read.
+    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) PrefetchObject(children.GetAt(i + kAhead));
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
-    SetGroup(child, nullptr);
+    // Only links that are set are cleared: a first grouping writes to no
+    // object here.
+    if (GroupOf(child) != nullptr) SetGroup(child, nullptr);
     Ends ends;
     if (!GetEnds(child, ends)) continue;
     int32_t layer = child->GetLayer();
     if (layer == qeCadPcb::LAYER_BOTTOM) layer = layerCount;
     if (layer < 1 || layer > layerCount) continue;
-    perLayer[static_cast<size_t>(layer)].push_back({child, KeyOf(ends.first), KeyOf(ends.last)});
+    perLayer[static_cast<size_t>(layer)].push_back(
+        {child, KeyOf(ends.first), KeyOf(ends.last), child->GetTypeCode() == QE_TYPE_GBRLINE});
   }
   for (int layer = 1; layer <= layerCount; ++layer) {
     const auto& entries = perLayer[static_cast<size_t>(layer)];
     if (entries.empty()) continue;
     const EndIndex index(entries);
-    std::vector<char> visited(index.keys.size(), 0);
+    std::vector<char> visited(index.RunCount(), 0);
     std::vector<char> grouped(entries.size(), 0);
-    for (size_t k = 0; k < index.keys.size(); ++k)
+    for (size_t k = 0; k < index.RunCount(); ++k)
       if (!visited[k]) WalkFrom(k, entries, index, visited, grouped, groups);
   }
 }

@@ -1,6 +1,7 @@
 #include "model/qeLibBoard.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -91,6 +92,7 @@ void qeLibBoard::Read(qeArchive& archive) {
   const qeContainerVector<qeObjCad*> none;
   m_selection.RebuildFromFlags(&none);
   m_quadTree.RemoveAll();
+  m_quadDigestSet = false;
   // The Gerber groups and the guide generators' nodes name old children
   // too; the link steps make them again for the new ones.
   XDeleteGerberGroups();
@@ -142,6 +144,7 @@ void qeLibBoard::Reset() {
   // children still exist.
   m_connections.Reset();
   m_quadTree.RemoveAll();
+  m_quadDigestSet = false;
   qeLibComp::Reset();
   m_pLibrary = nullptr;
   m_pParts = nullptr;
@@ -335,8 +338,66 @@ void qeLibBoard::CompactChildren() {
   while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
 }
 
+namespace {
+
+// Mixes what a board's quadtree is built from into two independent 64-bit
+// sums.
+struct DigestMixer {
+  uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+  void Add(uint64_t v) {
+    a = (a ^ v) * 0xFF51AFD7ED558CCDull;
+    a ^= a >> 32;
+    b = (b + v) * 0xC4CEB9FE1A85EC53ull;
+    b ^= b >> 29;
+  }
+  void AddBox(const qeRect& box) {
+    for (const double v : {box.x1, box.y1, box.x2, box.y2}) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      Add(bits);
+    }
+  }
+  void AddChild(const qeCadPcb* child) {
+    Add(reinterpret_cast<uintptr_t>(child));
+    if (child != nullptr) AddBox(child->GetBoundBox());
+  }
+};
+
+// The digest of the root box and the children, handing each child to
+// `visit` after it is mixed in. The boxes lie scattered over the heap, one
+// object apart: the box `ahead` children on is asked for while this one is
+// read (the less a visit does, the further ahead).
+template <class Visit>
+DigestMixer DigestChildren(const qeRect& root, const qeContainerVector<qeCadPcb*>& children, int32_t ahead,
+                           Visit visit) {
+  DigestMixer mixer;
+  mixer.AddBox(root);
+  const int32_t count = children.GetCount();
+  mixer.Add(static_cast<uint64_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + ahead < count && children.GetAt(i + ahead) != nullptr)
+      __builtin_prefetch(&children.GetAt(i + ahead)->GetBoundBox());
+    mixer.AddChild(children.GetAt(i));
+    visit(children.GetAt(i));
+  }
+  return mixer;
+}
+
+}  // namespace
+
+qeLibBoard::QuadDigest qeLibBoard::XQuadDigest() const {
+  const DigestMixer mixer = DigestChildren(GetBoundBox(), GetChildren(), 64, [](const qeCadPcb*) {});
+  return {mixer.a, mixer.b};
+}
+
 void qeLibBoard::XUpdateQuadTree() {
   m_followEdits = true;
+  // The tree follows from the root box and the children's addresses and
+  // boxes, in order: when none of them changed since it was built, a
+  // rebuild would make the same tree (the link steps ask for three in a
+  // row, each freeing and allocating a node per object). A tree built
+  // here has its digest taken on the way.
+  if (m_quadDigestSet && m_quadTree.GetRoot() != nullptr && XQuadDigest() == m_quadDigest) return;
   m_quadTree.RemoveAll();
   if (m_holdQuadTree) return;
   m_quadTree.SetQueryMode(3);
@@ -344,8 +405,10 @@ void qeLibBoard::XUpdateQuadTree() {
   // keep the tree shallow.
   m_quadTree.SetLeafCapacity(100);
   m_quadTree.SetRoot(GetBoundBox());
-  const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) m_quadTree.Insert(children.GetAt(i));
+  const DigestMixer mixer =
+      DigestChildren(GetBoundBox(), GetChildren(), 16, [this](qeCadPcb* child) { m_quadTree.Insert(child); });
+  m_quadDigest = {mixer.a, mixer.b};
+  m_quadDigestSet = true;
 }
 
 void qeLibBoard::XUpdateQuadTreeFor(qeCadPcb* child) {
@@ -354,6 +417,8 @@ void qeLibBoard::XUpdateQuadTreeFor(qeCadPcb* child) {
     return;
   }
   if (child == nullptr) return;
+  // The tree now differs from a rebuild's in its order.
+  m_quadDigestSet = false;
   m_quadTree.Remove(child);
   m_quadTree.Insert(child);
 }

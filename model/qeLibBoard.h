@@ -276,6 +276,16 @@ class qeLibBoard : public qeLibComp {
   qeGuideGeneratorMap m_guideGenerators;
   std::unique_ptr<plat::Thread> m_worker;
   qeContainerQuad<qeCadPcb> m_quadTree;
+  // A digest of what the quadtree was last built from (the root box and
+  // every child's address and box, in order); unset once the tree was
+  // edited or emptied.
+  struct QuadDigest {
+    uint64_t a = 0, b = 0;
+    bool operator==(const QuadDigest&) const = default;
+  };
+  QuadDigest XQuadDigest() const;
+  QuadDigest m_quadDigest;
+  bool m_quadDigestSet = false;
   bool m_followEdits = false;
   bool m_holdQuadTree = false;
 };

@@ -111,8 +111,15 @@ void qeLibComp::Transform(const qeTransform& transform) {
 
 void qeLibComp::XUpdateBoundBox() {
   qeRect box;
-  for (int32_t i = 0; i < m_children.GetCount(); ++i)
+  const int32_t count = m_children.GetCount();
+  // The children lie scattered over the heap: the box some places ahead is
+  // asked for while this one is merged.
+  constexpr int32_t kAhead = 16;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + kAhead < count && m_children.GetAt(i + kAhead) != nullptr)
+      __builtin_prefetch(&m_children.GetAt(i + kAhead)->GetBoundBox());
     if (m_children.GetAt(i) != nullptr) box.Merge(m_children.GetAt(i)->GetBoundBox());
+  }
   SetBoundBox(box);
 }
 

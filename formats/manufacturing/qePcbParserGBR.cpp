@@ -158,16 +158,19 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
   }
   nTotalStep = static_cast<int32_t>(m_gerberFiles.size() + m_drillFiles.size()) + nPostStep;
   board->DemoteBottomLayer();
+  bool bound = false;
   for (size_t i = 0; i < m_gerberFiles.size(); ++i) {
     StepProgress();
-    XReadFile(m_gerberFiles[i], i, false);
+    bound = XReadFile(m_gerberFiles[i], i, false) || bound;
   }
   for (size_t i = 0; i < m_drillFiles.size(); ++i) {
     StepProgress();
-    XReadFile(m_drillFiles[i], i, true);
+    bound = XReadFile(m_drillFiles[i], i, true) || bound;
   }
   board->ConnectGerberObjects();
-  board->XUpdateBoundBox();
+  // The Bind of the last file read left the box over every child, and the
+  // grouping moves nothing: only without any file read is it taken here.
+  if (!bound) board->XUpdateBoundBox();
 }
 
 int32_t qePcbParserGBR::XLayerId(size_t index, bool drill) const {

@@ -1,13 +1,14 @@
 // Bind after each Gerber or drill file: boxes, the board's quadtree, and
 // the file's clear draws and regions cut as voids into the dark regions of
 // their layer that contain them.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeMath.h"
-#include "model/qeContainerQuad.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureShape.h"
 #include "model/qeGbrLine.h"
@@ -66,6 +67,139 @@ void FlashVoids(const qeGbrShape& flash, std::vector<qePolygon*>& out) {
   for (qePolygon* hole : out) hole->UpdateBounds();
 }
 
+// The dark regions a clear object may cut, found by a grid of cells over
+// their boxes: a region is filed under every cell its box (grown by the
+// tolerance) covers, and a clear object looks only at the cell of its box's
+// lower left corner, since a region whose box holds the object's box holds
+// that corner. The cells are flat arrays of region numbers: a file of
+// hundreds of thousands of regions and clear objects is matched without a
+// tree node or a list node per region. Regions covering too many cells (a
+// pour under the whole board) and boxes that are not finite are looked at
+// by every query. What it answers is a superset; the caller tests each
+// region's box itself.
+class RegionGrid {
+ public:
+  explicit RegionGrid(const std::vector<qeGbrPolygon*>& regions) : m_regions(regions) {
+    std::vector<qeRect> boxes;
+    boxes.reserve(regions.size());
+    bool any = false;
+    for (const qeGbrPolygon* region : regions) {
+      const qeRect& b = region->GetBoundBox();
+      boxes.emplace_back(b.GetMinX() - kMargin, b.GetMinY() - kMargin, b.GetMaxX() + kMargin, b.GetMaxY() + kMargin);
+      if (!IsFinite(boxes.back())) continue;
+      if (any) {
+        m_minX = std::min(m_minX, boxes.back().x1);
+        m_minY = std::min(m_minY, boxes.back().y1);
+        m_maxX = std::max(m_maxX, boxes.back().x2);
+        m_maxY = std::max(m_maxY, boxes.back().y2);
+      } else {
+        m_minX = boxes.back().x1;
+        m_minY = boxes.back().y1;
+        m_maxX = boxes.back().x2;
+        m_maxY = boxes.back().y2;
+        any = true;
+      }
+    }
+    // About one cell per region, as square as the area allows.
+    const double w = m_maxX - m_minX, h = m_maxY - m_minY;
+    const double cells = std::clamp(static_cast<double>(regions.size()), 1.0, kMaxCells);
+    const bool finite = any && std::isfinite(w) && std::isfinite(h);
+    const double aspect = finite && w > 0 && h > 0 ? w / h : 0;
+    if (std::isfinite(aspect) && aspect > 0) {
+      m_columns = static_cast<int32_t>(std::clamp(std::sqrt(cells * aspect), 1.0, cells));
+      m_rows = static_cast<int32_t>(std::clamp(std::floor(cells / m_columns), 1.0, cells));
+    } else if (finite && w > 0 && !(h > 0)) {
+      m_columns = static_cast<int32_t>(cells);
+    } else if (finite && h > 0 && !(w > 0)) {
+      m_rows = static_cast<int32_t>(cells);
+    }
+    m_cellW = finite && w > 0 ? w / m_columns : 1;
+    m_cellH = finite && h > 0 ? h / m_rows : 1;
+    // Two passes: the count per cell, then the region numbers in place.
+    m_start.assign(static_cast<size_t>(m_columns) * m_rows + 1, 0);
+    // Entries filed in all, kept to a few per region however the regions
+    // overlap.
+    const int64_t cap = 8 * static_cast<int64_t>(regions.size()) + (int64_t{1} << 20);
+    int64_t filed = 0;
+    std::vector<char> wide(regions.size(), 0);
+    for (size_t i = 0; i < regions.size(); ++i) {
+      int32_t c1, r1, c2, r2;
+      const bool spanned = Span(boxes[i], c1, r1, c2, r2);
+      const int64_t span = spanned ? static_cast<int64_t>(c2 - c1 + 1) * (r2 - r1 + 1) : 0;
+      if (!spanned || filed + span > cap) {
+        wide[i] = 1;
+        m_wide.push_back(static_cast<uint32_t>(i));
+        continue;
+      }
+      filed += span;
+      for (int32_t r = r1; r <= r2; ++r)
+        for (int32_t c = c1; c <= c2; ++c) ++m_start[Cell(c, r) + 1];
+    }
+    for (size_t k = 1; k < m_start.size(); ++k) m_start[k] += m_start[k - 1];
+    m_entries.resize(m_start.back());
+    std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
+    for (size_t i = 0; i < regions.size(); ++i) {
+      int32_t c1, r1, c2, r2;
+      if (wide[i] != 0 || !Span(boxes[i], c1, r1, c2, r2)) continue;
+      for (int32_t r = r1; r <= r2; ++r)
+        for (int32_t c = c1; c <= c2; ++c) m_entries[fill[Cell(c, r)]++] = static_cast<uint32_t>(i);
+    }
+  }
+
+  // The regions that may hold `box`, each once.
+  void Candidates(const qeRect& box, std::vector<qeGbrPolygon*>& out) const {
+    out.clear();
+    if (!IsFinite(box)) {
+      out = m_regions;
+      return;
+    }
+    const size_t cell = Cell(Column(box.GetMinX()), Row(box.GetMinY()));
+    for (uint32_t k = m_start[cell]; k < m_start[cell + 1]; ++k) out.push_back(m_regions[m_entries[k]]);
+    for (uint32_t i : m_wide) out.push_back(m_regions[i]);
+  }
+
+ private:
+  // Twice the tolerance of the box tests, so that rounding never puts a
+  // region out of a cell it touches.
+  static constexpr double kMargin = 2 * QE_TOLERANCE;
+  static constexpr double kMaxCells = 1 << 22;
+  // A region filed under more cells than this is looked at by every query.
+  static constexpr int64_t kMaxSpan = 1024;
+
+  static bool IsFinite(const qeRect& r) {
+    return std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2);
+  }
+  int32_t Column(double x) const {
+    const double c = std::floor((x - m_minX) / m_cellW);
+    return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(m_columns - 1)));
+  }
+  int32_t Row(double y) const {
+    const double r = std::floor((y - m_minY) / m_cellH);
+    return static_cast<int32_t>(std::clamp(r, 0.0, static_cast<double>(m_rows - 1)));
+  }
+  size_t Cell(int32_t column, int32_t row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
+  }
+  // The cells a grown box covers; false for a box that is not finite or
+  // covers too many.
+  bool Span(const qeRect& b, int32_t& c1, int32_t& r1, int32_t& c2, int32_t& r2) const {
+    if (!IsFinite(b)) return false;
+    c1 = Column(b.x1);
+    r1 = Row(b.y1);
+    c2 = Column(b.x2);
+    r2 = Row(b.y2);
+    return static_cast<int64_t>(c2 - c1 + 1) * (r2 - r1 + 1) <= kMaxSpan;
+  }
+
+  const std::vector<qeGbrPolygon*>& m_regions;
+  double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+  double m_cellW = 1, m_cellH = 1;
+  int32_t m_columns = 1, m_rows = 1;
+  std::vector<uint32_t> m_start;    // cells + 1 offsets into m_entries
+  std::vector<uint32_t> m_entries;  // region numbers, cell by cell
+  std::vector<uint32_t> m_wide;     // regions every query looks at
+};
+
 }  // namespace
 
 bool qePcbParserGBR::Bind() {
@@ -81,7 +215,15 @@ bool qePcbParserGBR::Bind() {
 // moved since: only this file's objects need their boxes.
 void qePcbParserGBR::XUpdateGerberBounds() {
   const auto& children = pBoard->GetChildren();
-  for (int32_t i = m_firstChild; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  // The objects lie scattered over the heap: the one some places ahead is
+  // asked for while this one is bound.
+  constexpr int32_t kAhead = 8;
+  for (int32_t i = m_firstChild; i < count; ++i) {
+    if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) {
+      const char* ahead = reinterpret_cast<const char*>(children.GetAt(i + kAhead));
+      for (size_t offset = 0; offset < sizeof(qeGbrLine); offset += 64) __builtin_prefetch(ahead + offset);
+    }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     switch (child->GetTypeCode()) {
@@ -100,17 +242,23 @@ void qePcbParserGBR::XUpdateGerberBounds() {
 
 void qePcbParserGBR::XCutClearObjects() {
   if (m_clearObjects.empty()) return;
-  qeContainerQuad<qeGbrPolygon> tree;
-  tree.SetRoot(pBoard->GetBoundBox());
-  tree.SetQueryMode(3);
-  tree.SetLeafCapacity(100);
+  std::vector<int32_t> layers;
+  for (const qeCadPcb* object : m_clearObjects)
+    if (std::find(layers.begin(), layers.end(), object->GetLayer()) == layers.end())
+      layers.push_back(object->GetLayer());
+  std::vector<qeGbrPolygon*> regions;
   const auto& children = pBoard->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
-    if (child != nullptr && child->GetTypeCode() == QE_TYPE_GBRPOLYGON)
-      tree.Insert(static_cast<qeGbrPolygon*>(child));
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_GBRPOLYGON) continue;
+    auto* region = static_cast<qeGbrPolygon*>(child);
+    if (region->filled != 0 && region->GetOutline() != nullptr &&
+        std::find(layers.begin(), layers.end(), region->GetLayer()) != layers.end())
+      regions.push_back(region);
   }
-  qeContainerVector<qeGbrPolygon*> candidates;
+  if (regions.empty()) return;
+  const RegionGrid grid(regions);
+  std::vector<qeGbrPolygon*> candidates;
   // Clear objects come in runs inside one large region (a copper pour and
   // its clearances): its flattened outline is kept for the next test.
   const qeGbrPolygon* flattened = nullptr;
@@ -141,11 +289,8 @@ void qePcbParserGBR::XCutClearObjects() {
     }
     box = object->GetBoundBox();
     const int32_t layer = object->GetLayer();
-    candidates.RemoveAll();
-    int32_t index = 0;
-    tree.Query(box, &candidates, index, 3);
-    for (int32_t k = 0; k < candidates.GetCount(); ++k) {
-      qeGbrPolygon* region = candidates.GetAt(k);
+    grid.Candidates(box, candidates);
+    for (qeGbrPolygon* region : candidates) {
       if (region == nullptr || region->GetLayer() != layer || region->filled == 0 ||
           region->GetOutline() == nullptr || !qeIsRectInRect(box, region->GetBoundBox()))
         continue;

@@ -2,6 +2,7 @@
 // traces, guides, design nets, Gerber groups and the attribute keys in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -257,6 +258,59 @@ TEST_F(BoardLink, StepsLeaveTheQuadtreeOverTheNewChildren) {
   ASSERT_EQ(board_.XGenerateGuide(), 3);
   EXPECT_EQ(indexed(), children());
   EXPECT_TRUE(board_.IsFollowingEdits());
+}
+
+TEST_F(BoardLink, QuadtreeRebuildAnswersForTheChildrenAsTheyAreNow) {
+  // A rebuild asked for when nothing changed keeps the tree; any change to
+  // a child's box, to the children or to the tree itself makes a new one.
+  auto order = [&](const qeRect& where) {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    board_.GetQuadTree().Query(where, &found, count, 3);
+    std::vector<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
+    return out;
+  };
+  // Enough draws across the board that the tree splits: an object is then
+  // found only in the node its box was filed under.
+  for (int i = 0; i < 400; ++i) Draw((i % 20) * 20.0, 400 + (i / 20) * 20.0, (i % 20) * 20.0 + 5, 400 + (i / 20) * 20.0);
+  board_.XUpdateBoundBox();
+  board_.XUpdateQuadTree();
+  const auto* root = board_.GetQuadTree().GetRoot();
+  ASSERT_FALSE(root->IsLeaf());
+  const auto built = order(board_.GetBoundBox());
+  ASSERT_EQ(built.size(), static_cast<size_t>(board_.GetChildren().GetCount()));
+  board_.XUpdateQuadTree();
+  EXPECT_EQ(board_.GetQuadTree().GetRoot(), root);
+  EXPECT_EQ(order(board_.GetBoundBox()), built);
+
+  // A draw moved inside the board's box: found where it is now only.
+  qeGbrLine* draw = nullptr;
+  for (int32_t i = 0; i < board_.GetChildren().GetCount() && draw == nullptr; ++i)
+    draw = dynamic_cast<qeGbrLine*>(board_.GetChildren().GetAt(i));
+  ASSERT_NE(draw, nullptr);
+  const qeRect before = draw->GetBoundBox();
+  draw->start = qePoint(370, 770);
+  draw->end = qePoint(375, 770);
+  draw->XUpdateBoundBox();
+  board_.XUpdateQuadTree();
+  const auto there = order(draw->GetBoundBox());
+  EXPECT_NE(std::find(there.begin(), there.end(), draw), there.end());
+  const auto gone = order(qeRect(before.GetMinX() + 0.1, before.GetMinY() - 0.1, before.GetMinX() + 0.2, before.GetMaxY() + 0.1));
+  EXPECT_EQ(std::find(gone.begin(), gone.end(), draw), gone.end());
+
+  // An object put back in place by hand stands where a rebuild would not
+  // put it; the next rebuild answers in the rebuild's order again.
+  draw->start = qePoint(before.GetMinX(), before.GetMinY());
+  draw->end = qePoint(before.GetMaxX(), before.GetMinY());
+  draw->XUpdateBoundBox();
+  board_.XUpdateQuadTree();
+  const auto rebuilt = order(board_.GetBoundBox());
+  const qeCadPcb* last = rebuilt.back();
+  board_.XUpdateQuadTreeFor(const_cast<qeCadPcb*>(last));
+  ASSERT_NE(order(board_.GetBoundBox()), rebuilt);
+  board_.XUpdateQuadTree();
+  EXPECT_EQ(order(board_.GetBoundBox()), rebuilt);
 }
 
 TEST_F(BoardLink, ReadingIntoTheBoardDropsWhatNamedTheOldChildren) {

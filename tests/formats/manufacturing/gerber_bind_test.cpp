@@ -100,3 +100,44 @@ TEST(GerberBind, ClearDrawOutline) {
   EXPECT_EQ(b.Polygons()[0]->GetVoids().GetAt(0)->GetCount(), 23);
   EXPECT_TRUE(b.Draws().empty());
 }
+
+// Many regions: each clear square finds the dark square it lies in and the
+// pour under all of them, wherever it lies on the board, and a clear square
+// in the gap between dark squares cuts only the pour.
+TEST(GerberBind, ClearObjectsAmongManyRegions) {
+  constexpr int kSide = 40;  // 1600 dark squares of 10 at a pitch of 20
+  auto square = [](int x, int y, int size) {
+    return "G36*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D02*\nX" + std::to_string(x + size) + "Y" +
+           std::to_string(y) + "D01*\nX" + std::to_string(x + size) + "Y" + std::to_string(y + size) + "D01*\nX" +
+           std::to_string(x) + "Y" + std::to_string(y + size) + "D01*\nX" + std::to_string(x) + "Y" +
+           std::to_string(y) + "D01*\nG37*\n";
+  };
+  std::string text = square(-5, -5, kSide * 20 + 10);  // the pour
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) text += square(i * 20, j * 20, 10);
+  text += "%LPC*%\n";
+  std::vector<int32_t> expected(1 + kSide * kSide, 0);
+  int32_t clears = 0;
+  // Inside the squares on the diagonal, the first row and the last column
+  // (a square met twice is cut twice).
+  for (int k = 0; k < kSide; ++k) {
+    for (const auto& [i, j] : {std::pair{k, k}, std::pair{k, 0}, std::pair{kSide - 1, k}}) {
+      text += square(i * 20 + 2, j * 20 + 3, 5);
+      ++expected[1 + j * kSide + i];
+      ++clears;
+    }
+  }
+  // In gaps between squares: only the pour.
+  text += square(12, 12, 5) + square(kSide * 20 - 8, 300, 6);
+  clears += 2;
+  expected[0] = clears;
+  text += "M02*";
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber(text);
+  }
+  const auto polygons = b.Polygons();
+  ASSERT_EQ(polygons.size(), expected.size());
+  for (size_t n = 0; n < polygons.size(); ++n) EXPECT_EQ(polygons[n]->GetVoids().GetCount(), expected[n]) << n;
+}
