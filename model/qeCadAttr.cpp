@@ -1,6 +1,9 @@
 #include "model/qeCadAttr.h"
 
+#include <new>
+
 #include "foundation/qeArchive.h"
+#include "foundation/qeContainerReport.h"
 
 namespace qeLibrary {
 
@@ -34,34 +37,78 @@ void qeReadTextMap(qeArchive& archive, qeTextMap& map) {
   }
 }
 
+qeCadAttr::qeCadAttr(const qeCadAttr& other) : qeInterfaceSerialize(other) {
+  if (other.m_texts)
+    if (Texts* texts = XTexts()) *texts = *other.m_texts;
+}
+
+qeCadAttr& qeCadAttr::operator=(const qeCadAttr& other) {
+  if (this == &other) return *this;
+  qeInterfaceSerialize::operator=(other);
+  if (!other.m_texts) {
+    m_texts.reset();
+  } else if (Texts* texts = XTexts()) {
+    *texts = *other.m_texts;
+  }
+  return *this;
+}
+
+const qeTextMap& qeCadAttr::XNone() {
+  static const qeTextMap none;
+  return none;
+}
+
+qeCadAttr::Texts* qeCadAttr::XTexts() {
+  if (!m_texts) {
+    m_texts.reset(new (std::nothrow) Texts);
+    if (!m_texts) qeContainerReportMemory();
+  }
+  return m_texts.get();
+}
+
+void qeCadAttr::SetAttribute(const qeString& key, const qeString& value) {
+  if (Texts* texts = XTexts()) texts->attributes.SetAt(key, value);
+}
+
+void qeCadAttr::SetProperty(const qeString& key, const qeString& value) {
+  if (Texts* texts = XTexts()) texts->properties.SetAt(key, value);
+}
+
 void qeCadAttr::Write(qeArchive& archive) const {
-  qeWriteTextMap(archive, m_attributes);
-  qeWriteTextMap(archive, m_properties);
+  qeWriteTextMap(archive, GetAttributes());
+  qeWriteTextMap(archive, GetProperties());
 }
 
 void qeCadAttr::Read(qeArchive& archive) {
-  qeReadTextMap(archive, m_attributes);
-  qeReadTextMap(archive, m_properties);
+  // The usual record holds two empty maps: no holder is made for them.
+  qeTextMap attributes, properties;
+  qeReadTextMap(archive, attributes);
+  qeReadTextMap(archive, properties);
+  if (attributes.GetCount() == 0 && properties.GetCount() == 0) return;
+  Texts* texts = XTexts();
+  if (texts == nullptr) return;
+  MergeMap(texts->attributes, attributes);
+  MergeMap(texts->properties, properties);
 }
 
-void qeCadAttr::Reset() {
-  m_attributes.RemoveAll();
-  m_properties.RemoveAll();
-}
+void qeCadAttr::Reset() { m_texts.reset(); }
 
 qeString qeCadAttr::GetAttribute(const qeString& key) const {
-  auto* node = m_attributes.IFindNode(key);
+  auto* node = GetAttributes().IFindNode(key);
   return node != nullptr ? node->value : qeString("");
 }
 
 qeString qeCadAttr::GetPropertyValue(const qeString& key) const {
-  auto* node = m_properties.IFindNode(key);
+  auto* node = GetProperties().IFindNode(key);
   return node != nullptr ? node->value : qeString("");
 }
 
 void qeCadAttr::MergeFrom(const qeCadAttr& other) {
-  MergeMap(m_attributes, other.m_attributes);
-  MergeMap(m_properties, other.m_properties);
+  if (!other.m_texts || (other.GetAttributes().GetCount() == 0 && other.GetProperties().GetCount() == 0)) return;
+  Texts* texts = XTexts();
+  if (texts == nullptr) return;
+  MergeMap(texts->attributes, other.GetAttributes());
+  MergeMap(texts->properties, other.GetProperties());
 }
 
 }  // namespace qeLibrary

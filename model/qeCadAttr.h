@@ -2,6 +2,8 @@
 // own use and the design's own properties.
 #pragma once
 
+#include <memory>
+
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeObject.h"
 #include "foundation/qeString.h"
@@ -13,8 +15,8 @@ using qeTextMap = qeContainerMap<qeString, qeString>;
 class qeCadAttr : public qeInterfaceSerialize {
  public:
   qeCadAttr() = default;
-  qeCadAttr(const qeCadAttr&) = default;
-  qeCadAttr& operator=(const qeCadAttr&) = default;
+  qeCadAttr(const qeCadAttr& other);
+  qeCadAttr& operator=(const qeCadAttr& other);
   ~qeCadAttr() override = default;
 
   // Record: the attributes map, then the properties map; each a 32-bit count
@@ -26,24 +28,35 @@ class qeCadAttr : public qeInterfaceSerialize {
   virtual void Reset();
 
   // Keys compare as bytes; setting a key again replaces its value.
-  void SetAttribute(const qeString& key, const qeString& value) { m_attributes.SetAt(key, value); }
-  void SetProperty(const qeString& key, const qeString& value) { m_properties.SetAt(key, value); }
+  // A holder that cannot be allocated is reported as the maps report a
+  // node, and nothing is set.
+  void SetAttribute(const qeString& key, const qeString& value);
+  void SetProperty(const qeString& key, const qeString& value);
   // Copy of the value, empty when the key is absent.
   qeString GetAttribute(const qeString& key) const;
   qeString GetPropertyValue(const qeString& key) const;
 
-  qeTextMap::Iterator GetAttributeIterator() const { return m_attributes.GetIterator(); }
-  qeTextMap::Iterator GetPropertyIterator() const { return m_properties.GetIterator(); }
-  const qeTextMap& GetAttributes() const { return m_attributes; }
-  const qeTextMap& GetProperties() const { return m_properties; }
+  qeTextMap::Iterator GetAttributeIterator() const { return GetAttributes().GetIterator(); }
+  qeTextMap::Iterator GetPropertyIterator() const { return GetProperties().GetIterator(); }
+  const qeTextMap& GetAttributes() const { return m_texts ? m_texts->attributes : XNone(); }
+  const qeTextMap& GetProperties() const { return m_texts ? m_texts->properties : XNone(); }
 
   // Sets every entry of the other holder into this one, the other's values
   // winning.
   void MergeFrom(const qeCadAttr& other);
 
  private:
-  qeTextMap m_attributes;
-  qeTextMap m_properties;
+  struct Texts {
+    qeTextMap attributes;
+    qeTextMap properties;
+  };
+  // Most design objects carry no named texts, and a board holds hundreds of
+  // thousands of them: the two maps are made with the first entry, so an
+  // object without any pays one pointer instead of two empty maps.
+  std::unique_ptr<Texts> m_texts;
+  // The maps, made when missing (null when they cannot be allocated).
+  Texts* XTexts();
+  static const qeTextMap& XNone();
 };
 
 // Archive form of one text map: a 32-bit count, then key and value per entry

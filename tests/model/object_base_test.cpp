@@ -199,3 +199,47 @@ TEST(ObjectBase, CollectPropertyNamesPerTypeCode) {
   EXPECT_TRUE(inner->Lookup("VALUE"));
   delete inner;
 }
+
+// Copies of a text holder are their own (a copy changed leaves the original
+// as it was, an empty one assigned clears), a merge lets the other's values
+// win, a record read merges into what is held and Reset empties both maps.
+TEST(ObjectBase, NamedTextsCopyMergeReadAndReset) {
+  qeCadAttr original;
+  FillAttributes(original);
+  qeCadAttr copy(original);
+  copy.SetProperty("VALUE", "22k");
+  EXPECT_EQ(original.GetPropertyValue("VALUE"), "10k");
+  EXPECT_EQ(copy.GetPropertyValue("VALUE"), "22k");
+  EXPECT_EQ(copy.GetAttribute("POWERNETNAME"), "VCC");
+
+  qeCadAttr assigned;
+  assigned = copy;
+  EXPECT_EQ(assigned.GetProperties().GetCount(), 2);
+  assigned = qeCadAttr();
+  EXPECT_EQ(assigned.GetAttributes().GetCount(), 0);
+  EXPECT_EQ(assigned.GetProperties().GetCount(), 0);
+  EXPECT_EQ(assigned.GetAttributeIterator().GetNode(), nullptr);
+
+  qeCadAttr merged;
+  merged.SetProperty("TOL", "5%");
+  merged.SetProperty("PART", "RES");
+  merged.MergeFrom(original);
+  merged.MergeFrom(qeCadAttr());
+  EXPECT_EQ(merged.GetPropertyValue("TOL"), "1%");
+  EXPECT_EQ(merged.GetPropertyValue("PART"), "RES");
+  EXPECT_EQ(merged.GetAttribute("POWERNETNAME"), "VCC");
+
+  Bytes b;
+  AttributeRecord(b, {{"POWERNETNAME", "GND"}}, {{"PACKAGE", "0603"}});
+  qeArchiveString in;
+  LoadInto(in, b.data, QE_VERSION_DOUBLES);
+  merged.Read(in);
+  ASSERT_FALSE(in.HasFailed());
+  EXPECT_EQ(merged.GetAttribute("POWERNETNAME"), "GND");
+  EXPECT_EQ(merged.GetPropertyValue("PACKAGE"), "0603");
+  EXPECT_EQ(merged.GetPropertyValue("PART"), "RES");
+
+  merged.Reset();
+  EXPECT_EQ(merged.GetAttribute("POWERNETNAME"), "");
+  EXPECT_EQ(merged.GetProperties().GetCount(), 0);
+}
