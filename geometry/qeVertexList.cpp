@@ -38,8 +38,8 @@ const char* TypeName() { return qeContainerTypeName<qePoint>(); }
 qeVertexList& qeVertexList::operator=(const qeVertexList& other) {
   if (this == &other) return *this;
   RemoveAll();
-  Reserve(other.m_nCount);
-  for (Node* n = other.m_pHead; n != nullptr; n = n->next) AddTail(n->value);
+  Reserve(other.m_chain.count);
+  for (Node* n = other.m_chain.head; n != nullptr; n = n->next) AddTail(n->value);
   return *this;
 }
 
@@ -51,12 +51,9 @@ qeVertexList& qeVertexList::operator=(qeVertexList&& other) noexcept {
 }
 
 void qeVertexList::ISwap(qeVertexList& other) noexcept {
-  std::swap(m_pHead, other.m_pHead);
-  std::swap(m_pTail, other.m_pTail);
+  std::swap(m_chain, other.m_chain);
   std::swap(m_pFree, other.m_pFree);
   std::swap(m_pBlocks, other.m_pBlocks);
-  std::swap(m_nCount, other.m_nCount);
-  std::swap(m_nCapacity, other.m_nCapacity);
 }
 
 bool qeVertexList::IAddBlock(int32_t count) {
@@ -81,13 +78,18 @@ bool qeVertexList::IAddBlock(int32_t count) {
   block->size = count;
   block->used = 0;
   m_pBlocks = block;
-  m_nCapacity += count;
   return true;
 }
 
+int32_t qeVertexList::ICapacity() const {
+  int32_t capacity = 0;
+  for (const Block* block = m_pBlocks; block != nullptr; block = block->next) capacity += block->size;
+  return capacity;
+}
+
 bool qeVertexList::Reserve(int32_t count) {
-  if (count <= m_nCapacity) return true;
-  return IAddBlock(count - m_nCapacity);
+  const int32_t capacity = ICapacity();
+  return count <= capacity || IAddBlock(count - capacity);
 }
 
 qeVertexList::Node* qeVertexList::INewNode(const qePoint& value) {
@@ -98,126 +100,73 @@ qeVertexList::Node* qeVertexList::INewNode(const qePoint& value) {
     node->next = nullptr;
     return node;
   }
-  if ((m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->size) && !IAddBlock(GrowthFor(m_nCapacity)))
+  if ((m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->size) && !IAddBlock(GrowthFor(ICapacity())))
     return nullptr;
   return new (m_pBlocks->Nodes() + m_pBlocks->used++) Node(value);
 }
 
-void qeVertexList::IFreeNode(Node* node) {
+qePoint qeVertexList::ITake(Node* node) {
+  const qePoint value = node->value;
   node->next = m_pFree;
   m_pFree = node;
+  return value;
 }
 
 qeVertexList::Node* qeVertexList::AddTail(const qePoint& value) {
   Node* node = INewNode(value);
-  if (node == nullptr) return nullptr;
-  if (m_pTail == nullptr) {
-    m_pHead = m_pTail = node;
-  } else {
-    m_pTail->next = node;
-    m_pTail = node;
-  }
-  ++m_nCount;
+  if (node != nullptr) m_chain.LinkTail(node);
   return node;
 }
 
 void qeVertexList::AddTail(const qeVertexList* other) {
   if (other == nullptr) return;
   // Count first: appending to ourselves must stop at the original tail.
-  int32_t remaining = other->m_nCount;
-  Reserve(m_nCount + remaining);
-  for (Node* n = other->m_pHead; n != nullptr && remaining > 0; n = n->next, --remaining) AddTail(n->value);
+  int32_t remaining = other->m_chain.count;
+  Reserve(m_chain.count + remaining);
+  for (Node* n = other->m_chain.head; n != nullptr && remaining > 0; n = n->next, --remaining) AddTail(n->value);
 }
 
 qeVertexList::Node* qeVertexList::AddHead(const qePoint& value) {
   Node* node = INewNode(value);
-  if (node == nullptr) return nullptr;
-  node->next = m_pHead;
-  m_pHead = node;
-  if (m_pTail == nullptr) m_pTail = node;
-  ++m_nCount;
+  if (node != nullptr) m_chain.LinkHead(node);
   return node;
 }
 
 qePoint qeVertexList::RemoveHead() {
-  if (m_pHead == nullptr) return qePoint();
-  Node* node = m_pHead;
-  const qePoint value = node->value;
-  m_pHead = node->next;
-  if (node == m_pTail) m_pTail = nullptr;
-  IFreeNode(node);
-  --m_nCount;
-  return value;
+  Node* node = m_chain.UnlinkHead();
+  return node == nullptr ? qePoint() : ITake(node);
 }
 
 qePoint qeVertexList::RemoveTail() {
-  if (m_pTail == nullptr) return qePoint();
-  Node* node = m_pTail;
-  const qePoint value = node->value;
-  Node* before = m_nCount >= 2 ? IWalk(m_nCount - 2) : nullptr;
-  if (node == m_pHead)
-    m_pHead = nullptr;
-  else
-    before->next = nullptr;
-  m_pTail = before;
-  IFreeNode(node);
-  --m_nCount;
-  return value;
-}
-
-// Node index for an index already known to be valid.
-qeVertexList::Node* qeVertexList::IWalk(int32_t index) const {
-  Node* node = m_pHead;
-  for (int32_t i = 0; i < index; ++i) node = node->next;
-  return node;
+  Node* node = m_chain.UnlinkTail();
+  return node == nullptr ? qePoint() : ITake(node);
 }
 
 qePoint& qeVertexList::GetAt(int32_t index) {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     // The same report and scratch point as the other linear lists give.
     qeContainerReportIndex(TypeName(), "qeContainerLinear::GetAt", index);
     static thread_local qePoint spare;
     spare = qePoint();
     return spare;
   }
-  return IWalk(index)->value;
+  return m_chain.Walk(index)->value;
 }
 
 qeVertexList::Node* qeVertexList::IFindNodeByIndex(int32_t index) const {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     qeContainerReportIndex(TypeName(), "qeContainerLinear::IFindNodeByIndex", index);
     return nullptr;
   }
-  return IWalk(index);
+  return m_chain.Walk(index);
 }
 
 qePoint qeVertexList::RemoveAt(int32_t index) {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     qeContainerReportIndex(TypeName(), "qeContainerLinear::RemoveAt", index);
     return qePoint();
   }
-  Node* node;
-  if (index == 0) {
-    node = m_pHead;
-    m_pHead = node->next;
-    if (node == m_pTail) m_pTail = nullptr;
-  } else {
-    Node* before = IWalk(index - 1);
-    node = before->next;
-    before->next = node->next;
-    if (node == m_pTail) m_pTail = before;
-  }
-  const qePoint value = node->value;
-  IFreeNode(node);
-  --m_nCount;
-  return value;
-}
-
-int32_t qeVertexList::Find(const qePoint& value) const {
-  int32_t index = 0;
-  for (Node* node = m_pHead; node != nullptr; node = node->next, ++index)
-    if (node->value == value) return index;
-  return index;
+  return ITake(m_chain.UnlinkAt(index));
 }
 
 void qeVertexList::RemoveAll() {
@@ -227,9 +176,9 @@ void qeVertexList::RemoveAll() {
     ::operator delete(block);
     block = next;
   }
-  m_pHead = m_pTail = m_pFree = nullptr;
+  m_chain.Clear();
+  m_pFree = nullptr;
   m_pBlocks = nullptr;
-  m_nCount = m_nCapacity = 0;
 }
 
 }  // namespace qeLibrary

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "foundation/qeContainerLinear.h"
+#include "foundation/qeNodeChain.h"
 #include "geometry/qePoint.h"
 
 namespace qeLibrary {
@@ -36,9 +37,9 @@ class qeVertexList {
   qeVertexList& operator=(qeVertexList&& other) noexcept;
   ~qeVertexList() { RemoveAll(); }
 
-  int32_t GetCount() const { return m_nCount; }
-  Node* GetHead() const { return m_pHead; }
-  Node* GetTail() const { return m_pTail; }
+  int32_t GetCount() const { return m_chain.count; }
+  Node* GetHead() const { return m_chain.head; }
+  Node* GetTail() const { return m_chain.tail; }
   // Room for `count` vertices in all without a further allocation; false
   // (reported) when the room cannot be had. Never shrinks.
   bool Reserve(int32_t count);
@@ -63,30 +64,30 @@ class qeVertexList {
   // Removes node index and gives its value; a bad index gives a zero point.
   qePoint RemoveAt(int32_t index);
   // Index of the first node whose value equals value, or the count.
-  int32_t Find(const qePoint& value) const;
+  int32_t Find(const qePoint& value) const { return m_chain.Find(value); }
   // Removes every node and gives the blocks back.
   void RemoveAll();
 
-  qeIteratorLinear<qePoint> GetIterator() const { return qeIteratorLinear<qePoint>(m_pHead); }
+  qeIteratorLinear<qePoint> GetIterator() const { return qeIteratorLinear<qePoint>(m_chain.head); }
 
  private:
   struct Block;
   static_assert(std::is_trivially_destructible_v<qePoint>, "nodes are reused without destruction");
 
   Node* INewNode(const qePoint& value);
-  void IFreeNode(Node* node);
+  // Gives the node's value and puts the node on the free chain.
+  qePoint ITake(Node* node);
   // Adds a block of `count` fresh nodes; the unused nodes of the block in
   // use go to the free chain first. False (reported) when it fails.
   bool IAddBlock(int32_t count);
-  Node* IWalk(int32_t index) const;
   void ISwap(qeVertexList& other) noexcept;
 
-  Node* m_pHead = nullptr;
-  Node* m_pTail = nullptr;
+  // Nodes in all blocks (counted, not kept: a polygon is one of millions).
+  int32_t ICapacity() const;
+
+  qeNodeChain<Node> m_chain;
   Node* m_pFree = nullptr;     // removed nodes, linked by `next`
   Block* m_pBlocks = nullptr;  // the newest first; fresh nodes come from it
-  int32_t m_nCount = 0;
-  int32_t m_nCapacity = 0;  // nodes in all blocks
 };
 
 }  // namespace qeLibrary
