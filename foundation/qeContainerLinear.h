@@ -20,6 +20,7 @@
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
+#include "foundation/qeNodeChain.h"
 
 namespace qeLibrary {
 
@@ -80,9 +81,9 @@ class qeContainerLinear : public qeInterfaceSync {
   // Makes this list hold copies of the other's values in the same order.
   qeContainerLinear& operator=(const qeContainerLinear& other);
 
-  int32_t GetCount() const { return m_nCount; }
-  Node* GetHead() const { return m_pHead; }
-  Node* GetTail() const { return m_pTail; }
+  int32_t GetCount() const { return m_chain.count; }
+  Node* GetHead() const { return m_chain.head; }
+  Node* GetTail() const { return m_chain.tail; }
 
   // A new unlinked node holding value, or null (reported) when it cannot be
   // allocated.
@@ -113,15 +114,18 @@ class qeContainerLinear : public qeInterfaceSync {
   // Deletes every node.
   void RemoveAll();
 
-  qeIteratorLinear<T> GetIterator() const { return qeIteratorLinear<T>(m_pHead); }
+  qeIteratorLinear<T> GetIterator() const { return qeIteratorLinear<T>(m_chain.head); }
 
  private:
-  Node* IWalk(int32_t index) const;
   static T& ISpare();
+  // Gives the node's value and deletes the node.
+  static T ITake(Node* node) {
+    T value = std::move(node->value);
+    delete node;
+    return value;
+  }
 
-  int32_t m_nCount = 0;
-  Node* m_pHead = nullptr;
-  Node* m_pTail = nullptr;
+  qeNodeChain<Node> m_chain;
 };
 
 // ---------------------------------------------------------------------------
@@ -130,7 +134,7 @@ template <class T>
 qeContainerLinear<T>& qeContainerLinear<T>::operator=(const qeContainerLinear& other) {
   if (this == &other) return *this;
   RemoveAll();
-  for (Node* n = other.m_pHead; n != nullptr; n = n->next) AddTail(n->value);
+  for (Node* n = other.m_chain.head; n != nullptr; n = n->next) AddTail(n->value);
   return *this;
 }
 
@@ -144,14 +148,7 @@ typename qeContainerLinear<T>::Node* qeContainerLinear<T>::INewNode(const T& val
 template <class T>
 typename qeContainerLinear<T>::Node* qeContainerLinear<T>::AddTail(const T& value) {
   Node* node = INewNode(value);
-  if (node == nullptr) return nullptr;
-  if (m_pTail == nullptr) {
-    m_pHead = m_pTail = node;
-  } else {
-    m_pTail->next = node;
-    m_pTail = node;
-  }
-  ++m_nCount;
+  if (node != nullptr) m_chain.LinkTail(node);
   return node;
 }
 
@@ -159,56 +156,28 @@ template <class T>
 void qeContainerLinear<T>::AddTail(const qeContainerLinear* other) {
   if (other == nullptr) return;
   // Count first: appending to ourselves must stop at the original tail.
-  int32_t remaining = other->m_nCount;
-  for (Node* n = other->m_pHead; n != nullptr && remaining > 0; n = n->next, --remaining)
+  int32_t remaining = other->m_chain.count;
+  for (Node* n = other->m_chain.head; n != nullptr && remaining > 0; n = n->next, --remaining)
     AddTail(n->value);
 }
 
 template <class T>
 typename qeContainerLinear<T>::Node* qeContainerLinear<T>::AddHead(const T& value) {
   Node* node = INewNode(value);
-  if (node == nullptr) return nullptr;
-  node->next = m_pHead;
-  m_pHead = node;
-  if (m_pTail == nullptr) m_pTail = node;
-  ++m_nCount;
+  if (node != nullptr) m_chain.LinkHead(node);
   return node;
 }
 
 template <class T>
 T qeContainerLinear<T>::RemoveHead() {
-  if (m_pHead == nullptr) return T{};
-  Node* node = m_pHead;
-  T value = std::move(node->value);
-  m_pHead = node->next;
-  if (node == m_pTail) m_pTail = nullptr;
-  delete node;
-  --m_nCount;
-  return value;
+  Node* node = m_chain.UnlinkHead();
+  return node == nullptr ? T{} : ITake(node);
 }
 
 template <class T>
 T qeContainerLinear<T>::RemoveTail() {
-  if (m_pTail == nullptr) return T{};
-  Node* node = m_pTail;
-  T value = std::move(node->value);
-  Node* before = m_nCount >= 2 ? IWalk(m_nCount - 2) : nullptr;
-  if (node == m_pHead)
-    m_pHead = nullptr;
-  else
-    before->next = nullptr;
-  m_pTail = before;
-  delete node;
-  --m_nCount;
-  return value;
-}
-
-// Node index for an index already known to be valid.
-template <class T>
-typename qeContainerLinear<T>::Node* qeContainerLinear<T>::IWalk(int32_t index) const {
-  Node* node = m_pHead;
-  for (int32_t i = 0; i < index; ++i) node = node->next;
-  return node;
+  Node* node = m_chain.UnlinkTail();
+  return node == nullptr ? T{} : ITake(node);
 }
 
 template <class T>
@@ -220,43 +189,29 @@ T& qeContainerLinear<T>::ISpare() {
 
 template <class T>
 T& qeContainerLinear<T>::GetAt(int32_t index) {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     qeContainerReportIndex(qeContainerTypeName<T>(), "qeContainerLinear::GetAt", index);
     return ISpare();
   }
-  return IWalk(index)->value;
+  return m_chain.Walk(index)->value;
 }
 
 template <class T>
 typename qeContainerLinear<T>::Node* qeContainerLinear<T>::IFindNodeByIndex(int32_t index) const {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     qeContainerReportIndex(qeContainerTypeName<T>(), "qeContainerLinear::IFindNodeByIndex", index);
     return nullptr;
   }
-  return IWalk(index);
+  return m_chain.Walk(index);
 }
 
 template <class T>
 T qeContainerLinear<T>::RemoveAt(int32_t index) {
-  if (index < 0 || index >= m_nCount) {
+  if (index < 0 || index >= m_chain.count) {
     qeContainerReportIndex(qeContainerTypeName<T>(), "qeContainerLinear::RemoveAt", index);
     return T{};
   }
-  Node* node;
-  if (index == 0) {
-    node = m_pHead;
-    m_pHead = node->next;
-    if (node == m_pTail) m_pTail = nullptr;
-  } else {
-    Node* before = IWalk(index - 1);
-    node = before->next;
-    before->next = node->next;
-    if (node == m_pTail) m_pTail = before;
-  }
-  T value = std::move(node->value);
-  delete node;
-  --m_nCount;
-  return value;
+  return ITake(m_chain.UnlinkAt(index));
 }
 
 template <class T>
@@ -264,37 +219,33 @@ void qeContainerLinear<T>::Remove(T value)
   requires std::is_pointer_v<T>
 {
   Node* before = nullptr;
-  for (Node* node = m_pHead; node != nullptr; before = node, node = node->next) {
+  for (Node* node = m_chain.head; node != nullptr; before = node, node = node->next) {
     if (node->value != value) continue;
     if (before == nullptr)
-      m_pHead = node->next;
+      m_chain.head = node->next;
     else
       before->next = node->next;
-    if (node == m_pTail) m_pTail = before;
+    if (node == m_chain.tail) m_chain.tail = before;
     delete node;
-    --m_nCount;
+    --m_chain.count;
     return;
   }
 }
 
 template <class T>
 int32_t qeContainerLinear<T>::Find(const T& value) const {
-  int32_t index = 0;
-  for (Node* node = m_pHead; node != nullptr; node = node->next, ++index)
-    if (node->value == value) return index;
-  return index;
+  return m_chain.Find(value);
 }
 
 template <class T>
 void qeContainerLinear<T>::RemoveAll() {
-  Node* node = m_pHead;
+  Node* node = m_chain.head;
   while (node != nullptr) {
     Node* next = node->next;
     delete node;
     node = next;
   }
-  m_pHead = m_pTail = nullptr;
-  m_nCount = 0;
+  m_chain.Clear();
 }
 
 }  // namespace qeLibrary

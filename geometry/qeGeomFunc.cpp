@@ -112,7 +112,7 @@ bool qeIsPointOnSegment(const qePoint& point, const qeLine& segment) {
   return within(point.y, s.y, e.y);
 }
 
-bool qeIsPointInVertexList(const qePoint& point, const qeContainerLinear<qePoint>& vertices) {
+bool qeIsPointInVertexList(const qePoint& point, const qeVertexList& vertices) {
   const Node* head = vertices.GetHead();
   if (head == nullptr) return false;
   const double x = point.x, y = point.y;
@@ -219,7 +219,7 @@ bool qeIsPointListOutsideRect(const qeContainerVector<qePoint>& points, int32_t 
   return true;
 }
 
-bool qeIsLineCrossingVertexList(const qeLine& segment, const qeContainerLinear<qePoint>& vertices) {
+bool qeIsLineCrossingVertexList(const qeLine& segment, const qeVertexList& vertices) {
   for (const Node* n = vertices.GetHead(); n != nullptr && n->next != nullptr; n = n->next)
     if (qeSegmentsIntersect(qeLine(n->value, n->next->value), segment)) return true;
   return false;
@@ -233,7 +233,7 @@ bool qeIsLineCrossingPointList(const qeLine& segment, const qeContainerVector<qe
   return false;
 }
 
-bool qeIsRectTouchingVertexList(const qeRect& rect, const qeContainerLinear<qePoint>& vertices) {
+bool qeIsRectTouchingVertexList(const qeRect& rect, const qeVertexList& vertices) {
   for (const Node* n = vertices.GetHead(); n != nullptr; n = n->next)
     if (qeIsPointInRect(n->value, rect)) return true;
   qePoint corners[4];

@@ -21,6 +21,7 @@
 #include "geometry/qeLine.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
+#include "geometry/qeVertexList.h"
 
 namespace qeLibrary {
 
@@ -37,7 +38,7 @@ bool qeIsPointOnSegment(const qePoint& point, const qeLine& segment);
 // form walks the ring; a margin of QE_TOLERANCE or more in size widens
 // (positive) or narrows (negative) the outline by that distance from its
 // edges.
-bool qeIsPointInVertexList(const qePoint& point, const qeContainerLinear<qePoint>& vertices);
+bool qeIsPointInVertexList(const qePoint& point, const qeVertexList& vertices);
 bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>& points,
                           double margin, int32_t count);
 // With a scratch vector the polygon's arcs are flattened into it (180
@@ -53,12 +54,12 @@ bool qeLineIntersectsRect(const qeLine& segment, const qeRect& rect);
 bool qeIsSegmentOutsideRect(qeRect rect, double x1, double y1, double x2, double y2);
 // No segment between consecutive points (an open chain) touches the rectangle.
 bool qeIsPointListOutsideRect(const qeContainerVector<qePoint>& points, int32_t count, qeRect rect);
-bool qeIsLineCrossingVertexList(const qeLine& segment, const qeContainerLinear<qePoint>& vertices);
+bool qeIsLineCrossingVertexList(const qeLine& segment, const qeVertexList& vertices);
 bool qeIsLineCrossingPointList(const qeLine& segment, const qeContainerVector<qePoint>& points,
                                int32_t count);
 // Rectangle and outline overlap: a vertex in the rectangle, a corner in the
 // outline or a side crossing it.
-bool qeIsRectTouchingVertexList(const qeRect& rect, const qeContainerLinear<qePoint>& vertices);
+bool qeIsRectTouchingVertexList(const qeRect& rect, const qeVertexList& vertices);
 bool qeIsRectTouchingPointList(const qeRect& rect, const qeContainerVector<qePoint>& points,
                                int32_t count);
 bool qeArePointListsOverlapping(const qeContainerVector<qePoint>& a, int32_t countA,

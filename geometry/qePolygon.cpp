@@ -18,14 +18,14 @@ using Node = qeNodeLinear<qePoint>;
 
 }  // namespace
 
-qePolygon::qePolygon() : m_pVertices(std::make_unique<VertexList>()) {}
+qePolygon::qePolygon() = default;
 
 qePolygon::qePolygon(const qePolygon& other)
-    : m_rcBounds(other.m_rcBounds), m_pVertices(std::make_unique<VertexList>(*other.m_pVertices)) {}
+    : m_rcBounds(other.m_rcBounds), m_vertices(other.m_vertices) {}
 
 qePolygon& qePolygon::operator=(const qePolygon& other) {
   if (this != &other) {
-    *m_pVertices = *other.m_pVertices;
+    m_vertices = other.m_vertices;
     m_rcBounds = other.m_rcBounds;
   }
   return *this;
@@ -35,7 +35,8 @@ qePolygon::~qePolygon() = default;
 
 qePolygon* qePolygon::Clone() const {
   qePolygon* copy = new qePolygon;
-  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
+  copy->Reserve(GetCount());
+  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
   return copy;
 }
 
@@ -43,8 +44,8 @@ qePolygon* qePolygon::Clone() const {
 
 void qePolygon::AddPoint(const qePoint& point, bool extend) {
   const qePoint copy(point);  // point may live in this list
-  const Node* secondLast = m_pVertices->GetTail();
-  if (m_pVertices->AddTail(copy) != nullptr && extend) IExtendBounds(secondLast, copy);
+  const Node* secondLast = m_vertices.GetTail();
+  if (m_vertices.AddTail(copy) != nullptr && extend) IExtendBounds(secondLast, copy);
 }
 
 void qePolygon::AddPointXY(double x, double y, bool extend) { AddPoint(qePoint(x, y, 0, 0), extend); }
@@ -58,51 +59,53 @@ void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t c
 
 void qePolygon::InsertPolygonAt(int32_t index, const qePolygon& other) {
   index = std::clamp(index, 0, GetCount());
-  auto list = std::make_unique<VertexList>();
-  Node* n = m_pVertices->GetHead();
-  for (int32_t i = 0; i < index; ++i, n = n->next) list->AddTail(n->value);
-  for (Node* o = other.m_pVertices->GetHead(); o != nullptr; o = o->next) list->AddTail(o->value);
-  for (; n != nullptr; n = n->next) list->AddTail(n->value);
+  VertexList list;
+  list.Reserve(GetCount() + other.GetCount());
+  Node* n = m_vertices.GetHead();
+  for (int32_t i = 0; i < index; ++i, n = n->next) list.AddTail(n->value);
+  for (Node* o = other.m_vertices.GetHead(); o != nullptr; o = o->next) list.AddTail(o->value);
+  for (; n != nullptr; n = n->next) list.AddTail(n->value);
   IAdopt(std::move(list));
   UpdateBounds();
 }
 
 void qePolygon::RemoveAll() {
-  m_pVertices->RemoveAll();
+  m_vertices.RemoveAll();
   m_rcBounds = qeRect();
 }
 
 void qePolygon::Reverse() {
-  auto list = std::make_unique<VertexList>();
-  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+  VertexList list;
+  list.Reserve(GetCount());
+  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) {
     qePoint p = n->value;
     if (p.IsArc()) p.r = -p.r;
-    list->AddHead(p);
+    list.AddHead(p);
   }
   IAdopt(std::move(list));
 }
 
 void qePolygon::Close() {
   if (GetCount() == 0 || IsCircle() || IsClosed()) return;
-  m_pVertices->AddTail(m_pVertices->GetHead()->value);
+  m_vertices.AddTail(m_vertices.GetHead()->value);
 }
 
 void qePolygon::RemoveClosingPoint() {
-  if (IsClosed() && !IsCircle()) m_pVertices->RemoveTail();
+  if (IsClosed() && !IsCircle()) m_vertices.RemoveTail();
 }
 
 void qePolygon::RotateStart(int32_t k) {
   const bool wasClosed = IsClosed();
-  if (wasClosed && GetCount() > 1) m_pVertices->RemoveTail();
+  if (wasClosed && GetCount() > 1) m_vertices.RemoveTail();
   const int32_t count = GetCount();
   if (count == 0) return;
   // Moving the head to the tail count times changes nothing.
-  for (int32_t i = (k % count + count) % count; i > 0; --i) m_pVertices->AddTail(m_pVertices->RemoveHead());
-  if (wasClosed && IsOpen()) m_pVertices->AddTail(m_pVertices->GetHead()->value);
+  for (int32_t i = (k % count + count) % count; i > 0; --i) m_vertices.AddTail(m_vertices.RemoveHead());
+  if (wasClosed && IsOpen()) m_vertices.AddTail(m_vertices.GetHead()->value);
 }
 
 void qePolygon::Move(double dx, double dy) {
-  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) {
     n->value.x += dx;
     n->value.y += dy;
   }
@@ -113,34 +116,34 @@ void qePolygon::Move(double dx, double dy) {
 
 bool qePolygon::IsCircle() const {
   const int32_t count = GetCount();
-  const Node* head = m_pVertices->GetHead();
+  const Node* head = m_vertices.GetHead();
   if (count == 1) return head->value.IsArc();
-  if (count == 3) return head->value == m_pVertices->GetTail()->value && head->next->value.IsArc();
+  if (count == 3) return head->value == m_vertices.GetTail()->value && head->next->value.IsArc();
   return false;
 }
 
 bool qePolygon::IsClosed() const {
   if (IsCircle()) return true;
-  return GetCount() > 3 && m_pVertices->GetHead()->value == m_pVertices->GetTail()->value;
+  return GetCount() > 3 && m_vertices.GetHead()->value == m_vertices.GetTail()->value;
 }
 
 bool qePolygon::HasArcs() const {
-  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next)
+  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next)
     if (n->value.IsArc()) return true;
   return false;
 }
 
 int32_t qePolygon::GetArcCount() const {
   int32_t arcs = 0;
-  for (Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next)
+  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next)
     if (n->value.IsArc()) ++arcs;
   return arcs;
 }
 
 bool qePolygon::IsPoint() const {
   if (GetCount() <= 1) return true;
-  const qePoint& first = m_pVertices->GetHead()->value;
-  for (Node* n = m_pVertices->GetHead()->next; n != nullptr; n = n->next)
+  const qePoint& first = m_vertices.GetHead()->value;
+  for (Node* n = m_vertices.GetHead()->next; n != nullptr; n = n->next)
     if (std::fabs(n->value.x - first.x) >= QE_TOLERANCE || std::fabs(n->value.y - first.y) >= QE_TOLERANCE)
       return false;
   return true;
@@ -178,14 +181,14 @@ void qeExtendBoundsByArc(const qePoint& start, const qePoint& centre, const qePo
 
 void qePolygon::UpdateBounds() {
   if (IsCircle()) {
-    const Node* head = m_pVertices->GetHead();
+    const Node* head = m_vertices.GetHead();
     const qePoint& c = GetCount() == 1 ? head->value : head->next->value;
     // A clockwise circle stores its corners swapped.
     m_rcBounds = qeRect(c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r);
     return;
   }
   if (GetCount() < 2) return;
-  const Node* head = m_pVertices->GetHead();
+  const Node* head = m_vertices.GetHead();
   double minX = head->value.x, maxX = minX, minY = head->value.y, maxY = minY;
   for (const Node* before = head, *n = head->next; n != nullptr; before = n, n = n->next) {
     const qePoint& v = n->value;
@@ -203,7 +206,7 @@ void qePolygon::UpdateBounds() {
 
 void qePolygon::ExtendBounds(const qePoint& vertex) {
   const int32_t count = GetCount();
-  IExtendBounds(count >= 2 ? m_pVertices->IFindNodeByIndex(count - 2) : nullptr, vertex);
+  IExtendBounds(count >= 2 ? m_vertices.IFindNodeByIndex(count - 2) : nullptr, vertex);
 }
 
 void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex) {
@@ -220,7 +223,7 @@ void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex) {
   }
   // Only an arc vertex in second-last place needs the walk to the one before.
   if (count > 2 && secondLast != nullptr && secondLast->value.IsArc()) {
-    const Node* start = m_pVertices->IFindNodeByIndex(count - 3);
+    const Node* start = m_vertices.IFindNodeByIndex(count - 3);
     const qePoint& centre = secondLast->value;
     if (!start->value.IsArc()) {
       // The chord points of the arc stand in for its exact extremes.
@@ -254,7 +257,7 @@ void qePolygon::IFlatten(qeContainerVector<qePoint>* points, int32_t& count, Fla
   if (points == nullptr) return;
   int32_t k = 0;
   const bool circle = IsCircle();
-  for (const Node *before = nullptr, *n = m_pVertices->GetHead(); n != nullptr; before = n, n = n->next) {
+  for (const Node *before = nullptr, *n = m_vertices.GetHead(); n != nullptr; before = n, n = n->next) {
     const qePoint& v = n->value;
     if (!v.IsArc()) {
       if (k < points->GetCount()) {

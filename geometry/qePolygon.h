@@ -20,19 +20,18 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
 #include "geometry/qeSize.h"
+#include "geometry/qeVertexList.h"
 
 namespace qeLibrary {
 
 class qePolygon {
  public:
-  using VertexList = qeContainerLinear<qePoint>;
+  using VertexList = qeVertexList;
 
   qePolygon();
   qePolygon(const qePolygon& other);
@@ -43,20 +42,23 @@ class qePolygon {
   qePolygon* Clone() const;
 
   // ---- vertices and bounds
-  int32_t GetCount() const { return m_pVertices->GetCount(); }
+  int32_t GetCount() const { return m_vertices.GetCount(); }
   // Vertex at index (walks from the head); a bad index is reported by the
   // list and gives a scratch point.
-  const qePoint& GetAt(int32_t index) const { return m_pVertices->GetAt(index); }
-  qePoint& GetAt(int32_t index) { return m_pVertices->GetAt(index); }
-  const VertexList& GetVertices() const { return *m_pVertices; }
+  const qePoint& GetAt(int32_t index) const { return m_vertices.GetAt(index); }
+  qePoint& GetAt(int32_t index) { return m_vertices.GetAt(index); }
+  const VertexList& GetVertices() const { return m_vertices; }
   // Direct access for readers that fill or move vertices; the bounds are the
   // caller's business afterwards.
-  VertexList& GetVertices() { return *m_pVertices; }
-  qeIteratorLinear<qePoint> GetPointIterator() const { return m_pVertices->GetIterator(); }
+  VertexList& GetVertices() { return m_vertices; }
+  qeIteratorLinear<qePoint> GetPointIterator() const { return m_vertices.GetIterator(); }
   const qeRect& GetBounds() const { return m_rcBounds; }
   void SetBounds(const qeRect& bounds) { m_rcBounds = bounds; }
 
   // ---- appending and list edits
+  // Room for `count` vertices in all, taken in one allocation: readers
+  // that know an outline's vertex count call it before appending.
+  void Reserve(int32_t count) { m_vertices.Reserve(count); }
   void AddPoint(const qePoint& point, bool extend);
   void AddPointXY(double x, double y, bool extend);
   void AddArcPoint(double x, double y, double r);
@@ -160,12 +162,12 @@ class qePolygon {
   template <class Flatten>
   void IFlatten(qeContainerVector<qePoint>* points, int32_t& count, Flatten flatten) const;
   // Replaces the vertex list by a new one.
-  void IAdopt(std::unique_ptr<VertexList> list) { m_pVertices = std::move(list); }
+  void IAdopt(VertexList&& list) { m_vertices = std::move(list); }
   bool ITwoArcsThreeApart(const qePoint** first, const qePoint** second) const;
   void IExtendBounds(const qeNodeLinear<qePoint>* secondLast, const qePoint& vertex);
 
   qeRect m_rcBounds;
-  std::unique_ptr<VertexList> m_pVertices;
+  VertexList m_vertices;
 };
 
 // Widens four bound values by the extreme points of the arc from start

@@ -25,24 +25,25 @@ bool IsOnLine(const qePoint& p, const qePoint& v, const qePoint& n) {
 
 void qePolygon::RemoveRedundantPoints() {
   if (GetCount() < 3) return;
-  auto list = std::make_unique<VertexList>();
-  const Node* head = m_pVertices->GetHead();
-  const Node* kept = list->AddTail(head->value);
+  VertexList list;
+  list.Reserve(GetCount());
+  const Node* head = m_vertices.GetHead();
+  const Node* kept = list.AddTail(head->value);
   for (const Node* n = head->next; n != nullptr && n->next != nullptr; n = n->next) {
     const qePoint& p = kept->value;
     const qePoint& v = n->value;
     const qePoint& next = n->next->value;
     if (v == p) continue;
     if (!p.IsArc() && !v.IsArc() && !next.IsArc() && IsOnLine(p, v, next)) continue;
-    kept = list->AddTail(v);
+    kept = list.AddTail(v);
   }
-  list->AddTail(m_pVertices->GetTail()->value);
+  list.AddTail(m_vertices.GetTail()->value);
   IAdopt(std::move(list));
 }
 
 void qePolygon::CopyWithoutRedundantPoints(qePolygon* out) const {
   if (out == nullptr || GetCount() <= 2) return;
-  const Node* head = m_pVertices->GetHead();
+  const Node* head = m_vertices.GetHead();
   out->AddPoint(head->value, true);
   for (const Node *before = head, *n = head->next; n->next != nullptr; before = n, n = n->next) {
     const qePoint& p = before->value;
@@ -61,18 +62,19 @@ void qePolygon::CopyWithoutRedundantPoints(qePolygon* out) const {
     }
     out->AddPoint(qePoint(v.x, v.y, 0, 0), true);
   }
-  out->AddPoint(m_pVertices->GetTail()->value, true);
+  out->AddPoint(m_vertices.GetTail()->value, true);
 }
 
 void qePolygon::RemoveDuplicatePoints() {
   if (GetCount() < 2) return;
-  auto list = std::make_unique<VertexList>();
-  const Node* kept = list->AddTail(m_pVertices->GetHead()->value);
-  for (const Node* n = m_pVertices->GetHead()->next; n != nullptr; n = n->next) {
+  VertexList list;
+  list.Reserve(GetCount());
+  const Node* kept = list.AddTail(m_vertices.GetHead()->value);
+  for (const Node* n = m_vertices.GetHead()->next; n != nullptr; n = n->next) {
     const qePoint& k = kept->value;
     const qePoint& v = n->value;
     if (Near(v.x, k.x) && Near(v.y, k.y) && Near(v.r, k.r)) continue;
-    kept = list->AddTail(v);
+    kept = list.AddTail(v);
   }
   IAdopt(std::move(list));
 }
@@ -84,21 +86,21 @@ void qePolygon::Simplify(qePolygon* out, bool keepCircle, double tolerance) cons
     *out = *this;
     return;
   }
-  const Node* head = m_pVertices->GetHead();
+  const Node* head = m_vertices.GetHead();
   if (head == nullptr) return;
   out->AddPoint(head->value, false);
   if (head->next == nullptr) return;
   for (const Node* n = head->next; n->next != nullptr; n = n->next) {
-    const qePoint& p = out->m_pVertices->GetTail()->value;
+    const qePoint& p = out->m_vertices.GetTail()->value;
     const qePoint& v = n->value;
     const qePoint& next = n->next->value;
     const bool drop = v.IsArc() ? v.IsSpikeBetween(tolerance, p, next) : v.IsStraightBetween(tolerance, p, next);
     if (!drop) out->AddPoint(v, false);
   }
-  if (head->value == m_pVertices->GetTail()->value)
-    out->AddPoint(out->m_pVertices->GetHead()->value, false);
+  if (head->value == m_vertices.GetTail()->value)
+    out->AddPoint(out->m_vertices.GetHead()->value, false);
   else
-    out->AddPoint(m_pVertices->GetTail()->value, false);
+    out->AddPoint(m_vertices.GetTail()->value, false);
 }
 
 }  // namespace qeLibrary

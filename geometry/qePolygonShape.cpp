@@ -78,7 +78,7 @@ int32_t FindExtreme(const qePolygon::VertexList& list, qePoint* out, Better bett
 bool qePolygon::GetLineEnds(double& x1, double& y1, double& x2, double& y2) const {
   if (GetCount() == 0) return false;
   qeContainerMap<qePoint, int32_t> distinct;
-  for (const Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+  for (const Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) {
     if (n->value.IsArc()) return false;
     distinct.SetAt(n->value, 0);
     if (distinct.GetCount() > 2) return false;  // keys are never merged away again
@@ -97,7 +97,7 @@ bool qePolygon::GetLineEnds(double& x1, double& y1, double& x2, double& y2) cons
 
 bool qePolygon::IsAxisRectangle(qeRect* rect) const {
   double minX, minY, maxX, maxY;
-  if (!AlternatingFiveEdges(*m_pVertices, minX, minY, maxX, maxY)) return false;
+  if (!AlternatingFiveEdges(m_vertices, minX, minY, maxX, maxY)) return false;
   if (rect != nullptr) *rect = qeRect(minX, maxY, maxX, minY);
   return true;
 }
@@ -107,7 +107,7 @@ bool qePolygon::GetAxisRectangleBounds(double* minX, double* minY, double* maxX,
   CopyWithoutRedundantPoints(&copy);
   if (copy.IsOpen()) copy.Close();
   double x1, y1, x2, y2;
-  if (!AlternatingFiveEdges(*copy.m_pVertices, x1, y1, x2, y2)) return false;
+  if (!AlternatingFiveEdges(copy.m_vertices, x1, y1, x2, y2)) return false;
   if (minX != nullptr) *minX = x1;
   if (minY != nullptr) *minY = y1;
   if (maxX != nullptr) *maxX = x2;
@@ -120,7 +120,7 @@ bool qePolygon::ITwoArcsThreeApart(const qePoint** first, const qePoint** second
   const Node* arcs[2] = {nullptr, nullptr};
   const Node* neighbours[2][2];
   int32_t indices[2] = {0, 0}, found = 0, index = 0;
-  for (const Node *before = nullptr, *n = m_pVertices->GetHead(); n != nullptr; before = n, n = n->next, ++index) {
+  for (const Node *before = nullptr, *n = m_vertices.GetHead(); n != nullptr; before = n, n = n->next, ++index) {
     if (!n->value.IsArc()) continue;
     if (found == 2 || before == nullptr || n->next == nullptr) return false;
     arcs[found] = n;
@@ -173,30 +173,30 @@ bool qePolygon::GetRingShape(qePoint* centre, double* meanRadius, double* width)
 }
 
 int32_t qePolygon::GetTopVertex(qePoint* out) const {
-  return FindExtreme(*m_pVertices, out, [](const qePoint& v, const qePoint& best) {
+  return FindExtreme(m_vertices, out, [](const qePoint& v, const qePoint& best) {
     return qeIsGreater(v.y, best.y) || (Near(v.y, best.y) && qeIsGreater(v.x, best.x));
   });
 }
 
 int32_t qePolygon::GetLeftVertex(qePoint* out) const {
-  return FindExtreme(*m_pVertices, out, [](const qePoint& v, const qePoint& best) {
+  return FindExtreme(m_vertices, out, [](const qePoint& v, const qePoint& best) {
     return qeIsLess(v.x, best.x) || (Near(v.x, best.x) && qeIsGreater(v.y, best.y));
   });
 }
 
 int32_t qePolygon::GetRightVertex(qePoint* out) const {
-  return FindExtreme(*m_pVertices, out, [](const qePoint& v, const qePoint& best) {
+  return FindExtreme(m_vertices, out, [](const qePoint& v, const qePoint& best) {
     return qeIsGreater(v.x, best.x) || (Near(v.x, best.x) && qeIsLess(v.y, best.y));
   });
 }
 
 bool qePolygon::ContainsPoint(const qePoint& point) const {
-  const Node* tail = m_pVertices->GetTail();
+  const Node* tail = m_vertices.GetTail();
   if (tail == nullptr) return false;
   const double x = point.x, y = point.y;
   bool inside = false;
   double xa = tail->value.x, ya = tail->value.y;
-  for (const Node* n = m_pVertices->GetHead(); n != nullptr; n = n->next) {
+  for (const Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) {
     // A vertex on the point is passed over: the edge runs on to the next one.
     // (x first: the full comparison is a call.)
     if (Near(n->value.x, point.x) && n->value == point) continue;
@@ -210,9 +210,9 @@ bool qePolygon::ContainsPoint(const qePoint& point) const {
 
 bool qePolygon::TestOrientation() const {
   const int32_t count = GetCount();
-  if (count == 1) return qeIsLess(m_pVertices->GetHead()->value.r, 0);
-  if (count < 3) return count == 2 && qeIsGreater(m_pVertices->GetTail()->value.r, 0);
-  for (const Node* n = m_pVertices->GetHead(); n->next->next != nullptr; n = n->next) {
+  if (count == 1) return qeIsLess(m_vertices.GetHead()->value.r, 0);
+  if (count < 3) return count == 2 && qeIsGreater(m_vertices.GetTail()->value.r, 0);
+  for (const Node* n = m_vertices.GetHead(); n->next->next != nullptr; n = n->next) {
     const qePoint& p = n->value;
     const qePoint& q = n->next->value;
     const qePoint& c = n->next->next->value;
@@ -241,7 +241,7 @@ int32_t qePolygon::GetPointListOrientation(const qeContainerVector<qePoint>& poi
 
 int32_t qePolygon::FindEdgeAbove(const qePoint& point, qePoint& hit, bool& onVertex) const {
   qeEdgeAboveSearch search(point);
-  for (const Node* n = m_pVertices->GetHead(); n != nullptr && n->next != nullptr; n = n->next)
+  for (const Node* n = m_vertices.GetHead(); n != nullptr && n->next != nullptr; n = n->next)
     search.Edge(n->value, n->next->value);
   return search.Result(hit, onVertex);
 }

@@ -106,8 +106,10 @@ void qePcbParserGDS::XReadRecords() {
       qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_NOENDLIB_S", file);
       return;
     }
-    const std::string at = std::to_string(offset);
+    // (The offset's text is made only for a report: this loop runs once
+    // per record of streams of hundreds of megabytes.)
     if (avail < 4) {
+      const std::string at = std::to_string(offset);
       qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_PASTEND_SSD", file, at.c_str(),
                   static_cast<int32_t>(avail));
       m_error = true;
@@ -115,12 +117,14 @@ void qePcbParserGDS::XReadRecords() {
     }
     const int32_t length = Be16(m_buffer.data() + m_cursor);
     if (length < 4 || (length & 1) != 0) {
+      const std::string at = std::to_string(offset);
       qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_BADLENGTH_SSD", file, at.c_str(), length);
       m_error = true;
       return;
     }
     if (m_valid - m_cursor < length) XRefill();
     if (m_valid - m_cursor < length) {
+      const std::string at = std::to_string(offset);
       qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_PASTEND_SSD", file, at.c_str(), length);
       m_error = true;
       return;
@@ -167,12 +171,16 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
 }
 
 void qePcbParserGDS::XReadIntegers(const uint8_t* data, int32_t size, int32_t dataType) {
+  // Sized once and filled in place: XY records carry thousands of values.
   if (dataType == kBitArray) {
-    for (int32_t i = 0; i < size; ++i) m_integers.push_back(data[i]);
+    m_integers.resize(static_cast<size_t>(size));
+    for (int32_t i = 0; i < size; ++i) m_integers[static_cast<size_t>(i)] = data[i];
   } else if (dataType == kInt16) {
-    for (int32_t i = 0; i + 2 <= size; i += 2) m_integers.push_back(Be16(data + i));
+    m_integers.resize(static_cast<size_t>(size / 2));
+    for (int32_t i = 0; i + 2 <= size; i += 2) m_integers[static_cast<size_t>(i / 2)] = Be16(data + i);
   } else {
-    for (int32_t i = 0; i + 4 <= size; i += 4) m_integers.push_back(Be32(data + i));
+    m_integers.resize(static_cast<size_t>(size / 4));
+    for (int32_t i = 0; i + 4 <= size; i += 4) m_integers[static_cast<size_t>(i / 4)] = Be32(data + i);
   }
 }
 

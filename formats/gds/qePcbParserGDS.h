@@ -27,10 +27,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/framework/qePcbParser.h"
 #include "formats/framework/qeReaderFactory.h"
+#include "geometry/qePoint.h"
 
 namespace qeLibrary {
 
@@ -158,6 +160,8 @@ class qePcbParserGDS : public qePcbParser {
   void XPlaceTopStructures();
   void XUpdateBoxes();
   void XReportDrops();
+  // The references a structure holds, in the order they were added.
+  const std::vector<qeCadPcb*>& XReferencesOf(const qeLibComp* structure) const;
 
   std::unique_ptr<std::istream> m_input;
   std::string m_name;  // the input's file name, for reports
@@ -175,6 +179,9 @@ class qePcbParserGDS : public qePcbParser {
   stELEMENT_GDS m_element;
   int32_t m_elementKind = kNone;
 
+  // The points of the shape being built.
+  std::vector<qePoint> m_points;
+
   // Values of the last record read.
   std::vector<int32_t> m_integers;
   std::vector<double> m_reals;
@@ -183,6 +190,10 @@ class qePcbParserGDS : public qePcbParser {
   std::vector<qeLibComp*> m_structures;  // in order of first mention
   std::unordered_map<std::string, qeLibComp*> m_byName;
   std::vector<qeLibComp*> m_postOrder;
+  std::unordered_map<const qeLibComp*, std::vector<qeCadPcb*>> m_references;  // kept ones only, after the prune
+  // Structures whose box the children's boxes must give again after the
+  // read (those with labels or references).
+  std::unordered_set<const qeLibComp*> m_boxesToUpdate;
   std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
 
   // What was dropped, reported once at the end.

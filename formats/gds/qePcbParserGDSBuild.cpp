@@ -65,7 +65,15 @@ constexpr uint16_t kReflection = 0x8000;
 
 void qePcbParserGDS::XBeginElement(int32_t kind) {
   if (m_elementKind != kNone) XEndElement();  // the element before lacked its ENDEL
+  // A fresh element that keeps the room of the last one's points and text,
+  // so that millions of elements do not allocate them anew.
+  std::vector<int32_t> xy = std::move(m_element.xy);
+  std::string text = std::move(m_element.text);
+  xy.clear();
+  text.clear();
   m_element = stELEMENT_GDS();
+  m_element.xy = std::move(xy);
+  m_element.text = std::move(text);
   m_element.kind = kind;
   m_elementKind = kind;
 }
@@ -127,7 +135,8 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       if (!m_integers.empty()) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
       break;
     case kXY:
-      if (dataType == 3) e.xy = m_integers;
+      // Taken over, not copied: the record's values are not used again.
+      if (dataType == 3) e.xy.swap(m_integers);
       break;
     case kSNAME:
       if ((m_elementKind == kStructRef || m_elementKind == kArrayRef) && !m_string.empty())
@@ -266,7 +275,8 @@ void Extend(std::vector<qePoint>& points, size_t at, size_t neighbour, double by
 void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   auto* shape = new qePcbShape();
   shape->SetLayer(layerId);
-  std::vector<qePoint> points;
+  std::vector<qePoint>& points = m_points;  // reused from element to element
+  points.clear();
   for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
   if (e.kind == kPath && points.size() >= 2) {
     double begin = 0, end = 0;
@@ -279,6 +289,7 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
     Extend(points, points.size() - 1, last, end);
   }
   auto* outline = new qePolygon();
+  outline->Reserve(static_cast<int32_t>(points.size()));  // the whole outline in one block
   for (const qePoint& p : points) outline->AddPointXY(p.x, p.y, true);
   shape->SetOutline(outline);
   if (e.kind == kPath) {
@@ -319,6 +330,9 @@ void qePcbParserGDS::XNewLabel(const stELEMENT_GDS& e, int32_t layerId) {
   static_cast<qeString&>(*label) = qeString(e.text.c_str());
   label->name = qeString(e.text.c_str());
   m_currentStructure->AddChild(label);  // which strokes it
+  // The stroked label's box differs from the one merged into the
+  // structure's box when it was added.
+  m_boxesToUpdate.insert(m_currentStructure);
 }
 
 bool qePcbParserGDS::XComputeArray(const int32_t xy[6], int32_t columns, int32_t rows, double scale, stARRAY_GDS& out) {
@@ -422,6 +436,8 @@ void qePcbParserGDS::XPlaceReference(const stELEMENT_GDS& e, double x, double y,
   inst->SetScale(e.hasMag ? e.mag : 1.0);
   inst->SetAngle(reflected ? e.angle - 180 : e.angle);
   m_currentStructure->AddChild(inst);
+  m_references[m_currentStructure].push_back(inst);
+  m_boxesToUpdate.insert(m_currentStructure);
 }
 
 qeLibComp* qePcbParserGDS::XReferenceStructure(const std::string& name) { return XFindOrAddStructure(name); }

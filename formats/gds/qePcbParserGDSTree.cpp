@@ -48,9 +48,9 @@ void qePcbParserGDS::XPruneHierarchy() {
     stack.push_back({root, 0});
     while (!stack.empty()) {
       stFrame& frame = stack.back();
-      const auto& children = frame.structure->GetChildren();
-      if (frame.next < children.GetCount()) {
-        qeCadPcb* child = children.GetAt(frame.next++);
+      const std::vector<qeCadPcb*>& children = XReferencesOf(frame.structure);
+      if (frame.next < static_cast<int32_t>(children.size())) {
+        qeCadPcb* child = children[static_cast<size_t>(frame.next++)];
         qeLibComp* target = PlacedStructure(child);
         if (target == nullptr) continue;
         const uint8_t s = state[target];
@@ -71,8 +71,7 @@ void qePcbParserGDS::XPruneHierarchy() {
       // deepest of them, and a target already kMaxDepth deep is refused.
       qeLibComp* done = frame.structure;
       int32_t h = 1;
-      for (int32_t i = 0; i < children.GetCount(); ++i) {
-        qeCadPcb* child = children.GetAt(i);
+      for (qeCadPcb* child : children) {
         qeLibComp* target = PlacedStructure(child);
         if (target == nullptr || state[target] != kDone) continue;
         const int32_t below = height[target];
@@ -95,18 +94,28 @@ void qePcbParserGDS::XPruneHierarchy() {
       stack.pop_back();
     }
   }
-  for (const auto& [structure, child] : dropped) structure->RemoveChild(child);
+  for (const auto& [structure, child] : dropped) {
+    std::vector<qeCadPcb*>& references = m_references[structure];
+    references.erase(std::find(references.begin(), references.end(), child));
+    structure->RemoveChild(child);
+  }
+}
+
+// Only references matter to the walks below: going through them instead of
+// every child spares a look at each of millions of shapes.
+const std::vector<qeCadPcb*>& qePcbParserGDS::XReferencesOf(const qeLibComp* structure) const {
+  static const std::vector<qeCadPcb*> kNone;
+  const auto found = m_references.find(structure);
+  return found != m_references.end() ? found->second : kNone;
 }
 
 // Structures that no kept reference places go on the board once, at the
 // origin, in the order the stream first named them.
 void qePcbParserGDS::XPlaceTopStructures() {
   std::unordered_set<const qeLibComp*> referenced;
-  for (const qeLibComp* structure : m_structures) {
-    const auto& children = structure->GetChildren();
-    for (int32_t i = 0; i < children.GetCount(); ++i)
-      if (const qeLibComp* target = PlacedStructure(children.GetAt(i))) referenced.insert(target);
-  }
+  for (const qeLibComp* structure : m_structures)
+    for (const qeCadPcb* child : XReferencesOf(structure))
+      if (const qeLibComp* target = PlacedStructure(child)) referenced.insert(target);
   for (qeLibComp* structure : m_structures) {
     if (referenced.count(structure) != 0) continue;
     auto* inst = new qeInstCompGDS();
@@ -124,16 +133,22 @@ void qePcbParserGDS::XPlaceTopStructures() {
 
 // Shapes and labels got their boxes when they were added; references take
 // the boxes of the structures they place, which are final by then because
-// m_postOrder lists every structure after the ones it places.
+// m_postOrder lists every structure after the ones it places. A structure
+// of shapes alone already has its box: adding each shape merged the
+// shape's box into it in child order, which is what the update computes.
 void qePcbParserGDS::XUpdateBoxes() {
-  auto update = [](qeLibComp* container) {
-    const auto& children = container->GetChildren();
-    for (int32_t i = 0; i < children.GetCount(); ++i)
-      if (PlacedStructure(children.GetAt(i)) != nullptr) children.GetAt(i)->XUpdateBoundBox();
-    container->XUpdateBoundBox();
-  };
-  for (qeLibComp* structure : m_postOrder) update(structure);
-  update(pBoard);
+  for (qeLibComp* structure : m_postOrder) {
+    if (m_boxesToUpdate.count(structure) == 0) continue;
+    for (qeCadPcb* child : XReferencesOf(structure))
+      if (PlacedStructure(child) != nullptr) child->XUpdateBoundBox();
+    structure->XUpdateBoundBox();
+  }
+  // The board holds the top structures' references and whatever it held
+  // before the read.
+  const auto& children = pBoard->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (PlacedStructure(children.GetAt(i)) != nullptr) children.GetAt(i)->XUpdateBoundBox();
+  pBoard->XUpdateBoundBox();
 }
 
 void qePcbParserGDS::XReportDrops() {

@@ -318,3 +318,94 @@ TEST(GdsReader, FixturesWrittenByOtherToolsReadWithTheirUnits) {
     EXPECT_NEAR((box.x2 - box.x1) / c.firstWidth, 1.0, 1e-9);
   }
 }
+
+// Each element starts empty: one without coordinates is dropped instead of
+// taking the points of the element before, and a short one after a long
+// one has exactly its own points.
+TEST(GdsReader, ElementsNeverKeepThePointsOfTheOneBefore) {
+  GdsBoard b;
+  b.Read(GdsStream()
+             .Begin()
+             .Structure("TOP")
+             .Boundary(1, 0, {0, 0, 4000, 0, 4000, 1000, 2000, 3000, 0, 1000, 0, 0})
+             .Record(qeTest::BOUNDARY, 0)
+             .Int2(qeTest::LAYER, {1})
+             .Int2(qeTest::DATATYPE, {0})
+             .Record(qeTest::ENDEL, 0)
+             .Path(2, 0, 10, {5000, 0, 6000, 0})
+             .Boundary(1, 0, {7000, 0, 8000, 0, 7000, 1000, 7000, 0})
+             .EndStructure()
+             .End()
+             .Bytes());
+  const auto shapes = GdsBoard::Of<qePcbShape>(b.Structure("TOP"), QE_TYPE_PCBSHAPE);
+  ASSERT_EQ(shapes.size(), 3u);
+  const std::vector<std::vector<double>> xs = {{0, 4000, 4000, 2000, 0, 0}, {5000, 6000}, {7000, 8000, 7000, 7000}};
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    SCOPED_TRACE(s);
+    const qePolygon* outline = shapes[s]->GetOutline();
+    ASSERT_EQ(outline->GetCount(), static_cast<int32_t>(xs[s].size()));
+    for (int32_t i = 0; i < outline->GetCount(); ++i)
+      EXPECT_NEAR(outline->GetAt(i).x, xs[s][static_cast<size_t>(i)] * 1e-6, 1e-15);
+  }
+}
+
+// However the read arrives at them, the boxes of the structures, of their
+// references and of the board are the ones their children give: shapes
+// only, texts (stroked when they are added), references to structures read
+// later, and a cycle cut.
+TEST(GdsReader, EveryStructureHasTheBoxItsChildrenGive) {
+  const std::string cycle = GdsStream()
+                                .Begin()
+                                .Structure("A")
+                                .Boundary(1, 0, {0, 0, 10, 0, 10, 10, 0, 0})
+                                .Sref("B", 500, 0)
+                                .EndStructure()
+                                .Structure("B")
+                                .Path(2, 0, 20, {0, 0, 0, 900})
+                                .Sref("A", 0, 700)
+                                .EndStructure()
+                                .Structure("T")
+                                .Boundary(3, 0, {0, 0, 10, 0, 10, 10, 0, 0})
+                                .Record(qeTest::TEXT, 0)
+                                .Int2(qeTest::LAYER, {4})
+                                .Int2(qeTest::TEXTTYPE, {0})
+                                .Int4(qeTest::XY, {3000, 3000})
+                                .Ascii(qeTest::STRING, "LABEL")
+                                .Record(qeTest::ENDEL, 0)
+                                .EndStructure()
+                                .End()
+                                .Bytes();
+  const char* files[] = {"gdspy_mm.gds", "klayout_saved.gds", "constructs.gds", "round_ends.gds", nullptr};
+  for (const char* file : files) {
+    SCOPED_TRACE(file != nullptr ? file : "cycle and texts");
+    GdsBoard b;
+    if (file == nullptr) {
+      b.Read(cycle);
+    } else {
+      qePcbParserGDS reader(qeFile((std::string(NORVANE_TEST_DATA) + "/" + file).c_str()));
+      reader.Parse(&b.board);
+    }
+    std::vector<const qeLibComp*> owners = {&b.board};
+    for (int32_t i = 0; i < b.library.GetComps().GetCount(); ++i)
+      owners.push_back(static_cast<const qeLibComp*>(b.library.GetComps().GetAt(i)));
+    ASSERT_GE(owners.size(), 2u);
+    for (const qeLibComp* owner : owners) {
+      SCOPED_TRACE(static_cast<const char*>(owner->GetName()));
+      qeRect expected;
+      const auto& children = owner->GetChildren();
+      for (int32_t i = 0; i < children.GetCount(); ++i) expected.Merge(children.GetAt(i)->GetBoundBox());
+      // A reference holds the box its structure gives it now.
+      for (qeInstCompGDS* ref : GdsBoard::Refs(owner)) {
+        const qeRect held = ref->GetBoundBox();
+        ref->XUpdateBoundBox();
+        EXPECT_EQ(held.x1, ref->GetBoundBox().x1);
+        EXPECT_EQ(held.y2, ref->GetBoundBox().y2);
+      }
+      const qeRect box = owner->GetBoundBox();
+      EXPECT_EQ(box.x1, expected.x1);
+      EXPECT_EQ(box.y1, expected.y1);
+      EXPECT_EQ(box.x2, expected.x2);
+      EXPECT_EQ(box.y2, expected.y2);
+    }
+  }
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "geometry/qePolygon.h"
+#include "geometry/qeVertexList.h"
+#include "support/msg_capture.h"
+
+using namespace qeLibrary;
+
+namespace {
+
+using Node = qeVertexList::Node;
+
+std::vector<double> Xs(const qeVertexList& list) {
+  std::vector<double> xs;
+  for (const Node* n = list.GetHead(); n != nullptr; n = n->next) xs.push_back(n->value.x);
+  return xs;
+}
+
+bool Reaches(const qeVertexList& list, const Node* node) {
+  for (const Node* n = list.GetHead(); n != nullptr; n = n->next)
+    if (n == node) return true;
+  return false;
+}
+
+qeVertexList Numbered(int32_t count) {
+  qeVertexList list;
+  for (int32_t i = 0; i < count; ++i) list.AddTail(qePoint(i, 0));
+  return list;
+}
+
+}  // namespace
+
+// A node handed to a caller keeps its address and value while other nodes
+// come and go, however many blocks the list grows by, and moves with the
+// list to its new owner.
+TEST(VertexList, NodePointersStayValidAcrossOtherEditsAndMoves) {
+  qeVertexList list = Numbered(6);
+  Node* kept = list.IFindNodeByIndex(3);
+  ASSERT_NE(kept, nullptr);
+
+  list.RemoveHead();
+  list.RemoveTail();
+  list.RemoveAt(1);
+  for (int32_t i = 0; i < 100; ++i) list.AddTail(qePoint(100 + i, 0));
+  for (int32_t i = 0; i < 50; ++i) list.AddHead(qePoint(-1 - i, 0));
+  for (int32_t i = 0; i < 40; ++i) list.RemoveAt(60);
+
+  EXPECT_EQ(kept->value.x, 3);
+  EXPECT_TRUE(Reaches(list, kept));
+  EXPECT_EQ(list.GetCount(), 6 - 3 + 100 + 50 - 40);
+  EXPECT_EQ(static_cast<int32_t>(Xs(list).size()), list.GetCount());
+
+  qeVertexList moved(std::move(list));
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetHead(), nullptr);
+  EXPECT_TRUE(Reaches(moved, kept));
+  qeVertexList assigned = Numbered(2);
+  assigned = std::move(moved);
+  EXPECT_TRUE(Reaches(assigned, kept));
+  EXPECT_EQ(kept->value.x, 3);
+}
+
+// Removed nodes are handed out again, and a reserved outline fills one
+// block: its nodes lie one after the other.
+TEST(VertexList, ReserveFillsOneBlockAndRemovedNodesAreReused) {
+  qeVertexList list;
+  ASSERT_TRUE(list.Reserve(5));
+  std::vector<Node*> nodes;
+  for (int32_t i = 0; i < 5; ++i) nodes.push_back(list.AddTail(qePoint(i, i)));
+  for (size_t i = 1; i < nodes.size(); ++i) EXPECT_EQ(nodes[i], nodes[i - 1] + 1);
+
+  Node* removed = list.IFindNodeByIndex(2);
+  EXPECT_EQ(list.RemoveAt(2).x, 2);
+  EXPECT_EQ(list.AddHead(qePoint(9, 9)), removed);
+  EXPECT_EQ(Xs(list), (std::vector<double>{9, 0, 1, 3, 4}));
+  // Beyond the reserved room the list still grows.
+  list.AddTail(qePoint(5, 5));
+  EXPECT_EQ(Xs(list), (std::vector<double>{9, 0, 1, 3, 4, 5}));
+}
+
+// Edits at both ends and in the middle keep order, count and ends right;
+// copies are deep, and appending a list to itself doubles it once.
+TEST(VertexList, EditsCopiesAndSelfAppend) {
+  struct Case {
+    const char* what;
+    void (*edit)(qeVertexList&);
+    std::vector<double> xs;
+  };
+  const Case cases[] = {
+      {"remove head", [](qeVertexList& l) { l.RemoveHead(); }, {1, 2, 3}},
+      {"remove tail", [](qeVertexList& l) { l.RemoveTail(); }, {0, 1, 2}},
+      {"remove middle", [](qeVertexList& l) { l.RemoveAt(2); }, {0, 1, 3}},
+      {"add head", [](qeVertexList& l) { l.AddHead(qePoint(-1, 0)); }, {-1, 0, 1, 2, 3}},
+      {"self append", [](qeVertexList& l) { l.AddTail(&l); }, {0, 1, 2, 3, 0, 1, 2, 3}},
+      {"remove all, add", [](qeVertexList& l) { l.RemoveAll(); l.AddTail(qePoint(7, 0)); }, {7}},
+      {"empty to one", [](qeVertexList& l) { while (l.GetCount() > 1) l.RemoveTail(); }, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qeVertexList list = Numbered(4);
+    const qeVertexList copy(list);
+    c.edit(list);
+    EXPECT_EQ(Xs(list), c.xs);
+    EXPECT_EQ(list.GetCount(), static_cast<int32_t>(c.xs.size()));
+    EXPECT_EQ(list.GetTail()->value.x, c.xs.back());
+    EXPECT_EQ(list.GetTail()->next, nullptr);
+    EXPECT_EQ(Xs(copy), (std::vector<double>{0, 1, 2, 3}));
+  }
+}
+
+// A bad index is reported and changes nothing; the scratch point is zero.
+TEST(VertexList, BadIndexesAreReportedAndChangeNothing) {
+  qeTest::MsgCapture reports;
+  qeVertexList list = Numbered(3);
+  EXPECT_EQ(list.GetAt(3).x, 0);
+  EXPECT_EQ(list.GetAt(-1).y, 0);
+  EXPECT_EQ(list.IFindNodeByIndex(7), nullptr);
+  EXPECT_EQ(list.RemoveAt(3).x, 0);
+  EXPECT_EQ(Xs(list), (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(reports.count(), 4u);
+  EXPECT_EQ(list.Find(qePoint(1, 0)), 1);
+  EXPECT_EQ(list.Find(qePoint(5, 0)), 3);
+  qeVertexList empty;
+  EXPECT_EQ(empty.RemoveHead().x, 0);
+  EXPECT_EQ(empty.RemoveTail().x, 0);
+  EXPECT_EQ(empty.GetCount(), 0);
+}
+
+// An outline reserved from a known count holds the same vertices and
+// bounds as one filled vertex by vertex.
+TEST(VertexList, ReservedOutlineMatchesOneFilledVertexByVertex) {
+  qePolygon reserved, grown;
+  reserved.Reserve(5);
+  for (qePolygon* p : {&reserved, &grown})
+    for (const qePoint& v : {qePoint(0, 0), qePoint(4, 0), qePoint(4, 3), qePoint(0, 3), qePoint(0, 0)})
+      p->AddPointXY(v.x, v.y, true);
+  ASSERT_EQ(reserved.GetCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(reserved.GetAt(i), grown.GetAt(i));
+  EXPECT_EQ(reserved.GetBounds().x2, grown.GetBounds().x2);
+  EXPECT_EQ(reserved.GetBounds().y1, grown.GetBounds().y1);
+  EXPECT_TRUE(reserved.IsClosed());
+}
