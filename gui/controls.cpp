@@ -44,7 +44,7 @@ void EllipsizeComboTexts(wxWindow* combo) {
 // so the line sits in the middle of the box.
 void FitComboHeight(wxWindow* combo) {
   static GtkCssProvider* const tight =
-      StyleSheet("button, entry { padding-top: 0; padding-bottom: 0; min-height: 0; }");
+      StyleSheet("button, entry { padding-top: 0; padding-bottom: 0; min-height: 0; transition: none; }");
   GtkWidget* widget = combo->GetHandle();
   if (widget == nullptr) return;
   // The box itself and its inner button or entry, where the padding is.
