@@ -486,39 +486,18 @@ void PlaceTabRowButtons(wxRibbonBar* bar) {
   }
 }
 
-// Makes the tab row's buttons when the model's row changed and brings their
-// states to the screen.
-void SyncTabRow(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ribbon*()>& kit) {
-  const std::vector<ui::RibbonElement>& model = r.TabRowElements();
-  std::vector<TabRowButton*> row = TabRowButtons(bar);
+// Makes the buttons of the tab row (or of the quick-access bar) when the
+// model's row changed and brings their states to the screen.
+void SyncButtonRow(const std::vector<ui::RibbonElement>& model, wxRibbonBar* bar,
+                   const std::function<ui::Ribbon*()>& kit, bool quickAccess) {
+  std::vector<TabRowButton*> row = TabRowButtons(bar, quickAccess);
   bool same = row.size() == model.size();
   for (size_t i = 0; same && i < row.size(); ++i) same = row[i]->KitId() == model[i].id;
   bool place = false;
   if (!same) {
     for (TabRowButton* b : row) b->Destroy();
     row.clear();
-    for (const ui::RibbonElement& e : model) row.push_back(new TabRowButton(bar, kit, e.id));
-    place = true;
-  }
-  for (size_t i = 0; i < row.size(); ++i) {
-    row[i]->Show(model[i].visible);
-    place = row[i]->Take(model[i]) || place;
-  }
-  if (place) PlaceTabRowButtons(bar);
-}
-
-// Makes the quick-access bar's buttons when the model's bar changed and
-// brings their states to the screen.
-void SyncQuickAccess(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ribbon*()>& kit) {
-  const std::vector<ui::RibbonElement>& model = r.QuickAccessElements();
-  std::vector<TabRowButton*> row = TabRowButtons(bar, true);
-  bool same = row.size() == model.size();
-  for (size_t i = 0; same && i < row.size(); ++i) same = row[i]->KitId() == model[i].id;
-  bool place = false;
-  if (!same) {
-    for (TabRowButton* b : row) b->Destroy();
-    row.clear();
-    for (const ui::RibbonElement& e : model) row.push_back(new TabRowButton(bar, kit, e.id, true));
+    for (const ui::RibbonElement& e : model) row.push_back(new TabRowButton(bar, kit, e.id, quickAccess));
     place = true;
   }
   for (size_t i = 0; i < row.size(); ++i) {
@@ -526,7 +505,11 @@ void SyncQuickAccess(ui::Ribbon& r, wxRibbonBar* bar, const std::function<ui::Ri
     row[i]->Show(model[i].visible);
     place = row[i]->Take(model[i]) || place;
   }
-  if (place) PlaceQuickAccess(bar);
+  if (!place) return;
+  if (quickAccess)
+    PlaceQuickAccess(bar);
+  else
+    PlaceTabRowButtons(bar);
 }
 
 }  // namespace
@@ -732,8 +715,9 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
     PlaceQuickAccess(bar);
   }
   const WindowHandle h = w->Handle();
-  SyncTabRow(*r, bar, [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); });
-  SyncQuickAccess(*r, bar, [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); });
+  const auto kit = [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); };
+  SyncButtonRow(r->TabRowElements(), bar, kit, false);
+  SyncButtonRow(r->QuickAccessElements(), bar, kit, true);
   // States of the elements, and the active page.
   wxWindowList stack = bar->GetChildren();
   while (!stack.empty()) {

@@ -30,6 +30,26 @@ namespace ui = plat::ui;
 class RibbonOnScreen : public FrameOnScreen {
  protected:
   RibbonOnScreen() : FrameOnScreen("ribbon_board") {}
+
+  // Clicks a button of the bar and answers the caption of the modal box it
+  // opens (closed again at once); empty when none opened.
+  std::string CaptionOfTheBoxAClickOpens(wxWindow* button) {
+    std::string caption;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      ui::ModalSession* s = ui::InnermostModal();
+      if (s == nullptr || s->window == nullptr || !caption.empty()) return;
+      caption = s->window->Text();
+      s->dialog->OnCancel();
+    });
+    poll.Start(50);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(up);
+    presenter->ProcessUntil([&] { return !caption.empty(); }, 5000);
+    poll.Stop();
+    return caption;
+  }
 };
 
 // The board's ribbon after an idle pass: the Home category's view
@@ -129,21 +149,7 @@ TEST_F(RibbonOnScreen, TheTabRowsButtonsShowRightOfTheTabsAndRunTheirCommands) {
   }
 
   // About's click opens the About box (closed again at once).
-  std::string caption;
-  wxTimer poll;
-  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    ui::ModalSession* s = ui::InnermostModal();
-    if (s == nullptr || s->window == nullptr || !caption.empty()) return;
-    caption = s->window->Text();
-    s->dialog->OnCancel();
-  });
-  poll.Start(50);
-  wxMouseEvent up(wxEVT_LEFT_UP);
-  up.SetEventObject(row[1]);
-  row[1]->GetEventHandler()->ProcessEvent(up);
-  presenter->ProcessUntil([&] { return !caption.empty(); }, 5000);
-  poll.Stop();
-  EXPECT_EQ(caption, "About Norvane Share");
+  EXPECT_EQ(CaptionOfTheBoxAClickOpens(row[1]), "About Norvane Share");
 }
 
 // The quick-access bar between the File button and the tabs: its buttons
@@ -219,21 +225,7 @@ TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRu
   Settle();
   row = buttons();
   ASSERT_EQ(row.size(), 1u);
-  std::string caption;
-  wxTimer poll;
-  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    ui::ModalSession* s = ui::InnermostModal();
-    if (s == nullptr || s->window == nullptr || !caption.empty()) return;
-    caption = s->window->Text();
-    s->dialog->OnCancel();
-  });
-  poll.Start(50);
-  wxMouseEvent up(wxEVT_LEFT_UP);
-  up.SetEventObject(row[0]);
-  row[0]->GetEventHandler()->ProcessEvent(up);
-  presenter->ProcessUntil([&] { return !caption.empty(); }, 5000);
-  poll.Stop();
-  EXPECT_EQ(caption, "About Norvane Share");
+  EXPECT_EQ(CaptionOfTheBoxAClickOpens(row[0]), "About Norvane Share");
 }
 
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
