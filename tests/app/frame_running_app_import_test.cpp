@@ -14,6 +14,7 @@
 #include "model/qeLibBoard.h"
 #include "support/msg_capture.h"
 #include "tests/integration/runningapps/fake_pads_parts.h"
+#include "tests/integration/runningapps/running_app_fixture.h"
 #include "ui/qeCBCGPGridCtrl.h"
 
 namespace qeTest {
@@ -55,17 +56,7 @@ class FrameImportTest : public FrameWithViewsTest {
 
   // The dialog in `mode` on this frame, with one PADS Layout row selected.
   qeTranslatorOpenAppDlg& MakeDialog(int32_t mode, bool embedded) {
-    if (embedded) {
-      parent_ = std::make_unique<plat::ui::Widget>("Page", nullptr, 0);
-      parent_->SetRect({0, 0, 800, 600});
-      dialog_ = std::make_unique<qeTranslatorOpenAppDlg>(nullptr, qeTranslatorOpenAppDlg::IDD_EMBEDDED);
-      dialog_->m_bEmbedded = true;
-    } else {
-      dialog_ = std::make_unique<qeTranslatorOpenAppDlg>();
-    }
-    dialog_->m_nMode = mode;
-    dialog_->SetActions(&frame_->RunningAppActions());
-    EXPECT_TRUE(embedded ? dialog_->CreateAsChild(parent_.get()) : dialog_->Create());
+    dialog_ = MakeRunningAppDialog(mode, embedded, &frame_->RunningAppActions(), nullptr, parent_);
     auto* process = new qeProcess;
     process->SetKind(kAppKindPads);
     dialog_->AppendRow(process, qeFile(design_.c_str()), qeString("PADS Layout - board.pcb"));

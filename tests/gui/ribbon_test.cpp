@@ -31,6 +31,14 @@ class RibbonOnScreen : public FrameOnScreen {
  protected:
   RibbonOnScreen() : FrameOnScreen("ribbon_board") {}
 
+  // The bar's own small windows of one kind, in the bar's order.
+  static std::vector<wxWindow*> ButtonsNamed(wxRibbonBar* bar, const char* name) {
+    std::vector<wxWindow*> row;
+    for (wxWindow* c : bar->GetChildren())
+      if (c->GetName() == name) row.push_back(c);
+    return row;
+  }
+
   // Clicks a button of the bar and answers the caption of the modal box it
   // opens (closed again at once); empty when none opened.
   std::string CaptionOfTheBoxAClickOpens(wxWindow* button) {
@@ -112,9 +120,7 @@ TEST_F(RibbonOnScreen, TheTabRowsButtonsShowRightOfTheTabsAndRunTheirCommands) {
   ui::Ribbon* ribbon = frame->GetRibbon();
   auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
   ASSERT_NE(bar, nullptr);
-  std::vector<wxWindow*> row;
-  for (wxWindow* c : bar->GetChildren())
-    if (c->GetName() == "ribbon-tab-row-button") row.push_back(c);
+  std::vector<wxWindow*> row = ButtonsNamed(bar, "ribbon-tab-row-button");
   ASSERT_EQ(row.size(), ribbon->TabRowElements().size());
   ASSERT_EQ(row.size(), 2u);
   // Right of the last tab, inside the bar, side by side in the model's
@@ -163,13 +169,7 @@ TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRu
   ui::Ribbon* ribbon = frame->GetRibbon();
   auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
   ASSERT_NE(bar, nullptr);
-  auto buttons = [bar] {
-    std::vector<wxWindow*> row;
-    for (wxWindow* c : bar->GetChildren())
-      if (c->GetName() == "ribbon-quick-access-button") row.push_back(c);
-    return row;
-  };
-  std::vector<wxWindow*> row = buttons();
+  std::vector<wxWindow*> row = ButtonsNamed(bar, "ribbon-quick-access-button");
   ASSERT_EQ(ribbon->QuickAccess(), (std::vector<int32_t>{1552, 1110, 1153, 1154}));
   ASSERT_EQ(row.size(), 4u);
   wxWindow* file = bar->FindWindow("ribbon-application-button");
@@ -223,7 +223,7 @@ TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRu
   ribbon->SetQuickAccess(std::vector<int32_t>{57664});
   app.UpdatePass();
   Settle();
-  row = buttons();
+  row = ButtonsNamed(bar, "ribbon-quick-access-button");
   ASSERT_EQ(row.size(), 1u);
   EXPECT_EQ(CaptionOfTheBoxAClickOpens(row[0]), "About Norvane Share");
 }

@@ -17,6 +17,7 @@
 extern "C" const char* norvane_test_data_dir();
 
 using namespace qeLibrary;
+using qeTest::Items;
 
 namespace {
 
@@ -43,17 +44,6 @@ std::string OnDisk(const std::string& script) {
   }
   return out;
 }
-
-struct Items {
-  qeContainerVector<int> kinds;
-  qeContainerVector<qeString> texts;
-  Items(std::initializer_list<std::pair<int, std::string>> list) {
-    for (const auto& [k, t] : list) {
-      kinds.Add(k);
-      texts.Add(qeString(t.c_str()));
-    }
-  }
-};
 
 // Every line's quotes pair; the literals of all lines in order.
 std::vector<std::string> CheckedLiterals(const std::string& script) {

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cross_probe_fixture.h"
+#include "foundation/qeContainerVector.h"
+#include "foundation/qeString.h"
 #include "integration/automation/qePowerPCB.h"
 #include "integration/crossprobe/qeCrossProbeAutomation.h"
 #include "tests/integration/automation/fake_tools.h"
@@ -104,6 +107,19 @@ class CrossProbeToolsFixture : public CrossProbeFixture {
   std::string workBase_;
   bool developer_ = false;
   std::vector<pid_t> holders_;
+};
+
+// A cross-probe list: the objects' kinds and names side by side, as the
+// channels take them.
+struct Items {
+  qeLibrary::qeContainerVector<int> kinds;
+  qeLibrary::qeContainerVector<qeLibrary::qeString> texts;
+  Items(std::initializer_list<std::pair<int, std::string>> list) {
+    for (const auto& [k, t] : list) {
+      kinds.Add(k);
+      texts.Add(qeLibrary::qeString(t.c_str()));
+    }
+  }
 };
 
 }  // namespace qeTest

@@ -24,6 +24,7 @@
 extern "C" const char* norvane_test_data_dir();
 
 using namespace qeLibrary;
+using qeTest::Items;
 
 namespace {
 
@@ -43,17 +44,6 @@ std::string Golden(const std::string& name, const std::string& scriptPath) {
   if (at != std::string::npos) text.replace(at, 8, quoted);
   return text;
 }
-
-struct Items {
-  qeContainerVector<int> kinds;
-  qeContainerVector<qeString> texts;
-  Items(std::initializer_list<std::pair<int, std::string>> list) {
-    for (const auto& [k, t] : list) {
-      kinds.Add(k);
-      texts.Add(qeString(t.c_str()));
-    }
-  }
-};
 
 std::vector<std::string> BoardSelection(qeLibBoard& board) {
   std::vector<std::string> out;

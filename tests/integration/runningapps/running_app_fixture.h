@@ -55,6 +55,30 @@ struct FakeRunningAppActions : qeRunningAppActions {
   }
 };
 
+// The running-application dialog in `mode` with its actions (and frame when
+// given), made as the popup or, embedded, as the start page's panel in a
+// new page `parent` then holds.
+inline std::unique_ptr<qeTranslatorOpenAppDlg> MakeRunningAppDialog(int32_t mode, bool embedded,
+                                                                   qeRunningAppActions* actions,
+                                                                   qeRunningAppFrame* frame,
+                                                                   std::unique_ptr<plat::ui::Widget>& parent) {
+  std::unique_ptr<qeTranslatorOpenAppDlg> dialog;
+  if (embedded) {
+    parent = std::make_unique<plat::ui::Widget>("Page", nullptr, 0);
+    parent->SetRect({0, 0, 800, 600});
+    dialog = std::make_unique<qeTranslatorOpenAppDlg>(nullptr, qeTranslatorOpenAppDlg::IDD_EMBEDDED);
+    dialog->m_bEmbedded = true;
+  } else {
+    dialog = std::make_unique<qeTranslatorOpenAppDlg>();
+  }
+  dialog->m_nMode = mode;
+  if (frame != nullptr) dialog->SetFrame(frame);
+  dialog->SetActions(actions);
+  const bool made = embedded ? dialog->CreateAsChild(parent.get()) : dialog->Create();
+  EXPECT_TRUE(made);
+  return dialog;
+}
+
 class RunningAppDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,19 +94,7 @@ class RunningAppDialogTest : public ::testing::Test {
 
   // A dialog created in `mode` as the popup or the start page's panel.
   qeTranslatorOpenAppDlg& Make(int32_t mode, bool embedded) {
-    if (embedded) {
-      parent_ = std::make_unique<plat::ui::Widget>("Page", nullptr, 0);
-      parent_->SetRect({0, 0, 800, 600});
-      dialog_ = std::make_unique<qeTranslatorOpenAppDlg>(nullptr, qeTranslatorOpenAppDlg::IDD_EMBEDDED);
-      dialog_->m_bEmbedded = true;
-    } else {
-      dialog_ = std::make_unique<qeTranslatorOpenAppDlg>();
-    }
-    dialog_->m_nMode = mode;
-    dialog_->SetFrame(&frame_);
-    dialog_->SetActions(&actions_);
-    const bool made = embedded ? dialog_->CreateAsChild(parent_.get()) : dialog_->Create();
-    EXPECT_TRUE(made);
+    dialog_ = MakeRunningAppDialog(mode, embedded, &actions_, &frame_, parent_);
     return *dialog_;
   }
 
