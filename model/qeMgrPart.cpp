@@ -123,7 +123,7 @@ void qeMgrNet::AddNet(qeCadNet* net) {
 
 qeCadNet* qeMgrNet::FindNet(const qeString& name) const {
   if (!name.HasBuffer()) return m_unnamed;
-  const auto it = m_names.find(static_cast<const char*>(name));
+  const auto it = m_names.find(std::string_view(static_cast<const char*>(name)));
   return it != m_names.end() ? it->second : nullptr;
 }
 
@@ -142,10 +142,12 @@ void qeMgrNet::XIndexName(const qeString& name, qeCadNet* net) {
 }
 
 void qeMgrNet::XUnindexName(const qeString& name) {
-  if (name.HasBuffer())
-    m_names.erase(static_cast<const char*>(name));
-  else
+  if (!name.HasBuffer()) {
     m_unnamed = nullptr;
+    return;
+  }
+  if (const auto it = m_names.find(std::string_view(static_cast<const char*>(name))); it != m_names.end())
+    m_names.erase(it);
 }
 
 qeCadNet* qeMgrNet::RemoveNet(const qeString& name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,7 +137,12 @@ class qeMgrNet : public qeInterfaceSerialize {
   // routed object by name, and an ordered map's string compares were a large
   // share of each load. A name without buffer is a key of its own, apart
   // from the empty text.
-  std::unordered_map<std::string, qeCadNet*> m_names;
+  // Looked up by a view of the asked name: no string is made per lookup.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, qeCadNet*, NameHash, std::equal_to<>> m_names;
   qeCadNet* m_unnamed = nullptr;
   qeContainerLinear<qeCadNet*> m_ground;
   qeContainerLinear<qeCadNet*> m_power;
