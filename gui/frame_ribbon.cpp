@@ -402,7 +402,9 @@ class TabRowButton : public wxWindow {
     ui::Ribbon* rib = kit_();
     ui::RibbonElement* e = rib != nullptr ? rib->Element(id_) : nullptr;
     if (e == nullptr || !e->enabled) return;
-    if (e->entries.empty()) {
+    // A quick-access button runs its command even where the ribbon's own
+    // element of that id (the first found) holds a menu.
+    if (pictureOnly_ || e->entries.empty()) {
       rib->Click(id_);
       return;
     }

@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <set>
@@ -217,6 +218,22 @@ TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRu
       if (!inButton && shot.GetRed(x, y) < 80) firstDark = x;
     }
     EXPECT_GT(firstDark, row.back()->GetRect().GetRight()) << "a tab's text runs under the quick-access bar";
+  }
+
+  // Save's click saves: the ribbon's own Save of that id holds a menu (Save,
+  // Save As, Export), which the quick button does not open. (Should a menu
+  // open, Esc closes it and the count shows it.)
+  {
+    int32_t saves = 0;
+    frame->OnCommand(1110, [&] { ++saves; });
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    escape.StartOnce(1500);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(row[1]);
+    row[1]->GetEventHandler()->ProcessEvent(up);
+    escape.Stop();
+    EXPECT_EQ(saves, 1);
   }
 
   // A customised bar: About alone; its click opens the About box.
