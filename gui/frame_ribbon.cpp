@@ -205,15 +205,15 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
 
 namespace {
 
-// Whether the window with the keyboard handles Esc itself: a one-line field
-// (it passes the key to the kit's dialog with its own focus) or anything in
-// a grid (Esc ends a cell edit there).
+// Whether the window with the keyboard handles Esc itself: a grid while one
+// of its cells is being edited (Esc ends the edit), or a one-line field (it
+// passes the key to the kit's dialog with its own focus).
 bool EscapeBelongsToFocus() {
   wxWindow* focus = wxWindow::FindFocus();
-  if (auto* text = dynamic_cast<wxTextCtrl*>(focus); text != nullptr && !text->IsMultiLine()) return true;
   for (wxWindow* w = focus; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
-    if (dynamic_cast<wxGrid*>(w) != nullptr) return true;
-  return false;
+    if (auto* grid = dynamic_cast<wxGrid*>(w)) return grid->IsCellEditControlShown();
+  auto* text = dynamic_cast<wxTextCtrl*>(focus);
+  return text != nullptr && !text->IsMultiLine();
 }
 
 }  // namespace
