@@ -611,6 +611,17 @@ void Dialog::UpdateControls() {
   }
 }
 
+Button* Dialog::XOwnButton(int32_t id) const {
+  auto* button = ItemAs<Button>(id);
+  // A page embedded in this dialog has buttons of its own (often hidden
+  // ones of the same ids): those are not this dialog's to press.
+  for (Widget* w = button != nullptr ? button->Parent() : nullptr; w != nullptr; w = w->Parent()) {
+    if (w == window_.get()) return button;
+    if (dynamic_cast<DialogWindow*>(w) != nullptr) return nullptr;
+  }
+  return nullptr;
+}
+
 bool Dialog::PreTranslate(const InputEvent& event) {
   if (event.kind != InputEvent::Kind::KeyDown || event.modifiers != 0) return false;
   if (event.key == kKeyReturn) {
@@ -619,7 +630,7 @@ bool Dialog::PreTranslate(const InputEvent& event) {
     if (window_)
       for (Widget* c : window_->Children())
         if (auto* b = dynamic_cast<Button*>(c); b && b->GetLook() == Button::Look::Default) target = b;
-    if (!target) target = ItemAs<Button>(kIdOk);
+    if (!target) target = XOwnButton(kIdOk);
     if (target)
       target->Click();
     else
@@ -627,7 +638,7 @@ bool Dialog::PreTranslate(const InputEvent& event) {
     return true;
   }
   if (event.key == kKeyEscape) {
-    if (auto* b = ItemAs<Button>(kIdCancel))
+    if (auto* b = XOwnButton(kIdCancel))
       b->Click();
     else
       OnCancel();

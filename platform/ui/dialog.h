@@ -237,6 +237,9 @@ class Dialog : public CommandTarget {
   void DestroyWindowNow();
   void CentreUnplacedOnOwner();
 
+  // The button of this id that is this dialog's own, not one of a page
+  // embedded in it (null: none).
+  Button* XOwnButton(int32_t id) const;
   DialogTemplate template_;
   Widget* owner_;
   std::unique_ptr<Widget> window_;

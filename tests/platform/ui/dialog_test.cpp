@@ -256,6 +256,51 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
   }
 }
 
+// A dialog holding a page (a dialog made as its child, with its own hidden
+// OK and Cancel of the usual ids) and buttons of other ids: Esc cancels the
+// dialog itself instead of pressing the page's hidden Cancel, which did
+// nothing (the program's preferences stayed open on Esc).
+TEST_F(DialogTest, EscapeCancelsTheDialogNotAPageInsideIt) {
+  class Host : public Dialog {
+   public:
+    Host() : Dialog(Template()) {}
+    static DialogTemplate Template() {
+      DialogTemplate t;
+      t.id = 310;
+      t.caption = "Host";
+      t.rect = {0, 0, 400, 300};
+      t.items = {{1350, ItemKind::Button, "Close", {300, 260, 380, 284}}};
+      return t;
+    }
+    bool OnInitDialog() override {
+      DialogTemplate page;
+      page.id = 311;
+      page.rect = {0, 0, 300, 200};
+      page.items = {{kIdOk, ItemKind::Button, "OK", {10, 10, 80, 30}, kItemHidden},
+                    {kIdCancel, ItemKind::Button, "Cancel", {90, 10, 160, 30}, kItemHidden}};
+      page_ = std::make_unique<Dialog>(page);
+      page_->CreateAsChild(Window());
+      return true;
+    }
+    void OnCancel() override {
+      ++cancels;
+      Dialog::OnCancel();
+    }
+    int32_t cancels = 0;
+
+   private:
+    std::unique_ptr<Dialog> page_;
+  };
+  Host d;
+  ScriptModal(ModalKind::Dialog, 310, [](ModalSession& s) {
+    TestDriver(s).Key(kKeyEscape);
+    return true;
+  });
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(d.cancels, 1);
+  EXPECT_EQ(PendingScripts(), 0u);
+}
+
 TEST_F(DialogTest, UpdateHandlersRunAtTheLoopsIdleBeforeTheScript) {
   AllKindsDialog d;
   bool allow = false;
