@@ -127,7 +127,9 @@ TEST_F(GridRefill, RowPlacesFollowEveryChangeOfTheShownRows) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(grid.DisplayIndex(rows[i]), static_cast<int32_t>(i));
     EXPECT_EQ(grid.DisplayIndex(0), -1);
     EXPECT_EQ(grid.DisplayIndex(top + 1000), -1);
-    if (dropped) EXPECT_EQ(grid.DisplayIndex(dropped), -1);
+    if (dropped) {
+      EXPECT_EQ(grid.DisplayIndex(dropped), -1);
+    }
   };
   agree("filled");
   add(0, "n9");
