@@ -6,8 +6,9 @@
 // shows and its designs have painted, then ends the program (scripts/run.sh
 // uses it under xvfb-run).
 //
-// "-sharepkg" builds a package from a design and shows no window: it runs
-// without a display.
+// "-sharepkg" builds a package from a design, "-extractqed" writes out a
+// package's document and "-rmextractor" removes an extractor copy: they
+// show no window and run without a display.
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/window.h>
@@ -46,7 +47,10 @@ class NorvaneApp : public wxApp {
     for (std::string& a : args) raw.push_back(a.data());
     raw.push_back(nullptr);
     if (!app_.InitInstance(static_cast<int>(args.size()), raw.data())) {
-      exitCode_ = app_.ExitInstance();
+      // wx calls no OnExit after a failed OnInit, and deletes the app
+      // object after it has let go of it: what OnExit tears down goes
+      // now, while the presenter can still unhook itself from the app.
+      TearDown();
       return false;
     }
     desktop_->ListenForOtherInstances([this] { RaiseMainWindow(); });
@@ -65,14 +69,18 @@ class NorvaneApp : public wxApp {
   }
 
   int OnExit() override {
-    desktop_.reset();
-    shell_->DestroyFrame();
-    exitCode_ = app_.ExitInstance();
-    presenter_.reset();
+    TearDown();
     return exitCode_;
   }
 
  private:
+  void TearDown() {
+    desktop_.reset();
+    shell_->DestroyFrame();
+    exitCode_ = app_.ExitInstance();
+    presenter_.reset();
+  }
+
   void RaiseMainWindow() {
     plat::ui::MainFrame* frame = app_.GetMainFrame();
     if (!frame || !frame->Alive()) return;
@@ -123,15 +131,22 @@ class NorvaneApp : public wxApp {
   int exitCode_ = 0;
 };
 
-bool BuildsPackage(int argc, char** argv) {
+// The modes that show no window: the package build, and the two that do
+// their work at once and end (the document out of a package, the removal
+// of an extractor copy). None of them needs a display.
+uint32_t WindowlessMode(int argc, char** argv) {
   qeArgsEditor args;
   args.Parse(argc, argv);
-  return args.GetMode() == qeArgsEditor::MODE_SHAREPKG;
+  const uint32_t mode = args.GetMode();
+  const bool windowless = mode == qeArgsEditor::MODE_SHAREPKG || mode == qeArgsEditor::MODE_EXTRACTQED ||
+                          mode == qeArgsEditor::MODE_RMEXTRACTOR;
+  return windowless ? mode : qeArgsEditor::MODE_NORMAL;
 }
 
 // The package build runs the same start-up and frame with no screen: the
 // kit's loop serves the frame's timers and the loading workers' messages.
-int RunPackageBuild(int argc, char** argv) {
+// The modes that end at once end in the start-up, with its exit code.
+int RunWithoutWindow(uint32_t mode, int argc, char** argv) {
   plat::SetUiThread();
   CEditorApp app;
   qeExtractorPackageAccess packages;
@@ -139,8 +154,8 @@ int RunPackageBuild(int argc, char** argv) {
   app.SetShell(&shell);
   app.SetPackageAccess(&packages);
   if (!app.InitInstance(argc, argv)) {
-    app.ExitInstance();
-    return 1;
+    const int code = app.ExitInstance();
+    return mode == qeArgsEditor::MODE_SHAREPKG ? 1 : code;
   }
   plat::RunMessageLoop();
   shell.DestroyFrame();
@@ -152,6 +167,7 @@ int RunPackageBuild(int argc, char** argv) {
 wxIMPLEMENT_APP_NO_MAIN(NorvaneApp);
 
 int main(int argc, char** argv) {
-  if (BuildsPackage(argc, argv)) return RunPackageBuild(argc, argv);
+  if (const uint32_t mode = WindowlessMode(argc, argv); mode != qeArgsEditor::MODE_NORMAL)
+    return RunWithoutWindow(mode, argc, argv);
   return wxEntry(argc, argv);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The program end to end: "-sharepkg" packs a board of each readable kind
-without a display, and a package started under Xvfb shows its board.
+without a display, "-extractqed" writes a package's document out without
+one, and a package started under Xvfb shows its board.
 
 Arguments: the norvane program, the source folder, a scratch folder.
 """
@@ -8,6 +9,7 @@ import os
 import shutil
 import subprocess
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "common"))
 from png_read import read_png  # noqa: E402
@@ -56,6 +58,22 @@ def main():
         print("%-7s exit %d, package %s" % (name, run.returncode, "written" if ok else "MISSING"))
         failed |= not ok
     if failed:
+        return 1
+
+    # "-extractqed" writes the package's document and ends, without a
+    # display, with a clean exit: it crashed on the way out, and needed a
+    # display for a mode that shows no window.
+    document = os.path.join(work, "extracted.qed")
+    with open(document, "wb") as stale:
+        stale.write(b"stale")
+    run = subprocess.run([os.path.join(work, "qea.exe"), "-extractqed", document], env=env, timeout=120)
+    try:
+        with open(document, "rb") as f:
+            inflated = len(zlib.decompress(f.read()))
+    except (OSError, zlib.error):
+        inflated = 0
+    print("extract exit %d, document of %d bytes inflated" % (run.returncode, inflated))
+    if run.returncode != 0 or inflated == 0:
         return 1
 
     shot = os.path.join(work, "pads.png")
