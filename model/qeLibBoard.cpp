@@ -1,5 +1,7 @@
 #include "model/qeLibBoard.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -756,23 +758,58 @@ bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
 void qeLibBoard::UpdateNetConnections() {
   m_connections.Reset();
   m_connections.SetLayerCount(GetConductorLayerCount());
+  // One walk over the children sorts out those that make points: first the
+  // pins and vias, then the trace and guide ends, each in child order. The
+  // children lie scattered over the heap: the one some places ahead is
+  // asked for while this one is read.
   const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  std::vector<qeCadPcb*> pads;
+  std::vector<qeCadPcb*> ends;
+  size_t positions = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     const uint32_t code = child->GetTypeCode();
-    if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA)
-      m_connections.AddVia(static_cast<qeInstVia*>(child));
-    else if (code == QE_TYPE_INSTCOMP)
-      m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
+    if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
+      pads.push_back(child);
+      ++positions;
+    } else if (code == QE_TYPE_INSTCOMP) {
+      pads.push_back(child);
+      positions += static_cast<size_t>(static_cast<qeInstComp*>(child)->GetPins().GetCount());
+    } else if (code == QE_TYPE_NETTRACE || code == QE_TYPE_NETSEGGUIDE) {
+      ends.push_back(child);
+      positions += 2;
+    }
   }
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t code = child->GetTypeCode();
-    if (code == QE_TYPE_NETTRACE)
+  // At most one position per pin, via and end: the index takes its room
+  // once instead of regrowing.
+  m_connections.ReservePositions(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
+  // A component's pins are two steps away from it (its list, then each
+  // pin): the component is asked for furthest ahead, its list nearer, its
+  // pins nearest.
+  const size_t padCount = pads.size();
+  for (size_t j = 0; j < padCount; ++j) {
+    if (j + 24 < padCount) __builtin_prefetch(pads[j + 24]);
+    if (j + 12 < padCount && pads[j + 12]->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto& pins = static_cast<qeInstComp*>(pads[j + 12])->GetPins();
+      if (pins.GetCount() > 0) __builtin_prefetch(&pins.GetAt(0));
+    }
+    if (j + 6 < padCount && pads[j + 6]->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto& pins = static_cast<qeInstComp*>(pads[j + 6])->GetPins();
+      for (int32_t k = 0; k < pins.GetCount() && k < 4; ++k) __builtin_prefetch(pins.GetAt(k));
+    }
+    qeCadPcb* child = pads[j];
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP)
+      m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
+    else
+      m_connections.AddVia(static_cast<qeInstVia*>(child));
+  }
+  for (qeCadPcb* child : ends) {
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE)
       m_connections.AddTraceEnds(static_cast<qeNetTrace*>(child));
-    else if (code == QE_TYPE_NETSEGGUIDE)
+    else
       m_connections.AddGuideEnds(static_cast<qeNetSegGuide*>(child));
   }
 }
