@@ -216,37 +216,40 @@ void qeLibBoard::Link(qeCadPcb* board) {
   // twice.
   ClearNameMaps();
   const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  // Every object carrying a mode bit moves to the end of that mode's list,
+  // children in order and then the highlighted nets. The carriers of all
+  // four modes are noted on the one walk that links the children, which
+  // lie scattered over the heap: the child some places ahead is asked for
+  // while this one is linked.
+  const int kModes[] = {1, 2, 4, 8};
+  std::vector<qeObjCad*> carriers[4];
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + 8 < count) __builtin_prefetch(children.GetAt(i + 8));
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     RegisterChild(child);
     child->Link(board);
+    for (int m = 0; m < 4; ++m)
+      if ((child->GetFlags() & static_cast<uint32_t>(kModes[m])) != 0) carriers[m].push_back(child);
   }
-  // Every object carrying a mode bit moves to the end of that mode's list,
-  // children in order and then the highlighted nets. One pass per list: a
-  // board read back with most of its objects hidden would otherwise walk
-  // the list once per object.
-  for (int mode : {1, 2, 4, 8}) {
-    const auto bit = static_cast<uint32_t>(mode);
-    std::vector<qeObjCad*> carriers;
-    for (int32_t i = 0; i < children.GetCount(); ++i)
-      if (qeCadPcb* child = children.GetAt(i); child != nullptr && (child->GetFlags() & bit) != 0)
-        carriers.push_back(child);
-    if (mode == 2 && m_pNets != nullptr) {
-      const auto& nets = m_pNets->GetNets();
-      for (int32_t i = 0; i < nets.GetCount(); ++i) {
-        qeCadNet* net = nets.GetAt(i);
-        if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
-          carriers.push_back(net);
-      }
+  if (m_pNets != nullptr) {
+    const auto& nets = m_pNets->GetNets();
+    for (int32_t i = 0; i < nets.GetCount(); ++i) {
+      qeCadNet* net = nets.GetAt(i);
+      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0) carriers[1].push_back(net);
     }
-    if (carriers.empty()) continue;
-    const std::unordered_set<const qeObjCad*> moving(carriers.begin(), carriers.end());
-    qeMgrObjCad::ObjectList& list = *m_selection.GetList(mode);
+  }
+  // One pass per list: a board read back with most of its objects hidden
+  // would otherwise walk the list once per object.
+  for (int m = 0; m < 4; ++m) {
+    if (carriers[m].empty()) continue;
+    const std::unordered_set<const qeObjCad*> moving(carriers[m].begin(), carriers[m].end());
+    qeMgrObjCad::ObjectList& list = *m_selection.GetList(kModes[m]);
     qeMgrObjCad::ObjectList rebuilt;
     for (auto* node = list.GetHead(); node != nullptr; node = node->next)
       if (moving.count(node->value) == 0) rebuilt.AddTail(node->value);
-    for (qeObjCad* object : carriers) rebuilt.AddTail(object);
+    for (qeObjCad* object : carriers[m]) rebuilt.AddTail(object);
     list = rebuilt;
   }
 }
