@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/qeCadPart.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGuideGenerator.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -57,9 +58,7 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
 // with its net name, in child order.
 template <class Add>
 void ForEachPinAndVia(const qeChildVector& children, Add add) {
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+  qeWalkChildren(children, [&](qeCadPcb* child) {
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
       for (int32_t p = 0; p < pins.GetCount(); ++p)
@@ -68,7 +67,7 @@ void ForEachPinAndVia(const qeChildVector& children, Add add) {
       auto* via = static_cast<qeInstVia*>(child);
       add(via->GetNetName(), via);
     }
-  }
+  });
 }
 
 // The pins and vias per net name, each net's in child order.
@@ -193,9 +192,7 @@ void qeForgetGuideTraces(qeGuideGeneratorMap& generators, const std::vector<qeOb
 
 void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
   if (nets == nullptr) return;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+  qeWalkChildren(children, [nets](qeCadPcb* child) {
     const uint32_t code = child->GetTypeCode();
     if (IsNetFamily(code)) {
       auto* object = dynamic_cast<qePcbNet*>(child);
@@ -210,7 +207,7 @@ void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
       auto* via = static_cast<qeInstVia*>(child);
       via->SetDesignNet(nets->FindNet(via->GetNetName()));
     }
-  }
+  });
 }
 
 void qeAddUsingAttributes(const qeChildVector& children,

@@ -10,6 +10,7 @@
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGbrGroup.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -216,23 +217,17 @@ void qeLibBoard::Link(qeCadPcb* board) {
   // twice.
   ClearNameMaps();
   const auto& children = GetChildren();
-  const int32_t count = children.GetCount();
   // Every object carrying a mode bit moves to the end of that mode's list,
   // children in order and then the highlighted nets. The carriers of all
-  // four modes are noted on the one walk that links the children, which
-  // lie scattered over the heap: the child some places ahead is asked for
-  // while this one is linked.
+  // four modes are noted on the one walk that links the children.
   const int kModes[] = {1, 2, 4, 8};
   std::vector<qeObjCad*> carriers[4];
-  for (int32_t i = 0; i < count; ++i) {
-    if (i + 8 < count) __builtin_prefetch(children.GetAt(i + 8));
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+  qeWalkChildren(children, [&](qeCadPcb* child) {
     RegisterChild(child);
     child->Link(board);
     for (int m = 0; m < 4; ++m)
       if ((child->GetFlags() & static_cast<uint32_t>(kModes[m])) != 0) carriers[m].push_back(child);
-  }
+  });
   if (m_pNets != nullptr) {
     const auto& nets = m_pNets->GetNets();
     for (int32_t i = 0; i < nets.GetCount(); ++i) {
@@ -762,9 +757,8 @@ void qeLibBoard::UpdateNetConnections() {
   m_connections.Reset();
   m_connections.SetLayerCount(GetConductorLayerCount());
   // One walk over the children sorts out those that make points: first the
-  // pins and vias, then the trace and guide ends, each in child order. The
-  // children lie scattered over the heap: the one some places ahead is
-  // asked for while this one is read.
+  // pins and vias, then the trace and guide ends, each in child order. It
+  // reads the type alone: only the child's first line is asked for ahead.
   const auto& children = GetChildren();
   const int32_t count = children.GetCount();
   std::vector<qeCadPcb*> pads;
@@ -789,27 +783,19 @@ void qeLibBoard::UpdateNetConnections() {
   // At most one position per pin, via and end: the index takes its room
   // once instead of regrowing.
   m_connections.ReservePositions(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
-  // A component's pins are two steps away from it (its list, then each
-  // pin): the component is asked for furthest ahead, its list nearer, its
-  // pins nearest.
   const size_t padCount = pads.size();
   for (size_t j = 0; j < padCount; ++j) {
-    if (j + 24 < padCount) __builtin_prefetch(pads[j + 24]);
-    if (j + 12 < padCount && pads[j + 12]->GetTypeCode() == QE_TYPE_INSTCOMP) {
-      const auto& pins = static_cast<qeInstComp*>(pads[j + 12])->GetPins();
-      if (pins.GetCount() > 0) __builtin_prefetch(&pins.GetAt(0));
-    }
-    if (j + 6 < padCount && pads[j + 6]->GetTypeCode() == QE_TYPE_INSTCOMP) {
-      const auto& pins = static_cast<qeInstComp*>(pads[j + 6])->GetPins();
-      for (int32_t k = 0; k < pins.GetCount() && k < 4; ++k) __builtin_prefetch(pins.GetAt(k));
-    }
+    qeAskAhead::Step(pads, static_cast<int64_t>(j), static_cast<int64_t>(padCount));
     qeCadPcb* child = pads[j];
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP)
       m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
     else
       m_connections.AddVia(static_cast<qeInstVia*>(child));
   }
-  for (qeCadPcb* child : ends) {
+  const size_t endCount = ends.size();
+  for (size_t j = 0; j < endCount; ++j) {
+    qeAskAhead::Step(ends, static_cast<int64_t>(j), static_cast<int64_t>(endCount));
+    qeCadPcb* child = ends[j];
     if (child->GetTypeCode() == QE_TYPE_NETTRACE)
       m_connections.AddTraceEnds(static_cast<qeNetTrace*>(child));
     else
