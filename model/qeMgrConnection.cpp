@@ -113,6 +113,23 @@ Slot* NewSlots(size_t count) {
   return slots;
 }
 
+// Moves the filled slots of an open-addressed table into a new one of
+// `newCapacity` slots through `place`; false (reported) without memory, the
+// table then as it was.
+template <class Slot, class Filled, class Place>
+bool Regrow(std::unique_ptr<Slot[]>& slots, size_t& capacity, size_t& used, size_t newCapacity, Filled filled,
+            Place place) {
+  std::unique_ptr<Slot[]> old(NewSlots<Slot>(newCapacity));
+  if (!old) return false;
+  old.swap(slots);
+  const size_t oldCapacity = capacity;
+  capacity = newCapacity;
+  used = 0;
+  for (size_t i = 0; i < oldCapacity; ++i)
+    if (filled(old[i])) place(old[i]);
+  return true;
+}
+
 // The distinct values of one coordinate, each filed in the bucket of the
 // tolerance's width it falls in, so the values nearer than the tolerance
 // to a given one are found in its own and the two buckets on either side.
@@ -164,15 +181,9 @@ class AxisValues {
     ++m_used;
   }
   bool XGrow(size_t capacity) {
-    std::unique_ptr<Slot[]> old(NewSlots<Slot>(capacity));
-    if (!old) return false;
-    old.swap(m_slots);
-    const size_t oldCapacity = m_capacity;
-    m_capacity = capacity;
-    m_used = 0;
-    for (size_t i = 0; i < oldCapacity; ++i)
-      if (old[i].bucket != kEmpty) XPlace(old[i].bucket, old[i].value);
-    return true;
+    return Regrow(
+        m_slots, m_capacity, m_used, capacity, [](const Slot& slot) { return slot.bucket != kEmpty; },
+        [this](const Slot& slot) { XPlace(slot.bucket, slot.value); });
   }
 
   std::unique_ptr<Slot[]> m_slots;
@@ -221,15 +232,9 @@ class qeMgrNetConn::stExactIndex {
     size_t capacity = m_capacity == 0 ? 1024 : m_capacity;
     while (capacity < count * 2) capacity *= 2;
     if (capacity == m_capacity) return true;
-    std::unique_ptr<Slot[]> old(NewSlots<Slot>(capacity));
-    if (!old) return false;
-    old.swap(m_slots);
-    const size_t oldCapacity = m_capacity;
-    m_capacity = capacity;
-    m_used = 0;
-    for (size_t i = 0; i < oldCapacity; ++i)
-      if (old[i].number != 0) XPlace(old[i].number);
-    return true;
+    return Regrow(
+        m_slots, m_capacity, m_used, capacity, [](const Slot& slot) { return slot.number != 0; },
+        [this](const Slot& slot) { XPlace(slot.number); });
   }
 
  private:
