@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/qeCadPart.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGuideGenerator.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -52,38 +54,48 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
   for (qeObjCad* child : doomed) delete child;
 }
 
-// The pins of placed components and the free pins and vias, per net name,
-// each net's in child order; `key` makes the index's key of a name.
-template <class Index, class KeyOf>
-Index PinsAndVias(const qeChildVector& children, KeyOf key) {
-  Index index;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+// Hands `add` the pins of placed components and the free pins and vias, each
+// with its net name, in child order.
+template <class Add>
+void ForEachPinAndVia(const qeChildVector& children, Add add) {
+  qeWalkChildren(children, [&](qeCadPcb* child) {
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
       for (int32_t p = 0; p < pins.GetCount(); ++p)
-        if (pins.GetAt(p) != nullptr) index[key(pins.GetAt(p)->GetNetName())].Add(pins.GetAt(p));
+        if (pins.GetAt(p) != nullptr) add(pins.GetAt(p)->GetNetName(), pins.GetAt(p));
     } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
       auto* via = static_cast<qeInstVia*>(child);
-      index[key(via->GetNetName())].Add(via);
+      add(via->GetNetName(), via);
     }
-  }
-  return index;
+  });
 }
 
+// The pins and vias per net name, each net's in child order.
 NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
-  return PinsAndVias<NetIndex<qeInstVia>>(children, Key);
+  NetIndex<qeInstVia> index;
+  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) { index[Key(name)].Add(pad); });
+  return index;
 }
 
 // The same lists found by name only, keyed by views of the objects' own
 // names: the trace step looks up one net per net of segments, and building
-// the ordered index was a string key and a tree search per pin.
+// the ordered index was a string key and a tree search per pin. Only the
+// nets in `wanted` are listed: the others' lists would never be asked for
+// (a board read back without segments lists none).
 using PadLookup = std::unordered_map<std::string_view, qeContainerVector<qeInstVia*>>;
 
-PadLookup PinsAndViasByNetName(const qeChildVector& children) {
-  return PinsAndVias<PadLookup>(children,
-                                [](const qeString& name) { return std::string_view(static_cast<const char*>(name)); });
+template <class Wanted>
+PadLookup PinsAndViasByNetName(const qeChildVector& children, const Wanted& wanted) {
+  PadLookup index;
+  if (wanted.empty()) return index;
+  std::unordered_set<std::string_view> names;
+  names.reserve(wanted.size());
+  for (const auto& entry : wanted) names.insert(std::string_view(entry.first));
+  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) {
+    const std::string_view key(static_cast<const char*>(name));
+    if (names.count(key) != 0) index[key].Add(pad);
+  });
+  return index;
 }
 
 template <class T>
@@ -106,9 +118,9 @@ NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<u
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
-  const PadLookup pads = PinsAndViasByNetName(children);
   const NetIndex<qeNetSeg> segments =
       ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
+  const PadLookup pads = PinsAndViasByNetName(children, segments);
   const qeTraceBuilder builder(rounding);
   std::vector<qeNetTrace*> traces;
   for (const auto& [name, list] : segments) {
@@ -180,9 +192,7 @@ void qeForgetGuideTraces(qeGuideGeneratorMap& generators, const std::vector<qeOb
 
 void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
   if (nets == nullptr) return;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+  qeWalkChildren(children, [nets](qeCadPcb* child) {
     const uint32_t code = child->GetTypeCode();
     if (IsNetFamily(code)) {
       auto* object = dynamic_cast<qePcbNet*>(child);
@@ -197,7 +207,7 @@ void qeLinkCadNets(const qeChildVector& children, const qeMgrNet* nets) {
       auto* via = static_cast<qeInstVia*>(child);
       via->SetDesignNet(nets->FindNet(via->GetNetName()));
     }
-  }
+  });
 }
 
 void qeAddUsingAttributes(const qeChildVector& children,

@@ -1,5 +1,7 @@
 #include "model/qeLibBoard.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -8,6 +10,7 @@
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGbrGroup.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -214,37 +217,34 @@ void qeLibBoard::Link(qeCadPcb* board) {
   // twice.
   ClearNameMaps();
   const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
+  // Every object carrying a mode bit moves to the end of that mode's list,
+  // children in order and then the highlighted nets. The carriers of all
+  // four modes are noted on the one walk that links the children.
+  const int kModes[] = {1, 2, 4, 8};
+  std::vector<qeObjCad*> carriers[4];
+  qeWalkChildren(children, [&](qeCadPcb* child) {
     RegisterChild(child);
     child->Link(board);
-  }
-  // Every object carrying a mode bit moves to the end of that mode's list,
-  // children in order and then the highlighted nets. One pass per list: a
-  // board read back with most of its objects hidden would otherwise walk
-  // the list once per object.
-  for (int mode : {1, 2, 4, 8}) {
-    const auto bit = static_cast<uint32_t>(mode);
-    std::vector<qeObjCad*> carriers;
-    for (int32_t i = 0; i < children.GetCount(); ++i)
-      if (qeCadPcb* child = children.GetAt(i); child != nullptr && (child->GetFlags() & bit) != 0)
-        carriers.push_back(child);
-    if (mode == 2 && m_pNets != nullptr) {
-      const auto& nets = m_pNets->GetNets();
-      for (int32_t i = 0; i < nets.GetCount(); ++i) {
-        qeCadNet* net = nets.GetAt(i);
-        if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0)
-          carriers.push_back(net);
-      }
+    for (int m = 0; m < 4; ++m)
+      if ((child->GetFlags() & static_cast<uint32_t>(kModes[m])) != 0) carriers[m].push_back(child);
+  });
+  if (m_pNets != nullptr) {
+    const auto& nets = m_pNets->GetNets();
+    for (int32_t i = 0; i < nets.GetCount(); ++i) {
+      qeCadNet* net = nets.GetAt(i);
+      if (net != nullptr && (net->GetFlags() & qeObjCad::FLAG_HIGHLIGHTED) != 0) carriers[1].push_back(net);
     }
-    if (carriers.empty()) continue;
-    const std::unordered_set<const qeObjCad*> moving(carriers.begin(), carriers.end());
-    qeMgrObjCad::ObjectList& list = *m_selection.GetList(mode);
+  }
+  // One pass per list: a board read back with most of its objects hidden
+  // would otherwise walk the list once per object.
+  for (int m = 0; m < 4; ++m) {
+    if (carriers[m].empty()) continue;
+    const std::unordered_set<const qeObjCad*> moving(carriers[m].begin(), carriers[m].end());
+    qeMgrObjCad::ObjectList& list = *m_selection.GetList(kModes[m]);
     qeMgrObjCad::ObjectList rebuilt;
     for (auto* node = list.GetHead(); node != nullptr; node = node->next)
       if (moving.count(node->value) == 0) rebuilt.AddTail(node->value);
-    for (qeObjCad* object : carriers) rebuilt.AddTail(object);
+    for (qeObjCad* object : carriers[m]) rebuilt.AddTail(object);
     list = rebuilt;
   }
 }
@@ -756,23 +756,49 @@ bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
 void qeLibBoard::UpdateNetConnections() {
   m_connections.Reset();
   m_connections.SetLayerCount(GetConductorLayerCount());
+  // One walk over the children sorts out those that make points: first the
+  // pins and vias, then the trace and guide ends, each in child order. It
+  // reads the type alone: only the child's first line is asked for ahead.
   const auto& children = GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
+  const int32_t count = children.GetCount();
+  std::vector<qeCadPcb*> pads;
+  std::vector<qeCadPcb*> ends;
+  size_t positions = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     const uint32_t code = child->GetTypeCode();
-    if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA)
-      m_connections.AddVia(static_cast<qeInstVia*>(child));
-    else if (code == QE_TYPE_INSTCOMP)
-      m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
+    if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
+      pads.push_back(child);
+      ++positions;
+    } else if (code == QE_TYPE_INSTCOMP) {
+      pads.push_back(child);
+      positions += static_cast<size_t>(static_cast<qeInstComp*>(child)->GetPins().GetCount());
+    } else if (code == QE_TYPE_NETTRACE || code == QE_TYPE_NETSEGGUIDE) {
+      ends.push_back(child);
+      positions += 2;
+    }
   }
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t code = child->GetTypeCode();
-    if (code == QE_TYPE_NETTRACE)
+  // At most one position per pin, via and end: the index takes its room
+  // once instead of regrowing.
+  m_connections.ReservePositions(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
+  const size_t padCount = pads.size();
+  for (size_t j = 0; j < padCount; ++j) {
+    qeAskAhead::Step(pads, static_cast<int64_t>(j), static_cast<int64_t>(padCount));
+    qeCadPcb* child = pads[j];
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP)
+      m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
+    else
+      m_connections.AddVia(static_cast<qeInstVia*>(child));
+  }
+  const size_t endCount = ends.size();
+  for (size_t j = 0; j < endCount; ++j) {
+    qeAskAhead::Step(ends, static_cast<int64_t>(j), static_cast<int64_t>(endCount));
+    qeCadPcb* child = ends[j];
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE)
       m_connections.AddTraceEnds(static_cast<qeNetTrace*>(child));
-    else if (code == QE_TYPE_NETSEGGUIDE)
+    else
       m_connections.AddGuideEnds(static_cast<qeNetSegGuide*>(child));
   }
 }

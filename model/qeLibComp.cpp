@@ -2,6 +2,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
+#include "model/qeChildWalk.h"
 #include "model/qeLibClassName.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -263,16 +264,14 @@ bool qeLibComp::RemoveChild(qeCadPcb* object) {
 }
 
 void qeLibComp::NormalizeAngles() {
-  for (int32_t i = 0; i < m_children.GetCount(); ++i) {
-    qeCadPcb* child = m_children.GetAt(i);
-    if (child == nullptr) continue;
+  qeWalkChildren(m_children, [](qeCadPcb* child) {
     if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
       static_cast<qePcbInst*>(child)->NormalizeAngle();
     } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
       if (auto* label = dynamic_cast<qePcbLabel*>(child))
         label->angle = qeNormalizeAngleValue(label->angle);
     }
-  }
+  });
 }
 
 qeLibComp* qeLibComp::Clone() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "foundation/qeArchive.h"
@@ -84,6 +85,182 @@ struct qeMgrNetConn::stConnBlock {
   qeNetConn* At(int32_t i) { return std::launder(reinterpret_cast<qeNetConn*>(room + i * sizeof(qeNetConn))); }
 };
 
+namespace {
+
+uint64_t Bits(double v) {
+  // -0 and 0 are one position.
+  v += 0.0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Slots of an open-addressed table, all empty, or null (reported) without
+// memory.
+template <class Slot>
+Slot* NewSlots(size_t count) {
+  auto* slots = new (std::nothrow) Slot[count];
+  if (slots == nullptr) qeContainerReportMemory();
+  return slots;
+}
+
+// Moves the filled slots of an open-addressed table into a new one of
+// `newCapacity` slots through `place`; false (reported) without memory, the
+// table then as it was.
+template <class Slot, class Filled, class Place>
+bool Regrow(std::unique_ptr<Slot[]>& slots, size_t& capacity, size_t& used, size_t newCapacity, Filled filled,
+            Place place) {
+  std::unique_ptr<Slot[]> old(NewSlots<Slot>(newCapacity));
+  if (!old) return false;
+  old.swap(slots);
+  const size_t oldCapacity = capacity;
+  capacity = newCapacity;
+  used = 0;
+  for (size_t i = 0; i < oldCapacity; ++i)
+    if (filled(old[i])) place(old[i]);
+  return true;
+}
+
+// The distinct values of one coordinate, each filed in the bucket of the
+// tolerance's width it falls in, so the values nearer than the tolerance
+// to a given one are found in its own and the two buckets on either side.
+class AxisValues {
+ public:
+  // True when `v` is one of the values or at least the tolerance away from
+  // each; false as well for values no design has (not finite, beyond
+  // 1e12), and for two values in one bucket, which need not be near but
+  // are taken for it.
+  bool Fits(double v) const {
+    if (!(std::fabs(v) < kLimit)) return false;
+    const int64_t bucket = BucketOf(v);
+    if (const Slot* own = XFind(bucket)) return own->value == v;
+    for (const int64_t near : {bucket - 2, bucket - 1, bucket + 1, bucket + 2})
+      if (const Slot* other = XFind(near); other != nullptr && std::fabs(other->value - v) < QE_TOLERANCE)
+        return false;
+    return true;
+  }
+  // Files a value that fits; false (reported) without memory.
+  bool Add(double v) {
+    const int64_t bucket = BucketOf(v);
+    if (XFind(bucket) != nullptr) return true;
+    if ((m_used + 1) * 2 > m_capacity && !XGrow(m_capacity == 0 ? 64 : m_capacity * 2)) return false;
+    XPlace(bucket, v);
+    return true;
+  }
+
+ private:
+  static constexpr double kLimit = 1e12;
+  static constexpr int64_t kEmpty = INT64_MIN;
+  struct Slot {
+    int64_t bucket = kEmpty;
+    double value = 0;
+  };
+
+  static int64_t BucketOf(double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); }
+  size_t XHome(int64_t bucket) const { return Mix(static_cast<uint64_t>(bucket)) & (m_capacity - 1); }
+  const Slot* XFind(int64_t bucket) const {
+    if (m_capacity == 0) return nullptr;
+    for (size_t i = XHome(bucket);; i = (i + 1) & (m_capacity - 1)) {
+      if (m_slots[i].bucket == bucket) return &m_slots[i];
+      if (m_slots[i].bucket == kEmpty) return nullptr;
+    }
+  }
+  void XPlace(int64_t bucket, double v) {
+    size_t i = XHome(bucket);
+    while (m_slots[i].bucket != kEmpty) i = (i + 1) & (m_capacity - 1);
+    m_slots[i] = Slot{bucket, v};
+    ++m_used;
+  }
+  bool XGrow(size_t capacity) {
+    return Regrow(
+        m_slots, m_capacity, m_used, capacity, [](const Slot& slot) { return slot.bucket != kEmpty; },
+        [this](const Slot& slot) { XPlace(slot.bucket, slot.value); });
+  }
+
+  std::unique_ptr<Slot[]> m_slots;
+  size_t m_capacity = 0;
+  size_t m_used = 0;
+};
+
+}  // namespace
+
+// Positions by their exact x and y: a slot holds the position's number in
+// the manager's list of first points and a check of the hash; the point
+// itself holds the position.
+class qeMgrNetConn::stExactIndex {
+ public:
+  explicit stExactIndex(const std::vector<qeNetConn*>& firsts) : m_firsts(firsts) {}
+
+  // Both coordinates fit the stored ones (AxisValues::Fits).
+  bool Fits(double x, double y) const { return m_xs.Fits(x) && m_ys.Fits(y); }
+
+  qeNetConn* Find(double x, double y) const {
+    if (m_capacity == 0) return nullptr;
+    const uint64_t h = Hash(x, y);
+    const auto check = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & (m_capacity - 1);; i = (i + 1) & (m_capacity - 1)) {
+      const Slot& slot = m_slots[i];
+      if (slot.number == 0) return nullptr;
+      if (slot.check != check) continue;
+      qeNetConn* first = m_firsts[slot.number - 1];
+      if (first->GetPoint().x == x && first->GetPoint().y == y) return first;
+    }
+  }
+
+  // Files the position of the last first point, which fits and is not
+  // filed yet; false (reported) without memory.
+  bool AddLast() {
+    const qePoint& at = m_firsts.back()->GetPoint();
+    if (!m_xs.Add(at.x) || !m_ys.Add(at.y)) return false;
+    if ((m_used + 1) * 2 > m_capacity && !Reserve(m_used + 1)) return false;
+    XPlace(static_cast<uint32_t>(m_firsts.size()));
+    return true;
+  }
+
+  // Room for `count` positions without regrowing; false (reported) without
+  // memory, the index then as it was.
+  bool Reserve(size_t count) {
+    size_t capacity = m_capacity == 0 ? 1024 : m_capacity;
+    while (capacity < count * 2) capacity *= 2;
+    if (capacity == m_capacity) return true;
+    return Regrow(
+        m_slots, m_capacity, m_used, capacity, [](const Slot& slot) { return slot.number != 0; },
+        [this](const Slot& slot) { XPlace(slot.number); });
+  }
+
+ private:
+  struct Slot {
+    uint32_t number = 0;  // the position's number from 1; 0 empty
+    uint32_t check = 0;   // the hash's high half
+  };
+
+  static uint64_t Hash(double x, double y) { return Mix(Bits(x) ^ Mix(Bits(y) + 0x9E3779B97F4A7C15ull)); }
+
+  void XPlace(uint32_t number) {
+    const qePoint& at = m_firsts[number - 1]->GetPoint();
+    const uint64_t h = Hash(at.x, at.y);
+    size_t i = h & (m_capacity - 1);
+    while (m_slots[i].number != 0) i = (i + 1) & (m_capacity - 1);
+    m_slots[i] = Slot{number, static_cast<uint32_t>(h >> 32)};
+    ++m_used;
+  }
+
+  const std::vector<qeNetConn*>& m_firsts;
+  AxisValues m_xs, m_ys;
+  std::unique_ptr<Slot[]> m_slots;
+  size_t m_capacity = 0;
+  size_t m_used = 0;
+};
+
 qeNetConn* qeMgrNetConn::XNewConnection() {
   if (m_pBlocks == nullptr || m_pBlocks->used == stConnBlock::kPoints) {
     auto* block = new (std::nothrow) stConnBlock;
@@ -104,6 +281,8 @@ void qeMgrNetConn::XDropNewest(qeNetConn* conn) {
   conn->~qeNetConn();
   --m_pBlocks->used;
 }
+
+qeMgrNetConn::qeMgrNetConn() = default;
 
 qeMgrNetConn::~qeMgrNetConn() { qeMgrNetConn::Reset(); }
 
@@ -160,6 +339,9 @@ void qeMgrNetConn::ForgetObject(qeCadPcb* object) {
 void qeMgrNetConn::Reset() {
   m_layerCount = 0;
   m_points.RemoveAll();
+  m_exact.reset();
+  m_ordered.store(false, std::memory_order_relaxed);
+  std::vector<qeNetConn*>().swap(m_firsts);
   while (stConnBlock* block = m_pBlocks) {
     for (int32_t i = 0; i < block->used; ++i) {
       qeNetConn* conn = block->At(i);
@@ -172,8 +354,76 @@ void qeMgrNetConn::Reset() {
   }
 }
 
+void qeMgrNetConn::ReservePositions(int32_t count) {
+  if (count <= 0 || m_ordered.load(std::memory_order_acquire)) return;
+  try {
+    m_firsts.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // Only room ahead: the positions still find it one by one.
+    return;
+  }
+  if (!m_exact) m_exact = std::make_unique<stExactIndex>(m_firsts);
+  m_exact->Reserve(static_cast<size_t>(count));
+}
+
+void qeMgrNetConn::XUseOrderedMap() const {
+  m_points.RemoveAll();
+  for (qeNetConn* first : m_firsts) {
+    if (m_points.SetAt(qeConnKey{first->GetPoint().x, first->GetPoint().y}, first) == nullptr) {
+      // Without memory (reported) the exact index goes on answering.
+      m_points.RemoveAll();
+      return;
+    }
+  }
+  m_ordered.store(true, std::memory_order_release);
+}
+
+qeNetConn* qeMgrNetConn::XFirstAt(double x, double y) const {
+  if (!m_ordered.load(std::memory_order_acquire)) {
+    if (!m_exact) return nullptr;  // nothing filed yet
+    if (qeNetConn* first = m_exact->Find(x, y)) {
+      // An exact match: x and y are stored values, which fit by
+      // themselves.
+      return first;
+    }
+    if (m_exact->Fits(x, y)) return nullptr;
+    const std::lock_guard<std::mutex> lock(m_switching);
+    if (!m_ordered.load(std::memory_order_acquire)) XUseOrderedMap();
+    if (!m_ordered.load(std::memory_order_acquire)) return nullptr;
+  }
+  return m_points.Lookup(qeConnKey{x, y});
+}
+
+bool qeMgrNetConn::XAddPosition(double x, double y, qeNetConn* first) {
+  try {
+    if (m_firsts.size() == m_firsts.capacity()) m_firsts.reserve(std::max<size_t>(64, m_firsts.size() * 2));
+  } catch (const std::bad_alloc&) {
+    qeContainerReportMemory();
+    return false;
+  }
+  if (m_ordered.load(std::memory_order_acquire)) {
+    if (m_points.SetAt(qeConnKey{x, y}, first) == nullptr) return false;
+    m_firsts.push_back(first);
+    return true;
+  }
+  if (!m_exact) m_exact = std::make_unique<stExactIndex>(m_firsts);
+  if (!m_exact->Fits(x, y)) {
+    // A position near another turns the manager over before it is filed.
+    const std::lock_guard<std::mutex> lock(m_switching);
+    XUseOrderedMap();
+    if (m_ordered.load(std::memory_order_acquire)) return XAddPosition(x, y, first);
+    return false;
+  }
+  m_firsts.push_back(first);
+  if (!m_exact->AddLast()) {
+    m_firsts.pop_back();
+    return false;
+  }
+  return true;
+}
+
 qeNetConn* qeMgrNetConn::FindConnection(double x, double y, uint32_t layer) const {
-  for (qeNetConn* conn = m_points.Lookup(qeConnKey{x, y}); conn != nullptr; conn = conn->m_pNextAtPosition)
+  for (qeNetConn* conn = XFirstAt(x, y); conn != nullptr; conn = conn->m_pNextAtPosition)
     if (conn->HoldsLayer(layer)) return conn;
   return nullptr;
 }
@@ -182,8 +432,7 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
                                              double y) {
   if (lowest > highest) return nullptr;
   const uint32_t count = static_cast<uint32_t>(m_layerCount);
-  const qeConnKey key{x, y};
-  qeNetConn* first = m_points.Lookup(key);
+  qeNetConn* first = XFirstAt(x, y);
   // The position is looked up once; a span of 1 to 4094 on a board whose
   // count does not skip the unused numbers steps through thousands of them.
   // No point here holds a layer above `top`, so the steps end there.
@@ -211,7 +460,7 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
     found->SetPosition(x, y);
     if (last != nullptr) {
       last->m_pNextAtPosition = found;
-    } else if (m_points.SetAt(key, found) == nullptr) {
+    } else if (!XAddPosition(x, y, found)) {
       // No room for the position (reported): the manager stays as it was.
       XDropNewest(found);
       return nullptr;

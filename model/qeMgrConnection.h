@@ -4,8 +4,12 @@
 // the layer count.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
@@ -98,7 +102,7 @@ struct qeMapKeyOrder<qeConnKey> {
 
 class qeMgrNetConn : public qeInterfaceSerialize {
  public:
-  qeMgrNetConn() = default;
+  qeMgrNetConn();
   qeMgrNetConn(const qeMgrNetConn&) = delete;
   qeMgrNetConn& operator=(const qeMgrNetConn&) = delete;
   ~qeMgrNetConn() override;
@@ -113,7 +117,10 @@ class qeMgrNetConn : public qeInterfaceSerialize {
 
   int32_t GetLayerCount() const { return m_layerCount; }
   void SetLayerCount(int32_t count) { m_layerCount = count; }
-  int32_t GetPositionCount() const { return m_points.GetCount(); }
+  int32_t GetPositionCount() const { return static_cast<int32_t>(m_firsts.size()); }
+  // Room for about this many positions, so a board's worth of them does not
+  // regrow the index on the way; no memory leaves the manager as it was.
+  void ReservePositions(int32_t count);
 
   // The first point at (x, y) whose span holds the layer; null when none.
   qeNetConn* FindConnection(double x, double y, uint32_t layer) const;
@@ -139,6 +146,16 @@ class qeMgrNetConn : public qeInterfaceSerialize {
 
  private:
   struct stConnBlock;
+  class stExactIndex;
+
+  // The first point at the position; null when none.
+  qeNetConn* XFirstAt(double x, double y) const;
+  // Files a new position's first point; false (reported) without memory,
+  // the manager then as it was.
+  bool XAddPosition(double x, double y, qeNetConn* first);
+  // From now on the positions are kept in the ordered map, filed in the
+  // order they came; the caller holds m_switching.
+  void XUseOrderedMap() const;
 
   void XAttachVia(qeInstVia* via, uint32_t lowest, uint32_t highest);
   static void XForgetConnection(qeCadPcb* object, const qeNetConn* conn);
@@ -149,11 +166,22 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   void XDropNewest(qeNetConn* conn);
 
   int32_t m_layerCount = 0;
-  // The first point at each position; the others there follow it through
-  // their chain. A board has a point at every pin, via and trace end: a map
-  // node and a list per position, and an allocation per point, were a
-  // tenth of a loaded board's memory.
-  qeContainerMap<qeConnKey, qeNetConn*> m_points;
+  // The first point at each position, in the order the positions came; the
+  // others there follow it through their chain.
+  std::vector<qeNetConn*> m_firsts;
+  // Positions are equal within the tolerance, an order a hash cannot keep.
+  // While every x is either equal to each other x or at least the
+  // tolerance away from it, and so every y, that order is the exact order
+  // of (x, y) and an exact hash finds what the ordered map would: the
+  // positions are hashed (a board has one at every pin, via and trace end,
+  // and the map's search was most of the connection step). The first
+  // position or query nearer than that to another turns the manager over
+  // to the ordered map for good, filled in the same order, so it finds
+  // what it always found.
+  std::unique_ptr<stExactIndex> m_exact;
+  mutable qeContainerMap<qeConnKey, qeNetConn*> m_points;
+  mutable std::atomic<bool> m_ordered{false};
+  mutable std::mutex m_switching;
   // Where the points live, newest block first; they go all together.
   stConnBlock* m_pBlocks = nullptr;
 };

@@ -25,9 +25,11 @@ std::string_view TextOf(const qeString& name) {
 // per pin was most of the power net rules' time.
 qePinCounts CountPins(const qeBoardPinView& board) {
   qePinCounts counts;
-  for (int32_t c = 0; c < board.GetComponentCount(); ++c)
+  for (int32_t c = 0; c < board.GetComponentCount(); ++c) {
+    board.AskAhead(c);
     for (int32_t p = 0; p < board.GetPinCount(c); ++p)
       if (board.HasPin(c, p)) ++counts[TextOf(board.GetPinNetName(c, p))];
+  }
   return counts;
 }
 
@@ -256,6 +258,7 @@ void qeMgrNet::XCountBypasses(const qeBoardPinView& board, const qeCadNet& groun
   // By text: a name without any matches an empty one, as their copies did.
   const std::string_view groundName = TextOf(ground.GetNetName());
   for (int32_t c = 0; c < board.GetComponentCount(); ++c) {
+    board.AskAhead(c);
     if (board.GetPinCount(c) != 2) continue;
     for (int32_t p = 0; p < 2; ++p) {
       if (!board.HasPin(c, p) || TextOf(board.GetPinNetName(c, p)) != groundName) continue;

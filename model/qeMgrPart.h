@@ -31,6 +31,10 @@ class qeBoardPinView {
   // The pin's own name, alive as long as the view: the rules count a whole
   // board's pins by name without copying each name.
   virtual const qeString& GetPinNetName(int32_t component, int32_t pin) const = 0;
+  // Said before the pins of a component are read, in component order: a
+  // view over objects scattered in memory may ask for those of the
+  // components ahead. Nothing by default.
+  virtual void AskAhead(int32_t /*component*/) const {}
 };
 
 // Adds 1 under the net name of every pin of every component (empty names

@@ -1,5 +1,8 @@
 #include "formats/framework/qeLibBoardServices.h"
 
+#include <vector>
+
+#include "model/qeChildWalk.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
@@ -10,28 +13,43 @@ namespace qeLibrary {
 
 namespace {
 
-// The net rules' view of a board: its placed components in child order.
+// The net rules' view of a board: its components in child order, their
+// pins' names listed once, so the rules' passes over every pin find each
+// name's place without going through the component and its pin list.
 class BoardPins : public qeBoardPinView {
  public:
   explicit BoardPins(const qeLibBoard& board) {
-    qeContainerLinear<qeInstComp*> comps;
-    board.GetComponents(&comps);
-    m_comps.SetCapacity(comps.GetCount());
-    for (auto it = comps.GetIterator(); it.GetNode() != nullptr;) m_comps.Add(it.GetNext());
+    qeWalkChildren(board.GetChildren(), [this](qeCadPcb* child) {
+      if (child->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+      const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
+      m_first.push_back(static_cast<int32_t>(m_names.size()));
+      for (int32_t p = 0; p < pins.GetCount(); ++p)
+        m_names.push_back(pins.GetAt(p) != nullptr ? &pins.GetAt(p)->GetNetName() : nullptr);
+    });
+    m_first.push_back(static_cast<int32_t>(m_names.size()));
   }
-  int32_t GetComponentCount() const override { return m_comps.GetCount(); }
-  int32_t GetPinCount(int32_t component) const override {
-    return m_comps.GetAt(component)->GetPins().GetCount();
-  }
-  bool HasPin(int32_t component, int32_t pin) const override {
-    return m_comps.GetAt(component)->GetPins().GetAt(pin) != nullptr;
-  }
+  int32_t GetComponentCount() const override { return static_cast<int32_t>(m_first.size()) - 1; }
+  int32_t GetPinCount(int32_t component) const override { return m_first[component + 1] - m_first[component]; }
+  bool HasPin(int32_t component, int32_t pin) const override { return m_names[m_first[component] + pin] != nullptr; }
   const qeString& GetPinNetName(int32_t component, int32_t pin) const override {
-    return m_comps.GetAt(component)->GetPins().GetAt(pin)->GetNetName();
+    return *m_names[m_first[component] + pin];
+  }
+  // The names of the components 8 on (where each name's text lies), then
+  // the texts of those 4 on.
+  void AskAhead(int32_t component) const override {
+    const int32_t count = GetComponentCount();
+    if (component + 8 < count)
+      for (int32_t k = m_first[component + 8]; k < m_first[component + 9]; ++k)
+        if (m_names[k] != nullptr) __builtin_prefetch(m_names[k]);
+    if (component + 4 < count)
+      for (int32_t k = m_first[component + 4]; k < m_first[component + 5]; ++k)
+        if (m_names[k] != nullptr && m_names[k]->HasBuffer())
+          __builtin_prefetch(static_cast<const char*>(*m_names[k]));
   }
 
  private:
-  qeContainerVector<qeInstComp*> m_comps;
+  std::vector<int32_t> m_first;          // per component, then the end
+  std::vector<const qeString*> m_names;  // per pin slot; null for an empty one
 };
 
 }  // namespace

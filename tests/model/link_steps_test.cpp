@@ -143,6 +143,41 @@ TEST_F(LinkBoard, TracesOfOneNetAreReplacedAlone) {
   }
 }
 
+// A pin of the net where two of its segments meet ends a trace there; a pin
+// of another net at that point, with segments of its own or none, does not.
+TEST_F(LinkBoard, PinsOfTheSegmentsNetSplitTraces) {
+  struct Case {
+    const char* pinNet;
+    bool otherNetRouted;
+    int traces;  // of net A
+  };
+  // The fixture's board for each case.
+  struct Fresh : LinkBoard {
+    void TestBody() override {}
+    using LinkBoard::Adder;
+    using LinkBoard::board;
+    using LinkBoard::Children;
+    using LinkBoard::Pin;
+    using LinkBoard::Seg;
+  };
+  const Case cases[] = {{"A", false, 2}, {"B", false, 1}, {"C", true, 1}, {"", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("pin on '") + c.pinNet + "'");
+    Fresh fresh;
+    fresh.Pin(c.pinNet, 50, 0);  // the joint of A's two segments
+    if (c.otherNetRouted) fresh.Seg(c.pinNet, 50, 0, 50, 40);
+    qeGenerateNetTraces(fresh.Children(), nullptr, false, fresh.Adder());
+    int ofA = 0;
+    for (int32_t i = 0; i < fresh.board.GetChildren().GetCount(); ++i) {
+      const qeCadPcb* child = fresh.board.GetChildren().GetAt(i);
+      if (child->GetTypeCode() == QE_TYPE_NETTRACE &&
+          std::string(static_cast<const qeNetTrace*>(child)->GetNetName()) == "A")
+        ++ofA;
+    }
+    EXPECT_EQ(ofA, c.traces);
+  }
+}
+
 TEST_F(LinkBoard, UsedAttributesIncludeNetObjects) {
   std::set<std::pair<uint32_t, std::string>> used;
   qeAddUsingAttributes(board.GetChildren(), [&](uint32_t code, const qeString& key) {

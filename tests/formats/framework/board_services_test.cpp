@@ -101,3 +101,56 @@ TEST(BoardServices, PipelineRunsTheBoardsLinkSteps) {
   ASSERT_NE(keys, nullptr);                                   // attribute names registered
   EXPECT_TRUE(keys->Lookup(qeString("Value")));
 }
+
+// The power rules read the board's components and their pins in child
+// order: a net is power by the count of pins on it (from the parts of
+// every component, free pins and vias aside) and the two-pin parts that tie
+// it to ground. A pin miscounted, or read from the wrong component, tips
+// one of these nets over its rule.
+TEST(BoardServices, PowerRulesCountEveryComponentsPins) {
+  qeManagedBoard b;
+  for (const char* name : {"GND", "P1", "P2", "SIG", "BIG", "MID"}) {
+    auto* net = new qeCadNet();
+    net->SetNetName(qeString(name));
+    b.nets.AddNet(net);
+  }
+  auto part = [&](std::initializer_list<const char*> nets) {
+    auto* comp = new qeInstComp();
+    for (const char* name : nets) {
+      auto* pin = new qeInstPin();
+      pin->SetNetName(qeString(name));
+      comp->AddPin(pin);
+    }
+    b.board.AddChild(comp);
+  };
+  auto freePin = [&](const char* name) {
+    auto* via = new qeInstVia();
+    via->SetNetName(qeString(name));
+    b.board.AddChild(via);
+  };
+  // P1: tied to ground by four parts, ten pins in all: power.
+  // P2: the same with nine pins, and a free via that does not count.
+  // SIG: tied by three parts only. BIG: 25 pins; MID: 24.
+  for (int i = 0; i < 4; ++i) part({"GND", "P1"});
+  part({"P1", "P1", "P1", "P1", "P1", "P1"});
+  for (int i = 0; i < 4; ++i) part({"P2", "GND"});
+  part({"P2", "P2", "P2", "P2", "P2"});
+  freePin("P2");
+  for (int i = 0; i < 3; ++i) part({"GND", "SIG"});
+  part({"SIG", "SIG", "SIG", "SIG", "SIG", "SIG", "SIG", "SIG", "SIG", "SIG"});
+  for (int i = 0; i < 4; ++i) part({"BIG", "BIG", "BIG", "BIG", "BIG", "MID", "MID", "MID", "MID", "MID"});
+  part({"MID", "MID", "MID", "MID"});
+  part({"BIG", "BIG", "BIG", "BIG", "BIG"});
+  freePin("MID");
+
+  qeLibBoardServices().UpdatePowerNetNames(&b.board);
+  const struct {
+    const char* name;
+    bool power;
+  } expected[] = {{"GND", true}, {"P1", true}, {"P2", false}, {"SIG", false}, {"BIG", true}, {"MID", false}};
+  for (const auto& e : expected) {
+    const qeCadNet* net = b.nets.FindNet(qeString(e.name));
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->IsPower(), e.power) << e.name;
+  }
+}

@@ -1,0 +1,66 @@
+// Walks over a board's children that ask memory for what lies ahead.
+//
+// A loaded board's children lie scattered over the heap, a placed
+// component's pins a step further (its list, then each pin): a walk that
+// waits for each of them in turn spends most of its time waiting. These ask
+// for the child furthest ahead, a component's pin list nearer and its pins
+// nearest, so they have arrived when the walk reaches them; a link step
+// reads fields all over a placed object, so every line of it is asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/qeContainerVector.h"
+#include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeTypeCodes.h"
+
+namespace qeLibrary {
+
+// Asks for the lines of the `bytes` from `object` on.
+inline void qeAskLines(const void* object, size_t bytes) {
+  const auto* at = static_cast<const char*>(object);
+  for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(at + line);
+}
+
+// The steps of asking ahead for the items of a list of children or
+// components, `Step(items, i)` called with every index before the item at
+// i is used: the item 16 places on, a component's pin list 8 on, its pins 4
+// on.
+struct qeAskAhead {
+  template <class Items>
+  static void Step(const Items& items, int64_t i, int64_t count) {
+    if (i + 16 < count) qeAskLines(items[i + 16], 256);
+    if (i + 8 < count) {
+      if (const qeInstComp* comp = AsComponent(items[i + 8]); comp != nullptr && comp->GetPins().GetCount() > 0)
+        __builtin_prefetch(&comp->GetPins().GetAt(0));
+    }
+    if (i + 4 < count) {
+      if (const qeInstComp* comp = AsComponent(items[i + 4])) {
+        const auto& pins = comp->GetPins();
+        for (int32_t k = 0; k < pins.GetCount() && k < 8; ++k) qeAskLines(pins.GetAt(k), sizeof(qeInstPin));
+      }
+    }
+  }
+  static const qeInstComp* AsComponent(const qeCadPcb* child) {
+    return child != nullptr && child->GetTypeCode() == QE_TYPE_INSTCOMP ? static_cast<const qeInstComp*>(child)
+                                                                        : nullptr;
+  }
+};
+
+// Calls `visit` with every child that is not null, in order.
+template <class Visit>
+void qeWalkChildren(const qeContainerVector<qeCadPcb*>& children, Visit visit) {
+  const int32_t count = children.GetCount();
+  struct Items {
+    const qeContainerVector<qeCadPcb*>& children;
+    qeCadPcb* operator[](int64_t i) const { return children.GetAt(static_cast<int32_t>(i)); }
+  } items{children};
+  for (int32_t i = 0; i < count; ++i) {
+    qeAskAhead::Step(items, i, count);
+    if (qeCadPcb* child = children.GetAt(i)) visit(child);
+  }
+}
+
+}  // namespace qeLibrary
