@@ -1,5 +1,9 @@
 #include "formats/pads/qePadsObjects.h"
 
+#include <new>
+
+#include "foundation/qeContainerReport.h"
+
 namespace qeLibrary {
 
 qePadsPiece::~qePadsPiece() { qePadsDeleteAll(vecCorner); }
@@ -36,6 +40,56 @@ qePadsPart::~qePadsPart() { qePadsDeleteAll(vecLabel); }
 qePadsPinPair::~qePadsPinPair() { qePadsDeleteAll(vecSegment); }
 
 qePadsSignal::~qePadsSignal() { qePadsDeleteAll(vecPinPair); }
+
+qePadsSignal* qePadsSignalIndex::Lookup(const qeString& name) const {
+  if (!name.HasBuffer()) return m_unnamed;
+  const auto it = m_names.find(std::string_view(static_cast<const char*>(name)));
+  return it != m_names.end() ? it->second : nullptr;
+}
+
+bool qePadsSignalIndex::Contains(const qeString& name) const {
+  if (!name.HasBuffer()) return m_hasUnnamed;
+  return m_names.find(std::string_view(static_cast<const char*>(name))) != m_names.end();
+}
+
+void qePadsSignalIndex::SetAt(const qeString& name, qePadsSignal* signal) {
+  if (!name.HasBuffer()) {
+    m_unnamed = signal;
+    m_hasUnnamed = true;
+    return;
+  }
+  // Out of memory the name stays unnamed and is reported, as the library's
+  // own containers do.
+  try {
+    m_names.insert_or_assign(std::string(static_cast<const char*>(name)), signal);
+  } catch (const std::bad_alloc&) {
+    qeContainerReportMemory();
+  }
+}
+
+void qePadsSignalIndex::SetIfAbsent(const qeString& name, qePadsSignal* signal) {
+  if (!name.HasBuffer()) {
+    if (!m_hasUnnamed) SetAt(name, signal);
+    return;
+  }
+  const std::string_view text(static_cast<const char*>(name));
+  if (m_names.find(text) != m_names.end()) return;
+  try {
+    m_names.emplace(std::string(text), signal);
+  } catch (const std::bad_alloc&) {
+    qeContainerReportMemory();
+  }
+}
+
+void qePadsSignalIndex::RemoveAll() {
+  m_names.clear();
+  m_unnamed = nullptr;
+  m_hasUnnamed = false;
+}
+
+int32_t qePadsSignalIndex::GetCount() const {
+  return static_cast<int32_t>(m_names.size()) + (m_hasUnnamed ? 1 : 0);
+}
 
 qePadsLines::~qePadsLines() {
   qePadsDeleteAll(vecPiece);
