@@ -1,5 +1,6 @@
 #include "formats/pads/qePadsObjects.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/qeContainerReport.h"
@@ -85,6 +86,12 @@ void qePadsSignalIndex::RemoveAll() {
   m_names.clear();
   m_unnamed = nullptr;
   m_hasUnnamed = false;
+}
+
+std::vector<std::pair<std::string, qePadsSignal*>> qePadsSignalIndex::GetSorted() const {
+  std::vector<std::pair<std::string, qePadsSignal*>> sorted(m_names.begin(), m_names.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return sorted;
 }
 
 int32_t qePadsSignalIndex::GetCount() const {

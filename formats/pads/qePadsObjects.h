@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
@@ -488,6 +490,8 @@ class qePadsSignalIndex {
   void SetIfAbsent(const qeString& name, qePadsSignal* signal);
   void RemoveAll();
   int32_t GetCount() const;
+  // The names with buffer and their signals, in byte order of the names.
+  std::vector<std::pair<std::string, qePadsSignal*>> GetSorted() const;
 
  private:
   struct Hash {
