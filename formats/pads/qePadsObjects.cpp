@@ -1,9 +1,6 @@
 #include "formats/pads/qePadsObjects.h"
 
 #include <algorithm>
-#include <new>
-
-#include "foundation/qeContainerReport.h"
 
 namespace qeLibrary {
 
@@ -44,13 +41,12 @@ qePadsSignal::~qePadsSignal() { qePadsDeleteAll(vecPinPair); }
 
 qePadsSignal* qePadsSignalIndex::Lookup(const qeString& name) const {
   if (!name.HasBuffer()) return m_unnamed;
-  const auto it = m_names.find(std::string_view(static_cast<const char*>(name)));
-  return it != m_names.end() ? it->second : nullptr;
+  return m_names.Find(static_cast<const char*>(name));
 }
 
 bool qePadsSignalIndex::Contains(const qeString& name) const {
   if (!name.HasBuffer()) return m_hasUnnamed;
-  return m_names.find(std::string_view(static_cast<const char*>(name))) != m_names.end();
+  return m_names.Find(static_cast<const char*>(name)) != nullptr;
 }
 
 void qePadsSignalIndex::SetAt(const qeString& name, qePadsSignal* signal) {
@@ -61,11 +57,7 @@ void qePadsSignalIndex::SetAt(const qeString& name, qePadsSignal* signal) {
   }
   // Out of memory the name stays unnamed and is reported, as the library's
   // own containers do.
-  try {
-    m_names.insert_or_assign(std::string(static_cast<const char*>(name)), signal);
-  } catch (const std::bad_alloc&) {
-    qeContainerReportMemory();
-  }
+  m_names.Set(static_cast<const char*>(name), signal);
 }
 
 void qePadsSignalIndex::SetIfAbsent(const qeString& name, qePadsSignal* signal) {
@@ -73,29 +65,25 @@ void qePadsSignalIndex::SetIfAbsent(const qeString& name, qePadsSignal* signal) 
     if (!m_hasUnnamed) SetAt(name, signal);
     return;
   }
-  const std::string_view text(static_cast<const char*>(name));
-  if (m_names.find(text) != m_names.end()) return;
-  try {
-    m_names.emplace(std::string(text), signal);
-  } catch (const std::bad_alloc&) {
-    qeContainerReportMemory();
-  }
+  m_names.SetIfAbsent(static_cast<const char*>(name), signal);
 }
 
 void qePadsSignalIndex::RemoveAll() {
-  m_names.clear();
+  m_names.Clear();
   m_unnamed = nullptr;
   m_hasUnnamed = false;
 }
 
 std::vector<std::pair<std::string, qePadsSignal*>> qePadsSignalIndex::GetSorted() const {
-  std::vector<std::pair<std::string, qePadsSignal*>> sorted(m_names.begin(), m_names.end());
+  std::vector<std::pair<std::string, qePadsSignal*>> sorted;
+  sorted.reserve(m_names.GetCount());
+  m_names.ForEach([&](std::string_view name, qePadsSignal* signal) { sorted.emplace_back(std::string(name), signal); });
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return sorted;
 }
 
 int32_t qePadsSignalIndex::GetCount() const {
-  return static_cast<int32_t>(m_names.size()) + (m_hasUnnamed ? 1 : 0);
+  return static_cast<int32_t>(m_names.GetCount()) + (m_hasUnnamed ? 1 : 0);
 }
 
 qePadsLines::~qePadsLines() {

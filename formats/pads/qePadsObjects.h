@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeNameTable.h"
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
@@ -478,7 +478,8 @@ class qePadsSignal {
 // "<refdes>.<pin>"), hashed: a large board has a name per pin, and the
 // ordered map's string compares were a large share of the read. Equal
 // names are equal bytes; a name without buffer is a key of its own, apart
-// from the empty text, as in the ordered map. Not owned.
+// from the empty text, as in the ordered map. The signals are not owned
+// and never null.
 class qePadsSignalIndex {
  public:
   qePadsSignal* Lookup(const qeString& name) const;
@@ -494,11 +495,7 @@ class qePadsSignalIndex {
   std::vector<std::pair<std::string, qePadsSignal*>> GetSorted() const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, qePadsSignal*, Hash, std::equal_to<>> m_names;
+  qeNameTable<qePadsSignal*> m_names;
   qePadsSignal* m_unnamed = nullptr;
   bool m_hasUnnamed = false;
 };
