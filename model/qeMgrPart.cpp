@@ -125,8 +125,7 @@ void qeMgrNet::AddNet(qeCadNet* net) {
 
 qeCadNet* qeMgrNet::FindNet(const qeString& name) const {
   if (!name.HasBuffer()) return m_unnamed;
-  const auto it = m_names.find(std::string_view(static_cast<const char*>(name)));
-  return it != m_names.end() ? it->second : nullptr;
+  return m_names.Find(static_cast<const char*>(name));
 }
 
 void qeMgrNet::XIndexName(const qeString& name, qeCadNet* net) {
@@ -136,11 +135,7 @@ void qeMgrNet::XIndexName(const qeString& name, qeCadNet* net) {
   }
   // Out of memory the name stays unregistered and is reported, as the
   // library's own containers do.
-  try {
-    m_names[static_cast<const char*>(name)] = net;
-  } catch (const std::bad_alloc&) {
-    qeContainerReportMemory();
-  }
+  m_names.Set(static_cast<const char*>(name), net);
 }
 
 void qeMgrNet::XUnindexName(const qeString& name) {
@@ -148,8 +143,7 @@ void qeMgrNet::XUnindexName(const qeString& name) {
     m_unnamed = nullptr;
     return;
   }
-  if (const auto it = m_names.find(std::string_view(static_cast<const char*>(name))); it != m_names.end())
-    m_names.erase(it);
+  m_names.Remove(static_cast<const char*>(name));
 }
 
 qeCadNet* qeMgrNet::RemoveNet(const qeString& name) {
@@ -187,7 +181,7 @@ bool qeMgrNet::SetNetType(const qeString& name, const qeString& type) {
 void qeMgrNet::Reset() {
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) delete m_nets.GetAt(i);
   m_nets.RemoveAll();
-  m_names.clear();
+  m_names.Clear();
   m_unnamed = nullptr;
   m_ground.RemoveAll();
   m_power.RemoveAll();
@@ -211,13 +205,11 @@ void qeMgrNet::Read(qeArchive& archive) {
 }
 
 void qeMgrNet::XRebuildNameMap() {
-  m_names.clear();
+  m_names.Clear();
   m_unnamed = nullptr;
-  try {
-    m_names.reserve(static_cast<size_t>(m_nets.GetCount()));
-  } catch (const std::bad_alloc&) {
-    // The names are registered one by one then, each reported if it fails.
-  }
+  // Without the room the names are registered one by one, each reported if
+  // it fails.
+  m_names.Reserve(static_cast<size_t>(m_nets.GetCount()));
   for (int32_t i = 0; i < m_nets.GetCount(); ++i) {
     qeCadNet* net = m_nets.GetAt(i);
     if (net != nullptr) XIndexName(net->GetNetName(), net);

@@ -13,6 +13,7 @@
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeNameTable.h"
 #include "model/qeCadPart.h"
 
 namespace qeLibrary {
@@ -142,11 +143,9 @@ class qeMgrNet : public qeInterfaceSerialize {
   // share of each load. A name without buffer is a key of its own, apart
   // from the empty text.
   // Looked up by a view of the asked name: no string is made per lookup.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, qeCadNet*, NameHash, std::equal_to<>> m_names;
+  // The table lies in flat arrays: the nodes of a node based map lay all
+  // over the heap of a loaded board, a cache miss per lookup.
+  qeNameTable<qeCadNet*> m_names;
   qeCadNet* m_unnamed = nullptr;
   qeContainerLinear<qeCadNet*> m_ground;
   qeContainerLinear<qeCadNet*> m_power;

@@ -15,9 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeNameTable.h"
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
@@ -467,6 +472,32 @@ class qePadsSignal {
   // Writer: pin pairs of one net from its pins, vias and segments.
   void Convert(const qeString& net, const qeContainerVector<qeInstPin*>& pins,
                const qeContainerVector<qeInstVia*>& vias, const qeContainerVector<qeNetSeg*>& segs);
+};
+
+// Signals by exact name (a signal's own name, or a pin reference
+// "<refdes>.<pin>"), hashed: a large board has a name per pin, and the
+// ordered map's string compares were a large share of the read. Equal
+// names are equal bytes; a name without buffer is a key of its own, apart
+// from the empty text, as in the ordered map. The signals are not owned
+// and never null.
+class qePadsSignalIndex {
+ public:
+  qePadsSignal* Lookup(const qeString& name) const;
+  bool Contains(const qeString& name) const;
+  // Names the signal under the name, replacing what the name had.
+  void SetAt(const qeString& name, qePadsSignal* signal);
+  // Names the signal under the name unless the name is taken: the first
+  // signal to claim a name keeps it.
+  void SetIfAbsent(const qeString& name, qePadsSignal* signal);
+  void RemoveAll();
+  int32_t GetCount() const;
+  // The names with buffer and their signals, in byte order of the names.
+  std::vector<std::pair<std::string, qePadsSignal*>> GetSorted() const;
+
+ private:
+  qeNameTable<qePadsSignal*> m_names;
+  qePadsSignal* m_unnamed = nullptr;
+  bool m_hasUnnamed = false;
 };
 
 // A drawing item of the *LINES* section.

@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -277,6 +278,15 @@ class qePcbParserPAD : public qePcbParser {
     size_t operator()(const tPlacedViaKey& k) const;
   };
   std::unordered_map<tPlacedViaKey, std::vector<qeInstVia*>, stPlacedViaHash> mapPlacedVia;
+  // A bit per hashed cell key that holds a via: most probes find none, and
+  // asking the table (a division and a cache miss) was still most of each.
+  std::vector<uint64_t> vecPlacedViaBits;
+  // While parts are placed: the pin references' signals in byte order of
+  // the references. Parts come in about that order, so the binary searches
+  // of one part's pins run over memory the last part's searches brought in;
+  // a hashed lookup paid a cache miss per pin on a large board.
+  std::vector<std::pair<std::string, qePadsSignal*>> vecPinSignal;
+  qePadsSignal* PinSignal(std::string_view reference) const;
   uint32_t nLongLine = 0;  // last line reported for too many tokens
 };
 

@@ -231,9 +231,16 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
   // none before it.
   const auto cell = [](double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); };
   const int64_t cx = cell(x), cy = cell(y);
+  constexpr size_t kBits = size_t{1} << 21;
+  if (vecPlacedViaBits.empty()) vecPlacedViaBits.assign(kBits / 64, 0);
+  const stPlacedViaHash hash;
+  const auto bit = [&](const tPlacedViaKey& key) { return hash(key) & (kBits - 1); };
   for (int64_t i = cx - 1; i <= cx + 1; ++i)
     for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-      const auto it = mapPlacedVia.find({stack, span, i, j});
+      const tPlacedViaKey key{stack, span, i, j};
+      const size_t b = bit(key);
+      if ((vecPlacedViaBits[b / 64] & (uint64_t{1} << (b % 64))) == 0) continue;
+      const auto it = mapPlacedVia.find(key);
       if (it == mapPlacedVia.end()) continue;
       for (qeInstVia* via : it->second) {
         const qePoint at = via->GetOrigin();
@@ -249,7 +256,10 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
     pBoard->RemoveChild(via);
     return nullptr;
   }
-  mapPlacedVia[{stack, span, cx, cy}].push_back(via);
+  const tPlacedViaKey key{stack, span, cx, cy};
+  mapPlacedVia[key].push_back(via);
+  const size_t b = bit(key);
+  vecPlacedViaBits[b / 64] |= uint64_t{1} << (b % 64);
   return via;
 }
 

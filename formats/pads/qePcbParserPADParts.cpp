@@ -189,7 +189,7 @@ bool qePcbParserPAD::ReadRouteSignal(qePadsSignal* signal) {
     signal->vecPinPair.Add(pair);
     if (!ReadPinPair(pair)) return false;
     for (const qeString* end : {&pair->strFrom, &pair->strTo})
-      if (!end->IsEmpty() && !utilPad.mapSignal.Contains(*end)) utilPad.mapSignal.SetAt(*end, signal);
+      if (!end->IsEmpty()) utilPad.mapSignal.SetIfAbsent(*end, signal);
   }
   return true;
 }

@@ -1,4 +1,5 @@
 // Placed components, drawing items and free texts of the PADS records.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -80,6 +81,7 @@ struct stSkipped {
 bool qePcbParserPAD::OrganizeInstance() {
   nNoNetPin = 0;
   auto& parts = utilPad.vecPart;
+  vecPinSignal = utilPad.mapSignal.GetSorted();
   stSkipped skipped;
   int32_t placed = 0;
   for (int32_t i = 0; i < parts.GetCount(); ++i) {
@@ -94,6 +96,7 @@ bool qePcbParserPAD::OrganizeInstance() {
                 skipped.count, Str(skipped.names));
   }
   qePadsDeleteAll(parts);
+  std::vector<std::pair<std::string, qePadsSignal*>>().swap(vecPinSignal);
   if (nNoNetPin != 0) qeMsgReport(kTranscript, "QEMSG_PCBPARSER_NONET_PINCOUNT_D", nNoNetPin);
   return true;
 }
@@ -128,10 +131,10 @@ bool qePcbParserPAD::PlacePart(qePadsPart& p) {
     qeString ref;
     ref.Format("%s.%s", Str(p.strName), Str(pin->GetPinNumber()));
     pin->SetQualifiedName(ref);
-    qePadsSignal* signal = utilPad.mapSignal.Lookup(ref);
+    qePadsSignal* signal = PinSignal(Str(ref));
     if (signal == nullptr) {
       ref.Format("%s.%s", Str(p.strName), Str(pin->GetAlternateName()));
-      signal = utilPad.mapSignal.Lookup(ref);
+      signal = PinSignal(Str(ref));
     }
     if (signal != nullptr) pin->SetNetName(signal->strName);
     if (pin->GetNetName().IsEmpty()) ++nNoNetPin;
@@ -140,6 +143,12 @@ bool qePcbParserPAD::PlacePart(qePadsPart& p) {
     if (const qePadsLabel* record = p.vecLabel.GetAt(k)) inst->AddLabel(MakePartLabel(p, *record, inst));
   inst->XUpdateBoundBox();
   return GetBoardServices()->AddChild(pBoard, inst);
+}
+
+qePadsSignal* qePcbParserPAD::PinSignal(std::string_view reference) const {
+  const auto it = std::lower_bound(vecPinSignal.begin(), vecPinSignal.end(), reference,
+                                   [](const auto& entry, std::string_view key) { return entry.first < key; });
+  return it != vecPinSignal.end() && it->first == reference ? it->second : nullptr;
 }
 
 void qePcbParserPAD::PlacePins(qeInstComp& inst, const qeLibComp& comp) {

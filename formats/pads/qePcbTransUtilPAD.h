@@ -176,8 +176,8 @@ class qePcbTransUtilPAD : public qePcbTransUtil {
   qeContainerMap<qeString, qePadsPartType*> mapPartType;
   qeContainerVector<qePadsPart*> vecPart;           // owned
   qeContainerVector<qePadsSignal*> vecSignal;       // owned
-  qeContainerMap<qeString, qePadsSignal*> mapSignal;      // pin reference -> signal
-  qeContainerMap<qeString, qePadsSignal*> mapSignalRead;  // name -> signal
+  qePadsSignalIndex mapSignal;      // pin reference -> signal
+  qePadsSignalIndex mapSignalRead;  // name -> signal
   qeContainerVector<qePadsPour*> vecPour;           // owned
   qeContainerMap<qeString, qePadsPour*> mapPour;
   qePadsMiscNode* pAux1 = nullptr;  // where new *MISC* entries go

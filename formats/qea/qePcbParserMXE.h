@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,13 @@ struct stPADLIB_QEA;
 struct stHOLELIB_QEA;
 struct stSTACKLIB_QEA;
 
-// Exact word -> code table, looked up without building a string.
-using qeQeaWordTable = std::map<std::string, uint32_t, std::less<>>;
+// Exact word -> code table, looked up without building a string. Hashed:
+// every line asks it for its keyword, and most records for a word or two.
+struct qeQeaWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+using qeQeaWordTable = std::unordered_map<std::string, uint32_t, qeQeaWordHash, std::equal_to<>>;
 
 // The fields of the current line: views into the line, valid while it is.
 class qeQeaTokens {

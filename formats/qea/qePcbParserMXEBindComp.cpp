@@ -242,8 +242,15 @@ void qePcbParserMXE::BindComponents() {
     comp->SetAngle(qeQeaComponentAngle(r.nAngle, r.bMirror));
     comp->SetFixed(r.bFixed);
     for (int32_t k = 0; k < r.pins.GetCount(); ++k) {
-      stPIN_QEA p = r.pins.GetAt(k);
-      if (IsInnerLayer(layer)) p.strGeom4Link = InnerStackName(p.strGeom, layer);
+      // Only a pin on an inner layer needs a record of its own.
+      const stPIN_QEA* record = &r.pins.GetAt(k);
+      stPIN_QEA inner;
+      if (IsInnerLayer(layer)) {
+        inner = *record;
+        inner.strGeom4Link = InnerStackName(inner.strGeom, layer);
+        record = &inner;
+      }
+      const stPIN_QEA& p = *record;
       qeInstPin* pin = MakePin(p);
       if (pin == nullptr) continue;
       if (r.bMirror) pin->SetAngle(pin->GetAngle() + 180);

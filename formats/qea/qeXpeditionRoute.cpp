@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -209,16 +211,23 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
   }
   // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
   // a NUL in place, so the lines are views into the one buffer.
-  size_t lines = 0;
-  for (char c : bytesQEA)
-    if (c == '\n') ++lines;
+  const size_t lines = static_cast<size_t>(std::count(bytesQEA.begin(), bytesQEA.end(), '\n'));
   vecLine.reserve(lines + 1);
   char* data = bytesQEA.data();
   const size_t size = bytesQEA.size();
+  // The next CR and the next LF at or after `from` (size: none), each found
+  // by memchr and searched again only once passed: a file of one kind of
+  // line end never rescans for the other.
+  const auto next = [&](char c, size_t from) {
+    const void* at = std::memchr(data + from, c, size - from);
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : size;
+  };
+  size_t nextCR = next('\r', 0), nextLF = next('\n', 0);
   size_t start = 0;
   while (start < size) {
-    size_t end = start;
-    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    if (nextCR < start) nextCR = next('\r', start);
+    if (nextLF < start) nextLF = next('\n', start);
+    const size_t end = std::min(nextCR, nextLF);
     if (end > start) vecLine.push_back(data + start);
     if (end < size) data[end] = '\0';  // at size() the string's own terminator ends it
     start = end + 1;

@@ -320,6 +320,19 @@ const char* const kPartDecal =
     "T0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R 0\n-1 60 R\n0 60 R\n"
     "*PARTTYPE*\nPT D UND 0 0 0 0\n";
 
+// Runs the steps up to the library and hands each pin of the decal's cell
+// to `edit`, before the parts are placed from it.
+template <class Edit>
+void EditLibraryPins(PadsRead& r, const char* decal, Edit edit) {
+  qePcbParserPAD& p = *r.reader;
+  ASSERT_TRUE(p.OrganizePCB() && p.OrganizeLayerTable());
+  ASSERT_TRUE(p.OrganizeVias() && p.OrganizeDecals() && p.OrganizePartTypes());
+  qeLibComp* lib = r.board.library.FindComp(decal);
+  ASSERT_NE(lib, nullptr);
+  for (int32_t i = 0; i < lib->GetChildren().GetCount(); ++i)
+    if (auto* pin = dynamic_cast<qeInstPin*>(lib->GetChildren().GetAt(i))) edit(*pin);
+}
+
 TEST_F(PadsBind, MirroredPartLabelsAndPinRotations) {
   PadsRead r(PadsFile(std::string(kPartDecal) +
                           "*PART*\nU1 PT 1000 1000 90.000 U M 0 -1 0 -1 1\n"
@@ -381,12 +394,7 @@ TEST_F(PadsBind, HugeRotationsPlaceThePartWithinOneTurn) {
   }
   PadsRead r(PadsFile(std::string(kPartDecal) + "*PART*\nU1 PT 0 0 1e308 U N 0\n"));
   qePcbParserPAD& p = *r.reader;
-  ASSERT_TRUE(p.OrganizePCB() && p.OrganizeLayerTable());
-  ASSERT_TRUE(p.OrganizeVias() && p.OrganizeDecals() && p.OrganizePartTypes());
-  qeLibComp* lib = r.board.library.FindComp("D");
-  ASSERT_NE(lib, nullptr);
-  for (int32_t i = 0; i < lib->GetChildren().GetCount(); ++i)
-    if (auto* pin = dynamic_cast<qeInstPin*>(lib->GetChildren().GetAt(i))) pin->SetAngle(HUGE_VAL);
+  ASSERT_NO_FATAL_FAILURE(EditLibraryPins(r, "D", [](qeInstPin& pin) { pin.SetAngle(HUGE_VAL); }));
   ASSERT_TRUE(p.OrganizeInstance());
   auto comps = Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP);
   ASSERT_EQ(comps.size(), 1u);
@@ -413,6 +421,33 @@ TEST_F(PadsBind, PinPairEndsFindPinsByNameOrSecondName) {
     SCOPED_TRACE(c.end);
     EXPECT_EQ(p.FindEndPin(c.end), c.pin);
   }
+}
+
+// Placed pins take the signal that names "<refdes>.<pin>" exactly, by pin
+// number or else by the pin's second name; designators that begin alike
+// or hold a dot keep their own pins apart.
+TEST_F(PadsBind, PlacedPinsTakeTheSignalOfTheirExactReference) {
+  PadsRead r(PadsFile(std::string(kPartDecal) +
+                      "*PART*\nU1 PT 0 0 0 U N 0\nU10 PT 500 0 0 U N 0\nU1.2 PT 1000 0 0 U N 0\n"
+                      "u1 PT 1500 0 0 U N 0\n"
+                      "*ROUTE*\n*SIGNAL* A\nU1.1 U10.2\n*SIGNAL* B\nU10.1 U1.2.1\n"
+                      "*SIGNAL* C\nU1.OUT U1.2.2\n*SIGNAL* D\nu1.1 U1.20\n"));
+  qePcbParserPAD& p = *r.reader;
+  ASSERT_NO_FATAL_FAILURE(EditLibraryPins(
+      r, "D", [](qeInstPin& pin) { pin.SetAlternateName(pin.GetPinNumber() == "2" ? "OUT" : "IN"); }));
+  ASSERT_TRUE(p.OrganizeInstance());
+  std::map<std::string, std::string> nets;
+  for (const qeInstComp* comp : Children<qeInstComp>(r.board.board, QE_TYPE_INSTCOMP))
+    for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
+      const qeInstPin* pin = comp->GetPins().GetAt(k);
+      nets[std::string(static_cast<const char*>(comp->GetRefDes())) + "/" +
+           static_cast<const char*>(pin->GetPinNumber())] = static_cast<const char*>(pin->GetNetName());
+    }
+  const std::map<std::string, std::string> expected = {
+      {"U1/1", "A"}, {"U1/2", "C"}, {"U10/1", "B"}, {"U10/2", "A"},
+      {"U1.2/1", "B"}, {"U1.2/2", "C"}, {"u1/1", "D"}, {"u1/2", ""}};
+  EXPECT_EQ(nets, expected);
+  EXPECT_EQ(p.GetNoNetPinCount(), 1);
 }
 
 // ------------------------------------------------------------ decal units

@@ -331,6 +331,25 @@ TEST(PadsRecords, SignalsCollectTheirBlocksAndSigOpensOne) {
   EXPECT_FALSE(r.Reported("skip this line"));
 }
 
+TEST(PadsRecords, PinReferenceStaysWithTheFirstSignalNamingItByExactBytes) {
+  PadsRead r(PadsFile("*ROUTE*\n*SIGNAL* A\nU1.1 U2.1\n*SIGNAL* B\nU2.1 U3.1\nu1.1 U1.1\n*SIGNAL* a\nU3.1 U4.1\n"));
+  const qePcbTransUtilPAD& u = r.util();
+  const qePadsSignal* a = u.mapSignalRead.Lookup("A");
+  const qePadsSignal* b = u.mapSignalRead.Lookup("B");
+  const qePadsSignal* lower = u.mapSignalRead.Lookup("a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_NE(a, lower);
+  EXPECT_EQ(u.mapSignal.Lookup("U1.1"), a);
+  EXPECT_EQ(u.mapSignal.Lookup("U2.1"), a);
+  EXPECT_EQ(u.mapSignal.Lookup("U3.1"), b);
+  EXPECT_EQ(u.mapSignal.Lookup("u1.1"), b);
+  EXPECT_EQ(u.mapSignal.Lookup("U4.1"), lower);
+  EXPECT_EQ(u.mapSignal.Lookup("U5.1"), nullptr);
+  EXPECT_EQ(u.mapSignal.Lookup("U1"), nullptr);
+}
+
 TEST(PadsRecords, PartTypeNamesWithAt) {
   struct Case {
     const char* name;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/qea/qePcbParserMXE.h"
@@ -382,6 +384,57 @@ TEST(QeaReader, SummaryOfTheFixture) {
             "layers: 4\npads: 5\nholes: 2\npadstacks: 3\ncells: 2\nboard pins: 1\nboard texts: 1\n"
             "board shapes: 3\ncomponents: 2\ncomponent pins: 4\nnets: 2\ntraces: 2\nsegments: 1\n"
             "arcs: 1\nfills: 2\nvias: 1\nteardrops: 1\ntie legs: 3\nbounds: 0 0 2000 1000\n");
+}
+
+// Lines end at any run of CR and LF, so the fixture reads the same records
+// and board with CRLF, LF or CR ends, with blank lines between its lines,
+// and with or without an end after its last line.
+TEST(QeaReader, AnyLineEndsReadTheSameBoard) {
+  std::ifstream in(qeTest::DataPath("board.qea"), std::ios::binary);
+  const std::string crlf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+  const auto replaced = [&](const std::string& end) {
+    std::string out;
+    for (size_t at = 0; at < crlf.size();) {
+      const size_t next = crlf.find("\r\n", at);
+      out += crlf.substr(at, next - at);
+      if (next == std::string::npos) break;
+      out += end;
+      at = next + 2;
+    }
+    return out;
+  };
+  std::string noFinalEnd = replaced("\n");
+  while (!noFinalEnd.empty() && noFinalEnd.back() == '\n') noFinalEnd.pop_back();
+  const fs::path dir = fs::temp_directory_path() / ("qe_qea_ends_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto read = [&](const std::string& bytes) {
+    const fs::path path = dir / "board.qea";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    qeTest::Board b;
+    std::string records;
+    {
+      qePcbParserMXE reader(qeFile(path.string().c_str()));
+      reader.Parse(&b.board);
+      records = qeFormatQeaSummary(qeSummariseQea(reader.GetRecords()));
+    }
+    return records + qeFormatBoardSummary(qeSummariseBoard(b.board));
+  };
+  const std::string expected = read(crlf);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"LF", replaced("\n")},
+      {"CR", replaced("\r")},
+      {"blank lines and mixed runs", "\n\r\r\n" + replaced("\r\n\n\r\r")},
+      {"no end after the last line", noFinalEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.bytes), expected);
+  }
+  fs::remove_all(dir);
 }
 
 TEST(QeaReader, BoardOfTheFixtureAfterTheLinkSteps) {
