@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
@@ -64,7 +65,7 @@ class qeGfxShape {
   qePoint GetPosition() const { return position; }
   qeSize GetSize() const { return size; }
   qePolygon* GetOutline() const { return m_pOutline; }
-  const qeContainerVector<qePolygon*>& GetVoids() const { return m_voids; }
+  const qeContainerVector<qePolygon*>& GetVoids() const { return m_pVoids != nullptr ? *m_pVoids : IEmptyVoids(); }
   // Deletes the present outline and takes ownership of the given one (may
   // be null).
   void SetOutline(qePolygon* outline);
@@ -134,8 +135,14 @@ class qeGfxShape {
   bool IEdgesTouchRect(const qeRect& rect, qeContainerVector<qePoint>* scratch,
                        int32_t& scratchCount) const;
 
+  static const qeContainerVector<qePolygon*>& IEmptyVoids();
+  // The void list, made when missing.
+  qeContainerVector<qePolygon*>& IVoids();
+
   qePolygon* m_pOutline = nullptr;
-  qeContainerVector<qePolygon*> m_voids;
+  // Made with the first void and kept from then on (a reference to it stays
+  // good); most shapes of a board never have one.
+  std::unique_ptr<qeContainerVector<qePolygon*>> m_pVoids;
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the shape if the
