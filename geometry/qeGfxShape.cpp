@@ -122,6 +122,25 @@ int32_t FindRingVoid(const qeContainerVector<qePolygon*>& voids, double x, doubl
 
 }  // namespace
 
+qeShapeParameters& qeShapeParameters::operator=(const qeShapeParameters& other) {
+  if (this == &other) return *this;
+  if (other.m_pValues == nullptr || other.m_pValues->GetCount() == 0)
+    m_pValues.reset();
+  else
+    m_pValues = std::make_unique<qeContainerVector<double>>(*other.m_pValues);
+  return *this;
+}
+
+double qeShapeParameters::GetAt(int32_t index) const {
+  static const qeContainerVector<double> kNone;
+  return (m_pValues != nullptr ? *m_pValues : kNone).GetAt(index);
+}
+
+void qeShapeParameters::Add(double value) {
+  if (m_pValues == nullptr) m_pValues = std::make_unique<qeContainerVector<double>>();
+  m_pValues->Add(value);
+}
+
 qeGfxShape::qeGfxShape() = default;
 
 qeGfxShape::~qeGfxShape() { DeletePolygons(); }

@@ -40,6 +40,25 @@ enum : int32_t {
   QE_SHAPE_RING = 2560,     // outer diameter w, inner diameter h (a void)
 };
 
+// The extra numbers of a shape, with the calls of a growable array. Most
+// shapes have none, so the array is made with the first number: one pointer
+// in every shape of a board instead of an empty array.
+class qeShapeParameters {
+ public:
+  qeShapeParameters() = default;
+  qeShapeParameters(const qeShapeParameters& other) { *this = other; }
+  qeShapeParameters& operator=(const qeShapeParameters& other);
+
+  int32_t GetCount() const { return m_pValues != nullptr ? m_pValues->GetCount() : 0; }
+  // A bad index is reported as by the array.
+  double GetAt(int32_t index) const;
+  void Add(double value);
+  void RemoveAll() { m_pValues.reset(); }
+
+ private:
+  std::unique_ptr<qeContainerVector<double>> m_pValues;
+};
+
 class qeGfxShape {
  public:
   qeGfxShape();
@@ -118,7 +137,7 @@ class qeGfxShape {
 
   int32_t kind = QE_SHAPE_FREE;
   // Extra numbers of the shape, archived and copied only.
-  qeContainerVector<double> parameters;
+  qeShapeParameters parameters;
   qeSize size;
   qePoint position;
   // Archived and copied; not interpreted here.
