@@ -122,6 +122,25 @@ int32_t FindRingVoid(const qeContainerVector<qePolygon*>& voids, double x, doubl
 
 }  // namespace
 
+qeShapeParameters& qeShapeParameters::operator=(const qeShapeParameters& other) {
+  if (this == &other) return *this;
+  if (other.m_pValues == nullptr || other.m_pValues->GetCount() == 0)
+    m_pValues.reset();
+  else
+    m_pValues = std::make_unique<qeContainerVector<double>>(*other.m_pValues);
+  return *this;
+}
+
+double qeShapeParameters::GetAt(int32_t index) const {
+  static const qeContainerVector<double> kNone;
+  return (m_pValues != nullptr ? *m_pValues : kNone).GetAt(index);
+}
+
+void qeShapeParameters::Add(double value) {
+  if (m_pValues == nullptr) m_pValues = std::make_unique<qeContainerVector<double>>();
+  m_pValues->Add(value);
+}
+
 qeGfxShape::qeGfxShape() = default;
 
 qeGfxShape::~qeGfxShape() { DeletePolygons(); }
@@ -145,8 +164,10 @@ void qeGfxShape::Reset() {
 void qeGfxShape::DeletePolygons() {
   delete m_pOutline;
   m_pOutline = nullptr;
-  for (int32_t i = 0; i < m_voids.GetCount(); ++i) delete m_voids.GetAt(i);
-  m_voids.RemoveAll();
+  if (m_pVoids != nullptr) {
+    for (int32_t i = 0; i < m_pVoids->GetCount(); ++i) delete m_pVoids->GetAt(i);
+    m_pVoids->RemoveAll();
+  }
 }
 
 void qeGfxShape::SetOutline(qePolygon* outline) {
@@ -155,7 +176,17 @@ void qeGfxShape::SetOutline(qePolygon* outline) {
   m_pOutline = outline;
 }
 
-void qeGfxShape::AddVoid(qePolygon* hole) { m_voids.Add(hole); }
+void qeGfxShape::AddVoid(qePolygon* hole) { IVoids().Add(hole); }
+
+const qeContainerVector<qePolygon*>& qeGfxShape::IEmptyVoids() {
+  static const qeContainerVector<qePolygon*> kNone;
+  return kNone;
+}
+
+qeContainerVector<qePolygon*>& qeGfxShape::IVoids() {
+  if (m_pVoids == nullptr) m_pVoids = std::make_unique<qeContainerVector<qePolygon*>>();
+  return *m_pVoids;
+}
 
 void qeGfxShape::CopyFrom(const qeGfxShape& other) {
   if (&other == this) return;
@@ -168,27 +199,28 @@ void qeGfxShape::CopyFrom(const qeGfxShape& other) {
   filled = other.filled;
   width = other.width;
   if (other.m_pOutline != nullptr) m_pOutline = other.m_pOutline->Clone();
-  for (int32_t i = 0; i < other.m_voids.GetCount(); ++i) {
-    const qePolygon* v = other.m_voids.GetAt(i);
-    if (v != nullptr) m_voids.Add(v->Clone());
+  const qeContainerVector<qePolygon*>& voids = other.GetVoids();
+  for (int32_t i = 0; i < voids.GetCount(); ++i) {
+    const qePolygon* v = voids.GetAt(i);
+    if (v != nullptr) IVoids().Add(v->Clone());
   }
 }
 
 qeRect qeGfxShape::GetBoundRect() const {
   qeRect bounds;
   if (m_pOutline != nullptr) bounds = m_pOutline->GetBounds();
-  for (int32_t i = 0; i < m_voids.GetCount(); ++i) {
-    const qePolygon* v = m_voids.GetAt(i);
+  for (int32_t i = 0; i < GetVoids().GetCount(); ++i) {
+    const qePolygon* v = GetVoids().GetAt(i);
     if (v != nullptr) bounds.Merge(v->GetBounds());
   }
   const bool hasOutline = m_pOutline != nullptr && m_pOutline->GetCount() > 0;
-  if (hasOutline || m_voids.GetCount() > 0) bounds.Inflate(width / 2, width / 2, 0);
+  if (hasOutline || GetVoids().GetCount() > 0) bounds.Inflate(width / 2, width / 2, 0);
   return bounds;
 }
 
 void qeGfxShape::Transform(const qeTransform& transform) {
   transform.TransformPolygon(m_pOutline);
-  for (int32_t i = 0; i < m_voids.GetCount(); ++i) transform.TransformPolygon(m_voids.GetAt(i));
+  for (int32_t i = 0; i < GetVoids().GetCount(); ++i) transform.TransformPolygon(GetVoids().GetAt(i));
   width = std::fabs(width * transform.scaleX);
 }
 
@@ -215,7 +247,8 @@ void qeGfxShape::BuildOutline(qePolygon* polygon, qeContainerVector<qePolygon*>*
 
 void qeGfxShape::UpdateOutline() {
   if (m_pOutline == nullptr) m_pOutline = new qePolygon;
-  BuildOutline(m_pOutline, &m_voids);
+  // Only a ring keeps anything in the voids.
+  BuildOutline(m_pOutline, kind == QE_SHAPE_RING ? &IVoids() : m_pVoids.get());
 }
 
 void qeGfxShape::Inflate(double distance) {
@@ -235,11 +268,11 @@ int32_t qeGfxShape::GetOutlineWithVoids(qePolygon* polygon) const {
   for (auto it = m_pOutline->GetPointIterator(); it.GetNode() != nullptr; it++)
     polygon->AddPoint(it.GetNode()->value, false);
   polygon->UpdateBounds();
-  if (m_voids.GetCount() > 0) {
+  if (GetVoids().GetCount() > 0) {
     qePolygonOperator joiner;
-    joiner.Offset(32, polygon, m_voids, 0);
+    joiner.Offset(32, polygon, *m_pVoids, 0);
   }
-  return polygon->GetCount() > 0 ? m_voids.GetCount() : -1;
+  return polygon->GetCount() > 0 ? GetVoids().GetCount() : -1;
 }
 
 void qeGfxShape::DetectKind() {
@@ -309,7 +342,7 @@ void qeGfxShape::ConvertWidthToVoid() {
         qePolygon* inner = new qePolygon;
         BuildSized(kind, position.x, position.y, w, h, *inner);
         inner->UpdateBounds();
-        m_voids.Add(inner);
+        IVoids().Add(inner);
       }
       break;
     }

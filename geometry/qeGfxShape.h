@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
@@ -39,6 +40,25 @@ enum : int32_t {
   QE_SHAPE_RING = 2560,     // outer diameter w, inner diameter h (a void)
 };
 
+// The extra numbers of a shape, with the calls of a growable array. Most
+// shapes have none, so the array is made with the first number: one pointer
+// in every shape of a board instead of an empty array.
+class qeShapeParameters {
+ public:
+  qeShapeParameters() = default;
+  qeShapeParameters(const qeShapeParameters& other) { *this = other; }
+  qeShapeParameters& operator=(const qeShapeParameters& other);
+
+  int32_t GetCount() const { return m_pValues != nullptr ? m_pValues->GetCount() : 0; }
+  // A bad index is reported as by the array.
+  double GetAt(int32_t index) const;
+  void Add(double value);
+  void RemoveAll() { m_pValues.reset(); }
+
+ private:
+  std::unique_ptr<qeContainerVector<double>> m_pValues;
+};
+
 class qeGfxShape {
  public:
   qeGfxShape();
@@ -64,7 +84,7 @@ class qeGfxShape {
   qePoint GetPosition() const { return position; }
   qeSize GetSize() const { return size; }
   qePolygon* GetOutline() const { return m_pOutline; }
-  const qeContainerVector<qePolygon*>& GetVoids() const { return m_voids; }
+  const qeContainerVector<qePolygon*>& GetVoids() const { return m_pVoids != nullptr ? *m_pVoids : IEmptyVoids(); }
   // Deletes the present outline and takes ownership of the given one (may
   // be null).
   void SetOutline(qePolygon* outline);
@@ -117,7 +137,7 @@ class qeGfxShape {
 
   int32_t kind = QE_SHAPE_FREE;
   // Extra numbers of the shape, archived and copied only.
-  qeContainerVector<double> parameters;
+  qeShapeParameters parameters;
   qeSize size;
   qePoint position;
   // Archived and copied; not interpreted here.
@@ -134,8 +154,14 @@ class qeGfxShape {
   bool IEdgesTouchRect(const qeRect& rect, qeContainerVector<qePoint>* scratch,
                        int32_t& scratchCount) const;
 
+  static const qeContainerVector<qePolygon*>& IEmptyVoids();
+  // The void list, made when missing.
+  qeContainerVector<qePolygon*>& IVoids();
+
   qePolygon* m_pOutline = nullptr;
-  qeContainerVector<qePolygon*> m_voids;
+  // Made with the first void and kept from then on (a reference to it stays
+  // good); most shapes of a board never have one.
+  std::unique_ptr<qeContainerVector<qePolygon*>> m_pVoids;
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the shape if the

@@ -12,8 +12,9 @@ void qeGfxShape::Write(qeArchive& archive) const {
   archive.WritePoint(position);
   archive << flagOne << filled;
   archive.WritePolygon(m_pOutline);
-  archive << m_voids.GetCount();
-  for (int32_t i = 0; i < m_voids.GetCount(); ++i) archive.WritePolygon(m_voids.GetAt(i));
+  const qeContainerVector<qePolygon*>& voids = GetVoids();
+  archive << voids.GetCount();
+  for (int32_t i = 0; i < voids.GetCount(); ++i) archive.WritePolygon(voids.GetAt(i));
   archive << width;
 }
 
@@ -38,7 +39,7 @@ void qeGfxShape::Read(qeArchive& archive) {
   for (int32_t i = 0; i < voidCount && !archive.HasFailed(); ++i) {
     qePolygon* hole = nullptr;
     archive.ReadPolygon(hole);
-    m_voids.Add(hole);
+    IVoids().Add(hole);
   }
   archive.ReadCoordinates(&width, 1);
 }

@@ -36,7 +36,10 @@ class qePolygon {
   qePolygon();
   qePolygon(const qePolygon& other);
   qePolygon& operator=(const qePolygon& other);
-  virtual ~qePolygon();
+  // Not virtual: outlines are deleted as polygons, never as something
+  // derived (a trace that is also a polygon is deleted as a design object),
+  // and a board holds millions of outlines.
+  ~qePolygon();
 
   // A new polygon with copies of all vertices, bounds extended per vertex.
   qePolygon* Clone() const;

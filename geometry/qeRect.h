@@ -16,7 +16,10 @@ class qeRect {
   qeRect(double x1_, double y1_, double x2_, double y2_) : x1(x1_), y1(y1_), x2(x2_), y2(y2_) {}
   qeRect(const qeRect&) = default;
   qeRect& operator=(const qeRect&) = default;
-  virtual ~qeRect() = default;
+  // Not virtual: no rectangle is deleted through this type, and a table
+  // pointer in the box of every design object and outline would cost a
+  // fifth of the rectangle.
+  ~qeRect() = default;
 
   bool IsEmpty() const { return x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0; }
 

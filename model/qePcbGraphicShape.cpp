@@ -1,6 +1,8 @@
 #include "model/qePcbGraphicShape.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeGeomFunc.h"
@@ -18,6 +20,10 @@ constexpr double kGripReach = 4.0;
 
 bool IsTwoPointMarkup(int32_t markup) { return markup >= 1 && markup <= 3; }
 
+// Bit for bit: a stored -0 or NaN is not the default 0 and must be written
+// back as it was read.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 bool NearGrip(int px, int py, const qePoint& gripWorld, const qeTransform& toDevice) {
   const qePoint grip = toDevice.GetTransformedPoint(gripWorld);
   const int loX = static_cast<int>(grip.x - kGripReach);
@@ -33,29 +39,79 @@ qePcbShape::qePcbShape(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBSHAPE) {}
 
 qePcbShape::~qePcbShape() = default;
 
+const qePcbShape::Extra& qePcbShape::IDefaults() {
+  static const Extra kDefaults;
+  return kDefaults;
+}
+
+qePcbShape::Extra& qePcbShape::IExtra() {
+  if (m_pExtra == nullptr) m_pExtra = std::make_unique<Extra>();
+  return *m_pExtra;
+}
+
+void qePcbShape::SetText(const qeString& text) {
+  if (m_pExtra != nullptr || !text.IsEmpty()) IExtra().text = text;
+}
+
+void qePcbShape::SetLineColor(qeColor color) {
+  if (m_pExtra != nullptr || color.GetValue() != IDefaults().lineColor) IExtra().lineColor = color.GetValue();
+}
+
+void qePcbShape::SetFillColor(qeColor color) {
+  if (m_pExtra != nullptr || color.GetValue() != IDefaults().fillColor) IExtra().fillColor = color.GetValue();
+}
+
+void qePcbShape::SetTextColor(qeColor color) {
+  if (m_pExtra != nullptr || color.GetValue() != IDefaults().textColor) IExtra().textColor = color.GetValue();
+}
+
+void qePcbShape::SetRotation(double degrees) {
+  if (m_pExtra != nullptr || !SameBits(degrees, IDefaults().rotation)) IExtra().rotation = degrees;
+}
+
+void qePcbShape::SetTextHeight(double height) {
+  if (m_pExtra != nullptr || !SameBits(height, IDefaults().textHeight)) IExtra().textHeight = height;
+}
+
+void qePcbShape::SetMarkupKind(int32_t kind) {
+  if (m_pExtra != nullptr || kind != IDefaults().markupKind) IExtra().markupKind = kind;
+}
+
 void qePcbShape::Write(qeArchive& archive) const {
   qePcbGfx::Write(archive);
   qeGfxShape::Write(archive);
-  archive << m_keepoutFlags << m_value2 << m_rotation;
-  m_lineColor.Write(archive);
-  m_fillColor.Write(archive);
-  archive.WriteString(m_text);
-  archive << m_textHeight;
-  m_textColor.Write(archive);
-  archive << m_markupKind;
+  const Extra& extra = IExtraOrDefaults();
+  archive << m_keepoutFlags << m_value2 << extra.rotation;
+  qeColor(extra.lineColor).Write(archive);
+  qeColor(extra.fillColor).Write(archive);
+  archive.WriteString(extra.text);
+  archive << extra.textHeight;
+  qeColor(extra.textColor).Write(archive);
+  archive << extra.markupKind;
 }
 
 void qePcbShape::Read(qeArchive& archive) {
   qePcbGfx::Read(archive);
   qeGfxShape::Read(archive);
   archive >> m_keepoutFlags >> m_value2;
-  archive.ReadCoordinates(&m_rotation, 1);
-  m_lineColor.Read(archive);
-  m_fillColor.Read(archive);
-  archive.ReadString(m_text);
-  archive.ReadCoordinates(&m_textHeight, 1);
-  m_textColor.Read(archive);
-  archive >> m_markupKind;
+  double rotation = 0, textHeight = 0;
+  qeColor lineColor, fillColor, textColor;
+  qeString text;
+  int32_t markupKind = MARKUP_NONE;
+  archive.ReadCoordinates(&rotation, 1);
+  lineColor.Read(archive);
+  fillColor.Read(archive);
+  archive.ReadString(text);
+  archive.ReadCoordinates(&textHeight, 1);
+  textColor.Read(archive);
+  archive >> markupKind;
+  SetRotation(rotation);
+  SetLineColor(lineColor);
+  SetFillColor(fillColor);
+  SetText(text);
+  SetTextHeight(textHeight);
+  SetTextColor(textColor);
+  SetMarkupKind(markupKind);
   XUpdateBoundBox();
 }
 
@@ -63,16 +119,16 @@ void qePcbShape::Reset() {
   qePcbGfx::Reset();
   qeGfxShape::Reset();
   SetTypeCode(QE_TYPE_PCBSHAPE);
-  m_text.Empty();
-  m_textHeight = 0;
-  m_textColor = qeColor(kResetTextColor);
-  m_markupKind = MARKUP_NONE;
+  SetText(qeString());
+  SetTextHeight(0);
+  SetTextColor(qeColor(kResetTextColor));
+  SetMarkupKind(MARKUP_NONE);
   m_pLayer = nullptr;
 }
 
 void qePcbShape::Transform(const qeTransform& transform) {
   qeGfxShape::Transform(transform);
-  m_rotation = qeFoldRotation(m_rotation + transform.angle);
+  SetRotation(qeFoldRotation(GetRotation() + transform.angle));
   XUpdateBoundBox();
 }
 
@@ -95,18 +151,15 @@ void qePcbShape::CopyFrom(const qePcbShape& other) {
   qeGfxShape::CopyFrom(other);
   m_keepoutFlags = other.m_keepoutFlags;
   m_value2 = other.m_value2;
-  m_rotation = other.m_rotation;
-  m_lineColor = other.m_lineColor;
-  m_fillColor = other.m_fillColor;
-  m_text = other.m_text;
-  m_textHeight = other.m_textHeight;
-  m_textColor = other.m_textColor;
-  m_markupKind = other.m_markupKind;
+  if (other.m_pExtra != nullptr)
+    IExtra() = *other.m_pExtra;
+  else
+    m_pExtra.reset();
 }
 
 bool qePcbShape::HitTestPoint(const qePoint& point, double viewScale) const {
   int32_t count = 0;
-  return qeGfxShape::HitTestPoint(point, nullptr, count, !m_text.IsEmpty(), viewScale);
+  return qeGfxShape::HitTestPoint(point, nullptr, count, !GetText().IsEmpty(), viewScale);
 }
 
 bool qePcbShape::HitTestRect(const qeRect& rect) const {
@@ -132,10 +185,10 @@ int qePcbShape::HitTestGrip(const qePoint& devicePoint, const qeTransform& toDev
                             bool storedCorners) const {
   const qePolygon* outline = GetOutline();
   if (outline == nullptr || outline->GetCount() == 0) return GRIP_NONE;
-  if (m_markupKind == MARKUP_TEXT_BOX || !IsSelectedReviewMarkup()) return GRIP_NONE;
+  if (GetMarkupKind() == MARKUP_TEXT_BOX || !IsSelectedReviewMarkup()) return GRIP_NONE;
   const int px = static_cast<int>(devicePoint.x);
   const int py = static_cast<int>(devicePoint.y);
-  if (IsTwoPointMarkup(m_markupKind)) {
+  if (IsTwoPointMarkup(GetMarkupKind())) {
     if (NearGrip(px, py, outline->GetAt(0), toDevice)) return GRIP_FIRST;
     if (outline->GetCount() > 1 && NearGrip(px, py, outline->GetAt(1), toDevice))
       return GRIP_SECOND;

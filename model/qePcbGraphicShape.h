@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/qeString.h"
 #include "geometry/qeColor.h"
@@ -72,20 +73,20 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   // Selected and owned by a review comment.
   bool IsSelectedReviewMarkup() const;
 
-  const qeString& GetText() const { return m_text; }
-  void SetText(const qeString& text) { m_text = text; }
-  qeColor GetLineColor() const { return m_lineColor; }
-  void SetLineColor(qeColor color) { m_lineColor = color; }
-  qeColor GetFillColor() const { return m_fillColor; }
-  void SetFillColor(qeColor color) { m_fillColor = color; }
-  qeColor GetTextColor() const { return m_textColor; }
-  void SetTextColor(qeColor color) { m_textColor = color; }
-  double GetRotation() const { return m_rotation; }
-  void SetRotation(double degrees) { m_rotation = degrees; }
-  double GetTextHeight() const { return m_textHeight; }
-  void SetTextHeight(double height) { m_textHeight = height; }
-  int32_t GetMarkupKind() const { return m_markupKind; }
-  void SetMarkupKind(int32_t kind) { m_markupKind = kind; }
+  const qeString& GetText() const { return IExtraOrDefaults().text; }
+  void SetText(const qeString& text);
+  qeColor GetLineColor() const { return qeColor(IExtraOrDefaults().lineColor); }
+  void SetLineColor(qeColor color);
+  qeColor GetFillColor() const { return qeColor(IExtraOrDefaults().fillColor); }
+  void SetFillColor(qeColor color);
+  qeColor GetTextColor() const { return qeColor(IExtraOrDefaults().textColor); }
+  void SetTextColor(qeColor color);
+  double GetRotation() const { return IExtraOrDefaults().rotation; }
+  void SetRotation(double degrees);
+  double GetTextHeight() const { return IExtraOrDefaults().textHeight; }
+  void SetTextHeight(double height);
+  int32_t GetMarkupKind() const { return IExtraOrDefaults().markupKind; }
+  void SetMarkupKind(int32_t kind);
   // The keep-out flag word: KEEPOUT_PLANE and the restriction bits the
   // format readers store.
   int32_t GetKeepoutFlags() const { return m_keepoutFlags; }
@@ -101,19 +102,31 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
+  // The fields that only review markup, text boxes and a few formats set.
+  // A board holds millions of plain shapes that leave them at these
+  // defaults, so they live in a record made on the first change away from
+  // them (a shape without one reads the defaults).
+  struct Extra {
+    double rotation = 0;
+    double textHeight = 0;
+    qeString text;
+    uint32_t lineColor = 0;
+    uint32_t fillColor = 0;
+    uint32_t textColor = 0;
+    int32_t markupKind = MARKUP_NONE;
+  };
+  static const Extra& IDefaults();
+  const Extra& IExtraOrDefaults() const { return m_pExtra != nullptr ? *m_pExtra : IDefaults(); }
+  // The record, made when missing.
+  Extra& IExtra();
+
   bool ISegmentHitsRect(const qeRect& rect) const;
 
   // Kept for the formats that set them; nothing here reads them (but the
   // round ends above).
   int32_t m_keepoutFlags = 0;
   int32_t m_value2 = 0;
-  double m_rotation = 0;
-  qeColor m_lineColor;
-  qeColor m_fillColor;
-  qeString m_text;
-  double m_textHeight = 0;
-  qeColor m_textColor;
-  int32_t m_markupKind = MARKUP_NONE;
+  std::unique_ptr<Extra> m_pExtra;
   qePcbLayer* m_pLayer = nullptr;
 };
 

@@ -67,6 +67,17 @@ void qePcbParserGDS::XOpenInput() {
 
 void qePcbParserGDS::XCloseInput() { m_input.reset(); }
 
+// The record loop's room is given back as soon as the records are read:
+// the reader may live on beside the board it filled.
+void qePcbParserGDS::XFreeReadBuffers() {
+  std::vector<uint8_t>().swap(m_buffer);
+  std::vector<qePoint>().swap(m_points);
+  std::vector<int32_t>().swap(m_integers);
+  std::vector<double>().swap(m_reals);
+  std::string().swap(m_string);
+  m_element = stELEMENT_GDS();
+}
+
 void qePcbParserGDS::SetInputBytes(std::string bytes) {
   m_input = std::make_unique<std::istringstream>(std::move(bytes), std::ios::binary);
 }
@@ -246,6 +257,7 @@ void qePcbParserGDS::Parse(qeLibBoard* board) {
   XReadRecords();
   if (m_elementKind != kNone) XEndElement();  // an element the end of the file cut short
   XCloseInput();
+  XFreeReadBuffers();
   qeMsgReport(QE_LEVEL_INFO, "QEMSG_COMMON_PROCESSEND_S", "Convert Database");
 
   XPruneHierarchy();

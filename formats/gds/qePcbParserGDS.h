@@ -132,6 +132,7 @@ class qePcbParserGDS : public qePcbParser {
   // ---- record loop (qePcbParserGDS.cpp)
   void XOpenInput();
   void XCloseInput();
+  void XFreeReadBuffers();
   int64_t XFill(uint8_t* into, int64_t count);
   bool XRefill();
   void XReadRecords();
@@ -195,6 +196,9 @@ class qePcbParserGDS : public qePcbParser {
   // read (those with labels or references).
   std::unordered_set<const qeLibComp*> m_boxesToUpdate;
   std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
+  bool m_hasLastLayer = false;
+  uint64_t m_lastLayerKey = 0;
+  int32_t m_lastLayerId = 0;
 
   // What was dropped, reported once at the end.
   int32_t m_outside = 0;

@@ -222,8 +222,15 @@ void qePcbParserGDS::XEndElement() {
 int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
   // Both numbers whole: four-byte LAYER or DATATYPE records may exceed 16 bits.
   const uint64_t key = (uint64_t{static_cast<uint32_t>(layer)} << 32) | static_cast<uint32_t>(type);
+  // Elements come in runs on one layer: the last answer saves the lookup.
+  if (m_hasLastLayer && key == m_lastLayerKey) return m_lastLayerId;
   const auto cached = m_layerIds.find(key);
-  if (cached != m_layerIds.end()) return cached->second;
+  if (cached != m_layerIds.end()) {
+    m_hasLastLayer = true;
+    m_lastLayerKey = key;
+    m_lastLayerId = cached->second;
+    return cached->second;
+  }
   const std::string name = std::to_string(layer) + "_" + std::to_string(type);
   const qeString layerName(name.c_str());
   int32_t id = static_cast<int32_t>(pMgrLayer->GetLayerIdByName(layerName));
@@ -275,10 +282,13 @@ void Extend(std::vector<qePoint>& points, size_t at, size_t neighbour, double by
 void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   auto* shape = new qePcbShape();
   shape->SetLayer(layerId);
-  std::vector<qePoint>& points = m_points;  // reused from element to element
-  points.clear();
-  for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
-  if (e.kind == kPath && points.size() >= 2) {
+  auto* outline = new qePolygon();
+  const int32_t count = static_cast<int32_t>(e.xy.size() / 2);
+  outline->Reserve(count);  // the whole outline in one block
+  if (e.kind == kPath && count >= 2) {
+    std::vector<qePoint>& points = m_points;  // reused from path to path
+    points.clear();
+    for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
     double begin = 0, end = 0;
     PathExtensions(e, begin, end);
     // A neighbour at the same place gives no direction: the next one does.
@@ -287,10 +297,12 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
     while (last > 0 && points[last].x == points.back().x && points[last].y == points.back().y) --last;
     Extend(points, 0, first, begin);
     Extend(points, points.size() - 1, last, end);
+    for (const qePoint& p : points) outline->AddPointXY(p.x, p.y, true);
+  } else {
+    // A boundary's points go straight from the record into the outline.
+    const int32_t* xy = e.xy.data();
+    for (int32_t i = 0; i < count; ++i) outline->AddPointXY(xy[2 * i] * m_dbScale, xy[2 * i + 1] * m_dbScale, true);
   }
-  auto* outline = new qePolygon();
-  outline->Reserve(static_cast<int32_t>(points.size()));  // the whole outline in one block
-  for (const qePoint& p : points) outline->AddPointXY(p.x, p.y, true);
   shape->SetOutline(outline);
   if (e.kind == kPath) {
     shape->filled = 0;

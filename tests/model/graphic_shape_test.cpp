@@ -2,7 +2,10 @@
 // hit tests, review grips and the records at their version gates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "geometry/qePolygon.h"
 #include "geometry/qeTextStroker.h"
@@ -135,6 +138,85 @@ TEST(GraphicShape, RecordRoundTripsAtTheCurrentVersion) {
   EXPECT_EQ(back->GetChildren().GetHead()->value->GetOwner(), back);
   // The box covers the outline (grown by half the width) and the child.
   ExpectRect(back->GetBoundBox(), -0.25, -0.25, 30, 30);
+}
+
+// The rarely set fields (rotation, colours, text, markup) read as their
+// defaults however a shape came to hold them, and write the same record
+// bytes as a shape that never had them set.
+TEST(GraphicShape, DefaultFieldsWriteOneRecordHoweverReached) {
+  auto record = [](const qePcbShape& shape) {
+    qeArchiveString out;
+    out.SetVersion(QE_VERSION_DOUBLES);
+    shape.Write(out);
+    return Contents(out);
+  };
+  auto decorate = [](qePcbShape& shape) {
+    shape.SetRotation(30);
+    shape.SetLineColor(qeColor(0xFF102030));
+    shape.SetFillColor(qeColor(0xFF405060));
+    shape.SetText("note");
+    shape.SetTextHeight(1.5);
+    shape.SetTextColor(qeColor(0xFF708090));
+    shape.SetMarkupKind(2);
+  };
+  auto undecorate = [](qePcbShape& shape) {
+    shape.SetRotation(0);
+    shape.SetLineColor(qeColor());
+    shape.SetFillColor(qeColor());
+    shape.SetText(qeString());
+    shape.SetTextHeight(0);
+    shape.SetTextColor(qeColor());
+    shape.SetMarkupKind(qePcbShape::MARKUP_NONE);
+  };
+  const qePcbShape plain;
+  const std::vector<uint8_t> expected = record(plain);
+  struct Case {
+    const char* name;
+    std::function<void(qePcbShape&)> make;
+  };
+  const Case cases[] = {
+      {"defaults set again", undecorate},
+      {"set, then set back", [&](qePcbShape& s) { decorate(s); undecorate(s); }},
+      {"copied from a plain shape", [&](qePcbShape& s) { decorate(s); s.CopyFrom(plain); }},
+      {"turned by a whole turn", [](qePcbShape& s) {
+         qeTransform turn;
+         turn.Rotate(0);
+         s.Transform(turn);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qePcbShape shape;
+    c.make(shape);
+    EXPECT_EQ(shape.GetRotation(), 0);
+    EXPECT_TRUE(shape.GetText().IsEmpty());
+    EXPECT_EQ(shape.GetTextColor().GetValue(), 0u);
+    EXPECT_EQ(shape.GetMarkupKind(), qePcbShape::MARKUP_NONE);
+    EXPECT_EQ(record(shape), expected);
+  }
+
+  // A decorated shape's copy has its own fields: changing the copy leaves
+  // the original as it was.
+  qePcbShape decorated;
+  decorate(decorated);
+  qePcbShape copy;
+  copy.CopyFrom(decorated);
+  EXPECT_EQ(record(copy), record(decorated));
+  copy.SetText("other");
+  EXPECT_EQ(decorated.GetText(), "note");
+
+  // A negative zero rotation read from a file is not the default zero: it
+  // is written back bit for bit.
+  qePcbShape negativeZero;
+  negativeZero.SetRotation(-0.0);
+  const std::vector<uint8_t> bytes = record(negativeZero);
+  EXPECT_NE(bytes, expected);
+  qeArchiveString in;
+  LoadInto(in, bytes, QE_VERSION_DOUBLES);
+  qePcbShape back;
+  back.Read(in);
+  EXPECT_TRUE(std::signbit(back.GetRotation()));
+  EXPECT_EQ(record(back), bytes);
 }
 
 TEST(GraphicShape, OlderRecordsReadAtTheirGates) {

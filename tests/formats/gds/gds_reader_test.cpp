@@ -111,6 +111,25 @@ TEST(GdsReader, PathsAreOpenWithTheirWidthAndLayersInOrderOfAppearance) {
   EXPECT_NEAR(shapes[0]->GetBoundBox().y2, 100e-6, 1e-12);
 }
 
+// Runs on one layer pair, switches back and forth, and a pair seen again
+// after others: every shape lies on the layer named after its own pair.
+TEST(GdsReader, EachShapeTakesTheLayerOfItsOwnPair) {
+  const std::pair<int32_t, int32_t> pairs[] = {{1, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 5}, {2, 0}, {2, 0}, {1, 0}};
+  GdsStream stream;
+  stream.Begin().Structure("TOP");
+  for (const auto& [layer, type] : pairs) stream.Boundary(layer, type, {0, 0, 10, 0, 10, 10, 0, 0});
+  GdsBoard b;
+  b.Read(stream.EndStructure().End().Bytes());
+  const auto shapes = GdsBoard::Of<qePcbShape>(b.Structure("TOP"), QE_TYPE_PCBSHAPE);
+  ASSERT_EQ(shapes.size(), std::size(pairs));
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = std::to_string(pairs[i].first) + "_" + std::to_string(pairs[i].second);
+    EXPECT_EQ(static_cast<uint32_t>(shapes[i]->GetLayer()), b.layers.GetLayerIdByName(name.c_str()));
+  }
+  EXPECT_EQ(b.layers.GetLayerIdByName("1_5"), 4u);
+}
+
 TEST(GdsReader, ReferencePlacesTheCellInsideItsParentOnly) {
   GdsBoard b;
   b.Read(GdsStream()
