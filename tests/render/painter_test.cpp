@@ -625,6 +625,108 @@ TEST(PainterBlend, LongRunsMatchPixelByPixel) {
   }
 }
 
+// Every opacity, every colour value over every old value of each channel,
+// in runs long enough to be blended several pixels at once: the pixel is the
+// double arithmetic of the header, truncated, and the reserved byte stays.
+TEST(PainterBlend, EveryOpacityColourAndOldValueIsTheDoubleArithmetic) {
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC dc(engine.get(), 256, 256);
+  // Row y gets colour (red y, green 255 - y, blue (y x 7) mod 256) over old
+  // pixels (red 255 - x, green (x + y) mod 256, blue x): each channel meets
+  // each old value under each colour value once.
+  auto old = [](int32_t x, int32_t y) {
+    return (static_cast<uint32_t>(x % 3 == 0 ? 0x5A : 0) << 24) | (static_cast<uint32_t>(255 - x) << 16) |
+           (static_cast<uint32_t>((x + y) & 255) << 8) | static_cast<uint32_t>(x);
+  };
+  const uint8_t* bits = dc.GetBits();
+  for (int32_t alpha = 0; alpha < 256; ++alpha) {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) {
+        const uint32_t word = old(x, y);
+        std::memcpy(s.pixels + ((255 - y) * 256 + x) * 4, &word, 4);
+      }
+    dc.SetAlpha(alpha);
+    const double blend = alpha / 255.0, keep = 1.0 - alpha / 255.0;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 256; ++y) {
+      const int32_t colour[3] = {(y * 7) & 255, 255 - y, y};  // blue, green, red
+      dc.SetColor(colour[2], colour[1], colour[0]);
+      dc.FillRect(0, y, 255, y);
+      for (int32_t x = 0; x < 256 && wrong < 5; ++x) {
+        const uint32_t was = old(x, y);
+        const uint8_t* p = bits + ((255 - y) * 256 + x) * 4;
+        for (int k = 0; k < 3; ++k) {
+          const int32_t before = static_cast<int32_t>((was >> (8 * k)) & 0xFF);
+          const int32_t want = alpha == 255 ? colour[k] : static_cast<int32_t>(colour[k] * blend + before * keep);
+          if (p[k] != want) {
+            ADD_FAILURE() << "alpha " << alpha << " channel " << k << " colour " << colour[k] << " old " << before
+                          << ": " << int{p[k]} << ", want " << want;
+            ++wrong;
+          }
+        }
+        if (p[3] != was >> 24) {
+          ADD_FAILURE() << "alpha " << alpha << ": reserved byte of pixel " << x << ", " << y << " written";
+          ++wrong;
+        }
+      }
+    }
+    ASSERT_EQ(wrong, 0);
+  }
+}
+
+// A reset painter leaves zeroing its old picture to the first drawing or
+// reading: whatever comes first, the bytes are those of a new painter doing
+// the same, and the old picture never shows through.
+TEST(PainterBitmap, ResetPainterDrawsAndReadsAsANewOne) {
+  struct Case {
+    const char* name;
+    void (*act)(qePainterDC&);
+  };
+  const Case cases[] = {
+      {"nothing", [](qePainterDC&) {}},
+      {"pixel", [](qePainterDC& dc) { dc.BlendPixel(3, 1); }},
+      {"translucent span", [](qePainterDC& dc) {
+         dc.SetAlpha(204);
+         dc.FillRect(1, 0, 5, 1);
+       }},
+      {"thin line inside", [](qePainterDC& dc) { dc.DrawThinLine(0, 0, 6, 2); }},
+      {"text", [](qePainterDC& dc) {
+         dc.SelectArialFont(4, 0);
+         dc.TextOut(0, 3, "ab");
+       }},
+      {"surface", [](qePainterDC& dc) { dc.GetSurface().pixels[5] = 9; }},
+      {"clear to grey", [](qePainterDC& dc) { dc.Clear(40, 40, 40); }},
+      {"clear to black, then pixel", [](qePainterDC& dc) {
+         dc.Clear(0, 0, 0);
+         dc.BlendPixel(6, 2);
+       }},
+      {"reset again, then pixel", [](qePainterDC& dc) {
+         dc.Reset(qePoint());
+         dc.BlendPixel(0, 0);
+       }},
+  };
+  auto engine = plat::CreateFixedTextEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qePainterDC fresh(engine.get(), 7, 3), reused(engine.get(), 7, 3);
+    // An old picture in every byte, the reserved ones too.
+    const plat::TextSurface s = reused.GetSurface();
+    for (int32_t i = 0; i < 7 * 3 * 4; ++i) s.pixels[i] = static_cast<uint8_t>(0xA0 + i);
+    reused.Reset(qePoint());
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(reused.GetPixel(x, y), 0u) << x << ", " << y;
+    for (qePainterDC* dc : {&fresh, &reused}) {
+      dc->SetColor(250, 120, 9);
+      dc->SetAlpha(255);
+      c.act(*dc);
+    }
+    EXPECT_EQ(std::memcmp(fresh.GetBits(), reused.GetBits(), 7 * 3 * 4), 0);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(reused.GetPixel(x, y), fresh.GetPixel(x, y)) << x << ", " << y;
+  }
+}
+
 // Clearing and resetting give the bitmap the state a new painter has,
 // whatever was drawn or written through the surface before: black clears
 // of a reset bitmap are skipped, so each path must still end in the same
