@@ -539,6 +539,40 @@ TEST(PainterText, FreeTypeDrawsAntiAliasedText) {
   EXPECT_EQ(right, 0);
 }
 
+// Glyphs cut by the bitmap's edges: each window of a picture drawn whole,
+// drawn on a bitmap of the window's size with the text moved by as much,
+// gives the same pixels; windows cut the text on each side and corner, and
+// one misses it. The background is grey so that partly covered pixels mix.
+TEST(PainterText, FreeTypeGlyphsCutAtTheEdgesMatchTheWholePicture) {
+  auto engine = plat::CreateFreeTypeTextEngine();
+  if (!engine) GTEST_SKIP() << "no FreeType font";
+  const int32_t kW = 70, kH = 50;
+  auto draw = [&](qePainterDC& dc, int32_t dx, int32_t dy, int32_t angle) {
+    dc.Clear(90, 100, 110);
+    dc.SelectArialFont(18, angle);
+    dc.SetTextColor(250, 200, 20);
+    dc.TextOut(8 + dx, 40 + dy, "Wg8@");
+  };
+  struct Window {
+    int32_t x, y, w, h;
+  } windows[] = {{0, 0, 20, 50},  {30, 0, 40, 50}, {0, 0, 70, 30}, {0, 25, 70, 25},
+                 {17, 21, 9, 7},  {50, 35, 20, 15}, {66, 0, 4, 4}};
+  for (int32_t angle : {0, 33}) {
+    qePainterDC whole(engine.get(), kW, kH);
+    draw(whole, 0, 0, angle);
+    ASSERT_GT(CountPainted(whole), 0);
+    for (const Window& w : windows) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << ", window at " << w.x << ", " << w.y);
+      qePainterDC part(engine.get(), w.w, w.h);
+      draw(part, -w.x, -w.y, angle);
+      int wrong = 0;
+      for (int32_t y = 0; y < w.h; ++y)
+        for (int32_t x = 0; x < w.w; ++x) wrong += part.GetPixel(x, y) != whole.GetPixel(w.x + x, w.y + y);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // Glyphs rendered once are copied on later texts: a repaint with the same
 // engine, after other sizes and angles were drawn, must give the bytes each
 // text gets from an engine of its own. The texts repeat no character, so
