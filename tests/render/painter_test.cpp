@@ -2,6 +2,7 @@
 // full opacity and compared as pictures ('#' painted, '.' not).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -347,6 +348,59 @@ TEST(PainterPolygon, HalfOpenSquareAndVoid) {
             "##....##.\n"
             "##....##.\n"
             "########.\n");
+}
+
+// Random polygons of every slope, partly outside the bitmap, some with a
+// corner millions of pixels away, filled plain and stamped: each row is
+// painted between the crossings x0 + (x1 - x0)(y - y0) / (y1 - y0), plus a
+// half when stamped, truncated and taken in even-odd pairs.
+TEST(PainterPolygon, RandomPolygonsFillBetweenTruncatedCrossings) {
+  constexpr int32_t kW = 64, kH = 48;
+  uint32_t seed = 7;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 600; ++round) {
+    std::vector<qeIntPoint> pts(static_cast<size_t>(3 + next(6)));
+    for (qeIntPoint& p : pts) p = {next(100) - 18, next(80) - 16};
+    if (round % 4 == 0) pts[0].x = (next(2) == 0 ? -1 : 1) * (3000000 + next(1000));
+    if (round % 8 == 1) pts[1].y = (next(2) == 0 ? -1 : 1) * (2000000 + next(1000));
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
+    for (const qeIntPoint& p : pts) {
+      xmin = std::min(xmin, p.x), ymin = std::min(ymin, p.y);
+      xmax = std::max(xmax, p.x), ymax = std::max(ymax, p.y);
+    }
+    const int32_t n = static_cast<int32_t>(pts.size());
+    for (bool stamped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (stamped ? ", stamped" : ""));
+      std::string want(static_cast<size_t>(kW * kH), '.');
+      for (int32_t y = std::max(ymin, 0); y < std::min(ymax, kH); ++y) {
+        std::vector<int32_t> xs;
+        for (int32_t k = 0; k < n; ++k) {
+          const qeIntPoint& a = pts[static_cast<size_t>(k)];
+          const qeIntPoint& b = pts[static_cast<size_t>(k == 0 ? n - 1 : k - 1)];
+          if (a.y == b.y || std::min(a.y, b.y) >= y || std::max(a.y, b.y) < y) continue;
+          const double x = a.x + (static_cast<double>(b.x) - a.x) * (static_cast<double>(y) - a.y) /
+                                     (static_cast<double>(b.y) - a.y);
+          xs.push_back(static_cast<int32_t>(x + (stamped ? 0.5 : 0.0)));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+          for (int32_t x = std::max(xs[i], 0); x < std::min({xs[i + 1], xmax, kW}); ++x)
+            want[static_cast<size_t>(y * kW + x)] = '#';
+      }
+      Canvas c(kW, kH);
+      if (stamped)
+        c.dc.FillPolygonStamped(pts.data(), n, xmin, ymin, xmax, ymax);
+      else
+        c.dc.FillPolygon(pts.data(), n, xmin, ymin, xmax, ymax);
+      std::string got;
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) got += c.dc.GetPixel(x, y) != 0 ? '#' : '.';
+      ASSERT_EQ(got, want);
+    }
+  }
 }
 
 TEST(PainterPolygon, StampedFillAndMarksCutHoles) {
