@@ -793,6 +793,30 @@ TEST(PainterBitmap, ResetPainterDrawsAndReadsAsANewOne) {
          dc.Reset(qePoint());
          dc.BlendPixel(0, 0);
        }},
+      {"span, then clear to grey", [](qePainterDC& dc) {
+         dc.FillRect(2, 1, 4, 1);
+         dc.Clear(40, 40, 40);
+       }},
+      {"span, then text", [](qePainterDC& dc) {
+         dc.FillRect(0, 0, 6, 0);
+         dc.SelectArialFont(4, 0);
+         dc.TextOut(0, 3, "ab");
+       }},
+      {"span, then surface", [](qePainterDC& dc) {
+         dc.FillRect(0, 2, 6, 2);
+         dc.GetSurface().pixels[1] = 9;
+       }},
+      {"pixel, then thin line", [](qePainterDC& dc) {
+         dc.BlendPixel(3, 1);
+         dc.DrawThinLine(0, 0, 6, 2);
+       }},
+      {"span, reset, span", [](qePainterDC& dc) {
+         dc.FillRect(0, 0, 6, 1);
+         dc.Reset(qePoint());
+         dc.SetColor(250, 120, 9);
+         dc.SetAlpha(255);
+         dc.FillRect(1, 1, 3, 2);
+       }},
   };
   auto engine = plat::CreateFixedTextEngine();
   for (const Case& c : cases) {
@@ -809,9 +833,10 @@ TEST(PainterBitmap, ResetPainterDrawsAndReadsAsANewOne) {
       dc->SetAlpha(255);
       c.act(*dc);
     }
-    EXPECT_EQ(std::memcmp(fresh.GetBits(), reused.GetBits(), 7 * 3 * 4), 0);
+    // Pixels read one by one first: reading the bits zeroes what is left.
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(reused.GetPixel(x, y), fresh.GetPixel(x, y)) << x << ", " << y;
+    EXPECT_EQ(std::memcmp(fresh.GetBits(), reused.GetBits(), 7 * 3 * 4), 0);
   }
 }
 
