@@ -238,16 +238,32 @@ class FreeTypeTextEngine : public TextEngine {
     return placed->second.has_value() ? &*placed->second : nullptr;
   }
 
+  // The glyph's rows and columns are clipped to the surface once; inside,
+  // each pixel is what Cover makes of it, and the many empty ones of a large
+  // glyph cost a test.
   static void XBlit(const TextSurface& s, const unsigned char* bitmap, unsigned rows, unsigned width, int64_t left,
                     int64_t top, uint8_t r, uint8_t g, uint8_t b) {
-    for (unsigned row = 0; row < rows; ++row) {
+    const int64_t firstRow = std::max<int64_t>(0, -top), endRow = std::min<int64_t>(rows, s.height - top);
+    const int64_t firstCol = std::max<int64_t>(0, -left), endCol = std::min<int64_t>(width, s.width - left);
+    if (firstRow >= endRow || firstCol >= endCol) return;
+    const int coverR = r, coverG = g, coverB = b;
+    for (int64_t row = firstRow; row < endRow; ++row) {
       const int64_t py = top + row;
-      if (py < 0 || py >= s.height) continue;
       const unsigned char* src = bitmap + static_cast<size_t>(row) * width;
-      for (unsigned col = 0; col < width; ++col) {
-        const int64_t px = left + col;
-        if (px < 0 || px >= s.width) continue;
-        Cover(s, static_cast<int32_t>(px), static_cast<int32_t>(py), src[col], r, g, b);
+      uint8_t* line = s.pixels + ((s.bottomUp ? s.height - 1 - py : py) * s.width + left + firstCol) * 4;
+      for (int64_t col = firstCol; col < endCol; ++col) {
+        const int coverage = src[col];
+        if (coverage == 0) continue;
+        uint8_t* p = line + (col - firstCol) * 4;
+        if (coverage == 255) {
+          p[0] = b;
+          p[1] = g;
+          p[2] = r;
+          continue;
+        }
+        p[0] = static_cast<uint8_t>(p[0] + (coverB - p[0]) * coverage / 255);
+        p[1] = static_cast<uint8_t>(p[1] + (coverG - p[1]) * coverage / 255);
+        p[2] = static_cast<uint8_t>(p[2] + (coverR - p[2]) * coverage / 255);
       }
     }
   }

@@ -44,9 +44,14 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
 qePainterDC::~qePainterDC() = default;
 
 void qePainterDC::Reset(const qePoint& origin) {
-  if (!m_blank) std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (!m_blank) m_stale = true;
   m_blank = true;
   ResetKeepingPixels(origin);
+}
+
+void qePainterDC::XZeroStale() const {
+  std::memset(m_pixels.data(), 0, m_pixels.size());
+  m_stale = false;
 }
 
 void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
@@ -68,7 +73,7 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
 }
 
 uint32_t qePainterDC::GetPixel(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (m_blank || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
   const uint8_t* p = m_pixels.data() + ((static_cast<int64_t>(m_height) - 1 - y) * m_width + x) * 4;
   return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
@@ -98,12 +103,27 @@ int32_t qePainterDC::SetAlpha(int32_t alpha) {
 const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
   if (m_tableBuilt.empty()) {
     m_tableBuilt.assign(256, 0);
+    m_tableClass.assign(256, kIrregular);
     m_tables.resize(256 * 256);
   }
   uint8_t* row = m_tables.data() + channel * 256;
   if (!m_tableBuilt[channel]) {
-    for (int old = 0; old < 256; ++old)
+    // The row is compared with its whole-number form as it is built: the
+    // double arithmetic differs from floor(n / 255) only where n / 255 is a
+    // whole number, and there by one at most.
+    int32_t downs = 0, keeps = 0;
+    bool irregular = false;
+    for (int old = 0; old < 256; ++old) {
       row[old] = static_cast<uint8_t>(static_cast<int>(channel * m_blend + old * m_keep));
+      const int32_t n = channel * m_alpha + old * (255 - m_alpha), q = n / 255;
+      if (n > 0 && n % 255 == 0 && row[old] == q - 1)
+        ++downs;
+      else if (row[old] != q)
+        irregular = true;
+      else if (n > 0 && n % 255 == 0)
+        ++keeps;
+    }
+    m_tableClass[channel] = irregular ? kIrregular : downs == 0 ? kExact : keeps == 0 ? kDownAtMultiples : kMixed;
     m_tableBuilt[channel] = 1;
   }
   return row;
@@ -114,6 +134,55 @@ void qePainterDC::XBlendRows() {
   m_rowBlue = XBlendTable(m_blue);
   m_rowGreen = XBlendTable(m_green);
   m_rowRed = XBlendTable(m_red);
+  const int32_t channels[3] = {m_blue, m_green, m_red};
+  m_arithmetic = true;
+  for (int lane = 0; lane < 8; ++lane) {
+    const int32_t k = lane % 4;
+    if (k == 3) {  // reserved: zero here, the old byte put back afterwards
+      m_laneKeep[lane] = m_laneBase[lane] = m_laneDown[lane] = m_laneCheck[lane] = 0;
+      continue;
+    }
+    const BlendClass c = static_cast<BlendClass>(m_tableClass[channels[k]]);
+    if (c == kIrregular) m_arithmetic = false;
+    m_laneKeep[lane] = static_cast<uint16_t>(255 - m_alpha);
+    m_laneBase[lane] = static_cast<uint16_t>(channels[k] * m_alpha);
+    m_laneDown[lane] = c == kDownAtMultiples ? 1 : 0;
+    m_laneCheck[lane] = c == kMixed ? 0xFFFF : 0;
+  }
+}
+
+inline bool qePainterDC::XBlendFour(uint8_t* p, uint32_t& last, uint32_t& result) const {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(m_laneKeep));
+  const __m128i base = _mm_load_si128(reinterpret_cast<const __m128i*>(m_laneBase));
+  const __m128i down = _mm_load_si128(reinterpret_cast<const __m128i*>(m_laneDown));
+  const __m128i check = _mm_load_si128(reinterpret_cast<const __m128i*>(m_laneCheck));
+  int flags = 0;
+  // n <= 255 x 255 fits an unsigned 16-bit lane; floor(n / 255) is
+  // (n x 0x8081) >> 23 for every such n.
+  auto blend = [&](__m128i old) {
+    const __m128i n = _mm_add_epi16(_mm_mullo_epi16(old, keep), base);
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(n, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+    const __m128i multiple =
+        _mm_andnot_si128(_mm_cmpeq_epi16(n, zero), _mm_cmpeq_epi16(_mm_mullo_epi16(q, _mm_set1_epi16(255)), n));
+    flags |= _mm_movemask_epi8(_mm_and_si128(multiple, check));
+    return _mm_sub_epi16(q, _mm_and_si128(multiple, down));
+  };
+  const __m128i lo = blend(_mm_unpacklo_epi8(v, zero));
+  const __m128i hi = blend(_mm_unpackhi_epi8(v, zero));
+  if (flags != 0) return false;
+  const __m128i reserved = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i r = _mm_or_si128(_mm_andnot_si128(reserved, _mm_packus_epi16(lo, hi)), _mm_and_si128(v, reserved));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r);
+  last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xFF)));
+  result = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(r, 0xFF)));
+  return true;
+#else
+  (void)p, (void)last, (void)result;
+  return false;
+#endif
 }
 
 int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result) {
@@ -128,6 +197,14 @@ int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t r
     if (_mm_movemask_epi8(same) != 0xFFFF) break;
     _mm_storeu_si128(q, results);
     _mm_storeu_si128(q + 1, results);
+  }
+  // A run that ends part way into the next eight may still fill four.
+  if (i + 4 <= n) {
+    auto* q = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(q), lasts)) == 0xFFFF) {
+      _mm_storeu_si128(q, results);
+      i += 4;
+    }
   }
 #else
   const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
@@ -144,6 +221,7 @@ int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t r
 }
 
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
+  XSettle();
   m_blank = false;
   const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
                 r = static_cast<uint8_t>(m_red);
@@ -175,10 +253,13 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   // pixels at once while all of them have that background. The reserved
   // byte is written back as it was (a pixel equal to the last one has its
   // reserved byte too).
+  // Pixels over changing backgrounds go four at a time through the
+  // whole-number form; where that cannot give the tables' value, and at the
+  // end of the run, one at a time through the tables.
   uint32_t last = 0, result = 0;
   bool known = false;
   for (int32_t i = 0; i < n;) {
-    if (known && i + 8 <= n) {
+    if (known && i + 4 <= n) {
       const int32_t done = XRepeatRun(p, n - i, last, result);
       if (done > 0) {
         i += done;
@@ -186,17 +267,27 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
         continue;
       }
     }
-    uint32_t old;
-    std::memcpy(&old, p, 4);
-    if (!known || old != last) {
-      last = old;
-      known = true;
-      result = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
-               (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    int32_t single = 1;
+    if (m_arithmetic && i + 4 <= n) {
+      if (XBlendFour(p, last, result)) {
+        known = true;
+        i += 4;
+        p += 16;
+        continue;
+      }
+      single = 4;
     }
-    std::memcpy(p, &result, 4);
-    ++i;
-    p += 4;
+    for (int32_t end = i + single; i < end; ++i, p += 4) {
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      if (!known || old != last) {
+        last = old;
+        known = true;
+        result = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+                 (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+      }
+      std::memcpy(p, &result, 4);
+    }
   }
 }
 
@@ -274,7 +365,8 @@ void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
   // zero: black needs nothing, another colour is a plain fill.
   if (m_blank) {
     if (color == 0) return;
-    m_blank = false;
+    // Every byte is written: bytes left from before a reset need no zeroing.
+    m_blank = m_stale = false;
     const size_t words = m_pixels.size() / 4;
     for (size_t i = 0; i < words; ++i) std::memcpy(m_pixels.data() + i * 4, &color, 4);
     return;
@@ -422,6 +514,7 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
   const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
                          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
                          static_cast<uint8_t>(m_blue);
+  XSettle();
   m_blank = false;
   if (!opaque) XBlendRows();
   const uint8_t* tb = m_rowBlue;

@@ -73,7 +73,10 @@ class qePainterDC {
   const qePoint& GetOrigin() const { return m_origin; }
   bool HasPixels() const { return !m_pixels.empty(); }
   // The bitmap bits (bottom-up rows of blue, green, red, reserved).
-  const uint8_t* GetBits() const { return m_pixels.data(); }
+  const uint8_t* GetBits() const {
+    XSettle();
+    return m_pixels.data();
+  }
   int32_t GetByteCount() const { return static_cast<int32_t>(m_pixels.size()); }
   // Pixel (x, y) as 0xRRGGBB; 0 outside the bitmap.
   uint32_t GetPixel(int32_t x, int32_t y) const;
@@ -176,6 +179,7 @@ class qePainterDC {
   // for the vector drawing of schematic dots and texts.
   plat::TextEngine* GetTextEngine() const { return m_text; }
   plat::TextSurface GetSurface() {
+    XSettle();
     m_blank = false;
     return {m_pixels.empty() ? nullptr : m_pixels.data(), m_width, m_height, true};
   }
@@ -189,9 +193,13 @@ class qePainterDC {
   // Treats pixels x0 <= x < x1 of row y (already inside the bitmap).
   void XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode);
   void XBlendRun(uint8_t* p, int32_t n);
-  // Writes result over the leading pixels equal to last, eight at a time
-  // (at most n pixels); gives how many it wrote (0 when the first eight are
-  // not all equal to last).
+  // Blends four pixels with the current colour's whole-number form, giving
+  // the last one's old and new words; false, with nothing written, when one
+  // of them needs the tables.
+  inline bool XBlendFour(uint8_t* p, uint32_t& last, uint32_t& result) const;
+  // Writes result over the leading pixels equal to last, eight at a time,
+  // then four (at most n pixels); gives how many it wrote (0 when the first
+  // four are not all equal to last).
   static int32_t XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result);
   // The blend tables of the current colour's three channels, built once.
   void XBlendRows();
@@ -203,6 +211,12 @@ class qePainterDC {
   }
   void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
+  // How a table row follows from whole numbers, n = channel x alpha + old x
+  // (255 - alpha): kExact when every entry is floor(n / 255); kDownAtMultiples
+  // when it is that less one wherever n is a positive multiple of 255 (the
+  // double arithmetic lands just below the whole number there); kMixed when
+  // some such multiples are one less and others not; kIrregular otherwise.
+  enum BlendClass : uint8_t { kExact, kDownAtMultiples, kMixed, kIrregular };
   void XScanPolygon(const qeIntPoint* points, int32_t count, int32_t xmin, int32_t ymin,
                     int32_t xmax, int32_t ymax, bool roundHalf, SpanMode mode, bool& any);
   // The outline of a thick line from A to B: a half circle about an end
@@ -220,10 +234,21 @@ class qePainterDC {
   bool XMissesCircle(double cx, double cy, double r) const;
   void XSelectFont(const char* face, int32_t height, int32_t angle);
 
-  std::vector<uint8_t> m_pixels;
-  // Every byte of the bitmap is zero (a new or reset painter nothing has
-  // written to yet): clearing it to black then has nothing to do.
+  // Zeroes the bytes of a bitmap reset since it was last drawn on: Reset
+  // leaves that to the first drawing or reading of the pixels, so that a
+  // painter set up on one thread and drawn on another is cleared by the
+  // drawing thread, and a bitmap cleared to a colour next is written once.
+  void XSettle() const {
+    if (m_stale) XZeroStale();
+  }
+  void XZeroStale() const;
+
+  mutable std::vector<uint8_t> m_pixels;
+  // Every pixel is black (a new or reset painter nothing has drawn on yet):
+  // clearing it to black then has nothing to do.
   bool m_blank = true;
+  // Blank, but the bytes still hold the picture from before the reset.
+  mutable bool m_stale = false;
   std::vector<uint8_t> m_mask;
   // Per row of the mask, the cells [from, to) written since it was last
   // cleared (from >= to: none).
@@ -246,6 +271,16 @@ class qePainterDC {
   // use: the same double arithmetic as per pixel, done once per value.
   std::vector<uint8_t> m_tables;   // 256 x 256
   std::vector<uint8_t> m_tableBuilt;
+  std::vector<uint8_t> m_tableClass;  // BlendClass of each built row
+  // The current colour's whole-number form in 16-bit lanes (blue, green,
+  // red, reserved, twice): old x keep + base, divided by 255, less down
+  // where that is a positive multiple; a multiple in a lane with check set
+  // goes through the tables. Valid when m_arithmetic is set.
+  alignas(16) uint16_t m_laneKeep[8] = {};
+  alignas(16) uint16_t m_laneBase[8] = {};
+  alignas(16) uint16_t m_laneDown[8] = {};
+  alignas(16) uint16_t m_laneCheck[8] = {};
+  bool m_arithmetic = false;
   // Rows of the current colour; null after the colour or alpha changed.
   const uint8_t* m_rowBlue = nullptr;
   const uint8_t* m_rowGreen = nullptr;

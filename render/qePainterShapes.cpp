@@ -200,22 +200,47 @@ void qePainterDC::XScanPolygon(const qeIntPoint* pts, int32_t count, int32_t xmi
     while (next < m_edges.size() && m_edges[next].top < y) m_active.push_back(static_cast<int32_t>(next++));
     m_crossings.clear();
     size_t keep = 0;
+    // The first two crossings are kept in hand too: most rows of a board's
+    // shapes cross two edges, and reading the pair back from the list just
+    // written, as one wide load over two narrow stores, stalled every row.
+    int32_t first = 0, second = 0;
     for (size_t i = 0; i < m_active.size(); ++i) {
       const Edge& e = m_edges[m_active[i]];
       if (e.bottom < y) continue;  // finished: drop from the active list
       m_active[keep++] = m_active[i];
       const double x = e.x0 + (static_cast<double>(e.x1) - e.x0) * (static_cast<double>(y) - e.y0) /
                                   (static_cast<double>(e.y1) - e.y0);
-      m_crossings.push_back(ToPixel(x + half));
+      const int32_t crossing = ToPixel(x + half);
+      if (m_crossings.empty())
+        first = crossing;
+      else if (m_crossings.size() == 1)
+        second = crossing;
+      m_crossings.push_back(crossing);
     }
     m_active.resize(keep);
     if (next >= m_edges.size() && m_active.empty()) break;
     const size_t n = m_crossings.size();
     if (n < 2) continue;
+    if (n == 2) {
+      int32_t left = std::min(first, second), right = std::max(first, second);
+      if (left >= xmax || right <= 0) continue;
+      left = std::max(left, 0);
+      right = std::min(right, xmax);
+      if (left < right) any = true;
+      XSpan(y, left, right, mode);
+      continue;
+    }
+    // Insertion moves each crossing once into its place: swapping
+    // neighbours made the compiler move them in pairs, each pair read back
+    // half over the one just written.
+    int32_t* c = m_crossings.data();
     if (n <= 16) {
-      for (size_t i = 1; i < n; ++i)
-        for (size_t j = i; j > 0 && m_crossings[j - 1] > m_crossings[j]; --j)
-          std::swap(m_crossings[j - 1], m_crossings[j]);
+      for (size_t i = 1; i < n; ++i) {
+        const int32_t v = c[i];
+        size_t j = i;
+        for (; j > 0 && c[j - 1] > v; --j) c[j] = c[j - 1];
+        c[j] = v;
+      }
     } else {
       std::sort(m_crossings.begin(), m_crossings.end());
     }

@@ -37,6 +37,7 @@ void qePainterDC::TextOut(int32_t x, int32_t y, const std::string& text) {
   if (m_text == nullptr || m_fontHeight == 0 || !HasPixels()) return;
   // The engine may serve other painters of this thread: select our font again.
   if (!m_text->SelectFont(m_fontFace, m_fontHeight, m_fontAngle)) return;
+  XSettle();
   plat::TextSurface surface{m_pixels.data(), m_width, m_height, true};
   m_blank = false;
   m_text->Draw(surface, x, y, text, m_textRed, m_textGreen, m_textBlue);

@@ -1,5 +1,7 @@
 // The rasteriser on a 1920 x 1080 bitmap: 100k thick lines with round ends
-// and 10k filled polygons, beside the same drawing done by cairo with
+// and 10k filled polygons; and on one 960 x 540 tile of a zoomed-in board:
+// two copper planes with round clearances over the whole tile, then wide
+// traces across them, beside the same drawing done by cairo with
 // anti-aliasing off (aliased pixels like ours), the same colours at opacity
 // 0.8 and the even-odd rule. The "differ" counter is the share of pixels
 // where the two pictures differ by more than a few levels.
@@ -120,6 +122,43 @@ BENCHMARK(BM_PainterPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterLinesOneRoundEnd)->Unit(benchmark::kMillisecond);
 
+// A zoomed-in board on one tile: two planes of 60 x 34 round clearances
+// (radius 5) each over the whole tile, one over the other, and 40 wide
+// traces over both: long blended runs over one or two backgrounds.
+constexpr int kTileWidth = 960;
+constexpr int kTileHeight = 540;
+constexpr int kTraces = 40;
+
+void PaintZoomedOurs(qePainterDC& dc) {
+  dc.Clear(0, 0, 0);
+  dc.SetAlpha(204);
+  const qeIntPoint plane[5] = {{-10, -10}, {kTileWidth + 10, -10}, {kTileWidth + 10, kTileHeight + 10},
+                               {-10, kTileHeight + 10}, {-10, -10}};
+  for (int layer = 0; layer < 2; ++layer) {
+    dc.NextStamp();
+    for (int y = 0; y < 34; ++y)
+      for (int x = 0; x < 60; ++x) dc.MarkCircle(8 + x * 16 + layer * 4, 8 + y * 16, 5);
+    dc.SetColor(kPalette[layer][0], kPalette[layer][1], kPalette[layer][2]);
+    dc.FillPolygonStamped(plane, 5, -10, -10, kTileWidth + 10, kTileHeight + 10);
+  }
+  for (int i = 0; i < kTraces; ++i) {
+    dc.SetColor(kPalette[2 + i % 4][0], kPalette[2 + i % 4][1], kPalette[2 + i % 4][2]);
+    const int y = (i * 37) % kTileHeight, x = (i * 53) % kTileWidth;
+    dc.DrawLine(-20, y, kTileWidth + 20, (y + 200) % kTileHeight, 12, QE_LINE_FILLED, QE_END_ROUND);
+    dc.DrawLine(x, -20, (x + 300) % kTileWidth, kTileHeight + 20, 9, QE_LINE_FILLED, QE_END_ROUND);
+  }
+}
+
+void BM_PainterZoomedTile(benchmark::State& state) {
+  auto text = plat::CreateFixedTextEngine();
+  qePainterDC dc(text.get(), kTileWidth, kTileHeight);
+  for (auto _ : state) {
+    PaintZoomedOurs(dc);
+    benchmark::DoNotOptimize(dc.GetBits());
+  }
+}
+BENCHMARK(BM_PainterZoomedTile)->Unit(benchmark::kMillisecond);
+
 #ifdef NORVANE_HAVE_CAIRO
 
 void PaintCairo(cairo_t* cr, bool lines, bool polygons) {
@@ -191,10 +230,55 @@ void RunCairo(benchmark::State& state, bool lines, bool polygons) {
   if (lines && polygons) state.counters["differ"] = DifferingShare();
 }
 
+void PaintZoomedCairo(cairo_t* cr) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  for (int layer = 0; layer < 2; ++layer) {
+    const int* c = kPalette[layer];
+    cairo_set_source_rgba(cr, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 0.8);
+    cairo_rectangle(cr, -10, -10, kTileWidth + 20, kTileHeight + 20);
+    for (int y = 0; y < 34; ++y)
+      for (int x = 0; x < 60; ++x) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 8 + x * 16 + layer * 4, 8 + y * 16, 5, 0, 2 * 3.14159265358979);
+      }
+    cairo_fill(cr);
+  }
+  for (int i = 0; i < kTraces; ++i) {
+    const int* c = kPalette[2 + i % 4];
+    cairo_set_source_rgba(cr, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 0.8);
+    const int y = (i * 37) % kTileHeight, x = (i * 53) % kTileWidth;
+    cairo_set_line_width(cr, 24);
+    cairo_move_to(cr, -20, y);
+    cairo_line_to(cr, kTileWidth + 20, (y + 200) % kTileHeight);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 18);
+    cairo_move_to(cr, x, -20);
+    cairo_line_to(cr, (x + 300) % kTileWidth, kTileHeight + 20);
+    cairo_stroke(cr);
+  }
+}
+
+void BM_CairoZoomedTile(benchmark::State& state) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTileWidth, kTileHeight);
+  cairo_t* cr = cairo_create(surface);
+  for (auto _ : state) {
+    PaintZoomedCairo(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 #else
 
 // Without cairo there is no peer to draw with.
 void RunCairo(benchmark::State& state, bool, bool) { state.SkipWithError("cairo not installed"); }
+void BM_CairoZoomedTile(benchmark::State& state) { state.SkipWithError("cairo not installed"); }
 
 #endif
 
@@ -205,5 +289,6 @@ void BM_CairoScene(benchmark::State& state) { RunCairo(state, true, true); }
 BENCHMARK(BM_CairoLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoZoomedTile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

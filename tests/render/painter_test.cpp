@@ -2,6 +2,7 @@
 // full opacity and compared as pictures ('#' painted, '.' not).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -349,6 +350,59 @@ TEST(PainterPolygon, HalfOpenSquareAndVoid) {
             "########.\n");
 }
 
+// Random polygons of every slope, partly outside the bitmap, some with a
+// corner millions of pixels away, filled plain and stamped: each row is
+// painted between the crossings x0 + (x1 - x0)(y - y0) / (y1 - y0), plus a
+// half when stamped, truncated and taken in even-odd pairs.
+TEST(PainterPolygon, RandomPolygonsFillBetweenTruncatedCrossings) {
+  constexpr int32_t kW = 64, kH = 48;
+  uint32_t seed = 7;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 600; ++round) {
+    std::vector<qeIntPoint> pts(static_cast<size_t>(3 + next(6)));
+    for (qeIntPoint& p : pts) p = {next(100) - 18, next(80) - 16};
+    if (round % 4 == 0) pts[0].x = (next(2) == 0 ? -1 : 1) * (3000000 + next(1000));
+    if (round % 8 == 1) pts[1].y = (next(2) == 0 ? -1 : 1) * (2000000 + next(1000));
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
+    for (const qeIntPoint& p : pts) {
+      xmin = std::min(xmin, p.x), ymin = std::min(ymin, p.y);
+      xmax = std::max(xmax, p.x), ymax = std::max(ymax, p.y);
+    }
+    const int32_t n = static_cast<int32_t>(pts.size());
+    for (bool stamped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (stamped ? ", stamped" : ""));
+      std::string want(static_cast<size_t>(kW * kH), '.');
+      for (int32_t y = std::max(ymin, 0); y < std::min(ymax, kH); ++y) {
+        std::vector<int32_t> xs;
+        for (int32_t k = 0; k < n; ++k) {
+          const qeIntPoint& a = pts[static_cast<size_t>(k)];
+          const qeIntPoint& b = pts[static_cast<size_t>(k == 0 ? n - 1 : k - 1)];
+          if (a.y == b.y || std::min(a.y, b.y) >= y || std::max(a.y, b.y) < y) continue;
+          const double x = a.x + (static_cast<double>(b.x) - a.x) * (static_cast<double>(y) - a.y) /
+                                     (static_cast<double>(b.y) - a.y);
+          xs.push_back(static_cast<int32_t>(x + (stamped ? 0.5 : 0.0)));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+          for (int32_t x = std::max(xs[i], 0); x < std::min({xs[i + 1], xmax, kW}); ++x)
+            want[static_cast<size_t>(y * kW + x)] = '#';
+      }
+      Canvas c(kW, kH);
+      if (stamped)
+        c.dc.FillPolygonStamped(pts.data(), n, xmin, ymin, xmax, ymax);
+      else
+        c.dc.FillPolygon(pts.data(), n, xmin, ymin, xmax, ymax);
+      std::string got;
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) got += c.dc.GetPixel(x, y) != 0 ? '#' : '.';
+      ASSERT_EQ(got, want);
+    }
+  }
+}
+
 TEST(PainterPolygon, StampedFillAndMarksCutHoles) {
   Canvas c(10, 10);
   c.dc.NextStamp();
@@ -539,6 +593,40 @@ TEST(PainterText, FreeTypeDrawsAntiAliasedText) {
   EXPECT_EQ(right, 0);
 }
 
+// Glyphs cut by the bitmap's edges: each window of a picture drawn whole,
+// drawn on a bitmap of the window's size with the text moved by as much,
+// gives the same pixels; windows cut the text on each side and corner, and
+// one misses it. The background is grey so that partly covered pixels mix.
+TEST(PainterText, FreeTypeGlyphsCutAtTheEdgesMatchTheWholePicture) {
+  auto engine = plat::CreateFreeTypeTextEngine();
+  if (!engine) GTEST_SKIP() << "no FreeType font";
+  const int32_t kW = 70, kH = 50;
+  auto draw = [&](qePainterDC& dc, int32_t dx, int32_t dy, int32_t angle) {
+    dc.Clear(90, 100, 110);
+    dc.SelectArialFont(18, angle);
+    dc.SetTextColor(250, 200, 20);
+    dc.TextOut(8 + dx, 40 + dy, "Wg8@");
+  };
+  struct Window {
+    int32_t x, y, w, h;
+  } windows[] = {{0, 0, 20, 50},  {30, 0, 40, 50}, {0, 0, 70, 30}, {0, 25, 70, 25},
+                 {17, 21, 9, 7},  {50, 35, 20, 15}, {66, 0, 4, 4}};
+  for (int32_t angle : {0, 33}) {
+    qePainterDC whole(engine.get(), kW, kH);
+    draw(whole, 0, 0, angle);
+    ASSERT_GT(CountPainted(whole), 0);
+    for (const Window& w : windows) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << ", window at " << w.x << ", " << w.y);
+      qePainterDC part(engine.get(), w.w, w.h);
+      draw(part, -w.x, -w.y, angle);
+      int wrong = 0;
+      for (int32_t y = 0; y < w.h; ++y)
+        for (int32_t x = 0; x < w.w; ++x) wrong += part.GetPixel(x, y) != whole.GetPixel(w.x + x, w.y + y);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // Glyphs rendered once are copied on later texts: a repaint with the same
 // engine, after other sizes and angles were drawn, must give the bytes each
 // text gets from an engine of its own. The texts repeat no character, so
@@ -622,6 +710,133 @@ TEST(PainterBlend, LongRunsMatchPixelByPixel) {
         ASSERT_EQ(std::memcmp(run.GetBits(), single.GetBits(), kW * 4), 0)
             << "alpha " << alpha << ", pixels " << from << " to " << to;
       }
+  }
+}
+
+// Every opacity, every colour value over every old value of each channel,
+// in runs long enough to be blended several pixels at once: the pixel is the
+// double arithmetic of the header, truncated, and the reserved byte stays.
+TEST(PainterBlend, EveryOpacityColourAndOldValueIsTheDoubleArithmetic) {
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC dc(engine.get(), 256, 256);
+  // Row y gets colour (red y, green 255 - y, blue (y x 7) mod 256) over old
+  // pixels (red 255 - x, green (x + y) mod 256, blue x): each channel meets
+  // each old value under each colour value once.
+  auto old = [](int32_t x, int32_t y) {
+    return (static_cast<uint32_t>(x % 3 == 0 ? 0x5A : 0) << 24) | (static_cast<uint32_t>(255 - x) << 16) |
+           (static_cast<uint32_t>((x + y) & 255) << 8) | static_cast<uint32_t>(x);
+  };
+  const uint8_t* bits = dc.GetBits();
+  for (int32_t alpha = 0; alpha < 256; ++alpha) {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) {
+        const uint32_t word = old(x, y);
+        std::memcpy(s.pixels + ((255 - y) * 256 + x) * 4, &word, 4);
+      }
+    dc.SetAlpha(alpha);
+    const double blend = alpha / 255.0, keep = 1.0 - alpha / 255.0;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 256; ++y) {
+      const int32_t colour[3] = {(y * 7) & 255, 255 - y, y};  // blue, green, red
+      dc.SetColor(colour[2], colour[1], colour[0]);
+      dc.FillRect(0, y, 255, y);
+      for (int32_t x = 0; x < 256 && wrong < 5; ++x) {
+        const uint32_t was = old(x, y);
+        const uint8_t* p = bits + ((255 - y) * 256 + x) * 4;
+        for (int k = 0; k < 3; ++k) {
+          const int32_t before = static_cast<int32_t>((was >> (8 * k)) & 0xFF);
+          const int32_t want = alpha == 255 ? colour[k] : static_cast<int32_t>(colour[k] * blend + before * keep);
+          if (p[k] != want) {
+            ADD_FAILURE() << "alpha " << alpha << " channel " << k << " colour " << colour[k] << " old " << before
+                          << ": " << int{p[k]} << ", want " << want;
+            ++wrong;
+          }
+        }
+        if (p[3] != was >> 24) {
+          ADD_FAILURE() << "alpha " << alpha << ": reserved byte of pixel " << x << ", " << y << " written";
+          ++wrong;
+        }
+      }
+    }
+    ASSERT_EQ(wrong, 0);
+  }
+}
+
+// A reset painter leaves zeroing its old picture to the first drawing or
+// reading: whatever comes first, the bytes are those of a new painter doing
+// the same, and the old picture never shows through.
+TEST(PainterBitmap, ResetPainterDrawsAndReadsAsANewOne) {
+  struct Case {
+    const char* name;
+    void (*act)(qePainterDC&);
+  };
+  const Case cases[] = {
+      {"nothing", [](qePainterDC&) {}},
+      {"pixel", [](qePainterDC& dc) { dc.BlendPixel(3, 1); }},
+      {"translucent span", [](qePainterDC& dc) {
+         dc.SetAlpha(204);
+         dc.FillRect(1, 0, 5, 1);
+       }},
+      {"thin line inside", [](qePainterDC& dc) { dc.DrawThinLine(0, 0, 6, 2); }},
+      {"text", [](qePainterDC& dc) {
+         dc.SelectArialFont(4, 0);
+         dc.TextOut(0, 3, "ab");
+       }},
+      {"surface", [](qePainterDC& dc) { dc.GetSurface().pixels[5] = 9; }},
+      {"clear to grey", [](qePainterDC& dc) { dc.Clear(40, 40, 40); }},
+      {"clear to black, then pixel", [](qePainterDC& dc) {
+         dc.Clear(0, 0, 0);
+         dc.BlendPixel(6, 2);
+       }},
+      {"reset again, then pixel", [](qePainterDC& dc) {
+         dc.Reset(qePoint());
+         dc.BlendPixel(0, 0);
+       }},
+      {"span, then clear to grey", [](qePainterDC& dc) {
+         dc.FillRect(2, 1, 4, 1);
+         dc.Clear(40, 40, 40);
+       }},
+      {"span, then text", [](qePainterDC& dc) {
+         dc.FillRect(0, 0, 6, 0);
+         dc.SelectArialFont(4, 0);
+         dc.TextOut(0, 3, "ab");
+       }},
+      {"span, then surface", [](qePainterDC& dc) {
+         dc.FillRect(0, 2, 6, 2);
+         dc.GetSurface().pixels[1] = 9;
+       }},
+      {"pixel, then thin line", [](qePainterDC& dc) {
+         dc.BlendPixel(3, 1);
+         dc.DrawThinLine(0, 0, 6, 2);
+       }},
+      {"span, reset, span", [](qePainterDC& dc) {
+         dc.FillRect(0, 0, 6, 1);
+         dc.Reset(qePoint());
+         dc.SetColor(250, 120, 9);
+         dc.SetAlpha(255);
+         dc.FillRect(1, 1, 3, 2);
+       }},
+  };
+  auto engine = plat::CreateFixedTextEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qePainterDC fresh(engine.get(), 7, 3), reused(engine.get(), 7, 3);
+    // An old picture in every byte, the reserved ones too.
+    const plat::TextSurface s = reused.GetSurface();
+    for (int32_t i = 0; i < 7 * 3 * 4; ++i) s.pixels[i] = static_cast<uint8_t>(0xA0 + i);
+    reused.Reset(qePoint());
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(reused.GetPixel(x, y), 0u) << x << ", " << y;
+    for (qePainterDC* dc : {&fresh, &reused}) {
+      dc->SetColor(250, 120, 9);
+      dc->SetAlpha(255);
+      c.act(*dc);
+    }
+    // Pixels read one by one first: reading the bits zeroes what is left.
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(reused.GetPixel(x, y), fresh.GetPixel(x, y)) << x << ", " << y;
+    EXPECT_EQ(std::memcmp(fresh.GetBits(), reused.GetBits(), 7 * 3 * 4), 0);
   }
 }
 
