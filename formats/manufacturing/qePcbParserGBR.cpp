@@ -15,6 +15,7 @@
 #include "model/qeGbrShape.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
 
@@ -144,6 +145,8 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
   AttachBoard(board);
   board->SetDesignKind(QE_KIND_GERBER);
   if (pMgrLayer == nullptr) return;
+  // Every child this reader adds is a Gerber draw, flash or region.
+  const bool startedEmpty = board->GetChildren().GetCount() == 0;
   m_gerberFiles.clear();
   m_drillFiles.clear();
   for (const std::string& path : m_inputFiles) {
@@ -171,6 +174,8 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
   // The Bind of the last file read left the box over every child, and the
   // grouping moves nothing: only without any file read is it taken here.
   if (!bound) board->XUpdateBoundBox();
+  auto noNets = [](const qeMgrNet* nets) { return nets == nullptr || nets->GetNets().GetCount() == 0; };
+  bLinkFreeBoard = startedEmpty && noNets(pMgrNet) && noNets(board->GetNetManager());
 }
 
 int32_t qePcbParserGBR::XLayerId(size_t index, bool drill) const {

@@ -11,6 +11,7 @@
 #include "geometry/qeUnits.h"
 #include "gerber_support.h"
 #include "model/qeMgrLayer.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbLayer.h"
 #include "support/msg_capture.h"
 
@@ -235,6 +236,46 @@ TEST(GerberReader, LayerIdsByFileOrder) {
     for (const auto& r : capture.reports())
       if (r.message.find("is not imported") != std::string::npos) ++reported;
     EXPECT_EQ(reported, skipped);
+  }
+}
+
+// The post-read steps after an import: on a board of Gerber objects alone
+// they run without walking the children, yet leave what the full steps
+// leave; a board that held other objects before gets the full steps.
+TEST(GerberReader, PostReadStepsAfterAnImport) {
+  for (const bool withLabel : {false, true}) {
+    SCOPED_TRACE(withLabel ? "a label on the board before" : "an empty board");
+    TempFiles files;
+    qeContainerVector<qeString> paths;
+    paths.Add(qeString(files.Add("top.gtl", kGerber).c_str()));
+    paths.Add(qeString(files.Add("holes.drl", kDrill).c_str()));
+    GerberBoard b;
+    qePcbLabel* label = nullptr;
+    if (withLabel) {
+      label = new qePcbLabel();
+      label->SetLayer(1);
+      label->angle = -90;
+      ASSERT_TRUE(b.board.AddChild(label));
+    }
+    qeTest::MsgCapture capture;
+    {
+      qePcbParserGBR reader(qeFile(""), &paths, nullptr);
+      reader.Parse(&b.board);
+    }
+    for (const char* step : {"Validate Minus Angle", "UpdatePowerNetNames", "Create Trace", "Create Guide",
+                             "Link CadNet", "Update CQCadPcb", "Add Using Attributes"})
+      EXPECT_EQ(capture.Count(step), 2) << step;
+    if (label != nullptr) {
+      EXPECT_DOUBLE_EQ(label->angle, 270);
+    }
+    EXPECT_EQ(b.board.GetConnectionManager().GetLayerCount(), b.board.GetConductorLayerCount());
+    EXPECT_EQ(b.board.GetConnectionManager().GetPositionCount(), 0);
+    // The quadtree holds every child.
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    b.board.GetQuadTree().Query(b.board.GetBoundBox(), &found, count, 3);
+    EXPECT_EQ(count, b.board.GetChildren().GetCount());
+    EXPECT_GT(count, 1);
   }
 }
 
