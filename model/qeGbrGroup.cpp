@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -78,6 +79,67 @@ struct Entry {
   bool draw;
 };
 
+struct End {
+  PointKey key;
+  uint64_t tag;  // entry x 2 + 1 for the last end
+};
+
+struct PackedEnd {
+  uint64_t key;
+  uint64_t tag;
+};
+
+// Sorts the ends by point, ties in listing order, as their points packed
+// into one number each with their tags. A layer's points usually span
+// few enough hundred-thousandths that (x, y) packs into 64 bits as
+// (x - min x) x (y span + 1) + (y - min y), which orders as the pair does;
+// then a stable radix sort on the packed numbers does it, and the ends,
+// listed in tag order, keep that order within a point. False (nothing
+// sorted) when the span is too wide to pack.
+bool SortPacked(const std::vector<End>& ends, std::vector<PackedEnd>& items) {
+  if (ends.empty()) return false;
+  int64_t minX = ends[0].key.first, maxX = minX, minY = ends[0].key.second, maxY = minY;
+  for (const End& e : ends) {
+    minX = std::min(minX, e.key.first);
+    maxX = std::max(maxX, e.key.first);
+    minY = std::min(minY, e.key.second);
+    maxY = std::max(maxY, e.key.second);
+  }
+  // Unsigned differences are exact for any two 64-bit values.
+  const uint64_t spanX = static_cast<uint64_t>(maxX) - static_cast<uint64_t>(minX);
+  const uint64_t spanY = static_cast<uint64_t>(maxY) - static_cast<uint64_t>(minY);
+  using Wide = unsigned __int128;
+  if ((Wide{spanX} + 1) * (Wide{spanY} + 1) - 1 > Wide{UINT64_MAX}) return false;
+  // The stride wraps to 0 only when the x span is 0, where it multiplies
+  // nothing but zeros.
+  const uint64_t stride = spanY + 1;
+  const uint64_t top = spanX * stride + spanY;
+  items.resize(ends.size());
+  std::vector<PackedEnd> spare(ends.size());
+  for (size_t j = 0; j < ends.size(); ++j)
+    items[j] = {(static_cast<uint64_t>(ends[j].key.first) - static_cast<uint64_t>(minX)) * stride +
+                    (static_cast<uint64_t>(ends[j].key.second) - static_cast<uint64_t>(minY)),
+                ends[j].tag};
+  constexpr int kDigitBits = 16;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  std::vector<uint32_t> count(kBuckets);
+  for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const PackedEnd& item : items) ++count[(item.key >> shift) & (kBuckets - 1)];
+    // A digit every end shares moves nothing.
+    if (count[(items[0].key >> shift) & (kBuckets - 1)] == items.size()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      const uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    for (const PackedEnd& item : items) spare[count[(item.key >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(spare);
+  }
+  return true;
+}
+
 // The ends of one layer's objects, sorted by point: the entries meeting at
 // a point form one run. Sorted vectors instead of node maps: a board of a
 // few million draws is grouped without an allocation per point.
@@ -92,10 +154,6 @@ struct EndIndex {
     // Each end carries its place in the order the ends were listed (first
     // end, then last end, entry by entry), which breaks ties between equal
     // points: the sort keeps the entries of a run in that order.
-    struct End {
-      PointKey key;
-      uint64_t tag;  // entry x 2 + 1 for the last end
-    };
     std::vector<End> ends;
     ends.reserve(entries.size() * 2);
     for (uint32_t i = 0; i < entries.size(); ++i) {
@@ -103,23 +161,39 @@ struct EndIndex {
       // An object whose two ends meet is stored once under that point.
       if (entries[i].last != entries[i].first) ends.push_back({entries[i].last, uint64_t{i} * 2 + 1});
     }
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-      return a.key != b.key ? a.key < b.key : a.tag < b.tag;
-    });
-    entryOf.reserve(ends.size());
-    for (size_t j = 0; j < ends.size(); ++j) {
-      if (j == 0 || ends[j].key != ends[j - 1].key) runStart.push_back(static_cast<uint32_t>(j));
-      const uint32_t entry = static_cast<uint32_t>(ends[j].tag >> 1);
+    std::vector<PackedEnd> sorted;
+    if (SortPacked(ends, sorted)) {
+      std::vector<End>().swap(ends);
+      XListRuns(entries, sorted.size(), [&](size_t j) { return sorted[j].tag; },
+                [&](size_t j) { return j == 0 || sorted[j].key != sorted[j - 1].key; });
+    } else {
+      std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+        return a.key != b.key ? a.key < b.key : a.tag < b.tag;
+      });
+      XListRuns(entries, ends.size(), [&](size_t j) { return ends[j].tag; },
+                [&](size_t j) { return j == 0 || ends[j].key != ends[j - 1].key; });
+    }
+  }
+
+  // Files the sorted ends: `tag(j)` of the end in place j, `opens(j)`
+  // whether it lies on another point than the end before it.
+  template <class Tag, class Opens>
+  void XListRuns(const std::vector<Entry>& entries, size_t count, const Tag& tag, const Opens& opens) {
+    entryOf.reserve(count);
+    for (size_t j = 0; j < count; ++j) {
+      if (opens(j)) runStart.push_back(static_cast<uint32_t>(j));
+      const uint64_t t = tag(j);
+      const uint32_t entry = static_cast<uint32_t>(t >> 1);
       const uint32_t run = static_cast<uint32_t>(runStart.size() - 1);
       entryOf.push_back(entry);
-      if ((ends[j].tag & 1) != 0) {
+      if ((t & 1) != 0) {
         lastRun[entry] = run;
       } else {
         firstRun[entry] = run;
         if (entries[entry].last == entries[entry].first) lastRun[entry] = run;
       }
     }
-    runStart.push_back(static_cast<uint32_t>(ends.size()));
+    runStart.push_back(static_cast<uint32_t>(count));
   }
 
   size_t RunCount() const { return runStart.size() - 1; }
