@@ -64,7 +64,16 @@ qePcbParserGBR::qePcbParserGBR(const qeFile& file, const qeContainerVector<qeStr
   XResetState();
 }
 
-qePcbParserGBR::~qePcbParserGBR() { XEndFile(); }
+qePcbParserGBR::~qePcbParserGBR() {
+  XEndFile();
+  XReleaseFlashApertures();
+}
+
+void qePcbParserGBR::XReleaseFlashApertures() {
+  for (auto& [source, flash] : m_flashApertures)
+    if (flash.shared != nullptr && flash.shared->DropHolder()) delete flash.shared;
+  m_flashApertures.clear();
+}
 
 void qePcbParserGBR::XResetState() {
   m_text.clear();
@@ -86,7 +95,7 @@ void qePcbParserGBR::XResetState() {
   m_radiusA = 0;
   m_dMode = 2;
   m_macros.clear();
-  m_apertureVertices.clear();
+  XReleaseFlashApertures();
   m_budget = qeGbrBudget(m_budgetLimit);
   m_unknownCommands.clear();
   m_unterminated = false;
