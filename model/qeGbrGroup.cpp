@@ -143,7 +143,9 @@ bool SortPacked(const std::vector<Entry>& entries, PackedEnds& out) {
                    (static_cast<uint64_t>(p.second) - static_cast<uint64_t>(minY)));
     tags.push_back(static_cast<uint32_t>(tag));
   });
-  constexpr int kDigitBits = 16;
+  // Eight-bit digits: more passes than with wider ones, but each pass
+  // writes to few enough places at once to stay in the caches.
+  constexpr int kDigitBits = 8;
   constexpr size_t kBuckets = size_t{1} << kDigitBits;
   std::vector<uint32_t> start(kBuckets);
   std::vector<uint64_t> spareKeys;

@@ -20,6 +20,11 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   explicit qeGbrShape(qeObjCad* owner = nullptr);
   ~qeGbrShape() override;
 
+  // Objects of the class come from its slot pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+  static const qeGbrSlotPool& GetPool();
+
   // Geometry, layer id, flags, aperture number.
   void Write(qeArchive& archive) const override;
   // The same; the box is left to Link.
