@@ -213,6 +213,9 @@ bool qePcbParserGBR::XReadFile(const std::string& path, size_t index, bool drill
     InterpretDrill(text);
   else
     InterpretGerber(text);
+  // The text is read: it goes before Bind and the quadtree take their room.
+  m_input = {};
+  std::string().swap(text);
   EndText();
   return true;
 }
