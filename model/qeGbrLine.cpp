@@ -6,20 +6,9 @@
 
 namespace qeLibrary {
 
-namespace {
-
-qeGbrSlotPool& LinePool() {
-  // Never destroyed: objects may still be deleted while statics are.
-  static_assert(alignof(qeGbrLine) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  static auto* pool = new qeGbrSlotPool(sizeof(qeGbrLine), alignof(qeGbrLine));
-  return *pool;
-}
-
-}  // namespace
-
-void* qeGbrLine::operator new(size_t size) { return LinePool().Take(size); }
-void qeGbrLine::operator delete(void* object, size_t size) noexcept { LinePool().Give(object, size); }
-const qeGbrSlotPool& qeGbrLine::GetPool() { return LinePool(); }
+void* qeGbrLine::operator new(size_t size) { return qeGbrPoolOf<qeGbrLine>().Take(size); }
+void qeGbrLine::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrLine>().Give(object, size); }
+const qeGbrSlotPool& qeGbrLine::GetPool() { return qeGbrPoolOf<qeGbrLine>(); }
 
 qeGbrLine::qeGbrLine(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRLINE) {}
 

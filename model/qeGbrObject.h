@@ -78,6 +78,15 @@ class qeGbrSlotPool {
   size_t m_blockCount = 0;
 };
 
+// The slot pool of class T, made on first use and never destroyed: objects
+// may still be deleted while statics are.
+template <class T>
+qeGbrSlotPool& qeGbrPoolOf() {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static auto* pool = new qeGbrSlotPool(sizeof(T), alignof(T));
+  return *pool;
+}
+
 // Gerber records carry no object base: the object itself takes the pending
 // code, its owner (the archive's current owner) and the current-owner role.
 void qeBeginGerberRead(qeArchive& archive, qeCadPcb& object);

@@ -7,20 +7,9 @@
 
 namespace qeLibrary {
 
-namespace {
-
-qeGbrSlotPool& PolygonPool() {
-  // Never destroyed: objects may still be deleted while statics are.
-  static_assert(alignof(qeGbrPolygon) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  static auto* pool = new qeGbrSlotPool(sizeof(qeGbrPolygon), alignof(qeGbrPolygon));
-  return *pool;
-}
-
-}  // namespace
-
-void* qeGbrPolygon::operator new(size_t size) { return PolygonPool().Take(size); }
-void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { PolygonPool().Give(object, size); }
-const qeGbrSlotPool& qeGbrPolygon::GetPool() { return PolygonPool(); }
+void* qeGbrPolygon::operator new(size_t size) { return qeGbrPoolOf<qeGbrPolygon>().Take(size); }
+void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrPolygon>().Give(object, size); }
+const qeGbrSlotPool& qeGbrPolygon::GetPool() { return qeGbrPoolOf<qeGbrPolygon>(); }
 
 namespace {
 

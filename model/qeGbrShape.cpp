@@ -12,20 +12,9 @@
 
 namespace qeLibrary {
 
-namespace {
-
-qeGbrSlotPool& ShapePool() {
-  // Never destroyed: objects may still be deleted while statics are.
-  static_assert(alignof(qeGbrShape) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  static auto* pool = new qeGbrSlotPool(sizeof(qeGbrShape), alignof(qeGbrShape));
-  return *pool;
-}
-
-}  // namespace
-
-void* qeGbrShape::operator new(size_t size) { return ShapePool().Take(size); }
-void qeGbrShape::operator delete(void* object, size_t size) noexcept { ShapePool().Give(object, size); }
-const qeGbrSlotPool& qeGbrShape::GetPool() { return ShapePool(); }
+void* qeGbrShape::operator new(size_t size) { return qeGbrPoolOf<qeGbrShape>().Take(size); }
+void qeGbrShape::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrShape>().Give(object, size); }
+const qeGbrSlotPool& qeGbrShape::GetPool() { return qeGbrPoolOf<qeGbrShape>(); }
 
 namespace {
 
