@@ -98,6 +98,12 @@ void qeGbrAperture::Copy(const qeGbrAperture& other) {
     shape->size = from->size;
     shape->width = from->width;
     shape->SetPrimitive(from->GetPrimitive());
+    // The copy's outline takes its vertices in one block.
+    if (const int32_t count = from->GetOutline()->GetCount(); count > 0) {
+      auto* outline = new qePolygon();
+      outline->Reserve(count);
+      shape->SetOutline(outline);
+    }
     for (auto it = from->GetOutline()->GetPointIterator(); it.GetNode() != nullptr; it++) {
       const qePoint& p = it.GetNode()->value;
       shape->AddOutlinePoint(p.x, p.y, p.r);

@@ -1,12 +1,14 @@
 // qeGbrAperture: one Gerber aperture (a D code with its template kind and
 // sizes) or aperture macro, as the design keeps it: in the layer manager's
-// per-layer lists, and as a private copy in each flash that uses it.
+// per-layer lists, and as a copy in each flash that uses it (private to the
+// flash, or shared by flashes that never change it).
 //
 // This holds what the design model stores and uses: the record, the
 // bounding box and the copy. Parsing of aperture definitions and macros
 // belongs to the Gerber reader.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/qeContainerVector.h"
@@ -57,6 +59,12 @@ class qeGbrAperture : public qeInterfaceSerialize {
   // Takes ownership; null entries are kept as empty entries.
   void AddShape(qeGbrApertureShape* shape) { shapes.Add(shape); }
 
+  // The holders of a copy: its maker holds it from the start, each further
+  // holder takes a hold, and whoever lets go last deletes it (DropHolder
+  // answers true for that one).
+  void AddHolder() const { m_holders.fetch_add(1, std::memory_order_relaxed); }
+  bool DropHolder() const { return m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
   qeString name;
   int32_t dcode = 0;
   int32_t kind = KIND_CIRCLE;
@@ -76,6 +84,8 @@ class qeGbrAperture : public qeInterfaceSerialize {
  private:
   void XRemoveAll();
   void XEmptyBox();
+
+  mutable std::atomic<int32_t> m_holders{1};
 };
 
 }  // namespace qeLibrary

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -78,6 +79,101 @@ struct Entry {
   bool draw;
 };
 
+struct End {
+  PointKey key;
+  uint64_t tag;  // entry x 4, + 1 for the last end, + 2 for the only end of a closed entry
+};
+
+// Calls `visit(point, tag)` for each end in listing order: first end, then
+// last end, entry by entry. The tag is the end's place in that order, which
+// breaks ties between equal points. An object whose two ends meet is listed
+// once under that point, marked so: the filing need not read its entry again.
+template <class Visit>
+void ForEachEnd(const std::vector<Entry>& entries, const Visit& visit) {
+  for (uint64_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].last != entries[i].first) {
+      visit(entries[i].first, i * 4);
+      visit(entries[i].last, i * 4 + 1);
+    } else {
+      visit(entries[i].first, i * 4 + 2);
+    }
+  }
+}
+
+// The ends sorted by point, ties in listing order: their points packed into
+// one number each, and their tags.
+struct PackedEnds {
+  std::vector<uint64_t> keys;
+  std::vector<uint32_t> tags;
+};
+
+// A layer's points usually span few enough hundred-thousandths that (x, y)
+// packs into 64 bits as (x - min x) x (y span + 1) + (y - min y), which
+// orders as the pair does; then a stable radix sort on the packed numbers
+// sorts the ends, and the ends, listed in tag order, keep that order within
+// a point. False (nothing sorted) when the span is too wide to pack.
+bool SortPacked(const std::vector<Entry>& entries, PackedEnds& out) {
+  if (entries.empty() || entries.size() >= (size_t{1} << 30)) return false;
+  int64_t minX = entries[0].first.first, maxX = minX, minY = entries[0].first.second, maxY = minY;
+  size_t count = 0;
+  ForEachEnd(entries, [&](const PointKey& p, uint64_t) {
+    minX = std::min(minX, p.first);
+    maxX = std::max(maxX, p.first);
+    minY = std::min(minY, p.second);
+    maxY = std::max(maxY, p.second);
+    ++count;
+  });
+  // Unsigned differences are exact for any two 64-bit values.
+  const uint64_t spanX = static_cast<uint64_t>(maxX) - static_cast<uint64_t>(minX);
+  const uint64_t spanY = static_cast<uint64_t>(maxY) - static_cast<uint64_t>(minY);
+  using Wide = unsigned __int128;
+  if ((Wide{spanX} + 1) * (Wide{spanY} + 1) - 1 > Wide{UINT64_MAX}) return false;
+  // The stride wraps to 0 only when the x span is 0, where it multiplies
+  // nothing but zeros.
+  const uint64_t stride = spanY + 1;
+  const uint64_t top = spanX * stride + spanY;
+  std::vector<uint64_t>& keys = out.keys;
+  std::vector<uint32_t>& tags = out.tags;
+  keys.clear();
+  tags.clear();
+  keys.reserve(count);
+  tags.reserve(count);
+  ForEachEnd(entries, [&](const PointKey& p, uint64_t tag) {
+    keys.push_back((static_cast<uint64_t>(p.first) - static_cast<uint64_t>(minX)) * stride +
+                   (static_cast<uint64_t>(p.second) - static_cast<uint64_t>(minY)));
+    tags.push_back(static_cast<uint32_t>(tag));
+  });
+  // Eight-bit digits: more passes than with wider ones, but each pass
+  // writes to few enough places at once to stay in the caches.
+  constexpr int kDigitBits = 8;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  std::vector<uint32_t> start(kBuckets);
+  std::vector<uint64_t> spareKeys;
+  std::vector<uint32_t> spareTags;
+  for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const uint64_t key : keys) ++start[(key >> shift) & (kBuckets - 1)];
+    // A digit every end shares moves nothing.
+    if (start[(keys[0] >> shift) & (kBuckets - 1)] == count) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : start) {
+      const uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    spareKeys.resize(count);
+    spareTags.resize(count);
+    for (size_t j = 0; j < count; ++j) {
+      const uint32_t to = start[(keys[j] >> shift) & (kBuckets - 1)]++;
+      spareKeys[to] = keys[j];
+      spareTags[to] = tags[j];
+    }
+    keys.swap(spareKeys);
+    tags.swap(spareTags);
+  }
+  return true;
+}
+
 // The ends of one layer's objects, sorted by point: the entries meeting at
 // a point form one run. Sorted vectors instead of node maps: a board of a
 // few million draws is grouped without an allocation per point.
@@ -89,46 +185,51 @@ struct EndIndex {
 
   explicit EndIndex(const std::vector<Entry>& entries)
       : firstRun(entries.size()), lastRun(entries.size()) {
-    // Each end carries its place in the order the ends were listed (first
-    // end, then last end, entry by entry), which breaks ties between equal
-    // points: the sort keeps the entries of a run in that order.
-    struct End {
-      PointKey key;
-      uint64_t tag;  // entry x 2 + 1 for the last end
-    };
+    PackedEnds sorted;
+    if (SortPacked(entries, sorted)) {
+      XListRuns(sorted.keys.size(), [&](size_t j) { return sorted.tags[j]; },
+                [&](size_t j) { return j == 0 || sorted.keys[j] != sorted.keys[j - 1]; });
+      return;
+    }
     std::vector<End> ends;
     ends.reserve(entries.size() * 2);
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-      ends.push_back({entries[i].first, uint64_t{i} * 2});
-      // An object whose two ends meet is stored once under that point.
-      if (entries[i].last != entries[i].first) ends.push_back({entries[i].last, uint64_t{i} * 2 + 1});
-    }
+    ForEachEnd(entries, [&](const PointKey& p, uint64_t tag) { ends.push_back({p, tag}); });
     std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
       return a.key != b.key ? a.key < b.key : a.tag < b.tag;
     });
-    entryOf.reserve(ends.size());
-    for (size_t j = 0; j < ends.size(); ++j) {
-      if (j == 0 || ends[j].key != ends[j - 1].key) runStart.push_back(static_cast<uint32_t>(j));
-      const uint32_t entry = static_cast<uint32_t>(ends[j].tag >> 1);
+    XListRuns(ends.size(), [&](size_t j) { return ends[j].tag; },
+              [&](size_t j) { return j == 0 || ends[j].key != ends[j - 1].key; });
+  }
+
+  // Files the sorted ends: `tag(j)` of the end in place j, `opens(j)`
+  // whether it lies on another point than the end before it.
+  template <class Tag, class Opens>
+  void XListRuns(size_t count, const Tag& tag, const Opens& opens) {
+    entryOf.reserve(count);
+    for (size_t j = 0; j < count; ++j) {
+      if (opens(j)) runStart.push_back(static_cast<uint32_t>(j));
+      const uint64_t t = tag(j);
+      const uint32_t entry = static_cast<uint32_t>(t >> 2);
       const uint32_t run = static_cast<uint32_t>(runStart.size() - 1);
       entryOf.push_back(entry);
-      if ((ends[j].tag & 1) != 0) {
+      if ((t & 1) != 0) {
         lastRun[entry] = run;
       } else {
         firstRun[entry] = run;
-        if (entries[entry].last == entries[entry].first) lastRun[entry] = run;
+        if ((t & 2) != 0) lastRun[entry] = run;
       }
     }
-    runStart.push_back(static_cast<uint32_t>(ends.size()));
+    runStart.push_back(static_cast<uint32_t>(count));
   }
 
   size_t RunCount() const { return runStart.size() - 1; }
 };
 
 // Walks everything connected to the point `start` into one group, with an
-// explicit stack so a chain of any length stays one group.
+// explicit stack so a chain of any length stays one group. Each entry's
+// group is noted in `groupOf`; the objects learn it afterwards.
 void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& index, std::vector<char>& visited,
-              std::vector<char>& grouped, qeGbrGroupList& groups) {
+              std::vector<qeGbrGroup*>& groupOf, qeGbrGroupList& groups) {
   qeGbrGroup* group = nullptr;
   std::vector<size_t> stack{start};
   while (!stack.empty()) {
@@ -138,18 +239,13 @@ void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& i
     visited[p] = 1;
     for (uint32_t j = index.runStart[p]; j < index.runStart[p + 1]; ++j) {
       const uint32_t e = index.entryOf[j];
-      if (grouped[e]) continue;
-      grouped[e] = 1;
-      const Entry& entry = entries[e];
+      if (groupOf[e] != nullptr) continue;
       if (group == nullptr) {
         group = new qeGbrGroup();
         groups.AddTail(group);
       }
-      group->AddTail(entry.object);
-      if (entry.draw)
-        static_cast<qeGbrLine*>(entry.object)->SetGroup(group);
-      else
-        static_cast<qeGbrPolygon*>(entry.object)->SetGroup(group);
+      groupOf[e] = group;
+      group->AddTail(entries[e].object);
       stack.push_back(index.lastRun[e]);
       stack.push_back(index.firstRun[e]);
     }
@@ -211,9 +307,18 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
     if (entries.empty()) continue;
     const EndIndex index(entries);
     std::vector<char> visited(index.RunCount(), 0);
-    std::vector<char> grouped(entries.size(), 0);
+    std::vector<qeGbrGroup*> groupOf(entries.size(), nullptr);
     for (size_t k = 0; k < index.RunCount(); ++k)
-      if (!visited[k]) WalkFrom(k, entries, index, visited, grouped, groups);
+      if (!visited[k]) WalkFrom(k, entries, index, visited, groupOf, groups);
+    // The links are written in listing order, which is about the order the
+    // objects lie in memory, rather than in the walk's scattered order.
+    for (size_t e = 0; e < entries.size(); ++e) {
+      if (e + kAhead < entries.size()) PrefetchObject(entries[e + kAhead].object);
+      if (entries[e].draw)
+        static_cast<qeGbrLine*>(entries[e].object)->SetGroup(groupOf[e]);
+      else
+        static_cast<qeGbrPolygon*>(entries[e].object)->SetGroup(groupOf[e]);
+    }
   }
 }
 

@@ -6,6 +6,10 @@
 
 namespace qeLibrary {
 
+void* qeGbrLine::operator new(size_t size) { return qeGbrPoolOf<qeGbrLine>().Take(size); }
+void qeGbrLine::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrLine>().Give(object, size); }
+const qeGbrSlotPool& qeGbrLine::GetPool() { return qeGbrPoolOf<qeGbrLine>(); }
+
 qeGbrLine::qeGbrLine(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRLINE) {}
 
 qeGbrLine::~qeGbrLine() = default;

@@ -18,6 +18,11 @@ class qeGbrLine : public qeCadPcb, public qeGfxLine {
   explicit qeGbrLine(qeObjCad* owner = nullptr);
   ~qeGbrLine() override;
 
+  // Objects of the class come from its slot pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+  static const qeGbrSlotPool& GetPool();
+
   // Layer id, flags, the end points' x and y, aperture number.
   void Write(qeArchive& archive) const override;
   // The same; coordinates are 4-byte floats before QE_VERSION_DOUBLES.

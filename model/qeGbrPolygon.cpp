@@ -7,6 +7,10 @@
 
 namespace qeLibrary {
 
+void* qeGbrPolygon::operator new(size_t size) { return qeGbrPoolOf<qeGbrPolygon>().Take(size); }
+void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrPolygon>().Give(object, size); }
+const qeGbrSlotPool& qeGbrPolygon::GetPool() { return qeGbrPoolOf<qeGbrPolygon>(); }
+
 namespace {
 
 constexpr int32_t kPickChords = 20;

@@ -15,6 +15,11 @@ class qeGbrPolygon : public qeCadPcb, public qeGfxShape {
   explicit qeGbrPolygon(qeObjCad* owner = nullptr);
   ~qeGbrPolygon() override;
 
+  // Objects of the class come from its slot pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+  static const qeGbrSlotPool& GetPool();
+
   // Geometry, layer id, flags, aperture number (same form as a flash).
   void Write(qeArchive& archive) const override;
   // The same; the box is left to Link.

@@ -12,6 +12,10 @@
 
 namespace qeLibrary {
 
+void* qeGbrShape::operator new(size_t size) { return qeGbrPoolOf<qeGbrShape>().Take(size); }
+void qeGbrShape::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrShape>().Give(object, size); }
+const qeGbrSlotPool& qeGbrShape::GetPool() { return qeGbrPoolOf<qeGbrShape>(); }
+
 namespace {
 
 // Arcs of obround flashes are cut at 20 chords per circle for picking.
@@ -53,7 +57,12 @@ int32_t Flatten(const qePolygon& outline, qeContainerVector<qePoint>& points) {
 
 qeGbrShape::qeGbrShape(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRSHAPE) {}
 
-qeGbrShape::~qeGbrShape() { delete m_pAperture; }
+qeGbrShape::~qeGbrShape() { XReleaseAperture(); }
+
+void qeGbrShape::XReleaseAperture() {
+  if (m_pAperture != nullptr && m_pAperture->DropHolder()) delete m_pAperture;
+  m_pAperture = nullptr;
+}
 
 void qeGbrShape::Write(qeArchive& archive) const {
   qeGfxShape::Write(archive);
@@ -69,8 +78,7 @@ void qeGbrShape::Read(qeArchive& archive) {
 void qeGbrShape::Reset() {
   qeCadPcb::Reset();
   qeGfxShape::Reset();
-  delete m_pAperture;
-  m_pAperture = nullptr;
+  XReleaseAperture();
   m_number = 0;
 }
 
@@ -108,9 +116,22 @@ void qeGbrShape::SetAperture(const qeGbrAperture* aperture) {
   if (aperture == nullptr) return;
   auto* copy = new qeGbrAperture();
   copy->Copy(*aperture);
-  delete m_pAperture;
+  XReleaseAperture();
   m_pAperture = copy;
   width = copy->sizeX;
+}
+
+void qeGbrShape::ShareAperture(const qeGbrAperture* shared) {
+  if (shared == nullptr) return;
+  if (shared->kind == qeGbrAperture::KIND_POLYGON) {
+    SetAperture(shared);
+    return;
+  }
+  shared->AddHolder();
+  XReleaseAperture();
+  // Never changed through this flash: only a polygon copy is (BuildOutline).
+  m_pAperture = const_cast<qeGbrAperture*>(shared);
+  width = shared->sizeX;
 }
 
 int32_t qeGbrShape::XApertureKind() const { return m_pAperture != nullptr ? m_pAperture->kind : 0; }
@@ -165,13 +186,16 @@ void qeGbrShape::XUpdateBoundBox() {
     box.Add(p.x - p.r, p.y - p.r);
     box.Add(p.x + p.r, p.y + p.r);
   }
-  m_pAperture->XUpdateBoundBox();
-  const qeRect aperture = m_pAperture->GetBoundRect();
   if (m_pAperture->kind == qeGbrAperture::KIND_POLYGON) {
-    if (m_pAperture->shapes.GetCount() > 0) box.Add(aperture, 0, 0);
+    m_pAperture->XUpdateBoundBox();
+    if (m_pAperture->shapes.GetCount() > 0) box.Add(m_pAperture->GetBoundRect(), 0, 0);
   } else if (m_pAperture->kind != qeGbrAperture::KIND_OBROUND) {
+    // The box of any other kind is half its sizes about the origin, as its
+    // own box update makes it; a copy shared with other flashes is not
+    // written to here.
+    const double hx = m_pAperture->sizeX / 2, hy = m_pAperture->sizeY / 2;
     const qePoint at = XPosition();
-    box.Add(aperture, at.x, at.y);
+    box.Add(qeRect(-hx, -hy, hx, hy), at.x, at.y);
   }
   SetBoundBox(box.Rect());
 }

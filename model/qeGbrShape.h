@@ -1,6 +1,8 @@
 // qeGbrShape: a Gerber flash, an aperture stamped at a point. The first
 // outline vertex is the flash position; after Link the flash holds a private
-// copy of its aperture, from which its outline and stroke width come.
+// copy of its aperture, from which its outline and stroke width come. A
+// reader may instead let the flashes of one circle, rectangle or obround
+// aperture share one copy: the flash never changes those.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,11 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
  public:
   explicit qeGbrShape(qeObjCad* owner = nullptr);
   ~qeGbrShape() override;
+
+  // Objects of the class come from its slot pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+  static const qeGbrSlotPool& GetPool();
 
   // Geometry, layer id, flags, aperture number.
   void Write(qeArchive& archive) const override;
@@ -40,6 +47,11 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   // A private copy of the aperture replaces the one held; the stroke width
   // becomes its first size. Null changes nothing.
   void SetAperture(const qeGbrAperture* aperture);
+  // Takes a hold on the copy `shared` in place of the one held, for a
+  // circle, rectangle or obround; a polygon or macro aperture is copied as
+  // by SetAperture, since the flash moves its copy's shapes. The stroke
+  // width becomes its first size. Null changes nothing.
+  void ShareAperture(const qeGbrAperture* shared);
   const qeGbrAperture* GetAperture() const { return m_pAperture; }
   bool IsCircle() const;
   bool IsRectangle() const;
@@ -61,6 +73,8 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
 
  private:
   int32_t XApertureKind() const;
+  // Lets go of the copy held (deleting it when no one else holds it).
+  void XReleaseAperture();
   // The flash position: the first outline vertex.
   qePoint XPosition() const;
 

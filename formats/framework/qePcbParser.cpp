@@ -1,9 +1,11 @@
 #include "formats/framework/qePcbParser.h"
 
 #include <atomic>
+#include <iterator>
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
+#include "model/qeLibBoard.h"
 #include "platform/files.h"
 
 namespace qeLibrary {
@@ -112,8 +114,29 @@ void qePcbParser::PostProcess() {
       {"Add Using Attributes",
        [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.AddUsingAttributes(b); }},
   };
+  // The same steps on a board that holds no pin, via, component, label,
+  // net object, trace or guide and has no nets: the library's angles still
+  // need normalising, the guide step's empty connection index still takes
+  // the board's layer count, and the quadtree is still checked.
+  static const Step kLinkFreeSteps[] = {
+      {"Validate Minus Angle",
+       [](qeBoardServices& sv, qeLibBoard*, qeMgrPcbLib* lib) { sv.NormalizeAngles(nullptr, lib); }},
+      {"UpdatePowerNetNames", [](qeBoardServices&, qeLibBoard*, qeMgrPcbLib*) {}},
+      {"Create Trace", [](qeBoardServices&, qeLibBoard*, qeMgrPcbLib*) {}},
+      {"Create Guide",
+       [](qeBoardServices&, qeLibBoard* b, qeMgrPcbLib*) {
+         b->GetConnectionManager().Reset();
+         b->GetConnectionManager().SetLayerCount(b->GetConductorLayerCount());
+       }},
+      {"Link CadNet", [](qeBoardServices&, qeLibBoard*, qeMgrPcbLib*) {}},
+      {"Update CQCadPcb", [](qeBoardServices& sv, qeLibBoard* b, qeMgrPcbLib*) { sv.UpdateQuadTree(b); }},
+      {"Add Using Attributes", [](qeBoardServices&, qeLibBoard*, qeMgrPcbLib*) {}},
+  };
+  static_assert(std::size(kLinkFreeSteps) == std::size(kSteps));
+  const Step* steps = bLinkFreeBoard ? kLinkFreeSteps : kSteps;
   bool first = true;
-  for (const Step& step : kSteps) {
+  for (size_t k = 0; k < std::size(kSteps); ++k) {
+    const Step& step = steps[k];
     // The first step reaches the transcript only; the others also the log.
     const uint32_t level = first ? QE_REPORT_TRANSCRIPT : (QE_REPORT_TRANSCRIPT | QE_LEVEL_MESSAGE);
     first = false;

@@ -94,6 +94,12 @@ class qePcbParser {
   int32_t nTotalStep = 7;
   std::atomic<int32_t> nCurStep{0};
   int32_t nPostStep = 7;
+  // Set by a reader that filled an empty board without nets with objects
+  // that no post-read step reads or makes (Gerber draws, flashes and
+  // regions): the steps then skip their walks over the children, which find
+  // nothing on such a board and cost seconds on one of millions of objects.
+  // Their reports, their progress and what they leave behind stay the same.
+  bool bLinkFreeBoard = false;
 
  private:
   void PostProcess();

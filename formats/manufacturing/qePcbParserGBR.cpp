@@ -15,6 +15,7 @@
 #include "model/qeGbrShape.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
+#include "model/qeMgrPart.h"
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
 
@@ -63,7 +64,16 @@ qePcbParserGBR::qePcbParserGBR(const qeFile& file, const qeContainerVector<qeStr
   XResetState();
 }
 
-qePcbParserGBR::~qePcbParserGBR() { XEndFile(); }
+qePcbParserGBR::~qePcbParserGBR() {
+  XEndFile();
+  XReleaseFlashApertures();
+}
+
+void qePcbParserGBR::XReleaseFlashApertures() {
+  for (auto& [source, flash] : m_flashApertures)
+    if (flash.shared != nullptr && flash.shared->DropHolder()) delete flash.shared;
+  m_flashApertures.clear();
+}
 
 void qePcbParserGBR::XResetState() {
   m_text.clear();
@@ -85,7 +95,7 @@ void qePcbParserGBR::XResetState() {
   m_radiusA = 0;
   m_dMode = 2;
   m_macros.clear();
-  m_apertureVertices.clear();
+  XReleaseFlashApertures();
   m_budget = qeGbrBudget(m_budgetLimit);
   m_unknownCommands.clear();
   m_unterminated = false;
@@ -144,6 +154,8 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
   AttachBoard(board);
   board->SetDesignKind(QE_KIND_GERBER);
   if (pMgrLayer == nullptr) return;
+  // Every child this reader adds is a Gerber draw, flash or region.
+  const bool startedEmpty = board->GetChildren().GetCount() == 0;
   m_gerberFiles.clear();
   m_drillFiles.clear();
   for (const std::string& path : m_inputFiles) {
@@ -171,6 +183,8 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
   // The Bind of the last file read left the box over every child, and the
   // grouping moves nothing: only without any file read is it taken here.
   if (!bound) board->XUpdateBoundBox();
+  auto noNets = [](const qeMgrNet* nets) { return nets == nullptr || nets->GetNets().GetCount() == 0; };
+  bLinkFreeBoard = startedEmpty && noNets(pMgrNet) && noNets(board->GetNetManager());
 }
 
 int32_t qePcbParserGBR::XLayerId(size_t index, bool drill) const {
@@ -199,6 +213,9 @@ bool qePcbParserGBR::XReadFile(const std::string& path, size_t index, bool drill
     InterpretDrill(text);
   else
     InterpretGerber(text);
+  // The text is read: it goes before Bind and the quadtree take their room.
+  m_input = {};
+  std::string().swap(text);
   EndText();
   return true;
 }

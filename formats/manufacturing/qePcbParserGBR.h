@@ -184,7 +184,15 @@ class qePcbParserGBR : public qePcbParser {
   std::vector<qeGbrMacroDef> m_macros;
   qeGbrBudget m_budget{kDefaultVertexBudget};
   int64_t m_budgetLimit = kDefaultVertexBudget;
-  std::unordered_map<const qeGbrAperture*, int64_t> m_apertureVertices;
+  // Per board aperture flashed in this file: the outline vertices a flash's
+  // copy of it takes, and the copy the flashes of a circle, rectangle or
+  // obround share (the reader holds it until the file ends).
+  struct stFlashAperture {
+    int64_t vertices = 0;
+    qeGbrAperture* shared = nullptr;
+  };
+  std::unordered_map<const qeGbrAperture*, stFlashAperture> m_flashApertures;
+  void XReleaseFlashApertures();
 
   double m_coordFactor = 1.0;  // X and I
   double m_coordFactorY = 1.0;  // Y and J

@@ -535,19 +535,21 @@ void qePcbParserGBR::XRestoreState(const stModalState& state) {
 
 void qePcbParserGBR::XFlash() {
   const qeGbrAperture* aperture = pBoard->FindAperture(m_aperture, m_layerId);
+  stFlashAperture* known = nullptr;
   if (aperture != nullptr) {
     // A flash copies its aperture's outlines: charge them to the budget
     // before the copy is made.
-    auto found = m_apertureVertices.find(aperture);
-    if (found == m_apertureVertices.end()) {
-      int64_t count = 0;
+    auto found = m_flashApertures.find(aperture);
+    if (found == m_flashApertures.end()) {
+      stFlashAperture entry;
       for (int32_t k = 0; k < aperture->shapes.GetCount(); ++k) {
         const qeGbrApertureShape* shape = aperture->shapes.GetAt(k);
-        if (shape != nullptr && shape->GetOutline() != nullptr) count += shape->GetOutline()->GetCount();
+        if (shape != nullptr && shape->GetOutline() != nullptr) entry.vertices += shape->GetOutline()->GetCount();
       }
-      found = m_apertureVertices.emplace(aperture, count).first;
+      found = m_flashApertures.emplace(aperture, entry).first;
     }
-    if (!m_budget.Take(1 + found->second)) return;
+    known = &found->second;
+    if (!m_budget.Take(1 + known->vertices)) return;
   } else if (!m_budget.Take(1)) {
     return;
   }
@@ -555,7 +557,16 @@ void qePcbParserGBR::XFlash() {
   flash->SetLayer(m_layerId);
   flash->AddOutlinePoint(m_posX, m_posY, 0);
   flash->SetApertureNumber(m_aperture);
-  flash->SetAperture(aperture);
+  if (aperture != nullptr && aperture->kind != qeGbrAperture::KIND_POLYGON) {
+    // The flashes of one simple aperture share one copy of it.
+    if (known->shared == nullptr) {
+      known->shared = new qeGbrAperture();
+      known->shared->Copy(*aperture);
+    }
+    flash->ShareAperture(known->shared);
+  } else {
+    flash->SetAperture(aperture);
+  }
   flash->BuildOutline(true);
   XAddObject(flash);
 }

@@ -181,3 +181,34 @@ TEST_F(GerberGroups, GroupsAreTheConnectedSetsOfARandomNet) {
   }
   EXPECT_EQ(members, static_cast<size_t>(n));
 }
+
+// A layer whose points span a few units and one whose points span two
+// billion (its draw from corner to corner) are sorted by different means:
+// both list the same groups with the same members in the same order, the
+// wide layer's corner draw first, since its first end is the lowest point.
+// Negative coordinates, ties of many ends at one point and draws whose two
+// ends meet are among them.
+TEST_F(GerberGroups, NarrowAndWideLayersGroupInTheSameOrder) {
+  uint32_t seed = 777;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const double x1 = next(40) - 20, y1 = (next(40) - 20) * 0.5;
+    if (next(10) == 0)
+      Draw(x1, y1, x1, y1);
+    else
+      Draw(x1, y1, next(40) - 20, (next(40) - 20) * 0.5);
+  }
+  Run(1);
+  const auto narrow = Groups();
+  ASSERT_GT(narrow.size(), 1u);
+
+  qeGbrLine* corner = Draw(-1e9, -1e9, 1e9, 1e9);
+  Run(1);
+  const auto wide = Groups();
+  ASSERT_EQ(wide.size(), narrow.size() + 1);
+  EXPECT_EQ(wide.front(), std::vector<qeCadPcb*>{corner});
+  EXPECT_TRUE(std::equal(narrow.begin(), narrow.end(), wide.begin() + 1));
+}

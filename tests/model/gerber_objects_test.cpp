@@ -2,9 +2,11 @@
 // tests and records, and the aperture record with its shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "geometry/qePolygon.h"
 #include "model/qeGbrAperture.h"
@@ -430,4 +432,45 @@ TEST(GerberApertureMap, KeepsListsPerLayerAndRoundTripsThem) {
   ASSERT_NE(readMacro, nullptr);
   ASSERT_EQ(readMacro->shapes.GetCount(), 1);
   EXPECT_NE(dynamic_cast<const qeGbrApertureShape*>(readMacro->shapes.GetAt(0)), nullptr);
+}
+
+// Draws, flashes and regions come from their class's slot pool: many of
+// them fill several blocks, each slot is handed out once, a slot given back
+// is handed out again, objects deleted through a base pointer go back, and
+// when the last one goes only one block stays. The counts hold whether the
+// pool or (in sanitized builds) the heap serves the objects.
+TEST(GerberSlotPool, ObjectsComeAndGoThroughTheirPool) {
+  const auto check = [](auto make, const qeGbrSlotPool& pool) {
+    const size_t before = pool.GetLive();
+    std::vector<qeCadPcb*> objects;
+    for (int i = 0; i < 5000; ++i) objects.push_back(make());
+    EXPECT_EQ(pool.GetLive(), before + objects.size());
+    std::vector<qeCadPcb*> sorted = objects;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    const bool pooled = pool.GetBlockCount() > 0;
+    if (pooled) {
+      EXPECT_GT(pool.GetBlockCount(), 1u);
+    }
+    qeCadPcb* gone = objects[17];
+    delete gone;
+    objects[17] = make();
+    if (pooled) {
+      EXPECT_EQ(objects[17], gone);
+    }
+    for (qeCadPcb* object : objects) delete object;
+    EXPECT_EQ(pool.GetLive(), before);
+    if (pooled && before == 0) {
+      EXPECT_EQ(pool.GetBlockCount(), 1u);
+    }
+  };
+  check([] { return new qeGbrLine(); }, qeGbrLine::GetPool());
+  check(
+      [] {
+        auto* flash = new qeGbrShape();
+        flash->AddOutlinePoint(1, 2, 0);
+        return flash;
+      },
+      qeGbrShape::GetPool());
+  check([] { return new qeGbrPolygon(); }, qeGbrPolygon::GetPool());
 }

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/qeUnits.h"
 #include "gerber_support.h"
+#include "model/qeGbrApertureShape.h"
 #include "model/qeMgrLayer.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbLayer.h"
 #include "support/msg_capture.h"
 
@@ -86,6 +89,64 @@ TEST(GerberReader, DrawsFlashesAndApertureSelection) {
               want[i] == 11 ? qeGbrAperture::KIND_RECTANGLE : qeGbrAperture::KIND_CIRCLE);
   }
   EXPECT_DOUBLE_EQ(draws[1]->width, 0.2);  // drawn with D11
+}
+
+// The flashes of one circle, rectangle or obround aperture hold one copy of
+// it, which outlives any of them; a macro flash keeps its own copy, its
+// shapes moved to where it stands. Each flash's box and hit test are its own.
+TEST(GerberReader, FlashesShareCopiesOfSimpleApertures) {
+  GerberBoard b;
+  {
+    GerberRun run(b);
+    run.Gerber(
+        "%FSLAX24Y24*%\n%MOIN*%\n%AMBOX*21,1,$1,$2,0,0,0*%\n"
+        "%ADD10R,0.06X0.04*%\n%ADD11C,0.1*%\n%ADD12BOX,0.05X0.02*%\n%ADD13O,0.08X0.04*%\n"
+        "D10*X0Y0D03*X10000Y0D03*D11*X0Y10000D03*X10000Y10000D03*\n"
+        "D12*X0Y20000D03*X10000Y20000D03*D13*X0Y30000D03*X10000Y30000D03*M02*");
+  }
+  const auto flashes = b.Flashes();
+  ASSERT_EQ(flashes.size(), 8u);
+  for (size_t i = 0; i < flashes.size(); ++i) ASSERT_NE(flashes[i]->GetAperture(), nullptr) << i;
+  const qeGbrAperture* board10 = b.layers.FindAperture(1, 10);
+  EXPECT_EQ(flashes[0]->GetAperture(), flashes[1]->GetAperture());
+  EXPECT_NE(flashes[0]->GetAperture(), board10);
+  EXPECT_EQ(flashes[2]->GetAperture(), flashes[3]->GetAperture());
+  EXPECT_NE(flashes[0]->GetAperture(), flashes[2]->GetAperture());
+  EXPECT_EQ(flashes[6]->GetAperture(), flashes[7]->GetAperture());
+  EXPECT_NE(flashes[4]->GetAperture(), flashes[5]->GetAperture());
+  for (int k : {4, 5}) {
+    const qeGbrApertureShape* shape = flashes[k]->GetAperture()->shapes.GetAt(0);
+    ASSERT_NE(shape, nullptr);
+    const qeRect box = shape->GetOutline()->GetBounds();
+    EXPECT_NEAR((box.GetMinX() + box.GetMaxX()) / 2, k == 4 ? 0 : 1, 1e-9);
+  }
+  // Boxes: the position grown by half the sizes.
+  const struct {
+    size_t flash;
+    double x, y, hx, hy;
+  } boxes[] = {{0, 0, 0, 0.03, 0.02}, {1, 1, 0, 0.03, 0.02}, {3, 1, 1, 0.05, 0.05}, {7, 1, 3, 0.04, 0.02}};
+  for (const auto& c : boxes) {
+    SCOPED_TRACE(c.flash);
+    const qeRect& box = flashes[c.flash]->GetBoundBox();
+    EXPECT_NEAR(box.GetMinX(), c.x - c.hx, 1e-9);
+    EXPECT_NEAR(box.GetMaxX(), c.x + c.hx, 1e-9);
+    EXPECT_NEAR(box.GetMinY(), c.y - c.hy, 1e-9);
+    EXPECT_NEAR(box.GetMaxY(), c.y + c.hy, 1e-9);
+  }
+  EXPECT_TRUE(flashes[1]->HitTestPoint(qePoint(1.02, 0.01), 1));
+  EXPECT_FALSE(flashes[1]->HitTestPoint(qePoint(0.02, 0.01), 1));
+  // A clone takes a copy of its own; the flashes that share one keep it
+  // whichever of them goes first.
+  std::unique_ptr<qeGbrShape> clone(flashes[0]->Clone());
+  EXPECT_NE(clone->GetAperture(), flashes[0]->GetAperture());
+  EXPECT_DOUBLE_EQ(clone->GetAperture()->sizeY, 0.04);
+  for (size_t k : {size_t{0}, size_t{2}, size_t{6}}) ASSERT_TRUE(b.board.RemoveChild(flashes[k]));
+  EXPECT_DOUBLE_EQ(flashes[1]->GetAperture()->sizeY, 0.04);
+  EXPECT_DOUBLE_EQ(flashes[3]->GetAperture()->sizeX, 0.1);
+  EXPECT_DOUBLE_EQ(flashes[7]->GetAperture()->sizeX, 0.08);
+  flashes[1]->Reset();
+  EXPECT_EQ(flashes[1]->GetAperture(), nullptr);
+  EXPECT_DOUBLE_EQ(clone->GetAperture()->sizeX, 0.06);
 }
 
 TEST(GerberReader, RegionsAndArcs) {
@@ -235,6 +296,46 @@ TEST(GerberReader, LayerIdsByFileOrder) {
     for (const auto& r : capture.reports())
       if (r.message.find("is not imported") != std::string::npos) ++reported;
     EXPECT_EQ(reported, skipped);
+  }
+}
+
+// The post-read steps after an import: on a board of Gerber objects alone
+// they run without walking the children, yet leave what the full steps
+// leave; a board that held other objects before gets the full steps.
+TEST(GerberReader, PostReadStepsAfterAnImport) {
+  for (const bool withLabel : {false, true}) {
+    SCOPED_TRACE(withLabel ? "a label on the board before" : "an empty board");
+    TempFiles files;
+    qeContainerVector<qeString> paths;
+    paths.Add(qeString(files.Add("top.gtl", kGerber).c_str()));
+    paths.Add(qeString(files.Add("holes.drl", kDrill).c_str()));
+    GerberBoard b;
+    qePcbLabel* label = nullptr;
+    if (withLabel) {
+      label = new qePcbLabel();
+      label->SetLayer(1);
+      label->angle = -90;
+      ASSERT_TRUE(b.board.AddChild(label));
+    }
+    qeTest::MsgCapture capture;
+    {
+      qePcbParserGBR reader(qeFile(""), &paths, nullptr);
+      reader.Parse(&b.board);
+    }
+    for (const char* step : {"Validate Minus Angle", "UpdatePowerNetNames", "Create Trace", "Create Guide",
+                             "Link CadNet", "Update CQCadPcb", "Add Using Attributes"})
+      EXPECT_EQ(capture.Count(step), 2) << step;
+    if (label != nullptr) {
+      EXPECT_DOUBLE_EQ(label->angle, 270);
+    }
+    EXPECT_EQ(b.board.GetConnectionManager().GetLayerCount(), b.board.GetConductorLayerCount());
+    EXPECT_EQ(b.board.GetConnectionManager().GetPositionCount(), 0);
+    // The quadtree holds every child.
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    b.board.GetQuadTree().Query(b.board.GetBoundBox(), &found, count, 3);
+    EXPECT_EQ(count, b.board.GetChildren().GetCount());
+    EXPECT_GT(count, 1);
   }
 }
 
