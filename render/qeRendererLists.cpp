@@ -642,8 +642,13 @@ void qeRenderer::DrawDisplayLists() {
       // ahead of drawing, each stage reading what the one before asked
       // for a few packages earlier.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
-      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr)
-        PrefetchObject(list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2)->object);
+      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
+        // The related object too: a placement outline's drawer reads its
+        // component.
+        const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
+        PrefetchObject(ahead->object);
+        PrefetchObject(ahead->owner);
+      }
       if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
         PrefetchStrokes(list->GetAt(i + kPrefetchAhead)->object, false);
       if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
