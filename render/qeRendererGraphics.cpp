@@ -58,22 +58,48 @@ bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
   return false;
 }
 
-// A few pixels (packed row and column); once full, further pixels are not
-// kept, so Contains only ever answers for pixels added.
+// A set of pixels: those in an 8 x 8 window about the first pixel added
+// as bits, a few others in a list; once the list is full further pixels
+// are not kept, so Contains only ever answers for pixels added.
 class PixelSet {
  public:
-  bool Contains(uint64_t pixel) const {
+  bool Contains(int32_t x, int32_t y) const {
+    if (m_empty) return false;
+    int32_t bit;
+    if (XBit(x, y, bit)) return ((m_window >> bit) & 1u) != 0;
     for (int32_t i = 0; i < m_count; ++i)
-      if (m_pixels[i] == pixel) return true;
+      if (m_x[i] == x && m_y[i] == y) return true;
     return false;
   }
-  void Add(uint64_t pixel) {
-    if (m_count < kSize) m_pixels[m_count++] = pixel;
+  void Add(int32_t x, int32_t y) {
+    if (m_empty) {
+      m_empty = false;
+      m_x0 = x - 4;
+      m_y0 = y - 4;
+    }
+    int32_t bit;
+    if (XBit(x, y, bit)) {
+      m_window |= uint64_t{1} << bit;
+    } else if (m_count < kSize) {
+      m_x[m_count] = x;
+      m_y[m_count] = y;
+      ++m_count;
+    }
   }
 
  private:
-  static constexpr int32_t kSize = 32;
-  uint64_t m_pixels[kSize];
+  // Pixels are bitmap pixels: the differences below cannot overflow.
+  bool XBit(int32_t x, int32_t y, int32_t& bit) const {
+    const uint32_t dx = static_cast<uint32_t>(x - m_x0), dy = static_cast<uint32_t>(y - m_y0);
+    if (dx >= 8 || dy >= 8) return false;
+    bit = static_cast<int32_t>(dy * 8 + dx);
+    return true;
+  }
+  static constexpr int32_t kSize = 16;
+  bool m_empty = true;
+  int32_t m_x0 = 0, m_y0 = 0;
+  uint64_t m_window = 0;
+  int32_t m_x[kSize], m_y[kSize];
   int32_t m_count = 0;
 };
 
@@ -343,10 +369,10 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
                           by < height;
       if (inside) {
         const bool shortStroke = std::fabs(bx - ax) <= 1 && std::fabs(by - ay) <= 1;
-        const uint64_t start = (static_cast<uint64_t>(static_cast<uint32_t>(ay)) << 32) | static_cast<uint32_t>(ax);
-        if (shortStroke && painted.Contains(start)) continue;
+        const auto x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
+        if (shortStroke && painted.Contains(x, y)) continue;
         if (SeenStroke(seen, ax, ay, bx, by)) continue;
-        painted.Add(start);
+        painted.Add(x, y);
       } else if (SeenStroke(seen, ax, ay, bx, by)) {
         continue;
       }
