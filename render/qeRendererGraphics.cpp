@@ -371,8 +371,15 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
         const bool shortStroke = std::fabs(bx - ax) <= 1 && std::fabs(by - ay) <= 1;
         const auto x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
         if (shortStroke && painted.Contains(x, y)) continue;
-        if (SeenStroke(seen, ax, ay, bx, by)) continue;
+        // A short stroke equal to an earlier one starts where that one did,
+        // so only longer strokes need the test of their ends.
+        if (!shortStroke && SeenStroke(seen, ax, ay, bx, by)) continue;
         painted.Add(x, y);
+        // Whole pixels inside the bitmap: what the double-precision entry
+        // would pass on unclipped.
+        m_painter->DrawLine(x, y, static_cast<int32_t>(bx), static_cast<int32_t>(by), 0.0, QE_LINE_CENTER,
+                            QE_END_ROUND);
+        continue;
       } else if (SeenStroke(seen, ax, ay, bx, by)) {
         continue;
       }
