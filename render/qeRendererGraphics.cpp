@@ -354,16 +354,13 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
   const double width = m_painter->GetWidth(), height = m_painter->GetHeight();
   const auto& strokes = label.GetStrokes();
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
-    const qeLine* stroke = strokes.GetAt(i);
-    if (stroke == nullptr) continue;
     // The matrix applied in place, as the transform does it, without
     // copying the points: a board's labels have millions of strokes.
-    const qePoint& s = stroke->start;
-    const qePoint& e = stroke->end;
-    const double ax = std::trunc(T.m[0] * s.x + T.m[1] * s.y + T.m[2]);
-    const double ay = std::trunc(T.m[3] * s.x + T.m[4] * s.y + T.m[5]);
-    const double bx = std::trunc(T.m[0] * e.x + T.m[1] * e.y + T.m[2]);
-    const double by = std::trunc(T.m[3] * e.x + T.m[4] * e.y + T.m[5]);
+    const qeStrokeSegment& s = strokes.GetAt(i);
+    const double ax = std::trunc(T.m[0] * s.x1 + T.m[1] * s.y1 + T.m[2]);
+    const double ay = std::trunc(T.m[3] * s.x1 + T.m[4] * s.y1 + T.m[5]);
+    const double bx = std::trunc(T.m[0] * s.x2 + T.m[1] * s.y2 + T.m[2]);
+    const double by = std::trunc(T.m[3] * s.x2 + T.m[4] * s.y2 + T.m[5]);
     if (skipRepeats) {
       const bool inside = ax >= 0 && ax < width && bx >= 0 && bx < width && ay >= 0 && ay < height && by >= 0 &&
                           by < height;

@@ -88,23 +88,18 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
-// A stroke label's stroke table (first), then the first strokes it points
-// at: a board's labels are its most numerous drawn objects, and their
-// strokes lie apart from the label.
+// A stroke label's first strokes (their first line, or a few lines): a
+// board's labels are its most numerous drawn objects, and their strokes lie
+// apart from the label.
 inline void PrefetchStrokes(const qeObjCad* object, bool lines) {
   if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return;
-  const qeContainerVector<qeLine*>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
+  const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
   const int32_t n = strokes.GetCount();
   if (n == 0) return;
   const char* first = reinterpret_cast<const char*>(&strokes.GetAt(0));
-  if (!lines) {
-    __builtin_prefetch(first);
-    if (n > 8) __builtin_prefetch(first + 64);
-    return;
-  }
-  const char* line = reinterpret_cast<const char*>(strokes.GetAt(0));
-  if (line == nullptr) return;
-  for (int32_t k = 0; k < 4; ++k) __builtin_prefetch(line + 64 * k);
+  const int32_t bytes = n * static_cast<int32_t>(sizeof(qeStrokeSegment));
+  const int32_t reach = lines ? std::min(bytes, 4 * 64) : std::min(bytes, 64);
+  for (int32_t k = 0; k < reach; k += 64) __builtin_prefetch(first + k);
 }
 
 // Whether every number of the transform is finite and none is a negative
