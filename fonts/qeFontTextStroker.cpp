@@ -12,8 +12,8 @@ class qeFontTextStroker : public qeTextStroker {
   int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
     return Stroke(r, strokes, [](const GlyphSegment& s) { return new qeLine(s.x1, s.y1, s.x2, s.y2); });
   }
-  int32_t StrokeTextInto(const qeTextStrokeRequest& r, qeContainerVector<qeLine>& strokes) const override {
-    return Stroke(r, strokes, [](const GlyphSegment& s) { return qeLine(s.x1, s.y1, s.x2, s.y2); });
+  int32_t StrokeTextInto(const qeTextStrokeRequest& r, qeContainerVector<qeStrokeSegment>& strokes) const override {
+    return Stroke(r, strokes, [](const GlyphSegment& s) { return qeStrokeSegment(s.x1, s.y1, s.x2, s.y2); });
   }
 
  private:
@@ -30,8 +30,13 @@ class qeFontTextStroker : public qeTextStroker {
     CVectorFontMgr& manager = Manager();
     const int n = manager.StrokeText(r.text, r.fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify, r.x,
                                      r.y, r.charWidth, r.charHeight, r.spacing);
-    // Room for every new line at once rather than by repeated growth.
-    if (const int32_t need = strokes.GetCount() + n; n > 0 && strokes.GetCapacity() < need) strokes.SetCapacity(need);
+    // Room for every new line at once rather than by repeated growth; a
+    // list that cannot have it (reported) takes none of them rather than
+    // part of the text.
+    if (const int32_t need = strokes.GetCount() + n; n > 0 && strokes.GetCapacity() < need) {
+      strokes.SetCapacity(need);
+      if (strokes.GetCapacity() < need) return 0;
+    }
     int32_t added = 0;
     for (int i = 0; i < n && i < manager.GetSegmentCount(); ++i) {
       strokes.Add(make(manager.GetSegment(i)));

@@ -65,9 +65,7 @@ void qeGfxLabel::CopyFrom(const qeGfxLabel& other) {
 }
 
 void qeGfxLabel::DeleteStrokes() {
-  for (int32_t i = m_strokeLines.GetCount(); i < m_strokes.GetCount(); ++i) delete m_strokes.GetAt(i);
   m_strokes.RemoveAll();
-  m_strokeLines.RemoveAll();
 }
 
 void qeGfxLabel::BuildStrokes(qeRect* rect) {
@@ -89,20 +87,13 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     request.charWidth = charWidth;
     request.charHeight = charHeight;
     request.spacing = spacing;
-    stroker->StrokeTextInto(request, m_strokeLines);
-    // All or nothing: a list that could not hold every line keeps none
-    // (the failure is reported), rather than lines no list refers to.
-    const int32_t n = m_strokeLines.GetCount();
-    if (n > 0) m_strokes.SetCapacity(n);
-    if (m_strokes.GetCapacity() < n)
-      m_strokeLines.RemoveAll();
-    else
-      for (int32_t i = 0; i < n; ++i) m_strokes.Add(&m_strokeLines.GetAt(i));
+    // The stroker appends all of the text's segments or none.
+    stroker->StrokeTextInto(request, m_strokes);
   }
   if (rect == nullptr) return;
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeLine* s = m_strokes.GetAt(i);
-    const qeRect r(s->start.x, s->start.y, s->end.x, s->end.y);
+    const qeStrokeSegment& s = m_strokes.GetAt(i);
+    const qeRect r(s.x1, s.y1, s.x2, s.y2);
     if (i == 0)
       *rect = r;
     else
@@ -119,8 +110,8 @@ qeRect qeGfxLabel::GetBoundRect() const {
   if (m_strokes.GetCount() == 0) return qeRect();
   qeRect cover;
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeLine* s = m_strokes.GetAt(i);
-    cover.Merge(qeRect(s->start.x, s->start.y, s->end.x, s->end.y));
+    const qeStrokeSegment& s = m_strokes.GetAt(i);
+    cover.Merge(qeRect(s.x1, s.y1, s.x2, s.y2));
   }
   cover.Inflate(strokeWidth / 2, strokeWidth / 2, 0);
   return cover;
@@ -178,8 +169,8 @@ bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {
     if (strokeWidth * scale < kMinPickPixels) hit = scale == 0 ? 0.01 : kMinPickPixels / scale;
   }
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeLine* s = m_strokes.GetAt(i);
-    if (qeDistanceToSegment(point.x, point.y, s->start, s->end, true) < hit / 2) return true;
+    const qeStrokeSegment& s = m_strokes.GetAt(i);
+    if (qeDistanceToSegment(point.x, point.y, s.GetStart(), s.GetEnd(), true) < hit / 2) return true;
   }
   return false;
 }
@@ -187,9 +178,9 @@ bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {
 bool qeGfxLabel::HitTestRect(const qeRect& rect) const {
   const double cx = rect.GetMaxX(), cy = rect.GetMinY();
   for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeLine* s = m_strokes.GetAt(i);
-    if (qeDistanceToSegment(cx, cy, s->start, s->end, true) < strokeWidth / 2) return true;
-    if (qeLineIntersectsRect(*s, rect)) return true;
+    const qeStrokeSegment& s = m_strokes.GetAt(i);
+    if (qeDistanceToSegment(cx, cy, s.GetStart(), s.GetEnd(), true) < strokeWidth / 2) return true;
+    if (qeLineIntersectsRect(s.GetLine(), rect)) return true;
   }
   return false;
 }

@@ -6,7 +6,7 @@
 //
 // The strokes are derived data: Read, Transform and BuildStrokes rebuild
 // them through the registered text stroker (geometry/qeTextStroker.h);
-// Reset, DeleteStrokes and the destructor delete them.
+// Reset, DeleteStrokes and the destructor drop them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "geometry/qeLine.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
+#include "geometry/qeStrokeSegment.h"
 
 namespace qeLibrary {
 
@@ -73,10 +74,10 @@ class qeGfxLabel : public qeString {
   qeString GetFontName() const { return fontName; }
   qeString GetExtraText() const { return extraText; }
   qePoint GetPosition() const { return position; }
-  const qeContainerVector<qeLine*>& GetStrokes() const { return m_strokes; }
-  // Takes the line over and draws it after the text's strokes (a frame);
-  // it goes when the strokes are rebuilt.
-  void AppendStroke(qeLine* line) { m_strokes.Add(line); }
+  const qeContainerVector<qeStrokeSegment>& GetStrokes() const { return m_strokes; }
+  // A segment drawn after the text's strokes (a frame); it goes when the
+  // strokes are rebuilt.
+  void AppendStroke(const qePoint& start, const qePoint& end) { m_strokes.Add(qeStrokeSegment(start, end)); }
 
   // The frame when it is fixed; else the strokes' extent grown by half the
   // stroke width, and an empty rectangle (which merging skips) without
@@ -146,14 +147,11 @@ class qeGfxLabel : public qeString {
   void IToAnsiFont(int32_t layer, bool mirroredAngle);
   bool IIsUpsideDown() const;
 
-  // The stroker's lines, all in one array: the first GetCount() entries of
-  // m_strokes point into it, in order, and the lines appended after them are
-  // owned one by one. One allocation per label instead of one per stroke,
-  // which on a board with millions of strokes was half of its memory.
-  // Labels are neither copied nor moved, so the pointers stay valid until
-  // the strokes are rebuilt or deleted.
-  qeContainerVector<qeLine> m_strokeLines;
-  qeContainerVector<qeLine*> m_strokes;
+  // The stroker's segments, then the appended ones, by value in one array:
+  // one allocation per label and 32 bytes per stroke. Strokes are most of a
+  // board's memory (millions of them), and a line object per stroke with a
+  // pointer table beside it took 80 bytes each.
+  qeContainerVector<qeStrokeSegment> m_strokes;
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the label if the

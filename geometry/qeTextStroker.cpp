@@ -11,14 +11,16 @@ std::atomic<qeTextStroker*> g_stroker{nullptr};
 
 qeTextStroker* qeGetTextStroker() { return g_stroker.load(std::memory_order_acquire); }
 
-int32_t qeTextStroker::StrokeTextInto(const qeTextStrokeRequest& request, qeContainerVector<qeLine>& strokes) const {
+int32_t qeTextStroker::StrokeTextInto(const qeTextStrokeRequest& request,
+                                      qeContainerVector<qeStrokeSegment>& strokes) const {
   qeContainerVector<qeLine*> lines;
   StrokeText(request, lines);
   const int32_t before = strokes.GetCount();
   if (const int32_t need = before + lines.GetCount(); strokes.GetCapacity() < need) strokes.SetCapacity(need);
+  const bool room = strokes.GetCapacity() >= before + lines.GetCount();
   for (int32_t i = 0; i < lines.GetCount(); ++i) {
     if (qeLine* line = lines.GetAt(i)) {
-      strokes.Add(*line);
+      if (room) strokes.Add(qeStrokeSegment(line->start, line->end));
       delete line;
     }
   }

@@ -10,6 +10,7 @@
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
 #include "geometry/qeLine.h"
+#include "geometry/qeStrokeSegment.h"
 
 namespace qeLibrary {
 
@@ -36,11 +37,14 @@ class qeTextStroker {
   // them) and returns how many were appended.
   virtual int32_t StrokeText(const qeTextStrokeRequest& request,
                              qeContainerVector<qeLine*>& strokes) const = 0;
-  // The same strokes appended as values to `strokes`; returns how many were
-  // appended. Labels keep all their strokes in one such array, so a stroker
-  // that writes values directly spares one allocation per stroke; this
-  // default strokes through StrokeText and copies.
-  virtual int32_t StrokeTextInto(const qeTextStrokeRequest& request, qeContainerVector<qeLine>& strokes) const;
+  // The same strokes appended as segments to `strokes`; returns how many
+  // were appended. All or none: when the array cannot take them all
+  // (reported), it keeps what it held before. Labels keep all their strokes
+  // in one such array, so a stroker that writes segments directly spares
+  // one allocation per stroke; this default strokes through StrokeText and
+  // copies.
+  virtual int32_t StrokeTextInto(const qeTextStrokeRequest& request,
+                                 qeContainerVector<qeStrokeSegment>& strokes) const;
 };
 
 // The process-wide stroker; null until one is registered. Not owned: the

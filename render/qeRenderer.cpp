@@ -96,6 +96,7 @@ void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
   // Packages filed under an earlier set-up recompose their transform.
   if (++m_setupSerial == 0) m_setupSerial = 1;
   m_chainCached.clear();
+  XForgetPlacementProbes();
   m_toPixel = toPixel;
   m_toWorld = toPixel.GetInverse();
   m_zoom = view != nullptr ? view->GetZoomScale() : 0.0;

@@ -603,6 +603,12 @@ class qeRenderer {
   qeDrawPackage* XNewPackageBlock(int32_t count);
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
   void XComposeFiled(qeDrawPackage& package, bool withChain);
+  // Whether the instance is a padstack's pad or drill whose placement,
+  // composed onto the identity, gives the identity to the bit (it sits at
+  // the padstack's origin): such a placement leaves a plain transform as it
+  // is. Answers are kept for the pass (see m_placementProbes).
+  bool XIsIdentityPlacement(const qePcbInst* instance);
+  void XForgetPlacementProbes();
   bool XOnChain(const qePcbLib* item) const;
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
@@ -656,6 +662,14 @@ class qeRenderer {
   // starts the same reuses them.
   std::vector<qePcbInst*> m_chainCached;
   std::vector<qeTransform> m_chainTransforms;
+  // XIsIdentityPlacement's answers this pass by instance (a board's pads
+  // and drills are a few padstack entries placed under every pin and via).
+  struct PlacementProbe {
+    const qePcbInst* instance = nullptr;
+    bool identity = false;
+  };
+  static constexpr int32_t kPlacementProbes = 64;
+  PlacementProbe m_placementProbes[kPlacementProbes];
   // The shared boxes of the visible objects and, per build, the positions
   // of those that meet the world rectangle.
   const qeCullIndex* m_cullIndex = nullptr;

@@ -58,6 +58,51 @@ bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
   return false;
 }
 
+// A set of pixels: those in an 8 x 8 window about the first pixel added
+// as bits, a few others in a list; once the list is full further pixels
+// are not kept, so Contains only ever answers for pixels added.
+class PixelSet {
+ public:
+  bool Contains(int32_t x, int32_t y) const {
+    if (m_empty) return false;
+    int32_t bit;
+    if (XBit(x, y, bit)) return ((m_window >> bit) & 1u) != 0;
+    for (int32_t i = 0; i < m_count; ++i)
+      if (m_x[i] == x && m_y[i] == y) return true;
+    return false;
+  }
+  void Add(int32_t x, int32_t y) {
+    if (m_empty) {
+      m_empty = false;
+      m_x0 = x - 4;
+      m_y0 = y - 4;
+    }
+    int32_t bit;
+    if (XBit(x, y, bit)) {
+      m_window |= uint64_t{1} << bit;
+    } else if (m_count < kSize) {
+      m_x[m_count] = x;
+      m_y[m_count] = y;
+      ++m_count;
+    }
+  }
+
+ private:
+  // Pixels are bitmap pixels: the differences below cannot overflow.
+  bool XBit(int32_t x, int32_t y, int32_t& bit) const {
+    const uint32_t dx = static_cast<uint32_t>(x - m_x0), dy = static_cast<uint32_t>(y - m_y0);
+    if (dx >= 8 || dy >= 8) return false;
+    bit = static_cast<int32_t>(dy * 8 + dx);
+    return true;
+  }
+  static constexpr int32_t kSize = 16;
+  bool m_empty = true;
+  int32_t m_x0 = 0, m_y0 = 0;
+  uint64_t m_window = 0;
+  int32_t m_x[kSize], m_y[kSize];
+  int32_t m_count = 0;
+};
+
 // Reviews of this type are replies; with follow-owner they draw the review
 // they answer.
 constexpr int32_t kReviewReply = 3;
@@ -299,19 +344,43 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
   // a label seen from afar folds most of its strokes onto a few pixels.
   const bool skipRepeats = type == QE_LINE_CENTER && m_painter->GetAlpha() == 255 && !m_painter->GetStampMode();
   StrokeEnds seen[kStrokeSlots];
+  // Likewise a stroke inside the bitmap whose ends are at most one pixel
+  // apart paints its start pixel alone (the end pixel of a thin line is
+  // never painted), and every stroke inside the bitmap paints its start
+  // pixel: such a short stroke starting on a pixel an earlier stroke
+  // started on paints nothing new. A label seen from afar is mostly such
+  // strokes.
+  PixelSet painted;
+  const double width = m_painter->GetWidth(), height = m_painter->GetHeight();
   const auto& strokes = label.GetStrokes();
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
-    const qeLine* stroke = strokes.GetAt(i);
-    if (stroke == nullptr) continue;
     // The matrix applied in place, as the transform does it, without
     // copying the points: a board's labels have millions of strokes.
-    const qePoint& s = stroke->start;
-    const qePoint& e = stroke->end;
-    const double ax = std::trunc(T.m[0] * s.x + T.m[1] * s.y + T.m[2]);
-    const double ay = std::trunc(T.m[3] * s.x + T.m[4] * s.y + T.m[5]);
-    const double bx = std::trunc(T.m[0] * e.x + T.m[1] * e.y + T.m[2]);
-    const double by = std::trunc(T.m[3] * e.x + T.m[4] * e.y + T.m[5]);
-    if (skipRepeats && SeenStroke(seen, ax, ay, bx, by)) continue;
+    const qeStrokeSegment& s = strokes.GetAt(i);
+    const double ax = std::trunc(T.m[0] * s.x1 + T.m[1] * s.y1 + T.m[2]);
+    const double ay = std::trunc(T.m[3] * s.x1 + T.m[4] * s.y1 + T.m[5]);
+    const double bx = std::trunc(T.m[0] * s.x2 + T.m[1] * s.y2 + T.m[2]);
+    const double by = std::trunc(T.m[3] * s.x2 + T.m[4] * s.y2 + T.m[5]);
+    if (skipRepeats) {
+      const bool inside = ax >= 0 && ax < width && bx >= 0 && bx < width && ay >= 0 && ay < height && by >= 0 &&
+                          by < height;
+      if (inside) {
+        const bool shortStroke = std::fabs(bx - ax) <= 1 && std::fabs(by - ay) <= 1;
+        const auto x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
+        if (shortStroke && painted.Contains(x, y)) continue;
+        // A short stroke equal to an earlier one starts where that one did,
+        // so only longer strokes need the test of their ends.
+        if (!shortStroke && SeenStroke(seen, ax, ay, bx, by)) continue;
+        painted.Add(x, y);
+        // Whole pixels inside the bitmap: what the double-precision entry
+        // would pass on unclipped.
+        m_painter->DrawLine(x, y, static_cast<int32_t>(bx), static_cast<int32_t>(by), 0.0, QE_LINE_CENTER,
+                            QE_END_ROUND);
+        continue;
+      } else if (SeenStroke(seen, ax, ay, bx, by)) {
+        continue;
+      }
+    }
     m_painter->DrawLine(ax, ay, bx, by, type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
   }
   m_painter->SetAlpha(std::clamp(before, 0, 255));
@@ -412,26 +481,29 @@ void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& 
 
   qeRect outline;
   if (!PlaceOutlineBox(*library, outline)) return;
-  qeTransform placement;
-  if (!component.BuildPlacementTransform(placement)) return;
-  const qePoint m = placement.GetTransformedRect(outline).GetCenter();
-
   const qeString text = ComponentLabelText(component, m_display->GetComponentLabelKind());
   const int32_t n = text.GetLength();
   if (n == 0) return;
   const int boardUnit = m_board != nullptr ? m_board->GetUnit() : library->GetUnit();
   const double k = qeGetUnitFactor(library->GetUnit(), boardUnit);
   const double w = k * outline.GetWidth(), h = k * outline.GetHeight();
+  const bool upright = outline.GetWidth() < outline.GetHeight();
+  const double height = upright ? (h < n * w ? h / n : w) : (w < n * h ? w / n : h);
+  const double limit = kMaxComponentLabelMm * qeGetUnitFactor(QE_UNIT_MM, boardUnit);
+  // The text's size does not depend on where the component sits: a label
+  // too small to be drawn (most of a board at fit) is not placed at all.
+  if (IsTextTooSmall(m_toPixel, std::min(limit, height))) return;
+
+  qeTransform placement;
+  if (!component.BuildPlacementTransform(placement)) return;
+  const qePoint m = placement.GetTransformedRect(outline).GetCenter();
   qePoint start, end;
-  double height;
-  if (outline.GetWidth() < outline.GetHeight()) {
+  if (upright) {
     start = qePoint(m.x, m.y - h / 2);
     end = qePoint(m.x, m.y + h / 2);
-    height = h < n * w ? h / n : w;
   } else {
     start = qePoint(m.x - w / 2, m.y);
     end = qePoint(m.x + w / 2, m.y);
-    height = w < n * h ? w / n : h;
   }
   qeTransform turn;
   turn.Translate(m);
@@ -440,7 +512,6 @@ void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& 
   turn.Translate(-m.x, -m.y);
   turn.TransformPoint(start);
   turn.TransformPoint(end);
-  const double limit = kMaxComponentLabelMm * qeGetUnitFactor(QE_UNIT_MM, boardUnit);
   DrawTextAlongLine(text, start, end, color.GetRed(), color.GetGreen(), color.GetBlue(),
                     m_toPixel, false, text, std::min(limit, height));
 }

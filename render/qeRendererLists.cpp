@@ -1,6 +1,7 @@
 // Display lists of a board: draw order, filing of the visible objects into
 // per-key pools of packages, and drawing the lists from the highest key.
 #include <cmath>
+#include <cstring>
 
 #include "geometry/qeGeomFunc.h"
 #include "model/qeCadPart.h"
@@ -87,23 +88,38 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
-// A stroke label's stroke table (first), then the first strokes it points
-// at: a board's labels are its most numerous drawn objects, and their
-// strokes lie apart from the label.
+// A stroke label's first strokes (their first line, or a few lines): a
+// board's labels are its most numerous drawn objects, and their strokes lie
+// apart from the label.
 inline void PrefetchStrokes(const qeObjCad* object, bool lines) {
   if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return;
-  const qeContainerVector<qeLine*>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
+  const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
   const int32_t n = strokes.GetCount();
   if (n == 0) return;
   const char* first = reinterpret_cast<const char*>(&strokes.GetAt(0));
-  if (!lines) {
-    __builtin_prefetch(first);
-    if (n > 8) __builtin_prefetch(first + 64);
-    return;
-  }
-  const char* line = reinterpret_cast<const char*>(strokes.GetAt(0));
-  if (line == nullptr) return;
-  for (int32_t k = 0; k < 4; ++k) __builtin_prefetch(line + 64 * k);
+  const int32_t bytes = n * static_cast<int32_t>(sizeof(qeStrokeSegment));
+  const int32_t reach = lines ? std::min(bytes, 4 * 64) : std::min(bytes, 64);
+  for (int32_t k = 0; k < reach; k += 64) __builtin_prefetch(first + k);
+}
+
+// Whether every number of the transform is finite and none is a negative
+// zero. Post-multiplied by a matrix that is the identity up to the signs of
+// its zeros (a translation by zero, a rotation by zero degrees, a scale by
+// one), every entry of such a transform keeps its bits: each is itself
+// times one plus terms of zero, which cannot turn a finite non-zero value
+// or a positive zero into anything else; its angle gains a zero and its
+// scales a factor of one alike.
+bool IsPlainTransform(const qeTransform& T) {
+  auto plain = [](double v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); };
+  for (double v : T.m)
+    if (!plain(v)) return false;
+  return plain(T.angle) && std::isfinite(T.scaleX) && std::isfinite(T.scaleY);
+}
+
+bool SameBits(const qeTransform& a, const qeTransform& b) {
+  return std::memcmp(a.m, b.m, sizeof a.m) == 0 && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 &&
+         std::memcmp(&a.scaleX, &b.scaleX, sizeof a.scaleX) == 0 &&
+         std::memcmp(&a.scaleY, &b.scaleY, sizeof a.scaleY) == 0;
 }
 
 // Drops the vector's elements but keeps its array.
@@ -327,11 +343,35 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
   qeTransform T = same == 0 ? m_toPixel : m_chainTransforms[same - 1];
   for (size_t i = same; i < count; ++i) {
     qePcbInst* instance = m_instances.GetAt(static_cast<int32_t>(i));
-    if (instance != nullptr) instance->BuildPlacementTransform(T);
+    // An identity placement changes no bit of a plain transform: most
+    // packages of a board are pads and drills at their padstack's origin.
+    if (instance != nullptr && !(IsPlainTransform(T) && XIsIdentityPlacement(instance)))
+      instance->BuildPlacementTransform(T);
     m_chainCached[i] = instance;
     m_chainTransforms[i] = T;
   }
   package.transform = T;
+}
+
+bool qeRenderer::XIsIdentityPlacement(const qePcbInst* instance) {
+  // Only a padstack's own entries are asked: they are few and placed again
+  // and again, while pins, vias and components are each placed once a pass.
+  const uint32_t type = instance->GetTypeCode();
+  if (type != QE_TYPE_INSTPAD && type != QE_TYPE_INSTHOLE) return false;
+  static_assert(kPlacementProbes == 64, "six bits of the pointer's hash choose the slot");
+  const auto key = reinterpret_cast<uintptr_t>(instance);
+  PlacementProbe& probe = m_placementProbes[(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (probe.instance == instance) return probe.identity;
+  qeTransform placed;
+  instance->BuildPlacementTransform(placed);
+  const qeTransform identity;
+  probe.instance = instance;
+  probe.identity = SameBits(placed, identity);
+  return probe.identity;
+}
+
+void qeRenderer::XForgetPlacementProbes() {
+  for (PlacementProbe& probe : m_placementProbes) probe = PlacementProbe{};
 }
 
 bool qeRenderer::XComposeChain(qeTransform& T) const {
@@ -356,6 +396,7 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 void qeRenderer::BuildDisplayLists() {
   for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
   m_chainCached.clear();
+  XForgetPlacementProbes();
   if (m_board == nullptr || m_board->GetLayerManager() == nullptr || m_display == nullptr) return;
   m_pinLabelMode = static_cast<int32_t>(m_display->GetOption(QE_OPT_PIN_LABEL_KIND));
   BuildDrawOrder();
@@ -642,8 +683,13 @@ void qeRenderer::DrawDisplayLists() {
       // ahead of drawing, each stage reading what the one before asked
       // for a few packages earlier.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
-      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr)
-        PrefetchObject(list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2)->object);
+      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
+        // The related object too: a placement outline's drawer reads its
+        // component.
+        const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
+        PrefetchObject(ahead->object);
+        PrefetchObject(ahead->owner);
+      }
       if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
         PrefetchStrokes(list->GetAt(i + kPrefetchAhead)->object, false);
       if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)

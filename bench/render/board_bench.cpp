@@ -212,9 +212,9 @@ void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
       const auto* label = static_cast<const qePcbLabel*>(object);
       Source(cr, p.color, 1.0);
       for (int32_t i = 0; i < label->GetStrokes().GetCount(); ++i) {
-        const qeLine* line = label->GetStrokes().GetAt(i);
-        cairo_move_to(cr, line->start.x, line->start.y);
-        cairo_line_to(cr, line->end.x, line->end.y);
+        const qeStrokeSegment& line = label->GetStrokes().GetAt(i);
+        cairo_move_to(cr, line.x1, line.y1);
+        cairo_line_to(cr, line.x2, line.y2);
       }
       Width(cr, label->strokeWidth);
       cairo_stroke(cr);

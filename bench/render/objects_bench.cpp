@@ -359,9 +359,9 @@ void PaintCairo(qeBench::CairoCanvas& canvas, int parts) {
       cairo_set_line_width(cr, (half > 0 ? 2 * half : 1) / kScale);
       const auto& strokes = label.GetStrokes();
       for (int32_t k = 0; k < strokes.GetCount(); ++k) {
-        const qeLine* l = strokes.GetAt(k);
-        cairo_move_to(cr, l->start.x, l->start.y);
-        cairo_line_to(cr, l->end.x, l->end.y);
+        const qeStrokeSegment& l = strokes.GetAt(k);
+        cairo_move_to(cr, l.x1, l.y1);
+        cairo_line_to(cr, l.x2, l.y2);
         cairo_stroke(cr);
       }
     }

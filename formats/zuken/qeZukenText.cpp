@@ -95,7 +95,7 @@ void AddFrame(const stTextRecord& r, qeGfxLabel& label) {
   }
   qePoint corners[4] = {{c.x - p, c.y + q}, {c.x + p, c.y + q}, {c.x + p, c.y - q}, {c.x - p, c.y - q}};
   for (qePoint& corner : corners) qeRotatePointAboutXY(corner, label.angle, c.x, c.y);
-  for (int i = 0; i < 4; ++i) label.AppendStroke(new qeLine(corners[i], corners[(i + 1) % 4]));
+  for (int i = 0; i < 4; ++i) label.AppendStroke(corners[i], corners[(i + 1) % 4]);
 }
 
 }  // namespace

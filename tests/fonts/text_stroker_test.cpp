@@ -51,17 +51,17 @@ TEST_F(TextStrokerTest, LabelStrokesAreTheEnginesSegments) {
     ASSERT_EQ(label->GetStrokes().GetCount(), n);
     for (int i = 0; i < n; ++i) {
       const GlyphSegment& s = fonts.manager->GetSegment(i);
-      const qeLine* line = label->GetStrokes().GetAt(i);
-      ASSERT_EQ(line->start.x, s.x1);
-      ASSERT_EQ(line->start.y, s.y1);
-      ASSERT_EQ(line->end.x, s.x2);
-      ASSERT_EQ(line->end.y, s.y2);
+      const qeStrokeSegment& line = label->GetStrokes().GetAt(i);
+      ASSERT_EQ(line.x1, s.x1);
+      ASSERT_EQ(line.y1, s.y1);
+      ASSERT_EQ(line.x2, s.x2);
+      ASSERT_EQ(line.y2, s.y2);
     }
     // The rectangle covers the segments, grown by half the stroke width.
     const qeRect& b = fonts.manager->bounds;
     EXPECT_NEAR(rect.GetMinX(), b.GetMinX() - 0.0635, 1e-9);
     EXPECT_NEAR(rect.GetMaxY(), b.GetMaxY() + 0.0635, 1e-9);
-    EXPECT_TRUE(label->HitTestPoint(-1, label->GetStrokes().GetAt(0)->start));
+    EXPECT_TRUE(label->HitTestPoint(-1, label->GetStrokes().GetAt(0).GetStart()));
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(TextStrokerTest, UnknownFontsStrokeWithTheStandardFont) {
   unknown->BuildStrokes(nullptr);
   ASSERT_EQ(standard->GetStrokes().GetCount(), unknown->GetStrokes().GetCount());
   for (int32_t i = 0; i < standard->GetStrokes().GetCount(); ++i)
-    EXPECT_EQ(standard->GetStrokes().GetAt(i)->end, unknown->GetStrokes().GetAt(i)->end);
+    EXPECT_EQ(standard->GetStrokes().GetAt(i).GetEnd(), unknown->GetStrokes().GetAt(i).GetEnd());
 
   // Registering twice keeps one stroker.
   qeTextStroker* first = qeGetTextStroker();

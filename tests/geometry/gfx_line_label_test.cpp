@@ -227,29 +227,31 @@ TEST_F(GfxLabelTest, StrokesAndBounds) {
   EXPECT_EQ(label.GetStrokes().GetCount(), 0);
 }
 
-// The stroker's lines live in one array behind the list; frame lines
-// appended after them are the label's one by one. The lines handed out stay
-// where they are while frames are appended, and a rebuild drops the frames.
-TEST_F(GfxLabelTest, StrokeLinesStayPutWhileFramesAreAppended) {
+// The stroker's segments and the frame segments appended after them share
+// one array: appending keeps the text's strokes as they were, in order, and
+// a rebuild drops the frames.
+TEST_F(GfxLabelTest, StrokesKeptWhileFramesAreAppended) {
   qeGfxLabel label;
   label.Set("ABC");
   label.BuildStrokes(nullptr);
   ASSERT_EQ(label.GetStrokes().GetCount(), 3);
-  const qeLine* first = label.GetStrokes().GetAt(0);
-  const qeLine* last = label.GetStrokes().GetAt(2);
-  for (int i = 0; i < 5; ++i) label.AppendStroke(new qeLine(i, 0, i, 1));
+  for (int i = 0; i < 5; ++i) label.AppendStroke(qePoint(i, 0), qePoint(i, 1));
   ASSERT_EQ(label.GetStrokes().GetCount(), 8);
-  EXPECT_EQ(label.GetStrokes().GetAt(0), first);
-  EXPECT_EQ(label.GetStrokes().GetAt(2), last);
-  EXPECT_EQ(last->end, qePoint(3 * 1.27, 0));
-  EXPECT_EQ(label.GetStrokes().GetAt(7)->start, qePoint(4, 0));
+  EXPECT_EQ(label.GetStrokes().GetAt(0).GetStart(), qePoint(0, 0));
+  EXPECT_EQ(label.GetStrokes().GetAt(2).GetEnd(), qePoint(3 * 1.27, 0));
+  EXPECT_EQ(label.GetStrokes().GetAt(7).GetStart(), qePoint(4, 0));
+  EXPECT_EQ(label.GetStrokes().GetAt(7).GetEnd(), qePoint(4, 1));
+  // The frames count for the bounds and picks like any stroke.
+  EXPECT_DOUBLE_EQ(label.GetBoundRect().GetMaxY(), 1 + 0.0635);
+  EXPECT_TRUE(label.HitTestPoint(-1, qePoint(4, 0.5)));
   // The frames go with a rebuild; the strokes come back the same.
   label.BuildStrokes(nullptr);
   ASSERT_EQ(label.GetStrokes().GetCount(), 3);
-  EXPECT_EQ(label.GetStrokes().GetAt(2)->end, qePoint(3 * 1.27, 0));
-  // A label of frames only owns each of them.
+  EXPECT_EQ(label.GetStrokes().GetAt(2).GetEnd(), qePoint(3 * 1.27, 0));
+  EXPECT_FALSE(label.HitTestPoint(-1, qePoint(4, 0.5)));
+  // A label of frames only.
   label.DeleteStrokes();
-  label.AppendStroke(new qeLine(0, 0, 1, 1));
+  label.AppendStroke(qePoint(0, 0), qePoint(1, 1));
   EXPECT_EQ(label.GetStrokes().GetCount(), 1);
 }
 

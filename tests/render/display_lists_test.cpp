@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "board_scene.h"
@@ -311,6 +312,65 @@ TEST(DisplayLists, FilingOfComponentsPinsAndVias) {
     ASSERT_EQ(scene.state.GetListFill(93 + k2), 1);
     EXPECT_EQ(scene.state.GetPackage(93 + k2, 0)->object, relief);
     EXPECT_EQ(scene.Filed(relief), 1);
+  }
+}
+
+// A package under placements is filed with the set-up's transform composed
+// with them, placement by placement, as drawing without the filed transform
+// would compose them; a pad or drill at its padstack's origin changes no
+// bit and is passed over. Pads moved or turned inside their padstack, in
+// turned and mirrored footprints, must still get the whole chain, to the
+// bit.
+TEST(DisplayLists, FiledTransformsAreTheChainComposedPlacementByPlacement) {
+  struct Case {
+    const char* name;
+    qePoint padAt;
+    double padAngle;
+    double footprintAngle;
+    bool mirror;
+  } cases[] = {
+      {"pads at the origin", qePoint(0, 0), 0, 0, false},
+      {"pads at the origin of a turned, mirrored footprint", qePoint(0, 0), 0, 30, true},
+      {"moved pads", qePoint(3, -2), 0, 0, false},
+      {"turned pads in a turned footprint", qePoint(0, 0), 90, 45, false},
+      {"moved, turned pads in a mirrored footprint", qePoint(1.5, 1), 270, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeTest::BoardScene scene({1, 2, 3, 4094}, 4, 200, 200);
+    auto* stack = new qeLibStack();
+    stack->AddBuildup(1, 4094);
+    for (int32_t layer : {1, 4094}) {
+      auto* pad = static_cast<qeInstPad*>(scene.Pad(10, 6)->CreateInstance(c.padAt.x, c.padAt.y, c.padAngle, false, false));
+      pad->SetLayer(layer);
+      stack->AddPad(pad);
+    }
+    stack->SetHole(static_cast<qeInstHole*>(scene.Hole(3)->CreateInstance(c.padAt.x, c.padAt.y, 0, false, false)));
+    stack->XUpdateBoundBox();
+    stack->SetName(scene.NextName());
+    scene.library.AddStack(stack);
+    qeLibComp* footprint = scene.Footprint();
+    footprint->AddChild(stack->CreateInstance(10, 0, 0, false, false));
+    footprint->XUpdateBoundBox();
+    qeInstComp* component = scene.Component(footprint, 100, 100, c.mirror);
+    component->SetAngle(c.footprintAngle);
+    scene.Pin(component, stack, 85, 100);
+    scene.Via(stack, 50, 60);
+    scene.Ready();
+    scene.Begin();
+    scene.state.BuildDisplayLists();
+    int chained = 0;
+    for (const qeDrawPackage* p : scene.Packages()) {
+      if (!p->chained) continue;
+      ++chained;
+      qeTransform expected = scene.T;
+      for (int32_t i = 0; i < p->instances.GetCount(); ++i) p->instances.GetAt(i)->BuildPlacementTransform(expected);
+      EXPECT_EQ(std::memcmp(expected.m, p->transform.m, sizeof expected.m), 0) << p->instances.GetCount();
+      EXPECT_EQ(std::memcmp(&expected.angle, &p->transform.angle, sizeof expected.angle), 0);
+      EXPECT_EQ(std::memcmp(&expected.scaleX, &p->transform.scaleX, sizeof expected.scaleX), 0);
+    }
+    // Pads and drills of the footprint's via, the pin and the board's via.
+    EXPECT_GE(chained, 6);
   }
 }
 

@@ -351,12 +351,12 @@ TEST(RendererGraphics, StrokeLabelsPaintWhatEveryStrokePaintsAtAnyScale) {
       qeGfxLabel label;
       MakeLabel(label, "U1234 R56", 0.5 / scale, 30 / scale, c.strokeWidth);
       ASSERT_GT(label.GetStrokes().GetCount(), 20);
-      const qeLine first = *label.GetStrokes().GetAt(0);
-      label.AppendStroke(new qeLine(first.start, first.end));
-      label.AppendStroke(new qeLine(first.end, first.start));
+      const qeStrokeSegment first = label.GetStrokes().GetAt(0);
+      label.AppendStroke(first.GetStart(), first.GetEnd());
+      label.AppendStroke(first.GetEnd(), first.GetStart());
       // A fan from one point: the same start, other ends.
       for (const qePoint& to : {qePoint(6, 0), qePoint(0, 6), qePoint(6, 6)})
-        label.AppendStroke(new qeLine(first.start, qePoint(first.start.x + to.x / scale, first.start.y + to.y / scale)));
+        label.AppendStroke(first.GetStart(), qePoint(first.x1 + to.x / scale, first.y1 + to.y / scale));
       Scene drawn(60, 40, scale), every(60, 40, scale);
       for (Scene* scene : {&drawn, &every}) {
         qePainterDC& dc = *scene->state.GetPainter();
@@ -374,11 +374,11 @@ TEST(RendererGraphics, StrokeLabelsPaintWhatEveryStrokePaintsAtAnyScale) {
       const double half = std::trunc(T.GetScaleX() * c.strokeWidth * 0.5);
       const int type = half > 0 ? c.lineType : QE_LINE_CENTER;
       for (int32_t i = 0; i < label.GetStrokes().GetCount(); ++i) {
-        const qeLine& l = *label.GetStrokes().GetAt(i);
-        dc.DrawLine(std::trunc(T.m[0] * l.start.x + T.m[1] * l.start.y + T.m[2]),
-                    std::trunc(T.m[3] * l.start.x + T.m[4] * l.start.y + T.m[5]),
-                    std::trunc(T.m[0] * l.end.x + T.m[1] * l.end.y + T.m[2]),
-                    std::trunc(T.m[3] * l.end.x + T.m[4] * l.end.y + T.m[5]), type == QE_LINE_CENTER ? 0.0 : half,
+        const qeStrokeSegment& l = label.GetStrokes().GetAt(i);
+        dc.DrawLine(std::trunc(T.m[0] * l.x1 + T.m[1] * l.y1 + T.m[2]),
+                    std::trunc(T.m[3] * l.x1 + T.m[4] * l.y1 + T.m[5]),
+                    std::trunc(T.m[0] * l.x2 + T.m[1] * l.y2 + T.m[2]),
+                    std::trunc(T.m[3] * l.x2 + T.m[4] * l.y2 + T.m[5]), type == QE_LINE_CENTER ? 0.0 : half,
                     type, QE_END_ROUND);
       }
       const qePainterDC& a = *drawn.state.GetPainter();

@@ -167,10 +167,10 @@ TEST(ZukenText, FrameFollowsCharacterCountAndPen) {
     const auto& strokes = label.GetStrokes();
     ASSERT_GE(strokes.GetCount(), 4);
     const int32_t n = strokes.GetCount();
-    const qeLine* top = strokes.GetAt(n - 4);
-    const qeLine* right = strokes.GetAt(n - 3);
-    EXPECT_NEAR(top->end.x - top->start.x, 2 * c.p, 1e-9) << c.string << c.flags;
-    EXPECT_NEAR(right->start.y - right->end.y, 2 * c.q, 1e-9) << c.string << c.flags;
+    const qeStrokeSegment& top = strokes.GetAt(n - 4);
+    const qeStrokeSegment& right = strokes.GetAt(n - 3);
+    EXPECT_NEAR(top.x2 - top.x1, 2 * c.p, 1e-9) << c.string << c.flags;
+    EXPECT_NEAR(right.y1 - right.y2, 2 * c.q, 1e-9) << c.string << c.flags;
     const int32_t plain = n;
     Tree none(std::string("(text (string ") + c.string + ") (width 2) (height 2))");
     qeGfxLabel unframed;
