@@ -124,12 +124,15 @@ class qeMgrObjCad {
   // the objects of `list` up to node `marked` (none yet when null) carry
   // `generation`, so each per-type test marks only what the list gained
   // since the last one instead of the whole list. `list` is null outside a
-  // pick.
+  // pick. A pick that sets its mode's bits and whose tests never read them
+  // gives them in `bits`: each object gets them when it is stamped, while
+  // its line is at hand, instead of in a walk of the whole list afterwards.
   struct MarkRun {
     const ObjectList* list = nullptr;
     uint32_t generation = 0;
     ObjectList::Node* marked = nullptr;
     bool nullListed = false;
+    uint32_t bits = 0;
   };
   MarkRun& GetMarkRun() { return m_markRun; }
 

@@ -313,10 +313,25 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   m_markRun = MarkRun();
   m_markRun.list = &target;
   m_markRun.generation = NewPickMark();
+  // Gerber tests read the mode's bits (a group member already carrying them
+  // is left out) and every test reads the hidden bit: those picks set the
+  // bits once the list is complete.
+  const bool gerber = (m_pBoard->GetDesignKind() & kGerberKind) != 0;
+  const auto bits = static_cast<uint32_t>(f.mode);
+  if (combine != COMBINE_LIST_ONLY && !adding && !gerber && (bits & qeObjCad::FLAG_HIDDEN) == 0)
+    m_markRun.bits = bits;
   const auto finish = [&]() {
+    const MarkRun run = m_markRun;
     m_markRun = MarkRun();
     if (adding) DropRepeats(target);
-    if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
+    if (combine == COMBINE_LIST_ONLY) return &target;
+    if (run.bits == 0) {
+      XSetBits(target, f.mode);
+      return &target;
+    }
+    // Only what was listed after the last stamping still lacks the bits.
+    for (auto* n = run.marked != nullptr ? run.marked->next : target.GetHead(); n != nullptr; n = n->next)
+      if (n->value != nullptr) n->value->SetFlags(n->value->GetFlags() | bits);
     return &target;
   };
   // Outside the board only shapes and review markup can still be hit.
@@ -336,7 +351,7 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   bool found = false;
   if (inBounds)
     found = nets ? CollectNetNames(*this, f, stop) : RunTypeTests(*this, f, target, stop);
-  if ((m_pBoard->GetDesignKind() & kGerberKind) != 0)
+  if (gerber)
     RunGerberTests(*this, f, target);
   else
     RunShapeTests(*this, f, target, stop, found);

@@ -230,10 +230,12 @@ class ListAppender {
 
  private:
   void XStamp(qeObjCad* object) {
-    if (object == nullptr)
+    if (object == nullptr) {
       m_nullListed = true;
-    else
-      object->SetPickMark(m_generation);
+      return;
+    }
+    object->SetPickMark(m_generation);
+    if (m_bits != 0) object->SetFlags(object->GetFlags() | m_bits);
   }
   void XSeed() {
     m_seeded = true;
@@ -241,6 +243,7 @@ class ListAppender {
     auto* n = m_list.GetHead();
     if (m_inRun) {
       m_generation = m_run.generation;
+      m_bits = m_run.bits;
       m_nullListed = m_run.nullListed;
       if (m_run.marked != nullptr) n = m_run.marked->next;
     } else {
@@ -256,6 +259,7 @@ class ListAppender {
   qeMgrObjCad::ObjectList& m_list;
   qeMgrObjCad::MarkRun& m_run;
   uint32_t m_generation = 0;
+  uint32_t m_bits = 0;
   bool m_seeded = false;
   bool m_inRun = false;
   bool m_nullListed = false;
