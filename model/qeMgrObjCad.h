@@ -207,6 +207,9 @@ class qeMgrObjCad {
   bool XPickIntoLocal(const qeCadFilter* filter, bool haveDesign,
                       qeContainerVector<qePoint>* scratch, ObjectList& local);
   static void XSetBits(ObjectList& target, int mode);
+  // Whether a pick in the mode may set the mode's bits while it runs: no
+  // test of such a pick reads them.
+  bool XBitsWhileRunning(int mode, int combine, bool adding) const;
 
   static int ListIndex(int mode);
 
@@ -218,6 +221,8 @@ class qeMgrObjCad {
   qeSchematic* m_pSchematic = nullptr;
   qeContainerMap<qeString, bool> m_netNames;
   MarkRun m_markRun;
+  // The generation of the last board pick's marks.
+  uint32_t m_lastRunGeneration = 0;
 };
 
 }  // namespace qeLibrary

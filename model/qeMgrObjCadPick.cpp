@@ -204,8 +204,44 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pBoard == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
-  return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
+  const int mode = filter->mode;
+  ObjectList* target = mode == 32 ? nullptr : GetList(mode);
+  if (target == nullptr || combine != COMBINE_REPLACE || !XBitsWhileRunning(mode, combine, false)) {
+    ObjectList* list = XBeginPick(mode, scratch, combine);
+    return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
+  }
+  // The replaced objects keep their bits through the pick, which no test
+  // reads; afterwards only those it did not list again lose them. Picking
+  // the same objects again (a second select-all) then touches each of them
+  // once more while the pick still has it at hand, instead of once before
+  // the pick, long since out of the cache.
+  SetScratch(scratch);
+  ObjectList replaced;
+  replaced.Swap(*target);
+  XRunPcb(*filter, *target, combine);
+  const auto bit = static_cast<uint32_t>(mode);
+  constexpr int kAhead = 12;
+  auto* ahead = replaced.GetHead();
+  for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
+  for (auto* n = replaced.GetHead(); n != nullptr; n = n->next) {
+    if (ahead != nullptr) {
+      if (ahead->value != nullptr) __builtin_prefetch(ahead->value);
+      ahead = ahead->next;
+    }
+    qeObjCad* object = n->value;
+    if (object != nullptr && object->GetPickMark() != m_lastRunGeneration)
+      object->SetFlags(object->GetFlags() & ~bit);
+  }
+  return target;
+}
+
+bool qeMgrObjCad::XBitsWhileRunning(int mode, int combine, bool adding) const {
+  // Gerber tests read the mode's bits (a group member already carrying them
+  // is left out) and every test reads the hidden bit: those picks set the
+  // bits once the list is complete.
+  const bool gerber = m_pBoard != nullptr && (m_pBoard->GetDesignKind() & kGerberKind) != 0;
+  return combine != COMBINE_LIST_ONLY && !adding && !gerber &&
+         (static_cast<uint32_t>(mode) & qeObjCad::FLAG_HIDDEN) == 0;
 }
 
 namespace {
@@ -313,13 +349,10 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   m_markRun = MarkRun();
   m_markRun.list = &target;
   m_markRun.generation = NewPickMark();
-  // Gerber tests read the mode's bits (a group member already carrying them
-  // is left out) and every test reads the hidden bit: those picks set the
-  // bits once the list is complete.
+  m_lastRunGeneration = m_markRun.generation;
   const bool gerber = (m_pBoard->GetDesignKind() & kGerberKind) != 0;
   const auto bits = static_cast<uint32_t>(f.mode);
-  if (combine != COMBINE_LIST_ONLY && !adding && !gerber && (bits & qeObjCad::FLAG_HIDDEN) == 0)
-    m_markRun.bits = bits;
+  if (XBitsWhileRunning(f.mode, combine, adding)) m_markRun.bits = bits;
   const auto finish = [&]() {
     const MarkRun run = m_markRun;
     m_markRun = MarkRun();
@@ -329,9 +362,13 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
       XSetBits(target, f.mode);
       return &target;
     }
-    // Only what was listed after the last stamping still lacks the bits.
+    // Only what was listed after the last stamping still lacks the bits
+    // and the mark that says it is listed.
     for (auto* n = run.marked != nullptr ? run.marked->next : target.GetHead(); n != nullptr; n = n->next)
-      if (n->value != nullptr) n->value->SetFlags(n->value->GetFlags() | bits);
+      if (qeObjCad* object = n->value; object != nullptr) {
+        object->SetFlags(object->GetFlags() | bits);
+        object->SetPickMark(run.generation);
+      }
     return &target;
   };
   // Outside the board only shapes and review markup can still be hit.
