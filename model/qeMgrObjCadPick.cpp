@@ -211,19 +211,23 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
     return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
   }
   // The replaced objects keep their bits through the pick, which no test
-  // reads; afterwards only those it did not list again lose them. Picking
-  // the same objects again (a second select-all) then touches each of them
-  // once more while the pick still has it at hand, instead of once before
-  // the pick, long since out of the cache.
+  // reads; afterwards only those it did not list again lose them. Where the
+  // new list repeats the old one entry for entry (a second select-all) the
+  // objects are not touched at all: the old selection, long out of the
+  // cache, is not walked object by object before the pick starts.
   SetScratch(scratch);
   ObjectList replaced;
   replaced.Swap(*target);
   XRunPcb(*filter, *target, combine);
   const auto bit = static_cast<uint32_t>(mode);
+  auto* same = replaced.GetHead();
+  for (auto* n = target->GetHead(); n != nullptr && same != nullptr && n->value == same->value; n = n->next)
+    same = same->next;
+  // Past that, an object the pick listed carries its mark.
   constexpr int kAhead = 12;
-  auto* ahead = replaced.GetHead();
+  auto* ahead = same;
   for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
-  for (auto* n = replaced.GetHead(); n != nullptr; n = n->next) {
+  for (auto* n = same; n != nullptr; n = n->next) {
     if (ahead != nullptr) {
       if (ahead->value != nullptr) __builtin_prefetch(ahead->value);
       ahead = ahead->next;

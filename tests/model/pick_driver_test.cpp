@@ -247,6 +247,21 @@ TEST_F(PickDriver, EveryObjectAPickListsCarriesTheModeBitAndNoOther) {
   }
   filter_.SetText("");
   filter_.SetAt(QE_TYPE_CADNET, kAll, false);
+  // A pick listing the start of what it replaces, the same again, and more.
+  filter_.mode = 1;
+  Drag({qeRect(-10, -10, 310, 310)});
+  const std::vector<qeObjCad*> all = Items(Pick());
+  ASSERT_EQ(all.size(), 4u);
+  ASSERT_EQ(all.back(), fill_);
+  filter_.SetAt(QE_TYPE_NETFILL, kAll, false);
+  EXPECT_EQ(Items(Pick()), std::vector<qeObjCad*>(all.begin(), all.end() - 1));
+  EXPECT_FALSE(Has(fill_, 1));
+  EXPECT_TRUE(Has(seg_, 1) && Has(via_, 1) && Has(otherVia_, 1));
+  EXPECT_EQ(Items(Pick()), std::vector<qeObjCad*>(all.begin(), all.end() - 1));
+  EXPECT_TRUE(Has(seg_, 1) && Has(via_, 1) && Has(otherVia_, 1));
+  filter_.SetAt(QE_TYPE_NETFILL, kAll, true);
+  EXPECT_EQ(Items(Pick()), all);
+  for (qeObjCad* object : all) EXPECT_TRUE(Has(object, 1));
   filter_.mode = 4;
 }
 
