@@ -284,22 +284,43 @@ bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& sto
 bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
                   const StopRule& stop) {
   using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
+  // A rectangle pick without a name pattern runs only the rectangle stages
+  // of the pin, label and component tests; they share one walk over the
+  // components, made when the first of them is due, and list their hits in
+  // their turn.
+  const bool shared = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
+  std::vector<qeObjCad*> pins, labels, components;
+  bool collected = false;
+  const auto collect = [&] {
+    if (collected) return;
+    collected = true;
+    qeSelHit::CollectComponentRectHits(mgr, f, Accepts(f, QE_TYPE_INSTPIN) ? &pins : nullptr,
+                                       Accepts(f, QE_TYPE_PCBLABEL, 2) ? &labels : nullptr,
+                                       Accepts(f, QE_TYPE_INSTCOMP) ? &components : nullptr);
+  };
   const struct {
     bool wanted;
     Test test;
+    const std::vector<qeObjCad*>* hits;
   } steps[] = {
-      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides},
-      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias},
-      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments},
-      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins},
-      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels},
-      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions},
-      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents},
-      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills},
+      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides, nullptr},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias, nullptr},
+      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments, nullptr},
+      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins, shared ? &pins : nullptr},
+      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels, shared ? &labels : nullptr},
+      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions, nullptr},
+      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents, shared ? &components : nullptr},
+      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills, nullptr},
   };
   for (const auto& step : steps) {
     if (!step.wanted) continue;
-    step.test(mgr, f, target);
+    if (step.hits == nullptr) {
+      step.test(mgr, f, target);
+    } else {
+      collect();
+      selhit::ListAppender add(mgr, target);
+      for (qeObjCad* object : *step.hits) add(object);
+    }
     if (stop.Holds(target)) return true;
   }
   return false;

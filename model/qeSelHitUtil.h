@@ -19,6 +19,9 @@
 namespace qeLibrary {
 
 class qeGfxShape;
+class qeInstComp;
+class qePcbFilter;
+class qePcbLabel;
 
 namespace selhit {
 
@@ -201,6 +204,12 @@ bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
 // does not lie in a hole with every hole edge clear of it.
 bool FillShapeTouchesRect(const qeGfxShape& shape, const qeRect& rect,
                           qeContainerVector<qePoint>& scratch);
+
+// The first reference designator of a placed component on an enabled
+// layer meeting the rectangle, as the label test takes it; null for none.
+qePcbLabel* RefDesLabelInRect(const qeInstComp& comp, const qePcbFilter& filter, const qeRect& rect);
+// Asks for the lines of a component's labels that the label test reads.
+void FetchRefDesLabels(const qeCadPcb* comp);
 
 // The connection group of a Gerber draw or region; null for other objects
 // and for ungrouped ones.
