@@ -290,11 +290,12 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
   // their turn.
   const bool shared = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
   std::vector<qeObjCad*> pins, labels, components;
+  selhit::ListAppender claim(mgr, target);
   bool collected = false;
   const auto collect = [&] {
     if (collected) return;
     collected = true;
-    qeSelHit::CollectComponentRectHits(mgr, f, Accepts(f, QE_TYPE_INSTPIN) ? &pins : nullptr,
+    qeSelHit::CollectComponentRectHits(mgr, f, claim, Accepts(f, QE_TYPE_INSTPIN) ? &pins : nullptr,
                                        Accepts(f, QE_TYPE_PCBLABEL, 2) ? &labels : nullptr,
                                        Accepts(f, QE_TYPE_INSTCOMP) ? &components : nullptr);
   };
@@ -317,9 +318,10 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
     if (step.hits == nullptr) {
       step.test(mgr, f, target);
     } else {
+      // Claimed in the walk: listed here without reading them again.
       collect();
-      selhit::ListAppender add(mgr, target);
-      for (qeObjCad* object : *step.hits) add(object);
+      for (qeObjCad* object : *step.hits) target.AddTail(object);
+      claim.Listed();
     }
     if (stop.Holds(target)) return true;
   }

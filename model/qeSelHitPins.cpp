@@ -451,7 +451,7 @@ void FetchComponentChildren(const qeCadPcb* c) {
 }  // namespace
 
 void qeSelHit::CollectComponentRectHits(qeMgrObjCad& mgr, const qePcbFilter& filter,
-                                        std::vector<qeObjCad*>* pins,
+                                        ListAppender& claim, std::vector<qeObjCad*>* pins,
                                         std::vector<qeObjCad*>* labels,
                                         std::vector<qeObjCad*>* components) {
   PinPicker picker(mgr, filter, true);
@@ -463,13 +463,16 @@ void qeSelHit::CollectComponentRectHits(qeMgrObjCad& mgr, const qePcbFilter& fil
     candidates.Walk(
         QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP,
         [&](qeCadPcb* c) {
-          if (pins != nullptr) picker.PinsOfInRect(c, rect, [&](qeInstVia* pin) { pins->push_back(pin); });
+          auto keep = [&](std::vector<qeObjCad*>& hits, qeObjCad* hit) {
+            if (claim.Claim(hit)) hits.push_back(hit);
+          };
+          if (pins != nullptr) picker.PinsOfInRect(c, rect, [&](qeInstVia* pin) { keep(*pins, pin); });
           if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
           if (labels != nullptr)
             if (qePcbLabel* label = RefDesLabelInRect(*static_cast<qeInstComp*>(c), filter, rect))
-              labels->push_back(label);
+              keep(*labels, label);
           if (components != nullptr)
-            if (qeInstComp* comp = ComponentInRect(c, filter, rect, scratch)) components->push_back(comp);
+            if (qeInstComp* comp = ComponentInRect(c, filter, rect, scratch)) keep(*components, comp);
         },
         FetchForAllComponentTests, FetchComponentLists, FetchComponentChildren);
   }

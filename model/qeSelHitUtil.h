@@ -236,6 +236,19 @@ class ListAppender {
     }
     return true;
   }
+  // For a caller that lists the objects itself, later and in an order of
+  // its own: true, stamping the object as listed, when it is not listed
+  // yet. Listed() once the caller has appended what it claimed.
+  bool Claim(qeObjCad* object) {
+    if (!m_seeded) XSeed();
+    if (object == nullptr || object->GetPickMark() == m_generation) return false;
+    XStamp(object);
+    return true;
+  }
+  void Listed() {
+    if (!m_seeded) XSeed();
+    if (m_inRun) m_run.marked = m_list.GetTail();
+  }
 
  private:
   void XStamp(qeObjCad* object) {
