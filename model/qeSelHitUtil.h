@@ -127,7 +127,24 @@ class Candidates {
         if (qeCadPcb* c = OfEither(i, a, b); c != nullptr) visit(c);
       return;
     }
-    std::vector<qeCadPcb*> objects;
+    // The objects of the types go to a buffer the thread keeps from walk
+    // to walk: a new one of a whole board's size each time costs a large
+    // allocation, and with it the heap's sweep of every small block freed
+    // since (the nodes of the list the pick replaced). A walk started from
+    // within a walk takes one of its own.
+    static thread_local std::vector<qeCadPcb*> kept;
+    static thread_local bool keptInUse = false;
+    std::vector<qeCadPcb*> own;
+    const bool useKept = !keptInUse;
+    std::vector<qeCadPcb*>& objects = useKept ? kept : own;
+    struct Release {
+      bool on;
+      ~Release() {
+        if (on) keptInUse = false;
+      }
+    } release{useKept};
+    keptInUse = true;
+    objects.clear();
     for (int32_t i = 0; i < m_count; ++i)
       if (m_codes[i] == a || m_codes[i] == b) objects.push_back(m_list.GetAt(i));
     const size_t n = objects.size();
