@@ -20,6 +20,10 @@
 
 namespace qeLibrary {
 
+namespace selhit {
+class ViaRectStage;
+}
+
 // The picks' filters.
 class qeCadFilter;
 class qePcbFilter;
@@ -191,9 +195,10 @@ class qeMgrObjCad {
  private:
   // The board's objects that the first point or rectangle may hit (every
   // child without either) into the candidate buffer, and their type table.
-  void XGatherCandidates(const qeCadFilter& filter);
+  // With `vias`, each via found is handed to that test as it is read.
+  void XGatherCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias = nullptr);
   // The finding alone; true when it typed what it found as well.
-  bool XFindCandidates(const qeCadFilter& filter);
+  bool XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias);
   // The list a pick of the mode fills (null for a mode no pick fills),
   // emptied as the combination mode says, with the scratch buffer in place.
   ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);

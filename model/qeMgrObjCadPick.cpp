@@ -3,6 +3,7 @@
 // in the mode lists and the objects' flag words.
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -132,21 +133,37 @@ void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
   selhit::SetListedFlags(target, static_cast<uint32_t>(mode), true);
 }
 
-void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
+namespace {
+
+// With a via test in the gather: a via some places ahead, whose first
+// lines were asked for before, has the rest of what the test reads asked
+// for too.
+constexpr int32_t kViaAhead = 8;
+void FetchViaAhead(const selhit::ViaRectStage* vias, const qeCadPcb* object) {
+  if (vias != nullptr && object != nullptr && object->GetTypeCode() == QE_TYPE_INSTVIA)
+    selhit::FetchVia(static_cast<const qeInstVia*>(object));
+}
+
+}  // namespace
+
+void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias) {
   m_candidateCodes.clear();
-  const bool typed = XFindCandidates(filter);
+  const bool typed = XFindCandidates(filter, vias);
   if (typed) return;
   // One read of each candidate's type here instead of one in every test.
   m_candidateCodes.resize(static_cast<size_t>(std::max(candidateCount, 0)));
   constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < candidateCount; ++i) {
     if (i + kAhead < candidateCount) __builtin_prefetch(m_candidates.GetAt(i + kAhead));
-    const qeCadPcb* object = m_candidates.GetAt(i);
-    m_candidateCodes[static_cast<size_t>(i)] = object != nullptr ? object->GetTypeCode() : 0;
+    if (i + kViaAhead < candidateCount) FetchViaAhead(vias, m_candidates.GetAt(i + kViaAhead));
+    qeCadPcb* object = m_candidates.GetAt(i);
+    const uint32_t code = object != nullptr ? object->GetTypeCode() : 0;
+    m_candidateCodes[static_cast<size_t>(i)] = code;
+    if (vias != nullptr && code == QE_TYPE_INSTVIA) vias->Test(object);
   }
 }
 
-bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
+bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias) {
   candidateCount = 0;
   if (m_pBoard == nullptr) return true;
   // The walks over the children note each candidate's type as they take
@@ -156,8 +173,10 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
       m_candidates.GetAt(candidateCount) = object;
     else
       m_candidates.Add(object);
-    m_candidateCodes.push_back(object->GetTypeCode());
+    const uint32_t code = object->GetTypeCode();
+    m_candidateCodes.push_back(code);
     ++candidateCount;
+    if (vias != nullptr && code == QE_TYPE_INSTVIA) vias->Test(object);
   };
   const auto& children = m_pBoard->GetChildren();
   const int32_t count = children.GetCount();
@@ -168,6 +187,7 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
   auto fetchAhead = [&](int32_t i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
       selhit::FetchHead(children.GetAt(i + kAhead));
+    if (i + kViaAhead < count) FetchViaAhead(vias, children.GetAt(i + kViaAhead));
   };
   if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
     for (int32_t i = 0; i < count; ++i) {
@@ -282,7 +302,8 @@ bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& sto
 // The object tests in their order, each skipped once a click has found
 // something. True when the stop rule ended the sequence.
 bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
-                  const StopRule& stop) {
+                  const StopRule& stop, selhit::ListAppender& claim,
+                  const std::vector<qeObjCad*>* viaHits) {
   using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
   // A rectangle pick without a name pattern runs only the rectangle stages
   // of the pin, label and component tests; they share one walk over the
@@ -290,7 +311,6 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
   // their turn.
   const bool shared = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
   std::vector<qeObjCad*> pins, labels, components;
-  selhit::ListAppender claim(mgr, target);
   bool collected = false;
   const auto collect = [&] {
     if (collected) return;
@@ -305,7 +325,7 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
     const std::vector<qeObjCad*>* hits;
   } steps[] = {
       {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides, nullptr},
-      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias, nullptr},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias, viaHits},
       {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments, nullptr},
       {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins, shared ? &pins : nullptr},
       {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels, shared ? &labels : nullptr},
@@ -318,8 +338,8 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
     if (step.hits == nullptr) {
       step.test(mgr, f, target);
     } else {
-      // Claimed in the walk: listed here without reading them again.
-      collect();
+      // Claimed in a walk: listed here without reading them again.
+      if (step.hits != viaHits) collect();
       for (qeObjCad* object : *step.hits) target.AddTail(object);
       claim.Listed();
     }
@@ -404,7 +424,14 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
 
   const bool nets = Accepts(f, QE_TYPE_CADNET);
   if (nets && !f.HasId(kNoNetsByText) && inBounds) AddNetsByText(&f, &target);
-  XGatherCandidates(f);
+  // With one rectangle and no name pattern the via test is its rectangle
+  // stage alone, run by the gather.
+  selhit::ListAppender claim(*this, target);
+  std::optional<selhit::ViaRectStage> vias;
+  if (inBounds && !nets && !gerber && f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA) &&
+      f.rects.GetCount() == 1 && selhit::PatternEmpty(f))
+    vias.emplace(*this, f, claim);
+  XGatherCandidates(f, vias ? &*vias : nullptr);
   const StopRule stop(f);
   if (f.viaFirst != 0 && inBounds) {
     if (Accepts(f, QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
@@ -414,7 +441,8 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   m_netNames.RemoveAll();
   bool found = false;
   if (inBounds)
-    found = nets ? CollectNetNames(*this, f, stop) : RunTypeTests(*this, f, target, stop);
+    found = nets ? CollectNetNames(*this, f, stop)
+                 : RunTypeTests(*this, f, target, stop, claim, vias ? &vias->Hits() : nullptr);
   if (gerber)
     RunGerberTests(*this, f, target);
   else

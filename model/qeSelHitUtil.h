@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -302,6 +303,28 @@ class ListAppender {
   bool m_seeded = false;
   bool m_inRun = false;
   bool m_nullListed = false;
+};
+
+// The rectangle stage of the via test one via at a time, for the first
+// rectangle of a pick without a name pattern: the gather, which reads every
+// candidate anyway, runs it on a via's lines while it has them and the
+// hits, claimed for the list then, are listed in the via test's turn. With
+// a single rectangle and no pattern that stage is the whole via test.
+class ViaRectStage {
+ public:
+  ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim);
+  ~ViaRectStage();
+  ViaRectStage(const ViaRectStage&) = delete;
+  ViaRectStage& operator=(const ViaRectStage&) = delete;
+  // A candidate of the via type.
+  void Test(qeCadPcb* via);
+  const std::vector<qeObjCad*>& Hits() const { return m_hits; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+  ListAppender& m_claim;
+  std::vector<qeObjCad*> m_hits;
 };
 
 }  // namespace selhit

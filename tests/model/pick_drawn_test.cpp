@@ -186,11 +186,13 @@ TEST(PickLabels, ReferenceDesignatorsByPointAndByExactName) {
   }
 }
 
-// A rectangle pick without a name pattern runs the pin, label and component
-// tests in one walk over the components; it lists what the three tests list
-// one after the other: whole and cut components, loose pins, unplaced and
-// bottom components, labels on a layer that is off, overlapping rectangles.
-TEST(PickComponentTests, OneWalkListsWhatTheThreeTestsListInTurn) {
+// A rectangle pick without a name pattern runs the via test in the gather
+// (one rectangle) and the pin, label and component tests in one walk over
+// the components; it lists what the four tests list one after the other:
+// hidden vias and vias beside the rectangle, whole and cut components,
+// loose pins, unplaced and bottom components, labels on a layer that is
+// off, overlapping rectangles.
+TEST(PickComponentTests, SharedWalksListWhatTheTestsListInTurn) {
   StrokerInUse stroker;
   PickBoard b;
   qeLibStack* stack = b.Stack({{1, 8}, {4094, 8}});
@@ -213,16 +215,21 @@ TEST(PickComponentTests, OneWalkListsWhatTheThreeTestsListInTurn) {
     }
     comp->SetPlaced(n % 7 != 4);
     if (n % 3 == 0) b.Pin(stack, x, 20);
+    // Every fifth via has its pad only on the layer that is off.
+    qeInstVia* via = n % 5 == 2 ? b.Via({{3, 6}}, x + 15, -12) : b.Via({{1, 6}, {3, 6}}, x + 15, n % 2 == 0 ? -12 : 12);
+    if (n % 6 == 1) via->SetFlags(qeObjCad::FLAG_HIDDEN);
   }
   b.board.XUpdateBoundBox();
   b.filter.SetLayerFlag(3, false);
   b.filter.mode = 4;
-  for (uint32_t code : {QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP}) b.filter.SetAt(code, QE_FILTER_ALL_ITEMS, true);
+  for (uint32_t code : {QE_TYPE_INSTVIA, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP})
+    b.filter.SetAt(code, QE_FILTER_ALL_ITEMS, true);
   b.filter.SetAt(QE_TYPE_PCBLABEL, 2, true);
 
   const std::vector<std::vector<qeRect>> drags = {
       {qeRect(-50, -50, 1250, 50)},                          // everything whole
       {qeRect(-50, 2, 1250, 30)},                            // cuts every component
+      {qeRect(100, -13, 700, 30)},                           // cuts the lower vias' pads
       {qeRect(100, -20, 700, 30), qeRect(300, -1, 900, 1)},  // overlapping
       {qeRect(-50, -50, 1250, 50), qeRect(-5, -50, 5, 50)},
   };
@@ -233,6 +240,7 @@ TEST(PickComponentTests, OneWalkListsWhatTheThreeTestsListInTurn) {
     const Objects together = Items(b.mgr.PickPcb(&b.filter, nullptr, qeMgrObjCad::COMBINE_LIST_ONLY));
     // The same gathered candidates, each test on its own.
     qeMgrObjCad::ObjectList apart;
+    qeSelHit::PickVias(b.mgr, b.filter, apart);
     qeSelHit::PickPins(b.mgr, b.filter, apart);
     qeSelHit::PickLabels(b.mgr, b.filter, apart);
     qeSelHit::PickComponents(b.mgr, b.filter, apart);
