@@ -21,7 +21,7 @@
 namespace qeLibrary {
 
 namespace selhit {
-class ViaRectStage;
+struct GatherTests;
 }
 
 // The picks' filters.
@@ -195,10 +195,10 @@ class qeMgrObjCad {
  private:
   // The board's objects that the first point or rectangle may hit (every
   // child without either) into the candidate buffer, and their type table.
-  // With `vias`, each via found is handed to that test as it is read.
-  void XGatherCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias = nullptr);
+  // With `tests`, each candidate is handed to them as it is read.
+  void XGatherCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests = nullptr);
   // The finding alone; true when it typed what it found as well.
-  bool XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias);
+  bool XFindCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests);
   // The list a pick of the mode fills (null for a mode no pick fills),
   // emptied as the combination mode says, with the scratch buffer in place.
   ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);

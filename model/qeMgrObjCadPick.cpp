@@ -135,35 +135,37 @@ void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
 
 namespace {
 
-// With a via test in the gather: a via some places ahead, whose first
-// lines were asked for before, has the rest of what the test reads asked
-// for too.
-constexpr int32_t kViaAhead = 8;
-void FetchViaAhead(const selhit::ViaRectStage* vias, const qeCadPcb* object) {
-  if (vias != nullptr && object != nullptr && object->GetTypeCode() == QE_TYPE_INSTVIA)
-    selhit::FetchVia(static_cast<const qeInstVia*>(object));
+// With tests in the gather: the candidates some places ahead, whose first
+// lines were asked for before, have the rest of what the tests read asked
+// for in stages.
+void FetchForTests(const selhit::GatherTests* tests, int32_t i, int32_t count,
+                   const qeContainerVector<qeCadPcb*>& objects) {
+  if (tests == nullptr) return;
+  for (int stage = 0; stage < 3; ++stage)
+    if (i + selhit::GatherTests::kAhead[stage] < count)
+      tests->FetchAhead(objects.GetAt(i + selhit::GatherTests::kAhead[stage]), stage);
 }
 
 }  // namespace
 
-void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias) {
+void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests) {
   m_candidateCodes.clear();
-  const bool typed = XFindCandidates(filter, vias);
+  const bool typed = XFindCandidates(filter, tests);
   if (typed) return;
   // One read of each candidate's type here instead of one in every test.
   m_candidateCodes.resize(static_cast<size_t>(std::max(candidateCount, 0)));
   constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < candidateCount; ++i) {
     if (i + kAhead < candidateCount) __builtin_prefetch(m_candidates.GetAt(i + kAhead));
-    if (i + kViaAhead < candidateCount) FetchViaAhead(vias, m_candidates.GetAt(i + kViaAhead));
+    FetchForTests(tests, i, candidateCount, m_candidates);
     qeCadPcb* object = m_candidates.GetAt(i);
     const uint32_t code = object != nullptr ? object->GetTypeCode() : 0;
     m_candidateCodes[static_cast<size_t>(i)] = code;
-    if (vias != nullptr && code == QE_TYPE_INSTVIA) vias->Test(object);
+    if (tests != nullptr && object != nullptr) tests->Test(object, code);
   }
 }
 
-bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStage* vias) {
+bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests) {
   candidateCount = 0;
   if (m_pBoard == nullptr) return true;
   // The walks over the children note each candidate's type as they take
@@ -176,7 +178,7 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStag
     const uint32_t code = object->GetTypeCode();
     m_candidateCodes.push_back(code);
     ++candidateCount;
-    if (vias != nullptr && code == QE_TYPE_INSTVIA) vias->Test(object);
+    if (tests != nullptr) tests->Test(object, code);
   };
   const auto& children = m_pBoard->GetChildren();
   const int32_t count = children.GetCount();
@@ -187,7 +189,7 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, selhit::ViaRectStag
   auto fetchAhead = [&](int32_t i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
       selhit::FetchHead(children.GetAt(i + kAhead));
-    if (i + kViaAhead < count) FetchViaAhead(vias, children.GetAt(i + kViaAhead));
+    FetchForTests(tests, i, count, children);
   };
   if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
     for (int32_t i = 0; i < count; ++i) {
@@ -301,36 +303,43 @@ bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& sto
 
 // The object tests in their order, each skipped once a click has found
 // something. True when the stop rule ended the sequence.
+// The hits of the via, pin, label and component tests that a walk shared
+// by several tests claimed, and whether that walk was made.
+struct SharedHits {
+  std::vector<qeObjCad*> vias, pins, labels, components;
+  bool viasDone = false, componentsDone = false;
+};
+
+// The object tests in their order, each skipped once a click has found
+// something. True when the stop rule ended the sequence.
 bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
-                  const StopRule& stop, selhit::ListAppender& claim,
-                  const std::vector<qeObjCad*>* viaHits) {
+                  const StopRule& stop, selhit::ListAppender& claim, SharedHits& shared) {
   using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
   // A rectangle pick without a name pattern runs only the rectangle stages
   // of the pin, label and component tests; they share one walk over the
-  // components, made when the first of them is due, and list their hits in
-  // their turn.
-  const bool shared = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
-  std::vector<qeObjCad*> pins, labels, components;
-  bool collected = false;
+  // components (unless the gather made it), made when the first of them is
+  // due, and list their hits in their turn.
+  const bool walk = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
   const auto collect = [&] {
-    if (collected) return;
-    collected = true;
-    qeSelHit::CollectComponentRectHits(mgr, f, claim, Accepts(f, QE_TYPE_INSTPIN) ? &pins : nullptr,
-                                       Accepts(f, QE_TYPE_PCBLABEL, 2) ? &labels : nullptr,
-                                       Accepts(f, QE_TYPE_INSTCOMP) ? &components : nullptr);
+    if (shared.componentsDone) return;
+    shared.componentsDone = true;
+    qeSelHit::CollectComponentRectHits(mgr, f, claim, Accepts(f, QE_TYPE_INSTPIN) ? &shared.pins : nullptr,
+                                       Accepts(f, QE_TYPE_PCBLABEL, 2) ? &shared.labels : nullptr,
+                                       Accepts(f, QE_TYPE_INSTCOMP) ? &shared.components : nullptr);
   };
   const struct {
     bool wanted;
     Test test;
-    const std::vector<qeObjCad*>* hits;
+    std::vector<qeObjCad*>* hits;
   } steps[] = {
       {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides, nullptr},
-      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias, viaHits},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias,
+       shared.viasDone ? &shared.vias : nullptr},
       {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments, nullptr},
-      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins, shared ? &pins : nullptr},
-      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels, shared ? &labels : nullptr},
+      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins, walk ? &shared.pins : nullptr},
+      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels, walk ? &shared.labels : nullptr},
       {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions, nullptr},
-      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents, shared ? &components : nullptr},
+      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents, walk ? &shared.components : nullptr},
       {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills, nullptr},
   };
   for (const auto& step : steps) {
@@ -339,7 +348,7 @@ bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
       step.test(mgr, f, target);
     } else {
       // Claimed in a walk: listed here without reading them again.
-      if (step.hits != viaHits) collect();
+      if (step.hits != &shared.vias) collect();
       for (qeObjCad* object : *step.hits) target.AddTail(object);
       claim.Listed();
     }
@@ -424,14 +433,31 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
 
   const bool nets = Accepts(f, QE_TYPE_CADNET);
   if (nets && !f.HasId(kNoNetsByText) && inBounds) AddNetsByText(&f, &target);
-  // With one rectangle and no name pattern the via test is its rectangle
-  // stage alone, run by the gather.
+  // With one rectangle and no name pattern the via, pin, label and
+  // component tests are their rectangle stages alone, which the gather runs
+  // on each candidate while it has its lines at hand.
   selhit::ListAppender claim(*this, target);
+  SharedHits shared;
   std::optional<selhit::ViaRectStage> vias;
-  if (inBounds && !nets && !gerber && f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA) &&
-      f.rects.GetCount() == 1 && selhit::PatternEmpty(f))
-    vias.emplace(*this, f, claim);
-  XGatherCandidates(f, vias ? &*vias : nullptr);
+  std::optional<selhit::ComponentRectStage> components;
+  selhit::GatherTests tests;
+  if (inBounds && !nets && !gerber && f.rects.GetCount() == 1 && selhit::PatternEmpty(f)) {
+    tests.rect = Normalized(f.rects.GetAt(0));
+    if (f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA)) {
+      tests.vias = &vias.emplace(*this, f, claim, shared.vias);
+      shared.viasDone = true;
+    }
+    const bool pins = Accepts(f, QE_TYPE_INSTPIN), labels = Accepts(f, QE_TYPE_PCBLABEL, 2);
+    const bool comps = Accepts(f, QE_TYPE_INSTCOMP);
+    if (pins || labels || comps) {
+      tests.components = &components.emplace(*this, f, claim, pins ? &shared.pins : nullptr,
+                                             labels ? &shared.labels : nullptr,
+                                             comps ? &shared.components : nullptr);
+      shared.componentsDone = true;
+    }
+  }
+  const bool gatherTests = tests.vias != nullptr || tests.components != nullptr;
+  XGatherCandidates(f, gatherTests ? &tests : nullptr);
   const StopRule stop(f);
   if (f.viaFirst != 0 && inBounds) {
     if (Accepts(f, QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
@@ -442,7 +468,7 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   bool found = false;
   if (inBounds)
     found = nets ? CollectNetNames(*this, f, stop)
-                 : RunTypeTests(*this, f, target, stop, claim, vias ? &vias->Hits() : nullptr);
+                 : RunTypeTests(*this, f, target, stop, claim, shared);
   if (gerber)
     RunGerberTests(*this, f, target);
   else

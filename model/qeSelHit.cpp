@@ -358,8 +358,9 @@ struct ViaRectStage::State {
   qeRect rect;
 };
 
-ViaRectStage::ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim)
-    : m_claim(claim) {
+ViaRectStage::ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+                           std::vector<qeObjCad*>& hits)
+    : m_claim(claim), m_hits(hits) {
   if (filter.rects.GetCount() > 0)
     m_state = std::make_unique<State>(filter, mgr.GetBoard(), Normalized(filter.rects.GetAt(0)));
 }

@@ -1,6 +1,7 @@
 // Hit tests of placed components and of their pins (and pins placed on the
 // board directly), and the net collection of pins for net picks.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -450,30 +451,71 @@ void FetchComponentChildren(const qeCadPcb* c) {
 
 }  // namespace
 
+struct ComponentRectStage::State {
+  State(qeMgrObjCad& mgr, const qePcbFilter& f, ListAppender& c)
+      : filter(f), claim(c), picker(mgr, f, true), scratch(ScratchOf(mgr, local)) {}
+  const qePcbFilter& filter;
+  ListAppender& claim;
+  PinPicker picker;
+  Scratch local;
+  Scratch& scratch;
+  std::vector<qeObjCad*>* pins = nullptr;
+  std::vector<qeObjCad*>* labels = nullptr;
+  std::vector<qeObjCad*>* components = nullptr;
+};
+
+ComponentRectStage::ComponentRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                       ListAppender& claim, std::vector<qeObjCad*>* pins,
+                                       std::vector<qeObjCad*>* labels,
+                                       std::vector<qeObjCad*>* components)
+    : m_state(std::make_unique<State>(mgr, filter, claim)) {
+  m_state->pins = pins;
+  m_state->labels = labels;
+  m_state->components = components;
+}
+
+ComponentRectStage::~ComponentRectStage() = default;
+
+void ComponentRectStage::Test(qeCadPcb* c, const qeRect& rect) {
+  State& s = *m_state;
+  auto keep = [&](std::vector<qeObjCad*>& hits, qeObjCad* hit) {
+    if (s.claim.Claim(hit)) hits.push_back(hit);
+  };
+  if (s.pins != nullptr) s.picker.PinsOfInRect(c, rect, [&](qeInstVia* pin) { keep(*s.pins, pin); });
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  if (s.labels != nullptr)
+    if (qePcbLabel* label = RefDesLabelInRect(*static_cast<qeInstComp*>(c), s.filter, rect))
+      keep(*s.labels, label);
+  if (s.components != nullptr)
+    if (qeInstComp* comp = ComponentInRect(c, s.filter, rect, s.scratch)) keep(*s.components, comp);
+}
+
+void GatherTests::FetchAhead(const qeCadPcb* c, int stage) const {
+  if (c == nullptr) return;
+  const uint32_t code = c->GetTypeCode();
+  if (code == QE_TYPE_INSTVIA) {
+    if (vias != nullptr && stage == 0) FetchVia(static_cast<const qeInstVia*>(c));
+    return;
+  }
+  if (components == nullptr || (code != QE_TYPE_INSTPIN && code != QE_TYPE_INSTCOMP)) return;
+  if (stage == 0)
+    FetchForAllComponentTests(c);
+  else if (stage == 1)
+    FetchComponentLists(c);
+  else
+    FetchComponentChildren(c);
+}
+
 void qeSelHit::CollectComponentRectHits(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                         ListAppender& claim, std::vector<qeObjCad*>* pins,
                                         std::vector<qeObjCad*>* labels,
                                         std::vector<qeObjCad*>* components) {
-  PinPicker picker(mgr, filter, true);
-  Scratch local;
-  Scratch& scratch = ScratchOf(mgr, local);
+  ComponentRectStage stage(mgr, filter, claim, pins, labels, components);
   const Candidates candidates(mgr);
   for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
     const qeRect rect = Normalized(filter.rects.GetAt(k));
     candidates.Walk(
-        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP,
-        [&](qeCadPcb* c) {
-          auto keep = [&](std::vector<qeObjCad*>& hits, qeObjCad* hit) {
-            if (claim.Claim(hit)) hits.push_back(hit);
-          };
-          if (pins != nullptr) picker.PinsOfInRect(c, rect, [&](qeInstVia* pin) { keep(*pins, pin); });
-          if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
-          if (labels != nullptr)
-            if (qePcbLabel* label = RefDesLabelInRect(*static_cast<qeInstComp*>(c), filter, rect))
-              keep(*labels, label);
-          if (components != nullptr)
-            if (qeInstComp* comp = ComponentInRect(c, filter, rect, scratch)) keep(*components, comp);
-        },
+        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, [&](qeCadPcb* c) { stage.Test(c, rect); },
         FetchForAllComponentTests, FetchComponentLists, FetchComponentChildren);
   }
 }

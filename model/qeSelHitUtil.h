@@ -16,6 +16,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
+#include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
 
@@ -308,23 +309,63 @@ class ListAppender {
 // The rectangle stage of the via test one via at a time, for the first
 // rectangle of a pick without a name pattern: the gather, which reads every
 // candidate anyway, runs it on a via's lines while it has them and the
-// hits, claimed for the list then, are listed in the via test's turn. With
-// a single rectangle and no pattern that stage is the whole via test.
+// hits, claimed for the list then, go to `hits`, listed in the via test's
+// turn. With a single rectangle and no pattern that stage is the whole via
+// test.
 class ViaRectStage {
  public:
-  ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim);
+  ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+               std::vector<qeObjCad*>& hits);
   ~ViaRectStage();
   ViaRectStage(const ViaRectStage&) = delete;
   ViaRectStage& operator=(const ViaRectStage&) = delete;
   // A candidate of the via type.
   void Test(qeCadPcb* via);
-  const std::vector<qeObjCad*>& Hits() const { return m_hits; }
 
  private:
   struct State;
   std::unique_ptr<State> m_state;
   ListAppender& m_claim;
-  std::vector<qeObjCad*> m_hits;
+  std::vector<qeObjCad*>& m_hits;
+};
+
+// The rectangle stages of the pin, label and component tests, one candidate
+// (a pin or a component) at a time: hits that `claim` takes go to `pins`,
+// `labels` and `components` in the order the tests meet them; a null
+// vector leaves that test out.
+class ComponentRectStage {
+ public:
+  ComponentRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+                     std::vector<qeObjCad*>* pins, std::vector<qeObjCad*>* labels,
+                     std::vector<qeObjCad*>* components);
+  ~ComponentRectStage();
+  ComponentRectStage(const ComponentRectStage&) = delete;
+  ComponentRectStage& operator=(const ComponentRectStage&) = delete;
+  void Test(qeCadPcb* candidate, const qeRect& rect);
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// The tests a gather runs on each candidate as it reads it, for the
+// filter's first rectangle.
+struct GatherTests {
+  ViaRectStage* vias = nullptr;
+  ComponentRectStage* components = nullptr;
+  qeRect rect;
+  // How many places ahead of its turn a candidate is handed to FetchAhead:
+  // the lines of the object the tests read; the lists it points to; the
+  // objects in them.
+  static constexpr int32_t kAhead[3] = {8, 4, 2};
+  void FetchAhead(const qeCadPcb* candidate, int stage) const;
+  void Test(qeCadPcb* candidate, uint32_t code) const {
+    if (code == QE_TYPE_INSTVIA) {
+      if (vias != nullptr) vias->Test(candidate);
+    } else if ((code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTCOMP) && components != nullptr) {
+      components->Test(candidate, rect);
+    }
+  }
 };
 
 }  // namespace selhit

@@ -186,9 +186,9 @@ TEST(PickLabels, ReferenceDesignatorsByPointAndByExactName) {
   }
 }
 
-// A rectangle pick without a name pattern runs the via test in the gather
-// (one rectangle) and the pin, label and component tests in one walk over
-// the components; it lists what the four tests list one after the other:
+// A rectangle pick without a name pattern runs the via, pin, label and
+// component tests in the gather (one rectangle) or the last three in one
+// walk over the components (several); it lists what the four tests list one after the other:
 // hidden vias and vias beside the rectangle, whole and cut components,
 // loose pins, unplaced and bottom components, labels on a layer that is
 // off, overlapping rectangles.
