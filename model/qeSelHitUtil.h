@@ -357,7 +357,7 @@ struct GatherTests {
   // How many places ahead of its turn a candidate is handed to FetchAhead:
   // the lines of the object the tests read; the lists it points to; the
   // objects in them.
-  static constexpr int32_t kAhead[3] = {8, 4, 2};
+  static constexpr int32_t kAhead[3] = {12, 8, 4};
   void FetchAhead(const qeCadPcb* candidate, int stage) const;
   void Test(qeCadPcb* candidate, uint32_t code) const {
     if (code == QE_TYPE_INSTVIA) {
