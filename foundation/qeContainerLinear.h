@@ -113,6 +113,8 @@ class qeContainerLinear : public qeInterfaceSync {
   int32_t Find(const T& value) const;
   // Deletes every node.
   void RemoveAll();
+  // Exchanges the nodes of the two lists; none is copied, made or freed.
+  void Swap(qeContainerLinear& other) noexcept { std::swap(m_chain, other.m_chain); }
 
   qeIteratorLinear<T> GetIterator() const { return qeIteratorLinear<T>(m_chain.head); }
 

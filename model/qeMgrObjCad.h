@@ -20,6 +20,10 @@
 
 namespace qeLibrary {
 
+namespace selhit {
+struct GatherTests;
+}
+
 // The picks' filters.
 class qeCadFilter;
 class qePcbFilter;
@@ -124,12 +128,15 @@ class qeMgrObjCad {
   // the objects of `list` up to node `marked` (none yet when null) carry
   // `generation`, so each per-type test marks only what the list gained
   // since the last one instead of the whole list. `list` is null outside a
-  // pick.
+  // pick. A pick that sets its mode's bits and whose tests never read them
+  // gives them in `bits`: each object gets them when it is stamped, while
+  // its line is at hand, instead of in a walk of the whole list afterwards.
   struct MarkRun {
     const ObjectList* list = nullptr;
     uint32_t generation = 0;
     ObjectList::Node* marked = nullptr;
     bool nullListed = false;
+    uint32_t bits = 0;
   };
   MarkRun& GetMarkRun() { return m_markRun; }
 
@@ -188,9 +195,10 @@ class qeMgrObjCad {
  private:
   // The board's objects that the first point or rectangle may hit (every
   // child without either) into the candidate buffer, and their type table.
-  void XGatherCandidates(const qeCadFilter& filter);
+  // With `tests`, each candidate is handed to them as it is read.
+  void XGatherCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests = nullptr);
   // The finding alone; true when it typed what it found as well.
-  bool XFindCandidates(const qeCadFilter& filter);
+  bool XFindCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests);
   // The list a pick of the mode fills (null for a mode no pick fills),
   // emptied as the combination mode says, with the scratch buffer in place.
   ObjectList* XBeginPick(int mode, qeContainerVector<qePoint>* scratch, int combine);
@@ -204,6 +212,9 @@ class qeMgrObjCad {
   bool XPickIntoLocal(const qeCadFilter* filter, bool haveDesign,
                       qeContainerVector<qePoint>* scratch, ObjectList& local);
   static void XSetBits(ObjectList& target, int mode);
+  // Whether a pick in the mode may set the mode's bits while it runs: no
+  // test of such a pick reads them.
+  bool XBitsWhileRunning(int mode, int combine, bool adding) const;
 
   static int ListIndex(int mode);
 
@@ -215,6 +226,8 @@ class qeMgrObjCad {
   qeSchematic* m_pSchematic = nullptr;
   qeContainerMap<qeString, bool> m_netNames;
   MarkRun m_markRun;
+  // The generation of the last board pick's marks.
+  uint32_t m_lastRunGeneration = 0;
 };
 
 }  // namespace qeLibrary

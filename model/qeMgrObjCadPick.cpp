@@ -3,6 +3,7 @@
 // in the mode lists and the objects' flag words.
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -132,21 +133,39 @@ void qeMgrObjCad::XSetBits(ObjectList& target, int mode) {
   selhit::SetListedFlags(target, static_cast<uint32_t>(mode), true);
 }
 
-void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter) {
+namespace {
+
+// With tests in the gather: the candidates some places ahead, whose first
+// lines were asked for before, have the rest of what the tests read asked
+// for in stages.
+void FetchForTests(const selhit::GatherTests* tests, int32_t i, int32_t count,
+                   const qeContainerVector<qeCadPcb*>& objects) {
+  if (tests == nullptr) return;
+  for (int stage = 0; stage < 3; ++stage)
+    if (i + selhit::GatherTests::kAhead[stage] < count)
+      tests->FetchAhead(objects.GetAt(i + selhit::GatherTests::kAhead[stage]), stage);
+}
+
+}  // namespace
+
+void qeMgrObjCad::XGatherCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests) {
   m_candidateCodes.clear();
-  const bool typed = XFindCandidates(filter);
+  const bool typed = XFindCandidates(filter, tests);
   if (typed) return;
   // One read of each candidate's type here instead of one in every test.
   m_candidateCodes.resize(static_cast<size_t>(std::max(candidateCount, 0)));
   constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < candidateCount; ++i) {
     if (i + kAhead < candidateCount) __builtin_prefetch(m_candidates.GetAt(i + kAhead));
-    const qeCadPcb* object = m_candidates.GetAt(i);
-    m_candidateCodes[static_cast<size_t>(i)] = object != nullptr ? object->GetTypeCode() : 0;
+    FetchForTests(tests, i, candidateCount, m_candidates);
+    qeCadPcb* object = m_candidates.GetAt(i);
+    const uint32_t code = object != nullptr ? object->GetTypeCode() : 0;
+    m_candidateCodes[static_cast<size_t>(i)] = code;
+    if (tests != nullptr && object != nullptr) tests->Test(object, code);
   }
 }
 
-bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
+bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter, const selhit::GatherTests* tests) {
   candidateCount = 0;
   if (m_pBoard == nullptr) return true;
   // The walks over the children note each candidate's type as they take
@@ -156,8 +175,10 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
       m_candidates.GetAt(candidateCount) = object;
     else
       m_candidates.Add(object);
-    m_candidateCodes.push_back(object->GetTypeCode());
+    const uint32_t code = object->GetTypeCode();
+    m_candidateCodes.push_back(code);
     ++candidateCount;
+    if (tests != nullptr) tests->Test(object, code);
   };
   const auto& children = m_pBoard->GetChildren();
   const int32_t count = children.GetCount();
@@ -168,6 +189,7 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
   auto fetchAhead = [&](int32_t i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr)
       selhit::FetchHead(children.GetAt(i + kAhead));
+    FetchForTests(tests, i, count, children);
   };
   if (filter.points.GetCount() == 0 && filter.rects.GetCount() == 0) {
     for (int32_t i = 0; i < count; ++i) {
@@ -204,8 +226,48 @@ bool qeMgrObjCad::XFindCandidates(const qeCadFilter& filter) {
 qeMgrObjCad::ObjectList* qeMgrObjCad::PickPcb(qePcbFilter* filter,
                                               qeContainerVector<qePoint>* scratch, int combine) {
   if (m_pBoard == nullptr || filter == nullptr) return nullptr;
-  ObjectList* list = XBeginPick(filter->mode, scratch, combine);
-  return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
+  const int mode = filter->mode;
+  ObjectList* target = mode == 32 ? nullptr : GetList(mode);
+  if (target == nullptr || combine != COMBINE_REPLACE || !XBitsWhileRunning(mode, combine, false)) {
+    ObjectList* list = XBeginPick(mode, scratch, combine);
+    return list != nullptr ? XRunPcb(*filter, *list, combine) : nullptr;
+  }
+  // The replaced objects keep their bits through the pick, which no test
+  // reads; afterwards only those it did not list again lose them. Where the
+  // new list repeats the old one entry for entry (a second select-all) the
+  // objects are not touched at all: the old selection, long out of the
+  // cache, is not walked object by object before the pick starts.
+  SetScratch(scratch);
+  ObjectList replaced;
+  replaced.Swap(*target);
+  XRunPcb(*filter, *target, combine);
+  const auto bit = static_cast<uint32_t>(mode);
+  auto* same = replaced.GetHead();
+  for (auto* n = target->GetHead(); n != nullptr && same != nullptr && n->value == same->value; n = n->next)
+    same = same->next;
+  // Past that, an object the pick listed carries its mark.
+  constexpr int kAhead = 12;
+  auto* ahead = same;
+  for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
+  for (auto* n = same; n != nullptr; n = n->next) {
+    if (ahead != nullptr) {
+      if (ahead->value != nullptr) __builtin_prefetch(ahead->value);
+      ahead = ahead->next;
+    }
+    qeObjCad* object = n->value;
+    if (object != nullptr && object->GetPickMark() != m_lastRunGeneration)
+      object->SetFlags(object->GetFlags() & ~bit);
+  }
+  return target;
+}
+
+bool qeMgrObjCad::XBitsWhileRunning(int mode, int combine, bool adding) const {
+  // Gerber tests read the mode's bits (a group member already carrying them
+  // is left out) and every test reads the hidden bit: those picks set the
+  // bits once the list is complete.
+  const bool gerber = m_pBoard != nullptr && (m_pBoard->GetDesignKind() & kGerberKind) != 0;
+  return combine != COMBINE_LIST_ONLY && !adding && !gerber &&
+         (static_cast<uint32_t>(mode) & qeObjCad::FLAG_HIDDEN) == 0;
 }
 
 namespace {
@@ -241,25 +303,55 @@ bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& sto
 
 // The object tests in their order, each skipped once a click has found
 // something. True when the stop rule ended the sequence.
+// The hits of the via, pin, label and component tests that a walk shared
+// by several tests claimed, and whether that walk was made.
+struct SharedHits {
+  std::vector<qeObjCad*> vias, pins, labels, components;
+  bool viasDone = false, componentsDone = false;
+};
+
+// The object tests in their order, each skipped once a click has found
+// something. True when the stop rule ended the sequence.
 bool RunTypeTests(qeMgrObjCad& mgr, const qePcbFilter& f, ObjectList& target,
-                  const StopRule& stop) {
+                  const StopRule& stop, selhit::ListAppender& claim, SharedHits& shared) {
   using Test = ObjectList* (*)(qeMgrObjCad&, const qePcbFilter&, ObjectList&);
+  // A rectangle pick without a name pattern runs only the rectangle stages
+  // of the pin, label and component tests; they share one walk over the
+  // components (unless the gather made it), made when the first of them is
+  // due, and list their hits in their turn.
+  const bool walk = selhit::PatternEmpty(f) && f.rects.GetCount() > 0 && !stop.applies;
+  const auto collect = [&] {
+    if (shared.componentsDone) return;
+    shared.componentsDone = true;
+    qeSelHit::CollectComponentRectHits(mgr, f, claim, Accepts(f, QE_TYPE_INSTPIN) ? &shared.pins : nullptr,
+                                       Accepts(f, QE_TYPE_PCBLABEL, 2) ? &shared.labels : nullptr,
+                                       Accepts(f, QE_TYPE_INSTCOMP) ? &shared.components : nullptr);
+  };
   const struct {
     bool wanted;
     Test test;
+    std::vector<qeObjCad*>* hits;
   } steps[] = {
-      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides},
-      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias},
-      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments},
-      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins},
-      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels},
-      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions},
-      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents},
-      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills},
+      {Accepts(f, QE_TYPE_NETSEGGUIDE) && f.GetLayerFlag(kGuideLayer), &qeSelHit::PickGuides, nullptr},
+      {f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA), &qeSelHit::PickVias,
+       shared.viasDone ? &shared.vias : nullptr},
+      {Accepts(f, QE_TYPE_NETSEG), &qeSelHit::PickSegments, nullptr},
+      {Accepts(f, QE_TYPE_INSTPIN), &qeSelHit::PickPins, walk ? &shared.pins : nullptr},
+      {Accepts(f, QE_TYPE_PCBLABEL, 2), &qeSelHit::PickLabels, walk ? &shared.labels : nullptr},
+      {Accepts(f, QE_TYPE_PCBDIM), &qeSelHit::PickDimensions, nullptr},
+      {Accepts(f, QE_TYPE_INSTCOMP), &qeSelHit::PickComponents, walk ? &shared.components : nullptr},
+      {Accepts(f, QE_TYPE_NETFILL), &qeSelHit::PickFills, nullptr},
   };
   for (const auto& step : steps) {
     if (!step.wanted) continue;
-    step.test(mgr, f, target);
+    if (step.hits == nullptr) {
+      step.test(mgr, f, target);
+    } else {
+      // Claimed in a walk: listed here without reading them again.
+      if (step.hits != &shared.vias) collect();
+      for (qeObjCad* object : *step.hits) target.AddTail(object);
+      claim.Listed();
+    }
     if (stop.Holds(target)) return true;
   }
   return false;
@@ -313,10 +405,26 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   m_markRun = MarkRun();
   m_markRun.list = &target;
   m_markRun.generation = NewPickMark();
+  m_lastRunGeneration = m_markRun.generation;
+  const bool gerber = (m_pBoard->GetDesignKind() & kGerberKind) != 0;
+  const auto bits = static_cast<uint32_t>(f.mode);
+  if (XBitsWhileRunning(f.mode, combine, adding)) m_markRun.bits = bits;
   const auto finish = [&]() {
+    const MarkRun run = m_markRun;
     m_markRun = MarkRun();
     if (adding) DropRepeats(target);
-    if (combine != COMBINE_LIST_ONLY) XSetBits(target, f.mode);
+    if (combine == COMBINE_LIST_ONLY) return &target;
+    if (run.bits == 0) {
+      XSetBits(target, f.mode);
+      return &target;
+    }
+    // Only what was listed after the last stamping still lacks the bits
+    // and the mark that says it is listed.
+    for (auto* n = run.marked != nullptr ? run.marked->next : target.GetHead(); n != nullptr; n = n->next)
+      if (qeObjCad* object = n->value; object != nullptr) {
+        object->SetFlags(object->GetFlags() | bits);
+        object->SetPickMark(run.generation);
+      }
     return &target;
   };
   // Outside the board only shapes and review markup can still be hit.
@@ -325,7 +433,31 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
 
   const bool nets = Accepts(f, QE_TYPE_CADNET);
   if (nets && !f.HasId(kNoNetsByText) && inBounds) AddNetsByText(&f, &target);
-  XGatherCandidates(f);
+  // With one rectangle and no name pattern the via, pin, label and
+  // component tests are their rectangle stages alone, which the gather runs
+  // on each candidate while it has its lines at hand.
+  selhit::ListAppender claim(*this, target);
+  SharedHits shared;
+  std::optional<selhit::ViaRectStage> vias;
+  std::optional<selhit::ComponentRectStage> components;
+  selhit::GatherTests tests;
+  if (inBounds && !nets && !gerber && f.rects.GetCount() == 1 && selhit::PatternEmpty(f)) {
+    tests.rect = Normalized(f.rects.GetAt(0));
+    if (f.viaFirst == 0 && Accepts(f, QE_TYPE_INSTVIA)) {
+      tests.vias = &vias.emplace(*this, f, claim, shared.vias);
+      shared.viasDone = true;
+    }
+    const bool pins = Accepts(f, QE_TYPE_INSTPIN), labels = Accepts(f, QE_TYPE_PCBLABEL, 2);
+    const bool comps = Accepts(f, QE_TYPE_INSTCOMP);
+    if (pins || labels || comps) {
+      tests.components = &components.emplace(*this, f, claim, pins ? &shared.pins : nullptr,
+                                             labels ? &shared.labels : nullptr,
+                                             comps ? &shared.components : nullptr);
+      shared.componentsDone = true;
+    }
+  }
+  const bool gatherTests = tests.vias != nullptr || tests.components != nullptr;
+  XGatherCandidates(f, gatherTests ? &tests : nullptr);
   const StopRule stop(f);
   if (f.viaFirst != 0 && inBounds) {
     if (Accepts(f, QE_TYPE_INSTVIA) && !nets) qeSelHit::PickVias(*this, f, target);
@@ -335,8 +467,9 @@ qeMgrObjCad::ObjectList* qeMgrObjCad::XRunPcb(const qePcbFilter& f, ObjectList& 
   m_netNames.RemoveAll();
   bool found = false;
   if (inBounds)
-    found = nets ? CollectNetNames(*this, f, stop) : RunTypeTests(*this, f, target, stop);
-  if ((m_pBoard->GetDesignKind() & kGerberKind) != 0)
+    found = nets ? CollectNetNames(*this, f, stop)
+                 : RunTypeTests(*this, f, target, stop, claim, shared);
+  if (gerber)
     RunGerberTests(*this, f, target);
   else
     RunShapeTests(*this, f, target, stop, found);

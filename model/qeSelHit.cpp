@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -175,6 +176,11 @@ bool ViaTouchesRect(const qeInstVia* v, ViaPadRadii& pads, const qeRect& rect) {
   return false;
 }
 
+// The rectangle stage's test of one via.
+bool ViaInRect(const qeInstVia* v, const qePcbFilter& filter, ViaPadRadii& pads, const qeRect& rect) {
+  return ViaVisible(v) && qeSelHit::MatchName(filter, v) && ViaTouchesRect(v, pads, rect);
+}
+
 bool IsSegmentChild(const qeCadPcb* child) {
   const uint32_t code = child->GetTypeCode();
   return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
@@ -322,8 +328,7 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     candidates.Walk(
         QE_TYPE_INSTVIA, QE_TYPE_INSTVIA,
         [&](qeCadPcb* c) {
-          auto* v = static_cast<qeInstVia*>(c);
-          if (ViaVisible(v) && MatchName(filter, v) && ViaTouchesRect(v, pads, rect)) add(v);
+          if (ViaInRect(static_cast<qeInstVia*>(c), filter, pads, rect)) add(c);
         },
         FetchViaCandidate);
   }
@@ -344,6 +349,28 @@ qeSelHit::ObjectList* qeSelHit::PickVias(qeMgrObjCad& mgr, const qePcbFilter& fi
     }
   }
   return &target;
+}
+
+struct ViaRectStage::State {
+  State(const qePcbFilter& f, const qeLibComp* board, const qeRect& r) : filter(f), pads(f, board), rect(r) {}
+  const qePcbFilter& filter;
+  ViaPadRadii pads;
+  qeRect rect;
+};
+
+ViaRectStage::ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+                           std::vector<qeObjCad*>& hits)
+    : m_claim(claim), m_hits(hits) {
+  if (filter.rects.GetCount() > 0)
+    m_state = std::make_unique<State>(filter, mgr.GetBoard(), Normalized(filter.rects.GetAt(0)));
+}
+
+ViaRectStage::~ViaRectStage() = default;
+
+void ViaRectStage::Test(qeCadPcb* via) {
+  if (m_state != nullptr && ViaInRect(static_cast<qeInstVia*>(via), m_state->filter, m_state->pads, m_state->rect) &&
+      m_claim.Claim(via))
+    m_hits.push_back(via);
 }
 
 qeSelHit::ObjectList* qeSelHit::PickSegments(qeMgrObjCad& mgr, const qePcbFilter& filter,

@@ -11,9 +11,15 @@
 // A candidate touching several filter rectangles is appended once.
 #pragma once
 
+#include <vector>
+
 #include "model/qeMgrObjCad.h"
 
 namespace qeLibrary {
+
+namespace selhit {
+class ListAppender;
+}
 
 class qeCadFilter;
 class qeCadPcb;
@@ -69,6 +75,17 @@ class qeSelHit {
   // Placed components by their placement outline; of two hits the narrower
   // (or, equally wide, the less tall) one wins.
   static ObjectList* PickComponents(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
+  // The rectangle stages of PickPins, PickLabels and PickComponents in one
+  // walk over the pins and components instead of one each: the hits of
+  // each, in the order that test meets them, go to `pins`, `labels` and
+  // `components`, a null vector leaving that test out. Only hits that
+  // `claim` takes are kept (each object once, while the walk has it at
+  // hand); the caller appends them to the claiming list. With an empty
+  // name pattern the three tests of a rectangle pick are these stages.
+  static void CollectComponentRectHits(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                       selhit::ListAppender& claim, std::vector<qeObjCad*>* pins,
+                                       std::vector<qeObjCad*>* labels,
+                                       std::vector<qeObjCad*>* components);
   // Reference-designator labels (kind 2) of placed components.
   static ObjectList* PickLabels(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);
   static ObjectList* PickDimensions(qeMgrObjCad& mgr, const qePcbFilter& filter, ObjectList& target);

@@ -206,7 +206,27 @@ void FetchLabels(const qeCadPcb* c) {
   }
 }
 
+// The component's first reference designator on an enabled layer that the
+// place hits; null for none or without a component.
+qePcbLabel* FirstRefDesLabelAt(const qeInstComp* comp, const qePcbFilter& filter, const Place& place) {
+  if (comp == nullptr) return nullptr;
+  for (int32_t l = 0; l < comp->GetLabels().GetCount(); ++l) {
+    qePcbLabel* label = RefDesLabel(comp->GetLabels().GetAt(l));
+    if (label != nullptr && Enabled(filter, label) && place.Hits(*label)) return label;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+qePcbLabel* selhit::RefDesLabelInRect(const qeInstComp& comp, const qePcbFilter& filter,
+                                      const qeRect& rect) {
+  Place place;
+  place.rect = &rect;
+  return comp.IsPlaced() ? FirstRefDesLabelAt(&comp, filter, place) : nullptr;
+}
+
+void selhit::FetchRefDesLabels(const qeCadPcb* comp) { FetchLabels(comp); }
 
 qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                            ObjectList& target) {
@@ -223,15 +243,7 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
     candidates.Walk(
         QE_TYPE_INSTCOMP, QE_TYPE_INSTCOMP,
         [&](qeCadPcb* c) {
-          const qeInstComp* comp = placed(c);
-          if (comp == nullptr) return;
-          for (int32_t l = 0; l < comp->GetLabels().GetCount(); ++l) {
-            qePcbLabel* label = RefDesLabel(comp->GetLabels().GetAt(l));
-            if (label != nullptr && Enabled(filter, label) && place.Hits(*label)) {
-              add(label);
-              break;
-            }
-          }
+          if (qePcbLabel* label = FirstRefDesLabelAt(placed(c), filter, place)) add(label);
         },
         FetchComponentLabels, FetchLabelList, FetchLabels);
   };

@@ -1,6 +1,7 @@
 // Hit tests of placed components and of their pins (and pins placed on the
 // board directly), and the net collection of pins for net picks.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -14,6 +15,7 @@
 #include "model/qeLibStack.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbFilter.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbLayer.h"
 #include "model/qeSelHit.h"
 #include "model/qeSelHitUtil.h"
@@ -210,27 +212,30 @@ class PinPicker {
   void PinsInRect(const qeRect& rect, Visit visit) {
     const Candidates candidates(m_mgr);
     candidates.Walk(
-        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP,
-        [&](qeCadPcb* c) {
-          if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
-            auto* pin = static_cast<qeInstVia*>(c);
-            if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) &&
-                TouchesRect(pin, rect))
-              visit(pin);
-            return;
-          }
-          const auto* comp = static_cast<const qeInstComp*>(c);
-          if (!comp->IsPlaced() || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return;
-          const bool whole = qeIsRectInRect(comp->GetBoundBox(), rect);
-          for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
-            qeInstPin* pin = comp->GetPins().GetAt(k);
-            if (pin == nullptr || !Selectable(pin)) continue;
-            if (whole ? HasUsableLayer(pin)
-                      : qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
-              visit(pin);
-          }
-        },
+        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, [&](qeCadPcb* c) { PinsOfInRect(c, rect, visit); },
         FetchPinOrComponent, FetchComponentPinList, FetchComponentPins);
+  }
+
+  // The pins of one candidate (a pin, or a component's pins) that meet
+  // the rectangle, as PinsInRect takes them.
+  template <class Visit>
+  void PinsOfInRect(qeCadPcb* c, const qeRect& rect, Visit visit) {
+    if (c->GetTypeCode() == QE_TYPE_INSTPIN) {
+      auto* pin = static_cast<qeInstVia*>(c);
+      if (Selectable(pin) && qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
+        visit(pin);
+      return;
+    }
+    const auto* comp = static_cast<const qeInstComp*>(c);
+    if (!comp->IsPlaced() || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return;
+    const bool whole = qeIsRectInRect(comp->GetBoundBox(), rect);
+    for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) {
+      qeInstPin* pin = comp->GetPins().GetAt(k);
+      if (pin == nullptr || !Selectable(pin)) continue;
+      if (whole ? HasUsableLayer(pin)
+                : qeIsRectOverlapping(pin->GetBoundBox(), rect) && TouchesRect(pin, rect))
+        visit(pin);
+    }
   }
 
  private:
@@ -406,7 +411,114 @@ bool Replaces(const qeInstComp* hit, const qeInstComp* best) {
   return a.GetWidth() < b.GetWidth() || a.GetHeight() < b.GetHeight();
 }
 
+// The candidate when it is a placed component on an enabled side that the
+// rectangle holds or whose placed outline it touches, and that passes the
+// name condition; else null.
+qeInstComp* ComponentInRect(qeCadPcb* c, const qePcbFilter& filter, const qeRect& rect, Scratch& scratch) {
+  qeInstComp* comp = PlacedComponent(c, filter);
+  if (comp == nullptr || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return nullptr;
+  qeTransform t;
+  if (comp->GetLibComp() == nullptr || !comp->BuildPlacementTransform(t)) return nullptr;
+  bool touches = qeIsRectInRect(comp->GetBoundBox(), rect);
+  if (!touches) {
+    const int32_t n = PlacedOutline(comp, scratch);
+    touches = n >= 0 && qeIsRectTouchingPointList(rect, scratch, n);
+  }
+  return touches && qeSelHit::MatchName(filter, comp) ? comp : nullptr;
+}
+
+// The stages of the shared walk over pins and components: the lines each
+// of the three tests reads of the object; the lists of pins and labels;
+// the pins and labels.
+void FetchForAllComponentTests(const qeCadPcb* c) {
+  FetchPinOrComponent(c);
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  const auto* comp = static_cast<const qeInstComp*>(c);
+  Fetch(&comp->GetGeometryName());
+  Fetch(&comp->GetLabels());
+}
+void FetchComponentLists(const qeCadPcb* c) {
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  FetchComponentPinList(c);
+  const auto& labels = static_cast<const qeInstComp*>(c)->GetLabels();
+  if (labels.GetCount() > 0) Fetch(&labels.GetAt(0));
+}
+void FetchComponentChildren(const qeCadPcb* c) {
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  FetchComponentPins(c);
+  FetchRefDesLabels(c);
+}
+
 }  // namespace
+
+struct ComponentRectStage::State {
+  State(qeMgrObjCad& mgr, const qePcbFilter& f, ListAppender& c)
+      : filter(f), claim(c), picker(mgr, f, true), scratch(ScratchOf(mgr, local)) {}
+  const qePcbFilter& filter;
+  ListAppender& claim;
+  PinPicker picker;
+  Scratch local;
+  Scratch& scratch;
+  std::vector<qeObjCad*>* pins = nullptr;
+  std::vector<qeObjCad*>* labels = nullptr;
+  std::vector<qeObjCad*>* components = nullptr;
+};
+
+ComponentRectStage::ComponentRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                       ListAppender& claim, std::vector<qeObjCad*>* pins,
+                                       std::vector<qeObjCad*>* labels,
+                                       std::vector<qeObjCad*>* components)
+    : m_state(std::make_unique<State>(mgr, filter, claim)) {
+  m_state->pins = pins;
+  m_state->labels = labels;
+  m_state->components = components;
+}
+
+ComponentRectStage::~ComponentRectStage() = default;
+
+void ComponentRectStage::Test(qeCadPcb* c, const qeRect& rect) {
+  State& s = *m_state;
+  auto keep = [&](std::vector<qeObjCad*>& hits, qeObjCad* hit) {
+    if (s.claim.Claim(hit)) hits.push_back(hit);
+  };
+  if (s.pins != nullptr) s.picker.PinsOfInRect(c, rect, [&](qeInstVia* pin) { keep(*s.pins, pin); });
+  if (c->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  if (s.labels != nullptr)
+    if (qePcbLabel* label = RefDesLabelInRect(*static_cast<qeInstComp*>(c), s.filter, rect))
+      keep(*s.labels, label);
+  if (s.components != nullptr)
+    if (qeInstComp* comp = ComponentInRect(c, s.filter, rect, s.scratch)) keep(*s.components, comp);
+}
+
+void GatherTests::FetchAhead(const qeCadPcb* c, int stage) const {
+  if (c == nullptr) return;
+  const uint32_t code = c->GetTypeCode();
+  if (code == QE_TYPE_INSTVIA) {
+    if (vias != nullptr && stage == 0) FetchVia(static_cast<const qeInstVia*>(c));
+    return;
+  }
+  if (components == nullptr || (code != QE_TYPE_INSTPIN && code != QE_TYPE_INSTCOMP)) return;
+  if (stage == 0)
+    FetchForAllComponentTests(c);
+  else if (stage == 1)
+    FetchComponentLists(c);
+  else
+    FetchComponentChildren(c);
+}
+
+void qeSelHit::CollectComponentRectHits(qeMgrObjCad& mgr, const qePcbFilter& filter,
+                                        ListAppender& claim, std::vector<qeObjCad*>* pins,
+                                        std::vector<qeObjCad*>* labels,
+                                        std::vector<qeObjCad*>* components) {
+  ComponentRectStage stage(mgr, filter, claim, pins, labels, components);
+  const Candidates candidates(mgr);
+  for (int32_t k = 0; k < filter.rects.GetCount(); ++k) {
+    const qeRect rect = Normalized(filter.rects.GetAt(k));
+    candidates.Walk(
+        QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP, [&](qeCadPcb* c) { stage.Test(c, rect); },
+        FetchForAllComponentTests, FetchComponentLists, FetchComponentChildren);
+  }
+}
 
 qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilter& filter,
                                                ObjectList& target) {
@@ -448,16 +560,7 @@ qeSelHit::ObjectList* qeSelHit::PickComponents(qeMgrObjCad& mgr, const qePcbFilt
     candidates.Walk(
         QE_TYPE_INSTCOMP, QE_TYPE_INSTCOMP,
         [&](qeCadPcb* c) {
-          qeInstComp* comp = PlacedComponent(c, filter);
-          if (comp == nullptr || !qeIsRectOverlapping(comp->GetBoundBox(), rect)) return;
-          qeTransform t;
-          if (comp->GetLibComp() == nullptr || !comp->BuildPlacementTransform(t)) return;
-          bool touches = qeIsRectInRect(comp->GetBoundBox(), rect);
-          if (!touches) {
-            const int32_t n = PlacedOutline(comp, scratch);
-            touches = n >= 0 && qeIsRectTouchingPointList(rect, scratch, n);
-          }
-          if (touches && MatchName(filter, comp)) add(comp);
+          if (qeInstComp* comp = ComponentInRect(c, filter, rect, scratch)) add(comp);
         },
         FetchComponent);
   }

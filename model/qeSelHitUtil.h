@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -15,10 +16,14 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeObjCad.h"
+#include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
 
 class qeGfxShape;
+class qeInstComp;
+class qePcbFilter;
+class qePcbLabel;
 
 namespace selhit {
 
@@ -124,7 +129,24 @@ class Candidates {
         if (qeCadPcb* c = OfEither(i, a, b); c != nullptr) visit(c);
       return;
     }
-    std::vector<qeCadPcb*> objects;
+    // The objects of the types go to a buffer the thread keeps from walk
+    // to walk: a new one of a whole board's size each time costs a large
+    // allocation, and with it the heap's sweep of every small block freed
+    // since (the nodes of the list the pick replaced). A walk started from
+    // within a walk takes one of its own.
+    static thread_local std::vector<qeCadPcb*> kept;
+    static thread_local bool keptInUse = false;
+    std::vector<qeCadPcb*> own;
+    const bool useKept = !keptInUse;
+    std::vector<qeCadPcb*>& objects = useKept ? kept : own;
+    struct Release {
+      bool on;
+      ~Release() {
+        if (on) keptInUse = false;
+      }
+    } release{useKept};
+    keptInUse = true;
+    objects.clear();
     for (int32_t i = 0; i < m_count; ++i)
       if (m_codes[i] == a || m_codes[i] == b) objects.push_back(m_list.GetAt(i));
     const size_t n = objects.size();
@@ -202,6 +224,12 @@ bool FillShapeHitsPoint(const qeGfxShape& shape, const qePoint& pt,
 bool FillShapeTouchesRect(const qeGfxShape& shape, const qeRect& rect,
                           qeContainerVector<qePoint>& scratch);
 
+// The first reference designator of a placed component on an enabled
+// layer meeting the rectangle, as the label test takes it; null for none.
+qePcbLabel* RefDesLabelInRect(const qeInstComp& comp, const qePcbFilter& filter, const qeRect& rect);
+// Asks for the lines of a component's labels that the label test reads.
+void FetchRefDesLabels(const qeCadPcb* comp);
+
 // The connection group of a Gerber draw or region; null for other objects
 // and for ungrouped ones.
 qeGbrGroup* GerberGroupOf(const qeCadPcb* object);
@@ -227,13 +255,28 @@ class ListAppender {
     }
     return true;
   }
+  // For a caller that lists the objects itself, later and in an order of
+  // its own: true, stamping the object as listed, when it is not listed
+  // yet. Listed() once the caller has appended what it claimed.
+  bool Claim(qeObjCad* object) {
+    if (!m_seeded) XSeed();
+    if (object == nullptr || object->GetPickMark() == m_generation) return false;
+    XStamp(object);
+    return true;
+  }
+  void Listed() {
+    if (!m_seeded) XSeed();
+    if (m_inRun) m_run.marked = m_list.GetTail();
+  }
 
  private:
   void XStamp(qeObjCad* object) {
-    if (object == nullptr)
+    if (object == nullptr) {
       m_nullListed = true;
-    else
-      object->SetPickMark(m_generation);
+      return;
+    }
+    object->SetPickMark(m_generation);
+    if (m_bits != 0) object->SetFlags(object->GetFlags() | m_bits);
   }
   void XSeed() {
     m_seeded = true;
@@ -241,6 +284,7 @@ class ListAppender {
     auto* n = m_list.GetHead();
     if (m_inRun) {
       m_generation = m_run.generation;
+      m_bits = m_run.bits;
       m_nullListed = m_run.nullListed;
       if (m_run.marked != nullptr) n = m_run.marked->next;
     } else {
@@ -256,9 +300,72 @@ class ListAppender {
   qeMgrObjCad::ObjectList& m_list;
   qeMgrObjCad::MarkRun& m_run;
   uint32_t m_generation = 0;
+  uint32_t m_bits = 0;
   bool m_seeded = false;
   bool m_inRun = false;
   bool m_nullListed = false;
+};
+
+// The rectangle stage of the via test one via at a time, for the first
+// rectangle of a pick without a name pattern: the gather, which reads every
+// candidate anyway, runs it on a via's lines while it has them and the
+// hits, claimed for the list then, go to `hits`, listed in the via test's
+// turn. With a single rectangle and no pattern that stage is the whole via
+// test.
+class ViaRectStage {
+ public:
+  ViaRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+               std::vector<qeObjCad*>& hits);
+  ~ViaRectStage();
+  ViaRectStage(const ViaRectStage&) = delete;
+  ViaRectStage& operator=(const ViaRectStage&) = delete;
+  // A candidate of the via type.
+  void Test(qeCadPcb* via);
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+  ListAppender& m_claim;
+  std::vector<qeObjCad*>& m_hits;
+};
+
+// The rectangle stages of the pin, label and component tests, one candidate
+// (a pin or a component) at a time: hits that `claim` takes go to `pins`,
+// `labels` and `components` in the order the tests meet them; a null
+// vector leaves that test out.
+class ComponentRectStage {
+ public:
+  ComponentRectStage(qeMgrObjCad& mgr, const qePcbFilter& filter, ListAppender& claim,
+                     std::vector<qeObjCad*>* pins, std::vector<qeObjCad*>* labels,
+                     std::vector<qeObjCad*>* components);
+  ~ComponentRectStage();
+  ComponentRectStage(const ComponentRectStage&) = delete;
+  ComponentRectStage& operator=(const ComponentRectStage&) = delete;
+  void Test(qeCadPcb* candidate, const qeRect& rect);
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// The tests a gather runs on each candidate as it reads it, for the
+// filter's first rectangle.
+struct GatherTests {
+  ViaRectStage* vias = nullptr;
+  ComponentRectStage* components = nullptr;
+  qeRect rect;
+  // How many places ahead of its turn a candidate is handed to FetchAhead:
+  // the lines of the object the tests read; the lists it points to; the
+  // objects in them.
+  static constexpr int32_t kAhead[3] = {12, 8, 4};
+  void FetchAhead(const qeCadPcb* candidate, int stage) const;
+  void Test(qeCadPcb* candidate, uint32_t code) const {
+    if (code == QE_TYPE_INSTVIA) {
+      if (vias != nullptr) vias->Test(candidate);
+    } else if ((code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTCOMP) && components != nullptr) {
+      components->Test(candidate, rect);
+    }
+  }
 };
 
 }  // namespace selhit

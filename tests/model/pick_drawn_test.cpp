@@ -11,6 +11,8 @@
 #include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeGbrShape.h"
+#include "model/qeInstComp.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbDim.h"
@@ -181,6 +183,69 @@ TEST(PickLabels, ReferenceDesignatorsByPointAndByExactName) {
     b.filter.exactName = c.exactName;
     qeSelHit::PickLabels(b.mgr, b.filter, b.target);
     EXPECT_EQ(b.Picked().size(), c.found ? 1u : 0u) << c.pattern;
+  }
+}
+
+// A rectangle pick without a name pattern runs the via, pin, label and
+// component tests in the gather (one rectangle) or the last three in one
+// walk over the components (several); it lists what the four tests list one after the other:
+// hidden vias and vias beside the rectangle, whole and cut components,
+// loose pins, unplaced and bottom components, labels on a layer that is
+// off, overlapping rectangles.
+TEST(PickComponentTests, SharedWalksListWhatTheTestsListInTurn) {
+  StrokerInUse stroker;
+  PickBoard b;
+  qeLibStack* stack = b.Stack({{1, 8}, {4094, 8}});
+  for (int n = 0; n < 30; ++n) {
+    const double x = 40.0 * n;
+    qeInstComp* comp = b.Component(20, 10, x, 0, n % 5 == 3, "U");
+    b.Pin(stack, x - 6, 0, comp);
+    b.Pin(stack, x + 6, 0, comp);
+    for (int32_t kind : {1, 2}) {
+      auto* label = new qePcbLabel();
+      static_cast<qeString&>(*label) = "U";
+      label->position = qePoint(x, 8);
+      label->charHeight = label->charWidth = 2;
+      label->strokeWidth = 0.2;
+      label->SetLabelKind(kind);
+      label->SetLayer(n % 4 == 2 ? 3 : 1);
+      label->BuildStrokes(nullptr);
+      label->XUpdateBoundBox();
+      comp->AddLabel(label);
+    }
+    comp->SetPlaced(n % 7 != 4);
+    if (n % 3 == 0) b.Pin(stack, x, 20);
+    // Every fifth via has its pad only on the layer that is off.
+    qeInstVia* via = n % 5 == 2 ? b.Via({{3, 6}}, x + 15, -12) : b.Via({{1, 6}, {3, 6}}, x + 15, n % 2 == 0 ? -12 : 12);
+    if (n % 6 == 1) via->SetFlags(qeObjCad::FLAG_HIDDEN);
+  }
+  b.board.XUpdateBoundBox();
+  b.filter.SetLayerFlag(3, false);
+  b.filter.mode = 4;
+  for (uint32_t code : {QE_TYPE_INSTVIA, QE_TYPE_INSTPIN, QE_TYPE_INSTCOMP})
+    b.filter.SetAt(code, QE_FILTER_ALL_ITEMS, true);
+  b.filter.SetAt(QE_TYPE_PCBLABEL, 2, true);
+
+  const std::vector<std::vector<qeRect>> drags = {
+      {qeRect(-50, -50, 1250, 50)},                          // everything whole
+      {qeRect(-50, 2, 1250, 30)},                            // cuts every component
+      {qeRect(100, -13, 700, 30)},                           // cuts the lower vias' pads
+      {qeRect(100, -20, 700, 30), qeRect(300, -1, 900, 1)},  // overlapping
+      {qeRect(-50, -50, 1250, 50), qeRect(-5, -50, 5, 50)},
+  };
+  for (size_t k = 0; k < drags.size(); ++k) {
+    SCOPED_TRACE(k);
+    b.Reset();
+    for (const qeRect& r : drags[k]) b.filter.rects.Add(r);
+    const Objects together = Items(b.mgr.PickPcb(&b.filter, nullptr, qeMgrObjCad::COMBINE_LIST_ONLY));
+    // The same gathered candidates, each test on its own.
+    qeMgrObjCad::ObjectList apart;
+    qeSelHit::PickVias(b.mgr, b.filter, apart);
+    qeSelHit::PickPins(b.mgr, b.filter, apart);
+    qeSelHit::PickLabels(b.mgr, b.filter, apart);
+    qeSelHit::PickComponents(b.mgr, b.filter, apart);
+    EXPECT_EQ(together, Items(&apart));
+    EXPECT_GT(together.size(), 20u);
   }
 }
 

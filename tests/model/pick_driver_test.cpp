@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -200,6 +201,68 @@ TEST_F(PickDriver, CombinationModesDecideClearingAndBits) {
   EXPECT_EQ(Pick(), nullptr);
   filter_.mode = 4;
   EXPECT_EQ(Mgr().PickPcb(nullptr, nullptr, 0), nullptr);
+}
+
+// Whichever way a pick lists its objects (the rectangle tests, the click,
+// the whole types without geometry, nets by text before the tests), each
+// listed object ends with the mode's bit and no other object has it, also
+// when an earlier selection of other objects is replaced.
+TEST_F(PickDriver, EveryObjectAPickListsCarriesTheModeBitAndNoOther) {
+  Accept({QE_TYPE_INSTVIA, QE_TYPE_NETSEG, QE_TYPE_NETFILL});
+  const std::vector<qeObjCad*> objects{via_, otherVia_, seg_, fill_, Net("GND"), Net("VCC")};
+  const struct {
+    const char* name;
+    std::vector<qeRect> rects;
+    bool click;
+    const char* text;
+    bool nets;
+  } cases[] = {
+      {"drag", {qeRect(-10, -10, 310, 310)}, false, "", false},
+      {"two drags", {qeRect(40, -10, 60, 10), qeRect(-10, -10, 310, 310)}, false, "", false},
+      {"click", {}, true, "", false},
+      {"whole types", {}, false, "", false},
+      {"named whole types", {}, false, "VCC", false},
+      {"nets by text, then types", {}, false, "", true},
+  };
+  for (int mode : {1, 4}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+      filter_.mode = mode;
+      filter_.SetAt(QE_TYPE_CADNET, kAll, c.nets);
+      filter_.SetText(c.text);
+      // What the list held before: the other via and the VCC net.
+      Mgr().ClearMode(mode);
+      Mgr().SetObjectMode(otherVia_, true, mode);
+      Mgr().SetObjectMode(Net("VCC"), true, mode);
+      Drag({});
+      for (const qeRect& r : c.rects) filter_.rects.Add(r);
+      if (c.click) filter_.points.Add(qePoint(50, 0));
+      const std::vector<qeObjCad*> listed = Items(Pick());
+      ASSERT_FALSE(listed.empty());
+      for (qeObjCad* object : objects) {
+        const bool isListed = std::find(listed.begin(), listed.end(), object) != listed.end();
+        EXPECT_EQ(Has(object, static_cast<uint32_t>(mode)), isListed);
+      }
+    }
+  }
+  filter_.SetText("");
+  filter_.SetAt(QE_TYPE_CADNET, kAll, false);
+  // A pick listing the start of what it replaces, the same again, and more.
+  filter_.mode = 1;
+  Drag({qeRect(-10, -10, 310, 310)});
+  const std::vector<qeObjCad*> all = Items(Pick());
+  ASSERT_EQ(all.size(), 4u);
+  ASSERT_EQ(all.back(), fill_);
+  filter_.SetAt(QE_TYPE_NETFILL, kAll, false);
+  EXPECT_EQ(Items(Pick()), std::vector<qeObjCad*>(all.begin(), all.end() - 1));
+  EXPECT_FALSE(Has(fill_, 1));
+  EXPECT_TRUE(Has(seg_, 1) && Has(via_, 1) && Has(otherVia_, 1));
+  EXPECT_EQ(Items(Pick()), std::vector<qeObjCad*>(all.begin(), all.end() - 1));
+  EXPECT_TRUE(Has(seg_, 1) && Has(via_, 1) && Has(otherVia_, 1));
+  filter_.SetAt(QE_TYPE_NETFILL, kAll, true);
+  EXPECT_EQ(Items(Pick()), all);
+  for (qeObjCad* object : all) EXPECT_TRUE(Has(object, 1));
+  filter_.mode = 4;
 }
 
 TEST_F(PickDriver, OutsideTheBoardOnlyShapesMayStillBeLookedFor) {
