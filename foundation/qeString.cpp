@@ -58,6 +58,10 @@ class Formatted {
 
 void ReportMemoryOver() { qeMsgReport(kLevelErrorLogOnly, "QEMSG_COMMON_MEMORYOVER"); }
 
+// The buffer every shared empty text points at; never written (it lies in
+// read-only memory, so a write that slipped past XOwnBuffer faults at once).
+alignas(16) const char kSharedEmpty[1] = {0};
+
 }  // namespace
 
 // ---- Construction, assignment ------------------------------------------
@@ -73,7 +77,23 @@ qeString::qeString(qeString&& other) noexcept : m_text(other.m_text), m_capacity
   other.m_capacity = 0;
 }
 
-qeString::~qeString() { std::free(m_text); }
+qeString::~qeString() {
+  if (!XIsSharedEmpty()) std::free(m_text);
+}
+
+bool qeString::XIsSharedEmpty() const { return m_text == kSharedEmpty; }
+
+void qeString::XOwnBuffer() {
+  if (!XIsSharedEmpty()) return;
+  m_text = nullptr;
+  m_capacity = 0;
+  XReserve(0);
+}
+
+char* qeString::GetBuffer() {
+  XOwnBuffer();
+  return m_text;
+}
 
 void qeString::Set(const char* text) {
   XSetBytes(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
@@ -112,8 +132,14 @@ void qeString::XSetBytes(const char* bytes, int length) {
     std::memcpy(saved.get(), bytes, static_cast<size_t>(length));
     bytes = saved.get();
   }
+  if (length <= 0) {
+    if (!XIsSharedEmpty()) std::free(m_text);
+    m_text = const_cast<char*>(kSharedEmpty);
+    m_capacity = 1;
+    return;
+  }
   if (XReserve(length) == nullptr) return;
-  if (length > 0) std::memcpy(m_text, bytes, static_cast<size_t>(length));
+  std::memcpy(m_text, bytes, static_cast<size_t>(length));
   m_text[length] = 0;
 }
 
@@ -141,6 +167,11 @@ int qeString::Format(const char* format, ...) {
 char* qeString::Reserve(int n) { return XReserve(n < 0 ? 0 : n); }
 
 char* qeString::XReserve(int64_t n) {
+  // The shared "" is no allocation: the text is made as from no buffer.
+  if (XIsSharedEmpty()) {
+    m_text = nullptr;
+    m_capacity = 0;
+  }
   if (n <= 0) {
     std::free(m_text);
     m_text = nullptr;
@@ -184,6 +215,7 @@ int qeString::GetLength() const { return m_text != nullptr ? static_cast<int>(st
 bool qeString::IsEmpty() const { return m_text == nullptr || m_text[0] == 0; }
 
 qeString& qeString::Truncate(int n) {
+  XOwnBuffer();
   if (n < 0) n = 0;
   if (n < m_capacity) m_text[n] = 0;
   return *this;
@@ -205,6 +237,7 @@ char qeString::GetAt(int index) const {
 }
 
 void qeString::SetAt(int index, char c) {
+  XOwnBuffer();
   if (index < 0 || index >= GetLength()) {
     XReportIndex("qeString::SetAt", index);
     return;
@@ -213,6 +246,7 @@ void qeString::SetAt(int index, char c) {
 }
 
 int qeString::TerminateAt(char c) {
+  XOwnBuffer();
   const int length = GetLength();
   int replaced = 0;
   if (c == 0) return 0;

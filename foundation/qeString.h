@@ -75,7 +75,7 @@ class qeString {
   // Buffer access. GetText() is null when there is no buffer; the conversion
   // to const char* never is ("" then), so it is safe to hand to C functions.
   const char* GetText() const { return m_text; }
-  char* GetBuffer() { return m_text; }
+  char* GetBuffer();
   int GetCapacity() const { return m_capacity; }
   bool HasBuffer() const { return m_text != nullptr; }
   operator const char*() const { return m_text != nullptr ? m_text : ""; }
@@ -197,6 +197,12 @@ class qeString {
   void XReportIndex(const char* method, int index) const;
   void XSetBytes(const char* bytes, int length);
   void XAppendBytes(const char* bytes, int length);
+  // An empty text set from outside (Set, a copy, an empty read) points at
+  // one shared read-only "" instead of a 1-byte buffer of its own: a board
+  // holds hundreds of thousands of empty names, each a heap block to make
+  // and to free. Anything that writes into the buffer takes its own first.
+  bool XIsSharedEmpty() const;
+  void XOwnBuffer();
 
   char* m_text = nullptr;
   int32_t m_capacity = 0;

@@ -75,6 +75,7 @@ qeString& qeString::Remove(int index) {
 }
 
 qeString& qeString::RemoveAll(char c) {
+  XOwnBuffer();
   if (m_text == nullptr) return *this;
   const int length = GetLength();
   int kept = 0;
@@ -86,6 +87,7 @@ qeString& qeString::RemoveAll(char c) {
 }
 
 qeString& qeString::RemoveAll(const char* text) {
+  XOwnBuffer();
   if (m_text == nullptr || text == nullptr || text[0] == 0) return *this;
   const size_t width = std::strlen(text);
   const size_t length = static_cast<size_t>(GetLength());
@@ -181,6 +183,7 @@ class Nesting {
 // text without REPLACE_DELETE writes one NUL per match: the visible text ends
 // at the first one while the tokens behind it stay in the buffer for Split.
 int qeString::Replace(const char* oldText, const char* newText, int flags, bool ignoreCase) {
+  XOwnBuffer();
   if (m_text == nullptr || oldText == nullptr || oldText[0] == 0) return 0;
   if (newText == nullptr) newText = "";
   const std::string copy(m_text);
@@ -287,6 +290,7 @@ qeString qeString::GetNonDigitPrefix() const {
 }
 
 qeString& qeString::XSubstRight(int n, int mode) {
+  XOwnBuffer();
   if (m_text == nullptr) return *this;
   const int length = GetLength();
   int start = n;
@@ -303,6 +307,7 @@ qeString& qeString::XSubstRight(int n, int mode) {
 }
 
 qeString& qeString::XSubstMid(int first, int last) {
+  XOwnBuffer();
   if (m_text == nullptr) return *this;
   if (last < first) {
     std::memset(m_text, 0, static_cast<size_t>(m_capacity));

@@ -43,6 +43,7 @@ const char* qeString::Find(const char* needle, int start, int mode) const {
 }
 
 char* qeString::Find(const char* needle, int start, int mode) {
+  XOwnBuffer();  // the caller may write where it points
   return const_cast<char*>(static_cast<const qeString*>(this)->Find(needle, start, mode));
 }
 

@@ -53,7 +53,21 @@ qeLibComp::~qeLibComp() {
 
 void qeLibComp::XDeleteChildren() {
   ++m_childEdits;
-  for (int32_t i = 0; i < m_children.GetCount(); ++i) delete m_children.GetAt(i);
+  // A board's children lie scattered over the heap: each delete first reads
+  // the object's table pointer and its owned buffers' addresses, so the
+  // objects some places ahead are asked for while one is freed.
+  constexpr int32_t kAhead = 8;
+  const int32_t n = m_children.GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(m_children.GetAt(i + kAhead));
+      if (ahead != nullptr) {
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
+      }
+    }
+    delete m_children.GetAt(i);
+  }
   m_children.RemoveAll();
 }
 

@@ -121,6 +121,56 @@ TEST(StringEmptyStates, BothEmptyButComparisonsTellThemApart) {
   EXPECT_EQ(none.GetText(), nullptr);
 }
 
+// Empty texts made from outside (a C text, a copy, Empty) may share one
+// buffer: each writer must leave every other empty text empty and give the
+// written one what it gives any text, with its own buffer where it writes.
+TEST(StringEmptyStates, WritingIntoOneEmptyTextLeavesTheOthersEmpty) {
+  struct Case {
+    const char* name;
+    void (*write)(qeString&);
+    const char* after;
+  } cases[] = {
+      {"buffer", [](qeString& s) { s.GetBuffer()[0] = 0; }, ""},
+      {"reserve and write", [](qeString& s) { std::strcpy(s.Reserve(3), "abc"); }, "abc"},
+      {"append text", [](qeString& s) { s.Append("xy"); }, "xy"},
+      {"append char", [](qeString& s) { s.Append('z'); }, "z"},
+      {"append empty", [](qeString& s) { s.Append(""); }, ""},
+      {"insert", [](qeString& s) { s.Insert(0, "ab"); }, "ab"},
+      {"format", [](qeString& s) { s.Format("%d", 42); }, "42"},
+      {"truncate", [](qeString& s) { s.Truncate(0); }, ""},
+      {"terminate", [](qeString& s) { s.TerminateAt('a'); }, ""},
+      {"remove all char", [](qeString& s) { s.RemoveAll('a'); }, ""},
+      {"remove all text", [](qeString& s) { s.RemoveAll("ab"); }, ""},
+      {"replace", [](qeString& s) { s.Replace("a", "b"); }, ""},
+      {"subst right", [](qeString& s) { s.XSubstRight(1, qeString::SUBST_INDEX); }, ""},
+      {"subst mid", [](qeString& s) { s.XSubstMid(2, 1); }, ""},
+      {"lower", [](qeString& s) { s.MakeLower(); }, ""},
+      {"reverse", [](qeString& s) { s.Reverse(); }, ""},
+      {"unquote", [](qeString& s) { s.Unquote(); }, ""},
+      {"trim", [](qeString& s) { s.Trim(' '); }, ""},
+      {"suffix", [](qeString& s) { s.IncrementSuffix(); }, "_1"},
+      {"reserve 0", [](qeString& s) { s.Reserve(0)[0] = 0; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeString blank(""), fromCopy(blank), emptied("text");
+    emptied.Empty();
+    qeString written;
+    written.Set("");
+    c.write(written);
+    EXPECT_STREQ(written.GetText(), c.after);
+    EXPECT_GE(written.GetCapacity(), static_cast<int>(std::strlen(c.after)) + 1);
+    for (const qeString* other : {&blank, &fromCopy, &emptied}) {
+      EXPECT_TRUE(other->HasBuffer());
+      EXPECT_STREQ(other->GetText(), "");
+      EXPECT_EQ(other->GetCapacity(), 1);
+    }
+    // A text written and emptied again is empty like the others.
+    written = "";
+    EXPECT_TRUE(written == blank);
+  }
+}
+
 TEST(StringCompare, UnsignedByteOrderAndCaseFolding) {
   const qeString high("\xE9");
   const qeString low("z");
