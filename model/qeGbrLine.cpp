@@ -6,9 +6,9 @@
 
 namespace qeLibrary {
 
-void* qeGbrLine::operator new(size_t size) { return qeGbrPoolOf<qeGbrLine>().Take(size); }
-void qeGbrLine::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrLine>().Give(object, size); }
-const qeGbrSlotPool& qeGbrLine::GetPool() { return qeGbrPoolOf<qeGbrLine>(); }
+void* qeGbrLine::operator new(size_t size) { return qeSlotPoolOf<qeGbrLine>().Take(size); }
+void qeGbrLine::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrLine>().Give(object, size); }
+const qeSlotPool& qeGbrLine::GetPool() { return qeSlotPoolOf<qeGbrLine>(); }
 
 qeGbrLine::qeGbrLine(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRLINE) {}
 

@@ -21,7 +21,7 @@ class qeGbrLine : public qeCadPcb, public qeGfxLine {
   // Objects of the class come from its slot pool.
   static void* operator new(size_t size);
   static void operator delete(void* object, size_t size) noexcept;
-  static const qeGbrSlotPool& GetPool();
+  static const qeSlotPool& GetPool();
 
   // Layer id, flags, the end points' x and y, aperture number.
   void Write(qeArchive& archive) const override;

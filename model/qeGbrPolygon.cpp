@@ -7,9 +7,9 @@
 
 namespace qeLibrary {
 
-void* qeGbrPolygon::operator new(size_t size) { return qeGbrPoolOf<qeGbrPolygon>().Take(size); }
-void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrPolygon>().Give(object, size); }
-const qeGbrSlotPool& qeGbrPolygon::GetPool() { return qeGbrPoolOf<qeGbrPolygon>(); }
+void* qeGbrPolygon::operator new(size_t size) { return qeSlotPoolOf<qeGbrPolygon>().Take(size); }
+void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrPolygon>().Give(object, size); }
+const qeSlotPool& qeGbrPolygon::GetPool() { return qeSlotPoolOf<qeGbrPolygon>(); }
 
 namespace {
 

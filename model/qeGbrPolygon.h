@@ -18,7 +18,7 @@ class qeGbrPolygon : public qeCadPcb, public qeGfxShape {
   // Objects of the class come from its slot pool.
   static void* operator new(size_t size);
   static void operator delete(void* object, size_t size) noexcept;
-  static const qeGbrSlotPool& GetPool();
+  static const qeSlotPool& GetPool();
 
   // Geometry, layer id, flags, aperture number (same form as a flash).
   void Write(qeArchive& archive) const override;

@@ -12,9 +12,9 @@
 
 namespace qeLibrary {
 
-void* qeGbrShape::operator new(size_t size) { return qeGbrPoolOf<qeGbrShape>().Take(size); }
-void qeGbrShape::operator delete(void* object, size_t size) noexcept { qeGbrPoolOf<qeGbrShape>().Give(object, size); }
-const qeGbrSlotPool& qeGbrShape::GetPool() { return qeGbrPoolOf<qeGbrShape>(); }
+void* qeGbrShape::operator new(size_t size) { return qeSlotPoolOf<qeGbrShape>().Take(size); }
+void qeGbrShape::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrShape>().Give(object, size); }
+const qeSlotPool& qeGbrShape::GetPool() { return qeSlotPoolOf<qeGbrShape>(); }
 
 namespace {
 

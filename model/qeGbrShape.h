@@ -23,7 +23,7 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   // Objects of the class come from its slot pool.
   static void* operator new(size_t size);
   static void operator delete(void* object, size_t size) noexcept;
-  static const qeGbrSlotPool& GetPool();
+  static const qeSlotPool& GetPool();
 
   // Geometry, layer id, flags, aperture number.
   void Write(qeArchive& archive) const override;

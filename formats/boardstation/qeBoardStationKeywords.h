@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/qeTextHash.h"
+
 namespace qeLibrary {
 
 enum class eMbsTable : int {
@@ -88,12 +90,8 @@ class qeBoardStationKeywords {
   void Set(eMbsTable table, std::string word, uint32_t code);
   void FillLayerTable(eMbsTable table, bool sided);
 
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   struct Table {
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> codes;
+    std::unordered_map<std::string, uint32_t, qeTextViewHash, std::equal_to<>> codes;
     std::vector<std::string> order;
   };
   Table tables[static_cast<int>(eMbsTable::Count)];

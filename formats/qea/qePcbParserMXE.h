@@ -23,6 +23,7 @@
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeString.h"
+#include "foundation/qeTextHash.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/qea/qePcbTransUtilQEA.h"
 
@@ -45,11 +46,7 @@ struct stSTACKLIB_QEA;
 
 // Exact word -> code table, looked up without building a string. Hashed:
 // every line asks it for its keyword, and most records for a word or two.
-struct qeQeaWordHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-};
-using qeQeaWordTable = std::unordered_map<std::string, uint32_t, qeQeaWordHash, std::equal_to<>>;
+using qeQeaWordTable = std::unordered_map<std::string, uint32_t, qeTextViewHash, std::equal_to<>>;
 
 // The fields of the current line: views into the line, valid while it is.
 class qeQeaTokens {

@@ -440,7 +440,7 @@ TEST(GerberApertureMap, KeepsListsPerLayerAndRoundTripsThem) {
 // when the last one goes only one block stays. The counts hold whether the
 // pool or (in sanitized builds) the heap serves the objects.
 TEST(GerberSlotPool, ObjectsComeAndGoThroughTheirPool) {
-  const auto check = [](auto make, const qeGbrSlotPool& pool) {
+  const auto check = [](auto make, const qeSlotPool& pool) {
     const size_t before = pool.GetLive();
     std::vector<qeCadPcb*> objects;
     for (int i = 0; i < 5000; ++i) objects.push_back(make());
