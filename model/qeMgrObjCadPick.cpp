@@ -301,8 +301,6 @@ bool CollectNetNames(qeMgrObjCad& mgr, const qePcbFilter& f, const StopRule& sto
   return false;
 }
 
-// The object tests in their order, each skipped once a click has found
-// something. True when the stop rule ended the sequence.
 // The hits of the via, pin, label and component tests that a walk shared
 // by several tests claimed, and whether that walk was made.
 struct SharedHits {
