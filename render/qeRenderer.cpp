@@ -97,6 +97,7 @@ void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
   if (++m_setupSerial == 0) m_setupSerial = 1;
   m_chainCached.clear();
   XForgetPlacementProbes();
+  XForgetOutlineBoxes();
   m_toPixel = toPixel;
   m_toWorld = toPixel.GetInverse();
   m_zoom = view != nullptr ? view->GetZoomScale() : 0.0;

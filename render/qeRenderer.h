@@ -610,6 +610,20 @@ class qeRenderer {
   bool XIsIdentityPlacement(const qePcbInst* instance);
   void XForgetPlacementProbes();
   bool XOnChain(const qePcbLib* item) const;
+  // What a component label needs of its library item: the item as a
+  // footprint (null when it is none) and the box of the footprint's
+  // placement outline shapes (found false when it has none). A board places
+  // a few footprints many times, and every placement outline asks; the
+  // answers are kept for the set-up (see m_outlineBoxProbes).
+  struct OutlineBoxProbe {
+    bool asked = false;
+    bool found = false;
+    const qePcbLib* item = nullptr;
+    const qeLibComp* library = nullptr;
+    qeRect box;
+  };
+  const OutlineBoxProbe& XOutlineBox(const qePcbLib* item);
+  void XForgetOutlineBoxes();
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
                     const qeTransform& T);
@@ -670,6 +684,8 @@ class qeRenderer {
   };
   static constexpr int32_t kPlacementProbes = 64;
   PlacementProbe m_placementProbes[kPlacementProbes];
+  static constexpr int32_t kOutlineBoxProbes = 16;
+  OutlineBoxProbe m_outlineBoxProbes[kOutlineBoxProbes];
   // The shared boxes of the visible objects and, per build, the positions
   // of those that meet the world rectangle.
   const qeCullIndex* m_cullIndex = nullptr;

@@ -192,8 +192,11 @@ bool PlaceOutlineBox(const qeLibComp& library, qeRect& box) {
 }
 
 // The text of a component label by the display option: reference
-// designator, part name or geometry name.
-qeString ComponentLabelText(const qeInstComp& component, uint32_t kind) {
+// designator, part name or geometry name. The component's own text is
+// answered, not a copy: at fit view only its length is read, for every
+// component of the board.
+const qeString& ComponentLabelText(const qeInstComp& component, uint32_t kind) {
+  static const qeString kNone;
   switch (kind) {
     case 0:
       return component.GetRefDes();
@@ -202,7 +205,7 @@ qeString ComponentLabelText(const qeInstComp& component, uint32_t kind) {
     case 2:
       return component.GetGeometryName();
     default:
-      return qeString();
+      return kNone;
   }
 }
 
@@ -473,23 +476,32 @@ void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& 
   const double factor = m_board != nullptr ? qeGetUnitFactor(QE_UNIT_MM, m_board->GetUnit()) : 0.0;
   if (m_board != nullptr && m_toPixel.GetScaleX() >= 0 && IsTextTooSmall(m_toPixel, kMaxComponentLabelMm * factor))
     return;
-  const auto* library = dynamic_cast<const qeLibComp*>(component.GetLibItem());
+  const OutlineBoxProbe& footprint = XOutlineBox(component.GetLibItem());
+  const qeLibComp* library = footprint.library;
   if (library == nullptr) return;
   const auto classWord = static_cast<uint32_t>(library->GetKind());
   if (classWord >= kNoLabelClassFirst && classWord <= kNoLabelClassLast) return;
   if (!qeIsRectOverlapping(component.GetBoundBox(), m_worldRect)) return;
 
-  qeRect outline;
-  if (!PlaceOutlineBox(*library, outline)) return;
-  const qeString text = ComponentLabelText(component, m_display->GetComponentLabelKind());
-  const int32_t n = text.GetLength();
-  if (n == 0) return;
+  if (!footprint.found) return;
+  const qeRect outline = footprint.box;
   const int boardUnit = m_board != nullptr ? m_board->GetUnit() : library->GetUnit();
   const double k = qeGetUnitFactor(library->GetUnit(), boardUnit);
   const double w = k * outline.GetWidth(), h = k * outline.GetHeight();
   const bool upright = outline.GetWidth() < outline.GetHeight();
-  const double height = upright ? (h < n * w ? h / n : w) : (w < n * h ? w / n : h);
   const double limit = kMaxComponentLabelMm * qeGetUnitFactor(QE_UNIT_MM, boardUnit);
+  // The height below is at most the longer side of the box (a side divided
+  // by a length of one or more, or the shorter side), and the size test
+  // grows with the height: when even the longer side is too small the label
+  // is not drawn, whatever its text, which is then not read (the texts of a
+  // whole board lie scattered in memory).
+  if (m_toPixel.GetScaleX() >= 0 && k > 0 && w >= 0 && h >= 0 &&
+      IsTextTooSmall(m_toPixel, std::min(limit, std::max(w, h))))
+    return;
+  const qeString& text = ComponentLabelText(component, m_display->GetComponentLabelKind());
+  const int32_t n = text.GetLength();
+  if (n == 0) return;
+  const double height = upright ? (h < n * w ? h / n : w) : (w < n * h ? w / n : h);
   // The text's size does not depend on where the component sits: a label
   // too small to be drawn (most of a board at fit) is not placed at all.
   if (IsTextTooSmall(m_toPixel, std::min(limit, height))) return;
@@ -514,6 +526,23 @@ void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& 
   turn.TransformPoint(end);
   DrawTextAlongLine(text, start, end, color.GetRed(), color.GetGreen(), color.GetBlue(),
                     m_toPixel, false, text, std::min(limit, height));
+}
+
+const qeRenderer::OutlineBoxProbe& qeRenderer::XOutlineBox(const qePcbLib* item) {
+  static_assert(kOutlineBoxProbes == 16, "four bits of the pointer's hash choose the slot");
+  const auto key = reinterpret_cast<uintptr_t>(item);
+  OutlineBoxProbe& probe = m_outlineBoxProbes[(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 60];
+  if (probe.asked && probe.item == item) return probe;
+  probe = OutlineBoxProbe{};
+  probe.asked = true;
+  probe.item = item;
+  probe.library = dynamic_cast<const qeLibComp*>(item);
+  if (probe.library != nullptr) probe.found = PlaceOutlineBox(*probe.library, probe.box);
+  return probe;
+}
+
+void qeRenderer::XForgetOutlineBoxes() {
+  for (OutlineBoxProbe& probe : m_outlineBoxProbes) probe = OutlineBoxProbe{};
 }
 
 void qeRenderer::DrawComponentPreview(const qeInstComp& component, bool filled, int lineType,

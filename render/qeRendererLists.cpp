@@ -2,6 +2,7 @@
 // per-key pools of packages, and drawing the lists from the highest key.
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "geometry/qeGeomFunc.h"
 #include "model/qeCadPart.h"
@@ -76,6 +77,16 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
   const double bx1 = std::min(b.x1, b.x2), bx2 = std::max(b.x1, b.x2);
   const double by1 = std::min(b.y1, b.y2), by2 = std::max(b.y1, b.y2);
   return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
+}
+
+// qeInstVia::GetOwnerComponent, with a plain component (a board's pins are
+// nearly all owned by one) told by its exact class instead of the dynamic
+// cast's walk of the class tree, which took a few percent of the filing.
+const qeInstComp* OwnerComponent(const qeInstVia* instance) {
+  const qeObject* owner = instance->GetOwner();
+  if (owner == nullptr || owner->GetTypeCode() != QE_TYPE_INSTCOMP) return nullptr;
+  if (typeid(*owner) == typeid(qeInstComp)) return static_cast<const qeInstComp*>(owner);
+  return qeInstVia::GetOwnerComponent(instance);
 }
 
 // How many objects ahead of use their memory is asked for.
@@ -558,7 +569,7 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
   if (item == nullptr || item->GetTypeCode() != QE_TYPE_LIBSTACK) return;
   const auto* stack = static_cast<const qeLibStack*>(item);
   const uint32_t type = instance->GetTypeCode();
-  const qeInstComp* component = qeInstVia::GetOwnerComponent(instance);
+  const qeInstComp* component = OwnerComponent(instance);
   int32_t restrict = 0;
   if (type == QE_TYPE_INSTPIN && component != nullptr) {
     const int32_t layer = component->GetLayer();

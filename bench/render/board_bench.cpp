@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,50 @@ void BM_BoardNetOverlay(benchmark::State& st) {
   }
   f.board.board.GetSelectionManager().ClearSelection();
   st.counters["net_pins"] = f.board.bigNetPins;
+}
+
+// args: objects, magnification; the four tiles of the 2 x 2 frame drawn one
+// after the other on this thread, each split into filing (the display
+// lists built) and drawing, in the thread's own CPU time, so that other
+// work on the machine does not show: where the frame's work lies and
+// whether the tiles are balanced.
+void BM_BoardFrameSplit(benchmark::State& st) {
+  Fixture& f = Board(static_cast<int32_t>(st.range(0)));
+  const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
+  tools::TiledFrame frame(kWidth, kHeight, 4);
+  frame.DrawMain(&f.board.board, f.view, T);  // the pools and the index fill once
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  std::vector<plat::TextEngine*> engines;
+  std::vector<std::unique_ptr<plat::TextEngine>> owned;
+  for (int32_t i = 0; i < 4; ++i) owned.push_back(plat::CreateDefaultTextEngine());
+  double filing[4] = {}, drawing[4] = {};
+  int64_t frames = 0;
+  for (auto _ : st) {
+    for (int32_t i = 0; i < 4; ++i) {
+      int32_t x, y, w, h;
+      frame.TileRect(i, x, y, w, h);
+      qeRenderer& state = frame.State(i);
+      state.Begin(&f.board.board, &f.view, qeRenderTarget::Own(owned[i].get()), w, h, qePoint(x, y),
+                  frame.TileTransform(i, T));
+      state.GetPainter()->Clear(0, 0, 0);
+      const double t0 = cpu();
+      state.BuildDisplayLists();
+      const double t1 = cpu();
+      state.DrawDisplayLists();
+      const double t2 = cpu();
+      filing[i] += t1 - t0;
+      drawing[i] += t2 - t1;
+    }
+    ++frames;
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    st.counters["file" + std::to_string(i) + "_ms"] = filing[i] / static_cast<double>(frames);
+    st.counters["draw" + std::to_string(i) + "_ms"] = drawing[i] / static_cast<double>(frames);
+  }
 }
 
 #ifdef NORVANE_HAVE_CAIRO
@@ -306,6 +352,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardFramePlainWalk)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardFrameNoFontText)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoardFrameSplit)
+    ->Args({100000, 1})
+    ->Args({500000, 1})
+    ->Args({500000, 10})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoBoardFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoardNetOverlay)
     ->Args({10000, 4})
