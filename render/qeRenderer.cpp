@@ -53,6 +53,8 @@ void qeRenderer::XDeleteDisplayLists() {
   }
   // The packages go with the blocks they were made in.
   m_packageBlocks.clear();
+  m_transformBlocks.clear();
+  m_filedTransforms = 0;
   m_displayLists.RemoveAll();
   m_displayListFill.RemoveAll();
   for (PoolSlot& slot : m_poolSlots) slot = PoolSlot{};

@@ -84,29 +84,65 @@ class qeSchPin;
 class qeSchSameNet;
 class qeSchSheet;
 
+// The placed instances that enclose a filed object, outermost first. Up to
+// three (a pad of a pin of a component) lie in the chain itself; a deeper
+// chain takes an array of its own. An index outside the chain answers null.
+class qeDrawChain {
+ public:
+  qeDrawChain() = default;
+  qeDrawChain(const qeDrawChain&) = delete;
+  qeDrawChain& operator=(const qeDrawChain&) = delete;
+  ~qeDrawChain() { XRelease(); }
+
+  int32_t GetCount() const { return m_count; }
+  qePcbInst* GetAt(int32_t index) const {
+    if (index < 0 || index >= m_count) return nullptr;
+    return m_count <= kInline ? m_places.near[index] : m_places.far.array[index];
+  }
+  // Becomes a copy of the first count entries of the array.
+  void Assign(qePcbInst* const* chain, int32_t count);
+  void Clear() { Assign(nullptr, 0); }
+
+ private:
+  static constexpr int32_t kInline = 3;
+  void XRelease();
+  union Places {
+    qePcbInst* near[kInline];
+    struct {
+      qePcbInst** array;
+      int32_t capacity;
+    } far;
+  };
+  Places m_places{};
+  int32_t m_count = 0;
+};
+
 // One entry of the display lists: an object to draw, the placed instances
 // that enclose it (outermost first), its colour, the key it was filed under
 // and a related object its drawer needs (the component of a placement
 // outline, the pin of a pad or hole; null otherwise). Packages belong to
 // the display-list vectors and are deleted only by qeRenderer::Clear.
-// The chain is a vector whose capacity is kept from build to build, so a
-// repaint of an unchanged view allocates nothing.
-struct qeDrawPackage {
+// A package is one cache line: a board files hundreds of thousands of them
+// per frame, and drawing reads them all again in key order.
+struct alignas(64) qeDrawPackage {
   qeObjCad* object = nullptr;
-  qeContainerVector<qePcbInst*> instances;
-  qeColor color;
-  int32_t key = 0;
   qeObjCad* owner = nullptr;
   // The set-up numbered `setup` filed the package (0: not filed with one).
-  // With `chained` its transform is that set-up's transform composed with
-  // the chain, made while filing (the chain's objects are at hand then);
-  // without, the package is drawn with the set-up's own transform, which is
-  // then not copied into it (most objects of a board sit in no placement,
-  // and the copy would be most of the package's bytes).
+  // A transform is that set-up's transform composed with the chain, made
+  // while filing (the chain's objects are at hand then) and kept by the
+  // draw state, shared by the packages filed one after another under equal
+  // ones (a pad and the hole of one pin). Null, the package is drawn with
+  // the set-up's own transform (most objects of a board sit in no
+  // placement). Valid only while the set-up and its build last.
+  const qeTransform* transform = nullptr;
+  // The members after the chain take the room its end leaves.
+  [[no_unique_address]] qeDrawChain instances;
+  uint32_t colorValue = 0;
+  int32_t key = 0;
   uint32_t setup = 0;
-  bool chained = false;
-  qeTransform transform;
+  qeColor GetColor() const { return qeColor(colorValue); }
 };
+static_assert(sizeof(qeDrawPackage) == 64, "a package is one cache line");
 
 // Where a set-up draws: a painter of the draw state's own, made on the
 // reference text engine (which it draws its text with; null gives a painter
@@ -603,6 +639,9 @@ class qeRenderer {
   qeDrawPackage* XNewPackageBlock(int32_t count);
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
   void XComposeFiled(qeDrawPackage& package, bool withChain);
+  // A lasting copy of the transform for a package of this build (the last
+  // one again when equal to the bit).
+  const qeTransform* XKeepTransform(const qeTransform& T);
   // Whether the instance is a padstack's pad or drill whose placement,
   // composed onto the identity, gives the identity to the bit (it sits at
   // the padstack's origin): such a placement leaves a plain transform as it
@@ -676,6 +715,11 @@ class qeRenderer {
   // starts the same reuses them.
   std::vector<qePcbInst*> m_chainCached;
   std::vector<qeTransform> m_chainTransforms;
+  // The transforms the packages of this build point at, in blocks that
+  // never move, kept from build to build; m_filedTransforms are in use.
+  static constexpr int32_t kTransformBlock = 4096;
+  std::vector<std::unique_ptr<qeTransform[]>> m_transformBlocks;
+  int32_t m_filedTransforms = 0;
   // XIsIdentityPlacement's answers this pass by instance (a board's pads
   // and drills are a few padstack entries placed under every pin and via).
   struct PlacementProbe {

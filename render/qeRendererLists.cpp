@@ -312,26 +312,67 @@ void qeRenderer::GetFilledKeys(qeContainerVector<int32_t>& keys) const {
     if (it.GetNode()->value > 0) keys.Add(it.GetKey());
 }
 
+void qeDrawChain::Assign(qePcbInst* const* chain, int32_t count) {
+  if (count <= kInline) {
+    XRelease();
+    for (int32_t i = 0; i < count; ++i) m_places.near[i] = chain[i];
+    m_count = count;
+    return;
+  }
+  if (m_count <= kInline || m_places.far.capacity < count) {
+    // The array grows to the deepest chain this package has held.
+    auto* array = new qePcbInst*[static_cast<size_t>(count)];
+    XRelease();
+    m_places.far.array = array;
+    m_places.far.capacity = count;
+  }
+  for (int32_t i = 0; i < count; ++i) m_places.far.array[i] = chain[i];
+  m_count = count;
+}
+
+void qeDrawChain::XRelease() {
+  if (m_count > kInline) delete[] m_places.far.array;
+  m_places = Places{};
+  m_count = 0;
+}
+
 void qeRenderer::XCopyChain(qeDrawPackage& package) const {
   const int32_t n = m_instances.GetCount();
-  for (int32_t i = 0; i < n; ++i) {
-    if (i < package.instances.GetCount())
-      package.instances.GetAt(i) = m_instances.GetAt(i);
-    else
-      package.instances.Add(m_instances.GetAt(i));
+  if (n <= 8) {
+    qePcbInst* chain[8];
+    for (int32_t i = 0; i < n; ++i) chain[i] = m_instances.GetAt(i);
+    package.instances.Assign(chain, n);
+    return;
   }
-  while (package.instances.GetCount() > n) package.instances.RemoveAt(package.instances.GetCount() - 1);
+  std::vector<qePcbInst*> chain(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) chain[static_cast<size_t>(i)] = m_instances.GetAt(i);
+  package.instances.Assign(chain.data(), n);
+}
+
+const qeTransform* qeRenderer::XKeepTransform(const qeTransform& T) {
+  if (m_filedTransforms > 0) {
+    const int32_t last = m_filedTransforms - 1;
+    const qeTransform& kept = m_transformBlocks[static_cast<size_t>(last / kTransformBlock)][last % kTransformBlock];
+    if (SameBits(kept, T)) return &kept;
+  }
+  const int32_t n = m_filedTransforms;
+  if (n / kTransformBlock == static_cast<int32_t>(m_transformBlocks.size()))
+    m_transformBlocks.push_back(std::make_unique<qeTransform[]>(kTransformBlock));
+  qeTransform& slot = m_transformBlocks[static_cast<size_t>(n / kTransformBlock)][n % kTransformBlock];
+  slot = T;
+  m_filedTransforms = n + 1;
+  return &slot;
 }
 
 qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain) {
   qeDrawPackage* package = NewPackage(key);
   package->object = object;
-  package->color = color;
+  package->colorValue = color.GetValue();
   package->key = key;
   if (withChain)
     XCopyChain(*package);
   else
-    Truncate(package->instances);
+    package->instances.Clear();
   XComposeFiled(*package, withChain);
   return package;
 }
@@ -339,7 +380,7 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
 void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
   package.setup = m_setupSerial;
   const int32_t n = withChain ? m_instances.GetCount() : 0;
-  package.chained = n > 0;
+  package.transform = nullptr;
   if (n == 0) return;
   // The longest prefix of the chain composed before is reused; the rest is
   // composed as drawing would, placement by placement, so the result is the
@@ -361,7 +402,7 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
     m_chainCached[i] = instance;
     m_chainTransforms[i] = T;
   }
-  package.transform = T;
+  package.transform = XKeepTransform(T);
 }
 
 bool qeRenderer::XIsIdentityPlacement(const qePcbInst* instance) {
@@ -406,6 +447,7 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 
 void qeRenderer::BuildDisplayLists() {
   for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  m_filedTransforms = 0;
   m_chainCached.clear();
   XForgetPlacementProbes();
   if (m_board == nullptr || m_board->GetLayerManager() == nullptr || m_display == nullptr) return;
@@ -716,7 +758,7 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
   qeTransform composed;
   const qeTransform* filed = nullptr;
   if (package.setup != 0 && package.setup == m_setupSerial) {
-    filed = package.chained ? &package.transform : &m_toPixel;
+    filed = package.transform != nullptr ? package.transform : &m_toPixel;
   } else {
     composed = m_toPixel;
     for (int32_t i = 0; i < package.instances.GetCount(); ++i)
@@ -725,7 +767,7 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
   }
   const qeTransform& T = *filed;
   const qeObjCad* object = package.object;
-  const qeColor& color = package.color;
+  const qeColor color = package.GetColor();
   switch (object->GetTypeCode()) {
     case QE_TYPE_NETSEG:
     case QE_TYPE_NETSEGGUIDE:
@@ -781,7 +823,7 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
 
 void qeRenderer::XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType,
                               int textLineType, const qeTransform& T) {
-  const qeColor& color = package.color;
+  const qeColor color = package.GetColor();
   switch (object->GetTypeCode()) {
     case QE_TYPE_PCBSHAPE: {
       const qeInstComp* component = package.owner != nullptr && package.owner->GetTypeCode() == QE_TYPE_INSTCOMP

@@ -217,19 +217,19 @@ void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
   const qeObjCad* object = p.object;
   switch (object->GetTypeCode()) {
     case QE_TYPE_LIBPAD:
-      Source(cr, p.color, 0.8);
+      Source(cr, p.GetColor(), 0.8);
       for (int32_t i = 0; i < static_cast<const qeLibPad*>(object)->GetShapes().GetCount(); ++i)
         ShapePath(cr, *static_cast<const qeLibPad*>(object)->GetShapes().GetAt(i));
       cairo_fill(cr);
       break;
     case QE_TYPE_LIBHOLE:
-      Source(cr, p.color, 1.0);
+      Source(cr, p.GetColor(), 1.0);
       ShapePath(cr, *static_cast<const qeLibHole*>(object));
       cairo_fill(cr);
       break;
     case QE_TYPE_NETTRACE: {
       const auto* trace = static_cast<const qeNetTrace*>(object);
-      Source(cr, p.color, 0.8);
+      Source(cr, p.GetColor(), 0.8);
       PolygonPath(cr, *trace, false);
       Width(cr, trace->GetWidth());
       cairo_stroke(cr);
@@ -237,14 +237,14 @@ void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
     }
     case QE_TYPE_NETFILL: {
       const auto* fill = static_cast<const qeNetFill*>(object);
-      Source(cr, p.color, 0.8);
+      Source(cr, p.GetColor(), 0.8);
       for (int32_t i = 0; i < fill->GetShapes().GetCount(); ++i) ShapePath(cr, *fill->GetShapes().GetAt(i));
       cairo_fill(cr);
       break;
     }
     case QE_TYPE_PCBSHAPE: {
       const auto* shape = static_cast<const qePcbShape*>(object);
-      Source(cr, p.color, 0.8);
+      Source(cr, p.GetColor(), 0.8);
       if (shape->GetOutline() != nullptr) PolygonPath(cr, *shape->GetOutline(), true);
       if (shape->filled != 0) {
         cairo_fill(cr);
@@ -256,7 +256,7 @@ void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
     }
     case QE_TYPE_PCBLABEL: {
       const auto* label = static_cast<const qePcbLabel*>(object);
-      Source(cr, p.color, 1.0);
+      Source(cr, p.GetColor(), 1.0);
       for (int32_t i = 0; i < label->GetStrokes().GetCount(); ++i) {
         const qeStrokeSegment& line = label->GetStrokes().GetAt(i);
         cairo_move_to(cr, line.x1, line.y1);

@@ -206,7 +206,7 @@ TEST(SelectionPass, ASelectedNetFilesItsTracesPinsAndVias) {
   int vias = 0, pins = 0;
   for (const qeDrawPackage* p : scene.Packages()) {
     if (p->object->GetTypeCode() != QE_TYPE_LIBPAD) continue;
-    EXPECT_EQ(p->color.GetValue() & 0xFFFFFF, kSelect.GetValue() & 0xFFFFFF);
+    EXPECT_EQ(p->GetColor().GetValue() & 0xFFFFFF, kSelect.GetValue() & 0xFFFFFF);
     vias += p->instances.GetAt(0) == scene.via && p->key == 93 + 1000;
     pins += p->instances.GetAt(0) == scene.pin && p->key == 92 + 1000;
   }
