@@ -374,6 +374,30 @@ TEST(DisplayLists, FiledTransformsAreTheChainComposedPlacementByPlacement) {
   }
 }
 
+TEST(DisplayLists, AChainKeepsItsEntriesAcrossShortAndDeepAssignments) {
+  // One chain assigned chains of changing depth, in and beyond the three
+  // kept in place, back and forth: each time it holds exactly the new one.
+  char places[8];
+  qePcbInst* all[8];
+  for (int i = 0; i < 8; ++i) all[i] = reinterpret_cast<qePcbInst*>(&places[i]);
+  qeDrawChain chain;
+  EXPECT_EQ(chain.GetCount(), 0);
+  EXPECT_EQ(chain.GetAt(0), nullptr);
+  const int32_t depths[] = {2, 5, 3, 7, 4, 0, 6, 1};
+  for (int32_t round = 0; round < 8; ++round) {
+    const int32_t depth = depths[round];
+    // A different window of the entries each round.
+    chain.Assign(all + (round % 2), depth);
+    ASSERT_EQ(chain.GetCount(), depth) << round;
+    for (int32_t i = 0; i < depth; ++i) EXPECT_EQ(chain.GetAt(i), all[i + round % 2]) << round << " " << i;
+    EXPECT_EQ(chain.GetAt(depth), nullptr) << round;
+    EXPECT_EQ(chain.GetAt(-1), nullptr) << round;
+  }
+  chain.Clear();
+  EXPECT_EQ(chain.GetCount(), 0);
+  EXPECT_EQ(chain.GetAt(0), nullptr);
+}
+
 TEST(DisplayLists, AFootprintThatPlacesItselfIsEnteredOnce) {
   // A footprint holding a component of itself, and two footprints holding
   // each other: the chain is the path, an item already on it is not entered.
