@@ -285,6 +285,10 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     for (int32_t i = size; i < grown; ++i) list->Add(block + (i - size));
   }
   slot.fill->value = n + 1;
+  // The pool's next package is asked for now, to be written: a board files
+  // into a dozen pools in turn, and a package not written since the last
+  // frame has long left the cache.
+  if (n + 1 < list->GetCount()) __builtin_prefetch(list->GetAt(n + 1), 1);
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
