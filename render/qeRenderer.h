@@ -639,6 +639,10 @@ class qeRenderer {
   qeDrawPackage* XNewPackageBlock(int32_t count);
   qeDrawPackage* XFileObject(qeObjCad* object, int32_t key, const qeColor& color, bool withChain);
   void XComposeFiled(qeDrawPackage& package, bool withChain);
+  // The set-up's transform composed with the first n (1 or more) entries of
+  // the chain, through the cache of the last chain composed (m_chainCached);
+  // valid until the next call.
+  const qeTransform& XChainTransform(int32_t n);
   // A lasting copy of the transform for a package of this build (the last
   // one again when equal to the bit).
   const qeTransform* XKeepTransform(const qeTransform& T);

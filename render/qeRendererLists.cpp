@@ -386,6 +386,10 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
   const int32_t n = withChain ? m_instances.GetCount() : 0;
   package.transform = nullptr;
   if (n == 0) return;
+  package.transform = XKeepTransform(XChainTransform(n));
+}
+
+const qeTransform& qeRenderer::XChainTransform(int32_t n) {
   // The longest prefix of the chain composed before is reused; the rest is
   // composed as drawing would, placement by placement, so the result is the
   // same to the bit.
@@ -406,7 +410,7 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
     m_chainCached[i] = instance;
     m_chainTransforms[i] = T;
   }
-  package.transform = XKeepTransform(T);
+  return m_chainTransforms[count - 1];
 }
 
 bool qeRenderer::XIsIdentityPlacement(const qePcbInst* instance) {
@@ -623,11 +627,11 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
   }
   int32_t count = m_visibleLayers.GetCount();
   if (count > 1) {
-    qeTransform T = m_toPixel;
     // The chain ends with the instance itself; its box is in its owner's
-    // coordinates, so it is mapped by the placements above it.
-    for (int32_t i = 0; i + 1 < m_instances.GetCount(); ++i)
-      if (m_instances.GetAt(i) != nullptr) m_instances.GetAt(i)->BuildPlacementTransform(T);
+    // coordinates, so it is mapped by the placements above it (a pin's
+    // component, composed already for the component's own children).
+    const int32_t above = m_instances.GetCount() - 1;
+    const qeTransform& T = above > 0 ? XChainTransform(above) : m_toPixel;
     const qeRect box = T.GetTransformedRect(instance->GetBoundBox());
     if (std::fabs(box.x2 - box.x1) < 4 && std::fabs(box.y2 - box.y1) < 4) count = 1;
   }
