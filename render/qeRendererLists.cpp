@@ -5,6 +5,9 @@
 #include <typeinfo>
 
 #include "geometry/qeGeomFunc.h"
+#include "geometry/qeGfxShape.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeVertexList.h"
 #include "model/qeCadPart.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
@@ -99,18 +102,95 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
-// A stroke label's first strokes (their first line, or a few lines): a
-// board's labels are its most numerous drawn objects, and their strokes lie
-// apart from the label.
-inline void PrefetchStrokes(const qeObjCad* object, bool lines) {
-  if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return;
-  const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
-  const int32_t n = strokes.GetCount();
-  if (n == 0) return;
-  const char* first = reinterpret_cast<const char*>(&strokes.GetAt(0));
-  const int32_t bytes = n * static_cast<int32_t>(sizeof(qeStrokeSegment));
-  const int32_t reach = lines ? std::min(bytes, 4 * 64) : std::min(bytes, 64);
-  for (int32_t k = 0; k < reach; k += 64) __builtin_prefetch(first + k);
+// Asks for the lines of [at, at + bytes).
+inline void PrefetchBytes(const void* at, int32_t bytes) {
+  const char* first = static_cast<const char*>(at);
+  for (int32_t k = 0; k < bytes; k += 64) __builtin_prefetch(first + k);
+  __builtin_prefetch(first + bytes - 1);
+}
+
+// What the drawer of a list's kind reads beyond an object's first two
+// lines: a member that points further (a label's stroke array, a trace's
+// vertex list, a shape's outline), `offset` bytes into the object, and what
+// it points at. A key's packages are nearly all of one kind, told by the
+// list's first object; the member's line is asked for with the object,
+// when only its address is known, and what it points at once the member
+// has arrived. An object of another kind gets no more than a wasted line.
+struct GeometryReach {
+  uint32_t type = 0;
+  int32_t offset = 0;
+  int32_t bytes = 0;
+};
+
+GeometryReach ReachOf(const qeObjCad* object) {
+  GeometryReach reach;
+  if (object == nullptr) return reach;
+  const char* base = reinterpret_cast<const char*>(object);
+  switch (object->GetTypeCode()) {
+    case QE_TYPE_PCBLABEL: {
+      const auto* strokes = &static_cast<const qePcbLabel*>(object)->GetStrokes();
+      reach = {QE_TYPE_PCBLABEL, static_cast<int32_t>(reinterpret_cast<const char*>(strokes) - base),
+               static_cast<int32_t>(sizeof(*strokes))};
+      break;
+    }
+    case QE_TYPE_NETTRACE: {
+      const auto* vertices = &static_cast<const qePolygon*>(static_cast<const qeNetTrace*>(object))->GetVertices();
+      reach = {QE_TYPE_NETTRACE, static_cast<int32_t>(reinterpret_cast<const char*>(vertices) - base),
+               static_cast<int32_t>(sizeof(*vertices))};
+      break;
+    }
+    case QE_TYPE_PCBSHAPE: {
+      const auto* shape = static_cast<const qeGfxShape*>(static_cast<const qePcbShape*>(object));
+      reach = {QE_TYPE_PCBSHAPE, static_cast<int32_t>(reinterpret_cast<const char*>(shape) - base),
+               static_cast<int32_t>(sizeof(*shape))};
+      break;
+    }
+    default:
+      break;
+  }
+  return reach;
+}
+
+// The member's line, with the object's own.
+inline void PrefetchMember(const qeObjCad* object, const GeometryReach& reach) {
+  if (object != nullptr && reach.bytes > 0) PrefetchBytes(reinterpret_cast<const char*>(object) + reach.offset, reach.bytes);
+}
+
+// What the member points at: `late` is the second stage, for a shape's
+// outline vertices behind the outline.
+inline void PrefetchPointed(const qeObjCad* object, const GeometryReach& reach, bool late) {
+  if (object == nullptr || reach.bytes == 0 || object->GetTypeCode() != reach.type) return;
+  switch (reach.type) {
+    case QE_TYPE_PCBLABEL: {
+      if (late) return;
+      const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
+      if (strokes.GetCount() == 0) return;
+      const int32_t bytes = strokes.GetCount() * static_cast<int32_t>(sizeof(qeStrokeSegment));
+      PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 4 * 64));
+      return;
+    }
+    case QE_TYPE_NETTRACE: {
+      if (late) return;
+      const auto* head = static_cast<const qePolygon*>(static_cast<const qeNetTrace*>(object))->GetVertices().GetHead();
+      // A trace's few vertices lie side by side in their block.
+      if (head != nullptr) PrefetchBytes(head, 3 * static_cast<int32_t>(sizeof(*head)));
+      return;
+    }
+    case QE_TYPE_PCBSHAPE: {
+      const qePolygon* outline = static_cast<const qeGfxShape*>(static_cast<const qePcbShape*>(object))->GetOutline();
+      if (outline == nullptr) return;
+      if (!late) {
+        PrefetchBytes(outline, static_cast<int32_t>(sizeof(qePolygon)));
+        return;
+      }
+      // A box: five vertices.
+      const auto* head = outline->GetVertices().GetHead();
+      if (head != nullptr) PrefetchBytes(head, 5 * static_cast<int32_t>(sizeof(*head)));
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 // Whether every number of the transform is finite and none is a negative
@@ -739,22 +819,23 @@ void qeRenderer::DrawDisplayLists() {
     const qeContainerVector<qeDrawPackage*>* list = it.GetNode()->value;
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
+    const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
     for (int32_t i = 0; i < fill; ++i) {
-      // Packages, the objects they name and a label's strokes are fetched
-      // ahead of drawing, each stage reading what the one before asked
-      // for a few packages earlier.
+      // Packages, the objects they name (and the related object: a
+      // placement outline's drawer reads its component) and what their
+      // drawers read further are fetched ahead of drawing, each stage
+      // reading what the one before asked for some packages earlier.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
-        // The related object too: a placement outline's drawer reads its
-        // component.
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
         PrefetchObject(ahead->object);
         PrefetchObject(ahead->owner);
+        PrefetchMember(ahead->object, reach);
       }
       if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
-        PrefetchStrokes(list->GetAt(i + kPrefetchAhead)->object, false);
+        PrefetchPointed(list->GetAt(i + kPrefetchAhead)->object, reach, false);
       if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
-        PrefetchStrokes(list->GetAt(i + kPrefetchAhead / 2)->object, true);
+        PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
       XDrawPackage(*package, filled, lineType, textLineType);
