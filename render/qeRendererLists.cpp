@@ -102,11 +102,40 @@ inline void PrefetchObject(const void* object) {
   __builtin_prefetch(static_cast<const char*>(object) + 64);
 }
 
+// How many visible objects ahead of filing an object and the stages of its
+// component's parts (below) are asked for.
+constexpr int32_t kFileAhead[4] = {16, 11, 6, 3};
+
 // Asks for the lines of [at, at + bytes).
 inline void PrefetchBytes(const void* at, int32_t bytes) {
   const char* first = static_cast<const char*>(at);
   for (int32_t k = 0; k < bytes; k += 64) __builtin_prefetch(first + k);
   __builtin_prefetch(first + bytes - 1);
+}
+
+// What filing a component reads beyond its first lines, in three stages a
+// few objects apart, each reading only what the one before asked for: its
+// label and pin arrays (members past its first lines), their entries, and
+// the labels and pins themselves (a board's components are each placed once
+// and lie scattered, their parts apart from them).
+inline void PrefetchComponentParts(const qeCadPcb* object, int32_t stage) {
+  if (object == nullptr || object->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+  const auto* component = static_cast<const qeInstComp*>(object);
+  const qeContainerVector<qePcbGfx*>& labels = component->GetLabels();
+  const qeContainerVector<qeInstPin*>& pins = component->GetPins();
+  // A component with many pins is asked for by its first few.
+  constexpr int32_t kParts = 8;
+  const int32_t nl = std::min(labels.GetCount(), kParts), np = std::min(pins.GetCount(), kParts);
+  if (stage == 0) {
+    PrefetchBytes(&labels, static_cast<int32_t>(sizeof(labels)));
+    PrefetchBytes(&pins, static_cast<int32_t>(sizeof(pins)));
+  } else if (stage == 1) {
+    if (nl > 0) PrefetchBytes(&labels.GetAt(0), nl * static_cast<int32_t>(sizeof(qePcbGfx*)));
+    if (np > 0) PrefetchBytes(&pins.GetAt(0), np * static_cast<int32_t>(sizeof(qeInstPin*)));
+  } else {
+    for (int32_t i = 0; i < nl; ++i) PrefetchObject(labels.GetAt(i));
+    for (int32_t i = 0; i < np; ++i) PrefetchObject(pins.GetAt(i));
+  }
 }
 
 // What the drawer of a list's kind reads beyond an object's first two
@@ -554,9 +583,12 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
     // order: the same objects pass the tests below as in the plain walk.
     m_cullIndex->Find(m_worldRect, m_culled);
     const int32_t found = static_cast<int32_t>(m_culled.size());
+    auto at = [&](int32_t k) { return objects.GetAt(m_culled[static_cast<size_t>(k)]); };
     for (int32_t k = 0; k < found; ++k) {
-      if (k + kPrefetchAhead < found) PrefetchObject(objects.GetAt(m_culled[static_cast<size_t>(k + kPrefetchAhead)]));
-      CollectVisibleObject(objects.GetAt(m_culled[static_cast<size_t>(k)]), showHidden);
+      if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
+      for (int32_t stage = 0; stage < 3; ++stage)
+        if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
+      CollectVisibleObject(at(k), showHidden);
     }
     return;
   }
