@@ -181,6 +181,9 @@ class qePcbParserGBR : public qePcbParser {
   int32_t m_firstChild = 0;  // the board's child count when the file began
   qeGbrPolygon* m_currentPolygon = nullptr;
   std::vector<qeCadPcb*> m_clearObjects;
+  // The filled regions with an outline among the current file's objects,
+  // in board order, as the last bounds update met them (for the cut).
+  std::vector<qeGbrPolygon*> m_filledRegions;
   std::vector<qeGbrMacroDef> m_macros;
   qeGbrBudget m_budget{kDefaultVertexBudget};
   int64_t m_budgetLimit = kDefaultVertexBudget;

@@ -219,6 +219,7 @@ void qePcbParserGBR::XUpdateGerberBounds() {
   // The objects lie scattered over the heap: the one some places ahead is
   // asked for while this one is bound.
   constexpr int32_t kAhead = 8;
+  m_filledRegions.clear();
   for (int32_t i = m_firstChild; i < count; ++i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) {
       const char* ahead = reinterpret_cast<const char*>(children.GetAt(i + kAhead));
@@ -233,7 +234,12 @@ void qePcbParserGBR::XUpdateGerberBounds() {
         flash->XUpdateBoundBox();
         break;
       }
-      case QE_TYPE_GBRPOLYGON:
+      case QE_TYPE_GBRPOLYGON: {
+        auto* region = static_cast<qeGbrPolygon*>(child);
+        region->XUpdateBoundBox();
+        if (region->filled != 0 && region->GetOutline() != nullptr) m_filledRegions.push_back(region);
+        break;
+      }
       case QE_TYPE_GBRLINE: child->XUpdateBoundBox(); break;
       default: break;
     }
@@ -247,15 +253,21 @@ void qePcbParserGBR::XCutClearObjects() {
     if (std::find(layers.begin(), layers.end(), object->GetLayer()) == layers.end())
       layers.push_back(object->GetLayer());
   std::vector<qeGbrPolygon*> regions;
-  const auto& children = pBoard->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr || child->GetTypeCode() != QE_TYPE_GBRPOLYGON) continue;
-    auto* region = static_cast<qeGbrPolygon*>(child);
+  auto take = [&](qeGbrPolygon* region) {
     if (region->filled != 0 && region->GetOutline() != nullptr &&
         std::find(layers.begin(), layers.end(), region->GetLayer()) != layers.end())
       regions.push_back(region);
+  };
+  // The objects of earlier files are looked at here; this file's filled
+  // regions were noted as their boxes were made, in the same order, and the
+  // file's millions of other objects need not be read again.
+  const auto& children = pBoard->GetChildren();
+  const int32_t earlier = std::min(m_firstChild, children.GetCount());
+  for (int32_t i = 0; i < earlier; ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_GBRPOLYGON) take(static_cast<qeGbrPolygon*>(child));
   }
+  for (qeGbrPolygon* region : m_filledRegions) take(region);
   if (regions.empty()) return;
   const RegionGrid grid(regions);
   std::vector<qeGbrPolygon*> candidates;
