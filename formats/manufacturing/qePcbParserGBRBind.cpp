@@ -270,7 +270,7 @@ void qePcbParserGBR::XCutClearObjects() {
   for (qeGbrPolygon* region : m_filledRegions) take(region);
   if (regions.empty()) return;
   const RegionGrid grid(regions);
-  std::vector<qeGbrPolygon*> candidates;
+  std::vector<qeGbrPolygon*> candidates, hits;
   // Clear objects come in runs inside one large region (a copper pour and
   // its clearances): its flattened outline is kept for the next test.
   const qeGbrPolygon* flattened = nullptr;
@@ -302,6 +302,7 @@ void qePcbParserGBR::XCutClearObjects() {
     box = object->GetBoundBox();
     const int32_t layer = object->GetLayer();
     grid.Candidates(box, candidates);
+    hits.clear();
     for (qeGbrPolygon* region : candidates) {
       if (region == nullptr || region->GetLayer() != layer || region->filled == 0 ||
           region->GetOutline() == nullptr || !qeIsRectInRect(box, region->GetBoundBox()))
@@ -319,13 +320,25 @@ void qePcbParserGBR::XCutClearObjects() {
         continue;
       }
       if (clearRegion != nullptr) {
-        hole = new qePolygon(*clearRegion->GetOutline());
-        hole->SetBounds(clearRegion->GetOutline()->GetBounds());
-      } else {
-        hole = new qePolygon();
-        for (const qePoint& p : m_outlinePoints) hole->AddPoint(p, true);
+        hits.push_back(region);
+        continue;
       }
+      hole = new qePolygon();
+      for (const qePoint& p : m_outlinePoints) hole->AddPoint(p, true);
       region->AddVoid(hole);
+    }
+    // A clear region cuts a copy of its outline into each dark region that
+    // holds it, but the last takes the outline itself: the clear region is
+    // deleted with the file, and nearly always cuts just one.
+    for (size_t k = 0; k < hits.size(); ++k) {
+      qePolygon* outline = clearRegion->GetOutline();
+      auto* hole = new qePolygon();
+      if (k + 1 < hits.size())
+        hole->GetVertices() = outline->GetVertices();
+      else
+        hole->GetVertices() = std::move(outline->GetVertices());
+      hole->SetBounds(outline->GetBounds());
+      hits[k]->AddVoid(hole);
     }
   }
 }

@@ -46,16 +46,28 @@ TEST(GerberBind, ClearObjectsCutDarkRegions) {
     for (size_t i = 0; i < polygons.size(); ++i)
       EXPECT_EQ(polygons[i]->GetVoids().GetCount(), c.voids[i]) << i;
   }
-  // The void carries the clear square's vertices.
-  GerberBoard b;
-  {
-    GerberRun run(b);
-    run.Gerber(std::string(kDarkSquare) + kClearSquare + "M02*");
+  // The void carries the clear square's vertices, in each dark region the
+  // square lies in (one region's void is the clear square's own outline,
+  // the other's a copy of it).
+  for (int dark : {1, 2}) {
+    SCOPED_TRACE(dark);
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Gerber(std::string(kDarkSquare) + (dark == 2 ? kDarkSquare : "") + kClearSquare + "M02*");
+    }
+    ASSERT_EQ(b.Polygons().size(), static_cast<size_t>(dark));
+    for (const auto* region : b.Polygons()) {
+      ASSERT_EQ(region->GetVoids().GetCount(), 1);
+      const auto hole = Vertices(region->GetVoids().GetAt(0));
+      ASSERT_EQ(hole.size(), 5u);
+      EXPECT_DOUBLE_EQ(hole[1].x, 60);
+      EXPECT_DOUBLE_EQ(hole[2].y, 60);
+      const qeRect box = region->GetVoids().GetAt(0)->GetBounds();
+      EXPECT_DOUBLE_EQ(box.GetMinX(), 40);
+      EXPECT_DOUBLE_EQ(box.GetMaxY(), 60);
+    }
   }
-  const auto hole = Vertices(b.Polygons()[0]->GetVoids().GetAt(0));
-  ASSERT_EQ(hole.size(), 5u);
-  EXPECT_DOUBLE_EQ(hole[1].x, 60);
-  EXPECT_DOUBLE_EQ(hole[2].y, 60);
 }
 
 TEST(GerberBind, ClearSquareOnAnotherLayerCutsNothing) {
