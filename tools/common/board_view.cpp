@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,10 @@ namespace tools {
 void BoardDisplayOwner::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {
   if (m_board == nullptr) return;
   const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  // Room for all at once: a board of millions of objects would otherwise be
+  // copied again at every doubling.
+  const int64_t needed = int64_t{objects.GetCount()} + children.GetCount();
+  if (objects.GetCapacity() < needed && needed <= INT32_MAX) objects.SetCapacity(static_cast<int32_t>(needed));
   for (int32_t i = 0; i < children.GetCount(); ++i) objects.Add(children.GetAt(i));
 }
 
