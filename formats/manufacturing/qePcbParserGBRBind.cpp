@@ -205,7 +205,12 @@ class RegionGrid {
 bool qePcbParserGBR::Bind() {
   if (pBoard == nullptr) return false;
   XUpdateGerberBounds();
-  pBoard->XUpdateBoundBox();
+  // On a board this file began empty the walk above met every child, in
+  // order, and merged the board's box as the board would.
+  if (m_firstChild == 0)
+    pBoard->SetBoundBox(m_boardBox);
+  else
+    pBoard->XUpdateBoundBox();
   pBoard->XUpdateQuadTree();
   XCutClearObjects();
   return true;
@@ -220,6 +225,7 @@ void qePcbParserGBR::XUpdateGerberBounds() {
   // asked for while this one is bound.
   constexpr int32_t kAhead = 8;
   m_filledRegions.clear();
+  m_boardBox = qeRect();
   for (int32_t i = m_firstChild; i < count; ++i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) {
       const char* ahead = reinterpret_cast<const char*>(children.GetAt(i + kAhead));
@@ -243,6 +249,7 @@ void qePcbParserGBR::XUpdateGerberBounds() {
       case QE_TYPE_GBRLINE: child->XUpdateBoundBox(); break;
       default: break;
     }
+    m_boardBox.Merge(child->GetBoundBox());
   }
 }
 

@@ -2,6 +2,7 @@
 // them, on their own layer only.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,4 +153,28 @@ TEST(GerberBind, ClearObjectsAmongManyRegions) {
   const auto polygons = b.Polygons();
   ASSERT_EQ(polygons.size(), expected.size());
   for (size_t n = 0; n < polygons.size(); ++n) EXPECT_EQ(polygons[n]->GetVoids().GetCount(), expected[n]) << n;
+}
+
+// The board's box after each file is the merge of every child's box in
+// board order, whether the file began on an empty board or beside the
+// objects of earlier files (a negative image's dark field included).
+TEST(GerberBind, BoardBoxMergesEveryChild) {
+  const std::vector<std::string> files = {
+      "%FSLAX24Y24*%\n%ADD10C,0.01*%\nG54D10*\nX0Y0D02*\nX10000Y5000D01*\nX-5000Y2500D03*\nM02*",
+      "%FSLAX24Y24*%\n%IPNEG*%\n%ADD11R,0.2X0.1*%\nD11*\nX30000Y-20000D03*\nM02*",
+      std::string("%FSLAX24Y24*%\n") + kDarkSquare + kClearSquare + "M02*"};
+  GerberBoard b;
+  GerberRun run(b);
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(k);
+    run.Gerber(files[k], static_cast<int32_t>(k + 1));
+    qeRect merged;
+    const auto& children = b.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (children.GetAt(i) != nullptr) merged.Merge(children.GetAt(i)->GetBoundBox());
+    const qeRect& box = b.board.GetBoundBox();
+    EXPECT_GT(box.GetMaxX() - box.GetMinX(), 0);
+    EXPECT_EQ(std::memcmp(&box, &merged, sizeof box), 0)
+        << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
+  }
 }
