@@ -35,6 +35,7 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "foundation/qeMsg.h"
+#include "foundation/qeSanitized.h"
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
@@ -43,20 +44,6 @@
 using namespace qeLibrary;
 
 namespace {
-
-// Sanitized builds take the board apart as any program would, so that the
-// leak check still sees every object freed.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSkipTeardown = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(leak_sanitizer)
-constexpr bool kSkipTeardown = false;
-#else
-constexpr bool kSkipTeardown = true;
-#endif
-#else
-constexpr bool kSkipTeardown = true;
-#endif
 
 int Usage(const char* program) {
   std::fprintf(stderr,
@@ -187,11 +174,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 2;
   }
-  if (kSkipTeardown) {
+  if (!kSanitizedBuild) {
     // The picture is written and nothing else is: freeing millions of board
     // objects, display packages and quadtree nodes one by one (and the heap
     // merging them) is a sizable share of a large board's run, for memory
-    // the process gives back as it ends anyway.
+    // the process gives back as it ends anyway. Sanitized builds take the
+    // board apart, so that the leak check still sees every object freed.
     std::fflush(nullptr);
     std::_Exit(0);
   }
