@@ -95,7 +95,6 @@ void qeRenderer::XBeginCommon(qeLibBoard* board, const qeRenderView* view,
   m_view = view;
   // Packages filed under an earlier set-up recompose their transform.
   if (++m_setupSerial == 0) m_setupSerial = 1;
-  m_filedTransformCount = 0;
   m_chainCached.clear();
   XForgetPlacementProbes();
   m_toPixel = toPixel;

@@ -99,15 +99,13 @@ struct qeDrawPackage {
   qeObjCad* owner = nullptr;
   // The set-up numbered `setup` filed the package (0: not filed with one).
   // With `chained` its transform is that set-up's transform composed with
-  // the chain, made while filing (the chain's objects are at hand then) and
-  // kept by the renderer beside the packages (qeRenderer::GetFiledTransform);
-  // without, the package is drawn with the set-up's own transform. A
-  // transform in every package would be more than half its bytes, and most
-  // objects of a board sit in no placement.
+  // the chain, made while filing (the chain's objects are at hand then);
+  // without, the package is drawn with the set-up's own transform, which is
+  // then not copied into it (most objects of a board sit in no placement,
+  // and the copy would be most of the package's bytes).
   uint32_t setup = 0;
   bool chained = false;
-  // Where the chained transform is among the renderer's filed transforms.
-  int32_t transformIndex = -1;
+  qeTransform transform;
 };
 
 // Where a set-up draws: a painter of the draw state's own, made on the
@@ -226,11 +224,6 @@ class qeRenderer {
   int32_t GetListSize(int32_t key) const;
   int32_t GetListFill(int32_t key) const { return m_displayListFill.Lookup(key); }
   const qeDrawPackage* GetPackage(int32_t key, int32_t index) const;
-  // The transform a chained package was filed with, valid until the next
-  // build or set-up.
-  const qeTransform& GetFiledTransform(const qeDrawPackage& package) const {
-    return m_filedTransforms[static_cast<size_t>(package.transformIndex)];
-  }
   void GetFilledKeys(qeContainerVector<int32_t>& keys) const;
   const qeContainerVector<uint32_t>& GetVisibleLayers() const { return m_visibleLayers; }
 
@@ -669,10 +662,6 @@ class qeRenderer {
   // starts the same reuses them.
   std::vector<qePcbInst*> m_chainCached;
   std::vector<qeTransform> m_chainTransforms;
-  // The transforms of the chained packages filed by this build, by their
-  // transformIndex; the vector's room is kept from build to build.
-  std::vector<qeTransform> m_filedTransforms;
-  size_t m_filedTransformCount = 0;
   // XIsIdentityPlacement's answers this pass by instance (a board's pads
   // and drills are a few padstack entries placed under every pin and via).
   struct PlacementProbe {

@@ -350,11 +350,7 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
     m_chainCached[i] = instance;
     m_chainTransforms[i] = T;
   }
-  if (m_filedTransformCount < m_filedTransforms.size())
-    m_filedTransforms[m_filedTransformCount] = T;
-  else
-    m_filedTransforms.push_back(T);
-  package.transformIndex = static_cast<int32_t>(m_filedTransformCount++);
+  package.transform = T;
 }
 
 bool qeRenderer::XIsIdentityPlacement(const qePcbInst* instance) {
@@ -399,9 +395,6 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 
 void qeRenderer::BuildDisplayLists() {
   for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
-  // Every package filed before is out of the lists now, and so are the
-  // transforms they were filed with.
-  m_filedTransformCount = 0;
   m_chainCached.clear();
   XForgetPlacementProbes();
   if (m_board == nullptr || m_board->GetLayerManager() == nullptr || m_display == nullptr) return;
@@ -712,7 +705,7 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
   qeTransform composed;
   const qeTransform* filed = nullptr;
   if (package.setup != 0 && package.setup == m_setupSerial) {
-    filed = package.chained ? &GetFiledTransform(package) : &m_toPixel;
+    filed = package.chained ? &package.transform : &m_toPixel;
   } else {
     composed = m_toPixel;
     for (int32_t i = 0; i < package.instances.GetCount(); ++i)

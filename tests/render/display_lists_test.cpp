@@ -365,10 +365,9 @@ TEST(DisplayLists, FiledTransformsAreTheChainComposedPlacementByPlacement) {
       ++chained;
       qeTransform expected = scene.T;
       for (int32_t i = 0; i < p->instances.GetCount(); ++i) p->instances.GetAt(i)->BuildPlacementTransform(expected);
-      const qeTransform& filed = scene.state.GetFiledTransform(*p);
-      EXPECT_EQ(std::memcmp(expected.m, filed.m, sizeof expected.m), 0) << p->instances.GetCount();
-      EXPECT_EQ(std::memcmp(&expected.angle, &filed.angle, sizeof expected.angle), 0);
-      EXPECT_EQ(std::memcmp(&expected.scaleX, &filed.scaleX, sizeof expected.scaleX), 0);
+      EXPECT_EQ(std::memcmp(expected.m, p->transform.m, sizeof expected.m), 0) << p->instances.GetCount();
+      EXPECT_EQ(std::memcmp(&expected.angle, &p->transform.angle, sizeof expected.angle), 0);
+      EXPECT_EQ(std::memcmp(&expected.scaleX, &p->transform.scaleX, sizeof expected.scaleX), 0);
     }
     // Pads and drills of the footprint's via, the pin and the board's via.
     EXPECT_GE(chained, 6);
