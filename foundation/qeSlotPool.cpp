@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/qeSanitized.h"
+
 namespace qeLibrary {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPoolSlots = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kPoolSlots = false;
-#else
-constexpr bool kPoolSlots = true;
-#endif
-#else
-constexpr bool kPoolSlots = true;
-#endif
+constexpr bool kPoolSlots = !kSanitizedBuild;
 
 struct qeSlotPool::Block {
   Block* next;

@@ -77,6 +77,7 @@ struct Entry {
   // so that the walk, which meets the objects out of order, need not read
   // them to link them.
   bool draw;
+  int32_t layer;
 };
 
 struct End {
@@ -285,6 +286,10 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
   qeDeleteGerberGroups(groups);
   std::vector<std::vector<Entry>> perLayer(static_cast<size_t>(layerCount) + 1);
   const int32_t count = children.GetCount();
+  // Listed in one vector sized for every child, so that a few million
+  // entries are written once rather than copied as a vector per layer grows.
+  std::vector<Entry> listed;
+  listed.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     // The objects lie scattered over the heap: the ones some places ahead
     // are asked for while this one is read.
@@ -299,8 +304,19 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
     int32_t layer = child->GetLayer();
     if (layer == qeCadPcb::LAYER_BOTTOM) layer = layerCount;
     if (layer < 1 || layer > layerCount) continue;
-    perLayer[static_cast<size_t>(layer)].push_back(
-        {child, KeyOf(ends.first), KeyOf(ends.last), child->GetTypeCode() == QE_TYPE_GBRLINE});
+    listed.push_back({child, KeyOf(ends.first), KeyOf(ends.last), child->GetTypeCode() == QE_TYPE_GBRLINE, layer});
+  }
+  // Each file of an import is a layer: most boards grouped here have all
+  // their draws on one, which takes the list as it is.
+  if (!listed.empty() && std::all_of(listed.begin(), listed.end(),
+                                     [&](const Entry& e) { return e.layer == listed.front().layer; })) {
+    perLayer[static_cast<size_t>(listed.front().layer)] = std::move(listed);
+  } else {
+    std::vector<size_t> sizes(perLayer.size(), 0);
+    for (const Entry& e : listed) ++sizes[static_cast<size_t>(e.layer)];
+    for (size_t layer = 0; layer < perLayer.size(); ++layer) perLayer[layer].reserve(sizes[layer]);
+    for (const Entry& e : listed) perLayer[static_cast<size_t>(e.layer)].push_back(e);
+    std::vector<Entry>().swap(listed);
   }
   for (int layer = 1; layer <= layerCount; ++layer) {
     const auto& entries = perLayer[static_cast<size_t>(layer)];

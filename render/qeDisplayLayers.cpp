@@ -262,13 +262,28 @@ void qeDisplayDB::XClearVisibleObjects() {
   m_visibleSerial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+namespace {
+constexpr int32_t kListAhead = 16;
+}  // namespace
+
 void qeDisplayDB::UpdateVisibleObjects() {
   if (!m_autoUpdate) return;
   XClearVisibleObjects();
   if (m_owner == nullptr || !m_owner->HasBoard()) return;
   qeContainerVector<qeCadPcb*> objects;
   m_owner->GetBoardObjects(objects);
-  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+  const int32_t count = objects.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // The objects lie apart in memory and each is read at its type and its
+    // layer, a cache line apart: the ones some places ahead are asked for
+    // while this one is tested.
+    if (i + kListAhead < count) {
+      const char* ahead = reinterpret_cast<const char*>(objects.GetAt(i + kListAhead));
+      if (ahead != nullptr) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+    }
     qeCadPcb* object = objects.GetAt(i);
     if (object == nullptr) continue;
     const uint32_t type = object->GetTypeCode();

@@ -1,6 +1,7 @@
 #include "formats/manufacturing/qeGbrText.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -75,6 +76,10 @@ int32_t qeGbrLeadingInt(std::string_view text) {
   return static_cast<int32_t>(value >= kLimit ? kLimit - 1 : value);
 }
 
+namespace {
+constexpr size_t kExactDigits = 15;
+}  // namespace
+
 double qeGbrLeadingWhole(std::string_view text, bool* overflow) {
   size_t i = SkipBlanks(text, 0);
   bool negative = false;
@@ -83,6 +88,15 @@ double qeGbrLeadingWhole(std::string_view text, bool* overflow) {
   while (i < text.size() && IsDigit(text[i])) ++i;
   if (i == start) return 0;
   double value = 0;
+  if (i - start <= kExactDigits) {
+    // Up to 15 digits the number is below 2^53 and so exactly a double:
+    // summed as an integer it is the value from_chars would give, without
+    // its general parse (coordinates are nearly every number of a file).
+    uint64_t whole = 0;
+    for (size_t k = start; k < i; ++k) whole = whole * 10 + static_cast<uint64_t>(text[k] - '0');
+    value = static_cast<double>(whole);
+    return negative ? -value : value;
+  }
   const auto result = std::from_chars(text.data() + start, text.data() + i, value);
   if (result.ec != std::errc() || !std::isfinite(value)) {
     if (overflow != nullptr) *overflow = true;

@@ -305,6 +305,7 @@ void qePcbParserGBR::XAddNegativeField() {
 void qePcbParserGBR::XEndFile() {
   for (qeCadPcb* object : m_clearObjects) delete object;
   m_clearObjects.clear();
+  m_filledRegions.clear();
   m_currentPolygon = nullptr;
   m_text.clear();
   m_text.shrink_to_fit();

@@ -32,6 +32,7 @@
 #include "formats/framework/qeReaderFactory.h"
 #include "formats/manufacturing/qeGbrApertureParser.h"
 #include "geometry/qePoint.h"
+#include "geometry/qeRect.h"
 
 namespace qeLibrary {
 
@@ -181,6 +182,11 @@ class qePcbParserGBR : public qePcbParser {
   int32_t m_firstChild = 0;  // the board's child count when the file began
   qeGbrPolygon* m_currentPolygon = nullptr;
   std::vector<qeCadPcb*> m_clearObjects;
+  // The filled regions with an outline among the current file's objects,
+  // in board order, as the last bounds update met them (for the cut).
+  std::vector<qeGbrPolygon*> m_filledRegions;
+  // The boxes of the objects the last bounds update met, merged in order.
+  qeRect m_boardBox;
   std::vector<qeGbrMacroDef> m_macros;
   qeGbrBudget m_budget{kDefaultVertexBudget};
   int64_t m_budgetLimit = kDefaultVertexBudget;

@@ -205,7 +205,12 @@ class RegionGrid {
 bool qePcbParserGBR::Bind() {
   if (pBoard == nullptr) return false;
   XUpdateGerberBounds();
-  pBoard->XUpdateBoundBox();
+  // On a board this file began empty the walk above met every child, in
+  // order, and merged the board's box as the board would.
+  if (m_firstChild == 0)
+    pBoard->SetBoundBox(m_boardBox);
+  else
+    pBoard->XUpdateBoundBox();
   pBoard->XUpdateQuadTree();
   XCutClearObjects();
   return true;
@@ -219,6 +224,8 @@ void qePcbParserGBR::XUpdateGerberBounds() {
   // The objects lie scattered over the heap: the one some places ahead is
   // asked for while this one is bound.
   constexpr int32_t kAhead = 8;
+  m_filledRegions.clear();
+  m_boardBox = qeRect();
   for (int32_t i = m_firstChild; i < count; ++i) {
     if (i + kAhead < count && children.GetAt(i + kAhead) != nullptr) {
       const char* ahead = reinterpret_cast<const char*>(children.GetAt(i + kAhead));
@@ -233,10 +240,16 @@ void qePcbParserGBR::XUpdateGerberBounds() {
         flash->XUpdateBoundBox();
         break;
       }
-      case QE_TYPE_GBRPOLYGON:
+      case QE_TYPE_GBRPOLYGON: {
+        auto* region = static_cast<qeGbrPolygon*>(child);
+        region->XUpdateBoundBox();
+        if (region->filled != 0 && region->GetOutline() != nullptr) m_filledRegions.push_back(region);
+        break;
+      }
       case QE_TYPE_GBRLINE: child->XUpdateBoundBox(); break;
       default: break;
     }
+    m_boardBox.Merge(child->GetBoundBox());
   }
 }
 
@@ -247,18 +260,24 @@ void qePcbParserGBR::XCutClearObjects() {
     if (std::find(layers.begin(), layers.end(), object->GetLayer()) == layers.end())
       layers.push_back(object->GetLayer());
   std::vector<qeGbrPolygon*> regions;
-  const auto& children = pBoard->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr || child->GetTypeCode() != QE_TYPE_GBRPOLYGON) continue;
-    auto* region = static_cast<qeGbrPolygon*>(child);
+  auto take = [&](qeGbrPolygon* region) {
     if (region->filled != 0 && region->GetOutline() != nullptr &&
         std::find(layers.begin(), layers.end(), region->GetLayer()) != layers.end())
       regions.push_back(region);
+  };
+  // The objects of earlier files are looked at here; this file's filled
+  // regions were noted as their boxes were made, in the same order, and the
+  // file's millions of other objects need not be read again.
+  const auto& children = pBoard->GetChildren();
+  const int32_t earlier = std::min(m_firstChild, children.GetCount());
+  for (int32_t i = 0; i < earlier; ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_GBRPOLYGON) take(static_cast<qeGbrPolygon*>(child));
   }
+  for (qeGbrPolygon* region : m_filledRegions) take(region);
   if (regions.empty()) return;
   const RegionGrid grid(regions);
-  std::vector<qeGbrPolygon*> candidates;
+  std::vector<qeGbrPolygon*> candidates, hits;
   // Clear objects come in runs inside one large region (a copper pour and
   // its clearances): its flattened outline is kept for the next test.
   const qeGbrPolygon* flattened = nullptr;
@@ -290,6 +309,7 @@ void qePcbParserGBR::XCutClearObjects() {
     box = object->GetBoundBox();
     const int32_t layer = object->GetLayer();
     grid.Candidates(box, candidates);
+    hits.clear();
     for (qeGbrPolygon* region : candidates) {
       if (region == nullptr || region->GetLayer() != layer || region->filled == 0 ||
           region->GetOutline() == nullptr || !qeIsRectInRect(box, region->GetBoundBox()))
@@ -307,13 +327,25 @@ void qePcbParserGBR::XCutClearObjects() {
         continue;
       }
       if (clearRegion != nullptr) {
-        hole = new qePolygon(*clearRegion->GetOutline());
-        hole->SetBounds(clearRegion->GetOutline()->GetBounds());
-      } else {
-        hole = new qePolygon();
-        for (const qePoint& p : m_outlinePoints) hole->AddPoint(p, true);
+        hits.push_back(region);
+        continue;
       }
+      hole = new qePolygon();
+      for (const qePoint& p : m_outlinePoints) hole->AddPoint(p, true);
       region->AddVoid(hole);
+    }
+    // A clear region cuts a copy of its outline into each dark region that
+    // holds it, but the last takes the outline itself: the clear region is
+    // deleted with the file, and nearly always cuts just one.
+    for (size_t k = 0; k < hits.size(); ++k) {
+      qePolygon* outline = clearRegion->GetOutline();
+      auto* hole = new qePolygon();
+      if (k + 1 < hits.size())
+        hole->GetVertices() = outline->GetVertices();
+      else
+        hole->GetVertices() = std::move(outline->GetVertices());
+      hole->SetBounds(outline->GetBounds());
+      hits[k]->AddVoid(hole);
     }
   }
 }

@@ -555,6 +555,11 @@ void qePcbParserGBR::XFlash() {
   }
   auto* flash = new qeGbrShape();
   flash->SetLayer(m_layerId);
+  // The position is the outline's one vertex (until a circle or obround
+  // rebuilds it): room for just that one, not the two a new outline takes.
+  auto* position = new qePolygon();
+  position->Reserve(1);
+  flash->SetOutline(position);
   flash->AddOutlinePoint(m_posX, m_posY, 0);
   flash->SetApertureNumber(m_aperture);
   if (aperture != nullptr && aperture->kind != qeGbrAperture::KIND_POLYGON) {

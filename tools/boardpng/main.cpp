@@ -35,6 +35,7 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "foundation/qeMsg.h"
+#include "foundation/qeSanitized.h"
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
@@ -172,6 +173,15 @@ int main(int argc, char** argv) {
   if (!tools::WritePngFile(output, rgb.data(), width, height, 3)) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 2;
+  }
+  if (!kSanitizedBuild) {
+    // The picture is written and nothing else is: freeing millions of board
+    // objects, display packages and quadtree nodes one by one (and the heap
+    // merging them) is a sizable share of a large board's run, for memory
+    // the process gives back as it ends anyway. Sanitized builds take the
+    // board apart, so that the leak check still sees every object freed.
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
   return 0;
 }

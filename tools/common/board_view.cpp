@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,10 @@ namespace tools {
 void BoardDisplayOwner::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {
   if (m_board == nullptr) return;
   const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  // Room for all at once: a board of millions of objects would otherwise be
+  // copied again at every doubling.
+  const int64_t needed = int64_t{objects.GetCount()} + children.GetCount();
+  if (objects.GetCapacity() < needed && needed <= INT32_MAX) objects.SetCapacity(static_cast<int32_t>(needed));
   for (int32_t i = 0; i < children.GetCount(); ++i) objects.Add(children.GetAt(i));
 }
 
@@ -140,7 +145,22 @@ void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
 void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
   const int32_t n = GetTileCount();
   const qeDisplayDB* display = view.GetDisplayDB(0);
-  if (m_culling && display != nullptr && !m_index.IsFor(*display)) m_index.Build(*display);
+  if (m_culling && display != nullptr && !m_index.IsFor(*display)) {
+    // Packed a quarter per thread, as the design view packs its index: one
+    // thread reading the boxes of millions of objects would hold up all four.
+    m_index.Prepare(*display);
+    const int64_t count = m_index.GetCount();
+    if (n == 1) {
+      m_index.PackRange(0, static_cast<int32_t>(count));
+    } else {
+      std::vector<std::thread> packers;
+      for (int32_t i = 0; i < n; ++i)
+        packers.emplace_back([this, count, n, i] {
+          m_index.PackRange(static_cast<int32_t>(count * i / n), static_cast<int32_t>(count * (i + 1) / n));
+        });
+      for (std::thread& t : packers) t.join();
+    }
+  }
   for (int32_t i = 0; i < n; ++i) {
     m_states[i]->SetCullIndex(m_culling ? &m_index : nullptr);
     int32_t x, y, w, h;

@@ -2,6 +2,7 @@
 // them, on their own layer only.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,28 @@ TEST(GerberBind, ClearObjectsCutDarkRegions) {
     for (size_t i = 0; i < polygons.size(); ++i)
       EXPECT_EQ(polygons[i]->GetVoids().GetCount(), c.voids[i]) << i;
   }
-  // The void carries the clear square's vertices.
-  GerberBoard b;
-  {
-    GerberRun run(b);
-    run.Gerber(std::string(kDarkSquare) + kClearSquare + "M02*");
+  // The void carries the clear square's vertices, in each dark region the
+  // square lies in (one region's void is the clear square's own outline,
+  // the other's a copy of it).
+  for (int dark : {1, 2}) {
+    SCOPED_TRACE(dark);
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Gerber(std::string(kDarkSquare) + (dark == 2 ? kDarkSquare : "") + kClearSquare + "M02*");
+    }
+    ASSERT_EQ(b.Polygons().size(), static_cast<size_t>(dark));
+    for (const auto* region : b.Polygons()) {
+      ASSERT_EQ(region->GetVoids().GetCount(), 1);
+      const auto hole = Vertices(region->GetVoids().GetAt(0));
+      ASSERT_EQ(hole.size(), 5u);
+      EXPECT_DOUBLE_EQ(hole[1].x, 60);
+      EXPECT_DOUBLE_EQ(hole[2].y, 60);
+      const qeRect box = region->GetVoids().GetAt(0)->GetBounds();
+      EXPECT_DOUBLE_EQ(box.GetMinX(), 40);
+      EXPECT_DOUBLE_EQ(box.GetMaxY(), 60);
+    }
   }
-  const auto hole = Vertices(b.Polygons()[0]->GetVoids().GetAt(0));
-  ASSERT_EQ(hole.size(), 5u);
-  EXPECT_DOUBLE_EQ(hole[1].x, 60);
-  EXPECT_DOUBLE_EQ(hole[2].y, 60);
 }
 
 TEST(GerberBind, ClearSquareOnAnotherLayerCutsNothing) {
@@ -140,4 +153,28 @@ TEST(GerberBind, ClearObjectsAmongManyRegions) {
   const auto polygons = b.Polygons();
   ASSERT_EQ(polygons.size(), expected.size());
   for (size_t n = 0; n < polygons.size(); ++n) EXPECT_EQ(polygons[n]->GetVoids().GetCount(), expected[n]) << n;
+}
+
+// The board's box after each file is the merge of every child's box in
+// board order, whether the file began on an empty board or beside the
+// objects of earlier files (a negative image's dark field included).
+TEST(GerberBind, BoardBoxMergesEveryChild) {
+  const std::vector<std::string> files = {
+      "%FSLAX24Y24*%\n%ADD10C,0.01*%\nG54D10*\nX0Y0D02*\nX10000Y5000D01*\nX-5000Y2500D03*\nM02*",
+      "%FSLAX24Y24*%\n%IPNEG*%\n%ADD11R,0.2X0.1*%\nD11*\nX30000Y-20000D03*\nM02*",
+      std::string("%FSLAX24Y24*%\n") + kDarkSquare + kClearSquare + "M02*"};
+  GerberBoard b;
+  GerberRun run(b);
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(k);
+    run.Gerber(files[k], static_cast<int32_t>(k + 1));
+    qeRect merged;
+    const auto& children = b.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i)
+      if (children.GetAt(i) != nullptr) merged.Merge(children.GetAt(i)->GetBoundBox());
+    const qeRect& box = b.board.GetBoundBox();
+    EXPECT_GT(box.GetMaxX() - box.GetMinX(), 0);
+    EXPECT_EQ(std::memcmp(&box, &merged, sizeof box), 0)
+        << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
+  }
 }

@@ -2,13 +2,16 @@
 // regions, arcs, polarity and the layer ids of an import.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/manufacturing/qeGbrText.h"
 #include "geometry/qeUnits.h"
 #include "gerber_support.h"
 #include "model/qeGbrApertureShape.h"
@@ -379,5 +382,29 @@ TEST(GerberReader, ClassificationFindsMarkersAcrossBlocks) {
     const std::string path = files.Add("big.txt", std::string(c.filler, ' ') + c.marker);
     qePcbParserGBR reader(qeFile(""), nullptr, nullptr);
     EXPECT_EQ(reader.XClassifyFile(qeString(path.c_str())), c.kind);
+  }
+}
+
+// Coordinate digits read as a whole number: the same double, to the bit, as
+// the general parse gives, on both sides of the 15 digits that are summed
+// as an integer, with signs, leading zeros and text after the digits.
+TEST(GerberReader, WholeNumbersMatchTheGeneralParse) {
+  const char* cases[] = {"0", "-0", "+7", "0000123", "386200", "-806150D01", "999999999999999",
+                         "-999999999999999", "1000000000000000", "9007199254740993", "12345678901234567890123",
+                         "000000000000000000042"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    std::string_view digits(text);
+    const bool negative = digits[0] == '-';
+    if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
+    size_t n = 0;
+    while (n < digits.size() && digits[n] >= '0' && digits[n] <= '9') ++n;
+    double expected = 0;
+    std::from_chars(digits.data(), digits.data() + n, expected);
+    if (negative) expected = -expected;
+    bool overflow = false;
+    const double read = qeGbrLeadingWhole(text, &overflow);
+    EXPECT_FALSE(overflow);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
   }
 }
