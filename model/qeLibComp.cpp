@@ -2,10 +2,12 @@
 
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
 #include "model/qeChildWalk.h"
+#include "model/qeLibBoard.h"
 #include "model/qeLibClassName.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -36,13 +38,25 @@ void AddCount(qeContainerMap<qeString, int32_t>& counts, const qeString& key) {
 
 }  // namespace
 
+namespace {
+
+// The container an object is, if any. A board's link asks this for every
+// pin and via it links, nearly always of a board itself: that exact class
+// is told by its type alone, without the search of a dynamic cast.
+const qeLibComp* AsContainer(const qeCadPcb* object) {
+  if (object != nullptr && typeid(*object) == typeid(qeLibBoard)) return static_cast<const qeLibBoard*>(object);
+  return dynamic_cast<const qeLibComp*>(object);
+}
+
+}  // namespace
+
 qeMgrPcbLib* qeGetBoardLibrary(const qeCadPcb* board) {
-  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  const qeLibComp* container = AsContainer(board);
   return container != nullptr ? container->GetLibraryManager() : nullptr;
 }
 
 qeMgrPart* qeGetBoardParts(const qeCadPcb* board) {
-  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  const qeLibComp* container = AsContainer(board);
   return container != nullptr ? container->GetPartManager() : nullptr;
 }
 
