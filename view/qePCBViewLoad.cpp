@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +18,8 @@
 #include "model/qeSchematic.h"
 #include "model/qeTypedObject.h"
 #include "platform/files.h"
+#include "platform/thread.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
@@ -616,6 +619,36 @@ void qePCBView::XLinkBoard() {
     qeLibBoard* board;
     ~Release() { board->HoldQuadTree(false); }
   } release{board};
+  // The quadtree follows from the root box and the children with their
+  // boxes alone, and the nets are handed to objects by their names: the
+  // last two steps, which join pins, vias and ends at their points, change
+  // neither, nor do they read what those write. Once the traces are made,
+  // a thread of its own builds the tree and then hands out the nets while
+  // the points are joined; the step that hands out the nets waits for it.
+  // The same tree and the same nets as one after the other, the steps'
+  // messages in the same order. A Gerber board's boxes change after the
+  // steps, so its tree waits. Declared after `release`, the thread is
+  // waited for before the hold goes, also when a step throws.
+  const bool gerber = (board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0;
+  plat::Thread worker;
+  bool working = false;
+  bool treeBuilt = false;
+  std::exception_ptr workerFailure;
+  const auto startWorker = [&] {
+    if (gerber) return;
+    board->HoldQuadTree(false);
+    working = worker.Start([board, &workerFailure](const plat::StopToken&) {
+      try {
+        board->XUpdateQuadTree();
+        board->XLinkCadNet();
+      } catch (...) {
+        workerFailure = std::current_exception();
+      }
+      return uint32_t{0};
+    });
+    if (!working) board->HoldQuadTree(true);
+    treeBuilt = working;
+  };
   struct Step {
     const char* name;
     uint32_t code;
@@ -629,21 +662,36 @@ void qePCBView::XLinkBoard() {
       {"Link Layout", kCodeTranscript, [&] { board->Link(board); }},
       {"Validate Minus Angle", kCodeTranscript, [&] { services.NormalizeAngles(board, board->GetLibraryManager()); }},
       {"UpdatePowerNetNames", kCodeTranscriptMessage, [&] { services.UpdatePowerNetNames(board); }},
-      {"Create Trace", kCodeTranscriptMessage, [&] { board->XGenerateNetTrace(); }},
+      {"Create Trace", kCodeTranscriptMessage,
+       [&] {
+         board->XGenerateNetTrace();
+         startWorker();
+       }},
       {"Update NetConnection", kCodeTranscriptMessage, [&] { board->UpdateNetConnections(); }},
-      {"Link CadNet", kCodeTranscriptMessage, [&] { board->XLinkCadNet(); }},
+      {"Link CadNet", kCodeTranscriptMessage,
+       [&] {
+         if (!working) {
+           board->XLinkCadNet();
+           return;
+         }
+         worker.Join(-1);
+         working = false;
+         if (workerFailure) std::rethrow_exception(workerFailure);
+       }},
   };
   for (const Step& step : steps) {
     qeMsgReport(step.code, "QEMSG_COMMON_PROCESSSTART_S", step.name);
     step.work();
     qeMsgReport(step.code, "QEMSG_COMMON_PROCESSEND_S", step.name);
   }
-  if ((board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0) {
-    board->ConnectGerberObjects();
-    board->XUpdateBoundBox();
+  if (!treeBuilt) {
+    if (gerber) {
+      board->ConnectGerberObjects();
+      board->XUpdateBoundBox();
+    }
+    board->HoldQuadTree(false);
+    board->XUpdateQuadTree();
   }
-  board->HoldQuadTree(false);
-  board->XUpdateQuadTree();
   board->AddUsingAttributes();
 }
 
