@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "formats/framework/qeLibBoardServices.h"
 #include "formats/framework/qePcbParser.h"
@@ -619,36 +620,43 @@ void qePCBView::XLinkBoard() {
     qeLibBoard* board;
     ~Release() { board->HoldQuadTree(false); }
   } release{board};
-  // The quadtree follows from the root box and the children with their
-  // boxes alone, and the nets are handed to objects by their names: the
-  // last two steps, which join pins, vias and ends at their points, change
-  // neither, nor do they read what those write. Once the traces are made,
-  // a thread of its own builds the tree and then hands out the nets while
-  // the points are joined; the step that hands out the nets waits for it.
-  // The same tree and the same nets as one after the other, the steps'
-  // messages in the same order. A Gerber board's boxes change after the
-  // steps, so its tree waits. Declared after `release`, the thread is
-  // waited for before the hold goes, also when a step throws.
+  // Two pairs of steps neither of which reads what the other writes run
+  // side by side, the later one's work started on a thread of its own
+  // ahead of its turn and its step waiting for it: the same results, the
+  // steps' messages in the same order.
+  // - The power net rules read the pins' net names and mark nets, while
+  //   the angles are brought into range.
+  // - Once the traces are made, the quadtree (the root box and the
+  //   children with their boxes) is built and the nets are handed to
+  //   objects by name while the pins, vias and ends are joined at their
+  //   points. A Gerber board's boxes change after the steps, so its tree
+  //   waits.
+  // Declared after `release`, the thread is waited for before the hold
+  // goes, also when a step throws.
   const bool gerber = (board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0;
-  plat::Thread worker;
-  bool working = false;
-  bool treeBuilt = false;
-  std::exception_ptr workerFailure;
-  const auto startWorker = [&] {
-    if (gerber) return;
-    board->HoldQuadTree(false);
-    working = worker.Start([board, &workerFailure](const plat::StopToken&) {
-      try {
-        board->XUpdateQuadTree();
-        board->XLinkCadNet();
-      } catch (...) {
-        workerFailure = std::current_exception();
-      }
-      return uint32_t{0};
-    });
-    if (!working) board->HoldQuadTree(true);
-    treeBuilt = working;
-  };
+  struct SideWork {
+    std::exception_ptr failure;
+    plat::Thread thread;
+    // Starts the work; false when no thread could be made (the caller does
+    // it in its turn then).
+    bool Start(std::function<void()> work) {
+      return thread.Start([this, work = std::move(work)](const plat::StopToken&) {
+        try {
+          work();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        return uint32_t{0};
+      });
+    }
+    // Waits for the work and passes on what it threw.
+    void Finish() {
+      thread.Join(-1);
+      if (std::exception_ptr thrown = std::exchange(failure, nullptr)) std::rethrow_exception(thrown);
+    }
+  } side;
+  bool powerOnSide = false;
+  bool treeOnSide = false;
   struct Step {
     const char* name;
     uint32_t code;
@@ -660,23 +668,36 @@ void qePCBView::XLinkBoard() {
          if (board->GetLibraryManager() != nullptr) board->GetLibraryManager()->LinkAll(board);
        }},
       {"Link Layout", kCodeTranscript, [&] { board->Link(board); }},
-      {"Validate Minus Angle", kCodeTranscript, [&] { services.NormalizeAngles(board, board->GetLibraryManager()); }},
-      {"UpdatePowerNetNames", kCodeTranscriptMessage, [&] { services.UpdatePowerNetNames(board); }},
+      {"Validate Minus Angle", kCodeTranscript,
+       [&] {
+         powerOnSide = side.Start([&] { services.UpdatePowerNetNames(board); });
+         services.NormalizeAngles(board, board->GetLibraryManager());
+       }},
+      {"UpdatePowerNetNames", kCodeTranscriptMessage,
+       [&] {
+         if (powerOnSide)
+           side.Finish();
+         else
+           services.UpdatePowerNetNames(board);
+       }},
       {"Create Trace", kCodeTranscriptMessage,
        [&] {
          board->XGenerateNetTrace();
-         startWorker();
+         if (gerber) return;
+         board->HoldQuadTree(false);
+         treeOnSide = side.Start([board] {
+           board->XUpdateQuadTree();
+           board->XLinkCadNet();
+         });
+         if (!treeOnSide) board->HoldQuadTree(true);
        }},
       {"Update NetConnection", kCodeTranscriptMessage, [&] { board->UpdateNetConnections(); }},
       {"Link CadNet", kCodeTranscriptMessage,
        [&] {
-         if (!working) {
+         if (treeOnSide)
+           side.Finish();
+         else
            board->XLinkCadNet();
-           return;
-         }
-         worker.Join(-1);
-         working = false;
-         if (workerFailure) std::rethrow_exception(workerFailure);
        }},
   };
   for (const Step& step : steps) {
@@ -684,7 +705,7 @@ void qePCBView::XLinkBoard() {
     step.work();
     qeMsgReport(step.code, "QEMSG_COMMON_PROCESSEND_S", step.name);
   }
-  if (!treeBuilt) {
+  if (!treeOnSide) {
     if (gerber) {
       board->ConnectGerberObjects();
       board->XUpdateBoundBox();
