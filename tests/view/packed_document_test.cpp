@@ -169,6 +169,16 @@ class PackedDocument : public ::testing::Test {
     return view;
   }
 
+  // What the tree answers to an overlap query of the window, in order.
+  static std::vector<const qeCadPcb*> Overlapping(const qeContainerQuad<qeCadPcb>& tree, const qeRect& window) {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    tree.Query(window, &found, count, QE_QUAD_OVERLAP);
+    std::vector<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
+    return out;
+  }
+
   // Saves the frame's views into `path` through the first view.
   static bool Save(DocumentFrame& frame, const std::string& path) {
     qePCBView& v = *frame.views.front();
@@ -234,14 +244,7 @@ TEST_F(PackedDocument, OpenedBoardsQuadtreeAnswersAsARebuild) {
   const double w = box.GetWidth(), h = box.GetHeight();
   const qeRect windows[] = {box, qeRect(box.x1, box.y1, box.x1 + w / 3, box.y1 + h / 3),
                             qeRect(box.x1 + w / 2, box.y1 + h / 4, box.x1 + w * 0.6, box.y1 + h * 0.9)};
-  auto answer = [&](const qeRect& window) {
-    qeContainerVector<qeCadPcb*> found;
-    int32_t count = 0;
-    b.GetQuadTree().Query(window, &found, count, 3);
-    std::vector<const qeCadPcb*> out;
-    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
-    return out;
-  };
+  auto answer = [&](const qeRect& window) { return Overlapping(b.GetQuadTree(), window); };
   std::vector<std::vector<const qeCadPcb*>> loaded;
   for (const qeRect& window : windows) loaded.push_back(answer(window));
   EXPECT_EQ(loaded[0].size(), static_cast<size_t>(b.GetChildren().GetCount()));
@@ -313,21 +316,13 @@ TEST_F(PackedDocument, OpenedBoardsNetsPointsAndTreeAreThoseOfEachStep) {
   fresh.SetLeafCapacity(b.GetQuadTree().GetLeafCapacity());
   fresh.SetRoot(b.GetBoundBox());
   for (int32_t i = 0; i < b.GetChildren().GetCount(); ++i) fresh.Insert(b.GetChildren().GetAt(i));
-  auto answer = [](const qeContainerQuad<qeCadPcb>& tree, const qeRect& window) {
-    qeContainerVector<qeCadPcb*> found;
-    int32_t count = 0;
-    tree.Query(window, &found, count, 3);
-    std::vector<const qeCadPcb*> out;
-    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
-    return out;
-  };
   const qeRect box = b.GetBoundBox();
   const double w = box.GetWidth(), h = box.GetHeight();
   const qeRect windows[] = {box, qeRect(box.x1, box.y1, box.x1 + w / 2, box.y1 + h / 3),
                             qeRect(box.x1 + w / 3, box.y1 + h / 4, box.x1 + w * 0.7, box.y1 + h * 0.9)};
   for (size_t i = 0; i < std::size(windows); ++i)
-    EXPECT_EQ(answer(b.GetQuadTree(), windows[i]), answer(fresh, windows[i])) << "window " << i;
-  EXPECT_EQ(answer(b.GetQuadTree(), box).size(), static_cast<size_t>(b.GetChildren().GetCount()));
+    EXPECT_EQ(Overlapping(b.GetQuadTree(), windows[i]), Overlapping(fresh, windows[i])) << "window " << i;
+  EXPECT_EQ(Overlapping(b.GetQuadTree(), box).size(), static_cast<size_t>(b.GetChildren().GetCount()));
 }
 
 TEST_F(PackedDocument, LayoutIsOneStreamOfTheArchiveAndAZeroByteThenTheTrailer) {
