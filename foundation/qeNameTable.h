@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -186,6 +187,40 @@ class qeNameTable {
   std::vector<Entry> m_entries;
   std::vector<char> m_text;
   size_t m_count = 0;  // entries with a value
+};
+
+// A name with its ASCII letters folded to one case, as a key of a table
+// whose names are found in any case: the bytes up to the text's end (a
+// null text is empty). Short names stay in the key itself, so a lookup
+// makes no copy on the heap.
+class qeFoldedName {
+ public:
+  enum Case { UPPER, LOWER };
+
+  qeFoldedName(const char* text, Case to) {
+    const char* bytes = text != nullptr ? text : "";
+    const size_t length = std::strlen(bytes);
+    char* out = m_small;
+    if (length > sizeof m_small) {
+      m_large.resize(length);
+      out = m_large.data();
+    }
+    const char from = to == UPPER ? 'a' : 'A';
+    for (size_t i = 0; i < length; ++i) {
+      const char c = bytes[i];
+      out[i] = c >= from && c <= from + 25 ? static_cast<char>(c ^ 0x20) : c;
+    }
+    m_view = std::string_view(out, length);
+  }
+  qeFoldedName(const qeFoldedName&) = delete;
+  qeFoldedName& operator=(const qeFoldedName&) = delete;
+
+  std::string_view View() const { return m_view; }
+
+ private:
+  char m_small[64];
+  std::string m_large;
+  std::string_view m_view;
 };
 
 }  // namespace qeLibrary

@@ -31,19 +31,20 @@ std::string Key(const qeString& name) { return std::string(static_cast<const cha
 
 bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
 
-// Deletes the children of the type (of the net, when named) and closes the
-// gaps, keeping the others in order. `forget` hears of them first.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
-                    const qeForgetChildrenFn& forget) {
-  auto goes = [&](const qeCadPcb* child) {
-    return child != nullptr && child->GetTypeCode() == typeCode &&
-           (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
-  };
-  std::vector<qeObjCad*> doomed;
-  for (int32_t i = 0; i < children.GetCount(); ++i)
-    if (goes(children.GetAt(i))) doomed.push_back(children.GetAt(i));
+// True when the child is of the type (and of the net, when named).
+bool Goes(const qeCadPcb* child, uint32_t typeCode, const qeString* netName) {
+  return child != nullptr && child->GetTypeCode() == typeCode &&
+         (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
+}
+
+// Deletes `doomed`, the children of the type (of the net, when named) in
+// child order, and closes the gaps, keeping the others in order. `forget`
+// hears of them first.
+void DeleteChildren(qeChildVector& children, const std::vector<qeObjCad*>& doomed, uint32_t typeCode,
+                    const qeString* netName, const qeForgetChildrenFn& forget) {
   // Without a removal the vector stays as it is, null slots included.
   if (doomed.empty()) return;
+  auto goes = [&](const qeCadPcb* child) { return Goes(child, typeCode, netName); };
   int32_t kept = 0;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -52,6 +53,15 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
   while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
   if (forget) forget(doomed);
   for (qeObjCad* child : doomed) delete child;
+}
+
+// The same for children found by a walk of their own.
+void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
+                    const qeForgetChildrenFn& forget) {
+  std::vector<qeObjCad*> doomed;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (Goes(children.GetAt(i), typeCode, netName)) doomed.push_back(children.GetAt(i));
+  DeleteChildren(children, doomed, typeCode, netName, forget);
 }
 
 // Hands `add` the pins of placed components and the free pins and vias, each
@@ -117,9 +127,28 @@ NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<u
 
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
-  DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
-  const NetIndex<qeNetSeg> segments =
-      ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
+  // One walk finds the old traces and lists the segments per net; the
+  // segments stay where they are when the traces go, so the lists are
+  // those a walk after the deletion would make. A board read back has no
+  // traces and often no segments: the walk is all the step does then,
+  // where two walks waited on every child. It reads the type first: only
+  // the child's first line is asked for ahead.
+  std::vector<qeObjCad*> doomed;
+  NetIndex<qeNetSeg> segments;
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (code == QE_TYPE_NETTRACE) {
+      if (Goes(child, QE_TYPE_NETTRACE, netName)) doomed.push_back(child);
+    } else if (code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC) {
+      auto* segment = static_cast<qeNetSeg*>(child);
+      segments[Key(segment->GetNetName())].Add(segment);
+    }
+  }
+  DeleteChildren(children, doomed, QE_TYPE_NETTRACE, netName, forget);
   const PadLookup pads = PinsAndViasByNetName(children, segments);
   const qeTraceBuilder builder(rounding);
   std::vector<qeNetTrace*> traces;

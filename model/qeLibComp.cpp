@@ -1,8 +1,13 @@
 #include "model/qeLibComp.h"
 
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
 #include "model/qeChildWalk.h"
+#include "model/qeLibBoard.h"
 #include "model/qeLibClassName.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -18,11 +23,8 @@ namespace {
 
 bool InRange(uint32_t code, uint32_t first, uint32_t last) { return code >= first && code <= last; }
 
-qeString Upper(const qeString& text) {
-  qeString copy(text);
-  copy.MakeUpper();
-  return copy;
-}
+// A designator in capitals, as components are entered and asked for.
+qeFoldedName UpperKey(const qeString& text) { return qeFoldedName(text, qeFoldedName::UPPER); }
 
 // Children that are written: derived traces are rebuilt after loading.
 bool IsStored(const qeCadPcb* child, uint32_t version) {
@@ -36,13 +38,25 @@ void AddCount(qeContainerMap<qeString, int32_t>& counts, const qeString& key) {
 
 }  // namespace
 
+namespace {
+
+// The container an object is, if any. A board's link asks this for every
+// pin and via it links, nearly always of a board itself: that exact class
+// is told by its type alone, without the search of a dynamic cast.
+const qeLibComp* AsContainer(const qeCadPcb* object) {
+  if (object != nullptr && typeid(*object) == typeid(qeLibBoard)) return static_cast<const qeLibBoard*>(object);
+  return dynamic_cast<const qeLibComp*>(object);
+}
+
+}  // namespace
+
 qeMgrPcbLib* qeGetBoardLibrary(const qeCadPcb* board) {
-  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  const qeLibComp* container = AsContainer(board);
   return container != nullptr ? container->GetLibraryManager() : nullptr;
 }
 
 qeMgrPart* qeGetBoardParts(const qeCadPcb* board) {
-  const auto* container = dynamic_cast<const qeLibComp*>(board);
+  const qeLibComp* container = AsContainer(board);
   return container != nullptr ? container->GetPartManager() : nullptr;
 }
 
@@ -72,7 +86,7 @@ void qeLibComp::XDeleteChildren() {
 }
 
 void qeLibComp::XClearMaps() {
-  m_components.RemoveAll();
+  m_components.Clear();
   m_pins.RemoveAll();
   for (auto it = m_vias.GetIterator(); it.GetNode() != nullptr; it++) delete it.GetNode()->value;
   m_vias.RemoveAll();
@@ -187,7 +201,7 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
   switch (code) {
     case QE_TYPE_INSTCOMP: {
       auto* comp = static_cast<qeInstComp*>(object);
-      m_components.SetAt(Upper(comp->GetRefDes()), comp);
+      m_components.Set(UpperKey(comp->GetRefDes()).View(), comp);
       return true;
     }
     case QE_TYPE_INSTPIN: {
@@ -201,7 +215,7 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
     }
     case QE_TYPE_INSTVIA: {
       auto* via = static_cast<qeInstVia*>(object);
-      const qeString name = via->GetGeometryName();
+      const qeString& name = via->GetGeometryName();
       ViaList* list = m_vias.Lookup(name);
       if (list == nullptr) {
         list = new ViaList();
@@ -235,9 +249,25 @@ void qeLibComp::UnregisterChild(qeCadPcb* object) {
     }
   };
   switch (object->GetTypeCode()) {
-    case QE_TYPE_INSTCOMP:
-      drop(m_components, Upper(static_cast<qeInstComp*>(object)->GetRefDes()));
+    case QE_TYPE_INSTCOMP: {
+      const qeFoldedName key = UpperKey(static_cast<qeInstComp*>(object)->GetRefDes());
+      if (m_components.Find(key.View()) == object) {
+        m_components.Remove(key.View());
+        break;
+      }
+      // Renamed since: the entry of the first designator in byte order
+      // that names it goes.
+      std::string first;
+      bool found = false;
+      m_components.ForEach([&](std::string_view name, qeInstComp* comp) {
+        if (comp == object && (!found || name < std::string_view(first))) {
+          first.assign(name);
+          found = true;
+        }
+      });
+      if (found) m_components.Remove(first);
       break;
+    }
     case QE_TYPE_INSTPIN:
       drop(m_pins, static_cast<qeInstPin*>(object)->GetPinNumber());
       break;
@@ -312,14 +342,14 @@ void qeLibComp::CopyFrom(const qeLibComp& other) {
 }
 
 qeInstComp* qeLibComp::FindComponent(const qeString& refdes, bool loose) const {
-  qeInstComp* found = m_components.Lookup(Upper(refdes));
+  qeInstComp* found = m_components.Find(UpperKey(refdes).View());
   if (found != nullptr || !loose) return found;
 
   // A gate or section letter after the designator: U12A is U12.
   int end = refdes.GetLength();
   while (end > 1 && refdes.GetAt(end - 1) >= 'A' && refdes.GetAt(end - 1) <= 'Z') --end;
   if (end < refdes.GetLength()) {
-    found = m_components.Lookup(Upper(refdes.GetSubstLeft(end)));
+    found = m_components.Find(UpperKey(refdes.GetSubstLeft(end)).View());
     if (found != nullptr) return found;
   }
 
@@ -335,7 +365,7 @@ qeInstComp* qeLibComp::FindComponent(const qeString& refdes, bool loose) const {
   if (dash < 0 || dash + 1 >= refdes.GetLength()) return nullptr;
   for (int i = dash + 1; i < refdes.GetLength(); ++i)
     if (text[i] < '0' || text[i] > '9') return nullptr;
-  return m_components.Lookup(Upper(refdes.GetSubstLeft(dash)));
+  return m_components.Find(UpperKey(refdes.GetSubstLeft(dash)).View());
 }
 
 bool qeLibComp::GetBoardOutlineRect(qeRect& rect) const {

@@ -10,6 +10,7 @@
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeNameTable.h"
 #include "model/qePcbLib.h"
 
 namespace qeLibrary {
@@ -150,7 +151,9 @@ class qeLibComp : public qePcbLib {
   double m_extraNumber = 0;
   qeContainerMap<qeString, qeInstPin*> m_pins;
   qeContainerMap<qeString, ViaList*> m_vias;
-  qeContainerMap<qeString, qeInstComp*> m_components;
+  // By the designator in capitals: a board's link enters every component,
+  // and a hashed table of flat arrays spares it a tree of string nodes.
+  qeNameTable<qeInstComp*> m_components;
   int32_t m_nextPinIndex = 1;
 };
 

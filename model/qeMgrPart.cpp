@@ -40,11 +40,7 @@ int32_t PinsOn(const qePinCounts& counts, const qeString& name) {
   return it == counts.end() ? 0 : it->second;
 }
 
-qeString LowerName(const qeString& name) {
-  qeString lower(name);
-  lower.MakeLower();
-  return lower;
-}
+qeFoldedName LowerName(const qeString& name) { return qeFoldedName(name, qeFoldedName::LOWER); }
 
 bool ContainsAnyNoCase(const qeString& text, const char* const* words, int count) {
   for (int i = 0; i < count; ++i)
@@ -78,16 +74,16 @@ void qeMgrPart::AddPart(qeCadPart* part) {
 
 void qeMgrPart::XRegister(qeCadPart* part) {
   if (part == nullptr || part->GetName().IsEmpty()) return;
-  m_names.SetAt(LowerName(part->GetName()), part);
+  m_partNames.Set(LowerName(part->GetName()).View(), part);
 }
 
 qeCadPart* qeMgrPart::FindPart(const qeString& name) const {
-  return m_names.Lookup(LowerName(name));
+  return m_partNames.Find(LowerName(name).View());
 }
 
 void qeMgrPart::Reset() {
   while (m_parts.GetCount() > 0) delete m_parts.RemoveHead();
-  m_names.RemoveAll();
+  m_partNames.Clear();
 }
 
 void qeMgrPart::Write(qeArchive& archive) const {
@@ -107,7 +103,7 @@ void qeMgrPart::Read(qeArchive& archive) {
 }
 
 void qeMgrPart::XRebuildNameMap() {
-  m_names.RemoveAll();
+  m_partNames.Clear();
   for (auto it = m_parts.GetIterator(); it.GetNode() != nullptr; it++) XRegister(it.GetNode()->value);
 }
 

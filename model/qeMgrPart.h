@@ -88,7 +88,8 @@ class qeMgrPart : public qeInterfaceSerialize {
   void XRegister(qeCadPart* part);
 
   qeContainerLinear<qeCadPart*> m_parts;
-  qeContainerMap<qeString, qeCadPart*> m_names;
+  // By name in small letters: each placed component asks when it is linked.
+  qeNameTable<qeCadPart*> m_partNames;
 };
 
 class qeMgrNet : public qeInterfaceSerialize {

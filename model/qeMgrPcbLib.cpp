@@ -14,11 +14,7 @@ namespace {
 
 constexpr double kTolerance = 4e-6;
 
-qeString Key(const qeString& name) {
-  qeString key(name);
-  key.MakeLower();
-  return key;
-}
+qeFoldedName Key(const qeString& name) { return qeFoldedName(name, qeFoldedName::LOWER); }
 
 const char* PadUnitText(int32_t unit) {
   switch (unit) {
@@ -75,10 +71,10 @@ void qeMgrPcbLib::Reset() {
   m_stacks.RemoveAll();
   m_pads.RemoveAll();
   m_holes.RemoveAll();
-  m_compMap.RemoveAll();
-  m_stackMap.RemoveAll();
-  m_padMap.RemoveAll();
-  m_holeMap.RemoveAll();
+  m_compMap.Clear();
+  m_stackMap.Clear();
+  m_padMap.Clear();
+  m_holeMap.Clear();
 }
 
 bool qeMgrPcbLib::XKind(uint32_t code, qeContainerVector<qePcbLib*>*& list, ItemMap*& map) {
@@ -106,17 +102,17 @@ void qeMgrPcbLib::XRebuildIndex() {
   m_stacks.RemoveAll();
   m_pads.RemoveAll();
   m_holes.RemoveAll();
-  m_compMap.RemoveAll();
-  m_stackMap.RemoveAll();
-  m_padMap.RemoveAll();
-  m_holeMap.RemoveAll();
+  m_compMap.Clear();
+  m_stackMap.Clear();
+  m_padMap.Clear();
+  m_holeMap.Clear();
   for (int32_t i = 0; i < m_items.GetCount(); ++i) {
     qePcbLib* item = m_items.GetAt(i);
     qeContainerVector<qePcbLib*>* list = nullptr;
     ItemMap* map = nullptr;
     if (item == nullptr || !XKind(item->GetTypeCode(), list, map)) continue;
     list->Add(item);
-    map->SetAt(Key(item->Name()), item);
+    map->Set(Key(item->Name()).View(), item);
   }
 }
 
@@ -124,11 +120,11 @@ bool qeMgrPcbLib::XAdd(qePcbLib* item) {
   qeContainerVector<qePcbLib*>* list = nullptr;
   ItemMap* map = nullptr;
   if (item == nullptr || !XKind(item->GetTypeCode(), list, map)) return false;
-  const qeString key = Key(item->Name());
-  if (map->Contains(key)) return false;
+  const qeFoldedName key = Key(item->Name());
+  if (map->Find(key.View()) != nullptr) return false;
+  if (!map->Set(key.View(), item)) return false;
   m_items.Add(item);
   list->Add(item);
-  map->SetAt(key, item);
   return true;
 }
 
@@ -140,7 +136,7 @@ bool qeMgrPcbLib::AddHole(qeLibHole* item) { return XAdd(item); }
 
 qePcbLib* qeMgrPcbLib::FindItem(uint32_t code, const qeString& name) const {
   const ItemMap* map = XMap(code);
-  return map != nullptr ? map->Lookup(Key(name)) : nullptr;
+  return map != nullptr ? map->Find(Key(name).View()) : nullptr;
 }
 
 qeLibComp* qeMgrPcbLib::FindComp(const qeString& name) const {

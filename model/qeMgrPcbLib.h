@@ -8,6 +8,7 @@
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeNameTable.h"
 #include "foundation/qeObject.h"
 #include "foundation/qeString.h"
 
@@ -22,7 +23,9 @@ class qePcbLib;
 
 class qeMgrPcbLib : public qeInterfaceSerialize {
  public:
-  using ItemMap = qeContainerMap<qeString, qePcbLib*>;
+  // Items by name in small letters: every placed component, pin and via of
+  // a board asks once when it is linked.
+  using ItemMap = qeNameTable<qePcbLib*>;
 
   qeMgrPcbLib() = default;
   qeMgrPcbLib(const qeMgrPcbLib&) = delete;

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "formats/framework/qeLibBoardServices.h"
 #include "formats/framework/qePcbParser.h"
@@ -17,6 +19,8 @@
 #include "model/qeSchematic.h"
 #include "model/qeTypedObject.h"
 #include "platform/files.h"
+#include "platform/thread.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
@@ -616,6 +620,43 @@ void qePCBView::XLinkBoard() {
     qeLibBoard* board;
     ~Release() { board->HoldQuadTree(false); }
   } release{board};
+  // Two pairs of steps neither of which reads what the other writes run
+  // side by side, the later one's work started on a thread of its own
+  // ahead of its turn and its step waiting for it: the same results, the
+  // steps' messages in the same order.
+  // - The power net rules read the pins' net names and mark nets, while
+  //   the angles are brought into range.
+  // - Once the traces are made, the quadtree (the root box and the
+  //   children with their boxes) is built and the nets are handed to
+  //   objects by name while the pins, vias and ends are joined at their
+  //   points. A Gerber board's boxes change after the steps, so its tree
+  //   waits.
+  // Declared after `release`, the thread is waited for before the hold
+  // goes, also when a step throws.
+  const bool gerber = (board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0;
+  struct SideWork {
+    std::exception_ptr failure;
+    plat::Thread thread;
+    // Starts the work; false when no thread could be made (the caller does
+    // it in its turn then).
+    bool Start(std::function<void()> work) {
+      return thread.Start([this, work = std::move(work)](const plat::StopToken&) {
+        try {
+          work();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        return uint32_t{0};
+      });
+    }
+    // Waits for the work and passes on what it threw.
+    void Finish() {
+      thread.Join(-1);
+      if (std::exception_ptr thrown = std::exchange(failure, nullptr)) std::rethrow_exception(thrown);
+    }
+  } side;
+  bool powerOnSide = false;
+  bool treeOnSide = false;
   struct Step {
     const char* name;
     uint32_t code;
@@ -627,23 +668,51 @@ void qePCBView::XLinkBoard() {
          if (board->GetLibraryManager() != nullptr) board->GetLibraryManager()->LinkAll(board);
        }},
       {"Link Layout", kCodeTranscript, [&] { board->Link(board); }},
-      {"Validate Minus Angle", kCodeTranscript, [&] { services.NormalizeAngles(board, board->GetLibraryManager()); }},
-      {"UpdatePowerNetNames", kCodeTranscriptMessage, [&] { services.UpdatePowerNetNames(board); }},
-      {"Create Trace", kCodeTranscriptMessage, [&] { board->XGenerateNetTrace(); }},
+      {"Validate Minus Angle", kCodeTranscript,
+       [&] {
+         powerOnSide = side.Start([&] { services.UpdatePowerNetNames(board); });
+         services.NormalizeAngles(board, board->GetLibraryManager());
+       }},
+      {"UpdatePowerNetNames", kCodeTranscriptMessage,
+       [&] {
+         if (powerOnSide)
+           side.Finish();
+         else
+           services.UpdatePowerNetNames(board);
+       }},
+      {"Create Trace", kCodeTranscriptMessage,
+       [&] {
+         board->XGenerateNetTrace();
+         if (gerber) return;
+         board->HoldQuadTree(false);
+         treeOnSide = side.Start([board] {
+           board->XUpdateQuadTree();
+           board->XLinkCadNet();
+         });
+         if (!treeOnSide) board->HoldQuadTree(true);
+       }},
       {"Update NetConnection", kCodeTranscriptMessage, [&] { board->UpdateNetConnections(); }},
-      {"Link CadNet", kCodeTranscriptMessage, [&] { board->XLinkCadNet(); }},
+      {"Link CadNet", kCodeTranscriptMessage,
+       [&] {
+         if (treeOnSide)
+           side.Finish();
+         else
+           board->XLinkCadNet();
+       }},
   };
   for (const Step& step : steps) {
     qeMsgReport(step.code, "QEMSG_COMMON_PROCESSSTART_S", step.name);
     step.work();
     qeMsgReport(step.code, "QEMSG_COMMON_PROCESSEND_S", step.name);
   }
-  if ((board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0) {
-    board->ConnectGerberObjects();
-    board->XUpdateBoundBox();
+  if (!treeOnSide) {
+    if (gerber) {
+      board->ConnectGerberObjects();
+      board->XUpdateBoundBox();
+    }
+    board->HoldQuadTree(false);
+    board->XUpdateQuadTree();
   }
-  board->HoldQuadTree(false);
-  board->XUpdateQuadTree();
   board->AddUsingAttributes();
 }
 

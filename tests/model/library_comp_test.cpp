@@ -2,6 +2,8 @@
 // lookups, the record with its children, extents and outlines.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "library_fixtures.h"
 #include "model_fixtures.h"
 #include "support/msg_capture.h"
@@ -45,6 +47,50 @@ TEST(LibraryComp, FindComponentStrictAndLoose) {
     }
   }
   EXPECT_EQ(board.FindComponent("u1", false), upper);
+}
+
+// Designators match in any case of the ASCII letters only, by every byte
+// however long; a component renamed since it was entered leaves the entry
+// another component took under its old name.
+TEST(LibraryComp, ComponentKeysFoldAsciiOnlyAndRenamesKeepOthers) {
+  const std::string longName(100, 'q');
+  const std::string longUpper(100, 'Q');
+  const std::string longer(101, 'Q');
+  const struct {
+    const char* entered;
+    const char* asked;
+    bool found;
+  } cases[] = {
+      {"ab12", "AB12", true},          {"AB12", "ab12", true},
+      {"\xC3\xA9" "1", "\xC3\x89" "1", false},  // e acute is not capital E acute
+      {"\xC3\xA9" "1", "\xC3\xA9" "1", true},   {"r_1@[", "R_1@[", true},
+      {"r`1{", "R@1[", false},          // the neighbours of the letters stay
+      {longName.c_str(), longUpper.c_str(), true},
+      {longName.c_str(), longer.c_str(), false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    qeLibComp board;
+    qeInstComp* comp = Comp(c.entered);
+    board.AddChild(comp);
+    EXPECT_EQ(board.FindComponent(c.asked, false), c.found ? comp : nullptr) << c.entered << " / " << c.asked;
+  }
+
+  qeLibComp board;
+  qeInstComp* renamed = Comp("U1");
+  board.AddChild(renamed);
+  renamed->SetRefDes("U9");
+  qeInstComp* other = Comp("u1");
+  board.AddChild(other);  // takes the entry "U1"
+  qeInstComp* kept = Comp("U2");
+  board.AddChild(kept);
+  kept->SetRefDes("U3");  // still entered as "U2"
+  EXPECT_TRUE(board.RemoveChild(renamed));
+  EXPECT_EQ(board.FindComponent("U1", false), other);
+  EXPECT_EQ(board.FindComponent("U2", false), kept);
+  EXPECT_TRUE(board.RemoveChild(kept));
+  EXPECT_EQ(board.FindComponent("U2", false), nullptr);
+  EXPECT_EQ(board.FindComponent("U1", false), other);
 }
 
 TEST(LibraryComp, PinIndexesAndMaps) {

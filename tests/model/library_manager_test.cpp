@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "library_fixtures.h"
 #include "model_fixtures.h"
@@ -36,6 +38,31 @@ TEST(LibraryManager, LookupsIgnoreCaseButFindLibDoesNot) {
   EXPECT_FALSE(library.Add(nullptr));
   EXPECT_EQ(library.GetItems().GetCount(), 2);
   EXPECT_EQ(library.GetComps().GetCount(), 1);
+}
+
+// Names match in any case of the ASCII letters only, by every byte however
+// long; a second item of a name held in another case is refused.
+TEST(LibraryManager, NamesFoldAsciiOnly) {
+  const std::string longName = std::string(90, 'P') + "ad";
+  const struct {
+    std::string stored, asked;
+    bool found;
+  } cases[] = {
+      {"Pad_1", "pAD_1", true},
+      {"\xC3\x89pad", "\xC3\xA9PAD", false},
+      {"[pad]", "{PAD}", false},
+      {longName, std::string(90, 'p') + "AD", true},
+      {longName, std::string(91, 'p') + "AD", false},
+  };
+  for (const auto& c : cases) {
+    qeMgrPcbLib library;
+    auto* pad = Named<qeLibPad>(c.stored.c_str());
+    ASSERT_TRUE(library.AddPad(pad));
+    EXPECT_EQ(library.FindPad(c.asked.c_str()), c.found ? pad : nullptr) << c.stored << " / " << c.asked;
+    std::unique_ptr<qeLibPad> twin(Named<qeLibPad>(c.asked.c_str()));
+    EXPECT_EQ(library.AddPad(twin.get()), !c.found) << c.stored;
+    if (!c.found) twin.release();  // the library holds it
+  }
 }
 
 TEST(LibraryManager, StandardHoleNames) {

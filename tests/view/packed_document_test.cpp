@@ -18,6 +18,9 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
+#include "model/qeMgrConnection.h"
+#include "model/qeMgrPart.h"
 #include "model/qeLibBoard.h"
 #include "model/qePcbDim.h"
 #include "model/qePcbGraphicShape.h"
@@ -166,6 +169,16 @@ class PackedDocument : public ::testing::Test {
     return view;
   }
 
+  // What the tree answers to an overlap query of the window, in order.
+  static std::vector<const qeCadPcb*> Overlapping(const qeContainerQuad<qeCadPcb>& tree, const qeRect& window) {
+    qeContainerVector<qeCadPcb*> found;
+    int32_t count = 0;
+    tree.Query(window, &found, count, QE_QUAD_OVERLAP);
+    std::vector<const qeCadPcb*> out;
+    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
+    return out;
+  }
+
   // Saves the frame's views into `path` through the first view.
   static bool Save(DocumentFrame& frame, const std::string& path) {
     qePCBView& v = *frame.views.front();
@@ -231,14 +244,7 @@ TEST_F(PackedDocument, OpenedBoardsQuadtreeAnswersAsARebuild) {
   const double w = box.GetWidth(), h = box.GetHeight();
   const qeRect windows[] = {box, qeRect(box.x1, box.y1, box.x1 + w / 3, box.y1 + h / 3),
                             qeRect(box.x1 + w / 2, box.y1 + h / 4, box.x1 + w * 0.6, box.y1 + h * 0.9)};
-  auto answer = [&](const qeRect& window) {
-    qeContainerVector<qeCadPcb*> found;
-    int32_t count = 0;
-    b.GetQuadTree().Query(window, &found, count, 3);
-    std::vector<const qeCadPcb*> out;
-    for (int32_t i = 0; i < count; ++i) out.push_back(found.GetAt(i));
-    return out;
-  };
+  auto answer = [&](const qeRect& window) { return Overlapping(b.GetQuadTree(), window); };
   std::vector<std::vector<const qeCadPcb*>> loaded;
   for (const qeRect& window : windows) loaded.push_back(answer(window));
   EXPECT_EQ(loaded[0].size(), static_cast<size_t>(b.GetChildren().GetCount()));
@@ -260,6 +266,63 @@ TEST_F(PackedDocument, QeaFixtureBoardOpensWithItsObjects) {
   EXPECT_EQ(b.GetChildren().GetCount(), a.GetChildren().GetCount());
   EXPECT_EQ(b.GetConductorLayerCount(), a.GetConductorLayerCount());
   EXPECT_FALSE(opened->view->GetBoardOutlineShapes().GetCount() == 0);
+}
+
+// The last link steps of an opened board (points joined, nets handed out,
+// the tree built) give what each gives on its own: every pin and via has
+// the net of its name and a point that lists it, and the tree answers as
+// one built afresh from the children in order.
+TEST_F(PackedDocument, OpenedBoardsNetsPointsAndTreeAreThoseOfEachStep) {
+  DocumentFrame frame;
+  auto board = FixtureView(frame);
+  ASSERT_TRUE(board->HasBoard());
+  frame.views.push_back(board.get());
+  const std::string path = Path("steps.qed");
+  ASSERT_TRUE(Save(frame, path));
+  auto opened = Open(path);
+  ASSERT_TRUE(opened->ok);
+  const qeLibBoard& b = *opened->view->GetBoardPtr();
+  ASSERT_NE(b.GetNetManager(), nullptr);
+
+  int32_t pads = 0, netted = 0;
+  auto check = [&](const qeInstVia* pad) {
+    ++pads;
+    const qeCadNet* net = b.GetNetManager()->FindNet(pad->GetNetName());
+    EXPECT_EQ(pad->GetDesignNet(), net) << static_cast<const char*>(pad->GetNetName());
+    if (net != nullptr) ++netted;
+    const qeNetConn* conn = pad->GetConnection();
+    ASSERT_NE(conn, nullptr);
+    bool listed = false;
+    for (int32_t k = 0; k < conn->GetObjects().GetCount(); ++k) listed |= conn->GetObjects().GetAt(k) == pad;
+    EXPECT_TRUE(listed);
+  };
+  for (int32_t i = 0; i < b.GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = b.GetChildren().GetAt(i);
+    if (child == nullptr) continue;
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+      const auto* comp = static_cast<const qeInstComp*>(child);
+      if (!comp->IsPlaced()) continue;
+      for (int32_t p = 0; p < comp->GetPins().GetCount(); ++p)
+        if (comp->GetPins().GetAt(p) != nullptr) check(comp->GetPins().GetAt(p));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      check(static_cast<const qeInstVia*>(child));
+    }
+  }
+  EXPECT_GT(pads, 0);
+  EXPECT_GT(netted, 0);
+
+  qeContainerQuad<qeCadPcb> fresh;
+  fresh.SetQueryMode(b.GetQuadTree().GetQueryMode());
+  fresh.SetLeafCapacity(b.GetQuadTree().GetLeafCapacity());
+  fresh.SetRoot(b.GetBoundBox());
+  for (int32_t i = 0; i < b.GetChildren().GetCount(); ++i) fresh.Insert(b.GetChildren().GetAt(i));
+  const qeRect box = b.GetBoundBox();
+  const double w = box.GetWidth(), h = box.GetHeight();
+  const qeRect windows[] = {box, qeRect(box.x1, box.y1, box.x1 + w / 2, box.y1 + h / 3),
+                            qeRect(box.x1 + w / 3, box.y1 + h / 4, box.x1 + w * 0.7, box.y1 + h * 0.9)};
+  for (size_t i = 0; i < std::size(windows); ++i)
+    EXPECT_EQ(Overlapping(b.GetQuadTree(), windows[i]), Overlapping(fresh, windows[i])) << "window " << i;
+  EXPECT_EQ(Overlapping(b.GetQuadTree(), box).size(), static_cast<size_t>(b.GetChildren().GetCount()));
 }
 
 TEST_F(PackedDocument, LayoutIsOneStreamOfTheArchiveAndAZeroByteThenTheTrailer) {
