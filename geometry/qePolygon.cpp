@@ -52,6 +52,20 @@ void qePolygon::AddPointXY(double x, double y, bool extend) { AddPoint(qePoint(x
 
 void qePolygon::AddArcPoint(double x, double y, double r) { AddPoint(qePoint(x, y, 0, r), true); }
 
+void qePolygon::AppendRun(const qePoint* points, int32_t count) {
+  if (count <= 0) return;
+  bool straight = GetCount() == 0;
+  for (int32_t i = 0; i < count && straight; ++i) straight = !points[i].IsArc();
+  // Straight vertices from empty: no circle, no arc to measure, so the
+  // bounds are the first point grown by each further one.
+  if (!straight || !m_vertices.AddTailRun(points, count)) {
+    for (int32_t i = 0; i < count; ++i) AddPoint(points[i], true);
+    return;
+  }
+  m_rcBounds = qeRect(points[0].x, points[0].y, points[0].x, points[0].y);
+  for (int32_t i = 1; i < count; ++i) m_rcBounds.IncludePoint(points[i]);
+}
+
 void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t count) {
   const int32_t n = (count <= 0 || count > points.GetCount()) ? points.GetCount() : count;
   for (int32_t i = 0; i < n; ++i) AddPoint(points.GetAt(i), true);

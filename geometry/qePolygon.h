@@ -65,6 +65,10 @@ class qePolygon {
   void AddPoint(const qePoint& point, bool extend);
   void AddPointXY(double x, double y, bool extend);
   void AddArcPoint(double x, double y, double r);
+  // The `count` points appended as AddPoint with the extend flag appends
+  // them, vertices and bounds alike; a run of straight points into an
+  // empty outline (a reader's boundary) goes in one step.
+  void AppendRun(const qePoint* points, int32_t count);
   // The first `count` points of the vector (all of them for 0 or a count
   // beyond the vector), extending the bounds after each.
   void AppendPoints(const qeContainerVector<qePoint>& points, int32_t count);

@@ -118,6 +118,21 @@ qeVertexList::Node* qeVertexList::AddTail(const qePoint& value) {
   return node;
 }
 
+bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
+  if (count <= 0) return true;
+  if (!Reserve(m_chain.count + count)) return false;
+  int32_t i = 0;
+  // Spare nodes first, as AddTail takes them; then fresh ones side by side
+  // in the newest block, which Reserve left with room for the rest.
+  for (; i < count && m_pFree != nullptr; ++i) AddTail(values[i]);
+  if (i == count) return true;
+  Block* block = m_pBlocks;
+  Node* node = block->Nodes() + block->used;
+  block->used += count - i;
+  for (; i < count; ++i, ++node) m_chain.LinkTail(new (node) Node(values[i]));
+  return true;
+}
+
 void qeVertexList::AddTail(const qeVertexList* other) {
   if (other == nullptr) return;
   // Count first: appending to ourselves must stop at the original tail.

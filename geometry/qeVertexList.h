@@ -46,6 +46,10 @@ class qeVertexList {
 
   // Appends value after the tail; gives the new node or null.
   Node* AddTail(const qePoint& value);
+  // Appends the `count` values in order, as AddTail one by one would, in
+  // room taken at once; false (reported, nothing added) when that room
+  // cannot be had.
+  bool AddTailRun(const qePoint* values, int32_t count);
   // Appends copies of the other list's values in order; null adds nothing.
   // Appending a list to itself doubles it once.
   void AddTail(const qeVertexList* other);

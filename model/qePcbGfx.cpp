@@ -9,12 +9,25 @@ qePcbGfx::~qePcbGfx() { XDeleteChildren(); }
 
 void qePcbGfx::Write(qeArchive& archive) const {
   qeCadPcb::Write(archive);
-  qeWriteGfxList(archive, m_children);
+  qeWriteGfxList(archive, GetChildren());
 }
 
 void qePcbGfx::Read(qeArchive& archive) {
   qeCadPcb::Read(archive);
-  if (archive.GetVersion() >= QE_VERSION_GFX_CHILDREN) qeReadGfxList(archive, m_children);
+  if (archive.GetVersion() < QE_VERSION_GFX_CHILDREN) return;
+  if (HasChildList()) {
+    qeReadGfxList(archive, *IChildren());
+    return;
+  }
+  // Read aside and kept only when the record has children, so that a
+  // childless graphic stays without a list.
+  qeContainerLinear<qePcbGfx*> read;
+  qeReadGfxList(archive, read);
+  if (read.GetCount() == 0) return;
+  if (qeContainerLinear<qePcbGfx*>* children = IChildren())
+    children->Swap(read);
+  else
+    while (read.GetCount() > 0) delete read.RemoveHead();
 }
 
 void qePcbGfx::Reset() {
@@ -25,7 +38,8 @@ void qePcbGfx::Reset() {
 void qePcbGfx::AddChild(qePcbGfx* child) {
   if (child == nullptr) return;
   child->SetOwner(this);
-  if (m_children.AddTail(child) == nullptr) delete child;
+  qeContainerLinear<qePcbGfx*>* children = IChildren();
+  if (children == nullptr || children->AddTail(child) == nullptr) delete child;
 }
 
 void qePcbGfx::XCopyChildren(const qePcbGfx& other) {
@@ -36,7 +50,9 @@ void qePcbGfx::XCopyChildren(const qePcbGfx& other) {
 }
 
 void qePcbGfx::XDeleteChildren() {
-  while (m_children.GetCount() > 0) delete m_children.RemoveHead();
+  if (!HasChildList()) return;
+  qeContainerLinear<qePcbGfx*>& children = *IChildren();
+  while (children.GetCount() > 0) delete children.RemoveHead();
 }
 
 }  // namespace qeLibrary

@@ -3,27 +3,51 @@
 // them owns.
 #pragma once
 
+#include <memory>
+#include <new>
+
 #include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerReport.h"
 #include "model/qeCadPcb.h"
 
 namespace qeLibrary {
 
-// An object with a list of children of type T, appended at the tail.
+// An object with a list of children of type T, appended at the tail. The
+// list is made with the first child: most graphics of a board (millions of
+// shapes) never have one, and an empty list would cost each of them its
+// full size.
 template <class T>
 class qeInterfaceComposite {
  public:
   qeInterfaceComposite() = default;
   qeInterfaceComposite(const qeInterfaceComposite&) = delete;
   qeInterfaceComposite& operator=(const qeInterfaceComposite&) = delete;
-  virtual ~qeInterfaceComposite() = default;
 
-  virtual void AddChild(T child) { m_children.AddTail(child); }
-  qeIteratorLinear<T> GetIterator() const { return m_children.GetIterator(); }
-  const qeContainerLinear<T>& GetChildren() const { return m_children; }
-  int32_t GetChildCount() const { return m_children.GetCount(); }
+  qeIteratorLinear<T> GetIterator() const { return GetChildren().GetIterator(); }
+  const qeContainerLinear<T>& GetChildren() const { return m_pChildren != nullptr ? *m_pChildren : IEmpty(); }
+  int32_t GetChildCount() const { return m_pChildren != nullptr ? m_pChildren->GetCount() : 0; }
 
  protected:
-  qeContainerLinear<T> m_children;
+  // Not deleted through this base: the owner class deletes its children.
+  ~qeInterfaceComposite() = default;
+
+  bool HasChildList() const { return m_pChildren != nullptr; }
+  // The list, made when missing; null (reported) when it cannot be made.
+  qeContainerLinear<T>* IChildren() {
+    if (m_pChildren == nullptr) {
+      m_pChildren.reset(new (std::nothrow) qeContainerLinear<T>());
+      if (m_pChildren == nullptr) qeContainerReportMemory();
+    }
+    return m_pChildren.get();
+  }
+
+ private:
+  static const qeContainerLinear<T>& IEmpty() {
+    static const qeContainerLinear<T> empty;
+    return empty;
+  }
+
+  std::unique_ptr<qeContainerLinear<T>> m_pChildren;
 };
 
 class qePcbGfx : public qeCadPcb, public qeInterfaceComposite<qePcbGfx*> {
@@ -39,7 +63,7 @@ class qePcbGfx : public qeCadPcb, public qeInterfaceComposite<qePcbGfx*> {
   void Reset() override;
 
   // The object owns what it is given; a child's owner becomes this object.
-  void AddChild(qePcbGfx* child) override;
+  void AddChild(qePcbGfx* child);
 
  protected:
   explicit qePcbGfx(qeObjCad* owner = nullptr, uint32_t typeCode = QE_TYPE_PCBGFX)

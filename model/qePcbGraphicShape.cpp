@@ -39,6 +39,10 @@ qePcbShape::qePcbShape(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBSHAPE) {}
 
 qePcbShape::~qePcbShape() = default;
 
+void* qePcbShape::operator new(size_t size) { return qeSlotPoolOf<qePcbShape>().Take(size); }
+void qePcbShape::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qePcbShape>().Give(object, size); }
+const qeSlotPool& qePcbShape::GetPool() { return qeSlotPoolOf<qePcbShape>(); }
+
 const qePcbShape::Extra& qePcbShape::IDefaults() {
   static const Extra kDefaults;
   return kDefaults;
@@ -77,11 +81,19 @@ void qePcbShape::SetMarkupKind(int32_t kind) {
   if (m_pExtra != nullptr || kind != IDefaults().markupKind) IExtra().markupKind = kind;
 }
 
+void qePcbShape::SetKeepoutFlags(int32_t flags) {
+  if (m_pExtra != nullptr || flags != IDefaults().keepoutFlags) IExtra().keepoutFlags = flags;
+}
+
+void qePcbShape::SetValue2(int32_t value) {
+  if (m_pExtra != nullptr || value != IDefaults().value2) IExtra().value2 = value;
+}
+
 void qePcbShape::Write(qeArchive& archive) const {
   qePcbGfx::Write(archive);
   qeGfxShape::Write(archive);
   const Extra& extra = IExtraOrDefaults();
-  archive << m_keepoutFlags << m_value2 << extra.rotation;
+  archive << extra.keepoutFlags << extra.value2 << extra.rotation;
   qeColor(extra.lineColor).Write(archive);
   qeColor(extra.fillColor).Write(archive);
   archive.WriteString(extra.text);
@@ -93,7 +105,10 @@ void qePcbShape::Write(qeArchive& archive) const {
 void qePcbShape::Read(qeArchive& archive) {
   qePcbGfx::Read(archive);
   qeGfxShape::Read(archive);
-  archive >> m_keepoutFlags >> m_value2;
+  int32_t keepoutFlags = 0, value2 = 0;
+  archive >> keepoutFlags >> value2;
+  SetKeepoutFlags(keepoutFlags);
+  SetValue2(value2);
   double rotation = 0, textHeight = 0;
   qeColor lineColor, fillColor, textColor;
   qeString text;
@@ -149,8 +164,6 @@ void qePcbShape::CopyFrom(const qePcbShape& other) {
   XCopyPcb(other, false);
   SetOwner(other.GetOwner());
   qeGfxShape::CopyFrom(other);
-  m_keepoutFlags = other.m_keepoutFlags;
-  m_value2 = other.m_value2;
   if (other.m_pExtra != nullptr)
     IExtra() = *other.m_pExtra;
   else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/qeSlotPool.h"
 #include "foundation/qeString.h"
 #include "geometry/qeColor.h"
 #include "geometry/qeGfxShape.h"
@@ -31,6 +32,13 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
 
   explicit qePcbShape(qeObjCad* owner = nullptr);
   ~qePcbShape() override;
+
+  // Shapes come from the class's slot pool: a GDSII or board file makes
+  // millions of them, and the pool packs them without a heap header each
+  // and frees them without the heap merging millions of neighbours.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+  static const qeSlotPool& GetPool();
 
   // The graphic base record, the geometry, the keep-out flag word, the
   // second value, rotation, line and fill colour, text, text height, text
@@ -89,16 +97,16 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   void SetMarkupKind(int32_t kind);
   // The keep-out flag word: KEEPOUT_PLANE and the restriction bits the
   // format readers store.
-  int32_t GetKeepoutFlags() const { return m_keepoutFlags; }
-  void SetKeepoutFlags(int32_t flags) { m_keepoutFlags = flags; }
-  int32_t GetValue2() const { return m_value2; }
-  void SetValue2(int32_t value) { m_value2 = value; }
+  int32_t GetKeepoutFlags() const { return IExtraOrDefaults().keepoutFlags; }
+  void SetKeepoutFlags(int32_t flags);
+  int32_t GetValue2() const { return IExtraOrDefaults().value2; }
+  void SetValue2(int32_t value);
   // A GDSII path with round ends (PATHTYPE 1), whose stroke the structure
   // drawing ends round where other paths end square. Held in the second
   // value, which no other reader sets, so that a saved design keeps it.
   static constexpr int32_t VALUE2_ROUND_ENDS = 1;
-  bool HasRoundEnds() const { return m_value2 == VALUE2_ROUND_ENDS; }
-  void SetRoundEnds() { m_value2 = VALUE2_ROUND_ENDS; }
+  bool HasRoundEnds() const { return GetValue2() == VALUE2_ROUND_ENDS; }
+  void SetRoundEnds() { SetValue2(VALUE2_ROUND_ENDS); }
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
@@ -114,6 +122,10 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
     uint32_t fillColor = 0;
     uint32_t textColor = 0;
     int32_t markupKind = MARKUP_NONE;
+    // Kept for the formats that set them; nothing here reads them but
+    // HasRoundEnds.
+    int32_t keepoutFlags = 0;
+    int32_t value2 = 0;
   };
   static const Extra& IDefaults();
   const Extra& IExtraOrDefaults() const { return m_pExtra != nullptr ? *m_pExtra : IDefaults(); }
@@ -122,10 +134,6 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
 
   bool ISegmentHitsRect(const qeRect& rect) const;
 
-  // Kept for the formats that set them; nothing here reads them (but the
-  // round ends above).
-  int32_t m_keepoutFlags = 0;
-  int32_t m_value2 = 0;
   std::unique_ptr<Extra> m_pExtra;
   qePcbLayer* m_pLayer = nullptr;
 };

@@ -64,6 +64,25 @@ struct stELEMENT_GDS {
   // PATHTYPE and the ends' extensions of type 4.
   int32_t pathType = 0;
   double beginExtension = 0, endExtension = 0;
+
+  // Every field back to the values above and the kind set, keeping the
+  // room of the points and the text: millions of elements so do not
+  // allocate them anew. (A field added above is set back here too.)
+  void Restart(int32_t newKind) {
+    kind = newKind;
+    hasLayer = hasType = hasPresentation = hasMag = hasAngle = hasColrow = false;
+    layer = type = 0;
+    xy.clear();
+    width = 0;
+    strans = presentation = 0;
+    mag = 1.0;
+    angle = 0;
+    text.clear();
+    target = nullptr;
+    columns = rows = 1;
+    pathType = 0;
+    beginExtension = endExtension = 0;
+  }
 };
 
 // The placement of an array reference as the board keeps it: columns repeat

@@ -65,16 +65,7 @@ constexpr uint16_t kReflection = 0x8000;
 
 void qePcbParserGDS::XBeginElement(int32_t kind) {
   if (m_elementKind != kNone) XEndElement();  // the element before lacked its ENDEL
-  // A fresh element that keeps the room of the last one's points and text,
-  // so that millions of elements do not allocate them anew.
-  std::vector<int32_t> xy = std::move(m_element.xy);
-  std::string text = std::move(m_element.text);
-  xy.clear();
-  text.clear();
-  m_element = stELEMENT_GDS();
-  m_element.xy = std::move(xy);
-  m_element.text = std::move(text);
-  m_element.kind = kind;
+  m_element.Restart(kind);
   m_elementKind = kind;
 }
 
@@ -283,12 +274,10 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   auto* shape = new qePcbShape();
   shape->SetLayer(layerId);
   auto* outline = new qePolygon();
-  const int32_t count = static_cast<int32_t>(e.xy.size() / 2);
-  outline->Reserve(count);  // the whole outline in one block
-  if (e.kind == kPath && count >= 2) {
-    std::vector<qePoint>& points = m_points;  // reused from path to path
-    points.clear();
-    for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
+  std::vector<qePoint>& points = m_points;  // reused from element to element
+  points.clear();
+  for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
+  if (e.kind == kPath && points.size() >= 2) {
     double begin = 0, end = 0;
     PathExtensions(e, begin, end);
     // A neighbour at the same place gives no direction: the next one does.
@@ -297,12 +286,9 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
     while (last > 0 && points[last].x == points.back().x && points[last].y == points.back().y) --last;
     Extend(points, 0, first, begin);
     Extend(points, points.size() - 1, last, end);
-    for (const qePoint& p : points) outline->AddPointXY(p.x, p.y, true);
-  } else {
-    // A boundary's points go straight from the record into the outline.
-    const int32_t* xy = e.xy.data();
-    for (int32_t i = 0; i < count; ++i) outline->AddPointXY(xy[2 * i] * m_dbScale, xy[2 * i + 1] * m_dbScale, true);
   }
+  // The whole outline in one block, bounds and all.
+  outline->AppendRun(points.data(), static_cast<int32_t>(points.size()));
   shape->SetOutline(outline);
   if (e.kind == kPath) {
     shape->filled = 0;

@@ -143,3 +143,51 @@ TEST(VertexList, ReservedOutlineMatchesOneFilledVertexByVertex) {
   EXPECT_EQ(reserved.GetBounds().y1, grown.GetBounds().y1);
   EXPECT_TRUE(reserved.IsClosed());
 }
+
+// A run appended at once holds the same vertices and bounds as the same
+// points added one by one with the extend flag, whatever the outline held
+// before (nothing, an arc, removed nodes to reuse) and whether the run has
+// arcs; a straight run into an empty outline lies in one block.
+TEST(VertexList, AppendedRunMatchesPointsAddedOneByOne) {
+  const std::vector<qePoint> quad = {qePoint(-2, 1), qePoint(7, 2), qePoint(5, -3), qePoint(-2, -3), qePoint(-2, 1)};
+  struct Case {
+    const char* what;
+    void (*before)(qePolygon&);
+    std::vector<qePoint> run;
+    bool packed;
+  };
+  const Case cases[] = {
+      {"straight run into an empty outline", [](qePolygon&) {}, quad, true},
+      {"run with an arc centre", [](qePolygon&) {},
+       {qePoint(0, 0), qePoint(1, 0), qePoint(1, 1, 0, 1), qePoint(1, 2), qePoint(0, 0)}, false},
+      {"after an arc's start and centre", [](qePolygon& p) {
+         p.AddPoint(qePoint(10, 0), true);
+         p.AddArcPoint(10, 5, 5);
+       }, quad, false},
+      {"into an outline emptied of removed nodes", [](qePolygon& p) {
+         for (int32_t i = 0; i < 3; ++i) p.AddPointXY(i, i, true);
+         for (int32_t i = 0; i < 3; ++i) p.GetVertices().RemoveTail();
+       }, quad, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qePolygon run, single;
+    c.before(run);
+    c.before(single);
+    run.AppendRun(c.run.data(), static_cast<int32_t>(c.run.size()));
+    for (const qePoint& p : c.run) single.AddPoint(p, true);
+    ASSERT_EQ(run.GetCount(), single.GetCount());
+    const Node* a = run.GetVertices().GetHead();
+    for (const Node* b = single.GetVertices().GetHead(); b != nullptr; a = a->next, b = b->next) {
+      EXPECT_EQ(a->value.x, b->value.x);
+      EXPECT_EQ(a->value.y, b->value.y);
+      EXPECT_EQ(a->value.r, b->value.r);
+    }
+    EXPECT_EQ(run.GetVertices().GetTail(), run.GetVertices().IFindNodeByIndex(run.GetCount() - 1));
+    const qeRect& x = run.GetBounds();
+    const qeRect& y = single.GetBounds();
+    EXPECT_EQ(std::vector<double>({x.x1, x.y1, x.x2, x.y2}), std::vector<double>({y.x1, y.y1, y.x2, y.y2}));
+    if (c.packed)
+      for (const Node* n = run.GetVertices().GetHead(); n->next != nullptr; n = n->next) EXPECT_EQ(n->next, n + 1);
+  }
+}

@@ -473,4 +473,6 @@ TEST(GerberSlotPool, ObjectsComeAndGoThroughTheirPool) {
       },
       qeGbrShape::GetPool());
   check([] { return new qeGbrPolygon(); }, qeGbrPolygon::GetPool());
+  // Board shapes (a GDSII boundary's) share the scheme.
+  check([] { return new qePcbShape(); }, qePcbShape::GetPool());
 }

@@ -323,14 +323,20 @@ TEST(GraphicShape, ResetKeepsRotationAndColoursAndCloneLeavesChildren) {
   shape.SetLineColor(qeColor(1u));
   shape.SetText("x");
   shape.SetMarkupKind(0);
+  shape.SetKeepoutFlags(qePcbShape::KEEPOUT_PLANE);
+  shape.SetRoundEnds();
   shape.AddChild(new qePcbShape());
   std::unique_ptr<qePcbShape> copy(shape.Clone());
   EXPECT_EQ(copy->GetText(), "x");
   EXPECT_EQ(copy->GetRotation(), 90);
+  EXPECT_EQ(copy->GetKeepoutFlags(), qePcbShape::KEEPOUT_PLANE);
+  EXPECT_TRUE(copy->HasRoundEnds());
   EXPECT_EQ(copy->GetChildCount(), 0);
 
   shape.Reset();
   EXPECT_EQ(shape.GetRotation(), 90);
+  EXPECT_EQ(shape.GetKeepoutFlags(), qePcbShape::KEEPOUT_PLANE);
+  EXPECT_TRUE(shape.HasRoundEnds());
   EXPECT_EQ(shape.GetLineColor().GetValue(), 1u);
   EXPECT_TRUE(shape.GetText().IsEmpty());
   EXPECT_EQ(shape.GetTextColor().GetValue(), 0xCC000000u);
