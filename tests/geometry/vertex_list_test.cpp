@@ -187,7 +187,8 @@ TEST(VertexList, AppendedRunMatchesPointsAddedOneByOne) {
     const qeRect& x = run.GetBounds();
     const qeRect& y = single.GetBounds();
     EXPECT_EQ(std::vector<double>({x.x1, x.y1, x.x2, x.y2}), std::vector<double>({y.x1, y.y1, y.x2, y.y2}));
-    if (c.packed)
+    if (c.packed) {
       for (const Node* n = run.GetVertices().GetHead(); n->next != nullptr; n = n->next) EXPECT_EQ(n->next, n + 1);
+    }
   }
 }
