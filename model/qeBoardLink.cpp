@@ -1,11 +1,9 @@
 #include "model/qeBoardLink.h"
 
-#include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -23,11 +21,96 @@ namespace qeLibrary {
 
 namespace {
 
-// Per net name, in byte order of the names.
-template <class T>
-using NetIndex = std::map<std::string, qeContainerVector<T*>>;
+// The view of a name as the ordered maps keyed it: the bytes up to the
+// first NUL.
+std::string_view View(const qeString& name) { return std::string_view(static_cast<const char*>(name)); }
 
-std::string Key(const qeString& name) { return std::string(static_cast<const char*>(name)); }
+// Net names numbered in the order they first came, found again by their
+// bytes. The names are views of the objects' own texts, which outlive a
+// step; a step asks once per pin, via or segment, and an ordered map of
+// strings made a key and a tree search of string compares for each.
+class NetIds {
+ public:
+  // The number of the name, numbering it when new.
+  int32_t Add(std::string_view name) {
+    if ((m_names.size() + 1) * 2 > m_slots.size()) Regrow();
+    const uint64_t hash = Hash(name);
+    size_t i = hash & Mask();
+    for (; m_slots[i] != 0; i = (i + 1) & Mask()) {
+      const int32_t id = m_slots[i] - 1;
+      if (m_hashes[id] == hash && m_names[id] == name) return id;
+    }
+    m_names.push_back(name);
+    m_hashes.push_back(hash);
+    m_slots[i] = static_cast<int32_t>(m_names.size());
+    return static_cast<int32_t>(m_names.size()) - 1;
+  }
+  // The number of the name, -1 when it never came.
+  int32_t Find(std::string_view name) const {
+    if (m_slots.empty()) return -1;
+    const uint64_t hash = Hash(name);
+    for (size_t i = hash & Mask(); m_slots[i] != 0; i = (i + 1) & Mask()) {
+      const int32_t id = m_slots[i] - 1;
+      if (m_hashes[id] == hash && m_names[id] == name) return id;
+    }
+    return -1;
+  }
+  int32_t GetCount() const { return static_cast<int32_t>(m_names.size()); }
+  std::string_view Name(int32_t id) const { return m_names[static_cast<size_t>(id)]; }
+  // The numbers in byte order of their names (the maps' order).
+  std::vector<int32_t> InNameOrder() const {
+    std::vector<int32_t> order(m_names.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return Name(a) < Name(b); });
+    return order;
+  }
+
+ private:
+  static uint64_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  size_t Mask() const { return m_slots.size() - 1; }
+  void Regrow() {
+    std::vector<int32_t> slots(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+    m_slots.swap(slots);
+    for (size_t id = 0; id < m_names.size(); ++id) {
+      size_t i = m_hashes[id] & Mask();
+      while (m_slots[i] != 0) i = (i + 1) & Mask();
+      m_slots[i] = static_cast<int32_t>(id) + 1;
+    }
+  }
+
+  std::vector<int32_t> m_slots;  // number + 1; 0: empty
+  std::vector<std::string_view> m_names;
+  std::vector<uint64_t> m_hashes;
+};
+
+// Objects listed per net number, each net's in the order they came: the
+// pairs are collected in one array first, then each list is made at its
+// size in one allocation.
+template <class T>
+class NetLists {
+ public:
+  void Add(int32_t id, T* object) { m_items.push_back({id, object}); }
+  // Makes the lists of nets 0 to count - 1.
+  void Finish(int32_t count) {
+    std::vector<int32_t> sizes(static_cast<size_t>(count), 0);
+    for (const auto& [id, object] : m_items) ++sizes[static_cast<size_t>(id)];
+    m_lists = std::vector<qeContainerVector<T*>>(static_cast<size_t>(count));
+    for (size_t id = 0; id < sizes.size(); ++id)
+      if (sizes[id] > 0) m_lists[id].SetCapacity(sizes[id]);
+    for (const auto& [id, object] : m_items) m_lists[static_cast<size_t>(id)].Add(object);
+    std::vector<std::pair<int32_t, T*>>().swap(m_items);
+  }
+  // The net's list; null when it has none (as a map without the name).
+  const qeContainerVector<T*>* Find(int32_t id) const {
+    if (id < 0 || static_cast<size_t>(id) >= m_lists.size()) return nullptr;
+    const qeContainerVector<T*>& list = m_lists[static_cast<size_t>(id)];
+    return list.GetCount() > 0 ? &list : nullptr;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, T*>> m_items;
+  std::vector<qeContainerVector<T*>> m_lists;
+};
 
 bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
 
@@ -70,47 +153,33 @@ void ForEachPinAndVia(const qeChildVector& children, Add add) {
   });
 }
 
-// The pins and vias per net name, each net's in child order.
-NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
-  NetIndex<qeInstVia> index;
-  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) { index[Key(name)].Add(pad); });
-  return index;
-}
-
-// The same lists found by name only, keyed by views of the objects' own
-// names: the trace step looks up one net per net of segments, and building
-// the ordered index was a string key and a tree search per pin. Only the
-// nets in `wanted` are listed: the others' lists would never be asked for
-// (a board read back without segments lists none).
-using PadLookup = std::unordered_map<std::string_view, qeContainerVector<qeInstVia*>>;
-
-template <class Wanted>
-PadLookup PinsAndViasByNetName(const qeChildVector& children, const Wanted& wanted) {
-  PadLookup index;
-  if (wanted.empty()) return index;
-  std::unordered_set<std::string_view> names;
-  names.reserve(wanted.size());
-  for (const auto& entry : wanted) names.insert(std::string_view(entry.first));
-  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) {
-    const std::string_view key(static_cast<const char*>(name));
-    if (names.count(key) != 0) index[key].Add(pad);
-  });
-  return index;
-}
-
+// The children of the types (net-family objects) listed per net: new
+// names numbered in `ids`, or with `known`, children of other nets passed
+// over.
 template <class T>
-NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<uint32_t> codes) {
-  NetIndex<T> index;
+void ChildrenByNet(const qeChildVector& children, std::initializer_list<uint32_t> codes, NetIds& ids,
+                   bool known, NetLists<T>& lists) {
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     for (uint32_t code : codes) {
       if (child->GetTypeCode() != code) continue;
       T* object = static_cast<T*>(child);
-      index[Key(object->GetNetName())].Add(object);
+      const std::string_view name = View(object->GetNetName());
+      const int32_t id = known ? ids.Find(name) : ids.Add(name);
+      if (id >= 0) lists.Add(id, object);
     }
   }
-  return index;
+  lists.Finish(ids.GetCount());
+}
+
+// The pins and vias listed per net the same way.
+void PinsAndViasByNet(const qeChildVector& children, NetIds& ids, bool known, NetLists<qeInstVia>& lists) {
+  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) {
+    const int32_t id = known ? ids.Find(View(name)) : ids.Add(View(name));
+    if (id >= 0) lists.Add(id, pad);
+  });
+  lists.Finish(ids.GetCount());
 }
 
 }  // namespace
@@ -118,16 +187,21 @@ NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<u
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
-  const NetIndex<qeNetSeg> segments =
-      ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC});
-  const PadLookup pads = PinsAndViasByNetName(children, segments);
+  // The nets are those of the segments; only their pins and vias are
+  // listed (a board read back without segments lists none).
+  NetIds nets;
+  NetLists<qeNetSeg> segments;
+  ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC}, nets, false,
+                          segments);
+  NetLists<qeInstVia> pads;
+  if (nets.GetCount() > 0) PinsAndViasByNet(children, nets, true, pads);
   const qeTraceBuilder builder(rounding);
   std::vector<qeNetTrace*> traces;
-  for (const auto& [name, list] : segments) {
-    if (netName != nullptr && name != Key(*netName)) continue;
-    const auto found = pads.find(name);
-    builder.BuildNet(qeString(name.c_str()), list, found != pads.end() ? &found->second : nullptr,
-                     traces);
+  for (const int32_t id : nets.InNameOrder()) {
+    const std::string_view name = nets.Name(id);
+    if (netName != nullptr && name != View(*netName)) continue;
+    // A view of a name up to its NUL: its data is that name's C text.
+    builder.BuildNet(qeString(name.data()), *segments.Find(id), pads.Find(id), traces);
   }
   for (qeNetTrace* trace : traces) add(trace);
   return static_cast<int32_t>(traces.size());
@@ -142,13 +216,22 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
   scratch1.Allocate(3000);
   scratch2.Allocate(3000);
   DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
-  const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
-  const NetIndex<qeNetTrace> traces = ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE});
-  const NetIndex<qeNetFill> fills = ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL});
+  // The nets are those of the pins and vias: only their traces and fills
+  // are asked for.
+  NetIds ids;
+  NetLists<qeInstVia> pads;
+  PinsAndViasByNet(children, ids, false, pads);
+  NetLists<qeNetTrace> traces;
+  NetLists<qeNetFill> fills;
+  if (ids.GetCount() > 0) {
+    ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE}, ids, true, traces);
+    ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL}, ids, true, fills);
+  }
   qeContainerVector<qeNetSegGuide*> made;
-  for (const auto& [name, list] : pads) {
-    const qeString netText(name.c_str());
-    if (netName != nullptr && name != Key(*netName)) continue;
+  for (const int32_t id : ids.InNameOrder()) {
+    const std::string_view name = ids.Name(id);
+    const qeString netText(name.data());
+    if (netName != nullptr && name != View(*netName)) continue;
     if (name.empty() || (skip != nullptr && skip->Contains(netText))) continue;
     qeGuideGenerator* generator = generators.Lookup(netText);
     if (generator == nullptr) {
@@ -156,10 +239,7 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
       generators.SetAt(netText, generator);
     }
     generator->SetScratch(&scratch1, &scratch2);
-    const auto t = traces.find(name);
-    const auto f = fills.find(name);
-    generator->Generate(layerCount, netText, f != fills.end() ? &f->second : nullptr,
-                        t != traces.end() ? &t->second : nullptr, &list, &made);
+    generator->Generate(layerCount, netText, fills.Find(id), traces.Find(id), pads.Find(id), &made);
     // The scratch buffers end with this run.
     generator->SetScratch(nullptr, nullptr);
   }
