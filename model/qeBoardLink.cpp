@@ -243,9 +243,17 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
     // The scratch buffers end with this run.
     generator->SetScratch(nullptr, nullptr);
   }
+  // A net's guides come one after another: its design net is looked up
+  // once for them.
+  const qeString* lastName = nullptr;
+  qeCadNet* lastNet = nullptr;
   for (int32_t i = 0; i < made.GetCount(); ++i) {
     qeNetSegGuide* guide = made.GetAt(i);
-    guide->SetNet(nets != nullptr ? nets->FindNet(guide->GetNetName()) : nullptr);
+    if (nets != nullptr && (lastName == nullptr || !(guide->GetNetName() == *lastName))) {
+      lastName = &guide->GetNetName();
+      lastNet = nets->FindNet(*lastName);
+    }
+    guide->SetNet(lastNet);
     add(guide);
   }
   return made.GetCount();
