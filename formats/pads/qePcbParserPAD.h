@@ -28,6 +28,7 @@
 
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
+#include "foundation/qeTextHash.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/pads/qePcbTransUtilPAD.h"
 
@@ -278,6 +279,13 @@ class qePcbParserPAD : public qePcbParser {
     size_t operator()(const tPlacedViaKey& k) const;
   };
   std::unordered_map<tPlacedViaKey, std::vector<qeInstVia*>, stPlacedViaHash> mapPlacedVia;
+  // While signals are bound: the component each pin-pair reference named
+  // (null: none), asked of the board once per reference. Nothing places or
+  // removes a component meanwhile; the board's search made an upper-case
+  // copy and walked a tree of names for each end of every pin pair.
+  // Outside that binding (null) the board is asked every time.
+  using tEndComponents = std::unordered_map<std::string, qeInstComp*, qeTextViewHash, std::equal_to<>>;
+  tEndComponents* pEndComponents = nullptr;
   // A bit per hashed cell key that holds a via: most probes find none, and
   // asking the table (a division and a cache miss) was still most of each.
   std::vector<uint64_t> vecPlacedViaBits;
