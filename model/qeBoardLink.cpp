@@ -1,6 +1,7 @@
 #include "model/qeBoardLink.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,24 +27,26 @@ namespace {
 std::string_view View(const qeString& name) { return std::string_view(static_cast<const char*>(name)); }
 
 // Net names numbered in the order they first came, found again by their
-// bytes. The names are views of the objects' own texts, which outlive a
-// step; a step asks once per pin, via or segment, and an ordered map of
-// strings made a key and a tree search of string compares for each.
+// bytes, which the table keeps in one buffer of its own (each followed by
+// a NUL): a step asks once per pin, via or segment, and an ordered map of
+// strings made a key and a tree search of string compares for each, and
+// comparing with an object's own text read a block somewhere in the heap.
 class NetIds {
  public:
   // The number of the name, numbering it when new.
   int32_t Add(std::string_view name) {
-    if ((m_names.size() + 1) * 2 > m_slots.size()) Regrow();
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) Regrow();
     const uint64_t hash = Hash(name);
     size_t i = hash & Mask();
     for (; m_slots[i] != 0; i = (i + 1) & Mask()) {
       const int32_t id = m_slots[i] - 1;
-      if (m_hashes[id] == hash && m_names[id] == name) return id;
+      if (Matches(id, hash, name)) return id;
     }
-    m_names.push_back(name);
-    m_hashes.push_back(hash);
-    m_slots[i] = static_cast<int32_t>(m_names.size());
-    return static_cast<int32_t>(m_names.size()) - 1;
+    m_entries.push_back(Entry{hash, m_text.size(), name.size()});
+    m_text.insert(m_text.end(), name.begin(), name.end());
+    m_text.push_back('\0');
+    m_slots[i] = static_cast<int32_t>(m_entries.size());
+    return static_cast<int32_t>(m_entries.size()) - 1;
   }
   // The number of the name, -1 when it never came.
   int32_t Find(std::string_view name) const {
@@ -51,36 +54,86 @@ class NetIds {
     const uint64_t hash = Hash(name);
     for (size_t i = hash & Mask(); m_slots[i] != 0; i = (i + 1) & Mask()) {
       const int32_t id = m_slots[i] - 1;
-      if (m_hashes[id] == hash && m_names[id] == name) return id;
+      if (Matches(id, hash, name)) return id;
     }
     return -1;
   }
-  int32_t GetCount() const { return static_cast<int32_t>(m_names.size()); }
-  std::string_view Name(int32_t id) const { return m_names[static_cast<size_t>(id)]; }
+  int32_t GetCount() const { return static_cast<int32_t>(m_entries.size()); }
+  // The name of the number; its data is a C text (NUL-terminated).
+  std::string_view Name(int32_t id) const {
+    const Entry& e = m_entries[static_cast<size_t>(id)];
+    return std::string_view(m_text.data() + e.offset, e.length);
+  }
   // The numbers in byte order of their names (the maps' order).
   std::vector<int32_t> InNameOrder() const {
-    std::vector<int32_t> order(m_names.size());
+    std::vector<int32_t> order(m_entries.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
     std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return Name(a) < Name(b); });
     return order;
   }
 
  private:
+  struct Entry {
+    uint64_t hash;
+    size_t offset;
+    size_t length;
+  };
+
   static uint64_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
   size_t Mask() const { return m_slots.size() - 1; }
+  bool Matches(int32_t id, uint64_t hash, std::string_view name) const {
+    const Entry& e = m_entries[static_cast<size_t>(id)];
+    return e.hash == hash && e.length == name.size() &&
+           (name.empty() || std::memcmp(m_text.data() + e.offset, name.data(), name.size()) == 0);
+  }
   void Regrow() {
     std::vector<int32_t> slots(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
     m_slots.swap(slots);
-    for (size_t id = 0; id < m_names.size(); ++id) {
-      size_t i = m_hashes[id] & Mask();
+    for (size_t id = 0; id < m_entries.size(); ++id) {
+      size_t i = m_entries[id].hash & Mask();
       while (m_slots[i] != 0) i = (i + 1) & Mask();
       m_slots[i] = static_cast<int32_t>(id) + 1;
     }
   }
 
   std::vector<int32_t> m_slots;  // number + 1; 0: empty
-  std::vector<std::string_view> m_names;
-  std::vector<uint64_t> m_hashes;
+  std::vector<Entry> m_entries;
+  std::vector<char> m_text;
+};
+
+// Hands `use` each name and object some places after they came, having
+// asked for the name's bytes when they came: each name is a block of its
+// own somewhere in the heap, and reading it at once waited for it.
+template <class T, class Use>
+class NamesAskedAhead {
+ public:
+  explicit NamesAskedAhead(Use use) : m_use(use) {}
+  void Add(const char* name, T* object) {
+    __builtin_prefetch(name);
+    if (m_count == kAhead) {
+      m_use(m_ring[m_head].name, m_ring[m_head].object);
+      m_ring[m_head] = Entry{name, object};
+      m_head = (m_head + 1) % kAhead;
+    } else {
+      m_ring[(m_head + m_count) % kAhead] = Entry{name, object};
+      ++m_count;
+    }
+  }
+  // Hands on the ones still held, in order.
+  void Drain() {
+    for (; m_count > 0; --m_count, m_head = (m_head + 1) % kAhead) m_use(m_ring[m_head].name, m_ring[m_head].object);
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  struct Entry {
+    const char* name;
+    T* object;
+  };
+  Use m_use;
+  Entry m_ring[kAhead] = {};
+  size_t m_head = 0;
+  size_t m_count = 0;
 };
 
 // Objects listed per net number, each net's in the order they came: the
@@ -123,8 +176,13 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
            (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
   };
   std::vector<qeObjCad*> doomed;
-  for (int32_t i = 0; i < children.GetCount(); ++i)
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // Only the type is read (the name only of a doomed one): the first line
+    // of the child some places ahead is asked for.
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
     if (goes(children.GetAt(i))) doomed.push_back(children.GetAt(i));
+  }
   // Without a removal the vector stays as it is, null slots included.
   if (doomed.empty()) return;
   int32_t kept = 0;
@@ -138,9 +196,9 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
 }
 
 // Hands `add` the pins of placed components and the free pins and vias, each
-// with its net name, in child order.
-template <class Add>
-void ForEachPinAndVia(const qeChildVector& children, Add add) {
+// with its net name, and `other` every other child, in child order.
+template <class Add, class Other>
+void ForEachPinAndVia(const qeChildVector& children, Add add, Other other) {
   qeWalkChildren(children, [&](qeCadPcb* child) {
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
@@ -149,37 +207,33 @@ void ForEachPinAndVia(const qeChildVector& children, Add add) {
     } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
       auto* via = static_cast<qeInstVia*>(child);
       add(via->GetNetName(), via);
+    } else {
+      other(child);
     }
   });
 }
 
-// The children of the types (net-family objects) listed per net: new
-// names numbered in `ids`, or with `known`, children of other nets passed
-// over.
+// Objects with the texts of their net names, in child order, to be listed
+// once the nets they may name are known.
 template <class T>
-void ChildrenByNet(const qeChildVector& children, std::initializer_list<uint32_t> codes, NetIds& ids,
-                   bool known, NetLists<T>& lists) {
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    for (uint32_t code : codes) {
-      if (child->GetTypeCode() != code) continue;
-      T* object = static_cast<T*>(child);
-      const std::string_view name = View(object->GetNetName());
-      const int32_t id = known ? ids.Find(name) : ids.Add(name);
-      if (id >= 0) lists.Add(id, object);
-    }
-  }
+using NamedObjects = std::vector<std::pair<const char*, T*>>;
+
+// Lists the objects per net: new names numbered in `ids`, or with `known`,
+// the objects of other nets passed over.
+template <class T>
+void ListByNet(const NamedObjects<T>& objects, NetIds& ids, bool known, NetLists<T>& lists) {
+  auto list = [&](const char* name, T* object) {
+    const int32_t id = known ? ids.Find(name) : ids.Add(name);
+    if (id >= 0) lists.Add(id, object);
+  };
+  NamesAskedAhead<T, decltype(list)> named(list);
+  for (const auto& [name, object] : objects) named.Add(name, object);
+  named.Drain();
   lists.Finish(ids.GetCount());
 }
 
-// The pins and vias listed per net the same way.
-void PinsAndViasByNet(const qeChildVector& children, NetIds& ids, bool known, NetLists<qeInstVia>& lists) {
-  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) {
-    const int32_t id = known ? ids.Find(View(name)) : ids.Add(View(name));
-    if (id >= 0) lists.Add(id, pad);
-  });
-  lists.Finish(ids.GetCount());
+bool IsSegment(uint32_t code) {
+  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
 }
 
 }  // namespace
@@ -187,20 +241,30 @@ void PinsAndViasByNet(const qeChildVector& children, NetIds& ids, bool known, Ne
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
+  // One walk over the children finds the segments and the pins and vias.
   // The nets are those of the segments; only their pins and vias are
   // listed (a board read back without segments lists none).
+  NamedObjects<qeNetSeg> segmentNames;
+  NamedObjects<qeInstVia> padNames;
+  ForEachPinAndVia(
+      children, [&](const qeString& name, qeInstVia* pad) { padNames.emplace_back(name, pad); },
+      [&](qeCadPcb* child) {
+        if (IsSegment(child->GetTypeCode()))
+          segmentNames.emplace_back(static_cast<qeNetSeg*>(child)->GetNetName(), static_cast<qeNetSeg*>(child));
+      });
   NetIds nets;
   NetLists<qeNetSeg> segments;
-  ChildrenByNet<qeNetSeg>(children, {QE_TYPE_NETSEG, QE_TYPE_NETSEGWIRE, QE_TYPE_NETSEGARC}, nets, false,
-                          segments);
+  ListByNet(segmentNames, nets, false, segments);
+  NamedObjects<qeNetSeg>().swap(segmentNames);
   NetLists<qeInstVia> pads;
-  if (nets.GetCount() > 0) PinsAndViasByNet(children, nets, true, pads);
+  if (nets.GetCount() > 0) ListByNet(padNames, nets, true, pads);
+  NamedObjects<qeInstVia>().swap(padNames);
   const qeTraceBuilder builder(rounding);
   std::vector<qeNetTrace*> traces;
   for (const int32_t id : nets.InNameOrder()) {
     const std::string_view name = nets.Name(id);
     if (netName != nullptr && name != View(*netName)) continue;
-    // A view of a name up to its NUL: its data is that name's C text.
+    // The table keeps each name followed by a NUL.
     builder.BuildNet(qeString(name.data()), *segments.Find(id), pads.Find(id), traces);
   }
   for (qeNetTrace* trace : traces) add(trace);
@@ -216,18 +280,33 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
   scratch1.Allocate(3000);
   scratch2.Allocate(3000);
   DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
-  // The nets are those of the pins and vias: only their traces and fills
-  // are asked for.
+  // One walk over the children finds the pins, vias, traces and fills. The
+  // nets are those of the pins and vias: only their traces and fills are
+  // listed.
+  NamedObjects<qeInstVia> padNames;
+  NamedObjects<qeNetTrace> traceNames;
+  NamedObjects<qeNetFill> fillNames;
+  ForEachPinAndVia(
+      children, [&](const qeString& name, qeInstVia* pad) { padNames.emplace_back(name, pad); },
+      [&](qeCadPcb* child) {
+        if (child->GetTypeCode() == QE_TYPE_NETTRACE)
+          traceNames.emplace_back(static_cast<qeNetTrace*>(child)->GetNetName(), static_cast<qeNetTrace*>(child));
+        else if (child->GetTypeCode() == QE_TYPE_NETFILL)
+          fillNames.emplace_back(static_cast<qeNetFill*>(child)->GetNetName(), static_cast<qeNetFill*>(child));
+      });
   NetIds ids;
   NetLists<qeInstVia> pads;
-  PinsAndViasByNet(children, ids, false, pads);
+  ListByNet(padNames, ids, false, pads);
+  NamedObjects<qeInstVia>().swap(padNames);
   NetLists<qeNetTrace> traces;
   NetLists<qeNetFill> fills;
   if (ids.GetCount() > 0) {
-    ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE}, ids, true, traces);
-    ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL}, ids, true, fills);
+    ListByNet(traceNames, ids, true, traces);
+    ListByNet(fillNames, ids, true, fills);
   }
   qeContainerVector<qeNetSegGuide*> made;
+  // Where each net's guides begin in `made`, and its name.
+  std::vector<std::pair<int32_t, int32_t>> madeByNet;
   for (const int32_t id : ids.InNameOrder()) {
     const std::string_view name = ids.Name(id);
     const qeString netText(name.data());
@@ -238,23 +317,22 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
       generator = new qeGuideGenerator();
       generators.SetAt(netText, generator);
     }
+    madeByNet.emplace_back(made.GetCount(), id);
     generator->SetScratch(&scratch1, &scratch2);
     generator->Generate(layerCount, netText, fills.Find(id), traces.Find(id), pads.Find(id), &made);
     // The scratch buffers end with this run.
     generator->SetScratch(nullptr, nullptr);
   }
-  // A net's guides come one after another: its design net is looked up
-  // once for them.
-  const qeString* lastName = nullptr;
-  qeCadNet* lastNet = nullptr;
-  for (int32_t i = 0; i < made.GetCount(); ++i) {
-    qeNetSegGuide* guide = made.GetAt(i);
-    if (nets != nullptr && (lastName == nullptr || !(guide->GetNetName() == *lastName))) {
-      lastName = &guide->GetNetName();
-      lastNet = nets->FindNet(*lastName);
+  // The guides of a net, named after it, come one after another: its design
+  // net is looked up once for them.
+  for (size_t k = 0; k < madeByNet.size(); ++k) {
+    const int32_t end = k + 1 < madeByNet.size() ? madeByNet[k + 1].first : made.GetCount();
+    if (madeByNet[k].first == end) continue;
+    qeCadNet* net = nets != nullptr ? nets->FindNet(made.GetAt(madeByNet[k].first)->GetNetName()) : nullptr;
+    for (int32_t i = madeByNet[k].first; i < end; ++i) {
+      made.GetAt(i)->SetNet(net);
+      add(made.GetAt(i));
     }
-    guide->SetNet(lastNet);
-    add(guide);
   }
   return made.GetCount();
 }
