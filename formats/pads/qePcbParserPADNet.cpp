@@ -256,7 +256,8 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
       if ((vecPlacedViaBits[b / 64] & (uint64_t{1} << (b % 64))) == 0) continue;
       const auto it = mapPlacedVia.find(key);
       if (it == mapPlacedVia.end()) continue;
-      for (qeInstVia* via : it->second) {
+      for (int32_t k = it->second.first; k >= 0; k = vecPlacedVia[static_cast<size_t>(k)].second) {
+        qeInstVia* via = vecPlacedVia[static_cast<size_t>(k)].first;
         const qePoint at = via->GetOrigin();
         if (std::fabs(at.x - x) < QE_TOLERANCE && std::fabs(at.y - y) < QE_TOLERANCE) return via;
       }
@@ -271,7 +272,14 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
     return nullptr;
   }
   const tPlacedViaKey key{stack, span, cx, cy};
-  mapPlacedVia[key].push_back(via);
+  const auto placed = static_cast<int32_t>(vecPlacedVia.size());
+  vecPlacedVia.emplace_back(via, -1);
+  stPlacedViaCell& chain = mapPlacedVia[key];
+  if (chain.last >= 0)
+    vecPlacedVia[static_cast<size_t>(chain.last)].second = placed;
+  else
+    chain.first = placed;
+  chain.last = placed;
   const size_t b = bit(key);
   vecPlacedViaBits[b / 64] |= uint64_t{1} << (b % 64);
   return via;
