@@ -1,11 +1,10 @@
 #include "model/qeBoardLink.h"
 
-#include <map>
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -23,28 +22,169 @@ namespace qeLibrary {
 
 namespace {
 
-// Per net name, in byte order of the names.
-template <class T>
-using NetIndex = std::map<std::string, qeContainerVector<T*>>;
+// The view of a name as the ordered maps keyed it: the bytes up to the
+// first NUL.
+std::string_view View(const qeString& name) { return std::string_view(static_cast<const char*>(name)); }
 
-std::string Key(const qeString& name) { return std::string(static_cast<const char*>(name)); }
+// Net names numbered in the order they first came, found again by their
+// bytes, which the table keeps in one buffer of its own (each followed by
+// a NUL): a step asks once per pin, via or segment, and an ordered map of
+// strings made a key and a tree search of string compares for each, and
+// comparing with an object's own text read a block somewhere in the heap.
+class NetIds {
+ public:
+  // The number of the name, numbering it when new.
+  int32_t Add(std::string_view name) {
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) Regrow();
+    const uint64_t hash = Hash(name);
+    size_t i = hash & Mask();
+    for (; m_slots[i] != 0; i = (i + 1) & Mask()) {
+      const int32_t id = m_slots[i] - 1;
+      if (Matches(id, hash, name)) return id;
+    }
+    m_entries.push_back(Entry{hash, m_text.size(), name.size()});
+    m_text.insert(m_text.end(), name.begin(), name.end());
+    m_text.push_back('\0');
+    m_slots[i] = static_cast<int32_t>(m_entries.size());
+    return static_cast<int32_t>(m_entries.size()) - 1;
+  }
+  // The number of the name, -1 when it never came.
+  int32_t Find(std::string_view name) const {
+    if (m_slots.empty()) return -1;
+    const uint64_t hash = Hash(name);
+    for (size_t i = hash & Mask(); m_slots[i] != 0; i = (i + 1) & Mask()) {
+      const int32_t id = m_slots[i] - 1;
+      if (Matches(id, hash, name)) return id;
+    }
+    return -1;
+  }
+  int32_t GetCount() const { return static_cast<int32_t>(m_entries.size()); }
+  // The name of the number; its data is a C text (NUL-terminated).
+  std::string_view Name(int32_t id) const {
+    const Entry& e = m_entries[static_cast<size_t>(id)];
+    return std::string_view(m_text.data() + e.offset, e.length);
+  }
+  // The numbers in byte order of their names (the maps' order).
+  std::vector<int32_t> InNameOrder() const {
+    std::vector<int32_t> order(m_entries.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return Name(a) < Name(b); });
+    return order;
+  }
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    size_t offset;
+    size_t length;
+  };
+
+  static uint64_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  size_t Mask() const { return m_slots.size() - 1; }
+  bool Matches(int32_t id, uint64_t hash, std::string_view name) const {
+    const Entry& e = m_entries[static_cast<size_t>(id)];
+    return e.hash == hash && e.length == name.size() &&
+           (name.empty() || std::memcmp(m_text.data() + e.offset, name.data(), name.size()) == 0);
+  }
+  void Regrow() {
+    std::vector<int32_t> slots(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+    m_slots.swap(slots);
+    for (size_t id = 0; id < m_entries.size(); ++id) {
+      size_t i = m_entries[id].hash & Mask();
+      while (m_slots[i] != 0) i = (i + 1) & Mask();
+      m_slots[i] = static_cast<int32_t>(id) + 1;
+    }
+  }
+
+  std::vector<int32_t> m_slots;  // number + 1; 0: empty
+  std::vector<Entry> m_entries;
+  std::vector<char> m_text;
+};
+
+// Hands `use` each name and object some places after they came, having
+// asked for the name's bytes when they came: each name is a block of its
+// own somewhere in the heap, and reading it at once waited for it.
+template <class T, class Use>
+class NamesAskedAhead {
+ public:
+  explicit NamesAskedAhead(Use use) : m_use(use) {}
+  void Add(const char* name, T* object) {
+    __builtin_prefetch(name);
+    if (m_count == kAhead) {
+      m_use(m_ring[m_head].name, m_ring[m_head].object);
+      m_ring[m_head] = Entry{name, object};
+      m_head = (m_head + 1) % kAhead;
+    } else {
+      m_ring[(m_head + m_count) % kAhead] = Entry{name, object};
+      ++m_count;
+    }
+  }
+  // Hands on the ones still held, in order.
+  void Drain() {
+    for (; m_count > 0; --m_count, m_head = (m_head + 1) % kAhead) m_use(m_ring[m_head].name, m_ring[m_head].object);
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  struct Entry {
+    const char* name;
+    T* object;
+  };
+  Use m_use;
+  Entry m_ring[kAhead] = {};
+  size_t m_head = 0;
+  size_t m_count = 0;
+};
+
+// Objects listed per net number, each net's in the order they came: the
+// pairs are collected in one array first, then each list is made at its
+// size in one allocation.
+template <class T>
+class NetLists {
+ public:
+  void Add(int32_t id, T* object) { m_items.push_back({id, object}); }
+  // Makes the lists of nets 0 to count - 1.
+  void Finish(int32_t count) {
+    std::vector<int32_t> sizes(static_cast<size_t>(count), 0);
+    for (const auto& [id, object] : m_items) ++sizes[static_cast<size_t>(id)];
+    m_lists = std::vector<qeContainerVector<T*>>(static_cast<size_t>(count));
+    for (size_t id = 0; id < sizes.size(); ++id)
+      if (sizes[id] > 0) m_lists[id].SetCapacity(sizes[id]);
+    for (const auto& [id, object] : m_items) m_lists[static_cast<size_t>(id)].Add(object);
+    std::vector<std::pair<int32_t, T*>>().swap(m_items);
+  }
+  // The net's list; null when it has none (as a map without the name).
+  const qeContainerVector<T*>* Find(int32_t id) const {
+    if (id < 0 || static_cast<size_t>(id) >= m_lists.size()) return nullptr;
+    const qeContainerVector<T*>& list = m_lists[static_cast<size_t>(id)];
+    return list.GetCount() > 0 ? &list : nullptr;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, T*>> m_items;
+  std::vector<qeContainerVector<T*>> m_lists;
+};
 
 bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
 
-// True when the child is of the type (and of the net, when named).
-bool Goes(const qeCadPcb* child, uint32_t typeCode, const qeString* netName) {
-  return child != nullptr && child->GetTypeCode() == typeCode &&
-         (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
-}
-
-// Deletes `doomed`, the children of the type (of the net, when named) in
-// child order, and closes the gaps, keeping the others in order. `forget`
-// hears of them first.
-void DeleteChildren(qeChildVector& children, const std::vector<qeObjCad*>& doomed, uint32_t typeCode,
-                    const qeString* netName, const qeForgetChildrenFn& forget) {
+// Deletes the children of the type (of the net, when named) and closes the
+// gaps, keeping the others in order. `forget` hears of them first.
+void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
+                    const qeForgetChildrenFn& forget) {
+  auto goes = [&](const qeCadPcb* child) {
+    return child != nullptr && child->GetTypeCode() == typeCode &&
+           (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
+  };
+  std::vector<qeObjCad*> doomed;
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // Only the type is read (the name only of a doomed one): the first line
+    // of the child some places ahead is asked for.
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
+    if (goes(children.GetAt(i))) doomed.push_back(children.GetAt(i));
+  }
   // Without a removal the vector stays as it is, null slots included.
   if (doomed.empty()) return;
-  auto goes = [&](const qeCadPcb* child) { return Goes(child, typeCode, netName); };
   int32_t kept = 0;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -55,19 +195,10 @@ void DeleteChildren(qeChildVector& children, const std::vector<qeObjCad*>& doome
   for (qeObjCad* child : doomed) delete child;
 }
 
-// The same for children found by a walk of their own.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
-                    const qeForgetChildrenFn& forget) {
-  std::vector<qeObjCad*> doomed;
-  for (int32_t i = 0; i < children.GetCount(); ++i)
-    if (Goes(children.GetAt(i), typeCode, netName)) doomed.push_back(children.GetAt(i));
-  DeleteChildren(children, doomed, typeCode, netName, forget);
-}
-
 // Hands `add` the pins of placed components and the free pins and vias, each
-// with its net name, in child order.
-template <class Add>
-void ForEachPinAndVia(const qeChildVector& children, Add add) {
+// with its net name, and `other` every other child, in child order.
+template <class Add, class Other>
+void ForEachPinAndVia(const qeChildVector& children, Add add, Other other) {
   qeWalkChildren(children, [&](qeCadPcb* child) {
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
       const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
@@ -76,87 +207,65 @@ void ForEachPinAndVia(const qeChildVector& children, Add add) {
     } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
       auto* via = static_cast<qeInstVia*>(child);
       add(via->GetNetName(), via);
+    } else {
+      other(child);
     }
   });
 }
 
-// The pins and vias per net name, each net's in child order.
-NetIndex<qeInstVia> PinsAndViasByNet(const qeChildVector& children) {
-  NetIndex<qeInstVia> index;
-  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) { index[Key(name)].Add(pad); });
-  return index;
-}
-
-// The same lists found by name only, keyed by views of the objects' own
-// names: the trace step looks up one net per net of segments, and building
-// the ordered index was a string key and a tree search per pin. Only the
-// nets in `wanted` are listed: the others' lists would never be asked for
-// (a board read back without segments lists none).
-using PadLookup = std::unordered_map<std::string_view, qeContainerVector<qeInstVia*>>;
-
-template <class Wanted>
-PadLookup PinsAndViasByNetName(const qeChildVector& children, const Wanted& wanted) {
-  PadLookup index;
-  if (wanted.empty()) return index;
-  std::unordered_set<std::string_view> names;
-  names.reserve(wanted.size());
-  for (const auto& entry : wanted) names.insert(std::string_view(entry.first));
-  ForEachPinAndVia(children, [&](const qeString& name, qeInstVia* pad) {
-    const std::string_view key(static_cast<const char*>(name));
-    if (names.count(key) != 0) index[key].Add(pad);
-  });
-  return index;
-}
-
+// Objects with the texts of their net names, in child order, to be listed
+// once the nets they may name are known.
 template <class T>
-NetIndex<T> ChildrenByNet(const qeChildVector& children, std::initializer_list<uint32_t> codes) {
-  NetIndex<T> index;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    for (uint32_t code : codes) {
-      if (child->GetTypeCode() != code) continue;
-      T* object = static_cast<T*>(child);
-      index[Key(object->GetNetName())].Add(object);
-    }
-  }
-  return index;
+using NamedObjects = std::vector<std::pair<const char*, T*>>;
+
+// Lists the objects per net: new names numbered in `ids`, or with `known`,
+// the objects of other nets passed over.
+template <class T>
+void ListByNet(const NamedObjects<T>& objects, NetIds& ids, bool known, NetLists<T>& lists) {
+  auto list = [&](const char* name, T* object) {
+    const int32_t id = known ? ids.Find(name) : ids.Add(name);
+    if (id >= 0) lists.Add(id, object);
+  };
+  NamesAskedAhead<T, decltype(list)> named(list);
+  for (const auto& [name, object] : objects) named.Add(name, object);
+  named.Drain();
+  lists.Finish(ids.GetCount());
+}
+
+bool IsSegment(uint32_t code) {
+  return code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC;
 }
 
 }  // namespace
 
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
-  // One walk finds the old traces and lists the segments per net; the
-  // segments stay where they are when the traces go, so the lists are
-  // those a walk after the deletion would make. A board read back has no
-  // traces and often no segments: the walk is all the step does then,
-  // where two walks waited on every child. It reads the type first: only
-  // the child's first line is asked for ahead.
-  std::vector<qeObjCad*> doomed;
-  NetIndex<qeNetSeg> segments;
-  const int32_t count = children.GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr) continue;
-    const uint32_t code = child->GetTypeCode();
-    if (code == QE_TYPE_NETTRACE) {
-      if (Goes(child, QE_TYPE_NETTRACE, netName)) doomed.push_back(child);
-    } else if (code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC) {
-      auto* segment = static_cast<qeNetSeg*>(child);
-      segments[Key(segment->GetNetName())].Add(segment);
-    }
-  }
-  DeleteChildren(children, doomed, QE_TYPE_NETTRACE, netName, forget);
-  const PadLookup pads = PinsAndViasByNetName(children, segments);
+  DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
+  // One walk over the children finds the segments and the pins and vias.
+  // The nets are those of the segments; only their pins and vias are
+  // listed (a board read back without segments lists none).
+  NamedObjects<qeNetSeg> segmentNames;
+  NamedObjects<qeInstVia> padNames;
+  ForEachPinAndVia(
+      children, [&](const qeString& name, qeInstVia* pad) { padNames.emplace_back(name, pad); },
+      [&](qeCadPcb* child) {
+        if (IsSegment(child->GetTypeCode()))
+          segmentNames.emplace_back(static_cast<qeNetSeg*>(child)->GetNetName(), static_cast<qeNetSeg*>(child));
+      });
+  NetIds nets;
+  NetLists<qeNetSeg> segments;
+  ListByNet(segmentNames, nets, false, segments);
+  NamedObjects<qeNetSeg>().swap(segmentNames);
+  NetLists<qeInstVia> pads;
+  if (nets.GetCount() > 0) ListByNet(padNames, nets, true, pads);
+  NamedObjects<qeInstVia>().swap(padNames);
   const qeTraceBuilder builder(rounding);
   std::vector<qeNetTrace*> traces;
-  for (const auto& [name, list] : segments) {
-    if (netName != nullptr && name != Key(*netName)) continue;
-    const auto found = pads.find(name);
-    builder.BuildNet(qeString(name.c_str()), list, found != pads.end() ? &found->second : nullptr,
-                     traces);
+  for (const int32_t id : nets.InNameOrder()) {
+    const std::string_view name = nets.Name(id);
+    if (netName != nullptr && name != View(*netName)) continue;
+    // The table keeps each name followed by a NUL.
+    builder.BuildNet(qeString(name.data()), *segments.Find(id), pads.Find(id), traces);
   }
   for (qeNetTrace* trace : traces) add(trace);
   return static_cast<int32_t>(traces.size());
@@ -171,31 +280,59 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
   scratch1.Allocate(3000);
   scratch2.Allocate(3000);
   DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
-  const NetIndex<qeInstVia> pads = PinsAndViasByNet(children);
-  const NetIndex<qeNetTrace> traces = ChildrenByNet<qeNetTrace>(children, {QE_TYPE_NETTRACE});
-  const NetIndex<qeNetFill> fills = ChildrenByNet<qeNetFill>(children, {QE_TYPE_NETFILL});
+  // One walk over the children finds the pins, vias, traces and fills. The
+  // nets are those of the pins and vias: only their traces and fills are
+  // listed.
+  NamedObjects<qeInstVia> padNames;
+  NamedObjects<qeNetTrace> traceNames;
+  NamedObjects<qeNetFill> fillNames;
+  ForEachPinAndVia(
+      children, [&](const qeString& name, qeInstVia* pad) { padNames.emplace_back(name, pad); },
+      [&](qeCadPcb* child) {
+        if (child->GetTypeCode() == QE_TYPE_NETTRACE)
+          traceNames.emplace_back(static_cast<qeNetTrace*>(child)->GetNetName(), static_cast<qeNetTrace*>(child));
+        else if (child->GetTypeCode() == QE_TYPE_NETFILL)
+          fillNames.emplace_back(static_cast<qeNetFill*>(child)->GetNetName(), static_cast<qeNetFill*>(child));
+      });
+  NetIds ids;
+  NetLists<qeInstVia> pads;
+  ListByNet(padNames, ids, false, pads);
+  NamedObjects<qeInstVia>().swap(padNames);
+  NetLists<qeNetTrace> traces;
+  NetLists<qeNetFill> fills;
+  if (ids.GetCount() > 0) {
+    ListByNet(traceNames, ids, true, traces);
+    ListByNet(fillNames, ids, true, fills);
+  }
   qeContainerVector<qeNetSegGuide*> made;
-  for (const auto& [name, list] : pads) {
-    const qeString netText(name.c_str());
-    if (netName != nullptr && name != Key(*netName)) continue;
+  // Where each net's guides begin in `made`, and its name.
+  std::vector<std::pair<int32_t, int32_t>> madeByNet;
+  for (const int32_t id : ids.InNameOrder()) {
+    const std::string_view name = ids.Name(id);
+    const qeString netText(name.data());
+    if (netName != nullptr && name != View(*netName)) continue;
     if (name.empty() || (skip != nullptr && skip->Contains(netText))) continue;
     qeGuideGenerator* generator = generators.Lookup(netText);
     if (generator == nullptr) {
       generator = new qeGuideGenerator();
       generators.SetAt(netText, generator);
     }
+    madeByNet.emplace_back(made.GetCount(), id);
     generator->SetScratch(&scratch1, &scratch2);
-    const auto t = traces.find(name);
-    const auto f = fills.find(name);
-    generator->Generate(layerCount, netText, f != fills.end() ? &f->second : nullptr,
-                        t != traces.end() ? &t->second : nullptr, &list, &made);
+    generator->Generate(layerCount, netText, fills.Find(id), traces.Find(id), pads.Find(id), &made);
     // The scratch buffers end with this run.
     generator->SetScratch(nullptr, nullptr);
   }
-  for (int32_t i = 0; i < made.GetCount(); ++i) {
-    qeNetSegGuide* guide = made.GetAt(i);
-    guide->SetNet(nets != nullptr ? nets->FindNet(guide->GetNetName()) : nullptr);
-    add(guide);
+  // The guides of a net, named after it, come one after another: its design
+  // net is looked up once for them.
+  for (size_t k = 0; k < madeByNet.size(); ++k) {
+    const int32_t end = k + 1 < madeByNet.size() ? madeByNet[k + 1].first : made.GetCount();
+    if (madeByNet[k].first == end) continue;
+    qeCadNet* net = nets != nullptr ? nets->FindNet(made.GetAt(madeByNet[k].first)->GetNetName()) : nullptr;
+    for (int32_t i = madeByNet[k].first; i < end; ++i) {
+      made.GetAt(i)->SetNet(net);
+      add(made.GetAt(i));
+    }
   }
   return made.GetCount();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <queue>
 #include <set>
 #include <vector>
@@ -134,7 +135,9 @@ qeGuideNode* qeGuideGenerator::NewNode(double x, double y, int32_t first, int32_
 
 void qeGuideGenerator::BuildNodes() {
   if (m_pPads == nullptr) return;
-  PointIndex index;
+  std::byte local[16384];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  PointIndex index(&arena);
   AddPads(index);
   AddTraces(index);
 }
@@ -148,7 +151,7 @@ void qeGuideGenerator::AddPads(PointIndex& index) {
     if (first == qeInstVia::LAYER_BOTTOM) first = m_layerCount;
     if (last == qeInstVia::LAYER_BOTTOM) last = m_layerCount;
     const qePoint origin = pad->GetOrigin();
-    std::vector<qeGuideNode*>& list = index[qePoint(origin.x, origin.y)];
+    std::pmr::vector<qeGuideNode*>& list = index[qePoint(origin.x, origin.y)];
     qeGuideNode* found = nullptr;
     for (qeGuideNode* n : list) {
       if (SamePlace(*n, origin.x, origin.y) && SpansOverlap(n->firstLayer, n->lastLayer, first, last)) {
@@ -194,7 +197,7 @@ void qeGuideGenerator::AddPads(PointIndex& index) {
       }
     }
     if (merged) {
-      std::vector<qeGuideNode*> kept;
+      std::pmr::vector<qeGuideNode*> kept(list.get_allocator());
       for (qeGuideNode* n : list) {
         if (n->count == qeGuideNode::MERGED)
           delete n;
@@ -218,7 +221,7 @@ void qeGuideGenerator::AddTraces(PointIndex& index) {
     const qePoint vertices[2] = {trace->GetAt(0), trace->GetAt(trace->GetCount() - 1)};
     for (int e = 0; e < 2; ++e) {
       const qePoint& v = vertices[e];
-      std::vector<qeGuideNode*>& list = index[qePoint(v.x, v.y)];
+      std::pmr::vector<qeGuideNode*>& list = index[qePoint(v.x, v.y)];
       qeGuideNode* node = nullptr;
       for (qeGuideNode* n : list) {
         if (SamePlace(*n, v.x, v.y) && SpanHas(*n, layer)) {
@@ -534,10 +537,13 @@ struct GuideCandidate {
 
 void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPairGroups,
                           const std::function<void(qeGuideNode& from, qeGuideNode& to)>& guide) {
-  std::set<int32_t> groups;
+  // The sets of a net live in one arena given back when it is joined.
+  std::byte local[16384];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  std::pmr::set<int32_t> groups(&arena);
   std::vector<int32_t> pads;
   // Every node of each group, to move a group without walking the list.
-  std::map<int32_t, std::vector<int32_t>> members;
+  std::pmr::map<int32_t, std::pmr::vector<int32_t>> members(&arena);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const qeGuideNode* n = nodes[i];
     members[n->group].push_back(static_cast<int32_t>(i));
@@ -553,7 +559,7 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
     if (group == mainGroup) return moved;
     auto it = members.find(group);
     if (it == members.end()) return moved;
-    std::vector<int32_t>& into = members[mainGroup];
+    std::pmr::vector<int32_t>& into = members[mainGroup];
     for (int32_t i : it->second) {
       nodes[static_cast<size_t>(i)]->group = mainGroup;
       into.push_back(i);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -94,7 +95,8 @@ class qeGuideGenerator {
   struct PointLess {
     bool operator()(const qePoint& a, const qePoint& b) const;
   };
-  using PointIndex = std::map<qePoint, std::vector<qeGuideNode*>, PointLess>;
+  // Its nodes and lists come from an arena given back when the net is done.
+  using PointIndex = std::pmr::map<qePoint, std::pmr::vector<qeGuideNode*>, PointLess>;
 
   void BuildNodes();
   void AddPads(PointIndex& index);

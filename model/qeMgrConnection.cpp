@@ -216,6 +216,25 @@ class qeMgrNetConn::stExactIndex {
     }
   }
 
+  // The memory Find(x, y) reads, step by step (qeMgrNetConn::AskPosition).
+  // Inlined where it is called: out of line, a function that only asks for
+  // memory looks to the compiler like one without effect, and goes.
+  [[gnu::always_inline]] void Ask(double x, double y, int step) const {
+    if (m_capacity == 0) return;
+    const uint64_t h = Hash(x, y);
+    const Slot& slot = m_slots[h & (m_capacity - 1)];
+    if (step == 0) {
+      __builtin_prefetch(&slot);
+      return;
+    }
+    if (slot.number == 0 || slot.check != static_cast<uint32_t>(h >> 32)) return;
+    qeNetConn* const& first = m_firsts[slot.number - 1];
+    if (step == 1)
+      __builtin_prefetch(&first);
+    else
+      __builtin_prefetch(first);
+  }
+
   // Files the position of the last first point, which fits and is not
   // filed yet; false (reported) without memory.
   bool AddLast() {
@@ -376,6 +395,10 @@ void qeMgrNetConn::XUseOrderedMap() const {
     }
   }
   m_ordered.store(true, std::memory_order_release);
+}
+
+void qeMgrNetConn::AskPosition(double x, double y, int step) const {
+  if (!m_ordered.load(std::memory_order_acquire) && m_exact) m_exact->Ask(x, y, step);
 }
 
 qeNetConn* qeMgrNetConn::XFirstAt(double x, double y) const {

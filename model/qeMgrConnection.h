@@ -129,6 +129,12 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   // one; widened to the span. Null when lowest > highest.
   qeNetConn* FindOrAddConnection(uint32_t lowest, uint32_t highest, double x, double y);
 
+  // Asks memory for what a lookup of the position reads, a step at a time
+  // (`step` 0: the index slot, 1: the position's entry, 2: its first point,
+  // each once the step before has arrived): a walk over scattered objects
+  // calls it for the objects some places ahead. Changes nothing.
+  void AskPosition(double x, double y, int step) const;
+
   // A pin or via with its padstack's build-up span (0x60005000 without a
   // padstack).
   void AddVia(qeInstVia* via);

@@ -45,6 +45,10 @@ class qeNetTrace : public qePcbNet, public qePolygon {
   // The chained segments in path order; the board owns them.
   const qeContainerVector<qeNetSeg*>& GetSegments() const { return m_segments; }
   void AddSegment(qeNetSeg* segment) { m_segments.Add(segment); }
+  // Room for `count` segments in all, for a builder that knows them.
+  void ReserveSegments(int32_t count) {
+    if (count > m_segments.GetCapacity()) m_segments.SetCapacity(count);
+  }
   // Takes a segment out of the chain (it is not deleted).
   void RemoveSegment(qeNetSeg* segment) { m_segments.Remove(segment); }
 

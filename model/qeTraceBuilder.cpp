@@ -1,10 +1,11 @@
 #include "model/qeTraceBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <tuple>
+#include <memory_resource>
+#include <vector>
 
 #include "geometry/qeMath.h"
 #include "model/qeInstVia.h"
@@ -32,6 +33,17 @@ struct EndLess {
   }
 };
 
+// The segments with an end at a point: how many, and the first two (a
+// joint takes exactly two).
+struct EndSegments {
+  size_t count = 0;
+  qeNetSeg* first[2] = {nullptr, nullptr};
+  void Add(qeNetSeg* s) {
+    if (count < 2) first[count] = s;
+    ++count;
+  }
+};
+
 bool IsArc(const qeNetSeg* s) { return s->GetTypeCode() == QE_TYPE_NETSEGARC; }
 bool IsGuide(const qeNetSeg* s) { return s->GetTypeCode() == QE_TYPE_NETSEGGUIDE; }
 
@@ -53,8 +65,12 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
   auto round = [&](const qePoint& p) {
     return m_rounding ? qePoint(qeRoundValue(3, p.x), qeRoundValue(3, p.y)) : qePoint(p.x, p.y);
   };
-  std::map<EndKey, std::vector<qeNetSeg*>, EndLess> ends;
-  std::map<EndKey, std::vector<const qeInstVia*>, EndLess> vias;
+  // The end and via maps of a net live in one arena given back when the net
+  // is done: a heap call per tree node and per list was most of the step.
+  std::byte local[16384];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  std::pmr::map<EndKey, EndSegments, EndLess> ends(&arena);
+  std::pmr::map<EndKey, std::pmr::vector<const qeInstVia*>, EndLess> vias(&arena);
   // The visited mark borrows the bit of the user's mark mode: the segments
   // that carry it get it back at the end.
   std::vector<qeNetSeg*> userMarked;
@@ -68,8 +84,8 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     s->SetTrace(nullptr);
     const qePoint a = round(s->start);
     const qePoint b = round(s->end);
-    ends[{a.x, a.y, s->GetLayer()}].push_back(s);
-    ends[{b.x, b.y, s->GetLayer()}].push_back(s);
+    ends[{a.x, a.y, s->GetLayer()}].Add(s);
+    ends[{b.x, b.y, s->GetLayer()}].Add(s);
   }
   for (int32_t i = 0; pads != nullptr && i < pads->GetCount(); ++i) {
     const qeInstVia* v = pads->GetAt(i);
@@ -78,8 +94,9 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     vias[{p.x, p.y, 0}].push_back(v);
   }
 
-  // Follows the chain from end `p` of `s`, adding at the front or the back.
-  auto extend = [&](qeNetSeg* s, qePoint p, std::deque<qeNetSeg*>& chain, bool front) {
+  // Follows the chain from end `p` of `s`, adding to `chain` in the order
+  // met: the segments before the first or after it.
+  auto extend = [&](qeNetSeg* s, qePoint p, std::vector<qeNetSeg*>& chain) {
     for (;;) {
       const int32_t layer = s->GetLayer();
       const auto v = vias.find({p.x, p.y, 0});
@@ -88,15 +105,12 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
           if (via->IsOnLayer(layer)) return;
       }
       const auto e = ends.find({p.x, p.y, layer});
-      if (e == ends.end() || e->second.size() != 2) return;
-      qeNetSeg* t = e->second[0] != s ? e->second[0] : e->second[1];
+      if (e == ends.end() || e->second.count != 2) return;
+      qeNetSeg* t = e->second.first[0] != s ? e->second.first[0] : e->second.first[1];
       if (t == s) return;
       if (std::memcmp(&t->width, &s->width, sizeof(double)) != 0 || Visited(t)) return;
       Mark(t, true);
-      if (front)
-        chain.push_front(t);
-      else
-        chain.push_back(t);
+      chain.push_back(t);
       const qePoint ts = round(t->start);
       const bool fromStart = std::fabs(ts.x - p.x) <= kTol && std::fabs(ts.y - p.y) <= kTol;
       p = round(fromStart ? t->end : t->start);
@@ -104,20 +118,28 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     }
   };
 
+  // The chain through a segment, in order: reused from trace to trace.
+  std::vector<qeNetSeg*> before;
+  std::vector<qeNetSeg*> after;
+  std::vector<qeNetSeg*> ordered;
   for (int32_t i = 0; i < segments.GetCount(); ++i) {
     qeNetSeg* s = segments.GetAt(i);
     if (s == nullptr || Visited(s)) continue;
     Mark(s, true);
-    std::deque<qeNetSeg*> chain{s};
-    extend(s, round(s->start), chain, true);
-    extend(s, round(s->end), chain, false);
-    std::vector<qeNetSeg*> ordered(chain.begin(), chain.end());
+    before.clear();
+    after.clear();
+    extend(s, round(s->start), before);
+    extend(s, round(s->end), after);
+    ordered.assign(before.rbegin(), before.rend());
+    ordered.push_back(s);
+    ordered.insert(ordered.end(), after.begin(), after.end());
     auto* trace = new qeNetTrace();
     if (!BuildOutline(ordered, *trace)) {
       delete trace;
       continue;
     }
     trace->SetNetName(netName);
+    trace->ReserveSegments(static_cast<int32_t>(ordered.size()));
     for (qeNetSeg* member : ordered) {
       member->SetTrace(trace);
       trace->AddSegment(member);
@@ -139,7 +161,13 @@ bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrac
     return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol;
   };
   auto plain = [](const qePoint& p) { return qePoint(p.x, p.y); };
-  std::deque<qePoint> outline;
+  // The outline in order is `head` backwards, then `outline`: only the
+  // first segment's points come before the joints. Both are kept from
+  // trace to trace.
+  thread_local std::vector<qePoint> outline;
+  thread_local std::vector<qePoint> head;
+  outline.clear();
+  head.clear();
   const qeNetSeg* first = chain.front();
   if (chain.size() == 1) {
     outline.push_back(plain(first->start));
@@ -170,12 +198,12 @@ bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrac
     const qePoint firstShared = outline.front();
     if (IsArc(first)) {
       const qePoint centre = static_cast<const qeNetSegArc*>(first)->GetCenter();
-      outline.push_front(same(first->end, firstShared) ? centre : Flipped(centre));
+      head.push_back(same(first->end, firstShared) ? centre : Flipped(centre));
     }
     if (same(first->start, firstShared))
-      outline.push_front(plain(first->end));
+      head.push_back(plain(first->end));
     else if (same(first->end, firstShared))
-      outline.push_front(plain(first->start));
+      head.push_back(plain(first->start));
     else
       return false;
     const qeNetSeg* last = chain.back();
@@ -197,6 +225,8 @@ bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrac
     }
   }
   trace.SetLayer(layer);
+  trace.Reserve(static_cast<int32_t>(head.size() + outline.size()));
+  for (auto p = head.rbegin(); p != head.rend(); ++p) trace.AddPoint(*p, true);
   for (const qePoint& p : outline) trace.AddPoint(p, true);
   return true;
 }

@@ -28,6 +28,7 @@
 
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
+#include "foundation/qeTextHash.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/pads/qePcbTransUtilPAD.h"
 
@@ -277,10 +278,25 @@ class qePcbParserPAD : public qePcbParser {
   struct stPlacedViaHash {
     size_t operator()(const tPlacedViaKey& k) const;
   };
-  std::unordered_map<tPlacedViaKey, std::vector<qeInstVia*>, stPlacedViaHash> mapPlacedVia;
+  // A cell's vias, in the order placed, are a chain through vecPlacedVia
+  // (the via and the index of the next in its cell, -1 ending it): a list
+  // of its own per cell was a heap block per via.
+  struct stPlacedViaCell {
+    int32_t first = -1;
+    int32_t last = -1;
+  };
+  std::unordered_map<tPlacedViaKey, stPlacedViaCell, stPlacedViaHash> mapPlacedVia;
+  std::vector<std::pair<qeInstVia*, int32_t>> vecPlacedVia;
   // A bit per hashed cell key that holds a via: most probes find none, and
   // asking the table (a division and a cache miss) was still most of each.
   std::vector<uint64_t> vecPlacedViaBits;
+  // While signals are bound: the component each pin-pair reference named
+  // (null: none), asked of the board once per reference. Nothing places or
+  // removes a component meanwhile; the board's search made an upper-case
+  // copy and walked a tree of names for each end of every pin pair.
+  // Outside that binding (null) the board is asked every time.
+  using tEndComponents = std::unordered_map<std::string, qeInstComp*, qeTextViewHash, std::equal_to<>>;
+  tEndComponents* pEndComponents = nullptr;
   // While parts are placed: the pin references' signals in byte order of
   // the references. Parts come in about that order, so the binary searches
   // of one part's pins run over memory the last part's searches brought in;

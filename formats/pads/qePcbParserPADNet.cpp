@@ -166,6 +166,12 @@ void qePcbParserPAD::AddPourHatch(qeNetFill& fill, const qePadsPour& hatch, cons
 
 bool qePcbParserPAD::OrganizeSignals() {
   if (pBoard == nullptr || pMgrNet == nullptr) return false;
+  tEndComponents endComponents;
+  pEndComponents = &endComponents;
+  struct Forget {
+    tEndComponents*& at;
+    ~Forget() { at = nullptr; }
+  } forget{pEndComponents};
   auto& signals = utilPad.vecSignal;
   for (int32_t i = 0; i < signals.GetCount(); ++i) {
     qePadsSignal* signal = signals.GetAt(i);
@@ -196,10 +202,18 @@ qeInstPin* qePcbParserPAD::FindEndPin(const qeString& end) const {
   const char* text = end;
   const char* dot = std::strchr(text, '.');
   if (dot == nullptr || std::strchr(dot + 1, '.') != nullptr) return nullptr;
-  const qeString ref(std::string(text, dot).c_str());
-  const qeString pinName(dot + 1);
-  qeInstComp* comp = pBoard->FindComponent(ref, false);
+  const std::string_view ref(text, static_cast<size_t>(dot - text));
+  const auto ask = [&] { return pBoard->FindComponent(qeString(std::string(ref).c_str()), false); };
+  qeInstComp* comp = nullptr;
+  if (pEndComponents == nullptr) {
+    comp = ask();
+  } else {
+    auto known = pEndComponents->find(ref);
+    if (known == pEndComponents->end()) known = pEndComponents->emplace(std::string(ref), ask()).first;
+    comp = known->second;
+  }
   if (comp == nullptr) return nullptr;
+  const qeString pinName(dot + 1);
   if (qeInstPin* pin = comp->FindPin(pinName)) return pin;
   return comp->FindPinByAlternateName(pinName);
 }
@@ -242,7 +256,8 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
       if ((vecPlacedViaBits[b / 64] & (uint64_t{1} << (b % 64))) == 0) continue;
       const auto it = mapPlacedVia.find(key);
       if (it == mapPlacedVia.end()) continue;
-      for (qeInstVia* via : it->second) {
+      for (int32_t k = it->second.first; k >= 0; k = vecPlacedVia[static_cast<size_t>(k)].second) {
+        qeInstVia* via = vecPlacedVia[static_cast<size_t>(k)].first;
         const qePoint at = via->GetOrigin();
         if (std::fabs(at.x - x) < QE_TOLERANCE && std::fabs(at.y - y) < QE_TOLERANCE) return via;
       }
@@ -257,7 +272,14 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
     return nullptr;
   }
   const tPlacedViaKey key{stack, span, cx, cy};
-  mapPlacedVia[key].push_back(via);
+  const auto placed = static_cast<int32_t>(vecPlacedVia.size());
+  vecPlacedVia.emplace_back(via, -1);
+  stPlacedViaCell& chain = mapPlacedVia[key];
+  if (chain.last >= 0)
+    vecPlacedVia[static_cast<size_t>(chain.last)].second = placed;
+  else
+    chain.first = placed;
+  chain.last = placed;
   const size_t b = bit(key);
   vecPlacedViaBits[b / 64] |= uint64_t{1} << (b % 64);
   return via;

@@ -211,10 +211,16 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
   }
   // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
   // a NUL in place, so the lines are views into the one buffer.
-  const size_t lines = static_cast<size_t>(std::count(bytesQEA.begin(), bytesQEA.end(), '\n'));
-  vecLine.reserve(lines + 1);
   char* data = bytesQEA.data();
   const size_t size = bytesQEA.size();
+  // Counted by memchr: a byte loop over the whole file took as long as
+  // finding the lines.
+  size_t lines = 0;
+  for (const char* at = data;; ++at, ++lines) {
+    at = static_cast<const char*>(std::memchr(at, '\n', size - static_cast<size_t>(at - data)));
+    if (at == nullptr) break;
+  }
+  vecLine.reserve(lines + 1);
   // The next CR and the next LF at or after `from` (size: none), each found
   // by memchr and searched again only once passed: a file of one kind of
   // line end never rescans for the other.

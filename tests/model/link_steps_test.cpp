@@ -2,6 +2,7 @@
 // Gerber groups and the attribute keys in use, counted per step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -228,4 +229,56 @@ TEST_F(LinkBoard, DeletingStepsKeepEveryOtherChildOnce) {
       ++it;
   }
   EXPECT_EQ(after, before);
+}
+
+// Traces and guides come net by net in byte order of the net names, however
+// the pins and segments of the nets lie among the children: more nets than
+// the first table of names holds, names that differ in case, length and a
+// byte above 0x7f, the pins of each net apart.
+TEST_F(LinkBoard, TracesAndGuidesComeInByteOrderOfTheNetNames) {
+  std::vector<std::string> names = {"N", "n", "N1", "N10", "N9", "N\xe9", "N1\xe9", "Z", "_x", "0"};
+  for (int k = 0; k < 90; ++k) names.push_back("S" + std::to_string((k * 37) % 90));
+  // Each net: one pin, a segment from it into free space, then, after every
+  // other net's, a second pin in reverse order: a trace and a guide each.
+  for (size_t k = 0; k < names.size(); ++k) {
+    const double y = 1000.0 + 10.0 * static_cast<double>(k);
+    Pin(names[k].c_str(), 0, y);
+    Seg(names[k].c_str(), 0, y, 3, y);
+  }
+  for (size_t k = names.size(); k-- > 0;) Pin(names[k].c_str(), 100, 1000.0 + 10.0 * static_cast<double>(k));
+  auto namesOf = [&](uint32_t code) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+      const qeCadPcb* child = board.GetChildren().GetAt(i);
+      if (child->GetTypeCode() == code) out.emplace_back(static_cast<const qePcbNet*>(child)->GetNetName());
+    }
+    return out;
+  };
+  // The fixture's nets A to C come before these.
+  std::vector<std::string> expected = names;
+  expected.insert(expected.end(), {"A", "C"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(qeGenerateNetTraces(Children(), nullptr, false, Adder()), static_cast<int>(names.size()) + 2);
+  EXPECT_EQ(namesOf(QE_TYPE_NETTRACE), expected);
+
+  for (const std::string& name : {std::string("N10"), std::string("n")}) {
+    auto* net = new qeCadNet();
+    net->SetNetName(name.c_str());
+    nets.AddNet(net);
+  }
+  expected = names;
+  expected.insert(expected.end(), {"B", "B", "C"});  // B: two guides, A: none
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(qeGenerateGuides(Children(), nullptr, nullptr, 2, generators, &nets, Adder()),
+            static_cast<int>(expected.size()));
+  EXPECT_EQ(namesOf(QE_TYPE_NETSEGGUIDE), expected);
+  // Each guide has the design net of its name, where there is one.
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+    const auto* guide = dynamic_cast<const qeNetSegGuide*>(board.GetChildren().GetAt(i));
+    if (guide == nullptr) continue;
+    const std::string name(guide->GetNetName());
+    const bool designed = name == "B" || name == "N10" || name == "n";
+    ASSERT_EQ(guide->GetNet() != nullptr, designed) << name;
+    if (designed) EXPECT_STREQ(guide->GetNet()->GetNetName(), name.c_str());
+  }
 }
