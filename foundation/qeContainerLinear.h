@@ -6,10 +6,6 @@
 // may walk them by their `next` links; a node pointer stays valid until that
 // node is removed.
 //
-// Nodes come from blocks the list owns (qeNodeBlocks): a removed node's
-// memory is used again by the list, and the blocks go back together when
-// the list is emptied or destroyed.
-//
 // A bad index is reported in the log (QEMSG_CONTAINER_INVALIDINDEX_SSD) and
 // nothing beyond the last node is followed or unlinked: GetAt then hands out a
 // scratch element holding T{}, RemoveAt gives T{} and changes nothing. A node
@@ -24,7 +20,6 @@
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
-#include "foundation/qeNodeBlocks.h"
 #include "foundation/qeNodeChain.h"
 
 namespace qeLibrary {
@@ -118,31 +113,21 @@ class qeContainerLinear : public qeInterfaceSync {
   int32_t Find(const T& value) const;
   // Deletes every node.
   void RemoveAll();
-  // Exchanges the nodes of the two lists, with the blocks they lie in; none
-  // is copied, made or freed.
-  void Swap(qeContainerLinear& other) noexcept {
-    std::swap(m_chain, other.m_chain);
-    m_blocks.Swap(other.m_blocks);
-  }
+  // Exchanges the nodes of the two lists; none is copied, made or freed.
+  void Swap(qeContainerLinear& other) noexcept { std::swap(m_chain, other.m_chain); }
 
   qeIteratorLinear<T> GetIterator() const { return qeIteratorLinear<T>(m_chain.head); }
 
  private:
   static T& ISpare();
-  // Destroys an unlinked node and keeps its memory for the next one.
-  void IFree(Node* node) noexcept {
-    node->~Node();
-    m_blocks.Give(node);
-  }
-  // Gives the node's value and frees the node.
-  T ITake(Node* node) {
+  // Gives the node's value and deletes the node.
+  static T ITake(Node* node) {
     T value = std::move(node->value);
-    IFree(node);
+    delete node;
     return value;
   }
 
   qeNodeChain<Node> m_chain;
-  qeNodeBlocks<Node> m_blocks;
 };
 
 // ---------------------------------------------------------------------------
@@ -157,12 +142,9 @@ qeContainerLinear<T>& qeContainerLinear<T>::operator=(const qeContainerLinear& o
 
 template <class T>
 typename qeContainerLinear<T>::Node* qeContainerLinear<T>::INewNode(const T& value) {
-  void* memory = m_blocks.Take(m_chain.count);
-  if (memory == nullptr) {
-    qeContainerReportMemory();
-    return nullptr;
-  }
-  return new (memory) Node(value);
+  Node* node = new (std::nothrow) Node(value);
+  if (node == nullptr) qeContainerReportMemory();
+  return node;
 }
 
 template <class T>
@@ -246,7 +228,7 @@ void qeContainerLinear<T>::Remove(T value)
     else
       before->next = node->next;
     if (node == m_chain.tail) m_chain.tail = before;
-    IFree(node);
+    delete node;
     --m_chain.count;
     return;
   }
@@ -259,15 +241,12 @@ int32_t qeContainerLinear<T>::Find(const T& value) const {
 
 template <class T>
 void qeContainerLinear<T>::RemoveAll() {
-  // Plain values need no walk: the blocks go back whole.
-  if constexpr (!std::is_trivially_destructible_v<T>) {
-    for (Node* node = m_chain.head; node != nullptr;) {
-      Node* next = node->next;
-      node->~Node();
-      node = next;
-    }
+  Node* node = m_chain.head;
+  while (node != nullptr) {
+    Node* next = node->next;
+    delete node;
+    node = next;
   }
-  m_blocks.FreeAll();
   m_chain.Clear();
 }
 

@@ -1,5 +1,5 @@
-// qeNodeBlocks: the memory of one list's nodes, carved from blocks the list
-// owns.
+// qeNodeBlocks: the memory of one container's nodes (a double list's, a
+// map's), carved from blocks the container owns.
 //
 // A list that made each node with its own heap call paid a heap header per
 // node (a 16-byte node took a 32-byte chunk), left its nodes scattered among

@@ -39,9 +39,9 @@ void VectorAdd_stdVector(benchmark::State& state) {
 }
 BENCHMARK(VectorAdd_stdVector)->Unit(benchmark::kMillisecond);
 
-// A list of pointers filled in order, walked and emptied, as a GDSII
-// structure's children are: one long list, and many short ones (a
-// component's pins), each beside the standard lists doing the same.
+// A list of pointers filled in order, walked and emptied: one long list,
+// and many short ones (a Gerber group's draws), each beside the standard
+// lists doing the same.
 constexpr int kListNodes = 1000000;
 constexpr int kShortLists = 200000;
 constexpr int kShortNodes = 5;

@@ -275,9 +275,10 @@ TEST(ContainerLinear, NodesMoveWithTheListBetweenOwners) {
   EXPECT_NE(copy.IFindNodeByIndex(20), handed[20]);
 }
 
-// The memory of removed nodes is used again by the list: one that keeps
-// adding and removing (a work stack, a queue) holds only the nodes its
-// largest count needed, whichever end the nodes leave from.
+// The memory of removed nodes is used again by the double list and the
+// map: one that keeps adding and removing (a work queue, an index) holds
+// only the nodes its largest count needed, whichever end the nodes leave
+// from.
 TEST(ContainerLists, RemovedNodesAreReusedNotGrown) {
   const auto reuses = [](auto& list, auto removeOne) {
     std::set<const void*> first;
@@ -288,14 +289,12 @@ TEST(ContainerLists, RemovedNodesAreReusedNotGrown) {
       for (int i = 0; i < 300; ++i) EXPECT_EQ(first.count(list.AddHead(i)), 1u) << round << " " << i;
     }
   };
-  qeContainerLinear<int> linear;
-  reuses(linear, [](auto& l) { l.RemoveHead(); });
-  qeContainerLinear<int> fromTail;
+  qeContainerDouble<int> fromTail;
   reuses(fromTail, [](auto& l) { l.RemoveTail(); });
-  qeContainerDouble<int> twoWay;
-  reuses(twoWay, [](auto& l) { l.RemoveTail(); });
-  ExpectLinearConsistent(linear);
-  ExpectDoubleConsistent(twoWay);
+  qeContainerDouble<int> fromHead;
+  reuses(fromHead, [](auto& l) { l.RemoveHead(); });
+  ExpectDoubleConsistent(fromTail);
+  ExpectDoubleConsistent(fromHead);
 
   qeContainerMap<int, int> map;
   std::set<const void*> first;
