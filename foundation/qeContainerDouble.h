@@ -4,16 +4,20 @@
 // any node it holds; there is no access by index. Its list operations are
 // virtual so that derived containers (the quadtree's nodes) can extend them.
 // The list owns its nodes; in the pointer form it owns none of the objects the
-// nodes point to. A node that cannot be allocated is reported
+// nodes point to. Nodes come from blocks the list owns (qeNodeBlocks): a
+// removed node's memory is used again by the list, and the blocks go back
+// together when the list is emptied or destroyed. A node that cannot be allocated is reported
 // (QEMSG_COMMON_MEMORYOVER) and the insertion changes nothing.
 #pragma once
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
+#include "foundation/qeNodeBlocks.h"
 
 namespace qeLibrary {
 
@@ -23,7 +27,9 @@ class qeNodeDouble {
   explicit qeNodeDouble(const T& v) : value(v) {}
   qeNodeDouble(const qeNodeDouble&) = delete;
   qeNodeDouble& operator=(const qeNodeDouble&) = delete;
-  virtual ~qeNodeDouble() = default;
+  // Not virtual: nothing derives from a node, and a table pointer would be
+  // a third of a pointer list's node.
+  ~qeNodeDouble() = default;
 
   T value;
   qeNodeDouble* prev = nullptr;
@@ -86,18 +92,28 @@ class qeContainerDouble : public qeInterfaceSync {
   qeIteratorDouble<T> GetIterator() const { return qeIteratorDouble<T>(m_pHead); }
 
  private:
+  // Destroys an unlinked node and keeps its memory for the next one.
+  void IFree(Node* node) noexcept {
+    node->~Node();
+    m_blocks.Give(node);
+  }
+
   int32_t m_nCount = 0;
   Node* m_pHead = nullptr;
   Node* m_pTail = nullptr;
+  qeNodeBlocks<Node> m_blocks;
 };
 
 // ---------------------------------------------------------------------------
 
 template <class T>
 typename qeContainerDouble<T>::Node* qeContainerDouble<T>::INewNode(const T& value) {
-  Node* node = new (std::nothrow) Node(value);
-  if (node == nullptr) qeContainerReportMemory();
-  return node;
+  void* memory = m_blocks.Take(m_nCount);
+  if (memory == nullptr) {
+    qeContainerReportMemory();
+    return nullptr;
+  }
+  return new (memory) Node(value);
 }
 
 template <class T>
@@ -151,7 +167,7 @@ T qeContainerDouble<T>::RemoveTail() {
     m_pHead = nullptr;
   else
     m_pTail->next = nullptr;
-  delete node;
+  IFree(node);
   --m_nCount;
   return value;
 }
@@ -166,19 +182,22 @@ T qeContainerDouble<T>::RemoveHead() {
     m_pTail = nullptr;
   else
     m_pHead->prev = nullptr;
-  delete node;
+  IFree(node);
   --m_nCount;
   return value;
 }
 
 template <class T>
 void qeContainerDouble<T>::RemoveAll() {
-  Node* node = m_pHead;
-  while (node != nullptr) {
-    Node* next = node->next;
-    delete node;
-    node = next;
+  // Plain values need no walk: the blocks go back whole.
+  if constexpr (!std::is_trivially_destructible_v<T>) {
+    for (Node* node = m_pHead; node != nullptr;) {
+      Node* next = node->next;
+      node->~Node();
+      node = next;
+    }
   }
+  m_blocks.FreeAll();
   m_pHead = m_pTail = nullptr;
   m_nCount = 0;
 }

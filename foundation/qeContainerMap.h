@@ -16,7 +16,9 @@
 // stable object id instead).
 //
 // The map owns its nodes and each node its key and value objects; pointer
-// values are never deleted. A node that cannot be allocated is reported
+// values are never deleted. Nodes come from blocks the map owns
+// (qeNodeBlocks): a removed entry's memory is used again by the map, and
+// the blocks go back together when the map is emptied or destroyed. A node that cannot be allocated is reported
 // (QEMSG_COMMON_MEMORYOVER) and the map stays as it was.
 #pragma once
 
@@ -28,6 +30,7 @@
 
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeInterfaceSync.h"
+#include "foundation/qeNodeBlocks.h"
 #include "foundation/qeString.h"
 
 namespace qeLibrary {
@@ -76,16 +79,6 @@ class qeNodeMap {
   ~qeNodeMap() = default;
 
   const K& GetKey() const { return key; }
-
-  // Deletes both subtrees of this node, children first.
-  void IDeleteSubtree() {
-    for (qeNodeMap* child : {left, right}) {
-      if (child == nullptr) continue;
-      child->IDeleteSubtree();
-      delete child;
-    }
-    left = right = nullptr;
-  }
 
   qeNodeMap* Successor() const;
   qeNodeMap* Predecessor() const;
@@ -179,11 +172,15 @@ class qeContainerMap : public qeInterfaceSync {
   void IReplace(Node* old, Node* with);
   static bool IsRed(const Node* n) { return n != nullptr && n->colour == Node::kRed; }
   static V& ISpare();
+  // Destroys the nodes of a subtree, children first; their memory stays in
+  // the blocks.
+  static void IDestroySubtree(Node* node);
 
   int32_t m_nCount = 0;
   Node* m_pRoot = nullptr;
   Node* m_pFirst = nullptr;
   Node* m_pLast = nullptr;
+  qeNodeBlocks<Node> m_blocks;
 };
 
 // --------------------------------------------------------------- node, iterator
@@ -266,11 +263,12 @@ typename qeContainerMap<K, V>::Node* qeContainerMap<K, V>::IFindNode(
 template <class K, class V>
 typename qeContainerMap<K, V>::Node* qeContainerMap<K, V>::INewNode(const K& key,
                                                                                   const V& value) {
-  Node* node = new (std::nothrow) Node;
-  if (node == nullptr) {
+  void* memory = m_blocks.Take(m_nCount);
+  if (memory == nullptr) {
     qeContainerReportMemory();
     return nullptr;
   }
+  Node* node = new (memory) Node;
   Order::Store(node->key, key);
   node->value = value;
   return node;
@@ -332,11 +330,20 @@ V qeContainerMap<K, V>::RemoveKey(const K& key) {
 }
 
 template <class K, class V>
-void qeContainerMap<K, V>::RemoveAll() {
-  if (m_pRoot != nullptr) {
-    m_pRoot->IDeleteSubtree();
-    delete m_pRoot;
+void qeContainerMap<K, V>::IDestroySubtree(Node* node) {
+  while (node != nullptr) {
+    IDestroySubtree(node->left);
+    Node* right = node->right;
+    node->~Node();
+    node = right;
   }
+}
+
+template <class K, class V>
+void qeContainerMap<K, V>::RemoveAll() {
+  // Plain keys and values need no walk: the blocks go back whole.
+  if constexpr (!std::is_trivially_destructible_v<Node>) IDestroySubtree(m_pRoot);
+  m_blocks.FreeAll();
   m_nCount = 0;
   m_pRoot = m_pFirst = m_pLast = nullptr;
 }
@@ -460,8 +467,8 @@ void qeContainerMap<K, V>::RemoveNode(const Node* target) {
   IUpdateEnds();
   if (leaving == Node::kBlack) IRebalanceRemove(x, xParent);
   --m_nCount;
-  z->left = z->right = nullptr;
-  delete z;
+  z->~Node();
+  m_blocks.Give(z);
 }
 
 template <class K, class V>

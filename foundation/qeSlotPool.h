@@ -65,3 +65,15 @@ qeSlotPool& qeSlotPoolOf() {
 }
 
 }  // namespace qeLibrary
+
+// Inside a class's body: its objects (not those of a derived class of
+// another size, which keep the heap) come from the class's slot pool and go
+// back to it on delete, also through a base pointer; GetPool shows the
+// pool. For classes made by the hundred thousand whose owner deletes them
+// all at once (a board's pins, components, labels, vias and segments).
+#define QE_SLOT_POOLED(Class)                                                                          \
+  static void* operator new(size_t size) { return ::qeLibrary::qeSlotPoolOf<Class>().Take(size); } \
+  static void operator delete(void* object, size_t size) noexcept {                                \
+    ::qeLibrary::qeSlotPoolOf<Class>().Give(object, size);                                          \
+  }                                                                                                \
+  static const ::qeLibrary::qeSlotPool& GetPool() { return ::qeLibrary::qeSlotPoolOf<Class>(); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeSlotPool.h"
 #include "foundation/qeString.h"
 #include "model/qeCadAttr.h"
 #include "model/qePcbGfx.h"
@@ -31,6 +32,8 @@ struct stCompTexts {
 
 class qeInstComp : public qePcbInst {
  public:
+  QE_SLOT_POOLED(qeInstComp)
+
   explicit qeInstComp(qeObjCad* owner = nullptr) : qeInstComp(owner, QE_TYPE_INSTCOMP) {}
   ~qeInstComp() override;
 

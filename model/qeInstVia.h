@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/qeSlotPool.h"
 #include "foundation/qeString.h"
 #include "model/qePcbInst.h"
 
@@ -17,6 +18,8 @@ class qeNetConn;
 
 class qeInstVia : public qePcbInst {
  public:
+  QE_SLOT_POOLED(qeInstVia)
+
   // The layer id that stands for "no layer".
   static constexpr int32_t NO_LAYER = 0x60005000;
 
@@ -98,6 +101,8 @@ class qeInstVia : public qePcbInst {
 
 class qeInstPin : public qeInstVia {
  public:
+  QE_SLOT_POOLED(qeInstPin)
+
   explicit qeInstPin(qeObjCad* owner = nullptr) : qeInstVia(owner, QE_TYPE_INSTPIN) {}
 
   // The via record, then pin number, qualified and alternate names and the

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/qeSlotPool.h"
 #include "foundation/qeString.h"
 #include "geometry/qeGfxLine.h"
 #include "model/qeCadPcb.h"
@@ -66,6 +67,8 @@ class qePcbNet : public qeCadPcb {
 // A straight routed segment between two points with a copper width.
 class qeNetSeg : public qePcbNet, public qeGfxLine {
  public:
+  QE_SLOT_POOLED(qeNetSeg)
+
   explicit qeNetSeg(qeObjCad* owner = nullptr) : qeNetSeg(owner, QE_TYPE_NETSEG) {}
 
   // The net record, both points as four doubles each, the width, and the

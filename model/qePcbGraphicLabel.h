@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/qeSlotPool.h"
 #include "geometry/qeGfxLabel.h"
 #include "model/qePcbGraphic.h"
 
@@ -13,6 +14,8 @@ class qeTransform;
 
 class qePcbLabel : public qePcbGfx, public qeGfxLabel {
  public:
+  QE_SLOT_POOLED(qePcbLabel)
+
   explicit qePcbLabel(qeObjCad* owner = nullptr);
   ~qePcbLabel() override;
 

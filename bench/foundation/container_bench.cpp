@@ -2,10 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <forward_list>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
@@ -35,6 +38,64 @@ void VectorAdd_stdVector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kValues);
 }
 BENCHMARK(VectorAdd_stdVector)->Unit(benchmark::kMillisecond);
+
+// A list of pointers filled in order, walked and emptied: one long list,
+// and many short ones (a Gerber group's draws), each beside the standard
+// lists doing the same.
+constexpr int kListNodes = 1000000;
+constexpr int kShortLists = 200000;
+constexpr int kShortNodes = 5;
+
+template <class Fill>
+void RunLists(benchmark::State& state, int lists, int nodes, Fill fill) {
+  for (auto _ : state) benchmark::DoNotOptimize(fill(lists, nodes));
+  state.SetItemsProcessed(state.iterations() * lists * nodes);
+}
+
+uintptr_t FillLinear(int lists, int nodes) {
+  std::vector<qeContainerLinear<void*>> all(static_cast<size_t>(lists));
+  uintptr_t sum = 0;
+  for (auto& list : all)
+    for (int i = 0; i < nodes; ++i) list.AddTail(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+  for (auto& list : all)
+    for (auto* n = list.GetHead(); n != nullptr; n = n->next) sum += reinterpret_cast<uintptr_t>(n->value);
+  return sum;  // the lists are emptied on the way out, inside the timing
+}
+
+uintptr_t FillForwardList(int lists, int nodes) {
+  std::vector<std::forward_list<void*>> all(static_cast<size_t>(lists));
+  uintptr_t sum = 0;
+  for (auto& list : all) {
+    auto tail = list.before_begin();
+    for (int i = 0; i < nodes; ++i) tail = list.insert_after(tail, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+  }
+  for (auto& list : all)
+    for (void* v : list) sum += reinterpret_cast<uintptr_t>(v);
+  return sum;
+}
+
+uintptr_t FillStdList(int lists, int nodes) {
+  std::vector<std::list<void*>> all(static_cast<size_t>(lists));
+  uintptr_t sum = 0;
+  for (auto& list : all)
+    for (int i = 0; i < nodes; ++i) list.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+  for (auto& list : all)
+    for (void* v : list) sum += reinterpret_cast<uintptr_t>(v);
+  return sum;
+}
+
+void LongList_qeContainerLinear(benchmark::State& state) { RunLists(state, 1, kListNodes, FillLinear); }
+BENCHMARK(LongList_qeContainerLinear)->Unit(benchmark::kMillisecond);
+void LongList_stdForwardList(benchmark::State& state) { RunLists(state, 1, kListNodes, FillForwardList); }
+BENCHMARK(LongList_stdForwardList)->Unit(benchmark::kMillisecond);
+void LongList_stdList(benchmark::State& state) { RunLists(state, 1, kListNodes, FillStdList); }
+BENCHMARK(LongList_stdList)->Unit(benchmark::kMillisecond);
+void ShortLists_qeContainerLinear(benchmark::State& state) { RunLists(state, kShortLists, kShortNodes, FillLinear); }
+BENCHMARK(ShortLists_qeContainerLinear)->Unit(benchmark::kMillisecond);
+void ShortLists_stdForwardList(benchmark::State& state) { RunLists(state, kShortLists, kShortNodes, FillForwardList); }
+BENCHMARK(ShortLists_stdForwardList)->Unit(benchmark::kMillisecond);
+void ShortLists_stdList(benchmark::State& state) { RunLists(state, kShortLists, kShortNodes, FillStdList); }
+BENCHMARK(ShortLists_stdList)->Unit(benchmark::kMillisecond);
 
 constexpr int kKeys = 1000000;
 

@@ -1,11 +1,14 @@
 // Singly and doubly linked lists.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/qeContainerDouble.h"
 #include "foundation/qeContainerLinear.h"
+#include "foundation/qeContainerMap.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -237,6 +240,70 @@ TEST(ContainerLinear, NodesHandedOutStayValidUntilRemoved) {
   ExpectLinearConsistent(list);
   EXPECT_EQ(list.RemoveAt(52), 4);
   EXPECT_EQ(list.Find(4), list.GetCount());
+}
+
+// A list handed from one owner to another (a board's list swapped into a
+// new board, the old board then destroyed) keeps its nodes: the pointers
+// handed out before still hold their values, they can be removed and
+// added around, and destroying the old owner frees none of them. Texts
+// make the destruction of each value visible to the leak checker.
+TEST(ContainerLinear, NodesMoveWithTheListBetweenOwners) {
+  qeContainerLinear<std::string> kept;
+  std::vector<qeNodeLinear<std::string>*> handed;
+  {
+    auto old = std::make_unique<qeContainerLinear<std::string>>();
+    for (int i = 0; i < 40; ++i) handed.push_back(old->AddTail("value " + std::to_string(i)));
+    old->RemoveAt(7);  // a free slot travels too
+    handed.erase(handed.begin() + 7);
+    kept.AddTail("replaced");
+    kept.Swap(*old);
+    EXPECT_EQ(old->GetCount(), 1);
+  }  // the old owner, now holding "replaced", is gone
+  ASSERT_EQ(kept.GetCount(), 39);
+  EXPECT_EQ(kept.GetHead(), handed.front());
+  EXPECT_EQ(kept.GetTail(), handed.back());
+  EXPECT_EQ(handed[7]->value, "value 8");
+  for (int i = 0; i < 100; ++i) kept.AddTail("more");
+  kept.AddHead("first");
+  EXPECT_EQ(kept.RemoveAt(1), "value 0");
+  EXPECT_EQ(kept.IFindNodeByIndex(20), handed[20]);
+  EXPECT_EQ(handed[20]->value, "value 21");
+  EXPECT_EQ(handed[20]->next, handed[21]);
+  ExpectLinearConsistent(kept);
+  qeContainerLinear<std::string> copy(kept);
+  EXPECT_EQ(Values(copy), Values(kept));
+  EXPECT_NE(copy.IFindNodeByIndex(20), handed[20]);
+}
+
+// The memory of removed nodes is used again by the double list and the
+// map: one that keeps adding and removing (a work queue, an index) holds
+// only the nodes its largest count needed, whichever end the nodes leave
+// from.
+TEST(ContainerLists, RemovedNodesAreReusedNotGrown) {
+  const auto reuses = [](auto& list, auto removeOne) {
+    std::set<const void*> first;
+    for (int i = 0; i < 300; ++i) first.insert(list.AddTail(i));
+    for (int round = 0; round < 20; ++round) {
+      for (int i = 0; i < 300; ++i) removeOne(list);
+      EXPECT_EQ(list.GetCount(), 0);
+      for (int i = 0; i < 300; ++i) EXPECT_EQ(first.count(list.AddHead(i)), 1u) << round << " " << i;
+    }
+  };
+  qeContainerDouble<int> fromTail;
+  reuses(fromTail, [](auto& l) { l.RemoveTail(); });
+  qeContainerDouble<int> fromHead;
+  reuses(fromHead, [](auto& l) { l.RemoveHead(); });
+  ExpectDoubleConsistent(fromTail);
+  ExpectDoubleConsistent(fromHead);
+
+  qeContainerMap<int, int> map;
+  std::set<const void*> first;
+  for (int k = 0; k < 300; ++k) first.insert(map.SetAt(k, k));
+  for (int round = 0; round < 20; ++round) {
+    for (int k = 0; k < 300; ++k) map.RemoveKey((k * 7 + round) % 300);
+    EXPECT_EQ(map.GetCount(), 0);
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(first.count(map.SetAt((k * 13) % 300, k)), 1u) << round << " " << k;
+  }
 }
 
 TEST(ContainerDouble, EndsAndInsertAfterKeepBothLinks) {
