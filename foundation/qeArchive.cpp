@@ -323,9 +323,11 @@ char* qeArchiveString::XMakeRoom(int32_t count) {
 }
 
 char* qeArchiveString::PrepareLoad(int32_t count) {
-  char* data = XMakeRoom(count);
-  if (data != nullptr) std::memset(data, 0, static_cast<size_t>(m_length));
-  return data;
+  // Room made from no buffer is zero as made: the old buffer goes first,
+  // so a large document's room is not cleared byte by byte before the
+  // loader writes it.
+  m_buffer.Release();
+  return XMakeRoom(count);
 }
 
 bool qeArchiveString::Load(const void* bytes, int32_t count) {

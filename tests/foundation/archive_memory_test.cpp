@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,6 +195,25 @@ TEST(ArchiveMemory, PrepareLoadGivesZeroedRoomAndRestartsReading) {
   int32_t v = 0;
   ar >> v;
   EXPECT_EQ(v, 5);
+}
+
+// The room is zero whatever the archive held before: a buffer kept from an
+// earlier, larger content, and rooms below and above the size from which a
+// fresh buffer comes zeroed from the system.
+TEST(ArchiveMemory, PrepareLoadRoomIsZeroAfterEarlierContent) {
+  struct Case {
+    int32_t before;
+    int32_t room;
+  } const cases[] = {{64, 16}, {3 << 20, 1 << 20}, {3 << 20, 2 << 20}, {16, 2 << 20}, {2 << 20, 3 << 20}};
+  for (const Case& c : cases) {
+    qeArchiveString ar;
+    const std::string earlier(static_cast<size_t>(c.before), '\x5a');
+    ASSERT_TRUE(ar.Load(earlier.data(), c.before));
+    const char* room = ar.PrepareLoad(c.room);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(ar.GetLength(), c.room);
+    EXPECT_EQ(std::count(room, room + c.room + 1, 0), c.room + 1) << c.before << " then " << c.room;
+  }
 }
 
 namespace {
