@@ -99,6 +99,12 @@ qeArchive& qeArchive::ReadString(qeString& text) {
     text.Set("");
     return *this;
   }
+  if (const char* bytes = ReadInPlace(length)) {
+    // Straight from an archive in memory; the text ends at its first zero
+    // byte, as the copy through Set below does.
+    text.SetBytes(bytes, static_cast<int>(::strnlen(bytes, length)));
+    return *this;
+  }
   char small[257];
   std::unique_ptr<char[]> large;
   char* scratch = small;
@@ -296,6 +302,15 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   std::memcpy(data + m_length, bytes, static_cast<size_t>(count));
   m_length += count;
   return true;
+}
+
+const char* qeArchive::ReadInPlace(int) { return nullptr; }
+
+const char* qeArchiveString::ReadInPlace(int count) {
+  if (count < 0 || HasFailed() || count > m_length - m_readPosition) return nullptr;
+  const char* bytes = m_buffer.GetText() + m_readPosition;
+  m_readPosition += count;
+  return bytes;
 }
 
 bool qeArchiveString::Read(void* bytes, int count) {

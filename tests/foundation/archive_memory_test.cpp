@@ -104,6 +104,50 @@ TEST(ArchiveMemory, StringWithNulReadsTextBeforeItButConsumesAllBytes) {
   EXPECT_EQ(after, 7);
 }
 
+namespace {
+
+// A memory archive that hands out no bytes in place, so texts are copied
+// out as from a file.
+class CopyingArchive : public qeArchiveString {
+ public:
+  const char* ReadInPlace(int) override { return nullptr; }
+};
+
+}  // namespace
+
+// Texts read where they lie in memory read as texts copied out: the text up
+// to a zero byte, a length running past the end, a text longer than the
+// small scratch room, and what follows each.
+TEST(ArchiveMemory, TextsReadInPlaceAsCopiedOut) {
+  const std::string longText(300, 'w');
+  std::vector<std::vector<uint8_t>> cases = {
+      {3, 0, 'a', 'b', 'c', 9, 0, 0, 0},
+      {4, 0, 0, 'x', 'y', 'z', 1, 0, 0, 0},
+      {6, 0, 'a', 'b'},
+      {0, 0, 5, 0, 0, 0},
+  };
+  std::vector<uint8_t> big = {44, 1};
+  big.insert(big.end(), longText.begin(), longText.end());
+  big.insert(big.end(), {2, 0, 0, 0});
+  cases.push_back(big);
+  for (const std::vector<uint8_t>& bytes : cases) {
+    qeTest::MsgCapture capture;
+    qeArchiveString inPlace;
+    CopyingArchive copied;
+    LoadBytes(inPlace, bytes);
+    LoadBytes(copied, bytes);
+    qeString a("junk"), b("junk");
+    int32_t afterA = -1, afterB = -1;
+    inPlace.ReadString(a) >> afterA;
+    copied.ReadString(b) >> afterB;
+    EXPECT_STREQ(a, b) << bytes.size() << " bytes";
+    EXPECT_EQ(a.HasBuffer(), b.HasBuffer());
+    EXPECT_EQ(afterA, afterB);
+    EXPECT_EQ(inPlace.HasFailed(), copied.HasFailed());
+    EXPECT_EQ(inPlace.GetReadPosition(), copied.GetReadPosition());
+  }
+}
+
 TEST(ArchiveMemory, OverlongTextIsCutWithAgreeingLengthAndWarning) {
   qeTest::MsgCapture capture;
   const std::string longText(70000, 'q');
