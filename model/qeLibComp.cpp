@@ -97,9 +97,10 @@ void qeLibComp::Read(qeArchive& archive) {
   // The maps name the children about to go.
   XClearMaps();
   XDeleteChildren();
-  qeReadTypedList(archive, m_children);
+  std::vector<int32_t> gdsComponents;
+  qeReadTypedList(archive, m_children, qeIsStoredGdsComponent, gdsComponents);
   if (archive.HasFailed()) return;
-  qeReviveGdsComponents(m_children);
+  qeReviveGdsComponents(m_children, gdsComponents);
   archive >> m_packageClass >> m_kind;
   archive.ReadCoordinates(&m_extraNumber, 1);
   archive >> m_nextPinIndex;

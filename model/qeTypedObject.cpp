@@ -188,12 +188,21 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
 }
 
 void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
+  std::vector<int32_t> none;
+  qeReadTypedList(archive, list, nullptr, none);
+}
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, bool (*note)(qeCadPcb*),
+                     std::vector<int32_t>& noted) {
   const int32_t count = archive.ReadCount(4);
   const ListLevel level;
   list.Allocate(ListLevel::Refuse(archive, count) || count <= 0 ? 0 : count);
   for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
-  for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
-    ReadTypedObject(archive, list.GetAt(i));
+  for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i) {
+    qeCadPcb*& object = list.GetAt(i);
+    ReadTypedObject(archive, object);
+    if (note != nullptr && object != nullptr && note(object)) noted.push_back(i);
+  }
 }
 
 void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& list) {

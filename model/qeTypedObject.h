@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerLinear.h"
@@ -128,6 +129,10 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
 // Sizes the vector to the count with empty entries and reads each entry
 // with ReadTypedObject; stops at the first entry that cannot be read.
 void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list);
+// The same, asking `note` of each object as soon as it is read, while it is
+// at hand, and listing in `noted` the indices it answers true for, in order.
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, bool (*note)(qeCadPcb*),
+                     std::vector<int32_t>& noted);
 
 // Optional typed list: a count, then per entry WriteOptionalObject's form.
 template <class T>

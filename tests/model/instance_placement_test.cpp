@@ -2,6 +2,8 @@
 // format, angles, layers, linking, moving and the component records.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "library_fixtures.h"
 #include "model_fixtures.h"
 
@@ -441,6 +443,43 @@ TEST(InstanceGds, ComponentsKeepTheirArrayThroughSaveAndReload) {
   std::unique_ptr<qeInstCompGDS> copy(read->Clone());
   EXPECT_EQ(copy->GetColumns(), 4);
   EXPECT_DOUBLE_EQ(copy->GetRowPitch(), -0.1);
+}
+
+// GDS components among plain components and vias come back as GDS
+// components at their own places, each with its own array, the others as
+// they were.
+TEST(InstanceGds, ComponentsComeBackAtTheirPlacesAmongOthers) {
+  enum Kind { kPlain, kGds, kVia };
+  const Kind kinds[] = {kPlain, kGds, kPlain, kGds, kGds, kVia, kPlain, kGds};
+  qeLibComp holder;
+  int32_t columns = 1;
+  for (const Kind kind : kinds) {
+    if (kind == kVia) {
+      holder.AddChild(new qeInstVia());
+    } else if (kind == kGds) {
+      auto* gds = new qeInstCompGDS();
+      gds->SetArray(++columns, 2, 1, 1);
+      holder.AddChild(gds);
+    } else {
+      holder.AddChild(new qeInstComp());
+    }
+  }
+  auto back = RoundTrip(holder);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetChildren().GetCount(), static_cast<int32_t>(std::size(kinds)));
+  columns = 1;
+  for (int32_t i = 0; i < back->GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = back->GetChildren().GetAt(i);
+    ASSERT_NE(child, nullptr) << i;
+    if (kinds[i] == kGds) {
+      const auto* gds = dynamic_cast<const qeInstCompGDS*>(child);
+      ASSERT_NE(gds, nullptr) << i;
+      EXPECT_EQ(gds->GetColumns(), ++columns) << i;
+      EXPECT_EQ(gds->GetOwner(), back.get()) << i;
+    } else {
+      EXPECT_EQ(typeid(*child), kinds[i] == kVia ? typeid(qeInstVia) : typeid(qeInstComp)) << i;
+    }
+  }
 }
 
 // A saved reference names its structure; read back, linking finds the
