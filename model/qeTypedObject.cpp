@@ -187,13 +187,9 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
   for (int32_t i = 0; i < list.GetCount(); ++i) WriteTypedObject(archive, list.GetAt(i));
 }
 
-void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
-  std::vector<int32_t> none;
-  qeReadTypedList(archive, list, nullptr, none);
-}
+namespace {
 
-void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, bool (*note)(qeCadPcb*),
-                     std::vector<int32_t>& noted) {
+void ReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTypedListVisitor* visitor) {
   const int32_t count = archive.ReadCount(4);
   const ListLevel level;
   list.Allocate(ListLevel::Refuse(archive, count) || count <= 0 ? 0 : count);
@@ -201,8 +197,18 @@ void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, boo
   for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i) {
     qeCadPcb*& object = list.GetAt(i);
     ReadTypedObject(archive, object);
-    if (note != nullptr && object != nullptr && note(object)) noted.push_back(i);
+    if (visitor != nullptr && object != nullptr) visitor->Visit(i, object);
   }
+}
+
+}  // namespace
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
+  ReadTypedList(archive, list, nullptr);
+}
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTypedListVisitor& visitor) {
+  ReadTypedList(archive, list, &visitor);
 }
 
 void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& list) {
