@@ -176,7 +176,15 @@ Affine PlacementMatrix(const Placement& place, int mirror, double x, double y) {
   return Compose(turn, Compose(flip, move));
 }
 
-void PlaceAndBound(std::vector<GlyphSegment>& segments, const Affine& map, qeRect& bounds) {
+// Without `bound` the segments are only placed and the bounds stay zero.
+void PlaceAndBound(std::vector<GlyphSegment>& segments, const Affine& map, bool bound, qeRect& bounds) {
+  if (!bound) {
+    for (GlyphSegment& s : segments) {
+      map.Apply(s.x1, s.y1);
+      map.Apply(s.x2, s.y2);
+    }
+    return;
+  }
   for (GlyphSegment& s : segments) {
     map.Apply(s.x1, s.y1);
     map.Apply(s.x2, s.y2);
@@ -205,10 +213,26 @@ int CVectorFontMgr::StrokeText(const qeString& text, const qeString& fontName, i
                         hJustify, vJustify, x, y, charWidth, charHeight, spacing);
 }
 
+int CVectorFontMgr::StrokeSegments(const qeString& text, const qeString& fontName, int angle,
+                                   int mirror, int angleMode, int hJustify, int vJustify, double x,
+                                   double y, double charWidth, double charHeight, double spacing) {
+  const FontSelection selection = qeSelectFont(fontName);
+  return IStroke(*selection.font, selection.layout, text, angle, mirror, angleMode, hJustify,
+                 vJustify, x, y, charWidth, charHeight, spacing, false);
+}
+
 int CVectorFontMgr::StrokeWithFont(const CCADFont& font, FontLayout layout, const qeString& text,
                                    int angle, int mirror, int angleMode, int hJustify,
                                    int vJustify, double x, double y, double charWidth,
                                    double charHeight, double spacing) {
+  return IStroke(font, layout, text, angle, mirror, angleMode, hJustify, vJustify, x, y, charWidth,
+                 charHeight, spacing, true);
+}
+
+int CVectorFontMgr::IStroke(const CCADFont& font, FontLayout layout, const qeString& text, int angle,
+                            int mirror, int angleMode, int hJustify, int vJustify, double x,
+                            double y, double charWidth, double charHeight, double spacing,
+                            bool bound) {
   const bool pads = layout == FontLayout::Proportional;
   Clear();
 
@@ -219,7 +243,7 @@ int CVectorFontMgr::StrokeWithFont(const CCADFont& font, FontLayout layout, cons
   Placement place = JustifyOffsets(pads, hJustify, vJustify, width, charHeight);
   place.angle = FoldAngle(angle);
   KeepReadable(place, pads, mirror, angleMode, hJustify, vJustify, width, charHeight);
-  PlaceAndBound(segments, PlacementMatrix(place, mirror, x, y), bounds);
+  PlaceAndBound(segments, PlacementMatrix(place, mirror, x, y), bound, bounds);
   return static_cast<int>(segments.size());
 }
 

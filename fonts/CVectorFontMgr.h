@@ -37,6 +37,12 @@ class CVectorFontMgr {
                  int angleMode, int hJustify, int vJustify, double x, double y, double charWidth,
                  double charHeight, double spacing);
 
+  // StrokeText without the bounds, which stay zero: the same segments, bit
+  // for bit, for callers that measure them their own way.
+  int StrokeSegments(const qeString& text, const qeString& fontName, int angle, int mirror,
+                     int angleMode, int hJustify, int vJustify, double x, double y,
+                     double charWidth, double charHeight, double spacing);
+
   // StrokeText after the font choice: strokes with `font`, laid out as
   // `layout` says.
   int StrokeWithFont(const CCADFont& font, FontLayout layout, const qeString& text, int angle,
@@ -53,8 +59,14 @@ class CVectorFontMgr {
   // in the design's unit. Records stay where they are until the next stroke,
   // Clear or the manager's end.
   std::vector<GlyphSegment> segments;
-  // Covers every segment; all four values zero when there are none.
+  // Covers every segment; all four values zero when there are none (and
+  // after StrokeSegments).
   qeRect bounds;
+
+ private:
+  int IStroke(const CCADFont& font, FontLayout layout, const qeString& text, int angle, int mirror,
+              int angleMode, int hJustify, int vJustify, double x, double y, double charWidth,
+              double charHeight, double spacing, bool bound);
 };
 
 }  // namespace qeLibrary

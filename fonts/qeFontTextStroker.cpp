@@ -13,7 +13,16 @@ class qeFontTextStroker : public qeTextStroker {
     return Stroke(r, strokes, [](const GlyphSegment& s) { return new qeLine(s.x1, s.y1, s.x2, s.y2); });
   }
   int32_t StrokeTextInto(const qeTextStrokeRequest& r, qeContainerVector<qeStrokeSegment>& strokes) const override {
-    return Stroke(r, strokes, [](const GlyphSegment& s) { return qeStrokeSegment(s.x1, s.y1, s.x2, s.y2); });
+    return StrokeLabelInto(r, r.text, r.fontName, strokes);
+  }
+  int32_t StrokeLabelInto(const qeTextStrokeRequest& r, const qeString& text, const qeString& fontName,
+                          qeContainerVector<qeStrokeSegment>& strokes) const override {
+    // The manager's bounds are not wanted here: labels measure their strokes.
+    CVectorFontMgr& manager = Manager();
+    const int n = manager.StrokeSegments(text, fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify,
+                                         r.x, r.y, r.charWidth, r.charHeight, r.spacing);
+    return Append(n, manager, strokes,
+                  [](const GlyphSegment& s) { return qeStrokeSegment(s.x1, s.y1, s.x2, s.y2); });
   }
 
  private:
@@ -30,6 +39,12 @@ class qeFontTextStroker : public qeTextStroker {
     CVectorFontMgr& manager = Manager();
     const int n = manager.StrokeText(r.text, r.fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify, r.x,
                                      r.y, r.charWidth, r.charHeight, r.spacing);
+    return Append(n, manager, strokes, make);
+  }
+
+  // Appends the manager's n segments, made into T.
+  template <class T, class Make>
+  static int32_t Append(int n, const CVectorFontMgr& manager, qeContainerVector<T>& strokes, Make make) {
     // Room for every new line at once rather than by repeated growth; a
     // list that cannot have it (reported) takes none of them rather than
     // part of the text.

@@ -99,6 +99,12 @@ qeArchive& qeArchive::ReadString(qeString& text) {
     text.Set("");
     return *this;
   }
+  if (const char* bytes = ReadInPlace(length)) {
+    // Straight from an archive in memory; the text ends at its first zero
+    // byte, as the copy through Set below does.
+    text.SetBytes(bytes, static_cast<int>(::strnlen(bytes, length)));
+    return *this;
+  }
   char small[257];
   std::unique_ptr<char[]> large;
   char* scratch = small;
@@ -298,6 +304,15 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   return true;
 }
 
+const char* qeArchive::ReadInPlace(int) { return nullptr; }
+
+const char* qeArchiveString::ReadInPlace(int count) {
+  if (count < 0 || HasFailed() || count > m_length - m_readPosition) return nullptr;
+  const char* bytes = m_buffer.GetText() + m_readPosition;
+  m_readPosition += count;
+  return bytes;
+}
+
 bool qeArchiveString::Read(void* bytes, int count) {
   if (count <= 0) return count == 0;
   const int32_t available = HasFailed() ? 0 : std::max(0, m_length - m_readPosition);
@@ -323,9 +338,11 @@ char* qeArchiveString::XMakeRoom(int32_t count) {
 }
 
 char* qeArchiveString::PrepareLoad(int32_t count) {
-  char* data = XMakeRoom(count);
-  if (data != nullptr) std::memset(data, 0, static_cast<size_t>(m_length));
-  return data;
+  // Room made from no buffer is zero as made: the old buffer goes first,
+  // so a large document's room is not cleared byte by byte before the
+  // loader writes it.
+  m_buffer.Release();
+  return XMakeRoom(count);
 }
 
 bool qeArchiveString::Load(const void* bytes, int32_t count) {

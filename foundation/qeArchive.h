@@ -75,6 +75,11 @@ class qeArchive {
   virtual int64_t GetRemaining() const = 0;
   // What the archive reads or writes, for reports.
   virtual const char* GetName() const = 0;
+  // The next count bytes where they lie, read past, for an archive that
+  // holds its content in memory; null, with nothing read, when it cannot
+  // (fewer bytes left, a failed archive, or no such content: the default).
+  // The bytes stay valid while the archive's content does.
+  virtual const char* ReadInPlace(int count);
 
   bool HasFailed() const { return m_failed; }
 
@@ -229,6 +234,7 @@ class qeArchiveString : public qeArchive {
   bool Read(void* bytes, int count) override;
   int64_t GetRemaining() const override { return m_length - m_readPosition; }
   const char* GetName() const override { return "memory archive"; }
+  const char* ReadInPlace(int count) override;
 
   // Replaces the content with count bytes and starts reading at 0.
   bool Load(const void* bytes, int32_t count);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kLevelErrorLogOnly = 0x10000;
 
+// From this size a fresh buffer is taken zeroed from calloc (see XReserve).
+constexpr int64_t kSystemZeroedBytes = int64_t{1} << 20;
+
 inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 bool EqualNoCase(const char* a, const char* b) {
@@ -119,6 +122,12 @@ qeString& qeString::operator=(char c) {
 
 void qeString::Empty() { Set(static_cast<const char*>(nullptr)); }
 
+void qeString::Release() {
+  if (!XIsSharedEmpty()) std::free(m_text);
+  m_text = nullptr;
+  m_capacity = 0;
+}
+
 // Copies length bytes, which may lie inside this string's own buffer: then
 // they are saved first, since Reserve may shrink or release that buffer.
 void qeString::XSetBytes(const char* bytes, int length) {
@@ -183,7 +192,13 @@ char* qeString::XReserve(int64_t n) {
   const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
   char* grown = nullptr;
   if (c <= INT32_MAX) {
-    if (m_text == nullptr) {
+    if (m_text == nullptr && c >= kSystemZeroedBytes) {
+      // A buffer this large comes straight from the system, whose pages are
+      // zero already: calloc leaves them untouched until they are written,
+      // where clearing them here would touch every page of, say, a whole
+      // document archive once before its loader writes it again.
+      grown = static_cast<char*>(std::calloc(static_cast<size_t>(c), 1));
+    } else if (m_text == nullptr) {
       // malloc and clear rather than calloc: calloc skips the per-thread
       // cache and takes the heap's lock on every call, which a reader
       // making millions of texts on several threads at once pays for. The

@@ -57,6 +57,11 @@ class qeString {
   qeString& operator=(char c);
   // Makes the text empty, with a buffer (same as Set(nullptr)).
   void Empty();
+  // Frees the buffer: the string has none afterwards, as when default made.
+  void Release();
+  // Replaces the text with `length` bytes that hold no zero (a length of 0
+  // or less gives ""), as Set of the same bytes terminated would.
+  void SetBytes(const char* bytes, int length) { XSetBytes(bytes, length); }
 
   // Replaces the text with the printf-formatted result; returns its length.
   int Format(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,6 +1,7 @@
 // The label record, its strokes, bounds, transform and picking.
 #include "geometry/qeGfxLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/qeArchive.h"
@@ -14,6 +15,27 @@ namespace {
 
 // A stroke narrower than this many pixels is picked as if this wide.
 constexpr double kMinPickPixels = 20;
+
+// The strokes' rectangles merged in order, as qeRect::Merge merges them
+// into an empty rectangle (an all-zero stroke adds nothing, a first one
+// after an all-zero cover replaces it), with the same comparisons; inline,
+// where the out-of-line Merge and Extend per stroke cost a label's load
+// more than its placing.
+qeRect MergeStrokes(const qeContainerVector<qeStrokeSegment>& strokes) {
+  qeRect cover;
+  const int32_t n = strokes.GetCount();
+  if (n == 0) return cover;
+  const qeStrokeSegment* s = &strokes.GetAt(0);
+  for (int32_t i = 0; i < n; ++i) {
+    const qeRect r(s[i].x1, s[i].y1, s[i].x2, s[i].y2);
+    if (cover.IsEmpty())
+      cover = r;
+    else if (!r.IsEmpty())
+      cover = qeRect(std::min(cover.GetMinX(), r.GetMinX()), std::min(cover.GetMinY(), r.GetMinY()),
+                     std::max(cover.GetMaxX(), r.GetMaxX()), std::max(cover.GetMaxY(), r.GetMaxY()));
+  }
+  return cover;
+}
 
 }  // namespace
 
@@ -72,9 +94,8 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
   DeleteStrokes();
   if (visible == 0) return;
   if (const qeTextStroker* stroker = qeGetTextStroker(); stroker != nullptr) {
+    // The text and the font name go beside the request, not copied in.
     qeTextStrokeRequest request;
-    request.text = *this;
-    request.fontName = fontName;
     // Whole degrees; an angle read from a damaged record must not overflow
     // the conversion.
     request.angle = std::isfinite(angle) ? static_cast<int32_t>(std::fmod(angle, 360.0)) : 0;
@@ -88,17 +109,10 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     request.charHeight = charHeight;
     request.spacing = spacing;
     // The stroker appends all of the text's segments or none.
-    stroker->StrokeTextInto(request, m_strokes);
+    stroker->StrokeLabelInto(request, *this, fontName, m_strokes);
   }
   if (rect == nullptr) return;
-  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeStrokeSegment& s = m_strokes.GetAt(i);
-    const qeRect r(s.x1, s.y1, s.x2, s.y2);
-    if (i == 0)
-      *rect = r;
-    else
-      rect->Merge(r);
-  }
+  if (m_strokes.GetCount() > 0) *rect = MergeStrokes(m_strokes);
   rect->Inflate(strokeWidth / 2, strokeWidth / 2, 0);
 }
 
@@ -108,11 +122,7 @@ qeRect qeGfxLabel::GetBoundRect() const {
   // nothing: a box grown around the origin would pull every bounds that
   // merges it, the board's and fit view's among them, out to (0, 0).
   if (m_strokes.GetCount() == 0) return qeRect();
-  qeRect cover;
-  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeStrokeSegment& s = m_strokes.GetAt(i);
-    cover.Merge(qeRect(s.x1, s.y1, s.x2, s.y2));
-  }
+  qeRect cover = MergeStrokes(m_strokes);
   cover.Inflate(strokeWidth / 2, strokeWidth / 2, 0);
   return cover;
 }

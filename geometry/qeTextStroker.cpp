@@ -27,6 +27,15 @@ int32_t qeTextStroker::StrokeTextInto(const qeTextStrokeRequest& request,
   return strokes.GetCount() - before;
 }
 
+int32_t qeTextStroker::StrokeLabelInto(const qeTextStrokeRequest& placement, const qeString& text,
+                                       const qeString& fontName,
+                                       qeContainerVector<qeStrokeSegment>& strokes) const {
+  qeTextStrokeRequest request = placement;
+  request.text = text;
+  request.fontName = fontName;
+  return StrokeTextInto(request, strokes);
+}
+
 void qeSetTextStroker(qeTextStroker* stroker) { g_stroker.store(stroker, std::memory_order_release); }
 
 }  // namespace qeLibrary

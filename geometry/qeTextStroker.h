@@ -45,6 +45,13 @@ class qeTextStroker {
   // copies.
   virtual int32_t StrokeTextInto(const qeTextStrokeRequest& request,
                                  qeContainerVector<qeStrokeSegment>& strokes) const;
+  // StrokeTextInto with the text and the font name given beside the
+  // request instead of in it (the request's own two are not read): a label
+  // strokes its own texts without copying them. This default copies them
+  // into a request and calls StrokeTextInto.
+  virtual int32_t StrokeLabelInto(const qeTextStrokeRequest& placement, const qeString& text,
+                                  const qeString& fontName,
+                                  qeContainerVector<qeStrokeSegment>& strokes) const;
 };
 
 // The process-wide stroker; null until one is registered. Not owned: the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeSlotPool.h"
@@ -195,5 +196,12 @@ class qeInstCompGDS : public qeInstComp {
 // Replaces every plain component of the list that carries a GDS array by a
 // GDS component with the same content (the plain one is deleted).
 void qeReviveGdsComponents(qeContainerVector<qeCadPcb*>& children);
+// Whether qeReviveGdsComponents replaces this object: a plain component
+// carrying a GDS array.
+bool qeIsStoredGdsComponent(qeCadPcb* object);
+// qeReviveGdsComponents over the listed indices only (ascending), those a
+// reader found with qeIsStoredGdsComponent as it read each child: a board's
+// children are not walked again, long out of the cache, to find none.
+void qeReviveGdsComponents(qeContainerVector<qeCadPcb*>& children, const std::vector<int32_t>& stored);
 
 }  // namespace qeLibrary

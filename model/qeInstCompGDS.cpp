@@ -120,17 +120,35 @@ qeInstCompGDS* qeInstCompGDS::FromComponent(qeInstComp& plain) {
   return gds;
 }
 
+namespace {
+
+bool IsPlainComponent(const qeCadPcb* child) {
+  return child != nullptr && child->GetTypeCode() == QE_TYPE_INSTCOMP && typeid(*child) == typeid(qeInstComp);
+}
+
+void Revive(qeContainerVector<qeCadPcb*>& children, int32_t i) {
+  qeCadPcb* child = children.GetAt(i);
+  if (!IsPlainComponent(child)) return;
+  qeInstCompGDS* gds = qeInstCompGDS::FromComponent(*static_cast<qeInstComp*>(child));
+  if (gds == nullptr) return;
+  children.GetAt(i) = gds;
+  delete child;
+}
+
+}  // namespace
+
 void qeReviveGdsComponents(qeContainerVector<qeCadPcb*>& children) {
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP ||
-        typeid(*child) != typeid(qeInstComp))
-      continue;
-    qeInstCompGDS* gds = qeInstCompGDS::FromComponent(*static_cast<qeInstComp*>(child));
-    if (gds == nullptr) continue;
-    children.GetAt(i) = gds;
-    delete child;
-  }
+  for (int32_t i = 0; i < children.GetCount(); ++i) Revive(children, i);
+}
+
+bool qeIsStoredGdsComponent(qeCadPcb* object) {
+  return IsPlainComponent(object) &&
+         !static_cast<qeInstComp*>(object)->GetAttribute(qeInstCompGDS::ARRAY_ATTRIBUTE).IsEmpty();
+}
+
+void qeReviveGdsComponents(qeContainerVector<qeCadPcb*>& children, const std::vector<int32_t>& stored) {
+  for (const int32_t i : stored)
+    if (i >= 0 && i < children.GetCount()) Revive(children, i);
 }
 
 }  // namespace qeLibrary

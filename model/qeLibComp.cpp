@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeMsg.h"
@@ -111,13 +112,25 @@ void qeLibComp::Read(qeArchive& archive) {
   // The maps name the children about to go.
   XClearMaps();
   XDeleteChildren();
-  qeReadTypedList(archive, m_children);
+  // As each child is read, while it is at hand: its box merged, in list
+  // order as XUpdateBoundBox merges them, and a plain component carrying a
+  // GDS array noted for the revive (which keeps the box). Walking the
+  // children again afterwards waited on each of them.
+  struct Visitor final : qeTypedListVisitor {
+    void Visit(int32_t index, qeCadPcb* child) override {
+      box.Merge(child->GetBoundBox());
+      if (qeIsStoredGdsComponent(child)) gdsComponents.push_back(index);
+    }
+    qeRect box;
+    std::vector<int32_t> gdsComponents;
+  } visitor;
+  qeReadTypedList(archive, m_children, visitor);
   if (archive.HasFailed()) return;
-  qeReviveGdsComponents(m_children);
+  qeReviveGdsComponents(m_children, visitor.gdsComponents);
   archive >> m_packageClass >> m_kind;
   archive.ReadCoordinates(&m_extraNumber, 1);
   archive >> m_nextPinIndex;
-  XUpdateBoundBox();
+  SetBoundBox(visitor.box);
 }
 
 void qeLibComp::ReadObject(qeArchive& archive, qeCadPcb*& slot) {

@@ -187,13 +187,28 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
   for (int32_t i = 0; i < list.GetCount(); ++i) WriteTypedObject(archive, list.GetAt(i));
 }
 
-void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
+namespace {
+
+void ReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTypedListVisitor* visitor) {
   const int32_t count = archive.ReadCount(4);
   const ListLevel level;
   list.Allocate(ListLevel::Refuse(archive, count) || count <= 0 ? 0 : count);
   for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
-  for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i)
-    ReadTypedObject(archive, list.GetAt(i));
+  for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i) {
+    qeCadPcb*& object = list.GetAt(i);
+    ReadTypedObject(archive, object);
+    if (visitor != nullptr && object != nullptr) visitor->Visit(i, object);
+  }
+}
+
+}  // namespace
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list) {
+  ReadTypedList(archive, list, nullptr);
+}
+
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTypedListVisitor& visitor) {
+  ReadTypedList(archive, list, &visitor);
 }
 
 void qeWriteLineList(qeArchive& archive, const qeContainerVector<qeGfxLine*>& list) {

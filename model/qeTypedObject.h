@@ -128,6 +128,18 @@ void qeWriteTypedList(qeArchive& archive, const qeContainerVector<qeCadPcb*>& li
 // Sizes the vector to the count with empty entries and reads each entry
 // with ReadTypedObject; stops at the first entry that cannot be read.
 void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list);
+// Told of each object qeReadTypedList reads as soon as it is read, while it
+// is at hand (a board's children lie scattered over hundreds of megabytes,
+// and a walk over them afterwards waits on each).
+class qeTypedListVisitor {
+ public:
+  virtual void Visit(int32_t index, qeCadPcb* object) = 0;
+
+ protected:
+  ~qeTypedListVisitor() = default;
+};
+// The same, telling `visitor` of every object read (not of empty entries).
+void qeReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTypedListVisitor& visitor);
 
 // Optional typed list: a count, then per entry WriteOptionalObject's form.
 template <class T>

@@ -10,6 +10,7 @@
 // complete, so a failed save never leaves a cut document behind.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -140,23 +141,20 @@ struct FdCloser {
 };
 
 // Inflates exactly `unpacked` bytes from the zlib stream in `packed`; false
-// unless the stream ends there, whole and with a sound checksum.
+// unless the stream ends there, whole and with a sound checksum. The whole
+// output length is known, so the stream goes in one call of a decoder made
+// for whole buffers, about twice as fast as zlib's streaming inflate.
 bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unpacked) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
-  z.avail_in = static_cast<uInt>(packedSize);
-  z.next_out = reinterpret_cast<Bytef*>(out);
-  z.avail_out = static_cast<uInt>(unpacked);
-  int status = inflate(&z, Z_FINISH);
-  if (status == Z_BUF_ERROR && z.avail_out == 0 && z.avail_in > 0) {
-    // The output is full but the stream goes on: longer than announced.
-    inflateEnd(&z);
-    return false;
-  }
-  const bool whole = status == Z_STREAM_END && z.avail_out == 0;
-  inflateEnd(&z);
-  return whole;
+  libdeflate_decompressor* decoder = libdeflate_alloc_decompressor();
+  if (decoder == nullptr) return false;
+  // No length pointer: the stream must fill the output exactly (shorter is
+  // LIBDEFLATE_SHORT_OUTPUT, longer LIBDEFLATE_INSUFFICIENT_SPACE); bytes
+  // after the stream's end are not read, as with zlib.
+  const libdeflate_result status =
+      libdeflate_zlib_decompress(decoder, packed, static_cast<size_t>(packedSize), out,
+                                 static_cast<size_t>(unpacked), nullptr);
+  libdeflate_free_decompressor(decoder);
+  return status == LIBDEFLATE_SUCCESS;
 }
 
 }  // namespace

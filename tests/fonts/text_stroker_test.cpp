@@ -2,7 +2,10 @@
 // labels' text stroker.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fonts/CFontLib.h"
 #include "fonts/qeFontTextStroker.h"
@@ -78,4 +81,79 @@ TEST_F(TextStrokerTest, UnknownFontsStrokeWithTheStandardFont) {
   qeTextStroker* first = qeGetTextStroker();
   qeRegisterFontTextStroker();
   EXPECT_EQ(qeGetTextStroker(), first);
+}
+
+// Across placements, fonts and layouts a label's strokes are the engine's
+// segments bit for bit, and its rectangle is the segments' rectangles merged
+// one by one through qeRect::Merge, grown by half the stroke width.
+TEST_F(TextStrokerTest, LabelStrokesAndRectangleMatchTheEngineAcrossPlacements) {
+  struct Case {
+    const char* text;
+    const char* font;
+    double angle;
+    uint8_t mirror;
+    uint8_t angleMode;
+    uint8_t hJustify, vJustify;
+  } const cases[] = {
+      {"U17", "std", 0, 0, 3, QE_JUSTIFY_CENTRE, QE_JUSTIFY_MIDDLE},
+      {"R12-Ag", "std", 200, 0, 0, QE_JUSTIFY_LEFT, QE_JUSTIFY_BOTTOM},
+      {"C 3", "ansifont", 90, 1, 1, QE_JUSTIFY_RIGHT, QE_JUSTIFY_TOP},
+      {"VCC_3V3", "<PADS Stroke Font>", 135, 0, 0, QE_JUSTIFY_CENTRE, QE_JUSTIFY_BOTTOM},
+      {"[x]~%", "<Romansim Stroke Font>", 271, 1, 3, QE_JUSTIFY_LEFT, QE_JUSTIFY_MIDDLE},
+      {"Gothic", "vf_gothic", -45, 0, 0, QE_JUSTIFY_RIGHT, QE_JUSTIFY_MIDDLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.font);
+    std::unique_ptr<qeGfxLabel> label(MakeLabel(c.text, c.font));
+    label->angle = c.angle;
+    label->mirror = c.mirror;
+    label->angleMode = c.angleMode;
+    label->hJustify = c.hJustify;
+    label->vJustify = c.vJustify;
+    qeRect rect;
+    label->BuildStrokes(&rect);
+
+    CFontLib fonts;
+    const int n = fonts.StrokeText(qeString(c.text), qeString(c.font), static_cast<int>(c.angle), c.mirror,
+                                   c.angleMode, c.hJustify, c.vJustify, 5, 7, 1.5, 2, 0.25);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(label->GetStrokes().GetCount(), n);
+    qeRect merged;
+    for (int i = 0; i < n; ++i) {
+      const GlyphSegment& s = fonts.manager->GetSegment(i);
+      const qeStrokeSegment& line = label->GetStrokes().GetAt(i);
+      ASSERT_EQ(std::memcmp(&line, &s, sizeof s), 0) << "stroke " << i;
+      merged.Merge(qeRect(s.x1, s.y1, s.x2, s.y2));
+    }
+    merged.Inflate(label->strokeWidth / 2, label->strokeWidth / 2, 0);
+    EXPECT_EQ(std::memcmp(&rect, &merged, sizeof rect), 0);
+    const qeRect bound = label->GetBoundRect();
+    EXPECT_EQ(std::memcmp(&bound, &merged, sizeof bound), 0);
+  }
+}
+
+// A label's cover merges its strokes as qeRect::Merge does: an all-zero
+// stroke adds nothing, one after an all-zero start replaces it, and a single
+// stroke keeps its ends' order.
+TEST(LabelCover, MergesStrokesAsRectanglesMerge) {
+  using Strokes = std::vector<qeStrokeSegment>;
+  const Strokes cases[] = {
+      {{3, 4, 1, 2}},
+      {{0, 0, 0, 0}, {5, -1, 2, 6}},
+      {{1, 1, 2, 2}, {0, 0, 0, 0}, {-3, 0.5, -1, 9}},
+      {{-0.0, 0, 0, 0}, {0, 0, 0, 0}, {7, 7, 7, 7}, {0, 0, 0, 0}},
+      {{2, 9, 4, -9}, {1e300, -1e300, 3, 3}},
+  };
+  for (const Strokes& strokes : cases) {
+    qeGfxLabel label;
+    label.strokeWidth = 0.5;
+    qeRect merged;
+    for (const qeStrokeSegment& s : strokes) {
+      label.AppendStroke(s.GetStart(), s.GetEnd());
+      merged.Merge(qeRect(s.x1, s.y1, s.x2, s.y2));
+    }
+    merged.Inflate(0.25, 0.25, 0);
+    const qeRect cover = label.GetBoundRect();
+    EXPECT_EQ(std::memcmp(&cover, &merged, sizeof cover), 0) << strokes.size() << " strokes from " << strokes[0].x1;
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +104,50 @@ TEST(ArchiveMemory, StringWithNulReadsTextBeforeItButConsumesAllBytes) {
   EXPECT_EQ(after, 7);
 }
 
+namespace {
+
+// A memory archive that hands out no bytes in place, so texts are copied
+// out as from a file.
+class CopyingArchive : public qeArchiveString {
+ public:
+  const char* ReadInPlace(int) override { return nullptr; }
+};
+
+}  // namespace
+
+// Texts read where they lie in memory read as texts copied out: the text up
+// to a zero byte, a length running past the end, a text longer than the
+// small scratch room, and what follows each.
+TEST(ArchiveMemory, TextsReadInPlaceAsCopiedOut) {
+  const std::string longText(300, 'w');
+  std::vector<std::vector<uint8_t>> cases = {
+      {3, 0, 'a', 'b', 'c', 9, 0, 0, 0},
+      {4, 0, 0, 'x', 'y', 'z', 1, 0, 0, 0},
+      {6, 0, 'a', 'b'},
+      {0, 0, 5, 0, 0, 0},
+  };
+  std::vector<uint8_t> big = {44, 1};
+  big.insert(big.end(), longText.begin(), longText.end());
+  big.insert(big.end(), {2, 0, 0, 0});
+  cases.push_back(big);
+  for (const std::vector<uint8_t>& bytes : cases) {
+    qeTest::MsgCapture capture;
+    qeArchiveString inPlace;
+    CopyingArchive copied;
+    LoadBytes(inPlace, bytes);
+    LoadBytes(copied, bytes);
+    qeString a("junk"), b("junk");
+    int32_t afterA = -1, afterB = -1;
+    inPlace.ReadString(a) >> afterA;
+    copied.ReadString(b) >> afterB;
+    EXPECT_STREQ(a, b) << bytes.size() << " bytes";
+    EXPECT_EQ(a.HasBuffer(), b.HasBuffer());
+    EXPECT_EQ(afterA, afterB);
+    EXPECT_EQ(inPlace.HasFailed(), copied.HasFailed());
+    EXPECT_EQ(inPlace.GetReadPosition(), copied.GetReadPosition());
+  }
+}
+
 TEST(ArchiveMemory, OverlongTextIsCutWithAgreeingLengthAndWarning) {
   qeTest::MsgCapture capture;
   const std::string longText(70000, 'q');
@@ -194,6 +239,25 @@ TEST(ArchiveMemory, PrepareLoadGivesZeroedRoomAndRestartsReading) {
   int32_t v = 0;
   ar >> v;
   EXPECT_EQ(v, 5);
+}
+
+// The room is zero whatever the archive held before: a buffer kept from an
+// earlier, larger content, and rooms below and above the size from which a
+// fresh buffer comes zeroed from the system.
+TEST(ArchiveMemory, PrepareLoadRoomIsZeroAfterEarlierContent) {
+  struct Case {
+    int32_t before;
+    int32_t room;
+  } const cases[] = {{64, 16}, {3 << 20, 1 << 20}, {3 << 20, 2 << 20}, {16, 2 << 20}, {2 << 20, 3 << 20}};
+  for (const Case& c : cases) {
+    qeArchiveString ar;
+    const std::string earlier(static_cast<size_t>(c.before), '\x5a');
+    ASSERT_TRUE(ar.Load(earlier.data(), c.before));
+    const char* room = ar.PrepareLoad(c.room);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(ar.GetLength(), c.room);
+    EXPECT_EQ(std::count(room, room + c.room + 1, 0), c.room + 1) << c.before << " then " << c.room;
+  }
 }
 
 namespace {

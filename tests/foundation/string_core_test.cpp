@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -55,6 +56,25 @@ TEST(StringReserve, KeepsOrShrinksExistingBuffer) {
   // Growth zero-fills the added bytes.
   cut.Reserve(50);
   for (int i = 6; i < cut.GetCapacity(); ++i) ASSERT_EQ(cut.GetText()[i], 0) << i;
+}
+
+// Fresh room is zero from the first byte to the last, for small rooms
+// cleared here and for large ones taken zeroed from the system; Release
+// leaves the no-buffer state, from a text and from the shared empty text.
+TEST(StringReserve, FreshRoomIsZeroAndReleaseLeavesNoBuffer) {
+  for (const int n : {10, (1 << 20) - 1, 1 << 20, 3 << 20}) {
+    qeString s;
+    const char* room = s.Reserve(n);
+    ASSERT_NE(room, nullptr) << n;
+    EXPECT_EQ(std::count(room, room + s.GetCapacity(), 0), s.GetCapacity()) << n;
+    s.Release();
+    EXPECT_FALSE(s.HasBuffer()) << n;
+  }
+  qeString empty("");
+  empty.Release();
+  EXPECT_FALSE(empty.HasBuffer());
+  empty = "abc";
+  EXPECT_STREQ(empty, "abc");
 }
 
 TEST(StringReserve, ImpossibleSizeReportsMemoryAndLeavesNoBuffer) {

@@ -2,6 +2,9 @@
 // format, angles, layers, linking, moving and the component records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "library_fixtures.h"
 #include "model_fixtures.h"
 
@@ -441,6 +444,54 @@ TEST(InstanceGds, ComponentsKeepTheirArrayThroughSaveAndReload) {
   std::unique_ptr<qeInstCompGDS> copy(read->Clone());
   EXPECT_EQ(copy->GetColumns(), 4);
   EXPECT_DOUBLE_EQ(copy->GetRowPitch(), -0.1);
+}
+
+// GDS components among plain components and vias come back as GDS
+// components at their own places, each with its own array, the others as
+// they were; the holder's box read back is its children's boxes merged, an
+// all-zero box first among them.
+TEST(InstanceGds, ComponentsComeBackAtTheirPlacesAmongOthers) {
+  enum Kind { kPlain, kGds, kVia };
+  const Kind kinds[] = {kPlain, kGds, kPlain, kGds, kGds, kVia, kPlain, kGds};
+  qeLibComp holder;
+  int32_t columns = 1;
+  for (const Kind kind : kinds) {
+    qeCadPcb* child = nullptr;
+    if (kind == kVia) {
+      child = new qeInstVia();
+    } else if (kind == kGds) {
+      auto* gds = new qeInstCompGDS();
+      gds->SetArray(++columns, 2, 1, 1);
+      child = gds;
+    } else {
+      child = new qeInstComp();
+    }
+    holder.AddChild(child);
+    const double i = holder.GetChildren().GetCount() - 1;
+    if (i > 0) child->SetBoundBox(qeRect(i, 5 - i, -2 * i, 3));
+  }
+  auto back = RoundTrip(holder);
+  ASSERT_NE(back, nullptr);
+  const qeRect read = back->GetBoundBox();
+  back->XUpdateBoundBox();
+  const qeRect merged = back->GetBoundBox();
+  EXPECT_EQ(std::memcmp(&read, &merged, sizeof read), 0);
+  EXPECT_DOUBLE_EQ(read.GetMinX(), -14);
+  EXPECT_DOUBLE_EQ(read.GetMaxY(), 4);
+  ASSERT_EQ(back->GetChildren().GetCount(), static_cast<int32_t>(std::size(kinds)));
+  columns = 1;
+  for (int32_t i = 0; i < back->GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = back->GetChildren().GetAt(i);
+    ASSERT_NE(child, nullptr) << i;
+    if (kinds[i] == kGds) {
+      const auto* gds = dynamic_cast<const qeInstCompGDS*>(child);
+      ASSERT_NE(gds, nullptr) << i;
+      EXPECT_EQ(gds->GetColumns(), ++columns) << i;
+      EXPECT_EQ(gds->GetOwner(), back.get()) << i;
+    } else {
+      EXPECT_EQ(typeid(*child), kinds[i] == kVia ? typeid(qeInstVia) : typeid(qeInstComp)) << i;
+    }
+  }
 }
 
 // A saved reference names its structure; read back, linking finds the
