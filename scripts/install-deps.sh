@@ -29,6 +29,8 @@ packages+=(libarchive-dev)
 # Share packages: zlib streams, the builder's one-file ZIP (minizip), and
 # the sealing of packages with a password (libsodium).
 packages+=(zlib1g-dev libminizip-dev libsodium-dev)
+# Packed documents are inflated in one call with libdeflate.
+packages+=(libdeflate-dev)
 # pigz: the benchmark's peer for writing out a package's document.
 packages+=(pigz)
 # The thread sanitizer's runtime: the Pair PCB run's worker, frame and readers

@@ -279,6 +279,8 @@ TEST_F(LinkBoard, TracesAndGuidesComeInByteOrderOfTheNetNames) {
     const std::string name(guide->GetNetName());
     const bool designed = name == "B" || name == "N10" || name == "n";
     ASSERT_EQ(guide->GetNet() != nullptr, designed) << name;
-    if (designed) EXPECT_STREQ(guide->GetNet()->GetNetName(), name.c_str());
+    if (designed) {
+      EXPECT_STREQ(guide->GetNet()->GetNetName(), name.c_str());
+    }
   }
 }
