@@ -119,16 +119,16 @@ class CopyingArchive : public qeArchiveString {
 // to a zero byte, a length running past the end, a text longer than the
 // small scratch room, and what follows each.
 TEST(ArchiveMemory, TextsReadInPlaceAsCopiedOut) {
-  const std::string longText(300, 'w');
   std::vector<std::vector<uint8_t>> cases = {
       {3, 0, 'a', 'b', 'c', 9, 0, 0, 0},
       {4, 0, 0, 'x', 'y', 'z', 1, 0, 0, 0},
       {6, 0, 'a', 'b'},
       {0, 0, 5, 0, 0, 0},
   };
+  // A length of 300 (44 + 256), the text, then an int32 2.
   std::vector<uint8_t> big = {44, 1};
-  big.insert(big.end(), longText.begin(), longText.end());
-  big.insert(big.end(), {2, 0, 0, 0});
+  big.resize(big.size() + 300, 'w');
+  for (const uint8_t b : {2, 0, 0, 0}) big.push_back(b);
   cases.push_back(big);
   for (const std::vector<uint8_t>& bytes : cases) {
     qeTest::MsgCapture capture;
