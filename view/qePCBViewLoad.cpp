@@ -20,7 +20,6 @@
 #include "model/qeTypedObject.h"
 #include "platform/files.h"
 #include "platform/thread.h"
-#include "platform/thread.h"
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
