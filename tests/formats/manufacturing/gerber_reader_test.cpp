@@ -1,6 +1,8 @@
 // The RS-274X interpreter and the reader's driver: format, units, modes,
 // regions, arcs, polarity and the layer ids of an import.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -240,16 +242,25 @@ TEST(GerberReader, WarningsOncePerFile) {
 
 namespace {
 
+// Files in a folder of their own: tests run side by side in separate
+// processes and write files of the same names (the names become layer
+// names, so they cannot differ).
 struct TempFiles {
+  std::string folder;
   std::vector<std::string> paths;
+  TempFiles() {
+    std::string pattern = ::testing::TempDir() + "gb1_XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) folder = pattern + "/";
+  }
   std::string Add(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "gb1_" + name;
+    const std::string path = folder + "gb1_" + name;
     std::ofstream(path, std::ios::binary) << text;
     paths.push_back(path);
     return path;
   }
   ~TempFiles() {
     for (const auto& p : paths) std::remove(p.c_str());
+    if (!folder.empty()) ::rmdir(folder.c_str());
   }
 };
 
