@@ -6,10 +6,6 @@
 
 namespace qeLibrary {
 
-void* qeGbrLine::operator new(size_t size) { return qeSlotPoolOf<qeGbrLine>().Take(size); }
-void qeGbrLine::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrLine>().Give(object, size); }
-const qeSlotPool& qeGbrLine::GetPool() { return qeSlotPoolOf<qeGbrLine>(); }
-
 qeGbrLine::qeGbrLine(qeObjCad* owner) : qeCadPcb(owner, QE_TYPE_GBRLINE) {}
 
 qeGbrLine::~qeGbrLine() = default;

@@ -19,9 +19,7 @@ class qeGbrLine : public qeCadPcb, public qeGfxLine {
   ~qeGbrLine() override;
 
   // Objects of the class come from its slot pool.
-  static void* operator new(size_t size);
-  static void operator delete(void* object, size_t size) noexcept;
-  static const qeSlotPool& GetPool();
+  QE_SLOT_POOLED(qeGbrLine)
 
   // Layer id, flags, the end points' x and y, aperture number.
   void Write(qeArchive& archive) const override;

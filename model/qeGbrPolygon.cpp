@@ -7,10 +7,6 @@
 
 namespace qeLibrary {
 
-void* qeGbrPolygon::operator new(size_t size) { return qeSlotPoolOf<qeGbrPolygon>().Take(size); }
-void qeGbrPolygon::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrPolygon>().Give(object, size); }
-const qeSlotPool& qeGbrPolygon::GetPool() { return qeSlotPoolOf<qeGbrPolygon>(); }
-
 namespace {
 
 constexpr int32_t kPickChords = 20;

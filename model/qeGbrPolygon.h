@@ -16,9 +16,7 @@ class qeGbrPolygon : public qeCadPcb, public qeGfxShape {
   ~qeGbrPolygon() override;
 
   // Objects of the class come from its slot pool.
-  static void* operator new(size_t size);
-  static void operator delete(void* object, size_t size) noexcept;
-  static const qeSlotPool& GetPool();
+  QE_SLOT_POOLED(qeGbrPolygon)
 
   // Geometry, layer id, flags, aperture number (same form as a flash).
   void Write(qeArchive& archive) const override;

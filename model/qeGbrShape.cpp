@@ -12,10 +12,6 @@
 
 namespace qeLibrary {
 
-void* qeGbrShape::operator new(size_t size) { return qeSlotPoolOf<qeGbrShape>().Take(size); }
-void qeGbrShape::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qeGbrShape>().Give(object, size); }
-const qeSlotPool& qeGbrShape::GetPool() { return qeSlotPoolOf<qeGbrShape>(); }
-
 namespace {
 
 // Arcs of obround flashes are cut at 20 chords per circle for picking.

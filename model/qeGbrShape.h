@@ -21,9 +21,7 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   ~qeGbrShape() override;
 
   // Objects of the class come from its slot pool.
-  static void* operator new(size_t size);
-  static void operator delete(void* object, size_t size) noexcept;
-  static const qeSlotPool& GetPool();
+  QE_SLOT_POOLED(qeGbrShape)
 
   // Geometry, layer id, flags, aperture number.
   void Write(qeArchive& archive) const override;

@@ -39,10 +39,6 @@ qePcbShape::qePcbShape(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBSHAPE) {}
 
 qePcbShape::~qePcbShape() = default;
 
-void* qePcbShape::operator new(size_t size) { return qeSlotPoolOf<qePcbShape>().Take(size); }
-void qePcbShape::operator delete(void* object, size_t size) noexcept { qeSlotPoolOf<qePcbShape>().Give(object, size); }
-const qeSlotPool& qePcbShape::GetPool() { return qeSlotPoolOf<qePcbShape>(); }
-
 const qePcbShape::Extra& qePcbShape::IDefaults() {
   static const Extra kDefaults;
   return kDefaults;

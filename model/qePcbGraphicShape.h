@@ -36,9 +36,7 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   // Shapes come from the class's slot pool: a GDSII or board file makes
   // millions of them, and the pool packs them without a heap header each
   // and frees them without the heap merging millions of neighbours.
-  static void* operator new(size_t size);
-  static void operator delete(void* object, size_t size) noexcept;
-  static const qeSlotPool& GetPool();
+  QE_SLOT_POOLED(qePcbShape)
 
   // The graphic base record, the geometry, the keep-out flag word, the
   // second value, rotation, line and fill colour, text, text height, text
