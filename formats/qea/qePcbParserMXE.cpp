@@ -160,12 +160,17 @@ uint32_t qePcbParserMXE::Word(const qeQeaWordTable& table, int index) const {
   return Has(index) ? Find(table, vecToken.GetAt(index)) : 0;
 }
 
-qeString qePcbParserMXE::Text(int index) const {
-  if (!Has(index)) return qeString("");
+void qePcbParserMXE::SetText(qeString& out, int index) const {
+  // Written in place: a text made apart and then copied cost two heap
+  // calls more per field, and the records hold millions of them.
+  if (!Has(index)) {
+    out.SetBytes(nullptr, 0);
+    return;
+  }
   std::string_view v = vecToken.GetAt(index);
   while (!v.empty() && v.front() == '"') v.remove_prefix(1);
   while (!v.empty() && v.back() == '"') v.remove_suffix(1);
-  return qeString(std::string(v).c_str());
+  out.SetBytes(v.data(), static_cast<int>(v.size()));
 }
 
 double qePcbParserMXE::Real(int index) const {
@@ -195,6 +200,14 @@ int32_t qePcbParserMXE::Count(int index) {
 bool qePcbParserMXE::Bool(int index) const {
   if (!Has(index)) return false;
   const std::string_view v = vecToken.GetAt(index);
+  // Flags are written as one letter or digit.
+  if (v.size() == 1) {
+    switch (v[0]) {
+      case '1': case 'T': case 't': return true;
+      case '0': case 'F': case 'f': return false;
+      default: break;
+    }
+  }
   for (const char* yes : {"1", "T", "TRUE", "YES"})
     if (EqualsNoCase(v, yes)) return true;
   for (const char* no : {"", "0", "F", "FALSE", "NO"})

@@ -97,7 +97,8 @@ class qePcbParserMXE : public qePcbParser {
   void InitTables();
   void Announce(const char* text);
   uint32_t Word(const qeQeaWordTable& table, int index) const;
-  qeString Text(int index) const;
+  // The field without its quotes (a missing field reads as "").
+  void SetText(qeString& out, int index) const;
   double Real(int index) const;
   int32_t Int(int index) const;
   // A record count announced by the file, used to size a list: never

@@ -1,6 +1,8 @@
 // Cells, board items, placed components and vias of the ".qea" reader.
 // Pins and vias name their padstack, components their cell; all are found
 // by name in the board's library manager.
+#include <string>
+
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaPadOutline.h"
 #include "formats/qea/qeQeaShapeBind.h"
@@ -211,6 +213,9 @@ void qePcbParserMXE::BindBoard() {
 
 void qePcbParserMXE::BindComponents() {
   if (pMgrPcbLib == nullptr) return;
+  // A pin's "refdes.number", composed in buffers kept from pin to pin.
+  std::string joined;
+  qeString full;
   for (int32_t i = 0; i < utilQEA.comps.GetCount(); ++i) {
     const stCOMP_QEA& r = utilQEA.comps.GetAt(i);
     qeLibComp* cell = pMgrPcbLib->FindComp(r.strGeom);
@@ -272,8 +277,8 @@ void qePcbParserMXE::BindComponents() {
       } else if (pin->GetSpanIndex() != 0) {
         pin->SetSpanIndex(pin->IsMirrored() ? 2 : 1);
       }
-      qeString full;
-      full.Format("%s.%s", static_cast<const char*>(r.strRefDes), static_cast<const char*>(p.strPinNum));
+      joined.assign(static_cast<const char*>(r.strRefDes)).append(1, '.').append(static_cast<const char*>(p.strPinNum));
+      full.SetBytes(joined.data(), static_cast<int>(joined.size()));
       pin->SetQualifiedName(full);
       pin->SetOwner(comp);
       comp->AddPin(pin);

@@ -72,9 +72,11 @@ uint32_t qePcbParserMXE::ResolveLayer(std::string_view field) {
   const auto found = mapLayerWord.find(word);
   const uint32_t v = found == mapLayerWord.end() ? 0 : found->second;
   if (v < 4096) return v;
-  const qeString name = mapLayerName.Lookup(v);
+  // Most fields name a layer made by an earlier one: its name is only
+  // composed when the layer is still to be made.
+  auto missing = [this](uint32_t id) { return pMgrLayer != nullptr && pMgrLayer->FindLayer(id) == nullptr; };
   if (cut == std::string_view::npos) {
-    FindOrCreateLayer(name, v);
+    if (missing(v)) FindOrCreateLayer(mapLayerName.Lookup(v), v);
     return v;
   }
   std::string_view suffix = field.substr(cut + 1);
@@ -90,16 +92,21 @@ uint32_t qePcbParserMXE::ResolveLayer(std::string_view field) {
   if (v == kPlaneKeepout) return v | n;
   if (n == 1 || n == 4094) {
     // Fabrication layers come in pairs: naming one side makes both.
-    qeString top(name), bottom(name);
-    top += " Top";
-    bottom += " Bottom";
-    FindOrCreateLayer(top, v | 1);
-    FindOrCreateLayer(bottom, v | 4094);
+    if (missing(v | 1) || missing(v | 4094)) {
+      const qeString name = mapLayerName.Lookup(v);
+      qeString top(name), bottom(name);
+      top += " Top";
+      bottom += " Bottom";
+      FindOrCreateLayer(top, v | 1);
+      FindOrCreateLayer(bottom, v | 4094);
+    }
     return v | n;
   }
-  qeString layerName(name);
-  layerName += std::string(suffix).c_str();
-  FindOrCreateLayer(layerName, v | n);
+  if (missing(v | n)) {
+    qeString layerName(mapLayerName.Lookup(v));
+    layerName += std::string(suffix).c_str();
+    FindOrCreateLayer(layerName, v | n);
+  }
   return v | n;
 }
 

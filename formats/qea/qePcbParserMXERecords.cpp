@@ -16,8 +16,8 @@ void qePcbParserMXE::ParseLayer() {
   stLAYER_QEA* r = utilQEA.NextLayer();
   if (r == nullptr) return;
   r->nLayer = Int(1);
-  r->strName = Text(2);
-  r->strDesc = Text(3);
+  SetText(r->strName, 2);
+  SetText(r->strDesc, 3);
   r->nThickness = Real(4);
   r->eLayerType = Word(mapLayerType, 5);
   r->bNegative = Bool(6);
@@ -36,7 +36,7 @@ void qePcbParserMXE::ParsePadLib() {
   if (!CheckTokenCount(vecToken.GetCount(), 10, 12)) return;
   stPADLIB_QEA* r = utilQEA.NextPadLib();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
   r->ePad = Word(mapPadKind, 3);
   r->eSymbol = Word(mapPadSymbol, 4);
@@ -54,7 +54,7 @@ void qePcbParserMXE::ParseHoleLib() {
   if (!CheckTokenCount(vecToken.GetCount(), 7, 11)) return;
   stHOLELIB_QEA* r = utilQEA.NextHoleLib();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
   r->eSymbol = Word(mapPadSymbol, 3);
   r->eDrill = Word(mapDrill, 4);
@@ -63,42 +63,42 @@ void qePcbParserMXE::ParseHoleLib() {
   r->nTolPos = Real(7);
   r->nTolNeg = Real(8);
   r->eFigure = Word(mapPadSymbol, 9);
-  r->strFigure = Text(10);
+  SetText(r->strFigure, 10);
 }
 
 void qePcbParserMXE::ParseStackLib() {
   if (!CheckTokenCount(vecToken.GetCount(), 5, 8)) return;
   stSTACKLIB_QEA* r = utilQEA.NextStackLib();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
   r->eStack = Word(mapStackKind, 3);
   r->nCntPad = Count(4);
   r->pads.Allocate(r->nCntPad);
   r->bVia = Bool(5);
   r->eBtmFlip = Has(6) ? Word(mapFlip, 6) : 1;
-  r->strGeomOrigin = Text(7);
+  SetText(r->strGeomOrigin, 7);
 }
 
 void qePcbParserMXE::ParseHole() {
   if (!CheckTokenCount(vecToken.GetCount(), 2, 2)) return;
-  if (stSTACKLIB_QEA* r = utilQEA.CurrentStack()) r->strHole = Text(1);
+  if (stSTACKLIB_QEA* r = utilQEA.CurrentStack()) SetText(r->strHole, 1);
 }
 
 void qePcbParserMXE::ParsePad() {
   if (!CheckTokenCount(vecToken.GetCount(), 3, 3)) return;
   stPAD_QEA* r = utilQEA.NextPad();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->eLayer = ResolveLayer(vecToken.GetAt(2));
-  r->strLayer = Text(2);
+  SetText(r->strLayer, 2);
 }
 
 void qePcbParserMXE::ParseCompLib() {
   if (!CheckTokenCount(vecToken.GetCount(), 11, 11)) return;
   stCOMPLIB_QEA* r = utilQEA.NextCompLib();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
   r->ePackage = Word(mapPackage, 3);
   if (r->ePackage == 0) r->ePackage = Word(mapClass, 3);
@@ -118,14 +118,14 @@ void qePcbParserMXE::ParsePin() {
   if (!CheckTokenCount(vecToken.GetCount(), 6, 9)) return;
   stPIN_QEA* r = utilQEA.NextPin(nContext);
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->nX = Real(2);
   r->nY = Real(3);
   r->nAngle = Real(4);
   r->bMirror = Bool(5);
-  r->strPinNum = Text(6);
-  r->strNetName = Text(7);
-  r->strGeom4Link = Text(8);
+  SetText(r->strPinNum, 6);
+  SetText(r->strNetName, 7);
+  SetText(r->strGeom4Link, 8);
 }
 
 void qePcbParserMXE::ParseLayout() {
@@ -149,10 +149,10 @@ void qePcbParserMXE::ParseComp() {
   if (!CheckTokenCount(vecToken.GetCount(), 12, 16)) return;
   stCOMP_QEA* r = utilQEA.NextComp();
   if (r == nullptr) return;
-  r->strRefDes = Text(1);
-  r->strGeom = Text(2);
-  r->strPart = Text(3);
-  r->strValue = Text(4);
+  SetText(r->strRefDes, 1);
+  SetText(r->strGeom, 2);
+  SetText(r->strPart, 3);
+  SetText(r->strValue, 4);
   r->nX = Real(5);
   r->nY = Real(6);
   r->nAngle = Real(7);
@@ -178,14 +178,17 @@ void qePcbParserMXE::ParseProp() {
   stCOMP_QEA* comp = utilQEA.CurrentComp();
   if (comp == nullptr) return;
   comp->props.Allocate(count - 1);
-  for (int32_t i = 1; i < count; ++i) comp->props.GetAt(i - 1) = qeString(std::string(vecToken.GetAt(i)).c_str());
+  for (int32_t i = 1; i < count; ++i) {
+    const std::string_view v = vecToken.GetAt(i);
+    comp->props.GetAt(i - 1).SetBytes(v.data(), static_cast<int>(v.size()));
+  }
 }
 
 void qePcbParserMXE::ParseNet() {
   if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
   stNET_QEA* r = utilQEA.NextNet();
   if (r == nullptr) return;
-  r->strNet = Text(1);
+  SetText(r->strNet, 1);
   r->nCntTrace = Count(2);
   r->nCntShape = Count(3);
   r->nCntVia = Count(4);
@@ -211,7 +214,7 @@ void qePcbParserMXE::ParseTrace() {
 
 void qePcbParserMXE::FillShape(stSHAPE_QEA* r, int context) {
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
-  r->strLayer = Text(1);
+  SetText(r->strLayer, 1);
   r->nWidth = Real(2);
   r->eShape = Word(mapShapeKind, 3);
   r->bFilled = Bool(4);
@@ -236,14 +239,14 @@ void qePcbParserMXE::ParseVia() {
   if (!CheckTokenCount(vecToken.GetCount(), 6, 9)) return;
   stVIA_QEA* r = utilQEA.NextVia();
   if (r == nullptr) return;
-  r->strGeom = Text(1);
+  SetText(r->strGeom, 1);
   r->nX = Real(2);
   r->nY = Real(3);
   r->nStart = Int(4);
   r->nEnd = Int(5);
   r->nAngle = Real(6);
   r->bMirror = Bool(7);
-  r->strGeom4Link = Text(8);
+  SetText(r->strGeom4Link, 8);
 }
 
 void qePcbParserMXE::ParseTear() {
@@ -273,11 +276,11 @@ void qePcbParserMXE::ParseLabel() {
   if (!CheckTokenCount(vecToken.GetCount(), 15, 20)) return;
   stLABEL_QEA* r = utilQEA.NextLabel(nContext);
   if (r == nullptr) return;
-  r->strName = Text(1);
-  r->strValue = Text(2);
-  r->strFont = Text(3);
+  SetText(r->strName, 1);
+  SetText(r->strValue, 2);
+  SetText(r->strFont, 3);
   r->eLayer = ResolveLayer(vecToken.GetAt(4));
-  r->strLayer = Text(4);
+  SetText(r->strLayer, 4);
   r->nX = Real(5);
   r->nY = Real(6);
   r->nAngle = Real(7);

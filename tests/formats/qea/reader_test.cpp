@@ -320,6 +320,26 @@ TEST(QeaReader, FieldConversions) {
   EXPECT_DOUBLE_EQ(h.nHeight, 0);
   EXPECT_DOUBLE_EQ(h.nTolPos, -2);
   EXPECT_DOUBLE_EQ(h.nTolNeg, 0);
+
+  // Flag words in either case; anything else reads as false with a warning.
+  struct Flag {
+    const char* word;
+    bool value;
+    bool warned;
+  } flags[] = {
+      {"T", true, false},     {"t", true, false},      {"1", true, false},   {"TRUE", true, false},
+      {"yes", true, false},   {"F", false, false},     {"f", false, false},  {"0", false, false},
+      {"", false, false},     {"No", false, false},    {"false", false, false}, {"Y", false, true},
+      {"2", false, true},     {"TT", false, true},
+  };
+  for (const Flag& f : flags) {
+    LineReader flagged;
+    qeTest::MsgCapture capture;
+    const std::string line = std::string("COMP|\"U1\"|\"C\"|\"P\"|\"V\"|0|0|0|1|0|0|0|") + f.word;
+    flagged.Feed({"LAYOUT|eMil|0|0|1|1|0|0|0|1|0", line.c_str()});
+    EXPECT_EQ(flagged.rec().comps.GetAt(0).bPlaced, f.value) << f.word;
+    EXPECT_EQ(capture.Contains("Not Bool Value"), f.warned) << f.word;
+  }
 }
 
 TEST(QeaReader, MissingUnreadableOrEmptyInputIsAnError) {
