@@ -236,10 +236,20 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
   if (!PrepareInput()) return;
   nCountBudget = static_cast<int32_t>(std::min<size_t>(vecLine.size(), INT32_MAX));
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", "Parsing Ascii File");
+  // Records of a kind come in runs (a trace's points, a component's pins):
+  // a keyword like the last one takes its code without a table lookup.
+  std::string_view lastWord;
+  uint32_t lastCode = 0;
   for (const char* line : vecLine) {
     if (*line == 0) continue;
     vecToken.Split(line);
-    if (vecToken.GetCount() > 0) DispatchRecord(Find(mapRecord, vecToken.GetAt(0)));
+    if (vecToken.GetCount() == 0) continue;
+    const std::string_view word = vecToken.GetAt(0);
+    if (lastWord.data() == nullptr || word != lastWord) {
+      lastCode = Find(mapRecord, word);
+      lastWord = word;
+    }
+    DispatchRecord(lastCode);
   }
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", "Parsing Ascii File");
   Bind();
@@ -297,12 +307,13 @@ bool qePcbParserMXE::DispatchRecord(uint32_t code) {
 
 bool qePcbParserMXE::CheckTokenCount(int32_t count, int32_t min, int32_t max) {
   if (max == 0) max = min;
+  if (count >= min && count <= max) return true;
   const std::string keyword(vecToken.GetCount() > 0 ? vecToken.GetAt(0) : std::string_view());
   if (count < min) {
     qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_TOOLESSTOKEN_S", keyword.c_str());
     return false;
   }
-  if (count > max) qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBPARSER_TOOMANYTOKEN_S", keyword.c_str());
+  qeMsgReport(QE_LEVEL_MESSAGE, "QEMSG_PCBPARSER_TOOMANYTOKEN_S", keyword.c_str());
   return true;
 }
 
