@@ -167,24 +167,20 @@ class NetLists {
 
 bool IsNetFamily(uint32_t code) { return qeTypeFamily(code) == QE_TYPE_PCBNET; }
 
-// Deletes the children of the type (of the net, when named) and closes the
-// gaps, keeping the others in order. `forget` hears of them first.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
-                    const qeForgetChildrenFn& forget) {
-  auto goes = [&](const qeCadPcb* child) {
-    return child != nullptr && child->GetTypeCode() == typeCode &&
-           (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
-  };
-  std::vector<qeObjCad*> doomed;
-  const int32_t count = children.GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    // Only the type is read (the name only of a doomed one): the first line
-    // of the child some places ahead is asked for.
-    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
-    if (goes(children.GetAt(i))) doomed.push_back(children.GetAt(i));
-  }
+// True when the child is of the type (and of the net, when named).
+bool Goes(const qeCadPcb* child, uint32_t typeCode, const qeString* netName) {
+  return child != nullptr && child->GetTypeCode() == typeCode &&
+         (netName == nullptr || static_cast<const qePcbNet*>(child)->GetNetName() == *netName);
+}
+
+// Deletes `doomed`, the children of the type (of the net, when named) in
+// child order, and closes the gaps, keeping the others in order. `forget`
+// hears of them first.
+void DeleteFound(qeChildVector& children, const std::vector<qeObjCad*>& doomed, uint32_t typeCode,
+                 const qeString* netName, const qeForgetChildrenFn& forget) {
   // Without a removal the vector stays as it is, null slots included.
   if (doomed.empty()) return;
+  auto goes = [&](const qeCadPcb* child) { return Goes(child, typeCode, netName); };
   int32_t kept = 0;
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qeCadPcb* child = children.GetAt(i);
@@ -193,6 +189,20 @@ void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* 
   while (children.GetCount() > kept) children.RemoveAt(children.GetCount() - 1);
   if (forget) forget(doomed);
   for (qeObjCad* child : doomed) delete child;
+}
+
+// The same for the children a walk of their own finds.
+void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
+                    const qeForgetChildrenFn& forget) {
+  std::vector<qeObjCad*> doomed;
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // Only the type is read (the name only of a doomed one): the first line
+    // of the child some places ahead is asked for.
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
+    if (Goes(children.GetAt(i), typeCode, netName)) doomed.push_back(children.GetAt(i));
+  }
+  DeleteFound(children, doomed, typeCode, netName, forget);
 }
 
 // Hands `add` the pins of placed components and the free pins and vias, each
@@ -240,10 +250,14 @@ bool IsSegment(uint32_t code) {
 
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
-  DeleteChildren(children, QE_TYPE_NETTRACE, netName, forget);
-  // One walk over the children finds the segments and the pins and vias.
-  // The nets are those of the segments; only their pins and vias are
-  // listed (a board read back without segments lists none).
+  // One walk over the children finds the old traces, the segments and the
+  // pins and vias. The nets are those of the segments; only their pins and
+  // vias are listed (a board read back without segments lists none). The
+  // old traces go after the walk: deleting them leaves the segments, pins
+  // and vias as they are, in the same order, so the lists are those a walk
+  // after the deletion would make, and a read board, which has none, is
+  // walked once instead of twice.
+  std::vector<qeObjCad*> doomed;
   NamedObjects<qeNetSeg> segmentNames;
   NamedObjects<qeInstVia> padNames;
   ForEachPinAndVia(
@@ -251,7 +265,10 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
       [&](qeCadPcb* child) {
         if (IsSegment(child->GetTypeCode()))
           segmentNames.emplace_back(static_cast<qeNetSeg*>(child)->GetNetName(), static_cast<qeNetSeg*>(child));
+        else if (Goes(child, QE_TYPE_NETTRACE, netName))
+          doomed.push_back(child);
       });
+  DeleteFound(children, doomed, QE_TYPE_NETTRACE, netName, forget);
   NetIds nets;
   NetLists<qeNetSeg> segments;
   ListByNet(segmentNames, nets, false, segments);
