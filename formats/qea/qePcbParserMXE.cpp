@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/qeMsg.h"
+#include "formats/qea/qeQeaScan.h"
 
 namespace qeLibrary {
 
@@ -65,15 +66,11 @@ bool EqualsNoCase(std::string_view a, const char* b) {
 void qeQeaTokens::Split(std::string_view line) {
   m_fields.clear();
   size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      m_fields.push_back(line.substr(start));
-      return;
-    }
+  qeQeaScanBytes(line.data(), line.size(), '\t', '\t', '\t', [&](size_t tab) {
     m_fields.push_back(line.substr(start, tab - start));
     start = tab + 1;
-  }
+  });
+  m_fields.push_back(line.substr(start));
 }
 
 namespace {
@@ -240,8 +237,8 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
   // a keyword like the last one takes its code without a table lookup.
   std::string_view lastWord;
   uint32_t lastCode = 0;
-  for (const char* line : vecLine) {
-    if (*line == 0) continue;
+  for (const std::string_view line : vecLine) {
+    if (line.empty()) continue;
     vecToken.Split(line);
     if (vecToken.GetCount() == 0) continue;
     const std::string_view word = vecToken.GetAt(0);

@@ -177,9 +177,10 @@ class qePcbParserMXE : public qePcbParser {
   // without a file share a fixed allowance.
   int32_t nCountBudget = 1 << 16;
   qeFile fileQEA;
-  // The ".qea" file in memory, each line ended by a NUL in place.
+  // The ".qea" file in memory, each line ended by a NUL in place, and the
+  // lines' views into it (empty lines are not listed).
   std::string bytesQEA;
-  std::vector<const char*> vecLine;
+  std::vector<std::string_view> vecLine;
   bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
        bFirstComp = true, bFirstNet = true;
   qeXpeditionServer* pXpedition = nullptr;

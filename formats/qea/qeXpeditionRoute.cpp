@@ -20,6 +20,7 @@
 #include "foundation/qeTime.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeXpeditionRoute.h"
+#include "formats/qea/qeQeaScan.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 
@@ -210,34 +211,25 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
                                                    static_cast<const char*>(path)));
   }
   // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
-  // a NUL in place, so the lines are views into the one buffer.
+  // a NUL in place and listed as a view into the one buffer; a NUL byte of
+  // the file ends its line's view there, as it would end the line's text.
   char* data = bytesQEA.data();
   const size_t size = bytesQEA.size();
-  // Counted by memchr: a byte loop over the whole file took as long as
-  // finding the lines.
-  size_t lines = 0;
-  for (const char* at = data;; ++at, ++lines) {
-    at = static_cast<const char*>(std::memchr(at, '\n', size - static_cast<size_t>(at - data)));
-    if (at == nullptr) break;
-  }
-  vecLine.reserve(lines + 1);
-  // The next CR and the next LF at or after `from` (size: none), each found
-  // by memchr and searched again only once passed: a file of one kind of
-  // line end never rescans for the other.
-  const auto next = [&](char c, size_t from) {
-    const void* at = std::memchr(data + from, c, size - from);
-    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : size;
-  };
-  size_t nextCR = next('\r', 0), nextLF = next('\n', 0);
+  vecLine.reserve(qeQeaCountByte(data, size, '\n') + 1);
   size_t start = 0;
-  while (start < size) {
-    if (nextCR < start) nextCR = next('\r', start);
-    if (nextLF < start) nextLF = next('\n', start);
-    const size_t end = std::min(nextCR, nextLF);
-    if (end > start) vecLine.push_back(data + start);
-    if (end < size) data[end] = '\0';  // at size() the string's own terminator ends it
-    start = end + 1;
-  }
+  size_t cut = std::string::npos;  // the first NUL of the line, if any
+  qeQeaScanBytes(data, size, '\r', '\n', '\0', [&](size_t at) {
+    if (data[at] == '\0') {
+      if (cut == std::string::npos) cut = at;
+      return;
+    }
+    if (at > start) vecLine.emplace_back(data + start, (cut != std::string::npos ? cut : at) - start);
+    data[at] = '\0';
+    start = at + 1;
+    cut = std::string::npos;
+  });
+  // The last line may have no end: the string's own terminator ends it.
+  if (start < size) vecLine.emplace_back(data + start, (cut != std::string::npos ? cut : size) - start);
   if (vecLine.empty()) {
     // An empty file holds no board; loading it must not look like success.
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgLookup("QEMSG_PCBPARSER_INVALIDFORMAT"));

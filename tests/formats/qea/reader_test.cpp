@@ -449,6 +449,10 @@ TEST(QeaReader, AnyLineEndsReadTheSameBoard) {
       {"CR", replaced("\r")},
       {"blank lines and mixed runs", "\n\r\r\n" + replaced("\r\n\n\r\r")},
       {"no end after the last line", noFinalEnd},
+      // A NUL byte ends the text of its line: what follows it up to the
+      // line end is never read, and a line that begins with one is empty.
+      {"a NUL and stray fields before each end", replaced(std::string("\0|stray|9", 9) + "\r\n")},
+      {"lines that begin with a NUL", replaced("\n" + std::string("\0COMP|\"X\"", 10) + "\r")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
