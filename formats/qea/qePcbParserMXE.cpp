@@ -231,23 +231,26 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
                                                    static_cast<const char*>(fileInput.GetPath())));
   }
   if (!PrepareInput()) return;
-  nCountBudget = static_cast<int32_t>(std::min<size_t>(vecLine.size(), INT32_MAX));
+  nCountBudget = static_cast<int32_t>(std::min<size_t>(nLineCount, INT32_MAX));
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSSTART_S", "Parsing Ascii File");
   // Records of a kind come in runs (a trace's points, a component's pins):
   // a keyword like the last one takes its code without a table lookup.
-  std::string_view lastWord;
+  // (The last keyword's bytes lie in the file buffer, which outlives the loop.)
+  const char* lastWord = nullptr;
+  size_t lastSize = 0;
   uint32_t lastCode = 0;
-  for (const std::string_view line : vecLine) {
-    if (line.empty()) continue;
+  qeQeaForEachLine(bytesQEA.data(), bytesQEA.size(), [&](std::string_view line) {
+    if (line.empty()) return;
     vecToken.Split(line);
-    if (vecToken.GetCount() == 0) continue;
+    if (vecToken.GetCount() == 0) return;
     const std::string_view word = vecToken.GetAt(0);
-    if (lastWord.data() == nullptr || word != lastWord) {
+    if (lastWord == nullptr || word.size() != lastSize || std::memcmp(word.data(), lastWord, lastSize) != 0) {
       lastCode = Find(mapRecord, word);
-      lastWord = word;
+      lastWord = word.data();
+      lastSize = word.size();
     }
     DispatchRecord(lastCode);
-  }
+  });
   qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", "Parsing Ascii File");
   Bind();
 }

@@ -89,7 +89,7 @@ class qePcbParserMXE : public qePcbParser {
   qePcbLayer* FindOrCreateLayer(const qeString& name, uint32_t id);
 
  protected:
-  // Loads the ".qea" lines into vecLine, through the Xpedition route for a
+  // Loads the ".qea" file into bytesQEA, through the Xpedition route for a
   // ".pcb" input; raises on every failure.
   bool PrepareInput();
 
@@ -177,10 +177,10 @@ class qePcbParserMXE : public qePcbParser {
   // without a file share a fixed allowance.
   int32_t nCountBudget = 1 << 16;
   qeFile fileQEA;
-  // The ".qea" file in memory, each line ended by a NUL in place, and the
-  // lines' views into it (empty lines are not listed).
+  // The ".qea" file in memory, and how many lines it holds (empty lines
+  // not counted).
   std::string bytesQEA;
-  std::vector<std::string_view> vecLine;
+  size_t nLineCount = 0;
   bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
        bFirstComp = true, bFirstNet = true;
   qeXpeditionServer* pXpedition = nullptr;

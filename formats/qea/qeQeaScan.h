@@ -2,11 +2,13 @@
 // field separators of a line, sixteen bytes at a time where the processor
 // has SSE2. The file's lines average a few dozen bytes and hold a handful
 // of fields: a library search per line end and per field spent more on
-// the calls than on the bytes.
+// the calls than on the bytes. The lines are handed on as they are found,
+// without a table of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,19 +40,25 @@ void qeQeaScanBytes(const char* data, size_t size, char a, char b, char c, At&& 
     if (data[i] == a || data[i] == b || data[i] == c) at(i);
 }
 
-// How many bytes of [data, data + size) are `a`.
-inline size_t qeQeaCountByte(const char* data, size_t size, char a) {
-  size_t count = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    count += static_cast<size_t>(__builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, va)))));
-  }
-#endif
-  for (; i < size; ++i) count += data[i] == a ? 1 : 0;
-  return count;
+// Calls `line(text)` for each line of [data, data + size), in order. Runs
+// of CR and LF end lines and empty lines are passed over; a NUL byte ends
+// the text of its line (what follows it up to the line end is not part of
+// it, and a line that begins with one is passed as empty).
+template <class Line>
+void qeQeaForEachLine(const char* data, size_t size, Line&& line) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t start = 0;
+  size_t cut = kNone;  // the first NUL of the line, if any
+  qeQeaScanBytes(data, size, '\r', '\n', '\0', [&](size_t at) {
+    if (data[at] == '\0') {
+      if (cut == kNone) cut = at;
+      return;
+    }
+    if (at > start) line(std::string_view(data + start, (cut != kNone ? cut : at) - start));
+    start = at + 1;
+    cut = kNone;
+  });
+  if (start < size) line(std::string_view(data + start, (cut != kNone ? cut : size) - start));
 }
 
 }  // namespace qeLibrary

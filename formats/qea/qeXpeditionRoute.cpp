@@ -201,7 +201,7 @@ bool qePcbParserMXE::PrepareInput() {
 
 void qePcbParserMXE::LoadQeaLines(bool exported) {
   const qeString path = fileQEA.GetPath();
-  vecLine.clear();
+  nLineCount = 0;
   bytesQEA.clear();
   if (!ReadFileInOnePiece(fileQEA.GetNativePath(), bytesQEA)) {
     const char* key = plat::PathExists(fileQEA.GetNativePath()) ? "QEMSG_FILE_RPERMISSION_S"
@@ -210,27 +210,11 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgFormat(static_cast<const char*>(qeMsgLookup(key)),
                                                    static_cast<const char*>(path)));
   }
-  // Runs of CR and LF end lines; empty lines vanish. Each line is ended by
-  // a NUL in place and listed as a view into the one buffer; a NUL byte of
-  // the file ends its line's view there, as it would end the line's text.
-  char* data = bytesQEA.data();
-  const size_t size = bytesQEA.size();
-  vecLine.reserve(qeQeaCountByte(data, size, '\n') + 1);
-  size_t start = 0;
-  size_t cut = std::string::npos;  // the first NUL of the line, if any
-  qeQeaScanBytes(data, size, '\r', '\n', '\0', [&](size_t at) {
-    if (data[at] == '\0') {
-      if (cut == std::string::npos) cut = at;
-      return;
-    }
-    if (at > start) vecLine.emplace_back(data + start, (cut != std::string::npos ? cut : at) - start);
-    data[at] = '\0';
-    start = at + 1;
-    cut = std::string::npos;
-  });
-  // The last line may have no end: the string's own terminator ends it.
-  if (start < size) vecLine.emplace_back(data + start, (cut != std::string::npos ? cut : size) - start);
-  if (vecLine.empty()) {
+  // The lines are read from the buffer by the record loop; their count
+  // bounds the counts the file announces.
+  nLineCount = 0;
+  qeQeaForEachLine(bytesQEA.data(), bytesQEA.size(), [this](std::string_view) { ++nLineCount; });
+  if (nLineCount == 0) {
     // An empty file holds no board; loading it must not look like success.
     qeMsgThrow(QE_LEVEL_ERROR | 0x10, qeMsgLookup("QEMSG_PCBPARSER_INVALIDFORMAT"));
   }
