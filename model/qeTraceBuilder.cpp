@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/qeMath.h"
+#include "model/qeChildWalk.h"
 #include "model/qeInstVia.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
@@ -74,7 +75,17 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
   // The visited mark borrows the bit of the user's mark mode: the segments
   // that carry it get it back at the end.
   std::vector<qeNetSeg*> userMarked;
+  // A net's segments, pins and vias lie apart in the heap and this first
+  // look at each reads fields over several of its lines (the trace link
+  // lies past the first ones): the first segments and the pins and vias
+  // (read once the segments are done) are asked for now, and then the
+  // segment some places ahead, or each look waits for memory.
+  constexpr int32_t kAhead = 8;
+  for (int32_t i = 0; i < segments.GetCount() && i < kAhead; ++i) qeAskLines(segments.GetAt(i), sizeof(qeNetSeg));
+  for (int32_t i = 0; pads != nullptr && i < pads->GetCount() && i < 2 * kAhead; ++i)
+    qeAskLines(pads->GetAt(i), sizeof(qeInstVia));
   for (int32_t i = 0; i < segments.GetCount(); ++i) {
+    if (i + kAhead < segments.GetCount()) qeAskLines(segments.GetAt(i + kAhead), sizeof(qeNetSeg));
     qeNetSeg* s = segments.GetAt(i);
     if (s == nullptr) continue;
     if (Visited(s)) userMarked.push_back(s);
@@ -88,6 +99,7 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     ends[{b.x, b.y, s->GetLayer()}].Add(s);
   }
   for (int32_t i = 0; pads != nullptr && i < pads->GetCount(); ++i) {
+    if (i + 2 * kAhead < pads->GetCount()) qeAskLines(pads->GetAt(i + 2 * kAhead), sizeof(qeInstVia));
     const qeInstVia* v = pads->GetAt(i);
     if (v == nullptr) continue;
     const qePoint p = round(v->GetOrigin());
