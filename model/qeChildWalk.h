@@ -49,18 +49,24 @@ struct qeAskAhead {
   }
 };
 
-// Calls `visit` with every child that is not null, in order.
+// Calls `visit(child, i)` with every child at an index i in [from, to)
+// that is not null, in order.
 template <class Visit>
-void qeWalkChildren(const qeContainerVector<qeCadPcb*>& children, Visit visit) {
-  const int32_t count = children.GetCount();
+void qeWalkChildRange(const qeContainerVector<qeCadPcb*>& children, int32_t from, int32_t to, Visit visit) {
   struct Items {
     const qeContainerVector<qeCadPcb*>& children;
     qeCadPcb* operator[](int64_t i) const { return children.GetAt(static_cast<int32_t>(i)); }
   } items{children};
-  for (int32_t i = 0; i < count; ++i) {
-    qeAskAhead::Step(items, i, count);
-    if (qeCadPcb* child = children.GetAt(i)) visit(child);
+  for (int32_t i = from; i < to; ++i) {
+    qeAskAhead::Step(items, i, to);
+    if (qeCadPcb* child = children.GetAt(i)) visit(child, i);
   }
+}
+
+// Calls `visit` with every child that is not null, in order.
+template <class Visit>
+void qeWalkChildren(const qeContainerVector<qeCadPcb*>& children, Visit visit) {
+  qeWalkChildRange(children, 0, children.GetCount(), [&](qeCadPcb* child, int32_t) { visit(child); });
 }
 
 }  // namespace qeLibrary
