@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "foundation/qeContainerVector.h"
 #include "model/qeInstComp.h"
@@ -62,6 +63,15 @@ void qeWalkChildRange(const qeContainerVector<qeCadPcb*>& children, int32_t from
     if (qeCadPcb* child = children.GetAt(i)) visit(child, i);
   }
 }
+
+// Calls `range(from, to)` for ranges that together cover [0, count) once:
+// on a long list, up to four ranges on threads of their own (the calling
+// thread takes the first), since a walk over scattered objects mostly waits
+// on memory; on a short one (or when no thread can be had) on the calling
+// thread. Returns when every range is done, passing on what the first
+// range in order that failed threw. For steps whose every item touches
+// only itself and what it owns.
+void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range);
 
 // Calls `visit` with every child that is not null, in order.
 template <class Visit>

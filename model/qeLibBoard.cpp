@@ -4,9 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -74,13 +71,12 @@ bool LinksAlone(const qeCadPcb& child) {
 }
 
 // Links the children that link alone; a large board's on a few threads, a
-// range each, since the walk waits on memory for every scattered object and
-// its pins. The answer holds 1 at each placed component whose marked
+// range each. The answer holds 1 at each placed component whose marked
 // children must go back into the board's lists, in the walk that follows.
 std::vector<uint8_t> LinkAloneChildren(const qeContainerVector<qeCadPcb*>& children, qeCadPcb* board) {
   const int32_t count = children.GetCount();
   std::vector<uint8_t> remark(static_cast<size_t>(count), 0);
-  auto linkRange = [&](int32_t from, int32_t to) {
+  qeSplitAcrossThreads(count, [&](int32_t from, int32_t to) {
     qeWalkChildRange(children, from, to, [&](qeCadPcb* child, int32_t i) {
       if (!LinksAlone(*child)) return;
       if (typeid(*child) == typeid(qeInstComp))
@@ -88,38 +84,7 @@ std::vector<uint8_t> LinkAloneChildren(const qeContainerVector<qeCadPcb*>& child
       else
         child->Link(board);
     });
-  };
-  // Below some ten thousand children per thread a thread costs more than
-  // it saves.
-  constexpr int32_t kChildrenPerThread = 16384;
-  const int32_t threads = std::clamp<int32_t>(
-      std::min<int32_t>(count / kChildrenPerThread, static_cast<int32_t>(std::thread::hardware_concurrency())), 1, 4);
-  if (threads == 1) {
-    linkRange(0, count);
-    return remark;
-  }
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-  std::vector<std::thread> workers;
-  auto run = [&](int32_t part) {
-    try {
-      linkRange(static_cast<int32_t>(int64_t{count} * part / threads),
-                static_cast<int32_t>(int64_t{count} * (part + 1) / threads));
-    } catch (...) {
-      failures[static_cast<size_t>(part)] = std::current_exception();
-    }
-  };
-  for (int32_t part = 1; part < threads; ++part) {
-    try {
-      workers.emplace_back(run, part);
-    } catch (const std::system_error&) {
-      // No thread to be had: this thread links the range itself.
-      run(part);
-    }
-  }
-  run(0);
-  for (std::thread& worker : workers) worker.join();
-  for (std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  });
   return remark;
 }
 
