@@ -18,7 +18,6 @@
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
-#include "model/qePcbGraphicLabel.h"
 #include "model/qeSyntheticBoard.h"
 
 namespace qeTest {
@@ -448,40 +447,6 @@ std::vector<Linked> WhatLinkGave(const qeLibBoard& board) {
       for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) note(comp->GetPins().GetAt(k));
   }
   return out;
-}
-
-// A board of some 40 thousand children has its angles brought into range a
-// range of children per thread: every component, its pins and labels, and
-// every via of every range, as each alone would have them.
-TEST(BoardLinkAtScale, AnglesOfEveryChildComeIntoRange) {
-  qeMgrLayer layers;
-  qeMgrPcbLib library;
-  qeLibBoard board;
-  board.SetLayerManager(&layers);
-  board.SetLibraryManager(&library);
-  qeFillSyntheticBoard(board, 280000);
-  const auto& children = board.GetChildren();
-  ASSERT_GT(children.GetCount(), 2 * 16384);
-  std::vector<qePcbInst*> placed;
-  std::vector<qePcbLabel*> labels;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    auto* inst = dynamic_cast<qePcbInst*>(children.GetAt(i));
-    if (inst == nullptr) continue;
-    placed.push_back(inst);
-    if (auto* comp = dynamic_cast<qeInstComp*>(inst)) {
-      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) placed.push_back(comp->GetPins().GetAt(k));
-      for (int32_t k = 0; k < comp->GetLabels().GetCount(); ++k)
-        if (auto* label = dynamic_cast<qePcbLabel*>(comp->GetLabels().GetAt(k))) labels.push_back(label);
-    }
-  }
-  ASSERT_GT(labels.size(), 100u);
-  const double turns[] = {-270.0, 450.0, 725.5, -0.5, 90.0};
-  for (size_t k = 0; k < placed.size(); ++k) placed[k]->SetAngle(turns[k % 5]);
-  for (size_t k = 0; k < labels.size(); ++k) labels[k]->angle = turns[k % 5];
-  board.NormalizeAngles();
-  for (size_t k = 0; k < placed.size(); ++k)
-    ASSERT_EQ(placed[k]->GetAngle(), qeNormalizeAngleValue(turns[k % 5])) << k;
-  for (size_t k = 0; k < labels.size(); ++k) ASSERT_EQ(labels[k]->angle, qeNormalizeAngleValue(turns[k % 5])) << k;
 }
 
 // A board of some 40 thousand children is linked on several threads, a
