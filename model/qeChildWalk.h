@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "foundation/qeContainerVector.h"
 #include "model/qeInstComp.h"
@@ -49,18 +50,33 @@ struct qeAskAhead {
   }
 };
 
-// Calls `visit` with every child that is not null, in order.
+// Calls `visit(child, i)` with every child at an index i in [from, to)
+// that is not null, in order.
 template <class Visit>
-void qeWalkChildren(const qeContainerVector<qeCadPcb*>& children, Visit visit) {
-  const int32_t count = children.GetCount();
+void qeWalkChildRange(const qeContainerVector<qeCadPcb*>& children, int32_t from, int32_t to, Visit visit) {
   struct Items {
     const qeContainerVector<qeCadPcb*>& children;
     qeCadPcb* operator[](int64_t i) const { return children.GetAt(static_cast<int32_t>(i)); }
   } items{children};
-  for (int32_t i = 0; i < count; ++i) {
-    qeAskAhead::Step(items, i, count);
-    if (qeCadPcb* child = children.GetAt(i)) visit(child);
+  for (int32_t i = from; i < to; ++i) {
+    qeAskAhead::Step(items, i, to);
+    if (qeCadPcb* child = children.GetAt(i)) visit(child, i);
   }
+}
+
+// Calls `range(from, to)` for ranges that together cover [0, count) once:
+// on a long list, up to four ranges on threads of their own (the calling
+// thread takes the first), since a walk over scattered objects mostly waits
+// on memory; on a short one (or when no thread can be had) on the calling
+// thread. Returns when every range is done, passing on what the first
+// range in order that failed threw. For steps whose every item touches
+// only itself and what it owns.
+void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range);
+
+// Calls `visit` with every child that is not null, in order.
+template <class Visit>
+void qeWalkChildren(const qeContainerVector<qeCadPcb*>& children, Visit visit) {
+  qeWalkChildRange(children, 0, children.GetCount(), [&](qeCadPcb* child, int32_t) { visit(child); });
 }
 
 }  // namespace qeLibrary

@@ -173,19 +173,37 @@ int32_t qeInstComp::GetLayer() const {
 }
 
 void qeInstComp::Link(qeCadPcb* board) {
-  if (board == nullptr) return;
+  if (LinkAlone(board)) RemarkChildren(board);
+}
+
+bool qeInstComp::LinkAlone(qeCadPcb* board) {
+  if (board == nullptr) return false;
   LinkLibrary(qeGetBoardLibrary(board));
   XUpdateBoundBox();
   const qeMgrPart* parts = qeGetBoardParts(board);
-  if (parts == nullptr) return;
+  if (parts == nullptr) return false;
+  constexpr uint32_t kMarks = 1 | 2 | 4 | 8;
+  uint32_t marks = 0;
   for (int32_t i = 0; i < m_pins.GetCount(); ++i)
-    if (m_pins.GetAt(i) != nullptr) m_pins.GetAt(i)->Link(board);
+    if (qeInstPin* pin = m_pins.GetAt(i)) {
+      pin->Link(board);
+      marks |= pin->GetFlags();
+    }
   for (int32_t i = 0; i < m_labels.GetCount(); ++i)
-    if (m_labels.GetAt(i) != nullptr) m_labels.GetAt(i)->Link(board);
+    if (qePcbGfx* label = m_labels.GetAt(i)) {
+      label->Link(board);
+      marks |= label->GetFlags();
+    }
   for (int32_t i = 0; i < m_dimensions.GetCount(); ++i)
-    if (m_dimensions.GetAt(i) != nullptr) m_dimensions.GetAt(i)->Link(board);
+    if (qePcbGfx* dimension = m_dimensions.GetAt(i)) {
+      dimension->Link(board);
+      marks |= dimension->GetFlags();
+    }
   m_part = parts->FindPart(m_partName);
+  return (marks & kMarks) != 0;
+}
 
+void qeInstComp::RemarkChildren(qeCadPcb* board) {
   // Marks the children carried through the file go back into the board's
   // lists: pins first, then dimensions, then labels.
   const auto* container = dynamic_cast<const qeLibComp*>(board);

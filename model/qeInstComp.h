@@ -52,6 +52,13 @@ class qeInstComp : public qePcbInst {
   // Resolves the library component, the pins, labels and dimensions and the
   // design part through the board.
   void Link(qeCadPcb* board) override;
+  // Link's first half: touches only this component and what it owns, so
+  // components may link side by side on several threads. True when a pin,
+  // label or dimension carries a mark that RemarkChildren must put back.
+  bool LinkAlone(qeCadPcb* board);
+  // Link's second half: the marked pins, dimensions and labels go back into
+  // the board's lists.
+  void RemarkChildren(qeCadPcb* board);
   bool IsHole() const override { return false; }
   // Its own angle, its pins' and its labels' rotations.
   void NormalizeAngle() override;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbLayer.h"
 #include "model/qePcbDim.h"
+#include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model/qeTypedObject.h"
@@ -52,6 +55,37 @@ int32_t FlipLayer(int32_t layer) {
   if (number == qeCadPcb::LAYER_TOP) return cls | qeCadPcb::LAYER_BOTTOM;
   if (number == qeCadPcb::LAYER_BOTTOM) return cls | qeCadPcb::LAYER_TOP;
   return layer;
+}
+
+// The classes whose Link reads only the board's managers (library, parts,
+// nets, layers) and writes only the object and what it owns: placed
+// components (but for putting marked children back), vias, pins, labels,
+// shapes, dimensions and net objects. Told by exact class, since a derived
+// class may link otherwise.
+bool LinksAlone(const qeCadPcb& child) {
+  const std::type_info& type = typeid(child);
+  return type == typeid(qeInstComp) || type == typeid(qeInstPin) || type == typeid(qeInstVia) ||
+         type == typeid(qePcbLabel) || type == typeid(qePcbShape) || type == typeid(qePcbDim) ||
+         type == typeid(qeNetSeg) || type == typeid(qeNetSegArc) || type == typeid(qeNetSegWire) ||
+         type == typeid(qeNetSegGuide) || type == typeid(qeNetTrace) || type == typeid(qeNetFill);
+}
+
+// Links the children that link alone; a large board's on a few threads, a
+// range each. The answer holds 1 at each placed component whose marked
+// children must go back into the board's lists, in the walk that follows.
+std::vector<uint8_t> LinkAloneChildren(const qeContainerVector<qeCadPcb*>& children, qeCadPcb* board) {
+  const int32_t count = children.GetCount();
+  std::vector<uint8_t> remark(static_cast<size_t>(count), 0);
+  qeSplitAcrossThreads(count, [&](int32_t from, int32_t to) {
+    qeWalkChildRange(children, from, to, [&](qeCadPcb* child, int32_t i) {
+      if (!LinksAlone(*child)) return;
+      if (typeid(*child) == typeid(qeInstComp))
+        remark[static_cast<size_t>(i)] = static_cast<qeInstComp*>(child)->LinkAlone(board) ? 1 : 0;
+      else
+        child->Link(board);
+    });
+  });
+  return remark;
 }
 
 }  // namespace
@@ -219,15 +253,33 @@ void qeLibBoard::Link(qeCadPcb* board) {
   const auto& children = GetChildren();
   // Every object carrying a mode bit moves to the end of that mode's list,
   // children in order and then the highlighted nets. The carriers of all
-  // four modes are noted on the one walk that links the children.
+  // four modes are noted on the walk that registers the children.
   const int kModes[] = {1, 2, 4, 8};
   std::vector<qeObjCad*> carriers[4];
-  qeWalkChildren(children, [&](qeCadPcb* child) {
+  // The children that link on their own are linked first, side by side on
+  // a large board; then one walk in child order registers every child,
+  // links the others and puts marked component children back: the lists
+  // and maps come out as when each child was registered and linked in turn.
+  const std::vector<uint8_t> remark = LinkAloneChildren(children, board);
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // Registering a component hashes its designator: its bytes lie
+    // elsewhere, asked for once the component's own line is in.
+    if (i + 16 < count) qeAskLines(children.GetAt(i + 16), 128);
+    if (i + 8 < count) {
+      if (const qeInstComp* ahead = qeAskAhead::AsComponent(children.GetAt(i + 8)))
+        __builtin_prefetch(ahead->GetRefDes().GetText());
+    }
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
     RegisterChild(child);
-    child->Link(board);
+    if (!LinksAlone(*child))
+      child->Link(board);
+    else if (remark[static_cast<size_t>(i)] != 0)
+      static_cast<qeInstComp*>(child)->RemarkChildren(board);
     for (int m = 0; m < 4; ++m)
       if ((child->GetFlags() & static_cast<uint32_t>(kModes[m])) != 0) carriers[m].push_back(child);
-  });
+  }
   if (m_pNets != nullptr) {
     const auto& nets = m_pNets->GetNets();
     for (int32_t i = 0; i < nets.GetCount(); ++i) {

@@ -35,6 +35,53 @@ bool NearXYZ(const qePoint& a, const qePoint& b) {
 
 }  // namespace
 
+// ------------------------------------------------------------- qeConnObjects
+
+qeCadPcb* qeConnObjects::GetAt(int32_t index) const {
+  if (index < 0 || index >= m_count) {
+    qeContainerReportIndex("qeCadPcb*", "qeConnObjects::GetAt", index);
+    return nullptr;
+  }
+  return XItems()[index];
+}
+
+void qeConnObjects::Add(qeCadPcb* object) {
+  if (m_count < m_capacity) {
+    XItems()[m_count++] = object;
+    return;
+  }
+  if (m_count == INT32_MAX) {
+    qeContainerReportMemory();
+    return;
+  }
+  const int32_t grown = static_cast<int32_t>(std::min<int64_t>(2 * static_cast<int64_t>(m_count) + 2, INT32_MAX));
+  auto* items = new (std::nothrow) qeCadPcb*[static_cast<size_t>(grown)]();
+  if (items == nullptr) {
+    qeContainerReportMemory();
+    return;
+  }
+  std::copy(XItems(), XItems() + m_count, items);
+  if (!XInPlace()) delete[] m_items;
+  m_items = items;
+  m_capacity = grown;
+  m_items[m_count++] = object;
+}
+
+void qeConnObjects::RemoveAt(int32_t index) {
+  if (index < 0 || index >= m_count) return;
+  qeCadPcb** items = XItems();
+  --m_count;
+  for (int32_t j = index; j < m_count; ++j) items[j] = items[j + 1];
+  items[m_count] = nullptr;
+}
+
+void qeConnObjects::RemoveAll() {
+  if (!XInPlace()) delete[] m_items;
+  m_inPlace[0] = m_inPlace[1] = nullptr;
+  m_count = 0;
+  m_capacity = kInPlace;
+}
+
 // ----------------------------------------------------------------- qeNetConn
 
 qeNetConn::qeNetConn(qeObjCad* owner) : qePcbNet(owner, QE_TYPE_NETCONN) {
@@ -363,6 +410,17 @@ void qeMgrNetConn::Reset() {
   std::vector<qeNetConn*>().swap(m_firsts);
   while (stConnBlock* block = m_pBlocks) {
     for (int32_t i = 0; i < block->used; ++i) {
+      // Each object a point lists lies somewhere on the heap and is
+      // written: those of the point some places ahead are asked for first.
+      if (i + 6 < block->used) {
+        const qeConnObjects& ahead = block->At(i + 6)->GetObjects();
+        for (int32_t k = 0; k < ahead.GetCount() && k < 2; ++k) {
+          const char* object = reinterpret_cast<const char*>(ahead.GetAt(k));
+          __builtin_prefetch(object, 1);
+          __builtin_prefetch(object + 64, 1);
+          __builtin_prefetch(object + 128, 1);
+        }
+      }
       qeNetConn* conn = block->At(i);
       for (int32_t k = 0; k < conn->GetObjects().GetCount(); ++k)
         if (qeCadPcb* object = conn->GetObjects().GetAt(k)) XForgetConnection(object, conn);

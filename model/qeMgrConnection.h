@@ -23,6 +23,41 @@ class qeInstComp;
 class qeInstVia;
 class qeNetTrace;
 
+// The objects that meet at one point, in the order they were added; not
+// owned. Nearly every point holds one or two (a pin alone, a via and a
+// trace end): those lie in the point itself, and a board's hundreds of
+// thousands of points are made and freed without a heap block each; a third
+// object moves them all to an array of their own. A bad index is reported
+// and reads null; without memory an object is reported and not added.
+class qeConnObjects {
+ public:
+  qeConnObjects() = default;
+  qeConnObjects(const qeConnObjects&) = delete;
+  qeConnObjects& operator=(const qeConnObjects&) = delete;
+  ~qeConnObjects() { RemoveAll(); }
+
+  int32_t GetCount() const { return m_count; }
+  qeCadPcb* GetAt(int32_t index) const;
+  void Add(qeCadPcb* object);
+  // The later objects move up one place.
+  void RemoveAt(int32_t index);
+  // Empties the list and releases its array.
+  void RemoveAll();
+
+ private:
+  static constexpr int32_t kInPlace = 2;
+  bool XInPlace() const { return m_capacity == kInPlace; }
+  qeCadPcb* const* XItems() const { return XInPlace() ? m_inPlace : m_items; }
+  qeCadPcb** XItems() { return XInPlace() ? m_inPlace : m_items; }
+
+  union {
+    qeCadPcb* m_inPlace[kInPlace] = {nullptr, nullptr};
+    qeCadPcb** m_items;
+  };
+  int32_t m_count = 0;
+  int32_t m_capacity = kInPlace;
+};
+
 // One position where objects meet. The point's z holds the lowest and its r
 // the highest layer of the span (as doubles); a new point has the empty span
 // 4294967295 to 0.
@@ -55,7 +90,7 @@ class qeNetConn : public qePcbNet {
   int32_t GetMark() const { return m_mark; }
   void SetMark(int32_t mark) { m_mark = mark; }
   // The objects that meet here in the order they were added; not owned.
-  const qeContainerVector<qeCadPcb*>& GetObjects() const { return m_objects; }
+  const qeConnObjects& GetObjects() const { return m_objects; }
   void AddObject(qeCadPcb* object) { m_objects.Add(object); }
   // Every entry of the object goes (a guide may meet a point twice).
   void RemoveObject(qeCadPcb* object);
@@ -64,7 +99,7 @@ class qeNetConn : public qePcbNet {
   friend class qeMgrNetConn;
 
   int32_t m_mark = 0;
-  qeContainerVector<qeCadPcb*> m_objects;
+  qeConnObjects m_objects;
   qePoint m_point;
   // The manager's next point at the same position, in the order added.
   qeNetConn* m_pNextAtPosition = nullptr;

@@ -1,5 +1,7 @@
 // The board's own link steps, run in the loader's order on a small board:
-// traces, guides, design nets, Gerber groups and the attribute keys in use.
+// traces, guides, design nets, Gerber groups and the attribute keys in use;
+// and the layout link of a board large enough to be linked on several
+// threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,12 @@
 #include "model_fixtures.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGuideGenerator.h"
+#include "model/qeInstComp.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
+#include "model/qeSyntheticBoard.h"
 
 namespace qeTest {
 namespace {
@@ -411,6 +415,96 @@ TEST_F(BoardLink, SegmentMovedToAnotherNetLetsGoOfItsDeletedTrace) {
   EXPECT_TRUE(link == nullptr || chains);
   // Deleting it afterwards touches no deleted trace either.
   EXPECT_TRUE(board_.RemoveChild(moved));
+}
+
+// What the layout link gives an object: its library item, box, part and
+// net, for a placed component's pins too.
+struct Linked {
+  const void* item = nullptr;
+  qeRect box;
+  const void* part = nullptr;
+  const void* net = nullptr;
+  bool operator==(const Linked& o) const {
+    return item == o.item && part == o.part && net == o.net && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
+           box.x2 == o.box.x2 && box.y2 == o.box.y2;
+  }
+};
+
+std::vector<Linked> WhatLinkGave(const qeLibBoard& board) {
+  std::vector<Linked> out;
+  auto note = [&](const qeCadPcb* object) {
+    Linked l;
+    l.box = object->GetBoundBox();
+    if (const auto* inst = dynamic_cast<const qePcbInst*>(object)) l.item = inst->GetLibItem();
+    if (const auto* comp = dynamic_cast<const qeInstComp*>(object)) l.part = comp->GetPart();
+    if (const auto* net = dynamic_cast<const qePcbNet*>(object)) l.net = net->GetNet();
+    out.push_back(l);
+  };
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
+    const qeCadPcb* child = board.GetChildren().GetAt(i);
+    note(child);
+    if (const auto* comp = dynamic_cast<const qeInstComp*>(child))
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) note(comp->GetPins().GetAt(k));
+  }
+  return out;
+}
+
+// A board of some 40 thousand children is linked on several threads, a
+// range of children each: every child of every range is linked as it is
+// when each child links alone in order, and pins marked in the file go back
+// into the list in child order, ahead of the marked children.
+TEST(BoardLinkAtScale, LinksEveryChildAsAloneAndPutsMarkedPinsBackInOrder) {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetLibraryManager(&library);
+  board.SetPartManager(&parts);
+  board.SetNetManager(&nets);
+  qeFillSyntheticBoard(board, 280000);
+  const auto& children = board.GetChildren();
+  const int32_t count = children.GetCount();
+  ASSERT_GT(count, 2 * 16384);
+  // Read from a file, nothing is linked yet: the links made while the board
+  // was built are taken away.
+  std::vector<qeInstComp*> comps;
+  std::vector<qeInstVia*> vias;
+  for (int32_t i = 0; i < count; ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (auto* inst = dynamic_cast<qePcbInst*>(child)) {
+      inst->SetLibItem(nullptr);
+      inst->SetBoundBox(qeRect());
+    }
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      comps.push_back(comp);
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) comp->GetPins().GetAt(k)->SetLibItem(nullptr);
+    }
+    if (child->GetTypeCode() == QE_TYPE_INSTVIA) vias.push_back(static_cast<qeInstVia*>(child));
+  }
+  ASSERT_GT(comps.size(), 100u);
+  ASSERT_GT(vias.size(), 100u);
+  // Marks in the first, middle and last ranges, and one on a via.
+  const std::vector<qeObjCad*> marked = {comps[5]->GetPins().GetAt(1), comps[comps.size() / 2]->GetPins().GetAt(0),
+                                         comps[comps.size() - 3]->GetPins().GetAt(1), vias[vias.size() / 3]};
+  for (qeObjCad* object : marked) object->SetFlags(object->GetFlags() | 1u);
+
+  board.Link(&board);
+  const std::vector<Linked> linked = WhatLinkGave(board);
+  std::vector<const qeObjCad*> listed;
+  for (auto* n = board.GetSelectionManager().GetList(1)->GetHead(); n != nullptr; n = n->next)
+    listed.push_back(n->value);
+  EXPECT_EQ(listed, std::vector<const qeObjCad*>(marked.begin(), marked.end()));
+  for (qeInstComp* comp : comps) {
+    ASSERT_NE(comp->GetLibItem(), nullptr);
+    ASSERT_GT(comp->GetBoundBox().GetArea(), 0);
+    ASSERT_NE(comp->GetPins().GetAt(0)->GetLibItem(), nullptr);
+  }
+  for (qeInstVia* via : vias) ASSERT_NE(via->GetLibItem(), nullptr);
+
+  for (int32_t i = 0; i < count; ++i) children.GetAt(i)->Link(&board);
+  EXPECT_TRUE(WhatLinkGave(board) == linked);
 }
 
 }  // namespace

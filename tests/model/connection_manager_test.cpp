@@ -205,6 +205,51 @@ TEST(ConnectionPoint, SpanSearchTakesTheLowestLayerHeldFirst) {
   EXPECT_EQ(four.FindOrAddConnection(4094, 4094, 0, 0), through);
 }
 
+// A point's object list keeps the order objects came in and drops every
+// entry of a removed one, whether it holds them in the point itself (up to
+// two) or has moved them to an array of their own; a bad index reads null.
+TEST(ConnectionPoint, ObjectListKeepsOrderInPlaceAndGrown) {
+  qeNetSeg objects[6];
+  auto listed = [](const qeNetConn& point) {
+    std::vector<const qeCadPcb*> out;
+    for (int32_t i = 0; i < point.GetObjects().GetCount(); ++i) out.push_back(point.GetObjects().GetAt(i));
+    return out;
+  };
+  struct Case {
+    std::vector<int> add;
+    int remove;
+    std::vector<int> left;
+  };
+  const Case cases[] = {
+      {{0}, 0, {}},
+      {{0, 1}, 0, {1}},
+      {{0, 1}, 1, {0}},
+      {{0, 1, 0}, 0, {1}},
+      {{0, 1, 2}, 1, {0, 2}},
+      {{0, 1, 2, 3, 4, 5}, 3, {0, 1, 2, 4, 5}},
+      {{5, 4, 3, 5, 2, 1, 0, 5}, 5, {4, 3, 2, 1, 0}},
+      {{0, 1}, 2, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    qeNetConn point;
+    for (int k : c.add) point.AddObject(&objects[k]);
+    std::vector<const qeCadPcb*> added;
+    for (int k : c.add) added.push_back(&objects[k]);
+    EXPECT_EQ(listed(point), added);
+    point.RemoveObject(&objects[c.remove]);
+    std::vector<const qeCadPcb*> left;
+    for (int k : c.left) left.push_back(&objects[k]);
+    EXPECT_EQ(listed(point), left) << c.add.size() << " added, " << c.remove << " removed";
+    EXPECT_EQ(point.GetObjects().GetAt(point.GetObjects().GetCount()), nullptr);
+    EXPECT_EQ(point.GetObjects().GetAt(-1), nullptr);
+    // Emptied, the point fills again from its own room.
+    point.Reset();
+    EXPECT_EQ(point.GetObjects().GetCount(), 0);
+    for (int k : {2, 4, 1}) point.AddObject(&objects[k]);
+    EXPECT_EQ(listed(point), (std::vector<const qeCadPcb*>{&objects[2], &objects[4], &objects[1]}));
+  }
+}
+
 // Points handed out stay where they are while thousands more are made (and
 // storage grows), several points at one position are searched in the order
 // they were made, and a reset leaves a manager that fills again.

@@ -1,0 +1,45 @@
+#include "model/qeChildWalk.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace qeLibrary {
+
+void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range) {
+  // Below some ten thousand items per thread a thread costs more than it
+  // saves.
+  constexpr int32_t kItemsPerThread = 16384;
+  const int32_t threads = std::clamp<int32_t>(
+      std::min<int32_t>(count / kItemsPerThread, static_cast<int32_t>(std::thread::hardware_concurrency())), 1, 4);
+  if (threads == 1) {
+    range(0, count);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+  auto run = [&](int32_t part) {
+    try {
+      range(static_cast<int32_t>(int64_t{count} * part / threads),
+            static_cast<int32_t>(int64_t{count} * (part + 1) / threads));
+    } catch (...) {
+      failures[static_cast<size_t>(part)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int32_t part = 1; part < threads; ++part) {
+    try {
+      workers.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      // No thread to be had: this thread takes the range itself.
+      run(part);
+    }
+  }
+  run(0);
+  for (std::thread& worker : workers) worker.join();
+  for (std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace qeLibrary
