@@ -160,6 +160,9 @@ class qePcbParserGDS : public qePcbParser {
   void XReadReals(const uint8_t* data, int32_t size);
   void XReadString(const uint8_t* data, int32_t size);
   bool XReadUnits(int64_t offset);
+  // Asks for the pages the heap has grown by since the last call in one
+  // go, before the next elements' objects are written into them.
+  void XPrepareHeapPages();
 
   // ---- element builders (qePcbParserGDSBuild.cpp)
   void XBeginElement(int32_t kind);
@@ -193,6 +196,8 @@ class qePcbParserGDS : public qePcbParser {
   bool m_end = false;
   bool m_parsed = false;
   bool m_error = false;
+  // The heap's end up to which its pages were asked for.
+  uintptr_t m_heapPrepared = 0;
 
   double m_dbScale = 1.0;
   qeLibComp* m_currentStructure = nullptr;
@@ -204,6 +209,8 @@ class qePcbParserGDS : public qePcbParser {
 
   // Values of the last record read.
   std::vector<int32_t> m_integers;
+  int32_t m_integerCount = 0;  // m_integers' size
+  int32_t m_firstInteger = 0;  // m_integers' first value, 0 when empty
   std::vector<double> m_reals;
   std::string m_string;
 

@@ -71,7 +71,7 @@ void qePcbParserGDS::XBeginElement(int32_t kind) {
 
 void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8_t* data, int32_t size) {
   stELEMENT_GDS& e = m_element;
-  const int32_t first = m_integers.empty() ? 0 : m_integers[0];
+  const int32_t first = m_firstInteger;
   switch (recordType) {
     case kBGNSTR:
       XBeginElement(kStructure);
@@ -83,6 +83,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
     case kENDSTR:
       XBeginElement(kEndStructure);
       m_elementKind = kNone;
+      if (m_currentStructure != nullptr) m_currentStructure->TrimChildren();
       m_currentStructure = nullptr;
       break;
     case kBOUNDARY:
@@ -108,7 +109,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       XEndElement();
       break;
     case kLAYER:
-      if (!m_integers.empty()) {
+      if (m_integerCount > 0) {
         e.layer = first;
         e.hasLayer = true;
       }
@@ -116,14 +117,14 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
     case kDATATYPE:
     case kTEXTTYPE:
       // DATATYPE belongs to boundaries and paths, TEXTTYPE to texts.
-      if (!m_integers.empty() && (recordType == kTEXTTYPE) == (m_elementKind == kText)) {
+      if (m_integerCount > 0 && (recordType == kTEXTTYPE) == (m_elementKind == kText)) {
         e.type = first;
         e.hasType = true;
       }
       break;
     case kWIDTH:
       // A negative width is an absolute one (not scaled by a reference).
-      if (!m_integers.empty()) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
+      if (m_integerCount > 0) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
       break;
     case kXY:
       // Taken over, not copied: the record's values are not used again.
@@ -134,7 +135,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
         e.target = XReferenceStructure(m_string);
       break;
     case kCOLROW:
-      if (m_integers.size() >= 2) {
+      if (m_integerCount >= 2) {
         e.columns = m_integers[0];
         e.rows = m_integers[1];
         e.hasColrow = true;
@@ -163,13 +164,13 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       e.text = m_string;
       break;
     case kPATHTYPE:
-      if (!m_integers.empty()) e.pathType = first;
+      if (m_integerCount > 0) e.pathType = first;
       break;
     case kBGNEXTN:
-      if (!m_integers.empty()) e.beginExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.beginExtension = first * m_dbScale;
       break;
     case kENDEXTN:
-      if (!m_integers.empty()) e.endExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.endExtension = first * m_dbScale;
       break;
     default:
       break;  // HEADER, BGNLIB, LIBNAME, properties ...: no effect
@@ -202,6 +203,7 @@ void qePcbParserGDS::XEndElement() {
       XNewLabel(e, id);
     else
       XNewShape(e, id);
+    XPrepareHeapPages();
     return;
   }
   XAddReference(e, kind == kArrayRef);
