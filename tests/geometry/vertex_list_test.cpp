@@ -224,7 +224,9 @@ TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
     EXPECT_EQ(list.GetTail(), list.IFindNodeByIndex(list.GetCount() - 1));
     EXPECT_EQ(list.GetTail()->next, nullptr);
     EXPECT_EQ(list.GetTail()->value.y, 4);
-    if (kept != nullptr) EXPECT_EQ(list.GetHead(), kept);
+    if (kept != nullptr) {
+      EXPECT_EQ(list.GetHead(), kept);
+    }
     // Appending goes on from the run's end.
     ASSERT_NE(list.AddTail(qePoint(99, 0)), nullptr);
     EXPECT_EQ(Xs(list).back(), 99);
