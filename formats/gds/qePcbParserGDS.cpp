@@ -159,7 +159,6 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
   }
   // Values belong to their record only: a name record without text must
   // not take the name of the record before it.
-  m_integers.clear();
   m_integerCount = m_firstInteger = 0;
   m_reals.clear();
   m_string.clear();
@@ -186,25 +185,24 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
 }
 
 void qePcbParserGDS::XReadIntegers(const uint8_t* data, int32_t size, int32_t dataType) {
-  // Sized once and filled in place: XY records carry thousands of values.
-  // The count and the first value are also kept apart, read from the
-  // record's bytes: the element builder asks for them on every record.
+  // Filled in place, the vector grown only when a record has more values
+  // than any before (XY records carry thousands). The count and the first
+  // value are also kept apart, read from the record's bytes: the element
+  // builder asks for them on every record.
+  const int32_t count = dataType == kBitArray ? size : dataType == kInt16 ? size / 2 : size / 4;
+  if (m_integers.size() < static_cast<size_t>(count)) m_integers.resize(static_cast<size_t>(count));
+  int32_t* values = m_integers.data();
   if (dataType == kBitArray) {
-    m_integers.resize(static_cast<size_t>(size));
-    for (int32_t i = 0; i < size; ++i) m_integers[static_cast<size_t>(i)] = data[i];
-    m_integerCount = size;
+    for (int32_t i = 0; i < size; ++i) values[i] = data[i];
     if (size > 0) m_firstInteger = data[0];
   } else if (dataType == kInt16) {
-    m_integers.resize(static_cast<size_t>(size / 2));
-    for (int32_t i = 0; i + 2 <= size; i += 2) m_integers[static_cast<size_t>(i / 2)] = Be16(data + i);
-    m_integerCount = size / 2;
+    for (int32_t i = 0; i + 2 <= size; i += 2) values[i / 2] = Be16(data + i);
     if (size >= 2) m_firstInteger = Be16(data);
   } else {
-    m_integers.resize(static_cast<size_t>(size / 4));
-    for (int32_t i = 0; i + 4 <= size; i += 4) m_integers[static_cast<size_t>(i / 4)] = Be32(data + i);
-    m_integerCount = size / 4;
+    for (int32_t i = 0; i + 4 <= size; i += 4) values[i / 4] = Be32(data + i);
     if (size >= 4) m_firstInteger = Be32(data);
   }
+  m_integerCount = count;
 }
 
 double qePcbParserGDS::XReadReal(const uint8_t* b) {

@@ -23,6 +23,7 @@
 // runs the post-read steps of the base.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -208,9 +209,11 @@ class qePcbParserGDS : public qePcbParser {
   std::vector<qePoint> m_points;
 
   // Values of the last record read.
+  // The first m_integerCount values are the record's; the vector only
+  // grows, so that records do not fill it with zeros anew each time.
   std::vector<int32_t> m_integers;
-  int32_t m_integerCount = 0;  // m_integers' size
-  int32_t m_firstInteger = 0;  // m_integers' first value, 0 when empty
+  int32_t m_integerCount = 0;
+  int32_t m_firstInteger = 0;  // the first value, 0 when there is none
   std::vector<double> m_reals;
   std::string m_string;
 
@@ -222,9 +225,14 @@ class qePcbParserGDS : public qePcbParser {
   // read (those with labels or references).
   std::unordered_set<const qeLibComp*> m_boxesToUpdate;
   std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
-  bool m_hasLastLayer = false;
-  uint64_t m_lastLayerKey = 0;
-  int32_t m_lastLayerId = 0;
+  // Recent answers of m_layerIds by a small hash of the pair: elements come
+  // in runs on one layer, or cycle through a few layers.
+  struct LayerMemo {
+    uint64_t key = 0;
+    int32_t id = 0;
+    bool valid = false;
+  };
+  std::array<LayerMemo, 16> m_layerMemo;
 
   // What was dropped, reported once at the end.
   int32_t m_outside = 0;

@@ -127,8 +127,8 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       if (m_integerCount > 0) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
       break;
     case kXY:
-      // Taken over, not copied: the record's values are not used again.
-      if (dataType == 3) e.xy.swap(m_integers);
+      // Into the element's room, kept from element to element.
+      if (dataType == 3) e.xy.assign(m_integers.data(), m_integers.data() + m_integerCount);
       break;
     case kSNAME:
       if ((m_elementKind == kStructRef || m_elementKind == kArrayRef) && !m_string.empty())
@@ -215,13 +215,12 @@ void qePcbParserGDS::XEndElement() {
 int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
   // Both numbers whole: four-byte LAYER or DATATYPE records may exceed 16 bits.
   const uint64_t key = (uint64_t{static_cast<uint32_t>(layer)} << 32) | static_cast<uint32_t>(type);
-  // Elements come in runs on one layer: the last answer saves the lookup.
-  if (m_hasLastLayer && key == m_lastLayerKey) return m_lastLayerId;
+  // A recent answer saves the lookup.
+  LayerMemo& memo = m_layerMemo[(static_cast<uint32_t>(layer) * 7u + static_cast<uint32_t>(type)) % m_layerMemo.size()];
+  if (memo.valid && memo.key == key) return memo.id;
   const auto cached = m_layerIds.find(key);
   if (cached != m_layerIds.end()) {
-    m_hasLastLayer = true;
-    m_lastLayerKey = key;
-    m_lastLayerId = cached->second;
+    memo = {key, cached->second, true};
     return cached->second;
   }
   const std::string name = std::to_string(layer) + "_" + std::to_string(type);
