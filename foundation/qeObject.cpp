@@ -15,7 +15,7 @@ uint32_t NextObjectId() { return gLastObjectId.fetch_add(1, std::memory_order_re
 qeObject::qeObject(uint32_t typeCode) : m_id(NextObjectId()), m_typeCode(typeCode) {}
 
 qeObject::qeObject(const qeObject& other)
-    : qeInterfaceSerialize(), qeInterfaceClone(), m_id(NextObjectId()),
+    : qeInterfaceClone(), m_id(NextObjectId()),
       m_typeCode(other.m_typeCode) {}
 
 qeObject& qeObject::operator=(const qeObject& other) {

@@ -17,9 +17,12 @@ class qeInterfaceSerialize {
   virtual void Read(qeArchive& archive) = 0;
 };
 
-class qeInterfaceClone {
+// Every clonable object here also archives itself, so the one interface
+// extends the other: a design object then carries one table pointer, not
+// one per interface (8 bytes of each of millions of objects).
+class qeInterfaceClone : public qeInterfaceSerialize {
  public:
-  virtual ~qeInterfaceClone() = default;
+  ~qeInterfaceClone() override = default;
   // A new object of the same class with a copy of this one's content; the
   // caller owns it.
   virtual qeInterfaceClone* Clone() const = 0;
@@ -27,7 +30,7 @@ class qeInterfaceClone {
 
 // Root of the design objects: a process-wide unique id, the 32-bit type code
 // of the concrete class and the owning object.
-class qeObject : public qeInterfaceSerialize, public qeInterfaceClone {
+class qeObject : public qeInterfaceClone {
  public:
   ~qeObject() override;
 

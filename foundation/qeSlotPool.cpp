@@ -1,8 +1,10 @@
 #include "foundation/qeSlotPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
+#include "foundation/qeMemoryPages.h"
 #include "foundation/qeSanitized.h"
 
 namespace qeLibrary {
@@ -44,6 +46,9 @@ void* qeSlotPool::Take(size_t size) {
     if (m_next == nullptr || static_cast<size_t>(m_end - m_next) < m_slot) {
       // The block's header takes one aligned step ahead of its slots.
       char* memory = static_cast<char*>(::operator new(kBlockBytes));
+      // Filled slot by slot from its start, so every page is about to be
+      // written: asked for at once.
+      qePreparePages(reinterpret_cast<uintptr_t>(memory), reinterpret_cast<uintptr_t>(memory) + kBlockBytes);
       auto* block = new (memory) Block{m_blocks};
       m_blocks = block;
       ++m_blockCount;

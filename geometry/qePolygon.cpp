@@ -62,8 +62,16 @@ void qePolygon::AppendRun(const qePoint* points, int32_t count) {
     for (int32_t i = 0; i < count; ++i) AddPoint(points[i], true);
     return;
   }
-  m_rcBounds = qeRect(points[0].x, points[0].y, points[0].x, points[0].y);
-  for (int32_t i = 1; i < count; ++i) m_rcBounds.IncludePoint(points[i]);
+  // The extremes kept in registers and stored once; the same values as
+  // growing the box point by point.
+  double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = std::min(points[i].x, minX);
+    minY = std::min(points[i].y, minY);
+    maxX = std::max(points[i].x, maxX);
+    maxY = std::max(points[i].y, maxY);
+  }
+  m_rcBounds = qeRect(minX, minY, maxX, maxY);
 }
 
 void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t count) {

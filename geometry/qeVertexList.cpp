@@ -127,9 +127,24 @@ bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
   for (; i < count && m_pFree != nullptr; ++i) AddTail(values[i]);
   if (i == count) return true;
   Block* block = m_pBlocks;
-  Node* node = block->Nodes() + block->used;
-  block->used += count - i;
-  for (; i < count; ++i, ++node) m_chain.LinkTail(new (node) Node(values[i]));
+  Node* const first = block->Nodes() + block->used;
+  const int32_t fresh = count - i;
+  block->used += fresh;
+  // The run is linked node to node as it is built, then hung on the tail
+  // at once: the same links as appending one by one.
+  Node* node = first;
+  for (; i < count; ++i, ++node) {
+    new (node) Node(values[i]);
+    node->next = node + 1;
+  }
+  Node* const last = node - 1;
+  last->next = nullptr;
+  if (m_chain.tail == nullptr)
+    m_chain.head = first;
+  else
+    m_chain.tail->next = first;
+  m_chain.tail = last;
+  m_chain.count += fresh;
   return true;
 }
 

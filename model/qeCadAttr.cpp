@@ -37,14 +37,13 @@ void qeReadTextMap(qeArchive& archive, qeTextMap& map) {
   }
 }
 
-qeCadAttr::qeCadAttr(const qeCadAttr& other) : qeInterfaceSerialize(other) {
+qeCadAttr::qeCadAttr(const qeCadAttr& other) {
   if (other.m_texts)
     if (Texts* texts = XTexts()) *texts = *other.m_texts;
 }
 
 qeCadAttr& qeCadAttr::operator=(const qeCadAttr& other) {
   if (this == &other) return *this;
-  qeInterfaceSerialize::operator=(other);
   if (!other.m_texts) {
     m_texts.reset();
   } else if (Texts* texts = XTexts()) {

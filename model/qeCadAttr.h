@@ -12,20 +12,23 @@ namespace qeLibrary {
 
 using qeTextMap = qeContainerMap<qeString, qeString>;
 
-class qeCadAttr : public qeInterfaceSerialize {
+// Not an archivable interface of its own: the owning object writes and
+// reads it as part of its record, nothing holds it by a base pointer, and a
+// table pointer would be 8 bytes of every design object.
+class qeCadAttr {
  public:
   qeCadAttr() = default;
   qeCadAttr(const qeCadAttr& other);
   qeCadAttr& operator=(const qeCadAttr& other);
-  ~qeCadAttr() override = default;
+  ~qeCadAttr() = default;
 
   // Record: the attributes map, then the properties map; each a 32-bit count
   // and that many key/value strings in key order.
-  void Write(qeArchive& archive) const override;
+  void Write(qeArchive& archive) const;
   // Merges the record into the maps: entries read replace equal keys, other
   // entries stay.
-  void Read(qeArchive& archive) override;
-  virtual void Reset();
+  void Read(qeArchive& archive);
+  void Reset();
 
   // Keys compare as bytes; setting a key again replaces its value.
   // A holder that cannot be allocated is reported as the maps report a

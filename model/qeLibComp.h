@@ -66,6 +66,12 @@ class qeLibComp : public qePcbLib {
   virtual qeMgrObjCad* GetSelectionManager() const { return nullptr; }
 
   const qeContainerVector<qeCadPcb*>& GetChildren() const { return m_children; }
+  // Gives back the child array's unused slots: a reader calls it once a
+  // component's last child is in, since the array grows by doubling. The
+  // children stay as they are.
+  void TrimChildren() {
+    if (m_children.GetCapacity() > m_children.GetCount()) m_children.SetCapacity(m_children.GetCount());
+  }
   // Grows whenever the children may have changed (added, removed, replaced
   // or their names re-entered), so an index built over them can tell it is
   // out of date without being told.

@@ -2,12 +2,15 @@
 // decoding and UNITS.
 #include "formats/gds/qePcbParserGDS.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "foundation/qeMemoryPages.h"
 #include "foundation/qeMsg.h"
 #include "geometry/qeUnits.h"
 #include "model/qeLibBoard.h"
@@ -156,7 +159,7 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
   }
   // Values belong to their record only: a name record without text must
   // not take the name of the record before it.
-  m_integers.clear();
+  m_integerCount = m_firstInteger = 0;
   m_reals.clear();
   m_string.clear();
   switch (dataType) {
@@ -182,17 +185,24 @@ void qePcbParserGDS::XHandleRecord(const uint8_t* record, int32_t length, int64_
 }
 
 void qePcbParserGDS::XReadIntegers(const uint8_t* data, int32_t size, int32_t dataType) {
-  // Sized once and filled in place: XY records carry thousands of values.
+  // Filled in place, the vector grown only when a record has more values
+  // than any before (XY records carry thousands). The count and the first
+  // value are also kept apart, read from the record's bytes: the element
+  // builder asks for them on every record.
+  const int32_t count = dataType == kBitArray ? size : dataType == kInt16 ? size / 2 : size / 4;
+  if (m_integers.size() < static_cast<size_t>(count)) m_integers.resize(static_cast<size_t>(count));
+  int32_t* values = m_integers.data();
   if (dataType == kBitArray) {
-    m_integers.resize(static_cast<size_t>(size));
-    for (int32_t i = 0; i < size; ++i) m_integers[static_cast<size_t>(i)] = data[i];
+    for (int32_t i = 0; i < size; ++i) values[i] = data[i];
+    if (size > 0) m_firstInteger = data[0];
   } else if (dataType == kInt16) {
-    m_integers.resize(static_cast<size_t>(size / 2));
-    for (int32_t i = 0; i + 2 <= size; i += 2) m_integers[static_cast<size_t>(i / 2)] = Be16(data + i);
+    for (int32_t i = 0; i + 2 <= size; i += 2) values[i / 2] = Be16(data + i);
+    if (size >= 2) m_firstInteger = Be16(data);
   } else {
-    m_integers.resize(static_cast<size_t>(size / 4));
-    for (int32_t i = 0; i + 4 <= size; i += 4) m_integers[static_cast<size_t>(i / 4)] = Be32(data + i);
+    for (int32_t i = 0; i + 4 <= size; i += 4) values[i / 4] = Be32(data + i);
+    if (size >= 4) m_firstInteger = Be32(data);
   }
+  m_integerCount = count;
 }
 
 double qePcbParserGDS::XReadReal(const uint8_t* b) {
@@ -239,6 +249,18 @@ bool qePcbParserGDS::XReadUnits(int64_t offset) {
   return true;
 }
 
+// A stream of hundreds of megabytes becomes gigabytes of shapes, made one
+// after another at the heap's end, whose new pages the system would hand
+// out one fault at a time: they are asked for at once as soon as the heap
+// has grown. Where the heap does not grow at its break (another allocator,
+// a thread's own arena) nothing happens.
+void qePcbParserGDS::XPrepareHeapPages() {
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (end <= m_heapPrepared) return;
+  if (m_heapPrepared != 0) qePreparePages(m_heapPrepared, end);
+  m_heapPrepared = end;
+}
+
 void qePcbParserGDS::Parse(qeLibBoard* board) {
   if (board == nullptr || m_parsed) return;
   m_parsed = true;
@@ -254,6 +276,7 @@ void qePcbParserGDS::Parse(qeLibBoard* board) {
   addLayer(qeCadPcb::LAYER_BOTTOM, "BTM");
   board->SetDesignKind(QE_KIND_GDS);
 
+  XPrepareHeapPages();
   XReadRecords();
   if (m_elementKind != kNone) XEndElement();  // an element the end of the file cut short
   XCloseInput();

@@ -23,6 +23,7 @@
 // runs the post-read steps of the base.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -160,6 +161,9 @@ class qePcbParserGDS : public qePcbParser {
   void XReadReals(const uint8_t* data, int32_t size);
   void XReadString(const uint8_t* data, int32_t size);
   bool XReadUnits(int64_t offset);
+  // Asks for the pages the heap has grown by since the last call in one
+  // go, before the next elements' objects are written into them.
+  void XPrepareHeapPages();
 
   // ---- element builders (qePcbParserGDSBuild.cpp)
   void XBeginElement(int32_t kind);
@@ -193,6 +197,8 @@ class qePcbParserGDS : public qePcbParser {
   bool m_end = false;
   bool m_parsed = false;
   bool m_error = false;
+  // The heap's end up to which its pages were asked for.
+  uintptr_t m_heapPrepared = 0;
 
   double m_dbScale = 1.0;
   qeLibComp* m_currentStructure = nullptr;
@@ -203,7 +209,11 @@ class qePcbParserGDS : public qePcbParser {
   std::vector<qePoint> m_points;
 
   // Values of the last record read.
+  // The first m_integerCount values are the record's; the vector only
+  // grows, so that records do not fill it with zeros anew each time.
   std::vector<int32_t> m_integers;
+  int32_t m_integerCount = 0;
+  int32_t m_firstInteger = 0;  // the first value, 0 when there is none
   std::vector<double> m_reals;
   std::string m_string;
 
@@ -215,9 +225,14 @@ class qePcbParserGDS : public qePcbParser {
   // read (those with labels or references).
   std::unordered_set<const qeLibComp*> m_boxesToUpdate;
   std::unordered_map<uint64_t, int32_t> m_layerIds;  // layer << 32 | type -> id (0: refused)
-  bool m_hasLastLayer = false;
-  uint64_t m_lastLayerKey = 0;
-  int32_t m_lastLayerId = 0;
+  // Recent answers of m_layerIds by a small hash of the pair: elements come
+  // in runs on one layer, or cycle through a few layers.
+  struct LayerMemo {
+    uint64_t key = 0;
+    int32_t id = 0;
+    bool valid = false;
+  };
+  std::array<LayerMemo, 16> m_layerMemo;
 
   // What was dropped, reported once at the end.
   int32_t m_outside = 0;

@@ -71,7 +71,7 @@ void qePcbParserGDS::XBeginElement(int32_t kind) {
 
 void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8_t* data, int32_t size) {
   stELEMENT_GDS& e = m_element;
-  const int32_t first = m_integers.empty() ? 0 : m_integers[0];
+  const int32_t first = m_firstInteger;
   switch (recordType) {
     case kBGNSTR:
       XBeginElement(kStructure);
@@ -83,6 +83,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
     case kENDSTR:
       XBeginElement(kEndStructure);
       m_elementKind = kNone;
+      if (m_currentStructure != nullptr) m_currentStructure->TrimChildren();
       m_currentStructure = nullptr;
       break;
     case kBOUNDARY:
@@ -108,7 +109,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       XEndElement();
       break;
     case kLAYER:
-      if (!m_integers.empty()) {
+      if (m_integerCount > 0) {
         e.layer = first;
         e.hasLayer = true;
       }
@@ -116,25 +117,25 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
     case kDATATYPE:
     case kTEXTTYPE:
       // DATATYPE belongs to boundaries and paths, TEXTTYPE to texts.
-      if (!m_integers.empty() && (recordType == kTEXTTYPE) == (m_elementKind == kText)) {
+      if (m_integerCount > 0 && (recordType == kTEXTTYPE) == (m_elementKind == kText)) {
         e.type = first;
         e.hasType = true;
       }
       break;
     case kWIDTH:
       // A negative width is an absolute one (not scaled by a reference).
-      if (!m_integers.empty()) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
+      if (m_integerCount > 0) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
       break;
     case kXY:
-      // Taken over, not copied: the record's values are not used again.
-      if (dataType == 3) e.xy.swap(m_integers);
+      // Into the element's room, kept from element to element.
+      if (dataType == 3) e.xy.assign(m_integers.data(), m_integers.data() + m_integerCount);
       break;
     case kSNAME:
       if ((m_elementKind == kStructRef || m_elementKind == kArrayRef) && !m_string.empty())
         e.target = XReferenceStructure(m_string);
       break;
     case kCOLROW:
-      if (m_integers.size() >= 2) {
+      if (m_integerCount >= 2) {
         e.columns = m_integers[0];
         e.rows = m_integers[1];
         e.hasColrow = true;
@@ -163,13 +164,13 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       e.text = m_string;
       break;
     case kPATHTYPE:
-      if (!m_integers.empty()) e.pathType = first;
+      if (m_integerCount > 0) e.pathType = first;
       break;
     case kBGNEXTN:
-      if (!m_integers.empty()) e.beginExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.beginExtension = first * m_dbScale;
       break;
     case kENDEXTN:
-      if (!m_integers.empty()) e.endExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.endExtension = first * m_dbScale;
       break;
     default:
       break;  // HEADER, BGNLIB, LIBNAME, properties ...: no effect
@@ -202,6 +203,7 @@ void qePcbParserGDS::XEndElement() {
       XNewLabel(e, id);
     else
       XNewShape(e, id);
+    XPrepareHeapPages();
     return;
   }
   XAddReference(e, kind == kArrayRef);
@@ -213,13 +215,12 @@ void qePcbParserGDS::XEndElement() {
 int32_t qePcbParserGDS::XGetLayerId(int32_t layer, int32_t type) {
   // Both numbers whole: four-byte LAYER or DATATYPE records may exceed 16 bits.
   const uint64_t key = (uint64_t{static_cast<uint32_t>(layer)} << 32) | static_cast<uint32_t>(type);
-  // Elements come in runs on one layer: the last answer saves the lookup.
-  if (m_hasLastLayer && key == m_lastLayerKey) return m_lastLayerId;
+  // A recent answer saves the lookup.
+  LayerMemo& memo = m_layerMemo[(static_cast<uint32_t>(layer) * 7u + static_cast<uint32_t>(type)) % m_layerMemo.size()];
+  if (memo.valid && memo.key == key) return memo.id;
   const auto cached = m_layerIds.find(key);
   if (cached != m_layerIds.end()) {
-    m_hasLastLayer = true;
-    m_lastLayerKey = key;
-    m_lastLayerId = cached->second;
+    memo = {key, cached->second, true};
     return cached->second;
   }
   const std::string name = std::to_string(layer) + "_" + std::to_string(type);

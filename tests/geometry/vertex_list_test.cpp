@@ -192,3 +192,44 @@ TEST(VertexList, AppendedRunMatchesPointsAddedOneByOne) {
     }
   }
 }
+
+// A run appended to the list itself follows whatever the list held: the
+// values in order after the old tail, the tail and count moved on, the
+// spare nodes of removed vertices taken first and the rest side by side;
+// a node handed out before stays where it was.
+TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
+  struct Case {
+    const char* what;
+    int32_t held;     // vertices added one by one first
+    int32_t removed;  // of those, taken off the tail again
+  };
+  const Case cases[] = {
+      {"empty list", 0, 0},
+      {"two vertices", 2, 0},
+      {"five vertices, two removed", 5, 2},
+      {"three vertices, all removed", 3, 3},
+  };
+  const qePoint run[] = {qePoint(10, 1), qePoint(11, 2), qePoint(12, 3), qePoint(13, 4)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qeVertexList list = Numbered(c.held);
+    for (int32_t i = 0; i < c.removed; ++i) list.RemoveTail();
+    const Node* kept = list.GetHead();
+    ASSERT_TRUE(list.AddTailRun(run, 4));
+    std::vector<double> expected;
+    for (int32_t i = 0; i < c.held - c.removed; ++i) expected.push_back(i);
+    for (const qePoint& p : run) expected.push_back(p.x);
+    EXPECT_EQ(Xs(list), expected);
+    EXPECT_EQ(list.GetCount(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(list.GetTail(), list.IFindNodeByIndex(list.GetCount() - 1));
+    EXPECT_EQ(list.GetTail()->next, nullptr);
+    EXPECT_EQ(list.GetTail()->value.y, 4);
+    if (kept != nullptr) {
+      EXPECT_EQ(list.GetHead(), kept);
+    }
+    // Appending goes on from the run's end.
+    ASSERT_NE(list.AddTail(qePoint(99, 0)), nullptr);
+    EXPECT_EQ(Xs(list).back(), 99);
+    EXPECT_EQ(list.GetCount(), static_cast<int32_t>(expected.size()) + 1);
+  }
+}

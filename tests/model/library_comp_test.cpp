@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "library_fixtures.h"
 #include "model_fixtures.h"
@@ -130,6 +131,35 @@ TEST(LibraryComp, UnacceptedChildIsReportedAndKept) {
   EXPECT_FALSE(footprint.AddChild(nullptr));
   EXPECT_TRUE(footprint.RemoveChild(pad));
   EXPECT_TRUE(footprint.IsEmpty());
+}
+
+// Trimming gives back the slots the doubling array grew beyond its
+// children; the children, their order and their lookups stay, and the
+// component takes further children as before.
+TEST(LibraryComp, TrimmedChildArrayKeepsChildrenAndGrowsAgain) {
+  qeLibComp empty;
+  empty.TrimChildren();
+  EXPECT_TRUE(empty.IsEmpty());
+
+  qeLibComp footprint;
+  std::vector<qeCadPcb*> added;
+  for (int32_t i = 0; i < 5; ++i) {
+    added.push_back(Comp(("U" + std::to_string(i)).c_str()));
+    footprint.AddChild(added.back());
+  }
+  ASSERT_GT(footprint.GetChildren().GetCapacity(), 5);
+  const uint64_t edits = footprint.GetChildEdits();
+  footprint.TrimChildren();
+  const auto& children = footprint.GetChildren();
+  EXPECT_EQ(children.GetCapacity(), 5);
+  ASSERT_EQ(children.GetCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(children.GetAt(i), added[static_cast<size_t>(i)]);
+  EXPECT_EQ(footprint.GetChildEdits(), edits);
+  EXPECT_EQ(footprint.FindComponent(qeString("U3"), false), added[3]);
+  footprint.AddChild(Comp("U5"));
+  ASSERT_EQ(children.GetCount(), 6);
+  EXPECT_EQ(children.GetAt(0), added[0]);
+  EXPECT_EQ(footprint.FindComponent(qeString("U5"), false), children.GetAt(5));
 }
 
 TEST(LibraryComp, RecordLeavesDerivedTracesOut) {
