@@ -131,8 +131,10 @@ class qeMgrNetConn : public qeInterfaceSerialize {
 
   // Asks memory for what a lookup of the position reads, a step at a time
   // (`step` 0: the index slot, 1: the position's entry, 2: its first point,
-  // each once the step before has arrived): a walk over scattered objects
-  // calls it for the objects some places ahead. Changes nothing.
+  // each once the step before has arrived; at step 1 an empty slot, a new
+  // position most likely, asks for what the test of its x and y against
+  // the stored values reads): a walk over scattered objects calls it for
+  // the objects some places ahead. Changes nothing.
   void AskPosition(double x, double y, int step) const;
 
   // A pin or via with its padstack's build-up span (0x60005000 without a
@@ -154,11 +156,13 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   struct stConnBlock;
   class stExactIndex;
 
-  // The first point at the position; null when none.
-  qeNetConn* XFirstAt(double x, double y) const;
+  // The first point at the position; null when none. `fits` (when given)
+  // is set when the exact index found none and the position fits it.
+  qeNetConn* XFirstAt(double x, double y, bool* fits = nullptr) const;
   // Files a new position's first point; false (reported) without memory,
-  // the manager then as it was.
-  bool XAddPosition(double x, double y, qeNetConn* first);
+  // the manager then as it was. `fits`: XFirstAt has just found the
+  // position fits the exact index, nothing filed since.
+  bool XAddPosition(double x, double y, qeNetConn* first, bool fits = false);
   // From now on the positions are kept in the ordered map, filed in the
   // order they came; the caller holds m_switching.
   void XUseOrderedMap() const;
