@@ -78,6 +78,9 @@ struct qePadsCorner {
 // One drawn piece of a decal, drawing item or pour.
 class qePadsPiece {
  public:
+  // A pour's hatch is a piece per line, by the hundred thousand.
+  QE_SLOT_POOLED(qePadsPiece)
+
   qePadsPiece() = default;
   ~qePadsPiece();
   qePadsPiece(const qePadsPiece&) = delete;
@@ -420,6 +423,8 @@ class qePadsSegment {
 
 class qePadsPinPair {
  public:
+  QE_SLOT_POOLED(qePadsPinPair)
+
   qePadsPinPair() = default;
   ~qePadsPinPair();
   qePadsPinPair(const qePadsPinPair&) = delete;
