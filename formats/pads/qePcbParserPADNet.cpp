@@ -173,6 +173,9 @@ bool qePcbParserPAD::OrganizeSignals() {
     ~Forget() { at = nullptr; }
   } forget{pEndComponents};
   auto& signals = utilPad.vecSignal;
+  // A signal's segments are made once each, however often its routes trace
+  // them; the records go with the signal, their room stays for the next.
+  qePadsSegmentKeys keys;
   for (int32_t i = 0; i < signals.GetCount(); ++i) {
     qePadsSignal* signal = signals.GetAt(i);
     if (signal == nullptr) continue;
@@ -182,7 +185,7 @@ bool qePcbParserPAD::OrganizeSignals() {
       net->SetNetName(signal->strName);
       pMgrNet->AddNet(net);
     }
-    qePadsSegmentKeys keys;
+    keys.Clear();
     for (int32_t k = 0; k < signal->vecPinPair.GetCount(); ++k) {
       qePadsPinPair* pair = signal->vecPinPair.GetAt(k);
       if (pair == nullptr) continue;
