@@ -786,27 +786,25 @@ void qeLibBoard::UpdateNetConnections() {
   const size_t padCount = pads.size();
   // Most pins and vias find no point at their position yet: the index slot
   // their lookup reads is asked for two places ahead, their lines having
-  // come four on, and one place ahead what the slot leads to (for a new
-  // position the test of its x and y).
-  auto askPads = [&](size_t k, int step) {
+  // come four on.
+  auto askPads = [&](size_t k) {
     if (k >= padCount) return;
     if (pads[k]->GetTypeCode() != QE_TYPE_INSTCOMP) {
       const qePoint at = static_cast<const qeInstVia*>(pads[k])->GetOrigin();
-      m_connections.AskPosition(at.x, at.y, step);
+      m_connections.AskPosition(at.x, at.y, 0);
       return;
     }
     const auto& pins = static_cast<const qeInstComp*>(pads[k])->GetPins();
     for (int32_t p = 0; p < pins.GetCount() && p < 8; ++p) {
       if (const qeInstPin* pin = pins.GetAt(p)) {
         const qePoint at = pin->GetOrigin();
-        m_connections.AskPosition(at.x, at.y, step);
+        m_connections.AskPosition(at.x, at.y, 0);
       }
     }
   };
   for (size_t j = 0; j < padCount; ++j) {
     qeAskAhead::Step(pads, static_cast<int64_t>(j), static_cast<int64_t>(padCount));
-    askPads(j + 2, 0);
-    askPads(j + 1, 1);
+    askPads(j + 2);
     qeCadPcb* child = pads[j];
     if (child->GetTypeCode() == QE_TYPE_INSTCOMP)
       m_connections.AddComponentPins(static_cast<qeInstComp*>(child));
@@ -814,38 +812,20 @@ void qeLibBoard::UpdateNetConnections() {
       m_connections.AddVia(static_cast<qeInstVia*>(child));
   }
   const size_t endCount = ends.size();
-  // A trace's or guide's ends are looked up by position, each lookup a
-  // chain of reads scattered over the index: those of the ends ahead are
-  // asked for a link at a time, 12, 8 and 4 places on (their lines came 16
-  // on). A trace's ends lie in its first and last vertex nodes, asked for
-  // 14 places on.
-  auto askEnds = [&](size_t k, int step) {
-    if (k >= endCount) return;
-    if (ends[k]->GetTypeCode() == QE_TYPE_NETSEGGUIDE) {
-      if (step < 0) return;
-      const auto* guide = static_cast<const qeNetSegGuide*>(ends[k]);
-      m_connections.AskPosition(guide->start.x, guide->start.y, step);
-      m_connections.AskPosition(guide->end.x, guide->end.y, step);
-      return;
-    }
-    const auto& vertices = static_cast<const qeNetTrace*>(ends[k])->GetVertices();
-    const auto* head = vertices.GetHead();
-    const auto* tail = vertices.GetTail();
-    if (head == nullptr || tail == nullptr) return;
-    if (step < 0) {
-      __builtin_prefetch(head);
-      __builtin_prefetch(tail);
-      return;
-    }
-    m_connections.AskPosition(head->value.x, head->value.y, step);
-    m_connections.AskPosition(tail->value.x, tail->value.y, step);
+  // A guide's ends are looked up by position, each lookup a chain of reads
+  // scattered over the index: those of the guides ahead are asked for a
+  // link at a time, 12, 8 and 4 places on (their lines came 16 on).
+  auto askGuideEnds = [&](size_t k, int step) {
+    if (k >= endCount || ends[k]->GetTypeCode() != QE_TYPE_NETSEGGUIDE) return;
+    const auto* guide = static_cast<const qeNetSegGuide*>(ends[k]);
+    m_connections.AskPosition(guide->start.x, guide->start.y, step);
+    m_connections.AskPosition(guide->end.x, guide->end.y, step);
   };
   for (size_t j = 0; j < endCount; ++j) {
     qeAskAhead::Step(ends, static_cast<int64_t>(j), static_cast<int64_t>(endCount));
-    askEnds(j + 14, -1);
-    askEnds(j + 12, 0);
-    askEnds(j + 8, 1);
-    askEnds(j + 4, 2);
+    askGuideEnds(j + 12, 0);
+    askGuideEnds(j + 8, 1);
+    askGuideEnds(j + 4, 2);
     qeCadPcb* child = ends[j];
     if (child->GetTypeCode() == QE_TYPE_NETTRACE)
       m_connections.AddTraceEnds(static_cast<qeNetTrace*>(child));

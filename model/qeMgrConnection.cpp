@@ -148,13 +148,6 @@ class AxisValues {
         return false;
     return true;
   }
-  // Asks memory for the slots Fits(v) reads (see qeMgrNetConn::AskPosition).
-  [[gnu::always_inline]] void Ask(double v) const {
-    if (m_capacity == 0 || !(std::fabs(v) < kLimit)) return;
-    const int64_t bucket = BucketOf(v);
-    __builtin_prefetch(&m_slots[XHome(bucket - 2)]);
-    __builtin_prefetch(&m_slots[XHome(bucket + 2)]);
-  }
   // Files a value that fits; false (reported) without memory.
   bool Add(double v) {
     const int64_t bucket = BucketOf(v);
@@ -237,16 +230,7 @@ class qeMgrNetConn::stExactIndex {
       __builtin_prefetch(&slot);
       return;
     }
-    if (slot.number == 0) {
-      // Most likely a new position: its test against the stored values
-      // comes next.
-      if (step == 1) {
-        m_xs.Ask(x);
-        m_ys.Ask(y);
-      }
-      return;
-    }
-    if (slot.check != static_cast<uint32_t>(h >> 32)) return;
+    if (slot.number == 0 || slot.check != static_cast<uint32_t>(h >> 32)) return;
     qeNetConn* const& first = m_firsts[slot.number - 1];
     if (step == 1)
       __builtin_prefetch(&first);

@@ -131,10 +131,8 @@ class qeMgrNetConn : public qeInterfaceSerialize {
 
   // Asks memory for what a lookup of the position reads, a step at a time
   // (`step` 0: the index slot, 1: the position's entry, 2: its first point,
-  // each once the step before has arrived; at step 1 an empty slot, a new
-  // position most likely, asks for what the test of its x and y against
-  // the stored values reads): a walk over scattered objects calls it for
-  // the objects some places ahead. Changes nothing.
+  // each once the step before has arrived): a walk over scattered objects
+  // calls it for the objects some places ahead. Changes nothing.
   void AskPosition(double x, double y, int step) const;
 
   // A pin or via with its padstack's build-up span (0x60005000 without a
