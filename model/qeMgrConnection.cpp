@@ -213,7 +213,10 @@ class AxisValues {
   };
 
   static int64_t BucketOf(double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); }
-  size_t XHome(int64_t bucket) const { return Mix(static_cast<uint64_t>(bucket)) & (m_capacity - 1); }
+  // Four neighbouring buckets share a home slot, so the five a test reads
+  // lie in one or two runs of slots instead of five scattered ones; each
+  // bucket holds one value at most, so a run grows by four at most.
+  size_t XHome(int64_t bucket) const { return Mix(static_cast<uint64_t>(bucket >> 2)) & (m_capacity - 1); }
   const Slot* XFind(int64_t bucket) const {
     if (m_capacity == 0) return nullptr;
     for (size_t i = XHome(bucket);; i = (i + 1) & (m_capacity - 1)) {
@@ -459,7 +462,7 @@ void qeMgrNetConn::AskPosition(double x, double y, int step) const {
   if (!m_ordered.load(std::memory_order_acquire) && m_exact) m_exact->Ask(x, y, step);
 }
 
-qeNetConn* qeMgrNetConn::XFirstAt(double x, double y) const {
+qeNetConn* qeMgrNetConn::XFirstAt(double x, double y, bool* fits) const {
   if (!m_ordered.load(std::memory_order_acquire)) {
     if (!m_exact) return nullptr;  // nothing filed yet
     if (qeNetConn* first = m_exact->Find(x, y)) {
@@ -467,7 +470,10 @@ qeNetConn* qeMgrNetConn::XFirstAt(double x, double y) const {
       // themselves.
       return first;
     }
-    if (m_exact->Fits(x, y)) return nullptr;
+    if (m_exact->Fits(x, y)) {
+      if (fits != nullptr) *fits = true;
+      return nullptr;
+    }
     const std::lock_guard<std::mutex> lock(m_switching);
     if (!m_ordered.load(std::memory_order_acquire)) XUseOrderedMap();
     if (!m_ordered.load(std::memory_order_acquire)) return nullptr;
@@ -475,7 +481,7 @@ qeNetConn* qeMgrNetConn::XFirstAt(double x, double y) const {
   return m_points.Lookup(qeConnKey{x, y});
 }
 
-bool qeMgrNetConn::XAddPosition(double x, double y, qeNetConn* first) {
+bool qeMgrNetConn::XAddPosition(double x, double y, qeNetConn* first, bool fits) {
   try {
     if (m_firsts.size() == m_firsts.capacity()) m_firsts.reserve(std::max<size_t>(64, m_firsts.size() * 2));
   } catch (const std::bad_alloc&) {
@@ -488,7 +494,9 @@ bool qeMgrNetConn::XAddPosition(double x, double y, qeNetConn* first) {
     return true;
   }
   if (!m_exact) m_exact = std::make_unique<stExactIndex>(m_firsts);
-  if (!m_exact->Fits(x, y)) {
+  // Each axis test reads up to five scattered slots: a new position's
+  // lookup has just made them.
+  if (!fits && !m_exact->Fits(x, y)) {
     // A position near another turns the manager over before it is filed.
     const std::lock_guard<std::mutex> lock(m_switching);
     XUseOrderedMap();
@@ -513,7 +521,8 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
                                              double y) {
   if (lowest > highest) return nullptr;
   const uint32_t count = static_cast<uint32_t>(m_layerCount);
-  qeNetConn* first = XFirstAt(x, y);
+  bool fits = false;
+  qeNetConn* first = XFirstAt(x, y, &fits);
   // The position is looked up once; a span of 1 to 4094 on a board whose
   // count does not skip the unused numbers steps through thousands of them.
   // No point here holds a layer above `top`, so the steps end there.
@@ -541,7 +550,7 @@ qeNetConn* qeMgrNetConn::FindOrAddConnection(uint32_t lowest, uint32_t highest, 
     found->SetPosition(x, y);
     if (last != nullptr) {
       last->m_pNextAtPosition = found;
-    } else if (!XAddPosition(x, y, found)) {
+    } else if (!XAddPosition(x, y, found, fits)) {
       // No room for the position (reported): the manager stays as it was.
       XDropNewest(found);
       return nullptr;
@@ -594,7 +603,9 @@ void qeMgrNetConn::AddTraceEnds(qeNetTrace* trace) {
   const auto& segments = trace->GetSegments();
   const int32_t n = segments.GetCount();
   for (int end = 0; end < 2; ++end) {
-    const qePoint& at = trace->GetAt(end == 0 ? 0 : trace->GetCount() - 1);
+    // The head and tail nodes: a walk to the last index crossed every node.
+    const auto& vertices = trace->GetVertices();
+    const qePoint& at = (end == 0 ? vertices.GetHead() : vertices.GetTail())->value;
     qeNetConn* conn = FindOrAddConnection(layer, layer, at.x, at.y);
     if (conn == nullptr) continue;
     conn->AddObject(trace);

@@ -189,11 +189,13 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   struct stConnBlock;
   class stExactIndex;
 
-  // The first point at the position; null when none.
-  qeNetConn* XFirstAt(double x, double y) const;
+  // The first point at the position; null when none. `fits` (when given)
+  // is set when the exact index found none and the position fits it.
+  qeNetConn* XFirstAt(double x, double y, bool* fits = nullptr) const;
   // Files a new position's first point; false (reported) without memory,
-  // the manager then as it was.
-  bool XAddPosition(double x, double y, qeNetConn* first);
+  // the manager then as it was. `fits`: XFirstAt has just found the
+  // position fits the exact index, nothing filed since.
+  bool XAddPosition(double x, double y, qeNetConn* first, bool fits = false);
   // From now on the positions are kept in the ordered map, filed in the
   // order they came; the caller holds m_switching.
   void XUseOrderedMap() const;

@@ -23,6 +23,7 @@
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeNameTable.h"
+#include "foundation/qeSlotPool.h"
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
@@ -59,6 +60,9 @@ class qePolygon;
 // One vertex of a piece, or the arc record that follows the vertex where
 // an arc starts (then dX, dY are the arc's centre).
 struct qePadsCorner {
+  // Read by the hundred thousand and deleted with their piece.
+  QE_SLOT_POOLED(qePadsCorner)
+
   uint8_t bArc = 0;
   double dX = 0;
   double dY = 0;
@@ -74,6 +78,9 @@ struct qePadsCorner {
 // One drawn piece of a decal, drawing item or pour.
 class qePadsPiece {
  public:
+  // A pour's hatch is a piece per line, by the hundred thousand.
+  QE_SLOT_POOLED(qePadsPiece)
+
   qePadsPiece() = default;
   ~qePadsPiece();
   qePadsPiece(const qePadsPiece&) = delete;
@@ -383,6 +390,10 @@ class qePadsPart {
 // One corner of a routed connection.
 class qePadsSegment {
  public:
+  // A route corner each, read by the hundred thousand and deleted with
+  // their pin pair once bound.
+  QE_SLOT_POOLED(qePadsSegment)
+
   double dX = 0;
   double dY = 0;
   int32_t nLevel = 0;
@@ -412,6 +423,8 @@ class qePadsSegment {
 
 class qePadsPinPair {
  public:
+  QE_SLOT_POOLED(qePadsPinPair)
+
   qePadsPinPair() = default;
   ~qePadsPinPair();
   qePadsPinPair(const qePadsPinPair&) = delete;

@@ -71,19 +71,70 @@ bool qeCompareItem_NetSeg::operator<(const qeCompareItem_NetSeg& o) const {
   return tie(*this) < tie(o);
 }
 
+namespace {
+
+size_t CellHash(int64_t cell) {
+  uint64_t h = static_cast<uint64_t>(cell);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+const qePadsSegmentKeys::Slot& qePadsSegmentKeys::XSlot(int64_t cell) const {
+  const size_t mask = vecSlot.size() - 1;
+  for (size_t i = CellHash(cell) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = vecSlot[i];
+    if (slot.generation != nGeneration || slot.cell == cell) return slot;
+  }
+}
+
 bool qePadsSegmentKeys::Contains(const qeCompareItem_NetSeg& key) const {
+  if (vecEntry.empty()) return false;
   const int64_t cell = Cell(key.dX1);
   for (int d = -1; d <= 1; ++d) {
     // The end cells hold everything beyond them: they have no neighbour out there.
     if ((d < 0 && cell == INT64_MIN) || (d > 0 && cell == INT64_MAX)) continue;
-    const int64_t c = cell + d;
-    const auto range = mapCell.equal_range(c);
-    for (auto it = range.first; it != range.second; ++it)
-      if (it->second == key) return true;
+    const Slot& slot = XSlot(cell + d);
+    if (slot.generation != nGeneration) continue;
+    for (int32_t k = slot.first; k >= 0; k = vecEntry[static_cast<size_t>(k)].next)
+      if (vecEntry[static_cast<size_t>(k)].key == key) return true;
   }
   return false;
 }
 
-void qePadsSegmentKeys::Add(const qeCompareItem_NetSeg& key) { mapCell.emplace(Cell(key.dX1), key); }
+void qePadsSegmentKeys::Add(const qeCompareItem_NetSeg& key) {
+  if ((nCells + 1) * 2 > vecSlot.size()) XGrow();
+  const int64_t cell = Cell(key.dX1);
+  auto& slot = const_cast<Slot&>(XSlot(cell));
+  const auto added = static_cast<int32_t>(vecEntry.size());
+  vecEntry.push_back(Entry{key, -1});
+  if (slot.generation != nGeneration) {
+    slot = Slot{cell, added, nGeneration};
+    ++nCells;
+  } else {
+    vecEntry[static_cast<size_t>(added)].next = slot.first;
+    slot.first = added;
+  }
+}
+
+void qePadsSegmentKeys::Clear() {
+  vecEntry.clear();
+  nCells = 0;
+  if (++nGeneration == 0) {
+    // Wrapped: old stamps could pass for the new generation.
+    for (Slot& slot : vecSlot) slot.generation = 0;
+    nGeneration = 1;
+  }
+}
+
+void qePadsSegmentKeys::XGrow() {
+  std::vector<Slot> old(vecSlot.empty() ? 64 : vecSlot.size() * 2);
+  old.swap(vecSlot);
+  for (const Slot& moved : old)
+    if (moved.generation == nGeneration) const_cast<Slot&>(XSlot(moved.cell)) = moved;
+}
 
 }  // namespace qeLibrary

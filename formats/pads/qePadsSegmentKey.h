@@ -10,8 +10,9 @@
 // every record within the tolerance whatever the drift along a route.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 namespace qeLibrary {
 
@@ -43,11 +44,33 @@ class qePadsSegmentKeys {
   // True when a record equal to `key` was added.
   bool Contains(const qeCompareItem_NetSeg& key) const;
   void Add(const qeCompareItem_NetSeg& key);
-  void Clear() { mapCell.clear(); }
-  int32_t GetCount() const { return static_cast<int32_t>(mapCell.size()); }
+  // Forgets every record; the room stays for the next signal.
+  void Clear();
+  int32_t GetCount() const { return static_cast<int32_t>(vecEntry.size()); }
 
  private:
-  std::multimap<int64_t, qeCompareItem_NetSeg> mapCell;
+  // The records of a cell are chained through vecEntry (index of the next,
+  // -1 ending it); a slot of the open-addressed table holds a cell's first.
+  // A slot is in use only when it carries the current generation, so that
+  // clearing for the next signal does not sweep the table: a signal has a
+  // few dozen records, and a node per record was most of keeping them.
+  struct Entry {
+    qeCompareItem_NetSeg key;
+    int32_t next = -1;
+  };
+  struct Slot {
+    int64_t cell = 0;
+    int32_t first = -1;
+    uint32_t generation = 0;
+  };
+  // The cell's slot, or the free slot where it belongs.
+  const Slot& XSlot(int64_t cell) const;
+  void XGrow();
+
+  std::vector<Entry> vecEntry;
+  std::vector<Slot> vecSlot;  // a power of two, at most half in use
+  size_t nCells = 0;
+  uint32_t nGeneration = 1;
 };
 
 }  // namespace qeLibrary

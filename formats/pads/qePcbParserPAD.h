@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -271,24 +270,28 @@ class qePcbParserPAD : public qePcbParser {
   std::set<std::string, std::less<>> setUnknownWord;
   // The vias this read placed, by padstack, span index and the tolerance
   // cell of their position: the board's own search walks every via of a
-  // padstack, which a large design cannot afford per route corner. Hashed:
-  // each route corner probes nine cells, and an ordered map's key compares
-  // were most of that search.
-  using tPlacedViaKey = std::tuple<const void*, int32_t, int64_t, int64_t>;
-  struct stPlacedViaHash {
-    size_t operator()(const tPlacedViaKey& k) const;
-  };
-  // A cell's vias, in the order placed, are a chain through vecPlacedVia
-  // (the via and the index of the next in its cell, -1 ending it): a list
-  // of its own per cell was a heap block per via.
+  // padstack, which a large design cannot afford per route corner. Hashed
+  // in one open-addressed array of cells: each route corner probes nine
+  // cells, and a node per cell (a heap block each, and a bucket hop per
+  // probe) was most of that search.
   struct stPlacedViaCell {
+    const void* stack = nullptr;  // null: an empty slot
+    int32_t span = 0;
+    int64_t cx = 0;
+    int64_t cy = 0;
+    // A cell's vias, in the order placed, are a chain through vecPlacedVia
+    // (the via and the index of the next in its cell, -1 ending it).
     int32_t first = -1;
     int32_t last = -1;
   };
-  std::unordered_map<tPlacedViaKey, stPlacedViaCell, stPlacedViaHash> mapPlacedVia;
+  static uint64_t PlacedViaHash(const void* stack, int32_t span, int64_t cx, int64_t cy);
+  // The cell's slot, or the empty slot where it belongs.
+  stPlacedViaCell& PlacedViaSlot(const void* stack, int32_t span, int64_t cx, int64_t cy, uint64_t hash);
+  std::vector<stPlacedViaCell> vecPlacedViaCell;  // a power of two, at most half full
+  size_t nPlacedViaCells = 0;
   std::vector<std::pair<qeInstVia*, int32_t>> vecPlacedVia;
   // A bit per hashed cell key that holds a via: most probes find none, and
-  // asking the table (a division and a cache miss) was still most of each.
+  // asking the table (a cache miss) was still most of each.
   std::vector<uint64_t> vecPlacedViaBits;
   // While signals are bound: the component each pin-pair reference named
   // (null: none), asked of the board once per reference. Nothing places or

@@ -173,6 +173,9 @@ bool qePcbParserPAD::OrganizeSignals() {
     ~Forget() { at = nullptr; }
   } forget{pEndComponents};
   auto& signals = utilPad.vecSignal;
+  // A signal's segments are made once each, however often its routes trace
+  // them; the records go with the signal, their room stays for the next.
+  qePadsSegmentKeys keys;
   for (int32_t i = 0; i < signals.GetCount(); ++i) {
     qePadsSignal* signal = signals.GetAt(i);
     if (signal == nullptr) continue;
@@ -182,7 +185,7 @@ bool qePcbParserPAD::OrganizeSignals() {
       net->SetNetName(signal->strName);
       pMgrNet->AddNet(net);
     }
-    qePadsSegmentKeys keys;
+    keys.Clear();
     for (int32_t k = 0; k < signal->vecPinPair.GetCount(); ++k) {
       qePadsPinPair* pair = signal->vecPinPair.GetAt(k);
       if (pair == nullptr) continue;
@@ -232,12 +235,22 @@ qeInstVia* qePcbParserPAD::PlaceRouteVia(const qePadsSegment& corner, const qeSt
   return via;
 }
 
-size_t qePcbParserPAD::stPlacedViaHash::operator()(const tPlacedViaKey& k) const {
-  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(std::get<0>(k)));
-  h = (h ^ static_cast<uint32_t>(std::get<1>(k))) * 0x9E3779B97F4A7C15ull;
-  h = (h ^ static_cast<uint64_t>(std::get<2>(k))) * 0xC2B2AE3D27D4EB4Full;
-  h = (h ^ static_cast<uint64_t>(std::get<3>(k))) * 0x165667B19E3779F9ull;
-  return static_cast<size_t>(h ^ (h >> 32));
+uint64_t qePcbParserPAD::PlacedViaHash(const void* stack, int32_t span, int64_t cx, int64_t cy) {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(stack));
+  h = (h ^ static_cast<uint32_t>(span)) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ static_cast<uint64_t>(cx)) * 0xC2B2AE3D27D4EB4Full;
+  h = (h ^ static_cast<uint64_t>(cy)) * 0x165667B19E3779F9ull;
+  return h ^ (h >> 32);
+}
+
+qePcbParserPAD::stPlacedViaCell& qePcbParserPAD::PlacedViaSlot(const void* stack, int32_t span, int64_t cx,
+                                                                int64_t cy, uint64_t hash) {
+  const size_t mask = vecPlacedViaCell.size() - 1;
+  for (size_t i = (hash >> 21) & mask;; i = (i + 1) & mask) {
+    stPlacedViaCell& slot = vecPlacedViaCell[i];
+    if (slot.stack == nullptr) return slot;
+    if (slot.stack == stack && slot.span == span && slot.cx == cx && slot.cy == cy) return slot;
+  }
 }
 
 qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y) {
@@ -246,17 +259,17 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
   const auto cell = [](double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); };
   const int64_t cx = cell(x), cy = cell(y);
   constexpr size_t kBits = size_t{1} << 21;
-  if (vecPlacedViaBits.empty()) vecPlacedViaBits.assign(kBits / 64, 0);
-  const stPlacedViaHash hash;
-  const auto bit = [&](const tPlacedViaKey& key) { return hash(key) & (kBits - 1); };
+  if (vecPlacedViaBits.empty()) {
+    vecPlacedViaBits.assign(kBits / 64, 0);
+    vecPlacedViaCell.assign(1024, stPlacedViaCell{});
+  }
   for (int64_t i = cx - 1; i <= cx + 1; ++i)
     for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-      const tPlacedViaKey key{stack, span, i, j};
-      const size_t b = bit(key);
+      const uint64_t h = PlacedViaHash(stack, span, i, j);
+      const size_t b = h & (kBits - 1);
       if ((vecPlacedViaBits[b / 64] & (uint64_t{1} << (b % 64))) == 0) continue;
-      const auto it = mapPlacedVia.find(key);
-      if (it == mapPlacedVia.end()) continue;
-      for (int32_t k = it->second.first; k >= 0; k = vecPlacedVia[static_cast<size_t>(k)].second) {
+      const stPlacedViaCell& found = PlacedViaSlot(stack, span, i, j, h);
+      for (int32_t k = found.first; k >= 0; k = vecPlacedVia[static_cast<size_t>(k)].second) {
         qeInstVia* via = vecPlacedVia[static_cast<size_t>(k)].first;
         const qePoint at = via->GetOrigin();
         if (std::fabs(at.x - x) < QE_TOLERANCE && std::fabs(at.y - y) < QE_TOLERANCE) return via;
@@ -271,16 +284,26 @@ qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, 
     pBoard->RemoveChild(via);
     return nullptr;
   }
-  const tPlacedViaKey key{stack, span, cx, cy};
+  if ((nPlacedViaCells + 1) * 2 > vecPlacedViaCell.size()) {
+    std::vector<stPlacedViaCell> old(vecPlacedViaCell.size() * 2);
+    old.swap(vecPlacedViaCell);
+    for (const stPlacedViaCell& moved : old)
+      if (moved.stack != nullptr)
+        PlacedViaSlot(moved.stack, moved.span, moved.cx, moved.cy,
+                      PlacedViaHash(moved.stack, moved.span, moved.cx, moved.cy)) = moved;
+  }
+  const uint64_t h = PlacedViaHash(stack, span, cx, cy);
   const auto placed = static_cast<int32_t>(vecPlacedVia.size());
   vecPlacedVia.emplace_back(via, -1);
-  stPlacedViaCell& chain = mapPlacedVia[key];
-  if (chain.last >= 0)
+  stPlacedViaCell& chain = PlacedViaSlot(stack, span, cx, cy, h);
+  if (chain.stack == nullptr) {
+    chain = stPlacedViaCell{stack, span, cx, cy, placed, placed};
+    ++nPlacedViaCells;
+  } else {
     vecPlacedVia[static_cast<size_t>(chain.last)].second = placed;
-  else
-    chain.first = placed;
-  chain.last = placed;
-  const size_t b = bit(key);
+    chain.last = placed;
+  }
+  const size_t b = h & (kBits - 1);
   vecPlacedViaBits[b / 64] |= uint64_t{1} << (b % 64);
   return via;
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "formats/pads/qePcbParserPAD.h"
 #include "foundation/qeMsg.h"
@@ -125,17 +127,25 @@ bool qePcbParserPAD::PlacePart(qePadsPart& p) {
   inst->SetExtraValue(p.nAltDecal);
   PlacePins(*inst, *comp);
   ApplyPinNames(inst);
+  // "<reference>.<pin>", put together in one reused buffer: a formatted
+  // print per pin was a tenth of placing the parts.
+  const std::string_view name = Str(p.strName);
+  std::string ref;
+  const auto reference = [&](const qeString& pinName) -> const std::string& {
+    ref.assign(name);
+    ref += '.';
+    ref += Str(pinName);
+    return ref;
+  };
   for (int32_t k = 0; k < inst->GetPins().GetCount(); ++k) {
     qeInstPin* pin = inst->GetPins().GetAt(k);
     if (pin == nullptr) continue;
-    qeString ref;
-    ref.Format("%s.%s", Str(p.strName), Str(pin->GetPinNumber()));
-    pin->SetQualifiedName(ref);
-    qePadsSignal* signal = PinSignal(Str(ref));
-    if (signal == nullptr) {
-      ref.Format("%s.%s", Str(p.strName), Str(pin->GetAlternateName()));
-      signal = PinSignal(Str(ref));
-    }
+    reference(pin->GetPinNumber());
+    qeString qualified;
+    qualified.SetBytes(ref.data(), static_cast<int>(ref.size()));
+    pin->SetQualifiedName(qualified);
+    qePadsSignal* signal = PinSignal(ref);
+    if (signal == nullptr) signal = PinSignal(reference(pin->GetAlternateName()));
     if (signal != nullptr) pin->SetNetName(signal->strName);
     if (pin->GetNetName().IsEmpty()) ++nNoNetPin;
   }

@@ -92,6 +92,25 @@ void BM_PadsReadWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PadsReadWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The connection step alone (the points of every pin, via, trace end and
+// guide end), run again and again on the board read once: the largest step
+// after the read, timed apart from the read's noise.
+void BM_PadsConnectionStep(benchmark::State& state) {
+  qeMsgSetMask(0);
+  qeRegisterFontTextStroker();
+  static std::unique_ptr<qeManagedBoard> board;
+  if (!board) {
+    board = std::make_unique<qeManagedBoard>();
+    auto reader = std::make_unique<qePcbParserPAD>(qeFile("bench/board.asc"));
+    reader->SetText(Board());
+    reader->ReadRecords(&board->board);
+    reader->Bind();
+  }
+  for (auto _ : state) board->board.UpdateNetConnections();
+  state.counters["positions"] = board->board.GetConnectionManager().GetPositionCount();
+}
+BENCHMARK(BM_PadsConnectionStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // ------------------------------------------------------------ processes
 
 std::string TempPath(const char* name) {

@@ -425,7 +425,8 @@ TEST_F(PadsBind, PinPairEndsFindPinsByNameOrSecondName) {
 
 // Placed pins take the signal that names "<refdes>.<pin>" exactly, by pin
 // number or else by the pin's second name; designators that begin alike
-// or hold a dot keep their own pins apart.
+// or hold a dot keep their own pins apart. Each pin is named
+// "<refdes>.<pin number>".
 TEST_F(PadsBind, PlacedPinsTakeTheSignalOfTheirExactReference) {
   PadsRead r(PadsFile(std::string(kPartDecal) +
                       "*PART*\nU1 PT 0 0 0 U N 0\nU10 PT 500 0 0 U N 0\nU1.2 PT 1000 0 0 U N 0\n"
@@ -442,6 +443,9 @@ TEST_F(PadsBind, PlacedPinsTakeTheSignalOfTheirExactReference) {
       const qeInstPin* pin = comp->GetPins().GetAt(k);
       nets[std::string(static_cast<const char*>(comp->GetRefDes())) + "/" +
            static_cast<const char*>(pin->GetPinNumber())] = static_cast<const char*>(pin->GetNetName());
+      EXPECT_STREQ(static_cast<const char*>(pin->GetQualifiedName()),
+                   (std::string(static_cast<const char*>(comp->GetRefDes())) + "." +
+                    static_cast<const char*>(pin->GetPinNumber())).c_str());
     }
   const std::map<std::string, std::string> expected = {
       {"U1/1", "A"}, {"U1/2", "C"}, {"U10/1", "B"}, {"U10/2", "A"},

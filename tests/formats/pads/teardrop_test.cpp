@@ -176,6 +176,25 @@ TEST(PadsSegmentKey, ALongSignalDriftingIn3e6StepsFindsEveryRepeat) {
   }
 }
 
+TEST(PadsSegmentKey, ClearedRecordsAreForgottenAndTheRoomServesTheNextSignal) {
+  // One set serves signal after signal: what an earlier signal added is
+  // never found for a later one, also after the room grew for a long one.
+  qePadsSegmentKeys keys;
+  for (int signal = 0; signal < 3; ++signal) {
+    SCOPED_TRACE(signal);
+    const int count = signal == 1 ? 500 : 5;
+    for (int k = 0; k < count; ++k) keys.Add(Key(k * 10.0 + signal, 0, k * 10.0 + 5, 0));
+    EXPECT_EQ(keys.GetCount(), count);
+    for (int k = 0; k < count; ++k) EXPECT_TRUE(keys.Contains(Key(k * 10.0 + signal, 0, k * 10.0 + 5, 0)));
+    if (signal > 0) {
+      EXPECT_FALSE(keys.Contains(Key(signal - 1.0, 0, 5, 0)));
+    }
+    keys.Clear();
+    EXPECT_EQ(keys.GetCount(), 0);
+    EXPECT_FALSE(keys.Contains(Key(signal, 0, 5, 0)));
+  }
+}
+
 TEST(PadsSegmentKey, SetFromBoardSegments) {
   qeNetSegArc arc;
   arc.Set(0, 0, 100, 0);
