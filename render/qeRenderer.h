@@ -69,6 +69,7 @@ class qeNetSegArc;
 class qeNetTie;
 class qeNetTrace;
 class qeLibBoard;
+struct qePackedPathPoint;
 class qeObjCad;
 class qePcbDim;
 class qePcbInst;
@@ -668,6 +669,11 @@ class qeRenderer {
   const OutlineBoxProbe& XOutlineBox(const qePcbLib* item);
   void XForgetOutlineBoxes();
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
+  // A trace filed with its packed path, drawn from the path under the
+  // set-up's transform as DrawTrace draws the trace; false, drawing nothing,
+  // where the trace itself is needed (its net name along it, a centre-line
+  // style, a GDSII structure's square ends).
+  bool XDrawTracePath(const qePackedPathPoint* path, int lineType, const qeColor& color);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
                     const qeTransform& T);
   // Whether the board's design kind marks a GDSII or a PADS design.
@@ -744,9 +750,18 @@ class qeRenderer {
     int32_t key = 0;
     qeContainerVector<qeDrawPackage*>* list = nullptr;
     qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
+    std::vector<const qePackedPathPoint*>* paths = nullptr;
   };
   static constexpr int32_t kPoolSlots = 64;
   PoolSlot m_poolSlots[kPoolSlots];
+  // Per key, beside each package of the pool, the packed path it is drawn
+  // from (null: drawn from its object). The path of the object being filed
+  // from the cull index, and where NewPackage put the last package's entry.
+  std::map<int32_t, std::vector<const qePackedPathPoint*>> m_listPaths;
+  const qePackedPathPoint* m_filingPath = nullptr;
+  const qeObjCad* m_filingObject = nullptr;
+  std::vector<const qePackedPathPoint*>* m_filedPaths = nullptr;
+  int32_t m_filedIndex = 0;
   uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;

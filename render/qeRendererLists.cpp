@@ -382,7 +382,7 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     }
     // The fill count's node is kept until the maps are emptied.
     auto* fill = m_displayListFill.SetAt(key, m_displayListFill.Lookup(key));
-    slot = {key, list, fill};
+    slot = {key, list, fill, &m_listPaths[key]};
   }
   qeContainerVector<qeDrawPackage*>* list = slot.list;
   const int32_t n = slot.fill->value;
@@ -398,6 +398,11 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   // into a dozen pools in turn, and a package not written since the last
   // frame has long left the cache.
   if (n + 1 < list->GetCount()) __builtin_prefetch(list->GetAt(n + 1), 1);
+  std::vector<const qePackedPathPoint*>& paths = *slot.paths;
+  if (paths.size() < static_cast<size_t>(list->GetCount())) paths.resize(static_cast<size_t>(list->GetCount()));
+  paths[static_cast<size_t>(n)] = nullptr;
+  m_filedPaths = &paths;
+  m_filedIndex = n;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
@@ -486,6 +491,8 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
     XCopyChain(*package);
   else
     package->instances.Clear();
+  if (!withChain && object == m_filingObject && m_filingPath != nullptr)
+    (*m_filedPaths)[static_cast<size_t>(m_filedIndex)] = m_filingPath;
   XComposeFiled(*package, withChain);
   return package;
 }
@@ -588,8 +595,12 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
       if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
       for (int32_t stage = 0; stage < 3; ++stage)
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
+      m_filingObject = at(k);
+      m_filingPath = m_cullIndex->GetPath(m_culled[static_cast<size_t>(k)]);
       CollectVisibleObject(at(k), showHidden);
     }
+    m_filingObject = nullptr;
+    m_filingPath = nullptr;
     return;
   }
   const int32_t count = objects.GetCount();
@@ -852,24 +863,37 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
+    const auto found = m_listPaths.find(it.GetKey());
+    const std::vector<const qePackedPathPoint*>* paths = found != m_listPaths.end() ? &found->second : nullptr;
+    const int32_t pathCount = paths != nullptr ? static_cast<int32_t>(std::min<size_t>(paths->size(), static_cast<size_t>(fill))) : 0;
+    auto pathAt = [&](int32_t k) { return k < pathCount ? (*paths)[static_cast<size_t>(k)] : nullptr; };
     for (int32_t i = 0; i < fill; ++i) {
       // Packages, the objects they name (and the related object: a
       // placement outline's drawer reads its component) and what their
       // drawers read further are fetched ahead of drawing, each stage
-      // reading what the one before asked for some packages earlier.
+      // reading what the one before asked for some packages earlier. A
+      // package drawn from its packed path needs the path alone.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
-        PrefetchObject(ahead->object);
-        PrefetchObject(ahead->owner);
-        PrefetchMember(ahead->object, reach);
+        if (const qePackedPathPoint* path = pathAt(i + kPrefetchAhead + kPrefetchAhead / 2); path != nullptr) {
+          __builtin_prefetch(path);
+        } else {
+          PrefetchObject(ahead->object);
+          PrefetchObject(ahead->owner);
+          PrefetchMember(ahead->object, reach);
+        }
       }
-      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
+      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr && pathAt(i + kPrefetchAhead) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead)->object, reach, false);
-      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
+      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr && pathAt(i + kPrefetchAhead / 2) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
+      if (const qePackedPathPoint* path = pathAt(i); path != nullptr && package->setup == m_setupSerial &&
+                                                      package->transform == nullptr &&
+                                                      XDrawTracePath(path, lineType, package->GetColor()))
+        continue;
       XDrawPackage(*package, filled, lineType, textLineType);
     }
   }
