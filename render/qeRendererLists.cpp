@@ -195,7 +195,7 @@ inline void PrefetchPointed(const qeObjCad* object, const GeometryReach& reach, 
       const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
       if (strokes.GetCount() == 0) return;
       const int32_t bytes = strokes.GetCount() * static_cast<int32_t>(sizeof(qeStrokeSegment));
-      PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 4 * 64));
+      PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 16 * 64));
       return;
     }
     case QE_TYPE_NETTRACE: {
