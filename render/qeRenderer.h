@@ -477,6 +477,9 @@ class qeRenderer {
   // the display settings choose) centred in its placement outline, along
   // the outline's longer side and shrunk to fit it.
   void DrawComponentLabel(const qeInstComp& component, const qeColor& color);
+  // Whether no component label can be drawn at the set-up's zoom, whatever
+  // its component: even the largest label height is too small to read.
+  bool AreComponentLabelsTooSmall() const;
   // A component being moved, in one colour: its pads and (darker) holes on
   // the side it sits on, its placement outline and its label.
   void DrawComponentPreview(const qeInstComp& component, bool filled, int lineType,
@@ -669,6 +672,9 @@ class qeRenderer {
   const OutlineBoxProbe& XOutlineBox(const qePcbLib* item);
   void XForgetOutlineBoxes();
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
+  // Whether the drawer of a key's packages, like the first one, reads their
+  // related objects (asked for ahead only then).
+  bool XOwnersRead(const qeDrawPackage& first) const;
   // A trace filed with its packed path, drawn from the path under the
   // set-up's transform as DrawTrace draws the trace; false, drawing nothing,
   // where the trace itself is needed (its net name along it, a centre-line

@@ -92,6 +92,10 @@ const qeInstComp* OwnerComponent(const qeInstVia* instance) {
   return qeInstVia::GetOwnerComponent(instance);
 }
 
+// A pad or drill under this many pixels across is drawn as one pixel,
+// without its pin's label.
+constexpr int32_t kSinglePixelPad = 3;
+
 // How many objects ahead of use their memory is asked for.
 constexpr int32_t kPrefetchAhead = 8;
 
@@ -863,6 +867,7 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
+    const bool ownersRead = fill > 0 && list->GetAt(0) != nullptr && XOwnersRead(*list->GetAt(0));
     const auto found = m_listPaths.find(it.GetKey());
     const std::vector<const qePackedPathPoint*>* paths = found != m_listPaths.end() ? &found->second : nullptr;
     const int32_t pathCount = paths != nullptr ? static_cast<int32_t>(std::min<size_t>(paths->size(), static_cast<size_t>(fill))) : 0;
@@ -880,7 +885,7 @@ void qeRenderer::DrawDisplayLists() {
           __builtin_prefetch(path);
         } else {
           PrefetchObject(ahead->object);
-          PrefetchObject(ahead->owner);
+          if (ownersRead) PrefetchObject(ahead->owner);
           PrefetchMember(ahead->object, reach);
         }
       }
@@ -896,6 +901,30 @@ void qeRenderer::DrawDisplayLists() {
         continue;
       XDrawPackage(*package, filled, lineType, textLineType);
     }
+  }
+}
+
+bool qeRenderer::XOwnersRead(const qeDrawPackage& first) const {
+  // A key's packages are nearly all of one kind and size, told by the first:
+  // a placement outline reads its component for the component's label, a
+  // pad or drill its pin for the pin's label, and neither when the label
+  // cannot be drawn (at fit view a board's pads are single pixels). This
+  // only chooses what is asked for ahead.
+  if (first.object == nullptr || first.owner == nullptr || m_display == nullptr) return false;
+  switch (first.object->GetTypeCode()) {
+    case QE_TYPE_PCBSHAPE:
+      return m_display->IsComponentLabelOn() && !AreComponentLabelsTooSmall();
+    case QE_TYPE_LIBPAD: {
+      const auto* pad = static_cast<const qeLibPad*>(first.object);
+      return m_display->IsPinLabelOn() &&
+             (XPixelSize(m_toPixel, pad->GetWidth()) >= kSinglePixelPad ||
+              XPixelSize(m_toPixel, pad->GetHeight()) >= kSinglePixelPad);
+    }
+    case QE_TYPE_LIBHOLE:
+      return m_display->IsPinLabelOn() &&
+             XPixelSize(m_toPixel, static_cast<const qeLibHole*>(first.object)->size.width) >= kSinglePixelPad;
+    default:
+      return true;
   }
 }
 

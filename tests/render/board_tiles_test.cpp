@@ -159,7 +159,9 @@ TEST(BoardTiles, PackedTracePathsDrawWhatTheirTracesDraw) {
   int32_t packed = 0;
   for (int32_t i = 0; i < objects.GetCount(); ++i) {
     const qeLibrary::qePackedPathPoint* path = index.GetPath(i);
-    if (objects.GetAt(i) == arc || objects.GetAt(i) == dot) EXPECT_EQ(path, nullptr);
+    if (objects.GetAt(i) == arc || objects.GetAt(i) == dot) {
+      EXPECT_EQ(path, nullptr);
+    }
     if (objects.GetAt(i) != wide) {
       packed += path != nullptr;
       continue;
