@@ -19,6 +19,13 @@ void qeCullIndex::Build(const qeDisplayDB& display) {
 }
 
 void qeCullIndex::Prepare(const qeDisplayDB& display) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Prepare(display, qeRect(-inf, -inf, inf, inf));
+}
+
+void qeCullIndex::Prepare(const qeDisplayDB& display, const qeRect& pathArea) {
+  m_pathArea = {std::min(pathArea.x1, pathArea.x2), std::min(pathArea.y1, pathArea.y2),
+                std::max(pathArea.x1, pathArea.x2), std::max(pathArea.y1, pathArea.y2)};
   const qeContainerVector<qeCadPcb*>& objects = display.GetVisibleObjects();
   const int32_t count = objects.GetCount();
   m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
@@ -54,6 +61,8 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     // Traces of exactly that class: the type code alone does not make an
     // object one.
     if (object->GetTypeCode() != QE_TYPE_NETTRACE || typeid(*object) != typeid(qeNetTrace)) continue;
+    const Box& a = m_pathArea;
+    if (!(box.x1 <= a.x2 && a.x1 <= box.x2 && box.y1 <= a.y2 && a.y1 <= box.y2)) continue;
     const auto* trace = static_cast<const qeNetTrace*>(object);
     bool plain = true;
     for (const auto* node = trace->GetVertices().GetHead(); node != nullptr && plain; node = node->next)

@@ -51,6 +51,10 @@ class qeCullIndex {
   // the objects [from, to) (any number of ranges at once, none
   // overlapping). The index is sound once every object is packed.
   void Prepare(const qeDisplayDB& display);
+  // The same, with paths packed only for the traces whose box meets the
+  // area (the design area the frame shows): a caller that packs again for
+  // every frame reads no trace outside the frame.
+  void Prepare(const qeDisplayDB& display, const qeRect& pathArea);
   void PackRange(int32_t from, int32_t to);
   // Forgets the list: no state uses the index until it is built again.
   void Reset();
@@ -79,6 +83,9 @@ class qeCullIndex {
   uint64_t m_serial = 0;
   int32_t m_count = 0;
   std::vector<Box> m_boxes;
+  // Where traces get packed paths (min and max corners; everywhere by
+  // default).
+  Box m_pathArea{};
   // Per object, its path in one of the chunks (a chunk per packed range, so
   // that ranges pack side by side), or null.
   std::vector<const qePackedPathPoint*> m_paths;

@@ -176,6 +176,20 @@ TEST(BoardTiles, PackedTracePathsDrawWhatTheirTracesDraw) {
   EXPECT_GT(packed, 3 * (3000 / 13));  // the synthetic board's four traces a cell
   EXPECT_GT(index.GetPathBytes(), 0);
 
+  // Packed for a frame's area: only the traces meeting it get paths.
+  qeLibrary::qeCullIndex framed;
+  framed.Prepare(display, qeLibrary::qeRect(cx + 1, cy + 1, cx - 1, cy - 1));
+  framed.PackRange(0, framed.GetCount());
+  int32_t framedPaths = 0;
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    framedPaths += framed.GetPath(i) != nullptr;
+    if (objects.GetAt(i) == wide) {
+      EXPECT_NE(framed.GetPath(i), nullptr);
+    }
+  }
+  EXPECT_GT(framedPaths, 1);
+  EXPECT_LT(framedPaths, packed / 10);
+
   constexpr int32_t kW = 320, kH = 180;
   struct Case {
     const char* name;
