@@ -561,6 +561,9 @@ class qeRenderer {
   void XTakeSpecialColors();
   void XSetGreyFlags();
   void XDeleteDisplayLists();
+  // Every pool's fill count back to none (the pools are kept) and no
+  // package drawn from a packed path.
+  void XEmptyDisplayLists();
   // The bitmap's area mapped back through T, grown by 3 percent and by the
   // width; the same without the percentage for paths.
   qeRect XClipRect(const qeTransform& T, double width);
@@ -752,21 +755,27 @@ class qeRenderer {
   std::vector<int32_t> m_culled;
   // The pools and fill counts of recently filed keys, so that filing a
   // package looks neither map up; slots are dropped with the maps' nodes.
+  // A package of a pool drawn from a packed path: its index and the path.
+  struct FiledPath {
+    int32_t index;
+    const qePackedPathPoint* path;
+  };
   struct PoolSlot {
     int32_t key = 0;
     qeContainerVector<qeDrawPackage*>* list = nullptr;
     qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
-    std::vector<const qePackedPathPoint*>* paths = nullptr;
+    std::vector<FiledPath>* paths = nullptr;
   };
   static constexpr int32_t kPoolSlots = 64;
   PoolSlot m_poolSlots[kPoolSlots];
-  // Per key, beside each package of the pool, the packed path it is drawn
-  // from (null: drawn from its object). The path of the object being filed
-  // from the cull index, and where NewPackage put the last package's entry.
-  std::map<int32_t, std::vector<const qePackedPathPoint*>> m_listPaths;
+  // Per key, the packages of this build drawn from a packed path, in
+  // filing order (the others are drawn from their objects). The path of
+  // the object being filed from the cull index, and the key's list and the
+  // index of the package NewPackage handed out last.
+  std::map<int32_t, std::vector<FiledPath>> m_listPaths;
   const qePackedPathPoint* m_filingPath = nullptr;
   const qeObjCad* m_filingObject = nullptr;
-  std::vector<const qePackedPathPoint*>* m_filedPaths = nullptr;
+  std::vector<FiledPath>* m_filedPaths = nullptr;
   int32_t m_filedIndex = 0;
   uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;

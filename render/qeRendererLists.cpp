@@ -402,10 +402,7 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   // into a dozen pools in turn, and a package not written since the last
   // frame has long left the cache.
   if (n + 1 < list->GetCount()) __builtin_prefetch(list->GetAt(n + 1), 1);
-  std::vector<const qePackedPathPoint*>& paths = *slot.paths;
-  if (paths.size() < static_cast<size_t>(list->GetCount())) paths.resize(static_cast<size_t>(list->GetCount()));
-  paths[static_cast<size_t>(n)] = nullptr;
-  m_filedPaths = &paths;
+  m_filedPaths = slot.paths;
   m_filedIndex = n;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
@@ -416,6 +413,11 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
 qeDrawPackage* qeRenderer::XNewPackageBlock(int32_t count) {
   m_packageBlocks.push_back(std::make_unique<qeDrawPackage[]>(static_cast<size_t>(count)));
   return m_packageBlocks.back().get();
+}
+
+void qeRenderer::XEmptyDisplayLists() {
+  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  for (auto& [key, paths] : m_listPaths) paths.clear();
 }
 
 int32_t qeRenderer::GetListSize(int32_t key) const {
@@ -496,7 +498,7 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
   else
     package->instances.Clear();
   if (!withChain && object == m_filingObject && m_filingPath != nullptr)
-    (*m_filedPaths)[static_cast<size_t>(m_filedIndex)] = m_filingPath;
+    m_filedPaths->push_back({m_filedIndex, m_filingPath});
   XComposeFiled(*package, withChain);
   return package;
 }
@@ -574,7 +576,7 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 // ----------------------------------------------------------------- filing
 
 void qeRenderer::BuildDisplayLists() {
-  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  XEmptyDisplayLists();
   m_filedTransforms = 0;
   m_chainCached.clear();
   XForgetPlacementProbes();
@@ -869,9 +871,19 @@ void qeRenderer::DrawDisplayLists() {
     const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
     const bool ownersRead = fill > 0 && list->GetAt(0) != nullptr && XOwnersRead(*list->GetAt(0));
     const auto found = m_listPaths.find(it.GetKey());
-    const std::vector<const qePackedPathPoint*>* paths = found != m_listPaths.end() ? &found->second : nullptr;
-    const int32_t pathCount = paths != nullptr ? static_cast<int32_t>(std::min<size_t>(paths->size(), static_cast<size_t>(fill))) : 0;
-    auto pathAt = [&](int32_t k) { return k < pathCount ? (*paths)[static_cast<size_t>(k)] : nullptr; };
+    const std::vector<FiledPath>* paths = found != m_listPaths.end() ? &found->second : nullptr;
+    // The packed paths of the packages, found by one cursor per distance
+    // ahead (each asks for ascending indices).
+    struct Cursor {
+      const std::vector<FiledPath>* paths;
+      size_t at = 0;
+      const qePackedPathPoint* Get(int32_t k) {
+        if (paths == nullptr) return nullptr;
+        while (at < paths->size() && (*paths)[at].index < k) ++at;
+        return at < paths->size() && (*paths)[at].index == k ? (*paths)[at].path : nullptr;
+      }
+    };
+    Cursor objectAhead{paths}, pointedAhead{paths}, lateAhead{paths}, current{paths};
     for (int32_t i = 0; i < fill; ++i) {
       // Packages, the objects they name (and the related object: a
       // placement outline's drawer reads its component) and what their
@@ -881,7 +893,7 @@ void qeRenderer::DrawDisplayLists() {
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
-        if (const qePackedPathPoint* path = pathAt(i + kPrefetchAhead + kPrefetchAhead / 2); path != nullptr) {
+        if (const qePackedPathPoint* path = objectAhead.Get(i + kPrefetchAhead + kPrefetchAhead / 2); path != nullptr) {
           __builtin_prefetch(path);
         } else {
           PrefetchObject(ahead->object);
@@ -889,13 +901,16 @@ void qeRenderer::DrawDisplayLists() {
           PrefetchMember(ahead->object, reach);
         }
       }
-      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr && pathAt(i + kPrefetchAhead) == nullptr)
+      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr &&
+          pointedAhead.Get(i + kPrefetchAhead) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead)->object, reach, false);
-      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr && pathAt(i + kPrefetchAhead / 2) == nullptr)
+      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr &&
+          lateAhead.Get(i + kPrefetchAhead / 2) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
+      const qePackedPathPoint* path = current.Get(i);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
-      if (const qePackedPathPoint* path = pathAt(i); path != nullptr && package->setup == m_setupSerial &&
+      if (path != nullptr && package->setup == m_setupSerial &&
                                                       package->transform == nullptr &&
                                                       XDrawTracePath(path, lineType, package->GetColor()))
         continue;

@@ -202,17 +202,28 @@ TEST(BoardTiles, PackedTracePathsDrawWhatTheirTracesDraw) {
       {"outline, zoomed", 0, false, 5.0},   {"centre lines", 1, false, 2.0},
       {"net names, fit", 2, true, 1.0},     {"net names, zoomed", 2, true, 5.0},
   };
+  // One pair of frames for every case: each build of a state files its
+  // own packages, with nothing of an earlier build's paths left.
+  tools::TiledFrame culled(kW, kH, 4, true), plain(kW, kH, 4, true);
+  plain.SetCulling(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     display.SetOption(qeLibrary::QE_OPT_OBJECT_STYLE, c.style);
     display.SetOption(qeLibrary::QE_OPT_NET_LABEL_ON, c.netLabels ? 1 : 0);
     const qeLibrary::qeTransform T = view.Fit(kW, kH, c.magnify);
-    tools::TiledFrame culled(kW, kH, 4, true), plain(kW, kH, 4, true);
-    plain.SetCulling(false);
     culled.DrawMain(&board.board, view, T);
     plain.DrawMain(&board.board, view, T);
     EXPECT_GT(Painted(plain), kW * kH / 8);
     int differing = 0;
+    for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+    EXPECT_EQ(differing, 0);
+    // The overlay on the same states files other packages into the same
+    // pools: none of them is drawn from a path of the layer image's build.
+    board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
+    culled.DrawOverlay(&board.board, view, T);
+    plain.DrawOverlay(&board.board, view, T);
+    board.board.GetSelectionManager().ClearSelection();
+    differing = 0;
     for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
     EXPECT_EQ(differing, 0);
   }
