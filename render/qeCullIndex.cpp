@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
+#include "geometry/qeVertexList.h"
 #include "model/qeCadPcb.h"
+#include "model/qeNetTrace.h"
 #include "render/qeDisplayDB.h"
 
 namespace qeLibrary {
@@ -16,9 +19,18 @@ void qeCullIndex::Build(const qeDisplayDB& display) {
 }
 
 void qeCullIndex::Prepare(const qeDisplayDB& display) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Prepare(display, qeRect(-inf, -inf, inf, inf));
+}
+
+void qeCullIndex::Prepare(const qeDisplayDB& display, const qeRect& pathArea) {
+  m_pathArea = {std::min(pathArea.x1, pathArea.x2), std::min(pathArea.y1, pathArea.y2),
+                std::max(pathArea.x1, pathArea.x2), std::max(pathArea.y1, pathArea.y2)};
   const qeContainerVector<qeCadPcb*>& objects = display.GetVisibleObjects();
   const int32_t count = objects.GetCount();
   m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
+  m_paths.assign(static_cast<size_t>(std::max(count, 0)), nullptr);
+  m_chunks.clear();
   m_objects = &objects;
   m_source = &display;
   m_serial = display.GetVisibleObjectsSerial();
@@ -32,6 +44,10 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
   // A NaN corner fails every comparison: the box meets nothing, as the
   // walk's overlap test fails for an object with such a box.
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto chunk = std::make_unique<std::vector<qePackedPathPoint>>();
+  // Where each trace's path starts in the chunk, plus one (0: none), until
+  // the chunk has stopped growing.
+  std::vector<int32_t> starts(static_cast<size_t>(std::max(to - from, 0)), 0);
   for (int32_t i = from; i < to; ++i) {
     const qeCadPcb* object = m_objects->GetAt(i);
     Box& box = m_boxes[static_cast<size_t>(i)];
@@ -42,7 +58,41 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     // The min and max of each pair as the walk's overlap test takes them.
     const qeRect& r = object->GetBoundBox();
     box = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+    // Traces of exactly that class: the type code alone does not make an
+    // object one.
+    if (object->GetTypeCode() != QE_TYPE_NETTRACE || typeid(*object) != typeid(qeNetTrace)) continue;
+    const Box& a = m_pathArea;
+    if (!(box.x1 <= a.x2 && a.x1 <= box.x2 && box.y1 <= a.y2 && a.y1 <= box.y2)) continue;
+    const auto* trace = static_cast<const qeNetTrace*>(object);
+    bool plain = true;
+    for (const auto* node = trace->GetVertices().GetHead(); node != nullptr && plain; node = node->next)
+      plain = !node->value.IsArc();
+    const int32_t count = trace->GetCount();
+    if (!plain || count < 2 || chunk->size() + static_cast<size_t>(count) >= static_cast<size_t>(INT32_MAX)) continue;
+    const size_t head = chunk->size();
+    starts[static_cast<size_t>(i - from)] = static_cast<int32_t>(head) + 1;
+    chunk->push_back({trace->GetWidth(), 0});
+    int32_t points = 0;
+    for (const auto* node = trace->GetVertices().GetHead(); node != nullptr; node = node->next, ++points)
+      chunk->push_back({node->value.x, node->value.y});
+    (*chunk)[head].y = points;
   }
+  if (chunk->empty()) return;
+  chunk->shrink_to_fit();
+  const qePackedPathPoint* base = chunk->data();
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t start = starts[static_cast<size_t>(i - from)];
+    if (start > 0) m_paths[static_cast<size_t>(i)] = base + (start - 1);
+  }
+  // The chunk's array stays where it is when the chunk moves into the list.
+  const std::lock_guard<std::mutex> lock(m_chunkLock);
+  m_chunks.push_back(std::move(chunk));
+}
+
+int64_t qeCullIndex::GetPathBytes() const {
+  int64_t bytes = static_cast<int64_t>(m_paths.capacity() * sizeof(const qePackedPathPoint*));
+  for (const auto& chunk : m_chunks) bytes += static_cast<int64_t>(chunk->capacity() * sizeof(qePackedPathPoint));
+  return bytes;
 }
 
 bool qeCullIndex::IsFor(const qeDisplayDB& display) const {
@@ -56,6 +106,8 @@ void qeCullIndex::Reset() {
   m_serial = 0;
   m_count = 0;
   m_boxes.clear();
+  m_paths.clear();
+  m_chunks.clear();
 }
 
 void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const {

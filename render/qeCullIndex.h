@@ -10,13 +10,21 @@
 // before, in the same order, so the packages filed (and the picture) are
 // those of the plain walk.
 //
-// An index describes the list and the boxes as they were when it was built:
-// its owner builds it again after the list or any object's geometry changed
-// (a state ignores an index built for another list or another count). It is
-// read-only while states draw, so any number of them may share it.
+// Beside the boxes the index packs the points of the board's plain traces
+// (straight segments only), so that drawing them reads those side by side
+// in list order instead of each trace and its vertex nodes scattered in the
+// heap: traces are the most numerous objects of a routed board.
+//
+// An index describes the list, the boxes and the paths as they were when it
+// was built: its owner builds it again after the list or any object's
+// geometry changed (a state ignores an index built for another list or
+// another count). It is read-only while states draw, so any number of them
+// may share it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -26,6 +34,12 @@ namespace qeLibrary {
 
 class qeCadPcb;
 class qeDisplayDB;
+
+// One entry of a packed trace path: the first holds the trace's width (x)
+// and its point count (y), the points follow, each as the trace holds it.
+struct qePackedPathPoint {
+  double x, y;
+};
 
 class qeCullIndex {
  public:
@@ -37,6 +51,10 @@ class qeCullIndex {
   // the objects [from, to) (any number of ranges at once, none
   // overlapping). The index is sound once every object is packed.
   void Prepare(const qeDisplayDB& display);
+  // The same, with paths packed only for the traces whose box meets the
+  // area (the design area the frame shows): a caller that packs again for
+  // every frame reads no trace outside the frame.
+  void Prepare(const qeDisplayDB& display, const qeRect& pathArea);
   void PackRange(int32_t from, int32_t to);
   // Forgets the list: no state uses the index until it is built again.
   void Reset();
@@ -47,6 +65,14 @@ class qeCullIndex {
   // built box meets the rectangle (edges touching count, as in the walk).
   void Find(const qeRect& rect, std::vector<int32_t>& indices) const;
   int32_t GetCount() const { return m_count; }
+  // The packed path of the object at the position (null when the object is
+  // no trace of straight segments); valid until the index is built again.
+  const qePackedPathPoint* GetPath(int32_t position) const {
+    return position >= 0 && position < static_cast<int32_t>(m_paths.size()) ? m_paths[static_cast<size_t>(position)]
+                                                                            : nullptr;
+  }
+  // The bytes the packed paths take.
+  int64_t GetPathBytes() const;
 
  private:
   struct Box {
@@ -57,6 +83,14 @@ class qeCullIndex {
   uint64_t m_serial = 0;
   int32_t m_count = 0;
   std::vector<Box> m_boxes;
+  // Where traces get packed paths (min and max corners; everywhere by
+  // default).
+  Box m_pathArea{};
+  // Per object, its path in one of the chunks (a chunk per packed range, so
+  // that ranges pack side by side), or null.
+  std::vector<const qePackedPathPoint*> m_paths;
+  std::mutex m_chunkLock;
+  std::vector<std::unique_ptr<std::vector<qePackedPathPoint>>> m_chunks;
 };
 
 }  // namespace qeLibrary

@@ -65,6 +65,7 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
   m_stampMode = false;
   m_red = m_green = m_blue = 0;
   SetColor(0, 0, 0);
+  m_rowBlue = m_rowGreen = m_rowRed = nullptr;
   SetAlpha(204);
   DeselectFont();
   m_textRed = 255;
@@ -84,17 +85,34 @@ uint8_t qePainterDC::GetStampCell(int32_t x, int32_t y) const {
 }
 
 void qePainterDC::SetColor(int32_t red, int32_t green, int32_t blue) {
-  m_red = std::clamp(red, 0, 255);
-  m_green = std::clamp(green, 0, 255);
-  m_blue = std::clamp(blue, 0, 255);
+  red = std::clamp(red, 0, 255);
+  green = std::clamp(green, 0, 255);
+  blue = std::clamp(blue, 0, 255);
+  // The blend rows and lanes depend on the colour and the alpha alone: the
+  // drawers set the colour again for every object and every part of one
+  // (a board's objects of one key mostly share it), and finding the rows
+  // again cost more than blending the few pixels of a short line.
+  if (red == m_red && green == m_green && blue == m_blue) return;
+  m_red = red;
+  m_green = green;
+  m_blue = blue;
   m_rowBlue = m_rowGreen = m_rowRed = nullptr;
 }
 
 int32_t qePainterDC::SetAlpha(int32_t alpha) {
   const int32_t previous = m_alpha;
-  m_alpha = std::clamp(alpha, 0, 255);
-  m_blend = m_alpha / 255.0;
-  m_keep = 1.0 - m_alpha / 255.0;
+  alpha = std::clamp(alpha, 0, 255);
+  const double blend = alpha / 255.0, keep = 1.0 - alpha / 255.0;
+  // The tables are kept when the factors they are made of stay the same to
+  // the bit: labels and holes draw opaque and put the alpha back one object
+  // at a time. (A new painter's factors are written out, not computed, and
+  // may differ in the last bit from those of its alpha.)
+  if (alpha == m_alpha && std::memcmp(&blend, &m_blend, sizeof blend) == 0 &&
+      std::memcmp(&keep, &m_keep, sizeof keep) == 0)
+    return previous;
+  m_alpha = alpha;
+  m_blend = blend;
+  m_keep = keep;
   m_tableBuilt.clear();
   m_rowBlue = m_rowGreen = m_rowRed = nullptr;
   return previous;

@@ -57,6 +57,8 @@ void qeRenderer::XDeleteDisplayLists() {
   m_filedTransforms = 0;
   m_displayLists.RemoveAll();
   m_displayListFill.RemoveAll();
+  m_listPaths.clear();
+  m_filedPaths = nullptr;
   for (PoolSlot& slot : m_poolSlots) slot = PoolSlot{};
 }
 

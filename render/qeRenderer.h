@@ -69,6 +69,7 @@ class qeNetSegArc;
 class qeNetTie;
 class qeNetTrace;
 class qeLibBoard;
+struct qePackedPathPoint;
 class qeObjCad;
 class qePcbDim;
 class qePcbInst;
@@ -476,6 +477,9 @@ class qeRenderer {
   // the display settings choose) centred in its placement outline, along
   // the outline's longer side and shrunk to fit it.
   void DrawComponentLabel(const qeInstComp& component, const qeColor& color);
+  // Whether no component label can be drawn at the set-up's zoom, whatever
+  // its component: even the largest label height is too small to read.
+  bool AreComponentLabelsTooSmall() const;
   // A component being moved, in one colour: its pads and (darker) holes on
   // the side it sits on, its placement outline and its label.
   void DrawComponentPreview(const qeInstComp& component, bool filled, int lineType,
@@ -557,6 +561,9 @@ class qeRenderer {
   void XTakeSpecialColors();
   void XSetGreyFlags();
   void XDeleteDisplayLists();
+  // Every pool's fill count back to none (the pools are kept) and no
+  // package drawn from a packed path.
+  void XEmptyDisplayLists();
   // The bitmap's area mapped back through T, grown by 3 percent and by the
   // width; the same without the percentage for paths.
   qeRect XClipRect(const qeTransform& T, double width);
@@ -668,6 +675,14 @@ class qeRenderer {
   const OutlineBoxProbe& XOutlineBox(const qePcbLib* item);
   void XForgetOutlineBoxes();
   void XDrawPackage(const qeDrawPackage& package, bool filled, int lineType, int textLineType);
+  // Whether the drawer of a key's packages, like the first one, reads their
+  // related objects (asked for ahead only then).
+  bool XOwnersRead(const qeDrawPackage& first) const;
+  // A trace filed with its packed path, drawn from the path under the
+  // set-up's transform as DrawTrace draws the trace; false, drawing nothing,
+  // where the trace itself is needed (its net name along it, a centre-line
+  // style, a GDSII structure's square ends).
+  bool XDrawTracePath(const qePackedPathPoint* path, int lineType, const qeColor& color);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
                     const qeTransform& T);
   // Whether the board's design kind marks a GDSII or a PADS design.
@@ -740,13 +755,28 @@ class qeRenderer {
   std::vector<int32_t> m_culled;
   // The pools and fill counts of recently filed keys, so that filing a
   // package looks neither map up; slots are dropped with the maps' nodes.
+  // A package of a pool drawn from a packed path: its index and the path.
+  struct FiledPath {
+    int32_t index;
+    const qePackedPathPoint* path;
+  };
   struct PoolSlot {
     int32_t key = 0;
     qeContainerVector<qeDrawPackage*>* list = nullptr;
     qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
+    std::vector<FiledPath>* paths = nullptr;
   };
   static constexpr int32_t kPoolSlots = 64;
   PoolSlot m_poolSlots[kPoolSlots];
+  // Per key, the packages of this build drawn from a packed path, in
+  // filing order (the others are drawn from their objects). The path of
+  // the object being filed from the cull index, and the key's list and the
+  // index of the package NewPackage handed out last.
+  std::map<int32_t, std::vector<FiledPath>> m_listPaths;
+  const qePackedPathPoint* m_filingPath = nullptr;
+  const qeObjCad* m_filingObject = nullptr;
+  std::vector<FiledPath>* m_filedPaths = nullptr;
+  int32_t m_filedIndex = 0;
   uint32_t m_setupSerial = 0;
   int32_t m_pinLabelMode = 0;
   int32_t m_keyBase = 0;

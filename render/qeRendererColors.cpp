@@ -165,7 +165,7 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
 
 void qeRenderer::DrawSelectionPass() {
   if (m_view == nullptr || m_board == nullptr || m_painter == nullptr) return;
-  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  XEmptyDisplayLists();
   m_filedTransforms = 0;
   XForgetPlacementProbes();
   if (m_display != nullptr) m_pinLabelMode = static_cast<int32_t>(m_display->GetOption(QE_OPT_PIN_LABEL_KIND));

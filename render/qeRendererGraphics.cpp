@@ -234,11 +234,14 @@ void qeRenderer::DrawShape(const qePcbShape& shape, bool filled, int lineType,
     DrawGfxShape(shape, fill, lineType, fillColor, lineColor, T, shape.HasRoundEnds());
     if (IsSelected(shape) && HasReviewOwner(shape)) DrawShapeHandles(shape);
   }
+  // The component is read only when its label can be big enough to draw:
+  // at fit view a board's placement outlines would each wait on their
+  // component, scattered in memory, for nothing.
   if (component == nullptr || m_display == nullptr || !m_display->IsComponentLabelOn() ||
-      component->GetLibItem() == nullptr)
+      AreComponentLabelsTooSmall() || component->GetLibItem() == nullptr)
     return;
   qeColor labelColor = lineColor;
-  if (IsSelected(*component) && m_overlay)
+  if (m_overlay && IsSelected(*component))
     labelColor = lineColor.GetLuminance() <= 127 ? qeColor(255, 255, 255) : qeColor(0, 0, 0);
   DrawComponentLabel(*component, labelColor);
 }
@@ -468,14 +471,16 @@ void qeRenderer::XDrawReview(const qePcbReview& review, bool filled, int lineTyp
 
 // -------------------------------------------------------------- components
 
-void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& color) {
-  if (m_painter == nullptr || m_display == nullptr) return;
+bool qeRenderer::AreComponentLabelsTooSmall() const {
   // The text is asked to be readable at no more than the largest label
   // height: when even that is too small at this zoom (a whole board at fit)
-  // nothing is drawn, and the label is not laid out.
+  // nothing is drawn, and no label is laid out.
   const double factor = m_board != nullptr ? qeGetUnitFactor(QE_UNIT_MM, m_board->GetUnit()) : 0.0;
-  if (m_board != nullptr && m_toPixel.GetScaleX() >= 0 && IsTextTooSmall(m_toPixel, kMaxComponentLabelMm * factor))
-    return;
+  return m_board != nullptr && m_toPixel.GetScaleX() >= 0 && IsTextTooSmall(m_toPixel, kMaxComponentLabelMm * factor);
+}
+
+void qeRenderer::DrawComponentLabel(const qeInstComp& component, const qeColor& color) {
+  if (m_painter == nullptr || m_display == nullptr || AreComponentLabelsTooSmall()) return;
   const OutlineBoxProbe& footprint = XOutlineBox(component.GetLibItem());
   const qeLibComp* library = footprint.library;
   if (library == nullptr) return;

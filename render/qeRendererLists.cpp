@@ -92,6 +92,10 @@ const qeInstComp* OwnerComponent(const qeInstVia* instance) {
   return qeInstVia::GetOwnerComponent(instance);
 }
 
+// A pad or drill under this many pixels across is drawn as one pixel,
+// without its pin's label.
+constexpr int32_t kSinglePixelPad = 3;
+
 // How many objects ahead of use their memory is asked for.
 constexpr int32_t kPrefetchAhead = 8;
 
@@ -195,7 +199,7 @@ inline void PrefetchPointed(const qeObjCad* object, const GeometryReach& reach, 
       const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
       if (strokes.GetCount() == 0) return;
       const int32_t bytes = strokes.GetCount() * static_cast<int32_t>(sizeof(qeStrokeSegment));
-      PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 4 * 64));
+      PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 16 * 64));
       return;
     }
     case QE_TYPE_NETTRACE: {
@@ -382,7 +386,7 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     }
     // The fill count's node is kept until the maps are emptied.
     auto* fill = m_displayListFill.SetAt(key, m_displayListFill.Lookup(key));
-    slot = {key, list, fill};
+    slot = {key, list, fill, &m_listPaths[key]};
   }
   qeContainerVector<qeDrawPackage*>* list = slot.list;
   const int32_t n = slot.fill->value;
@@ -398,6 +402,8 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   // into a dozen pools in turn, and a package not written since the last
   // frame has long left the cache.
   if (n + 1 < list->GetCount()) __builtin_prefetch(list->GetAt(n + 1), 1);
+  m_filedPaths = slot.paths;
+  m_filedIndex = n;
   qeDrawPackage* package = list->GetAt(n);
   package->owner = nullptr;
   package->setup = 0;
@@ -407,6 +413,11 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
 qeDrawPackage* qeRenderer::XNewPackageBlock(int32_t count) {
   m_packageBlocks.push_back(std::make_unique<qeDrawPackage[]>(static_cast<size_t>(count)));
   return m_packageBlocks.back().get();
+}
+
+void qeRenderer::XEmptyDisplayLists() {
+  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  for (auto& [key, paths] : m_listPaths) paths.clear();
 }
 
 int32_t qeRenderer::GetListSize(int32_t key) const {
@@ -486,6 +497,8 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
     XCopyChain(*package);
   else
     package->instances.Clear();
+  if (!withChain && object == m_filingObject && m_filingPath != nullptr)
+    m_filedPaths->push_back({m_filedIndex, m_filingPath});
   XComposeFiled(*package, withChain);
   return package;
 }
@@ -563,7 +576,7 @@ bool qeRenderer::XOnChain(const qePcbLib* item) const {
 // ----------------------------------------------------------------- filing
 
 void qeRenderer::BuildDisplayLists() {
-  for (auto it = m_displayListFill.GetIterator(); it.GetNode() != nullptr; it++) it.GetNode()->value = 0;
+  XEmptyDisplayLists();
   m_filedTransforms = 0;
   m_chainCached.clear();
   XForgetPlacementProbes();
@@ -588,8 +601,12 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
       if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
       for (int32_t stage = 0; stage < 3; ++stage)
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
+      m_filingObject = at(k);
+      m_filingPath = m_cullIndex->GetPath(m_culled[static_cast<size_t>(k)]);
       CollectVisibleObject(at(k), showHidden);
     }
+    m_filingObject = nullptr;
+    m_filingPath = nullptr;
     return;
   }
   const int32_t count = objects.GetCount();
@@ -852,26 +869,77 @@ void qeRenderer::DrawDisplayLists() {
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
     const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
+    const bool ownersRead = fill > 0 && list->GetAt(0) != nullptr && XOwnersRead(*list->GetAt(0));
+    const auto found = m_listPaths.find(it.GetKey());
+    const std::vector<FiledPath>* paths = found != m_listPaths.end() ? &found->second : nullptr;
+    // The packed paths of the packages, found by one cursor per distance
+    // ahead (each asks for ascending indices).
+    struct Cursor {
+      const std::vector<FiledPath>* paths;
+      size_t at = 0;
+      const qePackedPathPoint* Get(int32_t k) {
+        if (paths == nullptr) return nullptr;
+        while (at < paths->size() && (*paths)[at].index < k) ++at;
+        return at < paths->size() && (*paths)[at].index == k ? (*paths)[at].path : nullptr;
+      }
+    };
+    Cursor objectAhead{paths}, pointedAhead{paths}, lateAhead{paths}, current{paths};
     for (int32_t i = 0; i < fill; ++i) {
       // Packages, the objects they name (and the related object: a
       // placement outline's drawer reads its component) and what their
       // drawers read further are fetched ahead of drawing, each stage
-      // reading what the one before asked for some packages earlier.
+      // reading what the one before asked for some packages earlier. A
+      // package drawn from its packed path needs the path alone.
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
-        PrefetchObject(ahead->object);
-        PrefetchObject(ahead->owner);
-        PrefetchMember(ahead->object, reach);
+        if (const qePackedPathPoint* path = objectAhead.Get(i + kPrefetchAhead + kPrefetchAhead / 2); path != nullptr) {
+          __builtin_prefetch(path);
+        } else {
+          PrefetchObject(ahead->object);
+          if (ownersRead) PrefetchObject(ahead->owner);
+          PrefetchMember(ahead->object, reach);
+        }
       }
-      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr)
+      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr &&
+          pointedAhead.Get(i + kPrefetchAhead) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead)->object, reach, false);
-      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr)
+      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr &&
+          lateAhead.Get(i + kPrefetchAhead / 2) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
+      const qePackedPathPoint* path = current.Get(i);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
+      if (path != nullptr && package->setup == m_setupSerial &&
+                                                      package->transform == nullptr &&
+                                                      XDrawTracePath(path, lineType, package->GetColor()))
+        continue;
       XDrawPackage(*package, filled, lineType, textLineType);
     }
+  }
+}
+
+bool qeRenderer::XOwnersRead(const qeDrawPackage& first) const {
+  // A key's packages are nearly all of one kind and size, told by the first:
+  // a placement outline reads its component for the component's label, a
+  // pad or drill its pin for the pin's label, and neither when the label
+  // cannot be drawn (at fit view a board's pads are single pixels). This
+  // only chooses what is asked for ahead.
+  if (first.object == nullptr || first.owner == nullptr || m_display == nullptr) return false;
+  switch (first.object->GetTypeCode()) {
+    case QE_TYPE_PCBSHAPE:
+      return m_display->IsComponentLabelOn() && !AreComponentLabelsTooSmall();
+    case QE_TYPE_LIBPAD: {
+      const auto* pad = static_cast<const qeLibPad*>(first.object);
+      return m_display->IsPinLabelOn() &&
+             (XPixelSize(m_toPixel, pad->GetWidth()) >= kSinglePixelPad ||
+              XPixelSize(m_toPixel, pad->GetHeight()) >= kSinglePixelPad);
+    }
+    case QE_TYPE_LIBHOLE:
+      return m_display->IsPinLabelOn() &&
+             XPixelSize(m_toPixel, static_cast<const qeLibHole*>(first.object)->size.width) >= kSinglePixelPad;
+    default:
+      return true;
   }
 }
 

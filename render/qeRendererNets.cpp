@@ -17,6 +17,7 @@
 #include "model/qeNetTrace.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
+#include "render/qeCullIndex.h"
 #include "render/qeRenderer.h"
 
 namespace qeLibrary {
@@ -136,6 +137,30 @@ void qeRenderer::DrawTrace(const qeNetTrace& trace, int lineType, const qeColor&
   const bool label =
       NetLabelsShown(m_display) && XPixelSize(T, trace.GetWidth()) > kLabelMinPixels - 1;
   DrawPath(trace, lineType, color, T, label ? &trace.GetNetName() : nullptr, trace.GetWidth());
+}
+
+bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, const qeColor& color) {
+  if (m_structure || (lineType != QE_LINE_FILLED && lineType != QE_LINE_OUTLINE)) return false;
+  const qeTransform& T = m_toPixel;
+  const double width = path[0].x;
+  if (m_painter == nullptr || width == 0) return true;
+  if (NetLabelsShown(m_display) && XPixelSize(T, width) > kLabelMinPixels - 1) return false;
+  // The steps of DrawTrace and DrawPath for a path of straight segments
+  // with round ends, in the same order and arithmetic.
+  SetPainterColor(color);
+  const auto count = static_cast<int32_t>(path[0].y);
+  const double hw = width / 2;
+  qeRect clip = XWorldRectOf(T);
+  clip.Inflate(hw, hw, 0);
+  const qePackedPathPoint* previous = path + 1;
+  for (int32_t k = 1; k < count; ++k) {
+    const qePackedPathPoint* v = previous + 1;
+    if (std::min(previous->x, v->x) < clip.GetMaxX() && std::max(previous->x, v->x) > clip.GetMinX() &&
+        std::min(previous->y, v->y) < clip.GetMaxY() && std::max(previous->y, v->y) > clip.GetMinY())
+      DrawClippedLine(previous->x, previous->y, v->x, v->y, width, lineType, T, clip, QE_END_ROUND);
+    previous = v;
+  }
+  return true;
 }
 
 void qeRenderer::DrawFill(const qeNetFill& fill, bool filled, int lineType, const qeColor& color,

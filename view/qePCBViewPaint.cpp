@@ -203,10 +203,11 @@ void qePCBView::RenderLayers() {
   // few that reach it, the four walks side by side fighting for memory: one
   // pass packs the boxes instead, and each quadrant scans those. Packed
   // again for every layer picture, since objects move (the move tool, edits)
-  // without the list of visible objects changing.
+  // without the list of visible objects changing. Trace paths are packed
+  // for the traces in the window only: the rest would be read for nothing.
   const bool packed = pieces == 4 && ready && m_board != nullptr;
   if (packed) {
-    m_quadrantIndex.Prepare(m_displayDB);
+    m_quadrantIndex.Prepare(m_displayDB, m_toScreen.GetInverse().GetTransformedRect(qeRect(0, 0, width, height)));
     const int32_t count = m_quadrantIndex.GetCount();
     XRunOnThreads(m_renderStates.data(), 4, [this, count](int32_t i) {
       m_quadrantIndex.PackRange(static_cast<int32_t>(static_cast<int64_t>(count) * i / 4),

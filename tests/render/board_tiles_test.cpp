@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_view.h"
+#include "model/qeNetTrace.h"
 
 namespace {
 
@@ -122,6 +123,109 @@ TEST(BoardTiles, SharedCullIndexDrawsThePlainWalksPicture) {
       }
       EXPECT_EQ(filedCulled, filedPlain);
     }
+  }
+}
+
+// The cull index packs the paths of traces of straight segments, and the
+// states draw those traces from the packed points: the same pixels as the
+// plain walk drawing every trace from its vertices, whatever the object
+// style, with net names along wide traces (drawn from the trace itself),
+// at fit and zoomed in so that segments cross the tile edges. A trace with
+// an arc, or of one point, is drawn from the trace.
+TEST(BoardTiles, PackedTracePathsDrawWhatTheirTracesDraw) {
+  using qeLibrary::qePoint;
+  tools::SyntheticBoard board(3000);
+  const qeLibrary::qeRect box = board.board.GetBoundBox();
+  const double cx = (box.x1 + box.x2) / 2, cy = (box.y1 + box.y2) / 2;
+  auto add = [&](std::initializer_list<qePoint> points, double width) {
+    auto* trace = new qeLibrary::qeNetTrace();
+    trace->SetLayer(1);
+    trace->SetNetName("WIDE");
+    trace->SetWidth(width);
+    for (const qePoint& p : points) trace->AddPoint(p, true);
+    trace->UpdateBounds();
+    board.board.AddChild(trace);
+    return trace;
+  };
+  const auto* wide = add({{box.x1 + 50, cy}, {cx, cy + 300}, {box.x2 - 50, cy - 200}}, 120);
+  const auto* arc = add({{cx - 400, cy - 400}, {cx - 300, cy - 400, 0, 100}, {cx - 200, cy - 400}}, 60);
+  const auto* dot = add({{cx + 300, cy + 300}}, 80);
+  tools::BoardView view(&board.board);
+  qeLibrary::qeDisplayDB& display = view.display;
+
+  qeLibrary::qeCullIndex index;
+  index.Build(display);
+  const qeLibrary::qeContainerVector<qeLibrary::qeCadPcb*>& objects = display.GetVisibleObjects();
+  int32_t packed = 0;
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    const qeLibrary::qePackedPathPoint* path = index.GetPath(i);
+    if (objects.GetAt(i) == arc || objects.GetAt(i) == dot) {
+      EXPECT_EQ(path, nullptr);
+    }
+    if (objects.GetAt(i) != wide) {
+      packed += path != nullptr;
+      continue;
+    }
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path[0].x, 120);
+    ASSERT_EQ(path[0].y, 3);
+    EXPECT_EQ(path[2].x, cx);
+    EXPECT_EQ(path[2].y, cy + 300);
+    EXPECT_EQ(path[3].x, box.x2 - 50);
+  }
+  EXPECT_GT(packed, 3 * (3000 / 13));  // the synthetic board's four traces a cell
+  EXPECT_GT(index.GetPathBytes(), 0);
+
+  // Packed for a frame's area: only the traces meeting it get paths.
+  qeLibrary::qeCullIndex framed;
+  framed.Prepare(display, qeLibrary::qeRect(cx + 1, cy + 1, cx - 1, cy - 1));
+  framed.PackRange(0, framed.GetCount());
+  int32_t framedPaths = 0;
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    framedPaths += framed.GetPath(i) != nullptr;
+    if (objects.GetAt(i) == wide) {
+      EXPECT_NE(framed.GetPath(i), nullptr);
+    }
+  }
+  EXPECT_GT(framedPaths, 1);
+  EXPECT_LT(framedPaths, packed / 10);
+
+  constexpr int32_t kW = 320, kH = 180;
+  struct Case {
+    const char* name;
+    uint32_t style;  // 0 outline, 1 centre line, 2 filled
+    bool netLabels;
+    double magnify;
+  };
+  const Case cases[] = {
+      {"filled at fit", 2, false, 1.0},     {"filled, zoomed", 2, false, 5.0},
+      {"outline, zoomed", 0, false, 5.0},   {"centre lines", 1, false, 2.0},
+      {"net names, fit", 2, true, 1.0},     {"net names, zoomed", 2, true, 5.0},
+  };
+  // One pair of frames for every case: each build of a state files its
+  // own packages, with nothing of an earlier build's paths left.
+  tools::TiledFrame culled(kW, kH, 4, true), plain(kW, kH, 4, true);
+  plain.SetCulling(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display.SetOption(qeLibrary::QE_OPT_OBJECT_STYLE, c.style);
+    display.SetOption(qeLibrary::QE_OPT_NET_LABEL_ON, c.netLabels ? 1 : 0);
+    const qeLibrary::qeTransform T = view.Fit(kW, kH, c.magnify);
+    culled.DrawMain(&board.board, view, T);
+    plain.DrawMain(&board.board, view, T);
+    EXPECT_GT(Painted(plain), kW * kH / 8);
+    int differing = 0;
+    for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+    EXPECT_EQ(differing, 0);
+    // The overlay on the same states files other packages into the same
+    // pools: none of them is drawn from a path of the layer image's build.
+    board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
+    culled.DrawOverlay(&board.board, view, T);
+    plain.DrawOverlay(&board.board, view, T);
+    board.board.GetSelectionManager().ClearSelection();
+    differing = 0;
+    for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+    EXPECT_EQ(differing, 0);
   }
 }
 
