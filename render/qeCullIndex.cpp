@@ -10,6 +10,23 @@
 
 namespace qeLibrary {
 
+namespace {
+
+// The largest float not above the value, and the smallest not below it;
+// values past the float range go to the range's end or to infinity on the
+// side that keeps them covered, and NaN stays NaN.
+float FloatDown(double value) {
+  if (!(value < static_cast<double>(std::numeric_limits<float>::max())))
+    return value != value ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::max();
+  if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+  const float f = static_cast<float>(value);
+  return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float FloatUp(double value) { return -FloatDown(-value); }
+
+}  // namespace
+
 void qeCullIndex::Build(const qeDisplayDB& display) {
   Prepare(display);
   PackRange(0, m_count);
@@ -31,7 +48,7 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
   to = std::min(to, m_count);
   // A NaN corner fails every comparison: the box meets nothing, as the
   // walk's overlap test fails for an object with such a box.
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int32_t i = from; i < to; ++i) {
     const qeCadPcb* object = m_objects->GetAt(i);
     Box& box = m_boxes[static_cast<size_t>(i)];
@@ -41,7 +58,8 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     }
     // The min and max of each pair as the walk's overlap test takes them.
     const qeRect& r = object->GetBoundBox();
-    box = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+    box = {FloatDown(std::min(r.x1, r.x2)), FloatDown(std::min(r.y1, r.y2)), FloatUp(std::max(r.x1, r.x2)),
+           FloatUp(std::max(r.y1, r.y2))};
   }
 }
 
