@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "model/qeCadPcb.h"
@@ -20,7 +22,17 @@ float FloatDown(double value) {
     return value != value ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::max();
   if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
   const float f = static_cast<float>(value);
-  return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+  if (!(static_cast<double>(f) > value)) return f;
+  // One float step down, by its bits (a library call per box otherwise):
+  // a positive float's pattern counts down, a negative one's up, and below
+  // zero lies the least negative subnormal.
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  bits = f > 0 ? bits - 1 : bits + 1;
+  float down = 0;
+  std::memcpy(&down, &bits, sizeof down);
+  return down;
 }
 
 float FloatUp(double value) { return -FloatDown(-value); }
