@@ -78,15 +78,23 @@ class qeNodeQuad : public qeRect {
   bool IsLeaf() const { return m_children[0] == nullptr; }
   int32_t GetDepth() const { return m_depth; }
 
-  // The items this node holds itself (not its children's); item 0 is the
-  // one added last.
+  // One item of the node's own, as the front and back are handed out.
+  struct Entry {
+    T* value;
+  };
+
+  // The items this node holds itself (not its children's); item 0, the
+  // head, is the one added last.
   int32_t GetCount() const { return static_cast<int32_t>(m_items.size()); }
-  T* GetItem(int32_t index) const { return m_items[m_items.size() - 1 - static_cast<size_t>(index)]; }
+  T* GetItem(int32_t index) const { return m_items[m_items.size() - 1 - static_cast<size_t>(index)].value; }
+  // The first and last item; null when the node holds none.
+  const Entry* GetHead() const { return m_items.empty() ? nullptr : &m_items.back(); }
+  const Entry* GetTail() const { return m_items.empty() ? nullptr : &m_items.front(); }
   // Puts the item in front of the node's own items; false (reported, the
   // node unchanged) when the array cannot grow.
   bool AddHead(T* item) {
     try {
-      m_items.push_back(item);
+      m_items.push_back(Entry{item});
       return true;
     } catch (const std::bad_alloc&) {
       qeContainerReportMemory();
@@ -126,7 +134,7 @@ class qeNodeQuad : public qeRect {
   qeNodeQuad* m_children[4] = {nullptr, nullptr, nullptr, nullptr};
   int32_t m_depth;
   // Oldest first: the reverse of the order the node gives them in.
-  std::vector<T*> m_items;
+  std::vector<Entry> m_items;
 };
 
 template <class T>
@@ -223,12 +231,12 @@ void qeNodeQuad<T>::XSplit() {
   // every child keeps the order they had here; the ones no child takes
   // whole stay in the order they were in.
   size_t kept = 0;
-  for (T* item : m_items) {
-    const int index = GetChildIndex(qeQuadBounds<T>::Get(item));
+  for (const Entry& entry : m_items) {
+    const int index = GetChildIndex(qeQuadBounds<T>::Get(entry.value));
     if (index >= 0)
-      m_children[index]->AddHead(item);
+      m_children[index]->AddHead(entry.value);
     else
-      m_items[kept++] = item;
+      m_items[kept++] = entry;
   }
   m_items.resize(kept);
 }
@@ -250,7 +258,8 @@ qeNodeQuad<T>* qeNodeQuad<T>::FindNodeForInsert(const qeRect& rect, int32_t maxD
 
 template <class T>
 bool qeNodeQuad<T>::RemoveItem(const T* item) {
-  const auto end = std::remove(m_items.begin(), m_items.end(), item);
+  const auto end =
+      std::remove_if(m_items.begin(), m_items.end(), [item](const Entry& entry) { return entry.value == item; });
   if (end != m_items.end()) {
     m_items.erase(end, m_items.end());
     return true;
@@ -271,7 +280,7 @@ bool qeNodeQuad<T>::XQualifies(const qeRect& item, const qeRect& q, int32_t mode
 
 template <class T>
 void qeNodeQuad<T>::XAppendAll(qeContainerVector<T*>* results, int32_t& index) const {
-  for (size_t i = m_items.size(); i-- > 0;) XPut(results, index, m_items[i]);
+  for (size_t i = m_items.size(); i-- > 0;) XPut(results, index, m_items[i].value);
   for (const qeNodeQuad* c : m_children)
     if (c != nullptr) c->XAppendAll(results, index);
 }
@@ -290,7 +299,7 @@ bool qeNodeQuad<T>::Query(const qeRect& q, qeContainerVector<T*>* results, int32
     return true;
   }
   for (size_t i = m_items.size(); i-- > 0;) {
-    T* item = m_items[i];
+    T* item = m_items[i].value;
     if (XQualifies(qeQuadBounds<T>::Get(item), q, mode)) XPut(results, index, item);
   }
   if (IsLeaf()) return true;

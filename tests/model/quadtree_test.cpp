@@ -79,11 +79,11 @@ TEST(QuadTree, LeafSplitsAtCapacityAndKeepsOrder) {
   EXPECT_EQ(root->GetChild(1)->GetDepth(), 1);
   EXPECT_EQ(root->GetChild(1)->GetParent(), root);
   EXPECT_EQ(root->GetCount(), 1);
-  EXPECT_EQ(root->GetItem(0), items.back().get());
+  EXPECT_EQ(root->GetHead()->value, items.back().get());
   // moved down in the order they had: the latest first
   ASSERT_EQ(root->GetChild(1)->GetCount(), Quad::kLeafCapacity);
-  EXPECT_EQ(root->GetChild(1)->GetItem(0), items[Quad::kLeafCapacity - 1].get());
-  EXPECT_EQ(root->GetChild(1)->GetItem(Quad::kLeafCapacity - 1), items[0].get());
+  EXPECT_EQ(root->GetChild(1)->GetHead()->value, items[Quad::kLeafCapacity - 1].get());
+  EXPECT_EQ(root->GetChild(1)->GetTail()->value, items[0].get());
 }
 
 TEST(QuadTree, SplitsStopAtTheMaximumDepth) {
