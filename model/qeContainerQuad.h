@@ -90,6 +90,25 @@ class qeNodeQuad : public qeRect {
   // The first and last item; null when the node holds none.
   const Entry* GetHead() const { return m_items.empty() ? nullptr : &m_items.back(); }
   const Entry* GetTail() const { return m_items.empty() ? nullptr : &m_items.front(); }
+
+  // A walk of the node's own items from the head: GetNext gives the item
+  // and steps on; GetNode is null once the walk has passed the tail.
+  class Iterator {
+   public:
+    Iterator(const Entry* head, const Entry* tail) : m_at(head), m_tail(tail) {}
+    const Entry* GetNode() const { return m_at; }
+    T* GetNext() {
+      if (m_at == nullptr) return nullptr;
+      T* value = m_at->value;
+      m_at = m_at == m_tail ? nullptr : m_at - 1;
+      return value;
+    }
+
+   private:
+    const Entry* m_at;
+    const Entry* m_tail;
+  };
+  Iterator GetIterator() const { return Iterator(GetHead(), GetTail()); }
   // Puts the item in front of the node's own items; false (reported, the
   // node unchanged) when the array cannot grow.
   bool AddHead(T* item) {

@@ -16,8 +16,8 @@ void WalkNode(const qeNodeQuad<qeCadPcb>* node, qeContainerMap<uint32_t, bool>& 
     const qeNodeQuad<qeCadPcb>* n = pending.back();
     pending.pop_back();
     if (n == nullptr) continue;
-    for (int32_t i = 0; i < n->GetCount(); ++i) {
-      const qeCadPcb* object = n->GetItem(i);
+    for (auto it = n->GetIterator(); it.GetNode() != nullptr;) {
+      const qeCadPcb* object = it.GetNext();
       if (object != nullptr) layers.SetAt(static_cast<uint32_t>(object->GetLayer()), true);
     }
     if (!n->IsLeaf())
