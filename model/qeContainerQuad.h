@@ -15,9 +15,12 @@
 // only 0 (high y) and 1 (low y).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
+#include <vector>
 
-#include "foundation/qeContainerDouble.h"
+#include "foundation/qeContainerReport.h"
 #include "foundation/qeContainerVector.h"
 #include "geometry/qeMath.h"
 #include "geometry/qeRect.h"
@@ -47,31 +50,76 @@ inline bool qeQuadOverlaps(const qeRect& a, const qeRect& b) {
            qeQuadGreater(a.GetMinY(), b.GetMaxY()) || qeQuadGreater(b.GetMinY(), a.GetMaxY()));
 }
 
+// A node's items lie in one array, newest last: a board's tree holds every
+// object of the board, and a list node per item (three words and its
+// block) cost three times the pointer it carries. The item order callers
+// see is the newest first, as items are added at the front.
 template <class T>
-class qeNodeQuad : public qeRect, public qeContainerDouble<T*> {
+class qeNodeQuad : public qeRect {
  public:
-  using List = qeContainerDouble<T*>;
-
   qeNodeQuad(const qeRect& rect, qeNodeQuad* parent, int32_t depth)
       : qeRect(rect.GetMinX(), rect.GetMinY(), rect.GetMaxX(), rect.GetMaxY()),
         m_parent(parent), m_depth(depth) {}
   qeNodeQuad(const qeNodeQuad&) = delete;
   qeNodeQuad& operator=(const qeNodeQuad&) = delete;
-  ~qeNodeQuad() override { qeNodeQuad::RemoveAll(); }
+  ~qeNodeQuad() { RemoveAll(); }
 
-  // Deletes the children (and theirs), then empties the own item list.
-  void RemoveAll() override {
+  // Deletes the children (and theirs), then empties the own items.
+  void RemoveAll() {
     for (qeNodeQuad*& child : m_children) {
       delete child;
       child = nullptr;
     }
-    List::RemoveAll();
+    m_items.clear();
   }
 
   qeNodeQuad* GetParent() const { return m_parent; }
   qeNodeQuad* GetChild(int index) const { return m_children[index]; }
   bool IsLeaf() const { return m_children[0] == nullptr; }
   int32_t GetDepth() const { return m_depth; }
+
+  // One item of the node's own, as the front and back are handed out.
+  struct Entry {
+    T* value;
+  };
+
+  // The items this node holds itself (not its children's); item 0, the
+  // head, is the one added last.
+  int32_t GetCount() const { return static_cast<int32_t>(m_items.size()); }
+  T* GetItem(int32_t index) const { return m_items[m_items.size() - 1 - static_cast<size_t>(index)].value; }
+  // The first and last item; null when the node holds none.
+  const Entry* GetHead() const { return m_items.empty() ? nullptr : &m_items.back(); }
+  const Entry* GetTail() const { return m_items.empty() ? nullptr : &m_items.front(); }
+
+  // A walk of the node's own items from the head: GetNext gives the item
+  // and steps on; GetNode is null once the walk has passed the tail.
+  class Iterator {
+   public:
+    Iterator(const Entry* head, const Entry* tail) : m_at(head), m_tail(tail) {}
+    const Entry* GetNode() const { return m_at; }
+    T* GetNext() {
+      if (m_at == nullptr) return nullptr;
+      T* value = m_at->value;
+      m_at = m_at == m_tail ? nullptr : m_at - 1;
+      return value;
+    }
+
+   private:
+    const Entry* m_at;
+    const Entry* m_tail;
+  };
+  Iterator GetIterator() const { return Iterator(GetHead(), GetTail()); }
+  // Puts the item in front of the node's own items; false (reported, the
+  // node unchanged) when the array cannot grow.
+  bool AddHead(T* item) {
+    try {
+      m_items.push_back(Entry{item});
+      return true;
+    } catch (const std::bad_alloc&) {
+      qeContainerReportMemory();
+      return false;
+    }
+  }
 
   // The child a rectangle lies in whole, or -1 when it lies in none (it
   // crosses a middle line, starts on one from the high side, or is not
@@ -93,10 +141,19 @@ class qeNodeQuad : public qeRect, public qeContainerDouble<T*> {
   // Every item of this subtree: the own ones, then the children's in order.
   void XAppendAll(qeContainerVector<T*>* results, int32_t& index) const;
   static bool XQualifies(const qeRect& item, const qeRect& q, int32_t mode);
+  static void XPut(qeContainerVector<T*>* results, int32_t& index, T* item) {
+    if (index < results->GetCount())
+      results->GetAt(index) = item;
+    else
+      results->Add(item);
+    ++index;
+  }
 
   qeNodeQuad* m_parent;
   qeNodeQuad* m_children[4] = {nullptr, nullptr, nullptr, nullptr};
   int32_t m_depth;
+  // Oldest first: the reverse of the order the node gives them in.
+  std::vector<Entry> m_items;
 };
 
 template <class T>
@@ -126,8 +183,7 @@ class qeContainerQuad {
   // (nothing added) without a root or for a null item.
   bool Insert(T* item) {
     if (m_root == nullptr || item == nullptr) return false;
-    Node* node = m_root->FindNodeForInsert(qeQuadBounds<T>::Get(item), m_maxDepth, m_capacity);
-    return node->AddHead(item) != nullptr;
+    return m_root->FindNodeForInsert(qeQuadBounds<T>::Get(item), m_maxDepth, m_capacity)->AddHead(item);
   }
   // Takes the item out of the tree (wherever its rectangle once put it);
   // false when the tree does not hold it.
@@ -190,19 +246,18 @@ void qeNodeQuad<T>::XSplit() {
     m_children[2] = new qeNodeQuad(qeRect(x1, y1, mx, my), this, depth);
     m_children[3] = new qeNodeQuad(qeRect(mx, y1, x2, my), this, depth);
   }
-  // Items go down from the tail, each to the front of its child, so every
-  // list keeps the order it had here; the ones no child takes whole are put
-  // back the same way.
-  List stay;
-  while (this->GetCount() > 0) {
-    T* item = List::RemoveTail();
-    const int index = GetChildIndex(qeQuadBounds<T>::Get(item));
+  // Items go down from the oldest, each to the front of its child, so
+  // every child keeps the order they had here; the ones no child takes
+  // whole stay in the order they were in.
+  size_t kept = 0;
+  for (const Entry& entry : m_items) {
+    const int index = GetChildIndex(qeQuadBounds<T>::Get(entry.value));
     if (index >= 0)
-      m_children[index]->AddHead(item);
+      m_children[index]->AddHead(entry.value);
     else
-      stay.AddTail(item);
+      m_items[kept++] = entry;
   }
-  while (stay.GetCount() > 0) List::AddHead(stay.RemoveHead());
+  m_items.resize(kept);
 }
 
 template <class T>
@@ -222,14 +277,10 @@ qeNodeQuad<T>* qeNodeQuad<T>::FindNodeForInsert(const qeRect& rect, int32_t maxD
 
 template <class T>
 bool qeNodeQuad<T>::RemoveItem(const T* item) {
-  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
-    if (n->value != item) continue;
-    List kept;
-    while (this->GetCount() > 0) {
-      T* value = List::RemoveHead();
-      if (value != item) kept.AddTail(value);
-    }
-    while (kept.GetCount() > 0) List::AddTail(kept.RemoveHead());
+  const auto end =
+      std::remove_if(m_items.begin(), m_items.end(), [item](const Entry& entry) { return entry.value == item; });
+  if (end != m_items.end()) {
+    m_items.erase(end, m_items.end());
     return true;
   }
   for (qeNodeQuad* child : m_children)
@@ -248,13 +299,7 @@ bool qeNodeQuad<T>::XQualifies(const qeRect& item, const qeRect& q, int32_t mode
 
 template <class T>
 void qeNodeQuad<T>::XAppendAll(qeContainerVector<T*>* results, int32_t& index) const {
-  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
-    if (index < results->GetCount())
-      results->GetAt(index) = n->value;
-    else
-      results->Add(n->value);
-    ++index;
-  }
+  for (size_t i = m_items.size(); i-- > 0;) XPut(results, index, m_items[i].value);
   for (const qeNodeQuad* c : m_children)
     if (c != nullptr) c->XAppendAll(results, index);
 }
@@ -272,13 +317,9 @@ bool qeNodeQuad<T>::Query(const qeRect& q, qeContainerVector<T*>* results, int32
     XAppendAll(results, index);
     return true;
   }
-  for (auto* n = this->GetHead(); n != nullptr; n = n->next) {
-    if (!XQualifies(qeQuadBounds<T>::Get(n->value), q, mode)) continue;
-    if (index < results->GetCount())
-      results->GetAt(index) = n->value;
-    else
-      results->Add(n->value);
-    ++index;
+  for (size_t i = m_items.size(); i-- > 0;) {
+    T* item = m_items[i].value;
+    if (XQualifies(qeQuadBounds<T>::Get(item), q, mode)) XPut(results, index, item);
   }
   if (IsLeaf()) return true;
   const int child = GetChildIndex(q);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -12,6 +14,33 @@
 #include "render/qeDisplayDB.h"
 
 namespace qeLibrary {
+
+namespace {
+
+// The largest float not above the value, and the smallest not below it;
+// values past the float range go to the range's end or to infinity on the
+// side that keeps them covered, and NaN stays NaN.
+float FloatDown(double value) {
+  if (!(value < static_cast<double>(std::numeric_limits<float>::max())))
+    return value != value ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::max();
+  if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+  const float f = static_cast<float>(value);
+  if (!(static_cast<double>(f) > value)) return f;
+  // One float step down, by its bits (a library call per box otherwise):
+  // a positive float's pattern counts down, a negative one's up, and below
+  // zero lies the least negative subnormal.
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  bits = f > 0 ? bits - 1 : bits + 1;
+  float down = 0;
+  std::memcpy(&down, &bits, sizeof down);
+  return down;
+}
+
+float FloatUp(double value) { return -FloatDown(-value); }
+
+}  // namespace
 
 void qeCullIndex::Build(const qeDisplayDB& display) {
   Prepare(display);
@@ -24,8 +53,8 @@ void qeCullIndex::Prepare(const qeDisplayDB& display) {
 }
 
 void qeCullIndex::Prepare(const qeDisplayDB& display, const qeRect& pathArea) {
-  m_pathArea = {std::min(pathArea.x1, pathArea.x2), std::min(pathArea.y1, pathArea.y2),
-                std::max(pathArea.x1, pathArea.x2), std::max(pathArea.y1, pathArea.y2)};
+  m_pathArea = {FloatDown(std::min(pathArea.x1, pathArea.x2)), FloatDown(std::min(pathArea.y1, pathArea.y2)),
+                FloatUp(std::max(pathArea.x1, pathArea.x2)), FloatUp(std::max(pathArea.y1, pathArea.y2))};
   const qeContainerVector<qeCadPcb*>& objects = display.GetVisibleObjects();
   const int32_t count = objects.GetCount();
   m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
@@ -43,7 +72,7 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
   to = std::min(to, m_count);
   // A NaN corner fails every comparison: the box meets nothing, as the
   // walk's overlap test fails for an object with such a box.
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   auto chunk = std::make_unique<std::vector<qePackedPathPoint>>();
   // Where each trace's path starts in the chunk, plus one (0: none), until
   // the chunk has stopped growing.
@@ -57,7 +86,8 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     }
     // The min and max of each pair as the walk's overlap test takes them.
     const qeRect& r = object->GetBoundBox();
-    box = {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+    box = {FloatDown(std::min(r.x1, r.x2)), FloatDown(std::min(r.y1, r.y2)), FloatUp(std::max(r.x1, r.x2)),
+           FloatUp(std::max(r.y1, r.y2))};
     // Traces of exactly that class: the type code alone does not make an
     // object one.
     if (object->GetTypeCode() != QE_TYPE_NETTRACE || typeid(*object) != typeid(qeNetTrace)) continue;

@@ -62,7 +62,9 @@ class qeCullIndex {
   // (not emptied or rebuilt since).
   bool IsFor(const qeDisplayDB& display) const;
   // Replaces `indices` with the positions, ascending, of the objects whose
-  // built box meets the rectangle (edges touching count, as in the walk).
+  // built box meets the rectangle (edges touching count, as in the walk),
+  // and of those whose box misses it by less than a float's rounding of
+  // their corners: the caller tests each object's own box again.
   void Find(const qeRect& rect, std::vector<int32_t>& indices) const;
   int32_t GetCount() const { return m_count; }
   // The packed path of the object at the position (null when the object is
@@ -75,8 +77,11 @@ class qeCullIndex {
   int64_t GetPathBytes() const;
 
  private:
+  // Min corners rounded down and max corners up to floats, so that a box
+  // never shrinks: half the memory of a board's worth of double boxes, and
+  // every object the walk files is still found.
   struct Box {
-    double x1, y1, x2, y2;  // min and max corners
+    float x1, y1, x2, y2;
   };
   const qeContainerVector<qeCadPcb*>* m_objects = nullptr;
   const qeDisplayDB* m_source = nullptr;

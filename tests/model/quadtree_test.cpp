@@ -1,6 +1,7 @@
 // The quadtree spatial index: child selection, splits and queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -147,4 +148,40 @@ TEST(QuadTree, RemoveAllAndRootlessTree) {
   EXPECT_EQ(quad.GetRoot(), nullptr);
   qeContainerVector<Item*> results;
   EXPECT_TRUE(Find(quad, qeRect(0, 0, 10, 10), QE_QUAD_OVERLAP, results).empty());
+}
+
+// Removing an item takes it out of whichever node holds it (a leaf below a
+// split, or the root for an item across the middle): a query of the whole
+// tree then gives the others in the order it gave them before, and a second
+// removal finds nothing.
+TEST(QuadTree, RemoveKeepsTheOthersInOrder) {
+  Quad quad;
+  quad.SetLeafCapacity(3);
+  quad.SetRoot(qeRect(0, 0, 100, 100));
+  std::vector<std::unique_ptr<Item>> items;
+  for (int i = 0; i < 6; ++i) {
+    items.push_back(std::make_unique<Item>(qeRect(10 + i, 10 + i, 11 + i, 11 + i)));
+    quad.Insert(items.back().get());
+  }
+  items.push_back(std::make_unique<Item>(qeRect(40, 40, 60, 60)));  // across the middle: root
+  quad.Insert(items.back().get());
+  ASSERT_FALSE(quad.GetRoot()->IsLeaf());
+  ASSERT_EQ(quad.GetRoot()->GetItem(0), items.back().get());
+
+  const qeRect all(0, 0, 100, 100);
+  qeContainerVector<Item*> results;
+  for (int removed : {6, 3, 0, 5, 1}) {
+    Item* item = items[static_cast<size_t>(removed)].get();
+    std::vector<Item*> expected = Find(quad, all, QE_QUAD_OVERLAP, results);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), item), 1) << removed;
+    expected.erase(std::find(expected.begin(), expected.end(), item));
+    EXPECT_TRUE(quad.Remove(item)) << removed;
+    EXPECT_FALSE(quad.Remove(item)) << removed;
+    EXPECT_EQ(Find(quad, all, QE_QUAD_OVERLAP, results), expected) << removed;
+  }
+  std::vector<Item*> left = Find(quad, all, QE_QUAD_OVERLAP, results);
+  std::sort(left.begin(), left.end());
+  std::vector<Item*> kept = {items[2].get(), items[4].get()};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
 }

@@ -3,6 +3,7 @@
 // states cull the list with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -168,4 +169,41 @@ TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
   EXPECT_FALSE(index.IsFor(other));
   index.Reset();
   EXPECT_FALSE(index.IsFor(db));
+}
+
+// The index keeps its boxes in floats, but no box may shrink: a box whose
+// edge lies exactly on the rectangle's, at coordinates no float holds, is
+// still found from every side, and so are boxes past the float range;
+// one clearly apart is not.
+TEST(DisplayVisibleObjects, CullIndexFindsEdgesTouchingAtCoordinatesNoFloatHolds) {
+  Board board;
+  // The nearest float to 0.7 lies below it and the nearest to 10.1 above.
+  const double a = 0.7, b = 10.1, big = 1e300;
+  const qeRect query(a, a, b, b);
+  struct Case {
+    const char* name;
+    qeRect box;
+    bool found;
+  } cases[] = {
+      {"left, touching", qeRect(-5, 1, a, 2), true},
+      {"right, touching", qeRect(b, 1, b + 7, 2), true},
+      {"below, touching", qeRect(1, -5, 2, a), true},
+      {"above, touching", qeRect(1, b, 2, b + 7), true},
+      {"beyond floats, around", qeRect(-big, -big, big, big), true},
+      {"beyond floats, right of it", qeRect(big, 1, 2 * big, 2), false},
+      {"clearly left", qeRect(-5, 1, a - 0.01, 2), false},
+  };
+  for (const Case& c : cases) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(c.box);
+  qeDisplayLayerMap layers;
+  layers.SetAt(1u, stDisplayLayer{});
+  qeDisplayDB db;
+  db.SetOwner(&board);
+  db.ResetForDesign(1, layers);
+  db.UpdateVisibleObjects();
+  qeCullIndex index;
+  index.Build(db);
+  std::vector<int32_t> found;
+  index.Find(query, found);
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i)
+    EXPECT_EQ(std::count(found.begin(), found.end(), i), cases[i].found ? 1 : 0) << cases[i].name;
 }
