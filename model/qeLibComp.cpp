@@ -14,6 +14,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
 #include "model/qeNetSeg.h"
+#include "model/qeLabelStrokeBatch.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
@@ -124,7 +125,13 @@ void qeLibComp::Read(qeArchive& archive) {
     qeRect box;
     std::vector<int32_t> gdsComponents;
   } visitor;
-  qeReadTypedList(archive, m_children, visitor);
+  {
+    // The components' labels are stroked together once the list is read,
+    // before the revive or anything else reads them.
+    qeLabelStrokeBatch labels;
+    qeReadTypedList(archive, m_children, visitor);
+    labels.Finish();
+  }
   if (archive.HasFailed()) return;
   qeReviveGdsComponents(m_children, visitor.gdsComponents);
   archive >> m_packageClass >> m_kind;
@@ -197,13 +204,7 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
   ++m_childEdits;
   const uint32_t code = object->GetTypeCode();
   if (code == QE_TYPE_PCBLABEL) {
-    if (auto* label = dynamic_cast<qePcbLabel*>(object)) {
-      qeRect box = label->GetBoundBox();
-      label->BuildStrokes(&box);
-      // Without strokes the box stays as stored: growing it by the pen on
-      // every registration would widen it with each read and save.
-      if (label->GetStrokes().GetCount() > 0) label->SetBoundBox(box);
-    }
+    if (auto* label = dynamic_cast<qePcbLabel*>(object)) label->BuildStrokesIntoBox();
     return true;
   }
   if (InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBSHAPE) ||
