@@ -1,18 +1,22 @@
-// Component labels read in one child list have their strokes made
-// together, on a few threads, once the list is read, instead of one after
-// another as each label is read. Stroking is most of what a board's record
-// read costs, and each label's strokes depend on that label alone.
+// Component labels read in one child list have their strokes made on a few
+// threads of their own while the list goes on being read, instead of one
+// after another on the reading thread as each label is read. Stroking was
+// about two fifths of a board's record read (most of it the strokes' fresh
+// memory), and each label's strokes depend on that label alone.
 //
 // A batch is open on the thread that constructs it, until its destructor;
 // an inner batch (a list read inside a list) takes the labels read while it
 // is open. Only labels read inside a Deferring scope are put off: the
 // reader opens one around a component's label list, whose boxes nothing
-// reads before the list ends. A label put off is marked until it has its
-// strokes; deleting such a label first strokes every label put off on the
-// thread, so no stroking thread ever meets a freed label.
+// reads before the list ends. The reading thread hands the labels over in
+// groups and never touches a label it handed over until Finish has waited
+// for it. A label put off is marked until it has its strokes; deleting
+// such a label first finishes every batch open on the thread, so no
+// stroking thread ever meets a freed label.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qeLibrary {
@@ -26,8 +30,9 @@ class qeLabelStrokeBatch {
   qeLabelStrokeBatch(const qeLabelStrokeBatch&) = delete;
   qeLabelStrokeBatch& operator=(const qeLabelStrokeBatch&) = delete;
 
-  // Strokes every label put off in this batch so far, each into its box as
-  // a label read alone is; the batch stays open for more.
+  // Returns once every label put off in this batch so far has its strokes,
+  // each made into its box as for a label read alone, and its threads
+  // have ended; the batch stays open for more.
   void Finish();
 
   // Puts off the label's strokes when a batch and a Deferring scope are
@@ -49,10 +54,17 @@ class qeLabelStrokeBatch {
   };
 
  private:
-  // On up to four threads, the calling one among them.
-  static void StrokeAll(const std::vector<qePcbLabel*>& labels);
+  struct Shared;
 
-  std::vector<qePcbLabel*> m_labels;
+  // Hands the group being gathered to the stroking threads, starting them
+  // with the first group.
+  void XHandOver();
+
+  // The group being gathered on the reading thread.
+  std::vector<qePcbLabel*> m_gathering;
+  // What the stroking threads share with the reading thread; made with the
+  // first group handed over.
+  std::unique_ptr<Shared> m_shared;
   qeLabelStrokeBatch* m_outer;
 };
 

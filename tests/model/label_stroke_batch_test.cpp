@@ -1,0 +1,178 @@
+// Component labels stroked together while a board's child list is read:
+// every label comes back with the very strokes and box it had when it was
+// stroked on its own, and a label deleted before its batch ends is never
+// handed to a stroking thread afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fonts/qeFontTextStroker.h"
+#include "geometry/qeTextStroker.h"
+#include "model/qeInstComp.h"
+#include "model/qeLabelStrokeBatch.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qeSyntheticBoard.h"
+#include "model_fixtures.h"
+
+namespace qeTest {
+namespace {
+
+constexpr uint32_t kVersion = 20200101;
+
+class LabelStrokeBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = qeGetTextStroker();
+    qeRegisterFontTextStroker();
+  }
+  void TearDown() override { qeSetTextStroker(before_); }
+
+  qeTextStroker* before_ = nullptr;
+};
+
+// Bit for bit: the strokes and boxes are derived from the same numbers by
+// the same arithmetic, whichever thread makes them.
+void ExpectSameStrokes(const qeGfxLabel& read, const qeGfxLabel& original, const std::string& where) {
+  const auto& a = read.GetStrokes();
+  const auto& b = original.GetStrokes();
+  ASSERT_EQ(a.GetCount(), b.GetCount()) << where;
+  ASSERT_GT(b.GetCount(), 0) << where;
+  EXPECT_EQ(std::memcmp(&a.GetAt(0), &b.GetAt(0), sizeof(qeStrokeSegment) * static_cast<size_t>(b.GetCount())), 0)
+      << where;
+}
+
+void ExpectSameBox(const qeRect& a, const qeRect& b, const std::string& where) {
+  EXPECT_TRUE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << where;
+}
+
+std::vector<const qeInstComp*> Components(const qeLibBoard& board) {
+  std::vector<const qeInstComp*> found;
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+    if (const auto* comp = dynamic_cast<const qeInstComp*>(board.GetChildren().GetAt(i))) found.push_back(comp);
+  return found;
+}
+
+struct Saved {
+  qeMgrPcbLib library;
+  qeMgrLayer layers;
+  qeLibBoard board;
+  std::vector<uint8_t> bytes;
+
+  explicit Saved(int32_t objects) {
+    board.SetLibraryManager(&library);
+    board.SetLayerManager(&layers);
+    qeFillSyntheticBoard(board, objects);
+    qeArchiveString out;
+    out.SetVersion(kVersion);
+    library.Write(out);
+    WriteOptionalObject(out, &board);
+    bytes = Contents(out);
+  }
+};
+
+// A handful of labels is stroked on the reading thread; thousands go to
+// the stroking threads in groups, the last group part full.
+TEST_F(LabelStrokeBatch, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
+  for (const int32_t objects : {300, 60000}) {
+    const Saved saved(objects);
+    qeArchiveString in;
+    LoadInto(in, saved.bytes, kVersion);
+    qeMgrPcbLib library;
+    library.Read(in);
+    qeCadPcb* slot = nullptr;
+    qeLibBoard::ReadObject(in, slot);
+    std::unique_ptr<qeCadPcb> owned(slot);
+    ASSERT_FALSE(in.HasFailed()) << objects;
+    auto* board = dynamic_cast<qeLibBoard*>(slot);
+    ASSERT_NE(board, nullptr);
+    // Derived traces are not stored: the components are matched in order.
+    const std::vector<const qeInstComp*> read = Components(*board);
+    const std::vector<const qeInstComp*> original = Components(saved.board);
+    ASSERT_EQ(read.size(), original.size());
+    int32_t labels = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+      const qeInstComp* a = read[i];
+      const qeInstComp* b = original[i];
+      ASSERT_EQ(a->GetLabels().GetCount(), b->GetLabels().GetCount()) << i;
+      for (int32_t k = 0; k < a->GetLabels().GetCount(); ++k) {
+        const auto* la = dynamic_cast<const qePcbLabel*>(a->GetLabels().GetAt(k));
+        const auto* lb = dynamic_cast<const qePcbLabel*>(b->GetLabels().GetAt(k));
+        ASSERT_TRUE(la != nullptr && lb != nullptr) << i;
+        const std::string where = std::to_string(objects) + " objects, component " + std::to_string(i);
+        ExpectSameStrokes(*la, *lb, where);
+        ExpectSameBox(la->GetBoundBox(), lb->GetBoundBox(), where);
+        ++labels;
+      }
+    }
+    EXPECT_GT(labels, objects < 1000 ? 5 : 1000) << objects;
+    ExpectSameBox(board->GetBoundBox(), saved.board.GetBoundBox(), std::to_string(objects));
+  }
+}
+
+// A record cut short leaves labels of the component being read put off;
+// the board is taken apart as after any failed read.
+TEST_F(LabelStrokeBatch, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
+  const Saved saved(20000);
+  for (const double part : {0.2, 0.5, 0.9, 0.999}) {
+    std::vector<uint8_t> cut(saved.bytes.begin(),
+                             saved.bytes.begin() + static_cast<std::ptrdiff_t>(saved.bytes.size() * part));
+    qeArchiveString in;
+    LoadInto(in, cut, kVersion);
+    qeMgrPcbLib library;
+    library.Read(in);
+    qeCadPcb* slot = nullptr;
+    qeLibBoard::ReadObject(in, slot);
+    EXPECT_TRUE(in.HasFailed()) << part;
+    delete slot;
+  }
+}
+
+std::unique_ptr<qePcbLabel> MakeLabel(int32_t n) {
+  auto label = std::make_unique<qePcbLabel>();
+  static_cast<qeString&>(*label) = ("U" + std::to_string(n)).c_str();
+  label->position = qePoint(n * 7.25, n * -3.5);
+  label->angle = n % 360;
+  label->charHeight = label->charWidth = 2.5 + n % 5;
+  return label;
+}
+
+// Labels are deleted while the batch has earlier ones with its threads and
+// later ones still gathering: each delete first waits for every label put
+// off, so the threads never reach a freed one, and the rest come out as if
+// stroked one by one.
+TEST_F(LabelStrokeBatch, ADeletedLabelIsNeverStrokedAfterwards) {
+  std::vector<std::unique_ptr<qePcbLabel>> labels;
+  for (int32_t n = 0; n < 1000; ++n) labels.push_back(MakeLabel(n));
+  {
+    // Nothing is put off outside a batch or outside a deferring scope.
+    EXPECT_FALSE(qeLabelStrokeBatch::Defer(*labels[0]));
+    const qeLabelStrokeBatch batch;
+    EXPECT_FALSE(qeLabelStrokeBatch::Defer(*labels[0]));
+  }
+  {
+    qeLabelStrokeBatch batch;
+    const qeLabelStrokeBatch::Deferring putOff;
+    for (int32_t n = 0; n < 1000; ++n) {
+      ASSERT_TRUE(qeLabelStrokeBatch::Defer(*labels[n]));
+      if (n == 420) labels[400].reset();
+      if (n == 500) labels[3].reset();
+    }
+    labels[999].reset();
+    batch.Finish();
+  }
+  for (int32_t n = 0; n < 1000; ++n) {
+    if (labels[n] == nullptr) continue;
+    const std::unique_ptr<qePcbLabel> alone = MakeLabel(n);
+    alone->BuildStrokesIntoBox();
+    ExpectSameStrokes(*labels[n], *alone, std::to_string(n));
+    ExpectSameBox(labels[n]->GetBoundBox(), alone->GetBoundBox(), std::to_string(n));
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
