@@ -75,20 +75,28 @@ struct Saved {
   }
 };
 
+// The library and the board read from `bytes`; whatever a failed read
+// left is handed back too, to be freed.
+std::unique_ptr<qeCadPcb> ReadBack(const std::vector<uint8_t>& bytes, qeMgrPcbLib& library, bool& failed) {
+  qeArchiveString in;
+  LoadInto(in, bytes, kVersion);
+  library.Read(in);
+  qeCadPcb* slot = nullptr;
+  qeLibBoard::ReadObject(in, slot);
+  failed = in.HasFailed();
+  return std::unique_ptr<qeCadPcb>(slot);
+}
+
 // A handful of labels is stroked on the reading thread; thousands go to
 // the stroking threads in groups, the last group part full.
 TEST_F(LabelStrokeBatch, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
   for (const int32_t objects : {300, 60000}) {
     const Saved saved(objects);
-    qeArchiveString in;
-    LoadInto(in, saved.bytes, kVersion);
     qeMgrPcbLib library;
-    library.Read(in);
-    qeCadPcb* slot = nullptr;
-    qeLibBoard::ReadObject(in, slot);
-    std::unique_ptr<qeCadPcb> owned(slot);
-    ASSERT_FALSE(in.HasFailed()) << objects;
-    auto* board = dynamic_cast<qeLibBoard*>(slot);
+    bool failed = true;
+    const std::unique_ptr<qeCadPcb> owned = ReadBack(saved.bytes, library, failed);
+    ASSERT_FALSE(failed) << objects;
+    auto* board = dynamic_cast<qeLibBoard*>(owned.get());
     ASSERT_NE(board, nullptr);
     // Derived traces are not stored: the components are matched in order.
     const std::vector<const qeInstComp*> read = Components(*board);
@@ -121,14 +129,10 @@ TEST_F(LabelStrokeBatch, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
   for (const double part : {0.2, 0.5, 0.9, 0.999}) {
     std::vector<uint8_t> cut(saved.bytes.begin(),
                              saved.bytes.begin() + static_cast<std::ptrdiff_t>(saved.bytes.size() * part));
-    qeArchiveString in;
-    LoadInto(in, cut, kVersion);
     qeMgrPcbLib library;
-    library.Read(in);
-    qeCadPcb* slot = nullptr;
-    qeLibBoard::ReadObject(in, slot);
-    EXPECT_TRUE(in.HasFailed()) << part;
-    delete slot;
+    bool failed = false;
+    ReadBack(cut, library, failed);
+    EXPECT_TRUE(failed) << part;
   }
 }
 
