@@ -6,7 +6,6 @@
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstVia.h"
-#include "model/qeLabelStrokeBatch.h"
 #include "model/qeLibComp.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrObjCad.h"
@@ -47,6 +46,14 @@ void ReadGfxChildren(qeArchive& archive, qeContainerVector<qePcbGfx*>& list, uin
 
 constexpr double kTolerance = 4e-6;
 
+// The label's strokes rebuilt with its box, as after reading it.
+void RebuildStrokes(qePcbLabel& label) {
+  qeRect box = label.GetBoundBox();
+  label.BuildStrokes(&box);
+  // Without strokes the box stays as stored, as when the label is read.
+  if (label.GetStrokes().GetCount() > 0) label.SetBoundBox(box);
+}
+
 qePcbLabel* AsLabel(qePcbGfx* object) {
   return object != nullptr && object->GetTypeCode() == QE_TYPE_PCBLABEL
              ? dynamic_cast<qePcbLabel*>(object)
@@ -61,7 +68,7 @@ void SetRefDesLabels(const qeContainerVector<qePcbGfx*>& labels, const qeString&
     qePcbLabel* label = AsLabel(labels.GetAt(i));
     if (label == nullptr || label->GetLabelKind() != kRefDesLabel) continue;
     label->Set(text);
-    label->BuildStrokesIntoBox();
+    RebuildStrokes(*label);
   }
 }
 
@@ -128,12 +135,7 @@ void qeInstComp::XReadComponentPart(qeArchive& archive) {
   m_edited = edited != 0;
   XDeleteChildren();
   qeReadOptionalList(archive, m_pins);
-  if (!archive.HasFailed()) {
-    // Nothing reads these labels' boxes until the board's list is read: a
-    // stroke batch open around it may make their strokes then.
-    const qeLabelStrokeBatch::Deferring putOff;
-    ReadGfxChildren(archive, m_labels, QE_TYPE_PCBLABEL);
-  }
+  if (!archive.HasFailed()) ReadGfxChildren(archive, m_labels, QE_TYPE_PCBLABEL);
   if (!archive.HasFailed()) ReadGfxChildren(archive, m_dimensions, QE_TYPE_PCBDIM);
   // Old records may name the part only through the source's part text.
   if (archive.GetVersion() < QE_VERSION_CURRENT_BASE && m_partName.IsEmpty() &&
@@ -342,7 +344,7 @@ void qeInstComp::XMoveLabels(const qeTransform& m, bool flip, bool k, double dAn
       base = 360 - label->angle;
     }
     label->angle = qeWrapAngleExact(k || label->mirror == 0 ? base + dAngle : base - dAngle);
-    label->BuildStrokesIntoBox();
+    RebuildStrokes(*label);
   }
 }
 
@@ -492,7 +494,7 @@ void qeInstComp::CopyFrom(const qeInstComp& other) {
     if (other.m_labels.GetAt(i) == nullptr) continue;
     auto* copy = static_cast<qePcbGfx*>(other.m_labels.GetAt(i)->Clone());
     AddLabel(copy);
-    if (qePcbLabel* label = AsLabel(copy)) label->BuildStrokesIntoBox();
+    if (qePcbLabel* label = AsLabel(copy)) RebuildStrokes(*label);
   }
   for (int32_t i = 0; i < other.m_dimensions.GetCount(); ++i) {
     if (other.m_dimensions.GetAt(i) == nullptr) continue;

@@ -14,7 +14,6 @@
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
 #include "model/qeNetSeg.h"
-#include "model/qeLabelStrokeBatch.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
@@ -125,13 +124,7 @@ void qeLibComp::Read(qeArchive& archive) {
     qeRect box;
     std::vector<int32_t> gdsComponents;
   } visitor;
-  {
-    // The components' labels are stroked together once the list is read,
-    // before the revive or anything else reads them.
-    qeLabelStrokeBatch labels;
-    qeReadTypedList(archive, m_children, visitor);
-    labels.Finish();
-  }
+  qeReadTypedList(archive, m_children, visitor);
   if (archive.HasFailed()) return;
   qeReviveGdsComponents(m_children, visitor.gdsComponents);
   archive >> m_packageClass >> m_kind;
@@ -204,7 +197,13 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
   ++m_childEdits;
   const uint32_t code = object->GetTypeCode();
   if (code == QE_TYPE_PCBLABEL) {
-    if (auto* label = dynamic_cast<qePcbLabel*>(object)) label->BuildStrokesIntoBox();
+    if (auto* label = dynamic_cast<qePcbLabel*>(object)) {
+      qeRect box = label->GetBoundBox();
+      label->BuildStrokes(&box);
+      // Without strokes the box stays as stored: growing it by the pen on
+      // every registration would widen it with each read and save.
+      if (label->GetStrokes().GetCount() > 0) label->SetBoundBox(box);
+    }
     return true;
   }
   if (InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBSHAPE) ||

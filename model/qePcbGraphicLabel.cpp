@@ -3,17 +3,12 @@
 #include "foundation/qeArchive.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeTransform.h"
-#include "model/qeLabelStrokeBatch.h"
 
 namespace qeLibrary {
 
 qePcbLabel::qePcbLabel(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBLABEL) {}
 
-qePcbLabel::~qePcbLabel() {
-  // A stroking thread may be given this label until its batch finishes.
-  if (m_strokesPutOff) qeLabelStrokeBatch::FinishAll();
-  delete m_pAttached;
-}
+qePcbLabel::~qePcbLabel() { delete m_pAttached; }
 
 void qePcbLabel::Write(qeArchive& archive) const {
   qePcbGfx::Write(archive);
@@ -23,16 +18,14 @@ void qePcbLabel::Write(qeArchive& archive) const {
 
 void qePcbLabel::Read(qeArchive& archive) {
   qePcbGfx::Read(archive);
-  // The strokes are built once, below, into the box (or by the batch the
-  // label is put off to).
+  // The strokes are built once, below, into the box.
   qeGfxLabel::ReadRecord(archive);
   archive >> m_labelKind;
-  if (!qeLabelStrokeBatch::Defer(*this)) BuildStrokesIntoBox();
-}
-
-void qePcbLabel::BuildStrokesIntoBox() {
   qeRect box = GetBoundBox();
   BuildStrokes(&box);
+  // Without strokes (no text, no stroker) the box read stays as it was:
+  // growing it by the stroke width on every read would change the document
+  // each time it is saved again.
   if (GetStrokes().GetCount() > 0) SetBoundBox(box);
 }
 

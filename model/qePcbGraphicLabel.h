@@ -36,12 +36,6 @@ class qePcbLabel : public qePcbGfx, public qeGfxLabel {
   // neither the attached graphic nor the children are copied.
   qePcbLabel* Clone() const override;
 
-  // The strokes rebuilt, and the box made their extent grown by half the
-  // stroke width; without strokes (no text, no stroker) the box stays as it
-  // was: growing it by the stroke width on every read would change the
-  // document each time it is saved again.
-  void BuildStrokesIntoBox();
-
   // In the box and within half the stroke width of a stroke.
   bool HitTestPoint(const qePoint& point) const;
   // The rectangle overlaps the box and the label's rectangle test passes.
@@ -56,19 +50,9 @@ class qePcbLabel : public qePcbGfx, public qeGfxLabel {
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
-  friend class qeLabelStrokeBatch;
-  // The strokes a batch put off, made on the batch's thread.
-  void XBuildPutOffStrokes() {
-    BuildStrokesIntoBox();
-    m_strokesPutOff = false;
-  }
-
   // The formats' classification of the text (reference designator, value,
   // pin number, ...).
   int32_t m_labelKind = 0;
-  // Read with its strokes put off to a stroke batch that has not made them
-  // yet (model/qeLabelStrokeBatch.h).
-  bool m_strokesPutOff = false;
   qeObjCad* m_pAttached = nullptr;
   qePcbLayer* m_pLayer = nullptr;
 };

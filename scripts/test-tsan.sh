@@ -17,7 +17,7 @@ fi
 # The four programs are built in one go and their checks then run side by
 # side: built and run one after another, the single-threaded checks left
 # the cores idle at the end of the whole test run.
-cmake --build build-tsan --target test_pairpcb test_view test_app test_ui test_model --parallel "$(nproc)"
+cmake --build build-tsan --target test_pairpcb test_view test_app test_ui --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 checks=(
   # The Pair PCB run's worker (the long single-threaded walks add nothing here).
@@ -36,9 +36,6 @@ checks=(
   # while the page fills its grid, starts again, and stops and joins it before
   # the view or a layer goes.
   "find build-tsan/test_ui --gtest_filter=FindPageTest.*"
-  # A board read's label strokes: made on threads of their own while the
-  # reader goes on, waited for when the list ends or a label put off goes.
-  "labels build-tsan/test_model --gtest_filter=LabelStrokeBatch.*"
 )
 pids=()
 for check in "${checks[@]}"; do

@@ -1,7 +1,6 @@
-// Component labels stroked together while a board's child list is read:
-// every label comes back with the very strokes and box it had when it was
-// stroked on its own, and a label deleted before its batch ends is never
-// handed to a stroking thread afterwards.
+// Labels read back with their board: each has the very strokes and box it
+// had when it was saved, and a board record cut short is freed cleanly
+// with its labels half read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +11,6 @@
 #include "fonts/qeFontTextStroker.h"
 #include "geometry/qeTextStroker.h"
 #include "model/qeInstComp.h"
-#include "model/qeLabelStrokeBatch.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbGraphicLabel.h"
@@ -24,7 +22,7 @@ namespace {
 
 constexpr uint32_t kVersion = 20200101;
 
-class LabelStrokeBatch : public ::testing::Test {
+class ReadLabelStrokes : public ::testing::Test {
  protected:
   void SetUp() override {
     before_ = qeGetTextStroker();
@@ -36,7 +34,7 @@ class LabelStrokeBatch : public ::testing::Test {
 };
 
 // Bit for bit: the strokes and boxes are derived from the same numbers by
-// the same arithmetic, whichever thread makes them.
+// the same arithmetic, whenever they are made.
 void ExpectSameStrokes(const qeGfxLabel& read, const qeGfxLabel& original, const std::string& where) {
   const auto& a = read.GetStrokes();
   const auto& b = original.GetStrokes();
@@ -87,9 +85,8 @@ std::unique_ptr<qeCadPcb> ReadBack(const std::vector<uint8_t>& bytes, qeMgrPcbLi
   return std::unique_ptr<qeCadPcb>(slot);
 }
 
-// A handful of labels is stroked on the reading thread; thousands go to
-// the stroking threads in groups, the last group part full.
-TEST_F(LabelStrokeBatch, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
+// A small board and one of thousands of labels.
+TEST_F(ReadLabelStrokes, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
   for (const int32_t objects : {300, 60000}) {
     const Saved saved(objects);
     qeMgrPcbLib library;
@@ -122,9 +119,9 @@ TEST_F(LabelStrokeBatch, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
   }
 }
 
-// A record cut short leaves labels of the component being read put off;
-// the board is taken apart as after any failed read.
-TEST_F(LabelStrokeBatch, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
+// A record cut short within the children, the component being read among
+// them; the board is taken apart as after any failed read.
+TEST_F(ReadLabelStrokes, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
   const Saved saved(20000);
   for (const double part : {0.2, 0.5, 0.9, 0.999}) {
     std::vector<uint8_t> cut(saved.bytes.begin(),
@@ -133,48 +130,6 @@ TEST_F(LabelStrokeBatch, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
     bool failed = false;
     ReadBack(cut, library, failed);
     EXPECT_TRUE(failed) << part;
-  }
-}
-
-std::unique_ptr<qePcbLabel> MakeLabel(int32_t n) {
-  auto label = std::make_unique<qePcbLabel>();
-  static_cast<qeString&>(*label) = ("U" + std::to_string(n)).c_str();
-  label->position = qePoint(n * 7.25, n * -3.5);
-  label->angle = n % 360;
-  label->charHeight = label->charWidth = 2.5 + n % 5;
-  return label;
-}
-
-// Labels are deleted while the batch has earlier ones with its threads and
-// later ones still gathering: each delete first waits for every label put
-// off, so the threads never reach a freed one, and the rest come out as if
-// stroked one by one.
-TEST_F(LabelStrokeBatch, ADeletedLabelIsNeverStrokedAfterwards) {
-  std::vector<std::unique_ptr<qePcbLabel>> labels;
-  for (int32_t n = 0; n < 1000; ++n) labels.push_back(MakeLabel(n));
-  {
-    // Nothing is put off outside a batch or outside a deferring scope.
-    EXPECT_FALSE(qeLabelStrokeBatch::Defer(*labels[0]));
-    const qeLabelStrokeBatch batch;
-    EXPECT_FALSE(qeLabelStrokeBatch::Defer(*labels[0]));
-  }
-  {
-    qeLabelStrokeBatch batch;
-    const qeLabelStrokeBatch::Deferring putOff;
-    for (int32_t n = 0; n < 1000; ++n) {
-      ASSERT_TRUE(qeLabelStrokeBatch::Defer(*labels[n]));
-      if (n == 420) labels[400].reset();
-      if (n == 500) labels[3].reset();
-    }
-    labels[999].reset();
-    batch.Finish();
-  }
-  for (int32_t n = 0; n < 1000; ++n) {
-    if (labels[n] == nullptr) continue;
-    const std::unique_ptr<qePcbLabel> alone = MakeLabel(n);
-    alone->BuildStrokesIntoBox();
-    ExpectSameStrokes(*labels[n], *alone, std::to_string(n));
-    ExpectSameBox(labels[n]->GetBoundBox(), alone->GetBoundBox(), std::to_string(n));
   }
 }
 
