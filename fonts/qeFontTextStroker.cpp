@@ -1,5 +1,7 @@
 #include "fonts/qeFontTextStroker.h"
 
+#include <algorithm>
+
 #include "fonts/CVectorFontMgr.h"
 #include "geometry/qeTextStroker.h"
 
@@ -21,8 +23,15 @@ class qeFontTextStroker : public qeTextStroker {
     CVectorFontMgr& manager = Manager();
     const int n = manager.StrokeSegments(text, fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify,
                                          r.x, r.y, r.charWidth, r.charHeight, r.spacing);
-    return Append(n, manager, strokes,
-                  [](const GlyphSegment& s) { return qeStrokeSegment(s.x1, s.y1, s.x2, s.y2); });
+    // All the segments in one run, written once where they lie.
+    const int32_t count = std::min(n, manager.GetSegmentCount());
+    qeStrokeSegment* out = count > 0 ? strokes.AddRun(count) : nullptr;
+    if (out == nullptr) return 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const GlyphSegment& s = manager.GetSegment(i);
+      out[i] = qeStrokeSegment(s.x1, s.y1, s.x2, s.y2);
+    }
+    return count;
   }
 
  private:

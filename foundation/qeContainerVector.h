@@ -52,6 +52,13 @@ class qeContainerVector : public qeInterfaceSync {
   // answers it, for callers that fill a large record where it lies; null,
   // with the vector unchanged, when the array cannot grow.
   T* AddDefault();
+  // Appends n slots and answers the first, for a caller that writes every
+  // one of them at once: a vector without room for them grows to exactly
+  // count + n slots, and for a trivially constructible T the new array is
+  // not cleared first (the caller overwrites it; a run of millions of plain
+  // records was written twice). Null, with the vector unchanged, when n is
+  // below 1 or the array cannot grow (reported).
+  T* AddRun(int32_t n);
   // Inserts a copy of value at index 0; a full vector grows to 2 * count.
   void AddHead(const T& value);
   // Resizes the array to n slots, keeping the first elements; n below the
@@ -70,7 +77,9 @@ class qeContainerVector : public qeInterfaceSync {
   void RemoveAll();
 
  private:
-  bool IReplaceArray(int32_t n);
+  // `clear`: the new slots hold T{}; else a trivially constructible T's are
+  // left as the allocator gives them.
+  bool IReplaceArray(int32_t n, bool clear = true);
   T& ISpare() const;
 
   int32_t m_nCapacity = 0;
@@ -120,10 +129,10 @@ const T& qeContainerVector<T>::GetAt(int32_t index) const {
 // min(count, n) elements into it. Returns false, changing nothing, when the
 // array cannot be allocated.
 template <class T>
-bool qeContainerVector<T>::IReplaceArray(int32_t n) {
+bool qeContainerVector<T>::IReplaceArray(int32_t n, bool clear) {
   T* items = nullptr;
   if (n > 0) {
-    items = new (std::nothrow) T[static_cast<size_t>(n)]();
+    items = clear ? new (std::nothrow) T[static_cast<size_t>(n)]() : new (std::nothrow) T[static_cast<size_t>(n)];
     if (items == nullptr) {
       qeContainerReportMemory();
       return false;
@@ -166,6 +175,20 @@ T* qeContainerVector<T>::AddDefault() {
     if (!IReplaceArray(static_cast<int32_t>(grown))) return nullptr;
   }
   return &m_pItems[m_nCount++];
+}
+
+template <class T>
+T* qeContainerVector<T>::AddRun(int32_t n) {
+  if (n < 1) return nullptr;
+  if (n > INT32_MAX - m_nCount) {
+    qeContainerReportMemory();
+    return nullptr;
+  }
+  const int32_t need = m_nCount + n;
+  if (m_nCapacity < need && !IReplaceArray(need, false)) return nullptr;
+  T* first = m_pItems + m_nCount;
+  m_nCount = need;
+  return first;
 }
 
 template <class T>

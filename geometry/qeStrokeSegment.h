@@ -19,10 +19,13 @@ struct qeStrokeSegment {
   qePoint GetEnd() const { return qePoint(x2, y2); }
   qeLine GetLine() const { return qeLine(x1, y1, x2, y2); }
 
-  double x1 = 0;
-  double y1 = 0;
-  double x2 = 0;
-  double y2 = 0;
+  // No initializers: a value-initialized segment (a vector's spare slots)
+  // is zeroed all the same, and a label's new stroke array is written once
+  // rather than cleared and written (qeContainerVector::AddRun).
+  double x1;
+  double y1;
+  double x2;
+  double y2;
 };
 
 }  // namespace qeLibrary

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "fonts/CFontLib.h"
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeString.h"
+#include "geometry/qeGfxLabel.h"
 
 using namespace qeLibrary;
 
@@ -47,7 +49,36 @@ void BM_Stroke100kLabels_FixedPitch(benchmark::State& state) {
   StrokeLabels(state, "zafont0", 1);
 }
 
+// Labels stroked into their own segment arrays and measured, as a board's
+// reference designators are when its record is read: 40 000 texts "U1" to
+// "U40000" in "std", each into a label whose strokes were dropped first
+// (the array is made anew, as for a label just read).
+void BM_LabelBuildStrokes40k(benchmark::State& state) {
+  qeRegisterFontTextStroker();
+  constexpr int kCount = 40000;
+  std::vector<qeGfxLabel> labels(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    labels[i].Set(("U" + std::to_string(i + 1)).c_str());
+    labels[i].position = qePoint(i % 200 * 90.0 + 45, i / 200 * 90.0 + 67);
+    labels[i].charHeight = labels[i].charWidth = 10;
+    labels[i].strokeWidth = 1.5;
+  }
+  long strokes = 0;
+  for (auto _ : state) {
+    for (qeGfxLabel& label : labels) {
+      label.DeleteStrokes();
+      qeRect box;
+      label.BuildStrokes(&box);
+      benchmark::DoNotOptimize(box);
+      strokes += label.GetStrokes().GetCount();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+  state.counters["strokes/label"] = static_cast<double>(strokes) / static_cast<double>(state.iterations() * kCount);
+}
+
 BENCHMARK(BM_Stroke100kLabels_Pads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stroke100kLabels_FixedPitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelBuildStrokes40k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

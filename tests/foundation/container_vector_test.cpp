@@ -171,6 +171,57 @@ TEST(ContainerVector, RemovePointerTakesTheFirstOccurrenceOnly) {
   EXPECT_EQ(empty.GetCount(), 0);
 }
 
+// A run appends exactly n slots where the caller writes: a vector without
+// room grows to the count plus n (not by doubling), one with room keeps its
+// array and its spare slots beyond the run stay T{}; a run of none, or one
+// the array cannot take, changes nothing.
+TEST(ContainerVector, AddRunAppendsExactlyTheSlotsAskedFor) {
+  struct Case {
+    int32_t before;    // elements added first
+    int32_t capacity;  // capacity set afterwards (0: as Add left it)
+    int32_t run;
+    int32_t count, capacityAfter;
+    bool handedOut;
+  };
+  const Case cases[] = {
+      {0, 0, 5, 5, 5, true},      // empty: exactly the run
+      {3, 0, 4, 7, 7, true},      // full after Add's growth to 6: exactly 7, not 14
+      {2, 10, 3, 5, 10, true},    // room enough: the same array
+      {2, 10, 8, 10, 10, true},   // the run fills the room exactly
+      {2, 0, 0, 2, 2, false},     // nothing asked
+      {2, 0, -4, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    qeContainerVector<Record> v;
+    for (int32_t i = 0; i < c.before; ++i) v.Add(Record{i, i * 0.5, 7u});
+    if (c.capacity > 0) v.SetCapacity(c.capacity);
+    const Record* array = v.GetCapacity() > 0 ? &v.GetAt(0) : nullptr;
+    const bool room = v.GetCapacity() - v.GetCount() >= c.run;
+    Record* first = v.AddRun(c.run);
+    ASSERT_EQ(first != nullptr, c.handedOut) << c.before << " + " << c.run;
+    EXPECT_EQ(v.GetCount(), c.count);
+    EXPECT_EQ(v.GetCapacity(), c.capacityAfter);
+    if (first == nullptr) continue;
+    EXPECT_EQ(first, &v.GetAt(c.before));  // the slots themselves, in place
+    if (room) {
+      EXPECT_EQ(&v.GetAt(0), array);
+    }
+    for (int32_t i = 0; i < c.run; ++i) first[i] = Record{100 + i, -1.0, 9u};
+    for (int32_t i = 0; i < c.before; ++i) {
+      EXPECT_EQ(v.GetAt(i).id, i);
+      EXPECT_EQ(v.GetAt(i).x, i * 0.5);
+    }
+    for (int32_t i = 0; i < c.run; ++i) EXPECT_EQ(v.GetAt(c.before + i).id, 100 + i);
+    // Room beyond the run still holds T{}: a later Add finds a zeroed slot.
+    if (v.GetCapacity() > v.GetCount()) {
+      Record* next = v.AddDefault();
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(next->id, 0);
+      EXPECT_EQ(next->flags, 0u);
+    }
+  }
+}
+
 TEST(ContainerVector, SetCapacityKeepsLeadingElements) {
   qeContainerVector<int> v;
   for (int i = 1; i <= 5; ++i) v.Add(i);

@@ -1,0 +1,137 @@
+// Labels read back with their board: each has the very strokes and box it
+// had when it was saved, and a board record cut short is freed cleanly
+// with its labels half read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fonts/qeFontTextStroker.h"
+#include "geometry/qeTextStroker.h"
+#include "model/qeInstComp.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrPcbLib.h"
+#include "model/qePcbGraphicLabel.h"
+#include "model/qeSyntheticBoard.h"
+#include "model_fixtures.h"
+
+namespace qeTest {
+namespace {
+
+constexpr uint32_t kVersion = 20200101;
+
+class ReadLabelStrokes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = qeGetTextStroker();
+    qeRegisterFontTextStroker();
+  }
+  void TearDown() override { qeSetTextStroker(before_); }
+
+  qeTextStroker* before_ = nullptr;
+};
+
+// Bit for bit: the strokes and boxes are derived from the same numbers by
+// the same arithmetic, whenever they are made.
+void ExpectSameStrokes(const qeGfxLabel& read, const qeGfxLabel& original, const std::string& where) {
+  const auto& a = read.GetStrokes();
+  const auto& b = original.GetStrokes();
+  ASSERT_EQ(a.GetCount(), b.GetCount()) << where;
+  ASSERT_GT(b.GetCount(), 0) << where;
+  EXPECT_EQ(std::memcmp(&a.GetAt(0), &b.GetAt(0), sizeof(qeStrokeSegment) * static_cast<size_t>(b.GetCount())), 0)
+      << where;
+}
+
+void ExpectSameBox(const qeRect& a, const qeRect& b, const std::string& where) {
+  EXPECT_TRUE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << where;
+}
+
+std::vector<const qeInstComp*> Components(const qeLibBoard& board) {
+  std::vector<const qeInstComp*> found;
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+    if (const auto* comp = dynamic_cast<const qeInstComp*>(board.GetChildren().GetAt(i))) found.push_back(comp);
+  return found;
+}
+
+struct Saved {
+  qeMgrPcbLib library;
+  qeMgrLayer layers;
+  qeLibBoard board;
+  std::vector<uint8_t> bytes;
+
+  explicit Saved(int32_t objects) {
+    board.SetLibraryManager(&library);
+    board.SetLayerManager(&layers);
+    qeFillSyntheticBoard(board, objects);
+    qeArchiveString out;
+    out.SetVersion(kVersion);
+    library.Write(out);
+    WriteOptionalObject(out, &board);
+    bytes = Contents(out);
+  }
+};
+
+// The library and the board read from `bytes`; whatever a failed read
+// left is handed back too, to be freed.
+std::unique_ptr<qeCadPcb> ReadBack(const std::vector<uint8_t>& bytes, qeMgrPcbLib& library, bool& failed) {
+  qeArchiveString in;
+  LoadInto(in, bytes, kVersion);
+  library.Read(in);
+  qeCadPcb* slot = nullptr;
+  qeLibBoard::ReadObject(in, slot);
+  failed = in.HasFailed();
+  return std::unique_ptr<qeCadPcb>(slot);
+}
+
+// A small board and one of thousands of labels.
+TEST_F(ReadLabelStrokes, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
+  for (const int32_t objects : {300, 60000}) {
+    const Saved saved(objects);
+    qeMgrPcbLib library;
+    bool failed = true;
+    const std::unique_ptr<qeCadPcb> owned = ReadBack(saved.bytes, library, failed);
+    ASSERT_FALSE(failed) << objects;
+    auto* board = dynamic_cast<qeLibBoard*>(owned.get());
+    ASSERT_NE(board, nullptr);
+    // Derived traces are not stored: the components are matched in order.
+    const std::vector<const qeInstComp*> read = Components(*board);
+    const std::vector<const qeInstComp*> original = Components(saved.board);
+    ASSERT_EQ(read.size(), original.size());
+    int32_t labels = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+      const qeInstComp* a = read[i];
+      const qeInstComp* b = original[i];
+      ASSERT_EQ(a->GetLabels().GetCount(), b->GetLabels().GetCount()) << i;
+      for (int32_t k = 0; k < a->GetLabels().GetCount(); ++k) {
+        const auto* la = dynamic_cast<const qePcbLabel*>(a->GetLabels().GetAt(k));
+        const auto* lb = dynamic_cast<const qePcbLabel*>(b->GetLabels().GetAt(k));
+        ASSERT_TRUE(la != nullptr && lb != nullptr) << i;
+        const std::string where = std::to_string(objects) + " objects, component " + std::to_string(i);
+        ExpectSameStrokes(*la, *lb, where);
+        ExpectSameBox(la->GetBoundBox(), lb->GetBoundBox(), where);
+        ++labels;
+      }
+    }
+    EXPECT_GT(labels, objects < 1000 ? 5 : 1000) << objects;
+    ExpectSameBox(board->GetBoundBox(), saved.board.GetBoundBox(), std::to_string(objects));
+  }
+}
+
+// A record cut short within the children, the component being read among
+// them; the board is taken apart as after any failed read.
+TEST_F(ReadLabelStrokes, ABoardRecordCutShortIsReadAndFreedWithoutFault) {
+  const Saved saved(20000);
+  for (const double part : {0.2, 0.5, 0.9, 0.999}) {
+    std::vector<uint8_t> cut(saved.bytes.begin(),
+                             saved.bytes.begin() + static_cast<std::ptrdiff_t>(saved.bytes.size() * part));
+    qeMgrPcbLib library;
+    bool failed = false;
+    ReadBack(cut, library, failed);
+    EXPECT_TRUE(failed) << part;
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
