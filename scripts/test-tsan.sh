@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Pair PCB tests with ThreadSanitizer into build-tsan/ and runs
-# them: the run's worker thread, the frame that pumps its messages and a
-# thread that reads the reference board meanwhile. Any report fails the run.
+# Builds the tests of the code that runs threads with ThreadSanitizer into
+# build-tsan/ and runs them: the Pair PCB run's worker, the frame that pumps
+# its messages, the view's render and load threads, the design compare and
+# find workers, the layout link and the threaded board readers. Any report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-O1 -g1 -gz -fno-omit-frame-pointer -fsanitize=thread"
@@ -14,10 +16,11 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-gz -fsanitize=thread" \
     -DNORVANE_BUILD_BENCH=OFF
 fi
-# The four programs are built in one go and their checks then run side by
+# The programs are built in one go and their checks then run side by
 # side: built and run one after another, the single-threaded checks left
 # the cores idle at the end of the whole test run.
-cmake --build build-tsan --target test_pairpcb test_view test_app test_ui --parallel "$(nproc)"
+cmake --build build-tsan --target test_pairpcb test_view test_app test_ui test_model test_formats_allegro \
+  test_formats_boardstation --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 checks=(
   # The Pair PCB run's worker (the long single-threaded walks add nothing here).
@@ -36,6 +39,15 @@ checks=(
   # while the page fills its grid, starts again, and stops and joins it before
   # the view or a layer goes.
   "find build-tsan/test_ui --gtest_filter=FindPageTest.*"
+  # The layout link's ranges of children linked side by side, and the
+  # connection points their walk fills afterwards.
+  "link build-tsan/test_model --gtest_filter=BoardLinkAtScale.*:ConnectionPoint.*"
+  # The packed document's load: power nets, the quadtree and the CAD-net link
+  # on a side thread while the loading thread goes on.
+  "packed build-tsan/test_view --gtest_filter=PackedDocument*"
+  # The board readers that parse on threads of their own.
+  "allegro build-tsan/test_formats_allegro --gtest_filter=AllegroThreads.*"
+  "boardstation build-tsan/test_formats_boardstation --gtest_filter=MbsThreads.*"
 )
 pids=()
 for check in "${checks[@]}"; do
