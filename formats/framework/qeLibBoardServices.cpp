@@ -19,13 +19,26 @@ namespace {
 class BoardPins : public qeBoardPinView {
  public:
   explicit BoardPins(const qeLibBoard& board) {
-    qeWalkChildren(board.GetChildren(), [this](qeCadPcb* child) {
-      if (child->GetTypeCode() != QE_TYPE_INSTCOMP) return;
+    // Only each child's type and a component's pin list are read here (a
+    // pin's name is taken by address): the first line of the child some
+    // places ahead and the pin list of the component nearer are asked for,
+    // not whole objects and their pins as the link steps' walk does.
+    const auto& children = board.GetChildren();
+    const int32_t count = children.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+      if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
+      if (i + 8 < count) {
+        if (const qeInstComp* ahead = qeAskAhead::AsComponent(children.GetAt(i + 8));
+            ahead != nullptr && ahead->GetPins().GetCount() > 0)
+          __builtin_prefetch(&ahead->GetPins().GetAt(0));
+      }
+      const qeCadPcb* child = children.GetAt(i);
+      if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
       const auto& pins = static_cast<const qeInstComp*>(child)->GetPins();
       m_first.push_back(static_cast<int32_t>(m_names.size()));
       for (int32_t p = 0; p < pins.GetCount(); ++p)
         m_names.push_back(pins.GetAt(p) != nullptr ? &pins.GetAt(p)->GetNetName() : nullptr);
-    });
+    }
     m_first.push_back(static_cast<int32_t>(m_names.size()));
   }
   int32_t GetComponentCount() const override { return static_cast<int32_t>(m_first.size()) - 1; }
