@@ -16,6 +16,14 @@ namespace qeLibrary::gui {
 
 // Runs a program with an argument vector and answers what it wrote.
 inline std::string Output(std::vector<std::string> args) {
+  // The argument vector is made before the fork: the child of a process
+  // with other threads may only make async-signal-safe calls until it
+  // execs, and an allocation there can wait forever on a lock another
+  // thread held at the fork (the sanitizer's allocator did, and the test
+  // hung).
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) return "<no pipe>";
   pid_t pid = ::fork();
@@ -23,9 +31,6 @@ inline std::string Output(std::vector<std::string> args) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

@@ -63,6 +63,11 @@ struct RunResult {
 
 inline RunResult RunTool(std::vector<std::string> args, const std::string& folder = {}) {
   RunResult r;
+  // Made before the fork: the child may only make async-signal-safe calls
+  // until it execs (an allocation can wait on a lock another thread held).
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return r;
   const pid_t pid = ::fork();
@@ -72,9 +77,6 @@ inline RunResult RunTool(std::vector<std::string> args, const std::string& folde
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
