@@ -21,6 +21,8 @@ struct Host {
   Host() {
     std::string base = qeFuzz::InputFile(nullptr, 0, "dir");
     plat::SetUiThread();
+    qeFuzz::RemoveAtExit(base + ".registry");
+    qeFuzz::RemoveAtExit(base + ".registry.lock");
     plat::Registry::CurrentUser().UseFile(base + ".registry");
     app.m_args.m_visible = false;  // no boxes
     frame = std::make_unique<CMainFrame>();

@@ -19,6 +19,23 @@
 
 namespace qeFuzz {
 
+// Files a harness leaves in the temporary folder are removed when the process
+// ends normally: a replay of every corpus runs each harness many times, and
+// each run has its own process id, so kept files would pile up without end.
+inline void RemoveAtExit(const std::string& path) {
+  static std::vector<std::string> paths;
+  static const bool registered = [] {
+    std::atexit([] {
+      for (const std::string& p : paths) std::remove(p.c_str());
+    });
+    return true;
+  }();
+  (void)registered;
+  for (const std::string& p : paths)
+    if (p == path) return;
+  paths.push_back(path);
+}
+
 // Writes the input to this process's scratch file with the given extension
 // and returns its path. libFuzzer's parallel jobs are separate processes, so
 // the process id keeps them apart.
@@ -26,6 +43,7 @@ inline std::string InputFile(const uint8_t* data, size_t size, const char* exten
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/norvane-fuzz-" +
                      std::to_string(::getpid()) + "." + extension;
+  RemoveAtExit(path);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);

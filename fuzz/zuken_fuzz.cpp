@@ -24,7 +24,15 @@ namespace {
 std::string Folder() {
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/norvane-fuzz-zuken-" + std::to_string(::getpid());
-  plat::MakeFolder(path, true);
+  static const bool made = [&] {
+    plat::MakeFolder(path, true);
+    std::atexit([] {
+      const char* d = std::getenv("TMPDIR");
+      plat::RemoveTree(std::string(d && *d ? d : "/tmp") + "/norvane-fuzz-zuken-" + std::to_string(::getpid()));
+    });
+    return true;
+  }();
+  (void)made;
   return path;
 }
 
