@@ -167,7 +167,7 @@ TEST_F(TextStrokerTest, StrokesMadeLaterAreThoseOfTheRebuild) {
     void (*apply)(qeGfxLabel&);
   } const changes[] = {
       {"text", [](qeGfxLabel& l) { l.Set("WXYZ 12345"); }},
-      {"font", [](qeGfxLabel& l) { l.fontName = "vf_gothic"; }},
+      {"font", [](qeGfxLabel& l) { l.fontName = "<PADS Stroke Font>"; }},
       {"angle", [](qeGfxLabel& l) { l.angle = 200; }},
       {"place", [](qeGfxLabel& l) { l.position = qePoint(-3, 11); }},
       {"size", [](qeGfxLabel& l) { l.charWidth = 4; l.charHeight = 5; l.spacing = 1; }},
