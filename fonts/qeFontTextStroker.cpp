@@ -33,6 +33,20 @@ class qeFontTextStroker : public qeTextStroker {
     }
     return count;
   }
+  // The segments StrokeLabelInto would write, measured where the manager
+  // keeps them.
+  int32_t MeasureLabel(const qeTextStrokeRequest& r, const qeString& text, const qeString& fontName,
+                       qeStrokeCover& cover) const override {
+    CVectorFontMgr& manager = Manager();
+    const int n = manager.StrokeSegments(text, fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify,
+                                         r.x, r.y, r.charWidth, r.charHeight, r.spacing);
+    const int32_t count = std::min(n, manager.GetSegmentCount());
+    for (int32_t i = 0; i < count; ++i) {
+      const GlyphSegment& s = manager.GetSegment(i);
+      cover.Add(s.x1, s.y1, s.x2, s.y2);
+    }
+    return count > 0 ? count : 0;
+  }
 
  private:
   // One manager per thread, kept between calls: its segment list keeps its

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeGeomFunc.h"
@@ -16,28 +19,35 @@ namespace {
 // A stroke narrower than this many pixels is picked as if this wide.
 constexpr double kMinPickPixels = 20;
 
-// The strokes' rectangles merged in order, as qeRect::Merge merges them
-// into an empty rectangle (an all-zero stroke adds nothing, a first one
-// after an all-zero cover replaces it), with the same comparisons; inline,
-// where the out-of-line Merge and Extend per stroke cost a label's load
-// more than its placing.
+// The strokes' rectangle, merged in their order.
 qeRect MergeStrokes(const qeContainerVector<qeStrokeSegment>& strokes) {
-  qeRect cover;
+  qeStrokeCover cover;
   const int32_t n = strokes.GetCount();
-  if (n == 0) return cover;
+  if (n == 0) return cover.Get();
   const qeStrokeSegment* s = &strokes.GetAt(0);
-  for (int32_t i = 0; i < n; ++i) {
-    const qeRect r(s[i].x1, s[i].y1, s[i].x2, s[i].y2);
-    if (cover.IsEmpty())
-      cover = r;
-    else if (!r.IsEmpty())
-      cover = qeRect(std::min(cover.GetMinX(), r.GetMinX()), std::min(cover.GetMinY(), r.GetMinY()),
-                     std::max(cover.GetMaxX(), r.GetMaxX()), std::max(cover.GetMaxY(), r.GetMaxY()));
-  }
-  return cover;
+  for (int32_t i = 0; i < n; ++i) cover.Add(s[i].x1, s[i].y1, s[i].x2, s[i].y2);
+  return cover.Get();
+}
+
+// Strokes made on several threads at once take one of these locks, chosen
+// by the label's address; a label is made once, so they are seldom waited
+// on.
+std::mutex& StrokeLock(const void* label) {
+  static std::mutex locks[64];
+  const auto key = reinterpret_cast<std::uintptr_t>(label);
+  return locks[(key >> 6 ^ key >> 12) & 63];
 }
 
 }  // namespace
+
+// The stroker and the request (with copies of the text and the font name)
+// that the strokes are to be made with, and their count when measured
+// (else -1).
+struct qeGfxLabel::PendingStrokes {
+  const qeTextStroker* stroker = nullptr;
+  qeTextStrokeRequest request;
+  int32_t count = -1;
+};
 
 qeGfxLabel::qeGfxLabel() { Reset(); }
 
@@ -87,15 +97,45 @@ void qeGfxLabel::CopyFrom(const qeGfxLabel& other) {
 }
 
 void qeGfxLabel::DeleteStrokes() {
+  IDropPending();
   m_strokes.RemoveAll();
+}
+
+void qeGfxLabel::IDropPending() {
+  // Writers of the label run alone, as for every other field.
+  delete m_pending.exchange(nullptr, std::memory_order_relaxed);
+}
+
+void qeGfxLabel::IMakeStrokes() const {
+  std::lock_guard<std::mutex> hold(StrokeLock(this));
+  PendingStrokes* pending = m_pending.load(std::memory_order_relaxed);
+  if (pending == nullptr) return;  // another thread made them meanwhile
+  const qeTextStrokeRequest& r = pending->request;
+  pending->stroker->StrokeLabelInto(r, r.text, r.fontName, m_strokes);
+  // Readers that see null see the strokes.
+  m_pending.store(nullptr, std::memory_order_release);
+  delete pending;
+}
+
+int32_t qeGfxLabel::GetStrokeCount() const {
+  if (m_pending.load(std::memory_order_acquire) != nullptr) {
+    std::lock_guard<std::mutex> hold(StrokeLock(this));
+    if (const PendingStrokes* pending = m_pending.load(std::memory_order_relaxed);
+        pending != nullptr && pending->count >= 0)
+      return pending->count;
+  }
+  return GetStrokes().GetCount();
 }
 
 void qeGfxLabel::BuildStrokes(qeRect* rect) {
   DeleteStrokes();
   if (visible == 0) return;
+  int32_t count = 0;
+  qeStrokeCover cover;
   if (const qeTextStroker* stroker = qeGetTextStroker(); stroker != nullptr) {
-    // The text and the font name go beside the request, not copied in.
-    qeTextStrokeRequest request;
+    auto pending = std::make_unique<PendingStrokes>();
+    pending->stroker = stroker;
+    qeTextStrokeRequest& request = pending->request;
     // Whole degrees; an angle read from a damaged record must not overflow
     // the conversion.
     request.angle = std::isfinite(angle) ? static_cast<int32_t>(std::fmod(angle, 360.0)) : 0;
@@ -108,11 +148,22 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     request.charWidth = charWidth;
     request.charHeight = charHeight;
     request.spacing = spacing;
-    // The stroker appends all of the text's segments or none.
-    stroker->StrokeLabelInto(request, *this, fontName, m_strokes);
+    // A rectangle is had from the strokes measured, not kept; then a text
+    // without strokes needs nothing kept either.
+    if (rect != nullptr) {
+      count = stroker->MeasureLabel(request, *this, fontName, cover);
+      pending->count = count;
+    }
+    if (rect == nullptr || count > 0) {
+      // The texts as they are now: a caller may set them again without a
+      // rebuild, and the strokes must stay those of this moment.
+      request.text = *this;
+      request.fontName = fontName;
+      m_pending.store(pending.release(), std::memory_order_relaxed);
+    }
   }
   if (rect == nullptr) return;
-  if (m_strokes.GetCount() > 0) *rect = MergeStrokes(m_strokes);
+  if (count > 0) *rect = cover.Get();
   rect->Inflate(strokeWidth / 2, strokeWidth / 2, 0);
 }
 
@@ -121,8 +172,9 @@ qeRect qeGfxLabel::GetBoundRect() const {
   // A label that draws nothing (hidden, empty or not yet stroked) covers
   // nothing: a box grown around the origin would pull every bounds that
   // merges it, the board's and fit view's among them, out to (0, 0).
-  if (m_strokes.GetCount() == 0) return qeRect();
-  qeRect cover = MergeStrokes(m_strokes);
+  const qeContainerVector<qeStrokeSegment>& strokes = GetStrokes();
+  if (strokes.GetCount() == 0) return qeRect();
+  qeRect cover = MergeStrokes(strokes);
   cover.Inflate(strokeWidth / 2, strokeWidth / 2, 0);
   return cover;
 }
@@ -178,8 +230,9 @@ bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {
     const double scale = std::fabs(viewScale);
     if (strokeWidth * scale < kMinPickPixels) hit = scale == 0 ? 0.01 : kMinPickPixels / scale;
   }
-  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeStrokeSegment& s = m_strokes.GetAt(i);
+  const qeContainerVector<qeStrokeSegment>& strokes = GetStrokes();
+  for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+    const qeStrokeSegment& s = strokes.GetAt(i);
     if (qeDistanceToSegment(point.x, point.y, s.GetStart(), s.GetEnd(), true) < hit / 2) return true;
   }
   return false;
@@ -187,8 +240,9 @@ bool qeGfxLabel::HitTestPoint(double viewScale, const qePoint& point) const {
 
 bool qeGfxLabel::HitTestRect(const qeRect& rect) const {
   const double cx = rect.GetMaxX(), cy = rect.GetMinY();
-  for (int32_t i = 0; i < m_strokes.GetCount(); ++i) {
-    const qeStrokeSegment& s = m_strokes.GetAt(i);
+  const qeContainerVector<qeStrokeSegment>& strokes = GetStrokes();
+  for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+    const qeStrokeSegment& s = strokes.GetAt(i);
     if (qeDistanceToSegment(cx, cy, s.GetStart(), s.GetEnd(), true) < strokeWidth / 2) return true;
     if (qeLineIntersectsRect(s.GetLine(), rect)) return true;
   }

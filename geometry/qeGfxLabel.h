@@ -6,9 +6,14 @@
 //
 // The strokes are derived data: Read, Transform and BuildStrokes rebuild
 // them through the registered text stroker (geometry/qeTextStroker.h);
-// Reset, DeleteStrokes and the destructor drop them.
+// Reset, DeleteStrokes and the destructor drop them. A rebuild only notes
+// what to stroke (the label's fields as they are at that moment, the
+// rectangle asked for measured at once); the strokes themselves are made
+// when first asked for, on whichever thread asks. A board's labels hold
+// millions of strokes, and most are never drawn or picked in a session.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/qeContainerVector.h"
@@ -61,7 +66,8 @@ class qeGfxLabel : public qeString {
   // Strokes the text through the registered stroker into new stroke lines.
   // With a rectangle, it receives the strokes' extent grown by half the
   // stroke width. An invisible label keeps no strokes and leaves the
-  // rectangle alone.
+  // rectangle alone. The strokes are made from the fields as they are now,
+  // even when made later, at their first use.
   virtual void BuildStrokes(qeRect* rect);
 
   // Copies the texts, font, position, angle, sizes, spacing, extra length,
@@ -74,10 +80,28 @@ class qeGfxLabel : public qeString {
   qeString GetFontName() const { return fontName; }
   qeString GetExtraText() const { return extraText; }
   qePoint GetPosition() const { return position; }
-  const qeContainerVector<qeStrokeSegment>& GetStrokes() const { return m_strokes; }
+  // The strokes, made here when still to be made; safe from several threads
+  // at once, as the draw threads meet the same label.
+  const qeContainerVector<qeStrokeSegment>& GetStrokes() const {
+    if (m_pending.load(std::memory_order_acquire) != nullptr) IMakeStrokes();
+    return m_strokes;
+  }
+  // The stroke array when its strokes are made, else null; never makes
+  // them (for looking ahead at memory, which must not cost a stroking).
+  const qeContainerVector<qeStrokeSegment>* GetStrokesIfMade() const {
+    return m_pending.load(std::memory_order_acquire) == nullptr ? &m_strokes : nullptr;
+  }
+  // Where the stroke array lies in the label, to ask for its memory ahead.
+  const void* GetStrokeArrayPlace() const { return &m_strokes; }
+  // How many strokes there are; known without making them once a rebuild
+  // has measured them into a rectangle.
+  int32_t GetStrokeCount() const;
   // A segment drawn after the text's strokes (a frame); it goes when the
   // strokes are rebuilt.
-  void AppendStroke(const qePoint& start, const qePoint& end) { m_strokes.Add(qeStrokeSegment(start, end)); }
+  void AppendStroke(const qePoint& start, const qePoint& end) {
+    GetStrokes();
+    m_strokes.Add(qeStrokeSegment(start, end));
+  }
 
   // The frame when it is fixed; else the strokes' extent grown by half the
   // stroke width, and an empty rectangle (which merging skips) without
@@ -147,11 +171,19 @@ class qeGfxLabel : public qeString {
   void IToAnsiFont(int32_t layer, bool mirroredAngle);
   bool IIsUpsideDown() const;
 
+  // What a rebuild noted for the strokes still to be made.
+  struct PendingStrokes;
+  void IMakeStrokes() const;
+  void IDropPending();
+
   // The stroker's segments, then the appended ones, by value in one array:
   // one allocation per label and 32 bytes per stroke. Strokes are most of a
   // board's memory (millions of them), and a line object per stroke with a
   // pointer table beside it took 80 bytes each.
-  qeContainerVector<qeStrokeSegment> m_strokes;
+  mutable qeContainerVector<qeStrokeSegment> m_strokes;
+  // Non-null while the strokes are still to be made; cleared (release)
+  // once m_strokes holds them.
+  mutable std::atomic<PendingStrokes*> m_pending{nullptr};
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the label if the

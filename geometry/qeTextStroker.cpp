@@ -36,6 +36,17 @@ int32_t qeTextStroker::StrokeLabelInto(const qeTextStrokeRequest& placement, con
   return StrokeTextInto(request, strokes);
 }
 
+int32_t qeTextStroker::MeasureLabel(const qeTextStrokeRequest& placement, const qeString& text,
+                                    const qeString& fontName, qeStrokeCover& cover) const {
+  qeContainerVector<qeStrokeSegment> strokes;
+  const int32_t n = StrokeLabelInto(placement, text, fontName, strokes);
+  for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+    const qeStrokeSegment& s = strokes.GetAt(i);
+    cover.Add(s.x1, s.y1, s.x2, s.y2);
+  }
+  return n;
+}
+
 void qeSetTextStroker(qeTextStroker* stroker) { g_stroker.store(stroker, std::memory_order_release); }
 
 }  // namespace qeLibrary

@@ -5,16 +5,40 @@
 // whatever is registered. Without one, labels build no strokes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeString.h"
 #include "geometry/qeLine.h"
+#include "geometry/qeRect.h"
 #include "geometry/qeStrokeSegment.h"
 
 namespace qeLibrary {
 
 // What to stroke and how; angles in whole degrees, lengths in design units.
+// The rectangle of strokes merged in order, as qeRect::Merge merges them
+// into an empty rectangle (an all-zero stroke adds nothing, a first one
+// after an all-zero cover replaces it), with the same comparisons; inline,
+// where the out-of-line Merge and Extend per stroke cost a label's load
+// more than its placing. Labels measure their strokes through it, made or
+// not yet made, so both give the same rectangle to the bit.
+class qeStrokeCover {
+ public:
+  void Add(double x1, double y1, double x2, double y2) {
+    const qeRect r(x1, y1, x2, y2);
+    if (m_cover.IsEmpty())
+      m_cover = r;
+    else if (!r.IsEmpty())
+      m_cover = qeRect(std::min(m_cover.GetMinX(), r.GetMinX()), std::min(m_cover.GetMinY(), r.GetMinY()),
+                       std::max(m_cover.GetMaxX(), r.GetMaxX()), std::max(m_cover.GetMaxY(), r.GetMaxY()));
+  }
+  const qeRect& Get() const { return m_cover; }
+
+ private:
+  qeRect m_cover;
+};
+
 struct qeTextStrokeRequest {
   qeString text;
   qeString fontName;
@@ -52,6 +76,11 @@ class qeTextStroker {
   virtual int32_t StrokeLabelInto(const qeTextStrokeRequest& placement, const qeString& text,
                                   const qeString& fontName,
                                   qeContainerVector<qeStrokeSegment>& strokes) const;
+  // How many segments StrokeLabelInto would append, their rectangle merged
+  // into `cover` in their order, without keeping them. This default strokes
+  // into a scratch array.
+  virtual int32_t MeasureLabel(const qeTextStrokeRequest& placement, const qeString& text,
+                               const qeString& fontName, qeStrokeCover& cover) const;
 };
 
 // The process-wide stroker; null until one is registered. Not owned: the

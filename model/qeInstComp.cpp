@@ -51,7 +51,7 @@ void RebuildStrokes(qePcbLabel& label) {
   qeRect box = label.GetBoundBox();
   label.BuildStrokes(&box);
   // Without strokes the box stays as stored, as when the label is read.
-  if (label.GetStrokes().GetCount() > 0) label.SetBoundBox(box);
+  if (label.GetStrokeCount() > 0) label.SetBoundBox(box);
 }
 
 qePcbLabel* AsLabel(qePcbGfx* object) {

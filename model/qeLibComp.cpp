@@ -202,7 +202,7 @@ bool qeLibComp::RegisterChild(qeCadPcb* object) {
       label->BuildStrokes(&box);
       // Without strokes the box stays as stored: growing it by the pen on
       // every registration would widen it with each read and save.
-      if (label->GetStrokes().GetCount() > 0) label->SetBoundBox(box);
+      if (label->GetStrokeCount() > 0) label->SetBoundBox(box);
     }
     return true;
   }

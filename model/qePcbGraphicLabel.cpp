@@ -26,7 +26,7 @@ void qePcbLabel::Read(qeArchive& archive) {
   // Without strokes (no text, no stroker) the box read stays as it was:
   // growing it by the stroke width on every read would change the document
   // each time it is saved again.
-  if (GetStrokes().GetCount() > 0) SetBoundBox(box);
+  if (GetStrokeCount() > 0) SetBoundBox(box);
 }
 
 void qePcbLabel::Reset() {

@@ -161,9 +161,10 @@ GeometryReach ReachOf(const qeObjCad* object) {
   const char* base = reinterpret_cast<const char*>(object);
   switch (object->GetTypeCode()) {
     case QE_TYPE_PCBLABEL: {
-      const auto* strokes = &static_cast<const qePcbLabel*>(object)->GetStrokes();
+      // The array's place only: asking for the strokes would make them.
+      const auto* strokes = static_cast<const qePcbLabel*>(object)->GetStrokeArrayPlace();
       reach = {QE_TYPE_PCBLABEL, static_cast<int32_t>(reinterpret_cast<const char*>(strokes) - base),
-               static_cast<int32_t>(sizeof(*strokes))};
+               static_cast<int32_t>(sizeof(qeContainerVector<qeStrokeSegment>))};
       break;
     }
     case QE_TYPE_NETTRACE: {
@@ -196,8 +197,10 @@ inline void PrefetchPointed(const qeObjCad* object, const GeometryReach& reach, 
   switch (reach.type) {
     case QE_TYPE_PCBLABEL: {
       if (late) return;
-      const qeContainerVector<qeStrokeSegment>& strokes = static_cast<const qePcbLabel*>(object)->GetStrokes();
-      if (strokes.GetCount() == 0) return;
+      // Strokes still to be made are made when drawn, not when looked ahead.
+      const qeContainerVector<qeStrokeSegment>* made = static_cast<const qePcbLabel*>(object)->GetStrokesIfMade();
+      if (made == nullptr || made->GetCount() == 0) return;
+      const qeContainerVector<qeStrokeSegment>& strokes = *made;
       const int32_t bytes = strokes.GetCount() * static_cast<int32_t>(sizeof(qeStrokeSegment));
       PrefetchBytes(&strokes.GetAt(0), std::min(bytes, 16 * 64));
       return;

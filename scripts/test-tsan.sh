@@ -20,7 +20,7 @@ fi
 # side: built and run one after another, the single-threaded checks left
 # the cores idle at the end of the whole test run.
 cmake --build build-tsan --target test_pairpcb test_view test_app test_ui test_model test_formats_allegro \
-  test_formats_boardstation --parallel "$(nproc)"
+  test_formats_boardstation test_geometry test_render --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 checks=(
   # The Pair PCB run's worker (the long single-threaded walks add nothing here).
@@ -45,6 +45,10 @@ checks=(
   # The packed document's load: power nets, the quadtree and the CAD-net link
   # on a side thread while the loading thread goes on.
   "packed build-tsan/test_view --gtest_filter=PackedDocument*"
+  # Labels whose strokes are made at first use, by whichever draw thread
+  # meets them first.
+  "labels build-tsan/test_geometry --gtest_filter=GfxLabelStrokesLater.*"
+  "render build-tsan/test_render --gtest_filter=*Label*:*Thread*:*Tile*"
   # The board readers that parse on threads of their own.
   "allegro build-tsan/test_formats_allegro --gtest_filter=AllegroThreads.*"
   "boardstation build-tsan/test_formats_boardstation --gtest_filter=MbsThreads.*"

@@ -157,3 +157,50 @@ TEST(LabelCover, MergesStrokesAsRectanglesMerge) {
     EXPECT_EQ(std::memcmp(&cover, &merged, sizeof cover), 0) << strokes.size() << " strokes from " << strokes[0].x1;
   }
 }
+
+// A rebuild measures the strokes into the rectangle without making them;
+// they are made at their first use from the fields the label had at the
+// rebuild, whatever was set on it since, as if made at the rebuild.
+TEST_F(TextStrokerTest, StrokesMadeLaterAreThoseOfTheRebuild) {
+  struct Change {
+    const char* what;
+    void (*apply)(qeGfxLabel&);
+  } const changes[] = {
+      {"text", [](qeGfxLabel& l) { l.Set("WXYZ 12345"); }},
+      {"font", [](qeGfxLabel& l) { l.fontName = "<PADS Stroke Font>"; }},
+      {"angle", [](qeGfxLabel& l) { l.angle = 200; }},
+      {"place", [](qeGfxLabel& l) { l.position = qePoint(-3, 11); }},
+      {"size", [](qeGfxLabel& l) { l.charWidth = 4; l.charHeight = 5; l.spacing = 1; }},
+      {"layout", [](qeGfxLabel& l) { l.mirror = 0; l.angleMode = 1; l.hJustify = QE_JUSTIFY_LEFT; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    std::unique_ptr<qeGfxLabel> made(MakeLabel("R12-Ag", "std"));
+    made->angle = 390.7;
+    qeRect madeRect;
+    made->BuildStrokes(&madeRect);
+    const int32_t n = made->GetStrokes().GetCount();
+    ASSERT_GT(n, 0);
+
+    std::unique_ptr<qeGfxLabel> later(MakeLabel("R12-Ag", "std"));
+    later->angle = 390.7;
+    qeRect laterRect;
+    later->BuildStrokes(&laterRect);
+    EXPECT_EQ(std::memcmp(&laterRect, &madeRect, sizeof laterRect), 0);
+    EXPECT_EQ(later->GetStrokeCount(), n);
+    EXPECT_EQ(later->GetStrokesIfMade(), nullptr) << "measured, not made";
+    change.apply(*later);
+
+    const qeContainerVector<qeStrokeSegment>& strokes = later->GetStrokes();
+    ASSERT_EQ(strokes.GetCount(), n);
+    EXPECT_EQ(std::memcmp(&strokes.GetAt(0), &made->GetStrokes().GetAt(0), n * sizeof(qeStrokeSegment)), 0);
+    EXPECT_EQ(later->GetStrokesIfMade(), &strokes);
+  }
+  // A rebuild after the change strokes the new fields.
+  std::unique_ptr<qeGfxLabel> label(MakeLabel("R1", "std"));
+  label->BuildStrokes(nullptr);
+  const int32_t shortText = label->GetStrokeCount();
+  label->Set("R1 R1 R1");
+  label->BuildStrokes(nullptr);
+  EXPECT_GT(label->GetStrokes().GetCount(), shortText);
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeGfxLabel.h"
@@ -489,4 +492,73 @@ TEST_F(GfxLabelTest, FontConversions) {
   label.ConvertToFont("SomeFont", other, 1, false);
   EXPECT_EQ(other.position, label.position);
   EXPECT_STREQ(other.GetFontName().GetText(), "SomeFont");
+}
+
+namespace {
+
+// Strokes each character as one segment, as the fake stroker does, and
+// counts the texts it strokes, from any thread.
+class CountingStroker : public qeTextStroker {
+ public:
+  int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
+    calls.fetch_add(1, std::memory_order_relaxed);
+    const int32_t n = r.text.GetLength();
+    for (int32_t i = 0; i < n; ++i)
+      strokes.Add(new qeLine(r.x + i * r.charWidth, r.y, r.x + (i + 1) * r.charWidth, r.y + i));
+    return n;
+  }
+  mutable std::atomic<int32_t> calls{0};
+};
+
+}  // namespace
+
+// Draw threads meet the same labels: each label's strokes are made once,
+// and every thread, asking first or last, sees all of them. A label dropped
+// or rebuilt before its strokes were made never has the old ones made.
+TEST(GfxLabelStrokesLater, MadeOnceWhenThreadsMeetTheSameLabels) {
+  CountingStroker stroker;
+  qeTextStroker* before = qeGetTextStroker();
+  qeSetTextStroker(&stroker);
+  constexpr int32_t kLabels = 64;
+  std::vector<std::unique_ptr<qeGfxLabel>> labels;
+  for (int32_t i = 0; i < kLabels; ++i) {
+    labels.push_back(std::make_unique<qeGfxLabel>());
+    labels.back()->Set(std::string(1 + i % 7, 'A').c_str());
+    labels.back()->position = qePoint(i, 0);
+    labels.back()->BuildStrokes(nullptr);
+  }
+  EXPECT_EQ(stroker.calls.load(), 0);
+  std::vector<std::thread> threads;
+  std::vector<int32_t> seen(4, 0);
+  for (int32_t t = 0; t < 4; ++t)
+    threads.emplace_back([&labels, &seen, t] {
+      for (int32_t i = 0; i < kLabels; ++i) {
+        const qeGfxLabel& label = *labels[(i + t * 16) % kLabels];
+        const qeContainerVector<qeStrokeSegment>& strokes = label.GetStrokes();
+        for (int32_t k = 0; k < strokes.GetCount(); ++k)
+          if (strokes.GetAt(k).x1 == label.position.x + k * 1.27 && strokes.GetAt(k).y2 == k) ++seen[t];
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  int32_t all = 0;
+  for (int32_t i = 0; i < kLabels; ++i) all += 1 + i % 7;
+  for (int32_t t = 0; t < 4; ++t) EXPECT_EQ(seen[t], all) << "thread " << t;
+  EXPECT_EQ(stroker.calls.load(), kLabels);
+
+  // Rebuilt, deleted or reset before use: nothing made for the old fields.
+  stroker.calls = 0;
+  labels[0]->BuildStrokes(nullptr);
+  labels[0]->Set("BB");
+  labels[0]->BuildStrokes(nullptr);
+  labels[1]->BuildStrokes(nullptr);
+  labels[1]->DeleteStrokes();
+  labels[2]->BuildStrokes(nullptr);
+  labels[2]->Reset();
+  labels[3]->BuildStrokes(nullptr);
+  labels[3].reset();
+  EXPECT_EQ(labels[0]->GetStrokes().GetCount(), 2);
+  EXPECT_EQ(labels[1]->GetStrokes().GetCount(), 0);
+  EXPECT_EQ(labels[2]->GetStrokes().GetCount(), 0);
+  EXPECT_EQ(stroker.calls.load(), 1);
+  qeSetTextStroker(before);
 }
