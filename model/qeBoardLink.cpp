@@ -191,20 +191,6 @@ void DeleteFound(qeChildVector& children, const std::vector<qeObjCad*>& doomed, 
   for (qeObjCad* child : doomed) delete child;
 }
 
-// The same for the children a walk of their own finds.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
-                    const qeForgetChildrenFn& forget) {
-  std::vector<qeObjCad*> doomed;
-  const int32_t count = children.GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    // Only the type is read (the name only of a doomed one): the first line
-    // of the child some places ahead is asked for.
-    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
-    if (Goes(children.GetAt(i), typeCode, netName)) doomed.push_back(children.GetAt(i));
-  }
-  DeleteFound(children, doomed, typeCode, netName, forget);
-}
-
 // Hands `add` the pins of placed components and the free pins and vias, each
 // with its net name, and `other` every other child, in child order.
 template <class Add, class Other>
@@ -296,10 +282,12 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
   qeContainerVector<qePoint> scratch2;
   scratch1.Allocate(3000);
   scratch2.Allocate(3000);
-  DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
-  // One walk over the children finds the pins, vias, traces and fills. The
-  // nets are those of the pins and vias: only their traces and fills are
-  // listed.
+  // One walk over the children finds the old guides and the pins, vias,
+  // traces and fills. The nets are those of the pins and vias: only their
+  // traces and fills are listed. The old guides go after the walk: deleting
+  // them moves no other child, so the lists are those a walk after the
+  // deletion would make, and a read board, which has none, is walked once.
+  std::vector<qeObjCad*> doomed;
   NamedObjects<qeInstVia> padNames;
   NamedObjects<qeNetTrace> traceNames;
   NamedObjects<qeNetFill> fillNames;
@@ -310,7 +298,10 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
           traceNames.emplace_back(static_cast<qeNetTrace*>(child)->GetNetName(), static_cast<qeNetTrace*>(child));
         else if (child->GetTypeCode() == QE_TYPE_NETFILL)
           fillNames.emplace_back(static_cast<qeNetFill*>(child)->GetNetName(), static_cast<qeNetFill*>(child));
+        else if (Goes(child, QE_TYPE_NETSEGGUIDE, netName))
+          doomed.push_back(child);
       });
+  DeleteFound(children, doomed, QE_TYPE_NETSEGGUIDE, netName, forget);
   NetIds ids;
   NetLists<qeInstVia> pads;
   ListByNet(padNames, ids, false, pads);
