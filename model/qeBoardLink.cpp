@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -278,10 +279,6 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
                          const qeContainerMap<qeString, bool>* skip, int32_t layerCount,
                          qeGuideGeneratorMap& generators, const qeMgrNet* nets,
                          const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
-  qeContainerVector<qePoint> scratch1;
-  qeContainerVector<qePoint> scratch2;
-  scratch1.Allocate(3000);
-  scratch2.Allocate(3000);
   // One walk over the children finds the old guides and the pins, vias,
   // traces and fills. The nets are those of the pins and vias: only their
   // traces and fills are listed. The old guides go after the walk: deleting
@@ -312,24 +309,64 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
     ListByNet(traceNames, ids, true, traces);
     ListByNet(fillNames, ids, true, fills);
   }
-  qeContainerVector<qeNetSegGuide*> made;
-  // Where each net's guides begin in `made`, and its name.
-  std::vector<std::pair<int32_t, int32_t>> madeByNet;
+  // The nets to generate, in byte order of their names, each with its
+  // generator (made here, on this thread, when missing).
+  struct Job {
+    int32_t id;
+    qeString name;
+    qeGuideGenerator* generator;
+  };
+  std::vector<Job> jobs;
+  // Where each job's pads begin in the count of them all: the threads below
+  // split the nets by their pads, the measure of a net's work.
+  std::vector<int32_t> padStarts;
+  int32_t padTotal = 0;
   for (const int32_t id : ids.InNameOrder()) {
     const std::string_view name = ids.Name(id);
-    const qeString netText(name.data());
     if (netName != nullptr && name != View(*netName)) continue;
+    qeString netText(name.data());
     if (name.empty() || (skip != nullptr && skip->Contains(netText))) continue;
     qeGuideGenerator* generator = generators.Lookup(netText);
     if (generator == nullptr) {
       generator = new qeGuideGenerator();
       generators.SetAt(netText, generator);
     }
-    madeByNet.emplace_back(made.GetCount(), id);
-    generator->SetScratch(&scratch1, &scratch2);
-    generator->Generate(layerCount, netText, fills.Find(id), traces.Find(id), pads.Find(id), &made);
-    // The scratch buffers end with this run.
-    generator->SetScratch(nullptr, nullptr);
+    padStarts.push_back(padTotal);
+    const qeContainerVector<qeInstVia*>* netPads = pads.Find(id);
+    if (netPads != nullptr) padTotal += std::min(netPads->GetCount(), INT32_MAX - padTotal);
+    jobs.push_back(Job{id, std::move(netText), generator});
+  }
+  // Each net's plan reads only its own pads, traces and fills and writes
+  // only its own generator: the nets are planned side by side, a range of
+  // them per thread with scratch buffers of its own.
+  qeSplitAcrossThreads(padTotal, [&](int32_t from, int32_t to) {
+    // The nets whose pads begin in [from, to); the last range takes the
+    // nets of no pads after them too.
+    auto netAt = [&](int32_t pad) {
+      return static_cast<size_t>(std::lower_bound(padStarts.begin(), padStarts.end(), pad) - padStarts.begin());
+    };
+    const size_t first = netAt(from);
+    const size_t last = to == padTotal ? jobs.size() : netAt(to);
+    qeContainerVector<qePoint> scratch1;
+    qeContainerVector<qePoint> scratch2;
+    scratch1.Allocate(3000);
+    scratch2.Allocate(3000);
+    for (size_t k = first; k < last; ++k) {
+      const Job& job = jobs[k];
+      job.generator->SetScratch(&scratch1, &scratch2);
+      job.generator->Plan(layerCount, job.name, fills.Find(job.id), traces.Find(job.id), pads.Find(job.id));
+      // The scratch buffers end with this run.
+      job.generator->SetScratch(nullptr, nullptr);
+    }
+  });
+  // The guides are made net after net on this thread, as one net at a time
+  // made them.
+  qeContainerVector<qeNetSegGuide*> made;
+  // Where each net's guides begin in `made`, and its name.
+  std::vector<std::pair<int32_t, int32_t>> madeByNet;
+  for (const Job& job : jobs) {
+    madeByNet.emplace_back(made.GetCount(), job.id);
+    job.generator->Emit(made);
   }
   // The guides of a net, named after it, come one after another: its design
   // net is looked up once for them.

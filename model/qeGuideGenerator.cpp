@@ -82,6 +82,7 @@ void qeGuideGenerator::Reset() {
   m_pPads = nullptr;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
+  std::vector<PlannedGuide>().swap(m_planned);
 }
 
 bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
@@ -103,8 +104,21 @@ bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
                                 const qeContainerVector<qeNetTrace*>* traces,
                                 const qeContainerVector<qeInstVia*>* pads,
                                 qeContainerVector<qeNetSegGuide*>* output) {
+  if (output == nullptr) {
+    Reset();
+    return false;
+  }
+  if (!Plan(layerCount, netName, fills, traces, pads)) return false;
+  Emit(*output);
+  return true;
+}
+
+bool qeGuideGenerator::Plan(int32_t layerCount, const qeString& netName,
+                            const qeContainerVector<qeNetFill*>* fills,
+                            const qeContainerVector<qeNetTrace*>* traces,
+                            const qeContainerVector<qeInstVia*>* pads) {
   Reset();
-  if (output == nullptr || pads == nullptr || pads->GetCount() == 0) return false;
+  if (pads == nullptr || pads->GetCount() == 0) return false;
   m_netName = netName;
   m_pFills = fills;
   m_pTraces = traces;
@@ -121,8 +135,23 @@ bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
     else
       node->count = qeGuideNode::OPEN_END;
   }
-  MakeGuides(*output);
+  MakeGuides();
   return true;
+}
+
+void qeGuideGenerator::Emit(qeContainerVector<qeNetSegGuide*>& output) {
+  for (const PlannedGuide& planned : m_planned) {
+    auto* guide = new qeNetSegGuide();
+    guide->SetStart(planned.x1, planned.y1);
+    guide->SetEnd(planned.x2, planned.y2);
+    guide->SetLayer(planned.layer1);
+    guide->SetSecondLayer(planned.layer2);
+    guide->width = 0;
+    guide->SetNetName(m_netName);
+    guide->XUpdateBoundBox();
+    output.Add(guide);
+  }
+  std::vector<PlannedGuide>().swap(m_planned);
 }
 
 qeGuideNode* qeGuideGenerator::NewNode(double x, double y, int32_t first, int32_t last) {
@@ -341,20 +370,11 @@ int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
   return stored == m_layerCount ? qeInstVia::LAYER_BOTTOM : stored;
 }
 
-void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to,
-                                qeContainerVector<qeNetSegGuide*>& output) const {
-  auto* guide = new qeNetSegGuide();
-  guide->SetStart(from.x, from.y);
-  guide->SetEnd(to.x, to.y);
-  guide->SetLayer(ToLayer(from.firstLayer));
-  guide->SetSecondLayer(ToLayer(to.firstLayer));
-  guide->width = 0;
-  guide->SetNetName(m_netName);
-  guide->XUpdateBoundBox();
-  output.Add(guide);
+void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to) {
+  m_planned.push_back(PlannedGuide{from.x, from.y, to.x, to.y, ToLayer(from.firstLayer), ToLayer(to.firstLayer)});
 }
 
-void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
+void qeGuideGenerator::MakeGuides() {
   // Open ends first join each other, nearest first.
   for (qeGuideNode* n : m_nodes) {
     if (n->count != qeGuideNode::OPEN_END) continue;
@@ -371,7 +391,7 @@ void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
     if (best == nullptr) continue;
     n->count = best->count = qeGuideNode::CLOSED_END;
     MoveGroup(best->group, n->group);
-    AddGuide(*n, *best, output);
+    AddGuide(*n, *best);
   }
   // Then the remaining open ends join the nearest pad they are not routed to.
   for (qeGuideNode* n : m_nodes) {
@@ -390,14 +410,14 @@ void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
     n->count = qeGuideNode::CLOSED_END;
     best->count++;
     MoveGroup(best->group, n->group);
-    AddGuide(*n, *best, output);
+    AddGuide(*n, *best);
   }
-  JoinPadGroups(output);
+  JoinPadGroups();
 }
 
-void qeGuideGenerator::JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output) {
+void qeGuideGenerator::JoinPadGroups() {
   qeJoinGuidePadGroups(m_nodes, kMaxPairGroups,
-                       [&](qeGuideNode& from, qeGuideNode& to) { AddGuide(from, to, output); });
+                       [&](qeGuideNode& from, qeGuideNode& to) { AddGuide(from, to); });
 }
 
 namespace {

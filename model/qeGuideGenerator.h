@@ -83,6 +83,18 @@ class qeGuideGenerator {
                 const qeContainerVector<qeNetTrace*>* traces,
                 const qeContainerVector<qeInstVia*>* pads,
                 qeContainerVector<qeNetSegGuide*>* output);
+  // Generate in two halves. Plan works out the net's nodes and the ends of
+  // its guides (false, planning nothing, without pads); it reads only the
+  // net's own objects and the generator, so generators of different nets
+  // may plan side by side, each on one thread with scratch of its own.
+  // Emit then makes the planned guides and appends them to `output`: on
+  // one thread, net after net, so the guides come (and are numbered) in
+  // the same order as when each net is generated in turn.
+  bool Plan(int32_t layerCount, const qeString& netName,
+            const qeContainerVector<qeNetFill*>* fills,
+            const qeContainerVector<qeNetTrace*>* traces,
+            const qeContainerVector<qeInstVia*>* pads);
+  void Emit(qeContainerVector<qeNetSegGuide*>& output);
 
   // The nodes of the last run, in their order.
   const std::vector<qeGuideNode*>& GetNodes() const { return m_nodes; }
@@ -103,15 +115,27 @@ class qeGuideGenerator {
   void AddTraces(PointIndex& index);
   void MergeFills();
   bool NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const;
-  void MakeGuides(qeContainerVector<qeNetSegGuide*>& output);
-  void JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output);
+  void MakeGuides();
+  void JoinPadGroups();
   qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);
   void MoveGroup(int32_t from, int32_t to);
-  void AddGuide(const qeGuideNode& from, const qeGuideNode& to,
-                qeContainerVector<qeNetSegGuide*>& output) const;
+  // Plans a guide from one node to another, with their places and layers
+  // as they are now.
+  void AddGuide(const qeGuideNode& from, const qeGuideNode& to);
   int32_t ToLayer(int32_t stored) const;
 
+  // The ends of a planned guide and their layers.
+  struct PlannedGuide {
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+    int32_t layer1;
+    int32_t layer2;
+  };
+
   std::vector<qeGuideNode*> m_nodes;
+  std::vector<PlannedGuide> m_planned;
   qeContainerVector<qePoint>* m_pScratch1 = nullptr;
   qeContainerVector<qePoint>* m_pScratch2 = nullptr;
   qeString m_netName;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 #include <set>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qeSyntheticBoard.h"
@@ -505,6 +509,105 @@ TEST(BoardLinkAtScale, LinksEveryChildAsAloneAndPutsMarkedPinsBackInOrder) {
 
   for (int32_t i = 0; i < count; ++i) children.GetAt(i)->Link(&board);
   EXPECT_TRUE(WhatLinkGave(board) == linked);
+}
+
+// A board of some 40 thousand pads has its nets planned on several threads:
+// it gets the guides each net makes alone, net after net in byte order of
+// the names, numbered in that order.
+TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetLibraryManager(&library);
+  board.SetPartManager(&parts);
+  board.SetNetManager(&nets);
+  qeFillSyntheticBoard(board, 280000);
+  // Each net's pads, traces and fills in child order.
+  struct NetObjects {
+    qeContainerVector<qeInstVia*> pads;
+    qeContainerVector<qeNetTrace*> traces;
+    qeContainerVector<qeNetFill*> fills;
+  };
+  std::map<std::string, NetObjects> byName;
+  const auto& children = board.GetChildren();
+  int32_t padCount = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    auto pad = [&](qeInstVia* via) {
+      byName[static_cast<const char*>(via->GetNetName())].pads.Add(via);
+      ++padCount;
+    };
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      pad(static_cast<qeInstVia*>(child));
+    }
+  }
+  ASSERT_GT(padCount, 2 * 16384);
+  // The plane fills go to nets of pads spread over the names, so that
+  // nets planned on different threads merge fills.
+  std::vector<std::string> names;
+  for (const auto& [name, objects] : byName)
+    if (!name.empty()) names.push_back(name);
+  size_t fillsMoved = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL)
+      static_cast<qeNetFill*>(children.GetAt(i))
+          ->SetNetName(names[(fillsMoved++ * 7919 + 17) % names.size()].c_str());
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE) {
+      auto* trace = static_cast<qeNetTrace*>(child);
+      if (auto it = byName.find(static_cast<const char*>(trace->GetNetName())); it != byName.end())
+        it->second.traces.Add(trace);
+    } else if (child->GetTypeCode() == QE_TYPE_NETFILL) {
+      auto* fill = static_cast<qeNetFill*>(child);
+      if (auto it = byName.find(static_cast<const char*>(fill->GetNetName())); it != byName.end())
+        it->second.fills.Add(fill);
+    }
+  }
+  using Guide = std::tuple<std::string, double, double, double, double, int32_t, int32_t>;
+  auto describe = [](const qeNetSegGuide& g) {
+    return Guide(static_cast<const char*>(g.GetNetName()), g.start.x, g.start.y, g.end.x, g.end.y,
+                 g.GetLayer(), g.GetSecondLayer());
+  };
+  std::vector<Guide> expected;
+  bool fillsMet = false;
+  qeContainerVector<qePoint> scratch1;
+  qeContainerVector<qePoint> scratch2;
+  for (auto& [name, objects] : byName) {
+    if (name.empty()) continue;
+    fillsMet = fillsMet || objects.fills.GetCount() > 0;
+    qeGuideGenerator alone;
+    alone.SetScratch(&scratch1, &scratch2);
+    qeContainerVector<qeNetSegGuide*> made;
+    alone.Generate(board.GetConductorLayerCount(), qeString(name.c_str()),
+                   objects.fills.GetCount() > 0 ? &objects.fills : nullptr,
+                   objects.traces.GetCount() > 0 ? &objects.traces : nullptr, &objects.pads, &made);
+    for (int32_t i = 0; i < made.GetCount(); ++i) {
+      expected.push_back(describe(*made.GetAt(i)));
+      delete made.GetAt(i);
+    }
+  }
+  ASSERT_TRUE(fillsMet);
+  ASSERT_GT(expected.size(), 1000u);
+
+  board.XGenerateGuide();
+  std::vector<Guide> got;
+  uint32_t lastId = 0;
+  bool numberedInOrder = true;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (children.GetAt(i)->GetTypeCode() != QE_TYPE_NETSEGGUIDE) continue;
+    const auto* guide = static_cast<const qeNetSegGuide*>(children.GetAt(i));
+    got.push_back(describe(*guide));
+    numberedInOrder = numberedInOrder && guide->GetObjectId() > lastId;
+    lastId = guide->GetObjectId();
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(numberedInOrder);
 }
 
 }  // namespace
