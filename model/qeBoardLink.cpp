@@ -264,12 +264,38 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
   if (nets.GetCount() > 0) ListByNet(padNames, nets, true, pads);
   NamedObjects<qeInstVia>().swap(padNames);
   const qeTraceBuilder builder(rounding);
-  std::vector<qeNetTrace*> traces;
+  // The nets to build, in byte order of their names, and where each one's
+  // segments begin in the count of them all: the threads below split the
+  // nets by their segments, the measure of a net's work.
+  std::vector<int32_t> jobs;
+  std::vector<int32_t> segmentStarts;
+  int32_t segmentTotal = 0;
   for (const int32_t id : nets.InNameOrder()) {
-    const std::string_view name = nets.Name(id);
-    if (netName != nullptr && name != View(*netName)) continue;
+    if (netName != nullptr && nets.Name(id) != View(*netName)) continue;
+    jobs.push_back(id);
+    segmentStarts.push_back(segmentTotal);
+    segmentTotal += std::min(segments.Find(id)->GetCount(), INT32_MAX - segmentTotal);
+  }
+  // A net's chains are found from its own segments, pins and vias alone:
+  // the nets are planned side by side, a range of them per thread.
+  std::vector<qeTraceBuilder::Chains> chains(jobs.size());
+  qeSplitAcrossThreads(segmentTotal, [&](int32_t from, int32_t to) {
+    // The nets whose segments begin in [from, to).
+    auto netAt = [&](int32_t segment) {
+      return static_cast<size_t>(std::lower_bound(segmentStarts.begin(), segmentStarts.end(), segment) -
+                                 segmentStarts.begin());
+    };
+    const size_t last = to == segmentTotal ? jobs.size() : netAt(to);
+    for (size_t k = netAt(from); k < last; ++k)
+      builder.PlanNet(*segments.Find(jobs[k]), pads.Find(jobs[k]), chains[k]);
+  });
+  // The traces are made net after net on this thread, as one net at a time
+  // made them.
+  std::vector<qeNetTrace*> traces;
+  for (size_t k = 0; k < jobs.size(); ++k) {
     // The table keeps each name followed by a NUL.
-    builder.BuildNet(qeString(name.data()), *segments.Find(id), pads.Find(id), traces);
+    builder.EmitNet(qeString(nets.Name(jobs[k]).data()), chains[k], traces);
+    std::vector<qeNetSeg*>().swap(chains[k].segments);
   }
   for (qeNetTrace* trace : traces) add(trace);
   return static_cast<int32_t>(traces.size());

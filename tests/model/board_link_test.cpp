@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <tuple>
-#include <set>
 #include <vector>
 
 #include "board_fixtures.h"
@@ -23,6 +24,7 @@
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qeSyntheticBoard.h"
+#include "model/qeTraceBuilder.h"
 
 namespace qeTest {
 namespace {
@@ -605,6 +607,91 @@ TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
     got.push_back(describe(*guide));
     numberedInOrder = numberedInOrder && guide->GetObjectId() > lastId;
     lastId = guide->GetObjectId();
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(numberedInOrder);
+}
+
+// A board of some 40 thousand routed segments has its nets' chains found
+// on several threads: it gets the traces each net builds alone, net after
+// net in byte order of the names, numbered in that order.
+TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetLibraryManager(&library);
+  board.SetPartManager(&parts);
+  board.SetNetManager(&nets);
+  stSyntheticNets what;
+  what.nets = 6000;
+  qeFillSyntheticNetBoard(board, what);
+  // Each net's segments, pins and vias in child order.
+  struct NetObjects {
+    qeContainerVector<qeNetSeg*> segments;
+    qeContainerVector<qeInstVia*> pads;
+  };
+  std::map<std::string, NetObjects> byName;
+  const auto& children = board.GetChildren();
+  int32_t segmentCount = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const uint32_t code = children.GetAt(i)->GetTypeCode();
+    if (code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC) {
+      auto* segment = static_cast<qeNetSeg*>(children.GetAt(i));
+      byName[static_cast<const char*>(segment->GetNetName())].segments.Add(segment);
+      ++segmentCount;
+    }
+  }
+  ASSERT_GT(segmentCount, 2 * 16384);
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    auto pad = [&](qeInstVia* via) {
+      if (auto it = byName.find(static_cast<const char*>(via->GetNetName())); it != byName.end())
+        it->second.pads.Add(via);
+    };
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      pad(static_cast<qeInstVia*>(child));
+    }
+  }
+  // A trace's net, layer, width, outline and segments.
+  using Trace = std::tuple<std::string, int32_t, double, std::vector<double>, std::vector<const qeNetSeg*>>;
+  auto describe = [](const qeNetTrace& t) {
+    std::vector<double> outline;
+    for (int32_t i = 0; i < t.GetCount(); ++i)
+      for (double v : {t.GetAt(i).x, t.GetAt(i).y, t.GetAt(i).z, t.GetAt(i).r}) outline.push_back(v);
+    std::vector<const qeNetSeg*> members;
+    for (int32_t i = 0; i < t.GetSegments().GetCount(); ++i) members.push_back(t.GetSegments().GetAt(i));
+    return Trace(static_cast<const char*>(t.GetNetName()), t.GetLayer(), t.GetWidth(), outline, members);
+  };
+  // Kept to the end: the segments link to the traces built last.
+  std::vector<std::unique_ptr<qeNetTrace>> alone;
+  std::vector<Trace> expected;
+  const qeTraceBuilder builder(false);
+  for (auto& [name, objects] : byName) {
+    std::vector<qeNetTrace*> built;
+    builder.BuildNet(qeString(name.c_str()), objects.segments, objects.pads.GetCount() > 0 ? &objects.pads : nullptr,
+                     built);
+    for (qeNetTrace* trace : built) {
+      expected.push_back(describe(*trace));
+      alone.emplace_back(trace);
+    }
+  }
+  ASSERT_GT(expected.size(), 1000u);
+
+  board.XGenerateNetTrace();
+  std::vector<Trace> got;
+  uint32_t lastId = 0;
+  bool numberedInOrder = true;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (children.GetAt(i)->GetTypeCode() != QE_TYPE_NETTRACE) continue;
+    const auto* trace = static_cast<const qeNetTrace*>(children.GetAt(i));
+    got.push_back(describe(*trace));
+    numberedInOrder = numberedInOrder && trace->GetObjectId() > lastId;
+    lastId = trace->GetObjectId();
   }
   EXPECT_EQ(got, expected);
   EXPECT_TRUE(numberedInOrder);
