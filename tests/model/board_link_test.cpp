@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board_fixtures.h"
@@ -513,19 +514,60 @@ TEST(BoardLinkAtScale, LinksEveryChildAsAloneAndPutsMarkedPinsBackInOrder) {
   EXPECT_TRUE(WhatLinkGave(board) == linked);
 }
 
-// A board of some 40 thousand pads has its nets planned on several threads:
-// it gets the guides each net makes alone, net after net in byte order of
-// the names, numbered in that order.
-TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
+// A board with its managers, for the link steps at scale.
+struct ManagedBoard {
   qeMgrLayer layers;
   qeMgrPcbLib library;
   qeMgrPart parts;
   qeMgrNet nets;
   qeLibBoard board;
-  board.SetLayerManager(&layers);
-  board.SetLibraryManager(&library);
-  board.SetPartManager(&parts);
-  board.SetNetManager(&nets);
+  ManagedBoard() {
+    board.SetLayerManager(&layers);
+    board.SetLibraryManager(&library);
+    board.SetPartManager(&parts);
+    board.SetNetManager(&nets);
+  }
+};
+
+// Calls `pad` with every pin of the placed components and every free pin
+// and via, in child order.
+template <class Pad>
+void ForEachPad(const qeLibBoard& board, Pad pad) {
+  const auto& children = board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      pad(static_cast<qeInstVia*>(child));
+    }
+  }
+}
+
+// The children of the type, described, in child order; `numberedInOrder`
+// tells whether their object ids rise in that order.
+template <class T, class Describe>
+auto DescribeChildren(const qeLibBoard& board, uint32_t typeCode, Describe describe, bool& numberedInOrder) {
+  std::vector<decltype(describe(std::declval<const T&>()))> out;
+  uint32_t lastId = 0;
+  numberedInOrder = true;
+  const auto& children = board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (children.GetAt(i)->GetTypeCode() != typeCode) continue;
+    const auto* object = static_cast<const T*>(children.GetAt(i));
+    out.push_back(describe(*object));
+    numberedInOrder = numberedInOrder && object->GetObjectId() > lastId;
+    lastId = object->GetObjectId();
+  }
+  return out;
+}
+
+// A board of some 40 thousand pads has its nets planned on several threads:
+// it gets the guides each net makes alone, net after net in byte order of
+// the names, numbered in that order.
+TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
   qeFillSyntheticBoard(board, 280000);
   // Each net's pads, traces and fills in child order.
   struct NetObjects {
@@ -536,18 +578,10 @@ TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
   std::map<std::string, NetObjects> byName;
   const auto& children = board.GetChildren();
   int32_t padCount = 0;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    auto pad = [&](qeInstVia* via) {
-      byName[static_cast<const char*>(via->GetNetName())].pads.Add(via);
-      ++padCount;
-    };
-    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
-      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
-    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
-      pad(static_cast<qeInstVia*>(child));
-    }
-  }
+  ForEachPad(board, [&](qeInstVia* via) {
+    byName[static_cast<const char*>(via->GetNetName())].pads.Add(via);
+    ++padCount;
+  });
   ASSERT_GT(padCount, 2 * 16384);
   // The plane fills go to nets of pads spread over the names, so that
   // nets planned on different threads merge fills.
@@ -598,17 +632,8 @@ TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
   ASSERT_GT(expected.size(), 1000u);
 
   board.XGenerateGuide();
-  std::vector<Guide> got;
-  uint32_t lastId = 0;
-  bool numberedInOrder = true;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    if (children.GetAt(i)->GetTypeCode() != QE_TYPE_NETSEGGUIDE) continue;
-    const auto* guide = static_cast<const qeNetSegGuide*>(children.GetAt(i));
-    got.push_back(describe(*guide));
-    numberedInOrder = numberedInOrder && guide->GetObjectId() > lastId;
-    lastId = guide->GetObjectId();
-  }
-  EXPECT_EQ(got, expected);
+  bool numberedInOrder = false;
+  EXPECT_EQ(DescribeChildren<qeNetSegGuide>(board, QE_TYPE_NETSEGGUIDE, describe, numberedInOrder), expected);
   EXPECT_TRUE(numberedInOrder);
 }
 
@@ -616,15 +641,8 @@ TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
 // on several threads: it gets the traces each net builds alone, net after
 // net in byte order of the names, numbered in that order.
 TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
-  qeMgrLayer layers;
-  qeMgrPcbLib library;
-  qeMgrPart parts;
-  qeMgrNet nets;
-  qeLibBoard board;
-  board.SetLayerManager(&layers);
-  board.SetLibraryManager(&library);
-  board.SetPartManager(&parts);
-  board.SetNetManager(&nets);
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
   stSyntheticNets what;
   what.nets = 6000;
   qeFillSyntheticNetBoard(board, what);
@@ -645,18 +663,10 @@ TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
     }
   }
   ASSERT_GT(segmentCount, 2 * 16384);
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* child = children.GetAt(i);
-    auto pad = [&](qeInstVia* via) {
-      if (auto it = byName.find(static_cast<const char*>(via->GetNetName())); it != byName.end())
-        it->second.pads.Add(via);
-    };
-    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
-      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
-    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
-      pad(static_cast<qeInstVia*>(child));
-    }
-  }
+  ForEachPad(board, [&](qeInstVia* via) {
+    if (auto it = byName.find(static_cast<const char*>(via->GetNetName())); it != byName.end())
+      it->second.pads.Add(via);
+  });
   // A trace's net, layer, width, outline and segments.
   using Trace = std::tuple<std::string, int32_t, double, std::vector<double>, std::vector<const qeNetSeg*>>;
   auto describe = [](const qeNetTrace& t) {
@@ -683,17 +693,8 @@ TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
   ASSERT_GT(expected.size(), 1000u);
 
   board.XGenerateNetTrace();
-  std::vector<Trace> got;
-  uint32_t lastId = 0;
-  bool numberedInOrder = true;
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    if (children.GetAt(i)->GetTypeCode() != QE_TYPE_NETTRACE) continue;
-    const auto* trace = static_cast<const qeNetTrace*>(children.GetAt(i));
-    got.push_back(describe(*trace));
-    numberedInOrder = numberedInOrder && trace->GetObjectId() > lastId;
-    lastId = trace->GetObjectId();
-  }
-  EXPECT_EQ(got, expected);
+  bool numberedInOrder = false;
+  EXPECT_EQ(DescribeChildren<qeNetTrace>(board, QE_TYPE_NETTRACE, describe, numberedInOrder), expected);
   EXPECT_TRUE(numberedInOrder);
 }
 
