@@ -278,7 +278,14 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
   }
   // A net's chains are found from its own segments, pins and vias alone:
   // the nets are planned side by side, a range of them per thread.
+  // Each segment lies in one chain. The room is taken here, on the calling
+  // thread: memory taken on a thread of the split stays with that thread's
+  // heap once freed, out of reach of the objects the later steps make.
   std::vector<qeTraceBuilder::Chains> chains(jobs.size());
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    chains[k].segments.reserve(static_cast<size_t>(segments.Find(jobs[k])->GetCount()));
+    chains[k].ends.reserve(4);
+  }
   qeSplitAcrossThreads(segmentTotal, [&](int32_t from, int32_t to) {
     // The nets whose segments begin in [from, to).
     auto netAt = [&](int32_t segment) {
@@ -296,6 +303,7 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
     // The table keeps each name followed by a NUL.
     builder.EmitNet(qeString(nets.Name(jobs[k]).data()), chains[k], traces);
     std::vector<qeNetSeg*>().swap(chains[k].segments);
+    std::vector<size_t>().swap(chains[k].ends);
   }
   for (qeNetTrace* trace : traces) add(trace);
   return static_cast<int32_t>(traces.size());
@@ -360,6 +368,11 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
     padStarts.push_back(padTotal);
     const qeContainerVector<qeInstVia*>* netPads = pads.Find(id);
     if (netPads != nullptr) padTotal += std::min(netPads->GetCount(), INT32_MAX - padTotal);
+    // Memory taken on a thread of the split stays with that thread's heap
+    // once freed: the plan's room is taken here.
+    const qeContainerVector<qeNetTrace*>* netTraces = traces.Find(id);
+    generator->ReservePlan(static_cast<size_t>(netPads != nullptr ? netPads->GetCount() : 0) +
+                           2 * static_cast<size_t>(netTraces != nullptr ? netTraces->GetCount() : 0));
     jobs.push_back(Job{id, std::move(netText), generator});
   }
   // Each net's plan reads only its own pads, traces and fills and writes

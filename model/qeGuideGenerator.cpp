@@ -93,6 +93,7 @@ bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
   if (!names) return false;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
+  std::vector<PlannedGuide>().swap(m_planned);
   m_pFills = nullptr;
   m_pTraces = nullptr;
   m_pPads = nullptr;
@@ -117,7 +118,12 @@ bool qeGuideGenerator::Plan(int32_t layerCount, const qeString& netName,
                             const qeContainerVector<qeNetFill*>* fills,
                             const qeContainerVector<qeNetTrace*>* traces,
                             const qeContainerVector<qeInstVia*>* pads) {
+  // The room a caller reserved for the plan stays.
+  std::vector<PlannedGuide> room;
+  room.swap(m_planned);
   Reset();
+  room.clear();
+  room.swap(m_planned);
   if (pads == nullptr || pads->GetCount() == 0) return false;
   m_netName = netName;
   m_pFills = fills;
@@ -140,12 +146,12 @@ bool qeGuideGenerator::Plan(int32_t layerCount, const qeString& netName,
 }
 
 void qeGuideGenerator::Emit(qeContainerVector<qeNetSegGuide*>& output) {
-  for (const PlannedGuide& planned : m_planned) {
+  for (const auto& [from, to] : m_planned) {
     auto* guide = new qeNetSegGuide();
-    guide->SetStart(planned.x1, planned.y1);
-    guide->SetEnd(planned.x2, planned.y2);
-    guide->SetLayer(planned.layer1);
-    guide->SetSecondLayer(planned.layer2);
+    guide->SetStart(from->x, from->y);
+    guide->SetEnd(to->x, to->y);
+    guide->SetLayer(ToLayer(from->firstLayer));
+    guide->SetSecondLayer(ToLayer(to->firstLayer));
     guide->width = 0;
     guide->SetNetName(m_netName);
     guide->XUpdateBoundBox();
@@ -371,7 +377,7 @@ int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
 }
 
 void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to) {
-  m_planned.push_back(PlannedGuide{from.x, from.y, to.x, to.y, ToLayer(from.firstLayer), ToLayer(to.firstLayer)});
+  m_planned.emplace_back(&from, &to);
 }
 
 void qeGuideGenerator::MakeGuides() {

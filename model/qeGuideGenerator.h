@@ -4,11 +4,13 @@
 // connections. The board keeps one generator per net name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory_resource>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -95,6 +97,10 @@ class qeGuideGenerator {
             const qeContainerVector<qeNetTrace*>* traces,
             const qeContainerVector<qeInstVia*>* pads);
   void Emit(qeContainerVector<qeNetSegGuide*>& output);
+  // Room for this many planned guides, taken on the calling thread before
+  // Plan runs on another (a net makes at most one guide per node: pad or
+  // trace end).
+  void ReservePlan(size_t guides) { m_planned.reserve(guides); }
 
   // The nodes of the last run, in their order.
   const std::vector<qeGuideNode*>& GetNodes() const { return m_nodes; }
@@ -119,20 +125,14 @@ class qeGuideGenerator {
   void JoinPadGroups();
   qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);
   void MoveGroup(int32_t from, int32_t to);
-  // Plans a guide from one node to another, with their places and layers
-  // as they are now.
+  // Plans a guide from one node to another. The joins after it change the
+  // nodes' counts and groups, never their places or layers, so the guide
+  // made from them later is the one made at once.
   void AddGuide(const qeGuideNode& from, const qeGuideNode& to);
   int32_t ToLayer(int32_t stored) const;
 
-  // The ends of a planned guide and their layers.
-  struct PlannedGuide {
-    double x1;
-    double y1;
-    double x2;
-    double y2;
-    int32_t layer1;
-    int32_t layer2;
-  };
+  // The nodes a planned guide joins, from and to (nodes of m_nodes).
+  using PlannedGuide = std::pair<const qeGuideNode*, const qeGuideNode*>;
 
   std::vector<qeGuideNode*> m_nodes;
   std::vector<PlannedGuide> m_planned;
