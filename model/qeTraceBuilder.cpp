@@ -260,9 +260,13 @@ bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrac
     }
   }
   trace.SetLayer(layer);
-  trace.Reserve(static_cast<int32_t>(head.size() + outline.size()));
-  for (auto p = head.rbegin(); p != head.rend(); ++p) trace.AddPoint(*p, true);
-  for (const qePoint& p : outline) trace.AddPoint(p, true);
+  // The points in order go in as one run: a straight trace's nodes are
+  // laid side by side and its box grown in one pass, as point by point.
+  thread_local std::vector<qePoint> all;
+  all.assign(head.rbegin(), head.rend());
+  all.insert(all.end(), outline.begin(), outline.end());
+  trace.Reserve(static_cast<int32_t>(all.size()));
+  trace.AppendRun(all.data(), static_cast<int32_t>(all.size()));
   return true;
 }
 
