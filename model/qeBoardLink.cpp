@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -191,20 +192,6 @@ void DeleteFound(qeChildVector& children, const std::vector<qeObjCad*>& doomed, 
   for (qeObjCad* child : doomed) delete child;
 }
 
-// The same for the children a walk of their own finds.
-void DeleteChildren(qeChildVector& children, uint32_t typeCode, const qeString* netName,
-                    const qeForgetChildrenFn& forget) {
-  std::vector<qeObjCad*> doomed;
-  const int32_t count = children.GetCount();
-  for (int32_t i = 0; i < count; ++i) {
-    // Only the type is read (the name only of a doomed one): the first line
-    // of the child some places ahead is asked for.
-    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
-    if (Goes(children.GetAt(i), typeCode, netName)) doomed.push_back(children.GetAt(i));
-  }
-  DeleteFound(children, doomed, typeCode, netName, forget);
-}
-
 // Hands `add` the pins of placed components and the free pins and vias, each
 // with its net name, and `other` every other child, in child order.
 template <class Add, class Other>
@@ -277,12 +264,46 @@ int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bo
   if (nets.GetCount() > 0) ListByNet(padNames, nets, true, pads);
   NamedObjects<qeInstVia>().swap(padNames);
   const qeTraceBuilder builder(rounding);
-  std::vector<qeNetTrace*> traces;
+  // The nets to build, in byte order of their names, and where each one's
+  // segments begin in the count of them all: the threads below split the
+  // nets by their segments, the measure of a net's work.
+  std::vector<int32_t> jobs;
+  std::vector<int32_t> segmentStarts;
+  int32_t segmentTotal = 0;
   for (const int32_t id : nets.InNameOrder()) {
-    const std::string_view name = nets.Name(id);
-    if (netName != nullptr && name != View(*netName)) continue;
+    if (netName != nullptr && nets.Name(id) != View(*netName)) continue;
+    jobs.push_back(id);
+    segmentStarts.push_back(segmentTotal);
+    segmentTotal += std::min(segments.Find(id)->GetCount(), INT32_MAX - segmentTotal);
+  }
+  // A net's chains are found from its own segments, pins and vias alone:
+  // the nets are planned side by side, a range of them per thread.
+  // Each segment lies in one chain. The room is taken here, on the calling
+  // thread: memory taken on a thread of the split stays with that thread's
+  // heap once freed, out of reach of the objects the later steps make.
+  std::vector<qeTraceBuilder::Chains> chains(jobs.size());
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    chains[k].segments.reserve(static_cast<size_t>(segments.Find(jobs[k])->GetCount()));
+    chains[k].ends.reserve(4);
+  }
+  qeSplitAcrossThreads(segmentTotal, [&](int32_t from, int32_t to) {
+    // The nets whose segments begin in [from, to).
+    auto netAt = [&](int32_t segment) {
+      return static_cast<size_t>(std::lower_bound(segmentStarts.begin(), segmentStarts.end(), segment) -
+                                 segmentStarts.begin());
+    };
+    const size_t last = to == segmentTotal ? jobs.size() : netAt(to);
+    for (size_t k = netAt(from); k < last; ++k)
+      builder.PlanNet(*segments.Find(jobs[k]), pads.Find(jobs[k]), chains[k]);
+  });
+  // The traces are made net after net on this thread, as one net at a time
+  // made them.
+  std::vector<qeNetTrace*> traces;
+  for (size_t k = 0; k < jobs.size(); ++k) {
     // The table keeps each name followed by a NUL.
-    builder.BuildNet(qeString(name.data()), *segments.Find(id), pads.Find(id), traces);
+    builder.EmitNet(qeString(nets.Name(jobs[k]).data()), chains[k], traces);
+    std::vector<qeNetSeg*>().swap(chains[k].segments);
+    std::vector<size_t>().swap(chains[k].ends);
   }
   for (qeNetTrace* trace : traces) add(trace);
   return static_cast<int32_t>(traces.size());
@@ -292,14 +313,12 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
                          const qeContainerMap<qeString, bool>* skip, int32_t layerCount,
                          qeGuideGeneratorMap& generators, const qeMgrNet* nets,
                          const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
-  qeContainerVector<qePoint> scratch1;
-  qeContainerVector<qePoint> scratch2;
-  scratch1.Allocate(3000);
-  scratch2.Allocate(3000);
-  DeleteChildren(children, QE_TYPE_NETSEGGUIDE, netName, forget);
-  // One walk over the children finds the pins, vias, traces and fills. The
-  // nets are those of the pins and vias: only their traces and fills are
-  // listed.
+  // One walk over the children finds the old guides and the pins, vias,
+  // traces and fills. The nets are those of the pins and vias: only their
+  // traces and fills are listed. The old guides go after the walk: deleting
+  // them moves no other child, so the lists are those a walk after the
+  // deletion would make, and a read board, which has none, is walked once.
+  std::vector<qeObjCad*> doomed;
   NamedObjects<qeInstVia> padNames;
   NamedObjects<qeNetTrace> traceNames;
   NamedObjects<qeNetFill> fillNames;
@@ -310,7 +329,10 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
           traceNames.emplace_back(static_cast<qeNetTrace*>(child)->GetNetName(), static_cast<qeNetTrace*>(child));
         else if (child->GetTypeCode() == QE_TYPE_NETFILL)
           fillNames.emplace_back(static_cast<qeNetFill*>(child)->GetNetName(), static_cast<qeNetFill*>(child));
+        else if (Goes(child, QE_TYPE_NETSEGGUIDE, netName))
+          doomed.push_back(child);
       });
+  DeleteFound(children, doomed, QE_TYPE_NETSEGGUIDE, netName, forget);
   NetIds ids;
   NetLists<qeInstVia> pads;
   ListByNet(padNames, ids, false, pads);
@@ -321,24 +343,69 @@ int32_t qeGenerateGuides(qeChildVector& children, const qeString* netName,
     ListByNet(traceNames, ids, true, traces);
     ListByNet(fillNames, ids, true, fills);
   }
-  qeContainerVector<qeNetSegGuide*> made;
-  // Where each net's guides begin in `made`, and its name.
-  std::vector<std::pair<int32_t, int32_t>> madeByNet;
+  // The nets to generate, in byte order of their names, each with its
+  // generator (made here, on this thread, when missing).
+  struct Job {
+    int32_t id;
+    qeString name;
+    qeGuideGenerator* generator;
+  };
+  std::vector<Job> jobs;
+  // Where each job's pads begin in the count of them all: the threads below
+  // split the nets by their pads, the measure of a net's work.
+  std::vector<int32_t> padStarts;
+  int32_t padTotal = 0;
   for (const int32_t id : ids.InNameOrder()) {
     const std::string_view name = ids.Name(id);
-    const qeString netText(name.data());
     if (netName != nullptr && name != View(*netName)) continue;
+    qeString netText(name.data());
     if (name.empty() || (skip != nullptr && skip->Contains(netText))) continue;
     qeGuideGenerator* generator = generators.Lookup(netText);
     if (generator == nullptr) {
       generator = new qeGuideGenerator();
       generators.SetAt(netText, generator);
     }
-    madeByNet.emplace_back(made.GetCount(), id);
-    generator->SetScratch(&scratch1, &scratch2);
-    generator->Generate(layerCount, netText, fills.Find(id), traces.Find(id), pads.Find(id), &made);
-    // The scratch buffers end with this run.
-    generator->SetScratch(nullptr, nullptr);
+    padStarts.push_back(padTotal);
+    const qeContainerVector<qeInstVia*>* netPads = pads.Find(id);
+    if (netPads != nullptr) padTotal += std::min(netPads->GetCount(), INT32_MAX - padTotal);
+    // Memory taken on a thread of the split stays with that thread's heap
+    // once freed: the plan's room is taken here.
+    const qeContainerVector<qeNetTrace*>* netTraces = traces.Find(id);
+    generator->ReservePlan(static_cast<size_t>(netPads != nullptr ? netPads->GetCount() : 0) +
+                           2 * static_cast<size_t>(netTraces != nullptr ? netTraces->GetCount() : 0));
+    jobs.push_back(Job{id, std::move(netText), generator});
+  }
+  // Each net's plan reads only its own pads, traces and fills and writes
+  // only its own generator: the nets are planned side by side, a range of
+  // them per thread with scratch buffers of its own.
+  qeSplitAcrossThreads(padTotal, [&](int32_t from, int32_t to) {
+    // The nets whose pads begin in [from, to); the last range takes the
+    // nets of no pads after them too.
+    auto netAt = [&](int32_t pad) {
+      return static_cast<size_t>(std::lower_bound(padStarts.begin(), padStarts.end(), pad) - padStarts.begin());
+    };
+    const size_t first = netAt(from);
+    const size_t last = to == padTotal ? jobs.size() : netAt(to);
+    qeContainerVector<qePoint> scratch1;
+    qeContainerVector<qePoint> scratch2;
+    scratch1.Allocate(3000);
+    scratch2.Allocate(3000);
+    for (size_t k = first; k < last; ++k) {
+      const Job& job = jobs[k];
+      job.generator->SetScratch(&scratch1, &scratch2);
+      job.generator->Plan(layerCount, job.name, fills.Find(job.id), traces.Find(job.id), pads.Find(job.id));
+      // The scratch buffers end with this run.
+      job.generator->SetScratch(nullptr, nullptr);
+    }
+  });
+  // The guides are made net after net on this thread, as one net at a time
+  // made them.
+  qeContainerVector<qeNetSegGuide*> made;
+  // Where each net's guides begin in `made`, and its name.
+  std::vector<std::pair<int32_t, int32_t>> madeByNet;
+  for (const Job& job : jobs) {
+    madeByNet.emplace_back(made.GetCount(), job.id);
+    job.generator->Emit(made);
   }
   // The guides of a net, named after it, come one after another: its design
   // net is looked up once for them.

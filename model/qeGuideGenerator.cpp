@@ -9,6 +9,8 @@
 #include <memory_resource>
 #include <queue>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
@@ -80,6 +82,7 @@ void qeGuideGenerator::Reset() {
   m_pPads = nullptr;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
+  std::vector<PlannedGuide>().swap(m_planned);
 }
 
 bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
@@ -90,6 +93,7 @@ bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
   if (!names) return false;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
+  std::vector<PlannedGuide>().swap(m_planned);
   m_pFills = nullptr;
   m_pTraces = nullptr;
   m_pPads = nullptr;
@@ -101,8 +105,26 @@ bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
                                 const qeContainerVector<qeNetTrace*>* traces,
                                 const qeContainerVector<qeInstVia*>* pads,
                                 qeContainerVector<qeNetSegGuide*>* output) {
+  if (output == nullptr) {
+    Reset();
+    return false;
+  }
+  if (!Plan(layerCount, netName, fills, traces, pads)) return false;
+  Emit(*output);
+  return true;
+}
+
+bool qeGuideGenerator::Plan(int32_t layerCount, const qeString& netName,
+                            const qeContainerVector<qeNetFill*>* fills,
+                            const qeContainerVector<qeNetTrace*>* traces,
+                            const qeContainerVector<qeInstVia*>* pads) {
+  // The room a caller reserved for the plan stays.
+  std::vector<PlannedGuide> room;
+  room.swap(m_planned);
   Reset();
-  if (output == nullptr || pads == nullptr || pads->GetCount() == 0) return false;
+  room.clear();
+  room.swap(m_planned);
+  if (pads == nullptr || pads->GetCount() == 0) return false;
   m_netName = netName;
   m_pFills = fills;
   m_pTraces = traces;
@@ -119,8 +141,23 @@ bool qeGuideGenerator::Generate(int32_t layerCount, const qeString& netName,
     else
       node->count = qeGuideNode::OPEN_END;
   }
-  MakeGuides(*output);
+  MakeGuides();
   return true;
+}
+
+void qeGuideGenerator::Emit(qeContainerVector<qeNetSegGuide*>& output) {
+  for (const auto& [from, to] : m_planned) {
+    auto* guide = new qeNetSegGuide();
+    guide->SetStart(from->x, from->y);
+    guide->SetEnd(to->x, to->y);
+    guide->SetLayer(ToLayer(from->firstLayer));
+    guide->SetSecondLayer(ToLayer(to->firstLayer));
+    guide->width = 0;
+    guide->SetNetName(m_netName);
+    guide->XUpdateBoundBox();
+    output.Add(guide);
+  }
+  std::vector<PlannedGuide>().swap(m_planned);
 }
 
 qeGuideNode* qeGuideGenerator::NewNode(double x, double y, int32_t first, int32_t last) {
@@ -339,20 +376,11 @@ int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
   return stored == m_layerCount ? qeInstVia::LAYER_BOTTOM : stored;
 }
 
-void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to,
-                                qeContainerVector<qeNetSegGuide*>& output) const {
-  auto* guide = new qeNetSegGuide();
-  guide->SetStart(from.x, from.y);
-  guide->SetEnd(to.x, to.y);
-  guide->SetLayer(ToLayer(from.firstLayer));
-  guide->SetSecondLayer(ToLayer(to.firstLayer));
-  guide->width = 0;
-  guide->SetNetName(m_netName);
-  guide->XUpdateBoundBox();
-  output.Add(guide);
+void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to) {
+  m_planned.emplace_back(&from, &to);
 }
 
-void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
+void qeGuideGenerator::MakeGuides() {
   // Open ends first join each other, nearest first.
   for (qeGuideNode* n : m_nodes) {
     if (n->count != qeGuideNode::OPEN_END) continue;
@@ -369,7 +397,7 @@ void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
     if (best == nullptr) continue;
     n->count = best->count = qeGuideNode::CLOSED_END;
     MoveGroup(best->group, n->group);
-    AddGuide(*n, *best, output);
+    AddGuide(*n, *best);
   }
   // Then the remaining open ends join the nearest pad they are not routed to.
   for (qeGuideNode* n : m_nodes) {
@@ -388,14 +416,14 @@ void qeGuideGenerator::MakeGuides(qeContainerVector<qeNetSegGuide*>& output) {
     n->count = qeGuideNode::CLOSED_END;
     best->count++;
     MoveGroup(best->group, n->group);
-    AddGuide(*n, *best, output);
+    AddGuide(*n, *best);
   }
-  JoinPadGroups(output);
+  JoinPadGroups();
 }
 
-void qeGuideGenerator::JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output) {
+void qeGuideGenerator::JoinPadGroups() {
   qeJoinGuidePadGroups(m_nodes, kMaxPairGroups,
-                       [&](qeGuideNode& from, qeGuideNode& to) { AddGuide(from, to, output); });
+                       [&](qeGuideNode& from, qeGuideNode& to) { AddGuide(from, to); });
 }
 
 namespace {
@@ -533,6 +561,97 @@ struct GuideCandidate {
   }
 };
 
+// The pads still outside the joined part of a net of few pads; a walk over
+// them finds the nearest as the grid does: by the same squared distance,
+// and of equally near ones the first in list order.
+class GuidePadList {
+ public:
+  GuidePadList(const std::vector<qeGuideNode*>& nodes, std::vector<int32_t> holding)
+      : m_nodes(nodes), m_items(std::move(holding)) {}
+
+  size_t GetCount() const { return m_items.size(); }
+
+  void Erase(int32_t index) {
+    const auto at = std::find(m_items.begin(), m_items.end(), index);
+    if (at != m_items.end()) m_items.erase(at);
+  }
+
+  int32_t Nearest(const qeGuideNode& from, double& bestD) const {
+    bestD = DBL_MAX;
+    int32_t best = -1;
+    for (int32_t i : m_items) {
+      const double d = Distance2(from, *m_nodes[static_cast<size_t>(i)]);
+      if (d < bestD || (d == bestD && i < best)) {
+        bestD = d;
+        best = i;
+      }
+    }
+    return best;
+  }
+
+ private:
+  const std::vector<qeGuideNode*>& m_nodes;
+  std::vector<int32_t> m_items;
+};
+
+// Up to this many pads a net's tree walks its pads outside (GuidePadList);
+// a grid's cells cost more to build than the walks they save.
+constexpr size_t kFewPads = 32;
+
+GuideNodeGrid& Finder(std::unique_ptr<GuideNodeGrid>& grid) { return *grid; }
+GuidePadList& Finder(GuidePadList& list) { return list; }
+
+// Prim's tree over the pads: every pad inside keeps a candidate, its
+// nearest pad outside. Pads only ever leave the outside, so a candidate
+// whose outside pad has moved in is a lower bound of that pad's next one:
+// it is looked up again when it comes first. `join` moves a group into the
+// main one and answers its pads.
+template <class Outside, class Join>
+void JoinByTree(const std::vector<qeGuideNode*>& nodes, const std::vector<int32_t>& pads, int32_t mainGroup,
+                Outside&& outside, Join& join,
+                const std::function<void(qeGuideNode& from, qeGuideNode& to)>& guide) {
+  constexpr bool kGrid = std::is_same_v<std::decay_t<Outside>, std::unique_ptr<GuideNodeGrid>>;
+  [[maybe_unused]] size_t builtWith = Finder(outside).GetCount();
+  std::priority_queue<GuideCandidate, std::vector<GuideCandidate>, std::greater<GuideCandidate>> queue;
+  double d = 0;
+  auto propose = [&](int32_t inside) {
+    const int32_t near = Finder(outside).Nearest(*nodes[static_cast<size_t>(inside)], d);
+    if (near >= 0) queue.push(GuideCandidate{d, inside, near});
+  };
+  for (int32_t i : pads)
+    if (nodes[static_cast<size_t>(i)]->group == mainGroup) propose(i);
+  while (!queue.empty()) {
+    const GuideCandidate c = queue.top();
+    queue.pop();
+    qeGuideNode& q = *nodes[static_cast<size_t>(c.outside)];
+    if (q.group == mainGroup) {
+      propose(c.inside);
+      continue;
+    }
+    qeGuideNode& p = *nodes[static_cast<size_t>(c.inside)];
+    p.count++;
+    q.count++;
+    const std::vector<int32_t> moved = join(q.group);
+    for (int32_t i : moved) Finder(outside).Erase(i);
+    if constexpr (kGrid) {
+      // A grid sized for many more pads than remain makes searches walk
+      // empty cells: it is rebuilt for the rest.
+      if (outside->GetCount() > 0 && outside->GetCount() * 4 < builtWith) {
+        std::vector<int32_t> rest;
+        for (int32_t i : pads)
+          if (nodes[static_cast<size_t>(i)]->group != mainGroup) rest.push_back(i);
+        outside = std::make_unique<GuideNodeGrid>(nodes, rest, rest);
+        builtWith = outside->GetCount();
+      }
+    }
+    guide(q, p);
+    // The pad inside used its candidate: it looks again, as do the pads
+    // that came in.
+    propose(c.inside);
+    for (int32_t i : moved) propose(i);
+  }
+}
+
 }  // namespace
 
 void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPairGroups,
@@ -591,50 +710,16 @@ void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPai
     return;
   }
 
-  // Repeated nearest pair, as Prim's tree over the pads: every pad inside
-  // keeps a candidate, its nearest pad outside. Pads only ever leave the
-  // outside, so a candidate whose outside pad has moved in is a lower bound
-  // of that pad's next one: it is looked up again when it comes first.
+  // Repeated nearest pair, as Prim's tree over the pads. A net of few pads
+  // (most of them) walks its pads outside instead of building a grid.
   std::vector<int32_t> outside;
   for (int32_t i : pads)
     if (nodes[static_cast<size_t>(i)]->group != mainGroup) outside.push_back(i);
-  auto grid = std::make_unique<GuideNodeGrid>(nodes, outside, outside);
-  size_t builtWith = grid->GetCount();
-  std::priority_queue<GuideCandidate, std::vector<GuideCandidate>, std::greater<GuideCandidate>> queue;
-  auto propose = [&](int32_t inside) {
-    const int32_t near = grid->Nearest(*nodes[static_cast<size_t>(inside)], d);
-    if (near >= 0) queue.push(GuideCandidate{d, inside, near});
-  };
-  for (int32_t i : pads)
-    if (nodes[static_cast<size_t>(i)]->group == mainGroup) propose(i);
-  while (!queue.empty()) {
-    const GuideCandidate c = queue.top();
-    queue.pop();
-    qeGuideNode& q = *nodes[static_cast<size_t>(c.outside)];
-    if (q.group == mainGroup) {
-      propose(c.inside);
-      continue;
-    }
-    qeGuideNode& p = *nodes[static_cast<size_t>(c.inside)];
-    p.count++;
-    q.count++;
-    const std::vector<int32_t> moved = join(q.group);
-    for (int32_t i : moved) grid->Erase(i);
-    // A grid sized for many more pads than remain makes searches walk
-    // empty cells: it is rebuilt for the rest.
-    if (grid->GetCount() > 0 && grid->GetCount() * 4 < builtWith) {
-      std::vector<int32_t> rest;
-      for (int32_t i : pads)
-        if (nodes[static_cast<size_t>(i)]->group != mainGroup) rest.push_back(i);
-      grid = std::make_unique<GuideNodeGrid>(nodes, rest, rest);
-      builtWith = grid->GetCount();
-    }
-    guide(q, p);
-    // The pad inside used its candidate: it looks again, as do the pads
-    // that came in.
-    propose(c.inside);
-    for (int32_t i : moved) propose(i);
+  if (pads.size() <= kFewPads) {
+    JoinByTree(nodes, pads, mainGroup, GuidePadList(nodes, std::move(outside)), join, guide);
+    return;
   }
+  JoinByTree(nodes, pads, mainGroup, std::make_unique<GuideNodeGrid>(nodes, outside, outside), join, guide);
 }
 
 }  // namespace qeLibrary

@@ -4,11 +4,13 @@
 // connections. The board keeps one generator per net name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory_resource>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -83,6 +85,22 @@ class qeGuideGenerator {
                 const qeContainerVector<qeNetTrace*>* traces,
                 const qeContainerVector<qeInstVia*>* pads,
                 qeContainerVector<qeNetSegGuide*>* output);
+  // Generate in two halves. Plan works out the net's nodes and the ends of
+  // its guides (false, planning nothing, without pads); it reads only the
+  // net's own objects and the generator, so generators of different nets
+  // may plan side by side, each on one thread with scratch of its own.
+  // Emit then makes the planned guides and appends them to `output`: on
+  // one thread, net after net, so the guides come (and are numbered) in
+  // the same order as when each net is generated in turn.
+  bool Plan(int32_t layerCount, const qeString& netName,
+            const qeContainerVector<qeNetFill*>* fills,
+            const qeContainerVector<qeNetTrace*>* traces,
+            const qeContainerVector<qeInstVia*>* pads);
+  void Emit(qeContainerVector<qeNetSegGuide*>& output);
+  // Room for this many planned guides, taken on the calling thread before
+  // Plan runs on another (a net makes at most one guide per node: pad or
+  // trace end).
+  void ReservePlan(size_t guides) { m_planned.reserve(guides); }
 
   // The nodes of the last run, in their order.
   const std::vector<qeGuideNode*>& GetNodes() const { return m_nodes; }
@@ -103,15 +121,21 @@ class qeGuideGenerator {
   void AddTraces(PointIndex& index);
   void MergeFills();
   bool NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const;
-  void MakeGuides(qeContainerVector<qeNetSegGuide*>& output);
-  void JoinPadGroups(qeContainerVector<qeNetSegGuide*>& output);
+  void MakeGuides();
+  void JoinPadGroups();
   qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);
   void MoveGroup(int32_t from, int32_t to);
-  void AddGuide(const qeGuideNode& from, const qeGuideNode& to,
-                qeContainerVector<qeNetSegGuide*>& output) const;
+  // Plans a guide from one node to another. The joins after it change the
+  // nodes' counts and groups, never their places or layers, so the guide
+  // made from them later is the one made at once.
+  void AddGuide(const qeGuideNode& from, const qeGuideNode& to);
   int32_t ToLayer(int32_t stored) const;
 
+  // The nodes a planned guide joins, from and to (nodes of m_nodes).
+  using PlannedGuide = std::pair<const qeGuideNode*, const qeGuideNode*>;
+
   std::vector<qeGuideNode*> m_nodes;
+  std::vector<PlannedGuide> m_planned;
   qeContainerVector<qePoint>* m_pScratch1 = nullptr;
   qeContainerVector<qePoint>* m_pScratch2 = nullptr;
   qeString m_netName;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory_resource>
@@ -63,6 +64,15 @@ qePoint Flipped(qePoint p) {
 void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<qeNetSeg*>& segments,
                               const qeContainerVector<qeInstVia*>* pads,
                               std::vector<qeNetTrace*>& traces) const {
+  Chains chains;
+  PlanNet(segments, pads, chains);
+  EmitNet(netName, chains, traces);
+}
+
+void qeTraceBuilder::PlanNet(const qeContainerVector<qeNetSeg*>& segments,
+                             const qeContainerVector<qeInstVia*>* pads, Chains& chains) const {
+  chains.segments.clear();
+  chains.ends.clear();
   auto round = [&](const qePoint& p) {
     return m_rounding ? qePoint(qeRoundValue(3, p.x), qeRoundValue(3, p.y)) : qePoint(p.x, p.y);
   };
@@ -130,10 +140,10 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     }
   };
 
-  // The chain through a segment, in order: reused from trace to trace.
+  // The segments before and after the one a chain starts from: reused
+  // from chain to chain.
   std::vector<qeNetSeg*> before;
   std::vector<qeNetSeg*> after;
-  std::vector<qeNetSeg*> ordered;
   for (int32_t i = 0; i < segments.GetCount(); ++i) {
     qeNetSeg* s = segments.GetAt(i);
     if (s == nullptr || Visited(s)) continue;
@@ -142,9 +152,25 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     after.clear();
     extend(s, round(s->start), before);
     extend(s, round(s->end), after);
-    ordered.assign(before.rbegin(), before.rend());
-    ordered.push_back(s);
-    ordered.insert(ordered.end(), after.begin(), after.end());
+    chains.segments.insert(chains.segments.end(), before.rbegin(), before.rend());
+    chains.segments.push_back(s);
+    chains.segments.insert(chains.segments.end(), after.begin(), after.end());
+    chains.ends.push_back(chains.segments.size());
+  }
+  for (int32_t i = 0; i < segments.GetCount(); ++i)
+    if (segments.GetAt(i) != nullptr) Mark(segments.GetAt(i), false);
+  for (qeNetSeg* s : userMarked) Mark(s, true);
+}
+
+void qeTraceBuilder::EmitNet(const qeString& netName, const Chains& chains,
+                             std::vector<qeNetTrace*>& traces) const {
+  // The chain in order: reused from trace to trace.
+  std::vector<qeNetSeg*> ordered;
+  size_t begin = 0;
+  for (const size_t end : chains.ends) {
+    ordered.assign(chains.segments.begin() + static_cast<std::ptrdiff_t>(begin),
+                   chains.segments.begin() + static_cast<std::ptrdiff_t>(end));
+    begin = end;
     auto* trace = new qeNetTrace();
     if (!BuildOutline(ordered, *trace)) {
       delete trace;
@@ -159,9 +185,6 @@ void qeTraceBuilder::BuildNet(const qeString& netName, const qeContainerVector<q
     trace->XUpdateBoundBox();
     traces.push_back(trace);
   }
-  for (int32_t i = 0; i < segments.GetCount(); ++i)
-    if (segments.GetAt(i) != nullptr) Mark(segments.GetAt(i), false);
-  for (qeNetSeg* s : userMarked) Mark(s, true);
 }
 
 bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrace& trace) const {
@@ -237,9 +260,13 @@ bool qeTraceBuilder::BuildOutline(const std::vector<qeNetSeg*>& chain, qeNetTrac
     }
   }
   trace.SetLayer(layer);
-  trace.Reserve(static_cast<int32_t>(head.size() + outline.size()));
-  for (auto p = head.rbegin(); p != head.rend(); ++p) trace.AddPoint(*p, true);
-  for (const qePoint& p : outline) trace.AddPoint(p, true);
+  // The points in order go in as one run: a straight trace's nodes are
+  // laid side by side and its box grown in one pass, as point by point.
+  thread_local std::vector<qePoint> all;
+  all.assign(head.rbegin(), head.rend());
+  all.insert(all.end(), outline.begin(), outline.end());
+  trace.Reserve(static_cast<int32_t>(all.size()));
+  trace.AppendRun(all.data(), static_cast<int32_t>(all.size()));
   return true;
 }
 

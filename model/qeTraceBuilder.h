@@ -4,6 +4,7 @@
 // is the path through the chain with arcs kept as centre points.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "foundation/qeContainerVector.h"
@@ -29,6 +30,22 @@ class qeTraceBuilder {
   // during the build; each segment ends with the bit it came with.
   void BuildNet(const qeString& netName, const qeContainerVector<qeNetSeg*>& segments,
                 const qeContainerVector<qeInstVia*>* pads, std::vector<qeNetTrace*>& traces) const;
+
+  // The chains of a net's segments, each in order: chain k is the segments
+  // from `ends[k - 1]` (0 for the first) to `ends[k]`.
+  struct Chains {
+    std::vector<qeNetSeg*> segments;
+    std::vector<size_t> ends;
+  };
+  // BuildNet in two halves. PlanNet clears the segments' trace links and
+  // finds the chains; it reads and writes only the net's own segments (and
+  // reads its pins and vias), so different nets may be planned side by
+  // side, one thread each. EmitNet then makes the traces of the chains, on
+  // one thread, net after net, so the traces come (and are numbered) as
+  // when each net is built in turn.
+  void PlanNet(const qeContainerVector<qeNetSeg*>& segments, const qeContainerVector<qeInstVia*>* pads,
+               Chains& chains) const;
+  void EmitNet(const qeString& netName, const Chains& chains, std::vector<qeNetTrace*>& traces) const;
 
   // The outline, width and layer of a trace through the chain, in order;
   // false when two neighbours share no end point. Ends are compared the

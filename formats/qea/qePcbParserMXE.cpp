@@ -174,8 +174,8 @@ double qePcbParserMXE::Real(int index) const {
   if (!Has(index)) return 0.0;
   const std::string_view v = SkipBlanks(vecToken.GetAt(index));
   double value = 0.0;
-  // from_chars is locale-independent and takes the longest valid prefix.
-  if (std::from_chars(v.data(), v.data() + v.size(), value).ec != std::errc()) return 0.0;
+  // Read locale-independent, the longest valid prefix.
+  if (!qeQeaReadReal(v, value)) return 0.0;
   // "nan" and "inf" parse, but no coordinate, size or angle can use them.
   return std::isfinite(value) ? value : 0.0;
 }

@@ -6,9 +6,11 @@
 // without a table of them.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,6 +61,40 @@ void qeQeaForEachLine(const char* data, size_t size, Line&& line) {
     cut = kNone;
   });
   if (start < size) line(std::string_view(data + start, (cut != kNone ? cut : size) - start));
+}
+
+// Reads a number as std::from_chars does (the longest valid prefix, no
+// leading blank or plus; false when none), to the same double. The file's
+// coordinates are plain decimals of a few digits ("-1250.000000"): those
+// take the integer of their digits divided by a power of ten, exact for up
+// to 2^53 and 10^22, so the one rounding of the division gives the nearest
+// double, which is the library's answer too; the library call spent more
+// time than the rest of a point's record. Exponents, more digits, "inf"
+// and "nan" go to the library.
+inline bool qeQeaReadReal(std::string_view text, double& value) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;     // digits read
+  int fraction = 0;  // of them after the point
+  for (; p != end && *p >= '0' && *p <= '9' && count < 19; ++p, ++count)
+    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  if (p != end && *p == '.') {
+    ++p;
+    for (; p != end && *p >= '0' && *p <= '9' && count < 19; ++p, ++count, ++fraction)
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  const bool more = p != end && ((*p >= '0' && *p <= '9') || *p == 'e' || *p == 'E');
+  if (count > 0 && !more && digits <= (uint64_t{1} << 53) && fraction <= 22) {
+    const double magnitude = static_cast<double>(digits) / kTens[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
+  return std::from_chars(text.data(), end, value).ec == std::errc();
 }
 
 }  // namespace qeLibrary

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board_fixtures.h"
@@ -16,9 +21,11 @@
 #include "model/qeInstComp.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qeSyntheticBoard.h"
+#include "model/qeTraceBuilder.h"
 
 namespace qeTest {
 namespace {
@@ -505,6 +512,190 @@ TEST(BoardLinkAtScale, LinksEveryChildAsAloneAndPutsMarkedPinsBackInOrder) {
 
   for (int32_t i = 0; i < count; ++i) children.GetAt(i)->Link(&board);
   EXPECT_TRUE(WhatLinkGave(board) == linked);
+}
+
+// A board with its managers, for the link steps at scale.
+struct ManagedBoard {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  ManagedBoard() {
+    board.SetLayerManager(&layers);
+    board.SetLibraryManager(&library);
+    board.SetPartManager(&parts);
+    board.SetNetManager(&nets);
+  }
+};
+
+// Calls `pad` with every pin of the placed components and every free pin
+// and via, in child order.
+template <class Pad>
+void ForEachPad(const qeLibBoard& board, Pad pad) {
+  const auto& children = board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) pad(comp->GetPins().GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      pad(static_cast<qeInstVia*>(child));
+    }
+  }
+}
+
+// The children of the type, described, in child order; `numberedInOrder`
+// tells whether their object ids rise in that order.
+template <class T, class Describe>
+auto DescribeChildren(const qeLibBoard& board, uint32_t typeCode, Describe describe, bool& numberedInOrder) {
+  std::vector<decltype(describe(std::declval<const T&>()))> out;
+  uint32_t lastId = 0;
+  numberedInOrder = true;
+  const auto& children = board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    if (children.GetAt(i)->GetTypeCode() != typeCode) continue;
+    const auto* object = static_cast<const T*>(children.GetAt(i));
+    out.push_back(describe(*object));
+    numberedInOrder = numberedInOrder && object->GetObjectId() > lastId;
+    lastId = object->GetObjectId();
+  }
+  return out;
+}
+
+// A board of some 40 thousand pads has its nets planned on several threads:
+// it gets the guides each net makes alone, net after net in byte order of
+// the names, numbered in that order.
+TEST(BoardLinkAtScale, GuidesComeAsEachNetGeneratedInTurn) {
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
+  qeFillSyntheticBoard(board, 280000);
+  // Each net's pads, traces and fills in child order.
+  struct NetObjects {
+    qeContainerVector<qeInstVia*> pads;
+    qeContainerVector<qeNetTrace*> traces;
+    qeContainerVector<qeNetFill*> fills;
+  };
+  std::map<std::string, NetObjects> byName;
+  const auto& children = board.GetChildren();
+  int32_t padCount = 0;
+  ForEachPad(board, [&](qeInstVia* via) {
+    byName[static_cast<const char*>(via->GetNetName())].pads.Add(via);
+    ++padCount;
+  });
+  ASSERT_GT(padCount, 2 * 16384);
+  // The plane fills go to nets of pads spread over the names, so that
+  // nets planned on different threads merge fills.
+  std::vector<std::string> names;
+  for (const auto& [name, objects] : byName)
+    if (!name.empty()) names.push_back(name);
+  size_t fillsMoved = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL)
+      static_cast<qeNetFill*>(children.GetAt(i))
+          ->SetNetName(names[(fillsMoved++ * 7919 + 17) % names.size()].c_str());
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_NETTRACE) {
+      auto* trace = static_cast<qeNetTrace*>(child);
+      if (auto it = byName.find(static_cast<const char*>(trace->GetNetName())); it != byName.end())
+        it->second.traces.Add(trace);
+    } else if (child->GetTypeCode() == QE_TYPE_NETFILL) {
+      auto* fill = static_cast<qeNetFill*>(child);
+      if (auto it = byName.find(static_cast<const char*>(fill->GetNetName())); it != byName.end())
+        it->second.fills.Add(fill);
+    }
+  }
+  using Guide = std::tuple<std::string, double, double, double, double, int32_t, int32_t>;
+  auto describe = [](const qeNetSegGuide& g) {
+    return Guide(static_cast<const char*>(g.GetNetName()), g.start.x, g.start.y, g.end.x, g.end.y,
+                 g.GetLayer(), g.GetSecondLayer());
+  };
+  std::vector<Guide> expected;
+  bool fillsMet = false;
+  qeContainerVector<qePoint> scratch1;
+  qeContainerVector<qePoint> scratch2;
+  for (auto& [name, objects] : byName) {
+    if (name.empty()) continue;
+    fillsMet = fillsMet || objects.fills.GetCount() > 0;
+    qeGuideGenerator alone;
+    alone.SetScratch(&scratch1, &scratch2);
+    qeContainerVector<qeNetSegGuide*> made;
+    alone.Generate(board.GetConductorLayerCount(), qeString(name.c_str()),
+                   objects.fills.GetCount() > 0 ? &objects.fills : nullptr,
+                   objects.traces.GetCount() > 0 ? &objects.traces : nullptr, &objects.pads, &made);
+    for (int32_t i = 0; i < made.GetCount(); ++i) {
+      expected.push_back(describe(*made.GetAt(i)));
+      delete made.GetAt(i);
+    }
+  }
+  ASSERT_TRUE(fillsMet);
+  ASSERT_GT(expected.size(), 1000u);
+
+  board.XGenerateGuide();
+  bool numberedInOrder = false;
+  EXPECT_EQ(DescribeChildren<qeNetSegGuide>(board, QE_TYPE_NETSEGGUIDE, describe, numberedInOrder), expected);
+  EXPECT_TRUE(numberedInOrder);
+}
+
+// A board of some 40 thousand routed segments has its nets' chains found
+// on several threads: it gets the traces each net builds alone, net after
+// net in byte order of the names, numbered in that order.
+TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
+  stSyntheticNets what;
+  what.nets = 6000;
+  qeFillSyntheticNetBoard(board, what);
+  // Each net's segments, pins and vias in child order.
+  struct NetObjects {
+    qeContainerVector<qeNetSeg*> segments;
+    qeContainerVector<qeInstVia*> pads;
+  };
+  std::map<std::string, NetObjects> byName;
+  const auto& children = board.GetChildren();
+  int32_t segmentCount = 0;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const uint32_t code = children.GetAt(i)->GetTypeCode();
+    if (code == QE_TYPE_NETSEG || code == QE_TYPE_NETSEGWIRE || code == QE_TYPE_NETSEGARC) {
+      auto* segment = static_cast<qeNetSeg*>(children.GetAt(i));
+      byName[static_cast<const char*>(segment->GetNetName())].segments.Add(segment);
+      ++segmentCount;
+    }
+  }
+  ASSERT_GT(segmentCount, 2 * 16384);
+  ForEachPad(board, [&](qeInstVia* via) {
+    if (auto it = byName.find(static_cast<const char*>(via->GetNetName())); it != byName.end())
+      it->second.pads.Add(via);
+  });
+  // A trace's net, layer, width, outline and segments.
+  using Trace = std::tuple<std::string, int32_t, double, std::vector<double>, std::vector<const qeNetSeg*>>;
+  auto describe = [](const qeNetTrace& t) {
+    std::vector<double> outline;
+    for (int32_t i = 0; i < t.GetCount(); ++i)
+      for (double v : {t.GetAt(i).x, t.GetAt(i).y, t.GetAt(i).z, t.GetAt(i).r}) outline.push_back(v);
+    std::vector<const qeNetSeg*> members;
+    for (int32_t i = 0; i < t.GetSegments().GetCount(); ++i) members.push_back(t.GetSegments().GetAt(i));
+    return Trace(static_cast<const char*>(t.GetNetName()), t.GetLayer(), t.GetWidth(), outline, members);
+  };
+  // Kept to the end: the segments link to the traces built last.
+  std::vector<std::unique_ptr<qeNetTrace>> alone;
+  std::vector<Trace> expected;
+  const qeTraceBuilder builder(false);
+  for (auto& [name, objects] : byName) {
+    std::vector<qeNetTrace*> built;
+    builder.BuildNet(qeString(name.c_str()), objects.segments, objects.pads.GetCount() > 0 ? &objects.pads : nullptr,
+                     built);
+    for (qeNetTrace* trace : built) {
+      expected.push_back(describe(*trace));
+      alone.emplace_back(trace);
+    }
+  }
+  ASSERT_GT(expected.size(), 1000u);
+
+  board.XGenerateNetTrace();
+  bool numberedInOrder = false;
+  EXPECT_EQ(DescribeChildren<qeNetTrace>(board, QE_TYPE_NETTRACE, describe, numberedInOrder), expected);
+  EXPECT_TRUE(numberedInOrder);
 }
 
 }  // namespace

@@ -262,6 +262,9 @@ TEST(GuideJoin, TheGridJoinsExactlyAsComparingEveryPair) {
       {"clusters, tree", 500, 40, 0, true, false},    {"clusters, one pass", 500, 300, 0, true, false},
       {"line, tree", 300, 50, 40, false, true},       {"line, one pass", 300, 250, 40, false, true},
       {"one place, tree", 50, 10, 1, false, false},   {"single pads", 200, 200, 0, false, false},
+      // Nets of few pads, joined without a grid.
+      {"few, lattice", 12, 5, 3, false, false},       {"few, scatter", 30, 10, 0, false, false},
+      {"few, one place", 8, 4, 1, false, false},      {"few, line", 20, 6, 5, false, true},
   };
   for (const auto& c : cases) {
     for (const int32_t limit : {c.groups, c.groups - 1}) {  // at the limit: tree; above: one pass

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "formats/qea/qeQeaScan.h"
 #include "formats/qea/qeQeaSummary.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -339,6 +347,40 @@ TEST(QeaReader, FieldConversions) {
     flagged.Feed({"LAYOUT|eMil|0|0|1|1|0|0|0|1|0", line.c_str()});
     EXPECT_EQ(flagged.rec().comps.GetAt(0).bPlaced, f.value) << f.word;
     EXPECT_EQ(capture.Contains("Not Bool Value"), f.warned) << f.word;
+  }
+}
+
+TEST(QeaReader, NumbersReadAsTheLibraryReadsThem) {
+  // Every text gives what std::from_chars gives, bit for bit, and fails
+  // where it fails: plain decimals take the reader's own path, the rest the
+  // library's.
+  std::vector<std::string> texts = {
+      "0", "-0", "-0.000000", "1250.000000", "-1250.500000", "0.1", "0.3", "1.", ".5", "-.5", "5.abc",
+      "12.5.3", "12\"", "007", "9007199254740992", "9007199254740993", "9007199254740993.5",
+      "123456789012345678", "1234567890123456789012", "0.0000000000000000000001", "0.00000000000000000000001",
+      "1e5", "1.5e1", "2E-3", "1e", "1e+", "-", ".", "-.", "", "abc", "inf", "-nan", "+1", " 1", "0x10",
+      "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+      "1e400", "1e-400", "4.9406564584124654e-324", "0.1000000000000000055511151231257827",
+  };
+  // Coordinates as the exporter writes them, and with other precisions.
+  std::mt19937 random(2026);
+  std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", i % 12, coordinate(random));
+    texts.emplace_back(text);
+  }
+  for (const std::string& text : texts) {
+    double expected = 12345;
+    const bool parsed = std::from_chars(text.data(), text.data() + text.size(), expected).ec == std::errc();
+    double got = 12345;
+    ASSERT_EQ(qeQeaReadReal(text, got), parsed) << text;
+    if (!parsed) continue;
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, &expected, sizeof a);
+    std::memcpy(&b, &got, sizeof b);
+    ASSERT_EQ(b, a) << text;
   }
 }
 
