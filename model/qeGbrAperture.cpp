@@ -113,4 +113,56 @@ void qeGbrAperture::Copy(const qeGbrAperture& other) {
   XUpdateBoundBox();
 }
 
+bool qeGbrAperture::XSameLayout(const qeGbrAperture& other) const {
+  int32_t k = 0;
+  for (int32_t i = 0; i < other.shapes.GetCount(); ++i) {
+    const qeGbrApertureShape* from = other.shapes.GetAt(i);
+    if (from == nullptr || from->GetOutline() == nullptr) continue;
+    if (k >= shapes.GetCount()) return false;
+    const qePolygon* mine = shapes.GetAt(k++)->GetOutline();
+    const int32_t count = from->GetOutline()->GetCount();
+    // Fewer than two vertices leave the bounds as they were added: such
+    // copies are made anew.
+    if (count < 2 || mine == nullptr || mine->GetCount() != count) return false;
+  }
+  return k == shapes.GetCount();
+}
+
+void qeGbrAperture::CopyPlaced(const qeGbrAperture& other, double dx, double dy, bool sameSource) {
+  if (&other == this) return;
+  if (!sameSource || !XSameLayout(other)) {
+    Copy(other);
+  } else {
+    dcode = other.dcode;
+    kind = other.kind;
+    holeKind = other.holeKind;
+    sizeX = other.sizeX;
+    sizeY = other.sizeY;
+    holeX = other.holeX;
+    holeY = other.holeY;
+    int32_t k = 0;
+    for (int32_t i = 0; i < other.shapes.GetCount(); ++i) {
+      const qeGbrApertureShape* from = other.shapes.GetAt(i);
+      if (from == nullptr || from->GetOutline() == nullptr) continue;
+      qeGbrApertureShape* shape = shapes.GetAt(k++);
+      shape->flagOne = from->flagOne;
+      shape->filled = from->filled;
+      shape->size = from->size;
+      shape->width = from->width;
+      shape->SetPrimitive(from->GetPrimitive());
+      // The values Copy gives each vertex: z 0, the radius kept.
+      auto* to = shape->GetOutline()->GetVertices().GetHead();
+      for (auto* n = from->GetOutline()->GetVertices().GetHead(); n != nullptr; n = n->next, to = to->next)
+        to->value = qePoint(n->value.x, n->value.y, 0, n->value.r);
+    }
+  }
+  for (int32_t i = 0; i < shapes.GetCount(); ++i) {
+    qeGbrApertureShape* shape = shapes.GetAt(i);
+    if (shape == nullptr || shape->GetOutline() == nullptr) continue;
+    shape->GetOutline()->Move(dx, dy);
+    shape->GetOutline()->UpdateBounds();
+  }
+  XUpdateBoundBox();
+}
+
 }  // namespace qeLibrary

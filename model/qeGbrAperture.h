@@ -53,6 +53,13 @@ class qeGbrAperture : public qeInterfaceSerialize {
   // the other's outline vertices, stroke width, fill flags and primitive
   // codes (shapes without an outline are left out); then the box.
   void Copy(const qeGbrAperture& other);
+  // The same copy with every shape's outline then moved by (dx, dy) and its
+  // bounds and the box updated, exactly as a flash places its own copy.
+  // When this already holds shapes of the same vertex counts (the usual
+  // case when one scratch copy is placed again and again for flashes of one
+  // aperture), their values are overwritten instead of made anew; the name
+  // is copied only when `sameSource` is false.
+  void CopyPlaced(const qeGbrAperture& other, double dx, double dy, bool sameSource);
 
   // The box as a rectangle (minimum corner first).
   qeRect GetBoundRect() const { return qeRect(minX, minY, maxX, maxY); }
@@ -84,6 +91,9 @@ class qeGbrAperture : public qeInterfaceSerialize {
  private:
   void XRemoveAll();
   void XEmptyBox();
+  // This holds one shape with an outline of the same vertex count (at least
+  // two) for each of the other's shapes with an outline.
+  bool XSameLayout(const qeGbrAperture& other) const;
 
   mutable std::atomic<int32_t> m_holders{1};
 };

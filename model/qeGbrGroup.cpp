@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "foundation/qeContainerReport.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeTypeCodes.h"
@@ -230,9 +232,11 @@ struct EndIndex {
 // explicit stack so a chain of any length stays one group. Each entry's
 // group is noted in `groupOf`; the objects learn it afterwards.
 void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& index, std::vector<char>& visited,
-              std::vector<qeGbrGroup*>& groupOf, qeGbrGroupList& groups) {
+              std::vector<qeGbrGroup*>& groupOf, qeGbrGroupList& groups, std::vector<size_t>& stack,
+              std::vector<uint32_t>& members) {
   qeGbrGroup* group = nullptr;
-  std::vector<size_t> stack{start};
+  stack.assign(1, start);
+  members.clear();
   while (!stack.empty()) {
     const size_t p = stack.back();
     stack.pop_back();
@@ -246,14 +250,64 @@ void WalkFrom(size_t start, const std::vector<Entry>& entries, const EndIndex& i
         groups.AddTail(group);
       }
       groupOf[e] = group;
-      group->AddTail(entries[e].object);
+      members.push_back(e);
       stack.push_back(index.lastRun[e]);
       stack.push_back(index.firstRun[e]);
     }
   }
+  // The members are known before the group takes them: one block holds all.
+  if (group == nullptr) return;
+  group->Reserve(static_cast<int32_t>(members.size()));
+  for (const uint32_t e : members) group->AddTail(entries[e].object);
 }
 
 }  // namespace
+
+// ------------------------------------------------------------- qeGbrGroup
+
+struct qeGbrGroup::Block {
+  Block* next;
+  int32_t capacity;
+  int32_t used;
+  Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
+};
+static_assert(sizeof(qeGbrGroup::Node) % alignof(qeGbrGroup::Node) == 0);
+
+void qeGbrGroup::Reserve(int32_t count) {
+  if (count <= 0 || (m_pBlocks != nullptr && m_pBlocks->capacity - m_pBlocks->used >= count)) return;
+  void* room = ::operator new(sizeof(Block) + sizeof(Node) * static_cast<size_t>(count), std::nothrow);
+  if (room == nullptr) {
+    qeContainerReportMemory();
+    return;
+  }
+  m_pBlocks = new (room) Block{m_pBlocks, count, 0};
+}
+
+qeGbrGroup::Node* qeGbrGroup::AddTail(qeCadPcb* member) {
+  if (m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->capacity) Reserve(std::max(4, m_chain.count));
+  if (m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->capacity) return nullptr;
+  Node* node = new (m_pBlocks->Nodes() + m_pBlocks->used++) Node(member);
+  m_chain.LinkTail(node);
+  return node;
+}
+
+void qeGbrGroup::RemoveAll() {
+  while (m_pBlocks != nullptr) {
+    Block* next = m_pBlocks->next;
+    // The nodes hold a pointer and a link: nothing to destroy.
+    ::operator delete(m_pBlocks);
+    m_pBlocks = next;
+  }
+  m_chain = {};
+}
+
+qeGbrGroup& qeGbrGroup::operator=(const qeGbrGroup& other) {
+  if (&other == this) return *this;
+  RemoveAll();
+  Reserve(other.GetCount());
+  for (const Node* n = other.GetHead(); n != nullptr; n = n->next) AddTail(n->value);
+  return *this;
+}
 
 void qeLeaveGerberGroups(const std::vector<qeCadPcb*>& objects) {
   std::unordered_set<const qeCadPcb*> gone;
@@ -324,8 +378,10 @@ void qeBuildGerberGroups(const qeContainerVector<qeCadPcb*>& children, int layer
     const EndIndex index(entries);
     std::vector<char> visited(index.RunCount(), 0);
     std::vector<qeGbrGroup*> groupOf(entries.size(), nullptr);
+    std::vector<size_t> stack;
+    std::vector<uint32_t> members;
     for (size_t k = 0; k < index.RunCount(); ++k)
-      if (!visited[k]) WalkFrom(k, entries, index, visited, groupOf, groups);
+      if (!visited[k]) WalkFrom(k, entries, index, visited, groupOf, groups, stack, members);
     // The links are written in listing order, which is about the order the
     // objects lie in memory, rather than in the walk's scattered order.
     for (size_t e = 0; e < entries.size(); ++e) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/qeContainerLinear.h"
+#include "foundation/qeNodeChain.h"
 #include "foundation/qeSlotPool.h"
 #include "model/qeCadPcb.h"
 
@@ -16,8 +17,38 @@ class qeArchive;
 class qeGbrAperture;
 
 // Draws and regions connected by shared end points on one layer; the board
-// owns the groups, the objects only point to theirs.
-using qeGbrGroup = qeContainerLinear<qeCadPcb*>;
+// owns the groups, the objects only point to theirs. A list of members read
+// as a linked list (GetHead, then each node's `next`), whose nodes lie in
+// blocks the group owns: a board's groups hold every draw, and a node of its
+// own for each (the heap's header doubling it) cost tens of megabytes on
+// large plots. Nodes stay where they are until the group is emptied.
+class qeGbrGroup {
+ public:
+  using Node = qeNodeLinear<qeCadPcb*>;
+
+  qeGbrGroup() = default;
+  qeGbrGroup(const qeGbrGroup& other) { *this = other; }
+  // Holds the other's members in the same order (in one block).
+  qeGbrGroup& operator=(const qeGbrGroup& other);
+  ~qeGbrGroup() { RemoveAll(); }
+
+  int32_t GetCount() const { return m_chain.count; }
+  Node* GetHead() const { return m_chain.head; }
+  Node* GetTail() const { return m_chain.tail; }
+  // Appends a member; gives its node, or null (reported) when no room can
+  // be had.
+  Node* AddTail(qeCadPcb* member);
+  // Room for `count` more members in one block, so that adding them asks
+  // the heap once.
+  void Reserve(int32_t count);
+  // Frees every node.
+  void RemoveAll();
+
+ private:
+  struct Block;
+  qeNodeChain<Node> m_chain;
+  Block* m_pBlocks = nullptr;  // the newest first; nodes come from it
+};
 
 // How the board answers "the first aperture with this D code on this
 // layer" (null when there is none).

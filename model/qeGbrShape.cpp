@@ -58,6 +58,39 @@ qeGbrShape::~qeGbrShape() { XReleaseAperture(); }
 void qeGbrShape::XReleaseAperture() {
   if (m_pAperture != nullptr && m_pAperture->DropHolder()) delete m_pAperture;
   m_pAperture = nullptr;
+  m_sharing = kOwnCopy;
+}
+
+void qeGbrShape::XOwnAperture() {
+  if (m_sharing == kOwnCopy) return;
+  auto* copy = new qeGbrAperture();
+  if (m_sharing == kSharedAtPosition) {
+    const qePoint at = XPosition();
+    copy->CopyPlaced(*m_pAperture, at.x, at.y, false);
+  } else {
+    copy->Copy(*m_pAperture);
+  }
+  XReleaseAperture();
+  m_pAperture = copy;
+}
+
+const qeGbrAperture* qeGbrShape::GetAperture() const {
+  if (m_sharing != kOwnCopy) const_cast<qeGbrShape*>(this)->XOwnAperture();
+  return m_pAperture;
+}
+
+const qeGbrAperture* qeGbrShape::GetPlacedAperture() const {
+  if (m_sharing != kSharedAtPosition) return m_pAperture;
+  // One scratch copy per thread, placed again for each flash asked about.
+  struct Scratch {
+    qeGbrAperture aperture;
+    const qeGbrAperture* source = nullptr;
+  };
+  thread_local Scratch scratch;
+  const qePoint at = XPosition();
+  scratch.aperture.CopyPlaced(*m_pAperture, at.x, at.y, scratch.source == m_pAperture);
+  scratch.source = m_pAperture;
+  return &scratch.aperture;
 }
 
 void qeGbrShape::Write(qeArchive& archive) const {
@@ -78,7 +111,11 @@ void qeGbrShape::Reset() {
   m_number = 0;
 }
 
-void qeGbrShape::Transform(const qeTransform& transform) { qeGfxShape::Transform(transform); }
+void qeGbrShape::Transform(const qeTransform& transform) {
+  // The aperture's shapes stay where they are, as a private copy's would.
+  XOwnAperture();
+  qeGfxShape::Transform(transform);
+}
 
 void qeGbrShape::Link(qeCadPcb* board) {
   if (board == nullptr) return;
@@ -100,10 +137,12 @@ void qeGbrShape::CopyFrom(const qeGbrShape& other) {
   SetOwner(other.GetOwner());
   qeGfxShape::CopyFrom(other);
   m_number = other.m_number;
-  if (other.m_pAperture != nullptr) SetAperture(other.m_pAperture);
+  // A private copy of what the other shows, as placed there.
+  if (other.m_pAperture != nullptr) SetAperture(other.GetPlacedAperture());
 }
 
 void qeGbrShape::AddOutlinePoint(double x, double y, double radius) {
+  XOwnAperture();
   if (GetOutline() == nullptr) SetOutline(new qePolygon);
   GetOutline()->AddPoint(qePoint(x, y, 0, radius), true);
 }
@@ -119,14 +158,12 @@ void qeGbrShape::SetAperture(const qeGbrAperture* aperture) {
 
 void qeGbrShape::ShareAperture(const qeGbrAperture* shared) {
   if (shared == nullptr) return;
-  if (shared->kind == qeGbrAperture::KIND_POLYGON) {
-    SetAperture(shared);
-    return;
-  }
   shared->AddHolder();
   XReleaseAperture();
-  // Never changed through this flash: only a polygon copy is (BuildOutline).
+  // Never changed through this flash: a polygon copy's shapes are placed
+  // in a scratch copy, or in the flash's own copy once it has one.
   m_pAperture = const_cast<qeGbrAperture*>(shared);
+  if (shared->kind == qeGbrAperture::KIND_POLYGON) m_sharing = kSharedAtOrigin;
   width = shared->sizeX;
 }
 
@@ -158,6 +195,13 @@ void qeGbrShape::BuildOutline(bool rebuild) {
       if (rebuild) UpdateOutline();
       break;
     case qeGbrAperture::KIND_POLYGON:
+      // A shared copy is shown at the flash position from now on; built
+      // again, the flash moves its own copy's shapes once more.
+      if (m_sharing == kSharedAtOrigin) {
+        m_sharing = kSharedAtPosition;
+        break;
+      }
+      XOwnAperture();
       // The copy's shapes lie about the origin; they move to the flash.
       for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
         qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
@@ -182,7 +226,11 @@ void qeGbrShape::XUpdateBoundBox() {
     box.Add(p.x - p.r, p.y - p.r);
     box.Add(p.x + p.r, p.y + p.r);
   }
-  if (m_pAperture->kind == qeGbrAperture::KIND_POLYGON) {
+  if (m_sharing == kSharedAtPosition) {
+    // The placed copy's box is updated as it is placed.
+    const qeGbrAperture* placed = GetPlacedAperture();
+    if (placed->shapes.GetCount() > 0) box.Add(placed->GetBoundRect(), 0, 0);
+  } else if (m_pAperture->kind == qeGbrAperture::KIND_POLYGON) {
     m_pAperture->XUpdateBoundBox();
     if (m_pAperture->shapes.GetCount() > 0) box.Add(m_pAperture->GetBoundRect(), 0, 0);
   } else if (m_pAperture->kind != qeGbrAperture::KIND_OBROUND) {
@@ -211,14 +259,16 @@ bool qeGbrShape::HitTestPoint(const qePoint& point, double viewScale) const {
       count = Flatten(*outline, points);
       return qeIsPointInPointList(point, points, 0, count);
     }
-    case qeGbrAperture::KIND_POLYGON:
-      for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
-        const qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
+    case qeGbrAperture::KIND_POLYGON: {
+      const qeGbrAperture* placed = GetPlacedAperture();
+      for (int32_t i = 0; i < placed->shapes.GetCount(); ++i) {
+        const qeGbrApertureShape* shape = placed->shapes.GetAt(i);
         if (shape != nullptr && shape->qeGfxShape::HitTestPoint(point, nullptr, count, false,
                                                                 viewScale))
           return true;
       }
       return false;
+    }
     default:
       return false;
   }
@@ -243,12 +293,14 @@ bool qeGbrShape::HitTestRect(const qeRect& rect) const {
       if (qeIsRectTouchingPointList(rect, points, count)) return true;
       break;
     }
-    case qeGbrAperture::KIND_POLYGON:
-      for (int32_t i = 0; i < m_pAperture->shapes.GetCount(); ++i) {
-        const qeGbrApertureShape* shape = m_pAperture->shapes.GetAt(i);
+    case qeGbrAperture::KIND_POLYGON: {
+      const qeGbrAperture* placed = GetPlacedAperture();
+      for (int32_t i = 0; i < placed->shapes.GetCount(); ++i) {
+        const qeGbrApertureShape* shape = placed->shapes.GetAt(i);
         if (shape != nullptr && shape->HitTestRect(rect)) return true;
       }
       break;
+    }
     default:
       break;
   }

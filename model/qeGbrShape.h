@@ -1,8 +1,11 @@
 // qeGbrShape: a Gerber flash, an aperture stamped at a point. The first
 // outline vertex is the flash position; after Link the flash holds a private
 // copy of its aperture, from which its outline and stroke width come. A
-// reader may instead let the flashes of one circle, rectangle or obround
-// aperture share one copy: the flash never changes those.
+// reader may instead let the flashes of one aperture share one copy: a
+// circle, rectangle or obround is never changed by the flash, and a polygon
+// or macro copy lies about the origin, its shapes placed at the flash
+// position only when they are looked at (each flash's own moved copy of a
+// macro took about a kilobyte, most of a large plot's flashes).
 #pragma once
 
 #include <cstdint>
@@ -45,12 +48,23 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   // A private copy of the aperture replaces the one held; the stroke width
   // becomes its first size. Null changes nothing.
   void SetAperture(const qeGbrAperture* aperture);
-  // Takes a hold on the copy `shared` in place of the one held, for a
-  // circle, rectangle or obround; a polygon or macro aperture is copied as
-  // by SetAperture, since the flash moves its copy's shapes. The stroke
-  // width becomes its first size. Null changes nothing.
+  // Takes a hold on the copy `shared` in place of the one held. The stroke
+  // width becomes its first size. A polygon or macro copy is not changed
+  // either: the flash behaves as if it held a private copy of it, which is
+  // made when the flash is changed (Transform, AddOutlinePoint, a second
+  // BuildOutline) or its copy is asked for (GetAperture). Null changes
+  // nothing.
   void ShareAperture(const qeGbrAperture* shared);
-  const qeGbrAperture* GetAperture() const { return m_pAperture; }
+  // The flash's own copy of its aperture. A flash sharing a polygon or
+  // macro copy is given its private copy first, as if it had held one all
+  // along (not safe beside other threads reading the flash).
+  const qeGbrAperture* GetAperture() const;
+  // The aperture as drawn and picked, without a private copy being made:
+  // the copy held, or for a flash sharing a polygon or macro copy, the
+  // shapes placed at the flash position in a scratch copy of the calling
+  // thread, valid until that thread's next call. Safe beside other threads
+  // doing the same.
+  const qeGbrAperture* GetPlacedAperture() const;
   bool IsCircle() const;
   bool IsRectangle() const;
   bool IsObround() const;
@@ -76,7 +90,18 @@ class qeGbrShape : public qeCadPcb, public qeGfxShape {
   // The flash position: the first outline vertex.
   qePoint XPosition() const;
 
+  // A shared polygon or macro copy becomes the flash's own: a copy of it,
+  // placed at the flash position when the outline was built.
+  void XOwnAperture();
+
+  // How the held copy relates to the flash's shapes: its own copy (or a
+  // shared simple one), a shared polygon or macro copy whose shapes the
+  // flash shows about the origin (no outline built yet), or at its position.
+  enum : uint8_t { kOwnCopy = 0, kSharedAtOrigin = 1, kSharedAtPosition = 2 };
+
   int32_t m_number = 0;
+  // In the padding before the pointer: no extra memory per flash.
+  uint8_t m_sharing = kOwnCopy;
   qeGbrAperture* m_pAperture = nullptr;
 };
 

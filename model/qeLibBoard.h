@@ -24,6 +24,7 @@ namespace qeLibrary {
 
 class qeCadNet;
 class qeGbrAperture;
+class qeGbrGroup;
 class qeInstComp;
 class qeInstPin;
 class qeInstVia;
@@ -45,7 +46,7 @@ using qeNetIndex = qeContainerMap<qeString, qeContainerVector<T*>*>;
 
 class qeLibBoard : public qeLibComp {
  public:
-  using GroupList = qeContainerLinear<qeContainerLinear<qeCadPcb*>*>;
+  using GroupList = qeContainerLinear<qeGbrGroup*>;
 
   qeLibBoard();
   ~qeLibBoard() override;

@@ -237,7 +237,7 @@ void qeRenderer::DrawGerberLine(const qeGbrLine& line, int lineType, const qeCol
 
 void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineType,
                                  const qeColor& color, const qeTransform& T) {
-  const qeGbrAperture* aperture = flash.GetAperture();
+  const qeGbrAperture* aperture = flash.GetPlacedAperture();
   const qePolygon* outline = flash.GetOutline();
   if (m_painter == nullptr || aperture == nullptr || outline == nullptr || outline->GetCount() == 0)
     return;

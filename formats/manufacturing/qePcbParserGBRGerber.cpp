@@ -562,15 +562,13 @@ void qePcbParserGBR::XFlash() {
   flash->SetOutline(position);
   flash->AddOutlinePoint(m_posX, m_posY, 0);
   flash->SetApertureNumber(m_aperture);
-  if (aperture != nullptr && aperture->kind != qeGbrAperture::KIND_POLYGON) {
-    // The flashes of one simple aperture share one copy of it.
+  if (aperture != nullptr) {
+    // The flashes of one aperture share one copy of it.
     if (known->shared == nullptr) {
       known->shared = new qeGbrAperture();
       known->shared->Copy(*aperture);
     }
     flash->ShareAperture(known->shared);
-  } else {
-    flash->SetAperture(aperture);
   }
   flash->BuildOutline(true);
   XAddObject(flash);

@@ -212,3 +212,42 @@ TEST_F(GerberGroups, NarrowAndWideLayersGroupInTheSameOrder) {
   EXPECT_EQ(wide.front(), std::vector<qeCadPcb*>{corner});
   EXPECT_TRUE(std::equal(narrow.begin(), narrow.end(), wide.begin() + 1));
 }
+
+// A group's members lie in blocks: nodes handed out must stay where they
+// are while the group grows past its reserved room and block after block,
+// and copies hold the same members in the same order.
+TEST(GerberGroupList, NodesStayPutAsTheGroupGrowsAndCopiesKeepTheOrder) {
+  std::vector<qeGbrLine> lines(100);
+  for (const int32_t reserved : {0, 1, 3, 100}) {
+    SCOPED_TRACE(reserved);
+    qeGbrGroup group;
+    group.Reserve(reserved);
+    std::vector<const qeGbrGroup::Node*> nodes;
+    for (qeGbrLine& line : lines) nodes.push_back(group.AddTail(&line));
+    ASSERT_EQ(group.GetCount(), 100);
+    size_t i = 0;
+    for (const qeGbrGroup::Node* n = group.GetHead(); n != nullptr; n = n->next, ++i) {
+      ASSERT_LT(i, nodes.size());
+      EXPECT_EQ(n, nodes[i]);
+      EXPECT_EQ(n->value, &lines[i]);
+    }
+    EXPECT_EQ(i, lines.size());
+    EXPECT_EQ(group.GetTail(), nodes.back());
+
+    qeGbrGroup copy(group);
+    qeGbrGroup assigned;
+    assigned.AddTail(&lines[7]);
+    assigned = group;
+    for (const qeGbrGroup* other : {&copy, &assigned}) {
+      ASSERT_EQ(other->GetCount(), 100);
+      i = 0;
+      for (const qeGbrGroup::Node* n = other->GetHead(); n != nullptr; n = n->next) EXPECT_EQ(n->value, &lines[i++]);
+      EXPECT_EQ(other->GetTail()->value, &lines.back());
+    }
+    group.RemoveAll();
+    EXPECT_EQ(group.GetCount(), 0);
+    EXPECT_EQ(group.GetHead(), nullptr);
+    EXPECT_NE(group.AddTail(&lines[0]), nullptr);
+    EXPECT_EQ(group.GetHead(), group.GetTail());
+  }
+}

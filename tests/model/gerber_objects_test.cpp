@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/qePolygon.h"
+#include "geometry/qeTransform.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureMap.h"
 #include "model/qeGbrApertureShape.h"
@@ -167,6 +168,104 @@ TEST_F(Apertures, RectangleAndMacroFlashes) {
   auto empty = Flash(10, 10, 13);
   empty->Link(&board_);
   ExpectRect(empty->GetBoundBox(), 10, 10, 10, 10);
+}
+
+namespace {
+
+void ExpectSameRect(const qeRect& a, const qeRect& b) {
+  EXPECT_EQ(a.x1, b.x1);
+  EXPECT_EQ(a.y1, b.y1);
+  EXPECT_EQ(a.x2, b.x2);
+  EXPECT_EQ(a.y2, b.y2);
+}
+
+// Same shapes, vertices, outline bounds and boxes, to the bit.
+void ExpectSameApertures(const qeGbrAperture& a, const qeGbrAperture& b) {
+  ASSERT_EQ(a.shapes.GetCount(), b.shapes.GetCount());
+  ExpectSameRect(a.GetBoundRect(), b.GetBoundRect());
+  for (int32_t i = 0; i < a.shapes.GetCount(); ++i) {
+    const qePolygon* p = a.shapes.GetAt(i)->GetOutline();
+    const qePolygon* q = b.shapes.GetAt(i)->GetOutline();
+    ASSERT_EQ(p->GetCount(), q->GetCount()) << i;
+    ExpectSameRect(p->GetBounds(), q->GetBounds());
+    ExpectSameRect(a.shapes.GetAt(i)->GetBoundBox(), b.shapes.GetAt(i)->GetBoundBox());
+    for (int32_t k = 0; k < p->GetCount(); ++k) {
+      EXPECT_EQ(p->GetAt(k).x, q->GetAt(k).x) << i << " " << k;
+      EXPECT_EQ(p->GetAt(k).y, q->GetAt(k).y) << i << " " << k;
+      EXPECT_EQ(p->GetAt(k).r, q->GetAt(k).r) << i << " " << k;
+    }
+  }
+}
+
+}  // namespace
+
+// Flashes of one macro share a copy about the origin; each must still show,
+// pick, box and hand out exactly what its own moved copy would hold, also
+// after it is changed.
+TEST_F(Apertures, MacroFlashSharingACopyActsAsIfItHeldItsOwn) {
+  qeGbrAperture& macro = AddSquareMacro(12);
+  // A half-circle arc whose box comes from the arc, at fractions no double
+  // holds exactly, so that a box made in another order would differ.
+  auto* arc = new qeGbrApertureShape();
+  arc->AddOutlinePoint(0.7, 0.1, 0);
+  arc->AddOutlinePoint(0.3, 0.1, 0.4);
+  arc->AddOutlinePoint(-0.1, 0.1, 0);
+  macro.AddShape(arc);
+  macro.XUpdateBoundBox();
+  auto* shared = new qeGbrAperture();
+  shared->Copy(macro);
+
+  const std::vector<std::pair<const char*, void (*)(qeGbrShape&)>> cases = {
+      {"as read", [](qeGbrShape&) {}},
+      {"built again", [](qeGbrShape& f) { f.BuildOutline(true); }},
+      {"moved", [](qeGbrShape& f) {
+         qeTransform t;
+         t.Translate(0.3, -1.7);
+         f.Transform(t);
+       }},
+      {"a point added", [](qeGbrShape& f) { f.AddOutlinePoint(4.1, 4.3, 0); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    // Two flashes at different places take turns with the one scratch copy.
+    std::vector<std::unique_ptr<qeGbrShape>> own, sharing;
+    for (const qePoint& at : {qePoint(10.3, 7.1), qePoint(-3.7, 2.9)}) {
+      own.push_back(Flash(at.x, at.y, 12));
+      own.back()->SetAperture(&macro);
+      own.back()->BuildOutline(true);
+      change(*own.back());
+      sharing.push_back(Flash(at.x, at.y, 12));
+      sharing.back()->ShareAperture(shared);
+      sharing.back()->BuildOutline(true);
+      change(*sharing.back());
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < own.size(); ++i) {
+        own[i]->XUpdateBoundBox();
+        sharing[i]->XUpdateBoundBox();
+        ExpectSameRect(sharing[i]->GetBoundBox(), own[i]->GetBoundBox());
+        ExpectSameApertures(*sharing[i]->GetPlacedAperture(), *own[i]->GetAperture());
+        for (const qePoint& p : {qePoint(10.5, 7.5), qePoint(10.55, 7.45), qePoint(-3.5, 3.3)})
+          EXPECT_EQ(sharing[i]->HitTestPoint(p, -1), own[i]->HitTestPoint(p, -1));
+        const qeRect r(10.9, 7.2, 12, 9);
+        EXPECT_EQ(sharing[i]->HitTestRect(r), own[i]->HitTestRect(r));
+      }
+    // A clone holds a copy of its own, as a clone of the other flash does.
+    std::unique_ptr<qeGbrShape> clone(sharing[0]->Clone()), ownClone(own[0]->Clone());
+    ExpectSameApertures(*clone->GetAperture(), *ownClone->GetAperture());
+    EXPECT_NE(clone->GetAperture(), shared);
+    // Asked for its copy, a flash gets one of its own, equal to the moved
+    // copy; the shared copy stays about the origin.
+    for (size_t i = 0; i < own.size(); ++i) {
+      const qeGbrAperture* copy = sharing[i]->GetAperture();
+      EXPECT_NE(copy, shared);
+      EXPECT_EQ(sharing[i]->GetAperture(), copy);
+      ExpectSameApertures(*copy, *own[i]->GetAperture());
+    }
+    ExpectSameApertures(*shared, macro);
+  }
+  EXPECT_TRUE(shared->DropHolder());
+  delete shared;
 }
 
 TEST_F(Apertures, FlashRecordRoundTripsAndRelinks) {
