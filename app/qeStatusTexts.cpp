@@ -155,7 +155,7 @@ qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qe
       auto* flash = static_cast<const qeGbrShape*>(object);
       const qePolygon* outline = flash->GetOutline();
       std::string at = GerberPoint(outline && outline->GetCount() > 0 ? outline->GetAt(0) : qePoint());
-      const qeGbrAperture* ap = flash->GetAperture();
+      const qeGbrAperture* ap = flash->GetPlacedAperture();
       if (!ap) ap = qeFindBoardAperture(board, flash->GetApertureNumber(), flash->GetLayer());
       return ap ? qeStatusFormat("QEMSG_STATUS_GBRFLASH_DDS", static_cast<int>(ap->dcode), layer(flash->GetLayer()),
                                  at.c_str())

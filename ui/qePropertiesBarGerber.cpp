@@ -62,7 +62,7 @@ void qePropertiesBar::ShowGerberPolygon(const qeGbrPolygon* polygon) {
 
 void qePropertiesBar::ShowGerberFlash(const qeGbrShape* flash) {
   GerberTexts s;
-  const qeGbrAperture* aperture = flash->GetAperture();
+  const qeGbrAperture* aperture = flash->GetPlacedAperture();
   s.type = "Flashed aperture";
   s.dcode = DCode(aperture);
   s.layer = GerberLayer(flash->GetLayer(), ActiveBoard());

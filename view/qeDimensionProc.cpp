@@ -339,7 +339,7 @@ void qeDimensionProc::XTestObject(qeObjCad* object, stSnap& snap) const {
     }
     case QE_TYPE_GBRSHAPE: {
       auto* flash = static_cast<qeGbrShape*>(object);
-      if (flash->GetAperture() == nullptr) break;
+      if (flash->GetPlacedAperture() == nullptr) break;
       const qeRect r = flash->GetBoundBox();
       XTestRectEdges(r.GetCenter(), r.GetWidth(), r.GetHeight(), qeTransform(), object, snap);
       break;
