@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -242,6 +245,39 @@ void qeLibBoard::AddLibTie(qeLibTie* tie) {
 
 // --------------------------------------------------------------- children
 
+std::vector<uint8_t> qeLibBoard::XLinkAloneAndFileComponents(const qeContainerVector<qeCadPcb*>& children,
+                                                              qeCadPcb* board) {
+  // Only a board large enough to link on several threads gains from one
+  // more.
+  if (children.GetCount() < 2 * qeItemsPerThread) {
+    FileComponents();
+    return LinkAloneChildren(children, board);
+  }
+  std::exception_ptr failure;
+  std::thread filer;
+  try {
+    filer = std::thread([this, &failure] {
+      try {
+        FileComponents();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    FileComponents();
+  }
+  std::vector<uint8_t> remark;
+  try {
+    remark = LinkAloneChildren(children, board);
+  } catch (...) {
+    if (filer.joinable()) filer.join();
+    throw;
+  }
+  if (filer.joinable()) filer.join();
+  if (failure) std::rethrow_exception(failure);
+  return remark;
+}
+
 void qeLibBoard::Link(qeCadPcb* board) {
   const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
   if (layers == nullptr) return;
@@ -260,7 +296,12 @@ void qeLibBoard::Link(qeCadPcb* board) {
   // a large board; then one walk in child order registers every child,
   // links the others and puts marked component children back: the lists
   // and maps come out as when each child was registered and linked in turn.
-  const std::vector<uint8_t> remark = LinkAloneChildren(children, board);
+  // The components are filed under their designators meanwhile, on a
+  // thread of their own: filing reads designators and writes the
+  // designator table, which no link that runs alone reads or writes, and
+  // hashing a board's designators waits on memory about as long as linking
+  // the children does.
+  const std::vector<uint8_t> remark = XLinkAloneAndFileComponents(children, board);
   const int32_t count = children.GetCount();
   for (int32_t i = 0; i < count; ++i) {
     // Registering a component hashes its designator: its bytes lie
@@ -272,7 +313,7 @@ void qeLibBoard::Link(qeCadPcb* board) {
     }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
-    RegisterChild(child);
+    RegisterFiledChild(child);
     if (!LinksAlone(*child))
       child->Link(board);
     else if (remark[static_cast<size_t>(i)] != 0)
