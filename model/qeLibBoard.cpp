@@ -304,9 +304,16 @@ void qeLibBoard::Link(qeCadPcb* board) {
   const std::vector<uint8_t> remark = XLinkAloneAndFileComponents(children, board);
   const int32_t count = children.GetCount();
   for (int32_t i = 0; i < count; ++i) {
-    // The walk reads each child's first lines (its class, type and flags);
-    // the designators were hashed beside the first pass.
+    // A component's designator lies elsewhere, asked for once the
+    // component's own line is in: the component is no longer hashed here,
+    // but the texts read in after the designator (the names of the via
+    // that follows, which this walk compares) share its lines, and without
+    // it those comparisons wait on memory instead.
     if (i + 16 < count) qeAskLines(children.GetAt(i + 16), 128);
+    if (i + 8 < count) {
+      if (const qeInstComp* ahead = qeAskAhead::AsComponent(children.GetAt(i + 8)))
+        __builtin_prefetch(ahead->GetRefDes().GetText());
+    }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
     RegisterFiledChild(child);
