@@ -311,8 +311,13 @@ void qeLibBoard::Link(qeCadPcb* board) {
     // it those comparisons wait on memory instead.
     if (i + 16 < count) qeAskLines(children.GetAt(i + 16), 128);
     if (i + 8 < count) {
-      if (const qeInstComp* ahead = qeAskAhead::AsComponent(children.GetAt(i + 8)))
-        __builtin_prefetch(ahead->GetRefDes().GetText());
+      const qeCadPcb* ahead = children.GetAt(i + 8);
+      if (const qeInstComp* comp = qeAskAhead::AsComponent(ahead))
+        __builtin_prefetch(comp->GetRefDes().GetText());
+      // A via is filed under its padstack name, compared byte by byte
+      // with the names already filed: its bytes are asked for too.
+      else if (ahead != nullptr && ahead->GetTypeCode() == QE_TYPE_INSTVIA)
+        __builtin_prefetch(static_cast<const qeInstVia*>(ahead)->GetGeometryName().GetText());
     }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
