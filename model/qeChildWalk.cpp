@@ -9,11 +9,8 @@
 namespace qeLibrary {
 
 void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range) {
-  // Below some ten thousand items per thread a thread costs more than it
-  // saves.
-  constexpr int32_t kItemsPerThread = 16384;
   const int32_t threads = std::clamp<int32_t>(
-      std::min<int32_t>(count / kItemsPerThread, static_cast<int32_t>(std::thread::hardware_concurrency())), 1, 4);
+      std::min<int32_t>(count / qeItemsPerThread, static_cast<int32_t>(std::thread::hardware_concurrency())), 1, 4);
   if (threads == 1) {
     range(0, count);
     return;

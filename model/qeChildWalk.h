@@ -64,6 +64,10 @@ void qeWalkChildRange(const qeContainerVector<qeCadPcb*>& children, int32_t from
   }
 }
 
+// Below some ten thousand items per thread a thread costs more than it
+// saves.
+constexpr int32_t qeItemsPerThread = 16384;
+
 // Calls `range(from, to)` for ranges that together cover [0, count) once:
 // on a long list, up to four ranges on threads of their own (the calling
 // thread takes the first), since a walk over scattered objects mostly waits

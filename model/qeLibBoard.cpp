@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -242,6 +245,39 @@ void qeLibBoard::AddLibTie(qeLibTie* tie) {
 
 // --------------------------------------------------------------- children
 
+std::vector<uint8_t> qeLibBoard::XLinkAloneAndFileComponents(const qeContainerVector<qeCadPcb*>& children,
+                                                              qeCadPcb* board) {
+  // Only a board large enough to link on several threads gains from one
+  // more.
+  if (children.GetCount() < 2 * qeItemsPerThread) {
+    FileComponents();
+    return LinkAloneChildren(children, board);
+  }
+  std::exception_ptr failure;
+  std::thread filer;
+  try {
+    filer = std::thread([this, &failure] {
+      try {
+        FileComponents();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    FileComponents();
+  }
+  std::vector<uint8_t> remark;
+  try {
+    remark = LinkAloneChildren(children, board);
+  } catch (...) {
+    if (filer.joinable()) filer.join();
+    throw;
+  }
+  if (filer.joinable()) filer.join();
+  if (failure) std::rethrow_exception(failure);
+  return remark;
+}
+
 void qeLibBoard::Link(qeCadPcb* board) {
   const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
   if (layers == nullptr) return;
@@ -260,19 +296,32 @@ void qeLibBoard::Link(qeCadPcb* board) {
   // a large board; then one walk in child order registers every child,
   // links the others and puts marked component children back: the lists
   // and maps come out as when each child was registered and linked in turn.
-  const std::vector<uint8_t> remark = LinkAloneChildren(children, board);
+  // The components are filed under their designators meanwhile, on a
+  // thread of their own: filing reads designators and writes the
+  // designator table, which no link that runs alone reads or writes, and
+  // hashing a board's designators waits on memory about as long as linking
+  // the children does.
+  const std::vector<uint8_t> remark = XLinkAloneAndFileComponents(children, board);
   const int32_t count = children.GetCount();
   for (int32_t i = 0; i < count; ++i) {
-    // Registering a component hashes its designator: its bytes lie
-    // elsewhere, asked for once the component's own line is in.
+    // A component's designator lies elsewhere, asked for once the
+    // component's own line is in: the component is no longer hashed here,
+    // but the texts read in after the designator (the names of the via
+    // that follows, which this walk compares) share its lines, and without
+    // it those comparisons wait on memory instead.
     if (i + 16 < count) qeAskLines(children.GetAt(i + 16), 128);
     if (i + 8 < count) {
-      if (const qeInstComp* ahead = qeAskAhead::AsComponent(children.GetAt(i + 8)))
-        __builtin_prefetch(ahead->GetRefDes().GetText());
+      const qeCadPcb* ahead = children.GetAt(i + 8);
+      if (const qeInstComp* comp = qeAskAhead::AsComponent(ahead))
+        __builtin_prefetch(comp->GetRefDes().GetText());
+      // A via is filed under its padstack name, compared byte by byte
+      // with the names already filed: its bytes are asked for too.
+      else if (ahead != nullptr && ahead->GetTypeCode() == QE_TYPE_INSTVIA)
+        __builtin_prefetch(static_cast<const qeInstVia*>(ahead)->GetGeometryName().GetText());
     }
     qeCadPcb* child = children.GetAt(i);
     if (child == nullptr) continue;
-    RegisterChild(child);
+    RegisterFiledChild(child);
     if (!LinksAlone(*child))
       child->Link(board);
     else if (remark[static_cast<size_t>(i)] != 0)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
@@ -242,6 +243,11 @@ class qeLibBoard : public qeLibComp {
 
  private:
   qeContainerVector<qeCadPcb*>& XChildren();
+  // The link's first pass: the children that link alone linked, and the
+  // components filed under their designators beside them. The answer holds
+  // 1 at each placed component whose marked children go back into the
+  // lists.
+  std::vector<uint8_t> XLinkAloneAndFileComponents(const qeContainerVector<qeCadPcb*>& children, qeCadPcb* board);
   // What goes with a child that is about to be deleted: its entries in the
   // name maps, the selection lists, the connection points and the guide
   // generators' nodes.

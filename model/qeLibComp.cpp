@@ -193,6 +193,30 @@ bool qeLibComp::AddChild(qeCadPcb* object) {
   return RegisterChild(object);
 }
 
+void qeLibComp::FileComponents() {
+  const int32_t count = m_children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // The child's first line and, once that is in, a component's
+    // designator bytes are asked for ahead of hashing them.
+    if (i + 16 < count) __builtin_prefetch(m_children.GetAt(i + 16));
+    if (i + 8 < count) {
+      const qeCadPcb* ahead = m_children.GetAt(i + 8);
+      if (ahead != nullptr && ahead->GetTypeCode() == QE_TYPE_INSTCOMP)
+        __builtin_prefetch(static_cast<const qeInstComp*>(ahead)->GetRefDes().GetText());
+    }
+    qeCadPcb* child = m_children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    auto* comp = static_cast<qeInstComp*>(child);
+    m_components.Set(UpperKey(comp->GetRefDes()).View(), comp);
+  }
+}
+
+bool qeLibComp::RegisterFiledChild(qeCadPcb* object) {
+  if (object->GetTypeCode() != QE_TYPE_INSTCOMP) return RegisterChild(object);
+  ++m_childEdits;
+  return true;
+}
+
 bool qeLibComp::RegisterChild(qeCadPcb* object) {
   ++m_childEdits;
   const uint32_t code = object->GetTypeCode();

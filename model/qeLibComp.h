@@ -133,6 +133,15 @@ class qeLibComp : public qePcbLib {
   // Enters the child into the maps; false for a type the container does not
   // hold (reported).
   bool RegisterChild(qeCadPcb* object);
+  // Enters the placed components among the children under their
+  // designators, in child order, as registering each of them does. It reads
+  // only the children's type codes and designators and writes only the
+  // designator table, so it may run beside links that touch neither; the
+  // registration that follows then passes over the components
+  // (RegisterFiledChild).
+  void FileComponents();
+  // RegisterChild for a child whose designator FileComponents entered.
+  bool RegisterFiledChild(qeCadPcb* object);
   // Takes the child out of every map that points at it, so nothing finds
   // it once it is gone. Its name may have changed since it was entered.
   void UnregisterChild(qeCadPcb* object);

@@ -9,8 +9,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "foundation/qeArchive.h"
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsg.h"
 #include "model/qeSyntheticBoard.h"
 #include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
@@ -59,6 +62,31 @@ class PackedFrame : public qeQuietViewFrame {
   }
 
   qePCBView* view = nullptr;
+};
+
+// NORVANE_PACKED_STEPS=1 prints each load step's time to stderr as the
+// step ends (the steps report their start and end; the side thread's work
+// shows in the step that waits for it).
+struct StepTimes {
+  using Clock = std::chrono::steady_clock;
+  static void Observe(void* context, uint32_t, const char* message, const char*) {
+    auto* self = static_cast<StepTimes*>(context);
+    static const char kStart[] = "Process Start ", kEnd[] = "Process End ";
+    if (std::strncmp(message, kStart, sizeof kStart - 1) == 0) {
+      self->name = message + sizeof kStart - 1;
+      self->start = Clock::now();
+    } else if (std::strncmp(message, kEnd, sizeof kEnd - 1) == 0 && self->name == message + sizeof kEnd - 1) {
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - self->start).count();
+      std::fprintf(stderr, "step %-24s %8.2f ms\n", self->name.c_str(), ms);
+    }
+  }
+  StepTimes() {
+    const char* on = std::getenv("NORVANE_PACKED_STEPS");
+    if (on != nullptr && *on != '\0' && *on != '0') qeMsgSetObserver(&Observe, this);
+  }
+  ~StepTimes() { qeMsgSetObserver(nullptr, nullptr); }
+  std::string name;
+  Clock::time_point start;
 };
 
 std::string Inflate(const std::string& packed) {
@@ -118,6 +146,7 @@ struct Saved {
   qePCBView view;
   std::string path, file, archive;
   uLong packedSize = 0;
+  StepTimes steps;
 };
 
 Saved& Shared() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -700,3 +701,48 @@ TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
 
 }  // namespace
 }  // namespace qeTest
+
+// The designators of a large board are filed beside the threads that link
+// its children: a component is found by its designator in any case, the
+// later of two components with one designator wins as when each is
+// registered in turn, and the count of child edits comes out as before.
+TEST(BoardLinkAtScale, FilesEveryDesignatorAsRegisteringInTurnDoes) {
+  qeMgrLayer layers;
+  qeMgrPcbLib library;
+  qeMgrPart parts;
+  qeMgrNet nets;
+  qeLibBoard board;
+  board.SetLayerManager(&layers);
+  board.SetLibraryManager(&library);
+  board.SetPartManager(&parts);
+  board.SetNetManager(&nets);
+  qeFillSyntheticBoard(board, 280000);
+  const auto& children = board.GetChildren();
+  ASSERT_GT(children.GetCount(), 2 * 16384);
+  std::vector<qeInstComp*> comps;
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (auto* comp = dynamic_cast<qeInstComp*>(children.GetAt(i))) comps.push_back(comp);
+  ASSERT_GT(comps.size(), 1000u);
+  // Shared designators across the threads' ranges, and one told apart from
+  // another only by case.
+  const size_t last = comps.size() - 1;
+  comps[3]->SetRefDes("DUP");
+  comps[last - 2]->SetRefDes("DUP");
+  comps[last / 2]->SetRefDes("u7x");
+  comps[last / 2 + 1]->SetRefDes("U7X");
+  comps[last]->SetRefDes("");
+  std::map<std::string, qeInstComp*> expected;
+  for (qeInstComp* comp : comps) {
+    std::string key = static_cast<const char*>(comp->GetRefDes());
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    expected[key] = comp;
+  }
+
+  const uint64_t editsBefore = board.GetChildEdits();
+  board.Link(&board);
+  EXPECT_EQ(board.GetChildEdits() - editsBefore, static_cast<uint64_t>(children.GetCount()));
+  for (const auto& [key, comp] : expected) EXPECT_EQ(board.FindComponent(qeString(key.c_str()), false), comp) << key;
+  EXPECT_EQ(board.FindComponent(qeString("dup"), false), comps[last - 2]);
+  EXPECT_EQ(board.FindComponent(qeString("u7X"), false), comps[last / 2 + 1]);
+  EXPECT_EQ(board.FindComponent(qeString("NOSUCH"), false), nullptr);
+}
