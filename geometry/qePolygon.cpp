@@ -16,6 +16,20 @@ constexpr double kArcEndsNear = 0.00009;
 
 using Node = qeNodeLinear<qePoint>;
 
+// The box of a run of straight points (at least one): the first point grown
+// by each further one, the extremes kept in registers and stored once; the
+// same values as growing the box point by point.
+qeRect RunBounds(const qePoint* points, int32_t count) {
+  double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = std::min(points[i].x, minX);
+    minY = std::min(points[i].y, minY);
+    maxX = std::max(points[i].x, maxX);
+    maxY = std::max(points[i].y, maxY);
+  }
+  return qeRect(minX, minY, maxX, maxY);
+}
+
 }  // namespace
 
 qePolygon::qePolygon() = default;
@@ -40,6 +54,22 @@ qePolygon* qePolygon::Clone() const {
   return copy;
 }
 
+qePolygon* qePolygon::NewWithRun(const qePoint* points, int32_t count) {
+  bool straight = count > 0;
+  for (int32_t i = 0; i < count && straight; ++i) straight = !points[i].IsArc();
+  if (!straight) {
+    qePolygon* polygon = new qePolygon;
+    polygon->AppendRun(points, count);
+    return polygon;
+  }
+  static_assert(sizeof(qePolygon) % alignof(Node) == 0, "the vertices follow the polygon");
+  void* memory = ::operator new(sizeof(qePolygon) + static_cast<size_t>(count) * sizeof(Node));
+  qePolygon* polygon = new (memory) qePolygon;
+  polygon->m_vertices.AdoptRoom(reinterpret_cast<Node*>(polygon + 1), points, count);
+  polygon->m_rcBounds = RunBounds(points, count);
+  return polygon;
+}
+
 // ---------------------------------------------------------------- appending
 
 void qePolygon::AddPoint(const qePoint& point, bool extend) {
@@ -62,16 +92,7 @@ void qePolygon::AppendRun(const qePoint* points, int32_t count) {
     for (int32_t i = 0; i < count; ++i) AddPoint(points[i], true);
     return;
   }
-  // The extremes kept in registers and stored once; the same values as
-  // growing the box point by point.
-  double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;
-  for (int32_t i = 1; i < count; ++i) {
-    minX = std::min(points[i].x, minX);
-    minY = std::min(points[i].y, minY);
-    maxX = std::max(points[i].x, maxX);
-    maxY = std::max(points[i].y, maxY);
-  }
-  m_rcBounds = qeRect(minX, minY, maxX, maxY);
+  m_rcBounds = RunBounds(points, count);
 }
 
 void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t count) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
@@ -43,6 +44,15 @@ class qePolygon {
 
   // A new polygon with copies of all vertices, bounds extended per vertex.
   qePolygon* Clone() const;
+  // A new polygon holding the `count` points as AppendRun into an empty
+  // polygon leaves them. A run of straight points takes one allocation,
+  // the polygon followed by its vertices (a reader's boundary: millions of
+  // them, each otherwise a polygon and a vertex block); later edits grow
+  // the vertex list in blocks as usual. Throws std::bad_alloc as new does.
+  static qePolygon* NewWithRun(const qePoint* points, int32_t count);
+  // Polygons made by NewWithRun are larger than the class: they go back
+  // to the heap as allocated, whatever their size.
+  static void operator delete(void* polygon) noexcept { ::operator delete(polygon); }
 
   // ---- vertices and bounds
   int32_t GetCount() const { return m_vertices.GetCount(); }

@@ -45,13 +45,22 @@ qeVertexList& qeVertexList::operator=(const qeVertexList& other) {
 
 qeVertexList& qeVertexList::operator=(qeVertexList&& other) noexcept {
   if (this == &other) return *this;
+  if (other.m_roomNodes != 0) {
+    // Nodes in the other's owner's room go when that owner goes.
+    *this = other;
+    other.RemoveAll();
+    return *this;
+  }
   RemoveAll();
   ISwap(other);
   return *this;
 }
 
 void qeVertexList::ISwap(qeVertexList& other) noexcept {
-  std::swap(m_chain, other.m_chain);
+  std::swap(m_chain.head, other.m_chain.head);
+  std::swap(m_chain.tail, other.m_chain.tail);
+  std::swap(m_chain.count, other.m_chain.count);
+  std::swap(m_roomNodes, other.m_roomNodes);
   std::swap(m_pFree, other.m_pFree);
   std::swap(m_pBlocks, other.m_pBlocks);
 }
@@ -82,7 +91,7 @@ bool qeVertexList::IAddBlock(int32_t count) {
 }
 
 int32_t qeVertexList::ICapacity() const {
-  int32_t capacity = 0;
+  int32_t capacity = m_roomNodes;
   for (const Block* block = m_pBlocks; block != nullptr; block = block->next) capacity += block->size;
   return capacity;
 }
@@ -148,6 +157,19 @@ bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
   return true;
 }
 
+void qeVertexList::AdoptRoom(Node* room, const qePoint* values, int32_t count) {
+  if (count <= 0) return;
+  for (int32_t i = 0; i < count; ++i) {
+    new (room + i) Node(values[i]);
+    room[i].next = room + i + 1;
+  }
+  room[count - 1].next = nullptr;
+  m_chain.head = room;
+  m_chain.tail = room + count - 1;
+  m_chain.count = count;
+  m_roomNodes = count;
+}
+
 void qeVertexList::AddTail(const qeVertexList* other) {
   if (other == nullptr) return;
   // Count first: appending to ourselves must stop at the original tail.
@@ -207,6 +229,7 @@ void qeVertexList::RemoveAll() {
     block = next;
   }
   m_chain.Clear();
+  m_roomNodes = 0;  // the room stays with its owner, unused from now on
   m_pFree = nullptr;
   m_pBlocks = nullptr;
 }

@@ -10,14 +10,22 @@
 // goes to a free chain and is handed out again; the blocks are given back
 // when the list is emptied (RemoveAll) or destroyed.
 //
+// An owner that allocates a list together with room for its vertices
+// (a polygon made with its vertices in one allocation) hands the room to
+// the list with the first vertices (AdoptRoom): those nodes are the
+// owner's memory, reused like a block's but never given back by the list.
+//
 // A node pointer stays valid until that node is removed: blocks never move,
-// and moving a whole list moves its blocks with it. A bad index is reported
+// and moving a whole list moves its blocks with it. A list holding nodes in
+// its owner's room cannot hand them over, so moving it copies the values
+// and empties it. A bad index is reported
 // as by qeContainerLinear; a block that cannot be allocated is reported
 // (QEMSG_COMMON_MEMORYOVER) and the insertion changes nothing.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeNodeChain.h"
@@ -31,9 +39,12 @@ class qeVertexList {
 
   qeVertexList() = default;
   qeVertexList(const qeVertexList& other) { *this = other; }
-  qeVertexList(qeVertexList&& other) noexcept { ISwap(other); }
+  qeVertexList(qeVertexList&& other) noexcept { *this = std::move(other); }
   // Holds copies of the other's values in the same order, in one block.
   qeVertexList& operator=(const qeVertexList& other);
+  // Takes the other's blocks; the other's values are copied instead when
+  // some of its nodes lie in its owner's room (then a block that cannot be
+  // allocated is reported as by copying). The other is left empty.
   qeVertexList& operator=(qeVertexList&& other) noexcept;
   ~qeVertexList() { RemoveAll(); }
 
@@ -72,6 +83,11 @@ class qeVertexList {
   // Removes every node and gives the blocks back.
   void RemoveAll();
 
+  // Links `count` straight values into this empty list as nodes built in
+  // `room`, memory for `count` nodes that the caller owns and keeps for as
+  // long as the list lives; the same values and links as AddTailRun.
+  void AdoptRoom(Node* room, const qePoint* values, int32_t count);
+
   qeIteratorLinear<qePoint> GetIterator() const { return qeIteratorLinear<qePoint>(m_chain.head); }
 
  private:
@@ -89,9 +105,14 @@ class qeVertexList {
   // Nodes in all blocks (counted, not kept: a polygon is one of millions).
   int32_t ICapacity() const;
 
-  qeNodeChain<Node> m_chain;
+  // The room's node count sits in the chain's tail padding: a list stays
+  // 40 bytes, one of millions.
+  [[no_unique_address]] qeNodeChain<Node> m_chain;
+  int32_t m_roomNodes = 0;     // nodes in the owner's room (0: none)
   Node* m_pFree = nullptr;     // removed nodes, linked by `next`
   Block* m_pBlocks = nullptr;  // the newest first; fresh nodes come from it
 };
+
+static_assert(sizeof(qeVertexList) == 40, "the room count fills the chain's padding");
 
 }  // namespace qeLibrary
