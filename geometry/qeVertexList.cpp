@@ -45,8 +45,8 @@ qeVertexList& qeVertexList::operator=(const qeVertexList& other) {
 
 qeVertexList& qeVertexList::operator=(qeVertexList&& other) noexcept {
   if (this == &other) return *this;
-  if (other.m_roomNodes != 0) {
-    // Nodes in the other's owner's room go when that owner goes.
+  if (m_roomNodes != 0 || other.m_roomNodes != 0) {
+    // A room's nodes stay with the list they follow.
     *this = other;
     other.RemoveAll();
     return *this;
@@ -60,7 +60,6 @@ void qeVertexList::ISwap(qeVertexList& other) noexcept {
   std::swap(m_chain.head, other.m_chain.head);
   std::swap(m_chain.tail, other.m_chain.tail);
   std::swap(m_chain.count, other.m_chain.count);
-  std::swap(m_roomNodes, other.m_roomNodes);
   std::swap(m_pFree, other.m_pFree);
   std::swap(m_pBlocks, other.m_pBlocks);
 }
@@ -157,8 +156,10 @@ bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
   return true;
 }
 
-void qeVertexList::AdoptRoom(Node* room, const qePoint* values, int32_t count) {
+void qeVertexList::AdoptRoom(const qePoint* values, int32_t count) {
   if (count <= 0) return;
+  static_assert(sizeof(qeVertexList) % alignof(Node) == 0, "the room's nodes follow the list");
+  Node* const room = IRoom();
   for (int32_t i = 0; i < count; ++i) {
     new (room + i) Node(values[i]);
     room[i].next = room + i + 1;
@@ -221,17 +222,26 @@ qePoint qeVertexList::RemoveAt(int32_t index) {
   return ITake(m_chain.UnlinkAt(index));
 }
 
-void qeVertexList::RemoveAll() {
+void qeVertexList::IFreeBlocks() noexcept {
   Block* block = m_pBlocks;
   while (block != nullptr) {
     Block* next = block->next;
     ::operator delete(block);
     block = next;
   }
-  m_chain.Clear();
-  m_roomNodes = 0;  // the room stays with its owner, unused from now on
-  m_pFree = nullptr;
   m_pBlocks = nullptr;
+}
+
+void qeVertexList::RemoveAll() {
+  IFreeBlocks();
+  m_chain.Clear();
+  m_pFree = nullptr;
+  // The room's nodes wait on the free chain, in order, for the next values.
+  Node* const room = IRoom();
+  for (int32_t i = m_roomNodes - 1; i >= 0; --i) {
+    room[i].next = m_pFree;
+    m_pFree = room + i;
+  }
 }
 
 }  // namespace qeLibrary

@@ -238,11 +238,15 @@ TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
 // an empty outline holds (a run with an arc or no points takes the usual
 // path), and its list then behaves as any other: it grows past the room,
 // reuses removed nodes, and hands its values, never the room's nodes, to a
-// list it is moved to, which outlives the outline.
+// list it is moved to, which outlives the outline; emptied, it fills its
+// room again.
 TEST(VertexList, OutlineMadeWithItsRunMatchesAppendedRunAndOutlivesItsRoom) {
+  std::vector<qePoint> longRun;
+  for (int32_t i = 0; i < 41; ++i) longRun.emplace_back(i % 7, i / 7);
   const std::vector<qePoint> runs[] = {
       {qePoint(-2, 1), qePoint(7, 2), qePoint(5, -3), qePoint(-2, -3), qePoint(-2, 1)},
       {qePoint(3, 4)},
+      longRun,
       {qePoint(0, 0), qePoint(1, 0), qePoint(1, 1, 0, 1), qePoint(1, 2), qePoint(0, 0)},
       {},
   };
@@ -295,6 +299,17 @@ TEST(VertexList, OutlineMadeWithItsRunMatchesAppendedRunAndOutlivesItsRoom) {
     }
     list.AddTail(qePoint(7, 7));  // the emptied list is usable
     EXPECT_EQ(Xs(list), std::vector<double>({7}));
+    // Emptied and given values from a list again, it takes the room first.
+    made->RemoveAll();
+    qeVertexList refill = Numbered(count);
+    list = std::move(refill);
+    EXPECT_EQ(Xs(list), Xs(Numbered(count)));
+    EXPECT_EQ(refill.GetCount(), 0);
+    const bool roomed = list.GetRoomNodes() > 0;
+    for (const Node* n = list.GetHead(); n != nullptr; n = n->next) {
+      const char* at = reinterpret_cast<const char*>(n);
+      EXPECT_EQ(at >= roomBegin && at < roomEnd, roomed);
+    }
     delete made;
     EXPECT_EQ(Xs(assigned), xs);
     EXPECT_EQ(assigned.GetTail(), assigned.IFindNodeByIndex(assigned.GetCount() - 1));
