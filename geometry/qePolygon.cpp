@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "foundation/qeSlotPool.h"
 
 namespace qeLibrary {
 
@@ -15,6 +19,45 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kArcEndsNear = 0.00009;
 
 using Node = qeNodeLinear<qePoint>;
+
+// The box of a run of straight points (at least one): the first point grown
+// by each further one, the extremes kept in registers and stored once; the
+// same values as growing the box point by point.
+qeRect RunBounds(const qePoint* points, int32_t count) {
+  double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = std::min(points[i].x, minX);
+    minY = std::min(points[i].y, minY);
+    maxX = std::max(points[i].x, maxX);
+    maxY = std::max(points[i].y, maxY);
+  }
+  return qeRect(minX, minY, maxX, maxY);
+}
+
+}  // namespace
+
+namespace {
+
+size_t RoomPolygonBytes(int32_t nodes) { return sizeof(qePolygon) + static_cast<size_t>(nodes) * sizeof(Node); }
+
+// Short outlines (a reader's boundaries and rectangles, by the million) are
+// packed in pools, one per vertex count, without a heap header each; longer
+// ones come from the heap. The pools live as long as the program: outlines
+// may be deleted while statics are.
+constexpr int32_t kPooledRoom = 8;
+
+// The room of the polygon destroyed last on this thread, for the operator
+// delete that follows its destructor.
+thread_local int32_t t_destroyedRoom = 0;
+
+qeSlotPool* RoomPool(int32_t nodes) {
+  static qeSlotPool* const* const pools = [] {
+    auto** made = new qeSlotPool*[kPooledRoom + 1]{};
+    for (int32_t n = 1; n <= kPooledRoom; ++n) made[n] = new qeSlotPool(RoomPolygonBytes(n), alignof(qePolygon));
+    return made;
+  }();
+  return nodes >= 1 && nodes <= kPooledRoom ? pools[nodes] : nullptr;
+}
 
 }  // namespace
 
@@ -31,13 +74,46 @@ qePolygon& qePolygon::operator=(const qePolygon& other) {
   return *this;
 }
 
-qePolygon::~qePolygon() = default;
+qePolygon::~qePolygon() { t_destroyedRoom = m_vertices.GetRoomNodes(); }
 
 qePolygon* qePolygon::Clone() const {
   qePolygon* copy = new qePolygon;
   copy->Reserve(GetCount());
   for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
   return copy;
+}
+
+qePolygon* qePolygon::NewWithRun(const qePoint* points, int32_t count) {
+  bool straight = count > 0;
+  for (int32_t i = 0; i < count && straight; ++i) straight = !points[i].IsArc();
+  if (!straight) {
+    qePolygon* polygon = new qePolygon;
+    polygon->AppendRun(points, count);
+    return polygon;
+  }
+  static_assert(offsetof(qePolygon, m_vertices) + sizeof(VertexList) == sizeof(qePolygon),
+                "the room after the vertex list is after the polygon");
+  qeSlotPool* pool = RoomPool(count);
+  const size_t bytes = RoomPolygonBytes(count);
+  void* memory = pool != nullptr ? pool->Take(bytes) : ::operator new(bytes);
+  qePolygon* polygon = ::new (memory) qePolygon;
+  polygon->m_vertices.AdoptRoom(points, count);
+  polygon->m_rcBounds = RunBounds(points, count);
+  return polygon;
+}
+
+void* qePolygon::operator new(size_t bytes) { return ::operator new(bytes); }
+
+void qePolygon::operator delete(void* memory) noexcept {
+  // A delete runs the destructor and then this on the same thread, with no
+  // other polygon's destructor in between (a polygon's destructor frees
+  // only vertex blocks); no constructor of a polygon throws, so this never
+  // follows a failed construction instead.
+  const int32_t room = t_destroyedRoom;
+  if (qeSlotPool* pool = room != 0 ? RoomPool(room) : nullptr)
+    pool->Give(memory, RoomPolygonBytes(room));
+  else
+    ::operator delete(memory);
 }
 
 // ---------------------------------------------------------------- appending
@@ -62,16 +138,7 @@ void qePolygon::AppendRun(const qePoint* points, int32_t count) {
     for (int32_t i = 0; i < count; ++i) AddPoint(points[i], true);
     return;
   }
-  // The extremes kept in registers and stored once; the same values as
-  // growing the box point by point.
-  double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;
-  for (int32_t i = 1; i < count; ++i) {
-    minX = std::min(points[i].x, minX);
-    minY = std::min(points[i].y, minY);
-    maxX = std::max(points[i].x, maxX);
-    maxY = std::max(points[i].y, maxY);
-  }
-  m_rcBounds = qeRect(minX, minY, maxX, maxY);
+  m_rcBounds = RunBounds(points, count);
 }
 
 void qePolygon::AppendPoints(const qeContainerVector<qePoint>& points, int32_t count) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "foundation/qeContainerVector.h"
 #include "geometry/qePoint.h"
@@ -43,6 +44,18 @@ class qePolygon {
 
   // A new polygon with copies of all vertices, bounds extended per vertex.
   qePolygon* Clone() const;
+  // A new polygon holding the `count` points as AppendRun into an empty
+  // polygon leaves them. A run of straight points takes one allocation,
+  // the polygon followed by its vertices (a reader's boundary: millions of
+  // them, each otherwise a polygon and a vertex block); later edits grow
+  // the vertex list in blocks as usual. Throws std::bad_alloc as new does.
+  static qePolygon* NewWithRun(const qePoint* points, int32_t count);
+  // Polygons made by NewWithRun are larger than the class and a short
+  // one comes from a pool of its size: each goes back where it came from,
+  // told by the room its destructor, which runs just before, saw. (A class
+  // deriving from qePolygon declares its own operator delete.)
+  static void* operator new(size_t bytes);
+  static void operator delete(void* memory) noexcept;
 
   // ---- vertices and bounds
   int32_t GetCount() const { return m_vertices.GetCount(); }
@@ -173,6 +186,7 @@ class qePolygon {
   bool ITwoArcsThreeApart(const qePoint** first, const qePoint** second) const;
   void IExtendBounds(const qeNodeLinear<qePoint>* secondLast, const qePoint& vertex);
 
+  // The list last: NewWithRun puts the vertices' room right after it.
   qeRect m_rcBounds;
   VertexList m_vertices;
 };

@@ -45,13 +45,21 @@ qeVertexList& qeVertexList::operator=(const qeVertexList& other) {
 
 qeVertexList& qeVertexList::operator=(qeVertexList&& other) noexcept {
   if (this == &other) return *this;
+  if (m_roomNodes != 0 || other.m_roomNodes != 0) {
+    // A room's nodes stay with the list they follow.
+    *this = other;
+    other.RemoveAll();
+    return *this;
+  }
   RemoveAll();
   ISwap(other);
   return *this;
 }
 
 void qeVertexList::ISwap(qeVertexList& other) noexcept {
-  std::swap(m_chain, other.m_chain);
+  std::swap(m_chain.head, other.m_chain.head);
+  std::swap(m_chain.tail, other.m_chain.tail);
+  std::swap(m_chain.count, other.m_chain.count);
   std::swap(m_pFree, other.m_pFree);
   std::swap(m_pBlocks, other.m_pBlocks);
 }
@@ -82,7 +90,7 @@ bool qeVertexList::IAddBlock(int32_t count) {
 }
 
 int32_t qeVertexList::ICapacity() const {
-  int32_t capacity = 0;
+  int32_t capacity = m_roomNodes;
   for (const Block* block = m_pBlocks; block != nullptr; block = block->next) capacity += block->size;
   return capacity;
 }
@@ -148,6 +156,21 @@ bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
   return true;
 }
 
+void qeVertexList::AdoptRoom(const qePoint* values, int32_t count) {
+  if (count <= 0) return;
+  static_assert(sizeof(qeVertexList) % alignof(Node) == 0, "the room's nodes follow the list");
+  Node* const room = IRoom();
+  for (int32_t i = 0; i < count; ++i) {
+    new (room + i) Node(values[i]);
+    room[i].next = room + i + 1;
+  }
+  room[count - 1].next = nullptr;
+  m_chain.head = room;
+  m_chain.tail = room + count - 1;
+  m_chain.count = count;
+  m_roomNodes = count;
+}
+
 void qeVertexList::AddTail(const qeVertexList* other) {
   if (other == nullptr) return;
   // Count first: appending to ourselves must stop at the original tail.
@@ -199,16 +222,26 @@ qePoint qeVertexList::RemoveAt(int32_t index) {
   return ITake(m_chain.UnlinkAt(index));
 }
 
-void qeVertexList::RemoveAll() {
+void qeVertexList::IFreeBlocks() noexcept {
   Block* block = m_pBlocks;
   while (block != nullptr) {
     Block* next = block->next;
     ::operator delete(block);
     block = next;
   }
+  m_pBlocks = nullptr;
+}
+
+void qeVertexList::RemoveAll() {
+  IFreeBlocks();
   m_chain.Clear();
   m_pFree = nullptr;
-  m_pBlocks = nullptr;
+  // The room's nodes wait on the free chain, in order, for the next values.
+  Node* const room = IRoom();
+  for (int32_t i = m_roomNodes - 1; i >= 0; --i) {
+    room[i].next = m_pFree;
+    m_pFree = room + i;
+  }
 }
 
 }  // namespace qeLibrary

@@ -16,6 +16,10 @@ class qeNetConn;
 class qeNetTrace : public qePcbNet, public qePolygon {
  public:
   explicit qeNetTrace(qeObjCad* owner = nullptr);
+  // A trace is an ordinary heap object: the outline's own allocation (for
+  // outlines made with their vertices) does not apply.
+  static void* operator new(size_t bytes) { return ::operator new(bytes); }
+  static void operator delete(void* trace) noexcept { ::operator delete(trace); }
 
   // The net record, the width, the two reserved values, then the segments
   // as a count and one typed record per entry (0 alone for an empty one).

@@ -274,7 +274,6 @@ void Extend(std::vector<qePoint>& points, size_t at, size_t neighbour, double by
 void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   auto* shape = new qePcbShape();
   shape->SetLayer(layerId);
-  auto* outline = new qePolygon();
   std::vector<qePoint>& points = m_points;  // reused from element to element
   points.clear();
   for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
@@ -288,9 +287,8 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
     Extend(points, 0, first, begin);
     Extend(points, points.size() - 1, last, end);
   }
-  // The whole outline in one block, bounds and all.
-  outline->AppendRun(points.data(), static_cast<int32_t>(points.size()));
-  shape->SetOutline(outline);
+  // The outline and its vertices in one allocation, bounds and all.
+  shape->SetOutline(qePolygon::NewWithRun(points.data(), static_cast<int32_t>(points.size())));
   if (e.kind == kPath) {
     shape->filled = 0;
     shape->width = e.width;

@@ -233,3 +233,85 @@ TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
     EXPECT_EQ(list.GetCount(), static_cast<int32_t>(expected.size()) + 1);
   }
 }
+
+// An outline made with its run in one allocation holds what AppendRun into
+// an empty outline holds (a run with an arc or no points takes the usual
+// path), and its list then behaves as any other: it grows past the room,
+// reuses removed nodes, and hands its values, never the room's nodes, to a
+// list it is moved to, which outlives the outline; emptied, it fills its
+// room again.
+TEST(VertexList, OutlineMadeWithItsRunMatchesAppendedRunAndOutlivesItsRoom) {
+  std::vector<qePoint> longRun;
+  for (int32_t i = 0; i < 41; ++i) longRun.emplace_back(i % 7, i / 7);
+  const std::vector<qePoint> runs[] = {
+      {qePoint(-2, 1), qePoint(7, 2), qePoint(5, -3), qePoint(-2, -3), qePoint(-2, 1)},
+      {qePoint(3, 4)},
+      longRun,
+      {qePoint(0, 0), qePoint(1, 0), qePoint(1, 1, 0, 1), qePoint(1, 2), qePoint(0, 0)},
+      {},
+  };
+  for (const std::vector<qePoint>& run : runs) {
+    SCOPED_TRACE(run.size());
+    const int32_t count = static_cast<int32_t>(run.size());
+    qePolygon expected;
+    expected.AppendRun(run.data(), count);
+    qePolygon* made = qePolygon::NewWithRun(run.data(), count);
+    auto values = [](const qeVertexList& list) {
+      std::vector<double> v;
+      for (const Node* n = list.GetHead(); n != nullptr; n = n->next) v.insert(v.end(), {n->value.x, n->value.y, n->value.r});
+      return v;
+    };
+    ASSERT_EQ(made->GetCount(), count);
+    EXPECT_EQ(values(made->GetVertices()), values(expected.GetVertices()));
+    const qeRect& a = made->GetBounds();
+    const qeRect& b = expected.GetBounds();
+    EXPECT_EQ(std::vector<double>({a.x1, a.y1, a.x2, a.y2}), std::vector<double>({b.x1, b.y1, b.x2, b.y2}));
+    if (count > 0) {
+      EXPECT_EQ(made->GetVertices().GetTail(), made->GetVertices().IFindNodeByIndex(count - 1));
+    }
+
+    // Edits: one node removed and its place taken again, three more past
+    // the room; a node handed out stays put.
+    qeVertexList& list = made->GetVertices();
+    const Node* kept = list.GetTail();
+    if (count > 0) list.RemoveHead();
+    for (int32_t i = 0; i < 4; ++i) ASSERT_NE(list.AddTail(qePoint(100 + i, 0)), nullptr);
+    std::vector<double> xs;
+    for (int32_t i = count > 0 ? 1 : 0; i < count; ++i) xs.push_back(run[i].x);
+    for (int32_t i = 0; i < 4; ++i) xs.push_back(100 + i);
+    EXPECT_EQ(Xs(list), xs);
+    if (kept != nullptr) {
+      EXPECT_TRUE(Reaches(list, kept));
+    }
+
+    // Moved out, by construction and by assignment, then the outline goes.
+    const char* roomBegin = reinterpret_cast<const char*>(made);
+    const char* roomEnd = roomBegin + sizeof(qePolygon) + static_cast<size_t>(count) * sizeof(Node);
+    qeVertexList moved(std::move(list));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetHead(), nullptr);
+    qeVertexList assigned = Numbered(2);
+    assigned = std::move(moved);
+    EXPECT_EQ(moved.GetCount(), 0);
+    for (const Node* n = assigned.GetHead(); n != nullptr; n = n->next) {
+      const char* at = reinterpret_cast<const char*>(n);
+      EXPECT_FALSE(at >= roomBegin && at < roomEnd);
+    }
+    list.AddTail(qePoint(7, 7));  // the emptied list is usable
+    EXPECT_EQ(Xs(list), std::vector<double>({7}));
+    // Emptied and given values from a list again, it takes the room first.
+    made->RemoveAll();
+    qeVertexList refill = Numbered(count);
+    list = std::move(refill);
+    EXPECT_EQ(Xs(list), Xs(Numbered(count)));
+    EXPECT_EQ(refill.GetCount(), 0);
+    const bool roomed = list.GetRoomNodes() > 0;
+    for (const Node* n = list.GetHead(); n != nullptr; n = n->next) {
+      const char* at = reinterpret_cast<const char*>(n);
+      EXPECT_EQ(at >= roomBegin && at < roomEnd, roomed);
+    }
+    delete made;
+    EXPECT_EQ(Xs(assigned), xs);
+    EXPECT_EQ(assigned.GetTail(), assigned.IFindNodeByIndex(assigned.GetCount() - 1));
+  }
+}
