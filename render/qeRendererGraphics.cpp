@@ -440,7 +440,7 @@ class LabelPen {
     m_width = painter.GetWidth();
     m_height = painter.GetHeight();
   }
-  void Stroke(double ax, double ay, double bx, double by) {
+  [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
       const bool inside = ax >= 0 && ax < m_width && bx >= 0 && bx < m_width && ay >= 0 && ay < m_height &&
                           by >= 0 && by < m_height;

@@ -606,7 +606,13 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
     const int32_t found = static_cast<int32_t>(m_culled.size());
     auto at = [&](int32_t k) { return objects.GetAt(m_culled[static_cast<size_t>(k)]); };
     for (int32_t k = 0; k < found; ++k) {
-      if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
+      if (k + kFileAhead[0] < found) {
+        PrefetchObject(at(k + kFileAhead[0]));
+        // The head of its packed labels, which filing a label reads.
+        if (const qePackedPathPoint* labels = m_cullIndex->GetLabels(m_culled[static_cast<size_t>(k + kFileAhead[0])]);
+            labels != nullptr)
+          __builtin_prefetch(labels);
+      }
       for (int32_t stage = 0; stage < 3; ++stage)
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
       m_filingObject = at(k);
