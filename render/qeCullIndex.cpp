@@ -42,16 +42,17 @@ float FloatDown(double value) {
 
 float FloatUp(double value) { return -FloatDown(-value); }
 
-// Packs the label's head and strokes; a label with children of its own, or
-// null, gets an empty head (drawn from the object).
-void PackLabel(const qePcbGfx* gfx, std::vector<qePackedPathPoint>& chunk) {
+// Packs the entry's head and, for a label without children of its own, its
+// strokes (any other is drawn from the object).
+void PackLabel(const void* entry, const qePcbGfx* gfx, std::vector<qePackedPathPoint>& chunk) {
   qePackedLabelHead head{};
+  head.label = entry;
   const size_t at = chunk.size();
   chunk.resize(at + 2);
   if (gfx != nullptr && gfx->GetTypeCode() == QE_TYPE_PCBLABEL && gfx->GetChildCount() == 0) {
     const auto* label = static_cast<const qePcbLabel*>(gfx);
     const qeContainerVector<qeStrokeSegment>& strokes = label->GetStrokes();
-    head.label = gfx;
+    head.packed = 1;
     head.strokeWidth = label->strokeWidth;
     head.visible = label->visible;
     // A stroke starting where the one before ended, to the bit, continues
@@ -134,10 +135,11 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
         labelChunk->size() < static_cast<size_t>(INT32_MAX / 2)) {
       labelStarts[static_cast<size_t>(i - from)] = static_cast<int32_t>(labelChunk->size()) + 1;
       if (type == QE_TYPE_PCBLABEL) {
-        PackLabel(static_cast<const qePcbGfx*>(object), *labelChunk);
+        PackLabel(object, static_cast<const qePcbGfx*>(object), *labelChunk);
       } else {
         const qeContainerVector<qePcbGfx*>& list = static_cast<const qeInstComp*>(object)->GetLabels();
-        for (int32_t k = 0; k < list.GetCount(); ++k) PackLabel(list.GetAt(k), *labelChunk);
+        for (int32_t k = 0; k < list.GetCount(); ++k) PackLabel(list.GetAt(k), list.GetAt(k), *labelChunk);
+        PackLabel(object, nullptr, *labelChunk);
       }
       continue;
     }

@@ -50,18 +50,22 @@ struct qePackedPathPoint {
   double x, y;
 };
 
-// The head of a packed label: the label, its stroke width and visibility,
-// and how many entries follow it. Each run that follows has an entry with
-// its point count (x) first, then its points; a stroke joins two points
-// that follow each other in a run. A head without a label (an entry of a
-// component's labels that is none, or not packed) has nothing after it.
+// The head of a packed label: the label (or the entry of a component's
+// labels), whether its strokes follow, its stroke width and visibility, and
+// how many entries follow it. Each run that follows has an entry with its
+// point count (x) first, then its points; a stroke joins two points that
+// follow each other in a run. An entry that is no label, or a label with
+// children of its own, has nothing after its head. A component's heads end
+// with one naming the component itself, so that a walk of a component whose
+// labels changed since the packing stops at the first head that differs.
 // The head takes two path entries.
 struct qePackedLabelHead {
   const void* label;
   double strokeWidth;
   int32_t entries;
   int32_t visible;
-  int64_t unused;
+  int32_t packed;
+  int32_t unused;
 };
 static_assert(sizeof(qePackedLabelHead) == 2 * sizeof(qePackedPathPoint), "a head is two entries");
 

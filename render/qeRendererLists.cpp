@@ -246,9 +246,12 @@ bool SameBits(const qeTransform& a, const qeTransform& b) {
          std::memcmp(&a.scaleY, &b.scaleY, sizeof a.scaleY) == 0;
 }
 
-// The packed label at `at` when it is this label's (null otherwise).
+// The packed label at `at` when it is this label's strokes (null
+// otherwise).
 const qePackedPathPoint* PackedLabelOf(const qePackedPathPoint* at, const qeObjCad* label) {
-  return at != nullptr && ReadLabelHead(at).label == label ? at : nullptr;
+  if (at == nullptr) return nullptr;
+  const qePackedLabelHead head = ReadLabelHead(at);
+  return head.label == label && head.packed != 0 ? at : nullptr;
 }
 
 // Drops the vector's elements but keeps its array.
@@ -673,8 +676,18 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
   const qePackedPathPoint* packed = component == m_filingObject ? m_filingLabels : nullptr;
   for (int32_t i = 0; i < labels.GetCount(); ++i) {
     qePcbGfx* gfx = labels.GetAt(i);
-    const qePackedPathPoint* packedLabel = packed;
-    if (packed != nullptr) packed += 2 + ReadLabelHead(packed).entries;
+    const qePackedPathPoint* packedLabel = nullptr;
+    if (packed != nullptr) {
+      const qePackedLabelHead head = ReadLabelHead(packed);
+      if (head.label != gfx) {
+        // The labels changed since the packing: the rest are drawn from
+        // themselves.
+        packed = nullptr;
+      } else {
+        if (head.packed != 0) packedLabel = packed;
+        packed += 2 + head.entries;
+      }
+    }
     if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
     const auto* label = static_cast<const qePcbLabel*>(gfx);
     if (!m_display->Lookup(labelType, LabelSubKey(*label))) continue;
@@ -683,7 +696,7 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     if (!m_visibleLayerSet.Lookup(layer)) continue;
     qeColor color;
     if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
-    m_filedLabel = PackedLabelOf(packedLabel, gfx);
+    m_filedLabel = packedLabel;
     XFileObject(gfx, m_typeOrder.Lookup(labelType) + m_layerOrder.Lookup(layer), color, true);
   }
   if (m_display->Lookup(QE_TYPE_PCBDIM, kAnyItem)) {

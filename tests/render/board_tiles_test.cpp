@@ -4,6 +4,7 @@
 // image at fit view and zoomed in, and the overlay of a selected net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -298,6 +299,7 @@ TEST(BoardTiles, PackedLabelsDrawWhatTheirLabelsDraw) {
       ASSERT_NE(packed, nullptr);
       const qeLibrary::qePackedLabelHead head = qeLibrary::ReadLabelHead(packed);
       EXPECT_EQ(head.label, runs);
+      EXPECT_EQ(head.packed, 1);
       EXPECT_EQ(head.strokeWidth, runs->strokeWidth);
       ASSERT_EQ(head.entries, 10);
       const qeLibrary::qePackedPathPoint* at = packed + 2;
@@ -318,6 +320,11 @@ TEST(BoardTiles, PackedLabelsDrawWhatTheirLabelsDraw) {
         EXPECT_GT(head.entries, static_cast<const qeLibrary::qePcbLabel*>(labels.GetAt(k))->GetStrokes().GetCount());
         packed += 2 + head.entries;
       }
+      // Then one naming the component, with nothing after it.
+      const qeLibrary::qePackedLabelHead end = qeLibrary::ReadLabelHead(packed);
+      EXPECT_EQ(end.label, object);
+      EXPECT_EQ(end.packed, 0);
+      EXPECT_EQ(end.entries, 0);
       ++components;
     } else if (object->GetTypeCode() != qeLibrary::QE_TYPE_PCBLABEL) {
       EXPECT_EQ(packed, nullptr);
@@ -353,6 +360,44 @@ TEST(BoardTiles, PackedLabelsDrawWhatTheirLabelsDraw) {
     for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
     EXPECT_EQ(differing, 0);
   }
+
+  // Components given labels after the index was packed (its owner should
+  // have packed it again): their heads no longer match, and the new labels
+  // are drawn from themselves, the walk going no further than the heads.
+  display.SetOption(qeLibrary::QE_OPT_TEXT_STYLE, 2);
+  const qeLibrary::qeTransform T = view.Fit(kW, kH, 1.0);
+  culled.DrawMain(&board.board, view, T);
+  ASSERT_TRUE(culled.Index().IsFor(display));
+  int32_t given = 0;
+  for (int32_t i = objects.GetCount() - 1; i >= 0 && given < 40; --i) {
+    if (objects.GetAt(i)->GetTypeCode() != qeLibrary::QE_TYPE_INSTCOMP) continue;
+    auto* component = static_cast<qeLibrary::qeInstComp*>(objects.GetAt(i));
+    const qeLibrary::qeRect at = component->GetBoundBox();
+    // Two each: the walk of heads must not run into the next component's.
+    for (const char* text : {"NEW", "TWO"}) {
+      auto* label = new qeLibrary::qePcbLabel();
+      label->SetLayer(static_cast<int32_t>(kSilk));
+      label->SetLabelKind(1);
+      static_cast<qeLibrary::qeString&>(*label) = text;
+      // A component's labels lie in the board's coordinates.
+      label->position = qePoint((at.x1 + at.x2) / 2, std::min(at.y1, at.y2) - (text[0] == 'N' ? 20 : 60));
+      label->charHeight = label->charWidth = 40;
+      label->strokeWidth = 4;
+      label->fontName = "std";
+      qeLibrary::qeRect bounds;
+      label->BuildStrokes(&bounds);
+      label->SetBoundBox(bounds);
+      component->AddLabel(label);
+    }
+    ++given;
+  }
+  ASSERT_EQ(given, 40);
+  ASSERT_TRUE(culled.Index().IsFor(display));
+  culled.DrawMain(&board.board, view, T);
+  plain.DrawMain(&board.board, view, T);
+  int differing = 0;
+  for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+  EXPECT_EQ(differing, 0);
 }
 
 // A state emptied by Clear (its pools and their keys freed) files the next
