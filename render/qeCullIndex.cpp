@@ -140,6 +140,10 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
         const qeContainerVector<qePcbGfx*>& list = static_cast<const qeInstComp*>(object)->GetLabels();
         for (int32_t k = 0; k < list.GetCount(); ++k) PackLabel(list.GetAt(k), list.GetAt(k), *labelChunk);
         PackLabel(object, nullptr, *labelChunk);
+        // The end of the component's heads.
+        qePackedLabelHead end = ReadLabelHead(labelChunk->data() + labelChunk->size() - 2);
+        end.packed = -1;
+        std::memcpy(labelChunk->data() + labelChunk->size() - 2, &end, sizeof end);
       }
       continue;
     }

@@ -55,9 +55,9 @@ struct qePackedPathPoint {
 // how many entries follow it. Each run that follows has an entry with its
 // point count (x) first, then its points; a stroke joins two points that
 // follow each other in a run. An entry that is no label, or a label with
-// children of its own, has nothing after its head. A component's heads end
-// with one naming the component itself, so that a walk of a component whose
-// labels changed since the packing stops at the first head that differs.
+// children of its own, has nothing after its head (packed 0). A component's
+// heads end with one naming the component itself (packed -1), so that a
+// walk of a component whose labels changed since the packing stops there.
 // The head takes two path entries.
 struct qePackedLabelHead {
   const void* label;

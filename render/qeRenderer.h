@@ -759,10 +759,11 @@ class qeRenderer {
   // The pools and fill counts of recently filed keys, so that filing a
   // package looks neither map up; slots are dropped with the maps' nodes.
   // A package of a pool drawn from a packed path: its index and the path,
-  // a trace's or (label true) a label's.
+  // a trace's (label -1) or the packed labels of the object filed from the
+  // cull index, the package's label being their entry `label`.
   struct FiledPath {
     int32_t index;
-    bool label;
+    int32_t label;
     const qePackedPathPoint* path;
   };
   struct PoolSlot {
@@ -780,9 +781,11 @@ class qeRenderer {
   std::map<int32_t, std::vector<FiledPath>> m_listPaths;
   const qePackedPathPoint* m_filingPath = nullptr;
   // The packed labels of the object being filed from the cull index, and
-  // the packed label of the label XFileObject files next (null: none).
+  // those of the label XFileObject files next (null: none) with the label's
+  // entry among them. Filing reads none of them: drawing does.
   const qePackedPathPoint* m_filingLabels = nullptr;
   const qePackedPathPoint* m_filedLabel = nullptr;
+  int32_t m_filedLabelEntry = 0;
   const qeObjCad* m_filingObject = nullptr;
   std::vector<FiledPath>* m_filedPaths = nullptr;
   int32_t m_filedIndex = 0;

@@ -246,12 +246,17 @@ bool SameBits(const qeTransform& a, const qeTransform& b) {
          std::memcmp(&a.scaleY, &b.scaleY, sizeof a.scaleY) == 0;
 }
 
-// The packed label at `at` when it is this label's strokes (null
-// otherwise).
-const qePackedPathPoint* PackedLabelOf(const qePackedPathPoint* at, const qeObjCad* label) {
-  if (at == nullptr) return nullptr;
+// The packed strokes of entry `entry` of an object's packed labels when
+// they are this label's (null otherwise: the labels changed since the
+// packing); the walk never passes the end of a component's heads.
+const qePackedPathPoint* FindPackedLabel(const qePackedPathPoint* at, int32_t entry, const qeObjCad* label) {
+  for (int32_t k = 0; k < entry; ++k) {
+    const qePackedLabelHead head = ReadLabelHead(at);
+    if (head.packed < 0) return nullptr;
+    at += 2 + head.entries;
+  }
   const qePackedLabelHead head = ReadLabelHead(at);
-  return head.label == label && head.packed != 0 ? at : nullptr;
+  return head.label == label && head.packed > 0 ? at : nullptr;
 }
 
 // Drops the vector's elements but keeps its array.
@@ -506,9 +511,9 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
   else
     package->instances.Clear();
   if (!withChain && object == m_filingObject && m_filingPath != nullptr)
-    m_filedPaths->push_back({m_filedIndex, false, m_filingPath});
+    m_filedPaths->push_back({m_filedIndex, -1, m_filingPath});
   else if (m_filedLabel != nullptr)
-    m_filedPaths->push_back({m_filedIndex, true, m_filedLabel});
+    m_filedPaths->push_back({m_filedIndex, m_filedLabelEntry, m_filedLabel});
   m_filedLabel = nullptr;
   XComposeFiled(*package, withChain);
   return package;
@@ -609,13 +614,7 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
     const int32_t found = static_cast<int32_t>(m_culled.size());
     auto at = [&](int32_t k) { return objects.GetAt(m_culled[static_cast<size_t>(k)]); };
     for (int32_t k = 0; k < found; ++k) {
-      if (k + kFileAhead[0] < found) {
-        PrefetchObject(at(k + kFileAhead[0]));
-        // The head of its packed labels, which filing a label reads.
-        if (const qePackedPathPoint* labels = m_cullIndex->GetLabels(m_culled[static_cast<size_t>(k + kFileAhead[0])]);
-            labels != nullptr)
-          __builtin_prefetch(labels);
-      }
+      if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
       for (int32_t stage = 0; stage < 3; ++stage)
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
       m_filingObject = at(k);
@@ -655,7 +654,10 @@ void qeRenderer::CollectVisibleObject(qeCadPcb* object, bool showHidden) {
   const int32_t layer = object->GetLayer();
   qeColor color;
   if (!GetObjectColor(object, layer, color)) return;
-  if (type == QE_TYPE_PCBLABEL && object == m_filingObject) m_filedLabel = PackedLabelOf(m_filingLabels, object);
+  if (type == QE_TYPE_PCBLABEL && object == m_filingObject) {
+    m_filedLabel = m_filingLabels;
+    m_filedLabelEntry = 0;
+  }
   XFileObject(object, m_typeOrder.Lookup(type) + m_layerOrder.Lookup(static_cast<uint32_t>(layer)), color, false);
 }
 
@@ -676,18 +678,6 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
   const qePackedPathPoint* packed = component == m_filingObject ? m_filingLabels : nullptr;
   for (int32_t i = 0; i < labels.GetCount(); ++i) {
     qePcbGfx* gfx = labels.GetAt(i);
-    const qePackedPathPoint* packedLabel = nullptr;
-    if (packed != nullptr) {
-      const qePackedLabelHead head = ReadLabelHead(packed);
-      if (head.label != gfx) {
-        // The labels changed since the packing: the rest are drawn from
-        // themselves.
-        packed = nullptr;
-      } else {
-        if (head.packed != 0) packedLabel = packed;
-        packed += 2 + head.entries;
-      }
-    }
     if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
     const auto* label = static_cast<const qePcbLabel*>(gfx);
     if (!m_display->Lookup(labelType, LabelSubKey(*label))) continue;
@@ -696,7 +686,8 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     if (!m_visibleLayerSet.Lookup(layer)) continue;
     qeColor color;
     if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
-    m_filedLabel = packedLabel;
+    m_filedLabel = packed;
+    m_filedLabelEntry = i;
     XFileObject(gfx, m_typeOrder.Lookup(labelType) + m_layerOrder.Lookup(layer), color, true);
   }
   if (m_display->Lookup(QE_TYPE_PCBDIM, kAnyItem)) {
@@ -936,7 +927,7 @@ void qeRenderer::DrawDisplayLists() {
         if (const FiledPath* filed = objectAhead.Find(i + kPrefetchAhead + kPrefetchAhead / 2); filed != nullptr) {
           // A packed label's head and first points (the rest follow in
           // memory order).
-          if (filed->label)
+          if (filed->label >= 0)
             PrefetchBytes(filed->path, 4 * 64);
           else
             __builtin_prefetch(filed->path);
@@ -955,12 +946,15 @@ void qeRenderer::DrawDisplayLists() {
       const FiledPath* filed = current.Find(i);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
-      if (filed != nullptr && filed->label && package->setup == m_setupSerial) {
-        XDrawPackedLabel(filed->path, textLineType, package->GetColor(),
-                         package->transform != nullptr ? *package->transform : m_toPixel);
-        continue;
+      if (filed != nullptr && filed->label >= 0 && package->setup == m_setupSerial) {
+        if (const qePackedPathPoint* packed = FindPackedLabel(filed->path, filed->label, package->object);
+            packed != nullptr) {
+          XDrawPackedLabel(packed, textLineType, package->GetColor(),
+                           package->transform != nullptr ? *package->transform : m_toPixel);
+          continue;
+        }
       }
-      if (filed != nullptr && !filed->label && package->setup == m_setupSerial && package->transform == nullptr &&
+      if (filed != nullptr && filed->label < 0 && package->setup == m_setupSerial && package->transform == nullptr &&
           XDrawTracePath(filed->path, lineType, package->GetColor()))
         continue;
       XDrawPackage(*package, filled, lineType, textLineType);

@@ -323,7 +323,7 @@ TEST(BoardTiles, PackedLabelsDrawWhatTheirLabelsDraw) {
       // Then one naming the component, with nothing after it.
       const qeLibrary::qePackedLabelHead end = qeLibrary::ReadLabelHead(packed);
       EXPECT_EQ(end.label, object);
-      EXPECT_EQ(end.packed, 0);
+      EXPECT_EQ(end.packed, -1);
       EXPECT_EQ(end.entries, 0);
       ++components;
     } else if (object->GetTypeCode() != qeLibrary::QE_TYPE_PCBLABEL) {
