@@ -10,7 +10,9 @@
 
 #include "geometry/qeVertexList.h"
 #include "model/qeCadPcb.h"
+#include "model/qeInstComp.h"
 #include "model/qeNetTrace.h"
+#include "model/qePcbGraphicLabel.h"
 #include "render/qeDisplayDB.h"
 
 namespace qeLibrary {
@@ -40,6 +42,39 @@ float FloatDown(double value) {
 
 float FloatUp(double value) { return -FloatDown(-value); }
 
+// Packs the entry's head and, for a label without children of its own, its
+// strokes (any other is drawn from the object).
+void PackLabel(const void* entry, const qePcbGfx* gfx, std::vector<qePackedPathPoint>& chunk) {
+  qePackedLabelHead head{};
+  head.label = entry;
+  const size_t at = chunk.size();
+  chunk.resize(at + 2);
+  if (gfx != nullptr && gfx->GetTypeCode() == QE_TYPE_PCBLABEL && gfx->GetChildCount() == 0) {
+    const auto* label = static_cast<const qePcbLabel*>(gfx);
+    const qeContainerVector<qeStrokeSegment>& strokes = label->GetStrokes();
+    head.packed = 1;
+    head.strokeWidth = label->strokeWidth;
+    head.visible = label->visible;
+    // A stroke starting where the one before ended, to the bit, continues
+    // its run.
+    size_t run = 0;
+    for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+      const qeStrokeSegment& s = strokes.GetAt(i);
+      const bool joins = i > 0 && std::memcmp(&strokes.GetAt(i - 1).x2, &s.x1, 2 * sizeof(double)) == 0;
+      if (!joins) {
+        run = chunk.size();
+        chunk.push_back({0, 0});
+        chunk.push_back({s.x1, s.y1});
+        chunk[run].x += 1;
+      }
+      chunk.push_back({s.x2, s.y2});
+      chunk[run].x += 1;
+    }
+    head.entries = static_cast<int32_t>(chunk.size() - at - 2);
+  }
+  std::memcpy(&chunk[at], &head, sizeof head);
+}
+
 }  // namespace
 
 void qeCullIndex::Build(const qeDisplayDB& display) {
@@ -60,6 +95,8 @@ void qeCullIndex::Prepare(const qeDisplayDB& display, const qeRect& pathArea) {
   m_boxes.resize(static_cast<size_t>(std::max(count, 0)));
   m_paths.assign(static_cast<size_t>(std::max(count, 0)), nullptr);
   m_chunks.clear();
+  m_labels.assign(m_packLabels ? static_cast<size_t>(std::max(count, 0)) : 0, nullptr);
+  m_labelChunks.clear();
   m_objects = &objects;
   m_source = &display;
   m_serial = display.GetVisibleObjectsSerial();
@@ -77,6 +114,9 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
   // Where each trace's path starts in the chunk, plus one (0: none), until
   // the chunk has stopped growing.
   std::vector<int32_t> starts(static_cast<size_t>(std::max(to - from, 0)), 0);
+  const bool labels = !m_labels.empty();
+  auto labelChunk = std::make_unique<std::vector<qePackedPathPoint>>();
+  std::vector<int32_t> labelStarts(labels ? starts.size() : 0, 0);
   for (int32_t i = from; i < to; ++i) {
     const qeCadPcb* object = m_objects->GetAt(i);
     Box& box = m_boxes[static_cast<size_t>(i)];
@@ -88,11 +128,28 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     const qeRect& r = object->GetBoundBox();
     box = {FloatDown(std::min(r.x1, r.x2)), FloatDown(std::min(r.y1, r.y2)), FloatUp(std::max(r.x1, r.x2)),
            FloatUp(std::max(r.y1, r.y2))};
-    // Traces of exactly that class: the type code alone does not make an
-    // object one.
-    if (object->GetTypeCode() != QE_TYPE_NETTRACE || typeid(*object) != typeid(qeNetTrace)) continue;
     const Box& a = m_pathArea;
     if (!(box.x1 <= a.x2 && a.x1 <= box.x2 && box.y1 <= a.y2 && a.y1 <= box.y2)) continue;
+    const uint32_t type = object->GetTypeCode();
+    if (labels && (type == QE_TYPE_PCBLABEL || type == QE_TYPE_INSTCOMP) &&
+        labelChunk->size() < static_cast<size_t>(INT32_MAX / 2)) {
+      labelStarts[static_cast<size_t>(i - from)] = static_cast<int32_t>(labelChunk->size()) + 1;
+      if (type == QE_TYPE_PCBLABEL) {
+        PackLabel(object, static_cast<const qePcbGfx*>(object), *labelChunk);
+      } else {
+        const qeContainerVector<qePcbGfx*>& list = static_cast<const qeInstComp*>(object)->GetLabels();
+        for (int32_t k = 0; k < list.GetCount(); ++k) PackLabel(list.GetAt(k), list.GetAt(k), *labelChunk);
+        PackLabel(object, nullptr, *labelChunk);
+        // The end of the component's heads.
+        qePackedLabelHead end = ReadLabelHead(labelChunk->data() + labelChunk->size() - 2);
+        end.packed = -1;
+        std::memcpy(labelChunk->data() + labelChunk->size() - 2, &end, sizeof end);
+      }
+      continue;
+    }
+    // Traces of exactly that class: the type code alone does not make an
+    // object one.
+    if (type != QE_TYPE_NETTRACE || typeid(*object) != typeid(qeNetTrace)) continue;
     const auto* trace = static_cast<const qeNetTrace*>(object);
     bool plain = true;
     for (const auto* node = trace->GetVertices().GetHead(); node != nullptr && plain; node = node->next)
@@ -106,6 +163,16 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     for (const auto* node = trace->GetVertices().GetHead(); node != nullptr; node = node->next, ++points)
       chunk->push_back({node->value.x, node->value.y});
     (*chunk)[head].y = points;
+  }
+  if (!labelChunk->empty()) {
+    labelChunk->shrink_to_fit();
+    const qePackedPathPoint* base = labelChunk->data();
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t start = labelStarts[static_cast<size_t>(i - from)];
+      if (start > 0) m_labels[static_cast<size_t>(i)] = base + (start - 1);
+    }
+    const std::lock_guard<std::mutex> lock(m_chunkLock);
+    m_labelChunks.push_back(std::move(labelChunk));
   }
   if (chunk->empty()) return;
   chunk->shrink_to_fit();
@@ -125,6 +192,12 @@ int64_t qeCullIndex::GetPathBytes() const {
   return bytes;
 }
 
+int64_t qeCullIndex::GetLabelBytes() const {
+  int64_t bytes = static_cast<int64_t>(m_labels.capacity() * sizeof(const qePackedPathPoint*));
+  for (const auto& chunk : m_labelChunks) bytes += static_cast<int64_t>(chunk->capacity() * sizeof(qePackedPathPoint));
+  return bytes;
+}
+
 bool qeCullIndex::IsFor(const qeDisplayDB& display) const {
   return m_source == &display && m_serial == display.GetVisibleObjectsSerial() &&
          m_count == display.GetVisibleObjects().GetCount();
@@ -138,6 +211,8 @@ void qeCullIndex::Reset() {
   m_boxes.clear();
   m_paths.clear();
   m_chunks.clear();
+  m_labels.clear();
+  m_labelChunks.clear();
 }
 
 void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const {

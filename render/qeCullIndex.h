@@ -15,6 +15,15 @@
 // in list order instead of each trace and its vertex nodes scattered in the
 // heap: traces are the most numerous objects of a routed board.
 //
+// With labels asked for, it packs the stroke labels too: those of the list
+// and the labels of its components, each as runs of points (a label's
+// font strokes mostly join end to start), so that drawing a label maps each
+// point once and reads its strokes side by side in list order instead of
+// every label's stroke array scattered in the heap. A board at fit view
+// draws millions of strokes; a caller that keeps its index from frame to
+// frame (the tools' frames) gains, one that packs again for every frame
+// would read every stroke twice and leaves them out.
+//
 // An index describes the list, the boxes and the paths as they were when it
 // was built: its owner builds it again after the list or any object's
 // geometry changed (a state ignores an index built for another list or
@@ -41,6 +50,32 @@ struct qePackedPathPoint {
   double x, y;
 };
 
+// The head of a packed label: the label (or the entry of a component's
+// labels), whether its strokes follow, its stroke width and visibility, and
+// how many entries follow it. Each run that follows has an entry with its
+// point count (x) first, then its points; a stroke joins two points that
+// follow each other in a run. An entry that is no label, or a label with
+// children of its own, has nothing after its head (packed 0). A component's
+// heads end with one naming the component itself (packed -1), so that a
+// walk of a component whose labels changed since the packing stops there.
+// The head takes two path entries.
+struct qePackedLabelHead {
+  const void* label;
+  double strokeWidth;
+  int32_t entries;
+  int32_t visible;
+  int32_t packed;
+  int32_t unused;
+};
+static_assert(sizeof(qePackedLabelHead) == 2 * sizeof(qePackedPathPoint), "a head is two entries");
+
+// The head at a packed label and the entries after it.
+inline qePackedLabelHead ReadLabelHead(const qePackedPathPoint* at) {
+  qePackedLabelHead head;
+  __builtin_memcpy(&head, at, sizeof head);
+  return head;
+}
+
 class qeCullIndex {
  public:
   // Takes the boxes of the database's visible objects (a null entry gets a
@@ -55,6 +90,8 @@ class qeCullIndex {
   // area (the design area the frame shows): a caller that packs again for
   // every frame reads no trace outside the frame.
   void Prepare(const qeDisplayDB& display, const qeRect& pathArea);
+  // Whether the next Prepare packs labels (off by default).
+  void SetPackLabels(bool on) { m_packLabels = on; }
   void PackRange(int32_t from, int32_t to);
   // Forgets the list: no state uses the index until it is built again.
   void Reset();
@@ -73,8 +110,16 @@ class qeCullIndex {
     return position >= 0 && position < static_cast<int32_t>(m_paths.size()) ? m_paths[static_cast<size_t>(position)]
                                                                             : nullptr;
   }
-  // The bytes the packed paths take.
+  // The packed labels of the object at the position: a label's own, or
+  // a component's, one head after another in the order of its labels (null
+  // when none were packed); valid until the index is built again.
+  const qePackedPathPoint* GetLabels(int32_t position) const {
+    return position >= 0 && position < static_cast<int32_t>(m_labels.size()) ? m_labels[static_cast<size_t>(position)]
+                                                                             : nullptr;
+  }
+  // The bytes the packed paths take, and the packed labels.
   int64_t GetPathBytes() const;
+  int64_t GetLabelBytes() const;
 
  private:
   // Min corners rounded down and max corners up to floats, so that a box
@@ -96,6 +141,10 @@ class qeCullIndex {
   std::vector<const qePackedPathPoint*> m_paths;
   std::mutex m_chunkLock;
   std::vector<std::unique_ptr<std::vector<qePackedPathPoint>>> m_chunks;
+  // The same for labels, kept only when asked for.
+  bool m_packLabels = false;
+  std::vector<const qePackedPathPoint*> m_labels;
+  std::vector<std::unique_ptr<std::vector<qePackedPathPoint>>> m_labelChunks;
 };
 
 }  // namespace qeLibrary

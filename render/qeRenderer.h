@@ -683,6 +683,9 @@ class qeRenderer {
   // where the trace itself is needed (its net name along it, a centre-line
   // style, a GDSII structure's square ends).
   bool XDrawTracePath(const qePackedPathPoint* path, int lineType, const qeColor& color);
+  // A label filed with its packed strokes (see qeCullIndex), drawn from
+  // them under T as DrawLabel draws the label.
+  void XDrawPackedLabel(const qePackedPathPoint* packed, int lineType, const qeColor& color, const qeTransform& T);
   void XDrawGraphic(const qeObjCad* object, const qeDrawPackage& package, bool filled, int lineType, int textLineType,
                     const qeTransform& T);
   // Whether the board's design kind marks a GDSII or a PADS design.
@@ -755,9 +758,12 @@ class qeRenderer {
   std::vector<int32_t> m_culled;
   // The pools and fill counts of recently filed keys, so that filing a
   // package looks neither map up; slots are dropped with the maps' nodes.
-  // A package of a pool drawn from a packed path: its index and the path.
+  // A package of a pool drawn from a packed path: its index and the path,
+  // a trace's (label -1) or the packed labels of the object filed from the
+  // cull index, the package's label being their entry `label`.
   struct FiledPath {
     int32_t index;
+    int32_t label;
     const qePackedPathPoint* path;
   };
   struct PoolSlot {
@@ -774,6 +780,12 @@ class qeRenderer {
   // index of the package NewPackage handed out last.
   std::map<int32_t, std::vector<FiledPath>> m_listPaths;
   const qePackedPathPoint* m_filingPath = nullptr;
+  // The packed labels of the object being filed from the cull index, and
+  // those of the label XFileObject files next (null: none) with the label's
+  // entry among them. Filing reads none of them: drawing does.
+  const qePackedPathPoint* m_filingLabels = nullptr;
+  const qePackedPathPoint* m_filedLabel = nullptr;
+  int32_t m_filedLabelEntry = 0;
   const qeObjCad* m_filingObject = nullptr;
   std::vector<FiledPath>* m_filedPaths = nullptr;
   int32_t m_filedIndex = 0;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qeMath.h"
@@ -23,6 +27,7 @@
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model/qeTypeCodes.h"
+#include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderer.h"
 
@@ -57,6 +62,89 @@ bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
   slot = ends;
   return false;
 }
+
+// A stroke's pixel ends under a transform: each end's x and y as the
+// transform maps a point (m0 x + m1 y + m2, m3 x + m4 y + m5, products
+// summed left to right), truncated toward zero. With SSE2 both ends go
+// through the matrix together, the same operations in the same order on
+// each lane, so every result has the bits of the scalar form; truncation
+// by the 32-bit conversion, with the value's sign put back, is std::trunc
+// to the bit (-0 included) wherever the value lies within 2^31, and the
+// scalar form takes the rest. A board at fit view draws millions of
+// strokes, most of them folding onto a pixel drawn already, so mapping
+// them is much of a label's cost.
+class StrokeMap {
+ public:
+  explicit StrokeMap(const qeTransform& T) : m_T(T) {
+#if defined(__SSE2__)
+    for (int k = 0; k < 6; ++k) m_m[k] = _mm_set1_pd(T.m[k]);
+    for (int k = 0; k < 3; ++k) m_rows[k] = _mm_setr_pd(T.m[k], T.m[k + 3]);
+#endif
+  }
+  // One point's pixel x and y, as the ends of a stroke are mapped: here
+  // the lanes are the point's x and y.
+  void operator()(const qePackedPathPoint& p, double& px, double& py) const {
+#if defined(__SSE2__)
+    const __m128d v = _mm_add_pd(
+        _mm_add_pd(_mm_mul_pd(m_rows[0], _mm_set1_pd(p.x)), _mm_mul_pd(m_rows[1], _mm_set1_pd(p.y))), m_rows[2]);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, v), _mm_set1_pd(2147483648.0))) == 3) {
+      const __m128d t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(v)), _mm_and_pd(v, sign));
+      px = _mm_cvtsd_f64(t);
+      py = _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+      return;
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, v);
+    px = std::trunc(lanes[0]);
+    py = std::trunc(lanes[1]);
+#else
+    px = std::trunc(m_T.m[0] * p.x + m_T.m[1] * p.y + m_T.m[2]);
+    py = std::trunc(m_T.m[3] * p.x + m_T.m[4] * p.y + m_T.m[5]);
+#endif
+  }
+  void operator()(const qeStrokeSegment& s, double& ax, double& ay, double& bx, double& by) const {
+#if defined(__SSE2__)
+    const __m128d start = _mm_loadu_pd(&s.x1), end = _mm_loadu_pd(&s.x2);
+    const __m128d xs = _mm_unpacklo_pd(start, end), ys = _mm_unpackhi_pd(start, end);
+    const __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(m_m[0], xs), _mm_mul_pd(m_m[1], ys)), m_m[2]);
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(m_m[3], xs), _mm_mul_pd(m_m[4], ys)), m_m[5]);
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(2147483648.0);
+    // Both magnitudes below 2^31 on both lanes (false for a NaN).
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, x), limit),
+                                       _mm_cmplt_pd(_mm_andnot_pd(sign, y), limit));
+    if (_mm_movemask_pd(inRange) == 3) {
+      const __m128d tx = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(x)), _mm_and_pd(x, sign));
+      const __m128d ty = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(y)), _mm_and_pd(y, sign));
+      ax = _mm_cvtsd_f64(tx);
+      bx = _mm_cvtsd_f64(_mm_unpackhi_pd(tx, tx));
+      ay = _mm_cvtsd_f64(ty);
+      by = _mm_cvtsd_f64(_mm_unpackhi_pd(ty, ty));
+      return;
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, x);
+    _mm_storeu_pd(lanes + 2, y);
+    ax = std::trunc(lanes[0]);
+    bx = std::trunc(lanes[1]);
+    ay = std::trunc(lanes[2]);
+    by = std::trunc(lanes[3]);
+#else
+    ax = std::trunc(m_T.m[0] * s.x1 + m_T.m[1] * s.y1 + m_T.m[2]);
+    ay = std::trunc(m_T.m[3] * s.x1 + m_T.m[4] * s.y1 + m_T.m[5]);
+    bx = std::trunc(m_T.m[0] * s.x2 + m_T.m[1] * s.y2 + m_T.m[2]);
+    by = std::trunc(m_T.m[3] * s.x2 + m_T.m[4] * s.y2 + m_T.m[5]);
+#endif
+  }
+
+ private:
+  const qeTransform& m_T;
+#if defined(__SSE2__)
+  __m128d m_m[6];
+  // Rows of the matrix by column: (m0, m3), (m1, m4), (m2, m5).
+  __m128d m_rows[3];
+#endif
+};
 
 // A set of pixels: those in an 8 x 8 window about the first pixel added
 // as bits, a few others in a list; once the list is full further pixels
@@ -336,58 +424,106 @@ void qeRenderer::DrawShapeText(const qeString& text, const qeRect& rect, const q
 
 // ------------------------------------------------------ labels, dimensions
 
-void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor& color,
-                           const qeTransform& T) {
-  if (m_painter == nullptr || label.visible == 0) return;
-  const int32_t before = m_painter->SetAlpha(255);
-  SetPainterColor(color);
-  const double half = std::trunc(T.GetScaleX() * label.strokeWidth * 0.5);
-  const int type = half > 0 && (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE)
-                       ? lineType
-                       : QE_LINE_CENTER;
-  // One-pixel strokes of one opaque colour only overwrite pixels, so a
-  // stroke whose pixel ends equal an earlier stroke's paints nothing new:
-  // a label seen from afar folds most of its strokes onto a few pixels.
-  const bool skipRepeats = type == QE_LINE_CENTER && m_painter->GetAlpha() == 255 && !m_painter->GetStampMode();
-  StrokeEnds seen[kStrokeSlots];
+namespace {
+
+// What drawing one label's strokes keeps between them. Strokes come in
+// pixel ends, truncated.
+class LabelPen {
+ public:
+  LabelPen(qePainterDC& painter, int lineType, double half) : m_painter(painter) {
+    m_type = half > 0 && (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) ? lineType : QE_LINE_CENTER;
+    m_half = m_type == QE_LINE_CENTER ? 0.0 : half;
+    // One-pixel strokes of one opaque colour only overwrite pixels, so a
+    // stroke whose pixel ends equal an earlier stroke's paints nothing new:
+    // a label seen from afar folds most of its strokes onto a few pixels.
+    m_skipRepeats = m_type == QE_LINE_CENTER && painter.GetAlpha() == 255 && !painter.GetStampMode();
+    m_width = painter.GetWidth();
+    m_height = painter.GetHeight();
+  }
+  [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
+    if (m_skipRepeats) {
+      const bool inside = ax >= 0 && ax < m_width && bx >= 0 && bx < m_width && ay >= 0 && ay < m_height &&
+                          by >= 0 && by < m_height;
+      if (inside) {
+        const bool shortStroke = std::fabs(bx - ax) <= 1 && std::fabs(by - ay) <= 1;
+        const auto x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
+        if (shortStroke && m_painted.Contains(x, y)) return;
+        // A short stroke equal to an earlier one starts where that one did,
+        // so only longer strokes need the test of their ends.
+        if (!shortStroke && SeenStroke(m_seen, ax, ay, bx, by)) return;
+        m_painted.Add(x, y);
+        // Whole pixels inside the bitmap: what the double-precision entry
+        // would pass on unclipped.
+        m_painter.DrawLine(x, y, static_cast<int32_t>(bx), static_cast<int32_t>(by), 0.0, QE_LINE_CENTER,
+                           QE_END_ROUND);
+        return;
+      }
+      if (SeenStroke(m_seen, ax, ay, bx, by)) return;
+    }
+    m_painter.DrawLine(ax, ay, bx, by, m_half, m_type, QE_END_ROUND);
+  }
+
+ private:
+  qePainterDC& m_painter;
+  int m_type;
+  double m_half;
+  bool m_skipRepeats;
+  double m_width, m_height;
+  StrokeEnds m_seen[kStrokeSlots];
   // Likewise a stroke inside the bitmap whose ends are at most one pixel
   // apart paints its start pixel alone (the end pixel of a thin line is
   // never painted), and every stroke inside the bitmap paints its start
   // pixel: such a short stroke starting on a pixel an earlier stroke
   // started on paints nothing new. A label seen from afar is mostly such
   // strokes.
-  PixelSet painted;
-  const double width = m_painter->GetWidth(), height = m_painter->GetHeight();
+  PixelSet m_painted;
+};
+
+}  // namespace
+
+void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor& color,
+                           const qeTransform& T) {
+  if (m_painter == nullptr || label.visible == 0) return;
+  const int32_t before = m_painter->SetAlpha(255);
+  SetPainterColor(color);
+  LabelPen pen(*m_painter, lineType, std::trunc(T.GetScaleX() * label.strokeWidth * 0.5));
   const auto& strokes = label.GetStrokes();
+  const StrokeMap map(T);
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
     // The matrix applied in place, as the transform does it, without
     // copying the points: a board's labels have millions of strokes.
-    const qeStrokeSegment& s = strokes.GetAt(i);
-    const double ax = std::trunc(T.m[0] * s.x1 + T.m[1] * s.y1 + T.m[2]);
-    const double ay = std::trunc(T.m[3] * s.x1 + T.m[4] * s.y1 + T.m[5]);
-    const double bx = std::trunc(T.m[0] * s.x2 + T.m[1] * s.y2 + T.m[2]);
-    const double by = std::trunc(T.m[3] * s.x2 + T.m[4] * s.y2 + T.m[5]);
-    if (skipRepeats) {
-      const bool inside = ax >= 0 && ax < width && bx >= 0 && bx < width && ay >= 0 && ay < height && by >= 0 &&
-                          by < height;
-      if (inside) {
-        const bool shortStroke = std::fabs(bx - ax) <= 1 && std::fabs(by - ay) <= 1;
-        const auto x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
-        if (shortStroke && painted.Contains(x, y)) continue;
-        // A short stroke equal to an earlier one starts where that one did,
-        // so only longer strokes need the test of their ends.
-        if (!shortStroke && SeenStroke(seen, ax, ay, bx, by)) continue;
-        painted.Add(x, y);
-        // Whole pixels inside the bitmap: what the double-precision entry
-        // would pass on unclipped.
-        m_painter->DrawLine(x, y, static_cast<int32_t>(bx), static_cast<int32_t>(by), 0.0, QE_LINE_CENTER,
-                            QE_END_ROUND);
-        continue;
-      } else if (SeenStroke(seen, ax, ay, bx, by)) {
-        continue;
-      }
+    double ax, ay, bx, by;
+    map(strokes.GetAt(i), ax, ay, bx, by);
+    pen.Stroke(ax, ay, bx, by);
+  }
+  m_painter->SetAlpha(std::clamp(before, 0, 255));
+}
+
+void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType, const qeColor& color,
+                                  const qeTransform& T) {
+  const qePackedLabelHead head = ReadLabelHead(packed);
+  if (m_painter == nullptr || head.visible == 0) return;
+  const int32_t before = m_painter->SetAlpha(255);
+  SetPainterColor(color);
+  LabelPen pen(*m_painter, lineType, std::trunc(T.GetScaleX() * head.strokeWidth * 0.5));
+  const StrokeMap map(T);
+  // Each point of a run is mapped once; a stroke is two points after one
+  // another, with the ends its own stroke would have.
+  const qePackedPathPoint* at = packed + 2;
+  const qePackedPathPoint* const end = at + head.entries;
+  while (at < end) {
+    const auto points = static_cast<int32_t>(at->x);
+    ++at;
+    double ax, ay;
+    map(*at, ax, ay);
+    for (int32_t k = 1; k < points; ++k) {
+      double bx, by;
+      map(at[k], bx, by);
+      pen.Stroke(ax, ay, bx, by);
+      ax = bx;
+      ay = by;
     }
-    m_painter->DrawLine(ax, ay, bx, by, type == QE_LINE_CENTER ? 0.0 : half, type, QE_END_ROUND);
+    at += points;
   }
   m_painter->SetAlpha(std::clamp(before, 0, 255));
 }

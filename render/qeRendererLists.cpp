@@ -249,6 +249,19 @@ bool SameBits(const qeTransform& a, const qeTransform& b) {
          std::memcmp(&a.scaleY, &b.scaleY, sizeof a.scaleY) == 0;
 }
 
+// The packed strokes of entry `entry` of an object's packed labels when
+// they are this label's (null otherwise: the labels changed since the
+// packing); the walk never passes the end of a component's heads.
+const qePackedPathPoint* FindPackedLabel(const qePackedPathPoint* at, int32_t entry, const qeObjCad* label) {
+  for (int32_t k = 0; k < entry; ++k) {
+    const qePackedLabelHead head = ReadLabelHead(at);
+    if (head.packed < 0) return nullptr;
+    at += 2 + head.entries;
+  }
+  const qePackedLabelHead head = ReadLabelHead(at);
+  return head.label == label && head.packed > 0 ? at : nullptr;
+}
+
 // Drops the vector's elements but keeps its array.
 template <class T>
 void Truncate(qeContainerVector<T>& v) {
@@ -501,7 +514,10 @@ qeDrawPackage* qeRenderer::XFileObject(qeObjCad* object, int32_t key, const qeCo
   else
     package->instances.Clear();
   if (!withChain && object == m_filingObject && m_filingPath != nullptr)
-    m_filedPaths->push_back({m_filedIndex, m_filingPath});
+    m_filedPaths->push_back({m_filedIndex, -1, m_filingPath});
+  else if (m_filedLabel != nullptr)
+    m_filedPaths->push_back({m_filedIndex, m_filedLabelEntry, m_filedLabel});
+  m_filedLabel = nullptr;
   XComposeFiled(*package, withChain);
   return package;
 }
@@ -606,10 +622,12 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
       m_filingObject = at(k);
       m_filingPath = m_cullIndex->GetPath(m_culled[static_cast<size_t>(k)]);
+      m_filingLabels = m_cullIndex->GetLabels(m_culled[static_cast<size_t>(k)]);
       CollectVisibleObject(at(k), showHidden);
     }
     m_filingObject = nullptr;
     m_filingPath = nullptr;
+    m_filingLabels = nullptr;
     return;
   }
   const int32_t count = objects.GetCount();
@@ -639,6 +657,10 @@ void qeRenderer::CollectVisibleObject(qeCadPcb* object, bool showHidden) {
   const int32_t layer = object->GetLayer();
   qeColor color;
   if (!GetObjectColor(object, layer, color)) return;
+  if (type == QE_TYPE_PCBLABEL && object == m_filingObject) {
+    m_filedLabel = m_filingLabels;
+    m_filedLabelEntry = 0;
+  }
   XFileObject(object, m_typeOrder.Lookup(type) + m_layerOrder.Lookup(static_cast<uint32_t>(layer)), color, false);
 }
 
@@ -654,6 +676,9 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
   const bool mirrored = XComposeChain(C);
   const uint32_t labelType = QE_TYPE_PCBLABEL;
   const qeContainerVector<qePcbGfx*>& labels = component->GetLabels();
+  // The component's packed labels, one head per entry of its labels, when
+  // it is the object filed from the cull index.
+  const qePackedPathPoint* packed = component == m_filingObject ? m_filingLabels : nullptr;
   for (int32_t i = 0; i < labels.GetCount(); ++i) {
     qePcbGfx* gfx = labels.GetAt(i);
     if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
@@ -664,6 +689,8 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     if (!m_visibleLayerSet.Lookup(layer)) continue;
     qeColor color;
     if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
+    m_filedLabel = packed;
+    m_filedLabelEntry = i;
     XFileObject(gfx, m_typeOrder.Lookup(labelType) + m_layerOrder.Lookup(layer), color, true);
   }
   if (m_display->Lookup(QE_TYPE_PCBDIM, kAnyItem)) {
@@ -880,10 +907,14 @@ void qeRenderer::DrawDisplayLists() {
     struct Cursor {
       const std::vector<FiledPath>* paths;
       size_t at = 0;
-      const qePackedPathPoint* Get(int32_t k) {
+      const FiledPath* Find(int32_t k) {
         if (paths == nullptr) return nullptr;
         while (at < paths->size() && (*paths)[at].index < k) ++at;
-        return at < paths->size() && (*paths)[at].index == k ? (*paths)[at].path : nullptr;
+        return at < paths->size() && (*paths)[at].index == k ? &(*paths)[at] : nullptr;
+      }
+      const qePackedPathPoint* Get(int32_t k) {
+        const FiledPath* filed = Find(k);
+        return filed != nullptr ? filed->path : nullptr;
       }
     };
     Cursor objectAhead{paths}, pointedAhead{paths}, lateAhead{paths}, current{paths};
@@ -896,8 +927,13 @@ void qeRenderer::DrawDisplayLists() {
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
-        if (const qePackedPathPoint* path = objectAhead.Get(i + kPrefetchAhead + kPrefetchAhead / 2); path != nullptr) {
-          __builtin_prefetch(path);
+        if (const FiledPath* filed = objectAhead.Find(i + kPrefetchAhead + kPrefetchAhead / 2); filed != nullptr) {
+          // A packed label's head and first points (the rest follow in
+          // memory order).
+          if (filed->label >= 0)
+            PrefetchBytes(filed->path, 4 * 64);
+          else
+            __builtin_prefetch(filed->path);
         } else {
           PrefetchObject(ahead->object);
           if (ownersRead) PrefetchObject(ahead->owner);
@@ -910,12 +946,19 @@ void qeRenderer::DrawDisplayLists() {
       if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr &&
           lateAhead.Get(i + kPrefetchAhead / 2) == nullptr)
         PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
-      const qePackedPathPoint* path = current.Get(i);
+      const FiledPath* filed = current.Find(i);
       const qeDrawPackage* package = list->GetAt(i);
       if (package == nullptr || package->object == nullptr) continue;
-      if (path != nullptr && package->setup == m_setupSerial &&
-                                                      package->transform == nullptr &&
-                                                      XDrawTracePath(path, lineType, package->GetColor()))
+      if (filed != nullptr && filed->label >= 0 && package->setup == m_setupSerial) {
+        if (const qePackedPathPoint* packed = FindPackedLabel(filed->path, filed->label, package->object);
+            packed != nullptr) {
+          XDrawPackedLabel(packed, textLineType, package->GetColor(),
+                           package->transform != nullptr ? *package->transform : m_toPixel);
+          continue;
+        }
+      }
+      if (filed != nullptr && filed->label < 0 && package->setup == m_setupSerial && package->transform == nullptr &&
+          XDrawTracePath(filed->path, lineType, package->GetColor()))
         continue;
       XDrawPackage(*package, filled, lineType, textLineType);
     }

@@ -76,6 +76,9 @@ void BoardFrame(benchmark::State& st, bool culling) {
   int64_t packages = 0;
   for (int32_t i = 0; i < frame.GetTileCount(); ++i) packages += FiledPackages(frame.State(i));
   st.counters["packages"] = static_cast<double>(packages);
+  // What the shared index keeps beside the boxes: trace paths and labels.
+  st.counters["path_MB"] = static_cast<double>(frame.Index().GetPathBytes()) / 1e6;
+  st.counters["label_MB"] = static_cast<double>(frame.Index().GetLabelBytes()) / 1e6;
 }
 
 void BM_BoardFrame(benchmark::State& st) { BoardFrame(st, true); }

@@ -4,11 +4,14 @@
 // image at fit view and zoomed in, and the overlay of a selected net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "board_view.h"
+#include "model/qeInstComp.h"
 #include "model/qeNetTrace.h"
+#include "model/qePcbGraphicLabel.h"
 
 namespace {
 
@@ -227,6 +230,174 @@ TEST(BoardTiles, PackedTracePathsDrawWhatTheirTracesDraw) {
     for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
     EXPECT_EQ(differing, 0);
   }
+}
+
+TEST(BoardTiles, PackedLabelsDrawWhatTheirLabelsDraw) {
+  using qeLibrary::qePoint;
+  tools::SyntheticBoard board(3000);
+  const qeLibrary::qeRect box = board.board.GetBoundBox();
+  const double cx = (box.x1 + box.x2) / 2, cy = (box.y1 + box.y2) / 2;
+  constexpr uint32_t kSilk = 0x10002001;
+  // A label of the board itself: its text stroked, then the strokes given
+  // appended.
+  auto add = [&](const char* text, double x, double y, double size,
+                 std::initializer_list<std::pair<qePoint, qePoint>> strokes, bool visible = true) {
+    auto* label = new qeLibrary::qePcbLabel();
+    label->SetLayer(static_cast<int32_t>(kSilk));
+    label->SetLabelKind(1);
+    static_cast<qeLibrary::qeString&>(*label) = text;
+    label->position = qePoint(x, y);
+    label->charHeight = label->charWidth = size;
+    label->strokeWidth = size / 6;
+    label->fontName = "std";
+    label->visible = visible ? 1 : 0;
+    label->SetBoundBox(qeLibrary::qeRect(x - 1, y - 1, x + 1, y + 1));
+    // The board strokes the text as it takes the label.
+    board.board.AddChild(label);
+    qeLibrary::qeRect bounds = label->GetBoundBox();
+    for (const auto& [a, b] : strokes) {
+      label->AppendStroke(a, b);
+      bounds.Merge(qeLibrary::qeRect(a.x, a.y, b.x, b.y));
+    }
+    label->SetBoundBox(bounds);
+    return label;
+  };
+  // Two joined strokes, one apart and one starting at the x alone of the
+  // one before: runs of three, two and two points.
+  const auto* runs = add("", cx - 300, cy + 200, 40, {{{cx - 300, cy + 200}, {cx - 200, cy + 200}},
+                                                      {{cx - 200, cy + 200}, {cx - 200, cy + 300}},
+                                                      {{cx - 150, cy + 150}, {cx - 100, cy + 100}},
+                                                      {{cx - 100, cy + 50}, {cx - 100, cy}}});
+  // A stroke through the middle whose ends lie beyond 32 bits of pixels
+  // when the frame is magnified deep about the middle.
+  add("", cx + 4, cy + 4, 10, {{{cx - 5000, cy - 1}, {cx + 5000, cy + 2}}});
+  // Text with a frame, across the frame's left edge and bottom (ends off
+  // the bitmap, negative pixels), and one that is not shown.
+  add("EDGE 42", box.x1 - 20, cy, 60, {{{box.x1 - 80, cy - 40}, {box.x1 + 200, cy + 80}}});
+  add("LOW", cx, box.y1 - 10, 50, {});
+  add("GONE", cx + 100, cy - 100, 80, {{{cx + 100, cy - 100}, {cx + 400, cy - 100}}}, false);
+  add("MID", cx + 3, cy - 7, 30, {});
+  tools::BoardView view(&board.board);
+  qeLibrary::qeDisplayDB& display = view.display;
+
+  // Not asked for, none are packed (a caller packing for every frame would
+  // read every stroke twice).
+  qeLibrary::qeCullIndex plainIndex;
+  plainIndex.Build(display);
+  const qeLibrary::qeContainerVector<qeLibrary::qeCadPcb*>& objects = display.GetVisibleObjects();
+  for (int32_t i = 0; i < objects.GetCount(); ++i) EXPECT_EQ(plainIndex.GetLabels(i), nullptr);
+  EXPECT_EQ(plainIndex.GetLabelBytes(), 0);
+
+  qeLibrary::qeCullIndex index;
+  index.SetPackLabels(true);
+  index.Build(display);
+  int32_t components = 0;
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    const qeLibrary::qeCadPcb* object = objects.GetAt(i);
+    const qeLibrary::qePackedPathPoint* packed = index.GetLabels(i);
+    if (object == runs) {
+      ASSERT_NE(packed, nullptr);
+      const qeLibrary::qePackedLabelHead head = qeLibrary::ReadLabelHead(packed);
+      EXPECT_EQ(head.label, runs);
+      EXPECT_EQ(head.packed, 1);
+      EXPECT_EQ(head.strokeWidth, runs->strokeWidth);
+      ASSERT_EQ(head.entries, 10);
+      const qeLibrary::qePackedPathPoint* at = packed + 2;
+      EXPECT_EQ(at[0].x, 3);
+      EXPECT_EQ(at[1].x, cx - 300);
+      EXPECT_EQ(at[3].y, cy + 300);
+      EXPECT_EQ(at[4].x, 2);
+      EXPECT_EQ(at[6].x, cx - 100);
+      EXPECT_EQ(at[7].x, 2);
+      EXPECT_EQ(at[8].y, cy + 50);
+    } else if (object->GetTypeCode() == qeLibrary::QE_TYPE_INSTCOMP) {
+      // One head per label of the component, in its order.
+      const auto& labels = static_cast<const qeLibrary::qeInstComp*>(object)->GetLabels();
+      ASSERT_NE(packed, nullptr);
+      for (int32_t k = 0; k < labels.GetCount(); ++k) {
+        const qeLibrary::qePackedLabelHead head = qeLibrary::ReadLabelHead(packed);
+        EXPECT_EQ(head.label, labels.GetAt(k));
+        EXPECT_GT(head.entries, static_cast<const qeLibrary::qePcbLabel*>(labels.GetAt(k))->GetStrokes().GetCount());
+        packed += 2 + head.entries;
+      }
+      // Then one naming the component, with nothing after it.
+      const qeLibrary::qePackedLabelHead end = qeLibrary::ReadLabelHead(packed);
+      EXPECT_EQ(end.label, object);
+      EXPECT_EQ(end.packed, -1);
+      EXPECT_EQ(end.entries, 0);
+      ++components;
+    } else if (object->GetTypeCode() != qeLibrary::QE_TYPE_PCBLABEL) {
+      EXPECT_EQ(packed, nullptr);
+    }
+  }
+  EXPECT_GE(components, 200);  // one a cell of the synthetic board
+  EXPECT_GT(index.GetLabelBytes(), 0);
+
+  constexpr int32_t kW = 320, kH = 180;
+  struct Case {
+    const char* name;
+    uint32_t textStyle;  // 0 outline, 1 centre line, 2 filled
+    double magnify;
+  };
+  const Case cases[] = {
+      {"filled at fit", 2, 1.0},         {"filled, zoomed", 2, 12.0},    {"outline, zoomed", 0, 12.0},
+      {"centre lines, zoomed", 1, 12.0}, {"outline at fit", 0, 1.0},
+      // Points far beyond 32 bits of pixels: the scalar truncation.
+      {"deep zoom", 2, 3e8},
+  };
+  // The tools' frame packs labels; with culling off every label is drawn
+  // from its own strokes.
+  tools::TiledFrame culled(kW, kH, 4, true), plain(kW, kH, 4, true);
+  plain.SetCulling(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display.SetOption(qeLibrary::QE_OPT_TEXT_STYLE, c.textStyle);
+    const qeLibrary::qeTransform T = view.Fit(kW, kH, c.magnify);
+    culled.DrawMain(&board.board, view, T);
+    plain.DrawMain(&board.board, view, T);
+    EXPECT_GT(Painted(plain), 0);
+    int differing = 0;
+    for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+    EXPECT_EQ(differing, 0);
+  }
+
+  // Components given labels after the index was packed (its owner should
+  // have packed it again): their heads no longer match, and the new labels
+  // are drawn from themselves, the walk going no further than the heads.
+  display.SetOption(qeLibrary::QE_OPT_TEXT_STYLE, 2);
+  const qeLibrary::qeTransform T = view.Fit(kW, kH, 1.0);
+  culled.DrawMain(&board.board, view, T);
+  ASSERT_TRUE(culled.Index().IsFor(display));
+  int32_t given = 0;
+  for (int32_t i = objects.GetCount() - 1; i >= 0 && given < 40; --i) {
+    if (objects.GetAt(i)->GetTypeCode() != qeLibrary::QE_TYPE_INSTCOMP) continue;
+    auto* component = static_cast<qeLibrary::qeInstComp*>(objects.GetAt(i));
+    const qeLibrary::qeRect at = component->GetBoundBox();
+    // Two each: the walk of heads must not run into the next component's.
+    for (const char* text : {"NEW", "TWO"}) {
+      auto* label = new qeLibrary::qePcbLabel();
+      label->SetLayer(static_cast<int32_t>(kSilk));
+      label->SetLabelKind(1);
+      static_cast<qeLibrary::qeString&>(*label) = text;
+      // A component's labels lie in the board's coordinates.
+      label->position = qePoint((at.x1 + at.x2) / 2, std::min(at.y1, at.y2) - (text[0] == 'N' ? 20 : 60));
+      label->charHeight = label->charWidth = 40;
+      label->strokeWidth = 4;
+      label->fontName = "std";
+      qeLibrary::qeRect bounds;
+      label->BuildStrokes(&bounds);
+      label->SetBoundBox(bounds);
+      component->AddLabel(label);
+    }
+    ++given;
+  }
+  ASSERT_EQ(given, 40);
+  ASSERT_TRUE(culled.Index().IsFor(display));
+  culled.DrawMain(&board.board, view, T);
+  plain.DrawMain(&board.board, view, T);
+  int differing = 0;
+  for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+  EXPECT_EQ(differing, 0);
 }
 
 // A state emptied by Clear (its pools and their keys freed) files the next

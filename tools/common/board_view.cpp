@@ -102,6 +102,9 @@ TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedT
     m_engines.push_back(fixedText ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine());
     m_overlays.push_back(nullptr);
   }
+  // The index lasts as long as the board's visible list: its labels are
+  // packed once for every frame drawn.
+  m_index.SetPackLabels(true);
 }
 
 void TiledFrame::TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {

@@ -111,6 +111,8 @@ class TiledFrame {
   int32_t GetHeight() const { return m_height; }
   int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
   qeLibrary::qeRenderer& State(int32_t tile) { return *m_states[tile]; }
+  // The cull index the states share.
+  const qeLibrary::qeCullIndex& Index() const { return m_index; }
   // Where tile n starts in the frame, and its size.
   void TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
   // The transform of a tile: the frame's, shifted to the tile's origin.
