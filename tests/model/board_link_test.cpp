@@ -699,9 +699,6 @@ TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
   EXPECT_TRUE(numberedInOrder);
 }
 
-}  // namespace
-}  // namespace qeTest
-
 // The designators of a large board are filed beside the threads that link
 // its children: a component is found by its designator in any case, the
 // later of two components with one designator wins as when each is
@@ -746,3 +743,6 @@ TEST(BoardLinkAtScale, FilesEveryDesignatorAsRegisteringInTurnDoes) {
   EXPECT_EQ(board.FindComponent(qeString("u7X"), false), comps[last / 2 + 1]);
   EXPECT_EQ(board.FindComponent(qeString("NOSUCH"), false), nullptr);
 }
+
+}  // namespace
+}  // namespace qeTest
