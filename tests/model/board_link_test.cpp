@@ -704,15 +704,8 @@ TEST(BoardLinkAtScale, TracesComeAsEachNetBuiltInTurn) {
 // later of two components with one designator wins as when each is
 // registered in turn, and the count of child edits comes out as before.
 TEST(BoardLinkAtScale, FilesEveryDesignatorAsRegisteringInTurnDoes) {
-  qeMgrLayer layers;
-  qeMgrPcbLib library;
-  qeMgrPart parts;
-  qeMgrNet nets;
-  qeLibBoard board;
-  board.SetLayerManager(&layers);
-  board.SetLibraryManager(&library);
-  board.SetPartManager(&parts);
-  board.SetNetManager(&nets);
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
   qeFillSyntheticBoard(board, 280000);
   const auto& children = board.GetChildren();
   ASSERT_GT(children.GetCount(), 2 * 16384);
