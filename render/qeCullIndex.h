@@ -5,7 +5,7 @@
 // The visible objects lie scattered in memory: a state that culls them one
 // by one reads two cache lines of every object of the board, and with 2 x 2
 // tiles that walk is made four times per frame. The index holds each
-// object's box (and nothing else) side by side; a state scans it, and only
+// object's box side by side; a state scans it, and only
 // the objects whose box meets its world rectangle are read and tested as
 // before, in the same order, so the packages filed (and the picture) are
 // those of the plain walk.
@@ -86,9 +86,9 @@ class qeCullIndex {
   // the objects [from, to) (any number of ranges at once, none
   // overlapping). The index is sound once every object is packed.
   void Prepare(const qeDisplayDB& display);
-  // The same, with paths packed only for the traces whose box meets the
-  // area (the design area the frame shows): a caller that packs again for
-  // every frame reads no trace outside the frame.
+  // The same, with paths and labels packed only for the traces and labels
+  // whose box meets the area (the design area the frame shows): a caller
+  // that packs again for every frame reads none outside the frame.
   void Prepare(const qeDisplayDB& display, const qeRect& pathArea);
   // Whether the next Prepare packs labels (off by default).
   void SetPackLabels(bool on) { m_packLabels = on; }

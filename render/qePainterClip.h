@@ -3,7 +3,10 @@
 // pixels. False when nothing of the segment lies in the box.
 #pragma once
 
+#include <algorithm>
+
 #include "geometry/qeLine.h"
+#include "geometry/qeRect.h"
 #include "geometry/qeRectClipper.h"
 
 namespace qeLibrary {
@@ -18,6 +21,13 @@ inline bool ClipDouble(double& x1, double& y1, double& x2, double& y2, double le
   x2 = piece.end.x;
   y2 = piece.end.y;
   return true;
+}
+
+// Whether the box of the segment (ax, ay)-(bx, by) overlaps the rectangle
+// by more than an edge: the quick test before a segment is clipped.
+inline bool SegmentBoxOverlapsStrictly(double ax, double ay, double bx, double by, const qeRect& r) {
+  return std::min(ax, bx) < r.GetMaxX() && std::max(ax, bx) > r.GetMinX() && std::min(ay, by) < r.GetMaxY() &&
+         std::max(ay, by) > r.GetMinY();
 }
 
 }  // namespace qeLibrary

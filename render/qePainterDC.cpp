@@ -64,7 +64,6 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
   }
   m_stampMode = false;
   m_red = m_green = m_blue = 0;
-  SetColor(0, 0, 0);
   m_rowBlue = m_rowGreen = m_rowRed = nullptr;
   SetAlpha(204);
   DeselectFont();

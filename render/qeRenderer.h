@@ -748,6 +748,9 @@ class qeRenderer {
     const qePcbInst* instance = nullptr;
     bool identity = false;
   };
+  // A pad or hole narrower than this many pixels both ways is drawn as one
+  // pixel (filing predicts the same to skip reading its owner).
+  static constexpr int32_t kMinPadPixels = 3;
   static constexpr int32_t kPlacementProbes = 64;
   PlacementProbe m_placementProbes[kPlacementProbes];
   static constexpr int32_t kOutlineBoxProbes = 16;
@@ -756,8 +759,6 @@ class qeRenderer {
   // of those that meet the world rectangle.
   const qeCullIndex* m_cullIndex = nullptr;
   std::vector<int32_t> m_culled;
-  // The pools and fill counts of recently filed keys, so that filing a
-  // package looks neither map up; slots are dropped with the maps' nodes.
   // A package of a pool drawn from a packed path: its index and the path,
   // a trace's (label -1) or the packed labels of the object filed from the
   // cull index, the package's label being their entry `label`.
@@ -766,6 +767,8 @@ class qeRenderer {
     int32_t label;
     const qePackedPathPoint* path;
   };
+  // The pools and fill counts of recently filed keys, so that filing a
+  // package looks neither map up; slots are dropped with the maps' nodes.
   struct PoolSlot {
     int32_t key = 0;
     qeContainerVector<qeDrawPackage*>* list = nullptr;
@@ -775,10 +778,9 @@ class qeRenderer {
   static constexpr int32_t kPoolSlots = 64;
   PoolSlot m_poolSlots[kPoolSlots];
   // Per key, the packages of this build drawn from a packed path, in
-  // filing order (the others are drawn from their objects). The path of
-  // the object being filed from the cull index, and the key's list and the
-  // index of the package NewPackage handed out last.
+  // filing order (the others are drawn from their objects).
   std::map<int32_t, std::vector<FiledPath>> m_listPaths;
+  // The path of the object being filed from the cull index.
   const qePackedPathPoint* m_filingPath = nullptr;
   // The packed labels of the object being filed from the cull index, and
   // those of the label XFileObject files next (null: none) with the label's
@@ -787,6 +789,8 @@ class qeRenderer {
   const qePackedPathPoint* m_filedLabel = nullptr;
   int32_t m_filedLabelEntry = 0;
   const qeObjCad* m_filingObject = nullptr;
+  // The key's list of packed-path packages and the index of the package
+  // NewPackage handed out last.
   std::vector<FiledPath>* m_filedPaths = nullptr;
   int32_t m_filedIndex = 0;
   uint32_t m_setupSerial = 0;

@@ -92,10 +92,6 @@ const qeInstComp* OwnerComponent(const qeInstVia* instance) {
   return qeInstVia::GetOwnerComponent(instance);
 }
 
-// A pad or drill under this many pixels across is drawn as one pixel,
-// without its pin's label.
-constexpr int32_t kSinglePixelPad = 3;
-
 // How many objects ahead of use their memory is asked for.
 constexpr int32_t kPrefetchAhead = 8;
 
@@ -978,12 +974,12 @@ bool qeRenderer::XOwnersRead(const qeDrawPackage& first) const {
     case QE_TYPE_LIBPAD: {
       const auto* pad = static_cast<const qeLibPad*>(first.object);
       return m_display->IsPinLabelOn() &&
-             (XPixelSize(m_toPixel, pad->GetWidth()) >= kSinglePixelPad ||
-              XPixelSize(m_toPixel, pad->GetHeight()) >= kSinglePixelPad);
+             (XPixelSize(m_toPixel, pad->GetWidth()) >= kMinPadPixels ||
+              XPixelSize(m_toPixel, pad->GetHeight()) >= kMinPadPixels);
     }
     case QE_TYPE_LIBHOLE:
       return m_display->IsPinLabelOn() &&
-             XPixelSize(m_toPixel, static_cast<const qeLibHole*>(first.object)->size.width) >= kSinglePixelPad;
+             XPixelSize(m_toPixel, static_cast<const qeLibHole*>(first.object)->size.width) >= kMinPadPixels;
     default:
       return true;
   }

@@ -18,6 +18,7 @@
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
 #include "render/qeCullIndex.h"
+#include "render/qePainterClip.h"
 #include "render/qeRenderer.h"
 
 namespace qeLibrary {
@@ -155,8 +156,7 @@ bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, con
   const qePackedPathPoint* previous = path + 1;
   for (int32_t k = 1; k < count; ++k) {
     const qePackedPathPoint* v = previous + 1;
-    if (std::min(previous->x, v->x) < clip.GetMaxX() && std::max(previous->x, v->x) > clip.GetMinX() &&
-        std::min(previous->y, v->y) < clip.GetMaxY() && std::max(previous->y, v->y) > clip.GetMinY())
+    if (SegmentBoxOverlapsStrictly(previous->x, previous->y, v->x, v->y, clip))
       DrawClippedLine(previous->x, previous->y, v->x, v->y, width, lineType, T, clip, QE_END_ROUND);
     previous = v;
   }

@@ -11,8 +11,6 @@ namespace qeLibrary {
 
 namespace {
 
-// Pads and holes below this many pixels are one pixel without label.
-constexpr int32_t kMinPadPixels = 3;
 // Pin label modes of the display settings.
 constexpr uint32_t kPinNumber = 0;
 constexpr uint32_t kPinName = 1;

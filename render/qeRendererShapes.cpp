@@ -9,6 +9,7 @@
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
+#include "render/qePainterClip.h"
 #include "render/qeRenderer.h"
 
 namespace qeLibrary {
@@ -18,8 +19,7 @@ namespace {
 constexpr double kArcEndsNear = 9e-5;
 
 bool OverlapsStrictly(const qePoint& a, const qePoint& b, const qeRect& r) {
-  return std::min(a.x, b.x) < r.GetMaxX() && std::max(a.x, b.x) > r.GetMinX() &&
-         std::min(a.y, b.y) < r.GetMaxY() && std::max(a.y, b.y) > r.GetMinY();
+  return SegmentBoxOverlapsStrictly(a.x, a.y, b.x, b.y, r);
 }
 
 // The first and the last segment of the path that draw anything (counted
