@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,12 +25,17 @@ void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, 
       failures[static_cast<size_t>(part)] = std::current_exception();
     }
   };
+  // Room first: a vector growing while threads run could throw and leave
+  // them unjoined.
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threads - 1));
   for (int32_t part = 1; part < threads; ++part) {
     try {
       workers.emplace_back(run, part);
     } catch (const std::system_error&) {
       // No thread to be had: this thread takes the range itself.
+      run(part);
+    } catch (const std::bad_alloc&) {
       run(part);
     }
   }

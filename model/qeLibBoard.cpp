@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <system_error>
+#include <new>
 #include <thread>
 #include <typeinfo>
 #include <unordered_set>
@@ -264,6 +265,8 @@ std::vector<uint8_t> qeLibBoard::XLinkAloneAndFileComponents(const qeContainerVe
       }
     });
   } catch (const std::system_error&) {
+    FileComponents();
+  } catch (const std::bad_alloc&) {
     FileComponents();
   }
   std::vector<uint8_t> remark;
