@@ -29,9 +29,10 @@ constexpr int32_t kFlattenSegments = 20;
 // The outlines a clear flash cuts, at the flash position: a circle as two
 // half-circle arcs, a rectangle by its corners, an obround by the outline
 // the flash built, a polygon or macro by each of its shapes (already moved
-// to the flash).
+// to the flash). The aperture as drawn is read: asking for the flash's own
+// copy would make one for every clear flash sharing a macro.
 void FlashVoids(const qeGbrShape& flash, std::vector<qePolygon*>& out) {
-  const qeGbrAperture* aperture = flash.GetAperture();
+  const qeGbrAperture* aperture = flash.GetPlacedAperture();
   const qePolygon* outline = flash.GetOutline();
   if (aperture == nullptr || outline == nullptr || outline->GetCount() == 0) return;
   const qePoint at = outline->GetAt(0);
