@@ -21,18 +21,17 @@ using namespace qeLibrary;
 
 namespace {
 
-std::string Folder() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/norvane-fuzz-zuken-" + std::to_string(::getpid());
-  static const bool made = [&] {
-    plat::MakeFolder(path, true);
-    std::atexit([] {
-      const char* d = std::getenv("TMPDIR");
-      plat::RemoveTree(std::string(d && *d ? d : "/tmp") + "/norvane-fuzz-zuken-" + std::to_string(::getpid()));
-    });
-    return true;
+// One folder per process, made once and removed when the process ends.
+const std::string& Folder() {
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string made = std::string(dir && *dir ? dir : "/tmp") + "/norvane-fuzz-zuken-" + std::to_string(::getpid());
+    plat::MakeFolder(made, true);
+    return made;
   }();
-  (void)made;
+  // Registered after the path is made, so it runs before the path is gone.
+  static const bool removed = std::atexit([] { plat::RemoveTree(Folder()); }) == 0;
+  (void)removed;
   return path;
 }
 

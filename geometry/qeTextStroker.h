@@ -16,7 +16,6 @@
 
 namespace qeLibrary {
 
-// What to stroke and how; angles in whole degrees, lengths in design units.
 // The rectangle of strokes merged in order, as qeRect::Merge merges them
 // into an empty rectangle (an all-zero stroke adds nothing, a first one
 // after an all-zero cover replaces it), with the same comparisons; inline,
@@ -39,6 +38,7 @@ class qeStrokeCover {
   qeRect m_cover;
 };
 
+// What to stroke and how; angles in whole degrees, lengths in design units.
 struct qeTextStrokeRequest {
   qeString text;
   qeString fontName;

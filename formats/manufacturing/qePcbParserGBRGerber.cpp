@@ -537,8 +537,9 @@ void qePcbParserGBR::XFlash() {
   const qeGbrAperture* aperture = pBoard->FindAperture(m_aperture, m_layerId);
   stFlashAperture* known = nullptr;
   if (aperture != nullptr) {
-    // A flash copies its aperture's outlines: charge them to the budget
-    // before the copy is made.
+    // Each flash is charged its aperture's outlines, as when every flash
+    // held its own copy (flashes now share one), so that the budget refuses
+    // the same flashes as before.
     auto found = m_flashApertures.find(aperture);
     if (found == m_flashApertures.end()) {
       stFlashAperture entry;

@@ -212,7 +212,6 @@ void qePcbParserMXE::LoadQeaLines(bool exported) {
   }
   // The lines are read from the buffer by the record loop; their count
   // bounds the counts the file announces.
-  nLineCount = 0;
   qeQeaForEachLine(bytesQEA.data(), bytesQEA.size(), [this](std::string_view) { ++nLineCount; });
   if (nLineCount == 0) {
     // An empty file holds no board; loading it must not look like success.
