@@ -15,8 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeArchive.h"
@@ -73,20 +76,29 @@ struct StepTimes {
     auto* self = static_cast<StepTimes*>(context);
     static const char kStart[] = "Process Start ", kEnd[] = "Process End ";
     if (std::strncmp(message, kStart, sizeof kStart - 1) == 0) {
-      self->name = message + sizeof kStart - 1;
-      self->start = Clock::now();
-    } else if (std::strncmp(message, kEnd, sizeof kEnd - 1) == 0 && self->name == message + sizeof kEnd - 1) {
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - self->start).count();
-      std::fprintf(stderr, "step %-24s %8.2f ms\n", self->name.c_str(), ms);
+      self->open.emplace_back(message + sizeof kStart - 1, Clock::now());
+    } else if (std::strncmp(message, kEnd, sizeof kEnd - 1) == 0) {
+      // Steps may nest: the innermost open one of that name ends.
+      const std::string name = message + sizeof kEnd - 1;
+      for (auto it = self->open.rbegin(); it != self->open.rend(); ++it) {
+        if (it->first != name) continue;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - it->second).count();
+        std::fprintf(stderr, "step %-24s %8.2f ms\n", name.c_str(), ms);
+        self->open.erase(std::next(it).base());
+        break;
+      }
     }
   }
   StepTimes() {
     const char* on = std::getenv("NORVANE_PACKED_STEPS");
-    if (on != nullptr && *on != '\0' && *on != '0') qeMsgSetObserver(&Observe, this);
+    installed = on != nullptr && *on != '\0' && *on != '0';
+    if (installed) qeMsgSetObserver(&Observe, this);
   }
-  ~StepTimes() { qeMsgSetObserver(nullptr, nullptr); }
-  std::string name;
-  Clock::time_point start;
+  ~StepTimes() {
+    if (installed) qeMsgSetObserver(nullptr, nullptr);
+  }
+  bool installed = false;
+  std::vector<std::pair<std::string, Clock::time_point>> open;
 };
 
 std::string Inflate(const std::string& packed) {
