@@ -82,7 +82,9 @@ void qeGuideGenerator::Reset() {
   m_pPads = nullptr;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
-  std::vector<PlannedGuide>().swap(m_planned);
+  // Emptied, not given back: the room a caller reserved for the next plan
+  // stays (Emit gives it back).
+  m_planned.clear();
 }
 
 bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
@@ -93,7 +95,7 @@ bool qeGuideGenerator::ForgetTraces(const std::set<const qeNetTrace*>& gone) {
   if (!names) return false;
   for (qeGuideNode* node : m_nodes) delete node;
   m_nodes.clear();
-  std::vector<PlannedGuide>().swap(m_planned);
+  m_planned.clear();
   m_pFills = nullptr;
   m_pTraces = nullptr;
   m_pPads = nullptr;
@@ -118,12 +120,7 @@ bool qeGuideGenerator::Plan(int32_t layerCount, const qeString& netName,
                             const qeContainerVector<qeNetFill*>* fills,
                             const qeContainerVector<qeNetTrace*>* traces,
                             const qeContainerVector<qeInstVia*>* pads) {
-  // The room a caller reserved for the plan stays.
-  std::vector<PlannedGuide> room;
-  room.swap(m_planned);
   Reset();
-  room.clear();
-  room.swap(m_planned);
   if (pads == nullptr || pads->GetCount() == 0) return false;
   m_netName = netName;
   m_pFills = fills;
