@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <system_error>
+
 namespace qeLibrary {
 
 void qePreparePages(uintptr_t begin, uintptr_t end) {
@@ -15,6 +18,26 @@ void qePreparePages(uintptr_t begin, uintptr_t end) {
   (void)begin;
   (void)end;
 #endif
+}
+
+qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
+  if (end <= begin) return;
+  try {
+    m_thread = std::thread([this, begin, end] {
+      // Slices small enough that a stop is heard soon, large enough that a
+      // call does a good deal of work.
+      constexpr uintptr_t kSlice = uintptr_t{1} << 18;
+      for (uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed); at += kSlice)
+        qePreparePages(at, std::min(end, at + kSlice));
+    });
+  } catch (const std::system_error&) {
+    // No thread: the pages come with the writes.
+  }
+}
+
+qePagesAhead::~qePagesAhead() {
+  m_stop.store(true, std::memory_order_relaxed);
+  if (m_thread.joinable()) m_thread.join();
 }
 
 }  // namespace qeLibrary

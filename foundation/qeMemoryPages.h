@@ -2,7 +2,9 @@
 // is about to be written, in one call instead of a page fault each.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace qeLibrary {
 
@@ -13,5 +15,24 @@ namespace qeLibrary {
 // reader makes millions of objects), where the faults one by one cost more
 // than the work that writes the bytes.
 void qePreparePages(uintptr_t begin, uintptr_t end);
+
+// Prepares the pages of [begin, end) on a thread of its own, a slice at a
+// time from the front, while the caller fills the range from the front: the
+// system's work of providing the pages runs beside the filling instead of
+// inside it. Stops when destroyed; whatever it has not reached by then
+// comes with the first writes as before, as all of it does when no thread
+// can be had. The bytes are never changed.
+class qePagesAhead {
+ public:
+  qePagesAhead() = default;
+  qePagesAhead(uintptr_t begin, uintptr_t end);
+  qePagesAhead(const qePagesAhead&) = delete;
+  qePagesAhead& operator=(const qePagesAhead&) = delete;
+  ~qePagesAhead();
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
 
 }  // namespace qeLibrary

@@ -887,6 +887,9 @@ void qeLibBoard::UpdateNetConnections() {
   // At most one position per pin, via and end: the index takes its room
   // once instead of regrowing.
   m_connections.ReservePositions(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
+  // Nearly every position makes a point of its own.
+  const std::unique_ptr<qePagesAhead> pointPages =
+      m_connections.ReservePoints(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
   const size_t padCount = pads.size();
   // Most pins and vias find no point at their position yet: the index slot
   // their lookup reads is asked for two places ahead, their lines having

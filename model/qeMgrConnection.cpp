@@ -7,6 +7,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
+#include "foundation/qeMemoryPages.h"
 #include "geometry/qeMath.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -121,15 +122,34 @@ void qeNetConn::Widen(uint32_t lowest, uint32_t highest) {
 // -------------------------------------------------------------- qeMgrNetConn
 
 struct qeMgrNetConn::stConnBlock {
-  // About 72 kB: well inside the heap, a few hundred blocks for the largest
-  // boards.
+  // About 48 kB: well inside the heap, a few hundred blocks for the largest
+  // boards. A step that knows how many points it may make takes one block
+  // for all of them instead (ReservePoints).
   static constexpr int32_t kPoints = 256;
 
   stConnBlock* next = nullptr;
   int32_t used = 0;
-  alignas(qeNetConn) unsigned char room[kPoints * sizeof(qeNetConn)];
+  int32_t capacity = 0;
 
-  qeNetConn* At(int32_t i) { return std::launder(reinterpret_cast<qeNetConn*>(room + i * sizeof(qeNetConn))); }
+  // The points follow the head, each on its own lines.
+  static constexpr size_t kHead = 64;
+  unsigned char* Room() { return reinterpret_cast<unsigned char*>(this) + kHead; }
+  qeNetConn* At(int32_t i) { return std::launder(reinterpret_cast<qeNetConn*>(Room() + i * sizeof(qeNetConn))); }
+
+  // Null (not reported) without memory.
+  static stConnBlock* New(int32_t capacity) {
+    static_assert(sizeof(stConnBlock) <= kHead && alignof(qeNetConn) <= kHead);
+    void* memory = ::operator new(kHead + static_cast<size_t>(capacity) * sizeof(qeNetConn),
+                                  std::align_val_t{kHead}, std::nothrow);
+    if (memory == nullptr) return nullptr;
+    auto* block = new (memory) stConnBlock;
+    block->capacity = capacity;
+    return block;
+  }
+  static void Delete(stConnBlock* block) {
+    block->~stConnBlock();
+    ::operator delete(block, std::align_val_t{kHead});
+  }
 };
 
 namespace {
@@ -331,8 +351,8 @@ class qeMgrNetConn::stExactIndex {
 };
 
 qeNetConn* qeMgrNetConn::XNewConnection() {
-  if (m_pBlocks == nullptr || m_pBlocks->used == stConnBlock::kPoints) {
-    auto* block = new (std::nothrow) stConnBlock;
+  if (m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->capacity) {
+    auto* block = stConnBlock::New(stConnBlock::kPoints);
     if (block == nullptr) {
       qeContainerReportMemory();
       return nullptr;
@@ -340,10 +360,23 @@ qeNetConn* qeMgrNetConn::XNewConnection() {
     block->next = m_pBlocks;
     m_pBlocks = block;
   }
-  void* at = m_pBlocks->room + m_pBlocks->used * sizeof(qeNetConn);
+  void* at = m_pBlocks->Room() + m_pBlocks->used * sizeof(qeNetConn);
   qeNetConn* conn = new (at) qeNetConn();
   ++m_pBlocks->used;
   return conn;
+}
+
+std::unique_ptr<qePagesAhead> qeMgrNetConn::ReservePoints(int32_t count) {
+  if (count <= 0 || (m_pBlocks != nullptr && m_pBlocks->capacity - m_pBlocks->used >= count)) return nullptr;
+  stConnBlock* block = stConnBlock::New(std::max(count, stConnBlock::kPoints));
+  if (block == nullptr) return nullptr;
+  block->next = m_pBlocks;
+  m_pBlocks = block;
+  // The points are made one after the other in memory the process has not
+  // touched yet: its pages are provided beside the making.
+  const auto begin = reinterpret_cast<uintptr_t>(block->Room());
+  return std::unique_ptr<qePagesAhead>(new (std::nothrow)
+                                           qePagesAhead(begin, begin + static_cast<size_t>(count) * sizeof(qeNetConn)));
 }
 
 void qeMgrNetConn::XDropNewest(qeNetConn* conn) {
@@ -430,7 +463,7 @@ void qeMgrNetConn::Reset() {
       conn->~qeNetConn();
     }
     m_pBlocks = block->next;
-    delete block;
+    stConnBlock::Delete(block);
   }
 }
 

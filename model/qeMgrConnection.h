@@ -13,6 +13,7 @@
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeMemoryPages.h"
 #include "geometry/qeMath.h"
 #include "geometry/qePoint.h"
 #include "model/qeNetSeg.h"
@@ -156,6 +157,11 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   // Room for about this many positions, so a board's worth of them does not
   // regrow the index on the way; no memory leaves the manager as it was.
   void ReservePositions(int32_t count);
+  // Room for this many new points in one block, so a step that makes a
+  // board's worth of them does not take them a block at a time; its pages
+  // are provided on a thread of its own until what is returned goes (null
+  // when nothing was reserved: without memory nothing changes).
+  std::unique_ptr<qePagesAhead> ReservePoints(int32_t count);
 
   // The first point at (x, y) whose span holds the layer; null when none.
   qeNetConn* FindConnection(double x, double y, uint32_t layer) const;

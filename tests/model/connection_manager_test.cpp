@@ -278,6 +278,41 @@ TEST(ConnectionPoint, PointsStayValidAcrossGrowthAndReset) {
   EXPECT_EQ(points.FindConnection(5, 5, 1), again);
 }
 
+// Points made in a reserved room: the reservation's pages are provided while
+// the points are made, a room too small spills into blocks of their own, a
+// second reservation with room left takes none, and every point keeps its
+// values until a reset, after which the manager fills again.
+TEST(ConnectionPoint, PointsMadeInAReservedRoom) {
+  struct Case {
+    int32_t reserved;
+    int32_t made;
+  };
+  for (const Case& c : {Case{1000, 1000}, Case{1000, 2500}, Case{5000, 10}, Case{0, 300}}) {
+    SCOPED_TRACE(c.reserved);
+    qeMgrNetConn points;
+    points.SetLayerCount(4);
+    std::vector<qeNetConn*> made;
+    {
+      const std::unique_ptr<qePagesAhead> pages = points.ReservePoints(c.reserved);
+      EXPECT_EQ(pages != nullptr, c.reserved > 0);
+      // Room left over: nothing more to reserve.
+      if (c.reserved > 1) {
+        EXPECT_EQ(points.ReservePoints(1), nullptr);
+      }
+      for (int32_t i = 0; i < c.made; ++i) made.push_back(points.FindOrAddConnection(1, 2, i, -i));
+    }
+    ASSERT_EQ(points.GetPositionCount(), c.made);
+    for (int32_t i = 0; i < c.made; ++i) {
+      ASSERT_NE(made[i], nullptr);
+      EXPECT_EQ(made[i]->GetPoint(), qePoint(i, -i, 1, 2));
+      EXPECT_EQ(points.FindConnection(i, -i, 2), made[i]);
+    }
+    points.Reset();
+    EXPECT_EQ(points.GetPositionCount(), 0);
+    EXPECT_NE(points.FindOrAddConnection(1, 1, 5, 5), nullptr);
+  }
+}
+
 }  // namespace
 // The manager keys positions by x and y alone; they must order exactly as
 // the points (x, y, 0, 0) do, tolerance, boundary and NaN included, or a

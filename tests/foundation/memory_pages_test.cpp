@@ -1,0 +1,45 @@
+// Pages prepared ahead of a filling: whatever the helper reaches, the bytes
+// are those the caller wrote or left.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "foundation/qeMemoryPages.h"
+
+namespace qeTest {
+namespace {
+
+using qeLibrary::qePagesAhead;
+
+// The caller writes the front of a fresh range while the helper prepares
+// it, or stops it before it starts, or hands it an empty or reversed range;
+// bytes written before, while and after the helper runs all stay.
+TEST(MemoryPages, PagesAheadLeaveEveryByte) {
+  constexpr size_t kBytes = size_t{24} << 20;
+  struct Case {
+    size_t from, to;   // the prepared range within the buffer
+    size_t written;    // bytes the caller fills while it runs
+  };
+  for (const Case& c : {Case{0, kBytes, kBytes / 2}, Case{4096, kBytes - 100, kBytes}, Case{0, kBytes, 0},
+                        Case{100, 100, 4096}, Case{kBytes, 0, 4096}}) {
+    SCOPED_TRACE(c.written);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBytes]);
+    // The back half holds its pattern before the helper starts.
+    for (size_t i = kBytes / 2; i < kBytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7);
+    const auto base = reinterpret_cast<uintptr_t>(buffer.get());
+    {
+      qePagesAhead ahead(base + c.from, base + c.to);
+      for (size_t i = 0; i < c.written; ++i) buffer[i] = static_cast<unsigned char>(i * 13);
+    }
+    for (size_t i = 0; i < kBytes; ++i) {
+      const auto expected = static_cast<unsigned char>(i < c.written ? i * 13 : i * 7);
+      if (i >= c.written && i < kBytes / 2) continue;  // never written: any value
+      ASSERT_EQ(buffer[i], expected) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
