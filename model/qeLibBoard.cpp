@@ -868,6 +868,7 @@ void qeLibBoard::UpdateNetConnections() {
   std::vector<qeCadPcb*> pads;
   std::vector<qeCadPcb*> ends;
   size_t positions = 0;
+  size_t padPositions = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
     qeCadPcb* child = children.GetAt(i);
@@ -875,21 +876,23 @@ void qeLibBoard::UpdateNetConnections() {
     const uint32_t code = child->GetTypeCode();
     if (code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA) {
       pads.push_back(child);
-      ++positions;
+      ++padPositions;
     } else if (code == QE_TYPE_INSTCOMP) {
       pads.push_back(child);
-      positions += static_cast<size_t>(static_cast<qeInstComp*>(child)->GetPins().GetCount());
+      padPositions += static_cast<size_t>(static_cast<qeInstComp*>(child)->GetPins().GetCount());
     } else if (code == QE_TYPE_NETTRACE || code == QE_TYPE_NETSEGGUIDE) {
       ends.push_back(child);
       positions += 2;
     }
   }
+  positions += padPositions;
   // At most one position per pin, via and end: the index takes its room
   // once instead of regrowing.
   m_connections.ReservePositions(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
-  // Nearly every position makes a point of its own.
+  // Nearly every pin and via makes a point of its own, while most trace and
+  // guide ends meet one: room, and pages, for the pins' and vias' points.
   const std::unique_ptr<qePagesAhead> pointPages =
-      m_connections.ReservePoints(static_cast<int32_t>(std::min<size_t>(positions, INT32_MAX)));
+      m_connections.ReservePoints(static_cast<int32_t>(std::min<size_t>(padPositions, INT32_MAX)));
   const size_t padCount = pads.size();
   // Most pins and vias find no point at their position yet: the index slot
   // their lookup reads is asked for two places ahead, their lines having
