@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace qeLibrary {
@@ -32,6 +33,8 @@ qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
     });
   } catch (const std::system_error&) {
     // No thread: the pages come with the writes.
+  } catch (const std::bad_alloc&) {
+    // Starting a thread allocates too; the same, without the thread.
   }
 }
 
