@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     board = &made->board;
   } else {
     document = std::make_unique<qeManagedBoard>();
-    if (!tools::ReadBoardFiles(files, tools::ChooseBoardSource(files), *document)) return 2;
+    if (!tools::ReadBoardFiles(files, tools::ChooseBoardSource(files), *document, true)) return 2;
     board = &document->board;
   }
 

@@ -353,6 +353,45 @@ TEST(GerberReader, PostReadStepsAfterAnImport) {
   }
 }
 
+// Grouping the draws that share end points is the last step of an import
+// unless the reader is told the board is never picked; either way the
+// objects and their boxes are the same.
+TEST(GerberReader, GroupingCanBeLeftOut) {
+  const char* text =
+      "%FSLAX24Y24*%\n%ADD10C,0.01*%\nG54D10*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\n"
+      "X30000Y0D02*\nX40000Y0D01*\nM02*\n";
+  for (const bool group : {true, false}) {
+    SCOPED_TRACE(group ? "grouped" : "not grouped");
+    TempFiles files;
+    qeContainerVector<qeString> paths;
+    paths.Add(qeString(files.Add("top.gtl", text).c_str()));
+    GerberBoard b;
+    {
+      qePcbParserGBR reader(qeFile(""), &paths, nullptr);
+      if (!group) reader.SetGroupObjects(false);
+      reader.Parse(&b.board);
+    }
+    const auto& children = b.board.GetChildren();
+    ASSERT_EQ(children.GetCount(), 3);
+    EXPECT_EQ(b.board.GetGerberGroups().GetCount(), group ? 2 : 0);
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      ASSERT_EQ(children.GetAt(i)->GetTypeCode(), QE_TYPE_GBRLINE);
+      const auto* line = static_cast<const qeGbrLine*>(children.GetAt(i));
+      EXPECT_EQ(line->GetGroup() != nullptr, group) << i;
+    }
+    if (group) {
+      EXPECT_EQ(static_cast<const qeGbrLine*>(children.GetAt(0))->GetGroup(),
+                static_cast<const qeGbrLine*>(children.GetAt(1))->GetGroup());
+      EXPECT_NE(static_cast<const qeGbrLine*>(children.GetAt(0))->GetGroup(),
+                static_cast<const qeGbrLine*>(children.GetAt(2))->GetGroup());
+    }
+    const qeRect box = b.board.GetBoundBox();
+    EXPECT_NEAR(box.x1, -0.005, 1e-9);
+    EXPECT_NEAR(box.x2, 4.005, 1e-9);
+    EXPECT_NEAR(box.y2, 1.005, 1e-9);
+  }
+}
+
 TEST(GerberReader, LayerNameFileNameAndDrillMark) {
   TempFiles files;
   qeContainerVector<qeString> paths;
