@@ -557,11 +557,10 @@ void qePcbParserGBR::XFlash() {
   auto* flash = new qeGbrShape();
   flash->SetLayer(m_layerId);
   // The position is the outline's one vertex (until a circle or obround
-  // rebuilds it): room for just that one, not the two a new outline takes.
-  auto* position = new qePolygon();
-  position->Reserve(1);
-  flash->SetOutline(position);
-  flash->AddOutlinePoint(m_posX, m_posY, 0);
+  // rebuilds it): the outline and that vertex in one pooled allocation,
+  // not an outline and a vertex block from the heap each.
+  const qePoint at(m_posX, m_posY, 0, 0);
+  flash->SetOutline(qePolygon::NewWithRun(&at, 1));
   flash->SetApertureNumber(m_aperture);
   if (aperture != nullptr) {
     // The flashes of one aperture share one copy of it.
