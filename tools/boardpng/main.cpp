@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
     frame.DrawOverlay(board, view, T);
     board->GetSelectionManager().ClearSelection();
   }
+  // The packages and the index of a large board are hundreds of megabytes
+  // the picture no longer needs: gone before the picture's own buffers are
+  // taken, they do not add to the run's peak.
+  frame.ReleaseDrawing();
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < frame.Frame().size(); ++i) {
     uint32_t p = frame.Frame()[i];
