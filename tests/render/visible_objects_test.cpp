@@ -150,9 +150,18 @@ TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
   ASSERT_EQ(db.GetVisibleObjects().GetCount(), static_cast<int32_t>(std::size(cases)));
 
   qeCullIndex index;
+  index.SetPackLabels(true);
   EXPECT_FALSE(index.IsFor(db));
   index.Build(db);
   EXPECT_TRUE(index.IsFor(db));
+  // No object is a trace of that class or a label: neither the table of
+  // paths nor that of labels is kept, and every object answers none.
+  EXPECT_EQ(index.GetPathBytes(), 0);
+  EXPECT_EQ(index.GetLabelBytes(), 0);
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+    EXPECT_EQ(index.GetPath(i), nullptr);
+    EXPECT_EQ(index.GetLabels(i), nullptr);
+  }
   std::vector<int32_t> found;
   index.Find(qeRect(10, 10, 0, 0), found);  // corners in either order
   std::vector<int32_t> expected;
