@@ -173,6 +173,7 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
         });
       for (std::thread& t : packers) t.join();
     }
+    m_index->ReleaseUnusedTables();
   }
   for (int32_t i = 0; i < n; ++i) {
     m_states[i]->SetCullIndex(m_culling ? m_index.get() : nullptr);
