@@ -224,6 +224,48 @@ TEST(GerberReader, ClearRegionsLeaveTheBoard) {
   EXPECT_TRUE(b.Flashes().empty());  // a clear flash over nothing leaves nothing
 }
 
+// Clear regions go with their file once they have cut their voids: none of
+// them keeps a slot in the pool the board's regions come from (thousands of
+// them would hold blocks of it for the rest of the run), in a positive
+// image or a negative one, and the dark regions are cut as before.
+TEST(GerberReader, ClearRegionsTakeNoRoomBesideTheDarkOnes) {
+  const char* dark = "G36*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\nX0Y10000D01*\nX0Y0D01*\nG37*\n";
+  std::string clear = "%LPC*%\n";
+  constexpr int32_t kClear = 3000;
+  for (int32_t i = 0; i < kClear; ++i) {
+    const std::string x = std::to_string(100 + (i % 60) * 150), y = std::to_string(100 + (i / 60) * 150);
+    const std::string x2 = std::to_string(150 + (i % 60) * 150), y2 = std::to_string(150 + (i / 60) * 150);
+    clear += "G36*\nX" + x + "Y" + y + "D02*\nX" + x2 + "Y" + y + "D01*\nX" + x2 + "Y" + y2 + "D01*\nX" + x + "Y" +
+             y + "D01*\nG37*\n";
+  }
+  clear += "%LPD*%\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t regions;  // on the board
+    int32_t voids;   // of the first
+  };
+  const Case cases[] = {
+      {"thousands of clear regions in a dark one", std::string(dark) + clear + "M02*", 1, kClear},
+      {"a negative image: every region clears", std::string("%IPNEG*%\n") + dark + "M02*", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t live = qeGbrPolygon::GetPool().GetLive();
+    const size_t blocks = qeGbrPolygon::GetPool().GetBlockCount();
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Gerber(c.text);
+    }
+    const auto regions = b.Polygons();
+    ASSERT_EQ(regions.size(), c.regions);
+    EXPECT_EQ(regions[0]->GetVoids().GetCount(), c.voids);
+    EXPECT_EQ(qeGbrPolygon::GetPool().GetLive() - live, c.regions);
+    EXPECT_LE(qeGbrPolygon::GetPool().GetBlockCount(), blocks + 1);
+  }
+}
+
 TEST(GerberReader, WarningsOncePerFile) {
   qeTest::MsgCapture capture;
   GerberBoard b;
