@@ -80,6 +80,12 @@ void PackLabel(const void* entry, const qePcbGfx* gfx, std::vector<qePackedPathP
 void qeCullIndex::Build(const qeDisplayDB& display) {
   Prepare(display);
   PackRange(0, m_count);
+  ReleaseUnusedTables();
+}
+
+void qeCullIndex::ReleaseUnusedTables() {
+  if (m_chunks.empty()) std::vector<const qePackedPathPoint*>().swap(m_paths);
+  if (m_labelChunks.empty()) std::vector<const qePackedPathPoint*>().swap(m_labels);
 }
 
 void qeCullIndex::Prepare(const qeDisplayDB& display) {
@@ -174,7 +180,9 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
     const std::lock_guard<std::mutex> lock(m_chunkLock);
     m_labelChunks.push_back(std::move(labelChunk));
   }
-  if (chunk->empty()) return;
+  // A table given back since Prepare takes no more paths (they are drawn
+  // from their traces).
+  if (chunk->empty() || m_paths.size() != static_cast<size_t>(m_count)) return;
   chunk->shrink_to_fit();
   const qePackedPathPoint* base = chunk->data();
   for (int32_t i = from; i < to; ++i) {

@@ -93,6 +93,11 @@ class qeCullIndex {
   // Whether the next Prepare packs labels (off by default).
   void SetPackLabels(bool on) { m_packLabels = on; }
   void PackRange(int32_t from, int32_t to);
+  // Once every range is packed: gives back the table of paths, or of
+  // labels, when no object got one (a Gerber plot has neither, and each
+  // table takes a pointer per object); GetPath and GetLabels answer null
+  // as before.
+  void ReleaseUnusedTables();
   // Forgets the list: no state uses the index until it is built again.
   void Reset();
   // Whether the index was built from this database's list as it is now

@@ -273,6 +273,9 @@ void qeDisplayDB::UpdateVisibleObjects() {
   qeContainerVector<qeCadPcb*> objects;
   m_owner->GetBoardObjects(objects);
   const int32_t count = objects.GetCount();
+  // Room for every object at once: grown by doubling, the list of a board
+  // of millions would be copied at each step and end up to twice its size.
+  m_visibleObjects.SetCapacity(count);
   for (int32_t i = 0; i < count; ++i) {
     // The objects lie apart in memory and each is read at its type and its
     // layer, a cache line apart: the ones some places ahead are asked for
@@ -293,6 +296,8 @@ void qeDisplayDB::UpdateVisibleObjects() {
       continue;
     if (XIsListed(*object)) m_visibleObjects.Add(object);
   }
+  // A few layers shown: no more room kept than doubling would have left.
+  if (m_visibleObjects.GetCount() < count / 2) m_visibleObjects.SetCapacity(m_visibleObjects.GetCount());
 }
 
 }  // namespace qeLibrary

@@ -179,7 +179,7 @@ void qePcbParserGBR::Parse(qeLibBoard* board) {
     StepProgress();
     bound = XReadFile(m_drillFiles[i], i, true) || bound;
   }
-  board->ConnectGerberObjects();
+  if (m_groupObjects) board->ConnectGerberObjects();
   // The Bind of the last file read left the box over every child, and the
   // grouping moves nothing: only without any file read is it taken here.
   if (!bound) board->XUpdateBoundBox();

@@ -64,6 +64,11 @@ class qePcbParserGBR : public qePcbParser {
   // 0 unreadable, empty or unknown; 1 RS-274X; 2 Excellon.
   int32_t XClassifyFile(const qeString& path);
   void SetVertexBudget(int64_t limit) { m_budgetLimit = limit; }
+  // Whether Parse ends by grouping the draws and regions that share end
+  // points (on by default). The groups serve picking and selection only: a
+  // reader whose board is drawn and never picked leaves them out, and with
+  // them a member node per draw.
+  void SetGroupObjects(bool group) { m_groupObjects = group; }
 
   // ---- interpretation of one text on a layer (public for tests) --------
   // Starts a file without a path: per-file state, the layer and its macro
@@ -190,6 +195,7 @@ class qePcbParserGBR : public qePcbParser {
   std::vector<qeGbrMacroDef> m_macros;
   qeGbrBudget m_budget{kDefaultVertexBudget};
   int64_t m_budgetLimit = kDefaultVertexBudget;
+  bool m_groupObjects = true;
   // Per board aperture flashed in this file: the outline vertices a flash's
   // copy of it takes, and the copy the flashes of a circle, rectangle or
   // obround share (the reader holds it until the file ends).

@@ -348,6 +348,10 @@ void qePcbParserGBR::XCutClearObjects() {
       hole->SetBounds(outline->GetBounds());
       hits[k]->AddVoid(hole);
     }
+    // The outline gave its vertices to the last hole: it goes now, so that
+    // the next clear region's hole takes its room instead of the heap
+    // keeping one such hole for every clearance of the file.
+    if (!hits.empty()) static_cast<qeGbrPolygon*>(object)->SetOutline(nullptr);
   }
 }
 

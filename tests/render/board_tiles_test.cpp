@@ -415,3 +415,21 @@ TEST(BoardTiles, ClearedStatesFileTheNextFrameIntoNewPools) {
   frame.DrawMain(&board.board, view, T);
   EXPECT_TRUE(frame.Frame() == first);
 }
+
+// A frame done drawing gives back its states, painters and index (the
+// overlay's painters too) and keeps the finished picture.
+TEST(BoardTiles, ReleasedDrawingKeepsTheFinishedFrame) {
+  tools::SyntheticBoard board(3000);
+  tools::BoardView view(&board.board);
+  const qeLibrary::qeTransform T = view.Fit(200, 120, 2.0);
+  tools::TiledFrame frame(200, 120, 4, true);
+  frame.DrawMain(&board.board, view, T);
+  board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
+  frame.DrawOverlay(&board.board, view, T);
+  board.board.GetSelectionManager().ClearSelection();
+  const std::vector<uint32_t> drawn = frame.Frame();
+  EXPECT_GT(Painted(frame), 200 * 120 / 4);
+  frame.ReleaseDrawing();
+  EXPECT_EQ(frame.GetTileCount(), 0);
+  EXPECT_TRUE(frame.Frame() == drawn);
+}

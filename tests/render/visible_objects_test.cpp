@@ -150,9 +150,18 @@ TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
   ASSERT_EQ(db.GetVisibleObjects().GetCount(), static_cast<int32_t>(std::size(cases)));
 
   qeCullIndex index;
+  index.SetPackLabels(true);
   EXPECT_FALSE(index.IsFor(db));
   index.Build(db);
   EXPECT_TRUE(index.IsFor(db));
+  // No object is a trace of that class or a label: neither the table of
+  // paths nor that of labels is kept, and every object answers none.
+  EXPECT_EQ(index.GetPathBytes(), 0);
+  EXPECT_EQ(index.GetLabelBytes(), 0);
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+    EXPECT_EQ(index.GetPath(i), nullptr);
+    EXPECT_EQ(index.GetLabels(i), nullptr);
+  }
   std::vector<int32_t> found;
   index.Find(qeRect(10, 10, 0, 0), found);  // corners in either order
   std::vector<int32_t> expected;
@@ -206,4 +215,33 @@ TEST(DisplayVisibleObjects, CullIndexFindsEdgesTouchingAtCoordinatesNoFloatHolds
   index.Find(query, found);
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i)
     EXPECT_EQ(std::count(found.begin(), found.end(), i), cases[i].found ? 1 : 0) << cases[i].name;
+}
+
+// The list takes room for all it may hold at once and keeps no more than
+// twice what it holds: a board whose objects are all shown takes the list's
+// exact size, a small layer shown out of many no more than growth by
+// doubling would keep.
+TEST(DisplayVisibleObjects, ListRoomFitsWhatIsShown) {
+  Board board;
+  for (int32_t i = 0; i < 1000; ++i) board.Add(QE_TYPE_NETTRACE, i < 990 ? 1 : 2);
+  struct Case {
+    const char* name;
+    bool firstShown;
+    int32_t listed;
+    int32_t mostRoom;
+  } cases[] = {{"every object shown", true, 1000, 1000}, {"one small layer shown", false, 10, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeDisplayLayerMap layers;
+    for (uint32_t id : {1u, 2u}) layers.SetAt(id, stDisplayLayer{});
+    qeDisplayDB db;
+    db.SetOwner(&board);
+    db.ResetForDesign(2, layers);
+    db.SetLayerVisible(1u, c.firstShown);
+    db.SetLayerVisible(2u, true);
+    db.UpdateVisibleObjects();
+    ASSERT_EQ(db.GetVisibleObjects().GetCount(), c.listed);
+    EXPECT_GE(db.GetVisibleObjects().GetCapacity(), c.listed);
+    EXPECT_LE(db.GetVisibleObjects().GetCapacity(), c.mostRoom);
+  }
 }

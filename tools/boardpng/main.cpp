@@ -22,6 +22,8 @@
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,14 @@ int Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of 256 KB and more are mapped on their own and go back to the
+  // system when freed. Left to itself the allocator raises that line to
+  // the size of each large block freed (up to 32 MB): a reader's and the
+  // display list's arrays, grown by doubling, lift it early, and the
+  // blocks of up to that size asked for after come from the heap, whose
+  // room stays with the process once they are freed (about 19 MB at the
+  // 100 MB Gerber file's peak).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::string output = "board.png", net;
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
@@ -121,7 +131,7 @@ int main(int argc, char** argv) {
     board = &made->board;
   } else {
     document = std::make_unique<qeManagedBoard>();
-    if (!tools::ReadBoardFiles(files, tools::ChooseBoardSource(files), *document)) return 2;
+    if (!tools::ReadBoardFiles(files, tools::ChooseBoardSource(files), *document, true)) return 2;
     board = &document->board;
   }
 
@@ -162,6 +172,10 @@ int main(int argc, char** argv) {
     frame.DrawOverlay(board, view, T);
     board->GetSelectionManager().ClearSelection();
   }
+  // The packages and the index of a large board are hundreds of megabytes
+  // the picture no longer needs: gone before the picture's own buffers are
+  // taken, they do not add to the run's peak.
+  frame.ReleaseDrawing();
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < frame.Frame().size(); ++i) {
     uint32_t p = frame.Frame()[i];

@@ -51,7 +51,8 @@ BoardSource ChooseBoardSource(const std::vector<std::string>& files) {
   return BoardSource::Gerber;
 }
 
-bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document) {
+bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document,
+                    bool drawOnly) {
   if (files.empty()) return false;
   const qeFile input(files.front().c_str());
   try {
@@ -60,6 +61,10 @@ bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, q
         qeContainerVector<qeString> paths;
         for (const std::string& f : files) paths.Add(qeString(f.c_str()));
         qePcbParserGBR reader(input, &paths, nullptr);
+        if (drawOnly) {
+          document.board.HoldQuadTree(true);
+          reader.SetGroupObjects(false);
+        }
         reader.Parse(&document.board);
         return document.layers.GetLayerCount() > 0;
       }

@@ -95,7 +95,10 @@ SyntheticBoard::SyntheticBoard(int32_t objects) {
 SyntheticBoard::~SyntheticBoard() { board.Reset(); }
 
 TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText)
-    : m_width(width), m_height(height), m_frame(static_cast<size_t>(width) * height, 0) {
+    : m_width(width),
+      m_height(height),
+      m_frame(static_cast<size_t>(width) * height, 0),
+      m_index(std::make_unique<qeCullIndex>()) {
   const int32_t n = tiles == 4 ? 4 : 1;
   for (int32_t i = 0; i < n; ++i) {
     m_states.push_back(std::make_unique<qeRenderer>());
@@ -104,7 +107,14 @@ TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedT
   }
   // The index lasts as long as the board's visible list: its labels are
   // packed once for every frame drawn.
-  m_index.SetPackLabels(true);
+  m_index->SetPackLabels(true);
+}
+
+void TiledFrame::ReleaseDrawing() {
+  m_states.clear();
+  m_overlays.clear();
+  m_engines.clear();
+  m_index.reset();
 }
 
 void TiledFrame::TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
@@ -148,24 +158,25 @@ void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
 void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
   const int32_t n = GetTileCount();
   const qeDisplayDB* display = view.GetDisplayDB(0);
-  if (m_culling && display != nullptr && !m_index.IsFor(*display)) {
+  if (m_culling && display != nullptr && !m_index->IsFor(*display)) {
     // Packed a quarter per thread, as the design view packs its index: one
     // thread reading the boxes of millions of objects would hold up all four.
-    m_index.Prepare(*display);
-    const int64_t count = m_index.GetCount();
+    m_index->Prepare(*display);
+    const int64_t count = m_index->GetCount();
     if (n == 1) {
-      m_index.PackRange(0, static_cast<int32_t>(count));
+      m_index->PackRange(0, static_cast<int32_t>(count));
     } else {
       std::vector<std::thread> packers;
       for (int32_t i = 0; i < n; ++i)
         packers.emplace_back([this, count, n, i] {
-          m_index.PackRange(static_cast<int32_t>(count * i / n), static_cast<int32_t>(count * (i + 1) / n));
+          m_index->PackRange(static_cast<int32_t>(count * i / n), static_cast<int32_t>(count * (i + 1) / n));
         });
       for (std::thread& t : packers) t.join();
     }
+    m_index->ReleaseUnusedTables();
   }
   for (int32_t i = 0; i < n; ++i) {
-    m_states[i]->SetCullIndex(m_culling ? &m_index : nullptr);
+    m_states[i]->SetCullIndex(m_culling ? m_index.get() : nullptr);
     int32_t x, y, w, h;
     TileRect(i, x, y, w, h);
     m_states[i]->Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), TileTransform(i, T));

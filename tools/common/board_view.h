@@ -103,6 +103,11 @@ class TiledFrame {
   // The overlay: every tile gets its part of the frame on a painter of its
   // own, is set up with it as supplied painter and runs the selection pass.
   void DrawOverlay(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
+  // Gives back what drawing holds (the states with their display
+  // packages, the painters, the cull index): a caller done drawing keeps
+  // the finished frame alone while it writes it out. Only Frame() and the
+  // sizes may be used after.
+  void ReleaseDrawing();
   void SetCulling(bool on) { m_culling = on; }
   bool IsCulling() const { return m_culling; }
   // Pixels as 0xRRGGBB, top row first.
@@ -112,7 +117,7 @@ class TiledFrame {
   int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
   qeLibrary::qeRenderer& State(int32_t tile) { return *m_states[tile]; }
   // The cull index the states share.
-  const qeLibrary::qeCullIndex& Index() const { return m_index; }
+  const qeLibrary::qeCullIndex& Index() const { return *m_index; }
   // Where tile n starts in the frame, and its size.
   void TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
   // The transform of a tile: the frame's, shifted to the tile's origin.
@@ -127,7 +132,7 @@ class TiledFrame {
   std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
   std::vector<uint32_t> m_frame;
   bool m_culling = true;
-  qeLibrary::qeCullIndex m_index;
+  std::unique_ptr<qeLibrary::qeCullIndex> m_index;
 };
 
 }  // namespace tools

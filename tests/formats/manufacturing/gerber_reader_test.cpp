@@ -224,6 +224,48 @@ TEST(GerberReader, ClearRegionsLeaveTheBoard) {
   EXPECT_TRUE(b.Flashes().empty());  // a clear flash over nothing leaves nothing
 }
 
+// Clear regions go with their file once they have cut their voids: none of
+// them keeps a slot in the pool the board's regions come from (thousands of
+// them would hold blocks of it for the rest of the run), in a positive
+// image or a negative one, and the dark regions are cut as before.
+TEST(GerberReader, ClearRegionsTakeNoRoomBesideTheDarkOnes) {
+  const char* dark = "G36*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\nX0Y10000D01*\nX0Y0D01*\nG37*\n";
+  std::string clear = "%LPC*%\n";
+  constexpr int32_t kClear = 3000;
+  for (int32_t i = 0; i < kClear; ++i) {
+    const std::string x = std::to_string(100 + (i % 60) * 150), y = std::to_string(100 + (i / 60) * 150);
+    const std::string x2 = std::to_string(150 + (i % 60) * 150), y2 = std::to_string(150 + (i / 60) * 150);
+    clear += "G36*\nX" + x + "Y" + y + "D02*\nX" + x2 + "Y" + y + "D01*\nX" + x2 + "Y" + y2 + "D01*\nX" + x + "Y" +
+             y + "D01*\nG37*\n";
+  }
+  clear += "%LPD*%\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t regions;  // on the board
+    int32_t voids;   // of the first
+  };
+  const Case cases[] = {
+      {"thousands of clear regions in a dark one", std::string(dark) + clear + "M02*", 1, kClear},
+      {"a negative image: every region clears", std::string("%IPNEG*%\n") + dark + "M02*", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t live = qeGbrPolygon::GetPool().GetLive();
+    const size_t blocks = qeGbrPolygon::GetPool().GetBlockCount();
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Gerber(c.text);
+    }
+    const auto regions = b.Polygons();
+    ASSERT_EQ(regions.size(), c.regions);
+    EXPECT_EQ(regions[0]->GetVoids().GetCount(), c.voids);
+    EXPECT_EQ(qeGbrPolygon::GetPool().GetLive() - live, c.regions);
+    EXPECT_LE(qeGbrPolygon::GetPool().GetBlockCount(), blocks + 1);
+  }
+}
+
 TEST(GerberReader, WarningsOncePerFile) {
   qeTest::MsgCapture capture;
   GerberBoard b;
@@ -350,6 +392,45 @@ TEST(GerberReader, PostReadStepsAfterAnImport) {
     b.board.GetQuadTree().Query(b.board.GetBoundBox(), &found, count, 3);
     EXPECT_EQ(count, b.board.GetChildren().GetCount());
     EXPECT_GT(count, 1);
+  }
+}
+
+// Grouping the draws that share end points is the last step of an import
+// unless the reader is told the board is never picked; either way the
+// objects and their boxes are the same.
+TEST(GerberReader, GroupingCanBeLeftOut) {
+  const char* text =
+      "%FSLAX24Y24*%\n%ADD10C,0.01*%\nG54D10*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\n"
+      "X30000Y0D02*\nX40000Y0D01*\nM02*\n";
+  for (const bool group : {true, false}) {
+    SCOPED_TRACE(group ? "grouped" : "not grouped");
+    TempFiles files;
+    qeContainerVector<qeString> paths;
+    paths.Add(qeString(files.Add("top.gtl", text).c_str()));
+    GerberBoard b;
+    {
+      qePcbParserGBR reader(qeFile(""), &paths, nullptr);
+      if (!group) reader.SetGroupObjects(false);
+      reader.Parse(&b.board);
+    }
+    const auto& children = b.board.GetChildren();
+    ASSERT_EQ(children.GetCount(), 3);
+    EXPECT_EQ(b.board.GetGerberGroups().GetCount(), group ? 2 : 0);
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      ASSERT_EQ(children.GetAt(i)->GetTypeCode(), QE_TYPE_GBRLINE);
+      const auto* line = static_cast<const qeGbrLine*>(children.GetAt(i));
+      EXPECT_EQ(line->GetGroup() != nullptr, group) << i;
+    }
+    if (group) {
+      EXPECT_EQ(static_cast<const qeGbrLine*>(children.GetAt(0))->GetGroup(),
+                static_cast<const qeGbrLine*>(children.GetAt(1))->GetGroup());
+      EXPECT_NE(static_cast<const qeGbrLine*>(children.GetAt(0))->GetGroup(),
+                static_cast<const qeGbrLine*>(children.GetAt(2))->GetGroup());
+    }
+    const qeRect box = b.board.GetBoundBox();
+    EXPECT_NEAR(box.x1, -0.005, 1e-9);
+    EXPECT_NEAR(box.x2, 4.005, 1e-9);
+    EXPECT_NEAR(box.y2, 1.005, 1e-9);
   }
 }
 
