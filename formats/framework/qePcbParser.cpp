@@ -143,13 +143,16 @@ void qePcbParser::PostProcess() {
   //   angles are brought into range.
   // - Once the guides are made, the nets are handed to objects by name and
   //   the quadtree is built (the root box and the children with their
-  //   boxes) while the pins, vias and ends are joined at their points.
+  //   boxes), and on a second thread the attribute names in use are
+  //   gathered, while the pins, vias and ends are joined at their points.
   // Declared after everything the work reads, the side thread is waited
   // for before the step that threw passes its failure on.
   const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
   qeSideWork side;
+  qeSideWork attributes;
   bool powerOnSide = false;
   bool treeOnSide = false;
+  bool attributesOnSide = false;
   auto work = [&](size_t k) {
     if (!overlap) {
       steps[k].work(s, board, pMgrPcbLib);
@@ -172,6 +175,7 @@ void qePcbParser::PostProcess() {
           s.LinkCadNet(board);
           s.UpdateQuadTree(board);
         });
+        attributesOnSide = attributes.Start([&s, board] { s.AddUsingAttributes(board); });
         s.UpdateNetConnections(board);
         break;
       case 4:
@@ -182,6 +186,12 @@ void qePcbParser::PostProcess() {
         break;
       case 5:
         if (!treeOnSide) s.UpdateQuadTree(board);
+        break;
+      case 6:
+        if (attributesOnSide)
+          attributes.Finish();
+        else
+          s.AddUsingAttributes(board);
         break;
       default:
         steps[k].work(s, board, pMgrPcbLib);
