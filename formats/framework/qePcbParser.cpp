@@ -1,7 +1,9 @@
 #include "formats/framework/qePcbParser.h"
 
 #include <atomic>
+#include <functional>
 #include <iterator>
+#include <utility>
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
@@ -140,7 +142,9 @@ void qePcbParser::PostProcess() {
   // thread of its own ahead of its turn and its step waits for it. The same
   // results, the steps' messages in the same order.
   // - The power net rules read the pins' net names and mark nets while the
-  //   angles are brought into range.
+  //   angles are brought into range and the traces made: the pins are
+  //   listed first, before any trace is added, and the rules are waited
+  //   for before the guides, which hand out nets.
   // - Once the guides are made, the nets are handed to objects by name and
   //   the quadtree is built (the root box and the children with their
   //   boxes), and on a second thread the attribute names in use are
@@ -150,6 +154,7 @@ void qePcbParser::PostProcess() {
   const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
   qeSideWork side;
   qeSideWork attributes;
+  std::function<void()> powerRules;
   bool powerOnSide = false;
   bool treeOnSide = false;
   bool attributesOnSide = false;
@@ -160,16 +165,17 @@ void qePcbParser::PostProcess() {
     }
     switch (k) {
       case 0:
-        powerOnSide = side.Start([&s, board] { s.UpdatePowerNetNames(board); });
+        if (std::function<void()> rules = s.ReadPowerNetPins(board)) {
+          powerRules = rules;
+          powerOnSide = side.Start(std::move(rules));
+        }
         s.NormalizeAngles(board, pMgrPcbLib);
         break;
       case 1:
-        if (powerOnSide)
-          side.Finish();
-        else
-          s.UpdatePowerNetNames(board);
+        if (!powerOnSide && powerRules) powerRules();
         break;
       case 3:
+        if (powerOnSide) side.Finish();
         s.MakeGuides(board);
         treeOnSide = side.Start([&s, board] {
           s.LinkCadNet(board);

@@ -593,6 +593,11 @@ std::vector<std::string> Linked(qeLibBoard& board) {
     out.push_back(line);
   }
   out.push_back("points " + std::to_string(board.GetConnectionManager().GetPositionCount()));
+  std::string power = "power";
+  if (const qeMgrNet* nets = board.GetNetManager())
+    for (int32_t i = 0; i < nets->GetNets().GetCount(); ++i)
+      if (nets->GetNets().GetAt(i)->IsPower()) power += " " + Str(nets->GetNets().GetAt(i)->GetNetName());
+  out.push_back(power);
   qeContainerVector<qeCadPcb*> found;
   int32_t count = 0;
   board.GetQuadTree().Query(board.GetBoundBox(), &found, count, QE_QUAD_OVERLAP);
@@ -654,7 +659,8 @@ TEST(QeaReader, LinkStepsSideBySideLinkTheBoardAsOneAtATime) {
     EXPECT_TRUE(std::any_of(expected.begin(), expected.begin() + children, [](const std::string& line) {
       return line.find(" @") != std::string::npos && line.find(" - @") == std::string::npos;
     }));
-    const std::string& tree = expected[static_cast<size_t>(children) + 1];
+    EXPECT_NE(expected[static_cast<size_t>(children) + 1], "power");
+    const std::string& tree = expected[static_cast<size_t>(children) + 2];
     EXPECT_EQ(std::count(tree.begin(), tree.end(), ' '), children);
     EXPECT_TRUE(overlapped.board.IsFollowingEdits());
   }
