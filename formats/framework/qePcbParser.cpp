@@ -137,10 +137,10 @@ void qePcbParser::PostProcess() {
   };
   static_assert(std::size(kLinkFreeSteps) == std::size(kSteps));
   const Step* steps = bLinkFreeBoard ? kLinkFreeSteps : kSteps;
-  // On the real board two pairs of steps, neither of which reads what the
-  // other writes, run side by side: the later one's work is started on a
-  // thread of its own ahead of its turn and its step waits for it. The same
-  // results, the steps' messages in the same order.
+  // On the real board steps that read nothing the steps they overlap write
+  // run side by side: the later one's work is started on a thread of its
+  // own ahead of its turn and waited for before anything that reads what it
+  // writes. The same results, the steps' messages in the same order.
   // - The power net rules read the pins' net names and mark nets while the
   //   angles are brought into range and the traces made: the pins are
   //   listed first, before any trace is added, and the rules are waited
@@ -149,8 +149,8 @@ void qePcbParser::PostProcess() {
   //   the quadtree is built (the root box and the children with their
   //   boxes), and on a second thread the attribute names in use are
   //   gathered, while the pins, vias and ends are joined at their points.
-  // Declared after everything the work reads, the side thread is waited
-  // for before the step that threw passes its failure on.
+  // Declared after everything the work reads, the side threads are waited
+  // for before a step that threw passes its failure on.
   const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
   qeSideWork side;
   qeSideWork attributes;
