@@ -14,10 +14,6 @@ bool qeBoardServices::AddChild(qeLibBoard*, qeCadPcb* object) {
 }
 void qeBoardServices::NormalizeAngles(qeLibBoard*, qeMgrPcbLib*) {}
 void qeBoardServices::UpdatePowerNetNames(qeLibBoard*) {}
-std::function<void()> qeBoardServices::ReadPowerNetPins(qeLibBoard* board) {
-  UpdatePowerNetNames(board);
-  return {};
-}
 void qeBoardServices::GenerateNetTrace(qeLibBoard*) {}
 void qeBoardServices::GenerateGuide(qeLibBoard*) {}
 void qeBoardServices::MakeGuides(qeLibBoard* board) { GenerateGuide(board); }

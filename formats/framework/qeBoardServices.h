@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace qeLibrary {
 
@@ -43,12 +42,6 @@ class qeBoardServices {
   virtual void NormalizeAngles(qeLibBoard* board, qeMgrPcbLib* library);
   // Runs only when the board has a net manager of its own.
   virtual void UpdatePowerNetNames(qeLibBoard* board);
-  // The same step for a caller that runs its rules beside later steps: the
-  // board's pins are read here, on the calling thread, before those steps
-  // add children; the answer applies the rules, reading only those pins'
-  // net names and writing only the net manager's nets. Here the step runs
-  // whole at once and the answer is empty.
-  virtual std::function<void()> ReadPowerNetPins(qeLibBoard* board);
   virtual void GenerateNetTrace(qeLibBoard* board);
   virtual void GenerateGuide(qeLibBoard* board);
   // The guide step in two halves, for a caller that overlaps other work

@@ -1,6 +1,5 @@
 #include "formats/framework/qeLibBoardServices.h"
 
-#include <memory>
 #include <vector>
 
 #include "model/qeChildWalk.h"
@@ -101,12 +100,6 @@ void qeLibBoardServices::UpdatePowerNetNames(qeLibBoard* board) {
   if (board == nullptr || board->GetNetManager() == nullptr) return;
   const BoardPins pins(*board);
   board->GetNetManager()->UpdatePowerNetNames(&pins);
-}
-
-std::function<void()> qeLibBoardServices::ReadPowerNetPins(qeLibBoard* board) {
-  if (board == nullptr || board->GetNetManager() == nullptr) return {};
-  auto pins = std::make_shared<const BoardPins>(*board);
-  return [nets = board->GetNetManager(), pins] { nets->UpdatePowerNetNames(pins.get()); };
 }
 
 void qeLibBoardServices::GenerateNetTrace(qeLibBoard* board) {

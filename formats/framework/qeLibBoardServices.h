@@ -18,7 +18,6 @@ class qeLibBoardServices : public qeBoardServices {
 
   void NormalizeAngles(qeLibBoard* board, qeMgrPcbLib* library) override;
   void UpdatePowerNetNames(qeLibBoard* board) override;
-  std::function<void()> ReadPowerNetPins(qeLibBoard* board) override;
   void GenerateNetTrace(qeLibBoard* board) override;
   void GenerateGuide(qeLibBoard* board) override;
   void MakeGuides(qeLibBoard* board) override;

@@ -1,9 +1,7 @@
 #include "formats/framework/qePcbParser.h"
 
 #include <atomic>
-#include <functional>
 #include <iterator>
-#include <utility>
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
@@ -139,12 +137,12 @@ void qePcbParser::PostProcess() {
   const Step* steps = bLinkFreeBoard ? kLinkFreeSteps : kSteps;
   // On the real board steps that read nothing the steps they overlap write
   // run side by side: the later one's work is started on a thread of its
-  // own ahead of its turn and waited for before anything that reads what it
-  // writes. The same results, the steps' messages in the same order.
+  // own ahead of its turn and its step waits for it. The same results, the
+  // steps' messages in the same order.
   // - The power net rules read the pins' net names and mark nets while the
-  //   angles are brought into range and the traces made: the pins are
-  //   listed first, before any trace is added, and the rules are waited
-  //   for before the guides, which hand out nets.
+  //   angles are brought into range. (Listing the pins is most of their
+  //   work and must end before the trace step adds children, so they wait
+  //   in their own turn.)
   // - Once the guides are made, the nets are handed to objects by name and
   //   the quadtree is built (the root box and the children with their
   //   boxes), and on a second thread the attribute names in use are
@@ -154,7 +152,6 @@ void qePcbParser::PostProcess() {
   const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
   qeSideWork side;
   qeSideWork attributes;
-  std::function<void()> powerRules;
   bool powerOnSide = false;
   bool treeOnSide = false;
   bool attributesOnSide = false;
@@ -165,17 +162,16 @@ void qePcbParser::PostProcess() {
     }
     switch (k) {
       case 0:
-        if (std::function<void()> rules = s.ReadPowerNetPins(board)) {
-          powerRules = rules;
-          powerOnSide = side.Start(std::move(rules));
-        }
+        powerOnSide = side.Start([&s, board] { s.UpdatePowerNetNames(board); });
         s.NormalizeAngles(board, pMgrPcbLib);
         break;
       case 1:
-        if (!powerOnSide && powerRules) powerRules();
+        if (powerOnSide)
+          side.Finish();
+        else
+          s.UpdatePowerNetNames(board);
         break;
       case 3:
-        if (powerOnSide) side.Finish();
         s.MakeGuides(board);
         treeOnSide = side.Start([&s, board] {
           s.LinkCadNet(board);
