@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qeLibrary {
@@ -43,6 +44,34 @@ void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, 
   for (std::thread& worker : workers) worker.join();
   for (std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+qeSideWork::~qeSideWork() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool qeSideWork::Start(std::function<void()> work) {
+  if (m_thread.joinable()) return false;
+  m_failure = nullptr;
+  try {
+    m_thread = std::thread([this, work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+        m_failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void qeSideWork::Finish() {
+  if (m_thread.joinable()) m_thread.join();
+  if (std::exception_ptr thrown = std::exchange(m_failure, nullptr)) std::rethrow_exception(thrown);
 }
 
 }  // namespace qeLibrary

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <thread>
 
 #include "foundation/qeContainerVector.h"
 #include "model/qeInstComp.h"
@@ -76,6 +78,28 @@ constexpr int32_t qeItemsPerThread = 16384;
 // range in order that failed threw. For steps whose every item touches
 // only itself and what it owns.
 void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range);
+
+// Work started on a thread of its own ahead of its turn, for a step that
+// reads nothing the steps it overlaps write: the caller waits for it in its
+// turn. Start is false when no thread could be had (the caller then does
+// the work in its turn itself); Finish waits and passes on what the work
+// threw. Going out of scope waits too, so a step that throws on the calling
+// thread never leaves the work running on a board that goes away.
+class qeSideWork {
+ public:
+  qeSideWork() = default;
+  qeSideWork(const qeSideWork&) = delete;
+  qeSideWork& operator=(const qeSideWork&) = delete;
+  ~qeSideWork();
+
+  // False as well while earlier work has not been waited for.
+  bool Start(std::function<void()> work);
+  void Finish();
+
+ private:
+  std::thread m_thread;
+  std::exception_ptr m_failure;
+};
 
 // Calls `visit` with every child that is not null, in order.
 template <class Visit>

@@ -971,6 +971,12 @@ int32_t qeLibBoard::XGenerateNetTrace(const qeString* netName) {
 
 int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
                                    const qeContainerMap<qeString, bool>* skip) {
+  const int32_t made = XMakeGuides(netName, skip);
+  UpdateNetConnections();
+  return made;
+}
+
+int32_t qeLibBoard::XMakeGuides(const qeString* netName, const qeContainerMap<qeString, bool>* skip) {
   // The old guides are deleted: nothing may keep pointing at them.
   XForgetDerived();
   const int32_t made = qeGenerateGuides(
@@ -978,7 +984,6 @@ int32_t qeLibBoard::XGenerateGuide(const qeString* netName,
       [this](qeCadPcb* child) { qeLibComp::AddChild(child); },
       [this](const std::vector<qeObjCad*>& gone) { m_selection.RemoveObjects(gone); });
   if (m_followEdits) XUpdateQuadTree();
-  UpdateNetConnections();
   return made;
 }
 

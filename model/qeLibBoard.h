@@ -183,6 +183,10 @@ class qeLibBoard : public qeLibComp {
   // number of guides made.
   int32_t XGenerateGuide(const qeString* netName = nullptr,
                          const qeContainerMap<qeString, bool>* skip = nullptr);
+  // The guide step's first half: the guides replaced as above, the
+  // connection points left empty for the caller to rebuild
+  // (UpdateNetConnections), which may overlap that with other work.
+  int32_t XMakeGuides(const qeString* netName = nullptr, const qeContainerMap<qeString, bool>* skip = nullptr);
   // The guide generator of the net, null before its first guide step.
   const qeGuideGenerator* FindGuideGenerator(const qeString& netName) const {
     return m_guideGenerators.Lookup(netName);

@@ -16,9 +16,12 @@ void qeBoardServices::NormalizeAngles(qeLibBoard*, qeMgrPcbLib*) {}
 void qeBoardServices::UpdatePowerNetNames(qeLibBoard*) {}
 void qeBoardServices::GenerateNetTrace(qeLibBoard*) {}
 void qeBoardServices::GenerateGuide(qeLibBoard*) {}
+void qeBoardServices::MakeGuides(qeLibBoard* board) { GenerateGuide(board); }
+void qeBoardServices::UpdateNetConnections(qeLibBoard*) {}
 void qeBoardServices::LinkCadNet(qeLibBoard*) {}
 void qeBoardServices::UpdateQuadTree(qeLibBoard*) {}
 void qeBoardServices::AddUsingAttributes(qeLibBoard*) {}
+bool qeBoardServices::OverlapsSteps() const { return false; }
 
 namespace {
 qeLibBoardServices g_boardServices;

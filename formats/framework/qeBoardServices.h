@@ -44,9 +44,18 @@ class qeBoardServices {
   virtual void UpdatePowerNetNames(qeLibBoard* board);
   virtual void GenerateNetTrace(qeLibBoard* board);
   virtual void GenerateGuide(qeLibBoard* board);
+  // The guide step in two halves, for a caller that overlaps other work
+  // with the second: the guides made, then the connection points rebuilt.
+  // Here the first is the whole step and the second nothing.
+  virtual void MakeGuides(qeLibBoard* board);
+  virtual void UpdateNetConnections(qeLibBoard* board);
   virtual void LinkCadNet(qeLibBoard* board);
   virtual void UpdateQuadTree(qeLibBoard* board);
   virtual void AddUsingAttributes(qeLibBoard* board);
+  // Whether steps that read nothing the others write may run side by side
+  // (on the real board); a stand-in that watches the calls sees them one at
+  // a time, in order.
+  virtual bool OverlapsSteps() const;
 };
 
 // The services readers use unless one is given to them; never null. Passing

@@ -110,6 +110,14 @@ void qeLibBoardServices::GenerateGuide(qeLibBoard* board) {
   if (board != nullptr) board->XGenerateGuide();
 }
 
+void qeLibBoardServices::MakeGuides(qeLibBoard* board) {
+  if (board != nullptr) board->XMakeGuides();
+}
+
+void qeLibBoardServices::UpdateNetConnections(qeLibBoard* board) {
+  if (board != nullptr) board->UpdateNetConnections();
+}
+
 void qeLibBoardServices::LinkCadNet(qeLibBoard* board) {
   if (board != nullptr) board->XLinkCadNet();
 }

@@ -20,9 +20,12 @@ class qeLibBoardServices : public qeBoardServices {
   void UpdatePowerNetNames(qeLibBoard* board) override;
   void GenerateNetTrace(qeLibBoard* board) override;
   void GenerateGuide(qeLibBoard* board) override;
+  void MakeGuides(qeLibBoard* board) override;
+  void UpdateNetConnections(qeLibBoard* board) override;
   void LinkCadNet(qeLibBoard* board) override;
   void UpdateQuadTree(qeLibBoard* board) override;
   void AddUsingAttributes(qeLibBoard* board) override;
+  bool OverlapsSteps() const override { return true; }
 };
 
 }  // namespace qeLibrary

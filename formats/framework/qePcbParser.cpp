@@ -5,6 +5,7 @@
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
+#include "model/qeChildWalk.h"
 #include "model/qeLibBoard.h"
 #include "platform/files.h"
 
@@ -134,6 +135,71 @@ void qePcbParser::PostProcess() {
   };
   static_assert(std::size(kLinkFreeSteps) == std::size(kSteps));
   const Step* steps = bLinkFreeBoard ? kLinkFreeSteps : kSteps;
+  // On the real board steps that read nothing the steps they overlap write
+  // run side by side: the later one's work is started on a thread of its
+  // own ahead of its turn and its step waits for it. The same results, the
+  // steps' messages in the same order.
+  // - The power net rules read the pins' net names and mark nets while the
+  //   angles are brought into range. (Listing the pins is most of their
+  //   work and must end before the trace step adds children, so they wait
+  //   in their own turn.)
+  // - Once the guides are made, the nets are handed to objects by name and
+  //   the quadtree is built (the root box and the children with their
+  //   boxes), and on a second thread the attribute names in use are
+  //   gathered, while the pins, vias and ends are joined at their points.
+  // Declared after everything the work reads, the side threads are waited
+  // for before a step that threw passes its failure on.
+  const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
+  qeSideWork side;
+  qeSideWork attributes;
+  bool powerOnSide = false;
+  bool treeOnSide = false;
+  bool attributesOnSide = false;
+  auto work = [&](size_t k) {
+    if (!overlap) {
+      steps[k].work(s, board, pMgrPcbLib);
+      return;
+    }
+    switch (k) {
+      case 0:
+        powerOnSide = side.Start([&s, board] { s.UpdatePowerNetNames(board); });
+        s.NormalizeAngles(board, pMgrPcbLib);
+        break;
+      case 1:
+        if (powerOnSide)
+          side.Finish();
+        else
+          s.UpdatePowerNetNames(board);
+        break;
+      case 3:
+        s.MakeGuides(board);
+        treeOnSide = side.Start([&s, board] {
+          s.LinkCadNet(board);
+          s.UpdateQuadTree(board);
+        });
+        attributesOnSide = attributes.Start([&s, board] { s.AddUsingAttributes(board); });
+        s.UpdateNetConnections(board);
+        break;
+      case 4:
+        if (treeOnSide)
+          side.Finish();
+        else
+          s.LinkCadNet(board);
+        break;
+      case 5:
+        if (!treeOnSide) s.UpdateQuadTree(board);
+        break;
+      case 6:
+        if (attributesOnSide)
+          attributes.Finish();
+        else
+          s.AddUsingAttributes(board);
+        break;
+      default:
+        steps[k].work(s, board, pMgrPcbLib);
+        break;
+    }
+  };
   bool first = true;
   for (size_t k = 0; k < std::size(kSteps); ++k) {
     const Step& step = steps[k];
@@ -141,7 +207,7 @@ void qePcbParser::PostProcess() {
     const uint32_t level = first ? QE_REPORT_TRANSCRIPT : (QE_REPORT_TRANSCRIPT | QE_LEVEL_MESSAGE);
     first = false;
     qeMsgReport(level, "QEMSG_COMMON_PROCESSSTART_S", step.name);
-    step.work(s, board, pMgrPcbLib);
+    work(k);
     qeMsgReport(level, "QEMSG_COMMON_PROCESSEND_S", step.name);
     StepProgress();
   }

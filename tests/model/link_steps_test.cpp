@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "library_fixtures.h"
 #include "model/qeBoardLink.h"
 #include "model/qeCadPart.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGbrGroup.h"
 #include "model/qeGbrLine.h"
 #include "model/qeGuideGenerator.h"
@@ -283,4 +286,23 @@ TEST_F(LinkBoard, TracesAndGuidesComeInByteOrderOfTheNetNames) {
       EXPECT_STREQ(guide->GetNet()->GetNetName(), name.c_str());
     }
   }
+}
+
+TEST(SideWork, RunsAheadAndIsWaitedForWithWhatItThrew) {
+  std::atomic<int> runs{0};
+  {
+    qeSideWork side;
+    ASSERT_TRUE(side.Start([&] { ++runs; }));
+    // Work not yet waited for keeps the thread: a second start is refused.
+    EXPECT_FALSE(side.Start([&] { runs += 10; }));
+    side.Finish();
+    EXPECT_EQ(runs.load(), 1);
+    // What the work threw reaches the one who waits, once.
+    ASSERT_TRUE(side.Start([] { throw std::runtime_error("side"); }));
+    EXPECT_THROW(side.Finish(), std::runtime_error);
+    EXPECT_NO_THROW(side.Finish());
+    // Work never waited for is waited for when the side work goes.
+    ASSERT_TRUE(side.Start([&] { ++runs; }));
+  }
+  EXPECT_EQ(runs.load(), 2);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,13 +13,16 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/formats/qea/qea_board_generator.h"
 #include "formats/framework/qeBoardSummary.h"
+#include "formats/framework/qeLibBoardServices.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qeQeaScan.h"
 #include "formats/qea/qeQeaSummary.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
+#include "model/qeMgrConnection.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
 #include "model/qeTypeCodes.h"
@@ -548,4 +552,117 @@ TEST(QeaReader, BoardOfTheFixtureAfterTheLinkSteps) {
   ASSERT_NE(keys, nullptr);
   EXPECT_TRUE(keys->Lookup(qeString("Tolerance")));
   EXPECT_TRUE(b.board.IsFollowingEdits());
+}
+
+namespace {
+
+// The real board's services with the post-read steps run one at a time.
+struct OneAtATime : qeLibBoardServices {
+  bool OverlapsSteps() const override { return false; }
+};
+
+// What the link steps leave on a board, child by child in order: design
+// nets, the connection points of pins, vias and trace ends with what meets
+// there, the nets' power marks, the quadtree's answer for the whole board
+// and the attribute names in use.
+std::vector<std::string> Linked(qeLibBoard& board) {
+  std::vector<std::string> out;
+  auto net = [](const qeCadNet* n) { return n == nullptr ? std::string("-") : Str(n->GetNetName()); };
+  auto point = [](const qeNetConn* c) {
+    if (c == nullptr) return std::string(" @-");
+    char text[96];
+    std::snprintf(text, sizeof text, " @%.4f,%.4f/%u-%u*%d", c->GetPoint().x, c->GetPoint().y, c->GetLowestLayer(),
+                  c->GetHighestLayer(), c->GetObjects().GetCount());
+    return std::string(text);
+  };
+  auto pad = [&](const qeInstVia* v) { return net(v->GetDesignNet()) + point(v->GetConnection()); };
+  const auto& children = board.GetChildren();
+  std::vector<const qeCadPcb*> order;
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    order.push_back(child);
+    std::string line = std::to_string(child->GetTypeCode());
+    if (const auto* routed = dynamic_cast<const qePcbNet*>(child)) line += " " + net(routed->GetNet());
+    if (const auto* trace = dynamic_cast<const qeNetTrace*>(child))
+      line += point(trace->GetStartConnection()) + point(trace->GetEndConnection());
+    if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA)
+      line += " " + pad(static_cast<const qeInstVia*>(child));
+    if (child->GetTypeCode() == QE_TYPE_INSTCOMP)
+      for (int32_t p = 0; p < static_cast<const qeInstComp*>(child)->GetPins().GetCount(); ++p)
+        line += " " + pad(static_cast<const qeInstComp*>(child)->GetPins().GetAt(p));
+    out.push_back(line);
+  }
+  out.push_back("points " + std::to_string(board.GetConnectionManager().GetPositionCount()));
+  std::string power = "power";
+  if (const qeMgrNet* nets = board.GetNetManager())
+    for (int32_t i = 0; i < nets->GetNets().GetCount(); ++i)
+      if (nets->GetNets().GetAt(i)->IsPower()) power += " " + Str(nets->GetNets().GetAt(i)->GetNetName());
+  out.push_back(power);
+  qeContainerVector<qeCadPcb*> found;
+  int32_t count = 0;
+  board.GetQuadTree().Query(board.GetBoundBox(), &found, count, QE_QUAD_OVERLAP);
+  std::string tree = "tree";
+  for (int32_t i = 0; i < count; ++i)
+    tree += " " + std::to_string(std::find(order.begin(), order.end(), found.GetAt(i)) - order.begin());
+  out.push_back(tree);
+  const auto* keys = board.GetUsedAttributes().Lookup(QE_TYPE_INSTCOMP);
+  out.push_back("attributes " + std::to_string(keys != nullptr ? keys->GetCount() : 0));
+  return out;
+}
+
+}  // namespace
+
+TEST(QeaReader, LinkStepsSideBySideLinkTheBoardAsOneAtATime) {
+  // Steps that read nothing the others write overlap on the real board:
+  // the board, and the steps' messages in their order, are those of the
+  // steps run one after another.
+  const fs::path dir = fs::temp_directory_path() / ("qe_qea_overlap_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string generated = (dir / "board.qea").string();
+  qeBench::GenerateQeaBoard(generated, 600, 200, 8);
+  for (const std::string& path : {generated, qeTest::DataPath("board.qea")}) {
+    SCOPED_TRACE(path);
+    auto steps = [](const qeTest::MsgCapture& capture) {
+      std::vector<std::string> names;
+      for (const auto& r : capture.reports())
+        if (r.message.rfind("Process ", 0) == 0) names.push_back(r.message);
+      return names;
+    };
+    qeTest::Board overlapped;
+    std::vector<std::string> overlappedSteps;
+    {
+      qeTest::MsgCapture capture;
+      qeTest::ReadInto(overlapped, path);
+      overlappedSteps = steps(capture);
+    }
+    qeTest::Board sequential;
+    std::vector<std::string> sequentialSteps;
+    {
+      qeTest::MsgCapture capture;
+      OneAtATime services;
+      {
+        // Deleting the reader runs the post-read steps.
+        qePcbParserMXE reader{qeFile(path.c_str())};
+        reader.SetBoardServices(&services);
+        reader.Parse(&sequential.board);
+      }
+      sequentialSteps = steps(capture);
+    }
+    EXPECT_EQ(overlappedSteps, sequentialSteps);
+    EXPECT_GT(overlappedSteps.size(), 14u);
+    const std::vector<std::string> expected = Linked(sequential.board);
+    EXPECT_EQ(Linked(overlapped.board), expected);
+    // The board is linked: pins and ends joined at points, nets handed
+    // out, every child in the tree.
+    const int32_t children = sequential.board.GetChildren().GetCount();
+    EXPECT_GT(sequential.board.GetConnectionManager().GetPositionCount(), 0);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.begin() + children, [](const std::string& line) {
+      return line.find(" @") != std::string::npos && line.find(" - @") == std::string::npos;
+    }));
+    EXPECT_NE(expected[static_cast<size_t>(children) + 1], "power");
+    const std::string& tree = expected[static_cast<size_t>(children) + 2];
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), ' '), children);
+    EXPECT_TRUE(overlapped.board.IsFollowingEdits());
+  }
+  fs::remove_all(dir);
 }
