@@ -281,6 +281,7 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   // then grows by its factor of 1.3. A failed reservation has already been
   // reported by the string (and its buffer is gone): nothing is written
   // outside it.
+  const int32_t position = GetReadPosition();
   char* data = m_buffer.GetBuffer();
   std::unique_ptr<char[]> own;
   if (data == nullptr || m_length + count >= m_buffer.GetCapacity()) {
@@ -295,31 +296,38 @@ bool qeArchiveString::Write(const void* bytes, int count) {
   }
   if (data == nullptr) {
     m_length = 0;
-    m_readPosition = 0;
+    XSetReadWindow(0);
     XFail("QEMSG_ARCHIVE_WRITEFAILED_S");
     return false;
   }
   std::memcpy(data + m_length, bytes, static_cast<size_t>(count));
   m_length += count;
+  XSetReadWindow(position);
   return true;
+}
+
+void qeArchiveString::XSetReadWindow(int32_t position) {
+  char* data = const_cast<char*>(m_buffer.GetText());
+  m_readNext = data != nullptr ? data + position : nullptr;
+  m_readEnd = data != nullptr ? data + m_length : nullptr;
 }
 
 const char* qeArchive::ReadInPlace(int) { return nullptr; }
 
 const char* qeArchiveString::ReadInPlace(int count) {
-  if (count < 0 || HasFailed() || count > m_length - m_readPosition) return nullptr;
-  const char* bytes = m_buffer.GetText() + m_readPosition;
-  m_readPosition += count;
+  if (count < 0 || HasFailed() || count > m_length - GetReadPosition()) return nullptr;
+  const char* bytes = m_readNext;
+  m_readNext += count;
   return bytes;
 }
 
 bool qeArchiveString::Read(void* bytes, int count) {
   if (count <= 0) return count == 0;
-  const int32_t available = HasFailed() ? 0 : std::max(0, m_length - m_readPosition);
+  const int32_t available = HasFailed() ? 0 : std::max(0, m_length - GetReadPosition());
   const int32_t take = std::min(count, available);
   if (take > 0) {
-    std::memcpy(bytes, m_buffer.GetText() + m_readPosition, static_cast<size_t>(take));
-    m_readPosition += take;
+    std::memcpy(bytes, m_readNext, static_cast<size_t>(take));
+    m_readNext += take;
   }
   if (take == count) return true;
   std::memset(static_cast<char*>(bytes) + take, 0, static_cast<size_t>(count - take));
@@ -329,11 +337,12 @@ bool qeArchiveString::Read(void* bytes, int count) {
 
 char* qeArchiveString::XMakeRoom(int32_t count) {
   m_length = 0;
-  m_readPosition = 0;
   char* data = m_buffer.Reserve(std::max(count, 0));
-  if (data == nullptr) return nullptr;
-  m_length = std::max(count, 0);
-  data[m_length] = 0;
+  if (data != nullptr) {
+    m_length = std::max(count, 0);
+    data[m_length] = 0;
+  }
+  XSetReadWindow(0);
   return data;
 }
 

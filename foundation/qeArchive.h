@@ -20,7 +20,9 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "foundation/qeContainerMap.h"
@@ -117,6 +119,11 @@ class qeArchive {
       uint8_t byte = 0;
       Read(&byte, 1);
       value = byte != 0;
+    } else if (!m_failed && m_readEnd - m_readNext >= static_cast<std::ptrdiff_t>(sizeof value)) {
+      // Bytes in memory: taken here, without a call through the table for
+      // each of a document's millions of fields.
+      std::memcpy(&value, m_readNext, sizeof value);
+      m_readNext += sizeof value;
     } else {
       Read(&value, sizeof value);
     }
@@ -216,6 +223,11 @@ class qeArchive {
   void XFail(const char* keyS);
   void XFail(const char* keySD, int64_t detail);
 
+  // The unread bytes of an archive whose content lies in memory, kept
+  // current by that archive; none (both null) for the others.
+  const char* m_readNext = nullptr;
+  const char* m_readEnd = nullptr;
+
  private:
   uint32_t m_pendingCode = 0;
   qeObject* m_currentOwner = nullptr;
@@ -232,7 +244,7 @@ class qeArchiveString : public qeArchive {
 
   bool Write(const void* bytes, int count) override;
   bool Read(void* bytes, int count) override;
-  int64_t GetRemaining() const override { return m_length - m_readPosition; }
+  int64_t GetRemaining() const override { return m_length - GetReadPosition(); }
   const char* GetName() const override { return "memory archive"; }
   const char* ReadInPlace(int count) override;
 
@@ -244,14 +256,17 @@ class qeArchiveString : public qeArchive {
 
   const char* GetData() const { return m_buffer.GetText(); }
   int32_t GetLength() const { return m_length; }
-  int32_t GetReadPosition() const { return m_readPosition; }
+  int32_t GetReadPosition() const {
+    return m_readNext != nullptr ? static_cast<int32_t>(m_readNext - m_buffer.GetText()) : 0;
+  }
 
  private:
   char* XMakeRoom(int32_t count);
+  // Points the unread bytes at the buffer as it is now, from `position` on.
+  void XSetReadWindow(int32_t position);
 
   qeString m_buffer;
   int32_t m_length = 0;
-  int32_t m_readPosition = 0;
 };
 
 }  // namespace qeLibrary

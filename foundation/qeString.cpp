@@ -76,15 +76,21 @@ qeString::qeString(const char* text) { Set(text); }
 qeString::qeString(const qeString& other) { Set(other); }
 
 qeString::qeString(qeString&& other) noexcept : m_text(other.m_text), m_capacity(other.m_capacity) {
+  if (other.m_text == other.m_inline) {
+    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+    m_text = m_inline;
+  }
   other.m_text = nullptr;
   other.m_capacity = 0;
 }
 
-qeString::~qeString() {
-  if (!XIsSharedEmpty()) std::free(m_text);
-}
+qeString::~qeString() { XFreeBuffer(); }
 
 bool qeString::XIsSharedEmpty() const { return m_text == kSharedEmpty; }
+
+void qeString::XFreeBuffer() {
+  if (m_text != m_inline && !XIsSharedEmpty()) std::free(m_text);
+}
 
 void qeString::XOwnBuffer() {
   if (!XIsSharedEmpty()) return;
@@ -123,7 +129,7 @@ qeString& qeString::operator=(char c) {
 void qeString::Empty() { Set(static_cast<const char*>(nullptr)); }
 
 void qeString::Release() {
-  if (!XIsSharedEmpty()) std::free(m_text);
+  XFreeBuffer();
   m_text = nullptr;
   m_capacity = 0;
 }
@@ -142,7 +148,7 @@ void qeString::XSetBytes(const char* bytes, int length) {
     bytes = saved.get();
   }
   if (length <= 0) {
-    if (!XIsSharedEmpty()) std::free(m_text);
+    XFreeBuffer();
     m_text = const_cast<char*>(kSharedEmpty);
     m_capacity = 1;
     return;
@@ -182,7 +188,7 @@ char* qeString::XReserve(int64_t n) {
     m_capacity = 0;
   }
   if (n <= 0) {
-    std::free(m_text);
+    XFreeBuffer();
     m_text = nullptr;
     m_capacity = 0;
     n = 0;
@@ -191,7 +197,16 @@ char* qeString::XReserve(int64_t n) {
 
   const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
   char* grown = nullptr;
-  if (c <= INT32_MAX) {
+  if (c <= kInlineCapacity && (m_text == nullptr || m_text == m_inline)) {
+    // Short texts stay inside the string; no heap block is made.
+    grown = m_inline;
+    if (m_text == nullptr) std::memset(grown, 0, static_cast<size_t>(c));
+  } else if (m_text == m_inline && c <= INT32_MAX) {
+    // Outgrowing the inline buffer: its bytes move to the heap as a
+    // realloc would move them.
+    grown = static_cast<char*>(std::malloc(static_cast<size_t>(c)));
+    if (grown != nullptr) std::memcpy(grown, m_inline, static_cast<size_t>(m_capacity));
+  } else if (c <= INT32_MAX) {
     if (m_text == nullptr && c >= kSystemZeroedBytes) {
       // A buffer this large comes straight from the system, whose pages are
       // zero already: calloc leaves them untouched until they are written,
@@ -211,7 +226,7 @@ char* qeString::XReserve(int64_t n) {
     }
   }
   if (grown == nullptr) {
-    std::free(m_text);
+    XFreeBuffer();
     m_text = nullptr;
     m_capacity = 0;
     ReportMemoryOver();

@@ -12,6 +12,13 @@
 // Length, emptiness and editing treat both alike; the comparisons and the
 // message formatter tell them apart (GetText() is null only without buffer).
 //
+// A buffer of up to kInlineCapacity bytes lies inside the string itself
+// (designators, pin numbers and most net names are that short), so a text
+// of a loaded board is no heap block of its own to make and to free. The
+// reported capacity is the same whichever holds it. GetText() of such a
+// text points into the string: it moves when the string is move-constructed
+// elsewhere (a std::vector growing), where a heap buffer went along.
+//
 // Index errors are reported as QEMSG_STRING_INVALIDINDEX_SDS (method name,
 // index, text) at error level and the operation goes on with the result its
 // description names. Bytes are compared as unsigned; letter case is ASCII only.
@@ -48,7 +55,7 @@ class qeString {
   qeString(const char* text);          // buffer (null gives "")
   qeString(const qeString& other);     // buffer, even when other has none
   qeString(qeString&& other) noexcept; // takes the other's state as it is
-  virtual ~qeString();
+  ~qeString();
 
   void Set(const char* text);
   void Set(const qeString& other);
@@ -209,9 +216,19 @@ class qeString {
   bool XIsSharedEmpty() const;
   void XOwnBuffer();
 
+  // Frees a heap buffer (neither the inline one nor the shared ""); leaves
+  // the members as they are.
+  void XFreeBuffer();
+
+ public:
+  static constexpr int kInlineCapacity = 12;
+
+ private:
   char* m_text = nullptr;
   int32_t m_capacity = 0;
+  char m_inline[kInlineCapacity];
 };
+static_assert(sizeof(qeString) == 24, "a string is as large as a pointer, a capacity and the inline buffer");
 
 qeString operator+(const char* text, const qeString& str);
 qeString operator+(char c, const qeString& str);

@@ -46,7 +46,7 @@ class qeGfxLabel : public qeString {
   qeGfxLabel();
   qeGfxLabel(const qeGfxLabel&) = delete;
   qeGfxLabel& operator=(const qeGfxLabel&) = delete;
-  ~qeGfxLabel() override;
+  virtual ~qeGfxLabel();
 
   // A new label filled by CopyFrom (no strokes); caller owns it.
   virtual qeGfxLabel* Clone() const;

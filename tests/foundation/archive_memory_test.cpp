@@ -181,6 +181,40 @@ TEST(ArchiveMemory, ReadPastTheEndGivesZerosAndFailsOnce) {
   EXPECT_EQ(ar.GetReadPosition(), 3);
 }
 
+// Values read between writes keep their place while the buffer moves, a
+// reload starts again at its first byte, and a value cut by the end of the
+// bytes is read as far as it goes, with the rest zero.
+TEST(ArchiveMemory, ReadsBetweenWritesAndReloadsKeepTheirPlace) {
+  qeTest::MsgCapture capture;
+  qeArchiveString ar;
+  ar << int32_t{11} << int32_t{22};
+  int32_t v = 0;
+  ar >> v;
+  EXPECT_EQ(v, 11);
+  for (int i = 0; i < 10000; ++i) ar << int32_t{i};  // the buffer moves
+  ar >> v;
+  EXPECT_EQ(v, 22);
+  EXPECT_EQ(ar.GetReadPosition(), 8);
+  EXPECT_EQ(ar.GetRemaining(), 40000);
+  for (int i = 0; i < 10000; ++i) {
+    ar >> v;
+    ASSERT_EQ(v, i);
+  }
+  EXPECT_EQ(ar.GetRemaining(), 0);
+  EXPECT_FALSE(ar.HasFailed());
+
+  LoadBytes(ar, {0x34, 0x12, 0x78});
+  int16_t half = 0;
+  ar >> half;
+  EXPECT_EQ(half, 0x1234);
+  uint32_t cut = 0xFFFFFFFF;
+  ar >> cut;
+  EXPECT_EQ(cut, 0x78u);
+  EXPECT_TRUE(ar.HasFailed());
+  EXPECT_EQ(ar.GetReadPosition(), 3);
+  EXPECT_EQ(ErrorCount(capture), 1);
+}
+
 TEST(ArchiveMemory, HostileLengthsAndCountsAreRefusedBeforeAllocating) {
   struct Case {
     const char* name;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeString.h"
 #include "support/msg_capture.h"
@@ -286,6 +288,50 @@ TEST(StringAssign, SetCopyAndSingleCharacter) {
   EXPECT_TRUE(none.HasBuffer());
   none.Empty();
   EXPECT_TRUE(none == "");
+}
+
+// Short texts are held inside the string: they must go along when the
+// string is move-constructed (a std::vector growing, std::swap), keep their
+// bytes when they outgrow that room, and report the same capacities as
+// texts on the heap.
+TEST(StringAssign, ShortTextsFollowMovesAndGrowth) {
+  std::vector<qeString> names;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; ++i) {
+    // Lengths 0 to 20 cross from inside the string to the heap.
+    const std::string text = std::string(static_cast<size_t>(i % 21), static_cast<char>('A' + i % 26));
+    names.emplace_back(text.c_str());
+    expected.push_back(text);
+  }
+  for (size_t i = 0; i < names.size(); ++i) ASSERT_STREQ(names[i], expected[i].c_str()) << i;
+
+  qeString a("U1"), b("a_net_name_longer_than_the_room");
+  std::swap(a, b);
+  EXPECT_STREQ(a, "a_net_name_longer_than_the_room");
+  EXPECT_STREQ(b, "U1");
+  qeString taken(std::move(b));
+  EXPECT_STREQ(taken, "U1");
+  EXPECT_FALSE(b.HasBuffer());
+  taken.Append("23");  // written in its new place, not the old one
+  EXPECT_STREQ(taken, "U123");
+
+  // Growing out of the room keeps the bytes and zero-fills the rest;
+  // shrinking back keeps the leading bytes.
+  qeString grow("R1234");
+  grow.Append("5678901");
+  EXPECT_STREQ(grow, "R12345678901");
+  grow.Reserve(40);
+  for (int i = 12; i < grow.GetCapacity(); ++i) ASSERT_EQ(grow.GetText()[i], 0) << i;
+  grow.Reserve(3);
+  EXPECT_EQ(grow.GetCapacity(), 7);
+  EXPECT_STREQ(grow, "R12345");
+  grow.Append(grow.GetText() + 1);  // own bytes appended while they move
+  EXPECT_STREQ(grow, "R1234512345");
+
+  qeString copy(taken);
+  copy.SetAt(0, 'Q');
+  EXPECT_STREQ(taken, "U123");
+  EXPECT_STREQ(copy, "Q123");
 }
 
 TEST(StringAppend, TextsCharactersSelfAndConcatenation) {
