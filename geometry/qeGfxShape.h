@@ -41,22 +41,32 @@ enum : int32_t {
 };
 
 // The extra numbers of a shape, with the calls of a growable array. Most
-// shapes have none, so the array is made with the first number: one pointer
-// in every shape of a board instead of an empty array.
+// shapes have none, and most have no voids either, so both arrays live in
+// one record made with the first number or the first void: one pointer in
+// every shape of a board instead of two. Copying copies the numbers only;
+// the voids belong to the shape, which reaches them here.
 class qeShapeParameters {
  public:
   qeShapeParameters() = default;
   qeShapeParameters(const qeShapeParameters& other) { *this = other; }
   qeShapeParameters& operator=(const qeShapeParameters& other);
 
-  int32_t GetCount() const { return m_pValues != nullptr ? m_pValues->GetCount() : 0; }
+  int32_t GetCount() const { return m_pSide != nullptr ? m_pSide->values.GetCount() : 0; }
   // A bad index is reported as by the array.
   double GetAt(int32_t index) const;
   void Add(double value);
-  void RemoveAll() { m_pValues.reset(); }
+  void RemoveAll();
 
  private:
-  std::unique_ptr<qeContainerVector<double>> m_pValues;
+  friend class qeGfxShape;
+  struct Side {
+    qeContainerVector<double> values;
+    qeContainerVector<qePolygon*> voids;  // owned by the shape
+  };
+  // The record, made when missing.
+  Side& ISide();
+
+  std::unique_ptr<Side> m_pSide;
 };
 
 class qeGfxShape {
@@ -84,7 +94,9 @@ class qeGfxShape {
   qePoint GetPosition() const { return position; }
   qeSize GetSize() const { return size; }
   qePolygon* GetOutline() const { return m_pOutline; }
-  const qeContainerVector<qePolygon*>& GetVoids() const { return m_pVoids != nullptr ? *m_pVoids : IEmptyVoids(); }
+  const qeContainerVector<qePolygon*>& GetVoids() const {
+    return parameters.m_pSide != nullptr ? parameters.m_pSide->voids : IEmptyVoids();
+  }
   // Deletes the present outline and takes ownership of the given one (may
   // be null).
   void SetOutline(qePolygon* outline);
@@ -158,10 +170,9 @@ class qeGfxShape {
   // The void list, made when missing.
   qeContainerVector<qePolygon*>& IVoids();
 
+  // The void list sits in the parameters' record, which once made stays
+  // for the shape's life (a reference to the list stays good).
   qePolygon* m_pOutline = nullptr;
-  // Made with the first void and kept from then on (a reference to it stays
-  // good); most shapes of a board never have one.
-  std::unique_ptr<qeContainerVector<qePolygon*>> m_pVoids;
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the shape if the
