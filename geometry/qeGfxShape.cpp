@@ -127,20 +127,24 @@ qeShapeParameters& qeShapeParameters::operator=(const qeShapeParameters& other) 
   if (other.GetCount() == 0)
     RemoveAll();
   else
-    ISide().values = other.m_pSide->values;
+    ISide().values = std::make_unique<qeContainerVector<double>>(*other.m_pSide->values);
   return *this;
 }
 
 double qeShapeParameters::GetAt(int32_t index) const {
   static const qeContainerVector<double> kNone;
-  return (m_pSide != nullptr ? m_pSide->values : kNone).GetAt(index);
+  return (GetCount() > 0 ? *m_pSide->values : kNone).GetAt(index);
 }
 
-void qeShapeParameters::Add(double value) { ISide().values.Add(value); }
+void qeShapeParameters::Add(double value) {
+  Side& side = ISide();
+  if (side.values == nullptr) side.values = std::make_unique<qeContainerVector<double>>();
+  side.values->Add(value);
+}
 
 // The record stays: the shape may hold a reference to its voids there.
 void qeShapeParameters::RemoveAll() {
-  if (m_pSide != nullptr) m_pSide->values.RemoveAll();
+  if (m_pSide != nullptr) m_pSide->values.reset();
 }
 
 qeShapeParameters::Side& qeShapeParameters::ISide() {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeSlotPool.h"
 #include "geometry/qePoint.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeRect.h"
@@ -41,17 +42,22 @@ enum : int32_t {
 };
 
 // The extra numbers of a shape, with the calls of a growable array. Most
-// shapes have none, and most have no voids either, so both arrays live in
-// one record made with the first number or the first void: one pointer in
-// every shape of a board instead of two. Copying copies the numbers only;
-// the voids belong to the shape, which reaches them here.
+// shapes have none, and most have no voids either, so both live behind one
+// record made with the first number or the first void: one pointer in every
+// shape of a board instead of two. The record holds the void list itself
+// and the numbers' array behind a pointer of its own (only archived shapes
+// carry numbers), and comes from a slot pool: a shape with voids costs what
+// its void list alone did. Copying copies the numbers only; the voids
+// belong to the shape, which reaches them here.
 class qeShapeParameters {
  public:
   qeShapeParameters() = default;
   qeShapeParameters(const qeShapeParameters& other) { *this = other; }
   qeShapeParameters& operator=(const qeShapeParameters& other);
 
-  int32_t GetCount() const { return m_pSide != nullptr ? m_pSide->values.GetCount() : 0; }
+  int32_t GetCount() const {
+    return m_pSide != nullptr && m_pSide->values != nullptr ? m_pSide->values->GetCount() : 0;
+  }
   // A bad index is reported as by the array.
   double GetAt(int32_t index) const;
   void Add(double value);
@@ -60,8 +66,9 @@ class qeShapeParameters {
  private:
   friend class qeGfxShape;
   struct Side {
-    qeContainerVector<double> values;
+    QE_SLOT_POOLED(Side)
     qeContainerVector<qePolygon*> voids;  // owned by the shape
+    std::unique_ptr<qeContainerVector<double>> values;
   };
   // The record, made when missing.
   Side& ISide();
