@@ -14,7 +14,6 @@ struct qeVertexList::Block {
   Block* next;
   int32_t size;  // nodes in the block
   int32_t used;  // nodes handed out from the start (later ones are fresh)
-  Node* free;    // the list's removed nodes, kept by the newest block only
 
   // The nodes start right after the header, aligned for them.
   Node* Nodes() {
@@ -22,6 +21,7 @@ struct qeVertexList::Block {
     return reinterpret_cast<Node*>(this + 1);
   }
 };
+
 
 
 namespace {
@@ -60,20 +60,8 @@ void qeVertexList::ISwap(qeVertexList& other) noexcept {
   std::swap(m_chain.head, other.m_chain.head);
   std::swap(m_chain.tail, other.m_chain.tail);
   std::swap(m_chain.count, other.m_chain.count);
-  std::swap(m_store, other.m_store);
-}
-
-qeVertexList::Node* qeVertexList::IFree() const {
-  if ((m_store & kFreeTag) != 0) return reinterpret_cast<Node*>(m_store & ~kFreeTag);
-  const Block* blocks = IBlocks();
-  return blocks != nullptr ? blocks->free : nullptr;
-}
-
-void qeVertexList::ISetFree(Node* node) {
-  if (Block* blocks = IBlocks())
-    blocks->free = node;
-  else
-    m_store = node != nullptr ? reinterpret_cast<uintptr_t>(node) | kFreeTag : 0;
+  std::swap(m_pFree, other.m_pFree);
+  std::swap(m_pBlocks, other.m_pBlocks);
 }
 
 bool qeVertexList::IAddBlock(int32_t count) {
@@ -85,28 +73,25 @@ bool qeVertexList::IAddBlock(int32_t count) {
   }
   // The fresh nodes left in the block in use stay reachable by the free
   // chain: only the newest block hands out fresh nodes.
-  Node* free = IFree();
-  Block* const current = IBlocks();
-  if (current != nullptr) {
+  if (Block* current = m_pBlocks) {
     for (int32_t i = current->used; i < current->size; ++i) {
       Node* spare = new (current->Nodes() + i) Node(qePoint());
-      spare->next = free;
-      free = spare;
+      spare->next = m_pFree;
+      m_pFree = spare;
     }
     current->used = current->size;
   }
   Block* block = static_cast<Block*>(memory);
-  block->next = current;
+  block->next = m_pBlocks;
   block->size = count;
   block->used = 0;
-  block->free = free;
-  m_store = reinterpret_cast<uintptr_t>(block);
+  m_pBlocks = block;
   return true;
 }
 
 int32_t qeVertexList::ICapacity() const {
   int32_t capacity = m_roomNodes;
-  for (const Block* block = IBlocks(); block != nullptr; block = block->next) capacity += block->size;
+  for (const Block* block = m_pBlocks; block != nullptr; block = block->next) capacity += block->size;
   return capacity;
 }
 
@@ -116,24 +101,22 @@ bool qeVertexList::Reserve(int32_t count) {
 }
 
 qeVertexList::Node* qeVertexList::INewNode(const qePoint& value) {
-  if (Node* node = IFree()) {
-    ISetFree(node->next);
+  if (m_pFree != nullptr) {
+    Node* node = m_pFree;
+    m_pFree = node->next;
     node->value = value;
     node->next = nullptr;
     return node;
   }
-  Block* blocks = IBlocks();
-  if (blocks == nullptr || blocks->used == blocks->size) {
-    if (!IAddBlock(GrowthFor(ICapacity()))) return nullptr;
-    blocks = IBlocks();
-  }
-  return new (blocks->Nodes() + blocks->used++) Node(value);
+  if ((m_pBlocks == nullptr || m_pBlocks->used == m_pBlocks->size) && !IAddBlock(GrowthFor(ICapacity())))
+    return nullptr;
+  return new (m_pBlocks->Nodes() + m_pBlocks->used++) Node(value);
 }
 
 qePoint qeVertexList::ITake(Node* node) {
   const qePoint value = node->value;
-  node->next = IFree();
-  ISetFree(node);
+  node->next = m_pFree;
+  m_pFree = node;
   return value;
 }
 
@@ -149,9 +132,9 @@ bool qeVertexList::AddTailRun(const qePoint* values, int32_t count) {
   int32_t i = 0;
   // Spare nodes first, as AddTail takes them; then fresh ones side by side
   // in the newest block, which Reserve left with room for the rest.
-  for (; i < count && IFree() != nullptr; ++i) AddTail(values[i]);
+  for (; i < count && m_pFree != nullptr; ++i) AddTail(values[i]);
   if (i == count) return true;
-  Block* block = IBlocks();
+  Block* block = m_pBlocks;
   Node* const first = block->Nodes() + block->used;
   const int32_t fresh = count - i;
   block->used += fresh;
@@ -240,28 +223,25 @@ qePoint qeVertexList::RemoveAt(int32_t index) {
 }
 
 void qeVertexList::IFreeBlocks() noexcept {
-  Block* block = IBlocks();
+  Block* block = m_pBlocks;
   while (block != nullptr) {
     Block* next = block->next;
     ::operator delete(block);
     block = next;
   }
-  // The removed nodes went with the blocks, or lie in the room, which
-  // RemoveAll chains again.
-  m_store = 0;
+  m_pBlocks = nullptr;
 }
 
 void qeVertexList::RemoveAll() {
   IFreeBlocks();
   m_chain.Clear();
+  m_pFree = nullptr;
   // The room's nodes wait on the free chain, in order, for the next values.
   Node* const room = IRoom();
-  Node* free = nullptr;
   for (int32_t i = m_roomNodes - 1; i >= 0; --i) {
-    room[i].next = free;
-    free = room + i;
+    room[i].next = m_pFree;
+    m_pFree = room + i;
   }
-  ISetFree(free);
 }
 
 }  // namespace qeLibrary

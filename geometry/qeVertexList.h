@@ -108,27 +108,18 @@ class qeVertexList {
   // Gives every block back; the links are left as they are.
   void IFreeBlocks() noexcept;
   Node* IRoom() { return reinterpret_cast<Node*>(this + 1); }
-  // The blocks (none while the word holds a free chain of room nodes).
-  Block* IBlocks() const { return (m_store & kFreeTag) != 0 ? nullptr : reinterpret_cast<Block*>(m_store); }
-  // The first removed node waiting to be handed out again, or null.
-  Node* IFree() const;
-  void ISetFree(Node* node);
 
   // Nodes in all blocks (counted, not kept: a polygon is one of millions).
   int32_t ICapacity() const;
 
-  // The room's node count sits in the chain's tail padding, and one word
-  // holds either the blocks (the newest first; fresh nodes come from it,
-  // and its header keeps the chain of removed nodes) or, in a list that
-  // has no blocks, that chain itself, tagged in its low bit: a list stays
-  // 32 bytes, one of millions.
-  static constexpr uintptr_t kFreeTag = 1;
-  static_assert(alignof(Node) > kFreeTag, "a node's address leaves the tag bit clear");
+  // The room's node count sits in the chain's tail padding: a list stays
+  // 40 bytes, one of millions.
   [[no_unique_address]] qeNodeChain<Node> m_chain;
-  int32_t m_roomNodes = 0;  // nodes in the room after the list, for life
-  uintptr_t m_store = 0;    // Block*, or Node* | kFreeTag, or 0
+  int32_t m_roomNodes = 0;     // nodes in the room after the list, for life
+  Node* m_pFree = nullptr;     // removed nodes, linked by `next`
+  Block* m_pBlocks = nullptr;  // the newest first; fresh nodes come from it
 };
 
-static_assert(sizeof(qeVertexList) == 32, "the room count fills the chain's padding");
+static_assert(sizeof(qeVertexList) == 40, "the room count fills the chain's padding");
 
 }  // namespace qeLibrary
