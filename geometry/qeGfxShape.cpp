@@ -124,21 +124,32 @@ int32_t FindRingVoid(const qeContainerVector<qePolygon*>& voids, double x, doubl
 
 qeShapeParameters& qeShapeParameters::operator=(const qeShapeParameters& other) {
   if (this == &other) return *this;
-  if (other.m_pValues == nullptr || other.m_pValues->GetCount() == 0)
-    m_pValues.reset();
+  if (other.GetCount() == 0)
+    RemoveAll();
   else
-    m_pValues = std::make_unique<qeContainerVector<double>>(*other.m_pValues);
+    ISide().values = std::make_unique<qeContainerVector<double>>(*other.m_pSide->values);
   return *this;
 }
 
 double qeShapeParameters::GetAt(int32_t index) const {
   static const qeContainerVector<double> kNone;
-  return (m_pValues != nullptr ? *m_pValues : kNone).GetAt(index);
+  return (GetCount() > 0 ? *m_pSide->values : kNone).GetAt(index);
 }
 
 void qeShapeParameters::Add(double value) {
-  if (m_pValues == nullptr) m_pValues = std::make_unique<qeContainerVector<double>>();
-  m_pValues->Add(value);
+  Side& side = ISide();
+  if (side.values == nullptr) side.values = std::make_unique<qeContainerVector<double>>();
+  side.values->Add(value);
+}
+
+// The record stays: the shape may hold a reference to its voids there.
+void qeShapeParameters::RemoveAll() {
+  if (m_pSide != nullptr) m_pSide->values.reset();
+}
+
+qeShapeParameters::Side& qeShapeParameters::ISide() {
+  if (m_pSide == nullptr) m_pSide = std::make_unique<Side>();
+  return *m_pSide;
 }
 
 qeGfxShape::qeGfxShape() = default;
@@ -164,9 +175,10 @@ void qeGfxShape::Reset() {
 void qeGfxShape::DeletePolygons() {
   delete m_pOutline;
   m_pOutline = nullptr;
-  if (m_pVoids != nullptr) {
-    for (int32_t i = 0; i < m_pVoids->GetCount(); ++i) delete m_pVoids->GetAt(i);
-    m_pVoids->RemoveAll();
+  if (parameters.m_pSide != nullptr) {
+    qeContainerVector<qePolygon*>& voids = parameters.m_pSide->voids;
+    for (int32_t i = 0; i < voids.GetCount(); ++i) delete voids.GetAt(i);
+    voids.RemoveAll();
   }
 }
 
@@ -184,8 +196,7 @@ const qeContainerVector<qePolygon*>& qeGfxShape::IEmptyVoids() {
 }
 
 qeContainerVector<qePolygon*>& qeGfxShape::IVoids() {
-  if (m_pVoids == nullptr) m_pVoids = std::make_unique<qeContainerVector<qePolygon*>>();
-  return *m_pVoids;
+  return parameters.ISide().voids;
 }
 
 void qeGfxShape::CopyFrom(const qeGfxShape& other) {
@@ -247,8 +258,8 @@ void qeGfxShape::BuildOutline(qePolygon* polygon, qeContainerVector<qePolygon*>*
 
 void qeGfxShape::UpdateOutline() {
   if (m_pOutline == nullptr) m_pOutline = new qePolygon;
-  // Only a ring keeps anything in the voids.
-  BuildOutline(m_pOutline, kind == QE_SHAPE_RING ? &IVoids() : m_pVoids.get());
+  // Only a ring keeps anything in the voids; other kinds never look at them.
+  BuildOutline(m_pOutline, kind == QE_SHAPE_RING ? &IVoids() : nullptr);
 }
 
 void qeGfxShape::Inflate(double distance) {
@@ -270,7 +281,7 @@ int32_t qeGfxShape::GetOutlineWithVoids(qePolygon* polygon) const {
   polygon->UpdateBounds();
   if (GetVoids().GetCount() > 0) {
     qePolygonOperator joiner;
-    joiner.Offset(32, polygon, *m_pVoids, 0);
+    joiner.Offset(32, polygon, GetVoids(), 0);
   }
   return polygon->GetCount() > 0 ? GetVoids().GetCount() : -1;
 }

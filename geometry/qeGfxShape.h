@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "foundation/qeContainerVector.h"
+#include "foundation/qeSlotPool.h"
 #include "geometry/qePoint.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeRect.h"
@@ -41,22 +42,38 @@ enum : int32_t {
 };
 
 // The extra numbers of a shape, with the calls of a growable array. Most
-// shapes have none, so the array is made with the first number: one pointer
-// in every shape of a board instead of an empty array.
+// shapes have none, and most have no voids either, so both live behind one
+// record made with the first number or the first void: one pointer in every
+// shape of a board instead of two. The record holds the void list itself
+// and the numbers' array behind a pointer of its own (only archived shapes
+// carry numbers), and comes from a slot pool: a shape with voids costs what
+// its void list alone did. Copying copies the numbers only; the voids
+// belong to the shape, which reaches them here.
 class qeShapeParameters {
  public:
   qeShapeParameters() = default;
   qeShapeParameters(const qeShapeParameters& other) { *this = other; }
   qeShapeParameters& operator=(const qeShapeParameters& other);
 
-  int32_t GetCount() const { return m_pValues != nullptr ? m_pValues->GetCount() : 0; }
+  int32_t GetCount() const {
+    return m_pSide != nullptr && m_pSide->values != nullptr ? m_pSide->values->GetCount() : 0;
+  }
   // A bad index is reported as by the array.
   double GetAt(int32_t index) const;
   void Add(double value);
-  void RemoveAll() { m_pValues.reset(); }
+  void RemoveAll();
 
  private:
-  std::unique_ptr<qeContainerVector<double>> m_pValues;
+  friend class qeGfxShape;
+  struct Side {
+    QE_SLOT_POOLED(Side)
+    qeContainerVector<qePolygon*> voids;  // owned by the shape
+    std::unique_ptr<qeContainerVector<double>> values;
+  };
+  // The record, made when missing.
+  Side& ISide();
+
+  std::unique_ptr<Side> m_pSide;
 };
 
 class qeGfxShape {
@@ -84,7 +101,9 @@ class qeGfxShape {
   qePoint GetPosition() const { return position; }
   qeSize GetSize() const { return size; }
   qePolygon* GetOutline() const { return m_pOutline; }
-  const qeContainerVector<qePolygon*>& GetVoids() const { return m_pVoids != nullptr ? *m_pVoids : IEmptyVoids(); }
+  const qeContainerVector<qePolygon*>& GetVoids() const {
+    return parameters.m_pSide != nullptr ? parameters.m_pSide->voids : IEmptyVoids();
+  }
   // Deletes the present outline and takes ownership of the given one (may
   // be null).
   void SetOutline(qePolygon* outline);
@@ -158,10 +177,9 @@ class qeGfxShape {
   // The void list, made when missing.
   qeContainerVector<qePolygon*>& IVoids();
 
+  // The void list sits in the parameters' record, which once made stays
+  // for the shape's life (a reference to the list stays good).
   qePolygon* m_pOutline = nullptr;
-  // Made with the first void and kept from then on (a reference to it stays
-  // good); most shapes of a board never have one.
-  std::unique_ptr<qeContainerVector<qePolygon*>> m_pVoids;
 };
 
 // Reads a 32-bit presence word; when it is not 0, creates the shape if the

@@ -245,6 +245,55 @@ TEST(GfxShape, OutlineWithVoidsIsOneKeyhole) {
   EXPECT_EQ(empty.GetOutlineWithVoids(&joined), -1);
 }
 
+// The numbers and the voids share one record behind the shape, yet each
+// edit reaches only its own side: emptying or assigning the numbers keeps
+// the voids (and a reference to their list), and a copy replaces both.
+TEST(GfxShape, NumbersAndVoidsStayApart) {
+  std::unique_ptr<qeGfxShape> s(Sized(QE_SHAPE_RECT, 4, 2));
+  const qeContainerVector<qePolygon*>& voids = s->GetVoids();
+  EXPECT_EQ(voids.GetCount(), 0);
+  s->AddVoid(NewBox(0, 0, 1, 1));
+  const qeContainerVector<qePolygon*>& held = s->GetVoids();
+  s->parameters.Add(1.5);
+  s->parameters.RemoveAll();
+  qeGfxShape none;
+  s->parameters = none.parameters;
+  EXPECT_EQ(s->parameters.GetCount(), 0);
+  ASSERT_EQ(held.GetCount(), 1);
+  EXPECT_EQ(&held, &s->GetVoids());
+  EXPECT_DOUBLE_EQ(held.GetAt(0)->GetBounds().GetMaxX(), 1);
+
+  // Numbers assigned into a shape with voids, and voids added after them.
+  std::unique_ptr<qeGfxShape> numbered(Sized(QE_SHAPE_RECT, 2, 2));
+  numbered->parameters.Add(7);
+  numbered->parameters.Add(8);
+  s->parameters = numbered->parameters;
+  numbered->AddVoid(NewBox(2, 2, 3, 3));
+  numbered->AddVoid(NewBox(4, 4, 5, 5));
+  EXPECT_EQ(s->GetVoids().GetCount(), 1);
+  ASSERT_EQ(s->parameters.GetCount(), 2);
+  EXPECT_EQ(s->parameters.GetAt(1), 8);
+
+  // A copy takes the other's numbers and clones of its voids, its own gone.
+  s->CopyFrom(*numbered);
+  ASSERT_EQ(s->GetVoids().GetCount(), 2);
+  EXPECT_NE(s->GetVoids().GetAt(0), numbered->GetVoids().GetAt(0));
+  EXPECT_DOUBLE_EQ(s->GetVoids().GetAt(1)->GetBounds().GetMinX(), 4);
+  ASSERT_EQ(s->parameters.GetCount(), 2);
+  EXPECT_EQ(s->parameters.GetAt(0), 7);
+
+  // A ring with numbers keeps its inner circle beside them, rebuilt in place.
+  std::unique_ptr<qeGfxShape> ring(Sized(QE_SHAPE_RING, 4, 2));
+  ring->parameters.Add(3);
+  ring->size = qeSize(6, 2);
+  ring->UpdateOutline();
+  ASSERT_EQ(ring->GetVoids().GetCount(), 1);
+  EXPECT_EQ(ring->parameters.GetAt(0), 3);
+  ring->Reset();
+  EXPECT_EQ(ring->GetVoids().GetCount(), 0);
+  EXPECT_EQ(ring->parameters.GetCount(), 0);
+}
+
 TEST(GfxShape, TransformAndCopies) {
   std::unique_ptr<qeGfxShape> s(Sized(QE_SHAPE_RECT, 4, 2, 1, 1));
   s->AddVoid(NewBox(0, 0, 1, 1));

@@ -240,6 +240,43 @@ TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
 // reuses removed nodes, and hands its values, never the room's nodes, to a
 // list it is moved to, which outlives the outline; emptied, it fills its
 // room again.
+// Nodes removed from an outline's room while it has no block of its own
+// are handed out again before any fresh node, also after the list has
+// grown its first block, and once more after it is emptied.
+TEST(VertexList, RemovedRoomNodesAreReusedAcrossTheFirstBlock) {
+  const std::vector<qePoint> run = {qePoint(0, 0), qePoint(1, 0), qePoint(2, 0), qePoint(3, 0), qePoint(4, 0)};
+  qePolygon* made = qePolygon::NewWithRun(run.data(), 5);
+  qeVertexList& list = made->GetVertices();
+  Node* second = list.IFindNodeByIndex(1);
+  Node* fourth = list.IFindNodeByIndex(3);
+  EXPECT_EQ(list.RemoveAt(3).x, 3);
+  EXPECT_EQ(list.RemoveAt(1).x, 1);
+  ASSERT_TRUE(list.Reserve(9));  // the first block
+  EXPECT_EQ(list.AddTail(qePoint(10, 0)), second);
+  EXPECT_EQ(list.AddHead(qePoint(11, 0)), fourth);
+  Node* fresh = list.AddTail(qePoint(12, 0));
+  ASSERT_NE(fresh, nullptr);
+  const char* roomBegin = reinterpret_cast<const char*>(made);
+  const char* roomEnd = roomBegin + sizeof(qePolygon) + 5 * sizeof(Node);
+  const char* at = reinterpret_cast<const char*>(fresh);
+  EXPECT_FALSE(at >= roomBegin && at < roomEnd);
+  for (int32_t i = 0; i < 5; ++i) ASSERT_NE(list.AddTail(qePoint(20 + i, 0)), nullptr);
+  EXPECT_EQ(Xs(list), (std::vector<double>{11, 0, 2, 4, 10, 12, 20, 21, 22, 23, 24}));
+  // A block's removed node comes back before the room's free ones do.
+  Node* last = list.GetTail();
+  list.RemoveTail();
+  EXPECT_EQ(list.AddHead(qePoint(30, 0)), last);
+
+  // Emptied, it fills its room again from the start, node after node.
+  made->RemoveAll();
+  const Node* room = reinterpret_cast<const Node*>(roomBegin + sizeof(qePolygon));
+  for (int32_t i = 0; i < 5; ++i) {
+    const Node* node = list.AddTail(qePoint(i, 1));
+    EXPECT_EQ(node, room + i);
+  }
+  delete made;
+}
+
 TEST(VertexList, OutlineMadeWithItsRunMatchesAppendedRunAndOutlivesItsRoom) {
   std::vector<qePoint> longRun;
   for (int32_t i = 0; i < 41; ++i) longRun.emplace_back(i % 7, i / 7);
