@@ -48,12 +48,8 @@ bool WholeDegree(double angle, int32_t* n) {
 
 }  // namespace
 
-bool qeIsGreater(double a, double b) { return std::fabs(a - b) >= QE_TOLERANCE && a > b; }
-bool qeIsLess(double a, double b) { return std::fabs(a - b) >= QE_TOLERANCE && a < b; }
 bool qeIsGreaterOrEqual(double a, double b) { return std::fabs(a - b) < QE_TOLERANCE || a > b; }
 bool qeIsLessOrEqual(double a, double b) { return std::fabs(a - b) < QE_TOLERANCE || a < b; }
-double qeMax(double a, double b) { return qeIsGreater(a, b) ? a : b; }
-double qeMin(double a, double b) { return qeIsLess(a, b) ? a : b; }
 
 double qeSqrt(double a) { return std::sqrt(a); }
 

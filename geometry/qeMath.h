@@ -5,21 +5,23 @@
 // values are equal when they differ by less than QE_TOLERANCE.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace qeLibrary {
 
 constexpr double QE_TOLERANCE = 4e-6;
 
-// |a - b| >= QE_TOLERANCE and a > b (a < b).
-bool qeIsGreater(double a, double b);
-bool qeIsLess(double a, double b);
+// |a - b| >= QE_TOLERANCE and a > b (a < b). Inline, as qeMax and qeMin
+// below: every box mapped while drawing asks them four times a corner.
+inline bool qeIsGreater(double a, double b) { return std::fabs(a - b) >= QE_TOLERANCE && a > b; }
+inline bool qeIsLess(double a, double b) { return std::fabs(a - b) >= QE_TOLERANCE && a < b; }
 // |a - b| < QE_TOLERANCE or a > b (a < b).
 bool qeIsGreaterOrEqual(double a, double b);
 bool qeIsLessOrEqual(double a, double b);
 // The larger (smaller) value; within the tolerance the second argument wins.
-double qeMax(double a, double b);
-double qeMin(double a, double b);
+inline double qeMax(double a, double b) { return qeIsGreater(a, b) ? a : b; }
+inline double qeMin(double a, double b) { return qeIsLess(a, b) ? a : b; }
 
 double qeSqrt(double a);
 // Greatest common divisor by Euclid's remainder steps; gcd(0, b) = b.

@@ -7,31 +7,40 @@
 
 namespace qeLibrary {
 
-void qeTransform::PostMultiply(const double a[9]) {
+namespace {
+
+// M x A, term by term in the same order for every A. Inlined into the
+// composing operations, whose A is mostly constants: a product by one is the
+// value itself and drops out, while a product by zero stays (it keeps the
+// sign of a zero and a NaN), so every bit is as the full product gives it.
+// Placing an instance composes three of these; drawing places every pin.
+[[gnu::always_inline]] inline void Compose(double m[9], const double a[9]) {
   double r[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       r[i * 3 + j] = m[i * 3] * a[j] + m[i * 3 + 1] * a[3 + j] + m[i * 3 + 2] * a[6 + j];
-  std::memcpy(m, r, sizeof m);
+  std::memcpy(m, r, sizeof r);
 }
+
+}  // namespace
 
 void qeTransform::Rotate(double degrees) {
   const double s = qeSinDeg(degrees), c = qeCosDeg(degrees);
   const double a[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
-  PostMultiply(a);
+  Compose(m, a);
   angle += degrees;
 }
 
 void qeTransform::Scale(double sx, double sy) {
   const double a[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
-  PostMultiply(a);
+  Compose(m, a);
   scaleX *= sx;
   scaleY *= sy;
 }
 
 void qeTransform::Translate(double dx, double dy) {
   const double a[9] = {1, 0, dx, 0, 1, dy, 0, 0, 1};
-  PostMultiply(a);
+  Compose(m, a);
 }
 
 void qeTransform::SetMatrix(double a, double b, double c, double d, double e, double f) {
@@ -81,7 +90,6 @@ void qeTransform::InverseTransformPoint(qePoint* p) const {
   GetInverse().TransformPoint(p);
 }
 
-double qeTransform::GetScaleX() const { return std::fabs(scaleX); }
 
 void qeRotatePoint(qePoint& p, double angle) { qeRotatePointAboutXY(p, angle, 0, 0); }
 

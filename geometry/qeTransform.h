@@ -6,6 +6,8 @@
 // an object defined about its own origin at p.
 #pragma once
 
+#include <cmath>
+
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
 
@@ -63,7 +65,7 @@ class qeTransform {
   void InverseTransformPoint(qePoint* point) const;
   void InverseTransformPoint(qePoint& point) const { InverseTransformPoint(&point); }
   // |scale x|: sizes line widths under the transform.
-  double GetScaleX() const;
+  double GetScaleX() const { return std::fabs(scaleX); }
 
   // Product of the x (y) factors applied; negative after an odd number of
   // mirrors.
@@ -73,9 +75,6 @@ class qeTransform {
   double angle = 0;
   // Row by row; the third row stays (0, 0, 1).
   double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-
- private:
-  void PostMultiply(const double a[9]);
 };
 
 // In place about the origin (or the given centre), by degrees.

@@ -30,7 +30,7 @@ qeInstPad* qeInstPad::Clone() const {
 qeSize qeInstPad::GetSize() const {
   const qePcbLib* pad = GetLibItem();
   if (pad == nullptr || pad->GetTypeCode() != QE_TYPE_LIBPAD) return qeSize();
-  const auto* reference = dynamic_cast<const qePcbLib*>(GetPlacementReference());
+  const qePcbLib* reference = qeAsPcbLib(GetPlacementReference());
   const double f = reference != nullptr ? qeGetUnitFactor(pad->GetUnit(), reference->GetUnit()) : 1.0;
   const qeRect& box = pad->GetBoundBox();
   return qeSize(box.GetWidth() * f, box.GetHeight() * f);

@@ -222,7 +222,7 @@ bool qeInstPin::BuildPlacementTransform(qeTransform& t) const {
     if (reference == nullptr || qeTypeFamily(reference->GetTypeCode()) != QE_TYPE_PCBLIB)
       return false;
   }
-  const auto* library = dynamic_cast<const qePcbLib*>(reference);
+  const qePcbLib* library = qeAsPcbLib(reference);
   if (library == nullptr) return false;
   XComposePlacement(t, *library, qeGetUnitFactor(stack->GetUnit(), library->GetUnit()));
   return true;

@@ -129,7 +129,7 @@ void qePcbInst::XComposePlacement(qeTransform& t, const qePcbLib& reference, dou
 }
 
 bool qePcbInst::BuildPlacementTransform(qeTransform& t) const {
-  const auto* reference = dynamic_cast<const qePcbLib*>(GetPlacementReference());
+  const qePcbLib* reference = qeAsPcbLib(GetPlacementReference());
   if (m_libItem == nullptr || reference == nullptr) return false;
   double f = qeGetUnitFactor(m_libItem->GetUnit(), reference->GetUnit());
   if (GetTypeCode() == QE_TYPE_INSTCOMP) f *= static_cast<const qeInstComp*>(this)->GetScale();
@@ -138,7 +138,7 @@ bool qePcbInst::BuildPlacementTransform(qeTransform& t) const {
 }
 
 bool qePcbInst::BuildPlacementTransformNoUnits(qeTransform& t) const {
-  const auto* reference = dynamic_cast<const qePcbLib*>(GetPlacementReference());
+  const qePcbLib* reference = qeAsPcbLib(GetPlacementReference());
   if (m_libItem == nullptr || reference == nullptr) return false;
   const double f =
       GetTypeCode() == QE_TYPE_INSTCOMP ? static_cast<const qeInstComp*>(this)->GetScale() : 1.0;

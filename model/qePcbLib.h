@@ -9,6 +9,7 @@
 #include "foundation/qeString.h"
 #include "geometry/qePoint.h"
 #include "model/qeCadPcb.h"
+#include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
 
@@ -77,5 +78,17 @@ class qePcbLib : public qeCadPcb {
   qePoint m_origin;
   qeString m_name;
 };
+
+// The library item an object is, or null. The codes from QE_TYPE_LIBCOMP to
+// QE_TYPE_LIBHOLE are carried only by classes built on qePcbLib (they hand
+// the code to its constructor), so those are known by the code alone; any
+// other object is asked of its class. Placing a pin or sizing a pad asks
+// this of an owner, and drawing a whole board does both for every pin.
+inline const qePcbLib* qeAsPcbLib(const qeObject* object) {
+  if (object == nullptr) return nullptr;
+  const uint32_t code = object->GetTypeCode();
+  if (code >= QE_TYPE_LIBCOMP && code <= QE_TYPE_LIBHOLE) return static_cast<const qePcbLib*>(object);
+  return dynamic_cast<const qePcbLib*>(object);
+}
 
 }  // namespace qeLibrary

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "library_fixtures.h"
+#include "model/qeLibBoard.h"
+#include "model/qeLibTie.h"
 #include "model_fixtures.h"
 
 using namespace qeLibrary;
@@ -86,6 +88,30 @@ TEST(InstancePlacement, NoTransformWithoutItemOrOwner) {
   loose.SetBoundBox(qeRect(1, 1, 2, 2));
   loose.SetX(50);  // the box stays as it was
   EXPECT_DOUBLE_EQ(loose.GetBoundBox().x1, 1);
+}
+
+// Owners are taken for library items by their type code: every library
+// class, the one with a second base too, comes back at the address its
+// class gives; an object whose code lies beside theirs without being one,
+// and any other object, is none.
+TEST(InstancePlacement, LibraryItemOfAnOwner) {
+  qeLibComp comp;
+  qeLibBoard board;
+  qeLibStack stack;
+  qeLibPad pad;
+  qeLibHole hole;
+  const qeObject* items[] = {&comp, &board, &stack, &pad, &hole};
+  for (const qeObject* item : items) {
+    SCOPED_TRACE(item->GetTypeCode());
+    ASSERT_NE(dynamic_cast<const qePcbLib*>(item), nullptr);
+    EXPECT_EQ(qeAsPcbLib(item), dynamic_cast<const qePcbLib*>(item));
+  }
+  EXPECT_EQ(qeAsPcbLib(&hole), static_cast<const qePcbLib*>(&hole));
+  qeLibTie tie;
+  qeInstComp placed;
+  EXPECT_EQ(qeAsPcbLib(&tie), nullptr);
+  EXPECT_EQ(qeAsPcbLib(&placed), nullptr);
+  EXPECT_EQ(qeAsPcbLib(nullptr), nullptr);
 }
 
 TEST(InstancePlacement, AnglesNormaliseWithTheTolerance) {
