@@ -14,12 +14,12 @@
 #include "foundation/qeMsg.h"
 #include "foundation/qeObjectFilter.h"
 #include "model/qeArchiveFileHeader.h"
+#include "model/qeChildWalk.h"
 #include "model/qeLibBoard.h"
 #include "model/qePcbLayer.h"
 #include "model/qeSchematic.h"
 #include "model/qeTypedObject.h"
 #include "platform/files.h"
-#include "platform/thread.h"
 #include "platform/window.h"
 #include "view/qeDesignReaders.h"
 #include "view/qePCBView.h"
@@ -633,27 +633,7 @@ void qePCBView::XLinkBoard() {
   // Declared after `release`, the thread is waited for before the hold
   // goes, also when a step throws.
   const bool gerber = (board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0;
-  struct SideWork {
-    std::exception_ptr failure;
-    plat::Thread thread;
-    // Starts the work; false when no thread could be made (the caller does
-    // it in its turn then).
-    bool Start(std::function<void()> work) {
-      return thread.Start([this, work = std::move(work)](const plat::StopToken&) {
-        try {
-          work();
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        return uint32_t{0};
-      });
-    }
-    // Waits for the work and passes on what it threw.
-    void Finish() {
-      thread.Join(-1);
-      if (std::exception_ptr thrown = std::exchange(failure, nullptr)) std::rethrow_exception(thrown);
-    }
-  } side;
+  qeSideWork side;
   bool powerOnSide = false;
   bool treeOnSide = false;
   struct Step {
