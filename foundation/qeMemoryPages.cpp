@@ -22,20 +22,33 @@ void qePreparePages(uintptr_t begin, uintptr_t end) {
 }
 
 qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
-  if (end <= begin) return;
+#ifdef MADV_POPULATE_WRITE
+  // Slices small enough that a stop is heard soon, large enough that a call
+  // does a good deal of work; a range of a few slices is filled before a
+  // thread would have started.
+  constexpr uintptr_t kSlice = uintptr_t{1} << 18;
+  if (end <= begin || end - begin < 4 * kSlice) return;
   try {
     m_thread = std::thread([this, begin, end] {
-      // Slices small enough that a stop is heard soon, large enough that a
-      // call does a good deal of work.
-      constexpr uintptr_t kSlice = uintptr_t{1} << 18;
-      for (uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed); at += kSlice)
-        qePreparePages(at, std::min(end, at + kSlice));
+      // Slices end on page boundaries, so the page across each boundary is
+      // prepared by the slice it ends.
+      static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+      for (uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed);) {
+        const uintptr_t next = std::min(end, (at + kSlice) / page * page);
+        qePreparePages(at, next);
+        at = next;
+      }
     });
   } catch (const std::system_error&) {
     // No thread: the pages come with the writes.
   } catch (const std::bad_alloc&) {
     // Starting a thread allocates too; the same, without the thread.
   }
+#else
+  // Nothing to prepare pages with: they come with the writes.
+  (void)begin;
+  (void)end;
+#endif
 }
 
 qePagesAhead::~qePagesAhead() {

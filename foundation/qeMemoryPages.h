@@ -21,10 +21,10 @@ void qePreparePages(uintptr_t begin, uintptr_t end);
 // system's work of providing the pages runs beside the filling instead of
 // inside it. Stops when destroyed; whatever it has not reached by then
 // comes with the first writes as before, as all of it does when no thread
-// can be had. The bytes are never changed.
+// can be had. A range of under a megabyte is left to the writes: it is
+// filled before a thread would have started. The bytes are never changed.
 class qePagesAhead {
  public:
-  qePagesAhead() = default;
   qePagesAhead(uintptr_t begin, uintptr_t end);
   qePagesAhead(const qePagesAhead&) = delete;
   qePagesAhead& operator=(const qePagesAhead&) = delete;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/qeArchive.h"
+#include "foundation/qeMemoryPages.h"
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
 #include "model/qeChildWalk.h"

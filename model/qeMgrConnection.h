@@ -13,7 +13,6 @@
 
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
-#include "foundation/qeMemoryPages.h"
 #include "geometry/qeMath.h"
 #include "geometry/qePoint.h"
 #include "model/qeNetSeg.h"
@@ -23,6 +22,7 @@ namespace qeLibrary {
 class qeInstComp;
 class qeInstVia;
 class qeNetTrace;
+class qePagesAhead;
 
 // The objects that meet at one point, in the order they were added; not
 // owned. Nearly every point holds one or two (a pin alone, a via and a
@@ -159,8 +159,9 @@ class qeMgrNetConn : public qeInterfaceSerialize {
   void ReservePositions(int32_t count);
   // Room for this many new points in one block, so a step that makes a
   // board's worth of them does not take them a block at a time; its pages
-  // are provided on a thread of its own until what is returned goes (null
-  // when nothing was reserved: without memory nothing changes).
+  // are provided on a thread of its own until what is returned goes. Null
+  // when nothing was reserved (without memory nothing changes) and when
+  // the block was taken but its helper could not be made.
   std::unique_ptr<qePagesAhead> ReservePoints(int32_t count);
 
   // The first point at (x, y) whose span holds the layer; null when none.

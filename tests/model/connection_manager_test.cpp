@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/qeMemoryPages.h"
 #include "library_fixtures.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrConnection.h"
