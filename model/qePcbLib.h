@@ -79,15 +79,13 @@ class qePcbLib : public qeCadPcb {
   qeString m_name;
 };
 
-// The library item an object is, or null. The codes from QE_TYPE_LIBCOMP to
-// QE_TYPE_LIBHOLE are carried only by classes built on qePcbLib (they hand
-// the code to its constructor), so those are known by the code alone; any
-// other object is asked of its class. Placing a pin or sizing a pad asks
-// this of an owner, and drawing a whole board does both for every pin.
+// The library item an object is, or null: known by its code where it
+// carries a library item's code, else asked of its class. Placing a pin or
+// sizing a pad asks this of an owner, and drawing a whole board does both
+// for every pin.
 inline const qePcbLib* qeAsPcbLib(const qeObject* object) {
   if (object == nullptr) return nullptr;
-  const uint32_t code = object->GetTypeCode();
-  if (code >= QE_TYPE_LIBCOMP && code <= QE_TYPE_LIBHOLE) return static_cast<const qePcbLib*>(object);
+  if (qeIsLibCode(object->GetTypeCode())) return static_cast<const qePcbLib*>(object);
   return dynamic_cast<const qePcbLib*>(object);
 }
 

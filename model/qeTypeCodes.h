@@ -71,6 +71,9 @@ constexpr uint32_t QE_TYPE_DESIGN_BIT = 0x01000000;
 
 inline constexpr uint32_t qeTypeFamily(uint32_t code) { return code & 0xFFFFFF00u; }
 inline constexpr bool qeIsBoardType(uint32_t code) { return (code & 0xFFFF0000u) == QE_TYPE_CADPCB; }
+// The library items' codes; only classes built on qePcbLib carry them (they
+// hand the code to its constructor), so an object's code alone tells it is one.
+inline constexpr bool qeIsLibCode(uint32_t code) { return code >= QE_TYPE_LIBCOMP && code <= QE_TYPE_LIBHOLE; }
 
 // Archive versions (yyyymmdd) at which records changed.
 // Legacy object base: attributes from version 2, flags and box from 1.

@@ -65,7 +65,6 @@ bool InRange(uint32_t code, uint32_t first, uint32_t last) { return code >= firs
 
 bool IsGfxCode(uint32_t code) { return InRange(code, QE_TYPE_PCBDIM, QE_TYPE_PCBLAYER); }
 bool IsInstCode(uint32_t code) { return InRange(code, QE_TYPE_INSTCOMP, QE_TYPE_INSTHOLE); }
-bool IsLibCode(uint32_t code) { return InRange(code, QE_TYPE_LIBCOMP, QE_TYPE_LIBHOLE); }
 bool IsNetCode(uint32_t code) {
   return InRange(code, QE_TYPE_NETFILL, QE_TYPE_NETTRACE) ||
          InRange(code, QE_TYPE_NETSEG, QE_TYPE_NETSEGARC);
@@ -90,7 +89,7 @@ void ReadFamily(qeArchive& archive, qeCadPcb*& slot, bool (*inFamily)(uint32_t))
 }  // namespace
 
 bool qeIsTypedCode(uint32_t code, uint32_t archiveVersion) {
-  if (IsGfxCode(code) || IsInstCode(code) || IsLibCode(code) || IsNetCode(code)) return true;
+  if (IsGfxCode(code) || IsInstCode(code) || qeIsLibCode(code) || IsNetCode(code)) return true;
   return archiveVersion > QE_VERSION_GERBER_AFTER && IsGerberCode(code);
 }
 
@@ -158,7 +157,7 @@ void ReadRegisteredObject(qeArchive& archive, qeCadPcb*& slot, uint32_t code) {
 
 void ReadGfxObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsGfxCode); }
 void ReadInstObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsInstCode); }
-void ReadLibObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsLibCode); }
+void ReadLibObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, qeIsLibCode); }
 void ReadNetObject(qeArchive& archive, qeCadPcb*& slot) { ReadFamily(archive, slot, IsNetCode); }
 
 void ReadTypedObject(qeArchive& archive, qeCadPcb*& slot) {
