@@ -254,7 +254,7 @@ void qePcbParserGBR::EndText() {
 void qePcbParserGBR::XAddObject(qeCadPcb* object) {
   const uint32_t type = object->GetTypeCode();
   // In a negative image every object clears the dark field around it.
-  if ((m_polarity == 8 || m_negative) &&
+  if (DrawsClear() &&
       (type == QE_TYPE_GBRPOLYGON || type == QE_TYPE_GBRLINE || type == QE_TYPE_GBRSHAPE)) {
     // Clear draws, flashes and regions only cut voids in Bind; the board
     // never holds them.

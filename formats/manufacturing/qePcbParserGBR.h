@@ -89,6 +89,9 @@ class qePcbParserGBR : public qePcbParser {
   double GetCoordFactor() const { return m_coordFactor; }
   double GetUnitFactor() const { return m_unitFactor; }
   int32_t GetPolarity() const { return m_polarity; }
+  // Whether what is drawn now clears (clear polarity, or any object of a
+  // negative image): such objects only cut voids and never reach the board.
+  bool DrawsClear() const { return m_polarity == 8 || m_negative; }
   int32_t GetAperture() const { return m_aperture; }
   bool IsAbsolute() const { return m_absolute; }
   const std::string& GetComment() const { return m_comment; }

@@ -1,17 +1,11 @@
 // The RS-274X interpreter: extended commands, G, D and M codes and
 // coordinate blocks over the whole text of one file.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <new>
 #include <utility>
-#include <vector>
 
 #include "formats/manufacturing/qeGbrText.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
-#include "foundation/qeSanitized.h"
 #include "geometry/qeMath.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureShape.h"
@@ -25,76 +19,16 @@ namespace qeLibrary {
 
 namespace {
 
-// Where clear regions live. A clear region lasts only until its file's
-// voids are cut, while the dark regions made beside it last as long as the
-// board: from the regions' pool, its slot would stay empty among theirs for
-// the rest of the run (a plot's clearances: tens of megabytes at the peak).
-// Clear regions are carved from mappings of their own instead, handed back
-// to the system once no clear region is left. Sanitized builds use the
-// heap, so that the checkers see each one.
-class ClearRegionRoom {
- public:
-  static void* Take(size_t bytes) {
-    if (kSanitizedBuild) return ::operator new(bytes);
-    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
-    State& s = Get();
-    const std::lock_guard<std::mutex> lock(s.lock);
-    if (static_cast<size_t>(s.end - s.next) < bytes) {
-      const size_t size = std::max(kMapBytes, bytes);
-      void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (map == MAP_FAILED) throw std::bad_alloc();
-      try {
-        s.maps.emplace_back(map, size);
-      } catch (...) {
-        ::munmap(map, size);
-        throw;
-      }
-      s.next = static_cast<char*>(map);
-      s.end = s.next + size;
-    }
-    void* slot = s.next;
-    s.next += bytes;
-    ++s.live;
-    return slot;
-  }
-
-  static void Give(void* slot) noexcept {
-    if (kSanitizedBuild) {
-      ::operator delete(slot);
-      return;
-    }
-    State& s = Get();
-    const std::lock_guard<std::mutex> lock(s.lock);
-    if (--s.live != 0) return;
-    for (const auto& [map, size] : s.maps) ::munmap(map, size);
-    s.maps.clear();
-    s.next = s.end = nullptr;
-  }
-
- private:
-  static constexpr size_t kAlign = alignof(std::max_align_t);
-  static constexpr size_t kMapBytes = size_t{4} << 20;
-  struct State {
-    std::mutex lock;
-    std::vector<std::pair<void*, size_t>> maps;
-    char* next = nullptr;
-    char* end = nullptr;
-    size_t live = 0;
-  };
-  // Made on first use and never destroyed: a region may be deleted while
-  // statics are.
-  static State& Get() {
-    static State* state = new State;
-    return *state;
-  }
-};
-
-// A region drawn in clear polarity: a region in all but where it lives.
+// A region drawn in clear polarity: a region in all but where it lives. A
+// clear region lasts only until its file's voids are cut, while the dark
+// regions made beside it last as long as the board: from the regions' pool,
+// its slot would stay empty among theirs for the rest of the run (a plot's
+// clearances: tens of megabytes at the peak). A pool of their own goes back
+// once no clear region is left.
 class ClearRegion final : public qeGbrPolygon {
  public:
   using qeGbrPolygon::qeGbrPolygon;
-  static void* operator new(size_t size) { return ClearRegionRoom::Take(size); }
-  static void operator delete(void* slot) noexcept { ClearRegionRoom::Give(slot); }
+  QE_SLOT_POOLED(ClearRegion)
 };
 
 // Coordinates beyond this (a billion inches or millimetres) are no board:
@@ -668,7 +602,7 @@ void qePcbParserGBR::XAddLine(double x1, double y1, double x2, double y2) {
 
 qeGbrPolygon* qePcbParserGBR::XNewPolygon(bool fill) {
   // Clear regions only cut voids when the file is bound, and go with it.
-  qeGbrPolygon* polygon = m_polarity == 8 || m_negative ? new ClearRegion() : new qeGbrPolygon();
+  qeGbrPolygon* polygon = DrawsClear() ? new ClearRegion() : new qeGbrPolygon();
   polygon->SetLayer(m_layerId);
   polygon->SetApertureNumber(m_aperture);
   polygon->SetFill(pBoard, fill ? 1 : 0);
