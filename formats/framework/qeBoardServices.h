@@ -46,7 +46,9 @@ class qeBoardServices {
   virtual void GenerateGuide(qeLibBoard* board);
   // The guide step in two halves, for a caller that overlaps other work
   // with the second: the guides made, then the connection points rebuilt.
-  // Here the first is the whole step and the second nothing.
+  // Here the first is the whole step and the second nothing. Services that
+  // overlap steps are asked these two instead of GenerateGuide: a change to
+  // the guide step goes into both.
   virtual void MakeGuides(qeLibBoard* board);
   virtual void UpdateNetConnections(qeLibBoard* board);
   virtual void LinkCadNet(qeLibBoard* board);

@@ -134,11 +134,15 @@ void qePcbParser::PostProcess() {
       {"Add Using Attributes", [](qeBoardServices&, qeLibBoard*, qeMgrPcbLib*) {}},
   };
   static_assert(std::size(kLinkFreeSteps) == std::size(kSteps));
+  // The steps' places in both tables.
+  enum : size_t { kAngles, kPower, kTrace, kGuide, kLinkNets, kTree, kAttributes, kStepCount };
+  static_assert(std::size(kSteps) == kStepCount);
   const Step* steps = bLinkFreeBoard ? kLinkFreeSteps : kSteps;
   // On the real board steps that read nothing the steps they overlap write
   // run side by side: the later one's work is started on a thread of its
   // own ahead of its turn and its step waits for it. The same results, the
-  // steps' messages in the same order.
+  // steps' Process lines in the same order (what a step reports on its way
+  // may come among another step's lines).
   // - The power net rules read the pins' net names and mark nets while the
   //   angles are brought into range. (Listing the pins is most of their
   //   work and must end before the trace step adds children, so they wait
@@ -147,8 +151,10 @@ void qePcbParser::PostProcess() {
   //   the quadtree is built (the root box and the children with their
   //   boxes), and on a second thread the attribute names in use are
   //   gathered, while the pins, vias and ends are joined at their points.
+  // A document's load pairs the same steps (qePCBView::XLinkBoard): a change
+  // to what a step reads or writes is checked against both.
   // Declared after everything the work reads, the side threads are waited
-  // for before a step that threw passes its failure on.
+  // for before a step that threw goes on failing, as it did before.
   const bool overlap = !bLinkFreeBoard && s.OverlapsSteps();
   qeSideWork side;
   qeSideWork attributes;
@@ -160,18 +166,19 @@ void qePcbParser::PostProcess() {
       steps[k].work(s, board, pMgrPcbLib);
       return;
     }
+    const auto inTurn = [&](size_t step) { steps[step].work(s, board, pMgrPcbLib); };
     switch (k) {
-      case 0:
+      case kAngles:
         powerOnSide = side.Start([&s, board] { s.UpdatePowerNetNames(board); });
         s.NormalizeAngles(board, pMgrPcbLib);
         break;
-      case 1:
+      case kPower:
         if (powerOnSide)
           side.Finish();
         else
-          s.UpdatePowerNetNames(board);
+          inTurn(k);
         break;
-      case 3:
+      case kGuide:
         s.MakeGuides(board);
         treeOnSide = side.Start([&s, board] {
           s.LinkCadNet(board);
@@ -180,23 +187,23 @@ void qePcbParser::PostProcess() {
         attributesOnSide = attributes.Start([&s, board] { s.AddUsingAttributes(board); });
         s.UpdateNetConnections(board);
         break;
-      case 4:
+      case kLinkNets:
         if (treeOnSide)
           side.Finish();
         else
-          s.LinkCadNet(board);
+          inTurn(k);
         break;
-      case 5:
-        if (!treeOnSide) s.UpdateQuadTree(board);
+      case kTree:
+        if (!treeOnSide) inTurn(k);
         break;
-      case 6:
+      case kAttributes:
         if (attributesOnSide)
           attributes.Finish();
         else
-          s.AddUsingAttributes(board);
+          inTurn(k);
         break;
       default:
-        steps[k].work(s, board, pMgrPcbLib);
+        inTurn(k);
         break;
     }
   };
