@@ -234,12 +234,6 @@ TEST(VertexList, RunAppendedAfterExistingNodesLinksOnFromTheTail) {
   }
 }
 
-// An outline made with its run in one allocation holds what AppendRun into
-// an empty outline holds (a run with an arc or no points takes the usual
-// path), and its list then behaves as any other: it grows past the room,
-// reuses removed nodes, and hands its values, never the room's nodes, to a
-// list it is moved to, which outlives the outline; emptied, it fills its
-// room again.
 // Nodes removed from an outline's room while it has no block of its own
 // are handed out again before any fresh node, also after the list has
 // grown its first block, and once more after it is emptied.
@@ -277,6 +271,12 @@ TEST(VertexList, RemovedRoomNodesAreReusedAcrossTheFirstBlock) {
   delete made;
 }
 
+// An outline made with its run in one allocation holds what AppendRun into
+// an empty outline holds (a run with an arc or no points takes the usual
+// path), and its list then behaves as any other: it grows past the room,
+// reuses removed nodes, and hands its values, never the room's nodes, to a
+// list it is moved to, which outlives the outline; emptied, it fills its
+// room again.
 TEST(VertexList, OutlineMadeWithItsRunMatchesAppendedRunAndOutlivesItsRoom) {
   std::vector<qePoint> longRun;
   for (int32_t i = 0; i < 41; ++i) longRun.emplace_back(i % 7, i / 7);
