@@ -114,7 +114,10 @@ void TiledFrame::ReleaseDrawing() {
   m_states.clear();
   m_overlays.clear();
   m_engines.clear();
-  m_index.reset();
+  // An empty index in place of the full one, so that asking for it stays
+  // safe.
+  m_index = std::make_unique<qeCullIndex>();
+  m_index->SetPackLabels(true);
 }
 
 void TiledFrame::TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {

@@ -105,8 +105,8 @@ class TiledFrame {
   void DrawOverlay(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
   // Gives back what drawing holds (the states with their display
   // packages, the painters, the cull index): a caller done drawing keeps
-  // the finished frame alone while it writes it out. Only Frame() and the
-  // sizes may be used after.
+  // the finished frame alone while it writes it out. Only Frame(), the
+  // sizes and Index() (empty then) may be used after.
   void ReleaseDrawing();
   void SetCulling(bool on) { m_culling = on; }
   bool IsCulling() const { return m_culling; }
