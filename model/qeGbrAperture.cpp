@@ -78,10 +78,7 @@ void qeGbrAperture::XUpdateBoundBox() {
   }
 }
 
-void qeGbrAperture::Copy(const qeGbrAperture& other) {
-  if (&other == this) return;
-  XRemoveAll();
-  name = other.name;
+void qeGbrAperture::XCopyFields(const qeGbrAperture& other) {
   dcode = other.dcode;
   kind = other.kind;
   holeKind = other.holeKind;
@@ -89,6 +86,13 @@ void qeGbrAperture::Copy(const qeGbrAperture& other) {
   sizeY = other.sizeY;
   holeX = other.holeX;
   holeY = other.holeY;
+}
+
+void qeGbrAperture::Copy(const qeGbrAperture& other) {
+  if (&other == this) return;
+  XRemoveAll();
+  name = other.name;
+  XCopyFields(other);
   for (int32_t i = 0; i < other.shapes.GetCount(); ++i) {
     const qeGbrApertureShape* from = other.shapes.GetAt(i);
     if (from == nullptr || from->GetOutline() == nullptr) continue;
@@ -133,13 +137,7 @@ void qeGbrAperture::CopyPlaced(const qeGbrAperture& other, double dx, double dy,
   if (!sameSource || !XSameLayout(other)) {
     Copy(other);
   } else {
-    dcode = other.dcode;
-    kind = other.kind;
-    holeKind = other.holeKind;
-    sizeX = other.sizeX;
-    sizeY = other.sizeY;
-    holeX = other.holeX;
-    holeY = other.holeY;
+    XCopyFields(other);
     int32_t k = 0;
     for (int32_t i = 0; i < other.shapes.GetCount(); ++i) {
       const qeGbrApertureShape* from = other.shapes.GetAt(i);

@@ -90,6 +90,8 @@ class qeGbrAperture : public qeInterfaceSerialize {
 
  private:
   void XRemoveAll();
+  // The code, kind and sizes of another aperture (not its name or shapes).
+  void XCopyFields(const qeGbrAperture& other);
   void XEmptyBox();
   // This holds one shape with an outline of the same vertex count (at least
   // two) for each of the other's shapes with an outline.
