@@ -170,28 +170,25 @@ void qeCullIndex::PackRange(int32_t from, int32_t to) {
       chunk->push_back({node->value.x, node->value.y});
     (*chunk)[head].y = points;
   }
-  if (!labelChunk->empty()) {
-    labelChunk->shrink_to_fit();
-    const qePackedPathPoint* base = labelChunk->data();
+  // Files a range's packed runs under its objects and keeps the chunk. A
+  // table given back since Prepare takes no more runs (they are drawn from
+  // their objects). The chunk's array stays where it is when the chunk
+  // moves into the list.
+  const auto keep = [&](std::unique_ptr<std::vector<qePackedPathPoint>>& packed, const std::vector<int32_t>& at,
+                        std::vector<const qePackedPathPoint*>& table,
+                        std::vector<std::unique_ptr<std::vector<qePackedPathPoint>>>& kept) {
+    if (packed->empty() || table.size() != static_cast<size_t>(m_count)) return;
+    packed->shrink_to_fit();
+    const qePackedPathPoint* base = packed->data();
     for (int32_t i = from; i < to; ++i) {
-      const int32_t start = labelStarts[static_cast<size_t>(i - from)];
-      if (start > 0) m_labels[static_cast<size_t>(i)] = base + (start - 1);
+      const int32_t start = at[static_cast<size_t>(i - from)];
+      if (start > 0) table[static_cast<size_t>(i)] = base + (start - 1);
     }
     const std::lock_guard<std::mutex> lock(m_chunkLock);
-    m_labelChunks.push_back(std::move(labelChunk));
-  }
-  // A table given back since Prepare takes no more paths (they are drawn
-  // from their traces).
-  if (chunk->empty() || m_paths.size() != static_cast<size_t>(m_count)) return;
-  chunk->shrink_to_fit();
-  const qePackedPathPoint* base = chunk->data();
-  for (int32_t i = from; i < to; ++i) {
-    const int32_t start = starts[static_cast<size_t>(i - from)];
-    if (start > 0) m_paths[static_cast<size_t>(i)] = base + (start - 1);
-  }
-  // The chunk's array stays where it is when the chunk moves into the list.
-  const std::lock_guard<std::mutex> lock(m_chunkLock);
-  m_chunks.push_back(std::move(chunk));
+    kept.push_back(std::move(packed));
+  };
+  keep(labelChunk, labelStarts, m_labels, m_labelChunks);
+  keep(chunk, starts, m_paths, m_chunks);
 }
 
 int64_t qeCullIndex::GetPathBytes() const {
