@@ -4,10 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <new>
-#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -255,30 +251,12 @@ std::vector<uint8_t> qeLibBoard::XLinkAloneAndFileComponents(const qeContainerVe
     FileComponents();
     return LinkAloneChildren(children, board);
   }
-  std::exception_ptr failure;
-  std::thread filer;
-  try {
-    filer = std::thread([this, &failure] {
-      try {
-        FileComponents();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    FileComponents();
-  } catch (const std::bad_alloc&) {
-    FileComponents();
-  }
-  std::vector<uint8_t> remark;
-  try {
-    remark = LinkAloneChildren(children, board);
-  } catch (...) {
-    if (filer.joinable()) filer.join();
-    throw;
-  }
-  if (filer.joinable()) filer.join();
-  if (failure) std::rethrow_exception(failure);
+  // A failure of either passes on; the filer is waited for also when the
+  // link throws.
+  qeSideWork filer;
+  if (!filer.Start([this] { FileComponents(); })) FileComponents();
+  std::vector<uint8_t> remark = LinkAloneChildren(children, board);
+  filer.Finish();
   return remark;
 }
 
