@@ -8,6 +8,8 @@
 #include <limits>
 #include <typeinfo>
 
+#include <xmmintrin.h>
+
 #include "geometry/qeVertexList.h"
 #include "model/qeCadPcb.h"
 #include "model/qeInstComp.h"
@@ -224,10 +226,27 @@ void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const 
   indices.clear();
   const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
   const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
+  // A float corner is at most a double bound exactly when it is at most the
+  // largest float not above the bound (and at least one likewise): the
+  // rectangle is taken to floats once instead of every corner to a double.
+  // No packed min corner is +inf nor max corner -inf, where the two would
+  // part; a NaN anywhere fails both ways.
+  const float inf = std::numeric_limits<float>::infinity();
+  const __m128 high = _mm_setr_ps(FloatDown(x2), FloatDown(y2), inf, inf);
+  const __m128 low = _mm_setr_ps(-inf, -inf, FloatUp(x1), FloatUp(y1));
   const Box* boxes = m_boxes.data();
-  for (int32_t i = 0; i < m_count; ++i) {
-    const Box& b = boxes[i];
-    if (b.x1 <= x2 && x1 <= b.x2 && b.y1 <= y2 && y1 <= b.y2) indices.push_back(i);
+  // Sixty-four boxes are tested into a mask before any position is kept:
+  // at fit view a tile finds about every fourth object, in no pattern a
+  // branch per box could follow.
+  for (int32_t first = 0; first < m_count; first += 64) {
+    const int32_t n = std::min(64, m_count - first);
+    uint64_t mask = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      const __m128 b = _mm_loadu_ps(&boxes[first + j].x1);
+      const int meets = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(b, high), _mm_cmpge_ps(b, low)));
+      mask |= static_cast<uint64_t>(meets == 0xF) << j;
+    }
+    for (; mask != 0; mask &= mask - 1) indices.push_back(first + __builtin_ctzll(mask));
   }
 }
 

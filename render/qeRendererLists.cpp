@@ -542,7 +542,9 @@ const qeTransform& qeRenderer::XChainTransform(int32_t n) {
     qePcbInst* instance = m_instances.GetAt(static_cast<int32_t>(i));
     // An identity placement changes no bit of a plain transform: most
     // packages of a board are pads and drills at their padstack's origin.
-    if (instance != nullptr && !(IsPlainTransform(T) && XIsIdentityPlacement(instance)))
+    // The placement is asked first: it is cached per padstack entry, while
+    // the transform's test reads all of its numbers.
+    if (instance != nullptr && !(XIsIdentityPlacement(instance) && IsPlainTransform(T)))
       instance->BuildPlacementTransform(T);
     m_chainCached[i] = instance;
     m_chainTransforms[i] = T;

@@ -217,6 +217,60 @@ TEST(DisplayVisibleObjects, CullIndexFindsEdgesTouchingAtCoordinatesNoFloatHolds
     EXPECT_EQ(std::count(found.begin(), found.end(), i), cases[i].found ? 1 : 0) << cases[i].name;
 }
 
+// Over more boxes than one step of the scan tests at once (and a ragged
+// last step), every query finds exactly the boxes a plain double test of
+// their corners finds: boxes at coordinates floats hold exactly, queries at
+// ones they do not hold, past their range, infinite or NaN.
+TEST(DisplayVisibleObjects, CullIndexFindMatchesPlainTestOverManyBoxes) {
+  Board board;
+  std::vector<qeRect> boxes;
+  for (int32_t i = 0; i < 150; ++i) {
+    const double x = (i * 37) % 41 * 0.25 - 2, y = (i * 11) % 29 * 0.5 - 3;
+    const double w = (i % 5) * 0.75, h = (i % 3) * 1.25;
+    boxes.push_back(i % 7 == 0 ? qeRect(x + w, y + h, x, y) : qeRect(x, y, x + w, y + h));
+  }
+  boxes[60] = qeRect(-1e300, 0, 1e300, 1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  boxes[61] = qeRect(nan, 0, 1, 1);
+  for (const qeRect& box : boxes) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(box);
+  qeDisplayLayerMap layers;
+  layers.SetAt(1u, stDisplayLayer{});
+  qeDisplayDB db;
+  db.SetOwner(&board);
+  db.ResetForDesign(1, layers);
+  db.UpdateVisibleObjects();
+  ASSERT_EQ(db.GetVisibleObjects().GetCount(), 150);
+  qeCullIndex index;
+  index.Build(db);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    qeRect query;
+  } queries[] = {
+      {"inside, coordinates no float holds", qeRect(0.7, -0.3, 3.1, 2.9)},
+      {"corners reversed", qeRect(3.1, 2.9, 0.7, -0.3)},
+      {"a thin column", qeRect(1.1, -100, 1.3, 100)},
+      {"everything", qeRect(-inf, -inf, inf, inf)},
+      {"past the float range", qeRect(-1e300, -1e300, 1e300, 1e300)},
+      {"far right", qeRect(1e300, 0, 2e300, 1)},
+      {"a NaN corner", qeRect(nan, 0, 5, 5)},
+  };
+  for (const auto& q : queries) {
+    const double x1 = std::min(q.query.x1, q.query.x2), x2 = std::max(q.query.x1, q.query.x2);
+    const double y1 = std::min(q.query.y1, q.query.y2), y2 = std::max(q.query.y1, q.query.y2);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 150; ++i) {
+      const qeRect& b = boxes[static_cast<size_t>(i)];
+      if (std::min(b.x1, b.x2) <= x2 && x1 <= std::max(b.x1, b.x2) && std::min(b.y1, b.y2) <= y2 &&
+          y1 <= std::max(b.y1, b.y2))
+        expected.push_back(i);
+    }
+    std::vector<int32_t> found{-1};  // replaced, not added to
+    index.Find(q.query, found);
+    EXPECT_EQ(found, expected) << q.name;
+  }
+}
+
 // The list takes room for all it may hold at once and keeps no more than
 // twice what it holds: a board whose objects are all shown takes the list's
 // exact size, a small layer shown out of many no more than growth by
