@@ -235,19 +235,24 @@ void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const 
   const __m128 high = _mm_setr_ps(FloatDown(x2), FloatDown(y2), inf, inf);
   const __m128 low = _mm_setr_ps(-inf, -inf, FloatUp(x1), FloatUp(y1));
   const Box* boxes = m_boxes.data();
-  // Sixty-four boxes are tested into a mask before any position is kept:
-  // at fit view a tile finds about every fourth object, in no pattern a
-  // branch per box could follow.
-  for (int32_t first = 0; first < m_count; first += 64) {
-    const int32_t n = std::min(64, m_count - first);
-    uint64_t mask = 0;
-    for (int32_t j = 0; j < n; ++j) {
-      const __m128 b = _mm_loadu_ps(&boxes[first + j].x1);
-      const int meets = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(b, high), _mm_cmpge_ps(b, low)));
-      mask |= static_cast<uint64_t>(meets == 0xF) << j;
-    }
-    for (; mask != 0; mask &= mask - 1) indices.push_back(first + __builtin_ctzll(mask));
+  // Four bits per box, set for each corner test it passes.
+  const auto tests = [&](int32_t i) -> uint64_t {
+    const __m128 b = _mm_loadu_ps(&boxes[i].x1);
+    return static_cast<uint64_t>(_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(b, high), _mm_cmpge_ps(b, low))));
+  };
+  // Sixteen boxes are tested into one word before any position is kept: in
+  // a list in no spatial order a tile finds about every fourth object at
+  // fit view, in no pattern a branch per box could follow.
+  int32_t first = 0;
+  for (; first <= m_count - 16; first += 16) {
+    uint64_t all = 0;
+    for (int32_t j = 0; j < 16; ++j) all |= tests(first + j) << (4 * j);
+    // The lowest bit of each box's four, kept where all four are set.
+    uint64_t meets = all & (all >> 1) & (all >> 2) & (all >> 3) & 0x1111111111111111ull;
+    for (; meets != 0; meets &= meets - 1) indices.push_back(first + (__builtin_ctzll(meets) >> 2));
   }
+  for (; first < m_count; ++first)
+    if (tests(first) == 0xF) indices.push_back(first);
 }
 
 }  // namespace qeLibrary
