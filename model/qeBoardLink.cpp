@@ -192,21 +192,30 @@ void DeleteFound(qeChildVector& children, const std::vector<qeObjCad*>& doomed, 
   for (qeObjCad* child : doomed) delete child;
 }
 
+// Calls `add(net name, pin or via)` for each pin of a component, or for a
+// lone pin or via; false for any other child.
+template <class Add>
+bool AddPinsOrVia(qeCadPcb* child, Add& add) {
+  if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+    const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
+    for (int32_t p = 0; p < pins.GetCount(); ++p)
+      if (pins.GetAt(p) != nullptr) add(pins.GetAt(p)->GetNetName(), pins.GetAt(p));
+    return true;
+  }
+  if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
+    auto* via = static_cast<qeInstVia*>(child);
+    add(via->GetNetName(), via);
+    return true;
+  }
+  return false;
+}
+
 // Hands `add` the pins of placed components and the free pins and vias, each
 // with its net name, and `other` every other child, in child order.
 template <class Add, class Other>
 void ForEachPinAndVia(const qeChildVector& children, Add add, Other other) {
   qeWalkChildren(children, [&](qeCadPcb* child) {
-    if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
-      const auto& pins = static_cast<qeInstComp*>(child)->GetPins();
-      for (int32_t p = 0; p < pins.GetCount(); ++p)
-        if (pins.GetAt(p) != nullptr) add(pins.GetAt(p)->GetNetName(), pins.GetAt(p));
-    } else if (child->GetTypeCode() == QE_TYPE_INSTPIN || child->GetTypeCode() == QE_TYPE_INSTVIA) {
-      auto* via = static_cast<qeInstVia*>(child);
-      add(via->GetNetName(), via);
-    } else {
-      other(child);
-    }
+    if (!AddPinsOrVia(child, add)) other(child);
   });
 }
 
@@ -238,31 +247,48 @@ bool IsSegment(uint32_t code) {
 int32_t qeGenerateNetTraces(qeChildVector& children, const qeString* netName, bool rounding,
                             const qeAddChildFn& add, const qeForgetChildrenFn& forget) {
   // One walk over the children finds the old traces, the segments and the
-  // pins and vias. The nets are those of the segments; only their pins and
-  // vias are listed (a board read back without segments lists none). The
-  // old traces go after the walk: deleting them leaves the segments, pins
-  // and vias as they are, in the same order, so the lists are those a walk
-  // after the deletion would make, and a read board, which has none, is
-  // walked once instead of twice.
+  // components, pins and vias. The nets are those of the segments; only
+  // their pins and vias are listed, so the pins, which lie a step further
+  // and are most of a board's objects, are read only once a segment names a
+  // net: a board read back without segments reads none. The old traces go
+  // after the walk: deleting them leaves the segments, pins and vias as they
+  // are, in the same order, so the lists are those a walk after the
+  // deletion would make, and a read board, which has none, is walked once
+  // instead of twice.
   std::vector<qeObjCad*> doomed;
   NamedObjects<qeNetSeg> segmentNames;
-  NamedObjects<qeInstVia> padNames;
-  ForEachPinAndVia(
-      children, [&](const qeString& name, qeInstVia* pad) { padNames.emplace_back(name, pad); },
-      [&](qeCadPcb* child) {
-        if (IsSegment(child->GetTypeCode()))
-          segmentNames.emplace_back(static_cast<qeNetSeg*>(child)->GetNetName(), static_cast<qeNetSeg*>(child));
-        else if (Goes(child, QE_TYPE_NETTRACE, netName))
-          doomed.push_back(child);
-      });
+  std::vector<qeCadPcb*> padHolders;
+  const int32_t count = children.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    // Only the child's type is read here: its first line is asked for ahead.
+    if (i + 16 < count) __builtin_prefetch(children.GetAt(i + 16));
+    qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr) continue;
+    const uint32_t code = child->GetTypeCode();
+    if (code == QE_TYPE_INSTCOMP || code == QE_TYPE_INSTPIN || code == QE_TYPE_INSTVIA)
+      padHolders.push_back(child);
+    else if (IsSegment(code))
+      segmentNames.emplace_back(static_cast<qeNetSeg*>(child)->GetNetName(), static_cast<qeNetSeg*>(child));
+    else if (Goes(child, QE_TYPE_NETTRACE, netName))
+      doomed.push_back(child);
+  }
   DeleteFound(children, doomed, QE_TYPE_NETTRACE, netName, forget);
   NetIds nets;
   NetLists<qeNetSeg> segments;
   ListByNet(segmentNames, nets, false, segments);
   NamedObjects<qeNetSeg>().swap(segmentNames);
   NetLists<qeInstVia> pads;
-  if (nets.GetCount() > 0) ListByNet(padNames, nets, true, pads);
-  NamedObjects<qeInstVia>().swap(padNames);
+  if (nets.GetCount() > 0) {
+    NamedObjects<qeInstVia> padNames;
+    auto name = [&](const qeString& net, qeInstVia* pad) { padNames.emplace_back(net, pad); };
+    const auto holders = static_cast<int64_t>(padHolders.size());
+    for (int64_t i = 0; i < holders; ++i) {
+      qeAskAhead::Step(padHolders, i, holders);
+      AddPinsOrVia(padHolders[static_cast<size_t>(i)], name);
+    }
+    ListByNet(padNames, nets, true, pads);
+  }
+  std::vector<qeCadPcb*>().swap(padHolders);
   const qeTraceBuilder builder(rounding);
   // The nets to build, in byte order of their names, and where each one's
   // segments begin in the count of them all: the threads below split the

@@ -9,6 +9,7 @@
 #include "foundation/qeContainerReport.h"
 #include "foundation/qeMemoryPages.h"
 #include "geometry/qeMath.h"
+#include "model/qeChildWalk.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibStack.h"
@@ -446,6 +447,9 @@ void qeMgrNetConn::Reset() {
   std::vector<qeNetConn*>().swap(m_firsts);
   while (stConnBlock* block = m_pBlocks) {
     for (int32_t i = 0; i < block->used; ++i) {
+      // The points themselves are read in order, yet the walk waited on
+      // them: their lines are asked for before their objects' are.
+      if (i + 16 < block->used) qeAskLines(block->At(i + 16), sizeof(qeNetConn));
       // Each object a point lists lies somewhere on the heap and is
       // written: those of the point some places ahead are asked for first.
       if (i + 6 < block->used) {
