@@ -32,6 +32,8 @@ class qeSlotPool {
   // heap serves every object).
   size_t GetLive() const;
   size_t GetBlockCount() const;
+  // True while a block made ahead waits to be started (see qeSlotBlocksAhead).
+  bool HasSpareBlock() const;
 
  private:
   struct Block;
@@ -40,8 +42,15 @@ class qeSlotPool {
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
 
+  friend class qeSlotBlocksAhead;
   bool IPooled(size_t size) const;
   void IRelease();
+  // The block to fill next: the spare made ahead if there is one, else a
+  // new one made here. Called under the lock.
+  char* INextBlock();
+  // Hands over a block made ahead (its pages prepared; null when none
+  // could be had); frees it when the pool has one already.
+  void IPutSpare(char* memory) noexcept;
 
   const size_t m_size;
   const size_t m_slot;  // the size rounded up to the alignment
@@ -51,8 +60,34 @@ class qeSlotPool {
   char* m_next = nullptr;     // fresh slots of the newest block
   char* m_end = nullptr;
   FreeSlot* m_free = nullptr;
+  char* m_spare = nullptr;     // a block made ahead, not yet started
+  bool m_spareAsked = false;   // a spare is being made
   size_t m_live = 0;
   size_t m_blockCount = 0;
+};
+
+// While one is alive, a pool that starts a new block has the block after
+// it made and its pages prepared on a thread of this object, so that the
+// system's work of providing the pages of a reader's millions of objects
+// runs beside the reader instead of inside it. One spare per pool at most;
+// a pool that runs ahead of the thread makes its block itself, as without
+// one. At most one is in force at a time (a second one does nothing).
+// Nothing changes in the objects or in where a pool's slots are handed out
+// from but the block they lie in.
+class qeSlotBlocksAhead {
+ public:
+  qeSlotBlocksAhead();
+  qeSlotBlocksAhead(const qeSlotBlocksAhead&) = delete;
+  qeSlotBlocksAhead& operator=(const qeSlotBlocksAhead&) = delete;
+  ~qeSlotBlocksAhead();
+
+  // Called by a pool under its lock when it starts a block.
+  static void XAsk(qeSlotPool& pool);
+
+  struct State;  // the thread and the pools waiting for a spare
+
+ private:
+  State* m_state = nullptr;
 };
 
 // The slot pool of class T, made on first use and never destroyed: objects

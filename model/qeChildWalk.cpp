@@ -11,8 +11,15 @@
 namespace qeLibrary {
 
 void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range) {
+  qeSplitAcrossThreads(count, qeItemsPerThread, range);
+}
+
+void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
+                          const std::function<void(int32_t from, int32_t to)>& range) {
   const int32_t threads = std::clamp<int32_t>(
-      std::min<int32_t>(count / qeItemsPerThread, static_cast<int32_t>(std::thread::hardware_concurrency())), 1, 4);
+      std::min<int32_t>(count / std::max<int32_t>(itemsPerThread, 1),
+                        static_cast<int32_t>(std::thread::hardware_concurrency())),
+      1, 4);
   if (threads == 1) {
     range(0, count);
     return;

@@ -78,6 +78,10 @@ constexpr int32_t qeItemsPerThread = 16384;
 // range in order that failed threw. For steps whose every item touches
 // only itself and what it owns.
 void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range);
+// The same for items that each cost far more than a step to the next
+// object: a thread is worth it from `itemsPerThread` items on.
+void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
+                          const std::function<void(int32_t from, int32_t to)>& range);
 
 // Work started on a thread of its own ahead of its turn, for a step that
 // reads nothing the steps it overlaps write: the caller waits for it in its

@@ -135,7 +135,12 @@ void qeInstComp::XReadComponentPart(qeArchive& archive) {
   m_edited = edited != 0;
   XDeleteChildren();
   qeReadOptionalList(archive, m_pins);
-  if (!archive.HasFailed()) ReadGfxChildren(archive, m_labels, QE_TYPE_PCBLABEL);
+  if (!archive.HasFailed()) {
+    // Nothing reads the texts' boxes before the list holding the component
+    // is in: an open batch measures them then.
+    const qeLabelMeasureBatch::Collect collect;
+    ReadGfxChildren(archive, m_labels, QE_TYPE_PCBLABEL);
+  }
   if (!archive.HasFailed()) ReadGfxChildren(archive, m_dimensions, QE_TYPE_PCBDIM);
   // Old records may name the part only through the source's part text.
   if (archive.GetVersion() < QE_VERSION_CURRENT_BASE && m_partName.IsEmpty() &&

@@ -124,7 +124,11 @@ void qeLibComp::Read(qeArchive& archive) {
     qeRect box;
     std::vector<int32_t> gdsComponents;
   } visitor;
+  // The components' texts are measured once the list is in, together; the
+  // visitor merges only the components' own stored boxes.
+  qeLabelMeasureBatch labels;
   qeReadTypedList(archive, m_children, visitor);
+  labels.Measure();
   if (archive.HasFailed()) return;
   qeReviveGdsComponents(m_children, visitor.gdsComponents);
   archive >> m_packageClass >> m_kind;

@@ -1,10 +1,55 @@
 #include "model/qePcbGraphicLabel.h"
 
+#include <utility>
+
 #include "foundation/qeArchive.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeTransform.h"
+#include "model/qeChildWalk.h"
 
 namespace qeLibrary {
+
+namespace {
+
+thread_local qeLabelMeasureBatch* t_openBatch = nullptr;
+thread_local bool t_collecting = false;
+
+// Each text takes about a microsecond to measure: a thread pays for itself
+// from about a thousand of them.
+constexpr int32_t kLabelsPerThread = 1024;
+
+}  // namespace
+
+qeLabelMeasureBatch::qeLabelMeasureBatch() : m_owner(t_openBatch == nullptr) {
+  if (m_owner) t_openBatch = this;
+}
+
+qeLabelMeasureBatch::~qeLabelMeasureBatch() {
+  if (m_owner) t_openBatch = nullptr;
+}
+
+void qeLabelMeasureBatch::Measure() {
+  if (m_labels.empty()) return;
+  const std::vector<qePcbLabel*> labels = std::move(m_labels);
+  m_labels.clear();
+  qeSplitAcrossThreads(static_cast<int32_t>(labels.size()), kLabelsPerThread, [&labels](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) labels[static_cast<size_t>(i)]->XMeasureRead();
+  });
+}
+
+qeLabelMeasureBatch::Collect::Collect() : m_before(t_collecting) { t_collecting = t_openBatch != nullptr; }
+
+qeLabelMeasureBatch::Collect::~Collect() { t_collecting = m_before; }
+
+qeLabelMeasureBatch* qeLabelMeasureBatch::XPause() {
+  if (!t_collecting) return nullptr;
+  t_collecting = false;
+  return t_openBatch;
+}
+
+void qeLabelMeasureBatch::XResume(qeLabelMeasureBatch* batch) {
+  if (batch != nullptr) t_collecting = true;
+}
 
 qePcbLabel::qePcbLabel(qeObjCad* owner) : qePcbGfx(owner, QE_TYPE_PCBLABEL) {}
 
@@ -17,10 +62,19 @@ void qePcbLabel::Write(qeArchive& archive) const {
 }
 
 void qePcbLabel::Read(qeArchive& archive) {
+  qeLabelMeasureBatch* batch = qeLabelMeasureBatch::XPause();
   qePcbGfx::Read(archive);
-  // The strokes are built once, below, into the box.
+  // The strokes are built once, below or by the batch, into the box.
   qeGfxLabel::ReadRecord(archive);
   archive >> m_labelKind;
+  qeLabelMeasureBatch::XResume(batch);
+  if (batch != nullptr)
+    batch->m_labels.push_back(this);
+  else
+    XMeasureRead();
+}
+
+void qePcbLabel::XMeasureRead() {
   qeRect box = GetBoundBox();
   BuildStrokes(&box);
   // Without strokes (no text, no stroker) the box read stays as it was:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeSlotPool.h"
 #include "geometry/qeGfxLabel.h"
@@ -50,11 +51,58 @@ class qePcbLabel : public qePcbGfx, public qeGfxLabel {
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:
+  friend class qeLabelMeasureBatch;
+  // The strokes counted into the box, as after reading the record.
+  void XMeasureRead();
+
   // The formats' classification of the text (reference designator, value,
   // pin number, ...).
   int32_t m_labelKind = 0;
   qeObjCad* m_pAttached = nullptr;
   qePcbLayer* m_pLayer = nullptr;
+};
+
+// Measuring a text's strokes costs far more than reading its record, and
+// each text touches only itself: component texts read while a batch is open
+// on the thread are measured together when the owner of the batch asks,
+// split over up to four threads, instead of one at a time inside the read.
+// Nothing may look at a collected text's box or strokes before then. Only
+// the outermost batch of a thread collects; an inner one is left empty, and
+// its Measure does nothing.
+class qeLabelMeasureBatch {
+ public:
+  qeLabelMeasureBatch();
+  // Leaves unmeasured what was collected since the last Measure: only a
+  // read that throws gets here with any, and its objects are discarded.
+  ~qeLabelMeasureBatch();
+  qeLabelMeasureBatch(const qeLabelMeasureBatch&) = delete;
+  qeLabelMeasureBatch& operator=(const qeLabelMeasureBatch&) = delete;
+
+  // Measures every text collected so far, each as its own read would have.
+  void Measure();
+
+  // Texts read on this thread while one is held join the open batch, if
+  // any; what a text's record nests is read as anywhere else.
+  class Collect {
+   public:
+    Collect();
+    ~Collect();
+    Collect(const Collect&) = delete;
+    Collect& operator=(const Collect&) = delete;
+
+   private:
+    bool m_before;
+  };
+
+ private:
+  friend class qePcbLabel;
+  // The open batch when texts are being collected (and stops collecting
+  // until XResume), else null.
+  static qeLabelMeasureBatch* XPause();
+  static void XResume(qeLabelMeasureBatch* batch);
+
+  bool m_owner;
+  std::vector<qePcbLabel*> m_labels;
 };
 
 }  // namespace qeLibrary

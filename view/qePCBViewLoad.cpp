@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "formats/framework/qeLibBoardServices.h"
@@ -13,6 +14,7 @@
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeObjectFilter.h"
+#include "foundation/qeSlotPool.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeChildWalk.h"
 #include "model/qeLibBoard.h"
@@ -513,6 +515,9 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   if (archive.GetVersion() == 0) return;
 
   auto managers = std::make_unique<stOwnedManagers>();
+  // The records make the board's objects by the hundred thousand: their
+  // pools' next blocks are made ahead, beside the reading.
+  std::optional<qeSlotBlocksAhead> blocksAhead(std::in_place);
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);
   managers->schLibrary.reset(schLibrary);
@@ -561,6 +566,7 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   m_stackup->Read(archive);
   ReadDisplayMap(archive, m_reviewViews, this);
   if (archive.GetVersion() >= kVersionTitle) archive.ReadString(m_title);
+  blocksAhead.reset();
 
   // Whatever of the design a damaged record left is not linked or shown.
   if (archive.HasFailed()) {

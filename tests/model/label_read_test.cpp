@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,68 @@ TEST_F(ReadLabelStrokes, ReadLabelsHaveTheStrokesAndBoxesTheyWereSavedWith) {
     }
     EXPECT_GT(labels, objects < 1000 ? 5 : 1000) << objects;
     ExpectSameBox(board->GetBoundBox(), saved.board.GetBoundBox(), std::to_string(objects));
+  }
+}
+
+// One text read where a batch may collect it: with a batch open and texts
+// being collected it keeps its stored box and has no strokes until the
+// batch that owns the collection measures it; anywhere else it is measured
+// as it is read. The stored box is deliberately not the measured one.
+TEST_F(ReadLabelStrokes, ATextIsMeasuredWhereItIsReadUnlessAnOpenBatchCollectsIt) {
+  qePcbLabel original;
+  static_cast<qeString&>(original) = "U1024";
+  original.fontName = "std";
+  original.position = qePoint(120, -40);
+  original.charHeight = original.charWidth = 10;
+  original.strokeWidth = 1.5;
+  original.angle = 90;
+  original.SetBoundBox(qeRect(1, 2, 3, 4));
+  qeArchiveString out;
+  out.SetVersion(kVersion);
+  original.Write(out);
+  const std::vector<uint8_t> bytes = Contents(out);
+  auto read = [&bytes](qePcbLabel& label) {
+    qeArchiveString in;
+    LoadInto(in, bytes, kVersion);
+    label.Read(in);
+    ASSERT_FALSE(in.HasFailed());
+  };
+  qePcbLabel measured;
+  read(measured);
+  ASSERT_GT(measured.GetStrokeCount(), 0);
+  ASSERT_NE(measured.GetBoundBox().x2, 3.0);
+
+  enum Scope { kNothingOpen, kBatchOnly, kCollectOnly, kBatchAndCollect, kInnerBatch };
+  struct Case {
+    Scope scope;
+    bool deferred;
+  };
+  for (const Case& c : {Case{kNothingOpen, false}, Case{kBatchOnly, false}, Case{kCollectOnly, false},
+                        Case{kBatchAndCollect, true}, Case{kInnerBatch, true}}) {
+    const std::string where = "scope " + std::to_string(c.scope);
+    qePcbLabel label;
+    {
+      std::optional<qeLabelMeasureBatch> batch;
+      if (c.scope == kBatchOnly || c.scope == kBatchAndCollect || c.scope == kInnerBatch) batch.emplace();
+      {
+        std::optional<qeLabelMeasureBatch> inner;
+        if (c.scope == kInnerBatch) inner.emplace();
+        {
+          std::optional<qeLabelMeasureBatch::Collect> collect;
+          if (c.scope != kNothingOpen && c.scope != kBatchOnly) collect.emplace();
+          read(label);
+        }
+        // An inner batch holds nothing: the outer one measures.
+        if (inner) inner->Measure();
+      }
+      if (c.deferred) {
+        EXPECT_EQ(label.GetStrokeCount(), 0) << where;
+        ExpectSameBox(label.GetBoundBox(), qeRect(1, 2, 3, 4), where);
+      }
+      if (batch) batch->Measure();
+    }
+    ExpectSameStrokes(label, measured, where);
+    ExpectSameBox(label.GetBoundBox(), measured.GetBoundBox(), where);
   }
 }
 
