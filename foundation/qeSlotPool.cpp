@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "foundation/qeMemoryPages.h"
 #include "foundation/qeSanitized.h"
@@ -10,6 +11,8 @@
 namespace qeLibrary {
 
 constexpr bool kPoolSlots = !kSanitizedBuild;
+
+std::atomic<int> qeSlotPool::s_aheadScopes{0};
 
 struct qeSlotPool::Block {
   Block* next;
@@ -19,6 +22,11 @@ qeSlotPool::qeSlotPool(size_t slotSize, size_t alignment)
     : m_size(slotSize),
       m_slot((std::max(slotSize, sizeof(FreeSlot)) + alignment - 1) / alignment * alignment),
       m_alignment(std::max(alignment, alignof(Block))) {}
+
+qeSlotPool::~qeSlotPool() {
+  m_ahead.reset();
+  ::operator delete(m_spare);
+}
 
 namespace {
 
@@ -43,23 +51,46 @@ void* qeSlotPool::Take(size_t size) {
     slot = m_free;
     m_free = m_free->next;
   } else {
-    if (m_next == nullptr || static_cast<size_t>(m_end - m_next) < m_slot) {
-      // The block's header takes one aligned step ahead of its slots.
-      char* memory = static_cast<char*>(::operator new(kBlockBytes));
-      // Filled slot by slot from its start, so every page is about to be
-      // written: asked for at once.
-      qePreparePages(reinterpret_cast<uintptr_t>(memory), reinterpret_cast<uintptr_t>(memory) + kBlockBytes);
-      auto* block = new (memory) Block{m_blocks};
-      m_blocks = block;
-      ++m_blockCount;
-      m_next = memory + HeaderBytes(m_alignment);
-      m_end = memory + kBlockBytes;
-    }
+    if (m_next == nullptr || static_cast<size_t>(m_end - m_next) < m_slot) INewBlock();
     slot = m_next;
     m_next += m_slot;
   }
   ++m_live;
   return slot;
+}
+
+void qeSlotPool::INewBlock() {
+  size_t bytes = kBlockBytes;
+  char* memory = nullptr;
+  if (m_spare != nullptr) {
+    // Its pages were prepared while the block before was filled; whatever
+    // the thread has not reached comes with the writes.
+    m_ahead.reset();
+    memory = std::exchange(m_spare, nullptr);
+    bytes = m_spareBytes;
+  } else {
+    memory = static_cast<char*>(::operator new(bytes));
+    // Filled slot by slot from its start, so every page is about to be
+    // written: asked for at once.
+    qePreparePages(reinterpret_cast<uintptr_t>(memory), reinterpret_cast<uintptr_t>(memory) + bytes);
+  }
+  // The block's header takes one aligned step ahead of its slots.
+  auto* block = new (memory) Block{m_blocks};
+  m_blocks = block;
+  ++m_blockCount;
+  m_heldBytes += bytes;
+  m_newestBytes = bytes;
+  m_next = memory + HeaderBytes(m_alignment);
+  m_end = memory + bytes;
+  if (s_aheadScopes.load(std::memory_order_relaxed) > 0) {
+    const size_t spareBytes = std::max(kBlockBytes, std::min(kAheadBlockBytes, m_heldBytes));
+    m_spare = static_cast<char*>(::operator new(spareBytes, std::nothrow));
+    m_spareBytes = spareBytes;
+    if (m_spare != nullptr) {
+      const auto begin = reinterpret_cast<uintptr_t>(m_spare);
+      m_ahead.reset(new (std::nothrow) qeFreshPagesAhead(begin, begin + spareBytes));
+    }
+  }
 }
 
 void qeSlotPool::Give(void* slot, size_t size) noexcept {
@@ -78,6 +109,8 @@ void qeSlotPool::Give(void* slot, size_t size) noexcept {
 }
 
 void qeSlotPool::IRelease() {
+  m_ahead.reset();
+  ::operator delete(std::exchange(m_spare, nullptr));
   if (m_blocks == nullptr) return;
   Block* keep = m_blocks;
   for (Block* block = keep->next; block != nullptr;) {
@@ -87,8 +120,9 @@ void qeSlotPool::IRelease() {
   }
   keep->next = nullptr;
   m_blockCount = 1;
+  m_heldBytes = m_newestBytes;
   m_next = reinterpret_cast<char*>(keep) + HeaderBytes(m_alignment);
-  m_end = reinterpret_cast<char*>(keep) + kBlockBytes;
+  m_end = reinterpret_cast<char*>(keep) + m_newestBytes;
   m_free = nullptr;
 }
 

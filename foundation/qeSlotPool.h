@@ -1,10 +1,14 @@
 // qeSlotPool: fixed-size slots for the objects of one class, in blocks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 
 namespace qeLibrary {
+
+class qeFreshPagesAhead;
 
 // Storage for the objects of one class: slots of its size carved from
 // blocks the pool holds, handed out and taken back under a lock. A file of
@@ -22,6 +26,7 @@ class qeSlotPool {
   qeSlotPool(size_t slotSize, size_t alignment);
   qeSlotPool(const qeSlotPool&) = delete;
   qeSlotPool& operator=(const qeSlotPool&) = delete;
+  ~qeSlotPool();
 
   // A slot for an object of `size` bytes; other sizes (a derived class)
   // come from the heap. Throws std::bad_alloc as operator new does.
@@ -39,8 +44,10 @@ class qeSlotPool {
     FreeSlot* next;
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
+  static constexpr size_t kAheadBlockBytes = size_t{1} << 24;
 
   bool IPooled(size_t size) const;
+  void INewBlock();
   void IRelease();
 
   const size_t m_size;
@@ -53,6 +60,31 @@ class qeSlotPool {
   FreeSlot* m_free = nullptr;
   size_t m_live = 0;
   size_t m_blockCount = 0;
+  size_t m_heldBytes = 0;    // of all blocks held
+  size_t m_newestBytes = 0;  // of the newest block
+  char* m_spare = nullptr;  // the next block, its pages being prepared
+  size_t m_spareBytes = 0;
+  std::unique_ptr<qeFreshPagesAhead> m_ahead;  // preparing the spare's pages
+
+  friend class qeSlotPoolsAhead;
+  static std::atomic<int> s_aheadScopes;
+};
+
+// While one lives, a slot pool that needs a fresh block takes one as large
+// as the blocks it holds (up to 16 MB) and has its pages prepared on a
+// thread of its own while its slots are filled from the front, instead of
+// the calling thread waiting for the system to provide every page. For a
+// reader making millions of pooled objects in a row (a GDSII stream's
+// shapes and outlines), where most of the time went to that wait. A pool
+// holds at most one such block it has not filled yet, so a small file
+// grows its blocks no larger than it is. The objects, their order and
+// their lives are the same either way.
+class qeSlotPoolsAhead {
+ public:
+  qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed); }
+  ~qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed); }
+  qeSlotPoolsAhead(const qeSlotPoolsAhead&) = delete;
+  qeSlotPoolsAhead& operator=(const qeSlotPoolsAhead&) = delete;
 };
 
 // The slot pool of class T, made on first use and never destroyed: objects

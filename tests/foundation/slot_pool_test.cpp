@@ -1,0 +1,75 @@
+// Slot pools while pools prepare their next block ahead: every slot handed
+// out is its own, keeps what its owner wrote, and the pool goes back to one
+// block when its objects are gone, as without the scope.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "foundation/qeSanitized.h"
+#include "foundation/qeSlotPool.h"
+
+namespace qeTest {
+namespace {
+
+using qeLibrary::qeSlotPool;
+using qeLibrary::qeSlotPoolsAhead;
+
+constexpr size_t kSlot = 200;
+
+void Stamp(void* slot, size_t i) { std::memset(slot, static_cast<int>(i % 251), kSlot); }
+
+bool Stamped(const void* slot, size_t i) {
+  const auto* bytes = static_cast<const unsigned char*>(slot);
+  return std::all_of(bytes, bytes + kSlot, [&](unsigned char b) { return b == i % 251; });
+}
+
+// Enough slots for blocks of every size up to several megabytes, filled as
+// they come (a block being prepared must never be one handed out), then
+// given back and taken again past the block the pool keeps: the kept
+// block's end is where its slots end, whatever its size.
+TEST(SlotPool, SlotsStayTheirsWhileBlocksArePreparedAhead) {
+  struct Case {
+    bool ahead;
+    size_t count;
+  };
+  for (const Case& c : {Case{true, 60000}, Case{false, 5000}, Case{true, 10}}) {
+    SCOPED_TRACE(c.count);
+    qeSlotPool pool(kSlot, 8);
+    std::vector<void*> slots;
+    {
+      std::optional<qeSlotPoolsAhead> ahead;
+      if (c.ahead) ahead.emplace();
+      for (size_t i = 0; i < c.count; ++i) {
+        slots.push_back(pool.Take(kSlot));
+        Stamp(slots.back(), i);
+      }
+    }
+    for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
+    std::vector<void*> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<ptrdiff_t>(kSlot));
+    EXPECT_EQ(pool.GetLive(), c.count);
+    for (void* slot : slots) pool.Give(slot, kSlot);
+    EXPECT_EQ(pool.GetLive(), 0u);
+    if (!qeLibrary::kSanitizedBuild) {
+      EXPECT_EQ(pool.GetBlockCount(), 1u);
+    }
+    // Again, beyond the kept block.
+    slots.clear();
+    for (size_t i = 0; i < c.count; ++i) {
+      slots.push_back(pool.Take(kSlot));
+      Stamp(slots.back(), i + 1);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(Stamped(slots[i], i + 1)) << i;
+    for (void* slot : slots) pool.Give(slot, kSlot);
+    EXPECT_EQ(pool.GetLive(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qeTest
