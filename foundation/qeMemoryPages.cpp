@@ -57,7 +57,10 @@ qePagesAhead::~qePagesAhead() {
 }
 
 qeFreshPagesAhead::qeFreshPagesAhead(uintptr_t begin, uintptr_t end) {
-  if (end <= begin) return;
+  if (end <= begin) {
+    m_done.store(true, std::memory_order_release);
+    return;
+  }
   try {
     m_thread = std::thread([this, begin, end] {
       static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -67,10 +70,13 @@ qeFreshPagesAhead::qeFreshPagesAhead(uintptr_t begin, uintptr_t end) {
         if (m_stop.load(std::memory_order_relaxed)) return;
         *reinterpret_cast<volatile char*>(at) = 0;
       }
+      m_done.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
     // No thread: the pages come with the filling.
+    m_done.store(true, std::memory_order_release);
   } catch (const std::bad_alloc&) {
+    m_done.store(true, std::memory_order_release);
   }
 }
 

@@ -49,8 +49,13 @@ class qeFreshPagesAhead {
   qeFreshPagesAhead& operator=(const qeFreshPagesAhead&) = delete;
   ~qeFreshPagesAhead();
 
+  // Every page is present (or no thread could be had): destroying it now
+  // waits for nothing.
+  bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+
  private:
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_done{false};
   std::thread m_thread;
 };
 

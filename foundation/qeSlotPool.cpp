@@ -62,13 +62,15 @@ void* qeSlotPool::Take(size_t size) {
 void qeSlotPool::INewBlock() {
   size_t bytes = kBlockBytes;
   char* memory = nullptr;
-  if (m_spare != nullptr) {
-    // Its pages were prepared while the block before was filled; whatever
-    // the thread has not reached comes with the writes.
+  if (m_spare != nullptr && (m_ahead == nullptr || m_ahead->IsDone())) {
+    // Its pages were made present while the blocks before were filled.
     m_ahead.reset();
     memory = std::exchange(m_spare, nullptr);
     bytes = m_spareBytes;
   } else {
+    // A spare still being prepared (its thread kept from a processor on a
+    // busy machine) is not waited for: a small block the usual way, and
+    // the spare asked again at the next one.
     memory = static_cast<char*>(::operator new(bytes));
     // Filled slot by slot from its start, so every page is about to be
     // written: asked for at once.
@@ -82,7 +84,7 @@ void qeSlotPool::INewBlock() {
   m_newestBytes = bytes;
   m_next = memory + HeaderBytes(m_alignment);
   m_end = memory + bytes;
-  if (s_aheadScopes.load(std::memory_order_relaxed) > 0) {
+  if (m_spare == nullptr && s_aheadScopes.load(std::memory_order_relaxed) > 0) {
     const size_t spareBytes = std::max(kBlockBytes, std::min(kAheadBlockBytes, m_heldBytes));
     m_spare = static_cast<char*>(::operator new(spareBytes, std::nothrow));
     m_spareBytes = spareBytes;

@@ -44,7 +44,7 @@ class qeSlotPool {
     FreeSlot* next;
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
-  static constexpr size_t kAheadBlockBytes = size_t{1} << 24;
+  static constexpr size_t kAheadBlockBytes = size_t{1} << 22;
 
   bool IPooled(size_t size) const;
   void INewBlock();
@@ -70,15 +70,16 @@ class qeSlotPool {
   static std::atomic<int> s_aheadScopes;
 };
 
-// While one lives, a slot pool that needs a fresh block takes one as large
-// as the blocks it holds (up to 16 MB) and has its pages prepared on a
-// thread of its own while its slots are filled from the front, instead of
-// the calling thread waiting for the system to provide every page. For a
+// While one lives, a slot pool keeps a spare block (as large as the
+// blocks it holds, up to 4 MB) whose pages a thread of its own makes
+// present while the blocks before are filled, and fills it next, instead of
+// the filling thread waiting for the system to provide every page. For a
 // reader making millions of pooled objects in a row (a GDSII stream's
-// shapes and outlines), where most of the time went to that wait. A pool
-// holds at most one such block it has not filled yet, so a small file
-// grows its blocks no larger than it is. The objects, their order and
-// their lives are the same either way.
+// shapes and outlines), where most of the time went to that wait. A spare
+// not ready in time is not waited for: the pool takes a small block the
+// usual way and asks again at the next. A pool holds at most one spare, so
+// a small file grows its blocks no larger than it is. The objects, their
+// order and their lives are the same either way.
 class qeSlotPoolsAhead {
  public:
   qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed); }
