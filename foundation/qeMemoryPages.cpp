@@ -56,4 +56,33 @@ qePagesAhead::~qePagesAhead() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+qeFreshPagesAhead::qeFreshPagesAhead(uintptr_t begin, uintptr_t end) {
+  if (end <= begin) {
+    m_done.store(true, std::memory_order_release);
+    return;
+  }
+  try {
+    m_thread = std::thread([this, begin, end] {
+      static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+      // The first whole page and on; a page begun before `begin` may hold
+      // someone else's bytes.
+      for (uintptr_t at = (begin + page - 1) / page * page; at < end; at += page) {
+        if (m_stop.load(std::memory_order_relaxed)) return;
+        *reinterpret_cast<volatile char*>(at) = 0;
+      }
+      m_done.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread: the pages come with the filling.
+    m_done.store(true, std::memory_order_release);
+  } catch (const std::bad_alloc&) {
+    m_done.store(true, std::memory_order_release);
+  }
+}
+
+qeFreshPagesAhead::~qeFreshPagesAhead() {
+  m_stop.store(true, std::memory_order_relaxed);
+  if (m_thread.joinable()) m_thread.join();
+}
+
 }  // namespace qeLibrary

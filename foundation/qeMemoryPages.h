@@ -35,4 +35,28 @@ class qePagesAhead {
   std::thread m_thread;
 };
 
+// Makes the pages of a fresh range present on a thread of its own, by
+// writing a zero into each one, while nothing else uses the range: only
+// once it is destroyed (the thread stopped and joined) may the range be
+// handed out. Unlike qePagesAhead it takes page faults, which the system
+// serves without its lock on the whole address space, so a thread growing
+// the heap or mapping memory meanwhile is not held up. For a block that
+// will be filled after the one being filled now.
+class qeFreshPagesAhead {
+ public:
+  qeFreshPagesAhead(uintptr_t begin, uintptr_t end);
+  qeFreshPagesAhead(const qeFreshPagesAhead&) = delete;
+  qeFreshPagesAhead& operator=(const qeFreshPagesAhead&) = delete;
+  ~qeFreshPagesAhead();
+
+  // Every page is present (or no thread could be had): destroying it now
+  // waits for nothing.
+  bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
 }  // namespace qeLibrary

@@ -1,10 +1,14 @@
 // qeSlotPool: fixed-size slots for the objects of one class, in blocks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 
 namespace qeLibrary {
+
+class qeFreshPagesAhead;
 
 // Storage for the objects of one class: slots of its size carved from
 // blocks the pool holds, handed out and taken back under a lock. A file of
@@ -22,6 +26,7 @@ class qeSlotPool {
   qeSlotPool(size_t slotSize, size_t alignment);
   qeSlotPool(const qeSlotPool&) = delete;
   qeSlotPool& operator=(const qeSlotPool&) = delete;
+  ~qeSlotPool();
 
   // A slot for an object of `size` bytes; other sizes (a derived class)
   // come from the heap. Throws std::bad_alloc as operator new does.
@@ -32,8 +37,6 @@ class qeSlotPool {
   // heap serves every object).
   size_t GetLive() const;
   size_t GetBlockCount() const;
-  // True while a block made ahead waits to be started (see qeSlotBlocksAhead).
-  bool HasSpareBlock() const;
 
  private:
   struct Block;
@@ -41,16 +44,11 @@ class qeSlotPool {
     FreeSlot* next;
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
+  static constexpr size_t kAheadBlockBytes = size_t{1} << 22;
 
-  friend class qeSlotBlocksAhead;
   bool IPooled(size_t size) const;
+  void INewBlock();
   void IRelease();
-  // The block to fill next: the spare made ahead if there is one, else a
-  // new one made here. Called under the lock.
-  char* INextBlock();
-  // Hands over a block made ahead (its pages prepared; null when none
-  // could be had); frees it when the pool has one already.
-  void IPutSpare(char* memory) noexcept;
 
   const size_t m_size;
   const size_t m_slot;  // the size rounded up to the alignment
@@ -60,34 +58,34 @@ class qeSlotPool {
   char* m_next = nullptr;     // fresh slots of the newest block
   char* m_end = nullptr;
   FreeSlot* m_free = nullptr;
-  char* m_spare = nullptr;     // a block made ahead, not yet started
-  bool m_spareAsked = false;   // a spare is being made
   size_t m_live = 0;
   size_t m_blockCount = 0;
+  size_t m_heldBytes = 0;    // of all blocks held
+  size_t m_newestBytes = 0;  // of the newest block
+  char* m_spare = nullptr;  // the next block, its pages being prepared
+  size_t m_spareBytes = 0;
+  std::unique_ptr<qeFreshPagesAhead> m_ahead;  // preparing the spare's pages
+
+  friend class qeSlotPoolsAhead;
+  static std::atomic<int> s_aheadScopes;
 };
 
-// While one is alive, a pool that starts a new block has the block after
-// it made and its pages prepared on a thread of this object, so that the
-// system's work of providing the pages of a reader's millions of objects
-// runs beside the reader instead of inside it. One spare per pool at most;
-// a pool that runs ahead of the thread makes its block itself, as without
-// one. At most one is in force at a time (a second one does nothing).
-// Nothing changes in the objects or in where a pool's slots are handed out
-// from but the block they lie in.
-class qeSlotBlocksAhead {
+// While one lives, a slot pool keeps a spare block (as large as the
+// blocks it holds, up to 4 MB) whose pages a thread of its own makes
+// present while the blocks before are filled, and fills it next, instead of
+// the filling thread waiting for the system to provide every page. For a
+// reader making millions of pooled objects in a row (a GDSII stream's
+// shapes and outlines), where most of the time went to that wait. A spare
+// not ready in time is not waited for: the pool takes a small block the
+// usual way and asks again at the next. A pool holds at most one spare, so
+// a small file grows its blocks no larger than it is. The objects, their
+// order and their lives are the same either way.
+class qeSlotPoolsAhead {
  public:
-  qeSlotBlocksAhead();
-  qeSlotBlocksAhead(const qeSlotBlocksAhead&) = delete;
-  qeSlotBlocksAhead& operator=(const qeSlotBlocksAhead&) = delete;
-  ~qeSlotBlocksAhead();
-
-  // Called by a pool under its lock when it starts a block.
-  static void XAsk(qeSlotPool& pool);
-
-  struct State;  // the thread and the pools waiting for a spare
-
- private:
-  State* m_state = nullptr;
+  qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed); }
+  ~qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed); }
+  qeSlotPoolsAhead(const qeSlotPoolsAhead&) = delete;
+  qeSlotPoolsAhead& operator=(const qeSlotPoolsAhead&) = delete;
 };
 
 // The slot pool of class T, made on first use and never destroyed: objects

@@ -517,7 +517,7 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   auto managers = std::make_unique<stOwnedManagers>();
   // The records make the board's objects by the hundred thousand: their
   // pools' next blocks are made ahead, beside the reading.
-  std::optional<qeSlotBlocksAhead> blocksAhead(std::in_place);
+  std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place);
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);
   managers->schLibrary.reset(schLibrary);

@@ -12,6 +12,7 @@
 
 #include "foundation/qeMemoryPages.h"
 #include "foundation/qeMsg.h"
+#include "foundation/qeSlotPool.h"
 #include "geometry/qeUnits.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
@@ -277,8 +278,13 @@ void qePcbParserGDS::Parse(qeLibBoard* board) {
   board->SetDesignKind(QE_KIND_GDS);
 
   XPrepareHeapPages();
-  XReadRecords();
-  if (m_elementKind != kNone) XEndElement();  // an element the end of the file cut short
+  {
+    // Millions of shapes and outlines made in a row from their pools: the
+    // pools' pages are provided beside the reading instead of inside it.
+    const qeSlotPoolsAhead poolsAhead;
+    XReadRecords();
+    if (m_elementKind != kNone) XEndElement();  // an element the end of the file cut short
+  }
   XCloseInput();
   XFreeReadBuffers();
   qeMsgReport(QE_LEVEL_INFO, "QEMSG_COMMON_PROCESSEND_S", "Convert Database");

@@ -11,6 +11,7 @@
 namespace qeTest {
 namespace {
 
+using qeLibrary::qeFreshPagesAhead;
 using qeLibrary::qePagesAhead;
 
 // The caller writes the front of a fresh range while the helper prepares
@@ -37,6 +38,28 @@ TEST(MemoryPages, PagesAheadLeaveEveryByte) {
       const auto expected = static_cast<unsigned char>(i < c.written ? i * 13 : i * 7);
       if (i >= c.written && i < kBytes / 2) continue;  // never written: any value
       ASSERT_EQ(buffer[i], expected) << i;
+    }
+  }
+}
+
+// A fresh range made present ahead: no byte outside it is written, however
+// it lies across pages; inside it a byte is the caller's pattern or zero.
+TEST(MemoryPages, FreshPagesAheadStayInTheirRange) {
+  constexpr size_t kBytes = size_t{8} << 20;
+  struct Case {
+    size_t from, to;
+  };
+  for (const Case& c : {Case{0, kBytes}, Case{100, kBytes - 100}, Case{4097, 3 * 4096 + 1}, Case{5000, 5000},
+                        Case{kBytes, 0}}) {
+    SCOPED_TRACE(c.from);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBytes]);
+    for (size_t i = 0; i < kBytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7 | 1);
+    const auto base = reinterpret_cast<uintptr_t>(buffer.get());
+    { qeFreshPagesAhead ahead(base + c.from, base + c.to); }
+    for (size_t i = 0; i < kBytes; ++i) {
+      const auto pattern = static_cast<unsigned char>(i * 7 | 1);
+      if (i >= c.from && i < c.to && buffer[i] == 0) continue;
+      ASSERT_EQ(buffer[i], pattern) << i;
     }
   }
 }

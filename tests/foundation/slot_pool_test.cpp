@@ -1,7 +1,6 @@
-// Slot pools with their next blocks made ahead on a thread: the slots
-// handed out are the same in number, distinct and writable whether a block
-// was made ahead or by the pool itself, a spare is never counted as a block
-// in use, and it goes when the pool lets its blocks go.
+// Slot pools while pools prepare their next block ahead: every slot handed
+// out is its own, keeps what its owner wrote, and the pool goes back to one
+// block when its objects are gone, as without the scope.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,77 +16,93 @@
 namespace qeTest {
 namespace {
 
-using qeLibrary::qeSlotBlocksAhead;
 using qeLibrary::qeSlotPool;
+using qeLibrary::qeSlotPoolsAhead;
 
-constexpr size_t kSlot = 48;
+constexpr size_t kSlot = 200;
 
-// Fills `count` slots with their index, in four threads at once when asked
-// (the pool's lock and the helper's meet), and checks nothing overlaps.
-std::vector<void*> TakeAndFill(qeSlotPool& pool, int count, bool threads) {
-  std::vector<void*> slots(static_cast<size_t>(count));
-  auto fill = [&](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      void* slot = pool.Take(kSlot);
-      std::memset(slot, i & 0xFF, kSlot);
-      slots[static_cast<size_t>(i)] = slot;
-    }
-  };
-  if (threads) {
-    std::vector<std::thread> workers;
-    for (int part = 0; part < 4; ++part) workers.emplace_back(fill, count * part / 4, count * (part + 1) / 4);
-    for (std::thread& worker : workers) worker.join();
-  } else {
-    fill(0, count);
-  }
-  for (int i = 0; i < count; ++i) {
-    const auto* bytes = static_cast<const unsigned char*>(slots[static_cast<size_t>(i)]);
-    for (size_t k = 0; k < kSlot; ++k) EXPECT_EQ(bytes[k], i & 0xFF) << i;
-  }
-  std::vector<void*> sorted = slots;
-  std::sort(sorted.begin(), sorted.end());
-  for (size_t i = 1; i < sorted.size(); ++i)
-    EXPECT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<std::ptrdiff_t>(kSlot));
-  return slots;
+void Stamp(void* slot, size_t i) { std::memset(slot, static_cast<int>(i % 251), kSlot); }
+
+bool Stamped(const void* slot, size_t i) {
+  const auto* bytes = static_cast<const unsigned char*>(slot);
+  return std::all_of(bytes, bytes + kSlot, [&](unsigned char b) { return b == i % 251; });
 }
 
-TEST(SlotPoolBlocksAhead, SlotsAndBlocksAreTheSameWithBlocksMadeAhead) {
-  // Some twenty blocks' worth of slots.
-  constexpr int kCount = 100000;
+// Enough slots for blocks of every size up to several megabytes, filled as
+// they come (a block being prepared must never be one handed out), then
+// given back and taken again past the block the pool keeps: the kept
+// block's end is where its slots end, whatever its size.
+TEST(SlotPool, SlotsStayTheirsWhileBlocksArePreparedAhead) {
   struct Case {
-    bool ahead, threads, secondAhead;
+    bool ahead;
+    size_t count;
   };
-  size_t blocksWithout = 0;
-  for (const Case& c : {Case{false, false, false}, Case{true, false, false}, Case{true, true, false},
-                        Case{true, false, true}}) {
-    SCOPED_TRACE(::testing::Message() << c.ahead << c.threads << c.secondAhead);
+  for (const Case& c : {Case{true, 60000}, Case{false, 5000}, Case{true, 10}}) {
+    SCOPED_TRACE(c.count);
     qeSlotPool pool(kSlot, 8);
     std::vector<void*> slots;
     {
-      std::optional<qeSlotBlocksAhead> ahead, second;
+      std::optional<qeSlotPoolsAhead> ahead;
       if (c.ahead) ahead.emplace();
-      // A second one while the first is in force does nothing.
-      if (c.secondAhead) second.emplace();
-      slots = TakeAndFill(pool, kCount, c.threads);
-      if (c.ahead && !qeLibrary::kSanitizedBuild) {
-        // The block after the last one started is asked for; the helper
-        // hands it over in its own time.
-        while (!pool.HasSpareBlock()) std::this_thread::yield();
+      for (size_t i = 0; i < c.count; ++i) {
+        slots.push_back(pool.Take(kSlot));
+        Stamp(slots.back(), i);
       }
     }
-    EXPECT_EQ(pool.GetLive(), static_cast<size_t>(kCount));
-    // The spare waits outside the count of blocks in use.
-    if (!c.ahead) blocksWithout = pool.GetBlockCount();
-    EXPECT_EQ(pool.GetBlockCount(), blocksWithout);
-    EXPECT_EQ(pool.HasSpareBlock(), c.ahead && !qeLibrary::kSanitizedBuild);
-    // Slots given back come out again; the last one given back lets every
-    // block go but the newest, and the spare with them.
-    pool.Give(slots[5], kSlot);
-    EXPECT_EQ(pool.Take(kSlot), slots[5]);
+    for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
+    std::vector<void*> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<ptrdiff_t>(kSlot));
+    EXPECT_EQ(pool.GetLive(), c.count);
     for (void* slot : slots) pool.Give(slot, kSlot);
     EXPECT_EQ(pool.GetLive(), 0u);
-    EXPECT_FALSE(pool.HasSpareBlock());
-    EXPECT_EQ(pool.GetBlockCount(), qeLibrary::kSanitizedBuild ? 0u : 1u);
+    if (!qeLibrary::kSanitizedBuild) {
+      EXPECT_EQ(pool.GetBlockCount(), 1u);
+    }
+    // Again, beyond the kept block.
+    slots.clear();
+    for (size_t i = 0; i < c.count; ++i) {
+      slots.push_back(pool.Take(kSlot));
+      Stamp(slots.back(), i + 1);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(Stamped(slots[i], i + 1)) << i;
+    for (void* slot : slots) pool.Give(slot, kSlot);
+    EXPECT_EQ(pool.GetLive(), 0u);
+  }
+}
+
+// Four threads taking slots at once while a pool prepares its spare (the
+// pool's lock and the preparing thread meet), with a second scope opened
+// inside the first: every slot is its own and keeps its bytes, and the pool
+// lets its blocks go as without the scopes.
+TEST(SlotPool, SlotsTakenByFourThreadsWhileBlocksArePreparedAhead) {
+  constexpr size_t kCount = 40000;
+  qeSlotPool pool(kSlot, 8);
+  std::vector<void*> slots(kCount);
+  {
+    qeSlotPoolsAhead ahead;
+    std::optional<qeSlotPoolsAhead> second(std::in_place);
+    std::vector<std::thread> workers;
+    for (size_t part = 0; part < 4; ++part)
+      workers.emplace_back([&, part] {
+        for (size_t i = kCount * part / 4; i < kCount * (part + 1) / 4; ++i) {
+          slots[i] = pool.Take(kSlot);
+          Stamp(slots[i], i);
+        }
+      });
+    for (std::thread& worker : workers) worker.join();
+  }
+  for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
+  std::vector<void*> sorted = slots;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    ASSERT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<ptrdiff_t>(kSlot));
+  EXPECT_EQ(pool.GetLive(), kCount);
+  for (void* slot : slots) pool.Give(slot, kSlot);
+  EXPECT_EQ(pool.GetLive(), 0u);
+  if (!qeLibrary::kSanitizedBuild) {
+    EXPECT_EQ(pool.GetBlockCount(), 1u);
   }
 }
 
