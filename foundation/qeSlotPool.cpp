@@ -13,6 +13,7 @@ namespace qeLibrary {
 constexpr bool kPoolSlots = !kSanitizedBuild;
 
 std::atomic<int> qeSlotPool::s_aheadScopes{0};
+std::atomic<size_t> qeSlotPool::s_aheadLargest{0};
 
 struct qeSlotPool::Block {
   Block* next;
@@ -85,7 +86,7 @@ void qeSlotPool::INewBlock() {
   m_next = memory + HeaderBytes(m_alignment);
   m_end = memory + bytes;
   if (m_spare == nullptr && s_aheadScopes.load(std::memory_order_relaxed) > 0) {
-    const size_t spareBytes = std::max(kBlockBytes, std::min(kAheadBlockBytes, m_heldBytes));
+    const size_t spareBytes = std::max(kBlockBytes, std::min(s_aheadLargest.load(std::memory_order_relaxed), m_heldBytes));
     m_spare = static_cast<char*>(::operator new(spareBytes, std::nothrow));
     m_spareBytes = spareBytes;
     if (m_spare != nullptr) {

@@ -44,7 +44,6 @@ class qeSlotPool {
     FreeSlot* next;
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
-  static constexpr size_t kAheadBlockBytes = size_t{1} << 22;
 
   bool IPooled(size_t size) const;
   void INewBlock();
@@ -68,10 +67,11 @@ class qeSlotPool {
 
   friend class qeSlotPoolsAhead;
   static std::atomic<int> s_aheadScopes;
+  static std::atomic<size_t> s_aheadLargest;  // the newest scope's bound
 };
 
 // While one lives, a slot pool keeps a spare block (as large as the
-// blocks it holds, up to 4 MB) whose pages a thread of its own makes
+// blocks it holds, up to `largestSpare`) whose pages a thread of its own makes
 // present while the blocks before are filled, and fills it next, instead of
 // the filling thread waiting for the system to provide every page. For a
 // reader making millions of pooled objects in a row (a GDSII stream's
@@ -79,13 +79,24 @@ class qeSlotPool {
 // not ready in time is not waited for: the pool takes a small block the
 // usual way and asks again at the next. A pool holds at most one spare, so
 // a small file grows its blocks no larger than it is. The objects, their
-// order and their lives are the same either way.
+// order and their lives are the same either way. The bound weighs speed
+// against room: each pool may hold a spare and a part-filled block of that
+// size. It is the newest scope's while scopes overlap; it only sizes blocks.
 class qeSlotPoolsAhead {
  public:
-  qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed); }
-  ~qeSlotPoolsAhead() { qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed); }
+  explicit qeSlotPoolsAhead(size_t largestSpare = size_t{4} << 20)
+      : m_outerLargest(qeSlotPool::s_aheadLargest.exchange(largestSpare, std::memory_order_relaxed)) {
+    qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed);
+  }
+  ~qeSlotPoolsAhead() {
+    qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed);
+    qeSlotPool::s_aheadLargest.store(m_outerLargest, std::memory_order_relaxed);
+  }
   qeSlotPoolsAhead(const qeSlotPoolsAhead&) = delete;
   qeSlotPoolsAhead& operator=(const qeSlotPoolsAhead&) = delete;
+
+ private:
+  size_t m_outerLargest;
 };
 
 // The slot pool of class T, made on first use and never destroyed: objects

@@ -516,8 +516,10 @@ void qePCBView::ReadDesign(qeArchive& archive) {
 
   auto managers = std::make_unique<stOwnedManagers>();
   // The records make the board's objects by the hundred thousand: their
-  // pools' next blocks are made ahead, beside the reading.
-  std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place);
+  // pools' next blocks are made ahead, beside the reading. Spares of 1 MB:
+  // a document's many pools each hold one, and larger ones bought no time
+  // here for some 25 MB more at the peak.
+  std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{1} << 20);
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);
   managers->schLibrary.reset(schLibrary);
