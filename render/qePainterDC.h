@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ class qePainterDC {
   // not painted (a line whose ends coincide paints that pixel).
   void DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn = 0,
                     int32_t dashOff = 0);
+  // DrawThinLine for ends whose pixels both lie inside the bitmap, at full
+  // opacity outside stamp mode (the caller has made sure of all three):
+  // the same pixels without the clip, the tests or the calls between. A
+  // board's labels seen from afar are millions of strokes of a pixel or
+  // two, where those cost more than the pixel.
+  [[gnu::always_inline]] void ThinLineInsideOpaque(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    if (static_cast<uint32_t>(dx + 1) > 2 || static_cast<uint32_t>(dy + 1) > 2) {
+      const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const bool yMajor = ady > adx;
+      XThinLineInside(x1, y1, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+      return;
+    }
+    // Ends at most a pixel apart paint the start pixel alone: the end pixel
+    // of a thin line is never painted, and ends that coincide paint theirs.
+    XSettle();
+    m_blank = false;
+    uint8_t* p = XPixel(x1, y1);
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    old = (old & 0xFF000000u) | (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) | static_cast<uint8_t>(m_blue);
+    std::memcpy(p, &old, 4);
+  }
   // Liang-Barsky clip against 0..width, 0..height; false when the line
   // misses.
   bool ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1, int32_t& oy1,

@@ -252,6 +252,65 @@ TEST(PainterThinLine, ClipsAtEveryEdge) {
   }
 }
 
+// The opaque writer of thin lines inside the bitmap against the general
+// line: random ends anywhere inside an odd-sized bitmap (a pixel or two
+// apart, coinciding, and long at every slope), colours changing, over a
+// background whose reserved bytes are set, and after a reset that leaves
+// the old picture to be cleared by the first drawing.
+TEST(PainterThinLine, InsideOpaqueWriterMatchesTheGeneralLine) {
+  constexpr int32_t kW = 53, kH = 29;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC general(engine.get(), kW, kH), direct(engine.get(), kW, kH);
+  for (qePainterDC* dc : {&general, &direct}) {
+    const plat::TextSurface s = dc->GetSurface();
+    for (int32_t i = 0; i < kW * kH; ++i) {
+      const uint32_t word = (static_cast<uint32_t>(i % 3) << 24) | (0x010203u * static_cast<uint32_t>(i % 97));
+      std::memcpy(s.pixels + i * 4, &word, 4);
+    }
+    dc->SetAlpha(255);
+  }
+  uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto compare = [&](const char* what, int32_t i) {
+    ASSERT_EQ(std::memcmp(general.GetBits(), direct.GetBits(), static_cast<size_t>(kW) * kH * 4), 0)
+        << what << ", line " << i;
+  };
+  for (int32_t i = 0; i < 20000; ++i) {
+    const int32_t x1 = static_cast<int32_t>(next() % kW), y1 = static_cast<int32_t>(next() % kH);
+    int32_t x2, y2;
+    if (next() % 2 == 0) {
+      x2 = std::clamp(x1 + static_cast<int32_t>(next() % 3) - 1, 0, kW - 1);
+      y2 = std::clamp(y1 + static_cast<int32_t>(next() % 3) - 1, 0, kH - 1);
+    } else {
+      x2 = static_cast<int32_t>(next() % kW);
+      y2 = static_cast<int32_t>(next() % kH);
+    }
+    if (i % 50 == 0) {
+      const int32_t r = static_cast<int32_t>(next() % 256), g = static_cast<int32_t>(next() % 256),
+                    b = static_cast<int32_t>(next() % 256);
+      general.SetColor(r, g, b);
+      direct.SetColor(r, g, b);
+    }
+    general.DrawThinLine(x1, y1, x2, y2);
+    direct.ThinLineInsideOpaque(x1, y1, x2, y2);
+    if (i % 997 == 0) compare("random", i);
+  }
+  compare("random", 20000);
+  for (qePainterDC* dc : {&general, &direct}) dc->Reset(qePoint());
+  for (qePainterDC* dc : {&general, &direct}) {
+    dc->SetColor(200, 100, 50);
+    dc->SetAlpha(255);
+  }
+  general.DrawThinLine(3, 4, 4, 4);
+  direct.ThinLineInsideOpaque(3, 4, 4, 4);
+  compare("after a reset", 0);
+  EXPECT_EQ(direct.GetPixel(3, 4), 0xC86432u);
+  EXPECT_EQ(CountPainted(direct), 1);
+}
+
 TEST(PainterThickLine, RoundAndSquareEnds) {
   // Rows and columns are half-open: the outline's last row and column stay
   // unpainted, so the caps are not mirror images.
