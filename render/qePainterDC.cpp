@@ -489,7 +489,7 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   // A plain line whose pixels all lie in the bitmap (the end pixel, never
   // painted, inside the ends' box too) needs no test per pixel: most lines
   // of a board are short and wholly inside.
-  if (!dashed && !m_stampMode && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
+  if (!dashed && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
       std::min(ay, by) >= 0 && std::max(ay, by) < m_height) {
     XThinLineInside(ax, ay, sx, sy, n, m, yMajor);
     return;
@@ -522,11 +522,18 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   }
 }
 
-// The steps of DrawThinLine without the dashes, the clip or the stamp: the
-// same pixels, each blended once as XBlendRun blends it (the colour word
-// written when opaque, else the blend tables looked up).
+// The steps of DrawThinLine without the dashes or the clip: the same
+// pixels, each blended once as XBlendRun blends it (the colour word written
+// when opaque, else the blend tables looked up), and in stamp mode each
+// stamped and skipped as BlendPixel does. A board's outlines are drawn
+// stamped, a few pixels a line at fit view.
 void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
                                   bool yMajor) {
+  if (m_stampMode) {
+    if (m_mask.empty()) return;
+    XThinLineStamped(x, y, sx, sy, n, m, yMajor);
+    return;
+  }
   const bool opaque = m_alpha == 255;
   const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
                          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
@@ -548,6 +555,47 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
       old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
             (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
     std::memcpy(p, &old, 4);
+    if (e >= 0) {
+      if (yMajor) x += sx; else y += sy;
+      e -= 2 * n;
+    }
+    if (yMajor) y += sy; else x += sx;
+    e += 2 * m;
+  }
+}
+
+void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
+                                   bool yMajor) {
+  const bool opaque = m_alpha == 255;
+  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
+                         static_cast<uint8_t>(m_blue);
+  const auto stamp = static_cast<uint8_t>(m_stamp);
+  bool settled = false;
+  int64_t e = 2 * m - n;
+  for (int64_t i = 0; i < n; ++i) {
+    uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
+    if (cell != stamp) {
+      cell = stamp;
+      XMaskWritten(y, x, x + 1);
+      // As the first pixel blended would: the bitmap is settled and the
+      // current colour's tables made once a pixel is to be written.
+      if (!settled) {
+        XSettle();
+        m_blank = false;
+        if (!opaque) XBlendRows();
+        settled = true;
+      }
+      uint8_t* p = XPixel(x, y);
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      if (opaque)
+        old = (old & 0xFF000000u) | color;
+      else
+        old = (old & 0xFF000000u) | (static_cast<uint32_t>(m_rowRed[(old >> 16) & 0xFF]) << 16) |
+              (static_cast<uint32_t>(m_rowGreen[(old >> 8) & 0xFF]) << 8) | m_rowBlue[old & 0xFF];
+      std::memcpy(p, &old, 4);
+    }
     if (e >= 0) {
       if (yMajor) x += sx; else y += sy;
       e -= 2 * n;

@@ -235,6 +235,7 @@ class qePainterDC {
     if (x1 > to) to = x1;
   }
   void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
+  void XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
   // How a table row follows from whole numbers, n = channel x alpha + old x
   // (255 - alpha): kExact when every entry is floor(n / 255); kDownAtMultiples

@@ -311,6 +311,59 @@ TEST(PainterThinLine, InsideOpaqueWriterMatchesTheGeneralLine) {
   EXPECT_EQ(CountPainted(direct), 1);
 }
 
+// Stamped thin lines wholly inside the bitmap against the same lines
+// drawn a pixel at a time (a dash longer than any line takes the per-pixel
+// steps): random lines of every length and slope crossing one another
+// within and across stamp generations, opaque and blended, with a mask and
+// without one (where stamped drawing paints nothing).
+TEST(PainterThinLine, StampedLinesInsideMatchPixelByPixel) {
+  constexpr int32_t kW = 41, kH = 27;
+  auto engine = plat::CreateFixedTextEngine();
+  const struct {
+    int32_t alpha;
+    bool mask;
+  } cases[] = {{204, true}, {255, true}, {77, true}, {204, false}};
+  for (const auto& k : cases) {
+    qePainterDC fast(k.mask ? engine.get() : nullptr, kW, kH), single(k.mask ? engine.get() : nullptr, kW, kH);
+    for (qePainterDC* dc : {&fast, &single}) {
+      const plat::TextSurface s = dc->GetSurface();
+      for (int32_t i = 0; i < kW * kH; ++i) {
+        const uint32_t word = (static_cast<uint32_t>(i % 2) << 24) | (0x030507u * static_cast<uint32_t>(i % 61));
+        std::memcpy(s.pixels + i * 4, &word, 4);
+      }
+      dc->SetAlpha(k.alpha);
+      dc->SetStampMode(true);
+    }
+    uint32_t seed = 5;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    for (int32_t i = 0; i < 3000; ++i) {
+      if (i % 7 == 0) {
+        const int32_t r = static_cast<int32_t>(next() % 256), g = static_cast<int32_t>(next() % 256),
+                      b = static_cast<int32_t>(next() % 256);
+        for (qePainterDC* dc : {&fast, &single}) {
+          dc->NextStamp();
+          dc->SetColor(r, g, b);
+        }
+      }
+      const int32_t x1 = static_cast<int32_t>(next() % kW), y1 = static_cast<int32_t>(next() % kH),
+                    x2 = static_cast<int32_t>(next() % kW), y2 = static_cast<int32_t>(next() % kH);
+      fast.DrawThinLine(x1, y1, x2, y2);
+      single.DrawThinLine(x1, y1, x2, y2, INT32_MAX, 1);
+      if (i % 101 == 0 || i == 2999) {
+        ASSERT_EQ(std::memcmp(fast.GetBits(), single.GetBits(), static_cast<size_t>(kW) * kH * 4), 0)
+            << "alpha " << k.alpha << (k.mask ? "" : ", no mask") << ", line " << i;
+        if (k.mask) {
+          for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(fast.GetStampCell(x, y), single.GetStampCell(x, y));
+        }
+      }
+    }
+  }
+}
+
 TEST(PainterThickLine, RoundAndSquareEnds) {
   // Rows and columns are half-open: the outline's last row and column stay
   // unpainted, so the caps are not mirror images.
