@@ -135,9 +135,14 @@ class qePainterDC {
     }
     // Ends at most a pixel apart paint the start pixel alone: the end pixel
     // of a thin line is never painted, and ends that coincide paint theirs.
+    OpaquePixelInside(x1, y1);
+  }
+  // BlendPixel at full opacity outside stamp mode for a pixel inside the
+  // bitmap.
+  [[gnu::always_inline]] void OpaquePixelInside(int32_t x, int32_t y) {
     XSettle();
     m_blank = false;
-    uint8_t* p = XPixel(x1, y1);
+    uint8_t* p = XPixel(x, y);
     uint32_t old;
     std::memcpy(&old, p, 4);
     old = (old & 0xFF000000u) | (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |

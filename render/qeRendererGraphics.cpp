@@ -463,11 +463,14 @@ class LabelPen {
       const auto w = static_cast<uint32_t>(m_width), h = static_cast<uint32_t>(m_height);
       if (static_cast<uint32_t>(a.ix) < w && static_cast<uint32_t>(b.ix) < w && static_cast<uint32_t>(a.iy) < h &&
           static_cast<uint32_t>(b.iy) < h) {
-        const bool shortStroke =
-            static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2;
-        if (shortStroke && m_painted.Contains(a.ix, a.iy)) return;
-        if (!shortStroke && SeenStroke(m_seen, a.x, a.y, b.x, b.y)) return;
-        m_painted.Add(a.ix, a.iy);
+        // A short stroke paints its start pixel alone, which costs less
+        // than asking whether it was painted: painting it again over the
+        // label's own colour changes nothing.
+        if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
+          m_painter.OpaquePixelInside(a.ix, a.iy);
+          return;
+        }
+        if (SeenStroke(m_seen, a.x, a.y, b.x, b.y)) return;
         m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
         return;
       }
