@@ -522,6 +522,26 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   }
 }
 
+bool qePainterDC::ThinLineIfInside(double x1, double y1, double x2, double y2) {
+  // Written so that a NaN is not inside.
+  const double w = m_width, h = m_height;
+  if (!(x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) ||
+      x1 != std::trunc(x1) || y1 != std::trunc(y1) || x2 != std::trunc(x2) || y2 != std::trunc(y2) ||
+      m_pixels.empty())
+    return false;
+  const auto ax = static_cast<int32_t>(x1), ay = static_cast<int32_t>(y1), bx = static_cast<int32_t>(x2),
+             by = static_cast<int32_t>(y2);
+  if (ax == bx && ay == by) {
+    BlendPixel(ax, ay);
+    return true;
+  }
+  const int32_t dx = bx - ax, dy = by - ay;
+  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool yMajor = ady > adx;
+  XThinLineInside(ax, ay, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+  return true;
+}
+
 // The steps of DrawThinLine without the dashes or the clip: the same
 // pixels, each blended once as XBlendRun blends it (the colour word written
 // when opaque, else the blend tables looked up), and in stamp mode each

@@ -137,6 +137,11 @@ class qePainterDC {
     // of a thin line is never painted, and ends that coincide paint theirs.
     OpaquePixelInside(x1, y1);
   }
+  // DrawLine of a thin line (half width under 1, or a centre line) whose
+  // ends are whole pixels inside the bitmap, as the double-precision entry
+  // would draw it; false, with nothing drawn, for other ends. Most lines of
+  // a board at fit view are such, and spared the clips and conversions.
+  bool ThinLineIfInside(double x1, double y1, double x2, double y2);
   // BlendPixel at full opacity outside stamp mode for a pixel inside the
   // bitmap.
   [[gnu::always_inline]] void OpaquePixelInside(int32_t x, int32_t y) {

@@ -364,6 +364,54 @@ TEST(PainterThinLine, StampedLinesInsideMatchPixelByPixel) {
   }
 }
 
+// The short way for thin lines in double against the double-precision
+// entry: ends whole and inside draw as that entry does, and any other ends
+// (a fraction, outside, NaN) are refused with nothing drawn.
+TEST(PainterThinLine, ShortWayInsideMatchesTheDoubleEntry) {
+  constexpr int32_t kW = 33, kH = 21;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC direct(engine.get(), kW, kH), general(engine.get(), kW, kH);
+  uint32_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto coord = [&](int32_t size) {
+    switch (next() % 8) {
+      case 0: return static_cast<double>(static_cast<int32_t>(next() % 9) - 4) + size * (next() % 2);
+      case 1: return (next() % (size * 4)) / 4.0;
+      case 2: return std::nan("");
+      default: return static_cast<double>(next() % size);
+    }
+  };
+  int32_t taken = 0, refused = 0;
+  for (int32_t i = 0; i < 4000; ++i) {
+    if (i % 40 == 0) {
+      const int32_t r = static_cast<int32_t>(next() % 256), alpha = next() % 2 == 0 ? 255 : 204;
+      const bool stamped = next() % 2 == 0;
+      for (qePainterDC* dc : {&direct, &general}) {
+        dc->SetColor(r, 255 - r, 90);
+        dc->SetAlpha(alpha);
+        dc->SetStampMode(stamped);
+        dc->NextStamp();
+      }
+    }
+    const double x1 = coord(kW), y1 = coord(kH), x2 = coord(kW), y2 = coord(kH);
+    if (direct.ThinLineIfInside(x1, y1, x2, y2)) {
+      ++taken;
+      general.DrawLine(x1, y1, x2, y2, 0.0, QE_LINE_CENTER, QE_END_ROUND);
+    } else {
+      ++refused;
+      ASSERT_FALSE(x1 >= 0 && x1 < kW && x2 >= 0 && x2 < kW && y1 >= 0 && y1 < kH && y2 >= 0 && y2 < kH &&
+                   x1 == std::trunc(x1) && y1 == std::trunc(y1) && x2 == std::trunc(x2) && y2 == std::trunc(y2))
+          << x1 << " " << y1 << " " << x2 << " " << y2;
+    }
+    ASSERT_EQ(std::memcmp(direct.GetBits(), general.GetBits(), static_cast<size_t>(kW) * kH * 4), 0) << "line " << i;
+  }
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
 TEST(PainterThickLine, RoundAndSquareEnds) {
   // Rows and columns are half-open: the outline's last row and column stay
   // unpainted, so the caps are not mirror images.
