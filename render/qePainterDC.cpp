@@ -554,32 +554,47 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
     XThinLineStamped(x, y, sx, sy, n, m, yMajor);
     return;
   }
-  const bool opaque = m_alpha == 255;
   const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
                          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
                          static_cast<uint8_t>(m_blue);
   XSettle();
   m_blank = false;
-  if (!opaque) XBlendRows();
+  // The pixel walks by byte steps: a row up the picture is a row back in
+  // the bottom-up bitmap.
+  const ptrdiff_t across = static_cast<ptrdiff_t>(sx) * 4, down = -static_cast<ptrdiff_t>(sy) * m_width * 4;
+  const ptrdiff_t major = yMajor ? down : across, minor = yMajor ? across : down;
+  uint8_t* p = XPixel(x, y);
+  int64_t e = 2 * m - n;
+  if (m_alpha == 255) {
+    for (int64_t i = 0; i < n; ++i) {
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      old = (old & 0xFF000000u) | color;
+      std::memcpy(p, &old, 4);
+      if (e >= 0) {
+        p += minor;
+        e -= 2 * n;
+      }
+      p += major;
+      e += 2 * m;
+    }
+    return;
+  }
+  XBlendRows();
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
-  int64_t e = 2 * m - n;
   for (int64_t i = 0; i < n; ++i) {
-    uint8_t* p = XPixel(x, y);
     uint32_t old;
     std::memcpy(&old, p, 4);
-    if (opaque)
-      old = (old & 0xFF000000u) | color;
-    else
-      old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
-            (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+          (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
     std::memcpy(p, &old, 4);
     if (e >= 0) {
-      if (yMajor) x += sx; else y += sy;
+      p += minor;
       e -= 2 * n;
     }
-    if (yMajor) y += sy; else x += sx;
+    p += major;
     e += 2 * m;
   }
 }
@@ -592,11 +607,16 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
                          static_cast<uint8_t>(m_blue);
   const auto stamp = static_cast<uint8_t>(m_stamp);
   bool settled = false;
+  // Mask cells and pixels walk by steps beside the coordinates, which the
+  // rows' written spans need.
+  const ptrdiff_t cellDown = static_cast<ptrdiff_t>(sy) * m_width;
+  const ptrdiff_t pixelAcross = static_cast<ptrdiff_t>(sx) * 4, pixelDown = -cellDown * 4;
+  uint8_t* cell = m_mask.data() + static_cast<size_t>(y) * m_width + x;
+  uint8_t* p = XPixel(x, y);
   int64_t e = 2 * m - n;
   for (int64_t i = 0; i < n; ++i) {
-    uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
-    if (cell != stamp) {
-      cell = stamp;
+    if (*cell != stamp) {
+      *cell = stamp;
       XMaskWritten(y, x, x + 1);
       // As the first pixel blended would: the bitmap is settled and the
       // current colour's tables made once a pixel is to be written.
@@ -606,7 +626,6 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
         if (!opaque) XBlendRows();
         settled = true;
       }
-      uint8_t* p = XPixel(x, y);
       uint32_t old;
       std::memcpy(&old, p, 4);
       if (opaque)
@@ -616,12 +635,19 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
               (static_cast<uint32_t>(m_rowGreen[(old >> 8) & 0xFF]) << 8) | m_rowBlue[old & 0xFF];
       std::memcpy(p, &old, 4);
     }
-    if (e >= 0) {
-      if (yMajor) x += sx; else y += sy;
-      e -= 2 * n;
-    }
-    if (yMajor) y += sy; else x += sx;
+    const bool stepY = yMajor || e >= 0, stepX = !yMajor || e >= 0;
+    if (e >= 0) e -= 2 * n;
     e += 2 * m;
+    if (stepX) {
+      x += sx;
+      cell += sx;
+      p += pixelAcross;
+    }
+    if (stepY) {
+      y += sy;
+      cell += cellDown;
+      p += pixelDown;
+    }
   }
 }
 
