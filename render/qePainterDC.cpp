@@ -523,14 +523,14 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
 }
 
 bool qePainterDC::ThinLineIfInside(double x1, double y1, double x2, double y2) {
-  // Written so that a NaN is not inside.
+  // Written so that a NaN is not inside; a value inside converts to a
+  // 32-bit integer, which is whole where it equals the value.
   const double w = m_width, h = m_height;
-  if (!(x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) ||
-      x1 != std::trunc(x1) || y1 != std::trunc(y1) || x2 != std::trunc(x2) || y2 != std::trunc(y2) ||
-      m_pixels.empty())
+  if (!(x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) || m_pixels.empty())
     return false;
   const auto ax = static_cast<int32_t>(x1), ay = static_cast<int32_t>(y1), bx = static_cast<int32_t>(x2),
              by = static_cast<int32_t>(y2);
+  if (ax != x1 || ay != y1 || bx != x2 || by != y2) return false;
   if (ax == bx && ay == by) {
     BlendPixel(ax, ay);
     return true;
