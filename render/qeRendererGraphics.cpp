@@ -63,12 +63,19 @@ bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
   return false;
 }
 
-// A point's pixel x and y as a stroke's end, and, where the truncated
-// values lie within 2^31 (whole), the same as 32-bit integers.
+// A point's pixel x and y as a stroke's end: where the truncated values
+// lie within 2^31 (whole), as 32-bit integers with the signs of the values
+// before truncation (a value in (-1, 0] truncates to -0), else as doubles.
 struct MappedEnd {
   double x = 0, y = 0;
   int32_t ix = 0, iy = 0;
+  int32_t signs = 0;  // bit 0 x, bit 1 y
   bool whole = false;
+  double X() const { return whole ? Whole(ix, signs & 1) : x; }
+  double Y() const { return whole ? Whole(iy, signs & 2) : y; }
+
+ private:
+  static double Whole(int32_t v, int32_t negative) { return v == 0 && negative != 0 ? -0.0 : v; }
 };
 
 // A stroke's pixel ends under a transform: each end's x and y as the
@@ -98,10 +105,9 @@ class StrokeMap {
         _mm_add_pd(_mm_mul_pd(m_rows[0], _mm_set1_pd(p.x)), _mm_mul_pd(m_rows[1], _mm_set1_pd(p.y))), m_rows[2]);
     const __m128d sign = _mm_set1_pd(-0.0);
     if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, v), _mm_set1_pd(2147483648.0))) == 3) {
+      // The doubles are made from these only when a stroke needs them.
       const __m128i whole = _mm_cvttpd_epi32(v);
-      const __m128d t = _mm_or_pd(_mm_cvtepi32_pd(whole), _mm_and_pd(v, sign));
-      end.x = _mm_cvtsd_f64(t);
-      end.y = _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+      end.signs = _mm_movemask_pd(v);
       end.ix = _mm_cvtsi128_si32(whole);
       end.iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
       end.whole = true;
@@ -470,12 +476,12 @@ class LabelPen {
           m_painter.OpaquePixelInside(a.ix, a.iy);
           return;
         }
-        if (SeenStroke(m_seen, a.x, a.y, b.x, b.y)) return;
+        if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
         m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
         return;
       }
     }
-    Stroke(a.x, a.y, b.x, b.y);
+    Stroke(a.X(), a.Y(), b.X(), b.Y());
   }
   [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
