@@ -489,7 +489,7 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   // A plain line whose pixels all lie in the bitmap (the end pixel, never
   // painted, inside the ends' box too) needs no test per pixel: most lines
   // of a board are short and wholly inside.
-  if (!dashed && !m_stampMode && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
+  if (!dashed && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
       std::min(ay, by) >= 0 && std::max(ay, by) < m_height) {
     XThinLineInside(ax, ay, sx, sy, n, m, yMajor);
     return;
@@ -522,38 +522,132 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   }
 }
 
-// The steps of DrawThinLine without the dashes, the clip or the stamp: the
-// same pixels, each blended once as XBlendRun blends it (the colour word
-// written when opaque, else the blend tables looked up).
+bool qePainterDC::ThinLineIfInside(double x1, double y1, double x2, double y2) {
+  // Written so that a NaN is not inside; a value inside converts to a
+  // 32-bit integer, which is whole where it equals the value.
+  const double w = m_width, h = m_height;
+  if (!(x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) || m_pixels.empty())
+    return false;
+  const auto ax = static_cast<int32_t>(x1), ay = static_cast<int32_t>(y1), bx = static_cast<int32_t>(x2),
+             by = static_cast<int32_t>(y2);
+  if (ax != x1 || ay != y1 || bx != x2 || by != y2) return false;
+  if (ax == bx && ay == by) {
+    BlendPixel(ax, ay);
+    return true;
+  }
+  const int32_t dx = bx - ax, dy = by - ay;
+  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool yMajor = ady > adx;
+  XThinLineInside(ax, ay, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+  return true;
+}
+
+// The steps of DrawThinLine without the dashes or the clip: the same
+// pixels, each blended once as XBlendRun blends it (the colour word written
+// when opaque, else the blend tables looked up), and in stamp mode each
+// stamped and skipped as BlendPixel does. A board's outlines are drawn
+// stamped, a few pixels a line at fit view.
 void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
                                   bool yMajor) {
-  const bool opaque = m_alpha == 255;
+  if (m_stampMode) {
+    if (m_mask.empty()) return;
+    XThinLineStamped(x, y, sx, sy, n, m, yMajor);
+    return;
+  }
   const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
                          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
                          static_cast<uint8_t>(m_blue);
   XSettle();
   m_blank = false;
-  if (!opaque) XBlendRows();
+  // The pixel walks by byte steps: a row up the picture is a row back in
+  // the bottom-up bitmap.
+  const ptrdiff_t across = static_cast<ptrdiff_t>(sx) * 4, down = -static_cast<ptrdiff_t>(sy) * m_width * 4;
+  const ptrdiff_t major = yMajor ? down : across, minor = yMajor ? across : down;
+  uint8_t* p = XPixel(x, y);
+  int64_t e = 2 * m - n;
+  if (m_alpha == 255) {
+    for (int64_t i = 0; i < n; ++i) {
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      old = (old & 0xFF000000u) | color;
+      std::memcpy(p, &old, 4);
+      if (e >= 0) {
+        p += minor;
+        e -= 2 * n;
+      }
+      p += major;
+      e += 2 * m;
+    }
+    return;
+  }
+  XBlendRows();
   const uint8_t* tb = m_rowBlue;
   const uint8_t* tg = m_rowGreen;
   const uint8_t* tr = m_rowRed;
-  int64_t e = 2 * m - n;
   for (int64_t i = 0; i < n; ++i) {
-    uint8_t* p = XPixel(x, y);
     uint32_t old;
     std::memcpy(&old, p, 4);
-    if (opaque)
-      old = (old & 0xFF000000u) | color;
-    else
-      old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
-            (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+          (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
     std::memcpy(p, &old, 4);
     if (e >= 0) {
-      if (yMajor) x += sx; else y += sy;
+      p += minor;
       e -= 2 * n;
     }
-    if (yMajor) y += sy; else x += sx;
+    p += major;
     e += 2 * m;
+  }
+}
+
+void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
+                                   bool yMajor) {
+  const bool opaque = m_alpha == 255;
+  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
+                         static_cast<uint8_t>(m_blue);
+  const auto stamp = static_cast<uint8_t>(m_stamp);
+  bool settled = false;
+  // Mask cells and pixels walk by steps beside the coordinates, which the
+  // rows' written spans need.
+  const ptrdiff_t cellDown = static_cast<ptrdiff_t>(sy) * m_width;
+  const ptrdiff_t pixelAcross = static_cast<ptrdiff_t>(sx) * 4, pixelDown = -cellDown * 4;
+  uint8_t* cell = m_mask.data() + static_cast<size_t>(y) * m_width + x;
+  uint8_t* p = XPixel(x, y);
+  int64_t e = 2 * m - n;
+  for (int64_t i = 0; i < n; ++i) {
+    if (*cell != stamp) {
+      *cell = stamp;
+      XMaskWritten(y, x, x + 1);
+      // As the first pixel blended would: the bitmap is settled and the
+      // current colour's tables made once a pixel is to be written.
+      if (!settled) {
+        XSettle();
+        m_blank = false;
+        if (!opaque) XBlendRows();
+        settled = true;
+      }
+      uint32_t old;
+      std::memcpy(&old, p, 4);
+      if (opaque)
+        old = (old & 0xFF000000u) | color;
+      else
+        old = (old & 0xFF000000u) | (static_cast<uint32_t>(m_rowRed[(old >> 16) & 0xFF]) << 16) |
+              (static_cast<uint32_t>(m_rowGreen[(old >> 8) & 0xFF]) << 8) | m_rowBlue[old & 0xFF];
+      std::memcpy(p, &old, 4);
+    }
+    const bool stepY = yMajor || e >= 0, stepX = !yMajor || e >= 0;
+    if (e >= 0) e -= 2 * n;
+    e += 2 * m;
+    if (stepX) {
+      x += sx;
+      cell += sx;
+      p += pixelAcross;
+    }
+    if (stepY) {
+      y += sy;
+      cell += cellDown;
+      p += pixelDown;
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,40 @@ class qePainterDC {
   // not painted (a line whose ends coincide paints that pixel).
   void DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dashOn = 0,
                     int32_t dashOff = 0);
+  // DrawThinLine for ends whose pixels both lie inside the bitmap, at full
+  // opacity outside stamp mode (the caller has made sure of all three):
+  // the same pixels without the clip, the tests or the calls between. A
+  // board's labels seen from afar are millions of strokes of a pixel or
+  // two, where those cost more than the pixel.
+  [[gnu::always_inline]] void ThinLineInsideOpaque(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    if (static_cast<uint32_t>(dx + 1) > 2 || static_cast<uint32_t>(dy + 1) > 2) {
+      const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const bool yMajor = ady > adx;
+      XThinLineInside(x1, y1, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+      return;
+    }
+    // Ends at most a pixel apart paint the start pixel alone: the end pixel
+    // of a thin line is never painted, and ends that coincide paint theirs.
+    OpaquePixelInside(x1, y1);
+  }
+  // DrawLine of a thin line (half width under 1, or a centre line) whose
+  // ends are whole pixels inside the bitmap, as the double-precision entry
+  // would draw it; false, with nothing drawn, for other ends. Most lines of
+  // a board at fit view are such, and spared the clips and conversions.
+  bool ThinLineIfInside(double x1, double y1, double x2, double y2);
+  // BlendPixel at full opacity outside stamp mode for a pixel inside the
+  // bitmap.
+  [[gnu::always_inline]] void OpaquePixelInside(int32_t x, int32_t y) {
+    XSettle();
+    m_blank = false;
+    uint8_t* p = XPixel(x, y);
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    old = (old & 0xFF000000u) | (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) | static_cast<uint8_t>(m_blue);
+    std::memcpy(p, &old, 4);
+  }
   // Liang-Barsky clip against 0..width, 0..height; false when the line
   // misses.
   bool ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1, int32_t& oy1,
@@ -210,6 +245,7 @@ class qePainterDC {
     if (x1 > to) to = x1;
   }
   void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
+  void XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
   // How a table row follows from whole numbers, n = channel x alpha + old x
   // (255 - alpha): kExact when every entry is floor(n / 255); kDownAtMultiples

@@ -63,6 +63,21 @@ bool SeenStroke(StrokeEnds* slots, double x1, double y1, double x2, double y2) {
   return false;
 }
 
+// A point's pixel x and y as a stroke's end: where the truncated values
+// lie within 2^31 (whole), as 32-bit integers with the signs of the values
+// before truncation (a value in (-1, 0] truncates to -0), else as doubles.
+struct MappedEnd {
+  double x = 0, y = 0;
+  int32_t ix = 0, iy = 0;
+  int32_t signs = 0;  // bit 0 x, bit 1 y
+  bool whole = false;
+  double X() const { return whole ? Whole(ix, signs & 1) : x; }
+  double Y() const { return whole ? Whole(iy, signs & 2) : y; }
+
+ private:
+  static double Whole(int32_t v, int32_t negative) { return v == 0 && negative != 0 ? -0.0 : v; }
+};
+
 // A stroke's pixel ends under a transform: each end's x and y as the
 // transform maps a point (m0 x + m1 y + m2, m3 x + m4 y + m5, products
 // summed left to right), truncated toward zero. With SSE2 both ends go
@@ -83,24 +98,28 @@ class StrokeMap {
   }
   // One point's pixel x and y, as the ends of a stroke are mapped: here
   // the lanes are the point's x and y.
-  void operator()(const qePackedPathPoint& p, double& px, double& py) const {
+  void operator()(const qePackedPathPoint& p, MappedEnd& end) const {
+    end.whole = false;
 #if defined(__SSE2__)
     const __m128d v = _mm_add_pd(
         _mm_add_pd(_mm_mul_pd(m_rows[0], _mm_set1_pd(p.x)), _mm_mul_pd(m_rows[1], _mm_set1_pd(p.y))), m_rows[2]);
     const __m128d sign = _mm_set1_pd(-0.0);
     if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, v), _mm_set1_pd(2147483648.0))) == 3) {
-      const __m128d t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(v)), _mm_and_pd(v, sign));
-      px = _mm_cvtsd_f64(t);
-      py = _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+      // The doubles are made from these only when a stroke needs them.
+      const __m128i whole = _mm_cvttpd_epi32(v);
+      end.signs = _mm_movemask_pd(v);
+      end.ix = _mm_cvtsi128_si32(whole);
+      end.iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+      end.whole = true;
       return;
     }
     double lanes[2];
     _mm_storeu_pd(lanes, v);
-    px = std::trunc(lanes[0]);
-    py = std::trunc(lanes[1]);
+    end.x = std::trunc(lanes[0]);
+    end.y = std::trunc(lanes[1]);
 #else
-    px = std::trunc(m_T.m[0] * p.x + m_T.m[1] * p.y + m_T.m[2]);
-    py = std::trunc(m_T.m[3] * p.x + m_T.m[4] * p.y + m_T.m[5]);
+    end.x = std::trunc(m_T.m[0] * p.x + m_T.m[1] * p.y + m_T.m[2]);
+    end.y = std::trunc(m_T.m[3] * p.x + m_T.m[4] * p.y + m_T.m[5]);
 #endif
   }
   void operator()(const qeStrokeSegment& s, double& ax, double& ay, double& bx, double& by) const {
@@ -439,6 +458,30 @@ class LabelPen {
     m_skipRepeats = m_type == QE_LINE_CENTER && painter.GetAlpha() == 255 && !painter.GetStampMode();
     m_width = painter.GetWidth();
     m_height = painter.GetHeight();
+    m_inside = m_skipRepeats && painter.HasPixels();
+  }
+  // The same for ends mapped with their integers: both ends whole and
+  // inside the bitmap are tested and painted as integers (the truncated
+  // doubles hold the same whole numbers, -0 standing for 0), which is
+  // most strokes of a board's labels.
+  [[gnu::always_inline]] void Stroke(const MappedEnd& a, const MappedEnd& b) {
+    if (m_inside && a.whole && b.whole) {
+      const auto w = static_cast<uint32_t>(m_width), h = static_cast<uint32_t>(m_height);
+      if (static_cast<uint32_t>(a.ix) < w && static_cast<uint32_t>(b.ix) < w && static_cast<uint32_t>(a.iy) < h &&
+          static_cast<uint32_t>(b.iy) < h) {
+        // A short stroke paints its start pixel alone, which costs less
+        // than asking whether it was painted: painting it again over the
+        // label's own colour changes nothing.
+        if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
+          m_painter.OpaquePixelInside(a.ix, a.iy);
+          return;
+        }
+        if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
+        m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
+        return;
+      }
+    }
+    Stroke(a.X(), a.Y(), b.X(), b.Y());
   }
   [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
@@ -468,6 +511,8 @@ class LabelPen {
   int m_type;
   double m_half;
   bool m_skipRepeats;
+  // Repeats are skipped and the painter has a bitmap to write directly.
+  bool m_inside;
   double m_width, m_height;
   StrokeEnds m_seen[kStrokeSlots];
   // Likewise a stroke inside the bitmap whose ends are at most one pixel
@@ -514,14 +559,13 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   while (at < end) {
     const auto points = static_cast<int32_t>(at->x);
     ++at;
-    double ax, ay;
-    map(*at, ax, ay);
+    MappedEnd a;
+    map(*at, a);
     for (int32_t k = 1; k < points; ++k) {
-      double bx, by;
-      map(at[k], bx, by);
-      pen.Stroke(ax, ay, bx, by);
-      ax = bx;
-      ay = by;
+      MappedEnd b;
+      map(at[k], b);
+      pen.Stroke(a, b);
+      a = b;
     }
     at += points;
   }

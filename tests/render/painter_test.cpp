@@ -252,6 +252,166 @@ TEST(PainterThinLine, ClipsAtEveryEdge) {
   }
 }
 
+// The opaque writer of thin lines inside the bitmap against the general
+// line: random ends anywhere inside an odd-sized bitmap (a pixel or two
+// apart, coinciding, and long at every slope), colours changing, over a
+// background whose reserved bytes are set, and after a reset that leaves
+// the old picture to be cleared by the first drawing.
+TEST(PainterThinLine, InsideOpaqueWriterMatchesTheGeneralLine) {
+  constexpr int32_t kW = 53, kH = 29;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC general(engine.get(), kW, kH), direct(engine.get(), kW, kH);
+  for (qePainterDC* dc : {&general, &direct}) {
+    const plat::TextSurface s = dc->GetSurface();
+    for (int32_t i = 0; i < kW * kH; ++i) {
+      const uint32_t word = (static_cast<uint32_t>(i % 3) << 24) | (0x010203u * static_cast<uint32_t>(i % 97));
+      std::memcpy(s.pixels + i * 4, &word, 4);
+    }
+    dc->SetAlpha(255);
+  }
+  uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto compare = [&](const char* what, int32_t i) {
+    ASSERT_EQ(std::memcmp(general.GetBits(), direct.GetBits(), static_cast<size_t>(kW) * kH * 4), 0)
+        << what << ", line " << i;
+  };
+  for (int32_t i = 0; i < 20000; ++i) {
+    const int32_t x1 = static_cast<int32_t>(next() % kW), y1 = static_cast<int32_t>(next() % kH);
+    int32_t x2, y2;
+    if (next() % 2 == 0) {
+      x2 = std::clamp(x1 + static_cast<int32_t>(next() % 3) - 1, 0, kW - 1);
+      y2 = std::clamp(y1 + static_cast<int32_t>(next() % 3) - 1, 0, kH - 1);
+    } else {
+      x2 = static_cast<int32_t>(next() % kW);
+      y2 = static_cast<int32_t>(next() % kH);
+    }
+    if (i % 50 == 0) {
+      const int32_t r = static_cast<int32_t>(next() % 256), g = static_cast<int32_t>(next() % 256),
+                    b = static_cast<int32_t>(next() % 256);
+      general.SetColor(r, g, b);
+      direct.SetColor(r, g, b);
+    }
+    general.DrawThinLine(x1, y1, x2, y2);
+    direct.ThinLineInsideOpaque(x1, y1, x2, y2);
+    if (i % 997 == 0) compare("random", i);
+  }
+  compare("random", 20000);
+  for (qePainterDC* dc : {&general, &direct}) dc->Reset(qePoint());
+  for (qePainterDC* dc : {&general, &direct}) {
+    dc->SetColor(200, 100, 50);
+    dc->SetAlpha(255);
+  }
+  general.DrawThinLine(3, 4, 4, 4);
+  direct.ThinLineInsideOpaque(3, 4, 4, 4);
+  compare("after a reset", 0);
+  EXPECT_EQ(direct.GetPixel(3, 4), 0xC86432u);
+  EXPECT_EQ(CountPainted(direct), 1);
+}
+
+// Stamped thin lines wholly inside the bitmap against the same lines
+// drawn a pixel at a time (a dash longer than any line takes the per-pixel
+// steps): random lines of every length and slope crossing one another
+// within and across stamp generations, opaque and blended, with a mask and
+// without one (where stamped drawing paints nothing).
+TEST(PainterThinLine, StampedLinesInsideMatchPixelByPixel) {
+  constexpr int32_t kW = 41, kH = 27;
+  auto engine = plat::CreateFixedTextEngine();
+  const struct {
+    int32_t alpha;
+    bool mask;
+  } cases[] = {{204, true}, {255, true}, {77, true}, {204, false}};
+  for (const auto& k : cases) {
+    qePainterDC fast(k.mask ? engine.get() : nullptr, kW, kH), single(k.mask ? engine.get() : nullptr, kW, kH);
+    for (qePainterDC* dc : {&fast, &single}) {
+      const plat::TextSurface s = dc->GetSurface();
+      for (int32_t i = 0; i < kW * kH; ++i) {
+        const uint32_t word = (static_cast<uint32_t>(i % 2) << 24) | (0x030507u * static_cast<uint32_t>(i % 61));
+        std::memcpy(s.pixels + i * 4, &word, 4);
+      }
+      dc->SetAlpha(k.alpha);
+      dc->SetStampMode(true);
+    }
+    uint32_t seed = 5;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    for (int32_t i = 0; i < 3000; ++i) {
+      if (i % 7 == 0) {
+        const int32_t r = static_cast<int32_t>(next() % 256), g = static_cast<int32_t>(next() % 256),
+                      b = static_cast<int32_t>(next() % 256);
+        for (qePainterDC* dc : {&fast, &single}) {
+          dc->NextStamp();
+          dc->SetColor(r, g, b);
+        }
+      }
+      const int32_t x1 = static_cast<int32_t>(next() % kW), y1 = static_cast<int32_t>(next() % kH),
+                    x2 = static_cast<int32_t>(next() % kW), y2 = static_cast<int32_t>(next() % kH);
+      fast.DrawThinLine(x1, y1, x2, y2);
+      single.DrawThinLine(x1, y1, x2, y2, INT32_MAX, 1);
+      if (i % 101 == 0 || i == 2999) {
+        ASSERT_EQ(std::memcmp(fast.GetBits(), single.GetBits(), static_cast<size_t>(kW) * kH * 4), 0)
+            << "alpha " << k.alpha << (k.mask ? "" : ", no mask") << ", line " << i;
+        if (k.mask) {
+          for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(fast.GetStampCell(x, y), single.GetStampCell(x, y));
+        }
+      }
+    }
+  }
+}
+
+// The short way for thin lines in double against the double-precision
+// entry: ends whole and inside draw as that entry does, and any other ends
+// (a fraction, outside, NaN) are refused with nothing drawn.
+TEST(PainterThinLine, ShortWayInsideMatchesTheDoubleEntry) {
+  constexpr int32_t kW = 33, kH = 21;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC direct(engine.get(), kW, kH), general(engine.get(), kW, kH);
+  uint32_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto coord = [&](int32_t size) {
+    switch (next() % 8) {
+      case 0: return static_cast<double>(static_cast<int32_t>(next() % 9) - 4) + size * (next() % 2);
+      case 1: return (next() % (size * 4)) / 4.0;
+      case 2: return std::nan("");
+      default: return static_cast<double>(next() % size);
+    }
+  };
+  int32_t taken = 0, refused = 0;
+  for (int32_t i = 0; i < 4000; ++i) {
+    if (i % 40 == 0) {
+      const int32_t r = static_cast<int32_t>(next() % 256), alpha = next() % 2 == 0 ? 255 : 204;
+      const bool stamped = next() % 2 == 0;
+      for (qePainterDC* dc : {&direct, &general}) {
+        dc->SetColor(r, 255 - r, 90);
+        dc->SetAlpha(alpha);
+        dc->SetStampMode(stamped);
+        dc->NextStamp();
+      }
+    }
+    const double x1 = coord(kW), y1 = coord(kH), x2 = coord(kW), y2 = coord(kH);
+    if (direct.ThinLineIfInside(x1, y1, x2, y2)) {
+      ++taken;
+      general.DrawLine(x1, y1, x2, y2, 0.0, QE_LINE_CENTER, QE_END_ROUND);
+    } else {
+      ++refused;
+      ASSERT_FALSE(x1 >= 0 && x1 < kW && x2 >= 0 && x2 < kW && y1 >= 0 && y1 < kH && y2 >= 0 && y2 < kH &&
+                   x1 == std::trunc(x1) && y1 == std::trunc(y1) && x2 == std::trunc(x2) && y2 == std::trunc(y2))
+          << x1 << " " << y1 << " " << x2 << " " << y2;
+    }
+    ASSERT_EQ(std::memcmp(direct.GetBits(), general.GetBits(), static_cast<size_t>(kW) * kH * 4), 0) << "line " << i;
+  }
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
 TEST(PainterThickLine, RoundAndSquareEnds) {
   // Rows and columns are half-open: the outline's last row and column stay
   // unpainted, so the caps are not mirror images.
