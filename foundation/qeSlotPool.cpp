@@ -82,10 +82,12 @@ void qeSlotPool::INewBlock() {
   m_blocks = block;
   ++m_blockCount;
   m_heldBytes += bytes;
-  m_newestBytes = bytes;
   m_next = memory + HeaderBytes(m_alignment);
   m_end = memory + bytes;
-  if (m_spare == nullptr && s_aheadScopes.load(std::memory_order_relaxed) > 0) {
+  // Only a pool that has filled a block works ahead: one making a handful
+  // of objects during a read would hold a spare and start a thread for
+  // nothing.
+  if (m_spare == nullptr && m_blockCount >= 2 && s_aheadScopes.load(std::memory_order_relaxed) > 0) {
     const size_t spareBytes = std::max(kBlockBytes, std::min(s_aheadLargest.load(std::memory_order_relaxed), m_heldBytes));
     m_spare = static_cast<char*>(::operator new(spareBytes, std::nothrow));
     m_spareBytes = spareBytes;
@@ -115,17 +117,20 @@ void qeSlotPool::IRelease() {
   m_ahead.reset();
   ::operator delete(std::exchange(m_spare, nullptr));
   if (m_blocks == nullptr) return;
+  // The first block is kept: it was made the usual way (no spare is asked
+  // for before it), so an idle pool holds a small block, not the large one
+  // a read worked ahead into last.
   Block* keep = m_blocks;
-  for (Block* block = keep->next; block != nullptr;) {
-    Block* next = block->next;
-    ::operator delete(static_cast<void*>(block));
-    block = next;
+  while (keep->next != nullptr) {
+    Block* next = keep->next;
+    ::operator delete(static_cast<void*>(keep));
+    keep = next;
   }
-  keep->next = nullptr;
+  m_blocks = keep;
   m_blockCount = 1;
-  m_heldBytes = m_newestBytes;
+  m_heldBytes = kBlockBytes;
   m_next = reinterpret_cast<char*>(keep) + HeaderBytes(m_alignment);
-  m_end = reinterpret_cast<char*>(keep) + m_newestBytes;
+  m_end = reinterpret_cast<char*>(keep) + kBlockBytes;
   m_free = nullptr;
 }
 

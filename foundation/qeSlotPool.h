@@ -16,7 +16,7 @@ class qeFreshPagesAhead;
 // allocates them without a heap call each, packed side by side in the order
 // they are made, and closing it frees them without the heap merging
 // millions of freed neighbours. When the last object of the class is
-// deleted the blocks go back to the heap, but the newest, so that a lone
+// deleted the blocks go back to the heap, but the first, so that a lone
 // object made and deleted over and over does not allocate a block each
 // time. Sanitized builds use the heap for every object, so that the
 // checkers see each one.
@@ -60,14 +60,13 @@ class qeSlotPool {
   size_t m_live = 0;
   size_t m_blockCount = 0;
   size_t m_heldBytes = 0;    // of all blocks held
-  size_t m_newestBytes = 0;  // of the newest block
   char* m_spare = nullptr;  // the next block, its pages being prepared
   size_t m_spareBytes = 0;
   std::unique_ptr<qeFreshPagesAhead> m_ahead;  // preparing the spare's pages
 
   friend class qeSlotPoolsAhead;
   static std::atomic<int> s_aheadScopes;
-  static std::atomic<size_t> s_aheadLargest;  // the newest scope's bound
+  static std::atomic<size_t> s_aheadLargest;  // the largest open scope's bound
 };
 
 // While one lives, a slot pool keeps a spare block (as large as the
@@ -81,22 +80,24 @@ class qeSlotPool {
 // a small file grows its blocks no larger than it is. The objects, their
 // order and their lives are the same either way. The bound weighs speed
 // against room: each pool may hold a spare and a part-filled block of that
-// size. It is the newest scope's while scopes overlap; it only sizes blocks.
+// size. While scopes overlap (on any threads) the largest bound holds; it
+// only sizes blocks. A spare left when the last scope ends is filled by
+// the pool's next block or freed with its blocks.
 class qeSlotPoolsAhead {
  public:
-  explicit qeSlotPoolsAhead(size_t largestSpare = size_t{4} << 20)
-      : m_outerLargest(qeSlotPool::s_aheadLargest.exchange(largestSpare, std::memory_order_relaxed)) {
+  explicit qeSlotPoolsAhead(size_t largestSpare = size_t{4} << 20) {
+    size_t bound = qeSlotPool::s_aheadLargest.load(std::memory_order_relaxed);
+    while (bound < largestSpare &&
+           !qeSlotPool::s_aheadLargest.compare_exchange_weak(bound, largestSpare, std::memory_order_relaxed)) {
+    }
     qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed);
   }
   ~qeSlotPoolsAhead() {
-    qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed);
-    qeSlotPool::s_aheadLargest.store(m_outerLargest, std::memory_order_relaxed);
+    if (qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed) == 1)
+      qeSlotPool::s_aheadLargest.store(0, std::memory_order_relaxed);
   }
   qeSlotPoolsAhead(const qeSlotPoolsAhead&) = delete;
   qeSlotPoolsAhead& operator=(const qeSlotPoolsAhead&) = delete;
-
- private:
-  size_t m_outerLargest;
 };
 
 // The slot pool of class T, made on first use and never destroyed: objects
