@@ -19,7 +19,7 @@ fi
 # The programs are built in one go and their checks then run side by
 # side: built and run one after another, the single-threaded checks left
 # the cores idle at the end of the whole test run.
-cmake --build build-tsan --target test_pairpcb test_view test_app test_ui test_model test_formats_allegro \
+cmake --build build-tsan --target test_foundation test_pairpcb test_view test_app test_ui test_model test_formats_allegro \
   test_formats_boardstation test_geometry test_render --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 checks=(
@@ -42,6 +42,10 @@ checks=(
   # The layout link's ranges of children linked side by side, and the
   # connection points their walk fills afterwards.
   "link build-tsan/test_model --gtest_filter=BoardLinkAtScale.*:ConnectionPoint.*"
+  # Component texts read in a batch and measured on up to four threads.
+  "labelread build-tsan/test_model --gtest_filter=ReadLabelStrokes.*"
+  # Pages made present on a thread of their own ahead of the writes.
+  "pages build-tsan/test_foundation --gtest_filter=MemoryPages.*"
   # The packed document's load: power nets, the quadtree and the CAD-net link
   # on a side thread while the loading thread goes on.
   "packed build-tsan/test_view --gtest_filter=PackedDocument*"
