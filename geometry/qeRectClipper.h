@@ -61,8 +61,41 @@ class qeRectClipper {
 // Liang-Barsky clip of a segment to the rectangle x min .. x max, y min ..
 // y max grown by margin on every side. False when nothing of the segment
 // lies inside (a segment parallel to a side and outside it included);
-// otherwise true with the clipped piece in out.
-bool qeClipSegment(const qeLine& segment, double xMin, double xMax, double yMin, double yMax,
-                   double margin, qeLine& out);
+// otherwise true with the clipped piece in out. Inline: drawing clips every
+// line of a frame, and most lie wholly inside and skip all four edges.
+inline bool qeClipSegment(const qeLine& segment, double xMin, double xMax, double yMin, double yMax,
+                          double margin, qeLine& out) {
+  const double x1 = segment.start.x, y1 = segment.start.y;
+  const double dx = segment.end.x - x1, dy = segment.end.y - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - (xMin - margin), (xMax + margin) - x1, y1 - (yMin - margin),
+                       (yMax + margin) - y1};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    // The end the edge would cut lies inside it: the ratio could only be
+    // at most 0 (entering) or at least 1 (leaving), which moves neither
+    // t0 nor t1, so the division is skipped. Most segments drawn lie
+    // wholly inside and skip all four.
+    if (p[i] < 0 ? q[i] >= 0 : q[i] >= p[i]) continue;
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+  }
+  out = segment;
+  out.start.x = x1 + t0 * dx;
+  out.start.y = y1 + t0 * dy;
+  out.end.x = x1 + t1 * dx;
+  out.end.y = y1 + t1 * dy;
+  return true;
+}
 
 }  // namespace qeLibrary

@@ -1,6 +1,7 @@
 #include "geometry/qeTransform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "geometry/qeMath.h"
@@ -22,23 +23,47 @@ namespace {
   std::memcpy(m, r, sizeof r);
 }
 
+// Every number finite and none a negative zero. Composed with such a
+// matrix, a column of A holding a one and zeros gives the matrix's own
+// column back to the bit: each sum adds zeros of either sign to a number,
+// which is that number again, or to a positive zero, which stays positive.
+// (A negative zero could turn positive and an infinity times zero is a NaN:
+// those take the full product.) Most placements are unturned and unscaled.
+[[gnu::always_inline]] inline bool IsPlain(const double m[9]) {
+  bool plain = true;
+  for (int i = 0; i < 9; ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, &m[i], sizeof bits);
+    plain &= (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull && bits != 0x8000000000000000ull;
+  }
+  return plain;
+}
+
 }  // namespace
 
 void qeTransform::Rotate(double degrees) {
   const double s = qeSinDeg(degrees), c = qeCosDeg(degrees);
+  angle += degrees;
+  if (s == 0 && c == 1 && IsPlain(m)) return;
   const double a[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
   Compose(m, a);
-  angle += degrees;
 }
 
 void qeTransform::Scale(double sx, double sy) {
-  const double a[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
-  Compose(m, a);
   scaleX *= sx;
   scaleY *= sy;
+  if (sx == 1 && sy == 1 && IsPlain(m)) return;
+  const double a[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
+  Compose(m, a);
 }
 
 void qeTransform::Translate(double dx, double dy) {
+  if (IsPlain(m)) {
+    // The first two columns stay; the third is the full product's (its
+    // product by one is the number itself).
+    for (int i = 0; i < 3; ++i) m[i * 3 + 2] = m[i * 3] * dx + m[i * 3 + 1] * dy + m[i * 3 + 2];
+    return;
+  }
   const double a[9] = {1, 0, dx, 0, 1, dy, 0, 0, 1};
   Compose(m, a);
 }

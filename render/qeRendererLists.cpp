@@ -925,6 +925,9 @@ void qeRenderer::DrawDisplayLists() {
       if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
       if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
         const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
+        // Its composed transform too: each pin's is its own, in the blocks
+        // in filing order, and a pad or drill at fit reads little else.
+        if (ahead->transform != nullptr) PrefetchBytes(ahead->transform, static_cast<int32_t>(sizeof(qeTransform)));
         if (const FiledPath* filed = objectAhead.Find(i + kPrefetchAhead + kPrefetchAhead / 2); filed != nullptr) {
           // A packed label's head and first points (the rest follow in
           // memory order).

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
 
@@ -158,4 +164,66 @@ TEST(Units, NineByNineFactorTable) {
   EXPECT_EQ(qeGetUnitFactor(-1, 2), 1);
   EXPECT_STREQ(qeGetUnitName(QE_UNIT_MICRON), "MICRON");
   EXPECT_STREQ(qeGetUnitName(9), "");
+}
+
+namespace {
+
+// The full product M x A, term by term in the composing operations' order.
+void FullProduct(double m[9], const double a[9]) {
+  double r[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i * 3 + j] = m[i * 3] * a[j] + m[i * 3 + 1] * a[3 + j] + m[i * 3 + 2] * a[6 + j];
+  std::memcpy(m, r, sizeof r);
+}
+
+}  // namespace
+
+// Unturned, unscaled and moving placements give every number's bits as the
+// full product does, signs of zeros, infinities and NaNs included: drawing
+// compares transforms bit by bit and a pixel follows from each.
+TEST(Transform, IdentityStepsKeepEveryBitOfTheFullProduct) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::array<double, 9>> matrices = {
+      {1, 0, 0, 0, 1, 0, 0, 0, 1},
+      {0.25, 0, 512.5, 0, -0.25, 300.75, 0, 0, 1},   // a view's y flip
+      {-0.25, 0, 12, 0, -0.25, -7, 0, 0, 1},          // mirrored
+      {0, 0.5, 3, -0.5, 0, 4, 0, 0, 1},               // a quarter turn
+      {-0.0, 1, 2, 1, -0.0, 3, 0, 0, 1},              // negative zeros
+      {0.5, 0, -0.0, 0, 0.5, -0.0, -0.0, -0.0, 1},
+      {inf, 0, 1, 0, 1, 1, 0, 0, 1},
+      {1, 0, nan, 0, 1, 2, 0, 0, 1},
+      {1e308, -1e308, 1e300, 3, 4, 5, 0, 0, 1},
+  };
+  struct Step {
+    const char* name;
+    std::array<double, 9> a;
+    void (*apply)(qeTransform&);
+  };
+  const Step steps[] = {
+      {"turn 0", {1, -0.0, 0, 0, 1, 0, 0, 0, 1}, [](qeTransform& t) { t.Rotate(0); }},
+      {"turn 360", {1, -0.0, 0, 0, 1, 0, 0, 0, 1}, [](qeTransform& t) { t.Rotate(360); }},
+      {"scale 1", {1, 0, 0, 0, 1, 0, 0, 0, 1}, [](qeTransform& t) { t.Scale(1, 1); }},
+      {"move", {1, 0, 12.5, 0, 1, -3.25, 0, 0, 1}, [](qeTransform& t) { t.Translate(12.5, -3.25); }},
+      {"move 0", {1, 0, 0, 0, 1, 0, 0, 0, 1}, [](qeTransform& t) { t.Translate(0, 0); }},
+      {"move -0", {1, 0, -0.0, 0, 1, -0.0, 0, 0, 1}, [](qeTransform& t) { t.Translate(-0.0, -0.0); }},
+      {"move far", {1, 0, 1e308, 0, 1, -1e308, 0, 0, 1}, [](qeTransform& t) { t.Translate(1e308, -1e308); }},
+      {"move inf", {1, 0, inf, 0, 1, 0, 0, 0, 1}, [](qeTransform& t) { t.Translate(std::numeric_limits<double>::infinity(), 0); }},
+  };
+  for (const auto& start : matrices) {
+    for (const Step& step : steps) {
+      qeTransform t;
+      std::copy(start.begin(), start.end(), t.m);
+      double expected[9];
+      std::copy(start.begin(), start.end(), expected);
+      FullProduct(expected, step.a.data());
+      step.apply(t);
+      for (int k = 0; k < 9; ++k) {
+        uint64_t got, want;
+        std::memcpy(&got, &t.m[k], sizeof got);
+        std::memcpy(&want, &expected[k], sizeof want);
+        EXPECT_EQ(got, want) << step.name << ", entry " << k << " of a matrix starting " << start[0] << ", " << start[1];
+      }
+    }
+  }
 }
