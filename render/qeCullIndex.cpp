@@ -8,7 +8,9 @@
 #include <limits>
 #include <typeinfo>
 
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include "geometry/qeVertexList.h"
 #include "model/qeCadPcb.h"
@@ -226,6 +228,8 @@ void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const 
   indices.clear();
   const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
   const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
+#if defined(__SSE__)
+  static_assert(sizeof(Box) == 4 * sizeof(float), "a box is loaded as four floats");
   // A float corner is at most a double bound exactly when it is at most the
   // largest float not above the bound (and at least one likewise): the
   // rectangle is taken to floats once instead of every corner to a double.
@@ -253,6 +257,13 @@ void qeCullIndex::Find(const qeRect& rect, std::vector<int32_t>& indices) const 
   }
   for (; first < m_count; ++first)
     if (tests(first) == 0xF) indices.push_back(first);
+#else
+  const Box* boxes = m_boxes.data();
+  for (int32_t i = 0; i < m_count; ++i) {
+    const Box& b = boxes[i];
+    if (b.x1 <= x2 && x1 <= b.x2 && b.y1 <= y2 && y1 <= b.y2) indices.push_back(i);
+  }
+#endif
 }
 
 }  // namespace qeLibrary

@@ -240,10 +240,8 @@ int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t r
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   XSettle();
   m_blank = false;
-  const uint8_t b = static_cast<uint8_t>(m_blue), g = static_cast<uint8_t>(m_green),
-                r = static_cast<uint8_t>(m_red);
   if (m_alpha == 255) {
-    const uint32_t color = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+    const uint32_t color = XColorWord();
     // Two pixels per 64-bit word, the reserved bytes kept.
     const uint64_t colors = (static_cast<uint64_t>(color) << 32) | color;
     int32_t i = 0;
@@ -300,8 +298,7 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
       if (!known || old != last) {
         last = old;
         known = true;
-        result = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
-                 (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+        result = XBlendWord(old, tr, tg, tb);
       }
       std::memcpy(p, &result, 4);
     }
@@ -487,8 +484,9 @@ void qePainterDC::DrawThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   if (n < 1) return;
   const bool dashed = dashOn > 0 && dashOff > 0;
   // A plain line whose pixels all lie in the bitmap (the end pixel, never
-  // painted, inside the ends' box too) needs no test per pixel: most lines
-  // of a board are short and wholly inside.
+  // painted, inside the ends' box too) needs no bounds test per pixel (a
+  // stamped one still tests its stamp): most lines of a board are short and
+  // wholly inside.
   if (!dashed && !m_pixels.empty() && std::min(ax, bx) >= 0 && std::max(ax, bx) < m_width &&
       std::min(ay, by) >= 0 && std::max(ay, by) < m_height) {
     XThinLineInside(ax, ay, sx, sy, n, m, yMajor);
@@ -535,10 +533,7 @@ bool qePainterDC::ThinLineIfInside(double x1, double y1, double x2, double y2) {
     BlendPixel(ax, ay);
     return true;
   }
-  const int32_t dx = bx - ax, dy = by - ay;
-  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  const bool yMajor = ady > adx;
-  XThinLineInside(ax, ay, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+  XThinLineInside(ax, ay, bx, by);
   return true;
 }
 
@@ -554,9 +549,7 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
     XThinLineStamped(x, y, sx, sy, n, m, yMajor);
     return;
   }
-  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
-                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
-                         static_cast<uint8_t>(m_blue);
+  const uint32_t color = XColorWord();
   XSettle();
   m_blank = false;
   // The pixel walks by byte steps: a row up the picture is a row back in
@@ -587,8 +580,7 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
   for (int64_t i = 0; i < n; ++i) {
     uint32_t old;
     std::memcpy(&old, p, 4);
-    old = (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
-          (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+    old = XBlendWord(old, tr, tg, tb);
     std::memcpy(p, &old, 4);
     if (e >= 0) {
       p += minor;
@@ -602,9 +594,7 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
 void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m,
                                    bool yMajor) {
   const bool opaque = m_alpha == 255;
-  const uint32_t color = (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
-                         (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) |
-                         static_cast<uint8_t>(m_blue);
+  const uint32_t color = XColorWord();
   const auto stamp = static_cast<uint8_t>(m_stamp);
   bool settled = false;
   // Mask cells and pixels walk by steps beside the coordinates, which the
@@ -631,8 +621,7 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
       if (opaque)
         old = (old & 0xFF000000u) | color;
       else
-        old = (old & 0xFF000000u) | (static_cast<uint32_t>(m_rowRed[(old >> 16) & 0xFF]) << 16) |
-              (static_cast<uint32_t>(m_rowGreen[(old >> 8) & 0xFF]) << 8) | m_rowBlue[old & 0xFF];
+        old = XBlendWord(old, m_rowRed, m_rowGreen, m_rowBlue);
       std::memcpy(p, &old, 4);
     }
     const bool stepY = yMajor || e >= 0, stepX = !yMajor || e >= 0;

@@ -128,9 +128,7 @@ class qePainterDC {
   [[gnu::always_inline]] void ThinLineInsideOpaque(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t dx = x2 - x1, dy = y2 - y1;
     if (static_cast<uint32_t>(dx + 1) > 2 || static_cast<uint32_t>(dy + 1) > 2) {
-      const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-      const bool yMajor = ady > adx;
-      XThinLineInside(x1, y1, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+      XThinLineInside(x1, y1, x2, y2);
       return;
     }
     // Ends at most a pixel apart paint the start pixel alone: the end pixel
@@ -150,8 +148,7 @@ class qePainterDC {
     uint8_t* p = XPixel(x, y);
     uint32_t old;
     std::memcpy(&old, p, 4);
-    old = (old & 0xFF000000u) | (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
-          (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) | static_cast<uint8_t>(m_blue);
+    old = (old & 0xFF000000u) | XColorWord();
     std::memcpy(p, &old, 4);
   }
   // Liang-Barsky clip against 0..width, 0..height; false when the line
@@ -245,6 +242,25 @@ class qePainterDC {
     if (x1 > to) to = x1;
   }
   void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
+  // The same from one end to the other.
+  [[gnu::always_inline]] void XThinLineInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool yMajor = ady > adx;
+    XThinLineInside(x1, y1, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, yMajor ? ady : adx, yMajor ? adx : ady, yMajor);
+  }
+  // The current colour as a pixel's word, its reserved byte zero.
+  [[gnu::always_inline]] uint32_t XColorWord() const {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(m_red)) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(m_green)) << 8) | static_cast<uint8_t>(m_blue);
+  }
+  // A pixel's word blended through the colour's tables, its reserved byte
+  // kept.
+  [[gnu::always_inline]] static uint32_t XBlendWord(uint32_t old, const uint8_t* tr, const uint8_t* tg,
+                                                    const uint8_t* tb) {
+    return (old & 0xFF000000u) | (static_cast<uint32_t>(tr[(old >> 16) & 0xFF]) << 16) |
+           (static_cast<uint32_t>(tg[(old >> 8) & 0xFF]) << 8) | tb[old & 0xFF];
+  }
   void XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   const uint8_t* XBlendTable(int32_t channel);
   // How a table row follows from whole numbers, n = channel x alpha + old x
