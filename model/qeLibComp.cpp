@@ -349,18 +349,13 @@ bool qeLibComp::RemoveChild(qeCadPcb* object) {
 }
 
 void qeLibComp::NormalizeAngles() {
-  // Each child brings only its own angles (and its pins' and texts') into
-  // range: a board's long list is split over threads, its walk mostly
-  // waiting on scattered objects.
-  qeSplitAcrossThreads(m_children.GetCount(), [this](int32_t from, int32_t to) {
-    qeWalkChildRange(m_children, from, to, [](qeCadPcb* child, int32_t) {
-      if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
-        static_cast<qePcbInst*>(child)->NormalizeAngle();
-      } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
-        if (auto* label = dynamic_cast<qePcbLabel*>(child))
-          label->angle = qeNormalizeAngleValue(label->angle);
-      }
-    });
+  qeWalkChildren(m_children, [](qeCadPcb* child) {
+    if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
+      static_cast<qePcbInst*>(child)->NormalizeAngle();
+    } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
+      if (auto* label = dynamic_cast<qePcbLabel*>(child))
+        label->angle = qeNormalizeAngleValue(label->angle);
+    }
   });
 }
 

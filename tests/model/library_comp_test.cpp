@@ -231,9 +231,9 @@ TEST(LibraryComp, NormalizeAnglesTouchesInstancesOnly) {
 }
 
 TEST(LibraryComp, NormalizeAnglesReachesEveryChildOfALongList) {
-  // Long enough that the list is split over threads: every range's first
-  // and last child, each component's pins and texts, and the free texts
-  // and vias between them are all brought into range.
+  // A board-sized list: each component's pins and texts, and the free
+  // texts and vias beside the components, are all brought into range, to
+  // the last child.
   qeLibComp board;
   constexpr int32_t kCount = 70001;
   std::vector<qeCadPcb*> made;
