@@ -31,7 +31,7 @@ void qeArchive::XFail(const char* keySD, int64_t detail) {
   qeMsgReport(QE_LEVEL_ERROR, keySD, GetName(), ClampToInt(detail));
 }
 
-bool qeArchive::CheckCount(int64_t count, int64_t minEntryBytes) {
+bool qeArchive::XCheckCountLeft(int64_t count, int64_t minEntryBytes) {
   if (count <= 0) return true;
   const int64_t remaining = GetRemaining();
   if (remaining < 0 || count <= remaining / std::max<int64_t>(minEntryBytes, 1)) return true;

@@ -204,7 +204,18 @@ class qeArchive {
   int32_t ReadCount(int minEntryBytes);
   // Checks that count entries of at least minEntryBytes each fit in what is
   // left; reports and fails the archive when they cannot.
-  bool CheckCount(int64_t count, int64_t minEntryBytes);
+  bool CheckCount(int64_t count, int64_t minEntryBytes) {
+    // The unread bytes in memory are part of what is left: a count that
+    // fits in them (nearly every text length and list of a document) is
+    // settled here, without a call through the table and a division for
+    // each of a document's millions of fields.
+    if (count <= 0) return true;
+    int64_t bytes = 0;
+    if (!__builtin_mul_overflow(count, minEntryBytes > 1 ? minEntryBytes : 1, &bytes) &&
+        bytes <= m_readEnd - m_readNext)
+      return true;
+    return XCheckCountLeft(count, minEntryBytes);
+  }
   // Checks a count against the most a record of its kind can hold; reports
   // and fails the archive (as for a count too large for the stream) when it
   // is negative or above `limit`.
@@ -222,6 +233,8 @@ class qeArchive {
   // the archive's name (_S), or with the name and a number (_SD).
   void XFail(const char* keyS);
   void XFail(const char* keySD, int64_t detail);
+  // CheckCount against the bytes the archive says are left.
+  bool XCheckCountLeft(int64_t count, int64_t minEntryBytes);
 
   // The unread bytes of an archive whose content lies in memory, kept
   // current by that archive; none (both null) for the others.

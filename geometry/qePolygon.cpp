@@ -91,6 +91,19 @@ qePolygon* qePolygon::NewWithRun(const qePoint* points, int32_t count) {
     polygon->AppendRun(points, count);
     return polygon;
   }
+  qePolygon* polygon = INewInRoom(points, count);
+  polygon->m_rcBounds = RunBounds(points, count);
+  return polygon;
+}
+
+qePolygon* qePolygon::NewWithPoints(const qePoint* points, int32_t count) {
+  if (count <= 0) return new qePolygon;
+  qePolygon* polygon = INewInRoom(points, count);
+  polygon->UpdateBounds();
+  return polygon;
+}
+
+qePolygon* qePolygon::INewInRoom(const qePoint* points, int32_t count) {
   static_assert(offsetof(qePolygon, m_vertices) + sizeof(VertexList) == sizeof(qePolygon),
                 "the room after the vertex list is after the polygon");
   qeSlotPool* pool = RoomPool(count);
@@ -98,7 +111,6 @@ qePolygon* qePolygon::NewWithRun(const qePoint* points, int32_t count) {
   void* memory = pool != nullptr ? pool->Take(bytes) : ::operator new(bytes);
   qePolygon* polygon = ::new (memory) qePolygon;
   polygon->m_vertices.AdoptRoom(points, count);
-  polygon->m_rcBounds = RunBounds(points, count);
   return polygon;
 }
 

@@ -50,6 +50,12 @@ class qePolygon {
   // them, each otherwise a polygon and a vertex block); later edits grow
   // the vertex list in blocks as usual. Throws std::bad_alloc as new does.
   static qePolygon* NewWithRun(const qePoint* points, int32_t count);
+  // A new polygon holding the `count` points, arcs included, in one
+  // allocation as NewWithRun's, its bounds those UpdateBounds gives (left
+  // as a new polygon's for a single point that is no circle): what adding
+  // the points without extending and then UpdateBounds leaves, for a
+  // reader that knows an outline's points before making it.
+  static qePolygon* NewWithPoints(const qePoint* points, int32_t count);
   // Polygons made by NewWithRun are larger than the class and a short
   // one comes from a pool of its size: each goes back where it came from,
   // told by the room its destructor, which runs just before, saw. (A class
@@ -181,6 +187,9 @@ class qePolygon {
  private:
   template <class Flatten>
   void IFlatten(qeContainerVector<qePoint>* points, int32_t& count, Flatten flatten) const;
+  // The polygon and the vertices' room after it in one allocation, the
+  // points adopted there; bounds left to the caller.
+  static qePolygon* INewInRoom(const qePoint* points, int32_t count);
   // Replaces the vertex list by a new one.
   void IAdopt(VertexList&& list) { m_vertices = std::move(list); }
   bool ITwoArcsThreeApart(const qePoint** first, const qePoint** second) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,6 +240,31 @@ TEST(ArchiveMemory, HostileLengthsAndCountsAreRefusedBeforeAllocating) {
     EXPECT_TRUE(text.IsEmpty()) << c.name;
     EXPECT_EQ(list.GetCount(), 0) << c.name;
     EXPECT_EQ(flags.GetCount(), 0) << c.name;
+  }
+}
+
+TEST(ArchiveMemory, CountsAreCheckedAgainstTheBytesLeftAtTheirEdges) {
+  // Eight bytes left: a count fits when its entries take at most those
+  // bytes, and only then; a size of at most 0 counts as 1 byte.
+  struct Case {
+    int64_t count;
+    int64_t entryBytes;
+    bool fits;
+  } cases[] = {
+      {8, 1, true},   {9, 1, false},  {4, 2, true},         {5, 2, false},
+      {2, 3, true},   {3, 3, false},  {8, 0, true},         {9, -4, false},
+      {0, 100, true}, {-7, 1, true},  {1, INT64_MAX, false}, {INT64_MAX / 2 + 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    qeTest::MsgCapture capture;
+    qeArchiveString ar;
+    LoadBytes(ar, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    uint16_t first = 0;
+    ar >> first;
+    ASSERT_EQ(ar.GetRemaining(), 8);
+    EXPECT_EQ(ar.CheckCount(c.count, c.entryBytes), c.fits) << c.count << " x " << c.entryBytes;
+    EXPECT_EQ(ar.HasFailed(), !c.fits) << c.count << " x " << c.entryBytes;
+    EXPECT_EQ(ErrorCount(capture), c.fits ? 0 : 1) << c.count << " x " << c.entryBytes;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qePolygon.h"
@@ -204,6 +205,52 @@ TEST(Polygon, FlatteningWritesChordsAndReusesTheVector) {
   EXPECT_EQ(count, 2 + chords);
   EXPECT_EQ(points.GetAt(count - 1), qePoint(0, 10));
   circle.FlattenArcs(36, nullptr, count);  // no vector: nothing happens
+}
+
+TEST(Polygon, ANewOutlineReadsAsOneAppendedToAnEmptyPolygon) {
+  // A new outline is made from all its points at once: its vertices and
+  // bounds must be those the same points appended to an empty polygon and
+  // then bounded get, for circles, arcs, a lone point and an outline longer
+  // than the reader's own room.
+  std::vector<qePoint> many;
+  for (int i = 0; i < 21; ++i) many.emplace_back(i * 1.5, (i % 3) * -2.0);
+  struct Case {
+    const char* name;
+    std::vector<qePoint> points;
+  } cases[] = {
+      {"lone point", {{3, 4}}},
+      {"lone circle", {{5, 5, 0, 2}}},
+      {"two-vertex circle", {{7, 1}, {5, 1, 0, 2}}},
+      {"arc", {{10, 0}, {0, 0, 0, 10}, {-10, 0}, {10, 0}}},
+      {"rectangle", {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {"longer than the room", many},
+  };
+  for (const Case& c : cases) {
+    qePolygon source;
+    for (const qePoint& point : c.points) source.AddPoint(point, false);
+    qeArchiveString ar;
+    ar.SetVersion(20200101);
+    ar.WritePolygon(&source);
+    qeArchiveString fresh, onto;
+    for (qeArchiveString* in : {&fresh, &onto}) {
+      in->Load(ar.GetData(), ar.GetLength());
+      in->SetVersion(20200101);
+    }
+    qePolygon* made = nullptr;
+    fresh.ReadPolygon(made);
+    auto* kept = new qePolygon;
+    onto.ReadPolygon(kept);
+    ASSERT_NE(made, nullptr) << c.name;
+    EXPECT_FALSE(fresh.HasFailed() || onto.HasFailed()) << c.name;
+    EXPECT_TRUE(SameVertices(*made, Points(*kept))) << c.name;
+    EXPECT_EQ(made->GetCount(), kept->GetCount()) << c.name;
+    const qeRect a = made->GetBounds(), b = kept->GetBounds();
+    EXPECT_TRUE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << c.name;
+    EXPECT_TRUE(SameVertices(*made, c.points)) << c.name;
+    // Both go back to wherever they came from.
+    delete made;
+    delete kept;
+  }
 }
 
 TEST(Polygon, ArchiveFormRoundTrips) {

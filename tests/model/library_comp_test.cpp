@@ -7,6 +7,7 @@
 
 #include "library_fixtures.h"
 #include "model_fixtures.h"
+#include "model/qePcbGraphicLabel.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -227,6 +228,55 @@ TEST(LibraryComp, NormalizeAnglesTouchesInstancesOnly) {
   footprint.NormalizeAngles();
   EXPECT_DOUBLE_EQ(comp->GetAngle(), 270);
   EXPECT_EQ(seg->resets, 0);
+}
+
+TEST(LibraryComp, NormalizeAnglesReachesEveryChildOfALongList) {
+  // A board-sized list: each component's pins and texts, and the free
+  // texts and vias beside the components, are all brought into range, to
+  // the last child.
+  qeLibComp board;
+  constexpr int32_t kCount = 70001;
+  std::vector<qeCadPcb*> made;
+  for (int32_t i = 0; i < kCount; ++i) {
+    const double angle = -720.0 + (i % 7) * 130.0;  // -720 .. 60
+    qeCadPcb* child = nullptr;
+    if (i % 3 == 0) {
+      auto* comp = new qeInstComp();
+      comp->SetAngle(angle);
+      auto* pin = new qeInstPin();
+      pin->SetAngle(angle - 360);
+      comp->AddPin(pin);
+      auto* text = new qePcbLabel();
+      text->angle = angle + 720;
+      comp->AddLabel(text);
+      child = comp;
+    } else if (i % 3 == 1) {
+      auto* via = new qeInstVia();
+      via->SetAngle(angle);
+      child = via;
+    } else {
+      auto* text = new qePcbLabel();
+      text->angle = angle;
+      child = text;
+    }
+    board.AddChild(child);
+    made.push_back(child);
+  }
+  board.NormalizeAngles();
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < kCount; ++i) {
+    const double want = qeNormalizeAngleValue(-720.0 + (i % 7) * 130.0);
+    if (auto* comp = dynamic_cast<qeInstComp*>(made[i])) {
+      auto* text = dynamic_cast<qePcbLabel*>(comp->GetLabels().GetAt(0));
+      wrong += comp->GetAngle() != want || comp->GetPins().GetAt(0)->GetAngle() != want || text == nullptr ||
+               text->angle != want;
+    } else if (auto* via = dynamic_cast<qeInstVia*>(made[i])) {
+      wrong += via->GetAngle() != want;
+    } else {
+      wrong += static_cast<qePcbLabel*>(made[i])->angle != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(LibraryComp, NetCounts) {
