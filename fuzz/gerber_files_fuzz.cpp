@@ -3,7 +3,9 @@
 // folder and read by Parse with the default vertex budget: each file sorted
 // by its contents into RS-274X or Excellon (or skipped), every Gerber file on
 // a layer of its own, then the drill files, then the objects connected
-// across the layers. The folder is removed afterwards.
+// across the layers. Then the same files read as a picture is drawn from
+// them (boardpng), without connecting the objects. The folder is removed
+// afterwards.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::WriteWholeFile(path, pieces[k]);
     files.Add(qeString(path.c_str()));
   }
-  {
+  for (const bool group : {true, false}) {
     qeManagedBoard board;
     qePcbParserGBR reader(qeFile(files.GetAt(0)), &files, nullptr);
+    reader.SetGroupObjects(group);
     reader.Parse(&board.board);
   }
   plat::RemoveTree(folder);
