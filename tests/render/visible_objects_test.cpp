@@ -54,6 +54,15 @@ bool Listed(const qeDisplayDB& db, const qeCadPcb* object) {
   return false;
 }
 
+// The board's objects on its one layer listed as visible.
+void ShowLayerOne(Board& board, qeDisplayDB& db) {
+  qeDisplayLayerMap layers;
+  layers.SetAt(1u, stDisplayLayer{});
+  db.SetOwner(&board);
+  db.ResetForDesign(1, layers);
+  db.UpdateVisibleObjects();
+}
+
 }  // namespace
 
 TEST(DisplayVisibleObjects, FiltersByLayerClassAndKind) {
@@ -141,12 +150,8 @@ TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
       {"touching the bottom-left corner", qeRect(-1, -1, 0, 0), true},
   };
   for (const Case& c : cases) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(c.box);
-  qeDisplayLayerMap layers;
-  layers.SetAt(1u, stDisplayLayer{});
   qeDisplayDB db;
-  db.SetOwner(&board);
-  db.ResetForDesign(1, layers);
-  db.UpdateVisibleObjects();
+  ShowLayerOne(board, db);
   ASSERT_EQ(db.GetVisibleObjects().GetCount(), static_cast<int32_t>(std::size(cases)));
 
   qeCullIndex index;
@@ -172,8 +177,7 @@ TEST(DisplayVisibleObjects, CullIndexFindsTheOverlappingBoxesInListOrder) {
   db.UpdateVisibleObjects();  // the same objects, a new list
   EXPECT_FALSE(index.IsFor(db));
   qeDisplayDB other;
-  other.SetOwner(&board);
-  other.ResetForDesign(1, layers);
+  ShowLayerOne(board, other);
   index.Build(db);
   EXPECT_FALSE(index.IsFor(other));
   index.Reset();
@@ -203,12 +207,8 @@ TEST(DisplayVisibleObjects, CullIndexFindsEdgesTouchingAtCoordinatesNoFloatHolds
       {"clearly left", qeRect(-5, 1, a - 0.01, 2), false},
   };
   for (const Case& c : cases) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(c.box);
-  qeDisplayLayerMap layers;
-  layers.SetAt(1u, stDisplayLayer{});
   qeDisplayDB db;
-  db.SetOwner(&board);
-  db.ResetForDesign(1, layers);
-  db.UpdateVisibleObjects();
+  ShowLayerOne(board, db);
   qeCullIndex index;
   index.Build(db);
   std::vector<int32_t> found;
@@ -233,12 +233,8 @@ TEST(DisplayVisibleObjects, CullIndexFindMatchesPlainTestOverManyBoxes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   boxes[61] = qeRect(nan, 0, 1, 1);
   for (const qeRect& box : boxes) board.Add(QE_TYPE_NETTRACE, 1)->SetBoundBox(box);
-  qeDisplayLayerMap layers;
-  layers.SetAt(1u, stDisplayLayer{});
   qeDisplayDB db;
-  db.SetOwner(&board);
-  db.ResetForDesign(1, layers);
-  db.UpdateVisibleObjects();
+  ShowLayerOne(board, db);
   ASSERT_EQ(db.GetVisibleObjects().GetCount(), 150);
   qeCullIndex index;
   index.Build(db);
