@@ -423,8 +423,7 @@ void qePainterDC::DrawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void qePainterDC::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
                            int type, int endMode) {
   if (endMode != QE_END_ROUND && endMode != QE_END_SQUARE) return;
-  const bool thick = halfWidth >= 1 && (type == QE_LINE_FILLED || type == QE_LINE_OUTLINE);
-  if (!thick) {
+  if (!XIsThick(halfWidth, type)) {
     DrawThinLine(x1, y1, x2, y2);
   } else if (endMode == QE_END_ROUND) {
     DrawThickLine(x1, y1, x2, y2, halfWidth, type == QE_LINE_FILLED);
@@ -435,8 +434,7 @@ void qePainterDC::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, doubl
 
 void qePainterDC::DrawLineOneRoundEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double halfWidth,
                                       int type, bool roundFirst) {
-  const bool thick = halfWidth >= 1 && (type == QE_LINE_FILLED || type == QE_LINE_OUTLINE);
-  if (!thick)
+  if (!XIsThick(halfWidth, type))
     DrawThinLine(x1, y1, x2, y2);
   else
     XThickLineOneRoundEnd(x1, y1, x2, y2, halfWidth, type == QE_LINE_FILLED, roundFirst);

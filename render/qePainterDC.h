@@ -136,9 +136,10 @@ class qePainterDC {
     OpaquePixelInside(x1, y1);
   }
   // DrawLine of a thin line (half width under 1, or a centre line) whose
-  // ends are whole pixels inside the bitmap, as the double-precision entry
-  // would draw it; false, with nothing drawn, for other ends. Most lines of
-  // a board at fit view are such, and spared the clips and conversions.
+  // ends are whole pixels inside the bitmap, as the integer entry draws it;
+  // false, with nothing drawn, for other ends. The double-precision DrawLine
+  // takes it first: most lines of a board at fit view are such, and spared
+  // the clips and conversions.
   bool ThinLineIfInside(double x1, double y1, double x2, double y2);
   // BlendPixel at full opacity outside stamp mode for a pixel inside the
   // bitmap.
@@ -240,6 +241,11 @@ class qePainterDC {
     int32_t& to = m_maskTo[static_cast<size_t>(y)];
     if (x0 < from) from = x0;
     if (x1 > to) to = x1;
+  }
+  // Whether DrawLine draws a line of this half width and type by its
+  // outline rather than as a thin line.
+  static bool XIsThick(double halfWidth, int type) {
+    return halfWidth >= 1 && (type == QE_LINE_FILLED || type == QE_LINE_OUTLINE);
   }
   void XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, int64_t n, int64_t m, bool yMajor);
   // The same from one end to the other.

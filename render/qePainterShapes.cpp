@@ -411,6 +411,8 @@ void qePainterDC::DrawLine(double x1, double y1, double x2, double y2, double ha
                            int endMode) {
   if (!(halfWidth == halfWidth)) return;
   const double w = std::clamp(halfWidth, 0.0, static_cast<double>(kPixelLimit) / 4);
+  if ((endMode == QE_END_ROUND || endMode == QE_END_SQUARE) && !XIsThick(w, type) && ThinLineIfInside(x1, y1, x2, y2))
+    return;
   const double margin = w + 2;
   // Whole-pixel ends a pixel or more inside the clip box are what the clip
   // gives back unchanged (no edge cuts, and an end moved by a zero ratio of

@@ -339,12 +339,8 @@ void qeRenderer::DrawClippedLine(double x1, double y1, double x2, double y2, dou
                                  int lineType, const qeTransform& T, const qeRect& clip,
                                  int endMode) {
   double line[5];
-  if (!XMapClippedLine(x1, y1, x2, y2, width, T, clip, line)) return;
-  // A thin line inside the bitmap goes to the painter's short way.
-  const bool thin = (endMode == QE_END_ROUND || endMode == QE_END_SQUARE) && line[4] == line[4] &&
-                    !(line[4] >= 1 && (lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE));
-  if (thin && m_painter->ThinLineIfInside(line[0], line[1], line[2], line[3])) return;
-  m_painter->DrawLine(line[0], line[1], line[2], line[3], line[4], lineType, endMode);
+  if (XMapClippedLine(x1, y1, x2, y2, width, T, clip, line))
+    m_painter->DrawLine(line[0], line[1], line[2], line[3], line[4], lineType, endMode);
 }
 
 void qeRenderer::XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, double y2, double width,

@@ -364,9 +364,10 @@ TEST(PainterThinLine, StampedLinesInsideMatchPixelByPixel) {
   }
 }
 
-// The short way for thin lines in double against the double-precision
-// entry: ends whole and inside draw as that entry does, and any other ends
-// (a fraction, outside, NaN) are refused with nothing drawn.
+// The short way for thin lines in double against the integer entry, which
+// the double-precision entry hands whole ends inside the bitmap to: ends
+// whole and inside draw as that entry does, and any other ends (a fraction,
+// outside, NaN) are refused with nothing drawn.
 TEST(PainterThinLine, ShortWayInsideMatchesTheDoubleEntry) {
   constexpr int32_t kW = 33, kH = 21;
   auto engine = plat::CreateFixedTextEngine();
@@ -399,7 +400,8 @@ TEST(PainterThinLine, ShortWayInsideMatchesTheDoubleEntry) {
     const double x1 = coord(kW), y1 = coord(kH), x2 = coord(kW), y2 = coord(kH);
     if (direct.ThinLineIfInside(x1, y1, x2, y2)) {
       ++taken;
-      general.DrawLine(x1, y1, x2, y2, 0.0, QE_LINE_CENTER, QE_END_ROUND);
+      general.DrawLine(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                       static_cast<int32_t>(y2), 0.0, QE_LINE_CENTER, QE_END_ROUND);
     } else {
       ++refused;
       ASSERT_FALSE(x1 >= 0 && x1 < kW && x2 >= 0 && x2 < kW && y1 >= 0 && y1 < kH && y2 >= 0 && y2 < kH &&
