@@ -734,9 +734,12 @@ class qeRenderer {
   qeContainerVector<qePcbInst*> m_instances;
   // Transforms composed while filing: entry i is the set-up's transform
   // followed by the placements of m_chainCached[0..i]; a package whose chain
-  // starts the same reuses them.
+  // starts the same reuses them. Entries of m_chainTransforms past the
+  // cached chain are room only; m_chainPlain tells of each entry whether it
+  // is a plain transform (1), is not (0) or was not asked (-1).
   std::vector<qePcbInst*> m_chainCached;
   std::vector<qeTransform> m_chainTransforms;
+  std::vector<int8_t> m_chainPlain;
   // The transforms the packages of this build point at, in blocks that
   // never move, kept from build to build; m_filedTransforms are in use.
   static constexpr int32_t kTransformBlock = 4096;

@@ -6,6 +6,7 @@
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeGfxShape.h"
+#include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeVertexList.h"
 #include "model/qeCadPart.h"
@@ -80,6 +81,22 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
   const double bx1 = std::min(b.x1, b.x2), bx2 = std::max(b.x1, b.x2);
   const double by1 = std::min(b.y1, b.y2), by2 = std::max(b.y1, b.y2);
   return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
+}
+
+// The box qeTransform::TransformRect gives a finite box under the identity,
+// without the products: each corner maps to itself (but for a zero's sign,
+// which no comparison of the boxes sees) and the mapped corners are ordered
+// by the same tolerant steps, top right, bottom right, top left, bottom
+// left. A box that is not finite takes the products: one of an infinity or
+// a NaN by zero would reach the other coordinate.
+qeRect IdentityMappedRect(const qeRect& box) {
+  const double minX = box.GetMinX(), maxX = box.GetMaxX(), minY = box.GetMinY(), maxY = box.GetMaxY();
+  return qeRect(qeMin(qeMin(maxX, maxX), qeMin(minX, minX)), qeMin(qeMin(maxY, minY), qeMin(maxY, minY)),
+                qeMax(qeMax(maxX, maxX), qeMax(minX, minX)), qeMax(qeMax(maxY, minY), qeMax(maxY, minY)));
+}
+
+bool IsFiniteRect(const qeRect& box) {
+  return std::isfinite(box.x1) && std::isfinite(box.y1) && std::isfinite(box.x2) && std::isfinite(box.y2);
 }
 
 // qeInstVia::GetOwnerComponent, with a plain component (a board's pins are
@@ -239,10 +256,22 @@ bool IsPlainTransform(const qeTransform& T) {
   return plain(T.angle) && std::isfinite(T.scaleX) && std::isfinite(T.scaleY);
 }
 
+// Whether the two transforms hold the same bits in every number. Filing
+// compares every transform it keeps with the last one kept: those of two
+// pins differ in their translation, which is looked at first, while a
+// pin's pad and drill share every bit. Word by word inline, where the
+// library's byte compare was three calls each time.
 bool SameBits(const qeTransform& a, const qeTransform& b) {
-  return std::memcmp(a.m, b.m, sizeof a.m) == 0 && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 &&
-         std::memcmp(&a.scaleX, &b.scaleX, sizeof a.scaleX) == 0 &&
-         std::memcmp(&a.scaleY, &b.scaleY, sizeof a.scaleY) == 0;
+  auto same = [](double u, double v) {
+    uint64_t x, y;
+    std::memcpy(&x, &u, sizeof x);
+    std::memcpy(&y, &v, sizeof y);
+    return x == y;
+  };
+  if (!same(a.m[2], b.m[2]) || !same(a.m[5], b.m[5])) return false;
+  for (int i = 0; i < 9; ++i)
+    if (!same(a.m[i], b.m[i])) return false;
+  return same(a.angle, b.angle) && same(a.scaleX, b.scaleX) && same(a.scaleY, b.scaleY);
 }
 
 // The packed strokes of entry `entry` of an object's packed labels when
@@ -473,16 +502,9 @@ void qeDrawChain::XRelease() {
 }
 
 void qeRenderer::XCopyChain(qeDrawPackage& package) const {
+  // The chain's entries lie side by side in the vector's array.
   const int32_t n = m_instances.GetCount();
-  if (n <= 8) {
-    qePcbInst* chain[8];
-    for (int32_t i = 0; i < n; ++i) chain[i] = m_instances.GetAt(i);
-    package.instances.Assign(chain, n);
-    return;
-  }
-  std::vector<qePcbInst*> chain(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) chain[static_cast<size_t>(i)] = m_instances.GetAt(i);
-  package.instances.Assign(chain.data(), n);
+  package.instances.Assign(n > 0 ? &m_instances.GetAt(0) : nullptr, n);
 }
 
 const qeTransform* qeRenderer::XKeepTransform(const qeTransform& T) {
@@ -529,25 +551,45 @@ void qeRenderer::XComposeFiled(qeDrawPackage& package, bool withChain) {
 const qeTransform& qeRenderer::XChainTransform(int32_t n) {
   // The longest prefix of the chain composed before is reused; the rest is
   // composed as drawing would, placement by placement, so the result is the
-  // same to the bit.
+  // same to the bit. Each entry is composed in its own place from the one
+  // before, and whether it is a plain transform is kept with it once asked:
+  // a pin's pad and drill both follow the pin's entry, and a drill asks the
+  // same question of it as the pad did.
   const size_t count = static_cast<size_t>(n);
+  qePcbInst* const* chain = &m_instances.GetAt(0);
+  const size_t cached = m_chainCached.size();
   size_t same = 0;
-  while (same < count && same < m_chainCached.size() &&
-         m_chainCached[same] == m_instances.GetAt(static_cast<int32_t>(same)))
-    ++same;
+  while (same < count && same < cached && m_chainCached[same] == chain[same]) ++same;
+  // Entries past the chain stay valid for the chain they were made for.
+  if (same == count) return m_chainTransforms[count - 1];
   m_chainCached.resize(count);
-  m_chainTransforms.resize(count);
-  qeTransform T = same == 0 ? m_toPixel : m_chainTransforms[same - 1];
+  if (m_chainTransforms.size() < count) {
+    m_chainTransforms.resize(count);
+    m_chainPlain.resize(count);
+  }
   for (size_t i = same; i < count; ++i) {
-    qePcbInst* instance = m_instances.GetAt(static_cast<int32_t>(i));
-    // An identity placement changes no bit of a plain transform: most
-    // packages of a board are pads and drills at their padstack's origin.
-    // The placement is asked first: it is cached per padstack entry, while
-    // the transform's test reads all of its numbers.
-    if (instance != nullptr && !(XIsIdentityPlacement(instance) && IsPlainTransform(T)))
-      instance->BuildPlacementTransform(T);
+    qePcbInst* instance = chain[i];
+    qeTransform& T = m_chainTransforms[i];
+    T = i == 0 ? m_toPixel : m_chainTransforms[i - 1];
+    // -1: not asked yet.
+    int8_t plain = i == 0 ? int8_t{-1} : m_chainPlain[i - 1];
+    if (instance != nullptr) {
+      // An identity placement changes no bit of a plain transform: most
+      // packages of a board are pads and drills at their padstack's origin.
+      // The placement is asked first: it is cached per padstack entry, while
+      // the transform's test reads all of its numbers.
+      bool keep = false;
+      if (XIsIdentityPlacement(instance)) {
+        if (plain < 0) plain = IsPlainTransform(T) ? 1 : 0;
+        keep = plain == 1;
+      }
+      if (!keep) {
+        instance->BuildPlacementTransform(T);
+        plain = -1;
+      }
+    }
     m_chainCached[i] = instance;
-    m_chainTransforms[i] = T;
+    m_chainPlain[i] = plain;
   }
   return m_chainTransforms[count - 1];
 }
@@ -672,6 +714,13 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
   if (m_display == nullptr) return;
   qeTransform C;
   const bool mirrored = XComposeChain(C);
+  // A component placed on the board itself has no placement above it and C
+  // is the identity: its labels and pins, tens of thousands on a large
+  // board, are tested by their boxes as the identity maps them.
+  const bool unplaced = m_instances.GetCount() == 0;
+  auto mapped = [&](const qeRect& box) {
+    return unplaced && IsFiniteRect(box) ? IdentityMappedRect(box) : C.GetTransformedRect(box);
+  };
   const uint32_t labelType = QE_TYPE_PCBLABEL;
   const qeContainerVector<qePcbGfx*>& labels = component->GetLabels();
   // The component's packed labels, one head per entry of its labels, when
@@ -682,7 +731,7 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
     const auto* label = static_cast<const qePcbLabel*>(gfx);
     if (!m_display->Lookup(labelType, LabelSubKey(*label))) continue;
-    if (!Overlaps(C.GetTransformedRect(gfx->GetBoundBox()), m_worldRect)) continue;
+    if (!Overlaps(mapped(gfx->GetBoundBox()), m_worldRect)) continue;
     const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
     if (!m_visibleLayerSet.Lookup(layer)) continue;
     qeColor color;
@@ -696,7 +745,7 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     for (int32_t i = 0; i < dims.GetCount(); ++i) {
       qePcbGfx* gfx = dims.GetAt(i);
       if (gfx == nullptr) continue;
-      if (!Overlaps(C.GetTransformedRect(gfx->GetBoundBox()), m_worldRect)) continue;
+      if (!Overlaps(mapped(gfx->GetBoundBox()), m_worldRect)) continue;
       const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
       if (!m_visibleLayerSet.Lookup(layer)) continue;
       qeColor color;
@@ -707,7 +756,7 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
   const qeContainerVector<qeInstPin*>& pins = component->GetPins();
   for (int32_t i = 0; i < pins.GetCount(); ++i) {
     qeInstPin* pin = pins.GetAt(i);
-    if (pin == nullptr || !Overlaps(C.GetTransformedRect(pin->GetBoundBox()), m_worldRect)) continue;
+    if (pin == nullptr || !Overlaps(mapped(pin->GetBoundBox()), m_worldRect)) continue;
     m_instances.Add(pin);
     CollectPadstack(pin);
     m_instances.RemoveAt(m_instances.GetCount() - 1);

@@ -11,7 +11,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <random>
+#include <set>
+#include <vector>
 
 #include "board_scene.h"
 #include "model/qeNetFill.h"
@@ -313,6 +317,88 @@ TEST(DisplayLists, FilingOfComponentsPinsAndVias) {
     EXPECT_EQ(scene.state.GetPackage(93 + k2, 0)->object, relief);
     EXPECT_EQ(scene.Filed(relief), 1);
   }
+}
+
+// A component placed on the board itself tests its labels and pins against
+// the world rectangle by their boxes as the identity maps them, as every
+// placed child is tested through its placements. Boxes of every kind near
+// each edge of the world rectangle, within and beyond the tolerance, thin,
+// empty, turned inside out, with zeros of either sign or not finite, are
+// filed exactly where the identity's own mapping of the box meets it.
+TEST(DisplayLists, ChildrenOfABoardComponentAreFiledWhereTheIdentityMapsTheirBoxes) {
+  qeTest::BoardScene scene({1, 4094});
+  qeLibStack* stack = scene.Stack({{1, scene.Pad(4, 4)}});
+  qeInstComp* component = scene.Component(scene.Footprint(), 50, 50);
+  scene.Begin();
+  const qeRect world = scene.state.GetWorldRect();
+  const double tol = QE_TOLERANCE;
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<qeRect> boxes = {
+      qeRect(0.0, 0.0, 0.0, 0.0),       qeRect(-0.0, -0.0, -0.0, -0.0), qeRect(-0.0, 10, 0.0, 20),
+      qeRect(10, 10, 20, 20),           qeRect(20, 20, 10, 10),         qeRect(-50, 40, -10, 60),
+      qeRect(-10, 40, inf, 60),         qeRect(-inf, 40, -10, 60),      qeRect(nan, 40, 20, 60),
+      qeRect(10, nan, 20, 60),          qeRect(-1e308, -1e308, 1e308, 1e308),
+      qeRect(-inf, 40, 50, 60),         qeRect(40, -inf, 60, 50),       qeRect(40, 40, 60, inf),
+      qeRect(40, 40, inf, 60),          qeRect(-inf, -inf, inf, inf),   qeRect(nan, nan, nan, nan),
+  };
+  // Boxes about each edge: their near side on, inside or outside the edge
+  // by fractions and multiples of the tolerance, their extent from none to
+  // several tolerances, either corner first.
+  std::mt19937 random(20261216);
+  const double edges[4] = {world.GetMinX(), world.GetMaxX(), world.GetMinY(), world.GetMaxY()};
+  for (int k = 0; k < 400; ++k) {
+    const double edge = edges[k % 4];
+    const double at = edge + tol * (static_cast<int>(random() % 25) - 12) / 4.0;
+    const double extent = tol * (random() % 13) / 4.0;
+    const double across = world.GetMinX() + (world.GetMaxX() - world.GetMinX()) * (random() % 100) / 100.0;
+    const bool ahead = random() % 2 == 0;
+    const double a = ahead ? at : at - extent, b = ahead ? at + extent : at;
+    qeRect box = k % 4 < 2 ? qeRect(a, across, b, across + 1) : qeRect(across, a, across + 1, b);
+    if (random() % 3 == 0) std::swap(box.x1, box.x2);
+    if (random() % 3 == 0) std::swap(box.y1, box.y2);
+    boxes.push_back(box);
+  }
+  std::vector<qeInstPin*> pins;
+  std::vector<qePcbLabel*> labels;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    pins.push_back(scene.Pin(component, stack, 50, 50));
+    auto* label = new qePcbLabel();
+    label->SetLayer(1);
+    label->SetLabelKind(1);
+    component->AddLabel(label);
+    labels.push_back(label);
+  }
+  // The component itself lies across the whole view.
+  component->SetBoundBox(qeRect(-1000, -1000, 1000, 1000));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    pins[i]->SetBoundBox(boxes[i]);
+    labels[i]->SetBoundBox(boxes[i]);
+  }
+  scene.Ready();
+  scene.Begin();
+  scene.state.BuildDisplayLists();
+  std::set<const qeObjCad*> filed;
+  for (const qeDrawPackage* p : scene.Packages()) {
+    filed.insert(p->object);
+    if (p->instances.GetCount() > 0) filed.insert(p->instances.GetAt(0));
+  }
+  auto meets = [&](const qeRect& box) {
+    const qeRect r = qeTransform().GetTransformedRect(box);
+    return std::min(r.x1, r.x2) <= world.GetMaxX() && world.GetMinX() <= std::max(r.x1, r.x2) &&
+           std::min(r.y1, r.y2) <= world.GetMaxY() && world.GetMinY() <= std::max(r.y1, r.y2);
+  };
+  int met = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const bool expected = meets(boxes[i]);
+    met += expected;
+    EXPECT_EQ(filed.count(pins[i]), expected ? 1u : 0u)
+        << "pin " << i << ": " << boxes[i].x1 << " " << boxes[i].y1 << " " << boxes[i].x2 << " " << boxes[i].y2;
+    EXPECT_EQ(filed.count(labels[i]), expected ? 1u : 0u)
+        << "label " << i << ": " << boxes[i].x1 << " " << boxes[i].y1 << " " << boxes[i].x2 << " " << boxes[i].y2;
+  }
+  // Both answers are well represented.
+  EXPECT_GT(met, 100);
+  EXPECT_LT(met, static_cast<int>(boxes.size()) - 100);
 }
 
 // A package under placements is filed with the set-up's transform composed
