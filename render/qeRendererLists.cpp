@@ -945,10 +945,16 @@ void qeRenderer::DrawDisplayLists() {
     const qeContainerVector<qeDrawPackage*>* list = it.GetNode()->value;
     if (list == nullptr) continue;
     const int32_t fill = std::min(m_displayListFill.Lookup(it.GetKey()), list->GetCount());
-    const GeometryReach reach = fill > 0 && list->GetAt(0) != nullptr ? ReachOf(list->GetAt(0)->object) : GeometryReach{};
-    const bool ownersRead = fill > 0 && list->GetAt(0) != nullptr && XOwnersRead(*list->GetAt(0));
+    if (fill <= 0) continue;
+    // The pool's packages, side by side in the list's array.
+    const qeDrawPackage* const* packages = &list->GetAt(0);
+    const GeometryReach reach = packages[0] != nullptr ? ReachOf(packages[0]->object) : GeometryReach{};
+    const bool ownersRead = packages[0] != nullptr && XOwnersRead(*packages[0]);
     const auto found = m_listPaths.find(it.GetKey());
-    const std::vector<FiledPath>* paths = found != m_listPaths.end() ? &found->second : nullptr;
+    // A key that files no packed path (pads, drills, shapes) has an empty
+    // list of them: the cursors then answer at once.
+    const std::vector<FiledPath>* paths =
+        found != m_listPaths.end() && !found->second.empty() ? &found->second : nullptr;
     // The packed paths of the packages, found by one cursor per distance
     // ahead (each asks for ascending indices).
     struct Cursor {
@@ -965,15 +971,18 @@ void qeRenderer::DrawDisplayLists() {
       }
     };
     Cursor objectAhead{paths}, pointedAhead{paths}, lateAhead{paths}, current{paths};
+    // Only a kind whose drawer reads past the object's first lines (labels,
+    // traces, shapes) has its pointed memory asked for.
+    const bool pointed = reach.bytes > 0;
     for (int32_t i = 0; i < fill; ++i) {
       // Packages, the objects they name (and the related object: a
       // placement outline's drawer reads its component) and what their
       // drawers read further are fetched ahead of drawing, each stage
       // reading what the one before asked for some packages earlier. A
       // package drawn from its packed path needs the path alone.
-      if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(list->GetAt(i + 2 * kPrefetchAhead));
-      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2) != nullptr) {
-        const qeDrawPackage* ahead = list->GetAt(i + kPrefetchAhead + kPrefetchAhead / 2);
+      if (i + 2 * kPrefetchAhead < fill) __builtin_prefetch(packages[i + 2 * kPrefetchAhead]);
+      if (i + kPrefetchAhead + kPrefetchAhead / 2 < fill && packages[i + kPrefetchAhead + kPrefetchAhead / 2] != nullptr) {
+        const qeDrawPackage* ahead = packages[i + kPrefetchAhead + kPrefetchAhead / 2];
         // Its composed transform too: each pin's is its own, in the blocks
         // in filing order, and a pad or drill at fit reads little else.
         if (ahead->transform != nullptr) PrefetchBytes(ahead->transform, static_cast<int32_t>(sizeof(qeTransform)));
@@ -990,14 +999,16 @@ void qeRenderer::DrawDisplayLists() {
           PrefetchMember(ahead->object, reach);
         }
       }
-      if (i + kPrefetchAhead < fill && list->GetAt(i + kPrefetchAhead) != nullptr &&
-          pointedAhead.Get(i + kPrefetchAhead) == nullptr)
-        PrefetchPointed(list->GetAt(i + kPrefetchAhead)->object, reach, false);
-      if (i + kPrefetchAhead / 2 < fill && list->GetAt(i + kPrefetchAhead / 2) != nullptr &&
-          lateAhead.Get(i + kPrefetchAhead / 2) == nullptr)
-        PrefetchPointed(list->GetAt(i + kPrefetchAhead / 2)->object, reach, true);
+      if (pointed) {
+        if (i + kPrefetchAhead < fill && packages[i + kPrefetchAhead] != nullptr &&
+            pointedAhead.Get(i + kPrefetchAhead) == nullptr)
+          PrefetchPointed(packages[i + kPrefetchAhead]->object, reach, false);
+        if (i + kPrefetchAhead / 2 < fill && packages[i + kPrefetchAhead / 2] != nullptr &&
+            lateAhead.Get(i + kPrefetchAhead / 2) == nullptr)
+          PrefetchPointed(packages[i + kPrefetchAhead / 2]->object, reach, true);
+      }
       const FiledPath* filed = current.Find(i);
-      const qeDrawPackage* package = list->GetAt(i);
+      const qeDrawPackage* package = packages[i];
       if (package == nullptr || package->object == nullptr) continue;
       if (filed != nullptr && filed->label >= 0 && package->setup == m_setupSerial) {
         if (const qePackedPathPoint* packed = FindPackedLabel(filed->path, filed->label, package->object);
