@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeContainerReport.h"
@@ -172,12 +174,29 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
+// The slots' memory goes back as it came (NewSlots).
+struct FreeSlots {
+  void operator()(void* slots) const { ::operator delete[](slots); }
+};
+template <class Slot>
+using SlotArray = std::unique_ptr<Slot[], FreeSlots>;
+
 // Slots of an open-addressed table, all empty, or null (reported) without
-// memory.
+// memory. A large table is fresh memory that is written whole at once (and
+// then at random): its pages are made present in one call first, instead
+// of a fault each as the empty slots are written.
 template <class Slot>
 Slot* NewSlots(size_t count) {
-  auto* slots = new (std::nothrow) Slot[count];
-  if (slots == nullptr) qeContainerReportMemory();
+  static_assert(std::is_trivially_destructible_v<Slot>);
+  void* memory = ::operator new[](count * sizeof(Slot), std::nothrow);
+  if (memory == nullptr) {
+    qeContainerReportMemory();
+    return nullptr;
+  }
+  const auto begin = reinterpret_cast<uintptr_t>(memory);
+  qePreparePages(begin, begin + count * sizeof(Slot));
+  auto* slots = static_cast<Slot*>(memory);
+  std::uninitialized_default_construct_n(slots, count);
   return slots;
 }
 
@@ -185,9 +204,9 @@ Slot* NewSlots(size_t count) {
 // `newCapacity` slots through `place`; false (reported) without memory, the
 // table then as it was.
 template <class Slot, class Filled, class Place>
-bool Regrow(std::unique_ptr<Slot[]>& slots, size_t& capacity, size_t& used, size_t newCapacity, Filled filled,
+bool Regrow(SlotArray<Slot>& slots, size_t& capacity, size_t& used, size_t newCapacity, Filled filled,
             Place place) {
-  std::unique_ptr<Slot[]> old(NewSlots<Slot>(newCapacity));
+  SlotArray<Slot> old(NewSlots<Slot>(newCapacity));
   if (!old) return false;
   old.swap(slots);
   const size_t oldCapacity = capacity;
@@ -257,7 +276,7 @@ class AxisValues {
         [this](const Slot& slot) { XPlace(slot.bucket, slot.value); });
   }
 
-  std::unique_ptr<Slot[]> m_slots;
+  SlotArray<Slot> m_slots;
   size_t m_capacity = 0;
   size_t m_used = 0;
 };
@@ -346,7 +365,7 @@ class qeMgrNetConn::stExactIndex {
 
   const std::vector<qeNetConn*>& m_firsts;
   AxisValues m_xs, m_ys;
-  std::unique_ptr<Slot[]> m_slots;
+  SlotArray<Slot> m_slots;
   size_t m_capacity = 0;
   size_t m_used = 0;
 };
@@ -479,6 +498,10 @@ void qeMgrNetConn::ReservePositions(int32_t count) {
     // Only room ahead: the positions still find it one by one.
     return;
   }
+  // Nearly every position of a board's step is new: the list is filled
+  // to about its end, a page fault at a time unless its pages come now.
+  const auto room = reinterpret_cast<uintptr_t>(m_firsts.data());
+  qePreparePages(room + m_firsts.size() * sizeof(qeNetConn*), room + m_firsts.capacity() * sizeof(qeNetConn*));
   if (!m_exact) m_exact = std::make_unique<stExactIndex>(m_firsts);
   m_exact->Reserve(static_cast<size_t>(count));
 }

@@ -6,6 +6,7 @@
 // archive bytes, so the document's own cost beyond the stream shows as
 // the difference.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -26,6 +27,7 @@
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
+#include "model/qeLibBoard.h"
 #include "model/qeSyntheticBoard.h"
 #include "synthetic_board.h"
 #include "view/qeDesignReaders.h"
@@ -69,21 +71,24 @@ class PackedFrame : public qeQuietViewFrame {
 
 // NORVANE_PACKED_STEPS=1 prints each load step's time to stderr as the
 // step ends (the steps report their start and end; the side thread's work
-// shows in the step that waits for it).
+// shows in the step that waits for it), with the calling thread's CPU time
+// and page faults in it.
 struct StepTimes {
   using Clock = std::chrono::steady_clock;
   static void Observe(void* context, uint32_t, const char* message, const char*) {
     auto* self = static_cast<StepTimes*>(context);
     static const char kStart[] = "Process Start ", kEnd[] = "Process End ";
     if (std::strncmp(message, kStart, sizeof kStart - 1) == 0) {
-      self->open.emplace_back(message + sizeof kStart - 1, Clock::now());
+      self->open.push_back({message + sizeof kStart - 1, Clock::now(), ThreadUsage()});
     } else if (std::strncmp(message, kEnd, sizeof kEnd - 1) == 0) {
       // Steps may nest: the innermost open one of that name ends.
       const std::string name = message + sizeof kEnd - 1;
       for (auto it = self->open.rbegin(); it != self->open.rend(); ++it) {
-        if (it->first != name) continue;
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - it->second).count();
-        std::fprintf(stderr, "step %-24s %8.2f ms\n", name.c_str(), ms);
+        if (it->name != name) continue;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - it->start).count();
+        const Usage now = ThreadUsage();
+        std::fprintf(stderr, "step %-24s %8.2f ms  (calling thread: %7.2f ms CPU, %6ld page faults)\n", name.c_str(), ms,
+                     now.cpuMs - it->usage.cpuMs, now.faults - it->usage.faults);
         self->open.erase(std::next(it).base());
         break;
       }
@@ -97,8 +102,25 @@ struct StepTimes {
   ~StepTimes() {
     if (installed) qeMsgSetObserver(nullptr, nullptr);
   }
+  // The calling thread's own CPU time and page faults, which a loaded
+  // machine changes far less than the wall time.
+  struct Usage {
+    double cpuMs = 0;
+    long faults = 0;
+  };
+  static Usage ThreadUsage() {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return {};
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+  }
+  struct Open {
+    std::string name;
+    Clock::time_point start;
+    Usage usage;
+  };
   bool installed = false;
-  std::vector<std::pair<std::string, Clock::time_point>> open;
+  std::vector<Open> open;
 };
 
 std::string Inflate(const std::string& packed) {
@@ -241,6 +263,31 @@ void BM_PackedOpenToFirstPaint(benchmark::State& state) {
   Counters(state, s);
 }
 BENCHMARK(BM_PackedOpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The connection points of the loaded board made again, as the load's
+// step makes them (the points of the step before freed first, untimed):
+// the step's own cost without the rest of the load around it.
+void BM_PackedConnections(benchmark::State& state) {
+  Saved& s = Shared();
+  PackedFrame frame;
+  qePCBView view;
+  OpenSaved(frame, view, s);
+  qeLibBoard* board = view.GetBoardPtr();
+  if (board == nullptr) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    board->GetConnectionManager().Reset();
+    state.ResumeTiming();
+    board->UpdateNetConnections();
+  }
+  state.counters["positions"] = board->GetConnectionManager().GetPositionCount();
+  view.DeleteDesign();
+  Counters(state, s);
+}
+BENCHMARK(BM_PackedConnections)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PeerCompress2(benchmark::State& state) {
   Saved& s = Shared();

@@ -365,48 +365,55 @@ TEST(ConnectionPoint, PositionsFoundAsByTheOrderedMap) {
       {"near values from the start", 0.0, 0.2, false},
       {"zeros, NaN and huge values", 0.5, 0.0, true},
   };
-  for (const Stream& stream : streams) {
-    SCOPED_TRACE(stream.name);
-    uint64_t seed = 12345;
-    auto next = [&seed] {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      return static_cast<double>(seed >> 11) / 9007199254740992.0;
-    };
-    auto coordinate = [&](bool nearOnes) {
-      double v = std::floor(next() * 40) * 2.5 - 50;
-      if (nearOnes && next() < stream.nearShare) {
-        const double offsets[] = {1e-9, -1e-9, t * 0.5, -t * 0.999, t * 1.001, t};
-        v += offsets[static_cast<int>(next() * 6)];
-      }
-      return v;
-    };
-    const int32_t steps = 3000;
-    qeMgrNetConn manager;
-    manager.SetLayerCount(4);
-    qeContainerMap<qeConnKey, int32_t> reference;
-    std::vector<qeNetConn*> made;
-    for (int32_t i = 0; i < steps; ++i) {
-      const bool nearOnes = i >= stream.nearFrom * steps;
-      double x = coordinate(nearOnes), y = coordinate(nearOnes);
-      if (stream.special && nearOnes) {
-        const double specials[] = {-0.0, 0.0, std::nan(""), 1e13, -1e13, x};
-        x = specials[static_cast<int>(next() * 6)];
-      }
-      const qeConnKey key{x, y};
-      const bool query = next() < 0.3;
-      const int32_t known = reference.Lookup(key);
-      if (query) {
-        ASSERT_EQ(manager.FindConnection(x, y, 1), known > 0 ? made[known - 1] : nullptr) << x << "," << y;
-        continue;
-      }
-      qeNetConn* point = manager.FindOrAddConnection(1, 1, x, y);
-      ASSERT_NE(point, nullptr);
-      if (known > 0) {
-        ASSERT_EQ(point, made[known - 1]) << x << "," << y;
-      } else {
-        made.push_back(point);
-        reference.SetAt(key, static_cast<int32_t>(made.size()));
-        ASSERT_EQ(manager.GetPositionCount(), static_cast<int32_t>(made.size()));
+  // The load's step takes the room for its positions first (the index's
+  // slots then made in one block whose pages come at once); an index that
+  // grows as it goes must answer the same.
+  for (const bool reserved : {false, true}) {
+    for (const Stream& stream : streams) {
+      SCOPED_TRACE(stream.name);
+      SCOPED_TRACE(reserved ? "room reserved" : "room grown");
+      uint64_t seed = 12345;
+      auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+      };
+      auto coordinate = [&](bool nearOnes) {
+        double v = std::floor(next() * 40) * 2.5 - 50;
+        if (nearOnes && next() < stream.nearShare) {
+          const double offsets[] = {1e-9, -1e-9, t * 0.5, -t * 0.999, t * 1.001, t};
+          v += offsets[static_cast<int>(next() * 6)];
+        }
+        return v;
+      };
+      const int32_t steps = 3000;
+      qeMgrNetConn manager;
+      manager.SetLayerCount(4);
+      if (reserved) manager.ReservePositions(steps);
+      qeContainerMap<qeConnKey, int32_t> reference;
+      std::vector<qeNetConn*> made;
+      for (int32_t i = 0; i < steps; ++i) {
+        const bool nearOnes = i >= stream.nearFrom * steps;
+        double x = coordinate(nearOnes), y = coordinate(nearOnes);
+        if (stream.special && nearOnes) {
+          const double specials[] = {-0.0, 0.0, std::nan(""), 1e13, -1e13, x};
+          x = specials[static_cast<int>(next() * 6)];
+        }
+        const qeConnKey key{x, y};
+        const bool query = next() < 0.3;
+        const int32_t known = reference.Lookup(key);
+        if (query) {
+          ASSERT_EQ(manager.FindConnection(x, y, 1), known > 0 ? made[known - 1] : nullptr) << x << "," << y;
+          continue;
+        }
+        qeNetConn* point = manager.FindOrAddConnection(1, 1, x, y);
+        ASSERT_NE(point, nullptr);
+        if (known > 0) {
+          ASSERT_EQ(point, made[known - 1]) << x << "," << y;
+        } else {
+          made.push_back(point);
+          reference.SetAt(key, static_cast<int32_t>(made.size()));
+          ASSERT_EQ(manager.GetPositionCount(), static_cast<int32_t>(made.size()));
+        }
       }
     }
   }
