@@ -152,25 +152,6 @@ class qePainterDC {
     old = (old & 0xFF000000u) | XColorWord();
     std::memcpy(p, &old, 4);
   }
-  // OpaquePixelInside for each pixel (x + k, y) whose bit k is set, every
-  // such pixel inside the bitmap (x itself may lie left of it). A label
-  // seen from afar gathers its strokes' pixels as bits and paints each one
-  // once: most of its strokes land on pixels that others paint too.
-  void OpaqueBitsInside(int32_t x, int32_t y, uint64_t bits) {
-    if (bits == 0) return;
-    XSettle();
-    m_blank = false;
-    const uint32_t color = XColorWord();
-    uint8_t* const row = m_pixels.data() + (static_cast<int64_t>(m_height) - 1 - y) * m_width * 4;
-    do {
-      uint8_t* p = row + (static_cast<int64_t>(x) + __builtin_ctzll(bits)) * 4;
-      uint32_t old;
-      std::memcpy(&old, p, 4);
-      old = (old & 0xFF000000u) | color;
-      std::memcpy(p, &old, 4);
-      bits &= bits - 1;
-    } while (bits != 0);
-  }
   // Liang-Barsky clip against 0..width, 0..height; false when the line
   // misses.
   bool ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& ox1, int32_t& oy1,

@@ -80,9 +80,9 @@ struct MappedEnd {
 
 // A stroke's pixel ends under a transform: each end's x and y as the
 // transform maps a point (m0 x + m1 y + m2, m3 x + m4 y + m5, products
-// summed left to right), truncated toward zero. With SSE2 a point's x and
-// y go through the matrix together, the same operations in the same order
-// on each lane, so every result has the bits of the scalar form; truncation
+// summed left to right), truncated toward zero. With SSE2 both ends go
+// through the matrix together, the same operations in the same order on
+// each lane, so every result has the bits of the scalar form; truncation
 // by the 32-bit conversion, with the value's sign put back, is std::trunc
 // to the bit (-0 included) wherever the value lies within 2^31, and the
 // scalar form takes the rest. A board at fit view draws millions of
@@ -92,10 +92,12 @@ class StrokeMap {
  public:
   explicit StrokeMap(const qeTransform& T) : m_T(T) {
 #if defined(__SSE2__)
+    for (int k = 0; k < 6; ++k) m_m[k] = _mm_set1_pd(T.m[k]);
     for (int k = 0; k < 3; ++k) m_rows[k] = _mm_setr_pd(T.m[k], T.m[k + 3]);
 #endif
   }
-  // One point's pixel x and y.
+  // One point's pixel x and y, as the ends of a stroke are mapped: here
+  // the lanes are the point's x and y.
   void operator()(const qePackedPathPoint& p, MappedEnd& end) const {
     end.whole = false;
 #if defined(__SSE2__)
@@ -120,30 +122,44 @@ class StrokeMap {
     end.y = std::trunc(m_T.m[3] * p.x + m_T.m[4] * p.y + m_T.m[5]);
 #endif
   }
-  // The point's pixel x and y as 32-bit integers, the truncated values
-  // where both lie within 2^31; false otherwise (x and y then mean
-  // nothing).
-  [[gnu::always_inline]] bool Whole(const qePackedPathPoint& p, int32_t& x, int32_t& y) const {
+  void operator()(const qeStrokeSegment& s, double& ax, double& ay, double& bx, double& by) const {
 #if defined(__SSE2__)
-    const __m128d v = _mm_add_pd(
-        _mm_add_pd(_mm_mul_pd(m_rows[0], _mm_set1_pd(p.x)), _mm_mul_pd(m_rows[1], _mm_set1_pd(p.y))), m_rows[2]);
-    const __m128i whole = _mm_cvttpd_epi32(v);
-    x = _mm_cvtsi128_si32(whole);
-    y = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
-    return _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), _mm_set1_pd(2147483648.0))) == 3;
+    const __m128d start = _mm_loadu_pd(&s.x1), end = _mm_loadu_pd(&s.x2);
+    const __m128d xs = _mm_unpacklo_pd(start, end), ys = _mm_unpackhi_pd(start, end);
+    const __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(m_m[0], xs), _mm_mul_pd(m_m[1], ys)), m_m[2]);
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(m_m[3], xs), _mm_mul_pd(m_m[4], ys)), m_m[5]);
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(2147483648.0);
+    // Both magnitudes below 2^31 on both lanes (false for a NaN).
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, x), limit),
+                                       _mm_cmplt_pd(_mm_andnot_pd(sign, y), limit));
+    if (_mm_movemask_pd(inRange) == 3) {
+      const __m128d tx = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(x)), _mm_and_pd(x, sign));
+      const __m128d ty = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(y)), _mm_and_pd(y, sign));
+      ax = _mm_cvtsd_f64(tx);
+      bx = _mm_cvtsd_f64(_mm_unpackhi_pd(tx, tx));
+      ay = _mm_cvtsd_f64(ty);
+      by = _mm_cvtsd_f64(_mm_unpackhi_pd(ty, ty));
+      return;
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, x);
+    _mm_storeu_pd(lanes + 2, y);
+    ax = std::trunc(lanes[0]);
+    bx = std::trunc(lanes[1]);
+    ay = std::trunc(lanes[2]);
+    by = std::trunc(lanes[3]);
 #else
-    const double tx = std::trunc(m_T.m[0] * p.x + m_T.m[1] * p.y + m_T.m[2]);
-    const double ty = std::trunc(m_T.m[3] * p.x + m_T.m[4] * p.y + m_T.m[5]);
-    if (!(std::fabs(tx) < 2147483648.0 && std::fabs(ty) < 2147483648.0)) return false;
-    x = static_cast<int32_t>(tx);
-    y = static_cast<int32_t>(ty);
-    return true;
+    ax = std::trunc(m_T.m[0] * s.x1 + m_T.m[1] * s.y1 + m_T.m[2]);
+    ay = std::trunc(m_T.m[3] * s.x1 + m_T.m[4] * s.y1 + m_T.m[5]);
+    bx = std::trunc(m_T.m[0] * s.x2 + m_T.m[1] * s.y2 + m_T.m[2]);
+    by = std::trunc(m_T.m[3] * s.x2 + m_T.m[4] * s.y2 + m_T.m[5]);
 #endif
   }
 
  private:
   const qeTransform& m_T;
 #if defined(__SSE2__)
+  __m128d m_m[6];
   // Rows of the matrix by column: (m0, m3), (m1, m4), (m2, m5).
   __m128d m_rows[3];
 #endif
@@ -429,87 +445,6 @@ void qeRenderer::DrawShapeText(const qeString& text, const qeRect& rect, const q
 
 namespace {
 
-// The pixels of a label's thin opaque strokes inside the bitmap, gathered
-// as bits of a window of 64 x 32 pixels about the first stroke's start and
-// painted once at the end. Every such stroke overwrites its pixels with the
-// one colour word (the reserved byte kept), so the order of the writes and
-// their repeats change nothing: the picture is the union of the strokes'
-// pixels. A label seen from afar is a few pixels high, and most of its
-// strokes land on pixels that others paint too; a bit costs less than a
-// pixel's read and write, and repeats cost nothing.
-class StrokeBits {
- public:
-  // Gathers the pixels of the stroke from (x1, y1) to (x2, y2), whole
-  // pixels inside the bitmap, as the painter's thin line paints them;
-  // false, gathering nothing, when an end lies outside the window.
-  [[gnu::always_inline]] bool Take(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!m_anchored) Anchor(x1 - kColumns / 2, y1 - kRows / 2);
-    // Pixels of the bitmap: the differences cannot overflow.
-    const int32_t ax = x1 - m_x0, ay = y1 - m_y0, bx = x2 - m_x0, by = y2 - m_y0;
-    if ((static_cast<uint32_t>(ax) | static_cast<uint32_t>(bx)) >= kColumns ||
-        (static_cast<uint32_t>(ay) | static_cast<uint32_t>(by)) >= kRows)
-      return false;
-    Put(ax, ay, bx, by);
-    return true;
-  }
-  // Places the window's first column and row; before any stroke is taken.
-  void Anchor(int32_t x0, int32_t y0) {
-    m_anchored = true;
-    m_x0 = x0;
-    m_y0 = y0;
-  }
-  // Whether pixels from (x0, y0) to (x1, y1), both included, fit in a
-  // window.
-  static bool Fits(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    return static_cast<int64_t>(x1) - x0 < kColumns && static_cast<int64_t>(y1) - y0 < kRows;
-  }
-  // Gathers the stroke from (ax, ay) to (bx, by), counted from the
-  // window's first column and row, both ends inside the window.
-  [[gnu::always_inline]] void Put(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    const int32_t dx = bx - ax, dy = by - ay;
-    if (static_cast<uint32_t>(dx + 1) <= 2 && static_cast<uint32_t>(dy + 1) <= 2) {
-      // Ends at most a pixel apart paint the start pixel alone.
-      Set(ax, ay);
-      return;
-    }
-    // The painter's thin line: the end pixel is not painted.
-    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    const bool yMajor = ady > adx;
-    const int32_t n = yMajor ? ady : adx, m = yMajor ? adx : ady;
-    int32_t x = ax, y = ay, e = 2 * m - n;
-    for (int32_t i = 0; i < n; ++i) {
-      Set(x, y);
-      if (e >= 0) {
-        if (yMajor) x += sx; else y += sy;
-        e -= 2 * n;
-      }
-      if (yMajor) y += sy; else x += sx;
-      e += 2 * m;
-    }
-  }
-  void Paint(qePainterDC& painter) const {
-    for (uint32_t used = m_used; used != 0; used &= used - 1) {
-      const int32_t row = __builtin_ctz(used);
-      painter.OpaqueBitsInside(m_x0, m_y0 + row, m_rows[row]);
-    }
-  }
-
- private:
-  static constexpr int32_t kColumns = 64, kRows = 32;
-  [[gnu::always_inline]] void Set(int32_t x, int32_t y) {
-    const uint64_t bit = uint64_t{1} << x;
-    const uint32_t row = uint32_t{1} << y;
-    // A row is zeroed when first used.
-    m_rows[y] = (m_used & row) != 0 ? m_rows[y] | bit : bit;
-    m_used |= row;
-  }
-  bool m_anchored = false;
-  int32_t m_x0 = 0, m_y0 = 0;
-  uint32_t m_used = 0;
-  uint64_t m_rows[kRows];
-};
-
 // What drawing one label's strokes keeps between them. Strokes come in
 // pixel ends, truncated.
 class LabelPen {
@@ -534,7 +469,6 @@ class LabelPen {
       const auto w = static_cast<uint32_t>(m_width), h = static_cast<uint32_t>(m_height);
       if (static_cast<uint32_t>(a.ix) < w && static_cast<uint32_t>(b.ix) < w && static_cast<uint32_t>(a.iy) < h &&
           static_cast<uint32_t>(b.iy) < h) {
-        if (m_gathered.Take(a.ix, a.iy, b.ix, b.iy)) return;
         // A short stroke paints its start pixel alone, which costs less
         // than asking whether it was painted: painting it again over the
         // label's own colour changes nothing.
@@ -548,16 +482,6 @@ class LabelPen {
       }
     }
     Stroke(a.X(), a.Y(), b.X(), b.Y());
-  }
-  // Paints the gathered pixels; called once the label's strokes are done.
-  void Finish() { m_gathered.Paint(m_painter); }
-  // Whether whole strokes inside the bitmap may be gathered, and where.
-  bool Gathers() const { return m_inside; }
-  StrokeBits& Gathered() { return m_gathered; }
-  // Whether whole pixels from (x0, y0) to (x1, y1), both included, lie
-  // inside the bitmap and fit in the window.
-  bool GathersBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    return x0 >= 0 && y0 >= 0 && x1 < m_width && y1 < m_height && StrokeBits::Fits(x0, y0, x1, y1);
   }
   [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
@@ -591,8 +515,6 @@ class LabelPen {
   bool m_inside;
   double m_width, m_height;
   StrokeEnds m_seen[kStrokeSlots];
-  // Whole strokes inside the bitmap near the label's first one, as bits.
-  StrokeBits m_gathered;
   // Likewise a stroke inside the bitmap whose ends are at most one pixel
   // apart paints its start pixel alone (the end pixel of a thin line is
   // never painted), and every stroke inside the bitmap paints its start
@@ -601,79 +523,6 @@ class LabelPen {
   // strokes.
   PixelSet m_painted;
 };
-
-// A label's entries mapped to whole pixels, each at its entry's place.
-constexpr int32_t kGatheredEntries = 256;
-struct WholeEntries {
-  int32_t x[kGatheredEntries], y[kGatheredEntries];
-};
-
-// The whole label drawn by gathering its strokes when every point of it
-// maps to a whole pixel inside the bitmap and all of them fit in the
-// pen's window (a label seen from afar): mapped once into integers, the
-// strokes then need no test of their ends; false, drawing nothing, for
-// any other label.
-bool GatherPackedLabel(LabelPen& pen, const StrokeMap& map, const qePackedPathPoint* at,
-                        const qePackedPathPoint* end) {
-  if (!pen.Gathers() || end - at > kGatheredEntries) return false;
-  WholeEntries p;
-  bool whole = true;
-  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-  for (const qePackedPathPoint* run = at; run < end;) {
-    const auto points = static_cast<int32_t>(run->x);
-    ++run;
-    if (points < 0 || points > end - run) return false;
-    const auto first = static_cast<int32_t>(run - at);
-    for (int32_t k = 0; k < points; ++k) {
-      int32_t& x = p.x[first + k];
-      int32_t& y = p.y[first + k];
-      whole &= map.Whole(run[k], x, y);
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-    run += points;
-  }
-  if (!whole || !pen.GathersBox(x0, y0, x1, y1)) return false;
-  StrokeBits& bits = pen.Gathered();
-  bits.Anchor(x0, y0);
-  for (const qePackedPathPoint* run = at; run < end;) {
-    const auto points = static_cast<int32_t>(run->x);
-    ++run;
-    const auto first = static_cast<int32_t>(run - at);
-    for (int32_t k = first + 1; k < first + points; ++k)
-      bits.Put(p.x[k - 1] - x0, p.y[k - 1] - y0, p.x[k] - x0, p.y[k] - y0);
-    run += points;
-  }
-  pen.Finish();
-  return true;
-}
-
-// The same for a label's own strokes, each two points of its own.
-bool GatherLabel(LabelPen& pen, const StrokeMap& map, const qeContainerVector<qeStrokeSegment>& strokes) {
-  const int32_t n = strokes.GetCount();
-  if (!pen.Gathers() || n > kGatheredEntries / 2) return false;
-  WholeEntries p;
-  bool whole = true;
-  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-  for (int32_t i = 0; i < 2 * n; ++i) {
-    const qeStrokeSegment& s = strokes.GetAt(i / 2);
-    int32_t& x = p.x[i];
-    int32_t& y = p.y[i];
-    whole &= map.Whole(i % 2 == 0 ? qePackedPathPoint{s.x1, s.y1} : qePackedPathPoint{s.x2, s.y2}, x, y);
-    x0 = std::min(x0, x);
-    y0 = std::min(y0, y);
-    x1 = std::max(x1, x);
-    y1 = std::max(y1, y);
-  }
-  if (!whole || !pen.GathersBox(x0, y0, x1, y1)) return false;
-  StrokeBits& bits = pen.Gathered();
-  bits.Anchor(x0, y0);
-  for (int32_t i = 0; i < 2 * n; i += 2) bits.Put(p.x[i] - x0, p.y[i] - y0, p.x[i + 1] - x0, p.y[i + 1] - y0);
-  pen.Finish();
-  return true;
-}
 
 }  // namespace
 
@@ -685,20 +534,13 @@ void qeRenderer::DrawLabel(const qeGfxLabel& label, int lineType, const qeColor&
   LabelPen pen(*m_painter, lineType, std::trunc(T.GetScaleX() * label.strokeWidth * 0.5));
   const auto& strokes = label.GetStrokes();
   const StrokeMap map(T);
-  if (GatherLabel(pen, map, strokes)) {
-    m_painter->SetAlpha(std::clamp(before, 0, 255));
-    return;
-  }
   for (int32_t i = 0; i < strokes.GetCount(); ++i) {
     // The matrix applied in place, as the transform does it, without
     // copying the points: a board's labels have millions of strokes.
-    const qeStrokeSegment& s = strokes.GetAt(i);
-    MappedEnd a, b;
-    map(qePackedPathPoint{s.x1, s.y1}, a);
-    map(qePackedPathPoint{s.x2, s.y2}, b);
-    pen.Stroke(a, b);
+    double ax, ay, bx, by;
+    map(strokes.GetAt(i), ax, ay, bx, by);
+    pen.Stroke(ax, ay, bx, by);
   }
-  pen.Finish();
   m_painter->SetAlpha(std::clamp(before, 0, 255));
 }
 
@@ -714,10 +556,6 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   // another, with the ends its own stroke would have.
   const qePackedPathPoint* at = packed + 2;
   const qePackedPathPoint* const end = at + head.entries;
-  if (GatherPackedLabel(pen, map, at, end)) {
-    m_painter->SetAlpha(std::clamp(before, 0, 255));
-    return;
-  }
   while (at < end) {
     const auto points = static_cast<int32_t>(at->x);
     ++at;
@@ -731,7 +569,6 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
     }
     at += points;
   }
-  pen.Finish();
   m_painter->SetAlpha(std::clamp(before, 0, 255));
 }
 

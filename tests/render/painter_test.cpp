@@ -311,65 +311,6 @@ TEST(PainterThinLine, InsideOpaqueWriterMatchesTheGeneralLine) {
   EXPECT_EQ(CountPainted(direct), 1);
 }
 
-// A row of pixels given as bits against the same pixels written one at a
-// time: random rows of random bits over a background whose reserved bytes
-// are set, the row's first column anywhere from 63 columns left of the
-// bitmap to its last column (only bits of pixels inside are set), colours
-// changing; after a reset the first row written clears the old picture.
-TEST(PainterThinLine, PixelsGivenAsBitsMatchPixelByPixel) {
-  constexpr int32_t kW = 101, kH = 23;
-  auto engine = plat::CreateFixedTextEngine();
-  qePainterDC single(engine.get(), kW, kH), bits(engine.get(), kW, kH);
-  for (qePainterDC* dc : {&single, &bits}) {
-    const plat::TextSurface s = dc->GetSurface();
-    for (int32_t i = 0; i < kW * kH; ++i) {
-      const uint32_t word = (static_cast<uint32_t>(i % 5) << 24) | (0x030507u * static_cast<uint32_t>(i % 89));
-      std::memcpy(s.pixels + i * 4, &word, 4);
-    }
-    dc->SetAlpha(255);
-  }
-  uint64_t seed = 5;
-  auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return seed >> 11;
-  };
-  for (int32_t i = 0; i < 5000; ++i) {
-    const int32_t x = static_cast<int32_t>(next() % (kW + 63)) - 63, y = static_cast<int32_t>(next() % kH);
-    // Sparse, dense or single bits, kept to the columns inside.
-    uint64_t word = next() << 11 ^ next();
-    if (i % 3 == 0) word &= next() << 11 ^ next();
-    if (i % 7 == 0) word = uint64_t{1} << (next() % 64);
-    for (int32_t k = 0; k < 64; ++k)
-      if (x + k < 0 || x + k >= kW) word &= ~(uint64_t{1} << k);
-    if (i % 40 == 0) {
-      const int32_t r = static_cast<int32_t>(next() % 256), g = static_cast<int32_t>(next() % 256),
-                    b = static_cast<int32_t>(next() % 256);
-      single.SetColor(r, g, b);
-      bits.SetColor(r, g, b);
-    }
-    for (int32_t k = 0; k < 64; ++k)
-      if ((word >> k & 1) != 0) single.OpaquePixelInside(x + k, y);
-    bits.OpaqueBitsInside(x, y, word);
-    if (i % 499 == 0) {
-      ASSERT_EQ(std::memcmp(single.GetBits(), bits.GetBits(), static_cast<size_t>(kW) * kH * 4), 0) << "row " << i;
-    }
-  }
-  EXPECT_EQ(std::memcmp(single.GetBits(), bits.GetBits(), static_cast<size_t>(kW) * kH * 4), 0);
-  for (qePainterDC* dc : {&single, &bits}) {
-    dc->Reset(qePoint());
-    dc->SetColor(200, 100, 50);
-    dc->SetAlpha(255);
-  }
-  bits.OpaqueBitsInside(-2, 4, 0);
-  EXPECT_EQ(CountPainted(bits), 0);
-  single.OpaquePixelInside(0, 4);
-  single.OpaquePixelInside(5, 4);
-  bits.OpaqueBitsInside(-2, 4, uint64_t{1} << 2 | uint64_t{1} << 7);
-  EXPECT_EQ(std::memcmp(single.GetBits(), bits.GetBits(), static_cast<size_t>(kW) * kH * 4), 0);
-  EXPECT_EQ(bits.GetPixel(5, 4), 0xC86432u);
-  EXPECT_EQ(CountPainted(bits), 2);
-}
-
 // Stamped thin lines wholly inside the bitmap against the same lines
 // drawn a pixel at a time (a dash longer than any line takes the per-pixel
 // steps): random lines of every length and slope crossing one another

@@ -390,9 +390,9 @@ TEST(RendererGraphics, StrokeLabelsPaintWhatEveryStrokePaintsAtAnyScale) {
 // Random labels against every stroke drawn by the painter's line, one
 // label after another on the same pair of bitmaps: chains and loose
 // strokes from a pixel to past the bitmap long, at whole and fractional
-// pixels, about points anywhere and hard by each edge, so that strokes
-// fall on both sides of the pixels a label gathers about its first stroke
-// and across the bitmap's edges.
+// pixels, about points anywhere and hard by each edge, so that the ends
+// the label pen takes as whole pixels inside the bitmap, and those it
+// leaves to the painter's clip, lie on both sides of every edge.
 TEST(RendererGraphics, RandomStrokeLabelsPaintWhatEveryStrokePaints) {
   constexpr int32_t kW = 157, kH = 91;
   uint64_t seed = 17;
