@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/qeFontTextStroker.h"
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
@@ -302,6 +303,76 @@ void BM_ObjectsHoles(benchmark::State& s) { RunOurs(s, kHolesOnly); }
 void BM_ObjectsLabels(benchmark::State& s) { RunOurs(s, kLabelsOnly); }
 void BM_ObjectsFills(benchmark::State& s) { RunOurs(s, kFillsOnly); }
 void BM_ObjectsAll(benchmark::State& s) { RunOurs(s, kAll); }
+// Stroke labels as a whole board at fit view shows them: 20k designators
+// and pin numbers of the stroke font, each a few pixels wide and one or
+// two high, centre lines, opaque. Beside them the same strokes each drawn
+// by the painter's line, which paints what the label paints.
+struct FitLabels {
+  FitLabels() {
+    struct FontStroker {
+      FontStroker() { qeRegisterFontTextStroker(); }
+      ~FontStroker() { qeSetTextStroker(before); }
+      qeTextStroker* before = qeGetTextStroker();
+    } stroker;
+    Random rnd;
+    for (int i = 0; i < kLabels; ++i) {
+      auto label = std::make_unique<qeGfxLabel>();
+      std::string text = i % 3 == 0 ? "U" : "";
+      for (int n = 1 + rnd.Pick(4); n > 0; --n) text += static_cast<char>('0' + rnd.Pick(10));
+      static_cast<qeString&>(*label) = qeString(text.c_str());
+      label->position = qePoint(rnd.Next(2, kWidth / kFitScale - 2), rnd.Next(2, kHeight / kFitScale - 2));
+      label->charHeight = 1;
+      label->charWidth = 0.8;
+      label->strokeWidth = 0.1;
+      label->BuildStrokes(nullptr);
+      labels.push_back(std::move(label));
+    }
+  }
+  static constexpr double kFitScale = 1.5;
+  std::vector<std::unique_ptr<qeGfxLabel>> labels;
+};
+
+void FitLabelFrame(benchmark::State& bench, bool everyStroke) {
+  static const FitLabels scene;
+  auto text = plat::CreateFixedTextEngine();
+  qeTransform T;
+  T.Translate(0, kHeight);
+  T.Scale(FitLabels::kFitScale, -FitLabels::kFitScale);
+  qeRenderer state;
+  state.Begin(nullptr, nullptr, qeRenderTarget::Own(text.get()), kWidth, kHeight, qePoint(), T);
+  qePainterDC& dc = *state.GetPainter();
+  int64_t strokes = 0;
+  for (const auto& label : scene.labels) strokes += label->GetStrokes().GetCount();
+  for (auto _ : bench) {
+    dc.Clear(0, 0, 0);
+    for (size_t i = 0; i < scene.labels.size(); ++i) {
+      const qeGfxLabel& label = *scene.labels[i];
+      const qeColor colour = Colour(static_cast<int>(i % 6));
+      if (!everyStroke) {
+        state.DrawLabel(label, QE_LINE_CENTER, colour, T);
+        continue;
+      }
+      dc.SetAlpha(255);
+      state.SetPainterColor(colour);
+      for (int32_t k = 0; k < label.GetStrokes().GetCount(); ++k) {
+        const qeStrokeSegment& l = label.GetStrokes().GetAt(k);
+        dc.DrawLine(std::trunc(T.m[0] * l.x1 + T.m[1] * l.y1 + T.m[2]),
+                    std::trunc(T.m[3] * l.x1 + T.m[4] * l.y1 + T.m[5]),
+                    std::trunc(T.m[0] * l.x2 + T.m[1] * l.y2 + T.m[2]),
+                    std::trunc(T.m[3] * l.x2 + T.m[4] * l.y2 + T.m[5]), 0.0, QE_LINE_CENTER, QE_END_ROUND);
+      }
+    }
+    benchmark::DoNotOptimize(dc.GetBits());
+  }
+  bench.counters["strokes"] = static_cast<double>(strokes);
+}
+
+void BM_ObjectsLabelsAtFit(benchmark::State& s) { FitLabelFrame(s, false); }
+void BM_ObjectsLabelsAtFitEveryStroke(benchmark::State& s) { FitLabelFrame(s, true); }
+
+BENCHMARK(BM_ObjectsLabelsAtFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsLabelsAtFitEveryStroke)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ObjectsPads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsRoundPads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsRectPads)->Unit(benchmark::kMillisecond);

@@ -387,6 +387,77 @@ TEST(RendererGraphics, StrokeLabelsPaintWhatEveryStrokePaintsAtAnyScale) {
     }
 }
 
+// Random labels against every stroke drawn by the painter's line, one
+// label after another on the same pair of bitmaps: chains and loose
+// strokes from a pixel to past the bitmap long, at whole and fractional
+// pixels, about points anywhere and hard by each edge, so that the ends
+// the label pen takes as whole pixels inside the bitmap, and those it
+// leaves to the painter's clip, lie on both sides of every edge.
+TEST(RendererGraphics, RandomStrokeLabelsPaintWhatEveryStrokePaints) {
+  constexpr int32_t kW = 157, kH = 91;
+  uint64_t seed = 17;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (next() % 1000001) / 1e6; };
+  for (double scale : {1.0, 0.37, 2.5}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    Scene drawn(kW, kH, scale), every(kW, kH, scale);
+    const qeTransform& T = every.T;
+    for (int32_t n = 0; n < 300; ++n) {
+      // The first point anywhere or within two pixels of an edge (design
+      // units are pixels over the scale).
+      double x = uniform(-3, kW + 3), y = uniform(-3, kH + 3);
+      switch (next() % 5) {
+        case 0: x = uniform(-2, 2); break;
+        case 1: x = kW + uniform(-2, 2); break;
+        case 2: y = uniform(-2, 2); break;
+        case 3: y = kH + uniform(-2, 2); break;
+        default: break;
+      }
+      if (next() % 2 == 0) x = std::floor(x), y = std::floor(y);
+      qeGfxLabel label;
+      label.strokeWidth = 0.1;
+      const int32_t strokes = 1 + static_cast<int32_t>(next() % 40);
+      for (int32_t k = 0; k < strokes; ++k) {
+        const double reach = next() % 8 == 0 ? 120 : next() % 3 == 0 ? 40 : 2.5;
+        double nx = x + uniform(-reach, reach), ny = y + uniform(-reach, reach);
+        if (next() % 2 == 0) nx = std::round(nx), ny = std::round(ny);
+        // Now and then on the last pixel inside an edge or the first beyond.
+        const double xEdges[] = {-1, -0.5, 0, kW - 1, kW - 0.5, kW};
+        const double yEdges[] = {-1, -0.5, 0, kH - 1, kH - 0.5, kH};
+        if (next() % 8 == 0) nx = xEdges[next() % 6];
+        if (next() % 8 == 0) ny = yEdges[next() % 6];
+        label.AppendStroke(qePoint(x / scale, (kH - y) / scale), qePoint(nx / scale, (kH - ny) / scale));
+        // Mostly a chain; now and then a loose stroke from elsewhere.
+        if (next() % 6 == 0) {
+          x = uniform(-3, kW + 3);
+          y = uniform(-3, kH + 3);
+        } else {
+          x = nx;
+          y = ny;
+        }
+      }
+      const qeColor color(static_cast<int32_t>(next() % 256), static_cast<int32_t>(next() % 256),
+                          static_cast<int32_t>(next() % 256));
+      drawn.state.DrawLabel(label, QE_LINE_CENTER, color, drawn.T);
+      qePainterDC& dc = *every.state.GetPainter();
+      every.state.SetPainterColor(color);
+      for (int32_t i = 0; i < label.GetStrokes().GetCount(); ++i) {
+        const qeStrokeSegment& l = label.GetStrokes().GetAt(i);
+        dc.DrawLine(std::trunc(T.m[0] * l.x1 + T.m[1] * l.y1 + T.m[2]),
+                    std::trunc(T.m[3] * l.x1 + T.m[4] * l.y1 + T.m[5]),
+                    std::trunc(T.m[0] * l.x2 + T.m[1] * l.y2 + T.m[2]),
+                    std::trunc(T.m[3] * l.x2 + T.m[4] * l.y2 + T.m[5]), 0.0, QE_LINE_CENTER, QE_END_ROUND);
+      }
+      const qePainterDC& a = *drawn.state.GetPainter();
+      ASSERT_EQ(std::memcmp(a.GetBits(), dc.GetBits(), static_cast<size_t>(a.GetByteCount())), 0) << "label " << n;
+    }
+    EXPECT_GT(every.Painted(), kW * kH / 4);
+  }
+}
+
 TEST(RendererGraphics, DimensionDotsAtDeepZoomCoverTheBitmap) {
   // A dot radius of 1e10 pixels does not fit 32 bits: it must neither wrap
   // to a negative radius nor to a small one.
