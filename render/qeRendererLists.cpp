@@ -91,8 +91,9 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
 // a NaN by zero would reach the other coordinate.
 qeRect IdentityMappedRect(const qeRect& box) {
   const double minX = box.GetMinX(), maxX = box.GetMaxX(), minY = box.GetMinY(), maxY = box.GetMaxY();
-  return qeRect(qeMin(qeMin(maxX, maxX), qeMin(minX, minX)), qeMin(qeMin(maxY, minY), qeMin(maxY, minY)),
-                qeMax(qeMax(maxX, maxX), qeMax(minX, minX)), qeMax(qeMax(maxY, minY), qeMax(maxY, minY)));
+  // Of a value with itself the tolerant steps give it back, so of the four
+  // corners' steps one each side is left.
+  return qeRect(qeMin(maxX, minX), qeMin(maxY, minY), qeMax(maxX, minX), qeMax(maxY, minY));
 }
 
 bool IsFiniteRect(const qeRect& box) {
