@@ -22,10 +22,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
+#include "foundation/qeMemoryPages.h"
 #include "foundation/qeMsg.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
@@ -316,12 +318,21 @@ bool qePCBView::ReadPackedDocument() {
                                  static_cast<int64_t>(trailer.unpackedLength.size());
     if (packed > fileSize - trailerBytes || unpacked > kMaxUnpacked || unpacked / kMaxInflateRatio > packed + 64)
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
-    std::string stream;
-    stream.resize(static_cast<size_t>(packed));
-    if (!ReadAll(in.fd, stream.data(), stream.size())) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    // Both buffers are written whole at once, the stream by the read and
+    // the archive by the inflate: their pages are made present first, as
+    // huge pages where the system grants them. A page fault each cost more
+    // than the inflate itself on a large document (the archive of a 500k
+    // object board is some 7,500 pages).
+    const std::unique_ptr<char[]> stream(new (std::nothrow) char[static_cast<size_t>(packed)]);
+    if (!stream) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    const auto streamAt = reinterpret_cast<uintptr_t>(stream.get());
+    qePrepareHugePages(streamAt, streamAt + static_cast<uintptr_t>(packed));
+    if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
-    if (data == nullptr || !InflateExact(stream.data(), packed, data, unpacked))
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    const auto dataAt = reinterpret_cast<uintptr_t>(data);
+    qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
+    if (!InflateExact(stream.get(), packed, data, unpacked)) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
   }
   ::close(in.fd);
   in.fd = -1;
