@@ -159,6 +159,35 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
   return status == LIBDEFLATE_SUCCESS;
 }
 
+// Room for the stream read whole, its pages made present first. A stream
+// of a few megabytes held by the heap rarely spans a whole aligned 2 MB
+// block, so one of 2 MB or more takes 2 MB blocks from a 2 MB boundary,
+// all of which can be huge pages; a smaller one takes just its bytes.
+constexpr size_t kHugeBytes = size_t{1} << 21;
+struct RoomFree {
+  bool aligned = false;
+  void operator()(char* room) const {
+    if (aligned)
+      ::operator delete[](room, std::align_val_t{kHugeBytes});
+    else
+      ::operator delete[](room);
+  }
+};
+using StreamRoom = std::unique_ptr<char[], RoomFree>;
+
+StreamRoom MakeStreamRoom(size_t bytes) {
+  const bool aligned = bytes >= kHugeBytes;
+  const size_t rounded = aligned ? (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes : bytes;
+  StreamRoom room(aligned ? new (std::align_val_t{kHugeBytes}, std::nothrow) char[rounded]
+                          : new (std::nothrow) char[rounded],
+                  RoomFree{aligned});
+  if (room) {
+    const auto at = reinterpret_cast<uintptr_t>(room.get());
+    qePrepareHugePages(at, at + rounded);
+  }
+  return room;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ build inputs
@@ -323,10 +352,8 @@ bool qePCBView::ReadPackedDocument() {
     // huge pages where the system grants them. A page fault each cost more
     // than the inflate itself on a large document (the archive of a 500k
     // object board is some 7,500 pages).
-    const std::unique_ptr<char[]> stream(new (std::nothrow) char[static_cast<size_t>(packed)]);
+    const StreamRoom stream = MakeStreamRoom(static_cast<size_t>(packed));
     if (!stream) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
-    const auto streamAt = reinterpret_cast<uintptr_t>(stream.get());
-    qePrepareHugePages(streamAt, streamAt + static_cast<uintptr_t>(packed));
     if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
     if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
