@@ -21,6 +21,16 @@ void qePreparePages(uintptr_t begin, uintptr_t end) {
 #endif
 }
 
+void qePrepareHugePages(uintptr_t begin, uintptr_t end) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t last = end & ~(kHuge - 1);
+  if (end > begin && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  qePreparePages(begin, end);
+}
+
 qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
 #ifdef MADV_POPULATE_WRITE
   // Slices small enough that a stop is heard soon, large enough that a call

@@ -16,6 +16,15 @@ namespace qeLibrary {
 // than the work that writes the bytes.
 void qePreparePages(uintptr_t begin, uintptr_t end);
 
+// As qePreparePages, for a large fresh buffer about to be written whole (a
+// document's inflated archive): the whole 2 MB blocks inside [begin, end)
+// are first asked to be huge pages, so each comes with one fault and one
+// clearing of 2 MB instead of 512 of each, and the buffer takes far fewer
+// entries of the address cache while it is read. Only a hint: the bytes
+// are not changed, and where huge pages are not granted the range is
+// prepared page by page. Memory outside the range is not advised.
+void qePrepareHugePages(uintptr_t begin, uintptr_t end);
+
 // Prepares the pages of [begin, end) on a thread of its own, a slice at a
 // time from the front, while the caller fills the range from the front: the
 // system's work of providing the pages runs beside the filling instead of

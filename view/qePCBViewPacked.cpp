@@ -22,10 +22,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
+#include "foundation/qeMemoryPages.h"
 #include "foundation/qeMsg.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
@@ -155,6 +157,35 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
                                  static_cast<size_t>(unpacked), nullptr);
   libdeflate_free_decompressor(decoder);
   return status == LIBDEFLATE_SUCCESS;
+}
+
+// Room for the stream read whole, its pages made present first. A stream
+// of a few megabytes held by the heap rarely spans a whole aligned 2 MB
+// block, so one of 2 MB or more takes 2 MB blocks from a 2 MB boundary,
+// all of which can be huge pages; a smaller one takes just its bytes.
+constexpr size_t kHugeBytes = size_t{1} << 21;
+struct RoomFree {
+  bool aligned = false;
+  void operator()(char* room) const {
+    if (aligned)
+      ::operator delete[](room, std::align_val_t{kHugeBytes});
+    else
+      ::operator delete[](room);
+  }
+};
+using StreamRoom = std::unique_ptr<char[], RoomFree>;
+
+StreamRoom MakeStreamRoom(size_t bytes) {
+  const bool aligned = bytes >= kHugeBytes;
+  const size_t rounded = aligned ? (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes : bytes;
+  StreamRoom room(aligned ? new (std::align_val_t{kHugeBytes}, std::nothrow) char[rounded]
+                          : new (std::nothrow) char[rounded],
+                  RoomFree{aligned});
+  if (room) {
+    const auto at = reinterpret_cast<uintptr_t>(room.get());
+    qePrepareHugePages(at, at + rounded);
+  }
+  return room;
 }
 
 }  // namespace
@@ -316,12 +347,19 @@ bool qePCBView::ReadPackedDocument() {
                                  static_cast<int64_t>(trailer.unpackedLength.size());
     if (packed > fileSize - trailerBytes || unpacked > kMaxUnpacked || unpacked / kMaxInflateRatio > packed + 64)
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
-    std::string stream;
-    stream.resize(static_cast<size_t>(packed));
-    if (!ReadAll(in.fd, stream.data(), stream.size())) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    // Both buffers are written whole at once, the stream by the read and
+    // the archive by the inflate: their pages are made present first, as
+    // huge pages where the system grants them. A page fault each cost more
+    // than the inflate itself on a large document (the archive of a 500k
+    // object board is some 7,500 pages).
+    const StreamRoom stream = MakeStreamRoom(static_cast<size_t>(packed));
+    if (!stream) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
-    if (data == nullptr || !InflateExact(stream.data(), packed, data, unpacked))
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    const auto dataAt = reinterpret_cast<uintptr_t>(data);
+    qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
+    if (!InflateExact(stream.get(), packed, data, unpacked)) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
   }
   ::close(in.fd);
   in.fd = -1;

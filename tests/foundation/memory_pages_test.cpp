@@ -13,6 +13,7 @@ namespace {
 
 using qeLibrary::qeFreshPagesAhead;
 using qeLibrary::qePagesAhead;
+using qeLibrary::qePrepareHugePages;
 
 // The caller writes the front of a fresh range while the helper prepares
 // it, or stops it before it starts, or hands it an empty or reversed range;
@@ -60,6 +61,31 @@ TEST(MemoryPages, FreshPagesAheadStayInTheirRange) {
       const auto pattern = static_cast<unsigned char>(i * 7 | 1);
       if (i >= c.from && i < c.to && buffer[i] == 0) continue;
       ASSERT_EQ(buffer[i], pattern) << i;
+    }
+  }
+}
+
+// Ranges asked for huge pages: across 2 MB boundaries or inside one block,
+// starting and ending mid-page, empty or reversed; every byte of the
+// buffer, inside the range or beside it, keeps what the caller wrote, and
+// the range takes writes afterwards as any memory.
+TEST(MemoryPages, HugePagesLeaveEveryByte) {
+  constexpr size_t kBytes = size_t{10} << 20;
+  struct Case {
+    size_t from, to;
+  };
+  for (const Case& c : {Case{0, kBytes}, Case{123, kBytes - 4097}, Case{(size_t{2} << 20) - 1, (size_t{6} << 20) + 1},
+                        Case{4096, (size_t{2} << 20) - 4096}, Case{5000, 5000}, Case{kBytes, 0}}) {
+    SCOPED_TRACE(c.from);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBytes]);
+    for (size_t i = 0; i < kBytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7 | 1);
+    const auto base = reinterpret_cast<uintptr_t>(buffer.get());
+    qePrepareHugePages(base + c.from, base + c.to);
+    for (size_t i = 0; i < kBytes; ++i) ASSERT_EQ(buffer[i], static_cast<unsigned char>(i * 7 | 1)) << i;
+    for (size_t i = 0; i < kBytes; i += 4093) buffer[i] = static_cast<unsigned char>(i * 13);
+    for (size_t i = 0; i < kBytes; ++i) {
+      const auto expected = static_cast<unsigned char>(i % 4093 == 0 ? i * 13 : i * 7 | 1);
+      ASSERT_EQ(buffer[i], expected) << i;
     }
   }
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/CSelfExtractor.h"
@@ -220,6 +222,38 @@ TEST_F(PackedDocument, BoardSavedOpenedAndSavedAgainGivesTheSameBytes) {
   EXPECT_TRUE(opened->view->m_drawReady.load());
   EXPECT_EQ(std::string(opened->view->GetHeader()->GetVersion()), "16.3.0.0814");
   EXPECT_EQ(opened->view->GetHeader()->GetBinaryVersion(), 20240101u);
+
+  const std::string second = Path("second.qed");
+  ASSERT_TRUE(Save(opened->frame, second));
+  EXPECT_EQ(Slurp(first), Slurp(second));
+}
+
+// A document whose stream is several megabytes (the board's attributes
+// hold random text that does not compress) reads into room of whole 2 MB
+// blocks: the design opens with every text and saves to the same bytes.
+TEST_F(PackedDocument, AStreamOfSeveralMegabytesOpensAndSavesTheSameBytes) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 50);
+  ASSERT_NE(board->GetBoardPtr(), nullptr);
+  std::mt19937 random(20261216);
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int i = 0; i < 56; ++i) {
+    std::string value(60000, ' ');
+    for (char& c : value) c = static_cast<char>('!' + random() % 94);
+    texts.emplace_back("NOISE" + std::to_string(i), value);
+    board->GetBoardPtr()->GetAttributes().SetAttribute(texts.back().first.c_str(), value.c_str());
+  }
+  frame.views.push_back(board.get());
+  const std::string first = Path("first.qed");
+  ASSERT_TRUE(Save(frame, first));
+  // The stream, most of the file, passes 2 MB.
+  ASSERT_GT(Slurp(first).size(), size_t{9} << 18);
+
+  auto opened = Open(first);
+  ASSERT_TRUE(opened->ok);
+  const qeCadAttr& read = opened->view->GetBoardPtr()->GetAttributes();
+  for (const auto& [key, value] : texts)
+    EXPECT_EQ(std::string(static_cast<const char*>(read.GetAttribute(key.c_str()))), value) << key;
 
   const std::string second = Path("second.qed");
   ASSERT_TRUE(Save(opened->frame, second));
