@@ -52,7 +52,9 @@ class qeCadNet;
 class qeCullIndex;
 class qeCadPcb;
 class qeDisplayDB;
+class qeInstPad;
 class qeInstVia;
+class qeLibStack;
 class qeLibComp;
 class qePcbLib;
 class qeGbrLine;
@@ -659,6 +661,15 @@ class qeRenderer {
   // is. Answers are kept for the pass (see m_placementProbes).
   bool XIsIdentityPlacement(const qePcbInst* instance);
   void XForgetPlacementProbes();
+  // What filing asks of every object that depends on a few numbers only,
+  // answered once a pass (see m_colorMemos): the colour of the plain pass
+  // by layer and colour class, the visibility filter by its two keys and a
+  // padstack's pad by stack, layer, span and side. Each is the same answer
+  // as the general call's.
+  bool XFilingColor(const qeObjCad* object, int32_t layer, qeColor& color);
+  bool XFilterPasses(uint32_t classKey, uint32_t itemKey);
+  qeInstPad* XPadOf(const qeInstVia* instance, const qeLibStack* stack, int32_t layer);
+  void XForgetFilingMemos();
   bool XOnChain(const qePcbLib* item) const;
   // What a component label needs of its library item: the item as a
   // footprint (null when it is none) and the box of the footprint's
@@ -756,6 +767,34 @@ class qeRenderer {
   static constexpr int32_t kMinPadPixels = 3;
   static constexpr int32_t kPlacementProbes = 64;
   PlacementProbe m_placementProbes[kPlacementProbes];
+  // The filing memos of this pass. A board's hundreds of thousands of
+  // objects lie on a few dozen layers under a handful of padstacks, while
+  // each general answer walks two or three of the display's maps.
+  struct ColorMemo {
+    uint32_t layer = 0;
+    uint32_t cls = 0;
+    uint32_t value = 0;
+    bool valid = false;
+  };
+  static constexpr int32_t kColorMemos = 64;
+  ColorMemo m_colorMemos[kColorMemos];
+  struct FilterMemo {
+    uint32_t classKey = 0;
+    uint32_t itemKey = 0;
+    bool passes = false;
+    bool valid = false;
+  };
+  static constexpr int32_t kFilterMemos = 16;
+  FilterMemo m_filterMemos[kFilterMemos];
+  struct PadMemo {
+    const qeLibStack* stack = nullptr;
+    int32_t layer = 0;
+    int32_t span = 0;
+    bool mirrored = false;
+    qeInstPad* pad = nullptr;
+  };
+  static constexpr int32_t kPadMemos = 256;
+  PadMemo m_padMemos[kPadMemos];
   static constexpr int32_t kOutlineBoxProbes = 16;
   OutlineBoxProbe m_outlineBoxProbes[kOutlineBoxProbes];
   // The shared boxes of the visible objects and, per build, the positions

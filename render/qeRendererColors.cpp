@@ -63,20 +63,22 @@ bool Overlaps(const qeRect& a, const qeRect& b) {
   return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
 }
 
+// The display's colour class of an object of the type on the layer.
+uint32_t ColorClassOf(uint32_t type, int32_t layer) {
+  if (type == QE_TYPE_INSTPIN) {
+    if (layer == 1) return kClassPinTop;
+    if (layer == static_cast<int32_t>(QE_LAYER_BOTTOM)) return kClassPinBottom;
+    return QE_CLASS_LAYER;
+  }
+  return type == QE_TYPE_NETSEGGUIDE ? kClassGuide : QE_CLASS_LAYER;
+}
+
 }  // namespace
 
 bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& color) const {
   if (object == nullptr || m_display == nullptr) return false;
   const uint32_t type = object->GetTypeCode();
-  uint32_t cls = QE_CLASS_LAYER;
-  if (type == QE_TYPE_INSTPIN) {
-    if (layer == 1)
-      cls = kClassPinTop;
-    else if (layer == static_cast<int32_t>(QE_LAYER_BOTTOM))
-      cls = kClassPinBottom;
-  } else if (type == QE_TYPE_NETSEGGUIDE) {
-    cls = kClassGuide;
-  }
+  const uint32_t cls = ColorClassOf(type, layer);
   const bool grey = m_display->IsGrayscaleView() || m_highlightGrey || m_browserGrey;
   const uint32_t id = static_cast<uint32_t>(layer);
 
@@ -158,6 +160,28 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
   else if (m_colorMode == kColorBlackAndWhite && (color.GetValue() & 0xFFFFFF) != 0xFFFFFF)
     color = qeColor(0, 0, 0);
   if (m_whiteToGray && (color.GetValue() & 0xFFFFFF) == 0xFFFFFF) color = qeColor(205, 205, 205);
+  return true;
+}
+
+bool qeRenderer::XFilingColor(const qeObjCad* object, int32_t layer, qeColor& color) {
+  if (object == nullptr || m_display == nullptr) return false;
+  const uint32_t type = object->GetTypeCode();
+  // The plain pass's colour of an object whose net is not looked up is the
+  // display's colour of its layer and class, turned by settings that hold
+  // for the whole pass: the same for every such object of the pair. The
+  // overlay's depends on the object's and its owner's flags.
+  if (m_overlay || (m_display->HasNetStates() && (HasNetSetting(type) || IsPinOrVia(type))))
+    return GetObjectColor(object, layer, color);
+  const uint32_t cls = ColorClassOf(type, layer);
+  const uint32_t id = static_cast<uint32_t>(layer);
+  static_assert(kColorMemos == 64, "six bits of the pair's hash choose the slot");
+  ColorMemo& memo = m_colorMemos[((id * 2654435761u) ^ (cls * 40503u)) * 2654435761u >> 26];
+  if (memo.valid && memo.layer == id && memo.cls == cls) {
+    color = qeColor(memo.value);
+    return true;
+  }
+  if (!GetObjectColor(object, layer, color)) return false;
+  memo = {id, cls, color.GetValue(), true};
   return true;
 }
 

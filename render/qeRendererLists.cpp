@@ -614,6 +614,40 @@ bool qeRenderer::XIsIdentityPlacement(const qePcbInst* instance) {
 
 void qeRenderer::XForgetPlacementProbes() {
   for (PlacementProbe& probe : m_placementProbes) probe = PlacementProbe{};
+  // The filing memos are answers of the same pass.
+  XForgetFilingMemos();
+}
+
+void qeRenderer::XForgetFilingMemos() {
+  for (ColorMemo& memo : m_colorMemos) memo = ColorMemo{};
+  for (FilterMemo& memo : m_filterMemos) memo = FilterMemo{};
+  for (PadMemo& memo : m_padMemos) memo = PadMemo{};
+}
+
+bool qeRenderer::XFilterPasses(uint32_t classKey, uint32_t itemKey) {
+  static_assert(kFilterMemos == 16, "four bits of the pair's hash choose the slot");
+  FilterMemo& memo = m_filterMemos[((classKey * 2654435761u) ^ (itemKey * 40503u)) * 2654435761u >> 28];
+  if (memo.valid && memo.classKey == classKey && memo.itemKey == itemKey) return memo.passes;
+  const bool passes = m_display->Lookup(classKey, itemKey);
+  memo = {classKey, itemKey, passes, true};
+  return passes;
+}
+
+qeInstPad* qeRenderer::XPadOf(const qeInstVia* instance, const qeLibStack* stack, int32_t layer) {
+  // qeInstVia::GetPad reads of the instance its padstack, span and side
+  // only: every pin and via of a padstack on one side asks the same.
+  const int32_t span = instance->GetSpanIndex();
+  const bool mirrored = instance->IsMirrored();
+  static_assert(kPadMemos == 256, "eight bits of the key's hash choose the slot");
+  const uint64_t hash = (reinterpret_cast<uintptr_t>(stack) >> 4) * 0x9E3779B97F4A7C15ull ^
+                        (static_cast<uint64_t>(static_cast<uint32_t>(layer)) << 2 | static_cast<uint64_t>(mirrored)) *
+                            0xC2B2AE3D27D4EB4Full ^
+                        static_cast<uint64_t>(static_cast<uint32_t>(span)) * 0x165667B19E3779F9ull;
+  PadMemo& memo = m_padMemos[(hash * 0x9E3779B97F4A7C15ull) >> 56];
+  if (memo.stack == stack && memo.layer == layer && memo.span == span && memo.mirrored == mirrored) return memo.pad;
+  qeInstPad* pad = instance->GetPad(layer);
+  memo = {stack, layer, span, mirrored, pad};
+  return pad;
 }
 
 bool qeRenderer::XComposeChain(qeTransform& T) const {
@@ -697,7 +731,7 @@ void qeRenderer::CollectVisibleObject(qeCadPcb* object, bool showHidden) {
   }
   const int32_t layer = object->GetLayer();
   qeColor color;
-  if (!GetObjectColor(object, layer, color)) return;
+  if (!XFilingColor(object, layer, color)) return;
   if (type == QE_TYPE_PCBLABEL && object == m_filingObject) {
     m_filedLabel = m_filingLabels;
     m_filedLabelEntry = 0;
@@ -731,17 +765,17 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
     qePcbGfx* gfx = labels.GetAt(i);
     if (gfx == nullptr || gfx->GetTypeCode() != QE_TYPE_PCBLABEL) continue;
     const auto* label = static_cast<const qePcbLabel*>(gfx);
-    if (!m_display->Lookup(labelType, LabelSubKey(*label))) continue;
+    if (!XFilterPasses(labelType, LabelSubKey(*label))) continue;
     if (!Overlaps(mapped(gfx->GetBoundBox()), m_worldRect)) continue;
     const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
     if (!m_visibleLayerSet.Lookup(layer)) continue;
     qeColor color;
-    if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
+    if (!XFilingColor(gfx, static_cast<int32_t>(layer), color)) continue;
     m_filedLabel = packed;
     m_filedLabelEntry = i;
     XFileObject(gfx, m_typeOrder.Lookup(labelType) + m_layerOrder.Lookup(layer), color, true);
   }
-  if (m_display->Lookup(QE_TYPE_PCBDIM, kAnyItem)) {
+  if (XFilterPasses(QE_TYPE_PCBDIM, kAnyItem)) {
     const qeContainerVector<qePcbGfx*>& dims = component->GetDimensions();
     for (int32_t i = 0; i < dims.GetCount(); ++i) {
       qePcbGfx* gfx = dims.GetAt(i);
@@ -750,7 +784,7 @@ void qeRenderer::CollectComponent(qeInstComp* component, bool showHidden) {
       const uint32_t layer = MirrorSwap(static_cast<uint32_t>(gfx->GetLayer()), mirrored);
       if (!m_visibleLayerSet.Lookup(layer)) continue;
       qeColor color;
-      if (!GetObjectColor(gfx, static_cast<int32_t>(layer), color)) continue;
+      if (!XFilingColor(gfx, static_cast<int32_t>(layer), color)) continue;
       XFileObject(gfx, m_typeOrder.Lookup(QE_TYPE_PCBDIM) + m_layerOrder.Lookup(layer), color, true);
     }
   }
@@ -791,9 +825,9 @@ void qeRenderer::CollectLibraryChildren(qeLibComp* item, bool showHidden) {
         if (type == QE_TYPE_PCBLABEL && static_cast<const qePcbLabel*>(child)->GetLabelKind() != 1) break;
         const uint32_t filterType = type == QE_TYPE_NETTRACE || type == QE_TYPE_NETTEAR ? QE_TYPE_NETSEG : type;
         const uint32_t subKey = type == QE_TYPE_PCBLABEL ? 1u : kAnyItem;
-        if (!m_display->Lookup(filterType, subKey)) break;
+        if (!XFilterPasses(filterType, subKey)) break;
         qeColor color;
-        if (!GetObjectColor(child, static_cast<int32_t>(layer), color)) break;
+        if (!XFilingColor(child, static_cast<int32_t>(layer), color)) break;
         int32_t key = m_typeOrder.Lookup(filterType) + m_layerOrder.Lookup(layer);
         const bool outline = type == QE_TYPE_PCBSHAPE && !outlineFiled && (layer & 0xFFFFF000u) == kPlacementGroup;
         if (outline) key = m_layerOrder.Lookup(layer) + 85;
@@ -842,7 +876,7 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
     const qeRect box = T.GetTransformedRect(instance->GetBoundBox());
     if (std::fabs(box.x2 - box.x1) < 4 && std::fabs(box.y2 - box.y1) < 4) count = 1;
   }
-  const bool filterPasses = m_display->Lookup(type, kAnyItem);
+  const bool filterPasses = XFilterPasses(type, kAnyItem);
   bool padFiled = false;
   bool anyAllowed = false;
   qeColor firstColor;
@@ -856,11 +890,11 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
     if (restrict != 0 && d != static_cast<uint32_t>(restrict)) continue;
     if (!filterPasses) {
       qeColor probe;
-      anyAllowed = anyAllowed || GetObjectColor(instance, static_cast<int32_t>(d), probe);
+      anyAllowed = anyAllowed || XFilingColor(instance, static_cast<int32_t>(d), probe);
       continue;
     }
     const uint32_t padLayer = m_alternatePads.GetAt(i) ? (d | kAlternatePadBits) : d;
-    qeInstPad* pad = instance->GetPad(static_cast<int32_t>(padLayer));
+    qeInstPad* pad = XPadOf(instance, stack, static_cast<int32_t>(padLayer));
     if (pad == nullptr) continue;
     if (d < 4096) {
       const double w = pad->GetWidth();
@@ -870,7 +904,7 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
     qeLibPad* libPad = pad->GetLibPad();
     if (libPad == nullptr) continue;
     qeColor color;
-    if (!GetObjectColor(instance, static_cast<int32_t>(d), color)) continue;
+    if (!XFilingColor(instance, static_cast<int32_t>(d), color)) continue;
     const int32_t key = m_typeOrder.Lookup(type) + (m_overlay ? m_keyBase : m_layerOrder.Lookup(d));
     m_instances.Add(pad);
     last = XFileObject(libPad, key, color, true);
@@ -888,10 +922,12 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
   // The hole.
   const qeInstHole* holeEntry = stack->GetHole();
   qeLibHole* hole = holeEntry != nullptr ? holeEntry->GetLibHole() : nullptr;
-  const bool holeFilter = m_display->Lookup(QE_TYPE_INSTHOLE, kAnyItem);
+  const bool holeFilter = XFilterPasses(QE_TYPE_INSTHOLE, kAnyItem);
   if (holeFilter && hole != nullptr && (padFiled || instance->GetSpanIndex() == 0)) {
-    const qeCadNet* net = instance->GetDesignNet();
+    // The net is read only for the overlay: the plain pass has no other use
+    // for the instance's line that holds it.
     auto state = [&](uint32_t bit) {
+      const qeCadNet* net = instance->GetDesignNet();
       return (instance->GetFlags() & bit) != 0 || (component != nullptr && (component->GetFlags() & bit) != 0) ||
              (net != nullptr && (net->GetFlags() & bit) != 0);
     };

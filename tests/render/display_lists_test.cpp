@@ -460,6 +460,127 @@ TEST(DisplayLists, FiledTransformsAreTheChainComposedPlacementByPlacement) {
   }
 }
 
+// Filing asks the colour of a layer and class, the visibility filter and a
+// padstack's pad on a layer once per pass for each set of what they depend
+// on. Over random colours of every layer and class, grey and net settings,
+// filters turned on and off, pins and vias on either side of padstacks with
+// a blind span and a negative plane, and settings changed between builds of
+// one draw state (with and without a new set-up), every package holds the
+// general answer for its object and the layer it was filed on.
+TEST(DisplayLists, FiledColoursFiltersAndPadsAreTheGeneralAnswers) {
+  qeTest::BoardScene scene({1, 2, 3, 4094, kDraft1a, kDraft2, kDraftBottom}, 4, 200, 200);
+  qePcbLayer* plane = scene.layers.FindLayer(2);
+  plane->SetPlane(true);
+  plane->SetPositive(false);
+  qeLibStack* full = scene.Stack(
+      {{1, scene.Pad(6, 6)}, {0xFFF, scene.Pad(7, 7)}, {0x10009002, scene.Pad(9, 9)}, {4094, scene.Pad(8, 8)}},
+      scene.Hole(3));
+  qeLibStack* blind = scene.Stack({{1, scene.Pad(5, 5)}, {2, scene.Pad(6, 6)}, {3, scene.Pad(7, 7)},
+                                   {4094, scene.Pad(4, 4)}},
+                                  scene.Hole(2));
+  const int32_t blindSpan = blind->AddBuildup(1, 2);
+  ASSERT_NE(blindSpan, 0);
+  qeLibComp* footprint = scene.Footprint();
+  for (uint32_t id : {1u, kDraft1a, kDraftBottom}) {
+    auto* label = new qePcbLabel();
+    label->SetLayer(static_cast<int32_t>(id));
+    label->SetLabelKind(1);
+    label->SetBoundBox(qeRect(-4, -4, 4, 4));
+    footprint->AddChild(label);
+  }
+  footprint->AddChild(qeTest::FilledBox(static_cast<int32_t>(kDraft2), -6, -6, 6, 6));
+  std::vector<qeInstVia*> instances;
+  for (bool mirror : {false, true}) {
+    const double y = mirror ? 140 : 60;
+    qeInstComp* component = scene.Component(footprint, 40, y, mirror);
+    instances.push_back(scene.Pin(component, full, 30, y, "N1"));
+    instances.push_back(scene.Pin(component, blind, 50, y, "N2"));
+    for (int32_t k = 0; k < 2; ++k) {
+      qeLibStack* stack = k == 0 ? full : blind;
+      auto* via = static_cast<qeInstVia*>(stack->CreateInstance(100 + 30 * k, y, 0, mirror, false));
+      via->SetNetName(k == 0 ? "N1" : "N2");
+      scene.board.AddChild(via);
+      instances.push_back(via);
+      auto* spanned = static_cast<qeInstVia*>(stack->CreateInstance(115 + 30 * k, y + 15, 0, mirror, false));
+      spanned->SetNetName("N2");
+      if (stack == blind) spanned->SetSpanIndex(blindSpan);
+      scene.board.AddChild(spanned);
+      instances.push_back(spanned);
+    }
+  }
+  for (uint32_t id : {1u, 3u, kDraft2}) {
+    auto* label = new qePcbLabel();
+    label->SetLayer(static_cast<int32_t>(id));
+    label->SetLabelKind(id == 3 ? 2 : 1);
+    label->SetBoundBox(qeRect(170, 20.0 + id % 50, 180, 30.0 + id % 50));
+    scene.board.AddChild(label);
+    scene.board.AddChild(qeTest::FilledBox(static_cast<int32_t>(id), 160, 100, 190, 120));
+  }
+  scene.Ready();
+  const std::vector<uint32_t> ids = {1, 2, 3, 4094, kDraft1a, kDraft2, kDraftBottom};
+  const std::vector<uint32_t> conductors = {1, 2, 3, 4094};
+  std::mt19937 random(20261216);
+  for (int32_t round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    qeDisplayDB& display = scene.Display();
+    for (uint32_t id : ids)
+      for (uint32_t cls : {QE_CLASS_LAYER, 5u, 6u, 7u}) display.SetColor(id, cls, qeColor(static_cast<uint32_t>(random())));
+    display.SetOption(QE_OPT_GRAYSCALE, random() % 3 == 0 ? 1 : 0);
+    // Net settings stay once made: the later rounds look nets up.
+    if (round == 8) {
+      display.SetNetState("N1", 1);
+      display.SetNetColor("N1", qeColor(0xFF123456));
+    }
+    const bool labelsShown = random() % 4 != 0;
+    const bool viasShown = random() % 4 != 0;
+    display.SetAt(QE_TYPE_PCBLABEL, 1, labelsShown);
+    display.SetAt(QE_TYPE_INSTVIA, QE_FILTER_ALL_ITEMS, viasShown);
+    if (round % 2 == 0) scene.Begin();
+    scene.state.BuildDisplayLists();
+
+    // The layer among `among` whose key with the type's order gives `key`.
+    auto layerOf = [&](const std::vector<uint32_t>& among, int32_t order, int32_t key) {
+      for (uint32_t id : among) {
+        int32_t k = 0;
+        if (scene.state.GetLayerOrder(id, k) && order + k == key) return static_cast<int64_t>(id);
+      }
+      return int64_t{-1};
+    };
+    int pads = 0, labels = 0, vias = 0;
+    for (const qeDrawPackage* p : scene.Packages()) {
+      const uint32_t type = p->object->GetTypeCode();
+      qeColor expected;
+      if (type == QE_TYPE_LIBPAD) {
+        ++pads;
+        const int32_t n = p->instances.GetCount();
+        ASSERT_GE(n, 2);
+        const auto* instance = static_cast<const qeInstVia*>(p->instances.GetAt(n - 2));
+        vias += instance->GetTypeCode() == QE_TYPE_INSTVIA;
+        const int64_t d = layerOf(conductors, scene.state.GetTypeOrder(instance->GetTypeCode()), p->key);
+        ASSERT_GE(d, 0);
+        const int32_t padLayer = static_cast<int32_t>(d == 2 ? (d | 0x10009000) : d);
+        const qeInstPad* pad = instance->GetPad(padLayer);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(p->object, pad->GetLibPad()) << "layer " << d << (instance->IsMirrored() ? " mirrored" : "");
+        ASSERT_TRUE(scene.state.GetObjectColor(instance, static_cast<int32_t>(d), expected));
+      } else if (type == QE_TYPE_PCBLABEL || type == QE_TYPE_PCBSHAPE) {
+        // A footprint's labels pass the filter; the board's are listed by the
+        // display settings.
+        labels += type == QE_TYPE_PCBLABEL && p->instances.GetCount() > 0;
+        const int64_t layer = layerOf(ids, scene.state.GetTypeOrder(type), p->key);
+        ASSERT_GE(layer, 0);
+        ASSERT_TRUE(scene.state.GetObjectColor(p->object, static_cast<int32_t>(layer), expected));
+      } else {
+        continue;
+      }
+      EXPECT_EQ(p->colorValue, expected.GetValue()) << std::hex << type;
+    }
+    EXPECT_GE(pads, 8) << "the pins' pads at least";
+    EXPECT_EQ(labels > 0, labelsShown);
+    EXPECT_EQ(vias > 0, viasShown);
+  }
+}
+
 TEST(DisplayLists, AChainKeepsItsEntriesAcrossShortAndDeepAssignments) {
   // One chain assigned chains of changing depth, in and beyond the three
   // kept in place, back and forth: each time it holds exactly the new one.
