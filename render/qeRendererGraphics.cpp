@@ -465,23 +465,29 @@ class LabelPen {
   // doubles hold the same whole numbers, -0 standing for 0), which is
   // most strokes of a board's labels.
   [[gnu::always_inline]] void Stroke(const MappedEnd& a, const MappedEnd& b) {
-    if (m_inside && a.whole && b.whole) {
-      const auto w = static_cast<uint32_t>(m_width), h = static_cast<uint32_t>(m_height);
-      if (static_cast<uint32_t>(a.ix) < w && static_cast<uint32_t>(b.ix) < w && static_cast<uint32_t>(a.iy) < h &&
-          static_cast<uint32_t>(b.iy) < h) {
-        // A short stroke paints its start pixel alone, which costs less
-        // than asking whether it was painted: painting it again over the
-        // label's own colour changes nothing.
-        if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
-          m_painter.OpaquePixelInside(a.ix, a.iy);
-          return;
-        }
-        if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
-        m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
-        return;
-      }
+    if (InBitmap(a) && InBitmap(b)) {
+      StrokeInside(a, b);
+      return;
     }
     Stroke(a.X(), a.Y(), b.X(), b.Y());
+  }
+  // Whether strokes from this end may take StrokeInside: repeats are
+  // skipped, and the end is whole and inside the bitmap.
+  [[gnu::always_inline]] bool InBitmap(const MappedEnd& e) const {
+    return m_inside && e.whole && static_cast<uint32_t>(e.ix) < static_cast<uint32_t>(m_width) &&
+           static_cast<uint32_t>(e.iy) < static_cast<uint32_t>(m_height);
+  }
+  // A stroke whose ends both answer InBitmap.
+  [[gnu::always_inline]] void StrokeInside(const MappedEnd& a, const MappedEnd& b) {
+    // A short stroke paints its start pixel alone, which costs less than
+    // asking whether it was painted: painting it again over the label's
+    // own colour changes nothing.
+    if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
+      OpaquePixel(a.ix, a.iy);
+      return;
+    }
+    if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
+    m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
   }
   [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
@@ -522,6 +528,29 @@ class LabelPen {
   // started on paints nothing new. A label seen from afar is mostly such
   // strokes.
   PixelSet m_painted;
+  // What the painter's opaque pixel does, with the bitmap's address, size
+  // and colour word held here: the painter's own members would be read
+  // again after every pixel written, which may alias any of them. The
+  // bitmap is asked for at the first pixel, as the painter would settle
+  // it then.
+  [[gnu::always_inline]] void OpaquePixel(int32_t x, int32_t y) {
+    if (m_bits == nullptr) TakeBitmap();
+    uint8_t* p = m_bits + ((m_lastRow - y) * m_rowPixels + x) * 4;
+    uint32_t old;
+    std::memcpy(&old, p, 4);
+    old = (old & 0xFF000000u) | m_colorWord;
+    std::memcpy(p, &old, 4);
+  }
+  void TakeBitmap() {
+    m_bits = m_painter.GetSurface().pixels;
+    m_lastRow = static_cast<int64_t>(m_painter.GetHeight()) - 1;
+    m_rowPixels = m_painter.GetWidth();
+    m_colorWord = (static_cast<uint32_t>(m_painter.GetRed()) << 16) |
+                  (static_cast<uint32_t>(m_painter.GetGreen()) << 8) | static_cast<uint32_t>(m_painter.GetBlue());
+  }
+  uint8_t* m_bits = nullptr;
+  int64_t m_lastRow = 0, m_rowPixels = 0;
+  uint32_t m_colorWord = 0;
 };
 
 }  // namespace
@@ -559,13 +588,21 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   while (at < end) {
     const auto points = static_cast<int32_t>(at->x);
     ++at;
+    // Whether each end is whole and inside is asked once, not once for
+    // each of its two strokes.
     MappedEnd a;
     map(*at, a);
+    bool aInside = pen.InBitmap(a);
     for (int32_t k = 1; k < points; ++k) {
       MappedEnd b;
       map(at[k], b);
-      pen.Stroke(a, b);
+      const bool bInside = pen.InBitmap(b);
+      if (aInside && bInside)
+        pen.StrokeInside(a, b);
+      else
+        pen.Stroke(a.X(), a.Y(), b.X(), b.Y());
       a = b;
+      aInside = bInside;
     }
     at += points;
   }

@@ -153,13 +153,7 @@ bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, con
   const double hw = width / 2;
   qeRect clip = XWorldRectOf(T);
   clip.Inflate(hw, hw, 0);
-  const qePackedPathPoint* previous = path + 1;
-  for (int32_t k = 1; k < count; ++k) {
-    const qePackedPathPoint* v = previous + 1;
-    if (SegmentBoxOverlapsStrictly(previous->x, previous->y, v->x, v->y, clip))
-      DrawClippedLine(previous->x, previous->y, v->x, v->y, width, lineType, T, clip, QE_END_ROUND);
-    previous = v;
-  }
+  XDrawClippedSegments(path + 1, count, width, lineType, T, clip);
   return true;
 }
 
