@@ -145,7 +145,9 @@ bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, con
   const qeTransform& T = m_toPixel;
   const double width = path[0].x;
   if (m_painter == nullptr || width == 0) return true;
-  if (NetLabelsShown(m_display) && XPixelSize(T, width) > kLabelMinPixels - 1) return false;
+  // The width first: at fit view no trace is wide enough for its name,
+  // and the display's options are looked up for each trace otherwise.
+  if (XPixelSize(T, width) > kLabelMinPixels - 1 && NetLabelsShown(m_display)) return false;
   // The steps of DrawTrace and DrawPath for a path of straight segments
   // with round ends, in the same order and arithmetic.
   SetPainterColor(color);
