@@ -630,6 +630,11 @@ class qeRenderer {
   // for the painter; false when nothing is drawn.
   bool XMapClippedLine(double x1, double y1, double x2, double y2, double width, const qeTransform& T,
                        const qeRect& clip, double line[5]);
+  // DrawClippedLine with round ends for each segment of the `count` points
+  // from `first` whose box overlaps the clip strictly, as a path of filled
+  // or outline type draws them.
+  void XDrawClippedSegments(const qePackedPathPoint* first, int32_t count, double width, int lineType,
+                            const qeTransform& T, const qeRect& clip);
 
   // Board graphics (qeRendererGraphics.cpp).
   void XDrawTextBox(const qePcbShape& shape, const qeColor& fillColor, const qeColor& lineColor,

@@ -75,7 +75,18 @@ struct MappedEnd {
   double Y() const { return whole ? Whole(iy, signs & 2) : y; }
 
  private:
-  static double Whole(int32_t v, int32_t negative) { return v == 0 && negative != 0 ? -0.0 : v; }
+  // The integer's double with the value's sign bit put on: only a zero
+  // can lack the value's sign (a value in (-1, 0)), so this is -0 there
+  // and the integer elsewhere, without a branch.
+  static double Whole(int32_t v, int32_t negative) {
+    const double d = v;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    bits |= static_cast<uint64_t>(negative != 0) << 63;
+    double out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+  }
 };
 
 // A stroke's pixel ends under a transform: each end's x and y as the
@@ -460,28 +471,17 @@ class LabelPen {
     m_height = painter.GetHeight();
     m_inside = m_skipRepeats && painter.HasPixels();
   }
-  // The same for ends mapped with their integers: both ends whole and
-  // inside the bitmap are tested and painted as integers (the truncated
-  // doubles hold the same whole numbers, -0 standing for 0), which is
-  // most strokes of a board's labels.
-  [[gnu::always_inline]] void Stroke(const MappedEnd& a, const MappedEnd& b) {
-    if (m_inside && a.whole && b.whole) {
-      const auto w = static_cast<uint32_t>(m_width), h = static_cast<uint32_t>(m_height);
-      if (static_cast<uint32_t>(a.ix) < w && static_cast<uint32_t>(b.ix) < w && static_cast<uint32_t>(a.iy) < h &&
-          static_cast<uint32_t>(b.iy) < h) {
-        // A short stroke paints its start pixel alone, which costs less
-        // than asking whether it was painted: painting it again over the
-        // label's own colour changes nothing.
-        if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
-          m_painter.OpaquePixelInside(a.ix, a.iy);
-          return;
-        }
-        if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
-        m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
-        return;
-      }
-    }
-    Stroke(a.X(), a.Y(), b.X(), b.Y());
+  // Whether repeats are skipped and the painter has a bitmap to write
+  // directly: then strokes whose ends are whole and inside the bitmap are
+  // tested and painted as integers (the truncated doubles hold the same
+  // whole numbers, -0 standing for 0), which is most strokes of a board's
+  // labels.
+  bool SkipsInside() const { return m_inside; }
+  // A stroke whose ends are whole and inside the bitmap and lie more than
+  // a pixel apart in x or y.
+  [[gnu::always_inline]] void LongStrokeInside(const MappedEnd& a, const MappedEnd& b) {
+    if (SeenStroke(m_seen, a.X(), a.Y(), b.X(), b.Y())) return;
+    m_painter.ThinLineInsideOpaque(a.ix, a.iy, b.ix, b.iy);
   }
   [[gnu::always_inline]] void Stroke(double ax, double ay, double bx, double by) {
     if (m_skipRepeats) {
@@ -552,6 +552,18 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   SetPainterColor(color);
   LabelPen pen(*m_painter, lineType, std::trunc(T.GetScaleX() * head.strokeWidth * 0.5));
   const StrokeMap map(T);
+  // What the pen's inside test and opaque pixel read, held here: the pen
+  // passes its slots to a call and every pixel written may alias its
+  // members, so they would be read again for each point. The bitmap is
+  // asked for at the first pixel, as the painter would settle it then.
+  const bool inside = pen.SkipsInside();
+  const auto width = static_cast<uint32_t>(m_painter->GetWidth()), height = static_cast<uint32_t>(m_painter->GetHeight());
+  const int64_t lastRow = static_cast<int64_t>(height) - 1, rowPixels = width;
+  uint8_t* bits = nullptr;
+  uint32_t colorWord = 0;
+  auto inBitmap = [&](const MappedEnd& e) {
+    return inside && e.whole && static_cast<uint32_t>(e.ix) < width && static_cast<uint32_t>(e.iy) < height;
+  };
   // Each point of a run is mapped once; a stroke is two points after one
   // another, with the ends its own stroke would have.
   const qePackedPathPoint* at = packed + 2;
@@ -559,13 +571,39 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   while (at < end) {
     const auto points = static_cast<int32_t>(at->x);
     ++at;
+    // Whether each end is whole and inside is asked once, not once for
+    // each of its two strokes.
     MappedEnd a;
     map(*at, a);
+    bool aInside = inBitmap(a);
     for (int32_t k = 1; k < points; ++k) {
       MappedEnd b;
       map(at[k], b);
-      pen.Stroke(a, b);
+      const bool bInside = inBitmap(b);
+      if (aInside && bInside) {
+        // A short stroke paints its start pixel alone, which costs less
+        // than asking whether it was painted: painting it again over the
+        // label's own colour changes nothing.
+        if (static_cast<uint32_t>(b.ix - a.ix + 1) <= 2 && static_cast<uint32_t>(b.iy - a.iy + 1) <= 2) {
+          if (bits == nullptr) {
+            bits = m_painter->GetSurface().pixels;
+            colorWord = (static_cast<uint32_t>(m_painter->GetRed()) << 16) |
+                        (static_cast<uint32_t>(m_painter->GetGreen()) << 8) |
+                        static_cast<uint32_t>(m_painter->GetBlue());
+          }
+          uint8_t* p = bits + ((lastRow - a.iy) * rowPixels + a.ix) * 4;
+          uint32_t old;
+          std::memcpy(&old, p, 4);
+          old = (old & 0xFF000000u) | colorWord;
+          std::memcpy(p, &old, 4);
+        } else {
+          pen.LongStrokeInside(a, b);
+        }
+      } else {
+        pen.Stroke(a.X(), a.Y(), b.X(), b.Y());
+      }
       a = b;
+      aInside = bInside;
     }
     at += points;
   }

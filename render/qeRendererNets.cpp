@@ -145,7 +145,9 @@ bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, con
   const qeTransform& T = m_toPixel;
   const double width = path[0].x;
   if (m_painter == nullptr || width == 0) return true;
-  if (NetLabelsShown(m_display) && XPixelSize(T, width) > kLabelMinPixels - 1) return false;
+  // The width first: at fit view no trace is wide enough for its name,
+  // and the display's options are looked up for each trace otherwise.
+  if (XPixelSize(T, width) > kLabelMinPixels - 1 && NetLabelsShown(m_display)) return false;
   // The steps of DrawTrace and DrawPath for a path of straight segments
   // with round ends, in the same order and arithmetic.
   SetPainterColor(color);
@@ -153,13 +155,7 @@ bool qeRenderer::XDrawTracePath(const qePackedPathPoint* path, int lineType, con
   const double hw = width / 2;
   qeRect clip = XWorldRectOf(T);
   clip.Inflate(hw, hw, 0);
-  const qePackedPathPoint* previous = path + 1;
-  for (int32_t k = 1; k < count; ++k) {
-    const qePackedPathPoint* v = previous + 1;
-    if (SegmentBoxOverlapsStrictly(previous->x, previous->y, v->x, v->y, clip))
-      DrawClippedLine(previous->x, previous->y, v->x, v->y, width, lineType, T, clip, QE_END_ROUND);
-    previous = v;
-  }
+  XDrawClippedSegments(path + 1, count, width, lineType, T, clip);
   return true;
 }
 

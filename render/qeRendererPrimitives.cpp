@@ -8,6 +8,8 @@
 // zoom.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeGfxShape.h"
@@ -15,6 +17,8 @@
 #include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeRectClipper.h"
+#include "render/qeCullIndex.h"
+#include "render/qePainterClip.h"
 #include "render/qeRenderer.h"
 
 namespace qeLibrary {
@@ -373,6 +377,54 @@ bool qeRenderer::XMapClippedLine(double x1, double y1, double x2, double y2, dou
   line[3] = b.y;
   line[4] = std::trunc(sx * width * 0.5);
   return true;
+}
+
+void qeRenderer::XDrawClippedSegments(const qePackedPathPoint* first, int32_t count, double width, int lineType,
+                                      const qeTransform& T, const qeRect& clip) {
+  const double sx = T.GetScaleX();
+  const double half = std::trunc(sx * width * 0.5);
+  // The painter's thin-line rule for this half width, which every segment
+  // shares; a half width that is no number draws nothing, as the painter
+  // says for each segment.
+  const bool thin =
+      half == half && !(std::clamp(half, 0.0, static_cast<double>(qePainterDC::kPixelLimit) / 4) >= 1);
+  // The steps of DrawClippedLine for each segment in their order and
+  // arithmetic, without the calls between: a board at fit view is mostly
+  // traces of a few pixels, each segment mapped, tested and passed on
+  // through several calls otherwise. The mapped ends of a segment are kept
+  // for the next one, which mostly starts where it ended.
+  const double xMin = clip.GetMinX(), xMax = clip.GetMaxX(), yMin = clip.GetMinY(), yMax = clip.GetMaxY();
+  // The design point whose mapping is `mapped`, by its bits.
+  uint64_t keptX = 0, keptY = 0;
+  bool kept = false;
+  Mapped mapped{0, 0};
+  const qePackedPathPoint* previous = first;
+  for (int32_t k = 1; k < count; ++k) {
+    const qePackedPathPoint* v = previous + 1;
+    const double x1 = previous->x, y1 = previous->y, x2 = v->x, y2 = v->y;
+    previous = v;
+    if (!SegmentBoxOverlapsStrictly(x1, y1, x2, y2, clip) || (x1 == x2 && y1 == y2) ||
+        !std::isfinite(x1 + y1 + x2 + y2 + width))
+      continue;
+    if (IsFarSegment(x1, y1, x2, y2, sx)) {
+      DrawClippedLine(x1, y1, x2, y2, width, lineType, T, clip, QE_END_ROUND);
+      continue;
+    }
+    qeLine piece;
+    if (!qeClipSegment(qeLine(x1, y1, x2, y2), xMin, xMax, yMin, yMax, width, piece)) continue;
+    uint64_t bitsX, bitsY;
+    std::memcpy(&bitsX, &piece.start.x, sizeof bitsX);
+    std::memcpy(&bitsY, &piece.start.y, sizeof bitsY);
+    const Mapped a = kept && bitsX == keptX && bitsY == keptY ? mapped : MapPoint(T, piece.start.x, piece.start.y);
+    const Mapped b = MapPoint(T, piece.end.x, piece.end.y);
+    std::memcpy(&keptX, &piece.end.x, sizeof keptX);
+    std::memcpy(&keptY, &piece.end.y, sizeof keptY);
+    mapped = b;
+    kept = true;
+    // The painter's double-precision line takes this short way first.
+    if (thin && m_painter->ThinLineIfInside(a.x, a.y, b.x, b.y)) continue;
+    m_painter->DrawLine(a.x, a.y, b.x, b.y, half, lineType, QE_END_ROUND);
+  }
 }
 
 void qeRenderer::DrawRectOutline(const qeRect& rect, double penWidth) {

@@ -433,3 +433,99 @@ TEST(BoardTiles, ReleasedDrawingKeepsTheFinishedFrame) {
   EXPECT_EQ(frame.GetTileCount(), 0);
   EXPECT_TRUE(frame.Frame() == drawn);
 }
+
+// Random traces and stroke labels, many of them crossing the tiles' edges,
+// drawn from their packed points and from themselves under random views
+// (shifted, magnified from a fraction of the fit to far into the board,
+// turned and mirrored), in both object styles the packed traces take and
+// all three text styles: every picture the same to the pixel. The traces'
+// widths run from far below a pixel to several, their segments from none
+// (a point repeated) to across the board.
+TEST(BoardTiles, RandomPackedTracesAndLabelsDrawWhatTheObjectsDraw) {
+  using qeLibrary::qePoint;
+  tools::SyntheticBoard board(2000);
+  const qeLibrary::qeRect box = board.board.GetBoundBox();
+  const double bw = box.GetWidth(), bh = box.GetHeight();
+  uint64_t seed = 29;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (next() % 1000001) / 1e6; };
+  // A point of the board's box grown by a tenth, and the next of a chain
+  // from it: a step of a few thousandths of the board, of a tenth, or across.
+  auto anywhere = [&] {
+    return qePoint(uniform(box.x1 - bw / 10, box.x2 + bw / 10), uniform(box.y1 - bh / 10, box.y2 + bh / 10));
+  };
+  auto step = [&](const qePoint& from) {
+    if (next() % 10 == 0) return from;
+    const double reach = next() % 8 == 0 ? bw : next() % 3 == 0 ? bw / 10 : bw / 300;
+    qePoint to(from.x + uniform(-reach, reach), from.y + uniform(-reach, reach));
+    if (next() % 3 == 0) to = qePoint(std::round(to.x), std::round(to.y));
+    return to;
+  };
+  constexpr int32_t kTraces = 400, kLabels = 150;
+  for (int32_t n = 0; n < kTraces; ++n) {
+    auto* trace = new qeLibrary::qeNetTrace();
+    trace->SetLayer(1);
+    trace->SetNetName("RANDOM");
+    const double widths[] = {bw * 1e-5, bw * 4e-4, bw * 2e-3, bw * 1e-2};
+    trace->SetWidth(widths[next() % 4] * uniform(0.5, 1.5));
+    qePoint at = anywhere();
+    const int32_t points = 2 + static_cast<int32_t>(next() % 12);
+    for (int32_t k = 0; k < points; ++k) {
+      trace->AddPoint(at, true);
+      at = step(at);
+    }
+    trace->UpdateBounds();
+    board.board.AddChild(trace);
+  }
+  for (int32_t n = 0; n < kLabels; ++n) {
+    auto* label = new qeLibrary::qePcbLabel();
+    label->SetLayer(0x10002001);
+    label->SetLabelKind(1);
+    label->strokeWidth = bw * (next() % 2 == 0 ? 1e-5 : 3e-3);
+    label->fontName = "std";
+    qePoint at = anywhere();
+    label->position = at;
+    label->SetBoundBox(qeLibrary::qeRect(at.x, at.y, at.x, at.y));
+    board.board.AddChild(label);
+    qeLibrary::qeRect bounds = label->GetBoundBox();
+    const int32_t strokes = 1 + static_cast<int32_t>(next() % 30);
+    for (int32_t k = 0; k < strokes; ++k) {
+      // Mostly a chain; now and then a loose stroke from elsewhere.
+      const qePoint from = next() % 6 == 0 ? anywhere() : at;
+      at = step(from);
+      label->AppendStroke(from, at);
+      bounds.Merge(qeLibrary::qeRect(from.x, from.y, at.x, at.y));
+    }
+    label->SetBoundBox(bounds);
+  }
+  tools::BoardView view(&board.board);
+  qeLibrary::qeDisplayDB& display = view.display;
+  constexpr int32_t kW = 240, kH = 140;
+  tools::TiledFrame culled(kW, kH, 4, true), plain(kW, kH, 4, true);
+  plain.SetCulling(false);
+  int64_t painted = 0;
+  for (int32_t view_ = 0; view_ < 24; ++view_) {
+    const double magnify = view_ % 6 == 0 ? uniform(0.3, 1) : view_ % 6 == 1 ? 1.0 : uniform(1, 40);
+    const double angles[] = {0, 90, 30, uniform(0, 360)};
+    qeLibrary::qeTransform T = TurnedView(view, kW, kH, angles[next() % 4], next() % 3 == 0, magnify);
+    T.m[2] += uniform(-kW, kW) * std::min(magnify, 4.0) / 4;
+    T.m[5] += uniform(-kH, kH) * std::min(magnify, 4.0) / 4;
+    view.viewRect = T.GetInverse().GetTransformedRect(qeLibrary::qeRect(0, 0, kW, kH));
+    for (uint32_t style : {2u, 0u}) {
+      const uint32_t textStyle = next() % 3;
+      SCOPED_TRACE(testing::Message() << "view " << view_ << " style " << style << " text " << textStyle);
+      display.SetOption(qeLibrary::QE_OPT_OBJECT_STYLE, style);
+      display.SetOption(qeLibrary::QE_OPT_TEXT_STYLE, textStyle);
+      culled.DrawMain(&board.board, view, T);
+      plain.DrawMain(&board.board, view, T);
+      painted += Painted(plain);
+      int differing = 0;
+      for (size_t i = 0; i < plain.Frame().size(); ++i) differing += culled.Frame()[i] != plain.Frame()[i];
+      ASSERT_EQ(differing, 0);
+    }
+  }
+  EXPECT_GT(painted, 48 * kW * kH / 8);
+}
