@@ -17,6 +17,7 @@
 // table stays as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -169,8 +170,10 @@ class qeNameTable {
     std::vector<uint32_t> fresh(slots, 0);
     std::vector<Entry> kept;
     std::vector<char> text;
-    kept.reserve(m_count + 1);
-    text.reserve(m_text.size());
+    // The room the arrays had is kept (a Reserve's, or the doubling's), so
+    // the insert that called for new slots does not copy them all again.
+    kept.reserve(std::max(m_count + 1, m_entries.capacity()));
+    text.reserve(m_text.capacity());
     for (const Entry& e : m_entries) {
       if (e.value == nullptr) continue;
       kept.push_back(Entry{e.hash, text.size(), e.length, e.value});

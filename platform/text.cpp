@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qeLibrary::plat {
 namespace {
 
@@ -30,6 +34,56 @@ void Cover(const TextSurface& s, int32_t x, int32_t y, int coverage, uint8_t r, 
   const uint8_t colour[3] = {b, g, r};
   for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(p[i] + (colour[i] - p[i]) * coverage / 255);
 }
+
+}  // namespace
+
+void BlendCoverageRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, uint8_t red, uint8_t green,
+                      uint8_t blue) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in floats: a difference times a coverage is a
+  // whole number of at most 255 x 255 either way, exact in a float, and its
+  // quotient by 255 is either whole or at least 1/255 from the next whole
+  // number, far more than the error of a multiplication by the float
+  // nearest 1/255; so truncating that product gives the whole-number
+  // division's result (the tests go through every channel, colour and
+  // coverage).
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 colour = _mm_setr_ps(blue, green, red, 0.0f);
+  const __m128 by = _mm_set1_ps(1.0f / 255.0f);
+  const __m128i reserved = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  for (; i + 4 <= count; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + i, 4);
+    if (four == 0) continue;  // the empty margins of a glyph
+    uint8_t* p = pixels + i * 4;
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128 covers =
+        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), zero), zero));
+    const __m128i low = _mm_unpacklo_epi8(old, zero), high = _mm_unpackhi_epi8(old, zero);
+    auto blend = [&](__m128i channels, __m128 cover) {
+      const __m128 d = _mm_sub_ps(colour, _mm_cvtepi32_ps(channels));
+      return _mm_add_epi32(channels, _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(d, cover), by)));
+    };
+    const __m128i p0 = blend(_mm_unpacklo_epi16(low, zero), _mm_shuffle_ps(covers, covers, 0x00));
+    const __m128i p1 = blend(_mm_unpackhi_epi16(low, zero), _mm_shuffle_ps(covers, covers, 0x55));
+    const __m128i p2 = blend(_mm_unpacklo_epi16(high, zero), _mm_shuffle_ps(covers, covers, 0xAA));
+    const __m128i p3 = blend(_mm_unpackhi_epi16(high, zero), _mm_shuffle_ps(covers, covers, 0xFF));
+    const __m128i blended = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_or_si128(_mm_andnot_si128(reserved, blended), _mm_and_si128(old, reserved)));
+  }
+#endif
+  const int channels[3] = {blue, green, red};
+  for (; i < count; ++i) {
+    const int c = coverage[i];
+    if (c == 0) continue;
+    uint8_t* p = pixels + i * 4;
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(p[k] + (channels[k] - p[k]) * c / 255);
+  }
+}
+
+namespace {
 
 // ------------------------------------------------------------ fixed metrics
 
@@ -238,33 +292,18 @@ class FreeTypeTextEngine : public TextEngine {
     return placed->second.has_value() ? &*placed->second : nullptr;
   }
 
-  // The glyph's rows and columns are clipped to the surface once; inside,
-  // each pixel is what Cover makes of it, and the many empty ones of a large
-  // glyph cost a test.
+  // The glyph's rows and columns are clipped to the surface once; each row
+  // is then blended as a run.
   static void XBlit(const TextSurface& s, const unsigned char* bitmap, unsigned rows, unsigned width, int64_t left,
                     int64_t top, uint8_t r, uint8_t g, uint8_t b) {
     const int64_t firstRow = std::max<int64_t>(0, -top), endRow = std::min<int64_t>(rows, s.height - top);
     const int64_t firstCol = std::max<int64_t>(0, -left), endCol = std::min<int64_t>(width, s.width - left);
     if (firstRow >= endRow || firstCol >= endCol) return;
-    const int coverR = r, coverG = g, coverB = b;
     for (int64_t row = firstRow; row < endRow; ++row) {
       const int64_t py = top + row;
       const unsigned char* src = bitmap + static_cast<size_t>(row) * width;
       uint8_t* line = s.pixels + ((s.bottomUp ? s.height - 1 - py : py) * s.width + left + firstCol) * 4;
-      for (int64_t col = firstCol; col < endCol; ++col) {
-        const int coverage = src[col];
-        if (coverage == 0) continue;
-        uint8_t* p = line + (col - firstCol) * 4;
-        if (coverage == 255) {
-          p[0] = b;
-          p[1] = g;
-          p[2] = r;
-          continue;
-        }
-        p[0] = static_cast<uint8_t>(p[0] + (coverB - p[0]) * coverage / 255);
-        p[1] = static_cast<uint8_t>(p[1] + (coverG - p[1]) * coverage / 255);
-        p[2] = static_cast<uint8_t>(p[2] + (coverR - p[2]) * coverage / 255);
-      }
+      BlendCoverageRow(line, src + firstCol, endCol - firstCol, r, g, b);
     }
   }
 

@@ -40,6 +40,14 @@ struct TextExtent {
   int32_t descent = 0;  // below the baseline
 };
 
+// Blends a run of `count` pixels (blue, green, red, reserved) towards the
+// colour by a coverage byte each: channel + (colour - channel) x coverage /
+// 255 in whole numbers, truncated, so 0 leaves a pixel as it is and 255
+// writes the colour. The reserved byte is never written. What a glyph's row
+// of anti-aliased coverage does to a surface.
+void BlendCoverageRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, uint8_t red, uint8_t green,
+                      uint8_t blue);
+
 class TextEngine {
  public:
   virtual ~TextEngine() = default;
