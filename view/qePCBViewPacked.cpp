@@ -178,13 +178,10 @@ using StreamRoom = std::unique_ptr<char[], RoomFree>;
 StreamRoom MakeStreamRoom(size_t bytes) {
   const bool aligned = bytes >= kHugeBytes;
   const size_t rounded = aligned ? (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes : bytes;
-  StreamRoom room(aligned ? new (std::align_val_t{kHugeBytes}, std::nothrow) char[rounded]
-                          : new (std::nothrow) char[rounded],
-                  RoomFree{aligned});
-  if (room) {
-    const auto at = reinterpret_cast<uintptr_t>(room.get());
-    qePrepareHugePages(at, at + rounded);
-  }
+  // Memory running out throws, as the string that held the stream did.
+  StreamRoom room(aligned ? new (std::align_val_t{kHugeBytes}) char[rounded] : new char[rounded], RoomFree{aligned});
+  const auto at = reinterpret_cast<uintptr_t>(room.get());
+  qePrepareHugePages(at, at + rounded);
   return room;
 }
 
@@ -353,7 +350,6 @@ bool qePCBView::ReadPackedDocument() {
     // than the inflate itself on a large document (the archive of a 500k
     // object board is some 7,500 pages).
     const StreamRoom stream = MakeStreamRoom(static_cast<size_t>(packed));
-    if (!stream) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
     if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
