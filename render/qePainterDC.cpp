@@ -11,12 +11,19 @@
 
 #include "foundation/qeMsg.h"
 #include "render/qePainterClip.h"
+#include "render/qePainterRuns.h"
 
 namespace qeLibrary {
 
 // Pixels are read and written as words: blue, green, red, reserved in
 // memory are 0xXXRRGGBB.
 static_assert(std::endian::native == std::endian::little);
+
+// The repeat kernel for this processor, chosen once as the library starts;
+// a painter used before that (while other static objects are made) has the
+// narrow one, which every processor runs.
+static qePainterRuns::RepeatRun g_repeatRun = qePainterRuns::RepeatRunNarrow;
+[[maybe_unused]] static const bool g_repeatRunChosen = (g_repeatRun = qePainterRuns::ChosenRepeatRun(), true);
 
 qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t height,
                          const qePoint& origin)
@@ -26,6 +33,7 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
     m_width = width;
     m_height = height;
     m_pixels.assign(static_cast<size_t>(bytes), 0);
+    m_staleRows.assign(static_cast<size_t>(height), 0);
   } else {
     qeMsgReport(QE_LEVEL_ERROR, "QEMSG_COMMON_MEMORYOVER");
   }
@@ -44,22 +52,56 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
 qePainterDC::~qePainterDC() = default;
 
 void qePainterDC::Reset(const qePoint& origin) {
-  if (!m_blank) m_stale = true;
+  if (!m_blank) {
+    m_stale = true;
+    std::fill(m_staleRows.begin(), m_staleRows.end(), 1);
+    m_staleCount = m_height;
+  }
   m_blank = true;
   ResetKeepingPixels(origin);
 }
 
 void qePainterDC::XZeroStale() const {
-  std::memset(m_pixels.data(), 0, m_pixels.size());
+  if (m_staleCount == m_height) {
+    std::memset(m_pixels.data(), 0, m_pixels.size());
+  } else {
+    const size_t row = static_cast<size_t>(m_width) * 4;
+    for (int32_t y = 0; y < m_height; ++y)
+      if (m_staleRows[static_cast<size_t>(y)] != 0)
+        std::memset(m_pixels.data() + static_cast<size_t>(m_height - 1 - y) * row, 0, row);
+  }
   m_stale = false;
+  m_staleCount = 0;
+}
+
+void qePainterDC::XZeroStaleRows(int32_t first, int32_t last) {
+  for (int32_t y = first; y <= last; ++y) {
+    uint8_t& stale = m_staleRows[static_cast<size_t>(y)];
+    if (stale == 0) continue;
+    stale = 0;
+    std::memset(XPixel(0, y), 0, static_cast<size_t>(m_width) * 4);
+    --m_staleCount;
+  }
+  if (m_staleCount == 0) m_stale = false;
+}
+
+void qePainterDC::XClearMask() {
+  // Only the cells written since the mask was last cleared: a board's
+  // small shapes touch a sliver of a full-screen mask.
+  for (size_t y = 0; y < m_maskFrom.size(); ++y) {
+    if (m_maskFrom[y] < m_maskTo[y])
+      std::memset(m_mask.data() + y * static_cast<size_t>(m_width) + m_maskFrom[y], 0,
+                  static_cast<size_t>(m_maskTo[y] - m_maskFrom[y]));
+    m_maskFrom[y] = m_width;
+    m_maskTo[y] = 0;
+  }
+  m_maskStale = false;
 }
 
 void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
   m_origin = origin;
   if (!m_mask.empty()) {
-    std::memset(m_mask.data(), 0, m_mask.size());
-    std::fill(m_maskFrom.begin(), m_maskFrom.end(), m_width);
-    std::fill(m_maskTo.begin(), m_maskTo.end(), 0);
+    m_maskStale = true;
     m_stamp = 1;
   }
   m_stampMode = false;
@@ -74,12 +116,13 @@ void qePainterDC::ResetKeepingPixels(const qePoint& origin) {
 
 uint32_t qePainterDC::GetPixel(int32_t x, int32_t y) const {
   if (m_blank || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (m_stale && m_staleRows[static_cast<size_t>(y)] != 0) return 0;
   const uint8_t* p = m_pixels.data() + ((static_cast<int64_t>(m_height) - 1 - y) * m_width + x) * 4;
   return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
 
 uint8_t qePainterDC::GetStampCell(int32_t x, int32_t y) const {
-  if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (m_mask.empty() || m_maskStale || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
   return m_mask[static_cast<size_t>(y) * m_width + x];
 }
 
@@ -148,6 +191,7 @@ const uint8_t* qePainterDC::XBlendTable(int32_t channel) {
 
 void qePainterDC::XBlendRows() {
   if (m_rowBlue != nullptr) return;
+  m_runKnown = false;
   m_rowBlue = XBlendTable(m_blue);
   m_rowGreen = XBlendTable(m_green);
   m_rowRed = XBlendTable(m_red);
@@ -202,43 +246,7 @@ inline bool qePainterDC::XBlendFour(uint8_t* p, uint32_t& last, uint32_t& result
 #endif
 }
 
-int32_t qePainterDC::XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lasts = _mm_set1_epi32(static_cast<int32_t>(last));
-  const __m128i results = _mm_set1_epi32(static_cast<int32_t>(result));
-  for (; i + 8 <= n; i += 8) {
-    auto* q = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
-    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1);
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a, lasts), _mm_cmpeq_epi32(b, lasts));
-    if (_mm_movemask_epi8(same) != 0xFFFF) break;
-    _mm_storeu_si128(q, results);
-    _mm_storeu_si128(q + 1, results);
-  }
-  // A run that ends part way into the next eight may still fill four.
-  if (i + 4 <= n) {
-    auto* q = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(q), lasts)) == 0xFFFF) {
-      _mm_storeu_si128(q, results);
-      i += 4;
-    }
-  }
-#else
-  const uint64_t lasts = (static_cast<uint64_t>(last) << 32) | last;
-  const uint64_t results = (static_cast<uint64_t>(result) << 32) | result;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t block[4];
-    std::memcpy(block, p + static_cast<size_t>(i) * 4, sizeof block);
-    if (((block[0] ^ lasts) | (block[1] ^ lasts) | (block[2] ^ lasts) | (block[3] ^ lasts)) != 0) break;
-    const uint64_t out[4] = {results, results, results, results};
-    std::memcpy(p + static_cast<size_t>(i) * 4, out, sizeof out);
-  }
-#endif
-  return i;
-}
-
 void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
-  XSettle();
   m_blank = false;
   if (m_alpha == 255) {
     const uint32_t color = XColorWord();
@@ -271,11 +279,11 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
   // Pixels over changing backgrounds go four at a time through the
   // whole-number form; where that cannot give the tables' value, and at the
   // end of the run, one at a time through the tables.
-  uint32_t last = 0, result = 0;
-  bool known = false;
+  uint32_t last = m_runLast, result = m_runResult;
+  bool known = m_runKnown;
   for (int32_t i = 0; i < n;) {
     if (known && i + 4 <= n) {
-      const int32_t done = XRepeatRun(p, n - i, last, result);
+      const int32_t done = g_repeatRun(p, n - i, last, result);
       if (done > 0) {
         i += done;
         p += static_cast<size_t>(done) * 4;
@@ -303,17 +311,22 @@ void qePainterDC::XBlendRun(uint8_t* p, int32_t n) {
       std::memcpy(p, &result, 4);
     }
   }
+  m_runLast = last;
+  m_runResult = result;
+  m_runKnown = known;
 }
 
 void qePainterDC::BlendPixel(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
   if (m_stampMode) {
     if (m_mask.empty()) return;
+    XSettleMask();
     uint8_t& cell = m_mask[static_cast<size_t>(y) * m_width + x];
     if (cell == m_stamp) return;
     cell = static_cast<uint8_t>(m_stamp);
     XMaskWritten(y, x, x + 1);
   }
+  XSettleRows(y, y);
   XBlendRun(XPixel(x, y), 1);
 }
 
@@ -325,6 +338,7 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
   const bool stamped = mode == SpanMode::kBlendStamped || (mode == SpanMode::kBlend && m_stampMode);
   if (mode == SpanMode::kMark || stamped) {
     if (m_mask.empty()) return;
+    XSettleMask();
     uint8_t* cells = m_mask.data() + static_cast<size_t>(y) * m_width;
     const uint8_t stamp = static_cast<uint8_t>(m_stamp);
     XMaskWritten(y, x0, x1);
@@ -334,6 +348,7 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
     }
     // Runs of cells not yet stamped are blended together; the end of a run
     // is the next stamped cell, found by memchr.
+    XSettleRows(y, y);
     int32_t x = x0;
     while (x < x1) {
       while (x < x1 && cells[x] == stamp) ++x;
@@ -346,27 +361,20 @@ void qePainterDC::XSpan(int32_t y, int32_t x0, int32_t x1, SpanMode mode) {
     }
     return;
   }
+  XSettleRows(y, y);
   XBlendRun(XPixel(x0, y), x1 - x0);
 }
 
 void qePainterDC::MarkStamp(int32_t x, int32_t y) {
   if (m_mask.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  XSettleMask();
   m_mask[static_cast<size_t>(y) * m_width + x] = static_cast<uint8_t>(m_stamp);
   XMaskWritten(y, x, x + 1);
 }
 
 void qePainterDC::NextStamp() {
-  // Only the cells written since the mask was last cleared are cleared: a
-  // board's small shapes touch a sliver of a full-screen mask between two
-  // wraps of the stamp.
-  if (m_stamp == 0 || m_stamp == 255)
-    for (size_t y = 0; y < m_maskFrom.size(); ++y) {
-      if (m_maskFrom[y] < m_maskTo[y])
-        std::memset(m_mask.data() + y * static_cast<size_t>(m_width) + m_maskFrom[y], 0,
-                    static_cast<size_t>(m_maskTo[y] - m_maskFrom[y]));
-      m_maskFrom[y] = m_width;
-      m_maskTo[y] = 0;
-    }
+  XSettleMask();
+  if (m_stamp == 0 || m_stamp == 255) XClearMask();
   if (++m_stamp > 255) m_stamp = 1;
 }
 
@@ -386,7 +394,9 @@ void qePainterDC::Clear(int32_t red, int32_t green, int32_t blue) {
     return;
   }
   // Whole words, eight at a time: the compiler keeps them in vector
-  // registers. The reserved byte is kept.
+  // registers. The reserved byte is kept (zero in rows not drawn on since a
+  // reset, so those are zeroed first).
+  XSettle();
   uint8_t* p = m_pixels.data();
   const size_t words = m_pixels.size() / 4;
   size_t i = 0;
@@ -544,11 +554,12 @@ void qePainterDC::XThinLineInside(int32_t x, int32_t y, int32_t sx, int32_t sy, 
                                   bool yMajor) {
   if (m_stampMode) {
     if (m_mask.empty()) return;
+    XSettleMask();
     XThinLineStamped(x, y, sx, sy, n, m, yMajor);
     return;
   }
   const uint32_t color = XColorWord();
-  XSettle();
+  XSettleLineRows(y, sy, yMajor ? n : m);
   m_blank = false;
   // The pixel walks by byte steps: a row up the picture is a row back in
   // the bottom-up bitmap.
@@ -602,6 +613,7 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
   uint8_t* cell = m_mask.data() + static_cast<size_t>(y) * m_width + x;
   uint8_t* p = XPixel(x, y);
   int64_t e = 2 * m - n;
+  const int32_t firstY = y;
   for (int64_t i = 0; i < n; ++i) {
     if (*cell != stamp) {
       *cell = stamp;
@@ -609,7 +621,7 @@ void qePainterDC::XThinLineStamped(int32_t x, int32_t y, int32_t sx, int32_t sy,
       // As the first pixel blended would: the bitmap is settled and the
       // current colour's tables made once a pixel is to be written.
       if (!settled) {
-        XSettle();
+        XSettleLineRows(firstY, sy, yMajor ? n : m);
         m_blank = false;
         if (!opaque) XBlendRows();
         settled = true;

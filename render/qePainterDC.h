@@ -19,6 +19,7 @@
 // double before anything becomes an integer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -144,7 +145,7 @@ class qePainterDC {
   // BlendPixel at full opacity outside stamp mode for a pixel inside the
   // bitmap.
   [[gnu::always_inline]] void OpaquePixelInside(int32_t x, int32_t y) {
-    XSettle();
+    XSettleRows(y, y);
     m_blank = false;
     uint8_t* p = XPixel(x, y);
     uint32_t old;
@@ -230,11 +231,8 @@ class qePainterDC {
   // the last one's old and new words; false, with nothing written, when one
   // of them needs the tables.
   inline bool XBlendFour(uint8_t* p, uint32_t& last, uint32_t& result) const;
-  // Writes result over the leading pixels equal to last, eight at a time,
-  // then four (at most n pixels); gives how many it wrote (0 when the first
-  // four are not all equal to last).
-  static int32_t XRepeatRun(uint8_t* p, int32_t n, uint32_t last, uint32_t result);
-  // The blend tables of the current colour's three channels, built once.
+  // The blend tables of the current colour's three channels, built once;
+  // making them forgets the last blended pixel.
   void XBlendRows();
   void XMaskWritten(int32_t y, int32_t x0, int32_t x1) {
     int32_t& from = m_maskFrom[static_cast<size_t>(y)];
@@ -293,21 +291,47 @@ class qePainterDC {
   void XSelectFont(const char* face, int32_t height, int32_t angle);
 
   // Zeroes the bytes of a bitmap reset since it was last drawn on: Reset
-  // leaves that to the first drawing or reading of the pixels, so that a
-  // painter set up on one thread and drawn on another is cleared by the
-  // drawing thread, and a bitmap cleared to a colour next is written once.
+  // leaves that to the drawing or reading of the pixels, so that a painter
+  // set up on one thread and drawn on another is cleared by the drawing
+  // thread, and a bitmap cleared to a colour next is written once. Drawing
+  // zeroes each row as it first draws on it (rows first..last, inside the
+  // bitmap): a plane over the tile then meets its rows already in the
+  // cache instead of in a separate pass over the whole bitmap. Reading the
+  // bits, or handing them out, zeroes every row left.
   void XSettle() const {
     if (m_stale) XZeroStale();
   }
+  void XSettleRows(int32_t first, int32_t last) {
+    if (m_stale) XZeroStaleRows(first, last);
+  }
   void XZeroStale() const;
+  void XZeroStaleRows(int32_t first, int32_t last);
+  // The rows of a thin line from row y, `rows` rows in direction sy (its
+  // end row, not painted, is inside the bitmap too).
+  void XSettleLineRows(int32_t y, int32_t sy, int64_t rows) {
+    if (!m_stale) return;
+    const int32_t end = static_cast<int32_t>(y + sy * rows);
+    XZeroStaleRows(std::min(y, end), std::max(y, end));
+  }
+  // The mask of a reset painter is cleared the same way, by the first use
+  // of the mask: Reset runs on the thread that sets the painter up.
+  void XSettleMask() {
+    if (m_maskStale) XClearMask();
+  }
+  void XClearMask();
 
   mutable std::vector<uint8_t> m_pixels;
   // Every pixel is black (a new or reset painter nothing has drawn on yet):
   // clearing it to black then has nothing to do.
   bool m_blank = true;
-  // Blank, but the bytes still hold the picture from before the reset.
+  // Some rows still hold the picture from before the reset (which is black
+  // to every reader): those marked in m_staleRows, m_staleCount of them.
   mutable bool m_stale = false;
+  mutable std::vector<uint8_t> m_staleRows;
+  mutable int32_t m_staleCount = 0;
   std::vector<uint8_t> m_mask;
+  // The mask's written cells are still to be cleared after a reset.
+  bool m_maskStale = false;
   // Per row of the mask, the cells [from, to) written since it was last
   // cleared (from >= to: none).
   std::vector<int32_t> m_maskFrom, m_maskTo;
@@ -339,6 +363,12 @@ class qePainterDC {
   alignas(16) uint16_t m_laneDown[8] = {};
   alignas(16) uint16_t m_laneCheck[8] = {};
   bool m_arithmetic = false;
+  // The last pixel a blended run met and what it became, kept from one run
+  // to the next while the colour and alpha stay: the spans of a plane cut
+  // by clearances each start over the background the one before ended on.
+  uint32_t m_runLast = 0;
+  uint32_t m_runResult = 0;
+  bool m_runKnown = false;
   // Rows of the current colour; null after the colour or alpha changed.
   const uint8_t* m_rowBlue = nullptr;
   const uint8_t* m_rowGreen = nullptr;

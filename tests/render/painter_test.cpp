@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/qePainterDC.h"
+#include "render/qePainterRuns.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -979,6 +980,33 @@ TEST(PainterBitmap, ResetPainterDrawsAndReadsAsANewOne) {
          dc.SetAlpha(255);
          dc.FillRect(1, 1, 3, 2);
        }},
+      // Rows are zeroed as they are first drawn on: each writer must zero
+      // every row it draws on, and what reads or clears the rest must see
+      // them black.
+      {"pixel, then clear to grey", [](qePainterDC& dc) {
+         dc.BlendPixel(3, 1);
+         dc.Clear(40, 40, 40);
+       }},
+      {"translucent thin line upwards", [](qePainterDC& dc) {
+         dc.SetAlpha(204);
+         dc.DrawThinLine(6, 2, 0, 0);
+       }},
+      {"steep thin line", [](qePainterDC& dc) { dc.DrawThinLine(5, 0, 4, 2); }},
+      {"stamped thin line", [](qePainterDC& dc) {
+         dc.SetStampMode(true);
+         dc.DrawThinLine(0, 2, 6, 0);
+       }},
+      {"opaque pixel inside", [](qePainterDC& dc) { dc.OpaquePixelInside(2, 2); }},
+      {"stamped polygon over a hole", [](qePainterDC& dc) {
+         dc.SetAlpha(204);
+         dc.MarkStamp(3, 1);
+         const qeIntPoint ring[] = {{0, 0}, {7, 0}, {7, 3}, {0, 3}};
+         dc.FillPolygonStamped(ring, 4, 0, 0, 7, 3);
+       }},
+      {"span, then surface of the other rows", [](qePainterDC& dc) {
+         dc.FillRect(0, 1, 6, 1);
+         dc.GetSurface().pixels[2] = 9;
+       }},
   };
   auto engine = plat::CreateFixedTextEngine();
   for (const Case& c : cases) {
@@ -1119,4 +1147,193 @@ TEST(PainterRobustness, RandomPrimitivesStayInside) {
   }
   for (int i = 3; i < c.dc.GetByteCount(); i += 4) ASSERT_EQ(c.dc.GetBits()[i], 0) << i;
   EXPECT_GT(CountPainted(c.dc), 0);
+}
+
+// The wide repeat kernel against the narrow one (and both against what the
+// kernel is said to do) over runs of every length up to a few blocks, the
+// run of the repeated word ending anywhere, at every alignment of the
+// pixels in memory, with the reserved byte part of the word.
+TEST(PainterBlend, RepeatRunKernelsAgree) {
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 4;
+  };
+  const bool wide = qePainterRuns::HasWideVectors();
+  int32_t checked = 0;
+  for (int32_t round = 0; round < 40000; ++round) {
+    const int32_t n = static_cast<int32_t>(next() % 70);
+    const int32_t equal = static_cast<int32_t>(next() % (n + 2));  // leading words equal to last
+    const uint32_t last = next() % 4 == 0 ? 0 : next() | (next() % 2 == 0 ? 0 : 0xFF000000u);
+    const uint32_t result = next();
+    const size_t shift = next() % 4;  // pixels need not lie on 16 or 32 bytes
+    std::vector<uint32_t> words(static_cast<size_t>(n) + 8);
+    for (int32_t i = 0; i < n + 8; ++i) {
+      // After the run: another word, or now and then the same again
+      // further on (a run the kernel must not carry on into).
+      const uint32_t other = last ^ (1u << (next() % 32));
+      words[static_cast<size_t>(i)] = i < equal ? last : (next() % 3 == 0 ? last : other);
+    }
+    if (equal < n) words[static_cast<size_t>(equal)] = last ^ 0x00010000u;
+    const int32_t prefix = std::min(equal, n);
+    std::vector<uint8_t> narrow((static_cast<size_t>(n) + 8) * 4 + 4), wideBytes(narrow.size());
+    std::memcpy(narrow.data() + shift, words.data(), words.size() * 4);
+    std::memcpy(wideBytes.data() + shift, words.data(), words.size() * 4);
+    const int32_t doneNarrow = qePainterRuns::RepeatRunNarrow(narrow.data() + shift, n, last, result);
+    ASSERT_EQ(doneNarrow, prefix / 4 * 4) << "n " << n << ", equal " << equal;
+    for (int32_t i = 0; i < n + 8; ++i) {
+      uint32_t w;
+      std::memcpy(&w, narrow.data() + shift + static_cast<size_t>(i) * 4, 4);
+      ASSERT_EQ(w, i < doneNarrow ? result : words[static_cast<size_t>(i)]) << "n " << n << ", word " << i;
+    }
+    if (!wide) continue;
+    const int32_t doneWide = qePainterRuns::RepeatRunWide(wideBytes.data() + shift, n, last, result);
+    ASSERT_EQ(doneWide, doneNarrow) << "n " << n << ", equal " << equal;
+    ASSERT_EQ(narrow, wideBytes) << "n " << n << ", equal " << equal;
+    ++checked;
+  }
+  if (!wide) GTEST_SKIP() << "no AVX2 here: the narrow kernel alone was checked";
+  EXPECT_GT(checked, 0);
+}
+
+// Spans blended one after another over backgrounds of long stretches of a
+// few values (so that runs repeat a result, and the next span starts over
+// the value the last one ended on), while the colour and the opacity
+// change now and then, back and forth: every pixel must be the double
+// arithmetic of its old value, whichever path blended it.
+TEST(PainterBlend, SpansAcrossColourChangesMatchTheArithmetic) {
+  constexpr int32_t kW = 203, kH = 9;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC dc(engine.get(), kW, kH);
+  uint32_t seed = 5;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 4;
+  };
+  std::vector<uint32_t> want(static_cast<size_t>(kW) * kH);
+  const uint32_t values[] = {0, 0x00204060, 0x5A204060, 0x00FFFFFF, 0x00010203};
+  {
+    const plat::TextSurface s = dc.GetSurface();
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW;) {
+        const uint32_t v = values[next() % 5];
+        for (int32_t k = static_cast<int32_t>(1 + next() % 60); k > 0 && x < kW; --k, ++x) {
+          want[static_cast<size_t>(y) * kW + x] = v;
+          std::memcpy(s.pixels + ((kH - 1 - y) * kW + x) * 4, &v, 4);
+        }
+      }
+  }
+  const int32_t colours[3][3] = {{250, 120, 9}, {0, 0, 0}, {255, 255, 255}};
+  const int32_t alphas[] = {204, 204, 77, 255, 1};
+  int32_t colour = 0, alpha = 204;
+  for (int32_t i = 0; i < 4000; ++i) {
+    if (next() % 7 == 0) colour = static_cast<int32_t>(next() % 3);
+    if (next() % 11 == 0) alpha = alphas[next() % 5];
+    dc.SetColor(colours[colour][0], colours[colour][1], colours[colour][2]);
+    dc.SetAlpha(alpha);
+    const int32_t y = static_cast<int32_t>(next() % kH), x0 = static_cast<int32_t>(next() % kW);
+    const int32_t x1 = std::min<int32_t>(kW - 1, x0 + static_cast<int32_t>(next() % 90));
+    dc.FillRect(x0, y, x1, y);
+    const double blend = alpha / 255.0, keep = 1.0 - alpha / 255.0;
+    for (int32_t x = x0; x <= x1; ++x) {
+      uint32_t& w = want[static_cast<size_t>(y) * kW + x];
+      uint32_t out = w & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t c = colours[colour][2 - k], old = static_cast<int32_t>((w >> (8 * k)) & 0xFF);
+        const int32_t v = alpha == 255 ? c : static_cast<int32_t>(c * blend + old * keep);
+        out |= static_cast<uint32_t>(v) << (8 * k);
+      }
+      w = out;
+    }
+  }
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      uint32_t got;
+      std::memcpy(&got, dc.GetBits() + ((kH - 1 - y) * kW + x) * 4, 4);
+      if (got != want[static_cast<size_t>(y) * kW + x] && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << got << ", want "
+                      << want[static_cast<size_t>(y) * kW + x];
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A painter reset over an old picture and an old stamp mask, then drawn on
+// by random primitives (stamped and not, translucent and opaque, pixels
+// read between), must give the bytes, pixels and stamp cells of a new
+// painter drawing the same: the rows and the mask are cleared as they are
+// first used, and no old byte may show through.
+TEST(PainterBitmap, ResetPainterMatchesANewOneOverRandomDrawing) {
+  constexpr int32_t kW = 41, kH = 29;
+  auto engine = plat::CreateFixedTextEngine();
+  qePainterDC reused(engine.get(), kW, kH);
+  uint32_t seed = 31;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 4;
+  };
+  for (int32_t round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // The old picture: every byte set, the stamp mask written over a
+    // random part and its stamp moved on.
+    {
+      const plat::TextSurface s = reused.GetSurface();
+      for (int32_t i = 0; i < kW * kH * 4; ++i) s.pixels[i] = static_cast<uint8_t>(next() | 1);
+    }
+    reused.SetStampMode(true);
+    for (int32_t k = static_cast<int32_t>(next() % 6); k > 0; --k) {
+      reused.NextStamp();
+      reused.MarkCircle(static_cast<int32_t>(next() % kW), static_cast<int32_t>(next() % kH), 1 + next() % 9);
+    }
+    reused.FillRect(0, static_cast<int32_t>(next() % kH), kW, static_cast<int32_t>(next() % kH));
+    reused.Reset(qePoint());
+    qePainterDC fresh(engine.get(), kW, kH);
+    const int32_t steps = static_cast<int32_t>(next() % 12);
+    for (int32_t step = 0; step < steps; ++step) {
+      const uint32_t kind = next() % 9;
+      const int32_t x1 = static_cast<int32_t>(next() % (kW + 10)) - 5, y1 = static_cast<int32_t>(next() % (kH + 10)) - 5;
+      const int32_t x2 = static_cast<int32_t>(next() % (kW + 10)) - 5, y2 = static_cast<int32_t>(next() % (kH + 10)) - 5;
+      const int32_t red = static_cast<int32_t>(next() % 256), alpha = next() % 2 == 0 ? 255 : 204;
+      const bool stamped = next() % 2 == 0, newStamp = next() % 3 == 0;
+      for (qePainterDC* dc : {&fresh, &reused}) {
+        dc->SetColor(red, 90, 200);
+        dc->SetAlpha(alpha);
+        dc->SetStampMode(stamped);
+        if (newStamp) dc->NextStamp();
+        switch (kind) {
+          case 0: dc->BlendPixel(x1, y1); break;
+          case 1: dc->DrawThinLine(x1, y1, x2, y2); break;
+          case 2: dc->FillRect(x1, y1, x2, y2); break;
+          case 3: dc->DrawCircle(x1, y1, 1 + (x2 & 7), true); break;
+          case 4: dc->MarkCircle(x1, y1, 1 + (x2 & 7)); break;
+          case 5: {
+            const qeIntPoint ring[] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2 / 2}};
+            dc->FillPolygonStamped(ring, 4, -5, -5, kW + 5, kH + 5);
+            break;
+          }
+          case 6: dc->DrawLine(x1, y1, x2, y2, 2.5, QE_LINE_FILLED, QE_END_ROUND); break;
+          case 7:
+            if (x1 >= 0 && x1 < kW && y1 >= 0 && y1 < kH && x2 >= 0 && x2 < kW && y2 >= 0 && y2 < kH) {
+              dc->SetStampMode(false);
+              dc->SetAlpha(255);
+              dc->ThinLineInsideOpaque(x1, y1, x2, y2);
+            }
+            break;
+          default: dc->Clear(red, 0, 0); break;
+        }
+      }
+      if (next() % 4 == 0) {
+        const int32_t x = static_cast<int32_t>(next() % kW), y = static_cast<int32_t>(next() % kH);
+        ASSERT_EQ(reused.GetPixel(x, y), fresh.GetPixel(x, y)) << "step " << step << ", " << x << ", " << y;
+        ASSERT_EQ(reused.GetStampCell(x, y), fresh.GetStampCell(x, y)) << "step " << step << ", " << x << ", " << y;
+      }
+    }
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        ASSERT_EQ(reused.GetPixel(x, y), fresh.GetPixel(x, y)) << x << ", " << y;
+        ASSERT_EQ(reused.GetStampCell(x, y), fresh.GetStampCell(x, y)) << x << ", " << y;
+      }
+    ASSERT_EQ(std::memcmp(fresh.GetBits(), reused.GetBits(), kW * kH * 4), 0);
+    ASSERT_EQ(reused.GetCurrentStamp(), fresh.GetCurrentStamp());
+  }
 }
