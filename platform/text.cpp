@@ -24,15 +24,8 @@ void Cover(const TextSurface& s, int32_t x, int32_t y, int coverage, uint8_t r, 
            uint8_t b) {
   if (x < 0 || y < 0 || x >= s.width || y >= s.height || coverage <= 0) return;
   const int64_t row = s.bottomUp ? s.height - 1 - y : y;
-  uint8_t* p = s.pixels + (row * s.width + x) * 4;
-  if (coverage >= 255) {
-    p[0] = b;
-    p[1] = g;
-    p[2] = r;
-    return;
-  }
-  const uint8_t colour[3] = {b, g, r};
-  for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(p[i] + (colour[i] - p[i]) * coverage / 255);
+  const auto cover = static_cast<uint8_t>(std::min(coverage, 255));
+  BlendCoverageRow(s.pixels + (row * s.width + x) * 4, &cover, 1, r, g, b);
 }
 
 }  // namespace

@@ -383,11 +383,6 @@ void qeRenderer::XDrawClippedSegments(const qePackedPathPoint* first, int32_t co
                                       const qeTransform& T, const qeRect& clip) {
   const double sx = T.GetScaleX();
   const double half = std::trunc(sx * width * 0.5);
-  // The painter's thin-line rule for this half width, which every segment
-  // shares; a half width that is no number draws nothing, as the painter
-  // says for each segment.
-  const bool thin =
-      half == half && !(std::clamp(half, 0.0, static_cast<double>(qePainterDC::kPixelLimit) / 4) >= 1);
   // The steps of DrawClippedLine for each segment in their order and
   // arithmetic, without the calls between: a board at fit view is mostly
   // traces of a few pixels, each segment mapped, tested and passed on
@@ -421,8 +416,6 @@ void qeRenderer::XDrawClippedSegments(const qePackedPathPoint* first, int32_t co
     std::memcpy(&keptY, &piece.end.y, sizeof keptY);
     mapped = b;
     kept = true;
-    // The painter's double-precision line takes this short way first.
-    if (thin && m_painter->ThinLineIfInside(a.x, a.y, b.x, b.y)) continue;
     m_painter->DrawLine(a.x, a.y, b.x, b.y, half, lineType, QE_END_ROUND);
   }
 }
