@@ -560,6 +560,7 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
   const auto width = static_cast<uint32_t>(m_painter->GetWidth()), height = static_cast<uint32_t>(m_painter->GetHeight());
   const int64_t lastRow = static_cast<int64_t>(height) - 1, rowPixels = width;
   uint8_t* bits = nullptr;
+  const uint8_t* painted = nullptr;
   uint32_t colorWord = 0;
   auto inBitmap = [&](const MappedEnd& e) {
     return inside && e.whole && static_cast<uint32_t>(e.ix) < width && static_cast<uint32_t>(e.iy) < height;
@@ -592,14 +593,23 @@ void qeRenderer::XDrawPackedLabel(const qePackedPathPoint* packed, int lineType,
                         static_cast<uint32_t>(m_painter->GetBlue());
           }
           uint8_t* p = bits + ((lastRow - a.iy) * rowPixels + a.ix) * 4;
-          uint32_t old;
-          std::memcpy(&old, p, 4);
-          old = (old & 0xFF000000u) | colorWord;
-          std::memcpy(p, &old, 4);
+          // The pixel the short stroke before painted, with nothing drawn
+          // since, holds the colour already: a small label's strokes fold
+          // onto a handful of pixels, each written again and again, and
+          // each write waits on the one before it.
+          if (p != painted) {
+            uint32_t old;
+            std::memcpy(&old, p, 4);
+            old = (old & 0xFF000000u) | colorWord;
+            std::memcpy(p, &old, 4);
+            painted = p;
+          }
         } else {
+          painted = nullptr;
           pen.LongStrokeInside(a, b);
         }
       } else {
+        painted = nullptr;
         pen.Stroke(a.X(), a.Y(), b.X(), b.Y());
       }
       a = b;

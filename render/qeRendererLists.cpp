@@ -124,6 +124,10 @@ inline void PrefetchObject(const void* object) {
 // component's parts (below) are asked for.
 constexpr int32_t kFileAhead[4] = {16, 11, 6, 3};
 
+// How many slots ahead of the package being filed its pool's array is asked
+// for: a line of eight on.
+constexpr int32_t kSlotsAhead = 9;
+
 // Asks for the lines of [at, at + bytes).
 inline void PrefetchBytes(const void* at, int32_t bytes) {
   const char* first = static_cast<const char*>(at);
@@ -444,6 +448,8 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   // into a dozen pools in turn, and a package not written since the last
   // frame has long left the cache.
   if (n + 1 < list->GetCount()) __builtin_prefetch(list->GetAt(n + 1), 1);
+  // And the pool's slots a line on, which its packages are found through.
+  if (n + kSlotsAhead < list->GetCount()) __builtin_prefetch(&list->GetAt(n + kSlotsAhead));
   m_filedPaths = slot.paths;
   m_filedIndex = n;
   qeDrawPackage* package = list->GetAt(n);
@@ -691,7 +697,11 @@ void qeRenderer::CollectVisibleObjects(bool showHidden) {
     m_cullIndex->Find(m_worldRect, m_culled);
     const int32_t found = static_cast<int32_t>(m_culled.size());
     auto at = [&](int32_t k) { return objects.GetAt(m_culled[static_cast<size_t>(k)]); };
+    // The list's slot of an object is asked for before the object: the
+    // found objects lie apart in the list, a line of slots each.
+    const int32_t slotAhead = 2 * kFileAhead[0];
     for (int32_t k = 0; k < found; ++k) {
+      if (k + slotAhead < found) __builtin_prefetch(&objects.GetAt(m_culled[static_cast<size_t>(k + slotAhead)]));
       if (k + kFileAhead[0] < found) PrefetchObject(at(k + kFileAhead[0]));
       for (int32_t stage = 0; stage < 3; ++stage)
         if (k + kFileAhead[stage + 1] < found) PrefetchComponentParts(at(k + kFileAhead[stage + 1]), stage);
@@ -1029,7 +1039,7 @@ void qeRenderer::DrawDisplayLists() {
           if (filed->label >= 0)
             PrefetchBytes(filed->path, 4 * 64);
           else
-            __builtin_prefetch(filed->path);
+            PrefetchBytes(filed->path, 2 * 64);
         } else {
           PrefetchObject(ahead->object);
           if (ownersRead) PrefetchObject(ahead->owner);
