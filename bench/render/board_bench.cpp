@@ -69,9 +69,27 @@ void BoardFrame(benchmark::State& st, bool culling) {
   tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)));
   frame.SetCulling(culling);
   frame.DrawMain(&f.board.board, f.view, T);  // the pools fill once
+  // Each frame's mean tile and slowest tile: on a machine whose processors
+  // run at different speeds (shared with other work) the frame follows the
+  // slowest while the mean shows the drawing's own cost.
+  double meanTiles = 0, slowestTiles = 0;
+  int64_t frames = 0;
   for (auto _ : st) {
     frame.DrawMain(&f.board.board, f.view, T);
     benchmark::DoNotOptimize(frame.Frame().data());
+    const std::vector<double>& tiles = frame.TileMilliseconds();
+    double sum = 0, slowest = 0;
+    for (const double ms : tiles) {
+      sum += ms;
+      slowest = std::max(slowest, ms);
+    }
+    meanTiles += tiles.empty() ? 0 : sum / static_cast<double>(tiles.size());
+    slowestTiles += slowest;
+    ++frames;
+  }
+  if (frames > 0) {
+    st.counters["tile_mean_ms"] = meanTiles / static_cast<double>(frames);
+    st.counters["tile_max_ms"] = slowestTiles / static_cast<double>(frames);
   }
   int64_t packages = 0;
   for (int32_t i = 0; i < frame.GetTileCount(); ++i) packages += FiledPackages(frame.State(i));

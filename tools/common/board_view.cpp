@@ -1,6 +1,7 @@
 #include "board_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,12 +189,16 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
   // Each tile is cleared, drawn and copied into its own part of the frame
   // by its thread: the clear and the copy of a full-HD frame are as much
   // work as a zoomed-in drawing and would otherwise run on one thread.
+  m_tileMs.assign(static_cast<size_t>(n), 0.0);
   auto work = [this](int32_t i) {
+    const auto start = std::chrono::steady_clock::now();
     qeRenderer& state = *m_states[i];
     state.GetPainter()->Clear(0, 0, 0);
     state.DrawMainPass();
     XCopy(i, *state.GetPainter());
     state.SetBusy(false);
+    m_tileMs[static_cast<size_t>(i)] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   if (n == 1) {
     work(0);

@@ -116,6 +116,10 @@ class TiledFrame {
   int32_t GetHeight() const { return m_height; }
   int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
   qeLibrary::qeRenderer& State(int32_t tile) { return *m_states[tile]; }
+  // How long each tile of the last DrawMain took on its thread, in ms
+  // (clear, drawing and copy): the frame ends with the slowest, so beside
+  // their mean it shows whether a frame waited on one thread.
+  const std::vector<double>& TileMilliseconds() const { return m_tileMs; }
   // The cull index the states share.
   const qeLibrary::qeCullIndex& Index() const { return *m_index; }
   // Where tile n starts in the frame, and its size.
@@ -131,6 +135,7 @@ class TiledFrame {
   std::vector<std::unique_ptr<qeLibrary::plat::TextEngine>> m_engines;
   std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
   std::vector<uint32_t> m_frame;
+  std::vector<double> m_tileMs;
   bool m_culling = true;
   std::unique_ptr<qeLibrary::qeCullIndex> m_index;
 };
