@@ -21,8 +21,20 @@ n=$1
 shift
 probe=$root/build/bench_render
 [ -x "$probe" ] || { echo "$probe is missing: build first (scripts/build.sh)" >&2; exit 1; }
+# The processors this process may use (a container or a caller's taskset
+# may allow a set that does not start at 0), "0-3,6" expanded.
+allowed=$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)
+cpus_allowed=()
+IFS=, read -ra parts <<< "$allowed"
+for part in "${parts[@]}"; do
+  if [[ $part == *-* ]]; then
+    for ((c = ${part%-*}; c <= ${part#*-}; c++)); do cpus_allowed+=("$c"); done
+  else
+    cpus_allowed+=("$part")
+  fi
+done
 ranking=$(
-  for cpu in $(seq 0 $(($(nproc) - 1))); do
+  for cpu in "${cpus_allowed[@]}"; do
     ms=$(taskset -c "$cpu" "$probe" --benchmark_filter='^BM_BoardFrame/10000/1/1/real_time$' \
            --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
          awk '/_median/ {print $2}')
