@@ -25,6 +25,14 @@ void qePreparePages(uintptr_t begin, uintptr_t end);
 // prepared page by page. Memory outside the range is not advised.
 void qePrepareHugePages(uintptr_t begin, uintptr_t end);
 
+// Only the first half of qePrepareHugePages: the whole 2 MB blocks inside
+// [begin, end) are asked to be huge pages when they are first written,
+// with no page made present now. For fresh memory whose pages another
+// thread makes present (qePagesAhead, qeFreshPagesAhead): each 2 MB then
+// costs that thread one fault, and the filler, walking the objects later,
+// one entry of the address cache. The bytes are not changed.
+void qeAdviseHugePages(uintptr_t begin, uintptr_t end);
+
 // Prepares the pages of [begin, end) on a thread of its own, a slice at a
 // time from the front, while the caller fills the range from the front: the
 // system's work of providing the pages runs beside the filling instead of

@@ -17,6 +17,7 @@ std::atomic<size_t> qeSlotPool::s_aheadLargest{0};
 
 struct qeSlotPool::Block {
   Block* next;
+  size_t bytes;  // of the whole block, its header included
 };
 
 qeSlotPool::qeSlotPool(size_t slotSize, size_t alignment)
@@ -24,18 +25,37 @@ qeSlotPool::qeSlotPool(size_t slotSize, size_t alignment)
       m_slot((std::max(slotSize, sizeof(FreeSlot)) + alignment - 1) / alignment * alignment),
       m_alignment(std::max(alignment, alignof(Block))) {}
 
-qeSlotPool::~qeSlotPool() {
-  m_ahead.reset();
-  ::operator delete(m_spare);
-}
-
 namespace {
 
-// The blocks come from plain operator new: the objects need no more than
-// its alignment (see qeSlotPool's users).
-size_t HeaderBytes(size_t alignment) { return (sizeof(void*) + alignment - 1) / alignment * alignment; }
+// A block of whole 2 MB steps starts on a 2 MB boundary, so that all of it
+// can be huge pages; a smaller one comes from plain operator new, its
+// alignment enough for the objects (see qeSlotPool's users).
+constexpr size_t kHugeBytes = size_t{1} << 21;
+
+bool IsHugeBlock(size_t bytes) { return bytes >= kHugeBytes && bytes % kHugeBytes == 0; }
+
+char* NewBlockMemory(size_t bytes) {
+  if (IsHugeBlock(bytes)) return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugeBytes}, std::nothrow));
+  return static_cast<char*>(::operator new(bytes, std::nothrow));
+}
+
+void DeleteBlockMemory(char* memory, size_t bytes) {
+  if (memory == nullptr) return;
+  if (IsHugeBlock(bytes))
+    ::operator delete(memory, std::align_val_t{kHugeBytes});
+  else
+    ::operator delete(memory);
+}
 
 }  // namespace
+
+qeSlotPool::~qeSlotPool() {
+  m_ahead.reset();
+  DeleteBlockMemory(m_spare, m_spareBytes);
+}
+
+// The block's header takes whole aligned steps ahead of its slots.
+size_t qeSlotPool::IHeaderBytes(size_t alignment) { return (sizeof(Block) + alignment - 1) / alignment * alignment; }
 
 bool qeSlotPool::IPooled(size_t size) const { return kPoolSlots && size == m_size; }
 
@@ -72,27 +92,34 @@ void qeSlotPool::INewBlock() {
     // A spare still being prepared (its thread kept from a processor on a
     // busy machine) is not waited for: a small block the usual way, and
     // the spare asked again at the next one.
-    memory = static_cast<char*>(::operator new(bytes));
+    memory = NewBlockMemory(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
     // Filled slot by slot from its start, so every page is about to be
     // written: asked for at once.
     qePreparePages(reinterpret_cast<uintptr_t>(memory), reinterpret_cast<uintptr_t>(memory) + bytes);
   }
   // The block's header takes one aligned step ahead of its slots.
-  auto* block = new (memory) Block{m_blocks};
+  auto* block = new (memory) Block{m_blocks, bytes};
   m_blocks = block;
   ++m_blockCount;
   m_heldBytes += bytes;
-  m_next = memory + HeaderBytes(m_alignment);
+  m_next = memory + IHeaderBytes(m_alignment);
   m_end = memory + bytes;
   // Only a pool that has filled a block works ahead: one making a handful
   // of objects during a read would hold a spare and start a thread for
   // nothing.
   if (m_spare == nullptr && m_blockCount >= 2 && s_aheadScopes.load(std::memory_order_relaxed) > 0) {
-    const size_t spareBytes = std::max(kBlockBytes, std::min(s_aheadLargest.load(std::memory_order_relaxed), m_heldBytes));
-    m_spare = static_cast<char*>(::operator new(spareBytes, std::nothrow));
+    size_t spareBytes = std::max(kBlockBytes, std::min(s_aheadLargest.load(std::memory_order_relaxed), m_heldBytes));
+    // A spare of 2 MB or more is whole huge pages: its thread takes one
+    // fault and one clearing per 2 MB instead of 512, and the objects in it
+    // take one entry of the address cache per 2 MB when the board is
+    // walked later (linking, connecting, drawing).
+    if (spareBytes >= kHugeBytes) spareBytes = spareBytes / kHugeBytes * kHugeBytes;
+    m_spare = NewBlockMemory(spareBytes);
     m_spareBytes = spareBytes;
     if (m_spare != nullptr) {
       const auto begin = reinterpret_cast<uintptr_t>(m_spare);
+      if (IsHugeBlock(spareBytes)) qeAdviseHugePages(begin, begin + spareBytes);
       m_ahead.reset(new (std::nothrow) qeFreshPagesAhead(begin, begin + spareBytes));
     }
   }
@@ -115,7 +142,7 @@ void qeSlotPool::Give(void* slot, size_t size) noexcept {
 
 void qeSlotPool::IRelease() {
   m_ahead.reset();
-  ::operator delete(std::exchange(m_spare, nullptr));
+  DeleteBlockMemory(std::exchange(m_spare, nullptr), m_spareBytes);
   if (m_blocks == nullptr) return;
   // The first block is kept: it was made the usual way (no spare is asked
   // for before it), so an idle pool holds a small block, not the large one
@@ -123,13 +150,13 @@ void qeSlotPool::IRelease() {
   Block* keep = m_blocks;
   while (keep->next != nullptr) {
     Block* next = keep->next;
-    ::operator delete(static_cast<void*>(keep));
+    DeleteBlockMemory(reinterpret_cast<char*>(keep), keep->bytes);
     keep = next;
   }
   m_blocks = keep;
   m_blockCount = 1;
   m_heldBytes = kBlockBytes;
-  m_next = reinterpret_cast<char*>(keep) + HeaderBytes(m_alignment);
+  m_next = reinterpret_cast<char*>(keep) + IHeaderBytes(m_alignment);
   m_end = reinterpret_cast<char*>(keep) + kBlockBytes;
   m_free = nullptr;
 }

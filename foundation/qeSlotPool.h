@@ -45,6 +45,7 @@ class qeSlotPool {
   };
   static constexpr size_t kBlockBytes = size_t{1} << 18;
 
+  static size_t IHeaderBytes(size_t alignment);
   bool IPooled(size_t size) const;
   void INewBlock();
   void IRelease();

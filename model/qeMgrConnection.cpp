@@ -194,7 +194,7 @@ Slot* NewSlots(size_t count) {
     return nullptr;
   }
   const auto begin = reinterpret_cast<uintptr_t>(memory);
-  qePreparePages(begin, begin + count * sizeof(Slot));
+  qePrepareHugePages(begin, begin + count * sizeof(Slot));
   auto* slots = static_cast<Slot*>(memory);
   std::uninitialized_default_construct_n(slots, count);
   return slots;
@@ -395,6 +395,7 @@ std::unique_ptr<qePagesAhead> qeMgrNetConn::ReservePoints(int32_t count) {
   // The points are made one after the other in memory the process has not
   // touched yet: its pages are provided beside the making.
   const auto begin = reinterpret_cast<uintptr_t>(block->Room());
+  qeAdviseHugePages(begin, begin + static_cast<size_t>(count) * sizeof(qeNetConn));
   return std::unique_ptr<qePagesAhead>(new (std::nothrow)
                                            qePagesAhead(begin, begin + static_cast<size_t>(count) * sizeof(qeNetConn)));
 }

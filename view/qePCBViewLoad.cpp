@@ -516,10 +516,12 @@ void qePCBView::ReadDesign(qeArchive& archive) {
 
   auto managers = std::make_unique<stOwnedManagers>();
   // The records make the board's objects by the hundred thousand: their
-  // pools' next blocks are made ahead, beside the reading. Spares of 1 MB:
-  // a document's many pools each hold one, and larger ones bought no time
-  // here for some 25 MB more at the peak.
-  std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{1} << 20);
+  // pools' next blocks are made ahead, beside the reading. Spares of 2 MB,
+  // the least that is huge pages: the 500k-object board loaded about a
+  // quarter faster than with 1 MB spares of small pages, for some 8 MB
+  // more at the peak; a document's many pools each hold one, and 4 MB ones
+  // of small pages bought no time for some 25 MB more.
+  std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{2} << 20);
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);
   managers->schLibrary.reset(schLibrary);

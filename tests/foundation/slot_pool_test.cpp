@@ -31,19 +31,25 @@ bool Stamped(const void* slot, size_t i) {
 // Enough slots for blocks of every size up to several megabytes, filled as
 // they come (a block being prepared must never be one handed out), then
 // given back and taken again past the block the pool keeps: the kept
-// block's end is where its slots end, whatever its size.
+// block's end is where its slots end, whatever its size. Spares of 2 MB
+// and more are whole huge pages: a bound between two steps of 2 MB, and
+// one under, take the other ways.
 TEST(SlotPool, SlotsStayTheirsWhileBlocksArePreparedAhead) {
   struct Case {
     bool ahead;
     size_t count;
+    size_t bound;
   };
-  for (const Case& c : {Case{true, 60000}, Case{false, 5000}, Case{true, 10}}) {
+  constexpr size_t kMB = size_t{1} << 20;
+  for (const Case& c : {Case{true, 60000, 4 * kMB}, Case{true, 60000, 3 * kMB}, Case{true, 30000, kMB},
+                        Case{false, 5000, 0}, Case{true, 10, 4 * kMB}}) {
     SCOPED_TRACE(c.count);
+    SCOPED_TRACE(c.bound);
     qeSlotPool pool(kSlot, 8);
     std::vector<void*> slots;
     {
       std::optional<qeSlotPoolsAhead> ahead;
-      if (c.ahead) ahead.emplace();
+      if (c.ahead) ahead.emplace(c.bound);
       for (size_t i = 0; i < c.count; ++i) {
         slots.push_back(pool.Take(kSlot));
         Stamp(slots.back(), i);
