@@ -15,6 +15,18 @@ constexpr bool kPoolSlots = !kSanitizedBuild;
 std::atomic<int> qeSlotPool::s_aheadScopes{0};
 std::atomic<size_t> qeSlotPool::s_aheadLargest{0};
 
+namespace {
+
+// The pools in being. Taken before a pool's own lock, never while one is
+// held: a pool filling a block under its lock does not wait for it.
+std::mutex& PoolsLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+qeSlotPool* g_firstPool = nullptr;
+
+}  // namespace
+
 struct qeSlotPool::Block {
   Block* next;
   size_t bytes;  // of the whole block, its header included
@@ -23,7 +35,12 @@ struct qeSlotPool::Block {
 qeSlotPool::qeSlotPool(size_t slotSize, size_t alignment)
     : m_size(slotSize),
       m_slot((std::max(slotSize, sizeof(FreeSlot)) + alignment - 1) / alignment * alignment),
-      m_alignment(std::max(alignment, alignof(Block))) {}
+      m_alignment(std::max(alignment, alignof(Block))) {
+  std::lock_guard<std::mutex> hold(PoolsLock());
+  m_nextPool = g_firstPool;
+  if (g_firstPool != nullptr) g_firstPool->m_prevPool = this;
+  g_firstPool = this;
+}
 
 namespace {
 
@@ -50,6 +67,11 @@ void DeleteBlockMemory(char* memory, size_t bytes) {
 }  // namespace
 
 qeSlotPool::~qeSlotPool() {
+  {
+    std::lock_guard<std::mutex> hold(PoolsLock());
+    (m_prevPool != nullptr ? m_prevPool->m_nextPool : g_firstPool) = m_nextPool;
+    if (m_nextPool != nullptr) m_nextPool->m_prevPool = m_prevPool;
+  }
   m_ahead.reset();
   DeleteBlockMemory(m_spare, m_spareBytes);
 }
@@ -125,6 +147,17 @@ void qeSlotPool::INewBlock() {
   }
 }
 
+void qeSlotPool::IReleaseSpares() {
+  std::lock_guard<std::mutex> pools(PoolsLock());
+  for (qeSlotPool* pool = g_firstPool; pool != nullptr; pool = pool->m_nextPool) {
+    std::lock_guard<std::mutex> hold(pool->m_lock);
+    // A scope opened meanwhile may have asked for this spare: it is only
+    // room ahead, and the pool asks again at its next block.
+    pool->m_ahead.reset();
+    DeleteBlockMemory(std::exchange(pool->m_spare, nullptr), pool->m_spareBytes);
+  }
+}
+
 void qeSlotPool::Give(void* slot, size_t size) noexcept {
   if (slot == nullptr) return;
   if (!IPooled(size)) {
@@ -169,6 +202,11 @@ size_t qeSlotPool::GetLive() const {
 size_t qeSlotPool::GetBlockCount() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_blockCount;
+}
+
+size_t qeSlotPool::GetSpareBytes() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_spare != nullptr ? m_spareBytes : 0;
 }
 
 }  // namespace qeLibrary

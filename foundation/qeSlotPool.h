@@ -37,6 +37,8 @@ class qeSlotPool {
   // heap serves every object).
   size_t GetLive() const;
   size_t GetBlockCount() const;
+  // Bytes of the spare block held ahead (none outside a qeSlotPoolsAhead).
+  size_t GetSpareBytes() const;
 
  private:
   struct Block;
@@ -65,6 +67,11 @@ class qeSlotPool {
   size_t m_spareBytes = 0;
   std::unique_ptr<qeFreshPagesAhead> m_ahead;  // preparing the spare's pages
 
+  // Every pool in being, for the spares' release when the last scope ends.
+  qeSlotPool* m_prevPool = nullptr;
+  qeSlotPool* m_nextPool = nullptr;
+  static void IReleaseSpares();
+
   friend class qeSlotPoolsAhead;
   static std::atomic<int> s_aheadScopes;
   static std::atomic<size_t> s_aheadLargest;  // the largest open scope's bound
@@ -82,8 +89,9 @@ class qeSlotPool {
 // order and their lives are the same either way. The bound weighs speed
 // against room: each pool may hold a spare and a part-filled block of that
 // size. While scopes overlap (on any threads) the largest bound holds; it
-// only sizes blocks. A spare left when the last scope ends is filled by
-// the pool's next block or freed with its blocks.
+// only sizes blocks. When the last scope ends the spares not filled yet
+// are freed: a read's last spares would otherwise stay, pages and all,
+// beside the steps that follow it.
 class qeSlotPoolsAhead {
  public:
   explicit qeSlotPoolsAhead(size_t largestSpare = size_t{4} << 20) {
@@ -94,8 +102,10 @@ class qeSlotPoolsAhead {
     qeSlotPool::s_aheadScopes.fetch_add(1, std::memory_order_relaxed);
   }
   ~qeSlotPoolsAhead() {
-    if (qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed) == 1)
+    if (qeSlotPool::s_aheadScopes.fetch_sub(1, std::memory_order_relaxed) == 1) {
       qeSlotPool::s_aheadLargest.store(0, std::memory_order_relaxed);
+      qeSlotPool::IReleaseSpares();
+    }
   }
   qeSlotPoolsAhead(const qeSlotPoolsAhead&) = delete;
   qeSlotPoolsAhead& operator=(const qeSlotPoolsAhead&) = delete;

@@ -518,9 +518,9 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   // The records make the board's objects by the hundred thousand: their
   // pools' next blocks are made ahead, beside the reading. Spares of 2 MB,
   // the least that is huge pages: the 500k-object board loaded about a
-  // quarter faster than with 1 MB spares of small pages, for some 8 MB
+  // quarter faster than with 1 MB spares of small pages, for some 4 MB
   // more at the peak; a document's many pools each hold one, and 4 MB ones
-  // of small pages bought no time for some 25 MB more.
+  // bought no more time.
   std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{2} << 20);
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);

@@ -54,7 +54,13 @@ TEST(SlotPool, SlotsStayTheirsWhileBlocksArePreparedAhead) {
         slots.push_back(pool.Take(kSlot));
         Stamp(slots.back(), i);
       }
+      // Megabytes of slots: the pool holds a spare while the scope lasts.
+      if (!qeLibrary::kSanitizedBuild && c.ahead && c.count * kSlot > (size_t{1} << 20)) {
+        EXPECT_GT(pool.GetSpareBytes(), 0u);
+      }
     }
+    // The spare made ahead is gone with the scope.
+    EXPECT_EQ(pool.GetSpareBytes(), 0u);
     for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
     std::vector<void*> sorted = slots;
     std::sort(sorted.begin(), sorted.end());
@@ -80,35 +86,48 @@ TEST(SlotPool, SlotsStayTheirsWhileBlocksArePreparedAhead) {
 
 // Four threads taking slots at once while a pool prepares its spare (the
 // pool's lock and the preparing thread meet), with a second scope opened
-// inside the first: every slot is its own and keeps its bytes, and the pool
-// lets its blocks go as without the scopes.
+// inside the first, or with a scope of each thread's own, so that the last
+// to end frees the spares while others still take slots: every slot is
+// its own and keeps its bytes, and the pool lets its blocks go as without
+// the scopes.
 TEST(SlotPool, SlotsTakenByFourThreadsWhileBlocksArePreparedAhead) {
   constexpr size_t kCount = 40000;
-  qeSlotPool pool(kSlot, 8);
-  std::vector<void*> slots(kCount);
-  {
-    qeSlotPoolsAhead ahead;
-    std::optional<qeSlotPoolsAhead> second(std::in_place);
-    std::vector<std::thread> workers;
-    for (size_t part = 0; part < 4; ++part)
-      workers.emplace_back([&, part] {
-        for (size_t i = kCount * part / 4; i < kCount * (part + 1) / 4; ++i) {
-          slots[i] = pool.Take(kSlot);
-          Stamp(slots[i], i);
-        }
-      });
-    for (std::thread& worker : workers) worker.join();
-  }
-  for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
-  std::vector<void*> sorted = slots;
-  std::sort(sorted.begin(), sorted.end());
-  for (size_t i = 1; i < sorted.size(); ++i)
-    ASSERT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<ptrdiff_t>(kSlot));
-  EXPECT_EQ(pool.GetLive(), kCount);
-  for (void* slot : slots) pool.Give(slot, kSlot);
-  EXPECT_EQ(pool.GetLive(), 0u);
-  if (!qeLibrary::kSanitizedBuild) {
-    EXPECT_EQ(pool.GetBlockCount(), 1u);
+  for (const bool scopePerThread : {false, true}) {
+    SCOPED_TRACE(scopePerThread);
+    qeSlotPool pool(kSlot, 8);
+    std::vector<void*> slots(kCount);
+    {
+      std::optional<qeSlotPoolsAhead> ahead, second;
+      if (!scopePerThread) {
+        ahead.emplace();
+        second.emplace();
+      }
+      std::vector<std::thread> workers;
+      for (size_t part = 0; part < 4; ++part)
+        workers.emplace_back([&, part] {
+          std::optional<qeSlotPoolsAhead> own;
+          if (scopePerThread) own.emplace(size_t{1} << 21);
+          // Shares of 1, 3, 5 and 7 sixteenths: the threads' scopes end at
+          // different times.
+          for (size_t i = kCount * part * part / 16; i < kCount * (part + 1) * (part + 1) / 16; ++i) {
+            slots[i] = pool.Take(kSlot);
+            Stamp(slots[i], i);
+          }
+        });
+      for (std::thread& worker : workers) worker.join();
+    }
+    EXPECT_EQ(pool.GetSpareBytes(), 0u);
+    for (size_t i = 0; i < kCount; ++i) ASSERT_TRUE(Stamped(slots[i], i)) << i;
+    std::vector<void*> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]), static_cast<ptrdiff_t>(kSlot));
+    EXPECT_EQ(pool.GetLive(), kCount);
+    for (void* slot : slots) pool.Give(slot, kSlot);
+    EXPECT_EQ(pool.GetLive(), 0u);
+    if (!qeLibrary::kSanitizedBuild) {
+      EXPECT_EQ(pool.GetBlockCount(), 1u);
+    }
   }
 }
 
