@@ -23,9 +23,8 @@ void qePreparePages(uintptr_t begin, uintptr_t end) {
 
 void qeAdviseHugePages(uintptr_t begin, uintptr_t end) {
 #ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t last = end & ~(kHuge - 1);
+  const uintptr_t first = (begin + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
+  const uintptr_t last = end & ~uintptr_t{kHugePageBytes - 1};
   if (end > begin && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }

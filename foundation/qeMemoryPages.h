@@ -3,10 +3,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
 namespace qeLibrary {
+
+// The size of a huge page on the machines the program runs on (x86-64 and
+// arm64 with 4 kB pages): memory meant to be huge pages is aligned to it
+// and taken in whole steps of it.
+inline constexpr size_t kHugePageBytes = size_t{1} << 21;
 
 // The whole pages inside [begin, end) are made present and writable now.
 // Only a hint: the bytes are not changed, and where the system cannot do it

@@ -25,6 +25,25 @@ std::mutex& PoolsLock() {
 }
 qeSlotPool* g_firstPool = nullptr;
 
+// A block of whole huge-page steps starts on such a boundary, so that all
+// of it can be huge pages; a smaller one comes from plain operator new, its
+// alignment enough for the objects (see qeSlotPool's users).
+bool IsHugeBlock(size_t bytes) { return bytes >= kHugePageBytes && bytes % kHugePageBytes == 0; }
+
+char* NewBlockMemory(size_t bytes) {
+  if (IsHugeBlock(bytes))
+    return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugePageBytes}, std::nothrow));
+  return static_cast<char*>(::operator new(bytes, std::nothrow));
+}
+
+void DeleteBlockMemory(char* memory, size_t bytes) {
+  if (memory == nullptr) return;
+  if (IsHugeBlock(bytes))
+    ::operator delete(memory, std::align_val_t{kHugePageBytes});
+  else
+    ::operator delete(memory);
+}
+
 }  // namespace
 
 struct qeSlotPool::Block {
@@ -41,30 +60,6 @@ qeSlotPool::qeSlotPool(size_t slotSize, size_t alignment)
   if (g_firstPool != nullptr) g_firstPool->m_prevPool = this;
   g_firstPool = this;
 }
-
-namespace {
-
-// A block of whole 2 MB steps starts on a 2 MB boundary, so that all of it
-// can be huge pages; a smaller one comes from plain operator new, its
-// alignment enough for the objects (see qeSlotPool's users).
-constexpr size_t kHugeBytes = size_t{1} << 21;
-
-bool IsHugeBlock(size_t bytes) { return bytes >= kHugeBytes && bytes % kHugeBytes == 0; }
-
-char* NewBlockMemory(size_t bytes) {
-  if (IsHugeBlock(bytes)) return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugeBytes}, std::nothrow));
-  return static_cast<char*>(::operator new(bytes, std::nothrow));
-}
-
-void DeleteBlockMemory(char* memory, size_t bytes) {
-  if (memory == nullptr) return;
-  if (IsHugeBlock(bytes))
-    ::operator delete(memory, std::align_val_t{kHugeBytes});
-  else
-    ::operator delete(memory);
-}
-
-}  // namespace
 
 qeSlotPool::~qeSlotPool() {
   {
@@ -120,7 +115,6 @@ void qeSlotPool::INewBlock() {
     // written: asked for at once.
     qePreparePages(reinterpret_cast<uintptr_t>(memory), reinterpret_cast<uintptr_t>(memory) + bytes);
   }
-  // The block's header takes one aligned step ahead of its slots.
   auto* block = new (memory) Block{m_blocks, bytes};
   m_blocks = block;
   ++m_blockCount;
@@ -136,7 +130,7 @@ void qeSlotPool::INewBlock() {
     // fault and one clearing per 2 MB instead of 512, and the objects in it
     // take one entry of the address cache per 2 MB when the board is
     // walked later (linking, connecting, drawing).
-    if (spareBytes >= kHugeBytes) spareBytes = spareBytes / kHugeBytes * kHugeBytes;
+    if (spareBytes >= kHugePageBytes) spareBytes = spareBytes / kHugePageBytes * kHugePageBytes;
     m_spare = NewBlockMemory(spareBytes);
     m_spareBytes = spareBytes;
     if (m_spare != nullptr) {

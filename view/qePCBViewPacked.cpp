@@ -163,12 +163,11 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
 // of a few megabytes held by the heap rarely spans a whole aligned 2 MB
 // block, so one of 2 MB or more takes 2 MB blocks from a 2 MB boundary,
 // all of which can be huge pages; a smaller one takes just its bytes.
-constexpr size_t kHugeBytes = size_t{1} << 21;
 struct RoomFree {
   bool aligned = false;
   void operator()(char* room) const {
     if (aligned)
-      ::operator delete[](room, std::align_val_t{kHugeBytes});
+      ::operator delete[](room, std::align_val_t{kHugePageBytes});
     else
       ::operator delete[](room);
   }
@@ -176,10 +175,10 @@ struct RoomFree {
 using StreamRoom = std::unique_ptr<char[], RoomFree>;
 
 StreamRoom MakeStreamRoom(size_t bytes) {
-  const bool aligned = bytes >= kHugeBytes;
-  const size_t rounded = aligned ? (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes : bytes;
+  const bool aligned = bytes >= kHugePageBytes;
+  const size_t rounded = aligned ? (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes : bytes;
   // Memory running out throws, as the string that held the stream did.
-  StreamRoom room(aligned ? new (std::align_val_t{kHugeBytes}) char[rounded] : new char[rounded], RoomFree{aligned});
+  StreamRoom room(aligned ? new (std::align_val_t{kHugePageBytes}) char[rounded] : new char[rounded], RoomFree{aligned});
   const auto at = reinterpret_cast<uintptr_t>(room.get());
   qePrepareHugePages(at, at + rounded);
   return room;
