@@ -3,13 +3,17 @@
 // the eight readers on one thread and on their eight threads side by side,
 // and the trace reader's cost over 10k to 200k trace records. The whole
 // read (records, then binding into a board) of the same extract on one and
-// on eight parse threads, with the memory it takes at its peak.
+// on eight parse threads, with the memory it takes at its peak: read again
+// in the process that runs the rows, and as the first read of a fresh
+// process, which is what a user's open is.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -232,35 +236,46 @@ int64_t StatusBytes(const char* field) {
   return kb * 1024;
 }
 
-// Memory one read adds at its peak, measured in a child process whose peak
-// mark is reset first, so that the reads before it do not count. The
-// generated extract the process holds is not counted.
-double PeakMegabytes(const std::function<void()>& read) {
+// One read in a child process forked for it, after the heap the earlier
+// reads freed has gone back (or this read would reuse its resident pages
+// unseen) and the peak mark is reset: the memory the read adds at its peak
+// (the generated extract the process holds is not counted) and its time.
+// A read in a fresh child is the user's case, where a read in a process
+// that read the same board before finds the heap already grown.
+struct ChildRead {
+  double megabytes = 0;
+  double seconds = 0;
+};
+
+ChildRead ReadInChild(const std::function<void()>& read) {
+  ChildRead result;
   int fds[2];
-  if (::pipe(fds) != 0) return 0;
+  if (::pipe(fds) != 0) return result;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
-    // The heap the earlier reads freed goes back first, or this read would
-    // reuse its resident pages unseen.
     ::malloc_trim(0);
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
       std::fputs("5", f);  // resets the peak resident size
       std::fclose(f);
     }
     const int64_t before = StatusBytes("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
     read();
-    const int64_t added = StatusBytes("VmHWM:") - before;
-    if (::write(fds[1], &added, sizeof added) != sizeof added) _exit(1);
+    ChildRead out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.megabytes = static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+    if (::write(fds[1], &out, sizeof out) != sizeof out) _exit(1);
     _exit(0);
   }
   ::close(fds[1]);
-  int64_t added = 0;
-  if (child < 0 || ::read(fds[0], &added, sizeof added) != sizeof added) added = 0;
+  if (child < 0 || ::read(fds[0], &result, sizeof result) != sizeof result) result = ChildRead();
   ::close(fds[0]);
   if (child > 0) ::waitpid(child, nullptr, 0);
-  return static_cast<double>(added) / (1024.0 * 1024.0);
+  return result;
 }
+
+double PeakMegabytes(const std::function<void()>& read) { return ReadInChild(read).megabytes; }
 
 void BM_WholeReadOneThread(benchmark::State& state) {
   Extract& e = Data();
@@ -277,6 +292,30 @@ void BM_WholeReadEightThreads(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeEightThreads(e); });
 }
 BENCHMARK(BM_WholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The whole read as a user's open makes it: each one the first of a fresh
+// child process.
+void FirstWholeRead(benchmark::State& state, void (*read)(const Extract&)) {
+  Extract& e = Data();
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildRead run = ReadInChild([&e, read] { read(e); });
+    if (run.seconds <= 0) {
+      state.SkipWithError("the child read did not report");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.megabytes);
+  }
+  state.SetBytesProcessed(state.iterations() * e.bytes);
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_FirstWholeReadOneThread(benchmark::State& state) { FirstWholeRead(state, ReadWholeOneThread); }
+BENCHMARK(BM_FirstWholeReadOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_FirstWholeReadEightThreads(benchmark::State& state) { FirstWholeRead(state, ReadWholeEightThreads); }
+BENCHMARK(BM_FirstWholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The peer: KiCad 6's Fabmaster importer on the same board as one file of
 // "A!"-headed blocks (components, pins, nets, padstacks, symbol graphics and
