@@ -9,6 +9,26 @@
 
 namespace qeLibrary {
 
+namespace {
+
+bool IsHugeBlock(size_t bytes) { return bytes >= kHugePageBytes && bytes % kHugePageBytes == 0; }
+
+}  // namespace
+
+char* qeNewHugeBlock(size_t bytes) noexcept {
+  if (IsHugeBlock(bytes))
+    return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugePageBytes}, std::nothrow));
+  return static_cast<char*>(::operator new(bytes, std::nothrow));
+}
+
+void qeDeleteHugeBlock(char* memory, size_t bytes) noexcept {
+  if (memory == nullptr) return;
+  if (IsHugeBlock(bytes))
+    ::operator delete(memory, std::align_val_t{kHugePageBytes});
+  else
+    ::operator delete(memory);
+}
+
 void qePreparePages(uintptr_t begin, uintptr_t end) {
 #ifdef MADV_POPULATE_WRITE
   static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -14,6 +14,14 @@ namespace qeLibrary {
 // and taken in whole steps of it.
 inline constexpr size_t kHugePageBytes = size_t{1} << 21;
 
+// Memory of `bytes` for a buffer meant to be huge pages: a whole number of
+// huge pages starts on a huge-page boundary, so that all of it can be huge
+// pages; any other size is plain heap memory, aligned enough for any
+// object. Null when memory runs out. Freed by qeDeleteHugeBlock with the
+// same size, which tells the two apart.
+char* qeNewHugeBlock(size_t bytes) noexcept;
+void qeDeleteHugeBlock(char* memory, size_t bytes) noexcept;
+
 // The whole pages inside [begin, end) are made present and writable now.
 // Only a hint: the bytes are not changed, and where the system cannot do it
 // the pages come with the first writes as before. For memory a caller is

@@ -25,25 +25,6 @@ std::mutex& PoolsLock() {
 }
 qeSlotPool* g_firstPool = nullptr;
 
-// A block of whole huge-page steps starts on such a boundary, so that all
-// of it can be huge pages; a smaller one comes from plain operator new, its
-// alignment enough for the objects (see qeSlotPool's users).
-bool IsHugeBlock(size_t bytes) { return bytes >= kHugePageBytes && bytes % kHugePageBytes == 0; }
-
-char* NewBlockMemory(size_t bytes) {
-  if (IsHugeBlock(bytes))
-    return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugePageBytes}, std::nothrow));
-  return static_cast<char*>(::operator new(bytes, std::nothrow));
-}
-
-void DeleteBlockMemory(char* memory, size_t bytes) {
-  if (memory == nullptr) return;
-  if (IsHugeBlock(bytes))
-    ::operator delete(memory, std::align_val_t{kHugePageBytes});
-  else
-    ::operator delete(memory);
-}
-
 }  // namespace
 
 struct qeSlotPool::Block {
@@ -68,7 +49,7 @@ qeSlotPool::~qeSlotPool() {
     if (m_nextPool != nullptr) m_nextPool->m_prevPool = m_prevPool;
   }
   m_ahead.reset();
-  DeleteBlockMemory(m_spare, m_spareBytes);
+  qeDeleteHugeBlock(m_spare, m_spareBytes);
 }
 
 // The block's header takes whole aligned steps ahead of its slots.
@@ -109,7 +90,7 @@ void qeSlotPool::INewBlock() {
     // A spare still being prepared (its thread kept from a processor on a
     // busy machine) is not waited for: a small block the usual way, and
     // the spare asked again at the next one.
-    memory = NewBlockMemory(bytes);
+    memory = qeNewHugeBlock(bytes);
     if (memory == nullptr) throw std::bad_alloc();
     // Filled slot by slot from its start, so every page is about to be
     // written: asked for at once.
@@ -131,11 +112,11 @@ void qeSlotPool::INewBlock() {
     // take one entry of the address cache per 2 MB when the board is
     // walked later (linking, connecting, drawing).
     if (spareBytes >= kHugePageBytes) spareBytes = spareBytes / kHugePageBytes * kHugePageBytes;
-    m_spare = NewBlockMemory(spareBytes);
+    m_spare = qeNewHugeBlock(spareBytes);
     m_spareBytes = spareBytes;
     if (m_spare != nullptr) {
       const auto begin = reinterpret_cast<uintptr_t>(m_spare);
-      if (IsHugeBlock(spareBytes)) qeAdviseHugePages(begin, begin + spareBytes);
+      qeAdviseHugePages(begin, begin + spareBytes);
       m_ahead.reset(new (std::nothrow) qeFreshPagesAhead(begin, begin + spareBytes));
     }
   }
@@ -148,7 +129,7 @@ void qeSlotPool::IReleaseSpares() {
     // A scope opened meanwhile may have asked for this spare: it is only
     // room ahead, and the pool asks again at its next block.
     pool->m_ahead.reset();
-    DeleteBlockMemory(std::exchange(pool->m_spare, nullptr), pool->m_spareBytes);
+    qeDeleteHugeBlock(std::exchange(pool->m_spare, nullptr), pool->m_spareBytes);
   }
 }
 
@@ -169,7 +150,7 @@ void qeSlotPool::Give(void* slot, size_t size) noexcept {
 
 void qeSlotPool::IRelease() {
   m_ahead.reset();
-  DeleteBlockMemory(std::exchange(m_spare, nullptr), m_spareBytes);
+  qeDeleteHugeBlock(std::exchange(m_spare, nullptr), m_spareBytes);
   if (m_blocks == nullptr) return;
   // The first block is kept: it was made the usual way (no spare is asked
   // for before it), so an idle pool holds a small block, not the large one
@@ -177,7 +158,7 @@ void qeSlotPool::IRelease() {
   Block* keep = m_blocks;
   while (keep->next != nullptr) {
     Block* next = keep->next;
-    DeleteBlockMemory(reinterpret_cast<char*>(keep), keep->bytes);
+    qeDeleteHugeBlock(reinterpret_cast<char*>(keep), keep->bytes);
     keep = next;
   }
   m_blocks = keep;

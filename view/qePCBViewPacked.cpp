@@ -161,24 +161,21 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
 
 // Room for the stream read whole, its pages made present first. A stream
 // of a few megabytes held by the heap rarely spans a whole aligned 2 MB
-// block, so one of 2 MB or more takes 2 MB blocks from a 2 MB boundary,
-// all of which can be huge pages; a smaller one takes just its bytes.
+// block, so one of 2 MB or more takes whole 2 MB blocks from a 2 MB
+// boundary, all of which can be huge pages; a smaller one takes just its
+// bytes.
 struct RoomFree {
-  bool aligned = false;
-  void operator()(char* room) const {
-    if (aligned)
-      ::operator delete[](room, std::align_val_t{kHugePageBytes});
-    else
-      ::operator delete[](room);
-  }
+  size_t bytes = 0;
+  void operator()(char* room) const { qeDeleteHugeBlock(room, bytes); }
 };
 using StreamRoom = std::unique_ptr<char[], RoomFree>;
 
 StreamRoom MakeStreamRoom(size_t bytes) {
-  const bool aligned = bytes >= kHugePageBytes;
-  const size_t rounded = aligned ? (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes : bytes;
+  const size_t rounded =
+      bytes >= kHugePageBytes ? (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes : bytes;
+  StreamRoom room(qeNewHugeBlock(rounded), RoomFree{rounded});
   // Memory running out throws, as the string that held the stream did.
-  StreamRoom room(aligned ? new (std::align_val_t{kHugePageBytes}) char[rounded] : new char[rounded], RoomFree{aligned});
+  if (room == nullptr) throw std::bad_alloc();
   const auto at = reinterpret_cast<uintptr_t>(room.get());
   qePrepareHugePages(at, at + rounded);
   return room;

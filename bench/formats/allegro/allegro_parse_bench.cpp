@@ -240,8 +240,8 @@ int64_t StatusBytes(const char* field) {
 // reads freed has gone back (or this read would reuse its resident pages
 // unseen) and the peak mark is reset: the memory the read adds at its peak
 // (the generated extract the process holds is not counted) and its time.
-// A read in a fresh child is the user's case, where a read in a process
-// that read the same board before finds the heap already grown.
+// A read in a fresh child is the user's case; a read in a process that
+// read the same board before finds the heap already grown.
 struct ChildRead {
   double megabytes = 0;
   double seconds = 0;
