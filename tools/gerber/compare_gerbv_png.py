@@ -109,6 +109,9 @@ def main():
     ap.add_argument("--margin", type=float, default=MARGIN_INCH)
     ap.add_argument("--keep")
     args = ap.parse_args()
+    if not os.path.exists(args.file):
+        print("skipped: %s is not installed" % args.file)
+        return 77
     gerbv = shutil.which("gerbv")
     if gerbv is None:
         print("skipped: gerbv is not installed (Debian package gerbv)")
