@@ -27,7 +27,11 @@ def read_list():
             if not line or line.startswith("#"):
                 continue
             words = line.split()
-            rows.append((words[0], words[1] if len(words) > 1 else "5", words[2] if len(words) > 2 else None))
+            differs = len(words) > 1 and words[1] == "differs"
+            if differs:
+                words = words[:1]
+            rows.append((words[0], words[1] if len(words) > 1 else "5", words[2] if len(words) > 2 else None,
+                         differs))
     return rows
 
 
@@ -43,7 +47,7 @@ def main():
         return 77
 
     def run(row):
-        name, tolerance, margin = row
+        name, tolerance, margin, differs = row
         command = [sys.executable, os.path.join(HERE, "compare_gerbv_png.py"), args.boardpng,
                    os.path.join(args.examples, name), "--tolerance", tolerance]
         if margin is not None:
@@ -53,18 +57,20 @@ def main():
             os.makedirs(keep, exist_ok=True)
             command += ["--keep", keep]
         done = subprocess.run(command, capture_output=True, text=True)
-        return name, tolerance, done.returncode, (done.stdout + done.stderr).strip()
+        return name, tolerance, done.returncode, (done.stdout + done.stderr).strip(), differs
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(run, read_list()))
     failed = 0
     print("| file | ours | gerbv | differing | tolerance | result |")
     print("|---|---|---|---|---|---|")
-    for name, tolerance, code, text in results:
+    for name, tolerance, code, text, differs in results:
         m = re.search(r"drawn ours (\d+) gerbv (\d+), differing \d+ \(([\d.]+)%", text)
         ours, theirs, share = m.groups() if m else ("-", "-", "-")
         result = "ok" if code == 0 else "skipped" if code == 77 else "DIFFERS"
-        if code not in (0, 77):
+        if code not in (0, 77) and differs:
+            result = "differs (named)"
+        elif code not in (0, 77):
             failed += 1
             if not m:
                 result += ": " + text.splitlines()[-1][:100] if text else ""
