@@ -259,6 +259,14 @@ TEST_F(FrameFacilities, TheLayerTabsShowTheirPicturesAndThePanesXCollapsesTheQui
   EXPECT_TRUE(pages->IsPageShown(kPageNone));
   EXPECT_EQ(strip->GetStrip().GetPicture()->Image(), kNoPagePicture);
   Settle();
+  // The docking layout gives the page pane's room back: the document area
+  // reaches the strip, with no page area between.
+  EXPECT_FALSE(pane->IsShownOnScreen());
+  wxWindow* stripWindow = presenter->WindowOf(strip->Handle());
+  wxWindow* documents = aui->GetPane("mdi").window;
+  ASSERT_TRUE(WxPresenter::OnScreen(stripWindow));
+  ASSERT_TRUE(WxPresenter::OnScreen(documents));
+  EXPECT_LE(WxPresenter::ScreenRect(stripWindow).GetLeft() - WxPresenter::ScreenRect(documents).GetRight(), 12);
   Save(presenter->Capture(top), "gui_quick_menu_closed_by_x.png");
 }
 
