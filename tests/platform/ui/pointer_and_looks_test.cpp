@@ -211,15 +211,18 @@ TEST_F(PointerAndLooks, AGridDragStretchesThePressedRangeAndTheHeaderSortsAndHid
   EXPECT_EQ(g.ColumnAlign(1), Grid::Align::Left);
 }
 
+// A dialog that records the notification codes its controls send it.
+struct NotifiedParent : Widget {
+  NotifiedParent() : Widget("#32770", nullptr) {}
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == kMsgCommand) codes.push_back(static_cast<uint16_t>(wparam >> 16));
+    return Widget::OnMessage(message, wparam, lparam);
+  }
+  std::vector<uint16_t> codes;
+};
+
 TEST_F(PointerAndLooks, TabsCarryPicturesAndTheActiveTabsCloseButtonTellsTheParent) {
-  struct Parent : Widget {
-    Parent() : Widget("#32770", nullptr) {}
-    intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-      if (message == kMsgCommand) codes.push_back(static_cast<uint16_t>(wparam >> 16));
-      return Widget::OnMessage(message, wparam, lparam);
-    }
-    std::vector<uint16_t> codes;
-  } parent;
+  NotifiedParent parent;
   TabControl tabs(&parent, 3);
   tabs.AddTab("Transcript");
   tabs.AddTab("Part List");
@@ -247,14 +250,7 @@ TEST_F(PointerAndLooks, TabsCarryPicturesAndTheActiveTabsCloseButtonTellsThePare
 }
 
 TEST_F(PointerAndLooks, TypingInAComboBoxTellsTheParentSettingItDoesNot) {
-  struct Parent : Widget {
-    Parent() : Widget("#32770", nullptr) {}
-    intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-      if (message == kMsgCommand) codes.push_back(static_cast<uint16_t>(wparam >> 16));
-      return Widget::OnMessage(message, wparam, lparam);
-    }
-    std::vector<uint16_t> codes;
-  } parent;
+  NotifiedParent parent;
   ComboBox sets(&parent, 1150, true);
   sets.AddString("Last View");
   sets.SetValue("Last View");
