@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,11 +30,25 @@ struct stRun {
 
 // Runs the program with an argument vector (no shell), stdin and stdout
 // from and to the given files, and measures its wall time and peak memory.
+// The program starts through the small peakrun program where that is built:
+// a child spawned straight from this benchmark would be charged the
+// benchmark's own memory as its peak (the kernel keeps the peak of the
+// address space an exec replaces, and a spawned child runs on ours until
+// its exec).
 inline stRun RunProcess(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
   using Clock = std::chrono::steady_clock;
   stRun run;
+  std::vector<std::string> command;
+#ifdef NORVANE_PEAKRUN
+  char report[] = "/tmp/norvane_peakXXXXXX";
+  const int reportFd = mkstemp(report);
+  if (reportFd < 0) return run;
+  close(reportFd);
+  command = {NORVANE_PEAKRUN, report};
+#endif
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -49,6 +64,17 @@ inline stRun RunProcess(const std::vector<std::string>& args, const std::string&
   if (wait4(pid, &run.status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+#ifdef NORVANE_PEAKRUN
+  // peakrun's own status says only whether it could run the program; the
+  // program's status, peak and time are in its report.
+  std::ifstream reported(report);
+  long peakKb = 0;
+  const bool read = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
+                    static_cast<bool>(reported >> run.status >> peakKb >> run.seconds);
+  unlink(report);
+  if (!read) return run;
+  run.peakMb = static_cast<double>(peakKb) / 1024.0;
+#endif
   run.ok = WIFEXITED(run.status);
   return run;
 }
