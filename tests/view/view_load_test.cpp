@@ -122,7 +122,8 @@ TEST(ViewLoad, AGerberSetIsNamedAfterItsFolder) {
   qeRegisterStandardReaders();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "norvane_gerber_set_name" / "ecc83";
   std::filesystem::create_directories(folder);
-  const std::filesystem::path data = std::filesystem::path(NORVANE_SOURCE_DIR) / "tests/formats/manufacturing/data/gerber";
+  const std::filesystem::path data =
+      std::filesystem::path(NORVANE_SOURCE_DIR) / "tests/formats/manufacturing/data/gerber";
   qeContainerVector<qeString> files;
   for (const char* name : {"ecc83-pp-B_Cu.gbr", "ecc83-pp-Edge_Cuts.gbr"}) {
     std::filesystem::copy_file(data / name, folder / name, std::filesystem::copy_options::overwrite_existing);

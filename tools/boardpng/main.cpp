@@ -56,7 +56,8 @@ namespace {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
-               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] [--layers ID,...] [--board-fill] [--style 0|1|2] "
+               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] [--layers ID,...] [--board-fill] "
+               "[--style 0|1|2] "
                "(<board file>... | --synthetic N)\n",
                program);
   return 1;
