@@ -321,6 +321,10 @@ TEST_F(SharePackageBuildTest, EveryReadableKindIsPackedWithItsWholeBoard) {
       {"pads", Source("tests/formats/pads/data/pcbrnd_v94.asc")},
       {"odb job", Source("tests/formats/manufacturing/data/odb/demo")},
       {"gerber folder", gerbers},
+      {"allegro", Source("tests/formats/allegro/data/extracta/board.extracta")},
+      {"zuken", Source("tests/formats/zuken/data/board.ftf")},
+      {"boardstation", Source("tests/formats/boardstation/data/design")},
+      {"gdsii", Source("tests/formats/gds/data/klayout_saved.gds")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
