@@ -75,6 +75,16 @@ def layer_mask(boardpng, board, layer, work):
     return picture_of(path)
 
 
+def page_count(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))
+
+
+def page_name(pdf, page):
+    return subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
 def print_to_pdf(session, package, pdf):
     app = session.start(package)
     try:
@@ -84,26 +94,21 @@ def print_to_pdf(session, package, pdf):
         if main is None or tip is None:
             print("the program showed no loaded design")
             return False
-        # The tip window stays; the main window is raised over it.
-        chooser = None
-        # A key or click the window takes before it is ready is lost: the
-        # steps are tried again (the page name box is ticked on the first
-        # try only).
-        for attempt in range(3):
-            session.xdotool("windowactivate", "--sync", main)
-            session.xdotool("mousemove", "--window", main, str(VIEW_MARGIN[0]), str(VIEW_MARGIN[1]), "click", "1")
+        # The tip window stays; the main window is raised over it once the
+        # first paints are through.
+        time.sleep(2)
+        session.xdotool("windowactivate", "--sync", main)
+        session.xdotool("mousemove", "--window", main, str(VIEW_MARGIN[0]), str(VIEW_MARGIN[1]), "click", "1")
+        time.sleep(1)
+        session.xdotool("key", "ctrl+p")
+        time.sleep(3)
+        for item in (PAGE_NAME_BOX, PRINT_BUTTON):
+            session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + item[0]), str(PAGE_ORIGIN[1] + item[1]),
+                            "click", "1")
             time.sleep(1)
-            session.xdotool("key", "ctrl+p")
-            time.sleep(3)
-            for item in (PAGE_NAME_BOX, PRINT_BUTTON) if attempt == 0 else (PRINT_BUTTON,):
-                session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + item[0]),
-                                str(PAGE_ORIGIN[1] + item[1]), "click", "1")
-                time.sleep(1)
-            chooser = session.wait_window("Print to File", 20)
-            if chooser is not None:
-                break
-            session.screenshot(os.path.join(os.path.dirname(pdf), "no_file_dialog_%d.png" % attempt))
+        chooser = session.wait_window("Print to File", 20)
         if chooser is None:
+            session.screenshot(os.path.join(os.path.dirname(pdf), "no_file_dialog.png"))
             print("the PDF printer asked for no file")
             return False
         session.xdotool("windowactivate", "--sync", chooser)
@@ -134,16 +139,24 @@ def main():
     pdf = os.path.join(work, "printed.pdf")
     with Session(norvane, work) as session:
         package = session.package("qea", board)
-        if package is None or not print_to_pdf(session, package, pdf):
-            print("no PDF was printed")
+        # A key or click the program takes before it is ready is lost (a
+        # loaded machine): the whole print is tried again with a fresh start
+        # until a PDF with named pages comes.
+        named = False
+        for attempt in range(3):
+            if os.path.exists(pdf):
+                os.remove(pdf)
+            if package is not None and print_to_pdf(session, package, pdf):
+                named = any(page_name(pdf, 1 + i) for i in range(page_count(pdf)))
+                if named:
+                    break
+                print("attempt %d: the pages carry no name" % attempt)
+        if not named:
+            print("no PDF with named pages was printed")
             return 1
-    pages = int(next(line.split()[1] for line in subprocess.run(["pdfinfo", pdf], capture_output=True, text=True,
-                                                                 check=True).stdout.splitlines()
-                     if line.startswith("Pages:")))
     printed = {}
-    for page in range(1, pages + 1):
-        name = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), pdf, "-"], capture_output=True,
-                              text=True, check=True).stdout.strip()
+    for page in range(1, page_count(pdf) + 1):
+        name = page_name(pdf, page)
         picture = os.path.join(work, "page-%d" % page)
         subprocess.run(["pdftoppm", "-f", str(page), "-l", str(page), "-r", str(DPI), "-singlefile", "-png", pdf,
                         picture], check=True)
