@@ -705,10 +705,17 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   else
     win->SetCursor(wxNullCursor);
   // A caption flash asked for: the window manager marks the window (GTK's
-  // urgency hint) until it is activated.
-  if (const int32_t flashes = w->FlashCount(); flashes > n.flashesShown) {
-    n.flashesShown = flashes;
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(win); top && visible) top->RequestUserAttention(wxUSER_ATTENTION_INFO);
+  // urgency hint) until it is activated. Set on GTK's window directly:
+  // wx's RequestUserAttention yields to the event loop, in the middle of
+  // this sync.
+  if (auto* top = dynamic_cast<wxTopLevelWindow*>(win); top != nullptr && GTK_IS_WINDOW(top->GetHandle())) {
+    GtkWindow* gtkTop = GTK_WINDOW(top->GetHandle());
+    if (const int32_t flashes = w->FlashCount(); flashes > n.flashesShown) {
+      n.flashesShown = flashes;
+      if (visible && !top->IsActive()) gtk_window_set_urgency_hint(gtkTop, TRUE);
+    } else if (top->IsActive() && gtk_window_get_urgency_hint(gtkTop)) {
+      gtk_window_set_urgency_hint(gtkTop, FALSE);
+    }
   }
   // A dialog that is the innermost modal keeps the other windows from input.
   ui::ModalSession* s = ui::InnermostModal();

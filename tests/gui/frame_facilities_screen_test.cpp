@@ -228,7 +228,7 @@ TEST_F(FrameFacilities, TheLayerTabsShowTheirPicturesAndThePanesXCollapsesTheQui
 
   // A set name typed into the layer-set box: "+" and "-" follow each key.
   qeQDisplayControlLayerDlg& page = host->GetPage();
-  ui::ComboBox* setBox = page.SetBox();
+  auto* setBox = page.ItemAs<ui::ComboBox>(qeQDisplayControlLayerDlg::IDC_SET_BOX);
   ASSERT_NE(setBox, nullptr);
   wxWindow* field = presenter->WindowOf(setBox->Handle());
   ASSERT_TRUE(WxPresenter::OnScreen(field));

@@ -102,8 +102,11 @@ TEST_F(GuiTest, FontStaticsShowTheirFacesAndABarItsOwnColour) {
     // The last word, "lll", alone: its stems show the slant.
     const plat::WindowRect box = s->TextBoxes().at(0);
     const int lllWidth = 3 * (box.bottom - box.top) / 4;
-    const int from = std::clamp(box.right - lllWidth, 0, std::max(0, own.GetWidth() - lllWidth));
-    seen.push_back(InkOf(own.GetSubImage(wxRect(from, 0, std::min(lllWidth, own.GetWidth()), own.GetHeight()))));
+    // A slanted face reaches past its advance at the top: the slice takes
+    // that overhang too.
+    const int from = std::clamp(box.right - lllWidth, 0, std::max(0, own.GetWidth() - 1));
+    const int width = std::min(lllWidth + (box.bottom - box.top) / 3, own.GetWidth() - from);
+    seen.push_back(InkOf(own.GetSubImage(wxRect(from, 0, width, own.GetHeight()))));
   }
   EXPECT_NEAR(seen[0].lean, 0.0, 1.0);
   EXPECT_GT(seen[2].lean, 3.0);
@@ -116,13 +119,16 @@ TEST_F(GuiTest, FontStaticsShowTheirFacesAndABarItsOwnColour) {
   ASSERT_TRUE(dynamic_cast<wxGauge*>(gauge));
   const wxImage filled = presenter->Capture(gauge);
   ASSERT_TRUE(filled.IsOk());
+  // (the theme draws the bar as a band somewhere in the control's height:
+  // a column counts when any of its pixels is the green)
   int green = 0;
-  for (int x = 0; x < filled.GetWidth() / 2; ++x) {
-    const int py = filled.GetHeight() / 2;
-    if (std::abs(filled.GetRed(x, py) - 0x06) < 24 && std::abs(filled.GetGreen(x, py) - 0xB0) < 24 &&
-        std::abs(filled.GetBlue(x, py) - 0x25) < 24)
-      ++green;
-  }
+  for (int x = 0; x < filled.GetWidth() / 2; ++x)
+    for (int py = 0; py < filled.GetHeight(); ++py)
+      if (std::abs(filled.GetRed(x, py) - 0x06) < 24 && std::abs(filled.GetGreen(x, py) - 0xB0) < 24 &&
+          std::abs(filled.GetBlue(x, py) - 0x25) < 24) {
+        ++green;
+        break;
+      }
   EXPECT_GT(green, filled.GetWidth() / 4);
 }
 
