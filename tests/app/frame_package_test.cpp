@@ -17,6 +17,7 @@
 #include "app/qeMainFramePackageHost.h"
 #include "app/qeProgramFrameParts.h"
 #include "formats/framework/qeBoardSummary.h"
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/CSelfExtractor.h"
 #include "frame_fixture.h"
 #include "model/qeLibBoard.h"
@@ -242,6 +243,11 @@ class SharePackageBuildTest : public FramePackageTest {
  protected:
   void SetUp() override {
     FramePackageTest::SetUp();
+    // The program registers the stroke font before it opens anything, so
+    // labels have strokes and boxes while a package is built and when its
+    // document is read back; without it here the bounds compared would
+    // depend on whether an earlier test in the process registered it.
+    qeRegisterFontTextStroker();
     UseDesignViews();
     // The program that becomes the stub: a plain file here.
     Save(program_, "#!PROGRAM" + std::string(64, 'P'));
