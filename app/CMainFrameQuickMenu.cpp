@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/CMainFrame.h"
+#include "app/qeRibbonLayout.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeQBrowserDlg.h"
 #include "ui/qeQuickMenuDock.h"
@@ -41,10 +42,10 @@ struct CMainFrame::stQuickMenuHost : qeQuickMenuHost {
   }
   void ShowReviewCategory() override {
     plat::ui::Ribbon* ribbon = m_frame.GetRibbonBar();
-    if (ribbon == nullptr || ribbon->CategoryCount() <= 6) return;
+    if (ribbon == nullptr || ribbon->CategoryCount() <= QE_RIBBON_REVIEW) return;
     const int32_t active = ribbon->ActiveCategory();
     if (active >= 0 && ribbon->Category(active).name == "Review") return;
-    ribbon->SetActiveCategory(6);
+    ribbon->SetActiveCategory(QE_RIBBON_REVIEW);
   }
 
   CMainFrame& m_frame;

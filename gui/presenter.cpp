@@ -1,25 +1,25 @@
 #include "gui/presenter_internal.h"
 
 #include "platform/input.h"
+#include "platform/pointer.h"
 
 namespace qeLibrary::gui {
 
 namespace {
 
-// The kit's cursor is where the pointer was at the last button or key
-// press: menus and dialogs that open under the cursor place themselves by
-// it, and without it they opened around the screen's top-left corner; a
-// letter typed over the view opens the key-in box at the pointer, not
-// where the last click was. Presses only, so the kit's record of cursor
-// moves stays short.
+// The kit's cursor follows the pointer: menus and dialogs that open under
+// the cursor place themselves by it (without it they opened around the
+// screen's top-left corner), and the idle hover check sees the pointer
+// leave a design view for a pane or another window. Only the program's own
+// cursor moves go into the kit's record of moves.
 class PressPointFilter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& e) override {
     const wxEventType t = e.GetEventType();
     if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK ||
-        t == wxEVT_KEY_DOWN) {
+        t == wxEVT_MOTION || t == wxEVT_LEAVE_WINDOW) {
       const wxPoint at = wxGetMousePosition();
-      plat::SetCursorPosition({at.x, at.y});
+      plat::NoteCursorPosition({at.x, at.y});
     }
     return Event_Skip;
   }

@@ -163,6 +163,14 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
   return true;
 }
 
+bool qeRenderer::IsMarkedOnlyAsHovered(const qeObjCad* object) const {
+  if (!m_overlay || object == nullptr) return false;
+  const qeObjCad* owner = OwnerOf(object);
+  const qeCadNet* net = NetOf(object);
+  auto any = [&](uint32_t bit) { return Has(object, bit) || Has(owner, bit) || Has(net, bit); };
+  return any(kHovered) && !any(kSelected) && !any(kHighlighted) && !object->IsOwnerHighlighted();
+}
+
 bool qeRenderer::XFilingColor(const qeObjCad* object, int32_t layer, qeColor& color) {
   if (object == nullptr || m_display == nullptr) return false;
   const uint32_t type = object->GetTypeCode();

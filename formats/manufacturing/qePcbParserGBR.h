@@ -159,6 +159,7 @@ class qePcbParserGBR : public qePcbParser {
   void XReadDrillHeader(size_t& i);
   bool XReadDrillHeaderLine(std::string_view line);
   void XDefineDrillTool(std::string_view line);
+  void XReadDrillTool(std::string_view line);
   void XReadDrillGCode(std::string_view line);
   void XParseDrillCoordinates(std::string_view line);
   void XAddDrillObject();
@@ -239,7 +240,11 @@ class qePcbParserGBR : public qePcbParser {
   // the header's unit with its digits and zero mode.
   bool m_drillFormatComment = false, m_drillUnitGiven = false, m_drillDigitsGiven = false;
   bool m_drillLeadingZeros = false;
+  bool m_drillHeaderSeen = false;  // an M48 header was met
   int32_t m_drillIntDigits = 2, m_drillDecDigits = 4;
+  // Tools defined before any unit statement: the unit, once given, scales
+  // them.
+  std::vector<qeGbrAperture*> m_drillUnscaledTools;
 
   // What the file's reports say.
   std::set<std::string> m_unknownCommands;

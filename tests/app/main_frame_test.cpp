@@ -252,6 +252,28 @@ TEST_F(MainFrameTest, StartUpShowsTheWindowAsStoredOrMaximisedAndHiddenWhenAsked
   app_.m_args.m_visible = true;
 }
 
+// A package opens on the viewer's "Home" (the one without Share Package),
+// not on "Edit", and keeps the Review tab with its comment tools in sight;
+// the editing, tools, pair-PCB and editing-mode tabs are hidden.
+TEST_F(MainFrameTest, StartUpOpensOnTheViewersHomeWithReviewInSight) {
+  TestFrame& frame = MakeFrame();
+  frame.InitFrame();
+  plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  const int32_t active = ribbon->ActiveCategory();
+  ASSERT_GE(active, 0);
+  EXPECT_EQ(ribbon->Category(active).name, "Home");
+  EXPECT_EQ(ribbon->ElementIn(active, 1127), nullptr) << "the viewer's Home has no Share Package";
+  std::vector<std::string> shown;
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c)
+    if (ribbon->Category(c).visible) shown.push_back(ribbon->Category(c).name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Home", "Report", "Review", "View", "Setup", "Help"}));
+  const int32_t review = ribbon->FindCategory("Review");
+  ASSERT_GE(review, 0);
+  EXPECT_NE(ribbon->ElementIn(review, 1528), nullptr) << "New comment";
+  EXPECT_NE(ribbon->ElementIn(review, 1262), nullptr) << "the Shape gallery";
+}
+
 TEST_F(MainFrameTest, PlacementOnScreenFollowsEveryMonitor) {
   TestFrame& frame = MakeFrame();
   plat::SetMonitorRects({{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}});
