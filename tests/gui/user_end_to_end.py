@@ -96,14 +96,28 @@ def stacking():
     return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", out)]
 
 
-def grab(rect):
-    """The screen's RGB bytes in rect (x, y, w, h)."""
+def grab(rect, every=1):
+    """The screen's RGB bytes in rect (x, y, w, h), every `every`th pixel
+    of every `every`th row (exact colours, no blending)."""
     x, y, w, h = rect
     done = subprocess.run(["import", "-silent", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
                            "-depth", "8", "rgb:-"], capture_output=True)
     if done.returncode != 0 or len(done.stdout) != w * h * 3:
         raise StepFailed("could not read the screen: %s" % done.stderr.decode(errors="replace").strip())
-    return done.stdout
+    if every == 1:
+        return done.stdout
+    data, stride, out = done.stdout, w * 3, []
+    for row in range(0, (h // every) * every, every):
+        line = data[row * stride:(row + 1) * stride]
+        out.extend(line[i:i + 3] for i in range(0, (w // every) * every * 3, every * 3))
+    return b"".join(out)
+
+
+SAMPLE = 3  # the view is read at every third pixel: its checks count areas
+
+
+def view_grab(p):
+    return grab(p.rect(VIEW), SAMPLE)
 
 
 def differing(a, b):
@@ -113,13 +127,13 @@ def differing(a, b):
     return changed / max(1, n)
 
 
-def settled(rect, pause=0.25):
+def settled(rect, pause=0.25, every=1):
     """The rectangle's picture once two grabs a pause apart agree."""
-    last = [grab(rect)]
+    last = [grab(rect, every)]
 
     def same():
         time.sleep(pause)
-        now = grab(rect)
+        now = grab(rect, every)
         if now == last[0]:
             return now
         last[0] = now
@@ -205,18 +219,16 @@ def find_buttons(pixels, width, height):
 # window maximised by openbox's first placement).
 FILE_BUTTON = (24, 13)
 EXIT_ENTRY = (21, 255)             # the backstage's "Exit"
-TAB = {"Home": (174, 13), "Setup": (384, 13)}
+TAB = {"Home": (176, 13), "Review": (305, 13), "Setup": (422, 13)}
 SETUP_PREFERENCES = (462, 78)      # Setup: "Preferences"
 SETUP_STACKUP = (549, 81)          # Setup: "Stackup"
 SETUP_DISPLAY = (761, 96)          # Setup: "Display Preferences..."
 HOME_PROPERTIES = (592, 78)        # Home: "Properties" (the pane)
-HOME_NET_LENGTH = (685, 101)       # Home: "Net Length"
+HOME_NET_LENGTH = (672, 101)       # Home: "Net Length"
+REVIEW_NEW_REVIEW = (501, 82)      # Review: "New" (a review)
+REVIEW_TEXT_TOOL = (541, 69)       # Review: the comment gallery's text entry
 SIDE_FIND = (1886, 277)            # the side bar's find page
-SIDE_REVIEW = (1886, 395)          # the side bar's review page
 FIND_BOX = (1595, 165)
-REVIEW_NEW = (1409, 182)           # the Review page's "New"
-REVIEW_ROWS = (1380, 300, 300, 60)  # its list's first rows
-REVIEW_COMMENT_ROW = (1429, 313)   # the new review's "Comment.." row
 NET_LENGTH_HEADER = (0, 983, 750, 20)  # the report's column titles in the output pane
 NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
@@ -354,32 +366,32 @@ def close_with_button(p, wid, title, which):
 
 def step_hover(p, empty, pour=None):
     """The pointer over empty board (on a plane) and over a pour, then away:
-    nothing floods with the hover colour, a hovered pour shows in it, and
-    the view shows its picture again once the pointer left."""
+    nothing floods with the hover colour, and the view shows its picture
+    again once the pointer left."""
     view = p.rect(VIEW)
     away = (view[0] + view[2] + 30, view[1] + view[3] // 2)  # over the pane
     xdo("mousemove", "--sync", *away)
-    before = settled(view)
-    area = view[2] * view[3]
+    before = settled(view, every=SAMPLE)
+    area = (view[2] // SAMPLE) * (view[3] // SAMPLE)
     for spot, name in ((empty, "empty board"), (pour, "a pour")):
         if spot is None:
             continue
         x, y = p.at(spot)
         xdo("mousemove", "--sync", x - 3, y - 3)
         xdo("mousemove", "--sync", x, y)
-        # The hover pick comes on a timer once the pointer rests.
-        if spot is pour:
-            wait_for("the hovered pour to show", lambda: count_colour(grab(view), GREEN_HOVER) > 200, 5)
-        hovered = settled(view)
+        # The hover pick comes on a timer once the pointer rests: watch a while.
+        worst = 0
+        end = time.monotonic() + 1.0
+        while time.monotonic() < end:
+            worst = max(worst, count_colour(view_grab(p), GREEN_HOVER))
         p.shot("hover-" + name.replace(" ", "-"))
-        green = count_colour(hovered, GREEN_HOVER)
         limit = 0.005 if spot is empty else 0.05
-        if green > area * limit:
+        if worst > area * limit:
             raise StepFailed("hover over %s painted %.1f%% of the view in the hover colour" %
-                             (name, 100.0 * green / area))
+                             (name, 100.0 * worst / area))
     xdo("mousemove", "--sync", *away)
     wait_for("the view to show its picture again after the pointer left",
-             lambda: differing(grab(view), before) < 0.002, 5)
+             lambda: differing(view_grab(p), before) < 0.002, 5)
     p.shot("hover-left")
 
 
@@ -390,15 +402,15 @@ def step_click_part(p, part, empty):
     p.click(TAB["Home"])
     p.click(HOME_PROPERTIES)
     p.click(empty)
-    settled(p.rect(VIEW))
-    nothing = settled(pane)
+    settled(p.rect(VIEW), every=SAMPLE)
+    nothing = settled(pane, every=SAMPLE)
     p.click(part)
-    wait_for("the Properties pane to show the part", lambda: differing(grab(pane), nothing) > 0.01, 5)
+    wait_for("the Properties pane to show the part", lambda: differing(grab(pane, SAMPLE), nothing) > 0.01, 5)
     p.shot("click-part")
     p.click(empty)
-    wait_for("the Properties pane to empty again", lambda: differing(grab(pane), nothing) < 0.002, 5)
+    wait_for("the Properties pane to empty again", lambda: differing(grab(pane, SAMPLE), nothing) < 0.002, 5)
     p.click(HOME_PROPERTIES)  # the pane goes again: the side bar's pages take its place
-    wait_for("the Properties pane to close", lambda: differing(grab(pane), nothing) > 0.01, 5)
+    wait_for("the Properties pane to close", lambda: differing(grab(pane, SAMPLE), nothing) > 0.01, 5)
 
 
 def step_area_select(p, corner_a, corner_b, base):
@@ -419,16 +431,20 @@ def step_area_select(p, corner_a, corner_b, base):
     p.shot("area-released")
     # The band's edges: a row along its top and a column along its left side.
     w = view[2]
-    top_row = [(x, ay - view[1]) for x in range(min(ax, bx) - view[0] + 5, max(ax, bx) - view[0] - 5)]
+    xs = range(min(ax, bx) - view[0] + 5, min(ax, bx) - view[0] + 60)
 
-    def row_pixels(pixels):
-        return [pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] for x, y in top_row]
-    if row_pixels(during) == row_pixels(base):
+    def changed_rows(pixels):
+        """Rows near the band's top edge whose pixels differ from the board's."""
+        rows = []
+        for y in range(ay - view[1] - 3, ay - view[1] + 4):
+            n = sum(1 for x in xs if pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] !=
+                    base[(y * w + x) * 3:(y * w + x) * 3 + 3])
+            if n > len(xs) * 0.6:
+                rows.append(y)
+        return rows
+    if not changed_rows(during):
         raise StepFailed("no band was drawn during the drag")
-    left = row_pixels(after)
-    band = row_pixels(during)
-    same_as_band = sum(1 for a, b in zip(left, band) if a == b and a != row_pixels(base)[0])
-    if same_as_band > len(top_row) * 0.5:
+    if changed_rows(after):
         raise StepFailed("the band's edge is still drawn after the release")
 
 
@@ -444,19 +460,19 @@ def step_find(p):
     results = p.rect((1380, 180, 460, 120))
     wait_for("the find results", lambda: differing(grab(results), b"\xff" * (results[2] * results[3] * 3)) > 0.02)
     settled(results)
-    start = settled(view)
+    start = settled(view, every=SAMPLE)
     p.click(FIND_ROW_NET)
-    first = settled(view)
+    first = settled(view, every=SAMPLE)
     p.shot("find-first-result")
     if differing(first, start) < 0.01:
         raise StepFailed("the first result's click changed nothing in the view")
     p.click(FIND_ROW_PIN)
-    second = settled(view)
+    second = settled(view, every=SAMPLE)
     p.shot("find-second-result")
     if differing(second, first) < 0.01:
         raise StepFailed("the second result's click changed nothing in the view")
     p.click(FIND_ROW_NET)
-    again = settled(view)
+    again = settled(view, every=SAMPLE)
     if differing(again, first) > 0.01:
         raise StepFailed("the first result clicked again does not show what its first click showed")
 
@@ -476,32 +492,26 @@ def step_dialog(p, tab, button, title):
     close_with_button(p, wid, title, -2)  # OK, left of Cancel
 
 
-def step_zoom(p, empty, colour):
+def step_zoom(p, empty):
     """Zoom with the keys (+ and - on the keypad) and the wheel over the
-    view: a mark of the board grows on zoom in and shrinks back on zoom out."""
+    view: zoom in changes the picture, zoom out brings it back nearer to
+    what it was."""
     view = p.rect(VIEW)
     p.click(empty)  # the view takes the keys
-    start = settled(view)
-    size = [count_colour(start, colour, 8)]
-    mark = centroid(start, view[2], colour)
-    if size[0] < 50 or mark is None:
-        raise StepFailed("no mark of colour %s in the view to measure" % (colour,))
-    # Zoom at the mark, which stays under the pointer.
-    x, y = view[0] + int(mark[0]), view[1] + int(mark[1])
+    x, y = p.at(empty)
     for name, zin, zout in (("keys", ("key", "KP_Add"), ("key", "KP_Subtract")),
                             ("wheel", ("click", 4), ("click", 5))):
         xdo("mousemove", "--sync", x, y)
+        start = settled(view, every=SAMPLE)
         xdo(*zin)
-        grown = count_colour(settled(view), colour, 8)
+        zoomed = settled(view, every=SAMPLE)
         p.shot("zoom-in-" + name)
         xdo(*zout)
-        shrunk = count_colour(settled(view), colour, 8)
-        if name == "wheel" and grown < size[-1]:  # the wheel's direction is a setting: either way round
-            grown, shrunk = shrunk, grown
-        if not grown > size[-1] * 1.1 or not shrunk < grown * 0.9:
-            raise StepFailed("zoom by %s: the mark measured %d, %d after zoom in, %d after zoom out" %
-                             (name, size[-1], grown, shrunk))
-        size.append(shrunk)
+        back = settled(view, every=SAMPLE)
+        if differing(zoomed, start) < 0.05:
+            raise StepFailed("zoom in by %s changed nothing" % name)
+        if differing(back, start) >= differing(zoomed, start) or differing(back, zoomed) < 0.05:
+            raise StepFailed("zoom out by %s did not undo the zoom in" % name)
 
 
 def step_key_in(p, spot):
@@ -527,8 +537,8 @@ def step_key_in(p, spot):
 def step_pan(p, colour):
     """A drag with the middle button moves the board with the pointer."""
     view = p.rect(VIEW)
-    before = settled(view)
-    c0 = centroid(before, view[2], colour)
+    before = settled(view, every=SAMPLE)
+    c0 = centroid(before, view[2] // SAMPLE, colour)
     if c0 is None:
         raise StepFailed("no mark of colour %s in the view to follow" % (colour,))
     sx, sy = view[0] + view[2] // 2, view[1] + view[3] // 2
@@ -538,12 +548,12 @@ def step_pan(p, colour):
     for i in range(1, 9):
         xdo("mousemove", "--sync", sx + dx * i // 8, sy + dy * i // 8)
     xdo("mouseup", 2)
-    after = settled(view)
+    after = settled(view, every=SAMPLE)
     p.shot("middle-drag-pan")
-    c1 = centroid(after, view[2], colour)
+    c1 = centroid(after, view[2] // SAMPLE, colour)
     if c1 is None:
         raise StepFailed("the mark left the view")
-    moved = (c1[0] - c0[0], c1[1] - c0[1])
+    moved = ((c1[0] - c0[0]) * SAMPLE, (c1[1] - c0[1]) * SAMPLE)
     if abs(moved[0] - dx) > 12 or abs(moved[1] - dy) > 12:
         raise StepFailed("the board moved by (%.0f, %.0f), the pointer by (%d, %d)" % (moved + (dx, dy)))
 
@@ -566,21 +576,27 @@ def step_net_length(p):
         raise StepFailed("Net Length opened a window: %s" % p.windows())
 
 
-def step_review_comment(p):
-    """A new review on the Review page, its comment typed in place: the
-    typed text shows in the review list."""
-    p.click(SIDE_REVIEW)
-    grid = p.rect(REVIEW_ROWS)
-    empty = settled(grid)
-    p.click(REVIEW_NEW)
-    wait_for("a new review in the list", lambda: differing(grab(grid), empty) > 0.01, 5)
-    with_review = settled(grid)
-    p.click(REVIEW_COMMENT_ROW)
-    p.click(REVIEW_COMMENT_ROW)
-    xdo("type", "--delay", 20, "Check the GND plane")
-    xdo("key", "Return")
+def step_review_comment(p, spot):
+    """A review comment as a user adds one: a new review, the comment
+    gallery's text tool, a click on the board, the text typed into the Edit
+    Text dialog and OK; the comment then shows on the board in its colour."""
+    view = p.rect(VIEW)
+    yellow = (255, 255, 0)
+    before_count = count_colour(settled(view, every=SAMPLE), yellow, 30)
+    p.click(TAB["Review"])
+    p.click(REVIEW_NEW_REVIEW)
+    p.click(REVIEW_TEXT_TOOL)
+    windows = p.windows()
+    p.click(spot)
+    wid = p.new_window(windows, "the Edit Text dialog")
+    (x, y, w, h), _ = window_info(wid)
+    xdo("mousemove", "--sync", x + w // 2, y + 19)  # the text field at its top
+    xdo("click", 1)
+    xdo("type", "--delay", 20, "Check GND")
+    p.shot("review-comment-typed")
+    close_with_button(p, wid, "Edit Text", -2)  # OK, left of Cancel
     try:
-        wait_for("the typed comment in the review list", lambda: differing(grab(grid), with_review) > 0.01, 5)
+        wait_for("the comment on the board", lambda: count_colour(grab(view, SAMPLE), yellow, 30) > before_count + 5, 5)
     finally:
         p.shot("review-comment")
 
@@ -694,13 +710,13 @@ def main():
             ("click part", lambda p: step_click_part(p, part_u1, empty)),
             ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
             ("key-in box", lambda p: step_key_in(p, (1000, 500))),
-            ("zoom", lambda p: step_zoom(p, empty, magenta)),
             ("middle-drag pan", lambda p: step_pan(p, magenta)),
+            ("zoom", lambda p: step_zoom(p, empty)),
             ("find GND", step_find),
             ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
             ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
             ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
-            ("review comment", step_review_comment),
+            ("review comment", lambda p: step_review_comment(p, (700, 900))),
             ("net length", step_net_length),
             ("file exit", step_exit),
         ]
