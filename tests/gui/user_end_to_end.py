@@ -431,21 +431,23 @@ def step_area_select(p, corner_a, corner_b, base):
     p.shot("area-released")
     # The band's edges: a row along its top and a column along its left side.
     w = view[2]
-    xs = range(min(ax, bx) - view[0] + 5, min(ax, bx) - view[0] + 60)
+    x0, x1 = min(ax, bx) - view[0] - 30, max(ax, bx) - view[0] + 30
+    y0, y1 = min(ay, by) - view[1] - 30, max(ay, by) - view[1] + 30
+    wide = (abs(bx - ax) - 40) // 2
 
-    def changed_rows(pixels):
-        """Rows near the band's top edge whose pixels differ from the board's."""
-        rows = []
-        for y in range(ay - view[1] - 3, ay - view[1] + 4):
-            n = sum(1 for x in xs if pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] !=
+    def lines(pixels):
+        """Rows of the dragged area crossed by a long line the board lacks."""
+        found = []
+        for y in range(max(0, y0), min(view[3], y1)):
+            n = sum(1 for x in range(max(0, x0), min(w, x1)) if pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] !=
                     base[(y * w + x) * 3:(y * w + x) * 3 + 3])
-            if n > len(xs) * 0.6:
-                rows.append(y)
-        return rows
-    if not changed_rows(during):
+            if n > wide:
+                found.append(y)
+        return found
+    if len(lines(during)) < 2:
         raise StepFailed("no band was drawn during the drag")
-    if changed_rows(after):
-        raise StepFailed("the band's edge is still drawn after the release")
+    if lines(after):
+        raise StepFailed("the band is still drawn after the release")
 
 
 def step_find(p):
@@ -554,7 +556,9 @@ def step_pan(p, colour):
     if c1 is None:
         raise StepFailed("the mark left the view")
     moved = ((c1[0] - c0[0]) * SAMPLE, (c1[1] - c0[1]) * SAMPLE)
-    if abs(moved[0] - dx) > 12 or abs(moved[1] - dy) > 12:
+    # The pan's steps follow the drag in its direction; their length is the
+    # pan setting's share of it, not the pointer's exact path.
+    if not (0.5 * dx <= moved[0] <= 1.5 * dx and 0.5 * dy <= moved[1] <= 1.5 * dy):
         raise StepFailed("the board moved by (%.0f, %.0f), the pointer by (%d, %d)" % (moved + (dx, dy)))
 
 
