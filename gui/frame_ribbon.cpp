@@ -585,12 +585,19 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
             }));
   // Every click on an entry, the selected one included (a layer icon
   // clicked again switches its layer back).
-  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit](wxRibbonGalleryEvent& e) {
+  // The entry's command runs once the gallery is done with the click: a
+  // command that runs a dialog (a review text) must not run it inside the
+  // gallery's mouse handling, where the dialog was left unpainted and
+  // without the keyboard.
+  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit, bar](wxRibbonGalleryEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
               auto index = static_cast<int32_t>(
                   reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
-              rib->Select(KitId(e.GetGallery()->GetId()), index);
+              const int32_t id = KitId(e.GetGallery()->GetId());
+              bar->CallAfter([kit, id, index] {
+                if (auto* later = dynamic_cast<ui::Ribbon*>(kit())) later->Select(id, index);
+              });
             }));
   // A palette's extension button opens the palette's own menu (the layer
   // palettes' "Views" entry).

@@ -601,6 +601,9 @@ bool qeLibComp::EnsurePlaceOutline() {
   if (!anyPin) box = GetBoundBox();
   auto* shape = new qePcbShape(this);
   shape->SetLayer(LAYER_PLACE_OUTLINE_TOP);
+  // Drawn as its outline: a shape fills by default, and a filled
+  // rectangle over the part would hide the pads it was made around.
+  shape->filled = 0;
   auto* outline = new qePolygon();
   outline->AddPointXY(box.GetMinX(), box.GetMinY(), true);
   outline->AddPointXY(box.GetMinX(), box.GetMaxY(), true);

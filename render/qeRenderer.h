@@ -323,6 +323,9 @@ class qeRenderer {
   int32_t GetColorMode() const { return m_colorMode; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
   bool IsWhiteToGray() const { return m_whiteToGray; }
+  // A colour as it is put on white paper: white and the near-white shades
+  // become black, other pale colours darker with their hue; others stay.
+  static qeColor InkOnPaper(const qeColor& color);
   void SetWhiteToGray(bool on) { m_whiteToGray = on; }
   bool IsCopy() const { return m_copy; }
   void SetCopy(bool on) { m_copy = on; }
@@ -713,6 +716,9 @@ class qeRenderer {
   qePainterDC* m_painter = nullptr;
   int32_t m_colorMode = kColorAsConfigured;
   bool m_whiteToGray = false;
+  // Set while a page for the printer is drawn: the paper is white, so
+  // colours that would vanish on it are inked black.
+  bool m_onPaper = false;
   bool m_copy = false;
   qeLibBoard* m_board = nullptr;
   qeSchematic* m_schematic = nullptr;

@@ -961,6 +961,7 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
       color.ToGray();
     else if (m_colorMode == kColorBlackAndWhite)
       color.ToBlackAndWhite();
+    if (m_onPaper) color = InkOnPaper(color);
     int32_t key;
     const int32_t holeOrder = m_typeOrder.Lookup(QE_TYPE_INSTHOLE);
     if (m_overlay) {

@@ -138,6 +138,8 @@ class qePcbParserGBR : public qePcbParser {
   stModalState XSaveState() const;
   void XRestoreState(const stModalState& state);
   bool XReadGCode(size_t& i);
+  // The modal effect of one G code (G54 and its aperture excepted).
+  void XApplyGCode(int32_t g);
   bool XReadDCode(size_t& i);
   bool XReadCoordinates(size_t& i);
   void XStoreCoordinate(char letter, std::string_view number);
