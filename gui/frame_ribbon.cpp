@@ -167,6 +167,20 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
   sizer->Add(n.backstage, 1, wxEXPAND);
   f->SetSizer(sizer);
   n.aui = new wxAuiManager(n.body);
+  // A pane's close button tells the kit's pane, whose answer (hiding
+  // itself, or more) the sync then shows; AUI hides nothing by itself, so
+  // the model and the screen never disagree on what shows.
+  n.aui->Bind(wxEVT_AUI_PANE_CLOSE, Guard([this](wxAuiManagerEvent& e) {
+                e.Veto();
+                wxWindow* closed = e.GetPane() != nullptr ? e.GetPane()->window : nullptr;
+                for (auto& [handle, node] : impl_->nodes)
+                  if (closed != nullptr && node.win == closed)
+                    if (auto* pane = dynamic_cast<ui::Pane*>(ui::Widget::FromHandle(handle))) {
+                      pane->OnCloseButton();
+                      impl_->dirty.insert(handle);
+                      break;
+                    }
+              }));
   n.win = f;
   n.content = n.body;
   n.topLevel = true;
@@ -701,6 +715,12 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     win->SetCursor(wxCursor(wxCURSOR_WAIT));
   else
     win->SetCursor(wxNullCursor);
+  // A caption flash asked for: the window manager marks the window (GTK's
+  // urgency hint) until it is activated.
+  if (const int32_t flashes = w->FlashCount(); flashes > n.flashesShown) {
+    n.flashesShown = flashes;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(win); top && visible) top->RequestUserAttention(wxUSER_ATTENTION_INFO);
+  }
   // A dialog that is the innermost modal keeps the other windows from input.
   ui::ModalSession* s = ui::InnermostModal();
   bool modal = visible && s && s->window == w;

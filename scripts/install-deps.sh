@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build python3 pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev libfreetype-dev fonts-dejavu-core locales
           libpolyclipping-dev libcairo2-dev ccache)
+# DejaVu Sans Oblique and Bold Oblique: italic dialog texts draw slanted.
+packages+=(fonts-dejavu-extra)
 # LLVM's linker links the test programs several times faster (CMakeLists.txt).
 packages+=(lld)
 # Remakes the ODB++ ".Z" fixtures (tests/formats/manufacturing/data/odb).
