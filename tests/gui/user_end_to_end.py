@@ -127,7 +127,7 @@ def differing(a, b):
     return changed / max(1, n)
 
 
-def settled(rect, pause=0.25, every=1):
+def settled(rect, pause=0.15, every=1):
     """The rectangle's picture once two grabs a pause apart agree."""
     last = [grab(rect, every)]
 
