@@ -364,6 +364,8 @@ bool CEditorApp::OnIdle(int32_t count) {
       if (inside && view->IsVisible() && !(at == view->GetHoverPosition())) {
         view->SetHoverPosition(at);
         view->ArmTimer(HOVER_TIMER_ID, HOVER_DELAY_MS);
+      } else if (!inside) {
+        view->CursorLeft();
       }
     }
   }

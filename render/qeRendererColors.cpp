@@ -164,6 +164,14 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
   return true;
 }
 
+bool qeRenderer::IsMarkedOnlyAsHovered(const qeObjCad* object) const {
+  if (!m_overlay || object == nullptr) return false;
+  const qeObjCad* owner = OwnerOf(object);
+  const qeCadNet* net = NetOf(object);
+  auto any = [&](uint32_t bit) { return Has(object, bit) || Has(owner, bit) || Has(net, bit); };
+  return any(kHovered) && !any(kSelected) && !any(kHighlighted) && !object->IsOwnerHighlighted();
+}
+
 qeColor qeRenderer::InkOnPaper(const qeColor& color) {
   // The screen's colours are chosen for a dark background: its white board
   // outline would print as nothing and its light greys and yellows (silk,

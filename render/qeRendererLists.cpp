@@ -1124,7 +1124,12 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
       DrawTrace(*static_cast<const qeNetTrace*>(object), lineType, color, T);
       break;
     case QE_TYPE_NETFILL:
-      DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
+      // A plane under the pointer is marked by its edge: painted whole in
+      // the hover colour it would cover every trace, pad and text on it.
+      if (IsMarkedOnlyAsHovered(object))
+        DrawGfxShape(*static_cast<const qeNetFill*>(object), false, QE_LINE_CENTER, color, color, T);
+      else
+        DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
       break;
     case QE_TYPE_NETTEAR: {
       const qeGfxShape* shape = static_cast<const qeNetTear*>(object)->GetShape();

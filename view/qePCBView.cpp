@@ -312,6 +312,9 @@ void qePCBView::OnDesignLoaded() {
   if (m_frame->IsActiveDesignView(*this)) {
     m_frame->RefreshAllPanes(false, true);
     if (m_board != nullptr || m_schematic != nullptr) m_frame->ShowQuickMenuPage(5);
+    // The active view takes the keyboard, as an activated view does: the
+    // zoom, arrow and layer keys work before the first click.
+    SetFocus();
   }
   // The design is named by its stored title, not by the window's title: a
   // schematic's window title adds the shown sheet, which would otherwise be
