@@ -665,6 +665,8 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case plat::ui::kMsgKitRibbonCategory:
       OnChangeRibbonCategory();
       return 0;
+    case plat::ui::kMsgSetCursor:
+      return OnSetCursor() ? 1 : 0;
     case plat::ui::kMsgKitBackstage:
       // The kit fills the backstage itself.
       return 0;

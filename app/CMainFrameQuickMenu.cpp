@@ -59,14 +59,12 @@ bool CMainFrame::CreateQuickMenu() {
   if (!pages->CreatePages(m_quickHost.get())) return false;
   pages->SetPagesFont(m_font);
   if (!strip->CreateStrip(m_quickHost.get(), pages)) return false;
-  // The layer page's set box and Vertical View button follow the frame at
-  // idle time.
+  // The layer page's Vertical View button follows the frame at idle time
+  // (the set box's buttons follow its typing).
   AddUpdateSink([this](const std::vector<plat::ui::CommandTarget*>&) {
     auto* items = dynamic_cast<qeQuickMenuItemsDock*>(m_quickItemsPane);
     if (items == nullptr || items->GetLayerHost() == nullptr || !items->Visible()) return;
-    qeQDisplayControlLayerDlg& page = items->GetLayerHost()->GetPage();
-    page.OnUpdateVerticalView();
-    page.OnLayerSetEdited();
+    items->GetLayerHost()->GetPage().OnUpdateVerticalView();
   });
   return true;
 }
