@@ -582,16 +582,15 @@ def step_net_length(p):
 
 def step_review_comment(p, spot):
     """A review comment as a user adds one: a new review, the comment
-    gallery's text tool, a click on the board, the text typed into the Edit
-    Text dialog and OK; the comment then shows on the board in its colour."""
+    gallery's text tool, the text typed into its Edit Text dialog and OK, a
+    click on the board; the comment then shows there in its colour."""
     view = p.rect(VIEW)
     yellow = (255, 255, 0)
     before_count = count_colour(settled(view, every=SAMPLE), yellow, 30)
     p.click(TAB["Review"])
     p.click(REVIEW_NEW_REVIEW)
-    p.click(REVIEW_TEXT_TOOL)
     windows = p.windows()
-    p.click(spot)
+    p.click(REVIEW_TEXT_TOOL)  # the text tool asks for its text first
     wid = p.new_window(windows, "the Edit Text dialog")
     (x, y, w, h), _ = window_info(wid)
     xdo("mousemove", "--sync", x + w // 2, y + 19)  # the text field at its top
@@ -599,6 +598,7 @@ def step_review_comment(p, spot):
     xdo("type", "--delay", 20, "Check GND")
     p.shot("review-comment-typed")
     close_with_button(p, wid, "Edit Text", -2)  # OK, left of Cancel
+    p.click(spot)  # where the text goes
     try:
         wait_for("the comment on the board", lambda: count_colour(grab(view, SAMPLE), yellow, 30) > before_count + 5, 5)
     finally:
