@@ -329,7 +329,7 @@ std::string ComponentText(const qeInstComp& comp, const std::string& name) {
   if (name == "Value") return Text(comp.GetValue());
   if (name == "Part") return Text(comp.GetPartName());
   if (name == "Geometry") return Text(comp.GetGeometryName());
-  if (name == "Height") return Fixed(comp.GetExtraNumber());
+  if (name == "Height") return Fixed(comp.GetHeight());
   if (name == "Rotation") return Fixed(comp.GetAngle());
   return Text(comp.GetAttributeValue(name.c_str()));
 }
