@@ -143,7 +143,49 @@ void qePcbShape::Transform(const qeTransform& transform) {
   XUpdateBoundBox();
 }
 
+namespace {
+
+// The box of a stroke of the width along the outline's straight segments
+// as the structure drawing strokes it: square joins, which reach half the
+// width past every inner vertex, and ends cut square at the two outer end
+// points. False when the outline has an arc or no segment of any length.
+bool FlushPathBox(const qePolygon& outline, double width, qeRect& box) {
+  const int32_t n = outline.GetCount();
+  bool any = false;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const qePoint& a = outline.GetAt(i);
+    const qePoint& b = outline.GetAt(i + 1);
+    if (a.IsArc() || b.IsArc()) return false;
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    if (!(length > 0)) continue;
+    const double ux = dx / length * width / 2, uy = dy / length * width / 2;
+    const double nx = -uy, ny = ux;
+    const double back = i > 0 ? 1 : 0, ahead = i + 2 < n ? 1 : 0;
+    const qePoint ends[2] = {qePoint(a.x - back * ux, a.y - back * uy), qePoint(b.x + ahead * ux, b.y + ahead * uy)};
+    for (const qePoint& p : ends)
+      for (const double side : {-1.0, 1.0}) {
+        const double x = p.x + side * nx, y = p.y + side * ny;
+        if (any) {
+          box.Extend(qeRect(x, y, x, y));
+        } else {
+          box = qeRect(x, y, x, y);
+          any = true;
+        }
+      }
+  }
+  return any;
+}
+
+}  // namespace
+
 void qePcbShape::XUpdateBoundBox() {
+  qeRect box;
+  const qePolygon* outline = GetOutline();
+  if (GetValue2() == VALUE2_FLUSH_ENDS && filled == 0 && outline != nullptr && GetVoids().GetCount() == 0 &&
+      FlushPathBox(*outline, width, box)) {
+    SetBoundBox(qeMergeChildBoxes(*this, box));
+    return;
+  }
   SetBoundBox(qeMergeChildBoxes(*this, GetBoundRect()));
 }
 

@@ -105,6 +105,11 @@ class qePcbShape : public qePcbGfx, public qeGfxShape {
   static constexpr int32_t VALUE2_ROUND_ENDS = 1;
   bool HasRoundEnds() const { return GetValue2() == VALUE2_ROUND_ENDS; }
   void SetRoundEnds() { SetValue2(VALUE2_ROUND_ENDS); }
+  // A GDSII path whose outline already runs to where its ends stop (flush
+  // ends, or ends extended by the reader): its box reaches half the width
+  // beside each segment only, never past the end points.
+  static constexpr int32_t VALUE2_FLUSH_ENDS = 2;
+  void SetFlushEnds() { SetValue2(VALUE2_FLUSH_ENDS); }
   qePcbLayer* GetLayerRef() const { return m_pLayer; }
 
  private:

@@ -36,6 +36,8 @@ constexpr uint32_t kCodeTranscriptMessage = QE_REPORT_TRANSCRIPT | QE_LEVEL_MESS
 constexpr uint32_t kCodeTranscript = QE_REPORT_TRANSCRIPT;                            // 0x02000000
 constexpr uint32_t kCodeUnknownFormat = QE_LEVEL_ERROR | 0x30;                        // 0x00010030
 constexpr uint32_t kCodeError = QE_LEVEL_ERROR;                                       // 0x00010000
+// The design kind of a Gerber import (its reader's kind bit).
+constexpr int32_t kGerberDesignKind = 0x4000000;
 constexpr uint32_t kLayerBoardOutline = 0x10001000;
 constexpr uint32_t kVersionTitle = 20181216;
 constexpr uint32_t kVersionDoubles = 20190324;
@@ -702,6 +704,11 @@ void qePCBView::XLinkBoard() {
     board->HoldQuadTree(false);
     board->XUpdateQuadTree();
   }
+  // A Gerber design read back from a document carries no box of its own:
+  // its reader's bind made it, and no step above does. Linking gave every
+  // flash, draw and region its box, so the board's is their merge.
+  if (!gerber && (board->GetDesignKind() & kGerberDesignKind) != 0 && board->GetBoundBox().IsEmpty())
+    board->XUpdateBoundBox();
   board->AddUsingAttributes();
 }
 

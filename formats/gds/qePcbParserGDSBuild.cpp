@@ -292,7 +292,10 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   if (e.kind == kPath) {
     shape->filled = 0;
     shape->width = e.width;
-    if (e.pathType == 1) shape->SetRoundEnds();
+    if (e.pathType == 1)
+      shape->SetRoundEnds();
+    else
+      shape->SetFlushEnds();
   }
   m_currentStructure->AddChild(shape);
 }

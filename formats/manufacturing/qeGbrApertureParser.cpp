@@ -179,10 +179,11 @@ void qeGbrApertureParser::ExecuteLine(std::string_view line) {
     case 20: XAddVectorLine(); break;
     case 4: XAddOutline(); break;
     case 5: XAddPolygon(); break;
+    case 6: XAddMoire(); break;
     case 7: XAddThermal(); break;
     case 21: XAddCenterLine(); break;
     case 22: XAddLowerLeftLine(); break;
-    default: break;  // comments (0), moire (6) and unknown codes add nothing
+    default: break;  // comments (0) and unknown codes add nothing
   }
   // The second token of these primitives is the exposure: 0 clears.
   const bool exposed = code == 1 || code == 2 || code == 20 || code == 4 || code == 5 ||

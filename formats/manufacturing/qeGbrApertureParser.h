@@ -140,6 +140,13 @@ class qeGbrApertureParser {
   void XAddOutline();
   void XAddPolygon();
   void XAddThermal();
+  // Concentric rings (each an outline with its hole) and a cross hair, all
+  // turned about the origin.
+  void XAddMoire();
+  // A closed counterclockwise circle of whole-degree points about (cx, cy),
+  // turned about the origin; with `hole` > 0 the hole follows the other way
+  // round, so that filling the outline leaves a ring.
+  void XAddRing(double cx, double cy, double radius, double hole, int32_t turn);
   void XAddThermalQuadrant(const double corners[4][2], double cx, double cy, double outer,
                            double inner, double rotation, int32_t turn);
   void XAddArcSamples(qeGbrApertureShape* shape, bool ccw, const double start[2],

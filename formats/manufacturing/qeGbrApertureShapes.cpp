@@ -343,6 +343,48 @@ void qeGbrApertureParser::XAddThermal() {
   }
 }
 
+void qeGbrApertureParser::XAddRing(double cx, double cy, double radius, double hole, int32_t turn) {
+  qeGbrApertureShape* shape = XNewShape();
+  for (int32_t a = 0; a <= 360; a += 6)
+    if (!XAddTurned(shape, cx + radius * qeCosWholeDeg(a), cy + radius * qeSinWholeDeg(a), turn)) return;
+  if (!(hole > 0)) return;
+  for (int32_t a = 360; a >= 0; a -= 6)
+    if (!XAddTurned(shape, cx + hole * qeCosWholeDeg(a), cy + hole * qeSinWholeDeg(a), turn)) return;
+  XAddTurned(shape, cx + radius, cy, turn);
+}
+
+void qeGbrApertureParser::XAddMoire() {
+  const double cx = XLength(1), cy = XLength(2), outer = XLength(3) / 2;
+  const double thickness = XLength(4), gap = XLength(5);
+  const double crossWidth = XLength(7), crossLength = XLength(8);
+  const int32_t turn = qeGbrWholeDegrees(XValue(9));
+  // The ring count is the file's; the rings also end where they run out of
+  // room, so a large count costs nothing beyond the rings that fit.
+  const int32_t rings = XCount(6);
+  if (!(thickness > 0) || gap < 0 || !(outer > 0)) {
+    if (!(crossWidth > 0 && crossLength > 0)) ++m_issues.degenerate;
+  } else {
+    double r = outer;
+    for (int32_t k = 0; k < rings && r > 0; ++k) {
+      // A ring thicker than what is left of the radius is a disc.
+      XAddRing(cx, cy, r, r - thickness, turn);
+      if (m_budget != nullptr && m_budget->IsExhausted()) return;
+      r -= thickness + gap;
+    }
+  }
+  if (!(crossWidth > 0 && crossLength > 0)) return;
+  const double w = crossLength / 2, t = crossWidth / 2;
+  for (int pass = 0; pass < 2; ++pass) {
+    const double hx = pass == 0 ? w : t, hy = pass == 0 ? t : w;
+    qeGbrApertureShape* shape = XNewShape();
+    XAddTurned(shape, cx + hx, cy - hy, turn);
+    XAddTurned(shape, cx + hx, cy + hy, turn);
+    XAddTurned(shape, cx - hx, cy + hy, turn);
+    XAddTurned(shape, cx - hx, cy - hy, turn);
+    XCloseShape(shape);
+  }
+}
+
 void qeGbrApertureParser::XAddThermalQuadrant(const double corners[4][2], double cx, double cy,
                                               double outer, double inner, double rotation,
                                               int32_t turn) {

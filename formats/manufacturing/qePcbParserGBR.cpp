@@ -37,6 +37,30 @@ bool HasDrillMarker(std::string_view text) {
   return false;
 }
 
+// A drill file without a header: "%" alone on its first line, and a tool
+// defined in the body ("T1C0.028F200S100"). Gerber files start with "%" too,
+// but never with a line of it alone.
+bool HasHeaderlessDrillMarker(std::string_view text) {
+  size_t i = text.find_first_not_of(" \t\r\n");
+  if (i == std::string_view::npos || text[i] != '%') return false;
+  ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+  if (i >= text.size() || text[i] != '\n') return false;
+  for (size_t at = i; at != std::string_view::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
+    size_t k = at + 1;
+    if (k >= text.size() || text[k] != 'T') continue;
+    ++k;
+    const size_t digits = k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
+    if (k == digits || k + 1 >= text.size() || text[k] != 'C') continue;
+    const char c = text[k + 1];
+    if ((c >= '0' && c <= '9') || c == '.') return true;
+  }
+  return false;
+}
+
+bool IsDrillText(std::string_view text) { return HasDrillMarker(text) || HasHeaderlessDrillMarker(text); }
+
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -107,6 +131,8 @@ void qePcbParserGBR::XResetState() {
   m_drillFormatComment = m_drillUnitGiven = m_drillDigitsGiven = m_drillLeadingZeros = false;
   m_drillIntDigits = 2;
   m_drillDecDigits = 4;
+  m_drillUnscaledTools.clear();
+  m_drillHeaderSeen = false;
   m_badNumbers = m_degenerate = m_refusedPowers = 0;
 }
 
@@ -143,7 +169,8 @@ int32_t qePcbParserGBR::XClassifyFile(const qeString& path) {
     if (got == 0) break;
     any = true;
     if (HasGerberMarker(buffer)) return 1;
-    drill = drill || HasDrillMarker(buffer);
+    // The header-less form is told by the file's start, the first block.
+    drill = drill || HasDrillMarker(buffer) || (kept == 0 && HasHeaderlessDrillMarker(buffer));
     buffer.erase(0, buffer.size() > kKeep ? buffer.size() - kKeep : 0);
   }
   return any && drill ? 2 : 0;
@@ -200,7 +227,7 @@ int32_t qePcbParserGBR::XLayerId(size_t index, bool drill) const {
 bool qePcbParserGBR::XReadFile(const std::string& path, size_t index, bool drill) {
   XResetState();
   // The file may have changed since it was classified.
-  if (!XLoad(path) || m_text.empty() || !(drill ? HasDrillMarker(m_text) : HasGerberMarker(m_text))) {
+  if (!XLoad(path) || m_text.empty() || !(drill ? IsDrillText(m_text) : HasGerberMarker(m_text))) {
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_SKIPPEDFILE_S", path.c_str());
     m_text.clear();
     return false;

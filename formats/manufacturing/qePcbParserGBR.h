@@ -138,6 +138,8 @@ class qePcbParserGBR : public qePcbParser {
   stModalState XSaveState() const;
   void XRestoreState(const stModalState& state);
   bool XReadGCode(size_t& i);
+  // The modal effect of one G code (G54 and its aperture excepted).
+  void XApplyGCode(int32_t g);
   bool XReadDCode(size_t& i);
   bool XReadCoordinates(size_t& i);
   void XStoreCoordinate(char letter, std::string_view number);
@@ -159,6 +161,7 @@ class qePcbParserGBR : public qePcbParser {
   void XReadDrillHeader(size_t& i);
   bool XReadDrillHeaderLine(std::string_view line);
   void XDefineDrillTool(std::string_view line);
+  void XReadDrillTool(std::string_view line);
   void XReadDrillGCode(std::string_view line);
   void XParseDrillCoordinates(std::string_view line);
   void XAddDrillObject();
@@ -239,7 +242,11 @@ class qePcbParserGBR : public qePcbParser {
   // the header's unit with its digits and zero mode.
   bool m_drillFormatComment = false, m_drillUnitGiven = false, m_drillDigitsGiven = false;
   bool m_drillLeadingZeros = false;
+  bool m_drillHeaderSeen = false;  // an M48 header was met
   int32_t m_drillIntDigits = 2, m_drillDecDigits = 4;
+  // Tools defined before any unit statement: the unit, once given, scales
+  // them.
+  std::vector<qeGbrAperture*> m_drillUnscaledTools;
 
   // What the file's reports say.
   std::set<std::string> m_unknownCommands;

@@ -113,11 +113,14 @@ void qePcbParserGBR::InterpretDrill(std::string_view text) {
         stop = XReadDrillMCode(line, i);
         break;
       }
-      case 'T': {
-        int32_t tool = 0;
-        if (ReadToolNumber(XNextLine(i), tool)) m_aperture = tool;
+      case 'T': XReadDrillTool(XNextLine(i)); break;
+      case '%':
+        // A "%" before any header starts a file without one: its numbers
+        // read in the format's defaults, inch with 2.4 digits, until an M71
+        // or M72 says otherwise.
+        if (!m_drillHeaderSeen && !m_drillUnitGiven && !m_drillDigitsGiven) XSetDrillUnit(true, {});
+        ++i;
         break;
-      }
       default: ++i; break;
     }
   }
@@ -194,6 +197,15 @@ bool qePcbParserGBR::XReadDrillMCode(std::string_view line, size_t& i) {
 // inch, 3.3 in millimetres) and ",LZ" or ",TZ" which zeros are kept.
 void qePcbParserGBR::XSetDrillUnit(bool inch, std::string_view line) {
   XSetUnit(inch);
+  // Tools listed before the file named its unit are in that unit too.
+  if (!m_drillUnitGiven) {
+    for (qeGbrAperture* tool : m_drillUnscaledTools) {
+      tool->sizeX *= m_unitFactor;
+      tool->sizeY *= m_unitFactor;
+      tool->XUpdateBoundBox();
+    }
+  }
+  m_drillUnscaledTools.clear();
   m_drillUnitGiven = true;
   if (!m_drillDigitsGiven) {
     m_drillIntDigits = inch ? 2 : 3;
@@ -204,6 +216,7 @@ void qePcbParserGBR::XSetDrillUnit(bool inch, std::string_view line) {
 }
 
 void qePcbParserGBR::XReadDrillHeader(size_t& i) {
+  m_drillHeaderSeen = true;
   while (i < m_input.size()) {
     const char c = m_input[i];
     if (c == '%') return;  // the dispatcher skips it
@@ -228,6 +241,11 @@ bool qePcbParserGBR::XReadDrillHeaderLine(std::string_view line) {
   std::string upper(line);
   qeGbrUpper(upper);
   if (upper == "M30" || upper == "M95") return true;
+  // M71 and M72 name the unit in the header as they do in the body.
+  if (upper == "M71" || upper == "M72") {
+    XSetDrillUnit(upper == "M72", line);
+    return false;
+  }
   if (line.front() == 'T') {
     XDefineDrillTool(line);
   } else if (line.find("ICI,ON") != std::string_view::npos) {
@@ -256,6 +274,18 @@ void qePcbParserGBR::XDefineDrillTool(std::string_view line) {
   aperture->sizeX = aperture->sizeY = diameter;
   aperture->XUpdateBoundBox();
   pMgrLayer->AddAperture(static_cast<uint32_t>(m_layerId), aperture);
+  if (!m_drillUnitGiven) m_drillUnscaledTools.push_back(aperture);
+}
+
+// "T1C0.028F200S100" in the body both defines and selects the tool (files
+// without a header list their tools this way); a tool the header defined
+// keeps the header's diameter.
+void qePcbParserGBR::XReadDrillTool(std::string_view line) {
+  int32_t tool = 0;
+  if (!ReadToolNumber(line, tool)) return;
+  m_aperture = tool;
+  if (line.find('C') != std::string_view::npos && pBoard->FindAperture(tool, m_layerId) == nullptr)
+    XDefineDrillTool(line);
 }
 
 void qePcbParserGBR::XReadDrillGCode(std::string_view line) {

@@ -242,6 +242,12 @@ bool qePcbParserGBR::XReadGCode(size_t& i) {
       ++i;
       ended = true;
       break;
+    } else if (c == 'G' && g != 4 && !code.empty() && qeGbrLeadingInt(code) != 4) {
+      // Several G codes in one block ("G75G03I150J0X3550Y1701D01*", as
+      // older writers put a full circle): each takes effect in turn.
+      XApplyGCode(qeGbrLeadingInt(code));
+      code.clear();
+      ++i;
     } else if ((c == 'X' || c == 'Y' || c == 'I' || c == 'J') && g != 4) {
       // The coordinates that follow are read as their own block; writers
       // put the arc offsets first ("G03I5000J0X10000Y0D01*") as often as
@@ -255,14 +261,25 @@ bool qePcbParserGBR::XReadGCode(size_t& i) {
     }
   }
   if (!ended) return true;
+  if (g == 54) {
+    if (d != 0) m_aperture = d;
+  } else {
+    XApplyGCode(g);
+  }
+  if (d == 2) {
+    m_dMode = 2;
+    m_lastX = m_posX;
+    m_lastY = m_posY;
+  }
+  return false;
+}
+
+void qePcbParserGBR::XApplyGCode(int32_t g) {
   switch (g) {
     case 2: m_arcDirection = 2; break;
     case 3: m_arcDirection = 1; break;
     case 36: m_regionMode = true; break;
     case 37: m_regionMode = false; break;
-    case 54:
-      if (d != 0) m_aperture = d;
-      break;
     case 70: XSetUnit(true); break;
     case 71: XSetUnit(false); break;
     case 74: m_multiQuadrant = false; break;
@@ -271,12 +288,6 @@ bool qePcbParserGBR::XReadGCode(size_t& i) {
     case 91: m_absolute = false; break;
     default: break;
   }
-  if (d == 2) {
-    m_dMode = 2;
-    m_lastX = m_posX;
-    m_lastY = m_posY;
-  }
-  return false;
 }
 
 bool qePcbParserGBR::XReadDCode(size_t& i) {

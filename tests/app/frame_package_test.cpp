@@ -349,6 +349,10 @@ TEST_F(SharePackageBuildTest, EveryReadableKindIsPackedWithItsWholeBoard) {
       {"pads", Source("tests/formats/pads/data/pcbrnd_v94.asc")},
       {"odb job", Source("tests/formats/manufacturing/data/odb/demo")},
       {"gerber folder", gerbers},
+      {"allegro", Source("tests/formats/allegro/data/extracta/board.extracta")},
+      {"zuken", Source("tests/formats/zuken/data/board.ftf")},
+      {"boardstation", Source("tests/formats/boardstation/data/design")},
+      {"gdsii", Source("tests/formats/gds/data/klayout_saved.gds")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,18 +364,9 @@ TEST_F(SharePackageBuildTest, EveryReadableKindIsPackedWithItsWholeBoard) {
     EXPECT_TRUE(plat::IsRegularFile(mark));
     EXPECT_EQ(Load(destination).rfind("#!PROGRAM", 0), 0u) << "the program is the stub";
     ASSERT_FALSE(summary.empty());
-    std::string packaged = PackagedSummary(destination);
-    if (std::string(c.name) == "gerber folder") {
-      // A Gerber board read back from its document has every object and
-      // layer, but no bounds yet (the document reader's own matter).
-      auto withoutBounds = [](std::string text) {
-        const size_t at = text.find("bounds: ");
-        return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at + 1);
-      };
-      summary = withoutBounds(summary);
-      packaged = withoutBounds(packaged);
-    }
-    EXPECT_EQ(packaged, summary);
+    // The bounds too: a Gerber board read back from its document keeps the
+    // box its objects give.
+    EXPECT_EQ(PackagedSummary(destination), summary);
   }
 }
 

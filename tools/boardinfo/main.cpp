@@ -95,15 +95,20 @@ void PrintStructures(const qeManagedBoard& document) {
         case QE_TYPE_PCBLABEL:
           ++texts;
           break;
-        case QE_TYPE_INSTCOMP:
-          ++references;
+        case QE_TYPE_INSTCOMP: {
+          // Every element an array reference places counts: the reader
+          // splits an array whose steps leave the axes into several
+          // references, so only the placements are the file's own count.
+          const auto* gds = dynamic_cast<const qeInstCompGDS*>(child);
+          references += gds != nullptr ? gds->GetColumns() * gds->GetRows() : 1;
           break;
+        }
         default:
           break;
       }
     }
     const qeRect box = structure->GetBoundBox();
-    std::printf("structure %s boundaries %d paths %d texts %d references %d box %.17g %.17g %.17g %.17g\n",
+    std::printf("structure %s boundaries %d paths %d texts %d placements %d box %.17g %.17g %.17g %.17g\n",
                 static_cast<const char*>(structure->GetName()), boundaries, paths, texts, references, box.x1, box.y1,
                 box.x2, box.y2);
   }

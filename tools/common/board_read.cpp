@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/boardstation/qePcbParserMBS.h"
@@ -11,6 +13,7 @@
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/zuken/qePcbParserZKN.h"
+#include "foundation/qeMsg.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
@@ -34,7 +37,37 @@ bool IsZuken(const qeFile& input) {
          (ext == "PCB" && qeIsZukenPcbFile(input.GetPath()));
 }
 
+// The warnings and errors a read reports, kept to say why it failed.
+void KeepReport(void* context, uint32_t level, const char* message, const char*) {
+  if ((level & (QE_LEVEL_ERROR | QE_LEVEL_WARNING)) == 0 || message == nullptr) return;
+  auto& kept = *static_cast<std::vector<std::string>*>(context);
+  if (kept.size() < 20) kept.emplace_back(message);
+}
+
+bool ReadWithReader(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document,
+                    bool drawOnly);
+
 }  // namespace
+
+bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document,
+                    bool drawOnly) {
+  if (files.empty()) {
+    std::fputs("cannot read: no file given\n", stderr);
+    return false;
+  }
+  std::vector<std::string> reports;
+  qeMsgSetObserver(KeepReport, &reports);
+  const bool read = ReadWithReader(files, source, document, drawOnly);
+  qeMsgSetObserver(nullptr, nullptr);
+  if (read) return true;
+  // The reader's own words say why; a reader that said nothing still gets
+  // a line, so that a failed read never ends silently.
+  std::fprintf(stderr, "cannot read %s%s:", files.front().c_str(), files.size() > 1 ? " and the other files" : "");
+  if (reports.empty()) std::fputs(" no board was read from it", stderr);
+  for (const std::string& report : reports) std::fprintf(stderr, "\n  %s", report.c_str());
+  std::fputc('\n', stderr);
+  return false;
+}
 
 BoardSource ChooseBoardSource(const std::vector<std::string>& files) {
   if (files.size() != 1) return BoardSource::Gerber;
@@ -51,9 +84,10 @@ BoardSource ChooseBoardSource(const std::vector<std::string>& files) {
   return BoardSource::Gerber;
 }
 
-bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document,
+namespace {
+
+bool ReadWithReader(const std::vector<std::string>& files, BoardSource source, qeManagedBoard& document,
                     bool drawOnly) {
-  if (files.empty()) return false;
   const qeFile input(files.front().c_str());
   try {
     switch (source) {
@@ -106,5 +140,7 @@ bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, q
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace tools

@@ -17,8 +17,8 @@ enum class BoardSource { Qea, Pads, Allegro, Zuken, Odb, BoardStation, Gerber, G
 BoardSource ChooseBoardSource(const std::vector<std::string>& files);
 
 // Reads the files into the document and runs the post-read steps; false
-// when the reader gave up (it has reported why) or a Gerber import found
-// no layer. With `drawOnly` the board is only going to be drawn: a Gerber
+// when the reader gave up or a Gerber import found no layer, after writing
+// to stderr which file failed and the warnings and errors the reader gave. With `drawOnly` the board is only going to be drawn: a Gerber
 // import then builds neither the quadtree nor the groups of connected draws,
 // which only finding and picking objects ask for.
 bool ReadBoardFiles(const std::vector<std::string>& files, BoardSource source, qeLibrary::qeManagedBoard& document,

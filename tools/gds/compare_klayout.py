@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Compares our GDSII reader with KLayout's on one file: per structure the
-counts of boundaries, paths, texts and references must be equal, and the
-boxes must agree within half the widest path times the largest
-magnification (we box a path by its width on every side, KLayout not past
-flush ends); texts stay out of the box (KLayout boxes them as points).
+counts of boundaries, paths, texts and placements (every element of an
+array counts) must be equal, and the boxes must agree to the database unit,
+or within half the widest round-ended path times the largest magnification
+where such paths are; texts stay out of the box (KLayout boxes them as
+points).
 
     compare_klayout.py BOARDINFO FILE.gds
 
@@ -59,7 +60,10 @@ def main():
         return 77
     unit, ours = our_structures(boardinfo, path)
     to_db = MICRONS[unit] / dbu
-    tolerance = max((c["half"] for c in theirs.values()), default=0) * MAX_MAG + 1
+    # KLayout's database units are whole: half a unit of rounding either way.
+    # Flush and extended path ends box exactly; only round ends, whose
+    # outlines the two readers approximate differently, get half their width.
+    tolerance = max((c["half"] for c in theirs.values()), default=0) * MAX_MAG + 1.5
     bad = 0
     if sorted(ours) != sorted(theirs):
         print("structures differ: ours %s, KLayout's %s" % (sorted(ours), sorted(theirs)))
@@ -67,7 +71,7 @@ def main():
     for name in sorted(set(ours) & set(theirs)):
         o, t = ours[name], theirs[name]
         if o["counts"] != t["counts"]:
-            print("%s: boundaries, paths, texts, references: ours %s, KLayout's %s" % (name, o["counts"], t["counts"]))
+            print("%s: boundaries, paths, texts, placements: ours %s, KLayout's %s" % (name, o["counts"], t["counts"]))
             bad += 1
         box = [v * to_db for v in o["box"]]
         off = max(abs(a - b) for a, b in zip(box, t["box"]))

@@ -4,9 +4,11 @@
 #   klayout -b -r tools/gds/klayout_cells.py -rd src=FILE.gds
 #
 # Lines: "dbu <micrometres>", then per cell
-#   cell NAME boundaries N paths N texts N references N box L B R T halfwidth W
-# with the box in database units over every layer that holds more than
-# texts (KLayout boxes a text as a point) and W the largest half path width.
+#   cell NAME boundaries N paths N texts N placements N box L B R T halfwidth W
+# with placements the elements its references place (an n x m array n * m),
+# the box in database units over every layer that holds more than
+# texts (KLayout boxes a text as a point) and W the largest half width of a
+# path with round ends.
 import pya
 
 layout = pya.Layout()
@@ -27,12 +29,13 @@ for cell in layout.each_cell():
                 texts += 1
             elif s.is_path():
                 paths += 1
-                half = max(half, s.path_width / 2)
+                if s.round_path:
+                    half = max(half, s.path_width / 2)
             elif s.is_box() or s.is_polygon() or s.is_simple_polygon():
                 boundaries += 1
     box = pya.Box()
     for li in shape_layers:
         box += cell.bbox_per_layer(li)
-    print("cell %s boundaries %d paths %d texts %d references %d box %d %d %d %d halfwidth %g" %
-          (cell.name, boundaries, paths, texts, cell.child_instances(), box.left, box.bottom, box.right, box.top,
-           half))
+    placements = sum(inst.na * inst.nb if inst.is_regular_array() else 1 for inst in cell.each_inst())
+    print("cell %s boundaries %d paths %d texts %d placements %d box %d %d %d %d halfwidth %g" %
+          (cell.name, boundaries, paths, texts, placements, box.left, box.bottom, box.right, box.top, half))

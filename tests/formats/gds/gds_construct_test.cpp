@@ -98,7 +98,34 @@ TEST(GdsConstructs, ArraysAndPathEndsAsKlayoutPlacesThem) {
     EXPECT_EQ(std::lround(box.GetMinX() * toDb), theirs[0]);
     EXPECT_EQ(std::lround(box.GetMaxX() * toDb), theirs[2]);
     EXPECT_EQ(std::lround(shapes[k]->width * toDb), theirs[3] - theirs[1]);
+    // The shape's own box, which the structure's and every placement's box
+    // come from: flush and extended ends stop at the ends' points.
+    const qeRect object = shapes[k]->GetBoundBox();
+    EXPECT_EQ((std::vector<long>{std::lround(object.GetMinX() * toDb), std::lround(object.GetMinY() * toDb),
+                                 std::lround(object.GetMaxX() * toDb), std::lround(object.GetMaxY() * toDb)}),
+              theirs);
   }
+}
+
+// A PATHTYPE 4 path placed turned by 30 degrees and magnified 1.25, beside
+// four plain references, an array along the axes and one whose steps leave
+// them (tools/gds/make_construct_fixture.py --references): the top's box is
+// KLayout's to the database unit (right edge 4396, the turned path's end
+// corner), and its references place 30 elements as KLayout's expansion does.
+TEST(GdsConstructs, TurnedExtendedPathAndArraysBoxAsKlayout) {
+  GdsBoard b;
+  b.Read(DataFile("references.gds"));
+  const double toDb = 1 / b.scale;
+  const qeLibComp* top = b.Structure("TOP");
+  ASSERT_NE(top, nullptr);
+  const qeRect box = top->GetBoundBox();
+  EXPECT_NEAR(box.GetMinX() * toDb, -80, 0.5);
+  EXPECT_NEAR(box.GetMinY() * toDb, 0, 0.5);
+  EXPECT_NEAR(box.GetMaxX() * toDb, 4000 + 450 * std::cos(M_PI / 6) + 12.5 * std::sin(M_PI / 6), 1e-3);
+  EXPECT_NEAR(box.GetMaxY() * toDb, 4000, 0.5);
+  int32_t placements = 0;
+  for (const auto* r : GdsBoard::Refs(top)) placements += r->GetColumns() * r->GetRows();
+  EXPECT_EQ(placements, 30);
 }
 
 // Paths with round ends, written by hand (tools/gds/make_round_ends_fixture.py):

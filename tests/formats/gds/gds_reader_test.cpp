@@ -311,13 +311,13 @@ TEST(GdsReader, FixturesWrittenByOtherToolsReadWithTheirUnits) {
     std::vector<std::string> placed;
     double firstWidth;  // of the first placed structure, in board units
   };
-  // TOP is 1051 layout lengths wide (its widest path sticks out by half its
-  // width at both ends): micrometres in the first two files, ten user units
-  // of 2.5444e-6 m in the third.
+  // TOP is 1050 layout lengths wide, as KLayout boxes it (its widest path
+  // has flush ends, which stop at its end points): micrometres in the first
+  // two files, ten user units of 2.5444e-6 m in the third.
   const Case cases[] = {
-      {"gdspy_mm.gds", QE_UNIT_MM, 13, {"TOP", "LONE"}, 1.051},
-      {"gdspy_um.gds", QE_UNIT_MICRON, 13, {"TOP", "LONE"}, 1051},
-      {"gdspy_mil.gds", QE_UNIT_MIL, 13, {"TOP", "LONE"}, 1051 * 10 * 2.544444444444e-6 / 2.54e-5},
+      {"gdspy_mm.gds", QE_UNIT_MM, 13, {"TOP", "LONE"}, 1.050},
+      {"gdspy_um.gds", QE_UNIT_MICRON, 13, {"TOP", "LONE"}, 1050},
+      {"gdspy_mil.gds", QE_UNIT_MIL, 13, {"TOP", "LONE"}, 1050 * 10 * 2.544444444444e-6 / 2.54e-5},
       {"klayout_saved.gds", QE_UNIT_MM, 4, {"KTOP"}, 0.085},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/manufacturing/qeGbrApertureParser.h"
+#include "geometry/qeGeomFunc.h"
 #include "gerber_support.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureShape.h"
@@ -269,6 +270,51 @@ TEST(GerberAperture, Thermal) {
   for (size_t i : {size_t{0}, size_t{30}, size_t{67}, size_t{100}}) {
     EXPECT_NEAR(turned[i].x, first[i].x * c - first[i].y * s, 1e-5) << i;
     EXPECT_NEAR(turned[i].y, first[i].x * s + first[i].y * c, 1e-5) << i;
+  }
+}
+
+// The moire target: rings (each one outline with its hole, as a ring is
+// filled) inward while they fit and the ring count allows, and a cross hair
+// of two bars; the whole turned about the origin. Probed by the points each
+// part must cover or leave open.
+TEST(GerberAperture, MoireRingsAndCrossHair) {
+  struct Probe {
+    double radius;  // along the diagonal, clear of the cross hair
+    bool dark;
+  };
+  const Probe probes[] = {{0.52, false}, {0.45, true}, {0.3, false}, {0.15, true}, {0.05, false}};
+  auto covered = [](const qeGbrAperture& aperture, double x, double y) {
+    int32_t inside = 0;
+    for (int32_t i = 0; i < aperture.shapes.GetCount(); ++i) {
+      qeContainerVector<qePoint> ring;
+      for (const auto& v : Vertices(aperture.shapes.GetAt(i)->GetOutline())) ring.Add(qePoint(v.x, v.y, 0, 0));
+      inside += qeIsPointInPointList(qePoint(x, y, 0, 0), ring, 0, ring.GetCount()) ? 1 : 0;
+    }
+    return inside > 0;
+  };
+  const std::pair<const char*, double> turned[] = {{"6,0,0,1.0,0.1,0.2,2,0.01,1.0,0", 0},
+                                                   {"6,0,0,1.0,0.1,0.2,2,0.01,1.0,40", 40}};
+  for (const auto& [line, turn] : turned) {
+    SCOPED_TRACE(line);
+    qeGbrAperture aperture;
+    qeGbrApertureParser parser(aperture, 1, nullptr);
+    parser.ExecuteLine(line);
+    ASSERT_EQ(aperture.shapes.GetCount(), 4);  // two rings, two bars
+    const double c = std::cos((45 + turn) * M_PI / 180), s = std::sin((45 + turn) * M_PI / 180);
+    for (const Probe& p : probes) EXPECT_EQ(covered(aperture, p.radius * c, p.radius * s), p.dark) << p.radius;
+    // The cross hair: 1.0 long, 0.01 thick, turned with the rings.
+    const double bc = std::cos(turn * M_PI / 180), bs = std::sin(turn * M_PI / 180);
+    EXPECT_TRUE(covered(aperture, 0.3 * bc, 0.3 * bs));
+    EXPECT_TRUE(covered(aperture, -0.49 * bs, 0.49 * bc));
+    EXPECT_FALSE(covered(aperture, 0.3 * bc - 0.01 * bs, 0.3 * bs + 0.01 * bc));
+  }
+  // A ring count of 1 keeps only the outer ring; more rings than fit stop
+  // at the centre.
+  for (const auto& [line, shapes] : {std::pair<const char*, int32_t>{"6,0,0,1.0,0.1,0.2,1,0,0,0", 1},
+                                     std::pair<const char*, int32_t>{"6,0,0,1.0,0.1,0.2,1000000,0,0,0", 2}}) {
+    qeGbrAperture aperture;
+    qeGbrApertureParser(aperture, 1, nullptr).ExecuteLine(line);
+    EXPECT_EQ(aperture.shapes.GetCount(), shapes) << line;
   }
 }
 

@@ -258,6 +258,26 @@ TEST(GerberConstructs, MultiQuadrantArcOfAFullTurnIsACircle) {
     if (c.vertices == 5) ExpectVertex(v[2], 0, 0.5, 0);
     EXPECT_NEAR(v.back().y, 0.49999, 1e-12);
   }
+
+  // The circle as pcb 1.6 writes a silkscreen's round outline: G75 and G03
+  // in one block with the offsets and the end a thousandth behind the start
+  // (gerbv's cslk example). Both codes count: the arc turns counterclockwise
+  // nearly all the way round, not a sliver the other way.
+  GerberBoard silk;
+  {
+    GerberRun run(silk);
+    run.Gerber("%FSLAX23Y23*%\n%MOIN*%\n%ADD16C,0.010*%\nG01*\n"
+               "G54D16*X3550Y1700D02*G75G03I150J0X3550Y1701D01*G01*\nM02*\n");
+  }
+  ASSERT_EQ(silk.Polygons().size(), 1u);
+  const auto circle = Vertices(silk.Polygons()[0]->GetOutline());
+  ASSERT_EQ(circle.size(), 3u);
+  EXPECT_NEAR(circle[1].x, 3.7, 1e-9);
+  EXPECT_NEAR(circle[1].y, 1.7, 1e-9);
+  EXPECT_GT(circle[1].r, 0.15);  // counterclockwise, the radius to the end
+  const qeRect& box = silk.board.GetBoundBox();
+  EXPECT_NEAR(box.GetMinX(), 3.545, 1e-5);
+  EXPECT_NEAR(box.GetMaxX(), 3.855, 1e-5);
 }
 
 TEST(GerberConstructs, ExposureOffPrimitivesClearTheMacro) {

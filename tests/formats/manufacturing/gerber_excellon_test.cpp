@@ -36,6 +36,10 @@ TEST(GerberExcellon, HitsByHeaderAndFormat) {
       {"no unit: whole numbers", QE_UNIT_INCH, "M48\nT1C0.01\n%\nT1\nX12Y6\nM30\n", 0.01, 12, 6, QE_UNIT_INCH},
       {"CRLF and no final line break", QE_UNIT_INCH, "M48\r\nINCH\r\nT1C0.01\r\n%\r\nT1\r\nX3.0Y4.0", 0.01, 3, 4, QE_UNIT_INCH},
       {"T0102 defines and selects tool 1", QE_UNIT_INCH, "M48\nINCH\nT0102C0.5\n%\nT0102\nX1.0Y1.0\nM30\n", 0.5, 1, 1, QE_UNIT_INCH},
+      {"M72 inside the header: inch 2.4", QE_UNIT_MM, "M48\nM72\nT01C0.035\n%\nT01\nX10000Y20000\nM30\n", 0.035 * 25.4, 25.4, 50.8, QE_UNIT_MM},
+      {"M71 after the tools scales them too", QE_UNIT_INCH, "M48\nT01C.864\n%\nM71\nT01\nX40500Y6270\nM30\n", 0.864 / 25.4, 40.5 / 25.4, 6.27 / 25.4, QE_UNIT_INCH},
+      {"no header: a tool in the body, inch 2.4", QE_UNIT_MIL, "%\r\nT1C0.028F200S100\r\nX002250Y002300\r\nM30\r\n", 0.028, 0.225, 0.23, QE_UNIT_INCH},
+      {"a body tool leaves the header's diameter", QE_UNIT_INCH, "M48\nINCH\nT1C0.02\n%\nT1C0.05\nX1.0Y1.0\nM30\n", 0.02, 1, 1, QE_UNIT_INCH},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,4 +130,55 @@ TEST(GerberExcellon, CannedSlotIsAStrokeOfTheToolsWidth) {
   ASSERT_EQ(inc.Draws().size(), 1u);
   EXPECT_DOUBLE_EQ(inc.Draws()[0]->end.x, 3.0);
   EXPECT_DOUBLE_EQ(inc.Draws()[0]->end.y, 1.0);
+}
+
+// Drill files as three layout tools wrote them (gerbv's examples), checked
+// hole by hole where their own copper puts the pads: a file without a header
+// whose tools are defined in the body, tools listed before the file's M71,
+// and ";FILE_FORMAT=2:3" with INCH,LZ (leading zeros kept, trailing ones
+// left out: X0152 is 01.52).
+TEST(GerberExcellon, ThirdPartyDrillFiles) {
+  struct Hit {
+    size_t index;
+    double x, y, diameter;
+  };
+  struct Case {
+    const char* file;
+    int32_t boardUnit;
+    size_t hits;
+    Hit probe[3];
+  };
+  const double mm = 1 / 25.4;
+  const Case cases[] = {
+      {"thruhole.tap", QE_UNIT_MIL, 13, {{0, 0.225, 0.23, 0.028}, {9, 1.0, 0.22, 0.034}, {12, 1.0, 0.52, 0.039}}},
+      {"ThruHolePlated.ncd", QE_UNIT_INCH, 94,
+       {{0, 40.5 * mm, 6.27 * mm, 0.864 * mm}, {1, 40.5 * mm, 3.73 * mm, 0.864 * mm}, {93, 76.461 * mm, 73.5 * mm, 1.956 * mm}}},
+      {"SE_SG_IF_V2.TXT", QE_UNIT_INCH, 427, {{0, 1.52, 0.455, 0.012}, {1, 3.035, 1.66, 0.012}, {2, 3.13, 1.865, 0.012}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    GerberBoard b;
+    b.board.SetUnit(c.boardUnit);
+    qeTest::ReadFixture(b, c.file);
+    const auto flashes = b.Flashes();
+    ASSERT_EQ(flashes.size(), c.hits);
+    for (const Hit& h : c.probe) {
+      SCOPED_TRACE(h.index);
+      const auto v = Vertices(flashes[h.index]->GetOutline());
+      ASSERT_EQ(v.size(), 1u);
+      EXPECT_NEAR(v[0].x, h.x, 1e-9);
+      EXPECT_NEAR(v[0].y, h.y, 1e-9);
+      ASSERT_NE(flashes[h.index]->GetAperture(), nullptr);
+      EXPECT_NEAR(flashes[h.index]->GetAperture()->sizeX, h.diameter, 1e-9);
+    }
+  }
+}
+
+TEST(GerberExcellon, FileWithoutHeaderIsADrillFile) {
+  qePcbParserGBR reader(qeFile(""), nullptr, nullptr);
+  EXPECT_EQ(reader.XClassifyFile(qeString(qeTest::DataPath("gerber/thruhole.tap").c_str())), 2);
+  // A Gerber file also starts with "%", but never with a line of it alone.
+  const std::string gerber = testing::TempDir() + "/no-end.gbr";
+  qeTest::Save(gerber, "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*\nX0Y0D03*\n");
+  EXPECT_EQ(reader.XClassifyFile(qeString(gerber.c_str())), 0);
 }
