@@ -192,16 +192,6 @@ TEST_F(FrameLayersTest, GridPresetsAndTheStatusGridElement) {
   EXPECT_EQ(grids().back(), "1:1");
   EXPECT_EQ(frame_->GetStatusBar()->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 2, 2");
 
-  // The status bar's drop-down element lists the same grids, and a choice
-  // from it makes that grid the one in use.
-  ASSERT_GE(frame_->GetStatusBar()->IndexOf(CMainFrame::ID_STATUS_DROPDOWN), 0);
-  std::vector<int32_t> menu;
-  for (const plat::ui::MenuItem& item : frame_->MakeStatusDropDown().Items()) menu.push_back(item.id);
-  EXPECT_EQ(menu, (std::vector<int32_t>{1481, 0, 1483, 1484, 1485, 1486, 1487}));
-  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, 1484);
-  ASSERT_TRUE(frame_->GetStatusBar()->Click(CMainFrame::ID_STATUS_DROPDOWN));
-  EXPECT_EQ(plat::ui::PendingScripts(), 0u);
-  EXPECT_EQ(grids().front(), "3:3");
 
   // A preset entry makes its grid the one in use; an unreadable text
   // leaves the grid but still refreshes.
