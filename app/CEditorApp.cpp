@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "app/CAboutDlg.h"
 #include "app/qeSingleInstance.h"
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
 #include "integration/automation/qePowerPCB.h"
@@ -320,6 +321,11 @@ void CEditorApp::ExtractPackageDocument() {
 
 bool CEditorApp::InitInstance(int argc, char** argv) {
   if (m_shell) m_shell->SetWaitCursor(true);
+  // Texts are stroked by the font engine wherever a label is laid out: in
+  // the view, on the printed page, and while a package is built, where a
+  // label's extent goes into the board's box. Without it labels have no
+  // strokes and no extent, and the window shows none of them.
+  qeRegisterFontTextStroker();
   if (!DispatchCommandLineMode(argc, argv)) return false;
   if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
   StartLog();
@@ -358,6 +364,8 @@ bool CEditorApp::OnIdle(int32_t count) {
       if (inside && view->IsVisible() && !(at == view->GetHoverPosition())) {
         view->SetHoverPosition(at);
         view->ArmTimer(HOVER_TIMER_ID, HOVER_DELAY_MS);
+      } else if (!inside) {
+        view->CursorLeft();
       }
     }
   }

@@ -387,9 +387,12 @@ void CMainFrame::InitFrame() {
   m_toolMode = TOOL_SELECT;
   BeginToolMode();
   if (m_ribbon) {
-    for (int c : {1, 3, 5}) m_ribbon->ShowCategory(c, false);
-    m_ribbon->SetActiveCategory(2);
-    m_ribbon->ShowCategory(10, false);
+    // A viewer opens on its own "Home"; the editing, tools and pair-PCB
+    // categories stay out of sight, and so does the editing-mode context,
+    // which nothing enters. Review stays: its comment tools work.
+    for (int c : {QE_RIBBON_HOME, QE_RIBBON_EDIT, QE_RIBBON_TOOLS}) m_ribbon->ShowCategory(c, false);
+    m_ribbon->SetActiveCategory(QE_RIBBON_HOME_VIEWER);
+    for (int c : {QE_RIBBON_PXR, QE_RIBBON_EDITING_MODE}) m_ribbon->ShowCategory(c, false);
   }
   if (!m_packageSettings) {
     m_packageSettings = std::make_unique<qeSharePackageINI>();
@@ -666,6 +669,8 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case plat::ui::kMsgKitRibbonCategory:
       OnChangeRibbonCategory();
       return 0;
+    case plat::ui::kMsgSetCursor:
+      return OnSetCursor() ? 1 : 0;
     case plat::ui::kMsgKitBackstage:
       // The kit fills the backstage itself.
       return 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/CMainFrame.h"
+#include "app/qeRibbonLayout.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeQBrowserDlg.h"
 #include "ui/qeQuickMenuDock.h"
@@ -41,10 +42,10 @@ struct CMainFrame::stQuickMenuHost : qeQuickMenuHost {
   }
   void ShowReviewCategory() override {
     plat::ui::Ribbon* ribbon = m_frame.GetRibbonBar();
-    if (ribbon == nullptr || ribbon->CategoryCount() <= 6) return;
+    if (ribbon == nullptr || ribbon->CategoryCount() <= QE_RIBBON_REVIEW) return;
     const int32_t active = ribbon->ActiveCategory();
     if (active >= 0 && ribbon->Category(active).name == "Review") return;
-    ribbon->SetActiveCategory(6);
+    ribbon->SetActiveCategory(QE_RIBBON_REVIEW);
   }
 
   CMainFrame& m_frame;
@@ -58,14 +59,12 @@ bool CMainFrame::CreateQuickMenu() {
   if (!pages->CreatePages(m_quickHost.get())) return false;
   pages->SetPagesFont(m_font);
   if (!strip->CreateStrip(m_quickHost.get(), pages)) return false;
-  // The layer page's set box and Vertical View button follow the frame at
-  // idle time.
+  // The layer page's Vertical View button follows the frame at idle time
+  // (the set box's buttons follow its typing).
   AddUpdateSink([this](const std::vector<plat::ui::CommandTarget*>&) {
     auto* items = dynamic_cast<qeQuickMenuItemsDock*>(m_quickItemsPane);
     if (items == nullptr || items->GetLayerHost() == nullptr || !items->Visible()) return;
-    qeQDisplayControlLayerDlg& page = items->GetLayerHost()->GetPage();
-    page.OnUpdateVerticalView();
-    page.OnLayerSetEdited();
+    items->GetLayerHost()->GetPage().OnUpdateVerticalView();
   });
   return true;
 }

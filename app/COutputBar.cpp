@@ -136,7 +136,7 @@ bool COutputBar::CreatePages() {
   static const char* kTitles[TAB_COUNT] = {"Transcript", "Net Length", "Part List", "Compare"};
   for (int i = 0; i < TAB_COUNT; ++i) {
     m_tabs->AddTab(kTitles[i]);
-    m_tabs->SetProp("tab." + plat::ui::IntText(i) + ".visible", m_tabVisible[i] ? "1" : "0");
+    m_tabs->SetTabVisible(i, m_tabVisible[i]);
   }
   m_tabs->SetCurSel(TAB_TRANSCRIPT);
   XShowActivePage();
@@ -160,8 +160,10 @@ void COutputBar::ShowPage(int index) {
   if (!m_tabs || index < 0 || index >= TAB_COUNT) return;
   if (!m_tabVisible[index]) {
     m_tabVisible[index] = true;
-    m_tabs->SetProp("tab." + plat::ui::IntText(index) + ".visible", "1");
+    m_tabs->SetTabVisible(index, true);
   }
+  // A report page, once shown, can be closed from its tab.
+  if (index == TAB_NETLENGTH || index == TAB_PARTLIST) m_tabs->SetCloseButton(true);
   m_tabs->SetCurSel(index);
   XShowActivePage();
 }
@@ -169,7 +171,7 @@ void COutputBar::ShowPage(int index) {
 void COutputBar::HidePage(int index) {
   if (!m_tabs || index <= TAB_TRANSCRIPT || index >= TAB_COUNT || !m_tabVisible[index]) return;
   m_tabVisible[index] = false;
-  m_tabs->SetProp("tab." + plat::ui::IntText(index) + ".visible", "0");
+  m_tabs->SetTabVisible(index, false);
   if (ActiveTab() == index) m_tabs->SetCurSel(TAB_TRANSCRIPT);
   XShowActivePage();
 }
@@ -194,6 +196,12 @@ intptr_t COutputBar::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == plat::ui::kMsgCommand && ((wparam >> 16) & 0xFFFF) == plat::ui::kNotifySelChange && m_tabs != nullptr &&
       lparam == static_cast<intptr_t>(m_tabs->Handle())) {
     XShowActivePage();
+    return 0;
+  }
+  // The active tab's close button: a report tab goes (the transcript stays).
+  if (message == plat::ui::kMsgCommand && ((wparam >> 16) & 0xFFFF) == plat::ui::kNotifyTabClose && m_tabs != nullptr &&
+      lparam == static_cast<intptr_t>(m_tabs->Handle())) {
+    HidePage(m_tabs->ClosedTab());
     return 0;
   }
   return Pane::OnMessage(message, wparam, lparam);

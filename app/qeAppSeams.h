@@ -56,6 +56,8 @@ class qeHoverView {
   virtual void SetHoverPosition(const plat::CursorPoint& position) = 0;
   // Arms the view's timer `id` to fire once after `ms`.
   virtual void ArmTimer(uint32_t id, int64_t ms) = 0;
+  // The cursor is outside the view: its hover marks go.
+  virtual void CursorLeft() {}
 };
 
 class qeAppShell {

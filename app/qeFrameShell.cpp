@@ -43,6 +43,7 @@ class qeDesignHoverView : public qeHoverView {
     (void)ms;
     m_view->OnIdleCursor(qePoint(m_pending.x, m_pending.y));
   }
+  void CursorLeft() override { m_view->OnCursorLeft(); }
 
  private:
   CMainFrame* m_frame = nullptr;

@@ -42,6 +42,22 @@ struct stRibbonCategoryInfo {
 };
 const std::vector<stRibbonCategoryInfo>& qeRibbonCategories();
 
+// Where each category stands in the ribbon the layout builds; the frame
+// hides, shows and activates categories by these positions.
+enum qeRibbonCategoryIndex : int32_t {
+  QE_RIBBON_HOME = 0,         // "Home" with Share Package
+  QE_RIBBON_HOME_VIEWER = 1,  // "Home" without it: the tab a package opens on
+  QE_RIBBON_EDIT = 2,
+  QE_RIBBON_REPORT = 3,
+  QE_RIBBON_TOOLS = 4,
+  QE_RIBBON_REVIEW = 5,
+  QE_RIBBON_VIEW = 6,
+  QE_RIBBON_SETUP = 7,
+  QE_RIBBON_HELP = 8,
+  QE_RIBBON_PXR = 9,
+  QE_RIBBON_EDITING_MODE = 10,
+};
+
 // Fills an empty ribbon: categories with their panels and elements, the
 // quick-access bar, the Cross Probe and About buttons of the tab row and
 // the backstage entries.

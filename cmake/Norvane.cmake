@@ -115,6 +115,11 @@ function(norvane_benchmarks)
     add_executable(bench_${tname} ${srcs})
     target_compile_options(bench_${tname} PRIVATE ${NORVANE_WARNINGS})
     target_link_libraries(bench_${tname} PRIVATE norvane_${tname} benchmark::benchmark benchmark::benchmark_main)
+    # Benchmarks that time other programs start them through peakrun (found
+    # beside them in the build folder), so a child's peak memory is its own.
+    if(EXISTS ${CMAKE_SOURCE_DIR}/tools/peakrun/CMakeLists.txt)
+      add_dependencies(bench_${tname} peakrun)
+    endif()
     if(EXISTS ${dir}/bench.cmake)
       include(${dir}/bench.cmake)
     endif()

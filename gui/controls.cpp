@@ -3,9 +3,15 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
+#include <wx/imaglist.h>
+#include <wx/mstream.h>
+
 #include "gui/presenter_internal.h"
+#include "platform/resources.h"
 
 namespace qeLibrary::gui {
 
@@ -114,6 +120,50 @@ wxPanel* NotebookPagePanel(wxNotebook* nb) {
   return panel;
 }
 
+
+// The pictures of a kit image strip: a PNG resource cut into square pieces
+// left to right (none when the resource is missing).
+std::vector<wxBitmap> StripPieces(int32_t resource, int32_t size) {
+  std::vector<wxBitmap> pieces;
+  std::string_view bytes;
+  if (size <= 0 || !plat::FindResource(static_cast<uint16_t>(resource), "PNG", bytes)) return pieces;
+  wxMemoryInputStream in(bytes.data(), bytes.size());
+  wxImage img(in, wxBITMAP_TYPE_PNG);
+  if (!img.IsOk()) return pieces;
+  for (int x = 0; x + size <= img.GetWidth(); x += size)
+    pieces.emplace_back(img.GetSubImage(wxRect(x, 0, size, std::min(size, img.GetHeight()))));
+  return pieces;
+}
+
+// The close button on a notebook's tab, packed into the tab label box wx
+// made (its picture and title stay wx's); made once per tab when `make`,
+// else only found.
+GtkWidget* TabCloseButton(wxNotebook* nb, size_t page, WindowHandle h, bool make) {
+  GtkWidget* book = nb->GetHandle();
+  wxWindow* child = nb->GetPage(page);
+  if (book == nullptr || !GTK_IS_NOTEBOOK(book) || child == nullptr || child->GetHandle() == nullptr) return nullptr;
+  GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(book), child->GetHandle());
+  if (label == nullptr || !GTK_IS_BOX(label)) return nullptr;
+  if (auto* made = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(label), "kit-close"))) return made;
+  if (!make) return nullptr;
+  GtkWidget* button = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+  gtk_widget_set_focus_on_click(button, FALSE);
+  gtk_widget_set_tooltip_text(button, "Close");
+  static GtkCssProvider* const tight = StyleSheet("button { padding: 0; min-width: 0; min-height: 0; }");
+  Restyle(button, tight);
+  gtk_box_pack_end(GTK_BOX(label), button, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(label), "kit-close", button);
+  // Only the active tab shows it, so a click closes the active tab.
+  g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer handle) {
+                     auto* k = dynamic_cast<ui::TabControl*>(
+                         ui::Widget::FromHandle(static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(handle))));
+                     if (k) k->CloseTab(k->CurSel());
+                     wxWakeUpIdle();
+                   }),
+                   reinterpret_cast<gpointer>(static_cast<uintptr_t>(h)));
+  return button;
+}
 
 }  // namespace
 
@@ -225,7 +275,15 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     if (combo->Editable())
       cb->Bind(wxEVT_TEXT, guard([kit, cb](wxCommandEvent&) {
                  auto* k = dynamic_cast<ui::ComboBox*>(kit());
-                 if (k && U(cb->GetValue()) != k->Value()) k->SetValue(U(cb->GetValue()));
+                 const std::string value = U(cb->GetValue());
+                 if (!k || value == k->Value()) return;
+                 // An entry chosen from the list writes its text too: that
+                 // is the choice's own event, not typing.
+                 const int chosen = cb->GetSelection();
+                 if (chosen != wxNOT_FOUND && U(cb->GetString(static_cast<unsigned>(chosen))) == value)
+                   k->SetValue(value);
+                 else
+                   k->Type(value);
                }));
     // An editable box reports leaving it: what was typed is taken then.
     if (combo->Editable())
@@ -553,12 +611,53 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   const auto at = std::find(shown.begin(), shown.end(), k->CurSel());
   if (at != shown.end() && nb->GetSelection() != at - shown.begin())
     nb->ChangeSelection(static_cast<size_t>(at - shown.begin()));
+  // The tabs' pictures from the strip the model names.
+  if (const std::string strip = w->Prop("images"); !strip.empty() && strip != n.signature) {
+    n.signature = strip;
+    const std::vector<wxBitmap> pieces =
+        StripPieces(std::atoi(strip.c_str()), std::atoi(strip.c_str() + std::min(strip.size(), strip.find(',') + 1)));
+    if (!pieces.empty()) {
+      auto* list = new wxImageList(pieces.front().GetWidth(), pieces.front().GetHeight(), true,
+                                   static_cast<int>(pieces.size()));
+      for (const wxBitmap& piece : pieces) list->Add(piece);
+      nb->AssignImageList(list);
+    }
+  }
+  if (nb->GetImageList() != nullptr)
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const int image = k->TabImage(shown[i]);
+      const int want = image < nb->GetImageList()->GetImageCount() ? image : -1;
+      if (nb->GetPageImage(i) != want) nb->SetPageImage(i, want);
+    }
+  // The close button shows on the active tab only.
+  const bool closing = k->CloseButton();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    GtkWidget* button = TabCloseButton(nb, i, w->Handle(), closing);
+    if (button == nullptr) continue;
+    const bool on = closing && static_cast<int>(i) == nb->GetSelection();
+    if (gtk_widget_get_visible(button) != on) gtk_widget_set_visible(button, on);
+  }
 } else if (auto* gauge = dynamic_cast<wxGauge*>(win)) {
   std::string range = w->Prop("range");
   int lo = range.empty() ? 0 : std::atoi(range.c_str());
   int hi = range.empty() ? 100 : std::atoi(range.c_str() + range.find(',') + 1);
   gauge->SetRange(std::max(1, hi - lo));
   gauge->SetValue(std::clamp(std::atoi(w->Prop("pos").c_str()) - lo, 0, std::max(1, hi - lo)));
+  // A bar colour of the program's own over the theme's: one style sheet per
+  // colour, kept for the program's life (bars share few colours).
+  if (const std::string colour = w->Prop("barcolour"); !colour.empty() && gauge->GetHandle() != nullptr) {
+    static std::map<std::string, GtkCssProvider*> sheets;
+    GtkCssProvider*& css = sheets[colour];
+    if (css == nullptr) {
+      const long rgb = std::atol(colour.c_str());
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06lX", rgb & 0xFFFFFF);
+      const std::string rules = std::string("progressbar progress { background-color: ") + hex +
+                                "; background-image: none; border-color: " + hex + "; }";
+      css = StyleSheet(rules.c_str());
+    }
+    Restyle(gauge->GetHandle(), css);
+  }
 } else if (auto* sw = dynamic_cast<wxSplitterWindow*>(win)) {
   int pos = std::atoi(w->Prop("position").c_str());
   if (sw->GetSashPosition() != pos) sw->SetSashPosition(pos);

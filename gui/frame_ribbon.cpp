@@ -167,6 +167,20 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
   sizer->Add(n.backstage, 1, wxEXPAND);
   f->SetSizer(sizer);
   n.aui = new wxAuiManager(n.body);
+  // A pane's close button tells the kit's pane, whose answer (hiding
+  // itself, or more) the sync then shows; AUI hides nothing by itself, so
+  // the model and the screen never disagree on what shows.
+  n.aui->Bind(wxEVT_AUI_PANE_CLOSE, Guard([this](wxAuiManagerEvent& e) {
+                e.Veto();
+                wxWindow* closed = e.GetPane() != nullptr ? e.GetPane()->window : nullptr;
+                for (auto& [handle, node] : impl_->nodes)
+                  if (closed != nullptr && node.win == closed)
+                    if (auto* pane = dynamic_cast<ui::Pane*>(ui::Widget::FromHandle(handle))) {
+                      pane->OnCloseButton();
+                      impl_->dirty.insert(handle);
+                      break;
+                    }
+              }));
   n.win = f;
   n.content = n.body;
   n.topLevel = true;
@@ -225,10 +239,12 @@ void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
   const WindowRect r = w->Rect();
   const wxPoint pos(r.left, r.top);
   const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
-  // A top-level dialog (or any other top-level window of the kit).
+  // The main window owns every dialog, shown yet or not: a window manager
+  // keeps an owned window above its owner, and one made before the main
+  // window showed (the tip of the day) could fall behind it for good.
   wxWindow* owner = nullptr;
   for (auto& [oh, on] : m.nodes)
-    if (on.cls == "MainFrame" && on.win && on.win->IsShown()) owner = on.win;
+    if (on.cls == "MainFrame" && on.win && (owner == nullptr || on.win->IsShown())) owner = on.win;
   auto* d = new wxDialog(owner, wxID_ANY, W(w->Text()), pos, size,
                          wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
   d->SetSizer(new wxBoxSizer(wxVERTICAL));  // controls keep the model's rectangles
@@ -583,12 +599,19 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
             }));
   // Every click on an entry, the selected one included (a layer icon
   // clicked again switches its layer back).
-  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit](wxRibbonGalleryEvent& e) {
+  // The entry's command runs once the gallery is done with the click: a
+  // command that runs a dialog (a review text) must not run it inside the
+  // gallery's mouse handling, where the dialog was left unpainted and
+  // without the keyboard.
+  bar->Bind(wxEVT_RIBBONGALLERY_CLICKED, Guard([kit, bar](wxRibbonGalleryEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetGallery() || !e.GetGalleryItem()) return;
               auto index = static_cast<int32_t>(
                   reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
-              rib->Select(KitId(e.GetGallery()->GetId()), index);
+              const int32_t id = KitId(e.GetGallery()->GetId());
+              bar->CallAfter([kit, id, index] {
+                if (auto* later = dynamic_cast<ui::Ribbon*>(kit())) later->Select(id, index);
+              });
             }));
   // A palette's extension button opens the palette's own menu (the layer
   // palettes' "Views" entry).
@@ -671,10 +694,19 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   const bool visible = w->Visible();
   if (win->GetLabel() != W(w->Text())) win->SetLabel(W(w->Text()));
   WindowRect r = w->Rect();
-  if (w->Prop("show") == "maximized" && !plat::MonitorRects().empty()) r = plat::MonitorRects()[0];
-  if (r.right > r.left && r.bottom > r.top) {
+  const bool maximized = w->Prop("show") == "maximized" && !plat::MonitorRects().empty();
+  if (maximized) r = plat::MonitorRects()[0];
+  if (r.right > r.left && r.bottom > r.top && (n.cls == "MainFrame" || maximized)) {
     wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (win->GetRect() != want) win->SetSize(want);
+  } else if (r.right > r.left && r.bottom > r.top) {
+    // A dialog's rectangle is the area its controls are laid out in: under
+    // a window manager the title bar and borders come around it. Sized as
+    // a whole window, the frame took its decorations out of that area and
+    // the row of OK and Cancel lay below the window's edge.
+    const wxSize client(r.right - r.left, r.bottom - r.top);
+    if (win->GetClientSize() != client) win->SetClientSize(client);
+    if (win->GetPosition() != wxPoint(r.left, r.top)) win->Move(r.left, r.top);
   }
   win->Enable(w->Enabled());
   if (win->IsShown() != visible) win->Show(visible);
@@ -683,6 +715,12 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     win->SetCursor(wxCursor(wxCURSOR_WAIT));
   else
     win->SetCursor(wxNullCursor);
+  // A caption flash asked for: the window manager marks the window (GTK's
+  // urgency hint) until it is activated.
+  if (const int32_t flashes = w->FlashCount(); flashes > n.flashesShown) {
+    n.flashesShown = flashes;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(win); top && visible) top->RequestUserAttention(wxUSER_ATTENTION_INFO);
+  }
   // A dialog that is the innermost modal keeps the other windows from input.
   ui::ModalSession* s = ui::InnermostModal();
   bool modal = visible && s && s->window == w;

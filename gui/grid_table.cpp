@@ -120,11 +120,15 @@ void DrawRunningAppPicture(wxDC& dc, int32_t image, int x, int y) {
 // text.
 class KitPictureTextRenderer : public wxGridCellStringRenderer {
  public:
-  explicit KitPictureTextRenderer(int32_t image) : image_(image) {}
+  KitPictureTextRenderer(int32_t image, std::string strip) : image_(image), strip_(std::move(strip)) {}
   void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
             bool selected) override {
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
-    DrawRunningAppPicture(dc, image_, rect.x + 2, rect.y + (rect.height - 16) / 2);
+    if (strip_ == "running-apps") {
+      DrawRunningAppPicture(dc, image_, rect.x + 2, rect.y + (rect.height - 16) / 2);
+    } else if (const wxBitmap b = StripPicture(strip_, image_, 16); b.IsOk()) {
+      dc.DrawBitmap(b, rect.x + 2, rect.y + (rect.height - 16) / 2, true);
+    }
     SetTextColoursAndFont(grid, attr, dc, selected);
     wxRect text = rect;
     text.x += kPicture;
@@ -135,11 +139,12 @@ class KitPictureTextRenderer : public wxGridCellStringRenderer {
     const wxSize text = wxGridCellStringRenderer::GetBestSize(grid, attr, dc, row, col);
     return {text.x + kPicture, std::max(text.y, 18)};
   }
-  wxGridCellRenderer* Clone() const override { return new KitPictureTextRenderer(image_); }
+  wxGridCellRenderer* Clone() const override { return new KitPictureTextRenderer(image_, strip_); }
 
  private:
   static constexpr int kPicture = 20;
   int32_t image_;
+  std::string strip_;
 };
 
 // The first column of [from, to] that shows (width above 0); `from` when
@@ -265,6 +270,8 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
     }
   } else if (cell) {
     attr->SetReadOnly(cell->readOnly || k->ReadOnly());
+    if (const ui::Grid::Align align = k->ColumnAlign(col); align != ui::Grid::Align::Left)
+      attr->SetAlignment(align == ui::Grid::Align::Centre ? wxALIGN_CENTRE : wxALIGN_RIGHT, wxALIGN_CENTRE);
     switch (cell->type) {
       case ui::CellType::Check:
         // The box flips through the kit's own input, never by wx.
@@ -293,8 +300,8 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
       attr->SetReadOnly(true);
     } else if (cell->image >= 0 && k->Prop("images") == "find-results") {
       attr->SetRenderer(new KitImageRenderer(cell->image, true));
-    } else if (cell->image >= 0 && k->Prop("images") == "running-apps") {
-      attr->SetRenderer(new KitPictureTextRenderer(cell->image));
+    } else if (cell->image >= 0 && (k->Prop("images") == "running-apps" || k->Prop("images") == "browser")) {
+      attr->SetRenderer(new KitPictureTextRenderer(cell->image, k->Prop("images")));
     } else if (k->RowLines(id) > 1 && cell->type == ui::CellType::Text) {
       // A row of several lines wraps its text and edits it on several lines.
       attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);
@@ -442,6 +449,23 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
   });
   for (const auto& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
     g->GetGridWindow()->Bind(t, mouse);
+  // Moves with the left button held drag a selection in the kit.
+  g->GetGridWindow()->Bind(wxEVT_MOTION, guard([h](wxMouseEvent& e) {
+                             auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+                             if (!k || !e.LeftIsDown()) return;
+                             ui::InputEvent in;
+                             in.kind = ui::InputEvent::Kind::MouseMove;
+                             in.x = e.GetX();
+                             in.y = e.GetY() + k->HeaderHeight();
+                             in.modifiers = Modifiers(e);
+                             ui::DeliverInput(h, in);
+                           }));
+  // A left click on a column title: the kit sorts when its grid sorts by
+  // titles (wx's own sorting stays off).
+  g->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, guard([h](wxGridEvent& e) {
+            auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+            if (!k || e.GetRow() >= 0 || e.GetCol() < 0 || !k->ClickHeader(e.GetCol())) e.Skip();
+          }));
   // A right press on the header row reaches the kit too (a list's column
   // menu); wx keeps the left button for sorting and sizing columns.
   auto header = guard([h](wxMouseEvent& e) {
@@ -578,6 +602,9 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
           field->SetMinSize(wxSize(width, -1));
           moved = true;
         }
+        // An empty field shows the grid's prompt in grey ("<all>").
+        if (auto* text = dynamic_cast<wxTextCtrl*>(field); text && text->GetHint() != W(grid.FilterPrompt()))
+          text->SetHint(W(grid.FilterPrompt()));
       }
       if (moved) n.filters->Layout();
     }
@@ -609,6 +636,15 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     g->SetDefaultCellFont(font);
   }
   if (g->GetColLabelSize() != grid.HeaderHeight()) g->SetColLabelSize(grid.HeaderHeight());
+  // The row header: each shown row's number, in a column of its own.
+  if (g->GetRowLabelSize() != grid.RowHeaderWidth()) g->SetRowLabelSize(grid.RowHeaderWidth());
+  // The column sorted by a title click, marked in its title.
+  if (grid.SortColumn() >= 0 && grid.SortColumn() < g->GetNumberCols()) {
+    if (g->GetSortingColumn() != grid.SortColumn() || g->IsSortOrderAscending() != grid.SortAscending())
+      g->SetSortingColumn(grid.SortColumn(), grid.SortAscending());
+  } else if (g->IsSortingBy(g->GetSortingColumn())) {
+    g->UnsetSortingColumn();
+  }
   // Rows of several lines: the row height times their line count.
   if (grid.HasMultiLineRows() || n.multiLineRows) {
     const std::vector<int32_t>& shown = grid.DisplayRows();

@@ -46,6 +46,7 @@ bool WxPresenter::RunNativeModal() {
   intptr_t result = ui::kIdCancel;
   std::string answer;
   uint32_t colour = s->colour;
+  bool replaceAsked = false;
   const std::string cls = w->ClassName();
   if (cls == "MessageBox") {
     std::string b = w->Prop("buttons"), icon = w->Prop("icon");
@@ -109,12 +110,30 @@ bool WxPresenter::RunNativeModal() {
     bool save = w->Prop("save") == "1";
     std::string filters = w->Prop("filters");
     if (!filters.empty() && filters.back() == '|') filters.pop_back();
+    const bool multiple = !save && w->Prop("multiple") == "1";
+    // GTK's chooser asks before a save replaces a file, in its own words;
+    // where the program wanted that question the kit does not ask again.
+    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (multiple) style |= wxFD_MULTIPLE;
     wxFileDialog dlg(parent, W(w->Text()), W(w->Prop("folder")), W(w->Prop("file")),
-                     filters.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : W(filters),
-                     save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+                     filters.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : W(filters), style);
     if (dlg.ShowModal() == wxID_OK) {
       result = ui::kIdOk;
-      answer = U(dlg.GetPath());
+      if (multiple) {
+        // One path a line; a name holding a line feed could not be told
+        // apart, so such a file is left out.
+        wxArrayString paths;
+        dlg.GetPaths(paths);
+        for (const wxString& p : paths) {
+          const std::string path = U(p);
+          if (path.find('\n') != std::string::npos) continue;
+          answer += (answer.empty() ? "" : "\n") + path;
+        }
+        if (answer.empty()) result = ui::kIdCancel;
+      } else {
+        answer = U(dlg.GetPath());
+      }
+      replaceAsked = save;
     }
   } else if (cls == "FolderDialog") {
     wxDirDialog dlg(parent, W(w->Text()), W(w->Prop("folder")));
@@ -137,6 +156,7 @@ bool WxPresenter::RunNativeModal() {
   if (ui::InnermostModal() == s && !s->ended) {
     s->answer = answer;
     s->colour = colour;
+    s->overwriteAsked = replaceAsked;
     s->End(result);
   }
   return true;

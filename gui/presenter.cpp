@@ -1,22 +1,25 @@
 #include "gui/presenter_internal.h"
 
 #include "platform/input.h"
+#include "platform/pointer.h"
 
 namespace qeLibrary::gui {
 
 namespace {
 
-// The kit's cursor is where the pointer was at the last button press:
-// menus and dialogs that open under the cursor place themselves by it, and
-// without it they opened around the screen's top-left corner. Presses
-// only, so the kit's record of cursor moves stays short.
+// The kit's cursor follows the pointer: menus and dialogs that open under
+// the cursor place themselves by it (without it they opened around the
+// screen's top-left corner), and the idle hover check sees the pointer
+// leave a design view for a pane or another window. Only the program's own
+// cursor moves go into the kit's record of moves.
 class PressPointFilter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& e) override {
     const wxEventType t = e.GetEventType();
-    if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK) {
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK ||
+        t == wxEVT_MOTION || t == wxEVT_LEAVE_WINDOW) {
       const wxPoint at = wxGetMousePosition();
-      plat::SetCursorPosition({at.x, at.y});
+      plat::NoteCursorPosition({at.x, at.y});
     }
     return Event_Skip;
   }
@@ -39,6 +42,29 @@ PressPointFilter& PressPoints() {
 bool TakesFocus(const std::string& cls, bool topLevel) {
   return !topLevel && cls != "MainFrame" && cls != "Ribbon" && cls != "StatusBar" && cls != "MDIClient" &&
          cls != "Pane" && cls != "MDIChild" && cls != "Backstage";
+}
+
+// GTK lays a check box or radio button out in no less than its minimum
+// size, its box and its whole label, and a spin button in no less than its
+// arrows: a narrower or lower rectangle made GTK complain at each layout
+// ("gtk_box_gadget_distribute: assertion 'size >= 0' failed in
+// GtkCheckButton", GtkSpinButton's negative content sizes) while it drew
+// the label past the edge all the same. Such a control keeps its left edge
+// and vertical middle and takes its minimum.
+wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
+  if (!wxDynamicCast(win, wxCheckBox) && !wxDynamicCast(win, wxRadioButton) && !wxDynamicCast(win, wxSpinButton))
+    return want;
+  GtkWidget* widget = win->GetHandle();
+  if (widget == nullptr) return want;
+  int width = 0, height = 0;
+  gtk_widget_get_preferred_width(widget, &width, nullptr);
+  gtk_widget_get_preferred_height(widget, &height, nullptr);
+  if (want.width < width) want.width = width;
+  if (want.height < height) {
+    want.y -= (height - want.height) / 2;
+    want.height = height;
+  }
+  return want;
 }
 
 }  // namespace
@@ -446,7 +472,7 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
     WindowRect r = w->Rect();
     const bool sized = r.right > r.left && r.bottom > r.top;
     if (sized) {
-      wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      const wxRect want = AtLeastMinimum(win, wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
       if (win->GetRect() != want) win->SetSize(want);
     }
     // A control the model gives no area is kept but not shown: GTK cannot

@@ -122,6 +122,9 @@ const char* CommandIconName(int32_t id);
 wxBitmap TextPicture(const std::string& label, int size);
 // An icon of the theme by name at size x size; not IsOk when the theme has none.
 wxBitmap ThemeIcon(const char* name, int size);
+// Picture `image` of a kit image strip the screen draws itself ("browser":
+// documents, layers, folders and file kinds); null for any other.
+wxBitmap StripPicture(const std::string& strip, int32_t image, int size);
 // The icon name of a kit bitmap number that a static shows; null when none.
 const char* BitmapIconName(int32_t bitmapId);
 // Pictures drawn in code (drawn_pictures.cpp): an icon button's picture by
@@ -164,7 +167,11 @@ class ViewPanel : public wxPanel {
   UprightPicture picture;
   int64_t paints = 0;
   wxSize sentSize;  // the client size the view was last told
+  int cursorShown = -1;  // the wx stock cursor last set (-1: none yet)
 };
+
+// The wx cursor of a kit cursor shape (the arrow for any shape it does not know).
+wxStockCursor KitCursor(int32_t shape);
 
 struct WxPresenter::Node {
   std::string cls;
@@ -193,6 +200,8 @@ struct WxPresenter::Node {
   bool multiLineRows = false;
   // The row height the grid's cell font was last fitted to (0: not yet).
   int gridFontRows = 0;
+  // The caption flashes of the model already shown.
+  int32_t flashesShown = 0;
 };
 
 struct WxPresenter::Impl {

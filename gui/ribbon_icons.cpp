@@ -113,6 +113,8 @@ constexpr CommandIcon kBitmaps[] = {
     // The icon buttons of the browser's list pages.
     {377, "document-save"},
     {375, "edit-copy"},
+    // The report pages' Execute button.
+    {462, "media-playback-start"},
     {394, "document-properties"},
     {409, "preferences-system"},
     {424, "view-dual"},

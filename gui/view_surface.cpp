@@ -5,6 +5,36 @@
 
 namespace qeLibrary::gui {
 
+wxStockCursor KitCursor(int32_t shape) {
+  switch (shape) {
+    case ui::kCursorIBeam: return wxCURSOR_IBEAM;
+    case ui::kCursorWait: return wxCURSOR_WAIT;
+    case ui::kCursorCross: return wxCURSOR_CROSS;
+    case ui::kCursorHand: return wxCURSOR_HAND;
+    // The view's own shapes: zooming, panning and its two cross hairs.
+    case 233:
+    case 234: return wxCURSOR_MAGNIFIER;
+    case 214:
+    case 215: return wxCURSOR_HAND;
+    case 245:
+    case 255: return wxCURSOR_CROSS;
+    default: return wxCURSOR_ARROW;
+  }
+}
+
+namespace {
+
+void ShowKitCursor(ViewPanel& panel, int32_t shape) {
+  if (shape == 0) return;
+  const wxStockCursor want = KitCursor(shape);
+  // Set only on a change: GTK makes a new cursor object at every set.
+  if (panel.cursorShown == static_cast<int>(want)) return;
+  panel.cursorShown = static_cast<int>(want);
+  panel.SetCursor(wxCursor(want));
+}
+
+}  // namespace
+
 bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
   const int stride = picture.width * 4;
   if (picture.width <= 0 || picture.height <= 0 ||
@@ -193,7 +223,7 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
             sized();
           }));
   sized();
-  auto mouse = Guard([h](wxMouseEvent& e) {
+  auto mouse = Guard([h, v](wxMouseEvent& e) {
     ui::InputEvent in;
     in.x = e.GetX();
     in.y = e.GetY();
@@ -215,6 +245,9 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
     }
     if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN) e.Skip();  // focus follows the click
     ui::DeliverInput(h, in);
+    // The kit decided the cursor for this place (the frame's rules first).
+    if (t == wxEVT_MOTION)
+      if (ui::Widget* k = ui::Widget::FromHandle(h)) ShowKitCursor(*v, std::atoi(k->Prop("pointer").c_str()));
   });
   for (const auto& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
                         wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})

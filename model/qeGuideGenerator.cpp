@@ -54,6 +54,53 @@ void Cover(qeRect& r, const qeRect& other) {
              std::fmax(r.y2, other.y2));
 }
 
+// The nodes of each group, chained, so that joining two groups relabels
+// only the nodes of the one that moves instead of walking every node of the
+// net: a long routed chain joins its traces one by one. Groups are the
+// generator's numbers from 0; it must see every node whose group changes.
+class GroupChains {
+ public:
+  explicit GroupChains(const std::vector<qeGuideNode*>& nodes) {
+    m_nodes.reserve(nodes.size());
+    m_next.reserve(nodes.size());
+    for (qeGuideNode* node : nodes) Add(node);
+  }
+  void Add(qeGuideNode* node) {
+    const auto group = static_cast<size_t>(node->group);
+    if (group >= m_head.size()) {
+      m_head.resize(group + 1, -1);
+      m_tail.resize(group + 1, -1);
+    }
+    const auto at = static_cast<int32_t>(m_nodes.size());
+    m_nodes.push_back(node);
+    m_next.push_back(-1);
+    if (m_tail[group] < 0)
+      m_head[group] = at;
+    else
+      m_next[static_cast<size_t>(m_tail[group])] = at;
+    m_tail[group] = at;
+  }
+  // As setting every node of group `from` to `to`.
+  void Move(int32_t from, int32_t to) {
+    if (from == to) return;
+    const auto f = static_cast<size_t>(from), t = static_cast<size_t>(to);
+    if (m_head[f] < 0) return;
+    for (int32_t i = m_head[f]; i >= 0; i = m_next[static_cast<size_t>(i)])
+      m_nodes[static_cast<size_t>(i)]->group = to;
+    if (m_tail[t] < 0)
+      m_head[t] = m_head[f];
+    else
+      m_next[static_cast<size_t>(m_tail[t])] = m_head[f];
+    m_tail[t] = m_tail[f];
+    m_head[f] = m_tail[f] = -1;
+  }
+
+ private:
+  std::vector<qeGuideNode*> m_nodes;
+  std::vector<int32_t> m_next;  // next node of the same group, -1 at the end
+  std::vector<int32_t> m_head, m_tail;
+};
+
 }  // namespace
 
 bool qeGuideNode::SharesTrace(const qeGuideNode& other) const {
@@ -246,6 +293,7 @@ void qeGuideGenerator::AddPads(PointIndex& index) {
 
 void qeGuideGenerator::AddTraces(PointIndex& index) {
   if (m_pTraces == nullptr) return;
+  GroupChains groups(m_nodes);
   for (int32_t i = 0; i < m_pTraces->GetCount(); ++i) {
     const qeNetTrace* trace = m_pTraces->GetAt(i);
     if (trace == nullptr || trace->GetCount() < 2) continue;
@@ -270,11 +318,12 @@ void qeGuideGenerator::AddTraces(PointIndex& index) {
         node->count = qeGuideNode::OPEN_END;
         list.push_back(node);
         m_nodes.push_back(node);
+        groups.Add(node);
       }
       node->traces.insert(trace);
       ends[e] = node;
     }
-    MoveGroup(ends[1]->group, ends[0]->group);
+    groups.Move(ends[1]->group, ends[0]->group);
   }
 }
 

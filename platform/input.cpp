@@ -1,4 +1,5 @@
 #include "platform/input.h"
+#include "platform/pointer.h"
 
 #include <mutex>
 
@@ -94,6 +95,12 @@ void SetCursorPosition(CursorPoint p) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.cursor = p;
   s.moves.push_back(p);
+}
+
+void NoteCursorPosition(CursorPoint p) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.cursor = p;
 }
 
 std::vector<CursorPoint> CursorMoves() {

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <array>
@@ -128,6 +129,13 @@ class FreeTypeTextEngine : public TextEngine {
     if (m_library != nullptr) FT_Done_FreeType(m_library);
   }
 
+  // Slant and weight made by FreeType from the upright outlines, for a
+  // style whose own face is not installed.
+  void Synthesize(bool bold, bool italic) {
+    m_embolden = bold;
+    m_oblique = italic;
+  }
+
   bool Init(const std::string& file) {
     m_file = file;
     if (FT_Init_FreeType(&m_library) != 0) return false;
@@ -188,7 +196,12 @@ class FreeTypeTextEngine : public TextEngine {
     for (unsigned char c : text) {
       if (!known.known[c]) {
         known.known[c] = true;
-        known.advance[c] = FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0 ? kNoGlyph : m_face->glyph->advance.x;
+        if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0) {
+          known.advance[c] = kNoGlyph;
+        } else {
+          if (m_embolden) FT_GlyphSlot_Embolden(m_face->glyph);  // emboldening widens the advance
+          known.advance[c] = m_face->glyph->advance.x;
+        }
       }
       if (known.advance[c] != kNoGlyph) advance += known.advance[c];
     }
@@ -226,7 +239,9 @@ class FreeTypeTextEngine : public TextEngine {
     }
   }
 
-  std::string Describe() const override { return "FreeType text, " + m_file; }
+  std::string Describe() const override {
+    return "FreeType text, " + m_file + (m_embolden ? ", emboldened" : "") + (m_oblique ? ", slanted" : "");
+  }
 
  private:
   // A rendered glyph: its coverage rows (width bytes each), where they sit
@@ -256,7 +271,14 @@ class FreeTypeTextEngine : public TextEngine {
     FT_Vector d = delta;
     FT_Set_Transform(m_face, &m, &d);
     std::optional<Glyph> made;
-    if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) == 0) {
+    const bool synthetic = m_embolden || m_oblique;
+    bool loaded = FT_Load_Char(m_face, c, synthetic ? FT_LOAD_DEFAULT : FT_LOAD_RENDER) == 0;
+    if (loaded && synthetic && m_face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (m_oblique) FT_GlyphSlot_Oblique(m_face->glyph);
+      if (m_embolden) FT_GlyphSlot_Embolden(m_face->glyph);
+      loaded = FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+    }
+    if (loaded) {
       const FT_GlyphSlot slot = m_face->glyph;
       Glyph glyph;
       glyph.left = slot->bitmap_left;
@@ -324,6 +346,8 @@ class FreeTypeTextEngine : public TextEngine {
   int32_t m_angle = 0;
   double m_cos = 1;
   double m_sin = 0;
+  bool m_embolden = false;
+  bool m_oblique = false;
 };
 
 }  // namespace
@@ -332,6 +356,32 @@ std::unique_ptr<TextEngine> CreateFreeTypeTextEngine(const std::string& fontFile
   auto engine = std::make_unique<FreeTypeTextEngine>();
   if (!engine->Init(fontFile)) return nullptr;
   return engine;
+}
+
+std::unique_ptr<TextEngine> CreateStyledTextEngine(bool bold, bool italic, const std::string& folder) {
+  static const char* const kFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // The style's own face first; then the nearest installed one with the
+  // missing slant or weight made by FreeType.
+  struct Try {
+    int file;
+    bool emboldenIt, slantIt;
+  };
+  const int want = (bold ? 1 : 0) + (italic ? 2 : 0);
+  std::vector<Try> tries{{want, false, false}};
+  if (bold && italic) {
+    tries.push_back({2, true, false});
+    tries.push_back({1, false, true});
+  }
+  if (want != 0) tries.push_back({0, bold, italic});
+  for (const Try& t : tries) {
+    auto engine = std::make_unique<FreeTypeTextEngine>();
+    if (!engine->Init(base + kFiles[t.file])) continue;
+    engine->Synthesize(t.emboldenIt, t.slantIt);
+    return engine;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<TextEngine> CreateFixedTextEngine() { return std::make_unique<FixedTextEngine>(); }

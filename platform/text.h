@@ -71,6 +71,16 @@ constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaV
 // The FreeType engine on fontFile; null when FreeType or the file is not
 // usable.
 std::unique_ptr<TextEngine> CreateFreeTypeTextEngine(const std::string& fontFile = kDefaultFontFile);
+// The folder of the DejaVu Sans faces (fonts-dejavu-core has the upright
+// and bold faces, fonts-dejavu-extra the oblique ones).
+constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
+// The FreeType engine in DejaVu Sans of a weight and slant: the style's own
+// face from `folder` when it is there, else a face without the missing
+// slant or weight with FreeType making it (a slanted or emboldened
+// outline), so that an italic text never shows upright. Null when no face
+// of the folder is usable.
+std::unique_ptr<TextEngine> CreateStyledTextEngine(bool bold, bool italic,
+                                                   const std::string& folder = kDefaultFontFolder);
 // The fixed-metrics engine: a character advances height / 2 pixels (at
 // least 1); ascent is height - height / 4, descent height / 4. A character
 // other than a space paints its advance x ascent box, one pixel in from the

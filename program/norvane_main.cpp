@@ -4,7 +4,9 @@
 //
 // NORVANE_SCREENSHOT=<file.png> writes a picture of the main window once it
 // shows and its designs have painted, then ends the program (scripts/run.sh
-// uses it under xvfb-run).
+// uses it under xvfb-run). With NORVANE_VIEW_DUMP=<prefix> beside it, the
+// first design view's layer picture goes to <prefix>.png and what a board
+// picture of the same window needs to <prefix>.txt (see WriteViewDump).
 //
 // "-sharepkg" builds a package from a design, "-extractqed" writes out a
 // package's document and "-rmextractor" removes an extractor copy: they
@@ -14,16 +16,21 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
 #include "app/qeExtractorPackageAccess.h"
 #include "app/qeFrameShell.h"
 #include "gui/desktop.h"
+#include "geometry/qeUnits.h"
 #include "gui/presenter.h"
+#include "model/qeLibBoard.h"
 #include "platform/window.h"
+#include "render/qeDisplayDB.h"
 #include "view/qePCBView.h"
 
 namespace {
@@ -117,8 +124,58 @@ class NorvaneApp : public wxApp {
     }
     wxImage shot = presenter_->Capture(w);
     if (shot.IsOk()) shot.SaveFile(wxString::FromUTF8(screenshot_.c_str()), wxBITMAP_TYPE_PNG);
+    if (const char* dump = std::getenv("NORVANE_VIEW_DUMP"); dump && *dump) WriteViewDump(dump);
     plat::PostQuit(0);
     wxWakeUpIdle();
+  }
+
+  // The layer picture of the first design view as <prefix>.png, and in
+  // <prefix>.txt one "key values" line each: "size" width height, "window"
+  // the world rectangle the picture shows in inches (x1 y1 x2 y2, y up),
+  // "background" red green blue, "gradient" 0 or 1, "style" the design
+  // object style, "layers" the ids of
+  // the visible layers in hex, "title" the document's tab title.
+  void WriteViewDump(const std::string& prefix) {
+    CMainFrame* frame = shell_->GetFrame();
+    const std::vector<qePCBView*> views = frame != nullptr ? frame->GetDesignViews() : std::vector<qePCBView*>{};
+    if (views.empty() || views[0]->GetLayerImage() == nullptr) return;
+    qePCBView& view = *views[0];
+    const qePainterDC& image = *view.GetLayerImage();
+    const int32_t w = image.GetWidth(), h = image.GetHeight();
+    wxImage picture(w, h);
+    // The painter's rows are bottom-up blue, green, red, reserved.
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = image.GetBits() + static_cast<size_t>(h - 1 - y) * w * 4;
+      for (int32_t x = 0; x < w; ++x) picture.SetRGB(x, y, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    }
+    picture.SaveFile(wxString::FromUTF8((prefix + ".png").c_str()), wxBITMAP_TYPE_PNG);
+    const qeLibBoard* board = view.GetBoardPtr();
+    FILE* out = std::fopen((prefix + ".txt").c_str(), "w");
+    if (out == nullptr || board == nullptr) {
+      if (out != nullptr) std::fclose(out);
+      return;
+    }
+    // Board units per inch as the board picture tool counts them: a Gerber
+    // import keeps an inch file's numbers on a board whose unit stays mil.
+    const bool gerberInches = board->GetDesignKind() == QE_KIND_GERBER && board->GetUnit() == QE_UNIT_MIL;
+    const double perInch = gerberInches ? 1.0 : qeGetUnitFactor(QE_UNIT_INCH, board->GetUnit());
+    const qeRect world = view.GetWorldToScreen().GetInverse().GetTransformedRect(qeRect(0, 0, w, h));
+    std::fprintf(out, "size %d %d\n", w, h);
+    std::fprintf(out, "window %.9g %.9g %.9g %.9g\n", world.GetMinX() / perInch, world.GetMinY() / perInch,
+                 world.GetMaxX() / perInch, world.GetMaxY() / perInch);
+    qeDisplayDB& display = *view.GetDisplayDB(0);
+    qeColor background;
+    display.GetColor(0, 0, background);
+    std::fprintf(out, "background %d %d %d\n", background.GetRed(), background.GetGreen(), background.GetBlue());
+    std::fprintf(out, "gradient %d\n", display.IsGradientBackground() ? 1 : 0);
+    std::fprintf(out, "style %u\n", display.GetObjectStyle());
+    std::fprintf(out, "layers");
+    for (auto it = display.GetLayerVisibilityIterator(); it.GetNode() != nullptr; it++)
+      if (display.IsLayerVisible(it.GetKey())) std::fprintf(out, " 0x%x", it.GetKey());
+    qeString title;
+    view.GetTitleText(title);
+    std::fprintf(out, "\ntitle %s\n", static_cast<const char*>(title));
+    std::fclose(out);
   }
 
   CEditorApp app_;

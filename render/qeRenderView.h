@@ -47,4 +47,12 @@ class qeRenderView {
   virtual const qeContainerVector<qePcbShape*>& GetBoardOutlineShapes() const = 0;
 };
 
+class qeLibComp;
+
+// The board's own shapes on the board-outline layer, in list order: what a
+// view hands its draw states as GetBoardOutlineShapes once a design is read
+// (the board's fill under the layers is drawn from them). Replaces the
+// vector's content.
+void qeCollectBoardOutlineShapes(const qeLibComp* board, qeContainerVector<qePcbShape*>& shapes);
+
 }  // namespace qeLibrary

@@ -6,6 +6,7 @@
 #include "geometry/qeMath.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
+#include "model/qePcbGraphicShape.h"
 #include "model/qeSchematic.h"
 #include "render/qeDisplayDB.h"
 #include "render/qeRenderView.h"
@@ -211,8 +212,10 @@ void qeRenderer::DrawPrintPass(const qeContainerVector<int32_t>& layersOrSheets)
   if (m_colorMode == kColorBlackAndWhite) m_painter->SetAlpha(255);
   if (m_board != nullptr) {
     // The caller has limited the visible layers to the list.
+    m_onPaper = true;
     BuildDisplayLists();
     DrawDisplayLists();
+    m_onPaper = false;
     return;
   }
   if (m_schematic == nullptr) return;
@@ -246,6 +249,19 @@ void qeRenderer::DrawRectFrame(const qeRect& rect, int32_t red, int32_t green, i
   m_painter->DrawLine(x2, y2, x1, y2, 0.0, QE_LINE_CENTER, QE_END_ROUND);
   m_painter->DrawLine(x1, y2, x1, y1, 0.0, QE_LINE_CENTER, QE_END_ROUND);
   m_painter->SetColor(r, g, bl);
+}
+
+void qeCollectBoardOutlineShapes(const qeLibComp* board, qeContainerVector<qePcbShape*>& shapes) {
+  constexpr uint32_t kBoardOutline = 0x10001000;
+  shapes.RemoveAll();
+  if (board == nullptr) return;
+  const qeContainerVector<qeCadPcb*>& children = board->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* object = children.GetAt(i);
+    if (object != nullptr && object->GetTypeCode() == QE_TYPE_PCBSHAPE &&
+        static_cast<uint32_t>(object->GetLayer()) == kBoardOutline)
+      shapes.Add(static_cast<qePcbShape*>(object));
+  }
 }
 
 }  // namespace qeLibrary

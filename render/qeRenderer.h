@@ -272,6 +272,9 @@ class qeRenderer {
   // colour, greyed in a grey mode. In the overlay: Select, Hover or
   // Highlight by the state of the object, its owner and its net.
   bool GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& color) const;
+  // In the overlay: the object takes the Hover colour (it, its owner or its
+  // net is hovered) and is neither selected nor highlighted.
+  bool IsMarkedOnlyAsHovered(const qeObjCad* object) const;
   // Files one selection list, then every visible object of the nets in it.
   void CollectSelection(const qeContainerLinear<qeObjCad*>* list);
   void CollectComponentSelection(qeInstComp* component);
@@ -320,6 +323,9 @@ class qeRenderer {
   int32_t GetColorMode() const { return m_colorMode; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
   bool IsWhiteToGray() const { return m_whiteToGray; }
+  // A colour as it is put on white paper: white and the near-white shades
+  // become black, other pale colours darker with their hue; others stay.
+  static qeColor InkOnPaper(const qeColor& color);
   void SetWhiteToGray(bool on) { m_whiteToGray = on; }
   bool IsCopy() const { return m_copy; }
   void SetCopy(bool on) { m_copy = on; }
@@ -710,6 +716,9 @@ class qeRenderer {
   qePainterDC* m_painter = nullptr;
   int32_t m_colorMode = kColorAsConfigured;
   bool m_whiteToGray = false;
+  // Set while a page for the printer is drawn: the paper is white, so
+  // colours that would vanish on it are inked black.
+  bool m_onPaper = false;
   bool m_copy = false;
   qeLibBoard* m_board = nullptr;
   qeSchematic* m_schematic = nullptr;

@@ -160,7 +160,30 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
   else if (m_colorMode == kColorBlackAndWhite && (color.GetValue() & 0xFFFFFF) != 0xFFFFFF)
     color = qeColor(0, 0, 0);
   if (m_whiteToGray && (color.GetValue() & 0xFFFFFF) == 0xFFFFFF) color = qeColor(205, 205, 205);
+  if (m_onPaper) color = InkOnPaper(color);
   return true;
+}
+
+bool qeRenderer::IsMarkedOnlyAsHovered(const qeObjCad* object) const {
+  if (!m_overlay || object == nullptr) return false;
+  const qeObjCad* owner = OwnerOf(object);
+  const qeCadNet* net = NetOf(object);
+  auto any = [&](uint32_t bit) { return Has(object, bit) || Has(owner, bit) || Has(net, bit); };
+  return any(kHovered) && !any(kSelected) && !any(kHighlighted) && !object->IsOwnerHighlighted();
+}
+
+qeColor qeRenderer::InkOnPaper(const qeColor& color) {
+  // The screen's colours are chosen for a dark background: its white board
+  // outline would print as nothing and its light greys and yellows (silk,
+  // placement outlines, pads) as a trace of a colour. White prints black;
+  // a pale colour keeps its hue at a luminance that reads on paper.
+  constexpr int32_t kWhiteShade = 224, kPale = 160, kPrinted = 80;
+  if (color.GetRed() >= kWhiteShade && color.GetGreen() >= kWhiteShade && color.GetBlue() >= kWhiteShade)
+    return qeColor(0, 0, 0);
+  const int32_t luminance = color.GetLuminance();
+  if (luminance <= kPale) return color;
+  const auto darken = [luminance](int32_t c) { return c * kPrinted / luminance; };
+  return qeColor(darken(color.GetRed()), darken(color.GetGreen()), darken(color.GetBlue()));
 }
 
 bool qeRenderer::XFilingColor(const qeObjCad* object, int32_t layer, qeColor& color) {

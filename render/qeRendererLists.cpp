@@ -961,6 +961,7 @@ void qeRenderer::CollectPadstack(qeInstVia* instance) {
       color.ToGray();
     else if (m_colorMode == kColorBlackAndWhite)
       color.ToBlackAndWhite();
+    if (m_onPaper) color = InkOnPaper(color);
     int32_t key;
     const int32_t holeOrder = m_typeOrder.Lookup(QE_TYPE_INSTHOLE);
     if (m_overlay) {
@@ -1123,7 +1124,12 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
       DrawTrace(*static_cast<const qeNetTrace*>(object), lineType, color, T);
       break;
     case QE_TYPE_NETFILL:
-      DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
+      // A plane under the pointer is marked by its edge: painted whole in
+      // the hover colour it would cover every trace, pad and text on it.
+      if (IsMarkedOnlyAsHovered(object))
+        DrawGfxShape(*static_cast<const qeNetFill*>(object), false, QE_LINE_CENTER, color, color, T);
+      else
+        DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
       break;
     case QE_TYPE_NETTEAR: {
       const qeGfxShape* shape = static_cast<const qeNetTear*>(object)->GetShape();

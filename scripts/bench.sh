@@ -2,6 +2,8 @@
 # Runs one quick pass of every benchmark program in build/ (build it first
 # with scripts/build.sh). Peers the benchmarks time beside our own code are
 # used when installed; a missing one is skipped with one line saying so.
+# Every program runs even when one before it fails; the failures are listed
+# at the end and the script then exits non-zero.
 #
 #   bash scripts/bench.sh [extra Google Benchmark options]
 set -euo pipefail
@@ -25,6 +27,8 @@ peer "KiCad's pcbnew Python module" "KiCad" python3 -c "import pcbnew"
 # bench_formats_pads alone for the whole one.
 skip+=("BM_PadsProcessesBoardinfoAndPcbRnd/1/")
 filter="-($(IFS='|'; echo "${skip[*]}"))"
+failed=()
+start=$SECONDS
 for b in build/bench_*; do
   [ -x "$b" ] || continue
   run=("$b")
@@ -32,5 +36,16 @@ for b in build/bench_*; do
   if [ "$b" = build/bench_gui ] && [ -z "${DISPLAY:-}" ]; then
     run=(xvfb-run -a -s "-screen 0 1920x1080x24" "$b")
   fi
-  NO_AT_BRIDGE=1 "${run[@]}" --benchmark_min_time=0.05 --benchmark_filter="$filter" "$@"
+  status=0
+  NO_AT_BRIDGE=1 "${run[@]}" --benchmark_min_time=0.05 --benchmark_filter="$filter" "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "bench: $b failed with exit status $status"
+    failed+=("$b (exit status $status)")
+  fi
 done
+echo "bench: all programs ran in $((SECONDS - start)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench: ${#failed[@]} program(s) failed:"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi

@@ -80,9 +80,10 @@ void CFontStatic::OnPaint() {
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
   m_picture = qeMakePicture(w, h, m_bFillBackground ? m_crBackground : kFaceColour);
   m_boxes.clear();
-  if (!m_engineGiven && m_engineBold != (m_bBold ? 1 : 0)) {
-    m_engine = qeMakeFaceEngine(m_bBold != 0);
-    m_engineBold = m_bBold ? 1 : 0;
+  const int32_t style = (m_bBold ? 1 : 0) | (m_bItalic ? 2 : 0);
+  if (!m_engineGiven && m_engineStyle != style) {
+    m_engine = qeMakeFaceEngine(m_bBold != 0, m_bItalic != 0);
+    m_engineStyle = style;
   }
   plat::TextEngine* engine = m_engine.get();
   if (!engine->SelectFont(m_strFaceName, m_nFontHeight, 0)) {

@@ -54,7 +54,7 @@ class CFontStatic : public plat::ui::Widget {
 
   std::unique_ptr<plat::TextEngine> m_engine;
   bool m_engineGiven = false;
-  int32_t m_engineBold = -1;
+  int32_t m_engineStyle = -1;  // bold 1, italic 2 of the engine made (-1: none yet)
   std::unique_ptr<plat::TextEngine> m_fallback;
   bool m_fontFailureLogged = false;
   plat::ui::Bitmap m_picture;

@@ -249,7 +249,7 @@ void qeBrowserRightTabDlg::Refresh() {
     if (!FillPartList()) SetupPartColumns(true);
   }
   m_grid->EnableFilterBar(true);
-  m_grid->SetProp("filter.prompt", "<all>");
+  m_grid->SetFilterPrompt("<all>");
   m_grid->EndUpdate();
   XPublishNetSelection();
   if (!m_grid->DisplayRows().empty()) m_grid->SetProp("ensurevisible", "0");
@@ -1117,7 +1117,7 @@ void qeBrowserRightDlg::OnChangingTab(int32_t index) {
   if (qeCBCGPGridCtrl* grid = page.GetGrid()) {
     grid->ClearSelection();
     grid->EnableFilterBar(true);
-    grid->SetProp("filter.prompt", "<all>");
+    grid->SetFilterPrompt("<all>");
   }
 }
 

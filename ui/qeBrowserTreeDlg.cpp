@@ -157,6 +157,9 @@ bool qeBrowserLeftDlg::OnInitDialog() {
   m_tree->m_bMultiSelect = true;
   m_tree->m_pOwner = this;
   m_tree->AcceptFiles(true);
+  // The browser's own 16-pixel pictures: documents, layers, folders and
+  // attachment kinds, in the numbering of the IMG_ constants.
+  m_tree->SetImageStrip(kImageStrip, 16);
   m_tree->m_pfnOnSelChanged = [](void* owner, TreeItem, TreeItem, qeBCGPTreeCtrl::Cause) {
     static_cast<qeBrowserLeftDlg*>(owner)->OnSelection();
   };
@@ -936,17 +939,9 @@ void qeBrowserLeftDlg::AddAttachments() {
   plat::ui::FileDialogOptions options;
   options.title = "Add File to Attachments Folder";
   options.filters = {{"All Files (*.*)", "*.*"}};
-  std::string chosen;
-  if (!plat::ui::ChooseFile(m_host->TreeDialogOwner(), options, chosen)) return;
-  // Several files come as one path per line.
+  options.multiple = true;
   std::vector<std::string> paths;
-  size_t pos = 0;
-  while (pos <= chosen.size()) {
-    size_t end = chosen.find('\n', pos);
-    if (end == std::string::npos) end = chosen.size();
-    if (end > pos) paths.push_back(chosen.substr(pos, end - pos));
-    pos = end + 1;
-  }
+  if (!plat::ui::ChooseFiles(m_host->TreeDialogOwner(), options, paths)) return;
   AddAttachmentFiles(paths, false);
 }
 

@@ -84,6 +84,8 @@ class qeBrowserLeftDlg : public plat::ui::Dialog {
     IMG_SCHEMATIC = 0, IMG_GERBER = 1, IMG_BOARD = 2, IMG_SHEET = 3, IMG_LAYER = 4, IMG_TOP = 5, IMG_BOTTOM = 6,
     IMG_GERBER_LAYER = 7, IMG_GERBER_LAYER_ON = 8, IMG_FOLDER = 9, IMG_FILE = 10, IMG_OPEN_FOLDER = 23
   };
+  // The screen's name of the strip these numbers index.
+  static constexpr const char* kImageStrip = "browser";
   // Menu commands.
   enum : int32_t {
     ID_SCH_RENAME = 33051, ID_SCH_CLOSEALL = 33061, ID_SCH_DELETE = 33062, ID_ADD_GERBER = 33045,

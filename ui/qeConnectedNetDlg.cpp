@@ -58,7 +58,7 @@ bool qeConnectedNetDlg::OnInitDialog() {
   m_grid->AddColumn("Sheet", 53);
   m_grid->AddColumn("Pins", 250);
   m_grid->EnableFilterBar(true);
-  m_grid->SetProp("filter.prompt", "<all>");
+  m_grid->SetFilterPrompt("<all>");
   if (plat::ui::Widget* name = Item(IDC_NAME)) name->Enable(false);
   const plat::WindowRect r = Window()->Rect();
   Layout(r.right - r.left, r.bottom - r.top);

@@ -5,7 +5,6 @@
 namespace qeLibrary {
 
 namespace {
-constexpr const char* kBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 void Put(plat::ui::Bitmap& p, int32_t x, int32_t y, uint32_t rgb) {
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
@@ -79,9 +78,8 @@ std::string qeEllipsis(plat::TextEngine& engine, const std::string& text, int32_
   return cut + "...";
 }
 
-std::unique_ptr<plat::TextEngine> qeMakeFaceEngine(bool bold) {
-  std::unique_ptr<plat::TextEngine> e = plat::CreateFreeTypeTextEngine(bold ? kBoldFontFile : plat::kDefaultFontFile);
-  if (!e && bold) e = plat::CreateFreeTypeTextEngine();
+std::unique_ptr<plat::TextEngine> qeMakeFaceEngine(bool bold, bool italic) {
+  std::unique_ptr<plat::TextEngine> e = plat::CreateStyledTextEngine(bold, italic);
   if (!e) e = plat::CreateFixedTextEngine();
   return e;
 }

@@ -31,8 +31,8 @@ void qeDrawTextLine(plat::ui::Bitmap& picture, plat::TextEngine& engine, int32_t
 // The text cut with "..." so that it fits `width` in the selected font.
 std::string qeEllipsis(plat::TextEngine& engine, const std::string& text, int32_t width);
 
-// The engine for a face and weight: DejaVu Sans (bold when asked) through
-// FreeType, or the fixed-metrics engine when FreeType cannot be used.
-std::unique_ptr<plat::TextEngine> qeMakeFaceEngine(bool bold);
+// The engine for a weight and slant: DejaVu Sans (bold, oblique when asked)
+// through FreeType, or the fixed-metrics engine when FreeType cannot be used.
+std::unique_ptr<plat::TextEngine> qeMakeFaceEngine(bool bold, bool italic = false);
 
 }  // namespace qeLibrary

@@ -183,6 +183,7 @@ bool qeDisplayControlColorDlg::OnInitDialog() {
   InitGrid(m_layerGrid, kLayerGridId, 188, 20);
   InitGrid(m_objectGrid, kObjectGridId, 188, 20);
   InitGrid(m_netGrid, kNetGridId, 168, 40);
+  m_netGrid->SetColumnAlign(2, plat::ui::Grid::Align::Centre);
   RefreshAll();
   InitColorButtons();
   if (plat::ui::Widget* w = Item(kNoColorId)) w->SetProp("tip", "No Color And Show Net");
@@ -197,7 +198,7 @@ void qeDisplayControlColorDlg::InitGrid(qeCBCGPGridCtrl*& grid, int32_t id, int3
   plat::ui::Widget* window = Window();
   grid = window->Add<qeCBCGPGridCtrl>(window, id);
   grid->SetProp("hscroll", "1");
-  grid->SetProp("header", "0");
+  grid->ShowHeader(false);
   grid->SetProp("border", "1");
   grid->SetReadOnly(true);
   grid->AddColumn("", 0);
@@ -644,6 +645,7 @@ int32_t qeDisplayControlColorDlg::OnExportScheme() {
   plat::ui::FileDialogOptions options;
   options.save = true;
   options.title = "Export Color";
+  options.overwritePrompt = true;
   options.folder = m_schemeFolder;
   options.filters = {{"Norvane Color (*.qec)", "*.qec"}};
   std::string path;

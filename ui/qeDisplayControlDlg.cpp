@@ -80,7 +80,7 @@ void qeDisplayControlDlg::Attach(qeDisplayDB* display) {
                                                                                                    : kBoardIcon;
   if (Window() != nullptr) {
     Window()->SetProp("icon", m_nIcon == kSchematicIcon ? "schematic" : "board");
-    Window()->SetProp("flash", "1");
+    Window()->FlashCaption();
   }
   m_pDisplayDB = display;
   m_colorPage.Attach(display);

@@ -180,7 +180,7 @@ void qeDisplayControlVisibilityDlg::InitGrid(qeCBCGPGridCtrl*& grid, int32_t id,
   plat::ui::Widget* window = Window();
   grid = window->Add<qeCBCGPGridCtrl>(window, id);
   grid->SetProp("hscroll", "1");
-  grid->SetProp("header", "0");
+  grid->ShowHeader(false);
   grid->SetReadOnly(true);
   if (objects) {
     grid->AddColumn("", 0);
@@ -261,7 +261,7 @@ void qeDisplayControlVisibilityDlg::EndFill(qeCBCGPGridCtrl& grid) {
   grid.EndUpdate();
   m_bFilling = false;
   grid.EnableFilterBar(true);
-  grid.SetProp("filter.prompt", "<all>");
+  grid.SetFilterPrompt("<all>");
   grid.Invalidate();
 }
 
@@ -340,17 +340,10 @@ void qeDisplayControlVisibilityDlg::ClickGrid(qeCBCGPGridCtrl& grid, bool mouse,
   if (!grid.HasMultiSelection()) {
     const int32_t current = grid.CurrentRow();
     if (current == 0) return;
-    if (mouse) {
-      const int32_t at = grid.DisplayIndex(current);
-      const int32_t released = grid.HitTestRow(y);
-      if (released >= 0 && released != at) {
-        // A drag from the pressed row: the rows between are selected, as
-        // the mouse swept over them.
-        SelectOnly(grid, at, released);
-      } else if (released != at || grid.HitTestColumn(x) != grid.CurrentColumn()) {
-        return;
-      }
-    }
+    // A plain click: the release must be inside the pressed cell (a drag
+    // over other cells selected them, and the grid has several then).
+    if (mouse && (grid.HitTestRow(y) != grid.DisplayIndex(current) || grid.HitTestColumn(x) != grid.CurrentColumn()))
+      return;
   }
   if (grid.SelectionRanges().size() != 1 && grid.CurrentRow() != 0) {
     // Several ranges: the clicked cell alone.

@@ -16,13 +16,16 @@ using Env = qeEnvironmentINI;
 struct NavRow {
   const char* name;
   int32_t pageId;
-  bool child;  // under "Hotkeys"
+  bool child;     // under "Hotkeys"
+  int32_t image;  // in the document pictures' strip (the browser's); -1 none
 };
 const NavRow kRows[] = {
-    {"General", qeSetupFrameDlg::kGeneral, false},     {"Signature", qeSetupFrameDlg::kSignature, false},
-    {"Hotkeys", qeSetupFrameDlg::kHotkeys, false},     {"Schematic", qeSetupFrameDlg::kSchematic, true},
-    {"PCB", qeSetupFrameDlg::kPcb, true},              {"Gerber", qeSetupFrameDlg::kGerber, true},
+    {"General", qeSetupFrameDlg::kGeneral, false, -1}, {"Signature", qeSetupFrameDlg::kSignature, false, -1},
+    {"Hotkeys", qeSetupFrameDlg::kHotkeys, false, -1}, {"Schematic", qeSetupFrameDlg::kSchematic, true, 3},
+    {"PCB", qeSetupFrameDlg::kPcb, true, 2},           {"Gerber", qeSetupFrameDlg::kGerber, true, 1},
 };
+// The strip of the document kinds' 16-pixel pictures.
+constexpr const char* kNavigationImages = "browser";
 
 }  // namespace
 
@@ -71,12 +74,15 @@ void qeSetupFrameDlg::BuildItems(plat::ui::Widget& window) {
   m_list->SetSingleSelection(true);
   m_list->SetFixedRowHeights(22, 22);
   m_list->SetReadOnly(true);
+  m_list->SetImageStrip(kNavigationImages, 16);
   m_list->BeginUpdate();
   int32_t hotkeys = 0;
   for (const NavRow& row : kRows) {
     const int32_t id = m_list->AddRow(row.child ? hotkeys : 0);
     m_list->SetCell(id, 0, plat::ui::GridCell::Integer(static_cast<uint32_t>(row.pageId)));
-    m_list->SetCell(id, 1, plat::ui::GridCell::Text(row.name));
+    plat::ui::GridCell name = plat::ui::GridCell::Text(row.name);
+    name.image = row.image;
+    m_list->SetCell(id, 1, std::move(name));
     if (row.pageId == kHotkeys) hotkeys = id;
   }
   m_list->EndUpdate();
@@ -176,6 +182,7 @@ void qeSetupFrameDlg::OnShowWindow(bool shown) {
   if (!shown) return;
   if (m_list != nullptr) {
     m_list->EnableFilterBar(true);
+    m_list->SetFilterPrompt("<all>");
     m_list->SetFocus();
   }
   m_general.Bind(&m_frame->Settings());

@@ -280,7 +280,7 @@ void qeOutputNetlengthDlg::Refresh(qeLibBoard* board) {
   m_grid->RemoveColumns();
   XFillRows(board);
   m_grid->EnableFilterBar(true);
-  m_grid->SetProp("filter.prompt", "<all>");
+  m_grid->SetFilterPrompt("<all>");
   m_grid->EndUpdate();
   m_refilling = false;
   if (Window() != nullptr) {

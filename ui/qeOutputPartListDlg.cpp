@@ -137,8 +137,8 @@ void qeOutputPartListDlg::InitGrid() {
   m_grid = window->Add<qeCBCGPGridCtrl>(window, IDC_GRID);
   m_grid->SetProp("border", "1");
   m_grid->SetProp("hscroll", "1");
-  m_grid->SetProp("rowheader", "30");
-  m_grid->SetProp("header.sort", "1");
+  m_grid->SetRowHeaderWidth(30);
+  m_grid->SetHeaderSort(true);
   m_grid->SetFixedRowHeights(20, 40);
   m_grid->SetClipboardSeparator("\t");
   m_grid->SetClipboardFlags(kGridExportReport);
@@ -200,7 +200,7 @@ void qeOutputPartListDlg::BuildRows(qeLibBoard* board) {
     XEmpty();
     m_grid->Invalidate();
     m_grid->EnableFilterBar(true);
-    m_grid->SetProp("filter.prompt", "<all>");
+    m_grid->SetFilterPrompt("<all>");
     return;
   }
   m_grid->BeginUpdate();
@@ -306,7 +306,7 @@ void qeOutputPartListDlg::BuildRows(qeLibBoard* board) {
   m_grid->EndUpdate();
   m_grid->Invalidate();
   m_grid->EnableFilterBar(true);
-  m_grid->SetProp("filter.prompt", "<all>");
+  m_grid->SetFilterPrompt("<all>");
 }
 
 const std::vector<qeInstComp*>& qeOutputPartListDlg::RowComponents(int32_t row) const {

@@ -55,7 +55,7 @@ void EnableItem(plat::ui::Dialog& dialog, int32_t id, bool on) {
 qeCBCGPGridCtrl* MakeDialogGrid(plat::ui::Widget* window, int32_t id, void* owner) {
   auto* grid = window->Add<qeCBCGPGridCtrl>(window, id);
   grid->SetProp("hscroll", "1");
-  grid->SetProp("rowheader", "30");
+  grid->SetRowHeaderWidth(30);
   grid->SetSingleSelection(true);
   // Rows tall enough for the check boxes and the dialog font's descenders.
   grid->SetFixedRowHeights(20, 40);

@@ -66,6 +66,7 @@ bool qePrintProgressDlg::OnInitDialog() {
   if (auto* bar = ItemAs<plat::ui::ProgressBar>(kBarId)) {
     bar->SetRange(0, kBarRange);
     bar->SetPos(0);
+    bar->SetBarColour(kBarColour);
   }
   return true;
 }

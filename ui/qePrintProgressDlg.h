@@ -49,6 +49,7 @@ class qePrintProgressDlg : public plat::ui::Dialog {
   static constexpr int32_t kHiddenCancelId = 2;  // the close box's command
   static constexpr uint32_t kMsgStartPrint = 4027;
   static constexpr int32_t kBarRange = 32767;
+  static constexpr uint32_t kBarColour = 0x06B025;  // a green bar, whatever the theme
   static constexpr const char* kCanceling = "Canceling a print request...";
   static constexpr const char* kFailedToInitiate = "failed to initiate";
 

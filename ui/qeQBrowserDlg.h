@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/qeContainerLinear.h"
@@ -90,8 +91,14 @@ class qeQuickMenuItemsDock : public plat::ui::Pane {
   // Whether a page has been opened in this program run (the first opening
   // widens a narrow pane).
   static bool& FirstPageShown();
+  // The caption's close button collapses the quick menu as its strip's
+  // top icon does (the strip then shows no page chosen); without a strip
+  // it only hides the pane.
+  void SetCollapse(std::function<void()> collapse) { m_collapse = std::move(collapse); }
+  void OnCloseButton() override;
 
  private:
+  std::function<void()> m_collapse;
   std::unique_ptr<qeQBrowserDlg> m_browser;
   std::shared_ptr<qeQuickMenuLayerDlg> m_layerHost;
   std::shared_ptr<plat::ui::Dialog> m_findStandIn, m_reviewStandIn;

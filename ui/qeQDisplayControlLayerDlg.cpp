@@ -181,7 +181,7 @@ void qeQDisplayControlLayerDlg::InitControls() {
   OnNotify(IDC_REFERENCE_COUNT, plat::ui::kNotifySelChange, [this] { OnReferenceCountChanged(); });
   OnNotify(IDC_REFERENCE_SIDE, plat::ui::kNotifySelChange, [this] { OnReferenceSideChanged(); });
   OnNotify(IDC_SET_BOX, plat::ui::kNotifySelChange, [this] { OnLayerSetChosen(); });
-  OnNotify(IDC_SET_BOX, plat::ui::kNotifyChange, [this] { OnLayerSetEdited(); });
+  OnNotify(IDC_SET_BOX, plat::ui::kNotifyEditChange, [this] { OnLayerSetEdited(); });
   OnCommand(IDC_SET_SAVE, [this] { OnBtnSaveLayerSet(); });
   OnCommand(IDC_SET_DELETE, [this] { OnBtnDeleteLayerSet(); });
   OnCommand(IDC_STACKUP, [this] { OnBtnStackup(); });

@@ -145,7 +145,7 @@ void qeQFindDlg::BuildItems(plat::ui::Widget& window) {
 bool qeQFindDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   m_properties->AddColumn("", 100);
-  m_properties->SetProp("header", "0");
+  m_properties->ShowHeader(false);
   m_properties->SetReadOnly(true);
   m_properties->m_pOwner = this;
   m_properties->m_pfnOnChangeSelection = [](void* owner, int32_t, int32_t) {

@@ -122,6 +122,7 @@ bool qeQuickMenuDock::CreateStrip(qeQuickMenuHost* host, qeQuickMenuItemsDock* p
   m_pages = pages;
   if (m_strip.Window() == nullptr && !m_strip.CreateAsChild(this)) return false;
   m_strip.SetDocks(this, pages);
+  if (pages != nullptr) pages->SetCollapse([this] { ShowPage(kPageNone); });
   m_strip.Window()->Show(true);
   AdjustLayout();
   return true;
@@ -253,6 +254,13 @@ void qeQuickMenuItemsDock::ShowPage(int32_t page) {
   SetText(qeQuickMenuCaption(page));
   AdjustLayout();
   Invalidate();
+}
+
+void qeQuickMenuItemsDock::OnCloseButton() {
+  if (m_collapse)
+    m_collapse();
+  else
+    Pane::OnCloseButton();
 }
 
 void qeQuickMenuItemsDock::AdjustLayout() {

@@ -18,6 +18,8 @@ plat::ui::DialogTemplate HostTemplate() {
 
 // The tab row the pages lie below.
 constexpr int32_t kTabRow = 30;
+// The tabs' pictures: PNG 422 in 16-pixel pieces, All Layer then Active Layer.
+constexpr int32_t kTabImages = 422;
 
 }  // namespace
 
@@ -40,9 +42,9 @@ bool qeQuickMenuLayerDlg::Create(plat::ui::Widget* parent) {
   m_page.Window()->Show(true);
   m_tabs->AddTab("All Layer");
   m_tabs->AddTab("Active Layer");
-  m_tabs->SetProp("image.0", "0");
-  m_tabs->SetProp("image.1", "1");
-  m_tabs->SetProp("images", "422");
+  m_tabs->SetImageStrip(kTabImages, 16);
+  m_tabs->SetTabImage(0, 0);
+  m_tabs->SetTabImage(1, 1);
   m_tabs->SetCurSel(0);
   m_tabs->Show(true);
   OnNotify(IDC_TABS, plat::ui::kNotifySelChange, [this] { OnChangeActiveTab(m_tabs->CurSel()); });

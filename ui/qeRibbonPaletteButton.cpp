@@ -62,7 +62,9 @@ plat::ui::RibbonElement* qeRibbonPaletteButton::XElement() const {
 }
 
 plat::TextEngine& qeRibbonPaletteButton::XEngine() {
-  if (!m_engine) m_engine = plat::CreateDefaultTextEngine();
+  // The numbers are bold, so they read on the small squares of every colour.
+  if (!m_engine) m_engine = plat::CreateStyledTextEngine(true, false);
+  if (!m_engine) m_engine = plat::CreateFixedTextEngine();
   return *m_engine;
 }
 

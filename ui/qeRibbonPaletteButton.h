@@ -58,7 +58,7 @@ class qeRibbonPaletteButton {
   // `fill` and the number in `ink`, centred.
   static plat::ui::Bitmap DrawIcon(const std::string& number, uint32_t fill, uint32_t ink,
                                    plat::TextEngine& engine);
-  // The text engine icons are drawn with (the default one until set).
+  // The text engine icons are drawn with (DejaVu Sans Bold until set).
   void SetTextEngine(std::unique_ptr<plat::TextEngine> engine) { m_engine = std::move(engine); }
 
   // Bound by the frame; not owned.

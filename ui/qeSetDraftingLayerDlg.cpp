@@ -60,7 +60,7 @@ bool qeSetDraftingLayerDlg::OnInitDialog() {
     m_grid->AddColumn("Color", 40);
     for (int32_t col : {COL_ACTIVE, COL_NUMBER}) m_grid->SetProp("align." + std::to_string(col), "centre");
     m_grid->EnableFilterBar(true);
-    m_grid->SetProp("filter.prompt", "<all>");
+    m_grid->SetFilterPrompt("<all>");
     FillGrid();
     const plat::WindowRect r = Window()->Rect();
     OnSize(r.right - r.left, r.bottom - r.top);

@@ -327,6 +327,12 @@ void qeStackUpDlg::EnableButtons(bool enable) {
   };
   enableItem(kAddLayerId, enable);
   enableItem(kDeleteLayerId, enable);
+  // A layer goes before or after the chosen row; "Last" stays greyed.
+  if (auto* add = ItemAs<plat::ui::Button>(kAddLayerId)) {
+    add->EnableMenuItem(kAddBeforeId, true);
+    add->EnableMenuItem(kAddAfterId, true);
+    add->EnableMenuItem(kAddLastId, false);
+  }
   const int32_t current = m_grid != nullptr ? m_grid->DisplayIndex(m_grid->CurrentRow()) : -1;
   const int32_t count = m_grid != nullptr ? static_cast<int32_t>(m_grid->DisplayRows().size()) : 0;
   if (current == 1 || current == count - 2) enableItem(kDeleteLayerId, false);

@@ -34,8 +34,6 @@ namespace {
 
 std::atomic<qePCBView*> g_lastView{nullptr};
 
-constexpr uint32_t kLayerBoardOutline = 0x10001000;
-
 }  // namespace
 
 qePCBView* qePCBView::GetLastView() { return g_lastView.load(); }
@@ -232,17 +230,7 @@ void qePCBView::SetReviewDisplay(const qeString& name, qeDisplayDB* display) {
   m_reviewViews.SetAt(name, display);
 }
 
-void qePCBView::XCollectOutlineShapes() {
-  m_outlineShapes.RemoveAll();
-  if (m_board == nullptr) return;
-  const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    qeCadPcb* object = children.GetAt(i);
-    if (object != nullptr && object->GetTypeCode() == QE_TYPE_PCBSHAPE &&
-        static_cast<uint32_t>(object->GetLayer()) == kLayerBoardOutline)
-      m_outlineShapes.Add(static_cast<qePcbShape*>(object));
-  }
-}
+void qePCBView::XCollectOutlineShapes() { qeCollectBoardOutlineShapes(m_board, m_outlineShapes); }
 
 // ------------------------------------------------------------ render view
 
@@ -324,6 +312,9 @@ void qePCBView::OnDesignLoaded() {
   if (m_frame->IsActiveDesignView(*this)) {
     m_frame->RefreshAllPanes(false, true);
     if (m_board != nullptr || m_schematic != nullptr) m_frame->ShowQuickMenuPage(5);
+    // The active view takes the keyboard, as an activated view does: the
+    // zoom, arrow and layer keys work before the first click.
+    SetFocus();
   }
   // The design is named by its stored title, not by the window's title: a
   // schematic's window title adds the shown sheet, which would otherwise be

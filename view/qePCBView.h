@@ -535,6 +535,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   // What the application's idle pass does for the active view: a cursor
   // that moved inside the window is stored and timer 700 armed.
   void OnIdleCursor(const qePoint& cursor);
+  // The idle check found the cursor outside the view: nothing is under it
+  // any more, so the hover marks go.
+  void OnCursorLeft();
   void OnHoverTimer(const qePoint& point);
   void HoverPick(const qePoint& point);
   void ShowContextMenu(int32_t screenX, int32_t screenY);

@@ -437,6 +437,12 @@ void qePCBView::OnLButtonUp(uint32_t modifiers, const qePoint& point) {
   qeDimensionProc* dimension = viewtools::Dimension(m_frame);
   if (dimension != nullptr && GetToolMode() == kToolDimension) dimension->OnClick(*m_frame, point);
   m_leftDown = 0;
+  // The release has used the band: it is not drawn once the button is up.
+  // Zoom-area mode keeps its band, which the pointer still drags.
+  if (GetToolMode() != kToolZoomArea) {
+    m_rubberBand = qeRect(0, 0, 0, 0);
+    Invalidate();
+  }
 }
 
 // ------------------------------------------------------------------ moves
@@ -526,6 +532,12 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
     if ((tool == kToolSelect || (tool == kToolMove && !picked)) && m_board != nullptr && m_frame != nullptr) {
       const double area = std::abs((point.x - m_rubberBand.x1) * (point.y - m_rubberBand.y1));
       if (area > 10) XBeginMoveFromHover(m_ctrlDown != 0);
+      // No object was grabbed: the drag draws the selection band, which
+      // follows the pointer until the release.
+      if (m_leftDown != 0) {
+        m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
+        Invalidate();
+      }
     } else if (tool == kToolSnapshot) {
       m_rubberBand.x2 = point.x, m_rubberBand.y2 = point.y;
       Invalidate();

@@ -374,9 +374,11 @@ void qePCBView::FinishLoad() {
       // The loader thread names the design without the pane refresh: the
       // panes belong to the user-interface thread and are refreshed when
       // the load's messages arrive there.
+      // A Gerber set is read from its first file; its name is the set's
+      // (the folder the files lie in), not that file's.
       qeString name;
-      if ((m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0)
-        name = FolderName(*m_inputFile, false);
+      if (m_designKind == QE_VIEW_KIND_GERBER || (m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0)
+        name = FolderName(*m_inputFile, isFolder);
       else
         name = isFolder ? m_inputFile->GetFileName() : m_inputFile->GetBaseName();
       if (!name.IsEmpty()) XNameDesign(name);

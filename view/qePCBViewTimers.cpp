@@ -95,6 +95,17 @@ void qePCBView::OnIdleCursor(const qePoint& cursor) {
   plat::SetTimer(Handle(), kTimerHover, 10, plat::TimerKind::OneShot);
 }
 
+void qePCBView::OnCursorLeft() {
+  // Coming back to the same point picks again.
+  m_idleCursor = qePoint(-1, -1);
+  if (m_board == nullptr) return;
+  qeMgrObjCad& manager = m_board->GetSelectionManager();
+  const qeContainerLinear<qeObjCad*>* hovered = manager.GetList(kQueryVisible);
+  if (hovered == nullptr || hovered->GetCount() == 0) return;
+  manager.ClearMode(kQueryVisible);
+  Invalidate();
+}
+
 void qePCBView::OnHoverTimer(const qePoint& point) {
   if (m_board != nullptr) {
     m_hoverPoint = point;

@@ -232,11 +232,12 @@ void qePCBView::Pan(int32_t mode, const qePoint& window) {
   if (mode == 8) {
     if (m_hasStrokeStart) {
       const qePoint& S = m_strokeStart;
-      // Towards the lower right a step is capped; towards the upper left
-      // it is not.
-      P = qePoint(std::trunc(S.x + std::min(200.0, 0.3 * (P.x - S.x))),
+      // The picture goes the way the pointer was dragged, by 30 % of the
+      // drag a step. Towards the lower right a step is capped; towards
+      // the upper left it is not.
+      Q = qePoint(std::trunc(S.x + std::min(200.0, 0.3 * (P.x - S.x))),
                   std::trunc(S.y + std::min(200.0, 0.3 * (P.y - S.y))));
-      Q = S;
+      P = S;
     } else {
       Q = qePoint(0, 0);
     }
@@ -363,6 +364,9 @@ void qePCBView::PrevLayer() {
 
 void qePCBView::Redraw() {
   m_relayer = true;
+  // The picture changed under a resting pointer (a zoom, a pan, a new
+  // selection): the next idle pass picks what now lies under it.
+  m_idleCursor = qePoint(-1, -1);
   Invalidate();
 }
 

@@ -160,7 +160,9 @@ struct Scene {
     holePlaces.reserve(kHoles);
     for (int i = 0; i < kHoles; ++i) holePlaces.push_back({x(), y(), rnd.Pick(kPadVariants)});
 
-    BoxStroker stroker;
+    // Labels keep the stroker and make their strokes at their first draw,
+    // so it has to live as long as the labels do.
+    static BoxStroker stroker;
     qeTextStroker* before = qeGetTextStroker();
     qeSetTextStroker(&stroker);
     for (int i = 0; i < kLabels; ++i) {

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "bench/formats/manufacturing/gerber_files.h"
+#include "bench/formats/pads/pads_process.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
@@ -247,19 +248,13 @@ void BM_GerbvExportPdf(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> args = {"gerbv", "-x", "pdf", "-D", "600", "-o", pdf};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "gerbv", nullptr, nullptr, argv.data(), environ) != 0) {
+    const qeBench::stRun run = qeBench::RunProcess(args, "/dev/null", "/dev/null");
+    if (!run.ok) {
       state.SkipWithError("gerbv is not installed");
       return;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("gerbv failed");
-    peak = std::max(peak, usage.ru_maxrss / 1024.0);
+    if (!run.ExitedZero()) state.SkipWithError("gerbv failed");
+    peak = std::max(peak, run.peakMb);
   }
   std::remove(pdf.c_str());
   state.counters["peak_MB"] = peak;

@@ -3,8 +3,11 @@
 #include "formats/manufacturing/qePcbParserGBR.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeUnits.h"
@@ -158,20 +161,22 @@ int32_t qePcbParserGBR::XClassifyFile(const qeString& path) {
   // Four bytes of the previous block stay in front, so that a marker
   // split between two blocks is found.
   constexpr size_t kKeep = 4;
-  std::string buffer;
+  // Not zeroed first: only the bytes read are looked at, and a small file
+  // touches only the pages it fills.
+  std::unique_ptr<char[]> buffer(new char[kKeep + kBlock]);
+  size_t kept = 0;
   bool drill = false, any = false;
   while (in) {
-    const size_t kept = buffer.size();
-    buffer.resize(kept + kBlock);
-    in.read(buffer.data() + kept, static_cast<std::streamsize>(kBlock));
+    in.read(buffer.get() + kept, static_cast<std::streamsize>(kBlock));
     const size_t got = static_cast<size_t>(in.gcount());
-    buffer.resize(kept + got);
     if (got == 0) break;
     any = true;
-    if (HasGerberMarker(buffer)) return 1;
+    const std::string_view text(buffer.get(), kept + got);
+    if (HasGerberMarker(text)) return 1;
     // The header-less form is told by the file's start, the first block.
-    drill = drill || HasDrillMarker(buffer) || (kept == 0 && HasHeaderlessDrillMarker(buffer));
-    buffer.erase(0, buffer.size() > kKeep ? buffer.size() - kKeep : 0);
+    drill = drill || HasDrillMarker(text) || (kept == 0 && HasHeaderlessDrillMarker(text));
+    kept = std::min(text.size(), kKeep);
+    std::memmove(buffer.get(), buffer.get() + text.size() - kept, kept);
   }
   return any && drill ? 2 : 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/menu.h"
 #include "platform/ui/shell.h"
@@ -43,8 +44,27 @@ void Button::SetImage(int32_t imageId) { SetProp("image", IntText(imageId)); }
 
 void Button::SetMenuItems(const std::vector<std::pair<int32_t, std::string>>& items) {
   menu_ = items;
+  menuOff_.clear();
   ErasePropsWithPrefix("menu.");
+  ErasePropsWithPrefix("menuoff.");
   for (auto& [id, text] : items) SetProp("menu." + IntText(id), text);
+}
+
+bool Button::EnableMenuItem(int32_t id, bool on) {
+  if (std::none_of(menu_.begin(), menu_.end(), [id](const auto& item) { return item.first == id; })) return false;
+  auto at = std::find(menuOff_.begin(), menuOff_.end(), id);
+  if (on && at != menuOff_.end()) {
+    menuOff_.erase(at);
+    EraseProp("menuoff." + IntText(id));
+  } else if (!on && at == menuOff_.end()) {
+    menuOff_.push_back(id);
+    SetProp("menuoff." + IntText(id), "1");
+  }
+  return true;
+}
+
+bool Button::MenuItemEnabled(int32_t id) const {
+  return std::find(menuOff_.begin(), menuOff_.end(), id) == menuOff_.end();
 }
 
 void Button::SetMenuChoice(int32_t id) {
@@ -60,7 +80,10 @@ void Button::Click() {
   if (look_ == Look::Menu && !menu_.empty()) {
     // The menu drops down; only a choice notifies.
     Menu m;
-    for (auto& [id, text] : menu_) m.Append(id, text);
+    for (auto& [id, text] : menu_) {
+      m.Append(id, text);
+      m.Items().back().enabled = MenuItemEnabled(id);
+    }
     WindowRect r = ScreenRect();
     int32_t chosen = TrackPopupPlain(m, r.left, r.bottom, this);
     if (!chosen) return;
@@ -265,6 +288,13 @@ void ComboBox::SetValue(const std::string& text) {
   } else {
     SetCurSel(FindExact(text));
   }
+}
+
+bool ComboBox::Type(const std::string& text) {
+  if (!editable_ || !Usable(*this)) return false;
+  SetValue(text);
+  Notify(kNotifyEditChange);
+  return true;
 }
 
 void ComboBox::Pick(int32_t index) {
@@ -606,6 +636,35 @@ void TabControl::Pick(int32_t index) {
   SetCurSel(index);
   Notify(kNotifySelChange);
 }
+bool TabControl::SetTabVisible(int32_t index, bool on) {
+  if (index < 0 || index >= Count()) return false;
+  SetProp("tab." + IntText(index) + ".visible", on ? "1" : "0");
+  return true;
+}
+bool TabControl::TabVisible(int32_t index) const {
+  return index >= 0 && index < Count() && Prop("tab." + IntText(index) + ".visible") != "0";
+}
+void TabControl::SetImageStrip(int32_t resource, int32_t size) {
+  SetProp("images", IntText(resource) + "," + IntText(size));
+}
+bool TabControl::SetTabImage(int32_t index, int32_t image) {
+  if (index < 0 || index >= Count()) return false;
+  if (image < 0)
+    EraseProp("tab." + IntText(index) + ".image");
+  else
+    SetProp("tab." + IntText(index) + ".image", IntText(image));
+  return true;
+}
+int32_t TabControl::TabImage(int32_t index) const {
+  const std::string v = Prop("tab." + IntText(index) + ".image");
+  return v.empty() ? -1 : std::atoi(v.c_str());
+}
+void TabControl::SetCloseButton(bool on) { SetProp("closebutton", on ? "1" : "0"); }
+void TabControl::CloseTab(int32_t index) {
+  if (!Usable(*this) || !CloseButton() || index < 0 || index >= Count() || !TabVisible(index)) return;
+  closed_ = index;
+  Notify(kNotifyTabClose);
+}
 
 ProgressBar::ProgressBar(Widget* parent, int32_t id) : Widget("msctls_progress32", parent, id) {
   SetRange(0, 100);
@@ -619,6 +678,13 @@ void ProgressBar::SetRange(int32_t low, int32_t high) {
 void ProgressBar::SetPos(int32_t pos) {
   pos_ = std::clamp(pos, low_, high_);
   SetProp("pos", IntText(pos_));
+}
+void ProgressBar::SetBarColour(int64_t rgb) {
+  barColour_ = rgb < 0 ? -1 : (rgb & 0xFFFFFF);
+  if (barColour_ < 0)
+    EraseProp("barcolour");
+  else
+    SetProp("barcolour", IntText(barColour_));
 }
 
 Splitter::Splitter(Widget* parent, int32_t id, bool vertical) : Widget("Splitter", parent, id) {

@@ -26,6 +26,11 @@ class Button : public Widget {
   void SetMenuItems(const std::vector<std::pair<int32_t, std::string>>& items);
   int32_t MenuChoice() const { return menuChoice_; }
   void SetMenuChoice(int32_t id);
+  // An entry of the menu greyed (or enabled again): it shows, but choosing
+  // it does nothing. Entries start enabled; a new item list enables all.
+  // False when the menu has no entry `id`.
+  bool EnableMenuItem(int32_t id, bool on);
+  bool MenuItemEnabled(int32_t id) const;
   // A link button's address, opened through the shell on a click.
   void SetLink(const std::string& address);
   // A user click: notifies the parent when the button is enabled.
@@ -39,6 +44,7 @@ class Button : public Widget {
   Look look_ = Look::Push;
   int32_t menuChoice_ = 0;
   std::vector<std::pair<int32_t, std::string>> menu_;
+  std::vector<int32_t> menuOff_;
 };
 
 // Check box: two states, or three (0 off, 1 on, 2 indeterminate).
@@ -125,6 +131,10 @@ class ComboBox : public Widget {
   void SetValue(const std::string& text);
   // User picks: select and notify.
   void Pick(int32_t index);
+  // Text typed into the edit field (editable boxes): the value changes and
+  // the parent hears kNotifyEditChange. False (nothing changes) for a box
+  // without an edit field, or a disabled one.
+  bool Type(const std::string& text);
 
  private:
   struct Item {
@@ -261,10 +271,26 @@ class TabControl : public Widget {
   int32_t CurSel() const { return sel_; }
   void SetCurSel(int32_t index);
   void Pick(int32_t index);
+  // A hidden tab keeps its index; the screen leaves it out of the row.
+  bool SetTabVisible(int32_t index, bool on);
+  bool TabVisible(int32_t index) const;
+  // Pictures beside the titles: the image strip (a PNG resource cut into
+  // square pieces of `size` pixels) and each tab's piece (-1: none).
+  void SetImageStrip(int32_t resource, int32_t size);
+  bool SetTabImage(int32_t index, int32_t image);
+  int32_t TabImage(int32_t index) const;
+  // A close button on the active tab. A click on it (CloseTab) tells the
+  // parent with kNotifyTabClose; the owner decides what closing means
+  // (hiding the tab, say).
+  void SetCloseButton(bool on);
+  bool CloseButton() const { return Prop("closebutton") == "1"; }
+  void CloseTab(int32_t index);
+  int32_t ClosedTab() const { return closed_; }
 
  private:
   std::vector<std::string> tabs_;
   int32_t sel_ = -1;
+  int32_t closed_ = -1;
 };
 
 class ProgressBar : public Widget {
@@ -273,9 +299,14 @@ class ProgressBar : public Widget {
   void SetRange(int32_t low, int32_t high);
   void SetPos(int32_t pos);
   int32_t Pos() const { return pos_; }
+  // The filled part's colour (0x00RRGGBB) in place of the theme's; a
+  // negative value gives the theme's back.
+  void SetBarColour(int64_t rgb);
+  int64_t BarColour() const { return barColour_; }
 
  private:
   int32_t low_ = 0, high_ = 100, pos_ = 0;
+  int64_t barColour_ = -1;
 };
 
 // A divider between two panes; its position is the first pane's size.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <filesystem>
 
 namespace qeLibrary::plat::ui {
 
@@ -793,16 +794,50 @@ int32_t MessageBox(Widget* owner, const std::string& text, const std::string& ca
   return static_cast<int32_t>(r);
 }
 
-bool ChooseFile(Widget* owner, const FileDialogOptions& o, std::string& path) {
-  ModalSession s;
+std::string ReplaceFileQuestion(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string::npos ? path : path.substr(slash + 1)) +
+         " already exists.\nDo you want to replace it?";
+}
+
+bool ChooseFiles(Widget* owner, const FileDialogOptions& o, std::vector<std::string>& paths) {
   std::string filters;
   for (auto& [name, pattern] : o.filters) filters += name + "|" + pattern + "|";
-  RunSimpleModal(ModalKind::File, "FileDialog", owner, o.title, kIdCancel,
-                 {{"save", o.save ? "1" : "0"}, {"folder", o.folder}, {"file", o.fileName},
-                  {"filters", filters}},
-                 s);
-  if (s.result != kIdOk || s.answer.empty()) return false;
-  path = s.answer;
+  for (;;) {
+    ModalSession s;
+    RunSimpleModal(ModalKind::File, "FileDialog", owner, o.title, kIdCancel,
+                   {{"save", o.save ? "1" : "0"},
+                    {"folder", o.folder},
+                    {"file", o.fileName},
+                    {"filters", filters},
+                    {"multiple", o.multiple && !o.save ? "1" : "0"},
+                    {"overwriteprompt", o.save && o.overwritePrompt ? "1" : "0"}},
+                   s);
+    if (s.result != kIdOk || s.answer.empty()) return false;
+    std::vector<std::string> chosen;
+    size_t pos = 0;
+    while (pos <= s.answer.size()) {
+      size_t end = s.answer.find('\n', pos);
+      if (end == std::string::npos) end = s.answer.size();
+      if (end > pos) chosen.push_back(s.answer.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    if (chosen.empty()) return false;
+    if (!o.multiple || o.save) chosen.resize(1);
+    if (o.save && o.overwritePrompt && !s.overwriteAsked && std::filesystem::exists(chosen.front())) {
+      const int32_t answer = MessageBox(owner, ReplaceFileQuestion(chosen.front()), o.title.empty() ? "Save As" : o.title,
+                                        BoxButtons::YesNo, BoxIcon::Warning);
+      if (answer != kIdYes) continue;  // the dialog again, for another name
+    }
+    paths = std::move(chosen);
+    return true;
+  }
+}
+
+bool ChooseFile(Widget* owner, const FileDialogOptions& o, std::string& path) {
+  std::vector<std::string> paths;
+  if (!ChooseFiles(owner, o, paths)) return false;
+  path = paths.front();
   return true;
 }
 

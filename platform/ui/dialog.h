@@ -43,8 +43,11 @@ struct ModalSession {
   WindowHandle owner = 0;    // the loop ends when this window goes away
   bool ended = false;
   intptr_t result = 0;
-  std::string answer;  // a chosen path, folder
+  std::string answer;  // a chosen path, folder; several paths one a line
   uint32_t colour = 0; // a chosen colour (0x00RRGGBB)
+  // A save dialog that asked about replacing an existing file itself (a
+  // screen's own dialog): the kit does not ask again.
+  bool overwriteAsked = false;
 
   // Ends the loop with `result`; a second end is ignored.
   void End(intptr_t result);
@@ -288,9 +291,18 @@ struct FileDialogOptions {
   std::string folder;
   std::string fileName;
   std::vector<std::pair<std::string, std::string>> filters;  // name, pattern ("*.brd")
+  // Open: several files may be chosen at once (ChooseFiles).
+  bool multiple = false;
+  // Save: choosing a file that exists asks whether to replace it; No
+  // shows the dialog again.
+  bool overwritePrompt = false;
 };
-// True with the chosen path.
+// True with the chosen path (the first, when several were chosen).
 bool ChooseFile(Widget* owner, const FileDialogOptions& options, std::string& path);
+// True with every chosen path, in the order given.
+bool ChooseFiles(Widget* owner, const FileDialogOptions& options, std::vector<std::string>& paths);
+// The question asked before an existing file is replaced.
+std::string ReplaceFileQuestion(const std::string& path);
 bool ChooseFolder(Widget* owner, const std::string& title, std::string& folder);
 bool ChooseColour(Widget* owner, uint32_t& rgb);
 

@@ -148,8 +148,11 @@ void Grid::RemoveColumns() {
   DeleteAll();
   if (columns_.empty()) return;
   columns_.clear();
+  aligns_.clear();
   filters_.clear();
+  sortCol_ = -1;
   ErasePropsWithPrefix("column.");
+  ErasePropsWithPrefix("align.");
   ErasePropsWithPrefix("filter.");
   PublishRows();
 }
@@ -173,6 +176,43 @@ bool Grid::SetColumnWidth(int32_t col, int32_t width) {
   if (col < 0 || col >= ColumnCount() || width < 0) return false;
   columns_[col].second = width;
   SetProp("column." + IntText(col), columns_[col].first + "," + IntText(width));
+  return true;
+}
+
+bool Grid::SetColumnAlign(int32_t col, Align align) {
+  if (col < 0 || col >= ColumnCount()) return false;
+  if (aligns_.size() < columns_.size()) aligns_.resize(columns_.size(), Align::Left);
+  aligns_[col] = align;
+  static const char* const kNames[] = {"left", "centre", "right"};
+  SetProp("align." + IntText(col), kNames[static_cast<int>(align)]);
+  return true;
+}
+
+Grid::Align Grid::ColumnAlign(int32_t col) const {
+  return col >= 0 && col < static_cast<int32_t>(aligns_.size()) ? aligns_[col] : Align::Left;
+}
+
+void Grid::ShowHeader(bool on) {
+  header_ = on;
+  SetProp("header", on ? "1" : "0");
+}
+
+void Grid::SetRowHeaderWidth(int32_t pixels) {
+  rowHeader_ = std::max(0, pixels);
+  SetProp("rowheader", IntText(rowHeader_));
+}
+
+void Grid::SetHeaderSort(bool on) {
+  headerSort_ = on;
+  SetProp("headersort", on ? "1" : "0");
+}
+
+bool Grid::ClickHeader(int32_t col) {
+  if (!headerSort_ || !header_ || col < 0 || col >= ColumnCount()) return false;
+  sortAscending_ = col == sortCol_ ? !sortAscending_ : true;
+  sortCol_ = col;
+  Sort(col, sortAscending_);
+  SetProp("sorted", IntText(col) + (sortAscending_ ? ",up" : ",down"));
   return true;
 }
 
@@ -469,6 +509,7 @@ bool Grid::SetCurrent(int32_t row, int32_t col) {
 
 void Grid::ClearSelection() {
   ranges_.clear();
+  dragRow_ = -1;
   lastRow_ = lastCol_ = -1;
   if (!currentRow_) return;
   int32_t old = currentRow_;
@@ -593,6 +634,8 @@ void Grid::EnableFilterBar(bool on) {
   PublishRows();
 }
 
+void Grid::SetFilterPrompt(const std::string& prompt) { SetProp("filter.prompt", prompt); }
+
 void Grid::SetFilter(int32_t col, const std::string& text) {
   filters_[col] = text;
   SetProp("filter." + IntText(col), text);
@@ -648,10 +691,33 @@ bool Grid::OnInput(const InputEvent& e) {
   // The kept list, not a copy: every input reads it, and a row is taken
   // from it before a handler may change the rows.
   const std::vector<int32_t>& rows = ShownRows();
+  if (e.kind == K::ButtonDown && e.button == InputEvent::Button::Left && e.y >= 0 && e.y < HeaderHeight())
+    return ClickHeader(HitTestColumn(e.x));
+  if (e.kind == K::ButtonUp && e.button == InputEvent::Button::Left) dragRow_ = -1;
+  if (e.kind == K::MouseMove && dragRow_ >= 0 && dragRow_ < static_cast<int32_t>(rows.size()) && !single_ &&
+      !ranges_.empty()) {
+    // Past the last row or above the first, the range reaches that end.
+    int32_t index = e.y < HeaderHeight() ? 0 : HitTestRow(e.y);
+    if (index < 0) index = static_cast<int32_t>(rows.size()) - 1;
+    int32_t col = HitTestColumn(e.x);
+    if (col < 0) col = e.x < 0 ? 0 : ColumnCount() - 1;
+    const GridRange stretched{std::min(col, dragCol_), std::min(index, dragRow_), std::max(col, dragCol_),
+                              std::max(index, dragRow_)};
+    GridRange& last = ranges_.back();
+    if (last.left == stretched.left && last.top == stretched.top && last.right == stretched.right &&
+        last.bottom == stretched.bottom)
+      return true;
+    last = stretched;
+    lastRow_ = rows[index];
+    lastCol_ = col;
+    SetProp("selection", IntText(++selectionVersion_));
+    return true;
+  }
   if ((e.kind == K::ButtonDown || e.kind == K::DoubleClick) && e.button == InputEvent::Button::Left) {
     int32_t col = HitTestColumn(e.x), index = HitTestRow(e.y);
     if (col < 0 || index < 0) return false;
     int32_t row = rows[index];
+    dragRow_ = -1;
     if (e.kind == K::DoubleClick) {
       const GridCell* c = Cell(row, col);
       if (c && c->type == CellType::Check) return ClickCheck(row, col);
@@ -666,12 +732,16 @@ bool Grid::OnInput(const InputEvent& e) {
       return true;
     }
     // Ctrl adds the cell as one more range; a plain click starts over.
+    // The ranges are set before the current cell moves: the change notice
+    // reads them, and saw the click before this one.
     const bool adding = (e.modifiers & kModControl) && !single_ && currentRow_ != 0;
-    SetCurrent(row, col);
     if (!adding) ranges_.clear();
     ranges_.push_back(GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
+    dragRow_ = index;
+    dragCol_ = col;
+    SetCurrent(row, col);
     return true;
   }
   if (e.kind == K::KeyDown && e.key == 'A' && (e.modifiers & kModControl) && !single_ && !rows.empty() &&
@@ -704,10 +774,10 @@ bool Grid::OnInput(const InputEvent& e) {
     }
     if (ColumnCount() == 0) return false;
     const int32_t row = rows[index];
-    SetCurrent(row, col);
     ranges_.assign(1, GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
+    SetCurrent(row, col);
     return true;
   }
   return Widget::OnInput(e);

@@ -81,6 +81,30 @@ class Grid : public Widget {
   bool SetColumnTitle(int32_t col, const std::string& title);
   int32_t ColumnWidth(int32_t col) const;
   bool SetColumnWidth(int32_t col, int32_t width);
+  // How a column's cells place their text; false for a column that does
+  // not exist.
+  enum class Align { Left, Centre, Right };
+  bool SetColumnAlign(int32_t col, Align align);
+  Align ColumnAlign(int32_t col) const;
+
+  // The header row with the column titles; hidden, the rows start at the
+  // top (HeaderHeight 0).
+  void ShowHeader(bool on);
+  bool HeaderShown() const { return header_; }
+  // A row header: a column of this width left of the cells showing each
+  // shown row's number from 1 (0: none).
+  void SetRowHeaderWidth(int32_t pixels);
+  int32_t RowHeaderWidth() const { return rowHeader_; }
+  // A click on a column title sorts by that column, ascending, and again
+  // descending; off unless set.
+  void SetHeaderSort(bool on);
+  bool HeaderSort() const { return headerSort_; }
+  // A click on the title of column `col` (the screen's header or the
+  // kit's input); false when it sorted nothing.
+  bool ClickHeader(int32_t col);
+  // The column sorted by a header click and its direction (-1: none).
+  int32_t SortColumn() const { return sortCol_; }
+  bool SortAscending() const { return sortAscending_; }
 
   // A row under `parent` (0: top level, or a group); answers its id, 0 when
   // the parent does not exist.
@@ -168,13 +192,16 @@ class Grid : public Widget {
   void EnableFilterBar(bool on);
   bool FilterBar() const { return filterBar_; }
   void SetFilter(int32_t col, const std::string& text);
+  // The grey text an empty filter field shows.
+  void SetFilterPrompt(const std::string& prompt);
+  std::string FilterPrompt() const { return Prop("filter.prompt"); }
   // The test of one cell; the default hides cells whose text does not
   // contain the filter (ignoring ASCII case).
   virtual bool IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const;
 
   // Geometry: a header row, then rows of RowHeight() pixels; columns by
   // their widths from x = 0. Heights follow the font unless fixed.
-  int32_t HeaderHeight() const { return RowHeight(); }
+  int32_t HeaderHeight() const { return header_ ? RowHeight() : 0; }
   int32_t RowHeight() const { return fixedRow_ > 0 ? fixedRow_ : GetFont().height + 5; }
   int32_t LargeRowHeight() const { return fixedLarge_ > 0 ? fixedLarge_ : 2 * (GetFont().height + 5); }
   // Fixes the heights (0: back to the font's).
@@ -195,8 +222,10 @@ class Grid : public Widget {
   int32_t ScrollY() const { return scrollY_; }
 
   // Mouse and keys: a click makes the cell current (Shift widens the
-  // selection range from the current cell); a double click on a check
-  // cell toggles it; arrows move the current cell; F2 edits.
+  // selection range from the current cell); moving with the button held
+  // (a drag) stretches the press's range to the cell under the pointer,
+  // the current cell staying where the press was; a double click on a
+  // check cell toggles it; arrows move the current cell; F2 edits.
   bool OnInput(const InputEvent& event) override;
 
   // Sorts the rows of every level by a column (stable).
@@ -234,6 +263,16 @@ class Grid : public Widget {
   const GridRange* MergedNear(const GridRange& r) const;
   void ClearMerged();
   std::vector<std::pair<std::string, int32_t>> columns_;
+  std::vector<Align> aligns_;
+  bool header_ = true;
+  int32_t rowHeader_ = 0;
+  bool headerSort_ = false;
+  int32_t sortCol_ = -1;
+  bool sortAscending_ = true;
+  // A drag from a press: the pressed cell (display row, column) while the
+  // left button is held; row -1 when none.
+  int32_t dragRow_ = -1, dragCol_ = -1;
+  int64_t selectionVersion_ = 0;
   // Rows by id. Ids only grow, and every id since the last DeleteAll has a
   // slot (a deleted row's is empty), so a row is found by its offset: no
   // allocation or search per row in a fill of a hundred thousand.

@@ -52,6 +52,8 @@ bool Pane::Toggle() {
   return Visible();
 }
 
+void Pane::OnCloseButton() { Show(false); }
+
 StatusBar::StatusBar(Widget* frame) : Widget("StatusBar", frame, 0) {
   Font f;
   SetFont(f);

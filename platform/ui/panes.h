@@ -31,6 +31,9 @@ class Pane : public Widget {
   int32_t Divider() const { return divider_; }
   // Shows a hidden pane, hides a shown one; answers the new state.
   bool Toggle();
+  // The user closed the pane with its caption's close button; the default
+  // hides it.
+  virtual void OnCloseButton();
 
  private:
   DockSide side_ = DockSide::Floating;

@@ -118,6 +118,11 @@ int32_t TreeView::ItemImage(TreeItem item) const {
   return it == items_.end() ? -1 : it->second.image;
 }
 
+void TreeView::SetImageStrip(const std::string& name, int32_t size) {
+  SetProp("images", name);
+  SetProp("images.size", IntText(size));
+}
+
 bool TreeView::SetItemImage(TreeItem item, int32_t image) {
   auto it = items_.find(item);
   if (it == items_.end()) return false;

@@ -73,6 +73,9 @@ class TreeView : public Widget {
   bool ItemBold(TreeItem item) const;
   int32_t ItemImage(TreeItem item) const;
   bool SetItemImage(TreeItem item, int32_t image);
+  // The pictures item images name: a strip the screen knows by name (its
+  // own drawings; empty: none) and the size of one picture.
+  void SetImageStrip(const std::string& name, int32_t size);
 
   // Files dropped on the tree (only while AcceptFiles is on): the full
   // paths in the order the desktop gives them.

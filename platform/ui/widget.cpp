@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/print.h"
@@ -55,6 +56,7 @@ bool Presenter::CaptureWindow(WindowHandle, Bitmap&) { return false; }
 void Presenter::Wait(int64_t ms) { WaitForMessage(ms); }
 void Presenter::Wake() {}
 bool Presenter::Interactive() const { return false; }
+bool Presenter::ScreenRect(WindowHandle, WindowRect&) { return false; }
 
 void SetPresenter(Presenter* presenter) {
   Kit().presenter = presenter;
@@ -172,6 +174,8 @@ void Widget::Show(bool on) {
 
 WindowRect Widget::ScreenRect() const {
   WindowRect r = rect_;
+  if (Presenter* presenter = GetPresenter(); presenter != nullptr && presenter->ScreenRect(handle_, r)) return r;
+  r = rect_;
   for (const Widget* p = parent_; p != nullptr; p = p->parent_) {
     r.left += p->rect_.left;
     r.right += p->rect_.left;
@@ -199,6 +203,31 @@ void Widget::SetFont(const Font& font) {
 void Widget::SetCursorShape(int32_t cursorId) {
   cursor_ = cursorId;
   SetProp("cursor", IntText(cursorId));
+}
+
+void Widget::FlashCaption() { SetProp("flash", IntText(FlashCount() + 1)); }
+
+int32_t Widget::FlashCount() const { return std::atoi(Prop("flash").c_str()); }
+
+int32_t UpdatePointerCursor(WindowHandle window, uint32_t mouseMessage) {
+  Widget* over = Widget::FromHandle(window);
+  if (!over) return 0;
+  std::vector<Widget*> chain;
+  for (Widget* w = over; w; w = w->Parent()) chain.insert(chain.begin(), w);
+  int32_t shape = 0;
+  for (Widget* w : chain) {
+    const WindowHandle asked = w->Handle();
+    const intptr_t set = SendWindowMessage(asked, kMsgSetCursor, window, static_cast<intptr_t>(mouseMessage) << 16);
+    if (!Widget::FromHandle(window)) return 0;  // the answer closed the window
+    if (set != 0 && Widget::FromHandle(asked)) {
+      shape = w->CursorShape();
+      break;
+    }
+  }
+  if (shape == 0) shape = over->CursorShape();
+  if (shape == 0) shape = kCursorArrow;
+  over->SetProp("pointer", IntText(shape));
+  return shape;
 }
 
 void Widget::SetFocus() {
@@ -321,7 +350,9 @@ std::vector<Widget*> Widget::All() {
   return all;
 }
 
-bool DeliverInput(WindowHandle window, const InputEvent& event) {
+namespace {
+
+bool DeliverToChain(WindowHandle window, const InputEvent& event, WindowHandle& reached) {
   Widget* target = Widget::FromHandle(window);
   if (!target) return false;
   bool mouse = event.kind <= InputEvent::Kind::Wheel;
@@ -329,6 +360,7 @@ bool DeliverInput(WindowHandle window, const InputEvent& event) {
   // Copy: a filter may remove filters.
   auto filters = Kit().filters;
   WindowHandle h = target->Handle();
+  reached = h;
   for (auto& [token, f] : filters)
     if (f(*target, event)) return true;
   if (!Widget::FromHandle(h)) return false;
@@ -336,6 +368,17 @@ bool DeliverInput(WindowHandle window, const InputEvent& event) {
     if (w->PreTranslate(event)) return true;
   if (!Widget::FromHandle(h)) return false;
   return SendWindowMessage(h, kMsgKitInput, 0, reinterpret_cast<intptr_t>(&event)) != 0;
+}
+
+}  // namespace
+
+bool DeliverInput(WindowHandle window, const InputEvent& event) {
+  WindowHandle reached = 0;
+  const bool used = DeliverToChain(window, event, reached);
+  // After the move was handled, so that a shape the window set for the new
+  // place shows at once; the ancestors' rules still come first.
+  if (event.kind == InputEvent::Kind::MouseMove && reached) UpdatePointerCursor(reached);
+  return used;
 }
 
 int32_t AddInputFilter(InputFilter filter) {

@@ -37,6 +37,11 @@ constexpr uint32_t kMsgMouseWheel = 0x020A;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgSize = 0x0005;         // lparam: client width | height << 16
+// The pointer moved over a window: which cursor shows. Sent to each of the
+// window's ancestors, the top-level window first, then to the window; the
+// first that answers nonzero has set its CursorShape, which shows.
+// wparam: the window under the pointer; lparam: the mouse message << 16.
+constexpr uint32_t kMsgSetCursor = 0x0020;
 // Kit-private messages live in 0x7E00..0x7EFF, clear of every number the
 // application assigns itself.
 constexpr uint32_t kMsgKitInput = 0x7E00;     // lparam: const InputEvent* (UI thread only)
@@ -50,6 +55,8 @@ constexpr uint16_t kNotifyClicked = 0;
 constexpr uint16_t kNotifyChange = 0x0300;    // edit text changed
 constexpr uint16_t kNotifySelChange = 1;      // list or combo selection changed
 constexpr uint16_t kNotifyDblClick = 2;
+constexpr uint16_t kNotifyEditChange = 5;  // text typed into a combo box's edit field
+constexpr uint16_t kNotifyTabClose = 0x0601;  // a tab's close button was clicked (TabControl::ClosedTab)
 
 // Dialog results and standard ids.
 constexpr int32_t kIdOk = 1;
@@ -59,6 +66,9 @@ constexpr int32_t kIdRetry = 4;
 constexpr int32_t kIdIgnore = 5;
 constexpr int32_t kIdYes = 6;
 constexpr int32_t kIdNo = 7;
+// The program's Exit command (a menu entry, the backstage's Exit): the
+// application asks its main frame to close, as the title bar's close does.
+constexpr int32_t kIdAppExit = 57665;
 
 // Key codes (virtual-key numbering) and modifier bits.
 constexpr int32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape = 0x1B,
@@ -124,6 +134,11 @@ class Presenter {
   // True when a person answers modal loops; false (headless) makes a modal
   // with no scripted answer end at once with its cancel answer.
   virtual bool Interactive() const;
+  // Where the screen shows the window, in screen pixels; false when the
+  // presenter cannot tell. The model's own rectangles place a window only
+  // within the windows the model lays out, not inside a screen's docking
+  // layout or under a window manager's frame.
+  virtual bool ScreenRect(WindowHandle window, WindowRect& out);
 };
 
 // Installs the presenter (not owned); nullptr: none (changes go nowhere).
@@ -175,12 +190,17 @@ class Widget {
   WindowRect Rect() const { return rect_; }
   void SetRect(const WindowRect& rect);
   // Rect() is in the parent's client coordinates; this is the same rectangle
-  // on the screen (each parent's place added in turn).
+  // on the screen: where the presenter shows it, else each parent's place
+  // added in turn.
   WindowRect ScreenRect() const;
   const Font& GetFont() const { return font_; }
   void SetFont(const Font& font);
   void SetCursorShape(int32_t cursorId);
   int32_t CursorShape() const { return cursor_; }
+  // Makes the screen draw attention to this top-level window's caption
+  // (once per call); FlashCount tells how often it was asked.
+  void FlashCaption();
+  int32_t FlashCount() const;
 
   // Focus and mouse capture (one widget each).
   void SetFocus();
@@ -272,6 +292,16 @@ class Widget {
 // to the window; mouse events go to the captured widget while there is
 // one. True when used; false also when the window no longer exists.
 bool DeliverInput(WindowHandle window, const InputEvent& event);
+
+// Standard cursor shapes (the platform's numbering); a window that set no
+// shape of its own shows the arrow.
+constexpr int32_t kCursorArrow = 32512, kCursorIBeam = 32513, kCursorWait = 32514, kCursorCross = 32515,
+                  kCursorHand = 32649;
+
+// The cursor that shows with the pointer over `window` (kMsgSetCursor's
+// rules), also kept as the window's "pointer" property for the screen.
+// 0 when the window does not exist.
+int32_t UpdatePointerCursor(WindowHandle window, uint32_t mouseMessage = kMsgMouseMove);
 
 // Input filters that see every event first (the application's pre-translate).
 using InputFilter = std::function<bool(Widget& target, const InputEvent& event)>;

@@ -30,8 +30,9 @@ class FakeView : public qeHoverView {
   CursorPoint GetHoverPosition() const override { return hover; }
   void SetHoverPosition(const CursorPoint& p) override { hover = p; }
   void ArmTimer(uint32_t id, int64_t ms) override { timers.push_back({id, ms}); }
+  void CursorLeft() override { ++left; }
 
-  int drag = 0, tool = 0;
+  int drag = 0, tool = 0, left = 0;
   bool moving = false, visible = true;
   CursorPoint cursor{100, 100}, hover{-1, -1};
   std::vector<std::pair<uint32_t, int64_t>> timers;
@@ -68,6 +69,7 @@ TEST(EditorIdle, ArmsTheHoverTimerOnlyWhenTheCursorRestsInAFreeView) {
       {"other mouse state", 4, 0, false, true, {100, 100}, true},
       {"on the client edge", 0, 0, false, true, {400, 300}, true},
       {"outside the client", 0, 0, false, true, {401, 10}, false},
+      {"dragged outside", 1, 0, false, true, {401, 10}, false},
       {"hidden view", 0, 0, false, false, {100, 100}, false},
       {"where it hovered last", 0, 0, false, true, {50, 50}, false, {50, 50}},
   };
@@ -85,6 +87,9 @@ TEST(EditorIdle, ArmsTheHoverTimerOnlyWhenTheCursorRestsInAFreeView) {
     app.SetShell(&shell);
     app.OnIdle(1);
     ASSERT_EQ(view.timers.size(), c.arms ? 1u : 0u) << c.name;
+    // A cursor outside a free view takes its hover marks away; a drag keeps
+    // them while the pointer is out.
+    EXPECT_EQ(view.left, std::string(c.name) == "outside the client" ? 1 : 0) << c.name;
     if (c.arms) {
       EXPECT_EQ(view.timers[0].first, 700u) << c.name;
       EXPECT_EQ(view.timers[0].second, 10) << c.name;

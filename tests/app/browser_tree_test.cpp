@@ -329,6 +329,37 @@ TEST_F(BrowserTree, DuplicateAttachmentsAskOnceAndCaseIsIgnored) {
   EXPECT_EQ(frame_->lists["Attachments"], (std::vector<std::string>{"/c/a/x.txt", "/c/a/x.pdf", "/g/new.docx"}));
 }
 
+TEST_F(BrowserTree, AddTakesSeveralFilesFromOneOpenDialog) {
+  ASSERT_NE(OpenBoard(), nullptr);
+  Rebuild();
+  // The dialog offers several files at once; three chosen come in one go,
+  // each with its kind's picture, and the node is opened on them.
+  std::string multiple, title;
+  ui::ScriptModal(ui::ModalKind::File, 0, [&](ui::ModalSession& s) {
+    multiple = s.window->Prop("multiple");
+    title = s.text;
+    s.answer = "/c/notes.pdf\n/c/stack up.xlsx\n/c/drill.png";
+    s.End(ui::kIdOk);
+    return true;
+  });
+  Tree().AddAttachments();
+  EXPECT_EQ(multiple, "1");
+  EXPECT_EQ(title, "Add File to Attachments Folder");
+  EXPECT_EQ(frame_->lists["Attachments"], (std::vector<std::string>{"/c/notes.pdf", "/c/stack up.xlsx", "/c/drill.png"}));
+  const ui::TreeItem node = Tree().GetAttachmentsNode();
+  EXPECT_EQ(Tree().GetTree()->ItemText(node), "Attachments (3)");
+  EXPECT_TRUE(Tree().GetTree()->Expanded(node));
+  std::vector<int32_t> images;
+  for (ui::TreeItem child : Tree().GetTree()->ChildrenOf(node)) images.push_back(Tree().GetTree()->ItemImage(child));
+  std::sort(images.begin(), images.end());
+  EXPECT_EQ(images, (std::vector<int32_t>{12, 15, 18}));  // PDF, sheet, picture
+  EXPECT_EQ(Tree().GetTree()->Prop("images"), qeBrowserLeftDlg::kImageStrip);
+  // A cancelled dialog adds nothing.
+  ui::ScriptAnswer(ui::ModalKind::File, ui::kIdCancel);
+  Tree().AddAttachments();
+  EXPECT_EQ(frame_->lists["Attachments"].size(), 3u);
+}
+
 TEST_F(BrowserTree, AttachmentsListEveryRecordWithItsImageAndDeleteRemovesOne) {
   ASSERT_NE(OpenBoard(), nullptr);
   // Two documents each carry an a.pdf: both are listed.

@@ -252,6 +252,28 @@ TEST_F(MainFrameTest, StartUpShowsTheWindowAsStoredOrMaximisedAndHiddenWhenAsked
   app_.m_args.m_visible = true;
 }
 
+// A package opens on the viewer's "Home" (the one without Share Package),
+// not on "Edit", and keeps the Review tab with its comment tools in sight;
+// the editing, tools, pair-PCB and editing-mode tabs are hidden.
+TEST_F(MainFrameTest, StartUpOpensOnTheViewersHomeWithReviewInSight) {
+  TestFrame& frame = MakeFrame();
+  frame.InitFrame();
+  plat::ui::Ribbon* ribbon = frame.GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  const int32_t active = ribbon->ActiveCategory();
+  ASSERT_GE(active, 0);
+  EXPECT_EQ(ribbon->Category(active).name, "Home");
+  EXPECT_EQ(ribbon->ElementIn(active, 1127), nullptr) << "the viewer's Home has no Share Package";
+  std::vector<std::string> shown;
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c)
+    if (ribbon->Category(c).visible) shown.push_back(ribbon->Category(c).name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Home", "Report", "Review", "View", "Setup", "Help"}));
+  const int32_t review = ribbon->FindCategory("Review");
+  ASSERT_GE(review, 0);
+  EXPECT_NE(ribbon->ElementIn(review, 1528), nullptr) << "New comment";
+  EXPECT_NE(ribbon->ElementIn(review, 1262), nullptr) << "the Shape gallery";
+}
+
 TEST_F(MainFrameTest, PlacementOnScreenFollowsEveryMonitor) {
   TestFrame& frame = MakeFrame();
   plat::SetMonitorRects({{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}});
@@ -1018,23 +1040,29 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
   frame.ShowKeyIn('Q');  // no view yet
   EXPECT_FALSE(keyIn->Visible());
   Open(File("a.qed", "x"));
+  // The window away from the screen's corner: the view's place within its
+  // parent is not its place on the screen, where the cursor is.
+  frame.SetRect({300, 200, 1500, 1000});
   frame.GetActiveView()->SetRect({0, 0, 800, 600});
+  const plat::WindowRect v = frame.GetActiveView()->ScreenRect();
+  ASSERT_GE(v.left, 300);
+  ASSERT_GE(v.top, 200);
   for (int code : {'5', 'q'}) {
     frame.ShowKeyIn(code);
     EXPECT_FALSE(keyIn->Visible()) << code;
   }
   struct Case {
-    plat::CursorPoint cursor;
+    plat::CursorPoint cursor;  // from the view's top-left corner on the screen
     int32_t left, top;
   } const cases[] = {{{100, 50}, 100, 50}, {{700, 550}, 800 - 242, 600 - 78}, {{-20, -5}, 0, 0}};
   for (const Case& c : cases) {
-    plat::SetCursorPosition(c.cursor);
+    plat::SetCursorPosition({v.left + c.cursor.x, v.top + c.cursor.y});
     frame.ShowKeyIn('Q');
     EXPECT_TRUE(keyIn->Visible());
     EXPECT_EQ(keyIn->Prop("start"), "q");
     EXPECT_EQ(keyIn->FindChild(1045)->Text(), "q");  // the key-in field holds the letter
-    EXPECT_EQ(keyIn->Rect().left, c.left) << c.cursor.x;
-    EXPECT_EQ(keyIn->Rect().top, c.top) << c.cursor.y;
+    EXPECT_EQ(keyIn->Rect().left, v.left + c.left) << c.cursor.x;
+    EXPECT_EQ(keyIn->Rect().top, v.top + c.top) << c.cursor.y;
     EXPECT_EQ(keyIn->Rect().right - keyIn->Rect().left, 242);
   }
 }

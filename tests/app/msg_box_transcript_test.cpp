@@ -8,6 +8,7 @@
 #include "app/COutputBar.h"
 #include "app/qeMsgBox.h"
 #include "platform/clipboard.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/frame.h"
 
@@ -192,9 +193,29 @@ TEST(OutputBar, ShowsOnlyTheTranscriptUntilAPageIsAsked) {
   EXPECT_TRUE(bar.IsTabVisible(COutputBar::TAB_TRANSCRIPT));
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(bar.IsTabVisible(i));
   EXPECT_EQ(bar.ActiveTab(), 0);
+  auto* tabs = dynamic_cast<plat::ui::TabControl*>(bar.Children().front());
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_FALSE(tabs->CloseButton());
   bar.ShowPage(COutputBar::TAB_PARTLIST);
   EXPECT_TRUE(bar.IsTabVisible(COutputBar::TAB_PARTLIST));
   EXPECT_EQ(bar.ActiveTab(), COutputBar::TAB_PARTLIST);
+  // A report page shown: its tab has the close button, and a click on it
+  // hides that tab and brings the transcript back; the transcript's own
+  // tab does not close.
+  bar.ShowPage(COutputBar::TAB_NETLENGTH);
+  EXPECT_TRUE(tabs->CloseButton());
+  tabs->CloseTab(COutputBar::TAB_NETLENGTH);
+  EXPECT_FALSE(bar.IsTabVisible(COutputBar::TAB_NETLENGTH));
+  EXPECT_FALSE(tabs->TabVisible(COutputBar::TAB_NETLENGTH));
+  EXPECT_EQ(bar.ActiveTab(), COutputBar::TAB_TRANSCRIPT);
+  EXPECT_TRUE(bar.GetPage(COutputBar::TAB_TRANSCRIPT)->Window()->Visible());
+  EXPECT_FALSE(bar.GetPage(COutputBar::TAB_NETLENGTH)->Window()->Visible());
+  tabs->CloseTab(COutputBar::TAB_TRANSCRIPT);
+  EXPECT_TRUE(bar.IsTabVisible(COutputBar::TAB_TRANSCRIPT));
+  tabs->CloseTab(COutputBar::TAB_PARTLIST);
+  EXPECT_FALSE(bar.IsTabVisible(COutputBar::TAB_PARTLIST));
+  bar.ShowPage(COutputBar::TAB_PARTLIST);
+  EXPECT_TRUE(tabs->TabVisible(COutputBar::TAB_PARTLIST));
   int hidden = 0;
   bool compare = true;
   bar.SetHiddenHandler([&](bool c) {

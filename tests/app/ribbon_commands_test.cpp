@@ -514,6 +514,24 @@ TEST_F(RibbonCommandsTest, ToolButtonsToggleTheirModes) {
   frame_->SetTrackedCursor(true, QE_CURSOR_ARROW);
   EXPECT_TRUE(frame_->OnSetCursor());
   EXPECT_EQ(frame_->CursorShape(), QE_CURSOR_ARROW);
+  // The same rules decide what the pointer shows over the view: the kit
+  // asks the frame first at every move.
+  frame_->SetTrackedCursor(false, 0);
+  plat::ui::InputEvent move;
+  move.kind = plat::ui::InputEvent::Kind::MouseMove;
+  move.x = 40;
+  move.y = 30;
+  frame_->SetToolMode(9);
+  plat::ui::DeliverInput(view->Handle(), move);
+  EXPECT_EQ(view->Prop("pointer"), plat::ui::IntText(QE_CURSOR_WAIT));
+  frame_->SetToolMode(CMainFrame::TOOL_SELECT);
+  view->SetCursorShape(233);  // the view's own shape (zooming) shows again
+  plat::ui::UpdatePointerCursor(view->Handle());
+  EXPECT_EQ(view->Prop("pointer"), "233");
+  frame_->SetTrackedCursor(true, QE_CURSOR_ARROW);
+  plat::ui::UpdatePointerCursor(view->Handle());
+  EXPECT_EQ(view->Prop("pointer"), plat::ui::IntText(QE_CURSOR_ARROW));
+  frame_->SetTrackedCursor(false, 0);
   // Dimension makes dimensions pickable.
   view->GetObjectFilter()->SetAt(QE_TYPE_PCBDIM, QE_FILTER_ALL_ITEMS, false);
   frame_->RunFrameCommand(1264);

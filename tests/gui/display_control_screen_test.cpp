@@ -4,9 +4,11 @@
 // its Colors and Grid pages.
 #include <wx/grid.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -193,6 +195,102 @@ TEST_F(DisplayControlScreen, ColourPageShowsFramedSwatchesAndTheNetButtons) {
   ReadableOptions options;
   options.frames = {C::kLayersLineId, C::kObjectsLineId, C::kNetsLineId};
   ExpectReadable(*presenter, *page.Window(), options);
+  // The nets' colour column is centred; the grids show no header row.
+  int horizontal = 0, vertical = 0;
+  g->GetCellAlignment(0, 2, &horizontal, &vertical);
+  EXPECT_EQ(horizontal, wxALIGN_CENTRE);
+  EXPECT_EQ(g->GetColLabelSize(), 0);
+
+  // Export onto a colour file that exists asks before replacing it: the
+  // question shows over the frame, and Yes writes the file.
+  const std::filesystem::path kept = tmp / "scheme.qec";
+  std::ofstream(kept) << "old";
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdOk, kept.string());
+  std::string asked;
+  bool shot2 = false;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GList* tops = gtk_window_list_toplevels();
+    GtkWidget* box = nullptr;
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) box = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    if (box == nullptr || shot2) return;
+    shot2 = true;
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    asked = text != nullptr ? text : "";
+    g_free(text);
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* pix = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    if (pix != nullptr) {
+      gdk_pixbuf_save(pix, (BuildFolder() / "gui_colour_export_replace_question.png").c_str(), "png", nullptr, nullptr);
+      g_object_unref(pix);
+    }
+    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+  });
+  poll.Start(50);
+  dynamic_cast<plat::ui::Button*>(page.Item(C::kExportId))->Click();
+  poll.Stop();
+  EXPECT_TRUE(shot2);
+  EXPECT_NE(asked.find("scheme.qec already exists."), std::string::npos) << asked;
+  EXPECT_GT(std::filesystem::file_size(kept), 3u);
+}
+
+// A real drag over the layer rows: the rows between are selected on the
+// screen as in the model, and the release switches them all.
+TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitchesThemAll) {
+  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  ASSERT_EQ(frame->ChildFrames().size(), 1u);
+  auto* view = dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+  ASSERT_TRUE(view);
+  qeDisplayControlDlg* dialog = ShowDialog();
+  ASSERT_TRUE(dialog);
+  qeCBCGPGridCtrl& layers = *dialog->GetVisibilityPage().GetLayerGrid();
+  ASSERT_GE(layers.DisplayRows().size(), 3u);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(static_cast<uint32_t>(std::stoul(layers.Cell(layers.DisplayRows()[i], V::kLayerKey)->text)));
+  for (uint32_t id : ids) ASSERT_TRUE(view->GetDisplay().GetLayerVisible(id)) << id;
+  wxWindow* box = presenter->WindowOf(layers.Handle());
+  ASSERT_TRUE(box);
+  wxGrid* g = nullptr;
+  for (wxWindow* c : box->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->GetColLabelSize(), 0);  // no header row
+  wxUIActionSimulator sim;
+  auto Settle = [&] {
+    int rounds = 0;
+    presenter->ProcessUntil([&] { return ++rounds > 20; });
+  };
+  auto centre = [&](int row) {
+    const wxRect cell = g->CellToRect(row, V::kLayerName);
+    return WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+           wxPoint(cell.width / 2, cell.height / 2);
+  };
+  sim.MouseMove(centre(0));
+  Settle();
+  sim.MouseDown();
+  Settle();
+  for (int row : {1, 2}) {
+    sim.MouseMove(centre(row));
+    Settle();
+  }
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    return layers.SelectionRanges().size() == 1 && layers.SelectionRanges()[0].bottom == 2;
+  })) << "the drag selected no rows";
+  presenter->Sync();
+  wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_display_control_drag.png").string(), wxBITMAP_TYPE_PNG);
+  sim.MouseUp();
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    return !view->GetDisplay().GetLayerVisible(ids[0]) && !view->GetDisplay().GetLayerVisible(ids[2]);
+  }));
+  EXPECT_FALSE(view->GetDisplay().GetLayerVisible(ids[1]));
 }
 
 // "Grid Preferences..." opens the dialog on the Grid page, readable.

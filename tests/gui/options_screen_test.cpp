@@ -2,6 +2,9 @@
 // frame's own commands: the General and Signature pages, and the PCB hotkey page with its
 // 22 labelled boxes and the six preset buttons of a board in one row, all
 // readable.
+#include <functional>
+#include <vector>
+#include <wx/textctrl.h>
 #include <wx/bmpcbox.h>
 #include <wx/image.h>
 #include <wx/window.h>
@@ -58,6 +61,27 @@ TEST_F(OptionsScreen, PreferencesOpensOnTheGeneralPage) {
   const int32_t stored = frame->Settings().m_snapDirection;
   EXPECT_EQ(snap->CurSel(), stored >= 0 && stored < 4 ? stored : -1) << stored;
   Shoot("gui_options_general.png", *dialog, dialog->GetGeneralPage());
+  // The navigation list: an empty filter shows "<all>", and the hotkey
+  // rows draw their documents' pictures.
+  {
+    wxWindow* box = presenter->WindowOf(dialog->GetList()->Handle());
+    ASSERT_TRUE(box);
+    std::vector<wxTextCtrl*> fields;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+      if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && t->IsShown()) fields.push_back(t);
+      for (wxWindow* c : w->GetChildren()) find(c);
+    };
+    find(box);
+    ASSERT_EQ(fields.size(), 1u);  // the name column's (the id column is hidden)
+    EXPECT_EQ(fields[0]->GetHint(), "<all>");
+    EXPECT_TRUE(fields[0]->GetValue().empty());
+    int pictured = 0;
+    for (int32_t row : dialog->GetList()->DisplayRows()) pictured += dialog->GetList()->Cell(row, 1)->image >= 0 ? 1 : 0;
+    EXPECT_EQ(pictured, 3);
+    wxImage shot = presenter->Capture(box);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile((BuildFolder() / "gui_options_navigation.png").string(), wxBITMAP_TYPE_PNG);
+  }
   // Each list shows its entry on the screen too.
   for (int32_t id : {qeSetupGeneralDlg::kCursorId, qeSetupGeneralDlg::kUnitId, qeSetupGeneralDlg::kSnapId}) {
     auto* box = dialog->GetGeneralPage().ItemAs<plat::ui::ComboBox>(id);

@@ -5,6 +5,7 @@
 // the row's components in the view. Each window is captured and checked
 // for readability.
 #include <wx/grid.h>
+#include <wx/uiaction.h>
 #include <wx/image.h>
 
 #include <filesystem>
@@ -157,6 +158,23 @@ TEST_F(PartListScreen, PreferencesAddPropertyAndTheReportPage) {
   presenter->Sync();
   Save(presenter->WindowOf(frame->Handle()), "gui_part_list_page.png");
   ExpectReadable(*presenter, *page->Window());
+
+  // The rows' numbers in a 30-pixel row header, and a real click on a
+  // column title sorts by that column, marked in the title.
+  EXPECT_EQ(g->GetRowLabelSize(), 30);
+  EXPECT_EQ(g->GetRowLabelValue(0), "1");
+  wxWindow* titles = g->GetGridColLabelWindow();
+  int x = 0;
+  const wxRect refCell = g->CellToRect(0, refCol);
+  g->CalcScrolledPosition(refCell.x + refCell.width / 2, 0, &x, nullptr);
+  wxUIActionSimulator sim;
+  sim.MouseMove(WxPresenter::ScreenRect(titles).GetPosition() + wxPoint(x, titles->GetSize().y / 2));
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return grid.SortColumn() == refCol; })) << "the title click sorted nothing";
+  EXPECT_TRUE(grid.SortAscending());
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return g->GetSortingColumn() == refCol; }));
+  presenter->Sync();
+  Save(presenter->WindowOf(page->Window()->Handle()), "gui_part_list_row_header_sorted.png");
 }
 
 }  // namespace

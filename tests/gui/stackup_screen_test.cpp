@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/gallery.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <vector>
@@ -131,6 +132,37 @@ TEST_F(StackupScreen, ShowsTheBoardsStackupReadablyAndARealClickSwitchesALayerOf
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_stackup.png").string(), wxBITMAP_TYPE_PNG);
   ExpectReadable(*presenter, *dialog->Window());
+
+  // A row chosen: Add Layer's menu drops down with "Last" greyed.
+  auto* add = dialog->ItemAs<ui::Button>(qeStackUpDlg::kAddLayerId);
+  ASSERT_NE(add, nullptr);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return add->Enabled(); })) << "Add Layer stayed disabled";
+  wxWindow* button = presenter->WindowOf(add->Handle());
+  ASSERT_TRUE(WxPresenter::OnScreen(button));
+  std::vector<std::pair<std::string, bool>> entries;
+  bool menuShown = false;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* menu = ShownPopupMenu();
+    if (menuShown || !menu) return;
+    menuShown = true;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = items; l; l = l->next)
+      if (GTK_IS_MENU_ITEM(l->data) && !GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
+        const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+        entries.emplace_back(label ? label : "", gtk_widget_get_sensitive(GTK_WIDGET(l->data)) != 0);
+      }
+    g_list_free(items);
+    if (wxImage menuShot = presenter->Capture(presenter->WindowOf(frame->Handle())); menuShot.IsOk())
+      menuShot.SaveFile((BuildFolder() / "gui_stackup_add_layer_menu.png").string(), wxBITMAP_TYPE_PNG);
+    gtk_menu_popdown(GTK_MENU(menu));
+  });
+  poll.Start(50);
+  sim.MouseMove(WxPresenter::ScreenRect(button).GetPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+  sim.MouseClick();
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return menuShown && !ShownPopupMenu() && !ui::InnermostModal(); }));
+  poll.Stop();
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"Before", true}, {"After", true}, {"Last", false}}));
 }
 
 TEST_F(StackupScreen, TheLayerGalleryShowsSixLayersAndRealHoverAndClickReachTheView) {

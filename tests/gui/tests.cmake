@@ -22,3 +22,29 @@ if(TARGET norvane)
                    $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/package_end_to_end)
   set_tests_properties(gui_package_end_to_end PROPERTIES LABELS gui TIMEOUT 600)
 endif()
+# A user's first minutes in the program: packages of three boards started
+# under openbox and driven with xdotool's pointer and keys, each step
+# checked on the screen; a picture per step stays in the scratch folder.
+# It always takes an X server of its own: xdotool moves the real pointer.
+if(TARGET norvane)
+  add_test(NAME gui_user_end_to_end
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
+                   $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end)
+  set_tests_properties(gui_user_end_to_end PROPERTIES LABELS gui TIMEOUT 900 ENVIRONMENT NORVANE_OWN_DISPLAY=1)
+endif()
+# The window against boardpng for a board of each reader family, and a PDF
+# printed from the program against boardpng's layers. Each starts its own X
+# server with a window manager.
+# boardpng comes with tools/, added after the tests.
+if(TARGET norvane AND EXISTS ${CMAKE_SOURCE_DIR}/tools/boardpng/CMakeLists.txt)
+  add_test(NAME gui_view_vs_board_picture
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/gui/view_vs_board_picture.py
+                   $<TARGET_FILE:norvane> $<TARGET_FILE:boardpng> ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/testwork/view_vs_board_picture)
+  add_test(NAME gui_print_pdf_end_to_end
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/gui/print_pdf_end_to_end.py
+                   $<TARGET_FILE:norvane> $<TARGET_FILE:boardpng> ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/testwork/print_pdf_end_to_end)
+  set_tests_properties(gui_view_vs_board_picture gui_print_pdf_end_to_end PROPERTIES LABELS gui TIMEOUT 900
+                       SKIP_RETURN_CODE 77)
+endif()

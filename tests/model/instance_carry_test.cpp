@@ -172,6 +172,8 @@ TEST(InstanceCarry, PlaceOutlineOfTheFootprint) {
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shape->GetLayer(), qeLibComp::LAYER_PLACE_OUTLINE_TOP);
   EXPECT_EQ(shape->GetOutline()->GetAt(2), qePoint(2, 3));
+  // An outline, not a body: filled, it hid the pads it was drawn around.
+  EXPECT_EQ(shape->filled, 0);
 }
 
 TEST(InstanceCarry, NetQueriesOverTheRouting) {

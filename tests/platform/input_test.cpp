@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "platform/pointer.h"
 
 using namespace qeLibrary::plat;
 
@@ -32,5 +33,10 @@ TEST(InputTest, SentBatchesAreRecordedAndCapsLockToggles) {
   EXPECT_EQ(batches[1][0], (KeyEvent{kScanEnter, false}));
   SetCursorPosition({5, 6});
   EXPECT_EQ(GetCursorPosition(), (CursorPoint{5, 6}));
+  EXPECT_EQ(CursorMoves().size(), 1u);
+  // The user's own pointer moves are the position, not moves of the
+  // program's.
+  NoteCursorPosition({70, 80});
+  EXPECT_EQ(GetCursorPosition(), (CursorPoint{70, 80}));
   EXPECT_EQ(CursorMoves().size(), 1u);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -74,4 +77,80 @@ TEST(TextBlend, RunGivesEachPixelThePerPixelBlend) {
     BlendCoverageRow(pixels.data() + start * 4, coverage.data(), count, red, green, blue);
     ASSERT_EQ(pixels, expected) << "trial " << trial << ", start " << start << ", count " << count;
   }
+}
+
+namespace {
+
+// Where a drawn text's ink lies: the mean x of the ink in the top and in
+// the bottom third of the ink's rows, and how many pixels have ink.
+struct Ink {
+  double topX = 0, bottomX = 0;
+  int64_t pixels = 0;
+};
+
+Ink InkOf(TextEngine& engine, const std::string& text) {
+  const int32_t w = 200, h = 60;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 255);
+  TextSurface s{pixels.data(), w, h, false};
+  EXPECT_TRUE(engine.SelectFont("Segoe UI", 40, 0));
+  engine.Draw(s, 10, 50, text, 0, 0, 0);
+  int32_t first = h, last = -1;
+  auto dark = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>((y * w + x) * 4)] < 128; };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (dark(x, y)) first = std::min(first, y), last = std::max(last, y);
+  Ink ink;
+  double top = 0, bottom = 0;
+  int64_t nTop = 0, nBottom = 0;
+  const int32_t third = (last - first + 1) / 3;
+  for (int32_t y = first; y <= last; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (!dark(x, y)) continue;
+      ++ink.pixels;
+      if (y < first + third) top += x, ++nTop;
+      if (y > last - third) bottom += x, ++nBottom;
+    }
+  ink.topX = nTop ? top / nTop : 0;
+  ink.bottomX = nBottom ? bottom / nBottom : 0;
+  return ink;
+}
+
+}  // namespace
+
+TEST(StyledText, ItalicLeansRightAndBoldHasMoreInkWithOrWithoutTheStylesOwnFace) {
+  namespace fs = std::filesystem;
+  // A folder holding only the upright face: FreeType makes slant and weight.
+  const fs::path upright = fs::temp_directory_path() / "styled_text_upright_only";
+  fs::create_directories(upright);
+  std::error_code ec;
+  fs::copy_file(fs::path(kDefaultFontFolder) / "DejaVuSans.ttf", upright / "DejaVuSans.ttf",
+                fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  for (const std::string folder : {std::string(kDefaultFontFolder), upright.string()}) {
+    SCOPED_TRACE(folder);
+    auto plain = CreateStyledTextEngine(false, false, folder);
+    auto italic = CreateStyledTextEngine(false, true, folder);
+    auto bold = CreateStyledTextEngine(true, false, folder);
+    auto both = CreateStyledTextEngine(true, true, folder);
+    ASSERT_TRUE(plain && italic && bold && both);
+    const bool own = folder == kDefaultFontFolder;
+    EXPECT_EQ(italic->Describe().find(own ? "DejaVuSans-Oblique.ttf" : "slanted") != std::string::npos, true)
+        << italic->Describe();
+    EXPECT_EQ(both->Describe().find(own ? "DejaVuSans-BoldOblique.ttf" : "emboldened, slanted") != std::string::npos,
+              true)
+        << both->Describe();
+    const Ink p = InkOf(*plain, "lll"), i = InkOf(*italic, "lll"), b = InkOf(*bold, "lll"), bi = InkOf(*both, "lll");
+    // Upright stems stand straight; slanted ones lean right at the top
+    // (more than 3 pixels over a 30-pixel stem).
+    EXPECT_NEAR(p.topX, p.bottomX, 1.0);
+    EXPECT_GT(i.topX - i.bottomX, 3.0);
+    EXPECT_GT(bi.topX - bi.bottomX, 3.0);
+    EXPECT_GT(b.pixels, p.pixels * 5 / 4);
+    EXPECT_GT(bi.pixels, i.pixels * 5 / 4);
+    // The measured width follows what is drawn: bold is wider.
+    EXPECT_GT(bold->Measure("lll").width, plain->Measure("lll").width);
+  }
+  // No usable face at all: no engine (the caller falls back on its own).
+  EXPECT_EQ(CreateStyledTextEngine(false, true, (upright / "none").string()), nullptr);
+  fs::remove_all(upright);
 }

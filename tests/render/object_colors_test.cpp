@@ -3,6 +3,7 @@
 // pass files: whole nets, components and their outlines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "board_scene.h"
@@ -251,4 +252,53 @@ TEST(SelectionPass, ComponentsAndZeroLengthSegments) {
   EXPECT_EQ(scene.Filed(dot), 0);
   lists.ClearMode(1);
   lists.ClearMode(2);
+}
+
+// The page is white: what the screen shows white (the board outline) or
+// nearly so prints black in every colour mode, the silk's light grey and
+// other pale colours darker, dark colours as they are, and the view's own
+// colours are left as they were.
+TEST(PrintPass, PaleColoursPrintDarkOnThePaper) {
+  struct Case {
+    const char* name;
+    qeColor layer;
+    int32_t mode;
+    qeColor printed;
+  };
+  const qeColor black(0, 0, 0);
+  const Case cases[] = {
+      {"white, colour", kWhite, qeRenderer::kColorAsConfigured, black},
+      {"near white, colour", qeColor(230, 232, 240), qeRenderer::kColorAsConfigured, black},
+      {"white, grayscale (grey 196 first)", kWhite, qeRenderer::kColorGray, qeColor(80, 80, 80)},
+      {"white, black and white", kWhite, qeRenderer::kColorBlackAndWhite, black},
+      {"silk grey, colour", qeColor(192, 192, 192), qeRenderer::kColorAsConfigured, qeColor(80, 80, 80)},
+      {"pale yellow, colour", qeColor(219, 219, 112), qeRenderer::kColorAsConfigured, qeColor(85, 85, 43)},
+      {"a darker colour, colour", kLayer, qeRenderer::kColorAsConfigured, kLayer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColorScene scene;
+    scene.Display().SetColor(1, QE_CLASS_LAYER, c.layer);
+    scene.Begin();
+    scene.state.SetColorMode(c.mode);
+    scene.state.GetPainter()->Clear(255, 255, 255);
+    qeContainerVector<int32_t> page;
+    page.Add(1);
+    scene.state.DrawPrintPass(page);
+    // Inside the filled box at (70, 70) - (80, 80), blended over the paper
+    // as the painter blends (alpha 0xCC, opaque in black and white).
+    const double a = c.mode == qeRenderer::kColorBlackAndWhite ? 1.0 : 0.8;
+    const auto over = [a](int v) { return static_cast<uint32_t>(std::lround(v * a + 255 * (1 - a))); };
+    const uint32_t expected = over(c.printed.GetRed()) << 16 | over(c.printed.GetGreen()) << 8 |
+                              over(c.printed.GetBlue());
+    const uint32_t inside = scene.state.GetPainter()->GetPixel(75, 25);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), static_cast<int>(expected >> 16), 1) << std::hex << inside;
+    EXPECT_NEAR(static_cast<int>(inside >> 8 & 0xFF), static_cast<int>(expected >> 8 & 0xFF), 1) << std::hex << inside;
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), static_cast<int>(expected & 0xFF), 1) << std::hex << inside;
+    // Off the page the colour is the screen's again.
+    scene.state.SetColorMode(qeRenderer::kColorAsConfigured);
+    qeColor color;
+    ASSERT_TRUE(scene.state.GetObjectColor(scene.shape, 1, color));
+    EXPECT_EQ(color.GetValue() & 0xFFFFFF, c.layer.GetValue() & 0xFFFFFF);
+  }
 }

@@ -268,6 +268,24 @@ TEST_F(ColourPageTest, SchemeFilesRoundTripAndBadFilesChangeNothing) {
   // A cancelled box changes nothing and writes nothing.
   plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdCancel);
   EXPECT_EQ(Colors().OnExportScheme(), 0);
+
+  // Export over a file that exists asks first: No keeps the file as it
+  // was (the dialog comes back and is cancelled), Yes replaces it.
+  const std::string kept = folder + "/kept.qec";
+  std::ofstream(kept, std::ios::binary) << "old";
+  for (const int32_t answer : {plat::ui::kIdNo, plat::ui::kIdYes}) {
+    plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdOk, kept);
+    plat::ui::ScriptAnswer(plat::ui::ModalKind::MessageBox, answer);
+    if (answer == plat::ui::kIdNo) plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdCancel);
+    Colors().OnExportScheme();
+    EXPECT_EQ(plat::ui::PendingScripts(), 0u);
+    const auto& shown = plat::ui::ModalHistory();
+    const bool asked = std::any_of(shown.begin(), shown.end(), [](const plat::ui::ShownModal& m) {
+      return m.kind == plat::ui::ModalKind::MessageBox && m.text == "kept.qec already exists.\nDo you want to replace it?";
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(std::filesystem::file_size(kept) == 3, answer == plat::ui::kIdNo) << answer;
+  }
 }
 
 TEST_F(ColourPageTest, SchematicSchemesAndTheHostsColourButton) {

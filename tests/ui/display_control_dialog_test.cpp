@@ -117,12 +117,19 @@ class DisplayControlTest : public ::testing::Test {
     e.y = g.HeaderHeight() + index * g.RowHeight() + 2;
     return e;
   }
-  // A press on one cell and a release on another (the same for a click).
+  // A press on one cell, the pointer moved with the button held over the
+  // rows to another cell, and the release there (the same cell: a click).
+  // Without `moves` the grid hears of no move between (the pointer left
+  // and came back, say).
   static void Drag(qeCBCGPGridCtrl& g, int32_t from, int32_t to, int32_t col, int32_t toCol = -1,
-                   uint32_t modifiers = 0) {
+                   uint32_t modifiers = 0, bool moves = true) {
+    const int32_t endCol = toCol < 0 ? col : toCol;
     plat::ui::DeliverInput(g.Handle(), Mouse(g, plat::ui::InputEvent::Kind::ButtonDown, from, col, modifiers));
-    plat::ui::DeliverInput(g.Handle(),
-                           Mouse(g, plat::ui::InputEvent::Kind::ButtonUp, to, toCol < 0 ? col : toCol, modifiers));
+    if (moves)
+      for (int32_t at = from; at != to + (to >= from ? 1 : -1); at += to >= from ? 1 : -1)
+        plat::ui::DeliverInput(g.Handle(), Mouse(g, plat::ui::InputEvent::Kind::MouseMove, at,
+                                                 at == to ? endCol : col, modifiers));
+    plat::ui::DeliverInput(g.Handle(), Mouse(g, plat::ui::InputEvent::Kind::ButtonUp, to, endCol, modifiers));
   }
   static void Click(qeCBCGPGridCtrl& g, int32_t index, uint32_t modifiers = 0) {
     Drag(g, index, index, CheckColumn(g), -1, modifiers);
@@ -159,11 +166,15 @@ TEST_F(DisplayControlTest, PagesClampAndTheIconFollowsTheDesign) {
   EXPECT_EQ(dialog->GetColorPage().Template().caption, "Colors");
   EXPECT_EQ(dialog->GetGridPage().Template().caption, "Grid");
 
+  // Every attach flashes the caption once.
+  const int32_t flashes = dialog->Window()->FlashCount();
   Show();
+  EXPECT_EQ(dialog->Window()->FlashCount(), flashes + 1);
   EXPECT_EQ(dialog->GetIcon(), D::kBoardIcon);
   EXPECT_EQ(dialog->GetGridPageDocKind(), 0);
   frame.active = schematic.get();
   Show();
+  EXPECT_EQ(dialog->Window()->FlashCount(), flashes + 2);
   EXPECT_EQ(dialog->GetIcon(), D::kSchematicIcon);
   EXPECT_EQ(dialog->GetGridPageDocKind(), 1);
   EXPECT_EQ(Item(V::kLayersLabelId).Text(), "Instance Objects :");
@@ -254,11 +265,27 @@ TEST_F(DisplayControlTest, LayerGridListsAndTogglesRowsByClickDragShiftAndSpace)
   EXPECT_FALSE(Checked(Layers(), 0));
   EXPECT_EQ(frame.Calls("panes"), (std::vector<std::string>{"panes 28"}));
   // Released outside the single selected cell: nothing.
-  Drag(Layers(), 1, 1, V::kLayerCheck, V::kLayerName);
+  Drag(Layers(), 1, 1, V::kLayerCheck, V::kLayerName, 0, false);
   EXPECT_TRUE(d.GetLayerVisible(2));
-  // A drag over rows sets them all to the opposite of the pressed row.
-  Drag(Layers(), 0, 2, V::kLayerCheck);
+  // Released on another row with no drag over the rows between: nothing.
+  Drag(Layers(), 0, 2, V::kLayerCheck, -1, 0, false);
+  EXPECT_TRUE(d.GetLayerVisible(2));
+  EXPECT_FALSE(d.GetLayerVisible(1));
+  // A drag over rows selects them in the grid, the pressed row staying
+  // current, and the release sets them all to the opposite of that row.
+  plat::ui::DeliverInput(Layers().Handle(), Mouse(Layers(), plat::ui::InputEvent::Kind::ButtonDown, 0, V::kLayerCheck));
+  for (int32_t at : {1, 2})
+    plat::ui::DeliverInput(Layers().Handle(), Mouse(Layers(), plat::ui::InputEvent::Kind::MouseMove, at, V::kLayerCheck));
+  ASSERT_EQ(Layers().SelectionRanges().size(), 1u);
+  EXPECT_EQ(Layers().SelectionRanges()[0].top, 0);
+  EXPECT_EQ(Layers().SelectionRanges()[0].bottom, 2);
+  EXPECT_EQ(Layers().CurrentRow(), Row(Layers(), 0));
+  plat::ui::DeliverInput(Layers().Handle(), Mouse(Layers(), plat::ui::InputEvent::Kind::ButtonUp, 2, V::kLayerCheck));
   for (uint32_t id : {1u, 2u, static_cast<uint32_t>(QE_LAYER_BOTTOM)}) EXPECT_TRUE(d.GetLayerVisible(id)) << id;
+  // Dragged back up again: the same through the helper.
+  Drag(Layers(), 2, 0, V::kLayerCheck);
+  for (uint32_t id : {1u, 2u, static_cast<uint32_t>(QE_LAYER_BOTTOM)}) EXPECT_FALSE(d.GetLayerVisible(id)) << id;
+  Drag(Layers(), 0, 2, V::kLayerCheck);
   // A Shift selection from the current row: the same.
   Click(Layers(), 6);
   ASSERT_FALSE(d.GetLayerVisible(0x10001003));

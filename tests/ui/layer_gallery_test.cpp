@@ -162,6 +162,23 @@ TEST_F(LayerGalleryTest, IconPicturesAndInkByBrightness) {
   // The fixed-metrics engine's glyph box: one 12 x 18 box centred.
   const plat::ui::Bitmap one = G::DrawIcon("7", 0x00FF00, 0x000000, *plat::CreateFixedTextEngine());
   EXPECT_EQ(InkWidth(one), 11);
+  // Left to itself, a gallery writes its numbers in the bold face: more
+  // ink than the regular face's "1" in the same square.
+  G own(ribbon.get(), 0, &frame);
+  std::vector<G*> alone{&own};
+  board->GetDisplay().SetColor(1, kLayerColour, qeColor(255, 255, 255));
+  qeUpdateLayerPalettes(alone, board.get(), [] {});
+  ASSERT_NE(own.GetItemPicture(0), nullptr);
+  auto ink = [](const plat::ui::Bitmap& b) {
+    int64_t n = 0;
+    for (int32_t y = 3; y < b.height - 3; ++y)
+      for (int32_t x = 3; x < b.width - 3; ++x) n += b.Pixel(x, y) < 0x808080u ? 1 : 0;
+    return n;
+  };
+  auto regular = plat::CreateStyledTextEngine(false, false);
+  ASSERT_TRUE(regular);
+  const int64_t plain = ink(G::DrawIcon("1", 0xFFFFFF, 0x000000, *regular));
+  EXPECT_GT(ink(*own.GetItemPicture(0)), plain * 5 / 4) << plain;
 }
 
 TEST_F(LayerGalleryTest, SchematicSheetsAndThePanelName) {

@@ -90,6 +90,8 @@ class Presser : public plat::ui::Widget {
         for (int32_t id : {qePrintProgressDlg::kPageId, qePrintProgressDlg::kDocId, qePrintProgressDlg::kPrinterId})
           if (plat::ui::Widget* item = modal->dialog->Item(id)) texts.push_back(item->Text());
         endedEarly = modal->ended;
+        if (auto* bar = modal->dialog->ItemAs<plat::ui::ProgressBar>(qePrintProgressDlg::kBarId))
+          barColour = bar->BarColour();
       }
     }
     if (wparam == kLook) looked.store(true);
@@ -98,6 +100,7 @@ class Presser : public plat::ui::Widget {
   static constexpr uintptr_t kCancel = 0, kCloseBox = 1, kLook = 2;
   std::vector<std::string> texts;
   bool endedEarly = false;
+  int64_t barColour = -1;
   std::atomic<bool> looked{false};
 };
 
@@ -570,6 +573,7 @@ TEST_F(PrintPageTest, CancelStopsAtTheNextPageAndAbortsWithoutAMessage) {
     EXPECT_TRUE(device->Pages().empty());
     EXPECT_EQ(MessageBoxes(), 0u);
     EXPECT_FALSE(presser.endedEarly) << "the window stays until the job is over";
+    EXPECT_EQ(presser.barColour, 0x06B025) << "the bar is green, whatever the theme";
     EXPECT_EQ(presser.texts, (std::vector<std::string>{"", qePrintProgressDlg::kCanceling, ""}));
     // The next print starts clean.
     prepare = nullptr;

@@ -131,6 +131,18 @@ TEST_F(QuickMenuDockTest, StripClicksOpenAndCollapsePages) {
   EXPECT_TRUE(pages->IsPageShown(9));
   strip->ShowPage(9);
   EXPECT_EQ(Picture(), 198);
+  // The page pane's own close button collapses as the top icon does: the
+  // strip shows no page chosen, and the Layer icon opens again at once.
+  host.active = board.get();
+  ClickIcon(3);
+  ASSERT_TRUE(pages->IsPageShown(3));
+  pages->OnCloseButton();
+  EXPECT_FALSE(pages->Visible());
+  EXPECT_TRUE(pages->IsPageShown(2));
+  EXPECT_EQ(Picture(), 354);
+  EXPECT_EQ(pages->GetCurrentPage(), 2);
+  ClickIcon(3);
+  EXPECT_TRUE(pages->IsPageShown(3));
 }
 
 TEST_F(QuickMenuDockTest, OnlyTheFirstOpeningWidensANarrowPane) {

@@ -326,13 +326,17 @@ TEST_F(LayerPageTest, ReferenceCountFollowsTheLayerCount) {
 
 TEST_F(LayerPageTest, SetNamesEnableSaveAndDelete) {
   Bind();
+  // Each keystroke reaches the page as the box's edit notice: the buttons
+  // follow the text as it is typed, with no idle pass between.
   for (const auto& [typed, on] : {std::pair<const char*, bool>{"last view", false}, {"LAST VIEW", false},
-                                  {"", false}, {"Alpha", true}, {"Last View2", true}}) {
-    SetBox().SetValue(typed);
-    P().OnLayerSetEdited();
+                                  {"", false}, {"Alpha", true}, {"Last View2", true}, {"L", true}}) {
+    ASSERT_TRUE(SetBox().Type(typed));
     EXPECT_EQ(Enabled(Page::IDC_SET_SAVE), on) << typed;
     EXPECT_EQ(Enabled(Page::IDC_SET_DELETE), on) << typed;
   }
+  // Text set by the program is no typing: the buttons stay.
+  SetBox().SetValue("Last View");
+  EXPECT_TRUE(Enabled(Page::IDC_SET_SAVE));
   // Vertical View needs a second document.
   host.openViews = 1;
   P().OnUpdateVerticalView();

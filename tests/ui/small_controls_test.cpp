@@ -1,5 +1,6 @@
 // Dialog header, font static, icon combo box, interface window and
 // resource extraction.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,52 @@ TEST_F(SmallControls, FontStaticWithoutItsFontLogsOnceAndStillDraws) {
   EXPECT_TRUE(capture.Contains("static control fonts"));
   EXPECT_EQ(label.Picture().Pixel(1, 2), 0xFF0000u);  // the fallback face drew it
   EXPECT_TRUE(plat::ui::ModalHistory().empty());   // no box
+}
+
+TEST_F(SmallControls, FontStaticItalicLeansAndBoldIsHeavier) {
+  // Stems of "lll": their ink's mean x in the top and bottom thirds, and
+  // how many pixels are dark.
+  struct Ink {
+    double lean = 0;
+    int64_t dark = 0;
+  };
+  auto ink = [](const plat::ui::Bitmap& b) {
+    Ink out;
+    int32_t first = b.height, last = -1;
+    for (int32_t y = 0; y < b.height; ++y)
+      for (int32_t x = 0; x < b.width; ++x)
+        if (b.Pixel(x, y) < 0x808080u) first = std::min(first, y), last = std::max(last, y);
+    const int32_t third = (last - first + 1) / 3;
+    double top = 0, bottom = 0;
+    int64_t nt = 0, nb = 0;
+    for (int32_t y = first; y <= last; ++y)
+      for (int32_t x = 0; x < b.width; ++x)
+        if (b.Pixel(x, y) < 0x808080u) {
+          ++out.dark;
+          if (y < first + third) top += x, ++nt;
+          if (y > last - third) bottom += x, ++nb;
+        }
+    out.lean = (nt ? top / nt : 0) - (nb ? bottom / nb : 0);
+    return out;
+  };
+  struct Case {
+    bool bold, italic;
+  } const cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  std::vector<Ink> seen;
+  for (const Case& c : cases) {
+    CFontStatic label(dialog.get(), 8, "lll", plat::WindowRect{0, 0, 120, 50});
+    label.m_nFontHeight = 40;
+    label.m_bBold = c.bold ? 1 : 0;
+    label.m_bItalic = c.italic ? 1 : 0;
+    label.Invalidate();
+    ASSERT_TRUE(label.Paint());
+    seen.push_back(ink(label.Picture()));
+  }
+  EXPECT_NEAR(seen[0].lean, 0.0, 1.0);  // upright
+  EXPECT_GT(seen[1].lean, 3.0);          // italic leans right, never upright
+  EXPECT_GT(seen[3].lean, 3.0);
+  EXPECT_GT(seen[2].dark, seen[0].dark * 5 / 4);
+  EXPECT_GT(seen[3].dark, seen[1].dark * 5 / 4);
 }
 
 TEST_F(SmallControls, IconComboKeepsOneImagePerEntry) {

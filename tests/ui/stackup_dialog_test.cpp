@@ -104,6 +104,12 @@ TEST_F(StackupDialogTest, OpensOnTheActiveViewsConductorLayers) {
   // Add Layer, Delete Layer, Move Up and Move Down wait.
   for (int32_t id : {D::kAddLayerId, D::kDeleteLayerId, D::kMoveUpId, D::kMoveDownId})
     EXPECT_FALSE(dialog->Item(id)->Enabled()) << id;
+  // Add Layer's menu: before or after the chosen row; "Last" stays greyed.
+  auto* add = dialog->ItemAs<plat::ui::Button>(D::kAddLayerId);
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(add->MenuItemEnabled(D::kAddBeforeId));
+  EXPECT_TRUE(add->MenuItemEnabled(D::kAddAfterId));
+  EXPECT_FALSE(add->MenuItemEnabled(D::kAddLastId));
   // A second open while shown keeps the place and takes the focus.
   dialog->Window()->SetRect({0, 0, 750, 628});
   ASSERT_TRUE(dialog->Open({100, 50, 1100, 850}));

@@ -444,6 +444,32 @@ TEST_F(ViewInputTest, AreasSelectByModifier) {
   EXPECT_GE(Selected(), both) << "a plain drag replaces with everything inside";
 }
 
+// The selection band shows while the button is held and goes with the
+// release: the picture after the release is the one without any band.
+TEST_F(ViewInputTest, TheSelectionBandFollowsTheDragAndGoesAtTheRelease) {
+  view->SetFocus();  // the band is drawn in a focused view
+  auto withoutBand = [&] {
+    const qeRect kept = view->m_rubberBand;
+    view->m_rubberBand = qeRect(0, 0, 0, 0);
+    plat::ui::Bitmap plain = PaintNow(*view);
+    view->m_rubberBand = kept;
+    return plain;
+  };
+  for (uint32_t mods : {0u, kShift}) {
+    SCOPED_TRACE(mods);
+    Down(Button::Left, 2, 2, mods);
+    Move(150, 100);
+    Move(300, 200);
+    EXPECT_EQ(view->m_rubberBand.x2, 300);
+    EXPECT_EQ(view->m_rubberBand.y2, 200);
+    const plat::ui::Bitmap dragging = PaintNow(*view);
+    EXPECT_FALSE(dragging.pixels == withoutBand().pixels) << "the band shows during the drag";
+    Up(Button::Left, 300, 200, mods);
+    const plat::ui::Bitmap released = PaintNow(*view);
+    EXPECT_TRUE(released.pixels == withoutBand().pixels) << "a band is left after the release";
+  }
+}
+
 TEST_F(ViewInputTest, AnEmptyAreaOverRoutingSelectsItsNets) {
   // Nothing can be picked on its own (every class hidden from the pick),
   // so the area finds nothing, and AUTOSELECT tries again for nets.
@@ -631,6 +657,56 @@ TEST_F(ViewInputTest, HoverPicksOnlyAfterTheCursorRests) {
   EXPECT_GT(Manager().GetList(16)->GetCount(), 0) << "the object under the cursor is in the hover list";
   view->OnIdleCursor(qePoint(-1, 5));
   EXPECT_FALSE(plat::HasTimer(view->Handle(), 700)) << "outside the window nothing is armed";
+}
+
+// A plane under the pointer is marked by its edge, not painted over all it
+// carries; the mark goes when the cursor leaves the view, and a change of
+// the picture under a resting cursor lets the idle pass pick again.
+TEST_F(ViewInputTest, HoveringAPlaneMarksItsEdgeAndTheMarkGoesWithTheCursor) {
+  qeDisplayDB& display = view->GetDisplay();
+  // Only planes can be picked, so the point finds the plane.
+  for (uint32_t type : {QE_TYPE_INSTCOMP, QE_TYPE_INSTPIN, QE_TYPE_INSTVIA, QE_TYPE_PCBLABEL, QE_TYPE_PCBSHAPE,
+                        QE_TYPE_NETSEG, QE_TYPE_NETSEGARC, QE_TYPE_CADNET, QE_TYPE_PCBGFX, QE_TYPE_NETSEGGUIDE})
+    display.SetAt(type, QE_FILTER_ALL_ITEMS, false);
+  const qeObjCad* plane = nullptr;
+  const qeContainerVector<qeCadPcb*>& children = view->GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount() && plane == nullptr; ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL) plane = children.GetAt(i);
+  ASSERT_NE(plane, nullptr);
+  view->ZoomToRect(plane->GetBoundBox().x1, plane->GetBoundBox().y1, plane->GetBoundBox().x2,
+                   plane->GetBoundBox().y2);
+  view->m_relayer = true;
+  const plat::ui::Bitmap plain = PaintNow(*view);
+  // Just inside the plane's corner, clear of its clearance holes.
+  const qeRect& box = plane->GetBoundBox();
+  const qePoint at = view->ToScreen(qePoint(std::min(box.x1, box.x2) + 8, std::min(box.y1, box.y2) + 8));
+  const qePoint p(std::round(at.x), std::round(at.y));
+  view->HoverPick(p);
+  ASSERT_EQ(Manager().GetList(16)->GetCount(), 1);
+  ASSERT_EQ(Manager().GetList(16)->GetAt(0)->GetTypeCode(), QE_TYPE_NETFILL);
+  const plat::ui::Bitmap hovered = PaintNow(*view);
+  int64_t changed = 0;
+  for (size_t i = 0; i < plain.pixels.size(); ++i) changed += plain.pixels[i] != hovered.pixels[i];
+  EXPECT_GT(changed, 0) << "the hovered plane shows";
+  EXPECT_LT(changed, static_cast<int64_t>(plain.pixels.size()) / 20) << "the plane is flooded in the hover colour";
+  const qePoint middle = view->ToScreen(qePoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2));
+  EXPECT_EQ(hovered.Pixel(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)),
+            plain.Pixel(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+
+  view->OnCursorLeft();
+  EXPECT_EQ(Manager().GetList(16)->GetCount(), 0);
+  EXPECT_TRUE(PaintNow(*view).pixels == plain.pixels) << "the mark stays after the cursor left the view";
+
+  // Rested at p: no new pick is armed for the same point, until the
+  // picture changes under it.
+  view->OnIdleCursor(p);
+  Run(15);
+  view->OnIdleCursor(p);
+  EXPECT_FALSE(plat::HasTimer(view->Handle(), 700));
+  view->ZoomStep(10, 1, p);
+  view->Redraw();
+  view->OnIdleCursor(p);
+  EXPECT_TRUE(plat::HasTimer(view->Handle(), 700)) << "a zoom under the resting cursor picks again";
 }
 
 TEST_F(ViewInputTest, StrokeTimerAlwaysReturnsToIdle) {

@@ -118,6 +118,33 @@ TEST(ViewLoad, QeaFixtureOpensWithItsObjects) {
   EXPECT_FALSE(view.GetBoardOutlineShapes().GetCount() == 0) << "the fixture has a board outline";
 }
 
+TEST(ViewLoad, AGerberSetIsNamedAfterItsFolder) {
+  qeRegisterStandardReaders();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "norvane_gerber_set_name" / "ecc83";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path data =
+      std::filesystem::path(NORVANE_SOURCE_DIR) / "tests/formats/manufacturing/data/gerber";
+  qeContainerVector<qeString> files;
+  for (const char* name : {"ecc83-pp-B_Cu.gbr", "ecc83-pp-Edge_Cuts.gbr"}) {
+    std::filesystem::copy_file(data / name, folder / name, std::filesystem::copy_options::overwrite_existing);
+    files.Add(qeString((folder / name).c_str()));
+  }
+  // The set opens from its first file, as the open dispatcher hands it over.
+  RecordingFrame frame;
+  qePCBView view;
+  view.SetFrame(&frame);
+  view.OnSize(800, 600);
+  view.SetInput(files.GetAt(0), QE_VIEW_KIND_GERBER);
+  view.SetGerberFiles(files);
+  EXPECT_EQ(LoadOnThread(view), 1u);
+  ASSERT_NE(view.GetBoardPtr(), nullptr);
+  EXPECT_EQ(std::string(view.GetDesignName()), "ecc83");
+  qeString title;
+  view.GetTitleText(title);
+  EXPECT_EQ(std::string(title), "ecc83");
+  std::filesystem::remove_all(folder.parent_path());
+}
+
 TEST(ViewLoad, PadsExportIsDeletedOnlyInsideTheExportFolder) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("norvane_view_pads_" + std::to_string(::getpid()));

@@ -444,6 +444,8 @@ TEST_F(CrossViewTest, LayerMapOfTheBoardOnly) {
 }
 
 TEST_F(CrossViewTest, ALoadedDesignRefreshesPanesAndIsNamedByItsTitle) {
+  // The active view also takes the keyboard focus, so that keys (+, -,
+  // the arrows, digits) act on it before any click.
   struct Case {
     const char* name;
     bool active;
@@ -456,11 +458,13 @@ TEST_F(CrossViewTest, ALoadedDesignRefreshesPanesAndIsNamedByItsTitle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     frame.active = c.active ? board.get() : nullptr;
+    schematicView->SetFocus();
     frame.Record("mark");
     board->OnMessage(QE_VIEW_MSG_DESIGN_LOADED, 0, 0);
     const std::vector<std::string> events = frame.Events();
     std::vector<std::string> after(std::find(events.rbegin(), events.rend(), "mark").base(), events.end());
     EXPECT_EQ(after, c.events);
+    EXPECT_EQ(board->HasFocus(), c.active);
   }
   EXPECT_EQ(std::string(static_cast<const char*>(board->GetBoardPtr()->GetName())), "fixture");
   EXPECT_EQ(board->DesignIconId(), 433);

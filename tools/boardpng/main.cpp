@@ -19,6 +19,12 @@
 //   --layer ID        draw only the layer of this id, filled, one state
 //                     on this thread, as a mask: white where anything is
 //                     drawn, black elsewhere (what the design compare sees)
+//   --layers ID,...   show only the layers of these ids (hex with 0x), in
+//                     their colours: the layers a design view shows
+//   --board-fill      fill the board's outline under the layers, as the
+//                     design view does with its gradient background on
+//   --style 0|1|2     design object style: outline, centre line or filled
+//                     (2; a GDSII design's view starts with outlines)
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
@@ -50,7 +56,8 @@ namespace {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
-               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] "
+               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] [--layers ID,...] [--board-fill] "
+               "[--style 0|1|2] "
                "(<board file>... | --synthetic N)\n",
                program);
   return 1;
@@ -71,8 +78,9 @@ int main(int argc, char** argv) {
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
   double window[4] = {0, 0, 0, 0};
-  bool windowGiven = false, boundsOnly = false;
-  long layerOnly = -1;
+  bool windowGiven = false, boundsOnly = false, boardFill = false;
+  long layerOnly = -1, style = 2;
+  std::vector<uint32_t> shownLayers;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -98,10 +106,24 @@ int main(int argc, char** argv) {
       windowGiven = true;
     } else if (arg == "--dpi" && hasValue) {
       dpi = std::strtod(argv[++i], nullptr);
-      if (!(dpi > 0) || dpi > 100000) return Usage(argv[0]);
+      if (!(dpi > 0) || dpi > 1e9) return Usage(argv[0]);
     } else if (arg == "--layer" && hasValue) {
       layerOnly = std::strtol(argv[++i], nullptr, 0);
       if (layerOnly <= 0) return Usage(argv[0]);
+    } else if (arg == "--layers" && hasValue) {
+      for (const char* at = argv[++i]; *at != '\0';) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(at, &end, 0);
+        if (end == at || id > 0xFFFFFFFFul || (*end != ',' && *end != '\0')) return Usage(argv[0]);
+        shownLayers.push_back(static_cast<uint32_t>(id));
+        at = *end == ',' ? end + 1 : end;
+      }
+      if (shownLayers.empty()) return Usage(argv[0]);
+    } else if (arg == "--style" && hasValue) {
+      style = std::strtol(argv[++i], nullptr, 10);
+      if (style < 0 || style > 2) return Usage(argv[0]);
+    } else if (arg == "--board-fill") {
+      boardFill = true;
     } else if (arg == "--bounds-inch") {
       boundsOnly = true;
     } else if (arg == "--synthetic" && hasValue) {
@@ -145,6 +167,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   tools::BoardView view(board);
+  if (boardFill) qeCollectBoardOutlineShapes(board, view.outlines);
+  view.display.SetOption(QE_OPT_OBJECT_STYLE, static_cast<uint32_t>(style));
+  if (!shownLayers.empty()) {
+    view.display.SetAutoUpdate(false);
+    view.display.SetAllLayersVisible(false);
+    for (uint32_t id : shownLayers) view.display.SetLayerVisible(id, true);
+    view.display.SetAutoUpdate(true);
+    view.display.UpdateVisibleObjects();
+  }
   if (layerOnly > 0) {
     view.display.SetAllLayersVisible(false);
     view.display.SetLayerVisible(static_cast<uint32_t>(layerOnly), true);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/formats/pads/pads_process.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/gds/qePcbParserGDS.h"
 #include "foundation/qeMsg.h"
@@ -196,20 +197,10 @@ Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
   return run;
 }
 
-Run Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return Run{};
-  return Finish(pid, start);
+// Another program, timed and measured as a whole process of its own.
+Run Spawn(const std::vector<std::string>& args) {
+  const qeBench::stRun child = qeBench::RunProcess(args, "/dev/null", "/dev/null");
+  return Run{child.ExitedZero(), child.seconds, child.peakMb};
 }
 
 template <class Work>

@@ -8,7 +8,7 @@
 // (tar works in child processes); bytes per second count the job's text; "peak_mb" is the process's peak resident size
 // after the run. NORVANE_ODB_JOB_SCALE (a fraction, default 1) shrinks the job.
 // Also the opening, guides included, of a small job with one large routed
-// ground net.
+// ground net, in process and as a whole boardinfo process beside tar.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/formats/pads/pads_process.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
@@ -252,9 +253,12 @@ class GroundJob {
     plat::WriteWholeFile(step + "/layers/comp_+_top/components", comps);
     plat::WriteWholeFile(step + "/layers/top/features", top);
     plat::WriteWholeFile(step + "/eda/data", eda);
+    if (!RunTar({"-czf", Archive(), "-C", root_, "job"})) std::fprintf(stderr, "tar -czf failed\n");
   }
   ~GroundJob() { plat::RemoveTree(root_); }
   std::string Folder() const { return root_ + "/job"; }
+  std::string Archive() const { return root_ + "/job.tgz"; }
+  const std::string& Root() const { return root_; }
 
  private:
   std::string root_;
@@ -272,6 +276,36 @@ void BM_OdbJobGroundNetOpen(benchmark::State& state) {
   }
   state.counters["guides"] = static_cast<double>(guides);
   state.counters["peak_mb"] = PeakMb();
+}
+
+// The ground job's ".tgz" opened as a user opens it, by a whole boardinfo
+// process (start, unpacking, reading, the steps after it), beside Debian's
+// tar unpacking the same archive, each a fresh process in the same run.
+void BM_OdbGroundJobBoardinfoAndTar(benchmark::State& state) {
+  static const GroundJob job;
+  const std::string boardinfo = qeBench::BuildToolPath("boardinfo");
+  if (boardinfo.empty()) {
+    state.SkipWithError("boardinfo is not built");
+    return;
+  }
+  qeBench::stRun ours, theirs;
+  for (auto _ : state) {
+    ours = qeBench::RunProcess({boardinfo, job.Archive()}, "/dev/null", "/dev/null");
+    const std::string out = plat::MakePrivateFolder(job.Root(), "out");
+    theirs = qeBench::RunProcess({"tar", "-xzf", job.Archive(), "-C", out}, "/dev/null", "/dev/null");
+    state.PauseTiming();
+    plat::RemoveTree(out);
+    state.ResumeTiming();
+  }
+  if (!ours.ExitedZero() || !theirs.ExitedZero()) {
+    state.SkipWithError("boardinfo or tar failed");
+    return;
+  }
+  state.counters["boardinfo_s"] = ours.seconds;
+  state.counters["boardinfo_MB"] = ours.peakMb;
+  state.counters["tar_s"] = theirs.seconds;
+  state.counters["tar_MB"] = theirs.peakMb;
+  state.counters["time_ratio"] = theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0;
 }
 
 const Job& TheJob() {
@@ -340,6 +374,7 @@ void BM_OdbJobUnpackDebianTar(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OdbJobGroundNetOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OdbGroundJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OdbJobUnpackDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OdbJobFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

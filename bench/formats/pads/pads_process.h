@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,13 +28,45 @@ struct stRun {
   bool ExitedZero() const { return ok && WEXITSTATUS(status) == 0; }
 };
 
+// A developer program of the build folder the benchmark runs from
+// (tools/<name>/<name> beside the benchmarks); empty when it is not built.
+inline std::string BuildToolPath(const char* name) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return std::string();
+  std::string folder(self, static_cast<size_t>(n));
+  folder.resize(folder.find_last_of('/') + 1);
+  const std::string tool = folder + "tools/" + name + "/" + name;
+  return access(tool.c_str(), X_OK) == 0 ? tool : std::string();
+}
+
+inline const std::string& PeakRunPath() {
+  static const std::string path = BuildToolPath("peakrun");
+  return path;
+}
+
 // Runs the program with an argument vector (no shell), stdin and stdout
 // from and to the given files, and measures its wall time and peak memory.
+// The program starts through the small peakrun program: a child spawned
+// straight from this benchmark would be charged the benchmark's own memory
+// as its peak (the kernel keeps the peak of the address space an exec
+// replaces, and a spawned child runs on ours until its exec). Without
+// peakrun the peak is left at 0 rather than reported wrong.
 inline stRun RunProcess(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
   using Clock = std::chrono::steady_clock;
   stRun run;
+  std::vector<std::string> command;
+  char report[] = "/tmp/norvane_peakXXXXXX";
+  const bool measured = !PeakRunPath().empty();
+  if (measured) {
+    const int reportFd = mkstemp(report);
+    if (reportFd < 0) return run;
+    close(reportFd);
+    command = {PeakRunPath(), report};
+  }
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -44,11 +77,26 @@ inline stRun RunProcess(const std::vector<std::string>& args, const std::string&
   const auto t0 = Clock::now();
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
+  if (rc != 0) {
+    if (measured) unlink(report);
+    return run;
+  }
   rusage usage{};
-  if (wait4(pid, &run.status, 0, &usage) != pid) return run;
+  const bool waited = wait4(pid, &run.status, 0, &usage) == pid;
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (measured) {
+    // peakrun's own status says only whether it could run the program; the
+    // program's status, peak and time are in its report.
+    std::ifstream reported(report);
+    long peakKb = 0;
+    const bool read = waited && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
+                      static_cast<bool>(reported >> run.status >> peakKb >> run.seconds);
+    unlink(report);
+    if (!read) return run;
+    run.peakMb = static_cast<double>(peakKb) / 1024.0;
+  } else if (!waited) {
+    return run;
+  }
   run.ok = WIFEXITED(run.status);
   return run;
 }

@@ -2,6 +2,8 @@
 // that keep a dialog open, and the modal loop's behaviour with workers,
 // nesting, a second end and an owner that goes away.
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/thread.h"
@@ -532,6 +534,87 @@ TEST_F(DialogTest, StandardBoxesTakeScriptedAnswers) {
   EXPECT_TRUE(ChooseColour(nullptr, rgb));
   EXPECT_EQ(rgb, 0x00FF8000u);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DialogTest, AnOpenDialogGivesSeveralFilesAndASaveAsksBeforeReplacingOne) {
+  // Several files at once, in the order chosen; one path a line.
+  FileDialogOptions open;
+  open.multiple = true;
+  std::string asked;
+  ScriptModal(ModalKind::File, 0, [&](ModalSession& s) {
+    asked = s.window->Prop("multiple");
+    s.answer = "/tmp/a.pdf\n/tmp/b c.txt\n\n/tmp/d";
+    s.End(kIdOk);
+    return true;
+  });
+  std::vector<std::string> paths;
+  ASSERT_TRUE(ChooseFiles(nullptr, open, paths));
+  EXPECT_EQ(asked, "1");
+  EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/a.pdf", "/tmp/b c.txt", "/tmp/d"}));
+  // Without the option only the first counts.
+  open.multiple = false;
+  ScriptAnswer(ModalKind::File, kIdOk, "/tmp/a.pdf\n/tmp/b");
+  std::string one;
+  ASSERT_TRUE(ChooseFile(nullptr, open, one));
+  EXPECT_EQ(one, "/tmp/a.pdf");
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kit_replace_question";
+  std::filesystem::create_directories(folder);
+  const std::string existing = (folder / "scheme.qec").string(), fresh = (folder / "new.qec").string();
+  { std::ofstream(existing) << "x"; }
+  std::filesystem::remove(fresh);
+  struct Case {
+    const char* what;
+    bool prompt;
+    std::vector<std::pair<std::string, int32_t>> answers;  // a path from the dialog, then the box's answer (0: none)
+    bool chosen;
+    const char* result;  // the path taken, "" for none
+    size_t boxes;
+  } const cases[] = {
+      {"a new file: no question", true, {{fresh, 0}}, true, "new.qec", 0},
+      {"an existing file, Yes replaces it", true, {{existing, kIdYes}}, true, "scheme.qec", 1},
+      {"No shows the dialog again, for a new name", true, {{existing, kIdNo}, {fresh, 0}}, true, "new.qec", 1},
+      {"No, then the dialog cancelled: nothing", true, {{existing, kIdNo}, {"", 0}}, false, "", 1},
+      {"no prompt asked for: no question", false, {{existing, 0}}, true, "scheme.qec", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetModalState();
+    for (const auto& [path, box] : c.answers) {
+      ScriptAnswer(ModalKind::File, path.empty() ? kIdCancel : kIdOk, path);
+      if (box != 0) ScriptAnswer(ModalKind::MessageBox, box);
+    }
+    FileDialogOptions save;
+    save.save = true;
+    save.title = "Export Color";
+    save.overwritePrompt = c.prompt;
+    std::string path;
+    EXPECT_EQ(ChooseFile(nullptr, save, path), c.chosen);
+    EXPECT_EQ(std::filesystem::path(path).filename().string(), c.result);
+    size_t boxes = 0;
+    for (const ShownModal& m : ModalHistory())
+      if (m.kind == ModalKind::MessageBox) {
+        ++boxes;
+        EXPECT_EQ(m.text, "scheme.qec already exists.\nDo you want to replace it?");
+      }
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(PendingScripts(), 0u);
+  }
+  // A screen whose own dialog asked already: the kit does not ask again.
+  ResetModalState();
+  ScriptModal(ModalKind::File, 0, [&](ModalSession& s) {
+    s.answer = existing;
+    s.overwriteAsked = true;
+    s.End(kIdOk);
+    return true;
+  });
+  FileDialogOptions save;
+  save.save = true;
+  save.overwritePrompt = true;
+  std::string path;
+  EXPECT_TRUE(ChooseFile(nullptr, save, path));
+  EXPECT_EQ(ModalHistory().size(), 1u);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DialogTest, PropertySheetChecksEveryBuiltPageOnOk) {

@@ -1,0 +1,96 @@
+"""An X server of its own (Xvfb, which picks a free display) with a window
+manager (openbox), on which the gui scripts start packages of the program
+and drive them with xdotool."""
+import os
+import subprocess
+import time
+
+
+class Session:
+    def __init__(self, norvane, work, screen="1600x1000x24"):
+        self.norvane = norvane
+        self.work = work
+        self.screen = screen
+        self.display = None
+        self._xvfb = None
+        self._wm = None
+        self.home = os.path.join(work, "home")
+        os.makedirs(self.home, exist_ok=True)
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                                       "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self._wm = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self._wm, self._xvfb):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        return False
+
+    def env(self, **extra):
+        env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=self.work, HOME=self.home)
+        if self.display is not None:
+            env["DISPLAY"] = self.display
+        env.update(extra)
+        return env
+
+    def package(self, name, board):
+        """The share package of a board, built without a display."""
+        package = os.path.join(self.work, name + ".exe")
+        env = self.env()
+        env.pop("DISPLAY", None)
+        subprocess.run([self.norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return package if os.path.isfile(package) else None
+
+    def show_package(self, name, board, shot, dump_prefix):
+        """Starts the board's package until it has painted, with its window's
+        picture and its view's dump written; true when the dump came."""
+        package = self.package(name, board)
+        if package is None:
+            return False
+        subprocess.run([package], env=self.env(NORVANE_SCREENSHOT=shot, NORVANE_VIEW_DUMP=dump_prefix), timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return os.path.isfile(dump_prefix + ".png") and os.path.isfile(dump_prefix + ".txt")
+
+    def start(self, program, **extra):
+        return subprocess.Popen([program], env=self.env(**extra), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True, text=True,
+                              timeout=60).stdout.strip()
+
+    def wait_window(self, name, seconds=120):
+        """The id of the first visible window whose name holds `name`."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            found = self.xdotool("search", "--onlyvisible", "--name", name)
+            if found:
+                return found.split()[0]
+            time.sleep(0.5)
+        return None
+
+    def screenshot(self, path):
+        """The whole screen as a PNG; nothing when it cannot be had soon."""
+        try:
+            subprocess.run(["import", "-window", "root", path], env=self.env(), timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            pass
