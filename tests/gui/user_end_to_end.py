@@ -229,7 +229,6 @@ REVIEW_NEW_REVIEW = (501, 82)      # Review: "New" (a review)
 REVIEW_TEXT_TOOL = (541, 69)       # Review: the comment gallery's text entry
 SIDE_FIND = (1886, 277)            # the side bar's find page
 FIND_BOX = (1595, 165)
-NET_LENGTH_HEADER = (0, 983, 750, 20)  # the report's column titles in the output pane
 NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
 PANE = (1388, 100, 1850 - 1388, 1030 - 100)  # the docked pane beside the view
@@ -568,12 +567,20 @@ def step_net_length(p):
     p.click(TAB["Home"])
     before = p.windows()
     p.click(HOME_NET_LENGTH)
-    header = p.rect(NET_LENGTH_HEADER)
     rows = p.rect(NET_LENGTH_ROWS)
-    blank = b"\xff" * (rows[2] * rows[3] * 3)
-    wait_for("the Net Length report", lambda: differing(grab(header), grab(rows)) > 0.05, 5)
+
+    def shares(pixels):
+        """Shares of white ground and of dark (text) pixels."""
+        n = len(pixels) // 3
+        white = sum(1 for i in range(0, len(pixels), 3) if min(pixels[i:i + 3]) >= 240)
+        dark = sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) <= 110)
+        return white / n, dark / n
+
+    def report_rows():
+        white, dark = shares(grab(rows))
+        return white > 0.6 and dark > 0.02  # a list's white rows with text on them
     try:
-        wait_for("rows in the Net Length report", lambda: differing(grab(rows), blank) > 0.02, 5)
+        wait_for("rows in the Net Length report", report_rows, 5)
     finally:
         p.shot("net-length")
     if p.windows() != before:
