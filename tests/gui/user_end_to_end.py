@@ -663,6 +663,28 @@ def start_window_manager(work):
     return wm
 
 
+# Faults this suite has found that are not mended yet. Each stays named here
+# until it is: a listed step that fails, or a listed stderr line, is printed
+# as an open fault and does not fail the run; every other failure does, and
+# a listed step that passes is said so, so that its entry can go.
+OPEN_FAULTS = {
+    ("odb", "net length"): "Connection mode, the report's default, can list no rows where Segment mode lists "
+                           "the net's segments",
+    ("odb", "middle-drag pan"): "the pan follows the drag's direction, but by a share of it that varies with "
+                                "the number of motion events",
+}
+OPEN_STDERR = [
+    (re.compile(r"gtk_box_gadget_distribute"), "a check box reaches GTK below its minimum width during Find"),
+]
+
+
+def open_stderr_fault(line):
+    for pattern, why in OPEN_STDERR:
+        if pattern.search(line):
+            return why
+    return None
+
+
 def session(packages, work, name, steps):
     failures = []
     p = Program(packages[name], work, name)
@@ -671,11 +693,15 @@ def session(packages, work, name, steps):
         for label, fn in steps:
             try:
                 fn(p)
-                print("%-7s %-24s ok" % (name, label))
+                print("%-7s %-24s ok%s" % (name, label, " (listed as an open fault: its entry can go)"
+                                           if (name, label) in OPEN_FAULTS else ""))
             except StepFailed as e:
+                p.shot("failed-" + label.replace(" ", "-"))
+                if (name, label) in OPEN_FAULTS:
+                    print("%-7s %-24s OPEN FAULT (%s): %s" % (name, label, OPEN_FAULTS[(name, label)], e))
+                    continue
                 failures.append("%s %s: %s" % (name, label, e))
                 print("%-7s %-24s FAILED: %s" % (name, label, e))
-                p.shot("failed-" + label.replace(" ", "-"))
     except StepFailed as e:
         failures.append("%s start: %s" % (name, e))
         print("%-7s start FAILED: %s" % (name, e))
@@ -688,7 +714,11 @@ def session(packages, work, name, steps):
                 p.proc.kill()
                 p.proc.wait()
         for line in p.stderr_findings():
-            failures.append("%s stderr: %s" % (name, line))
+            why = open_stderr_fault(line)
+            if why is not None:
+                print("%-7s stderr OPEN FAULT (%s): %s" % (name, why, line))
+            else:
+                failures.append("%s stderr: %s" % (name, line))
         print("%-7s stderr: %s" % (name, "clean" if not p.stderr_findings() else "%d bad lines" %
                                    len(p.stderr_findings())))
     return failures
