@@ -439,6 +439,9 @@ void CMainFrame::OnViewDestroyed(qeFrameView* view) {
   if (m_activeView == view) ClearActiveView();
   ResetReportsForActiveView();
   UpdateWindowTitle(false);
+  // The page comes back from the message loop, once the window of this
+  // view is gone from the frame's lists.
+  if (m_openDocuments == 0 && !m_closing) plat::PostWindowMessage(Handle(), QE_MSG_SHOW_START_PAGE, 0, 0);
 }
 
 void CMainFrame::ClearActiveView() {

@@ -126,7 +126,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
         }
         // Only a plain button has a small picture: the icon theme is asked
         // for it there alone.
-        const wxBitmap big = CommandBitmap(e.id, e.text, 32);
+        const wxBitmap big = CommandBitmap(e.id, e.text, 32, e.image);
         switch (e.kind) {
           case ui::ElementKind::Check:
             buttons->AddToggleButton(WxId(e.id), W(e.text), big);
@@ -138,7 +138,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
             buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
             break;
           default:
-            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16));
+            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16, e.image));
             break;
         }
       }

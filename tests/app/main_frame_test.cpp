@@ -585,8 +585,9 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   TestFrame& frame = MakeFrame();
   plat::ui::StatusBar* bar = frame.GetStatusBar();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->Count(), 8);
-  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_FIT})
+  EXPECT_EQ(bar->Count(), 9);  // the main element, seven extended ones and the grid presets' drop-down
+  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_DROPDOWN,
+                     CMainFrame::ID_STATUS_FIT})
     EXPECT_FALSE(bar->ElementEnabled(id));
   Open(File("board.qed", "x"));
   // The idle update pass enables them, as it does in the running program.

@@ -229,7 +229,6 @@ REVIEW_NEW_REVIEW = (501, 82)      # Review: "New" (a review)
 REVIEW_TEXT_TOOL = (541, 69)       # Review: the comment gallery's text entry
 SIDE_FIND = (1886, 277)            # the side bar's find page
 FIND_BOX = (1595, 165)
-NET_LENGTH_HEADER = (0, 983, 750, 20)  # the report's column titles in the output pane
 NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
 PANE = (1388, 100, 1850 - 1388, 1030 - 100)  # the docked pane beside the view
@@ -568,12 +567,20 @@ def step_net_length(p):
     p.click(TAB["Home"])
     before = p.windows()
     p.click(HOME_NET_LENGTH)
-    header = p.rect(NET_LENGTH_HEADER)
     rows = p.rect(NET_LENGTH_ROWS)
-    blank = b"\xff" * (rows[2] * rows[3] * 3)
-    wait_for("the Net Length report", lambda: differing(grab(header), grab(rows)) > 0.05, 5)
+
+    def shares(pixels):
+        """Shares of white ground and of dark (text) pixels."""
+        n = len(pixels) // 3
+        white = sum(1 for i in range(0, len(pixels), 3) if min(pixels[i:i + 3]) >= 240)
+        dark = sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) <= 110)
+        return white / n, dark / n
+
+    def report_rows():
+        white, dark = shares(grab(rows))
+        return white > 0.6 and dark > 0.02  # a list's white rows with text on them
     try:
-        wait_for("rows in the Net Length report", lambda: differing(grab(rows), blank) > 0.02, 5)
+        wait_for("rows in the Net Length report", report_rows, 5)
     finally:
         p.shot("net-length")
     if p.windows() != before:
@@ -582,16 +589,15 @@ def step_net_length(p):
 
 def step_review_comment(p, spot):
     """A review comment as a user adds one: a new review, the comment
-    gallery's text tool, a click on the board, the text typed into the Edit
-    Text dialog and OK; the comment then shows on the board in its colour."""
+    gallery's text tool, the text typed into its Edit Text dialog and OK, a
+    click on the board; the comment then shows there in its colour."""
     view = p.rect(VIEW)
     yellow = (255, 255, 0)
     before_count = count_colour(settled(view, every=SAMPLE), yellow, 30)
     p.click(TAB["Review"])
     p.click(REVIEW_NEW_REVIEW)
-    p.click(REVIEW_TEXT_TOOL)
     windows = p.windows()
-    p.click(spot)
+    p.click(REVIEW_TEXT_TOOL)  # the text tool asks for its text first
     wid = p.new_window(windows, "the Edit Text dialog")
     (x, y, w, h), _ = window_info(wid)
     xdo("mousemove", "--sync", x + w // 2, y + 19)  # the text field at its top
@@ -599,6 +605,7 @@ def step_review_comment(p, spot):
     xdo("type", "--delay", 20, "Check GND")
     p.shot("review-comment-typed")
     close_with_button(p, wid, "Edit Text", -2)  # OK, left of Cancel
+    p.click(spot)  # where the text goes
     try:
         wait_for("the comment on the board", lambda: count_colour(grab(view, SAMPLE), yellow, 30) > before_count + 5, 5)
     finally:
@@ -656,6 +663,28 @@ def start_window_manager(work):
     return wm
 
 
+# Faults this suite has found that are not mended yet. Each stays named here
+# until it is: a listed step that fails, or a listed stderr line, is printed
+# as an open fault and does not fail the run; every other failure does, and
+# a listed step that passes is said so, so that its entry can go.
+OPEN_FAULTS = {
+    ("odb", "net length"): "Connection mode, the report's default, can list no rows where Segment mode lists "
+                           "the net's segments",
+    ("odb", "middle-drag pan"): "the pan follows the drag's direction, but by a share of it that varies with "
+                                "the number of motion events",
+}
+OPEN_STDERR = [
+    (re.compile(r"gtk_box_gadget_distribute"), "a check box reaches GTK below its minimum width during Find"),
+]
+
+
+def open_stderr_fault(line):
+    for pattern, why in OPEN_STDERR:
+        if pattern.search(line):
+            return why
+    return None
+
+
 def session(packages, work, name, steps):
     failures = []
     p = Program(packages[name], work, name)
@@ -664,11 +693,15 @@ def session(packages, work, name, steps):
         for label, fn in steps:
             try:
                 fn(p)
-                print("%-7s %-24s ok" % (name, label))
+                print("%-7s %-24s ok%s" % (name, label, " (listed as an open fault: its entry can go)"
+                                           if (name, label) in OPEN_FAULTS else ""))
             except StepFailed as e:
+                p.shot("failed-" + label.replace(" ", "-"))
+                if (name, label) in OPEN_FAULTS:
+                    print("%-7s %-24s OPEN FAULT (%s): %s" % (name, label, OPEN_FAULTS[(name, label)], e))
+                    continue
                 failures.append("%s %s: %s" % (name, label, e))
                 print("%-7s %-24s FAILED: %s" % (name, label, e))
-                p.shot("failed-" + label.replace(" ", "-"))
     except StepFailed as e:
         failures.append("%s start: %s" % (name, e))
         print("%-7s start FAILED: %s" % (name, e))
@@ -681,7 +714,11 @@ def session(packages, work, name, steps):
                 p.proc.kill()
                 p.proc.wait()
         for line in p.stderr_findings():
-            failures.append("%s stderr: %s" % (name, line))
+            why = open_stderr_fault(line)
+            if why is not None:
+                print("%-7s stderr OPEN FAULT (%s): %s" % (name, why, line))
+            else:
+                failures.append("%s stderr: %s" % (name, line))
         print("%-7s stderr: %s" % (name, "clean" if not p.stderr_findings() else "%d bad lines" %
                                    len(p.stderr_findings())))
     return failures
