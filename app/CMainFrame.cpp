@@ -379,6 +379,9 @@ void CMainFrame::InitFrame() {
   m_settings.SetPath(settingsPath.c_str());
   m_settings.m_mainWindow = Handle();
   m_settings.Load();
+  // "Do not show page on startup": the start page stays away until the
+  // user has had a design open and closed it again.
+  if (m_settings.m_doNotShowStartPage && m_startPane != nullptr) m_startPane->Show(false);
 
   EndToolMode();
   m_toolMode = TOOL_SELECT;
@@ -495,6 +498,7 @@ void CMainFrame::OnClose() {
     m_settings.m_normalRect = Rect();
   }
   SaveMDIState(QE_WORKSPACE_KEY);
+  m_closing = true;
   MainFrame::OnClose();
 }
 
@@ -738,6 +742,9 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
       return 0;
     case QE_MSG_SHOW_TIP:
       ShowTipOfTheDay(wparam != 0);
+      return 0;
+    case QE_MSG_SHOW_START_PAGE:
+      ShowStartPageAgain();
       return 0;
     default:
       break;

@@ -101,6 +101,8 @@ constexpr uint32_t QE_MSG_LOAD_FAILED = 0x0BE1;
 constexpr uint32_t QE_MSG_DELIVER_CROSS_PROBE = 0x0BE2;
 // Internal: a loader thread asks for the tip window (wparam: startup flag).
 constexpr uint32_t QE_MSG_SHOW_TIP = 0x0BE3;
+// Internal: the last design window has closed; the start page comes back.
+constexpr uint32_t QE_MSG_SHOW_START_PAGE = 0x0BE4;
 
 // The kit workspace's registry section; start-up deletes it.
 constexpr const char* QE_WORKSPACE_KEY = "Software\\brelmont\\Norvane Editor\\Settings";
@@ -386,6 +388,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   bool ImportDesignArchitect();
   // The start pane with its view and page (made by the docking panes).
   plat::ui::Pane* CreateStartPagePane();
+  // With no design window left (and the frame not closing), the start page
+  // is made again and shown.
+  void ShowStartPageAgain();
   void CloseActiveDocument() override;
   void CloseAllDocuments();
   void UpdateWindowTitle(bool showStartPage);
@@ -580,7 +585,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void ShowTipOfTheDay(bool startup) override;
   void SetFitSelected(bool on) override { m_fitSelected = on; }
   void SetTaskbarProgress(int64_t position, int64_t total) override;
-  void CrossProbeDesignView(qePCBView& view) override { (void)view; }
+  // A view repainted after a move or zoom brings the other view along.
+  void CrossProbeDesignView(qePCBView& view) override;
   void RefreshDesignPanes() override;
   void RefreshReviewPane() override;
   void ShowObjectProperties(const qeObjCad* object) override;
@@ -990,6 +996,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // designs with a box.
   void ExportToTarget(int32_t target);
   void ExportToRunningApplication();
+  // The running-application list in import mode for a caller that is
+  // closed after OK and gets the focus back after Cancel (either may be
+  // none); ForgetRunningAppsCallers drops both links.
+  void ImportFromRunningApplications(plat::WindowHandle closeAfterOk, plat::ui::Widget* refocusAfterCancel);
+  void ForgetRunningAppsCallers();
   // The running-application popup (template 282; null before
   // CreateToolDialogs) and how the frame shows it: `mode` and `board`
   // set, the list refreshed, the window shown (CMainFrameRunningApps.cpp).
@@ -1103,6 +1114,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void OnStatusDisplayOptions();
   void OnStatusSetup();
   void OnStatusDropDown();
+  // The status bar's drop-down: the grid in use and the grid presets of the
+  // active design's kind.
+  plat::ui::Menu MakeStatusDropDown();
   static constexpr int32_t ID_STATUS_DROPDOWN = 1493;
   // Renames a sheet or a layer of the active design (the browser calls them
   // when a label edit ends). A refused name shows why and answers false;
@@ -1132,6 +1146,9 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void BindQuickLayerPage(qePCBView* view, int bits);
   // The layer page applies the view's saved set of that name.
   void ApplyQuickLayerSet(const qeString& name);
+  // The Vertical View buttons of the layer page and of the browser's two
+  // list pages show `icon` (424 tabbed, 425 side by side).
+  void SetQuickTabViewIcon(int32_t icon);
 
  private:
   struct stQuickMenuHost;
@@ -1140,6 +1157,10 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   stIntegrationState& Integration();
   std::shared_ptr<stIntegrationState> m_integration;
   bool m_rearranging = false;
+  // The frame is closing: design windows that go now bring no start page.
+  bool m_closing = false;
+  // A view sync from a repaint runs (a paint inside it starts no other).
+  bool m_syncingViews = false;
   int32_t m_tabViewIcon = 0;
 
  public:

@@ -60,9 +60,17 @@ class FrameOpenPageHost : public qeOpenPageHost {
   void RebuildRecentLists() override {
     if (m_frame.m_backstageOpenPage != nullptr) m_frame.m_backstageOpenPage->FillRecentList();
   }
-  void SetOpenPage(CBackStageFileOpen* page) override { m_frame.m_backstageOpenPage = page; }
+  void SetOpenPage(CBackStageFileOpen* page) override {
+    m_frame.m_backstageOpenPage = page;
+    // The page's list goes with the page: the running-application list
+    // must not give the focus back to it.
+    if (page == nullptr) m_frame.ForgetRunningAppsCallers();
+  }
   bool ImportGerberPath(const std::string& path) override { return m_frame.ImportGerberPath(path.c_str()); }
   bool ImportDesignArchitect() override { return m_frame.ImportDesignArchitect(); }
+  void ImportFromRunningApplications(plat::WindowHandle closeAfterOk, plat::ui::Widget* refocusAfterCancel) override {
+    m_frame.ImportFromRunningApplications(closeAfterOk, refocusAfterCancel);
+  }
 
  private:
   CMainFrame& m_frame;

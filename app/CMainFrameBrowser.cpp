@@ -32,6 +32,7 @@ class qeMainFrameBrowserHost : public qeBrowserHost {
     m_frame.Parts().ShowSavedFile(text, path);
   }
   plat::ui::Widget* DialogOwner() override { return &m_frame; }
+  const qeEnvironmentINI* GetStrokeSettings() override { return &m_frame.Settings(); }
 
  private:
   CMainFrame& m_frame;

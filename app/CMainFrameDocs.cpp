@@ -439,6 +439,9 @@ void CMainFrame::OnViewDestroyed(qeFrameView* view) {
   if (m_activeView == view) ClearActiveView();
   ResetReportsForActiveView();
   UpdateWindowTitle(false);
+  // The page comes back from the message loop, once the window of this
+  // view is gone from the frame's lists.
+  if (m_openDocuments == 0 && !m_closing) plat::PostWindowMessage(Handle(), QE_MSG_SHOW_START_PAGE, 0, 0);
 }
 
 void CMainFrame::ClearActiveView() {
@@ -515,8 +518,10 @@ void CMainFrame::ShowKeyIn(int code) {
   plat::ui::Widget* win = keyIn->Window();
   win->Show(false);
   win->SetProp("start", std::string(1, static_cast<char>(code - 'A' + 'a')));
-  plat::WindowRect v = m_activeView->Rect();
-  plat::CursorPoint cursor = plat::GetCursorPosition();
+  // The cursor is a screen point: the view's area on the screen, not within
+  // its parent, or the box went to the screen's corner.
+  const plat::WindowRect v = m_activeView->ScreenRect();
+  const plat::CursorPoint cursor = plat::GetCursorPosition();
   int32_t left = v.right - cursor.x < 242 ? v.right - 242 : std::max(cursor.x, v.left);
   int32_t top = v.bottom - cursor.y < 78 ? v.bottom - 78 : std::max(cursor.y, v.top);
   win->SetRect({left, top, left + 242, top + 78});

@@ -2,6 +2,8 @@
 // navigation, layer visibility, the Go To pickers, the status-bar elements
 // and the renaming of layers and sheets.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "app/CMainFrame.h"
 #include "foundation/qeEnvironmentINI.h"
@@ -299,18 +301,32 @@ void CMainFrame::OnStatusSetup() {
   if (m_activeView != nullptr) ShowSetupDialog(0);
 }
 
-void CMainFrame::OnStatusDropDown() {
-  if (m_statusBar == nullptr || m_statusBar->IndexOf(ID_STATUS_DROPDOWN) < 0) return;
-  // The element's drop-down is its command's menu, when the ribbon has one.
-  RibbonElement* e = m_ribbon != nullptr ? m_ribbon->Element(ID_STATUS_DROPDOWN) : nullptr;
-  if (e == nullptr || e->entries.empty()) return;
+plat::ui::Menu CMainFrame::MakeStatusDropDown() {
+  // The grid presets of the active kind, as the ribbon's "Grids" entry
+  // lists them: the grid in use, then the presets.
   plat::ui::Menu menu;
-  for (const RibbonElement& entry : e->entries)
+  RibbonElement list;
+  FillGridPresetList(list, XActiveGridKind());
+  if (list.entries.empty()) return menu;
+  for (const RibbonElement& entry : list.entries.front().entries)
     if (entry.kind == ElementKind::Separator)
       menu.AppendSeparator();
     else
       menu.Append(entry.id, entry.text);
-  const plat::CursorPoint at = ScreenOrigin(*m_statusBar);
+  return menu;
+}
+
+void CMainFrame::OnStatusDropDown() {
+  if (m_statusBar == nullptr || m_activeView == nullptr) return;
+  const int32_t index = m_statusBar->IndexOf(ID_STATUS_DROPDOWN);
+  if (index < 0) return;
+  plat::ui::Menu menu = MakeStatusDropDown();
+  if (menu.Items().empty()) return;
+  // The menu opens at the element, the elements before it being laid out
+  // side by side from the bar's left edge.
+  plat::CursorPoint at = ScreenOrigin(*m_statusBar);
+  for (int32_t i = 0; i < index; ++i)  // an element's record starts with its id
+    at.x += m_statusBar->ElementWidth(std::atoi(m_statusBar->Prop("element." + std::to_string(i)).c_str()));
   plat::ui::TrackPopup(menu, at.x, at.y, this, true);
 }
 

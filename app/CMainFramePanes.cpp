@@ -154,6 +154,15 @@ void CMainFrame::SyncOtherView(qeFrameView* view) {
   other->ShowWorldRect(shown);
   if (!compare) other->CopyDisplayFrom(*view);
   other->RedrawFully();
+  // The other view's repaint, which the move asks for, must not sync back.
+  if (auto* design = dynamic_cast<qePCBView*>(other)) design->SkipNextCrossProbe();
+}
+
+void CMainFrame::CrossProbeDesignView(qePCBView& view) {
+  if (m_syncingViews) return;
+  m_syncingViews = true;
+  CrossProbeView(&view);
+  m_syncingViews = false;
 }
 
 }  // namespace qeLibrary

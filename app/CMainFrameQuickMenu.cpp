@@ -81,4 +81,15 @@ void CMainFrame::ApplyQuickLayerSet(const qeString& name) {
   if (pages != nullptr && pages->GetLayerHost() != nullptr) pages->GetLayerHost()->SelectLayerSet(name);
 }
 
+void CMainFrame::SetQuickTabViewIcon(int32_t icon) {
+  auto* pages = dynamic_cast<qeQuickMenuItemsDock*>(m_quickItemsPane);
+  if (pages == nullptr) return;
+  if (qeQuickMenuLayerDlg* layer = pages->GetLayerHost())
+    if (auto* b = layer->GetPage().ItemAs<plat::ui::Button>(qeQDisplayControlLayerDlg::IDC_VERTICAL)) b->SetImage(icon);
+  if (qeQBrowserDlg* browser = pages->GetBrowser())
+    for (int page : {0, 1})
+      if (auto* b = browser->GetRightDlg().GetPage(page).ItemAs<plat::ui::Button>(qeBrowserRightTabDlg::IDC_TABVIEW))
+        b->SetImage(icon);
+}
+
 }  // namespace qeLibrary

@@ -10,6 +10,7 @@
 #include "app/qeFrameIntegrationState.h"
 #include "integration/runningapps/qeRunningAppActions.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -106,6 +107,23 @@ void CMainFrame::ShowRunningApplications(qeLibBoard* board, int32_t mode) {
   dialog->m_pBoard = board;
   dialog->FindRunningApplications();
   dialog->Window()->Show(true);
+}
+
+void CMainFrame::ImportFromRunningApplications(plat::WindowHandle closeAfterOk, plat::ui::Widget* refocusAfterCancel) {
+  if (GetRunningAppsDialog() == nullptr) CreateToolDialogs();
+  qeTranslatorOpenAppDlg* dialog = GetRunningAppsDialog();
+  if (dialog == nullptr || dialog->Window() == nullptr) return;
+  dialog->m_hWndClose = closeAfterOk;
+  dialog->m_pCtrlFocus = refocusAfterCancel;
+  qePCBView* view = GetActiveDesignView();
+  ShowRunningApplications(view != nullptr ? view->GetBoardPtr() : nullptr, qeTranslatorOpenAppDlg::MODE_IMPORT);
+}
+
+void CMainFrame::ForgetRunningAppsCallers() {
+  if (qeTranslatorOpenAppDlg* dialog = GetRunningAppsDialog()) {
+    dialog->m_hWndClose = 0;
+    dialog->m_pCtrlFocus = nullptr;
+  }
 }
 
 std::unique_ptr<qeStartPageAppsPanel> CMainFrameStartPageHost::MakeAppsPanel() {

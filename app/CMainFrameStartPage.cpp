@@ -106,6 +106,16 @@ plat::ui::Pane* CMainFrame::CreateStartPagePane() {
   return pane;
 }
 
+void CMainFrame::ShowStartPageAgain() {
+  if (m_closing || m_toolMode == TOOL_LOADING || CountOpenViews() > 0 || !m_childFrames.empty()) return;
+  if (m_startPane == nullptr) m_startPane = CreateStartPagePane();
+  // A pane whose page could not be made would only float over the frame.
+  if (m_startPane == nullptr || m_startPane->Children().empty()) return;
+  m_startPane->Show(true);
+  if (qeStartPageDlg* page = dynamic_cast<CDockableStartPage*>(m_startPane)->GetPage()) page->FillLists();
+  UpdateWindowTitle(false);
+}
+
 void CMainFrame::AddRecentFile(const std::string& path) {
   CEditorApp* app = App();
   if (app) app->GetRecentFiles().Add(qeString(path.c_str()), m_openOption);

@@ -1,5 +1,6 @@
 // The frame's status bar: the main element with the current state and the
-// seven elements of layer, grid, cursor position, unit and fit.
+// elements of layer, grid (with the drop-down of the grid presets), cursor
+// position, unit and fit.
 #include <algorithm>
 
 #include "app/CEditorApp.h"
@@ -14,8 +15,8 @@ namespace {
 
 const int32_t kExtended[] = {CMainFrame::ID_STATUS_LAYER_SETUP, CMainFrame::ID_STATUS_LAYER,
                              CMainFrame::ID_STATUS_GRID_SETUP,  CMainFrame::ID_STATUS_GRID,
-                             CMainFrame::ID_STATUS_COORD,       CMainFrame::ID_STATUS_UNIT,
-                             CMainFrame::ID_STATUS_FIT};
+                             CMainFrame::ID_STATUS_DROPDOWN,    CMainFrame::ID_STATUS_COORD,
+                             CMainFrame::ID_STATUS_UNIT,        CMainFrame::ID_STATUS_FIT};
 
 }  // namespace
 
@@ -34,7 +35,7 @@ bool CMainFrame::CreateStatusBar() {
   const Element elements[] = {
       {ID_STATUS_LAYER_SETUP, "Layer Setup", 0, 17}, {ID_STATUS_LAYER, "Layer Name", 20, -1},
       {ID_STATUS_GRID_SETUP, "Grid Setup", 0, 19},   {ID_STATUS_GRID, "Routing Grid", 20, -1},
-      {ID_STATUS_COORD, "Coordinate", 22, -1},       {ID_STATUS_UNIT, "Board Unit", 8, -1},
+      {ID_STATUS_DROPDOWN, "Grid Presets", 0, 21},  {ID_STATUS_COORD, "Coordinate", 22, -1},       {ID_STATUS_UNIT, "Board Unit", 8, -1},
       {ID_STATUS_FIT, "Fit Board", 0, 20},
   };
   for (const Element& e : elements) {

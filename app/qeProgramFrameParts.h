@@ -76,6 +76,7 @@ class qeProgramFrameParts : public qeFrameParts {
   // The quick menu's layer page (CMainFrameQuickMenu.cpp).
   void RefreshLayerPage(int bits) override { m_frame.BindQuickLayerPage(m_frame.GetActiveDesignView(), bits); }
   void ApplyLayerSet(const qeString& name) override { m_frame.ApplyQuickLayerSet(name); }
+  void SetTabViewIcon(int32_t icon) override { m_frame.SetQuickTabViewIcon(icon); }
   // The translator and pair-PCB sync dialogs and the saved-file box
   // (CMainFrameTranslators.cpp).
   void InstallTranslators();

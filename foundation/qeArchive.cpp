@@ -254,6 +254,7 @@ qeArchive& qeArchive::WriteFilterMap(const qeFilterMap& map) {
 }
 
 qeArchive& qeArchive::ReadFilterMap(qeFilterMap& map) {
+  int32_t repeated = 0;
   ReadEntries(*this, ReadCount(8), [&] {
     uint32_t key = 0;
     qeFlagMap* inner = nullptr;
@@ -263,8 +264,17 @@ qeArchive& qeArchive::ReadFilterMap(qeFilterMap& map) {
       delete inner;
       return;
     }
-    map.SetAt(key, inner);
+    // The writer stores each class once; of a repeated one the later
+    // entry wins, as it always did, and the earlier one is freed.
+    if (auto* earlier = map.IFindNode(key)) {
+      delete earlier->value;
+      earlier->value = inner;
+      ++repeated;
+    } else if (map.SetAt(key, inner) == nullptr) {
+      delete inner;  // reported by the map
+    }
   });
+  if (repeated > 0) qeMsgReport(QE_LEVEL_WARNING, "QEMSG_ARCHIVE_REPEATEDCLASS_SD", GetName(), repeated);
   return *this;
 }
 

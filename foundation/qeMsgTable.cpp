@@ -9,6 +9,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nThe data of %s is damaged: a count of %d does not fit in what is left."},
     {"QEMSG_ARCHIVE_READFAILED_SD",
      "The following error occurred:\nThe data of %s ends early (%d bytes missing)."},
+    {"QEMSG_ARCHIVE_REPEATEDCLASS_SD",
+     "%s: a saved filter names %d class(es) more than once; the last entry of each was kept."},
     {"QEMSG_ARCHIVE_WRITEFAILED_S",
      "The following error occurred:\nWriting %s failed."},
     {"QEMSG_BINARY_PREVVERSION",
@@ -61,6 +63,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Process End %s"},
     {"QEMSG_COMMON_PROCESSSTART_S",
      "Process Start %s"},
+    {"QEMSG_COMPARE_AREA_NOTFINITE",
+     "The compare area is not finite: nothing was compared."},
+    {"QEMSG_COMPARE_CELL_ENLARGED_FF",
+     "The compare cell %g was enlarged to %g so that the compare grid stays within its largest size."},
     {"QEMSG_COMPARE_NOCOMPARISON",
      "Select the comparison design and try again."},
     {"QEMSG_COMPARE_NOMAXERRORS",
@@ -159,6 +165,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Compare Fast Mode ON (debug)"},
     {"QEMSG_KEYIN_COMPARE_MODE_S",
      "Compare Mode %s"},
+    {"QEMSG_KEYIN_COMPARE_RECT_NOTFINITE",
+     "The view rectangle is not finite: the compare rectangle was kept."},
+    {"QEMSG_KEYIN_NOTNUMBER_S",
+     "\"%s\" is no number a design can hold: the key-in was ignored."},
     {"QEMSG_NETLENGTH_SEARCHLIMIT_D",
      "Net length: %d pin search(es) reached the search limit; their lengths are the shortest found before the limit."},
     {"QEMSG_OBJPCBLIB_CANNOTADD_SS",
@@ -259,6 +269,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Already Exist Copper. Overwrite."},
     {"QEMSG_PCBPARSER_ALREADY_TERMINAL_SD",
      "Terminal already exists. %s(%d)"},
+    {"QEMSG_PCBPARSER_BEYONDRANGE_DF",
+     "%d coordinate(s) or size(s) lay beyond the range of a design (%g km from the origin) and were moved to its edge."},
     {"QEMSG_PCBPARSER_DUPLICATE_PAD_S",
      "Already exsist InstPad in padstack, overwrite this. %s"},
     {"QEMSG_PCBPARSER_EXTRACT",
@@ -507,6 +519,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nThe EDIF exporter is not installed."},
     {"QEMSG_QED_EDIF_ERROR_NOT_EXIST_FILE_S",
      "%s\nThe specified file does not exist."},
+    {"QEMSG_QED_EMPTY_CHILDREN_D",
+     "The design held %d empty object entries; they were left out."},
     {"QEMSG_QED_EMPTY_USERENCPROP",
      "Select at least one property to encrypt: Ref.Des, Part, Symbol, Geometry or Attributes."},
     {"QEMSG_QED_ERRORPATH_2BYTE",
@@ -765,6 +779,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 379;
+const int kQeMsgBuiltInCount = 386;
 
 }  // namespace qeLibrary

@@ -65,6 +65,22 @@ inline std::vector<std::string> Pieces(const uint8_t* data, size_t size) {
   return pieces;
 }
 
+// Reads the design at `path` with a `Reader` into `document`, whose board
+// outlives the reader; false when the read ended in a reported failure (a
+// thrown code). `prepare` may set the reader up first.
+template <class Reader>
+bool ReadBoardInto(const std::string& path, qeLibrary::qeManagedBoard& document,
+                   const std::function<void(Reader&)>& prepare = {}) {
+  try {
+    Reader reader{qeLibrary::qeFile(path.c_str())};
+    if (prepare) prepare(reader);
+    reader.Parse(&document.board);
+  } catch (uint32_t) {
+    return false;
+  }
+  return true;
+}
+
 // Reads the design at `path` with a `Reader` into a board that outlives the
 // reader, as a document outlives its loader; `prepare` may set the reader up
 // first. A reported failure (a thrown code) must still leave what was read
@@ -72,12 +88,7 @@ inline std::vector<std::string> Pieces(const uint8_t* data, size_t size) {
 template <class Reader>
 void ReadBoard(const std::string& path, const std::function<void(Reader&)>& prepare = {}) {
   qeLibrary::qeManagedBoard document;
-  try {
-    Reader reader{qeLibrary::qeFile(path.c_str())};
-    if (prepare) prepare(reader);
-    reader.Parse(&document.board);
-  } catch (uint32_t) {
-  }
+  ReadBoardInto<Reader>(path, document, prepare);
 }
 
 }  // namespace qeFuzz

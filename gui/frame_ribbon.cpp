@@ -126,7 +126,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
         }
         // Only a plain button has a small picture: the icon theme is asked
         // for it there alone.
-        const wxBitmap big = CommandBitmap(e.id, e.text, 32);
+        const wxBitmap big = CommandBitmap(e.id, e.text, 32, e.image);
         switch (e.kind) {
           case ui::ElementKind::Check:
             buttons->AddToggleButton(WxId(e.id), W(e.text), big);
@@ -138,7 +138,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
             buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
             break;
           default:
-            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16));
+            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16, e.image));
             break;
         }
       }
@@ -239,10 +239,12 @@ void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
   const WindowRect r = w->Rect();
   const wxPoint pos(r.left, r.top);
   const wxSize size(std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
-  // A top-level dialog (or any other top-level window of the kit).
+  // The main window owns every dialog, shown yet or not: a window manager
+  // keeps an owned window above its owner, and one made before the main
+  // window showed (the tip of the day) could fall behind it for good.
   wxWindow* owner = nullptr;
   for (auto& [oh, on] : m.nodes)
-    if (on.cls == "MainFrame" && on.win && on.win->IsShown()) owner = on.win;
+    if (on.cls == "MainFrame" && on.win && (owner == nullptr || on.win->IsShown())) owner = on.win;
   auto* d = new wxDialog(owner, wxID_ANY, W(w->Text()), pos, size,
                          wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
   d->SetSizer(new wxBoxSizer(wxVERTICAL));  // controls keep the model's rectangles
@@ -692,10 +694,19 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   const bool visible = w->Visible();
   if (win->GetLabel() != W(w->Text())) win->SetLabel(W(w->Text()));
   WindowRect r = w->Rect();
-  if (w->Prop("show") == "maximized" && !plat::MonitorRects().empty()) r = plat::MonitorRects()[0];
-  if (r.right > r.left && r.bottom > r.top) {
+  const bool maximized = w->Prop("show") == "maximized" && !plat::MonitorRects().empty();
+  if (maximized) r = plat::MonitorRects()[0];
+  if (r.right > r.left && r.bottom > r.top && (n.cls == "MainFrame" || maximized)) {
     wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (win->GetRect() != want) win->SetSize(want);
+  } else if (r.right > r.left && r.bottom > r.top) {
+    // A dialog's rectangle is the area its controls are laid out in: under
+    // a window manager the title bar and borders come around it. Sized as
+    // a whole window, the frame took its decorations out of that area and
+    // the row of OK and Cancel lay below the window's edge.
+    const wxSize client(r.right - r.left, r.bottom - r.top);
+    if (win->GetClientSize() != client) win->SetClientSize(client);
+    if (win->GetPosition() != wxPoint(r.left, r.top)) win->Move(r.left, r.top);
   }
   win->Enable(w->Enabled());
   if (win->IsShown() != visible) win->Show(visible);

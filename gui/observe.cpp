@@ -128,6 +128,15 @@ wxRect WxPresenter::ScreenRect(wxWindow* window) {
   return wxRect(wxPoint(x, y) + offset, window->GetSize());
 }
 
+bool WxPresenter::ScreenRect(plat::WindowHandle window, plat::WindowRect& out) {
+  if (!wxIsMainThread()) return false;
+  auto it = impl_->nodes.find(window);
+  if (it == impl_->nodes.end() || it->second.topLevel || !OnScreen(it->second.win)) return false;
+  const wxRect r = ScreenRect(it->second.win);
+  out = {r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
+}
+
 wxImage WxPresenter::Capture(wxWindow* window) {
   if (!window || !window->IsShownOnScreen()) return wxImage();
   // Paint everything that waits, then let the X server catch up.

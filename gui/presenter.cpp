@@ -44,6 +44,29 @@ bool TakesFocus(const std::string& cls, bool topLevel) {
          cls != "Pane" && cls != "MDIChild" && cls != "Backstage";
 }
 
+// GTK lays a check box or radio button out in no less than its minimum
+// size, its box and its whole label, and a spin button in no less than its
+// arrows: a narrower or lower rectangle made GTK complain at each layout
+// ("gtk_box_gadget_distribute: assertion 'size >= 0' failed in
+// GtkCheckButton", GtkSpinButton's negative content sizes) while it drew
+// the label past the edge all the same. Such a control keeps its left edge
+// and vertical middle and takes its minimum.
+wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
+  if (!wxDynamicCast(win, wxCheckBox) && !wxDynamicCast(win, wxRadioButton) && !wxDynamicCast(win, wxSpinButton))
+    return want;
+  GtkWidget* widget = win->GetHandle();
+  if (widget == nullptr) return want;
+  int width = 0, height = 0;
+  gtk_widget_get_preferred_width(widget, &width, nullptr);
+  gtk_widget_get_preferred_height(widget, &height, nullptr);
+  if (want.width < width) want.width = width;
+  if (want.height < height) {
+    want.y -= (height - want.height) / 2;
+    want.height = height;
+  }
+  return want;
+}
+
 }  // namespace
 
 // Sees every window that takes wx's focus (the event does not climb to the
@@ -449,7 +472,7 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
     WindowRect r = w->Rect();
     const bool sized = r.right > r.left && r.bottom > r.top;
     if (sized) {
-      wxRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      const wxRect want = AtLeastMinimum(win, wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
       if (win->GetRect() != want) win->SetSize(want);
     }
     // A control the model gives no area is kept but not shown: GTK cannot

@@ -177,6 +177,10 @@ class WxPresenter : public plat::ui::Presenter {
   // The kit's view of the same: a kit window's pixels from the X server,
   // rows bottom-up as the kit's bitmaps hold them.
   bool CaptureWindow(plat::WindowHandle window, plat::ui::Bitmap& out) override;
+  // Where the X server shows a kit child window (a view inside the docking
+  // layout, a control in a pane): the kit's own rectangles know nothing of
+  // wx's layout. Top-level windows keep the kit's placement.
+  bool ScreenRect(plat::WindowHandle window, plat::WindowRect& out) override;
 
  private:
   struct Node;

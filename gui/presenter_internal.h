@@ -112,8 +112,10 @@ int WxId(int32_t kitId);
 int32_t KitId(int wxId);
 
 // A command's picture for the ribbon: the icon theme's icon for the kit's
-// command id, else the label's initials (ribbon_icons.cpp).
-wxBitmap CommandBitmap(int32_t id, const std::string& label, int size);
+// command id, else the label's initials (ribbon_icons.cpp). A command whose
+// element picture tells a state (`image`, the element's image number) shows
+// that state's picture.
+wxBitmap CommandBitmap(int32_t id, const std::string& label, int size, int32_t image = -1);
 // The icon name of a command id; null when it has none.
 const char* CommandIconName(int32_t id);
 // The initials of a label as a picture.

@@ -4,6 +4,7 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "gui/presenter_internal.h"
@@ -77,6 +78,8 @@ constexpr CommandIcon kIcons[] = {
     {1239, "utilities-terminal"},
     {1240, "open-menu"},
     {1687, "view-dual"},
+    // The status bar's grid-preset drop-down.
+    {1493, "pan-down"},
     {32825, "view-app-grid"},
     // Files and the application.
     {57600, "document-new"},
@@ -115,6 +118,7 @@ constexpr CommandIcon kBitmaps[] = {
     {394, "document-properties"},
     {409, "preferences-system"},
     {424, "view-dual"},
+    {425, "view-paged"},
     // The layer page's scheme buttons, plain and under the pointer.
     {431, "list-add"},
     {430, "list-add"},
@@ -138,6 +142,37 @@ constexpr CommandIcon kBitmaps[] = {
     // The running-application panel's icon.
     {451, "system-run"},
 };
+
+// Elements whose image number tells a state: Auto Select keeps an on and an
+// off picture in each of its two ribbon looks (2/3 in the editing
+// categories, 4/5 elsewhere).
+struct StateIcon {
+  int32_t id, image;
+  const char* icon;
+  bool off;
+};
+constexpr StateIcon kStateIcons[] = {
+    {1779, 2, "object-select", false},
+    {1779, 3, "object-select", true},
+    {1779, 4, "edit-select", false},
+    {1779, 5, "edit-select", true},
+};
+
+// The picture struck through from corner to corner in red: the state is off.
+wxBitmap StruckThrough(const wxBitmap& picture) {
+  wxImage image = picture.ConvertToImage();
+  if (!image.HasAlpha()) image.InitAlpha();
+  const int n = std::min(image.GetWidth(), image.GetHeight());
+  const int thick = std::max(1, n / 10);
+  for (int i = 0; i < n; ++i)
+    for (int t = -thick; t <= thick; ++t) {
+      const int x = i + t, y = n - 1 - i;
+      if (x < 0 || x >= n) continue;
+      image.SetRGB(x, y, 0xCC, 0x00, 0x00);
+      image.SetAlpha(x, y, 0xFF);
+    }
+  return wxBitmap(image);
+}
 
 }  // namespace
 
@@ -194,7 +229,12 @@ wxBitmap TextPicture(const std::string& label, int size) {
   return b;
 }
 
-wxBitmap CommandBitmap(int32_t id, const std::string& label, int size) {
+wxBitmap CommandBitmap(int32_t id, const std::string& label, int size, int32_t image) {
+  for (const StateIcon& s : kStateIcons) {
+    if (s.id != id || s.image != image) continue;
+    const wxBitmap b = ThemeIcon(s.icon, size);
+    if (b.IsOk()) return s.off ? StruckThrough(b) : b;
+  }
   if (const char* name = CommandIconName(id)) {
     wxBitmap b = ThemeIcon(name, size);
     if (b.IsOk()) return b;

@@ -1,6 +1,8 @@
 #include "model/qeCadFilter.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "foundation/qeContainerReport.h"
 
@@ -29,7 +31,13 @@ void qeCadFilter::Clear() {
 void qeCadFilter::SetText(const qeString& text) {
   m_pattern = text;
   m_pieces.RemoveAll();
-  if (!text.IsEmpty() && text.FindIndex("*") >= 0) text.Split("*", &m_pieces, 0);
+  if (text.IsEmpty() || text.FindIndex("*") < 0) return;
+  std::string merged;
+  const std::string_view typed(text.GetText(), static_cast<size_t>(text.GetLength()));
+  merged.reserve(typed.size());
+  for (size_t i = 0; i < typed.size(); ++i)
+    if (typed[i] != '*' || i == 0 || typed[i - 1] != '*') merged.push_back(typed[i]);
+  qeString(merged.c_str()).Split("*", &m_pieces, 0);
 }
 
 void qeCadFilter::AddTypeName(uint32_t typeCode, const qeString& name) {
@@ -65,6 +73,7 @@ bool qeCadFilter::HasId(uint32_t id) const {
 }
 
 bool qeCadFilter::MatchText(const qeString& text) const {
+  if (stop.StopRequested()) return false;
   if (m_pieces.GetCount() > 0) {
     if (!exactName) return text.MatchPieces(m_pieces, matchFlags);
     for (int32_t i = 0; i < m_pieces.GetCount(); ++i)

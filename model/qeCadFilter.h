@@ -19,6 +19,7 @@
 #include "geometry/qePoint.h"
 #include "geometry/qeRect.h"
 #include "geometry/qeTransform.h"
+#include "platform/thread.h"
 
 namespace qeLibrary {
 
@@ -44,7 +45,8 @@ class qeCadFilter : public qeObjectFilter {
   void Clear() override;
 
   // The pattern; its pieces are the pattern split at '*' (empty pieces
-  // kept), or none when it has no '*'.
+  // kept), or none when it has no '*'. A run of '*' matches what one does,
+  // so it is split as one: each piece is looked for in every name tested.
   void SetText(const qeString& text);
   qeString GetText() const { return m_pattern; }
   const qeContainerVector<qeString>& GetPieces() const { return m_pieces; }
@@ -68,7 +70,7 @@ class qeCadFilter : public qeObjectFilter {
   }
 
   // The name test: exact (whole text, any case) against a piece or the
-  // pattern, or by the match flags.
+  // pattern, or by the match flags. Nothing matches once `stop` asks to.
   bool MatchText(const qeString& text) const;
 
   bool exclusion = false;
@@ -83,6 +85,10 @@ class qeCadFilter : public qeObjectFilter {
   int32_t mode = 0;
   bool extraFlag = false;
   bool fillOutline = false;
+  // A search run on a worker hands its stop token here: every name test of
+  // the query looks at it, so a stop ends the query within one quick walk
+  // over what is left, not after every name has been tested.
+  plat::StopToken stop;
 
  private:
   void XDeleteTypeNames();

@@ -21,8 +21,11 @@
 
 namespace qeLibrary {
 
-// Asks for the lines of the `bytes` from `object` on.
+// Asks for the lines of the `bytes` from `object` on; nothing for null (a
+// damaged document's board may hold empty entries, and there is no address
+// to step from).
 inline void qeAskLines(const void* object, size_t bytes) {
+  if (object == nullptr) return;
   const auto* at = static_cast<const char*>(object);
   for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(at + line);
 }

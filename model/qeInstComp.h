@@ -87,6 +87,12 @@ class qeInstComp : public qePcbInst {
   void SetRefDes(const qeString& refDes) { m_refDes = refDes; }
   double GetExtraNumber() const { return m_extraNumber; }
   void SetExtraNumber(double value) { m_extraNumber = value; }
+  // The component's height above the board, in the design's unit; 0 when
+  // the design gives none. It is the record's extra number: the one double
+  // every component record carries that nothing else uses, so documents
+  // keep their layout and older ones read as having no height.
+  double GetHeight() const { return m_extraNumber; }
+  void SetHeight(double height) { m_extraNumber = height; }
   double GetScale() const { return m_scale; }
   void SetScale(double scale) { m_scale = scale; }
   bool IsPlaced() const { return m_placed; }

@@ -27,6 +27,22 @@ bool InRange(uint32_t code, uint32_t first, uint32_t last) { return code >= firs
 // A designator in capitals, as components are entered and asked for.
 qeFoldedName UpperKey(const qeString& text) { return qeFoldedName(text, qeFoldedName::UPPER); }
 
+// The writer stores no empty entry, so one in a document is damage: it
+// goes once the list is read, and the user hears of it, instead of every
+// walk over the children meeting it.
+void DropEmptyChildren(qeContainerVector<qeCadPcb*>& children) {
+  const int32_t count = children.GetCount();
+  int32_t empty = 0;
+  for (int32_t i = 0; i < count; ++i) empty += children.GetAt(i) == nullptr ? 1 : 0;
+  if (empty == 0) return;
+  qeContainerVector<qeCadPcb*> kept;
+  kept.SetCapacity(count - empty);
+  for (int32_t i = 0; i < count; ++i)
+    if (qeCadPcb* child = children.GetAt(i)) kept.Add(child);
+  children = kept;
+  qeMsgReport(QE_LEVEL_WARNING, "QEMSG_QED_EMPTY_CHILDREN_D", empty);
+}
+
 // Children that are written: derived traces are rebuilt after loading.
 bool IsStored(const qeCadPcb* child, uint32_t version) {
   return child != nullptr && child->GetTypeCode() != QE_TYPE_NETTRACE &&
@@ -131,6 +147,7 @@ void qeLibComp::Read(qeArchive& archive) {
   labels.Measure();
   if (archive.HasFailed()) return;
   qeReviveGdsComponents(m_children, visitor.gdsComponents);
+  DropEmptyChildren(m_children);
   archive >> m_packageClass >> m_kind;
   archive.ReadCoordinates(&m_extraNumber, 1);
   archive >> m_nextPinIndex;

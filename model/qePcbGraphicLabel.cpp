@@ -1,11 +1,14 @@
 #include "model/qePcbGraphicLabel.h"
 
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeTransform.h"
 #include "model/qeChildWalk.h"
+#include "model/qePcbLabelFrame.h"
 
 namespace qeLibrary {
 
@@ -18,7 +21,35 @@ thread_local bool t_collecting = false;
 // from about a thousand of them.
 constexpr int32_t kLabelsPerThread = 1024;
 
+// The label's own attribute that keeps its frame's half width and height.
+constexpr const char* kFrameKey = "TEXTFRAME";
+
+bool ReadFrame(const qePcbLabel& label, double& halfWidth, double& halfHeight) {
+  const qeString text = label.GetAttributes().GetAttribute(kFrameKey);
+  if (text.IsEmpty()) return false;
+  return std::sscanf(static_cast<const char*>(text), "%lf %lf", &halfWidth, &halfHeight) == 2;
+}
+
 }  // namespace
+
+void qeSetLabelFrame(qePcbLabel& label, double halfWidth, double halfHeight) {
+  // Exact to the last bit, so the frame read back draws where it did.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g %.17g", halfWidth, halfHeight);
+  label.GetAttributes().SetAttribute(kFrameKey, text);
+}
+
+bool qeAppendLabelFrame(qePcbLabel& label) {
+  double p = 0, q = 0;
+  if (!ReadFrame(label, p, q)) return false;
+  if (label.GetStrokeCount() == 0) return false;
+  // Centred on the text alone: taken before the frame's strokes join them.
+  const qePoint c = label.GetBoundRect().GetCenter();
+  qePoint corners[4] = {{c.x - p, c.y + q}, {c.x + p, c.y + q}, {c.x + p, c.y - q}, {c.x - p, c.y - q}};
+  for (qePoint& corner : corners) qeRotatePointAboutXY(corner, label.angle, c.x, c.y);
+  for (int i = 0; i < 4; ++i) label.AppendStroke(corners[i], corners[(i + 1) % 4]);
+  return true;
+}
 
 qeLabelMeasureBatch::qeLabelMeasureBatch() : m_owner(t_openBatch == nullptr) {
   if (m_owner) t_openBatch = this;
@@ -77,6 +108,8 @@ void qePcbLabel::Read(qeArchive& archive) {
 void qePcbLabel::XMeasureRead() {
   qeRect box = GetBoundBox();
   BuildStrokes(&box);
+  // A framed text's box is the frame's too, as when it was first read.
+  if (qeAppendLabelFrame(*this)) box = GetBoundRect();
   // Without strokes (no text, no stroker) the box read stays as it was:
   // growing it by the stroke width on every read would change the document
   // each time it is saved again.
@@ -94,6 +127,13 @@ void qePcbLabel::Reset() {
 
 void qePcbLabel::Transform(const qeTransform& transform) {
   qeGfxLabel::Transform(transform);
+  // The rebuild dropped the frame: it follows the text, scaled with it.
+  double p = 0, q = 0;
+  if (ReadFrame(*this, p, q)) {
+    const double k = std::fabs(transform.scaleX);
+    if (k != 1) qeSetLabelFrame(*this, p * k, q * k);
+    qeAppendLabelFrame(*this);
+  }
   if (m_pAttached != nullptr) m_pAttached->Transform(transform);
   XUpdateBoundBox();
   auto* owner = dynamic_cast<qeObjCad*>(GetOwner());

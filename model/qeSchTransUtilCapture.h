@@ -27,8 +27,13 @@ constexpr uintptr_t QE_CAPTURE_EXPORT_CMD = 14965;
 
 class qeSchTransUtilCapture {
  public:
+  // Option bit 1: until Connect has asked Capture's program, take it for a
+  // 32-bit program on 64-bit Windows (its export command is the 32-bit
+  // one). The running-application finder and import use it.
+  static constexpr int32_t kOption32On64 = 1;
   // `capture` is the running Capture, attached by the caller (not owned).
-  explicit qeSchTransUtilCapture(qeProcess* capture) : m_pCapture(capture) {}
+  qeSchTransUtilCapture(qeProcess* capture, int32_t options)
+      : m_pCapture(capture), m_b32On64((options & kOption32On64) != 0) {}
   qeSchTransUtilCapture(const qeSchTransUtilCapture&) = delete;
   qeSchTransUtilCapture& operator=(const qeSchTransUtilCapture&) = delete;
   virtual ~qeSchTransUtilCapture() = default;

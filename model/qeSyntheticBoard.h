@@ -33,8 +33,9 @@ struct stSyntheticNets {
   // and every 97th cell holds an eight-pin network between eight nets.
   bool seriesParts = true;
   // With n > 1: one net "MESH" routed as an n x n grid of traces with a pin
-  // at each corner.
+  // at each corner, or at every point of the grid.
   int32_t meshSize = 0;
+  bool meshPinEverywhere = false;
 };
 
 // Fills the board, whose layer, library and net managers are attached (no

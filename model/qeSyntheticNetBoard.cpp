@@ -227,7 +227,7 @@ class NetBoardBuilder {
   }
 
   // One net routed as an n x n grid of 50-unit traces, a pin at each
-  // corner.
+  // corner or at every point of the grid.
   void Mesh(double x0, double y0) {
     const std::string net = "MESH";
     Register(net);
@@ -238,6 +238,11 @@ class NetBoardBuilder {
         if (i + 1 < n) Segments(net, 1, {at, {at.x + 50, at.y}});
         if (j + 1 < n) Segments(net, 1, {at, {at.x, at.y + 50}});
       }
+    if (m_what.meshPinEverywhere) {
+      for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < n; ++i) Ic(net, x0 + 50 * i, y0 + 50 * j);
+      return;
+    }
     for (int32_t j : {0, n - 1})
       for (int32_t i : {0, n - 1}) Ic(net, x0 + 50 * i, y0 + 50 * j);
   }

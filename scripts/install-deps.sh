@@ -66,6 +66,11 @@ packages+=(libwxgtk3.2-dev libgtk-3-dev xvfb xclip)
 # The ribbon's pictures are the Adwaita icon theme's (gui/ribbon_icons.cpp),
 # looked up by name at run time (CC-BY-SA 3.0 / LGPL-3).
 packages+=(adwaita-icon-theme)
+# The end-to-end suite (tests/gui/user_end_to_end.py) starts the program
+# under a window manager (openbox), sends real pointer and key events
+# (xdotool), reads the windows' places (x11-utils: xwininfo, xprop) and
+# the screen's pixels (imagemagick's import).
+packages+=(openbox xdotool x11-utils imagemagick)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

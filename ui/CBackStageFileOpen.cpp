@@ -212,6 +212,12 @@ void CBackStageFileOpen::OnImportChange() {
     return;
   }
   switch (sel) {
+    case kImportRunningApps:
+      // The backstage stays open behind the list; it closes once the list's
+      // OK has opened something, and its list takes the focus after Cancel.
+      if (m_host != nullptr && Window() != nullptr && Window()->Parent() != nullptr)
+        m_host->ImportFromRunningApplications(Window()->Parent()->Handle(), m_imports);
+      break;
     case kImportGerber:
       if (m_host != nullptr && m_host->ImportGerberPath(std::string()))
         CloseBackstage();

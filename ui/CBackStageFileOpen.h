@@ -26,6 +26,13 @@ class qeOpenPageHost : public qeRecentFilesHost {
   // The imports; true when a document was opened.
   virtual bool ImportGerberPath(const std::string& path) = 0;
   virtual bool ImportDesignArchitect() = 0;
+  // "From Running Applications": the running-application list in import
+  // mode; after its OK `closeAfterOk` gets WM_CLOSE, after its Cancel
+  // `refocusAfterCancel` gets the focus back.
+  virtual void ImportFromRunningApplications(plat::WindowHandle closeAfterOk, plat::ui::Widget* refocusAfterCancel) {
+    (void)closeAfterOk;
+    (void)refocusAfterCancel;
+  }
 };
 
 class CBackStageFileOpen : public qeBackStagePage {
@@ -35,7 +42,8 @@ class CBackStageFileOpen : public qeBackStagePage {
                            kEmptyTextId = 1548, kRecentId = 1549;
   // Places and the import sources that act.
   static constexpr int32_t kPlaceRecent = 0, kPlaceImport = 1, kPlaceBrowse = 3;
-  static constexpr int32_t kImportGerber = 6, kImportXpedition = 10, kImportDesignArchitect = 16;
+  static constexpr int32_t kImportRunningApps = 0, kImportGerber = 6, kImportXpedition = 10,
+                           kImportDesignArchitect = 16;
   static constexpr int32_t kPlaceHeight = 63, kImportHeight = 26, kRecentHeight = 63;
   static constexpr int32_t kPlacesImages = 313, kImportImages = 321;
   static constexpr const char* kEmptyText =

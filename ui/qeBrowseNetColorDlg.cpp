@@ -202,6 +202,23 @@ bool qeBrowseNetColorDlg::OnInitDialog() {
   return true;
 }
 
+bool qeBrowseNetColorDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  if (m_stroke.RunDialogKeys(*this, event, m_strokeSettings, false, [this] { OnOK(); }, [this] { OnCancel(); }))
+    return true;
+  return Dialog::PreTranslate(event);
+}
+
+// A dialog ending in the middle of a stroke gives the mouse back first.
+void qeBrowseNetColorDlg::OnOK() {
+  m_stroke.ReleaseDialogCapture();
+  Dialog::OnOK();
+}
+
+void qeBrowseNetColorDlg::OnCancel() {
+  m_stroke.ReleaseDialogCapture();
+  Dialog::OnCancel();
+}
+
 bool qeBrowseNetColorDlg::HandleControl(int32_t id, uint16_t code) {
   if (id == IDC_MORE && code == plat::ui::kNotifyClicked) {
     ChooseMore();

@@ -14,6 +14,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "view/qeStroke.h"
 
 namespace qeLibrary {
 
@@ -41,9 +42,15 @@ class qeBrowseNetColorDlg : public plat::ui::Dialog {
   bool IsNoColor() const { return m_noColor != 0; }
   uint32_t GetRecent(int index) const { return m_recent[static_cast<size_t>(index)]; }
   void SetDialogFont(const plat::ui::Font* font) { m_font = font; }
+  // The mouse settings whose stroke button draws the OK (6) and Cancel (7)
+  // strokes over the palette; none turns strokes off.
+  void SetStrokeSettings(const qeEnvironmentINI* settings) { m_strokeSettings = settings; }
 
   bool OnInitDialog() override;
   bool HandleControl(int32_t id, uint16_t code) override;
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
+  void OnOK() override;
+  void OnCancel() override;
   // A click on a swatch picks its colour; a double click then closes
   // with OK.
   void OnSwatchClick(int32_t id);
@@ -63,6 +70,8 @@ class qeBrowseNetColorDlg : public plat::ui::Dialog {
   uint8_t m_noColor = 1;
   std::array<uint32_t, kRecent> m_recent;
   const plat::ui::Font* m_font = nullptr;
+  const qeEnvironmentINI* m_strokeSettings = nullptr;
+  qeStroke m_stroke;
 };
 
 }  // namespace qeLibrary

@@ -329,7 +329,7 @@ std::string ComponentText(const qeInstComp& comp, const std::string& name) {
   if (name == "Value") return Text(comp.GetValue());
   if (name == "Part") return Text(comp.GetPartName());
   if (name == "Geometry") return Text(comp.GetGeometryName());
-  if (name == "Height") return Fixed(comp.GetExtraNumber());
+  if (name == "Height") return Fixed(comp.GetHeight());
   if (name == "Rotation") return Fixed(comp.GetAngle());
   return Text(comp.GetAttributeValue(name.c_str()));
 }
@@ -716,6 +716,7 @@ void qeBrowserRightTabDlg::ShowColorDialog() {
   qePCBView* view = XView();
   if (m_pageKind != PAGE_NETS || !view) return;
   m_colorDlg.SetDialogFont(m_font);
+  m_colorDlg.SetStrokeSettings(m_host != nullptr ? m_host->GetStrokeSettings() : nullptr);
   if (m_colorDlg.DoModal() != plat::ui::kIdOk) return;
   const uint32_t value = m_colorDlg.GetColor() & 0xFFFFFF;
   const bool none = m_colorDlg.IsNoColor();

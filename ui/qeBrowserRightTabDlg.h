@@ -56,6 +56,9 @@ class qeBrowserHost {
     (void)text;
     (void)path;
   }
+  // The mouse settings the pages' dialogs take their strokes from (null:
+  // no strokes).
+  virtual const qeEnvironmentINI* GetStrokeSettings() { return nullptr; }
   // Where modal boxes of the pages belong (may be null).
   virtual plat::ui::Widget* DialogOwner() { return nullptr; }
 };

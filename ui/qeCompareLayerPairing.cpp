@@ -1,9 +1,11 @@
 #include "ui/qeCompareLayerPairing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "model/qePcbLayer.h"
 
@@ -28,6 +30,85 @@ size_t SharedPrefix(const std::string& a, const std::string& b) {
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
+
+// The open reference names, for finding the one that begins with the
+// longest part of a comparison name. Sorted, the name sharing the longest
+// beginning with a query lies beside the place the query would sort to, and
+// every name sharing at least as much lies in one run around it; of that
+// run the one earliest in the search order (its rank) is taken, as a walk
+// over the names in that order taking only a strictly longer match would.
+// Each query costs a binary search, not a walk over every name.
+class PrefixIndex {
+ public:
+  // (lowered name, rank), ranks distinct.
+  explicit PrefixIndex(std::vector<std::pair<const std::string*, size_t>> names) : m_names(std::move(names)) {
+    std::sort(m_names.begin(), m_names.end(), [](const auto& a, const auto& b) {
+      const int order = a.first->compare(*b.first);
+      return order != 0 ? order < 0 : a.second < b.second;
+    });
+    const size_t n = m_names.size();
+    size_t levels = 1;
+    while ((size_t{1} << levels) <= n) ++levels;
+    // shared[0][i]: the beginning names i - 1 and i share (0 for i = 0);
+    // first[0][i]: i. Level k covers 2^k entries from i.
+    m_shared.assign(levels, std::vector<size_t>(n, 0));
+    m_first.assign(levels, std::vector<size_t>(n, 0));
+    for (size_t i = 0; i < n; ++i) {
+      m_shared[0][i] = i > 0 ? SharedPrefix(*m_names[i - 1].first, *m_names[i].first) : 0;
+      m_first[0][i] = i;
+    }
+    for (size_t k = 1; k < levels; ++k)
+      for (size_t i = 0; i + (size_t{1} << k) <= n; ++i) {
+        const size_t j = i + (size_t{1} << (k - 1));
+        m_shared[k][i] = std::min(m_shared[k - 1][i], m_shared[k - 1][j]);
+        const size_t a = m_first[k - 1][i], b = m_first[k - 1][j];
+        m_first[k][i] = m_names[a].second <= m_names[b].second ? a : b;
+      }
+  }
+
+  // The rank of the name sharing the longest non-empty beginning with
+  // `query` (the earliest-ranked of equals), or -1 when none shares any.
+  int64_t Best(const std::string& query) const {
+    const size_t n = m_names.size();
+    if (n == 0) return -1;
+    const auto at = std::lower_bound(m_names.begin(), m_names.end(), query,
+                                     [](const auto& entry, const std::string& q) { return *entry.first < q; });
+    const size_t pos = static_cast<size_t>(at - m_names.begin());
+    size_t longest = 0, p = 0;
+    if (pos > 0) longest = SharedPrefix(query, *m_names[pos - 1].first), p = pos - 1;
+    if (pos < n)
+      if (const size_t shared = SharedPrefix(query, *m_names[pos].first); shared > longest) longest = shared, p = pos;
+    if (longest == 0) return -1;
+    // The run around p of names sharing at least `longest` with it.
+    size_t left = p, right = p;
+    for (size_t step = size_t{1} << (m_shared.size() - 1); step > 0; step >>= 1) {
+      if (left >= step && MinShared(left - step + 1, left) >= longest) left -= step;
+      if (right + step < n && MinShared(right + 1, right + step) >= longest) right += step;
+    }
+    return static_cast<int64_t>(m_names[FirstRanked(left, right)].second);
+  }
+
+ private:
+  static size_t Level(size_t count) {
+    size_t k = 0;
+    while ((size_t{2} << k) <= count) ++k;
+    return k;
+  }
+  // Least shared beginning of neighbours over entries [from, to] (each
+  // with the one before it).
+  size_t MinShared(size_t from, size_t to) const {
+    const size_t k = Level(to - from + 1);
+    return std::min(m_shared[k][from], m_shared[k][to + 1 - (size_t{1} << k)]);
+  }
+  size_t FirstRanked(size_t from, size_t to) const {
+    const size_t k = Level(to - from + 1);
+    const size_t a = m_first[k][from], b = m_first[k][to + 1 - (size_t{1} << k)];
+    return m_names[a].second <= m_names[b].second ? a : b;
+  }
+
+  std::vector<std::pair<const std::string*, size_t>> m_names;
+  std::vector<std::vector<size_t>> m_shared, m_first;
+};
 
 }  // namespace
 
@@ -110,19 +191,15 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
   std::vector<size_t> openRefs;
   for (const auto& [name, r] : refByName)
     if (!takenRows.count(reference[r].number)) openRefs.push_back(r);
+  std::vector<std::pair<const std::string*, size_t>> ranked;
+  ranked.reserve(openRefs.size());
+  for (size_t rank = 0; rank < openRefs.size(); ++rank) ranked.emplace_back(&refLower[openRefs[rank]], rank);
+  const PrefixIndex index(std::move(ranked));
   std::unordered_map<std::string, std::string> bestMatch;  // comparison name -> lowered reference name
   for (const auto& [name, c] : cmpByName) {
     if (takenLayers.count(comparison[c].id)) continue;
-    size_t best = 0;
-    const std::string* match = nullptr;
-    for (size_t r : openRefs) {
-      const size_t n = SharedPrefix(cmpLower[c], refLower[r]);
-      if (n > best) {
-        best = n;
-        match = &refLower[r];
-      }
-    }
-    if (match != nullptr) bestMatch[name] = *match;
+    const int64_t rank = index.Best(cmpLower[c]);
+    if (rank >= 0) bestMatch[name] = refLower[openRefs[static_cast<size_t>(rank)]];
   }
 
   // Pass 3: every untaken row of the matched name gets the comparison

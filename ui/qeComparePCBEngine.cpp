@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "foundation/qeMsg.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbGraphicLabel.h"
@@ -356,12 +357,25 @@ bool qeComparePCBEngine::Run(const stCompareRequest& request, qeComparePCBJob& j
 
   // The grid over the area, with a larger cell when it would be too large.
   const qeRect area = CompareArea(request);
+  const double w = area.GetWidth(), h = area.GetHeight();
+  // An area that is not finite (a board reaching to the end of the number
+  // range, a view rectangle gone wrong) has no grid: nothing is compared.
+  if (!std::isfinite(area.x1) || !std::isfinite(area.y1) || !std::isfinite(area.x2) || !std::isfinite(area.y2) ||
+      !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(request.cellSize)) {
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_COMPARE_AREA_NOTFINITE");
+    return false;
+  }
   Grid g;
   g.tile = std::clamp(request.tileSide, 16, 4096);
   g.cell = request.cellSize;
-  const double w = area.GetWidth(), h = area.GetHeight();
   const double longest = std::max(w, h);
   if (longest / g.cell > static_cast<double>(kMaxGridSide)) g.cell = longest / static_cast<double>(kMaxGridSide);
+  const double maxCells = static_cast<double>(std::max<int64_t>(request.maxCells, 1));
+  // In cells of the capped side, so that no product of two lengths of a
+  // huge area overflows.
+  if (const double cells = w / g.cell * (h / g.cell); cells > maxCells) g.cell *= std::sqrt(cells / maxCells);
+  if (g.cell > request.cellSize)
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_COMPARE_CELL_ENLARGED_FF", request.cellSize, g.cell);
   g.width = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(w / g.cell - 1e-9)));
   g.height = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(h / g.cell - 1e-9)));
   g.x0 = area.GetMinX();

@@ -54,6 +54,11 @@ struct stCompareRequest {
   int32_t displayMethod = kCompareShowMesh;
   // When not empty, only this world rectangle is compared.
   qeRect area;
+  // The most cells a pair's grid may hold: a finer cell is enlarged to fit
+  // (with a warning). The default, 2^28, still gives a 0.05 mm cell on a
+  // board of 800 mm square, and makes a far finer one, typed or kept from
+  // another design, end in about a second per pair instead of minutes.
+  int64_t maxCells = int64_t{1} << 28;
   // Cells per tile side and worker threads (0: as many as the processors,
   // at most four).
   int32_t tileSide = 1024;
@@ -73,7 +78,9 @@ class qeComparePCBEngine {
   // Fills `job` (cleared first) with one item per pair, numbered from 1 in
   // the request's order; at most maxErrors results are kept over all
   // items, every region is counted. False when the stop token ended the
-  // run (the job then has `stopped` set) or the request cannot be run.
+  // run (the job then has `stopped` set) or the request cannot be run (no
+  // boards, no cell size, or an area that is not finite, which is
+  // reported).
   static bool Run(const stCompareRequest& request, qeComparePCBJob& job, const plat::StopToken& stop,
                   const Progress& progress = {});
 

@@ -186,12 +186,26 @@ void qeConnectedNetDlg::OnRowChanged() {
   m_selecting = false;
 }
 
+void qeConnectedNetDlg::Close() {
+  m_stroke.ReleaseDialogCapture();
+  if (Window()) Window()->Show(false);
+}
+
 bool qeConnectedNetDlg::HandleControl(int32_t id, uint16_t code) {
   if (id == plat::ui::kIdCancel && code == plat::ui::kNotifyClicked) {
-    Window()->Show(false);
+    Close();
     return true;
   }
   return Dialog::HandleControl(id, code);
+}
+
+bool qeConnectedNetDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  // The list has no OK of its own: the window only shows where a net goes,
+  // so a finished OK stroke puts it away like Close.
+  if (m_stroke.RunDialogKeys(*this, event, m_frame != nullptr ? &m_frame->Settings() : nullptr, false,
+                             [this] { Close(); }, [this] { Close(); }))
+    return true;
+  return Dialog::PreTranslate(event);
 }
 
 }  // namespace qeLibrary

@@ -14,6 +14,7 @@
 
 #include "platform/ui/dialog.h"
 #include "ui/qeCBCGPGridCtrl.h"
+#include "view/qeStroke.h"
 
 namespace qeLibrary {
 
@@ -50,6 +51,9 @@ class qeConnectedNetDlg : public plat::ui::Dialog {
 
   bool OnInitDialog() override;
   bool HandleControl(int32_t id, uint16_t code) override;
+  // The OK (6) and Cancel (7) strokes both put the window away, as Close.
+  bool PreTranslate(const plat::ui::InputEvent& event) override;
+  void Close();
 
  protected:
   void BuildItems(plat::ui::Widget& window) override;
@@ -63,6 +67,7 @@ class qeConnectedNetDlg : public plat::ui::Dialog {
   bool m_selecting = false;
   int32_t m_builds = 0;
   std::unordered_map<int32_t, qeSchNet*> m_rowNets;
+  qeStroke m_stroke;
 };
 
 }  // namespace qeLibrary

@@ -31,8 +31,9 @@ std::string Str(const qeString& s) { return std::string(static_cast<const char*>
 
 // Empty for one kind: only its type, the text, the flags and its names.
 template <typename Filter>
-void Prepare(Filter& filter, const stFindRequest& request, uint32_t type) {
+void Prepare(Filter& filter, const stFindRequest& request, uint32_t type, const plat::StopToken& stop) {
   filter.Clear();
+  filter.stop = stop;
   filter.SetAt(type, kAnyKey, true);
   filter.matchFlags = kMatchFlags;
   filter.SetText(request.text);
@@ -132,13 +133,15 @@ int32_t qeFindEngine::Run(const stFindRequest& request, const plat::StopToken& s
     if (stopped(CHECK_KIND)) return -1;
     qeContainerLinear<qeObjCad*> found;
     if (request.schematic) {
-      Prepare(schematicFilter, request, type);
+      Prepare(schematicFilter, request, type, stop);
       schematicFilter.mode = 128;
       request.view->QuerySchematicObjects(schematicFilter, found, manager, scratch);
     } else {
-      Prepare(boardFilter, request, type);
+      Prepare(boardFilter, request, type, stop);
       request.view->QueryBoardObjects(boardFilter, found, manager, scratch);
     }
+    // A stop during the query left it short: its rows are not handed on.
+    if (stopped(CHECK_QUERY)) return -1;
     const int32_t count = found.GetCount();
     if (count == 0) continue;
     total += count;

@@ -71,7 +71,9 @@ class qeFindEngine {
   // most rows one batch carries).
   static constexpr int32_t kBatchRows = 2048;
   // Check points, told to the observer before the stop token is asked.
-  static constexpr int32_t CHECK_START = 1, CHECK_KIND = 2, CHECK_BATCH = 3;
+  // The query itself stops at once too: every name test looks at the
+  // token (qeCadFilter::stop), and CHECK_QUERY follows each kind's query.
+  static constexpr int32_t CHECK_START = 1, CHECK_KIND = 2, CHECK_BATCH = 3, CHECK_QUERY = 4;
 
   using Sink = std::function<void(const stFindBatch&)>;
   using Observer = std::function<void(int32_t point, const plat::StopToken& stop)>;

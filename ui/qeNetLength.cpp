@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -186,6 +190,7 @@ void qeNetLength::Run() {
 }
 
 void qeNetLength::Clear() {
+  m_trees.clear();
   netTraces.clear();
   for (qeNetTrace* trace : m_guideTraces) delete trace;
   m_guideTraces.clear();
@@ -198,7 +203,9 @@ void qeNetLength::Clear() {
   groups.RemoveAll();
   usedStartPins.clear();
   m_walkIndex.reset();
+  m_trees.clear();
   m_cutSearches = 0;
+  m_steps = 0;
 }
 
 void qeNetLength::Finish() {
@@ -569,37 +576,11 @@ int qeNetLength::GetSegmentEndAt(const qePoint& point, const qeNetSeg* segment, 
   return 0;
 }
 
-void qeNetLength::WalkFrom(qeInstPin* from, qeInstPin* target, qeInstPin* start, qeNetLengthResultItem* item,
-                           ItemVector* group, qeNetLengthWalkNet* net,
-                           const qeContainerVector<qeNetTrace*>& path) {
-  if (net == nullptr) return;
-  qeNetLengthWalk walk;
-  walk.net = net;
-  walk.item = item;
-  walk.group = group;
-  walk.start = start;
-  walk.startAt = start->GetOrigin();
-  walk.startLayer = start->GetLayer();
-  walk.target = target;
-  walk.targetAt = target->GetOrigin();
-  walk.path = path;
-  walk.onPath.assign(net->traces.GetCount(), 0);
-  for (int32_t i = 0; i < path.GetCount(); ++i)
-    for (int32_t k = 0; k < net->traces.GetCount(); ++k)
-      if (net->traces.GetAt(k) == path.GetAt(i)) walk.onPath[k] = 1;
-  WalkTraces(from->GetOrigin(), from->GetLayer(), walk, -1);
-  if (walk.depth < 0) ++m_cutSearches;
-}
-
-void qeNetLength::WalkTraces(const qePoint& point, int32_t layer, qeNetLengthWalk& walk, int32_t previous) {
-  if (walk.depth < 0) return;
-  if (walk.depth > MAX_DEPTH) {
-    walk.depth = -1;
-    return;
-  }
-  ++walk.depth;
-  qeNetLengthWalkNet& net = *walk.net;
-
+void qeNetLength::XSteps(qeNetLengthWalkNet& net, const qePoint& point, int32_t layer, int32_t previous,
+                         const qeInstPin* start, const qePoint* target, std::vector<qeNetLengthStep>& out) const {
+  out.clear();
+  const qePoint startAt = start->GetOrigin();
+  const int32_t startLayer = start->GetLayer();
   // Candidates: the traces whose first or last segment has an end here.
   struct Candidate {
     int32_t index;
@@ -616,16 +597,16 @@ void qeNetLength::WalkTraces(const qePoint& point, int32_t layer, qeNetLengthWal
     // At the start pin, a through pin connects on every layer of its span
     // where it has a pad.
     int32_t lowest = layer, highest = layer;
-    const bool atStart = layer == walk.startLayer && SamePoint(point, walk.startAt);
+    const bool atStart = layer == startLayer && SamePoint(point, startAt);
     if (atStart) {
-      lowest = walk.start->GetStartLayer();
-      highest = walk.start->GetEndLayer();
+      lowest = start->GetStartLayer();
+      highest = start->GetEndLayer();
     }
     bool matched = false;
     bool matchedFirst = false;
     for (int32_t tried = lowest; tried <= highest && tried >= 0;) {
       const int32_t l = tried;
-      const bool usable = !atStart || walk.start->GetPad(l) != nullptr;
+      const bool usable = !atStart || start->GetPad(l) != nullptr;
       if (usable) {
         int end = GetSegmentEndAt(point, first, l);
         const qeNetSeg* hit = first;
@@ -647,77 +628,185 @@ void qeNetLength::WalkTraces(const qePoint& point, int32_t layer, qeNetLengthWal
         tried = std::min(highest, static_cast<int32_t>(qeCadPcb::LAYER_BOTTOM));
     }
     if (!matched) continue;
-    // The far point: the end of the far segment not joined to its
-    // neighbour.
-    qePoint far;
-    if (segments.GetCount() == 1) {
-      far = SamePoint(first->start, point) ? first->end : first->start;
-    } else {
-      const qeNetSeg* farSegment = matchedFirst ? last : first;
-      const qeNetSeg* neighbour = segments.GetAt(matchedFirst ? segments.GetCount() - 2 : 1);
-      far = neighbour != nullptr && (SamePoint(neighbour->start, farSegment->start) ||
-                                     SamePoint(neighbour->end, farSegment->start))
-                ? farSegment->end
-                : farSegment->start;
+    double distance = 0;
+    if (target != nullptr) {
+      // The far point: the end of the far segment not joined to its
+      // neighbour.
+      qePoint far;
+      if (segments.GetCount() == 1) {
+        far = SamePoint(first->start, point) ? first->end : first->start;
+      } else {
+        const qeNetSeg* farSegment = matchedFirst ? last : first;
+        const qeNetSeg* neighbour = segments.GetAt(matchedFirst ? segments.GetCount() - 2 : 1);
+        far = neighbour != nullptr && (SamePoint(neighbour->start, farSegment->start) ||
+                                       SamePoint(neighbour->end, farSegment->start))
+                  ? farSegment->end
+                  : farSegment->start;
+      }
+      distance = far.GetDistance(*target);
+      net.distances[index] = distance;
     }
-    const double distance = far.GetDistance(walk.targetAt);
-    net.distances[index] = distance;
     candidates.push_back(Candidate{index, distance});
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+  if (target != nullptr)
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
 
   for (const Candidate& candidate : candidates) {
     const int32_t index = candidate.index;
-    if (walk.onPath[index]) continue;
-    const double length = walk.accumulated + net.lengths[index];
-    if (length > walk.best || std::fabs(length - walk.best) < kTolerance) continue;
-    qeNetTrace* trace = net.traces.GetAt(index);
-    const auto& segments = trace->GetSegments();
+    const auto& segments = net.traces.GetAt(index)->GetSegments();
     const int32_t n = segments.GetCount();
     const qeNetSeg* first = segments.GetAt(0);
     const qeNetSeg* last = segments.GetAt(n - 1);
     const bool enteredAtFirst = GetSegmentEndAt(point, first, layer) != 0;
     if (!enteredAtFirst && GetSegmentEndAt(point, last, layer) == 0) continue;
     const qeNetSeg* farSegment = enteredAtFirst ? last : first;
-    qePoint far;
-    int32_t farLayer;
+    qeNetLengthStep step;
+    step.index = index;
+    step.enteredAtFirst = enteredAtFirst;
     if (n == 1) {
       const bool fromStart = SamePoint(first->start, point);
-      far = fromStart ? first->end : first->start;
-      farLayer = LayerAtEnd(*first, fromStart ? 2 : 1);
+      step.far = fromStart ? first->end : first->start;
+      step.farLayer = LayerAtEnd(*first, fromStart ? 2 : 1);
     } else {
       const qeNetSeg* neighbour = segments.GetAt(enteredAtFirst ? n - 2 : 1);
       const bool joinedAtStart = neighbour != nullptr && (SamePoint(neighbour->start, farSegment->start) ||
                                                           SamePoint(neighbour->end, farSegment->start));
-      far = joinedAtStart ? farSegment->end : farSegment->start;
-      farLayer = LayerAtEnd(*farSegment, joinedAtStart ? 2 : 1);
+      step.far = joinedAtStart ? farSegment->end : farSegment->start;
+      step.farLayer = LayerAtEnd(*farSegment, joinedAtStart ? 2 : 1);
     }
     // The pin at the far end of the far segment.
-    qeInstPin* reached;
     if (SamePoint(farSegment->start, point))
-      reached = FindPinAtSegmentEnd(farSegment, 2);
+      step.reached = FindPinAtSegmentEnd(farSegment, 2);
     else if (SamePoint(farSegment->end, point))
-      reached = FindPinAtSegmentEnd(farSegment, 1);
-    else if ((reached = FindPinAtSegmentEnd(farSegment, 1)) == nullptr)
-      reached = FindPinAtSegmentEnd(farSegment, 2);
+      step.reached = FindPinAtSegmentEnd(farSegment, 1);
+    else if ((step.reached = FindPinAtSegmentEnd(farSegment, 1)) == nullptr)
+      step.reached = FindPinAtSegmentEnd(farSegment, 2);
+    out.push_back(step);
+  }
+}
 
+void qeNetLength::WalkFrom(qeInstPin* from, qeInstPin* target, qeInstPin* start, qeNetLengthResultItem* item,
+                           ItemVector* group, qeNetLengthWalkNet* net,
+                           const qeContainerVector<qeNetTrace*>& path) {
+  if (net == nullptr) return;
+  // A path that came from another net (behind a series part) steps on
+  // none of this net's traces: every target of the pin is then read off
+  // one tree of shortest walks over the net, made once for all of them.
+  bool ownTraces = m_searchPerTarget;
+  for (int32_t i = 0; i < path.GetCount() && !ownTraces; ++i)
+    ownTraces = path.GetAt(i) != nullptr && qeNetNamesEqual(path.GetAt(i)->GetNetName(), from->GetNetName());
+  if (!ownTraces) {
+    const qeNetLengthTree& tree = XTreeFrom(*net, from, start);
+    const auto found = tree.reached.find(target);
+    if (found == tree.reached.end()) return;
+    // Each trace of the way keeps the distance from its far end to this
+    // target (a later target's way overwrites it, as the walk's order has
+    // it).
+    const qePoint targetAt = target->GetOrigin();
+    std::vector<int32_t> steps;
+    for (int32_t node = found->second; node > 0; node = tree.nodes[static_cast<size_t>(node)].parent) {
+      const qeNetLengthTree::Node& step = tree.nodes[static_cast<size_t>(node)];
+      steps.push_back(step.trace);
+      net->distances[static_cast<size_t>(step.trace)] = step.at.GetDistance(targetAt);
+    }
+    qeContainerVector<qeNetTrace*> walked = path;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) walked.Add(net->traces.GetAt(*it));
+    item->AddPin(target);
+    ContinueThroughSeries(target, item, group, walked);
+    item->SetEndPin(target);
+    item->SetTraces(walked);
+    return;
+  }
+  qeNetLengthWalk walk;
+  walk.net = net;
+  walk.item = item;
+  walk.group = group;
+  walk.start = start;
+  walk.startAt = start->GetOrigin();
+  walk.startLayer = start->GetLayer();
+  walk.target = target;
+  walk.targetAt = target->GetOrigin();
+  walk.path = path;
+  walk.onPath.assign(net->traces.GetCount(), 0);
+  for (int32_t i = 0; i < path.GetCount(); ++i)
+    for (int32_t k = 0; k < net->traces.GetCount(); ++k)
+      if (net->traces.GetAt(k) == path.GetAt(i)) walk.onPath[k] = 1;
+  WalkTraces(from->GetOrigin(), from->GetLayer(), walk, -1);
+  if (walk.depth < 0) ++m_cutSearches;
+}
+
+const qeNetLengthTree& qeNetLength::XTreeFrom(qeNetLengthWalkNet& net, qeInstPin* from, qeInstPin* start) {
+  const auto key = std::make_tuple(&net, from, start);
+  if (const auto known = m_trees.find(key); known != m_trees.end()) return *known->second;
+  // Dijkstra over the walk's states: where a step has led (a trace and the
+  // end it was entered at; the start its own state), each expanded by the
+  // same steps a walk takes there. Every pin a step reaches keeps the
+  // shortest arrival; ties keep the one found first.
+  auto tree = std::make_unique<qeNetLengthTree>();
+  tree->nodes.push_back(qeNetLengthTree::Node{-1, -1, -1, from->GetOrigin(), from->GetLayer(), nullptr});
+  std::vector<double> best(static_cast<size_t>(net.traces.GetCount()) * 2, std::numeric_limits<double>::infinity());
+  using Entry = std::pair<double, int32_t>;  // length, node
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  open.emplace(0.0, 0);
+  std::vector<qeNetLengthStep> steps;
+  while (!open.empty()) {
+    const auto [length, index] = open.top();
+    open.pop();
+    const qeNetLengthTree::Node node = tree->nodes[static_cast<size_t>(index)];
+    if (node.state >= 0) {
+      if (length > best[static_cast<size_t>(node.state)]) continue;  // a shorter arrival came later
+      if (node.reached != nullptr) tree->reached.emplace(node.reached, index);
+    }
+    XSteps(net, node.at, node.layer, node.trace, start, nullptr, steps);
+    m_steps += static_cast<int64_t>(steps.size());
+    for (const qeNetLengthStep& step : steps) {
+      const double reach = length + net.lengths[static_cast<size_t>(step.index)];
+      const int32_t state = step.index * 2 + (step.enteredAtFirst ? 0 : 1);
+      double& known = best[static_cast<size_t>(state)];
+      if (!(reach < known)) continue;
+      known = reach;
+      const auto added = static_cast<int32_t>(tree->nodes.size());
+      tree->nodes.push_back(qeNetLengthTree::Node{state, index, step.index, step.far, step.farLayer, step.reached});
+      open.emplace(reach, added);
+    }
+  }
+  return *m_trees.emplace(key, std::move(tree)).first->second;
+}
+
+void qeNetLength::WalkTraces(const qePoint& point, int32_t layer, qeNetLengthWalk& walk, int32_t previous) {
+  if (walk.depth < 0) return;
+  if (walk.depth > MAX_DEPTH) {
+    walk.depth = -1;
+    return;
+  }
+  ++walk.depth;
+  qeNetLengthWalkNet& net = *walk.net;
+  std::vector<qeNetLengthStep> steps;
+  XSteps(net, point, layer, previous, walk.start, &walk.targetAt, steps);
+  for (const qeNetLengthStep& step : steps) {
+    const int32_t index = step.index;
+    if (walk.onPath[index]) continue;
+    const double length = walk.accumulated + net.lengths[index];
+    if (length > walk.best || std::fabs(length - walk.best) < kTolerance) continue;
+    ++m_steps;
     if (++walk.expansions > m_expansionLimit) {
       walk.depth = -1;
       return;
     }
+    qeNetTrace* trace = net.traces.GetAt(index);
     const double before = walk.accumulated;
     walk.path.Add(trace);
     walk.onPath[index] = 1;
     walk.accumulated = length;
-    if (reached == walk.target) {
-      walk.item->AddPin(reached);
-      ContinueThroughSeries(reached, walk.item, walk.group, walk.path);
+    if (step.reached == walk.target) {
+      walk.item->AddPin(step.reached);
+      ContinueThroughSeries(step.reached, walk.item, walk.group, walk.path);
       walk.item->SetEndPin(walk.target);
       walk.item->SetTraces(walk.path);
       walk.best = walk.accumulated;
     } else {
-      WalkTraces(far, farLayer, walk, index);
+      WalkTraces(step.far, step.farLayer, walk, index);
     }
     walk.path.RemoveAt(walk.path.GetCount() - 1);
     walk.onPath[index] = 0;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "foundation/qeContainerMap.h"
@@ -34,6 +35,35 @@ class qeNetSeg;
 class qeNetTrace;
 struct qeNetLengthWalk;
 struct qeNetLengthWalkNet;
+class qeInstPin;
+class qeNetTrace;
+
+// One step a walk may take from where it stands: onto the trace at
+// `index`, entered at its first segment or its last, to `far` on
+// `farLayer`, reaching the pin there (null for none).
+struct qeNetLengthStep {
+  int32_t index = -1;
+  bool enteredAtFirst = true;
+  qePoint far;
+  int32_t farLayer = 0;
+  qeInstPin* reached = nullptr;
+};
+
+// The shortest walks from one pin over its net's traces: node 0 is the
+// pin, every other node a step from its parent; for every pin reached, the
+// node of its shortest arrival.
+struct qeNetLengthTree {
+  struct Node {
+    int32_t state;  // trace * 2 + entered at its last segment; -1 at the pin
+    int32_t parent;
+    int32_t trace;
+    qePoint at;
+    int32_t layer;
+    qeInstPin* reached;
+  };
+  std::vector<Node> nodes;
+  std::map<const qeInstPin*, int32_t> reached;
+};
 
 class qeNetLength {
  public:
@@ -45,6 +75,10 @@ class qeNetLength {
 
   static constexpr int MODE_CONNECTION = 1;
   static constexpr int MODE_SEGMENT = 3;
+  // The ways from a pin over its own net are one tree of shortest walks,
+  // whatever the net's size. Behind a series part a walk continues a path
+  // that may not be stepped on again, searched per target; that search is
+  // bounded:
   // Nested traces one search may follow before it gives up on a target.
   static constexpr int MAX_DEPTH = 200;
   // Traces one search may step onto before it gives up on a target: a mesh
@@ -79,7 +113,16 @@ class qeNetLength {
 
   // Searches of the last run that stopped at the depth or expansion limit.
   int32_t GetCutSearchCount() const { return m_cutSearches; }
+  // Steps the last run's walks took (each a trace stepped onto): the
+  // measure of its work, which grows with the net's traces and pins, not
+  // with their product.
+  int64_t GetStepCount() const { return m_steps; }
   void SetExpansionLimit(int32_t limit) { m_expansionLimit = limit; }
+  // Searches every target of a pin on its own (bounded by the limits
+  // above) instead of reading all of them off one tree of shortest walks:
+  // the way of earlier versions, kept for the benchmark that compares the
+  // two.
+  void SetSearchPerTarget(bool on) { m_searchPerTarget = on; }
   // Runs over at most this many nets find each net's pins and traces by a
   // scan instead of mapping the whole board; the results are the same.
   void SetScanLimit(size_t nets) { m_scanLimit = nets; }
@@ -156,6 +199,15 @@ class qeNetLength {
   void WalkFrom(qeInstPin* from, qeInstPin* target, qeInstPin* start, qeNetLengthResultItem* item,
                 ItemVector* group, qeNetLengthWalkNet* net, const qeContainerVector<qeNetTrace*>& path);
   void WalkTraces(const qePoint& point, int32_t layer, qeNetLengthWalk& walk, int32_t previous);
+  // The steps a walk from `start` may take at `point` on `layer`, having
+  // come over the trace `previous` (-1: none): towards `target` nearest
+  // first, or in the net's order without one.
+  void XSteps(qeNetLengthWalkNet& net, const qePoint& point, int32_t layer, int32_t previous, const qeInstPin* start,
+              const qePoint* target, std::vector<qeNetLengthStep>& out) const;
+  // The tree of shortest walks from `from` (the walk's start pin `start`),
+  // made on first use in a run: a pin with thousands of targets on a mesh
+  // of traces is one search over the net, not one per target.
+  const qeNetLengthTree& XTreeFrom(qeNetLengthWalkNet& net, qeInstPin* from, qeInstPin* start);
   void ContinueThroughSeries(qeInstPin* reached, qeNetLengthResultItem* parent, ItemVector* group,
                              const qeContainerVector<qeNetTrace*>& path);
   void WriteDistances();
@@ -205,8 +257,13 @@ class qeNetLength {
   std::unique_ptr<std::vector<const qeInstComp*>> m_selectedParts;
   // Temporary traces made for guides; deleted by Clear.
   std::vector<qeNetTrace*> m_guideTraces;
+  std::map<std::tuple<const qeNetLengthWalkNet*, const qeInstPin*, const qeInstPin*>,
+           std::unique_ptr<qeNetLengthTree>>
+      m_trees;
   int32_t m_expansionLimit = DEFAULT_EXPANSION_LIMIT;
   int32_t m_cutSearches = 0;
+  int64_t m_steps = 0;
+  bool m_searchPerTarget = false;
   int32_t m_conductorCount = 0;
 };
 

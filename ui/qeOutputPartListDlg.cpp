@@ -41,7 +41,11 @@ std::string ShortNumber(double value) {
 // What a built-in column shows; kAttribute for an attribute column.
 enum class Value { kAttribute, kItemNumber, kPart, kGeometry, kPinCount, kQuantity, kRefDes, kSide, kRotation, kX, kY, kNone };
 
-Value ValueOf(const qePartListReportItem& item) {
+// A record's value in the report's mode. The side, rotation and positions
+// describe one placed component, so a grouped row has none; a quantity only
+// means something for a group. A record without a value in its mode writes
+// nothing, even where its header shares a column shown for another record.
+Value ValueOf(const qePartListReportItem& item, bool separate) {
   if ((item.flags & qePartListReportItem::kBuiltIn) == 0) return Value::kAttribute;
   static const std::pair<const char*, Value> kNames[] = {
       {"Item Number", Value::kItemNumber}, {"Part", Value::kPart},        {"Geometry", Value::kGeometry},
@@ -49,8 +53,13 @@ Value ValueOf(const qePartListReportItem& item) {
       {"Placement Side", Value::kSide},    {"Rotation", Value::kRotation}, {"PositionX", Value::kX},
       {"PositionY", Value::kY}};
   const std::string name = Text(item.name);
-  for (const auto& [text, value] : kNames)
-    if (qePartListSameName(name, text)) return value;
+  for (const auto& [text, value] : kNames) {
+    if (!qePartListSameName(name, text)) continue;
+    const bool oneComponent = value == Value::kSide || value == Value::kRotation || value == Value::kX ||
+                              value == Value::kY;
+    if (separate ? value == Value::kQuantity : oneComponent) return Value::kNone;
+    return value;
+  }
   return Value::kNone;
 }
 
@@ -229,7 +238,7 @@ void qeOutputPartListDlg::BuildRows(qeLibBoard* board) {
     const qePartListReportItem& item = *columns->GetAt(i);
     if ((item.flags & qePartListReportItem::kOutput) == 0) continue;
     auto found = columnOf.find(Text(item.header));
-    const Value value = ValueOf(item);
+    const Value value = ValueOf(item, separate);
     if (found == columnOf.end() || value == Value::kNone) continue;
     outputs.push_back({value, item.name, found->second});
   }

@@ -272,7 +272,7 @@ void qePropertiesBar::ShowComponent(const qeInstComp* component) {
   AddRow(props, "Part", Str(component->GetPartName()));
   AddRow(props, "Geometry", Str(component->GetGeometryName()));
   AddRow(props, "Layer", layer, ID_COMP_LAYER);
-  AddRow(props, "Height", qeFormatNumber(component->GetExtraNumber()));
+  AddRow(props, "Height", qeFormatNumber(component->GetHeight()));
   AddRow(props, "Rotation", qeFormatNumber(component->GetAngle()), ID_COMP_ROTATION);
   AddRow(props, "Edited", component->IsEdited() ? "True" : "False", ID_COMP_EDITED);
   AddSeparator();

@@ -6,6 +6,8 @@
 
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qePhysicalRange.h"
+#include "geometry/qeUnits.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
@@ -61,6 +63,13 @@ bool IsNumber(const std::string& text) {
 }
 
 double ToDouble(const std::string& text) { return qeString(text.c_str()).ToDouble(); }
+
+// The unit a typed coordinate or grid value is in: the board's; a
+// schematic's values are taken in mils, whose range is the widest.
+int32_t DesignUnit(qePCBView* view) {
+  if (view != nullptr && view->GetBoardPtr() != nullptr) return view->GetBoardPtr()->GetUnit();
+  return QE_UNIT_MIL;
+}
 
 // A grid value as "%.6f" without trailing zeros and point (locale-free).
 std::string GridNumber(double value) {
@@ -174,6 +183,12 @@ bool qeKeyInDlg::XCompareDebug(const std::string& lowered) {
   if (lowered == "compare debug rt") {
     if (qePCBView* view = XActiveView()) {
       const qeRect r = view->GetViewRect();
+      // A compare area that is not finite could make no grid: the
+      // rectangle is kept as it was.
+      if (!std::isfinite(r.x1) || !std::isfinite(r.y1) || !std::isfinite(r.x2) || !std::isfinite(r.y2)) {
+        m_frame->ShowMessageBox(qeMsgLookup("QEMSG_KEYIN_COMPARE_RECT_NOTFINITE"));
+        return true;
+      }
       m_frame->SetCompareDebugRect(r.x1, r.y1, r.x2, r.y2);
       m_frame->ShowMessageBox(qeMsgFormat(qeMsgLookup("QEMSG_KEYIN_COMPARE_MODE_S").GetText(), "rt"));
     }
@@ -278,16 +293,33 @@ bool qeKeyInDlg::ParseCommand(const std::string& lowered, const std::string& typ
 }
 
 void qeKeyInDlg::XSplitWords(const std::string& argument) {
-  std::string text = TrimBlanks(argument);
-  for (size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
+  // Trimming, merging runs of blanks and splitting at the blanks that are
+  // left give the words between the blanks: one pass over the text, however
+  // many blanks a pasted line holds.
   m_words.clear();
-  size_t start = 0;
-  while (start <= text.size() && !text.empty()) {
-    const size_t blank = text.find(' ', start);
-    m_words.push_back(text.substr(start, blank == std::string::npos ? std::string::npos : blank - start));
-    if (blank == std::string::npos) break;
-    start = blank + 1;
+  const size_t n = argument.size();
+  for (size_t i = 0; i < n;) {
+    if (argument[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < n && argument[i] != ' ') ++i;
+    m_words.emplace_back(argument, start, i - start);
   }
+}
+
+bool qeKeyInDlg::XNumber(const std::string& word, double& value) const {
+  if (!IsNumber(word)) return false;
+  // Digits alone can still make a number no design holds (four hundred
+  // nines read as infinity): the view would lose its transform, so the
+  // key-in is refused and the status bar says why.
+  value = ToDouble(word);
+  if (qeIsPhysical(value, DesignUnit(XActiveView()))) return true;
+  constexpr size_t kShown = 40;
+  const std::string shown = word.size() > kShown ? word.substr(0, kShown) + "..." : word;
+  m_frame->SetStatusText(qeMsgFormat(qeMsgLookup("QEMSG_KEYIN_NOTNUMBER_S").GetText(), shown.c_str()));
+  return false;
 }
 
 void qeKeyInDlg::XLocate(const std::string& argument, bool clearFirst) {
@@ -317,8 +349,8 @@ void qeKeyInDlg::XLocate(const std::string& argument, bool clearFirst) {
       XLocateBoard(*view, ref, nullptr, clearFirst);
     else if (view->GetSchematic() != nullptr)
       XLocateSchematic(*view, ref, nullptr, clearFirst);
-  } else if (m_words.size() == 2 && IsNumber(m_words[0]) && IsNumber(m_words[1])) {
-    view->MoveCursorTo(ToDouble(m_words[0]), ToDouble(m_words[1]));
+  } else if (double x = 0, y = 0; m_words.size() == 2 && IsNumber(m_words[0]) && IsNumber(m_words[1])) {
+    if (XNumber(m_words[0], x) && XNumber(m_words[1], y)) view->MoveCursorTo(x, y);
   }
 }
 
@@ -377,8 +409,8 @@ void qeKeyInDlg::XCursorAxis(const std::string& argument, bool xAxis) {
   qePCBView* view = XActiveView();
   if (view == nullptr) return;
   XSplitWords(argument);
-  if (m_words.size() != 1 || !IsNumber(m_words[0])) return;
-  const double value = ToDouble(m_words[0]);
+  double value = 0;
+  if (m_words.size() != 1 || !XNumber(m_words[0], value)) return;
   const qePoint here = view->ToWorld(view->m_mousePoint);
   view->MoveCursorTo(xAxis ? value : here.x, xAxis ? here.y : value);
 }
@@ -429,10 +461,10 @@ void qeKeyInDlg::XSetGrid(const std::string& argument) {
   XSplitWords(argument);
   double x = 0, y = 0;
   if (m_words.size() == 1 && IsNumber(m_words[0])) {
-    x = y = ToDouble(m_words[0]);
+    if (!XNumber(m_words[0], x)) return;
+    y = x;
   } else if (m_words.size() == 2 && IsNumber(m_words[0]) && IsNumber(m_words[1])) {
-    x = ToDouble(m_words[0]);
-    y = ToDouble(m_words[1]);
+    if (!XNumber(m_words[0], x) || !XNumber(m_words[1], y)) return;
   } else {
     return;
   }

@@ -71,6 +71,9 @@ class qeKeyInDlg : public plat::ui::Dialog {
   bool XCompareDebug(const std::string& lowered);
   // Argument clean-up into the word list.
   void XSplitWords(const std::string& argument);
+  // A word that is a number (digits, one '.', a leading '-') whose value a
+  // design can hold; a number beyond that is refused with a status text.
+  bool XNumber(const std::string& word, double& value) const;
   void XLocate(const std::string& argument, bool clearFirst);
   void XLocateBoard(qePCBView& view, const std::string& ref, const std::string* pin, bool clearFirst);
   void XLocateSchematic(qePCBView& view, const std::string& ref, const std::string* pin, bool clearFirst);

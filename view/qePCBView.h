@@ -223,6 +223,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   bool ShowsSchematic() const override;
   const void* GetDesign() const override;
   void RedrawFully() override { Redraw(); }
+  // The next repaint does not cross-probe this view to the other one: a
+  // sync that has just moved it calls this, so two views never move each
+  // other back and forth.
+  void SkipNextCrossProbe() { m_paintedOnce = false; }
   // Flips the display's Active Layer Only option (the frame's toggle).
   void ToggleActiveLayerOnly() override { m_displayDB.ToggleActiveLayerOnly(); }
   qeRect GetVisibleWorldRect() const override { return m_viewRect; }

@@ -125,4 +125,44 @@ void BM_Compare(benchmark::State& state) {
 }
 BENCHMARK(BM_Compare)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One layer pair of two boards of 100,000 objects at a cell of 0.0001 mm,
+// typed where 0.05 was meant: before (arg 0), only the grid's side was
+// bounded (65,536 cells); after (arg 1), its cell count too, and the cell is
+// enlarged to fit. Four worker threads.
+void BM_CompareTinyCell(benchmark::State& state) {
+  static qeMgrLayer layers[2];
+  static qeMgrPcbLib libraries[2];
+  static qeLibBoard boards[2];
+  static const bool made = [] {
+    for (int i = 0; i < 2; ++i) {
+      boards[i].SetLayerManager(&layers[i]);
+      boards[i].SetLibraryManager(&libraries[i]);
+      qeFillSyntheticBoard(boards[i], 100000 - i * 50, false);
+      boards[i].XUpdateBoundBox();
+    }
+    return true;
+  }();
+  (void)made;
+  stCompareRequest r;
+  r.reference = &boards[0];
+  r.comparison = &boards[1];
+  r.pairs = {{1, 1}};
+  const double perMm = qeGetUnitFactor(QE_UNIT_MM, boards[0].GetUnit());
+  r.mmPerUnit = 1.0 / perMm;
+  r.cellSize = 0.0001 * perMm;
+  r.ignoreArea = 0.0025;
+  r.threads = 4;
+  if (state.range(0) == 0) r.maxCells = int64_t{1} << 40;
+  int64_t tiles = 0;
+  double cell = 0;
+  for (auto _ : state) {
+    qeComparePCBJob job;
+    qeComparePCBEngine::Run(r, job, plat::StopToken(), [&](int64_t, int64_t total) { tiles = total; });
+    cell = job.cellSize / perMm;
+  }
+  state.counters["tiles"] = static_cast<double>(tiles);
+  state.counters["cell_mm"] = cell;
+}
+BENCHMARK(BM_CompareTinyCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

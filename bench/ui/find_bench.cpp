@@ -9,11 +9,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "model/qeCadFilter.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -25,6 +29,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/widget.h"
 #include "platform/window.h"
+#include "ui/qeFindEngine.h"
 #include "ui/qeQFindDlg.h"
 #include "view/qePCBView.h"
 
@@ -151,6 +156,83 @@ void BM_FindAttribute(benchmark::State& state) { Search(state, "M4242", true); }
 BENCHMARK(BM_FindR1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindAttribute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run of stars typed or pasted into the box: 10,000 and 100,000 of them
+// around "R1". Each run of stars is split as one star; the "before" rows
+// test every name of the board against the pieces the pattern gave before
+// that (one empty piece per extra star), the same names the search tests.
+std::string Stars(int64_t n) { return std::string(static_cast<size_t>(n), '*') + "R1" + std::string(static_cast<size_t>(n), '*'); }
+
+void BM_FindStars(benchmark::State& state) { Search(state, Stars(state.range(0)), false); }
+BENCHMARK(BM_FindStars)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::vector<qeString> BoardNames() {
+  std::vector<qeString> names;
+  Searched& s = Board();
+  for (int32_t i = 0; i < s.nets.GetNets().GetCount(); ++i) names.push_back(s.nets.GetNets().GetAt(i)->GetNetName());
+  for (int32_t i = 0; i < s.board.GetChildren().GetCount(); ++i)
+    if (const auto* comp = dynamic_cast<const qeInstComp*>(s.board.GetChildren().GetAt(i))) {
+      names.push_back(comp->GetRefDes());
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) names.push_back(comp->GetPins().GetAt(k)->GetQualifiedName());
+    }
+  return names;
+}
+
+void MatchNames(benchmark::State& state, bool before) {
+  const std::vector<qeString> names = BoardNames();
+  const std::string pattern = Stars(state.range(0));
+  qeContainerVector<qeString> pieces;
+  qeCadFilter filter;
+  if (before)
+    qeString(pattern.c_str()).Split("*", &pieces, 0);
+  else
+    filter.SetText(pattern.c_str());
+  const qeContainerVector<qeString>& used = before ? pieces : filter.GetPieces();
+  int64_t matched = 0;
+  for (auto _ : state) {
+    matched = 0;
+    for (const qeString& name : names) matched += name.MatchPieces(used, 1) ? 1 : 0;
+  }
+  state.counters["names"] = static_cast<double>(names.size());
+  state.counters["matched"] = static_cast<double>(matched);
+  state.counters["pieces"] = used.GetCount();
+}
+void BM_StarNamesBefore(benchmark::State& state) { MatchNames(state, true); }
+void BM_StarNamesAfter(benchmark::State& state) { MatchNames(state, false); }
+BENCHMARK(BM_StarNamesBefore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StarNamesAfter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// How long a search takes to end once it is asked to stop, 20 ms into a
+// query that tests every name of the board against a slow pattern (each
+// name is searched for 200 pieces that never match the first).
+void BM_FindStopAnswer(benchmark::State& state) {
+  Searched& s = Board();
+  std::string slow;
+  for (int i = 0; i < 200; ++i) slow += "R*";
+  slow += "Q";
+  double longest = 0;
+  for (auto _ : state) {
+    stFindRequest request;
+    request.view = s.view.get();
+    request.kinds = {QE_FIND_NET, QE_FIND_COMP, QE_FIND_PIN};
+    request.text = slow.c_str();
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> ended{false};
+    std::chrono::steady_clock::time_point endedAt;
+    std::thread worker([&] {
+      qeFindEngine::Run(request, plat::StopToken(flag), [](const stFindBatch&) {});
+      endedAt = std::chrono::steady_clock::now();
+      ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto asked = std::chrono::steady_clock::now();
+    flag->store(true);
+    worker.join();
+    longest = std::max(longest, ended ? std::chrono::duration<double, std::milli>(endedAt - asked).count() : 0.0);
+  }
+  state.counters["answer_ms"] = longest;
+}
+BENCHMARK(BM_FindStopAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ------------------------------------------------------------------ peer
 

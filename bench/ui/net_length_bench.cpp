@@ -293,6 +293,36 @@ void BM_MeshNet(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshNet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One mesh net with a pin at every point of its grid (arg 1: 50 x 50, 2,500
+// pins; 100 x 100, 10,000 pins), in Connection mode: every other pin is a
+// target of the one start pin. Arg 0 = 0 searches each target on its own,
+// as before; 1 reads them all off one tree of shortest walks.
+void BM_MeshNetEveryPointAPin(benchmark::State& state) {
+  static std::map<int64_t, Design*> meshes;
+  Design*& mesh = meshes[state.range(1)];
+  if (mesh == nullptr) {
+    stSyntheticNets what;
+    what.nets = 0;
+    what.meshSize = static_cast<int32_t>(state.range(1));
+    what.meshPinEverywhere = true;
+    mesh = new Design(what);
+  }
+  mesh->SelectNets(1);
+  qeNetLength engine;
+  engine.SetBoard(&mesh->board);
+  engine.SetSearchPerTarget(state.range(0) == 0);
+  for (auto _ : state) engine.Run();
+  Report(state, *mesh, engine);
+  state.counters["steps"] = static_cast<double>(engine.GetStepCount());
+}
+BENCHMARK(BM_MeshNetEveryPointAPin)
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // ------------------------------------------------------ the output page
 // The "Net Length" page refilled from the run over every net, and the
 // report of those rows saved as tab-delimited text; beside it the peer,

@@ -2,12 +2,18 @@
 // and the link of each component with a library component (its own geometry
 // moved into the symbol's frame, a registered one of the same name, or a
 // generic one holding only its pins).
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "formats/allegro/qePcbParserBRD.h"
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
 #include "geometry/qeTransform.h"
+#include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -37,6 +43,31 @@ std::string KeyOf(const qeString& symName, const qeString& refDes, double x, dou
 }
 
 // Into 0 .. 360; whole turns of a huge angle go first, so the loops end.
+// COMP_HEIGHT as the extract writes the property: a number and, after it,
+// its unit ("62 mil", "1.5 MM"); a bare number is in the design's unit.
+// Text that is no such height gives 0, the height of a design without one.
+double ComponentHeight(const qeString& text, int boardUnit) {
+  std::string_view v = text.GetText() != nullptr ? std::string_view(text.GetText()) : std::string_view();
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+  };
+  v = trim(v);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (ec != std::errc() || !std::isfinite(value)) return 0;
+  std::string unit(trim(v.substr(static_cast<size_t>(end - v.data()))));
+  for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, int> kUnits[] = {
+      {"", -1},         {"mil", QE_UNIT_MIL},     {"mils", QE_UNIT_MIL},    {"mm", QE_UNIT_MM},
+      {"in", QE_UNIT_INCH}, {"inch", QE_UNIT_INCH}, {"inches", QE_UNIT_INCH}, {"cm", QE_UNIT_CENTI},
+      {"um", QE_UNIT_MICRON}, {"micron", QE_UNIT_MICRON}, {"microns", QE_UNIT_MICRON}};
+  for (const auto& [name, code] : kUnits)
+    if (unit == name) return code < 0 ? value : value * qeGetUnitFactor(code, boardUnit);
+  return 0;
+}
+
 double WrapAngle(double angle) {
   angle = qeDropWholeTurns(angle);
   if (!std::isfinite(angle)) return 0;
@@ -69,6 +100,7 @@ bool qePcbParserBRD::BindComponents() {
     comp->SetEdited(r.hasPinEdit);
     comp->SetPartName(r.deviceType);
     comp->SetValue(r.value);
+    comp->SetHeight(ComponentHeight(r.compHeight, pBoard->GetUnit()));
     comp->SetSourcePartName(r.package.IsEmpty() ? r.symName : r.package);
     stCompEntry& entry = mapComponent[KeyOf(r.symName, r.refDes, r.x, r.y, r.mirror)];
     // A repeated record of one placement replaces the earlier component,

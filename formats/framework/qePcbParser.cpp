@@ -5,6 +5,7 @@
 
 #include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
+#include "geometry/qePhysicalRange.h"
 #include "model/qeChildWalk.h"
 #include "model/qeLibBoard.h"
 #include "platform/files.h"
@@ -43,7 +44,18 @@ qePcbParser::qePcbParser(int32_t kind, const qeFile& file) : nKind(kind) {
   nTotalStep = 7;
 }
 
-qePcbParser::~qePcbParser() { PostProcess(); }
+qePcbParser::~qePcbParser() {
+  if (const int32_t moved = nOutOfRange.load(); moved > 0 && pBoard != nullptr)
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_BEYONDRANGE_DF", moved, QE_PHYSICAL_RANGE_MM / 1e6);
+  PostProcess();
+}
+
+double qePcbParser::PhysicalLength(double value, int unit) const {
+  bool clamped = false;
+  const double kept = qeClampPhysical(value, unit, clamped);
+  if (clamped) nOutOfRange.fetch_add(1, std::memory_order_relaxed);
+  return kept;
+}
 
 void qePcbParser::SetProgressWindow(plat::WindowHandle window) { g_progressWindow = window; }
 

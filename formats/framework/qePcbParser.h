@@ -64,6 +64,8 @@ class qePcbParser {
   int32_t GetTotalStep() const { return nTotalStep; }
   qeLibBoard* GetBoard() const { return pBoard; }
   const qeFile& GetInputFile() const { return fileInput; }
+  // Coordinates and sizes this read moved into the physical range so far.
+  int32_t GetOutOfRangeCount() const { return nOutOfRange.load(); }
 
   // The board services this reader uses (the default ones unless set).
   void SetBoardServices(qeBoardServices* services);
@@ -80,6 +82,12 @@ class qePcbParser {
   void StepProgress();
   // Stores the board and takes its managers from the board services.
   void AttachBoard(qeLibBoard* board);
+  // A coordinate or length read from the file, in `unit`, moved into the
+  // design's physical range (qePhysicalRange; NaN reads 0). Every value
+  // moved is counted, from any thread, and the count is reported once as a
+  // warning when the read ends: a reader calls this wherever a number from
+  // the file becomes a position or a size.
+  double PhysicalLength(double value, int unit) const;
 
   int32_t nKind = 0;
   qeContainerMap<qeString, uint32_t> mapKeyword;
@@ -110,6 +118,7 @@ class qePcbParser {
   bool IsDrcExtFrameFolder() const;
 
   qeBoardServices* pServices = nullptr;
+  mutable std::atomic<int32_t> nOutOfRange{0};
 };
 
 // The developer marker whose presence makes readers keep their intermediate

@@ -2,8 +2,11 @@
 // makes the placed components with library components of their own and
 // remembers their toeprints; the EDA data's packages give them outlines and
 // put them on the board.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "formats/manufacturing/qePcbParserODBView.h"
 #include "foundation/qeMsg.h"
@@ -36,6 +39,28 @@ qeString PinKey(const qeString& refDes, int32_t number) {
   return key;
 }
 
+// The value of the ".comp_height" attribute in a component record's
+// attribute list ("0=0.06,2"): each item is an index into the file's
+// attribute names, "=" and a value; the height is a number in the file's
+// unit. No such attribute, or no number, gives 0.
+double CompHeightOf(const qePcbTransUtilODB& record, const char* list) {
+  std::string_view items(list);
+  while (!items.empty()) {
+    const size_t comma = items.find(',');
+    const std::string_view item = items.substr(0, comma);
+    items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
+    const size_t eq = item.find('=');
+    if (eq == std::string_view::npos) continue;
+    const int32_t index = qeOdbWholeNumber(qeString(std::string(item.substr(0, eq)).c_str()));
+    if (index < 0 || !(record.GetAttributeName(index) == ".comp_height")) continue;
+    const std::string_view text = item.substr(eq + 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) ? value : 0.0;
+  }
+  return 0.0;
+}
+
 }  // namespace
 
 qePcbTransUtilODB* qePcbParserODBView::ComponentLayer(bool top) const {
@@ -65,7 +90,11 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
     const qeString& line = NextLine(it);
     if (line.IsEmpty() || line.GetAt(0) == '#') continue;
     if (ReadTableLine(record, line)) continue;
-    const int32_t n = SplitLine(line, " \t");
+    // A record's attribute list follows its fields after ";".
+    const char* text = line;
+    const char* attributes = std::strchr(text, ';');
+    const int32_t n = SplitLine(text, attributes != nullptr ? static_cast<size_t>(attributes - text) : std::strlen(text),
+                                " \t");
     const qeString& head = GetToken(0);
     const bool known = head == "CMP" || head == "TOP" || head == "PRP";
     const int32_t fields = head == "PRP" ? 3 : 8;
@@ -100,6 +129,7 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
       component->SetPlaced(true);
       component->SetValue(GetToken(5) == "M" ? qeString("MIRROR") : qeString(""));
       component->SetAngle(0.0 - FileNumber(GetToken(4)));
+      if (attributes != nullptr) component->SetHeight(CompHeightOf(*record, attributes + 1) * f);
       component->XUpdateBoundBox();
       component->SetPosition(qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f));
       component->XUpdateBoundBox();

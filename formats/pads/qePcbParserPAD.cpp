@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "foundation/qeMsg.h"
+#include "geometry/qePhysicalRange.h"
+#include "geometry/qeUnits.h"
 #include "model/qeLibBoard.h"
 #include "platform/files.h"
 
@@ -133,6 +135,10 @@ void qePcbParserPAD::Assign(qeString& out, std::string_view text) {
 int32_t qePcbParserPAD::Int(int32_t i) const { return ToInt(GetToken(i)); }
 
 double qePcbParserPAD::Real(int32_t i) const { return ToReal(GetToken(i)); }
+
+double qePcbParserPAD::Physical(double value, double s) const {
+  return PhysicalLength(value, s == utilPad.dToUnit ? utilPad.nUnit : QE_UNIT_MIL);
+}
 
 void qePcbParserPAD::Text(qeString& out, int32_t i) const { Assign(out, GetToken(i)); }
 

@@ -228,10 +228,15 @@ class qePcbParserPAD : public qePcbParser {
   void ReportLine(const char* key);
 
   // Token conversions: a missing token reads as empty, an integer that
-  // overflows or a real that is not finite reads 0.
+  // overflows or a real that is not finite reads 0. A scaled token is a
+  // position or a size: it is kept within the design's physical range.
   int32_t Int(int32_t i) const;
   double Real(int32_t i) const;
-  double Scaled(int32_t i, double s) const { return Real(i) * s; }
+  double Scaled(int32_t i, double s) const { return Physical(Real(i) * s, s); }
+  // A value scaled by `s` into the design unit, or, by a decal's own scale,
+  // into mils or millimetres: the range is taken in mils there, the
+  // smallest of those units, so that no decal of any real size is cut.
+  double Physical(double value, double s) const;
   bool Is(int32_t i, std::string_view word) const { return GetToken(i) == word; }
   void Text(qeString& out, int32_t i) const;
 

@@ -3,6 +3,7 @@
 // for teardrops.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "formats/pads/qePadsSegmentKey.h"
@@ -256,7 +257,15 @@ qePcbParserPAD::stPlacedViaCell& qePcbParserPAD::PlacedViaSlot(const void* stack
 qeInstVia* qePcbParserPAD::FindOrAddVia(const qeString& net, qeLibStack* stack, int32_t span, double x, double y) {
   // As the board's FindOrAddVia, over the vias of this read: the board held
   // none before it.
-  const auto cell = [](double v) { return static_cast<int64_t>(std::floor(v / QE_TOLERANCE)); };
+  // A position the read kept in range always fits a cell number; one that
+  // does not (a board made elsewhere) takes the cell at its end, where the
+  // test below still compares the positions themselves.
+  const auto cell = [](double v) {
+    const double c = std::floor(v / QE_TOLERANCE);
+    if (!(c > -9.0e18)) return std::numeric_limits<int64_t>::min() + 1;
+    if (!(c < 9.0e18)) return std::numeric_limits<int64_t>::max() - 1;
+    return static_cast<int64_t>(c);
+  };
   const int64_t cx = cell(x), cy = cell(y);
   constexpr size_t kBits = size_t{1} << 21;
   if (vecPlacedViaBits.empty()) {

@@ -234,7 +234,7 @@ bool qePcbParserPAD::ReadDecal(qePadsDecal* decal) {
   if (n < 7 || n > 9) return false;
   Text(decal->strName, 0);
   Text(decal->strUnits, 1);
-  decal->ptOrigin = qePoint(Real(2), Real(3));
+  decal->ptOrigin = qePoint(Scaled(2, 1.0), Scaled(3, 1.0));
   const int32_t pieces = Count(4);
   const int32_t terminals = Count(5);
   const int32_t stacks = Count(6);
@@ -310,7 +310,7 @@ bool qePcbParserPAD::ReadTerminal(qePadsTerminal* terminal, double s) {
   if (!NextRecordLine()) return false;
   if (nToken != 4 && nToken != 5) return false;
   // The line begins with the letter T joined to the x value.
-  terminal->ptPos = qePoint(ToReal(GetToken(0).substr(1)) * s, Scaled(1, s));
+  terminal->ptPos = qePoint(Physical(ToReal(GetToken(0).substr(1)) * s, s), Scaled(1, s));
   terminal->ptName = qePoint(Scaled(2, s), Scaled(3, s));
   if (nToken == 5) Text(terminal->strName, 4);
   return true;

@@ -19,6 +19,7 @@
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qePcbLabelFrame.h"
 
 namespace qeLibrary {
 
@@ -340,6 +341,8 @@ bool qePcbParserZKN::BindComponentTexts(qeZukenNode* entry, qeInstComp* componen
       qeRect box = label->GetBoundBox();
       label->BuildStrokes(&box);
       label->SetBoundBox(box);
+      // The rebuild at the placed position dropped the frame.
+      qeAppendLabelFrame(*label);
       label->XUpdateBoundBox();
       label->SetOwner(component);
       component->AddLabel(label.release());

@@ -9,6 +9,7 @@
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qeTransform.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qePcbLabelFrame.h"
 
 namespace qeLibrary {
 
@@ -76,10 +77,10 @@ void Apply(const stTextRecord& r, qeGfxLabel& label) {
 }
 
 // The frame of a reversed or framed text: a rectangle about the centre of
-// the strokes, sized from the character count, turned with the text.
-void AddFrame(const stTextRecord& r, qeGfxLabel& label) {
-  if (!r.reverse && !r.textFrame) return;
-  const qePoint c = label.GetBoundRect().GetCenter();
+// the strokes, sized from the character count, turned with the text. Its
+// half width and height; false for a text without one.
+bool FrameHalfSizes(const stTextRecord& r, double& p, double& q) {
+  if (!r.reverse && !r.textFrame) return false;
   const double n = static_cast<double>(r.text.size());
   const auto odd = [](double v) { return static_cast<int64_t>(v) % 2 != 0; };
   double sp = (n - 2) * r.space * 0.5;
@@ -88,11 +89,19 @@ void AddFrame(const stTextRecord& r, qeGfxLabel& label) {
   if (odd(n)) hw += r.width * 0.5;
   hw += std::max(0.0, sp);
   const double hh = r.height * 0.5;
-  double p = hw + r.frameOffset, q = hh + r.frameOffset;
+  p = hw + r.frameOffset;
+  q = hh + r.frameOffset;
   if (!r.reverse) {
     p += r.fillWidth * 0.5;
     q += r.fillWidth * 0.5;
   }
+  return true;
+}
+
+void AddFrame(const stTextRecord& r, qeGfxLabel& label) {
+  double p = 0, q = 0;
+  if (!FrameHalfSizes(r, p, q)) return;
+  const qePoint c = label.GetBoundRect().GetCenter();
   qePoint corners[4] = {{c.x - p, c.y + q}, {c.x + p, c.y + q}, {c.x + p, c.y - q}, {c.x - p, c.y - q}};
   for (qePoint& corner : corners) qeRotatePointAboutXY(corner, label.angle, c.x, c.y);
   for (int i = 0; i < 4; ++i) label.AppendStroke(corners[i], corners[(i + 1) % 4]);
@@ -173,7 +182,13 @@ bool qeZukenReadPcbText(qeZukenNode* node, qePcbLabel& text, const stZukenPlacem
   text.BuildStrokes(&box);
   text.SetBoundBox(box);
   text.XUpdateBoundBox();
-  AddFrame(r, text);
+  // A board text's frame is kept with it: a document read back, or the
+  // text moved, draws it again and counts it in the text's box.
+  double p = 0, q = 0;
+  if (FrameHalfSizes(r, p, q)) {
+    qeSetLabelFrame(text, p, q);
+    qeAppendLabelFrame(text);
+  }
   text.XUpdateBoundBox();
   return true;
 }

@@ -294,7 +294,7 @@ int32_t qeTranslatorOpenAppDlg::FindCapture(const char* windowClass) {
   if (main == 0 || !OwnProcess(qeGetWindowProcessId(main))) return 0;
   auto process = std::make_unique<qeProcess>();
   process->AttachWindow(main);
-  qeSchTransUtilCapture capture(process.get());
+  qeSchTransUtilCapture capture(process.get(), qeSchTransUtilCapture::kOption32On64);
   if (capture.Connect() != 0) return 0;
   qeString path;
   capture.GetDesignName(path);

@@ -142,7 +142,7 @@ bool qeRunningAppImport::ExtractBoardStation(stRunningAppSource& source) {
 
 bool qeRunningAppImport::ExtractCapture(stRunningAppSource& source, qeString& path) {
   if (source.process == nullptr) return false;
-  qeSchTransUtilCapture capture(source.process);
+  qeSchTransUtilCapture capture(source.process, qeSchTransUtilCapture::kOption32On64);
   return capture.ExportDesign(path);
 }
 

@@ -44,6 +44,11 @@ std::unique_ptr<Widget> CreateByClassName(const std::string& name, Widget* paren
 
 Application::Application() {
   CurrentApp() = this;
+  // Exit asks the main frame to close once the current message is done: the
+  // command comes from an element inside the frame, which a close destroys.
+  OnCommand(kIdAppExit, [this] {
+    if (mainFrame_ && mainFrame_->Alive()) PostWindowMessage(mainFrame_->Handle(), kMsgClose);
+  });
   filter_ = AddInputFilter([this](Widget& target, const InputEvent& e) {
     return PreTranslate(target, e);
   });
@@ -495,6 +500,14 @@ void MainFrame::SetProgress(ProgressState state, int64_t value, int64_t total) {
     return;
   }
   SetProp("progress.value", IntText(value) + "/" + IntText(total));
+}
+
+intptr_t MainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgClose) {
+    Close();
+    return 0;
+  }
+  return Frame::OnMessage(message, wparam, lparam);
 }
 
 void MainFrame::OnClose() {

@@ -294,6 +294,9 @@ class MainFrame : public Frame {
 
  protected:
   void OnClose() override;
+  // A close message (the Exit command posts one) closes the frame as the
+  // title bar's close does, each child frame asked first.
+  intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
   MDIClient* client_;

@@ -732,14 +732,16 @@ bool Grid::OnInput(const InputEvent& e) {
       return true;
     }
     // Ctrl adds the cell as one more range; a plain click starts over.
+    // The ranges are set before the current cell moves: the change notice
+    // reads them, and saw the click before this one.
     const bool adding = (e.modifiers & kModControl) && !single_ && currentRow_ != 0;
-    SetCurrent(row, col);
     if (!adding) ranges_.clear();
     ranges_.push_back(GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
     dragRow_ = index;
     dragCol_ = col;
+    SetCurrent(row, col);
     return true;
   }
   if (e.kind == K::KeyDown && e.key == 'A' && (e.modifiers & kModControl) && !single_ && !rows.empty() &&
@@ -772,10 +774,10 @@ bool Grid::OnInput(const InputEvent& e) {
     }
     if (ColumnCount() == 0) return false;
     const int32_t row = rows[index];
-    SetCurrent(row, col);
     ranges_.assign(1, GridRange{col, index, col, index});
     lastRow_ = row;
     lastCol_ = col;
+    SetCurrent(row, col);
     return true;
   }
   return Widget::OnInput(e);

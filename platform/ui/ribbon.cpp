@@ -425,12 +425,27 @@ void Ribbon::OpenBackstage() {
 
 void Ribbon::ShowBackstagePage(int32_t position) {
   if (!host_) return;
+  const int32_t previous = position_;
   page_.reset();
   position_ = position;
   if (auto* list = dynamic_cast<ListBox*>(host_->FindChild(kEntryListId)); list && list->CurSel() != position)
     list->SetCurSel(position);
   std::unique_ptr<Dialog> page = pageFactory_ ? pageFactory_(position) : nullptr;
-  if (!page) return;
+  if (!page) {
+    // An entry without a page is a command (Save, Exit): it runs as a
+    // ribbon button's does and the backstage closes behind it. A command
+    // that is off leaves the page shown before.
+    const bool entry = position >= 0 && position < static_cast<int32_t>(backstageEntries_.size());
+    const int32_t id = entry ? backstageEntries_[static_cast<size_t>(position)].id : 0;
+    if (id <= 0) return;
+    Application* app = Application::Current();
+    if (app && app->ExecuteFromUser(id)) {
+      CloseBackstageLater();
+      return;
+    }
+    if (previous >= 0 && previous != position) ShowBackstagePage(previous);
+    return;
+  }
   page_ = std::move(page);
   if (!page_->CreateAsChild(host_.get())) {
     page_.reset();

@@ -56,6 +56,7 @@ bool Presenter::CaptureWindow(WindowHandle, Bitmap&) { return false; }
 void Presenter::Wait(int64_t ms) { WaitForMessage(ms); }
 void Presenter::Wake() {}
 bool Presenter::Interactive() const { return false; }
+bool Presenter::ScreenRect(WindowHandle, WindowRect&) { return false; }
 
 void SetPresenter(Presenter* presenter) {
   Kit().presenter = presenter;
@@ -173,6 +174,8 @@ void Widget::Show(bool on) {
 
 WindowRect Widget::ScreenRect() const {
   WindowRect r = rect_;
+  if (Presenter* presenter = GetPresenter(); presenter != nullptr && presenter->ScreenRect(handle_, r)) return r;
+  r = rect_;
   for (const Widget* p = parent_; p != nullptr; p = p->parent_) {
     r.left += p->rect_.left;
     r.right += p->rect_.left;

@@ -66,6 +66,9 @@ constexpr int32_t kIdRetry = 4;
 constexpr int32_t kIdIgnore = 5;
 constexpr int32_t kIdYes = 6;
 constexpr int32_t kIdNo = 7;
+// The program's Exit command (a menu entry, the backstage's Exit): the
+// application asks its main frame to close, as the title bar's close does.
+constexpr int32_t kIdAppExit = 57665;
 
 // Key codes (virtual-key numbering) and modifier bits.
 constexpr int32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape = 0x1B,
@@ -131,6 +134,11 @@ class Presenter {
   // True when a person answers modal loops; false (headless) makes a modal
   // with no scripted answer end at once with its cancel answer.
   virtual bool Interactive() const;
+  // Where the screen shows the window, in screen pixels; false when the
+  // presenter cannot tell. The model's own rectangles place a window only
+  // within the windows the model lays out, not inside a screen's docking
+  // layout or under a window manager's frame.
+  virtual bool ScreenRect(WindowHandle window, WindowRect& out);
 };
 
 // Installs the presenter (not owned); nullptr: none (changes go nowhere).
@@ -182,7 +190,8 @@ class Widget {
   WindowRect Rect() const { return rect_; }
   void SetRect(const WindowRect& rect);
   // Rect() is in the parent's client coordinates; this is the same rectangle
-  // on the screen (each parent's place added in turn).
+  // on the screen: where the presenter shows it, else each parent's place
+  // added in turn.
   WindowRect ScreenRect() const;
   const Font& GetFont() const { return font_; }
   void SetFont(const Font& font);

@@ -91,6 +91,25 @@ TEST_F(FrameBackstageTest, ThePagesRegisterWhileTheyExistAndCloseTheBackstageAft
   EXPECT_FALSE(Ribbon().BackstageOpen());
 }
 
+// Exit is an entry without a page: choosing it closes the main window, as
+// its title bar's close does, once the entry list's own notice is over;
+// it did nothing at all.
+TEST_F(FrameBackstageTest, ExitClosesTheMainWindowAndEndsTheLoop) {
+  plat::ClearQuit();
+  Ribbon().OpenBackstage();
+  plat::ui::ListBox* entries = Entries();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->ItemText(6), "Exit");
+  entries->Pick(6);
+  EXPECT_TRUE(frame_->Alive()) << "not from inside the list's own notice";
+  plat::PumpMessages();
+  EXPECT_FALSE(frame_->Alive());
+  int32_t code = -1;
+  EXPECT_TRUE(plat::QuitReceived(&code));
+  EXPECT_EQ(code, 0);
+  plat::ClearQuit();
+}
+
 TEST_F(FrameBackstageTest, APackageBuildClosesTheBackstageOnlyWhileTheSharePageExists) {
   qeMainFramePackageHost& host = frame_->PackageHost();
   Ribbon().OpenBackstage();

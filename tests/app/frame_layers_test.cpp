@@ -192,6 +192,7 @@ TEST_F(FrameLayersTest, GridPresetsAndTheStatusGridElement) {
   EXPECT_EQ(grids().back(), "1:1");
   EXPECT_EQ(frame_->GetStatusBar()->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 2, 2");
 
+
   // A preset entry makes its grid the one in use; an unreadable text
   // leaves the grid but still refreshes.
   parts_.calls.clear();

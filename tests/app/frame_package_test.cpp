@@ -17,6 +17,7 @@
 #include "app/qeMainFramePackageHost.h"
 #include "app/qeProgramFrameParts.h"
 #include "formats/framework/qeBoardSummary.h"
+#include "fonts/qeFontTextStroker.h"
 #include "foundation/CSelfExtractor.h"
 #include "frame_fixture.h"
 #include "model/qeLibBoard.h"
@@ -178,6 +179,34 @@ TEST_F(FramePackageTest, PackagedDocumentsOpenInTurnBehindTheLogoAndLeaveNothing
   EXPECT_TRUE(Listing(folder).empty()) << "every extracted entry is deleted";
 }
 
+// "Do not show page on startup" ticked in the settings file: the start
+// page stays away while the package starts; once its only document has
+// closed, the page is back.
+TEST_F(FramePackageTest, TheStartPageBoxKeepsThePageAwayAtStartAndTheLastCloseBringsItBack) {
+  UsePlainViews();
+  ASSERT_NO_FATAL_FAILURE(MakeProgramPackage({{"Board.qed", "design"}}));
+  const std::string settings = std::string(app_.GetTempFolder().GetText()) + "/norvane";
+  ASSERT_TRUE(plat::MakeFolder(settings) || plat::IsFolder(settings));
+  std::ofstream(settings + "/norvane.ini") << "[GENERAL]\nDONOTSHOWSTARTPAGE=1\n";
+  CMainFrame& frame = MakeFrame();
+  ASSERT_NE(frame.GetStartPagePane(), nullptr);
+  ASSERT_TRUE(frame.GetStartPagePane()->Visible());
+  frame.InitFrame();
+  ASSERT_TRUE(frame.Settings().m_doNotShowStartPage);
+  EXPECT_FALSE(frame.GetStartPagePane() != nullptr && frame.GetStartPagePane()->Visible());
+  clock_.Advance(100);
+  plat::PumpMessages();  // timer 1960 opens the document
+  ASSERT_EQ(frame.ChildFrames().size(), 1u);
+  EXPECT_EQ(frame.GetStartPagePane(), nullptr);
+
+  frame.CloseAllDocuments();
+  plat::PumpMessages();
+  EXPECT_TRUE(frame.ChildFrames().empty());
+  ASSERT_NE(frame.GetStartPagePane(), nullptr);
+  EXPECT_TRUE(frame.GetStartPagePane()->Visible());
+  EXPECT_EQ(frame.Text().rfind("Start Page - ", 0), 0u) << frame.Text();
+}
+
 TEST_F(FramePackageTest, ALogoDeclaringAHugePictureIsRefused) {
   UsePlainViews();
   ASSERT_NO_FATAL_FAILURE(
@@ -242,6 +271,11 @@ class SharePackageBuildTest : public FramePackageTest {
  protected:
   void SetUp() override {
     FramePackageTest::SetUp();
+    // The program registers the stroke font before it opens anything, so
+    // labels have strokes and boxes while a package is built and when its
+    // document is read back; without it here the bounds compared would
+    // depend on whether an earlier test in the process registered it.
+    qeRegisterFontTextStroker();
     UseDesignViews();
     // The program that becomes the stub: a plain file here.
     Save(program_, "#!PROGRAM" + std::string(64, 'P'));

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/qeProgramFrameParts.h"
@@ -84,6 +85,31 @@ TEST_F(FrameQuickMenuTest, TheLayerIconListsTheBoardAndSetsApplyFromTheRibbon) {
   Strip()->GetStrip().GetPicture()->Click(30, 10);
   EXPECT_TRUE(Pages()->IsPageShown(2));
   EXPECT_FALSE(Pages()->Visible());
+}
+
+// "Vertical View" on two documents: the button of the layer page and of
+// both browser list pages shows the side-by-side icon, and the tabbed one
+// once the documents share one tab row again.
+TEST_F(FrameQuickMenuTest, ThePagesTabViewButtonsFollowTheArrangement) {
+  ASSERT_NE(OpenBoard(), nullptr);
+  ASSERT_NE(OpenSchematic(), nullptr);
+  parts_->RefreshBrowserPages();
+  ASSERT_NE(Pages()->GetBrowser(), nullptr);
+  ASSERT_NE(Pages()->GetLayerHost(), nullptr);
+  auto icons = [this] {
+    std::vector<std::string> out;
+    out.push_back(Pages()->GetLayerHost()->GetPage().Item(qeQDisplayControlLayerDlg::IDC_VERTICAL)->Prop("image"));
+    for (int page : {0, 1})
+      out.push_back(
+          Pages()->GetBrowser()->GetRightDlg().GetPage(page).Item(qeBrowserRightTabDlg::IDC_TABVIEW)->Prop("image"));
+    return out;
+  };
+  ASSERT_TRUE(app_.Execute(CMainFrame::ID_WIN_TABVIEW));
+  ASSERT_EQ(frame_->Client()->GroupCount(), 2);
+  EXPECT_EQ(icons(), std::vector<std::string>(3, "425"));
+  ASSERT_TRUE(app_.Execute(CMainFrame::ID_WIN_TABVIEW));
+  ASSERT_EQ(frame_->Client()->GroupCount(), 1);
+  EXPECT_EQ(icons(), std::vector<std::string>(3, "424"));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "support/fake_tools.h"
 #include "ui/qeCBCGPGridCtrl.h"
 #include "ui/qeStartPageDlg.h"
+#include "ui/CBackStageFileOpen.h"
+#include "platform/ui/ribbon.h"
 
 namespace {
 
@@ -115,6 +117,53 @@ TEST_F(FrameRunningApps, TheStartPageHoldsTheImportPanel) {
   dynamic_cast<plat::ui::Button*>(panel->FindChild(plat::ui::kIdOk))->Click();
   EXPECT_EQ(plat::ui::PendingScripts(), 0u);
   EXPECT_EQ(box, "Can not found running application.");
+  plat::ui::ResetModalState();
+}
+
+// "From Running Applications" on the backstage Open page lists the running
+// tools for import over the backstage: Cancel gives the page's list the
+// focus back and keeps the backstage; OK closes it.
+TEST_F(FrameRunningApps, TheBackstageOpenPageListsRunningToolsAndIsItsCaller) {
+  const std::string design = tmp_ / "pads/live.pcb";
+  fs::create_directories(tmp_ / "pads");
+  std::ofstream(design) << "PADS\n";
+  Start("POWERPCB.EXE", design);
+  plat::ui::Ribbon& ribbon = *frame_->GetRibbon();
+  ribbon.OpenBackstage();
+  ribbon.ShowBackstagePage(1);
+  CBackStageFileOpen* page = frame_->m_backstageOpenPage;
+  ASSERT_NE(page, nullptr);
+  auto* imports = page->ItemAs<plat::ui::ListBox>(CBackStageFileOpen::kImportId);
+  ASSERT_NE(imports, nullptr);
+  ASSERT_EQ(imports->ItemText(CBackStageFileOpen::kImportRunningApps), "From Running Applications");
+  auto choose = [&] {
+    imports->SetCurSel(CBackStageFileOpen::kImportRunningApps);
+    page->OnImportChange();
+  };
+  choose();
+  qeTranslatorOpenAppDlg* dialog = frame_->GetRunningAppsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->Window()->Visible());
+  EXPECT_EQ(dialog->m_nMode, qeTranslatorOpenAppDlg::MODE_IMPORT);
+  EXPECT_EQ(dialog->GetWindowCaption(), "Import from Running Applications");
+  ASSERT_EQ(dialog->GetRowCount(), 1);
+  EXPECT_EQ(dialog->GetRowProcess(0)->GetKind(), kAppKindPads);
+  EXPECT_TRUE(ribbon.BackstageOpen());
+
+  dialog->OnCancel();
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_TRUE(imports->HasFocus());
+  EXPECT_TRUE(ribbon.BackstageOpen());
+
+  // OK: the backstage goes (the import itself then finds no PADS Layout
+  // it could drive here, which it reports).
+  choose();
+  dialog->OnOK();
+  plat::PumpMessages();
+  EXPECT_FALSE(ribbon.BackstageOpen());
+  EXPECT_FALSE(dialog->Window()->Visible());
+  EXPECT_EQ(dialog->m_hWndClose, 0u);
+  EXPECT_EQ(dialog->m_pCtrlFocus, nullptr);
   plat::ui::ResetModalState();
 }
 

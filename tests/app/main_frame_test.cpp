@@ -585,8 +585,9 @@ TEST_F(MainFrameTest, StatusElementsFollowTheActiveView) {
   TestFrame& frame = MakeFrame();
   plat::ui::StatusBar* bar = frame.GetStatusBar();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->Count(), 8);
-  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_FIT})
+  EXPECT_EQ(bar->Count(), 9);  // the main element, seven extended ones and the grid presets' drop-down
+  for (int32_t id : {CMainFrame::ID_STATUS_LAYER, CMainFrame::ID_STATUS_GRID, CMainFrame::ID_STATUS_DROPDOWN,
+                     CMainFrame::ID_STATUS_FIT})
     EXPECT_FALSE(bar->ElementEnabled(id));
   Open(File("board.qed", "x"));
   // The idle update pass enables them, as it does in the running program.
@@ -1039,23 +1040,29 @@ TEST_F(MainFrameTest, KeyInOpensForCapitalsNearTheCursorInsideTheView) {
   frame.ShowKeyIn('Q');  // no view yet
   EXPECT_FALSE(keyIn->Visible());
   Open(File("a.qed", "x"));
+  // The window away from the screen's corner: the view's place within its
+  // parent is not its place on the screen, where the cursor is.
+  frame.SetRect({300, 200, 1500, 1000});
   frame.GetActiveView()->SetRect({0, 0, 800, 600});
+  const plat::WindowRect v = frame.GetActiveView()->ScreenRect();
+  ASSERT_GE(v.left, 300);
+  ASSERT_GE(v.top, 200);
   for (int code : {'5', 'q'}) {
     frame.ShowKeyIn(code);
     EXPECT_FALSE(keyIn->Visible()) << code;
   }
   struct Case {
-    plat::CursorPoint cursor;
+    plat::CursorPoint cursor;  // from the view's top-left corner on the screen
     int32_t left, top;
   } const cases[] = {{{100, 50}, 100, 50}, {{700, 550}, 800 - 242, 600 - 78}, {{-20, -5}, 0, 0}};
   for (const Case& c : cases) {
-    plat::SetCursorPosition(c.cursor);
+    plat::SetCursorPosition({v.left + c.cursor.x, v.top + c.cursor.y});
     frame.ShowKeyIn('Q');
     EXPECT_TRUE(keyIn->Visible());
     EXPECT_EQ(keyIn->Prop("start"), "q");
     EXPECT_EQ(keyIn->FindChild(1045)->Text(), "q");  // the key-in field holds the letter
-    EXPECT_EQ(keyIn->Rect().left, c.left) << c.cursor.x;
-    EXPECT_EQ(keyIn->Rect().top, c.top) << c.cursor.y;
+    EXPECT_EQ(keyIn->Rect().left, v.left + c.left) << c.cursor.x;
+    EXPECT_EQ(keyIn->Rect().top, v.top + c.top) << c.cursor.y;
     EXPECT_EQ(keyIn->Rect().right - keyIn->Rect().left, 242);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeObjectFilter.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -62,6 +63,45 @@ TEST(ObjectFilter, CopyFromSkipsNullInnerMaps) {
   EXPECT_TRUE(copy.Lookup(2, 5));
   copy.CopyFrom(nullptr);
   EXPECT_EQ(copy.GetMap().GetCount(), 0);
+}
+
+TEST(ObjectFilter, ARepeatedClassKeepsItsLastEntryFreesTheEarlierAndSaysSo) {
+  // Class 7 three times: {2}, {5}, then an empty entry. Each later entry
+  // replaces the one before, which is freed (the leak check of the
+  // sanitizer build sees any that is not); one warning names the count.
+  const std::vector<uint8_t> bytes = {3, 0, 0, 0,                          // three classes
+                                      7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1,  // 7: {2}
+                                      7, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1,  // 7: {5}
+                                      9, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};  // 9: {1}
+  std::vector<uint8_t> emptyLast = bytes;
+  emptyLast.resize(30);  // count, 7 {2}, 7 {5}, then class 7 again with no items
+  emptyLast[0] = 3;
+  const uint8_t seven[] = {7, 0, 0, 0, 0, 0, 0, 0};
+  emptyLast.insert(emptyLast.end(), std::begin(seven), std::end(seven));
+  {
+    qeTest::MsgCapture capture;
+    qeArchiveString ar;
+    ar.Load(bytes.data(), static_cast<int32_t>(bytes.size()));
+    qeObjectFilter read;
+    read.Read(ar);
+    EXPECT_FALSE(ar.HasFailed());
+    EXPECT_EQ(read.GetMap().GetCount(), 2);
+    EXPECT_TRUE(read.Lookup(7, 5));
+    EXPECT_FALSE(read.Lookup(7, 2));
+    EXPECT_TRUE(read.Lookup(9, 1));
+    EXPECT_EQ(capture.Count("names 1 class(es) more than once"), 1);
+  }
+  {
+    qeTest::MsgCapture capture;
+    qeArchiveString ar;
+    ar.Load(emptyLast.data(), static_cast<int32_t>(emptyLast.size()));
+    qeObjectFilter read;
+    read.Read(ar);
+    EXPECT_FALSE(ar.HasFailed());
+    EXPECT_EQ(read.GetMap().GetCount(), 1);
+    EXPECT_EQ(read.GetMap().Lookup(7), nullptr);
+    EXPECT_EQ(capture.Count("names 2 class(es) more than once"), 1);
+  }
 }
 
 TEST(ObjectFilter, OptionalFilterReadsIntoExistingOrNew) {

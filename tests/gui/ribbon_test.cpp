@@ -3,10 +3,13 @@
 // entries as the model has them.
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/CEditorApp.h"
@@ -243,6 +246,71 @@ TEST_F(RibbonOnScreen, TheQuickAccessBarShowsBetweenTheFileButtonAndTheTabsAndRu
   row = ButtonsNamed(bar, "ribbon-quick-access-button");
   ASSERT_EQ(row.size(), 1u);
   EXPECT_EQ(CaptionOfTheBoxAClickOpens(row[0]), "About Norvane Share");
+}
+
+// Auto Select shows its state: on and off are different pictures, the off
+// one struck through in red, and the editing categories (images 2 and 3)
+// show other pictures than the rest (4 and 5).
+TEST_F(RibbonOnScreen, AutoSelectShowsItsStateInEachCategorysPicture) {
+  ASSERT_NE(ShowBoard(), nullptr);
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
+  ASSERT_NE(bar, nullptr);
+  // A visible category whose Auto Select takes the editing images, and one
+  // whose takes the others.
+  frame->Settings().m_autoSelect = true;
+  app.UpdatePass();
+  int32_t editing = -1, other = -1;
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c) {
+    const ui::RibbonElement* e = ribbon->ElementIn(c, 1779);
+    if (e == nullptr || !ribbon->Category(c).visible) continue;
+    if (e->image == 2 && editing < 0) editing = c;
+    if (e->image == 4 && other < 0) other = c;
+  }
+  ASSERT_GE(editing, 0);
+  ASSERT_GE(other, 0);
+  // The button's picture as the screen shows it.
+  auto picture = [&](int32_t category, bool on, const char* file) {
+    frame->Settings().m_autoSelect = on;
+    ribbon->SetActiveCategory(category);
+    app.UpdatePass();
+    Settle();
+    const wxImage shot = presenter->Capture(top);
+    shot.SaveFile((BuildFolder() / file).string(), wxBITMAP_TYPE_PNG);
+    std::function<wxRibbonButtonBar*(wxWindow*)> find = [&](wxWindow* w) -> wxRibbonButtonBar* {
+      if (auto* b = dynamic_cast<wxRibbonButtonBar*>(w); b && b->IsShownOnScreen() && b->GetItemById(WxId(1779)))
+        return b;
+      for (wxWindow* c : w->GetChildren())
+        if (wxRibbonButtonBar* b = find(c)) return b;
+      return nullptr;
+    };
+    wxRibbonButtonBar* buttons = find(bar);
+    if (buttons == nullptr) return wxImage();
+    wxRect r = buttons->GetItemRect(WxId(1779));
+    r.SetPosition(r.GetPosition() + buttons->GetScreenPosition() - top->GetScreenPosition());
+    return shot.GetSubImage(r);
+  };
+  auto red = [](const wxImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+      for (int x = 0; x < img.GetWidth(); ++x)
+        n += img.GetRed(x, y) > 160 && img.GetGreen(x, y) < 80 && img.GetBlue(x, y) < 80;
+    return n;
+  };
+  auto same = [](const wxImage& a, const wxImage& b) {
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+  };
+  const wxImage editOn = picture(editing, true, "gui_auto_select_edit_on.png");
+  const wxImage editOff = picture(editing, false, "gui_auto_select_edit_off.png");
+  const wxImage otherOn = picture(other, true, "gui_auto_select_home_on.png");
+  const wxImage otherOff = picture(other, false, "gui_auto_select_home_off.png");
+  for (const wxImage* img : {&editOn, &editOff, &otherOn, &otherOff}) ASSERT_TRUE(img->IsOk());
+  EXPECT_EQ(red(editOn), 0);
+  EXPECT_EQ(red(otherOn), 0);
+  EXPECT_GT(red(editOff), 10);
+  EXPECT_GT(red(otherOff), 10);
+  EXPECT_FALSE(same(editOn, otherOn)) << "both looks show one picture";
 }
 
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {

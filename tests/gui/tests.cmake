@@ -22,6 +22,19 @@ if(TARGET norvane)
                    $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/package_end_to_end)
   set_tests_properties(gui_package_end_to_end PROPERTIES LABELS gui TIMEOUT 600)
 endif()
+# A user's first minutes in the program: packages of three boards started
+# under openbox and driven with xdotool's pointer and keys, each step
+# checked on the screen; a picture per step stays in the scratch folder.
+# It always takes an X server of its own: xdotool moves the real pointer.
+# Its waits are a user's (a picture settles within seconds at the program's
+# real speed), so it runs in the plain build; the sanitizer build checks the
+# same code's memory through the other window tests.
+if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  add_test(NAME gui_user_end_to_end
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
+                   $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end)
+  set_tests_properties(gui_user_end_to_end PROPERTIES LABELS gui TIMEOUT 900 ENVIRONMENT NORVANE_OWN_DISPLAY=1)
+endif()
 # The window against boardpng for a board of each reader family, and a PDF
 # printed from the program against boardpng's layers. Each starts its own X
 # server with a window manager.

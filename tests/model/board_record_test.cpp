@@ -2,12 +2,16 @@
 // records are the same bytes, and every kind of child comes back as itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
 #include "library_fixtures.h"
+#include "model/qeChildWalk.h"
 #include "model/qeGbrLine.h"
 #include "model/qeLibBoard.h"
 #include "model/qeLibTie.h"
@@ -19,6 +23,7 @@
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbReview.h"
 #include "model_fixtures.h"
+#include "support/msg_capture.h"
 
 namespace qeTest {
 namespace {
@@ -206,6 +211,65 @@ TEST_F(WholeBoard, WrittenReadAndWrittenAgainIsTheSameBytes) {
   const int32_t before = board->GetChildren().GetCount();
   EXPECT_NE(board->FindOrAddVia("GND", stack, 0, 50, 50), nullptr);
   EXPECT_EQ(board->GetChildren().GetCount(), before);
+}
+
+TEST_F(WholeBoard, EmptyChildEntriesAreLeftOutWithAWarningAndTheBoardLinks) {
+  // The writer stores no empty entry; a damaged document has twenty of
+  // them in front of the children (type code 0 each), so that every walk
+  // over the children that asks for the child 16 places ahead meets them.
+  std::vector<uint8_t> bytes = Save(library_, board_);
+  const int32_t children = board_.GetChildren().GetCount();
+  const uint32_t firstCode = board_.GetChildren().GetAt(0)->GetTypeCode();
+  std::vector<uint8_t> head(8);
+  for (int k = 0; k < 4; ++k) {
+    head[k] = static_cast<uint8_t>(static_cast<uint32_t>(children) >> (8 * k));
+    head[4 + k] = static_cast<uint8_t>(firstCode >> (8 * k));
+  }
+  const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(at, bytes.end());
+  const size_t offset = static_cast<size_t>(at - bytes.begin());
+  for (int k = 0; k < 4; ++k) bytes[offset + k] = static_cast<uint8_t>(static_cast<uint32_t>(children + 20) >> (8 * k));
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 4, 20 * 4, uint8_t{0});
+  // The board archive harness starts from it (its first byte picks this
+  // version).
+  if (std::getenv("NORVANE_REGENERATE_SEEDS") != nullptr) {
+    std::ofstream seed(std::string(NORVANE_SOURCE_DIR) + "/fuzz/corpus/qed/board-2020-empty-entries", std::ios::binary);
+    seed.put('\x01');
+    seed.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  MsgCapture capture;
+  qeArchiveString in;
+  LoadInto(in, bytes, kVersion);
+  qeMgrPcbLib library;
+  library.Read(in);
+  qeCadPcb* slot = nullptr;
+  qeLibBoard::ReadObject(in, slot);
+  std::unique_ptr<qeCadPcb> owned(slot);
+  ASSERT_FALSE(in.HasFailed());
+  auto* board = dynamic_cast<qeLibBoard*>(slot);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->GetChildren().GetCount(), children);
+  EXPECT_EQ(capture.Count("The design held 20 empty object entries"), 1);
+  EXPECT_EQ(CountClasses(*board), CountClasses(board_));
+  board->SetLibraryManager(&library);
+  library.LinkAll(board);
+  board->Link(board);
+  EXPECT_NE(board->FindComponent("r2", false), nullptr);
+}
+
+TEST(ChildWalk, EmptyEntriesAreSkippedAndNeverAskedAhead) {
+  // A list made in memory may still hold empty entries: the walk visits
+  // the others, and its read-ahead steps from no empty entry.
+  qeContainerVector<qeCadPcb*> children;
+  qeInstComp component;
+  for (int32_t i = 0; i < 40; ++i) children.Add(i == 3 || i == 30 ? &component : nullptr);
+  std::vector<int32_t> visited;
+  qeWalkChildRange(children, 0, children.GetCount(), [&](qeCadPcb* child, int32_t i) {
+    EXPECT_EQ(child, &component);
+    visited.push_back(i);
+  });
+  EXPECT_EQ(visited, (std::vector<int32_t>{3, 30}));
 }
 
 TEST_F(WholeBoard, DerivedTracesAreNotStored) {

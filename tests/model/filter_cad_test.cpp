@@ -3,6 +3,8 @@
 // tests on segments, guides and vias.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,10 @@ TEST(CadFilter, SetTextSplitsAtStars) {
     const char* text;
     std::vector<std::string> pieces;
   } cases[] = {
-      {"CLK", {}}, {"", {}}, {"U*", {"U", ""}}, {"*CLK*", {"", "CLK", ""}}, {"A*B", {"A", "B"}}};
+      {"CLK", {}}, {"", {}}, {"U*", {"U", ""}}, {"*CLK*", {"", "CLK", ""}}, {"A*B", {"A", "B"}},
+      // A run of stars splits as one star: each piece is looked for in
+      // every name tested, so ten thousand stars were ten thousand scans.
+      {"**", {"", ""}}, {"A***B****", {"A", "B", ""}}, {"***CLK", {"", "CLK"}}};
   for (const Case& c : cases) {
     qeCadFilter f;
     f.SetText(c.text);
@@ -91,6 +96,31 @@ TEST(CadFilter, NameTest) {
     f.matchFlags = c.flags;
     EXPECT_EQ(f.MatchText(c.text), c.match) << c.pattern << " / " << c.text;
   }
+}
+
+TEST(CadFilter, ALongRunOfStarsMatchesAsOneStar) {
+  const std::string stars(100000, '*');
+  for (const char* name : {"CLK", "A_CLK_B", "", "X"}) {
+    qeCadFilter one, many;
+    one.SetText("*CLK*");
+    many.SetText((stars + "CLK" + stars).c_str());
+    one.matchFlags = many.matchFlags = 1;
+    EXPECT_EQ(many.MatchText(name), one.MatchText(name)) << name;
+    EXPECT_EQ(many.GetPieces().GetCount(), 3);
+  }
+}
+
+TEST(CadFilter, NoNameMatchesOnceTheSearchIsAskedToStop) {
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  qeCadFilter f;
+  f.SetText("*");
+  f.stop = plat::StopToken(flag);
+  EXPECT_TRUE(f.MatchText("U1"));
+  flag->store(true);
+  EXPECT_FALSE(f.MatchText("U1"));
+  f.SetText("U1");
+  f.exactName = true;
+  EXPECT_FALSE(f.MatchText("U1"));
 }
 
 TEST(CadFilter, HasIdAndTypeNames) {

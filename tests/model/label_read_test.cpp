@@ -11,10 +11,12 @@
 
 #include "fonts/qeFontTextStroker.h"
 #include "geometry/qeTextStroker.h"
+#include "geometry/qeTransform.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbGraphicLabel.h"
+#include "model/qePcbLabelFrame.h"
 #include "model/qeSyntheticBoard.h"
 #include "model_fixtures.h"
 
@@ -179,6 +181,73 @@ TEST_F(ReadLabelStrokes, ATextIsMeasuredWhereItIsReadUnlessAnOpenBatchCollectsIt
     }
     ExpectSameStrokes(label, measured, where);
     ExpectSameBox(label.GetBoundBox(), measured.GetBoundBox(), where);
+  }
+}
+
+// A framed text (a board title, say) is drawn and boxed with its frame
+// after its document is read, whether it is measured as it is read or by a
+// batch, and after it is moved: the board's bounds do not change with a
+// save and a load. A text without a frame gets none.
+TEST_F(ReadLabelStrokes, AFramedTextKeepsItsFrameWhenReadAndMoved) {
+  const auto make = [](bool framed) {
+    auto label = std::make_unique<qePcbLabel>();
+    static_cast<qeString&>(*label) = "DEMO BOARD";
+    label->position = qePoint(25, 30);
+    label->charHeight = 1.5;
+    label->charWidth = 1;
+    label->strokeWidth = 0.1;
+    label->angle = 30;
+    label->BuildStrokes(nullptr);
+    if (framed) {
+      qeSetLabelFrame(*label, 5.2, 1.0);
+      EXPECT_TRUE(qeAppendLabelFrame(*label));
+    }
+    label->XUpdateBoundBox();
+    return label;
+  };
+  const auto read = [](const qePcbLabel& original, bool batched) {
+    qeArchiveString out;
+    out.SetVersion(kVersion);
+    original.Write(out);
+    const std::vector<uint8_t> bytes = Contents(out);
+    auto label = std::make_unique<qePcbLabel>();
+    qeArchiveString in;
+    LoadInto(in, bytes, kVersion);
+    std::optional<qeLabelMeasureBatch> batch;
+    if (batched) batch.emplace();
+    {
+      std::optional<qeLabelMeasureBatch::Collect> collect;
+      if (batched) collect.emplace();
+      label->Read(in);
+    }
+    if (batch) batch->Measure();
+    EXPECT_FALSE(in.HasFailed());
+    return label;
+  };
+  const std::unique_ptr<qePcbLabel> plain = make(false);
+  const int32_t textStrokes = plain->GetStrokes().GetCount();
+  ASSERT_GT(textStrokes, 0);
+  const std::unique_ptr<qePcbLabel> framed = make(true);
+  ASSERT_EQ(framed->GetStrokes().GetCount(), textStrokes + 4);
+  // The frame reaches past the text, so a box without it would differ.
+  EXPECT_GT(framed->GetBoundBox().GetMaxY(), plain->GetBoundBox().GetMaxY());
+  for (const bool batched : {false, true}) {
+    const std::string where = batched ? "batched" : "measured as read";
+    for (const qePcbLabel* original : {plain.get(), framed.get()}) {
+      const std::unique_ptr<qePcbLabel> label = read(*original, batched);
+      ExpectSameStrokes(*label, *original, where);
+      ExpectSameBox(label->GetBoundBox(), original->GetBoundBox(), where);
+      // Moved and turned, it keeps its frame (or still has none), and its
+      // box is what it draws: a quarter turn swaps the box's sides.
+      qeTransform move;
+      move.Rotate(90);
+      move.Translate(3, -7);
+      label->Transform(move);
+      ASSERT_EQ(label->GetStrokes().GetCount(), original->GetStrokes().GetCount()) << where;
+      ExpectSameBox(label->GetBoundBox(), label->GetBoundRect(), where);
+      const qeRect before = original->GetBoundBox(), after = label->GetBoundBox();
+      EXPECT_NEAR(after.GetMaxX() - after.GetMinX(), before.GetMaxY() - before.GetMinY(), 1e-3) << where;
+    }
   }
 }
 

@@ -96,7 +96,7 @@ TEST_F(FakeCapture, ExportWritesTheConfigAndGivesTheDesignName) {
   Touch(output_, "old");
   Touch(importDir_ + "/cap2edi.log", "old");
   MakeWindows("OrCAD Capture - [/work/designs/board.opj (Read Only)]");
-  qeSchTransUtilCapture driver(&capture_);
+  qeSchTransUtilCapture driver(&capture_, qeSchTransUtilCapture::kOption32On64);
   qeString name;
   ASSERT_TRUE(driver.ExportDesign(name));
   EXPECT_EQ(std::string(name.GetText()), "/work/designs/board.opj");
@@ -134,7 +134,7 @@ TEST_F(FakeCapture, ExistingConfigIsLeftAndOutsideFilesAreNotDeleted) {
   const std::string escape = importDir_ + "/../precious.txt";
   Touch(escape, "keep");
   MakeWindows("OrCAD Capture - [/work/designs/board.opj]");
-  qeSchTransUtilCapture driver(&capture_);
+  qeSchTransUtilCapture driver(&capture_, qeSchTransUtilCapture::kOption32On64);
   qeString path;
   ASSERT_NE(driver.Connect(), -1);
   ASSERT_NE(driver.OpenExportDialog(), 0u);
@@ -151,14 +151,22 @@ TEST_F(FakeCapture, ExistingConfigIsLeftAndOutsideFilesAreNotDeleted) {
 TEST_F(FakeCapture, ThirtyTwoBitCaptureUsesItsOwnCommand) {
   expectedCommand_ = QE_CAPTURE_EXPORT_CMD_32ON64;
   MakeWindows("OrCAD Capture - [/d/x.opj]");
-  qeSchTransUtilCapture driver(&capture_);
-  ASSERT_EQ(driver.Connect(), 0);
-  driver.m_b32On64 = true;
+  // Before Connect has asked the program, option 1 takes Capture for a
+  // 32-bit program; without it the driver sends the 64-bit command.
+  qeSchTransUtilCapture driver(&capture_, qeSchTransUtilCapture::kOption32On64);
   EXPECT_NE(driver.OpenExportDialog(), 0u);
   EXPECT_EQ(commands_, std::vector<uintptr_t>{QE_CAPTURE_EXPORT_CMD_32ON64});
+  plat::DestroyWindow(dialog_);
+  commands_.clear();
+  qeSchTransUtilCapture plain(&capture_, 0);
+  expectedCommand_ = QE_CAPTURE_EXPORT_CMD;
+  EXPECT_NE(plain.OpenExportDialog(), 0u);
+  EXPECT_EQ(commands_, std::vector<uintptr_t>{QE_CAPTURE_EXPORT_CMD});
+  plat::DestroyWindow(dialog_);
+  expectedCommand_ = QE_CAPTURE_EXPORT_CMD_32ON64;
+  ASSERT_EQ(driver.Connect(), 0);
   // The 64-bit command opens nothing in a 32-bit Capture: no dialog within
   // the 100 polls.
-  plat::DestroyWindow(dialog_);
   driver.m_b32On64 = false;
   const int64_t before = clock_.NowMs();
   EXPECT_EQ(driver.OpenExportDialog(), 0u);
@@ -167,7 +175,7 @@ TEST_F(FakeCapture, ThirtyTwoBitCaptureUsesItsOwnCommand) {
 
 TEST_F(FakeCapture, EmptyOutputPathClosesTheDialog) {
   MakeWindows("OrCAD Capture - [/d/x.opj]");
-  qeSchTransUtilCapture driver(&capture_);
+  qeSchTransUtilCapture driver(&capture_, qeSchTransUtilCapture::kOption32On64);
   qeString name;
   EXPECT_FALSE(driver.ExportDesign(name));
   EXPECT_EQ(closes_, 1);
@@ -194,7 +202,7 @@ TEST_F(FakeCapture, ConnectFailuresAreReported) {
       MakeWindows("OrCAD Capture", false);
       process.AttachWindow(main_);
     }
-    qeSchTransUtilCapture driver(&process);
+    qeSchTransUtilCapture driver(&process, qeSchTransUtilCapture::kOption32On64);
     EXPECT_EQ(driver.Connect(), c.expected) << c.name;
     qeTest::MsgCapture msgs;
     qeString name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.h"
+#include "support/stroke_swipe.h"
 #include "ui/qeBrowseNetColorDlg.h"
 #include "ui/qeConnectedNetDlg.h"
 
@@ -161,6 +162,52 @@ TEST_F(BrowserTest, ConnectedNetsListsEverySheetOfTheName) {
   dlg.ForgetView(&sheetView);
   EXPECT_TRUE(grid.DisplayRows().empty());
   EXPECT_EQ(dlg.ItemAs<plat::ui::Edit>(qeConnectedNetDlg::IDC_NAME)->Text(), "");
+}
+
+// Strokes drawn with the stroke button over either dialog: left to right
+// (6) is OK, right to left (7) Cancel; the palette's owner applies its
+// colour only after OK, and the connected-net window goes away on both.
+TEST_F(BrowserTest, StrokesSixAndSevenEndBothDialogs) {
+  frame.Settings().SetKeyValue(qeEnvironmentINI::MDRAG, qeEnvironmentINI::KIND_PCB, 1);
+  LoadBoard([](qeLibBoard& board) { AddNet(board, "GND"); });
+  Nets().Refresh();
+  SelectRows(Nets(), {0});
+  const struct {
+    const char* name;
+    int32_t from, to;
+    bool applied;
+  } kPalette[] = {{"stroke 7", 300, 40, false}, {"stroke 6", 40, 300, true}};
+  for (const auto& c : kPalette) {
+    SCOPED_TRACE(c.name);
+    plat::ui::ScriptModal(plat::ui::ModalKind::Dialog, qeBrowseNetColorDlg::IDD, [c](plat::ui::ModalSession& s) {
+      static_cast<qeBrowseNetColorDlg*>(s.dialog)->OnSwatchClick(1419);  // red
+      SwipeStroke(s.dialog->Window()->Handle(), c.from, c.to, 150);
+      return true;
+    });
+    Nets().ShowColorDialog();
+    ASSERT_FALSE(plat::ui::ModalHistory().empty());
+    EXPECT_EQ(plat::ui::ModalHistory().back().result, c.applied ? plat::ui::kIdOk : plat::ui::kIdCancel);
+    const plat::ui::GridCell* colour = Nets().GetGrid()->Cell(Nets().GetGrid()->DisplayRows()[0], 4);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->backColour, c.applied ? int64_t{0xFF0000} : int64_t{0xFFFFFF});
+  }
+
+  ConnectedFixture fx;
+  AddSchematic(fx.schematic, 3);
+  qeConnectedNetDlg dlg(parent.get());
+  dlg.SetFrame(&frame);
+  ASSERT_TRUE(dlg.Create());
+  dlg.Refresh(fx.n1);
+  for (const auto& [from, to] : {std::pair{300, 40}, std::pair{40, 300}}) {
+    dlg.Window()->Show(true);
+    SwipeStroke(dlg.Window()->Handle(), from, to, 200);
+    EXPECT_FALSE(dlg.Window()->Visible()) << from << " to " << to;
+    EXPECT_EQ(plat::ui::Widget::Captured(), nullptr);
+  }
+  // A stroke too short to be either leaves the window up.
+  dlg.Window()->Show(true);
+  SwipeStroke(dlg.Window()->Handle(), 100, 101, 200);
+  EXPECT_TRUE(dlg.Window()->Visible());
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ class BrowserHost : public qeBrowserHost {
   void SetReportFitSelected(int on) override { fit = on; }
   void UpdateDisplayPanes(uint32_t bits) override { m_frame.Record("display panes " + std::to_string(bits)); }
   void ShowSavedFile(const std::string& text, const std::string& path) override { saved.push_back(text + path); }
+  const qeEnvironmentINI* GetStrokeSettings() override { return &m_frame.Settings(); }
   int fit = 1;
   std::vector<std::string> saved;
 

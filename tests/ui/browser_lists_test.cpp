@@ -34,7 +34,7 @@ TEST_F(BrowserTest, PartsListOrderLayersAndHeaders) {
     AddComponent(board, "R1", false, true, {"", "", ""});  // the same designator again
     qeInstComp* valued = AddComponent(board, "Q5");
     valued->SetValue("BC547");
-    valued->SetExtraNumber(2.5);
+    valued->SetHeight(2.5);
   });
   ASSERT_EQ(view.GetBoardPtr()->GetConductorLayerCount(), 4);
   Parts().Refresh();
@@ -76,6 +76,10 @@ TEST_F(BrowserTest, PartsListOrderLayersAndHeaders) {
   const int32_t q5 = RowOf(Parts(), "Q5");
   ASSERT_GE(q5, 0);
   EXPECT_EQ(Column(Parts(), 1)[static_cast<size_t>(q5)], "BC547(2.500000)");
+  // A component without a height shows 0 in the same form.
+  const int32_t c2 = RowOf(Parts(), "C2");
+  ASSERT_GE(c2, 0);
+  EXPECT_EQ(Column(Parts(), 1)[static_cast<size_t>(c2)], "(0.000000)");
 }
 
 TEST_F(BrowserTest, SchematicPagesAndTheirColumns) {

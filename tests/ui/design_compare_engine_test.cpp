@@ -14,6 +14,7 @@
 #include "formats/qea/qePcbParserMXE.h"
 #include "foundation/qeFile.h"
 #include "geometry/qeUnits.h"
+#include "support/msg_capture.h"
 #include "net_length_fixtures.h"
 #include "ui/qeComparePCBEngine.h"
 #include "ui/qeComparePCBRunner.h"
@@ -209,6 +210,70 @@ TEST(DesignCompareEngine, AStopEndsTheRunEarly) {
   EXPECT_TRUE(job.stopped);
   EXPECT_LT(seen, 10);
   EXPECT_EQ(job.items.GetCount(), 0);
+}
+
+TEST(DesignCompareEngine, AnAreaThatIsNotFiniteComparesNothingAndSaysSo) {
+  // A board reaching to both ends of the number range makes the union of
+  // the boxes infinitely wide; a view rectangle gone wrong is NaN. Neither
+  // may reach the grid's cell count.
+  struct Case {
+    const char* what;
+    qePoint far1, far2;
+    qeRect area;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"vias at x = 1e308 and -1e308", {1e308, 300}, {-1e308, 300}, qeRect()},
+      {"vias at y = -1e308 and 1e308", {300, -1e308}, {300, 1e308}, qeRect()},
+      {"a NaN compare rectangle", {500, 300}, {600, 300}, qeRect(nan, nan, nan, nan)},
+      {"an infinite compare rectangle", {500, 300}, {600, 300}, qeRect(0, 0, HUGE_VAL, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompareBoard a, b;
+    b.Via("N", c.far1.x, c.far1.y);
+    b.Via("N", c.far2.x, c.far2.y);
+    a.Finish();
+    b.Finish();
+    stCompareRequest r = Request(a, b);
+    r.area = c.area;
+    MsgCapture capture;
+    qeComparePCBJob job;
+    EXPECT_FALSE(qeComparePCBEngine::Run(r, job, plat::StopToken()));
+    EXPECT_EQ(job.items.GetCount(), 0);
+    EXPECT_TRUE(capture.Contains("The compare area is not finite"));
+  }
+}
+
+TEST(DesignCompareEngine, AFineCellIsEnlargedSoTheGridStaysBoundedAndTheUserIsTold) {
+  // 2000 x 1000 mils at 1e-6 mil would be 2e18 cells; the grid holds at
+  // most the request's cell count (the run's own default is far larger),
+  // keeps the area's shape and still finds the via.
+  CompareBoard a, b;
+  b.Via("N", 300, 300);
+  a.Finish();
+  b.Finish();
+  stCompareRequest r = Request(a, b, 1e-6);
+  r.pairs = {{1, 1}};
+  r.maxCells = int64_t{1} << 20;
+  r.tileSide = 256;
+  int64_t tiles = 0;
+  MsgCapture capture;
+  qeComparePCBJob job;
+  ASSERT_TRUE(qeComparePCBEngine::Run(r, job, plat::StopToken(), [&](int64_t, int64_t total) { tiles = total; }));
+  const qeRect area = qeComparePCBEngine::CompareArea(r);
+  const double cells = std::ceil(area.GetWidth() / job.cellSize) * std::ceil(area.GetHeight() / job.cellSize);
+  EXPECT_LE(cells, static_cast<double>(r.maxCells) * 1.01);
+  EXPECT_GE(cells, static_cast<double>(r.maxCells) * 0.98);
+  EXPECT_GT(tiles, 1);  // progress is told tile by tile
+  EXPECT_TRUE(capture.Contains("was enlarged to"));
+  EXPECT_EQ(job.FoundCount(), 1);
+  // The default cell is left as asked, without a word.
+  capture.Clear();
+  qeComparePCBJob plain;
+  ASSERT_TRUE(qeComparePCBEngine::Run(Request(a, b), plain, plat::StopToken()));
+  EXPECT_EQ(plain.cellSize, 2.0);
+  EXPECT_FALSE(capture.Contains("was enlarged to"));
 }
 
 // With NORVANE_COMPARE_CHECK set to a folder: compares layer 1 of two

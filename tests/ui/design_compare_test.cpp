@@ -14,6 +14,7 @@
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
 #include "platform/ui/dialog.h"
+#include "support/stroke_swipe.h"
 #include "ui/qeDesignCompareDlg.h"
 #include "view/tool_dialog_fixture.h"
 
@@ -446,23 +447,7 @@ TEST_F(DesignCompareTest, StrokesOverThePageAcceptAndHide) {
   Open({a.get()});
   int accepted = 0;
   dialog->onAccepted = [&](const stDesignCompareSetup&) { ++accepted; };
-  auto swipe = [&](int32_t from, int32_t to) {
-    plat::ui::InputEvent e;
-    e.kind = plat::ui::InputEvent::Kind::ButtonDown;
-    e.button = plat::ui::InputEvent::Button::Middle;
-    e.x = from;
-    e.y = 420;
-    plat::ui::DeliverInput(P().Window()->Handle(), e);
-    e.kind = plat::ui::InputEvent::Kind::MouseMove;
-    e.button = plat::ui::InputEvent::Button::None;
-    for (int32_t i = 1; i <= 10; ++i) {
-      e.x = from + (to - from) * i / 10;
-      plat::ui::DeliverInput(P().Window()->Handle(), e);
-    }
-    e.kind = plat::ui::InputEvent::Kind::ButtonUp;
-    e.button = plat::ui::InputEvent::Button::Middle;
-    plat::ui::DeliverInput(P().Window()->Handle(), e);
-  };
+  auto swipe = [&](int32_t from, int32_t to) { SwipeStroke(P().Window()->Handle(), from, to, 420); };
   swipe(400, 100);
   EXPECT_FALSE(dialog->Window()->Visible());
   EXPECT_EQ(accepted, 0);

@@ -513,6 +513,31 @@ TEST_F(FindPageTest, ChosenRowsBecomeTheSelection) {
   EXPECT_EQ(host.synced.size(), 2u);
 }
 
+// A click on a result row selects that row's object at once: the grid's
+// change notice came before the grid took the click's range, so every
+// click selected the row clicked before it.
+TEST_F(FindPageTest, EachClickedRowIsSelectedAtItsOwnClick) {
+  LoadBoard();
+  Search("R1", true);
+  qeCBCGPGridCtrl* grid = page.GetResultGrid();
+  const std::vector<int32_t> shown = grid->DisplayRows();
+  ASSERT_EQ(shown.size(), 4u);  // status, group, R1, r1
+  for (size_t index : {size_t{2}, size_t{3}, size_t{2}}) {
+    SCOPED_TRACE(index);
+    plat::ui::InputEvent click;
+    click.kind = plat::ui::InputEvent::Kind::ButtonDown;
+    click.button = plat::ui::InputEvent::Button::Left;
+    click.x = 5;
+    click.y = grid->HeaderHeight() + static_cast<int32_t>(index) * grid->RowHeight() + grid->RowHeight() / 2;
+    ASSERT_EQ(grid->HitTestRow(click.y), static_cast<int32_t>(index));
+    plat::ui::DeliverInput(grid->Handle(), click);
+    const auto* selection = view->GetBoardPtr()->GetSelectionManager().GetList(1);
+    ASSERT_EQ(selection->GetCount(), 1);
+    ASSERT_EQ(host.synced.size(), 1u);
+    EXPECT_EQ(host.synced[0], page.RowObject(shown[index]));
+  }
+}
+
 // ------------------------------------------------------------------ the worker
 
 TEST_F(FindPageTest, SecondStartDuringARunDoesNothing) {

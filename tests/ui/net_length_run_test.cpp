@@ -216,6 +216,46 @@ TEST(NetLengthOracle, ShortestLengthsMatchAnIndependentSearchOnRandomBoards) {
   EXPECT_GT(unreachable, 0);
 }
 
+TEST(NetLengthOracle, AMeshWithAPinAtEveryPointIsOneSearchWhoseWorkGrowsWithTheNet) {
+  // One net routed as an n x n grid with a pin at every point: n^2 - 1
+  // targets of one start pin. Every length is the independent search's,
+  // and the walks' steps grow with the traces (2n(n-1)), not with targets
+  // times traces as one search per target would.
+  int64_t steps[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const int32_t n = k == 0 ? 8 : 16;
+    SCOPED_TRACE(n);
+    stSyntheticNets what;
+    what.nets = 0;
+    what.meshSize = n;
+    what.meshPinEverywhere = true;
+    auto design = Generate(what);
+    SelectAllNets(*design->board);
+    qeNetLength engine;
+    engine.SetBoard(design->board.get());
+    engine.Run();
+    EXPECT_EQ(engine.GetCutSearchCount(), 0);
+    steps[k] = engine.GetStepCount();
+    Graph graph(*design->board);
+    int32_t compared = 0;
+    for (auto it = engine.GetResultGroups(); it.GetNode() != nullptr;) {
+      const qeNetLength::ItemVector* items = it.GetNext();
+      ASSERT_EQ(items->GetCount(), n * n - 1);
+      const std::vector<double> dist = graph.From(items->GetAt(0)->GetStartPin()->GetOrigin());
+      for (int32_t i = 0; i < items->GetCount(); ++i) {
+        const qeNetLengthResultItem& item = *items->GetAt(i);
+        ASSERT_NE(item.GetEndPin(), nullptr) << i;
+        EXPECT_NEAR(LengthOf(item).Total(), graph.Distance(dist, item.GetEndPin()->GetOrigin()), 1e-6) << i;
+        ++compared;
+      }
+    }
+    EXPECT_EQ(compared, n * n - 1);
+  }
+  // Four times the traces (112 to 480) and four times the targets: about
+  // four times the steps, where a search per target took about sixteen.
+  EXPECT_LT(steps[1], steps[0] * 6);
+}
+
 // ------------------------------------------------- determinism and locale
 
 std::unique_ptr<NetLengthDesign> CopyThroughArchive(const NetLengthDesign& source) {

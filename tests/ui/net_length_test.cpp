@@ -444,7 +444,11 @@ TEST(NetLengthWalk, RoutingLoopsEndAndTheShortestWayWins) {
   EXPECT_FALSE(capture.Contains("search limit"));
 }
 
-TEST(NetLengthWalk, ExpansionLimitKeepsTheBestWayFoundAndWarnsOncePerRun) {
+TEST(NetLengthWalk, ThePinsOfTheStartNetAreOneSearchThatNoExpansionLimitCuts) {
+  // The ways from the start pin over its own net are one tree of shortest
+  // walks, which never steps onto a trace twice from the same end: a limit
+  // meant for searches per target cuts none of it. Three steps would have
+  // reached U2 along the straight way and never U3, which needs four.
   NetLengthBoard b;
   BuildLoops(b);
   Ic(b, "U3", "SSOP", "L", 400, 0);
@@ -452,23 +456,17 @@ TEST(NetLengthWalk, ExpansionLimitKeepsTheBestWayFoundAndWarnsOncePerRun) {
   b.Derive();
   qeNetLength engine;
   engine.SetBoard(&b.board());
-  // Three steps reach U2 first along the straight way; U3 needs four.
   engine.SetExpansionLimit(3);
   MsgCapture capture;
   engine.Run();
-  EXPECT_GE(engine.GetCutSearchCount(), 1);
-  EXPECT_EQ(capture.Count("search limit"), 1);
-  std::set<std::string> reached;
-  for (const auto* item : AllItems(engine))
-    if (item->GetEndPin() != nullptr) reached.insert(PinName(item->GetEndPin()));
-  EXPECT_EQ(reached, (std::set<std::string>{"U2.1"}));
-  // The next run starts afresh with the default limit.
-  engine.SetExpansionLimit(qeNetLength::DEFAULT_EXPANSION_LIMIT);
-  capture.Clear();
-  engine.Run();
   EXPECT_EQ(engine.GetCutSearchCount(), 0);
   EXPECT_EQ(capture.Count("search limit"), 0);
-  EXPECT_EQ(AllItems(engine).size(), 2u);
+  std::map<std::string, double> reached;
+  for (const auto* item : AllItems(engine))
+    if (item->GetEndPin() != nullptr) reached[PinName(item->GetEndPin())] = LengthOf(*item).routed;
+  ASSERT_EQ(reached.size(), 2u);
+  EXPECT_NEAR(reached["U2.1"], 300, kEps);
+  EXPECT_NEAR(reached["U3.1"], 400, kEps);
 }
 
 // ------------------------------------------------------- modes

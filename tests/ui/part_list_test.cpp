@@ -261,6 +261,35 @@ TEST_F(PartListTest, ModeColumnsAreLeftOutInAnyCase) {
   EXPECT_NE(Column("rOTATION"), -1);
 }
 
+// Records sharing the Part header: each adds its value only in the mode
+// that has one, so a grouped row gets no side or rotation and a separate row
+// no quantity, however the records are headed.
+TEST_F(PartListTest, RecordsSharingAHeaderWriteOnlyTheirModesValues) {
+  auto board = MakeBoard({{"U1", "IC", "SO8", {}, 8, false, true, 1, 2, 90},
+                          {"U2", "IC", "SO8", {}, 8, true, true, 3, 4, 180}});
+  int32_t order = 20;
+  for (const char* name : {"Rotation", "Placement Side", "PositionX", "Q'ty"}) {
+    auto* extra = new Item();
+    extra->name = name;
+    extra->header = "Part";
+    extra->flags = Item::kOutput | Item::kBuiltIn;
+    extra->order = order++;
+    prefs->columns.Add(extra);
+  }
+  const struct {
+    bool separate;
+    std::vector<std::string> part;
+  } kCases[] = {
+      {false, {"IC,2"}},
+      {true, {"IC,90,1,1", "IC,180,6,3"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.separate ? "separate" : "grouped");
+    Run(board.get(), c.separate);
+    EXPECT_EQ(Cells("Part"), c.part);
+  }
+}
+
 TEST_F(PartListTest, NullBoardClearsTheReport) {
   auto board = MakeBoard({{"R1", "RES", "R0603"}});
   Run(board.get(), true);

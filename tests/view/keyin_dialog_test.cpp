@@ -2,6 +2,7 @@
 // schematic view and the frame, as a user types them and presses Enter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -296,6 +297,59 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
     if (c.check) c.check();
   }
   plat::ui::RemoveInputFilter(token);
+}
+
+TEST_F(KeyInTest, NumbersNoDesignCanHoldAreRefusedOnTheStatusBar) {
+  // Digits alone pass the number test; four hundred nines read as
+  // infinity, three hundred as 1e300, far beyond any board. Each is
+  // refused, the view keeps its place and the status bar says why.
+  const std::string inf(400, '9'), huge(300, '9');
+  frame.active = board.get();
+  const qeRect before = board->GetViewRect();
+  for (const std::string& typed : {"s 1 " + inf, "s " + huge + " 1", "sx " + inf, "sy -" + inf, "coo 1 " + inf,
+                                   "g " + inf, "setgr 10 " + inf, "gd " + huge}) {
+    SCOPED_TRACE(typed.substr(0, 12));
+    Reset();
+    frame.status.clear();
+    Type(typed);
+    EXPECT_FALSE(board->m_keyInSet);
+    EXPECT_EQ(Asked(), std::vector<std::string>{});
+    EXPECT_NE(frame.status.find("no number a design can hold"), std::string::npos) << frame.status;
+    EXPECT_LT(frame.status.size(), 120u);  // the word is cut short
+    const qeRect now = board->GetViewRect();
+    EXPECT_EQ(now.x1, before.x1);
+    EXPECT_EQ(now.y2, before.y2);
+  }
+  // The view still answers the next key-in.
+  Reset();
+  Type("s 100 -25.5");
+  EXPECT_EQ(board->m_keyInPoint, qePoint(100, -25.5));
+  EXPECT_TRUE(std::isfinite(board->GetViewRect().x1));
+}
+
+TEST_F(KeyInTest, CompareRectangleIsKeptWhenTheViewRectangleIsNotFinite) {
+  frame.active = board.get();
+  Reset();
+  frame.compareRect = qeRect(1, 2, 3, 4);
+  const double nan = std::nan("");
+  const qeRect kept = board->m_viewRect;
+  board->m_viewRect = qeRect(nan, nan, nan, nan);  // as a view gone wrong
+  Type("compare debug rt");
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"box The view rectangle is not finite: the compare rectangle was kept."}));
+  EXPECT_EQ(frame.compareRect.x2, 3);
+  board->m_viewRect = kept;
+}
+
+TEST_F(KeyInTest, ArgumentsSplitAtAnyRunOfBlanksInOnePass) {
+  frame.active = board.get();
+  Reset();
+  // A pasted line of a million blanks (each extra blank once cost a scan of
+  // the whole line).
+  Type("s" + std::string(1'000'000, ' ') + "U12" + std::string(1'000'000, ' '));
+  EXPECT_EQ(dialog->GetWords(), std::vector<std::string>{"U12"});
+  EXPECT_EQ(board->m_keyInPoint, boardU12->GetOrigin());
+  Type("setgr \t10    20  ");
+  EXPECT_EQ(dialog->GetWords(), (std::vector<std::string>{"\t10", "20"}));  // only blanks split
 }
 
 TEST_F(KeyInTest, ShowAtPutsTheLetterAloneWithTheCaretAfterIt) {

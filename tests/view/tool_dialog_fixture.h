@@ -27,7 +27,7 @@ namespace qeTest {
 class ToolDialogFrame : public RecordingFrame {
  public:
   qePCBView* GetActiveDesignView() const override { return active; }
-  void SetStatusText(const qeString&) override {}
+  void SetStatusText(const qeString& text) override { status = text.GetText() != nullptr ? text.GetText() : ""; }
   void RefreshDisplayPanes() override {}
   bool IsActiveDesignView(const qePCBView& v) const override { return &v == active; }
   uint32_t GetCrossProbeOptions() const override { return 0x02; }
@@ -65,6 +65,8 @@ class ToolDialogFrame : public RecordingFrame {
   qeRect compareRect;
   bool compareFast = false;
   qePoint cursor{120, 80};
+  // The last status text (not among the recorded events).
+  std::string status;
 };
 
 constexpr int32_t kToolBoardKind = 0x7D0000;

@@ -493,6 +493,35 @@ TEST(OdbBoard, ViaSubnetsWithAndWithoutADrillMakeOneViaPerPlaceOfANet) {
   }
 }
 
+// The ".comp_height" attribute of a component record is the component's
+// height, turned from the file's unit into the board's; a component without
+// it has none.
+TEST(OdbBoard, TheCompHeightAttributeIsTheComponentsHeight) {
+  OdbSandbox box;
+  const struct {
+    const char* form;
+    double u1;
+  } kForms[] = {{"demo", 0.06}, {"demo_mm", 0.06 * 25.4}};
+  for (const auto& f : kForms) {
+    SCOPED_TRACE(f.form);
+    qeManagedBoard document;
+    {
+      qePcbParserODBView reader(qeFile(OdbData(f.form).c_str()));
+      reader.Parse(&document.board);
+    }
+    std::map<std::string, double> heights;
+    qeContainerLinear<qeInstComp*> comps;
+    document.board.GetComponents(&comps);
+    for (auto it = comps.GetIterator(); it.GetNode() != nullptr;) {
+      const qeInstComp* comp = it.GetNext();
+      heights[comp->GetRefDes().GetText()] = comp->GetHeight();
+    }
+    ASSERT_EQ(heights.count("U1"), 1u);
+    EXPECT_NEAR(heights["U1"], f.u1, 1e-9);
+    EXPECT_EQ(heights["J1"], 0);
+  }
+}
+
 TEST(OdbBoard, AFiducialThatNoNetNamesIsTheFirstBoardPadstack) {
   OdbSandbox box;
   const std::string path =

@@ -2,10 +2,15 @@
 // error, never a crash, a hang or an allocation the file cannot back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "geometry/qePhysicalRange.h"
+#include "geometry/qeUnits.h"
+#include "model/qeInstVia.h"
+#include "model/qeTypeCodes.h"
 #include "pads_support.h"
 
 using namespace qeLibrary;
@@ -192,6 +197,34 @@ TEST(PadsHostile, HugeAndNonFiniteNumbersReadZero) {
   EXPECT_EQ(p->ptPos.y, 0);
   EXPECT_EQ(p->dRotation, 0);
   EXPECT_EQ(p->nAltDecal, 0);
+}
+
+TEST(PadsHostile, PositionsBeyondTheRangeOfADesignAreMovedToItsEdgeAndSaidSo) {
+  // A route corner with a via at (1e308, -1e308): the via's cell number
+  // once overflowed, and the board's bounds read 1e+308. Every such number
+  // now stops at the edge of the range (1 km, in mils here), and one
+  // warning counts them when the read ends.
+  const double edge = qePhysicalRange(QE_UNIT_MIL);
+  PadsRead r(PadsFile("*VIA*\nV 20 3\n-2 60 R\n-1 60 R\n0 60 R\n*ROUTE*\n*SIGNAL* S1 0 0\nA.1 B.1\n"
+                      "1e308 -1e308 1 10 0 V\n200 0 1 10 0\n",
+                      "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 2\n"),
+             true, true);
+  ASSERT_FALSE(r.threw);
+  const qeLibBoard& board = r.board.board;
+  int vias = 0;
+  for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i)
+    if (const auto* via = dynamic_cast<const qeInstVia*>(board.GetChildren().GetAt(i));
+        via != nullptr && via->GetTypeCode() == QE_TYPE_INSTVIA) {
+      ++vias;
+      EXPECT_EQ(via->GetOrigin().x, edge);
+      EXPECT_EQ(via->GetOrigin().y, -edge);
+    }
+  EXPECT_EQ(vias, 1);
+  EXPECT_EQ(r.reader->GetOutOfRangeCount(), 2);
+  r.reader.reset();  // the read ends
+  EXPECT_EQ(r.Count("2 coordinate(s) or size(s) lay beyond the range of a design"), 1);
+  const qeRect box = board.GetBoundBox();
+  for (double v : {box.x1, box.y1, box.x2, box.y2}) EXPECT_LE(std::fabs(v), edge + 100);
 }
 
 TEST(PadsHostile, BoardWithoutManagersIsAnError) {
