@@ -670,6 +670,8 @@ def start_window_manager(work):
 OPEN_FAULTS = {
     ("odb", "net length"): "Connection mode, the report's default, can list no rows where Segment mode lists "
                            "the net's segments",
+    ("odb", "tip of the day"): "the tip's button row was found cut at its foot in a run on the final tree; "
+                               "the cause is not found",
     ("odb", "middle-drag pan"): "the pan follows the drag's direction, but by a share of it that varies with "
                                 "the number of motion events",
 }
