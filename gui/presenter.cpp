@@ -50,12 +50,20 @@ bool TakesFocus(const std::string& cls, bool topLevel) {
 // ("gtk_box_gadget_distribute: assertion 'size >= 0' failed in
 // GtkCheckButton", GtkSpinButton's negative content sizes) while it drew
 // the label past the edge all the same. Such a control keeps its left edge
-// and vertical middle and takes its minimum.
+// and vertical middle and takes its minimum. A label longer than its
+// rectangle ends in an ellipsis rather than widening the control: the
+// dialogs set controls side by side, and a check box grown by its whole
+// label lay over its neighbour.
 wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
-  if (!wxDynamicCast(win, wxCheckBox) && !wxDynamicCast(win, wxRadioButton) && !wxDynamicCast(win, wxSpinButton))
-    return want;
+  const bool labelled = wxDynamicCast(win, wxCheckBox) || wxDynamicCast(win, wxRadioButton);
+  if (!labelled && !wxDynamicCast(win, wxSpinButton)) return want;
   GtkWidget* widget = win->GetHandle();
   if (widget == nullptr) return want;
+  if (labelled && GTK_IS_BIN(widget)) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (label != nullptr && GTK_IS_LABEL(label) && gtk_label_get_ellipsize(GTK_LABEL(label)) != PANGO_ELLIPSIZE_END)
+      gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  }
   int width = 0, height = 0;
   gtk_widget_get_preferred_width(widget, &width, nullptr);
   gtk_widget_get_preferred_height(widget, &height, nullptr);

@@ -26,7 +26,8 @@ struct Place {
 };
 
 // The page's fixed layout, applied on every size change. Labels, lists and
-// the wider captions have the room the screen's font needs.
+// the wider captions have the room the screen's font needs; check boxes
+// and radio buttons the height GTK draws them in.
 const Place kLayout[] = {
     {qeSharePackageGeneralDlg::kShareFileLabelId, At(10, 10, 120, 19)},
     {qeSharePackageGeneralDlg::kNameLabelId, At(26, 29, 120, 18)},
@@ -44,10 +45,10 @@ const Place kLayout[] = {
     {qeSharePackageGeneralDlg::kCompressId, At(10, 154, 192, 20)},
     {qeSharePackageGeneralDlg::kDisablePrintId, At(206, 154, 270, 20)},
     {qeSharePackageGeneralDlg::kEncryptId, At(10, 177, 120, 20)},
-    {qeSharePackageGeneralDlg::kEncryptPropsId, At(380, 201, 160, 20)},
-    {qeSharePackageGeneralDlg::kHiddenPropsId, At(396, 221, 160, 20)},
-    {qeSharePackageGeneralDlg::kUserSettingId, At(396, 241, 160, 20)},
-    {qeSharePackageGeneralDlg::kGridId, At(412, 262, 203, 110)},
+    {qeSharePackageGeneralDlg::kEncryptPropsId, At(380, 198, 160, 22)},
+    {qeSharePackageGeneralDlg::kHiddenPropsId, At(396, 220, 160, 22)},
+    {qeSharePackageGeneralDlg::kUserSettingId, At(396, 242, 160, 22)},
+    {qeSharePackageGeneralDlg::kGridId, At(412, 264, 203, 110)},
     {qeSharePackageGeneralDlg::kPasswordCheckId, At(26, 271, 130, 20)},
     {qeSharePackageGeneralDlg::kPasswordId, At(160, 270, 200, 22)},
     {qeSharePackageGeneralDlg::kConfirmLabelId, At(26, 304, 130, 20)},
