@@ -186,6 +186,9 @@ bool qeStackUpDlg::Open(const plat::WindowRect& mainWindow) {
   Window()->SetRect({cx - kShowWidth / 2, cy - kShowHeight / 2, cx + kShowWidth / 2, cy + kShowHeight / 2});
   Layout(kShowWidth, kShowHeight);
   Window()->Show(true);
+  // Opened, it takes the keyboard as every dialog the frame opens does: a
+  // focus left in the view brings the frame forward over the dialog.
+  Window()->SetFocus();
   return true;
 }
 

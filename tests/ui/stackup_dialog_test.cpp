@@ -76,8 +76,11 @@ TEST_F(StackupDialogTest, OpensOnTheActiveViewsConductorLayers) {
   EXPECT_EQ(dialog->GetStackup(), nullptr);
 
   frame.active = view.get();
+  view->SetFocus();
   ASSERT_TRUE(dialog->Open({100, 50, 1100, 850}));
   EXPECT_TRUE(dialog->Window()->Visible());
+  // Opened, it holds the keyboard, not the view it was opened over.
+  EXPECT_EQ(plat::ui::Widget::Focused(), dialog->Window());
   EXPECT_EQ(Box(dialog->Window()->Rect()), (std::vector<int32_t>{600 - 375, 450 - 314, 600 + 375, 450 + 314}));
   EXPECT_EQ(dialog->GetStackup(), qeStackupOf(*view));
   ASSERT_EQ(Grid().DisplayRows().size(), 4u);
