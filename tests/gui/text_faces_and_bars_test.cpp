@@ -7,10 +7,13 @@
 #include <wx/image.h>
 #include <wx/toplevel.h>
 
+#include <memory>
+
 #include "gui_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "ui/CFontStatic.h"
+#include "ui/qeControlPicture.h"
 
 namespace qeLibrary::gui {
 namespace {
@@ -45,10 +48,7 @@ Ink InkOf(const wxImage& img) {
   return out;
 }
 
-// Open fault: on screen the bold oblique face's lean measures 0.08 where the
-// headless check of the same face passes; whether the screen or this
-// measurement is wrong is not settled. Disabled, not loosened.
-TEST_F(GuiTest, DISABLED_FontStaticsShowTheirFacesAndABarItsOwnColour) {
+TEST_F(GuiTest, FontStaticsShowTheirFacesAndABarItsOwnColour) {
   ui::DialogTemplate t;
   t.id = 902;
   t.caption = "Faces";
@@ -102,9 +102,14 @@ TEST_F(GuiTest, DISABLED_FontStaticsShowTheirFacesAndABarItsOwnColour) {
     ASSERT_TRUE(WxPresenter::OnScreen(w));
     const wxImage own = presenter->Capture(w);
     ASSERT_TRUE(own.IsOk());
-    // The last word, "lll", alone: its stems show the slant.
+    // The last word, "lll", alone: its stems show the slant. Its width is
+    // the face's own advance of it (a bold face's is wider than a light
+    // one's: a slice cut by the height took the foot of the word's first
+    // stem away while keeping its slanted top, which cancels the lean).
     const plat::WindowRect box = s->TextBoxes().at(0);
-    const int lllWidth = 3 * (box.bottom - box.top) / 4;
+    const std::unique_ptr<plat::TextEngine> face = qeMakeFaceEngine(s->m_bBold != 0, s->m_bItalic != 0);
+    ASSERT_TRUE(face->SelectFont(s->m_strFaceName, s->m_nFontHeight, 0));
+    const int lllWidth = face->Measure("lll").width;
     // A slanted face reaches past its advance at the top: the slice takes
     // that overhang too.
     const int from = std::clamp(box.right - lllWidth, 0, std::max(0, own.GetWidth() - 1));
