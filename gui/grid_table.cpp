@@ -7,6 +7,7 @@
 
 #include <wx/settings.h>
 
+#include <array>
 
 namespace qeLibrary::gui {
 
@@ -658,6 +659,23 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
   if (index >= 0 && grid.CurrentColumn() >= 0 &&
       (g->GetGridCursorRow() != index || g->GetGridCursorCol() != grid.CurrentColumn()))
     g->SetGridCursor(index, grid.CurrentColumn());
+  // A selection of more than one cell (a drag, Shift, Ctrl or Ctrl+A) shows
+  // in the selection colour; a lone cell shows by the cursor's frame.
+  std::vector<std::array<int, 4>> blocks;
+  const std::vector<ui::GridRange>& ranges = grid.SelectionRanges();
+  for (const ui::GridRange& r : ranges) {
+    const int bottom = std::min(r.bottom, g->GetNumberRows() - 1), right = std::min(r.right, g->GetNumberCols() - 1);
+    if (r.top >= 0 && r.left >= 0 && r.top <= bottom && r.left <= right &&
+        (ranges.size() > 1 || r.top != r.bottom || r.left != r.right))
+      blocks.push_back({r.top, r.left, bottom, right});
+  }
+  std::vector<std::array<int, 4>> shownBlocks;
+  for (const wxGridBlockCoords& b : g->GetSelectedBlocks())
+    shownBlocks.push_back({b.GetTopRow(), b.GetLeftCol(), b.GetBottomRow(), b.GetRightCol()});
+  if (blocks != shownBlocks) {
+    g->ClearSelection();
+    for (const auto& b : blocks) g->SelectBlock(b[0], b[1], b[2], b[3], true);
+  }
   // An edit the kit opened shows wx's editor on that cell.
   std::string editing = grid.Prop("editing");
   if (!editing.empty() && !g->IsCellEditControlShown()) {

@@ -283,6 +283,9 @@ TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitc
     return layers.SelectionRanges().size() == 1 && layers.SelectionRanges()[0].bottom == 2;
   })) << "the drag selected no rows";
   presenter->Sync();
+  // The screen shows the dragged rows selected.
+  for (int row : {0, 1, 2}) EXPECT_TRUE(g->IsInSelection(row, V::kLayerName)) << row;
+  EXPECT_FALSE(g->IsInSelection(3, V::kLayerName));
   wxImage shot = presenter->Capture(presenter->WindowOf(frame->Handle()));
   ASSERT_TRUE(shot.IsOk());
   shot.SaveFile((BuildFolder() / "gui_display_control_drag.png").string(), wxBITMAP_TYPE_PNG);
