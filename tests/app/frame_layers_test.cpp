@@ -216,6 +216,30 @@ TEST_F(FrameLayersTest, GridPresetsAndTheStatusGridElement) {
   ASSERT_TRUE(Run(CMainFrame::ID_STATUS_GRID));
   EXPECT_EQ(dialogs_.displayPages, std::vector<int32_t>{2});
 
+  // The drop-down element beside it pops up the same list, and a preset
+  // chosen from it becomes the grid in use.
+  SetBoardGrids({"1:1", "2:2", "3:3", "4:4", "5:5", "6:6"});
+  std::vector<std::string> shown;
+  plat::ui::ScriptModal(plat::ui::ModalKind::Popup, 0, [&](plat::ui::ModalSession& s) {
+    for (int i = 0; !s.window->Prop("item." + std::to_string(i)).empty(); ++i)
+      shown.push_back(s.window->Prop("item." + std::to_string(i)));
+    s.End(1486);  // the fourth preset, "4:4"
+    return true;
+  });
+  ASSERT_TRUE(Run(CMainFrame::ID_STATUS_DROPDOWN));
+  std::vector<int32_t> shownIds;
+  for (const std::string& item : shown) shownIds.push_back(std::atoi(item.c_str()));
+  EXPECT_EQ(shownIds, (std::vector<int32_t>{1481, 0, 1483, 1484, 1485, 1486, 1487}));
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[2], "1483,1,0,1:1");
+  EXPECT_EQ(shown[6], "1487,1,0,5:5");
+  EXPECT_EQ(grids().front(), "4:4");
+  EXPECT_EQ(frame_->GetStatusBar()->ElementText(CMainFrame::ID_STATUS_GRID), "Grid: 4, 4");
+  // Dismissed, it changes nothing.
+  plat::ui::ScriptAnswer(plat::ui::ModalKind::Popup, 0);
+  ASSERT_TRUE(Run(CMainFrame::ID_STATUS_DROPDOWN));
+  EXPECT_EQ(grids().front(), "4:4");
+
   // Snap to grid flips for the board kind and ticks its button.
   const bool snap = settings.GetSnapToGrid(0);
   ASSERT_TRUE(Run(1308));
