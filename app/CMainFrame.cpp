@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "app/CDockableStartPage.h"
 #include "app/CEditorApp.h"
 #include "app/CSplashWnd.h"
 #include "app/qeBackgroundImage.h"
@@ -382,6 +383,8 @@ void CMainFrame::InitFrame() {
   // "Do not show page on startup": the start page stays away until the
   // user has had a design open and closed it again.
   if (m_settings.m_doNotShowStartPage && m_startPane != nullptr) m_startPane->Show(false);
+  if (auto* start = dynamic_cast<CDockableStartPage*>(m_startPane); start != nullptr && start->GetPage() != nullptr)
+    start->GetPage()->ShowStartupSetting();
 
   EndToolMode();
   m_toolMode = TOOL_SELECT;

@@ -112,7 +112,10 @@ void CMainFrame::ShowStartPageAgain() {
   // A pane whose page could not be made would only float over the frame.
   if (m_startPane == nullptr || m_startPane->Children().empty()) return;
   m_startPane->Show(true);
-  if (qeStartPageDlg* page = dynamic_cast<CDockableStartPage*>(m_startPane)->GetPage()) page->FillLists();
+  if (qeStartPageDlg* page = dynamic_cast<CDockableStartPage*>(m_startPane)->GetPage()) {
+    page->ShowStartupSetting();
+    page->FillLists();
+  }
   UpdateWindowTitle(false);
 }
 

@@ -136,9 +136,7 @@ void qeStartPageDlg::CreateFonts() {
   m_largeFont = {"Segoe UI", 20, false};
   m_mediumFont = {"Segoe UI", 16, false};
   m_fontsMade = true;
-  qeEnvironmentINI* settings = m_host ? m_host->Settings() : nullptr;
-  m_bDoNotShow = settings && settings->m_doNotShowStartPage ? 1 : 0;
-  UpdateData(false);
+  ShowStartupSetting();
   m_navigation->SetFont(m_mediumFont);
   m_recent->SetFont(m_smallFont);
   m_import->SetFont(m_smallFont);
@@ -148,6 +146,12 @@ void qeStartPageDlg::CreateFonts() {
     hint->SetText(HINT);
   }
   if (m_apps && m_host) m_apps->SetControlsFont(m_host->UserInterfaceFont());
+}
+
+void qeStartPageDlg::ShowStartupSetting() {
+  qeEnvironmentINI* settings = m_host ? m_host->Settings() : nullptr;
+  m_bDoNotShow = settings && settings->m_doNotShowStartPage ? 1 : 0;
+  UpdateData(false);
 }
 
 void qeStartPageDlg::FillLists() {

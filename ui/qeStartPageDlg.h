@@ -73,6 +73,9 @@ class qeStartPageDlg : public plat::ui::Dialog {
   void DoDataExchange(plat::ui::DataExchange& dx) override;
   void OnWindowDestroyed() override;
   void CreateFonts();
+  // Ticks "Do not show page on startup" as the settings hold it now (a page
+  // made before the settings file was read shows the box as it was then).
+  void ShowStartupSetting();
   // Rebuilds the navigation, import and recent lists.
   void FillLists();
   // Places the controls for a client size.

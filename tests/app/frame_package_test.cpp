@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CDockableStartPage.h"
 #include "app/CEditorApp.h"
 #include "app/CMainFrame.h"
 #include "app/qeChildFrame.h"
@@ -23,6 +24,7 @@
 #include "model/qeLibBoard.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/driver.h"
 #include "platform/window.h"
@@ -205,6 +207,12 @@ TEST_F(FramePackageTest, TheStartPageBoxKeepsThePageAwayAtStartAndTheLastCloseBr
   ASSERT_NE(frame.GetStartPagePane(), nullptr);
   EXPECT_TRUE(frame.GetStartPagePane()->Visible());
   EXPECT_EQ(frame.Text().rfind("Start Page - ", 0), 0u) << frame.Text();
+  // The page back shows the box ticked, as the settings hold it.
+  qeStartPageDlg* page = dynamic_cast<CDockableStartPage*>(frame.GetStartPagePane())->GetPage();
+  ASSERT_NE(page, nullptr);
+  auto* box = page->ItemAs<plat::ui::CheckBox>(qeStartPageDlg::IDC_NOSTARTUP);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Check(), 1);
 }
 
 TEST_F(FramePackageTest, ALogoDeclaringAHugePictureIsRefused) {

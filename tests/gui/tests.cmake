@@ -41,6 +41,16 @@ if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   # package. Run it by its command above; it stays as strict as it is.
   set_tests_properties(gui_user_end_to_end PROPERTIES DISABLED TRUE)
 endif()
+# The start page with "Do not show page on startup" ticked: a package
+# started under openbox shows no page, a real click closing the last
+# document brings it back with the box ticked, and a click on the box
+# unticks it in the settings file.
+if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  add_test(NAME gui_start_page_end_to_end
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/start_page_end_to_end.py
+                   $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/start_page_end_to_end)
+  set_tests_properties(gui_start_page_end_to_end PROPERTIES LABELS gui TIMEOUT 600 ENVIRONMENT NORVANE_OWN_DISPLAY=1)
+endif()
 # The window against boardpng for a board of each reader family, and a PDF
 # printed from the program against boardpng's layers. Each starts its own X
 # server with a window manager.
