@@ -44,9 +44,11 @@ class OpenFault(StepFailed):
 
 
 # The box of the page that came back shows unticked while the user's settings
-# file still holds it ticked: the frame's settings say "show" by then (the
-# page is made again and reads them); what turned the setting off after the
-# start (the package's own settings record is suspected) is not found yet.
+# file still holds it ticked: the document's record carries a whole settings
+# record, box included, and reading it replaces the user's choice in the
+# frame's settings (the package was built with the box unticked). Keeping the
+# user's choice must not change the bytes a document saves again: not mended
+# yet.
 OPEN_FAULTS = {
     "last close brings it back": "the returning page's box shows unticked although the settings file holds it ticked",
 }
