@@ -25,9 +25,9 @@ class LoweredNames {
   explicit LoweredNames(const std::vector<stCompareLayer>& layers) {
     size_t total = 0;
     for (const stCompareLayer& l : layers) total += l.name.size();
-    m_text.reserve(total);
-    for (const stCompareLayer& l : layers)
-      for (char c : l.name) m_text.push_back(Lower(c));
+    m_text.resize(total);
+    char* out = m_text.data();
+    for (const stCompareLayer& l : layers) out = std::transform(l.name.begin(), l.name.end(), out, Lower);
     m_views.reserve(layers.size());
     size_t at = 0;
     for (const stCompareLayer& l : layers) {
@@ -199,6 +199,7 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
   // Pass 1: equal names. A comparison layer may serve several rows.
   std::set<uint32_t> takenRows, takenLayers;  // displayed numbers, layer ids
   std::unordered_map<std::string_view, size_t> firstByName;
+  firstByName.reserve(comparison.size());
   for (size_t c = comparison.size(); c-- > 0;) firstByName[cmpLower[c]] = c;
   for (size_t r = 0; r < reference.size(); ++r) {
     auto hit = firstByName.find(refLower[r]);
@@ -219,6 +220,7 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
   for (size_t rank = 0; rank < openRefs.size(); ++rank) ranked.emplace_back(refLower[openRefs[rank]], rank);
   const PrefixIndex index(std::move(ranked));
   std::unordered_map<std::string_view, std::string_view> bestMatch;  // comparison name -> lowered reference name
+  bestMatch.reserve(comparison.size());
   for (size_t c : LastOfEachName(comparison)) {
     if (takenLayers.count(comparison[c].id)) continue;
     const int64_t rank = index.Best(cmpLower[c]);
@@ -226,17 +228,26 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
   }
 
   // Pass 3: every untaken row of the matched name gets the comparison
-  // layer; rows are not taken here, so a later layer overwrites.
-  std::unordered_map<std::string_view, std::vector<size_t>> openRowsByName;
-  for (size_t r = 0; r < reference.size(); ++r)
-    if (!takenRows.count(reference[r].number)) openRowsByName[refLower[r]].push_back(r);
+  // layer; rows are not taken here, so a later layer overwrites. The open
+  // rows of one name are chained in row order (first and last by name).
+  constexpr size_t kEnd = static_cast<size_t>(-1);
+  std::unordered_map<std::string_view, std::pair<size_t, size_t>> openRowsByName;
+  openRowsByName.reserve(reference.size());
+  std::vector<size_t> nextRow(reference.size(), kEnd);
+  for (size_t r = 0; r < reference.size(); ++r) {
+    if (takenRows.count(reference[r].number)) continue;
+    const auto [at, added] = openRowsByName.try_emplace(refLower[r], r, r);
+    if (added) continue;
+    nextRow[at->second.second] = r;
+    at->second.second = r;
+  }
   for (size_t c = 0; c < comparison.size(); ++c) {
     if (takenLayers.count(comparison[c].id)) continue;
     auto hit = bestMatch.find(comparison[c].name);
     if (hit == bestMatch.end()) continue;
     auto rows = openRowsByName.find(hit->second);
     if (rows == openRowsByName.end()) continue;
-    for (size_t r : rows->second) paired[r] = static_cast<int32_t>(c);
+    for (size_t r = rows->second.first; r != kEnd; r = nextRow[r]) paired[r] = static_cast<int32_t>(c);
   }
   return paired;
 }
