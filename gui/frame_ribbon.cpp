@@ -741,7 +741,24 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     if (win->GetPosition() != wxPoint(r.left, r.top)) win->Move(r.left, r.top);
   }
   win->Enable(w->Enabled());
-  if (win->IsShown() != visible) win->Show(visible);
+  // A dialog shown while the main window that owns it is still on its way
+  // to the screen waits for it: mapped first, the window manager stacked
+  // the main window over it when that came, and the tip of the day lay
+  // hidden behind it. Only until the main window first shows: a minimised
+  // one later holds nothing back.
+  bool show = visible;
+  if (visible && !win->IsShown() && n.cls != "MainFrame" && !m.mainOnScreen) {
+    wxWindow* owner = win->GetParent();
+    if (owner != nullptr && owner->IsShown()) {
+      if (OnScreen(owner)) {
+        m.mainOnScreen = true;
+      } else {
+        show = false;
+        m.heldTops.insert(w->Handle());
+      }
+    }
+  }
+  if (win->IsShown() != show) win->Show(show);
   m.placeTops = true;
   if (w->Prop("waitcursor") == "1")
     win->SetCursor(wxCursor(wxCURSOR_WAIT));
@@ -762,7 +779,7 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   }
   // A dialog that is the innermost modal keeps the other windows from input.
   ui::ModalSession* s = ui::InnermostModal();
-  bool modal = visible && s && s->window == w;
+  bool modal = show && s && s->window == w;
   if (modal && !n.modal) {
     n.modal = std::make_unique<wxWindowDisabler>(win);
     win->Raise();

@@ -21,6 +21,7 @@
 #include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qeMgrConnection.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
@@ -666,6 +667,36 @@ TEST_F(PadsBind, PcbRndPinsLieWithinTheirPartsDecal) {
     }
     EXPECT_GT(pins, 0);
   }
+}
+
+// pcb-rnd writes its fingers ("RF") without the corner radius V9 files
+// carry: read as a corner of 0, every pin keeps its pads. U1 is a through
+// part: its pin 1 has its pad on the bottom too, where net N1's trace
+// leaves it (the net-length report walks from there).
+TEST_F(PadsBind, PcbRndFingerPadsAreKeptAndThroughPinsReachTheBottom) {
+  Whole w(PadsFixture("pcbrnd_v94.asc"));
+  w.board().UpdateNetConnections();  // as a load does after the read
+  const qeInstPin* u1pin1 = nullptr;
+  int pins = 0;
+  for (const qeInstComp* comp : Children<qeInstComp>(w.board(), QE_TYPE_INSTCOMP)) {
+    for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i) {
+      const qeInstPin* pin = comp->GetPins().GetAt(i);
+      const std::string name = std::string(static_cast<const char*>(comp->GetRefDes())) + "." +
+                               static_cast<const char*>(pin->GetPinNumber());
+      SCOPED_TRACE(name);
+      EXPECT_NE(pin->GetPad(1), nullptr);  // every part sits on the top
+      if (name == "U1.1") u1pin1 = pin;
+      ++pins;
+    }
+  }
+  EXPECT_EQ(pins, 12);
+  ASSERT_NE(u1pin1, nullptr);
+  EXPECT_NE(u1pin1->GetPad(4094), nullptr);
+  // The pin's point joins the traces of both sides.
+  const qeNetConn* at = u1pin1->GetConnection();
+  ASSERT_NE(at, nullptr);
+  EXPECT_TRUE(at->HoldsLayer(1));
+  EXPECT_TRUE(at->HoldsLayer(4094));
 }
 
 // ------------------------------------------------------------ drawing items
