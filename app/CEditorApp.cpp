@@ -216,7 +216,18 @@ bool CEditorApp::IsOwnWorkFolder(const char* path) const {
 
 void CEditorApp::RemoveStaleShareFolders(const char* share) {
   XDeleteStaleShareFolders(share);
-  qeWaitNextSecondPumpingMessages();
+  // A run this one starts after the sweep must get a later stamp than its
+  // own. Waiting for the next second here held up every start that found a
+  // "share" folder by up to a second before its window could show; the wait
+  // is made where this run starts another (SettleBeforeStartingRun).
+  m_settleSecond = plat::GetClock().UnixTimeMs() / 1000;
+}
+
+void CEditorApp::SettleBeforeStartingRun() {
+  if (m_settleSecond < 0) return;
+  plat::Clock& clock = plat::GetClock();
+  while (clock.UnixTimeMs() / 1000 <= m_settleSecond) plat::WaitPumpingMessages(100, 100);
+  m_settleSecond = -1;
 }
 
 void CEditorApp::XDeleteStaleShareFolders(const char* share) {
@@ -232,6 +243,7 @@ bool CEditorApp::LaunchExtractorRemover() {
   if (m_extractorCopyPath.IsEmpty() || m_extractorCopyPath.IsEqual(m_programPath, true)) return false;
   const std::string program(m_programPath);
   const size_t slash = program.find_last_of('/');
+  SettleBeforeStartingRun();
   plat::StartOptions options;
   options.workFolder = slash == std::string::npos ? std::string() : program.substr(0, slash);
   options.quiet = true;
@@ -434,6 +446,8 @@ qeString CEditorApp::GetLogPath() {
 void CEditorApp::StartLog() {
   const qeString path = GetLogPath();
   qeMsgInit(path.IsEmpty() ? nullptr : path.GetText());
+  // A developer's run also logs the debug lines (the times of a start).
+  if (m_debug) qeMsgSetMask(qeMsgGetMask() | (QE_LEVEL_DEBUG >> 16 << 8));
   if (m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG && !path.IsEmpty()) {
     // The script that builds the package reads this log: it must hold this
     // run's lines only.

@@ -141,8 +141,13 @@ class CEditorApp : public plat::ui::Application {
   // gives the same folder.
   void CreateWorkFolder(qeString& path);
   // Deletes the stamped folders in `share` at least 24 whole hours older
-  // than this run's start; other entries stay.
+  // than this run's start; other entries stay. A run this one starts from
+  // then on starts in a later second (SettleBeforeStartingRun).
   void RemoveStaleShareFolders(const char* share);
+  // Waits, serving messages, until the second after the last sweep of
+  // stale folders has begun, so that a run started next gets a later stamp;
+  // at once when no sweep ran or the wait was already made.
+  void SettleBeforeStartingRun();
   // True when `path` was made by CreateWorkFolder as this run's stamped
   // folder: the only work folder that may be deleted afterwards.
   bool IsOwnWorkFolder(const char* path) const;
@@ -197,6 +202,9 @@ class CEditorApp : public plat::ui::Application {
   qeString m_ownWorkFolder; // the stamped folder this run made
   qeTime m_startTime;
   plat::Process m_remover;
+  // The wall-clock second of the last sweep of stale share folders whose
+  // wait is still owed; -1 when none is.
+  int64_t m_settleSecond = -1;
   plat::InstanceLock m_instanceLock;
   qePackageAccess* m_packages = nullptr;
   int m_exitCode = 0;

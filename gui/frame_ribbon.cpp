@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <optional>
 
 namespace qeLibrary::gui {
 
@@ -60,6 +61,33 @@ class LabelFittingArt : public wxRibbonAUIArtProvider {
   }
 };
 
+// GTK answers a control's default font and colours from the theme's style of
+// its widget, and wx asks for them again for every device context a ribbon
+// part makes to measure or draw itself: hundreds of style look-ups while the
+// ribbon is built and laid out, a fifth of a start. Every ribbon part is the
+// same plain widget to GTK with no style of its own, so the first answer
+// stands for all of them until the theme changes.
+std::optional<wxVisualAttributes>& RibbonLook() {
+  static std::optional<wxVisualAttributes> look;
+  return look;
+}
+
+template <typename Part>
+class SameLook : public Part {
+ public:
+  using Part::Part;
+  wxVisualAttributes GetDefaultAttributes() const override {
+    std::optional<wxVisualAttributes>& look = RibbonLook();
+    if (!look) look = Part::GetDefaultAttributes();
+    return *look;
+  }
+};
+
+using RibbonPage = SameLook<wxRibbonPage>;
+using RibbonPanel = SameLook<wxRibbonPanel>;
+using RibbonButtonBar = SameLook<wxRibbonButtonBar>;
+using RibbonGallery = SameLook<wxRibbonGallery>;
+
 // A palette's entries: its own pictures where it has them, else its texts.
 void AppendPalettePictures(wxRibbonGallery* gallery, const ui::RibbonElement& e) {
   for (size_t i = 0; i < e.items.size(); ++i) {
@@ -101,27 +129,27 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
   for (int32_t c = 0; c < r.CategoryCount(); ++c) {
     const ui::RibbonCategory& cat = r.Category(c);
     if (!cat.visible) continue;
-    auto* page = new wxRibbonPage(bar, wxID_ANY, W(cat.name));
+    auto* page = new RibbonPage(bar, wxID_ANY, W(cat.name));
     for (const ui::RibbonPanel& p : cat.panels) {
       // A panel with nothing to show would be a sliver with no label room.
       if (std::none_of(p.elements.begin(), p.elements.end(),
                        [&r](const ui::RibbonElement& e) { return ElementShown(r, e); }))
         continue;
-      auto* panel = new wxRibbonPanel(page, wxID_ANY, W(p.name), wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+      auto* panel = new RibbonPanel(page, wxID_ANY, W(p.name), wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                       wxRIBBON_PANEL_NO_AUTO_MINIMISE);
       auto* sizer = new wxBoxSizer(wxHORIZONTAL);
       wxRibbonButtonBar* buttons = nullptr;
       for (const ui::RibbonElement& e : p.elements) {
         if (!ElementShown(r, e)) continue;
         if (e.kind == ui::ElementKind::Palette) {
-          auto* gallery = new wxRibbonGallery(panel, WxId(e.id));
+          auto* gallery = new RibbonGallery(panel, WxId(e.id));
           AppendPalettePictures(gallery, e);
           sizer->Add(gallery, 0, wxEXPAND | wxALL, 2);
           buttons = nullptr;
           continue;
         }
         if (!buttons) {
-          buttons = new wxRibbonButtonBar(panel);
+          buttons = new RibbonButtonBar(panel);
           sizer->Add(buttons, 0, wxEXPAND);
         }
         // Only a plain button has a small picture: the icon theme is asked
@@ -458,9 +486,9 @@ std::vector<TabRowButton*> TabRowButtons(wxRibbonBar* bar, bool quickAccess = fa
 
 // wx's ribbon keeps a fixed room left of the tabs, enough for the File
 // button alone; the quick-access bar needs it wider.
-class RibbonBar : public wxRibbonBar {
+class RibbonBar : public SameLook<wxRibbonBar> {
  public:
-  using wxRibbonBar::wxRibbonBar;
+  using SameLook<wxRibbonBar>::SameLook;
   int TabsLeft() const { return m_tab_margin_left; }
   void SetTabsLeft(int x) {
     if (x == m_tab_margin_left) return;
@@ -544,6 +572,10 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
       fr.win, wxID_ANY, wxDefaultPosition, wxDefaultSize,
       wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS);
   bar->SetArtProvider(new LabelFittingArt());
+  bar->Bind(wxEVT_SYS_COLOUR_CHANGED, [](wxSysColourChangedEvent& e) {
+    e.Skip();
+    RibbonLook().reset();
+  });
   fr.win->GetSizer()->Insert(0, bar, 0, wxEXPAND);
   fr.ribbon = bar;
   n.win = bar;
@@ -709,7 +741,24 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     if (win->GetPosition() != wxPoint(r.left, r.top)) win->Move(r.left, r.top);
   }
   win->Enable(w->Enabled());
-  if (win->IsShown() != visible) win->Show(visible);
+  // A dialog shown while the main window that owns it is still on its way
+  // to the screen waits for it: mapped first, the window manager stacked
+  // the main window over it when that came, and the tip of the day lay
+  // hidden behind it. Only until the main window first shows: a minimised
+  // one later holds nothing back.
+  bool show = visible;
+  if (visible && !win->IsShown() && n.cls != "MainFrame" && !m.mainOnScreen) {
+    wxWindow* owner = win->GetParent();
+    if (owner != nullptr && owner->IsShown()) {
+      if (OnScreen(owner)) {
+        m.mainOnScreen = true;
+      } else {
+        show = false;
+        m.heldTops.insert(w->Handle());
+      }
+    }
+  }
+  if (win->IsShown() != show) win->Show(show);
   m.placeTops = true;
   if (w->Prop("waitcursor") == "1")
     win->SetCursor(wxCursor(wxCURSOR_WAIT));
@@ -730,7 +779,7 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   }
   // A dialog that is the innermost modal keeps the other windows from input.
   ui::ModalSession* s = ui::InnermostModal();
-  bool modal = visible && s && s->window == w;
+  bool modal = show && s && s->window == w;
   if (modal && !n.modal) {
     n.modal = std::make_unique<wxWindowDisabler>(win);
     win->Raise();

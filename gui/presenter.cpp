@@ -286,6 +286,17 @@ void WxPresenter::Sync() {
   Impl& m = *impl_;
   if (m.inSync) return;
   m.inSync = true;
+  // Held dialogs are applied again once their owner is on the screen.
+  for (auto it = m.heldTops.begin(); it != m.heldTops.end();) {
+    auto held = m.nodes.find(*it);
+    wxWindow* owner = held != m.nodes.end() && held->second.win ? held->second.win->GetParent() : nullptr;
+    if (owner == nullptr || !owner->IsShown() || OnScreen(owner)) {
+      m.dirty.insert(*it);
+      it = m.heldTops.erase(it);
+    } else {
+      ++it;
+    }
+  }
   if (!m.dirty.empty()) {
     std::set<WindowHandle> dirty;
     dirty.swap(m.dirty);

@@ -216,6 +216,10 @@ struct WxPresenter::Impl {
   bool runningNative = false;
   bool inSync = false;
   bool placeTops = false;  // top-level windows to put where the model has them
+  // Dialogs shown before the main window first reached the screen, held
+  // until it has (see ApplyTopLevel), and whether it has.
+  std::set<WindowHandle> heldTops;
+  bool mainOnScreen = false;
   // The kit's focused window that wx's focus was last moved to or came
   // from (0: none yet).
   WindowHandle focusShown = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/qeGeomFunc.h"
+#include "geometry/qeMath.h"
 #include "geometry/qePolygon.h"
 #include "model/qeInstVia.h"
 #include "model/qeNetFill.h"
@@ -327,7 +328,9 @@ void qeGuideGenerator::AddTraces(PointIndex& index) {
   }
 }
 
-bool qeGuideGenerator::NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const {
+namespace {
+
+bool NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) {
   const qePoint at(node.x, node.y);
   for (int32_t t = 0; t < fill.GetTies().GetCount(); ++t) {
     const qeNetTie* tie = fill.GetTies().GetAt(t);
@@ -344,26 +347,146 @@ bool qeGuideGenerator::NodeTouchesFillTies(const qeNetFill& fill, const qeGuideN
   return false;
 }
 
-void qeGuideGenerator::MergeFills() {
-  if (m_pFills == nullptr || m_pScratch1 == nullptr || m_pScratch2 == nullptr) return;
-  for (int32_t f = 0; f < m_pFills->GetCount(); ++f) {
-    const qeNetFill* fill = m_pFills->GetAt(f);
+// The nodes a fill can reach, found without visiting every node of the net
+// for every fill and shape. A node joins a shape when it lies in the shape's
+// box or when one of its traces' boxes meets it; a node lies in the boxes of
+// its own traces, so every such node lies in the shape's box grown by its
+// longest trace. Nodes with a trace longer than nearly all are kept apart
+// and offered to every query, so that one long trace does not grow every box.
+// A query answers a superset of the nodes that can join, in node order: the
+// caller makes the same tests on them as on every node.
+class FillReach {
+ public:
+  explicit FillReach(const std::vector<qeGuideNode*>& nodes) : m_count(nodes.size()) {
+    std::vector<double> extents;
+    for (const qeGuideNode* node : nodes)
+      for (const qeNetTrace* trace : node->traces) extents.push_back(Extent(trace->GetBounds()));
+    // Above the 99th of 100 trace sizes a node is offered to every query.
+    if (!extents.empty()) {
+      auto at = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() * 99 / 100);
+      std::nth_element(extents.begin(), at, extents.end());
+      m_reach = std::isfinite(*at) ? *at : 0;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const qeGuideNode& node = *nodes[i];
+      bool everywhere = !std::isfinite(node.x) || !std::isfinite(node.y);
+      for (const qeNetTrace* trace : node.traces) {
+        // A trace whose box does not hold the node (a box not brought up
+        // to date) gives no bound on where the node lies.
+        const qeRect& box = trace->GetBounds();
+        const double slack = 2 * kTol;
+        if (!(Extent(box) <= m_reach) || !(box.GetMinX() - slack <= node.x && node.x <= box.GetMaxX() + slack &&
+                                            box.GetMinY() - slack <= node.y && node.y <= box.GetMaxY() + slack))
+          everywhere = true;
+      }
+      if (everywhere)
+        m_everywhere.push_back(static_cast<int32_t>(i));
+      else
+        m_byX.push_back({node.x, node.y, static_cast<int32_t>(i)});
+    }
+    std::sort(m_byX.begin(), m_byX.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+  }
+
+  // Nodes whose place may lie in `box`.
+  void InBox(const qeRect& box, std::vector<int32_t>& out) const { Query(box, 0, out); }
+  // Nodes whose place or whose traces' boxes may meet `box`.
+  void Reaching(const qeRect& box, std::vector<int32_t>& out) const { Query(box, m_reach, out); }
+
+ private:
+  struct Entry {
+    double x, y;
+    int32_t index;
+  };
+  static double Extent(const qeRect& r) {
+    return std::fmax(r.GetMaxX() - r.GetMinX(), r.GetMaxY() - r.GetMinY());
+  }
+  void Query(const qeRect& box, double grow, std::vector<int32_t>& out) const {
+    // The rectangle tests are tolerant, and a node found at a trace end
+    // lies within the place tolerance of it: a margin of several of both.
+    const double margin = grow + 8 * (kTol + QE_TOLERANCE);
+    const double x1 = box.GetMinX() - margin, x2 = box.GetMaxX() + margin;
+    const double y1 = box.GetMinY() - margin, y2 = box.GetMaxY() + margin;
+    const bool ordered = x1 <= x2 && y1 <= y2 && std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) &&
+                         std::isfinite(y2);
+    auto from = m_byX.begin(), to = m_byX.end();
+    if (ordered) {
+      from = std::lower_bound(m_byX.begin(), m_byX.end(), x1, [](const Entry& e, double x) { return e.x < x; });
+      to = std::upper_bound(from, m_byX.end(), x2, [](double x, const Entry& e) { return x < e.x; });
+    }
+    // A box the tests cannot order, or one over a large part of the net
+    // (a plane's outline): every node, already in order.
+    if (!ordered || (to - from) * 8 > static_cast<std::ptrdiff_t>(m_count)) {
+      out.resize(m_count);
+      for (size_t i = 0; i < m_count; ++i) out[i] = static_cast<int32_t>(i);
+      return;
+    }
+    m_found.clear();
+    for (auto it = from; it != to; ++it)
+      if (y1 <= it->y && it->y <= y2) m_found.push_back(it->index);
+    std::sort(m_found.begin(), m_found.end());
+    out.resize(m_found.size() + m_everywhere.size());
+    std::merge(m_found.begin(), m_found.end(), m_everywhere.begin(), m_everywhere.end(), out.begin());
+  }
+  mutable std::vector<int32_t> m_found;
+
+  size_t m_count = 0;
+
+  double m_reach = 0;
+  std::vector<Entry> m_byX;
+  std::vector<int32_t> m_everywhere;
+};
+
+}  // namespace
+
+// Fill by fill, in order: a node that touches one of the fill's ties, or
+// lies in or reaches by a trace one of its shapes, joins its group to the
+// fill's. Each fill and shape looks only at the nodes that can reach it, in
+// node order, and a join walks only the nodes of the group it moves; the
+// joins come in the same order and do the same as when every node is tried.
+void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainerVector<qeNetFill*>& fills,
+                       int32_t layerCount, qeContainerVector<qePoint>& scratch1,
+                       qeContainerVector<qePoint>& scratch2) {
+  if (fills.GetCount() == 0 || nodes.empty()) return;
+  const FillReach reach(nodes);
+  // The nodes of each group, by index into nodes.
+  std::vector<std::vector<int32_t>> members;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto group = static_cast<size_t>(nodes[i]->group);
+    if (group >= members.size()) members.resize(group + 1);
+    members[group].push_back(static_cast<int32_t>(i));
+  }
+  std::vector<int32_t> candidates, stay, moved;
+  for (int32_t f = 0; f < fills.GetCount(); ++f) {
+    const qeNetFill* fill = fills.GetAt(f);
     if (fill == nullptr) continue;
     int32_t layer = fill->GetLayer();
-    if (layer == qeInstVia::LAYER_BOTTOM) layer = m_layerCount;
+    if (layer == qeInstVia::LAYER_BOTTOM) layer = layerCount;
     bool hasGroup = false;
     int32_t fillGroup = 0;
     // Joins the node's group to the fill's; the node itself counts the
-    // connection only when it takes part.
+    // connection only when it takes part. Members of the group that are
+    // not pads (and not the node taking part) stay where they are.
     auto join = [&](qeGuideNode* node, bool takesPart) {
       const int32_t nodeGroup = node->group;
-      for (qeGuideNode* n : m_nodes) {
-        if (n->group != nodeGroup) continue;
+      std::vector<int32_t>& from = members[static_cast<size_t>(nodeGroup)];
+      const bool moves = hasGroup && nodeGroup != fillGroup;
+      stay.clear();
+      moved.clear();
+      for (const int32_t i : from) {
+        qeGuideNode* n = nodes[static_cast<size_t>(i)];
         if (n->count >= 1 || (n == node && takesPart)) {
           n->count++;
           n->viaOnly = 0;
           if (hasGroup) n->group = fillGroup;
+          (moves ? moved : stay).push_back(i);
+        } else {
+          stay.push_back(i);
         }
+      }
+      if (moves) {
+        from.swap(stay);
+        std::vector<int32_t>& to = members[static_cast<size_t>(fillGroup)];
+        to.insert(to.end(), moved.begin(), moved.end());
       }
       if (!hasGroup) {
         hasGroup = true;
@@ -371,7 +494,14 @@ void qeGuideGenerator::MergeFills() {
       }
     };
     const qeRect fillBox = fill->GetBoundBox();
-    for (qeGuideNode* node : m_nodes) {
+    // Without a tie on the fill or its shapes no node touches one.
+    bool ties = fill->GetTies().GetCount() > 0;
+    for (int32_t s = 0; !ties && s < fill->GetShapes().GetCount(); ++s)
+      ties = fill->GetShapes().GetAt(s) != nullptr && fill->GetShapes().GetAt(s)->GetTies().GetCount() > 0;
+    candidates.clear();
+    if (ties) reach.InBox(fillBox, candidates);
+    for (const int32_t i : candidates) {
+      qeGuideNode* node = nodes[static_cast<size_t>(i)];
       if ((hasGroup && node->group == fillGroup) || !SpanHas(*node, layer)) continue;
       if (!qeIsPointInRect(qePoint(node->x, node->y), fillBox)) continue;
       if (NodeTouchesFillTies(*fill, *node)) join(node, true);
@@ -382,25 +512,27 @@ void qeGuideGenerator::MergeFills() {
       const qePolygon& outline = *shape->GetOutline();
       const qeRect bounds = outline.GetBounds();
       int32_t outlineCount = -1;
-      for (qeGuideNode* node : m_nodes) {
+      reach.Reaching(bounds, candidates);
+      for (const int32_t i : candidates) {
+        qeGuideNode* node = nodes[static_cast<size_t>(i)];
         if (!(node->count == qeGuideNode::OPEN_END || !hasGroup || node->group != fillGroup)) continue;
         if (!SpanHas(*node, layer)) continue;
         const qePoint at(node->x, node->y);
         bool connected = false;
         bool inside = false;
         if (qeIsPointInRect(at, bounds)) {
-          if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, m_pScratch1, outlineCount);
-          inside = qeIsPointInPointList(at, *m_pScratch1, 0, outlineCount);
+          if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
+          inside = qeIsPointInPointList(at, scratch1, 0, outlineCount);
           connected = inside;
         }
         if (!connected) {
           for (const qeNetTrace* trace : node->traces) {
             if (trace->GetLayer() != fill->GetLayer()) continue;
             if (!qeIsRectOverlapping(trace->GetBounds(), bounds)) continue;
-            if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, m_pScratch1, outlineCount);
+            if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
             int32_t traceCount = 0;
-            trace->FlattenArcs(kFlattenSegments, m_pScratch2, traceCount);
-            if (qeArePointListsOverlapping(*m_pScratch1, outlineCount, *m_pScratch2, traceCount)) {
+            trace->FlattenArcs(kFlattenSegments, &scratch2, traceCount);
+            if (qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
               connected = true;
               break;
             }
@@ -410,6 +542,11 @@ void qeGuideGenerator::MergeFills() {
       }
     }
   }
+}
+
+void qeGuideGenerator::MergeFills() {
+  if (m_pFills == nullptr || m_pScratch1 == nullptr || m_pScratch2 == nullptr) return;
+  qeMergeGuideFills(m_nodes, *m_pFills, m_layerCount, *m_pScratch1, *m_pScratch2);
 }
 
 void qeGuideGenerator::MoveGroup(int32_t from, int32_t to) {

@@ -60,6 +60,17 @@ struct qeGuideNode {
 void qeJoinGuidePadGroups(const std::vector<qeGuideNode*>& nodes, int32_t maxPairGroups,
                           const std::function<void(qeGuideNode& from, qeGuideNode& to)>& guide);
 
+// Joins the nodes that the fills reach into the fills' groups, fill by fill
+// in list order: a node on a fill's layer span that touches one of its ties,
+// lies in one of its shapes or has a trace on its layer that meets one. The
+// node's group moves into the fill's first joined group and its pads count
+// one connection more (the node itself too when it touched or lies in the
+// fill); other trace ends of the group stay. The scratch lists take the
+// flattened outlines.
+void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainerVector<qeNetFill*>& fills,
+                       int32_t layerCount, qeContainerVector<qePoint>& scratch1,
+                       qeContainerVector<qePoint>& scratch2);
+
 class qeGuideGenerator {
  public:
   // Groups above this many use one pass instead of repeated nearest pairs.
@@ -120,7 +131,6 @@ class qeGuideGenerator {
   void AddPads(PointIndex& index);
   void AddTraces(PointIndex& index);
   void MergeFills();
-  bool NodeTouchesFillTies(const qeNetFill& fill, const qeGuideNode& node) const;
   void MakeGuides();
   void JoinPadGroups();
   qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);

@@ -109,18 +109,22 @@ bool qeInstVia::GetLayerSpan(int32_t& first, int32_t& last, int n) const {
   // A layer number fits the 12-bit layer field; a span read from a damaged
   // file may name any number, and walking to it would never end.
   constexpr int32_t kLastNumber = 0xFFF;
-  const int32_t from = std::clamp(entry.first, 0, kLastNumber);
+  const int32_t from = std::clamp(AsNumber(entry.first, n), 0, kLastNumber);
   const int32_t end = std::clamp(AsNumber(entry.last, n), 0, kLastNumber);
   auto hasPad = [&](int32_t number) { return stack->GetPad(AsLayer(number, n)) != nullptr; };
 
-  first = from;
+  // Without a pad found by its layer the span is the whole entry, given as
+  // layers like the pads' ends: the bottom's number (the count) is 4094.
+  // Given as the number, a through pin of a two-layer board ended on
+  // "layer 2", and a trace on the bottom never met it.
+  first = AsLayer(from, n);
   for (int32_t i = from; i <= end; ++i) {
     if (hasPad(i)) {
       first = AsLayer(i, n);
       break;
     }
   }
-  last = end;
+  last = AsLayer(end, n);
   for (int32_t j = end; j >= AsNumber(first, n); --j) {
     if (hasPad(j)) {
       last = AsLayer(j, n);

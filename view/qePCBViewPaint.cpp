@@ -1,10 +1,15 @@
 // Painting: the layer image rendered in one piece or in four quadrants on
 // four threads, the marked objects and the overlays over a copy of it, and
 // the progress picture while a document loads.
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsg.h"
+#include "foundation/qeString.h"
 #include "geometry/qeColor.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
@@ -62,6 +67,16 @@ void qePCBView::OnPaint() {
   XBlit(*m_layerImage, 0, 0, frame, 0, 0, frame.GetWidth(), frame.GetHeight());
   DrawOverlays(frame);
   XCopyToWindow(frame);
+  static std::atomic<bool> shownBefore{false};
+  if (!shownBefore.exchange(true)) {
+    // How long the start took to show its first board, in a developer's
+    // log: the wall clock to compare with the time the program was started,
+    // and the processor time of all threads so far.
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    qeMsgLog(QE_LEVEL_DEBUG, qeMsgFormat("Board shown at %lld ms, cpu %lld ms", static_cast<long long>(wall.count()),
+                                         static_cast<long long>(std::clock() * 1000.0 / CLOCKS_PER_SEC)));
+  }
   if (m_relayer && m_paintedOnce && m_frame != nullptr) m_frame->CrossProbeDesignView(*this);
   m_relayer = false;
   m_paintedOnce = true;

@@ -2,6 +2,9 @@
 // header, the layer table, the level rules, dimensions and attributes.
 #include <charconv>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "formats/pads/qePcbParserPAD.h"
 #include "foundation/qeMsg.h"
@@ -73,6 +76,8 @@ constexpr stNamedLayer kNamedLayers[] = {
 
 constexpr const char* kAssociated[4] = {"ASSOCIATED_SILK_SCREEN", "ASSOCIATED_SOLDER_MASK",
                                         "ASSOCIATED_PASTE_MASK", "ASSOCIATED_ASSEMBLY"};
+// The layer class of each kind of kAssociated, in the same order.
+constexpr int32_t kAssociatedClass[4] = {0x10002000, 0x10006000, 0x10005000, 0x10003000};
 
 // The C library's atof on a token, locale-free: the longest number prefix,
 // 0 when there is none.
@@ -170,6 +175,18 @@ bool qePcbParserPAD::OrganizeLayerTable() {
     qeContainerMap<qeString, int32_t> levelOfName;
     qeString topName[4], bottomName[4];
     const int32_t maxLayer = utilPad.nMaxLayer;
+    // Documentation levels whose name the table does not know, placed once
+    // the whole block is read: their kind may come from a conductor level's
+    // associations.
+    std::vector<std::pair<int32_t, qeString>> unnamed;
+    std::set<int32_t> taken;
+    auto place = [&](int32_t level, const qeString& name, int32_t id) {
+      taken.insert(id);
+      utilPad.mapLevelName.SetAt(level, name);
+      utilPad.mapLevelType.SetAt(level, static_cast<uint32_t>(id));
+      levelOfName.SetAt(name, level);
+      addLayer(id, name);
+    };
     ForEachNested(block, [&](const qePadsMiscNode* levelNode) {
       if (!(Key(levelNode) == "LAYER") || !HasNested(levelNode)) return;
       const int32_t level = LeadingInt(static_cast<const char*>(Value(levelNode)));
@@ -184,16 +201,19 @@ bool qePcbParserPAD::OrganizeLayerTable() {
           const qeString& name = Value(node);
           int32_t id = level == maxLayer ? 4094 : level;
           if (level > maxLayer) {
-            id = 0x11000000 + level;
+            id = 0;
             for (const stNamedLayer& named : kNamedLayers)
               if (name == named.name) id = named.id;
             seenPlaceTop = seenPlaceTop || id == kPlaceTop;
             seenPlaceBottom = seenPlaceBottom || id == kPlaceBottom;
           }
-          utilPad.mapLevelName.SetAt(level, name);
-          utilPad.mapLevelType.SetAt(level, static_cast<uint32_t>(id));
-          levelOfName.SetAt(name, level);
-          addLayer(id, name);
+          if (id == 0) {
+            unnamed.emplace_back(level, name);
+            // Its name is known now for the pairs below.
+            levelOfName.SetAt(name, level);
+          } else {
+            place(level, name, id);
+          }
         }
         for (int k = 0; k < 4; ++k) {
           if (!(Key(node) == kAssociated[k])) continue;
@@ -202,6 +222,23 @@ bool qePcbParserPAD::OrganizeLayerTable() {
         }
       });
     });
+    // A documentation level that the top or bottom conductor level names as
+    // its silk screen, solder mask, paste mask or assembly layer is that
+    // side's layer of the kind, whatever its name: other programs than PADS
+    // name them their own way ("top_silk"), and a silk screen filed as a
+    // layer of no kind would be hidden with the documentation layers.
+    for (const auto& [level, name] : unnamed) {
+      int32_t id = 0x11000000 + level;
+      for (int k = 0; k < 4; ++k) {
+        if (topName[k] == bottomName[k]) continue;
+        const int32_t kind = name == topName[k] ? kAssociatedClass[k] + 0x001
+                             : name == bottomName[k] ? kAssociatedClass[k] + 0xFFE
+                                                     : 0;
+        // A layer placed by its own name keeps its identifier.
+        if (kind != 0 && taken.count(kind) == 0) id = kind;
+      }
+      place(level, name, id);
+    }
     for (int k = 0; k < 4; ++k) {
       if (topName[k].IsEmpty() || bottomName[k].IsEmpty() || topName[k] == bottomName[k]) continue;
       const int32_t top = levelOfName.Lookup(topName[k]);

@@ -373,9 +373,11 @@ bool qePcbParserPAD::ReadStackPad(qePadsStack* stack, qePadsPad* pad, double s) 
       if (n != 6) return false;
       fingers();
     } else if (fingerCorner) {
-      if (n != 7 && n != 8) return false;
+      // pcb-rnd writes a finger without its corner radius (six fields):
+      // a corner of 0, as before V9.0.
+      if (n != 6 && n != 7 && n != 8) return false;
       fingers();
-      pad->dCorner = Scaled(6, s);
+      if (n > 6) pad->dCorner = Scaled(6, s);
     } else {
       return n == 3;
     }
@@ -391,6 +393,9 @@ bool qePcbParserPAD::ReadStackPad(qePadsStack* stack, qePadsPad* pad, double s) 
   } else if (finger) {
     if (n < 7 || n > 11) return false;
     fingers();
+    d = 6;
+  } else if (fingerCorner && n == 7) {
+    fingers();  // no corner radius (pcb-rnd): the drill follows the offset
     d = 6;
   } else if (fingerCorner) {
     if (n < 8 || n > 12) return false;

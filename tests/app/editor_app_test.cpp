@@ -74,7 +74,8 @@ class WorkFolder : public ::testing::Test {
     app_.SetStartTime(Stamp("20260310120000"));
     app_.SetProgramPath((tmp_ / "bin/norvane").c_str());
   }
-  // The sweep waits for the next second: on this clock, not in real time.
+  // The wait for the next second after a sweep: on this clock, not in real
+  // time.
   plat::VirtualClock clock_;
   plat::ScopedClock scoped_{&clock_};
   qeTest::TempDir tmp_;
@@ -100,7 +101,14 @@ TEST_F(WorkFolder, StampedFolderOncePerRunAndStaleOnesGo) {
   EXPECT_FALSE(plat::PathExists(share + "/20260309120000"));
   EXPECT_FALSE(plat::PathExists(share + "/20250101000000"));
   EXPECT_TRUE(plat::IsFolder(share + "/keep-me"));
-  EXPECT_GE(clock_.NowMs(), 600);  // the sweep waited into the next second
+  // The sweep holds up no start; a run started after it starts in the next
+  // second, and the wait is owed once.
+  EXPECT_LT(clock_.NowMs(), 1000);
+  app_.SettleBeforeStartingRun();
+  EXPECT_GE(clock_.NowMs(), 1000);
+  const int64_t settled = clock_.NowMs();
+  app_.SettleBeforeStartingRun();
+  EXPECT_EQ(clock_.NowMs(), settled);
 }
 
 TEST_F(WorkFolder, NewBaseIsPrivate) {

@@ -174,11 +174,14 @@ TEST_F(InitInstance, ExtractModeWritesWithoutWaitingForTheNextSecond) {
   EXPECT_TRUE(plat::PathExists(tmp_ / "out.qed"));
   EXPECT_TRUE(plat::ListFolder(tmp_ / "norvane/share").empty());
 
-  // A run that makes its work folder for itself still waits.
+  // A run that makes its work folder for itself owes the wait to the run it
+  // starts next, not to its own start.
   CEditorApp app;
   Prepare(app);
   qeString folder;
   app.CreateWorkFolder(folder);
+  EXPECT_EQ(clock_.UnixTimeMs(), before);
+  app.SettleBeforeStartingRun();
   EXPECT_GT(clock_.UnixTimeMs(), before);
 }
 

@@ -5,6 +5,7 @@
 // The windows these commands reach are recorded by a stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "frame_fixture.h"
 #include "geometry/qeUnits.h"
 #include "model/qeInstComp.h"
+#include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeNetSeg.h"
@@ -620,3 +622,43 @@ TEST_F(ReportCommandsTest, AutoRefDesOffersTheDefaultsAndAppliesTheAnswer) {
 }
 
 }  // namespace
+
+// A board written by pcb-rnd: net N1 runs from U1's through pin on the
+// bottom through a via to R1 and R2 on the top. Connection mode, the
+// report's default, walks from the net's start pin to each other pin over
+// the net's traces. Disabled while a fault is open: the reader gives the
+// board's pin padstacks no pads, so the walk finds no layer to leave the
+// start pin on and every row ends nowhere (the page shows none).
+TEST_F(ReportCommandsTest, ConnectionModeReachesEveryPinOfANetOnAPcbRndBoard) {
+  qePCBView* view = Open(std::string(norvane_source_dir()) + "/tests/formats/pads/data/pcbrnd_v94.asc");
+  ASSERT_NE(view, nullptr);
+  qeLibBoard& board = *view->GetBoardPtr();
+  qeNetSeg* segment = nullptr;
+  for (int32_t i = 0; i < board.GetChildren().GetCount() && segment == nullptr; ++i) {
+    qeCadPcb* child = board.GetChildren().GetAt(i);
+    if (child != nullptr && child->GetTypeCode() == QE_TYPE_NETSEG &&
+        static_cast<qeNetSeg*>(child)->GetNetName() == "N1")
+      segment = static_cast<qeNetSeg*>(child);
+  }
+  ASSERT_NE(segment, nullptr);
+  board.GetSelectionManager().SetObjectMode(segment, true, 1);
+  ASSERT_EQ(frame_->NetLength().mode, qeNetLength::MODE_CONNECTION);
+  ASSERT_TRUE(app_.Execute(1137));
+  auto name = [](const qeInstPin* pin) {
+    if (pin == nullptr) return std::string("none");
+    const qeInstComp* owner = qeInstVia::GetOwnerComponent(pin);
+    return std::string(owner != nullptr ? static_cast<const char*>(owner->GetRefDes()) : "?") + "." +
+           static_cast<const char*>(pin->GetPinNumber());
+  };
+  std::vector<std::string> walks;
+  for (auto it = frame_->NetLength().GetResultGroups(); it.GetNode() != nullptr;) {
+    const qeNetLength::ItemVector* group = it.GetNext();
+    for (int32_t i = 0; i < group->GetCount(); ++i) {
+      const qeNetLengthResultItem* item = group->GetAt(i);
+      walks.push_back(name(item->GetStartPin()) + ">" + name(item->GetEndPin()));
+      EXPECT_GT(item->GetTraces().GetCount(), 0) << walks.back();
+    }
+  }
+  std::sort(walks.begin(), walks.end());
+  EXPECT_EQ(walks, (std::vector<std::string>{"U1.1>R1.2", "U1.1>R2.1"}));
+}

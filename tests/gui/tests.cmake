@@ -22,7 +22,7 @@ if(TARGET norvane)
                    $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/package_end_to_end)
   set_tests_properties(gui_package_end_to_end PROPERTIES LABELS gui TIMEOUT 600)
 endif()
-# A user's first minutes in the program: packages of three boards started
+# A user's first minutes in the program: packages of four boards started
 # under openbox and driven with xdotool's pointer and keys, each step
 # checked on the screen; a picture per step stays in the scratch folder.
 # It always takes an X server of its own: xdotool moves the real pointer.
@@ -34,12 +34,6 @@ if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
                    $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end)
   set_tests_properties(gui_user_end_to_end PROPERTIES LABELS gui TIMEOUT 900 ENVIRONMENT NORVANE_OWN_DISPLAY=1)
-  # Registered disabled (ctest lists it so) while the faults its last run on
-  # the whole tree found are open: the tip of the day's button row found cut
-  # and the tip away from the view, the ".qea" view not back to its picture
-  # after the pointer left, and pixman's "Invalid rectangle" on the Gerber
-  # package. Run it by its command above; it stays as strict as it is.
-  set_tests_properties(gui_user_end_to_end PROPERTIES DISABLED TRUE)
 endif()
 # The window against boardpng for a board of each reader family, and a PDF
 # printed from the program against boardpng's layers. Each starts its own X

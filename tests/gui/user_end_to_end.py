@@ -2,8 +2,9 @@
 """A user's first minutes in the program, driven by real pointer and key
 events under a window manager.
 
-Share packages of three boards are built with "-sharepkg" (an ODB++ job
-with a plane, the ".qea" sample and a KiCad Gerber set) and started as a
+Share packages of four boards are built with "-sharepkg" (an ODB++ job
+with a plane, the ".qea" sample, a KiCad Gerber set and a pcb-rnd PADS
+board) and started as a
 user starts them, on an X server with openbox managing the windows. xdotool
 sends the pointer and the keys; each step is checked on the screen (the
 pixels of the view, the windows' places from the X server) and in the
@@ -269,7 +270,8 @@ class Program:
     def shot(self, step):
         self.count += 1
         path = os.path.join(self.steps, "%s-%02d-%s.png" % (self.name, self.count, step))
-        run(["import", "-silent", "-window", "root", path])
+        # The least compression: a picture per step, written fast.
+        run(["import", "-silent", "-window", "root", "-define", "png:compression-level=1", path])
         return path
 
     def click(self, point, button=1):
@@ -561,9 +563,11 @@ def step_pan(p, colour):
         raise StepFailed("the board moved by (%.0f, %.0f), the pointer by (%d, %d)" % (moved + (dx, dy)))
 
 
-def step_net_length(p):
-    """Net Length from the ribbon opens its report in its default mode, and
-    the report lists the board's connections."""
+def step_net_length(p, trace):
+    """A trace of a net with several pins clicked, then Net Length from the
+    ribbon: the report opens in its default mode (Connection) and lists the
+    net's connections from pin to pin."""
+    p.click(trace)
     p.click(TAB["Home"])
     before = p.windows()
     p.click(HOME_NET_LENGTH)
@@ -639,7 +643,9 @@ def build_packages(norvane, source, work):
     # Copies: the build writes its log beside the design.
     shutil.copytree(os.path.join(data, "manufacturing/data/odb/demo"), os.path.join(work, "demo"))
     shutil.copy(os.path.join(data, "qea/data/board.qea"), work)
-    boards = {"odb": os.path.join(work, "demo"), "qea": os.path.join(work, "board.qea"), "gerber": gerbers}
+    shutil.copy(os.path.join(data, "pads/data/pcbrnd_v94.asc"), work)
+    boards = {"odb": os.path.join(work, "demo"), "qea": os.path.join(work, "board.qea"), "gerber": gerbers,
+              "pads": os.path.join(work, "pcbrnd_v94.asc")}
     env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=work, HOME=os.path.join(work, "home-build"))
     os.makedirs(env["HOME"])
     env.pop("DISPLAY", None)  # the build needs no display
@@ -668,16 +674,11 @@ def start_window_manager(work):
 # as an open fault and does not fail the run; every other failure does, and
 # a listed step that passes is said so, so that its entry can go.
 OPEN_FAULTS = {
-    ("odb", "net length"): "Connection mode, the report's default, can list no rows where Segment mode lists "
-                           "the net's segments",
-    ("odb", "tip of the day"): "the tip's button row was found cut at its foot in a run on the final tree; "
-                               "the cause is not found",
     ("odb", "middle-drag pan"): "the pan follows the drag's direction, but by a share of it that varies with "
-                                "the number of motion events",
+                                "the time the button is held: each 10 ms step moves by 30 % of the pointer's "
+                                "offset from where the drag began",
 }
-OPEN_STDERR = [
-    (re.compile(r"gtk_box_gadget_distribute"), "a check box reaches GTK below its minimum width during Find"),
-]
+OPEN_STDERR = []
 
 
 def open_stderr_fault(line):
@@ -760,10 +761,17 @@ def main():
             ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
             ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
             ("review comment", lambda p: step_review_comment(p, (700, 900))),
-            ("net length", step_net_length),
             ("file exit", step_exit),
         ]
         failures = session(packages, work, "odb", odb)
+        # The pcb-rnd board: net N1 runs from U1 through a via to R1 and R2
+        # (the ODB++ job's signal nets have one pin each: nothing to measure).
+        pads = [
+            ("tip of the day", step_tip_of_the_day),
+            ("net length", lambda p: step_net_length(p, (671, 738))),  # N1's trace above the via
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "pads", pads)
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),

@@ -5,6 +5,11 @@ Xvfb with a window manager; the first design view's layer picture and its
 world window (NORVANE_VIEW_DUMP) are compared with boardpng's picture of the
 same board file, the same window, size, layers and style.
 
+The view must also show the board where a user looks first: the first view
+fits the board centred (its outline's box, else the board's whole box:
+boardpng --fit-inch), and the layers a board's silk lies on are among the
+visible ones.
+
 The backgrounds differ by design (the view's gradient, boardpng's black), so
 each picture is reduced to the pixels where something is drawn, and the two
 sets are compared. Every figure is printed.
@@ -84,13 +89,45 @@ def drawn_mask(path, rows_background, fill):
     return width, height, mask
 
 
-def compare(name, board, files, session, boardpng, work):
+# The fit: the board's box lies inside the view's window, centred, and
+# fills it along one side but for the margin (15 pixels a side).
+FIT_CENTRE = 0.01
+FIT_FILL = 0.9
+
+
+def check_fit(name, dump, files, boardpng):
+    box = [float(v) for v in subprocess.run([boardpng, "--fit-inch"] + files, check=True, capture_output=True,
+                                            text=True).stdout.split()[-4:]]
+    x1, y1, x2, y2 = (float(v) for v in dump["window"].split())
+    w, h = x2 - x1, y2 - y1
+    inside = box[0] >= x1 - 1e-9 and box[1] >= y1 - 1e-9 and box[2] <= x2 + 1e-9 and box[3] <= y2 + 1e-9
+    dx = abs((box[0] + box[2]) / 2 - (x1 + x2) / 2) / w
+    dy = abs((box[1] + box[3]) / 2 - (y1 + y2) / 2) / h
+    fill = max((box[2] - box[0]) / w, (box[3] - box[1]) / h)
+    ok = inside and dx <= FIT_CENTRE and dy <= FIT_CENTRE and fill >= FIT_FILL
+    print("%-7s fit: board %s in window %.4g %.4g %.4g %.4g; off centre %.2f %% / %.2f %%, filled %.1f %% %s" %
+          (name, " ".join("%.4g" % v for v in box), x1, y1, x2, y2, 100 * dx, 100 * dy, 100 * fill,
+           "ok" if ok else "WRONG"))
+    return ok
+
+
+def check_layers(name, dump, shown):
+    visible = {int(v, 16) for v in dump["layers"].split()}
+    missing = [layer for layer in shown if layer not in visible]
+    print("%-7s layers %s %s" % (name, " ".join("0x%X" % v for v in shown), "shown" if not missing else
+                                 "HIDDEN: " + " ".join("0x%X" % v for v in missing)))
+    return not missing
+
+
+def compare(name, board, files, session, boardpng, work, shown=()):
     prefix = os.path.join(work, name + "_view")
     shot = os.path.join(work, name + "_window.png")
     if not session.show_package(name, board, shot, prefix):
         print("%-7s the package showed no design view" % name)
         return False
     dump = read_dump(prefix + ".txt")
+    fitted = check_fit(name, dump, files, boardpng)
+    layers_shown = check_layers(name, dump, shown)
     width, height = (int(v) for v in dump["size"].split())
     x1, y1, x2, y2 = (float(v) for v in dump["window"].split())
     dpi = width / (x2 - x1)
@@ -119,7 +156,7 @@ def compare(name, board, files, session, boardpng, work):
     print("%-7s %dx%d, title %r: drawn %d in the view, %d by boardpng; %d only in the view, %d only in boardpng "
           "(%.2f %% of %d) %s" % (name, vw, vh, dump.get("title", ""), in_view, in_picture, only_view, only_picture,
                                   100.0 * share, union, "ok" if ok else "DIFFERENT"))
-    return ok
+    return ok and fitted and layers_shown
 
 
 def main():
@@ -134,20 +171,28 @@ def main():
     for path in ("tests/formats/qea/data/board.qea", "tests/formats/pads/data/pcbrnd_v94.asc",
                  "tests/formats/gds/data/klayout_saved.gds"):
         shutil.copy(os.path.join(source, path), work)
-    shutil.copytree(os.path.join(source, "tests/formats/manufacturing/data/odb/demo"), os.path.join(work, "demo"))
+    odb = os.path.join(source, "tests/formats/manufacturing/data/odb")
+    shutil.copytree(os.path.join(odb, "demo"), os.path.join(work, "demo"))
+    shutil.copytree(os.path.join(odb, "demo_mm"), os.path.join(work, "demo_mm"))
+    shutil.copy(os.path.join(odb, "demo.tgz"), work)
+    # pcb-rnd's silk layers (its "top_silk" and "bottom_silk") hold its
+    # part outlines and a text and a line.
+    silk = (0x10002001, 0x10002FFE)
     boards = [
-        ("qea", os.path.join(work, "board.qea")),
-        ("pads", os.path.join(work, "pcbrnd_v94.asc")),
-        ("odb", os.path.join(work, "demo")),
-        ("gerber", gerbers),
-        ("gds", os.path.join(work, "klayout_saved.gds")),
+        ("qea", os.path.join(work, "board.qea"), ()),
+        ("pads", os.path.join(work, "pcbrnd_v94.asc"), silk),
+        ("odb", os.path.join(work, "demo"), ()),
+        ("odb_mm", os.path.join(work, "demo_mm"), ()),
+        ("odb_tgz", os.path.join(work, "demo.tgz"), ()),
+        ("gerber", gerbers, ()),
+        ("gds", os.path.join(work, "klayout_saved.gds"), ()),
     ]
     failed = False
     with Session(norvane, work) as session:
-        for name, board in boards:
+        for name, board, shown in boards:
             # boardpng reads a Gerber set as its files.
             files = sorted(os.path.join(board, f) for f in os.listdir(board)) if name == "gerber" else [board]
-            failed |= not compare(name, board, files, session, boardpng, work)
+            failed |= not compare(name, board, files, session, boardpng, work, shown)
     return 1 if failed else 0
 
 

@@ -15,6 +15,7 @@
 #include "model/qeGuideGenerator.h"
 #include "model/qeNetSeg.h"
 #include "model/qeNetTrace.h"
+#include "tests/model/fill_merge_reference.h"
 #include "tests/model/guide_join_reference.h"
 
 using namespace qeLibrary;
@@ -305,4 +306,28 @@ TEST(GuideJoin, TheGridJoinsExactlyAsComparingEveryPair) {
       EXPECT_EQ(got.nodes, expected.nodes);
     }
   }
+}
+
+TEST(FillMerge, LookingOnlyWhereAFillReachesJoinsExactlyAsTryingEveryNode) {
+  // Random nets in which fills overlap, share nodes and chain groups: the
+  // same counts, groups and via flags as the step that tries every node for
+  // every shape, on lattices (places on shape edges and corners), with one
+  // trace across the board, and with many fills and few groups.
+  std::mt19937 random(135);
+  const FillCase cases[] = {
+      {"scatter", 200, 150, 40, 30, false, false},  {"lattice", 200, 150, 40, 30, true, false},
+      {"one long trace", 150, 120, 30, 20, false, true}, {"many fills, few groups", 120, 80, 200, 3, true, false},
+      {"few nodes", 4, 3, 6, 2, true, false},       {"no pads", 0, 40, 10, 5, false, false},
+  };
+  int joined = 0;
+  for (const FillCase& c : cases) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      const FillNet net(c, random);
+      const std::vector<MergedNode> expected = net.Merged(qeTest::MergeFillsByEveryNode);
+      EXPECT_EQ(net.Merged(qeMergeGuideFills), expected);
+      for (size_t i = 0; i < expected.size(); ++i) joined += expected[i].count != net.nodes[i].count;
+    }
+  }
+  EXPECT_GT(joined, 500);  // the fills joined many nodes, not none
 }

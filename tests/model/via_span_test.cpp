@@ -88,6 +88,36 @@ TEST(ViaSpan, SpansFromDamagedFilesEndWithinTheLayerField) {
   }
 }
 
+// A padstack whose pads no conductor layer finds (only a mask pad here)
+// spans its whole build-up entry, given as layers: the bottom is 4094, not
+// the conductor count, or a trace on the bottom never meets a through pin.
+TEST(ViaSpan, WithoutConductorPadsTheSpanIsTheWholeEntryInLayers) {
+  const struct {
+    int n;
+    int32_t entryFirst, entryLast;
+    int32_t first, last;
+  } cases[] = {
+      {2, 1, 4094, 1, 4094},
+      {4, 1, 4094, 1, 4094},
+      {4, 2, 3, 2, 3},
+      {4, 4094, 4094, 4094, 4094},
+      {1, 1, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " layers, entry " + std::to_string(c.entryFirst) + ".." +
+                 std::to_string(c.entryLast));
+    SpanBoard b(c.n);
+    qeLibStack* stack = b.Stack("MASK ONLY", {0x10005001});
+    qeInstVia* via = b.Via(stack, false);
+    via->SetSpanIndex(stack->AddBuildup(c.entryFirst, c.entryLast));
+    int32_t first = 0;
+    int32_t last = 0;
+    ASSERT_TRUE(via->GetLayerSpan(first, last, c.n));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+  }
+}
+
 TEST(ViaSpan, SingleLayerBoardNeverWrites4094) {
   SpanBoard b(1);
   qeInstVia* via = b.Via(b.Stack("V", {1}), false);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -631,6 +632,52 @@ TEST(DisplayLists, AFootprintThatPlacesItselfIsEnteredOnce) {
   EXPECT_EQ(scene.Filed(selfBox), 1);
   EXPECT_EQ(scene.Filed(aBox), 1);  // A inside B is not entered: A is on the path
   EXPECT_NE(scene.state.GetPainter()->GetPixel(30, 70), 0u);
+}
+
+// A footprint may hold several placement outlines: an ODB++ package gives
+// its body outline and one outline per pin. The component's name goes with
+// the first one filed only, so it is painted once, not once per outline,
+// on either side.
+TEST(DisplayLists, AComponentsNameIsPaintedOnceWhateverOutlinesItsFootprintHolds) {
+  const struct {
+    const char* name;
+    bool pinOutlines, mirrored;
+  } cases[] = {
+      {"one outline", false, false},
+      {"body and pin outlines", true, false},
+      {"body and pin outlines, bottom side", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeTest::BoardScene scene({1, 4094, kPlaceTop, kPlaceBottom}, 2, 200, 200);
+    qeLibComp* footprint = scene.Footprint();
+    std::vector<std::array<double, 4>> boxes = {{-40, -12, 40, 12}};
+    if (c.pinOutlines) boxes.push_back({-40, -10, -24, 10}), boxes.push_back({24, -10, 40, 10});
+    for (const auto& b : boxes) {
+      qePcbShape* outline = qeTest::FilledBox(static_cast<int32_t>(kPlaceTop), b[0], b[1], b[2], b[3]);
+      outline->filled = 0;
+      footprint->AddChild(outline);
+    }
+    footprint->SetBoundBox(qeRect(-40, -12, 40, 12));
+    qeInstComp* component = scene.Component(footprint, 100, 100, c.mirrored);
+    component->SetRefDes(qeString("R2"));
+    component->SetBoundBox(qeRect(60, 88, 140, 112));
+    scene.Ready();
+    scene.Display().SetOption(QE_OPT_COMP_LABEL_ON, 1);
+    scene.Display().SetOption(QE_OPT_COMP_LABEL_KIND, 0);
+    scene.Begin();
+    scene.state.DrawMainPass();
+    int outlines = 0, named = 0;
+    for (const qeDrawPackage* p : scene.Packages()) {
+      outlines += p->object != nullptr && p->object->GetTypeCode() == QE_TYPE_PCBSHAPE;
+      named += p->owner == component;
+    }
+    EXPECT_EQ(outlines, static_cast<int>(boxes.size()));
+    EXPECT_EQ(named, 1);
+    const auto painted = std::count_if(scene.engine.outputs.begin(), scene.engine.outputs.end(),
+                                       [](const qeTest::RecordingEngine::Output& o) { return o.text == "R2"; });
+    EXPECT_EQ(painted, 1);
+  }
 }
 
 TEST(DisplayLists, BoardFillAtBrightnessZeroIsBlackAndOpaque) {

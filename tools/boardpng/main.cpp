@@ -16,6 +16,8 @@
 //                     is (X, Y) inches at D dots per inch (the size follows)
 //   --bounds-inch     print the board's box in inches ("x1 y1 x2 y2") and
 //                     draw nothing
+//   --fit-inch        print, as --bounds-inch, what a design view fits when
+//                     it opens the board: its outline's box, else its box
 //   --layer ID        draw only the layer of this id, filled, one state
 //                     on this thread, as a mask: white where anything is
 //                     drawn, black elsewhere (what the design compare sees)
@@ -56,8 +58,8 @@ namespace {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [-o out.png] [--size WxH] [--zoom Z] [--net NAME] [--tiles 1|4] "
-               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--layer ID] [--layers ID,...] [--board-fill] "
-               "[--style 0|1|2] "
+               "[--window-inch X,Y,W,H --dpi D] [--bounds-inch] [--fit-inch] [--layer ID] [--layers ID,...] "
+               "[--board-fill] [--style 0|1|2] "
                "(<board file>... | --synthetic N)\n",
                program);
   return 1;
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
   double window[4] = {0, 0, 0, 0};
-  bool windowGiven = false, boundsOnly = false, boardFill = false;
+  bool windowGiven = false, boundsOnly = false, fitOnly = false, boardFill = false;
   long layerOnly = -1, style = 2;
   std::vector<uint32_t> shownLayers;
   std::vector<std::string> files;
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
       boardFill = true;
     } else if (arg == "--bounds-inch") {
       boundsOnly = true;
+    } else if (arg == "--fit-inch") {
+      fitOnly = true;
     } else if (arg == "--synthetic" && hasValue) {
       synthetic = std::atoi(argv[++i]);
       if (synthetic <= 0) return Usage(argv[0]);
@@ -161,8 +165,12 @@ int main(int argc, char** argv) {
   // board whose unit stays mil, so there a board unit is an inch.
   const bool gerberInches = board->GetDesignKind() == QE_KIND_GERBER && board->GetUnit() == QE_UNIT_MIL;
   const double perInch = gerberInches ? 1.0 : qeGetUnitFactor(QE_UNIT_INCH, board->GetUnit());
-  if (boundsOnly) {
-    const qeRect box = board->GetBoundBox();
+  if (boundsOnly || fitOnly) {
+    qeRect box = board->GetBoundBox();
+    if (fitOnly) {
+      qeRect outline;
+      if (board->GetBoardOutlineRect(outline)) box = outline;
+    }
     std::printf("%.9g %.9g %.9g %.9g\n", box.x1 / perInch, box.y1 / perInch, box.x2 / perInch, box.y2 / perInch);
     return 0;
   }

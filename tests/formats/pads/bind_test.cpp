@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fonts/qeFontTextStroker.h"
+#include "geometry/qeUnits.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -18,6 +21,7 @@
 #include "model/qeLibComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
+#include "model/qeMgrConnection.h"
 #include "model/qeMgrLayer.h"
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
@@ -26,6 +30,7 @@
 #include "model/qeNetTie.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
 #include "pads_support.h"
 
@@ -200,6 +205,107 @@ TEST_F(PadsBind, LevelsOutsideTheLayerNumbersAreSkipped) {
     EXPECT_NE(r.board.layers.FindLayer(0x11000015), nullptr);
     // Top, Fab Notes, All Layers and the two place outlines; no "Far".
     EXPECT_EQ(r.board.layers.GetLayerCount(), 5);
+  }
+}
+
+// The conductor levels name their silk screen, masks and assembly layers;
+// a documentation level so named is that side's layer of the kind whatever
+// its own name, unless the name table already placed that layer or both
+// sides name the same level.
+TEST_F(PadsBind, DocumentationLevelsTakeTheKindTheirConductorLevelsGiveThem) {
+  // Levels after the conductor levels, or (`before`) ahead of them.
+  auto block = [](const std::string& top, const std::string& bottom, const std::string& levels,
+                  const std::string& before = "") {
+    return "*MISC*\nLAYER MILS\n{\n" + before + "LAYER 1\n{\nLAYER_NAME Top\n" + top +
+           "}\nLAYER 2\n{\nLAYER_NAME Bottom\n" + bottom + "}\n" + levels + "}\n";
+  };
+  const std::string associations =
+      "ASSOCIATED_SILK_SCREEN silk a\nASSOCIATED_SOLDER_MASK mask a\nASSOCIATED_PASTE_MASK paste a\n"
+      "ASSOCIATED_ASSEMBLY fab a\n";
+  const std::string bottom =
+      "ASSOCIATED_SILK_SCREEN silk b\nASSOCIATED_SOLDER_MASK mask b\nASSOCIATED_PASTE_MASK paste b\n"
+      "ASSOCIATED_ASSEMBLY fab b\n";
+  auto level = [](int n, const char* name) {
+    return "LAYER " + std::to_string(n) + "\n{\nLAYER_NAME " + name + "\n}\n";
+  };
+  const std::string eight = level(20, "silk a") + level(21, "silk b") + level(22, "mask a") + level(23, "mask b") +
+                            level(24, "paste a") + level(25, "paste b") + level(26, "fab a") + level(27, "fab b");
+  const struct {
+    const char* name;
+    std::string misc;
+    std::vector<std::pair<int32_t, uint32_t>> levels;
+  } cases[] = {
+      {"every kind on both sides", block(associations, bottom, eight),
+       {{20, 0x10002001}, {21, 0x10002FFE}, {22, 0x10006001}, {23, 0x10006FFE}, {24, 0x10005001},
+        {25, 0x10005FFE}, {26, 0x10003001}, {27, 0x10003FFE}}},
+      // The levels come before the conductor level that names them.
+      {"named before the association",
+       block("ASSOCIATED_SILK_SCREEN silk a\n", "ASSOCIATED_SILK_SCREEN silk b\n", "", level(30, "silk a")),
+       {{30, 0x10002001}}},
+      {"the table's name keeps its layer",
+       block("ASSOCIATED_SILK_SCREEN silk a\n", "ASSOCIATED_SILK_SCREEN silk b\n",
+             level(20, "Silkscreen Top") + level(26, "silk a") + level(29, "silk b")),
+       {{20, 0x10002001}, {26, 0x1100001A}, {29, 0x10002FFE}}},
+      {"one level for both sides", block("ASSOCIATED_SILK_SCREEN silk\n", "ASSOCIATED_SILK_SCREEN silk\n",
+                                         level(26, "silk")),
+       {{26, 0x1100001A}}},
+      {"no association", block("", "", level(26, "silk a")), {{26, 0x1100001A}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(PadsFile(c.misc, "V9.5", "MILS", "UNITS 0\nMAXIMUMLAYER 2\n"), true, true);
+    ASSERT_FALSE(r.threw);
+    for (const auto& [level, id] : c.levels) {
+      SCOPED_TRACE(level);
+      EXPECT_EQ(r.util().mapLevelType.Lookup(level), id);
+      const qePcbLayer* layer = r.board.layers.FindLayer(static_cast<int32_t>(id));
+      ASSERT_NE(layer, nullptr);
+      EXPECT_STREQ(static_cast<const char*>(layer->GetName()), static_cast<const char*>(r.util().mapLevelName.Lookup(level)));
+    }
+  }
+}
+
+// pcb-rnd names its layers "top_silk", "bottom_mask" ...: the silk and the
+// masks are the board's silk and mask layers, and what pcb-rnd put on its
+// bottom silk (level 29) lies there where pcb-rnd drew it (its source
+// board, tools/pads/pcbrnd_board.pcb: a line from 1 to 39 mm at 1 mm and
+// the text "hello board" at 3 mm, 34 mm, in a 40 mm board whose y grows
+// downwards).
+TEST_F(PadsBind, PcbRndSilkLiesOnTheSilkLayersWherePcbRndDrewIt) {
+  for (const char* name : {"pcbrnd_v2005.asc", "pcbrnd_v94.asc"}) {
+    SCOPED_TRACE(name);
+    Whole w(PadsFixture(name));
+    const struct {
+      uint32_t id;
+      const char* name;
+    } layers[] = {{0x10002001, "top_silk"},   {0x10002FFE, "bottom_silk"},  {0x10006001, "top_mask"},
+                  {0x10006FFE, "bottom_mask"}, {0x10005001, "top_paste"}, {0x10005FFE, "bottom_paste"}};
+    for (const auto& row : layers) {
+      const qePcbLayer* layer = w.r.board.layers.FindLayer(static_cast<int32_t>(row.id));
+      ASSERT_NE(layer, nullptr) << row.name;
+      EXPECT_STREQ(static_cast<const char*>(layer->GetName()), row.name);
+    }
+    const double mm = qeGetUnitFactor(QE_UNIT_MM, w.board().GetUnit());
+    auto labels = Children<qePcbLabel>(w.board(), QE_TYPE_PCBLABEL);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_STREQ(static_cast<const char*>(static_cast<const qeString&>(*labels[0])), "hello board");
+    EXPECT_EQ(labels[0]->GetLayer(), 0x10002FFE);
+    // Its strokes start at x = 3 mm and hang from y = 40 - 34 mm (left and
+    // up justified), no taller than the text height (1.8796 mm), and its
+    // eleven characters run for more than four heights.
+    const qeRect text = labels[0]->GetBoundBox();
+    EXPECT_NEAR(text.GetMinX() / mm, 3.0, 0.3);
+    EXPECT_GT(text.GetMaxX() / mm, 3.0 + 4 * 1.8796);
+    EXPECT_NEAR(text.GetMaxY() / mm, 6.0, 0.3);
+    EXPECT_LE(text.GetHeight() / mm, 1.8796 + 0.1);
+    bool line = false;
+    for (const qePcbShape* shape : Children<qePcbShape>(w.board(), QE_TYPE_PCBSHAPE)) {
+      if (shape->GetLayer() != 0x10002FFE) continue;
+      const qeRect box = shape->GetBoundBox();
+      line = line || (std::fabs(box.GetMinX() / mm - 0.9) < 1e-6 && std::fabs(box.GetMaxX() / mm - 39.1) < 1e-6 &&
+                      std::fabs(box.GetCenter().y / mm - 39.0) < 1e-6);
+    }
+    EXPECT_TRUE(line) << "the silk line from 1 to 39 mm";
   }
 }
 
@@ -561,6 +667,36 @@ TEST_F(PadsBind, PcbRndPinsLieWithinTheirPartsDecal) {
     }
     EXPECT_GT(pins, 0);
   }
+}
+
+// pcb-rnd writes its fingers ("RF") without the corner radius V9 files
+// carry: read as a corner of 0, every pin keeps its pads. U1 is a through
+// part: its pin 1 has its pad on the bottom too, where net N1's trace
+// leaves it (the net-length report walks from there).
+TEST_F(PadsBind, PcbRndFingerPadsAreKeptAndThroughPinsReachTheBottom) {
+  Whole w(PadsFixture("pcbrnd_v94.asc"));
+  w.board().UpdateNetConnections();  // as a load does after the read
+  const qeInstPin* u1pin1 = nullptr;
+  int pins = 0;
+  for (const qeInstComp* comp : Children<qeInstComp>(w.board(), QE_TYPE_INSTCOMP)) {
+    for (int32_t i = 0; i < comp->GetPins().GetCount(); ++i) {
+      const qeInstPin* pin = comp->GetPins().GetAt(i);
+      const std::string name = std::string(static_cast<const char*>(comp->GetRefDes())) + "." +
+                               static_cast<const char*>(pin->GetPinNumber());
+      SCOPED_TRACE(name);
+      EXPECT_NE(pin->GetPad(1), nullptr);  // every part sits on the top
+      if (name == "U1.1") u1pin1 = pin;
+      ++pins;
+    }
+  }
+  EXPECT_EQ(pins, 12);
+  ASSERT_NE(u1pin1, nullptr);
+  EXPECT_NE(u1pin1->GetPad(4094), nullptr);
+  // The pin's point joins the traces of both sides.
+  const qeNetConn* at = u1pin1->GetConnection();
+  ASSERT_NE(at, nullptr);
+  EXPECT_TRUE(at->HoldsLayer(1));
+  EXPECT_TRUE(at->HoldsLayer(4094));
 }
 
 // ------------------------------------------------------------ drawing items

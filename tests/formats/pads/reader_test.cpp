@@ -255,14 +255,20 @@ TEST(PadsReader, PcbRndFilesScaleMillimetresIntoTheUnitsLine) {
   }
 }
 
-// Its V9.4 pad lines keep the form older versions use; the V9.0 grammar of
-// a finger pad wants a corner field: those lines are reported, the rest read.
-TEST(PadsReader, PcbRndV94PadLinesOfTheOldFormAreReported) {
+// Its V9.4 finger pad lines ("RF") keep the form older versions use,
+// without the corner field V9.0 added: they are read with a corner of 0,
+// none reported, so no pin loses its pads.
+TEST(PadsReader, PcbRndV94FingerPadLinesWithoutACornerAreRead) {
   PadsRead r(PadsFixture("pcbrnd_v94.asc"));
-  EXPECT_GT(r.Count("Unknown Pad type"), 0);
+  EXPECT_FALSE(r.Reported("Unknown Pad type"));
   const qePadsDecal* d = r.util().vecDecal.GetAt(1);
   EXPECT_EQ(d->vecStack.GetCount(), 1);
   EXPECT_EQ(d->mapTerminal.GetCount(), 2);
+  ASSERT_EQ(d->vecStack.GetAt(0)->vecPad.GetCount(), 3);  // top copper, mask and paste
+  const qePadsPad* top = d->vecStack.GetAt(0)->vecPad.GetAt(0);
+  EXPECT_EQ(S(top->strShape), "RF");
+  EXPECT_NEAR(top->dFingerLength, 1.3 / 0.0254, 1e-6);
+  EXPECT_DOUBLE_EQ(top->dCorner, 0);
   PadsRead old(PadsFixture("pcbrnd_v2005.asc"));
   EXPECT_FALSE(old.Reported("Unknown Pad type"));
 }

@@ -243,7 +243,8 @@ TEST(PadsRecords, TopStackLines) {
       {"square before V9.0", "V5.0", "-2 60 S 35", true, 35, true, 0, 35, 0},
       {"finger before V9.0", "V5.0", "-2 60 RF 90 100 0 35", true, 35, true, 0, 35, 0},
       {"finger with corner from V9.0", "V9.4", "-2 60 RF 90 100 0 5 35", true, 35, true, 0, 35, 0},
-      {"finger without corner from V9.0", "V9.4", "-2 60 RF 90 100 0 35", false, 0, false, 0, 0, 0},
+      // pcb-rnd's form: no corner radius, the drill right after the offset.
+      {"finger without corner from V9.0", "V9.4", "-2 60 RF 90 100 0 35", true, 35, true, 0, 35, 0},
       {"three tokens", "V9.5", "-2 60 R", false, 0, false, 0, 0, 0},
       {"two tokens", "V9.5", "-2 60", false, 0, false, 0, 0, 0},
   };
