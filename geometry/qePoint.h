@@ -64,9 +64,9 @@ class qePoint {
   bool IsSpikeBetween(double tolerance, const qePoint& previous, const qePoint& next) const;
 
   // Arc flattening, called on the arc's centre (r gives radius and
-  // direction). The chord points lie on a fixed angular grid of n steps per
-  // circle offset by half a step, so two arcs of one circle share their
-  // points; the start and end points themselves are not produced. Points
+  // direction). Chord points: every angle strictly between the ends on a grid
+  // of n steps per circle offset by half a step (no chord spans over a step;
+  // arcs of one circle share points); the ends themselves are not produced. Points
   // go into `points` from index k on, overwriting x and y of existing items
   // and appending beyond the count; k ends after the last point written.
   // Start equal to end (all four values) flattens the full circle. False,
@@ -80,7 +80,7 @@ class qePoint {
   bool GetArcPointsExact(const qePoint& start, const qePoint& end, int n,
                          qeContainerVector<qePoint>& points, int& k) const;
   // Chooses n from |r| x density (12 below 5, 20 below 10, 60 below 20,
-  // else 180) and flattens with GetArcPointsExact.
+  // else 180 or more: no chord sags over 0.5 / density) and flattens.
   bool GetArcPointsByRadius(const qePoint& start, const qePoint& end, double density,
                             qeContainerVector<qePoint>& points, int& k) const;
 

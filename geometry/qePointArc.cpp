@@ -1,11 +1,14 @@
 // Flattening of arcs into chord points on a fixed angular grid.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
 #include "foundation/qeContainerVector.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeArcChords.h"
 #include "geometry/qeLine.h"
 #include "geometry/qePoint.h"
+#include "geometry/qePolygon.h"
 
 namespace qeLibrary {
 
@@ -65,6 +68,29 @@ bool IsExactCount(int n) {
   }
 }
 
+// Every grid angle strictly between the two ends, walked from the start in
+// the arc's direction, so that no chord spans more than one grid step. A
+// grid angle within the tolerance of an end is left to that end's vertex.
+// `emit` takes the grid index j (angle half + j x step).
+template <class EmitIndex>
+void WalkGrid(double as, double ae, bool ccw, double step, double half, EmitIndex emit) {
+  if (ccw) {
+    while (ae < as) ae += 360;
+  } else {
+    while (ae > as) ae -= 360;
+  }
+  const double sign = ccw ? 1 : -1;
+  // The first grid index past the start in the arc's direction.
+  double j = std::floor((as - half) / step);
+  if (ccw) {
+    while (qeIsLessOrEqual(half + j * step, as)) ++j;
+  } else {
+    j += 1;
+    while (qeIsGreaterOrEqual(half + j * step, as)) --j;
+  }
+  for (; qeIsGreater(sign * (ae - (half + j * step)), 0); j += sign) emit(j);
+}
+
 }  // namespace
 
 bool qePoint::GetArcPoints(const qePoint& start, const qePoint& end, int n,
@@ -83,29 +109,8 @@ bool qePoint::GetArcPoints(const qePoint& start, const qePoint& end, int n,
     for (int i = 0; i < n; ++i) EmitDegrees(*this, radius, t + i * step, points, k);
     return true;
   }
-  if (r > 0) {
-    while (as > ae) as -= 360;
-    while (qeIsLess(as, 0) || qeIsLess(ae, 0)) {
-      as += 360;
-      ae += 360;
-    }
-    double first = std::trunc(as / step) * step + half;
-    if (qeIsLessOrEqual(first, as)) first += step;
-    double last = std::trunc(ae / step) * step + half;
-    if (qeIsGreater(last, ae)) last -= step;
-    for (double g = first; g + step < last; g += step) EmitDegrees(*this, radius, g, points, k);
-    return true;
-  }
-  while (ae > as) as += 360;
-  while (qeIsLess(as, 0) || qeIsLess(ae, 0)) {
-    as += 360;
-    ae += 360;
-  }
-  double first = std::trunc(as / step) * step + half;
-  if (qeIsGreater(first, as)) first -= step;
-  double last = std::trunc(ae / step) * step + half;
-  if (qeIsLess(last, ae)) last += step;
-  for (double g = first; g - step >= last; g -= step) EmitDegrees(*this, radius, g, points, k);
+  WalkGrid(as, ae, r > 0, step, half,
+           [&](double j) { EmitDegrees(*this, radius, half + j * step, points, k); });
   return true;
 }
 
@@ -130,28 +135,43 @@ bool qePoint::GetArcPointsExact(const qePoint& start, const qePoint& end, int n,
   while (as > 360) as -= 360;
   while (ae < 0) ae += 360;
   while (ae > 360) ae -= 360;
-  if (r > 0) {
-    while (as > ae) as -= 360;
-    int32_t first = c + d * static_cast<int32_t>(as / d);
-    if (as >= first) first += d;
-    const int32_t h = c + d * static_cast<int32_t>(ae / d);
-    const int32_t limit = h > first ? h - d : h + d;
-    for (int32_t g = first; g + d < limit; g += d) EmitWholeDegrees(*this, radius, g, points, k);
-    return true;
-  }
-  while (ae > as) as += 360;
-  const int32_t first = c + d * static_cast<int32_t>(as / d) - d;
-  const int32_t h = c + d * static_cast<int32_t>(ae / d);
-  const int32_t limit = h > first ? h - d : h + d;
-  for (int32_t g = first; g - d >= limit; g -= d) EmitWholeDegrees(*this, radius, g, points, k);
+  WalkGrid(as, ae, r > 0, d, c, [&](double j) {
+    EmitWholeDegrees(*this, radius, c + d * static_cast<int32_t>(j), points, k);
+  });
   return true;
 }
 
 bool qePoint::GetArcPointsByRadius(const qePoint& start, const qePoint& end, double density,
                                    qeContainerVector<qePoint>& points, int& k) const {
   const double m = std::trunc(std::fabs(r) * density);
-  const int n = m < 5 ? 12 : m < 10 ? 20 : m < 20 ? 60 : 180;
+  int n = m < 5 ? 12 : m < 10 ? 20 : m < 20 ? 60 : 180;
+  // With density in pixels per unit no chord sags more than half a pixel:
+  // the counts of the table keep that below 20 pixels, 180 segments up to
+  // some 3,300 pixels, a larger radius gets more.
+  if (n == 180 && density > 0) n = std::max(n, qeArcSegmentsWithin(r, 0.5 / density));
   return GetArcPointsExact(start, end, n, points, k);
+}
+
+int32_t qeArcSegmentsWithin(double radius, double maxError) {
+  constexpr int32_t kFewest = 12, kMost = 1 << 16;
+  const double R = std::fabs(radius);
+  if (!(maxError > 0) || !std::isfinite(R) || maxError >= R) return kFewest;
+  const double wanted = std::ceil(M_PI / std::acos(1 - maxError / R));
+  if (!(wanted < kMost)) return kMost;
+  const auto n = static_cast<int32_t>(wanted);
+  for (int32_t exact : {12, 15, 18, 20, 30, 36, 60, 90, 180})
+    if (n <= exact) return exact;
+  return n;
+}
+
+void qeFlattenArcsWithin(const qePolygon& polygon, double maxError, qeContainerVector<qePoint>* points,
+                         int32_t& count) {
+  double largest = 0;
+  for (const auto* n = polygon.GetVertices().GetHead(); n != nullptr; n = n->next) {
+    const double r = std::fabs(n->value.r);
+    if (std::isfinite(r)) largest = std::max(largest, r);
+  }
+  polygon.FlattenArcs(qeArcSegmentsWithin(largest, maxError), points, count);
 }
 
 }  // namespace qeLibrary

@@ -254,10 +254,15 @@ void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineT
       qePoint b(rect.x2, rect.y2);
       m_toPixel.TransformPoint(a);
       m_toPixel.TransformPoint(b);
-      m_painter->FillRect(qePainterDC::ToPixel(std::min(a.x, b.x)),
-                          qePainterDC::ToPixel(std::min(a.y, b.y)),
-                          qePainterDC::ToPixel(std::max(a.x, b.x)),
-                          qePainterDC::ToPixel(std::max(a.y, b.y)));
+      // The pixels a polygon of the same rectangle fills: its last row and
+      // column are not painted, so a flash w pixels wide paints w, as its
+      // drawn neighbours do (FillRect counts both corners). One pixel at
+      // least, so that no pad vanishes.
+      const int32_t x1 = qePainterDC::ToPixel(std::min(a.x, b.x));
+      const int32_t y1 = qePainterDC::ToPixel(std::min(a.y, b.y));
+      const int32_t x2 = qePainterDC::ToPixel(std::max(a.x, b.x));
+      const int32_t y2 = qePainterDC::ToPixel(std::max(a.y, b.y));
+      m_painter->FillRect(x1, y1, std::max(x1, x2 - 1), std::max(y1, y2 - 1));
     } else {
       DrawRectOutline(rect, 0);
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -17,18 +17,48 @@ constexpr uint32_t kClassBits = 0xF0000000u;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Lowered(const std::string& text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
+// The names lowered, in one buffer: layer names may be long, and a string
+// of its own for each made the pairing of thousands of them spend most of
+// its time in the allocator.
+class LoweredNames {
+ public:
+  explicit LoweredNames(const std::vector<stCompareLayer>& layers) {
+    size_t total = 0;
+    for (const stCompareLayer& l : layers) total += l.name.size();
+    m_text.resize(total);
+    char* out = m_text.data();
+    for (const stCompareLayer& l : layers) out = std::transform(l.name.begin(), l.name.end(), out, Lower);
+    m_views.reserve(layers.size());
+    size_t at = 0;
+    for (const stCompareLayer& l : layers) {
+      m_views.emplace_back(m_text.data() + at, l.name.size());
+      at += l.name.size();
+    }
+  }
+  std::string_view operator[](size_t i) const { return m_views[i]; }
+
+ private:
+  std::string m_text;
+  std::vector<std::string_view> m_views;
+};
 
 // How many leading characters two lowered names share.
-size_t SharedPrefix(const std::string& a, const std::string& b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  size_t i = 0;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
+size_t SharedPrefix(std::string_view a, std::string_view b) {
+  return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
+                             a.begin());
+}
+
+// The layers of each name (byte order), the last layer of equal names
+// standing for them.
+std::vector<size_t> LastOfEachName(const std::vector<stCompareLayer>& layers) {
+  std::vector<size_t> order(layers.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return layers[a].name < layers[b].name; });
+  std::vector<size_t> out;
+  out.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    if (k + 1 == order.size() || layers[order[k + 1]].name != layers[order[k]].name) out.push_back(order[k]);
+  return out;
 }
 
 // The open reference names, for finding the one that begins with the
@@ -41,9 +71,9 @@ size_t SharedPrefix(const std::string& a, const std::string& b) {
 class PrefixIndex {
  public:
   // (lowered name, rank), ranks distinct.
-  explicit PrefixIndex(std::vector<std::pair<const std::string*, size_t>> names) : m_names(std::move(names)) {
+  explicit PrefixIndex(std::vector<std::pair<std::string_view, size_t>> names) : m_names(std::move(names)) {
     std::sort(m_names.begin(), m_names.end(), [](const auto& a, const auto& b) {
-      const int order = a.first->compare(*b.first);
+      const int order = a.first.compare(b.first);
       return order != 0 ? order < 0 : a.second < b.second;
     });
     const size_t n = m_names.size();
@@ -54,7 +84,7 @@ class PrefixIndex {
     m_shared.assign(levels, std::vector<size_t>(n, 0));
     m_first.assign(levels, std::vector<size_t>(n, 0));
     for (size_t i = 0; i < n; ++i) {
-      m_shared[0][i] = i > 0 ? SharedPrefix(*m_names[i - 1].first, *m_names[i].first) : 0;
+      m_shared[0][i] = i > 0 ? SharedPrefix(m_names[i - 1].first, m_names[i].first) : 0;
       m_first[0][i] = i;
     }
     for (size_t k = 1; k < levels; ++k)
@@ -68,16 +98,16 @@ class PrefixIndex {
 
   // The rank of the name sharing the longest non-empty beginning with
   // `query` (the earliest-ranked of equals), or -1 when none shares any.
-  int64_t Best(const std::string& query) const {
+  int64_t Best(std::string_view query) const {
     const size_t n = m_names.size();
     if (n == 0) return -1;
     const auto at = std::lower_bound(m_names.begin(), m_names.end(), query,
-                                     [](const auto& entry, const std::string& q) { return *entry.first < q; });
+                                     [](const auto& entry, std::string_view q) { return entry.first < q; });
     const size_t pos = static_cast<size_t>(at - m_names.begin());
     size_t longest = 0, p = 0;
-    if (pos > 0) longest = SharedPrefix(query, *m_names[pos - 1].first), p = pos - 1;
+    if (pos > 0) longest = SharedPrefix(query, m_names[pos - 1].first), p = pos - 1;
     if (pos < n)
-      if (const size_t shared = SharedPrefix(query, *m_names[pos].first); shared > longest) longest = shared, p = pos;
+      if (const size_t shared = SharedPrefix(query, m_names[pos].first); shared > longest) longest = shared, p = pos;
     if (longest == 0) return -1;
     // The run around p of names sharing at least `longest` with it.
     size_t left = p, right = p;
@@ -106,7 +136,7 @@ class PrefixIndex {
     return m_names[a].second <= m_names[b].second ? a : b;
   }
 
-  std::vector<std::pair<const std::string*, size_t>> m_names;
+  std::vector<std::pair<std::string_view, size_t>> m_names;
   std::vector<std::vector<size_t>> m_shared, m_first;
 };
 
@@ -164,15 +194,12 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
     return paired;
   }
 
-  std::vector<std::string> refLower, cmpLower;
-  refLower.reserve(reference.size());
-  cmpLower.reserve(comparison.size());
-  for (const stCompareLayer& l : reference) refLower.push_back(Lowered(l.name));
-  for (const stCompareLayer& l : comparison) cmpLower.push_back(Lowered(l.name));
+  const LoweredNames refLower(reference), cmpLower(comparison);
 
   // Pass 1: equal names. A comparison layer may serve several rows.
   std::set<uint32_t> takenRows, takenLayers;  // displayed numbers, layer ids
-  std::unordered_map<std::string, size_t> firstByName;
+  std::unordered_map<std::string_view, size_t> firstByName;
+  firstByName.reserve(comparison.size());
   for (size_t c = comparison.size(); c-- > 0;) firstByName[cmpLower[c]] = c;
   for (size_t r = 0; r < reference.size(); ++r) {
     auto hit = firstByName.find(refLower[r]);
@@ -183,37 +210,44 @@ std::vector<int32_t> qePairCompareLayers(const std::vector<stCompareLayer>& refe
   }
 
   // Pass 2: each untaken comparison name keeps the untaken reference name
-  // that begins with the longest part of it. Names are map keys (byte
-  // order; of two layers with one name the later one stays).
-  std::map<std::string, size_t> refByName, cmpByName;
-  for (size_t r = 0; r < reference.size(); ++r) refByName[reference[r].name] = r;
-  for (size_t c = 0; c < comparison.size(); ++c) cmpByName[comparison[c].name] = c;
+  // that begins with the longest part of it. Names go in byte order; of
+  // two layers with one name the later one stands for both.
   std::vector<size_t> openRefs;
-  for (const auto& [name, r] : refByName)
+  for (size_t r : LastOfEachName(reference))
     if (!takenRows.count(reference[r].number)) openRefs.push_back(r);
-  std::vector<std::pair<const std::string*, size_t>> ranked;
+  std::vector<std::pair<std::string_view, size_t>> ranked;
   ranked.reserve(openRefs.size());
-  for (size_t rank = 0; rank < openRefs.size(); ++rank) ranked.emplace_back(&refLower[openRefs[rank]], rank);
+  for (size_t rank = 0; rank < openRefs.size(); ++rank) ranked.emplace_back(refLower[openRefs[rank]], rank);
   const PrefixIndex index(std::move(ranked));
-  std::unordered_map<std::string, std::string> bestMatch;  // comparison name -> lowered reference name
-  for (const auto& [name, c] : cmpByName) {
+  std::unordered_map<std::string_view, std::string_view> bestMatch;  // comparison name -> lowered reference name
+  bestMatch.reserve(comparison.size());
+  for (size_t c : LastOfEachName(comparison)) {
     if (takenLayers.count(comparison[c].id)) continue;
     const int64_t rank = index.Best(cmpLower[c]);
-    if (rank >= 0) bestMatch[name] = refLower[openRefs[static_cast<size_t>(rank)]];
+    if (rank >= 0) bestMatch[comparison[c].name] = refLower[openRefs[static_cast<size_t>(rank)]];
   }
 
   // Pass 3: every untaken row of the matched name gets the comparison
-  // layer; rows are not taken here, so a later layer overwrites.
-  std::unordered_map<std::string, std::vector<size_t>> openRowsByName;
-  for (size_t r = 0; r < reference.size(); ++r)
-    if (!takenRows.count(reference[r].number)) openRowsByName[refLower[r]].push_back(r);
+  // layer; rows are not taken here, so a later layer overwrites. The open
+  // rows of one name are chained in row order (first and last by name).
+  constexpr size_t kEnd = static_cast<size_t>(-1);
+  std::unordered_map<std::string_view, std::pair<size_t, size_t>> openRowsByName;
+  openRowsByName.reserve(reference.size());
+  std::vector<size_t> nextRow(reference.size(), kEnd);
+  for (size_t r = 0; r < reference.size(); ++r) {
+    if (takenRows.count(reference[r].number)) continue;
+    const auto [at, added] = openRowsByName.try_emplace(refLower[r], r, r);
+    if (added) continue;
+    nextRow[at->second.second] = r;
+    at->second.second = r;
+  }
   for (size_t c = 0; c < comparison.size(); ++c) {
     if (takenLayers.count(comparison[c].id)) continue;
     auto hit = bestMatch.find(comparison[c].name);
     if (hit == bestMatch.end()) continue;
     auto rows = openRowsByName.find(hit->second);
     if (rows == openRowsByName.end()) continue;
-    for (size_t r : rows->second) paired[r] = static_cast<int32_t>(c);
+    for (size_t r = rows->second.first; r != kEnd; r = nextRow[r]) paired[r] = static_cast<int32_t>(c);
   }
   return paired;
 }

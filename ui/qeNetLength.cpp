@@ -378,21 +378,51 @@ void qeNetLength::ContinueThroughSeries(qeInstPin* reached, qeNetLengthResultIte
 }
 
 void qeNetLength::RemoveSupersededItems() {
+  // An item goes when another item still in its group holds its end pin.
+  // Items are judged in order and a removed one no longer counts against
+  // those after it, so each pin keeps the number of remaining items that
+  // hold it: one pass over the items' pins, where asking every other item
+  // made a net of n pins cost n squared.
+  std::unordered_map<const qeInstPin*, int32_t> holders;
+  auto forEachPin = [](const qeNetLengthResultItem* item, auto&& visit) {
+    const PinList& pins = item->GetPins();
+    const qeInstPin* start = item->GetStartPin();
+    bool startListed = start == nullptr;
+    for (int32_t k = 0; k < pins.GetCount(); ++k) {
+      const qeInstPin* pin = pins.GetAt(k);
+      if (pin == nullptr) continue;
+      startListed = startListed || pin == start;
+      visit(pin);
+    }
+    if (!startListed) visit(start);
+  };
   for (auto it = groups.GetIterator(); it.GetNode() != nullptr;) {
     ItemVector* items = it.GetNext();
     if (items == nullptr) continue;
-    for (int32_t i = 0; i < items->GetCount();) {
-      const qeInstPin* end = items->GetAt(i)->GetEndPin();
+    holders.clear();
+    for (int32_t i = 0; i < items->GetCount(); ++i)
+      forEachPin(items->GetAt(i), [&](const qeInstPin* pin) { ++holders[pin]; });
+    std::vector<qeNetLengthResultItem*> kept;
+    kept.reserve(static_cast<size_t>(items->GetCount()));
+    for (int32_t i = 0; i < items->GetCount(); ++i) {
+      qeNetLengthResultItem* item = items->GetAt(i);
+      const qeInstPin* end = item->GetEndPin();
       bool superseded = false;
-      for (int32_t j = 0; end != nullptr && j < items->GetCount() && !superseded; ++j)
-        superseded = j != i && items->GetAt(j)->ContainsPin(end);
+      if (end != nullptr) {
+        const auto found = holders.find(end);
+        const int32_t others = (found != holders.end() ? found->second : 0) - (item->ContainsPin(end) ? 1 : 0);
+        superseded = others > 0;
+      }
       if (superseded) {
-        delete items->GetAt(i);
-        items->RemoveAt(i);
+        forEachPin(item, [&](const qeInstPin* pin) { --holders[pin]; });
+        delete item;
       } else {
-        ++i;
+        kept.push_back(item);
       }
     }
+    if (kept.size() == static_cast<size_t>(items->GetCount())) continue;
+    items->RemoveAll();
+    for (qeNetLengthResultItem* item : kept) items->Add(item);
   }
 }
 

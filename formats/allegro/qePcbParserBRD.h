@@ -212,6 +212,10 @@ class qePcbParserBRD : public qePcbParser {
   void ReadShapePadUnit(const qeBrdPieces& p, stBrdFileContext& ctx);
   // Fill a new (default) edge where it lies; `edge` null reads the line
   // for its reports only.
+  // A coordinate or size of a record, in `unit` (the board's when not
+  // given), kept within the physical range of a design.
+  double Length(std::string_view piece, int32_t unit) const;
+  double Length(std::string_view piece) const;
   void ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDGE_BRD* edge) const;
   void ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDGE_BRD* edge) const;
   void AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const;

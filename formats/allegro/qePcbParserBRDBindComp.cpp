@@ -100,7 +100,7 @@ bool qePcbParserBRD::BindComponents() {
     comp->SetEdited(r.hasPinEdit);
     comp->SetPartName(r.deviceType);
     comp->SetValue(r.value);
-    comp->SetHeight(ComponentHeight(r.compHeight, pBoard->GetUnit()));
+    comp->SetHeight(PhysicalLength(ComponentHeight(r.compHeight, pBoard->GetUnit()), pBoard->GetUnit()));
     comp->SetSourcePartName(r.package.IsEmpty() ? r.symName : r.package);
     stCompEntry& entry = mapComponent[KeyOf(r.symName, r.refDes, r.x, r.y, r.mirror)];
     // A repeated record of one placement replaces the earlier component,

@@ -326,6 +326,12 @@ void qePcbParserBRD::ReadLine(eBrdOutput output, const qeBrdPieces& p, stBrdFile
   }
 }
 
+double qePcbParserBRD::Length(std::string_view piece, int32_t unit) const {
+  return PhysicalLength(Real(piece), unit);
+}
+
+double qePcbParserBRD::Length(std::string_view piece) const { return Length(piece, utilBRD.unit); }
+
 // ------------------------------------------------------------------ layers
 
 void qePcbParserBRD::ReadHeaderRecord(const qeBrdPieces& p, stBrdFileContext& ctx) {
@@ -352,7 +358,7 @@ void qePcbParserBRD::ReadLayerRecord(const qeBrdPieces& p) {
   layer.artwork = Code(eBrdTable::LayerType, p[3]);
   layer.conductor = Flag(p[4]);
   layer.material = Text(p[5]);
-  layer.thickness = Real(p[6]);
+  layer.thickness = Length(p[6]);
   layer.layerType = Code(eBrdTable::LayerType, p[7]);
   utilBRD.layers.Add(layer);
 }
@@ -398,17 +404,17 @@ void qePcbParserBRD::ReadPadstackLine(const qeBrdPieces& p, const stBrdFileConte
 
 void qePcbParserBRD::ReadDrillRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
   stack.drillStackName = Text(p[1]);
-  stack.drillSize = Real(p[6]);
-  stack.drillWidth = Real(p[7]);
-  stack.drillHeight = Real(p[8]);
-  stack.drillX = Real(p[9]);
-  stack.drillY = Real(p[10]);
+  stack.drillSize = Length(p[6]);
+  stack.drillWidth = Length(p[7]);
+  stack.drillHeight = Length(p[8]);
+  stack.drillX = Length(p[9]);
+  stack.drillY = Length(p[10]);
   stack.drillFigure = Code(eBrdTable::PadShape, p[11]);
   stack.plating = Code(eBrdTable::Plating, p[12]);
   stack.drillText = Text(p[13]);
   stack.holeShape = Code(eBrdTable::PadShape, p[20]);
-  stack.drillValue1 = Real(p[22]);
-  stack.drillValue2 = Real(p[23]);
+  stack.drillValue1 = Length(p[22]);
+  stack.drillValue2 = Length(p[23]);
 }
 
 void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
@@ -423,24 +429,24 @@ void qePcbParserBRD::ReadPadRecord(const qeBrdPieces& p, stSTK_BRD& stack) {
   pad.flagChar1 = p[4].empty() ? 0 : p[4][0];
   pad.flagChar2 = p[5].empty() ? 0 : p[5][0];
   pad.regularShape = Code(eBrdTable::PadShape, p[6]);
-  pad.regularWidth = Real(p[7]);
-  pad.regularHeight = Real(p[8]);
-  pad.regularOffsetX = Real(p[9]);
-  pad.regularOffsetY = Real(p[10]);
+  pad.regularWidth = Length(p[7]);
+  pad.regularHeight = Length(p[8]);
+  pad.regularOffsetX = Length(p[9]);
+  pad.regularOffsetY = Length(p[10]);
   Put(pad.regularFlash, p[11]);
   Put(pad.regularShapeName, p[12]);
   pad.thermalShape = Code(eBrdTable::PadShape, p[13]);
-  pad.thermalWidth = Real(p[14]);
-  pad.thermalHeight = Real(p[15]);
-  pad.thermalOffsetX = Real(p[16]);
-  pad.thermalOffsetY = Real(p[17]);
+  pad.thermalWidth = Length(p[14]);
+  pad.thermalHeight = Length(p[15]);
+  pad.thermalOffsetX = Length(p[16]);
+  pad.thermalOffsetY = Length(p[17]);
   Put(pad.thermalFlash, p[18]);
   Put(pad.thermalShapeName, p[19]);
   pad.antiShape = Code(eBrdTable::PadShape, p[20]);
-  pad.antiWidth = Real(p[21]);
-  pad.antiHeight = Real(p[22]);
-  pad.antiOffsetX = Real(p[23]);
-  pad.antiOffsetY = Real(p[24]);
+  pad.antiWidth = Length(p[21]);
+  pad.antiHeight = Length(p[22]);
+  pad.antiOffsetX = Length(p[23]);
+  pad.antiOffsetY = Length(p[24]);
   Put(pad.antiFlash, p[25]);
   Put(pad.antiShapeName, p[26]);
 
@@ -481,13 +487,13 @@ void qePcbParserBRD::ReadPinRecord(const qeBrdPieces& p) {
   pin.padstackType = Code(eBrdTable::PadstackType, p[6]);
   Put(pin.padstackName, p[7]);
   const bool isPin = pin.pinClass == brd::kClassPin;
-  pin.x = Real(p[isPin ? 8 : 16]);
-  pin.y = Real(p[isPin ? 9 : 17]);
+  pin.x = Length(p[isPin ? 8 : 16]);
+  pin.y = Length(p[isPin ? 9 : 17]);
   Put(pin.startLayer, p[10]);
   Put(pin.endLayer, p[11]);
   pin.rotation = Real(p[12]);
-  pin.symX = Real(p[13]);
-  pin.symY = Real(p[14]);
+  pin.symX = Length(p[13]);
+  pin.symY = Length(p[14]);
   pin.symMirror = Flag(p[15]);
 }
 
@@ -497,8 +503,8 @@ void qePcbParserBRD::ReadComponentRecord(const qeBrdPieces& p) {
   stCMP_BRD& c = *made;
   c.symType = Code(eBrdTable::SymbolType, p[1]);
   Put(c.refDes, p[2]);
-  c.x = Real(p[3]);
-  c.y = Real(p[4]);
+  c.x = Length(p[3]);
+  c.y = Length(p[4]);
   c.rotation = Real(p[5]);
   c.mirror = Flag(p[6]);
   Put(c.symName, p[7]);
@@ -524,17 +530,17 @@ void qePcbParserBRD::ReadEdge(const qeBrdPieces& p, stBrdFileContext& ctx, stEDG
   e.subclassCode = LookupSubclass(p[3]);
   Put(e.subclassName, p[3]);
   e.kind = kind;
-  e.x1 = Real(p[7]);
-  e.y1 = Real(p[8]);
-  e.x2 = Real(p[9]);
-  e.y2 = Real(p[10]);
+  e.x1 = Length(p[7]);
+  e.y1 = Length(p[8]);
+  e.x2 = Length(p[9]);
+  e.y2 = Length(p[10]);
   if (e.kind == brd::kKindLine) {
-    e.width = Real(p[11]);
+    e.width = Length(p[11]);
   } else if (e.kind == brd::kKindArc) {
-    e.centerX = Real(p[11]);
-    e.centerY = Real(p[12]);
-    e.radius = Real(p[13]);
-    e.arcWidth = Real(p[14]);
+    e.centerX = Length(p[11]);
+    e.centerY = Length(p[12]);
+    e.radius = Length(p[13]);
+    e.arcWidth = Length(p[14]);
     // The direction word: nine characters ("CLOCKWISE") is clockwise.
     e.counterClockwise = p[15].size() != 9;
   }
@@ -551,17 +557,17 @@ void qePcbParserBRD::ReadShapePadEdge(const qeBrdPieces& p, stBrdFileContext& ct
   if (edge == nullptr) return;
   stEDGE_BRD& e = *edge;
   e.kind = kind;
-  e.x1 = Real(p[4]);
-  e.y1 = Real(p[5]);
-  e.x2 = Real(p[6]);
-  e.y2 = Real(p[7]);
+  e.x1 = Length(p[4], nShapePadUnit);
+  e.y1 = Length(p[5], nShapePadUnit);
+  e.x2 = Length(p[6], nShapePadUnit);
+  e.y2 = Length(p[7], nShapePadUnit);
   if (e.kind == brd::kKindLine) {
-    e.width = Real(p[8]);
+    e.width = Length(p[8], nShapePadUnit);
   } else if (e.kind == brd::kKindArc) {
-    e.centerX = Real(p[8]);
-    e.centerY = Real(p[9]);
-    e.radius = Real(p[10]);
-    e.arcWidth = Real(p[11]);
+    e.centerX = Length(p[8], nShapePadUnit);
+    e.centerY = Length(p[9], nShapePadUnit);
+    e.radius = Length(p[10], nShapePadUnit);
+    e.arcWidth = Length(p[11], nShapePadUnit);
     e.counterClockwise = p[12].size() != 9;
   }
   qePcbTransUtilBRD::GiveBuffers(e.subclassName, e.startLayer, e.endLayer);
@@ -583,8 +589,8 @@ void qePcbParserBRD::ReadGeometryRecord(const qeBrdPieces& p, stBrdFileContext& 
     g.symType = Code(eBrdTable::SymbolType, p[1]);
     g.refDes = Text(p[20]);
     g.symName = Text(p[22]);
-    g.x = Real(p[23]);
-    g.y = Real(p[24]);
+    g.x = Length(p[23]);
+    g.y = Length(p[24]);
     g.mirror = Flag(p[25]);
     utilBRD.FindOrAddGeometry(g);
     ctx.lastPlacement.swap(ctx.placement);
@@ -660,10 +666,10 @@ void qePcbParserBRD::AddGeometryFigure(const qeBrdPieces& p, uint32_t kind) {
   f.subclassCode = LookupSubclass(p[3]);
   Put(f.subclassName, p[3]);
   f.kind = kind;
-  f.x = Real(p[7]);
-  f.y = Real(p[8]);
-  f.width = Real(p[9]);
-  f.height = Real(p[10]);
+  f.x = Length(p[7]);
+  f.y = Length(p[8]);
+  f.width = Length(p[9]);
+  f.height = Length(p[10]);
   f.fillFlag = Int(p[11]) == 1;
 }
 
@@ -676,8 +682,8 @@ void qePcbParserBRD::AddGeometryText(const qeBrdPieces& p) {
   Put(t.className, p[2]);
   t.subclassCode = LookupSubclass(p[3]);
   Put(t.subclassName, p[3]);
-  t.x = Real(p[7]);
-  t.y = Real(p[8]);
+  t.x = Length(p[7]);
+  t.y = Length(p[8]);
   t.rotation = Real(p[9]);
   t.mirror = Flag(p[10]);
   t.justification = Code(eBrdTable::Justification, p[11]);
@@ -694,6 +700,7 @@ void qePcbParserBRD::AddGeometryText(const qeBrdPieces& p) {
     }
     double values[6] = {0, 0, 0, 0, 0, 0};
     ScanReals(block, values, 6);
+    for (double& v : values) v = PhysicalLength(v, utilBRD.unit);
     t.blockValue1 = values[0];
     t.blockValue2 = values[1];
     t.blockValue3 = values[2];
@@ -719,7 +726,7 @@ void qePcbParserBRD::ReadTraceRecord(const qeBrdPieces& p, stBrdFileContext& ctx
 }
 
 void qePcbParserBRD::AddFillRectangle(const qeBrdPieces& p, stSHAPE_BRD& fill) const {
-  const double x1 = Real(p[7]), y1 = Real(p[8]), x2 = Real(p[9]), y2 = Real(p[10]);
+  const double x1 = Length(p[7]), y1 = Length(p[8]), x2 = Length(p[9]), y2 = Length(p[10]);
   const double corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   const uint32_t classCode = Code(eBrdTable::Class, p[2]);
   const uint32_t subclassCode = LookupSubclass(p[3]);

@@ -284,6 +284,11 @@ class qePcbParserMBS : public qePcbParser {
   // geometry reader state; it carries over from one geometry to the next
   std::vector<qePoint> pendingPoints;
   double templatePathWidth = 0;  // before any width command: 0
+  // A coordinate or size of the geometry being read, in its page's unit,
+  // and one of the components or traces files, in millimetres: each kept
+  // within the physical range of a design.
+  double GeomLength(std::string_view token);
+  double FileLength(double millimetres) const;
   std::string templateLayer;
   stDimTemplateMBS dimensionTemplate;
   qePoint currentPoint;

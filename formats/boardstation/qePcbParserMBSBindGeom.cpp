@@ -574,9 +574,9 @@ bool qePcbParserMBS::BindDrillDefinition(qeLibComp* comp, const stGEO_MBS& g, co
   std::vector<std::string> tokens;
   mbstext::Split(r.value, ' ', mbstext::kDropEmpty, "", tokens);
   if (tokens.empty()) return false;
-  const double h = mbstext::Number(tokens[0]);
+  const double h = PhysicalLength(mbstext::Number(tokens[0]), g.pageUnit);
   const bool withPad = tokens.size() >= 2;
-  const double d = withPad ? mbstext::Number(tokens[1]) : 0;
+  const double d = withPad ? PhysicalLength(mbstext::Number(tokens[1]), g.pageUnit) : 0;
   qeLibPad* pad = nullptr;
   if (withPad) pad = pMgrPcbLib->FindOrCreateStandardPad(QE_SHAPE_CIRCLE, g.pageUnit, QE_KIND_BOARDSTATION, d, d, 0, 0);
   qeLibHole* hole = pMgrPcbLib->FindOrCreateStandardHole(plated, QE_KIND_BOARDSTATION, g.pageUnit, h, h, 0, 0);

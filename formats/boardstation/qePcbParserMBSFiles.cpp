@@ -143,8 +143,8 @@ void qePcbParserMBS::ReadComponent(const std::vector<std::string>& t, std::strin
   // A location needs all four of its fields; with fewer the component is
   // unplaced.
   if (t.size() >= 8 && mbstext::IsNumber(t[4])) {
-    r.x = Number(t[4]) / compsUnitDivisor;
-    r.y = Number(t[5]) / compsUnitDivisor;
+    r.x = FileLength(Number(t[4]) / compsUnitDivisor);
+    r.y = FileLength(Number(t[5]) / compsUnitDivisor);
     r.side = Integer(t[6]);
     r.rotation = Integer(t[7]);
     r.placed = true;
@@ -179,13 +179,13 @@ void qePcbParserMBS::ReadRefLoc(const std::string& value, stCMP_MBS& cmp) {
     const size_t b = 10 * g;
     stREF_MBS r;
     r.unit = unit;
-    r.x = Number(at(b + 1));
-    r.y = Number(at(b + 2));
+    r.x = FileLength(Number(at(b + 1)));
+    r.y = FileLength(Number(at(b + 2)));
     r.rotation = Integer(at(b + 3));
     r.justification = static_cast<int32_t>(keywords.Lookup(eMbsTable::Option, Lower(at(b + 4))));
-    r.height = Number(at(b + 5));
-    r.width = Number(at(b + 6));
-    r.strokeWidth = Number(at(b + 7));
+    r.height = FileLength(Number(at(b + 5)));
+    r.width = FileLength(Number(at(b + 6)));
+    r.strokeWidth = FileLength(Number(at(b + 7)));
     r.font = at(b + 8);
     r.mirrored = mbstext::IsTrue(at(b + 9));
     r.layer = at(b + 10);

@@ -4,6 +4,7 @@
 
 #include "formats/boardstation/qeMbsText.h"
 #include "formats/boardstation/qePcbParserMBS.h"
+#include "geometry/qeUnits.h"
 
 namespace qeLibrary {
 
@@ -33,6 +34,13 @@ void Orientation(int32_t code, int32_t& angle, bool& mirrored) {
 std::string_view TrimSpaces(std::string_view s) { return mbstext::TrimSet(s, " "); }
 
 }  // namespace
+
+double qePcbParserMBS::GeomLength(std::string_view token) {
+  const stGEO_MBS* g = store.CurrentGeometry();
+  return PhysicalLength(Number(token), g != nullptr ? g->pageUnit : QE_UNIT_MM);
+}
+
+double qePcbParserMBS::FileLength(double millimetres) const { return PhysicalLength(millimetres, QE_UNIT_MM); }
 
 void qePcbParserMBS::ReadGeomText(std::string_view text, stMbsFileContext& ctx) {
   ctx.line = 0;
@@ -86,7 +94,7 @@ void qePcbParserMBS::ReadGeomLine(std::string_view raw, stMbsFileContext& ctx) {
     case mbs::eGeomPath: if (check(2, 4)) ReadPath(a); break;
     case mbs::eGeomTemplatePathWidth:
       check(1, 0);
-      templatePathWidth = Number(a[0]);
+      templatePathWidth = GeomLength(a[0]);
       break;
     case mbs::eGeomPointMode: check(1, 0); break;
     case mbs::eGeomPolygon:
@@ -123,8 +131,8 @@ void qePcbParserMBS::ReadCreateGeometry(const std::vector<std::string>& a, uint3
 void qePcbParserMBS::ReadAdd(const std::vector<std::string>& a) {
   stADD_MBS r;
   r.name = a[0];
-  r.x = Number(a[1]);
-  r.y = Number(a[2]);
+  r.x = GeomLength(a[1]);
+  r.y = GeomLength(a[2]);
   r.pinName = a[3];
   r.orientation = Integer(a[4]);
   Orientation(r.orientation, r.angle, r.mirrored);
@@ -168,9 +176,9 @@ void qePcbParserMBS::ReadInternalName(const std::vector<std::string>& a) {
 void qePcbParserMBS::ReadSelectPoint(const std::vector<std::string>& a) {
   std::vector<std::string> pair;
   mbstext::Split(a[1], ',', mbstext::kTrim, "[ ]", pair);
-  currentPoint.x = Number(pair[0]);
+  currentPoint.x = GeomLength(pair[0]);
   // A pair with one part has no y: it reads as 0.
-  currentPoint.y = pair.size() > 1 ? Number(pair[1]) : 0.0;
+  currentPoint.y = pair.size() > 1 ? GeomLength(pair[1]) : 0.0;
 }
 
 void qePcbParserMBS::ReadPage(const std::vector<std::string>& a) {
@@ -197,8 +205,8 @@ void qePcbParserMBS::ReadPointList(const std::string& argument, bool append) {
       while (!s.empty() && s.back() == ']') s.remove_suffix(1);
       return s;
     };
-    const double x = Number(strip(parts[i]));
-    const double y = i + 1 < parts.size() ? Number(strip(parts[i + 1])) : 0.0;
+    const double x = GeomLength(strip(parts[i]));
+    const double y = i + 1 < parts.size() ? GeomLength(strip(parts[i + 1])) : 0.0;
     pendingPoints.emplace_back(x, y);
   }
   if (!pendingPoints.empty() && !parts.empty()) currentPoint = qePoint(pendingPoints.back().x, pendingPoints.back().y);
@@ -215,10 +223,10 @@ void qePcbParserMBS::ReadArc(const std::vector<std::string>& a) {
     r.x2 = pendingPoints[1].x, r.y2 = pendingPoints[1].y;
     r.x3 = pendingPoints[2].x, r.y3 = pendingPoints[2].y;
   } else {
-    r.x1 = Number(a[1]), r.y1 = Number(a[2]), r.x2 = Number(a[3]);
-    r.y2 = Number(a[4]), r.x3 = Number(a[5]), r.y3 = Number(a[6]);
+    r.x1 = GeomLength(a[1]), r.y1 = GeomLength(a[2]), r.x2 = GeomLength(a[3]);
+    r.y2 = GeomLength(a[4]), r.x3 = GeomLength(a[5]), r.y3 = GeomLength(a[6]);
   }
-  r.width = a[7].empty() ? templatePathWidth : Number(a[7]);
+  r.width = a[7].empty() ? templatePathWidth : GeomLength(a[7]);
   auto option = [&](size_t i) { return keywords.Lookup(eMbsTable::Option, Lower(a[i])); };
   if (n >= 12) r.fitArc = option(11) == mbs::eOptFitarc;
   if (n >= 11) r.radius = option(10) == mbs::eOptRadius;
@@ -230,10 +238,10 @@ void qePcbParserMBS::ReadArc(const std::vector<std::string>& a) {
 void qePcbParserMBS::ReadCircle(const std::vector<std::string>& a) {
   stCIR_MBS r;
   r.layer = mbstext::Upper(a[0]);
-  r.x = Number(a[1]);
-  r.y = Number(a[2]);
-  r.diameter = Number(a[3]);
-  r.width = Number(a[4]);
+  r.x = GeomLength(a[1]);
+  r.y = GeomLength(a[2]);
+  r.diameter = GeomLength(a[3]);
+  r.width = GeomLength(a[4]);
   const size_t n = a.size();
   if (n == 7) r.isRadius = keywords.Lookup(eMbsTable::Option, Lower(a[6])) == mbs::eOptRadius;
   if ((n == 6 || n == 7) && !a[5].empty()) SetTerminal(a[5], qePoint(r.x, r.y));
@@ -244,7 +252,7 @@ void qePcbParserMBS::ReadPath(const std::vector<std::string>& a) {
   const size_t n = std::min<size_t>(a.size(), 4);
   stPATH_MBS r;
   r.layer = mbstext::Upper(a[0]);
-  r.width = Number(a[1]);
+  r.width = GeomLength(a[1]);
   if (n == 4) ReadPointList(a[3], false);
   if (n >= 3 && !a[2].empty()) SetTerminal(a[2], currentPoint);
   r.points = std::move(pendingPoints);
@@ -268,14 +276,14 @@ void qePcbParserMBS::ReadText(const std::vector<std::string>& a) {
   stTEXT_MBS r;
   r.layer = mbstext::Upper(a[0]);
   r.text = a[1];
-  r.x = Number(a[2]);
-  r.y = Number(a[3]);
-  r.height = Number(a[4]);
+  r.x = GeomLength(a[2]);
+  r.y = GeomLength(a[3]);
+  r.height = GeomLength(a[4]);
   auto option = [&](size_t i) { return keywords.Lookup(eMbsTable::Option, Lower(a[i])); };
   r.justification = static_cast<int32_t>(option(5));
   if (n >= 7) r.rotation = Integer(a[6]);
   if (n >= 8) r.ratio = Number(a[7]);
-  if (n >= 9) r.strokeWidth = Number(a[8]);
+  if (n >= 9) r.strokeWidth = GeomLength(a[8]);
   if (n >= 10) r.font = a[9];
   if (n >= 11) r.style = Lower(a[10]);
   if (n >= 12) r.value12 = Number(a[11]);

@@ -34,7 +34,7 @@ void qePcbParserMBS::ReadTracesText(std::string_view text, stMbsFileContext& ctx
   std::vector<std::string> t;
   qePcbTransUtilMBS& st = store;
   const double& div = tracesUnitDivisor;
-  auto coord = [&](size_t i) { return Number(t[i]) / div; };
+  auto coord = [&](size_t i) { return FileLength(Number(t[i]) / div); };
   auto bounded = [&](int32_t count) {
     const int32_t left = ctx.linesTotal - ctx.line;
     return std::clamp(count, 0, std::max(left, 0));
@@ -159,7 +159,7 @@ void qePcbParserMBS::ReadTracesText(std::string_view text, stMbsFileContext& ctx
           r.x = coord(1);
           r.y = coord(2);
           r.layer = Integer(t[3]);
-          r.width = Number(t[4]) / div;
+          r.width = FileLength(Number(t[4]) / div);
           r.widthText = t[4];
           if (n == 6) r.extra = t[5];
           st.SetSegment(r, s.segment);
@@ -190,10 +190,10 @@ void qePcbParserMBS::ReadTracesText(std::string_view text, stMbsFileContext& ctx
           r.hatched = n == 22;
           size_t k = 0;
           if (r.hatched) {
-            r.hatch1 = Number(t[14]);
-            r.hatch2 = Number(t[15]);
-            r.hatch3 = Number(t[16]);
-            r.hatch4 = Number(t[17]);
+            r.hatch1 = FileLength(Number(t[14]));
+            r.hatch2 = FileLength(Number(t[15]));
+            r.hatch3 = FileLength(Number(t[16]));
+            r.hatch4 = FileLength(Number(t[17]));
             k = 5;
           }
           r.flag = mbstext::IsTrue(t[13 + k]);

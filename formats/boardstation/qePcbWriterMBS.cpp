@@ -10,9 +10,11 @@
 
 #include "formats/boardstation/qeBoardStationKeywords.h"
 #include "formats/boardstation/qeMbsOut.h"
+#include "formats/framework/qeWriterArcs.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
 #include "foundation/qeSystem.h"
+#include "geometry/qeArcChords.h"
 #include "geometry/qeGeomFunc.h"
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qePolygon.h"
@@ -1370,40 +1372,12 @@ void qePcbWriterMBS::ConvertBoardShape(qePcbShape& shape) {
   store.fills.push_back(std::move(f));
 }
 
-namespace {
-
-// The chord points of the arc about `centre` (r > 0 counter-clockwise) from
-// `from` to `to`: every angle of the grid of `n` steps per circle, offset
-// by half a step, that lies strictly between the two ends. The geometry
-// library's flattening leaves out the grid angles next to the end, which
-// would end a wire in one chord of up to two and a half steps, well off the
-// arc on a large radius.
-void ArcChordPoints(const qePoint& centre, const qePoint& from, const qePoint& to, int n,
-                    std::vector<qePoint>& out) {
-  constexpr double kDegrees = 180.0 / 3.14159265358979323846, kSlack = 1e-9;
-  const double radius = std::fabs(centre.r);
-  if (n <= 0 || !std::isfinite(radius)) return;
-  const double step = 360.0 / n, half = step / 2;
-  const double as = std::atan2(from.y - centre.y, from.x - centre.x) * kDegrees;
-  double ae = std::atan2(to.y - centre.y, to.x - centre.x) * kDegrees;
-  const bool ccw = centre.r > 0;
-  // Equal ends make the full circle.
-  if (ccw)
-    while (ae <= as + kSlack) ae += 360;
-  else
-    while (ae >= as - kSlack) ae -= 360;
-  const double sign = ccw ? 1 : -1;
-  double g = std::floor((as - half) / step) * step + half;
-  while (sign * (g - as) <= kSlack) g += sign * step;
-  for (; sign * (ae - g) > kSlack; g += sign * step)
-    out.emplace_back(centre.x + radius * std::cos(g / kDegrees), centre.y + radius * std::sin(g / kDegrees));
-}
-
-}  // namespace
-
 bool qePcbWriterMBS::FlattenTrace(const qeNetTrace& trace, qePolygon& out, std::vector<int32_t>& sources) const {
   sources.clear();
   const int32_t count = trace.GetCount();
+  // The wire file has no arcs: chords within the writers' tolerance (its
+  // coordinates are far finer).
+  const double tolerance = qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL);
   auto same = [](const qePoint& a, const qePoint& b) {
     return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
            std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.r - b.r) <= kTolerance;
@@ -1417,10 +1391,11 @@ bool qePcbWriterMBS::FlattenTrace(const qeNetTrace& trace, qePolygon& out, std::
     if (std::fabs(v.r) > kTolerance && i > 0 && i + 1 < count) {
       const qePoint from = out.GetCount() > 0 ? out.GetAt(out.GetCount() - 1) : trace.GetAt(i - 1);
       const qePoint to = trace.GetAt(i + 1);
-      std::vector<qePoint> chord;
-      ArcChordPoints(v, from, to, 36, chord);
-      for (size_t k = 0; k < chord.size(); ++k) {
-        const qePoint& p = chord[k];
+      qeContainerVector<qePoint> chord;
+      int32_t made = 0;
+      v.GetArcPointsExact(from, to, qeArcSegmentsWithin(v.r, tolerance), chord, made);
+      for (int32_t k = 0; k < made; ++k) {
+        const qePoint& p = chord.GetAt(k);
         if (k == 0 && out.GetCount() > 0 && same(p, out.GetAt(out.GetCount() - 1))) continue;
         append(p, i);
       }

@@ -7,6 +7,8 @@
 #include "formats/boardstation/qeBoardStationKeywords.h"
 #include "formats/boardstation/qeMbsOut.h"
 #include "formats/boardstation/qePcbWriterMBS.h"
+#include "formats/framework/qeWriterArcs.h"
+#include "geometry/qeArcChords.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qePolygonOps.h"
 #include "geometry/qeTransform.h"
@@ -450,7 +452,8 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   if (source != QE_WRITER_BOARDSTATION) {
     qeContainerVector<qePoint> points;
     int32_t count = 0;
-    given->FlattenArcs(32, &points, count);
+    qeFlattenArcsWithin(*given, qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL), &points,
+                        count);
     outline.AppendPoints(points, count);
   } else {
     outline.InsertPolygonAt(0, *given);
@@ -567,10 +570,16 @@ bool qePcbWriterMBS::BuildFillOutlines(const qeNetShape& shape, double pen, int3
     if (std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance) return false;
   }
   const int32_t n = segments > 0 ? segments : 32;
-  auto flat = [](const qePolygon& source, int32_t count, qePolygon& out) {
+  // The outline's arcs become chords within the writers' tolerance (count
+  // 0), or as many per circle as a fill that names its own resolution asks.
+  const double tolerance = qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL);
+  auto flat = [tolerance](const qePolygon& source, int32_t count, qePolygon& out) {
     qeContainerVector<qePoint> points;
     int32_t made = 0;
-    source.FlattenArcs(count, &points, made);
+    if (count > 0)
+      source.FlattenArcs(count, &points, made);
+    else
+      qeFlattenArcsWithin(source, tolerance, &points, made);
     out.RemoveAll();
     out.AppendPoints(points, made);
     out.Close();
@@ -587,25 +596,25 @@ bool qePcbWriterMBS::BuildFillOutlines(const qeNetShape& shape, double pen, int3
   const int32_t source = SourceKind();
   const bool spaced = std::fabs(hatchSpacing) > kTolerance;
   if (source == QE_WRITER_ALLEGRO || ((source == QE_WRITER_EXCHANGE || source == QE_WRITER_PADS) && !spaced)) {
-    flat(*outline, 32, inner);
+    flat(*outline, 0, inner);
     if (!offset(inner, 32, -pen / 2)) return false;
     withVoids(inner, 8, pen / 2);
-    flat(*outline, 32, outer);
+    flat(*outline, 0, outer);
     withVoids(outer, 8, 0);
     return outer.GetCount() > 0;
   }
   if (source == QE_WRITER_EXCHANGE || source == QE_WRITER_PADS) {
-    flat(*outline, 32, outer);
+    flat(*outline, 0, outer);
     if (!offset(outer, 32, pen / 2) || !offset(outer, 32, -pen / 2)) return false;
     withVoids(outer, 32, -pen / 2);
-    flat(*outline, 32, inner);
+    flat(*outline, 0, inner);
     withVoids(inner, 32, 0);
     return inner.GetCount() > 0;
   }
-  flat(*outline, n, outer);
+  flat(*outline, segments > 0 ? segments : 0, outer);
   if (offset(outer, n, pen / 2)) offset(outer, n, -pen / 2);
   withVoids(outer, n, -pen / 2);
-  flat(*outline, n, inner);
+  flat(*outline, segments > 0 ? segments : 0, inner);
   withVoids(inner, n, 0);
   return true;
 }

@@ -7,6 +7,8 @@
 
 #include "formats/boardstation/qeMbsOut.h"
 #include "formats/boardstation/qePcbWriterMBS.h"
+#include "formats/framework/qeWriterArcs.h"
+#include "geometry/qeArcChords.h"
 #include "geometry/qeGfxLabel.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeLine.h"
@@ -59,6 +61,12 @@ void Point(std::string& out, const char* head, double x, double y, int32_t unit,
   Fixed(out, qePcbWriterMBS::ToOutputLength(y, unit), 5);
   out += tail;
   EndLine(out);
+}
+
+// The step ToOutputLength snaps a length in `unit` to; 0 where it keeps
+// the value as it is.
+double OutputStep(int32_t unit) {
+  return unit == QE_UNIT_MIL ? 0.05 : unit == QE_UNIT_INCH ? 0.0005 : 0;
 }
 
 }  // namespace
@@ -566,7 +574,9 @@ void qePcbWriterMBS::WritePolygon(std::string& out, const qePolygon& polygon, in
   if (!IsLayerWritable(code) || name.IsEmpty()) return;
   qeContainerVector<qePoint> points;
   int32_t count = 0;
-  polygon.FlattenArcsByRadius(1.0, &points, count);
+  // Outlines have no arcs here: chords within the writers' tolerance or
+  // the unit's written step, whichever is coarser.
+  qeFlattenArcsWithin(polygon, qeWriterArcTolerance(unit, OutputStep(unit)), &points, count);
   if (count < 2) return;
   // The closing point is not written again; an outline left open keeps
   // its last corner.

@@ -66,6 +66,12 @@ class qePcbParser {
   const qeFile& GetInputFile() const { return fileInput; }
   // Coordinates and sizes this read moved into the physical range so far.
   int32_t GetOutOfRangeCount() const { return nOutOfRange.load(); }
+  // A coordinate or length read from the file, in `unit`, moved into the
+  // design's physical range (qePhysicalRange; NaN reads 0). Every value
+  // moved is counted, from any thread, and the count is reported once as a
+  // warning when the read ends: a reader (or a helper of its own it hands itself to) calls this wherever a number from
+  // the file becomes a position or a size.
+  double PhysicalLength(double value, int unit) const;
 
   // The board services this reader uses (the default ones unless set).
   void SetBoardServices(qeBoardServices* services);
@@ -82,12 +88,6 @@ class qePcbParser {
   void StepProgress();
   // Stores the board and takes its managers from the board services.
   void AttachBoard(qeLibBoard* board);
-  // A coordinate or length read from the file, in `unit`, moved into the
-  // design's physical range (qePhysicalRange; NaN reads 0). Every value
-  // moved is counted, from any thread, and the count is reported once as a
-  // warning when the read ends: a reader calls this wherever a number from
-  // the file becomes a position or a size.
-  double PhysicalLength(double value, int unit) const;
 
   int32_t nKind = 0;
   qeContainerMap<qeString, uint32_t> mapKeyword;

@@ -174,6 +174,11 @@ class qePcbParserGDS : public qePcbParser {
   void XNewLabel(const stELEMENT_GDS& e, int32_t layerId);
   void XAddReference(const stELEMENT_GDS& e, bool array);
   void XPlaceReference(const stELEMENT_GDS& e, double x, double y, const stARRAY_GDS& lattice);
+  // A length in the board's unit kept within the physical range of a
+  // design, and one in database units scaled to it first (a huge unit
+  // record makes any coordinate huge).
+  double XLength(double value) const;
+  double XDbLength(double databaseUnits) const { return XLength(databaseUnits * m_dbScale); }
   qeLibComp* XReferenceStructure(const std::string& name);
   qeLibComp* XFindOrAddStructure(const std::string& name);
 

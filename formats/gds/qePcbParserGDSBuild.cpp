@@ -124,7 +124,7 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       break;
     case kWIDTH:
       // A negative width is an absolute one (not scaled by a reference).
-      if (m_integerCount > 0) e.width = std::fabs(static_cast<double>(first)) * m_dbScale;
+      if (m_integerCount > 0) e.width = XDbLength(std::fabs(static_cast<double>(first)));
       break;
     case kXY:
       // Into the element's room, kept from element to element.
@@ -167,10 +167,10 @@ void qePcbParserGDS::XProperty(int32_t recordType, int32_t dataType, const uint8
       if (m_integerCount > 0) e.pathType = first;
       break;
     case kBGNEXTN:
-      if (m_integerCount > 0) e.beginExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.beginExtension = XDbLength(first);
       break;
     case kENDEXTN:
-      if (m_integerCount > 0) e.endExtension = first * m_dbScale;
+      if (m_integerCount > 0) e.endExtension = XDbLength(first);
       break;
     default:
       break;  // HEADER, BGNLIB, LIBNAME, properties ...: no effect
@@ -276,7 +276,7 @@ void qePcbParserGDS::XNewShape(const stELEMENT_GDS& e, int32_t layerId) {
   shape->SetLayer(layerId);
   std::vector<qePoint>& points = m_points;  // reused from element to element
   points.clear();
-  for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(e.xy[i] * m_dbScale, e.xy[i + 1] * m_dbScale);
+  for (size_t i = 0; i + 1 < e.xy.size(); i += 2) points.emplace_back(XDbLength(e.xy[i]), XDbLength(e.xy[i + 1]));
   if (e.kind == kPath && points.size() >= 2) {
     double begin = 0, end = 0;
     PathExtensions(e, begin, end);
@@ -307,8 +307,8 @@ void qePcbParserGDS::XNewLabel(const stELEMENT_GDS& e, int32_t layerId) {
   auto* label = new qePcbLabel();
   label->SetLayer(layerId);
   label->SetLabelKind(1);
-  label->strokeWidth = 10 * m_dbScale;
-  const double size = (e.hasMag ? e.mag : 1.0) * 1000 * m_dbScale;
+  label->strokeWidth = XDbLength(10);
+  const double size = XDbLength((e.hasMag ? e.mag : 1.0) * 1000);
   label->charHeight = label->charWidth = size;
   if (e.hasPresentation) {
     static const int32_t kVertical[] = {QE_JUSTIFY_TOP, QE_JUSTIFY_MIDDLE, QE_JUSTIFY_BOTTOM};
@@ -326,7 +326,7 @@ void qePcbParserGDS::XNewLabel(const stELEMENT_GDS& e, int32_t layerId) {
       angle = 180;
   }
   label->angle = angle;
-  label->position = qePoint(e.xy[0] * m_dbScale, e.xy[1] * m_dbScale);
+  label->position = qePoint(XDbLength(e.xy[0]), XDbLength(e.xy[1]));
   static_cast<qeString&>(*label) = qeString(e.text.c_str());
   label->name = qeString(e.text.c_str());
   m_currentStructure->AddChild(label);  // which strokes it
@@ -359,7 +359,7 @@ bool qePcbParserGDS::XComputeArray(const int32_t xy[6], int32_t columns, int32_t
 // board mirrors about the y axis, which is the same after a further half
 // turn, hence the angle minus 180.
 void qePcbParserGDS::XAddReference(const stELEMENT_GDS& e, bool array) {
-  const double x0 = e.xy[0] * m_dbScale, y0 = e.xy[1] * m_dbScale;
+  const double x0 = XDbLength(e.xy[0]), y0 = XDbLength(e.xy[1]);
   if (!array) {
     XPlaceReference(e, x0, y0, stARRAY_GDS());
     return;
@@ -429,9 +429,10 @@ void qePcbParserGDS::XPlaceReference(const stELEMENT_GDS& e, double x, double y,
   inst->SetGeometryName(name);
   inst->SetRefDes(name);
   inst->SetLibItem(e.target);
-  inst->SetX(x);
-  inst->SetY(y);
-  inst->SetArray(lattice.columns, lattice.rows, lattice.columnPitch, lattice.rowPitch);
+  // The places of an array's pieces add steps to the origin.
+  inst->SetX(XLength(x));
+  inst->SetY(XLength(y));
+  inst->SetArray(lattice.columns, lattice.rows, XLength(lattice.columnPitch), XLength(lattice.rowPitch));
   inst->SetMirror(reflected);
   inst->SetScale(e.hasMag ? e.mag : 1.0);
   inst->SetAngle(reflected ? e.angle - 180 : e.angle);
@@ -439,6 +440,8 @@ void qePcbParserGDS::XPlaceReference(const stELEMENT_GDS& e, double x, double y,
   m_references[m_currentStructure].push_back(inst);
   m_boxesToUpdate.insert(m_currentStructure);
 }
+
+double qePcbParserGDS::XLength(double value) const { return PhysicalLength(value, pBoard->GetUnit()); }
 
 qeLibComp* qePcbParserGDS::XReferenceStructure(const std::string& name) { return XFindOrAddStructure(name); }
 

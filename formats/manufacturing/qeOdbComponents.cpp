@@ -129,9 +129,9 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
       component->SetPlaced(true);
       component->SetValue(GetToken(5) == "M" ? qeString("MIRROR") : qeString(""));
       component->SetAngle(0.0 - FileNumber(GetToken(4)));
-      if (attributes != nullptr) component->SetHeight(CompHeightOf(*record, attributes + 1) * f);
+      if (attributes != nullptr) component->SetHeight(BoardLength(CompHeightOf(*record, attributes + 1) * f));
       component->XUpdateBoundBox();
-      component->SetPosition(qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f));
+      component->SetPosition(qePoint(BoardLength(FileNumber(GetToken(2)) * f), BoardLength(FileNumber(GetToken(3)) * f)));
       component->XUpdateBoundBox();
       record->AddComponent(component);
       current = component;
@@ -139,7 +139,7 @@ void qePcbParserODBView::ReadComponentLines(qePcbTransUtilODB* record, const qeC
     } else if (head == "TOP") {
       const double f = FeatureFactor(record);
       stToeprint& entry = mapToeprint[static_cast<const char*>(PinKey(current->GetRefDes(), toeprint++))];
-      entry.position = qePoint(FileNumber(GetToken(2)) * f, FileNumber(GetToken(3)) * f);
+      entry.position = qePoint(BoardLength(FileNumber(GetToken(2)) * f), BoardLength(FileNumber(GetToken(3)) * f));
       entry.name = GetToken(8);
       entry.rotation = 0.0 - FileNumber(GetToken(4));
     } else if (head == "PRP") {

@@ -194,11 +194,11 @@ void qePcbParserODBView::ReadLine(qePcbTransUtilODB* record, const qeString& lin
   if (n > 5 && GetToken(5).IsNumber() &&
       CircleDiameter(record->GetSymbolName(WholeNumber(GetToken(5))), diameter)) {
     const double f = FeatureFactor(record);
-    const double w = dSymbolFactor * diameter * f;
-    const double xs = GetToken(1).ToDouble() * f;
-    const double ys = GetToken(2).ToDouble() * f;
-    const double xe = GetToken(3).ToDouble() * f;
-    const double ye = GetToken(4).ToDouble() * f;
+    const double w = BoardLength(dSymbolFactor * diameter * f);
+    const double xs = BoardLength(GetToken(1).ToDouble() * f);
+    const double ys = BoardLength(GetToken(2).ToDouble() * f);
+    const double xe = BoardLength(GetToken(3).ToDouble() * f);
+    const double ye = BoardLength(GetToken(4).ToDouble() * f);
     if (drill) {
       slot = new qePcbShape;
       slot->kind = QE_SHAPE_OBLONG;
@@ -238,9 +238,9 @@ void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line
   if (n >= 11 && record->nLayerId >= 1 &&
       CircleDiameter(record->GetSymbolName(WholeNumber(GetToken(7))), diameter)) {
     const double f = FeatureFactor(record);
-    const qePoint start(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f);
-    const qePoint end(GetToken(3).ToDouble() * f, GetToken(4).ToDouble() * f);
-    qePoint centre(GetToken(5).ToDouble() * f, GetToken(6).ToDouble() * f);
+    const qePoint start(BoardLength(GetToken(1).ToDouble() * f), BoardLength(GetToken(2).ToDouble() * f));
+    const qePoint end(BoardLength(GetToken(3).ToDouble() * f), BoardLength(GetToken(4).ToDouble() * f));
+    qePoint centre(BoardLength(GetToken(5).ToDouble() * f), BoardLength(GetToken(6).ToDouble() * f));
     centre.r = centre.GetDistance(start);
     centre.SetClockwise(GetToken(10) == "Y");
     if (!AllFinite({start.x, start.y, end.x, end.y, centre.x, centre.y, centre.r})) {
@@ -253,7 +253,7 @@ void qePcbParserODBView::ReadArc(qePcbTransUtilODB* record, const qeString& line
     outline->AddPoint(end, true);
     arc = new qePcbShape;
     arc->SetOutline(outline);
-    arc->width = dSymbolFactor * diameter * f;
+    arc->width = BoardLength(dSymbolFactor * diameter * f);
     arc->filled = 0;
     arc->SetLayer(record->nLayerId);
     arc->XUpdateBoundBox();
@@ -265,8 +265,8 @@ void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line
   qeString attributes;
   SplitLine(line, SplitAttributes(line, attributes), " \t");
   const double f = FeatureFactor(record);
-  const double x = GetToken(1).ToDouble() * f;
-  const double y = GetToken(2).ToDouble() * f;
+  const double x = BoardLength(GetToken(1).ToDouble() * f);
+  const double y = BoardLength(GetToken(2).ToDouble() * f);
   // "x y -1 symbol resize polarity dcode orient" or "x y symbol polarity dcode orient".
   const bool resized = WholeNumber(GetToken(3)) == -1;
   const int32_t number = WholeNumber(GetToken(resized ? 4 : 3));
@@ -332,17 +332,17 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
       delete contour;
       contour = new qePolygon;
       polarity = GetToken(3);
-      const double x = GetToken(1).ToDouble() * f, y = GetToken(2).ToDouble() * f;
+      const double x = BoardLength(GetToken(1).ToDouble() * f), y = BoardLength(GetToken(2).ToDouble() * f);
       contour->AddPointXY(x, y, true);
       if (!AllFinite({x, y})) drop();
     } else if (head == "OS" && n >= 3) {
-      const double x = GetToken(1).ToDouble() * f, y = GetToken(2).ToDouble() * f;
+      const double x = BoardLength(GetToken(1).ToDouble() * f), y = BoardLength(GetToken(2).ToDouble() * f);
       if (contour != nullptr) contour->AddPointXY(x, y, true);
       if (!AllFinite({x, y})) drop();
     } else if (head == "OC" && n >= 6) {
       if (contour == nullptr) continue;
-      const qePoint end(GetToken(1).ToDouble() * f, GetToken(2).ToDouble() * f);
-      qePoint centre(GetToken(3).ToDouble() * f, GetToken(4).ToDouble() * f);
+      const qePoint end(BoardLength(GetToken(1).ToDouble() * f), BoardLength(GetToken(2).ToDouble() * f));
+      qePoint centre(BoardLength(GetToken(3).ToDouble() * f), BoardLength(GetToken(4).ToDouble() * f));
       centre.r = centre.GetDistance(end);
       if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) {
         drop();

@@ -57,7 +57,7 @@ qeIteratorLinear<qeString> qePcbParserODB::ReadOutline(qePcbShape* shape, qeIter
                                                        int32_t unit) {
   if (shape == nullptr) return line;
   const double f = qeGetUnitFactor(unit, nBoardUnit);
-  auto number = [this, f](int32_t k) { return GetToken(k).ToDouble() * f; };
+  auto number = [this, f](int32_t k) { return BoardLength(GetToken(k).ToDouble() * f); };
   const uint32_t record = GetKeywordCode(GetToken(0));
   if (record == ODB_KW_CR || record == ODB_KW_SQ) {
     if (!AllFinite({number(1), number(2), number(3)})) {

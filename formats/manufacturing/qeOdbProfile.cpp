@@ -45,7 +45,7 @@ void qePcbParserODBView::ReadProfile() {
     const qeString line = it.GetNext();
     if (line.GetAt(0) == '#') continue;
     if (SplitLine(line, " ") == 1 && nOdbVersion == 8) SplitLine(line, "=");
-    auto number = [this, &scale](int32_t k) { return GetToken(k).ToDouble() * scale; };
+    auto number = [this, &scale](int32_t k) { return BoardLength(GetToken(k).ToDouble() * scale); };
     switch (GetKeywordCode(GetToken(0))) {
       case ODB_KW_UNITS:
         if (nTokenCount >= 2) {

@@ -102,22 +102,22 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
       case ODB_KW_OB: {
         delete contour;
         contour = new qePolygon;
-        const double x = token(n, 1).ToDouble() * S, y = token(n, 2).ToDouble() * S;
+        const double x = BoardLength(token(n, 1).ToDouble() * S), y = BoardLength(token(n, 2).ToDouble() * S);
         contour->AddPointXY(x, y, true);
         polarity = token(n, 3);
         if (!AllFinite({x, y})) drop();
         break;
       }
       case ODB_KW_OS: {
-        const double x = token(n, 1).ToDouble() * S, y = token(n, 2).ToDouble() * S;
+        const double x = BoardLength(token(n, 1).ToDouble() * S), y = BoardLength(token(n, 2).ToDouble() * S);
         if (contour != nullptr) contour->AddPointXY(x, y, true);
         if (!AllFinite({x, y})) drop();
         break;
       }
       case ODB_KW_OC: {
         if (contour == nullptr) break;
-        const qePoint end(token(n, 1).ToDouble() * S, token(n, 2).ToDouble() * S);
-        qePoint centre(token(n, 3).ToDouble() * S, token(n, 4).ToDouble() * S);
+        const qePoint end(BoardLength(token(n, 1).ToDouble() * S), BoardLength(token(n, 2).ToDouble() * S));
+        qePoint centre(BoardLength(token(n, 3).ToDouble() * S), BoardLength(token(n, 4).ToDouble() * S));
         centre.r = end.GetDistance(centre);
         if (!AllFinite({end.x, end.y, centre.x, centre.y, centre.r})) {
           drop();
@@ -146,8 +146,8 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
         break;
       case ODB_KW_SOLDER_PASTE: {  // pad
         if (n < 6) return fail();
-        const double x = token(n, 1).ToDouble() * S;
-        const double y = token(n, 2).ToDouble() * S;
+        const double x = BoardLength(token(n, 1).ToDouble() * S);
+        const double y = BoardLength(token(n, 2).ToDouble() * S);
         // "x y -1 number resize ..." names the symbol in the token after -1.
         const int32_t number = token(n, 3).ToDouble() == -1.0 ? token(n, 4).ToInt() : token(n, 3).ToInt();
         const qeString symbol = record.GetSymbolName(number);

@@ -142,6 +142,9 @@ class qePcbParserGBR : public qePcbParser {
   void XApplyGCode(int32_t g);
   bool XReadDCode(size_t& i);
   bool XReadCoordinates(size_t& i);
+  // A length in the board's unit that no design can hold (beyond its
+  // physical range, or no finite number): such a number is read as absent.
+  bool XBeyondRange(double value) const;
   void XStoreCoordinate(char letter, std::string_view number);
   void XResolveCoordinates();
   void XApplyOperation();

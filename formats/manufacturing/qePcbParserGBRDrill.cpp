@@ -66,9 +66,6 @@ bool ContainsNoCase(std::string_view line, std::string_view word) {
   return upper.find(word) != std::string::npos;
 }
 
-// Lengths beyond this are no board; they are read as absent.
-constexpr double kMaxCoordinate = 1e9;
-
 }  // namespace
 
 std::string_view qePcbParserGBR::XNextLine(size_t& i) const {
@@ -264,7 +261,7 @@ void qePcbParserGBR::XDefineDrillTool(std::string_view line) {
     return;
   if (!m_budget.Take(1)) return;
   diameter *= m_unitFactor;
-  if (overflow || !std::isfinite(diameter) || std::fabs(diameter) > kMaxCoordinate) {
+  if (overflow || XBeyondRange(diameter)) {
     ++m_badNumbers;
     diameter = 0;
   }
@@ -333,7 +330,7 @@ void qePcbParserGBR::XParseDrillCoordinates(std::string_view line) {
     bool point = false, overflow = false;
     if (!ReadRealAfter(line, letter, value, &point, &overflow)) return false;
     value *= (point ? 1.0 : XDrillWholeFactor(line, letter)) * m_unitFactor;
-    if (overflow || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
+    if (overflow || XBeyondRange(value)) {
       ++m_badNumbers;
       return false;
     }
@@ -352,7 +349,7 @@ void qePcbParserGBR::XParseDrillCoordinates(std::string_view line) {
   m_givenI = read('I', m_offsetI);
   m_givenJ = read('J', m_offsetJ);
   m_givenA = read('A', m_radiusA);
-  if (std::fabs(m_posX) > kMaxCoordinate || std::fabs(m_posY) > kMaxCoordinate) {
+  if (XBeyondRange(m_posX) || XBeyondRange(m_posY)) {
     ++m_badNumbers;
     m_posX = m_lastX;
     m_posY = m_lastY;

@@ -7,6 +7,7 @@
 #include "formats/manufacturing/qeGbrText.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
 #include "geometry/qeMath.h"
+#include "geometry/qePhysicalRange.h"
 #include "model/qeGbrAperture.h"
 #include "model/qeGbrApertureShape.h"
 #include "model/qeGbrLine.h"
@@ -30,10 +31,6 @@ class ClearRegion final : public qeGbrPolygon {
   using qeGbrPolygon::qeGbrPolygon;
   QE_SLOT_POOLED(ClearRegion)
 };
-
-// Coordinates beyond this (a billion inches or millimetres) are no board:
-// they are read as absent.
-constexpr double kMaxCoordinate = 1e9;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -353,6 +350,8 @@ bool qePcbParserGBR::XReadCoordinates(size_t& i) {
   return !ended;
 }
 
+bool qePcbParserGBR::XBeyondRange(double value) const { return !qeIsPhysical(value, pBoard->GetUnit()); }
+
 void qePcbParserGBR::XStoreCoordinate(char letter, std::string_view number) {
   if (letter == 'D') {
     m_blockD = qeGbrLeadingInt(number);
@@ -369,7 +368,7 @@ void qePcbParserGBR::XStoreCoordinate(char letter, std::string_view number) {
     scale *= std::pow(10.0, (yAxis ? m_digitsY : m_digitsX) - digits);
   }
   const double value = qeGbrLeadingWhole(number, &overflow) * scale;
-  if (overflow || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
+  if (overflow || XBeyondRange(value)) {
     // Read as absent: the position stays where it was.
     ++m_badNumbers;
     return;
@@ -400,7 +399,7 @@ void qePcbParserGBR::XResolveCoordinates() {
   else
     m_posY += m_repeat.dy;
   // Incremental steps can still walk off any board.
-  if (std::fabs(m_posX) > kMaxCoordinate || std::fabs(m_posY) > kMaxCoordinate) {
+  if (XBeyondRange(m_posX) || XBeyondRange(m_posY)) {
     ++m_badNumbers;
     m_posX = m_lastX;
     m_posY = m_lastY;

@@ -1,6 +1,7 @@
 // The ODB++ reader base: vocabulary, line splitting, units and job files.
 #include "formats/manufacturing/qePcbParserODB.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "formats/manufacturing/qeOdbVocabulary.h"
@@ -123,6 +124,10 @@ const qePcbParserODB::stToeprint& qePcbParserODB::FindToeprint(const qeString& k
 const qeString& qePcbParserODB::GetToken(int32_t index) const {
   if (index < 0 || index >= nTokenCount) return strEmpty;
   return vecToken.GetAt(index);
+}
+
+double qePcbParserODB::BoardLength(double value) const {
+  return std::isfinite(value) ? PhysicalLength(value, nBoardUnit) : value;
 }
 
 int32_t qePcbParserODB::UnitFromWord(const qeString& word) const {

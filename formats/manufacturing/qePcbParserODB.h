@@ -106,6 +106,10 @@ class qePcbParserODB : public qePcbParser {
   // Token i of the last SplitLine; the empty text past the count, never a
   // token of an earlier line.
   const qeString& GetToken(int32_t index) const;
+  // A coordinate or size in the board's unit kept within the physical
+  // range of a design; what is no finite number is left as it is, for the
+  // record's own check that drops it.
+  double BoardLength(double value) const;
   int32_t GetTokenCount() const { return nTokenCount; }
 
   // Unit of a UNITS value: "MM" millimetre, "MILS" mil, "M" micrometre,

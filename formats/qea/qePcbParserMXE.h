@@ -100,6 +100,9 @@ class qePcbParserMXE : public qePcbParser {
   // The field without its quotes (a missing field reads as "").
   void SetText(qeString& out, int index) const;
   double Real(int index) const;
+  // A coordinate or size, in the unit of the record it belongs to (the
+  // last library or layout record read), kept within the physical range.
+  double Length(int index) const { return PhysicalLength(Real(index), nLengthUnit); }
   int32_t Int(int index) const;
   // A record count announced by the file, used to size a list: never
   // negative, and all counts of one file together never exceed its lines
@@ -173,6 +176,7 @@ class qePcbParserMXE : public qePcbParser {
   qeContainerMap<uint32_t, qeString> mapLayerName;
   qeQeaTokens vecToken;
   int32_t nContext = 0;
+  int32_t nLengthUnit = 1;  // millimetres until a record names its unit
   // Records the counts may still announce (see Count); lines fed one by one
   // without a file share a fixed allowance.
   int32_t nCountBudget = 1 << 16;

@@ -18,7 +18,7 @@ void qePcbParserMXE::ParseLayer() {
   r->nLayer = Int(1);
   SetText(r->strName, 2);
   SetText(r->strDesc, 3);
-  r->nThickness = Real(4);
+  r->nThickness = Length(4);
   r->eLayerType = Word(mapLayerType, 5);
   r->bNegative = Bool(6);
 }
@@ -38,16 +38,17 @@ void qePcbParserMXE::ParsePadLib() {
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
+  nLengthUnit = static_cast<int32_t>(r->eUnit);
   r->ePad = Word(mapPadKind, 3);
   r->eSymbol = Word(mapPadSymbol, 4);
-  r->nOffX = Real(5);
-  r->nOffY = Real(6);
-  r->nWidth = Real(7);
-  r->nHeight = Real(8);
+  r->nOffX = Length(5);
+  r->nOffY = Length(6);
+  r->nWidth = Length(7);
+  r->nHeight = Length(8);
   r->nCntShape = Count(9);
   r->shapes.Allocate(r->nCntShape);
-  r->nCorner = Real(10);
-  r->nTieWidth = Real(11);
+  r->nCorner = Length(10);
+  r->nTieWidth = Length(11);
 }
 
 void qePcbParserMXE::ParseHoleLib() {
@@ -56,12 +57,13 @@ void qePcbParserMXE::ParseHoleLib() {
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
+  nLengthUnit = static_cast<int32_t>(r->eUnit);
   r->eSymbol = Word(mapPadSymbol, 3);
   r->eDrill = Word(mapDrill, 4);
-  r->nWidth = Real(5);
-  r->nHeight = Real(6);
-  r->nTolPos = Real(7);
-  r->nTolNeg = Real(8);
+  r->nWidth = Length(5);
+  r->nHeight = Length(6);
+  r->nTolPos = Length(7);
+  r->nTolNeg = Length(8);
   r->eFigure = Word(mapPadSymbol, 9);
   SetText(r->strFigure, 10);
 }
@@ -72,6 +74,7 @@ void qePcbParserMXE::ParseStackLib() {
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
+  nLengthUnit = static_cast<int32_t>(r->eUnit);
   r->eStack = Word(mapStackKind, 3);
   r->nCntPad = Count(4);
   r->pads.Allocate(r->nCntPad);
@@ -100,12 +103,13 @@ void qePcbParserMXE::ParseCompLib() {
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
   r->eUnit = Word(mapUnit, 2);
+  nLengthUnit = static_cast<int32_t>(r->eUnit);
   r->ePackage = Word(mapPackage, 3);
   if (r->ePackage == 0) r->ePackage = Word(mapClass, 3);
-  r->nMinX = Real(4);
-  r->nMinY = Real(5);
-  r->nMaxX = Real(6);
-  r->nMaxY = Real(7);
+  r->nMinX = Length(4);
+  r->nMinY = Length(5);
+  r->nMaxX = Length(6);
+  r->nMaxY = Length(7);
   r->nCntPin = Count(8);
   r->nCntLabel = Count(9);
   r->nCntShape = Count(10);
@@ -119,8 +123,8 @@ void qePcbParserMXE::ParsePin() {
   stPIN_QEA* r = utilQEA.NextPin(nContext);
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
-  r->nX = Real(2);
-  r->nY = Real(3);
+  r->nX = Length(2);
+  r->nY = Length(3);
   r->nAngle = Real(4);
   r->bMirror = Bool(5);
   SetText(r->strPinNum, 6);
@@ -132,10 +136,11 @@ void qePcbParserMXE::ParseLayout() {
   if (!CheckTokenCount(vecToken.GetCount(), 11, 12)) return;
   stLAYOUT_QEA& r = utilQEA.layout;
   r.eUnit = Word(mapUnit, 1);
-  r.nMinX = Real(2);
-  r.nMinY = Real(3);
-  r.nMaxX = Real(4);
-  r.nMaxY = Real(5);
+  nLengthUnit = static_cast<int32_t>(r.eUnit);
+  r.nMinX = Length(2);
+  r.nMinY = Length(3);
+  r.nMaxX = Length(4);
+  r.nMaxY = Length(5);
   r.nCntPin = Count(6);
   r.nCntLabel = Count(7);
   r.nCntShape = Count(8);
@@ -153,8 +158,8 @@ void qePcbParserMXE::ParseComp() {
   SetText(r->strGeom, 2);
   SetText(r->strPart, 3);
   SetText(r->strValue, 4);
-  r->nX = Real(5);
-  r->nY = Real(6);
+  r->nX = Length(5);
+  r->nY = Length(6);
   r->nAngle = Real(7);
   r->nLayer = Int(8);
   r->nCntPin = Count(9);
@@ -206,7 +211,7 @@ void qePcbParserMXE::ParseTrace() {
   stTRACE_QEA* r = utilQEA.NextTrace();
   if (r == nullptr) return;
   r->eLayer = static_cast<uint32_t>(Int(1));  // trace layers are numbers, never words
-  r->nWidth = Real(2);
+  r->nWidth = Length(2);
   r->nCntPoint = Count(3);
   r->points.Allocate(r->nCntPoint);
   utilQEA.SetPointList(6, &r->points);
@@ -215,7 +220,7 @@ void qePcbParserMXE::ParseTrace() {
 void qePcbParserMXE::FillShape(stSHAPE_QEA* r, int context) {
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
   SetText(r->strLayer, 1);
-  r->nWidth = Real(2);
+  r->nWidth = Length(2);
   r->eShape = Word(mapShapeKind, 3);
   r->bFilled = Bool(4);
   r->nCntPoint = Count(5);
@@ -240,8 +245,8 @@ void qePcbParserMXE::ParseVia() {
   stVIA_QEA* r = utilQEA.NextVia();
   if (r == nullptr) return;
   SetText(r->strGeom, 1);
-  r->nX = Real(2);
-  r->nY = Real(3);
+  r->nX = Length(2);
+  r->nY = Length(3);
   r->nStart = Int(4);
   r->nEnd = Int(5);
   r->nAngle = Real(6);
@@ -265,11 +270,11 @@ void qePcbParserMXE::ParseTie() {
   stTIELEG_QEA* r = utilQEA.NextTie();
   if (r == nullptr) return;
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
-  r->nWidth = Real(2);
-  r->nX1 = Real(3);
-  r->nY1 = Real(4);
-  r->nX2 = Real(5);
-  r->nY2 = Real(6);
+  r->nWidth = Length(2);
+  r->nX1 = Length(3);
+  r->nY1 = Length(4);
+  r->nX2 = Length(5);
+  r->nY2 = Length(6);
 }
 
 void qePcbParserMXE::ParseLabel() {
@@ -281,17 +286,17 @@ void qePcbParserMXE::ParseLabel() {
   SetText(r->strFont, 3);
   r->eLayer = ResolveLayer(vecToken.GetAt(4));
   SetText(r->strLayer, 4);
-  r->nX = Real(5);
-  r->nY = Real(6);
+  r->nX = Length(5);
+  r->nY = Length(6);
   r->nAngle = Real(7);
   r->bMirror = Bool(8);
   r->eSideHor = Word(mapSide, 9);
   r->eSideVer = Word(mapSide, 10);
-  r->nCharWidth = Real(11);
-  r->nCharHeight = Real(12);
-  r->nLineWidth = Real(13);
-  r->nCharSpace = Real(14);
-  r->nLineSpace = Real(15);
+  r->nCharWidth = Length(11);
+  r->nCharHeight = Length(12);
+  r->nLineWidth = Length(13);
+  r->nCharSpace = Length(14);
+  r->nLineSpace = Length(15);
   r->bRightread = Bool(16);
   r->bBold = Bool(17);
   r->bItalic = Bool(18);
@@ -310,9 +315,9 @@ void qePcbParserMXE::ParsePoint() {
   if (!CheckTokenCount(vecToken.GetCount(), 3, 4)) return;
   qePoint* p = utilQEA.NextPoint(nContext);
   if (p == nullptr) return;
-  p->x = Real(1);
-  p->y = Real(2);
-  p->r = Real(3);
+  p->x = Length(1);
+  p->y = Length(2);
+  p->r = Length(3);
 }
 
 }  // namespace qeLibrary

@@ -53,6 +53,7 @@ void qePcbParserZKN::Advance() {
 void qePcbParserZKN::Parse(qeLibBoard* board) {
   Step("initiating ...");
   if (board == nullptr) return;
+  const qeZukenLengthScope lengths(*this);
   FreeTrees();
   Advance();
   AttachBoard(board);
@@ -184,8 +185,8 @@ double qePcbParserZKN::GetKeywordNumber(qeZukenNode* node, std::string_view keyw
 
 bool qePcbParserZKN::ReadExactPoint(const qeZukenNode* pt, qePoint& point) {
   if (pt == nullptr || pt->GetChildCount() != 2) return false;
-  point.x = qeZukenToDouble(pt->GetValueView(0));
-  point.y = qeZukenToDouble(pt->GetValueView(1));
+  point.x = qeZukenToLength(pt->GetValueView(0));
+  point.y = qeZukenToLength(pt->GetValueView(1));
   return true;
 }
 
@@ -193,8 +194,8 @@ bool qePcbParserZKN::ReadPoint(qeZukenNode* node, qePoint& point) {
   if (node == nullptr) return false;
   const qeZukenNode* pt = node->IsNamed("pt") ? node : node->Find("pt");
   if (pt == nullptr || pt->GetChildCount() < 2) return false;
-  point.x = qeZukenToDouble(pt->GetValueView(0));
-  point.y = qeZukenToDouble(pt->GetValueView(1));
+  point.x = qeZukenToLength(pt->GetValueView(0));
+  point.y = qeZukenToLength(pt->GetValueView(1));
   return true;
 }
 

@@ -277,8 +277,8 @@ bool qePcbParserZKN::BindComponentVias(qeZukenNode* entry, qeInstComp* component
       angle -= 360;
     qePoint at;
     if (const qeZukenNode* pt = node->Find("pt"); pt != nullptr) {
-      at.x = qeZukenToDouble(pt->GetValueView(0));
-      at.y = qeZukenToDouble(pt->GetValueView(1));
+      at.x = qeZukenToLength(pt->GetValueView(0));
+      at.y = qeZukenToLength(pt->GetValueView(1));
     }
     bool skip = false;
     const int32_t span = IViaSpan(node, stack, skip);

@@ -135,7 +135,7 @@ bool qePcbParserZKN::AddArrowHead(const qePoint& tip, const qePoint& axis, const
 bool qePcbParserZKN::ReadDimensionTerminal(qeZukenNode* terminal, qeString& shapeName, double& lineLength,
                                            qePoint* arrowPoint) {
   shapeName = GetKeywordValue(terminal, "arrowShape", 0);
-  lineLength = qeZukenToDouble(View(GetKeywordValue(terminal, "arrowLineLength", 0)));
+  lineLength = qeZukenToLength(View(GetKeywordValue(terminal, "arrowLineLength", 0)));
   if (terminal != nullptr && arrowPoint != nullptr)
     if (qeZukenNode* point = terminal->Find("arrowPoint"); point != nullptr) ReadPoint(point, *arrowPoint);
   return true;
@@ -330,7 +330,7 @@ bool qePcbParserZKN::BindAngleDimension(qeZukenNode* node, qePcbDim* dimension) 
 
 bool qePcbParserZKN::BindLinearDimension(qeZukenNode* node, qePcbDim* dimension) {
   const stHead head = ReadHead(*this, node, dimension);
-  const double t = qeZukenToDouble(View(GetKeywordValue(node, "termOffset", 0)));
+  const double t = qeZukenToLength(View(GetKeywordValue(node, "termOffset", 0)));
   stTerminal b, e;
   if (!ReadTerminals(node, "beginPoint", "endPoint", true, b, e)) return false;
   const stZukenDimensionParameters& p = m_dimension;

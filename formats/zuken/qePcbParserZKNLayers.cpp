@@ -229,7 +229,9 @@ bool qePcbParserZKN::BindParameters() {
   if (section == nullptr) return true;
   if (qeZukenNode* dim = section->Find("dimensionParameters"); dim != nullptr) {
     const auto number = [dim](const char* keyword) {
-      return qeZukenToDouble(std::string_view(static_cast<const char*>(GetKeywordValue(dim, keyword, 0))));
+      const qeString value = GetKeywordValue(dim, keyword, 0);
+      const std::string_view text(static_cast<const char*>(value));
+      return std::string_view(keyword) == "arrowAngle" ? qeZukenToDouble(text) : qeZukenToLength(text);
     };
     const auto flag = [dim](const char* keyword) {
       return IsFlagOn(std::string_view(static_cast<const char*>(GetKeywordValue(dim, keyword, 0))));

@@ -277,8 +277,8 @@ bool qePcbParserZKN::BindBoardVias(qeZukenNode* entry, qeLibComp* owner, uint32_
     const qeString net = GetKeywordValue(child, "net", 0);
     qePoint at;
     if (qeZukenNode* pt = child->Find("pt"); pt != nullptr) {
-      at.x = qeZukenToDouble(pt->GetValueView(0));
-      at.y = qeZukenToDouble(pt->GetValueView(1));
+      at.x = qeZukenToLength(pt->GetValueView(0));
+      at.y = qeZukenToLength(pt->GetValueView(1));
     }
     bool skip = false;
     const int32_t span = IViaSpan(child, stack, skip);

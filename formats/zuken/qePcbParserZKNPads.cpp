@@ -32,7 +32,7 @@ std::string Upper(const qeString& text) {
   return s;
 }
 
-double Number(const qeString& text) { return qeZukenToDouble(std::string_view(static_cast<const char*>(text))); }
+double Number(const qeString& text) { return qeZukenToLength(std::string_view(static_cast<const char*>(text))); }
 
 }  // namespace
 

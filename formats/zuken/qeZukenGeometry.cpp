@@ -23,7 +23,7 @@ bool Same(const qePoint& a, const qePoint& b) {
          std::fabs(a.r - b.r) < kSame;
 }
 
-double Value(const qeZukenNode* node, int32_t index) { return qeZukenToDouble(node->GetValueView(index)); }
+double Value(const qeZukenNode* node, int32_t index) { return qeZukenToLength(node->GetValueView(index)); }
 
 bool HasTangentWord(qeZukenNode* child) { return child->Find("ON") != nullptr || child->Find("SIMPLE") != nullptr; }
 

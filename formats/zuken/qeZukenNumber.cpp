@@ -4,11 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/framework/qePcbParser.h"
 #include "geometry/qeMath.h"
+#include "geometry/qeUnits.h"
+#include "model/qeLibBoard.h"
 
 namespace qeLibrary {
 
 namespace {
+
+thread_local const qePcbParser* t_lengthReader = nullptr;
 
 std::string_view SkipSign(std::string_view text, bool& negative) {
   size_t i = 0;
@@ -32,6 +37,20 @@ double qeZukenToDouble(std::string_view text) {
   if (r.ec != std::errc() || !std::isfinite(value)) return 0.0;
   return negative ? -value : value;
 }
+
+double qeZukenToLength(std::string_view text) {
+  const double value = qeZukenToDouble(text);
+  const qePcbParser* reader = t_lengthReader;
+  if (reader == nullptr) return value;
+  const qeLibBoard* board = reader->GetBoard();
+  return reader->PhysicalLength(value, board != nullptr ? board->GetUnit() : QE_UNIT_MM);
+}
+
+qeZukenLengthScope::qeZukenLengthScope(const qePcbParser& reader) : m_previous(t_lengthReader) {
+  t_lengthReader = &reader;
+}
+
+qeZukenLengthScope::~qeZukenLengthScope() { t_lengthReader = m_previous; }
 
 int32_t qeZukenToInt(std::string_view text) {
   bool negative = false;

@@ -21,13 +21,18 @@ double Keyword(qeZukenNode* node, const char* keyword) {
   return found != nullptr ? qeZukenToDouble(found->GetValueView(0)) : 0.0;
 }
 
+double KeywordLength(qeZukenNode* node, const char* keyword) {
+  const qeZukenNode* found = node->Find(keyword);
+  return found != nullptr ? qeZukenToLength(found->GetValueView(0)) : 0.0;
+}
+
 bool Active(const stZukenPlacement* placement) { return placement != nullptr && !placement->inactive; }
 
 // The centre "pt" (the first in the subtree) when it has two values.
 bool CentrePoint(qeZukenNode* node, qePoint& centre) {
   const qeZukenNode* pt = node->Find("pt");
   if (pt == nullptr || pt->GetChildCount() < 2) return false;
-  centre = qePoint(qeZukenToDouble(pt->GetValueView(0)), qeZukenToDouble(pt->GetValueView(1)));
+  centre = qePoint(qeZukenToLength(pt->GetValueView(0)), qeZukenToLength(pt->GetValueView(1)));
   return true;
 }
 
@@ -55,7 +60,7 @@ bool ReadCircle(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* pl
   if (node->GetChildCount() < 2) return false;
   qePoint c;
   if (!CentrePoint(node, c)) return false;
-  const double r = qeZukenToDouble(node->GetValueView(0));
+  const double r = qeZukenToLength(node->GetValueView(0));
   if (Active(placement)) qeZukenPlace(placement, c);
   auto outline = std::make_unique<qePolygon>();
   outline->AddPoint(qePoint(c.x - r, c.y), true);
@@ -71,8 +76,8 @@ bool ReadCircle(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* pl
 }
 
 bool ReadDonut(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* placement) {
-  const double out = Keyword(node, "out");
-  const double in = Keyword(node, "in");
+  const double out = KeywordLength(node, "out");
+  const double in = KeywordLength(node, "in");
   qePoint c;
   if (!CentrePoint(node, c)) c = qePoint(0, 0);
   if (Active(placement)) qeZukenPlace(placement, c);
@@ -85,10 +90,10 @@ bool ReadOblong(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* pl
   std::vector<qeZukenNode*> points;
   node->CollectAll("pt", points);
   if (points.size() != 2 || points[0]->GetChildCount() != 2 || points[1]->GetChildCount() != 2) return false;
-  const qePoint p1(qeZukenToDouble(points[0]->GetValueView(0)), qeZukenToDouble(points[0]->GetValueView(1)));
-  const qePoint p2(qeZukenToDouble(points[1]->GetValueView(0)), qeZukenToDouble(points[1]->GetValueView(1)));
+  const qePoint p1(qeZukenToLength(points[0]->GetValueView(0)), qeZukenToLength(points[0]->GetValueView(1)));
+  const qePoint p2(qeZukenToLength(points[1]->GetValueView(0)), qeZukenToLength(points[1]->GetValueView(1)));
   qePoint m((p1.x + p2.x) / 2, (p1.y + p2.y) / 2);
-  const double w = Keyword(node, "width");
+  const double w = KeywordLength(node, "width");
   const double length = w + qeZukenDistance(p1, p2);
   const double angle = qeZukenOblongAngle(m, p2, p1, error);
   if (Active(placement)) qeZukenPlace(placement, m);
@@ -100,7 +105,7 @@ bool ReadOval(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* plac
   qePoint c;
   if (!CentrePoint(node, c)) return false;
   if (Active(placement)) qeZukenPlace(placement, c);
-  qeZukenOblongShape(shape, c, Keyword(node, "height"), Keyword(node, "ovalAngle"), Keyword(node, "width"));
+  qeZukenOblongShape(shape, c, KeywordLength(node, "height"), Keyword(node, "ovalAngle"), KeywordLength(node, "width"));
   return true;
 }
 
@@ -120,7 +125,7 @@ bool ReadLine(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* plac
 }
 
 bool ReadSurface(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement* placement) {
-  const double fillWidth = Keyword(node, "fillWidth");
+  const double fillWidth = KeywordLength(node, "fillWidth");
   qeZukenSurface surface;
   surface.Read(node, placement);
   if (!qeZukenSurfaceToShape(&surface, &shape)) return false;
@@ -139,11 +144,11 @@ bool ReadRectangle(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement*
   qePoint c;
   if (!CentrePoint(node, c)) c = qePoint(0, 0);
   if (Active(placement)) qeZukenPlace(placement, c);
-  const double w = Keyword(node, "width");
-  const double h = Keyword(node, "height");
+  const double w = KeywordLength(node, "width");
+  const double h = KeywordLength(node, "height");
   const double angle = Keyword(node, "rAngle");
-  const double ow = Keyword(node, "outlineWidth");
-  const double fw = Keyword(node, "fillWidth");
+  const double ow = KeywordLength(node, "outlineWidth");
+  const double fw = KeywordLength(node, "fillWidth");
   const double f = ow / 2;
   const double bx = w / 2 - f;
   const double by = h / 2 - f;
@@ -168,8 +173,8 @@ bool ReadRectangle(qeZukenNode* node, qeGfxShape& shape, const stZukenPlacement*
 bool ReadSquareHole(qeZukenNode* node, qeGfxShape& shape) {
   qePoint c;
   if (!CentrePoint(node, c)) c = qePoint(0, 0);
-  const double height = Keyword(node, "height");
-  const double hw = Keyword(node, "width") / 2;
+  const double height = KeywordLength(node, "height");
+  const double hw = KeywordLength(node, "width") / 2;
   const double hh = height / 2;
   const double angle = Keyword(node, "holeAngle");
   const double r = Keyword(node, "r");
@@ -262,8 +267,8 @@ double qeZukenOblongAngle(const qePoint& m, const qePoint& p2, const qePoint& p1
 void qeZukenThermalShape(qeZukenNode* node, qeGfxShape& shape, bool square) {
   qePoint c;
   if (!CentrePoint(node, c)) c = qePoint(0, 0);
-  const double out = Keyword(node, "out");
-  const double in = Keyword(node, "in");
+  const double out = KeywordLength(node, "out");
+  const double in = KeywordLength(node, "in");
   const double bw = Keyword(node, "bridgeWidth");
   const double ba = Keyword(node, "bridgeAngle");
   const qeZukenNode* count = node->Find("nBridge");

@@ -21,6 +21,7 @@ std::string_view Keyword(qeZukenNode* node, std::string_view keyword) {
 }
 
 double Number(qeZukenNode* node, std::string_view keyword) { return qeZukenToDouble(Keyword(node, keyword)); }
+double Length(qeZukenNode* node, std::string_view keyword) { return qeZukenToLength(Keyword(node, keyword)); }
 
 // What one text node says, before it goes into a label.
 struct stTextRecord {
@@ -39,20 +40,20 @@ stTextRecord ReadRecord(qeZukenNode* node) {
   stTextRecord r;
   r.text = std::string(Keyword(node, "string"));
   r.font = qeZukenFontName(Keyword(node, "font"));
-  r.width = Number(node, "width");
-  r.height = Number(node, "height");
-  r.space = Number(node, "space");
-  r.vSpace = Number(node, "vSpace");
-  r.strokeWidth = Number(node, "strokeWidth");
+  r.width = Length(node, "width");
+  r.height = Length(node, "height");
+  r.space = Length(node, "space");
+  r.vSpace = Length(node, "vSpace");
+  r.strokeWidth = Length(node, "strokeWidth");
   r.angle = Number(node, "textAngle");
   r.mirror = qeZukenFlipWord(Keyword(node, "flip"), r.angle);
   r.reverse = qeIsZukenTrue(Keyword(node, "reverse"));
   r.textFrame = qeIsZukenTrue(Keyword(node, "textFrame"));
-  r.frameOffset = Number(node, "textFrameOffset");
-  r.fillWidth = Number(node, "fillWidth");
+  r.frameOffset = Length(node, "textFrameOffset");
+  r.fillWidth = Length(node, "fillWidth");
   if (const qeZukenNode* pt = node->Find("pt"); pt != nullptr) {
-    r.position.x = qeZukenToDouble(pt->GetValueView(0));
-    r.position.y = qeZukenToDouble(pt->GetValueView(1));
+    r.position.x = qeZukenToLength(pt->GetValueView(0));
+    r.position.y = qeZukenToLength(pt->GetValueView(1));
   }
   qeZukenJustifyWord(Keyword(node, "justify"), r.hJustify, r.vJustify);
   return r;

@@ -251,18 +251,18 @@ TEST(RendererNets, FillOutlineOptionAndBoardStationUnfilledShapes) {
   }
 }
 
+// The outline is four one-pixel lines on the rectangle's edges; the filled
+// flash covers the pixels a polygon of the same rectangle fills (its last
+// row and column not), so a flash 6 x 4 pixels paints 6 x 4, not 7 x 5 as
+// a fill of both corners would; one far under a pixel still paints one.
 TEST(RendererNets, RectangularFlashOutlineIsFourOnePixelLines) {
-  qeGbrAperture aperture;
-  aperture.kind = qeGbrAperture::KIND_RECTANGLE;
-  aperture.sizeX = 6;
-  aperture.sizeY = 4;
   struct Case {
     const char* name;
     bool filled;
+    double sizeX, sizeY, x, y;
     const char* picture;
   } cases[] = {
-      {"outline",
-       false,
+      {"outline", false, 6, 4, 5, 4,
        "..........\n"
        "..........\n"
        "..#######.\n"
@@ -271,23 +271,44 @@ TEST(RendererNets, RectangularFlashOutlineIsFourOnePixelLines) {
        "..#.....#.\n"
        "..#######.\n"
        "..........\n"},
-      {"filled",
-       true,
+      {"filled", true, 6, 4, 5, 4,
        "..........\n"
        "..........\n"
-       "..#######.\n"
-       "..#######.\n"
-       "..#######.\n"
-       "..#######.\n"
-       "..#######.\n"
+       "..######..\n"
+       "..######..\n"
+       "..######..\n"
+       "..######..\n"
+       "..........\n"
+       "..........\n"},
+      {"filled, odd size off the grid", true, 3, 1, 4.6, 2.5,
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "...###....\n"
+       "..........\n"
+       "..........\n"},
+      {"filled, under a pixel", true, 0.2, 0.2, 7.5, 6.5,
+       "..........\n"
+       ".......#..\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
        "..........\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    qeGbrAperture aperture;
+    aperture.kind = qeGbrAperture::KIND_RECTANGLE;
+    aperture.sizeX = c.sizeX;
+    aperture.sizeY = c.sizeY;
     NetScene scene(10, 8);
     qeGbrShape flash;
     flash.SetAperture(&aperture);
-    flash.SetOutline(Poly({{5, 4}}));
+    flash.SetOutline(Poly({{c.x, c.y}}));
     scene.state.DrawGerberFlash(flash, c.filled, QE_LINE_FILLED, kWhite, scene.T);
     EXPECT_EQ(scene.Picture(), c.picture);
   }

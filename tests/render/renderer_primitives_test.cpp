@@ -3,6 +3,9 @@
 // line types ('#' line colour, 'o' fill colour, '.' untouched).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,9 +116,9 @@ TEST(RendererArcs, ArcsOverTheLineTypesAndEndsThatMeetMakeARing) {
        ".......######...\n"
        ".........####...\n"
        "..........####..\n"
-       "..........####..\n"
+       "...........###..\n"
        "...........####.\n"
-       "...........####.\n"
+       "............###.\n"
        ".............###\n"
        "..............#.\n"
        "................\n"
@@ -126,8 +129,8 @@ TEST(RendererArcs, ArcsOverTheLineTypesAndEndsThatMeetMakeARing) {
       {QE_LINE_CENTER,
        "................\n"
        "................\n"
-       "........#.......\n"
-       ".........##.....\n"
+       "........###.....\n"
+       "..........#.....\n"
        "...........##...\n"
        ".............#..\n"
        ".............#..\n"
@@ -141,17 +144,17 @@ TEST(RendererArcs, ArcsOverTheLineTypesAndEndsThatMeetMakeARing) {
        "................\n"
        "................\n"},
       {QE_LINE_OUTLINE,
-       ".....####.......\n"
-       ".....#...###....\n"
+       ".....#####......\n"
+       ".....#....##....\n"
        ".....#......##..\n"
-       "......##.....#..\n"
+       ".....###.....#..\n"
        "........##....#.\n"
        "..........#...#.\n"
        "...........#..#.\n"
-       "...........#...#\n"
        "............#..#\n"
        "............#..#\n"
-       "............###.\n"
+       "............#..#\n"
+       "............####\n"
        "................\n"
        "................\n"
        "................\n"
@@ -170,6 +173,68 @@ TEST(RendererArcs, ArcsOverTheLineTypesAndEndsThatMeetMakeARing) {
     ring.state.DrawRing(c.type, ring.T, qePoint(8, 8, 0, 5), 3);
     EXPECT_GT(qeTest::CountPainted(*ring.state.GetPainter()), 20);
     EXPECT_EQ(arc.Picture(), ring.Picture());
+  }
+}
+
+// A 500-mil arc (radius 250) at 10 pixels a mil, its end in view: no drawn
+// pixel is more than one pixel (in x or y) from a pixel the true arc
+// crosses, and every pixel the arc crosses has a drawn one within a pixel,
+// the last chords before the end included. (The bitmap is small enough
+// that the arc takes the usual chords, not the far-arc ones; the arc's
+// very last pixels are left to what joins it, as a thin line leaves out
+// its end pixel.)
+TEST(RendererArcs, AtTenTimesZoomNoPixelStraysFromTheArc) {
+  const double rad = M_PI / 180, R = 250, scale = 10;
+  const struct {
+    const char* name;
+    double from, to, r;
+  } arcs[] = {{"counter-clockwise", 10, 47.3, R}, {"clockwise", 84.1, 47.3, -R}};
+  for (const auto& a : arcs) {
+    SCOPED_TRACE(a.name);
+    const qePoint start(R * std::cos(a.from * rad), R * std::sin(a.from * rad));
+    const qePoint end(R * std::cos(a.to * rad), R * std::sin(a.to * rad));
+    // A 40 x 40 mil window about the end: 400 x 400 pixels.
+    const double ox = end.x - 20, oy = end.y - 20;
+    Scene scene(400, 400);
+    scene.T = qeTest::DesignToPixel(scale, 400, ox, oy);
+    scene.state.Begin(nullptr, nullptr, qeRenderTarget::Own(scene.text.get()), 400, 400, qePoint(), scene.T);
+    scene.state.GetPainter()->SetAlpha(255);
+    scene.state.SetPainterColor(kLine);
+    scene.state.DrawArc(start, qePoint(0, 0, 0, a.r), end, QE_LINE_CENTER, scene.T, 0);
+    const qePainterDC& dc = *scene.state.GetPainter();
+    // In pixel units, y down: the arc's centre and radius.
+    const double cx = -ox * scale, cy = 400 + oy * scale, Rp = R * scale;
+    // Whether the circle crosses the 3 x 3 block of pixels about (x, y).
+    auto crossesBlock = [&](int x, int y) {
+      const double x0 = x - 1, x1 = x + 2, y0 = y - 1, y1 = y + 2;
+      const double nx = std::clamp(cx, x0, x1) - cx, ny = std::clamp(cy, y0, y1) - cy;
+      const double fx = std::max(std::fabs(x0 - cx), std::fabs(x1 - cx));
+      const double fy = std::max(std::fabs(y0 - cy), std::fabs(y1 - cy));
+      return std::hypot(nx, ny) <= Rp && Rp <= std::hypot(fx, fy);
+    };
+    int drawn = 0, stray = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (dc.GetPixel(x, y) != 0) {
+          ++drawn;
+          if (!crossesBlock(x, y)) ++stray;
+        }
+    ASSERT_GT(drawn, 150);
+    EXPECT_EQ(stray, 0) << "drawn pixels off the arc";
+    // Every pixel the arc crosses in view, up to 2 pixels before its end.
+    int missed = 0;
+    const double lo = std::min(a.from, a.to), hi = std::max(a.from, a.to), endGap = 2 / Rp / rad;
+    for (double t = lo; t <= hi; t += 0.002) {
+      if (std::fabs(t - a.to) < endGap) continue;
+      const double px = cx + Rp * std::cos(t * rad), py = cy - Rp * std::sin(t * rad);
+      if (px < 1 || px >= 399 || py < 1 || py >= 399) continue;
+      const int x = static_cast<int>(px), y = static_cast<int>(py);
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = dc.GetPixel(x + dx, y + dy) != 0;
+      if (!near) ++missed;
+    }
+    EXPECT_EQ(missed, 0) << "arc samples with no drawn pixel within one";
   }
 }
 

@@ -35,6 +35,7 @@
 #include "model/qeMgrPart.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
 #include "model/qeNetTie.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbGraphicShape.h"
@@ -693,22 +694,23 @@ TEST(MbsWriterFiles, TwoVertexFillIsAWireAndNoFill) {
   EXPECT_EQ(traces.find("FIL "), std::string::npos);
 }
 
-// A wire carries an arc as chords on the 10-degree grid: every grid angle
-// between the ends, the last ones before the end included, so that no
-// chord strays from the arc by more than a grid step's sagitta.
+// A wire carries an arc as chords within a tenth of a mil: on a radius of
+// 500 mil the 2-degree grid, every grid angle between the ends, the last
+// ones before the end included, so that no chord spans more than a step.
 TEST(MbsWriterGeometry, ArcChordsReachEveryGridAngleUpToTheEnd) {
   struct Case {
     const char* name;
-    double from, to;  // degrees on a circle of radius 500 about (1000, 1000)
+    double from, to;  // degrees on a circle of radius 500 mil about (1000, 1000)
     double r;         // > 0 counter-clockwise
     int chords;       // grid angles strictly between the ends
   };
   const Case cases[] = {
-      {"quarter counter-clockwise", 0, 90, 500, 9},    {"quarter clockwise", 90, 0, -500, 9},
-      {"half counter-clockwise", 180, 360, 500, 18},   {"half clockwise", 180, 0, -500, 18},
-      {"off the grid", 3, 97, 500, 10},                {"across zero clockwise", 20, -40, -500, 6},
+      {"quarter counter-clockwise", 0, 90, 500, 45}, {"quarter clockwise", 90, 0, -500, 45},
+      {"half counter-clockwise", 180, 360, 500, 90}, {"half clockwise", 180, 0, -500, 90},
+      {"off the grid", 3, 97, 500, 46},              {"across zero clockwise", 20, -40, -500, 30},
   };
   qeManagedBoard doc;
+  doc.board.SetUnit(QE_UNIT_MIL);
   qePcbWriterMBS writer(&doc.board);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -727,14 +729,72 @@ TEST(MbsWriterGeometry, ArcChordsReachEveryGridAngleUpToTheEnd) {
     const double sweep = std::fabs(c.to - c.from);
     for (int32_t i = 1; i < out.GetCount(); ++i) {
       const qePoint p = out.GetAt(i - 1), q = out.GetAt(i);
-      EXPECT_NEAR(std::hypot(q.x - 1000, q.y - 1000), 500, 1e-6) << i;
-      // A chord spans at most one grid step, and turns the arc's way.
+      EXPECT_NEAR(std::hypot(q.x - 1000, q.y - 1000), 500, 1e-3) << i;
+      // A chord spans at most one grid step, turns the arc's way and sags
+      // less than a tenth of a mil.
       const double span = std::hypot(q.x - p.x, q.y - p.y);
-      EXPECT_LE(span, 2 * 500 * std::sin(5 * rad) + 1e-6) << i;
+      EXPECT_LE(span, 2 * 500 * std::sin(1 * rad) + 1e-3) << i;
+      EXPECT_LE(500 - std::hypot((p.x + q.x) / 2 - 1000, (p.y + q.y) / 2 - 1000), 0.1) << i;
       const double turn = (p.x - 1000) * (q.y - 1000) - (p.y - 1000) * (q.x - 1000);
       EXPECT_GT(turn * c.r, 0) << i;
     }
-    EXPECT_LE(sweep, 10.0 * (c.chords + 1));
+    EXPECT_LE(sweep, 2.0 * (c.chords + 1));
+  }
+}
+
+// A 500-mil arc written and read back: the wire's chords come back as
+// segments whose ends lie on the arc and which sag no more than a tenth of
+// a mil below it, end to end, in a millimetre design as in a mil one.
+TEST(MbsWriterExport, ArcReadBackWithinATenthOfAMil) {
+  qeRegisterFontTextStroker();
+  FixedTime time;
+  for (int32_t unit : {QE_UNIT_MM, QE_UNIT_MIL}) {
+    SCOPED_TRACE(unit == QE_UNIT_MM ? "mm" : "mil");
+    MbsSandbox box;
+    SmallBoard b(2);
+    b.board.SetUnit(unit);
+    const double toUnit = qeGetUnitFactor(QE_UNIT_MIL, unit);
+    const double R = 250 * toUnit, rad = M_PI / 180, from = 10, to = 137.3;
+    const qePoint c(400 * toUnit, 300 * toUnit);
+    auto at = [&](double degrees) { return qePoint(c.x + R * std::cos(degrees * rad), c.y + R * std::sin(degrees * rad)); };
+    // The routed arc and the trace made of it, as a reader leaves them.
+    auto* arc = new qeNetSegArc();
+    arc->SetStart(at(from).x, at(from).y);
+    arc->SetEnd(at(to).x, at(to).y);
+    arc->SetCenter(qePoint(c.x, c.y, 0, R));
+    arc->width = 8 * toUnit;
+    arc->SetLayer(1);
+    arc->SetNetName("ARC");
+    b.board.AddChild(arc);
+    auto* trace = new qeNetTrace();
+    trace->SetNetName("ARC");
+    trace->SetLayer(1);
+    trace->SetWidth(8 * toUnit);
+    for (const qePoint& p : {at(from), qePoint(c.x, c.y, 0, R), at(to)}) trace->AddPoint(p, true);
+    trace->AddSegment(arc);
+    b.board.AddChild(trace);
+    const std::string folder = box.Path("out");
+    ASSERT_TRUE(ExportTo(b.board, folder));
+    qeManagedBoard back;
+    ReadMbs(folder, back);
+    const double toMil = qeGetUnitFactor(back.board.GetUnit(), QE_UNIT_MIL);
+    const qePoint cm(400, 300);
+    double turned = 0, worst = 0;
+    int segments = 0;
+    const auto& children = back.board.GetChildren();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+      const auto* seg = dynamic_cast<const qeNetSeg*>(children.GetAt(i));
+      if (seg == nullptr || seg->GetNetName() != qeString("ARC")) continue;
+      ++segments;
+      const qePoint p(seg->start.x * toMil, seg->start.y * toMil), q(seg->end.x * toMil, seg->end.y * toMil);
+      for (const qePoint& e : {p, q}) worst = std::max(worst, std::fabs(std::hypot(e.x - cm.x, e.y - cm.y) - 250));
+      worst = std::max(worst, 250 - std::hypot((p.x + q.x) / 2 - cm.x, (p.y + q.y) / 2 - cm.y));
+      turned += std::atan2((p.x - cm.x) * (q.y - cm.y) - (p.y - cm.y) * (q.x - cm.x),
+                           (p.x - cm.x) * (q.x - cm.x) + (p.y - cm.y) * (q.y - cm.y)) / rad;
+    }
+    EXPECT_GT(segments, 60);
+    EXPECT_LE(worst, 0.1) << "mil off the arc";
+    EXPECT_NEAR(turned, to - from, 1e-3);
   }
 }
 

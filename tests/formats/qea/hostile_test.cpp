@@ -9,6 +9,8 @@
 
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
+#include "geometry/qePhysicalRange.h"
+#include "geometry/qeUnits.h"
 #include "qea_support.h"
 #include "support/msg_capture.h"
 
@@ -160,7 +162,9 @@ TEST_F(HostileQea, NumbersThatAreNotFiniteReadAsZero) {
   EXPECT_EQ(hole.nWidth, 0.0);
   EXPECT_EQ(hole.nHeight, 0.0);
   EXPECT_EQ(hole.nTolPos, 0.0);
-  EXPECT_EQ(hole.nTolNeg, 1e308);  // large but finite: kept
+  // Large but finite: no design holds it, so it stops at the edge of the
+  // range, in the record's unit.
+  EXPECT_EQ(hole.nTolNeg, qePhysicalRange(QE_UNIT_MIL));
 }
 
 TEST(QeaRecordSet, ANewLayoutHeadForgetsTheRecordsItDropped) {
