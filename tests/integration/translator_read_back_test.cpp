@@ -177,11 +177,11 @@ struct Allowed {
 };
 
 // Every chord point of the arc from (0, 0) about (10, 0) to (20, 0) on
-// layer 2 lies on its circle, and no chord spans more than the writer's
-// step of 10 degrees (plus the half step where the grid meets an end).
+// layer 2 lies on its circle, and no chord strays from the arc by more
+// than the writers' tolerance of a tenth of a mil (so a half circle of
+// radius 10 mil needs at least 12 chords).
 void ExpectChordsFollowTheArc(const qeLibBoard& board) {
   const double f = qeGetUnitFactor(board.GetUnit(), QE_UNIT_MIL);
-  const double longest = 2 * 10 * std::sin(7.5 * M_PI / 180) + 0.01;
   int chords = 0;
   for (int32_t i = 0; i < board.GetChildren().GetCount(); ++i) {
     const qeCadPcb* o = board.GetChildren().GetAt(i);
@@ -189,10 +189,11 @@ void ExpectChordsFollowTheArc(const qeLibBoard& board) {
     const auto* s = static_cast<const qeNetSeg*>(o);
     const qePoint a(s->start.x * f, s->start.y * f), b(s->end.x * f, s->end.y * f);
     for (const qePoint& p : {a, b}) EXPECT_NEAR(std::hypot(p.x - 10, p.y), 10, 0.01) << p.x << " " << p.y;
-    EXPECT_LE(std::hypot(b.x - a.x, b.y - a.y), longest) << a.x << " " << a.y << " - " << b.x << " " << b.y;
+    const double sag = 10 - std::hypot((a.x + b.x) / 2 - 10, (a.y + b.y) / 2);
+    EXPECT_LE(sag, 0.1 + 0.01) << a.x << " " << a.y << " - " << b.x << " " << b.y;
     ++chords;
   }
-  EXPECT_GE(chords, 18);
+  EXPECT_GE(chords, 12);
 }
 
 void ExpectSamePlaces(const qeLibBoard& sourceBoard, const qeLibBoard& backBoard, const Allowed& allowed) {
