@@ -27,9 +27,11 @@ struct ModalState {
   std::vector<ModalSession*> running;
 };
 
+// Never destroyed: a dialog held in a static (a fuzz harness's, a test's)
+// leaves the list at exit, which may come after this state's own end.
 ModalState& Modals() {
-  static ModalState m;
-  return m;
+  static ModalState* m = new ModalState;
+  return *m;
 }
 
 const char* KindName(ModalKind kind) {
