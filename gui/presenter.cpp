@@ -55,8 +55,10 @@ bool TakesFocus(const std::string& cls, bool topLevel) {
 // dialogs set controls side by side, and a check box grown by its whole
 // label lay over its neighbour.
 wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
-  const bool labelled = wxDynamicCast(win, wxCheckBox) || wxDynamicCast(win, wxRadioButton);
-  if (!labelled && !wxDynamicCast(win, wxSpinButton)) return want;
+  // IsKindOf, not wxDynamicCast: the macro casts the pointer down to the
+  // asked class before it checks, which is undefined for any other window.
+  const bool labelled = win->IsKindOf(wxCLASSINFO(wxCheckBox)) || win->IsKindOf(wxCLASSINFO(wxRadioButton));
+  if (!labelled && !win->IsKindOf(wxCLASSINFO(wxSpinButton))) return want;
   GtkWidget* widget = win->GetHandle();
   if (widget == nullptr) return want;
   if (labelled && GTK_IS_BIN(widget)) {
@@ -85,7 +87,8 @@ class WxPresenter::FocusFilter : public wxEventFilter {
   explicit FocusFilter(WxPresenter& presenter) : presenter_(presenter) {}
   int FilterEvent(wxEvent& e) override {
     if (e.GetEventType() == wxEVT_SET_FOCUS)
-      if (auto* window = wxDynamicCast(e.GetEventObject(), wxWindow)) presenter_.OnWxFocus(window);
+      if (wxObject* o = e.GetEventObject(); o != nullptr && o->IsKindOf(wxCLASSINFO(wxWindow)))
+        presenter_.OnWxFocus(static_cast<wxWindow*>(o));
     return Event_Skip;
   }
 
