@@ -201,13 +201,10 @@ void WxPresenter::BuildMainFrame(ui::Widget* w, Node& n) {
   n.aui->Bind(wxEVT_AUI_PANE_CLOSE, Guard([this](wxAuiManagerEvent& e) {
                 e.Veto();
                 wxWindow* closed = e.GetPane() != nullptr ? e.GetPane()->window : nullptr;
-                for (auto& [handle, node] : impl_->nodes)
-                  if (closed != nullptr && node.win == closed)
-                    if (auto* pane = dynamic_cast<ui::Pane*>(ui::Widget::FromHandle(handle))) {
-                      pane->OnCloseButton();
-                      impl_->dirty.insert(handle);
-                      break;
-                    }
+                if (auto* pane = impl_->KitShownBy<ui::Pane>(closed)) {
+                  pane->OnCloseButton();
+                  impl_->dirty.insert(pane->Handle());
+                }
               }));
   n.win = f;
   n.content = n.body;

@@ -19,12 +19,7 @@ void WxPresenter::BuildMdiClient(ui::Widget* w, Node& n, Node* pn) {
              e.Veto();  // the model closes its frame (or refuses)
              auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
              wxWindow* page = book ? book->GetPage(static_cast<size_t>(e.GetSelection())) : nullptr;
-             for (auto& [ph, pnode] : impl_->nodes)
-               if (pnode.win == page && page)
-                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph))) {
-                   cf->Close();
-                   return;
-                 }
+             if (auto* cf = impl_->KitShownBy<ui::ChildFrame>(page)) cf->Close();
            }));
   // A right click on a tab: that tab becomes the active one and the main
   // frame shows its tab menu.
@@ -38,10 +33,8 @@ void WxPresenter::BuildMdiClient(ui::Widget* w, Node& n, Node* pn) {
                return;
              }
              wxWindow* page = book->GetPage(static_cast<size_t>(e.GetSelection()));
-             for (auto& [ph, pnode] : impl_->nodes)
-               if (pnode.win == page)
-                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph)); cf && cf != client->Active())
-                   client->Activate(cf);
+             if (auto* cf = impl_->KitShownBy<ui::ChildFrame>(page); cf && cf != client->Active())
+               client->Activate(cf);
              const wxPoint at = wxGetMousePosition();
              client->ShowTabMenu(at.x, at.y);
            }),
@@ -51,11 +44,8 @@ void WxPresenter::BuildMdiClient(ui::Widget* w, Node& n, Node* pn) {
              auto* book = dynamic_cast<wxAuiNotebook*>(e.GetEventObject());
              if (!client || !book || e.GetSelection() < 0) return;
              wxWindow* page = book->GetPage(static_cast<size_t>(e.GetSelection()));
-             for (auto& [ph, pnode] : impl_->nodes)
-               if (pnode.win == page)
-                 if (auto* cf = dynamic_cast<ui::ChildFrame*>(ui::Widget::FromHandle(ph));
-                     cf && cf != client->Active())
-                   client->Activate(cf);
+             if (auto* cf = impl_->KitShownBy<ui::ChildFrame>(page); cf && cf != client->Active())
+               client->Activate(cf);
            }));
 }
 

@@ -206,6 +206,16 @@ struct WxPresenter::Node {
 
 struct WxPresenter::Impl {
   std::map<WindowHandle, Node> nodes;
+  // The kit window of the given kind that a wx window shows (null for none
+  // or a null window).
+  template <class Kind>
+  Kind* KitShownBy(const wxWindow* win) const {
+    if (win == nullptr) return nullptr;
+    for (const auto& [handle, node] : nodes)
+      if (node.win == win)
+        if (auto* kit = dynamic_cast<Kind*>(ui::Widget::FromHandle(handle))) return kit;
+    return nullptr;
+  }
   std::set<WindowHandle> dirty;
   std::set<wxWindow*> graveyard;
   std::map<WindowHandle, ui::Bitmap> pending;  // pictures presented before their panel exists

@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from user_end_to_end import (BAD_STDERR, StepFailed, grab, run, start_window_manager,  # noqa: E402
+from user_end_to_end import (BAD_STDERR, StepFailed, end_process, grab, run, start_window_manager,  # noqa: E402
                              viewable_windows, wait_for, window_info, xdo)
 
 # Places relative to the main window's client area (1920 x 1080 screen,
@@ -228,13 +228,7 @@ def main():
                 print("%-28s FAILED: %s" % (label, e))
                 break
     finally:
-        if p.proc.poll() is None:
-            p.proc.terminate()
-            try:
-                p.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                p.proc.kill()
-                p.proc.wait()
+        end_process(p.proc)
         for line in p.stderr_findings():
             if OPEN_STDERR.search(line):
                 print("stderr OPEN FAULT (pixman's invalid rectangle): %s" % line)

@@ -240,6 +240,17 @@ BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid
                         r"Negative content|Debug: |assert", re.I)
 
 
+def end_process(proc):
+    """Ends a program still running: asked first, killed after ten seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 class Program:
     def __init__(self, package, work, name):
         self.name = name
@@ -709,13 +720,7 @@ def session(packages, work, name, steps):
         failures.append("%s start: %s" % (name, e))
         print("%-7s start FAILED: %s" % (name, e))
     finally:
-        if p.proc.poll() is None:
-            p.proc.terminate()
-            try:
-                p.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                p.proc.kill()
-                p.proc.wait()
+        end_process(p.proc)
         for line in p.stderr_findings():
             why = open_stderr_fault(line)
             if why is not None:
