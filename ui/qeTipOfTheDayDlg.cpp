@@ -142,11 +142,12 @@ void qeTipOfTheDayDlg::Layout() {
   place(m_footer, 10, 160, 420, 58);
   place(Item(kSeparatorId), 0, 223, kWidth, 1);
   const int32_t checkTop = 223 + 15;
-  // The check box's caption needs about 236 pixels in the screen's fonts:
-  // the buttons, 58 wide, make room for it at the right.
-  place(Item(kCheckId), 10, checkTop - 1, 236, 18);
-  place(Item(kBackId), 250, checkTop - 3, 58, 25);
-  place(Item(kForwardId), 312, checkTop - 3, 58, 25);
+  // The check box needs 240 pixels in the screen's fonts, its box and its
+  // whole caption (less, and the caption ends in an ellipsis): the buttons,
+  // 58 wide and close together, make room for it at the right.
+  place(Item(kCheckId), 10, checkTop - 1, 240, 18);
+  place(Item(kBackId), 252, checkTop - 3, 58, 25);
+  place(Item(kForwardId), 313, checkTop - 3, 58, 25);
   place(Item(plat::ui::kIdCancel), 374, checkTop - 3, 58, 25);
 }
 

@@ -142,9 +142,9 @@ TEST_F(TipOfTheDayTest, TheLinkOpensTheHotkeyPageAndTheLayoutSitsBelowTheHeader)
     int32_t id, left, top, width, height;
   };
   const Place places[] = {
-      {Tip::kCheckId, 10, 237, 236, 18},
-      {Tip::kBackId, 250, 235, 58, 25},
-      {Tip::kForwardId, 312, 235, 58, 25},
+      {Tip::kCheckId, 10, 237, 240, 18},
+      {Tip::kBackId, 252, 235, 58, 25},
+      {Tip::kForwardId, 313, 235, 58, 25},
       {plat::ui::kIdCancel, 374, 235, 58, 25},
       {Tip::kLinkId, 10, 160, 80, 20},
   };
