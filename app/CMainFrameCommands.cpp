@@ -342,9 +342,11 @@ void CMainFrame::ShowTipOfTheDay(bool startup) {
   // load can end before the screen gave the view (or the frame) its area:
   // centred on nothing the window lay half off the screen's top-left
   // corner, so it then goes to the middle of the screen, and it always
-  // stays on the screen.
+  // stays on the screen. An area too small to hold the window is one not
+  // laid out yet (a view's first few pixels at the frame's corner), which
+  // put the window in the screen's corner.
   auto area = [](const plat::ui::Widget& w) { return w.ScreenRect(); };
-  auto empty = [](const plat::WindowRect& r) { return r.right <= r.left || r.bottom <= r.top; };
+  auto empty = [](const plat::WindowRect& r) { return r.right - r.left < 440 || r.bottom - r.top < 300; };
   const std::vector<plat::WindowRect> monitors = plat::MonitorRects();
   const plat::WindowRect screen = monitors.empty() ? plat::WindowRect{0, 0, 1024, 768} : monitors.front();
   plat::WindowRect over = m_activeView != nullptr ? area(*m_activeView) : plat::WindowRect{};

@@ -668,6 +668,14 @@ TEST_F(RibbonCommandsTest, ALoadShowsTheTipWindowOnTheUserInterfaceThreadOnce) {
   EXPECT_FALSE(tip->Window()->Visible());
   frame_->ShowTipOfTheDay(false);
   EXPECT_TRUE(tip->Window()->Visible());
+  // A frame whose area is not laid out yet, a few pixels at the screen's
+  // corner: the window goes to the middle of the screen, not the corner.
+  tip->Window()->Show(false);
+  frame_->SetRect({0, 0, 20, 20});
+  frame_->ShowTipOfTheDay(false);
+  const plat::WindowRect middle = tip->Window()->Rect();
+  EXPECT_EQ(middle.left, (screen.left + screen.right) / 2 - 220);
+  EXPECT_EQ(middle.top, (screen.top + screen.bottom) / 2 - 150);
 }
 
 }  // namespace
