@@ -124,6 +124,10 @@ wxRect WxPresenter::ScreenRect(wxWindow* window) {
   GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
   int x = 0, y = 0;
   if (gdk) gdk_window_get_origin(gdk, &x, &y);
+  // A top-level window's size counts the window manager's title bar and
+  // borders, its origin here is the inside's: the inside is what GTK's own
+  // window holds.
+  if (window == top && gdk) return wxRect(x, y, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
   wxPoint offset = window == top ? wxPoint() : window->GetScreenPosition() - top->GetScreenPosition();
   return wxRect(wxPoint(x, y) + offset, window->GetSize());
 }
@@ -152,8 +156,10 @@ wxImage WxPresenter::Capture(wxWindow* window) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
   }
-  wxRect r = ScreenRect(window);
   GdkWindow* root = gdk_get_default_root_window();
+  // What lies off the screen has no pixels to read.
+  const wxRect r = ScreenRect(window).Intersect(wxRect(0, 0, gdk_window_get_width(root), gdk_window_get_height(root)));
+  if (r.IsEmpty()) return wxImage();
   GdkPixbuf* pix = gdk_pixbuf_get_from_window(root, r.x, r.y, r.width, r.height);
   if (!pix) return wxImage();
   const int w = gdk_pixbuf_get_width(pix), h = gdk_pixbuf_get_height(pix);

@@ -1,5 +1,7 @@
 #include "gui/presenter_internal.h"
 
+#include <wx/display.h>
+
 #include "platform/input.h"
 #include "platform/pointer.h"
 
@@ -77,6 +79,24 @@ wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
   return want;
 }
 
+// The area each screen gives windows (without the desktop's panels), the
+// primary one first: the program places and maximises its main window in
+// it. Left as it is when the display reports no screen.
+void TakeMonitorsFromDisplay() {
+  std::vector<WindowRect> monitors;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxDisplay display(i);
+    const wxRect a = display.GetClientArea();
+    if (a.width <= 0 || a.height <= 0) continue;
+    const WindowRect r{a.x, a.y, a.x + a.width, a.y + a.height};
+    if (display.IsPrimary())
+      monitors.insert(monitors.begin(), r);
+    else
+      monitors.push_back(r);
+  }
+  if (!monitors.empty()) plat::SetMonitorRects(monitors);
+}
+
 }  // namespace
 
 // Sees every window that takes wx's focus (the event does not climb to the
@@ -98,6 +118,7 @@ class WxPresenter::FocusFilter : public wxEventFilter {
 
 WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()), focusFilter_(std::make_unique<FocusFilter>(*this)) {
   plat::SetUiThread();
+  TakeMonitorsFromDisplay();
   if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
   wxEvtHandler::AddFilter(focusFilter_.get());
   wxTheApp->Bind(wxEVT_IDLE, &WxPresenter::OnIdle, this);

@@ -151,8 +151,10 @@ bool SetTimer(WindowHandle window, uint32_t id, int64_t periodMs,
 bool KillTimer(WindowHandle window, uint32_t id);
 bool HasTimer(WindowHandle window, uint32_t id);
 
-// The screen rectangles of the monitors, the first one the primary. One
-// 1920 x 1080 monitor unless set otherwise.
+// The rectangles of the monitors that windows may take (each screen's work
+// area: without the desktop's panels), the first one the primary. One
+// 1920 x 1080 monitor unless set otherwise; the real windows' back end sets
+// the display's own.
 std::vector<WindowRect> MonitorRects();
 void SetMonitorRects(const std::vector<WindowRect>& monitors);
 

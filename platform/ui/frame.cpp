@@ -147,13 +147,28 @@ Frame::Frame(const std::string& className, Widget* parent, const std::string& ti
 }
 
 void Frame::ShowState(ShowMode mode) {
+  // A top-level frame maximised takes the primary screen's work area, the
+  // size the desktop gives it: laid out for that size before it first
+  // shows, its panes and views are not laid out and drawn again for the
+  // screen's size as it comes. Its normal rectangle is kept for the
+  // placement and for a restore.
+  if (Parent() == nullptr && mode == ShowMode::Maximize && state_ != ShowMode::Maximize) {
+    if (const std::vector<WindowRect> monitors = MonitorRects(); !monitors.empty()) {
+      normal_ = Rect();
+      keepsNormal_ = true;
+      SetRect(monitors.front());
+    }
+  } else if (mode == ShowMode::Restore && state_ == ShowMode::Maximize && keepsNormal_) {
+    SetRect(normal_);
+  }
+  if (mode != ShowMode::Maximize && mode != ShowMode::Minimize) keepsNormal_ = false;
   state_ = mode;
   ShowWindow(Handle(), mode);
   SetProp("visible", mode == ShowMode::Hide ? "0" : "1");
   SetProp("show", ShowName(mode));
 }
 
-Placement Frame::GetPlacement() const { return {Rect(), state_}; }
+Placement Frame::GetPlacement() const { return {keepsNormal_ ? normal_ : Rect(), state_}; }
 
 void Frame::SetPlacement(const Placement& p) {
   SetRect(p.normal);

@@ -119,6 +119,9 @@ class Frame : public Widget, public CommandTarget {
 
  private:
   ShowMode state_ = ShowMode::Hide;
+  // The rectangle before the frame was maximised, while it is.
+  WindowRect normal_{};
+  bool keepsNormal_ = false;
   int32_t locks_ = 0;
 };
 

@@ -252,6 +252,72 @@ TEST_F(MainFrameTest, StartUpShowsTheWindowAsStoredOrMaximisedAndHiddenWhenAsked
   app_.m_args.m_visible = true;
 }
 
+// The first placement lies on the screen whatever its size: a stored place
+// that fits is kept, any other (larger than the screen, off it, none) gives
+// a window maximised into the primary screen's work area, and so does a
+// stored maximised state. A 1920 x 1080 window on a 1600 x 1000 screen put
+// the lower part of the fitted board off the screen.
+TEST_F(MainFrameTest, FirstPlacementLiesInsideTheScreensWorkArea) {
+  const std::vector<WindowRect> screens[] = {
+      {{0, 0, 1920, 1080}},
+      {{0, 0, 1600, 1000}},
+      {{0, 32, 1366, 768}},  // a panel along the top
+      {{0, 0, 1280, 1024}, {-1920, 0, 0, 1080}},
+  };
+  struct Stored {
+    const char* name;
+    WindowRect normal;
+    bool maximised;
+  } const stored[] = {
+      {"none", {}, false},
+      {"small normal", {100, 100, 900, 700}, false},
+      {"full HD normal", {0, 0, 1920, 1080}, false},
+      {"larger than any screen", {-10, -10, 2600, 1500}, false},
+      {"maximised", {}, true},
+  };
+  auto inside = [](const WindowRect& r, const WindowRect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+  };
+  for (const std::vector<WindowRect>& screen : screens) {
+    plat::SetMonitorRects(screen);
+    const WindowRect& primary = screen.front();
+    for (const Stored& s : stored) {
+      const std::string name = std::string(s.name) + " on " + std::to_string(primary.right - primary.left) + "x" +
+                               std::to_string(primary.bottom - primary.top);
+      frame_.reset();
+      plat::MakeFolder(tmp_ / "norvane");
+      {
+        std::ofstream ini(tmp_ / "norvane/norvane.ini");
+        ini << "[Windows Placement]\r\n";
+        if (s.maximised) ini << "Show=Max\r\n";
+        if (s.normal.right > s.normal.left)
+          ini << "Normal Position=(" << s.normal.left << "," << s.normal.top << "," << s.normal.right << ","
+              << s.normal.bottom << ")\r\nShow=Normal\r\n";
+      }
+      TestFrame& frame = MakeFrame();
+      frame.SetRect({0, 0, 1920, 1080});  // the size a frame had before it knew the screen
+      frame.InitFrame();
+      ASSERT_TRUE(frame.Visible()) << name;
+      const WindowRect r = frame.Rect();
+      if (!s.maximised && s.normal.right > s.normal.left && inside(s.normal, primary)) {
+        EXPECT_EQ(frame.State(), plat::ShowMode::Show) << name;
+        EXPECT_EQ(r.left, s.normal.left) << name;
+        EXPECT_EQ(r.bottom, s.normal.bottom) << name;
+      } else {
+        EXPECT_EQ(frame.State(), plat::ShowMode::Maximize) << name;
+        EXPECT_EQ(r.left, primary.left) << name;
+        EXPECT_EQ(r.top, primary.top) << name;
+        EXPECT_EQ(r.right, primary.right) << name;
+        EXPECT_EQ(r.bottom, primary.bottom) << name;
+        EXPECT_EQ(frame.GetPlacement().show, plat::ShowMode::Maximize) << name;
+      }
+      EXPECT_TRUE(inside(r, primary)) << name;
+    }
+  }
+  frame_.reset();
+  plat::SetMonitorRects({{0, 0, 1920, 1080}});
+}
+
 // A package opens on the viewer's "Home" (the one without Share Package),
 // not on "Edit", and keeps the Review tab with its comment tools in sight;
 // the editing, tools, pair-PCB and editing-mode tabs are hidden.

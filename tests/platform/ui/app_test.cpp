@@ -182,6 +182,13 @@ TEST_F(Shell, FrameStateVetoLockAndProgress) {
   frame.SetPlacement({{10, 20, 810, 620}, ShowMode::Maximize});
   EXPECT_TRUE(IsWindowMaximized(frame.Handle()));
   EXPECT_EQ(frame.GetPlacement().normal.right, 810);
+  // Maximised, the frame is laid out in the primary screen's work area; a
+  // restore gives its normal rectangle back.
+  EXPECT_EQ(frame.Rect().right, plat::MonitorRects().front().right);
+  EXPECT_EQ(frame.Rect().bottom, plat::MonitorRects().front().bottom);
+  frame.ShowState(ShowMode::Restore);
+  EXPECT_EQ(frame.Rect().right, 810);
+  EXPECT_EQ(frame.GetPlacement().normal.bottom, 620);
   EXPECT_FALSE(frame.Close());
   EXPECT_TRUE(frame.Alive());
   frame.LockUpdate();
