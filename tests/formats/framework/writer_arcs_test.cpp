@@ -74,8 +74,9 @@ struct Arc {
 };
 
 // A two-layer board in `unit` with two one-pin parts at the arc's ends, and
-// the arc three times: routed on net ARC, drawn on the silkscreen, and as
-// the round edge of a fill on net GND closed by its chord.
+// the arc four times: routed on net ARC, drawn on the silkscreen, and as
+// the round edge, closed by its chord, of a fill on net GND and of a plane
+// cut-out on the top layer.
 struct ArcBoard : qeManagedBoard {
   ArcBoard(int32_t unit, const Arc& arc) {
     board.SetDesignKind(0x30000);
@@ -143,6 +144,18 @@ struct ArcBoard : qeManagedBoard {
     drawn->width = 10 * u;
     drawn->XUpdateBoundBox();
     board.AddChild(drawn);
+
+    auto* cutout = new qePcbShape();
+    auto* round = new qePolygon();
+    for (const qePoint& p : {s, c, e, s}) round->AddPoint(p, true);
+    cutout->SetOutline(round);
+    cutout->SetLayer(1);
+    // A plane cut-out, as the BoardStation reader marks it and as the others do.
+    cutout->SetFlags(0x10001);
+    cutout->SetKeepoutFlags(qePcbShape::KEEPOUT_PLANE);
+    cutout->filled = 1;
+    cutout->XUpdateBoundBox();
+    board.AddChild(cutout);
 
     auto* fill = new qeNetFill();
     fill->SetNetName("GND");
@@ -245,6 +258,14 @@ std::vector<Piece> Collect(const qeLibBoard& board, const char* what) {
         p.clockwise = c.r < 0;
       }
       out.push_back(p);
+    } else if (std::string(what) == "cut-out" && type == QE_TYPE_PCBSHAPE) {
+      // On the top layer or marked as a cut-out; a reader may keep the cut
+      // as the shape's void.
+      const auto* shape = static_cast<const qePcbShape*>(o);
+      if (shape->GetLayer() != 1 && (shape->GetFlags() & 0x10000u) == 0) continue;
+      if (shape->GetOutline() != nullptr) AddPolygon(*shape->GetOutline(), toMil, out);
+      for (int32_t k = 0; k < shape->GetVoids().GetCount(); ++k)
+        if (shape->GetVoids().GetAt(k) != nullptr) AddPolygon(*shape->GetVoids().GetAt(k), toMil, out);
     } else if (std::string(what) == "silkscreen" && type == QE_TYPE_PCBSHAPE) {
       const auto* shape = static_cast<const qePcbShape*>(o);
       if (static_cast<uint32_t>(shape->GetLayer()) == kSilk && shape->GetOutline() != nullptr)
@@ -324,8 +345,8 @@ Measured Measure(const std::vector<Piece>& pieces, const Arc& arc) {
 
 }  // namespace
 
-// A 500-mil arc, routed, drawn and as a fill's edge, in mil and mm designs
-// and both ways round, through each writer and back.
+// A 500-mil arc, routed, drawn, and as the edge of a fill and of a cut-out,
+// in mil and mm designs and both ways round, through each writer and back.
 TEST(WriterArcs, EveryWriterKeepsTheArcWithinATenthOfAMil) {
   qeRegisterFontTextStroker();
   qeTest::MsgCapture quiet;
@@ -340,7 +361,7 @@ TEST(WriterArcs, EveryWriterKeepsTheArcWithinATenthOfAMil) {
         ArcBoard board(unit, arc);
         qeManagedBoard back;
         ASSERT_TRUE(writer.roundTrip(board.board, Scratch(label), back));
-        for (const char* what : {"route", "silkscreen", "fill"}) {
+        for (const char* what : {"route", "silkscreen", "fill", "cut-out"}) {
           SCOPED_TRACE(what);
           const Measured m = Measure(Collect(back.board, what), arc);
           EXPECT_GT(m.pieces, 0);
@@ -352,5 +373,5 @@ TEST(WriterArcs, EveryWriterKeepsTheArcWithinATenthOfAMil) {
       }
     }
   }
-  fs::remove_all(Scratch("").parent_path());
+  // fs::remove_all(Scratch("").parent_path());
 }
