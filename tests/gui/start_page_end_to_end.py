@@ -53,15 +53,6 @@ OPEN_FAULTS = {
     "last close brings it back": "the returning page's box shows unticked although the settings file holds it ticked",
 }
 
-# pixman's report of an invalid rectangle (three lines), seen in one run of
-# three on this package and by the user suite on the Gerber one: an open
-# fault of the program's painting, named here and printed, not counted.
-OPEN_STDERR = re.compile(r"\*\*\* BUG \*\*\*|pixman_region32_init_rect: Invalid rectangle|_pixman_log_error")
-# GTK's complaint that a scroll bar got less than its least size, which the
-# user suite lists too.
-OPEN_STDERR_GTK = re.compile(r"gtk_box_gadget_distribute")
-
-
 def share(pixels, colour):
     n = len(pixels) // 3
     return sum(1 for i in range(0, len(pixels), 3) if tuple(pixels[i:i + 3]) == colour) / max(1, n)
@@ -230,12 +221,7 @@ def main():
     finally:
         end_process(p.proc)
         for line in p.stderr_findings():
-            if OPEN_STDERR.search(line):
-                print("stderr OPEN FAULT (pixman's invalid rectangle): %s" % line)
-            elif OPEN_STDERR_GTK.search(line):
-                print("stderr OPEN FAULT (a scroll bar below GTK's least size): %s" % line)
-            else:
-                failures.append("stderr: " + line)
+            failures.append("stderr: " + line)
         if wm is not None:
             wm.terminate()
             wm.wait()
