@@ -1362,12 +1362,19 @@ void qePcbWriterMBS::ConvertBoardShape(qePcbShape& shape) {
   f.number12 = 1;
   f.flag = true;
   f.text1 = f.text2 = f.text3 = "F";
+  // The vertex lines have no arcs: chords within the writers' tolerance (the
+  // outline is still in the board's unit), not the arcs' centres as corners.
+  qeContainerVector<qePoint> points;
+  int32_t count = 0;
+  qeFlattenArcsWithin(*outline, qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL), &points,
+                      count);
+  if (count == 0) return;
   // The closing vertex is left out; an outline given open keeps every corner.
-  const qePoint& first = outline->GetAt(0);
-  const qePoint& last = outline->GetAt(outline->GetCount() - 1);
+  const qePoint& first = points.GetAt(0);
+  const qePoint& last = points.GetAt(count - 1);
   const bool closed = std::fabs(first.x - last.x) <= kTolerance && std::fabs(first.y - last.y) <= kTolerance;
-  const int32_t corners = closed ? outline->GetCount() - 1 : outline->GetCount();
-  for (int32_t i = 0; i < corners; ++i) f.outline.push_back(outline->GetAt(i));
+  const int32_t corners = closed && count > 1 ? count - 1 : count;
+  for (int32_t i = 0; i < corners; ++i) f.outline.push_back(points.GetAt(i));
   f.vertexCount = corners;
   store.fills.push_back(std::move(f));
 }

@@ -452,8 +452,8 @@ bool qePcbWriterMBS::WriteNetFill(std::string& out, const qeNetFill& original, c
   if (source != QE_WRITER_BOARDSTATION) {
     qeContainerVector<qePoint> points;
     int32_t count = 0;
-    qeFlattenArcsWithin(*given, qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL), &points,
-                        count);
+    // The fill is the millimetre copy, whatever the board's unit.
+    qeFlattenArcsWithin(*given, qeWriterArcTolerance(QE_UNIT_MM), &points, count);
     outline.AppendPoints(points, count);
   } else {
     outline.InsertPolygonAt(0, *given);
@@ -572,7 +572,8 @@ bool qePcbWriterMBS::BuildFillOutlines(const qeNetShape& shape, double pen, int3
   const int32_t n = segments > 0 ? segments : 32;
   // The outline's arcs become chords within the writers' tolerance (count
   // 0), or as many per circle as a fill that names its own resolution asks.
-  const double tolerance = qeWriterArcTolerance(pBoard != nullptr ? pBoard->GetUnit() : QE_UNIT_MIL);
+  // The shape is in millimetres (the fill's copy), whatever the board's unit.
+  const double tolerance = qeWriterArcTolerance(QE_UNIT_MM);
   auto flat = [tolerance](const qePolygon& source, int32_t count, qePolygon& out) {
     qeContainerVector<qePoint> points;
     int32_t made = 0;
