@@ -94,9 +94,14 @@ def print_to_pdf(session, package, pdf):
         if main is None or tip is None:
             print("the program showed no loaded design")
             return False
-        # The tip window stays; the main window is raised over it once the
-        # first paints are through.
+        # The tip is centred on the screen, over the Print page's controls:
+        # it goes with Esc, as a user sends it away, once the first paints
+        # are through.
         time.sleep(2)
+        session.xdotool("windowactivate", "--sync", tip, "key", "Escape")
+        deadline = time.time() + 10
+        while session.xdotool("search", "--onlyvisible", "--name", "Tip of the day") and time.time() < deadline:
+            time.sleep(0.5)
         session.xdotool("windowactivate", "--sync", main)
         session.xdotool("mousemove", "--window", main, str(VIEW_MARGIN[0]), str(VIEW_MARGIN[1]), "click", "1")
         time.sleep(1)
