@@ -683,13 +683,30 @@ void PlaceStatusPictures(wxStatusBar* sb) {
   }
 }
 
+// GTK's status bar repaints a field whose text changed through a region of
+// the field's rectangle less its borders. Before the frame first lays the bar
+// out it is a pixel or two high, that rectangle has a negative height, and
+// cairo reports an invalid rectangle on stderr; such a field is not on the
+// screen, and the whole bar is painted once it has its size.
+class FieldStatusBar : public wxStatusBar {
+ public:
+  using wxStatusBar::wxStatusBar;
+
+ protected:
+  void DoUpdateStatusText(int number) override {
+    wxRect field;
+    if (GetFieldRect(number, field) && field.width > 0 && field.height > 0) wxStatusBar::DoUpdateStatusText(number);
+  }
+};
+
 // The frame's status bar; a click names the element under it.
 void WxPresenter::BuildStatusBar(ui::Widget* w, Node& n, Node* pn) {
   const WindowHandle h = w->Handle();
   auto kit = [h]() { return ui::Widget::FromHandle(h); };
   auto* f = dynamic_cast<wxFrame*>(pn->win);
   if (!f) return;
-  wxStatusBar* sb = f->CreateStatusBar(1, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+  wxStatusBar* sb = new FieldStatusBar(f, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+  f->SetStatusBar(sb);
   n.win = sb;
   // The fields move when the frame is resized; their pictures move with them.
   sb->Bind(wxEVT_SIZE, [sb](wxSizeEvent& e) {
@@ -755,6 +772,7 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
       }
     }
   }
+  if (show && !win->IsShown()) n.mappedAt = {};
   if (win->IsShown() != show) win->Show(show);
   m.placeTops = true;
   if (w->Prop("waitcursor") == "1")

@@ -326,14 +326,38 @@ void WxPresenter::Sync() {
     for (auto& [h, n] : m.nodes) {
       if (!n.topLevel || !n.win || !n.win->IsShown()) continue;
       GdkWindow* gdk = n.win->GetHandle() ? gtk_widget_get_window(n.win->GetHandle()) : nullptr;
-      if (!gdk || !gdk_window_is_viewable(gdk)) {
+      // Viewable as soon as GTK asked for the map; placed once the map
+      // came back from the screen, and a window manager's placing with it.
+      if (!gdk || !gdk_window_is_viewable(gdk) || (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN) != 0) {
         waiting = true;
         continue;
       }
       int x = 0, y = 0;
-      gdk_window_get_origin(gdk, &x, &y);
       wxPoint want = n.win->GetPosition();
-      if (x != want.x || y != want.y) gtk_window_move(GTK_WINDOW(n.win->GetHandle()), want.x, want.y);
+      // A dialog goes where the program put it. A window manager that
+      // missed the place asked before the map (seen under load) puts it by
+      // its own rule, in the screen's corner, and wx then takes that place
+      // as the window's own. So for a moment after its map the window is
+      // held to the kit's place (its frame's corner where the kit asked
+      // for it; GTK may drop a move that comes in the same turn as the
+      // map's own configure). Later the user may move it.
+      ui::Widget* kit = ui::Widget::FromHandle(h);
+      bool holding = false;
+      const auto now = std::chrono::steady_clock::now();
+      if (n.mappedAt == std::chrono::steady_clock::time_point{}) n.mappedAt = now;
+      if (n.cls != "MainFrame" && now - n.mappedAt < std::chrono::milliseconds(1500) && kit != nullptr &&
+          kit->Rect().right > kit->Rect().left && kit->Prop("show") != "maximized") {
+        gdk_window_get_root_origin(gdk, &x, &y);
+        want = wxPoint(kit->Rect().left, kit->Rect().top);
+        waiting = holding = true;
+      } else {
+        gdk_window_get_origin(gdk, &x, &y);
+      }
+      if (x == want.x && y == want.y) continue;
+      if (holding)
+        gdk_window_move(gdk, want.x, want.y);
+      else
+        gtk_window_move(GTK_WINDOW(n.win->GetHandle()), want.x, want.y);
     }
     m.placeTops = waiting;
   }

@@ -180,6 +180,8 @@ struct WxPresenter::Node {
   bool built = false;
   bool placed = false;  // the model's rectangle places it in its parent
   bool topLevel = false;
+  // When the window last came on the screen (zero while it is hidden).
+  std::chrono::steady_clock::time_point mappedAt;
   std::string signature;  // the structure last built (ribbon, grid, lists)
   int64_t builds = 0;     // how often the ribbon's pages were built
   // The picture version each palette gallery shows (a gallery refreshes its

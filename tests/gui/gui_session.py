@@ -94,3 +94,39 @@ class Session:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
             pass
+
+    def origin(self, window):
+        """The window's place on the screen (its client area's corner)."""
+        shell = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in shell.splitlines() if "=" in line)
+        return int(values.get("X", 0)), int(values.get("Y", 0))
+
+    def grab(self, rect):
+        """The screen's pixels in rect (x, y, width, height), as RGB bytes."""
+        x, y, w, h = rect
+        try:
+            return subprocess.run(["import", "-silent", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                                   "-depth", "8", "rgb:-"], env=self.env(), capture_output=True,
+                                  timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            return b""
+
+    def wait_until(self, done, seconds=60, pause=0.2):
+        """Polls done() until it is true or the time is up; its last value."""
+        deadline = time.time() + seconds
+        while True:
+            value = done()
+            if value or time.time() > deadline:
+                return value
+            time.sleep(pause)
+
+    def settled(self, rect, seconds=60):
+        """The pixels of rect once two grabs a moment apart agree."""
+        last = [self.grab(rect)]
+
+        def same():
+            now = self.grab(rect)
+            agreed = now == last[0] and now
+            last[0] = now
+            return agreed
+        return self.wait_until(same, seconds, 0.3)

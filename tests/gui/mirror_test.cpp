@@ -7,6 +7,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
 #include <atomic>
 #include <thread>
 
@@ -175,6 +177,30 @@ TEST_F(GuiTest, DialogControlsMirrorTheModelAfterScriptedChanges) {
   EXPECT_EQ(seen["cell.0.0"], "VCC");
   EXPECT_EQ(seen["cell.0.1"], "40");
   EXPECT_EQ(seen["sel"], "0");
+}
+
+// A window manager that misses the place a dialog asked for before its map
+// puts it by its own rule, in the screen's corner, and wx takes that place as
+// the window's own. Here the misplacing comes from GTK's own move at the map:
+// the dialog still ends where the kit put it.
+TEST_F(GuiTest, ADialogMisplacedAtItsMapGoesWhereTheKitPutsIt) {
+  ControlsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  dlg.Window()->Show(true);
+  presenter->Sync();
+  wxWindow* win = presenter->WindowOf(dlg.Window()->Handle());
+  ASSERT_NE(win, nullptr);
+  gdk_window_move(gtk_widget_get_window(win->GetHandle()), 0, 0);
+  const plat::WindowRect want = dlg.Window()->Rect();
+  ASSERT_GT(want.left, 0);
+  auto origin = [&] {
+    wxPoint at(-1, -1);
+    GdkWindow* gdk = gtk_widget_get_window(win->GetHandle());
+    if (gdk != nullptr && gdk_window_is_viewable(gdk)) gdk_window_get_root_origin(gdk, &at.x, &at.y);
+    return at;
+  };
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return origin() == wxPoint(want.left, want.top); }, 10000))
+      << origin().x << "," << origin().y;
 }
 
 // The keyboard focus follows the kit both ways: the kit's SetFocus moves

@@ -94,19 +94,29 @@ def print_to_pdf(session, package, pdf):
         if main is None or tip is None:
             print("the program showed no loaded design")
             return False
-        # The tip window stays; the main window is raised over it once the
-        # first paints are through.
-        time.sleep(2)
+        # The tip window stays; the main window is raised over it once its
+        # first paints are through and its picture has settled.
+        x, y = session.origin(main)
+        page = (x, y, 1600 - x, 1000 - y)
+        session.settled(page)
         session.xdotool("windowactivate", "--sync", main)
         session.xdotool("mousemove", "--window", main, str(VIEW_MARGIN[0]), str(VIEW_MARGIN[1]), "click", "1")
-        time.sleep(1)
-        session.xdotool("key", "ctrl+p")
-        time.sleep(3)
-        for item in (PAGE_NAME_BOX, PRINT_BUTTON):
-            session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + item[0]), str(PAGE_ORIGIN[1] + item[1]),
-                            "click", "1")
-            time.sleep(1)
-        chooser = session.wait_window("Print to File", 20)
+        session.settled(page)
+        # Ctrl+P in the view opens the Print page over it; each click on the
+        # page shows its effect before the next one.
+        for key_or_item in ("ctrl+p", PAGE_NAME_BOX, PRINT_BUTTON):
+            before = session.settled(page)
+            if key_or_item == "ctrl+p":
+                session.xdotool("key", "ctrl+p")
+            else:
+                session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + key_or_item[0]),
+                                str(PAGE_ORIGIN[1] + key_or_item[1]), "click", "1")
+            if key_or_item == PRINT_BUTTON:
+                break
+            if not session.wait_until(lambda: session.grab(page) != before):
+                print("nothing changed on the screen after %s" % (key_or_item,))
+                return False
+        chooser = session.wait_window("Print to File", 60)
         if chooser is None:
             session.screenshot(os.path.join(os.path.dirname(pdf), "no_file_dialog.png"))
             print("the PDF printer asked for no file")

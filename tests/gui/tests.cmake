@@ -37,8 +37,8 @@ if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
 endif()
 # The start page with "Do not show page on startup" ticked: a package
 # started under openbox shows no page, a real click closing the last
-# document brings it back with the box ticked, and a click on the box
-# unticks it in the settings file.
+# document brings it back with the box as the settings in force have it,
+# and clicks on the box tick and untick it in the settings file.
 if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   add_test(NAME gui_start_page_end_to_end
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/start_page_end_to_end.py
