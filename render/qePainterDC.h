@@ -195,6 +195,14 @@ class qePainterDC {
   // only), clipped in double to a square around the bitmap, then filled
   // like the integer form.
   void FillPolygon(const qeContainerVector<qePoint>& points, int32_t count);
+  // Every pixel whose centre lies within `radius` of the segment from
+  // (x1, y1) to (x2, y2), pixel coordinates in double (a disc when the ends
+  // coincide): a stroke as wide as it is on film, not shifted by the
+  // truncation of its ends, the same across as along. Row by row, each row
+  // one span.
+  void FillCapsule(double x1, double y1, double x2, double y2, double radius);
+  // Every pixel whose centre lies inside the rectangle, corners in double.
+  void FillRectByCentres(double x1, double y1, double x2, double y2);
 
   // Text through the reference engine. The font cache key is height and
   // angle (not the face): asking for the same height and angle keeps the

@@ -509,4 +509,62 @@ void qePainterDC::FillPolygon(const qeContainerVector<qePoint>& points, int32_t 
   FillPolygon(m_converted.data(), n, xmin, ymin, xmax, ymax);
 }
 
+// ------------------------------------------------------ pixel-centre fills
+
+namespace {
+
+// The first and the one past the last pixel whose centre lies in [lo, hi).
+void CentreRange(double lo, double hi, double limit, int32_t& first, int32_t& end) {
+  first = static_cast<int32_t>(std::clamp(std::ceil(lo - 0.5), 0.0, limit));
+  end = static_cast<int32_t>(std::clamp(std::ceil(hi - 0.5), 0.0, limit));
+}
+
+}  // namespace
+
+void qePainterDC::FillCapsule(double x1, double y1, double x2, double y2, double radius) {
+  if (!HasPixels() || !(radius > 0) || !std::isfinite(x1 + y1 + x2 + y2 + radius)) return;
+  int32_t row, rowEnd;
+  CentreRange(std::min(y1, y2) - radius, std::max(y1, y2) + radius, m_height, row, rowEnd);
+  const double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
+  // The unit normal and the band's four corners: the capsule is the band
+  // with a disc at each end, and on each row the union of the three
+  // intervals (the capsule is convex).
+  const double nx = length > 0 ? -dy / length * radius : 0, ny = length > 0 ? dx / length * radius : 0;
+  const double ends[2][2] = {{x1, y1}, {x2, y2}};
+  const double band[4][2] = {{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
+  for (; row < rowEnd; ++row) {
+    const double y = row + 0.5;
+    double lo = INFINITY, hi = -INFINITY;
+    for (const double* c : ends) {
+      const double d = y - c[1];
+      if (std::fabs(d) > radius) continue;
+      const double h = std::sqrt(radius * radius - d * d);
+      lo = std::min(lo, c[0] - h);
+      hi = std::max(hi, c[0] + h);
+    }
+    if (length > 0) {
+      for (int k = 0; k < 4; ++k) {
+        const double* a = band[k];
+        const double* b = band[(k + 1) % 4];
+        if ((a[1] - y) * (b[1] - y) > 0 || a[1] == b[1]) continue;
+        const double x = a[0] + (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    if (!(lo < hi)) continue;
+    int32_t first, end;
+    CentreRange(lo, hi, m_width, first, end);
+    XSpan(row, first, end, SpanMode::kBlend);
+  }
+}
+
+void qePainterDC::FillRectByCentres(double x1, double y1, double x2, double y2) {
+  if (!HasPixels() || !std::isfinite(x1 + y1 + x2 + y2)) return;
+  int32_t row, rowEnd, first, end;
+  CentreRange(std::min(y1, y2), std::max(y1, y2), m_height, row, rowEnd);
+  CentreRange(std::min(x1, x2), std::max(x1, x2), m_width, first, end);
+  for (; row < rowEnd; ++row) XSpan(row, first, end, SpanMode::kBlend);
+}
+
 }  // namespace qeLibrary

@@ -415,7 +415,8 @@ class qeRenderer {
                 const qeTransform& T);
   // The lines of a thermal tie in the painter's current colour.
   void DrawLineSet(const qeNetTie& tie, int lineType, const qeTransform& T);
-  // A Gerber draw.
+  // A Gerber draw. A round aperture's stroke drawn filled and a pixel or
+  // more wide covers the pixels whose centres it covers on film.
   void DrawGerberLine(const qeGbrLine& line, int lineType, const qeColor& color,
                       const qeTransform& T);
   // A Gerber flash by its aperture's kind; nothing without an aperture or
@@ -633,9 +634,10 @@ class qeRenderer {
   void XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, double y2, double width, int lineType,
                                    const qeTransform& T, const qeRect& clip, bool roundFirst);
   // The clipped line's pixel ends (x1, y1, x2, y2, truncated) and half-width
-  // for the painter; false when nothing is drawn.
+  // for the painter, or with `exact` both as they map, untruncated; false
+  // when nothing is drawn.
   bool XMapClippedLine(double x1, double y1, double x2, double y2, double width, const qeTransform& T,
-                       const qeRect& clip, double line[5]);
+                       const qeRect& clip, double line[5], bool exact = false);
   // DrawClippedLine with round ends for each segment of the `count` points
   // from `first` whose box overlaps the clip strictly, as a path of filled
   // or outline type draws them.

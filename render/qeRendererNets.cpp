@@ -62,6 +62,10 @@ bool NetLabelsShown(const qeDisplayDB* display) {
          display->GetOption(QE_OPT_NET_LABEL_KIND) == 0;
 }
 
+// A disc of this radius in pixels covers the centre of at least one pixel
+// wherever it lies: the smallest a flash is drawn, so that no pad vanishes.
+constexpr double kLeastFlashRadius = 0.7072;
+
 }  // namespace
 
 int32_t qeRenderer::XPixelSize(const qeTransform& T, double length) {
@@ -219,16 +223,31 @@ void qeRenderer::DrawGerberLine(const qeGbrLine& line, int lineType, const qeCol
   if (m_painter == nullptr) return;
   if (XDrawTiny(line.GetBoundBox(), line.start, color, T)) return;
   SetPainterColor(color);
+  // The photoplotter's picture: a round aperture swept along the draw. Its
+  // pixels are those whose centres the stroke covers, so that a stroke of
+  // 2.7 pixels is 2 or 3 wide as the film would have it, across as along,
+  // and not moved half a pixel by truncated ends.
+  const bool film = line.style == QE_END_ROUND && lineType == QE_LINE_FILLED && T.GetScaleX() * line.width >= 1;
   if (line.start.x == line.end.x && line.start.y == line.end.y) {
     // A draw that ends where it starts is a dot of the round aperture.
     if (line.style != QE_END_ROUND || !(line.width > 0)) return;
     qePoint c(line.start.x, line.start.y, 0, line.width / 2);
     T.TransformPoint(c);
-    m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), lineType != QE_LINE_OUTLINE && lineType != QE_LINE_CENTER);
+    if (film)
+      m_painter->FillCapsule(c.x, c.y, c.x, c.y, std::fabs(c.r));
+    else
+      m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), lineType != QE_LINE_OUTLINE && lineType != QE_LINE_CENTER);
     return;
   }
-  DrawClippedLine(line.start.x, line.start.y, line.end.x, line.end.y, line.width, lineType, T,
-                  XWorldRectOf(T), line.style);
+  if (!film) {
+    DrawClippedLine(line.start.x, line.start.y, line.end.x, line.end.y, line.width, lineType, T, XWorldRectOf(T),
+                    line.style);
+    return;
+  }
+  double mapped[5];
+  if (XMapClippedLine(line.start.x, line.start.y, line.end.x, line.end.y, line.width, T, XWorldRectOf(T), mapped,
+                      true))
+    m_painter->FillCapsule(mapped[0], mapped[1], mapped[2], mapped[3], mapped[4]);
 }
 
 void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineType,
@@ -243,7 +262,12 @@ void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineT
     SetPainterColor(color);
     qePoint c = P;
     m_toPixel.TransformPoint(c);
-    m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), F);
+    // As the round aperture's draws: the pixels whose centres the disc
+    // covers, and at least the one nearest its centre.
+    if (F)
+      m_painter->FillCapsule(c.x, c.y, c.x, c.y, std::max(std::fabs(c.r), kLeastFlashRadius));
+    else
+      m_painter->DrawCircle(c.x, c.y, std::fabs(c.r), F);
   } else if (flash.IsRectangle()) {
     SetPainterColor(color);
     const double hw = aperture->sizeX / 2;
@@ -254,20 +278,35 @@ void qeRenderer::DrawGerberFlash(const qeGbrShape& flash, bool filled, int lineT
       qePoint b(rect.x2, rect.y2);
       m_toPixel.TransformPoint(a);
       m_toPixel.TransformPoint(b);
-      // The pixels a polygon of the same rectangle fills: its last row and
-      // column are not painted, so a flash w pixels wide paints w, as its
-      // drawn neighbours do (FillRect counts both corners). One pixel at
-      // least, so that no pad vanishes.
-      const int32_t x1 = qePainterDC::ToPixel(std::min(a.x, b.x));
-      const int32_t y1 = qePainterDC::ToPixel(std::min(a.y, b.y));
-      const int32_t x2 = qePainterDC::ToPixel(std::max(a.x, b.x));
-      const int32_t y2 = qePainterDC::ToPixel(std::max(a.y, b.y));
-      m_painter->FillRect(x1, y1, std::max(x1, x2 - 1), std::max(y1, y2 - 1));
+      // The pixels whose centres the pad covers, as the draws beside it; a
+      // pad narrower than that on either axis keeps the pixel row or column
+      // its middle falls in, so that no pad vanishes.
+      double x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y), x2 = std::max(a.x, b.x), y2 = std::max(a.y, b.y);
+      if (std::ceil(x1 - 0.5) >= std::ceil(x2 - 0.5)) x1 = std::floor((x1 + x2) / 2), x2 = x1 + 1;
+      if (std::ceil(y1 - 0.5) >= std::ceil(y2 - 0.5)) y1 = std::floor((y1 + y2) / 2), y2 = y1 + 1;
+      m_painter->FillRectByCentres(x1, y1, x2, y2);
     } else {
       DrawRectOutline(rect, 0);
     }
   } else if (flash.IsObround()) {
-    DrawGfxShape(flash, F, lineType, color, color, T);
+    // An obround is a round aperture's stroke across its long side: drawn
+    // filled, its pixels are the stroke's, when the outline lies along the
+    // axes as the aperture does.
+    const qeRect box = outline->GetBounds();
+    const double w = box.GetWidth(), h = box.GetHeight(), r = std::min(w, h) / 2;
+    const bool alongAxes = std::fabs(std::max(w, h) - std::max(aperture->sizeX, aperture->sizeY)) < 1e-6 * (w + h) &&
+                           std::fabs(2 * r - std::min(aperture->sizeX, aperture->sizeY)) < 1e-6 * (w + h);
+    if (F && alongAxes) {
+      SetPainterColor(color);
+      const double cx = (box.GetMinX() + box.GetMaxX()) / 2, cy = (box.GetMinY() + box.GetMaxY()) / 2;
+      qePoint a(w > h ? box.GetMinX() + r : cx, w > h ? cy : box.GetMinY() + r);
+      qePoint b(w > h ? box.GetMaxX() - r : cx, w > h ? cy : box.GetMaxY() - r);
+      T.TransformPoint(a);
+      T.TransformPoint(b);
+      m_painter->FillCapsule(a.x, a.y, b.x, b.y, std::max(T.GetScaleX() * r, kLeastFlashRadius));
+    } else {
+      DrawGfxShape(flash, F, lineType, color, color, T);
+    }
   } else if (flash.IsPolygon()) {
     const auto& shapes = aperture->shapes;
     bool clears = false;

@@ -356,7 +356,7 @@ void qeRenderer::XDrawClippedLineOneRoundEnd(double x1, double y1, double x2, do
 }
 
 bool qeRenderer::XMapClippedLine(double x1, double y1, double x2, double y2, double width,
-                                 const qeTransform& T, const qeRect& clip, double line[5]) {
+                                 const qeTransform& T, const qeRect& clip, double line[5], bool exact) {
   if (m_painter == nullptr || (x1 == x2 && y1 == y2)) return false;
   // An end or a width that is no finite number (damaged input) has no line.
   if (!std::isfinite(x1 + y1 + x2 + y2 + width)) return false;
@@ -368,6 +368,14 @@ bool qeRenderer::XMapClippedLine(double x1, double y1, double x2, double y2, dou
   } else if (!qeClipSegment(qeLine(x1, y1, x2, y2), clip.GetMinX(), clip.GetMaxX(),
                             clip.GetMinY(), clip.GetMaxY(), width, piece)) {
     return false;
+  }
+  if (exact) {
+    qePoint a(piece.start.x, piece.start.y), b(piece.end.x, piece.end.y);
+    T.TransformPoint(a);
+    T.TransformPoint(b);
+    line[0] = a.x, line[1] = a.y, line[2] = b.x, line[3] = b.y;
+    line[4] = sx * width * 0.5;
+    return true;
   }
   const Mapped a = MapPoint(T, piece.start.x, piece.start.y);
   const Mapped b = MapPoint(T, piece.end.x, piece.end.y);

@@ -1337,3 +1337,59 @@ TEST(PainterBitmap, ResetPainterMatchesANewOneOverRandomDrawing) {
     ASSERT_EQ(reused.GetCurrentStamp(), fresh.GetCurrentStamp());
   }
 }
+
+// The pixel-centre fills against the distance of each pixel's centre: a
+// capsule paints exactly the pixels whose centres lie within its radius of
+// its segment (centres within a hair of the edge may go either way), a
+// rectangle those whose centres lie inside it; both across as along, off
+// the pixel grid, partly outside the bitmap and as a dot.
+TEST(PainterShapes, CentreFillsPaintThePixelsWhoseCentresTheyCover) {
+  const struct {
+    double x1, y1, x2, y2, r;
+  } capsules[] = {
+      {3, 5, 12, 5, 1.33},          // a 2.66-pixel stroke across: 2 rows
+      {5.5, 2, 5.5, 14, 1.33},      // along, centred on a pixel: 3 columns
+      {2.2, 3.7, 15.1, 11.4, 1.6},  // slanting
+      {8.3, 7.9, 8.3, 7.9, 2.4},    // a dot
+      {8, 8, 8, 8, 0.7072},         // the least flash, on a pixel corner: 4 pixels
+      {-4, 6, 9, 20, 3},            // partly outside
+      {1, 1, 14.5, 1.2, 0.5},       // a stroke of one pixel
+  };
+  auto near = [](double d, double r) { return std::fabs(d - r) < 1e-9; };
+  for (const auto& k : capsules) {
+    SCOPED_TRACE(testing::Message() << k.x1 << "," << k.y1 << " " << k.x2 << "," << k.y2 << " r " << k.r);
+    Canvas c(16, 16);
+    c.dc.FillCapsule(k.x1, k.y1, k.x2, k.y2, k.r);
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const double px = x + 0.5, py = y + 0.5, dx = k.x2 - k.x1, dy = k.y2 - k.y1, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((px - k.x1) * dx + (py - k.y1) * dy) / l2, 0.0, 1.0) : 0;
+        const double d = std::hypot(px - (k.x1 + t * dx), py - (k.y1 + t * dy));
+        const bool on = c.dc.GetPixel(x, y) != 0;
+        painted += on;
+        if (!near(d, k.r)) {
+          EXPECT_EQ(on, d < k.r) << x << "," << y << " at " << d;
+        }
+      }
+    EXPECT_GT(painted, 0);
+  }
+  const struct {
+    double x1, y1, x2, y2;
+    int painted;
+  } rects[] = {
+      {2, 2, 6, 5, 12}, {2.4, 2.6, 6.4, 5.6, 12}, {6.2, 5.7, 2.1, 1.2, 20}, {-3, -3, 2, 30, 32}, {5.1, 5.1, 5.4, 5.4, 0},
+  };
+  for (const auto& k : rects) {
+    Canvas c(16, 16);
+    c.dc.FillRectByCentres(k.x1, k.y1, k.x2, k.y2);
+    EXPECT_EQ(CountPainted(c.dc), k.painted) << k.x1 << "," << k.y1 << " " << k.x2 << "," << k.y2;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const bool inside = px >= std::min(k.x1, k.x2) && px < std::max(k.x1, k.x2) && py >= std::min(k.y1, k.y2) &&
+                            py < std::max(k.y1, k.y2);
+        EXPECT_EQ(c.dc.GetPixel(x, y) != 0, inside) << x << "," << y;
+      }
+  }
+}

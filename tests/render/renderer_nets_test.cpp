@@ -313,3 +313,114 @@ TEST(RendererNets, RectangularFlashOutlineIsFourOnePixelLines) {
     EXPECT_EQ(scene.Picture(), c.picture);
   }
 }
+
+// Gerber strokes of a round aperture and round and obround flashes, drawn
+// filled, paint the pixels whose centres they cover (the picture on film):
+// a 2.66-pixel stroke is 2 or 3 pixels wide as it lies, the same across as
+// along (the thick line of half-width 1 painted one row across and two
+// columns along), and not moved up and left by truncated ends; a flash
+// under a pixel keeps the pixels nearest its centre. (Pictures: pixel y is
+// 8 less the design y.)
+TEST(RendererNets, GerberStrokesAndFlashesPaintThePixelsTheirFilmCovers) {
+  struct Case {
+    const char* name;
+    qePoint start, end;  // a draw; a flash when `kind` is set
+    double width;
+    int32_t kind;
+    double sizeX, sizeY;
+    const char* picture;
+  } cases[] = {
+      {"across, round ends reaching out of the picture", {1.2, 4.4}, {8.8, 4.4}, 2.66, 0, 0, 0,
+       "..........\n"
+       "..........\n"
+       "##########\n"
+       "##########\n"
+       "##########\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"},
+      {"across, between pixel centres", {2.5, 4}, {7.5, 4}, 2.66, 0, 0, 0,
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       ".########.\n"
+       ".########.\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"},
+      {"along, a pixel centre on its middle", {4.5, 0.8}, {4.5, 7.2}, 2.66, 0, 0, 0,
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"
+       "...###....\n"},
+      {"a dot of the aperture", {4.9, 3.9}, {4.9, 3.9}, 3.2, 0, 0, 0,
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "...###....\n"
+       "...###....\n"
+       "....##....\n"
+       "..........\n"
+       "..........\n"},
+      {"circle flash", {4.9, 3.9}, {}, 0, qeGbrAperture::KIND_CIRCLE, 3.2, 3.2,
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "...###....\n"
+       "...###....\n"
+       "....##....\n"
+       "..........\n"
+       "..........\n"},
+      {"circle flash under a pixel", {5, 4}, {}, 0, qeGbrAperture::KIND_CIRCLE, 0.3, 0.3,
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "....##....\n"
+       "....##....\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"},
+      {"obround flash", {5, 4.5}, {}, 0, qeGbrAperture::KIND_OBROUND, 7, 2,
+       "..........\n"
+       "..........\n"
+       "..#####...\n"
+       ".#######..\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"
+       "..........\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetScene scene(10, 8);
+    if (c.kind == 0) {
+      qeGbrLine draw;
+      draw.start = c.start;
+      draw.end = c.end;
+      draw.width = c.width;
+      draw.style = QE_END_ROUND;
+      draw.SetBoundBox(qeRect(std::min(c.start.x, c.end.x) - c.width / 2, std::min(c.start.y, c.end.y) - c.width / 2,
+                              std::max(c.start.x, c.end.x) + c.width / 2, std::max(c.start.y, c.end.y) + c.width / 2));
+      scene.state.DrawGerberLine(draw, QE_LINE_FILLED, kWhite, scene.T);
+    } else {
+      qeGbrAperture aperture;
+      aperture.kind = c.kind;
+      aperture.sizeX = c.sizeX;
+      aperture.sizeY = c.sizeY;
+      qeGbrShape flash;
+      flash.SetAperture(&aperture);
+      flash.SetOutline(Poly({{c.start.x, c.start.y, 0, c.sizeX / 2}}));
+      if (c.kind == qeGbrAperture::KIND_OBROUND)
+        flash.SetOutline(Poly({{c.start.x - c.sizeX / 2, c.start.y - c.sizeY / 2},
+                               {c.start.x + c.sizeX / 2, c.start.y - c.sizeY / 2},
+                               {c.start.x + c.sizeX / 2, c.start.y + c.sizeY / 2},
+                               {c.start.x - c.sizeX / 2, c.start.y + c.sizeY / 2}}));
+      scene.state.DrawGerberFlash(flash, true, QE_LINE_FILLED, kWhite, scene.T);
+    }
+    EXPECT_EQ(scene.Picture(), c.picture);
+  }
+}
