@@ -29,6 +29,13 @@ const char* ShowName(ShowMode m) {
   }
   return "shown";
 }
+
+// Whether the widget can be seen: it and every window it lies in are visible.
+bool Showing(const Widget& widget) {
+  for (const Widget* w = &widget; w != nullptr; w = w->Parent())
+    if (!w->Visible()) return false;
+  return true;
+}
 }  // namespace
 
 void RegisterRuntimeClass(const std::string& name, ClassFactory factory) {
@@ -69,7 +76,11 @@ bool Application::OnIdle(int32_t count) {
   idleCount_ = count;
   if (count == 1) {
     UpdatePass();
-    for (Widget* w : Widget::All()) w->Paint();
+    // Only what can be seen paints: the windows built at start for later
+    // (option pages, tool dialogs, the backstage) keep their invalid
+    // areas and paint at the first idle turn after they show.
+    for (Widget* w : Widget::All())
+      if (w->NeedsPaint() && Showing(*w)) w->Paint();
   }
   return false;
 }

@@ -47,6 +47,41 @@ TEST_F(Shell, CommandsGoToTheFirstTargetOfTheChain) {
   EXPECT_EQ(app->CommandChain(), (std::vector<CommandTarget*>{main.get(), app.get()}));
 }
 
+// The idle pass paints what can be seen: a window built for later (a
+// hidden dialog, a hidden page inside a shown one) keeps its invalid area
+// and paints at the first idle pass after it shows.
+TEST_F(Shell, IdlePaintsOnlyWhatShowsAndAHiddenWindowOnceItShows) {
+  main->ShowState(ShowMode::Show);
+  Widget dialog("Dialog", nullptr, 0);  // top-level, hidden as made
+  Widget page("Page", main.get(), 1);
+  struct Case {
+    const char* name;
+    Widget* parent;
+    bool parentShown, shown, paints;
+  } const cases[] = {
+      {"shown in the shown frame", main.get(), true, true, true},
+      {"hidden in the shown frame", main.get(), true, false, false},
+      {"shown in a hidden dialog", &dialog, false, true, false},
+      {"shown on a hidden page", &page, false, true, false},
+      {"shown on a shown page", &page, true, true, true},
+  };
+  for (const Case& c : cases) {
+    c.parent->Show(c.parentShown);
+    Widget w("Static", c.parent, 2);
+    w.Show(c.shown);
+    w.Invalidate();
+    app->OnIdle(1);
+    EXPECT_EQ(w.PaintCount(), c.paints ? 1 : 0) << c.name;
+    EXPECT_EQ(w.NeedsPaint(), !c.paints) << c.name;
+    // Shown with everything around it, it paints at the next idle pass.
+    c.parent->Show(true);
+    w.Show(true);
+    app->OnIdle(1);
+    EXPECT_EQ(w.PaintCount(), 1) << c.name;
+    EXPECT_FALSE(w.NeedsPaint()) << c.name;
+  }
+}
+
 TEST_F(Shell, IdlePassAppliesUpdateStates) {
   tmpl->OpenDocument("/designs/a.brd");
   View* view = main->ActiveView();
