@@ -100,8 +100,16 @@ def print_to_pdf(session, package, pdf):
         x, y = session.origin(main)
         page = (x, y, 1600 - x, 1000 - y)
         session.settled(page)
-        session.xdotool("windowactivate", "--sync", tip, "key", "Escape")
-        if not session.wait_until(lambda: not session.xdotool("search", "--onlyvisible", "--name", "Tip of the day")):
+        # A key that comes before the tip has the keyboard goes elsewhere (a
+        # slow program, as under the sanitizers): like a user, press Esc
+        # again while the tip stays.
+        def tip_gone():
+            return not session.xdotool("search", "--onlyvisible", "--name", "Tip of the day")
+        for _ in range(12):
+            session.xdotool("windowactivate", "--sync", tip, "key", "Escape")
+            if session.wait_until(tip_gone, 5):
+                break
+        else:
             print("the tip of the day stayed after Esc")
             return False
         session.xdotool("windowactivate", "--sync", main)
