@@ -26,13 +26,13 @@ Arguments: the norvane program, the source folder, a scratch folder.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from user_end_to_end import (BAD_STDERR, StepFailed, end_process, grab, run, start_window_manager,  # noqa: E402
-                             viewable_windows, wait_for, window_info, xdo)
+import user_end_to_end  # noqa: E402
+from user_end_to_end import (StepFailed, end_process, grab, run, start_window_manager, viewable_windows,  # noqa: E402
+                             wait_for, window_info)
 
 # Places relative to the main window's client area (1920 x 1080 screen,
 # window maximised by openbox).
@@ -56,55 +56,15 @@ def ticked(pixels):
     return blue >= len(pixels) // 3 // 4
 
 
-class Program:
+class Program(user_end_to_end.Program):
+    """The user suite's program, started with the user's settings file from
+    an earlier session: the box ticked."""
+
     def __init__(self, package, work):
-        self.work = work
-        self.steps = os.path.join(work, "steps")
-        os.makedirs(self.steps, exist_ok=True)
-        self.count = 0
-        home = os.path.join(work, "home")
-        tmp = os.path.join(work, "tmp")
-        for d in (home, tmp):
-            shutil.rmtree(d, ignore_errors=True)
-            os.makedirs(d)
-        # The program's own folder in the temporary folder holds its
-        # settings file: the user ticked the box in an earlier session.
-        own = os.path.join(tmp, "norvane")
-        os.makedirs(own, mode=0o700)
-        self.settings = os.path.join(own, "norvane.ini")
-        with open(self.settings, "w") as f:
-            f.write("[GENERAL]\nDONOTSHOWSTARTPAGE=1\n")
-        self.log = os.path.join(own, "norvane.log")
-        self.stderr_path = os.path.join(work, "program.stderr")
-        env = dict(os.environ, HOME=home, TMPDIR=tmp, NO_AT_BRIDGE="1")
-        env.pop("NORVANE_SCREENSHOT", None)
-        self.err = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen([package], env=env, stdout=subprocess.DEVNULL, stderr=self.err, cwd=tmp)
-        self.main = None
-        self.origin = (0, 0)
-
-    def rect(self, r):
-        return self.origin[0] + r[0], self.origin[1] + r[1], r[2], r[3]
-
-    def shot(self, step):
-        self.count += 1
-        path = os.path.join(self.steps, "%02d-%s.png" % (self.count, step))
-        run(["import", "-silent", "-window", "root", path])
-        return path
-
-    def click(self, point):
-        xdo("mousemove", "--sync", self.origin[0] + point[0], self.origin[1] + point[1])
-        xdo("click", 1)
+        super().__init__(package, work, "start", "[GENERAL]\nDONOTSHOWSTARTPAGE=1\n")
 
     def title(self):
         return run(["xdotool", "getwindowname", str(self.main)]).stdout.strip()
-
-    def log_text(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
 
     def page_shows(self):
         return share(grab(self.rect(PAGE_BAND)), BLUE) > 0.4 and share(grab(self.rect(PAGE_HEAD)), DARK) > 0.4
@@ -112,11 +72,6 @@ class Program:
     def settings_text(self):
         with open(self.settings, encoding="utf-8", errors="replace") as f:
             return f.read()
-
-    def stderr_findings(self):
-        self.err.flush()
-        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return [line.rstrip() for line in f if BAD_STDERR.search(line)]
 
 
 def step_start_without_page(p):

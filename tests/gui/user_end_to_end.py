@@ -253,7 +253,11 @@ def end_process(proc):
 
 
 class Program:
-    def __init__(self, package, work, name):
+    """A package started with a home and temporary folder of its own;
+    `settings`, when given, is the user's settings file from an earlier
+    session, written before the start."""
+
+    def __init__(self, package, work, name, settings=None):
         self.name = name
         self.work = work
         self.steps = os.path.join(work, "steps")
@@ -264,7 +268,13 @@ class Program:
         for d in (home, tmp):
             shutil.rmtree(d, ignore_errors=True)
             os.makedirs(d)
-        self.log = os.path.join(tmp, "norvane", "norvane.log")
+        own = os.path.join(tmp, "norvane")  # the program's own folder
+        self.settings = os.path.join(own, "norvane.ini")
+        if settings is not None:
+            os.makedirs(own, mode=0o700)
+            with open(self.settings, "w") as f:
+                f.write(settings)
+        self.log = os.path.join(own, "norvane.log")
         self.stderr_path = os.path.join(work, name + ".stderr")
         env = dict(os.environ, HOME=home, TMPDIR=tmp, NO_AT_BRIDGE="1")
         env.pop("NORVANE_SCREENSHOT", None)
