@@ -363,13 +363,14 @@ void WxPresenter::Sync() {
       // for it; GTK may drop a move that comes in the same turn as the
       // map's own configure). Later the user may move it.
       ui::Widget* kit = ui::Widget::FromHandle(h);
+      const WindowRect asked = kit != nullptr ? kit->Rect() : WindowRect{};
       bool holding = false;
       const auto now = std::chrono::steady_clock::now();
       if (n.mappedAt == std::chrono::steady_clock::time_point{}) n.mappedAt = now;
-      if (n.cls != "MainFrame" && now - n.mappedAt < std::chrono::milliseconds(1500) && kit != nullptr &&
-          kit->Rect().right > kit->Rect().left && kit->Prop("show") != "maximized") {
+      if (n.cls != "MainFrame" && now - n.mappedAt < std::chrono::milliseconds(1500) && asked.right > asked.left &&
+          kit->Prop("show") != "maximized") {
         gdk_window_get_root_origin(gdk, &x, &y);
-        want = wxPoint(kit->Rect().left, kit->Rect().top);
+        want = wxPoint(asked.left, asked.top);
         waiting = holding = true;
       } else {
         gdk_window_get_origin(gdk, &x, &y);
