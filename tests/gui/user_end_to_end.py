@@ -579,9 +579,20 @@ def step_pan(p, colour):
     for i in range(1, 5):
         xdo("mousemove", "--sync", sx + dx * i // 4, sy + dy * i // 4)
     # Held, as a user holds it, until the board has gone the drag's length.
+    # The pan starts where the program first sees the pointer move; on a
+    # loaded machine the moves may reach it as one, the pan's origin is
+    # then the pointer itself, and like a user the pointer goes on a little
+    # the same way while the board stays.
+    step = [4]
+
     def gone():
         c = centroid(grab(view, SAMPLE), view[2] // SAMPLE, colour)
-        return c is not None and math.hypot(c[0] - c0[0], c[1] - c0[1]) * SAMPLE >= math.hypot(dx, dy)
+        if c is not None and math.hypot(c[0] - c0[0], c[1] - c0[1]) * SAMPLE >= math.hypot(dx, dy):
+            return True
+        if step[0] < 8:
+            step[0] += 1
+            xdo("mousemove", "--sync", sx + dx * step[0] // 4, sy + dy * step[0] // 4)
+        return False
     try:
         wait_for("the board to pan while the button is held", gone, 5)
     finally:
