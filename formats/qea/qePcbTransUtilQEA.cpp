@@ -98,6 +98,22 @@ stNET_QEA* qePcbTransUtilQEA::NextNet() {
   return pNet;
 }
 
+stNET_QEA* qePcbTransUtilQEA::ReopenNet(int32_t index) {
+  if (index < 0 || index >= nets.GetCount()) return nullptr;
+  pNet = &nets.GetAt(index);
+  posTrace = pNet->traces.GetCount();
+  posFill = pNet->fills.GetCount();
+  posVia = pNet->vias.GetCount();
+  posTear = pNet->tears.GetCount();
+  posTie = pNet->ties.GetCount();
+  pTrace = nullptr;
+  pTear = nullptr;
+  IForgetContext(6);
+  IForgetContext(7);
+  IForgetContext(8);
+  return pNet;
+}
+
 stTRACE_QEA* qePcbTransUtilQEA::NextTrace() {
   if (pNet == nullptr) return nullptr;
   pTrace = NextRecord(pNet->traces, posTrace);
