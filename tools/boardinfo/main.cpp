@@ -49,6 +49,7 @@
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
+#include "platform/heap.h"
 
 using namespace qeLibrary;
 
@@ -263,6 +264,9 @@ bool WritePads(const qeLibBoard& board, const PadsOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A large job makes hundreds of thousands of objects: in huge pages they
+  // take a fault per 2 MiB instead of one per 4 KiB.
+  qeLibrary::plat::UseLargePagesForTheHeap();
   const char* program = argv[0];
   bool netlist = false;
   PadsOptions padsOut;
