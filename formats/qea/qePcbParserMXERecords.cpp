@@ -213,26 +213,6 @@ void qePcbParserMXE::ParseComp() {
   if (!CheckTokenCount(vecToken.GetCount(), 12, 16)) return;
   stCOMP_QEA* r = utilQEA.NextComp();
   if (r == nullptr) return;
-  if (bExportLayout) {
-    // Thirteen fields: no shape count and no edited flag; the angle of a
-    // mirrored component is the board's (see ParsePin).
-    SetText(r->strRefDes, 1);
-    SetText(r->strGeom, 2);
-    SetText(r->strPart, 3);
-    SetText(r->strValue, 4);
-    r->nX = Length(5);
-    r->nY = Length(6);
-    r->nLayer = Int(8);
-    r->nCntPin = Int(9);
-    r->nCntLabel = Int(10);
-    r->nCntShape = 0;
-    r->bPlaced = Bool(11);
-    r->bMirror = Bool(12);
-    r->bEdited = false;
-    r->bFixed = Bool(13);
-    r->nAngle = r->bMirror ? HalfTurn(Real(7)) : Real(7);
-    return;
-  }
   SetText(r->strRefDes, 1);
   SetText(r->strGeom, 2);
   SetText(r->strPart, 3);
@@ -241,6 +221,19 @@ void qePcbParserMXE::ParseComp() {
   r->nY = Length(6);
   r->nAngle = Real(7);
   r->nLayer = Int(8);
+  if (bExportLayout) {
+    // Thirteen fields: no shape count and no edited flag; the angle of a
+    // mirrored component is the board's (see ParsePin).
+    r->nCntPin = Int(9);
+    r->nCntLabel = Int(10);
+    r->nCntShape = 0;
+    r->bPlaced = Bool(11);
+    r->bMirror = Bool(12);
+    r->bEdited = false;
+    r->bFixed = Bool(13);
+    if (r->bMirror) r->nAngle = HalfTurn(r->nAngle);
+    return;
+  }
   r->nCntPin = Count(9);
   r->nCntLabel = Count(10);
   r->nCntShape = Count(11);

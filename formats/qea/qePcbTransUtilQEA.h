@@ -93,6 +93,8 @@ class qePcbTransUtilQEA {
 
  private:
   void IForgetContext(int context);
+  // Makes `net` current, its lists filled on after what they hold.
+  stNET_QEA* INetCurrent(stNET_QEA* net);
 
   stPADLIB_QEA* pPadLib = nullptr;
   stSTACKLIB_QEA* pStack = nullptr;
