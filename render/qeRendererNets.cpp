@@ -183,6 +183,15 @@ void qeRenderer::DrawFill(const qeNetFill& fill, bool filled, int lineType, cons
   for (const qeNetTie* tie : Items(fill.GetTies()))
     if (qeIsRectOverlapping(tie->GetBoundBox(), clip)) DrawLineSet(*tie, lineType, T);
   XDrawHatch(fill, lineType, color, T, clip);
+  // A pour that was never flooded (a PADS pour outline with no poured
+  // copper, as pcb-rnd writes its polygons) has nothing above to show: its
+  // outline is drawn as an edge, as the layout tool shows it, so the area is
+  // not lost from sight. It is not filled: the copper, its clearances and
+  // thermals are not in the file.
+  const qeNetHatch* hatch = fill.GetHatch();
+  const bool empty = fill.GetShapes().GetCount() == 0 && fill.GetTies().GetCount() == 0 &&
+                     (hatch == nullptr || (hatch->GetLines().GetCount() == 0 && hatch->GetShapes().GetCount() == 0));
+  if (empty) DrawGfxShape(fill, false, QE_LINE_CENTER, color, color, T);
 }
 
 void qeRenderer::XDrawHatch(const qeNetFill& fill, int lineType, const qeColor& color,

@@ -251,6 +251,29 @@ TEST(RendererNets, FillOutlineOptionAndBoardStationUnfilledShapes) {
   }
 }
 
+// A pour that was never flooded (its outline, no copper, ties or hatch)
+// shows its edge, never its inside; once it holds anything, the edge goes.
+TEST(RendererNets, UnfloodedPourShowsItsEdge) {
+  for (bool flooded : {false, true}) {
+    SCOPED_TRACE(flooded);
+    qeLibBoard board;
+    NetScene scene(20, 20);
+    scene.Begin(20, 20, &board);
+    auto fill = SquareFill(1);
+    fill->SetHatch(nullptr);
+    if (!flooded) {
+      auto empty = std::make_unique<qeNetFill>();
+      empty->SetOutline(fill->GetOutline()->Clone());
+      fill = std::move(empty);
+    }
+    scene.state.DrawFill(*fill, true, QE_LINE_FILLED, kWhite, scene.T);
+    const qePainterDC& dc = *scene.state.GetPainter();
+    EXPECT_EQ(dc.GetPixel(2, 10) != 0, !flooded);   // the pour's left edge
+    EXPECT_EQ(dc.GetPixel(10, 2) != 0, !flooded);   // a horizontal edge
+    EXPECT_EQ(dc.GetPixel(10, 10) != 0, flooded);   // inside: copper only when poured
+  }
+}
+
 // The outline is four one-pixel lines on the rectangle's edges; the filled
 // flash covers the pixels a polygon of the same rectangle fills (its last
 // row and column not), so a flash 6 x 4 pixels paints 6 x 4, not 7 x 5 as

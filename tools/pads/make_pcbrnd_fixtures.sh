@@ -29,3 +29,13 @@ test -s "$work/v2005.asc" && test -s "$work/v94.asc" || { cat "$work/make.log"; 
 cp "$work/v2005.asc" "$out/pcbrnd_v2005.asc"
 cp "$work/v94.asc" "$out/pcbrnd_v94.asc"
 echo "written: $out/pcbrnd_v2005.asc $out/pcbrnd_v94.asc"
+# gerbv's example board, all pours, when Debian's gerbv examples are there.
+hell=/usr/share/doc/gerbv/examples/hellboard/hellboard.pcb
+if [ -f "$hell" ]; then
+  cp "$hell" "$work/hellboard.pcb"
+  echo "SaveTo(LayoutAs, $work/hellboard.asc, pads)" > "$work/hell.act"
+  (cd "$work" && pcb-rnd --gui batch hellboard.pcb < hell.act > hell.log 2>&1) || true
+  test -s "$work/hellboard.asc" || { cat "$work/hell.log"; exit 1; }
+  cp "$work/hellboard.asc" "$out/pcbrnd_hellboard.asc"
+  echo "written: $out/pcbrnd_hellboard.asc"
+fi

@@ -699,6 +699,33 @@ TEST_F(PadsBind, PcbRndFingerPadsAreKeptAndThroughPinsReachTheBottom) {
   EXPECT_TRUE(at->HoldsLayer(4094));
 }
 
+// gerbv's example "hellboard" saved as PADS by pcb-rnd: its four copper
+// polygons come as pour outlines only, never flooded, on levels 1, 2, 3 and
+// 8 (the bottom), each the whole 4-inch board; pcb-rnd leaves out the vias
+// (they belong to no net) and announces 364 pieces of a drawing item it
+// does not write. The pours are read as outlines without copper, which the
+// view draws as their edges.
+TEST_F(PadsBind, PcbRndHellboardPoursAreOutlinesOnly) {
+  Whole w(PadsFixture("pcbrnd_hellboard.asc"));
+  ASSERT_FALSE(w.r.threw);
+  const double toMil = qeGetUnitFactor(w.board().GetUnit(), QE_UNIT_MIL);
+  std::vector<int32_t> layers;
+  for (const qeNetFill* fill : Children<qeNetFill>(w.board(), QE_TYPE_NETFILL)) {
+    layers.push_back(fill->GetLayer());
+    ASSERT_NE(fill->GetOutline(), nullptr);
+    const qeRect box = fill->GetOutline()->GetBounds();
+    EXPECT_NEAR(box.GetMinX() * toMil, 0, 0.01);
+    EXPECT_NEAR(box.GetMinY() * toMil, 0, 0.01);
+    EXPECT_NEAR(box.GetMaxX() * toMil, 4000, 0.01);
+    EXPECT_NEAR(box.GetMaxY() * toMil, 4000, 0.01);
+    EXPECT_EQ(fill->GetShapes().GetCount(), 0);
+    EXPECT_EQ(fill->GetHatch() == nullptr || fill->GetHatch()->GetLines().GetCount() == 0, true);
+  }
+  std::sort(layers.begin(), layers.end());
+  EXPECT_EQ(layers, std::vector<int32_t>({1, 2, 3, 4094}));
+  EXPECT_TRUE(Children<qeInstVia>(w.board(), QE_TYPE_INSTVIA).empty());
+}
+
 // ------------------------------------------------------------ drawing items
 
 TEST_F(PadsBind, DrawingAndCopperItems) {
