@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fonts/qeFontTextStroker.h"
@@ -16,6 +18,7 @@
 #include "formats/boardstation/qePcbWriterMBS.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "formats/framework/qeManagedBoard.h"
+#include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qea_support.h"
 #include "foundation/qeArchive.h"
@@ -1057,4 +1060,57 @@ TEST(MbsWriterConversion, EachFillNumbersItsOwnTies) {
   EXPECT_NE(traces.find("\r\nTTT 1 10000 2 2 0\r\nTTT 2 10000 3 3 0\r\n\r\n"), std::string::npos) << traces;
   EXPECT_NE(traces.find("TTI 0 0 1 "), std::string::npos);
   EXPECT_NE(traces.find("TTI 1000000 0 2 "), std::string::npos);
+}
+
+// Boards written by a third party (pcb-rnd's PADS saves) through the writer
+// and back: every part where it was, on its side and turned as it was, and
+// the board's box within the writer's step. The hellboard's box is set by
+// pours of width 0, which BoardStation gets with its 0.075 mm pen: the box
+// grows by half of it on every side.
+TEST(MbsWriterExport, ThirdPartyBoardsReadBackWhereTheyWere) {
+  qeRegisterFontTextStroker();
+  FixedTime time;
+  MbsSandbox box;
+  const double pen = 0.075 / 2 * qeGetUnitFactor(QE_UNIT_MM, QE_UNIT_MIL);
+  for (const auto& [name, grow] : {std::pair<const char*, double>{"pcbrnd_v94.asc", 0},
+                                   {"pcbrnd_v2005.asc", 0},
+                                   {"pcbrnd_hellboard.asc", pen}}) {
+    SCOPED_TRACE(name);
+    qeManagedBoard doc;
+    {
+      qePcbParserPAD reader(
+          qeFile((std::string(norvane_source_dir()) + "/tests/formats/pads/data/" + name).c_str()));
+      reader.Parse(&doc.board);
+    }
+    const std::string out = box.Path(name);
+    ASSERT_TRUE(ExportTo(doc.board, out));
+    qeManagedBoard back;
+    ReadMbs(out, back);
+    const double a2mil = qeGetUnitFactor(doc.board.GetUnit(), QE_UNIT_MIL);
+    const double b2mil = qeGetUnitFactor(back.board.GetUnit(), QE_UNIT_MIL);
+    auto parts = [](const qeManagedBoard& d, double toMil) {
+      std::map<std::string, std::vector<double>> out;
+      const auto& children = d.board.GetChildren();
+      for (int32_t i = 0; i < children.GetCount(); ++i) {
+        const auto* comp = dynamic_cast<const qeInstComp*>(children.GetAt(i));
+        if (comp == nullptr) continue;
+        out[static_cast<const char*>(comp->GetRefDes())] = {comp->GetOrigin().x * toMil, comp->GetOrigin().y * toMil,
+                                                             comp->GetAngle(), comp->IsMirrored() ? 1.0 : 0.0};
+      }
+      return out;
+    };
+    std::map<std::string, std::vector<double>> was = parts(doc, a2mil), is = parts(back, b2mil);
+    for (const auto& [ref, p] : was) {
+      SCOPED_TRACE(ref);
+      ASSERT_EQ(is.count(ref), 1u);
+      for (size_t k = 0; k < p.size(); ++k) EXPECT_NEAR(is[ref][k], p[k], 0.06) << k;
+    }
+    const stBoardSummary a = qeSummariseBoard(doc.board), b = qeSummariseBoard(back.board);
+    ASSERT_TRUE(a.hasBounds);
+    ASSERT_TRUE(b.hasBounds);
+    EXPECT_NEAR(b.minX * b2mil, a.minX * a2mil - grow, 0.06);
+    EXPECT_NEAR(b.minY * b2mil, a.minY * a2mil - grow, 0.06);
+    EXPECT_NEAR(b.maxX * b2mil, a.maxX * a2mil + grow, 0.06);
+    EXPECT_NEAR(b.maxY * b2mil, a.maxY * a2mil + grow, 0.06);
+  }
 }
