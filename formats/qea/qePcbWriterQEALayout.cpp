@@ -9,6 +9,7 @@
 #include "formats/qea/qePcbWriterQEA.h"
 #include "geometry/qeGfxLine.h"
 #include "geometry/qePolygon.h"
+#include "geometry/qePolygonOps.h"
 #include "geometry/qeTransform.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -128,6 +129,39 @@ bool qePcbWriterQEA::WriteShape(std::string& out, const qeGfxShape& shape, int32
   return true;
 }
 
+namespace {
+
+// Board outlines, place outlines, keep-ins and keep-outs: areas whose
+// edge is the outline's centre line, whatever width it is drawn with.
+bool IsBoundaryClass(uint32_t cls) {
+  return cls == 0x10001000u || cls == 0x1000D000u || (cls >= 0x10010000u && cls <= 0x1001F000u) ||
+         cls == 0x10021000u;
+}
+
+// Turns a closed outline drawn with a width into the filled band the
+// stroke covers; false (the shape untouched) for an open or degenerate one.
+bool StrokeToBand(qeGfxShape& shape) {
+  qePolygon* outline = shape.GetOutline();
+  if (outline == nullptr || !(outline->IsClosed() || outline->IsCircle())) return false;
+  const double half = shape.width / 2;
+  std::unique_ptr<qePolygon> source(outline->Clone()), outer(new qePolygon()), inner(new qePolygon());
+  if (qePolygonOperator::OffsetPolygon(source.get(), outer.get(), 0, half) == nullptr || outer->GetCount() < 3)
+    return false;
+  source.reset(outline->Clone());
+  const bool hole = qePolygonOperator::OffsetPolygon(source.get(), inner.get(), 0, -half) != nullptr &&
+                    inner->GetCount() >= 3;
+  outer->UpdateBounds();
+  shape.SetOutline(outer.release());
+  if (hole) {
+    inner->UpdateBounds();
+    shape.AddVoid(inner.release());
+  }
+  shape.width = 0;
+  return true;
+}
+
+}  // namespace
+
 bool qePcbWriterQEA::WriteCellShape(std::string& out, qePcbShape& shape) {
   int32_t layer = shape.GetLayer();
   bool filled = shape.filled != 0;
@@ -139,6 +173,13 @@ bool qePcbWriterQEA::WriteCellShape(std::string& out, qePcbShape& shape) {
     return false;
   if (filled || std::fabs(shape.width) <= kTolerance) return WriteShape(out, shape, layer, 1, filled);
   std::unique_ptr<qeGfxShape> solid(static_cast<const qeGfxShape&>(shape).Clone());
+  if (solid->kind == QE_SHAPE_FREE && !IsBoundaryClass(LayerClass(layer))) {
+    // A drawn outline: the band its stroke covers, the outline moved out
+    // and in by half the width. Written as the outline alone it read back
+    // as a solid area. An open line has no inside: it keeps its width.
+    if (!StrokeToBand(*solid)) return WriteShape(out, shape, layer, 1, false);
+    return WriteShape(out, *solid, layer, 1, true);
+  }
   solid->ConvertWidthToVoid();
   return WriteShape(out, *solid, layer, 1, true);
 }

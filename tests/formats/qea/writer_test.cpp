@@ -369,6 +369,60 @@ TEST(QeaWriter, RecordExamples) {
   EXPECT_EQ(label[2], "\"U*\"");
 }
 
+// Outlines drawn with a width, written and read back: a closed drawing
+// comes back as the band its stroke covers, an open line keeps its width,
+// and a boundary (the board outline) keeps its centre line.
+TEST(QeaWriter, StrokedOutlinesReadBackAsTheyWereDrawn) {
+  struct Case {
+    const char* name;
+    int32_t layer;
+    bool closed;
+    // Read back: filled, voids, outline box (x1, y1, x2, y2) and width.
+    bool filled;
+    int32_t voids;
+    std::vector<double> box;
+    double width;
+  } cases[] = {
+      {"closed silk outline", 0x10002001, true, true, 1, {0.5, 0.5, 6.5, 4.5}, 0},
+      {"open silk line", 0x10002001, false, false, 0, {1, 1, 6, 4}, 1},
+      {"board outline", 0x10001000, true, false, 0, {1, 1, 6, 4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBoard b;
+    auto* shape = new qePcbShape();
+    auto* polygon = new qePolygon();
+    std::vector<qePoint> points{qePoint(1, 1), qePoint(6, 1), qePoint(6, 4), qePoint(1, 4)};
+    if (c.closed) points.push_back(qePoint(1, 1));
+    for (const qePoint& p : points) polygon->AddPoint(p, true);
+    shape->SetOutline(polygon);
+    shape->SetLayer(c.layer);
+    shape->width = 1;
+    shape->filled = 0;
+    shape->XUpdateBoundBox();
+    b.board.AddChild(shape);
+    const std::string path = TempPath("stroked.qea");
+    std::ofstream(path, std::ios::binary) << Export(b.board, "stroked_written.qea");
+    qeTest::Board back;
+    qeTest::ReadInto(back, path);
+    const qePcbShape* found = nullptr;
+    // (The board's own outline runs from (-10, 0): not this one.)
+    for (const qePcbShape* s : back.Children<qePcbShape>(QE_TYPE_PCBSHAPE))
+      if (s->GetLayer() == c.layer && s->GetOutline() != nullptr && s->GetOutline()->GetBounds().GetMinX() > 0) found = s;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->filled != 0, c.filled);
+    EXPECT_EQ(found->GetVoids().GetCount(), c.voids);
+    const qeRect box = found->GetOutline()->GetBounds();
+    EXPECT_EQ(std::vector<double>({box.GetMinX(), box.GetMinY(), box.GetMaxX(), box.GetMaxY()}), c.box);
+    EXPECT_DOUBLE_EQ(found->width, c.width);
+    if (c.voids == 1) {
+      const qeRect hole = found->GetVoids().GetAt(0)->GetBounds();
+      EXPECT_EQ(std::vector<double>({hole.GetMinX(), hole.GetMinY(), hole.GetMaxX(), hole.GetMaxY()}),
+                std::vector<double>({1.5, 1.5, 5.5, 3.5}));
+    }
+  }
+}
+
 TEST(QeaWriter, PadsTextsShrinkToSeventyPercent) {
   SmallBoard b(0x40000);
   auto* text = new qePcbLabel();
