@@ -29,6 +29,7 @@
 #include "geometry/qeUnits.h"
 #include "gui/presenter.h"
 #include "model/qeLibBoard.h"
+#include "platform/heap.h"
 #include "platform/window.h"
 #include "render/qeDisplayDB.h"
 #include "view/qePCBView.h"
@@ -224,6 +225,9 @@ int RunWithoutWindow(uint32_t mode, int argc, char** argv) {
 wxIMPLEMENT_APP_NO_MAIN(NorvaneApp);
 
 int main(int argc, char** argv) {
+  // A board's objects and the screen's pixel buffers in huge pages: a start
+  // takes a few hundred faults instead of tens of thousands.
+  qeLibrary::plat::UseLargePagesForTheHeap();
   if (const uint32_t mode = WindowlessMode(argc, argv); mode != qeArgsEditor::MODE_NORMAL)
     return RunWithoutWindow(mode, argc, argv);
   return wxEntry(argc, argv);

@@ -34,7 +34,7 @@ checks=(
   "frame build-tsan/test_app --gtest_filter=FramePairPcbTest.*"
   # The design compare's worker: its tiles drawn on threads of their own while
   # the caller stops, joins and takes the result.
-  "compare build-tsan/test_ui --gtest_filter=DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing"
+  "compare build-tsan/test_ui --gtest_filter=DesignCompareRunner.*:DesignCompareEngine.TileSizeAndThreadsChangeNothing:DesignCompareEngine.WorkersDrawingAheadOfTheJoinGiveTheOneThreadResultsInOrder:DesignCompareEngine.AStopEndsTheRunEarly"
   # The find page's search worker: it queries the design and sends its rows
   # while the page fills its grid, starts again, and stops and joins it before
   # the view or a layer goes.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "foundation/qeMsg.h"
@@ -323,6 +327,95 @@ qeComparePCBResult* MakeResult(const Region& r, const std::vector<Run>& runs, co
   return result;
 }
 
+// One tile of a pair's grid and the cells its two sides cover.
+struct TileWork {
+  int32_t tx = 0, ty = 0, tw = 0, th = 0;
+  std::vector<uint8_t> cells;
+};
+
+TileWork TileAt(const Grid& g, int64_t index) {
+  TileWork t;
+  t.tx = static_cast<int32_t>(index % g.tilesX());
+  t.ty = static_cast<int32_t>(index / g.tilesX());
+  t.tw = std::min(g.tile, g.width - t.tx * g.tile);
+  t.th = std::min(g.tile, g.height - t.ty * g.tile);
+  return t;
+}
+
+void DrawTile(Worker& w, LayerSource& reference, LayerSource& comparison, const Grid& g, TileWork& t) {
+  t.cells.assign(static_cast<size_t>(t.tw) * t.th, 0);
+  DrawSide(w, 0, reference, g, t.tx, t.ty, t.tw, t.th, t.cells, 1);
+  DrawSide(w, 1, comparison, g, t.tx, t.ty, t.tw, t.th, t.cells, 2);
+}
+
+// Draws every tile of a pair and hands each to `join` on the calling
+// thread, in rows from the top. With more than one worker the workers draw
+// the tiles ahead while the calling thread joins the ones drawn, so the
+// joining, which must go in order, runs beside the drawing instead of after
+// it; a worker stays at most a few tiles ahead of the join, so the cells
+// waiting take a few tiles' memory whatever the board's size. The lock is
+// taken once per tile, never inside a tile's drawing or joining.
+void DrawAndJoinTiles(const Grid& g, std::vector<std::unique_ptr<Worker>>& workers, LayerSource& reference,
+                      LayerSource& comparison, const plat::StopToken& stop,
+                      const std::function<void(const TileWork&)>& join) {
+  const int64_t count = static_cast<int64_t>(g.tilesX()) * g.tilesY();
+  if (workers.size() == 1) {
+    for (int64_t i = 0; i < count && !stop.StopRequested(); ++i) {
+      TileWork tile = TileAt(g, i);
+      DrawTile(*workers[0], reference, comparison, g, tile);
+      join(tile);
+    }
+    return;
+  }
+  const int64_t ahead = 2 * static_cast<int64_t>(workers.size());
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::unique_ptr<TileWork>> drawn(static_cast<size_t>(count));
+  int64_t next = 0, joined = 0;
+  bool ending = false;
+  const auto work = [&](Worker& worker) {
+    for (;;) {
+      int64_t index = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return ending || next >= count || next < joined + ahead; });
+        if (ending || next >= count) return;
+        index = next++;
+      }
+      auto tile = std::make_unique<TileWork>(TileAt(g, index));
+      if (!stop.StopRequested()) DrawTile(worker, reference, comparison, g, *tile);
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        drawn[static_cast<size_t>(index)] = std::move(tile);
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> running;
+  for (auto& worker : workers) running.emplace_back(work, std::ref(*worker));
+  for (int64_t i = 0; i < count && !stop.StopRequested(); ++i) {
+    std::unique_ptr<TileWork> tile;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return drawn[static_cast<size_t>(i)] != nullptr; });
+      tile = std::move(drawn[static_cast<size_t>(i)]);
+    }
+    if (stop.StopRequested()) break;
+    join(*tile);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      joined = i + 1;
+    }
+    changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ending = true;
+  }
+  changed.notify_all();
+  for (std::thread& t : running) t.join();
+}
+
 qeRect Normalised(const qeRect& r) { return qeRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()); }
 
 }  // namespace
@@ -405,41 +498,28 @@ bool qeComparePCBEngine::Run(const stCompareRequest& request, qeComparePCBJob& j
     item->referenceLayer = pair.reference;
     item->comparisonLayer = pair.comparison;
     item->number = ++number;
-    LayerSource reference(request.reference, pair.reference, request.referenceDisplay.get());
-    LayerSource comparison(request.comparison, pair.comparison, request.comparisonDisplay.get());
-    Regions regions(g.width);
-    // A row of tiles is drawn a few tiles at a time, one tile per worker;
-    // the tiles are then read in order.
-    std::vector<std::vector<uint8_t>> cells(static_cast<size_t>(threads));
-    for (int32_t ty = 0; ty < g.tilesY() && !stop.StopRequested(); ++ty) {
-      const int32_t th = std::min(g.tile, g.height - ty * g.tile);
-      for (int32_t tx0 = 0; tx0 < g.tilesX() && !stop.StopRequested(); tx0 += threads) {
-        const int32_t n = std::min(threads, g.tilesX() - tx0);
-        auto draw = [&](int32_t i) {
-          const int32_t tx = tx0 + i;
-          const int32_t tw = std::min(g.tile, g.width - tx * g.tile);
-          std::vector<uint8_t>& out = cells[static_cast<size_t>(i)];
-          out.assign(static_cast<size_t>(tw) * th, 0);
-          DrawSide(*workers[static_cast<size_t>(i)], 0, reference, g, tx, ty, tw, th, out, 1);
-          DrawSide(*workers[static_cast<size_t>(i)], 1, comparison, g, tx, ty, tw, th, out, 2);
-        };
-        if (n == 1) {
-          draw(0);
-        } else {
-          std::vector<std::thread> running;
-          for (int32_t i = 1; i < n; ++i) running.emplace_back(draw, i);
-          draw(0);
-          for (std::thread& t : running) t.join();
-        }
-        for (int32_t i = 0; i < n; ++i) {
-          const int32_t tx = tx0 + i;
-          const int32_t tw = std::min(g.tile, g.width - tx * g.tile);
-          regions.AddTile(g, tx, ty, tw, th, cells[static_cast<size_t>(i)]);
-          ++done;
-        }
-        if (progress) progress(done, total);
-      }
+    // The two sides' settings and indexes are built side by side when
+    // there are workers to spare and the sides are two boards (one board's
+    // objects are not read by two threads while their boxes may be made).
+    std::optional<LayerSource> reference, comparison;
+    const auto makeComparison = [&] {
+      comparison.emplace(request.comparison, pair.comparison, request.comparisonDisplay.get());
+    };
+    if (threads > 1 && request.reference != request.comparison) {
+      std::thread other(makeComparison);
+      reference.emplace(request.reference, pair.reference, request.referenceDisplay.get());
+      other.join();
+    } else {
+      reference.emplace(request.reference, pair.reference, request.referenceDisplay.get());
+      makeComparison();
     }
+    Regions regions(g.width);
+    const auto join = [&](const TileWork& tile) {
+      regions.AddTile(g, tile.tx, tile.ty, tile.tw, tile.th, tile.cells);
+      ++done;
+      if (progress) progress(done, total);
+    };
+    DrawAndJoinTiles(g, workers, *reference, *comparison, stop, join);
     if (stop.StopRequested()) break;
     const std::vector<const Region*> found = regions.Kept(minCells);
     item->found = static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX));

@@ -9,10 +9,11 @@
 // becomes one result: the mean of its cell centres, its box, its area in
 // square millimetres and the rectangles that cover it.
 //
-// The area is drawn in square tiles, a few at a time on worker threads, and
-// the regions are joined across tile edges as the tiles are read row by row,
-// so the memory a run needs follows the tile size and the thread count, not
-// the board's size. A run polls its stop token between tiles.
+// The area is drawn in square tiles on worker threads, and the regions are
+// joined across tile edges on the calling thread as the tiles come in row by
+// row, while the workers draw the next ones a few tiles ahead; so the memory
+// a run needs follows the tile size and the thread count, not the board's
+// size. A run polls its stop token between tiles.
 //
 // Thread: Run may be called on any thread. It only reads the boards; the
 // caller keeps them (and the display settings it hands in) alive and

@@ -50,21 +50,14 @@ struct Board {
       if (children.GetAt(i) != nullptr && children.GetAt(i)->GetTypeCode() == QE_TYPE_INSTVIA)
         vias.push_back(children.GetAt(i));
     if (vias.size() < kPlaces) return;
-    // Spread over the board, kept for the board's end.
-    for (int k = 0; k < kPlaces; ++k) {
-      qeCadPcb* via = vias[vias.size() * static_cast<size_t>(k) / kPlaces];
-      if (board.RemoveChild(via)) removed.push_back(via);
-    }
-    // The box stays that of the full board: the grid is the same.
+    // Spread over the board; the board deletes what it removes. The box
+    // stays that of the full board: the grid is the same.
+    for (int k = 0; k < kPlaces; ++k) board.RemoveChild(vias[vias.size() * static_cast<size_t>(k) / kPlaces]);
   }
-  ~Board() {
-    board.Reset();
-    for (qeCadPcb* via : removed) delete via;
-  }
+  ~Board() { board.Reset(); }
   qeMgrLayer layers;
   qeMgrPcbLib library;
   qeLibBoard board;
-  std::vector<qeCadPcb*> removed;
 };
 
 // The sections of the export in one file.

@@ -44,6 +44,13 @@ uint32_t Find(const qeQeaWordTable& table, std::string_view word) {
   return it == table.end() ? 0 : it->second;
 }
 
+// A line whose first field starts with '#' is a comment, whether or not a
+// TAB follows the '#'.
+uint32_t Keyword(const qeQeaWordTable& table, std::string_view word) {
+  const uint32_t code = Find(table, word);
+  return code == 0 && !word.empty() && word.front() == '#' ? kComment : code;
+}
+
 std::string_view SkipBlanks(std::string_view v) {
   size_t i = 0;
   while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
@@ -214,7 +221,8 @@ bool qePcbParserMXE::Bool(int index) const {
 }
 
 int32_t qePcbParserMXE::BottomAware(int32_t number) const {
-  return (nBottomLayer != 0 && number == nBottomLayer) ? 4094 : number;
+  // The export layout names the bottom by its identifier, 4094, already.
+  return (!bExportLayout && nBottomLayer != 0 && number == nBottomLayer) ? 4094 : number;
 }
 
 // ------------------------------------------------------------------ parse
@@ -245,7 +253,7 @@ void qePcbParserMXE::Parse(qeLibBoard* board) {
     if (vecToken.GetCount() == 0) return;
     const std::string_view word = vecToken.GetAt(0);
     if (lastWord == nullptr || word.size() != lastSize || std::memcmp(word.data(), lastWord, lastSize) != 0) {
-      lastCode = Find(mapRecord, word);
+      lastCode = Keyword(mapRecord, word);
       lastWord = word.data();
       lastSize = word.size();
     }
@@ -260,7 +268,7 @@ void qePcbParserMXE::ReadLine(const qeString& line) {
   const std::string copy(static_cast<const char*>(line));  // the views must outlive the dispatch
   vecToken.Split(copy);
   if (vecToken.GetCount() == 0) return;
-  DispatchRecord(Find(mapRecord, vecToken.GetAt(0)));
+  DispatchRecord(Keyword(mapRecord, vecToken.GetAt(0)));
 }
 
 void qePcbParserMXE::Announce(const char* text) {
@@ -296,7 +304,15 @@ bool qePcbParserMXE::DispatchRecord(uint32_t code) {
     case kTear: ParseTear(); nContext = 8; break;
     case kTie: ParseTie(); break;
     case kLabel: ParseLabel(); break;
-    case kShape: ParseShape(); break;
+    case kShape:
+      // The export layout writes a net's fills as SHAPE blocks of a NET.
+      if (bExportLayout && (nContext == 5 || nContext == 7)) {
+        ParseFill();
+        nContext = 7;
+      } else {
+        ParseShape();
+      }
+      break;
     case kVoid: ParseVoid(); break;
     case kPoint: ParsePoint(); break;
     case kEnd: ParseEnd(); break;
@@ -318,6 +334,9 @@ bool qePcbParserMXE::CheckTokenCount(int32_t count, int32_t min, int32_t max) {
 }
 
 void qePcbParserMXE::ParseComment() {
+  // Our writer's header names its format version in a comment of one field.
+  if (vecToken.GetCount() == 1 && vecToken.GetAt(0).find("QEA Version") != std::string_view::npos)
+    bExportLayout = true;
   if (vecToken.GetCount() < 2 || vecToken.GetAt(1) != "Version") return;
   const bool hasDate = Has(3) && !vecToken.GetAt(3).empty();
   if (!hasDate || Int(3) < QE_QEA_MIN_VERSION) {
@@ -337,6 +356,9 @@ void qePcbParserMXE::ParseEnd() {
     case kLayout: qeMsgReport(QE_REPORT_TRANSCRIPT, "QEMSG_COMMON_PROCESSEND_S", "Parsing Board"); break;
     case kComp:
     case kNet: nContext = 3; break;
+    case kShape:
+      if (nContext == 7) nContext = 5;  // a fill of the export layout
+      break;
     case kTrace:
     case kFill:
     case kVia:

@@ -8,6 +8,14 @@
 //
 // A missing, unreadable or empty input is raised as an error: a load never
 // ends in an empty board reported as success.
+//
+// Files come in two layouts: the one Xpedition's exporter writes (the
+// import layout) and the one our own writer writes for the Allegro import
+// scripts (the export layout). The export layout is known by its header
+// ("QEA Version") or, without one, by its bottom layer numbered 4094 or a
+// padstack whose flip field is a flag;
+// its records are then read by their own fields, so that a written board
+// reads back whole.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +86,8 @@ class qePcbParserMXE : public qePcbParser {
   const qePcbTransUtilQEA& GetRecords() const { return utilQEA; }
   int32_t GetBottomLayer() const { return nBottomLayer; }
   const qeFile& GetQeaFile() const { return fileQEA; }
+  // True once the file showed itself to be in the export layout.
+  bool IsExportLayout() const { return bExportLayout; }
 
   // ---- record reading (public so that tests can drive single lines) -----
   // Reads one line of the file as the record loop does.
@@ -112,6 +122,9 @@ class qePcbParserMXE : public qePcbParser {
   bool Bool(int index) const;
   bool Has(int index) const { return index < vecToken.GetCount(); }
   int32_t BottomAware(int32_t number) const;
+  // The net a NET record of the export layout continues: its fill block
+  // repeats the name of its routing block.
+  stNET_QEA* ExportNet();
   void LoadQeaLines(bool exported);
 
   void ParseStackup();
@@ -148,6 +161,7 @@ class qePcbParserMXE : public qePcbParser {
   void BindStack(const stSTACKLIB_QEA& record);
   void BindCompLib(const stCOMPLIB_QEA& record);
   void BindBoard();
+  void BindBoardGeometryPins();
   void BindComponents();
   void BindVia(const stVIA_QEA& record, const qeString& net);
   qeInstPin* MakePin(const stPIN_QEA& record) const;
@@ -185,6 +199,8 @@ class qePcbParserMXE : public qePcbParser {
   // not counted).
   std::string bytesQEA;
   size_t nLineCount = 0;
+  bool bExportLayout = false;
+  std::unordered_map<std::string, int32_t> mapExportNet;  // name -> index in utilQEA.nets
   bool bFirstPadLib = true, bFirstHoleLib = true, bFirstStackLib = true, bFirstCompLib = true,
        bFirstComp = true, bFirstNet = true;
   qeXpeditionServer* pXpedition = nullptr;

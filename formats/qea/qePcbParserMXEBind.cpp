@@ -51,7 +51,7 @@ void qePcbParserMXE::BindStackup() {
   for (int32_t i = 0; i < nLayerCount; ++i) {
     const stLAYER_QEA& r = utilQEA.layers.GetAt(i);
     auto* layer = new qePcbLayer(pBoard);
-    layer->SetLayer(r.nLayer == nLayerCount ? 4094 : r.nLayer);
+    layer->SetLayer(BoardLayer(static_cast<uint32_t>(r.nLayer)));
     layer->SetName(r.strName);
     layer->SetDescription(r.strDesc);
     layer->SetThickness(r.nThickness);

@@ -1,6 +1,8 @@
 // Cells, board items, placed components and vias of the ".qea" reader.
 // Pins and vias name their padstack, components their cell; all are found
 // by name in the board's library manager.
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "formats/qea/qePcbParserMXE.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr uint32_t kPlaneKeepout = 0x10014000;
 constexpr uint32_t kBoardOutline = 0x10001000;
 constexpr uint32_t kSmdBit = 0x10000;
+constexpr uint32_t kKeepinPlace = 0x10010000;
+constexpr uint32_t kKeepinRoute = 0x10011000;
 
 bool IsInnerLayer(int32_t n) { return n >= 2 && n <= 4093; }
 
@@ -79,7 +83,13 @@ qePcbShape* qePcbParserMXE::MakeShape(const stSHAPE_QEA& r) const {
   }
   shape->SetOutline(qeQeaPointsToPolygon(r.points));
   shape->width = r.nWidth;
-  shape->filled = ((r.eLayer & ~0xFFFu) == kBoardOutline) ? 0 : (r.bFilled ? 1 : 0);
+  // A board outline is a boundary, drawn as its edge whatever the file
+  // says. Our writer adds route and place keep-ins as copies of the filled
+  // outline; read as areas they would hide the whole board under one
+  // opaque colour, so in its files they are boundaries too.
+  const uint32_t cls = r.eLayer & ~0xFFFu;
+  const bool boundary = cls == kBoardOutline || (bExportLayout && (cls == kKeepinPlace || cls == kKeepinRoute));
+  shape->filled = boundary ? 0 : (r.bFilled ? 1 : 0);
   for (int32_t i = 0; i < r.voids.GetCount(); ++i) shape->AddVoid(qeQeaPointsToPolygon(r.voids.GetAt(i)));
   shape->XUpdateBoundBox();
   return shape;
@@ -209,6 +219,32 @@ void qePcbParserMXE::BindBoard() {
     board.AddChild(pBoard, MakeShape(utilQEA.layoutShapes.GetAt(i)));
   for (int32_t i = 0; i < utilQEA.layoutPins.GetCount(); ++i)
     if (qeInstPin* pin = MakePin(utilQEA.layoutPins.GetAt(i))) board.AddChild(pBoard, pin);
+  if (bExportLayout) BindBoardGeometryPins();
+}
+
+void qePcbParserMXE::BindBoardGeometryPins() {
+  // Our writer moves the board's own pins (mounting holes, fiducials) into
+  // the cell of a board geometry, placed as a component without reference
+  // designator and without pin records: they come back as board pins.
+  for (int32_t i = 0; i < utilQEA.comps.GetCount(); ++i) {
+    const stCOMP_QEA& comp = utilQEA.comps.GetAt(i);
+    if (comp.strRefDes.GetLength() != 0 || comp.pins.GetCount() != 0) continue;
+    for (int32_t k = 0; k < utilQEA.compLibs.GetCount(); ++k) {
+      const stCOMPLIB_QEA& cell = utilQEA.compLibs.GetAt(k);
+      if (!(cell.strGeom == comp.strGeom)) continue;
+      const double f = qeGetUnitFactor(static_cast<int32_t>(cell.eUnit), static_cast<int32_t>(utilQEA.layout.eUnit));
+      const double a = comp.nAngle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+      for (int32_t p = 0; p < cell.pins.GetCount(); ++p) {
+        stPIN_QEA pin = cell.pins.GetAt(p);
+        const double x = pin.nX * f, y = pin.nY * f;
+        pin.nX = comp.nX + x * c - y * s;
+        pin.nY = comp.nY + x * s + y * c;
+        pin.nAngle += comp.nAngle;
+        if (qeInstPin* made = MakePin(pin)) GetBoardServices()->AddChild(pBoard, made);
+      }
+      break;
+    }
+  }
 }
 
 void qePcbParserMXE::BindComponents() {
@@ -220,7 +256,7 @@ void qePcbParserMXE::BindComponents() {
     const stCOMP_QEA& r = utilQEA.comps.GetAt(i);
     qeLibComp* cell = pMgrPcbLib->FindComp(r.strGeom);
     if (cell == nullptr) continue;
-    int32_t layer = r.nLayer == nBottomLayer ? 4094 : r.nLayer;
+    int32_t layer = BoardLayer(static_cast<uint32_t>(r.nLayer));
     bool edited = r.bEdited || IsInnerLayer(layer);
     for (int32_t k = 0; k < r.pins.GetCount(); ++k)
       if (r.pins.GetAt(k).strGeom4Link.GetLength() > 0) edited = true;
@@ -314,7 +350,7 @@ void qePcbParserMXE::BindVia(const stVIA_QEA& r, const qeString& net) {
   via->SetX(r.nX);
   via->SetY(r.nY);
   via->SetAngle(r.nAngle);
-  const int32_t last = r.nEnd == nLayerCount ? 4094 : r.nEnd;
+  const int32_t last = BoardLayer(static_cast<uint32_t>(r.nEnd));
   via->SetSpanIndex(stack->AddBuildup(r.nStart, last));
   if (!(r.nStart == 1 && last == 4094))  // a blind or buried via padstack
     stack->SetKindFlags((stack->GetKindFlags() & 0xFFFF0000u) | 2);

@@ -57,7 +57,9 @@ void NormaliseOutline(qeGfxShape& shape) {
 }  // namespace
 
 int32_t qePcbParserMXE::BoardLayer(uint32_t layer) const {
-  return static_cast<int32_t>(layer) == nLayerCount ? 4094 : static_cast<int32_t>(layer);
+  // The import layout numbers the bottom by the layer count, the export
+  // layout by its identifier.
+  return !bExportLayout && static_cast<int32_t>(layer) == nLayerCount ? 4094 : static_cast<int32_t>(layer);
 }
 
 void qePcbParserMXE::BindNets() {

@@ -1,9 +1,21 @@
 // Record parsers of the ".qea" reader: one per keyword, each storing the
 // fields of vecToken into the next record of its list.
+#include <cmath>
+
 #include "foundation/qeMsg.h"
 #include "formats/qea/qePcbParserMXE.h"
 
 namespace qeLibrary {
+
+namespace {
+
+// An angle half a turn on, in [0, 360).
+double HalfTurn(double angle) {
+  const double turned = std::fmod(angle + 180, 360);
+  return turned < 0 ? turned + 360 : turned;
+}
+
+}  // namespace
 
 void qePcbParserMXE::ParseStackup() {
   if (!CheckTokenCount(vecToken.GetCount(), 3, 3)) return;
@@ -16,6 +28,9 @@ void qePcbParserMXE::ParseLayer() {
   stLAYER_QEA* r = utilQEA.NextLayer();
   if (r == nullptr) return;
   r->nLayer = Int(1);
+  // The import layout numbers the bottom by the layer count; our writer
+  // writes its identifier, 4094.
+  if (r->nLayer == 4094 && utilQEA.layers.GetCount() < 4094) bExportLayout = true;
   SetText(r->strName, 2);
   SetText(r->strDesc, 3);
   r->nThickness = Length(4);
@@ -25,6 +40,12 @@ void qePcbParserMXE::ParseLayer() {
 
 void qePcbParserMXE::ParseLibrary() {
   if (!CheckTokenCount(vecToken.GetCount(), 5, 5)) return;
+  // Our writer counts its whole library but writes only what the board
+  // uses: its lists take the records as they come.
+  if (bExportLayout) {
+    utilQEA.ResetLibrary(0, 0, 0, 0);
+    return;
+  }
   // One count after the other: each takes from what the file has left.
   const int32_t pads = Count(1);
   const int32_t holes = Count(2);
@@ -79,7 +100,14 @@ void qePcbParserMXE::ParseStackLib() {
   r->nCntPad = Count(4);
   r->pads.Allocate(r->nCntPad);
   r->bVia = Bool(5);
-  r->eBtmFlip = Has(6) ? Word(mapFlip, 6) : 1;
+  // The export layout writes a flag where the import layout has a flip
+  // word: T when the stack is not flipped. Only that layout has it.
+  const std::string_view flip = Has(6) ? vecToken.GetAt(6) : std::string_view();
+  if (flip == "T" || flip == "F") bExportLayout = true;
+  if (bExportLayout)
+    r->eBtmFlip = flip == "T" ? 0 : 1;
+  else
+    r->eBtmFlip = Has(6) ? Word(mapFlip, 6) : 1;
   SetText(r->strGeomOrigin, 7);
 }
 
@@ -126,11 +154,24 @@ void qePcbParserMXE::ParsePin() {
   r->nX = Length(2);
   r->nY = Length(3);
   r->nAngle = Real(4);
+  // The export layout gives the pins of a mirrored component the board's
+  // angles; the record keeps the import layout's, half a turn from them.
+  if (bExportLayout && nContext == 4 && utilQEA.CurrentComp() != nullptr && utilQEA.CurrentComp()->bMirror)
+    r->nAngle = HalfTurn(r->nAngle);
   r->bMirror = Bool(5);
   SetText(r->strPinNum, 6);
   SetText(r->strNetName, 7);
   SetText(r->strGeom4Link, 8);
 }
+
+namespace {
+
+// The export layout moves the board's extents outwards by half their
+// absolute value (x - |x| / 2 below, x + |x| / 2 above); these undo it.
+double ExportLow(double v) { return v < 0 ? v / 1.5 : v * 2; }
+double ExportHigh(double v) { return v < 0 ? v * 2 : v / 1.5; }
+
+}  // namespace
 
 void qePcbParserMXE::ParseLayout() {
   if (!CheckTokenCount(vecToken.GetCount(), 11, 12)) return;
@@ -141,6 +182,24 @@ void qePcbParserMXE::ParseLayout() {
   r.nMinY = Length(3);
   r.nMaxX = Length(4);
   r.nMaxY = Length(5);
+  if (bExportLayout) {
+    // No layout pins; texts, shapes, components, nets, then the number of
+    // fill shapes. A net without routing is counted but not written, and
+    // the board geometry is written but not counted: the lists take the
+    // records as they come.
+    r.nMinX = ExportLow(r.nMinX);
+    r.nMinY = ExportLow(r.nMinY);
+    r.nMaxX = ExportHigh(r.nMaxX);
+    r.nMaxY = ExportHigh(r.nMaxY);
+    r.nCntPin = 0;
+    r.nCntLabel = Int(6);
+    r.nCntShape = Int(7);
+    r.nCntComp = Int(8);
+    r.nCntNet = Int(9);
+    r.bFilled = true;
+    utilQEA.ResetLayout(0, 0, 0, 0, 0);
+    return;
+  }
   r.nCntPin = Count(6);
   r.nCntLabel = Count(7);
   r.nCntShape = Count(8);
@@ -162,6 +221,19 @@ void qePcbParserMXE::ParseComp() {
   r->nY = Length(6);
   r->nAngle = Real(7);
   r->nLayer = Int(8);
+  if (bExportLayout) {
+    // Thirteen fields: no shape count and no edited flag; the angle of a
+    // mirrored component is the board's (see ParsePin).
+    r->nCntPin = Int(9);
+    r->nCntLabel = Int(10);
+    r->nCntShape = 0;
+    r->bPlaced = Bool(11);
+    r->bMirror = Bool(12);
+    r->bEdited = false;
+    r->bFixed = Bool(13);
+    if (r->bMirror) r->nAngle = HalfTurn(r->nAngle);
+    return;
+  }
   r->nCntPin = Count(9);
   r->nCntLabel = Count(10);
   r->nCntShape = Count(11);
@@ -189,7 +261,26 @@ void qePcbParserMXE::ParseProp() {
   }
 }
 
+stNET_QEA* qePcbParserMXE::ExportNet() {
+  // Strict: three counts. Lists are not sized from them (the routing block
+  // counts no ties or teardrops, the fill block counts fills, not shapes).
+  if (!CheckTokenCount(vecToken.GetCount(), 5, 5)) return nullptr;
+  std::string name(vecToken.GetAt(1));
+  const auto found = mapExportNet.find(name);
+  if (found != mapExportNet.end()) return utilQEA.ReopenNet(found->second);
+  const int32_t index = utilQEA.posNet;
+  stNET_QEA* r = utilQEA.NextNet();
+  if (r == nullptr) return nullptr;
+  SetText(r->strNet, 1);
+  mapExportNet.emplace(std::move(name), index);
+  return r;
+}
+
 void qePcbParserMXE::ParseNet() {
+  if (bExportLayout) {
+    ExportNet();
+    return;
+  }
   if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
   stNET_QEA* r = utilQEA.NextNet();
   if (r == nullptr) return;
@@ -232,7 +323,12 @@ void qePcbParserMXE::FillShape(stSHAPE_QEA* r, int context) {
 
 void qePcbParserMXE::ParseFill() {
   if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
-  if (stSHAPE_QEA* r = utilQEA.NextFill()) FillShape(r, 7);
+  stSHAPE_QEA* r = utilQEA.NextFill();
+  if (r == nullptr) return;
+  FillShape(r, 7);
+  // The export layout writes each copper piece of a fill, all as eStatic,
+  // without the fill's own outline: a piece whose fill is not known.
+  if (bExportLayout) r->eShape = 4;
 }
 
 void qePcbParserMXE::ParseShape() {
@@ -259,14 +355,15 @@ void qePcbParserMXE::ParseTear() {
   stTRACE_QEA* r = utilQEA.NextTear();
   if (r == nullptr) return;
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
-  r->nWidth = 0;  // the exporter writes no teardrop width
+  // Xpedition's exporter writes no teardrop width; our writer does.
+  r->nWidth = bExportLayout ? Length(2) : 0;
   r->nCntPoint = Count(3);
   r->points.Allocate(r->nCntPoint);
   utilQEA.SetPointList(8, &r->points);
 }
 
 void qePcbParserMXE::ParseTie() {
-  if (!CheckTokenCount(vecToken.GetCount(), 7, 7)) return;
+  if (!CheckTokenCount(vecToken.GetCount(), 7, bExportLayout ? 8 : 7)) return;
   stTIELEG_QEA* r = utilQEA.NextTie();
   if (r == nullptr) return;
   r->eLayer = ResolveLayer(vecToken.GetAt(1));
@@ -275,6 +372,12 @@ void qePcbParserMXE::ParseTie() {
   r->nY1 = Length(4);
   r->nX2 = Length(5);
   r->nY2 = Length(6);
+  if (bExportLayout) {
+    // The leg runs from the origin of the pin, via or component the tie
+    // belongs to, its far end moved outwards by a tenth of its extent.
+    r->nX2 = r->nX1 + (r->nX2 - r->nX1) / 1.1;
+    r->nY2 = r->nY1 + (r->nY2 - r->nY1) / 1.1;
+  }
 }
 
 void qePcbParserMXE::ParseLabel() {
@@ -312,7 +415,8 @@ void qePcbParserMXE::ParseVoid() {
 }
 
 void qePcbParserMXE::ParsePoint() {
-  if (!CheckTokenCount(vecToken.GetCount(), 3, 4)) return;
+  // The export layout names the pin at a trace's ends in a fifth field.
+  if (!CheckTokenCount(vecToken.GetCount(), 3, bExportLayout ? 5 : 4)) return;
   qePoint* p = utilQEA.NextPoint(nContext);
   if (p == nullptr) return;
   p->x = Length(1);

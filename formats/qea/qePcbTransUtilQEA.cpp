@@ -87,15 +87,33 @@ stCOMP_QEA* qePcbTransUtilQEA::NextComp() {
   return pComp;
 }
 
-stNET_QEA* qePcbTransUtilQEA::NextNet() {
-  pNet = NextRecord(nets, posNet);
-  posTrace = posFill = posVia = posTear = posTie = 0;
+stNET_QEA* qePcbTransUtilQEA::INetCurrent(stNET_QEA* net) {
+  // Each list of the net fills on from what it holds (nothing, for a new one).
+  pNet = net;
+  posTrace = net != nullptr ? net->traces.GetCount() : 0;
+  posFill = net != nullptr ? net->fills.GetCount() : 0;
+  posVia = net != nullptr ? net->vias.GetCount() : 0;
+  posTear = net != nullptr ? net->tears.GetCount() : 0;
+  posTie = net != nullptr ? net->ties.GetCount() : 0;
   pTrace = nullptr;
   pTear = nullptr;
   IForgetContext(6);
   IForgetContext(7);
   IForgetContext(8);
   return pNet;
+}
+
+stNET_QEA* qePcbTransUtilQEA::NextNet() {
+  stNET_QEA* net = NextRecord(nets, posNet);
+  INetCurrent(net);
+  // The reader sizes its lists from the NET line next: they fill from the start.
+  posTrace = posFill = posVia = posTear = posTie = 0;
+  return net;
+}
+
+stNET_QEA* qePcbTransUtilQEA::ReopenNet(int32_t index) {
+  if (index < 0 || index >= nets.GetCount()) return nullptr;
+  return INetCurrent(&nets.GetAt(index));
 }
 
 stTRACE_QEA* qePcbTransUtilQEA::NextTrace() {

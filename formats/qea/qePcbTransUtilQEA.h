@@ -40,6 +40,9 @@ class qePcbTransUtilQEA {
   stCOMPLIB_QEA* NextCompLib();
   stCOMP_QEA* NextComp();
   stNET_QEA* NextNet();
+  // Makes an earlier net current again; what follows is appended to its
+  // lists (null for an index out of range).
+  stNET_QEA* ReopenNet(int32_t index);
   stTRACE_QEA* NextTrace();
   stSHAPE_QEA* NextFill();
   stVIA_QEA* NextVia();
@@ -90,6 +93,8 @@ class qePcbTransUtilQEA {
 
  private:
   void IForgetContext(int context);
+  // Makes `net` current, its lists filled on after what they hold.
+  stNET_QEA* INetCurrent(stNET_QEA* net);
 
   stPADLIB_QEA* pPadLib = nullptr;
   stSTACKLIB_QEA* pStack = nullptr;

@@ -12,7 +12,6 @@
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/pads/qePcbParserPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
-#include "formats/qea/qea_writer_support.h"
 #include "geometry/qeUnits.h"
 #include "integration/translators/qeTranslatorRules.h"
 #include "model/qeInstComp.h"
@@ -164,9 +163,6 @@ struct Allowed {
   // (PADS has no pin outside a part), the board geometry becomes a placed
   // cell (BoardStation, Allegro).
   std::string extraPart;
-  // The exchange file places the board geometry's cell without naming its
-  // pins, and our reader takes a part's pins from its placement only.
-  bool boardPinDropped = false;
   // BoardStation wires are straight: an arc comes back as chords.
   bool arcsAsChords = false;
   // BoardStation writes the fill pieces of a board from elsewhere as
@@ -201,7 +197,6 @@ void ExpectSamePlaces(const qeLibBoard& sourceBoard, const qeLibBoard& backBoard
   ASSERT_EQ(b.parts.count(allowed.extraPart), 1u) << Lines(b.parts);
   b.parts.erase(allowed.extraPart);
   EXPECT_EQ(Lines(b.parts), Lines(a.parts));
-  if (allowed.boardPinDropped) b.pins.insert("100.00 100.00");
   EXPECT_EQ(Lines(b.pins), Lines(a.pins));
   EXPECT_EQ(Lines(b.vias), Lines(a.vias));
   EXPECT_EQ(Lines(b.traceEnds), Lines(a.traceEnds));
@@ -270,11 +265,9 @@ TEST_F(TranslatorReadBack, AllegroZipReadsBackWhereTheBoardWas) {
     qeRunAllegroJob(job);
     ASSERT_FALSE(job.archive.empty());
     Unpack({"unzip", "-q", job.archive, "-d", unpack}, unpack);
-    WriteText(tmp / "import.qea", ExportToImportLayout(ReadText(unpack + "/qed2pcb/qed2pcb.qea")));
     qeManagedBoard back;
-    ReadInto<qePcbParserMXE>(back, tmp / "import.qea");
+    ReadInto<qePcbParserMXE>(back, unpack + "/qed2pcb/qed2pcb.qea");
     Allowed allowed;
-    allowed.boardPinDropped = true;
     // The outline is written as a filled outline without its 10-wide
     // stroke: the 8-wide arc at the origin then sets the left edge.
     allowed.extent = "-4.00 -14.00 2000.00 1000.00";

@@ -178,6 +178,42 @@ TEST(DesignCompareEngine, TileSizeAndThreadsChangeNothing) {
   }
 }
 
+TEST(DesignCompareEngine, WorkersDrawingAheadOfTheJoinGiveTheOneThreadResultsInOrder) {
+  // Many small differences spread over many small tiles, so workers draw
+  // several rows ahead of the join and finish out of order: every count of
+  // workers must give the one-thread results, in the same order, to the cell.
+  CompareBoard a, b;
+  for (int i = 0; i < 7; ++i)
+    for (int j = 0; j < 5; ++j) b.Via("N", 120 + 260 * i + 13 * j, 110 + 180 * j + 7 * i);
+  b.Track("N", 1, {{60, 60}, {1940, 940}});
+  a.Finish();
+  b.Finish();
+  stCompareRequest r = Request(a, b);
+  r.tileSide = 40;
+  r.threads = 1;
+  const auto one = Compare(r);
+  ASSERT_GT(one->FoundCount(), 30);
+  for (int32_t threads : {2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    r.threads = threads;
+    const auto many = Compare(r);
+    ASSERT_EQ(many->items.GetCount(), one->items.GetCount());
+    for (int32_t p = 0; p < one->items.GetCount(); ++p) {
+      const qeComparePCBItem& x = *one->items.GetAt(p);
+      const qeComparePCBItem& y = *many->items.GetAt(p);
+      ASSERT_EQ(y.differences.GetCount(), x.differences.GetCount());
+      for (int32_t k = 0; k < x.differences.GetCount(); ++k) {
+        const qeComparePCBResult& u = *x.differences.GetAt(k);
+        const qeComparePCBResult& v = *y.differences.GetAt(k);
+        EXPECT_EQ(v.position.x, u.position.x);
+        EXPECT_EQ(v.position.y, u.position.y);
+        EXPECT_EQ(v.area, u.area);
+        EXPECT_EQ(v.cells.GetCount(), u.cells.GetCount());
+      }
+    }
+  }
+}
+
 TEST(DesignCompareEngine, TheCompareRectangleBoundsTheArea) {
   CompareBoard a, b;
   b.Via("N", 300, 300);

@@ -13,7 +13,9 @@
 //   boardinfo <board.extracta>   (Allegro extract text, the other outputs beside it)
 //   boardinfo <gerber or drill file>...
 //   boardinfo <stream.gds>       (GDSII; a line per structure adds its
-//                                boundaries, paths, texts, references and box)
+//                                boundaries, paths, texts, references and box,
+//                                and a line per layer the shapes and texts of
+//                                the top structures flattened)
 //   boardinfo --pads-out <out.asc> [--pads-version V9.5] [--pads-width <basic units>] <any of the above>
 //                                also writes the board read as a PADS ASCII
 //                                file (version V4.0 .. V10.0, V2007.0 when
@@ -45,7 +47,9 @@
 #include "model/qeLibComp.h"
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbGraphicShape.h"
+#include "model/qePcbLayer.h"
 #include "model/qeTypeCodes.h"
+#include "platform/heap.h"
 
 using namespace qeLibrary;
 
@@ -111,6 +115,59 @@ void PrintStructures(const qeManagedBoard& document) {
     std::printf("structure %s boundaries %d paths %d texts %d placements %d box %.17g %.17g %.17g %.17g\n",
                 static_cast<const char*>(structure->GetName()), boundaries, paths, texts, references, box.x1, box.y1,
                 box.x2, box.y2);
+  }
+}
+
+// Shapes and texts per layer of a structure placed `times` times, through
+// every reference below it (each element of an array counted).
+struct FlatCounts {
+  std::map<int32_t, int64_t> shapes, texts;
+};
+
+void Flatten(const qeLibComp& structure, int64_t times, int depth, FlatCounts& counts) {
+  // The reader refuses reference cycles; the depth bound keeps a corrupt
+  // library from recursing without end here all the same.
+  if (depth > 64) return;
+  const auto& children = structure.GetChildren();
+  for (int32_t k = 0; k < children.GetCount(); ++k) {
+    const qeCadPcb* child = children.GetAt(k);
+    if (child == nullptr) continue;
+    switch (child->GetTypeCode()) {
+      case QE_TYPE_PCBSHAPE: counts.shapes[child->GetLayer()] += times; break;
+      case QE_TYPE_PCBLABEL: counts.texts[child->GetLayer()] += times; break;
+      case QE_TYPE_INSTCOMP: {
+        const auto* placed = static_cast<const qeInstComp*>(child);
+        const auto* below = dynamic_cast<const qeLibComp*>(placed->GetLibItem());
+        if (below == nullptr) break;
+        const auto* gds = dynamic_cast<const qeInstCompGDS*>(placed);
+        const int64_t n = gds != nullptr ? int64_t{gds->GetColumns()} * gds->GetRows() : 1;
+        Flatten(*below, times * n, depth + 1, counts);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// One line per layer of the design as drawn: the top structures placed on
+// the board, flattened ("flat LAYERNAME shapes N texts N").
+void PrintFlattened(const qeManagedBoard& document) {
+  FlatCounts counts;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeCadPcb* child = children.GetAt(i);
+    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
+    const auto* placed = static_cast<const qeInstComp*>(child);
+    if (const auto* top = dynamic_cast<const qeLibComp*>(placed->GetLibItem())) Flatten(*top, 1, 0, counts);
+  }
+  std::set<int32_t> layers;
+  for (const auto& [id, n] : counts.shapes) layers.insert(id);
+  for (const auto& [id, n] : counts.texts) layers.insert(id);
+  for (int32_t id : layers) {
+    const qePcbLayer* layer = document.layers.FindLayer(static_cast<uint32_t>(id));
+    std::printf("flat %s shapes %lld texts %lld\n",
+                layer != nullptr ? static_cast<const char*>(layer->GetName()) : std::to_string(id).c_str(),
+                static_cast<long long>(counts.shapes[id]), static_cast<long long>(counts.texts[id]));
   }
 }
 
@@ -207,6 +264,9 @@ bool WritePads(const qeLibBoard& board, const PadsOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A large job makes hundreds of thousands of objects: in huge pages they
+  // take a fault per 2 MiB instead of one per 4 KiB.
+  qeLibrary::plat::UseLargePagesForTheHeap();
   const char* program = argv[0];
   bool netlist = false;
   PadsOptions padsOut;
@@ -227,7 +287,10 @@ int main(int argc, char** argv) {
   if (!tools::ReadBoardFiles(files, source, document)) return 2;
   std::fputs(qeFormatBoardSummary(qeSummariseBoard(document.board)).c_str(), stdout);
   if (source == tools::BoardSource::Gerber) PrintGerberLayers(document);
-  if (source == tools::BoardSource::Gds) PrintStructures(document);
+  if (source == tools::BoardSource::Gds) {
+    PrintStructures(document);
+    PrintFlattened(document);
+  }
   if (netlist) PrintNetlist(document);
   if (!padsOut.path.empty() && !WritePads(document.board, padsOut)) return 3;
   return 0;

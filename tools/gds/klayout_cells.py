@@ -8,7 +8,9 @@
 # with placements the elements its references place (an n x m array n * m),
 # the box in database units over every layer that holds more than
 # texts (KLayout boxes a text as a point) and W the largest half width of a
-# path with round ends.
+# path with round ends; then per layer of the top cells, flattened through
+# every reference and array element,
+#   flat LAYER_DATATYPE shapes N texts N
 import pya
 
 layout = pya.Layout()
@@ -39,3 +41,16 @@ for cell in layout.each_cell():
     placements = sum(inst.na * inst.nb if inst.is_regular_array() else 1 for inst in cell.each_inst())
     print("cell %s boundaries %d paths %d texts %d placements %d box %d %d %d %d halfwidth %g" %
           (cell.name, boundaries, paths, texts, placements, box.left, box.bottom, box.right, box.top, half))
+
+flat = {}
+for top in layout.top_cells():
+    for li in layout.layer_indexes():
+        it = top.begin_shapes_rec(li)
+        while not it.at_end():
+            info = layout.get_info(li)
+            key = "%d_%d" % (info.layer, info.datatype)
+            counts = flat.setdefault(key, [0, 0])
+            counts[1 if it.shape().is_text() else 0] += 1
+            it.next()
+for key in sorted(flat):
+    print("flat %s shapes %d texts %d" % (key, flat[key][0], flat[key][1]))

@@ -120,7 +120,7 @@ TEST_F(MbsDesignTest, TechnologyNetsAndComponents) {
   EXPECT_EQ(u1.reference, "U1");
   EXPECT_EQ(u1.geometry, "DIP14");
   EXPECT_TRUE(u1.placed);
-  EXPECT_EQ(u1.x, 200.0);
+  EXPECT_EQ(u1.x, 5.08);
   EXPECT_EQ(u1.rotation, 90);
   EXPECT_EQ(u1.properties.at("VALUE"), "7400");
   EXPECT_EQ(u1.properties.at("PART_LABEL"), "quad nand");

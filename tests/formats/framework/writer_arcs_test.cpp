@@ -20,7 +20,6 @@
 #include "formats/pads/qePcbWriterPAD.h"
 #include "formats/qea/qePcbParserMXE.h"
 #include "formats/qea/qePcbWriterBRD.h"
-#include "formats/qea/qea_writer_support.h"
 #include "foundation/qeFile.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
@@ -209,10 +208,7 @@ const Writer kWriters[] = {
        qePcbWriterBRD writer(&board);
        qeFile target((dir / "arcs.brd").string().c_str());
        if (!writer.Export(&target)) return false;
-       const std::string path = (dir / "import.qea").string();
-       std::ofstream(path, std::ios::binary)
-           << qeTest::ExportToImportLayout(qeTest::ReadWhole((dir / "qed2pcb" / "qed2pcb.qea").string()));
-       qeLoadQeaBoard(qeFile(path.c_str()), &back.board);
+       qeLoadQeaBoard(qeFile((dir / "qed2pcb" / "qed2pcb.qea").string().c_str()), &back.board);
        return true;
      }},
 };

@@ -1,6 +1,5 @@
 // Shared pieces of the ".qea" writer tests: a writer that prints its four
-// sections into a file with a fixed clock, and the converter from the export
-// layout to the import layout that the reader takes.
+// sections into a file with a fixed clock, and small text helpers.
 #pragma once
 
 #include <filesystem>
@@ -64,7 +63,5 @@ inline bool SplitCrLf(const std::string& text, std::vector<std::string>& lines) 
   }
   return true;
 }
-
-std::string ExportToImportLayout(const std::string& exported);
 
 }  // namespace qeTest

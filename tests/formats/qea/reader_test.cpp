@@ -23,7 +23,9 @@
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeMgrConnection.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
 #include "model/qeNetTrace.h"
 #include "model/qeTypeCodes.h"
 #include "qea_support.h"
@@ -386,6 +388,118 @@ TEST(QeaReader, NumbersReadAsTheLibraryReadsThem) {
     std::memcpy(&b, &got, sizeof b);
     ASSERT_EQ(b, a) << text;
   }
+}
+
+// Our writer's layout, known from its header, read by its own fields: the
+// moved extents, thirteen-field components (angles of a mirrored one kept
+// half a turn off, as the import layout has them), three-count nets whose
+// fill block continues the routing block of the same name, fill SHAPE
+// blocks, the teardrop width, the tie's moved far end and the pin field of
+// a trace point.
+TEST(QeaReader, ExportLayoutRecords) {
+  LineReader r;
+  qeTest::MsgCapture capture;
+  r.Feed({"#  QEA Version : 1.0.0.000"});
+  EXPECT_TRUE(r.reader.IsExportLayout());
+  r.Feed({"STACKUP|eBRD|2", "LAYER|1|\"TOP\"|\"TOP\"|0.035000|eConductor|F",
+          "LAYER|4094|\"BOT\"|\"BOT\"|0.035000|eConductor|F", "END|STACKUP",
+          "LAYOUT|eMil|-15.000000|0.000000|30.000000|45.000000|0|0|1|1|3",
+          "COMP|\"U1\"|\"C\"|\"P\"|\"V\"|10.000000|20.000000|90.000000|4094|1|0|T|T|F",
+          "PIN|\"S\"|10.000000|20.000000|270.000000|T|\"1\"|\"N\"", "END|COMP",
+          "NET|\"N\"|1|0|0", "TRACE|4094|8.000000|2", "POINT|0.000000|0.000000|0.000000|\"1\"",
+          "POINT|10.000000|0.000000|0.000000", "END|TRACE",
+          "TIE|4094|10.000000|50.000000|50.000000|72.000000|39.000000|1",
+          "TEAR|4094|2.500000|1", "POINT|1.000000|1.000000|0.000000", "END|TEAR", "END|NET",
+          "NET|\"N\"|0|0|1", "SHAPE|4094|0.000000|eStatic|T|3|1", "POINT|0|0|0", "POINT|9|0|0", "POINT|0|9|0",
+          "VOID|3", "POINT|1|1|0", "POINT|2|1|0", "POINT|1|2|0", "END|VOID", "END|SHAPE", "END|NET",
+          "END|LAYOUT"});
+  for (const qeTest::Report& report : capture.reports()) EXPECT_EQ(report.level & QE_LEVEL_ERROR, 0u) << report.message;
+  EXPECT_FALSE(capture.Contains("Too Many"));
+
+  const stLAYOUT_QEA& layout = r.rec().layout;
+  EXPECT_EQ(std::vector<double>({layout.nMinX, layout.nMinY, layout.nMaxX, layout.nMaxY}),
+            std::vector<double>({-10, 0, 20, 30}));
+  ASSERT_EQ(r.rec().comps.GetCount(), 1);
+  const stCOMP_QEA& comp = r.rec().comps.GetAt(0);
+  EXPECT_EQ(Str(comp.strRefDes), "U1");
+  EXPECT_EQ(comp.nLayer, 4094);
+  EXPECT_TRUE(comp.bPlaced);
+  EXPECT_TRUE(comp.bMirror);
+  EXPECT_FALSE(comp.bFixed);
+  EXPECT_DOUBLE_EQ(comp.nAngle, 270);
+  ASSERT_EQ(comp.pins.GetCount(), 1);
+  EXPECT_DOUBLE_EQ(comp.pins.GetAt(0).nAngle, 90);
+
+  ASSERT_EQ(r.rec().nets.GetCount(), 1);
+  const stNET_QEA& net = r.rec().nets.GetAt(0);
+  EXPECT_EQ(Str(net.strNet), "N");
+  ASSERT_EQ(net.traces.GetCount(), 1);
+  EXPECT_EQ(net.traces.GetAt(0).eLayer, 4094u);
+  EXPECT_EQ(net.traces.GetAt(0).points.GetCount(), 2);
+  ASSERT_EQ(net.tears.GetCount(), 1);
+  EXPECT_DOUBLE_EQ(net.tears.GetAt(0).nWidth, 2.5);
+  ASSERT_EQ(net.ties.GetCount(), 1);
+  const stTIELEG_QEA& tie = net.ties.GetAt(0);
+  EXPECT_EQ(std::vector<double>({tie.nX1, tie.nY1}), std::vector<double>({50, 50}));
+  EXPECT_NEAR(tie.nX2, 70, 1e-9);
+  EXPECT_NEAR(tie.nY2, 40, 1e-9);
+  ASSERT_EQ(net.fills.GetCount(), 1);
+  EXPECT_EQ(net.fills.GetAt(0).points.GetCount(), 3);
+  ASSERT_EQ(net.fills.GetAt(0).voids.GetCount(), 1);
+  EXPECT_EQ(net.fills.GetAt(0).voids.GetAt(0).GetCount(), 3);
+}
+
+// Without a header the layout shows in the bottom layer's number or a
+// padstack's flip flag; the import layout's own records never switch it.
+TEST(QeaReader, ExportLayoutIsKnownWithoutItsHeader) {
+  struct Case {
+    std::vector<const char*> lines;
+    bool exported;
+  } cases[] = {
+      {{"STACKUP|eBRD|2", "LAYER|1|\"T\"|\"T\"|0|eConductor|F", "LAYER|4094|\"B\"|\"B\"|0|eConductor|F"}, true},
+      {{"STACKLIB|\"S\"|eMil|eSMD|0|F|T"}, true},
+      {{"STACKUP|eMXE|2", "LAYER|1|\"T\"|\"T\"|0|eConductor", "LAYER|2|\"B\"|\"B\"|0|eConductor"}, false},
+      {{"#|Version|:|20180803", "STACKLIB|\"S\"|eMil|eSMD|0|F|eFlipNo"}, false},
+  };
+  for (const Case& c : cases) {
+    LineReader r;
+    for (const char* line : c.lines) r.Feed({line});
+    EXPECT_EQ(r.reader.IsExportLayout(), c.exported) << c.lines.back();
+  }
+}
+
+// Bound from our writer's layout: the board geometry's pin comes back as a
+// board pin where the geometry places it, the tie leg reaches the fill from
+// the via it belongs to, and the bottom stays 4094 in a two-layer stack-up.
+TEST(QeaReader, ExportLayoutBindsWhatTheWriterMoved) {
+  qeTest::Board b;
+  qeTest::ReadInto(b, qeTest::DataPath("export_ties.qea"));
+  std::vector<std::string> pins;
+  for (const qeInstPin* pin : b.Children<qeInstPin>(QE_TYPE_INSTPIN))
+    pins.push_back(Str(pin->GetPinNumber()) + " " + std::to_string(pin->GetOrigin().x) + "," +
+                   std::to_string(pin->GetOrigin().y));
+  EXPECT_EQ(pins, std::vector<std::string>({"MH1 10.000000,120.000000"}));
+  const auto vias = b.Children<qeInstVia>(QE_TYPE_INSTVIA);
+  ASSERT_EQ(vias.size(), 1u);
+  const auto segs = b.Children<qeNetSeg>(QE_TYPE_NETSEG);
+  ASSERT_EQ(segs.size(), 1u);
+  EXPECT_EQ(segs[0]->GetLayer(), 4094);
+  const auto fills = b.Children<qeNetFill>(QE_TYPE_NETFILL);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0]->GetLayer(), 4094);
+  ASSERT_EQ(fills[0]->GetShapes().GetCount(), 1);
+  EXPECT_EQ(fills[0]->GetShapes().GetAt(0)->GetVoids().GetCount(), 1);
+  ASSERT_EQ(fills[0]->GetTies().GetCount(), 1);
+  const qeNetTie* tie = fills[0]->GetTies().GetAt(0);
+  ASSERT_EQ(tie->GetSpokes().GetCount(), 1);
+  const qeGfxLine* leg = tie->GetSpokes().GetAt(0);
+  EXPECT_EQ(std::vector<double>({leg->start.x, leg->start.y}), std::vector<double>({50, 50}));
+  EXPECT_NEAR(leg->end.x, 70, 1e-9);
+  EXPECT_NEAR(leg->end.y, 50, 1e-9);
+  const qePcbLayer* bottom = b.layers.FindLayer(4094);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_TRUE(bottom->IsPlane());
+  EXPECT_FALSE(bottom->IsPositive());
 }
 
 TEST(QeaReader, MissingUnreadableOrEmptyInputIsAnError) {

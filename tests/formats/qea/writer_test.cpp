@@ -1,6 +1,6 @@
 // The ".qea" writer: the export of the reader's fixture against a golden
 // file, the field counts of every line, repeatable bytes, and the board read
-// back through the import layout.
+// back whole by the reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "model/qeLibPad.h"
 #include "model/qeLibStack.h"
 #include "model/qeNetFill.h"
+#include "model/qeNetSeg.h"
+#include "model/qeNetTie.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "geometry/qePolygon.h"
@@ -141,65 +144,142 @@ std::map<std::string, Placed> Components(const qeTest::Board& b) {
   return out;
 }
 
-// The export read back through the import layout: every component, pin and
-// via is where it was.
-TEST(QeaWriter, WrittenBoardReadsBackAtItsPlaces) {
+// What a read board holds that the export must keep, as comparable text:
+// board pins, vias, route pieces, teardrops and fill pieces (with their
+// voids), each with its net, layer and coordinates.
+std::vector<std::string> Routing(const qeTest::Board& b) {
+  std::vector<std::string> out;
+  auto xy = [](double x, double y) { return std::to_string(x) + "," + std::to_string(y); };
+  for (const qeInstPin* pin : b.Children<qeInstPin>(QE_TYPE_INSTPIN))
+    out.push_back("pin " + std::string(static_cast<const char*>(pin->GetPinNumber())) + " " +
+                  xy(pin->GetOrigin().x, pin->GetOrigin().y));
+  for (const qeInstVia* via : b.Children<qeInstVia>(QE_TYPE_INSTVIA))
+    out.push_back("via " + std::string(static_cast<const char*>(via->GetNetName())) + " " +
+                  xy(via->GetOrigin().x, via->GetOrigin().y));
+  for (uint32_t type : {QE_TYPE_NETSEG, QE_TYPE_NETSEGARC})
+    for (const qeNetSeg* seg : b.Children<qeNetSeg>(type)) {
+      std::string line = std::string(type == QE_TYPE_NETSEG ? "segment " : "arc ") +
+                         static_cast<const char*>(seg->GetNetName()) + " L" + std::to_string(seg->GetLayer()) +
+                         " w" + std::to_string(seg->width) + " " + xy(seg->start.x, seg->start.y) + " " +
+                         xy(seg->end.x, seg->end.y);
+      if (type == QE_TYPE_NETSEGARC) {
+        const qePoint c = static_cast<const qeNetSegArc*>(seg)->GetCenter();
+        line += " c" + xy(c.x, c.y) + " r" + std::to_string(c.r);
+      }
+      out.push_back(line);
+    }
+  for (const qeNetTear* tear : b.Children<qeNetTear>(QE_TYPE_NETTEAR)) {
+    const qeRect box = tear->GetShape()->GetOutline()->GetBounds();
+    out.push_back("tear " + std::string(static_cast<const char*>(tear->GetNetName())) + " L" +
+                  std::to_string(tear->GetLayer()) + " " + xy(box.GetMinX(), box.GetMinY()) + " " +
+                  xy(box.GetMaxX(), box.GetMaxY()));
+  }
+  for (const qeNetFill* fill : b.Children<qeNetFill>(QE_TYPE_NETFILL))
+    for (int32_t i = 0; i < fill->GetShapes().GetCount(); ++i) {
+      const qeNetShape* piece = fill->GetShapes().GetAt(i);
+      std::string line = "fill piece " + std::string(static_cast<const char*>(fill->GetNetName())) + " L" +
+                         std::to_string(piece->GetLayer());
+      std::vector<const qePolygon*> rings{piece->GetOutline()};
+      for (int32_t v = 0; v < piece->GetVoids().GetCount(); ++v) rings.push_back(piece->GetVoids().GetAt(v));
+      for (const qePolygon* ring : rings) {
+        const qeRect box = ring->GetBounds();
+        line += " [" + xy(box.GetMinX(), box.GetMinY()) + " " + xy(box.GetMaxX(), box.GetMaxY()) + "]";
+      }
+      out.push_back(line);
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Our writer's export read straight back by the reader, both as written now
+// and as the committed golden file: no record is refused, and components,
+// pins, board pins, routing, fills, layers and bounds are those of the board
+// that was written.
+TEST(QeaWriter, WrittenBoardReadsBackWhole) {
   qeTest::Board original;
   qeTest::ReadInto(original, qeTest::DataPath("board.qea"));
-  const std::string imported = qeTest::ExportToImportLayout(Export(original.board, "readback.qea"));
-  const std::string path = TempPath("readback_import.qea");
-  std::ofstream(path, std::ios::binary) << imported;
-  qeTest::Board back;
-  qeTest::ReadInto(back, path);
+  const std::string fresh = TempPath("readback.qea");
+  std::ofstream(fresh, std::ios::binary) << Export(original.board, "readback_written.qea");
+  // Without its header the layout still shows in its padstacks' flip flags.
+  const std::string headless = TempPath("readback_headless.qea");
+  {
+    std::istringstream golden(qeTest::ReadWhole(qeTest::DataPath("board_export.qea")));
+    std::ofstream out(headless, std::ios::binary);
+    for (std::string line; std::getline(golden, line);)
+      if (line.empty() || line[0] != '#') out << line << "\n";
+  }
+  for (const std::string& path : {fresh, qeTest::DataPath("board_export.qea"), headless}) {
+    SCOPED_TRACE(path);
+    qeTest::Board back;
+    qeTest::MsgCapture capture;
+    {
+      qePcbParserMXE reader{qeFile(path.c_str())};
+      reader.Parse(&back.board);
+      EXPECT_TRUE(reader.IsExportLayout());
+    }
+    for (const qeTest::Report& r : capture.reports())
+      EXPECT_EQ(r.level & QE_LEVEL_ERROR, 0u) << r.message;
+    EXPECT_FALSE(capture.Contains("Too Few Tokens"));
 
-  // The board geometry comes back as a component without reference
-  // designator holding the board pin (MH1); the real ones are equal.
-  std::map<std::string, Placed> was = Components(original), is = Components(back);
-  ASSERT_EQ(is.count(""), 1u);
-  ASSERT_EQ(is[""].pins.size(), 0u);
-  is.erase("");
-  ASSERT_EQ(is.size(), was.size());
-  for (const auto& [refDes, p] : was) {
-    SCOPED_TRACE(refDes);
-    const Placed& q = is.at(refDes);
-    EXPECT_DOUBLE_EQ(q.x, p.x);
-    EXPECT_DOUBLE_EQ(q.y, p.y);
-    EXPECT_DOUBLE_EQ(q.angle, p.angle);
-    EXPECT_EQ(q.mirror, p.mirror);
-    EXPECT_EQ(q.layer, p.layer);
-    EXPECT_EQ(q.pins, p.pins);
+    // The board geometry comes back as a component without reference
+    // designator and pins; its cell's pin (MH1) as the board pin it was.
+    std::map<std::string, Placed> was = Components(original), is = Components(back);
+    ASSERT_EQ(is.count(""), 1u);
+    EXPECT_EQ(is[""].pins.size(), 0u);
+    is.erase("");
+    ASSERT_EQ(is.size(), was.size());
+    for (const auto& [refDes, p] : was) {
+      SCOPED_TRACE(refDes);
+      const Placed& q = is.at(refDes);
+      EXPECT_DOUBLE_EQ(q.x, p.x);
+      EXPECT_DOUBLE_EQ(q.y, p.y);
+      EXPECT_DOUBLE_EQ(q.angle, p.angle);
+      EXPECT_EQ(q.mirror, p.mirror);
+      EXPECT_EQ(q.layer, p.layer);
+      EXPECT_EQ(q.pins, p.pins);
+    }
+    // The one difference: the fill's pieces come back closed and without
+    // the outline of their pour, which the export does not write; the
+    // piece and its void cover what they covered.
+    EXPECT_EQ(Routing(back), Routing(original));
+
+    for (uint32_t id : {1u, 2u, 3u, 4094u}) {
+      SCOPED_TRACE(id);
+      const qePcbLayer* a = original.layers.FindLayer(id);
+      const qePcbLayer* c = back.layers.FindLayer(id);
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(back.Name(id), original.Name(id));
+      EXPECT_EQ(c->IsPlane(), a->IsPlane());
+      EXPECT_EQ(c->IsPositive(), a->IsPositive());
+    }
+
+    const stBoardSummary a = qeSummariseBoard(original.board), c = qeSummariseBoard(back.board);
+    // Shapes: the route and place keep-ins the writer adds, read as the
+    // outline is, unfilled (filled they covered the whole board). Ties: the
+    // board's tie list is not part of the export layout, and the legs of
+    // the fills' ties find no pin or via (each reported). Design nets: a net
+    // without routing (VCC) is written as no NET block; its pins keep their
+    // net names. Library: only what the export uses is written. Bounds: the
+    // board outline, a 10-wide stroke, is written as a filled outline
+    // without width, so the box shrinks by its half width where it alone
+    // reaches out (the 8-wide trace at the origin then sets the left edge).
+    EXPECT_EQ(c.Count("components"), a.Count("components") + 1);
+    EXPECT_EQ(c.Count("shapes"), a.Count("shapes") + 2);
+    for (const qePcbShape* shape : back.Children<qePcbShape>(QE_TYPE_PCBSHAPE)) {
+      const uint32_t cls = static_cast<uint32_t>(shape->GetLayer()) & ~0xFFFu;
+      if (cls == 0x10010000u || cls == 0x10011000u || cls == 0x10001000u) EXPECT_EQ(shape->filled, 0) << cls;
+    }
+    EXPECT_EQ(c.Count("ties"), 0);
+    for (const char* kind : {"board pins", "component pins", "component texts", "vias", "segments", "arcs",
+                             "traces", "fills", "fill pieces", "teardrops", "texts"})
+      EXPECT_EQ(c.Count(kind), a.Count(kind)) << kind;
+    EXPECT_EQ(c.designNets, a.designNets - 1);
+    EXPECT_EQ(c.padstacks, a.padstacks);
+    EXPECT_EQ(c.cells, a.cells);
+    EXPECT_EQ(std::vector<double>({c.minX, c.minY, c.maxX, c.maxY}), std::vector<double>({-4, a.minY, 2000, 1000}));
+    EXPECT_EQ(std::vector<double>({a.minX, a.maxX, a.maxY}), std::vector<double>({-5, 2005, 1005}));
   }
-  const auto vias = original.Children<qeInstVia>(QE_TYPE_INSTVIA), backVias = back.Children<qeInstVia>(QE_TYPE_INSTVIA);
-  ASSERT_EQ(backVias.size(), vias.size());
-  for (size_t i = 0; i < vias.size(); ++i) {
-    EXPECT_EQ(backVias[i]->GetOrigin().x, vias[i]->GetOrigin().x);
-    EXPECT_EQ(backVias[i]->GetOrigin().y, vias[i]->GetOrigin().y);
-    EXPECT_STREQ(backVias[i]->GetNetName(), vias[i]->GetNetName());
-  }
-  const stBoardSummary a = qeSummariseBoard(original.board), c = qeSummariseBoard(back.board);
-  // Components: the board geometry is one more. Board pins: MH1 moved into
-  // the board geometry's cell. Shapes: route and place keep-ins added.
-  // Ties: the board's tie list is not part of the export layout, and the
-  // legs of the fills' ties find no pin or via (each reported). Design
-  // nets: a net without routing (VCC) is written as no NET block; its pins
-  // keep their net names. Library: only what the export uses is written.
-  // Bounds: the board outline, a 10-wide stroke, is written as a filled
-  // outline without width, so the box shrinks by its half width where it
-  // alone reaches out (the 8-wide trace at the origin then sets the left
-  // edge).
-  EXPECT_EQ(c.Count("components"), a.Count("components") + 1);
-  EXPECT_EQ(a.Count("board pins"), 1);
-  EXPECT_EQ(c.Count("board pins"), 0);
-  EXPECT_EQ(c.Count("shapes"), a.Count("shapes") + 2);
-  EXPECT_EQ(c.Count("ties"), 0);
-  for (const char* kind : {"component pins", "component texts", "vias", "segments", "arcs", "traces", "fills",
-                           "fill pieces", "teardrops", "texts"})
-    EXPECT_EQ(c.Count(kind), a.Count(kind)) << kind;
-  EXPECT_EQ(c.designNets, a.designNets - 1);
-  EXPECT_EQ(c.padstacks, a.padstacks);
-  EXPECT_EQ(c.cells, a.cells);
-  EXPECT_EQ(std::vector<double>({c.minX, c.minY, c.maxX, c.maxY}), std::vector<double>({-4, a.minY, 2000, 1000}));
-  EXPECT_EQ(std::vector<double>({a.minX, a.maxX, a.maxY}), std::vector<double>({-5, 2005, 1005}));
 }
 
 // A small synthetic board: layers 1, 2, 4094, silk top, a board outline
