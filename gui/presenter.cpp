@@ -327,7 +327,8 @@ void WxPresenter::Sync() {
     dirty.swap(m.dirty);
     std::set<Node*> frames;
     // A dialog that first shows in this pass comes on the screen after its
-    // controls are made.
+    // controls are made: made inside a window already mapped, GTK lays each
+    // one out at once at its first, empty size (scroll bars of no size).
     std::vector<std::pair<ui::Widget*, Node*>> opening;
     for (ui::Widget* w : ui::Widget::All()) {
       const WindowHandle h = w->Handle();
