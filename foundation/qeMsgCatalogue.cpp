@@ -44,15 +44,6 @@ void FillBuiltIn(std::map<std::string, std::string>& texts) {
     texts[kQeMsgBuiltInTable[i].key] = kQeMsgBuiltInTable[i].text;
 }
 
-// Reports made before start-up (and by tests that never start the log) still
-// get their texts: the first lookup loads the built-in table.
-void EnsureLoaded(Catalogue& c) {
-  if (!c.loaded) {
-    FillBuiltIn(c.texts);
-    c.loaded = true;
-  }
-}
-
 // Argument letters of a key: the last word of QEMSG_AREA_SUBJECT_LETTERS when
 // it is made only of S, D, X and F. X is an integer like D.
 bool KeyLetters(const char* key, std::string* letters) {
@@ -182,7 +173,13 @@ void qeMsgLoad() { qeMsgLoadFrom("test"); }
 qeString qeMsgLookup(const char* key) {
   Catalogue& c = TheCatalogue();
   std::lock_guard<std::mutex> hold(c.lock);
-  EnsureLoaded(c);
+  if (!c.loaded) {
+    // Until a catalogue is loaded the built-in table answers as it stands:
+    // filling the map from it took a short run (a tool reading one small
+    // file) a tenth of its time for the one message it reports.
+    const char* text = key != nullptr ? FindBuiltIn(key) : nullptr;
+    return text != nullptr ? qeString(text) : qeString();
+  }
   if (key != nullptr) {
     auto it = c.texts.find(key);
     if (it != c.texts.end()) return qeString(it->second.c_str());

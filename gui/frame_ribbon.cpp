@@ -96,7 +96,24 @@ void AppendPalettePictures(wxRibbonGallery* gallery, const ui::RibbonElement& e)
   }
 }
 
-// The category a gallery stands in: its page's label.
+// The small picture a button is given: only a plain button has one of its
+// own (the icon theme is asked for it there alone); wx shrinks the large
+// one for the others.
+wxBitmap SmallButtonBitmap(const ui::RibbonElement& e) {
+  const bool plain = e.kind != ui::ElementKind::Check && e.kind != ui::ElementKind::MenuButton &&
+                     e.kind != ui::ElementKind::DropDown;
+  return plain ? CommandBitmap(e.id, e.text, 16, e.image) : wxNullBitmap;
+}
+
+// The element picture number a button shows, kept with the button.
+void SetShownImage(wxRibbonButtonBar& bar, wxRibbonButtonBarButtonBase* button, int32_t image) {
+  if (button != nullptr) bar.SetItemClientData(button, reinterpret_cast<void*>(static_cast<intptr_t>(image)));
+}
+int32_t ShownImage(wxRibbonButtonBar& bar, wxRibbonButtonBarButtonBase* button) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(bar.GetItemClientData(button)));
+}
+
+// The category a gallery or button bar stands in: its page's label.
 int32_t CategoryOf(ui::Ribbon& r, wxWindow* gallery) {
   for (wxWindow* w = gallery; w != nullptr; w = w->GetParent())
     if (auto* page = dynamic_cast<wxRibbonPage*>(w)) return r.FindCategory(U(page->GetLabel()));
@@ -105,7 +122,12 @@ int32_t CategoryOf(ui::Ribbon& r, wxWindow* gallery) {
 
 }  // namespace
 
-// The ribbon's structure: what makes its pages be built again.
+// The ribbon's structure: what makes its pages be built again. A button's
+// picture is not part of it (the state pass swaps it in place), nor are the
+// entries of a drop-down (its menu is made from the model when it opens) or
+// of a palette (the state pass refills its gallery): a board opening sets
+// pictures and the layer palettes' entries, and the pages were built a
+// second time for it.
 std::string RibbonSignature(ui::Ribbon& r) {
   std::string s;
   for (int32_t c = 0; c < r.CategoryCount(); ++c) {
@@ -116,8 +138,7 @@ std::string RibbonSignature(ui::Ribbon& r) {
       s += "|P" + p.name;
       for (const ui::RibbonElement& e : p.elements) {
         if (!ElementShown(r, e)) continue;
-        s += "|" + I(e.id) + ":" + I(static_cast<int>(e.kind)) + ":" + e.text + ":" + I(e.image) + ":" +
-             I(static_cast<int64_t>(e.items.size()));
+        s += "|" + I(e.id) + ":" + I(static_cast<int>(e.kind)) + ":" + e.text;
       }
     }
   }
@@ -152,23 +173,23 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
           buttons = new RibbonButtonBar(panel);
           sizer->Add(buttons, 0, wxEXPAND);
         }
-        // Only a plain button has a small picture: the icon theme is asked
-        // for it there alone.
+        wxRibbonButtonBarButtonBase* button = nullptr;
         const wxBitmap big = CommandBitmap(e.id, e.text, 32, e.image);
         switch (e.kind) {
           case ui::ElementKind::Check:
-            buttons->AddToggleButton(WxId(e.id), W(e.text), big);
+            button = buttons->AddToggleButton(WxId(e.id), W(e.text), big);
             break;
           case ui::ElementKind::MenuButton:
-            buttons->AddHybridButton(WxId(e.id), W(e.text), big);
+            button = buttons->AddHybridButton(WxId(e.id), W(e.text), big);
             break;
           case ui::ElementKind::DropDown:
-            buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
+            button = buttons->AddDropdownButton(WxId(e.id), W(e.text), big);
             break;
           default:
-            buttons->AddButton(WxId(e.id), W(e.text), big, CommandBitmap(e.id, e.text, 16, e.image));
+            button = buttons->AddButton(WxId(e.id), W(e.text), big, SmallButtonBitmap(e));
             break;
         }
+        SetShownImage(*buttons, button, e.image);
       }
       panel->SetSizer(sizer);
     }
@@ -804,6 +825,20 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   return;
 }
 
+namespace {
+
+// The bar's own buttons around the tabs, after the pages were laid out.
+void PlaceBarButtons(wxRibbonBar* bar) {
+  if (wxWindow* button = bar->FindWindow(kApplicationButton)) {
+    button->Raise();
+    PlaceApplicationButton(bar, button);
+  }
+  PlaceTabRowButtons(bar);
+  PlaceQuickAccess(bar);
+}
+
+}  // namespace
+
 // The ribbon's pages when its structure changed, then element states and the backstage.
 void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
   Impl& m = *impl_;
@@ -818,38 +853,45 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
     n.paletteVersions.clear();
     ++n.builds;
     BuildRibbonPages(*r, bar);
-    if (wxWindow* button = bar->FindWindow(kApplicationButton)) {
-      button->Raise();
-      PlaceApplicationButton(bar, button);
-    }
-    PlaceTabRowButtons(bar);
-    PlaceQuickAccess(bar);
+    PlaceBarButtons(bar);
   }
   const WindowHandle h = w->Handle();
   const auto kit = [h]() { return dynamic_cast<ui::Ribbon*>(ui::Widget::FromHandle(h)); };
   SyncButtonRow(r->TabRowElements(), bar, kit, false);
   SyncButtonRow(r->QuickAccessElements(), bar, kit, true);
   // States of the elements, and the active page.
+  bool relayout = false;
   wxWindowList stack = bar->GetChildren();
   while (!stack.empty()) {
     wxWindow* child = stack.front();
     stack.pop_front();
     for (wxWindow* g : child->GetChildren()) stack.push_back(g);
     if (auto* bb = dynamic_cast<wxRibbonButtonBar*>(child)) {
+      const int32_t category = CategoryOf(*r, bb);
       for (size_t i = 0; i < bb->GetButtonCount(); ++i) {
-        int id = bb->GetItemId(bb->GetItem(i));
+        wxRibbonButtonBarButtonBase* item = bb->GetItem(i);
+        int id = bb->GetItemId(item);
         if (ui::RibbonElement* e = r->Element(KitId(id))) {
           bb->EnableButton(id, e->enabled);
           if (e->kind == ui::ElementKind::Check) bb->ToggleButton(id, e->checked != 0);
+        }
+        // A picture telling a new state: the same size, so no new layout.
+        if (ui::RibbonElement* own = r->ElementIn(category, KitId(id));
+            own != nullptr && own->image != ShownImage(*bb, item)) {
+          bb->SetButtonIcon(id, CommandBitmap(own->id, own->text, 32, own->image), SmallButtonBitmap(*own));
+          SetShownImage(*bb, item, own->image);
         }
       }
     } else if (auto* gallery = dynamic_cast<wxRibbonGallery*>(child)) {
       ui::RibbonElement* own = r->ElementIn(CategoryOf(*r, gallery), KitId(gallery->GetId()));
       if (own != nullptr && own->kind == ui::ElementKind::Palette) {
-        // New pictures of as many entries: swapped in place, no new layout.
+        // New pictures of as many entries are swapped in place; other
+        // entries fill the gallery again, and the pages are laid out anew
+        // (a gallery takes its size from its first picture).
         auto [at, fresh] = n.paletteVersions.emplace(gallery, own->picturesVersion);
-        if (!fresh && at->second != own->picturesVersion && gallery->GetCount() == own->items.size()) {
+        if (!fresh && (at->second != own->picturesVersion || gallery->GetCount() != own->items.size())) {
           at->second = own->picturesVersion;
+          relayout = relayout || gallery->GetCount() != own->items.size();
           gallery->Clear();
           AppendPalettePictures(gallery, *own);
           gallery->Realize();
@@ -862,6 +904,10 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
         gallery->Enable(e->enabled);
       }
     }
+  }
+  if (relayout) {
+    bar->Realize();
+    PlaceBarButtons(bar);
   }
   if (r->ActiveCategory() >= 0) {
     std::string name = r->Category(r->ActiveCategory()).name;

@@ -510,9 +510,14 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
                              int32_t code = e.GetWheelRotation() > 0 ? ui::kScrollLineUp : ui::kScrollLineDown;
                              g->CallAfter([h, g, code] { ReportScroll(h, g, code); });
                            }));
-  g->Bind(wxEVT_GRID_SELECT_CELL, guard([table, h](wxGridEvent& e) {
+  // wx puts its cursor on the first cell when rows come into a grid that
+  // has none; while the sync fills the grid that is wx's own move, not the
+  // person's, and a current row the model already has stays (a dialog
+  // opened on one of its pages kept only the first).
+  g->Bind(wxEVT_GRID_SELECT_CELL, guard([this, table, h](wxGridEvent& e) {
             auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
             int32_t row = table->RowId(e.GetRow());
+            if (impl_->inSync && k && k->CurrentRow() != 0) return;
             if (k && row) k->SetCurrent(row, e.GetCol());
           }));
   // The in-place list of an options cell reports to the kit.

@@ -176,6 +176,7 @@ void WxPresenter::OnChange(const ui::ModelChange& c) {
     return;
   }
   m.dirty.erase(c.window);
+  m.unopened.erase(c.window);
   m.pending.erase(c.window);
   auto it = m.nodes.find(c.window);
   if (it == m.nodes.end()) return;
@@ -325,15 +326,42 @@ void WxPresenter::Sync() {
     std::set<WindowHandle> dirty;
     dirty.swap(m.dirty);
     std::set<Node*> frames;
+    // A dialog that first shows in this pass comes on the screen after its
+    // controls are made: made inside a window already mapped, GTK lays each
+    // one out at once at its first, empty size (scroll bars of no size).
+    std::vector<std::pair<ui::Widget*, Node*>> opening;
     for (ui::Widget* w : ui::Widget::All()) {
-      if (!dirty.count(w->Handle())) continue;
-      Node& n = m.nodes[w->Handle()];
+      const WindowHandle h = w->Handle();
+      if (!dirty.count(h)) continue;
+      ui::Widget* top = w->TopLevel();
+      if (WaitsForItsDialog(w, top)) {
+        m.unopened.insert(h);
+        continue;
+      }
+      Node& n = m.nodes[h];
       if (!n.built) Build(w, n);
+      if (top == w && m.unopened.erase(h) > 0) {
+        // Its windows come now, in the model's order (they follow it there).
+        for (auto it = m.unopened.begin(); it != m.unopened.end();) {
+          ui::Widget* waiting = ui::Widget::FromHandle(*it);
+          if (waiting == nullptr || waiting->TopLevel() == w) {
+            if (waiting != nullptr) dirty.insert(*it);
+            it = m.unopened.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        opening.emplace_back(w, &n);
+        continue;
+      }
       Apply(w, n);
       // The frame that holds it lays out again.
-      ui::Widget* top = w->TopLevel();
       auto it = m.nodes.find(top->Handle());
       if (it != m.nodes.end()) frames.insert(&it->second);
+    }
+    for (auto [w, n] : opening) {
+      Apply(w, *n);
+      frames.insert(n);
     }
     for (Node* f : frames) {
       if (f->aui) f->aui->Update();
@@ -401,6 +429,26 @@ void WxPresenter::Sync() {
     }
   }
   m.inSync = false;
+}
+
+// A dialog that has never shown gets no wx windows: the program makes many
+// dialogs at start (preferences, compare, reports) and shows few of them,
+// and their controls were a third of the time to the first picture. Its
+// windows are made, all of them, in the pass in which it first shows; from
+// then on it keeps them, shown or hidden, like every other window.
+bool WxPresenter::WaitsForItsDialog(ui::Widget* w, ui::Widget* top) {
+  Impl& m = *impl_;
+  if (top != w) {
+    if (m.unopened.count(top->Handle()) == 0) return false;
+    // Its dialog shows but was not synced yet: the next pass opens it.
+    if (top->Visible()) m.dirty.insert(top->Handle());
+    return true;
+  }
+  if (top->Visible()) return false;
+  auto it = m.nodes.find(top->Handle());
+  if (it != m.nodes.end() && it->second.built) return false;
+  const std::string cls = top->ClassName();
+  return cls != "MainFrame" && !IsNativeModal(cls) && cls != "tooltips_class32";
 }
 
 void WxPresenter::ApplyFocus() {

@@ -200,6 +200,9 @@ class WxPresenter : public plat::ui::Presenter {
   // Building a kit window's wx window, one function per kind (pn: the
   // nearest parent that shows its children; null for top-level windows).
   void Build(plat::ui::Widget* w, Node& n);
+  // True while `w` belongs to a dialog (`top`, its top-level window) that
+  // has not shown yet: its wx window waits until the dialog first shows.
+  bool WaitsForItsDialog(plat::ui::Widget* w, plat::ui::Widget* top);
   void BuildMainFrame(plat::ui::Widget* w, Node& n);
   void BuildDialogWindow(plat::ui::Widget* w, Node& n);
   void BuildRibbon(plat::ui::Widget* w, Node& n, Node* pn);

@@ -231,6 +231,9 @@ struct WxPresenter::Impl {
   // Dialogs shown before the main window first reached the screen, held
   // until it has (see ApplyTopLevel), and whether it has.
   std::set<WindowHandle> heldTops;
+  // Windows of dialogs that have not shown yet, the dialogs among them
+  // (see WaitsForItsDialog): made when their dialog first shows.
+  std::set<WindowHandle> unopened;
   bool mainOnScreen = false;
   // The kit's focused window that wx's focus was last moved to or came
   // from (0: none yet).

@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/gallery.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -301,6 +302,10 @@ TEST_F(RibbonOnScreen, AutoSelectShowsItsStateInEachCategorysPicture) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
            std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
   };
+  // A new picture is swapped into its button: the pages are not built
+  // again for it, nor for new entries of a drop-down (its menu is made
+  // when it opens).
+  const int64_t builds = presenter->RibbonBuilds(ribbon->Handle());
   const wxImage editOn = picture(editing, true, "gui_auto_select_edit_on.png");
   const wxImage editOff = picture(editing, false, "gui_auto_select_edit_off.png");
   const wxImage otherOn = picture(other, true, "gui_auto_select_home_on.png");
@@ -311,6 +316,34 @@ TEST_F(RibbonOnScreen, AutoSelectShowsItsStateInEachCategorysPicture) {
   EXPECT_GT(red(editOff), 10);
   EXPECT_GT(red(otherOff), 10);
   EXPECT_FALSE(same(editOn, otherOn)) << "both looks show one picture";
+  // A palette given more entries: its gallery is filled again in place.
+  int32_t category = -1, palette = 0;
+  for (int32_t c = 0; c < ribbon->CategoryCount() && category < 0; ++c)
+    for (const ui::RibbonPanel& p : ribbon->Category(c).panels)
+      for (const ui::RibbonElement& e : p.elements)
+        if (e.kind == ui::ElementKind::Palette && category < 0 && ribbon->Category(c).visible) {
+          category = c;
+          palette = e.id;
+        }
+  ASSERT_GE(category, 0);
+  std::vector<std::string> entries = ribbon->ElementIn(category, palette)->items;
+  entries.push_back("one more");
+  ASSERT_TRUE(ribbon->SetPaletteEntries(category, palette, entries, {}));
+  ribbon->SetActiveCategory(category);
+  presenter->Sync();
+  Settle();
+  EXPECT_EQ(presenter->RibbonBuilds(ribbon->Handle()), builds);
+  std::function<wxRibbonGallery*(wxWindow*)> gallery = [&](wxWindow* w) -> wxRibbonGallery* {
+    if (auto* g = dynamic_cast<wxRibbonGallery*>(w); g && g->GetId() == WxId(palette) && g->IsShownOnScreen())
+      return g;
+    for (wxWindow* c : w->GetChildren())
+      if (wxRibbonGallery* g = gallery(c)) return g;
+    return nullptr;
+  };
+  wxRibbonGallery* shown = gallery(bar);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetCount(), entries.size());
+  EXPECT_GT(shown->GetSize().GetWidth(), 20) << "the gallery keeps a size for its pictures";
 }
 
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {

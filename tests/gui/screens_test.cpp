@@ -1,12 +1,14 @@
 // Screenshots of the real windows, written as PNG into the build folder for
 // a person to look at, with the checks a machine can make on them.
 #include <wx/aui/auibook.h>
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/ribbon/bar.h>
 #include <wx/statbmp.h>
 #include <wx/toplevel.h>
 #include <wx/statusbr.h>
 
+#include <functional>
 #include <set>
 
 #include "app/CEditorApp.h"
@@ -267,6 +269,88 @@ TEST_F(GuiTest, TheOneButtonMessageBoxShowsItsIconCaptionAndAButtonAtTheRight) {
   EXPECT_EQ(box.Run(), 0);
   EXPECT_TRUE(shot);
   EXPECT_TRUE(gtk.Lines().empty()) << gtk.Lines().front();
+}
+
+// A dialog the program made but has not shown has no windows yet; the first
+// show makes them all, each with what the model was given while hidden,
+// and from then on they stay and follow the model, shown or hidden.
+TEST_F(GuiTest, ADialogsWindowsComeWhenItFirstShowsWithWhatItWasGivenWhileHidden) {
+  ui::DialogTemplate t;
+  t.caption = "Made early";
+  t.rect = {60, 40, 460, 340};
+  t.items = {{101, ui::ItemKind::Edit, "", {10, 10, 200, 34}, 0},
+             {102, ui::ItemKind::Check, "Keep", {10, 40, 200, 64}, 0},
+             {103, ui::ItemKind::List, "", {10, 70, 200, 150}, 0},
+             {ui::kIdOk, ui::ItemKind::Button, "OK", {300, 260, 380, 286}, ui::kItemDefault}};
+  ui::Dialog dlg(t);
+  ASSERT_TRUE(dlg.Create());
+  auto* grid = dlg.Window()->Add<ui::Grid>(dlg.Window(), 500);
+  grid->SetRect({210, 10, 390, 250});
+  grid->AddColumn("Net", 160);
+  std::vector<int32_t> rows;
+  for (const char* name : {"GND", "VCC", "CLK", "DATA0"}) {
+    rows.push_back(grid->AddRow());
+    grid->SetCell(rows.back(), 0, ui::GridCell::Text(name));
+  }
+  // Given while hidden, some of it over two syncs.
+  dlg.Item(101)->SetText("first");
+  presenter->Sync();
+  EXPECT_EQ(presenter->WindowOf(dlg.Window()->Handle()), nullptr);
+  for (int32_t id : {101, 102, 103, static_cast<int>(ui::kIdOk)})
+    EXPECT_EQ(presenter->WindowOf(dlg.Item(id)->Handle()), nullptr) << id;
+  EXPECT_EQ(presenter->WindowOf(grid->Handle()), nullptr);
+  dlg.Item(101)->SetText("typed before it showed");
+  dlg.ItemAs<ui::CheckBox>(102)->SetCheck(1);
+  auto* list = dlg.ItemAs<ui::ListBox>(103);
+  for (const char* entry : {"top", "inner 1", "inner 2", "bottom"}) list->AddString(entry);
+  list->SetCurSel(2);
+  dlg.Item(ui::kIdOk)->Enable(false);
+  ASSERT_TRUE(grid->SetCurrent(rows[2], 0));
+  presenter->Sync();
+  EXPECT_EQ(presenter->WindowOf(dlg.Window()->Handle()), nullptr);
+
+  dlg.Window()->Show(true);
+  presenter->Sync();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(dlg.Window()->Handle())); }));
+  EXPECT_EQ(presenter->Observe(dlg.Item(101)->Handle())["text"], "typed before it showed");
+  EXPECT_EQ(presenter->Observe(dlg.Item(102)->Handle())["check"], "1");
+  EXPECT_EQ(presenter->Observe(dlg.Item(103)->Handle())["sel"], "2");
+  EXPECT_EQ(presenter->Observe(dlg.Item(ui::kIdOk)->Handle())["enabled"], "0");
+  for (int32_t id : {101, 102, 103, static_cast<int>(ui::kIdOk)})
+    EXPECT_TRUE(presenter->WindowOf(dlg.Item(id)->Handle())->IsShownOnScreen()) << id;
+  // The grid's first rows arriving moved wx's cursor to the first cell; the
+  // row the model had chosen stays chosen.
+  EXPECT_EQ(grid->CurrentRow(), rows[2]);
+  std::function<wxGrid*(wxWindow*)> findGrid = [&](wxWindow* w) -> wxGrid* {
+    if (auto* g = dynamic_cast<wxGrid*>(w)) return g;
+    for (wxWindow* c : w->GetChildren())
+      if (wxGrid* g = findGrid(c)) return g;
+    return nullptr;
+  };
+  wxGrid* shownGrid = findGrid(presenter->WindowOf(grid->Handle()));
+  ASSERT_NE(shownGrid, nullptr);
+  EXPECT_EQ(shownGrid->GetGridCursorRow(), grid->DisplayIndex(rows[2]));
+  wxImage shot = presenter->Capture(presenter->WindowOf(dlg.Window()->Handle()));
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile((BuildFolder() / "gui_dialog_made_early.png").string(), wxBITMAP_TYPE_PNG);
+
+  // Hidden again, it keeps its windows and they follow the model.
+  wxWindow* shownEdit = presenter->WindowOf(dlg.Item(101)->Handle());
+  dlg.Window()->Show(false);
+  dlg.Item(101)->SetText("changed while hidden");
+  presenter->Sync();
+  EXPECT_EQ(presenter->WindowOf(dlg.Item(101)->Handle()), shownEdit);
+  EXPECT_EQ(presenter->Observe(dlg.Item(101)->Handle())["text"], "changed while hidden");
+  EXPECT_EQ(presenter->Observe(dlg.Window()->Handle())["visible"], "0");
+
+  // A dialog made and dropped without ever showing leaves nothing behind.
+  {
+    ui::Dialog never(t);
+    ASSERT_TRUE(never.Create());
+    never.Item(101)->SetText("never seen");
+    presenter->Sync();
+  }
+  presenter->Sync();
 }
 
 TEST_F(GuiTest, AGridDialogShowsGroupsMergesAndTypedCells) {
