@@ -429,6 +429,10 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
   sizer->Add(filters, 0, wxEXPAND);
   sizer->Add(g, 1, wxEXPAND);
   box->SetSizer(sizer);
+  // The grid takes the box's size now: a dialog's controls are made in the
+  // pass that first shows it, and GTK would give the grid's scroll bars
+  // their first place at the grid's default size, less than they need.
+  box->Layout();
 
   // The mouse and the keys go to the kit, which moves the current cell,
   // flips check boxes and opens editors; the sync shows the result.
