@@ -4,7 +4,7 @@ events under a window manager.
 
 Share packages of four boards are built with "-sharepkg" (an ODB++ job
 with a plane, the ".qea" sample, a KiCad Gerber set and a pcb-rnd PADS
-board) and started as a
+board, which is also compared with itself) and started as a
 user starts them, on an X server with openbox managing the windows. xdotool
 sends the pointer and the keys; each step is checked on the screen (the
 pixels of the view, the windows' places from the X server) and in the
@@ -227,6 +227,7 @@ SETUP_STACKUP = (549, 81)          # Setup: "Stackup"
 SETUP_DISPLAY = (761, 96)          # Setup: "Display Preferences..."
 HOME_PROPERTIES = (592, 78)        # Home: "Properties" (the pane)
 HOME_NET_LENGTH = (672, 101)       # Home: "Net Length"
+HOME_COMPARE = (786, 80)           # Home: "Compare" (Tools)
 REVIEW_NEW_REVIEW = (501, 82)      # Review: "New" (a review)
 REVIEW_TEXT_TOOL = (541, 69)       # Review: the comment gallery's text entry
 SIDE_FIND = (1886, 277)            # the side bar's find page
@@ -517,6 +518,23 @@ def step_dialog(p, tab, button, title):
     close_with_button(p, wid, title, -2)  # OK, left of Cancel
 
 
+def step_compare(p):
+    """Compare opens Compare Design whole (its OK and Cancel inside its
+    window; the layer grid made at its first show); OK compares the board
+    with itself and the program answers in a message box, closed with its
+    own button."""
+    p.click(TAB["Home"])
+    before = p.windows()
+    p.click(HOME_COMPARE)
+    wid = p.new_window(before, "Compare Design")
+    p.shot("compare-design")
+    before = p.windows()
+    close_with_button(p, wid, "Compare Design", -2)  # OK, left of Cancel
+    answer = p.new_window(before, "the compare's answer")
+    p.shot("compare-answer")
+    close_with_button(p, answer, "the compare's answer", -1)
+
+
 def step_zoom(p, empty):
     """Zoom with the keys (+ and - on the keypad) and the wheel over the
     view: zoom in changes the picture, zoom out brings it back nearer to
@@ -727,12 +745,17 @@ def start_window_manager(work):
 # as an open fault and does not fail the run; every other failure does, and
 # a listed step that passes is said so, so that its entry can go.
 OPEN_FAULTS = {}
-OPEN_STDERR = []
+# (session, line pattern, why): a stderr line of that session only.
+OPEN_STDERR = [
+    ("compare", re.compile(r"Debug: window wxPanel@\S+ \(\"panel\"\) lost focus even though it didn't have it"),
+     "the message box after a compare takes the main window's focus from a panel wx never saw focused; "
+     "seen before the dialogs were made at their first show too"),
+]
 
 
-def open_stderr_fault(line):
-    for pattern, why in OPEN_STDERR:
-        if pattern.search(line):
+def open_stderr_fault(name, line):
+    for session_name, pattern, why in OPEN_STDERR:
+        if session_name == name and pattern.search(line):
             return why
     return None
 
@@ -760,7 +783,7 @@ def session(packages, work, name, steps):
     finally:
         end_process(p.proc)
         for line in p.stderr_findings():
-            why = open_stderr_fault(line)
+            why = open_stderr_fault(name, line)
             if why is not None:
                 print("%-7s stderr OPEN FAULT (%s): %s" % (name, why, line))
             else:
@@ -815,6 +838,15 @@ def main():
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "pads", pads)
+        # The same board compared with itself, in a session of its own: its
+        # stderr's open fault stays apart from the other steps'.
+        packages["compare"] = packages["pads"]
+        compare = [
+            ("tip of the day", step_tip_of_the_day),
+            ("compare", step_compare),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "compare", compare)
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),
