@@ -339,7 +339,16 @@ bool CEditorApp::InitInstance(int argc, char** argv) {
   // strokes and no extent, and the window shows none of them.
   qeRegisterFontTextStroker();
   if (!DispatchCommandLineMode(argc, argv)) return false;
-  if (qeCheckSingleInstance(m_programPath, m_instanceLock)) return false;
+  if (qeCheckSingleInstance(m_programPath, m_instanceLock)) {
+    // A second start normally just hands the running editor its turn. A
+    // package build has no window to hand over to: a build refused this way
+    // says so, or a script running two builds at once would find one
+    // package missing with nothing on its terminal. The two cannot run side
+    // by side, as they share the work folder of this program file.
+    if (m_args.GetMode() == qeArgsEditor::MODE_SHAREPKG)
+      qeMsgReport(QE_LEVEL_ERROR, "QEMSG_APP_SHAREPKGBUSY_S", static_cast<const char*>(m_args.m_dst));
+    return false;
+  }
   StartLog();
   // PADS Layout runs its macro files from this run's private work base
   // only; designs exported by running programs go there too.

@@ -5,6 +5,8 @@
 namespace qeLibrary {
 
 const qeMsgTableEntry kQeMsgBuiltInTable[] = {
+    {"QEMSG_APP_SHAREPKGBUSY_S",
+     "The following error occurred:\nThe share package %s was not built: another run of this program is under way. Build it again when that run has ended."},
     {"QEMSG_ARCHIVE_BADCOUNT_SD",
      "The following error occurred:\nThe data of %s is damaged: a count of %d does not fit in what is left."},
     {"QEMSG_ARCHIVE_READFAILED_SD",
@@ -779,6 +781,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 386;
+const int kQeMsgBuiltInCount = 387;
 
 }  // namespace qeLibrary

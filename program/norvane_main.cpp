@@ -27,6 +27,7 @@
 #include "app/qeFrameShell.h"
 #include "gui/desktop.h"
 #include "geometry/qeUnits.h"
+#include "foundation/qeMsg.h"
 #include "gui/presenter.h"
 #include "model/qeLibBoard.h"
 #include "platform/heap.h"
@@ -206,6 +207,9 @@ uint32_t WindowlessMode(int argc, char** argv) {
 // The modes that end at once end in the start-up, with its exit code.
 int RunWithoutWindow(uint32_t mode, int argc, char** argv) {
   plat::SetUiThread();
+  // These modes run from a terminal or a script: what the start-up refuses
+  // (a second package build, say) is an error line there, on stderr.
+  qeMsgSetConsole(stderr);
   CEditorApp app;
   qeExtractorPackageAccess packages;
   qeFrameShell shell(app, qeFrameShell::DesignViewFactory());

@@ -11,6 +11,7 @@
 #include "foundation/qeMsg.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/msg_capture.h"
 
 using namespace qeLibrary;
 
@@ -93,12 +94,24 @@ TEST_F(InitInstance, NormalStartInOrder) {
   EXPECT_EQ(shell_.calls, (std::vector<std::string>{"wait", "splash Preparing...", "template", "reset",
                                                     "frame 20", "arrow"}));
   EXPECT_EQ(std::string(app_.GetLogPath()), tmp_ / "norvane/norvane.log");
-  // A second instance of the same program ends before the log and the frame.
+  // A second instance of the same program ends before the log and the frame:
+  // a second window start quietly, a second package build with an error
+  // that names the package it did not build.
+  qeTest::MsgCapture reports;
   CEditorApp second;
   Prepare(second);
   shell_.calls.clear();
   EXPECT_FALSE(Start(second, {}));
   EXPECT_EQ(shell_.calls, (std::vector<std::string>{"wait"}));
+  EXPECT_EQ(reports.count(), 0u);
+  CEditorApp build;
+  Prepare(build);
+  EXPECT_FALSE(Start(build, {"-sharepkg", "-src", "board.qea", "-dst", "out/board.exe"}));
+  ASSERT_EQ(reports.count(), 1u);
+  EXPECT_EQ(reports.reports()[0].level & 0xFF0000u, QE_LEVEL_ERROR);
+  EXPECT_NE(reports.reports()[0].message.find("The share package out/board.exe was not built: another run"),
+            std::string::npos)
+      << reports.reports()[0].message;
   // The frame found the context menus registered.
   EXPECT_EQ(app_.FindContextMenu("Context menu when Pcb view Normal state."), 279);
   // Once the first has ended, the program starts again.
