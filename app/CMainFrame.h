@@ -130,6 +130,8 @@ class qeFrameParts {
  public:
   virtual ~qeFrameParts() = default;
   virtual void RebuildBrowser() {}
+  // The browser tree's layer swatches take the layers' colours now.
+  virtual void UpdateBrowserSwatches() {}
   virtual void RefreshBrowserPages() {}
   virtual void ClearFindPage() {}
   virtual void RefillFindPage() {}

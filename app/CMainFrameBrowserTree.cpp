@@ -88,4 +88,9 @@ void qeProgramFrameParts::RebuildBrowser() {
   tree->SyncWithView();
 }
 
+void qeProgramFrameParts::UpdateBrowserSwatches() {
+  // Only a tree already made: a pane refresh does not build the page.
+  if (qeBrowserLeftDlg* tree = BrowserTree(m_frame)) tree->UpdateSwatches();
+}
+
 }  // namespace qeLibrary

@@ -497,6 +497,9 @@ void CMainFrame::RefreshAllPanes(bool keepFind, bool allBits) {
 void CMainFrame::UpdateDisplayPanes(int bits) {
   if (!m_activeView) return;
   if (bits & 0x20) Parts().RebuildBrowser();
+  // Whatever else changed, the tree's layer swatches follow the colours
+  // (the Layer page and the colour dialog refresh their panes this way).
+  Parts().UpdateBrowserSwatches();
   if (bits & 0x06) Parts().RefreshLayerPage(bits);
   if (bits & 0x01) Parts().RefreshDisplayControl();
   if (bits & 0x10) UpdateActiveLayerPicker();

@@ -54,6 +54,7 @@ class qeProgramFrameParts : public qeFrameParts {
   // The browser tree (CMainFrameBrowserTree.cpp): rebuilt and marked for
   // the active view; null before the quick-menu pane exists.
   void RebuildBrowser() override;
+  void UpdateBrowserSwatches() override;
   qeBrowserLeftDlg* GetBrowserTree();
   // The ribbon's layer galleries (command 117) follow the active view
   // (CMainFrameLayerGallery.cpp); made at the first call after the ribbon.

@@ -136,7 +136,20 @@ void WxPresenter::ApplyTree(ui::TreeView& tree, wxTreeCtrl& tc, Node& n) {
     if (tc.IsSelected(id) != tree.Selected(item)) tc.SelectItem(id, tree.Selected(item));
     if (tc.IsBold(id) != tree.ItemBold(item)) tc.SetItemBold(id, tree.ItemBold(item));
     if (tc.GetImageList() != nullptr) {
-      const int image = tree.ItemImage(item) < tc.GetImageList()->GetImageCount() ? tree.ItemImage(item) : -1;
+      int image = tree.ItemImage(item) < tc.GetImageList()->GetImageCount() ? tree.ItemImage(item) : -1;
+      // A swatch: the strip's layer picture in the item's colour, added to
+      // the list once per colour.
+      if (const int32_t rgb = tree.ItemSwatch(item); rgb >= 0) {
+        auto found = n.swatchImages.find(rgb);
+        if (found == n.swatchImages.end()) {
+          int w = 0, h = 0;
+          tc.GetImageList()->GetSize(0, w, h);
+          const wxColour colour(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+          const int at = tc.GetImageList()->Add(LayerPicture(colour, std::max(8, w)));
+          found = n.swatchImages.emplace(rgb, at).first;
+        }
+        image = found->second;
+      }
       if (tc.GetItemImage(id) != image) tc.SetItemImage(id, image);
     }
   }

@@ -195,6 +195,8 @@ struct WxPresenter::Node {
   std::unique_ptr<wxWindowDisabler> modal;  // a dialog that is the innermost modal
   std::set<WindowHandle> splitFrames;       // MDI frames already split into a group
   std::map<int32_t, wxTreeItemId> treeItems;
+  // Tree swatch colours (0xRRGGBB) and the image-list entries drawn for them.
+  std::map<int32_t, int> swatchImages;
   wxGrid* grid = nullptr;
   wxPanel* filters = nullptr;
   // The grid had rows of several lines at the last sync (their heights are

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/shell.h"
+#include "render/qeDisplayDB.h"
 #include "ui/qeBrowserRightTabDlg.h"
 #include "view/qeEventManager.h"
 #include "view/qePCBView.h"
@@ -275,7 +276,7 @@ void qeBrowserLeftDlg::Refresh() {
       }
     for (qePCBView* view : views)
       if (!view->GetSchematic() && view->GetBoardPtr()) {
-        AddBoardNode(*view->GetBoardPtr());
+        AddBoardNode(*view->GetBoardPtr(), *view);
         take(view);
       }
     AddAttachmentsNode();
@@ -295,7 +296,26 @@ void qeBrowserLeftDlg::AddSchematicNode(qeSchematic& schematic) {
   m_tree->Expand(node, true);
 }
 
-void qeBrowserLeftDlg::AddBoardNode(qeLibBoard& board) {
+int32_t qeBrowserLeftDlg::LayerSwatch(const qePCBView& view, const qePcbLayer& layer) {
+  const qeDisplayDB* display = view.GetDisplayDB(0);
+  if (display == nullptr) return -1;
+  qeColor colour;
+  display->GetColor(static_cast<uint32_t>(layer.GetLayer()), QE_CLASS_LAYER, colour);
+  return colour.GetRed() << 16 | colour.GetGreen() << 8 | colour.GetBlue();
+}
+
+void qeBrowserLeftDlg::UpdateSwatches() {
+  if (!m_tree || !m_host) return;
+  for (const auto& [item, data] : m_items) {
+    if (data.kind != Kind::Layer || !m_tree->Exists(item)) continue;
+    const auto* layer = static_cast<const qePcbLayer*>(data.object);
+    const TreeItem board = m_tree->ParentOf(item);
+    const qePCBView* view = ViewOf(ItemOf(board).object);
+    if (view != nullptr) m_tree->SetItemSwatch(item, LayerSwatch(*view, *layer));
+  }
+}
+
+void qeBrowserLeftDlg::AddBoardNode(qeLibBoard& board, const qePCBView& view) {
   const int32_t kind = KindBits(board);
   const bool gerber = (kind & (kGerberKind | kOdbKind)) != 0;
   const TreeItem node = Insert(0, static_cast<const char*>(board.GetName()), gerber ? IMG_GERBER : IMG_BOARD,
@@ -312,7 +332,10 @@ void qeBrowserLeftDlg::AddBoardNode(qeLibBoard& board) {
       image = IMG_TOP;
     else if (layer->GetLayer() == kBottomLayerId)
       image = IMG_BOTTOM;
-    Insert(node, Numbered(++shown, layer->GetName()), image, {Kind::Layer, layer, -1});
+    // The item's picture is the layer's own colour, as the view and the
+    // Layer page show it; the image number keeps saying which layer it is.
+    const TreeItem item = Insert(node, Numbered(++shown, layer->GetName()), image, {Kind::Layer, layer, -1});
+    if (item) m_tree->SetItemSwatch(item, LayerSwatch(view, *layer));
   }
   m_tree->Expand(node, true);
 }

@@ -114,6 +114,10 @@ class qeBrowserLeftDlg : public plat::ui::Dialog {
   void SyncWithView();
   // Numbers the layer and sheet labels again ("position:name").
   void Relabel();
+  // Gives every layer item the colour its view draws the layer in now (a
+  // colour changed on the Layer page or in the colour dialog, a colour file
+  // read); items whose colour is unchanged are left alone.
+  void UpdateSwatches();
   // Deletes an item (0: the selected one); true when it handled it.
   bool DeleteItem(plat::ui::TreeItem item = 0);
   void StartRename();
@@ -163,7 +167,9 @@ class qeBrowserLeftDlg : public plat::ui::Dialog {
  private:
   plat::ui::TreeItem Insert(plat::ui::TreeItem parent, const std::string& text, int32_t image, stItem data);
   void AddSchematicNode(qeSchematic& schematic);
-  void AddBoardNode(qeLibBoard& board);
+  void AddBoardNode(qeLibBoard& board, const qePCBView& view);
+  // The colour (0xRRGGBB) the view draws a layer in; -1 without one.
+  static int32_t LayerSwatch(const qePCBView& view, const qePcbLayer& layer);
   void OnSelection();
   bool OnBeginEdit(plat::ui::TreeItem item);
   void OnEndEdit(plat::ui::TreeItem item, const std::string* text);

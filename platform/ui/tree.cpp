@@ -17,6 +17,10 @@ void TreeView::PublishItem(TreeItem item) {
     SetProp("bold." + IntText(item), "1");
   else
     EraseProp("bold." + IntText(item));
+  if (n.swatch >= 0)
+    SetProp("swatch." + IntText(item), IntText(n.swatch));
+  else
+    EraseProp("swatch." + IntText(item));
 }
 
 void TreeView::PublishSelection() {
@@ -131,6 +135,22 @@ bool TreeView::SetItemImage(TreeItem item, int32_t image) {
     PublishItem(item);
   }
   return true;
+}
+
+bool TreeView::SetItemSwatch(TreeItem item, int32_t rgb) {
+  auto it = items_.find(item);
+  if (it == items_.end()) return false;
+  rgb = rgb < 0 ? -1 : rgb & 0xFFFFFF;
+  if (it->second.swatch != rgb) {
+    it->second.swatch = rgb;
+    PublishItem(item);
+  }
+  return true;
+}
+
+int32_t TreeView::ItemSwatch(TreeItem item) const {
+  auto it = items_.find(item);
+  return it == items_.end() ? -1 : it->second.swatch;
 }
 
 void TreeView::AcceptFiles(bool on) {

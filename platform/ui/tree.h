@@ -73,6 +73,11 @@ class TreeView : public Widget {
   bool ItemBold(TreeItem item) const;
   int32_t ItemImage(TreeItem item) const;
   bool SetItemImage(TreeItem item, int32_t image);
+  // A colour square shown in place of the item's image (0xRRGGBB; -1: the
+  // image): an item that stands for something drawn in a colour of its
+  // own, such as a board layer. The image number stays what it was.
+  bool SetItemSwatch(TreeItem item, int32_t rgb);
+  int32_t ItemSwatch(TreeItem item) const;
   // The pictures item images name: a strip the screen knows by name (its
   // own drawings; empty: none) and the size of one picture.
   void SetImageStrip(const std::string& name, int32_t size);
@@ -104,6 +109,7 @@ class TreeView : public Widget {
     bool expanded = false;
     std::vector<TreeItem> children;
     bool bold = false;
+    int32_t swatch = -1;
   };
   int32_t Depth(TreeItem item) const;
   void Changed(TreeItem before, SelectCause cause);

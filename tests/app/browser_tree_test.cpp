@@ -178,6 +178,48 @@ TEST_F(BrowserTree, DesignsListTheirLayersAndSheetsInOrder) {
   EXPECT_EQ(Tree().GetTree()->ItemImage(Find("2:GND")), qeBrowserLeftDlg::IMG_LAYER);
 }
 
+// A layer item's picture is the layer's colour as the view draws it (top
+// green, bottom red and the inner layers their own on a fresh board), and
+// follows a colour changed later: the Layer page and the colour dialog
+// refresh the frame's panes after every change, and so does a colour file.
+TEST_F(BrowserTree, LayerItemsShowTheirLayersColoursAndFollowChanges) {
+  qePCBView* view = OpenBoard();
+  ASSERT_NE(view, nullptr);
+  Rebuild();
+  qeDisplayDB* display = view->GetDisplayDB(0);
+  ASSERT_NE(display, nullptr);
+  const auto drawn = [&](uint32_t layer) {
+    qeColor c;
+    display->GetColor(layer, QE_CLASS_LAYER, c);
+    return c.GetRed() << 16 | c.GetGreen() << 8 | c.GetBlue();
+  };
+  const struct {
+    const char* item;
+    uint32_t layer;
+    int32_t colour;  // -1: the view's, whatever the palette gives
+  } cases[] = {{"1:TOP", 1, 0x268026}, {"2:GND", 2, 0x0A3D09}, {"3:PWR", 3, -1}, {"4:BOTTOM", 4094, 0xDF2E34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const int32_t swatch = Tree().GetTree()->ItemSwatch(Find(c.item));
+    EXPECT_EQ(swatch, drawn(c.layer));
+    if (c.colour >= 0) EXPECT_EQ(swatch, c.colour);
+  }
+  // The board's own item has no swatch.
+  EXPECT_EQ(Tree().GetTree()->ItemSwatch(Tree().GetTree()->ChildrenOf(0).front()), -1);
+
+  // The top layer made blue, as the Layer page does: the item follows at the
+  // frame's pane refresh, without a rebuild of the tree.
+  const Item top = Find("1:TOP");
+  display->SetColor(1, QE_CLASS_LAYER, qeColor(0, 0, 255));
+  frame_->UpdateDisplayPanes(0x19);
+  EXPECT_EQ(Find("1:TOP"), top);
+  EXPECT_EQ(Tree().GetTree()->ItemSwatch(top), 0x0000FF);
+  EXPECT_EQ(Tree().GetTree()->ItemSwatch(Find("4:BOTTOM")), 0xDF2E34);
+  // A rebuilt tree keeps the changed colour.
+  Rebuild();
+  EXPECT_EQ(Tree().GetTree()->ItemSwatch(Find("1:TOP")), 0x0000FF);
+}
+
 TEST_F(BrowserTree, LabelEditsRenameThroughTheFrameAndEscapeRestoresTheNumber) {
   qePCBView* view = OpenBoard();
   ASSERT_NE(view, nullptr);

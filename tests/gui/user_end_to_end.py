@@ -231,6 +231,10 @@ HOME_COMPARE = (786, 80)           # Home: "Compare" (Tools)
 REVIEW_NEW_REVIEW = (501, 82)      # Review: "New" (a review)
 REVIEW_TEXT_TOOL = (541, 69)       # Review: the comment gallery's text entry
 SIDE_FIND = (1886, 277)            # the side bar's find page
+SIDE_BROWSER = (1886, 217)         # the side bar's browser page
+SIDE_LAYER = (1886, 336)           # the side bar's layer page
+LAYER_TOP_COLOUR = (1654, 314)     # the Layer page: the top layer's colour
+TREE_TOP_PICTURE = (1424, 180, 8, 6)  # the browser tree: the top layer's picture
 FIND_BOX = (1595, 165)
 NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
@@ -662,6 +666,50 @@ def step_net_length(p, trace):
         raise StepFailed("Net Length opened a window: %s" % p.windows())
 
 
+def step_layer_colour(p):
+    """The browser tree's picture of the top layer has the layer's colour
+    (the view's green on a fresh board); the colour changed on the Layer
+    page (a double click on it, the chooser's blue, Select) is the picture's
+    colour when the tree shows again."""
+    picture = p.rect(TREE_TOP_PICTURE)
+
+    def shows(colour):
+        return lambda: count_colour(grab(picture), colour, 8) >= 12
+    # The side bar's button of the page shown hides the pane: the Layer
+    # page first, then the tree, whichever page the start left showing.
+    p.click(SIDE_LAYER)
+    settled(p.rect(PANE))
+    p.click(SIDE_BROWSER)
+    try:
+        wait_for("the top layer's picture in the view's green", shows((38, 128, 38)), 10)
+    finally:
+        p.shot("tree-top-green")
+    p.click(SIDE_LAYER)
+    settled(p.rect(PANE))
+    before = p.windows()
+    x, y = p.at(LAYER_TOP_COLOUR)
+    xdo("mousemove", "--sync", x, y)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    wid = p.new_window(before, "the colour chooser")
+    (wx, wy, ww, wh), _ = window_info(wid)
+    # The palette lies right of the hue wheel, in the lower half.
+    px, py = wx + ww * 3 // 10, wy + wh // 2
+    pw, ph = ww - ww * 3 // 10, wh // 2
+    blue = centroid(settled((px, py, pw, ph)), pw, (0, 0, 255), 20)
+    if blue is None or blue[2] < 40:
+        p.shot("no-blue")
+        raise StepFailed("no blue swatch in the colour chooser's palette (%dx%d)" % (ww, wh))
+    xdo("mousemove", "--sync", px + int(blue[0]), py + int(blue[1]))
+    xdo("click", 1)
+    p.shot("layer-colour-blue")
+    close_with_button(p, wid, "the colour chooser", -1)  # Select, right of Cancel
+    p.click(SIDE_BROWSER)
+    try:
+        wait_for("the top layer's picture in the chosen blue", shows((0, 0, 255)), 10)
+    finally:
+        p.shot("tree-top-blue")
+
+
 def step_review_comment(p, spot):
     """A review comment as a user adds one: a new review, the comment
     gallery's text tool, the text typed into its Edit Text dialog and OK, a
@@ -835,6 +883,7 @@ def main():
         pads = [
             ("tip of the day", step_tip_of_the_day),
             ("net length", lambda p: step_net_length(p, (671, 738))),  # N1's trace above the via
+            ("layer colour", step_layer_colour),
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "pads", pads)

@@ -6,3 +6,5 @@ target_include_directories(test_${tname} SYSTEM PRIVATE ${NORVANE_TEST_CAIRO_INC
 target_link_libraries(test_${tname} PRIVATE ${NORVANE_TEST_CAIRO_LINK_LIBRARIES})
 # The tile test draws the synthetic board of tools/common.
 target_link_libraries(test_${tname} PRIVATE norvane_tool_board)
+# The ODB++ names test reads the job as the tools do.
+target_link_libraries(test_${tname} PRIVATE norvane_tool_read)

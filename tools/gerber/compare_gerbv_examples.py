@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def read_list():
+    """(file, options, state) per line; state "differs", "unread" or None."""
     rows = []
     with open(os.path.join(HERE, "gerbv_examples.txt")) as f:
         for line in f:
@@ -27,11 +28,15 @@ def read_list():
             if not line or line.startswith("#"):
                 continue
             words = line.split()
-            differs = len(words) > 1 and words[1] == "differs"
-            if differs:
-                words = words[:1]
-            rows.append((words[0], words[1] if len(words) > 1 else "5", words[2] if len(words) > 2 else None,
-                         differs))
+            options, state, numbers = [], None, ["--tolerance", "--margin"]
+            for word in words[1:]:
+                if word in ("differs", "unread"):
+                    state = word
+                elif word.startswith("dpi="):
+                    options += ["--dpi", word[4:]]
+                elif numbers:
+                    options += [numbers.pop(0), word]
+            rows.append((words[0], options, state))
     return rows
 
 
@@ -47,34 +52,37 @@ def main():
         return 77
 
     def run(row):
-        name, tolerance, margin, differs = row
+        name, options, state = row
+        if state == "unread":
+            return name, options, None, "", state
         command = [sys.executable, os.path.join(HERE, "compare_gerbv_png.py"), args.boardpng,
-                   os.path.join(args.examples, name), "--tolerance", tolerance]
-        if margin is not None:
-            command += ["--margin", margin]
+                   os.path.join(args.examples, name)] + options
         if args.keep:
             keep = os.path.join(args.keep, name.replace("/", "_"))
             os.makedirs(keep, exist_ok=True)
             command += ["--keep", keep]
         done = subprocess.run(command, capture_output=True, text=True)
-        return name, tolerance, done.returncode, (done.stdout + done.stderr).strip(), differs
+        return name, options, done.returncode, (done.stdout + done.stderr).strip(), state
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(run, read_list()))
     failed = 0
-    print("| file | ours | gerbv | differing | tolerance | result |")
+    print("| file | ours | gerbv | differing | options | result |")
     print("|---|---|---|---|---|---|")
-    for name, tolerance, code, text, differs in results:
+    for name, options, code, text, state in results:
+        if state == "unread":
+            print("| %s | - | - | - | - | unread (named) |" % name)
+            continue
         m = re.search(r"drawn ours (\d+) gerbv (\d+), differing \d+ \(([\d.]+)%", text)
         ours, theirs, share = m.groups() if m else ("-", "-", "-")
         result = "ok" if code == 0 else "skipped" if code == 77 else "DIFFERS"
-        if code not in (0, 77) and differs:
+        if code not in (0, 77) and state == "differs":
             result = "differs (named)"
         elif code not in (0, 77):
             failed += 1
             if not m:
                 result += ": " + text.splitlines()[-1][:100] if text else ""
-        print("| %s | %s | %s | %s%% | %s%% | %s |" % (name, ours, theirs, share, tolerance, result))
+        print("| %s | %s | %s | %s%% | %s | %s |" % (name, ours, theirs, share, " ".join(options), result))
     return 1 if failed else 0
 
 

@@ -3,18 +3,22 @@
 export of the same window at the same resolution: the share of pixels that
 one draws and the other does not must stay under a tolerance.
 
-    compare_gerbv_png.py BOARDPNG FILE [--tolerance PERCENT] [--margin INCH] [--keep DIR]
+    compare_gerbv_png.py BOARDPNG FILE [--tolerance PERCENT] [--margin INCH] [--dpi DPI] [--keep DIR]
 
 The window is the board's box as boardpng reads it, with a margin (0.05
 inch unless given; a negative image wants none, since gerbv darkens the
 whole window and the board only the image's box); the
-resolution keeps the picture near 800 pixels. gerbv draws white on black
-without a border; a pixel is drawn when a channel is brighter than 64. A
+resolution is --dpi, else one that keeps the picture near 800 pixels. gerbv
+leaves out every feature under two pixels across, so a file of small pads
+or holes is compared at a resolution where they are larger. gerbv draws
+white on black without a border; a pixel is drawn when a channel is
+brighter than 64. A
 pixel differs when one picture draws it and the other draws nothing within
 a pixel of it (the two rasterisers round edges differently); the share is
 the differing pixels over the pixels that either picture draws. Exit 0 within the tolerance, 1 beyond it, 77
 (skipped) without gerbv. Both programs run with an argument vector, never
-through a shell.
+through a shell; ImageMagick's convert, when it is there, unpacks the
+pictures (the reader here does it too, slowly on large pictures).
 """
 import argparse
 import os
@@ -76,29 +80,38 @@ def read_png(path):
     return w, h, rows
 
 
-def ink(rows):
-    return [bytes(1 if max(r[3 * x:3 * x + 3]) > 64 else 0 for x in range(len(r) // 3)) for r in rows]
+THRESHOLD = bytes(1 if v > 64 else 0 for v in range(256))
 
 
-def grow(mask):
-    """The mask with every drawn pixel's eight neighbours drawn too."""
+def read_rgb(path):
+    """Width, height and the RGB bytes of a PNG, row after row."""
+    with open(path, "rb") as f:
+        head = f.read(26)
+    w, h = struct.unpack(">II", head[16:24])
+    convert = shutil.which("convert")
+    if convert is not None:
+        done = subprocess.run([convert, path, "-alpha", "off", "-depth", "8", "rgb:-"], capture_output=True,
+                              check=True, timeout=600)
+        if len(done.stdout) == 3 * w * h:
+            return w, h, done.stdout
+    w, h, rows = read_png(path)
+    return w, h, b"".join(rows)
+
+
+def ink(w, h, rgb):
+    """One integer per row, byte x of it 1 where pixel x is drawn."""
+    t = rgb.translate(THRESHOLD)
+    drawn = (int.from_bytes(t[0::3], "little") | int.from_bytes(t[1::3], "little") |
+             int.from_bytes(t[2::3], "little")).to_bytes(w * h, "little")
+    return [int.from_bytes(drawn[y * w:(y + 1) * w], "little") for y in range(h)]
+
+
+def grow(w, mask):
+    """The rows with every drawn pixel's eight neighbours drawn too."""
+    lanes = int.from_bytes(b"\x01" * w, "little")
+    wide = [(r | r << 8 | r >> 8) & lanes for r in mask]
     h = len(mask)
-    w = len(mask[0]) if h else 0
-    rows = []
-    for y in range(h):
-        near = bytearray(w)
-        for yy in (y - 1, y, y + 1):
-            if 0 <= yy < h:
-                r = mask[yy]
-                for x in range(w):
-                    if r[x]:
-                        near[x] = 1
-                        if x > 0:
-                            near[x - 1] = 1
-                        if x + 1 < w:
-                            near[x + 1] = 1
-        rows.append(bytes(near))
-    return rows
+    return [wide[y] | (wide[y - 1] if y > 0 else 0) | (wide[y + 1] if y + 1 < h else 0) for y in range(h)]
 
 
 def main():
@@ -107,6 +120,7 @@ def main():
     ap.add_argument("file")
     ap.add_argument("--tolerance", type=float, default=5.0)
     ap.add_argument("--margin", type=float, default=MARGIN_INCH)
+    ap.add_argument("--dpi", type=int, help="resolution of both pictures (default: near 800 pixels across)")
     ap.add_argument("--keep")
     args = ap.parse_args()
     if not os.path.exists(args.file):
@@ -121,7 +135,7 @@ def main():
     x1, y1, x2, y2 = (float(v) for v in box)
     x, y = x1 - args.margin, y1 - args.margin
     w, h = x2 - x1 + 2 * args.margin, y2 - y1 + 2 * args.margin
-    dpi = min(MAX_DPI, max(10, int(TARGET_PIXELS / max(w, h))))
+    dpi = args.dpi if args.dpi else min(MAX_DPI, max(10, int(TARGET_PIXELS / max(w, h))))
     # Whole pixels plus a quarter, so that gerbv (which truncates) and
     # boardpng (which rounds) make pictures of the same size.
     w = (round(w * dpi) + 0.25) / dpi
@@ -135,27 +149,26 @@ def main():
         subprocess.run([gerbv, "-x", "png", "-o", theirs, "-D", str(dpi), "-B", "0", "-O", "%.6fx%.6f" % (x, y),
                         "-W", "%.6fx%.6f" % (w, h), "-b", "#000000", "-f", "#FFFFFFFF", args.file], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        ow, oh, orows = read_png(ours)
-        tw, th, trows = read_png(theirs)
+        ow, oh, orgb = read_rgb(ours)
+        tw, th, trgb = read_rgb(theirs)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     if (ow, oh) != (tw, th):
         print("%s: picture sizes differ: ours %dx%d, gerbv's %dx%d" % (args.file, ow, oh, tw, th))
         return 1
-    a, b = ink(orows), ink(trows)
-    near_a, near_b = grow(a), grow(b)
+    a, b = ink(ow, oh, orgb), ink(tw, th, trgb)
+    near_a, near_b = grow(ow, a), grow(tw, b)
+    lanes = int.from_bytes(b"\x01" * ow, "little")
     differ = drawn = ours_n = theirs_n = 0
     for y in range(oh):
-        ra, rb, na, nb = a[y], b[y], near_a[y], near_b[y]
-        for x in range(ow):
-            p, q = ra[x], rb[x]
-            # Drawn by one and not within a pixel of the other's drawing:
-            # edges that the two rasterisers round differently do not count.
-            differ += (p and not nb[x]) or (q and not na[x])
-            drawn += p or q
-            ours_n += p
-            theirs_n += q
+        ra, rb = a[y], b[y]
+        # Drawn by one and not within a pixel of the other's drawing:
+        # edges that the two rasterisers round differently do not count.
+        differ += ((ra & (lanes ^ near_b[y])) | (rb & (lanes ^ near_a[y]))).bit_count()
+        drawn += (ra | rb).bit_count()
+        ours_n += ra.bit_count()
+        theirs_n += rb.bit_count()
     share = 100.0 * differ / max(drawn, 1)
     print("%s: %dx%d at %d dpi, drawn ours %d gerbv %d, differing %d (%.2f%% of the drawn pixels, tolerance %.1f%%)" %
           (os.path.basename(args.file), ow, oh, dpi, ours_n, theirs_n, differ, share, args.tolerance))

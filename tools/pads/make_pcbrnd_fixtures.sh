@@ -5,7 +5,10 @@
 # library and saves the board as PADS ASCII V2005 and V9.4.
 #
 # Needs the Debian packages pcb-rnd-core, pcb-rnd-io-alien and
-# pcb-rnd-io-standard (pcb-rnd 3.0.6 made the committed files).
+# pcb-rnd-io-standard (pcb-rnd 3.0.6 made the committed files). Two more
+# boards are saved when their sources are there: gerbv's example
+# "hellboard" (Debian gerbv) and gEDA PCB's example "LED2" (Debian
+# pcb-common; PCB_EXAMPLES names another folder holding LED2.pcb).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -38,4 +41,18 @@ if [ -f "$hell" ]; then
   test -s "$work/hellboard.asc" || { cat "$work/hell.log"; exit 1; }
   cp "$work/hellboard.asc" "$out/pcbrnd_hellboard.asc"
   echo "written: $out/pcbrnd_hellboard.asc"
+fi
+# gEDA PCB's example board LED2, saved as PADS. pcb-rnd 3.0.6 crashes
+# (SIGSEGV) while it maps this board's traces into signal routes, so its
+# io_pads option save_trace_indep writes the traces as drawing items of
+# their copper levels instead; the board has no netlist, so no signal is
+# lost. Its part labels are written as pcb-rnd writes them.
+led2=${PCB_EXAMPLES:-/usr/share/doc/pcb-common/examples}/LED2.pcb
+if [ -f "$led2" ]; then
+  cp "$led2" "$work/LED2.pcb"
+  echo "SaveTo(LayoutAs, $work/led2.asc, pads)" > "$work/led2.act"
+  (cd "$work" && pcb-rnd --gui batch -c plugins/io_pads/save_trace_indep=1 LED2.pcb < led2.act > led2.log 2>&1) || true
+  test -s "$work/led2.asc" || { cat "$work/led2.log"; exit 1; }
+  cp "$work/led2.asc" "$out/pcbrnd_led2.asc"
+  echo "written: $out/pcbrnd_led2.asc"
 fi

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fonts/qeFontTextStroker.h"
+#include "geometry/qePolygon.h"
+#include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "model/qeCadPart.h"
@@ -65,7 +68,8 @@ struct Whole {
 };
 
 TEST_F(PadsBind, EveryFixtureReadsIntoItsExpectedBoardAndThePipelineRunsOnceAtDeletion) {
-  for (const char* name : {"v50_mils", "v20052_metric", "v2007_mils", "v95_basic", "pcbrnd_v2005", "pcbrnd_v94"}) {
+  for (const char* name :
+       {"v50_mils", "v20052_metric", "v2007_mils", "v95_basic", "pcbrnd_v2005", "pcbrnd_v94", "pcbrnd_led2"}) {
     SCOPED_TRACE(name);
     PadsRead r(PadsFixture(std::string(name) + ".asc"), true, true);
     ASSERT_FALSE(r.threw);
@@ -724,6 +728,73 @@ TEST_F(PadsBind, PcbRndHellboardPoursAreOutlinesOnly) {
   std::sort(layers.begin(), layers.end());
   EXPECT_EQ(layers, std::vector<int32_t>({1, 2, 3, 4094}));
   EXPECT_TRUE(Children<qeInstVia>(w.board(), QE_TYPE_INSTVIA).empty());
+}
+
+// gEDA PCB's example board LED2 (Debian pcb-common) saved as PADS by
+// pcb-rnd 3.0.6. Its part labels are placed from the part's origin, turned
+// with the part: pcb-rnd writes each label's offset from its part with the
+// y measured from the top of its 3300-mil board (3300 - y, in its
+// y-downward frame) where the offset itself belongs, so every label lies
+// 3300 mil from where LED2 puts it, in the part's turned frame. Taken back
+// by that amount, each label sits on the point where LED2.pcb anchors the
+// part's name, and reaches into its part's box grown by the label's
+// height: the
+// reader turns, places and sides the labels as the board does.
+TEST_F(PadsBind, PcbRndLed2PartLabelsFollowTheirPartsTurnAndPlace) {
+  Whole w(PadsFixture("pcbrnd_led2.asc"));
+  ASSERT_FALSE(w.r.threw);
+  const double toMil = qeGetUnitFactor(w.board().GetUnit(), QE_UNIT_MIL);
+  constexpr double kPcbRndShift = 3300;  // LED2's height, in mil
+  // Where LED2.pcb anchors some names: its element's mark plus its name's
+  // offset, with y turned upward (3300 - y); one pair per turn of part.
+  const std::map<std::string, std::pair<double, double>> anchors = {
+      {"R13", {1360, 1800}}, {"U7", {2955, 1175}},  // not turned
+      {"C14", {980, 1590}},  {"J2", {1105, 299}},   // 90 degrees
+      {"U6", {500, 2460}},   {"C20", {2550, 870}},  // 180 degrees
+      {"U5", {1660, 2360}},  {"R1", {2145, 820}},   // 270 degrees, R1's name upright
+  };
+  int labels = 0, anchored = 0;
+  for (const qeInstComp* comp : Children<qeInstComp>(w.board(), QE_TYPE_INSTCOMP)) {
+    const std::string name = static_cast<const char*>(comp->GetRefDes());
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(comp->IsMirrored());  // LED2 has all its parts on the top
+    // The part's box: its decal's (outline, pads and the decal's own
+    // texts) where the part puts it.
+    ASSERT_NE(comp->GetLibComp(), nullptr);
+    qeTransform place;
+    ASSERT_TRUE(comp->BuildPlacementTransform(place));
+    const std::unique_ptr<qePolygon> corners(place.TransformRectToPolygon(comp->GetLibComp()->GetBoundBox()));
+    ASSERT_NE(corners, nullptr);
+    const qeRect box = corners->GetBounds();
+    const double turn = comp->GetAngle() * M_PI / 180;
+    for (int32_t k = 0; k < comp->GetLabels().GetCount(); ++k) {
+      const auto* label = dynamic_cast<const qePcbLabel*>(comp->GetLabels().GetAt(k));
+      ASSERT_NE(label, nullptr);
+      ++labels;
+      EXPECT_EQ(label->GetLabelKind(), 2);
+      EXPECT_EQ(std::string(static_cast<const char*>(*label)), name);
+      EXPECT_EQ(label->GetLayer(), 0x10002001);
+      // pcb-rnd's shift, (0, 3300) in the part's turned frame, taken back.
+      const double x = label->position.x * toMil + std::sin(turn) * kPcbRndShift;
+      const double y = label->position.y * toMil - std::cos(turn) * kPcbRndShift;
+      // The name, moved back with its anchor, reaches into its part's box
+      // grown by the name's height (LED2 sets some names beside the part).
+      const double grow = label->charHeight * toMil;
+      const double dx = x - label->position.x * toMil, dy = y - label->position.y * toMil;
+      const qeRect text = label->GetBoundBox();
+      EXPECT_LE(text.GetMinX() * toMil + dx, box.GetMaxX() * toMil + grow);
+      EXPECT_GE(text.GetMaxX() * toMil + dx, box.GetMinX() * toMil - grow);
+      EXPECT_LE(text.GetMinY() * toMil + dy, box.GetMaxY() * toMil + grow);
+      EXPECT_GE(text.GetMaxY() * toMil + dy, box.GetMinY() * toMil - grow);
+      if (const auto it = anchors.find(name); it != anchors.end()) {
+        ++anchored;
+        EXPECT_NEAR(x, it->second.first, 0.01);
+        EXPECT_NEAR(y, it->second.second, 0.01);
+      }
+    }
+  }
+  EXPECT_EQ(labels, 42);  // four of LED2's 46 parts hide their names
+  EXPECT_EQ(anchored, static_cast<int>(anchors.size()));
 }
 
 // ------------------------------------------------------------ drawing items
