@@ -501,14 +501,9 @@ class qeRenderer {
   // the part of the segment inside the view, turned along it and never
   // upside down. The text must be readable at heightLimit (design units) and
   // fit the segment; right-aligned, `measured` is the part that is centred.
-  // A net name (`ownSegment`) is left out when its text is longer than the
-  // segment's part in the view: the names of two segments that meet would
-  // run into each other ("GNDGND"), and a name that passes its segment's
-  // ends runs under the pad the segment leaves.
   void DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
                          int32_t red, int32_t green, int32_t blue, const qeTransform& T,
-                         bool rightAligned, const qeString& measured, double heightLimit,
-                         bool ownSegment = false);
+                         bool rightAligned, const qeString& measured, double heightLimit);
   // Whether a text that must be readable at heightLimit (design units) is
   // too small to be drawn under T: DrawTextAlongLine then draws nothing.
   static bool IsTextTooSmall(const qeTransform& T, double heightLimit);

@@ -123,7 +123,7 @@ void qeRenderer::XSegmentLabel(const qeNetSeg& segment, int lineType, const qeCo
     text.Format("(L%d) : %s", static_cast<int>(layer), static_cast<const char*>(name));
   }
   DrawTextAlongLine(text, segment.start, segment.end, grey, grey, grey, T, true, name,
-                    segment.width, true);
+                    segment.width);
 }
 
 void qeRenderer::DrawSegmentArc(const qeNetSegArc& arc, int lineType, const qeColor& color,

@@ -151,7 +151,7 @@ void qeRenderer::DrawPath(const qePolygon& path, int lineType, const qeColor& co
           DrawClippedLine(previous.x, previous.y, v.x, v.y, width, lineType, T, clip,
                           segment == firstSegment ? QE_END_ROUND : endMode);
         if (text != nullptr)
-          DrawTextAlongLine(*text, previous, v, grey, grey, grey, T, false, *text, width, true);
+          DrawTextAlongLine(*text, previous, v, grey, grey, grey, T, false, *text, width);
       }
       previous = v;
       continue;
@@ -189,7 +189,7 @@ void qeRenderer::XPathText(const qePolygon& path, const qeString& text, int32_t 
       continue;
     }
     if (OverlapsStrictly(previous, v, clip))
-      DrawTextAlongLine(text, previous, v, grey, grey, grey, T, false, text, width, true);
+      DrawTextAlongLine(text, previous, v, grey, grey, grey, T, false, text, width);
     previous = v;
   }
 }

@@ -45,7 +45,7 @@ bool qeRenderer::IsTextTooSmall(const qeTransform& T, double heightLimit) {
 void qeRenderer::DrawTextAlongLine(const qeString& text, const qePoint& start, const qePoint& end,
                                    int32_t red, int32_t green, int32_t blue, const qeTransform& T,
                                    bool rightAligned, const qeString& measured,
-                                   double heightLimit, bool ownSegment) {
+                                   double heightLimit) {
   if (m_painter == nullptr || IsTextTooSmall(T, heightLimit)) return;
   const bool mirror = m_display != nullptr && m_display->IsMirrorView();
   const bool large = m_display != nullptr && m_display->GetOption(QE_OPT_LABEL_SIZE) == 1;
@@ -66,7 +66,6 @@ void qeRenderer::DrawTextAlongLine(const qeString& text, const qePoint& start, c
   const std::string shown(text);
   const plat::TextExtent box = m_painter->GetTextExtent(rightAligned ? std::string(measured) : shown);
   const double w = box.width / sx, h = box.height / sx;
-  if (ownSegment && !(m_painter->GetTextExtent(shown).width <= sx * length)) return;
 
   qeTransform place;
   place.Translate(visible.GetMidPoint());

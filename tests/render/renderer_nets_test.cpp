@@ -155,66 +155,6 @@ TEST(RendererNets, NetNameLabelFromFourteenPixelsAndItsOverlayForm) {
   delete layers;
 }
 
-// With large labels a net name may be twice as long as its segment's length
-// allows; two segments meeting end to end then wrote their names into each
-// other ("GNDGND"), and a name passing its segment's end ran under the pad
-// the segment leaves. A name longer than the segment (its part in the view)
-// is left out; one that fits is written as before, on segments and traces.
-TEST(RendererNets, NetNamesLongerThanTheirSegmentAreLeftOut) {
-  // Capitals of a proportional font are about 0.7 of their height wide;
-  // the fixed test metrics (half the height) would always just fit.
-  class WideText : public qeTest::RecordingEngine {
-   public:
-    plat::TextExtent Measure(const std::string& text) override {
-      plat::TextExtent e = RecordingEngine::Measure(text);
-      e.width = static_cast<int32_t>(text.size()) * m_wide;
-      return e;
-    }
-    bool SelectFont(const std::string& face, int32_t height, int32_t angle) override {
-      m_wide = height * 7 / 10;
-      return RecordingEngine::SelectFont(face, height, angle);
-    }
-    int32_t m_wide = 0;
-  };
-  // "GND" 20 pixels high is 42 wide; the large size asks only for
-  // 3 characters x 20 pixels x 0.5 = 30 pixels of segment.
-  const struct {
-    const char* name;
-    double length;
-    bool trace;
-    std::string label;
-  } cases[] = {
-      {"segment as long as its name", 42, false, "GND"},
-      {"segment shorter than its name", 40, false, ""},
-      {"trace segment as long as its name", 42, true, "GND"},
-      {"trace segment shorter than its name", 40, true, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    StackupView view;
-    view.viewRect = qeRect(0, 0, 400, 60);
-    view.display.SetOption(QE_OPT_NET_LABEL_ON, 1);
-    view.display.SetOption(QE_OPT_LABEL_SIZE, 1);
-    WideText engine;
-    const qeTransform T = qeTest::DesignToPixel(1, 60);
-    qeRenderer state;
-    state.Begin(nullptr, &view, qeRenderTarget::Own(&engine), 400, 60, qePoint(), T);
-    if (c.trace) {
-      qeNetTrace trace;
-      trace.AddPoint(qePoint(100, 30), true);
-      trace.AddPoint(qePoint(100 + c.length, 30), true);
-      trace.UpdateBounds();
-      trace.SetWidth(20);
-      trace.SetNetName(qeString("GND"));
-      state.DrawTrace(trace, QE_LINE_FILLED, qeColor(0, 0, 200), T);
-    } else {
-      auto seg = Segment(qePoint(100, 30), qePoint(100 + c.length, 30), 20);
-      state.DrawSegment(*seg, QE_LINE_FILLED, qeColor(0, 0, 200), T);
-    }
-    EXPECT_EQ(engine.outputs.empty() ? "" : engine.outputs.front().text, c.label);
-  }
-}
-
 TEST(RendererNets, ClosedArcsAndTracesOfWidthZeroDrawNothing) {
   struct Case {
     const char* name;
