@@ -215,15 +215,25 @@ int main(int argc, char** argv) {
   // the picture no longer needs: gone before the picture's own buffers are
   // taken, they do not add to the run's peak.
   frame.ReleaseDrawing();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < frame.Frame().size(); ++i) {
-    uint32_t p = frame.Frame()[i];
-    if (layerOnly > 0 && (p & 0xFFFFFFu) != 0) p = 0xFFFFFFu;
-    rgb[3 * i] = static_cast<uint8_t>(p >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(p);
-  }
-  if (!tools::WritePngFile(output, rgb.data(), width, height, 3)) {
+  // The frame's words turned into red, green and blue a row at a time as
+  // the PNG is packed, at zlib's fastest level: a board picture is mostly
+  // runs of few colours, which the fastest level packs nearly as small, in
+  // a fraction of the time (for one flash the default level was most of
+  // the run).
+  const std::vector<uint8_t> png = tools::EncodePngRows(
+      width, height, 3,
+      [&frame, width, layerOnly](int32_t y, uint8_t* out) {
+        const uint32_t* from = frame.Frame().data() + static_cast<size_t>(y) * width;
+        for (int32_t x = 0; x < width; ++x) {
+          uint32_t p = from[x];
+          if (layerOnly > 0 && (p & 0xFFFFFFu) != 0) p = 0xFFFFFFu;
+          out[3 * x] = static_cast<uint8_t>(p >> 16);
+          out[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+          out[3 * x + 2] = static_cast<uint8_t>(p);
+        }
+      },
+      1);
+  if (png.empty() || !tools::WriteFileBytes(output, png)) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 2;
   }
