@@ -157,9 +157,13 @@ void qePointListIndex::Build(const qeContainerVector<qePoint>& points, int32_t c
   m_edges.clear();
   m_bands = 0;
   m_unbounded = false;
+  m_items = nullptr;
+  m_count = 0;
   count = Clamp(count, points);
   if (count <= 0) return;
   const qePoint* items = &points.GetAt(0);
+  m_items = items;
+  m_count = count;
   double minY = items[0].y, maxY = items[0].y;
   bool finite = true;
   for (int32_t i = 0; i < count; ++i) {
@@ -214,9 +218,7 @@ void qePointListIndex::Build(const qeContainerVector<qePoint>& points, int32_t c
     if (current.y != previous->y) {
       const int32_t from = XBand(std::min(current.y, previous->y));
       const int32_t to = XBand(std::max(current.y, previous->y));
-      for (int32_t b = from; b <= to; ++b)
-        m_edges[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = {previous->x, previous->y, current.x,
-                                                                         current.y};
+      for (int32_t b = from; b <= to; ++b) m_edges[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
     }
     previous = &current;
   }
@@ -237,11 +239,15 @@ bool qePointListIndex::Contains(const qePoint& point) const {
   if (m_bands == 0 || (!m_unbounded && !(y >= m_minY && y < m_maxY))) return false;
   const int32_t band = XBand(y);
   bool inside = false;
-  const Edge* edge = m_edges.data() + m_first[static_cast<size_t>(band)];
-  const Edge* end = m_edges.data() + m_first[static_cast<size_t>(band) + 1];
-  for (; edge != end; ++edge)
-    if ((y < edge->cy) != (y < edge->py) && x < (edge->px - edge->cx) * (y - edge->cy) / (edge->py - edge->cy) + edge->cx)
+  const int32_t* edge = m_edges.data() + m_first[static_cast<size_t>(band)];
+  const int32_t* end = m_edges.data() + m_first[static_cast<size_t>(band) + 1];
+  for (; edge != end; ++edge) {
+    const qePoint& current = m_items[*edge];
+    const qePoint& previous = m_items[*edge == 0 ? m_count - 1 : *edge - 1];
+    if ((y < current.y) != (y < previous.y) &&
+        x < (previous.x - current.x) * (y - current.y) / (previous.y - current.y) + current.x)
       inside = !inside;
+  }
   return inside;
 }
 

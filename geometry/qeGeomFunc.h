@@ -46,8 +46,9 @@ bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>
 // the ring's edges are filed once into horizontal bands, and a point walks
 // only the edges of its band. Each answer is the one qeIsPointInPointList
 // (point, points, 0, count) gives, edge for edge the same arithmetic (the
-// count of crossings is odd or even whatever order they come in). Holds
-// copies of the edges: the ring may change or go after it is made.
+// count of crossings is odd or even whatever order they come in). Files
+// each edge by the index of its end point: the ring must stay as it is
+// while the index is asked.
 class qePointListIndex {
  public:
   qePointListIndex() = default;
@@ -56,16 +57,16 @@ class qePointListIndex {
   bool Contains(const qePoint& point) const;
 
  private:
-  struct Edge {
-    double px, py, cx, cy;
-  };
   int32_t XBand(double y) const;
   double m_minY = 0, m_maxY = 0, m_perBand = 0;
   int32_t m_bands = 0;
   bool m_unbounded = false;
-  // Band b's edges are m_edges[m_first[b]] .. m_edges[m_first[b + 1] - 1].
+  const qePoint* m_items = nullptr;
+  int32_t m_count = 0;
+  // Band b's edges are m_edges[m_first[b]] .. m_edges[m_first[b + 1] - 1],
+  // each the index of its end point (it starts at the point before).
   std::vector<int32_t> m_first;
-  std::vector<Edge> m_edges;
+  std::vector<int32_t> m_edges;
 };
 
 // With a scratch vector the polygon's arcs are flattened into it (180

@@ -517,7 +517,7 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
       const qePolygon& outline = *shape->GetOutline();
       const qeRect bounds = outline.GetBounds();
       int32_t outlineCount = -1;
-      bool indexed = false;
+      bool indexTried = false, indexed = false;
       reach.Reaching(bounds, candidates);
       for (const int32_t i : candidates) {
         qeGuideNode* node = nodes[static_cast<size_t>(i)];
@@ -527,10 +527,12 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
         bool connected = false;
         bool inside = false;
         if (qeIsPointInRect(at, bounds)) {
-          if (outlineCount < 0) {
-            outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
+          if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
+          if (!indexTried) {
             // A plane's outline of thousands of points tried by hundreds of
             // pads: its edges filed by height once, each pad walks a few.
+            // The flattened outline stays in scratch1 for the shape's turn.
+            indexTried = true;
             indexed = outlineCount >= kIndexedOutline && candidates.size() >= kIndexedCandidates;
             if (indexed) outlineIndex.Build(scratch1, outlineCount);
           }
