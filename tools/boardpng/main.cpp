@@ -185,9 +185,11 @@ int main(int argc, char** argv) {
     view.display.UpdateVisibleObjects();
   }
   if (layerOnly > 0) {
+    view.display.SetAutoUpdate(false);
     view.display.SetAllLayersVisible(false);
     view.display.SetLayerVisible(static_cast<uint32_t>(layerOnly), true);
     view.display.SetActiveLayer(static_cast<int32_t>(layerOnly));
+    view.display.SetAutoUpdate(true);
     view.display.UpdateVisibleObjects();
     // One state: a line clipped at a tile edge is drawn as the whole line.
     tiles = 1;

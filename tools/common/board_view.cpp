@@ -49,6 +49,9 @@ BoardView::BoardView(qeLibBoard* b) : board(b), owner(b) {
   if (layers != nullptr)
     for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++) map.SetAt(it.GetKey(), stDisplayLayer{});
   display.SetOwner(&owner);
+  // The visible list is made once, at the end: shown one by one, every
+  // layer made the list of the whole board again (and cleared its arrays).
+  display.SetAutoUpdate(false);
   display.ResetForDesign(std::max(1, board->GetConductorLayerCount()), map);
   for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) display.SetLayerVisible(it.GetKey(), true);
   display.SetOption(QE_OPT_OBJECT_STYLE, 2);  // filled
