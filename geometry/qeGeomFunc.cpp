@@ -189,22 +189,23 @@ void qePointListIndex::Build(const qeContainerVector<qePoint>& points, int32_t c
   // Two passes over the edges: the number in each band, then the edges. An
   // edge is filed in every band it spans: where tall edges would fill the
   // bands many times over (a comb of long teeth), fewer, taller bands.
-  const qePoint* previous = nullptr;
-  for (;;) {
-    m_first.assign(static_cast<size_t>(m_bands) + 1, 0);
-    int64_t filed = 0;
-    previous = items + count - 1;
+  const auto eachEdge = [this, items, count](auto&& file) {
+    const qePoint* previous = items + count - 1;
     for (int32_t i = 0; i < count; ++i) {
       const qePoint& current = items[i];
       // A level edge is never crossed (both ends on the same side of any y).
-      if (current.y != previous->y) {
-        const int32_t from = XBand(std::min(current.y, previous->y));
-        const int32_t to = XBand(std::max(current.y, previous->y));
-        for (int32_t b = from; b <= to; ++b) ++m_first[static_cast<size_t>(b) + 1];
-        filed += to - from + 1;
-      }
+      if (current.y != previous->y)
+        file(i, XBand(std::min(current.y, previous->y)), XBand(std::max(current.y, previous->y)));
       previous = &current;
     }
+  };
+  for (;;) {
+    m_first.assign(static_cast<size_t>(m_bands) + 1, 0);
+    int64_t filed = 0;
+    eachEdge([this, &filed](int32_t, int32_t from, int32_t to) {
+      for (int32_t b = from; b <= to; ++b) ++m_first[static_cast<size_t>(b) + 1];
+      filed += to - from + 1;
+    });
     if (m_bands == 1 || filed <= int64_t{8} * count) break;
     m_bands = std::max(1, m_bands / 4);
     m_perBand = m_bands / (maxY - minY);
@@ -212,16 +213,9 @@ void qePointListIndex::Build(const qeContainerVector<qePoint>& points, int32_t c
   for (int32_t b = 0; b < m_bands; ++b) m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
   m_edges.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bands)]));
   std::vector<int32_t> next(m_first.begin(), m_first.end() - 1);
-  previous = items + count - 1;
-  for (int32_t i = 0; i < count; ++i) {
-    const qePoint& current = items[i];
-    if (current.y != previous->y) {
-      const int32_t from = XBand(std::min(current.y, previous->y));
-      const int32_t to = XBand(std::max(current.y, previous->y));
-      for (int32_t b = from; b <= to; ++b) m_edges[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
-    }
-    previous = &current;
-  }
+  eachEdge([this, &next](int32_t i, int32_t from, int32_t to) {
+    for (int32_t b = from; b <= to; ++b) m_edges[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
+  });
 }
 
 // Rounding keeps the band of a larger y no lower: a y between an edge's
