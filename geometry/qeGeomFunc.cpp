@@ -152,6 +152,99 @@ bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>
   return inside;
 }
 
+void qePointListIndex::Build(const qeContainerVector<qePoint>& points, int32_t count) {
+  m_first.clear();
+  m_edges.clear();
+  m_bands = 0;
+  m_unbounded = false;
+  m_items = nullptr;
+  m_count = 0;
+  count = Clamp(count, points);
+  if (count <= 0) return;
+  const qePoint* items = &points.GetAt(0);
+  m_items = items;
+  m_count = count;
+  double minY = items[0].y, maxY = items[0].y;
+  bool finite = true;
+  for (int32_t i = 0; i < count; ++i) {
+    minY = std::min(minY, items[i].y);
+    maxY = std::max(maxY, items[i].y);
+    finite = finite && std::isfinite(items[i].y);
+  }
+  // A point crosses an edge only from its lower end up to, not including,
+  // its upper one: outside [minY, maxY) there is nothing to count.
+  if (finite && !(minY < maxY)) return;
+  m_minY = minY;
+  m_maxY = maxY;
+  // About four edges a band on a ring whose edges are spread evenly. A
+  // ring with a y that is not a finite number, or too tall to divide, keeps
+  // every edge in one band that every point walks, as the plain test does.
+  m_bands = std::clamp(count / 4, 1, 4096);
+  m_perBand = m_bands / (maxY - minY);
+  m_unbounded = !finite || !std::isfinite(m_perBand) || !std::isfinite(maxY - minY);
+  if (m_unbounded) {
+    m_bands = 1;
+    m_perBand = 0;
+  }
+  // Two passes over the edges: the number in each band, then the edges. An
+  // edge is filed in every band it spans: where tall edges would fill the
+  // bands many times over (a comb of long teeth), fewer, taller bands.
+  const auto eachEdge = [this, items, count](auto&& file) {
+    const qePoint* previous = items + count - 1;
+    for (int32_t i = 0; i < count; ++i) {
+      const qePoint& current = items[i];
+      // A level edge is never crossed (both ends on the same side of any y).
+      if (current.y != previous->y)
+        file(i, XBand(std::min(current.y, previous->y)), XBand(std::max(current.y, previous->y)));
+      previous = &current;
+    }
+  };
+  for (;;) {
+    m_first.assign(static_cast<size_t>(m_bands) + 1, 0);
+    int64_t filed = 0;
+    eachEdge([this, &filed](int32_t, int32_t from, int32_t to) {
+      for (int32_t b = from; b <= to; ++b) ++m_first[static_cast<size_t>(b) + 1];
+      filed += to - from + 1;
+    });
+    if (m_bands == 1 || filed <= int64_t{8} * count) break;
+    m_bands = std::max(1, m_bands / 4);
+    m_perBand = m_bands / (maxY - minY);
+  }
+  for (int32_t b = 0; b < m_bands; ++b) m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
+  m_edges.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bands)]));
+  std::vector<int32_t> next(m_first.begin(), m_first.end() - 1);
+  eachEdge([this, &next](int32_t i, int32_t from, int32_t to) {
+    for (int32_t b = from; b <= to; ++b) m_edges[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
+  });
+}
+
+// Rounding keeps the band of a larger y no lower: a y between an edge's
+// ends falls in a band the edge was filed in.
+int32_t qePointListIndex::XBand(double y) const {
+  if (m_unbounded) return 0;
+  const double at = (y - m_minY) * m_perBand;
+  if (!(at > 0)) return 0;
+  if (at >= m_bands) return m_bands - 1;
+  return static_cast<int32_t>(at);
+}
+
+bool qePointListIndex::Contains(const qePoint& point) const {
+  const double x = point.x, y = point.y;
+  if (m_bands == 0 || (!m_unbounded && !(y >= m_minY && y < m_maxY))) return false;
+  const int32_t band = XBand(y);
+  bool inside = false;
+  const int32_t* edge = m_edges.data() + m_first[static_cast<size_t>(band)];
+  const int32_t* end = m_edges.data() + m_first[static_cast<size_t>(band) + 1];
+  for (; edge != end; ++edge) {
+    const qePoint& current = m_items[*edge];
+    const qePoint& previous = m_items[*edge == 0 ? m_count - 1 : *edge - 1];
+    if ((y < current.y) != (y < previous.y) &&
+        x < (previous.x - current.x) * (y - current.y) / (previous.y - current.y) + current.x)
+      inside = !inside;
+  }
+  return inside;
+}
+
 bool qeIsPointInPolygon(const qePoint& point, const qePolygon& polygon,
                         qeContainerVector<qePoint>* scratch) {
   if (scratch == nullptr) return qeIsPointInVertexList(point, polygon.GetVertices());

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerVector.h"
@@ -41,6 +42,33 @@ bool qeIsPointOnSegment(const qePoint& point, const qeLine& segment);
 bool qeIsPointInVertexList(const qePoint& point, const qeVertexList& vertices);
 bool qeIsPointInPointList(const qePoint& point, const qeContainerVector<qePoint>& points,
                           double margin, int32_t count);
+// The point-list test without a margin for many points against one ring:
+// the ring's edges are filed once into horizontal bands, and a point walks
+// only the edges of its band. Each answer is the one qeIsPointInPointList
+// (point, points, 0, count) gives, edge for edge the same arithmetic (the
+// count of crossings is odd or even whatever order they come in). Files
+// each edge by the index of its end point: the ring must stay as it is
+// while the index is asked.
+class qePointListIndex {
+ public:
+  qePointListIndex() = default;
+  qePointListIndex(const qeContainerVector<qePoint>& points, int32_t count) { Build(points, count); }
+  void Build(const qeContainerVector<qePoint>& points, int32_t count);
+  bool Contains(const qePoint& point) const;
+
+ private:
+  int32_t XBand(double y) const;
+  double m_minY = 0, m_maxY = 0, m_perBand = 0;
+  int32_t m_bands = 0;
+  bool m_unbounded = false;
+  const qePoint* m_items = nullptr;
+  int32_t m_count = 0;
+  // Band b's edges are m_edges[m_first[b]] .. m_edges[m_first[b + 1] - 1],
+  // each the index of its end point (it starts at the point before).
+  std::vector<int32_t> m_first;
+  std::vector<int32_t> m_edges;
+};
+
 // With a scratch vector the polygon's arcs are flattened into it (180
 // segments per circle) first; without one arc centres count as corners.
 bool qeIsPointInPolygon(const qePoint& point, const qePolygon& polygon,

@@ -79,7 +79,27 @@ qePolygon::~qePolygon() { t_destroyedRoom = m_vertices.GetRoomNodes(); }
 qePolygon* qePolygon::Clone() const {
   qePolygon* copy = new qePolygon;
   copy->Reserve(GetCount());
-  for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
+  bool straight = true;
+  for (Node* n = m_vertices.GetHead(); n != nullptr && straight; n = n->next) straight = !n->value.IsArc();
+  if (!straight) {
+    for (Node* n = m_vertices.GetHead(); n != nullptr; n = n->next) copy->AddPoint(n->value, true);
+    return copy;
+  }
+  // Straight vertices, as AppendRun takes a straight run: the bounds are
+  // the first point grown by each further one, without measuring each
+  // vertex on its way in (which walks the list for its neighbours).
+  const Node* head = m_vertices.GetHead();
+  if (head == nullptr) return copy;
+  double minX = head->value.x, minY = head->value.y, maxX = minX, maxY = minY;
+  for (const Node* n = head; n != nullptr; n = n->next) {
+    const qePoint& p = n->value;
+    copy->m_vertices.AddTail(p);
+    minX = std::min(p.x, minX);
+    minY = std::min(p.y, minY);
+    maxX = std::max(p.x, maxX);
+    maxY = std::max(p.y, maxY);
+  }
+  copy->m_rcBounds = qeRect(minX, minY, maxX, maxY);
   return copy;
 }
 

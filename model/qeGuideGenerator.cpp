@@ -28,6 +28,10 @@ namespace {
 
 constexpr double kTol = 4e-6;
 constexpr int32_t kFlattenSegments = 30;
+// From these sizes a fill shape's outline is indexed before its nodes are
+// tried (below them walking the outline per node is as quick).
+constexpr int32_t kIndexedOutline = 64;
+constexpr size_t kIndexedCandidates = 8;
 
 bool Near(double a, double b) { return std::fabs(a - b) <= kTol; }
 
@@ -456,6 +460,7 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
     members[group].push_back(static_cast<int32_t>(i));
   }
   std::vector<int32_t> candidates, stay, moved;
+  qePointListIndex outlineIndex;
   for (int32_t f = 0; f < fills.GetCount(); ++f) {
     const qeNetFill* fill = fills.GetAt(f);
     if (fill == nullptr) continue;
@@ -512,6 +517,7 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
       const qePolygon& outline = *shape->GetOutline();
       const qeRect bounds = outline.GetBounds();
       int32_t outlineCount = -1;
+      bool indexTried = false, indexed = false;
       reach.Reaching(bounds, candidates);
       for (const int32_t i : candidates) {
         qeGuideNode* node = nodes[static_cast<size_t>(i)];
@@ -522,7 +528,15 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
         bool inside = false;
         if (qeIsPointInRect(at, bounds)) {
           if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
-          inside = qeIsPointInPointList(at, scratch1, 0, outlineCount);
+          if (!indexTried) {
+            // A plane's outline of thousands of points tried by hundreds of
+            // pads: its edges filed by height once, each pad walks a few.
+            // The flattened outline stays in scratch1 for the shape's turn.
+            indexTried = true;
+            indexed = outlineCount >= kIndexedOutline && candidates.size() >= kIndexedCandidates;
+            if (indexed) outlineIndex.Build(scratch1, outlineCount);
+          }
+          inside = indexed ? outlineIndex.Contains(at) : qeIsPointInPointList(at, scratch1, 0, outlineCount);
           connected = inside;
         }
         if (!connected) {

@@ -29,17 +29,15 @@ qePainterDC::qePainterDC(plat::TextEngine* reference, int32_t width, int32_t hei
                          const qePoint& origin)
     : m_origin(origin), m_text(reference) {
   const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-  if (width > 0 && height > 0 && bytes <= INT32_MAX) {
+  if (width > 0 && height > 0 && bytes <= INT32_MAX && m_pixels.Allocate(static_cast<size_t>(bytes))) {
     m_width = width;
     m_height = height;
-    m_pixels.assign(static_cast<size_t>(bytes), 0);
     m_staleRows.assign(static_cast<size_t>(height), 0);
   } else {
     qeMsgReport(QE_LEVEL_ERROR, "QEMSG_COMMON_MEMORYOVER");
   }
   if (reference != nullptr) {
-    if (HasPixels()) {
-      m_mask.assign(static_cast<size_t>(m_width) * m_height, 0);
+    if (HasPixels() && m_mask.Allocate(static_cast<size_t>(m_width) * m_height)) {
       m_maskFrom.assign(static_cast<size_t>(m_height), m_width);
       m_maskTo.assign(static_cast<size_t>(m_height), 0);
       m_stamp = 1;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,6 +44,33 @@ constexpr int QE_LINE_CENTER = 2;
 constexpr int QE_LINE_OUTLINE = 3;
 constexpr int QE_END_ROUND = 0;
 constexpr int QE_END_SQUARE = 1;
+
+// Bytes taken zeroed from calloc: the pages of a large block come fresh
+// from the system and are touched only where they are drawn on, where
+// clearing a vector touched every page of every bitmap and mask first.
+class qeZeroedBytes {
+ public:
+  qeZeroedBytes() = default;
+  qeZeroedBytes(const qeZeroedBytes&) = delete;
+  qeZeroedBytes& operator=(const qeZeroedBytes&) = delete;
+  ~qeZeroedBytes() { std::free(m_data); }
+  // n zero bytes in place of the ones held; false (and none held) when
+  // they cannot be had.
+  bool Allocate(size_t n) {
+    std::free(m_data);
+    m_data = n > 0 ? static_cast<uint8_t*>(std::calloc(n, 1)) : nullptr;
+    m_size = m_data != nullptr ? n : 0;
+    return m_data != nullptr;
+  }
+  uint8_t* data() const { return m_data; }
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  uint8_t& operator[](size_t i) const { return m_data[i]; }
+
+ private:
+  uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+};
 
 class qePainterDC {
  public:
@@ -74,6 +102,9 @@ class qePainterDC {
   int32_t GetHeight() const { return m_height; }
   const qePoint& GetOrigin() const { return m_origin; }
   bool HasPixels() const { return !m_pixels.empty(); }
+  // Nothing has been drawn since the painter was made or reset: every
+  // pixel reads as black, without its bytes being looked at.
+  bool IsBlank() const { return m_blank; }
   // The bitmap bits (bottom-up rows of blue, green, red, reserved).
   const uint8_t* GetBits() const {
     XSettle();
@@ -328,7 +359,7 @@ class qePainterDC {
   }
   void XClearMask();
 
-  mutable std::vector<uint8_t> m_pixels;
+  mutable qeZeroedBytes m_pixels;
   // Every pixel is black (a new or reset painter nothing has drawn on yet):
   // clearing it to black then has nothing to do.
   bool m_blank = true;
@@ -337,7 +368,7 @@ class qePainterDC {
   mutable bool m_stale = false;
   mutable std::vector<uint8_t> m_staleRows;
   mutable int32_t m_staleCount = 0;
-  std::vector<uint8_t> m_mask;
+  qeZeroedBytes m_mask;
   // The mask's written cells are still to be cleared after a reset.
   bool m_maskStale = false;
   // Per row of the mask, the cells [from, to) written since it was last

@@ -21,10 +21,16 @@ void CutLines(std::string& bytes, qeContainerLinear<qeString>& lines) {
   lines.RemoveAll();
   size_t start = 0;
   const size_t n = bytes.size();
+  const qeString none;
   for (size_t i = 0; i <= n; ++i) {
     if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
       if (i < n) bytes[i] = '\0';
-      if (i > start) lines.AddTail(qeString(bytes.c_str() + start));
+      // The node's text is set in place, as far as the first NUL as before:
+      // no temporary text copied into the node and freed.
+      if (i > start) {
+        qeNodeLinear<qeString>* node = lines.AddTail(none);
+        if (node != nullptr) node->value.SetBytes(bytes.data() + start, static_cast<int>(std::strlen(bytes.data() + start)));
+      }
       start = i + 1;
     }
   }
@@ -72,36 +78,41 @@ int32_t qePcbParserODB::SplitLineInto(const char* text, size_t length, const cha
   size_t last = length;
   while (first < last && text[first] == '\n') ++first;
   while (last > first && text[last - 1] == '\n') --last;
+  // The delimiters as a table of bytes: one look-up a character instead of
+  // a search of the delimiter text. The text's NUL ends it, and as before
+  // a NUL inside the line is a delimiter too.
+  bool isDelimiter[256] = {};
+  isDelimiter[0] = true;
+  for (const char* d = delimiters; *d != '\0'; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
+  const auto at = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
   int32_t count = 0;
   size_t i = first;
-  // Tokens are copied through a stack buffer; only longer ones take a
-  // temporary of their own.
-  char small[64];
-  std::string large;
   while (i < last) {
-    while (i < last && std::strchr(delimiters, text[i]) != nullptr) ++i;
+    while (i < last && isDelimiter[at(i)]) ++i;
     if (i >= last) break;
     const size_t start = i;
-    while (i < last && std::strchr(delimiters, text[i]) == nullptr) ++i;
-    const size_t size = i - start;
-    const char* token = small;
-    if (size < sizeof small) {
-      std::memcpy(small, text + start, size);
-      small[size] = '\0';
-    } else {
-      large.assign(text + start, size);
-      token = large.c_str();
-    }
+    while (i < last && !isDelimiter[at(i)]) ++i;
+    // Set straight from the line: a token holds no NUL, so its length is
+    // what a copy through a terminated buffer would measure.
+    const int size = static_cast<int>(i - start);
     if (count < tokens.GetCount()) {
-      tokens.GetAt(count) = token;
+      tokens.GetAt(count).SetBytes(text + start, size);
     } else {
-      tokens.Add(qeString(token));
+      qeString token;
+      token.SetBytes(text + start, size);
+      tokens.Add(token);
     }
     ++count;
   }
   // A later reader of a slot past the count must not see an earlier line.
-  for (int32_t k = count; k < tokens.GetCount(); ++k)
-    if (!tokens.GetAt(k).IsEmpty()) tokens.GetAt(k) = "";
+  // Tokens are never empty and this is the one writer of the slots, so
+  // the slots in use are the first ones: past the count, clearing stops at
+  // the first empty slot instead of walking all of them.
+  for (int32_t k = count; k < tokens.GetCount(); ++k) {
+    qeString& slot = tokens.GetAt(k);
+    if (slot.IsEmpty()) break;
+    slot = "";
+  }
   return count;
 }
 

@@ -92,7 +92,9 @@ class qePcbParserODB : public qePcbParser {
   int32_t SplitLine(const qeString& line, const char* delimiters);
   // The same for the first `length` characters of a text.
   int32_t SplitLine(const char* text, size_t length, const char* delimiters);
-  // The same into a caller's vector; slots past the count are emptied.
+  // The same into a caller's vector; slots past the count are emptied. Its
+  // filled slots must come first (as a new vector's and as this leaves
+  // them): emptying stops at the first empty slot.
   static int32_t SplitLineInto(const qeString& line, const char* delimiters, qeContainerVector<qeString>& tokens);
   static int32_t SplitLineInto(const char* text, size_t length, const char* delimiters,
                                qeContainerVector<qeString>& tokens);

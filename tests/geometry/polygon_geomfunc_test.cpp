@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "geometry/qeGeomFunc.h"
 #include "polygon_test_util.h"
@@ -54,6 +57,69 @@ TEST(GeomFunc, PointInOutlineForms) {
   EXPECT_FALSE(qeIsPointInPointList({9.5, 5}, ring, -1, 4));   // a negative one narrows
   EXPECT_FALSE(qeIsPointInPointList({5, 5}, ring, 0, 0));
   EXPECT_TRUE(qeIsPointInPointList({5, 5}, ring, 0, 99));      // a count beyond the vector is cut
+}
+
+// The indexed ring answers as the plain walk for every point: rings of
+// many shapes (a plane's many-sided outline, a comb of teeth as tall as the
+// ring, a level ring, rings with a coordinate that is not a finite number or
+// too far apart to divide) against points at vertices, on edges, inside,
+// outside and at random, and a count beyond the vector.
+TEST(GeomFunc, IndexedRingAnswersAsThePlainWalk) {
+  std::vector<std::pair<const char*, qeContainerVector<qePoint>>> rings;
+  qeContainerVector<qePoint> circle, comb, star;
+  for (int i = 0; i < 500; ++i) {
+    const double a = i * 2 * 3.14159265358979 / 500;
+    circle.Add({100 * std::cos(a), 100 * std::sin(a)});
+    const double r = i % 2 == 0 ? 100 : 30;
+    star.Add({r * std::cos(a), r * std::sin(a)});
+  }
+  for (int i = 0; i < 200; ++i) {
+    comb.Add({i * 2.0, 0});
+    comb.Add({i * 2.0 + 1, 1000});
+  }
+  comb.Add({400, -10});
+  comb.Add({0, -10});
+  rings.push_back({"circle", circle});
+  rings.push_back({"star", star});
+  rings.push_back({"comb", comb});
+  rings.push_back({"square", Vec({{0, 0}, {10, 0}, {10, 10}, {0, 10}})});
+  rings.push_back({"level", Vec({{0, 5}, {10, 5}, {20, 5}})});
+  rings.push_back({"one point", Vec({{1, 1}})});
+  rings.push_back({"not a number", Vec({{0, 0}, {10, std::nan("")}, {10, 10}, {0, 10}, {-5, 3}})});
+  rings.push_back({"too far apart", Vec({{0, -1e308}, {10, 1e308}, {-10, 1e308}, {5, 0}})});
+  rings.push_back({"infinite", Vec({{0, 0}, {10, HUGE_VAL}, {-10, 5}})});
+  uint32_t seed = 12345;
+  auto next = [&seed](double range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (static_cast<double>(seed >> 8) / (1u << 24) - 0.5) * 2 * range;
+  };
+  for (const auto& [name, ring] : rings) {
+    SCOPED_TRACE(name);
+    std::vector<qePoint> points;
+    for (int32_t i = 0; i < ring.GetCount(); ++i) {
+      const qePoint& p = ring.GetAt(i);
+      const qePoint& q = ring.GetAt((i + 1) % ring.GetCount());
+      points.push_back(p);
+      points.push_back({(p.x + q.x) / 2, (p.y + q.y) / 2});
+      points.push_back({p.x + 1e-9, p.y});
+    }
+    for (int i = 0; i < 3000; ++i) points.push_back({next(1100), next(1100)});
+    points.push_back({5, std::nan("")});
+    points.push_back({std::nan(""), 5});
+    for (int32_t count : {ring.GetCount(), ring.GetCount() - 1, ring.GetCount() + 7, 0}) {
+      const qePointListIndex index(ring, count);
+      int32_t mismatches = 0, inside = 0;
+      for (const qePoint& p : points) {
+        const bool plain = qeIsPointInPointList(p, ring, 0, count);
+        mismatches += index.Contains(p) != plain;
+        inside += plain;
+      }
+      EXPECT_EQ(mismatches, 0) << "count " << count;
+      if (count == ring.GetCount() && ring.GetCount() > 100) {
+        EXPECT_GT(inside, 100);
+      }
+    }
+  }
 }
 
 TEST(GeomFunc, SegmentsAndLines) {

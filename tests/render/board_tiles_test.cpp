@@ -47,7 +47,7 @@ TEST(BoardTiles, FourTilesOnFourThreadsMatchOneStateDrawingTheFrame) {
     tiled.DrawMain(&board.board, view, T);
     EXPECT_GT(Painted(whole), 321 * 181 / 2);
     EXPECT_EQ(Differences(whole, tiled, 2), 0);
-    const std::vector<uint32_t> layerImage = whole.Frame();
+    const tools::FramePixels layerImage = whole.Frame();
     board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
     whole.DrawOverlay(&board.board, view, T);
     tiled.DrawOverlay(&board.board, view, T);
@@ -409,7 +409,7 @@ TEST(BoardTiles, ClearedStatesFileTheNextFrameIntoNewPools) {
   const qeLibrary::qeTransform T = view.Fit(200, 120, 2.0);
   tools::TiledFrame frame(200, 120, 4, true);
   frame.DrawMain(&board.board, view, T);
-  const std::vector<uint32_t> first = frame.Frame();
+  const tools::FramePixels first = frame.Frame();
   EXPECT_GT(Painted(frame), 200 * 120 / 4);
   for (int32_t i = 0; i < frame.GetTileCount(); ++i) frame.State(i).Clear();
   frame.DrawMain(&board.board, view, T);
@@ -427,7 +427,7 @@ TEST(BoardTiles, ReleasedDrawingKeepsTheFinishedFrame) {
   board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
   frame.DrawOverlay(&board.board, view, T);
   board.board.GetSelectionManager().ClearSelection();
-  const std::vector<uint32_t> drawn = frame.Frame();
+  const tools::FramePixels drawn = frame.Frame();
   EXPECT_GT(Painted(frame), 200 * 120 / 4);
   frame.ReleaseDrawing();
   EXPECT_EQ(frame.GetTileCount(), 0);

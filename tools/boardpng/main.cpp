@@ -30,7 +30,6 @@
 //
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
-#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -49,6 +48,7 @@
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
+#include "platform/heap.h"
 #include "png_image.h"
 
 using namespace qeLibrary;
@@ -68,14 +68,14 @@ int Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocks of 256 KB and more are mapped on their own and go back to the
-  // system when freed. Left to itself the allocator raises that line to
-  // the size of each large block freed (up to 32 MB): a reader's and the
-  // display list's arrays, grown by doubling, lift it early, and the
-  // blocks of up to that size asked for after come from the heap, whose
-  // room stays with the process once they are freed (about 19 MB at the
-  // 100 MB Gerber file's peak).
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // The heap in huge pages, as boardinfo's and the program's: a board's
+  // objects, display packages and the drawing's buffers come from fresh
+  // memory, one page fault per 4 KiB of it with blocks of 256 KB and more
+  // mapped on their own (the line this tool kept to hold down the peak of a
+  // 100 MB Gerber file), and those faults were most of a one-flash
+  // picture's time and a third of a real ODB++ job's. The peak of a
+  // drawing rises by up to a fifth (KiCad's video demo job: 109 to 130 MB).
+  qeLibrary::plat::UseLargePagesForTheHeap();
   std::string output = "board.png", net;
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
@@ -185,9 +185,11 @@ int main(int argc, char** argv) {
     view.display.UpdateVisibleObjects();
   }
   if (layerOnly > 0) {
+    view.display.SetAutoUpdate(false);
     view.display.SetAllLayersVisible(false);
     view.display.SetLayerVisible(static_cast<uint32_t>(layerOnly), true);
     view.display.SetActiveLayer(static_cast<int32_t>(layerOnly));
+    view.display.SetAutoUpdate(true);
     view.display.UpdateVisibleObjects();
     // One state: a line clipped at a tile edge is drawn as the whole line.
     tiles = 1;
@@ -215,15 +217,25 @@ int main(int argc, char** argv) {
   // the picture no longer needs: gone before the picture's own buffers are
   // taken, they do not add to the run's peak.
   frame.ReleaseDrawing();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < frame.Frame().size(); ++i) {
-    uint32_t p = frame.Frame()[i];
-    if (layerOnly > 0 && (p & 0xFFFFFFu) != 0) p = 0xFFFFFFu;
-    rgb[3 * i] = static_cast<uint8_t>(p >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(p);
-  }
-  if (!tools::WritePngFile(output, rgb.data(), width, height, 3)) {
+  // The frame's words turned into red, green and blue a row at a time as
+  // the PNG is packed, at zlib's fastest level: a board picture is mostly
+  // runs of few colours, which the fastest level packs nearly as small, in
+  // a fraction of the time (for one flash the default level was most of
+  // the run).
+  const std::vector<uint8_t> png = tools::EncodePngRows(
+      width, height, 3,
+      [&frame, width, layerOnly](int32_t y, uint8_t* out) {
+        const uint32_t* from = frame.Frame().data() + static_cast<size_t>(y) * width;
+        for (int32_t x = 0; x < width; ++x) {
+          uint32_t p = from[x];
+          if (layerOnly > 0 && (p & 0xFFFFFFu) != 0) p = 0xFFFFFFu;
+          out[3 * x] = static_cast<uint8_t>(p >> 16);
+          out[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+          out[3 * x + 2] = static_cast<uint8_t>(p);
+        }
+      },
+      1);
+  if (png.empty() || !tools::WriteFileBytes(output, png)) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 2;
   }

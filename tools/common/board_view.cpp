@@ -49,6 +49,9 @@ BoardView::BoardView(qeLibBoard* b) : board(b), owner(b) {
   if (layers != nullptr)
     for (auto it = layers->GetLayerIterator(); it.GetNode() != nullptr; it++) map.SetAt(it.GetKey(), stDisplayLayer{});
   display.SetOwner(&owner);
+  // The visible list is made once, at the end: shown one by one, every
+  // layer made the list of the whole board again (and cleared its arrays).
+  display.SetAutoUpdate(false);
   display.ResetForDesign(std::max(1, board->GetConductorLayerCount()), map);
   for (auto it = map.GetIterator(); it.GetNode() != nullptr; it++) display.SetLayerVisible(it.GetKey(), true);
   display.SetOption(QE_OPT_OBJECT_STYLE, 2);  // filled
@@ -98,7 +101,8 @@ SyntheticBoard::~SyntheticBoard() { board.Reset(); }
 TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText)
     : m_width(width),
       m_height(height),
-      m_frame(static_cast<size_t>(width) * height, 0),
+      // Not cleared: DrawMain writes every pixel, each tile's thread its own.
+      m_frame(static_cast<size_t>(width) * height),
       m_index(std::make_unique<qeCullIndex>()) {
   const int32_t n = tiles == 4 ? 4 : 1;
   for (int32_t i = 0; i < n; ++i) {
@@ -149,13 +153,21 @@ void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
   int32_t x0, y0, w, h;
   TileRect(tile, x0, y0, w, h);
   // The painter's rows are bottom-up blue, green, red and a reserved zero
-  // byte: read as little-endian words they are 0xRRGGBB already.
+  // byte: read as little-endian words they are 0xRRGGBB already. The frame
+  // is not cleared beforehand: what the painter does not cover (a bitmap
+  // that could not be made) is set black here.
   const int32_t pw = painter.GetWidth(), ph = painter.GetHeight();
-  if (!painter.HasPixels()) return;
-  const int32_t cw = std::min(w, pw);
-  for (int32_t y = 0; y < h && y < ph; ++y) {
-    const uint8_t* row = painter.GetBits() + static_cast<size_t>(ph - 1 - y) * pw * 4;
-    std::memcpy(&m_frame[static_cast<size_t>(y0 + y) * m_width + x0], row, static_cast<size_t>(cw) * 4);
+  // A tile nothing was drawn on is black: set so without reading a bitmap
+  // whose pages were never touched.
+  const bool pixels = painter.HasPixels() && !painter.IsBlank();
+  const int32_t cw = pixels ? std::clamp(pw, 0, w) : 0;
+  const uint8_t* bits = pixels ? painter.GetBits() : nullptr;
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* to = &m_frame[static_cast<size_t>(y0 + y) * m_width + x0];
+    const int32_t copied = y < ph ? cw : 0;
+    if (copied > 0)
+      std::memcpy(to, bits + static_cast<size_t>(ph - 1 - y) * pw * 4, static_cast<size_t>(copied) * 4);
+    if (copied < w) std::memset(to + copied, 0, static_cast<size_t>(w - copied) * 4);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/qeCadPart.h"
@@ -19,6 +20,30 @@
 #include "render/qeRenderer.h"
 
 namespace tools {
+
+// An allocator whose elements made without a value are left unset: a
+// buffer whose every element is written next is not cleared first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Pixels as 0xRRGGBB, top row first.
+using FramePixels = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
 
 // Lists the board's children to its display settings.
 class BoardDisplayOwner : public qeLibrary::qeDisplayOwner {
@@ -110,8 +135,8 @@ class TiledFrame {
   void ReleaseDrawing();
   void SetCulling(bool on) { m_culling = on; }
   bool IsCulling() const { return m_culling; }
-  // Pixels as 0xRRGGBB, top row first.
-  const std::vector<uint32_t>& Frame() const { return m_frame; }
+  // Pixels as 0xRRGGBB, top row first; every one is set by DrawMain.
+  const FramePixels& Frame() const { return m_frame; }
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
   int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
@@ -134,7 +159,7 @@ class TiledFrame {
   std::vector<std::unique_ptr<qeLibrary::qeRenderer>> m_states;
   std::vector<std::unique_ptr<qeLibrary::plat::TextEngine>> m_engines;
   std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
-  std::vector<uint32_t> m_frame;
+  FramePixels m_frame;
   std::vector<double> m_tileMs;
   bool m_culling = true;
   std::unique_ptr<qeLibrary::qeCullIndex> m_index;

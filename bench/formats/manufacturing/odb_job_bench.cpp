@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/formats/manufacturing/process_pair.h"
 #include "bench/formats/pads/pads_process.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
@@ -308,6 +309,45 @@ void BM_OdbGroundJobBoardinfoAndTar(benchmark::State& state) {
   state.counters["time_ratio"] = theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0;
 }
 
+// A real third-party job: KiCad's "video" demo board as KiCad 9.0.3 writes
+// it (189 parts, 28 layer folders, a 1.2 MB ".tgz"; the fixture beside the
+// benchmark in the build folder), or the ".tgz" NORVANE_ODB_REAL_JOB names.
+std::string RealJob() {
+  if (const char* given = std::getenv("NORVANE_ODB_REAL_JOB")) return given;
+  const std::string tool = qeBench::BuildToolPath("boardinfo");
+  if (tool.empty()) return std::string();
+  const std::string job = tool.substr(0, tool.rfind("/tools/")) + "/bench_data/kicad_video.tgz";
+  return plat::IsRegularFile(job) ? job : std::string();
+}
+
+// The real job opened by a whole tool process (start, unpacking, reading,
+// the steps after it; boardpng also draws and writes the picture) beside
+// Debian's tar unpacking the same archive, in the same run.
+void RealJobBesideTar(benchmark::State& state, const char* toolName, bool picture) {
+  const std::string tool = qeBench::BuildToolPath(toolName), job = RealJob();
+  if (tool.empty() || job.empty()) {
+    state.SkipWithError(tool.empty() ? "the tool is not built" : "no real ODB++ job");
+    return;
+  }
+  const std::string root = plat::MakePrivateFolder(plat::TempFolder(), "odbrealjob");
+  const std::string out = root + "/out";
+  plat::MakeFolder(out, true);
+  std::vector<std::string> ours = {tool};
+  if (picture) ours.insert(ours.end(), {"-o", root + "/board.png"});
+  ours.push_back(job);
+  qeBench::RunBeside(
+      state, ours, {"tar", "-xzf", job, "-C", out}, toolName, "tar",
+      [&out] {
+        plat::RemoveTree(out);
+        plat::MakeFolder(out, true);
+      });
+  plat::RemoveTree(root);
+}
+
+void BM_OdbRealJobBoardinfoAndTar(benchmark::State& state) { RealJobBesideTar(state, "boardinfo", false); }
+
+void BM_OdbRealJobBoardpngAndTar(benchmark::State& state) { RealJobBesideTar(state, "boardpng", true); }
+
 const Job& TheJob() {
   static const Job job;
   return job;
@@ -373,6 +413,8 @@ void BM_OdbJobUnpackDebianTar(benchmark::State& state) {
   Report(state, job, -1);
 }
 
+BENCHMARK(BM_OdbRealJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OdbRealJobBoardpngAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OdbJobGroundNetOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OdbGroundJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

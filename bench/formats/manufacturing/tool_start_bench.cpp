@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/formats/manufacturing/process_pair.h"
 #include "bench/formats/pads/pads_process.h"
 #include "platform/files.h"
 
@@ -41,5 +42,23 @@ void BM_OneFlashBoardinfoAndGerbv(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A picture's fixed cost: boardpng drawing the same one flash at 1920 x 1080
+// beside gerbv exporting it at the same size, each a fresh process.
+void BM_OneFlashBoardpngAndGerbv(benchmark::State& state) {
+  const std::string boardpng = qeBench::BuildToolPath("boardpng");
+  if (boardpng.empty()) {
+    state.SkipWithError("boardpng is not built");
+    return;
+  }
+  const std::string folder = plat::MakePrivateFolder(plat::TempFolder(), "oneflashpng");
+  const std::string gerber = folder + "/flash.gbr";
+  plat::WriteWholeFile(gerber, "%FSLAX26Y26*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX1000000Y1000000D03*\nM02*\n");
+  qeBench::RunBeside(state, {boardpng, "--size", "1920x1080", "-o", folder + "/ours.png", gerber},
+                     {"gerbv", "-x", "png", "-w", "1920x1080", "-o", folder + "/gerbv.png", gerber}, "boardpng",
+                     "gerbv");
+  plat::RemoveTree(folder);
+}
+BENCHMARK(BM_OneFlashBoardpngAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -593,3 +593,43 @@ TEST(OdbBoard, BadRecordsAreSkippedWithAWarningAndTheRestIsRead) {
     EXPECT_EQ(warned, c.warns) << s;
   }
 }
+
+// A real third-party job: KiCad's "video" demo board as KiCad 9.0.3 writes
+// it (millimetres, 28 layer folders, 189 parts, planes on two inner
+// layers), read from its ".tgz": parts where the components files put them,
+// on their side and turned (the files turn clockwise, the board counter-
+// clockwise), the outline's box as the profile draws it, and the counts of
+// what the job holds.
+TEST(OdbBoard, KiCadsVideoDemoJob) {
+  OdbSandbox box;
+  qeManagedBoard document;
+  {
+    qePcbParserODBView reader(qeFile(OdbData("kicad_video.tgz").c_str()));
+    reader.Parse(&document.board);
+  }
+  EXPECT_EQ(document.board.GetUnit(), 1);
+  const std::string lines = Join(Describe(document.board, 1));
+  for (const char* line : {
+           "comp BUS1 part footprints_BUSPCI geometry BUSPCI link LIB_COMP.0 layer 1 at 158.1150,-158.7500 a0.0000 ",
+           "comp U24 part footprints_PQFP-160_28x28mm_P0.65mm geometry PQFP-160_28x28mm_P0.65mm link LIB_COMP.76 "
+           "layer 1 at 141.6050,-88.1650 a90.0000 ",
+           "comp C2 part footprints_R_1206_3216Metric_Pad1.30x1.75mm_HandSolder geometry "
+           "R_1206_3216Metric_Pad1.30x1.75mm_HandSolder link LIB_COMP.86 layer 4094 at 345.5670,-67.4370 a90.0000 "
+           "mirrored ",
+       })
+    EXPECT_NE(lines.find(line), std::string::npos) << line;
+  const stBoardSummary summary = qeSummariseBoard(document.board);
+  EXPECT_EQ(summary.Count("components"), 189);
+  EXPECT_EQ(summary.Count("component pins"), 2104);
+  EXPECT_EQ(summary.Count("vias"), 808);
+  EXPECT_EQ(summary.Count("fills"), 20);
+  EXPECT_EQ(summary.designNets, 589);
+  EXPECT_EQ(summary.layers.size(), 29u);
+  // The profile: a polygon from (365.633, -56.515) round to (53.594, -163.195).
+  qeRect outline;
+  ASSERT_TRUE(document.board.GetBoardOutlineRect(outline));
+  EXPECT_NEAR(std::min(outline.x1, outline.x2), 53.594, 1e-6);
+  EXPECT_NEAR(std::max(outline.x1, outline.x2), 365.633, 1e-6);
+  EXPECT_NEAR(std::min(outline.y1, outline.y2), -163.195, 1e-6);
+  EXPECT_NEAR(std::max(outline.y1, outline.y2), -56.515, 1e-6);
+}
