@@ -31,6 +31,8 @@
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,6 @@
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
-#include "platform/heap.h"
 #include "png_image.h"
 
 using namespace qeLibrary;
@@ -68,14 +69,18 @@ int Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The heap in huge pages, as boardinfo's and the program's: a board's
-  // objects, display packages and the drawing's buffers come from fresh
-  // memory, one page fault per 4 KiB of it with blocks of 256 KB and more
-  // mapped on their own (the line this tool kept to hold down the peak of a
-  // 100 MB Gerber file), and those faults were most of a one-flash
-  // picture's time and a third of a real ODB++ job's. The peak of a
-  // drawing rises by up to a fifth (KiCad's video demo job: 109 to 130 MB).
-  qeLibrary::plat::UseLargePagesForTheHeap();
+  // Blocks of 256 KB and more are mapped on their own and go back to the
+  // system when freed. Left to itself the allocator raises that line to
+  // the size of each large block freed (up to 32 MB): a reader's and the
+  // display list's arrays, grown by doubling, lift it early, and the
+  // blocks of up to that size asked for after come from the heap, whose
+  // room stays with the process once they are freed (about 19 MB at the
+  // 100 MB Gerber file's peak). The heap in huge pages, as the program and
+  // boardinfo have it, saves this tool most of its page faults but raised
+  // that file's peak from 1.20 to 1.31 GB, past half as much again as
+  // gerbv's 0.81 GB for the same picture; a one-flash picture is well
+  // within gerbv's time without it.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::string output = "board.png", net;
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
