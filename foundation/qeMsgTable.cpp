@@ -157,6 +157,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: the extended command %s is not read."},
     {"QEMSG_GERBER_UNTERMINATED_S",
      "%s ends inside an extended command."},
+    {"QEMSG_GRID_NOTPHYSICAL_S",
+     "\"%s\" is no grid a design can hold: the grid stays as it was."},
+    {"QEMSG_GRID_TOOFINE_S",
+     "\"%s\" is finer than 0.000001, the finest grid kept: the grid stays as it was."},
     {"QEMSG_ICONCOMBO_BADENTRY_DD",
      "The image of entry %d was not set: the combo box has %d entries."},
     {"QEMSG_KEYIN_COMPARE_FAST_OFF",
@@ -685,6 +689,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nOrCAD is not opened."},
     {"QEMSG_SCHPARSER_ORCADNOTRUNNING",
      "The following error occurred:\nOrCAD is not running."},
+    {"QEMSG_SETTINGS_GRIDNOTPHYSICAL_SS",
+     "%s: the grid \"%s\" is no grid a design can hold; it was left out."},
+    {"QEMSG_SETTINGS_GRIDTOOFINE_SS",
+     "%s: the grid \"%s\" is finer than 0.000001, the finest grid kept; it was left out."},
     {"QEMSG_STATUS_ABS_FF",
      "Abs: %g, %g"},
     {"QEMSG_STATUS_COMP_SSSDFF",
@@ -779,6 +787,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 386;
+const int kQeMsgBuiltInCount = 390;
 
 }  // namespace qeLibrary
