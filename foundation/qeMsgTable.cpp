@@ -505,6 +505,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cross probing has been set up. %s"},
     {"QEMSG_QED_CROSSPROBE_AFTERIMPORT",
      "Cross probing is available once the design has been imported."},
+    {"QEMSG_QED_DAMAGED_SS",
+     "%s is damaged: its %s could not be read."},
     {"QEMSG_QED_DONOTCAPTURE_CLIPBOARD",
      "Do not Capture, the clipboard did not take the picture."},
     {"QEMSG_QED_DONOTCAPTURE_INVALIDDC",
@@ -647,6 +649,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Start Page - %s"},
     {"QEMSG_QED_SUCCESS_ADDDIM_D",
      "Success add dimension   Layer: %d"},
+    {"QEMSG_QED_UNKNOWNTYPE_SS",
+     "%s: no reader knows the object type %s; the reading stopped there."},
     {"QEMSG_QED_UNKNOWN_ERROR",
      "The following error occurred:\nAn unknown error occurred."},
     {"QEMSG_QED_UNKNOWN_FILE_FORMAT",
@@ -787,6 +791,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 390;
+const int kQeMsgBuiltInCount = 392;
 
 }  // namespace qeLibrary
