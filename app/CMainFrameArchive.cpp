@@ -48,16 +48,22 @@ void CMainFrame::Write(qeArchive& archive, const ViewPartWriter& writeView) {
 bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const ViewPostLoad& postLoad) {
   qeMsgReport(0x1040000, "QEMSG_PCBPARSER_OPENING");
   int32_t present = 0;
-  archive >> present;
-  if (present != 0) {
-    // Made only for a document that carries them: an empty set made here
-    // would be written into the next save of a document that had none.
-    if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
-    m_packageSettings->Reset();
-    m_packageSettings->Read(archive);
+  {
+    const qeArchiveRecord record(archive, "package settings");
+    archive >> present;
+    if (present != 0) {
+      // Made only for a document that carries them: an empty set made here
+      // would be written into the next save of a document that had none.
+      if (!m_packageSettings) m_packageSettings = std::make_unique<qeSharePackageINI>();
+      m_packageSettings->Reset();
+      m_packageSettings->Read(archive);
+    }
   }
   // More designs than windows is damage: no frame writes such a record.
-  const int32_t count = ReadDocumentCount(archive);
+  const int32_t count = [&archive] {
+    const qeArchiveRecord record(archive, "design count");
+    return ReadDocumentCount(archive);
+  }();
   if (archive.HasFailed()) return false;
   std::vector<qeFrameView*> remembered;
   bool overflow = false;
@@ -76,6 +82,7 @@ bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
       plat::SendWindowMessage(Handle(), QE_MSG_LOAD_ARCHIVE);
       target = findTarget();
     }
+    const qeArchiveRecord record(archive, "design", i + 1);
     int32_t hasPart = 0;
     if (target) {
       target->m_loadState = 2;
@@ -93,7 +100,10 @@ bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
       overflow = true;
     }
   }
-  m_settings.Read(archive);
+  {
+    const qeArchiveRecord record(archive, "user settings");
+    m_settings.Read(archive);
+  }
   // A design record that did not read whole fails the load: no post-load
   // step runs on views read from a damaged record.
   if (archive.HasFailed()) return false;
@@ -106,7 +116,10 @@ bool CMainFrame::Read(qeArchive& archive, const ViewPartReader& readView, const 
   // Builds stamped 161208 or earlier did not read the two option bytes.
   if (!qePCBView::ReadsTrailingOptionBytes()) return true;
   uint8_t fit = 0, properties = 0;
-  archive >> fit >> properties;
+  {
+    const qeArchiveRecord record(archive, "option bytes");
+    archive >> fit >> properties;
+  }
   if (archive.HasFailed()) return false;
   m_fitSelected = fit != 0;
   if (properties != 0) plat::SendWindowMessage(Handle(), QE_MSG_SHOW_PROPERTIES);

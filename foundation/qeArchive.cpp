@@ -19,16 +19,33 @@ int ClampToInt(int64_t v) {
 
 // ---- State and checks ----------------------------------------------------
 
-void qeArchive::XFail(const char* keyS) {
-  if (m_failed) return;  // one report per archive: later failures follow from it
+std::string qeArchive::GetRecordPath() const {
+  std::string path;
+  for (int i = 0; i < std::min(m_recordDepth, kRecordNames); ++i) {
+    if (i > 0) path += ", ";
+    path += m_records[i].name;
+    if (m_records[i].number > 0) path += " " + std::to_string(m_records[i].number);
+  }
+  return path;
+}
+
+bool qeArchive::XMarkFailed() {
+  if (m_failed) return false;  // one report per archive: later failures follow from it
   m_failed = true;
-  qeMsgReport(QE_LEVEL_ERROR, keyS, GetName());
+  m_failedRecord = GetRecordPath();
+  return true;
+}
+
+void qeArchive::XFail(const char* keyS) {
+  if (XMarkFailed()) qeMsgReport(QE_LEVEL_ERROR, keyS, GetName());
 }
 
 void qeArchive::XFail(const char* keySD, int64_t detail) {
-  if (m_failed) return;
-  m_failed = true;
-  qeMsgReport(QE_LEVEL_ERROR, keySD, GetName(), ClampToInt(detail));
+  if (XMarkFailed()) qeMsgReport(QE_LEVEL_ERROR, keySD, GetName(), ClampToInt(detail));
+}
+
+void qeArchive::XFail(const char* keySS, const char* text) {
+  if (XMarkFailed()) qeMsgReport(QE_LEVEL_ERROR, keySS, GetName(), text);
 }
 
 bool qeArchive::XCheckCountLeft(int64_t count, int64_t minEntryBytes) {

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "foundation/qeContainerMap.h"
@@ -84,6 +85,13 @@ class qeArchive {
   virtual const char* ReadInPlace(int count);
 
   bool HasFailed() const { return m_failed; }
+  // Where the reading was when the archive failed: the records named by
+  // the qeArchiveRecord scopes open then, outermost first ("design 1,
+  // board, object 17"); empty when it has not failed or failed outside
+  // every named record. A damaged document's report names it.
+  const std::string& GetFailedRecord() const { return m_failedRecord; }
+  // The records named now, in the same form; empty outside all of them.
+  std::string GetRecordPath() const;
 
   // The archive version, a yyyymmdd date; 1 for a new archive, which every
   // reader treats as older than any threshold.
@@ -233,6 +241,8 @@ class qeArchive {
   // the archive's name (_S), or with the name and a number (_SD).
   void XFail(const char* keyS);
   void XFail(const char* keySD, int64_t detail);
+  // The same with the name and a text (_SS).
+  void XFail(const char* keySS, const char* text);
   // CheckCount against the bytes the archive says are left.
   bool XCheckCountLeft(int64_t count, int64_t minEntryBytes);
 
@@ -242,10 +252,42 @@ class qeArchive {
   const char* m_readEnd = nullptr;
 
  private:
+  friend class qeArchiveRecord;
+  // Marks the archive failed; true when it was not failed before.
+  bool XMarkFailed();
+
+  // The named records open now, innermost last; deeper ones are counted
+  // but not named.
+  struct RecordName {
+    const char* name;
+    int32_t number;
+  };
+  static constexpr int kRecordNames = 8;
+  RecordName m_records[kRecordNames] = {};
+  int m_recordDepth = 0;
+  std::string m_failedRecord;
+
   uint32_t m_pendingCode = 0;
   qeObject* m_currentOwner = nullptr;
   uint32_t m_version = 1;
   bool m_failed = false;
+};
+
+// Names a record (with a number, 1 and up, when it is one of many) while a
+// reader is inside it, for the report of a failure there
+// (qeArchive::GetFailedRecord). Scopes nest; the name is not copied.
+class qeArchiveRecord {
+ public:
+  qeArchiveRecord(qeArchive& archive, const char* name, int32_t number = 0) : m_archive(archive) {
+    if (archive.m_recordDepth < qeArchive::kRecordNames) archive.m_records[archive.m_recordDepth] = {name, number};
+    ++archive.m_recordDepth;
+  }
+  ~qeArchiveRecord() { --m_archive.m_recordDepth; }
+  qeArchiveRecord(const qeArchiveRecord&) = delete;
+  qeArchiveRecord& operator=(const qeArchiveRecord&) = delete;
+
+ private:
+  qeArchive& m_archive;
 };
 
 // An archive in memory. Writing appends to a buffer that grows

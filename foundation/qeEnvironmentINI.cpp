@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qeMsg.h"
+#include "foundation/qePhysicalRange.h"
+
 namespace qeLibrary {
 
 namespace {
@@ -45,17 +48,26 @@ const Preset* FindPreset(int style) {
 }
 
 // "%.6f" without trailing zeros and then without a trailing point, printed
-// without the user's locale: a German locale must still give "0.1".
-qeString FormatGridNumber(double value) {
+// without the user's locale: a German locale must still give "0.1". False
+// when the buffer cannot hold the number; a step within the physical range
+// takes at most 20 characters.
+bool FormatGridNumber(double value, qeString& text) {
   char buffer[64];
   const std::to_chars_result r =
       std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
-  if (r.ec != std::errc()) return qeString("0");
+  if (r.ec != std::errc()) return false;
   char* end = r.ptr;
   while (end > buffer && end[-1] == '0') --end;
   if (end > buffer && end[-1] == '.') --end;
   *end = 0;
-  return qeString(buffer);
+  text = buffer;
+  return true;
+}
+
+// The list's text of a step; false when it cannot be written or would read
+// back as 0 (finer than six decimals hold).
+bool GridNumberText(double value, qeString& text) {
+  return FormatGridNumber(value, text) && !(text == "0");
 }
 
 // A key counts as missing when its value is empty, as the profile readers
@@ -208,7 +220,10 @@ void qeEnvironmentINI::XLoadGrids(int kind) {
       qeString key;
       key.Format("ROUTING_GRID%d", i);
       const qeString value = GetString(section, key);
-      if (!value.IsEmpty()) grid.list.Add(value);
+      if (value.IsEmpty()) continue;
+      qeString where;
+      where.Format("%s [%s] %s", static_cast<const char*>(GetPath()), section, static_cast<const char*>(key));
+      if (XIsUsableGrid(value, where)) grid.list.Add(value);
     }
   } else {
     grid.interval = 5;
@@ -362,10 +377,33 @@ qeEnvironmentINI& qeEnvironmentINI::CopyFrom(const qeEnvironmentINI& other) {
 
 // ---- Grids ------------------------------------------------------------------
 
-void qeEnvironmentINI::AddGrid(int kind, double x, double y) {
-  if (!(x > 0) || !(y > 0)) return;
+qeGridFault qeEnvironmentINI::CheckGrid(double x, double y, int unit) {
+  // A step that is not finite or lies beyond the range makes the view's
+  // rectangle NaN at the first arrow key that pans by it; one the list's
+  // text cannot hold would be kept as "0:0".
+  if (!qeIsPhysical(x, unit) || !qeIsPhysical(y, unit)) return qeGridFault::kNotPhysical;
+  if (!(x > 0) || !(y > 0)) return qeGridFault::kNotAboveZero;
+  qeString text;
+  if (!GridNumberText(x, text) || !GridNumberText(y, text)) return qeGridFault::kUnwritable;
+  return qeGridFault::kNone;
+}
+
+const char* qeEnvironmentINI::GetGridFaultKey(qeGridFault fault) {
+  switch (fault) {
+    case qeGridFault::kNotPhysical: return "QEMSG_GRID_NOTPHYSICAL_S";
+    case qeGridFault::kUnwritable: return "QEMSG_GRID_TOOFINE_S";
+    default: return nullptr;
+  }
+}
+
+qeGridFault qeEnvironmentINI::AddGrid(int kind, double x, double y, int unit) {
+  const qeGridFault fault = CheckGrid(x, y, unit);
+  if (fault != qeGridFault::kNone) return fault;
   qeContainerVector<qeString>& list = m_grids[XValidKind(kind)].list;
-  const qeString entry = FormatGridNumber(x) + ":" + FormatGridNumber(y);
+  qeString xText, yText;
+  GridNumberText(x, xText);
+  GridNumberText(y, yText);
+  const qeString entry = xText + ":" + yText;
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     if (list.GetAt(i) == entry) {
       list.RemoveAt(i);
@@ -374,13 +412,24 @@ void qeEnvironmentINI::AddGrid(int kind, double x, double y) {
   }
   list.AddHead(entry);
   if (list.GetCount() > GRID_LIST_MAX) list.RemoveAt(list.GetCount() - 1);
+  return qeGridFault::kNone;
 }
 
-bool qeEnvironmentINI::AddGridText(int kind, const char* text) {
+qeGridFault qeEnvironmentINI::AddGridText(int kind, const char* text, int unit) {
   double x = 0, y = 0;
-  if (!qeParseGridText(text, x, y)) return false;
-  AddGrid(kind, x, y);
-  return true;
+  if (!qeParseGridText(text, x, y)) return qeGridFault::kNoGrid;
+  return AddGrid(kind, x, y, unit);
+}
+
+bool qeEnvironmentINI::XIsUsableGrid(const qeString& entry, const qeString& where) {
+  double x = 0, y = 0;
+  if (!qeParseGridText(entry, x, y)) return true;
+  const qeGridFault fault = CheckGrid(x, y, GRID_UNIT_ANY);
+  if (fault != qeGridFault::kNotPhysical && fault != qeGridFault::kUnwritable) return true;
+  qeMsgReport(QE_LEVEL_WARNING,
+              fault == qeGridFault::kNotPhysical ? "QEMSG_SETTINGS_GRIDNOTPHYSICAL_SS" : "QEMSG_SETTINGS_GRIDTOOFINE_SS",
+              static_cast<const char*>(where), static_cast<const char*>(entry));
+  return false;
 }
 
 void qeEnvironmentINI::CycleGrid(int kind) {
@@ -442,7 +491,16 @@ void qeEnvironmentINI::XWriteGrids(qeArchive& archive, int kind) const {
 
 void qeEnvironmentINI::XReadGrids(qeArchive& archive, int kind) {
   GridSettings& grid = m_grids[kind];
-  qeReadStringList(archive, grid.list);
+  qeContainerVector<qeString> read;
+  qeReadStringList(archive, read);
+  // A package's record is outside bytes as much as the settings file.
+  grid.list.RemoveAll();
+  const std::string record = archive.GetRecordPath();
+  for (int32_t i = 0; i < read.GetCount(); ++i) {
+    qeString where;
+    where.Format("%s [%s] grid %d", record.empty() ? archive.GetName() : record.c_str(), kGridSections[kind], i + 1);
+    if (XIsUsableGrid(read.GetAt(i), where)) grid.list.Add(read.GetAt(i));
+  }
   archive >> grid.interval >> grid.snap >> grid.style;
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/qeFileINI.h"
 #include "foundation/qeObject.h"
 #include "foundation/qeString.h"
+#include "foundation/qeUnits.h"
 #include "platform/window.h"
 
 namespace qeLibrary {
@@ -30,6 +31,15 @@ void qeReadStringList(qeArchive& archive, qeContainerVector<qeString>& list);
 // Reads a grid text: two numbers joined by ":", else by a blank, else by a
 // comma; one number stands for both. False for more than two parts.
 bool qeParseGridText(const char* text, double& x, double& y);
+
+// Why a grid step is refused (qeEnvironmentINI::CheckGrid).
+enum class qeGridFault {
+  kNone,
+  kNoGrid,        // a text of more than two parts
+  kNotAboveZero,  // a step of 0 or below
+  kNotPhysical,   // not finite, or beyond the physical range in the unit
+  kUnwritable,    // finer than the list's six decimals hold: it would read as 0
+};
 
 class qeEnvironmentINI : public qeFileINI, public qeInterfaceSerialize {
  public:
@@ -121,11 +131,23 @@ class qeEnvironmentINI : public qeFileINI, public qeInterfaceSerialize {
   int32_t GetCadStyle(int kind) const { return GetKeyValue(TOOLS, kind); }
 
   // ---- Grids ---------------------------------------------------------------
+  // The unit of a step that no design stands behind (the settings file, a
+  // package's record, the defaults): the finest, whose range is the widest,
+  // so that no step some design could take is refused.
+  static constexpr int GRID_UNIT_ANY = QE_UNIT_BASIC;
+  // The one check of a grid step, whether typed into the key-in command or
+  // the Grid page or read from the settings file or a package: both steps
+  // within the physical range in `unit` (the active design's for a typed
+  // one), above 0, and not finer than the list's text can hold.
+  static qeGridFault CheckGrid(double x, double y, int unit);
+  // The message key a refusal is reported with; null for the refusals that
+  // pass without a word (a text that is no grid, a step not above 0).
+  static const char* GetGridFaultKey(qeGridFault fault);
   // Puts "x:y" (shortest fixed form) first in the kind's list, removing an
-  // equal entry and the sixth one; nothing unless x > 0 and y > 0.
-  void AddGrid(int kind, double x, double y);
-  // Parses the text and adds it; false when it does not parse.
-  bool AddGridText(int kind, const char* text);
+  // equal entry and the sixth one; nothing unless CheckGrid takes the step.
+  qeGridFault AddGrid(int kind, double x, double y, int unit = GRID_UNIT_ANY);
+  // Parses the text and adds it.
+  qeGridFault AddGridText(int kind, const char* text, int unit = GRID_UNIT_ANY);
   // Moves the grid in use to the end of the list.
   void CycleGrid(int kind);
   int GetGridCount(int kind) const;
@@ -192,6 +214,10 @@ class qeEnvironmentINI : public qeFileINI, public qeInterfaceSerialize {
   void XLoadGeneral();
   void XWriteGrids(qeArchive& archive, int kind) const;
   void XReadGrids(qeArchive& archive, int kind);
+  // False, with a warning naming `where`, for a stored entry whose numbers
+  // no design can hold or the list's text cannot; an entry that is no grid
+  // or not above 0 is kept, as it reads as no grid at all.
+  static bool XIsUsableGrid(const qeString& entry, const qeString& where);
   static int XValidKind(int kind);
 
   int32_t m_keys[KIND_COUNT][KEY_COUNT] = {};

@@ -159,6 +159,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: the extended command %s is not read."},
     {"QEMSG_GERBER_UNTERMINATED_S",
      "%s ends inside an extended command."},
+    {"QEMSG_GRID_NOTPHYSICAL_S",
+     "\"%s\" is no grid a design can hold: the grid stays as it was."},
+    {"QEMSG_GRID_TOOFINE_S",
+     "\"%s\" is finer than 0.000001, the finest grid kept: the grid stays as it was."},
     {"QEMSG_ICONCOMBO_BADENTRY_DD",
      "The image of entry %d was not set: the combo box has %d entries."},
     {"QEMSG_KEYIN_COMPARE_FAST_OFF",
@@ -503,6 +507,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Cross probing has been set up. %s"},
     {"QEMSG_QED_CROSSPROBE_AFTERIMPORT",
      "Cross probing is available once the design has been imported."},
+    {"QEMSG_QED_DAMAGED_SS",
+     "%s is damaged: its %s could not be read."},
     {"QEMSG_QED_DONOTCAPTURE_CLIPBOARD",
      "Do not Capture, the clipboard did not take the picture."},
     {"QEMSG_QED_DONOTCAPTURE_INVALIDDC",
@@ -645,6 +651,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "Start Page - %s"},
     {"QEMSG_QED_SUCCESS_ADDDIM_D",
      "Success add dimension   Layer: %d"},
+    {"QEMSG_QED_UNKNOWNTYPE_SS",
+     "%s: no reader knows the object type %s; the reading stopped there."},
     {"QEMSG_QED_UNKNOWN_ERROR",
      "The following error occurred:\nAn unknown error occurred."},
     {"QEMSG_QED_UNKNOWN_FILE_FORMAT",
@@ -687,6 +695,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The following error occurred:\nOrCAD is not opened."},
     {"QEMSG_SCHPARSER_ORCADNOTRUNNING",
      "The following error occurred:\nOrCAD is not running."},
+    {"QEMSG_SETTINGS_GRIDNOTPHYSICAL_SS",
+     "%s: the grid \"%s\" is no grid a design can hold; it was left out."},
+    {"QEMSG_SETTINGS_GRIDTOOFINE_SS",
+     "%s: the grid \"%s\" is finer than 0.000001, the finest grid kept; it was left out."},
     {"QEMSG_STATUS_ABS_FF",
      "Abs: %g, %g"},
     {"QEMSG_STATUS_COMP_SSSDFF",
@@ -781,6 +793,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 387;
+const int kQeMsgBuiltInCount = 393;
 
 }  // namespace qeLibrary

@@ -48,7 +48,9 @@ class qeCadFilter : public qeObjectFilter {
   // kept), or none when it has no '*'. A run of '*' matches what one does,
   // so it is split as one: each piece is looked for in every name tested.
   void SetText(const qeString& text);
-  qeString GetText() const { return m_pattern; }
+  // A reference, not a copy: the picks ask for it once per object tested,
+  // and a pattern of 100,000 stars made each ask a 100 KB copy.
+  const qeString& GetText() const { return m_pattern; }
   const qeContainerVector<qeString>& GetPieces() const { return m_pieces; }
 
   // Appends the name to the type's list, registering the list on first use.

@@ -263,7 +263,7 @@ qeSelHit::ObjectList* qeSelHit::PickLabels(qeMgrObjCad& mgr, const qePcbFilter& 
 
   const LastStage last = GetLastStage(filter, target);
   if (last == LastStage::None || mgr.GetBoard() == nullptr) return &target;
-  const qeString pattern = filter.GetText();
+  const qeString& pattern = filter.GetText();
   const auto& children = mgr.GetBoard()->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     const qeInstComp* comp = placed(children.GetAt(i));
@@ -312,7 +312,7 @@ qeSelHit::ObjectList* qeSelHit::PickDimensions(qeMgrObjCad& mgr, const qePcbFilt
   // Dimensions are found by their text whatever the geometry found.
   const bool named = !PatternEmpty(filter);
   if ((!named && HasGeometry(filter)) || mgr.GetBoard() == nullptr) return &target;
-  const qeString pattern = filter.GetText();
+  const qeString& pattern = filter.GetText();
   const auto& children = mgr.GetBoard()->GetChildren();
   for (int32_t i = 0; i < children.GetCount(); ++i) {
     qePcbDim* dim = dimension(children.GetAt(i));

@@ -74,9 +74,9 @@ bool IsGerberCode(uint32_t code) { return InRange(code, QE_TYPE_GBRSHAPE, QE_TYP
 // The archive keeps its failure switch to itself; a derived name gives the
 // model the one way in that it needs to stop a read.
 struct ArchiveStopper : qeArchive {
-  static void Fail(qeArchive& archive, const char* key) {
-    void (qeArchive::*fail)(const char*) = &ArchiveStopper::XFail;
-    (archive.*fail)(key);
+  static void Fail(qeArchive& archive, const char* keySS, const char* text) {
+    void (qeArchive::*fail)(const char*, const char*) = &ArchiveStopper::XFail;
+    (archive.*fail)(keySS, text);
   }
 };
 
@@ -110,10 +110,11 @@ qeTypedClass qeFindTypedClass(uint32_t code) {
 
 void qeStopReading(qeArchive& archive, uint32_t code) {
   if (archive.HasFailed()) return;
-  ArchiveStopper::Fail(archive, "QEMSG_QED_UNKNOWN_FILE_FORMAT");
-  qeString detail;
-  detail.Format("%s: no reader for type code 0x%08X", archive.GetName(), code);
-  qeMsgReport(QE_LEVEL_DEBUG, "QEMSG_COMMON_DEBUGMESSAGE_S", detail.GetText());
+  // Records carry no length: nothing after an object of a type no reader
+  // knows can be found, and the report says which type stopped the read.
+  qeString type;
+  type.Format("0x%08X", code);
+  ArchiveStopper::Fail(archive, "QEMSG_QED_UNKNOWNTYPE_SS", type.GetText());
 }
 
 bool qeStopOnPendingCode(qeArchive& archive) {
@@ -195,6 +196,7 @@ void ReadTypedList(qeArchive& archive, qeContainerVector<qeCadPcb*>& list, qeTyp
   for (int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i) = nullptr;
   for (int32_t i = 0; i < list.GetCount() && !archive.HasFailed(); ++i) {
     qeCadPcb*& object = list.GetAt(i);
+    const qeArchiveRecord record(archive, "object", i + 1);
     ReadTypedObject(archive, object);
     if (visitor != nullptr && object != nullptr) visitor->Visit(i, object);
   }

@@ -86,6 +86,9 @@ void qeDisplayDB::Write(qeArchive& ar) const {
 }
 
 void qeDisplayDB::Read(qeArchive& ar) {
+  // A record that failed before this one was reported where it failed: a
+  // second error here would name the wrong record.
+  const bool failedBefore = ar.HasFailed();
   qeObjectFilter::Read(ar);
   if (ar.GetVersion() >= 1 && !ar.HasFailed()) {
     ar >> m_activeLayer >> m_previewLayer >> m_layerCount;
@@ -99,7 +102,7 @@ void qeDisplayDB::Read(qeArchive& ar) {
     qeReadColorMapSet(ar, m_colorMaps);
     ar >> m_highlightGrey >> m_browserGrey >> m_showHidden >> m_sheetCount >> m_activeSheet;
   }
-  if (ar.HasFailed()) qeMsgReport(QE_LEVEL_ERROR, "QEMSG_QED_INVALIDDISPLAYDB");
+  if (ar.HasFailed() && !failedBefore) qeMsgReport(QE_LEVEL_ERROR, "QEMSG_QED_INVALIDDISPLAYDB");
   UpdateVisibleObjects();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/qeUnits.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeOptionsSettings.h"
 #include "view/qePCBView.h"
@@ -96,6 +97,7 @@ void qeDisplayControlDlg::UpdateGridPageDocKind() {
   const qePCBView* view = m_frame != nullptr ? m_frame->GetActiveDesignView() : nullptr;
   m_nGridDocKind = view != nullptr ? view->GetSettingsKind() : 0;
   m_gridPage.SetDocKind(m_nGridDocKind);
+  m_gridPage.SetUnit(view != nullptr ? view->GetTypedValueUnit() : QE_UNIT_MIL);
   m_gridPage.Refresh();
 }
 

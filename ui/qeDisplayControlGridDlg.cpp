@@ -1,6 +1,7 @@
 #include "ui/qeDisplayControlGridDlg.h"
 
 #include "foundation/qeEnvironmentINI.h"
+#include "foundation/qeMsg.h"
 #include "view/qeViewFrame.h"
 
 namespace qeLibrary {
@@ -97,10 +98,20 @@ void qeDisplayControlGridDlg::Refresh() {
 
 void qeDisplayControlGridDlg::Apply() {
   if (m_pSettings == nullptr) return;
-  auto* box = ItemAs<plat::ui::ComboBox>(kGridBoxId);
-  if (box == nullptr) return;
-  // AddGridText refuses what does not parse; AddGrid a step not above 0.
-  m_pSettings->AddGridText(m_nDocKind, box->Value().c_str());
+  if (auto* box = ItemAs<plat::ui::ComboBox>(kGridBoxId)) XAddGrid(box->Value());
+}
+
+void qeDisplayControlGridDlg::XAddGrid(const std::string& text) {
+  if (m_bApplying) return;
+  const char* key = qeEnvironmentINI::GetGridFaultKey(m_pSettings->AddGridText(m_nDocKind, text.c_str(), m_nUnit));
+  if (key == nullptr) return;
+  // The box shows the grid that stays before the message says why.
+  m_bApplying = true;
+  Refresh();
+  plat::ui::MessageBox(Window(), static_cast<const char*>(qeMsgFormat(qeMsgLookup(key).GetText(), text.c_str())),
+                       Window() != nullptr ? Window()->Text() : std::string(), plat::ui::BoxButtons::Ok,
+                       plat::ui::BoxIcon::Warning);
+  m_bApplying = false;
 }
 
 void qeDisplayControlGridDlg::UpdateGridIndicators() {
@@ -134,7 +145,7 @@ void qeDisplayControlGridDlg::OnGridSelChange() {
   if (m_pSettings == nullptr) return;
   const auto* box = ItemAs<plat::ui::ComboBox>(kGridBoxId);
   if (box == nullptr || box->CurSel() < 0) return;
-  m_pSettings->AddGridText(m_nDocKind, box->ItemText(box->CurSel()).c_str());
+  XAddGrid(box->ItemText(box->CurSel()));
   UpdateGridIndicators();
 }
 

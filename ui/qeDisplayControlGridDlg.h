@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/ui/dialog.h"
 #include "view/qeStroke.h"
@@ -38,11 +39,15 @@ class qeDisplayControlGridDlg : public plat::ui::Dialog {
   void SetSettings(qeEnvironmentINI* settings) { m_pSettings = settings; }
   void SetDocKind(int32_t kind) { m_nDocKind = kind; }
   int32_t GetDocKind() const { return m_nDocKind; }
+  // The unit a typed step is checked in: the active design's.
+  void SetUnit(int32_t unit) { m_nUnit = unit; }
 
   // Shows the kind's values.
   void Refresh();
-  // The grid box's text becomes the kind's current grid (a text that does
-  // not parse, or a step not above 0, changes nothing).
+  // The grid box's text becomes the kind's current grid. A text that does
+  // not parse, or a step not above 0, changes nothing; a step no design
+  // can hold or too fine to keep changes nothing either, and a message box
+  // says why once the box shows the kept grid again.
   void Apply();
   void SetChildFont(const plat::ui::Font& font);
 
@@ -62,10 +67,17 @@ class qeDisplayControlGridDlg : public plat::ui::Dialog {
  private:
   void LayoutControls();
   void UpdateGridIndicators();
+  // Adds the text as the kind's current grid; a refusal the user is told
+  // of shows the kept grid, then the message box.
+  void XAddGrid(const std::string& text);
 
   qeViewFrame* m_frame;
   qeEnvironmentINI* m_pSettings = nullptr;
   int32_t m_nDocKind = 0;
+  int32_t m_nUnit = 0;  // mils until the host sets it
+  // Set while a refusal's message box is up: the box's losing the focus to
+  // it applies nothing again.
+  bool m_bApplying = false;
   int32_t m_nSnap = 0;
   int32_t m_nInterval = 1;
   int32_t m_nStyle = 0;

@@ -1,13 +1,12 @@
 #include "view/qeKeyInDlg.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
-#include "geometry/qePhysicalRange.h"
-#include "geometry/qeUnits.h"
+#include "foundation/qePhysicalRange.h"
+#include "foundation/qeUnits.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
 #include "model/qeLibBoard.h"
@@ -64,24 +63,8 @@ bool IsNumber(const std::string& text) {
 
 double ToDouble(const std::string& text) { return qeString(text.c_str()).ToDouble(); }
 
-// The unit a typed coordinate or grid value is in: the board's; a
-// schematic's values are taken in mils, whose range is the widest.
-int32_t DesignUnit(qePCBView* view) {
-  if (view != nullptr && view->GetBoardPtr() != nullptr) return view->GetBoardPtr()->GetUnit();
-  return QE_UNIT_MIL;
-}
-
-// A grid value as "%.6f" without trailing zeros and point (locale-free).
-std::string GridNumber(double value) {
-  char buffer[400];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-  std::string out(buffer, r.ec == std::errc() ? r.ptr : buffer);
-  if (out.find('.') != std::string::npos) {
-    out.erase(out.find_last_not_of('0') + 1);
-    if (!out.empty() && out.back() == '.') out.pop_back();
-  }
-  return out;
-}
+// The unit a typed coordinate or grid value is in (mils without a view).
+int32_t DesignUnit(const qePCBView* view) { return view != nullptr ? view->GetTypedValueUnit() : QE_UNIT_MIL; }
 
 qeMgrObjCad* SelectionOf(qePCBView& view) {
   if (view.GetBoardPtr() != nullptr) return &view.GetBoardPtr()->GetSelectionManager();
@@ -468,8 +451,15 @@ void qeKeyInDlg::XSetGrid(const std::string& argument) {
   } else {
     return;
   }
-  const std::string text = GridNumber(x) + ":" + GridNumber(y);
-  m_frame->Settings().AddGridText(m_frame->GetActiveDesignKind(), text.c_str());
+  // The settings check the step as the Grid page and the settings file
+  // have it checked; the numbers already passed this command's own check.
+  const qeGridFault fault =
+      m_frame->Settings().AddGrid(m_frame->GetActiveDesignKind(), x, y, DesignUnit(XActiveView()));
+  if (const char* key = qeEnvironmentINI::GetGridFaultKey(fault)) {
+    const std::string typed = m_words.size() == 1 ? m_words[0] : m_words[0] + " " + m_words[1];
+    m_frame->SetStatusText(qeMsgFormat(qeMsgLookup(key).GetText(), typed.c_str()));
+    return;
+  }
   if (qePCBView* view = XActiveView()) view->Invalidate();
   m_frame->UpdateGridIndicators();
 }

@@ -9,6 +9,7 @@
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeObjectFilter.h"
+#include "foundation/qeUnits.h"
 #include "model/qeArchiveFileHeader.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
@@ -181,6 +182,8 @@ int qePCBView::GetSettingsKind() const {
   if (m_board != nullptr) return (m_board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0 ? 2 : 0;
   return m_schematic != nullptr ? 1 : 0;
 }
+
+int32_t qePCBView::GetTypedValueUnit() const { return m_board != nullptr ? m_board->GetUnit() : QE_UNIT_MIL; }
 
 // ------------------------------------------------------------ transform, grid
 

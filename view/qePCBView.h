@@ -202,6 +202,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeDisplayDB* FindReviewDisplay(const qeString& name) const { return m_reviewViews.Lookup(name); }
   // The settings kind of the document: 2 Gerber board, 1 schematic, 0 other.
   int GetSettingsKind() const;
+  // The unit a typed coordinate or grid step is in: the board's; a
+  // schematic's (or an empty view's) are taken in mils.
+  int32_t GetTypedValueUnit() const;
   // The transforms: world to window, window to world (one name per
   // direction).
   const qeTransform& GetWorldToScreen() const { return m_toScreen; }

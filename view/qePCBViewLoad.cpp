@@ -526,17 +526,28 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   // more at the peak; a document's many pools each hold one, and 4 MB ones
   // bought no more time.
   std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{2} << 20);
+  // Each item is named while it is read, for the report of a damaged one.
+  std::optional<qeArchiveRecord> item;
+  auto enter = [&item, &archive](const char* name) {
+    item.reset();
+    item.emplace(archive, name);
+  };
+  enter("schematic library");
   qeMgrSchLib* schLibrary = nullptr;
   qeMgrSchLib::ReadOptional(archive, schLibrary);
   managers->schLibrary.reset(schLibrary);
+  enter("board library");
   qeMgrPcbLib* library = nullptr;
   qeReadOptionalObject(archive, library);
   managers->library.reset(library);
+  enter("part list");
   qeMgrPart* parts = nullptr;
   qeReadOptionalObject(archive, parts);
+  enter("net list");
   qeMgrNet* nets = nullptr;
   qeReadOptionalObject(archive, nets);
 
+  enter("schematic");
   uint32_t code = 0;
   archive >> code;
   if (code != 0 && !archive.HasFailed()) {
@@ -546,6 +557,7 @@ void qePCBView::ReadDesign(qeArchive& archive) {
       m_schematic = new qeSchematic();
     m_schematic->Read(archive);
   }
+  enter("board");
   code = 0;
   archive >> code;
   if (code != 0 && !archive.HasFailed()) {
@@ -557,7 +569,9 @@ void qePCBView::ReadDesign(qeArchive& archive) {
     m_board->HoldQuadTree(true);
     m_board->Read(archive);
   }
+  enter("object filter");
   archive.ReadOptionalFilter(m_objectFilter);
+  enter("view scale and rectangle");
   if (archive.GetVersion() >= kVersionDoubles) {
     archive >> m_scale;
     archive.ReadPoint(m_viewRect);
@@ -568,12 +582,18 @@ void qePCBView::ReadDesign(qeArchive& archive) {
     m_scale = scale;
     m_viewRect = qeRect(r[0], r[1], r[2], r[3]);
   }
+  enter("saved display views");
   ReadDisplayMap(archive, m_savedViews, this);
+  enter("display settings");
   m_displayDB.Clear();
   m_displayDB.Read(archive);
+  enter("layer stack-up");
   m_stackup->Read(archive);
+  enter("review display views");
   ReadDisplayMap(archive, m_reviewViews, this);
+  enter("title");
   if (archive.GetVersion() >= kVersionTitle) archive.ReadString(m_title);
+  item.reset();
   blocksAhead.reset();
 
   // Whatever of the design a damaged record left is not linked or shown.

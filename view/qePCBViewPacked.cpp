@@ -295,8 +295,12 @@ bool qePCBView::WritePackedDocument() {
 // ------------------------------------------------------------ reading
 
 bool qePCBView::ReadPackedDocument() {
+  std::string path;
   // A refused document leaves the view empty, its window open and usable.
-  auto refuse = [this](const char* key) {
+  // Where the reader knows which part of the file failed, an error names
+  // it before the message the user is shown.
+  auto refuse = [this, &path](const char* key, const std::string& part = std::string()) {
+    if (!part.empty()) qeMsgReport(QE_LEVEL_ERROR, "QEMSG_QED_DAMAGED_SS", path.c_str(), part.c_str());
     if (key != nullptr) qeMsgReport(kCodeUnknownFormat, key);
     // What a record read before the failure left is not shown.
     delete m_schematic;
@@ -311,7 +315,11 @@ bool qePCBView::ReadPackedDocument() {
     return false;
   };
   if (!m_inputFile) return refuse(nullptr);
-  const std::string path = static_cast<const char*>(m_inputFile->GetPath());
+  path = static_cast<const char*>(m_inputFile->GetPath());
+  // The record the archive failed in, else the part of the file named.
+  auto failedIn = [](const qeArchive& archive, const char* part) {
+    return archive.GetFailedRecord().empty() ? std::string(part) : archive.GetFailedRecord();
+  };
 
   FdCloser in;
   in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -319,7 +327,8 @@ bool qePCBView::ReadPackedDocument() {
   if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(nullptr);
   const int64_t fileSize = st.st_size;
   // Shorter than the end marker: nothing in it can be read.
-  if (fileSize < static_cast<int64_t>(std::strlen(kTrailerMarker))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  if (fileSize < static_cast<int64_t>(std::strlen(kTrailerMarker)))
+    return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "end marker");
 
   qePackageTrailer trailer;
   if (CSelfExtractor::ReadTrailer(path, trailer) < 0) return refuse(nullptr);
@@ -327,48 +336,54 @@ bool qePCBView::ReadPackedDocument() {
   qeArchiveString archive;
   if (trailer.last17 != kTrailerMarker) {
     // No trailer: the file is the archive itself.
-    if (fileSize > kMaxUnpacked) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (fileSize > kMaxUnpacked) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (too large)");
     char* data = archive.PrepareLoad(static_cast<int32_t>(fileSize));
     if (data == nullptr || !ReadAll(in.fd, data, static_cast<size_t>(fileSize)))
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive");
   } else {
     int64_t packed = 0, unpacked = 0;
     if (!ParseLength(trailer.packedLength, packed) || !ParseLength(trailer.unpackedLength, unpacked))
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "trailer's lengths");
     if (packed == 0 || unpacked == 0) return refuse("QEMSG_BINARY_PREVVERSION");
     const int64_t trailerBytes = kTrailerFixedBytes + static_cast<int64_t>(trailer.packedLength.size()) +
                                  static_cast<int64_t>(trailer.unpackedLength.size());
     if (packed > fileSize - trailerBytes || unpacked > kMaxUnpacked || unpacked / kMaxInflateRatio > packed + 64)
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "trailer's lengths");
     // Both buffers are written whole at once, the stream by the read and
     // the archive by the inflate: their pages are made present first, as
     // huge pages where the system grants them. A page fault each cost more
     // than the inflate itself on a large document (the archive of a 500k
     // object board is some 7,500 pages).
     const StreamRoom stream = MakeStreamRoom(static_cast<size_t>(packed));
-    if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed))) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed)))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
-    if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (no memory)");
     const auto dataAt = reinterpret_cast<uintptr_t>(data);
     qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
-    if (!InflateExact(stream.get(), packed, data, unpacked)) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (!InflateExact(stream.get(), packed, data, unpacked))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
   }
   ::close(in.fd);
   in.fd = -1;
 
   auto header = std::make_unique<qeCadFileHeader>();
   qeCadFileHeader* read = header.get();
-  qeReadOptionalFileHeader(archive, read);
-  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  {
+    const qeArchiveRecord record(archive, "document header");
+    qeReadOptionalFileHeader(archive, read);
+  }
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "document header"));
   if (std::string(static_cast<const char*>(header->GetVersion())) != kDocumentVersion)
     return refuse("QEMSG_BINARY_PREVVERSION");
 
   int32_t framePresent = 0;
   archive >> framePresent;
-  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "frame record");
   if (framePresent != 0) {
-    if (m_frame == nullptr || !m_frame->ReadDocumentRecord(archive, *this) || archive.HasFailed())
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (m_frame == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
+    if (!m_frame->ReadDocumentRecord(archive, *this) || archive.HasFailed())
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "frame record"));
   }
   delete m_header;
   m_header = header.release();

@@ -166,6 +166,14 @@ std::string Stars(int64_t n) { return std::string(static_cast<size_t>(n), '*') +
 void BM_FindStars(benchmark::State& state) { Search(state, Stars(state.range(0)), false); }
 BENCHMARK(BM_FindStars)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Nothing but stars: the pattern matches every name, as "*" does (the
+// BM_FindAll row is its peer), but each object tested read the pattern
+// through a copy of its 100,000 bytes.
+void BM_FindOnlyStars(benchmark::State& state) {
+  Search(state, std::string(static_cast<size_t>(state.range(0)), '*'), false);
+}
+BENCHMARK(BM_FindOnlyStars)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 std::vector<qeString> BoardNames() {
   std::vector<qeString> names;
   Searched& s = Board();

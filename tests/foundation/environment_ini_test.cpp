@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "foundation/qeArchive.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeFileINI.h"
+#include "support/msg_capture.h"
 #include "platform/window.h"
 
 using namespace qeLibrary;
@@ -268,16 +270,102 @@ TEST(EnvironmentGrid, ListIsMostRecentFirstAndHoldsFive) {
   env.AddGrid(k, 1, -1);
   EXPECT_STREQ(env.GetGridText(k, 0), "2:2");
   // Texts: colon, else blank, else comma; one number stands for both.
-  EXPECT_TRUE(env.AddGridText(k, "0.2 0.3"));
+  EXPECT_EQ(env.AddGridText(k, "0.2 0.3"), qeGridFault::kNone);
   EXPECT_STREQ(env.GetGridText(k, 0), "0.2:0.3");
-  EXPECT_TRUE(env.AddGridText(k, "4,8"));
+  EXPECT_EQ(env.AddGridText(k, "4,8"), qeGridFault::kNone);
   EXPECT_STREQ(env.GetGridText(k, 0), "4:8");
-  EXPECT_TRUE(env.AddGridText(k, "0.75"));
+  EXPECT_EQ(env.AddGridText(k, "0.75"), qeGridFault::kNone);
   EXPECT_STREQ(env.GetGridText(k, 0), "0.75:0.75");
-  EXPECT_FALSE(env.AddGridText(k, "1:2:3"));
+  EXPECT_EQ(env.AddGridText(k, "1:2:3"), qeGridFault::kNoGrid);
   EXPECT_STREQ(env.GetGridText(k, 0), "0.75:0.75");
   // The other kinds are their own lists.
   EXPECT_EQ(env.GetGridCount(Env::KIND_PCB), 1);
+}
+
+// Steps no design can hold, and one finer than the list's six decimals:
+// typed, stored in the settings file or carried by a package, each is
+// refused with a word and the grid in use stays. (Infinity or 1e308 made
+// the view's rectangle NaN at the first arrow key; 1e70 was kept as
+// "0:0".)
+struct HostileGrid {
+  const char* text;
+  qeGridFault fault;
+  const char* fileWords;  // what the settings file's warning says
+};
+const HostileGrid kHostileGrids[] = {
+    {"nan", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"inf", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"1:-inf", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"1e308", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"1e70", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"0.5:1e400", qeGridFault::kNotPhysical, "no grid a design can hold"},
+    {"0.0000001", qeGridFault::kUnwritable, "finer than 0.000001"},
+};
+
+TEST(EnvironmentGrid, TypedStepsNoDesignCanHoldAreRefused) {
+  for (const HostileGrid& c : kHostileGrids) {
+    Env env;
+    env.AddGrid(Env::KIND_PCB, 0.5, 0.5);
+    EXPECT_EQ(env.AddGridText(Env::KIND_PCB, c.text), c.fault) << c.text;
+    EXPECT_EQ(env.GetGridCount(Env::KIND_PCB), 2) << c.text;
+    EXPECT_STREQ(env.GetGridText(Env::KIND_PCB, 0), "0.5:0.5") << c.text;
+    EXPECT_NE(Env::GetGridFaultKey(c.fault), nullptr) << c.text;
+  }
+  // A text that is no grid and a step not above 0 pass without a word, as
+  // before; the finest step the list keeps is taken.
+  EXPECT_EQ(Env::GetGridFaultKey(qeGridFault::kNoGrid), nullptr);
+  EXPECT_EQ(Env::GetGridFaultKey(qeGridFault::kNotAboveZero), nullptr);
+  Env env;
+  EXPECT_EQ(env.AddGridText(Env::KIND_PCB, "0:1"), qeGridFault::kNotAboveZero);
+  EXPECT_EQ(env.AddGridText(Env::KIND_PCB, "0.000001"), qeGridFault::kNone);
+  EXPECT_STREQ(env.GetGridText(Env::KIND_PCB, 0), "0.000001:0.000001");
+  // The range is the design's: 10 km is beyond a millimetre board's range
+  // but within a mil board's; with no design the widest range holds.
+  EXPECT_EQ(Env::CheckGrid(1e7, 1e7, QE_UNIT_MM), qeGridFault::kNotPhysical);
+  EXPECT_EQ(Env::CheckGrid(1e7, 1e7, QE_UNIT_MIL), qeGridFault::kNone);
+  EXPECT_EQ(env.AddGridText(Env::KIND_PCB, "10000000", QE_UNIT_MM), qeGridFault::kNotPhysical);
+  EXPECT_EQ(env.AddGridText(Env::KIND_PCB, "10000000"), qeGridFault::kNone);
+}
+
+TEST_F(EnvironmentFile, StoredStepsNoDesignCanHoldAreLeftOutWithAWarning) {
+  for (const HostileGrid& c : kHostileGrids) {
+    qeTest::MsgCapture messages;
+    Env env = LoadText(std::string("[GRID_PCB]\nSNAPTOGRID=1\nROUTING_GRID0=") + c.text +
+                       "\nROUTING_GRID1=0.5:0.5\n[GRID_SCH]\nSNAPTOGRID=1\nROUTING_GRID2=" + c.text + "\n");
+    EXPECT_EQ(env.GetGridCount(Env::KIND_PCB), 1) << c.text;
+    EXPECT_DOUBLE_EQ(env.GetGridX(Env::KIND_PCB), 0.5) << c.text;
+    // A list left empty gets the default grid.
+    EXPECT_STREQ(env.GetGridText(Env::KIND_SCH, 0), "0.1:0.1") << c.text;
+    ASSERT_EQ(messages.Count(c.fileWords), 2) << c.text;
+    EXPECT_TRUE(messages.Contains("[GRID_PCB] ROUTING_GRID0: the grid \"" + std::string(c.text) + "\"")) << c.text;
+    EXPECT_TRUE(messages.Contains("[GRID_SCH] ROUTING_GRID2")) << c.text;
+    EXPECT_EQ(messages.reports().front().level & 0xFF0000u, QE_LEVEL_WARNING) << c.text;
+  }
+}
+
+TEST(EnvironmentRecord, CarriedStepsNoDesignCanHoldAreLeftOut) {
+  qeArchiveString archive;
+  archive.SetVersion(QE_ENVIRONMENT_VERSION_CURRENT);
+  Env().Write(archive);
+  std::string bytes(archive.GetData(), archive.GetLength());
+  // The PCB grid list follows the 69 key values: one entry, "0.1:0.1".
+  qeArchiveString list;
+  qeContainerVector<qeString> grids;
+  for (const HostileGrid& c : kHostileGrids) grids.Add(c.text);
+  grids.Add("2:2");
+  qeWriteStringList(list, grids);
+  bytes.replace(69 * 4, 4 + 2 + 7, std::string(list.GetData(), list.GetLength()));
+  qeArchiveString in;
+  ASSERT_TRUE(in.Load(bytes.data(), static_cast<int32_t>(bytes.size())));
+  in.SetVersion(QE_ENVIRONMENT_VERSION_CURRENT);
+  qeTest::MsgCapture messages;
+  Env env;
+  env.Read(in);
+  EXPECT_FALSE(in.HasFailed());
+  EXPECT_EQ(in.GetRemaining(), 0);
+  EXPECT_EQ(env.GetGridCount(Env::KIND_PCB), 1);
+  EXPECT_STREQ(env.GetGridText(Env::KIND_PCB, 0), "2:2");
+  EXPECT_EQ(messages.Count("it was left out"), static_cast<int>(std::size(kHostileGrids)));
 }
 
 TEST(EnvironmentGrid, DecimalCommaLocaleStillPrintsAPoint) {

@@ -225,6 +225,9 @@ TAB = {"Home": (176, 13), "Review": (305, 13), "Setup": (422, 13)}
 SETUP_PREFERENCES = (462, 78)      # Setup: "Preferences"
 SETUP_STACKUP = (549, 81)          # Setup: "Stackup"
 SETUP_DISPLAY = (761, 96)          # Setup: "Display Preferences..."
+DISPLAY_PAGE_TOP = 40              # Display Preferences (client area): the pages, below the tabs
+DISPLAY_GRID_TAB = (199, 18)       # its "Grid" tab
+DISPLAY_GRID_BOX = (210, 78)       # the Grid page's grid box (its text)
 HOME_PROPERTIES = (592, 78)        # Home: "Properties" (the pane)
 HOME_NET_LENGTH = (672, 101)       # Home: "Net Length"
 HOME_COMPARE = (786, 80)           # Home: "Compare" (Tools)
@@ -735,6 +738,70 @@ def step_review_comment(p, spot):
         p.shot("review-comment")
 
 
+def lit(pixels):
+    """Pixels of a view grab that are not the view's black background."""
+    return sum(1 for i in range(0, len(pixels), 3) if pixels[i] or pixels[i + 1] or pixels[i + 2])
+
+
+# A settings file from an earlier session whose board grid no design can
+# hold: the program leaves it out (and says so in its log) instead of
+# making the view's rectangle NaN at the first arrow key.
+NAN_GRID_SETTINGS = "[GRID_PCB]\r\nSNAPTOGRID=1\r\nDISPLAYGRID_INTERVAL=5\r\nGRIDSTYLE=0\r\nROUTING_GRID0=nan\r\n"
+
+
+def step_arrow_keys(p, spot):
+    """With that file, the arrow key at the view's right edge pans the board
+    by the default grid: the view keeps its picture."""
+    said = 'ROUTING_GRID0: the grid "nan" is no grid a design can hold; it was left out.'
+    if said not in p.log_text():
+        raise StepFailed("the log does not say the file's grid was left out")
+    view = p.rect(VIEW)
+    p.click(spot)  # the view takes the keys
+    before = lit(settled(view, every=SAMPLE))
+    # The pointer on the view's last column: the next step right leaves the
+    # window, and the view pans instead.
+    xdo("mousemove", "--sync", view[0] + view[2] - 1, view[1] + view[3] // 2)
+    for _ in range(3):
+        xdo("key", "Right")
+    after = lit(settled(view, every=SAMPLE))
+    p.shot("arrow-keys")
+    if after < before * 0.8:
+        raise StepFailed("the arrow keys left %d lit pixels of %d in the view" % (after, before))
+
+
+def step_grid_page(p):
+    """Display Preferences > Grid: "inf" typed into the grid box and the box
+    left with Tab brings a message box saying the grid stays; its OK closes
+    it, and the dialog's OK saves the grid that stayed (the settings file's
+    ROUTING_GRID0 reads 0.1:0.1)."""
+    p.click(TAB["Setup"])
+    before = p.windows()
+    p.click(SETUP_DISPLAY)
+    wid = p.new_window(before, "Display Preferences")
+    (x, y, w, h), _ = window_info(wid)
+    page = (x, y + DISPLAY_PAGE_TOP, w, 200)
+    shown = settled(page)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_TAB[0], y + DISPLAY_GRID_TAB[1])
+    xdo("click", 1)
+    wait_for("the Grid page", lambda: differing(grab(page), shown) > 0.05, 5)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_BOX[0], y + DISPLAY_GRID_BOX[1])
+    xdo("click", 1)
+    xdo("key", "ctrl+a")
+    xdo("type", "inf")
+    p.shot("grid-typed")
+    before = p.windows()
+    xdo("key", "Tab")
+    box = p.new_window(before, "the grid's message box")
+    p.shot("grid-refused")
+    close_with_button(p, box, "the grid's message box", -1)
+    p.shot("grid-kept")
+    close_with_button(p, wid, "Display Preferences", -2)  # OK, left of Cancel
+    with open(p.settings, encoding="utf-8", errors="replace") as f:
+        saved = f.read()
+    if "ROUTING_GRID0=0.1:0.1" not in saved or "inf" in saved:
+        raise StepFailed("the settings file after OK: %r" % saved)
+
+
 def step_exit(p):
     """File > Exit ends the program with status 0 within 5 seconds."""
     p.click(FILE_BUTTON)
@@ -808,9 +875,9 @@ def open_stderr_fault(name, line):
     return None
 
 
-def session(packages, work, name, steps):
+def session(packages, work, name, steps, settings=None):
     failures = []
-    p = Program(packages[name], work, name)
+    p = Program(packages[name], work, name, settings)
     try:
         p.start()
         for label, fn in steps:
@@ -896,6 +963,16 @@ def main():
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "compare", compare)
+        # The same board with a settings file whose grid is "nan", then
+        # "inf" typed into the Grid page.
+        packages["grid"] = packages["pads"]
+        grid = [
+            ("tip of the day", step_tip_of_the_day),
+            ("arrow keys", lambda p: step_arrow_keys(p, (1200, 300))),
+            ("grid page", step_grid_page),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "grid", grid, NAN_GRID_SETTINGS)
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),

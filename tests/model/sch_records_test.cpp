@@ -274,7 +274,7 @@ TEST(SchRecords, AnItemCodeNoReaderKnowsStopsTheRead) {
   bool failed = false;
   qeSchematic* copy = ReadSch<qeSchematic>(bytes, kSchVersion, &failed);
   EXPECT_TRUE(failed);
-  EXPECT_TRUE(capture.Contains("Unknown file format"));
+  EXPECT_TRUE(capture.Contains("no reader knows the object type 0x01020101"));
   ASSERT_NE(copy, nullptr);
   for (int32_t i = 0; i < copy->GetSheets().GetCount(); ++i)
     if (copy->GetSheets().GetAt(i) != nullptr) {

@@ -2,6 +2,8 @@
 // reader does with codes it cannot read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "geometry/qeGfxLine.h"
 #include "model/qePcbLayer.h"
 #include "model_fixtures.h"
@@ -150,10 +152,15 @@ TEST_F(TypedObject, CodesThatCannotBeReadStopTheRead) {
     EXPECT_TRUE(in.HasFailed());
     ASSERT_EQ(read.GetCount(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(read.GetAt(i), nullptr);
-    ASSERT_GE(capture.count(), 1u);
-    EXPECT_EQ(capture.reports()[0].message, "Unknown file format.");
+    ASSERT_EQ(capture.count(), 1u);
+    // The report names the type that stopped the read and the object.
+    char type[16];
+    std::snprintf(type, sizeof type, "0x%08X", c.code);
+    EXPECT_NE(capture.reports()[0].message.find(std::string("no reader knows the object type ") + type),
+              std::string::npos)
+        << capture.reports()[0].message;
     EXPECT_EQ(capture.reports()[0].level & 0xFF0000u, QE_LEVEL_ERROR);
-    EXPECT_TRUE(capture.Contains("type code"));
+    EXPECT_EQ(in.GetFailedRecord(), "object 1");
   }
 }
 

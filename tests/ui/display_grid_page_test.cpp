@@ -56,6 +56,39 @@ TEST_F(GridPageTest, TypedGridsLeadTheKindsListAndBadTextChangesNothing) {
   EXPECT_EQ(List(0).front(), "3:3");
 }
 
+TEST_F(GridPageTest, StepsNoDesignCanHoldAreRefusedWithAMessage) {
+  // The board is in mils: 1e7 mil lies within its range (some 250 m),
+  // 1e8 beyond it, as the key-in command finds.
+  ASSERT_EQ(board->GetTypedValueUnit(), QE_UNIT_MIL);
+  const std::string far = "is no grid a design can hold: the grid stays as it was.";
+  const std::string fine = "is finer than 0.000001, the finest grid kept: the grid stays as it was.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"nan", far}, {"inf", far}, {"1e308", far}, {"1e70", far}, {"2:inf", far}, {"100000000", far},
+      {"0.0000001", fine},
+  };
+  frame.Settings().AddGridText(0, "0.5:0.25");
+  Show(D::kGridPage);
+  const std::vector<std::string> kept = List(0);
+  for (const auto& [typed, says] : cases) {
+    plat::ui::ResetModalState();
+    TypeGrid(typed);
+    EXPECT_EQ(List(0), kept) << typed;
+    EXPECT_EQ(Box().Value(), "0.5:0.25") << typed;
+    // The message quotes what was typed.
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"\"" + std::string(typed) + "\" " + says}) << typed;
+  }
+  // OK with such a text says so once and keeps the grid.
+  plat::ui::ResetModalState();
+  Box().SetValue("inf");
+  dynamic_cast<plat::ui::Button*>(dialog->Item(D::kOkId))->Click();
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(List(0), kept);
+  // A step within the mil board's range is taken.
+  Show(D::kGridPage);
+  TypeGrid("10000000");
+  EXPECT_EQ(List(0).front(), "10000000:10000000");
+}
+
 TEST_F(GridPageTest, IntervalChecksKeepTheStoredValue) {
   qeEnvironmentINI& s = frame.Settings();
   s.SetGridInterval(0, 4);

@@ -185,6 +185,16 @@ TEST_F(KeyInTest, TypedTextsActOnBoardAndSchematicViews) {
        [&] { EXPECT_STREQ(frame.Settings().GetGridText(0, 0).GetText(), "0.125:0.125"); }},
       {"setgr", B, {"display control 2"}, true, nullptr},
       {"g 1 2 3", B, {}, true, nullptr},
+      // Finer than the list's six decimals: kept as "0:0" once, now refused
+      // on the status bar as the Grid page refuses it.
+      {"g 0.0000001",
+       B,
+       {},
+       true,
+       [&] {
+         EXPECT_STREQ(frame.Settings().GetGridText(0, 0).GetText(), "0.125:0.125");
+         EXPECT_NE(frame.status.find("finer than 0.000001"), std::string::npos) << frame.status;
+       }},
       {"quit -F", B, {}, true, nullptr},
       {"quit  -f ", B, {"close main"}, true, nullptr},
       {"quit -c", B, {"close document"}, true, nullptr},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -760,6 +761,33 @@ TEST_F(ViewInputTest, ArrowKeysMoveTheCursorOrPanAtTheEdge) {
   const qePoint centre = ViewCentre();
   Key(plat::ui::kKeyRight);
   EXPECT_GT(ViewCentre().x, centre.x) << "at the edge the view pans instead";
+}
+
+TEST_F(ViewInputTest, ArrowKeysPanByAGridTheSettingsFileCouldNotSpoil) {
+  // A settings file whose routing grid no design can hold: the first arrow
+  // key at the edge made the view's rectangle NaN and the view blank. The
+  // file's grid is left out and the view pans by the default grid.
+  const std::string path = ::testing::TempDir() + "norvane-arrow-grid.ini";
+  for (const char* stored : {"nan", "inf", "1e308", "1e70", "-inf:2"}) {
+    SCOPED_TRACE(stored);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "[GRID_PCB]\r\nSNAPTOGRID=1\r\nROUTING_GRID0=" << stored << "\r\n";
+    }
+    Settings().SetPath(path.c_str());
+    Settings().Load();
+    EXPECT_STREQ(Settings().GetGridText(Env::KIND_PCB, 0), "0.1:0.1");
+    for (int32_t key : {plat::ui::kKeyRight, plat::ui::kKeyRight, plat::ui::kKeyUp, plat::ui::kKeyUp}) {
+      Move(key == plat::ui::kKeyRight ? view->GetClientWidth() - 1 : 300, key == plat::ui::kKeyUp ? 1 : 300);
+      const qePoint centre = ViewCentre();
+      Key(key);
+      const qeRect r = view->m_viewRect;
+      ASSERT_TRUE(std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2));
+      EXPECT_TRUE(key == plat::ui::kKeyRight ? ViewCentre().x > centre.x : ViewCentre().y > centre.y) << key;
+      view->m_relayer = false;  // painted before the next move, as the screen would
+    }
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(ViewInputTest, ToolCursorByModeAndBackground) {

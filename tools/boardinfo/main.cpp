@@ -21,6 +21,11 @@
 //                                file (version V4.0 .. V10.0, V2007.0 when
 //                                not given; the copper line width in PADS
 //                                basic units, 0 when not given)
+//   boardinfo --errors-only ...  leaves the readers' warnings out
+//
+// The readers' errors and warnings (what they refused, clamped or left
+// out) go to the standard error stream, one line each; the standard output
+// holds only the summary.
 //
 // Gerber and Excellon files are imported together, one layer each, and a
 // line per layer adds its flashes, draws, arc paths and regions.
@@ -221,11 +226,11 @@ struct PadsOptions {
 };
 
 // Takes the leading options; false for a bad one.
-bool TakeOptions(int& argc, char**& argv, bool& netlist, PadsOptions& pads) {
+bool TakeOptions(int& argc, char**& argv, bool& netlist, bool& errorsOnly, PadsOptions& pads) {
   while (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0) {
     const std::string option = argv[1];
-    if (option == "--netlist") {
-      netlist = true;
+    if (option == "--netlist" || option == "--errors-only") {
+      (option == "--netlist" ? netlist : errorsOnly) = true;
       --argc;
       ++argv;
       continue;
@@ -268,17 +273,20 @@ int main(int argc, char** argv) {
   // take a fault per 2 MiB instead of one per 4 KiB.
   qeLibrary::plat::UseLargePagesForTheHeap();
   const char* program = argv[0];
-  bool netlist = false;
+  bool netlist = false, errorsOnly = false;
   PadsOptions padsOut;
-  if (!TakeOptions(argc, argv, netlist, padsOut) || argc < 2) {
+  if (!TakeOptions(argc, argv, netlist, errorsOnly, padsOut) || argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s [--netlist] [--pads-out <out.asc> [--pads-version V4.0..V10.0] [--pads-width <basic "
-                 "units>]] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword file | "
-                 "board.extracta | stream.gds> | <gerber or drill file>...\n",
+                 "usage: %s [--netlist] [--errors-only] [--pads-out <out.asc> [--pads-version V4.0..V10.0] "
+                 "[--pads-width <basic units>]] <file.qea | file.asc | ODB++ job folder | job.tgz | Zuken keyword "
+                 "file | board.extracta | stream.gds> | <gerber or drill file>...\n",
                  program);
     return 1;
   }
-  qeMsgSetMask(0x1);  // errors only, on the console
+  // A value the reader clamped or an object it left out is a warning: shown
+  // unless asked not to, beside the errors and apart from the summary.
+  qeMsgSetMask(errorsOnly ? 0x1 : 0x3);
+  qeMsgSetConsole(stderr);
   // Texts take their boxes from their strokes, so the bounds include them.
   qeRegisterFontTextStroker();
   qeManagedBoard document;

@@ -12,8 +12,10 @@
 // this program's own version, as the program saves; a newer one keeps its
 // version.
 //
-// Exit code 0 on success, 1 for a usage error, 2 when the document could
-// not be read, 3 when it could not be written.
+// The reader's errors and warnings go to the standard error stream: a
+// damaged document's record is named there, and what a readable one had
+// left out. Exit code 0 on success, 1 for a usage error, 2 when the
+// document could not be read, 3 when it could not be written.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qedinfo [--save <out.qed>] <document.qed>\n");
     return 1;
   }
-  // Errors only, on stderr beside the program's own lines.
-  qeMsgSetMask(0x1);
+  // The reader's errors and warnings (a record it could not read, what it
+  // left out), on stderr beside the program's own lines.
+  qeMsgSetMask(0x3);
   qeMsgSetConsole(stderr);
   qeRegisterStandardReaders();
 

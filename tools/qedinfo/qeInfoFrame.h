@@ -50,13 +50,23 @@ class qeInfoFrame : public qeAttachmentListsFrame<qeQuietViewFrame> {
     return !archive.HasFailed();
   }
 
+  // Names each record it reads (as the program's frame does), so that a
+  // damaged document's report says where it broke.
   bool ReadDocumentRecord(qeArchive& archive, qePCBView&) override {
     qeSharePackageINI* read = nullptr;
-    qeSharePackageINI::ReadOptional(archive, read);
+    {
+      const qeArchiveRecord record(archive, "package settings");
+      qeSharePackageINI::ReadOptional(archive, read);
+    }
     package.reset(read);
-    const int32_t count = ReadDocumentCount(archive);
+    int32_t count = 0;
+    {
+      const qeArchiveRecord record(archive, "design count");
+      count = ReadDocumentCount(archive);
+    }
     if (archive.HasFailed()) return false;
     for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+      const qeArchiveRecord record(archive, "design", i + 1);
       int32_t present = 0;
       archive >> present;
       if (present == 0) continue;
@@ -66,8 +76,14 @@ class qeInfoFrame : public qeAttachmentListsFrame<qeQuietViewFrame> {
       view->ReadDesign(archive);
       views.push_back(std::move(view));
     }
-    settings.Read(archive);
-    if (qePCBView::ReadsTrailingOptionBytes()) archive >> fitSelected >> propertiesShown;
+    {
+      const qeArchiveRecord record(archive, "user settings");
+      settings.Read(archive);
+    }
+    if (qePCBView::ReadsTrailingOptionBytes()) {
+      const qeArchiveRecord record(archive, "option bytes");
+      archive >> fitSelected >> propertiesShown;
+    }
     if (archive.HasFailed()) return false;
     // The steps that follow a load in the program, so a re-save writes what
     // the program would.

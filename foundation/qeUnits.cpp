@@ -1,4 +1,4 @@
-#include "geometry/qeUnits.h"
+#include "foundation/qeUnits.h"
 
 namespace qeLibrary {
 

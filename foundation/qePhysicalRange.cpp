@@ -1,8 +1,8 @@
-#include "geometry/qePhysicalRange.h"
+#include "foundation/qePhysicalRange.h"
 
 #include <cmath>
 
-#include "geometry/qeUnits.h"
+#include "foundation/qeUnits.h"
 
 namespace qeLibrary {
 
