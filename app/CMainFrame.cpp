@@ -385,6 +385,9 @@ void CMainFrame::InitFrame() {
   if (m_settings.m_doNotShowStartPage && m_startPane != nullptr) m_startPane->Show(false);
   if (auto* start = dynamic_cast<CDockableStartPage*>(m_startPane); start != nullptr && start->GetPage() != nullptr)
     start->GetPage()->ShowStartupSetting();
+  // The caption names the start page while it shows with no document open,
+  // from the first picture on.
+  if (m_startPane != nullptr && m_startPane->Visible()) UpdateWindowTitle(false);
 
   EndToolMode();
   m_toolMode = TOOL_SELECT;

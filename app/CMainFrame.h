@@ -396,6 +396,8 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   void CloseActiveDocument() override;
   void CloseAllDocuments();
   void UpdateWindowTitle(bool showStartPage);
+  // The start page's pane goes as a document opens.
+  void RemoveStartPagePane();
   void UpdateWindowTitle() override { UpdateWindowTitle(false); }
   // The view's Ctrl+S: every document kind.
   void SaveWithStatus() override { SaveWithStatus(false); }

@@ -117,17 +117,24 @@ int32_t CMainFrame::FindDesignKind(const qeString& path, bool& handled) {
 
 // ------------------------------------------------------------- dispatcher
 
+void CMainFrame::RemoveStartPagePane() {
+  if (!m_startPane) return;
+  m_startPane->Show(false);
+  Remove(m_startPane);
+  m_startPane = nullptr;
+  // The caption no longer names the start page: it is the frame's own
+  // again, as it stays while documents are open (the running program is
+  // found by it).
+  SetTitle(CAPTION);
+}
+
 void CMainFrame::OpenDocument(const qeString& path, int32_t kind, const qeString& displayName) {
   if (m_toolMode == TOOL_LOADING) {
     qeMsgReport(0x20000, "QEMSG_QED_ALREADYLOAGING");
     return;
   }
   m_toolMode = TOOL_LOADING;
-  if (m_startPane) {
-    m_startPane->Show(false);
-    Remove(m_startPane);
-    m_startPane = nullptr;
-  }
+  RemoveStartPagePane();
   if (kind == 0) {
     bool handled = false;
     kind = FindDesignKind(path, handled);
@@ -300,11 +307,7 @@ void CMainFrame::ImportGerberIntoView(qeFrameView* view) {
     return;
   }
   m_toolMode = TOOL_LOADING;
-  if (m_startPane) {
-    m_startPane->Show(false);
-    Remove(m_startPane);
-    m_startPane = nullptr;
-  }
+  RemoveStartPagePane();
   view->SetGerberFiles(m_gerberFiles);
   view->m_loading = qeFrameView::LOAD_LOADING;
   Parts().RebuildBrowser();

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <optional>
@@ -276,6 +277,20 @@ bool EscapeBelongsToFocus() {
   return text != nullptr && !text->IsMultiLine();
 }
 
+// Gives the dialog's keyboard to its first control when none holds it. A
+// window GTK has no focused control in drops every key, Esc among them: it
+// comes to that when the control that had the keyboard is hidden, or when
+// the window manager activates a window before it had a control to give the
+// keyboard to (the tip of the day, shown over a board that is loading).
+// Later, once GTK is done with the change that left the window without one.
+void KeepAFocusedControl(wxDialog* dialog) {
+  wxTheApp->CallAfter([window = wxWeakRef<wxDialog>(dialog)] {
+    if (!window || !window->IsShown()) return;
+    auto* gtk = GTK_WINDOW(window->GetHandle());
+    if (gtk_window_get_focus(gtk) == nullptr) gtk_widget_child_focus(GTK_WIDGET(gtk), GTK_DIR_TAB_FORWARD);
+  });
+}
+
 }  // namespace
 
 // A top-level dialog (or any other top-level window of the kit).
@@ -318,6 +333,14 @@ void WxPresenter::BuildDialogWindow(ui::Widget* w, Node& n) {
             in.key = ui::kKeyEscape;
             if (!ui::DeliverInput(h, in)) e.Skip();
           }));
+  d->Bind(wxEVT_ACTIVATE, [d](wxActivateEvent& e) {
+    e.Skip();
+    if (e.GetActive()) KeepAFocusedControl(d);
+  });
+  g_signal_connect_after(d->GetHandle(), "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget* focus, gpointer dialog) {
+                           if (focus == nullptr) KeepAFocusedControl(static_cast<wxDialog*>(dialog));
+                         }),
+                         d);
 }
 
 namespace {

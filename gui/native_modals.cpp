@@ -113,7 +113,12 @@ bool WxPresenter::RunNativeModal() {
     const bool multiple = !save && w->Prop("multiple") == "1";
     // GTK's chooser asks before a save replaces a file, in its own words;
     // where the program wanted that question the kit does not ask again.
-    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // With a default extension the file written may not be the one typed
+    // ("name" writes "name.qec"): GTK would ask about the other file, so
+    // the question is left to the kit, which asks about the one written.
+    const bool defaultExtension = save && !w->Prop("defaultext").empty();
+    long style = save ? (defaultExtension ? wxFD_SAVE : wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
+                      : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (multiple) style |= wxFD_MULTIPLE;
     wxFileDialog dlg(parent, W(w->Text()), W(w->Prop("folder")), W(w->Prop("file")),
                      filters.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : W(filters), style);
@@ -133,7 +138,7 @@ bool WxPresenter::RunNativeModal() {
       } else {
         answer = U(dlg.GetPath());
       }
-      replaceAsked = save;
+      replaceAsked = save && !defaultExtension;
     }
   } else if (cls == "FolderDialog") {
     wxDirDialog dlg(parent, W(w->Text()), W(w->Prop("folder")));

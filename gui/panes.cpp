@@ -212,6 +212,19 @@ void FilterRows(wxPropertyGrid& pg, wxPGProperty* parent, const wxString& wanted
 
 void FilterProperties(wxPropertyGrid& pg, const wxString& text) { FilterRows(pg, pg.GetRoot(), text.Lower()); }
 
+// GTK's search field shows its clear icon while it holds text and drops it
+// when emptied, but wx's container does not lay it out again: the icon
+// kept the place of the old layout and was drawn with a negative size (GTK
+// said so on stderr at every paint). The field is laid out again, in its
+// place, after each change of its text.
+void ReallocateIcons(wxSearchCtrl* box) {
+  GtkWidget* w = box->GetHandle();
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  gtk_widget_queue_allocate(w);
+  gtk_widget_size_allocate(w, &a);
+}
+
 }  // namespace
 
 // The list's search box: a field of the presenter's own over the rows,
@@ -227,11 +240,15 @@ void WxPresenter::ApplyPropertySearch(ui::PropertyList& list, wxPropertyGrid& pg
     box->SetDescriptiveText(W(list.SearchPrompt()));
     box->ShowCancelButton(true);
     wxPropertyGrid* grid = &pg;
-    box->Bind(wxEVT_TEXT, [grid, box](wxCommandEvent&) { FilterProperties(*grid, box->GetValue()); });
+    box->Bind(wxEVT_TEXT, [grid, box](wxCommandEvent&) {
+      FilterProperties(*grid, box->GetValue());
+      ReallocateIcons(box);
+    });
     // Emptying the field by its button shows every row again.
     box->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [grid, box](wxCommandEvent&) {
       box->ChangeValue("");
       FilterProperties(*grid, "");
+      ReallocateIcons(box);
     });
   }
   const wxRect r = pg.GetRect();

@@ -369,9 +369,14 @@ class qeRenderer {
   void DrawRing(int lineType, const qeTransform& T, const qePoint& centre, double width);
   // A sized shape: voids cut out of the fill (stamped) and drawn with the
   // shape's width, then the fill, then the outline.
-  // `roundEnds` as for DrawPath, for the outline's stroke.
+  // `roundEnds` as for DrawPath, for the outline's stroke. An `area`'s
+  // outline drawn as a centre line is closed whether or not its last point
+  // repeats the first.
   void DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType, const qeColor& fillColor,
-                    const qeColor& lineColor, const qeTransform& T, bool roundEnds = false);
+                    const qeColor& lineColor, const qeTransform& T, bool roundEnds = false, bool area = false);
+  // A fill's edge: its outline as a one-pixel line all the way round (a
+  // hovered plane, a pour with nothing poured, fills picked by outline).
+  void DrawFillEdge(const qeNetFill& fill, const qeColor& color, const qeTransform& T);
   // One-pixel lines between consecutive pixel points, and from the first to
   // the last when closed.
   void DrawPolyline(const qeIntPoint* points, int32_t count, bool closed);

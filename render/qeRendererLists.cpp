@@ -1127,7 +1127,7 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
       // A plane under the pointer is marked by its edge: painted whole in
       // the hover colour it would cover every trace, pad and text on it.
       if (IsMarkedOnlyAsHovered(object))
-        DrawGfxShape(*static_cast<const qeNetFill*>(object), false, QE_LINE_CENTER, color, color, T);
+        DrawFillEdge(*static_cast<const qeNetFill*>(object), color, T);
       else
         DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);
       break;

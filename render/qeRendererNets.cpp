@@ -167,7 +167,7 @@ void qeRenderer::DrawFill(const qeNetFill& fill, bool filled, int lineType, cons
                           const qeTransform& T) {
   if (m_painter == nullptr) return;
   if (m_display != nullptr && m_display->IsPickByOutline()) {
-    DrawGfxShape(fill, false, QE_LINE_CENTER, color, color, T);
+    DrawFillEdge(fill, color, T);
     return;
   }
   SetPainterColor(color);
@@ -191,7 +191,15 @@ void qeRenderer::DrawFill(const qeNetFill& fill, bool filled, int lineType, cons
   const qeNetHatch* hatch = fill.GetHatch();
   const bool empty = fill.GetShapes().GetCount() == 0 && fill.GetTies().GetCount() == 0 &&
                      (hatch == nullptr || (hatch->GetLines().GetCount() == 0 && hatch->GetShapes().GetCount() == 0));
-  if (empty) DrawGfxShape(fill, false, QE_LINE_CENTER, color, color, T);
+  if (empty) DrawFillEdge(fill, color, T);
+}
+
+void qeRenderer::DrawFillEdge(const qeNetFill& fill, const qeColor& color, const qeTransform& T) {
+  // A fill is an area: its edge runs all the way round, back to the first
+  // point, also where the file did not repeat that point at the end (the
+  // exchange format's fills do not), or the edge from the last point to
+  // the first is missing from the mark.
+  DrawGfxShape(fill, false, QE_LINE_CENTER, color, color, T, false, true);
 }
 
 void qeRenderer::XDrawHatch(const qeNetFill& fill, int lineType, const qeColor& color,

@@ -198,7 +198,7 @@ void qeRenderer::XPathText(const qePolygon& path, const qeString& text, int32_t 
 
 void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType,
                               const qeColor& fillColor, const qeColor& lineColor,
-                              const qeTransform& T, bool roundEnds) {
+                              const qeTransform& T, bool roundEnds, bool area) {
   if (m_painter == nullptr) return;
   const double width = shape.width, sx = T.GetScaleX();
   const qeRect clip = XClipRect(T, width);
@@ -231,7 +231,7 @@ void qeRenderer::DrawGfxShape(const qeGfxShape& shape, bool filled, int lineType
   }
   SetPainterColor(lineColor);
   if (lineType == QE_LINE_CENTER && !filled) {
-    XDrawBufferPolyline(T, XFlatten(*outline, T), IsClosedPath(*outline));
+    XDrawBufferPolyline(T, XFlatten(*outline, T), area || IsClosedPath(*outline));
   } else if ((lineType == QE_LINE_FILLED || lineType == QE_LINE_OUTLINE) &&
              (!filled || width != 0 || !painted)) {
     DrawPath(*outline, lineType, lineColor, T, nullptr, width, roundEnds);

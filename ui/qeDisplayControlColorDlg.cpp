@@ -646,6 +646,7 @@ int32_t qeDisplayControlColorDlg::OnExportScheme() {
   options.save = true;
   options.title = "Export Color";
   options.overwritePrompt = true;
+  options.defaultExtension = "qec";
   options.folder = m_schemeFolder;
   options.filters = {{"Norvane Color (*.qec)", "*.qec"}};
   std::string path;

@@ -232,12 +232,14 @@ void qePCBView::Pan(int32_t mode, const qePoint& window) {
   if (mode == 8) {
     if (m_hasStrokeStart) {
       const qePoint& S = m_strokeStart;
-      // The picture goes the way the pointer was dragged, by 30 % of the
-      // drag a step. Towards the lower right a step is capped; towards
-      // the upper left it is not.
-      Q = qePoint(std::trunc(S.x + std::min(200.0, 0.3 * (P.x - S.x))),
+      // The world point 30 % of the drag's offset away from the stroke's
+      // start is brought to the start: the view travels towards where the
+      // pointer points, so the picture moves against the drag. Towards the
+      // lower right a step is capped at 200 pixels; towards the upper left
+      // it is not.
+      P = qePoint(std::trunc(S.x + std::min(200.0, 0.3 * (P.x - S.x))),
                   std::trunc(S.y + std::min(200.0, 0.3 * (P.y - S.y))));
-      P = S;
+      Q = S;
     } else {
       Q = qePoint(0, 0);
     }

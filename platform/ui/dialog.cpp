@@ -802,6 +802,20 @@ std::string ReplaceFileQuestion(const std::string& path) {
          " already exists.\nDo you want to replace it?";
 }
 
+namespace {
+
+// The path with ".<extension>" added when its file name has no extension.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+  const size_t slash = path.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  // A leading dot starts a hidden file's name, not an extension.
+  const size_t dot = path.find('.', start + 1);
+  if (extension.empty() || start >= path.size() || dot != std::string::npos) return path;
+  return path + "." + extension;
+}
+
+}  // namespace
+
 bool ChooseFiles(Widget* owner, const FileDialogOptions& o, std::vector<std::string>& paths) {
   std::string filters;
   for (auto& [name, pattern] : o.filters) filters += name + "|" + pattern + "|";
@@ -813,7 +827,8 @@ bool ChooseFiles(Widget* owner, const FileDialogOptions& o, std::vector<std::str
                     {"file", o.fileName},
                     {"filters", filters},
                     {"multiple", o.multiple && !o.save ? "1" : "0"},
-                    {"overwriteprompt", o.save && o.overwritePrompt ? "1" : "0"}},
+                    {"overwriteprompt", o.save && o.overwritePrompt ? "1" : "0"},
+                    {"defaultext", o.save ? o.defaultExtension : std::string()}},
                    s);
     if (s.result != kIdOk || s.answer.empty()) return false;
     std::vector<std::string> chosen;
@@ -826,7 +841,16 @@ bool ChooseFiles(Widget* owner, const FileDialogOptions& o, std::vector<std::str
     }
     if (chosen.empty()) return false;
     if (!o.multiple || o.save) chosen.resize(1);
-    if (o.save && o.overwritePrompt && !s.overwriteAsked && std::filesystem::exists(chosen.front())) {
+    bool asked = s.overwriteAsked;
+    if (o.save) {
+      // The file written is the one with the extension: a question a
+      // screen's dialog asked about the name as typed was about another
+      // file, so the kit asks about this one.
+      const std::string named = WithDefaultExtension(chosen.front(), o.defaultExtension);
+      if (named != chosen.front()) asked = false;
+      chosen.front() = named;
+    }
+    if (o.save && o.overwritePrompt && !asked && std::filesystem::exists(chosen.front())) {
       const int32_t answer = MessageBox(owner, ReplaceFileQuestion(chosen.front()), o.title.empty() ? "Save As" : o.title,
                                         BoxButtons::YesNo, BoxIcon::Warning);
       if (answer != kIdYes) continue;  // the dialog again, for another name

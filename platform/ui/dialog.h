@@ -296,6 +296,9 @@ struct FileDialogOptions {
   // Save: choosing a file that exists asks whether to replace it; No
   // shows the dialog again.
   bool overwritePrompt = false;
+  // Save: the extension (without its dot) a name typed without one gets.
+  // The chosen path carries it, and the replace question names that file.
+  std::string defaultExtension;
 };
 // True with the chosen path (the first, when several were chosen).
 bool ChooseFile(Widget* owner, const FileDialogOptions& options, std::string& path);

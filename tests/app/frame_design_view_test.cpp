@@ -30,6 +30,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/window.h"
 #include "support/msg_capture.h"
+#include "model/qePcbLayer.h"
+#include "view/qeLayerStackupDB.h"
 #include "view/qePCBView.h"
 
 extern "C" const char* norvane_source_dir();
@@ -217,6 +219,45 @@ TEST_F(FrameDesignViewTest, ABoardSavedAsQedOpensIntoAFreshViewAndSavesTheSameBy
   again->SetInput(third.c_str(), QE_VIEW_KIND_QED);
   ASSERT_TRUE(again->WritePackedDocument());
   EXPECT_EQ(Slurp(second), Slurp(third)) << "a saved board reads back unchanged";
+}
+
+// The stack-up fixture: the ".qea" sample saved as a document with its four
+// conductor layers ordered 1 to 4, which no reader gives a layer (the order
+// is kept only in documents). In it the stack-up dialog's rows carry an
+// order, so a chosen row enables Add Layer and its menu opens with "Last"
+// greyed (the user suite shows it). NORVANE_REGENERATE_GOLDEN=1 writes it
+// again from the sample; every run opens it as the program does.
+TEST_F(FrameDesignViewTest, TheStackupFixtureIsTheSampleWithItsLayersOrdered) {
+  const std::string fixture = std::string(norvane_source_dir()) + "/tests/app/data/stackup_ordered.qed";
+  Open(std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea");
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  auto* sample = dynamic_cast<qePCBView*>(frame_->ChildFrames()[0]->GetView());
+  ASSERT_NE(sample, nullptr);
+  ASSERT_NE(sample->GetBoardPtr(), nullptr);
+  const int objects = sample->GetBoardPtr()->GetChildren().GetCount();
+  qeLayerStackupDB* stack = qeStackupOf(*sample);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->GetStackList().size(), 4u);
+  if (std::getenv("NORVANE_REGENERATE_GOLDEN") != nullptr) {
+    for (int32_t i = 0; i < 4; ++i) stack->GetStackLayer(i)->SetOrder(i + 1);
+    sample->SetInput(fixture.c_str(), QE_VIEW_KIND_QED);
+    ASSERT_TRUE(sample->WritePackedDocument());
+  }
+  frame_->CloseAllDocuments();
+  plat::PumpMessages();
+
+  Open(fixture);
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  auto* opened = dynamic_cast<qePCBView*>(frame_->ChildFrames()[0]->GetView());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->GetBoardPtr(), nullptr);
+  EXPECT_EQ(opened->GetBoardPtr()->GetChildren().GetCount(), objects);
+  stack = qeStackupOf(*opened);
+  ASSERT_NE(stack, nullptr);
+  std::vector<std::pair<std::string, int32_t>> rows;
+  for (int32_t i = 0; i < static_cast<int32_t>(stack->GetStackList().size()); ++i)
+    rows.emplace_back(static_cast<const char*>(stack->GetStackLayer(i)->GetName()), stack->GetStackLayer(i)->GetOrder());
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, int32_t>>{{"TOP", 1}, {"GND", 2}, {"PWR", 3}, {"BOTTOM", 4}}));
 }
 
 // ------------------------------------------------------------ packed documents

@@ -215,6 +215,28 @@ TEST_F(FramePackageTest, TheStartPageBoxKeepsThePageAwayAtStartAndTheLastCloseBr
   EXPECT_EQ(box->Check(), 1);
 }
 
+// At start, before the package's document opens, the caption names the
+// start page while it shows; with "Do not show page on startup" ticked it
+// does not. Once the document opens the caption is the frame's own again.
+TEST_F(FramePackageTest, TheCaptionNamesTheStartPageWhileItShowsAtStart) {
+  UsePlainViews();
+  ASSERT_NO_FATAL_FAILURE(MakeProgramPackage({{"Board.qed", "design"}}));
+  const std::string settings = std::string(app_.GetTempFolder().GetText()) + "/norvane";
+  ASSERT_TRUE(plat::MakeFolder(settings) || plat::IsFolder(settings));
+  for (const bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked ? "box ticked" : "box unticked");
+    std::ofstream(settings + "/norvane.ini", std::ios::trunc) << "[GENERAL]\nDONOTSHOWSTARTPAGE=" << ticked << "\n";
+    CMainFrame& frame = MakeFrame();
+    frame.InitFrame();
+    EXPECT_EQ(frame.Text(), ticked ? "Norvane Editor" : "Start Page - Norvane Share");
+    clock_.Advance(100);
+    plat::PumpMessages();  // timer 1960 opens the document
+    ASSERT_EQ(frame.ChildFrames().size(), 1u);
+    EXPECT_EQ(frame.Text(), "Norvane Editor");
+    EndFrame();
+  }
+}
+
 TEST_F(FramePackageTest, ALogoDeclaringAHugePictureIsRefused) {
   UsePlainViews();
   ASSERT_NO_FATAL_FAILURE(

@@ -1,9 +1,30 @@
 """An X server of its own (Xvfb, which picks a free display) with a window
 manager (openbox), on which the gui scripts start packages of the program
-and drive them with xdotool."""
+and drive them with xdotool.
+
+Every run of the program through a session (a package build, a package
+started) writes its stderr to a file of its own in the scratch folder;
+stderr_findings() answers the lines of all of them that name a fault: GTK's
+and GLib's warnings and criticals, pixman's BUG lines, wx's assertions and
+debug messages. A suite fails on any.
+"""
 import os
+import re
 import subprocess
 import time
+
+# A line of a program's stderr that names a fault.
+BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
+                        r"Negative content|Debug: |assert", re.I)
+
+
+def bad_lines(path):
+    """The lines of a stderr file that name a fault."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip() for line in f if BAD_STDERR.search(line)]
+    except OSError:
+        return []
 
 
 class Session:
@@ -16,6 +37,7 @@ class Session:
         self._wm = None
         self.home = os.path.join(work, "home")
         os.makedirs(self.home, exist_ok=True)
+        self._stderr_files = []
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -44,19 +66,33 @@ class Session:
         return False
 
     def env(self, **extra):
-        env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=self.work, HOME=self.home)
+        # GTK's file dialog keeps its own settings through GSettings; with no
+        # session bus here dconf could not store them and said so on stderr.
+        env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=self.work, HOME=self.home, GSETTINGS_BACKEND="memory")
         if self.display is not None:
             env["DISPLAY"] = self.display
         env.update(extra)
         return env
+
+    def stderr_file(self, name):
+        """A fresh file for one run's stderr, read by stderr_findings()."""
+        path = os.path.join(self.work, "%s-%d.stderr" % (name, len(self._stderr_files)))
+        self._stderr_files.append(path)
+        return open(path, "w")
+
+    def stderr_findings(self):
+        """The faults named on the stderr of every run so far, each as
+        "<file>: <line>"."""
+        return ["%s: %s" % (os.path.basename(path), line) for path in self._stderr_files for line in bad_lines(path)]
 
     def package(self, name, board):
         """The share package of a board, built without a display."""
         package = os.path.join(self.work, name + ".exe")
         env = self.env()
         env.pop("DISPLAY", None)
-        subprocess.run([self.norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with self.stderr_file(name + "-build") as err:
+            subprocess.run([self.norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300,
+                           stdout=subprocess.DEVNULL, stderr=err)
         return package if os.path.isfile(package) else None
 
     def show_package(self, name, board, shot, dump_prefix):
@@ -65,13 +101,14 @@ class Session:
         package = self.package(name, board)
         if package is None:
             return False
-        subprocess.run([package], env=self.env(NORVANE_SCREENSHOT=shot, NORVANE_VIEW_DUMP=dump_prefix), timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with self.stderr_file(name) as err:
+            subprocess.run([package], env=self.env(NORVANE_SCREENSHOT=shot, NORVANE_VIEW_DUMP=dump_prefix),
+                           timeout=300, stdout=subprocess.DEVNULL, stderr=err)
         return os.path.isfile(dump_prefix + ".png") and os.path.isfile(dump_prefix + ".txt")
 
     def start(self, program, **extra):
-        return subprocess.Popen([program], env=self.env(**extra), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        with self.stderr_file(os.path.splitext(os.path.basename(program))[0]) as err:
+            return subprocess.Popen([program], env=self.env(**extra), stdout=subprocess.DEVNULL, stderr=err)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True, text=True,
@@ -100,6 +137,17 @@ class Session:
         shell = self.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in shell.splitlines() if "=" in line)
         return int(values.get("X", 0)), int(values.get("Y", 0))
+
+    def client_origin(self, window):
+        """The screen place of the window's client area's corner, where
+        xdotool's --window coordinates start."""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
+                             timeout=60).stdout
+        values = {}
+        for line in out.splitlines():
+            if "Absolute upper-left" in line:
+                values[line.split()[2].rstrip(":")] = int(line.split()[-1])
+        return values.get("X", 0), values.get("Y", 0)
 
     def grab(self, rect):
         """The screen's pixels in rect (x, y, width, height), as RGB bytes."""

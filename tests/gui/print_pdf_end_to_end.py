@@ -2,7 +2,9 @@
 """Printing from the program: the ".qea" sample's package is started under
 Xvfb with a window manager and driven with real pointer and key events
 (xdotool): Ctrl+P in the view opens the Print page, " Page name" is ticked,
-"Print" goes to the PDF printer, whose file dialog gets the path. Every page
+"Print" goes to the PDF printer, whose file dialog gets the path. Each step
+waits for its effect on the screen before the next, and the run is made
+once: a step whose effect does not come fails it. Every page
 of the PDF (one per ticked layer, named in its header) is turned into a
 picture with pdftoppm (poppler-utils); the board outline's and the top
 silkscreen's pages must show their ink where boardpng draws that layer.
@@ -12,13 +14,15 @@ on the outline's page and in boardpng's picture of the outline layer give
 the scale and shift between them. Every pixel boardpng draws for a checked
 layer must then find ink on that layer's page within two pixels.
 
+The program's stderr (the package build's and the run's) is read: a GTK or
+GLib warning or critical, or a wx assertion or debug line, fails the test.
+
 Arguments: the norvane program, boardpng, the source folder, a scratch folder.
 """
 import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gui_session import Session  # noqa: E402
@@ -85,63 +89,79 @@ def page_name(pdf, page):
                           check=True).stdout.strip()
 
 
+def focused(session):
+    return session.xdotool("getwindowfocus")
+
+
+def ticked(pixels):
+    """Whether a GTK check box shows ticked: its box is filled with the
+    theme's blue (a white tick on it); an unticked box is white inside a
+    grey edge."""
+    blue = sum(1 for i in range(0, len(pixels), 3) if pixels[i + 2] - pixels[i] > 80 and pixels[i + 2] > 150)
+    return blue >= len(pixels) // 3 // 4
+
+
 def print_to_pdf(session, package, pdf):
+    """Drives one print as a user does it; each step waits for its effect
+    on the screen, with a limit, before the next. Answers None when the PDF
+    was written, else what did not happen."""
     app = session.start(package)
     try:
         main = session.wait_window("Norvane Editor")
         # The tip of the day shows once the design has loaded.
         tip = session.wait_window("Tip of the day")
         if main is None or tip is None:
-            print("the program showed no loaded design")
-            return False
-        # The tip is centred on the screen, over the Print page's controls:
-        # it goes with Esc, as a user sends it away, once the main window's
-        # first paints are through and its picture has settled.
+            return "the program showed no loaded design"
+        # The tip is centred over the Print page's controls: it goes with
+        # Esc, as a user sends it away. The key goes where the keyboard is,
+        # so first the window manager gives the tip the keyboard (a window
+        # that comes up while another is being drawn may not get it).
         x, y = session.origin(main)
         page = (x, y, 1600 - x, 1000 - y)
         session.settled(page)
-        # A key that comes before the tip has the keyboard goes elsewhere (a
-        # slow program, as under the sanitizers): like a user, press Esc
-        # again while the tip stays.
-        def tip_gone():
-            return not session.xdotool("search", "--onlyvisible", "--name", "Tip of the day")
-        for _ in range(12):
-            session.xdotool("windowactivate", "--sync", tip, "key", "Escape")
-            if session.wait_until(tip_gone, 5):
-                break
-        else:
-            print("the tip of the day stayed after Esc")
-            return False
+        session.xdotool("windowactivate", "--sync", tip)
+        if not session.wait_until(lambda: focused(session) == tip, 20):
+            return "the tip of the day did not get the keyboard (the focus is on %s)" % focused(session)
+        session.xdotool("key", "Escape")
+        if not session.wait_until(lambda: not session.xdotool("search", "--onlyvisible", "--name", "Tip of the day"),
+                                  20):
+            return "the tip of the day stayed after Esc (the focus on %s)" % focused(session)
         session.xdotool("windowactivate", "--sync", main)
+        if not session.wait_until(lambda: focused(session) == main, 20):
+            return "the main window did not get the keyboard"
+        # A click on the view's margin gives it the keyboard; Ctrl+P there
+        # opens the Print page over the view.
         session.xdotool("mousemove", "--window", main, str(VIEW_MARGIN[0]), str(VIEW_MARGIN[1]), "click", "1")
+        before = session.settled(page)
+        session.xdotool("key", "ctrl+p")
+        cx, cy = session.client_origin(main)
+        box = (cx + PAGE_ORIGIN[0] + PAGE_NAME_BOX[0] - 10, cy + PAGE_ORIGIN[1] + PAGE_NAME_BOX[1] - 10, 20, 20)
+        if not session.wait_until(lambda: session.grab(page) != before and not ticked(session.grab(box)), 20):
+            session.screenshot(os.path.join(os.path.dirname(pdf), "no_print_page.png"))
+            return "Ctrl+P showed no Print page with its \" Page name\" box"
         session.settled(page)
-        # Ctrl+P in the view opens the Print page over it; each click on the
-        # page shows its effect before the next one.
-        for key_or_item in ("ctrl+p", PAGE_NAME_BOX, PRINT_BUTTON):
-            before = session.settled(page)
-            if key_or_item == "ctrl+p":
-                session.xdotool("key", "ctrl+p")
-            else:
-                session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + key_or_item[0]),
-                                str(PAGE_ORIGIN[1] + key_or_item[1]), "click", "1")
-            if key_or_item == PRINT_BUTTON:
-                break
-            if not session.wait_until(lambda: session.grab(page) != before):
-                print("nothing changed on the screen after %s" % (key_or_item,))
-                return False
+        session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + PAGE_NAME_BOX[0]),
+                        str(PAGE_ORIGIN[1] + PAGE_NAME_BOX[1]), "click", "1")
+        if not session.wait_until(lambda: ticked(session.grab(box)), 20):
+            session.screenshot(os.path.join(os.path.dirname(pdf), "page_name_unticked.png"))
+            return "the click on \" Page name\" did not tick it"
+        session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + PRINT_BUTTON[0]),
+                        str(PAGE_ORIGIN[1] + PRINT_BUTTON[1]), "click", "1")
         chooser = session.wait_window("Print to File", 60)
         if chooser is None:
             session.screenshot(os.path.join(os.path.dirname(pdf), "no_file_dialog.png"))
-            print("the PDF printer asked for no file")
-            return False
+            return "the PDF printer asked for no file"
         session.xdotool("windowactivate", "--sync", chooser)
+        if not session.wait_until(lambda: focused(session) == chooser, 20):
+            return "the file dialog did not get the keyboard"
         session.xdotool("key", "ctrl+a")
         session.xdotool("type", "--delay", "10", pdf)
         session.xdotool("key", "Return")
-        deadline = time.time() + 180
-        while time.time() < deadline and not os.path.isfile(pdf):
-            time.sleep(0.5)
-        return os.path.isfile(pdf)
+        # Written whole once pdfinfo reads it.
+        if not session.wait_until(lambda: os.path.isfile(pdf) and subprocess.run(
+                ["pdfinfo", pdf], capture_output=True).returncode == 0, 180, 0.5):
+            return "no PDF was written"
+        return None
     finally:
         app.terminate()
         try:
@@ -162,21 +182,18 @@ def main():
     pdf = os.path.join(work, "printed.pdf")
     with Session(norvane, work) as session:
         package = session.package("qea", board)
-        # A key or click the program takes before it is ready is lost (a
-        # loaded machine): the whole print is tried again with a fresh start
-        # until a PDF with named pages comes.
-        named = False
-        for attempt in range(3):
-            if os.path.exists(pdf):
-                os.remove(pdf)
-            if package is not None and print_to_pdf(session, package, pdf):
-                named = any(page_name(pdf, 1 + i) for i in range(page_count(pdf)))
-                if named:
-                    break
-                print("attempt %d: the pages carry no name" % attempt)
-        if not named:
-            print("no PDF with named pages was printed")
-            return 1
+        fault = "-sharepkg wrote no package" if package is None else print_to_pdf(session, package, pdf)
+        stderr = session.stderr_findings()
+    for line in stderr:
+        print("stderr:", line)
+    if fault is not None:
+        print(fault)
+        return 1
+    if stderr:
+        return 1
+    if not any(page_name(pdf, 1 + i) for i in range(page_count(pdf))):
+        print("the pages carry no name")
+        return 1
     printed = {}
     for page in range(1, page_count(pdf) + 1):
         name = page_name(pdf, page)

@@ -3,6 +3,7 @@
 // readable), and a snapshot band over a board in the real frame: the desktop
 // clipboard gives it back as image/png with the base copy's pixels.
 #include <cairo.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -245,6 +247,64 @@ TEST_F(GuiTest, EscapeCancelsADialogWhereverItsKeyboardIs) {
     EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(dialog.cancels, 1);
+  }
+}
+
+// Esc closes the tip of the day wherever its keyboard is: on any of its
+// controls, and in its window with no control holding the keyboard (GTK
+// then has no widget to hand the key to, and wx saw no key at all), as the
+// tip is when it comes up over a loading board and the window manager
+// gives it the keyboard.
+TEST_F(GuiTest, EscapeClosesTheTipOfTheDayWhereverItsKeyboardIs) {
+  qeEnvironmentINI settings;
+  qeTipOfTheDayDlg tip(nullptr, &settings);
+  ASSERT_TRUE(tip.Create());
+  tip.SetControlsFont({"Segoe UI", 11, false});
+  struct Case {
+    const char* what;
+    int32_t focused;  // 0: no control
+  } cases[] = {
+      {"Close", ui::kIdCancel},
+      {"Back", qeTipOfTheDayDlg::kBackId},
+      {"Forward", qeTipOfTheDayDlg::kForwardId},
+      {"the check box", qeTipOfTheDayDlg::kCheckId},
+      {"the Setting Now link", qeTipOfTheDayDlg::kLinkId},
+      {"no control", 0},
+  };
+  wxUIActionSimulator sim;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tip.Window()->SetRect({100, 100, 100 + qeTipOfTheDayDlg::kWidth, 100 + qeTipOfTheDayDlg::kHeight});
+    tip.Window()->Show(true);
+    wxWindow* top = nullptr;
+    wxWindow* target = nullptr;
+    ASSERT_TRUE(presenter->ProcessUntil([&] {
+      top = presenter->WindowOf(tip.Window()->Handle());
+      target = c.focused != 0 && tip.Item(c.focused) != nullptr ? presenter->WindowOf(tip.Item(c.focused)->Handle())
+                                                                : top;
+      return WxPresenter::OnScreen(top) && WxPresenter::OnScreen(target);
+    }));
+    // What the window manager does with a new window: the keyboard goes to
+    // it; then the keyboard is put on the control (or on none).
+    top->Raise();
+    const wxRect at = WxPresenter::ScreenRect(top);
+    sim.MouseMove(at.GetPosition() + wxPoint(at.width / 2, 10));
+    auto* window = dynamic_cast<wxTopLevelWindow*>(top);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return window->IsActive(); }, 10000));
+    if (c.focused != 0) {
+      target->SetFocus();
+      ASSERT_TRUE(presenter->ProcessUntil([&] { return wxWindow::FindFocus() == target; }, 10000));
+    } else {
+      // The control that had the keyboard goes; the user presses Esc a
+      // moment later (the program may give a control the keyboard first).
+      gtk_window_set_focus(GTK_WINDOW(top->GetHandle()), nullptr);
+      presenter->ProcessUntil([&] { return gtk_window_get_focus(GTK_WINDOW(top->GetHandle())) != nullptr; }, 2000);
+    }
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return !tip.Window()->Visible(); }, 10000));
+    tip.Window()->Show(false);
+    presenter->Sync();
   }
 }
 

@@ -1,6 +1,13 @@
 # The gui tests need an X server: they carry the label gui, which the plain
 # test run leaves out and scripts/test.sh runs with a display each.
 list(APPEND extra_test_properties LABELS gui)
+# A window test also fails on what GTK, GLib, pixman or wx print while it
+# runs: a warning or critical, a BUG line, an assertion or a debug message
+# each tells of a window laid out or driven wrongly, which the test's own
+# checks may not see. (Brackets, not backslashes: the pattern passes through
+# the test discovery's script.)
+list(APPEND extra_test_properties FAIL_REGULAR_EXPRESSION
+     "-CRITICAL [*][*]|-WARNING [*][*]|[*][*][*] BUG [*][*][*]|Debug: |assert .* failed in")
 # Each test starts through own-display.sh: with NORVANE_OWN_DISPLAY set it
 # gets an X server of its own, so scripts/test.sh runs them side by side;
 # without it they run on the caller's display, one at a time.

@@ -243,6 +243,7 @@ NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
 PANE = (1388, 100, 1850 - 1388, 1030 - 100)  # the docked pane beside the view
 STATUS = (0, 1040, 1000, 14)       # the status bar's texts
+R1_MIDDLE = (681, 594)             # ".qea" sample: between R1's pads
 
 GREEN_HOVER = (0, 255, 0)
 BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
@@ -284,7 +285,9 @@ class Program:
                 f.write(settings)
         self.log = os.path.join(own, "norvane.log")
         self.stderr_path = os.path.join(work, name + ".stderr")
-        env = dict(os.environ, HOME=home, TMPDIR=tmp, NO_AT_BRIDGE="1")
+        # GTK's file dialog keeps its own settings through GSettings; with no
+        # session bus here dconf could not store them and said so on stderr.
+        env = dict(os.environ, HOME=home, TMPDIR=tmp, NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
         env.pop("NORVANE_SCREENSHOT", None)
         self.err = open(self.stderr_path, "w")
         self.proc = subprocess.Popen([package], env=env, stdout=subprocess.DEVNULL, stderr=self.err, cwd=tmp)
@@ -395,10 +398,44 @@ def close_with_button(p, wid, title, which):
     wait_for("%s to close" % title, lambda: wid not in p.windows(), 5)
 
 
-def step_hover(p, empty, pour=None):
+def plane_edge(pixels, width, height):
+    """The hover colour's box in a grab, how much of each side of the box
+    it runs along (shares: top, bottom, left, right) and its pixels more
+    than 3 pixels inside the box."""
+    green = bytes(GREEN_HOVER)
+    xs, ys = [], []
+    for i in range(0, len(pixels), 3):
+        if pixels[i:i + 3] == green:
+            q = i // 3
+            xs.append(q % width)
+            ys.append(q // width)
+    if not xs:
+        return None, (0, 0, 0, 0), 0
+    x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
+    near = {"top": set(), "bottom": set(), "left": set(), "right": set()}
+    inside = 0
+    for x, y in zip(xs, ys):
+        if y <= y0 + 1:
+            near["top"].add(x)
+        if y >= y1 - 1:
+            near["bottom"].add(x)
+        if x <= x0 + 1:
+            near["left"].add(y)
+        if x >= x1 - 1:
+            near["right"].add(y)
+        if x0 + 3 < x < x1 - 3 and y0 + 3 < y < y1 - 3:
+            inside += 1
+    shares = tuple(len(near[k]) / max(1, (x1 - x0 + 1) if k in ("top", "bottom") else (y1 - y0 + 1))
+                   for k in ("top", "bottom", "left", "right"))
+    return (x0, y0, x1, y1), shares, inside
+
+
+def step_hover(p, empty, pour=None, plane=False):
     """The pointer over empty board (on a plane) and over a pour, then away:
     nothing floods with the hover colour, and the view shows its picture
-    again once the pointer left."""
+    again once the pointer left. With `plane`, the empty board lies on a
+    plane that the hover picks: its edge shows in the hover colour all the
+    way round, and nothing inside it."""
     view = p.rect(VIEW)
     away = (view[0] + view[2] + 30, view[1] + view[3] // 2)  # over the pane
     xdo("mousemove", "--sync", *away)
@@ -410,6 +447,24 @@ def step_hover(p, empty, pour=None):
         x, y = p.at(spot)
         xdo("mousemove", "--sync", x - 3, y - 3)
         xdo("mousemove", "--sync", x, y)
+        if plane and spot is empty:
+            client = view_client(p)
+            w, h = client[2], client[3]
+            def whole_edge():
+                found = plane_edge(grab(client), w, h)
+                return found if found[0] is not None and min(found[1]) >= 0.9 else None
+            try:
+                box, shares, inside = wait_for("the plane's edge in the hover colour", whole_edge, 5)
+            except StepFailed:
+                box, shares, inside = plane_edge(grab(client), w, h)
+                p.shot("hover-" + name.replace(" ", "-"))
+                raise StepFailed("hover over the plane: the hover colour's box %s runs along its sides by %s "
+                                 "(top, bottom, left, right; the whole edge was expected)" %
+                                 (box, tuple("%.0f %%" % (100 * v) for v in shares)))
+            p.shot("hover-" + name.replace(" ", "-"))
+            if inside:
+                raise StepFailed("hover over the plane painted %d pixels inside its edge" % inside)
+            continue
         # The hover pick comes on a timer once the pointer rests: watch a while.
         worst = 0
         end = time.monotonic() + 1.0
@@ -525,6 +580,154 @@ def step_dialog(p, tab, button, title):
     close_with_button(p, wid, title, -2)  # OK, left of Cancel
 
 
+def window_named(p, title):
+    for wid, name in p.windows().items():
+        if name == title:
+            return wid
+    return None
+
+
+def step_colour_export(p, folder):
+    """Display Preferences, Colors, Export: the name typed without ".qec"
+    while that name with ".qec" exists. The question comes before anything
+    is written and names the file that would be replaced; No keeps it (the
+    file dialog comes back, and is cancelled), Yes replaces it. Nothing is
+    written under the name as typed."""
+    os.makedirs(folder, exist_ok=True)
+    typed = os.path.join(folder, "scheme")
+    target = typed + ".qec"
+    with open(target, "wb") as f:
+        f.write(b"old")
+    p.click(TAB["Setup"])
+    before = p.windows()
+    p.click(SETUP_DISPLAY)
+    dialog = p.new_window(before, "Display Preferences")
+    (dx, dy, dw, dh), _ = window_info(dialog)
+    xdo("mousemove", "--sync", dx + DISPLAY_COLORS_TAB[0], dy + DISPLAY_COLORS_TAB[1])
+    xdo("click", 1)
+    for answer in ("No", "Yes"):
+        before = p.windows()
+        xdo("mousemove", "--sync", dx + DISPLAY_EXPORT[0], dy + DISPLAY_EXPORT[1])
+        xdo("click", 1)
+        chooser = p.new_window(before, "the Export Color file dialog")
+        # Into its name field, at its top, with the pointer; what the field
+        # offers there is replaced.
+        (cx, cy, cw, ch), _ = window_info(chooser)
+        xdo("mousemove", "--sync", cx + cw // 2, cy + 37)
+        xdo("click", 1)
+        wait_for("the file dialog to take the keyboard",
+                 lambda: run(["xdotool", "getwindowfocus"]).stdout.strip() == str(chooser))
+        xdo("key", "ctrl+a")
+        xdo("type", "--delay", 20, typed)
+        # The name field offers "scheme.qec" in a list under it once it has
+        # read the folder; Return while that list shows only closes the list,
+        # and a user presses it again.
+        def new_window():
+            return next((w for w in p.windows() if w not in before and w != chooser), None)
+        for _ in range(3):
+            xdo("key", "Return")
+            try:
+                wait_for("the file dialog to close", lambda: new_window() or chooser not in p.windows(), 8)
+                break
+            except StepFailed:
+                continue
+        try:
+            question = wait_for("a question before %s is replaced" % target, new_window, 5)
+        except StepFailed:
+            p.shot("colour-export-no-question")
+            with open(target, "rb") as f:
+                replaced = f.read() != b"old"
+            raise StepFailed("Export over an existing %s with the name typed as %r asked nothing%s" %
+                             (os.path.basename(target), os.path.basename(typed),
+                              " and replaced the file" if replaced else ""))
+        p.shot("colour-export-question-" + answer.lower())
+        with open(target, "rb") as f:
+            if f.read() != b"old":
+                raise StepFailed("the file was replaced before the question was answered")
+        # GTK's question box: No and Yes side by side across its foot.
+        (qx, qy, qw, qh), _ = window_info(question)
+        xdo("mousemove", "--sync", qx + (qw // 4 if answer == "No" else 3 * qw // 4), qy + qh - 14)
+        xdo("click", 1)
+        wait_for("the question to close", lambda: question not in p.windows(), 5)
+        if answer == "No":
+            again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 10)
+            xdo("key", "Escape")
+            wait_for("the file dialog to close", lambda: again not in p.windows(), 10)
+            with open(target, "rb") as f:
+                if f.read() != b"old":
+                    raise StepFailed("No replaced the file all the same")
+        else:
+            wait_for("the file to be written", lambda: os.path.getsize(target) > 3, 10)
+        if os.path.exists(typed):
+            raise StepFailed("a file was written under the name as typed, %s" % typed)
+    close_with_button(p, dialog, "Display Preferences", -1)  # Cancel
+
+
+DISPLAY_COLORS_TAB = (129, 18)   # Display Preferences: the "Colors" tab
+DISPLAY_EXPORT = (520, 64)       # its Colors page: the scheme's "Export"
+STACKUP_ROW = (200, 30)          # Stackup: the first row's Layer cell
+STACKUP_ADD_LAYER = (55, 607)    # Stackup: "Add Layer"
+
+
+def text_lines(pixels, width, height, dark=110):
+    """The lines of text in a grab of a menu, top first, each as the
+    brightness of its darkest pixel: a greyed entry's text is lighter."""
+    lines, current = [], None
+    for y in range(height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        darkest = min(sum(row[i:i + 3]) // 3 for i in range(0, len(row), 3))
+        if darkest < 200:
+            current = min(current, darkest) if current is not None else darkest
+        elif current is not None:
+            lines.append(current)
+            current = None
+    if current is not None:
+        lines.append(current)
+    return lines
+
+
+def step_add_layer_menu(p):
+    """Stackup from the ribbon on a board whose layers carry their order:
+    a row chosen with two clicks (the first gives the grid the keyboard)
+    enables Add Layer, whose menu drops down with Before and After and a
+    greyed Last. Esc closes the menu, Cancel the dialog."""
+    p.click(TAB["Setup"])
+    before = p.windows()
+    p.click(SETUP_STACKUP)
+    dialog = p.new_window(before, "Stackup")
+    (dx, dy, dw, dh), _ = window_info(dialog)
+    button = (dx + STACKUP_ADD_LAYER[0] - 44, dy + STACKUP_ADD_LAYER[1] - 10, 88, 20)
+    greyed = settled(button)
+    for _ in range(2):
+        xdo("mousemove", "--sync", dx + STACKUP_ROW[0], dy + STACKUP_ROW[1])
+        xdo("click", 1)
+    try:
+        wait_for("Add Layer to be enabled", lambda: grab(button) != greyed, 5)
+    finally:
+        p.shot("stackup-row-chosen")
+    below = (dx, dy + STACKUP_ADD_LAYER[1] + 12, 300, 120)
+    closed = settled(below)
+    xdo("mousemove", "--sync", dx + STACKUP_ADD_LAYER[0], dy + STACKUP_ADD_LAYER[1])
+    xdo("click", 1)
+    try:
+        shown = wait_for("the Add Layer menu", lambda: grab(below) != closed and settled(below), 5)
+    finally:
+        p.shot("stackup-add-layer-menu")
+    # The menu is what changed under the button.
+    w = below[2]
+    changed = [i // 3 for i in range(0, len(shown), 3) if shown[i:i + 3] != closed[i:i + 3]]
+    x0, x1 = min(q % w for q in changed) + 3, max(q % w for q in changed) - 3
+    y0, y1 = min(q // w for q in changed) + 3, max(q // w for q in changed) - 3
+    menu = b"".join(shown[(y * w + x0) * 3:(y * w + x1 + 1) * 3] for y in range(y0, y1 + 1))
+    lines = text_lines(menu, x1 - x0 + 1, y1 - y0 + 1)
+    xdo("key", "Escape")
+    wait_for("the menu to close", lambda: grab(below) == closed, 5)
+    if len(lines) != 3 or not (lines[0] < 110 and lines[1] < 110 and lines[2] >= 110):
+        raise StepFailed("the Add Layer menu's entries (darkest pixel of each line of text): %s; Before and After "
+                         "black, Last greyed were expected" % lines)
+    close_with_button(p, dialog, "Stackup", -1)  # Cancel
+
+
 def step_compare(p):
     """Compare opens Compare Design whole (its OK and Cancel inside its
     window; the layer grid made at its first show); OK compares the board
@@ -542,26 +745,142 @@ def step_compare(p):
     close_with_button(p, answer, "the compare's answer", -1)
 
 
-def step_zoom(p, empty):
-    """Zoom with the keys (+ and - on the keypad) and the wheel over the
-    view: zoom in changes the picture, zoom out brings it back nearer to
-    what it was."""
-    view = p.rect(VIEW)
+# The theme's border round the view; the view's own area starts inside it.
+VIEW_EDGE = (165, 165, 163)
+
+
+def view_client(p):
+    """The view's client area on the screen (x, y, w, h): inside the border
+    the theme draws round it, found from the middle of VIEW outwards. The
+    program's zoom and pan steps are sized by this area."""
+    vx, vy, vw, vh = p.rect(VIEW)
+    cx, cy = vx + vw // 2, vy + vh // 2
+    x0, y0 = max(0, vx - 10), max(0, vy - 10)
+    row = grab((x0, cy, min(1920, vx + vw + 10) - x0, 1))
+    col = grab((cx, y0, 1, min(1080, vy + vh + 10) - y0))
+
+    def edge(line, middle, step):
+        i = middle
+        while 0 <= i < len(line) // 3:
+            if tuple(line[3 * i:3 * i + 3]) == VIEW_EDGE:
+                return i
+            i += step
+        raise StepFailed("no border round the view")
+    left, right = edge(row, cx - x0, -1), edge(row, cx - x0, 1)
+    top, bottom = edge(col, cy - y0, -1), edge(col, cy - y0, 1)
+    return x0 + left + 1, y0 + top + 1, right - left - 1, bottom - top - 1
+
+
+def marks(pixels, width, height, colour):
+    """Boxes (x0, y0, x1, y1) of the connected areas of one colour."""
+    colour = bytes(colour)
+    todo = set(i // 3 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == colour)
+    boxes = []
+    while todo:
+        first = todo.pop()
+        stack, box = [first], [first % width, first // width, first % width, first // width]
+        while stack:
+            q = stack.pop()
+            x, y = q % width, q // width
+            box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+            for n in (q - 1 if x > 0 else -1, q + 1 if x + 1 < width else -1, q - width, q + width):
+                if n in todo:
+                    todo.remove(n)
+                    stack.append(n)
+        boxes.append(tuple(box))
+    return boxes
+
+
+def zoomed_box(box, fixed, factor):
+    """Where a box goes when the view zooms by `factor` about `fixed`."""
+    fx, fy = fixed
+    return (fx + factor * (box[0] - fx), fy + factor * (box[1] - fy), fx + factor * (box[2] - fx),
+            fy + factor * (box[3] - fy))
+
+
+def near_box(a, b, tolerance=3):
+    return all(abs(u - v) <= tolerance for u, v in zip(a, b))
+
+
+def check_zoom(p, client, colour, fixed, action, factor, what):
+    """Does `action` (xdotool arguments) and checks that every mark of
+    `colour` within the part of the view that stays on the screen went
+    where a zoom by `factor` about the view point `fixed` puts it: its size
+    times the factor, the fixed point where it was (no pan)."""
+    w, h = client[2], client[3]
+    before = settled(client)
+    keep = 0.45 / max(1.0, factor)
+    chosen = [b for b in marks(before, w, h, colour)
+              if abs(b[0] - fixed[0]) < keep * w and abs(b[2] - fixed[0]) < keep * w and
+              abs(b[1] - fixed[1]) < keep * h and abs(b[3] - fixed[1]) < keep * h and b[2] - b[0] >= 8]
+    if not chosen:
+        raise StepFailed("%s: no mark of colour %s near the point the zoom keeps" % (what, colour))
+    xdo(*action)
+    after = wait_for("the view to change after %s" % what, lambda: grab(client) != before and settled(client))
+    found = marks(after, w, h, colour)
+    for b in chosen:
+        want = zoomed_box(b, fixed, factor)
+        if not any(near_box(f, want) for f in found):
+            closest = min(found, key=lambda f: sum(abs(u - v) for u, v in zip(f, want)), default=None)
+            raise StepFailed("%s: a mark at %s went to %s, not to %s (%g times its size about %s)" %
+                             (what, b, closest, tuple(round(v) for v in want), factor, fixed))
+    return after
+
+
+def step_zoom(p, empty, outline):
+    """The zoom keys, + and - on the keypad, over the view: zoom in shows
+    what lies about the view's centre twice as large, with the centre where
+    it was (no pan); zoom out undoes it. Followed by a part's outline near
+    the centre."""
     p.click(empty)  # the view takes the keys
-    x, y = p.at(empty)
-    for name, zin, zout in (("keys", ("key", "KP_Add"), ("key", "KP_Subtract")),
-                            ("wheel", ("click", 4), ("click", 5))):
-        xdo("mousemove", "--sync", x, y)
-        start = settled(view, every=SAMPLE)
-        xdo(*zin)
-        zoomed = settled(view, every=SAMPLE)
-        p.shot("zoom-in-" + name)
-        xdo(*zout)
-        back = settled(view, every=SAMPLE)
-        if differing(zoomed, start) < 0.05:
-            raise StepFailed("zoom in by %s changed nothing" % name)
-        if differing(back, start) >= differing(zoomed, start) or differing(back, zoomed) < 0.05:
-            raise StepFailed("zoom out by %s did not undo the zoom in" % name)
+    client = view_client(p)
+    centre = (client[2] / 2, client[3] / 2)
+    start = settled(client)
+    check_zoom(p, client, outline, centre, ("key", "KP_Add"), 2, "KP_Add")
+    p.shot("zoom-in-keys")
+    check_zoom(p, client, outline, centre, ("key", "KP_Subtract"), 0.5, "KP_Subtract")
+    if differing(settled(client), start) > 0.002:
+        raise StepFailed("KP_Add then KP_Subtract did not bring back the view as it was")
+
+
+def step_wheel(p, mark, spot, zooms):
+    """The plain wheel over the view does what the document's mouse settings
+    say. A board read by the exchange-format reader opens with the preset of
+    that reader's layout tool (its wheel zooms: up in, down out, about the
+    pointer); an ODB++ job keeps the default preset, whose wheel scrolls the
+    picture by a twentieth of the view's height (up shows more of the top,
+    the picture moving down)."""
+    client = view_client(p)
+    x, y = p.at(spot)
+    xdo("mousemove", "--sync", x, y)
+    start = settled(client)
+    at = (x - client[0], y - client[1])
+    if zooms:
+        check_zoom(p, client, mark, at, ("click", 4), 2, "wheel up")
+        p.shot("wheel-zoom-in")
+        check_zoom(p, client, mark, at, ("click", 5), 0.5, "wheel down")
+    else:
+        step = int(0.05 * client[3])
+        w, h = client[2], client[3]
+        for button, dy, what in ((4, step, "wheel up"), (5, -step, "wheel down")):
+            before = settled(client)
+            boxes = [b for b in marks(before, w, h, mark) if b[2] - b[0] >= 8]
+            if not boxes:
+                raise StepFailed("no mark of colour %s in the view" % (mark,))
+            xdo("click", button)
+            after = wait_for("the view to change after %s" % what,
+                             lambda: grab(client) != before and settled(client))
+            found = marks(after, w, h, mark)
+            for b in boxes:
+                want = (b[0], b[1] + dy, b[2], b[3] + dy)
+                if not any(near_box(f, want, 1) for f in found):
+                    raise StepFailed("%s: a mark at %s went to %s, not %d pixels %s (a scroll by 5 %% of the "
+                                     "view's %d rows)" % (what, b, found, abs(dy), "down" if dy > 0 else "up",
+                                                          client[3]))
+            if button == 4:
+                p.shot("wheel-scroll-up")
+    if differing(settled(client), start) > 0.002:
+        raise StepFailed("wheel up then down did not bring back the view as it was")
 
 
 def step_key_in(p, spot):
@@ -584,55 +903,77 @@ def step_key_in(p, spot):
     wait_for("the key-in box to close", lambda: wid not in p.windows(), 5)
 
 
-def step_pan(p, colour):
-    """A drag with the middle button moves the board the drag's way. The
-    default drag is a rate pan: while the button is held, every 10 ms the
-    board moves by a share of the pointer's offset from where the drag
-    began, so how far it goes follows the time held; its direction is the
-    drag's. The button is held until the board has gone the drag's length;
-    the drag leads away from the view's edge nearest the mark, so the mark
-    stays in the view."""
-    view = p.rect(VIEW)
-    before = settled(view, every=SAMPLE)
-    c0 = centroid(before, view[2] // SAMPLE, colour)
-    if c0 is None:
-        raise StepFailed("no mark of colour %s in the view to follow" % (colour,))
-    sx, sy = view[0] + view[2] // 2, view[1] + view[3] // 2
-    dx, dy = -80, 45
-    xdo("mousemove", "--sync", sx, sy)
-    xdo("mousedown", 2)
-    for i in range(1, 5):
-        xdo("mousemove", "--sync", sx + dx * i // 4, sy + dy * i // 4)
-    # Held, as a user holds it, until the board has gone the drag's length.
-    # The pan starts where the program first sees the pointer move; on a
-    # loaded machine the moves may reach it as one, the pan's origin is
-    # then the pointer itself, and like a user the pointer goes on a little
-    # the same way while the board stays.
-    step = [4]
+def shift_of_marks(before, after, width, height, colours, candidates):
+    """Which of the candidate moves (label, (dx, dy)) the picture made: the
+    one that takes the most marks (connected areas of the given colours)
+    of `before` onto a mark of the same colour and size in `after`, with
+    how many; (None, 0) when none takes any."""
+    best, count = None, 0
+    for colour in colours:
+        old = marks(before, width, height, colour)
+        new = set(marks(after, width, height, colour))
+        for label, (dx, dy) in candidates:
+            n = sum(1 for b in old if any(near_box((b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy), f, 1) for f in new))
+            if n > count or (n == count and n and label == best):
+                best, count = label, n
+    return best, count
 
-    def gone():
-        c = centroid(grab(view, SAMPLE), view[2] // SAMPLE, colour)
-        if c is not None and math.hypot(c[0] - c0[0], c[1] - c0[1]) * SAMPLE >= math.hypot(dx, dy):
-            return True
-        if step[0] < 8:
-            step[0] += 1
-            xdo("mousemove", "--sync", sx + dx * step[0] // 4, sy + dy * step[0] // 4)
-        return False
-    try:
-        wait_for("the board to pan while the button is held", gone, 5)
-    finally:
-        xdo("mouseup", 2)
-    after = settled(view, every=SAMPLE)
-    p.shot("middle-drag-pan")
-    c1 = centroid(after, view[2] // SAMPLE, colour)
-    if c1 is None:
-        raise StepFailed("the mark left the view")
-    moved = ((c1[0] - c0[0]) * SAMPLE, (c1[1] - c0[1]) * SAMPLE)
-    length = math.hypot(*moved)
-    # The angle between the board's move and the drag.
-    cos = (moved[0] * dx + moved[1] * dy) / max(1e-9, length * math.hypot(dx, dy))
-    if length < math.hypot(dx, dy) or cos < math.cos(math.radians(20)):
-        raise StepFailed("the board moved by (%.0f, %.0f), the drag went (%d, %d)" % (moved + (dx, dy)))
+
+def step_pan(p, colours):
+    """A drag with the middle button pans by steps while the button is held
+    (the default drag): each step brings the board point 30 % of the drag's
+    offset away from where the drag began to that place, so the view travels
+    towards the drag and the picture against it. A step is at most 200
+    pixels on an axis where the drag went right or down; left or up it has
+    no cap. Dragged 1000 pixels right and 150 down, each step moves the
+    picture 200 left (capped) and 45 up; dragged as far left and up, 300
+    right and 45 down. The button is released at once, as after a short
+    flick, and the picture's move is read from the marks of the given
+    colours: so many whole steps of the right size and way. A flick the
+    program saw no step of is made again. The board is fitted (Home)
+    before each."""
+    client = view_client(p)
+    w, h = client[2], client[3]
+    for name, start, offset, step, wrong in (
+            ("right and down", (100, 300), (1000, 150), (-200, -45), (-300, -45)),
+            ("left and up", (1250, 650), (-1000, -150), (300, 45), (200, 45))):
+        xdo("key", "Home")
+        before = settled(client)
+        before_sampled = grab(client, SAMPLE)
+        sx, sy = client[0] + start[0], client[1] + start[1]
+        tx, ty = sx + offset[0], sy + offset[1]
+        for attempt in range(10):
+            xdo("mousemove", "--sync", sx, sy)
+            xdo("mousedown", 2)
+            # The first move starts the pan; the steps go towards where the
+            # pointer then is.
+            xdo("mousemove", "--sync", sx + (20 if offset[0] > 0 else -20), sy + (3 if offset[1] > 0 else -3))
+            xdo("mousemove", "--sync", tx, ty)
+            xdo("mouseup", 2)
+            try:
+                wait_for("the picture to move", lambda: differing(grab(client, SAMPLE), before_sampled) > 0, 2)
+                break
+            except StepFailed:
+                continue
+        else:
+            raise StepFailed("dragged %s ten times, the board did not move" % name)
+        after = settled(client)
+        p.shot("middle-drag-pan-" + name.replace(" ", "-"))
+        # Moves of 1 to 8 steps: the Part's, one without the cap (or with a
+        # cap where there is none), and both with the drag instead of
+        # against it.
+        candidates = []
+        for k in range(1, 9):
+            candidates += [("%d steps of %s" % (k, step), (k * step[0], k * step[1])),
+                           ("%d steps of %s" % (k, wrong), (k * wrong[0], k * wrong[1])),
+                           ("%d steps with the drag, %s" % (k, (-step[0], -step[1])), (-k * step[0], -k * step[1])),
+                           ("%d steps with the drag, %s" % (k, (-wrong[0], -wrong[1])), (-k * wrong[0], -k * wrong[1]))]
+        label, count = shift_of_marks(before, after, w, h, colours, candidates)
+        if label is None or not label.endswith("of %s" % (step,)):
+            raise StepFailed("dragged %s by %s: the picture moved by %s (marks followed: %d); each step moves it by "
+                             "%s" % (name, offset, label or "no whole steps", count, step))
+    xdo("key", "Home")
+    settled(client)
 
 
 def step_net_length(p, trace):
@@ -830,8 +1171,9 @@ def build_packages(norvane, source, work):
     shutil.copytree(os.path.join(data, "manufacturing/data/odb/demo"), os.path.join(work, "demo"))
     shutil.copy(os.path.join(data, "qea/data/board.qea"), work)
     shutil.copy(os.path.join(data, "pads/data/pcbrnd_v94.asc"), work)
+    shutil.copy(os.path.join(source, "tests/app/data/stackup_ordered.qed"), work)
     boards = {"odb": os.path.join(work, "demo"), "qea": os.path.join(work, "board.qea"), "gerber": gerbers,
-              "pads": os.path.join(work, "pcbrnd_v94.asc")}
+              "pads": os.path.join(work, "pcbrnd_v94.asc"), "stackup": os.path.join(work, "stackup_ordered.qed")}
     env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=work, HOME=os.path.join(work, "home-build"))
     os.makedirs(env["HOME"])
     env.pop("DISPLAY", None)  # the build needs no display
@@ -841,6 +1183,9 @@ def build_packages(norvane, source, work):
         done = run([norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300)
         if done.returncode != 0 or not os.path.isfile(package):
             raise StepFailed("-sharepkg %s: exit %d, no package" % (name, done.returncode))
+        bad = [line for line in done.stderr.splitlines() if BAD_STDERR.search(line)]
+        if bad:
+            raise StepFailed("-sharepkg %s: stderr: %s" % (name, "; ".join(bad)))
         packages[name] = package
     return packages
 
@@ -929,18 +1274,22 @@ def main():
         part_u1 = (512, 592)          # U1's outline
         empty = (1200, 300)           # empty board, away from everything
         magenta = (255, 0, 255)       # the pad at the board's top right
+        outline = (176, 180, 91)      # part outlines (U1's, left of the view's centre)
+        pads = (189, 141, 83)         # the parts' pads
         odb = [
             ("tip of the day", step_tip_of_the_day),
             ("hover plane", lambda p: step_hover(p, plane_spot, pour)),
             ("click part", lambda p: step_click_part(p, part_u1, empty)),
             ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
             ("key-in box", lambda p: step_key_in(p, (1000, 500))),
-            ("middle-drag pan", lambda p: step_pan(p, magenta)),
-            ("zoom", lambda p: step_zoom(p, empty)),
+            ("middle-drag pan", lambda p: step_pan(p, (magenta, outline, pads))),
+            ("zoom", lambda p: step_zoom(p, empty, outline)),
+            ("wheel scrolls", lambda p: step_wheel(p, magenta, empty, zooms=False)),
             ("find GND", step_find),
             ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
             ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
             ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
+            ("colour export", lambda p: step_colour_export(p, os.path.join(work, "colours"))),
             ("review comment", lambda p: step_review_comment(p, (700, 900))),
             ("file exit", step_exit),
         ]
@@ -976,10 +1325,21 @@ def main():
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),
-                ("hover board", lambda p: step_hover(p, plane_spot)),
-                ("file exit", step_exit),
+                # The ".qea" sample's board lies on its GND plane.
+                ("hover board", lambda p, name=name: step_hover(p, plane_spot, plane=name == "qea")),
             ]
+            if name == "qea":
+                # R1's pads, either side of the view's centre.
+                short.append(("wheel zooms", lambda p: step_wheel(p, (189, 147, 83), R1_MIDDLE, zooms=True)))
+            short.append(("file exit", step_exit))
             failures += session(packages, work, name, short)
+        # The sample saved with its layers ordered: Add Layer's menu.
+        stackup = [
+            ("tip of the day", step_tip_of_the_day),
+            ("add layer menu", step_add_layer_menu),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "stackup", stackup)
     finally:
         if wm is not None:
             wm.terminate()

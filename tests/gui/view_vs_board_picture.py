@@ -3,7 +3,9 @@
 (".qea", PADS, ODB++, Gerber, GDSII) a package is built and started under
 Xvfb with a window manager; the first design view's layer picture and its
 world window (NORVANE_VIEW_DUMP) are compared with boardpng's picture of the
-same board file, the same window, size, layers and style.
+same board file, the same window, size, layers and style. Every run's
+stderr is read: a GTK or GLib warning or critical, or a wx assertion or
+debug line, fails the test.
 
 The view must also show the board where a user looks first: the first view
 fits the board centred (its outline's box, else the board's whole box:
@@ -193,6 +195,9 @@ def main():
             # boardpng reads a Gerber set as its files.
             files = sorted(os.path.join(board, f) for f in os.listdir(board)) if name == "gerber" else [board]
             failed |= not compare(name, board, files, session, boardpng, work, shown)
+        for line in session.stderr_findings():
+            print("stderr: %s" % line)
+            failed = True
     return 1 if failed else 0
 
 

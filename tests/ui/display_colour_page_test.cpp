@@ -270,21 +270,29 @@ TEST_F(ColourPageTest, SchemeFilesRoundTripAndBadFilesChangeNothing) {
   EXPECT_EQ(Colors().OnExportScheme(), 0);
 
   // Export over a file that exists asks first: No keeps the file as it
-  // was (the dialog comes back and is cancelled), Yes replaces it.
+  // was (the dialog comes back and is cancelled), Yes replaces it. A name
+  // typed without the extension writes "kept.qec", so the question names
+  // that file, and nothing is written under the name as typed.
   const std::string kept = folder + "/kept.qec";
-  std::ofstream(kept, std::ios::binary) << "old";
-  for (const int32_t answer : {plat::ui::kIdNo, plat::ui::kIdYes}) {
-    plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdOk, kept);
-    plat::ui::ScriptAnswer(plat::ui::ModalKind::MessageBox, answer);
-    if (answer == plat::ui::kIdNo) plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdCancel);
-    Colors().OnExportScheme();
-    EXPECT_EQ(plat::ui::PendingScripts(), 0u);
-    const auto& shown = plat::ui::ModalHistory();
-    const bool asked = std::any_of(shown.begin(), shown.end(), [](const plat::ui::ShownModal& m) {
-      return m.kind == plat::ui::ModalKind::MessageBox && m.text == "kept.qec already exists.\nDo you want to replace it?";
-    });
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(std::filesystem::file_size(kept) == 3, answer == plat::ui::kIdNo) << answer;
+  for (const std::string typed : {kept, folder + "/kept"}) {
+    for (const int32_t answer : {plat::ui::kIdNo, plat::ui::kIdYes}) {
+      SCOPED_TRACE(typed + (answer == plat::ui::kIdNo ? ": No" : ": Yes"));
+      std::ofstream(kept, std::ios::binary | std::ios::trunc) << "old";
+      const size_t before = plat::ui::ModalHistory().size();
+      plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdOk, typed);
+      plat::ui::ScriptAnswer(plat::ui::ModalKind::MessageBox, answer);
+      if (answer == plat::ui::kIdNo) plat::ui::ScriptAnswer(plat::ui::ModalKind::File, plat::ui::kIdCancel);
+      Colors().OnExportScheme();
+      EXPECT_EQ(plat::ui::PendingScripts(), 0u);
+      const auto& shown = plat::ui::ModalHistory();
+      const bool asked = std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                                     [](const plat::ui::ShownModal& m) {
+        return m.kind == plat::ui::ModalKind::MessageBox && m.text == "kept.qec already exists.\nDo you want to replace it?";
+      });
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(std::filesystem::file_size(kept) == 3, answer == plat::ui::kIdNo);
+      EXPECT_FALSE(std::filesystem::exists(folder + "/kept"));
+    }
   }
 }
 

@@ -108,21 +108,22 @@ TEST(ViewZoom, Operations) {
          EXPECT_EQ(v.GetAutoPanDirection(), 5);
          ExpectPointNear(v.ToWorld(centre), qePoint(before.x + 10 / v.GetScale(), before.y), 1e-9);
        }},
-      {"stroke pan moves the picture with the drag, capped at 200 pixels right and down only",
+      {"stroke pan moves the view towards the drag, capped at 200 pixels right and down only",
        [](qePCBView& v) {
-         // Dragged down and right: what lay at the drag's start comes
-         // 200 pixels down and right of it.
+         // Dragged far down and right: what lay 200 pixels down and right
+         // of the drag's start comes to the start (the picture goes up and
+         // left, against the drag).
          v.SetStrokeStart(qePoint(100, 100));
          v.SetAutoPanOrigin(qePoint(100, 100));
-         qePoint world = v.ToWorld(qePoint(100, 100));
+         qePoint world = v.ToWorld(qePoint(300, 300));
          v.StrokePanStep(qePoint(1100, 1100));
-         ExpectPointNear(v.ToWorld(qePoint(300, 300)), world, 1e-6);
+         ExpectPointNear(v.ToWorld(qePoint(100, 100)), world, 1e-6);
          // Dragged up and left by (900, 700): 30 % of it, uncapped.
          v.SetStrokeStart(qePoint(900, 700));
          v.SetAutoPanOrigin(qePoint(900, 700));
-         world = v.ToWorld(qePoint(900, 700));
+         world = v.ToWorld(qePoint(630, 490));
          v.StrokePanStep(qePoint(0, 0));
-         ExpectPointNear(v.ToWorld(qePoint(630, 490)), world, 1e-6);
+         ExpectPointNear(v.ToWorld(qePoint(900, 700)), world, 1e-6);
        }},
       {"next layer stops when every layer is excluded",
        [](qePCBView& v) {
