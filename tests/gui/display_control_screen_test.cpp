@@ -60,6 +60,14 @@ class DisplayControlScreen : public GuiTest {
     GuiTest::TearDown();
     std::filesystem::remove_all(tmp);
   }
+  // The ".qea" sample board opened in the frame; its view.
+  qePCBView* OpenSampleBoard() {
+    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    frame->WaitWhileLoading();
+    frame->JoinLoader();
+    if (frame->ChildFrames().size() != 1u) return nullptr;
+    return dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+  }
   // The frame's Display Preferences command; the dialog once on the screen.
   qeDisplayControlDlg* ShowDialog() {
     frame->ShowDisplayControl(0);
@@ -306,11 +314,7 @@ TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitc
 // afterwards. A stroke cut short by a foreign grab or by Esc leaves nothing
 // held and raises no wx assertion (the fixture fails the test on one).
 TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkOrCancel) {
-  frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-  frame->WaitWhileLoading();
-  frame->JoinLoader();
-  ASSERT_EQ(frame->ChildFrames().size(), 1u);
-  auto* view = dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
+  qePCBView* view = OpenSampleBoard();
   ASSERT_TRUE(view);
   ASSERT_EQ(frame->Settings().GetRightDragAction(qeEnvironmentINI::KIND_PCB), 1);
   ASSERT_NE(frame->Settings().GetMouseDragAction(qeEnvironmentINI::KIND_PCB), 1);

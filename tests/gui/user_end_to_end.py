@@ -760,12 +760,37 @@ def right_stroke(start, end, steps=10):
         xdo("mouseup", 3)
 
 
-def no_new_windows(p, before, what):
-    """A stroke opened nothing: in the old program wx's "An assertion
-    failed!" box came up when the dialog closed."""
-    fresh = {w: t for w, t in p.windows().items() if w not in before}
+def stroke_closes(p, before, wid, title, start, end, shot):
+    """A right-button stroke from start to end closes the dialog `wid` (new
+    since the windows `before`), and opens nothing: wx's "An assertion
+    failed!" box came up when a dialog closed with the mouse still held."""
+    right_stroke(start, end)
+    try:
+        wait_for("%s to close at the stroke" % title, lambda: wid not in p.windows(), 5)
+    finally:
+        p.shot(shot)
+    fresh = {w: t for w, t in p.windows().items() if w not in before and w != wid}
     if fresh:
-        raise StepFailed("%s opened a window: %s" % (what, fresh))
+        raise StepFailed("the stroke over %s opened a window: %s" % (title, fresh))
+
+
+def cursor_that(what, test, limit=5):
+    """Polls the X server's cursor until test(cursor) holds; that cursor."""
+    return wait_for(what, lambda: (lambda c: c if test(c) else None)(pointer_cursor()), limit)
+
+
+def over(x, y):
+    """The pointer brought to (x, y) and moved on it, as a hand does."""
+    xdo("mousemove", "--sync", x, y)
+    xdo("mousemove", "--sync", x + 3, y + 2)
+
+
+def select_arrow(p, x, y):
+    """Select chosen: the cursor it shows over the board at (x, y)."""
+    p.click(TAB["Home"])
+    p.click(HOME_SELECT)
+    over(x, y)
+    return settled_cursor()
 
 
 def step_hand_cursor(p, spot):
@@ -774,18 +799,12 @@ def step_hand_cursor(p, spot):
     spot and not the arrow that Select shows there); the press grabs (the
     closed hand), the release opens it again."""
     x, y = p.at(spot)
-    p.click(TAB["Home"])
-    p.click(HOME_SELECT)
-    xdo("mousemove", "--sync", x, y)
-    xdo("mousemove", "--sync", x + 3, y + 2)
-    arrow = settled_cursor()
+    arrow = select_arrow(p, x, y)
     p.click(HOME_HAND)
-    xdo("mousemove", "--sync", x, y)
-    xdo("mousemove", "--sync", x + 3, y + 2)
+    over(x, y)
     try:
-        opened = wait_for("the open hand over the board before any press",
-                          lambda: (lambda c: c if c[2:4] == HAND_HOT_SPOT and c != arrow else None)(pointer_cursor()),
-                          5)
+        opened = cursor_that("the open hand over the board before any press",
+                             lambda c: c[2:4] == HAND_HOT_SPOT and c != arrow)
     except StepFailed:
         c = pointer_cursor()
         raise StepFailed("over the board in Hand mode the cursor is %dx%d with its hot spot at %s%s" %
@@ -795,9 +814,8 @@ def step_hand_cursor(p, spot):
     try:
         for i in range(1, 6):
             xdo("mousemove", "--sync", x + 3 + 6 * i, y + 2)
-        grabbing = wait_for("the grabbing hand while the button is down",
-                            lambda: (lambda c: c if c != opened and c[2:4] == HAND_HOT_SPOT else None)(
-                                pointer_cursor()), 5)
+        grabbing = cursor_that("the grabbing hand while the button is down",
+                               lambda c: c != opened and c[2:4] == HAND_HOT_SPOT)
     finally:
         xdo("mouseup", 1)
     wait_for("the open hand again after the release", lambda: pointer_cursor() == opened, 5)
@@ -813,18 +831,12 @@ def step_snapshot_escape(p, spot):
     view = p.rect(VIEW)
     away = (view[0] + view[2] + 30, view[1] + view[3] // 2)  # over the pane: no hover mark in the view
     x, y = p.at(spot)
-    p.click(TAB["Home"])
-    p.click(HOME_SELECT)
-    xdo("mousemove", "--sync", x, y)
-    xdo("mousemove", "--sync", x + 3, y + 2)
-    arrow = settled_cursor()
+    arrow = select_arrow(p, x, y)
     xdo("mousemove", "--sync", *away)
     before = settled(view, every=SAMPLE)
     p.click(HOME_SNAPSHOT)
-    xdo("mousemove", "--sync", x, y)
-    xdo("mousemove", "--sync", x + 3, y + 2)
-    cross = wait_for("the snapshot's cross over the board",
-                     lambda: (lambda c: c if c != arrow else None)(pointer_cursor()), 5)
+    over(x, y)
+    cross = cursor_that("the snapshot's cross over the board", lambda c: c != arrow)
     xdo("mousedown", 1)
     released = False
     try:
@@ -833,7 +845,7 @@ def step_snapshot_escape(p, spot):
         p.shot("snapshot-drag")
         xdo("key", "Escape")
         try:
-            wait_for("Select's arrow after Esc, the button still down", lambda: pointer_cursor() == arrow, 5)
+            cursor_that("Select's arrow after Esc, the button still down", lambda c: c == arrow)
         except StepFailed:
             raise StepFailed("after Esc in the snapshot's drag the cursor is %s" %
                              ("still the cross" if pointer_cursor() == cross else "neither the cross nor the arrow"))
@@ -852,10 +864,8 @@ def step_snapshot_escape(p, spot):
         raise StepFailed("the release after Esc changed %.1f%% of the view (an area was selected)" %
                          (100 * differing(after, before)))
     p.click(HOME_HAND)
-    xdo("mousemove", "--sync", x, y)
-    xdo("mousemove", "--sync", x + 3, y + 2)
-    wait_for("Hand's own cursor, not the snapshot's cross",
-             lambda: (lambda c: c[2:4] == HAND_HOT_SPOT and c != cross)(pointer_cursor()), 5)
+    over(x, y)
+    cursor_that("Hand's own cursor, not the snapshot's cross", lambda c: c[2:4] == HAND_HOT_SPOT and c != cross)
     p.click(HOME_SELECT)
 
 
@@ -877,14 +887,7 @@ def step_stackup_stroke(p):
     xdo("mousemove", "--sync", box[0] + 8, box[1] + 8)
     xdo("click", 1)
     wait_for("GND's Enable box to clear", lambda: differing(grab(box), ticked) > 0.05, 5)
-    everything = dict(before)
-    everything[wid] = "Stack-up"
-    right_stroke((x + 150, y + h // 2), (x + 450, y + h // 2))
-    try:
-        wait_for("Stack-up to close at the stroke", lambda: wid not in p.windows(), 5)
-    finally:
-        p.shot("stack-up-stroke-6")
-    no_new_windows(p, everything, "the stroke over Stack-up")
+    stroke_closes(p, before, wid, "Stack-up", (x + 150, y + h // 2), (x + 450, y + h // 2), "stack-up-stroke-6")
     try:
         wait_for("the layer gallery to number the layers anew (OK, not Cancel)",
                  lambda: differing(grab(gallery), numbered) > 0.02, 5)
@@ -913,14 +916,8 @@ def step_display_stroke_cancel(p):
     wait_for("the view to turn grey", lambda: differing(grab(strip, SAMPLE), colour) > 0.005, 5)
     grey = settled(strip, every=SAMPLE)
     p.shot("display-preferences-grayscale")
-    everything = dict(before)
-    everything[wid] = "Display Preferences"
-    right_stroke((x + 480, y + 600), (x + 180, y + 600))
-    try:
-        wait_for("Display Preferences to close at the stroke", lambda: wid not in p.windows(), 5)
-    finally:
-        p.shot("display-preferences-stroke-7")
-    no_new_windows(p, everything, "the stroke over Display Preferences")
+    stroke_closes(p, before, wid, "Display Preferences", (x + 480, y + 600), (x + 180, y + 600),
+                  "display-preferences-stroke-7")
     try:
         wait_for("the view in colour again (Cancel)", lambda: differing(grab(strip, SAMPLE), colour) < 0.002, 5)
     except StepFailed:
@@ -940,14 +937,8 @@ def step_palette_stroke_cancel(p):
     (x, y, w, h), _ = window_info(wid)
     settled((x, y, w, h))
     p.shot("net-colour-palette")
-    everything = dict(before)
-    everything[wid] = "Nets Color & Visibility"
-    right_stroke((x + w - 20, y + h // 2), (x + 20, y + h // 2))
-    try:
-        wait_for("the palette to close at the stroke", lambda: wid not in p.windows(), 5)
-    finally:
-        p.shot("net-colour-palette-stroke-7")
-    no_new_windows(p, everything, "the stroke over the palette")
+    stroke_closes(p, before, wid, "Nets Color & Visibility", (x + w - 20, y + h // 2), (x + 20, y + h // 2),
+                  "net-colour-palette-stroke-7")
 
 
 def step_exit(p):
