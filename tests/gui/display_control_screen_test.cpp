@@ -314,6 +314,7 @@ TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitc
 // afterwards. A stroke cut short by a foreign grab or by Esc leaves nothing
 // held and raises no wx assertion (the fixture fails the test on one).
 TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkOrCancel) {
+  GtkWarnings gtk;
   qePCBView* view = OpenSampleBoard();
   ASSERT_TRUE(view);
   ASSERT_EQ(frame->Settings().GetRightDragAction(qeEnvironmentINI::KIND_PCB), 1);
@@ -418,6 +419,7 @@ TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkO
   sim.MouseUp(wxMOUSE_BTN_RIGHT);
   settle();
   EXPECT_FALSE(held());
+  EXPECT_TRUE(gtk.Lines().empty()) << gtk.Lines().front();
 }
 
 // "Grid Preferences..." opens the dialog on the Grid page, readable.
