@@ -547,6 +547,7 @@ void CMainFrame::EndToolMode() {
       break;
   }
   if (m_activeView) m_activeView->Invalidate();
+  if (qePCBView* view = GetActiveDesignView()) view->SetToolCursor();
 }
 
 void CMainFrame::BeginToolMode() {
@@ -554,7 +555,9 @@ void CMainFrame::BeginToolMode() {
     for (plat::ui::RibbonElement* e : m_ribbon->Elements(1262)) e->selected = -1;
   if (m_toolMode == TOOL_MEASURE) m_measure.Clear();
   if (m_toolMode == TOOL_DIMENSION) m_dimensionProc.Reset();
+  // The new tool's cursor shows at once, also while the pointer rests.
   if (m_activeView) m_activeView->Invalidate();
+  if (qePCBView* view = GetActiveDesignView()) view->SetToolCursor();
 }
 
 // ----------------------------------------------------------------- panes

@@ -306,7 +306,7 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                 in.x = e.GetX();
                 in.y = e.GetY();
                 in.modifiers = Modifiers(e);
-                ui::DeliverInput(h, in);
+                DeliverPointer(h, in, e);
               }));
   } else if (auto* list = dynamic_cast<ui::ListBox*>(w)) {
     bool multi = w->Prop("multi") == "1" || list->SelectedItems().size() > 1;
@@ -411,7 +411,7 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
                for (ui::TreeItem p = k->ParentOf(item); p; p = k->ParentOf(p)) ++depth;
                in.x = (depth + 1) * ui::TreeView::kIndent + 2;
                in.y = static_cast<int32_t>(at - rows.begin()) * k->RowHeight() + k->RowHeight() / 2;
-               ui::DeliverInput(h, in);
+               DeliverFromPointer(h, in);
              }));
     tc->Bind(wxEVT_DROP_FILES, guard([h](wxDropFilesEvent& e) {
                auto* k = dynamic_cast<ui::TreeView*>(ui::Widget::FromHandle(h));

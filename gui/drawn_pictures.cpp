@@ -1,9 +1,12 @@
 // Small pictures drawn here, pixel by pixel on a 16 x 16 grid: the icon
 // buttons' Save, Copy and properties pane, the arrow of a button that
-// opens a menu, and the find results' kinds. Drawn rather than taken from
-// the icon theme, whose symbolic icons come out as stray marks at this
-// size, and the same on every desktop.
+// opens a menu, the find results' kinds and the design view's cursors.
+// Drawn rather than taken from the icon theme, whose symbolic icons come
+// out as stray marks at this size, and the same on every desktop.
 #include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 #include "gui/presenter_internal.h"
 
@@ -161,7 +164,75 @@ Canvas PartPicture() {
   return c;
 }
 
+// --- The design view's cursors ------------------------------------------
+//
+// 32 x 32 like the platform's cursors. The hands (open 214, grabbing 215)
+// are drawn in the top-left 16 x 16 with their hot spot at (7, 5), on the
+// middle finger; the cross hairs (dark lines 245, light lines 255) are thin
+// lines across the whole cursor with an open centre at the hot spot.
+
+constexpr int kCursorSize = 32;
+
+struct Span {
+  int x1, x2, y1, y2;  // cells, both ends included
+};
+
+// A hand: the filled cells in white, every empty cell beside one (the gaps
+// between the fingers among them) in black.
+wxImage HandCursor(std::initializer_list<Span> spans) {
+  bool in[kGrid][kGrid] = {};
+  for (const Span& s : spans)
+    for (int y = s.y1; y <= s.y2; ++y)
+      for (int x = s.x1; x <= s.x2; ++x) in[y][x] = true;
+  wxImage image(kCursorSize, kCursorSize);
+  image.InitAlpha();
+  std::fill(image.GetAlpha(), image.GetAlpha() + kCursorSize * kCursorSize, 0);
+  auto filled = [&](int x, int y) { return x >= 0 && y >= 0 && x < kGrid && y < kGrid && in[y][x]; };
+  for (int y = 0; y < kGrid; ++y)
+    for (int x = 0; x < kGrid; ++x) {
+      const bool edge = !in[y][x] && (filled(x - 1, y) || filled(x + 1, y) || filled(x, y - 1) || filled(x, y + 1));
+      if (!in[y][x] && !edge) continue;
+      const unsigned char v = in[y][x] ? 0xFF : 0x00;
+      image.SetRGB(x, y, v, v, v);
+      image.SetAlpha(x, y, 0xFF);
+    }
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 7);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 5);
+  return image;
+}
+
+wxImage CrossCursor(unsigned char level) {
+  wxImage image(kCursorSize, kCursorSize);
+  image.InitAlpha();
+  std::fill(image.GetAlpha(), image.GetAlpha() + kCursorSize * kCursorSize, 0);
+  constexpr int kCentre = 15, kOpen = 4;
+  for (int i = 0; i < kCursorSize; ++i) {
+    if (std::abs(i - kCentre) <= kOpen) continue;
+    for (auto [x, y] : {std::pair{i, kCentre}, std::pair{kCentre, i}}) {
+      image.SetRGB(x, y, level, level, level);
+      image.SetAlpha(x, y, 0xFF);
+    }
+  }
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, kCentre);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, kCentre);
+  return image;
+}
+
 }  // namespace
+
+wxImage DrawnCursorImage(int32_t shape) {
+  switch (shape) {
+    case 214:  // the open hand: four fingers up, the thumb out to the left
+      return HandCursor({{4, 5, 2, 8}, {7, 8, 1, 8}, {10, 11, 2, 8}, {13, 14, 4, 9}, {4, 14, 8, 12}, {5, 13, 13, 13},
+                         {6, 12, 14, 14}, {1, 2, 6, 6}, {1, 3, 7, 7}, {2, 4, 8, 8}, {3, 4, 9, 9}});
+    case 215:  // the grabbing hand: the fingers curled to knuckles, the thumb in
+      return HandCursor({{4, 5, 6, 8}, {7, 8, 5, 8}, {10, 11, 5, 8}, {13, 14, 6, 9}, {4, 14, 8, 12}, {5, 13, 13, 13},
+                         {6, 12, 14, 14}, {2, 3, 8, 10}});
+    case 245: return CrossCursor(0x00);  // dark lines, for a light background
+    case 255: return CrossCursor(0xFF);  // light lines, for a dark background
+    default: return wxImage();
+  }
+}
 
 wxBitmap DrawnPicture(int32_t bitmapId, int size) {
   switch (bitmapId) {

@@ -817,6 +817,9 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     }
   }
   if (show && !win->IsShown()) n.mappedAt = {};
+  // A window that goes off the screen lets go of the mouse first (GTK
+  // would leave its grab on a window nobody sees).
+  if (!show) ReleaseCaptureIn(win);
   if (win->IsShown() != show) win->Show(show);
   m.placeTops = true;
   if (w->Prop("waitcursor") == "1")

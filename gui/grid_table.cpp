@@ -450,7 +450,7 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
     in.button = e.GetButton() == wxMOUSE_BTN_RIGHT ? ui::InputEvent::Button::Right : ui::InputEvent::Button::Left;
     if (e.ButtonDown() || e.ButtonDClick()) g->GetGridWindow()->SetFocus();
     if (in.button == ui::InputEvent::Button::Right) e.Skip();
-    ui::DeliverInput(h, in);
+    DeliverPointer(h, in, e);
   });
   for (const auto& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
     g->GetGridWindow()->Bind(t, mouse);
@@ -463,7 +463,7 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
                              in.x = e.GetX();
                              in.y = e.GetY() + k->HeaderHeight();
                              in.modifiers = Modifiers(e);
-                             ui::DeliverInput(h, in);
+                             DeliverPointer(h, in, e);
                            }));
   // A left click on a column title: the kit sorts when its grid sorts by
   // titles (wx's own sorting stays off).
@@ -483,7 +483,7 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
     in.kind = e.ButtonDown() ? ui::InputEvent::Kind::ButtonDown : ui::InputEvent::Kind::ButtonUp;
     in.button = ui::InputEvent::Button::Right;
     e.Skip();
-    ui::DeliverInput(h, in);
+    DeliverPointer(h, in, e);
   });
   for (const auto& t : {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) g->GetGridColLabelWindow()->Bind(t, header);
   auto key = guard([h, g](wxKeyEvent& e) {

@@ -23,7 +23,7 @@ class HotSpotPanel : public wxPanel {
       in.button = ui::InputEvent::Button::Left;
       in.x = e.GetX();
       in.y = e.GetY();
-      ui::DeliverInput(handle_, in);
+      DeliverPointer(handle_, in, e);
     });
   }
 

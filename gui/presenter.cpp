@@ -99,6 +99,32 @@ void TakeMonitorsFromDisplay() {
 
 }  // namespace
 
+// The pointer event the presenter offered to a dialog's pre-translation
+// last (null: the current event was not): a control's own handler of the
+// same event then skips the chain (DeliverPointer). Every pointer event
+// passes the filter before any handler, which sets or clears it.
+const wxEvent*& OfferedPointerEvent() {
+  static const wxEvent* offered = nullptr;
+  return offered;
+}
+
+bool DeliverPointer(WindowHandle window, const ui::InputEvent& in, const wxEvent& event) {
+  return OfferedPointerEvent() == &event ? ui::DispatchInput(window, in) : ui::DeliverInput(window, in);
+}
+
+bool DeliverFromPointer(WindowHandle window, const ui::InputEvent& in) {
+  return OfferedPointerEvent() != nullptr ? ui::DispatchInput(window, in) : ui::DeliverInput(window, in);
+}
+
+class WxPresenter::PointerFilter : public wxEventFilter {
+ public:
+  explicit PointerFilter(WxPresenter& presenter) : presenter_(presenter) {}
+  int FilterEvent(wxEvent& e) override { return presenter_.OnWxPointer(e); }
+
+ private:
+  WxPresenter& presenter_;
+};
+
 // Sees every window that takes wx's focus (the event does not climb to the
 // parents, so a grid's cell window or a list's inner window would escape a
 // handler bound on the kit control's own window).
@@ -116,11 +142,15 @@ class WxPresenter::FocusFilter : public wxEventFilter {
   WxPresenter& presenter_;
 };
 
-WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()), focusFilter_(std::make_unique<FocusFilter>(*this)) {
+WxPresenter::WxPresenter()
+    : impl_(std::make_unique<Impl>()),
+      focusFilter_(std::make_unique<FocusFilter>(*this)),
+      pointerFilter_(std::make_unique<PointerFilter>(*this)) {
   plat::SetUiThread();
   TakeMonitorsFromDisplay();
   if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
   wxEvtHandler::AddFilter(focusFilter_.get());
+  wxEvtHandler::AddFilter(pointerFilter_.get());
   wxTheApp->Bind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
   impl_->timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (nested_ == 0) Turn();
@@ -131,6 +161,13 @@ WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()), focusFilter_(std::
 
 WxPresenter::~WxPresenter() {
   if (ui::GetPresenter() == this) ui::SetPresenter(nullptr);
+  wxEvtHandler::RemoveFilter(pointerFilter_.get());
+  OfferedPointerEvent() = nullptr;
+  if (wxWindow* held = impl_->captured) {
+    impl_->captured = nullptr;
+    held->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &WxPresenter::OnCaptureLost, this);
+    if (wxWindow::GetCapture() == held) held->ReleaseMouse();
+  }
   wxEvtHandler::RemoveFilter(focusFilter_.get());
   if (--PressPointUsers() == 0) wxEvtHandler::RemoveFilter(&PressPoints());
   wxTheApp->Unbind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
@@ -184,6 +221,7 @@ void WxPresenter::OnChange(const ui::ModelChange& c) {
   m.nodes.erase(it);
   n.modal.reset();
   if (!n.win) return;
+  ReleaseCaptureIn(n.win);
   if (n.aui) {
     n.aui->UnInit();
     delete n.aui;
@@ -412,13 +450,7 @@ void WxPresenter::Sync() {
     m.placeTops = waiting;
   }
   ApplyFocus();
-  // The view that holds the kit's capture holds the pointer.
-  if (ui::Widget* cap = ui::Widget::Captured()) {
-    wxWindow* win = WindowOf(cap->Handle());
-    if (win && wxWindow::GetCapture() != win && !wxWindow::GetCapture() && win->IsShownOnScreen()) win->CaptureMouse();
-  } else if (wxWindow* held = wxWindow::GetCapture()) {
-    if (dynamic_cast<ViewPanel*>(held)) held->ReleaseMouse();
-  }
+  MirrorCapture();
   if (m.handlers == 0 && nested_ == 0) {
     // A window's destroy event takes it out of the set, so children that go
     // with a parent are never deleted twice.
@@ -429,6 +461,122 @@ void WxPresenter::Sync() {
     }
   }
   m.inSync = false;
+}
+
+// --- The pointer and the mouse capture -------------------------------------
+
+int WxPresenter::OnWxPointer(wxEvent& e) {
+  const wxEventType t = e.GetEventType();
+  ui::InputEvent in;
+  if (t == wxEVT_MOTION) {
+    in.kind = ui::InputEvent::Kind::MouseMove;
+  } else if (t == wxEVT_LEFT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_RIGHT_DOWN) {
+    in.kind = ui::InputEvent::Kind::ButtonDown;
+  } else if (t == wxEVT_LEFT_UP || t == wxEVT_MIDDLE_UP || t == wxEVT_RIGHT_UP) {
+    in.kind = ui::InputEvent::Kind::ButtonUp;
+  } else if (t == wxEVT_LEFT_DCLICK || t == wxEVT_MIDDLE_DCLICK || t == wxEVT_RIGHT_DCLICK) {
+    in.kind = ui::InputEvent::Kind::DoubleClick;
+  } else {
+    return wxEventFilter::Event_Skip;
+  }
+  OfferedPointerEvent() = nullptr;
+  Impl& m = *impl_;
+  wxObject* object = e.GetEventObject();
+  if (!life_ || object == nullptr || !object->IsKindOf(wxCLASSINFO(wxWindow))) return wxEventFilter::Event_Skip;
+  auto* win = static_cast<wxWindow*>(object);
+  // Only the kit's own dialogs: the main window's views and panes hand
+  // their input to the kit themselves, and wx's popups are none of the
+  // kit's.
+  wxWindow* top = wxGetTopLevelParent(win);
+  WindowHandle dialog = 0;
+  for (const auto& [h, n] : m.nodes)
+    if (n.topLevel && n.win == top) {
+      if (n.cls != "MainFrame") dialog = h;
+      break;
+    }
+  if (dialog == 0 || ui::Widget::FromHandle(dialog) == nullptr) return wxEventFilter::Event_Skip;
+  auto& mouse = static_cast<wxMouseEvent&>(e);
+  if (t == wxEVT_LEFT_DOWN || t == wxEVT_LEFT_UP || t == wxEVT_LEFT_DCLICK)
+    in.button = ui::InputEvent::Button::Left;
+  else if (t == wxEVT_RIGHT_DOWN || t == wxEVT_RIGHT_UP || t == wxEVT_RIGHT_DCLICK)
+    in.button = ui::InputEvent::Button::Right;
+  else if (in.kind != ui::InputEvent::Kind::MouseMove)
+    in.button = ui::InputEvent::Button::Middle;
+  in.modifiers = Modifiers(mouse);
+  // One place for every event of the gesture: the client area of the
+  // window the event goes to (the one holding the mouse, else the dialog),
+  // wherever inside the dialog the pointer is.
+  ui::Widget* held = ui::Widget::Captured();
+  wxWindow* frame = WindowOf(held != nullptr ? held->Handle() : dialog);
+  wxPoint at = win->ClientToScreen(mouse.GetPosition());
+  if (frame != nullptr) at = frame->ScreenToClient(at);
+  in.x = at.x;
+  in.y = at.y;
+  HandlerScope scope(m.handlers);
+  m.inputSeen = true;
+  const bool used = ui::PreTranslateInput(dialog, in);
+  OfferedPointerEvent() = &e;
+  const bool began = held == nullptr && ui::Widget::Captured() != nullptr;
+  MirrorCapture();
+  if (used) return wxEventFilter::Event_Processed;
+  if (began && in.kind == ui::InputEvent::Kind::ButtonDown) {
+    // The press began a gesture of the dialog's. The window under the
+    // pointer still hears it through its own handlers (a grid's right
+    // press makes its row current), but a native control must not start
+    // a gesture of its own on it: GTK's text field opens its menu on a
+    // right press and takes the pointer away from the stroke.
+    win->ProcessWindowEventLocally(e);
+    return wxEventFilter::Event_Processed;
+  }
+  return wxEventFilter::Event_Skip;
+}
+
+void WxPresenter::MirrorCapture() {
+  Impl& m = *impl_;
+  ui::Widget* cap = ui::Widget::Captured();
+  wxWindow* want = cap != nullptr ? WindowOf(cap->Handle()) : nullptr;
+  if (want != nullptr && !want->IsShownOnScreen()) want = nullptr;
+  // Ours as wanted (another window may hold wx's for a moment above ours
+  // on wx's stack of captures: ours comes back when it lets go).
+  if (want == m.captured) return;
+  if (wxWindow* held = m.captured) {
+    m.captured = nullptr;
+    held->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &WxPresenter::OnCaptureLost, this);
+    if (wxWindow::GetCapture() == held) held->ReleaseMouse();
+  }
+  // wx keeps captures on a stack: one is taken only while nobody holds it.
+  if (want != nullptr && wxWindow::GetCapture() == nullptr) {
+    want->Bind(wxEVT_MOUSE_CAPTURE_LOST, &WxPresenter::OnCaptureLost, this);
+    want->CaptureMouse();
+    m.captured = want;
+  }
+}
+
+void WxPresenter::ReleaseCaptureIn(wxWindow* window) {
+  Impl& m = *impl_;
+  wxWindow* held = m.captured;
+  if (held == nullptr || window == nullptr || (held != window && !window->IsDescendant(held))) return;
+  m.captured = nullptr;
+  held->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &WxPresenter::OnCaptureLost, this);
+  if (wxWindow::GetCapture() == held) held->ReleaseMouse();
+}
+
+void WxPresenter::OnCaptureLost(wxMouseCaptureLostEvent& e) {
+  Impl& m = *impl_;
+  if (wxWindow* held = m.captured; held != nullptr && held == e.GetEventObject()) {
+    m.captured = nullptr;
+    held->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &WxPresenter::OnCaptureLost, this);
+  }
+  ui::Widget* holder = ui::Widget::Captured();
+  if (holder == nullptr) return;
+  // Someone else took the pointer (a menu, another program's grab): the
+  // release of the press will not come, so the holder ends its gesture.
+  ui::Widget::ReleaseCapture();
+  HandlerScope scope(m.handlers);
+  m.inputSeen = true;
+  ui::InputEvent in;
+  in.kind = ui::InputEvent::Kind::CaptureLost;
+  ui::DeliverInput(holder->Handle(), in);
 }
 
 // A dialog that has never shown gets no wx windows: the program makes many
@@ -607,7 +755,9 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
   } else if (c == "MDIChild") {
     ApplyMdiChild(w, n);
   } else if (c == "View") {
+    if (!visible) ReleaseCaptureIn(win);
     if (!n.placed && win->IsShown() != visible) win->Show(visible);
+    if (auto* panel = dynamic_cast<ViewPanel*>(win)) ApplyViewCursor(*w, *panel);
     // An underlay stays below its siblings once GTK has realised them all.
     if (w->Prop("underlay") == "1") win->Lower();
   } else {

@@ -43,6 +43,8 @@ class wxPoint;
 class wxSize;
 class wxImage;
 class wxIdleEvent;
+class wxEvent;
+class wxMouseCaptureLostEvent;
 class wxTreeCtrl;
 class wxPropertyGrid;
 
@@ -194,6 +196,18 @@ class WxPresenter : public plat::ui::Presenter {
   void ApplyFocus();
   void OnWxFocus(wxWindow* window);
   class FocusFilter;
+  // The pointer of a dialog: every press, release and move on any of its
+  // windows is offered to the dialog's pre-translation first, in the
+  // dialog's client coordinates (an event filter's answer, wxEventFilter's
+  // Event_* numbers).
+  class PointerFilter;
+  int OnWxPointer(wxEvent& event);
+  // The kit's mouse capture as wx's: the captured kit window's wx window
+  // holds the mouse until the kit lets go (then it is released) or wx takes
+  // it away (then the kit's holder hears CaptureLost).
+  void MirrorCapture();
+  void ReleaseCaptureIn(wxWindow* window);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
   bool RunNativeModal();
   template <class Fn>
   auto Guard(Fn fn);
@@ -230,6 +244,7 @@ class WxPresenter : public plat::ui::Presenter {
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<FocusFilter> focusFilter_;
+  std::unique_ptr<PointerFilter> pointerFilter_;
   // Handlers of wx windows that outlive the presenter (deleted later by wx)
   // see it gone through this.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);

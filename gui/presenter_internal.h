@@ -167,11 +167,27 @@ class ViewPanel : public wxPanel {
   UprightPicture picture;
   int64_t paints = 0;
   wxSize sentSize;  // the client size the view was last told
-  int cursorShown = -1;  // the wx stock cursor last set (-1: none yet)
+  int32_t cursorShown = -1;  // the kit cursor shape last set (-1: none yet)
+  int32_t kitCursorSeen = -1;  // the view's own shape at the last sync
 };
 
-// The wx cursor of a kit cursor shape (the arrow for any shape it does not know).
-wxStockCursor KitCursor(int32_t shape);
+// The wx cursor of a kit cursor shape: the view's hands and cross hairs
+// drawn (drawn_pictures.cpp), the standard shapes wx's own, the arrow for
+// any shape it does not know.
+wxCursor KitCursor(int32_t shape);
+wxImage DrawnCursorImage(int32_t shape);
+// A view's panel shows the shape the view set for itself as soon as it
+// sets it (a tool chosen, a drag cancelled), not only at the next move.
+void ApplyViewCursor(ui::Widget& view, ViewPanel& panel);
+
+// Hands a pointer event that a control's own handler turned into kit input
+// to its kit window: through the whole pre-translate chain, unless the
+// presenter offered this very event to its dialog's chain already (see
+// WxPresenter::OnWxPointer); then to the window alone.
+bool DeliverPointer(WindowHandle window, const ui::InputEvent& in, const wxEvent& event);
+// The same for kit input a control makes of the pointer event it is
+// handling (a tree's right click made of the press).
+bool DeliverFromPointer(WindowHandle window, const ui::InputEvent& in);
 
 struct WxPresenter::Node {
   std::string cls;
@@ -240,6 +256,9 @@ struct WxPresenter::Impl {
   // The kit's focused window that wx's focus was last moved to or came
   // from (0: none yet).
   WindowHandle focusShown = 0;
+  // The wx window that holds the mouse for the kit's captured window (null:
+  // none); see MirrorCapture.
+  wxWindow* captured = nullptr;
 };
 struct HandlerScope {
   explicit HandlerScope(int32_t& depth) : d(depth) { ++d; }

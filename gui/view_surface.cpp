@@ -2,23 +2,25 @@
 #include "gui/presenter_internal.h"
 
 #include <cstring>
+#include <map>
 
 namespace qeLibrary::gui {
 
-wxStockCursor KitCursor(int32_t shape) {
+wxCursor KitCursor(int32_t shape) {
+  // Drawn once each and kept: GTK makes a new cursor object at every set.
+  // Never freed: a cursor must not outlive the display at the program's end.
+  static auto* drawn = new std::map<int32_t, wxCursor>;
+  if (auto it = drawn->find(shape); it != drawn->end()) return it->second;
+  if (wxImage image = DrawnCursorImage(shape); image.IsOk()) return (*drawn)[shape] = wxCursor(image);
   switch (shape) {
-    case ui::kCursorIBeam: return wxCURSOR_IBEAM;
-    case ui::kCursorWait: return wxCURSOR_WAIT;
-    case ui::kCursorCross: return wxCURSOR_CROSS;
-    case ui::kCursorHand: return wxCURSOR_HAND;
-    // The view's own shapes: zooming, panning and its two cross hairs.
+    case ui::kCursorIBeam: return wxCursor(wxCURSOR_IBEAM);
+    case ui::kCursorWait: return wxCursor(wxCURSOR_WAIT);
+    case ui::kCursorCross: return wxCursor(wxCURSOR_CROSS);
+    case ui::kCursorHand: return wxCursor(wxCURSOR_HAND);
+    // The view's zoom marks.
     case 233:
-    case 234: return wxCURSOR_MAGNIFIER;
-    case 214:
-    case 215: return wxCURSOR_HAND;
-    case 245:
-    case 255: return wxCURSOR_CROSS;
-    default: return wxCURSOR_ARROW;
+    case 234: return wxCursor(wxCURSOR_MAGNIFIER);
+    default: return wxCursor(wxCURSOR_ARROW);
   }
 }
 
@@ -26,14 +28,20 @@ namespace {
 
 void ShowKitCursor(ViewPanel& panel, int32_t shape) {
   if (shape == 0) return;
-  const wxStockCursor want = KitCursor(shape);
   // Set only on a change: GTK makes a new cursor object at every set.
-  if (panel.cursorShown == static_cast<int>(want)) return;
-  panel.cursorShown = static_cast<int>(want);
-  panel.SetCursor(wxCursor(want));
+  if (panel.cursorShown == shape) return;
+  panel.cursorShown = shape;
+  panel.SetCursor(KitCursor(shape));
 }
 
 }  // namespace
+
+void ApplyViewCursor(ui::Widget& view, ViewPanel& panel) {
+  const int32_t own = view.CursorShape();
+  if (own == panel.kitCursorSeen) return;
+  panel.kitCursorSeen = own;
+  ShowKitCursor(panel, own);
+}
 
 bool PaintPicture(cairo_t* cr, const ui::Bitmap& picture) {
   const int stride = picture.width * 4;
@@ -244,7 +252,7 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
                                                         : ui::InputEvent::Button::Left;
     }
     if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN) e.Skip();  // focus follows the click
-    ui::DeliverInput(h, in);
+    DeliverPointer(h, in, e);
     // The kit decided the cursor for this place (the frame's rules first).
     if (t == wxEVT_MOTION)
       if (ui::Widget* k = ui::Widget::FromHandle(h)) ShowKitCursor(*v, std::atoi(k->Prop("pointer").c_str()));
@@ -278,7 +286,6 @@ void WxPresenter::BuildView(ui::Widget* w, Node& n, Node* pn) {
             in.kind = ui::InputEvent::Kind::FocusOut;
             ui::DeliverInput(h, in);
           }));
-  v->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) { ui::Widget::ReleaseCapture(); });
   auto it = m.pending.find(h);
   if (it != m.pending.end()) {
     v->picture.Set(it->second, v->GTKGetDrawingWindow());

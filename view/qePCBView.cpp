@@ -296,6 +296,13 @@ intptr_t qePCBView::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpara
     OnTimer(static_cast<uint32_t>(wparam));
     return 0;
   }
+  if (message == plat::ui::kMsgSetCursor) {
+    // The pointer over the view shows the tool's cursor from the first
+    // move on, not only once a button went down. The zoom-area band picks
+    // its zoom marks itself as it is drawn.
+    if (GetToolMode() != 11) SetToolCursor();
+    return 1;
+  }
   return plat::ui::View::OnMessage(message, wparam, lparam);
 }
 

@@ -570,6 +570,9 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   int32_t m_toolCursor = 0;
   // The buttons held now (the kit's moves do not say).
   uint32_t m_heldButtons = 0;
+  // Buttons whose drag was abandoned (Esc, a lost capture): their release,
+  // still to come, does nothing.
+  uint32_t m_abandonedButtons = 0;
   // The modifiers of the last input event.
   uint32_t m_heldModifiers = 0;
 
@@ -582,6 +585,11 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void XBeginMoveFromHover(bool ctrl);
   void XReleaseClick(const qePoint& clamped, const qePoint& raw);
   void XReleaseArea();
+  // Ends the drag in progress without its action (Esc, or the mouse taken
+  // away): a stroke's trail leaves the picture, a stroke-pan stops, a left
+  // drag's band goes, and the capture goes back. The releases still to
+  // come do nothing.
+  void XAbandonDrag();
   // The shape tools (tool modes 12 and 13): the press starts the stroke,
   // moves drag it and the release finishes it; the hover over a grip of
   // the selected comment shape enters mode 13. The release answers whether

@@ -100,15 +100,24 @@ bool qePCBView::OnInput(const InputEvent& event) {
     case InputEvent::Kind::Wheel:
       OnMouseWheel(event.modifiers, event.wheelDelta, point);
       return true;
+    case InputEvent::Kind::CaptureLost:
+      XAbandonDrag();
+      return true;
     case InputEvent::Kind::ButtonDown:
       // The kit's moves carry no button state: the view keeps it.
       m_heldButtons |= bit;
+      m_abandonedButtons &= ~bit;
       if (bit == kHeldLeft) OnLButtonDown(event.modifiers, point);
       if (bit == kHeldRight) OnRButtonDown(event.modifiers, point);
       if (bit == kHeldMiddle) OnMButtonDown(event.modifiers, point);
       return true;
     case InputEvent::Kind::ButtonUp:
       m_heldButtons &= ~bit;
+      if ((m_abandonedButtons & bit) != 0) {
+        m_abandonedButtons &= ~bit;
+        if (m_heldButtons == 0) ReleaseCapture();
+        return true;
+      }
       if (bit == kHeldLeft) OnLButtonUp(event.modifiers, point);
       if (bit == kHeldRight) OnRButtonUp(event.modifiers, point);
       if (bit == kHeldMiddle) OnMButtonUp(event.modifiers, point);
@@ -443,6 +452,8 @@ void qePCBView::OnLButtonUp(uint32_t modifiers, const qePoint& point) {
     m_rubberBand = qeRect(0, 0, 0, 0);
     Invalidate();
   }
+  // The hand opens again as the button comes up.
+  SetToolCursor();
 }
 
 // ------------------------------------------------------------------ moves
@@ -578,6 +589,32 @@ void qePCBView::OnMouseMove(uint32_t buttons, const qePoint& point) {
 }
 
 // ------------------------------------------------------------------ strokes
+
+void qePCBView::XAbandonDrag() {
+  bool ended = false;
+  if (m_dragState == 1 || m_dragState == 2) {
+    m_dragState = 0;
+    m_stroke.Clear();
+    ended = true;
+  }
+  if (m_frame != nullptr && m_frame->IsStrokePan()) {
+    plat::KillTimer(Handle(), kTimerStrokePan);
+    m_frame->SetStrokePan(false);
+  }
+  m_abandonedButtons |= m_heldButtons & (kHeldRight | kHeldMiddle);
+  // The left release finds m_leftDown clear and only frees the mouse: a
+  // snapshot cut short by Esc must not select the band's area instead.
+  if ((m_heldButtons & kHeldLeft) != 0 || m_leftDown != 0) {
+    m_leftDown = 0;
+    if (GetToolMode() != kToolZoomArea) m_rubberBand = qeRect(0, 0, 0, 0);
+    ended = true;
+  }
+  m_heldButtons = 0;
+  if (plat::ui::Widget::Captured() == this) ReleaseCapture();
+  // The trail and the band were drawn into the window: a paint takes them off.
+  if (ended) Invalidate();
+  SetToolCursor();
+}
 
 void qePCBView::RunStrokeAction() {
   const int32_t id = m_stroke.GetResult();
@@ -739,6 +776,7 @@ void qePCBView::OnKeyDown(int32_t key, uint32_t modifiers) {
       if (tool == kToolDimension && dimension != nullptr) dimension->ToggleOrientation();
       break;
     case plat::ui::kKeyEscape:
+      XAbandonDrag();
       frame.OnCancelCommand();
       break;
     case plat::ui::kKeySpace:

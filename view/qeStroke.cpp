@@ -155,7 +155,18 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
     if (gone || closed) {
       ReleaseDialogCapture();
       Clear();
+      m_abandoned = true;
     }
+  }
+  // A stroke ends without a result when the dialog loses the mouse to
+  // someone else or Esc is pressed in the middle of it: the capture goes
+  // back at once, and the next press starts afresh.
+  const bool escape = event.kind == Event::Kind::KeyDown && event.key == plat::ui::kKeyEscape;
+  if (event.kind == Event::Kind::CaptureLost || (escape && m_captureWindow != nullptr)) {
+    m_abandoned = m_abandoned || m_captureWindow != nullptr;
+    ReleaseDialogCapture();
+    Clear();
+    return -1;
   }
   const int kind = GetDocumentKind();
   Event::Button button = Event::Button::None;
@@ -174,10 +185,16 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
     }
     Clear();
     AddPoint(point);
+    m_abandoned = false;
     return -1;
   }
   if (event.kind == Event::Kind::ButtonUp && event.button == button) {
     ReleaseDialogCapture();
+    if (m_abandoned) {
+      m_abandoned = false;
+      Clear();
+      return 0;
+    }
     return Recognize();
   }
   if (event.kind == Event::Kind::MouseMove) {
@@ -192,6 +209,12 @@ bool qeStroke::RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEven
                              const std::function<void()>& cancel) {
   if (keys && event.kind == plat::ui::InputEvent::Kind::KeyDown &&
       (event.key == plat::ui::kKeyReturn || event.key == plat::ui::kKeyEscape)) {
+    // Esc or Enter in the middle of a stroke ends the stroke first.
+    if (m_captureWindow != nullptr) {
+      m_abandoned = true;
+      ReleaseDialogCapture();
+      Clear();
+    }
     (event.key == plat::ui::kKeyReturn ? ok : cancel)();
     return true;
   }

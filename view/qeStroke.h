@@ -60,7 +60,8 @@ class qeStroke {
   // the dialog, moves add points, its release answers the stroke id. -1
   // for everything else, and always when neither button strokes. A stroke
   // whose dialog was closed or hidden meanwhile gives its capture back at
-  // the next event (and when the recogniser goes).
+  // the next event (and when the recogniser goes); one whose dialog lost
+  // the mouse (CaptureLost) or saw Esc ends there without a result.
   int32_t TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
                              const qeEnvironmentINI& settings);
   // The same operation under the name the message box uses.
@@ -100,6 +101,9 @@ class qeStroke {
   int32_t m_result = 0;
   // The dialog window this recogniser holds the mouse capture for.
   plat::ui::Widget* m_captureWindow = nullptr;
+  // A dialog's stroke ended by Esc or a lost capture: the release of its
+  // button that still comes gives no stroke.
+  bool m_abandoned = false;
 };
 
 }  // namespace qeLibrary

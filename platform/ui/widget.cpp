@@ -168,6 +168,12 @@ void Widget::SetText(const std::string& text) {
 void Widget::Enable(bool on) { SetProp("enabled", on ? "1" : "0"); }
 
 void Widget::Show(bool on) {
+  if (!on)
+    for (Widget* w = Kit().capture; w != nullptr; w = w->parent_)
+      if (w == this) {
+        Kit().capture = nullptr;
+        break;
+      }
   SetProp("visible", on ? "1" : "0");
   if (handle_) ShowWindow(handle_, on ? ShowMode::Show : ShowMode::Hide);
 }
@@ -212,6 +218,14 @@ int32_t Widget::FlashCount() const { return std::atoi(Prop("flash").c_str()); }
 int32_t UpdatePointerCursor(WindowHandle window, uint32_t mouseMessage) {
   Widget* over = Widget::FromHandle(window);
   if (!over) return 0;
+  // While a window holds the mouse nobody is asked: the shape is the one
+  // the holder set for its drag (a grabbing hand, a zoom mark), as the
+  // platform sends no cursor question to a captured window.
+  if (Widget* held = Widget::Captured()) {
+    const int32_t shape = held->CursorShape() != 0 ? held->CursorShape() : kCursorArrow;
+    over->SetProp("pointer", IntText(shape));
+    return shape;
+  }
   std::vector<Widget*> chain;
   for (Widget* w = over; w; w = w->Parent()) chain.insert(chain.begin(), w);
   int32_t shape = 0;
@@ -352,20 +366,35 @@ std::vector<Widget*> Widget::All() {
 
 namespace {
 
-bool DeliverToChain(WindowHandle window, const InputEvent& event, WindowHandle& reached) {
+// Mouse input goes to the captured widget while there is one; the target is
+// chosen before anyone sees the event, as the platform chooses a message's
+// window when it makes the message (a press that starts a capture still
+// reaches the window it was made for).
+Widget* InputTarget(WindowHandle window, const InputEvent& event) {
   Widget* target = Widget::FromHandle(window);
-  if (!target) return false;
-  bool mouse = event.kind <= InputEvent::Kind::Wheel;
-  if (mouse && Widget::Captured()) target = Widget::Captured();
+  if (target && event.kind <= InputEvent::Kind::Wheel && Widget::Captured()) target = Widget::Captured();
+  return target;
+}
+
+// The application's filters, then the window and each of its ancestors.
+bool PreTranslateChain(Widget* target, const InputEvent& event) {
   // Copy: a filter may remove filters.
   auto filters = Kit().filters;
-  WindowHandle h = target->Handle();
-  reached = h;
+  const WindowHandle h = target->Handle();
   for (auto& [token, f] : filters)
     if (f(*target, event)) return true;
   if (!Widget::FromHandle(h)) return false;
   for (Widget* w = target; w; w = w->Parent())
     if (w->PreTranslate(event)) return true;
+  return false;
+}
+
+bool DeliverToChain(WindowHandle window, const InputEvent& event, WindowHandle& reached) {
+  Widget* target = InputTarget(window, event);
+  if (!target) return false;
+  WindowHandle h = target->Handle();
+  reached = h;
+  if (PreTranslateChain(target, event)) return true;
   if (!Widget::FromHandle(h)) return false;
   return SendWindowMessage(h, kMsgKitInput, 0, reinterpret_cast<intptr_t>(&event)) != 0;
 }
@@ -378,6 +407,18 @@ bool DeliverInput(WindowHandle window, const InputEvent& event) {
   // After the move was handled, so that a shape the window set for the new
   // place shows at once; the ancestors' rules still come first.
   if (event.kind == InputEvent::Kind::MouseMove && reached) UpdatePointerCursor(reached);
+  return used;
+}
+
+bool PreTranslateInput(WindowHandle window, const InputEvent& event) {
+  Widget* target = InputTarget(window, event);
+  return target != nullptr && PreTranslateChain(target, event);
+}
+
+bool DispatchInput(WindowHandle window, const InputEvent& event) {
+  if (!Widget::FromHandle(window)) return false;
+  const bool used = SendWindowMessage(window, kMsgKitInput, 0, reinterpret_cast<intptr_t>(&event)) != 0;
+  if (event.kind == InputEvent::Kind::MouseMove && Widget::FromHandle(window)) UpdatePointerCursor(window);
   return used;
 }
 

@@ -77,8 +77,11 @@ constexpr int32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape
 constexpr uint32_t kModShift = 1, kModControl = 2, kModAlt = 4;
 
 struct InputEvent {
+  // CaptureLost: the window that held the mouse lost it to someone else
+  // (another program's grab, a menu); the press it waited for the release
+  // of will not come back.
   enum class Kind { MouseMove, ButtonDown, ButtonUp, DoubleClick, Wheel, KeyDown, KeyUp, Char, FocusIn, FocusOut,
-                    VScroll, HScroll };
+                    VScroll, HScroll, CaptureLost };
   enum class Button { None, Left, Right, Middle };
   Kind kind = Kind::MouseMove;
   Button button = Button::None;
@@ -202,7 +205,9 @@ class Widget {
   void FlashCaption();
   int32_t FlashCount() const;
 
-  // Focus and mouse capture (one widget each).
+  // Focus and mouse capture (one widget each). A window that hides, or
+  // whose window goes, lets go of the mouse if it or a window inside it
+  // held it: a closed dialog must not keep every later press to itself.
   void SetFocus();
   bool HasFocus() const;
   static Widget* Focused();
@@ -292,6 +297,15 @@ class Widget {
 // to the window; mouse events go to the captured widget while there is
 // one. True when used; false also when the window no longer exists.
 bool DeliverInput(WindowHandle window, const InputEvent& event);
+
+// DeliverInput in two halves, for a screen whose own controls take the
+// pointer before the kit hears of it (a dialog's buttons and lists): the
+// screen offers every pointer event to the pre-translate chain of the
+// window it belongs to (the captured widget's chain while there is one),
+// and a control's own handler then hands the same event to its kit window
+// only, without the chain a second time. True when used.
+bool PreTranslateInput(WindowHandle window, const InputEvent& event);
+bool DispatchInput(WindowHandle window, const InputEvent& event);
 
 // Standard cursor shapes (the platform's numbering); a window that set no
 // shape of its own shows the arrow.

@@ -527,7 +527,17 @@ TEST_F(RibbonCommandsTest, ToolButtonsToggleTheirModes) {
   frame_->SetToolMode(CMainFrame::TOOL_SELECT);
   view->SetCursorShape(233);  // the view's own shape (zooming) shows again
   plat::ui::UpdatePointerCursor(view->Handle());
+  EXPECT_EQ(view->Prop("pointer"), plat::ui::IntText(QE_CURSOR_ARROW)) << "the view answers with its tool's cursor";
+  view->SetCapture();  // while a drag holds the mouse, the shape it set
+  view->SetCursorShape(233);
+  plat::ui::UpdatePointerCursor(view->Handle());
   EXPECT_EQ(view->Prop("pointer"), "233");
+  plat::ui::Widget::ReleaseCapture();
+  // A tool chosen shows its cursor at once, the pointer resting.
+  frame_->RunFrameCommand(1248);
+  EXPECT_EQ(view->CursorShape(), 214);
+  frame_->OnCancelCommand();
+  EXPECT_EQ(view->CursorShape(), QE_CURSOR_ARROW) << "and the select tool's again when it ends";
   frame_->SetTrackedCursor(true, QE_CURSOR_ARROW);
   plat::ui::UpdatePointerCursor(view->Handle());
   EXPECT_EQ(view->Prop("pointer"), plat::ui::IntText(QE_CURSOR_ARROW));

@@ -19,6 +19,7 @@
 #include "app/qeFrameShell.h"
 #include "expect_readable.h"
 #include "gui_fixture.h"
+#include "foundation/qeEnvironmentINI.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeBCGPControls.h"
 #include "ui/qeDisplayControlDlg.h"
@@ -28,6 +29,7 @@ namespace qeLibrary::gui {
 namespace {
 
 using V = qeDisplayControlVisibilityDlg;
+namespace ui = plat::ui;
 
 class DisplayControlScreen : public GuiTest {
  protected:
@@ -57,6 +59,14 @@ class DisplayControlScreen : public GuiTest {
     app.reset();
     GuiTest::TearDown();
     std::filesystem::remove_all(tmp);
+  }
+  // The ".qea" sample board opened in the frame; its view.
+  qePCBView* OpenSampleBoard() {
+    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    frame->WaitWhileLoading();
+    frame->JoinLoader();
+    if (frame->ChildFrames().size() != 1u) return nullptr;
+    return dynamic_cast<qePCBView*>(frame->ChildFrames()[0]->GetView());
   }
   // The frame's Display Preferences command; the dialog once on the screen.
   qeDisplayControlDlg* ShowDialog() {
@@ -294,6 +304,122 @@ TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitc
     return !view->GetDisplay().GetLayerVisible(ids[0]) && !view->GetDisplay().GetLayerVisible(ids[2]);
   }));
   EXPECT_FALSE(view->GetDisplay().GetLayerVisible(ids[1]));
+}
+
+// The dialog's mouse strokes with the real pointer (the default settings:
+// the right button strokes). The press lands on a control inside the
+// dialog, not on the dialog: still the dialog's recogniser takes the stroke
+// and holds the mouse for it, right to left cancels (the hidden layer shows
+// again), left to right confirms (it stays hidden), and the mouse is free
+// afterwards. A stroke cut short by a foreign grab or by Esc leaves nothing
+// held and raises no wx assertion (the fixture fails the test on one).
+TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkOrCancel) {
+  GtkWarnings gtk;
+  qePCBView* view = OpenSampleBoard();
+  ASSERT_TRUE(view);
+  ASSERT_EQ(frame->Settings().GetRightDragAction(qeEnvironmentINI::KIND_PCB), 1);
+  ASSERT_NE(frame->Settings().GetMouseDragAction(qeEnvironmentINI::KIND_PCB), 1);
+  wxUIActionSimulator sim;
+  qeDisplayControlDlg* dialog = nullptr;
+  wxGrid* g = nullptr;
+  uint32_t id = 0;
+  auto settle = [&] {
+    int rounds = 0;
+    presenter->ProcessUntil([&] { return ++rounds > 4; });
+  };
+  // Shows the dialog over the board with every layer on, and hides its
+  // first layer with a real click.
+  auto open = [&] {
+    if (id != 0) view->GetDisplay().SetLayerVisible(id, true);
+    dialog = ShowDialog();
+    ASSERT_TRUE(dialog);
+    qeCBCGPGridCtrl& layers = *dialog->GetVisibilityPage().GetLayerGrid();
+    ASSERT_GE(layers.DisplayRows().size(), 2u);
+    id = static_cast<uint32_t>(std::stoul(layers.Cell(layers.DisplayRows()[0], V::kLayerKey)->text));
+    wxWindow* box = presenter->WindowOf(layers.Handle());
+    ASSERT_TRUE(box);
+    g = nullptr;
+    for (wxWindow* c : box->GetChildren())
+      if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+    ASSERT_TRUE(g);
+    const wxRect cell = g->CellToRect(0, V::kLayerCheck);
+    sim.MouseMove(WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+                  wxPoint(cell.width / 2, cell.height / 2));
+    sim.MouseClick();
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return !view->GetDisplay().GetLayerVisible(id); }));
+  };
+  auto shown = [&] { return dialog->Window()->Visible(); };
+  auto held = [&] { return ui::Widget::Captured() != nullptr || wxWindow::GetCapture() != nullptr; };
+  // Presses the right button over the layer grid's second row, `from`
+  // pixels from its left: the dialog's recogniser takes the mouse.
+  auto press = [&](int from) {
+    const wxRect cell = g->CellToRect(1, V::kLayerName);
+    const wxPoint at = WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + wxPoint(from, cell.y + 4);
+    sim.MouseMove(at);
+    settle();
+    sim.MouseDown(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return ui::Widget::Captured() == dialog->Window(); }))
+        << "the press on the grid never reached the dialog's recogniser";
+    EXPECT_TRUE(presenter->ProcessUntil([&] { return wxWindow::GetCapture() != nullptr; }))
+        << "the kit's capture is no capture on the screen";
+    return at;
+  };
+  auto drag = [&](wxPoint from, int dx) {
+    for (int i = 1; i <= 6; ++i) {
+      sim.MouseMove(from + wxPoint(dx * i / 6, 0));
+      settle();
+    }
+  };
+
+  open();
+  drag(press(300), -280);
+  sim.MouseUp(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !shown(); })) << "stroke 7 did not close the dialog";
+  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(id)) << "closed, but not as Cancel: the edit stayed";
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return !held(); })) << "the mouse stays held after the stroke";
+
+  open();
+  drag(press(20), 280);
+  sim.MouseUp(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !shown(); })) << "stroke 6 did not close the dialog";
+  EXPECT_FALSE(view->GetDisplay().GetLayerVisible(id)) << "closed, but not as OK: the edit was dropped";
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return !held(); }));
+
+  // Another grab takes the pointer in the middle of a stroke (as a menu
+  // does): the holder lets go, and the release that follows is no stroke.
+  open();
+  const wxPoint start = press(20);
+  drag(start, 140);
+  GtkWidget* thief = gtk_window_new(GTK_WINDOW_POPUP);
+  gtk_window_resize(GTK_WINDOW(thief), 20, 20);
+  gtk_widget_show(thief);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return gtk_widget_get_mapped(thief) != 0; }));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  ASSERT_EQ(gdk_seat_grab(seat, gtk_widget_get_window(thief), GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr,
+                          nullptr, nullptr),
+            GDK_GRAB_SUCCESS);
+  // GTK tells the old holder once the next pointer event comes in.
+  sim.MouseMove(start + wxPoint(150, 1));
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return ui::Widget::Captured() == nullptr; }, 5000))
+      << "the kit still holds the mouse that GTK gave to another window";
+  gdk_seat_ungrab(seat);
+  gtk_widget_destroy(thief);
+  drag(start + wxPoint(140, 0), 140);
+  sim.MouseUp(wxMOUSE_BTN_RIGHT);
+  settle();
+  EXPECT_TRUE(shown()) << "the release of a stroke cut short closed the dialog";
+  EXPECT_FALSE(held());
+
+  // Esc in the middle of a stroke: the dialog cancels and lets go.
+  drag(press(20), 100);
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !shown(); }));
+  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(id)) << "Esc closed it, but not as Cancel";
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return !held(); }));
+  sim.MouseUp(wxMOUSE_BTN_RIGHT);
+  settle();
+  EXPECT_FALSE(held());
+  EXPECT_TRUE(gtk.Lines().empty()) << gtk.Lines().front();
 }
 
 // "Grid Preferences..." opens the dialog on the Grid page, readable.

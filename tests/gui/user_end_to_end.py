@@ -22,7 +22,8 @@ time for the program to catch up.
 
 Arguments: the norvane program, the source folder, a scratch folder.
 """
-import math
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -129,6 +130,55 @@ def differing(a, b):
     return changed / max(1, n)
 
 
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                ("name", ctypes.c_char_p)]
+
+
+_XFIXES = {}
+
+
+def pointer_cursor():
+    """The cursor the X server shows now, as XFixes reads it back:
+    (width, height, hot spot x, hot spot y, ARGB pixels)."""
+    if not _XFIXES:
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+        xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(None)
+        if not display:
+            raise StepFailed("no connection to the X server for the cursor")
+        _XFIXES.update(x11=x11, xfixes=xfixes, display=display)
+    image = _XFIXES["xfixes"].XFixesGetCursorImage(_XFIXES["display"])
+    if not image:
+        raise StepFailed("the X server tells no cursor")
+    c = image.contents
+    pixels = tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height))
+    shown = (c.width, c.height, c.xhot, c.yhot, pixels)
+    _XFIXES["x11"].XFree(image)
+    return shown
+
+
+def settled_cursor():
+    """The cursor once two reads a moment apart agree."""
+    last = [pointer_cursor()]
+
+    def same():
+        time.sleep(0.15)
+        now = pointer_cursor()
+        if now == last[0]:
+            return now
+        last[0] = now
+        return None
+    return wait_for("the cursor to settle", same)
+
+
 def settled(rect, pause=0.15, every=1):
     """The rectangle's picture once two grabs a pause apart agree."""
     last = [grab(rect, every)]
@@ -228,6 +278,12 @@ SETUP_DISPLAY = (761, 96)          # Setup: "Display Preferences..."
 DISPLAY_PAGE_TOP = 40              # Display Preferences (client area): the pages, below the tabs
 DISPLAY_GRID_TAB = (199, 18)       # its "Grid" tab
 DISPLAY_GRID_BOX = (210, 78)       # the Grid page's grid box (its text)
+HOME_SELECT = (119, 61)            # Home: "Select"
+HOME_HAND = (115, 81)              # Home: "Hand"
+HOME_SNAPSHOT = (217, 101)         # Home: "Snap Shot"
+SETUP_LAYER_GALLERY = (660, 55, 40, 90)  # Setup: the layer gallery's first two icons
+BROWSER_NETS = (1684, 162)         # the Browser pane's "Nets" tab
+NETS_FIRST_COLOR = (1786, 265)     # the Nets list's first row, its Color cell
 HOME_PROPERTIES = (592, 78)        # Home: "Properties" (the pane)
 HOME_NET_LENGTH = (672, 101)       # Home: "Net Length"
 HOME_COMPARE = (786, 80)           # Home: "Compare" (Tools)
@@ -1143,6 +1199,203 @@ def step_grid_page(p):
         raise StepFailed("the settings file after OK: %r" % saved)
 
 
+HAND_HOT_SPOT = (7, 5)  # the view's open and grabbing hands
+
+
+def right_stroke(start, end, steps=10):
+    """A stroke with the right button, the default stroke button of a
+    board: pressed at start, dragged in steps, released at end."""
+    (sx, sy), (ex, ey) = start, end
+    xdo("mousemove", "--sync", sx, sy)
+    xdo("mousedown", 3)
+    try:
+        for i in range(1, steps + 1):
+            xdo("mousemove", "--sync", sx + (ex - sx) * i // steps, sy + (ey - sy) * i // steps + (i % 2))
+    finally:
+        xdo("mouseup", 3)
+
+
+def stroke_closes(p, before, wid, title, start, end, shot):
+    """A right-button stroke from start to end closes the dialog `wid` (new
+    since the windows `before`), and opens nothing: wx's "An assertion
+    failed!" box came up when a dialog closed with the mouse still held."""
+    right_stroke(start, end)
+    try:
+        wait_for("%s to close at the stroke" % title, lambda: wid not in p.windows(), 5)
+    finally:
+        p.shot(shot)
+    fresh = {w: t for w, t in p.windows().items() if w not in before and w != wid}
+    if fresh:
+        raise StepFailed("the stroke over %s opened a window: %s" % (title, fresh))
+
+
+def cursor_that(what, test, limit=5):
+    """Polls the X server's cursor until test(cursor) holds; that cursor."""
+    return wait_for(what, lambda: (lambda c: c if test(c) else None)(pointer_cursor()), limit)
+
+
+def over(x, y):
+    """The pointer brought to (x, y) and moved on it, as a hand does."""
+    xdo("mousemove", "--sync", x, y)
+    xdo("mousemove", "--sync", x + 3, y + 2)
+
+
+def select_arrow(p, x, y):
+    """Select chosen: the cursor it shows over the board at (x, y)."""
+    p.click(TAB["Home"])
+    p.click(HOME_SELECT)
+    over(x, y)
+    return settled_cursor()
+
+
+def step_hand_cursor(p, spot):
+    """Hand shows the open hand as soon as the pointer is over the board,
+    before any press (read back from the X server's cursor: the hand's hot
+    spot and not the arrow that Select shows there); the press grabs (the
+    closed hand), the release opens it again."""
+    x, y = p.at(spot)
+    arrow = select_arrow(p, x, y)
+    p.click(HOME_HAND)
+    over(x, y)
+    try:
+        opened = cursor_that("the open hand over the board before any press",
+                             lambda c: c[2:4] == HAND_HOT_SPOT and c != arrow)
+    except StepFailed:
+        c = pointer_cursor()
+        raise StepFailed("over the board in Hand mode the cursor is %dx%d with its hot spot at %s%s" %
+                         (c[0], c[1], c[2:4], ", the arrow of Select" if c == arrow else ""))
+    p.shot("hand-before-press")
+    xdo("mousedown", 1)
+    try:
+        for i in range(1, 6):
+            xdo("mousemove", "--sync", x + 3 + 6 * i, y + 2)
+        grabbing = cursor_that("the grabbing hand while the button is down",
+                               lambda c: c != opened and c[2:4] == HAND_HOT_SPOT)
+    finally:
+        xdo("mouseup", 1)
+    wait_for("the open hand again after the release", lambda: pointer_cursor() == opened, 5)
+    if grabbing == arrow:
+        raise StepFailed("the grabbing hand is the arrow")
+    p.click(HOME_SELECT)
+
+
+def step_snapshot_escape(p, spot):
+    """Esc in the middle of a Snap Shot drag ends the drag: the cursor is
+    Select's arrow again at once (not the snapshot's cross), the release
+    selects nothing, and Hand then shows its hand, not the cross."""
+    view = p.rect(VIEW)
+    away = (view[0] + view[2] + 30, view[1] + view[3] // 2)  # over the pane: no hover mark in the view
+    x, y = p.at(spot)
+    arrow = select_arrow(p, x, y)
+    xdo("mousemove", "--sync", *away)
+    before = settled(view, every=SAMPLE)
+    p.click(HOME_SNAPSHOT)
+    over(x, y)
+    cross = cursor_that("the snapshot's cross over the board", lambda c: c != arrow)
+    xdo("mousedown", 1)
+    released = False
+    try:
+        for i in range(1, 9):
+            xdo("mousemove", "--sync", x + 3 + 15 * i, y + 2 + 10 * i)
+        p.shot("snapshot-drag")
+        xdo("key", "Escape")
+        try:
+            cursor_that("Select's arrow after Esc, the button still down", lambda c: c == arrow)
+        except StepFailed:
+            raise StepFailed("after Esc in the snapshot's drag the cursor is %s" %
+                             ("still the cross" if pointer_cursor() == cross else "neither the cross nor the arrow"))
+        xdo("mouseup", 1)
+        released = True
+    finally:
+        if not released:
+            xdo("mouseup", 1)
+    xdo("mousemove", "--sync", x + 130, y + 90)
+    if settled_cursor() != arrow:
+        raise StepFailed("after the release the cursor is not Select's arrow")
+    p.shot("snapshot-escaped")
+    xdo("mousemove", "--sync", *away)
+    after = settled(view, every=SAMPLE)
+    if differing(after, before) > 0.01:
+        raise StepFailed("the release after Esc changed %.1f%% of the view (an area was selected)" %
+                         (100 * differing(after, before)))
+    p.click(HOME_HAND)
+    over(x, y)
+    cursor_that("Hand's own cursor, not the snapshot's cross", lambda c: c[2:4] == HAND_HOT_SPOT and c != cross)
+    p.click(HOME_SELECT)
+
+
+def step_stackup_stroke(p):
+    """A right-button stroke from left to right across Stack-up (300 px over
+    its layer grid) closes it as OK: with GND's Enable box cleared first,
+    OK numbers the layers anew, which the Setup tab's layer gallery shows
+    (Cancel leaves it). No assertion box, no window left."""
+    p.click(TAB["Setup"])
+    gallery = p.rect(SETUP_LAYER_GALLERY)
+    before = p.windows()
+    p.click(SETUP_STACKUP)
+    wid = p.new_window(before, "Stack-up")
+    (x, y, w, h), _ = window_info(wid)
+    settled((x, y, w, h))
+    numbered = settled(gallery)
+    box = (x + 24, y + 42, 16, 16)  # GND's Enable box, the grid's second row
+    ticked = grab(box)
+    xdo("mousemove", "--sync", box[0] + 8, box[1] + 8)
+    xdo("click", 1)
+    wait_for("GND's Enable box to clear", lambda: differing(grab(box), ticked) > 0.05, 5)
+    stroke_closes(p, before, wid, "Stack-up", (x + 150, y + h // 2), (x + 450, y + h // 2), "stack-up-stroke-6")
+    try:
+        wait_for("the layer gallery to number the layers anew (OK, not Cancel)",
+                 lambda: differing(grab(gallery), numbered) > 0.02, 5)
+    except StepFailed:
+        raise StepFailed("Stack-up closed, but not as OK: the layer gallery kept its numbers")
+
+
+def step_display_stroke_cancel(p):
+    """A right-button stroke from right to left across Display Preferences
+    (300 px over its Visibility page) closes it as Cancel: Grayscale View,
+    switched on in it and shown in the view at once, is dropped again."""
+    view = p.rect(VIEW)
+    p.click(TAB["Setup"])
+    before = p.windows()
+    p.click(SETUP_DISPLAY)
+    wid = p.new_window(before, "Display Preferences")
+    (x, y, w, h), _ = window_info(wid)
+    settled((x, y, w, h))
+    # The view left of the dialog.
+    strip = (view[0], view[1], min(view[2], x - view[0] - 8), view[3])
+    if strip[2] < 100:
+        raise StepFailed("Display Preferences leaves no part of the view to watch: it is at %s" % ((x, y, w, h),))
+    colour = settled(strip, every=SAMPLE)
+    xdo("mousemove", "--sync", x + 550, y + 474)  # "Grayscale View"
+    xdo("click", 1)
+    wait_for("the view to turn grey", lambda: differing(grab(strip, SAMPLE), colour) > 0.005, 5)
+    grey = settled(strip, every=SAMPLE)
+    p.shot("display-preferences-grayscale")
+    stroke_closes(p, before, wid, "Display Preferences", (x + 480, y + 600), (x + 180, y + 600),
+                  "display-preferences-stroke-7")
+    try:
+        wait_for("the view in colour again (Cancel)", lambda: differing(grab(strip, SAMPLE), colour) < 0.002, 5)
+    except StepFailed:
+        kept = differing(grab(strip, SAMPLE), grey) < 0.002
+        raise StepFailed("Display Preferences closed, but not as Cancel: %s" %
+                         ("the grey view stayed" if kept else "the view is neither"))
+
+
+def step_palette_stroke_cancel(p):
+    """Browser > Nets, a click on the first net's Color cell opens "Nets
+    Color & Visibility"; a right-button stroke from right to left across it
+    closes it as Cancel."""
+    p.click(BROWSER_NETS)
+    before = p.windows()
+    p.click(NETS_FIRST_COLOR)
+    wid = p.new_window(before, "Nets Color & Visibility")
+    (x, y, w, h), _ = window_info(wid)
+    settled((x, y, w, h))
+    p.shot("net-colour-palette")
+    stroke_closes(p, before, wid, "Nets Color & Visibility", (x + w - 20, y + h // 2), (x + 20, y + h // 2),
+                  "net-colour-palette-stroke-7")
+
+
 def step_exit(p):
     """File > Exit ends the program with status 0 within 5 seconds."""
     p.click(FILE_BUTTON)
@@ -1322,6 +1575,20 @@ def main():
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "grid", grid, NAN_GRID_SETTINGS)
+        # The ".qea" sample in a session of its own: the tool cursors read
+        # back from the X server, and the dialogs' right-button strokes.
+        packages["strokes"] = packages["qea"]
+        board = (700, 700)  # empty board, inside the plane
+        strokes = [
+            ("tip of the day", step_tip_of_the_day),
+            ("hand cursor", lambda p: step_hand_cursor(p, board)),
+            ("snapshot escape", lambda p: step_snapshot_escape(p, board)),
+            ("stack-up stroke ok", step_stackup_stroke),
+            ("display stroke cancel", step_display_stroke_cancel),
+            ("palette stroke cancel", step_palette_stroke_cancel),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "strokes", strokes)
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),

@@ -2,6 +2,7 @@
 // recogniser driven by a dialog's input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,20 +175,54 @@ TEST_F(StrokeDialog, TheSettingsOfTheActiveDocumentKindDecide) {
   EXPECT_EQ(Swipe(stroke, Event::Button::Middle), 6);
 }
 
-TEST_F(StrokeDialog, ADialogThatClosesDuringAStrokeGivesTheMouseBack) {
+TEST_F(StrokeDialog, AStrokeCutShortGivesTheMouseBackAtOnceAndItsReleaseNoStroke) {
   settings.SetKeyValue(qeEnvironmentINI::MDRAG, qeEnvironmentINI::KIND_PCB, 1);
-  qeStroke stroke;
-  stroke.TrackDialogMessage(dialog, Make(Event::Kind::ButtonDown, Event::Button::Middle, 10, 10), settings);
-  EXPECT_EQ(plat::ui::Widget::Captured(), dialog.Window());
-  dialog.EndDialog(plat::ui::kIdCancel);  // a modeless dialog hides
-  // The next event the hidden window still captures gives the mouse back.
-  EXPECT_EQ(stroke.TrackDialogMessage(dialog, Make(Event::Kind::MouseMove, Event::Button::None, 30, 10), settings), -1);
-  EXPECT_EQ(plat::ui::Widget::Captured(), nullptr);
-  EXPECT_EQ(stroke.TrackDialogMessage(dialog, Make(Event::Kind::ButtonUp, Event::Button::Middle, 90, 10), settings), 1)
-      << "the stroke began anew after the close";
+  auto key = [](int32_t k) {
+    Event e;
+    e.kind = Event::Kind::KeyDown;
+    e.key = k;
+    return e;
+  };
+  // Each way a stroke ends before its release: the dialog closes, Esc, or
+  // the screen reports the mouse taken away. Each leaves the mouse free at
+  // once, the release that still comes is no stroke (a drag to the right
+  // after it must not press OK), and the next stroke counts again.
+  struct Case {
+    const char* what;
+    std::function<void(qeStroke&)> cut;
+  } const cases[] = {
+      {"the dialog closes", [&](qeStroke&) { dialog.EndDialog(plat::ui::kIdCancel); }},
+      {"Esc", [&](qeStroke& s) { EXPECT_EQ(s.TrackDialogMessage(dialog, key(plat::ui::kKeyEscape), settings), -1); }},
+      {"Esc through the dialog's keys",
+       [&](qeStroke& s) {
+         int cancels = 0;
+         EXPECT_TRUE(s.RunDialogKeys(dialog, key(plat::ui::kKeyEscape), &settings, true, [] {}, [&] { ++cancels; }));
+         EXPECT_EQ(cancels, 1);
+       }},
+      {"the capture is lost",
+       [&](qeStroke& s) {
+         Event lost;
+         lost.kind = Event::Kind::CaptureLost;
+         EXPECT_EQ(s.TrackDialogMessage(dialog, lost, settings), -1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog.Window()->Show(true);
+    qeStroke stroke;
+    stroke.TrackDialogMessage(dialog, Make(Event::Kind::ButtonDown, Event::Button::Middle, 10, 10), settings);
+    EXPECT_EQ(plat::ui::Widget::Captured(), dialog.Window());
+    c.cut(stroke);
+    EXPECT_EQ(plat::ui::Widget::Captured(), nullptr);
+    dialog.Window()->Show(true);
+    for (int32_t x = 20; x <= 200; x += 20)
+      stroke.TrackDialogMessage(dialog, Make(Event::Kind::MouseMove, Event::Button::None, x, 12), settings);
+    EXPECT_EQ(stroke.TrackDialogMessage(dialog, Make(Event::Kind::ButtonUp, Event::Button::Middle, 200, 12), settings),
+              0);
+    EXPECT_EQ(Swipe(stroke, Event::Button::Middle), 6) << "the next stroke counts";
+  }
 
   // A recogniser that goes in the middle of a stroke releases it as well.
-  dialog.Window()->Show(true);
   {
     qeStroke passing;
     passing.TrackDialogMessage(dialog, Make(Event::Kind::ButtonDown, Event::Button::Middle, 10, 10), settings);

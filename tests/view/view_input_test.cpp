@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -724,6 +725,84 @@ TEST_F(ViewInputTest, StrokeTimerAlwaysReturnsToIdle) {
   Drag(Button::Middle, 300, 300, 420, 330);
   Run(15);
   EXPECT_EQ(view->m_dragState, 0);
+}
+
+// A stroke that Esc or a lost capture cuts short ends there: the mouse is
+// free at once, and the release that still comes neither runs a stroke
+// action nor opens the menu; the next stroke works again.
+TEST_F(ViewInputTest, AStrokeCutShortByEscOrALostCaptureEndsWithoutItsAction) {
+  Set(Env::RDRAG, 1);
+  Set(Env::RCLICK, 1);
+  auto rightToLeft = [&](const std::function<void()>& cut) {
+    Down(Button::Right, 600, 300);
+    for (int x = 550; x >= 400; x -= 50) Move(x, 300);
+    EXPECT_EQ(plat::ui::Widget::Captured(), view.get());
+    if (cut) cut();
+    for (int x = 350; x >= 200; x -= 50) Move(x, 300);
+    Up(Button::Right, 200, 300);
+    Run(15);
+    EXPECT_EQ(view->m_dragState, 0);
+    EXPECT_EQ(plat::ui::Widget::Captured(), nullptr);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> cut;
+    size_t cancels;  // Esc is a cancel of its own
+  } const cases[] = {
+      {"Esc", [&] { Key(plat::ui::kKeyEscape); }, 1},
+      {"the capture is lost", [&] { Send(InputEvent::Kind::CaptureLost, Button::None, 0, 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t menus0 = plat::ui::ModalHistory().size(), cancels0 = frame.Only("cancel").size();
+    rightToLeft([&] {
+      c.cut();
+      EXPECT_EQ(plat::ui::Widget::Captured(), nullptr) << "the mouse is free at once";
+      EXPECT_EQ(view->m_dragState, 0);
+    });
+    EXPECT_EQ(frame.Only("cancel").size(), cancels0 + c.cancels) << "the stroke's own cancel did not run";
+    EXPECT_EQ(plat::ui::ModalHistory().size(), menus0) << "nor did its release open the menu";
+    rightToLeft(nullptr);
+    EXPECT_EQ(frame.Only("cancel").size(), cancels0 + c.cancels + 1) << "the next stroke counts";
+  }
+  // A left drag ends the same way: its band goes, and its late release
+  // selects nothing (Esc in a snapshot's drag selected the band's area).
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Manager().ClearMode(1);
+    const qePoint a = PixelOf(Component(2)), b = PixelOf(Component(5));
+    Down(Button::Left, std::min(a.x, b.x) - 40, std::min(a.y, b.y) - 40);
+    Move((a.x + b.x) / 2, (a.y + b.y) / 2);
+    Move(std::max(a.x, b.x) + 40, std::max(a.y, b.y) + 40);
+    c.cut();
+    EXPECT_EQ(plat::ui::Widget::Captured(), nullptr);
+    EXPECT_EQ(view->m_rubberBand.x1, 0.0);
+    EXPECT_EQ(view->m_rubberBand.x2, 0.0);
+    Up(Button::Left, std::max(a.x, b.x) + 40, std::max(a.y, b.y) + 40);
+    EXPECT_EQ(Selected(), 0);
+  }
+}
+
+// The pointer shows the tool's cursor from the first move over the view,
+// not only once a button went down; a drag keeps the shape it set.
+TEST_F(ViewInputTest, ThePointerShowsTheToolsCursorFromTheFirstMove) {
+  frame.SetToolMode(7);
+  Move(300, 300);
+  EXPECT_EQ(view->Prop("pointer"), "214") << "the open hand before any press";
+  Down(Button::Left, 300, 300);
+  Move(320, 300);
+  EXPECT_EQ(view->Prop("pointer"), "215") << "the grabbing hand while it pans";
+  Up(Button::Left, 320, 300);
+  EXPECT_EQ(view->CursorShape(), 214) << "open again at the release";
+  frame.SetToolMode(0);
+  Move(330, 300);
+  EXPECT_EQ(view->Prop("pointer"), plat::ui::IntText(QE_CURSOR_ARROW));
+  // The zoom-area mode's band picks its own zoom marks as it is drawn.
+  frame.SetToolMode(11);
+  view->SetCursorShape(233);
+  Move(340, 300);
+  EXPECT_EQ(view->Prop("pointer"), "233");
+  frame.SetToolMode(0);
 }
 
 // ------------------------------------------------------------------ keys

@@ -65,6 +65,19 @@ TEST_F(PointerAndLooks, TheTopLevelRuleComesFirstThenTheWindowsOwnShapeThenTheAr
   }
   // No window under the pointer: nothing to show.
   EXPECT_EQ(UpdatePointerCursor(0), 0);
+
+  // While a window holds the mouse nobody is asked: the holder's own shape
+  // (a drag's grabbing hand) shows, whatever the rules would say.
+  frame.rule = child.rule = true;
+  view.SetCursorShape(215);
+  view.SetCapture();
+  frame.asked.clear();
+  DeliverInput(view.Handle(), move);
+  EXPECT_EQ(view.Prop("pointer"), "215");
+  EXPECT_TRUE(frame.asked.empty());
+  Widget::ReleaseCapture();
+  DeliverInput(view.Handle(), move);
+  EXPECT_EQ(view.Prop("pointer"), IntText(kCursorWait)) << "the rules again once the mouse is free";
 }
 
 TEST_F(PointerAndLooks, AMenuButtonsEntriesGreyOneByOneAndAGreyedChoiceDoesNothing) {

@@ -212,6 +212,60 @@ TEST_F(PresenterTest, PreTranslateChainSeesInputBeforeTheTarget) {
   Widget::ReleaseCapture();
 }
 
+// A screen whose controls take the pointer themselves offers each event to
+// the pre-translate chain once (PreTranslateInput) and lets the control's
+// handler give it to the control alone (DispatchInput): a press whose
+// pre-translation took the capture still reaches the control it was made
+// for, and nobody in the chain sees it twice.
+TEST_F(PresenterTest, PointerInputOfferedToTheChainOnceStillReachesItsControl) {
+  std::vector<std::string> order;
+  struct Spy : Widget {
+    Spy(const char* name, Widget* parent, std::vector<std::string>& o) : Widget(name, parent), log(o) {}
+    bool PreTranslate(const InputEvent& e) override {
+      log.push_back(ClassName());
+      if (grab && e.kind == InputEvent::Kind::ButtonDown) SetCapture();
+      return false;
+    }
+    bool OnInput(const InputEvent&) override {
+      log.push_back(ClassName() + ".input");
+      return true;
+    }
+    std::vector<std::string>& log;
+    bool grab = false;
+  };
+  Spy dialog("dialog", nullptr, order);
+  Spy control("control", &dialog, order);
+  dialog.grab = true;
+  InputEvent press;
+  press.kind = InputEvent::Kind::ButtonDown;
+  press.button = InputEvent::Button::Right;
+  EXPECT_FALSE(PreTranslateInput(dialog.Handle(), press));
+  EXPECT_EQ(Widget::Captured(), &dialog);
+  EXPECT_TRUE(DispatchInput(control.Handle(), press));
+  EXPECT_EQ(order, (std::vector<std::string>{"dialog", "control.input"}));
+  // From then on the holder's chain: a move offered for the dialog.
+  order.clear();
+  InputEvent move;
+  move.kind = InputEvent::Kind::MouseMove;
+  PreTranslateInput(control.Handle(), move);
+  EXPECT_EQ(order, (std::vector<std::string>{"dialog"}));
+
+  // A window that hides lets go of the mouse, held by it or a window in it.
+  dialog.Show(true);
+  dialog.Show(false);
+  EXPECT_EQ(Widget::Captured(), nullptr);
+  control.SetCapture();
+  dialog.Show(true);
+  EXPECT_EQ(Widget::Captured(), &control) << "showing keeps it";
+  dialog.Show(false);
+  EXPECT_EQ(Widget::Captured(), nullptr);
+  Spy other("other", nullptr, order);
+  other.SetCapture();
+  dialog.Show(false);
+  EXPECT_EQ(Widget::Captured(), &other) << "another window's capture stays";
+  Widget::ReleaseCapture();
+}
+
 TEST_F(PresenterTest, ViewsPresentBitmapsTheTestsCanRead) {
   RecordingPresenter presenter;
   SetPresenter(&presenter);
