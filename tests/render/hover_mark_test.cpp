@@ -51,7 +51,7 @@ TEST(HoverMark, AHoveredPlaneShowsItsWholeEdgeInTheHoverColourAndNothingInside) 
   const qeLibrary::qeTransform T = view.Fit(kW, kH);
   tools::TiledFrame frame(kW, kH, 1, true);
   frame.DrawMain(&board.board, view, T);
-  const std::vector<uint32_t> layerImage = frame.Frame();
+  const std::vector<uint32_t> layerImage(frame.Frame().begin(), frame.Frame().end());
   // Under the pointer: in the hover list with the hover flag, as the
   // view's hover pick leaves it.
   board.board.GetSelectionManager().GetList(16)->AddTail(plane);
