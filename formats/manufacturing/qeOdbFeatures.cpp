@@ -287,15 +287,7 @@ void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line
     }
     pad = MakeSymbolShape(symbol, record->GetSymbolUnit(number), f);
     if (pad != nullptr) {
-      if (mirrored && pad->GetOutline() != nullptr) {
-        // A y scale of -1 leaves arc radii as they are: the symbol's arcs
-        // keep their drawn direction.
-        qeTransform flip;
-        flip.Scale(1, -1);
-        flip.TransformPolygon(pad->GetOutline());
-        pad->kind &= 0xFF;
-        pad->XUpdateBoundBox();
-      }
+      if (mirrored) MirrorSymbolShape(pad);
       pad->SetLayer(record->nLayerId);
       pad->position = qePoint(x, y);
       pad->SetRotation(rotation);

@@ -3,6 +3,7 @@
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "geometry/qeTransform.h"
 #include "model/qeLibPad.h"
+#include "model/qePcbGraphic.h"
 #include "model/qePcbGraphicShape.h"
 
 namespace qeLibrary {
@@ -95,10 +96,51 @@ void qePcbParserODB::SymbolToLibHole(qeLibHole* hole, qePcbShape* shape) {
   delete shape;
 }
 
+void qePcbParserODB::PlaceSymbolShape(qePcbShape* shape, const qeTransform& place) {
+  if (shape == nullptr) return;
+  for (auto it = shape->GetIterator(); it.GetNode() != nullptr; it++) {
+    auto* child = dynamic_cast<qePcbShape*>(it.GetNode()->value);
+    if (child == nullptr) continue;
+    qeTransform at = place;
+    at.Translate(child->position.x, child->position.y);
+    PlaceSymbolShape(child, at);
+    child->SetRotation(qeFoldRotation(child->GetRotation() + place.angle));
+  }
+  shape->qeGfxShape::Transform(place);
+  shape->position = place.GetTransformedPoint(qePoint(0, 0));
+  shape->XUpdateBoundBox();
+}
+
+void qePcbParserODB::MirrorSymbolShape(qePcbShape* shape) {
+  if (shape == nullptr) return;
+  for (auto it = shape->GetIterator(); it.GetNode() != nullptr; it++) {
+    auto* child = dynamic_cast<qePcbShape*>(it.GetNode()->value);
+    if (child == nullptr) continue;
+    child->position.y = -child->position.y;
+    MirrorSymbolShape(child);
+  }
+  if (shape->GetOutline() != nullptr) {
+    qeTransform flip;
+    flip.Scale(1, -1);
+    flip.TransformPolygon(shape->GetOutline());
+    ReverseArcDirections(shape->GetOutline());
+    for (int32_t i = 0; i < shape->GetVoids().GetCount(); ++i) {
+      flip.TransformPolygon(shape->GetVoids().GetAt(i));
+      ReverseArcDirections(shape->GetVoids().GetAt(i));
+    }
+    shape->kind &= 0xFF;
+  }
+  shape->XUpdateBoundBox();
+}
+
 void qePcbParserODB::RotateSymbolShape(qePcbShape* shape, double angle) {
   if (shape == nullptr) return;
-  for (auto it = shape->GetIterator(); it.GetNode() != nullptr; it++)
-    RotateSymbolShape(dynamic_cast<qePcbShape*>(it.GetNode()->value), angle);
+  for (auto it = shape->GetIterator(); it.GetNode() != nullptr; it++) {
+    auto* child = dynamic_cast<qePcbShape*>(it.GetNode()->value);
+    if (child == nullptr) continue;
+    if (angle != 0) qeRotatePointAboutXY(child->position, angle, 0, 0);
+    RotateSymbolShape(child, angle);
+  }
   const int32_t sized = SizedKind(*shape);
   bool turnOutline = sized == 0;
   if (sized == QE_SHAPE_CIRCLE || angle == 180) {

@@ -84,15 +84,14 @@ void qePcbParserODBView::PlaceUnconnectedFeatures() {
 
 void qePcbParserODBView::PlaceBoardPad(qePcbTransUtilODB* record, qePcbShape* shape) {
   if (record->nRow == nSilkTopRow || record->nRow == nSilkBottomRow) {
-    // Silkscreen pads are artwork: the outline moves into board coordinates.
-    if (shape->GetOutline() != nullptr) {
-      qeTransform place;
-      // Turned about the symbol's origin first, then moved to the position.
-      place.Translate(shape->position.x, shape->position.y);
-      place.Rotate(shape->GetRotation());
-      place.TransformPolygon(shape->GetOutline());
-    }
-    shape->XUpdateBoundBox();
+    // Silkscreen pads are artwork, drawn as board shapes are: where their
+    // geometry lies. The whole figure moves into board coordinates, a
+    // donut's hole and a thermal's ring pieces with the outline, turned
+    // about the symbol's origin first, then moved to the position.
+    qeTransform place;
+    place.Translate(shape->position.x, shape->position.y);
+    place.Rotate(shape->GetRotation());
+    PlaceSymbolShape(shape, place);
     GetBoardServices()->AddChild(pBoard, shape);
     return;
   }

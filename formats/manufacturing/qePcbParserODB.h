@@ -33,6 +33,7 @@ class qeLibHole;
 class qeLibPad;
 class qePcbShape;
 class qePolygon;
+class qeTransform;
 
 // Family codes of the symbol classifier that are not shape kinds; the basic
 // families answer their qeGfxShape kind (256 round ... 1792 triangle, 768
@@ -181,7 +182,20 @@ class qePcbParserODB : public qePcbParser {
   void SymbolToLibPad(qeLibPad* pad, qePcbShape* shape);
   // Gives the hole's drill shape the symbol's figure and deletes the symbol.
   void SymbolToLibHole(qeLibHole* hole, qePcbShape* shape);
-  // Turns the shape and its children in place by `angle` degrees.
+  // Puts the symbol's whole figure through `place`: the outline, the voids
+  // and every child, each child's figure first moved by its offset (its
+  // position) from the symbol's origin. Every part's position becomes
+  // where its origin lands and the children's rotations take the turn; the
+  // shape's own rotation stays, as it names the turn it is placed with.
+  static void PlaceSymbolShape(qePcbShape* shape, const qeTransform& place);
+  // Mirrors the symbol's whole figure about the x axis (y negated): the
+  // outline, the voids and every child at its mirrored offset. Every arc
+  // turns the other way as well, so that it keeps its place: a mirrored arc
+  // that kept its direction would run round the other side of its centre.
+  // Every part that has an outline becomes a free outline.
+  static void MirrorSymbolShape(qePcbShape* shape);
+  // Turns the shape and its children in place by `angle` degrees, the
+  // children's offsets from the symbol's origin with them.
   static void RotateSymbolShape(qePcbShape* shape, double angle);
   // Every arc vertex turns the other way.
   static void ReverseArcDirections(qePolygon* polygon);

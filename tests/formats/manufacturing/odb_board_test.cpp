@@ -632,4 +632,49 @@ TEST(OdbBoard, KiCadsVideoDemoJob) {
   EXPECT_NEAR(std::max(outline.x1, outline.x2), 365.633, 1e-6);
   EXPECT_NEAR(std::min(outline.y1, outline.y2), -163.195, 1e-6);
   EXPECT_NEAR(std::max(outline.y1, outline.y2), -56.515, 1e-6);
+  // The board's box is what its drawn objects span, a little more than the
+  // outline: the courtyards of the four BNC connectors P1, P2, P3 and P8
+  // overhang the left edge, the Edge.Cuts strokes reach half their 0.2032
+  // width past the outline on the right and at the bottom, and F.Fab text
+  // stands above the top edge. Nothing lies about the origin, where the
+  // holes of CV1's silkscreen rings once stayed.
+  EXPECT_NEAR(summary.minX, 44.53, 1e-6);
+  EXPECT_NEAR(summary.maxX, 365.633 + 0.1016, 1e-6);
+  EXPECT_NEAR(summary.minY, -163.195 - 0.1016, 1e-6);
+  EXPECT_NEAR(summary.maxY, -55.544819, 1e-6);
+  // CV1's silkscreen: two rings (donut_r7312x7012 and donut_r1996.052x1696.052)
+  // whose holes lie in them, all four circles about the pad's place.
+  int32_t rings = 0;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const auto* shape = dynamic_cast<const qePcbShape*>(children.GetAt(i));
+    if (shape == nullptr || shape->GetLayer() != 0x10002001 || shape->GetVoids().GetCount() == 0) continue;
+    ++rings;
+    ASSERT_EQ(shape->GetVoids().GetCount(), 1);
+    const qeRect outer = shape->GetOutline()->GetBounds(), inner = shape->GetVoids().GetAt(0)->GetBounds();
+    const bool big = outer.GetMaxX() - outer.GetMinX() > 5;
+    SCOPED_TRACE(big ? "outer ring" : "inner ring");
+    for (const qeRect& r : {outer, inner, shape->GetBoundBox()}) {
+      EXPECT_NEAR((r.GetMinX() + r.GetMaxX()) / 2, 84.455, 1e-9);
+      EXPECT_NEAR((r.GetMinY() + r.GetMaxY()) / 2, -69.215, 1e-9);
+    }
+    EXPECT_NEAR(outer.GetMaxX() - outer.GetMinX(), big ? 7.312 : 1.996052, 1e-9);
+    EXPECT_NEAR(inner.GetMaxX() - inner.GetMinX(), big ? 7.012 : 1.696052, 1e-9);
+    EXPECT_NEAR(shape->GetBoundBox().GetMaxX() - shape->GetBoundBox().GetMinX(), big ? 7.312 : 1.996052, 1e-9);
+  }
+  EXPECT_EQ(rings, 2);
+  // The bottom side's pads are mirrored: every rounded corner still turns a
+  // quarter round its centre (mirrored without turning their arcs the other
+  // way, the corners of these 100 pads ran round the far side).
+  const qeMgrPcbLib* library = document.board.GetLibraryManager();
+  int32_t rounded = 0;
+  for (int32_t i = 0; i < library->GetPads().GetCount(); ++i) {
+    const auto* pad = static_cast<const qeLibPad*>(library->GetPads().GetAt(i));
+    for (int32_t k = 0; k < pad->GetShapes().GetCount(); ++k) {
+      const double turn = qeTest::WidestArcTurn(pad->GetShapes().GetAt(k)->GetOutline());
+      EXPECT_LE(turn, 180 + 1e-9) << static_cast<const char*>(pad->GetName());
+      if (std::fabs(turn - 90) < 1e-9) ++rounded;
+    }
+  }
+  EXPECT_GT(rounded, 0);
 }

@@ -1,6 +1,7 @@
 // The ODB++ features file of one layer: lines, slots, pads, arcs, surfaces
 // and feature attributes, each parked under its feature index.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class FeatureReader : public qePcbParserODBView {
     nBoardUnit = boardUnit;
     nOdbVersion = version;
   }
+  // Where user symbols are looked for.
+  void UseJob(const std::string& folder) { strJobFolder = folder.c_str(); }
   void Read(qePcbTransUtilODB& record, const std::string& text) {
     qeContainerLinear<qeString> lines;
     size_t start = 0;
@@ -155,21 +158,55 @@ TEST(OdbFeatures, PadOrientationCodesGiveRotationAndMirror) {
   }
 }
 
-TEST(OdbFeatures, MirroringFlipsThePadOutlineAboutTheXAxis) {
-  FeatureReader reader;
-  qePcbTransUtilODB record;
-  record.nLayerId = 1;
-  reader.Read(record, "$0 rect20x10\nP 0 0 0 P 0 0\nP 0 0 0 P 0 4\n");
-  const qePcbShape* plain = Shape(record, 0);
-  const qePcbShape* mirrored = Shape(record, 1);
-  ASSERT_NE(plain, nullptr);
-  ASSERT_NE(mirrored, nullptr);
-  ASSERT_NE(plain->GetOutline(), nullptr);
-  ASSERT_NE(mirrored->GetOutline(), nullptr);
-  ASSERT_EQ(plain->GetOutline()->GetCount(), mirrored->GetOutline()->GetCount());
-  for (int32_t i = 0; i < plain->GetOutline()->GetCount(); ++i) {
-    EXPECT_NEAR(mirrored->GetOutline()->GetAt(i).x, plain->GetOutline()->GetAt(i).x, kEps);
-    EXPECT_NEAR(mirrored->GetOutline()->GetAt(i).y, -plain->GetOutline()->GetAt(i).y, kEps);
+// Mirroring negates every y of the figure: the outline, the holes and the
+// pieces with their offsets. Arcs turn the other way, so that each stays on
+// its side of its centre.
+TEST(OdbFeatures, MirroringFlipsThePadFigureAboutTheXAxis) {
+  auto expectMirrored = [](const qePolygon* plain, const qePolygon* mirrored) {
+    ASSERT_EQ(plain == nullptr, mirrored == nullptr);
+    if (plain == nullptr) return;
+    ASSERT_EQ(plain->GetCount(), mirrored->GetCount());
+    for (int32_t i = 0; i < plain->GetCount(); ++i) {
+      EXPECT_NEAR(mirrored->GetAt(i).x, plain->GetAt(i).x, kEps);
+      EXPECT_NEAR(mirrored->GetAt(i).y, -plain->GetAt(i).y, kEps);
+      EXPECT_NEAR(mirrored->GetAt(i).r, -plain->GetAt(i).r, kEps);
+    }
+  };
+  std::function<void(const qePcbShape&, const qePcbShape&)> expectShape = [&](const qePcbShape& plain,
+                                                                              const qePcbShape& mirrored) {
+    expectMirrored(plain.GetOutline(), mirrored.GetOutline());
+    ASSERT_EQ(plain.GetVoids().GetCount(), mirrored.GetVoids().GetCount());
+    for (int32_t i = 0; i < plain.GetVoids().GetCount(); ++i)
+      expectMirrored(plain.GetVoids().GetAt(i), mirrored.GetVoids().GetAt(i));
+    if (plain.GetOutline() != nullptr) {
+      EXPECT_EQ(mirrored.kind & ~0xFF, 0);  // a free outline now
+    }
+    ASSERT_EQ(plain.GetChildCount(), mirrored.GetChildCount());
+    for (auto a = plain.GetIterator(), b = mirrored.GetIterator(); a.GetNode() != nullptr; a++, b++) {
+      const auto& p = static_cast<const qePcbShape&>(*a.GetNode()->value);
+      const auto& m = static_cast<const qePcbShape&>(*b.GetNode()->value);
+      EXPECT_NEAR(m.position.x, p.position.x, kEps);
+      EXPECT_NEAR(m.position.y, -p.position.y, kEps);
+      expectShape(p, m);
+    }
+  };
+  OdbSandbox box;  // a user symbol with an off-centre hole and piece
+  box.Write("job/symbols/usr/features",
+            "UNITS=INCH\n$0 r20\nS P 0\nOB -0.03 -0.02 I\nOS -0.03 0.02\nOS 0.03 0.02\nOS 0.03 -0.02\nOE\n"
+            "OB 0.01 0.005 H\nOS 0.01 0.01\nOS 0.02 0.01\nOE\nSE\nP 0.05 0.03 0 P 0 0\n");
+  for (const char* symbol : {"rect20x10", "rect60x30xr10", "donut_s40x20xr5x14", "donut_o60x40x5", "ths60x40x45x4x10",
+                             "usr"}) {
+    SCOPED_TRACE(symbol);
+    FeatureReader reader;
+    reader.UseJob(box.Path("job"));
+    qePcbTransUtilODB record;
+    record.nLayerId = 1;
+    reader.Read(record, std::string("$0 ") + symbol + "\nP 0 0 0 P 0 0\nP 0 0 0 P 0 4\n");
+    const qePcbShape* plain = Shape(record, 0);
+    const qePcbShape* mirrored = Shape(record, 1);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    expectShape(*plain, *mirrored);
   }
 }
 
@@ -498,4 +535,116 @@ TEST(OdbFeatures, RemainingPadsBecomeBoardPinsOrSilkscreenShapes) {
   ASSERT_EQ(line->GetOutline()->GetCount(), 2);
   EXPECT_NEAR(line->width, 0.01, kEps);
   EXPECT_NEAR(line->GetOutline()->GetAt(1).x, 1, kEps);
+}
+
+// Silkscreen pads are board shapes drawn where their geometry lies: a
+// symbol's holes, its pieces (a thermal's ring arcs, a user symbol's own
+// pads) and its outline all come to the pad's place, turned and mirrored
+// with it. The same pads on copper become board pins whose boxes hold them.
+TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
+  OdbSandbox box;
+  box.Write("job/matrix/matrix",
+            "STEP {\n COL=1\n NAME=pcb\n}\n"
+            "LAYER {\n ROW=1\n CONTEXT=BOARD\n TYPE=SILK_SCREEN\n NAME=sst\n POLARITY=POSITIVE\n}\n"
+            "LAYER {\n ROW=2\n CONTEXT=BOARD\n TYPE=SIGNAL\n NAME=top\n POLARITY=POSITIVE\n}\n");
+  box.Write("job/misc/info", "UNITS=INCH\n");
+  box.Write("job/steps/pcb/profile", "UNITS=INCH\nS P 0\nOB 0.5 0.5 I\nOS 0.5 2\nOS 3 2\nOS 3 0.5\nOS 0.5 0.5\nOE\nSE\n");
+  // A 60 x 40 mil island with a 10 x 10 mil hole right of its centre and
+  // a 20 mil round pad up and to the right.
+  box.Write("job/symbols/usr/features",
+            "UNITS=INCH\n$0 r20\nS P 0\nOB -0.03 -0.02 I\nOS -0.03 0.02\nOS 0.03 0.02\nOS 0.03 -0.02\nOS -0.03 -0.02\nOE\n"
+            "OB 0.01 -0.005 H\nOS 0.01 0.005\nOS 0.02 0.005\nOS 0.02 -0.005\nOS 0.01 -0.005\nOE\nSE\nP 0.05 0.03 0 P 0 0\n");
+  const double kNone = std::nan("");
+  const double kNear = 1e-7;  // turns by whole degrees take sines of seven digits
+  const double t = 0.025 * std::cos(7.5 * M_PI / 180) + 0.005;  // a thermal turned 30 degrees
+  struct Case {
+    const char* pad;
+    double x, y;            // the pad's place
+    double x1, y1, x2, y2;  // the figure's box
+    double holeX, holeY;    // the first hole's centre
+    int32_t pieces;
+    double pieceX, pieceY;  // the centre of the pieces' box
+  };
+  const std::vector<Case> cases = {
+      {"P 1 1 0 P 0 0", 1, 1, 0.98, 0.98, 1.02, 1.02, 1, 1, 0, kNone, kNone},                        // donut_r
+      {"P 1.5 1 1 P 0 1", 1.5, 1, 1.48, 0.98, 1.52, 1.02, 1.5, 1, 0, kNone, kNone},                    // donut_s, -90
+      {"P 2 1 2 P 0 0", 2, 1, 1.97, 0.97, 2.03, 1.03, kNone, kNone, 4, 2, 1},                        // thermal
+      {"P 2.5 1 3 P 0 8 30", 2.5, 1, 2.5 - 0.03 * std::cos(M_PI / 6) - 0.02 * std::sin(M_PI / 6),      // donut_rc, -30
+       1 - 0.03 * std::sin(M_PI / 6) - 0.02 * std::cos(M_PI / 6), 2.5 + 0.03 * std::cos(M_PI / 6) + 0.02 * std::sin(M_PI / 6),
+       1 + 0.03 * std::sin(M_PI / 6) + 0.02 * std::cos(M_PI / 6), 2.5, 1, 0, kNone, kNone},
+      {"P 1 1.5 4 P 0 4", 1, 1.5, 0.97, 1.485, 1.03, 1.515, kNone, kNone, 0, kNone, kNone},            // rounded rect, mirrored
+      {"P 2 1.5 2 P 0 9 30", 2, 1.5, 2 - t, 1.5 - t, 2 + t, 1.5 + t, kNone, kNone, 4, 2, 1.5},         // thermal, mirrored, -30
+      {"P 2.5 1.5 6 P 0 5", 2.5, 1.5, 2.48, 1.47, 2.52, 1.53, 2.5, 1.5, 0, kNone, kNone},                // donut_o, mirrored, -90
+      {"P 1 1.8 5 P 0 0", 1, 1.8, 0.97, 1.78, 1.06, 1.84, 1.015, 1.8, 1, 1.05, 1.83},                  // user symbol
+      {"P 1.5 1.8 5 P 0 1", 1.5, 1.8, 1.48, 1.74, 1.54, 1.83, 1.5, 1.785, 1, 1.53, 1.75},                // user symbol, -90
+      {"P 2 1.8 5 P 0 4", 2, 1.8, 1.97, 1.76, 2.06, 1.82, 2.015, 1.8, 1, 2.05, 1.77},                  // user symbol, mirrored
+  };
+  std::string features =
+      "UNITS=INCH\n$0 donut_r40x20\n$1 donut_s40x20xr5\n$2 ths60x40x45x4x10\n$3 donut_rc60x40x5\n$4 rect60x30xr10\n"
+      "$5 usr\n$6 donut_o60x40x5\n";
+  for (const Case& c : cases) features += std::string(c.pad) + "\n";
+  box.Write("job/steps/pcb/layers/sst/features", features);
+  box.Write("job/steps/pcb/layers/top/features", features);
+  qeManagedBoard document;
+  {
+    qePcbParserODBView reader(qeFile(box.Path("job").c_str()));
+    reader.Parse(&document.board);
+  }
+  std::vector<const qePcbShape*> silk;
+  std::vector<const qeInstPin*> pins;
+  const auto& children = document.board.GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    const qeObjCad* child = children.GetAt(i);
+    if (child->GetTypeCode() == QE_TYPE_INSTPIN) pins.push_back(static_cast<const qeInstPin*>(child));
+    const auto* shape = dynamic_cast<const qePcbShape*>(child);
+    if (shape != nullptr && shape->GetLayer() == 0x10002001) silk.push_back(shape);
+  }
+  ASSERT_EQ(silk.size(), cases.size());
+  ASSERT_EQ(pins.size(), cases.size());
+  auto centre = [](const qeRect& r) { return qePoint((r.GetMinX() + r.GetMaxX()) / 2, (r.GetMinY() + r.GetMaxY()) / 2); };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.pad);
+    const qePcbShape& shape = *silk[i];
+    const qeRect b = shape.GetBoundBox();
+    EXPECT_NEAR(b.GetMinX(), c.x1, kNear);
+    EXPECT_NEAR(b.GetMinY(), c.y1, kNear);
+    EXPECT_NEAR(b.GetMaxX(), c.x2, kNear);
+    EXPECT_NEAR(b.GetMaxY(), c.y2, kNear);
+    if (std::isnan(c.holeX)) {
+      EXPECT_EQ(shape.GetVoids().GetCount(), 0);
+    } else {
+      ASSERT_EQ(shape.GetVoids().GetCount(), 1);
+      EXPECT_NEAR(centre(shape.GetVoids().GetAt(0)->GetBounds()).x, c.holeX, kNear);
+      EXPECT_NEAR(centre(shape.GetVoids().GetAt(0)->GetBounds()).y, c.holeY, kNear);
+    }
+    ASSERT_EQ(shape.GetChildCount(), c.pieces);
+    if (c.pieces > 0) {
+      qeRect pieces;
+      for (auto it = shape.GetIterator(); it.GetNode() != nullptr; it++) pieces.Merge(it.GetNode()->value->GetBoundBox());
+      EXPECT_NEAR(centre(pieces).x, c.pieceX, kNear);
+      EXPECT_NEAR(centre(pieces).y, c.pieceY, kNear);
+    }
+    // No arc runs round the far side of its centre; mirrored rounded
+    // corners and oval ends included.
+    EXPECT_LE(qeTest::WidestArcTurn(shape.GetOutline()), 180 + 1e-9);
+    // The copper pad's pin stands at the pad's place and its box holds the
+    // figure (turned with the pin, the box of a turned box may be larger).
+    const qeInstPin& pin = *pins[i];
+    const qeRect p = pin.GetBoundBox();
+    EXPECT_NEAR(pin.GetOrigin().x, c.x, kNear);
+    EXPECT_NEAR(pin.GetOrigin().y, c.y, kNear);
+    EXPECT_LE(p.GetMinX(), c.x1 + kNear);
+    EXPECT_LE(p.GetMinY(), c.y1 + kNear);
+    EXPECT_GE(p.GetMaxX(), c.x2 - kNear);
+    EXPECT_GE(p.GetMaxY(), c.y2 - kNear);
+    EXPECT_LT(p.GetWidth(), 0.15);
+    EXPECT_LT(p.GetHeight(), 0.15);
+  }
+  // Everything lies inside the outline: the board's box is the profile's.
+  const qeRect board = document.board.GetBoundBox();
+  EXPECT_NEAR(board.GetMinX(), 0.5, kNear);
+  EXPECT_NEAR(board.GetMinY(), 0.5, kNear);
+  EXPECT_NEAR(board.GetMaxX(), 3, kNear);
+  EXPECT_NEAR(board.GetMaxY(), 2, kNear);
 }

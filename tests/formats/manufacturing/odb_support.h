@@ -1,13 +1,15 @@
 // Shared pieces of the ODB++ reader tests: a private sandbox that is also
 // the temporary folder (so the work folder lives inside it), job files
-// written from text, and a small tar and gzip writer for making archives,
-// hostile ones included.
+// written from text, a small tar and gzip writer for making archives,
+// hostile ones included, and the turn of a figure's arcs.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/qePolygon.h"
 #include "platform/files.h"
 
 namespace qeTest {
@@ -129,6 +132,29 @@ inline std::string Gzip(const std::string& bytes, int level = 6) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
+}
+
+// ---- arcs -------------------------------------------------------------------
+
+// The widest turn, in degrees, of the polygon's arcs from the vertex before
+// each centre to the one after it, clockwise where the radius is negative.
+// A full circle (both ends one point) is left out. A rounded corner turns
+// 90 degrees; one that runs the long way round its centre turns 270.
+inline double WidestArcTurn(const qeLibrary::qePolygon* polygon) {
+  double widest = 0;
+  if (polygon == nullptr) return widest;
+  const int32_t count = polygon->GetCount();
+  for (int32_t i = 1; i + 1 < count; ++i) {
+    const qeLibrary::qePoint& c = polygon->GetAt(i);
+    if (!c.IsArc()) continue;
+    const qeLibrary::qePoint& a = polygon->GetAt(i - 1);
+    const qeLibrary::qePoint& b = polygon->GetAt(i + 1);
+    if (std::hypot(a.x - b.x, a.y - b.y) < 1e-12) continue;
+    const double from = std::atan2(a.y - c.y, a.x - c.x), to = std::atan2(b.y - c.y, b.x - c.x);
+    const double turn = std::fmod((c.r < 0 ? from - to : to - from) + 4 * M_PI, 2 * M_PI) * 180 / M_PI;
+    widest = std::max(widest, turn);
+  }
+  return widest;
 }
 
 }  // namespace qeTest

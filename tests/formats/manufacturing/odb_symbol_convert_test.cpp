@@ -146,8 +146,9 @@ TEST(OdbSymbolRotate, Angles) {
     const qeRect after = Box(shape->GetOutline());
     EXPECT_EQ(std::abs(after.GetWidth() - before.GetWidth()) > 1e-9, c.outlineTurned);
   }
-  // A free outline turns at 180 too; children turn with their parent but
-  // keep their positions; voids turn with the outline.
+  // A free outline turns at 180 too; children turn with their parent,
+  // their offsets from the symbol's origin with them; voids turn with the
+  // outline.
   std::unique_ptr<qePcbShape> tri(new qePcbShape);
   auto* p = new qePolygon;
   p->AddPointXY(1, 0, true);
@@ -163,9 +164,11 @@ TEST(OdbSymbolRotate, Angles) {
   EXPECT_NEAR(tri->GetOutline()->GetAt(0).x, -1, 1e-12);
   EXPECT_NEAR(tri->GetVoids().GetAt(0)->GetAt(0).x, -1.5, 1e-12);
   EXPECT_DOUBLE_EQ(child->size.width, 2);  // a sized child at 180 stays
+  EXPECT_NEAR(child->position.x, -3, 1e-12);
   qePcbParserODB::RotateSymbolShape(tri.get(), 90);
   EXPECT_DOUBLE_EQ(child->size.width, 4);
-  EXPECT_DOUBLE_EQ(child->position.x, 3);
+  EXPECT_NEAR(child->position.x, 0, 1e-12);
+  EXPECT_NEAR(child->position.y, -3, 1e-12);
   qePcbParserODB::RotateSymbolShape(nullptr, 90);
 }
 
