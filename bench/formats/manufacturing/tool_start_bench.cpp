@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/formats/pads/pads_process.h"
+#include "bench/quick_pass.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
@@ -40,6 +41,6 @@ void BM_OneFlashBoardinfoAndGerbv(benchmark::State& state) {
     state.counters["time_ratio"] = theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0;
   }
 }
-BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(5));
 
 }  // namespace
