@@ -7,26 +7,55 @@
 #include <new>
 #include <system_error>
 
+#include "foundation/qeSanitized.h"
+
 namespace qeLibrary {
 
 namespace {
 
 bool IsHugeBlock(size_t bytes) { return bytes >= kHugePageBytes && bytes % kHugePageBytes == 0; }
 
+// A mapping of its own, trimmed to start on a huge-page boundary.
+char* MapHugeBlock(size_t bytes) noexcept {
+  const size_t reach = bytes + kHugePageBytes;
+  void* const mapped = mmap(nullptr, reach, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto begin = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t first = (begin + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
+  if (first > begin) munmap(mapped, first - begin);
+  if (const uintptr_t end = begin + reach; end > first + bytes)
+    munmap(reinterpret_cast<void*>(first + bytes), end - (first + bytes));
+  return reinterpret_cast<char*>(first);
+}
+
 }  // namespace
 
 char* qeNewHugeBlock(size_t bytes) noexcept {
-  if (IsHugeBlock(bytes))
+  // Whole huge pages are mapped apart from the heap. From the heap, the
+  // allocator's bookkeeping beside an aligned block wrote into the 2 MB
+  // pages before and after it, so the thread asking for a slot pool's spare
+  // cleared those pages itself, on the reading thread, instead of the
+  // spare's own thread: with the program's heap set-up, over half of the
+  // reading thread's time in a packed document's first load. Sanitized
+  // builds keep the heap, which their checkers see.
+  if (IsHugeBlock(bytes)) {
+    if constexpr (!kSanitizedBuild) return MapHugeBlock(bytes);
     return static_cast<char*>(::operator new(bytes, std::align_val_t{kHugePageBytes}, std::nothrow));
+  }
   return static_cast<char*>(::operator new(bytes, std::nothrow));
 }
 
 void qeDeleteHugeBlock(char* memory, size_t bytes) noexcept {
   if (memory == nullptr) return;
-  if (IsHugeBlock(bytes))
+  if (IsHugeBlock(bytes)) {
+    if constexpr (!kSanitizedBuild) {
+      munmap(memory, bytes);
+      return;
+    }
     ::operator delete(memory, std::align_val_t{kHugePageBytes});
-  else
+  } else {
     ::operator delete(memory);
+  }
 }
 
 void qePreparePages(uintptr_t begin, uintptr_t end) {

@@ -15,10 +15,12 @@ namespace qeLibrary {
 inline constexpr size_t kHugePageBytes = size_t{1} << 21;
 
 // Memory of `bytes` for a buffer meant to be huge pages: a whole number of
-// huge pages starts on a huge-page boundary, so that all of it can be huge
-// pages; any other size is plain heap memory, aligned enough for any
-// object. Null when memory runs out. Freed by qeDeleteHugeBlock with the
-// same size, which tells the two apart.
+// huge pages is a mapping of its own on a huge-page boundary (the heap in
+// sanitized builds), so that all of it can be huge pages and nothing else
+// writes into its pages; any other size is plain heap memory, aligned
+// enough for any object. Null when memory runs out. Freed by
+// qeDeleteHugeBlock with the same size, which tells the two apart; a
+// mapping's pages go back to the system at once.
 char* qeNewHugeBlock(size_t bytes) noexcept;
 void qeDeleteHugeBlock(char* memory, size_t bytes) noexcept;
 

@@ -108,6 +108,7 @@ class qeDisplayDB : public qeObjectFilter {
   void SetOwner(const qeDisplayOwner* owner) { m_owner = owner; }
   const qeDisplayOwner* GetOwner() const { return m_owner; }
   void SetAutoUpdate(bool on) { m_autoUpdate = on; }
+  bool GetAutoUpdate() const { return m_autoUpdate; }
 
   // ------------------------------------------------------------- options
   uint32_t GetOption(uint32_t number) const { return m_options.Lookup(number); }

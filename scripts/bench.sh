@@ -5,10 +5,28 @@
 # Every program runs even when one before it fails; the failures are listed
 # at the end and the script then exits non-zero.
 #
-#   bash scripts/bench.sh [extra Google Benchmark options]
+# The programs run in the folder the script is started in: the files they
+# keep (pictures) land there, and so does the pass's whole output, as
+# bench-<date>-<time>.txt beside them.
+#
+# The quick pass measures each row once (NORVANE_BENCH_QUICK, see
+# bench/quick_pass.h) and leaves out the long rows below: a peer taking ten
+# to a hundred times our own row's time on a large input, or the old way of
+# an algorithm on its largest case. --long runs every row with its full
+# rounds.
+#
+#   bash scripts/bench.sh [--long] [extra Google Benchmark options]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+build=$(cd "$(dirname "$0")/.." && pwd)/build
 shopt -s nullglob
+long=false
+if [ "${1:-}" = "--long" ]; then
+  long=true
+  shift
+fi
+log=$PWD/bench-$(date +%Y%m%d-%H%M%S).txt
+exec > >(tee "$log") 2>&1
+echo "bench: $(date '+%F %T'), load $(cut -d' ' -f1-3 /proc/loadavg), writing $log"
 skip=()
 peer() {  # peer <name> <benchmark name part> <check command...>
   local name=$1 part=$2
@@ -18,26 +36,40 @@ peer() {  # peer <name> <benchmark name part> <check command...>
     skip+=("$part")
   fi
 }
+if ! $long; then
+  export NORVANE_BENCH_QUICK=1
+  # The peers on the large generated inputs, each ten to a hundred times our
+  # own row's time: pcb-rnd loading the PADS board (minutes for a quarter of
+  # it, half an hour and more for the whole), gerbv drawing the 100 MB
+  # Gerber file and exporting the Gerber set as PDF, KLayout loading the
+  # GDSII file, libsexp parsing the 50 MB keyword text. Our own rows on the
+  # same inputs stay in the quick pass.
+  skip+=("BM_PadsProcessesBoardinfoAndPcbRnd/" "BM_PadsWrittenFileLoadedByPcbRnd/" "BM_GerbvExportPdf/"
+    "BM_GerbvPngGerber100MB/" "BM_GerbvExportPng100MB/" "BM_KLayoutLoadGds/" "BM_LibsexpParse/")
+  # The old ways kept beside the new ones, on their largest cases: a search
+  # per target over a mesh of pins, every name against 100,000 star pieces,
+  # a key-in line of a million blanks split the old way.
+  skip+=("BM_MeshNetEveryPointAPin/0/" "BM_StarNamesBefore/100000/" "BM_KeyInBlanksBefore/1000000/")
+fi
 peer "pcb-rnd" "PcbRnd" command -v pcb-rnd
 peer "gerbv" "Gerbv" command -v gerbv
 peer "KLayout" "KLayout" command -v klayout
 peer "KiCad's pcbnew Python module" "KiCad" python3 -c "import pcbnew"
-# pcb-rnd takes half an hour and more on the whole generated PADS board, so
-# the quick pass compares the two programs on the quarter board only; run
-# bench_formats_pads alone for the whole one.
-skip+=("BM_PadsProcessesBoardinfoAndPcbRnd/1/")
-filter="-($(IFS='|'; echo "${skip[*]}"))"
+filter=()
+[ ${#skip[@]} -eq 0 ] || filter=("--benchmark_filter=-($(IFS='|'; echo "${skip[*]}"))")
 failed=()
 start=$SECONDS
-for b in build/bench_*; do
+for b in "$build"/bench_*; do
   [ -x "$b" ] || continue
   run=("$b")
   # The real windows' benchmark needs an X server.
-  if [ "$b" = build/bench_gui ] && [ -z "${DISPLAY:-}" ]; then
+  if [ "$(basename "$b")" = bench_gui ] && [ -z "${DISPLAY:-}" ]; then
     run=(xvfb-run -a -s "-screen 0 1920x1080x24" "$b")
   fi
   status=0
-  NO_AT_BRIDGE=1 "${run[@]}" --benchmark_min_time=0.05 --benchmark_filter="$filter" "$@" || status=$?
+  from=$SECONDS
+  NO_AT_BRIDGE=1 "${run[@]}" --benchmark_min_time=0.05 "${filter[@]}" "$@" || status=$?
+  echo "bench: $(basename "$b") took $((SECONDS - from)) s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   if [ "$status" -ne 0 ]; then
     echo "bench: $b failed with exit status $status"
     failed+=("$b (exit status $status)")

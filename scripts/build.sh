@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ with all cores. With ccache
-# installed, compiles go through it, keyed on paths relative to the checkout,
-# so a fresh clone elsewhere on the same machine rebuilds from the cache.
+# Configures and builds everything into build/ with all cores, or only the
+# targets named (scripts/run.sh builds the program and the two tools its job
+# uses, not the tests and benchmarks). With ccache installed, compiles go
+# through it, keyed on paths relative to the checkout, so a fresh clone
+# elsewhere on the same machine rebuilds from the cache.
+#
+#   bash scripts/build.sh [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
@@ -15,4 +19,6 @@ if [ ! -f build/CMakeCache.txt ]; then
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS="-gz"
 fi
-cmake --build build --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The program's main job on a built tree, in a few minutes: builds what is
-# missing, packs the sample board into a share package with the program's
-# own command line, starts the package (under Xvfb when there is no
-# display), and writes two pictures: the program's main window with the
-# board, and the board alone as tools/boardpng draws it. The benchmarks are
-# scripts/bench.sh.
+# The program's main job in a few minutes: builds what is missing of the
+# program and of the two tools the job uses (boardinfo, boardpng; the tests
+# and benchmarks build in scripts/test.sh), packs the sample board into a
+# share package with the program's own command line, starts the package
+# (under Xvfb when there is no display), and writes two pictures: the
+# program's main window with the board, and the board alone as
+# tools/boardpng draws it. The benchmarks are scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${NORVANE_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh norvane boardinfo boardpng
 board=${1:-tests/formats/qea/data/board.qea}
 out=build/run
 mkdir -p "$out"

@@ -586,7 +586,19 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   ReadDisplayMap(archive, m_savedViews, this);
   enter("display settings");
   m_displayDB.Clear();
-  m_displayDB.Read(archive);
+  {
+    // The list of what is shown is made once the board is linked
+    // (FinishLoad); made here too, from the board just read, it walked every
+    // object of a large document only to be dropped. Cleared above, it stays
+    // empty until then.
+    struct Hold {
+      qeDisplayDB& display;
+      const bool autoUpdate = display.GetAutoUpdate();
+      ~Hold() { display.SetAutoUpdate(autoUpdate); }
+    } hold{m_displayDB};
+    m_displayDB.SetAutoUpdate(false);
+    m_displayDB.Read(archive);
+  }
   enter("layer stack-up");
   m_stackup->Read(archive);
   enter("review display views");

@@ -15,6 +15,7 @@
 
 #include "app/CEditorApp.h"
 #include "app/qeExtractorPackageAccess.h"
+#include "bench/quick_pass.h"
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeMsg.h"
 
@@ -82,7 +83,7 @@ void BM_ExtractQed(benchmark::State& state) {
   if (!fs::exists(f.target) || fs::file_size(f.target) != kDocumentBytes) state.SkipWithError("no document");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
-BENCHMARK(BM_ExtractQed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExtractQed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(5));
 
 void BM_PigzInflate(benchmark::State& state) {
   Fixture& f = Shared();
@@ -110,6 +111,6 @@ void BM_PigzInflate(benchmark::State& state) {
   if (fs::file_size(out) != kDocumentBytes) state.SkipWithError("pigz wrote another size");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
-BENCHMARK(BM_PigzInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PigzInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(5));
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeContainerLinear.h"
 #include "foundation/qeContainerMap.h"
 #include "foundation/qeContainerVector.h"
@@ -134,7 +135,7 @@ void MapInsert_qeContainerMap(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(MapInsert_qeContainerMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MapInsert_qeContainerMap)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void MapInsert_stdMap(benchmark::State& state) {
   const auto& keys = StdKeys();
@@ -145,7 +146,7 @@ void MapInsert_stdMap(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(MapInsert_stdMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MapInsert_stdMap)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void MapLookup_qeContainerMap(benchmark::State& state) {
   const auto& keys = QeKeys();
@@ -158,7 +159,7 @@ void MapLookup_qeContainerMap(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(MapLookup_qeContainerMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MapLookup_qeContainerMap)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void MapLookup_stdMap(benchmark::State& state) {
   const auto& keys = StdKeys();
@@ -174,6 +175,6 @@ void MapLookup_stdMap(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(MapLookup_stdMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MapLookup_stdMap)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

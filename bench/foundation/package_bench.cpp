@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "foundation/CSelfExtractor.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -158,11 +159,15 @@ void BM_Tar_Xzf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Package_Pack, plain, "")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Package_Pack, password, "bench password")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Package_Unpack, plain, "")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Package_Unpack, password, "bench password")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Zlib_Compress2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Zlib_Uncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Tar_Czf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Tar_Xzf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Package_Pack, plain, "")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(3));
+BENCHMARK_CAPTURE(BM_Package_Pack, password, "bench password")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(3));
+BENCHMARK_CAPTURE(BM_Package_Unpack, plain, "")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(3));
+BENCHMARK_CAPTURE(BM_Package_Unpack, password, "bench password")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_Zlib_Compress2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_Zlib_Uncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_Tar_Czf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_Tar_Xzf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));

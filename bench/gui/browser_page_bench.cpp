@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/gui/wx_start.h"
+#include "bench/quick_pass.h"
 #include "gui/presenter.h"
 #include "model/qeCadPart.h"
 #include "model/qeLibBoard.h"
@@ -199,7 +200,8 @@ void BM_BrowserNetsPageRefillToFrame(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(p.page->GetGrid()->DisplayRows().size());
 }
-BENCHMARK(BM_BrowserNetsPageRefillToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BrowserNetsPageRefillToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(5));
 
 // The model's part alone in the same program: the refill without a sync.
 void BM_BrowserNetsPageRefillUnshown(benchmark::State& state) {
@@ -210,7 +212,8 @@ void BM_BrowserNetsPageRefillUnshown(benchmark::State& state) {
   for (auto _ : state) p.page->Refresh();
   p.Show();
 }
-BENCHMARK(BM_BrowserNetsPageRefillUnshown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BrowserNetsPageRefillUnshown)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(5));
 
 // A page made, filled and shown for the first time: its windows built,
 // its grid painted.
@@ -227,7 +230,7 @@ void BM_BrowserNetsPageFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BrowserNetsPageFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BrowserNetsPageFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
 
 void BM_BareWxGridNetsPageFillToFrame(benchmark::State& state) {
   NEED_X(state);
@@ -239,6 +242,7 @@ void BM_BareWxGridNetsPageFillToFrame(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(t.rows.size());
 }
-BENCHMARK(BM_BareWxGridNetsPageFillToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BareWxGridNetsPageFillToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(qeBench::Rounds(5));
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "integration/runningapps/qeTranslatorOpenAppDlg.h"
 #include "platform/automation.h"
 #include "platform/process.h"
@@ -113,7 +114,7 @@ void BM_RunningAppsRefresh(benchmark::State& state) {
   state.counters["rows"] = d.dialog->GetRowCount();
   state.counters["processes"] = static_cast<double>(plat::ListProcesses().size());
 }
-BENCHMARK(BM_RunningAppsRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RunningAppsRefresh)->Unit(benchmark::kMillisecond)->MinTime(qeBench::Seconds(2.0));
 
 void BM_ListProcessesPeer(benchmark::State& state) {
   TheDesktop();
@@ -124,6 +125,6 @@ void BM_ListProcessesPeer(benchmark::State& state) {
   }
   state.counters["processes"] = static_cast<double>(n);
 }
-BENCHMARK(BM_ListProcessesPeer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ListProcessesPeer)->Unit(benchmark::kMillisecond)->MinTime(qeBench::Seconds(2.0));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "integration/translators/qeTranslatorArchive.h"
 #include "integration/translators/qeTranslatorWorkers.h"
@@ -120,9 +121,9 @@ void BM_ZipPeerPythonZipfile(benchmark::State& state) {
   Finish(state, e);
 }
 
-BENCHMARK(BM_TarInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_TarPeerGnuTar)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ZipInProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ZipPeerPythonZipfile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TarInProcess)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5))->UseRealTime();
+BENCHMARK(BM_TarPeerGnuTar)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5))->UseRealTime();
+BENCHMARK(BM_ZipInProcess)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3))->UseRealTime();
+BENCHMARK(BM_ZipPeerPythonZipfile)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3))->UseRealTime();
 
 }  // namespace

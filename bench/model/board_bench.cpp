@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeArchive.h"
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
@@ -127,5 +128,5 @@ void BM_ReadBoard(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteBoard)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_ReadBoard)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));

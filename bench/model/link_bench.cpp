@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "geometry/qeGfxShape.h"
 #include "geometry/qeUnits.h"
 #include "model/qeBoardLink.h"
@@ -108,13 +109,13 @@ void BM_CreateTrace(benchmark::State& state) {
   BenchBoard& b = Board();
   for (auto _ : state) benchmark::DoNotOptimize(qeGenerateNetTraces(b.Children(), nullptr, false, Adder(b)));
 }
-BENCHMARK(BM_CreateTrace)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_CreateTrace)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(qeBench::Rounds(2));
 
 void BM_LinkCadNet(benchmark::State& state) {
   BenchBoard& b = Board();
   for (auto _ : state) qeLinkCadNets(b.Children(), &b.nets);
 }
-BENCHMARK(BM_LinkCadNet)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_LinkCadNet)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(qeBench::Rounds(2));
 
 void BM_CreateGuide(benchmark::State& state) {
   BenchBoard& b = Board();
@@ -123,7 +124,7 @@ void BM_CreateGuide(benchmark::State& state) {
     benchmark::DoNotOptimize(
         qeGenerateGuides(b.Children(), nullptr, nullptr, 2, b.generators, &b.nets, Adder(b)));
 }
-BENCHMARK(BM_CreateGuide)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_CreateGuide)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(qeBench::Rounds(2));
 
 void BM_AddUsingAttributes(benchmark::State& state) {
   BenchBoard& b = Board();
@@ -133,6 +134,6 @@ void BM_AddUsingAttributes(benchmark::State& state) {
     benchmark::DoNotOptimize(keys);
   }
 }
-BENCHMARK(BM_AddUsingAttributes)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_AddUsingAttributes)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(qeBench::Rounds(2));
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "model/qeContainerQuad.h"
 
 using namespace qeLibrary;
@@ -78,7 +79,7 @@ void BM_QuadPointQueries(benchmark::State& state) {
 }  // namespace
 
 // Leaf capacity 20 as constructed, and 100 as the board raises it.
-BENCHMARK(BM_QuadBuild)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(3)
+BENCHMARK(BM_QuadBuild)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(qeBench::Rounds(3))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_QuadPointQueries)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(3)
+BENCHMARK(BM_QuadPointQueries)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(qeBench::Rounds(3))
     ->ReportAggregatesOnly(true);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "pairpcb/qePairBuilder.h"
 #include "pairpcb/qePairPcb.h"
@@ -43,7 +44,7 @@ void BM_PairPlacementSteps(benchmark::State& state) {
   state.counters["pairs"] = pairs;
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PairPlacementSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PairPlacementSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void BM_TargetLinkSteps(benchmark::State& state) {
   qeMsgSetMask(0);
@@ -61,6 +62,6 @@ void BM_TargetLinkSteps(benchmark::State& state) {
 
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TargetLinkSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TargetLinkSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "pairpcb/qePairBuilder.h"
 #include "pairpcb/qePairPcb.h"
@@ -45,6 +46,6 @@ void BM_PlaceAndCopySteps(benchmark::State& state) {
   state.counters["pairs"] = pairs;
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PlaceAndCopySteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlaceAndCopySteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

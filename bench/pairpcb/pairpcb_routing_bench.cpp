@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -104,7 +105,7 @@ void BM_PairRoutingSteps(benchmark::State& state) {
   state.counters["divided"] = static_cast<double>(divided);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PairRoutingSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PairRoutingSteps)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // A built reference board and the points a walk asks about: every segment
 // end and every pin.

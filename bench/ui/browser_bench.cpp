@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -94,7 +95,7 @@ void BM_NetsPage(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(l.page.GetGrid()->DisplayRows().size());
 }
-BENCHMARK(BM_NetsPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NetsPage)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5));
 
 // The same refill after the list was asked for a row's place, as a key or
 // a right press on the list asks: the grid then keeps an index of the shown
@@ -110,7 +111,7 @@ void BM_NetsPageAfterRowLookUp(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(l.page.GetGrid()->DisplayRows().size());
 }
-BENCHMARK(BM_NetsPageAfterRowLookUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NetsPageAfterRowLookUp)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -172,7 +173,7 @@ void BM_NetsPageSqlite(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
   sqlite3_close(db);
 }
-BENCHMARK(BM_NetsPageSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NetsPageSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5));
 
 void BM_PartsPage(benchmark::State& state) {
   Listed& l = PartsBoard();
@@ -182,7 +183,7 @@ void BM_PartsPage(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(l.page.GetGrid()->DisplayRows().size());
 }
-BENCHMARK(BM_PartsPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PartsPage)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5));
 
 // The peer: the components as rows (designator, part, pins, side), sorted
 // by designator and read out as texts.
@@ -225,6 +226,6 @@ void BM_PartsPageSqlite(benchmark::State& state) {
   state.counters["components"] = static_cast<double>(l.components);
   sqlite3_close(db);
 }
-BENCHMARK(BM_PartsPageSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PartsPageSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(5));
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "model/qeCadFilter.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
@@ -153,9 +154,9 @@ void Search(benchmark::State& state, const std::string& text, bool properties) {
 void BM_FindR1(benchmark::State& state) { Search(state, "R1", false); }
 void BM_FindAll(benchmark::State& state) { Search(state, "*", false); }
 void BM_FindAttribute(benchmark::State& state) { Search(state, "M4242", true); }
-BENCHMARK(BM_FindR1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FindAttribute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindR1)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_FindAttribute)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // A run of stars typed or pasted into the box: 10,000 and 100,000 of them
 // around "R1". Each run of stars is split as one star; the "before" rows
@@ -240,7 +241,7 @@ void BM_FindStopAnswer(benchmark::State& state) {
   }
   state.counters["answer_ms"] = longest;
 }
-BENCHMARK(BM_FindStopAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindStopAnswer)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // ------------------------------------------------------------------ peer
 
@@ -305,9 +306,9 @@ void BM_FindAttributeSqlite(benchmark::State& state) {
   Peer(state,
        "SELECT kind, name FROM objs WHERE kind = 1 AND (name LIKE ?1 OR value LIKE ?1) ORDER BY kind", "%M4242%");
 }
-BENCHMARK(BM_FindR1Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FindAllSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FindAttributeSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindR1Sqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_FindAllSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_FindAttributeSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace
 

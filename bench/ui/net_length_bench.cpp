@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "model/qeCadPart.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
@@ -105,7 +106,7 @@ void BM_ConnectionAllNets(benchmark::State& state) {
   for (auto _ : state) engine.Run();
   Report(state, design, engine);
 }
-BENCHMARK(BM_ConnectionAllNets)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConnectionAllNets)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(2));
 
 // One net, as "Real Time" measures it: the selection moves to another net
 // before each run and the engine is kept, so its scan of the board is made
@@ -147,7 +148,7 @@ void BM_ConnectionOneNetFirstRun(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ConnectionOneNetFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConnectionOneNetFirstRun)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void BM_SegmentAllNets(benchmark::State& state) {
   Design& design = Big();
@@ -158,7 +159,7 @@ void BM_SegmentAllNets(benchmark::State& state) {
   for (auto _ : state) engine.Run();
   Report(state, design, engine);
 }
-BENCHMARK(BM_SegmentAllNets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SegmentAllNets)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // The peer: the same segments as rows (net, length) in an in-memory SQLite
 // table, summed by net. Loading the rows is not timed; the query is.
@@ -193,7 +194,7 @@ void BM_SegmentAllNetsSqlite(benchmark::State& state) {
   sqlite3_close(db);
   state.counters["nets"] = static_cast<double>(nets);
 }
-BENCHMARK(BM_SegmentAllNetsSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SegmentAllNetsSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // The board's routed segments as a KiCad 6 board (millimetres; the
 // generated board is in mils). KiCad has no guides, so they are left out.
@@ -291,7 +292,7 @@ void BM_MeshNet(benchmark::State& state) {
   for (auto _ : state) engine.Run();
   Report(state, *mesh, engine);
 }
-BENCHMARK(BM_MeshNet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshNet)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // One mesh net with a pin at every point of its grid (arg 1: 50 x 50, 2,500
 // pins; 100 x 100, 10,000 pins), in Connection mode: every other pin is a
@@ -368,7 +369,7 @@ void BM_PageRefillAllNets(benchmark::State& state) {
   for (auto _ : state) kit.page.Refresh(&Big().board);
   state.counters["rows"] = static_cast<double>(kit.page.GetGrid()->DisplayRows().size());
 }
-BENCHMARK(BM_PageRefillAllNets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageRefillAllNets)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void BM_PageSaveReport(benchmark::State& state) {
   PageKit& kit = AllNetsPage();
@@ -378,7 +379,7 @@ void BM_PageSaveReport(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(in.tellg());
   std::remove(path.c_str());
 }
-BENCHMARK(BM_PageSaveReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageSaveReport)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 void BM_PageSaveReportSqlite(benchmark::State& state) {
   PageKit& kit = AllNetsPage();
@@ -427,7 +428,7 @@ void BM_PageSaveReportSqlite(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(in.tellg());
   std::remove(path.c_str());
 }
-BENCHMARK(BM_PageSaveReportSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageSaveReportSqlite)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // "Real Time": the selection moves to another net, the engine runs over it
 // and the page refills.

@@ -31,6 +31,7 @@
 
 #include "bench/formats/manufacturing/gerber_files.h"
 #include "bench/formats/pads/pads_process.h"
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qePcbParser.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
@@ -149,8 +150,8 @@ void BM_PrintFitRecording(benchmark::State& state) { RunPrint(state, false, fals
 void BM_PrintFitPdf(benchmark::State& state) { RunPrint(state, false, true); }
 void BM_PrintActualRecording(benchmark::State& state) { RunPrint(state, true, false); }
 void BM_PrintActualPdf(benchmark::State& state) { RunPrint(state, true, true); }
-BENCHMARK(BM_PrintFitRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PrintFitPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PrintFitRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
+BENCHMARK(BM_PrintFitPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
 BENCHMARK(BM_PrintActualRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PrintActualPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -182,7 +183,7 @@ void BM_RenderPageBitmap(benchmark::State& state) {
   }
   state.counters["peak_job_MB"] = peak;
 }
-BENCHMARK(BM_RenderPageBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_RenderPageBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
 
 // ---- Gerber files beside gerbv ------------------------------------------------------
 
@@ -239,7 +240,7 @@ void BM_PrintGerberPdf(benchmark::State& state) {
   state.counters["s_per_job"] = seconds / static_cast<double>(state.iterations());
   state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_PrintGerberPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PrintGerberPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
 
 void BM_GerbvExportPdf(benchmark::State& state) {
   const std::vector<std::string>& files = GerberFiles();
@@ -259,6 +260,6 @@ void BM_GerbvExportPdf(benchmark::State& state) {
   std::remove(pdf.c_str());
   state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_GerbvExportPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_GerbvExportPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
 
 }  // namespace

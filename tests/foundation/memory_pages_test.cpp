@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/qeMemoryPages.h"
 
 namespace qeTest {
 namespace {
 
+using qeLibrary::kHugePageBytes;
+using qeLibrary::qeDeleteHugeBlock;
 using qeLibrary::qeFreshPagesAhead;
+using qeLibrary::qeNewHugeBlock;
 using qeLibrary::qePagesAhead;
 using qeLibrary::qePrepareHugePages;
 
@@ -88,6 +93,31 @@ TEST(MemoryPages, HugePagesLeaveEveryByte) {
       ASSERT_EQ(buffer[i], expected) << i;
     }
   }
+}
+
+// Blocks of whole huge pages start on a huge-page boundary, any other size
+// anywhere; several live at once, each writable to its last byte and none
+// reaching into another, and each freed with its own size.
+TEST(MemoryPages, HugeBlocksAreWholeAlignedAndApart) {
+  const size_t sizes[] = {kHugePageBytes, 3 * kHugePageBytes, kHugePageBytes + 4096, kHugePageBytes - 1, 100};
+  std::vector<std::pair<char*, size_t>> blocks;
+  for (int round = 0; round < 2; ++round)
+    for (size_t bytes : sizes) {
+      char* block = qeNewHugeBlock(bytes);
+      ASSERT_NE(block, nullptr) << bytes;
+      if (bytes % kHugePageBytes == 0) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePageBytes, 0u) << bytes;
+      }
+      blocks.emplace_back(block, bytes);
+    }
+  for (size_t b = 0; b < blocks.size(); ++b) std::memset(blocks[b].first, static_cast<int>(b + 1), blocks[b].second);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const auto [block, bytes] = blocks[b];
+    for (size_t i = 0; i < bytes; i += 511) ASSERT_EQ(block[i], static_cast<char>(b + 1)) << b << " at " << i;
+    ASSERT_EQ(block[bytes - 1], static_cast<char>(b + 1)) << b;
+  }
+  for (const auto& [block, bytes] : blocks) qeDeleteHugeBlock(block, bytes);
+  qeDeleteHugeBlock(nullptr, kHugePageBytes);  // nothing, as delete of null
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "allegro_kicad_peer.h"
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "formats/allegro/qePcbParserBRD.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -283,7 +284,7 @@ void BM_WholeReadOneThread(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * e.bytes);
   state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeOneThread(e); });
 }
-BENCHMARK(BM_WholeReadOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeReadOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
 
 void BM_WholeReadEightThreads(benchmark::State& state) {
   Extract& e = Data();
@@ -291,7 +292,7 @@ void BM_WholeReadEightThreads(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * e.bytes);
   state.counters["peak_MB"] = PeakMegabytes([&e] { ReadWholeEightThreads(e); });
 }
-BENCHMARK(BM_WholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
 
 // The whole read as a user's open makes it: each one the first of a fresh
 // child process.
@@ -312,10 +313,11 @@ void FirstWholeRead(benchmark::State& state, void (*read)(const Extract&)) {
 }
 
 void BM_FirstWholeReadOneThread(benchmark::State& state) { FirstWholeRead(state, ReadWholeOneThread); }
-BENCHMARK(BM_FirstWholeReadOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstWholeReadOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(qeBench::Rounds(5));
 
 void BM_FirstWholeReadEightThreads(benchmark::State& state) { FirstWholeRead(state, ReadWholeEightThreads); }
-BENCHMARK(BM_FirstWholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstWholeReadEightThreads)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(qeBench::Rounds(5));
 
 // The peer: KiCad 6's Fabmaster importer on the same board as one file of
 // "A!"-headed blocks (components, pins, nets, padstacks, symbol graphics and

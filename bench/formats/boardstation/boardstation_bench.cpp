@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/formats/qea/qea_board_generator.h"
+#include "bench/quick_pass.h"
 #include "formats/boardstation/qePcbParserMBS.h"
 #include "formats/boardstation/qePcbWriterMBS.h"
 #include "formats/framework/qeBoardServices.h"
@@ -339,6 +340,6 @@ BENCHMARK(BM_ReadQeaSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseAndBindWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BindOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadQeaSameBoardBound)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ExportQelSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WriteMbsDesignSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_ExportQelSameBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
 BENCHMARK(BM_FolderTest10kFiles)->Unit(benchmark::kMillisecond)->UseRealTime();

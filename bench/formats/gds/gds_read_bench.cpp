@@ -8,7 +8,9 @@
 // Every contender runs as a child process (ours forked, the peers started
 // with an argument vector), so that time and peak memory (the child's
 // maximum resident set) are measured the same way for both. The inputs are
-// generated once into the build folder and reused.
+// generated once into the temporary folder and reused; the pictures are
+// written into the folder the benchmark is started in, not beside the
+// programs.
 //
 // NORVANE_GDS_BENCH_MB sets another stream size. Without klayout, gerbv or
 // boardpng the benchmark reports itself skipped.
@@ -160,17 +162,26 @@ int64_t GenerateStream(const std::string& path, int64_t bytes) {
   return size;
 }
 
+// The folder of this program, where the programs it starts are built.
 std::string BuildFolder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::temp_directory_path().string() : self.parent_path().string();
 }
 
+// The folder the benchmark was started in: the pictures it writes.
+std::string WorkFolder() {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  return ec ? fs::temp_directory_path().string() : here.string();
+}
+
 const std::string& StreamFile() {
   static const std::string path = [] {
     const char* mb = std::getenv("NORVANE_GDS_BENCH_MB");
     const int64_t bytes = (mb != nullptr ? std::atoll(mb) : 500) * 1000 * 1000;
-    const std::string p = BuildFolder() + "/norvane_gds_bench_" + std::to_string(bytes / 1000000) + "mb.gds";
+    const std::string p =
+        (fs::temp_directory_path() / ("norvane_gds_bench_" + std::to_string(bytes / 1000000) + "mb.gds")).string();
     std::error_code ec;
     if (!fs::exists(p, ec) || static_cast<int64_t>(fs::file_size(p, ec)) < bytes - (2 << 20)) GenerateStream(p, bytes);
     return p;
@@ -248,7 +259,7 @@ BENCHMARK(BM_GdsRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTi
 void BM_KLayoutLoadGds(benchmark::State& state) {
   const std::string& file = StreamFile();
   const int64_t bytes = static_cast<int64_t>(fs::file_size(file));
-  const std::string script = BuildFolder() + "/norvane_gds_bench_load.py";
+  const std::string script = (fs::temp_directory_path() / "norvane_gds_bench_load.py").string();
   if (std::FILE* f = std::fopen(script.c_str(), "w")) {
     std::fputs("import pya\nlayout = pya.Layout()\nlayout.read(src)\nprint(layout.cells())\n", f);
     std::fclose(f);
@@ -279,7 +290,7 @@ void BM_BoardpngGerber100MB(benchmark::State& state) {
     state.SkipWithError("build bench_formats_manufacturing (it writes the 100 MB file) and boardpng");
     return;
   }
-  const std::string png = BuildFolder() + "/norvane_gerber_bench_ours.png";
+  const std::string png = WorkFolder() + "/norvane_gerber_bench_ours.png";
   for (auto _ : state)
     Report(state, Spawn({boardpng, "--tiles", "4", "--size", "1920x1080", "-o", png, file}),
            static_cast<int64_t>(fs::file_size(file)));
@@ -292,7 +303,7 @@ void BM_GerbvPngGerber100MB(benchmark::State& state) {
     state.SkipWithError("build bench_formats_manufacturing (it writes the 100 MB file)");
     return;
   }
-  const std::string png = BuildFolder() + "/norvane_gerber_bench_gerbv.png";
+  const std::string png = WorkFolder() + "/norvane_gerber_bench_gerbv.png";
   for (auto _ : state)
     Report(state, Spawn({"gerbv", "-x", "png", "-w", "1920x1080", "-o", png, file}),
            static_cast<int64_t>(fs::file_size(file)));

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
 
 using namespace qeLibrary;
@@ -50,6 +51,6 @@ void BM_OdbFeaturesParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_OdbFeaturesParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OdbFeaturesParse)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "bench/formats/manufacturing/process_pair.h"
 #include "bench/formats/pads/pads_process.h"
+#include "bench/quick_pass.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "formats/manufacturing/qePcbParserODBView.h"
@@ -416,9 +417,9 @@ void BM_OdbJobUnpackDebianTar(benchmark::State& state) {
 BENCHMARK(BM_OdbRealJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OdbRealJobBoardpngAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OdbJobGroundNetOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_OdbGroundJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_OdbJobUnpackDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OdbGroundJobBoardinfoAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_OdbJobUnpackInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
+BENCHMARK(BM_OdbJobUnpackDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(2));
 BENCHMARK(BM_OdbJobFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OdbJobArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "model/qePcbGraphicShape.h"
 #include "platform/files.h"
@@ -95,7 +96,7 @@ void Run(benchmark::State& state, bool perPadStat) {
 void BM_OdbSymbolShapes_Listed(benchmark::State& state) { Run(state, false); }
 void BM_OdbSymbolShapes_PerPadStat(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(BM_OdbSymbolShapes_Listed)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OdbSymbolShapes_PerPadStat)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OdbSymbolShapes_Listed)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_OdbSymbolShapes_PerPadStat)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

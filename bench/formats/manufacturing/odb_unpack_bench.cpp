@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
 #include "odb_unpack_zlib_baseline.h"
 #include "platform/files.h"
@@ -173,6 +174,6 @@ void BM_OdbExtractDebianTar(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OdbExtractInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OdbExtractZlibBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OdbExtractDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OdbExtractInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_OdbExtractZlibBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));
+BENCHMARK(BM_OdbExtractDebianTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(3));

@@ -8,6 +8,7 @@
 
 #include "bench/formats/manufacturing/process_pair.h"
 #include "bench/formats/pads/pads_process.h"
+#include "bench/quick_pass.h"
 #include "platform/files.h"
 
 using namespace qeLibrary;
@@ -41,7 +42,7 @@ void BM_OneFlashBoardinfoAndGerbv(benchmark::State& state) {
     state.counters["time_ratio"] = theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0;
   }
 }
-BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(5));
 
 // A picture's fixed cost: boardpng drawing the same one flash at 1920 x 1080
 // beside gerbv exporting it at the same size, each a fresh process.

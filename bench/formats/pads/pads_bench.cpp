@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/formats/pads/pads_generator.h"
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbParserPAD.h"
@@ -53,6 +54,6 @@ void BM_PadsReadRecords(benchmark::State& state) {
   state.counters["peak_rss_MB"] = PeakRssMb();
   state.counters["rss_before_MB"] = before;
 }
-BENCHMARK(BM_PadsReadRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PadsReadRecords)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(2));
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "bench/formats/pads/pads_generator.h"
 #include "bench/formats/pads/pads_process.h"
+#include "bench/quick_pass.h"
 #include "fonts/qeFontTextStroker.h"
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbParserPAD.h"
@@ -90,7 +91,7 @@ void BM_PadsReadWhole(benchmark::State& state) {
   state.counters["bind_share"] = total > 0 ? bind / total : 0;
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_PadsReadWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PadsReadWhole)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(2));
 
 // The connection step alone (the points of every pin, via, trace end and
 // guide end), run again and again on the board read once: the largest step
@@ -109,7 +110,7 @@ void BM_PadsConnectionStep(benchmark::State& state) {
   for (auto _ : state) board->board.UpdateNetConnections();
   state.counters["positions"] = board->board.GetConnectionManager().GetPositionCount();
 }
-BENCHMARK(BM_PadsConnectionStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PadsConnectionStep)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(10));
 
 // ------------------------------------------------------------ processes
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "formats/pads/qePcbTransUtilPAD.h"
 #include "foundation/qeFile.h"
 #include "foundation/qeMsg.h"
@@ -93,7 +94,7 @@ void BM_PadsWriteAscii(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
   std::remove(kPath);
 }
-BENCHMARK(BM_PadsWriteAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PadsWriteAscii)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // The peer: the route and piece lines, the bulk of the file, through
 // fprintf into a buffered C stream.
@@ -137,6 +138,6 @@ void BM_PrintfPeer(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
   std::remove(kPath);
 }
-BENCHMARK(BM_PrintfPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintfPeer)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 }  // namespace

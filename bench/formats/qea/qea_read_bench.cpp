@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/quick_pass.h"
 #include "foundation/qeMsg.h"
 #include "formats/framework/qeBoardServices.h"
 #include "formats/framework/qeManagedBoard.h"
@@ -58,7 +59,7 @@ void BM_ReadQea50MB(benchmark::State& state) {
   state.counters["components"] = comps;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_ReadQea50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadQea50MB)->Unit(benchmark::kMillisecond)->Iterations(qeBench::Rounds(3));
 
 // The whole load into a real board: records, binding (library, components
 // with their pins and texts, nets and routing) and the post-read steps

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_pass.h"
 #include "formats/zuken/qeZukenTokenizer.h"
 
 #ifdef NORVANE_HAVE_SEXP
@@ -81,7 +82,7 @@ void BM_ZukenTokenize(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_ZukenTokenize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZukenTokenize)->Unit(benchmark::kMillisecond)->MinTime(qeBench::Seconds(2.0));
 
 #ifdef NORVANE_HAVE_SEXP
 int64_t CountSexp(const sexp_t* node) {
@@ -121,7 +122,7 @@ void BM_LibsexpParse(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_LibsexpParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibsexpParse)->Unit(benchmark::kMillisecond)->MinTime(qeBench::Seconds(2.0));
 #endif
 
 }  // namespace
