@@ -395,10 +395,11 @@ void WxPresenter::Sync() {
       bool holding = false;
       const auto now = std::chrono::steady_clock::now();
       if (n.mappedAt == std::chrono::steady_clock::time_point{}) n.mappedAt = now;
+      LearnDecorations(gdk);
       if (n.cls != "MainFrame" && now - n.mappedAt < std::chrono::milliseconds(1500) && asked.right > asked.left &&
           kit->Prop("show") != "maximized") {
         gdk_window_get_root_origin(gdk, &x, &y);
-        want = wxPoint(asked.left, asked.top);
+        want = FrameOrigin(asked);
         waiting = holding = true;
       } else {
         gdk_window_get_origin(gdk, &x, &y);
@@ -613,6 +614,28 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
   } else {
     ApplyControl(w, n);
   }
+}
+
+// The window manager's frame around a top-level window: how far its inside
+// lies from its outer corner, once a window has been mapped with one.
+void WxPresenter::LearnDecorations(::_GdkWindow* gdk) {
+  int inX = 0, inY = 0, outX = 0, outY = 0;
+  gdk_window_get_origin(gdk, &inX, &inY);
+  gdk_window_get_root_origin(gdk, &outX, &outY);
+  if (inX - outX >= 0 && inY - outY > 0) {
+    impl_->decorations = wxPoint(inX - outX, inY - outY);
+    impl_->decorationsKnown = true;
+  }
+}
+
+// The kit places a top-level window by its inside (the area its controls
+// are laid out in); GTK and the window manager place the outer frame. The
+// frame's corner goes where the inside then lands on the kit's place (the
+// Display Property box stood a title bar's height below the pointer, the
+// net colour palette as much below the main window's middle).
+wxPoint WxPresenter::FrameOrigin(const plat::WindowRect& r) const {
+  if (!impl_->decorationsKnown) return wxPoint(r.left, r.top);
+  return wxPoint(r.left - impl_->decorations.x, r.top - impl_->decorations.y);
 }
 
 }  // namespace qeLibrary::gui

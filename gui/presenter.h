@@ -195,6 +195,10 @@ class WxPresenter : public plat::ui::Presenter {
   void OnWxFocus(wxWindow* window);
   class FocusFilter;
   bool RunNativeModal();
+  // Where the outer corner of a top-level window goes for its inside to lie
+  // at the kit's rectangle (presenter.cpp), and what it is learnt from.
+  wxPoint FrameOrigin(const plat::WindowRect& r) const;
+  void LearnDecorations(::_GdkWindow* gdk);
   template <class Fn>
   auto Guard(Fn fn);
   // Building a kit window's wx window, one function per kind (pn: the
