@@ -97,6 +97,38 @@ void TakeMonitorsFromDisplay() {
   if (!monitors.empty()) plat::SetMonitorRects(monitors);
 }
 
+// GTK leaves a top-level window's X background empty: from the moment the
+// X server maps it until GTK first draws it, the screen shows whatever lay
+// under it (the net colour palette, the snapshot notice and the Display
+// Property box each showed a frame of the board first, longer while the
+// view was busy drawing). Every top-level window GTK makes is given the
+// theme's window ground as its X background as soon as it exists, so the
+// server fills it with that at the map, before GTK draws its controls.
+gboolean GroundTopLevel(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+  if (count < 1 || !G_VALUE_HOLDS_OBJECT(&params[0])) return TRUE;
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&params[0]));
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return TRUE;
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (gdk == nullptr || gdk_window_get_window_type(gdk) != GDK_WINDOW_TOPLEVEL) return TRUE;
+  GdkRGBA ground{0.965, 0.961, 0.957, 1.0};
+  GdkRGBA theme;
+  if (gtk_style_context_lookup_color(gtk_widget_get_style_context(widget), "theme_bg_color", &theme)) ground = theme;
+  ground.alpha = 1.0;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gdk, &ground);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return TRUE;
+}
+
+// The hook stays for the process's life: GTK's widgets outlive presenters.
+void GroundEveryTopLevel() {
+  static const bool added = [] {
+    g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, GroundTopLevel, nullptr, nullptr);
+    return true;
+  }();
+  (void)added;
+}
+
 }  // namespace
 
 // Sees every window that takes wx's focus (the event does not climb to the
@@ -119,6 +151,7 @@ class WxPresenter::FocusFilter : public wxEventFilter {
 WxPresenter::WxPresenter() : impl_(std::make_unique<Impl>()), focusFilter_(std::make_unique<FocusFilter>(*this)) {
   plat::SetUiThread();
   TakeMonitorsFromDisplay();
+  GroundEveryTopLevel();
   if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
   wxEvtHandler::AddFilter(focusFilter_.get());
   wxTheApp->Bind(wxEVT_IDLE, &WxPresenter::OnIdle, this);
