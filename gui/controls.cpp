@@ -165,6 +165,50 @@ GtkWidget* TabCloseButton(wxNotebook* nb, size_t page, WindowHandle h, bool make
   return button;
 }
 
+// A static that shows a colour (a palette's swatch, a rule line): a window
+// of its own that fills itself with the colour, edged as the model asks,
+// and hands the left button's presses and double clicks to the kit. GTK's
+// label, which showed it before, has no window for the pointer: a click on
+// a swatch of the net colour palette reached nothing.
+class SwatchWindow : public wxWindow {
+ public:
+  SwatchWindow(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+      : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      const wxSize s = GetClientSize();
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      dc.SetBrush(wxBrush(colour_));
+      dc.DrawRectangle(0, 0, s.x, s.y);
+      if (!sunken_ || s.x < 4 || s.y < 4) return;
+      // A sunken edge: shade above and left, light below and right.
+      const auto line = [&dc](const wxColour& c, int x0, int y0, int x1, int y1) {
+        dc.SetPen(wxPen(c));
+        dc.DrawLine(x0, y0, x1, y1);
+      };
+      line(wxColour(160, 160, 160), 0, 0, s.x - 1, 0);
+      line(wxColour(160, 160, 160), 0, 0, 0, s.y - 1);
+      line(wxColour(105, 105, 105), 1, 1, s.x - 2, 1);
+      line(wxColour(105, 105, 105), 1, 1, 1, s.y - 2);
+      line(wxColour(255, 255, 255), 0, s.y - 1, s.x, s.y - 1);
+      line(wxColour(255, 255, 255), s.x - 1, 0, s.x - 1, s.y);
+      line(wxColour(227, 227, 227), 1, s.y - 2, s.x - 1, s.y - 2);
+      line(wxColour(227, 227, 227), s.x - 2, 1, s.x - 2, s.y - 1);
+    });
+  }
+  void Take(const wxColour& colour, bool sunken) {
+    if (colour == colour_ && sunken == sunken_) return;
+    colour_ = colour;
+    sunken_ = sunken;
+    Refresh();
+  }
+
+ private:
+  wxColour colour_ = *wxWHITE;
+  bool sunken_ = false;
+};
+
 }  // namespace
 
 // The wx control of a kit control, placed by the model's rectangle.
@@ -324,6 +368,21 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     win = lc;
   } else if (w->Prop("hotspot") == "1") {
     win = MakeHotSpotPicture(h, parent, pos, size);
+  } else if (dynamic_cast<ui::Static*>(w) && w->Prop("swatch").size() == 7) {
+    auto* swatch = new SwatchWindow(parent, pos, size);
+    const auto press = guard([h](wxMouseEvent& e) {
+      ui::InputEvent in;
+      in.kind = e.GetEventType() == wxEVT_LEFT_DCLICK ? ui::InputEvent::Kind::DoubleClick
+                                                      : ui::InputEvent::Kind::ButtonDown;
+      in.button = ui::InputEvent::Button::Left;
+      in.x = e.GetX();
+      in.y = e.GetY();
+      in.modifiers = Modifiers(e);
+      if (!ui::DeliverInput(h, in)) e.Skip();
+    });
+    swatch->Bind(wxEVT_LEFT_DOWN, press);
+    swatch->Bind(wxEVT_LEFT_DCLICK, press);
+    win = swatch;
   } else if (dynamic_cast<ui::Static*>(w)) {
     const std::string bitmap = w->Prop("bitmap");
     const char* icon = bitmap.empty() ? nullptr : BitmapIconName(std::atoi(bitmap.c_str()));
@@ -566,11 +625,14 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
     if ((lc->GetItemState(row, wxLIST_STATE_SELECTED) != 0) != on)
       lc->SetItemState(row, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
+} else if (auto* swatch = dynamic_cast<SwatchWindow*>(win)) {
+  swatch->Take(wxColour(W(w->Prop("swatch"))), w->Prop("edge") == "sunken");
 } else if (auto* st = dynamic_cast<wxStaticText*>(win)) {
-  // A picture given after the static first showed (a dialog sets its icon
-  // while it initialises): the static is built again, as a picture.
+  // A picture or a colour given after the static first showed (a dialog
+  // sets its icon while it initialises): the static is built again, as a
+  // picture or a swatch.
   const std::string bitmap = w->Prop("bitmap");
-  if (!bitmap.empty() && BitmapIconName(std::atoi(bitmap.c_str())) != nullptr) {
+  if ((!bitmap.empty() && BitmapIconName(std::atoi(bitmap.c_str())) != nullptr) || w->Prop("swatch").size() == 7) {
     st->Hide();
     impl_->graveyard.insert(st);
     n.win = nullptr;
@@ -582,8 +644,6 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   if (st->GetLabel() != W(w->Text())) st->SetLabel(W(w->Text()));
   std::string col = w->Prop("colour");
   if (col.size() == 7) st->SetForegroundColour(wxColour(W(col)));
-  std::string swatch = w->Prop("swatch");
-  if (swatch.size() == 7) st->SetBackgroundColour(wxColour(W(swatch)));
 } else if (auto* sp = dynamic_cast<wxSpinButton*>(win)) {
   auto* k = dynamic_cast<ui::Spin*>(w);
   std::string range = w->Prop("range");
