@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <wx/imaglist.h>
+#include <wx/dcmemory.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 
 #include "gui/presenter_internal.h"
 #include "platform/resources.h"
@@ -513,6 +515,52 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
   }
   if (w->ClassName() == "#32770") n.content = win;
   n.win = win;
+}
+
+// The theme's own answer: a GTK widget of the control's kind holding the
+// text, asked for its natural width and thrown away (remembered per kind
+// and text). A grid's title is measured in the grid's title font, with
+// wx's margins; a tree's entry is its text with the room before it at the
+// top level.
+int32_t WxPresenter::FitWidth(const ui::Widget& control, const std::string& text) {
+  enum Kind { kLabel, kCheck, kRadio, kButton, kTitle, kTreeEntry };
+  const Kind kind = dynamic_cast<const ui::CheckBox*>(&control)      ? kCheck
+                    : dynamic_cast<const ui::RadioButton*>(&control) ? kRadio
+                    : dynamic_cast<const ui::Button*>(&control)      ? kButton
+                    : dynamic_cast<const ui::Grid*>(&control)        ? kTitle
+                    : dynamic_cast<const ui::TreeView*>(&control)    ? kTreeEntry
+                                                                     : kLabel;
+  static std::map<std::pair<int, std::string>, int32_t> known;
+  const auto key = std::make_pair(static_cast<int>(kind), text);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  int32_t width = 0;
+  if (kind == kTitle) {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);  // wxGrid's title font
+    wxBitmap scratch(8, 8);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(font);
+    constexpr int kMargins = 2 * 3;  // wx draws a title two pixels in from each side
+    width = dc.GetTextExtent(W(text)).GetWidth() + kMargins;
+  } else {
+    const char* label = text.c_str();
+    GtkWidget* probe = kind == kCheck    ? gtk_check_button_new_with_label(label)
+                       : kind == kRadio  ? gtk_radio_button_new_with_label(nullptr, label)
+                       : kind == kButton ? gtk_button_new_with_label(label)
+                                         : gtk_label_new(label);
+    g_object_ref_sink(probe);
+    gtk_widget_show_all(probe);  // GTK asks no size of a hidden widget
+    int natural = 0;
+    gtk_widget_get_preferred_width(probe, nullptr, &natural);
+    gtk_widget_destroy(probe);
+    g_object_unref(probe);
+    width = natural;
+    // A top-level tree entry: wx's room for the expanders, its picture and
+    // the margins around its text.
+    if (kind == kTreeEntry) width += 18 + 16 + 22;
+  }
+  known.emplace(key, width);
+  return width;
 }
 
 // A control's text, state and items from the model.

@@ -181,6 +181,9 @@ class WxPresenter : public plat::ui::Presenter {
   // layout, a control in a pane): the kit's own rectangles know nothing of
   // wx's layout. Top-level windows keep the kit's placement.
   bool ScreenRect(plat::WindowHandle window, plat::WindowRect& out) override;
+  // Asked of GTK for a control of the kind with that text, as the theme
+  // draws it (controls.cpp).
+  int32_t FitWidth(const plat::ui::Widget& control, const std::string& text) override;
 
  private:
   struct Node;
