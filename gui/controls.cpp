@@ -113,8 +113,23 @@ std::vector<int32_t> ShownTabs(const ui::TabControl& k) {
 // clicks: with the tab chosen by the program after its page was shown (a
 // report opening its tab), every click on that page went to the empty
 // panel. So the panel goes below its siblings whenever it maps.
+//
+// Nor does it ever take the keyboard: wx gives the new page the focus at
+// every change of tab, also one the program makes, and the empty panel
+// took it from the view (or from wherever it was) unseen by the kit; the
+// box that came next found GTK and wx disagreeing on the focus ("lost
+// focus even though it didn't have it" on stderr).
+class NotebookPage : public wxPanel {
+ public:
+  explicit NotebookPage(wxNotebook* nb) : wxPanel(nb) {
+    if (GtkWidget* widget = GetHandle()) gtk_widget_set_can_focus(widget, FALSE);
+  }
+  bool AcceptsFocus() const override { return false; }
+  void SetFocus() override {}
+};
+
 wxPanel* NotebookPagePanel(wxNotebook* nb) {
-  auto* panel = new wxPanel(nb);
+  auto* panel = new NotebookPage(nb);
   auto lower = +[](GtkWidget* widget, gpointer) {
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && gtk_widget_get_has_window(widget)) gdk_window_lower(gdk);
   };
