@@ -529,6 +529,12 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     n.content = win;
   }
   if (w->ClassName() == "#32770") n.content = win;
+  // A control the model gives no area yet waits hidden for one (Apply
+  // shows it once it has): made shown at a size of one pixel, GTK laid it
+  // out in that pixel whenever the frame was drawn before the next sync
+  // (a list's scroll bars and a tab row of negative size, each a warning
+  // on stderr).
+  if (win != nullptr && (r.right <= r.left || r.bottom <= r.top)) win->Hide();
   n.win = win;
 }
 
@@ -723,17 +729,39 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   // The notebook lists the tabs the program has not hidden.
   auto* k = dynamic_cast<ui::TabControl*>(w);
   const std::vector<int32_t> shown = ShownTabs(*k);
-  while (nb->GetPageCount() > shown.size()) nb->DeletePage(nb->GetPageCount() - 1);
+  bool changed = false;
+  while (nb->GetPageCount() > shown.size()) {
+    nb->DeletePage(nb->GetPageCount() - 1);
+    changed = true;
+  }
   for (size_t i = 0; i < shown.size(); ++i) {
     const wxString title = W(w->Prop("tab." + I(shown[i])));
-    if (i == nb->GetPageCount())
+    if (i == nb->GetPageCount()) {
       nb->AddPage(NotebookPagePanel(nb), title);
-    else if (nb->GetPageText(i) != title)
+      changed = true;
+    } else if (nb->GetPageText(i) != title) {
       nb->SetPageText(i, title);
+      changed = true;
+    }
   }
   const auto at = std::find(shown.begin(), shown.end(), k->CurSel());
-  if (at != shown.end() && nb->GetSelection() != at - shown.begin())
+  if (at != shown.end() && nb->GetSelection() != at - shown.begin()) {
     nb->ChangeSelection(static_cast<size_t>(at - shown.begin()));
+    changed = true;
+  }
+  // A tab added, renamed or made current while the notebook shows is laid
+  // out at once in the notebook's present rectangle. Left to GTK, it was
+  // drawn before it had a size, for as long as the notebook's own size
+  // stayed the same ("Drawing a gadget with negative dimensions (node tab
+  // owner GtkNotebook)" on stderr when a report opened its tab).
+  if (changed && gtk_widget_get_mapped(nb->GetHandle())) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(nb->GetHandle(), &a);
+    int least = 0;  // GTK allocates only a widget whose size it was asked first
+    gtk_widget_get_preferred_width(nb->GetHandle(), &least, nullptr);
+    gtk_widget_get_preferred_height(nb->GetHandle(), &least, nullptr);
+    gtk_widget_size_allocate(nb->GetHandle(), &a);
+  }
   // The tabs' pictures from the strip the model names.
   if (const std::string strip = w->Prop("images"); !strip.empty() && strip != n.signature) {
     n.signature = strip;

@@ -79,6 +79,17 @@ wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
   return want;
 }
 
+// The least width and height of a tab row or a scrolled list (GTK's frame,
+// a tab, or a scroll bar with its arrows).
+constexpr int kLeastListSide = 32;
+
+// Whether the window is a tab row or a scrolled list (a grid's box holds
+// one), which GTK cannot lay out in a sliver.
+bool NeedsRoom(wxWindow* win, bool grid) {
+  return grid || win->IsKindOf(wxCLASSINFO(wxNotebook)) || win->IsKindOf(wxCLASSINFO(wxTreeCtrl)) ||
+         win->IsKindOf(wxCLASSINFO(wxListBox)) || win->IsKindOf(wxCLASSINFO(wxListCtrl));
+}
+
 // The area each screen gives windows (without the desktop's panels), the
 // primary one first: the program places and maximises its main window in
 // it. Left as it is when the display reports no screen.
@@ -626,8 +637,11 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
       if (win->GetRect() != want) win->SetSize(want);
     }
     // A control the model gives no area is kept but not shown: GTK cannot
-    // lay a widget out in nothing.
-    const bool shown = visible && sized;
+    // lay a widget out in nothing, nor a tab row or a scrolled list in
+    // less than its frame and scroll bars (a pane on its way to its size
+    // gave the browser's tabs a pixel, and GTK complained at each layout).
+    const bool roomy = r.right - r.left >= kLeastListSide && r.bottom - r.top >= kLeastListSide;
+    const bool shown = visible && sized && (roomy || !NeedsRoom(win, n.grid != nullptr));
     if (win->IsShown() != shown) win->Show(shown);
   }
   if (c == "Ribbon") {
