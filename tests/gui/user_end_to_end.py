@@ -934,6 +934,53 @@ def step_output_pane(p):
         raise StepFailed("the output pane is %d pixels high (its sash at %d), not 234" % (height, top))
 
 
+# ----------------------------------------------------- the ribbon's tabs
+
+HELP_TAB = (479, 13)
+PRINT_ENTRY = (24, 215)           # the backstage's "Print"
+RIBBON_PAGE = (0, 28, 1000, 100)  # the shown page's groups under the tabs
+
+
+def step_ribbon_tabs(p):
+    """Tab after tab, the Print page opened and closed in between, as a user
+    goes from one to the next: each click shows its own tab's page, the
+    same picture as the first time that tab was shown (never the page of
+    the tab before, while clicks act on the new one)."""
+    band = p.rect(RIBBON_PAGE)
+    pages = {}
+    faults = []
+    for name in ("Home", "Help", "Review", "Home", "Help", "print", "Help", "Home", "Review", "Home"):
+        if name == "print":
+            # The backstage's Print page, its preview drawn,
+            # and back to the tabs with the File button.
+            view = p.rect(VIEW)
+            before = settled(view, every=SAMPLE)
+            p.click(FILE_BUTTON)
+            wait_for("the backstage", lambda: differing(grab(view, SAMPLE), before) > 0.2, 10)
+            info = settled(view, every=SAMPLE)
+            p.click(PRINT_ENTRY)
+            wait_for("the Print page", lambda: differing(grab(view, SAMPLE), info) > 0.05, 10)
+            settled(view, every=SAMPLE)
+            p.shot("ribbon-print-page")
+            p.click(FILE_BUTTON)
+            wait_for("the view after the Print page", lambda: differing(grab(view, SAMPLE), before) < 0.01, 10)
+            continue
+        p.click(HELP_TAB if name == "Help" else TAB[name])
+        page = settled(band)
+        if name not in pages:
+            for other, seen in pages.items():
+                if differing(page, seen) < 0.01:
+                    faults.append("the %s tab showed the page of %s" % (name, other))
+            pages[name] = page
+        elif differing(page, pages[name]) > 0.002:
+            p.shot("ribbon-" + name.lower())
+            faults.append("the %s tab showed another page than at its first click (%.1f%% of it)" %
+                          (name, 100.0 * differing(page, pages[name])))
+    p.shot("ribbon-tabs")
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
 # ---------------------------------------------------------------- the run
 
 def build_packages(norvane, source, work):
@@ -1084,6 +1131,7 @@ def main():
             ("snap shot notice", step_snapshot_notice),
             ("display property", step_display_property),
             ("output pane", step_output_pane),
+            ("ribbon tabs", step_ribbon_tabs),
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "dialogs", dialogs)
