@@ -753,10 +753,13 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   // out at once in the notebook's present rectangle. Left to GTK, it was
   // drawn before it had a size, for as long as the notebook's own size
   // stayed the same ("Drawing a gadget with negative dimensions (node tab
-  // owner GtkNotebook)" on stderr when a report opened its tab).
-  if (changed && gtk_widget_get_mapped(nb->GetHandle())) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(nb->GetHandle(), &a);
+  // owner GtkNotebook)" on stderr when a report opened its tab). A notebook
+  // on its way to another size (GTK's allocation is not yet wx's size, as
+  // for one just shown) is left to the layout GTK has pending: laid out in
+  // its old allocation it would stay there.
+  GtkAllocation a;
+  gtk_widget_get_allocation(nb->GetHandle(), &a);
+  if (changed && gtk_widget_get_mapped(nb->GetHandle()) && wxSize(a.width, a.height) == nb->GetSize()) {
     int least = 0;  // GTK allocates only a widget whose size it was asked first
     gtk_widget_get_preferred_width(nb->GetHandle(), &least, nullptr);
     gtk_widget_get_preferred_height(nb->GetHandle(), &least, nullptr);
