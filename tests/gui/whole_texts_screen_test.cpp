@@ -1,10 +1,10 @@
 // Texts that GTK draws wider than the program's own pixel layouts allowed
 // show whole: the check boxes of the Display Property box, the Display
-// Preferences page and the report pages of the output pane, the titles of
-// the stack-up grid and of a column the program makes narrow. Each control
-// is measured against its text as GTK lays it out (a label GTK had to cut
-// ends in an ellipsis, which GTK reports), each grid title against the
-// title wx draws.
+// Preferences page, the find page's tool strip and the report pages of the
+// output pane, the titles of the stack-up grid and of a column the program
+// makes narrow. Each control is measured against its text as GTK lays it
+// out (a label GTK had to cut ends in an ellipsis, which GTK reports), each
+// grid title against the title wx draws.
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -27,8 +27,10 @@
 #include "app/qeFrameShell.h"
 #include "app/qeProgramFrameParts.h"
 #include "gui_fixture.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "ui/qeDisplayControlDlg.h"
+#include "ui/qeQFindDlg.h"
 #include "ui/qeStackUpDlg.h"
 #include "view/qePCBView.h"
 
@@ -192,6 +194,19 @@ TEST_F(WholeTexts, DialogsAndPagesShowTheirBoxesAndTitlesWhole) {
        [this]() -> ui::Widget* {
          stackup = std::make_unique<qeStackUpDlg>(frame.get(), frame.get());
          return stackup->Open(frame->Rect()) ? stackup->Window() : nullptr;
+       }},
+      {"Find page",
+       [this]() -> ui::Widget* {
+         // Its tool strip, with "Fit Selected", shows with results.
+         if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+         frame->OnBtnFind();
+         qeQFindDlg* find = frame->GetFindPage();
+         if (find == nullptr) return nullptr;
+         find->ItemAs<ui::Edit>(qeQFindDlg::IDC_SEARCH_BOX)->SetText("GND");
+         find->OnSearchTextChange();
+         find->StartSearch();
+         presenter->ProcessUntil([&] { return !find->IsSearching(); });
+         return find->Window();
        }},
       {"Part List page", [&page] { return page(COutputBar::TAB_PARTLIST); }},
       {"Net Length page", [&page] { return page(COutputBar::TAB_NETLENGTH); }},
