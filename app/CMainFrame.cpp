@@ -247,7 +247,9 @@ bool CMainFrame::CreateDockingPanes() {
   if (!m_outputBar->CreatePages()) return false;
   BindNetLengthWindows();
   BindReviewWindows();
-  m_outputBar->SetSize(150);
+  // Its default size is 150 x 234; docked along the bottom the pane's size
+  // is its height (150 left the report pages two or three rows).
+  m_outputBar->SetSize(234);
   m_outputBar->Dock(plat::ui::DockSide::Bottom);
   m_outputBar->SetHiddenHandler([this](bool) {
     // The compare colouring ends with the pane.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <wx/imaglist.h>
+#include <wx/dcmemory.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 
 #include "gui/presenter_internal.h"
 #include "platform/resources.h"
@@ -111,8 +113,23 @@ std::vector<int32_t> ShownTabs(const ui::TabControl& k) {
 // clicks: with the tab chosen by the program after its page was shown (a
 // report opening its tab), every click on that page went to the empty
 // panel. So the panel goes below its siblings whenever it maps.
+//
+// Nor does it ever take the keyboard: wx gives the new page the focus at
+// every change of tab, also one the program makes, and the empty panel
+// took it from the view (or from wherever it was) unseen by the kit; the
+// box that came next found GTK and wx disagreeing on the focus ("lost
+// focus even though it didn't have it" on stderr).
+class NotebookPage : public wxPanel {
+ public:
+  explicit NotebookPage(wxNotebook* nb) : wxPanel(nb) {
+    if (GtkWidget* widget = GetHandle()) gtk_widget_set_can_focus(widget, FALSE);
+  }
+  bool AcceptsFocus() const override { return false; }
+  void SetFocus() override {}
+};
+
 wxPanel* NotebookPagePanel(wxNotebook* nb) {
-  auto* panel = new wxPanel(nb);
+  auto* panel = new NotebookPage(nb);
   auto lower = +[](GtkWidget* widget, gpointer) {
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && gtk_widget_get_has_window(widget)) gdk_window_lower(gdk);
   };
@@ -164,6 +181,50 @@ GtkWidget* TabCloseButton(wxNotebook* nb, size_t page, WindowHandle h, bool make
                    reinterpret_cast<gpointer>(static_cast<uintptr_t>(h)));
   return button;
 }
+
+// A static that shows a colour (a palette's swatch, a rule line): a window
+// of its own that fills itself with the colour, edged as the model asks,
+// and hands the left button's presses and double clicks to the kit. GTK's
+// label, which showed it before, has no window for the pointer: a click on
+// a swatch of the net colour palette reached nothing.
+class SwatchWindow : public wxWindow {
+ public:
+  SwatchWindow(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+      : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      const wxSize s = GetClientSize();
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      dc.SetBrush(wxBrush(colour_));
+      dc.DrawRectangle(0, 0, s.x, s.y);
+      if (!sunken_ || s.x < 4 || s.y < 4) return;
+      // A sunken edge: shade above and left, light below and right.
+      const auto line = [&dc](const wxColour& c, int x0, int y0, int x1, int y1) {
+        dc.SetPen(wxPen(c));
+        dc.DrawLine(x0, y0, x1, y1);
+      };
+      line(wxColour(160, 160, 160), 0, 0, s.x - 1, 0);
+      line(wxColour(160, 160, 160), 0, 0, 0, s.y - 1);
+      line(wxColour(105, 105, 105), 1, 1, s.x - 2, 1);
+      line(wxColour(105, 105, 105), 1, 1, 1, s.y - 2);
+      line(wxColour(255, 255, 255), 0, s.y - 1, s.x, s.y - 1);
+      line(wxColour(255, 255, 255), s.x - 1, 0, s.x - 1, s.y);
+      line(wxColour(227, 227, 227), 1, s.y - 2, s.x - 1, s.y - 2);
+      line(wxColour(227, 227, 227), s.x - 2, 1, s.x - 2, s.y - 1);
+    });
+  }
+  void Take(const wxColour& colour, bool sunken) {
+    if (colour == colour_ && sunken == sunken_) return;
+    colour_ = colour;
+    sunken_ = sunken;
+    Refresh();
+  }
+
+ private:
+  wxColour colour_ = *wxWHITE;
+  bool sunken_ = false;
+};
 
 }  // namespace
 
@@ -324,6 +385,21 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     win = lc;
   } else if (w->Prop("hotspot") == "1") {
     win = MakeHotSpotPicture(h, parent, pos, size);
+  } else if (dynamic_cast<ui::Static*>(w) && w->Prop("swatch").size() == 7) {
+    auto* swatch = new SwatchWindow(parent, pos, size);
+    const auto press = guard([h](wxMouseEvent& e) {
+      ui::InputEvent in;
+      in.kind = e.GetEventType() == wxEVT_LEFT_DCLICK ? ui::InputEvent::Kind::DoubleClick
+                                                      : ui::InputEvent::Kind::ButtonDown;
+      in.button = ui::InputEvent::Button::Left;
+      in.x = e.GetX();
+      in.y = e.GetY();
+      in.modifiers = Modifiers(e);
+      if (!ui::DeliverInput(h, in)) e.Skip();
+    });
+    swatch->Bind(wxEVT_LEFT_DOWN, press);
+    swatch->Bind(wxEVT_LEFT_DCLICK, press);
+    win = swatch;
   } else if (dynamic_cast<ui::Static*>(w)) {
     const std::string bitmap = w->Prop("bitmap");
     const char* icon = bitmap.empty() ? nullptr : BitmapIconName(std::atoi(bitmap.c_str()));
@@ -453,7 +529,59 @@ void WxPresenter::BuildControl(ui::Widget* w, Node& n, wxWindow* parent) {
     n.content = win;
   }
   if (w->ClassName() == "#32770") n.content = win;
+  // A control the model gives no area yet waits hidden for one (Apply
+  // shows it once it has): made shown at a size of one pixel, GTK laid it
+  // out in that pixel whenever the frame was drawn before the next sync
+  // (a list's scroll bars and a tab row of negative size, each a warning
+  // on stderr).
+  if (win != nullptr && (r.right <= r.left || r.bottom <= r.top)) win->Hide();
   n.win = win;
+}
+
+// The theme's own answer: a GTK widget of the control's kind holding the
+// text, asked for its natural width and thrown away (remembered per kind
+// and text). A grid's title is measured in the grid's title font, with
+// wx's margins; a tree's entry is its text with the room before it at the
+// top level.
+int32_t WxPresenter::FitWidth(const ui::Widget& control, const std::string& text) {
+  enum Kind { kLabel, kCheck, kRadio, kButton, kTitle, kTreeEntry };
+  const Kind kind = dynamic_cast<const ui::CheckBox*>(&control)      ? kCheck
+                    : dynamic_cast<const ui::RadioButton*>(&control) ? kRadio
+                    : dynamic_cast<const ui::Button*>(&control)      ? kButton
+                    : dynamic_cast<const ui::Grid*>(&control)        ? kTitle
+                    : dynamic_cast<const ui::TreeView*>(&control)    ? kTreeEntry
+                                                                     : kLabel;
+  static std::map<std::pair<int, std::string>, int32_t> known;
+  const auto key = std::make_pair(static_cast<int>(kind), text);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  int32_t width = 0;
+  if (kind == kTitle) {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);  // wxGrid's title font
+    wxBitmap scratch(8, 8);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(font);
+    constexpr int kMargins = 2 * 3;  // wx draws a title two pixels in from each side
+    width = dc.GetTextExtent(W(text)).GetWidth() + kMargins;
+  } else {
+    const char* label = text.c_str();
+    GtkWidget* probe = kind == kCheck    ? gtk_check_button_new_with_label(label)
+                       : kind == kRadio  ? gtk_radio_button_new_with_label(nullptr, label)
+                       : kind == kButton ? gtk_button_new_with_label(label)
+                                         : gtk_label_new(label);
+    g_object_ref_sink(probe);
+    gtk_widget_show_all(probe);  // GTK asks no size of a hidden widget
+    int natural = 0;
+    gtk_widget_get_preferred_width(probe, nullptr, &natural);
+    gtk_widget_destroy(probe);
+    g_object_unref(probe);
+    width = natural;
+    // A top-level tree entry: wx's room for the expanders, its picture and
+    // the margins around its text.
+    if (kind == kTreeEntry) width += 18 + 16 + 22;
+  }
+  known.emplace(key, width);
+  return width;
 }
 
 // A control's text, state and items from the model.
@@ -566,11 +694,14 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
     if ((lc->GetItemState(row, wxLIST_STATE_SELECTED) != 0) != on)
       lc->SetItemState(row, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
+} else if (auto* swatch = dynamic_cast<SwatchWindow*>(win)) {
+  swatch->Take(wxColour(W(w->Prop("swatch"))), w->Prop("edge") == "sunken");
 } else if (auto* st = dynamic_cast<wxStaticText*>(win)) {
-  // A picture given after the static first showed (a dialog sets its icon
-  // while it initialises): the static is built again, as a picture.
+  // A picture or a colour given after the static first showed (a dialog
+  // sets its icon while it initialises): the static is built again, as a
+  // picture or a swatch.
   const std::string bitmap = w->Prop("bitmap");
-  if (!bitmap.empty() && BitmapIconName(std::atoi(bitmap.c_str())) != nullptr) {
+  if ((!bitmap.empty() && BitmapIconName(std::atoi(bitmap.c_str())) != nullptr) || w->Prop("swatch").size() == 7) {
     st->Hide();
     impl_->graveyard.insert(st);
     n.win = nullptr;
@@ -582,8 +713,6 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   if (st->GetLabel() != W(w->Text())) st->SetLabel(W(w->Text()));
   std::string col = w->Prop("colour");
   if (col.size() == 7) st->SetForegroundColour(wxColour(W(col)));
-  std::string swatch = w->Prop("swatch");
-  if (swatch.size() == 7) st->SetBackgroundColour(wxColour(W(swatch)));
 } else if (auto* sp = dynamic_cast<wxSpinButton*>(win)) {
   auto* k = dynamic_cast<ui::Spin*>(w);
   std::string range = w->Prop("range");
@@ -600,17 +729,42 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
   // The notebook lists the tabs the program has not hidden.
   auto* k = dynamic_cast<ui::TabControl*>(w);
   const std::vector<int32_t> shown = ShownTabs(*k);
-  while (nb->GetPageCount() > shown.size()) nb->DeletePage(nb->GetPageCount() - 1);
+  bool changed = false;
+  while (nb->GetPageCount() > shown.size()) {
+    nb->DeletePage(nb->GetPageCount() - 1);
+    changed = true;
+  }
   for (size_t i = 0; i < shown.size(); ++i) {
     const wxString title = W(w->Prop("tab." + I(shown[i])));
-    if (i == nb->GetPageCount())
+    if (i == nb->GetPageCount()) {
       nb->AddPage(NotebookPagePanel(nb), title);
-    else if (nb->GetPageText(i) != title)
+      changed = true;
+    } else if (nb->GetPageText(i) != title) {
       nb->SetPageText(i, title);
+      changed = true;
+    }
   }
   const auto at = std::find(shown.begin(), shown.end(), k->CurSel());
-  if (at != shown.end() && nb->GetSelection() != at - shown.begin())
+  if (at != shown.end() && nb->GetSelection() != at - shown.begin()) {
     nb->ChangeSelection(static_cast<size_t>(at - shown.begin()));
+    changed = true;
+  }
+  // A tab added, renamed or made current while the notebook shows is laid
+  // out at once in the notebook's present rectangle. Left to GTK, it was
+  // drawn before it had a size, for as long as the notebook's own size
+  // stayed the same ("Drawing a gadget with negative dimensions (node tab
+  // owner GtkNotebook)" on stderr when a report opened its tab). A notebook
+  // on its way to another size (GTK's allocation is not yet wx's size, as
+  // for one just shown) is left to the layout GTK has pending: laid out in
+  // its old allocation it would stay there.
+  GtkAllocation a;
+  gtk_widget_get_allocation(nb->GetHandle(), &a);
+  if (changed && gtk_widget_get_mapped(nb->GetHandle()) && wxSize(a.width, a.height) == nb->GetSize()) {
+    int least = 0;  // GTK allocates only a widget whose size it was asked first
+    gtk_widget_get_preferred_width(nb->GetHandle(), &least, nullptr);
+    gtk_widget_get_preferred_height(nb->GetHandle(), &least, nullptr);
+    gtk_widget_size_allocate(nb->GetHandle(), &a);
+  }
   // The tabs' pictures from the strip the model names.
   if (const std::string strip = w->Prop("images"); !strip.empty() && strip != n.signature) {
     n.signature = strip;

@@ -796,7 +796,8 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     // the row of OK and Cancel lay below the window's edge.
     const wxSize client(r.right - r.left, r.bottom - r.top);
     if (win->GetClientSize() != client) win->SetClientSize(client);
-    if (win->GetPosition() != wxPoint(r.left, r.top)) win->Move(r.left, r.top);
+    const wxPoint frame = FrameOrigin(r);
+    if (win->GetPosition() != frame) win->Move(frame);
   }
   win->Enable(w->Enabled());
   // A dialog shown while the main window that owns it is still on its way
@@ -816,7 +817,19 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
       }
     }
   }
-  if (show && !win->IsShown()) n.mappedAt = {};
+  if (show && !win->IsShown()) {
+    n.mappedAt = {};
+    // The place goes to GTK before the map, so the window manager puts the
+    // window there at once. wx passes a place to GTK only when it changes,
+    // and a dialog made at its place never did: the window mapped at the
+    // screen's origin, the window manager put it by its own rule (centred
+    // on the main window), and the move to the kit's place came after the
+    // map, carrying along the pixels of the board the window first lay on.
+    if (n.cls != "MainFrame" && !maximized && r.right > r.left && GTK_IS_WINDOW(win->GetHandle())) {
+      const wxPoint frame = FrameOrigin(r);
+      gtk_window_move(GTK_WINDOW(win->GetHandle()), frame.x, frame.y);
+    }
+  }
   // A window that goes off the screen lets go of the mouse first (GTK
   // would leave its grab on a window nobody sees).
   if (!show) ReleaseCaptureIn(win);

@@ -132,10 +132,16 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
       // edge beside the other panes) and to go without its caption bar.
       if (const int layer = std::atoi(w->Prop("dock.layer").c_str()); layer > 0) info.Layer(layer);
       if (w->Prop("caption.bar") == "0") info.CaptionVisible(false).CloseButton(false);
-      if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
+      // A pane's size holds its caption, as the program's sizes are meant:
+      // docked along the top or the bottom, the caption bar above the
+      // window takes its share of the height (the output pane showed a
+      // caption's height more than it was given).
+      if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right) {
         info.BestSize(pane->Size(), -1);
-      else
-        info.BestSize(-1, pane->Size());
+      } else {
+        const int caption = info.HasCaption() ? fnode.aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE) : 0;
+        info.BestSize(-1, std::max(1, pane->Size() - caption));
+      }
       // A pane whose content needs its whole size keeps it.
       if (const int least = std::atoi(w->Prop("minsize").c_str()); least > 0) {
         if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)

@@ -79,6 +79,17 @@ wxRect AtLeastMinimum(wxWindow* win, wxRect want) {
   return want;
 }
 
+// The least width and height of a tab row or a scrolled list (GTK's frame,
+// a tab, or a scroll bar with its arrows).
+constexpr int kLeastListSide = 32;
+
+// Whether the window is a tab row or a scrolled list (a grid's box holds
+// one), which GTK cannot lay out in a sliver.
+bool NeedsRoom(wxWindow* win, bool grid) {
+  return grid || win->IsKindOf(wxCLASSINFO(wxNotebook)) || win->IsKindOf(wxCLASSINFO(wxTreeCtrl)) ||
+         win->IsKindOf(wxCLASSINFO(wxListBox)) || win->IsKindOf(wxCLASSINFO(wxListCtrl));
+}
+
 // The area each screen gives windows (without the desktop's panels), the
 // primary one first: the program places and maximises its main window in
 // it. Left as it is when the display reports no screen.
@@ -95,6 +106,38 @@ void TakeMonitorsFromDisplay() {
       monitors.push_back(r);
   }
   if (!monitors.empty()) plat::SetMonitorRects(monitors);
+}
+
+// GTK leaves a top-level window's X background empty: from the moment the
+// X server maps it until GTK first draws it, the screen shows whatever lay
+// under it (the net colour palette, the snapshot notice and the Display
+// Property box each showed a frame of the board first, longer while the
+// view was busy drawing). Every top-level window GTK makes is given the
+// theme's window ground as its X background as soon as it exists, so the
+// server fills it with that at the map, before GTK draws its controls.
+gboolean GroundTopLevel(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+  if (count < 1 || !G_VALUE_HOLDS_OBJECT(&params[0])) return TRUE;
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&params[0]));
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return TRUE;
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (gdk == nullptr || gdk_window_get_window_type(gdk) != GDK_WINDOW_TOPLEVEL) return TRUE;
+  GdkRGBA ground{0.965, 0.961, 0.957, 1.0};
+  GdkRGBA theme;
+  if (gtk_style_context_lookup_color(gtk_widget_get_style_context(widget), "theme_bg_color", &theme)) ground = theme;
+  ground.alpha = 1.0;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gdk, &ground);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return TRUE;
+}
+
+// The hook stays for the process's life: GTK's widgets outlive presenters.
+void GroundEveryTopLevel() {
+  static const bool added = [] {
+    g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, GroundTopLevel, nullptr, nullptr);
+    return true;
+  }();
+  (void)added;
 }
 
 }  // namespace
@@ -148,6 +191,7 @@ WxPresenter::WxPresenter()
       pointerFilter_(std::make_unique<PointerFilter>(*this)) {
   plat::SetUiThread();
   TakeMonitorsFromDisplay();
+  GroundEveryTopLevel();
   if (PressPointUsers()++ == 0) wxEvtHandler::AddFilter(&PressPoints());
   wxEvtHandler::AddFilter(focusFilter_.get());
   wxEvtHandler::AddFilter(pointerFilter_.get());
@@ -433,10 +477,11 @@ void WxPresenter::Sync() {
       bool holding = false;
       const auto now = std::chrono::steady_clock::now();
       if (n.mappedAt == std::chrono::steady_clock::time_point{}) n.mappedAt = now;
+      LearnDecorations(gdk);
       if (n.cls != "MainFrame" && now - n.mappedAt < std::chrono::milliseconds(1500) && asked.right > asked.left &&
           kit->Prop("show") != "maximized") {
         gdk_window_get_root_origin(gdk, &x, &y);
-        want = wxPoint(asked.left, asked.top);
+        want = FrameOrigin(asked);
         waiting = holding = true;
       } else {
         gdk_window_get_origin(gdk, &x, &y);
@@ -740,8 +785,11 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
       if (win->GetRect() != want) win->SetSize(want);
     }
     // A control the model gives no area is kept but not shown: GTK cannot
-    // lay a widget out in nothing.
-    const bool shown = visible && sized;
+    // lay a widget out in nothing, nor a tab row or a scrolled list in
+    // less than its frame and scroll bars (a pane on its way to its size
+    // gave the browser's tabs a pixel, and GTK complained at each layout).
+    const bool roomy = r.right - r.left >= kLeastListSide && r.bottom - r.top >= kLeastListSide;
+    const bool shown = visible && sized && (roomy || !NeedsRoom(win, n.grid != nullptr));
     if (win->IsShown() != shown) win->Show(shown);
   }
   if (c == "Ribbon") {
@@ -763,6 +811,28 @@ void WxPresenter::Apply(ui::Widget* w, Node& n) {
   } else {
     ApplyControl(w, n);
   }
+}
+
+// The window manager's frame around a top-level window: how far its inside
+// lies from its outer corner, once a window has been mapped with one.
+void WxPresenter::LearnDecorations(::_GdkWindow* gdk) {
+  int inX = 0, inY = 0, outX = 0, outY = 0;
+  gdk_window_get_origin(gdk, &inX, &inY);
+  gdk_window_get_root_origin(gdk, &outX, &outY);
+  if (inX - outX >= 0 && inY - outY > 0) {
+    impl_->decorations = wxPoint(inX - outX, inY - outY);
+    impl_->decorationsKnown = true;
+  }
+}
+
+// The kit places a top-level window by its inside (the area its controls
+// are laid out in); GTK and the window manager place the outer frame. The
+// frame's corner goes where the inside then lands on the kit's place (the
+// Display Property box stood a title bar's height below the pointer, the
+// net colour palette as much below the main window's middle).
+wxPoint WxPresenter::FrameOrigin(const plat::WindowRect& r) const {
+  if (!impl_->decorationsKnown) return wxPoint(r.left, r.top);
+  return wxPoint(r.left - impl_->decorations.x, r.top - impl_->decorations.y);
 }
 
 }  // namespace qeLibrary::gui

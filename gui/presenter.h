@@ -183,6 +183,9 @@ class WxPresenter : public plat::ui::Presenter {
   // layout, a control in a pane): the kit's own rectangles know nothing of
   // wx's layout. Top-level windows keep the kit's placement.
   bool ScreenRect(plat::WindowHandle window, plat::WindowRect& out) override;
+  // Asked of GTK for a control of the kind with that text, as the theme
+  // draws it (controls.cpp).
+  int32_t FitWidth(const plat::ui::Widget& control, const std::string& text) override;
 
  private:
   struct Node;
@@ -209,6 +212,10 @@ class WxPresenter : public plat::ui::Presenter {
   void ReleaseCaptureIn(wxWindow* window);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   bool RunNativeModal();
+  // Where the outer corner of a top-level window goes for its inside to lie
+  // at the kit's rectangle (presenter.cpp), and what it is learnt from.
+  wxPoint FrameOrigin(const plat::WindowRect& r) const;
+  void LearnDecorations(::_GdkWindow* gdk);
   template <class Fn>
   auto Guard(Fn fn);
   // Building a kit window's wx window, one function per kind (pn: the

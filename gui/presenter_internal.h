@@ -253,6 +253,10 @@ struct WxPresenter::Impl {
   // (see WaitsForItsDialog): made when their dialog first shows.
   std::set<WindowHandle> unopened;
   bool mainOnScreen = false;
+  // How far the inside of a mapped top-level window lies from the corner of
+  // the window manager's frame around it (see FrameOrigin).
+  wxPoint decorations;
+  bool decorationsKnown = false;
   // The kit's focused window that wx's focus was last moved to or came
   // from (0: none yet).
   WindowHandle focusShown = 0;

@@ -355,6 +355,15 @@ void CBackStageFilePrint::InitPage() {
   if (window == nullptr) return;
   FillDocumentList();
   if (auto* print = ItemAs<plat::ui::Button>(kPrintId)) print->SetImage(442);
+  // The range choices take the width of their text as the screen draws it
+  // (" Merge to one page" was cut in 150 pixels), short of the line that
+  // parts the page's two halves.
+  for (int32_t id : {kCurrentViewId, kPagesId, kMergeId})
+    if (plat::ui::Widget* choice = Item(id)) {
+      plat::WindowRect r = choice->Rect();
+      r.right = std::min(465, std::max(r.right, r.left + plat::ui::FitWidth(*choice, choice->Text())));
+      choice->SetRect(r);
+    }
   m_copies = 1;
   if (plat::ui::Widget* copies = Item(kCopiesId)) copies->SetText("1");
   if (auto* spin = ItemAs<plat::ui::Spin>(kCopiesSpinId)) spin->SetRange(1, 100);

@@ -283,6 +283,7 @@ void qeBrowserLeftDlg::Refresh() {
   }
   m_tree->EraseProp("updating");
   m_syncing = wasSyncing;
+  if (onEntriesChanged) onEntriesChanged();
 }
 
 void qeBrowserLeftDlg::AddSchematicNode(qeSchematic& schematic) {
@@ -801,6 +802,7 @@ void qeBrowserLeftDlg::SetAttachmentsText() {
                                         ? std::string(kUserKey)
                                         : std::string(kUserKey) + " (" + std::to_string(m_records.size()) + ")");
   if (m_records.empty()) m_tree->SetItemImage(m_attachNode, IMG_FOLDER);
+  if (onEntriesChanged) onEntriesChanged();
 }
 
 void qeBrowserLeftDlg::AddAttachmentsNode() {

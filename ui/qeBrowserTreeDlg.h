@@ -107,6 +107,9 @@ class qeBrowserLeftDlg : public plat::ui::Dialog {
   void SetHost(qeBrowserTreeHost* host) { m_host = host; }
   void SetRightDlg(qeBrowserRightDlg* right) { m_right = right; }
   qeBCGPTreeCtrl* GetTree() const { return m_tree; }
+  // Called after the tree's entries or their texts changed (the page that
+  // holds the tree fits its column to them).
+  std::function<void()> onEntriesChanged;
 
   // Rebuilds the whole tree from the open design views and the lists.
   void Refresh();

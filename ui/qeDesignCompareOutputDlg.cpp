@@ -140,8 +140,17 @@ void qeDesignCompareOutputDlg::OnSize(int32_t width, int32_t height) {
   } kPlaces[] = {{IDC_SAVE, 8, 2, 24, 24},    {IDC_COPY, 33, 2, 24, 24},   {IDC_EXECUTE, 55, 2, 24, 24},
                  {IDC_PREV, 82, 3, 60, 21},   {IDC_NEXT, 153, 3, 60, 21},  {IDC_FIT, 223, 2, 80, 24},
                  {IDC_ERRORS, 307, 2, 80, 24}, {IDC_STYLE, 490, 3, 88, 21}};
+  // The two boxes are as wide as the screen draws their texts, each after
+  // the one before ("Fit Selected" was cut in 80 pixels).
+  int32_t after = 0;
   for (const auto& p : kPlaces)
-    if (plat::ui::Widget* item = Item(p.id)) item->SetRect({p.x, p.y, p.x + p.w, p.y + p.h});
+    if (plat::ui::Widget* item = Item(p.id)) {
+      const bool box = p.id == IDC_FIT || p.id == IDC_ERRORS;
+      const int32_t x = box || p.id == IDC_STYLE ? std::max(p.x, after) : p.x;
+      const int32_t w = box ? std::max(p.w, plat::ui::FitWidth(*item, item->Text())) : p.w;
+      item->SetRect({x, p.y, x + w, p.y + p.h});
+      after = x + w + 4;
+    }
   if (m_grid != nullptr) m_grid->SetRect({0, 29, width, std::max(29, height)});
 }
 

@@ -754,7 +754,15 @@ void qeDisplayControlVisibilityDlg::OnSize(int32_t cx, int32_t cy) {
   auto place = [this](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, y, x + w, y + h});
   };
-  const int32_t third = cx / 3;
+  // The option column's boxes are as wide as their longest text as the
+  // screen draws it ("Component Label" was cut to "Component La..."); the
+  // column takes that room from the two lists on its left.
+  int32_t boxNeed = 0;
+  for (int32_t id : {kGridId, kCompLabelId, kPinLabelId, kNetLabelId, kLabelSizeLabelId})
+    if (plat::ui::Widget* item = Item(id)) boxNeed = std::max(boxNeed, plat::ui::FitWidth(*item, item->Text()));
+  const int32_t wantOptions = boxNeed > 0 ? boxNeed + 4 + 116 : 0;
+  int32_t third = cx / 3;
+  if (cx - (2 * third + 6) - 6 < wantOptions) third = std::max(60, (cx - 12 - wantOptions) / 2);
   const int32_t gridHeight = std::max(40, cy / 2 - 60);
   const int32_t buttonsY = 32 + gridHeight + 6;
   place(kLayersLabelId, 10, 10, third - 13, 18);
@@ -769,7 +777,7 @@ void qeDisplayControlVisibilityDlg::OnSize(int32_t cx, int32_t cy) {
   // The option column to the dialog's edge, in rows of 28 pixels: a box on
   // the left, its list on the last 116 pixels (wide enough for "Pin
   // Number").
-  const int32_t x = 2 * third + 6, w = std::max(160, cx - x - 6), box = w - 120;
+  const int32_t x = 2 * third + 6, w = std::max(160, cx - x - 6), box = std::max(w - 120, boxNeed);
   const int32_t listX = x + box + 4, listW = w - box - 4;
   constexpr int32_t kRow = 28, kHigh = 26;
   int32_t y = 10;

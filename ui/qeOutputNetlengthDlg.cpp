@@ -159,10 +159,16 @@ void qeOutputNetlengthDlg::LayoutControls(int32_t width, int32_t height) {
   for (int32_t i = 0; i < 4; ++i)
     if (plat::ui::Widget* b = Item(buttons[i])) b->SetRect({8 + 24 * i, 2, 32 + 24 * i, 26});
   // The list and the two boxes are wide enough for their texts in the
-  // desktop's font (90, 70 and 80 pixels clip them under GTK).
+  // desktop's font (90, 70 and 80 pixels clip them under GTK), the boxes
+  // as wide as the screen draws their texts.
   if (plat::ui::Widget* c = Item(IDC_MODE)) c->SetRect({108, 2, 228, 27});
-  if (plat::ui::Widget* c = Item(IDC_REALTIME)) c->SetRect({236, 2, 336, 26});
-  if (plat::ui::Widget* c = Item(IDC_FIT)) c->SetRect({340, 2, 460, 26});
+  int32_t x = 236;
+  for (int32_t id : {IDC_REALTIME, IDC_FIT})
+    if (plat::ui::Widget* c = Item(id)) {
+      const int32_t w = std::max(id == IDC_FIT ? 120 : 100, plat::ui::FitWidth(*c, c->Text()));
+      c->SetRect({x, 2, x + w, 26});
+      x += w + 4;
+    }
   if (m_grid != nullptr) m_grid->SetRect({0, 29, std::max(0, width), std::max(29, height)});
 }
 

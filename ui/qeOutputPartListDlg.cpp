@@ -172,8 +172,9 @@ void qeOutputPartListDlg::OnSize(int32_t width, int32_t height) {
   const std::pair<int32_t, int32_t> tools[] = {{IDC_SAVE, 8}, {IDC_COPY, 32}, {IDC_EXECUTE, 56}};
   for (const auto& [id, x] : tools)
     if (plat::ui::Widget* item = Item(id)) item->SetRect({x, 2, x + 24, 26});
-  // "Fit Selected" takes 100 pixels: 80 clip its caption in today's fonts.
-  if (plat::ui::Widget* fit = Item(IDC_FIT)) fit->SetRect({84, 2, 184, 26});
+  // "Fit Selected" takes 100 pixels (80 clip its caption in today's fonts),
+  // or what its caption takes as the screen draws it.
+  if (plat::ui::Widget* fit = Item(IDC_FIT)) fit->SetRect({84, 2, 84 + std::max(100, plat::ui::FitWidth(*fit, fit->Text())), 26});
   m_grid->SetRect({0, 29, width, std::max(29, height)});
 }
 

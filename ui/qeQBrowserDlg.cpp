@@ -30,6 +30,7 @@ bool qeQBrowserDlg::Create(plat::ui::Widget* parent) {
   // The pane windows lie over the splitter's two panes.
   if (!m_leftPane.Create({0, 0, 0, 0}, window, kSplitterId + 1)) return false;
   if (!m_left.CreateAsChild(m_leftPane.Window())) return false;
+  m_left.onEntriesChanged = [this] { FitTreeColumn(); };
   m_leftPane.m_pContent = m_left.Window();
   m_left.Window()->Show(true);
   if (!m_rightPane.Create({0, 0, 0, 0}, window, kSplitterId + 2)) return false;
@@ -57,6 +58,29 @@ void qeQBrowserDlg::OnSize(int32_t width, int32_t height) {
   if (m_right.Window()) m_right.Window()->SetRect({0, 0, width - rightLeft, height});
   m_right.OnSize(width - rightLeft, height);
   m_splitter->Invalidate();
+  if (m_fitPending && width > 0) FitTreeColumn();
+}
+
+// "Attachments (3)" and a board's layer names were cut at 150 pixels.
+void qeQBrowserDlg::FitTreeColumn() {
+  plat::ui::TreeView* tree = m_left.GetTree();
+  if (!m_splitter || !tree || !Window()) return;
+  int32_t need = 0;
+  for (const plat::ui::TreeItem item : tree->VisibleItems()) {
+    int32_t depth = 0;
+    for (plat::ui::TreeItem up = tree->ParentOf(item); up; up = tree->ParentOf(up)) ++depth;
+    int32_t text = plat::ui::FitWidth(*tree, tree->ItemText(item));
+    if (tree->ItemBold(item)) text += text / 8;  // measured in the plain face
+    if (text > 0) need = std::max(need, text + depth * plat::ui::TreeView::kIndent);
+  }
+  const plat::WindowRect r = Window()->Rect();
+  const int32_t width = r.right - r.left;
+  // A page not laid out yet fits its column when it first gets a size.
+  m_fitPending = width <= 0;
+  const int32_t want = std::min(need, width / 2);
+  if (want <= m_splitter->Position()) return;
+  m_splitter->SetPosition(want);
+  OnSize(width, r.bottom - r.top);
 }
 
 void qeQBrowserDlg::RefreshTabs() {

@@ -1,6 +1,7 @@
 // qeQBrowserDlg: the Browser page of the quick menu. A splitter puts the
 // browser tree (template 1388) on the left and the Parts and Nets lists on
-// the right; the left column starts 150 pixels wide.
+// the right; the left column starts 150 pixels wide, wider where the
+// screen draws the tree's entries wider.
 //
 // qeQuickMenuItemsDock is the pane that carries the page and keeps it
 // sized to itself.
@@ -36,6 +37,9 @@ class qeQBrowserDlg : public plat::ui::Dialog {
   void OnSize(int32_t width, int32_t height);
   // Refreshes both list pages under one update lock.
   void RefreshTabs();
+  // Widens the tree's column to its widest entry as the screen draws it,
+  // up to half the page; it never narrows it.
+  void FitTreeColumn();
   // Whether the objects are the nets selected in the Nets list.
   bool IsNetSelection(const qeContainerLinear<qeObjCad*>& objects) const;
 
@@ -49,6 +53,7 @@ class qeQBrowserDlg : public plat::ui::Dialog {
 
  private:
   plat::ui::Splitter* m_splitter = nullptr;
+  bool m_fitPending = false;
   CInterfaceWnd m_leftPane;
   CInterfaceWnd m_rightPane;
   qeBrowserLeftDlg m_left;

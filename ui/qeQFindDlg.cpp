@@ -758,7 +758,9 @@ void qeQFindDlg::LayoutControls(int32_t width, int32_t height) {
   const int32_t pictureX[] = {5, 39, 73};
   const int32_t pictures[] = {IDC_SAVE, IDC_COPY, IDC_PANE};
   for (int32_t i = 0; i < 3; ++i) place(pictures[i], pictureX[i], buttonsY, 24, 24);
-  place(IDC_FIT, 113, buttonsY + 2, 100, 20);
+  // "Fit Selected" as wide as the screen draws it: 100 pixels cut it.
+  const plat::ui::Widget* fit = Item(IDC_FIT);
+  place(IDC_FIT, 113, buttonsY + 2, std::max(100, fit != nullptr ? plat::ui::FitWidth(*fit, fit->Text()) : 0), 20);
   place(IDC_RESULT_GRID, 10, top, cx - 20, cy - (top + 10));
   // "Result" takes the width the sheet column leaves, so the merged status
   // and group texts show whole.

@@ -21,6 +21,8 @@ constexpr int32_t kColumnWidths[] = {50, 40, 200, 80, 80, 140, 110};
 // Screens draw column titles bold: a fifth wider than the measure, plus the
 // cell's margins.
 constexpr int32_t kTitlePadding = 16;
+// The grid's frame and its vertical scroll bar beside the columns.
+constexpr int32_t kGridFrame = 24;
 
 constexpr uint32_t kClassConductor = 0x0, kClassDielectric = 0x2, kClassSurface = 0x3;
 
@@ -183,8 +185,9 @@ bool qeStackUpDlg::Open(const plat::WindowRect& mainWindow) {
     return true;
   }
   const int32_t cx = (mainWindow.left + mainWindow.right) / 2, cy = (mainWindow.top + mainWindow.bottom) / 2;
-  Window()->SetRect({cx - kShowWidth / 2, cy - kShowHeight / 2, cx + kShowWidth / 2, cy + kShowHeight / 2});
-  Layout(kShowWidth, kShowHeight);
+  const int32_t width = std::max(kShowWidth, m_columnsWidth);
+  Window()->SetRect({cx - width / 2, cy - kShowHeight / 2, cx - width / 2 + width, cy + kShowHeight / 2});
+  Layout(width, kShowHeight);
   Window()->Show(true);
   // Opened, it takes the keyboard as every dialog the frame opens does: a
   // focus left in the view brings the frame forward over the dialog.
@@ -248,12 +251,30 @@ void qeStackUpDlg::XUpdateThicknessHeader() {
 
 void qeStackUpDlg::XFitColumns() {
   const plat::ui::Font font = m_grid->GetFont();
+  // A title's width as the screen draws it where the screen tells (the
+  // kit's own measure, in its font, otherwise). On a screen the dialog is
+  // then at least as wide as its columns, so the last title shows whole
+  // ("Dielectric Constant" was cut at the grid's edge).
+  bool onScreen = false;
   for (int32_t c = 0; c < m_grid->ColumnCount(); ++c) {
-    const int32_t wanted =
-        std::max(kColumnWidths[c],
-                 plat::ui::MeasureTextWidth(font.face, font.height, m_grid->ColumnTitle(c)) * 6 / 5 + kTitlePadding);
+    const std::string& title = m_grid->ColumnTitle(c);
+    const int32_t shown = plat::ui::FitWidth(*m_grid, title);
+    onScreen = onScreen || shown > 0;
+    const int32_t wanted = std::max(
+        kColumnWidths[c], shown > 0 ? shown : plat::ui::MeasureTextWidth(font.face, font.height, title) * 6 / 5 + kTitlePadding);
     if (m_grid->ColumnWidth(c) != wanted) m_grid->SetColumnWidth(c, wanted);
   }
+  m_columnsWidth = 0;
+  if (!onScreen) return;
+  m_columnsWidth = m_grid->RowHeaderWidth() + kGridFrame;
+  for (int32_t c = 0; c < m_grid->ColumnCount(); ++c) m_columnsWidth += m_grid->ColumnWidth(c);
+  // A shown dialog widens about its middle when a title grows.
+  if (Window() == nullptr || !Window()->Visible()) return;
+  plat::WindowRect r = Window()->Rect();
+  if (r.right - r.left >= m_columnsWidth) return;
+  r.left -= (m_columnsWidth - (r.right - r.left)) / 2;
+  r.right = r.left + m_columnsWidth;
+  Window()->SetRect(r);
 }
 
 void qeStackUpDlg::OnEnableClicked() {

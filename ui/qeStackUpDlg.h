@@ -93,6 +93,9 @@ class qeStackUpDlg : public plat::ui::Dialog {
   void XHide();
 
   qeViewFrame* m_frame;
+  // The client width the columns take as the screen draws their titles (0
+  // where the screen does not tell): the dialog opens at least this wide.
+  int32_t m_columnsWidth = 0;
   qeCBCGPGridCtrl* m_grid = nullptr;
   qeLayerStackupDB* m_pStackup = nullptr;
   qePCBView* m_pView = nullptr;

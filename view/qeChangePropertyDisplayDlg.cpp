@@ -58,6 +58,10 @@ bool qeChangePropertyDisplayDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   SetChildFont();
   FillLists();
+  // The window had its size before its controls existed: they are laid
+  // out now, for the texts as the screen draws them.
+  const plat::WindowRect r = Window()->Rect();
+  OnSize(r.right - r.left, r.bottom - r.top);
   return true;
 }
 
@@ -153,11 +157,18 @@ void qeChangePropertyDisplayDlg::OnSize(int32_t cx, int32_t cy) {
   };
   // The labels need a little more room in the screen's fonts than their
   // first layout gave them, and the lists a taller box: the lists start
-  // at 150.
-  place(kDisplayLabelId, 25, 14, 120, 20);
-  place(kDisplayListId, 150, 8, cx - 160, 28);
-  place(kCombineCheckId, 4, 44, 142, 24);
-  place(kCombineListId, 150, 40, cx - 160, 28);
+  // at 150, or right of the longer label as the screen draws it ("Combine
+  // Property:" was cut to "Combine Prope...").
+  int32_t checkWidth = 142, labelWidth = 120;
+  if (plat::ui::Widget* check = Item(kCombineCheckId))
+    checkWidth = std::max(checkWidth, plat::ui::FitWidth(*check, check->Text()));
+  if (plat::ui::Widget* label = Item(kDisplayLabelId))
+    labelWidth = std::max(labelWidth, plat::ui::FitWidth(*label, label->Text()));
+  const int32_t lists = std::max({150, 4 + checkWidth + 4, 25 + labelWidth + 5});
+  place(kDisplayLabelId, 25, 14, lists - 30, 20);
+  place(kDisplayListId, lists, 8, cx - lists - 10, 28);
+  place(kCombineCheckId, 4, 44, lists - 8, 24);
+  place(kCombineListId, lists, 40, cx - lists - 10, 28);
   place(kLineId, 0, 74, cx, 1);
   place(plat::ui::kIdOk, cx - 160, cy - 30, 70, 20);
   place(plat::ui::kIdCancel, cx - 80, cy - 30, 70, 20);

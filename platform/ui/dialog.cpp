@@ -1,4 +1,5 @@
 #include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 
 #include "platform/clock.h"
 
@@ -492,12 +493,19 @@ void Dialog::DestroyWindowNow() { window_.reset(); }
 // A modal box that neither its template nor its initialisation placed
 // (still at the screen's origin) opens over the middle of its owner's
 // window: the drafting-layer picker stood in the screen's top-left corner
-// over the ribbon.
+// over the ribbon. A box made without an owner belongs to the main window,
+// as every modal of the program does: the net colour palette and the
+// snapshot notice opened in the screen's corner.
 void Dialog::CentreUnplacedOnOwner() {
-  if (!window_ || !window_->Alive() || owner_ == nullptr || !owner_->Alive()) return;
+  if (!window_ || !window_->Alive()) return;
   const WindowRect r = window_->Rect();
   if (r.left != 0 || r.top != 0) return;
-  Widget* top = owner_->TopLevel();
+  Widget* owner = owner_ != nullptr && owner_->Alive() ? owner_ : nullptr;
+  if (owner == nullptr)
+    if (Application* app = Application::Current(); app != nullptr && app->GetMainFrame() != nullptr)
+      owner = app->GetMainFrame();
+  if (owner == nullptr || !owner->Alive()) return;
+  Widget* top = owner->TopLevel();
   if (top == nullptr) return;
   const WindowRect o = top->ScreenRect();
   if (o.right <= o.left || o.bottom <= o.top) return;

@@ -134,7 +134,14 @@ bool GridCell::Parse(const std::string& typed) {
 
 Grid::Grid(Widget* parent, int32_t id) : Widget("GridCtrl", parent, id) { PublishRows(); }
 
+// A shown column is never narrower than its title as the screen draws it
+// ("Toggle" over 50 pixels read "Tog..."); a hidden one (no width) stays.
+int32_t Grid::TitledWidth(const std::string& title, int32_t width) const {
+  return width > 0 && !title.empty() ? std::max(width, FitWidth(*this, title)) : width;
+}
+
 int32_t Grid::AddColumn(const std::string& title, int32_t width) {
+  width = TitledWidth(title, width);
   columns_.emplace_back(title, width);
   for (size_t i = 0; i < rowSlots_.size(); ++i)
     if (rowLive_[i]) rowSlots_[i].cells.resize(columns_.size());
@@ -164,6 +171,7 @@ std::string Grid::ColumnTitle(int32_t col) const {
 bool Grid::SetColumnTitle(int32_t col, const std::string& title) {
   if (col < 0 || col >= ColumnCount()) return false;
   columns_[col].first = title;
+  columns_[col].second = TitledWidth(title, columns_[col].second);
   SetProp("column." + IntText(col), title + "," + IntText(columns_[col].second));
   return true;
 }

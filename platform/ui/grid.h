@@ -81,6 +81,8 @@ class Grid : public Widget {
   bool SetColumnTitle(int32_t col, const std::string& title);
   int32_t ColumnWidth(int32_t col) const;
   bool SetColumnWidth(int32_t col, int32_t width);
+  // The width a column of that title is given: at least the title's.
+  int32_t TitledWidth(const std::string& title, int32_t width) const;
   // How a column's cells place their text; false for a column that does
   // not exist.
   enum class Align { Left, Centre, Right };

@@ -57,6 +57,12 @@ void Presenter::Wait(int64_t ms) { WaitForMessage(ms); }
 void Presenter::Wake() {}
 bool Presenter::Interactive() const { return false; }
 bool Presenter::ScreenRect(WindowHandle, WindowRect&) { return false; }
+int32_t Presenter::FitWidth(const Widget&, const std::string&) { return 0; }
+
+int32_t FitWidth(const Widget& control, const std::string& text) {
+  Presenter* presenter = GetPresenter();
+  return presenter != nullptr ? std::max<int32_t>(0, presenter->FitWidth(control, text)) : 0;
+}
 
 void SetPresenter(Presenter* presenter) {
   Kit().presenter = presenter;

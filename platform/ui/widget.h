@@ -76,6 +76,8 @@ constexpr int32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape
                   kKeyDown = 0x28, kKeyDelete = 0x2E, kKeyF2 = 0x71;
 constexpr uint32_t kModShift = 1, kModControl = 2, kModAlt = 4;
 
+class Widget;
+
 struct InputEvent {
   // CaptureLost: the window that held the mouse lost it to someone else
   // (another program's grab, a menu); the press it waited for the release
@@ -142,7 +144,18 @@ class Presenter {
   // within the windows the model lays out, not inside a screen's docking
   // layout or under a window manager's frame.
   virtual bool ScreenRect(WindowHandle window, WindowRect& out);
+  // The width the screen gives `control` to show `text` whole in the font
+  // it draws it in: a check box or radio button with its box, a push
+  // button with its frame, a grid's column title with its margins, a
+  // tree's top-level entry with the room before it, a label alone. 0 when
+  // the presenter cannot tell; the kit's layouts then keep their own
+  // widths.
+  virtual int32_t FitWidth(const Widget& control, const std::string& text);
 };
+
+// What the presenter answers for FitWidth (0 without a presenter): layouts
+// that set a text beside others give it at least this much room.
+int32_t FitWidth(const Widget& control, const std::string& text);
 
 // Installs the presenter (not owned); nullptr: none (changes go nowhere).
 void SetPresenter(Presenter* presenter);

@@ -31,6 +31,8 @@ import subprocess
 import sys
 import time
 
+import first_frames
+
 TIMEOUT = 20.0  # seconds any one condition may take on a loaded machine
 
 
@@ -295,7 +297,7 @@ SIDE_LAYER = (1886, 336)           # the side bar's layer page
 LAYER_TOP_COLOUR = (1654, 314)     # the Layer page: the top layer's colour
 TREE_TOP_PICTURE = (1424, 180, 8, 6)  # the browser tree: the top layer's picture
 FIND_BOX = (1595, 165)
-NET_LENGTH_ROWS = (0, 1003, 750, 28)   # its first rows
+NET_LENGTH_ROWS = (0, 928, 750, 30)    # its first rows, under the output pane's tool strip
 VIEW = (2, 153, 1359, 879)         # the design view: x, y, width, height
 PANE = (1388, 100, 1850 - 1388, 1030 - 100)  # the docked pane beside the view
 STATUS = (0, 1040, 1000, 14)       # the status bar's texts
@@ -1412,6 +1414,282 @@ def step_exit(p):
         raise StepFailed("File > Exit: exit status %d" % code)
 
 
+# ------------------------------------------- dialogs: places, first frames
+
+# The ".qea" sample's browser page (the pane beside the view).
+BROWSER_PARTS_TAB = (1580, 162)
+BROWSER_NETS_TAB = (1682, 162)
+QEA_VCC_NAME = (1590, 281)      # the Nets list's VCC row: its name
+QEA_VCC_COLOUR = (1786, 281)    # and its Color cell
+QEA_PART_TITLE = (1638, 248)    # the Parts list's "Part" column title
+REPORT_TAB = (236, 13)
+REPORT_DOCUMENTS_MENU = (610, 101)  # Report: the arrow of "Documents"
+HOME_SNAPSHOT = (226, 100)      # Home: "Snap Shot"
+STATUS_TOP = 1032               # the status bar's top edge
+SASH = 10                       # a docking sash with the edge of the pane it parts
+MAGENTA = (255, 0, 255)         # palette row 2, column 6
+CYAN = (0, 255, 255)            # palette row 2, column 4
+
+
+def screen():
+    return grab((0, 0, 1920, 1080))
+
+
+def open_watched(p, open_it, what):
+    """Opens a window with real input (`open_it`) while the maps are
+    watched: its id, what the screen showed of its frame at the map
+    ((x, y, w, h), rgb) and the whole screen just before."""
+    before = screen()
+    windows = p.windows()
+    with first_frames.FirstFrames() as watch:
+        open_it()
+        wid = p.new_window(windows, what)
+        (x, y, w, h), _ = window_info(wid)
+        left, right, top, bottom = frame_extents(wid)
+
+        def mapped():
+            for rect, pixels in list(watch.frames.values()):
+                if rect[2] == w + left + right and rect[3] == h + top + bottom:
+                    return rect, pixels
+            return None
+        first = wait_for("the map of %s" % what, mapped, 5)
+    return wid, first, before
+
+
+def first_frame_faults(wid, first, before, what):
+    """The window's first frame against what it settles on: each pixel of
+    its client area showed either its own ground (the window's commonest
+    colour) or what it shows once drawn. A pixel of whatever lay under it
+    (the board) is a fault."""
+    (x, y, w, h), _ = window_info(wid)
+    left, right, top, bottom = frame_extents(wid)
+    (fx, fy, fw, fh), pixels = first
+    now = settled((x, y, w, h))
+    counts = {}
+    for i in range(0, len(now), 3):
+        counts[now[i:i + 3]] = counts.get(now[i:i + 3], 0) + 1
+    ground = max(counts, key=counts.get)
+    own = under = 0
+    for row in range(min(h, fh - top)):
+        for col in range(min(w, fw - left)):
+            i = ((top + row) * fw + left + col) * 3
+            shown = pixels[i:i + 3]
+            if shown == now[(row * w + col) * 3:(row * w + col) * 3 + 3] or \
+                    all(abs(a - b) <= 3 for a, b in zip(shown, ground)):
+                own += 1
+                continue
+            j = ((fy + top + row) * 1920 + fx + left + col) * 3
+            if shown == before[j:j + 3]:
+                under += 1
+    area = w * h
+    if own >= 0.97 * area:
+        return []
+    return ["%s: its first frame showed %.0f%% of its own pixels (%.0f%% what lay under it)" %
+            (what, 100.0 * own / area, 100.0 * under / area)]
+
+
+def centred_faults(p, wid, what):
+    """A box the program centres on its main window lies inside the main
+    window's rectangle with its middle near the main window's."""
+    (x, y, w, h), _ = window_info(wid)
+    (mx, my, mw, mh), _ = window_info(p.main)
+    faults = []
+    if x < mx or y < my or x + w > mx + mw or y + h > my + mh:
+        faults.append("%s at %s is not inside the main window %s" % (what, (x, y, w, h), (mx, my, mw, mh)))
+    off = math.hypot(x + w / 2 - (mx + mw / 2), y + h / 2 - (my + mh / 2))
+    if off > 30:
+        faults.append("%s at %s is %.0f pixels off the main window's middle" % (what, (x, y, w, h), off))
+    return faults
+
+
+def drag(a, b, button=1):
+    xdo("mousemove", "--sync", *a)
+    xdo("mousedown", button)
+    for i in range(1, 11):
+        xdo("mousemove", "--sync", a[0] + (b[0] - a[0]) * i // 10, a[1] + (b[1] - a[1]) * i // 10)
+    xdo("mouseup", button)
+
+
+def popup_first_entry(p, point, button=3):
+    """A click that opens a popup menu, then the menu's first entry by the
+    keys, once the menu shows (before, the keys would go elsewhere)."""
+    x, y = p.at(point)
+    around = (max(0, x - 250), max(0, y - 250), 500, 500)
+    before = grab(around)
+    p.click(point, button)
+    wait_for("the popup menu", lambda: differing(grab(around), before) > 0.01, 5)
+    settled(around)
+    xdo("key", "--delay", 60, "Down", "Return")
+
+
+def count_like(pixels, like):
+    """Pixels whose (r, g, b) the predicate takes: a net's colour is drawn
+    blended with the board under it."""
+    return sum(1 for i in range(0, len(pixels), 3) if like(pixels[i], pixels[i + 1], pixels[i + 2]))
+
+
+def magenta_like(r, g, b):
+    return r > 150 and b > 150 and g < 80
+
+
+def cyan_like(r, g, b):
+    return g > 150 and b > 150 and r < 80
+
+
+def step_net_colour(p):
+    """Browser > Nets, the VCC row's Color cell: "Nets Color & Visibility"
+    opens centred on the main window, its first frame its own; a click on
+    the magenta swatch makes it the current colour, OK paints the net
+    magenta in the view; a double click on the cyan swatch picks it and
+    closes the palette, and the net turns cyan."""
+    view = p.rect(VIEW)
+    p.click(BROWSER_NETS_TAB)
+    p.click(QEA_VCC_NAME)  # selects the net and zooms to it (Fit Selected)
+    start = settled(view, every=SAMPLE)
+    faults = []
+    for colour, like, name, double in ((MAGENTA, magenta_like, "magenta", False), (CYAN, cyan_like, "cyan", True)):
+        wid, first, before = open_watched(p, lambda: p.click(QEA_VCC_COLOUR), "the net colour palette")
+        p.shot("net-colour-palette")
+        faults += centred_faults(p, wid, "the palette")
+        faults += first_frame_faults(wid, first, before, "the palette")
+        (x, y, w, h), _ = window_info(wid)
+        shown = settled((x, y, w, h))
+        swatch = centroid(shown, w, colour, 0)
+        if swatch is None:
+            raise StepFailed("no %s swatch in the palette" % name)
+        xdo("mousemove", "--sync", x + int(swatch[0]), y + int(swatch[1]))
+        if double:
+            xdo("click", "--repeat", 2, "--delay", 80, 1)
+            try:
+                wait_for("the palette to close on the double click", lambda: wid not in p.windows(), 5)
+            except StepFailed:
+                p.shot("net-colour-double-click")
+                raise
+        else:
+            xdo("click", 1)
+            # The pick shows in the palette: the current colour's swatch
+            # and the first recent one take the colour.
+            try:
+                wait_for("the %s pick in the palette" % name,
+                         lambda: count_colour(grab((x, y, w, h)), colour) > swatch[2] * 3, 5)
+            finally:
+                p.shot("net-colour-picked")
+            close_with_button(p, wid, "the net colour palette", -2)  # OK, left of Cancel
+        after = settled(view, every=SAMPLE)
+        p.shot("net-colour-" + name)
+        if count_like(after, like) < count_like(start, like) + 100:
+            faults.append("the net did not turn %s in the view (%d pixels of it, %d before)" %
+                          (name, count_like(after, like), count_like(start, like)))
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def step_snapshot_notice(p):
+    """Home > Snap Shot, a box dragged over the board: the notice opens
+    centred on the main window, its first frame its own; OK closes it."""
+    p.click(TAB["Home"])
+    p.click(HOME_SNAPSHOT)
+    wid, first, before = open_watched(p, lambda: drag(p.at((600, 400)), p.at((800, 560))), "the Snap Shot notice")
+    p.shot("snapshot-notice")
+    faults = centred_faults(p, wid, "the notice") + first_frame_faults(wid, first, before, "the notice")
+    close_with_button(p, wid, "the Snap Shot notice", -1)
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def step_display_property(p):
+    """Browser > Parts, "Display Property..." from the column titles' menu:
+    the box opens at the pointer inside the main window, its first frame
+    its own; Cancel closes it."""
+    p.click(BROWSER_PARTS_TAB)
+    px, py = p.at(QEA_PART_TITLE)
+
+    wid, first, before = open_watched(p, lambda: popup_first_entry(p, QEA_PART_TITLE),
+                                     "the Display Property box")
+    p.shot("display-property")
+    (x, y, w, h), _ = window_info(wid)
+    (mx, my, mw, mh), _ = window_info(p.main)
+    faults = first_frame_faults(wid, first, before, "the box")
+    if x < mx or y < my or x + w > mx + mw or y + h > my + mh:
+        faults.append("the box at %s is not inside the main window %s" % ((x, y, w, h), (mx, my, mw, mh)))
+    if abs(y - py) > 25 or not x <= px <= x + w:
+        faults.append("the box at %s is not at the pointer %s" % ((x, y, w, h), (px, py)))
+    close_with_button(p, wid, "Display Property", -1)  # Cancel
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def step_output_pane(p):
+    """Report > Documents > Part List..., OK: the output pane comes up the
+    height it was given (234 pixels with its caption) at the frame's foot,
+    across the view and the pane beside it."""
+    column = p.rect((1499, 300, 1, 740))  # the browser's empty room, down to the status bar
+    before = grab(column)
+    p.click(REPORT_TAB)
+    windows = p.windows()
+    popup_first_entry(p, REPORT_DOCUMENTS_MENU, 1)
+    wid = p.new_window(windows, "Report Part List")
+    close_with_button(p, wid, "Report Part List", -2)  # OK
+    wait_for("the output pane", lambda: grab(column) != before, 10)
+    now = settled(column)
+    p.shot("output-pane")
+    changed = [row for row in range(len(now) // 3) if now[row * 3:row * 3 + 3] != before[row * 3:row * 3 + 3]]
+    # From the first row that changed (the docking sash above the pane, 10
+    # pixels with the edge of the pane beside the view) to the status
+    # bar's top: the pane with its caption, 234 pixels.
+    top = column[1] + changed[0]
+    height = p.origin[1] + STATUS_TOP - top - SASH
+    if abs(height - 234) > 6:
+        raise StepFailed("the output pane is %d pixels high (its sash at %d), not 234" % (height, top))
+
+
+# ----------------------------------------------------- the ribbon's tabs
+
+HELP_TAB = (479, 13)
+PRINT_ENTRY = (24, 215)           # the backstage's "Print"
+RIBBON_PAGE = (0, 28, 1000, 100)  # the shown page's groups under the tabs
+
+
+def step_ribbon_tabs(p):
+    """Tab after tab, the Print page opened and closed in between, as a user
+    goes from one to the next: each click shows its own tab's page, the
+    same picture as the first time that tab was shown (never the page of
+    the tab before, while clicks act on the new one)."""
+    band = p.rect(RIBBON_PAGE)
+    pages = {}
+    faults = []
+    for name in ("Home", "Help", "Review", "Home", "Help", "print", "Help", "Home", "Review", "Home"):
+        if name == "print":
+            # The backstage's Print page, its preview drawn,
+            # and back to the tabs with the File button.
+            view = p.rect(VIEW)
+            before = settled(view, every=SAMPLE)
+            p.click(FILE_BUTTON)
+            wait_for("the backstage", lambda: differing(grab(view, SAMPLE), before) > 0.2, 10)
+            info = settled(view, every=SAMPLE)
+            p.click(PRINT_ENTRY)
+            wait_for("the Print page", lambda: differing(grab(view, SAMPLE), info) > 0.05, 10)
+            settled(view, every=SAMPLE)
+            p.shot("ribbon-print-page")
+            p.click(FILE_BUTTON)
+            wait_for("the view after the Print page", lambda: differing(grab(view, SAMPLE), before) < 0.01, 10)
+            continue
+        p.click(HELP_TAB if name == "Help" else TAB[name])
+        page = settled(band)
+        if name not in pages:
+            for other, seen in pages.items():
+                if differing(page, seen) < 0.01:
+                    faults.append("the %s tab showed the page of %s" % (name, other))
+            pages[name] = page
+        elif differing(page, pages[name]) > 0.002:
+            p.shot("ribbon-" + name.lower())
+            faults.append("the %s tab showed another page than at its first click (%.1f%% of it)" %
+                          (name, 100.0 * differing(page, pages[name])))
+    p.shot("ribbon-tabs")
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
 # ---------------------------------------------------------------- the run
 
 def build_packages(norvane, source, work):
@@ -1459,11 +1737,7 @@ def start_window_manager(work):
 # a listed step that passes is said so, so that its entry can go.
 OPEN_FAULTS = {}
 # (session, line pattern, why): a stderr line of that session only.
-OPEN_STDERR = [
-    ("compare", re.compile(r"Debug: window wxPanel@\S+ \(\"panel\"\) lost focus even though it didn't have it"),
-     "the message box after a compare takes the main window's focus from a panel wx never saw focused; "
-     "seen before the dialogs were made at their first show too"),
-]
+OPEN_STDERR = []
 
 
 def open_stderr_fault(name, line):
@@ -1589,6 +1863,20 @@ def main():
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "strokes", strokes)
+        # The ".qea" sample's dialogs: the net colour palette, the snapshot
+        # notice and the Display Property box (place and first frame), the
+        # output pane's height.
+        packages["dialogs"] = packages["qea"]
+        dialogs = [
+            ("tip of the day", step_tip_of_the_day),
+            ("net colour", step_net_colour),
+            ("snap shot notice", step_snapshot_notice),
+            ("display property", step_display_property),
+            ("output pane", step_output_pane),
+            ("ribbon tabs", step_ribbon_tabs),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "dialogs", dialogs)
         for name in ("qea", "gerber"):
             short = [
                 ("tip of the day", step_tip_of_the_day),

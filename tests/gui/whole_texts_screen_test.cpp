@@ -1,0 +1,264 @@
+// Texts that GTK draws wider than the program's own pixel layouts allowed
+// show whole: the check boxes of the Display Property box, the Display
+// Preferences page, the find page's tool strip and the report pages of the
+// output pane, the titles of the stack-up grid and of a column the program
+// makes narrow. Each control is measured against its text as GTK lays it
+// out (a label GTK had to cut ends in an ellipsis, which GTK reports), each
+// grid title against the title wx draws.
+#include <gtk/gtk.h>
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/radiobut.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CEditorApp.h"
+#include "app/CMainFrame.h"
+#include "app/COutputBar.h"
+#include "app/qeFrameShell.h"
+#include "app/qeProgramFrameParts.h"
+#include "gui_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "ui/qeDisplayControlDlg.h"
+#include "ui/qeQFindDlg.h"
+#include "ui/qeStackUpDlg.h"
+#include "view/qePCBView.h"
+
+namespace qeLibrary::gui {
+namespace {
+
+namespace ui = plat::ui;
+
+// What of the window's texts the screen cuts: check boxes and radio
+// buttons whose label GTK ellipsized, grid titles wx drew short, and grid
+// columns that end past the grid's visible width.
+std::vector<std::string> CutTexts(wxWindow* top) {
+  std::vector<std::string> cut;
+  std::vector<wxWindow*> todo{top};
+  while (!todo.empty()) {
+    wxWindow* w = todo.back();
+    todo.pop_back();
+    if (!w->IsShownOnScreen()) continue;
+    for (wxWindow* c : w->GetChildren()) todo.push_back(c);
+    if (w->IsKindOf(wxCLASSINFO(wxCheckBox)) || w->IsKindOf(wxCLASSINFO(wxRadioButton))) {
+      GtkWidget* label = GTK_IS_BIN(w->GetHandle()) ? gtk_bin_get_child(GTK_BIN(w->GetHandle())) : nullptr;
+      if (label != nullptr && GTK_IS_LABEL(label) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))))
+        cut.push_back("the box \"" + std::string(w->GetLabel().utf8_str()) + "\"");
+    }
+    auto* grid = dynamic_cast<wxGrid*>(w);
+    if (grid == nullptr || grid->GetTable() == nullptr) continue;
+    int right = grid->GetRowLabelSize();
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+      if (grid->GetColSize(c) <= 0) continue;
+      right += grid->GetColSize(c);
+      const wxString shown = grid->GetColLabelValue(c);
+      if (shown.EndsWith(wxString::FromUTF8("\u2026")) || shown.EndsWith("..."))
+        cut.push_back("the title \"" + std::string(shown.utf8_str()) + "\"");
+    }
+    if (right > grid->GetClientSize().x)
+      cut.push_back("a grid's columns end at " + std::to_string(right) + ", past its width " +
+                    std::to_string(grid->GetClientSize().x));
+  }
+  return cut;
+}
+
+// What the process writes to stderr while it lives: GTK writes its
+// warnings there through its structured log, which passes GtkWarnings by.
+class StderrLines {
+ public:
+  StderrLines() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    if (file_ != nullptr) ::dup2(::fileno(file_), 2);
+  }
+  ~StderrLines() { Restore(); }
+  std::vector<std::string> Restore() {
+    std::vector<std::string> lines;
+    if (saved_ < 0) return lines;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+    if (file_ == nullptr) return lines;
+    std::rewind(file_);
+    char line[1024];
+    while (std::fgets(line, sizeof line, file_) != nullptr) lines.emplace_back(line);
+    std::fclose(file_);
+    file_ = nullptr;
+    return lines;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+class WholeTexts : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    tmp = ProgramFolder("whole_texts_screen");
+    app = std::make_unique<CEditorApp>();
+    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
+    app->SetTempFolder(tmp.c_str());
+    shell = std::make_unique<qeFrameShell>(*app);
+    presenter->SetApplication(app.get());
+    ASSERT_TRUE(shell->CreateDocumentTemplate());
+    frame = std::make_unique<CMainFrame>();
+    parts = std::make_unique<qeProgramFrameParts>(*frame);
+    frame->SetParts(parts.get());
+    app->SetMainFrame(frame.get());
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->Settings().m_tipAtStartup = true;
+    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
+    frame->SetRect({0, 0, 1440, 900});
+    frame->ShowState(plat::ShowMode::Show);
+    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(frame->Handle())); }));
+    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
+    frame->WaitWhileLoading();
+    frame->JoinLoader();
+    view = frame->GetActiveDesignView();
+    ASSERT_TRUE(view);
+  }
+  void TearDown() override {
+    stackup.reset();
+    frame.reset();
+    presenter->Sync();
+    app->SetMainFrame(nullptr);
+    parts.reset();
+    shell.reset();
+    app.reset();
+    GuiTest::TearDown();
+    std::filesystem::remove_all(tmp);
+  }
+  // The kit window once it and its controls are on the screen and laid out.
+  wxWindow* OnScreen(ui::Widget* kit) {
+    if (kit == nullptr) return nullptr;
+    wxWindow* win = nullptr;
+    presenter->ProcessUntil([&] {
+      win = presenter->WindowOf(kit->Handle());
+      return WxPresenter::OnScreen(win);
+    });
+    int rounds = 0;
+    presenter->ProcessUntil([&] { return ++rounds > 20; });
+    return WxPresenter::OnScreen(win) ? win : nullptr;
+  }
+
+  std::filesystem::path tmp;
+  std::unique_ptr<CEditorApp> app;
+  std::unique_ptr<qeFrameShell> shell;
+  std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<qeProgramFrameParts> parts;
+  std::unique_ptr<qeStackUpDlg> stackup;
+  qePCBView* view = nullptr;
+};
+
+TEST_F(WholeTexts, DialogsAndPagesShowTheirBoxesAndTitlesWhole) {
+  StderrLines stderrLines;
+  struct Case {
+    const char* name;
+    std::function<ui::Widget*()> show;
+  };
+  const auto page = [this](int index) -> ui::Widget* {
+    COutputBar* bar = frame->GetOutputBar();
+    bar->ShowPage(index);
+    bar->Show(true);
+    ui::Dialog* dialog = bar->GetPage(index);
+    return dialog != nullptr ? dialog->Window() : nullptr;
+  };
+  const Case cases[] = {
+      {"Display Property",
+       [this]() -> ui::Widget* {
+         qeChangePropertyDisplayDlg& box = view->m_propertyDisplayDlg;
+         if (!box.Create()) return nullptr;
+         box.Window()->Show(true);
+         return box.Window();
+       }},
+      {"Display Preferences",
+       [this]() -> ui::Widget* {
+         frame->ShowDisplayControl(0);
+         auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
+         return dialog != nullptr ? dialog->Window() : nullptr;
+       }},
+      {"Stackup",
+       [this]() -> ui::Widget* {
+         stackup = std::make_unique<qeStackUpDlg>(frame.get(), frame.get());
+         return stackup->Open(frame->Rect()) ? stackup->Window() : nullptr;
+       }},
+      {"Find page",
+       [this]() -> ui::Widget* {
+         // Its tool strip, with "Fit Selected", shows with results.
+         if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+         frame->OnBtnFind();
+         qeQFindDlg* find = frame->GetFindPage();
+         if (find == nullptr) return nullptr;
+         find->ItemAs<ui::Edit>(qeQFindDlg::IDC_SEARCH_BOX)->SetText("GND");
+         find->OnSearchTextChange();
+         find->StartSearch();
+         presenter->ProcessUntil([&] { return !find->IsSearching(); });
+         return find->Window();
+       }},
+      {"Part List page", [&page] { return page(COutputBar::TAB_PARTLIST); }},
+      {"Net Length page", [&page] { return page(COutputBar::TAB_NETLENGTH); }},
+      {"Compare page", [&page] { return page(COutputBar::TAB_COMPARE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wxWindow* win = OnScreen(c.show());
+    ASSERT_NE(win, nullptr) << "not on the screen";
+    wxImage shot = presenter->Capture(win->IsTopLevel() ? win : wxGetTopLevelParent(win));
+    std::string file = std::string("gui_whole_texts_") + c.name + ".png";
+    std::replace(file.begin(), file.end(), ' ', '_');
+    if (shot.IsOk()) shot.SaveFile((BuildFolder() / file).string(), wxBITMAP_TYPE_PNG);
+    for (const std::string& cut : CutTexts(win)) ADD_FAILURE() << cut << " is cut";
+  }
+  // Pages shown and tabs added on the screen leave GTK nothing to complain
+  // of (a tab drawn before it had a size, a tab row laid out in a pixel).
+  for (const std::string& line : stderrLines.Restore())
+    EXPECT_EQ(line.find("Gtk-"), std::string::npos) << line;
+}
+
+// A column the program makes narrower than its title gets the title's
+// width on a screen ("Toggle" in 50 pixels read "Tog..."); a hidden column
+// stays hidden, and a width the user drags stays as dragged.
+TEST_F(GuiTest, AGridColumnIsNeverNarrowerThanItsTitle) {
+  ui::DialogTemplate t;
+  t.id = 904;
+  t.caption = "Layers";
+  t.rect = {40, 30, 440, 230};
+  ui::Dialog dlg(t);
+  ASSERT_TRUE(dlg.Create());
+  auto* grid = dlg.Window()->Add<ui::Grid>(dlg.Window(), 1);
+  grid->SetRect({0, 0, 400, 200});
+  grid->AddColumn("", 0);
+  grid->AddColumn("Active", 50);
+  grid->AddColumn("Toggle", 50);
+  grid->AddColumn("Layer Name", 150);
+  grid->SetColumnTitle(1, "Visible");
+  grid->Show(true);
+  dlg.Window()->Show(true);
+  presenter->Sync();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(dlg.Window()->Handle())); }));
+  int rounds = 0;
+  presenter->ProcessUntil([&] { return ++rounds > 20; });
+  EXPECT_EQ(grid->ColumnWidth(0), 0);
+  EXPECT_GT(grid->ColumnWidth(2), 50);
+  EXPECT_EQ(grid->ColumnWidth(3), 150);
+  for (const std::string& cut : CutTexts(presenter->WindowOf(dlg.Window()->Handle())))
+    ADD_FAILURE() << cut << " is cut";
+  grid->SetColumnWidth(2, 30);
+  EXPECT_EQ(grid->ColumnWidth(2), 30);
+}
+
+}  // namespace
+}  // namespace qeLibrary::gui
