@@ -1424,7 +1424,6 @@ QEA_VCC_COLOUR = (1786, 281)    # and its Color cell
 QEA_PART_TITLE = (1638, 248)    # the Parts list's "Part" column title
 REPORT_TAB = (236, 13)
 REPORT_DOCUMENTS_MENU = (610, 101)  # Report: the arrow of "Documents"
-HOME_SNAPSHOT = (226, 100)      # Home: "Snap Shot"
 STATUS_TOP = 1032               # the status bar's top edge
 SASH = 10                       # a docking sash with the edge of the pane it parts
 MAGENTA = (255, 0, 255)         # palette row 2, column 6
