@@ -436,7 +436,14 @@ void CMainFrame::RemoveChildFrame(qeChildFrame* frame) {
 void CMainFrame::OnViewDestroyed(qeFrameView* view) {
   if (m_loadingView.load() == view) m_loadingView = nullptr;
   if (m_openDocuments > 0) --m_openDocuments;
-  if (m_activeView == view) ClearActiveView();
+  // The view forgot itself as the active view on its way out (its design
+  // went first): with it, or with no document left, the panes show nothing
+  // until another view is activated. Otherwise the tree lists the
+  // documents that are left.
+  if (m_activeView == view || m_activeView == nullptr || m_openDocuments == 0)
+    ClearActiveView();
+  else
+    RefreshBrowser();
   ResetReportsForActiveView();
   UpdateWindowTitle(false);
   // The page comes back from the message loop, once the window of this
