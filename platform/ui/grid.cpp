@@ -676,8 +676,20 @@ int32_t Grid::HitTestColumn(int32_t x) const {
 
 int32_t Grid::HitTestRow(int32_t y) const {
   if (y < HeaderHeight()) return -1;
-  int32_t row = (y - HeaderHeight() + scrollY_) / RowHeight();
-  return row < static_cast<int32_t>(ShownRows().size()) ? row : -1;
+  const int32_t at = y - HeaderHeight() + scrollY_;
+  const std::vector<int32_t>& rows = ShownRows();
+  if (multiLineRows_ == 0) {
+    const int32_t row = at / RowHeight();
+    return row < static_cast<int32_t>(rows.size()) ? row : -1;
+  }
+  // A row of several lines is as many rows high, as the screen lays it
+  // out: a click on its lower lines is on it, not on the rows after it.
+  int32_t bottom = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bottom += RowLines(rows[i]) * RowHeight();
+    if (at < bottom) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
 void Grid::SetZoomRange(double low, double high) {

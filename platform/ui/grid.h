@@ -209,8 +209,9 @@ class Grid : public Widget {
   // contain the filter (ignoring ASCII case).
   virtual bool IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const;
 
-  // Geometry: a header row, then rows of RowHeight() pixels; columns by
-  // their widths from x = 0. Heights follow the font unless fixed.
+  // Geometry: a header row, then rows of RowHeight() pixels (times the
+  // row's lines); columns by their widths from x = 0. Heights follow the
+  // font unless fixed.
   int32_t HeaderHeight() const { return header_ ? RowHeight() : 0; }
   int32_t RowHeight() const { return fixedRow_ > 0 ? fixedRow_ : GetFont().height + 5; }
   int32_t LargeRowHeight() const { return fixedLarge_ > 0 ? fixedLarge_ : 2 * (GetFont().height + 5); }
