@@ -688,11 +688,21 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     case plat::ui::kMsgKitCustomize:
       ShowOptions(-static_cast<int>(static_cast<intptr_t>(wparam)));
       return 1;
-    case plat::ui::kMsgKitActiveTab:
-      if (auto* view = dynamic_cast<qeFrameView*>(ActiveView())) m_activeView = view;
+    case plat::ui::kMsgKitActiveTab: {
+      auto* view = dynamic_cast<qeFrameView*>(ActiveView());
+      const bool changed = view != nullptr && view != m_activeView;
+      if (view) m_activeView = view;
       for (qeChildFrame* f : m_childFrames) f->SetProp("tab.font", std::to_string(m_fontLarge.height));
       ResetReportsForActiveView();
+      // A document the person brings forward (a tab, or the one left when
+      // another closed) shows its design in the panes; the frame's own
+      // activations refresh them as they need, and a loading view does
+      // once it is loaded.
+      if (changed && !view->m_activatingFromFrame && view->m_loading.load() == qeFrameView::LOAD_IDLE &&
+          view->GetDesign() != nullptr)
+        RefreshDesignPanes();
       return 0;
+    }
     case QE_MSG_DELIVER_REPORTS:
       qeMsgDeliverPending();
       return 0;

@@ -439,7 +439,15 @@ void CMainFrame::RemoveChildFrame(qeChildFrame* frame) {
 void CMainFrame::OnViewDestroyed(qeFrameView* view) {
   if (m_loadingView.load() == view) m_loadingView = nullptr;
   if (m_openDocuments > 0) --m_openDocuments;
-  if (m_activeView == view) ClearActiveView();
+  // With no document left the panes show nothing (the view forgot itself
+  // as the active view on its way out, before this). Otherwise the tree
+  // lists the documents that are left, and the one brought forward in the
+  // closed one's place fills the panes as it is activated.
+  if (m_openDocuments == 0 || m_activeView == view ||
+      (m_activeView != nullptr && m_activeView->GetDesign() == nullptr))
+    ClearActiveView();
+  else
+    RefreshBrowser();
   ResetReportsForActiveView();
   UpdateWindowTitle(false);
   // The page comes back from the message loop, once the window of this
@@ -461,6 +469,8 @@ void CMainFrame::ClearActiveView() {
   Parts().ClearFindPage();
   UpdateLayerPalettes();
   BindQuickLayerPage(nullptr, 0x04);
+  // The review list lists the reviews of no board.
+  Parts().ShowReviews(nullptr);
   ShowQuickMenuPage(2);
   if (m_outputBar && m_outputBar->Visible()) m_outputBar->Show(false);
   Invalidate();

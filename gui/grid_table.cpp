@@ -231,6 +231,19 @@ void KitGridTable::SetValue(int row, int col, const wxString& value) {
 
 bool KitGridTable::IsEmptyCell(int row, int col) { return GetValue(row, col).empty(); }
 
+KitGridTable::~KitGridTable() {
+  for (auto& [key, editor] : editors_) editor->DecRef();
+}
+
+wxGridCellEditor* KitGridTable::SharedEditor(const std::string& key,
+                                             wxGridCellEditor* (*make)(const ui::GridCell&),
+                                             const ui::GridCell& cell) {
+  wxGridCellEditor*& editor = editors_[key];
+  if (editor == nullptr) editor = make(cell);
+  editor->IncRef();  // the attribute's reference; the table keeps its own
+  return editor;
+}
+
 wxString KitGridTable::GetColLabelValue(int col) {
   ui::Grid* k = Kit();
   if (!k) return wxString();
@@ -289,9 +302,13 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
         break;
       }
       case ui::CellType::Options: {
-        wxArrayString choices;
-        for (const std::string& o : cell->options) choices.Add(W(o));
-        attr->SetEditor(new wxGridCellChoiceEditor(choices, cell->freeText));
+        std::string key = cell->freeText ? "options+" : "options";
+        for (const std::string& o : cell->options) key += '\x1f' + o;
+        attr->SetEditor(SharedEditor(key, [](const ui::GridCell& c) -> wxGridCellEditor* {
+          wxArrayString choices;
+          for (const std::string& o : c.options) choices.Add(W(o));
+          return new wxGridCellChoiceEditor(choices, c.freeText);
+        }, *cell));
         break;
       }
       default: break;
@@ -306,7 +323,9 @@ wxGridCellAttr* KitGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKi
     } else if (k->RowLines(id) > 1 && cell->type == ui::CellType::Text) {
       // A row of several lines wraps its text and edits it on several lines.
       attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);
-      attr->SetEditor(new wxGridCellAutoWrapStringEditor);
+      attr->SetEditor(SharedEditor("wrap", [](const ui::GridCell&) -> wxGridCellEditor* {
+        return new wxGridCellAutoWrapStringEditor;
+      }, *cell));
       attr->SetAlignment(wxALIGN_LEFT, wxALIGN_TOP);
     }
     if (cell->backColour >= 0) {
@@ -362,6 +381,13 @@ bool KitGridTable::Refresh(wxGrid& g) {
 // --- The window ----------------------------------------------------------------
 
 namespace {
+
+// A key that types a character into a text: printable, without Ctrl or
+// Alt (Shift and the keyboard's layout give its case and form).
+bool TypesCharacter(const wxKeyEvent& e) {
+  const wxChar c = e.GetUnicodeKey();
+  return c != WXK_NONE && c >= WXK_SPACE && c != WXK_DELETE && !e.ControlDown() && !e.AltDown() && !e.MetaDown();
+}
 
 // The kit's scroll request for a wx scroll event.
 int32_t ScrollCode(wxEventType t) {
@@ -491,6 +517,14 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
       e.Skip();
       return;
     }
+    // A character for a cell that takes typing reaches the kit as wx's
+    // character event (with its case and the keyboard's layout), never as
+    // a key the panes pass on to the view.
+    if (auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+        k && e.GetEventType() == wxEVT_KEY_DOWN && TypesCharacter(e) && k->TakesTyping()) {
+      e.Skip();
+      return;
+    }
     ui::InputEvent in;
     in.kind = e.GetEventType() == wxEVT_KEY_DOWN ? ui::InputEvent::Kind::KeyDown : ui::InputEvent::Kind::KeyUp;
     in.key = VirtualKey(e.GetKeyCode());
@@ -499,6 +533,19 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
   });
   g->Bind(wxEVT_KEY_DOWN, key);
   g->Bind(wxEVT_KEY_UP, key);
+  g->Bind(wxEVT_CHAR, guard([h, g](wxKeyEvent& e) {
+            if (g->IsCellEditControlShown()) {
+              e.Skip();
+              return;
+            }
+            ui::InputEvent in;
+            in.kind = ui::InputEvent::Kind::Char;
+            in.key = static_cast<int32_t>(e.GetUnicodeKey());
+            in.modifiers = Modifiers(e);
+            // wx never starts an editor of its own: the kit decides what a
+            // character does (Tab and the like still go to wx).
+            if (!ui::DeliverInput(h, in) && !TypesCharacter(e)) e.Skip();
+          }));
   auto scroll = guard([h, g](wxScrollWinEvent& e) {
     e.Skip();
     int32_t code = ScrollCode(e.GetEventType());
@@ -563,11 +610,15 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
             });
           }));
   // An editor closed without a value (Esc) ends the kit's edit too.
+  // Only the edit whose editor went: one the kit began since (the next
+  // cell's, at once) stays.
   g->Bind(wxEVT_GRID_EDITOR_HIDDEN, guard([g, h](wxGridEvent& e) {
             e.Skip();
-            g->CallAfter([h] {
+            auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
+            if (!k || !k->Editing()) return;
+            g->CallAfter([h, editing = k->Prop("editing")] {
               auto* k = dynamic_cast<ui::Grid*>(ui::Widget::FromHandle(h));
-              if (k && k->Editing()) k->EndEdit(nullptr);
+              if (k && k->Editing() && k->Prop("editing") == editing) k->EndEdit(nullptr);
             });
           }));
   return box;
@@ -664,8 +715,18 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     }
     n.multiLineRows = grid.HasMultiLineRows();
   }
+  // The kit's edit shown: wx closes an editor its cursor leaves, so the
+  // cursor stays on the edited cell while it is open, even where the
+  // current cell is another (a merged cell edits at its first column,
+  // wherever in it the click put the current cell).
+  const std::string editing = grid.Prop("editing");
+  bool onEdit = false;
+  if (!editing.empty() && g->IsCellEditControlShown()) {
+    const int32_t row = std::atoi(editing.c_str()), col = std::atoi(editing.c_str() + editing.find(',') + 1);
+    onEdit = g->GetGridCursorRow() == grid.DisplayIndex(row) && g->GetGridCursorCol() == col;
+  }
   int index = grid.DisplayIndex(grid.CurrentRow());
-  if (index >= 0 && grid.CurrentColumn() >= 0 &&
+  if (!onEdit && index >= 0 && grid.CurrentColumn() >= 0 &&
       (g->GetGridCursorRow() != index || g->GetGridCursorCol() != grid.CurrentColumn()))
     g->SetGridCursor(index, grid.CurrentColumn());
   // A selection of more than one cell (a drag, Shift, Ctrl or Ctrl+A) shows
@@ -686,13 +747,25 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
     for (const auto& b : blocks) g->SelectBlock(b[0], b[1], b[2], b[3], true);
   }
   // An edit the kit opened shows wx's editor on that cell.
-  std::string editing = grid.Prop("editing");
   if (!editing.empty() && !g->IsCellEditControlShown()) {
     int32_t row = std::atoi(editing.c_str()), col = std::atoi(editing.c_str() + editing.find(',') + 1);
     int at = grid.DisplayIndex(row);
     if (at >= 0) {
       g->SetGridCursor(at, col);
+      // The editor takes the cell's colours as they are now (a grey
+      // placeholder the edit replaced is gone).
+      g->RefreshAttr(at, col);
       g->EnableCellEditControl();
+      // The characters typed before the editor showed.
+      const std::string typed = grid.Prop("edit.text");
+      wxGridCellEditor* editor = g->IsCellEditControlShown() && !typed.empty() ? g->GetCellEditor(at, col) : nullptr;
+      if (editor != nullptr) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl())) {
+          text->ChangeValue(W(typed));
+          text->SetInsertionPointEnd();
+        }
+        editor->DecRef();
+      }
     }
   }
   g->EndBatch();

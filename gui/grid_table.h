@@ -10,6 +10,8 @@
 #include <wx/grid.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/ui/grid.h"
@@ -20,6 +22,7 @@ namespace qeLibrary::gui {
 class KitGridTable : public wxGridTableBase {
  public:
   explicit KitGridTable(plat::WindowHandle grid) : grid_(grid) {}
+  ~KitGridTable() override;
 
   int GetNumberRows() override { return static_cast<int>(rows_.size()); }
   int GetNumberCols() override { return cols_; }
@@ -40,6 +43,13 @@ class KitGridTable : public wxGridTableBase {
 
  private:
   plat::ui::Grid* Kit() const;
+  // One editor per kind of cell, handed out with a reference each time: wx
+  // asks for a cell's attributes again when it hides the editor it showed,
+  // and hid an editor of a fresh attribute that never made its control
+  // (a crash at the end of every edit of a multi-line or options cell).
+  wxGridCellEditor* SharedEditor(const std::string& key, wxGridCellEditor* (*make)(const plat::ui::GridCell&),
+                                 const plat::ui::GridCell& cell);
+  std::map<std::string, wxGridCellEditor*> editors_;
   plat::WindowHandle grid_;
   std::vector<int32_t> rows_;
   int cols_ = 0;

@@ -272,9 +272,9 @@ class qeRenderer {
   // colour, greyed in a grey mode. In the overlay: Select, Hover or
   // Highlight by the state of the object, its owner and its net.
   bool GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& color) const;
-  // In the overlay: the object takes the Hover colour (it, its owner or its
-  // net is hovered) and is neither selected nor highlighted.
-  bool IsMarkedOnlyAsHovered(const qeObjCad* object) const;
+  // In the overlay: the object, its owner or its net is selected or
+  // hovered. Such a plane or pour is drawn as its edge (see XDrawPackage).
+  bool IsSelectedOrHovered(const qeObjCad* object) const;
   // Files one selection list, then every visible object of the nets in it.
   void CollectSelection(const qeContainerLinear<qeObjCad*>* list);
   void CollectComponentSelection(qeInstComp* component);

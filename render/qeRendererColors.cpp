@@ -164,12 +164,12 @@ bool qeRenderer::GetObjectColor(const qeObjCad* object, int32_t layer, qeColor& 
   return true;
 }
 
-bool qeRenderer::IsMarkedOnlyAsHovered(const qeObjCad* object) const {
+bool qeRenderer::IsSelectedOrHovered(const qeObjCad* object) const {
   if (!m_overlay || object == nullptr) return false;
   const qeObjCad* owner = OwnerOf(object);
   const qeCadNet* net = NetOf(object);
   auto any = [&](uint32_t bit) { return Has(object, bit) || Has(owner, bit) || Has(net, bit); };
-  return any(kHovered) && !any(kSelected) && !any(kHighlighted) && !object->IsOwnerHighlighted();
+  return any(kHovered) || any(kSelected);
 }
 
 qeColor qeRenderer::InkOnPaper(const qeColor& color) {

@@ -1124,9 +1124,12 @@ void qeRenderer::XDrawPackage(const qeDrawPackage& package, bool filled, int lin
       DrawTrace(*static_cast<const qeNetTrace*>(object), lineType, color, T);
       break;
     case QE_TYPE_NETFILL:
-      // A plane under the pointer is marked by its edge: painted whole in
-      // the hover colour it would cover every trace, pad and text on it.
-      if (IsMarkedOnlyAsHovered(object))
+      // A plane under the pointer or selected (by a click inside it, an
+      // area, Select All or its net) is marked by its edge: the overlay
+      // lies over every layer, so painted whole in the mark's colour it
+      // would cover every trace, pad and text on the board. The layer
+      // picture under the edge still shows the plane in its own colour.
+      if (IsSelectedOrHovered(object))
         DrawFillEdge(*static_cast<const qeNetFill*>(object), color, T);
       else
         DrawFill(*static_cast<const qeNetFill*>(object), filled, lineType, color, T);

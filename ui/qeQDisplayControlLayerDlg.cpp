@@ -10,6 +10,7 @@
 #include "model/qeLibBoard.h"
 #include "model/qeMgrLayer.h"
 #include "model/qePcbLayer.h"
+#include "platform/ui/grid.h"
 #include "render/qeDisplayDB.h"
 #include "ui/qeQuickMenuLayerDlg.h"
 #include "view/qeLayerStackupDB.h"
@@ -750,6 +751,7 @@ bool qeIsTextField(const plat::ui::Widget* widget) {
   if (widget == nullptr) return false;
   if (widget->ClassName().find("Edit") != std::string::npos) return true;
   if (const auto* combo = dynamic_cast<const plat::ui::ComboBox*>(widget)) return combo->Editable();
+  if (const auto* grid = dynamic_cast<const plat::ui::Grid*>(widget)) return grid->TakesTyping();
   return !widget->Prop("editing").empty();
 }
 

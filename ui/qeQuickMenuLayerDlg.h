@@ -59,7 +59,8 @@ class qeQuickMenuHost {
 };
 
 // Whether typed keys belong to the widget as text: an edit field, a combo
-// box with an edit field, a grid cell being edited.
+// box with an edit field, a grid cell being edited or one that typing
+// starts to edit (the review list's comment).
 bool qeIsTextField(const plat::ui::Widget* widget);
 
 class qeQDisplayControlLayerDlg : public plat::ui::Dialog {

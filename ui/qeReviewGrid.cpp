@@ -72,6 +72,9 @@ void qeReviewGrid::OnCreate() {
     AddColumn("Review ID", 0);
   }
   SetSingleSelection(true);
+  // A character typed on the chosen entry goes into its comment (or the
+  // reviewer's name on the header row), never on to the view's key-in.
+  SetTypingEdits(true);
   SetImageStrip("flags", 16);
   // The grid's own Esc handling would run the frame's cancel: the grid
   // answers its keys itself.
@@ -467,9 +470,24 @@ std::string qeReviewGrid::EditStartText(int32_t row, int32_t col) const {
   return cell != nullptr ? cell->Display() : std::string();
 }
 
+int32_t qeReviewGrid::EditColumn(int32_t row, int32_t col) const {
+  const qeGridRow* entry = EntryOfRow(row);
+  return entry != nullptr && row == entry->comment && col >= COL_ICON && col <= COL_TIME ? COL_ICON : col;
+}
+
+bool qeReviewGrid::CanEditCell(int32_t row, int32_t col) const {
+  const qeGridRow* entry = EntryOfRow(row);
+  if (entry == nullptr) return false;
+  col = EditColumn(row, col);
+  const bool comment = row == entry->comment && col == COL_ICON;
+  const bool name = row == entry->header && col == COL_NAME;
+  return (comment || name) && qeCBCGPGridCtrl::CanEditCell(row, col);
+}
+
 bool qeReviewGrid::BeginCellEdit(int32_t row, int32_t col) {
   qeGridRow* entry = EntryOfRow(row);
   if (entry == nullptr) return false;
+  col = EditColumn(row, col);
   const bool comment = row == entry->comment && col == COL_ICON;
   const bool name = row == entry->header && col == COL_NAME;
   if (!comment && !name) return false;

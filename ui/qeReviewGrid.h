@@ -141,9 +141,15 @@ class qeReviewGrid : public qeCBCGPGridCtrl {
  protected:
   void OnChangeSelection(int32_t newRow, int32_t oldRow) override;
   void OnEndInplaceEdit(int32_t row, int32_t col) override;
+  // Typing on an entry's comment or reviewer name edits it.
+  bool CanEditCell(int32_t row, int32_t col) const override;
+  bool BeginTypedEdit(int32_t row, int32_t col) override { return BeginCellEdit(row, col); }
 
  private:
   plat::ui::GridCell CommentCell(const qePcbReview& review) const;
+  // The column of a cell of the comment row, merged across Icon, Name and
+  // Time, is the comment's (Icon).
+  int32_t EditColumn(int32_t row, int32_t col) const;
   void XMergeCommentRows();
   void XSetCommentRow(qeGridRow& entry);
   qeReviewHost* m_host = nullptr;

@@ -582,12 +582,20 @@ void Grid::ClearMerged() {
   ErasePropsWithPrefix("merged.");
 }
 
-bool Grid::BeginEdit(int32_t row, int32_t col) {
+bool Grid::CanEditCell(int32_t row, int32_t col) const {
   const GridCell* c = Cell(row, col);
-  if (!c || Editing() || c->readOnly || readOnly_ || IsGroup(row) || c->type == CellType::Check || !Enabled())
-    return false;
+  return c && !c->readOnly && !readOnly_ && !IsGroup(row) && c->type != CellType::Check && Enabled();
+}
+
+bool Grid::TakesTyping() const {
+  return Editing() || (typingEdits_ && currentRow_ != 0 && CanEditCell(currentRow_, currentCol_));
+}
+
+bool Grid::BeginEdit(int32_t row, int32_t col) {
+  if (Editing() || !CanEditCell(row, col)) return false;
   editRow_ = row;
   editCol_ = col;
+  editText_.clear();
   SetProp("editing", IntText(row) + "," + IntText(col));
   if (onBeginEdit) onBeginEdit(row, col);
   return true;
@@ -604,6 +612,8 @@ bool Grid::EndEdit(const std::string* typed) {
   }
   editRow_ = 0;
   editCol_ = -1;
+  editText_.clear();
+  EraseProp("edit.text");
   EraseProp("editing");
   if (typed) PublishCell(row, col);
   if (onEndEdit) onEndEdit(row, col);
@@ -674,8 +684,20 @@ int32_t Grid::HitTestColumn(int32_t x) const {
 
 int32_t Grid::HitTestRow(int32_t y) const {
   if (y < HeaderHeight()) return -1;
-  int32_t row = (y - HeaderHeight() + scrollY_) / RowHeight();
-  return row < static_cast<int32_t>(ShownRows().size()) ? row : -1;
+  const int32_t at = y - HeaderHeight() + scrollY_;
+  const std::vector<int32_t>& rows = ShownRows();
+  if (multiLineRows_ == 0) {
+    const int32_t row = at / RowHeight();
+    return row < static_cast<int32_t>(rows.size()) ? row : -1;
+  }
+  // A row of several lines is as many rows high, as the screen lays it
+  // out: a click on its lower lines is on it, not on the rows after it.
+  int32_t bottom = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bottom += RowLines(rows[i]) * RowHeight();
+    if (at < bottom) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
 void Grid::SetZoomRange(double low, double high) {
@@ -752,6 +774,7 @@ bool Grid::OnInput(const InputEvent& e) {
     SetCurrent(row, col);
     return true;
   }
+  if (e.kind == K::Char) return TypeCharacter(e);
   if (e.kind == K::KeyDown && e.key == 'A' && (e.modifiers & kModControl) && !single_ && !rows.empty() &&
       ColumnCount() > 0) {
     // Ctrl+A: the whole grid is one range.
@@ -789,6 +812,43 @@ bool Grid::OnInput(const InputEvent& e) {
     return true;
   }
   return Widget::OnInput(e);
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool Grid::TypeCharacter(const InputEvent& e) {
+  const uint32_t c = static_cast<uint32_t>(e.key);
+  if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ||
+      (e.modifiers & (kModControl | kModAlt)) != 0)
+    return false;
+  if (!Editing() && (!typingEdits_ || currentRow_ == 0 || !CanEditCell(currentRow_, currentCol_) ||
+                     !BeginTypedEdit(currentRow_, currentCol_) || !Editing()))
+    return false;
+  // The first character replaces the cell's text, as it replaces the text
+  // an editor shows selected; the others follow it.
+  AppendUtf8(editText_, c);
+  SetProp("edit.text", editText_);
+  return true;
 }
 
 void Grid::Sort(int32_t col, bool ascending) {

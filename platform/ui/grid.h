@@ -175,6 +175,16 @@ class Grid : public Widget {
   // the cell keeps the edit open and answers false.
   bool EndEdit(const std::string* typed);
   bool Editing() const { return editRow_ != 0; }
+  // Typing into a cell. With typing edits on, a printable character (no
+  // Ctrl or Alt) on the current cell, when it may be edited, starts its
+  // in-place edit with the character as the text (it replaces what the
+  // cell held, as it replaces the text an editor shows selected).
+  // Characters that reach the grid during an edit came before the screen
+  // showed the editor: they are its text too. "edit.text" is the text the
+  // editor is to show, absent until a character was typed.
+  void SetTypingEdits(bool on) { typingEdits_ = on; }
+  // Whether a printable character typed now goes into a cell.
+  bool TakesTyping() const;
   // A click on a check cell's box: toggles it unless the cell or the grid
   // is read-only.
   bool ClickCheck(int32_t row, int32_t col);
@@ -201,8 +211,9 @@ class Grid : public Widget {
   // contain the filter (ignoring ASCII case).
   virtual bool IsCellFilteredOut(int32_t row, int32_t col, const std::string& filter) const;
 
-  // Geometry: a header row, then rows of RowHeight() pixels; columns by
-  // their widths from x = 0. Heights follow the font unless fixed.
+  // Geometry: a header row, then rows of RowHeight() pixels (times the
+  // row's lines); columns by their widths from x = 0. Heights follow the
+  // font unless fixed.
   int32_t HeaderHeight() const { return header_ ? RowHeight() : 0; }
   int32_t RowHeight() const { return fixedRow_ > 0 ? fixedRow_ : GetFont().height + 5; }
   int32_t LargeRowHeight() const { return fixedLarge_ > 0 ? fixedLarge_ : 2 * (GetFont().height + 5); }
@@ -230,6 +241,15 @@ class Grid : public Widget {
   // check cell toggles it; arrows move the current cell; F2 edits.
   bool OnInput(const InputEvent& event) override;
 
+ protected:
+  // Whether the cell's in-place edit may start (read-only cells and grids,
+  // group rows and check cells: no).
+  virtual bool CanEditCell(int32_t row, int32_t col) const;
+  // Starts the edit a typed character asks for (the plain BeginEdit).
+  virtual bool BeginTypedEdit(int32_t row, int32_t col) { return BeginEdit(row, col); }
+
+ public:
+
   // Sorts the rows of every level by a column (stable).
   void Sort(int32_t col, bool ascending);
 
@@ -252,6 +272,8 @@ class Grid : public Widget {
     std::vector<GridCell> cells;
     std::vector<int32_t> children;
   };
+  // A typed character (Char input): starts or feeds an in-place edit.
+  bool TypeCharacter(const InputEvent& e);
   void PublishCell(int32_t row, int32_t col);
   // Moves the "cells" version (at the end of a fill bracket).
   void PublishCellsVersion();
@@ -316,6 +338,8 @@ class Grid : public Widget {
   int32_t next_ = 1;
   int32_t currentRow_ = 0, currentCol_ = -1;
   int32_t editRow_ = 0, editCol_ = -1;
+  bool typingEdits_ = false;
+  std::string editText_;  // what was typed into the open edit ("edit.text")
   bool filterBar_ = false;
   int32_t fixedRow_ = 0, fixedLarge_ = 0;
   int32_t lastRow_ = -1, lastCol_ = -1;

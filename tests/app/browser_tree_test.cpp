@@ -20,6 +20,7 @@
 #include "frame_fixture.h"
 #include "model/qeLibBoard.h"
 #include "model/qePcbLayer.h"
+#include "model/qePcbReview.h"
 #include "model/qeSchematic.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/shell.h"
@@ -27,6 +28,7 @@
 #include "support/msg_capture.h"
 #include "ui/qeBrowserTreeDlg.h"
 #include "ui/qeQBrowserDlg.h"
+#include "ui/qeReviewPage.h"
 #include "view/qePCBView.h"
 
 namespace {
@@ -558,3 +560,60 @@ TEST_F(BrowserTree, TheBoardMenuExportsAndImportsLayerNames) {
 }
 
 }  // namespace
+
+// Closing the last document, by File > Close or the tab's close, leaves the
+// tree, the Parts and the Nets lists and the review list with nothing of
+// it; with another document open, the lists show that one.
+TEST_F(BrowserTree, ClosingTheLastDocumentEmptiesTheTreeAndBothLists) {
+  auto pages = [&] {
+    auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(frame_->GetQuickItemsPane());
+    EXPECT_TRUE(dock != nullptr && dock->GetBrowser() != nullptr);
+    qeBrowserRightDlg& right = dock->GetBrowser()->GetRightDlg();
+    return std::vector<qeBrowserRightTabDlg*>{&right.GetPage(0), &right.GetPage(1)};
+  };
+  // Rows a person sees in a list: none while the list is hidden.
+  auto shownRows = [](qeBrowserRightTabDlg* page) {
+    ui::Widget* grid = page->GetGrid();
+    return grid != nullptr && grid->Visible() ? page->GetGrid()->DisplayRows().size() : 0u;
+  };
+  struct Case {
+    const char* how;
+    std::function<void(qePCBView&)> close;
+  };
+  const Case cases[] = {
+      {"File > Close", [&](qePCBView&) { frame_->CloseActiveDocument(); }},
+      {"the tab's close",
+       [&](qePCBView& view) { plat::SendWindowMessage(view.Parent()->Handle(), plat::kMsgClose); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    qePCBView* view = OpenBoard();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(Labels().empty());
+    for (qeBrowserRightTabDlg* page : pages()) ASSERT_EQ(shownRows(page), 2u) << "R1 and R2, GND and VCC";
+    qePcbReview* review = view->m_reviewProc.CreateReview(view);
+    view->m_reviewProc.CommitReview(view, review);
+    qeQReviewDlg* reviews = frame_->GetReviewPage();
+    ASSERT_NE(reviews, nullptr);
+    reviews->RefreshReviews();
+    ASSERT_EQ(reviews->GetGrid()->Entries().size(), 1u);
+    c.close(*view);
+    plat::PumpMessages();
+    ASSERT_TRUE(frame_->ChildFrames().empty());
+    EXPECT_TRUE(Labels().empty());
+    for (qeBrowserRightTabDlg* page : pages()) EXPECT_EQ(shownRows(page), 0u);
+    EXPECT_TRUE(reviews->GetGrid()->Entries().empty());
+    EXPECT_TRUE(reviews->GetGrid()->DisplayRows().empty());
+  }
+  // A board and a schematic: closing the schematic leaves the board's.
+  OpenBoard();
+  qePCBView* schematic = OpenSchematic();
+  ASSERT_NE(schematic, nullptr);
+  frame_->CloseActiveDocument();
+  plat::PumpMessages();
+  ASSERT_EQ(frame_->ChildFrames().size(), 1u);
+  EXPECT_EQ(Labels().size(), 6u) << "the board, its four layers and its attachments";
+  for (qeBrowserRightTabDlg* page : pages()) EXPECT_EQ(shownRows(page), 2u);
+  frame_->CloseAllDocuments();
+  plat::PumpMessages();
+}

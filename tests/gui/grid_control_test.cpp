@@ -297,5 +297,79 @@ TEST_F(GridControlScreen, FilterFieldsStandOverTheirColumnsAndChildRowsStepInPas
   EXPECT_EQ(g->GetCellValue(list->DisplayIndex(own), 1), "Shown");
 }
 
+// Editing the cells of several lines and the options cells on the screen:
+// real letters typed on a cell of a grid that edits by typing all reach
+// its text (none is lost while wx's editor comes up), Enter ends the edit
+// into the kit, hiding the editor of a multi-line or an options cell never
+// crashes (wx asked the table for the cell again and hid an editor that
+// never made its control), and an edit the kit begins right after another
+// ended stays open.
+TEST_F(GridControlScreen, TypedLettersAllReachTheCellAndItsEditorEndsCleanly) {
+  ui::DialogTemplate t;
+  t.caption = "Review";
+  t.rect = {60, 40, 460, 340};
+  auto dialog = std::make_unique<ui::Dialog>(t);
+  ASSERT_TRUE(dialog->Create());
+  ui::Widget* win = dialog->Window();
+  auto* list = win->Add<qeCBCGPGridCtrl>(win, 201);
+  list->SetRect({10, 10, 390, 280});
+  list->AddColumn("Comment", 250);
+  list->AddColumn("Side", 100);
+  const int32_t row = list->AddRow();
+  list->SetCell(row, 0, ui::GridCell::Text("Comment.."));
+  list->SetCell(row, 1, ui::GridCell::Options({"Top", "Bottom"}, "Top"));
+  list->SetRowLines(row, 2);
+  const int32_t next = list->AddRow();  // a row of its own drawn after the edited one
+  list->SetCell(next, 0, ui::GridCell::Text("R2"));
+  list->SetCell(next, 1, ui::GridCell::Options({"Top", "Bottom"}, "Bottom"));
+  list->SetTypingEdits(true);
+  list->SetCurrent(row, 0);
+  win->Show(true);
+  wxWindow* top = nullptr;
+  ASSERT_TRUE(presenter->ProcessUntil([&] {
+    top = presenter->WindowOf(win->Handle());
+    return WxPresenter::OnScreen(top);
+  }));
+  presenter->Sync();
+  wxGrid* g = nullptr;
+  for (wxWindow* c : presenter->WindowOf(list->Handle())->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_TRUE(g);
+  // A click on the cell gives the grid the keys, as a person's does.
+  wxUIActionSimulator sim;
+  const wxRect cell = g->CellToRect(0, 0);
+  sim.MouseMove(WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + cell.GetPosition() +
+                wxPoint(cell.width / 2, cell.height / 2));
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return g->GetGridWindow()->HasFocus() || g->HasFocus(); }));
+  // The whole grid drawn while an editor shows: wx asks for the other
+  // cells' attributes, and for the edited cell's again when it hides the
+  // editor.
+  auto drawAll = [&] {
+    g->ForceRefresh();
+    g->Update();
+  };
+  sim.Text("Check R1");
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return g->IsCellEditControlShown(); }));
+  drawAll();
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !list->Editing() && !g->IsCellEditControlShown(); }));
+  EXPECT_EQ(list->Cell(row, 0)->Display(), "Check R1");
+  // The options cell's editor, opened and closed by the kit.
+  ASSERT_TRUE(list->BeginEdit(row, 1));
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return g->IsCellEditControlShown(); }));
+  drawAll();
+  list->EndEdit(nullptr);
+  list->SetCurrent(row, 0);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !g->IsCellEditControlShown(); }));
+  // And the multi-line cell's, opened by the kit and closed by Esc.
+  ASSERT_TRUE(list->BeginEdit(row, 0));
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return g->IsCellEditControlShown(); }));
+  drawAll();
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !list->Editing(); }));
+  EXPECT_EQ(list->Cell(row, 0)->Display(), "Check R1");
+}
+
 }  // namespace
 }  // namespace qeLibrary::gui

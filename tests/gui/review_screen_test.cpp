@@ -4,6 +4,7 @@
 // work; the review page listing, choosing and copying reviews (Ctrl+C read
 // back from the desktop clipboard), and the add-text dialog on a comment
 // shape and for a new text.
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -354,6 +355,56 @@ TEST_F(ReviewScreen, ADoubleClickOnTheScreenOnAReviewShapeOpensTheAddTextDialog)
   const qeContainerLinear<qeObjCad*>* chosen = view->GetBoardPtr()->GetSelectionManager().GetList(1);
   ASSERT_EQ(chosen->GetCount(), 1);
   EXPECT_EQ(chosen->GetHead()->value, shape);
+}
+
+// A person's clicks and letters on the review list: a click on the lower
+// line of a review's "Comment.." row (two lines high, its cells merged from
+// the flag to the time) chooses the comment there, not the row under it or
+// none; "Check R1" typed goes into it whole (no letter reaches the view's
+// key-in box) and Enter keeps it; a double click on the same place opens
+// the comment's editor, which Esc closes unchanged.
+TEST_F(ReviewScreen, ClicksAndLettersOnTheCommentRowEditTheComment) {
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return view->m_clientWidth > 100 && view->m_clientHeight > 100; }));
+  qePcbReview* review = AddReview("ann", "", qeGfxReview::FLAG_FOLLOW_UP, qeReviewItemProc::KIND_RECT, 0.30, 0.25,
+                                  0.45, 0.45);
+  ShowReviewPage();
+  qeReviewGrid& grid = *frame->GetReviewPage()->GetGrid();
+  grid.SelectEntry(grid.EntryOf(review), false);
+  presenter->Sync();
+  const int32_t comment = grid.EntryOf(review)->comment;
+  ASSERT_GE(grid.RowLines(comment), 2);
+  wxGrid* g = nullptr;
+  for (wxWindow* c : presenter->WindowOf(grid.Handle())->GetChildren())
+    if (auto* gg = dynamic_cast<wxGrid*>(c)) g = gg;
+  ASSERT_NE(g, nullptr);
+  const int at = grid.DisplayIndex(comment);
+  ASSERT_GE(at, 0);
+  // Under Name, on the row's last quarter: below a one-line row's height.
+  const wxRect name = g->CellToRect(at, qeReviewGrid::COL_NAME);
+  int left = 0;
+  for (int c = 0; c < qeReviewGrid::COL_NAME; ++c) left += g->GetColSize(c);
+  ASSERT_GT(name.height * 3 / 4, grid.RowHeight());
+  const wxPoint spot =
+      g->CalcScrolledPosition(wxPoint(left + g->GetColSize(qeReviewGrid::COL_NAME) / 2, name.y + name.height * 3 / 4));
+  wxUIActionSimulator sim;
+  sim.MouseMove(WxPresenter::ScreenRect(g->GetGridWindow()).GetPosition() + spot);
+  sim.MouseClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return g->GetGridWindow()->HasFocus() && grid.CurrentRow() == comment; }))
+      << "current row " << grid.CurrentRow() << ", the comment's " << comment;
+  sim.Text("Check R1");
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return grid.Editing() && g->IsCellEditControlShown(); }));
+  EXPECT_EQ(grid.Prop("editing"), std::to_string(comment) + "," + std::to_string(qeReviewGrid::COL_ICON));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !grid.Editing() && !g->IsCellEditControlShown(); }));
+  EXPECT_EQ(std::string(review->GetComment()), "Check R1");
+  EXPECT_EQ(grid.Cell(comment, qeReviewGrid::COL_ICON)->Display(), "Check R1");
+
+  sim.MouseDblClick();
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return grid.Editing() && g->IsCellEditControlShown(); }));
+  EXPECT_EQ(grid.Prop("editing"), std::to_string(comment) + "," + std::to_string(qeReviewGrid::COL_ICON));
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !grid.Editing() && !g->IsCellEditControlShown(); }));
+  EXPECT_EQ(std::string(review->GetComment()), "Check R1");
 }
 
 }  // namespace

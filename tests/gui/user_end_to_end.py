@@ -195,6 +195,17 @@ def settled(rect, pause=0.15, every=1):
     return wait_for("the picture at %s to settle" % (rect,), same)
 
 
+def has_colour(pixels, colour):
+    """Whether a pixel of exactly the colour is in a grab."""
+    wanted = bytes(colour)
+    at = pixels.find(wanted)
+    while at >= 0:
+        if at % 3 == 0:
+            return True
+        at = pixels.find(wanted, at + 1)
+    return False
+
+
 def count_colour(pixels, colour, tolerance=0):
     r0, g0, b0 = colour
     n = 0
@@ -304,6 +315,13 @@ STATUS = (0, 1040, 1000, 14)       # the status bar's texts
 R1_MIDDLE = (681, 594)             # ".qea" sample: between R1's pads
 
 GREEN_HOVER = (0, 255, 0)
+SELECT_RED = (255, 0, 0)           # the selection colour
+BROWSER_TREE = (1375, 150, 140, 130)   # the browser's tree: the designs and their layers
+BROWSER_PARTS = (1528, 240, 255, 70)   # the Parts list: its header and first rows
+TAB_CLOSE = (112, 141)             # the document tab's close button
+BROWSER_TABS = {"Parts": (1580, 162), "Nets": (1683, 162)}  # the browser's list tabs
+REVIEW_COMMENT_ROW = (1420, 319)   # the first review's comment, on its word
+REVIEW_COMMENT_LOWER = (1420, 328)  # the same two-line row's lower line
 BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
                         r"Negative content|Debug: |assert", re.I)
 
@@ -1398,6 +1416,178 @@ def step_palette_stroke_cancel(p):
                   "net-colour-palette-stroke-7")
 
 
+# The ".qea" sample's colours in the view: the GND plane under the whole
+# board, the pads and the top layer's trace.
+QEA_PLANE = (9, 53, 8)
+QEA_PAD = (189, 147, 83)
+QEA_TRACE = (32, 113, 32)
+
+
+def step_select_plane(p, inside, clear):
+    """The plane under empty board picked as a user picks it (a click
+    inside it, a small area inside it, Ctrl+A) is marked by its edge: the
+    plane, the pads and the trace on it keep their pixels. Each pick starts
+    from no selection (a click on the view beside the board)."""
+    view = p.rect(VIEW)
+    area = (view[2] // SAMPLE) * (view[3] // SAMPLE)
+    away = (view[0] + view[2] + 30, view[1] + view[3] // 2)
+    x, y = p.at(inside)
+
+    def counts(pixels):
+        return {name: count_colour(pixels, colour, tol) for name, colour, tol in
+                (("plane", QEA_PLANE, 3), ("pads", QEA_PAD, 8), ("trace", QEA_TRACE, 8),
+                 ("selected", SELECT_RED, 0))}
+
+    def click():
+        xdo("mousemove", "--sync", x, y)
+        xdo("click", 1)
+
+    def drag():
+        xdo("mousemove", "--sync", x - 20, y - 20)
+        xdo("mousedown", 1)
+        for i in range(1, 5):
+            xdo("mousemove", "--sync", x - 20 + 10 * i, y - 20 + 10 * i)
+        xdo("mouseup", 1)
+
+    def select_all():
+        xdo("mousemove", "--sync", x, y)
+        xdo("key", "ctrl+a")
+    faults = []
+    for name, pick, objects_selected in (("click", click, False), ("area", drag, False),
+                                         ("select-all", select_all, True)):
+        p.click(clear)
+        xdo("mousemove", "--sync", *away)
+        plain = settled(view, every=SAMPLE)
+        before = counts(plain)
+        if min(before["plane"], before["pads"], before["trace"]) == 0 or before["selected"]:
+            raise StepFailed("the board's plane, pads and trace are not shown as expected before the %s: %s" %
+                             (name, before))
+        pick()
+        xdo("mousemove", "--sync", *away)
+        # The plane's edge is a line of single pixels: read at every pixel.
+        wait_for("the %s to show a selection" % name, lambda: has_colour(grab(view), SELECT_RED), 10)
+        after = counts(settled(view, every=SAMPLE))
+        p.shot("select-plane-" + name)
+        kept = ("plane", "pads", "trace") if not objects_selected else ("plane",)
+        for what in kept:
+            if after[what] < 0.9 * before[what]:
+                faults.append("%s: the %s lost its pixels (%d of %d)" % (name, what, after[what], before[what]))
+        if not objects_selected and after["selected"] > 0.02 * area:
+            faults.append("%s: %.1f%% of the view in the selection colour" % (name, 100.0 * after["selected"] / area))
+        if objects_selected and after["selected"] < 0.5 * (before["pads"] + before["trace"]):
+            faults.append("select-all: the pads and the trace do not show selected (%d pixels)" % after["selected"])
+    p.click(clear)
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def clipboard_text():
+    done = run(["xclip", "-o", "-selection", "clipboard"])
+    return done.stdout if done.returncode == 0 else ""
+
+
+def step_review_typed(p):
+    """A new review from the ribbon, a click on its "Comment.." row, then
+    "Check R1" typed: every letter goes into the row (none opens the key-in
+    box); Enter keeps it and Ctrl+C in the list copies the review with it.
+    A double click on the comment's word opens its editor, which Esc closes
+    unchanged. The comment row is two lines high: the clicks land on its
+    lower line, below the first line's height."""
+    p.click(TAB["Review"])
+    before = p.windows()
+    p.click(REVIEW_NEW_REVIEW)
+    row = p.rect((REVIEW_COMMENT_ROW[0] - 40, REVIEW_COMMENT_ROW[1] - 8, 300, 16))
+    wait_for("the new review's comment row", lambda: differing(grab(row), b"\xff" * (row[2] * row[3] * 3)) > 0.01)
+    placeholder = settled(row)
+    p.click(REVIEW_COMMENT_LOWER)
+    xdo("type", "--delay", 20, "Check R1")
+
+    # The typed text shows in the row; no window came up for the keys.
+    def typed_shown():
+        now = settled(row)
+        return now if differing(now, placeholder) > 0.01 else None
+    try:
+        typed = wait_for("the typed text in the comment row", typed_shown, 5)
+    finally:
+        p.shot("review-typed")
+    opened = [t for w, t in p.windows().items() if w not in before]
+    if opened:
+        raise StepFailed("typing in the review row opened %s" % opened)
+    xdo("key", "Return")
+    wait_for("the edit to end", lambda: differing(grab(row), typed) > 0.001, 5)
+    xdo("key", "ctrl+c")
+
+    def copied():
+        text = clipboard_text()
+        return text if "\n" in text else None
+    try:
+        text = wait_for("the review on the clipboard", copied, 5)
+    finally:
+        p.shot("review-typed-kept")
+    opened = [t for w, t in p.windows().items() if w not in before]
+    if opened:
+        raise StepFailed("typing in the review row opened %s" % opened)
+    if text.split("\n", 1)[1].strip() != "Check R1":
+        raise StepFailed("the review's comment reads %r, typed was 'Check R1'" % text.split("\n", 1)[1])
+    # The row's cells are merged: a double click on its lower line edits
+    # the comment (an editor, drawn over the row), Esc leaves it.
+    shown = settled(row)
+    x, y = p.at(REVIEW_COMMENT_LOWER)
+    xdo("mousemove", "--sync", x, y)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    try:
+        wait_for("the comment's editor", lambda: differing(grab(row), shown) > 0.02, 5)
+    finally:
+        p.shot("review-comment-editor")
+    xdo("key", "Escape")
+    wait_for("the editor to close", lambda: differing(grab(row), shown) < 0.02, 5)
+    if p.proc.poll() is not None:
+        raise StepFailed("the program ended (status %d) after the comment's editor" % p.proc.returncode)
+
+
+def step_close_document(p):
+    """The document's tab closed: the start page returns, and the browser's
+    tree, Parts list and Nets list show nothing of the closed board (read
+    as text pixels; each showed the board before)."""
+    tree, lists = p.rect(BROWSER_TREE), p.rect(BROWSER_PARTS)
+
+    def text_share(rect):
+        pixels = grab(rect)
+        return sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) <= 110) / (rect[2] * rect[3])
+
+    def browser_shown():
+        # The tree's white ground (the window's grey where no pane is).
+        pixels = grab(tree)
+        return sum(1 for i in range(0, len(pixels), 3) if min(pixels[i:i + 3]) >= 250) > 0.5 * tree[2] * tree[3]
+    p.click(SIDE_BROWSER)
+    wait_for("the browser page", lambda: text_share(tree) > 0.01 and text_share(lists) > 0.01, 5)
+    settled(p.rect(PANE))
+    p.shot("browser-before-close")
+    # The Nets list, in the Parts list's place.
+    parts_list = grab(lists)
+    p.click(BROWSER_TABS["Nets"])
+    wait_for("the Nets list", lambda: text_share(lists) > 0.01 and differing(grab(lists), parts_list) > 0.02, 5)
+    settled(p.rect(PANE))
+    p.shot("nets-before-close")
+    p.click(TAB_CLOSE)
+    wait_for("the start page", lambda: any(t.startswith("Start Page") for t in p.windows().values()), 10)
+    settled(p.rect(PANE))
+    if not browser_shown():  # the side pane closed with the document: opened again
+        p.click(SIDE_BROWSER)
+        wait_for("the browser page again", browser_shown, 5)
+        settled(p.rect(PANE))
+    left = {}
+    for name in ("Nets", "Parts"):
+        p.click(BROWSER_TABS[name])
+        settled(p.rect(PANE))
+        p.shot("browser-after-close-" + name.lower())
+        left[name + " list"] = text_share(lists)
+    left["tree"] = text_share(tree)
+    stale = [name for name, share in left.items() if share > 0.001]
+    if stale:
+        raise StepFailed("after the last document closed the %s still shows text (%s)" % (" and ".join(stale), left))
+
+
 def step_exit(p):
     """File > Exit ends the program with status 0 within 5 seconds."""
     p.click(FILE_BUTTON)
@@ -1894,6 +2084,17 @@ def main():
             ("file exit", step_exit),
         ]
         failures += session(packages, work, "stackup", stackup)
+        # The ".qea" sample once more: its GND plane under the whole board
+        # picked, a review typed, the document closed.
+        packages["model"] = packages["qea"]
+        model = [
+            ("tip of the day", step_tip_of_the_day),
+            ("select plane", lambda p: step_select_plane(p, (400, 770), (600, 180))),
+            ("review typed", step_review_typed),
+            ("close document", step_close_document),
+            ("file exit", step_exit),
+        ]
+        failures += session(packages, work, "model", model)
     finally:
         if wm is not None:
             wm.terminate()

@@ -18,6 +18,7 @@
 #include "platform/ui/ui_fixture.h"
 #include "platform/window.h"
 #include "render/qeDisplayDB.h"
+#include "ui/qeQuickMenuLayerDlg.h"
 #include "ui/qeReviewPage.h"
 #include "view/qePCBView.h"
 #include "view/view_fixture.h"
@@ -185,6 +186,66 @@ TEST_F(ReviewPageTest, AnEmptyCommentShowsTheGreyPlaceholderAndEditsFromAnEmptyE
   Grid().EndCellEdit(entry->header, G::COL_NAME, &name);
   EXPECT_EQ(S(a->GetReviewer()), "dora");
   EXPECT_FALSE(Grid().BeginCellEdit(Entry(a)->header, G::COL_TIME));
+}
+
+// Typing on the chosen entry goes into its comment, every letter, and the
+// panes then keep the keys from the view's key-in; a double click on the
+// comment row edits the comment wherever it lands on the merged cells.
+TEST_F(ReviewPageTest, TypedLettersAllGoIntoTheChosenEntrysComment) {
+  qePcbReview* a = AddReview("ann", "", 0, {0, 0, 10, 10});
+  qePcbReview* b = AddReview("bob", "old", 0, {20, 20, 30, 30});
+  page.RefreshReviews();
+  auto type = [&](const std::string& text, uint32_t modifiers = 0) {
+    bool used = true;
+    for (char c : text) {
+      InputEvent event;
+      event.kind = InputEvent::Kind::Char;
+      event.key = static_cast<unsigned char>(c);
+      event.modifiers = modifiers;
+      used = plat::ui::DeliverInput(Grid().Handle(), event) && used;
+    }
+    return used;
+  };
+  // The screen's editor ends with what it shows.
+  auto finish = [&] {
+    const std::string typed = Grid().Prop("edit.text");
+    Grid().EndEdit(&typed);
+  };
+  EXPECT_FALSE(qeIsTextField(&Grid())) << "nothing chosen: keys are the view's";
+  EXPECT_FALSE(type("x")) << "nothing chosen, nothing edited";
+  Grid().SelectEntry(Entry(a), false);
+  ASSERT_EQ(Grid().CurrentRow(), Entry(a)->comment);
+  EXPECT_TRUE(qeIsTextField(&Grid())) << "the chosen comment takes the letters";
+  EXPECT_FALSE(type("c", plat::ui::kModControl)) << "Ctrl+C stays a key";
+  EXPECT_FALSE(Grid().Editing());
+  ASSERT_TRUE(type("Check R1"));
+  EXPECT_EQ(Grid().Prop("editing"), std::to_string(Entry(a)->comment) + "," + std::to_string(G::COL_ICON));
+  EXPECT_EQ(Grid().Prop("edit.text"), "Check R1");
+  finish();
+  EXPECT_EQ(S(a->GetComment()), "Check R1");
+  EXPECT_EQ(Grid().Prop("edit.text"), "");
+
+  // The comment row's cells under Name and Time are the comment's; letters
+  // typed before the editor shows replace the comment it shows selected.
+  Grid().SelectEntry(Entry(b), false);
+  ASSERT_TRUE(Grid().BeginCellEdit(Entry(b)->comment, G::COL_TIME));
+  EXPECT_EQ(Grid().Prop("editing"), std::to_string(Entry(b)->comment) + "," + std::to_string(G::COL_ICON));
+  EXPECT_EQ(Shown(Entry(b)->comment, G::COL_ICON), "old");
+  ASSERT_TRUE(type("move C12"));
+  EXPECT_EQ(Grid().Prop("edit.text"), "move C12");
+  finish();
+  EXPECT_EQ(S(b->GetComment()), "move C12");
+
+  // On the header row the letters are the reviewer's name; the time takes
+  // none.
+  Grid().SetCurrent(Entry(b)->header, G::COL_NAME);
+  ASSERT_TRUE(type("dora"));
+  finish();
+  EXPECT_EQ(S(b->GetReviewer()), "dora");
+  Grid().SetCurrent(Entry(b)->header, G::COL_TIME);
+  EXPECT_FALSE(qeIsTextField(&Grid()));
+  EXPECT_FALSE(type("x"));
+  EXPECT_FALSE(Grid().Editing());
 }
 
 TEST_F(ReviewPageTest, CommentRowsAreAsHighAsTheirCountedLines) {

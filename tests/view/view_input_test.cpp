@@ -18,6 +18,7 @@
 #include "model/qeInstVia.h"
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
+#include "model/qeNetFill.h"
 #include "model/qeNetSeg.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qeSchInst.h"
@@ -709,6 +710,63 @@ TEST_F(ViewInputTest, HoveringAPlaneMarksItsEdgeAndTheMarkGoesWithTheCursor) {
   view->Redraw();
   view->OnIdleCursor(p);
   EXPECT_TRUE(plat::HasTimer(view->Handle(), 700)) << "a zoom under the resting cursor picks again";
+}
+
+// A plane picked by a click on empty board inside it, by a small area
+// inside it, by Select All or through its net is marked by its edge: what
+// lies on it (a trace, the board between) keeps its pixels.
+TEST_F(ViewInputTest, ASelectedPlaneLeavesWhatLiesOnItVisible) {
+  // The planes of layer 2 belong to a design net, as a loaded board's do.
+  auto* gnd = new qeCadNet();
+  gnd->SetNetName("GND");
+  view->GetBoardPtr()->GetNetManager()->AddNet(gnd);
+  const qeContainerVector<qeCadPcb*>& children = view->GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL && children.GetAt(i)->GetLayer() == 2)
+      static_cast<qeNetFill*>(children.GetAt(i))->SetNet(gnd);
+  // The second cell of the first row (centre 150, 50, mils): empty board on
+  // both planes left of its part, and its top-layer trace down x = 130.
+  view->ZoomToRect(0, 0, 300, 200);
+  const qePoint empty = view->ToScreen(qePoint(110, 80)), onTrace = view->ToScreen(qePoint(130, 70));
+  const int32_t ex = static_cast<int32_t>(std::round(empty.x)), ey = static_cast<int32_t>(std::round(empty.y));
+  const int32_t tx = static_cast<int32_t>(std::round(onTrace.x)), ty = static_cast<int32_t>(std::round(onTrace.y));
+  struct Case {
+    const char* name;
+    std::function<void()> select;
+    bool onlyThePlane;  // nothing else is selected
+  };
+  const Case cases[] = {
+      {"a click on empty board inside the plane", [&] { Click(Button::Left, ex, ey); }, true},
+      {"a small area inside the plane", [&] { Drag(Button::Left, ex - 6, ey - 6, ex + 6, ey + 6); }, true},
+      {"Select All (the parts, pads and planes in view)", [&] { Key('A', kCtrl); }, false},
+      {"the plane's net", [&] { Manager().SetObjectMode(gnd, true, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Manager().ClearSelection();
+    Manager().ClearMode(16);
+    view->m_relayer = true;
+    const plat::ui::Bitmap plain = PaintNow(*view);
+    ASSERT_NE(plain.Pixel(tx, ty), plain.Pixel(ex, ey)) << "the trace shows over the plane";
+    c.select();
+    Manager().ClearMode(16);
+    bool planeSelected = false;
+    for (auto it = Manager().GetList(1)->GetIterator(); it.GetNode() != nullptr;) {
+      const qeObjCad* o = it.GetNext();
+      planeSelected |= o->GetTypeCode() == QE_TYPE_NETFILL || o == gnd;
+    }
+    ASSERT_TRUE(planeSelected) << "the plane is picked";
+    view->m_relayer = true;
+    const plat::ui::Bitmap marked = PaintNow(*view);
+    int64_t changed = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i) changed += plain.pixels[i] != marked.pixels[i];
+    EXPECT_GT(changed, 0) << "the selection shows";
+    EXPECT_EQ(marked.Pixel(ex, ey), plain.Pixel(ex, ey)) << "the board on the plane is painted over";
+    EXPECT_EQ(marked.Pixel(tx, ty), plain.Pixel(tx, ty)) << "the trace on the plane is painted over";
+    if (c.onlyThePlane)
+      EXPECT_LT(changed, static_cast<int64_t>(plain.pixels.size()) / 20) << "the plane is flooded";
+  }
+  Manager().ClearSelection();
 }
 
 TEST_F(ViewInputTest, StrokeTimerAlwaysReturnsToIdle) {

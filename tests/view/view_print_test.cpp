@@ -11,7 +11,9 @@
 #include <regex>
 
 #include "geometry/qeUnits.h"
+#include "model/qeMgrObjCad.h"
 #include "model/qeSchematic.h"
+#include "model/qeTypeCodes.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/ui/pdf_print.h"
@@ -275,6 +277,34 @@ TEST_F(PrintTest, TilesAndBandsDrawnOneByOneMatchThePictureDrawnWhole) {
   EXPECT_EQ(banded.Copies().size(), static_cast<size_t>((h + 15) / 16));
   EXPECT_TRUE(banded.Pages()[0].pixels == whole.Pages()[0].pixels);
   board->m_printBandBytes = 32 << 20;
+}
+
+// The page shows the layers as they are: a selection on the screen (the
+// planes under every trace among it) leaves the printed page unchanged.
+TEST_F(PrintTest, ASelectionLeavesThePageAsItIs) {
+  board->m_extentRect = LayerArea(*board, {kTop, kInner});
+  auto print = [&] {
+    qePrintJob job;
+    SizeJob(job, DpiFor(board->m_extentRect.GetWidth(), 500), 600, 600);
+    job.actualSize = 1;
+    job.pageCount = 1;
+    job.AddToPage(1, kTop);
+    job.AddToPage(1, kInner);
+    PrintDevice dc(PrinterInfo{"rec", 100, 600, 600});
+    EXPECT_TRUE(dc.StartDoc("job"));
+    EXPECT_TRUE(PrintOnThread(*board, job, dc));
+    EXPECT_TRUE(dc.EndDoc());
+    return dc.Pages().empty() ? plat::ui::Bitmap() : dc.Pages()[0];
+  };
+  const plat::ui::Bitmap plain = print();
+  qeMgrObjCad& lists = board->GetBoardPtr()->GetSelectionManager();
+  const qeContainerVector<qeCadPcb*>& children = board->GetBoardPtr()->GetChildren();
+  for (int32_t i = 0; i < children.GetCount(); ++i)
+    if (children.GetAt(i)->GetTypeCode() == QE_TYPE_NETFILL) lists.SetObjectMode(children.GetAt(i), true, 1);
+  const plat::ui::Bitmap selected = print();
+  lists.ClearSelection();
+  ASSERT_FALSE(plain.pixels.empty());
+  EXPECT_TRUE(selected.pixels == plain.pixels);
 }
 
 TEST_F(PrintTest, UnitCodesScaleByTheUnitTable) {

@@ -282,6 +282,24 @@ TEST_F(GridFixture, MouseAndKeysMoveTheCurrentCell) {
   EXPECT_EQ(grid->HitTestRow(10), -1);
   EXPECT_EQ(grid->HitTestRow(45), 1);
   EXPECT_EQ(grid->HitTestRow(80), -1);
+  // A row of two lines is two rows high: its lower line is still it, the
+  // rows after it move down, scrolled or not.
+  struct HitCase {
+    int32_t y, scroll, index;
+  } cases[] = {{25, 0, 0}, {55, 0, 0}, {65, 0, 1}, {85, 0, 2}, {100, 0, -1}, {25, 30, 0}, {45, 30, 1}, {85, 30, -1}};
+  ASSERT_TRUE(grid->SetRowLines(ids[0], 2));
+  for (const HitCase& c : cases) {
+    InputEvent scroll;
+    scroll.kind = InputEvent::Kind::VScroll;
+    scroll.scrollPos = c.scroll;
+    DeliverInput(grid->Handle(), scroll);
+    EXPECT_EQ(grid->HitTestRow(c.y), c.index) << "y " << c.y << " scrolled " << c.scroll;
+  }
+  InputEvent unscroll;
+  unscroll.kind = InputEvent::Kind::VScroll;
+  unscroll.scrollPos = 0;
+  DeliverInput(grid->Handle(), unscroll);
+  ASSERT_TRUE(grid->SetRowLines(ids[0], 1));
   grid->SetFixedRowHeights(20, 30);
   EXPECT_EQ(grid->LargeRowHeight(), 30);
   InputEvent click;
