@@ -24,6 +24,7 @@ Arguments: the norvane program, the source folder, a scratch folder.
 """
 import ctypes
 import ctypes.util
+import math
 import os
 import re
 import shutil
