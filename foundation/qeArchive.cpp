@@ -116,6 +116,14 @@ qeArchive& qeArchive::ReadString(qeString& text) {
     text.Set("");
     return *this;
   }
+  if (!m_failed && length <= m_readEnd - m_readNext) {
+    // The unread bytes lie in memory here: taken without a call through
+    // the table for each of a document's million texts.
+    const char* bytes = m_readNext;
+    m_readNext += length;
+    text.SetBytes(bytes, static_cast<int>(::strnlen(bytes, length)));
+    return *this;
+  }
   if (const char* bytes = ReadInPlace(length)) {
     // Straight from an archive in memory; the text ends at its first zero
     // byte, as the copy through Set below does.

@@ -105,7 +105,7 @@ char* qeString::GetBuffer() {
 }
 
 void qeString::Set(const char* text) {
-  XSetBytes(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+  XSetBytes(text, text != nullptr && text[0] != 0 ? static_cast<int>(std::strlen(text)) : 0);
 }
 
 void qeString::Set(const qeString& other) { Set(other.m_text); }
@@ -137,6 +137,36 @@ void qeString::Release() {
 // Copies length bytes, which may lie inside this string's own buffer: then
 // they are saved first, since Reserve may shrink or release that buffer.
 void qeString::XSetBytes(const char* bytes, int length) {
+  if (length > 0 && (m_text == nullptr || XIsSharedEmpty())) {
+    // A string without a buffer of its own, as every text of a document is
+    // when its reader sets it: the capacity Reserve would choose, the bytes
+    // copied once and the rest cleared, without Reserve's round of checks
+    // and its clearing of bytes about to be written (a document sets a
+    // million texts). The end state is Reserve's to the byte.
+    const int64_t n = length;
+    const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
+    if (c <= kInlineCapacity) {
+      std::memset(m_inline, 0, sizeof m_inline);
+      std::memcpy(m_inline, bytes, static_cast<size_t>(length));
+      m_text = m_inline;
+      m_capacity = static_cast<int32_t>(c);
+      return;
+    }
+    if (c < kSystemZeroedBytes) {
+      char* grown = static_cast<char*>(std::malloc(static_cast<size_t>(c)));
+      if (grown == nullptr) {
+        m_text = nullptr;
+        m_capacity = 0;
+        ReportMemoryOver();
+        return;
+      }
+      std::memcpy(grown, bytes, static_cast<size_t>(length));
+      std::memset(grown + length, 0, static_cast<size_t>(c - length));
+      m_text = grown;
+      m_capacity = static_cast<int32_t>(c);
+      return;
+    }
+  }
   std::unique_ptr<char[]> saved;
   if (length > 0 && m_text != nullptr && bytes >= m_text && bytes < m_text + m_capacity) {
     saved.reset(new (std::nothrow) char[static_cast<size_t>(length)]);

@@ -262,6 +262,31 @@ TEST(StringCharacters, CountTerminateTruncate) {
   EXPECT_FALSE(none.HasBuffer());
 }
 
+// Setting a string that has no buffer of its own (fresh, or the shared
+// empty text), as a reader sets every text, leaves what Reserve and a copy
+// leave: the same capacity, the text, and zeros to the buffer's end, inline
+// and on the heap.
+TEST(StringAssign, SetOnFreshStringMatchesReserveThenCopy) {
+  const std::string source(300, 'q');
+  for (const int n : {1, 3, 4, 8, 9, 10, 11, 12, 13, 100, 300}) {
+    qeString reserved;
+    std::memcpy(reserved.Reserve(n), source.data(), static_cast<size_t>(n));
+    const std::string want(reserved.GetText(), static_cast<size_t>(reserved.GetCapacity()));
+    qeString fresh;
+    qeString shared("");
+    qeString leftover("a");
+    leftover.Empty();
+    for (qeString* s : {&fresh, &shared, &leftover}) {
+      s->SetBytes(source.data(), n);
+      EXPECT_EQ(s->GetCapacity(), reserved.GetCapacity()) << n;
+      EXPECT_EQ(std::string(s->GetText(), static_cast<size_t>(s->GetCapacity())), want) << n;
+    }
+    qeString copied(reserved);
+    EXPECT_EQ(copied.GetCapacity(), reserved.GetCapacity()) << n;
+    EXPECT_EQ(copied.GetLength(), n);
+  }
+}
+
 TEST(StringAssign, SetCopyAndSingleCharacter) {
   qeString s("first");
   qeString t;
