@@ -1,6 +1,9 @@
 // qeString storage, sizing, characters, comparison and appending.
 #include "foundation/qeString.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <memory>
 
 #include "foundation/qeMsg.h"
+#include "foundation/qeSanitized.h"
 
 namespace qeLibrary {
 namespace {
@@ -58,6 +62,33 @@ class Formatted {
   std::unique_ptr<char[]> m_large;
   int m_length = 0;
 };
+
+// A large buffer that reads as zero. From calloc it is zero too, but the
+// C library clears it byte by byte whenever the block comes from the
+// heap's spare top rather than from fresh system memory, and the program
+// keeps a spare top of hundreds of megabytes (plat::UseLargePagesForTheHeap):
+// a document's archive of 40 MB was cleared on the reading thread before
+// the inflate wrote it again. Here the whole pages of the block are handed
+// back to the system instead, which gives them again as zero pages at
+// their first write, and only the partial pages at the two ends are
+// cleared. A sanitizer's heap is no memory of ours to hand back: calloc.
+char* NewZeroedBlock(size_t bytes) {
+  if constexpr (kSanitizedBuild) return static_cast<char*>(std::calloc(bytes, 1));
+  char* block = static_cast<char*>(std::malloc(bytes));
+  if (block == nullptr) return nullptr;
+  static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t end = begin + bytes;
+  const uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const uintptr_t last = end & ~(page - 1);
+  if (last <= first || ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+    std::memset(block, 0, bytes);
+    return block;
+  }
+  std::memset(block, 0, first - begin);
+  std::memset(reinterpret_cast<char*>(last), 0, end - last);
+  return block;
+}
 
 void ReportMemoryOver() { qeMsgReport(kLevelErrorLogOnly, "QEMSG_COMMON_MEMORYOVER"); }
 
@@ -238,11 +269,11 @@ char* qeString::XReserve(int64_t n) {
     if (grown != nullptr) std::memcpy(grown, m_inline, static_cast<size_t>(m_capacity));
   } else if (c <= INT32_MAX) {
     if (m_text == nullptr && c >= kSystemZeroedBytes) {
-      // A buffer this large comes straight from the system, whose pages are
-      // zero already: calloc leaves them untouched until they are written,
-      // where clearing them here would touch every page of, say, a whole
-      // document archive once before its loader writes it again.
-      grown = static_cast<char*>(std::calloc(static_cast<size_t>(c), 1));
+      // A buffer this large takes zero pages from the system, untouched
+      // until they are written, where clearing them here would touch every
+      // page of, say, a whole document archive once before its loader
+      // writes it again.
+      grown = NewZeroedBlock(static_cast<size_t>(c));
     } else if (m_text == nullptr) {
       // malloc and clear rather than calloc: calloc skips the per-thread
       // cache and takes the heap's lock on every call, which a reader

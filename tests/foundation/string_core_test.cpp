@@ -72,6 +72,19 @@ TEST(StringReserve, FreshRoomIsZeroAndReleaseLeavesNoBuffer) {
     s.Release();
     EXPECT_FALSE(s.HasBuffer()) << n;
   }
+  // Large room taken where written memory lay before is zero as well,
+  // its partial pages at both ends included.
+  for (int round = 0; round < 3; ++round) {
+    const int n = (3 << 20) + 123 + round * 1000;
+    {
+      qeString dirty;
+      std::memset(dirty.Reserve(n), 'x', static_cast<size_t>(n));
+    }
+    qeString again;
+    const char* room = again.Reserve(n);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(std::count(room, room + again.GetCapacity(), 0), again.GetCapacity()) << n;
+  }
   qeString empty("");
   empty.Release();
   EXPECT_FALSE(empty.HasBuffer());
