@@ -114,7 +114,13 @@ function(norvane_benchmarks)
     endif()
     add_executable(bench_${tname} ${srcs})
     target_compile_options(bench_${tname} PRIVATE ${NORVANE_WARNINGS})
-    target_link_libraries(bench_${tname} PRIVATE norvane_${tname} benchmark::benchmark benchmark::benchmark_main)
+    # A folder with its own main.cpp sets the process up as its program
+    # does before the rows run; the others take the library's main.
+    if(EXISTS ${dir}/main.cpp)
+      target_link_libraries(bench_${tname} PRIVATE norvane_${tname} benchmark::benchmark)
+    else()
+      target_link_libraries(bench_${tname} PRIVATE norvane_${tname} benchmark::benchmark benchmark::benchmark_main)
+    endif()
     # Benchmarks that time other programs start them through peakrun (found
     # beside them in the build folder), so a child's peak memory is its own.
     if(EXISTS ${CMAKE_SOURCE_DIR}/tools/peakrun/CMakeLists.txt)

@@ -80,7 +80,15 @@ void qeArchive::WriteCoordinates(const double* values, int n) {
 
 void qeArchive::ReadCoordinates(double* values, int n) {
   if (GetCoordinateBytes() == 8) {
-    Read(values, n * static_cast<int>(sizeof(double)));
+    const int bytes = n * static_cast<int>(sizeof(double));
+    if (!m_failed && bytes > 0 && bytes <= m_readEnd - m_readNext) {
+      // Bytes in memory: taken here, without a call through the table for
+      // each of a document's points.
+      std::memcpy(values, m_readNext, static_cast<size_t>(bytes));
+      m_readNext += bytes;
+      return;
+    }
+    Read(values, bytes);
     return;
   }
   float narrow[8] = {};
@@ -114,6 +122,14 @@ qeArchive& qeArchive::ReadString(qeString& text) {
   *this >> length;
   if (length == 0 || !CheckCount(length, 1)) {
     text.Set("");
+    return *this;
+  }
+  if (!m_failed && length <= m_readEnd - m_readNext) {
+    // The unread bytes lie in memory here: taken without a call through
+    // the table for each of a document's million texts.
+    const char* bytes = m_readNext;
+    m_readNext += length;
+    text.SetBytes(bytes, static_cast<int>(::strnlen(bytes, length)));
     return *this;
   }
   if (const char* bytes = ReadInPlace(length)) {

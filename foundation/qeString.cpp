@@ -1,6 +1,9 @@
 // qeString storage, sizing, characters, comparison and appending.
 #include "foundation/qeString.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <memory>
 
 #include "foundation/qeMsg.h"
+#include "foundation/qeSanitized.h"
 
 namespace qeLibrary {
 namespace {
@@ -59,6 +63,33 @@ class Formatted {
   int m_length = 0;
 };
 
+// A large buffer that reads as zero. From calloc it is zero too, but the
+// C library clears it byte by byte whenever the block comes from the
+// heap's spare top rather than from fresh system memory, and the program
+// keeps a spare top of hundreds of megabytes (plat::UseLargePagesForTheHeap):
+// a document's archive of 40 MB was cleared on the reading thread before
+// the inflate wrote it again. Here the whole pages of the block are handed
+// back to the system instead, which gives them again as zero pages at
+// their first write, and only the partial pages at the two ends are
+// cleared. A sanitizer's heap is no memory of ours to hand back: calloc.
+char* NewZeroedBlock(size_t bytes) {
+  if constexpr (kSanitizedBuild) return static_cast<char*>(std::calloc(bytes, 1));
+  char* block = static_cast<char*>(std::malloc(bytes));
+  if (block == nullptr) return nullptr;
+  static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t end = begin + bytes;
+  const uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const uintptr_t last = end & ~(page - 1);
+  if (last <= first || ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+    std::memset(block, 0, bytes);
+    return block;
+  }
+  std::memset(block, 0, first - begin);
+  std::memset(reinterpret_cast<char*>(last), 0, end - last);
+  return block;
+}
+
 void ReportMemoryOver() { qeMsgReport(kLevelErrorLogOnly, "QEMSG_COMMON_MEMORYOVER"); }
 
 // The buffer every shared empty text points at; never written (it lies in
@@ -105,7 +136,7 @@ char* qeString::GetBuffer() {
 }
 
 void qeString::Set(const char* text) {
-  XSetBytes(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+  XSetBytes(text, text != nullptr && text[0] != 0 ? static_cast<int>(std::strlen(text)) : 0);
 }
 
 void qeString::Set(const qeString& other) { Set(other.m_text); }
@@ -137,6 +168,36 @@ void qeString::Release() {
 // Copies length bytes, which may lie inside this string's own buffer: then
 // they are saved first, since Reserve may shrink or release that buffer.
 void qeString::XSetBytes(const char* bytes, int length) {
+  if (length > 0 && (m_text == nullptr || XIsSharedEmpty())) {
+    // A string without a buffer of its own, as every text of a document is
+    // when its reader sets it: the capacity Reserve would choose, the bytes
+    // copied once and the rest cleared, without Reserve's round of checks
+    // and its clearing of bytes about to be written (a document sets a
+    // million texts). The end state is Reserve's to the byte.
+    const int64_t n = length;
+    const int64_t c = n < 4 ? 2 * n + 1 : static_cast<int64_t>(1.3 * static_cast<double>(n)) + 1;
+    if (c <= kInlineCapacity) {
+      std::memset(m_inline, 0, sizeof m_inline);
+      std::memcpy(m_inline, bytes, static_cast<size_t>(length));
+      m_text = m_inline;
+      m_capacity = static_cast<int32_t>(c);
+      return;
+    }
+    if (c < kSystemZeroedBytes) {
+      char* grown = static_cast<char*>(std::malloc(static_cast<size_t>(c)));
+      if (grown == nullptr) {
+        m_text = nullptr;
+        m_capacity = 0;
+        ReportMemoryOver();
+        return;
+      }
+      std::memcpy(grown, bytes, static_cast<size_t>(length));
+      std::memset(grown + length, 0, static_cast<size_t>(c - length));
+      m_text = grown;
+      m_capacity = static_cast<int32_t>(c);
+      return;
+    }
+  }
   std::unique_ptr<char[]> saved;
   if (length > 0 && m_text != nullptr && bytes >= m_text && bytes < m_text + m_capacity) {
     saved.reset(new (std::nothrow) char[static_cast<size_t>(length)]);
@@ -208,11 +269,11 @@ char* qeString::XReserve(int64_t n) {
     if (grown != nullptr) std::memcpy(grown, m_inline, static_cast<size_t>(m_capacity));
   } else if (c <= INT32_MAX) {
     if (m_text == nullptr && c >= kSystemZeroedBytes) {
-      // A buffer this large comes straight from the system, whose pages are
-      // zero already: calloc leaves them untouched until they are written,
-      // where clearing them here would touch every page of, say, a whole
-      // document archive once before its loader writes it again.
-      grown = static_cast<char*>(std::calloc(static_cast<size_t>(c), 1));
+      // A buffer this large takes zero pages from the system, untouched
+      // until they are written, where clearing them here would touch every
+      // page of, say, a whole document archive once before its loader
+      // writes it again.
+      grown = NewZeroedBlock(static_cast<size_t>(c));
     } else if (m_text == nullptr) {
       // malloc and clear rather than calloc: calloc skips the per-thread
       // cache and takes the heap's lock on every call, which a reader

@@ -17,6 +17,15 @@ void MergeMap(qeTextMap& into, const qeTextMap& from) {
     into.SetAt(it.GetNode()->key, it.GetNode()->value);
 }
 
+void ReadPairs(qeArchive& archive, int32_t count, qeTextMap& map) {
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    qeString key, value;
+    archive.ReadString(key);
+    archive.ReadString(value);
+    if (!archive.HasFailed()) map.SetAt(key, value);
+  }
+}
+
 }  // namespace
 
 void qeWriteTextMap(qeArchive& archive, const qeTextMap& map) {
@@ -27,15 +36,7 @@ void qeWriteTextMap(qeArchive& archive, const qeTextMap& map) {
   }
 }
 
-void qeReadTextMap(qeArchive& archive, qeTextMap& map) {
-  const int32_t count = archive.ReadCount(kMinPairBytes);
-  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
-    qeString key, value;
-    archive.ReadString(key);
-    archive.ReadString(value);
-    if (!archive.HasFailed()) map.SetAt(key, value);
-  }
-}
+void qeReadTextMap(qeArchive& archive, qeTextMap& map) { ReadPairs(archive, archive.ReadCount(kMinPairBytes), map); }
 
 qeCadAttr::qeCadAttr(const qeCadAttr& other) {
   if (other.m_texts)
@@ -79,10 +80,22 @@ void qeCadAttr::Write(qeArchive& archive) const {
 }
 
 void qeCadAttr::Read(qeArchive& archive) {
-  // The usual record holds two empty maps: no holder is made for them.
+  // The usual record holds two empty maps: their two counts are read and
+  // nothing is made for them, neither the maps nor the holder (a document
+  // has an attribute record for each of its hundreds of thousands of
+  // objects).
+  const int32_t attributeCount = archive.ReadCount(kMinPairBytes);
+  int32_t propertyCount = 0;
+  if (attributeCount <= 0) {
+    propertyCount = archive.ReadCount(kMinPairBytes);
+    if (propertyCount <= 0) return;
+  }
   qeTextMap attributes, properties;
-  qeReadTextMap(archive, attributes);
-  qeReadTextMap(archive, properties);
+  if (attributeCount > 0) {
+    ReadPairs(archive, attributeCount, attributes);
+    propertyCount = archive.ReadCount(kMinPairBytes);
+  }
+  ReadPairs(archive, propertyCount, properties);
   if (attributes.GetCount() == 0 && properties.GetCount() == 0) return;
   Texts* texts = XTexts();
   if (texts == nullptr) return;

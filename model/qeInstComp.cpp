@@ -1,6 +1,7 @@
 #include "model/qeInstComp.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "foundation/qeArchive.h"
 #include "geometry/qeMath.h"
@@ -11,6 +12,7 @@
 #include "model/qeMgrObjCad.h"
 #include "model/qeMgrPart.h"
 #include "model/qeNetSeg.h"
+#include "model/qePcbDim.h"
 #include "model/qePcbGraphicLabel.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qeTypedObject.h"
@@ -26,6 +28,18 @@ void WriteGfxChildren(qeArchive& archive, const qeContainerVector<qePcbGfx*>& li
   for (int32_t i = 0; i < list.GetCount(); ++i) WriteOptionalObject(archive, list.GetAt(i));
 }
 
+// The object as a graphic child. A part's children are labels and
+// dimensions of exactly those classes, hundreds of thousands of them in a
+// document: those are converted without the run-time walk of the class
+// tree a dynamic_cast makes; any other class takes that walk.
+qePcbGfx* AsGfxChild(qeCadPcb* object) {
+  if (object == nullptr) return nullptr;
+  const std::type_info& type = typeid(*object);
+  if (type == typeid(qePcbLabel)) return static_cast<qePcbLabel*>(object);
+  if (type == typeid(qePcbDim)) return static_cast<qePcbDim*>(object);
+  return dynamic_cast<qePcbGfx*>(object);
+}
+
 void ReadGfxChildren(qeArchive& archive, qeContainerVector<qePcbGfx*>& list, uint32_t code) {
   const int32_t count = archive.ReadCount(4);
   list.Allocate(count > 0 ? count : 0);
@@ -39,7 +53,7 @@ void ReadGfxChildren(qeArchive& archive, qeContainerVector<qePcbGfx*>& list, uin
     }
     qeCadPcb* object = nullptr;
     ReadRegisteredObject(archive, object, code);
-    list.GetAt(i) = dynamic_cast<qePcbGfx*>(object);
+    list.GetAt(i) = AsGfxChild(object);
     if (list.GetAt(i) == nullptr) delete object;
   }
 }
@@ -55,9 +69,10 @@ void RebuildStrokes(qePcbLabel& label) {
 }
 
 qePcbLabel* AsLabel(qePcbGfx* object) {
-  return object != nullptr && object->GetTypeCode() == QE_TYPE_PCBLABEL
-             ? dynamic_cast<qePcbLabel*>(object)
-             : nullptr;
+  if (object == nullptr || object->GetTypeCode() != QE_TYPE_PCBLABEL) return nullptr;
+  // Exactly a label, as nearly every one is: no walk of the class tree.
+  if (typeid(*object) == typeid(qePcbLabel)) return static_cast<qePcbLabel*>(object);
+  return dynamic_cast<qePcbLabel*>(object);
 }
 
 // The reference designator shows in labels of this kind.

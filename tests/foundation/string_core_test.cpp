@@ -72,6 +72,19 @@ TEST(StringReserve, FreshRoomIsZeroAndReleaseLeavesNoBuffer) {
     s.Release();
     EXPECT_FALSE(s.HasBuffer()) << n;
   }
+  // Large room taken where written memory lay before is zero as well,
+  // its partial pages at both ends included.
+  for (int round = 0; round < 3; ++round) {
+    const int n = (3 << 20) + 123 + round * 1000;
+    {
+      qeString dirty;
+      std::memset(dirty.Reserve(n), 'x', static_cast<size_t>(n));
+    }
+    qeString again;
+    const char* room = again.Reserve(n);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(std::count(room, room + again.GetCapacity(), 0), again.GetCapacity()) << n;
+  }
   qeString empty("");
   empty.Release();
   EXPECT_FALSE(empty.HasBuffer());
@@ -260,6 +273,31 @@ TEST(StringCharacters, CountTerminateTruncate) {
   qeString none;
   none.Truncate(0);
   EXPECT_FALSE(none.HasBuffer());
+}
+
+// Setting a string that has no buffer of its own (fresh, or the shared
+// empty text), as a reader sets every text, leaves what Reserve and a copy
+// leave: the same capacity, the text, and zeros to the buffer's end, inline
+// and on the heap.
+TEST(StringAssign, SetOnFreshStringMatchesReserveThenCopy) {
+  const std::string source(300, 'q');
+  for (const int n : {1, 3, 4, 8, 9, 10, 11, 12, 13, 100, 300}) {
+    qeString reserved;
+    std::memcpy(reserved.Reserve(n), source.data(), static_cast<size_t>(n));
+    const std::string want(reserved.GetText(), static_cast<size_t>(reserved.GetCapacity()));
+    qeString fresh;
+    qeString shared("");
+    qeString leftover("a");
+    leftover.Empty();
+    for (qeString* s : {&fresh, &shared, &leftover}) {
+      s->SetBytes(source.data(), n);
+      EXPECT_EQ(s->GetCapacity(), reserved.GetCapacity()) << n;
+      EXPECT_EQ(std::string(s->GetText(), static_cast<size_t>(s->GetCapacity())), want) << n;
+    }
+    qeString copied(reserved);
+    EXPECT_EQ(copied.GetCapacity(), reserved.GetCapacity()) << n;
+    EXPECT_EQ(copied.GetLength(), n);
+  }
 }
 
 TEST(StringAssign, SetCopyAndSingleCharacter) {
