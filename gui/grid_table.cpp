@@ -646,22 +646,29 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
                         k->SetFilter(c, U(field->GetValue()));
                       impl_->dirty.insert(h);
                     }));
-        n.filters->GetSizer()->Add(field, 0);
       }
+      // The fields are placed by hand below, not by the row's sizer, which
+      // squeezed the last ones into what the pane had left: GTK laid a field
+      // of 11 pixels out at a negative width and said so on stderr. Placed
+      // at their columns, those past the pane's edge are cut by it instead,
+      // as the columns under them are.
+      if (!n.filters->GetChildren().empty())
+        n.filters->SetMinSize(wxSize(-1, n.filters->GetChildren().front()->GetBestSize().y));
     }
     if (on) {
       bool moved = false;
       const wxWindowList& fields = n.filters->GetChildren();
-      int c = 0;
+      int c = 0, x = 0;
+      const int height = n.filters->GetMinSize().y;
       for (wxWindow* field : fields) {
         const int width = ColumnWidth(grid, c++);
         if (field->IsShown() != (width > 0)) {
           field->Show(width > 0);
           moved = true;
         }
-        if (width > 0 && field->GetMinSize().x != width) {
-          field->SetMinSize(wxSize(width, -1));
-          moved = true;
+        if (width > 0) {
+          field->SetSize(x, 0, width, height);
+          x += width;
         }
         // An empty field shows the grid's prompt in grey ("<all>").
         if (auto* text = dynamic_cast<wxTextCtrl*>(field); text && text->GetHint() != W(grid.FilterPrompt()))
