@@ -1019,6 +1019,15 @@ def step_pan(p, colours):
         before_sampled = grab(client, SAMPLE)
         sx, sy = client[0] + start[0], client[1] + start[1]
         tx, ty = sx + offset[0], sy + offset[1]
+        # Moves of 1 to 8 steps: the Part's, one without the cap (or with a
+        # cap where there is none), and both with the drag instead of
+        # against it.
+        candidates = []
+        for k in range(1, 9):
+            candidates += [("%d steps of %s" % (k, step), (k * step[0], k * step[1])),
+                           ("%d steps of %s" % (k, wrong), (k * wrong[0], k * wrong[1])),
+                           ("%d steps with the drag, %s" % (k, (-step[0], -step[1])), (-k * step[0], -k * step[1])),
+                           ("%d steps with the drag, %s" % (k, (-wrong[0], -wrong[1])), (-k * wrong[0], -k * wrong[1]))]
         for attempt in range(10):
             xdo("mousemove", "--sync", sx, sy)
             xdo("mousedown", 2)
@@ -1029,23 +1038,26 @@ def step_pan(p, colours):
             xdo("mouseup", 2)
             try:
                 wait_for("the picture to move", lambda: differing(grab(client, SAMPLE), before_sampled) > 0, 2)
-                break
             except StepFailed:
                 continue
+            after = settled(client)
+            label, count = shift_of_marks(before, after, w, h, colours, candidates)
+            # The steps go on while the button is held: where the release
+            # came late (a busy machine), the board can have left the view,
+            # and no mark is left to follow. That flick is made again from
+            # the fitted board.
+            if count == 0 and attempt < 9:
+                xdo("key", "Home")
+                try:
+                    wait_for("the fitted board", lambda: differing(grab(client, SAMPLE), before_sampled) == 0, 5)
+                except StepFailed:
+                    before = settled(client)
+                    before_sampled = grab(client, SAMPLE)
+                continue
+            break
         else:
             raise StepFailed("dragged %s ten times, the board did not move" % name)
-        after = settled(client)
         p.shot("middle-drag-pan-" + name.replace(" ", "-"))
-        # Moves of 1 to 8 steps: the Part's, one without the cap (or with a
-        # cap where there is none), and both with the drag instead of
-        # against it.
-        candidates = []
-        for k in range(1, 9):
-            candidates += [("%d steps of %s" % (k, step), (k * step[0], k * step[1])),
-                           ("%d steps of %s" % (k, wrong), (k * wrong[0], k * wrong[1])),
-                           ("%d steps with the drag, %s" % (k, (-step[0], -step[1])), (-k * step[0], -k * step[1])),
-                           ("%d steps with the drag, %s" % (k, (-wrong[0], -wrong[1])), (-k * wrong[0], -k * wrong[1]))]
-        label, count = shift_of_marks(before, after, w, h, colours, candidates)
         if label is None or not label.endswith("of %s" % (step,)):
             raise StepFailed("dragged %s by %s: the picture moved by %s (marks followed: %d); each step moves it by "
                              "%s" % (name, offset, label or "no whole steps", count, step))
