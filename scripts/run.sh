@@ -13,8 +13,12 @@ bash scripts/build.sh norvane boardinfo boardpng
 board=${1:-tests/formats/qea/data/board.qea}
 out=build/run
 mkdir -p "$out"
-rm -f "$out"/sample_package.exe "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png
-build/tools/boardinfo/boardinfo "$board" | head -20
+rm -f "$out"/sample_package.exe "$out"/sample_package.xend "$out"/norvane_screenshot.png "$out"/board.png "$out"/boardinfo.txt
+# Its summary goes to a file first: piped into head, a board with more
+# lines than head takes (every layer is a line) ended the script under
+# pipefail.
+build/tools/boardinfo/boardinfo "$board" >"$out/boardinfo.txt"
+head -20 "$out/boardinfo.txt"
 build/tools/boardpng/boardpng -o "$out/board.png" --size 1280x800 "$board" >/dev/null
 echo "run: the board alone, as the view draws it: $out/board.png"
 xrun=()
