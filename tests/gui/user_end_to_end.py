@@ -1019,7 +1019,7 @@ def step_pan(p, colours):
         before_sampled = grab(client, SAMPLE)
         sx, sy = client[0] + start[0], client[1] + start[1]
         tx, ty = sx + offset[0], sy + offset[1]
-        # Moves of 1 to 8 steps: the Part's, one without the cap (or with a
+        # Moves of 1 to 8 steps: the program's rule, one without the cap (or with a
         # cap where there is none), and both with the drag instead of
         # against it.
         candidates = []
