@@ -26,6 +26,7 @@
 #include "app/COutputBar.h"
 #include "app/qeFrameShell.h"
 #include "app/qeProgramFrameParts.h"
+#include "frame_on_screen.h"
 #include "gui_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -103,43 +104,23 @@ class StderrLines {
   int saved_ = -1;
 };
 
-class WholeTexts : public GuiTest {
+class WholeTexts : public FrameOnScreen {
  protected:
+  WholeTexts() : FrameOnScreen("whole_texts_screen") {}
   void SetUp() override {
-    GuiTest::SetUp();
-    tmp = ProgramFolder("whole_texts_screen");
-    app = std::make_unique<CEditorApp>();
-    app->SetProgramPath((tmp / "bin" / "norvane").c_str());
-    app->SetTempFolder(tmp.c_str());
-    shell = std::make_unique<qeFrameShell>(*app);
-    presenter->SetApplication(app.get());
-    ASSERT_TRUE(shell->CreateDocumentTemplate());
-    frame = std::make_unique<CMainFrame>();
+    FrameOnScreen::SetUp();
+    presenter->SetApplication(&app);
     parts = std::make_unique<qeProgramFrameParts>(*frame);
     frame->SetParts(parts.get());
-    app->SetMainFrame(frame.get());
-    ASSERT_EQ(frame->OnCreate(), 0);
-    frame->Settings().m_tipAtStartup = true;
-    frame->SetRibbonLook(CEditorApp::DEFAULT_THEME);
-    frame->SetRect({0, 0, 1440, 900});
-    frame->ShowState(plat::ShowMode::Show);
-    ASSERT_TRUE(presenter->ProcessUntil([&] { return WxPresenter::OnScreen(presenter->WindowOf(frame->Handle())); }));
-    frame->OpenDocument((std::string(norvane_source_dir()) + "/tests/formats/qea/data/board.qea").c_str(), 0, "");
-    frame->WaitWhileLoading();
-    frame->JoinLoader();
-    view = frame->GetActiveDesignView();
+    view = ShowBoard();
     ASSERT_TRUE(view);
   }
   void TearDown() override {
     stackup.reset();
     frame.reset();
     presenter->Sync();
-    app->SetMainFrame(nullptr);
     parts.reset();
-    shell.reset();
-    app.reset();
-    GuiTest::TearDown();
-    std::filesystem::remove_all(tmp);
+    FrameOnScreen::TearDown();
   }
   // The kit window once it and its controls are on the screen and laid out.
   wxWindow* OnScreen(ui::Widget* kit) {
@@ -154,10 +135,6 @@ class WholeTexts : public GuiTest {
     return WxPresenter::OnScreen(win) ? win : nullptr;
   }
 
-  std::filesystem::path tmp;
-  std::unique_ptr<CEditorApp> app;
-  std::unique_ptr<qeFrameShell> shell;
-  std::unique_ptr<CMainFrame> frame;
   std::unique_ptr<qeProgramFrameParts> parts;
   std::unique_ptr<qeStackUpDlg> stackup;
   qePCBView* view = nullptr;
