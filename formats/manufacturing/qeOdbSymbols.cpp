@@ -90,19 +90,18 @@ bool ValidCorners(int corners) {
   return true;
 }
 
-// A copy of the shape with copies of its children, at every depth.
-qePcbShape* DeepCopy(const qePcbShape& source) {
-  qePcbShape* copy = source.Clone();
-  for (auto it = source.GetIterator(); it.GetNode() != nullptr; it++) {
-    const auto* child = dynamic_cast<const qePcbShape*>(it.GetNode()->value);
-    if (child != nullptr) copy->AddChild(DeepCopy(*child));
-  }
-  return copy;
-}
-
 void SetSizedKind(qeGfxShape& shape, int32_t kind) { shape.kind = (shape.kind & 0xFF) | kind; }
 
 }  // namespace
+
+qePcbShape* qePcbParserODB::CopySymbolShape(const qePcbShape& source) {
+  qePcbShape* copy = source.Clone();
+  for (auto it = source.GetIterator(); it.GetNode() != nullptr; it++) {
+    const auto* child = dynamic_cast<const qePcbShape*>(it.GetNode()->value);
+    if (child != nullptr) copy->AddChild(CopySymbolShape(*child));
+  }
+  return copy;
+}
 
 // ------------------------------------------------------------------ entry
 
@@ -161,7 +160,7 @@ qePcbShape* qePcbParserODB::MakeSymbolShape(const qeString& name, const qeString
     if (prototype == nullptr) return nullptr;
     mapSymbolShape.SetAt(key, prototype);
   }
-  return DeepCopy(*prototype);
+  return CopySymbolShape(*prototype);
 }
 
 // ------------------------------------------------------------- classifier

@@ -7,6 +7,7 @@
 #include "formats/manufacturing/qeOdbVocabulary.h"
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "foundation/qeMsg.h"
+#include "geometry/qeTransform.h"
 #include "geometry/qeUnits.h"
 #include "model/qePcbGraphicShape.h"
 #include "platform/files.h"
@@ -160,18 +161,37 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
           shape->AddChild(pad);
           break;
         }
-        // The first pad gives the symbol its figure.
+        // The first pad gives the symbol its figure, drawn where the file
+        // puts it. The symbol's own position is not the place for the pad's
+        // offset: the pad that uses the symbol sets it to where the symbol's
+        // origin goes. So a figure off the origin keeps its offset in its
+        // outline (a sized kind stands centred on the position, so it
+        // becomes a free outline), and the pad's own pieces (a thermal's
+        // arcs, a nested symbol's later pads) join the symbol at their
+        // offsets from its origin.
         const int32_t sized = pad->kind & ~0xFF;
-        if (sized != 0) {
+        if (sized != 0 && x == 0 && y == 0) {
           shape->kind = (shape->kind & 0xFF) | sized;
           shape->size = pad->size;
           shape->UpdateOutline();
         } else if (pad->GetOutline() != nullptr) {
-          shape->SetOutline(pad->GetOutline()->Clone());
-          for (int32_t v = 0; v < pad->GetVoids().GetCount(); ++v)
-            if (pad->GetVoids().GetAt(v) != nullptr) shape->AddVoid(pad->GetVoids().GetAt(v)->Clone());
+          qePolygon* outline = pad->GetOutline()->Clone();
+          qeMovePolygon(outline, x, y);
+          shape->SetOutline(outline);
+          for (int32_t v = 0; v < pad->GetVoids().GetCount(); ++v) {
+            if (pad->GetVoids().GetAt(v) == nullptr) continue;
+            qePolygon* hole = pad->GetVoids().GetAt(v)->Clone();
+            qeMovePolygon(hole, x, y);
+            shape->AddVoid(hole);
+          }
         }
-        shape->position = qePoint(x, y, 0, 0);
+        for (auto child = pad->GetIterator(); child.GetNode() != nullptr; child++) {
+          const auto* piece = dynamic_cast<const qePcbShape*>(child.GetNode()->value);
+          if (piece == nullptr) continue;
+          qePcbShape* copy = CopySymbolShape(*piece);
+          copy->position = qePoint(piece->position.x + x, piece->position.y + y, 0, 0);
+          shape->AddChild(copy);
+        }
         delete pad;
         break;
       }

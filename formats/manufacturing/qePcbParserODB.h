@@ -172,6 +172,9 @@ class qePcbParserODB : public qePcbParser {
   // The user symbol read from the job's symbols folder: the empty shape
   // without a features file; null when a pad record is unusable, or the
   // symbol names itself or nests deeper than ODB_SYMBOL_NESTING (warned).
+  // Its figure lies in the symbol's own frame, its position at the origin:
+  // the first island or pad is its own figure where the file puts it (a
+  // sized kind only on the origin), the rest are pieces at their offsets.
   qePcbShape* ReadUserSymbol(const qeString& name);
   // File-system look-ups made to classify symbol names so far.
   int64_t GetSymbolLookupCount() const { return nSymbolLookups; }
@@ -199,6 +202,8 @@ class qePcbParserODB : public qePcbParser {
   static void RotateSymbolShape(qePcbShape* shape, double angle);
   // Every arc vertex turns the other way.
   static void ReverseArcDirections(qePolygon* polygon);
+  // A copy of the shape with copies of its children, at every depth.
+  static qePcbShape* CopySymbolShape(const qePcbShape& source);
 
   // ---- state shared by the reading steps ----------------------------------
   const qeString& GetJobFolder() const { return strJobFolder; }

@@ -540,7 +540,11 @@ TEST(OdbFeatures, RemainingPadsBecomeBoardPinsOrSilkscreenShapes) {
 // Silkscreen pads are board shapes drawn where their geometry lies: a
 // symbol's holes, its pieces (a thermal's ring arcs, a user symbol's own
 // pads) and its outline all come to the pad's place, turned and mirrored
-// with it. The same pads on copper become board pins whose boxes hold them.
+// with it. A user symbol's first pad keeps its offset from the symbol's
+// origin as its later pads do. The same pads on copper become board pins
+// whose boxes hold them. The job is written by hand from the public ODB++
+// format description (user symbols are features files in the job's
+// symbols folder, in the frame of the pad that places them).
 TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
   OdbSandbox box;
   box.Write("job/matrix/matrix",
@@ -554,6 +558,13 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
   box.Write("job/symbols/usr/features",
             "UNITS=INCH\n$0 r20\nS P 0\nOB -0.03 -0.02 I\nOS -0.03 0.02\nOS 0.03 0.02\nOS 0.03 -0.02\nOS -0.03 -0.02\nOE\n"
             "OB 0.01 -0.005 H\nOS 0.01 0.005\nOS 0.02 0.005\nOS 0.02 -0.005\nOS 0.01 -0.005\nOE\nSE\nP 0.05 0.03 0 P 0 0\n");
+  // Two user symbols whose first pad sits off their origin: "offs" a 40 x
+  // 20 mil rectangle centred at (0.05, 0.02) then a 20 mil round pad at
+  // (-0.04, 0); "nest" only "offs" itself, placed at (0.1, -0.05), so its
+  // figure is the rectangle at (0.15, -0.03) and its piece the round pad at
+  // (0.06, -0.05).
+  box.Write("job/symbols/offs/features", "UNITS=INCH\n$0 rect40x20\n$1 r20\nP 0.05 0.02 0 P 0 0\nP -0.04 0 1 P 0 0\n");
+  box.Write("job/symbols/nest/features", "UNITS=INCH\n$0 offs\nP 0.1 -0.05 0 P 0 0\n");
   const double kNone = std::nan("");
   const double kNear = 1e-7;  // turns by whole degrees take sines of seven digits
   const double t = 0.025 * std::cos(7.5 * M_PI / 180) + 0.005;  // a thermal turned 30 degrees
@@ -578,10 +589,15 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
       {"P 1 1.8 5 P 0 0", 1, 1.8, 0.97, 1.78, 1.06, 1.84, 1.015, 1.8, 1, 1.05, 1.83},                  // user symbol
       {"P 1.5 1.8 5 P 0 1", 1.5, 1.8, 1.48, 1.74, 1.54, 1.83, 1.5, 1.785, 1, 1.53, 1.75},                // user symbol, -90
       {"P 2 1.8 5 P 0 4", 2, 1.8, 1.97, 1.76, 2.06, 1.82, 2.015, 1.8, 1, 2.05, 1.77},                  // user symbol, mirrored
+      {"P 1 1.25 7 P 0 0", 1, 1.25, 0.95, 1.24, 1.07, 1.28, kNone, kNone, 1, 0.96, 1.25},              // offs
+      {"P 1.5 1.25 7 P 0 1", 1.5, 1.25, 1.49, 1.18, 1.53, 1.30, kNone, kNone, 1, 1.5, 1.29},           // offs, -90
+      {"P 2 1.25 7 P 0 4", 2, 1.25, 1.95, 1.22, 2.07, 1.26, kNone, kNone, 1, 1.96, 1.25},              // offs, mirrored
+      {"P 2.5 1.25 7 P 0 5", 2.5, 1.25, 2.47, 1.18, 2.51, 1.30, kNone, kNone, 1, 2.5, 1.29},           // offs, mirrored, -90
+      {"P 2.7 1.25 8 P 0 6", 2.7, 1.25, 2.53, 1.19, 2.65, 1.23, kNone, kNone, 1, 2.64, 1.20},          // nest, mirrored, -180
   };
   std::string features =
       "UNITS=INCH\n$0 donut_r40x20\n$1 donut_s40x20xr5\n$2 ths60x40x45x4x10\n$3 donut_rc60x40x5\n$4 rect60x30xr10\n"
-      "$5 usr\n$6 donut_o60x40x5\n";
+      "$5 usr\n$6 donut_o60x40x5\n$7 offs\n$8 nest\n";
   for (const Case& c : cases) features += std::string(c.pad) + "\n";
   box.Write("job/steps/pcb/layers/sst/features", features);
   box.Write("job/steps/pcb/layers/top/features", features);
@@ -629,7 +645,8 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
     // corners and oval ends included.
     EXPECT_LE(qeTest::WidestArcTurn(shape.GetOutline()), 180 + 1e-9);
     // The copper pad's pin stands at the pad's place and its box holds the
-    // figure (turned with the pin, the box of a turned box may be larger).
+    // figure (turned with the pin by other than quarter turns, the box of a
+    // turned box may be larger).
     const qeInstPin& pin = *pins[i];
     const qeRect p = pin.GetBoundBox();
     EXPECT_NEAR(pin.GetOrigin().x, c.x, kNear);
@@ -640,6 +657,12 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
     EXPECT_GE(p.GetMaxY(), c.y2 - kNear);
     EXPECT_LT(p.GetWidth(), 0.15);
     EXPECT_LT(p.GetHeight(), 0.15);
+    if (std::fmod(pin.GetAngle(), 90) == 0) {  // a quarter turn keeps the box exact
+      EXPECT_NEAR(p.GetMinX(), c.x1, kNear);
+      EXPECT_NEAR(p.GetMinY(), c.y1, kNear);
+      EXPECT_NEAR(p.GetMaxX(), c.x2, kNear);
+      EXPECT_NEAR(p.GetMaxY(), c.y2, kNear);
+    }
   }
   // Everything lies inside the outline: the board's box is the profile's.
   const qeRect board = document.board.GetBoundBox();

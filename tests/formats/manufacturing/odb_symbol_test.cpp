@@ -286,11 +286,36 @@ TEST_F(UserSymbol, UnitsContoursAndArcs) {
 }
 
 TEST_F(UserSymbol, PadsGiveTheFigureThenBecomeChildren) {
-  ShapePtr one = Read("UNITS=INCH\n$0 r10\nP 0.5 0 0 P 0 0\n");
-  EXPECT_EQ(one->kind, 256);
-  EXPECT_DOUBLE_EQ(one->size.width, 0.01);
-  EXPECT_DOUBLE_EQ(one->position.x, 0.5);
+  // A first pad off the origin is a free outline where the file puts it;
+  // the symbol's own position stays at the origin, for the pad that uses
+  // the symbol to set.
+  ShapePtr one = Read("UNITS=INCH\n$0 r10\nP 0.5 0.25 0 P 0 0\n");
+  EXPECT_EQ(one->kind & ~0xFF, 0);
+  ASSERT_NE(one->GetOutline(), nullptr);
+  const qeRect figure = one->GetOutline()->GetBounds();
+  EXPECT_NEAR(figure.GetMinX(), 0.495, 1e-12);
+  EXPECT_NEAR(figure.GetMaxX(), 0.505, 1e-12);
+  EXPECT_NEAR(figure.GetMinY(), 0.245, 1e-12);
+  EXPECT_NEAR(figure.GetMaxY(), 0.255, 1e-12);
+  EXPECT_EQ(one->position.x, 0);
+  EXPECT_EQ(one->position.y, 0);
   EXPECT_EQ(one->GetChildCount(), 0);
+
+  // On the origin it keeps its kind.
+  ShapePtr centred = Read("UNITS=INCH\n$0 r10\nP 0 0 0 P 0 0\n");
+  EXPECT_EQ(centred->kind, 256);
+  EXPECT_DOUBLE_EQ(centred->size.width, 0.01);
+
+  // A first pad with pieces of its own (a thermal's four arcs) brings them
+  // at its offset; the next pad then gives the figure.
+  ShapePtr thermal = Read("UNITS=INCH\n$0 ths60x40x45x4x10\n$1 r10\nP 0.1 -0.2 0 P 0 0\nP 0 0 1 P 0 0\n");
+  EXPECT_EQ(thermal->kind, 256);
+  const auto arcs = Children(*thermal);
+  ASSERT_EQ(arcs.size(), 4u);
+  for (const qePcbShape* arc : arcs) {
+    EXPECT_DOUBLE_EQ(arc->position.x, 0.1);
+    EXPECT_DOUBLE_EQ(arc->position.y, -0.2);
+  }
 
   ShapePtr two = Read("$0 r10\n$1 rect20x30\nP 0.5 0 0 P 0 0\nP -0.5 0 1 P 0 0\n");
   const auto kids = Children(*two);
