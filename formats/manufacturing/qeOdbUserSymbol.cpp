@@ -155,26 +155,29 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
         if (symbol.IsEmpty()) return fail();
         qePcbShape* pad = MakeSymbolShape(symbol, record.GetSymbolUnit(number), S);
         if (pad == nullptr) break;
-        pad->position = qePoint(x, y, 0, 0);
-        pad->XUpdateBoundBox();
-        if (shape->GetOutline() != nullptr) {
-          shape->AddChild(pad);
-          break;
-        }
-        // The first pad gives the symbol its figure, drawn where the file
-        // puts it. The symbol's own position is not the place for the pad's
-        // offset: the pad that uses the symbol sets it to where the symbol's
-        // origin goes. So a figure off the origin keeps its offset in its
-        // outline (a sized kind stands centred on the position, so it
-        // becomes a free outline), and the pad's own pieces (a thermal's
-        // arcs, a nested symbol's later pads) join the symbol at their
-        // offsets from its origin.
+        // A user symbol is drawn and converted one level deep: its own
+        // figure and its pieces, each piece at its offset from the symbol's
+        // origin. So every pad lands where the file puts it: the pad's
+        // figure as a piece, or as the symbol's own figure when it is the
+        // first; its own pieces (a thermal's arcs, a nested symbol's pads)
+        // as pieces at their offsets plus the pad's.
         const int32_t sized = pad->kind & ~0xFF;
-        if (sized != 0 && x == 0 && y == 0) {
+        if (sized == 0 && pad->GetOutline() == nullptr) {
+          // No figure of its own, only pieces.
+        } else if (shape->GetOutline() != nullptr) {
+          qePcbShape* piece = pad->Clone();
+          piece->position = qePoint(x, y, 0, 0);
+          piece->XUpdateBoundBox();
+          shape->AddChild(piece);
+        } else if (sized != 0 && x == 0 && y == 0) {
           shape->kind = (shape->kind & 0xFF) | sized;
           shape->size = pad->size;
           shape->UpdateOutline();
         } else if (pad->GetOutline() != nullptr) {
+          // The symbol's own position is not the place for the offset: the
+          // pad that uses the symbol sets it to where the symbol's origin
+          // goes. The outline carries it (a sized kind stands centred on
+          // the position, so off the origin it becomes a free outline).
           qePolygon* outline = pad->GetOutline()->Clone();
           qeMovePolygon(outline, x, y);
           shape->SetOutline(outline);

@@ -175,6 +175,8 @@ class qePcbParserODB : public qePcbParser {
   // Its figure lies in the symbol's own frame, its position at the origin:
   // the first island or pad is its own figure where the file puts it (a
   // sized kind only on the origin), the rest are pieces at their offsets.
+  // It is one level deep: a pad's own pieces (a thermal's arcs, a nested
+  // symbol's pads) are pieces of the symbol, at their offsets plus the pad's.
   qePcbShape* ReadUserSymbol(const qeString& name);
   // File-system look-ups made to classify symbol names so far.
   int64_t GetSymbolLookupCount() const { return nSymbolLookups; }

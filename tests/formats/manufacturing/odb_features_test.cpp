@@ -565,6 +565,11 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
   // (0.06, -0.05).
   box.Write("job/symbols/offs/features", "UNITS=INCH\n$0 rect40x20\n$1 r20\nP 0.05 0.02 0 P 0 0\nP -0.04 0 1 P 0 0\n");
   box.Write("job/symbols/nest/features", "UNITS=INCH\n$0 offs\nP 0.1 -0.05 0 P 0 0\n");
+  // "late" has pads with pieces of their own after its first: a round pad
+  // on its origin, "offs" at (0.1, 0) (its rectangle at (0.15, 0.02), its
+  // round pad at (0.06, 0)) and a thermal's four arcs about (-0.1, 0).
+  box.Write("job/symbols/late/features",
+            "UNITS=INCH\n$0 r20\n$1 offs\n$2 ths60x40x45x4x10\nP 0 0 0 P 0 0\nP 0.1 0 1 P 0 0\nP -0.1 0 2 P 0 0\n");
   const double kNone = std::nan("");
   const double kNear = 1e-7;  // turns by whole degrees take sines of seven digits
   const double t = 0.025 * std::cos(7.5 * M_PI / 180) + 0.005;  // a thermal turned 30 degrees
@@ -594,10 +599,11 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
       {"P 2 1.25 7 P 0 4", 2, 1.25, 1.95, 1.22, 2.07, 1.26, kNone, kNone, 1, 1.96, 1.25},              // offs, mirrored
       {"P 2.5 1.25 7 P 0 5", 2.5, 1.25, 2.47, 1.18, 2.51, 1.30, kNone, kNone, 1, 2.5, 1.29},           // offs, mirrored, -90
       {"P 2.7 1.25 8 P 0 6", 2.7, 1.25, 2.53, 1.19, 2.65, 1.23, kNone, kNone, 1, 2.64, 1.20},          // nest, mirrored, -180
+      {"P 2.7 1.65 9 P 0 1", 2.7, 1.65, 2.67, 1.48, 2.73, 1.78, kNone, kNone, 6, 2.7, 1.63},           // late, -90
   };
   std::string features =
       "UNITS=INCH\n$0 donut_r40x20\n$1 donut_s40x20xr5\n$2 ths60x40x45x4x10\n$3 donut_rc60x40x5\n$4 rect60x30xr10\n"
-      "$5 usr\n$6 donut_o60x40x5\n$7 offs\n$8 nest\n";
+      "$5 usr\n$6 donut_o60x40x5\n$7 offs\n$8 nest\n$9 late\n";
   for (const Case& c : cases) features += std::string(c.pad) + "\n";
   box.Write("job/steps/pcb/layers/sst/features", features);
   box.Write("job/steps/pcb/layers/top/features", features);
@@ -634,7 +640,7 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
       EXPECT_NEAR(centre(shape.GetVoids().GetAt(0)->GetBounds()).x, c.holeX, kNear);
       EXPECT_NEAR(centre(shape.GetVoids().GetAt(0)->GetBounds()).y, c.holeY, kNear);
     }
-    ASSERT_EQ(shape.GetChildCount(), c.pieces);
+    EXPECT_EQ(shape.GetChildCount(), c.pieces);
     if (c.pieces > 0) {
       qeRect pieces;
       for (auto it = shape.GetIterator(); it.GetNode() != nullptr; it++) pieces.Merge(it.GetNode()->value->GetBoundBox());
@@ -655,13 +661,14 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
     EXPECT_LE(p.GetMinY(), c.y1 + kNear);
     EXPECT_GE(p.GetMaxX(), c.x2 - kNear);
     EXPECT_GE(p.GetMaxY(), c.y2 - kNear);
-    EXPECT_LT(p.GetWidth(), 0.15);
-    EXPECT_LT(p.GetHeight(), 0.15);
     if (std::fmod(pin.GetAngle(), 90) == 0) {  // a quarter turn keeps the box exact
       EXPECT_NEAR(p.GetMinX(), c.x1, kNear);
       EXPECT_NEAR(p.GetMinY(), c.y1, kNear);
       EXPECT_NEAR(p.GetMaxX(), c.x2, kNear);
       EXPECT_NEAR(p.GetMaxY(), c.y2, kNear);
+    } else {
+      EXPECT_LT(p.GetWidth(), 0.15);
+      EXPECT_LT(p.GetHeight(), 0.15);
     }
   }
   // Everything lies inside the outline: the board's box is the profile's.

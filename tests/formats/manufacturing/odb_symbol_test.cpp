@@ -243,13 +243,16 @@ TEST(OdbSymbolCache, CopiesAreDeepAndLeaveThePrototype) {
     SCOPED_TRACE(round);
     ShapePtr shape(reader.MakeSymbolShape("tp", "", 1));
     ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->GetOutline(), nullptr);
     const auto kids = Children(*shape);
-    ASSERT_EQ(kids.size(), 1u);
-    EXPECT_DOUBLE_EQ(kids[0]->position.x, 1);
-    EXPECT_EQ(kids[0]->GetChildCount(), 4);  // the thermal's arcs came along
+    ASSERT_EQ(kids.size(), 4u);  // the thermal's arcs came along, at its place
+    for (const qePcbShape* kid : kids) {
+      EXPECT_DOUBLE_EQ(kid->position.x, 1);
+      ASSERT_NE(kid->GetOutline(), nullptr);
+    }
     // Spoil the copy; the next copy must not see it.
     shape->SetOutline(nullptr);
-    const_cast<qePcbShape*>(Children(*kids[0])[0])->SetOutline(nullptr);
+    const_cast<qePcbShape*>(kids[0])->SetOutline(nullptr);
   }
 }
 
@@ -408,9 +411,11 @@ TEST(OdbUserSymbolGuards, CyclesAndDeepNestingFailWithAWarning) {
   ShapePtr n0(reader.MakeSymbolShape("n0", "", 1));
   ASSERT_NE(n0, nullptr);
   EXPECT_TRUE(msgs.Contains("nested deeper than 8"));
-  int depth = 0;
-  for (const qePcbShape* s = n0.get(); s->GetChildCount() > 0; s = Children(*s)[0]) ++depth;
-  EXPECT_EQ(depth, 7);
+  // Seven levels below n0 are followed; each adds its round pad one
+  // further right, all of them pieces of n0.
+  const auto pieces = Children(*n0);
+  ASSERT_EQ(pieces.size(), 7u);
+  for (size_t i = 0; i < pieces.size(); ++i) EXPECT_DOUBLE_EQ(pieces[i]->position.x, 1.0 + static_cast<double>(i));
 }
 
 TEST(OdbUserSymbolGuards, NamesNeverBecomePaths) {
