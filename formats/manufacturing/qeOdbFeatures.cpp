@@ -276,15 +276,7 @@ void qePcbParserODBView::ReadPad(qePcbTransUtilODB* record, const qeString& line
   if (!symbol.IsEmpty()) {
     double rotation = 0;
     bool mirrored = false;
-    const int32_t code = WholeNumber(GetToken(orientToken));
-    if (code >= 0 && code <= 7) {
-      rotation = 0.0 - 90.0 * (code % 4);
-      mirrored = code >= 4;
-    } else if (code == 8 || code == 9) {
-      const double angle = GetToken(orientToken + 1).ToDouble();
-      rotation = std::isfinite(angle) ? 0.0 - angle : 0;
-      mirrored = code == 9;
-    }
+    PadOrientation(WholeNumber(GetToken(orientToken)), GetToken(orientToken + 1), rotation, mirrored);
     pad = MakeSymbolShape(symbol, record->GetSymbolUnit(number), f);
     if (pad != nullptr) {
       if (mirrored) MirrorSymbolShape(pad);

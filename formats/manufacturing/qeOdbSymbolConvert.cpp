@@ -1,5 +1,7 @@
 // ODB++ symbol shapes turned into library pad shapes and hole drill shapes,
 // turned by a feature's rotation, and arcs reversed for the bottom side.
+#include <cmath>
+
 #include "formats/manufacturing/qePcbParserODB.h"
 #include "geometry/qeTransform.h"
 #include "model/qeLibPad.h"
@@ -156,6 +158,19 @@ void qePcbParserODB::RotateSymbolShape(qePcbShape* shape, double angle) {
     shape->kind &= 0xFF;
   }
   shape->XUpdateBoundBox();
+}
+
+void qePcbParserODB::PadOrientation(int32_t code, const qeString& angle, double& rotation, bool& mirrored) {
+  rotation = 0;
+  mirrored = false;
+  if (code >= 0 && code <= 7) {
+    rotation = 0.0 - 90.0 * (code % 4);
+    mirrored = code >= 4;
+  } else if (code == 8 || code == 9) {
+    const double degrees = angle.ToDouble();
+    rotation = std::isfinite(degrees) ? 0.0 - degrees : 0;
+    mirrored = code == 9;
+  }
 }
 
 void qePcbParserODB::ReverseArcDirections(qePolygon* polygon) {

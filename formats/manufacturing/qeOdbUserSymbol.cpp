@@ -149,12 +149,28 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
         if (n < 6) return fail();
         const double x = BoardLength(token(n, 1).ToDouble() * S);
         const double y = BoardLength(token(n, 2).ToDouble() * S);
-        // "x y -1 number resize ..." names the symbol in the token after -1.
-        const int32_t number = token(n, 3).ToDouble() == -1.0 ? token(n, 4).ToInt() : token(n, 3).ToInt();
+        // "x y -1 number resize polarity dcode orient" names the symbol in
+        // the token after -1; "x y number polarity dcode orient" is the rest.
+        const bool resized = token(n, 3).ToDouble() == -1.0;
+        const int32_t number = resized ? token(n, 4).ToInt() : token(n, 3).ToInt();
         const qeString symbol = record.GetSymbolName(number);
         if (symbol.IsEmpty()) return fail();
         qePcbShape* pad = MakeSymbolShape(symbol, record.GetSymbolUnit(number), S);
         if (pad == nullptr) break;
+        // The pad is turned and mirrored in the symbol's frame as a layer's
+        // pad is on the board; attributes after a ";" are not part of it.
+        auto word = [&](int32_t i) {
+          qeString text = token(n, i);
+          const int32_t cut = text.FindIndex(";");
+          if (cut >= 0) text.Truncate(cut);
+          return text;
+        };
+        const int32_t orient = resized ? 8 : 6;
+        double rotation = 0;
+        bool mirrored = false;
+        PadOrientation(qeOdbWholeNumber(word(orient)), word(orient + 1), rotation, mirrored);
+        if (mirrored) MirrorSymbolShape(pad);
+        if (rotation != 0) RotateSymbolShape(pad, rotation);
         // A user symbol is drawn and converted one level deep: its own
         // figure and its pieces, each piece at its offset from the symbol's
         // origin. So every pad lands where the file puts it: the pad's

@@ -12,8 +12,9 @@
 // input or into a job folder, and the current folder never changes.
 #pragma once
 
-#include <initializer_list>
+#include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -54,6 +55,12 @@ enum : uint32_t {
   ODB_SYM_THERMAL_SQUARE = 0x05001010,
   ODB_SYM_THERMAL_SQUARE_ROUND = 0x05001012,
 };
+
+// What qeOdbWholeNumber answers for a token that is no whole 32-bit number.
+constexpr int32_t ODB_NO_NUMBER = INT32_MIN;
+// A whole number of a token; ODB_NO_NUMBER for anything else (a fraction, a
+// number out of range or text), which then names no table entry.
+int32_t qeOdbWholeNumber(const qeString& token);
 
 // Deepest nesting of user symbols naming user symbols that is followed.
 constexpr int32_t ODB_SYMBOL_NESTING = 8;
@@ -175,7 +182,8 @@ class qePcbParserODB : public qePcbParser {
   // Its figure lies in the symbol's own frame, its position at the origin:
   // the first island or pad is its own figure where the file puts it (a
   // sized kind only on the origin), the rest are pieces at their offsets.
-  // It is one level deep: a pad's own pieces (a thermal's arcs, a nested
+  // Each pad is turned and mirrored by its record before it is placed. The
+  // symbol is one level deep: a pad's own pieces (a thermal's arcs, a nested
   // symbol's pads) are pieces of the symbol, at their offsets plus the pad's.
   qePcbShape* ReadUserSymbol(const qeString& name);
   // File-system look-ups made to classify symbol names so far.
@@ -204,6 +212,11 @@ class qePcbParserODB : public qePcbParser {
   static void RotateSymbolShape(qePcbShape* shape, double angle);
   // Every arc vertex turns the other way.
   static void ReverseArcDirections(qePolygon* polygon);
+  // The turn (degrees, counter-clockwise) and mirror of a pad record's
+  // orientation: codes 0 to 7 turn by quarter turns clockwise, mirrored from
+  // 4 on; 8 and 9 turn clockwise by `angle`, 9 mirrored. Any other code, or
+  // an angle that is no finite number, turns nothing.
+  static void PadOrientation(int32_t code, const qeString& angle, double& rotation, bool& mirrored);
   // A copy of the shape with copies of its children, at every depth.
   static qePcbShape* CopySymbolShape(const qePcbShape& source);
 

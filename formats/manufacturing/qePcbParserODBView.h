@@ -31,12 +31,6 @@ class qeInstVia;
 class qeLibStack;
 class qeObjCad;
 
-// What qeOdbWholeNumber answers for a token that is no whole 32-bit number.
-constexpr int32_t ODB_NO_NUMBER = INT32_MIN;
-// A whole number of a token; ODB_NO_NUMBER for anything else (a fraction, a
-// number out of range or text), which then names no table entry.
-int32_t qeOdbWholeNumber(const qeString& token);
-
 class qePcbParserODBView : public qePcbParserODB {
  public:
   explicit qePcbParserODBView(const qeFile& file);

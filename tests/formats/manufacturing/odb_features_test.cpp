@@ -570,6 +570,10 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
   // round pad at (0.06, 0)) and a thermal's four arcs about (-0.1, 0).
   box.Write("job/symbols/late/features",
             "UNITS=INCH\n$0 r20\n$1 offs\n$2 ths60x40x45x4x10\nP 0 0 0 P 0 0\nP 0.1 0 1 P 0 0\nP -0.1 0 2 P 0 0\n");
+  // "turn" has "offs" at (0.1, 0) mirrored and turned a quarter clockwise
+  // in its own frame: the rectangle 20 x 40 mils at (0.08, -0.05), the round
+  // pad at (0.1, 0.04), beside a round pad on its origin.
+  box.Write("job/symbols/turn/features", "UNITS=INCH\n$0 r20\n$1 offs\nP 0 0 0 P 0 0\nP 0.1 0 1 P 0 5\n");
   const double kNone = std::nan("");
   const double kNear = 1e-7;  // turns by whole degrees take sines of seven digits
   const double t = 0.025 * std::cos(7.5 * M_PI / 180) + 0.005;  // a thermal turned 30 degrees
@@ -600,10 +604,11 @@ TEST(OdbFeatures, PadsBringTheirHolesAndPiecesToTheirPlace) {
       {"P 2.5 1.25 7 P 0 5", 2.5, 1.25, 2.47, 1.18, 2.51, 1.30, kNone, kNone, 1, 2.5, 1.29},           // offs, mirrored, -90
       {"P 2.7 1.25 8 P 0 6", 2.7, 1.25, 2.53, 1.19, 2.65, 1.23, kNone, kNone, 1, 2.64, 1.20},          // nest, mirrored, -180
       {"P 2.7 1.65 9 P 0 1", 2.7, 1.65, 2.67, 1.48, 2.73, 1.78, kNone, kNone, 6, 2.7, 1.63},           // late, -90
+      {"P 2.7 1 10 P 0 1", 2.7, 1, 2.63, 0.89, 2.75, 1.01, kNone, kNone, 2, 2.69, 0.91},               // turn, -90
   };
   std::string features =
       "UNITS=INCH\n$0 donut_r40x20\n$1 donut_s40x20xr5\n$2 ths60x40x45x4x10\n$3 donut_rc60x40x5\n$4 rect60x30xr10\n"
-      "$5 usr\n$6 donut_o60x40x5\n$7 offs\n$8 nest\n$9 late\n";
+      "$5 usr\n$6 donut_o60x40x5\n$7 offs\n$8 nest\n$9 late\n$10 turn\n";
   for (const Case& c : cases) features += std::string(c.pad) + "\n";
   box.Write("job/steps/pcb/layers/sst/features", features);
   box.Write("job/steps/pcb/layers/top/features", features);
