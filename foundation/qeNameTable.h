@@ -66,12 +66,14 @@ class qeNameTable {
     m_count = 0;
   }
 
-  // Room for `count` names without growing; false when memory ran out.
-  bool Reserve(size_t count) {
-    if (SlotsFor(count) <= m_slots.size()) return true;
+  // Room for `count` names of `textBytes` bytes in all without growing;
+  // false when memory ran out.
+  bool Reserve(size_t count, size_t textBytes = 0) {
+    if (SlotsFor(count) <= m_slots.size() && textBytes <= m_text.capacity()) return true;
     try {
       m_entries.reserve(count);
-      XRehash(SlotsFor(count));
+      m_text.reserve(textBytes);
+      if (SlotsFor(count) > m_slots.size()) XRehash(SlotsFor(count));
     } catch (const std::bad_alloc&) {
       qeContainerReportMemory();
       return false;

@@ -127,6 +127,13 @@ int32_t qeGfxLabel::GetStrokeCount() const {
   return GetStrokes().GetCount();
 }
 
+int32_t qeGfxLabel::GetBuiltStrokeCount() const {
+  if (const PendingStrokes* pending = m_pending.load(std::memory_order_relaxed);
+      pending != nullptr && pending->count >= 0)
+    return pending->count;
+  return GetStrokes().GetCount();
+}
+
 void qeGfxLabel::BuildStrokes(qeRect* rect) {
   DeleteStrokes();
   if (visible == 0) return;

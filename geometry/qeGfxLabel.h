@@ -96,6 +96,11 @@ class qeGfxLabel : public qeString {
   // How many strokes there are; known without making them once a rebuild
   // has measured them into a rectangle.
   int32_t GetStrokeCount() const;
+  // GetStrokeCount without its lock, for the one thread that has just
+  // built the strokes while no other can reach the label (texts measured
+  // as they are read, a thousand at a time on a few threads, all took the
+  // same few locks).
+  int32_t GetBuiltStrokeCount() const;
   // A segment drawn after the text's strokes (a frame); it goes when the
   // strokes are rebuilt.
   void AppendStroke(const qePoint& start, const qePoint& end) {

@@ -130,20 +130,32 @@ void qeLibComp::Read(qeArchive& archive) {
   XDeleteChildren();
   // As each child is read, while it is at hand: its box merged, in list
   // order as XUpdateBoundBox merges them, and a plain component carrying a
-  // GDS array noted for the revive (which keeps the box). Walking the
-  // children again afterwards waited on each of them.
+  // GDS array noted for the revive (which keeps the box), and the placed
+  // components counted for their designator table. Walking the children
+  // again afterwards waited on each of them. The components' texts are
+  // measured beside the reading, a run at a time once a child is read
+  // whole, and the last of them when the list is in; the visitor merges
+  // only the components' own stored boxes.
+  qeLabelMeasureBatch labels;
   struct Visitor final : qeTypedListVisitor {
+    explicit Visitor(qeLabelMeasureBatch& labels) : labels(labels) {}
     void Visit(int32_t index, qeCadPcb* child) override {
       box.Merge(child->GetBoundBox());
       if (qeIsStoredGdsComponent(child)) gdsComponents.push_back(index);
+      if (child->GetTypeCode() == QE_TYPE_INSTCOMP) {
+        ++components;
+        designatorBytes += static_cast<size_t>(static_cast<const qeInstComp*>(child)->GetRefDes().GetLength());
+      }
+      labels.MeasureAhead();
     }
+    qeLabelMeasureBatch& labels;
     qeRect box;
     std::vector<int32_t> gdsComponents;
-  } visitor;
-  // The components' texts are measured once the list is in, together; the
-  // visitor merges only the components' own stored boxes.
-  qeLabelMeasureBatch labels;
+    size_t components = 0;
+    size_t designatorBytes = 0;
+  } visitor(labels);
   qeReadTypedList(archive, m_children, visitor);
+  m_filingRoom = {visitor.components, visitor.designatorBytes};
   labels.Measure();
   if (archive.HasFailed()) return;
   qeReviveGdsComponents(m_children, visitor.gdsComponents);
@@ -215,6 +227,9 @@ bool qeLibComp::AddChild(qeCadPcb* object) {
 }
 
 void qeLibComp::FileComponents() {
+  // Room for the designators counted as the children were read, made at
+  // once: grown name by name, the table copied itself over and over.
+  m_components.Reserve(m_filingRoom.names, m_filingRoom.bytes);
   const int32_t count = m_children.GetCount();
   for (int32_t i = 0; i < count; ++i) {
     // The child's first line and, once that is in, a component's

@@ -5,6 +5,7 @@
 // children.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/qeContainerLinear.h"
@@ -169,6 +170,13 @@ class qeLibComp : public qePcbLib {
   // By the designator in capitals: a board's link enters every component,
   // and a hashed table of flat arrays spares it a tree of string nodes.
   qeNameTable<qeInstComp*> m_components;
+  // The placed components among the children when they were last read and
+  // their designators' bytes: the room the designator table is given when
+  // the components are filed (only a hint; the table grows past it).
+  struct FilingRoom {
+    size_t names = 0;
+    size_t bytes = 0;
+  } m_filingRoom;
   int32_t m_nextPinIndex = 1;
 };
 

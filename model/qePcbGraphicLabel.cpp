@@ -1,7 +1,16 @@
 #include "model/qePcbGraphicLabel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "foundation/qeArchive.h"
@@ -20,6 +29,10 @@ thread_local bool t_collecting = false;
 // Each text takes about a microsecond to measure: a thread pays for itself
 // from about a thousand of them.
 constexpr int32_t kLabelsPerThread = 1024;
+// Texts handed ahead go in runs of this many: a run's hand-over costs a lock
+// and a copy of its pointers, a few microseconds against a millisecond of
+// measuring.
+constexpr int32_t kLabelsPerRun = 1024;
 
 // The label's own attribute that keeps its frame's half width and height.
 constexpr const char* kFrameKey = "TEXTFRAME";
@@ -51,15 +64,129 @@ bool qeAppendLabelFrame(qePcbLabel& label) {
   return true;
 }
 
+// Threads that measure handed texts in runs, beside the thread that reads
+// and collects them. A run is a copy of its pointers, since the collecting
+// list moves as it grows.
+class qeLabelMeasureBatch::Workers {
+ public:
+  using Run = std::vector<qePcbLabel*>;
+
+  // False when not even one thread could be started.
+  bool Start(int count) {
+    for (int i = 0; i < count; ++i) {
+      try {
+        m_threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+    }
+    return !m_threads.empty();
+  }
+
+  void Hand(Run run) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_runs.push_back(std::move(run));
+    }
+    m_wake.notify_one();
+  }
+
+  // The calling thread measures runs too until none is left, then waits for
+  // the threads; passes on the first failure.
+  void Finish() {
+    while (std::optional<Run> run = Take(false)) MeasureRun(*run);
+    Stop(false);
+    if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+  }
+
+  // Drops the runs not begun and waits for those under way.
+  void Stop(bool drop) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_stopping = true;
+      if (drop) m_runs.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+      if (thread.joinable()) thread.join();
+    m_threads.clear();
+  }
+
+  ~Workers() { Stop(true); }
+
+ private:
+  void Work() {
+    while (std::optional<Run> run = Take(true)) MeasureRun(*run);
+  }
+
+  // The next run; with `wait`, waits for one until the batch stops.
+  std::optional<Run> Take(bool wait) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (wait) m_wake.wait(hold, [this] { return !m_runs.empty() || m_stopping; });
+    if (m_runs.empty()) return std::nullopt;
+    Run run = std::move(m_runs.front());
+    m_runs.pop_front();
+    return run;
+  }
+
+  void MeasureRun(const Run& run) {
+    try {
+      for (qePcbLabel* label : run) label->XMeasureRead();
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(m_lock);
+      if (!m_failure) m_failure = std::current_exception();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<Run> m_runs;
+  bool m_stopping = false;
+  std::exception_ptr m_failure;
+  std::vector<std::thread> m_threads;
+};
+
 qeLabelMeasureBatch::qeLabelMeasureBatch() : m_owner(t_openBatch == nullptr) {
   if (m_owner) t_openBatch = this;
 }
 
 qeLabelMeasureBatch::~qeLabelMeasureBatch() {
+  // The threads may be measuring texts about to be discarded.
+  m_workers.reset();
   if (m_owner) t_openBatch = nullptr;
 }
 
+void qeLabelMeasureBatch::MeasureAhead() {
+  if (m_labels.size() < static_cast<size_t>(kLabelsPerRun) || m_noWorkers) return;
+  if (!m_workers) {
+    // The reading thread stays busy reading: up to three more keep up with
+    // it, a text taking about as long to measure as a few records to read.
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+    auto workers = std::make_unique<Workers>();
+    if (!workers->Start(threads)) {
+      m_noWorkers = true;
+      return;
+    }
+    m_workers = std::move(workers);
+  }
+  m_workers->Hand(std::exchange(m_labels, {}));
+}
+
 void qeLabelMeasureBatch::Measure() {
+  if (m_workers) {
+    // The rest in runs the calling thread and the batch's threads share.
+    for (size_t from = 0; from < m_labels.size(); from += kLabelsPerRun) {
+      const size_t to = std::min(m_labels.size(), from + kLabelsPerRun);
+      m_workers->Hand(Workers::Run(m_labels.begin() + static_cast<std::ptrdiff_t>(from),
+                                   m_labels.begin() + static_cast<std::ptrdiff_t>(to)));
+    }
+    m_labels.clear();
+    const std::unique_ptr<Workers> workers = std::move(m_workers);
+    workers->Finish();
+    return;
+  }
   if (m_labels.empty()) return;
   const std::vector<qePcbLabel*> labels = std::move(m_labels);
   m_labels.clear();
@@ -113,7 +240,7 @@ void qePcbLabel::XMeasureRead() {
   // Without strokes (no text, no stroker) the box read stays as it was:
   // growing it by the stroke width on every read would change the document
   // each time it is saved again.
-  if (GetStrokeCount() > 0) SetBoundBox(box);
+  if (GetBuiltStrokeCount() > 0) SetBoundBox(box);
 }
 
 void qePcbLabel::Reset() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/qeSlotPool.h"
@@ -64,21 +65,31 @@ class qePcbLabel : public qePcbGfx, public qeGfxLabel {
 
 // Measuring a text's strokes costs far more than reading its record, and
 // each text touches only itself: component texts read while a batch is open
-// on the thread are measured together when the owner of the batch asks,
-// split over up to four threads, instead of one at a time inside the read.
-// Nothing may look at a collected text's box or strokes before then. Only
-// the outermost batch of a thread collects; an inner one is left empty, and
-// its Measure does nothing.
+// on the thread are measured together instead of one at a time inside the
+// read. The owner of the batch may hand what it has collected to threads of
+// the batch that measure it while the reading goes on (MeasureAhead), at a
+// point where every text collected belongs to a record read whole; Measure
+// measures the rest and waits for all of it. Nothing may look at a collected
+// text's box or strokes before Measure has returned. Only the outermost
+// batch of a thread collects; an inner one is left empty, and its Measure
+// does nothing.
 class qeLabelMeasureBatch {
  public:
   qeLabelMeasureBatch();
-  // Leaves unmeasured what was collected since the last Measure: only a
-  // read that throws gets here with any, and its objects are discarded.
+  // Leaves unmeasured what was collected since the last Measure, and stops
+  // the batch's threads first: only a read that throws gets here with any,
+  // and its objects are discarded.
   ~qeLabelMeasureBatch();
   qeLabelMeasureBatch(const qeLabelMeasureBatch&) = delete;
   qeLabelMeasureBatch& operator=(const qeLabelMeasureBatch&) = delete;
 
-  // Measures every text collected so far, each as its own read would have.
+  // Hands the texts collected so far to the batch's threads once there are
+  // enough of them to be worth a thread; the first such call starts them.
+  // Where no thread can be had they wait for Measure.
+  void MeasureAhead();
+  // Measures every text collected so far, each as its own read would have,
+  // and returns when every text handed ahead is measured too. Passes on
+  // what a measurement threw.
   void Measure();
 
   // Texts read on this thread while one is held join the open batch, if
@@ -96,6 +107,7 @@ class qeLabelMeasureBatch {
 
  private:
   friend class qePcbLabel;
+  class Workers;
   // The open batch when texts are being collected (and stops collecting
   // until XResume), else null.
   static qeLabelMeasureBatch* XPause();
@@ -103,6 +115,8 @@ class qeLabelMeasureBatch {
 
   bool m_owner;
   std::vector<qePcbLabel*> m_labels;
+  std::unique_ptr<Workers> m_workers;
+  bool m_noWorkers = false;  // no thread could be had: all waits for Measure
 };
 
 }  // namespace qeLibrary

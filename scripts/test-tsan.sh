@@ -42,7 +42,8 @@ checks=(
   # The layout link's ranges of children linked side by side, and the
   # connection points their walk fills afterwards.
   "link build-tsan/test_model --gtest_filter=BoardLinkAtScale.*:ConnectionPoint.*"
-  # Component texts read in a batch and measured on up to four threads.
+  # Component texts read in a batch and measured on threads of the batch
+  # while the reading goes on.
   "labelread build-tsan/test_model --gtest_filter=ReadLabelStrokes.*"
   # Pages made present on a thread of their own ahead of the writes.
   "pages build-tsan/test_foundation --gtest_filter=MemoryPages.*"
