@@ -60,7 +60,7 @@ plat::ui::Font CMainFrameStartPageHost::UserInterfaceFont() { return m_frame->Ge
 // ------------------------------------------------------------ pane
 
 CDockableStartPage::CDockableStartPage(CMainFrame* frame, qeStartPageHost* host)
-    : Pane(frame, 0, "Start Page", plat::ui::kDockAny), m_frame(frame), m_host(host) {
+    : Pane(frame, 0, "Start Page", plat::ui::kDockAny | plat::ui::kDockCentre), m_frame(frame), m_host(host) {
   SetProp("description", DESCRIPTION);
   SetProp("reportsize", "1");
   SetProp("minsize", std::to_string(WIDTH));
@@ -100,7 +100,11 @@ void CDockableStartPage::Show(bool on) {
 plat::ui::Pane* CMainFrame::CreateStartPagePane() {
   auto* host = Add<CMainFrameStartPageHost>(this);
   auto* pane = Add<CDockableStartPage>(this, host);
-  pane->Dock(plat::ui::DockSide::Left);
+  // The page is what the document area shows while no document is open: it
+  // takes the area's place up to the side panes, at any window size. Docked
+  // on the left it kept its own width, and after the last document closed
+  // the empty area showed grey between it and the Browser.
+  pane->Dock(plat::ui::DockSide::Centre);
   pane->SetSize(CDockableStartPage::WIDTH);
   pane->CreateView();
   return pane;

@@ -73,6 +73,9 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
       case ui::DockSide::Floating:
         info.Left();
         break;
+      case ui::DockSide::Centre:
+        info.Center();
+        break;
     }
   }
   pn->aui->AddPane(panel, info);
@@ -88,6 +91,27 @@ void WxPresenter::BuildPane(ui::Widget* w, Node& n, Node* pn) {
                                         static_cast<intptr_t>(std::min(s.x, 0xFFFF)) |
                                             static_cast<intptr_t>(std::min(s.y, 0xFFFF)) << 16);
               }));
+}
+
+// The document area with no document gives its place to a pane docked in
+// the centre (the start page): a side pane beside it kept its own width and
+// left the rest of the area an empty grey notebook. With a document, or
+// with no such pane shown, the area shows again. Then the layout runs.
+void UpdateDocking(wxAuiManager& aui) {
+  wxAuiPaneInfo& area = aui.GetPane("mdi");
+  if (area.IsOk()) {
+    bool standIn = false;
+    wxAuiPaneInfoArray& panes = aui.GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+      const wxAuiPaneInfo& p = panes.Item(i);
+      if (p.window != area.window && p.IsShown() && p.IsDocked() && p.dock_direction == wxAUI_DOCK_CENTER)
+        standIn = true;
+    }
+    auto* book = dynamic_cast<wxAuiNotebook*>(area.window);
+    const bool empty = book != nullptr && book->GetPageCount() == 0;
+    area.Show(!(empty && standIn));
+  }
+  aui.Update();
 }
 
 // A document window: a page of the document area's notebook.
@@ -127,6 +151,9 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
         case ui::DockSide::Floating:
           info.Float();
           break;
+        case ui::DockSide::Centre:
+          info.Center().Dock();
+          break;
       }
       // A pane may ask for an outer dock layer (a strip along the frame's
       // edge beside the other panes) and to go without its caption bar.
@@ -136,7 +163,9 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
       // docked along the top or the bottom, the caption bar above the
       // window takes its share of the height (the output pane showed a
       // caption's height more than it was given).
-      if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right) {
+      const bool across = pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right ||
+                          pane->Side() == ui::DockSide::Centre;
+      if (across) {
         info.BestSize(pane->Size(), -1);
       } else {
         const int caption = info.HasCaption() ? fnode.aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE) : 0;
@@ -144,7 +173,7 @@ void WxPresenter::ApplyPane(ui::Widget* w, Node& n) {
       }
       // A pane whose content needs its whole size keeps it.
       if (const int least = std::atoi(w->Prop("minsize").c_str()); least > 0) {
-        if (pane->Side() == ui::DockSide::Left || pane->Side() == ui::DockSide::Right)
+        if (across)
           info.MinSize(least, -1);
         else
           info.MinSize(-1, least);

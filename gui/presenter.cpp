@@ -275,7 +275,7 @@ void WxPresenter::OnChange(const ui::ModelChange& c) {
   for (auto& [h, other] : m.nodes) {
     if (other.aui && other.aui->GetPane(n.win).IsOk()) {
       other.aui->DetachPane(n.win);
-      other.aui->Update();
+      UpdateDocking(*other.aui);
     }
   }
   if (auto* nb = dynamic_cast<wxAuiNotebook*>(n.win->GetParent())) {
@@ -446,7 +446,7 @@ void WxPresenter::Sync() {
       frames.insert(n);
     }
     for (Node* f : frames) {
-      if (f->aui) f->aui->Update();
+      if (f->aui) UpdateDocking(*f->aui);
       if (f->win) f->win->Layout();
     }
   }

@@ -98,6 +98,10 @@ inline bool IsNativeModal(const std::string& cls) {
          cls == "#32768";
 }
 
+// Lays out a frame's docking panes, the document area giving its place to
+// a pane docked in the centre while it holds no document (panes.cpp).
+void UpdateDocking(wxAuiManager& aui);
+
 // A popup's entries from the kit's description ("item.N" = "id,enabled,
 // checked,text", sub entries under "item.N.M").
 void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix);

@@ -14,12 +14,13 @@ uint32_t SideBit(DockSide s) {
     case DockSide::Top: return kDockTop;
     case DockSide::Bottom: return kDockBottom;
     case DockSide::Floating: return 0;
+    case DockSide::Centre: return kDockCentre;
   }
   return 0;
 }
 
 const char* SideName(DockSide s) {
-  static const char* names[] = {"left", "right", "top", "bottom", "floating"};
+  static const char* names[] = {"left", "right", "top", "bottom", "floating", "centre"};
   return names[static_cast<int>(s)];
 }
 }  // namespace

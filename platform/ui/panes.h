@@ -10,8 +10,12 @@
 
 namespace qeLibrary::plat::ui {
 
-enum class DockSide { Left, Right, Top, Bottom, Floating };
-constexpr uint32_t kDockLeft = 1, kDockRight = 2, kDockTop = 4, kDockBottom = 8, kDockAny = 15;
+// Centre is the document area's own place: a pane docked there fills what
+// the side panes leave while the area holds no document (a page shown
+// instead of documents), and shares it with them when it does. kDockAny
+// is the four sides; a pane takes the centre only when made for it.
+enum class DockSide { Left, Right, Top, Bottom, Floating, Centre };
+constexpr uint32_t kDockLeft = 1, kDockRight = 2, kDockTop = 4, kDockBottom = 8, kDockAny = 15, kDockCentre = 16;
 
 // A dockable pane: a caption, the command that toggles it, a size along
 // its docked edge, the sides it may dock to, and a divider to its

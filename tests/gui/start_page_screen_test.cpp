@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,18 @@ class StartPageScreen : public GuiTest {
     }, 300);  // the pane settles at its size
     return shown ? page : nullptr;
   }
+  // Pixels of the document area that `shown` leaves between its right edge
+  // and the nearest pane shown on the frame's right side; -1 when either is
+  // not on the screen.
+  int RoomLeftBeside(wxWindow* shown) {
+    if (!WxPresenter::OnScreen(shown)) return -1;
+    int right = std::numeric_limits<int>::max();
+    for (plat::ui::Widget* w : frame->Children())
+      if (auto* pane = dynamic_cast<plat::ui::Pane*>(w); pane && pane->Side() == plat::ui::DockSide::Right)
+        if (wxWindow* win = presenter->WindowOf(pane->Handle()); WxPresenter::OnScreen(win))
+          right = std::min(right, WxPresenter::ScreenRect(win).GetLeft());
+    return right == std::numeric_limits<int>::max() ? -1 : right - WxPresenter::ScreenRect(shown).GetRight() - 1;
+  }
   // The screen point in the middle of a recent entry.
   wxPoint EntryPoint(qeStartPageDlg& page, int32_t entry) {
     wxWindow* list = presenter->WindowOf(page.RecentList()->Handle());
@@ -138,6 +151,52 @@ TEST_F(StartPageScreen, ThePaneShowsTheRecentDocumentsAndAClickOpensOne) {
   EXPECT_EQ(std::string(static_cast<const char*>(
                 dynamic_cast<qeFrameView*>(frame->ChildFrames().front()->GetView())->GetInputPath())),
             board);
+}
+
+// With no document the page takes the document area up to the side panes
+// at every size of the window (it kept its own width and left the rest an
+// empty grey notebook); an opened document gets the area back.
+TEST_F(StartPageScreen, ThePageFillsTheDocumentAreaUntilADocumentOpens) {
+  constexpr int kSash = 10;  // a docking sash with the borders of the panes it parts
+  ASSERT_NE(Show(), nullptr);
+  wxWindow* pane = presenter->WindowOf(frame->GetStartPagePane()->Handle());
+  wxWindow* area = presenter->WindowOf(frame->Client()->Handle());
+  ASSERT_NE(area, nullptr);
+  const wxSize sizes[] = {{1440, 900}, {1200, 760}, {1900, 1040}};
+  for (const wxSize& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+    frame->SetRect({0, 0, size.x, size.y});
+    const bool filled = presenter->ProcessUntil([&] {
+      app->OnIdle(1);
+      const int room = RoomLeftBeside(pane);
+      return room >= 0 && room <= kSash && !WxPresenter::OnScreen(area);
+    }, 5000);
+    EXPECT_TRUE(filled) << "the page leaves " << RoomLeftBeside(pane) << " pixels of the document area"
+                        << (WxPresenter::OnScreen(area) ? ", which shows empty" : "");
+    EXPECT_LE(WxPresenter::ScreenRect(pane).GetLeft() - WxPresenter::ScreenRect(top).GetLeft(), kSash);
+    wxImage shot = presenter->Capture(top);
+    if (shot.IsOk())
+      shot.SaveFile((BuildFolder() / ("gui_start_page_" + std::to_string(size.x) + ".png")).string(),
+                    wxBITMAP_TYPE_PNG);
+  }
+  frame->OpenRecentDocument(0, nullptr);
+  frame->WaitWhileLoading();
+  frame->JoinLoader();
+  // The document's view shows in the area, drawn at its width.
+  const bool back = presenter->ProcessUntil([&] {
+    app->OnIdle(1);
+    const int room = RoomLeftBeside(area);
+    if (frame->GetStartPagePane() != nullptr || frame->ChildFrames().size() != 1 || room < 0 || room > kSash)
+      return false;
+    plat::ui::View* view = frame->ChildFrames().front()->GetView();
+    wxWindow* panel = view ? presenter->WindowOf(view->Handle()) : nullptr;
+    return WxPresenter::OnScreen(panel) && view->Presented().width == panel->GetClientSize().x &&
+           panel->GetClientSize().x > area->GetClientSize().x - 2 * kSash && presenter->ViewPaints(view->Handle()) > 0;
+  }, 10000);
+  EXPECT_TRUE(back) << "the opened document does not show across the document area (it leaves "
+                    << RoomLeftBeside(area) << " pixels)";
+  wxImage shot = presenter->Capture(top);
+  if (shot.IsOk()) shot.SaveFile((BuildFolder() / "gui_start_page_then_document.png").string(), wxBITMAP_TYPE_PNG);
 }
 
 TEST_F(StartPageScreen, ARightClickOnAFolderEntryOffersItsFolder) {

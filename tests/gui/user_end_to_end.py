@@ -1558,10 +1558,47 @@ def step_review_typed(p):
         raise StepFailed("the program ended (status %d) after the comment's editor" % p.proc.returncode)
 
 
+# The start page's dark heading band (client y through it, and through the
+# Browser's tree beside it) and its colour.
+START_HEAD_ROW = 180
+START_HEAD_DARK = (61, 61, 61)
+
+
+def picture_row(path, y):
+    """Row y of a saved screen picture, as (r, g, b) triples."""
+    done = subprocess.run(["convert", path, "-crop", "1920x1+0+%d" % y, "+repage", "-depth", "8", "rgb:-"],
+                          capture_output=True)
+    if done.returncode != 0 or len(done.stdout) != 1920 * 3:
+        raise StepFailed("could not read %s: %s" % (path, done.stderr.decode(errors="replace").strip()))
+    return [tuple(done.stdout[i:i + 3]) for i in range(0, len(done.stdout), 3)]
+
+
+def start_page_gap(p, path):
+    """Pixels between the start page's right edge and the Browser pane's
+    white tree, on the row through the page's heading band of a picture
+    taken with the page and the pane shown: a sash's width when the page
+    fills the document area; None when the band or the tree is not found."""
+    row = picture_row(path, p.origin[1] + START_HEAD_ROW)
+    x = p.origin[0] + 400  # inside the band, right of the page's title block
+    if row[x] != START_HEAD_DARK:
+        return None
+    while x < len(row) and row[x] == START_HEAD_DARK:
+        x += 1
+    edge = x
+    while x < len(row) and row[x] != (255, 255, 255):
+        x += 1
+    if x == len(row):
+        return None
+    return x - edge, edge - p.origin[0], row[(edge + x) // 2]
+
+
 def step_close_document(p):
-    """The document's tab closed: the start page returns, and the browser's
-    tree, Parts list and Nets list show nothing of the closed board (read
-    as text pixels; each showed the board before)."""
+    """The document's tab closed: the start page returns and fills the
+    document area up to the Browser pane, its heading band running to the
+    pane's edge with no grey of an empty document area between (read in
+    the step's picture); the browser's tree, Parts list and Nets list show
+    nothing of the closed board (read as text pixels; each showed the board
+    before)."""
     tree, lists = p.rect(BROWSER_TREE), p.rect(BROWSER_PARTS)
 
     def text_share(rect):
@@ -1589,16 +1626,26 @@ def step_close_document(p):
         p.click(SIDE_BROWSER)
         wait_for("the browser page again", browser_shown, 5)
         settled(p.rect(PANE))
-    left = {}
+    left, pictures = {}, []
     for name in ("Nets", "Parts"):
         p.click(BROWSER_TABS[name])
         settled(p.rect(PANE))
-        p.shot("browser-after-close-" + name.lower())
+        pictures.append(p.shot("browser-after-close-" + name.lower()))
         left[name + " list"] = text_share(lists)
     left["tree"] = text_share(tree)
+    faults = []
+    gap = start_page_gap(p, pictures[0])
+    if gap is None:
+        faults.append("the start page's heading band or the Browser's tree is not where they show (%s)" %
+                      os.path.basename(pictures[0]))
+    elif gap[0] > SASH:
+        faults.append("the start page ends at x %d, %d pixels short of the Browser pane (rgb%s between)" %
+                      (gap[1], gap[0], gap[2]))
     stale = [name for name, share in left.items() if share > 0.001]
     if stale:
-        raise StepFailed("after the last document closed the %s still shows text (%s)" % (" and ".join(stale), left))
+        faults.append("after the last document closed the %s still shows text (%s)" % (" and ".join(stale), left))
+    if faults:
+        raise StepFailed("; ".join(faults))
 
 
 def step_exit(p):

@@ -178,6 +178,12 @@ TEST_F(Bars, PanesDockShowAndSize) {
   Pane limited(frame.get(), 1300, "Only left", kDockLeft);
   EXPECT_FALSE(limited.Dock(DockSide::Right));
   EXPECT_TRUE(limited.Dock(DockSide::Left));
+  // The document area's place is taken only by a pane made for it.
+  EXPECT_FALSE(out->Dock(DockSide::Centre));
+  EXPECT_EQ(out->Side(), DockSide::Bottom);
+  Pane page(frame.get(), 1301, "Page", kDockAny | kDockCentre);
+  EXPECT_TRUE(page.Dock(DockSide::Centre));
+  EXPECT_EQ(page.Prop("dock"), "centre");
   out->SetSize(150);
   out->SetDivider(-5);
   EXPECT_EQ(out->Divider(), 0);
