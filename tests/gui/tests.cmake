@@ -32,15 +32,20 @@ endif()
 # A user's first minutes in the program: packages of four boards started
 # under openbox and driven with xdotool's pointer and keys, each step
 # checked on the screen; a picture per step stays in the scratch folder.
-# It always takes an X server of its own: xdotool moves the real pointer.
-# Its waits are a user's (a picture settles within seconds at the program's
-# real speed), so it runs in the plain build; the sanitizer build checks the
-# same code's memory through the other window tests.
+# Each session is a test of its own, on an X server of its own (xdotool
+# moves the real pointer), so the sessions run side by side.
+# Their waits are a user's (a picture settles within seconds at the
+# program's real speed), so they run in the plain build; the sanitizer
+# build checks the same code's memory through the other window tests.
 if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-  add_test(NAME gui_user_end_to_end
-           COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
-                   $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end)
-  set_tests_properties(gui_user_end_to_end PROPERTIES LABELS gui TIMEOUT 900 ENVIRONMENT NORVANE_OWN_DISPLAY=1)
+  foreach(session odb pads compare grid strokes dialogs qea gerber stackup model)
+    add_test(NAME gui_user_end_to_end_${session}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
+                     $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end/${session}
+                     ${session})
+    set_tests_properties(gui_user_end_to_end_${session} PROPERTIES LABELS gui TIMEOUT 900
+                         ENVIRONMENT NORVANE_OWN_DISPLAY=1)
+  endforeach()
 endif()
 # The start page with "Do not show page on startup" ticked: a package
 # started under openbox shows no page, a real click closing the last

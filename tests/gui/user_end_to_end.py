@@ -1004,11 +1004,16 @@ def step_pan(p, colours):
     pixels on an axis where the drag went right or down; left or up it has
     no cap. Dragged 1000 pixels right and 150 down, each step moves the
     picture 200 left (capped) and 45 up; dragged as far left and up, 300
-    right and 45 down. The button is released at once, as after a short
-    flick, and the picture's move is read from the marks of the given
-    colours: so many whole steps of the right size and way. A flick the
-    program saw no step of is made again. The board is fitted (Home)
-    before each."""
+    right and 45 down. The button is held for a short flick after the
+    pointer reaches its end, and the picture's move is read from the marks
+    of the given colours: so many whole steps of the right size and way.
+    The steps run on a 10 ms timer, so how many a flick makes depends on
+    how fast the program steps: a flick the program saw no step of is made
+    again held twice as long, one whose steps took the board out of the
+    view (no mark left to follow) again held half as long. The release
+    goes in the same xdotool run as the last move, so how long the hold
+    lasts does not depend on how fast a process starts. The board is
+    fitted (Home) before each."""
     client = view_client(p)
     w, h = client[2], client[3]
     for name, start, offset, step, wrong in (
@@ -1028,25 +1033,25 @@ def step_pan(p, colours):
                            ("%d steps of %s" % (k, wrong), (k * wrong[0], k * wrong[1])),
                            ("%d steps with the drag, %s" % (k, (-step[0], -step[1])), (-k * step[0], -k * step[1])),
                            ("%d steps with the drag, %s" % (k, (-wrong[0], -wrong[1])), (-k * wrong[0], -k * wrong[1]))]
-        for attempt in range(10):
+        hold, tried = 0.03, []
+        for attempt in range(12):
             xdo("mousemove", "--sync", sx, sy)
             xdo("mousedown", 2)
-            # The first move starts the pan; the steps go towards where the
-            # pointer then is.
+            # The first move starts the pan (that point is its origin, where
+            # no step is made); the steps go towards where the pointer then is.
             xdo("mousemove", "--sync", sx + (20 if offset[0] > 0 else -20), sy + (3 if offset[1] > 0 else -3))
-            xdo("mousemove", "--sync", tx, ty)
-            xdo("mouseup", 2)
+            xdo("mousemove", "--sync", tx, ty, "sleep", "%.3f" % hold, "mouseup", 2)
             try:
                 wait_for("the picture to move", lambda: differing(grab(client, SAMPLE), before_sampled) > 0, 2)
             except StepFailed:
+                tried.append("held %.0f ms: no step" % (hold * 1000))
+                hold = min(hold * 2, 1.0)
                 continue
             after = settled(client)
             label, count = shift_of_marks(before, after, w, h, colours, candidates)
-            # The steps go on while the button is held: where the release
-            # came late (a busy machine), the board can have left the view,
-            # and no mark is left to follow. That flick is made again from
-            # the fitted board.
-            if count == 0 and attempt < 9:
+            if count == 0 and attempt < 11:
+                tried.append("held %.0f ms: no mark left in the view" % (hold * 1000))
+                hold = max(hold / 2, 0.002)
                 xdo("key", "Home")
                 try:
                     wait_for("the fitted board", lambda: differing(grab(client, SAMPLE), before_sampled) == 0, 5)
@@ -1056,7 +1061,10 @@ def step_pan(p, colours):
                 continue
             break
         else:
-            raise StepFailed("dragged %s ten times, the board did not move" % name)
+            raise StepFailed("dragged %s twelve times, no flick left a whole step to follow (%s)" %
+                             (name, "; ".join(tried)))
+        if tried:
+            print("        (dragged %s: %s; then held %.0f ms)" % (name, "; ".join(tried), hold * 1000))
         p.shot("middle-drag-pan-" + name.replace(" ", "-"))
         if label is None or not label.endswith("of %s" % (step,)):
             raise StepFailed("dragged %s by %s: the picture moved by %s (marks followed: %d); each step moves it by "
@@ -1941,7 +1949,7 @@ def step_ribbon_tabs(p):
 
 # ---------------------------------------------------------------- the run
 
-def build_packages(norvane, source, work):
+def build_packages(norvane, source, work, wanted):
     data = os.path.join(source, "tests/formats")
     gerbers = os.path.join(work, "gerber")
     os.makedirs(gerbers)
@@ -1959,6 +1967,8 @@ def build_packages(norvane, source, work):
     env.pop("DISPLAY", None)  # the build needs no display
     packages = {}
     for name, board in boards.items():
+        if name not in wanted:
+            continue
         package = os.path.join(work, name + ".exe")
         done = run([norvane, "-sharepkg", "-src", board, "-dst", package], env=env, timeout=300)
         if done.returncode != 0 or not os.path.isfile(package):
@@ -1996,9 +2006,10 @@ def open_stderr_fault(name, line):
     return None
 
 
-def session(packages, work, name, steps, settings=None):
+def session(package, work, name, steps, settings=None):
     failures = []
-    p = Program(packages[name], work, name, settings)
+    began = time.monotonic()
+    p = Program(package, work, name, settings)
     try:
         p.start()
         for label, fn in steps:
@@ -2026,10 +2037,129 @@ def session(packages, work, name, steps, settings=None):
                 failures.append("%s stderr: %s" % (name, line))
         print("%-7s stderr: %s" % (name, "clean" if not p.stderr_findings() else "%d bad lines" %
                                    len(p.stderr_findings())))
+    print("%-7s took %.0f s" % (name, time.monotonic() - began))
     return failures
 
 
+def sessions(work):
+    """Every session, in the order they run: (name, the board's package,
+    steps, settings file text)."""
+    listed = []
+    # The steps' lambdas read these names when they run, after this
+    # function has returned: no name below is bound twice.
+    # The ODB++ job: a plane on the top layer and inside, parts, a GND net.
+    plane_spot = (1180, 860)      # empty board over the inner plane
+    pour = (560, 430)             # the pour on the top layer
+    part_u1 = (512, 592)          # U1's outline
+    empty = (1200, 300)           # empty board, away from everything
+    magenta = (255, 0, 255)       # the pad at the board's top right
+    outline = (176, 180, 91)      # part outlines (U1's, left of the view's centre)
+    pads = (189, 141, 83)         # the parts' pads
+    odb = [
+        ("tip of the day", step_tip_of_the_day),
+        ("hover plane", lambda p: step_hover(p, plane_spot, pour)),
+        ("click part", lambda p: step_click_part(p, part_u1, empty)),
+        ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
+        ("key-in box", lambda p: step_key_in(p, (1000, 500))),
+        ("middle-drag pan", lambda p: step_pan(p, (magenta, outline, pads))),
+        ("zoom", lambda p: step_zoom(p, empty, outline)),
+        ("wheel scrolls", lambda p: step_wheel(p, magenta, empty, zooms=False)),
+        ("find GND", step_find),
+        ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
+        ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
+        ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
+        ("colour export", lambda p: step_colour_export(p, os.path.join(work, "colours"))),
+        ("review comment", lambda p: step_review_comment(p, (700, 900))),
+        ("file exit", step_exit),
+    ]
+    listed.append(("odb", "odb", odb, None))
+    # The pcb-rnd board: net N1 runs from U1 through a via to R1 and R2
+    # (the ODB++ job's signal nets have one pin each: nothing to measure).
+    pads_board = [
+        ("tip of the day", step_tip_of_the_day),
+        ("net length", lambda p: step_net_length(p, (671, 738))),  # N1's trace above the via
+        ("layer colour", step_layer_colour),
+        ("file exit", step_exit),
+    ]
+    listed.append(("pads", "pads", pads_board, None))
+    # The same board compared with itself, in a session of its own: its
+    # stderr's open fault stays apart from the other steps'.
+    compare = [
+        ("tip of the day", step_tip_of_the_day),
+        ("compare", step_compare),
+        ("file exit", step_exit),
+    ]
+    listed.append(("compare", "pads", compare, None))
+    # The same board with a settings file whose grid is "nan", then
+    # "inf" typed into the Grid page.
+    grid = [
+        ("tip of the day", step_tip_of_the_day),
+        ("arrow keys", lambda p: step_arrow_keys(p, (1200, 300))),
+        ("grid page", step_grid_page),
+        ("file exit", step_exit),
+    ]
+    listed.append(("grid", "pads", grid, NAN_GRID_SETTINGS))
+    # The ".qea" sample in a session of its own: the tool cursors read
+    # back from the X server, and the dialogs' right-button strokes.
+    board = (700, 700)  # empty board, inside the plane
+    strokes = [
+        ("tip of the day", step_tip_of_the_day),
+        ("hand cursor", lambda p: step_hand_cursor(p, board)),
+        ("snapshot escape", lambda p: step_snapshot_escape(p, board)),
+        ("stack-up stroke ok", step_stackup_stroke),
+        ("display stroke cancel", step_display_stroke_cancel),
+        ("palette stroke cancel", step_palette_stroke_cancel),
+        ("file exit", step_exit),
+    ]
+    listed.append(("strokes", "qea", strokes, None))
+    # The ".qea" sample's dialogs: the net colour palette, the snapshot
+    # notice and the Display Property box (place and first frame), the
+    # output pane's height.
+    dialogs = [
+        ("tip of the day", step_tip_of_the_day),
+        ("net colour", step_net_colour),
+        ("snap shot notice", step_snapshot_notice),
+        ("display property", step_display_property),
+        ("output pane", step_output_pane),
+        ("ribbon tabs", step_ribbon_tabs),
+        ("file exit", step_exit),
+    ]
+    listed.append(("dialogs", "qea", dialogs, None))
+    for name in ("qea", "gerber"):
+        short = [
+            ("tip of the day", step_tip_of_the_day),
+            # The ".qea" sample's board lies on its GND plane.
+            ("hover board", lambda p, name=name: step_hover(p, plane_spot, plane=name == "qea")),
+        ]
+        if name == "qea":
+            # R1's pads, either side of the view's centre.
+            short.append(("wheel zooms", lambda p: step_wheel(p, (189, 147, 83), R1_MIDDLE, zooms=True)))
+        short.append(("file exit", step_exit))
+        listed.append((name, name, short, None))
+    # The sample saved with its layers ordered: Add Layer's menu.
+    stackup = [
+        ("tip of the day", step_tip_of_the_day),
+        ("add layer menu", step_add_layer_menu),
+        ("file exit", step_exit),
+    ]
+    listed.append(("stackup", "stackup", stackup, None))
+    # The ".qea" sample once more: its GND plane under the whole board
+    # picked, a review typed, the document closed.
+    model = [
+        ("tip of the day", step_tip_of_the_day),
+        ("select plane", lambda p: step_select_plane(p, (400, 770), (600, 180))),
+        ("review typed", step_review_typed),
+        ("close document", step_close_document),
+        ("file exit", step_exit),
+    ]
+    listed.append(("model", "qea", model, None))
+    return listed
+
+
 def main():
+    """Runs the sessions named in the fourth argument (comma-separated; all
+    when it is missing), each on the display the suite was given, one after
+    the other: the window tests run several such groups side by side."""
     sys.stdout.reconfigure(line_buffering=True)
     norvane, source, work = sys.argv[1:4]
     if not os.environ.get("DISPLAY"):
@@ -2037,124 +2167,24 @@ def main():
         return 1
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    chosen = sessions(work)
+    if len(sys.argv) > 4:
+        names = sys.argv[4].split(",")
+        unknown = [n for n in names if n not in [c[0] for c in chosen]]
+        if unknown:
+            print("no session named %s" % ", ".join(unknown))
+            return 1
+        chosen = [c for c in chosen if c[0] in names]
     try:
-        packages = build_packages(norvane, source, work)
+        packages = build_packages(norvane, source, work, {c[1] for c in chosen})
     except StepFailed as e:
         print(e)
         return 1
     wm = start_window_manager(work)
+    failures = []
     try:
-        # The ODB++ job: a plane on the top layer and inside, parts, a GND net.
-        plane_spot = (1180, 860)      # empty board over the inner plane
-        pour = (560, 430)             # the pour on the top layer
-        part_u1 = (512, 592)          # U1's outline
-        empty = (1200, 300)           # empty board, away from everything
-        magenta = (255, 0, 255)       # the pad at the board's top right
-        outline = (176, 180, 91)      # part outlines (U1's, left of the view's centre)
-        pads = (189, 141, 83)         # the parts' pads
-        odb = [
-            ("tip of the day", step_tip_of_the_day),
-            ("hover plane", lambda p: step_hover(p, plane_spot, pour)),
-            ("click part", lambda p: step_click_part(p, part_u1, empty)),
-            ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
-            ("key-in box", lambda p: step_key_in(p, (1000, 500))),
-            ("middle-drag pan", lambda p: step_pan(p, (magenta, outline, pads))),
-            ("zoom", lambda p: step_zoom(p, empty, outline)),
-            ("wheel scrolls", lambda p: step_wheel(p, magenta, empty, zooms=False)),
-            ("find GND", step_find),
-            ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
-            ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
-            ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
-            ("colour export", lambda p: step_colour_export(p, os.path.join(work, "colours"))),
-            ("review comment", lambda p: step_review_comment(p, (700, 900))),
-            ("file exit", step_exit),
-        ]
-        failures = session(packages, work, "odb", odb)
-        # The pcb-rnd board: net N1 runs from U1 through a via to R1 and R2
-        # (the ODB++ job's signal nets have one pin each: nothing to measure).
-        pads = [
-            ("tip of the day", step_tip_of_the_day),
-            ("net length", lambda p: step_net_length(p, (671, 738))),  # N1's trace above the via
-            ("layer colour", step_layer_colour),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "pads", pads)
-        # The same board compared with itself, in a session of its own: its
-        # stderr's open fault stays apart from the other steps'.
-        packages["compare"] = packages["pads"]
-        compare = [
-            ("tip of the day", step_tip_of_the_day),
-            ("compare", step_compare),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "compare", compare)
-        # The same board with a settings file whose grid is "nan", then
-        # "inf" typed into the Grid page.
-        packages["grid"] = packages["pads"]
-        grid = [
-            ("tip of the day", step_tip_of_the_day),
-            ("arrow keys", lambda p: step_arrow_keys(p, (1200, 300))),
-            ("grid page", step_grid_page),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "grid", grid, NAN_GRID_SETTINGS)
-        # The ".qea" sample in a session of its own: the tool cursors read
-        # back from the X server, and the dialogs' right-button strokes.
-        packages["strokes"] = packages["qea"]
-        board = (700, 700)  # empty board, inside the plane
-        strokes = [
-            ("tip of the day", step_tip_of_the_day),
-            ("hand cursor", lambda p: step_hand_cursor(p, board)),
-            ("snapshot escape", lambda p: step_snapshot_escape(p, board)),
-            ("stack-up stroke ok", step_stackup_stroke),
-            ("display stroke cancel", step_display_stroke_cancel),
-            ("palette stroke cancel", step_palette_stroke_cancel),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "strokes", strokes)
-        # The ".qea" sample's dialogs: the net colour palette, the snapshot
-        # notice and the Display Property box (place and first frame), the
-        # output pane's height.
-        packages["dialogs"] = packages["qea"]
-        dialogs = [
-            ("tip of the day", step_tip_of_the_day),
-            ("net colour", step_net_colour),
-            ("snap shot notice", step_snapshot_notice),
-            ("display property", step_display_property),
-            ("output pane", step_output_pane),
-            ("ribbon tabs", step_ribbon_tabs),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "dialogs", dialogs)
-        for name in ("qea", "gerber"):
-            short = [
-                ("tip of the day", step_tip_of_the_day),
-                # The ".qea" sample's board lies on its GND plane.
-                ("hover board", lambda p, name=name: step_hover(p, plane_spot, plane=name == "qea")),
-            ]
-            if name == "qea":
-                # R1's pads, either side of the view's centre.
-                short.append(("wheel zooms", lambda p: step_wheel(p, (189, 147, 83), R1_MIDDLE, zooms=True)))
-            short.append(("file exit", step_exit))
-            failures += session(packages, work, name, short)
-        # The sample saved with its layers ordered: Add Layer's menu.
-        stackup = [
-            ("tip of the day", step_tip_of_the_day),
-            ("add layer menu", step_add_layer_menu),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "stackup", stackup)
-        # The ".qea" sample once more: its GND plane under the whole board
-        # picked, a review typed, the document closed.
-        packages["model"] = packages["qea"]
-        model = [
-            ("tip of the day", step_tip_of_the_day),
-            ("select plane", lambda p: step_select_plane(p, (400, 770), (600, 180))),
-            ("review typed", step_review_typed),
-            ("close document", step_close_document),
-            ("file exit", step_exit),
-        ]
-        failures += session(packages, work, "model", model)
+        for name, board, steps, settings in chosen:
+            failures += session(packages[board], work, name, steps, settings)
     finally:
         if wm is not None:
             wm.terminate()
