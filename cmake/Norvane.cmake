@@ -46,6 +46,12 @@ endfunction()
 # kit that a process carries from one test to the next.
 set(NORVANE_TEST_PARTS 0 CACHE STRING "Processes per test program (0: one per test case)")
 set(NORVANE_TESTS_ONE_BY_ONE app gui CACHE STRING "Test programs always run one case per process")
+# NORVANE_TEST_FILES, when set, makes each test program of only the files
+# listed (paths below tests/) and leaves out a program none of whose files is
+# listed: the thread-sanitizer build runs a few suites of ten programs, and
+# compiling every test file of those programs under its instrumentation cost
+# more than the rest of that build (see scripts/test-tsan.sh).
+set(NORVANE_TEST_FILES "" CACHE STRING "Test sources to build, below tests/ (empty: all)")
 
 # tests/<folder>/**/*.cpp -> one GoogleTest executable per layer.
 function(norvane_tests)
@@ -56,6 +62,17 @@ function(norvane_tests)
       continue()
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NORVANE_TEST_FILES)
+      set(listed "")
+      foreach(file ${NORVANE_TEST_FILES})
+        if(file MATCHES "^${name}/[^/]+" AND EXISTS ${CMAKE_SOURCE_DIR}/tests/${file})
+          list(APPEND listed ${CMAKE_SOURCE_DIR}/tests/${file})
+        elseif(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/${file})
+          message(FATAL_ERROR "NORVANE_TEST_FILES names tests/${file}, which is not there")
+        endif()
+      endforeach()
+      set(srcs ${listed})
+    endif()
     if(NOT srcs)
       continue()
     endif()
