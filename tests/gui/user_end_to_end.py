@@ -2064,6 +2064,13 @@ def sessions(work):
         ("middle-drag pan", lambda p: step_pan(p, (magenta, outline, pads))),
         ("zoom", lambda p: step_zoom(p, empty, outline)),
         ("wheel scrolls", lambda p: step_wheel(p, magenta, empty, zooms=False)),
+        ("file exit", step_exit),
+    ]
+    listed.append(("odb", "odb", odb, None))
+    # The same job once more, for its panes and dialogs: a session of its
+    # own, so that the two halves run side by side.
+    odb_panes = [
+        ("tip of the day", step_tip_of_the_day),
         ("find GND", step_find),
         ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
         ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
@@ -2072,7 +2079,7 @@ def sessions(work):
         ("review comment", lambda p: step_review_comment(p, (700, 900))),
         ("file exit", step_exit),
     ]
-    listed.append(("odb", "odb", odb, None))
+    listed.append(("odbpane", "odb", odb_panes, None))
     # The pcb-rnd board: net N1 runs from U1 through a via to R1 and R2
     # (the ODB++ job's signal nets have one pin each: nothing to measure).
     pads_board = [
