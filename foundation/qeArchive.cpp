@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/qeArchiveFill.h"
 #include "foundation/qeMsg.h"
 
 namespace qeLibrary {
@@ -352,13 +353,44 @@ bool qeArchiveString::Write(const void* bytes, int count) {
 void qeArchiveString::XSetReadWindow(int32_t position) {
   char* data = const_cast<char*>(m_buffer.GetText());
   m_readNext = data != nullptr ? data + position : nullptr;
-  m_readEnd = data != nullptr ? data + m_length : nullptr;
+  int64_t end = m_length;
+  if (m_fill != nullptr) end = std::min<int64_t>(end, m_fill->Filled());
+  m_readEnd = data != nullptr ? data + end : nullptr;
+}
+
+void qeArchiveString::SetFill(qeArchiveFill* fill) {
+  m_fill = fill;
+  XSetReadWindow(GetReadPosition());
+}
+
+void qeArchiveString::XWaitFill(int64_t count) {
+  if (m_fill == nullptr || m_readNext == nullptr) return;
+  const int64_t position = GetReadPosition();
+  const int64_t filled = std::min<int64_t>(m_fill->WaitFor(std::min<int64_t>(position + count, m_length)), m_length);
+  m_readEnd = m_buffer.GetText() + std::max(filled, position);
+}
+
+bool qeArchive::WaitWhole() { return true; }
+
+bool qeArchiveString::WaitWhole() {
+  if (m_fill == nullptr) return true;
+  const bool whole = m_fill->WaitEnd();
+  const int64_t filled = std::min<int64_t>(m_fill->Filled(), m_length);
+  if (whole && filled == m_length) {
+    m_fill = nullptr;
+    XSetReadWindow(GetReadPosition());
+    return true;
+  }
+  XFail("QEMSG_ARCHIVE_READFAILED_SD", m_length - filled);
+  return false;
 }
 
 const char* qeArchive::ReadInPlace(int) { return nullptr; }
 
 const char* qeArchiveString::ReadInPlace(int count) {
-  if (count < 0 || HasFailed() || count > m_length - GetReadPosition()) return nullptr;
+  if (count < 0 || HasFailed()) return nullptr;
+  if (m_fill != nullptr && count > m_readEnd - m_readNext) XWaitFill(count);
+  if (count > m_readEnd - m_readNext) return nullptr;
   const char* bytes = m_readNext;
   m_readNext += count;
   return bytes;
@@ -366,7 +398,8 @@ const char* qeArchiveString::ReadInPlace(int count) {
 
 bool qeArchiveString::Read(void* bytes, int count) {
   if (count <= 0) return count == 0;
-  const int32_t available = HasFailed() ? 0 : std::max(0, m_length - GetReadPosition());
+  if (m_fill != nullptr && count > m_readEnd - m_readNext) XWaitFill(count);
+  const int32_t available = HasFailed() ? 0 : static_cast<int32_t>(std::max<std::ptrdiff_t>(0, m_readEnd - m_readNext));
   const int32_t take = std::min(count, available);
   if (take > 0) {
     std::memcpy(bytes, m_readNext, static_cast<size_t>(take));
@@ -390,6 +423,7 @@ char* qeArchiveString::XMakeRoom(int32_t count) {
 }
 
 char* qeArchiveString::PrepareLoad(int32_t count) {
+  m_fill = nullptr;
   // Room made from no buffer is zero as made: the old buffer goes first,
   // so a large document's room is not cleared byte by byte before the
   // loader writes it.
@@ -398,6 +432,7 @@ char* qeArchiveString::PrepareLoad(int32_t count) {
 }
 
 bool qeArchiveString::Load(const void* bytes, int32_t count) {
+  m_fill = nullptr;
   char* data = XMakeRoom(count);
   if (data == nullptr) return false;
   if (m_length > 0) std::memcpy(data, bytes, static_cast<size_t>(m_length));

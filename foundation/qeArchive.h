@@ -41,6 +41,7 @@ class qeRect;
 class qeLine;
 class qeSize;
 class qePolygon;
+class qeArchiveFill;
 
 // Values are copied as they lie in memory, which is the file's byte order
 // only on little-endian hosts.
@@ -83,6 +84,11 @@ class qeArchive {
   // (fewer bytes left, a failed archive, or no such content: the default).
   // The bytes stay valid while the archive's content does.
   virtual const char* ReadInPlace(int count);
+  // For an archive whose content is still being written while it is read
+  // (qeArchiveString::SetFill): waits until all of it is there; false, with
+  // the archive failed, when it never will be whole. Readers call it before
+  // they act on what they read. True at once for every other archive.
+  virtual bool WaitWhole();
 
   bool HasFailed() const { return m_failed; }
   // Where the reading was when the archive failed: the records named by
@@ -308,6 +314,13 @@ class qeArchiveString : public qeArchive {
   // Makes room for count bytes of content for a loader to fill (zeros until
   // then) and starts reading at 0; null when the room cannot be made.
   char* PrepareLoad(int32_t count);
+  // The room made by PrepareLoad is written from its start by a producer on
+  // another thread while it is read: reads wait for its bytes, and a read
+  // beyond what the producer wrote when it ended fails as one beyond the
+  // content does. The fill must outlive the reading; Load, PrepareLoad and
+  // a whole WaitWhole end this.
+  void SetFill(qeArchiveFill* fill);
+  bool WaitWhole() override;
 
   const char* GetData() const { return m_buffer.GetText(); }
   int32_t GetLength() const { return m_length; }
@@ -319,9 +332,13 @@ class qeArchiveString : public qeArchive {
   char* XMakeRoom(int32_t count);
   // Points the unread bytes at the buffer as it is now, from `position` on.
   void XSetReadWindow(int32_t position);
+  // Waits until `count` bytes from the read position are filled (or the
+  // filling ended) and widens the unread bytes to what is filled.
+  void XWaitFill(int64_t count);
 
   qeString m_buffer;
   int32_t m_length = 0;
+  qeArchiveFill* m_fill = nullptr;
 };
 
 }  // namespace qeLibrary

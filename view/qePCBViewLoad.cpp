@@ -607,6 +607,9 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   if (archive.GetVersion() >= kVersionTitle) archive.ReadString(m_title);
   item.reset();
   blocksAhead.reset();
+  // The content may still be coming (a stream inflated beside the reading):
+  // nothing is linked before all of it has come whole.
+  archive.WaitWhole();
 
   // Whatever of the design a damaged record left is not linked or shown.
   if (archive.HasFailed()) {

@@ -23,10 +23,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "foundation/CSelfExtractor.h"
 #include "foundation/qeArchive.h"
+#include "foundation/qeArchiveFill.h"
 #include "foundation/qeMemoryPages.h"
 #include "foundation/qeMsg.h"
 #include "model/qeArchiveFileHeader.h"
@@ -158,6 +161,70 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
   libdeflate_free_decompressor(decoder);
   return status == LIBDEFLATE_SUCCESS;
 }
+
+// From this many unpacked bytes on, the stream is inflated on a thread of
+// its own while the records are read from what it has inflated so far:
+// zlib's streaming inflate is slower than the whole-buffer decoder, but
+// beside the reading it leaves the loading thread nothing to wait for
+// after the first piece. A smaller document reads faster whole.
+constexpr int64_t kInflateBesideFrom = int64_t{4} << 20;
+
+// Inflates exactly `unpacked` bytes from the zlib stream in `packed` on a
+// thread of its own, publishing them to `fill` a piece at a time; the fill
+// ends whole only when the stream ends there with a sound checksum, as
+// InflateExact's. Stopped and joined when destroyed: the buffers must
+// outlive it.
+class InflateBeside {
+ public:
+  InflateBeside(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill)
+      : m_thread([=, this, &fill] { fill.End(Run(packed, packedSize, out, unpacked, fill)); }) {}
+  ~InflateBeside() {
+    m_stop.store(true, std::memory_order_relaxed);
+    m_thread.join();
+  }
+  InflateBeside(const InflateBeside&) = delete;
+  InflateBeside& operator=(const InflateBeside&) = delete;
+
+ private:
+  // Pieces of 128 KB: the reading starts after the first, and each wakes a
+  // waiting reader at most once.
+  static constexpr int64_t kPiece = int64_t{128} << 10;
+
+  bool Run(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    struct End {
+      z_stream& zs;
+      ~End() { inflateEnd(&zs); }
+    } end{zs};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+    int64_t inLeft = packedSize;
+    int64_t done = 0;
+    unsigned char spare = 0;
+    for (;;) {
+      if (m_stop.load(std::memory_order_relaxed)) return false;
+      if (zs.avail_in == 0 && inLeft > 0) {
+        zs.avail_in = static_cast<uInt>(std::min<int64_t>(inLeft, int64_t{1} << 30));
+        inLeft -= zs.avail_in;
+      }
+      // Past the expected length, one spare byte: the stream must end
+      // without writing it.
+      const bool past = done == unpacked;
+      zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(out + done);
+      zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kPiece, unpacked - done));
+      const int status = inflate(&zs, Z_NO_FLUSH);
+      if (past) return status == Z_STREAM_END && zs.avail_out == 1;
+      done = static_cast<int64_t>(zs.total_out);
+      fill.Publish(done);
+      if (status == Z_STREAM_END) return done == unpacked;
+      // No progress with input left to give is a cut stream.
+      if (status != Z_OK && !(status == Z_BUF_ERROR && zs.avail_out == 0)) return false;
+    }
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
 
 // Room for the stream read whole, its pages made present first. A stream
 // of a few megabytes held by the heap rarely spans a whole aligned 2 MB
@@ -333,7 +400,15 @@ bool qePCBView::ReadPackedDocument() {
   qePackageTrailer trailer;
   if (CSelfExtractor::ReadTrailer(path, trailer) < 0) return refuse(nullptr);
 
+  // Declared in this order so that the inflating thread, when there is
+  // one, is stopped and joined before the buffers it uses go.
+  std::optional<qeArchiveFill> fill;
   qeArchiveString archive;
+  StreamRoom stream;
+  std::optional<InflateBeside> inflating;
+  // A stream inflated beside the reading that did not end whole names the
+  // stream as the damaged part, whatever record the reading failed in.
+  auto streamFailed = [&fill] { return fill.has_value() && !fill->WaitEnd(); };
   if (trailer.last17 != kTrailerMarker) {
     // No trailer: the file is the archive itself.
     if (fileSize > kMaxUnpacked) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (too large)");
@@ -354,15 +429,20 @@ bool qePCBView::ReadPackedDocument() {
     // huge pages where the system grants them. A page fault each cost more
     // than the inflate itself on a large document (the archive of a 500k
     // object board is some 7,500 pages).
-    const StreamRoom stream = MakeStreamRoom(static_cast<size_t>(packed));
+    stream = MakeStreamRoom(static_cast<size_t>(packed));
     if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed)))
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
     if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (no memory)");
     const auto dataAt = reinterpret_cast<uintptr_t>(data);
     qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
-    if (!InflateExact(stream.get(), packed, data, unpacked))
+    if (unpacked >= kInflateBesideFrom) {
+      fill.emplace();
+      inflating.emplace(stream.get(), packed, data, unpacked, *fill);
+      archive.SetFill(&*fill);
+    } else if (!InflateExact(stream.get(), packed, data, unpacked)) {
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
+    }
   }
   ::close(in.fd);
   in.fd = -1;
@@ -373,18 +453,26 @@ bool qePCBView::ReadPackedDocument() {
     const qeArchiveRecord record(archive, "document header");
     qeReadOptionalFileHeader(archive, read);
   }
-  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "document header"));
+  if (archive.HasFailed())
+    return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT",
+                  streamFailed() ? std::string("packed stream") : failedIn(archive, "document header"));
   if (std::string(static_cast<const char*>(header->GetVersion())) != kDocumentVersion)
-    return refuse("QEMSG_BINARY_PREVVERSION");
+    return refuse(streamFailed() ? "QEMSG_QED_UNKNOWN_FILE_FORMAT" : "QEMSG_BINARY_PREVVERSION",
+                  streamFailed() ? "packed stream" : "");
 
   int32_t framePresent = 0;
   archive >> framePresent;
-  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "frame record");
+  if (archive.HasFailed())
+    return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", streamFailed() ? "packed stream" : "frame record");
   if (framePresent != 0) {
     if (m_frame == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     if (!m_frame->ReadDocumentRecord(archive, *this) || archive.HasFailed())
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "frame record"));
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT",
+                    streamFailed() ? std::string("packed stream") : failedIn(archive, "frame record"));
   }
+  // The reading may have ended before the last bytes and the checksum
+  // were inflated: a document is only taken whole.
+  if (!archive.WaitWhole()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
   delete m_header;
   m_header = header.release();
   RegisterAttachments();

@@ -158,6 +158,9 @@ class PackedDocument : public ::testing::Test {
   // refused with the view left usable (tried on `good`).
   static void ExpectFileRefused(DocumentFrame& frame, const std::string& path, const std::string& file,
                                 const std::string& good, const std::function<void(MsgCapture&)>& also = {});
+  // Damaged and hostile copies of the saved document `good` (of at least
+  // `leastUnpacked` bytes unpacked), each refused with the view left usable.
+  void ExpectHostileFilesRefused(DocumentFrame& frame, const std::string& good, size_t leastUnpacked);
 
   // A board view from the committed ".qea" fixture.
   static std::unique_ptr<qePCBView> FixtureView(RecordingFrame& frame) {
@@ -516,12 +519,29 @@ void PackedDocument::ExpectFileRefused(DocumentFrame& frame, const std::string& 
   ExpectRefused(view, capture, good);
 }
 
+// Both ways of inflating are tried: a small document's stream whole, a
+// large one's (more than 4 MB unpacked; random attribute text that does
+// not compress) on a thread beside the reading, where the records are read
+// before the damage is met and the checksum comes last.
 TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
-  DocumentFrame frame;
-  auto board = LoadedView(frame, 30);
-  frame.views.push_back(board.get());
-  const std::string good = Path("good.qed");
-  ASSERT_TRUE(Save(frame, good));
+  for (const int noiseTexts : {0, 80}) {
+    SCOPED_TRACE(noiseTexts == 0 ? "stream inflated whole" : "stream inflated beside the reading");
+    DocumentFrame frame;
+    auto board = LoadedView(frame, 30);
+    std::mt19937 random(20261217);
+    for (int i = 0; i < noiseTexts; ++i) {
+      std::string value(60000, ' ');
+      for (char& c : value) c = static_cast<char>('!' + random() % 94);
+      board->GetBoardPtr()->GetAttributes().SetAttribute(("NOISE" + std::to_string(i)).c_str(), value.c_str());
+    }
+    frame.views.push_back(board.get());
+    const std::string good = Path("good.qed");
+    ASSERT_TRUE(Save(frame, good));
+    ExpectHostileFilesRefused(frame, good, noiseTexts > 0 ? size_t{4} << 20 : 0);
+  }
+}
+
+void PackedDocument::ExpectHostileFilesRefused(DocumentFrame& frame, const std::string& good, size_t leastUnpacked) {
   const std::string bytes = Slurp(good);
   // The good file's parts.
   const size_t trailerStart = bytes.rfind("Length_UnPacked");
@@ -535,6 +555,7 @@ TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
   const size_t streamEnd = trailerStart - 4 - unpackedText.size();
   const std::string stream = bytes.substr(0, streamEnd);
   std::string archive(std::stoul(unpackedText), '\0');
+  ASSERT_GE(archive.size(), leastUnpacked);
   uLongf got = archive.size();
   ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(archive.data()), &got, reinterpret_cast<const Bytef*>(stream.data()),
                        stream.size()),
@@ -543,6 +564,9 @@ TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
 
   std::string badAdler = stream;
   badAdler.back() = static_cast<char>(badAdler.back() ^ 0x55);
+  std::string flippedMidway = stream;
+  flippedMidway[stream.size() / 2] = static_cast<char>(flippedMidway[stream.size() / 2] ^ 0x20);
+  const std::string half = stream.substr(0, stream.size() / 2);
   std::string wrongVersion = archive;
   const size_t at = wrongVersion.find("16.3.0.0814");
   ASSERT_NE(at, std::string::npos);
@@ -567,6 +591,8 @@ TEST_F(PackedDocument, HostileFilesAreRefusedAndTheViewStaysUsable) {
       {"inflates to more bytes", tooLong + Trailer(std::to_string(tooLong.size()), U)},
       {"inflates to fewer bytes", stream + Trailer(P, std::to_string(std::stoul(U) + 10))},
       {"bad Adler-32", badAdler + Trailer(P, U)},
+      {"a byte flipped midway", flippedMidway + Trailer(P, U)},
+      {"the stream cut in half", half + Trailer(std::to_string(half.size()), U)},
       {"Length_UnPacked of 4 GB", stream + Trailer(P, "4294967296")},
       {"Length_UnPacked not a number", stream + Trailer(P, "12x")},
       {"wrong Version", Deflate(wrongVersion) + Trailer(std::to_string(Deflate(wrongVersion).size()), U)},
