@@ -25,6 +25,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "foundation/CSelfExtractor.h"
@@ -438,11 +439,17 @@ bool qePCBView::ReadPackedDocument() {
     qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
     if (unpacked >= kInflateBesideFrom) {
       fill.emplace();
-      inflating.emplace(stream.get(), packed, data, unpacked, *fill);
-      archive.SetFill(&*fill);
-    } else if (!InflateExact(stream.get(), packed, data, unpacked)) {
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
+      try {
+        inflating.emplace(stream.get(), packed, data, unpacked, *fill);
+      } catch (const std::system_error&) {
+        // No thread to be had: the stream is inflated whole, as a small one.
+        fill.reset();
+      }
     }
+    if (fill.has_value())
+      archive.SetFill(&*fill);
+    else if (!InflateExact(stream.get(), packed, data, unpacked))
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
   }
   ::close(in.fd);
   in.fd = -1;
