@@ -167,11 +167,11 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
 // its own while the records are read from what it has inflated so far:
 // zlib's streaming inflate is slower than the whole-buffer decoder, but
 // beside the reading it leaves the loading thread nothing to wait for
-// after the first piece. A smaller document reads faster whole.
+// after the first chunk. A smaller document reads faster whole.
 constexpr int64_t kInflateBesideFrom = int64_t{4} << 20;
 
 // Inflates exactly `unpacked` bytes from the zlib stream in `packed` on a
-// thread of its own, publishing them to `fill` a piece at a time; the fill
+// thread of its own, publishing them to `fill` a chunk at a time; the fill
 // ends whole only when the stream ends there with a sound checksum, as
 // InflateExact's. Stopped and joined when destroyed: the buffers must
 // outlive it.
@@ -187,9 +187,9 @@ class InflateBeside {
   InflateBeside& operator=(const InflateBeside&) = delete;
 
  private:
-  // Pieces of 128 KB: the reading starts after the first, and each wakes a
+  // Chunks of 128 KB: the reading starts after the first, and each wakes a
   // waiting reader at most once.
-  static constexpr int64_t kPiece = int64_t{128} << 10;
+  static constexpr int64_t kChunk = int64_t{128} << 10;
 
   bool Run(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill) {
     z_stream zs{};
@@ -212,7 +212,7 @@ class InflateBeside {
       // without writing it.
       const bool past = done == unpacked;
       zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(out + done);
-      zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kPiece, unpacked - done));
+      zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kChunk, unpacked - done));
       const int status = inflate(&zs, Z_NO_FLUSH);
       if (past) return status == Z_STREAM_END && zs.avail_out == 1;
       done = static_cast<int64_t>(zs.total_out);
