@@ -2043,8 +2043,13 @@ def session(package, work, name, steps, settings=None):
 
 def sessions(work):
     """Every session, in the order they run: (name, the board's package,
-    steps, settings file text)."""
+    steps, settings file text). Each starts with the tip of the day, which
+    the program shows over the loaded board, and ends with File > Exit."""
     listed = []
+
+    def add(name, board, steps, settings=None):
+        listed.append((name, board, [("tip of the day", step_tip_of_the_day)] + steps +
+                       [("file exit", step_exit)], settings))
     # The steps' lambdas read these names when they run, after this
     # function has returned: no name below is bound twice.
     # The ODB++ job: a plane on the top layer and inside, parts, a GND net.
@@ -2056,7 +2061,6 @@ def sessions(work):
     outline = (176, 180, 91)      # part outlines (U1's, left of the view's centre)
     pads = (189, 141, 83)         # the parts' pads
     odb = [
-        ("tip of the day", step_tip_of_the_day),
         ("hover plane", lambda p: step_hover(p, plane_spot, pour)),
         ("click part", lambda p: step_click_part(p, part_u1, empty)),
         ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
@@ -2064,102 +2068,83 @@ def sessions(work):
         ("middle-drag pan", lambda p: step_pan(p, (magenta, outline, pads))),
         ("zoom", lambda p: step_zoom(p, empty, outline)),
         ("wheel scrolls", lambda p: step_wheel(p, magenta, empty, zooms=False)),
-        ("file exit", step_exit),
     ]
-    listed.append(("odb", "odb", odb, None))
+    add("odb", "odb", odb)
     # The same job once more, for its panes and dialogs: a session of its
     # own, so that the two halves run side by side.
     odb_panes = [
-        ("tip of the day", step_tip_of_the_day),
         ("find GND", step_find),
         ("display preferences", lambda p: step_dialog(p, "Setup", SETUP_DISPLAY, "Display Preferences")),
         ("options", lambda p: step_dialog(p, "Setup", SETUP_PREFERENCES, "Preferences")),
         ("stack-up", lambda p: step_dialog(p, "Setup", SETUP_STACKUP, "Stack-up")),
         ("colour export", lambda p: step_colour_export(p, os.path.join(work, "colours"))),
         ("review comment", lambda p: step_review_comment(p, (700, 900))),
-        ("file exit", step_exit),
     ]
-    listed.append(("odbpane", "odb", odb_panes, None))
+    add("odbpane", "odb", odb_panes)
     # The pcb-rnd board: net N1 runs from U1 through a via to R1 and R2
     # (the ODB++ job's signal nets have one pin each: nothing to measure).
     pads_board = [
-        ("tip of the day", step_tip_of_the_day),
         ("net length", lambda p: step_net_length(p, (671, 738))),  # N1's trace above the via
         ("layer colour", step_layer_colour),
-        ("file exit", step_exit),
     ]
-    listed.append(("pads", "pads", pads_board, None))
+    add("pads", "pads", pads_board)
     # The same board compared with itself, in a session of its own: its
     # stderr's open fault stays apart from the other steps'.
     compare = [
-        ("tip of the day", step_tip_of_the_day),
         ("compare", step_compare),
-        ("file exit", step_exit),
     ]
-    listed.append(("compare", "pads", compare, None))
+    add("compare", "pads", compare)
     # The same board with a settings file whose grid is "nan", then
     # "inf" typed into the Grid page.
     grid = [
-        ("tip of the day", step_tip_of_the_day),
         ("arrow keys", lambda p: step_arrow_keys(p, (1200, 300))),
         ("grid page", step_grid_page),
-        ("file exit", step_exit),
     ]
-    listed.append(("grid", "pads", grid, NAN_GRID_SETTINGS))
+    add("grid", "pads", grid, NAN_GRID_SETTINGS)
     # The ".qea" sample in a session of its own: the tool cursors read
     # back from the X server, and the dialogs' right-button strokes.
     board = (700, 700)  # empty board, inside the plane
     strokes = [
-        ("tip of the day", step_tip_of_the_day),
         ("hand cursor", lambda p: step_hand_cursor(p, board)),
         ("snapshot escape", lambda p: step_snapshot_escape(p, board)),
         ("stack-up stroke ok", step_stackup_stroke),
         ("display stroke cancel", step_display_stroke_cancel),
         ("palette stroke cancel", step_palette_stroke_cancel),
-        ("file exit", step_exit),
     ]
-    listed.append(("strokes", "qea", strokes, None))
+    add("strokes", "qea", strokes)
     # The ".qea" sample's dialogs: the net colour palette, the snapshot
     # notice and the Display Property box (place and first frame), the
     # output pane's height.
     dialogs = [
-        ("tip of the day", step_tip_of_the_day),
         ("net colour", step_net_colour),
         ("snap shot notice", step_snapshot_notice),
         ("display property", step_display_property),
         ("output pane", step_output_pane),
         ("ribbon tabs", step_ribbon_tabs),
-        ("file exit", step_exit),
     ]
-    listed.append(("dialogs", "qea", dialogs, None))
+    add("dialogs", "qea", dialogs)
     for name in ("qea", "gerber"):
         short = [
-            ("tip of the day", step_tip_of_the_day),
-            # The ".qea" sample's board lies on its GND plane.
+                # The ".qea" sample's board lies on its GND plane.
             ("hover board", lambda p, name=name: step_hover(p, plane_spot, plane=name == "qea")),
         ]
         if name == "qea":
             # R1's pads, either side of the view's centre.
             short.append(("wheel zooms", lambda p: step_wheel(p, (189, 147, 83), R1_MIDDLE, zooms=True)))
-        short.append(("file exit", step_exit))
-        listed.append((name, name, short, None))
+        add(name, name, short)
     # The sample saved with its layers ordered: Add Layer's menu.
     stackup = [
-        ("tip of the day", step_tip_of_the_day),
         ("add layer menu", step_add_layer_menu),
-        ("file exit", step_exit),
     ]
-    listed.append(("stackup", "stackup", stackup, None))
+    add("stackup", "stackup", stackup)
     # The ".qea" sample once more: its GND plane under the whole board
     # picked, a review typed, the document closed.
     model = [
-        ("tip of the day", step_tip_of_the_day),
         ("select plane", lambda p: step_select_plane(p, (400, 770), (600, 180))),
         ("review typed", step_review_typed),
         ("close document", step_close_document),
-        ("file exit", step_exit),
     ]
-    listed.append(("model", "qea", model, None))
+    add("model", "qea", model)
     return listed
 
 
