@@ -1034,13 +1034,22 @@ def step_pan(p, colours):
                            ("%d steps with the drag, %s" % (k, (-step[0], -step[1])), (-k * step[0], -k * step[1])),
                            ("%d steps with the drag, %s" % (k, (-wrong[0], -wrong[1])), (-k * wrong[0], -k * wrong[1]))]
         hold, tried = 0.03, []
+        ox, oy = sx + (20 if offset[0] > 0 else -20), sy + (3 if offset[1] > 0 else -3)
         for attempt in range(12):
+            # The program drops a move while a repaint of the layers is
+            # pending (the hover pick that the resting pointer sets off
+            # repaints the board): the pointer settles first, and each place
+            # the drag must be seen at is sent twice, a pixel apart and back,
+            # as a hand's moves come by the dozen.
             xdo("mousemove", "--sync", sx, sy)
+            settled(client)
             xdo("mousedown", 2)
-            # The first move starts the pan (that point is its origin, where
-            # no step is made); the steps go towards where the pointer then is.
-            xdo("mousemove", "--sync", sx + (20 if offset[0] > 0 else -20), sy + (3 if offset[1] > 0 else -3))
-            xdo("mousemove", "--sync", tx, ty, "sleep", "%.3f" % hold, "mouseup", 2)
+            # The first move seen starts the pan (that point is its origin,
+            # where no step is made); the steps go towards where the pointer
+            # then is.
+            xdo("mousemove", "--sync", ox, oy, "mousemove", "--sync", ox + 1, oy, "mousemove", "--sync", ox, oy)
+            xdo("mousemove", "--sync", tx, ty, "mousemove", "--sync", tx + 1, ty, "mousemove", "--sync", tx, ty,
+                "sleep", "%.3f" % hold, "mouseup", 2)
             try:
                 wait_for("the picture to move", lambda: differing(grab(client, SAMPLE), before_sampled) > 0, 2)
             except StepFailed:
