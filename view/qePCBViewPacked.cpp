@@ -364,10 +364,18 @@ bool qePCBView::WritePackedDocument() {
 
 bool qePCBView::ReadPackedDocument() {
   std::string path;
+  // Filled by the thread that inflates a large stream beside the reading.
+  std::optional<qeArchiveFill> fill;
   // A refused document leaves the view empty, its window open and usable.
   // Where the reader knows which part of the file failed, an error names
-  // it before the message the user is shown.
-  auto refuse = [this, &path](const char* key, const std::string& part = std::string()) {
+  // it before the message the user is shown. A stream inflated beside the
+  // reading that did not end whole is that part, whatever record the
+  // reading failed in.
+  auto refuse = [this, &path, &fill](const char* key, std::string part = std::string()) {
+    if (fill.has_value() && !fill->WaitEnd()) {
+      key = "QEMSG_QED_UNKNOWN_FILE_FORMAT";
+      part = "packed stream";
+    }
     if (!part.empty()) qeMsgReport(QE_LEVEL_ERROR, "QEMSG_QED_DAMAGED_SS", path.c_str(), part.c_str());
     if (key != nullptr) qeMsgReport(kCodeUnknownFormat, key);
     // What a record read before the failure left is not shown.
@@ -401,15 +409,12 @@ bool qePCBView::ReadPackedDocument() {
   qePackageTrailer trailer;
   if (CSelfExtractor::ReadTrailer(path, trailer) < 0) return refuse(nullptr);
 
-  // Declared in this order so that the inflating thread, when there is
-  // one, is stopped and joined before the buffers it uses go.
-  std::optional<qeArchiveFill> fill;
+  // Declared after the fill and in this order so that the inflating
+  // thread, when there is one, is stopped and joined before the buffers it
+  // uses go.
   qeArchiveString archive;
   StreamRoom stream;
   std::optional<InflateBeside> inflating;
-  // A stream inflated beside the reading that did not end whole names the
-  // stream as the damaged part, whatever record the reading failed in.
-  auto streamFailed = [&fill] { return fill.has_value() && !fill->WaitEnd(); };
   if (trailer.last17 != kTrailerMarker) {
     // No trailer: the file is the archive itself.
     if (fileSize > kMaxUnpacked) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (too large)");
@@ -460,22 +465,17 @@ bool qePCBView::ReadPackedDocument() {
     const qeArchiveRecord record(archive, "document header");
     qeReadOptionalFileHeader(archive, read);
   }
-  if (archive.HasFailed())
-    return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT",
-                  streamFailed() ? std::string("packed stream") : failedIn(archive, "document header"));
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "document header"));
   if (std::string(static_cast<const char*>(header->GetVersion())) != kDocumentVersion)
-    return refuse(streamFailed() ? "QEMSG_QED_UNKNOWN_FILE_FORMAT" : "QEMSG_BINARY_PREVVERSION",
-                  streamFailed() ? "packed stream" : "");
+    return refuse("QEMSG_BINARY_PREVVERSION");
 
   int32_t framePresent = 0;
   archive >> framePresent;
-  if (archive.HasFailed())
-    return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", streamFailed() ? "packed stream" : "frame record");
+  if (archive.HasFailed()) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "frame record");
   if (framePresent != 0) {
     if (m_frame == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT");
     if (!m_frame->ReadDocumentRecord(archive, *this) || archive.HasFailed())
-      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT",
-                    streamFailed() ? std::string("packed stream") : failedIn(archive, "frame record"));
+      return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", failedIn(archive, "frame record"));
   }
   // The reading may have ended before the last bytes and the checksum
   // were inflated: a document is only taken whole.
