@@ -381,13 +381,18 @@ bool qeLibComp::RemoveChild(qeCadPcb* object) {
 }
 
 void qeLibComp::NormalizeAngles() {
-  qeWalkChildren(m_children, [](qeCadPcb* child) {
-    if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
-      static_cast<qePcbInst*>(child)->NormalizeAngle();
-    } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
-      if (auto* label = dynamic_cast<qePcbLabel*>(child))
-        label->angle = qeNormalizeAngleValue(label->angle);
-    }
+  // Each child's angle is its own (a component's with its pins' and
+  // labels'), and the walk over a large board's children mostly waits on
+  // memory: ranges of them go side by side.
+  qeSplitAcrossThreads(m_children.GetCount(), [this](int32_t from, int32_t to) {
+    qeWalkChildRange(m_children, from, to, [](qeCadPcb* child, int32_t) {
+      if (qeTypeFamily(child->GetTypeCode()) == QE_TYPE_PCBINST) {
+        static_cast<qePcbInst*>(child)->NormalizeAngle();
+      } else if (child->GetTypeCode() == QE_TYPE_PCBLABEL) {
+        if (auto* label = dynamic_cast<qePcbLabel*>(child))
+          label->angle = qeNormalizeAngleValue(label->angle);
+      }
+    });
   });
 }
 

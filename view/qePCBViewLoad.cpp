@@ -668,23 +668,29 @@ void qePCBView::XLinkBoard() {
     qeLibBoard* board;
     ~Release() { board->HoldQuadTree(false); }
   } release{board};
-  // Two pairs of steps neither of which reads what the other writes run
-  // side by side, the later one's work started on a thread of its own
-  // ahead of its turn and its step waiting for it: the same results, the
-  // steps' messages in the same order.
-  // - The power net rules read the pins' net names and mark nets, while
-  //   the angles are brought into range.
+  // Steps that read nothing the steps they overlap write run side by side,
+  // the later one's work started on a thread of its own ahead of its turn
+  // and its step waiting for it: the same results, the steps' messages in
+  // the same order.
+  // - The power net rules read the pins' net names and the net list and
+  //   mark nets (their power flag and the ground and power lists), while
+  //   the library and the layout are linked (library items, boxes and
+  //   each segment's net looked up, none of it a name or a power mark)
+  //   and the angles are brought into range.
   // - Once the traces are made, the quadtree (the root box and the
-  //   children with their boxes) is built and the nets are handed to
-  //   objects by name while the pins, vias and ends are joined at their
-  //   points. A Gerber board's boxes change after the steps, so its tree
-  //   waits.
-  // Declared after `release`, the thread is waited for before the hold
+  //   children with their boxes) is built, and on a second thread the
+  //   nets are handed to objects by name and the attribute names in use
+  //   are gathered, while the pins, vias and ends are joined at their
+  //   points. A Gerber board's boxes change after the steps, so its tree,
+  //   nets and attributes wait.
+  // Declared after `release`, the threads are waited for before the hold
   // goes, also when a step throws.
   const bool gerber = (board->GetFlags() & QE_BOARD_FLAG_GERBER) != 0;
   qeSideWork side;
+  qeSideWork names;
   bool powerOnSide = false;
   bool treeOnSide = false;
+  bool namesOnSide = false;
   struct Step {
     const char* name;
     uint32_t code;
@@ -693,14 +699,12 @@ void qePCBView::XLinkBoard() {
   const Step steps[] = {
       {"Link Library", kCodeTranscript,
        [&] {
+         powerOnSide = side.Start([&] { services.UpdatePowerNetNames(board); });
          if (board->GetLibraryManager() != nullptr) board->GetLibraryManager()->LinkAll(board);
        }},
       {"Link Layout", kCodeTranscript, [&] { board->Link(board); }},
       {"Validate Minus Angle", kCodeTranscript,
-       [&] {
-         powerOnSide = side.Start([&] { services.UpdatePowerNetNames(board); });
-         services.NormalizeAngles(board, board->GetLibraryManager());
-       }},
+       [&] { services.NormalizeAngles(board, board->GetLibraryManager()); }},
       {"UpdatePowerNetNames", kCodeTranscriptMessage,
        [&] {
          if (powerOnSide)
@@ -713,17 +717,19 @@ void qePCBView::XLinkBoard() {
          board->XGenerateNetTrace();
          if (gerber) return;
          board->HoldQuadTree(false);
-         treeOnSide = side.Start([board] {
-           board->XUpdateQuadTree();
-           board->XLinkCadNet();
-         });
+         treeOnSide = side.Start([board] { board->XUpdateQuadTree(); });
          if (!treeOnSide) board->HoldQuadTree(true);
+         namesOnSide = names.Start([board] {
+           board->XLinkCadNet();
+           board->AddUsingAttributes();
+         });
        }},
       {"Update NetConnection", kCodeTranscriptMessage, [&] { board->UpdateNetConnections(); }},
       {"Link CadNet", kCodeTranscriptMessage,
        [&] {
-         if (treeOnSide)
-           side.Finish();
+         if (treeOnSide) side.Finish();
+         if (namesOnSide)
+           names.Finish();
          else
            board->XLinkCadNet();
        }},
@@ -746,7 +752,7 @@ void qePCBView::XLinkBoard() {
   // flash, draw and region its box, so the board's is their merge.
   if (!gerber && (board->GetDesignKind() & kGerberDesignKind) != 0 && board->GetBoundBox().IsEmpty())
     board->XUpdateBoundBox();
-  board->AddUsingAttributes();
+  if (!namesOnSide) board->AddUsingAttributes();
 }
 
 }  // namespace qeLibrary

@@ -737,5 +737,40 @@ TEST(BoardLinkAtScale, FilesEveryDesignatorAsRegisteringInTurnDoes) {
   EXPECT_EQ(board.FindComponent(qeString("NOSUCH"), false), nullptr);
 }
 
+// A large board's angles are brought into range on several threads, a
+// range of children each: every component, its pins and every via in every
+// range ends with the angle it gets alone.
+TEST(BoardLinkAtScale, BringsEveryAngleIntoRangeInEveryRange) {
+  ManagedBoard managed;
+  qeLibBoard& board = managed.board;
+  qeFillSyntheticBoard(board, 280000);
+  const auto& children = board.GetChildren();
+  ASSERT_GT(children.GetCount(), 2 * 16384);
+  const double kAngles[] = {-90, 450, -720.5, 359.999, 0, 1125, -0.25, 360};
+  std::vector<std::pair<qePcbInst*, double>> expected;
+  size_t n = 0;
+  auto set = [&](qePcbInst* inst) {
+    const double angle = kAngles[n++ % std::size(kAngles)];
+    inst->SetAngle(angle);
+    expected.emplace_back(inst, qeNormalizeAngleValue(angle));
+  };
+  for (int32_t i = 0; i < children.GetCount(); ++i) {
+    qeCadPcb* child = children.GetAt(i);
+    if (auto* comp = dynamic_cast<qeInstComp*>(child)) {
+      set(comp);
+      for (int32_t k = 0; k < comp->GetPins().GetCount(); ++k) set(comp->GetPins().GetAt(k));
+    } else if (child->GetTypeCode() == QE_TYPE_INSTVIA) {
+      set(static_cast<qeInstVia*>(child));
+    }
+  }
+  ASSERT_GT(expected.size(), 40000u);
+  EXPECT_EQ(qeNormalizeAngleValue(-90), 270);
+
+  board.NormalizeAngles();
+  size_t wrong = 0;
+  for (const auto& [inst, angle] : expected) wrong += inst->GetAngle() != angle ? 1 : 0;
+  EXPECT_EQ(wrong, 0u) << "of " << expected.size();
+}
+
 }  // namespace
 }  // namespace qeTest
