@@ -265,7 +265,11 @@ class qeLibBoard : public qeLibComp {
   void XForgetDerived();
   void XMoveLayer(int32_t from, int32_t to);
 
-  qeMgrPcbLib* m_pLibrary = nullptr;
+  // Every child's link reads the managers, from threads side by side,
+  // while the designators are filed into the table just before them: on a
+  // line of their own, the filing's writes do not take that line from
+  // every linking thread again and again.
+  alignas(64) qeMgrPcbLib* m_pLibrary = nullptr;
   qeMgrPart* m_pParts = nullptr;
   qeMgrLayer* m_pLayers = nullptr;
   std::unique_ptr<qeMgrLayer> m_ownedLayers;
