@@ -273,6 +273,10 @@ bool qePCBView::IsSameNetSelection(const std::vector<std::string>& names,
 void qePCBView::GetBoardObjects(qeContainerVector<qeCadPcb*>& objects) const {
   if (m_board == nullptr) return;
   const qeContainerVector<qeCadPcb*>& children = m_board->GetChildren();
+  // Room for all at once: a large board's list was copied again at every
+  // doubling, each copy on fresh pages.
+  const int64_t needed = int64_t{objects.GetCount()} + children.GetCount();
+  if (objects.GetCapacity() < needed && needed <= INT32_MAX) objects.SetCapacity(static_cast<int32_t>(needed));
   for (int32_t i = 0; i < children.GetCount(); ++i) objects.Add(children.GetAt(i));
 }
 
