@@ -34,8 +34,11 @@ class qeObject : public qeInterfaceClone {
  public:
   ~qeObject() override;
 
-  // Ids count from 1 in creation order over the whole process; safe when
-  // documents load on several threads at once.
+  // Ids count from 1 in creation order over the whole process (a thread
+  // inside a qeObjectIdRun takes them a run at a time: its objects' ids rise
+  // in the order it makes them, and another thread's objects made
+  // meanwhile come before or after the run); safe when documents load on
+  // several threads at once.
   uint32_t GetObjectId() const { return m_id; }
   uint32_t GetTypeCode() const { return m_typeCode; }
   qeObject* GetOwner() const { return m_owner; }
@@ -53,6 +56,21 @@ class qeObject : public qeInterfaceClone {
   uint32_t m_id;
   uint32_t m_typeCode;
   qeObject* m_owner = nullptr;
+};
+
+// While one lives, the objects the thread that made it makes take their ids
+// from runs of ids taken from the process's count at once, instead of one
+// at a time: a thread that makes objects by the hundred thousand (a board's
+// records read, its connection points) does not share the count's line
+// with the threads that make objects beside it at every object. The ids
+// stay unique and rise in the order the thread makes its objects; what is
+// left of the last run when the last one goes is never used. Runs nest.
+class qeObjectIdRun {
+ public:
+  qeObjectIdRun();
+  qeObjectIdRun(const qeObjectIdRun&) = delete;
+  qeObjectIdRun& operator=(const qeObjectIdRun&) = delete;
+  ~qeObjectIdRun();
 };
 
 }  // namespace qeLibrary

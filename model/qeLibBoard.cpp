@@ -10,6 +10,7 @@
 
 #include "foundation/qeArchive.h"
 #include "foundation/qeMemoryPages.h"
+#include "foundation/qeObject.h"
 #include "geometry/qeMath.h"
 #include "model/qeCadPart.h"
 #include "model/qeChildWalk.h"
@@ -837,6 +838,9 @@ bool qeLibBoard::RemoveLayer(qePcbLayer* layer) {
 // ------------------------------------------------------------ connections
 
 void qeLibBoard::UpdateNetConnections() {
+  // A board's worth of points is made here, while the quadtree's nodes may
+  // be made beside: their ids come a run at a time.
+  const qeObjectIdRun ids;
   m_connections.Reset();
   m_connections.SetLayerCount(GetConductorLayerCount());
   // One walk over the children sorts out those that make points: first the

@@ -13,6 +13,7 @@
 #include "formats/framework/qePcbParser.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
+#include "foundation/qeObject.h"
 #include "foundation/qeObjectFilter.h"
 #include "foundation/qeSlotPool.h"
 #include "model/qeArchiveFileHeader.h"
@@ -526,6 +527,9 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   // more at the peak; a document's many pools each hold one, and 4 MB ones
   // bought no more time.
   std::optional<qeSlotPoolsAhead> blocksAhead(std::in_place, size_t{2} << 20);
+  // The records' objects take their ids a run at a time, not each from
+  // the count the texts' measuring threads share.
+  std::optional<qeObjectIdRun> idRun(std::in_place);
   // Each item is named while it is read, for the report of a damaged one.
   std::optional<qeArchiveRecord> item;
   auto enter = [&item, &archive](const char* name) {
@@ -607,6 +611,7 @@ void qePCBView::ReadDesign(qeArchive& archive) {
   if (archive.GetVersion() >= kVersionTitle) archive.ReadString(m_title);
   item.reset();
   blocksAhead.reset();
+  idRun.reset();
   // The content may still be coming (a stream inflated beside the reading):
   // nothing is linked before all of it has come whole.
   archive.WaitWhole();
