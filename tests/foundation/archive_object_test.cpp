@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -29,19 +31,37 @@ class Probe : public qeObject {
 
 }  // namespace
 
-TEST(ArchiveObject, IdsAreUniqueAcrossThreads) {
-  constexpr int kThreads = 4, kEach = 5000;
+// Threads making objects at once, some of them inside runs of ids (one
+// nested, one opened midway): every id is unique and not 0, each thread's
+// rise in the order it made its objects, and an object made after every
+// run has gone comes after all of them.
+TEST(ArchiveObject, IdsAreUniqueAcrossThreadsInsideRunsOrNot) {
+  constexpr int kThreads = 4, kEach = 10000;
   std::vector<std::vector<uint32_t>> ids(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&ids, t] {
-      for (int i = 0; i < kEach; ++i) ids[t].push_back(Probe().GetObjectId());
+      std::optional<qeObjectIdRun> outer, inner;
+      if (t == 1) outer.emplace();
+      if (t == 2) {
+        outer.emplace();
+        inner.emplace();
+      }
+      for (int i = 0; i < kEach; ++i) {
+        if (t == 3 && i == kEach / 2) outer.emplace();
+        if (t == 2 && i == kEach / 3) inner.reset();
+        ids[t].push_back(Probe().GetObjectId());
+      }
     });
   for (auto& th : threads) th.join();
   std::set<uint32_t> all;
-  for (const auto& v : ids) all.insert(v.begin(), v.end());
+  for (int t = 0; t < kThreads; ++t) {
+    all.insert(ids[t].begin(), ids[t].end());
+    EXPECT_TRUE(std::is_sorted(ids[t].begin(), ids[t].end())) << "thread " << t;
+  }
   EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
   EXPECT_EQ(all.count(0), 0u);
+  EXPECT_GT(Probe().GetObjectId(), *all.rbegin());
 }
 
 TEST(ArchiveObject, IdsCountUpAndCopiesGetTheirOwn) {
