@@ -60,7 +60,8 @@ filter=()
 failed=()
 start=$SECONDS
 for b in "$build"/bench_*; do
-  [ -x "$b" ] || continue
+  # Programs only: build/bench_data holds the real ODB++ job the rows read.
+  if [ ! -f "$b" ] || [ ! -x "$b" ]; then continue; fi
   run=("$b")
   # The real windows' benchmark needs an X server.
   if [ "$(basename "$b")" = bench_gui ] && [ -z "${DISPLAY:-}" ]; then
