@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "foundation/qeMemoryPages.h"
@@ -26,6 +27,18 @@ std::mutex& PoolsLock() {
 qeSlotPool* g_firstPool = nullptr;
 
 }  // namespace
+
+void qePoolLock::IWait() const noexcept {
+  for (int spins = 0; m_held.load(std::memory_order_relaxed); ++spins) {
+    if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
 
 struct qeSlotPool::Block {
   Block* next;
@@ -60,11 +73,11 @@ bool qeSlotPool::IPooled(size_t size) const { return kPoolSlots && size == m_siz
 void* qeSlotPool::Take(size_t size) {
   if (!IPooled(size)) {
     void* object = ::operator new(size);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<qePoolLock> hold(m_lock);
     ++m_live;
     return object;
   }
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<qePoolLock> hold(m_lock);
   void* slot = nullptr;
   if (m_free != nullptr) {
     slot = m_free;
@@ -125,7 +138,7 @@ void qeSlotPool::INewBlock() {
 void qeSlotPool::IReleaseSpares() {
   std::lock_guard<std::mutex> pools(PoolsLock());
   for (qeSlotPool* pool = g_firstPool; pool != nullptr; pool = pool->m_nextPool) {
-    std::lock_guard<std::mutex> hold(pool->m_lock);
+    std::lock_guard<qePoolLock> hold(pool->m_lock);
     // A scope opened meanwhile may have asked for this spare: it is only
     // room ahead, and the pool asks again at its next block.
     pool->m_ahead.reset();
@@ -137,11 +150,11 @@ void qeSlotPool::Give(void* slot, size_t size) noexcept {
   if (slot == nullptr) return;
   if (!IPooled(size)) {
     ::operator delete(slot);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<qePoolLock> hold(m_lock);
     --m_live;
     return;
   }
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<qePoolLock> hold(m_lock);
   auto* free = static_cast<FreeSlot*>(slot);
   free->next = m_free;
   m_free = free;
@@ -170,17 +183,17 @@ void qeSlotPool::IRelease() {
 }
 
 size_t qeSlotPool::GetLive() const {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<qePoolLock> hold(m_lock);
   return m_live;
 }
 
 size_t qeSlotPool::GetBlockCount() const {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<qePoolLock> hold(m_lock);
   return m_blockCount;
 }
 
 size_t qeSlotPool::GetSpareBytes() const {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<qePoolLock> hold(m_lock);
   return m_spare != nullptr ? m_spareBytes : 0;
 }
 

@@ -10,6 +10,22 @@ namespace qeLibrary {
 
 class qeFreshPagesAhead;
 
+// The pool's lock: held for a pointer's bump or a free list's push on
+// nearly every take and give, a reader's hundreds of thousands of objects
+// in a row. A waiter spins a little, then lets its processor go, since
+// a block's making (a mapping, a thread started) is held under it too.
+class qePoolLock {
+ public:
+  void lock() noexcept {
+    while (m_held.exchange(true, std::memory_order_acquire)) IWait();
+  }
+  void unlock() noexcept { m_held.store(false, std::memory_order_release); }
+
+ private:
+  void IWait() const noexcept;
+  std::atomic<bool> m_held{false};
+};
+
 // Storage for the objects of one class: slots of its size carved from
 // blocks the pool holds, handed out and taken back under a lock. A file of
 // millions of small objects (a Gerber file's draws, flashes and regions) so
@@ -55,7 +71,7 @@ class qeSlotPool {
   const size_t m_size;
   const size_t m_slot;  // the size rounded up to the alignment
   const size_t m_alignment;
-  mutable std::mutex m_lock;
+  mutable qePoolLock m_lock;
   Block* m_blocks = nullptr;  // newest first
   char* m_next = nullptr;     // fresh slots of the newest block
   char* m_end = nullptr;

@@ -44,8 +44,9 @@ checks=(
   # Component texts read in a batch and measured on threads of the batch
   # while the reading goes on.
   "labelread test_model ReadLabelStrokes.* model/label_read_test.cpp"
-  # Pages made present on a thread of their own ahead of the writes.
-  "pages test_foundation MemoryPages.* foundation/memory_pages_test.cpp"
+  # Pages made present on a thread of their own ahead of the writes, and
+  # the slot pools' lock, taken and given back from several threads.
+  "pages test_foundation MemoryPages.*:SlotPool.* foundation/memory_pages_test.cpp foundation/slot_pool_test.cpp"
   # The packed document's load: power nets, the quadtree and the CAD-net link
   # on a side thread while the loading thread goes on.
   "packed test_view PackedDocument* view/packed_document_test.cpp"

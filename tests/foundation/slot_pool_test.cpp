@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -129,6 +130,39 @@ TEST(SlotPool, SlotsTakenByFourThreadsWhileBlocksArePreparedAhead) {
       EXPECT_EQ(pool.GetBlockCount(), 1u);
     }
   }
+}
+
+// Threads taking slots and giving them back at once, each slot checked
+// while it is held: the free list is pushed and popped from every thread
+// at the same moments, so a slot handed to two threads shows as bytes one
+// of them did not write, and the count of live slots ends at zero.
+TEST(SlotPool, SlotsTakenAndGivenBackByFourThreadsAtOnce) {
+  constexpr size_t kRounds = 20000;
+  constexpr size_t kHeld = 8;
+  qeSlotPool pool(kSlot, 8);
+  std::atomic<size_t> wrong{0};
+  std::vector<std::thread> workers;
+  for (size_t part = 0; part < 4; ++part)
+    workers.emplace_back([&, part] {
+      void* held[kHeld] = {};
+      for (size_t round = 0; round < kRounds; ++round) {
+        const size_t k = round % kHeld;
+        const size_t mark = part * 64 + k;
+        if (held[k] != nullptr) {
+          if (!Stamped(held[k], mark)) wrong.fetch_add(1, std::memory_order_relaxed);
+          pool.Give(held[k], kSlot);
+        }
+        held[k] = pool.Take(kSlot);
+        Stamp(held[k], mark);
+      }
+      for (size_t k = 0; k < kHeld; ++k) {
+        if (!Stamped(held[k], part * 64 + k)) wrong.fetch_add(1, std::memory_order_relaxed);
+        pool.Give(held[k], kSlot);
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(wrong.load(), 0u);
+  EXPECT_EQ(pool.GetLive(), 0u);
 }
 
 }  // namespace
