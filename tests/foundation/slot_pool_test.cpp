@@ -145,20 +145,19 @@ TEST(SlotPool, SlotsTakenAndGivenBackByFourThreadsAtOnce) {
   for (size_t part = 0; part < 4; ++part)
     workers.emplace_back([&, part] {
       void* held[kHeld] = {};
-      for (size_t round = 0; round < kRounds; ++round) {
-        const size_t k = round % kHeld;
-        const size_t mark = part * 64 + k;
-        if (held[k] != nullptr) {
-          if (!Stamped(held[k], mark)) wrong.fetch_add(1, std::memory_order_relaxed);
-          pool.Give(held[k], kSlot);
-        }
-        held[k] = pool.Take(kSlot);
-        Stamp(held[k], mark);
-      }
-      for (size_t k = 0; k < kHeld; ++k) {
+      // Checks the slot in place k still holds this thread's bytes, and
+      // gives it back.
+      auto giveBack = [&, part](size_t k) {
         if (!Stamped(held[k], part * 64 + k)) wrong.fetch_add(1, std::memory_order_relaxed);
         pool.Give(held[k], kSlot);
+      };
+      for (size_t round = 0; round < kRounds; ++round) {
+        const size_t k = round % kHeld;
+        if (held[k] != nullptr) giveBack(k);
+        held[k] = pool.Take(kSlot);
+        Stamp(held[k], part * 64 + k);
       }
+      for (size_t k = 0; k < kHeld; ++k) giveBack(k);
     });
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(wrong.load(), 0u);
