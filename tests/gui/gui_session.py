@@ -18,6 +18,40 @@ BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid
                         r"Negative content|Debug: |assert", re.I)
 
 
+def window_manager_runs(env):
+    """Whether a window manager has said it manages the display's screen."""
+    done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True,
+                          timeout=60)
+    return "window id" in done.stdout
+
+
+def start_openbox(env, log_path, limit=30, attempts=3):
+    """openbox on the display of env, once it manages the screen.
+
+    A fresh server can refuse one of many clients connecting at once
+    ("Failed to open the display"), and openbox then ends at once: it is
+    started again, a few times, before the suite gives up. Its output
+    goes to log_path, and a failure says the log's last lines."""
+    with open(log_path, "a") as log:
+        for attempt in range(1, attempts + 1):
+            wm = subprocess.Popen(["openbox"], env=env, stdout=log, stderr=log)
+            deadline = time.monotonic() + limit
+            while wm.poll() is None and time.monotonic() < deadline:
+                if window_manager_runs(env):
+                    return wm
+                time.sleep(0.1)
+            if wm.poll() is None:
+                wm.kill()
+                wm.wait()
+                break  # running but not managing: another start would not help
+            log.write("(openbox ended with exit status %d on start %d)\n" % (wm.returncode, attempt))
+            log.flush()
+            time.sleep(0.2)
+    with open(log_path, errors="replace") as log:
+        tail = "; ".join(line.strip() for line in log.readlines()[-5:])
+    raise RuntimeError("openbox did not manage the screen: %s" % (tail or "it printed nothing"))
+
+
 def bad_lines(path):
     """The lines of a stderr file that name a fault."""
     try:
@@ -50,9 +84,7 @@ class Session:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
-        self._wm = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        self._wm = start_openbox(self.env(), os.path.join(self.work, "openbox.log"))
         return self
 
     def __exit__(self, *exc):

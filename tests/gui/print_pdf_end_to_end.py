@@ -30,6 +30,11 @@ from gui_session import Session  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "common"))
 from png_read import read_png  # noqa: E402
 
+# Seconds any one step's effect may take: the sanitized build on a busy
+# machine has taken over 20 s to take a window down. The waits poll, so a
+# quick run ends as soon as each effect shows.
+LIMIT = 60
+
 # Where the Print page's controls lie in the main window on a 1600 x 1000
 # screen: the page's own item positions plus its place in the backstage.
 PAGE_ORIGIN = (201, 125)
@@ -120,14 +125,14 @@ def print_to_pdf(session, package, pdf):
         page = (x, y, 1600 - x, 1000 - y)
         session.settled(page)
         session.xdotool("windowactivate", "--sync", tip)
-        if not session.wait_until(lambda: focused(session) == tip, 20):
+        if not session.wait_until(lambda: focused(session) == tip, LIMIT):
             return "the tip of the day did not get the keyboard (the focus is on %s)" % focused(session)
         session.xdotool("key", "Escape")
         if not session.wait_until(lambda: not session.xdotool("search", "--onlyvisible", "--name", "Tip of the day"),
-                                  20):
+                                  LIMIT):
             return "the tip of the day stayed after Esc (the focus on %s)" % focused(session)
         session.xdotool("windowactivate", "--sync", main)
-        if not session.wait_until(lambda: focused(session) == main, 20):
+        if not session.wait_until(lambda: focused(session) == main, LIMIT):
             return "the main window did not get the keyboard"
         # A click on the view's margin gives it the keyboard; Ctrl+P there
         # opens the Print page over the view.
@@ -136,13 +141,13 @@ def print_to_pdf(session, package, pdf):
         session.xdotool("key", "ctrl+p")
         cx, cy = session.client_origin(main)
         box = (cx + PAGE_ORIGIN[0] + PAGE_NAME_BOX[0] - 10, cy + PAGE_ORIGIN[1] + PAGE_NAME_BOX[1] - 10, 20, 20)
-        if not session.wait_until(lambda: session.grab(page) != before and not ticked(session.grab(box)), 20):
+        if not session.wait_until(lambda: session.grab(page) != before and not ticked(session.grab(box)), LIMIT):
             session.screenshot(os.path.join(os.path.dirname(pdf), "no_print_page.png"))
             return "Ctrl+P showed no Print page with its \" Page name\" box"
         session.settled(page)
         session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + PAGE_NAME_BOX[0]),
                         str(PAGE_ORIGIN[1] + PAGE_NAME_BOX[1]), "click", "1")
-        if not session.wait_until(lambda: ticked(session.grab(box)), 20):
+        if not session.wait_until(lambda: ticked(session.grab(box)), LIMIT):
             session.screenshot(os.path.join(os.path.dirname(pdf), "page_name_unticked.png"))
             return "the click on \" Page name\" did not tick it"
         session.xdotool("mousemove", "--window", main, str(PAGE_ORIGIN[0] + PRINT_BUTTON[0]),
@@ -152,7 +157,7 @@ def print_to_pdf(session, package, pdf):
             session.screenshot(os.path.join(os.path.dirname(pdf), "no_file_dialog.png"))
             return "the PDF printer asked for no file"
         session.xdotool("windowactivate", "--sync", chooser)
-        if not session.wait_until(lambda: focused(session) == chooser, 20):
+        if not session.wait_until(lambda: focused(session) == chooser, LIMIT):
             return "the file dialog did not get the keyboard"
         session.xdotool("key", "ctrl+a")
         session.xdotool("type", "--delay", "10", pdf)

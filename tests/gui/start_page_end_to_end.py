@@ -152,7 +152,11 @@ def main():
     if done.returncode != 0 or not os.path.isfile(package):
         print("-sharepkg: exit %d, no package" % done.returncode)
         return 1
-    wm = start_window_manager(work)
+    try:
+        wm = start_window_manager(work)
+    except StepFailed as e:
+        print(e)
+        return 1
     failures = []
     p = Program(package, work)
     try:

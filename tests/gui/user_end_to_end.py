@@ -33,6 +33,7 @@ import sys
 import time
 
 import first_frames
+import gui_session
 
 TIMEOUT = 20.0  # seconds any one condition may take on a loaded machine
 
@@ -1990,13 +1991,12 @@ def build_packages(norvane, source, work, wanted):
 
 
 def start_window_manager(work):
-    if run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout.find("window id") >= 0:
+    if gui_session.window_manager_runs(os.environ):
         return None  # the display has one already
-    log = open(os.path.join(work, "openbox.log"), "w")
-    wm = subprocess.Popen(["openbox"], stdout=log, stderr=log)
-    wait_for("openbox to manage the screen",
-             lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, 10)
-    return wm
+    try:
+        return gui_session.start_openbox(os.environ, os.path.join(work, "openbox.log"))
+    except RuntimeError as e:
+        raise StepFailed(str(e))
 
 
 # Faults this suite has found that are not mended yet. Each stays named here
@@ -2181,7 +2181,11 @@ def main():
     except StepFailed as e:
         print(e)
         return 1
-    wm = start_window_manager(work)
+    try:
+        wm = start_window_manager(work)
+    except StepFailed as e:
+        print(e)
+        return 1
     failures = []
     try:
         for name, board, steps, settings in chosen:
