@@ -84,7 +84,11 @@ class Session:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
-        self._wm = start_openbox(self.env(), os.path.join(self.work, "openbox.log"))
+        try:
+            self._wm = start_openbox(self.env(), os.path.join(self.work, "openbox.log"))
+        except RuntimeError:
+            self.__exit__(None, None, None)  # no server left behind
+            raise
         return self
 
     def __exit__(self, *exc):
