@@ -2178,10 +2178,6 @@ def main():
         chosen = [c for c in chosen if c[0] in names]
     try:
         packages = build_packages(norvane, source, work, {c[1] for c in chosen})
-    except StepFailed as e:
-        print(e)
-        return 1
-    try:
         wm = start_window_manager(work)
     except StepFailed as e:
         print(e)
