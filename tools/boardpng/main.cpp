@@ -50,6 +50,7 @@
 #include "geometry/qeUnits.h"
 #include "model/qeCadPart.h"
 #include "model/qeMgrPart.h"
+#include "platform/heap.h"
 #include "png_image.h"
 
 using namespace qeLibrary;
@@ -69,18 +70,6 @@ int Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocks of 256 KB and more are mapped on their own and go back to the
-  // system when freed. Left to itself the allocator raises that line to
-  // the size of each large block freed (up to 32 MB): a reader's and the
-  // display list's arrays, grown by doubling, lift it early, and the
-  // blocks of up to that size asked for after come from the heap, whose
-  // room stays with the process once they are freed (about 19 MB at the
-  // 100 MB Gerber file's peak). The heap in huge pages, as the program and
-  // boardinfo have it, saves this tool most of its page faults but raised
-  // that file's peak from 1.20 to 1.31 GB, past half as much again as
-  // gerbv's 0.81 GB for the same picture; a one-flash picture is well
-  // within gerbv's time without it.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::string output = "board.png", net;
   int32_t width = 1920, height = 1080, tiles = 4, synthetic = 0;
   double zoom = 1.0, dpi = 0;
@@ -150,6 +139,27 @@ int main(int argc, char** argv) {
     if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return Usage(argv[0]);
     width = static_cast<int32_t>(std::lround(w));
     height = static_cast<int32_t>(std::lround(h));
+  }
+  // Still on one thread: the heap is set up for the input before anything
+  // is read.
+  if (!files.empty() && tools::ChooseBoardSource(files) == tools::BoardSource::Odb) {
+    // An ODB++ job is hundreds of thousands of small objects read from a
+    // few megabytes: on fresh 4 KiB pages their faults were a third of the
+    // run (40,000 of them for a job of 813 parts), in huge pages a few
+    // hundred, as boardinfo and the program have them.
+    qeLibrary::plat::UseLargePagesForTheHeap();
+  } else {
+    // Blocks of 256 KB and more are mapped on their own and go back to the
+    // system when freed. Left to itself the allocator raises that line to
+    // the size of each large block freed (up to 32 MB): a reader's and the
+    // display list's arrays, grown by doubling, lift it early, and the
+    // blocks of up to that size asked for after come from the heap, whose
+    // room stays with the process once they are freed (about 19 MB at the
+    // 100 MB Gerber file's peak). The heap in huge pages saves most page
+    // faults but raised that file's peak from 1.20 to 1.31 GB, past half
+    // as much again as gerbv's 0.81 GB for the same picture; a one-flash
+    // picture is well within gerbv's time without it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   }
   qeMsgSetMask(0x1);  // errors only, on the console
   qeRegisterFontTextStroker();
