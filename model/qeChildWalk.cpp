@@ -1,7 +1,9 @@
 #include "model/qeChildWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -14,6 +16,36 @@ void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, 
   qeSplitAcrossThreads(count, qeItemsPerThread, range);
 }
 
+namespace {
+
+// What the threads of one split share. A thread started too late to find a
+// range left touches nothing else, so the split may return before it runs;
+// the last owner frees this.
+struct SplitState {
+  std::atomic<int32_t> next{0};
+  std::atomic<int32_t> done{0};
+  int32_t parts = 0;
+  int32_t count = 0;
+  const std::function<void(int32_t, int32_t)>* range = nullptr;
+  std::vector<std::exception_ptr> failures;
+
+  // Runs ranges while any is left.
+  void TakeRanges() {
+    for (int32_t part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
+         part = next.fetch_add(1, std::memory_order_relaxed)) {
+      try {
+        (*range)(static_cast<int32_t>(int64_t{count} * part / parts),
+                 static_cast<int32_t>(int64_t{count} * (part + 1) / parts));
+      } catch (...) {
+        failures[static_cast<size_t>(part)] = std::current_exception();
+      }
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) done.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
 void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
                           const std::function<void(int32_t from, int32_t to)>& range) {
   const int32_t threads = std::clamp<int32_t>(
@@ -24,61 +56,81 @@ void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
     range(0, count);
     return;
   }
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-  auto run = [&](int32_t part) {
+  auto state = std::make_shared<SplitState>();
+  state->parts = threads;
+  state->count = count;
+  state->range = &range;
+  state->failures.resize(static_cast<size_t>(threads));
+  for (int32_t helper = 1; helper < threads; ++helper) {
     try {
-      range(static_cast<int32_t>(int64_t{count} * part / threads),
-            static_cast<int32_t>(int64_t{count} * (part + 1) / threads));
-    } catch (...) {
-      failures[static_cast<size_t>(part)] = std::current_exception();
-    }
-  };
-  // Room first: a vector growing while threads run could throw and leave
-  // them unjoined.
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(threads - 1));
-  for (int32_t part = 1; part < threads; ++part) {
-    try {
-      workers.emplace_back(run, part);
+      std::thread([state] { state->TakeRanges(); }).detach();
     } catch (const std::system_error&) {
-      // No thread to be had: this thread takes the range itself.
-      run(part);
+      break;  // no thread to be had: the ranges left are this thread's
     } catch (const std::bad_alloc&) {
-      run(part);
+      break;
     }
   }
-  run(0);
-  for (std::thread& worker : workers) worker.join();
-  for (std::exception_ptr& failure : failures)
+  state->TakeRanges();
+  // Only ranges a helper has begun are left to wait for.
+  for (int32_t done = state->done.load(std::memory_order_acquire); done < threads;
+       done = state->done.load(std::memory_order_acquire))
+    state->done.wait(done, std::memory_order_acquire);
+  for (std::exception_ptr& failure : state->failures)
     if (failure) std::rethrow_exception(failure);
 }
 
-qeSideWork::~qeSideWork() {
-  if (m_thread.joinable()) m_thread.join();
-}
+// The side work and its outcome, shared with the thread started for it.
+struct qeSideWork::Shared {
+  static constexpr int kWaiting = 0, kTaken = 1, kDone = 2;
+  std::function<void()> work;
+  std::exception_ptr failure;
+  std::atomic<int> state{kWaiting};
+
+  // Runs the work when nobody has taken it yet.
+  void Take() {
+    int expected = kWaiting;
+    if (!state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) return;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // What the work holds goes with it, before the caller is told.
+    work = nullptr;
+    state.store(kDone, std::memory_order_release);
+    state.notify_all();
+  }
+};
+
+qeSideWork::~qeSideWork() { XSettle(); }
 
 bool qeSideWork::Start(std::function<void()> work) {
-  if (m_thread.joinable()) return false;
-  m_failure = nullptr;
+  if (m_shared) return false;
+  auto shared = std::make_shared<Shared>();
+  shared->work = std::move(work);
   try {
-    m_thread = std::thread([this, work = std::move(work)] {
-      try {
-        work();
-      } catch (...) {
-        m_failure = std::current_exception();
-      }
-    });
+    std::thread([shared] { shared->Take(); }).detach();
   } catch (const std::system_error&) {
     return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
+  m_shared = std::move(shared);
   return true;
 }
 
+void qeSideWork::XSettle() {
+  if (!m_shared) return;
+  m_shared->Take();
+  for (int now = m_shared->state.load(std::memory_order_acquire); now != Shared::kDone;
+       now = m_shared->state.load(std::memory_order_acquire))
+    m_shared->state.wait(now, std::memory_order_acquire);
+}
+
 void qeSideWork::Finish() {
-  if (m_thread.joinable()) m_thread.join();
-  if (std::exception_ptr thrown = std::exchange(m_failure, nullptr)) std::rethrow_exception(thrown);
+  XSettle();
+  std::shared_ptr<Shared> shared = std::move(m_shared);
+  if (shared && shared->failure) std::rethrow_exception(std::exchange(shared->failure, nullptr));
 }
 
 }  // namespace qeLibrary

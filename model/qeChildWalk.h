@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include "foundation/qeContainerVector.h"
 #include "model/qeInstComp.h"
@@ -74,12 +74,14 @@ void qeWalkChildRange(const qeContainerVector<qeCadPcb*>& children, int32_t from
 constexpr int32_t qeItemsPerThread = 16384;
 
 // Calls `range(from, to)` for ranges that together cover [0, count) once:
-// on a long list, up to four ranges on threads of their own (the calling
-// thread takes the first), since a walk over scattered objects mostly waits
-// on memory; on a short one (or when no thread can be had) on the calling
-// thread. Returns when every range is done, passing on what the first
-// range in order that failed threw. For steps whose every item touches
-// only itself and what it owns.
+// on a long list, up to four ranges on threads of their own, since a walk
+// over scattered objects mostly waits on memory; on a short one (or when no
+// thread can be had) on the calling thread. Each range goes to whichever
+// thread asks first, the calling thread included, so on a busy machine a
+// helper that is not run soon holds up nothing it has not begun: the wait
+// at the end is only for ranges already under way. Returns when every
+// range is done, passing on what the first range in order that failed
+// threw. For steps whose every item touches only itself and what it owns.
 void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, int32_t to)>& range);
 // The same for items that each cost far more than a step to the next
 // object: a thread is worth it from `itemsPerThread` items on.
@@ -89,9 +91,12 @@ void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
 // Work started on a thread of its own ahead of its turn, for a step that
 // reads nothing the steps it overlaps write: the caller waits for it in its
 // turn. Start is false when no thread could be had (the caller then does
-// the work in its turn itself); Finish waits and passes on what the work
-// threw. Going out of scope waits too, so a step that throws on the calling
-// thread never leaves the work running on a board that goes away.
+// the work in its turn itself); Finish runs the work itself when the thread
+// has not begun it yet (on a busy machine a new thread may wait long for a
+// core), else waits for it, and passes on what the work threw. Going out of
+// scope does the same, so a step that throws on the calling thread never
+// leaves the work running on a board that goes away. A thread that comes
+// too late finds the work taken and ends without touching it.
 class qeSideWork {
  public:
   qeSideWork() = default;
@@ -104,8 +109,10 @@ class qeSideWork {
   void Finish();
 
  private:
-  std::thread m_thread;
-  std::exception_ptr m_failure;
+  struct Shared;
+  // Waits for or takes the work; what it threw stays in the shared state.
+  void XSettle();
+  std::shared_ptr<Shared> m_shared;
 };
 
 // Calls `visit` with every child that is not null, in order.

@@ -288,6 +288,32 @@ TEST_F(LinkBoard, TracesAndGuidesComeInByteOrderOfTheNetNames) {
   }
 }
 
+// Ranges go to whichever thread asks first: still every item once, and of
+// ranges that threw, the first in order is the one passed on, whichever
+// thread ran it.
+TEST(SplitAcrossThreads, CoversEveryItemOnceAndPassesOnTheFirstFailure) {
+  const int32_t count = 4 * 1000 + 3;
+  std::vector<std::atomic<int>> seen(count);
+  qeSplitAcrossThreads(count, 1000, [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) ++seen[static_cast<size_t>(i)];
+  });
+  for (int32_t i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
+  // Ranges from the second on throw, each its own start; the second's is
+  // the least of them.
+  std::atomic<int32_t> second{count};
+  try {
+    qeSplitAcrossThreads(count, 1000, [&second](int32_t from, int32_t) {
+      if (from == 0) return;
+      for (int32_t least = second.load(); from < least && !second.compare_exchange_weak(least, from);) {
+      }
+      throw std::runtime_error(std::to_string(from));
+    });
+    ADD_FAILURE() << "nothing was passed on";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_EQ(failure.what(), std::to_string(second.load()));
+  }
+}
+
 TEST(SideWork, RunsAheadAndIsWaitedForWithWhatItThrew) {
   std::atomic<int> runs{0};
   {

@@ -11,6 +11,7 @@
 #include "geometry/qeGfxShape.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeUnits.h"
+#include "model/qeChildWalk.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstPad.h"
 #include "model/qeInstVia.h"
@@ -179,15 +180,16 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     // thread reading the boxes of millions of objects would hold up all four.
     m_index->Prepare(*display);
     const int64_t count = m_index->GetCount();
+    // Each quarter goes to the first thread free for it, this one included
+    // (qeSplitAcrossThreads): a helper the busy machine runs late holds up
+    // nothing it has not begun.
     if (n == 1) {
       m_index->PackRange(0, static_cast<int32_t>(count));
     } else {
-      std::vector<std::thread> packers;
-      for (int32_t i = 0; i < n; ++i)
-        packers.emplace_back([this, count, n, i] {
+      qeSplitAcrossThreads(n, 1, [this, count, n](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
           m_index->PackRange(static_cast<int32_t>(count * i / n), static_cast<int32_t>(count * (i + 1) / n));
-        });
-      for (std::thread& t : packers) t.join();
+      });
     }
     m_index->ReleaseUnusedTables();
   }
@@ -212,12 +214,14 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     m_tileMs[static_cast<size_t>(i)] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
+  // A tile goes to the first thread free for it, this one included: on a
+  // busy machine the wait is only for tiles a helper has begun.
   if (n == 1) {
     work(0);
   } else {
-    std::vector<std::thread> threads;
-    for (int32_t i = 0; i < n; ++i) threads.emplace_back(work, i);
-    for (std::thread& t : threads) t.join();
+    qeSplitAcrossThreads(n, 1, [&work](int32_t from, int32_t to) {
+      for (int32_t i = from; i < to; ++i) work(i);
+    });
   }
 }
 
