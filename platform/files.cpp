@@ -186,6 +186,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Room for the whole file at once: grown by doubling, a file of a few
+  // megabytes was copied again at every step, into fresh pages each time.
+  // The text still comes in by pieces, so nothing is cleared ahead of it.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    bytes.reserve(static_cast<size_t>(info.st_size));
   char buf[65536];
   bool ok = true;
   for (;;) {
