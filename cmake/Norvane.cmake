@@ -119,6 +119,9 @@ endfunction()
 
 # bench/<folder>/**/*.cpp -> one Google Benchmark executable per layer.
 function(norvane_benchmarks)
+  # benchmarks: every benchmark program, built (not run) by the test
+  # command so that a row that no longer compiles fails it.
+  add_custom_target(benchmarks)
   foreach(name ${NORVANE_LAYERS})
     set(dir ${CMAKE_SOURCE_DIR}/bench/${name})
     string(REPLACE "/" "_" tname ${name})
@@ -130,6 +133,7 @@ function(norvane_benchmarks)
       continue()
     endif()
     add_executable(bench_${tname} ${srcs})
+    add_dependencies(benchmarks bench_${tname})
     target_compile_options(bench_${tname} PRIVATE ${NORVANE_WARNINGS})
     # A folder with its own main.cpp sets the process up as its program
     # does before the rows run; the others take the library's main.

@@ -3,10 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Every program a test runs (for_tests): the benchmark programs, which no
-# test runs, are built by scripts/build.sh with no target and run by
-# scripts/bench.sh.
-bash scripts/build.sh for_tests
+# Every program a test runs (for_tests), and every benchmark program
+# (benchmarks): no test runs one (scripts/bench.sh does), but one that no
+# longer compiles fails here. They link the libraries the tests build.
+bash scripts/build.sh for_tests benchmarks
 # The tests of the real windows (label gui) need an X server: the plain run
 # leaves them out, and they run side by side, each on an Xvfb server of its
 # own (scripts/own-display.sh).
