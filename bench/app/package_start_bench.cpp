@@ -2,7 +2,8 @@
 // program's own frame: the directory read, the unlock (one Argon2id
 // derivation at the builder's limits), the extraction, the ".qed" load and
 // the paint of a 1920 x 1080 view. In the same run pcb-rnd (Debian) loads
-// the same board as PADS ASCII and exports a PNG, as a separate process.
+// the same board as PADS ASCII and exports a PNG, as a separate process;
+// time_ratio is ours over pcb-rnd's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -136,28 +137,34 @@ void BM_PackageStartToFirstPaint(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(f.objects);
   state.counters["ours_s"] = ours;
   // The peer only where it ends in minutes (the whole board takes it half
-  // an hour).
+  // an hour): pcb-rnd's PNG exporter run straight from the command line.
+  // Its batch interface's Export action died of SIGSEGV on this board; the
+  // exporter ends with status 1 and an empty picture (pcb-rnd
+  // 3.0.6), which the row's label then says instead of a ratio.
   if (state.range(1) != 0) {
     const std::string png = f.folder + "/pcbrnd.png", log = f.folder + "/pcbrnd.log";
-    const std::string actions = f.folder + "/pcbrnd.act";
-    std::ofstream(actions) << "LoadFrom(Layout, " << f.asc << ")\nExport(png, --outfile, " << png << ")\n";
-    const qeBench::stRun theirs = qeBench::RunProcess({"pcb-rnd", "--gui", "batch"}, actions, log);
+    const qeBench::stRun theirs =
+        qeBench::RunProcess({"pcb-rnd", "-x", "png", "--outfile", png, f.asc}, "/dev/null", log);
     // The picture's size tells whether a board was drawn.
     std::string picture;
     plat::ReadWholeFile(png, picture);
-    const bool drawn = theirs.ok && picture.size() > 1000;
-    state.counters["pcbrnd_status"] = WEXITSTATUS(theirs.status);
+    const bool drawn = theirs.ExitedZero() && picture.size() > 1000;
     state.counters["pcbrnd_png_kB"] = static_cast<double>(picture.size()) / 1e3;
     state.counters["pcbrnd_s"] = theirs.seconds;
     state.counters["pcbrnd_drawn"] = drawn ? 1 : 0;
-    state.counters["time_ratio"] = ours > 0 ? theirs.seconds / ours : 0;
-    if (!drawn) {
-      // What pcb-rnd said last tells why it drew nothing.
+    if (drawn) {
+      qeBench::SetTimeRatio(state, ours, "pcb-rnd", theirs);
+    } else {
+      // No ratio: the label names the peer, how it ended and what it said
+      // last.
       std::string said;
       plat::ReadWholeFile(log, said);
       while (!said.empty() && said.back() == '\n') said.pop_back();
-      state.SetLabel("pcb-rnd status " + std::to_string(WEXITSTATUS(theirs.status)) + ", picture " +
-                     (plat::IsRegularFile(png) ? "written" : "missing") + ": " + said.substr(said.find_last_of('\n') == std::string::npos ? 0 : said.find_last_of('\n') + 1));
+      const size_t lastLine = said.find_last_of('\n');
+      std::string failure = qeBench::PeerFailure("pcb-rnd", theirs);
+      if (failure.empty()) failure = "pcb-rnd drew no board";
+      state.SetLabel(failure + ", picture " + (plat::IsRegularFile(png) ? "written" : "missing") + ": " +
+                     said.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
     }
   }
   plat::RemoveTree(f.folder);

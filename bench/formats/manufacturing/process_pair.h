@@ -29,25 +29,35 @@ inline void RunBeside(benchmark::State& state, const std::vector<std::string>& o
                       const std::string& theirName, const std::function<void()>& after = {}) {
   std::vector<double> a, b, ratio;
   stRun mine, peer;
+  std::string peerFailure;
   for (auto _ : state) {
     mine = RunProcess(ours, "/dev/null", "/dev/null");
     peer = RunProcess(theirs, "/dev/null", "/dev/null");
     state.PauseTiming();
     if (after) after();
     state.ResumeTiming();
-    if (!mine.ExitedZero() || !peer.ExitedZero()) {
-      state.SkipWithError((ourName + " or " + theirName + " failed").c_str());
+    if (!mine.ExitedZero()) {
+      state.SkipWithError(PeerFailure(ourName, mine).c_str());
       return;
     }
     a.push_back(mine.seconds * 1000);
+    // A peer that failed in any round gives the row no ratio: its label
+    // names the peer and how it ended.
+    if (peerFailure.empty()) peerFailure = PeerFailure(theirName, peer);
+    if (!peerFailure.empty()) continue;
     b.push_back(peer.seconds * 1000);
     ratio.push_back(peer.seconds > 0 ? mine.seconds / peer.seconds : 0);
   }
   if (a.empty()) return;
+  if (!peerFailure.empty()) {
+    state.SetLabel(peerFailure);
+    b.clear();
+  }
   state.counters[ourName + "_ms"] = Median(a);
   state.counters[ourName + "_ms_min"] = *std::min_element(a.begin(), a.end());
   state.counters[ourName + "_ms_max"] = *std::max_element(a.begin(), a.end());
   state.counters[ourName + "_MB"] = mine.peakMb;
+  if (b.empty()) return;
   state.counters[theirName + "_ms"] = Median(b);
   state.counters[theirName + "_ms_min"] = *std::min_element(b.begin(), b.end());
   state.counters[theirName + "_ms_max"] = *std::max_element(b.begin(), b.end());

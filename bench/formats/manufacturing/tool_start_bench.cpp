@@ -39,8 +39,8 @@ void BM_OneFlashBoardinfoAndGerbv(benchmark::State& state) {
   if (theirs.ok) {
     state.counters["gerbv_ms"] = theirs.seconds * 1000;
     state.counters["gerbv_MB"] = theirs.peakMb;
-    state.counters["time_ratio"] = theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0;
   }
+  qeBench::SetTimeRatio(state, ours.seconds, "gerbv", theirs);
 }
 BENCHMARK(BM_OneFlashBoardinfoAndGerbv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(qeBench::Rounds(5));
 

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+#include <string.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +102,31 @@ inline stRun RunProcess(const std::vector<std::string>& args, const std::string&
   }
   run.ok = WIFEXITED(run.status);
   return run;
+}
+
+// How a peer's run went wrong, naming the peer: "pcb-rnd died of signal 11
+// (Segmentation fault)", "... exited with status 3", "... could not be
+// started"; empty when it exited with status 0.
+inline std::string PeerFailure(const std::string& name, const stRun& run) {
+  if (run.ExitedZero()) return std::string();
+  if (WIFSIGNALED(run.status))
+    return name + " died of signal " + std::to_string(WTERMSIG(run.status)) + " (" + strsignal(WTERMSIG(run.status)) +
+           ")";
+  if (run.ok) return name + " exited with status " + std::to_string(WEXITSTATUS(run.status));
+  return name + " could not be started";
+}
+
+// The row's time_ratio, ours over the peer's, as in every row beside a
+// peer: below 1 where ours is faster. A peer that failed gives no ratio (a
+// crash's time is no load's time); the row's label names it instead.
+inline void SetTimeRatio(benchmark::State& state, double ours, const std::string& name, const stRun& peer,
+                         const char* counter = "time_ratio") {
+  const std::string failure = PeerFailure(name, peer);
+  if (!failure.empty()) {
+    state.SetLabel(failure);
+    return;
+  }
+  if (peer.seconds > 0 && ours > 0) state.counters[counter] = ours / peer.seconds;
 }
 
 // Whether the file (a program's log) holds the text.

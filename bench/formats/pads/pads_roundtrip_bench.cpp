@@ -147,8 +147,8 @@ void BM_PadsWrittenFileLoadedByPcbRnd(benchmark::State& state) {
   const bool loaded = theirs.ExitedZero() && !qeBench::FileContains(log, "IO error during load");
   const long size = FileSize(written);
   for (const std::string& p : {board, written, actions, log}) std::remove(p.c_str());
-  if (!readWrite.ExitedZero() || !readBack.ExitedZero() || !theirs.ExitedZero()) {
-    state.SkipWithError("boardinfo or pcb-rnd could not be run");
+  if (!readWrite.ExitedZero() || !readBack.ExitedZero()) {
+    state.SkipWithError("boardinfo failed");
     return;
   }
   state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
@@ -157,8 +157,10 @@ void BM_PadsWrittenFileLoadedByPcbRnd(benchmark::State& state) {
   state.counters["boardinfo_read_s"] = readBack.seconds;
   state.counters["pcbrnd_s"] = theirs.seconds;
   state.counters["pcbrnd_loaded"] = loaded ? 1 : 0;
-  state.counters["pcbrnd_vs_our_read"] = readBack.seconds > 0 ? theirs.seconds / readBack.seconds : 0;
-  state.counters["pcbrnd_vs_our_read_write"] = readWrite.seconds > 0 ? theirs.seconds / readWrite.seconds : 0;
+  // Ours over pcb-rnd's: our read of the file we wrote, and the read and
+  // write that made it.
+  qeBench::SetTimeRatio(state, readBack.seconds, "pcb-rnd", theirs);
+  qeBench::SetTimeRatio(state, readWrite.seconds, "pcb-rnd", theirs, "read_write_time_ratio");
 #endif
 }
 // Argument: the divisor of the board's counts (1: the 40 MB board, which

@@ -141,8 +141,8 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
   std::remove(board.c_str());
   std::remove(actions.c_str());
   std::remove(log.c_str());
-  if (!ours.ok || !theirs.ok) {
-    state.SkipWithError("boardinfo or pcb-rnd could not be run");
+  if (!ours.ExitedZero()) {
+    state.SkipWithError("boardinfo failed");
     return;
   }
   state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
@@ -151,8 +151,9 @@ void BM_PadsProcessesBoardinfoAndPcbRnd(benchmark::State& state) {
   state.counters["pcbrnd_s"] = theirs.seconds;
   state.counters["pcbrnd_MB"] = theirs.peakMb;
   state.counters["pcbrnd_loaded"] = loaded ? 1 : 0;
-  state.counters["time_ratio"] = ours.seconds > 0 ? theirs.seconds / ours.seconds : 0;
-  state.counters["rss_ratio"] = ours.peakMb > 0 ? theirs.peakMb / ours.peakMb : 0;
+  // Ours over pcb-rnd's, time and peak memory alike.
+  qeBench::SetTimeRatio(state, ours.seconds, "pcb-rnd", theirs);
+  if (theirs.ExitedZero() && theirs.peakMb > 0) state.counters["rss_ratio"] = ours.peakMb / theirs.peakMb;
 #endif
 }
 // Argument: the divisor of the board's counts (1: the 40 MB board; pcb-rnd
