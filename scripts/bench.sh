@@ -10,9 +10,10 @@
 # bench-<date>-<time>.txt beside them.
 #
 # The quick pass measures each row once (NORVANE_BENCH_QUICK, see
-# bench/quick_pass.h) and leaves out the long rows below: a peer taking ten
-# to a hundred times our own row's time on a large input, or the old way of
-# an algorithm on its largest case. --long runs every row with its full
+# bench/quick_pass.h), reads the generated 100 MB ODB++ job at a quarter of
+# its size, and leaves out the long rows below: a peer taking ten to a
+# hundred times our own row's time on a large input, or the old way of an
+# algorithm on its largest case. --long runs every row with its full
 # rounds.
 #
 #   bash scripts/bench.sh [--long] [extra Google Benchmark options]
@@ -50,6 +51,8 @@ if ! $long; then
   # per target over a mesh of pins, every name against 100,000 star pieces,
   # a key-in line of a million blanks split the old way.
   skip+=("BM_MeshNetEveryPointAPin/0/" "BM_StarNamesBefore/100000/" "BM_KeyInBlanksBefore/1000000/")
+  # The ODB++ symbols looked up by a file-system question per pad.
+  skip+=("BM_OdbSymbolShapes_PerPadStat/")
 fi
 peer "pcb-rnd" "PcbRnd" command -v pcb-rnd
 peer "gerbv" "Gerbv" command -v gerbv

@@ -6,7 +6,8 @@
 // beside Debian's "tar -xzf" of the same archive in the same run, the only
 // program of the platform that handles these files. Times are wall times
 // (tar works in child processes); bytes per second count the job's text; "peak_mb" is the process's peak resident size
-// after the run. NORVANE_ODB_JOB_SCALE (a fraction, default 1) shrinks the job.
+// after the run. NORVANE_ODB_JOB_SCALE (a fraction, default 1; 0.25 in the
+// quick pass of scripts/bench.sh) shrinks the job.
 // Also the opening, guides included, of a small job with one large routed
 // ground net, in process and as a whole boardinfo process beside tar.
 #include <benchmark/benchmark.h>
@@ -39,9 +40,12 @@ constexpr int kPinsPerComp = 16;
 constexpr int kPinsPerNet = 8;
 
 double Scale() {
+  // The quick pass reads a quarter of the job: the whole one, made, packed,
+  // unpacked and read twice, was most of the longest program of the pass.
+  const double whole = qeBench::QuickPass() ? 0.25 : 1.0;
   const char* text = std::getenv("NORVANE_ODB_JOB_SCALE");
-  const double scale = text != nullptr ? std::atof(text) : 1.0;
-  return scale > 0 && scale <= 1 ? scale : 1.0;
+  const double scale = text != nullptr ? std::atof(text) : whole;
+  return scale > 0 && scale <= 1 ? scale : whole;
 }
 
 bool RunTar(const std::vector<std::string>& arguments) {
