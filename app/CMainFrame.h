@@ -544,6 +544,11 @@ class CMainFrame : public plat::ui::MainFrame, public qeMsgReportWindow, public 
   // Selection and object texts in the main element.
   void UpdateSelectionInfo(const std::vector<const qeObjCad*>* list);
   void ShowObjectInfo(const qeObjCad* object);
+  // The active board's conductor layer count and its view's stack-up map,
+  // as the status bar's layer numbers need them (0 and no map without a
+  // board).
+  int StatusConductorCount() const;
+  qeStatusLayerMap StatusLayerMap() const;
 
   // ---- Parts the frame owns --------------------------------------------------
   qeEnvironmentINI& Settings() override { return m_settings; }

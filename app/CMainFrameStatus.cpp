@@ -8,6 +8,9 @@
 #include "app/qeStatusTexts.h"
 #include "foundation/qeEnvironmentINI.h"
 #include "foundation/qeMsg.h"
+#include "model/qeLibBoard.h"
+#include "model/qeMgrLayer.h"
+#include "view/qePCBView.h"
 
 namespace qeLibrary {
 
@@ -109,10 +112,32 @@ void CMainFrame::OnUpdateStatusLayer() {
   m_statusBar->Invalidate();
 }
 
+// The layer numbers the Properties pane shows: ids through the view's
+// stack-up, the bottom as the board's conductor count. The frame view's own
+// count is 0 for every view, and a bottom pin read "Layer : 0".
+int CMainFrame::StatusConductorCount() const {
+  const qePCBView* view = GetActiveDesignView();
+  const qeLibBoard* board = view != nullptr ? view->GetBoardPtr() : nullptr;
+  const qeMgrLayer* layers = board != nullptr ? board->GetLayerManager() : nullptr;
+  return layers != nullptr ? layers->GetConductorLayerCount() : 0;
+}
+
+qeStatusLayerMap CMainFrame::StatusLayerMap() const {
+  const qePCBView* view = GetActiveDesignView();
+  if (view == nullptr || view->GetBoardPtr() == nullptr) return {};
+  const qeLayerStackup* stackup = &view->GetStackup();
+  return [stackup](int32_t layer, int32_t& shown) {
+    const int32_t mapped = stackup->GetMappedLayer(static_cast<uint32_t>(layer));
+    if (mapped == 0) return false;
+    shown = mapped;
+    return true;
+  };
+}
+
 void CMainFrame::ShowObjectInfo(const qeObjCad* object) {
   Parts().ShowPropertiesOf(object);
   if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
-    pane->ShowObjectInfo(object, m_activeView ? m_activeView->GetConductorCount() : 0, {},
+    pane->ShowObjectInfo(object, StatusConductorCount(), StatusLayerMap(),
                          m_activeView ? m_activeView->GetBoard() : nullptr);
 }
 
@@ -124,7 +149,7 @@ void CMainFrame::UpdateSelectionInfo(const std::vector<const qeObjCad*>* list) {
   else
     Parts().ShowPropertiesOfList(*list);
   if (qeRibbonStatusBarPane* pane = GetStatusPane(ID_STATUS_MAIN))
-    pane->ShowSelectionInfo(list, m_activeView ? m_activeView->GetConductorCount() : 0);
+    pane->ShowSelectionInfo(list, StatusConductorCount(), StatusLayerMap());
   // Only an open connected-net window follows the selection; it is opened
   // by its menu command, never by a selection.
   if (plat::ui::Widget* window = Parts().ConnectedNetWindow(); window && window->Visible()) RefreshConnectedNets();

@@ -314,7 +314,7 @@ void CMainFrame::ShowStatusSelection(const qeContainerLinear<qeObjCad*>* list) {
   std::vector<const qeObjCad*> objects;
   if (list != nullptr)
     for (auto it = list->GetIterator(); it.GetNode() != nullptr;) objects.push_back(it.GetNext());
-  pane->ShowSelectionInfo(&objects, m_activeView != nullptr ? m_activeView->GetConductorCount() : 0);
+  pane->ShowSelectionInfo(&objects, StatusConductorCount(), StatusLayerMap());
 }
 
 void CMainFrame::RefreshBrowserPages() {

@@ -57,10 +57,12 @@ qeString qeStatusFormat(const char* key, ...) {
 qeString qeStatusObjectText(const qeObjCad* object, int conductorCount, const qeStatusLayerMap& map,
                             const qeCadPcb* board) {
   if (!object) return qeString("");
+  // A map that knows the bottom may answer its id again: the bottom then
+  // still shows as the count.
   auto layer = [&](int32_t id) -> int32_t {
     int32_t shown = id;
-    if (map && map(id, shown)) return shown;
-    return id == 4094 ? conductorCount : id;
+    if (!map || !map(id, shown)) shown = id;
+    return shown == 4094 ? conductorCount : shown;
   };
   switch (object->GetTypeCode()) {
     case QE_TYPE_CADNET: {

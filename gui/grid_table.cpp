@@ -90,6 +90,27 @@ class KitImageRenderer : public wxGridCellStringRenderer {
   bool withText_;
 };
 
+// A cell's text as the design holds it. wx's own text cells clip their text
+// to the cell less a pixel all round; GTK draws the underscore on the last
+// pixel row of the font's height or below it, so a font that filled the
+// row lost every "_" of a name ("subc_23" read "subc 23", "BL_ANALOG" "BL
+// ANALOG"). The text keeps the pixel at either side and is clipped to the
+// whole cell: the underscore's row is the cell's own.
+class KitTextRenderer : public wxGridCellStringRenderer {
+ public:
+  void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+            bool selected) override {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
+    wxDCClipper clip(dc, rect);
+    SetTextColoursAndFont(grid, attr, dc, selected);
+    int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
+    attr.GetAlignment(&hAlign, &vAlign);
+    grid.DrawTextRectangle(dc, grid.GetCellValue(row, col), wxRect(rect.x + 1, rect.y, std::max(0, rect.width - 2), rect.height),
+                           hAlign, vAlign);
+  }
+  wxGridCellRenderer* Clone() const override { return new KitTextRenderer; }
+};
+
 // The running-application list's pictures ("running-apps" strip, 16 x 16):
 // 2 a board tool (a green board carrying a chip), 0 a schematic tool (a
 // sheet with a resistor on a wire).
@@ -449,6 +470,7 @@ wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const
   g->SetTable(table, true, wxGrid::wxGridSelectCells);
   n.grid = g;
   n.filters = filters;
+  g->SetDefaultRenderer(new KitTextRenderer);
   g->SetRowLabelSize(0);
   g->EnableDragRowSize(false);
   g->EnableDragGridSize(false);  // column borders are taken in the header row only

@@ -673,17 +673,24 @@ std::string CBackStageFilePrint::RowName(int32_t row) const {
   return cell != nullptr ? cell->text : std::string();
 }
 
+// A check column is as wide as its title as the screen draws it, at the
+// least: "Print" in 37 pixels read "Pr...".
+void CBackStageFilePrint::SetCheckColumnWidth(int32_t col, int32_t width) {
+  if (width > 0) width = std::max(width, plat::ui::FitWidth(*m_grid, m_grid->ColumnTitle(col)));
+  m_grid->SetColumnWidth(col, width);
+}
+
 void CBackStageFilePrint::ShowPageColumns() {
   if (m_grid == nullptr) return;
-  m_grid->SetColumnWidth(kColAll, 37);
-  m_grid->SetColumnWidth(kColPrint, 37);
+  SetCheckColumnWidth(kColAll, 37);
+  SetCheckColumnWidth(kColPrint, 37);
   m_grid->SetColumnWidth(kColName, 262);
 }
 
 void CBackStageFilePrint::ShowMergedColumns() {
   if (m_grid == nullptr) return;
-  m_grid->SetColumnWidth(kColAll, 0);
-  m_grid->SetColumnWidth(kColPrint, 74);
+  SetCheckColumnWidth(kColAll, 0);
+  SetCheckColumnWidth(kColPrint, 74);
   m_grid->SetColumnWidth(kColName, 262);
 }
 

@@ -140,6 +140,7 @@ class CBackStageFilePrint : public plat::ui::Dialog {
   void CreatePageGrid();
   void FillPageGrid();
   void ShowPageColumns();
+  void SetCheckColumnWidth(int32_t col, int32_t width);
   void ShowMergedColumns();
   void PresetAllColumn();
   void MirrorViewVisibility();

@@ -2,6 +2,7 @@
 // page with a board's layer grid, then the progress dialog while the
 // recording printer holds the job at its first page.
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -88,6 +89,23 @@ TEST_F(GuiTest, ThePrintPageShowsTheBoardsLayersAndThePrintShowsItsProgress) {
     img.SaveFile((BuildFolder() / "gui_print_page.png").string(), wxBITMAP_TYPE_PNG);
     // The grid holds the board's layers under their groups.
     EXPECT_FALSE(page.DataRows().empty());
+    // Every shown column's title as drawn is whole ("Print" read "Pr...").
+    std::vector<wxWindow*> todo{top};
+    int titles = 0;
+    while (!todo.empty()) {
+      wxWindow* w = todo.back();
+      todo.pop_back();
+      for (wxWindow* c : w->GetChildren()) todo.push_back(c);
+      auto* grid = dynamic_cast<wxGrid*>(w);
+      for (int c = 0; grid != nullptr && c < grid->GetNumberCols(); ++c) {
+        if (grid->GetColSize(c) <= 0) continue;
+        const wxString shown = grid->GetColLabelValue(c);
+        ++titles;
+        EXPECT_FALSE(shown.EndsWith("...") || shown.EndsWith(wxString::FromUTF8("\u2026")))
+            << "the title \"" << shown.utf8_str() << "\" is cut at " << grid->GetColSize(c) << " pixels";
+      }
+    }
+    EXPECT_GE(titles, 3);
     // Print TOP and BOTTOM; the dialog is looked at while page 1 is held.
     page.OnNothing();
     for (int32_t row : page.DataRows())
