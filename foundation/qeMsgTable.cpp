@@ -337,6 +337,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The *MISC* section nests deeper than 256 levels; the level is skipped. Line:%d, %s"},
     {"QEMSG_PCBPARSER_PADS_NOMANAGER",
      "The following error occurred:\nThe board has no library, part, layer or net manager to read the design into."},
+    {"QEMSG_PCBPARSER_PADS_NOTANUMBER_DDS",
+     "%d position(s) or size(s) were not numbers and were read as 0; the first in line %d: %s"},
     {"QEMSG_PCBPARSER_PADS_NOUNITS_S",
      "The *PCB* section has no UNITS line: lengths are read in %s."},
     {"QEMSG_PCBPARSER_PADS_SKIPPED_PARTS_DS",
