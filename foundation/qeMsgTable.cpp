@@ -147,6 +147,8 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: %d numbers out of range were read as absent."},
     {"QEMSG_GERBER_BUDGET_SD",
      "%s is not read to its end: it makes more than %d outline points."},
+    {"QEMSG_GERBER_CUTEXPRESSION_SDDS",
+     "%s: %d aperture macro expressions hold text the arithmetic does not read (such as parentheses); each was read up to that text. The first in line %d: %s"},
     {"QEMSG_GERBER_DEGENERATE_SD",
      "%s: %d arcs or aperture primitives have no defined shape; arcs are drawn as their chord or half circle, primitives are left out."},
     {"QEMSG_GERBER_NEGATIVEPOWER_S",
