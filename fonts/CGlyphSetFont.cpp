@@ -12,9 +12,9 @@ const GlyphEntry* CGlyphSetFont::Entry(unsigned char code) const {
 
 int CGlyphSetFont::GetStrokeCount(const qeString& text) const {
   int total = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    if (const GlyphEntry* entry = Entry(static_cast<unsigned char>(text.GetAt(i))))
-      total += entry->count;
+  // One pass over the bytes: the text is measured once, not per character.
+  for (const char* c = text; *c != 0; ++c) {
+    if (const GlyphEntry* entry = Entry(static_cast<unsigned char>(*c))) total += entry->count;
   }
   return total;
 }
@@ -22,6 +22,7 @@ int CGlyphSetFont::GetStrokeCount(const qeString& text) const {
 int CGlyphSetFont::GetTextExtents(const qeString& text, double xRange[2], double yRange[2],
                                   double charWidth, double charHeight, double spacing) const {
   const int n = text.GetLength();
+  const char* const chars = text;
   double xMin = 0.0;
   double xMax = static_cast<double>(n - 1) * spacing + static_cast<double>(n) * charWidth;
   double yMin = 0.0;
@@ -32,7 +33,7 @@ int CGlyphSetFont::GetTextExtents(const qeString& text, double xRange[2], double
   const double advance = charWidth + spacing;
   double pen = 0.0;
   for (int i = 0; i < n; ++i) {
-    if (const GlyphEntry* entry = Entry(static_cast<unsigned char>(text.GetAt(i)))) {
+    if (const GlyphEntry* entry = Entry(static_cast<unsigned char>(chars[i]))) {
       // Low edges only lower the minima and high edges only raise the
       // maxima, whatever the signs of the sizes.
       const double x0 = entry->xMin * charWidth + pen;

@@ -67,11 +67,14 @@ void Keep(std::vector<GlyphSegment>& segments, const GlyphSegment* scratch, int 
 double LayOutFixed(const CCADFont& font, const qeString& text, const StrokeParams& p,
                    std::vector<GlyphSegment>& segments) {
   GlyphSegment scratch[kMaxGlyphSegments];
+  // The text is measured once; its characters are read straight from the
+  // bytes (each GetAt would check the index against the text again).
   const int n = text.GetLength();
+  const char* const chars = text;
   const double advance = p.charWidth + p.spacing;  // formed once per text
   double pen = p.x;
   for (int i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text.GetAt(i));
+    const unsigned char c = static_cast<unsigned char>(chars[i]);
     Keep(segments, scratch,
          font.GetGlyphSegments(c, pen, p.y, p.charWidth, p.charHeight, scratch));
     pen = pen + advance;
@@ -86,9 +89,10 @@ double LayOutPads(const CCADFont& font, const qeString& text, const StrokeParams
                   std::vector<GlyphSegment>& segments) {
   GlyphSegment scratch[kMaxGlyphSegments];
   const int n = text.GetLength();
+  const char* const chars = text;
   double pen = p.x;
   for (int i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text.GetAt(i));
+    const unsigned char c = static_cast<unsigned char>(chars[i]);
     const int count = font.GetGlyphSegments(c, pen, p.y, p.charWidth, p.charHeight, scratch);
     for (int k = 0; k < count; ++k) {
       if (scratch[k].x1 > pen) pen = scratch[k].x1;

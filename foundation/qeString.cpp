@@ -319,8 +319,23 @@ void qeString::XReportIndex(const char* method, int index) const {
               m_text != nullptr ? m_text : "");
 }
 
+namespace {
+
+// index < length without measuring the whole text: the index lies in the
+// text when no NUL comes at or before it, so only the bytes up to it are
+// read. A loop from the front over a long text's characters would
+// otherwise measure the whole text once per character. The buffer always
+// holds a NUL before its capacity, so an index at or past it is past the
+// text.
+bool IsInText(const char* text, int32_t capacity, int index) {
+  return text != nullptr && index >= 0 && index < capacity &&
+         std::memchr(text, 0, static_cast<size_t>(index) + 1) == nullptr;
+}
+
+}  // namespace
+
 char qeString::GetAt(int index) const {
-  if (index < 0 || index >= GetLength()) {
+  if (!IsInText(m_text, m_capacity, index)) {
     XReportIndex("qeString::GetAt", index);
     return 0;
   }
@@ -329,7 +344,7 @@ char qeString::GetAt(int index) const {
 
 void qeString::SetAt(int index, char c) {
   XOwnBuffer();
-  if (index < 0 || index >= GetLength()) {
+  if (!IsInText(m_text, m_capacity, index)) {
     XReportIndex("qeString::SetAt", index);
     return;
   }

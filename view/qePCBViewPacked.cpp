@@ -173,12 +173,17 @@ constexpr int64_t kInflateBesideFrom = int64_t{4} << 20;
 // Inflates exactly `unpacked` bytes from the zlib stream in `packed` on a
 // thread of its own, publishing them to `fill` a chunk at a time; the fill
 // ends whole only when the stream ends there with a sound checksum, as
-// InflateExact's. Stopped and joined when destroyed: the buffers must
-// outlive it.
+// InflateExact's. Once `discard` is set (the reading has failed and only
+// whether the stream is whole is still asked) the rest is inflated into a
+// scratch chunk instead of `out`, so a stream that gives far more than its
+// reading used takes no memory for it. Stopped and joined when destroyed:
+// the buffers and the flag must outlive it.
 class InflateBeside {
  public:
-  InflateBeside(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill)
-      : m_thread([=, this, &fill] { fill.End(Run(packed, packedSize, out, unpacked, fill)); }) {}
+  InflateBeside(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill,
+                const std::atomic<bool>& discard)
+      : m_discard(discard),
+        m_thread([=, this, &fill] { fill.End(Run(packed, packedSize, out, unpacked, fill)); }) {}
   ~InflateBeside() {
     m_stop.store(true, std::memory_order_relaxed);
     m_thread.join();
@@ -190,6 +195,12 @@ class InflateBeside {
   // Chunks of 128 KB: the reading starts after the first, and each wakes a
   // waiting reader at most once.
   static constexpr int64_t kChunk = int64_t{128} << 10;
+  // The output's pages are made present this far ahead of the inflate, in
+  // whole huge pages, never all at once: the length the trailer gives is
+  // only a claim, and the memory taken must follow what the stream really
+  // gives (a damaged or hostile stream fails within its first bytes, with
+  // at most this much of the output made present).
+  static constexpr uintptr_t kPagesAhead = uintptr_t{4} << 20;
 
   bool Run(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill) {
     z_stream zs{};
@@ -202,8 +213,24 @@ class InflateBeside {
     int64_t inLeft = packedSize;
     int64_t done = 0;
     unsigned char spare = 0;
+    const auto outAt = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t outEnd = outAt + static_cast<uintptr_t>(unpacked);
+    // Asking for huge pages makes none present: only the writes do.
+    qeAdviseHugePages(outAt, outEnd);
+    uintptr_t prepared = outAt;
+    std::unique_ptr<char[]> scratch;
     for (;;) {
       if (m_stop.load(std::memory_order_relaxed)) return false;
+      const bool discard = m_discard.load(std::memory_order_relaxed);
+      if (discard && scratch == nullptr) scratch.reset(new char[kChunk]);
+      if (const uintptr_t writeEnd = outAt + static_cast<uintptr_t>(std::min(unpacked, done + kChunk));
+          !discard && prepared < writeEnd) {
+        // Steps end on huge-page boundaries, so no page is left between two.
+        const uintptr_t next =
+            std::min(outEnd, (writeEnd + kPagesAhead) & ~uintptr_t{kHugePageBytes - 1});
+        qePreparePages(prepared, next);
+        prepared = next;
+      }
       if (zs.avail_in == 0 && inLeft > 0) {
         zs.avail_in = static_cast<uInt>(std::min<int64_t>(inLeft, int64_t{1} << 30));
         inLeft -= zs.avail_in;
@@ -211,12 +238,12 @@ class InflateBeside {
       // Past the expected length, one spare byte: the stream must end
       // without writing it.
       const bool past = done == unpacked;
-      zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(out + done);
+      zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(discard ? scratch.get() : out + done);
       zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kChunk, unpacked - done));
       const int status = inflate(&zs, Z_NO_FLUSH);
       if (past) return status == Z_STREAM_END && zs.avail_out == 1;
       done = static_cast<int64_t>(zs.total_out);
-      fill.Publish(done);
+      if (!discard) fill.Publish(done);
       if (status == Z_STREAM_END) return done == unpacked;
       // No progress with input left to give is a cut stream.
       if (status != Z_OK && !(status == Z_BUF_ERROR && zs.avail_out == 0)) return false;
@@ -224,6 +251,7 @@ class InflateBeside {
   }
 
   std::atomic<bool> m_stop{false};
+  const std::atomic<bool>& m_discard;
   std::thread m_thread;
 };
 
@@ -364,14 +392,21 @@ bool qePCBView::WritePackedDocument() {
 
 bool qePCBView::ReadPackedDocument() {
   std::string path;
-  // Filled by the thread that inflates a large stream beside the reading.
+  // Filled by the thread that inflates a large stream beside the reading;
+  // set once the reading has failed, when what is inflated further need not
+  // be kept.
   std::optional<qeArchiveFill> fill;
+  std::atomic<bool> discardRest{false};
   // A refused document leaves the view empty, its window open and usable.
   // Where the reader knows which part of the file failed, an error names
   // it before the message the user is shown. A stream inflated beside the
   // reading that did not end whole is that part, whatever record the
   // reading failed in.
-  auto refuse = [this, &path, &fill](const char* key, std::string part = std::string()) {
+  auto refuse = [this, &path, &fill, &discardRest](const char* key, std::string part = std::string()) {
+    // Whether the stream was whole is still told, but the bytes it gives
+    // from here on are not kept: a stream claiming a gigabyte behind a
+    // record that is already refused takes no gigabyte of memory.
+    discardRest.store(true, std::memory_order_relaxed);
     if (fill.has_value() && !fill->WaitEnd()) {
       key = "QEMSG_QED_UNKNOWN_FILE_FORMAT";
       part = "packed stream";
@@ -431,25 +466,33 @@ bool qePCBView::ReadPackedDocument() {
     if (packed > fileSize - trailerBytes || unpacked > kMaxUnpacked || unpacked / kMaxInflateRatio > packed + 64)
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "trailer's lengths");
     // Both buffers are written whole at once, the stream by the read and
-    // the archive by the inflate: their pages are made present first, as
-    // huge pages where the system grants them. A page fault each cost more
-    // than the inflate itself on a large document (the archive of a 500k
-    // object board is some 7,500 pages).
+    // the archive by the inflate: their pages are made present before they
+    // are written, as huge pages where the system grants them. A page fault
+    // each cost more than the inflate itself on a large document (the
+    // archive of a 500k object board is some 7,500 pages). The stream's
+    // room is bounded by the file, so it is prepared whole here.
     stream = MakeStreamRoom(static_cast<size_t>(packed));
     if (!ReadAll(in.fd, stream.get(), static_cast<size_t>(packed)))
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
+    // The archive's room is only address space until it is written: the
+    // length is the trailer's claim, which a damaged or hostile file can
+    // make up to a thousand times the stream it really holds. Its pages are
+    // made present as the inflate reaches them (InflateBeside), or all at
+    // once for a document small enough that the claim costs nothing.
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
     if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (no memory)");
-    const auto dataAt = reinterpret_cast<uintptr_t>(data);
-    qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
     if (unpacked >= kInflateBesideFrom) {
       fill.emplace();
       try {
-        inflating.emplace(stream.get(), packed, data, unpacked, *fill);
+        inflating.emplace(stream.get(), packed, data, unpacked, *fill, discardRest);
       } catch (const std::system_error&) {
-        // No thread to be had: the stream is inflated whole, as a small one.
+        // No thread to be had: the stream is inflated whole, as a small
+        // one, its pages coming with the writes.
         fill.reset();
       }
+    } else {
+      const auto dataAt = reinterpret_cast<uintptr_t>(data);
+      qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
     }
     if (fill.has_value())
       archive.SetFill(&*fill);

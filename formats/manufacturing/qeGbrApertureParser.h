@@ -66,6 +66,9 @@ struct qeGbrApertureIssues {
   int32_t refusedPowers = 0;   // b^e with b <= 0 and a fractional or small e
   int32_t badNumbers = 0;      // not finite, or too large for a length
   int32_t degenerate = 0;      // primitives without a defined shape
+  // Expressions with text after what the arithmetic could read (such as a
+  // parenthesis, which it has not), each taken as the part before it.
+  int32_t cutExpressions = 0;
 };
 
 class qeGbrApertureParser {
@@ -87,8 +90,9 @@ class qeGbrApertureParser {
   // sums, products, powers (left to right, 2^3^2 = 64) and a unary minus
   // that binds tighter than ^ (-2^2 = 4). A division by 0 keeps the left
   // operand; a refused power keeps its base. Whatever no rule accepts ends
-  // the expression. Never gives an infinite or NaN value (those count as a
-  // bad number and give 0).
+  // the expression, which then counts as cut unless what is left is an
+  // undefined variable (read as 0). Never gives an infinite or NaN value
+  // (those count as a bad number and give 0).
   double Evaluate(std::string_view text);
   // Runs one body line: an assignment ($3=$1x0.75) or a primitive.
   void ExecuteLine(std::string_view line);

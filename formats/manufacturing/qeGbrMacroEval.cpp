@@ -23,6 +23,10 @@ double qeGbrApertureParser::Evaluate(std::string_view text) {
   m_position = 0;
   XNextToken();
   const double value = XParseSum();
+  // Text the rules did not take is not dropped without a word: a macro of
+  // nested parentheses reads as the nothing before its first one. A "$"
+  // left is a variable the instance does not give, read as 0 on purpose.
+  if (m_token != 0 && m_token != '$') ++m_issues.cutExpressions;
   if (!std::isfinite(value)) {
     ++m_issues.badNumbers;
     return 0;

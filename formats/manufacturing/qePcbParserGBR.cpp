@@ -137,6 +137,8 @@ void qePcbParserGBR::XResetState() {
   m_drillUnscaledTools.clear();
   m_drillHeaderSeen = false;
   m_badNumbers = m_degenerate = m_refusedPowers = 0;
+  m_cutExpressions = m_cutExpressionLine = 0;
+  m_cutExpressionCommand.clear();
 }
 
 bool qePcbParserGBR::XLoad(const std::string& path) {
@@ -370,6 +372,9 @@ void qePcbParserGBR::XReport() {
   if (m_badNumbers > 0)
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_BADNUMBER_SD", file,
                 m_badNumbers);
+  if (m_cutExpressions > 0)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_CUTEXPRESSION_SDDS", file,
+                m_cutExpressions, m_cutExpressionLine, m_cutExpressionCommand.c_str());
   if (m_degenerate > 0)
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_DEGENERATE_SD", file,
                 m_degenerate);

@@ -257,6 +257,12 @@ class qePcbParserGBR : public qePcbParser {
   int32_t m_badNumbers = 0;
   int32_t m_degenerate = 0;
   int32_t m_refusedPowers = 0;
+  // Macro expressions cut where the arithmetic could not read on, and the
+  // line and text of the first aperture definition that met one.
+  int32_t m_cutExpressions = 0;
+  int32_t m_cutExpressionLine = 0;
+  std::string m_cutExpressionCommand;
+  size_t m_commandStart = 0;  // where the extended command being read begins
 };
 
 // The maker of design kind 0x4000000 (a qeReaderMaker): the reader of the

@@ -98,6 +98,7 @@ size_t qePcbParserGBR::XInterpretRange(std::string_view text) {
 
 bool qePcbParserGBR::XReadExtended(size_t& i) {
   const size_t commandStart = i;
+  m_commandStart = commandStart;
   ++i;
   m_commandLines.clear();
   std::string block;
@@ -141,6 +142,15 @@ void qePcbParserGBR::XDoExtended() {
     m_badNumbers += parser.GetIssues().badNumbers;
     m_degenerate += parser.GetIssues().degenerate;
     m_refusedPowers += parser.GetIssues().refusedPowers;
+    if (const int32_t cut = parser.GetIssues().cutExpressions; cut > 0) {
+      if (m_cutExpressions == 0) {
+        // The first one's line, counted only now: the file's reports name it.
+        const std::string_view before = m_input.substr(0, std::min(m_commandStart, m_input.size()));
+        m_cutExpressionLine = 1 + static_cast<int32_t>(std::count(before.begin(), before.end(), '\n'));
+        m_cutExpressionCommand = block.substr(0, 80);
+      }
+      m_cutExpressions += cut;
+    }
   } else if (StartsWith(block, "AM")) {
     if (!m_budget.Take(static_cast<int64_t>(m_commandLines.size()))) return;
     auto* macro = new qeGbrAperture();

@@ -112,16 +112,33 @@ int32_t qePcbParserPAD::ToInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-double qePcbParserPAD::ToReal(std::string_view text) {
+double qePcbParserPAD::ToRealUnchecked(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   double value = 0;
+  const char* const first = text.data() + i;
   const std::from_chars_result r =
-      std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-  if (r.ec != std::errc() || !std::isfinite(value)) return 0;
+      std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone where strtod overflows to infinity
+    // or underflows to zero: the exponent's sign, else whether a digit
+    // other than 0 comes before the point, tells which.
+    const char* mark = std::find_if(first, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
+    const bool large = mark != r.ptr ? mark + 1 < r.ptr && mark[1] != '-'
+                                     : std::find_if(first, r.ptr, [](char c) { return c >= '1' && c <= '9'; }) <
+                                           std::find(first, r.ptr, '.');
+    value = large ? HUGE_VAL : 0.0;
+  } else if (r.ec != std::errc()) {
+    return 0;
+  }
   return negative ? -value : value;
+}
+
+double qePcbParserPAD::ToReal(std::string_view text) {
+  const double value = ToRealUnchecked(text);
+  return std::isfinite(value) ? value : 0;
 }
 
 void qePcbParserPAD::Assign(qeString& out, std::string_view text) {
@@ -135,6 +152,18 @@ void qePcbParserPAD::Assign(qeString& out, std::string_view text) {
 int32_t qePcbParserPAD::Int(int32_t i) const { return ToInt(GetToken(i)); }
 
 double qePcbParserPAD::Real(int32_t i) const { return ToReal(GetToken(i)); }
+
+double qePcbParserPAD::Length(std::string_view text, double s) const {
+  double value = ToRealUnchecked(text);
+  if (std::isnan(value)) {
+    if (nNotNumber++ == 0) {
+      nNotNumberLine = nLineNo;
+      strNotNumberLine.assign(strLine.substr(0, 200));
+    }
+    value = 0;
+  }
+  return Physical(value * s, s);
+}
 
 double qePcbParserPAD::Physical(double value, double s) const {
   return PhysicalLength(value, s == utilPad.dToUnit ? utilPad.nUnit : QE_UNIT_MIL);
@@ -473,6 +502,12 @@ void qePcbParserPAD::ReadRecords(qeLibBoard* board) {
     qeMsgThrow(kRaise, qeMsgLookup("QEMSG_PCBPARSER_UNKNOWNVERSION_PADS"));
   }
   DefaultUnits();
+  if (nNotNumber > 0) {
+    while (!strNotNumberLine.empty() && (strNotNumberLine.back() == '\n' || strNotNumberLine.back() == '\r'))
+      strNotNumberLine.pop_back();
+    qeMsgReport(QE_LEVEL_WARNING, "QEMSG_PCBPARSER_PADS_NOTANUMBER_DDS", nNotNumber, nNotNumberLine,
+                strNotNumberLine.c_str());
+  }
   if (bCut || !bEndSeen) {
     const std::string line(strLine);
     qeMsgReport(QE_LEVEL_ERROR, "QEMSG_PCBPARSER_PADS_CUTOFF_DS", nLineNo, line.c_str());

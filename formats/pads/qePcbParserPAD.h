@@ -229,10 +229,14 @@ class qePcbParserPAD : public qePcbParser {
 
   // Token conversions: a missing token reads as empty, an integer that
   // overflows or a real that is not finite reads 0. A scaled token is a
-  // position or a size: it is kept within the design's physical range.
+  // position or a size: it is kept within the design's physical range, and
+  // one too large for any number (hundreds of digits, "inf") goes to the
+  // range's edge and is counted there like any other beyond it. One that
+  // is no number at all ("nan") reads 0 and is counted for a warning.
   int32_t Int(int32_t i) const;
   double Real(int32_t i) const;
-  double Scaled(int32_t i, double s) const { return Physical(Real(i) * s, s); }
+  double Scaled(int32_t i, double s) const { return Length(GetToken(i), s); }
+  double Length(std::string_view text, double s) const;
   // A value scaled by `s` into the design unit, or, by a decal's own scale,
   // into mils or millimetres: the range is taken in mils there, the
   // smallest of those units, so that no decal of any real size is cut.
@@ -244,6 +248,9 @@ class qePcbParserPAD : public qePcbParser {
   // Conversions of one token by the rules above.
   static int32_t ToInt(std::string_view text);
   static double ToReal(std::string_view text);
+  // As ToReal, but a number too large for a double gives an infinity of its
+  // sign and "nan" or "inf" what they say, as the C library's strtod does.
+  static double ToRealUnchecked(std::string_view text);
   static void Assign(qeString& out, std::string_view text);
 
  private:
@@ -251,6 +258,10 @@ class qePcbParserPAD : public qePcbParser {
   int32_t nScratchPoint = 0;
   std::string_view strLine;
   int32_t nLineNo = 0;
+  // Scaled tokens that were not numbers, and the first line that held one.
+  mutable int32_t nNotNumber = 0;
+  mutable int32_t nNotNumberLine = 0;
+  mutable std::string strNotNumberLine;
   std::vector<std::string_view> vecToken;
   int32_t nToken = 0;
   size_t itLine = 0;

@@ -310,7 +310,7 @@ bool qePcbParserPAD::ReadTerminal(qePadsTerminal* terminal, double s) {
   if (!NextRecordLine()) return false;
   if (nToken != 4 && nToken != 5) return false;
   // The line begins with the letter T joined to the x value.
-  terminal->ptPos = qePoint(Physical(ToReal(GetToken(0).substr(1)) * s, s), Scaled(1, s));
+  terminal->ptPos = qePoint(Length(GetToken(0).substr(1), s), Scaled(1, s));
   terminal->ptName = qePoint(Scaled(2, s), Scaled(3, s));
   if (nToken == 5) Text(terminal->strName, 4);
   return true;

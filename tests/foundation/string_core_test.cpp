@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -247,6 +249,45 @@ TEST(StringCharacters, IndexErrorsReportAndGoOn) {
     EXPECT_EQ(r.level, 0x10000u);
     EXPECT_NE(r.message.find(kIndexError), std::string::npos);
   }
+}
+
+// A character is read and set without measuring the whole text, so that a
+// loop over a long text's characters is not quadratic: here the pages of
+// an 8 MB text past its first megabyte cannot be read at all. Bytes past
+// the first NUL stay outside the text as before.
+TEST(StringCharacters, AnIndexIsCheckedWithoutMeasuringTheWholeText) {
+  qeTest::MsgCapture capture;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const int n = 8 << 20;
+  qeString s;
+  char* text = s.Reserve(n);
+  ASSERT_NE(text, nullptr);
+  std::memset(text, 'a', static_cast<size_t>(n));
+  text[n] = 0;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(text) + (1 << 20) + page - 1) / page * page;
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(text) + n) / page * page;
+  ASSERT_EQ(mprotect(reinterpret_cast<void*>(from), to - from, PROT_NONE), 0);
+  EXPECT_EQ(s.GetAt(0), 'a');
+  EXPECT_EQ(s.GetAt(500000), 'a');
+  s.SetAt(7, 'b');
+  EXPECT_EQ(s.GetAt(7), 'b');
+  s.SetAt(100, 0);  // the text now ends at 100
+  EXPECT_EQ(s.GetAt(99), 'a');
+  EXPECT_EQ(s.GetAt(100), 0);
+  EXPECT_EQ(s.GetAt(101), 0);
+  s.SetAt(101, 'c');
+  EXPECT_EQ(text[101], 'a') << "a byte past the first NUL is not in the text";
+  ASSERT_EQ(mprotect(reinterpret_cast<void*>(from), to - from, PROT_READ | PROT_WRITE), 0);
+  EXPECT_EQ(capture.count(), 3u);
+  EXPECT_TRUE(capture.Contains("qeString::GetAt(101) in aaaaaaab"));
+  EXPECT_TRUE(capture.Contains("qeString::SetAt(101)"));
+
+  qeString cut("ab,cd");
+  cut.TerminateAt(',');
+  EXPECT_EQ(cut.GetAt(1), 'b');
+  EXPECT_EQ(cut.GetAt(3), 0);
+  EXPECT_EQ(qeString().GetAt(0), 0);
+  EXPECT_EQ(qeString("").GetAt(0), 0);
 }
 
 TEST(StringCharacters, CountTerminateTruncate) {

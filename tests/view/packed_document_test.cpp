@@ -605,6 +605,60 @@ void PackedDocument::ExpectHostileFilesRefused(DocumentFrame& frame, const std::
   }
 }
 
+// The process's resident memory in bytes, now ("VmRSS") or at its peak
+// ("VmHWM"); -1 when it cannot be read.
+int64_t ResidentBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(line.find(':') + 1)) * 1024;
+  return -1;
+}
+
+// Starts the peak over from the present; false where the system cannot.
+bool ResetResidentPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
+
+// A trailer's unpacked length is only a claim. A stream of 1 MB claiming a
+// thousand times that (within what deflate could give) is refused once its
+// stream breaks or ends, having taken memory only for what it gave: the
+// whole claimed length was once made present before the first byte was
+// inflated, a gigabyte here.
+TEST_F(PackedDocument, ALengthClaimedFarBeyondTheStreamTakesNoMemoryForIt) {
+  DocumentFrame frame;
+  auto board = LoadedView(frame, 30);
+  frame.views.push_back(board.get());
+  const std::string good = Path("good.qed");
+  ASSERT_TRUE(Save(frame, good));
+  std::mt19937 random(148);
+  std::string noise(size_t{1} << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  struct Case {
+    const char* name;
+    std::string stream;
+  } cases[] = {
+      {"a megabyte of zeros", std::string(size_t{1} << 20, '\0')},
+      {"a sound stream that ends a thousand times early", Deflate(noise)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string claim = std::to_string(c.stream.size() * 1000);
+    if (!ResetResidentPeak()) GTEST_SKIP() << "the resident peak cannot be reset here";
+    const int64_t before = ResidentBytes("VmRSS:");
+    ExpectFileRefused(frame, Path("claims.qed"), c.stream + Trailer(std::to_string(c.stream.size()), claim), good,
+                      [&](MsgCapture& capture) {
+                        EXPECT_TRUE(capture.Contains("its packed stream could not be read"));
+                        const int64_t peak = ResidentBytes("VmHWM:");
+                        ASSERT_GT(before, 0);
+                        EXPECT_LT(peak - before, int64_t{100} << 20) << "peak " << peak << ", before " << before;
+                      });
+  }
+}
+
 // A frame record holds one design per document window: a count beyond
 // them (a few bytes of zero slots that compress to almost nothing could
 // otherwise ask for thousands of designs), beyond the file, or below zero is

@@ -162,6 +162,7 @@ TEST(GerberAperture, AssignmentsAndSubstitution) {
   qeGbrApertureParser parser(aperture, 1, nullptr);
   parser.SetVariables({1.0});
   EXPECT_DOUBLE_EQ(parser.Evaluate("1+$2"), 1);
+  EXPECT_EQ(parser.GetIssues().cutExpressions, 0) << "an undefined variable is no cut expression";
 }
 
 TEST(GerberAperture, EvaluatorTable) {
@@ -169,12 +170,14 @@ TEST(GerberAperture, EvaluatorTable) {
     const char* text;
     double value;
     int32_t refused;
+    int32_t cut = 0;  // text left after what the arithmetic read
   };
   const Case cases[] = {
-      {"1+2x3", 7, 0},      {"2^0.5", std::sqrt(2.0), 0}, {"-4^0.5", -4, 1}, {"0^0.5", 0, 1},
-      {"6/0", 6, 0},        {"(1+2)", 0, 0},              {"+1", 1, 0},      {"2 * 3", 6, 0},
-      {"", 0, 0},           {"2^3^2", 64, 0},             {"-2^2", 4, 0},    {"1.2.3", 1.2, 0},
-      {"2 3", 2, 0},        {"10-2-3", 5, 0},             {"8/2/2", 2, 0},   {"1e5", 1, 0},
+      {"1+2x3", 7, 0},      {"2^0.5", std::sqrt(2.0), 0}, {"-4^0.5", -4, 1},    {"0^0.5", 0, 1},
+      {"6/0", 6, 0},        {"(1+2)", 0, 0, 1},           {"+1", 1, 0},         {"2 * 3", 6, 0},
+      {"", 0, 0},           {"2^3^2", 64, 0},             {"-2^2", 4, 0},       {"1.2.3", 1.2, 0},
+      {"2 3", 2, 0},        {"10-2-3", 5, 0},             {"8/2/2", 2, 0},      {"1e5", 1, 0, 1},
+      {"2x(3+1)", 0, 0, 1}, {"1+2)", 3, 0, 1},            {"1 + 2  ", 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -182,6 +185,7 @@ TEST(GerberAperture, EvaluatorTable) {
     qeGbrApertureParser parser(aperture, 1, nullptr);
     EXPECT_NEAR(parser.Evaluate(c.text), c.value, 1e-12);
     EXPECT_EQ(parser.GetIssues().refusedPowers, c.refused);
+    EXPECT_EQ(parser.GetIssues().cutExpressions, c.cut);
   }
 }
 

@@ -63,11 +63,16 @@ struct Case {
 
 TEST(GerberHostile, EveryInputEndsFinite) {
   const std::string bigExpression = "1" + Repeat("+1", 500000);
+  const std::string nested = Repeat("(", 100000) + "1" + Repeat(")", 100000);
   const Case cases[] = {
       {"unknown commands and codes", false, "%ZZTOP*%\nG99*\nD99*\nQ1*\nN10*\nX1Y1D03*\nM02*", "command ZZ"},
       {"a % block open at the end", false, "G04 open*\n%ADD10C,0.5", "inside an extended command"},
       {"a 100 KB block", false, "%" + std::string(100000, 'A') + "*%\nM02*", "command AA"},
       {"a 1 MB expression", false, "%AMBIG*1,1," + bigExpression + ",0,0*%\n%ADD10BIG*%\nM02*", nullptr},
+      {"a macro of 100,000 nested parentheses", false,
+       "G04 a comment*\n%AMNEST*1,1," + nested + ",0,0*%\n%ADD10NEST*%\nG54D10*\nX0Y0D03*\nM02*",
+       "1 aperture macro expressions hold text the arithmetic does not read (such as parentheses); each was "
+       "read up to that text. The first in line 3: ADD10NEST"},
       {"step and repeat", false, "%SRX99999Y99999I1J1*%\nX1Y1D03*\nM02*", nullptr},
       {"a huge outline vertex count", false,
        "%AMOUT*4,1,2147483647,0,0,1,0,0,1,0,0,0*%\n%ADD10OUT*%\nG54D10*\nX0Y0D03*\nM02*", nullptr},

@@ -191,12 +191,61 @@ TEST(PadsHostile, HugeAndNonFiniteNumbersReadZero) {
   EXPECT_EQ(qePcbParserPAD::ToInt("2147483648"), 0);
   EXPECT_EQ(qePcbParserPAD::ToInt("99999999999999999999"), 0);
   EXPECT_EQ(qePcbParserPAD::ToInt("12.7"), 12);
+  EXPECT_EQ(qePcbParserPAD::ToRealUnchecked(std::string(400, '9')), HUGE_VAL);
+  EXPECT_EQ(qePcbParserPAD::ToRealUnchecked("-1e400"), -HUGE_VAL);
+  EXPECT_EQ(qePcbParserPAD::ToRealUnchecked("1e-400"), 0);
+  EXPECT_EQ(qePcbParserPAD::ToRealUnchecked("0.5"), 0.5);
+  EXPECT_TRUE(std::isnan(qePcbParserPAD::ToRealUnchecked("nan")));
+  // A position too large for any number stops at the edge of the range, as
+  // one just too large for a design does; one that is no number reads 0,
+  // and both are said. An angle keeps reading 0.
   PadsRead r(PadsFile("*PART*\nU1 T 1e999 nan 1e999 U N 99999999999\n"));
   const qePadsPart* p = r.util().vecPart.GetAt(0);
-  EXPECT_EQ(p->ptPos.x, 0);
+  EXPECT_EQ(p->ptPos.x, qePhysicalRange(QE_UNIT_MIL));
   EXPECT_EQ(p->ptPos.y, 0);
   EXPECT_EQ(p->dRotation, 0);
   EXPECT_EQ(p->nAltDecal, 0);
+  EXPECT_EQ(r.reader->GetOutOfRangeCount(), 1);
+  EXPECT_EQ(r.Count("1 position(s) or size(s) were not numbers and were read as 0; the first in line 5: "
+                    "U1 T 1e999 nan 1e999 U N 99999999999"),
+            1);
+}
+
+// Positions too large for a double once read 0 without a word: a board
+// outline of 400-digit corners folded into a point at the origin, while
+// one of 1e308 was moved to the edge and counted. Each corner that is no
+// number is named in one warning with its first line.
+TEST(PadsHostile, UnreadableLengthsAreMovedOrZeroedAndSaidSo) {
+  const double edge = qePhysicalRange(QE_UNIT_MIL);
+  const std::string digits(400, '9');
+  struct Case {
+    const char* name;
+    std::string far;
+    double x;          // where the far corner's x lands
+    int outOfRange;    // counted for the edge warning
+    int notNumbers;    // counted for the not-a-number warning
+  } cases[] = {
+      {"1e308", "1e308", edge, 1, 0},
+      {"400 digits", digits, edge, 1, 0},
+      {"400 digits negative", "-" + digits, -edge, 1, 0},
+      {"inf", "inf", edge, 1, 0},
+      {"nan", "nan", 0, 0, 1},
+      {"-nan", "-nan", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadsRead r(PadsFile("*LINES*\nBRD BOARD 0 0 1 0\nCLOSED 4 10 0 0\n0 0\n" + c.far + " 0\n1000 1000\n0 1000\n"));
+    ASSERT_FALSE(r.threw);
+    ASSERT_EQ(r.util().vecLines.GetCount(), 1);
+    const qePadsLines* lines = r.util().vecLines.GetAt(0);
+    ASSERT_EQ(lines->vecPiece.GetCount(), 1);
+    const qePadsPiece* piece = lines->vecPiece.GetAt(0);
+    ASSERT_EQ(piece->vecCorner.GetCount(), 4);
+    EXPECT_EQ(piece->vecCorner.GetAt(1)->dX, c.x);
+    EXPECT_EQ(piece->vecCorner.GetAt(1)->dY, 0);
+    EXPECT_EQ(r.reader->GetOutOfRangeCount(), c.outOfRange);
+    EXPECT_EQ(r.Count("were not numbers and were read as 0; the first in line 8: " + c.far + " 0"), c.notNumbers);
+  }
 }
 
 TEST(PadsHostile, PositionsBeyondTheRangeOfADesignAreMovedToItsEdgeAndSaidSo) {
