@@ -324,8 +324,7 @@ TAB_CLOSE = (112, 141)             # the document tab's close button
 BROWSER_TABS = {"Parts": (1580, 162), "Nets": (1683, 162)}  # the browser's list tabs
 REVIEW_COMMENT_ROW = (1420, 319)   # the first review's comment, on its word
 REVIEW_COMMENT_LOWER = (1420, 328)  # the same two-line row's lower line
-BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
-                        r"Negative content|Debug: |assert", re.I)
+BAD_STDERR = gui_session.BAD_STDERR  # the one rule of every window test
 
 
 def end_process(proc):
