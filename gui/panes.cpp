@@ -114,11 +114,29 @@ void UpdateDocking(wxAuiManager& aui) {
   aui.Update();
 }
 
+namespace {
+
+// A page of the document area. The notebook gives the keyboard to a page it
+// selects (its first one when it is added) through SetFocus, which would
+// activate the main window under the window the user is in.
+class DocumentPage : public wxPanel {
+ public:
+  explicit DocumentPage(wxWindow* parent) : wxPanel(parent) {}
+  void SetFocus() override {
+    if (InInactiveWindow(this))
+      FocusWithoutActivating(this);
+    else
+      wxPanel::SetFocus();
+  }
+};
+
+}  // namespace
+
 // A document window: a page of the document area's notebook.
 void WxPresenter::BuildMdiChild(ui::Widget* w, Node& n, Node* pn) {
   auto* nb = dynamic_cast<wxAuiNotebook*>(pn->content);
   if (!nb) return;
-  auto* page = new wxPanel(nb);
+  auto* page = new DocumentPage(nb);
   page->SetSizer(new wxBoxSizer(wxVERTICAL));
   nb->AddPage(page, W(w->Text().empty() ? std::string(" ") : w->Text()), false);
   n.win = page;

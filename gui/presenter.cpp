@@ -666,7 +666,29 @@ void WxPresenter::ApplyFocus() {
   // runs): the sync after it shows or enables does.
   if (!target->IsShownOnScreen() || !target->IsEnabled()) return;
   m.focusShown = want;
-  if (wxWindow::FindFocus() != target) target->SetFocus();
+  if (wxWindow::FindFocus() != target) FocusWithoutActivating(target);
+}
+
+bool InInactiveWindow(wxWindow* w) {
+  GtkWidget* top = w != nullptr && w->GetHandle() != nullptr ? gtk_widget_get_toplevel(w->GetHandle()) : nullptr;
+  return top != nullptr && GTK_IS_WINDOW(top) && gtk_widget_get_visible(top) && !gtk_window_is_active(GTK_WINDOW(top));
+}
+
+void FocusWithoutActivating(wxWindow* target) {
+  if (target == nullptr) return;
+  if (!InInactiveWindow(target)) {
+    target->SetFocus();
+    return;
+  }
+  // What wx's SetFocus gives the keyboard to, without the activation: the
+  // window's own GTK widget, or for a container that takes no focus itself
+  // its first control that does.
+  GtkWidget* widget = target->m_wxwindow != nullptr ? target->m_wxwindow : target->m_focusWidget;
+  if (widget == nullptr) widget = target->GetHandle();
+  if (GTK_IS_CONTAINER(widget) && !gtk_widget_get_can_focus(widget))
+    gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+  else
+    gtk_widget_grab_focus(widget);
 }
 
 void WxPresenter::OnWxFocus(wxWindow* window) {

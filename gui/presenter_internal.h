@@ -98,6 +98,19 @@ inline bool IsNativeModal(const std::string& cls) {
          cls == "#32768";
 }
 
+// Gives the keyboard to a window the way the program's own moves of the
+// focus must: inside a top-level window that is not the active one only
+// that window's focus control changes, which takes the keys once the window
+// manager or the user activates the window. wx's SetFocus asks the window
+// manager to activate the window as well (gtk_window_present), so a focus
+// moved into the main window took the keyboard from the window the user
+// was in: the tip of the day, shown while the board loaded, lost it to the
+// document's first page and to the view's focus, and Esc went to the main
+// window (presenter.cpp).
+void FocusWithoutActivating(wxWindow* target);
+// Whether the window lies in a shown top-level window that is not active.
+bool InInactiveWindow(wxWindow* w);
+
 // Lays out a frame's docking panes, the document area giving its place to
 // a pane docked in the centre while it holds no document (panes.cpp).
 void UpdateDocking(wxAuiManager& aui);

@@ -22,8 +22,9 @@
 
 namespace qeLibrary::gui {
 
-// Counts GTK's warnings and criticals while it lives (they go to stderr
-// otherwise, where nobody reads them): a window laid out wrongly shows here.
+// Counts GTK's warnings and criticals while it lives: a window laid out
+// wrongly shows here. Each still goes on to stderr, where the window tests'
+// stderr rule fails the test on it whether or not the test reads Lines().
 class GtkWarnings {
  public:
   GtkWarnings() {
@@ -36,8 +37,9 @@ class GtkWarnings {
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
-  static void Handle(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+  static void Handle(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
     static_cast<GtkWarnings*>(self)->lines_.emplace_back(message ? message : "");
+    g_log_default_handler(domain, level, message, nullptr);
   }
   guint id_ = 0;
   std::vector<std::string> lines_;

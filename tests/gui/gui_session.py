@@ -4,18 +4,30 @@ and drive them with xdotool.
 
 Every run of the program through a session (a package build, a package
 started) writes its stderr to a file of its own in the scratch folder;
-stderr_findings() answers the lines of all of them that name a fault: GTK's
-and GLib's warnings and criticals, pixman's BUG lines, wx's assertions and
-debug messages. A suite fails on any.
+stderr_findings() answers the lines of all of them that name a fault by the
+rule in stderr_faults.txt: GTK's, Gdk's and GLib's warnings, criticals and
+debug lines, with a domain or none, pixman's BUG lines, wx's warnings,
+assertions and debug messages. A suite fails on any.
 """
 import os
 import re
 import subprocess
 import time
 
+
+def stderr_rule(path=os.path.join(os.path.dirname(os.path.abspath(__file__)), "stderr_faults.txt")):
+    """The pattern of a stderr line that names a fault: the one line of
+    stderr_faults.txt that is not a comment (the file says what it
+    catches, a GLib line with no domain among them)."""
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
+    if len(lines) != 1:
+        raise RuntimeError("%s: %d patterns, one expected" % (path, len(lines)))
+    return lines[0]
+
+
 # A line of a program's stderr that names a fault.
-BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
-                        r"Negative content|Debug: |assert", re.I)
+BAD_STDERR = re.compile(stderr_rule())
 
 
 def window_manager_runs(env):

@@ -152,6 +152,12 @@ def main():
     if done.returncode != 0 or not os.path.isfile(package):
         print("-sharepkg: exit %d, no package" % done.returncode)
         return 1
+    # The build's stderr under the same rule as the started package's.
+    built_faults = [line for line in done.stderr.splitlines() if user_end_to_end.BAD_STDERR.search(line)]
+    for line in built_faults:
+        print("FAILED -sharepkg stderr:", line)
+    if built_faults:
+        return 1
     try:
         wm = start_window_manager(work)
     except StepFailed as e:

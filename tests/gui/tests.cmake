@@ -1,13 +1,18 @@
 # The gui tests need an X server: they carry the label gui, which the plain
 # test run leaves out and scripts/test.sh runs with a display each.
 list(APPEND extra_test_properties LABELS gui)
-# A window test also fails on what GTK, GLib, pixman or wx print while it
-# runs: a warning or critical, a BUG line, an assertion or a debug message
-# each tells of a window laid out or driven wrongly, which the test's own
-# checks may not see. (Brackets, not backslashes: the pattern passes through
-# the test discovery's script.)
-list(APPEND extra_test_properties FAIL_REGULAR_EXPRESSION
-     "-CRITICAL [*][*]|-WARNING [*][*]|[*][*][*] BUG [*][*][*]|Debug: |assert .* failed in")
+# A window test also fails on what GTK, Gdk, GLib, pixman or wx print while
+# it runs: a warning or critical, a BUG line, an assertion or a debug
+# message each tells of a window laid out or driven wrongly, which the
+# test's own checks may not see. The rule is stderr_faults.txt's, the same
+# the python suites read (it says how a GLib line with no domain is caught).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/stderr_faults.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/gui/stderr_faults.txt stderr_rule REGEX "^[^#]")
+list(LENGTH stderr_rule stderr_rules)
+if(NOT stderr_rules EQUAL 1)
+  message(FATAL_ERROR "tests/gui/stderr_faults.txt: ${stderr_rules} patterns, one expected")
+endif()
+list(APPEND extra_test_properties FAIL_REGULAR_EXPRESSION "${stderr_rule}")
 # Each test starts through own-display.sh: with NORVANE_OWN_DISPLAY set it
 # gets an X server of its own, so scripts/test.sh runs them side by side;
 # without it they run on the caller's display, one at a time.
@@ -21,6 +26,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/painter_sampler/CMakeLists.txt)
   set_tests_properties(gui_painter_sample PROPERTIES FIXTURES_SETUP gui_painter_sample)
   list(APPEND extra_test_properties FIXTURES_REQUIRED gui_painter_sample)
 endif()
+# The stderr rule read by CMake's and Python's regex engines against its
+# table of lines (test_gui reads it with C++'s).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME gui_stderr_rule
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/stderr_faults_test.py ${CMAKE_COMMAND}
+                 ${CMAKE_BINARY_DIR}/testwork/gui_stderr_rule)
 # The program end to end: "-sharepkg" on each readable kind of board, then
 # a package started under Xvfb.
 if(TARGET norvane)

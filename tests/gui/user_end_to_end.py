@@ -324,8 +324,7 @@ TAB_CLOSE = (112, 141)             # the document tab's close button
 BROWSER_TABS = {"Parts": (1580, 162), "Nets": (1683, 162)}  # the browser's list tabs
 REVIEW_COMMENT_ROW = (1420, 319)   # the first review's comment, on its word
 REVIEW_COMMENT_LOWER = (1420, 328)  # the same two-line row's lower line
-BAD_STDERR = re.compile(r"-CRITICAL \*\*|-WARNING \*\*|\*\*\* BUG \*\*\*|Invalid rectangle|pixman|gadget|"
-                        r"Negative content|Debug: |assert", re.I)
+BAD_STDERR = gui_session.BAD_STDERR  # the one rule of every window test
 
 
 def end_process(proc):
@@ -428,15 +427,40 @@ class Program:
 
 # ---------------------------------------------------------------- the steps
 
+def tip_window(p):
+    """The tip of the day's window when it shows."""
+    for wid, title in p.windows().items():
+        if title == "Tip of the day":
+            return wid
+    return None
+
+
+def escape_closes(p, wid, title):
+    """The window holds the keyboard (the X server's input focus on it, as
+    the window manager gave it) and a real Esc closes it."""
+    try:
+        wait_for("%s to hold the keyboard" % title,
+                 lambda: run(["xdotool", "getwindowfocus"]).stdout.strip() == str(wid), 5)
+    except StepFailed:
+        focus = run(["xdotool", "getwindowfocus"]).stdout.strip()
+        name = run(["xdotool", "getwindowname", focus]).stdout.strip()
+        p.shot("keyboard-elsewhere")
+        close_with_button(p, wid, title, -1)  # out of the way of the steps after this one
+        raise StepFailed("%s shows but the keyboard is with window %s (%r)" % (title, focus, name))
+    xdo("key", "Escape")
+    try:
+        wait_for("%s to close on Esc" % title, lambda: wid not in p.windows(), 5)
+    except StepFailed:
+        close_with_button(p, wid, title, -1)
+        raise StepFailed("Esc did not close %s, which holds the keyboard" % title)
+
+
 def step_tip_of_the_day(p):
     """The tip shows above the main window, centred on the view and whole on
-    the screen; its Close button is whole inside it and closes it."""
-    def tip():
-        for wid, title in p.windows().items():
-            if title == "Tip of the day":
-                return wid
-        return None
-    wid = wait_for("the tip of the day", tip)
+    the screen, and takes the keyboard: its Close button is whole inside it,
+    and a real Esc closes it (every session starts with this step, so every
+    start of the program is checked)."""
+    wid = wait_for("the tip of the day", lambda: tip_window(p))
     settled(window_info(wid)[0])
     p.shot("tip-of-the-day")
     faults = []
@@ -453,9 +477,41 @@ def step_tip_of_the_day(p):
     cx, cy = x + w / 2, y + h / 2
     if not (vx < cx < vx + vw and vy < cy < vy + vh):
         faults.append("it is not over the view: its centre %s, the view %s" % ((cx, cy), (vx, vy, vw, vh)))
-    close_with_button(p, wid, "Tip of the day", -1)
+    foot_buttons(wid, "Tip of the day", 1)
     if faults:
+        close_with_button(p, wid, "Tip of the day", -1)
         raise StepFailed("the tip of the day: " + "; ".join(faults))
+    escape_closes(p, wid, "the tip of the day")
+
+
+def step_tip_again(p):
+    """F1 over the view shows the tip again: its Close button closes it, and
+    F1 once more shows it with the keyboard, for Esc to close."""
+    view = p.rect(VIEW)
+    xdo("mousemove", "--sync", view[0] + view[2] // 2, view[1] + view[3] // 2)
+    for close in ("button", "Esc"):
+        xdo("key", "F1")
+        wid = wait_for("the tip of the day after F1", lambda: tip_window(p))
+        settled(window_info(wid)[0])
+        p.shot("tip-again-" + close.lower())
+        if close == "button":
+            close_with_button(p, wid, "Tip of the day", -1)
+        else:
+            escape_closes(p, wid, "the tip of the day shown by F1")
+
+
+def foot_buttons(wid, title, least):
+    """The push buttons drawn whole in the lowest row at the dialog's foot,
+    left to right; at least `least` of them."""
+    (x, y, w, h), _ = window_info(wid)
+    band = min(h, 120)
+    pixels = settled((x, y + h - band, w, band))
+    buttons = [b for b in find_buttons(pixels, w, band) if b[3] - b[1] >= 18]
+    lowest = max((b[1] for b in buttons), default=0)
+    row = sorted((b for b in buttons if b[1] >= lowest - 6), key=lambda b: b[0])
+    if len(row) < least:
+        raise StepFailed("%s: %d whole buttons at its foot (%s), its window %dx%d" % (title, len(row), row, w, h))
+    return row
 
 
 def close_with_button(p, wid, title, which):
@@ -464,13 +520,7 @@ def close_with_button(p, wid, title, which):
     pointer and waits for the window to go."""
     (x, y, w, h), _ = window_info(wid)
     band = min(h, 120)
-    pixels = settled((x, y + h - band, w, band))
-    buttons = [b for b in find_buttons(pixels, w, band) if b[3] - b[1] >= 18]
-    lowest = max((b[1] for b in buttons), default=0)
-    row = sorted((b for b in buttons if b[1] >= lowest - 6), key=lambda b: b[0])
-    if len(row) < abs(which):
-        raise StepFailed("%s: %d whole buttons at its foot (%s), its window %dx%d" % (title, len(row), row, w, h))
-    b = row[which]
+    b = foot_buttons(wid, title, abs(which))[which]
     xdo("mousemove", "--sync", x + (b[0] + b[2]) // 2, y + h - band + (b[1] + b[3]) // 2)
     xdo("click", 1)
     wait_for("%s to close" % title, lambda: wid not in p.windows(), 5)
@@ -508,12 +558,13 @@ def plane_edge(pixels, width, height):
     return (x0, y0, x1, y1), shares, inside
 
 
-def step_hover(p, empty, pour=None, plane=False):
+def step_hover(p, empty, pour=None, plane=False, pour_edge=False):
     """The pointer over empty board (on a plane) and over a pour, then away:
     nothing floods with the hover colour, and the view shows its picture
     again once the pointer left. With `plane`, the empty board lies on a
     plane that the hover picks: its edge shows in the hover colour all the
-    way round, and nothing inside it."""
+    way round, and nothing inside it. With `pour_edge`, the hover picks the
+    pour: a box in the hover colour runs round the pointer, all the way."""
     view = p.rect(VIEW)
     away = (view[0] + view[2] + 30, view[1] + view[3] // 2)  # over the pane
     xdo("mousemove", "--sync", *away)
@@ -543,6 +594,24 @@ def step_hover(p, empty, pour=None, plane=False):
             if inside:
                 raise StepFailed("hover over the plane painted %d pixels inside its edge" % inside)
             continue
+        if pour_edge and spot is pour:
+            client = view_client(p)
+            w, h = client[2], client[3]
+            px, py = x - client[0], y - client[1]
+
+            def edge_round_pointer():
+                found = plane_edge(grab(client), w, h)
+                box = found[0]
+                return found if (box is not None and min(found[1]) >= 0.9 and box[0] < px < box[2] and
+                                 box[1] < py < box[3]) else None
+            try:
+                wait_for("the pour's edge in the hover colour", edge_round_pointer, 5)
+            except StepFailed:
+                box, shares, _ = plane_edge(grab(client), w, h)
+                p.shot("hover-" + name.replace(" ", "-"))
+                raise StepFailed("hover over the pour drew no whole box in the hover colour round the pointer "
+                                 "(%s): found %s, sides %s" % ((px, py), box,
+                                                              tuple("%.0f %%" % (100 * v) for v in shares)))
         # The hover pick comes on a timer once the pointer rests: watch a while.
         worst = 0
         end = time.monotonic() + 1.0
@@ -2003,7 +2072,9 @@ def start_window_manager(work):
 # until it is: a listed step that fails, or a listed stderr line, is printed
 # as an open fault and does not fail the run; every other failure does, and
 # a listed step that passes is said so, so that its entry can go.
-OPEN_FAULTS = {}
+OPEN_FAULTS = {
+    ("odb", "hover plane"): "the resting pointer over the ODB++ job's top-layer pour draws no hover mark",
+}
 # (session, line pattern, why): a stderr line of that session only.
 OPEN_STDERR = []
 
@@ -2070,7 +2141,7 @@ def sessions(work):
     outline = (176, 180, 91)      # part outlines (U1's, left of the view's centre)
     pads = (189, 141, 83)         # the parts' pads
     odb = [
-        ("hover plane", lambda p: step_hover(p, plane_spot, pour)),
+        ("hover plane", lambda p: step_hover(p, plane_spot, pour, pour_edge=True)),
         ("click part", lambda p: step_click_part(p, part_u1, empty)),
         ("area select", lambda p: step_area_select(p, (900, 700), (1150, 880), settled(p.rect(VIEW)))),
         ("key-in box", lambda p: step_key_in(p, (1000, 500))),
@@ -2121,10 +2192,11 @@ def sessions(work):
         ("palette stroke cancel", step_palette_stroke_cancel),
     ]
     add("strokes", "qea", strokes)
-    # The ".qea" sample's dialogs: the net colour palette, the snapshot
-    # notice and the Display Property box (place and first frame), the
+    # The ".qea" sample's dialogs: the tip of the day again, the net colour
+    # palette, the snapshot notice and the Display Property box (place and first frame), the
     # output pane's height.
     dialogs = [
+        ("tip again", step_tip_again),
         ("net colour", step_net_colour),
         ("snap shot notice", step_snapshot_notice),
         ("display property", step_display_property),

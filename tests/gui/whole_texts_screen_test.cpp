@@ -28,6 +28,7 @@
 #include "app/qeProgramFrameParts.h"
 #include "frame_on_screen.h"
 #include "gui_fixture.h"
+#include "stderr_faults.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "ui/qeDisplayControlDlg.h"
@@ -75,6 +76,8 @@ std::vector<std::string> CutTexts(wxWindow* top) {
 
 // What the process writes to stderr while it lives: GTK writes its
 // warnings there through its structured log, which passes GtkWarnings by.
+// Restore() writes every line back to stderr as well, so that the lines it
+// caught stay in the test's log for ctest's rule too.
 class StderrLines {
  public:
   StderrLines() : file_(std::tmpfile()) {
@@ -93,7 +96,11 @@ class StderrLines {
     if (file_ == nullptr) return lines;
     std::rewind(file_);
     char line[1024];
-    while (std::fgets(line, sizeof line, file_) != nullptr) lines.emplace_back(line);
+    while (std::fgets(line, sizeof line, file_) != nullptr) {
+      lines.emplace_back(line);
+      std::fputs(line, stderr);
+    }
+    std::fflush(stderr);
     std::fclose(file_);
     file_ = nullptr;
     return lines;
@@ -199,10 +206,10 @@ TEST_F(WholeTexts, DialogsAndPagesShowTheirBoxesAndTitlesWhole) {
     if (shot.IsOk()) shot.SaveFile((BuildFolder() / file).string(), wxBITMAP_TYPE_PNG);
     for (const std::string& cut : CutTexts(win)) ADD_FAILURE() << cut << " is cut";
   }
-  // Pages shown and tabs added on the screen leave GTK nothing to complain
-  // of (a tab drawn before it had a size, a tab row laid out in a pixel).
-  for (const std::string& line : stderrLines.Restore())
-    EXPECT_EQ(line.find("Gtk-"), std::string::npos) << line;
+  // Pages shown and tabs added on the screen leave GTK, GLib, pixman and wx
+  // nothing to complain of (a tab drawn before it had a size, a tab row
+  // laid out in a pixel).
+  for (const std::string& line : StderrFaults(stderrLines.Restore())) ADD_FAILURE() << line;
 }
 
 // A column the program makes narrower than its title gets the title's
