@@ -2246,7 +2246,14 @@ def start_window_manager(work):
 # a listed step that passes is said so, so that its entry can go.
 OPEN_FAULTS = {}
 # (session, line pattern, why): a stderr line of that session only.
-OPEN_STDERR = []
+OPEN_STDERR = [
+    # The Grid page's refusal comes from the focus change of a click into
+    # Display Interval, so its box runs inside GTK's handling of that press;
+    # GTK later reports the press's gesture from its own main loop. The Tab
+    # of the "grid" session raises the same box without it.
+    ("modals", re.compile(r"Gdk-CRITICAL \*\*.*gdk_device_get_source: assertion 'GDK_IS_DEVICE \(device\)' failed"),
+     "a box raised by a click's focus change runs inside GTK's press"),
+]
 
 
 def open_stderr_fault(name, line):
