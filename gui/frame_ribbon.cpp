@@ -799,7 +799,8 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
     const wxPoint frame = FrameOrigin(r);
     if (win->GetPosition() != frame) win->Move(frame);
   }
-  win->Enable(w->Enabled());
+  // Whether it takes input is the modal rule's (ApplyModalInput, at the
+  // end of the sync).
   // A dialog shown while the main window that owns it is still on its way
   // to the screen waits for it: mapped first, the window manager stacked
   // the main window over it when that came, and the tip of the day lay
@@ -833,6 +834,7 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
   // A window that goes off the screen lets go of the mouse first (GTK
   // would leave its grab on a window nobody sees).
   if (!show) ReleaseCaptureIn(win);
+  ApplyModalDialog(w, n, show);
   if (win->IsShown() != show) win->Show(show);
   m.placeTops = true;
   if (w->Prop("waitcursor") == "1")
@@ -852,16 +854,6 @@ void WxPresenter::ApplyTopLevel(ui::Widget* w, Node& n) {
       gtk_window_set_urgency_hint(gtkTop, FALSE);
     }
   }
-  // A dialog that is the innermost modal keeps the other windows from input.
-  ui::ModalSession* s = ui::InnermostModal();
-  bool modal = show && s && s->window == w;
-  if (modal && !n.modal) {
-    n.modal = std::make_unique<wxWindowDisabler>(win);
-    win->Raise();
-  } else if (!modal && n.modal) {
-    n.modal.reset();
-  }
-  return;
 }
 
 namespace {

@@ -32,6 +32,107 @@ void FillMenu(wxMenu& menu, const ui::Widget& w, const std::string& prefix) {
   }
 }
 
+// --- Who owns a modal --------------------------------------------------------
+
+namespace {
+
+// The kit modals whose windows are native boxes run their own loop in wx;
+// the others show a kit window of their own.
+bool ShowsKitWindow(const ui::ModalSession& s) {
+  return !s.ended && s.window != nullptr && !IsNativeModal(s.window->ClassName());
+}
+
+}  // namespace
+
+wxWindow* WxPresenter::ModalOwnerWindow(const ui::ModalSession& session) {
+  Impl& m = *impl_;
+  const auto shownTop = [&m](ui::Widget* w) -> wxWindow* {
+    const ui::Widget* top = w != nullptr ? w->TopLevel() : nullptr;
+    if (top == nullptr) return nullptr;
+    auto it = m.nodes.find(top->Handle());
+    if (it == m.nodes.end() || !it->second.topLevel || it->second.win == nullptr) return nullptr;
+    return it->second.win->IsShown() ? it->second.win : nullptr;
+  };
+  // The innermost modal window under this one: whatever asked, it is the
+  // window on top, and a box under it could not be answered.
+  const auto& running = ui::RunningModals();
+  auto self = std::find(running.begin(), running.end(), &session);
+  for (auto it = std::make_reverse_iterator(self); it != running.rend(); ++it)
+    if (ShowsKitWindow(**it))
+      if (wxWindow* win = shownTop((*it)->window)) return win;
+  // The window it was asked from (a modeless dialog's page, a pane).
+  if (session.owner != 0)
+    if (wxWindow* win = shownTop(ui::Widget::FromHandle(session.owner))) return win;
+  // Asked with no owner: the window of ours the user is in.
+  if (wxWindow* active = wxGetActiveWindow()) {
+    wxWindow* top = wxGetTopLevelParent(active);
+    for (const auto& [h, n] : m.nodes)
+      if (n.topLevel && n.win == top && top->IsShown()) return top;
+  }
+  for (const auto& [h, n] : m.nodes)
+    if (n.cls == "MainFrame" && n.win != nullptr && n.win->IsShown()) return n.win;
+  return nullptr;
+}
+
+void WxPresenter::ApplyModalInput() {
+  Impl& m = *impl_;
+  // wx's own modal loop (a message box, a file dialog) takes the input
+  // from every other window itself and gives it back when it ends.
+  if (m.runningNative) return;
+  // The innermost modal with a kit window of its own decides; a native box
+  // about to run over it changes nothing yet.
+  const ui::ModalSession* modal = nullptr;
+  const auto& running = ui::RunningModals();
+  for (auto it = running.rbegin(); it != running.rend() && modal == nullptr; ++it)
+    if (ShowsKitWindow(**it)) modal = *it;
+  wxWindow* allowed = nullptr;
+  if (modal != nullptr)
+    if (auto it = m.nodes.find(modal->window->Handle()); it != m.nodes.end()) allowed = it->second.win;
+  std::set<wxWindow*> ours;
+  for (auto& [h, n] : m.nodes) {
+    if (!n.topLevel || n.win == nullptr) continue;
+    ours.insert(n.win);
+    const ui::Widget* kit = ui::Widget::FromHandle(h);
+    const bool want = kit != nullptr && kit->Enabled() && (modal == nullptr || n.win == allowed);
+    if (n.win->IsThisEnabled() != want) n.win->Enable(want);
+  }
+  // Top-level windows wx made for us (a pane floated off the main window).
+  if (modal == nullptr) {
+    for (auto& held : m.blockedOthers)
+      if (held) held->Enable(true);
+    m.blockedOthers.clear();
+    return;
+  }
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top == allowed || ours.count(top) != 0 || !top->IsThisEnabled()) continue;
+    top->Enable(false);
+    m.blockedOthers.emplace_back(top);
+  }
+}
+
+void WxPresenter::ApplyModalDialog(ui::Widget* w, Node& n, bool shown) {
+  GtkWidget* widget = n.win != nullptr ? n.win->GetHandle() : nullptr;
+  if (widget == nullptr || !GTK_IS_WINDOW(widget) || n.cls == "MainFrame") return;
+  const ui::ModalSession* session = nullptr;
+  for (const ui::ModalSession* s : ui::RunningModals())
+    if (!s->ended && s->window == w) session = s;
+  const bool modal = session != nullptr && shown;
+  if (modal == n.modal) return;
+  n.modal = modal;
+  // Set before the map where it can be: the window manager reads both as
+  // the window maps. Over its owner, which the window manager keeps it
+  // above; marked modal, so a click on the owner gives it the keyboard
+  // (the kit takes the input from the other windows itself, without a
+  // GTK grab).
+  if (modal)
+    if (wxWindow* owner = ModalOwnerWindow(*session);
+        owner != nullptr && owner != n.win && GTK_IS_WINDOW(owner->GetHandle()))
+      gtk_window_set_transient_for(GTK_WINDOW(widget), GTK_WINDOW(owner->GetHandle()));
+  if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+  if (GdkWindow* gdk = gtk_widget_get_window(widget)) gdk_window_set_modal_hint(gdk, modal ? TRUE : FALSE);
+  if (modal && n.win->IsShown()) n.win->Raise();
+}
+
 // --- Native modals -----------------------------------------------------------
 
 bool WxPresenter::RunNativeModal() {
@@ -40,8 +141,10 @@ bool WxPresenter::RunNativeModal() {
   if (!s || s->ended || !s->window || m.runningNative) return false;
   ui::Widget* w = s->window;
   if (!IsNativeModal(w->ClassName())) return false;
-  wxWindow* parent = wxTheApp->GetTopWindow();
-  if (parent && !parent->IsShown()) parent = nullptr;
+  // Owned by the modal window it was asked from, not the main window: a
+  // box parented on the main window opened behind the dialog that asked
+  // for it (the window manager keeps a box above its own parent only).
+  wxWindow* parent = ModalOwnerWindow(*s);
   m.runningNative = true;
   intptr_t result = ui::kIdCancel;
   std::string answer;

@@ -226,7 +226,6 @@ WxPresenter::~WxPresenter() {
   }
   std::vector<wxWindow*> tops;
   for (auto& [h, n] : m.nodes) {
-    n.modal.reset();
     if (n.aui) {
       n.aui->UnInit();
       delete n.aui;
@@ -263,7 +262,6 @@ void WxPresenter::OnChange(const ui::ModelChange& c) {
   if (it == m.nodes.end()) return;
   Node n = std::move(it->second);
   m.nodes.erase(it);
-  n.modal.reset();
   if (!n.win) return;
   ReleaseCaptureIn(n.win);
   if (n.aui) {
@@ -494,6 +492,7 @@ void WxPresenter::Sync() {
     }
     m.placeTops = waiting;
   }
+  ApplyModalInput();
   ApplyFocus();
   MirrorCapture();
   if (m.handlers == 0 && nested_ == 0) {

@@ -45,10 +45,12 @@ class wxImage;
 class wxIdleEvent;
 class wxEvent;
 class wxMouseCaptureLostEvent;
+
 class wxTreeCtrl;
 class wxPropertyGrid;
 
 namespace qeLibrary::plat::ui {
+struct ModalSession;
 class TreeView;
 class PropertyList;
 class Grid;
@@ -212,6 +214,16 @@ class WxPresenter : public plat::ui::Presenter {
   void ReleaseCaptureIn(wxWindow* window);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   bool RunNativeModal();
+  // The one owner rule of modal windows (native_modals.cpp). A modal opens
+  // over the window that owns it: the innermost modal window under it, else
+  // the top-level window it was asked from, else the active window, else
+  // the main window.
+  wxWindow* ModalOwnerWindow(const plat::ui::ModalSession& session);
+  // While a kit modal runs, every top-level window but its own takes no
+  // input; the innermost modal dialog is GTK's modal, transient for its
+  // owner, so the window manager keeps it above and gives it the keyboard.
+  void ApplyModalInput();
+  void ApplyModalDialog(plat::ui::Widget* w, Node& n, bool shown);
   // Where the outer corner of a top-level window goes for its inside to lie
   // at the kit's rectangle (presenter.cpp), and what it is learnt from.
   wxPoint FrameOrigin(const plat::WindowRect& r) const;

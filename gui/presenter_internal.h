@@ -225,7 +225,7 @@ struct WxPresenter::Node {
   wxPanel* body = nullptr;
   wxPanel* backstage = nullptr;
   wxRibbonBar* ribbon = nullptr;
-  std::unique_ptr<wxWindowDisabler> modal;  // a dialog that is the innermost modal
+  bool modal = false;  // a dialog whose modal loop runs (see ApplyModalInput)
   std::set<WindowHandle> splitFrames;       // MDI frames already split into a group
   std::map<int32_t, wxTreeItemId> treeItems;
   // Tree swatch colours (0xRRGGBB) and the image-list entries drawn for them.
@@ -261,6 +261,9 @@ struct WxPresenter::Impl {
   int32_t handlers = 0;  // depth of our wx event handlers on the stack
   bool inputSeen = false;
   bool runningNative = false;
+  // Top-level windows of wx's own (a floating pane's frame) that a kit modal
+  // took the input from, given it back when no kit modal is up.
+  std::vector<wxWeakRef<wxWindow>> blockedOthers;
   bool inSync = false;
   bool placeTops = false;  // top-level windows to put where the model has them
   // Dialogs shown before the main window first reached the screen, held

@@ -116,6 +116,7 @@ ModalSession* InnermostModal() {
   auto& r = Modals().running;
   return r.empty() ? nullptr : r.back();
 }
+const std::vector<ModalSession*>& RunningModals() { return Modals().running; }
 
 void ResetModalState() {
   ModalState& m = Modals();
@@ -517,8 +518,38 @@ void Dialog::CentreUnplacedOnOwner() {
 
 Widget* Dialog::Item(int32_t id) const { return window_ ? window_->FindChild(id) : nullptr; }
 
+namespace {
+
+// Whether `owner` lies outside the window of the innermost modal that has
+// one shown: it takes no input then, and what it asks for would open a
+// second modal beside that one.
+bool OwnedOutsideTheModal(WindowHandle owner) {
+  if (owner == 0) return false;
+  Widget* ownerWindow = Widget::FromHandle(owner);
+  if (ownerWindow == nullptr) return false;
+  auto& running = Modals().running;
+  for (auto it = running.rbegin(); it != running.rend(); ++it) {
+    const ModalSession* below = *it;
+    if (below->ended || below->window == nullptr || !below->window->Alive() || !below->window->Visible()) continue;
+    for (Widget* w = ownerWindow; w != nullptr; w = w->Parent())
+      if (w == below->window) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 intptr_t Dialog::DoModal() {
   if (session_ || modeless_) return -1;
+  // A modal dialog beside another modal: its owner takes no input while
+  // the other is up, so only a command queued under it can ask for one,
+  // and its loop would run inside the other's (the snapshot notice's loop
+  // spun once a dialog had opened over it from the ribbon).
+  if (OwnedOutsideTheModal(owner_ && owner_->Alive() ? owner_->Handle() : 0)) {
+    KitLog("The dialog \"" + template_.caption + "\" was not opened: another modal window is up.");
+    return kIdCancel;
+  }
   if (!Build(nullptr)) return -1;
   ModalSession s;
   s.kind = ModalKind::Dialog;

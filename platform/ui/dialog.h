@@ -78,6 +78,9 @@ int32_t ModalDepth();
 // The innermost modal loop now running (null when none). A screen presenter
 // that shows a modal natively ends it with the person's answer through this.
 ModalSession* InnermostModal();
+// Every modal loop now running, the outermost first (a screen presenter
+// finds the modal window a new box opens over).
+const std::vector<ModalSession*>& RunningModals();
 void ResetModalState();
 
 // Runs the nested loop of `session` until it ends. `idle` (may be empty) is
@@ -184,7 +187,10 @@ class Dialog : public CommandTarget {
   Dialog& operator=(const Dialog&) = delete;
 
   // Builds the window, shows it and runs the nested loop; answers the
-  // result of EndDialog (kIdCancel when the loop ended without one).
+  // result of EndDialog (kIdCancel when the loop ended without one). While
+  // another modal window is up, a dialog whose owner lies outside it does
+  // not open (kIdCancel at once, with a log line): only the innermost
+  // modal window opens the next one.
   intptr_t DoModal();
   // Builds a modeless window once, hidden; later calls change nothing.
   bool Create();

@@ -2028,6 +2028,247 @@ def step_ribbon_tabs(p):
 
 # ---------------------------------------------------------------- the run
 
+# ------------------------------------------------ modal windows and their owners
+#
+# A box asked for from a dialog is the dialog's: transient for it, stacked
+# above it, holding the keyboard, and the dialog takes no click until the
+# box is answered. While any modal window is up nothing under it takes
+# input. Read from the X server (WM_TRANSIENT_FOR, the window manager's
+# stacking, the focus) and from the screen.
+
+DISPLAY_INTERVAL_BOX = (210, 201)  # the Grid page's "Display Interval" box
+TAB_ROW = (60, 0, 600, 26)         # the ribbon's tabs
+
+
+def transient_for(wid):
+    """The window `wid` is transient for (WM_TRANSIENT_FOR), or None."""
+    out = run(["xprop", "-id", str(wid), "WM_TRANSIENT_FOR"]).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def focused_window():
+    out = run(["xdotool", "getwindowfocus"]).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def owned_faults(box, owner, what, whose):
+    """`box` transient for `owner`, stacked above it and holding the
+    keyboard (the focus may take a moment to come)."""
+    faults = []
+    held = transient_for(box)
+    if held != owner:
+        faults.append("%s is transient for %s, not for %s" % (what, "0x%x" % held if held else "no window", whose))
+    order = stacking()
+    if box not in order or owner not in order:
+        faults.append("%s or %s is missing from the window manager's stacking %s" % (what, whose, order))
+    elif order.index(box) < order.index(owner):
+        faults.append("%s lies behind %s" % (what, whose))
+    try:
+        wait_for("%s to take the keyboard" % what, lambda: focused_window() == box, 5)
+    except StepFailed:
+        faults.append("%s does not hold the keyboard (the focus is on 0x%x)" % (what, focused_window() or 0))
+    return faults
+
+
+def foot_button(wid, title, which):
+    """The centre on the screen of push button `which` (-1 the last) of the
+    row along the window's foot."""
+    (x, y, w, h), _ = window_info(wid)
+    band = min(h, 120)
+    pixels = settled((x, y + h - band, w, band))
+    buttons = [b for b in find_buttons(pixels, w, band) if b[3] - b[1] >= 18]
+    lowest = max((b[1] for b in buttons), default=0)
+    row = sorted((b for b in buttons if b[1] >= lowest - 6), key=lambda b: b[0])
+    if len(row) < abs(which):
+        raise StepFailed("%s: %d whole buttons at its foot (%s)" % (title, len(row), row))
+    b = row[which]
+    return x + (b[0] + b[2]) // 2, y + h - band + (b[1] + b[3]) // 2
+
+
+def click_under_box(p, box, dialog, what, whose, cancel):
+    """A click on the dialog's Cancel (`cancel`, a screen point) while the
+    box is up: the box stays above the dialog and keeps the keyboard. Its
+    faults."""
+    xdo("mousemove", "--sync", *cancel)
+    xdo("click", 1)
+    faults = ["after a click on %s: %s" % (whose, f) for f in owned_faults(box, dialog, what, whose)]
+    if box not in p.windows():
+        faults.append("a click on %s closed %s" % (whose, what))
+    return faults
+
+
+def open_display_preferences(p):
+    p.click(TAB["Setup"])
+    before = p.windows()
+    p.click(SETUP_DISPLAY)
+    return p.new_window(before, "Display Preferences")
+
+
+def step_grid_refusal_owned(p):
+    """Display Preferences > Grid: "inf" typed into Grid (X:Y), then a click
+    into Display Interval. The refusal opens over the dialog, transient for
+    it, with the keyboard; a click on the dialog's Cancel meanwhile does
+    nothing (the refusal stays above, the dialog stays open); Return
+    answers the refusal, and only then does the dialog take clicks."""
+    dialog = open_display_preferences(p)
+    (x, y, w, h), _ = window_info(dialog)
+    cancel = foot_button(dialog, "Display Preferences", -1)
+    page = (x, y + DISPLAY_PAGE_TOP, w, 200)
+    shown = settled(page)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_TAB[0], y + DISPLAY_GRID_TAB[1])
+    xdo("click", 1)
+    wait_for("the Grid page", lambda: differing(grab(page), shown) > 0.05, 5)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_BOX[0], y + DISPLAY_GRID_BOX[1])
+    xdo("click", 1)
+    xdo("key", "ctrl+a")
+    xdo("type", "inf")
+    before = p.windows()
+    xdo("mousemove", "--sync", x + DISPLAY_INTERVAL_BOX[0], y + DISPLAY_INTERVAL_BOX[1])
+    xdo("click", 1)
+    box = p.new_window(before, "the Grid page's refusal")
+    settled(window_info(box)[0])
+    p.shot("grid-refusal-over-dialog")
+    faults = owned_faults(box, dialog, "the refusal", "Display Preferences")
+    faults += click_under_box(p, box, dialog, "the refusal", "Display Preferences", cancel)
+    p.shot("grid-refusal-after-dialog-click")
+    if box in p.windows():
+        xdo("key", "Return")
+        try:
+            wait_for("Return to answer the refusal", lambda: box not in p.windows(), 5)
+        except StepFailed:
+            faults.append("Return did not answer the refusal")
+            xdo("key", "Escape")
+            wait_for("Esc to close the refusal", lambda: box not in p.windows(), 5)
+    if dialog not in p.windows():
+        faults.append("Display Preferences closed: its Cancel took the click under the refusal")
+    else:
+        close_with_button(p, dialog, "Display Preferences", -1)  # Cancel takes clicks again
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def step_colour_question_owned(p, folder):
+    """Display Preferences > Colors > Export over an existing file: the file
+    dialog and the "already exists" question are the dialog's (transient
+    for it, above it, with the keyboard); a click on the dialog's Cancel
+    beside the question does nothing; No brings the file dialog back."""
+    os.makedirs(folder, exist_ok=True)
+    typed = os.path.join(folder, "owned")
+    target = typed + ".qec"
+    with open(target, "wb") as f:
+        f.write(b"old")
+    dialog = open_display_preferences(p)
+    (dx, dy, dw, dh), _ = window_info(dialog)
+    cancel = foot_button(dialog, "Display Preferences", -1)
+    xdo("mousemove", "--sync", dx + DISPLAY_COLORS_TAB[0], dy + DISPLAY_COLORS_TAB[1])
+    xdo("click", 1)
+    before = p.windows()
+    xdo("mousemove", "--sync", dx + DISPLAY_EXPORT[0], dy + DISPLAY_EXPORT[1])
+    xdo("click", 1)
+    chooser = p.new_window(before, "the Export Color file dialog")
+    faults = owned_faults(chooser, dialog, "the file dialog", "Display Preferences")
+    (cx, cy, cw, ch), _ = window_info(chooser)
+    xdo("mousemove", "--sync", cx + cw // 2, cy + 37)
+    xdo("click", 1)
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", 20, typed)
+
+    def question_window():
+        return next((w for w in p.windows() if w not in before and w != chooser), None)
+    for _ in range(3):
+        xdo("key", "Return")
+        try:
+            wait_for("the file dialog to close", lambda: question_window() or chooser not in p.windows(), 8)
+            break
+        except StepFailed:
+            continue
+    question = wait_for("the replace question", question_window, 5)
+    settled(window_info(question)[0])
+    p.shot("colour-question-over-dialog")
+    faults += owned_faults(question, dialog, "the question", "Display Preferences")
+    faults += click_under_box(p, question, dialog, "the question", "Display Preferences", cancel)
+    p.shot("colour-question-after-dialog-click")
+    if question in p.windows():
+        (qx, qy, qw, qh), _ = window_info(question)
+        xdo("mousemove", "--sync", qx + qw // 4, qy + qh - 14)  # No
+        xdo("click", 1)
+        try:
+            wait_for("No to answer the question", lambda: question not in p.windows(), 5)
+        except StepFailed:
+            faults.append("a click on the question's No did not reach it")
+            xdo("key", "Escape")
+    again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 10)
+    xdo("key", "Escape")
+    wait_for("the file dialog to close", lambda: again not in p.windows(), 10)
+    with open(target, "rb") as f:
+        if f.read() != b"old":
+            faults.append("the file was replaced")
+    if dialog not in p.windows():
+        faults.append("Display Preferences closed: its Cancel took the click under the question")
+    else:
+        close_with_button(p, dialog, "Display Preferences", -1)
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def step_snapshot_notice_blocks(p):
+    """Home > Snap Shot, a box dragged over the board: the notice is the
+    main window's modal (transient for it, above it, with the keyboard).
+    While it is up, clicks on the ribbon (Setup, then Display Preferences)
+    do nothing: no tab changes, no window opens, the keyboard stays on the
+    notice. Esc then closes the notice, and the ribbon takes clicks again."""
+    p.click(TAB["Home"])
+    away = p.at((700, 700))  # over the board: no ribbon button lit
+    p.click(HOME_SNAPSHOT)
+    before = p.windows()
+    drag(p.at((600, 400)), p.at((800, 560)))
+    notice = p.new_window(before, "the Snap Shot notice")
+    settled(window_info(notice)[0])
+    faults = owned_faults(notice, p.main, "the notice", "the main window")
+    xdo("mousemove", "--sync", *away)
+    tabs = settled(p.rect(TAB_ROW))
+    with_notice = p.windows()
+    p.click(TAB["Setup"])
+    p.click(SETUP_DISPLAY)
+    p.shot("snapshot-notice-ribbon-clicked")
+    opened = [t for w, t in p.windows().items() if w not in with_notice]
+    if opened:
+        faults.append("the ribbon's clicks under the notice opened %s" % opened)
+    if notice not in p.windows():
+        faults.append("the notice went away under the ribbon's clicks")
+    try:
+        wait_for("the notice to take the keyboard back", lambda: focused_window() == notice, 5)
+    except StepFailed:
+        faults.append("after the ribbon's clicks the keyboard is on 0x%x, not the notice" % (focused_window() or 0))
+    xdo("key", "Escape")
+    try:
+        wait_for("Esc to close the notice", lambda: notice not in p.windows(), 10)
+    except StepFailed:
+        p.shot("snapshot-notice-esc")
+        raise StepFailed("; ".join(faults + ["Esc did not close the notice"]))
+    for wid, title in p.windows().items():
+        if wid not in with_notice:
+            faults.append("%s opened after the notice closed (a click queued under it)" % title)
+            if title == "Display Preferences":
+                close_with_button(p, wid, title, -1)
+    xdo("mousemove", "--sync", *away)
+    if differing(settled(p.rect(TAB_ROW)), tabs) > 0.01:
+        faults.append("the ribbon's tab changed under the notice")
+    p.shot("snapshot-notice-closed")
+    # The program answers again: the Review tab (used nowhere before in
+    # this session) takes its click.
+    p.click(TAB["Review"])
+    xdo("mousemove", "--sync", *away)
+    try:
+        wait_for("the Review tab after the notice", lambda: differing(grab(p.rect(TAB_ROW)), tabs) > 0.01, 10)
+    except StepFailed:
+        faults.append("after the notice the ribbon takes no click")
+    p.click(TAB["Home"])
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
 def build_packages(norvane, source, work, wanted):
     data = os.path.join(source, "tests/formats")
     gerbers = os.path.join(work, "gerber")
@@ -2076,7 +2317,14 @@ OPEN_FAULTS = {
     ("odb", "hover plane"): "the resting pointer over the ODB++ job's top-layer pour draws no hover mark",
 }
 # (session, line pattern, why): a stderr line of that session only.
-OPEN_STDERR = []
+OPEN_STDERR = [
+    # The Grid page's refusal comes from the focus change of a click into
+    # Display Interval, so its box runs inside GTK's handling of that press;
+    # GTK later reports the press's gesture from its own main loop. The Tab
+    # of the "grid" session raises the same box without it.
+    ("modals", re.compile(r"Gdk-CRITICAL \*\*.*gdk_device_get_source: assertion 'GDK_IS_DEVICE \(device\)' failed"),
+     "a box raised by a click's focus change runs inside GTK's press"),
+]
 
 
 def open_stderr_fault(name, line):
@@ -2226,6 +2474,15 @@ def sessions(work):
         ("close document", step_close_document),
     ]
     add("model", "qea", model)
+    # The ".qea" sample's modal windows: boxes asked for from Display
+    # Preferences open over it and own the input, and nothing under the
+    # snapshot notice takes a click.
+    modals = [
+        ("grid refusal owned", step_grid_refusal_owned),
+        ("colour question owned", lambda p: step_colour_question_owned(p, os.path.join(work, "owned-colours"))),
+        ("snapshot notice blocks", step_snapshot_notice_blocks),
+    ]
+    add("modals", "qea", modals)
     return listed
 
 

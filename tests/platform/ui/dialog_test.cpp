@@ -394,6 +394,55 @@ TEST_F(DialogTest, NestedModalsEachGetTheirOwnScript) {
   EXPECT_EQ(ModalDepth(), 0);
 }
 
+// While a modal dialog is up only it may open the next modal dialog: one
+// owned by a window under it (the main window, whose command came through
+// while the modal was up) does not open and answers Cancel; one the modal
+// owns, or one with no owner, opens over it.
+TEST_F(DialogTest, OnlyTheInnermostModalOpensTheNextModalDialog) {
+  auto frame = std::make_unique<Widget>("MainFrame", nullptr);
+  frame->Show(true);
+  struct Case {
+    const char* name;
+    bool ownedByTheModal;  // else by the main window
+    bool noOwner;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"owned by the modal", true, false, true},
+      {"owned by the main window under it", false, false, false},
+      {"no owner", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetModalState();
+    AllKindsDialog outer(frame.get());
+    intptr_t answer = -1;
+    int32_t depth = 0;
+    outer.OnCommand(kMore, [&] {
+      Widget* owner = c.noOwner ? nullptr : c.ownedByTheModal ? outer.Window() : frame.get();
+      AllKindsDialog inner(owner);
+      ScriptModal(ModalKind::Dialog, 300, [&](ModalSession& s) {
+        depth = ModalDepth();
+        TestDriver(s).Press(kIdOk);
+        return true;
+      });
+      answer = inner.DoModal();
+    });
+    ScriptModal(ModalKind::Dialog, 300, [&](ModalSession& s) {
+      TestDriver(s).Press(kMore);
+      TestDriver(s).Press(kIdCancel);
+      return true;
+    });
+    EXPECT_EQ(outer.DoModal(), kIdCancel);
+    EXPECT_EQ(answer, c.opens ? kIdOk : kIdCancel);
+    EXPECT_EQ(depth, c.opens ? 2 : 0);
+    // The refused dialog never ran a loop: its step is still waiting.
+    EXPECT_EQ(ModalHistory().size(), c.opens ? 2u : 1u);
+    EXPECT_EQ(PendingScripts(), c.opens ? 0u : 1u);
+    EXPECT_TRUE(frame->Enabled());
+  }
+}
+
 // A modal box that nothing placed opens over the middle of its owner's
 // window; one its template places stays where it was put.
 TEST_F(DialogTest, AnUnplacedModalOpensOverTheMiddleOfItsOwner) {
