@@ -86,7 +86,8 @@ std::unordered_map<const qeLibComp*, int64_t> qeCountStructurePlacements(const q
     for (int32_t c = 0; c < children.GetCount(); ++c) {
       const qeLibComp* target = qePlacedStructure(children.GetAt(c));
       if (target == nullptr || rank[target] >= rank[*it]) continue;
-      placed[target] = qeSaturatingAdd(placed[target], qeSaturatingMultiply(times, qeReferenceElements(children.GetAt(c))));
+      const int64_t more = qeSaturatingMultiply(times, qeReferenceElements(children.GetAt(c)));
+      placed[target] = qeSaturatingAdd(placed[target], more);
     }
   }
   return placed;

@@ -150,7 +150,8 @@ TEST(GerberHostile, StepAndRepeatIsBoundedByTheObjectsItsCopiesMake) {
         "1000 objects"}},
       {"copies that make nothing are free", head + "%SRX30Y30I1J1*%\nG04 a comment*\n%SR*%\nX0Y0D03*\nM02*", 1, {}},
       {"a second block cut", head + block("X50Y1I0.1J0", 30) + block("X10Y10I0.1J0.1", 20) + "M02*",
-       30 + 990 + 20, {"line 5: 33 of 49 step", "test.gbr: 1 further step and repeat blocks were drawn once or cut short"}},
+       30 + 990 + 20,
+       {"line 5: 33 of 49 step", "test.gbr: 1 further step and repeat blocks were drawn once or cut short"}},
       {"a grid of more than a million copies", head + "G04 x*\n" + block("X1001Y1000I0.1J0.1", 3) + "M02*", 3,
        {"test.gbr, line 6: a step and repeat grid of more than 1000000 copies is not repeated; its block is drawn "
         "once"}},
