@@ -123,6 +123,10 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: UNITS at byte %s gives no usable ratio of database units to metres; reading stops there."},
     {"QEMSG_GDS_CYCLE_SSS",
      "%s: structure %s places %s, which contains it; that reference was dropped."},
+    {"QEMSG_GDS_EMPTY_S",
+     "%s is empty: it holds no GDSII stream."},
+    {"QEMSG_GDS_FLATPLACEMENTS_SSD",
+     "%s: its structures are placed %s times when flattened, more than %d; a view enters only so many placements per paint and draws the others as the outlines of their boxes."},
     {"QEMSG_GDS_INCOMPLETE_SD",
      "%s: %d elements without their layer, type, structure name or coordinates were dropped."},
     {"QEMSG_GDS_NAMECLASH_SSS",
@@ -153,6 +157,12 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "%s: %d arcs or aperture primitives have no defined shape; arcs are drawn as their chord or half circle, primitives are left out."},
     {"QEMSG_GERBER_NEGATIVEPOWER_S",
      "%s: No SQRT from neg. values!"},
+    {"QEMSG_GERBER_REPEATBOUND_SDDDDD",
+     "%s, line %d: %d of %d step and repeat copies were made; the copies in one file make at most %d objects and read at most %d MB of its text again."},
+    {"QEMSG_GERBER_REPEATGRID_SDD",
+     "%s, line %d: a step and repeat grid of more than %d copies is not repeated; its block is drawn once."},
+    {"QEMSG_GERBER_REPEATSCUT_SD",
+     "%s: %d further step and repeat blocks were drawn once or cut short."},
     {"QEMSG_GERBER_SKIPPEDFILE_S",
      "%s is not imported: it cannot be read, is empty or is no Gerber or drill file."},
     {"QEMSG_GERBER_TRAILINGZEROS_S",
@@ -797,6 +807,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 393;
+const int kQeMsgBuiltInCount = 398;
 
 }  // namespace qeLibrary

@@ -293,6 +293,14 @@ class qeRenderer {
   bool XFindSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color);
   // Marks the pixel at the centre of a box too small to draw in detail.
   void XMarkSmall(const qeRect& pixelBox, const qeColor& color);
+  // Whether this pass has spent the work one paint may give the hierarchy
+  // (see qeRendererStructures.cpp); placements are then drawn as outlines.
+  bool XStructureWorkSpent() const;
+  // The outline of the box that the elements of an array cover: the first
+  // element's pixel box stepped (columns - 1) u and (rows - 1) v, in the
+  // colour of the structure's first shape.
+  void XOutlinePlacements(const qeLibComp* target, const qeRect& first, double ux, double uy, double vx, double vy,
+                          int32_t columns, int32_t rows);
 
   // ---------------------------------------------------- state and flags
   qePainterDC* GetPainter() const { return m_painter; }
@@ -868,6 +876,8 @@ class qeRenderer {
   bool m_structure = false;
   // The structures entered on the current path of the walk.
   qeContainerVector<const qeLibComp*> m_structurePath;
+  // The work the walk has done this pass, in the units of kStructureWork.
+  int64_t m_structureWork = 0;
   // XSmallStructureColor's answers this pass, by structure and depth: a
   // layout places the same small cells many times, and a cell whose shapes
   // are all on hidden layers would otherwise be searched through again for

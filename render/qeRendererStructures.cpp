@@ -41,7 +41,48 @@ bool NarrowRange(double a, double b, double min, double max, int64_t& lo, int64_
 constexpr int32_t kColourDepth = 4;
 constexpr int32_t kColourChildren = 64;
 
+// The work one pass may give the hierarchy. Entering a placement costs
+// eight units (its transforms and culls) and one per child the structure
+// holds, looking at an array element one, drawing a shape or label one
+// per 16 pixels of its box on the bitmap and two per pixel of its box's
+// width and height there, marking a small element one. A
+// few kilobytes of stream can place a cell 2^62 times at one spot (each of
+// 63 structures placing the next twice) or nest arrays of a million
+// elements that overlap; the culls above let all of them through. Once the
+// units are spent, the pass enters no further placement and draws each of
+// them, or the rest of an array, as the outline of its box, so a paint
+// ends within about a second whatever the file holds. The views of real
+// layouts stay far below: the culls leave some ten thousand placements of
+// at least 10 pixels on a screen.
+constexpr int64_t kStructureWork = int64_t{1} << 24;
+constexpr double kPixelsPerUnit = 16;
+constexpr int64_t kEntryUnits = 8;
+
+// A pixel coordinate kept a little outside the bitmap of size `size`: the
+// outline's sides that lie off it stay off it, and no line is longer than
+// the bitmap.
+int32_t OnBitmap(double v, double size) { return qePainterDC::ToPixel(std::clamp(v, -2.0, size + 2.0)); }
+
 }  // namespace
+
+bool qeRenderer::XStructureWorkSpent() const { return m_structureWork >= kStructureWork; }
+
+void qeRenderer::XOutlinePlacements(const qeLibComp* target, const qeRect& first, double ux, double uy, double vx,
+                                    double vy, int32_t columns, int32_t rows) {
+  qeColor color;
+  if (!XSmallStructureColor(target, 0, color)) return;
+  const double cx = (columns - 1) * ux, cy = (columns - 1) * uy, rx = (rows - 1) * vx, ry = (rows - 1) * vy;
+  const double x1 = std::min(first.x1, first.x2) + std::min({0.0, cx, rx, cx + rx});
+  const double x2 = std::max(first.x1, first.x2) + std::max({0.0, cx, rx, cx + rx});
+  const double y1 = std::min(first.y1, first.y2) + std::min({0.0, cy, ry, cy + ry});
+  const double y2 = std::max(first.y1, first.y2) + std::max({0.0, cy, ry, cy + ry});
+  const qeRect box(x1, y1, x2, y2);
+  if (!std::isfinite(x1 + x2 + y1 + y2) || !qeIsRectOverlapping(box, m_pixelRect)) return;
+  const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
+  SetPainterColor(color);
+  m_painter->DrawRect(OnBitmap(x1, W), OnBitmap(y1, H), OnBitmap(x2, W), OnBitmap(y2, H));
+  ++m_structureWork;
+}
 
 bool qeRenderer::XSmallStructureColor(const qeLibComp* structure, int32_t depth, qeColor& color) {
   if (structure == nullptr || depth > kColourDepth) return false;
@@ -87,6 +128,7 @@ void qeRenderer::DrawStructures() {
   m_structureFilled = style == 2;
   m_structureLineType = style == 0 ? QE_LINE_OUTLINE : style == 1 ? QE_LINE_CENTER : QE_LINE_FILLED;
   while (m_structurePath.GetCount() > 0) m_structurePath.RemoveAt(m_structurePath.GetCount() - 1);
+  m_structureWork = 0;
   m_smallColors.clear();  // layers, colours and states may have changed since the last pass
   DrawStructure(m_board, m_toPixel);
 }
@@ -107,6 +149,7 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
   m_structurePath.Add(structure);
 
   const qeContainerVector<qeCadPcb*>& children = structure->GetChildren();
+  m_structureWork += kEntryUnits + children.GetCount();
   for (int32_t c = 0; c < children.GetCount(); ++c) {
     const qeCadPcb* child = children.GetAt(c);
     if (child == nullptr) continue;
@@ -136,6 +179,10 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
       const qePoint pv = T.GetTransformedPoint(qePoint(0, rowPitch));
       const double ux = pu.x - o.x, uy = pu.y - o.y, vx = pv.x - o.x, vy = pv.y - o.y;
       const double W = m_pixelRect.GetWidth(), H = m_pixelRect.GetHeight();
+      if (XStructureWorkSpent()) {
+        XOutlinePlacements(target, b0, ux, uy, vx, vy, columns, rows);
+        continue;
+      }
       if (std::fabs(b0.x2 - b0.x1) < kMinPixels - 1e-6 && std::fabs(b0.y2 - b0.y1) < kMinPixels - 1e-6) {
         // Elements too small to draw: each marks its pixel. Where the steps
         // are under a pixel the elements cover their whole span, which is
@@ -154,20 +201,26 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
                               qePainterDC::ToPixel(span.y2));
           continue;
         }
-        for (int64_t i = 0; i < columns; ++i) {
+        bool spent = false;
+        for (int64_t i = 0; i < columns && !spent; ++i) {
+          ++m_structureWork;
           int64_t lo = 0, hi = rows - 1;
           const double ax = c0.x + i * ux, ay = c0.y + i * uy;
           if (!NarrowRange(ax, vx, -1, W + 1, lo, hi) || !NarrowRange(ay, vy, -1, H + 1, lo, hi)) continue;
+          m_structureWork += hi - lo + 1;
           for (int64_t j = lo; j <= hi; ++j) {
             const qePoint p(ax + j * vx, ay + j * vy);
             XMarkSmall(qeRect(p.x, p.y, p.x, p.y), color);
           }
+          spent = XStructureWorkSpent();
         }
+        if (spent) XOutlinePlacements(target, b0, ux, uy, vx, vy, columns, rows);
         continue;
       }
       const double x1 = std::min(b0.x1, b0.x2), x2 = std::max(b0.x1, b0.x2);
       const double y1 = std::min(b0.y1, b0.y2), y2 = std::max(b0.y1, b0.y2);
-      for (int64_t i = 0; i < columns; ++i) {
+      bool spent = false;
+      for (int64_t i = 0; i < columns && !spent; ++i) {
         const double sx = i * ux, sy = i * uy;
         const double mx = 2.0 + 1e-9 * (std::fabs(sx) + std::fabs(x1) + std::fabs(x2) + std::fabs(vx) * rows);
         const double my = 2.0 + 1e-9 * (std::fabs(sy) + std::fabs(y1) + std::fabs(y2) + std::fabs(vy) * rows);
@@ -178,11 +231,20 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
         if (!NarrowRange(y1 + sy, vy, -1e308, H + my, lo, hi)) continue;
         if (!NarrowRange(y2 + sy, vy, -my, 1e308, lo, hi)) continue;
         for (int64_t j = lo; j <= hi; ++j) {
+          // Each element looked at costs, whether or not it is entered: a
+          // million elements at one place are a million looks.
+          ++m_structureWork;
+          if (XStructureWorkSpent()) {
+            spent = true;
+            break;
+          }
           qeTransform element = T;
           element.Translate(static_cast<double>(i) * columnPitch, static_cast<double>(j) * rowPitch);
           if (reference->BuildPlacementTransform(element)) DrawStructure(target, element);
         }
       }
+      // What was not entered is covered by the array's outline.
+      if (spent) XOutlinePlacements(target, b0, ux, uy, vx, vy, columns, rows);
       continue;
     }
     if (type != QE_TYPE_PCBSHAPE && type != QE_TYPE_PCBLABEL) continue;
@@ -196,6 +258,16 @@ void qeRenderer::DrawStructure(const qeLibComp* structure, const qeTransform& T)
     if (TooSmall(childBox)) {
       if (type == QE_TYPE_PCBSHAPE) XMarkSmall(childBox, color);
       continue;
+    }
+    const double drawnWidth = std::min(std::max(childBox.x1, childBox.x2), m_pixelRect.x2) -
+                              std::max(std::min(childBox.x1, childBox.x2), m_pixelRect.x1);
+    const double drawnHeight = std::min(std::max(childBox.y1, childBox.y2), m_pixelRect.y2) -
+                               std::max(std::min(childBox.y1, childBox.y2), m_pixelRect.y1);
+    {
+      // Its scan lines and outline as well as its pixels: a sliver of a
+      // large shape at the bitmap's edge costs its rows.
+      const double w = std::max(0.0, drawnWidth), h = std::max(0.0, drawnHeight);
+      m_structureWork += 1 + static_cast<int64_t>(2 * (w + h) + w * h / kPixelsPerUnit);
     }
     if (type == QE_TYPE_PCBSHAPE)
       DrawShape(*static_cast<const qePcbShape*>(child), m_structureFilled, m_structureLineType, color, color, T,

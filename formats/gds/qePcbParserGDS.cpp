@@ -113,6 +113,13 @@ void qePcbParserGDS::XReadRecords() {
   m_buffer.assign(kBufferSize, 0);
   XRefill();
   const char* file = m_name.c_str();
+  // Nothing to read is a failed read, as for every other format, not an
+  // empty design.
+  if (m_valid == 0) {
+    qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_EMPTY_S", file);
+    m_error = true;
+    return;
+  }
   while (!m_end) {
     if (m_valid - m_cursor < 4) XRefill();
     const int64_t offset = m_bufferBase + m_cursor;
@@ -295,6 +302,7 @@ void qePcbParserGDS::Parse(qeLibBoard* board) {
   qeMsgReport(QE_LEVEL_INFO, "QEMSG_COMMON_PROCESSEND_S", "Draw End");
   XUpdateBoxes();
   XReportDrops();
+  XCountFlatPlacements();
 }
 
 qePcbParser* qeCreateGdsReader(const stReaderInput& input) { return new qePcbParserGDS(*input.file); }

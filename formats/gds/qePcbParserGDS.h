@@ -16,7 +16,10 @@
 // Whatever was read before stays on the board. After the read, references
 // that would close a cycle or nest deeper than kMaxDepth levels are dropped,
 // so every walker of the hierarchy sees an acyclic tree of bounded depth;
-// arrays are never expanded.
+// arrays are never expanded. The placements the hierarchy makes when
+// flattened are counted (every element of an array, saturating at the
+// largest 64-bit count); past kMaxFlatPlacements a warning says that a view
+// draws what one paint cannot enter as outlines. An empty file is an error.
 //
 // Construction opens the input; Parse reads it to the end and closes it;
 // deleting the reader (with or without Parse) closes it and, when Parse ran,
@@ -107,6 +110,10 @@ class qePcbParserGDS : public qePcbParser {
   static constexpr int32_t kMaxSplitReferences = 16384;
   // ... and all of them in one file together.
   static constexpr int64_t kMaxSplitTotal = 65536;
+  // Flattened placements past which the read warns: a few kilobytes can
+  // place a cell 2^62 times (structures placing the next twice, 63 deep)
+  // or nest arrays of a million elements five deep.
+  static constexpr int64_t kMaxFlatPlacements = int64_t{1} << 24;
   // Layer ids new layers may take (1 and 4094 are the outer layers).
   static constexpr int32_t kFirstFreeLayer = 2;
   static constexpr int32_t kLastFreeLayer = 4093;
@@ -147,6 +154,10 @@ class qePcbParserGDS : public qePcbParser {
 
   double GetScale() const { return m_dbScale; }
   bool HasError() const { return m_error; }
+  // Structures placed when the hierarchy read is flattened, each element of
+  // an array counted, the top structures too; INT64_MAX when the count
+  // does not fit.
+  int64_t GetFlatPlacements() const { return m_flatPlacements; }
 
  private:
   // ---- record loop (qePcbParserGDS.cpp)
@@ -187,6 +198,7 @@ class qePcbParserGDS : public qePcbParser {
   // structures in m_postOrder, every structure after those it places.
   void XPruneHierarchy();
   void XPlaceTopStructures();
+  void XCountFlatPlacements();
   void XUpdateBoxes();
   void XReportDrops();
   // The references a structure holds, in the order they were added.
@@ -248,6 +260,7 @@ class qePcbParserGDS : public qePcbParser {
   int64_t m_splitAllowance = kMaxSplitTotal;
   int32_t m_cycles = 0;
   int32_t m_tooDeep = 0;
+  int64_t m_flatPlacements = 0;
 };
 
 // The maker of design kind 0x70000 (a qeReaderMaker).

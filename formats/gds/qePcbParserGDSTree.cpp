@@ -3,6 +3,7 @@
 // the boxes brought up to date from the innermost structures out. Every walk
 // keeps its own stack, so a deep file cannot overflow the thread's.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeLibBoard.h"
 #include "model/qeLibComp.h"
+#include "model/qeStructurePlacements.h"
 #include "model/qeTypeCodes.h"
 
 namespace qeLibrary {
@@ -149,6 +151,17 @@ void qePcbParserGDS::XUpdateBoxes() {
   for (int32_t i = 0; i < children.GetCount(); ++i)
     if (PlacedStructure(children.GetAt(i)) != nullptr) children.GetAt(i)->XUpdateBoundBox();
   pBoard->XUpdateBoundBox();
+}
+
+// Each structure's placements are handed on to what it places, so the
+// count costs one look at every reference however many paths there are.
+void qePcbParserGDS::XCountFlatPlacements() {
+  m_flatPlacements = qeCountFlatPlacements(*pBoard);
+  if (m_flatPlacements <= kMaxFlatPlacements) return;
+  const std::string count =
+      m_flatPlacements == INT64_MAX ? "at least " + std::to_string(INT64_MAX) : std::to_string(m_flatPlacements);
+  qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GDS_FLATPLACEMENTS_SSD", m_name.c_str(), count.c_str(),
+              static_cast<int32_t>(kMaxFlatPlacements));
 }
 
 void qePcbParserGDS::XReportDrops() {

@@ -130,6 +130,12 @@ void qePcbParserGBR::XResetState() {
   m_digitsX = m_digitsY = 0;
   m_omitTrailing = false;
   m_repeat = {};
+  m_objectsMade = 0;
+  m_repeatObjectsLeft = m_repeatedObjectLimit;
+  m_repeatTextLeft = kMaxRepeatedText;
+  m_repeatsCut = 0;
+  m_lineIndex = 0;
+  m_lineNumber = 1;
   m_negative = false;
   m_drillFormatComment = m_drillUnitGiven = m_drillDigitsGiven = m_drillLeadingZeros = false;
   m_drillIntDigits = 2;
@@ -286,6 +292,7 @@ void qePcbParserGBR::EndText() {
 }
 
 void qePcbParserGBR::XAddObject(qeCadPcb* object) {
+  ++m_objectsMade;
   const uint32_t type = object->GetTypeCode();
   // In a negative image every object clears the dark field around it.
   if (DrawsClear() &&
@@ -380,6 +387,8 @@ void qePcbParserGBR::XReport() {
                 m_degenerate);
   if (m_unterminated)
     qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_UNTERMINATED_S", file);
+  if (m_repeatsCut > 1)
+    qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_REPEATSCUT_SD", file, m_repeatsCut - 1);
   if (m_budget.IsExhausted())
     qeMsgReport(QE_LEVEL_ERROR | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_BUDGET_SD", file,
                 Clamp32(m_budget.GetLimit()));

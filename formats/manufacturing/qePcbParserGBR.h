@@ -48,6 +48,13 @@ class qePcbParserGBR : public qePcbParser {
   // Outline vertices (and macro body lines) one file may make by default:
   // about a gigabyte of points.
   static constexpr int64_t kDefaultVertexBudget = int64_t{1} << 25;
+  // Objects the copies of step and repeat blocks may add to one file, and
+  // bytes of the file they may interpret again: %SRX1000Y1000% around ten
+  // flashes is 185 bytes and would make ten million objects (3 GB). A
+  // block's first pass is the file's own and is not charged. Copies past
+  // these are not made, with a warning.
+  static constexpr int64_t kMaxRepeatedObjects = 1000000;
+  static constexpr int64_t kMaxRepeatedText = int64_t{256} << 20;
 
   // `files` may be null (nothing to read). `scratch` is the caller's point
   // vector for flattening outlines; it must outlive the reader (null: the
@@ -64,6 +71,9 @@ class qePcbParserGBR : public qePcbParser {
   // 0 unreadable, empty or unknown; 1 RS-274X; 2 Excellon.
   int32_t XClassifyFile(const qeString& path);
   void SetVertexBudget(int64_t limit) { m_budgetLimit = limit; }
+  // The objects step and repeat copies may add to each file from the next
+  // file on (kMaxRepeatedObjects by default).
+  void SetRepeatedObjectLimit(int64_t limit) { m_repeatedObjectLimit = limit; }
   // Whether Parse ends by grouping the draws and regions that share end
   // points (on by default). The groups serve picking and selection only: a
   // reader whose board is drawn and never picked leaves them out, and with
@@ -122,7 +132,9 @@ class qePcbParserGBR : public qePcbParser {
   // the offset of the copy being interpreted.
   struct stRepeat {
     bool open = false, replaying = false;
+    size_t command = 0;  // where the SR command that opened it begins
     size_t start = 0;
+    int64_t objectsBefore = 0;  // m_objectsMade when the block began
     int32_t columns = 1, rows = 1;
     double stepX = 0, stepY = 0, dx = 0, dy = 0;
     stModalState state;
@@ -135,6 +147,12 @@ class qePcbParserGBR : public qePcbParser {
   void XReadFormat(std::string_view block);
   void XStepAndRepeat(std::string_view block, size_t commandStart, size_t commandEnd);
   void XEndRepeat(std::string_view text);
+  // Reports the first step and repeat block cut short (key with the file,
+  // the line and the bound); later ones are counted for XReport.
+  void XRepeatCut(const char* key, int32_t line, int32_t bound);
+  // The line of the file text at `index` (counted on from the last
+  // question when it lies further on).
+  int32_t XLineAt(std::string_view text, size_t index);
   stModalState XSaveState() const;
   void XRestoreState(const stModalState& state);
   bool XReadGCode(size_t& i);
@@ -223,6 +241,17 @@ class qePcbParserGBR : public qePcbParser {
   bool m_omitTrailing = false;
   bool m_negative = false;  // %IPNEG%: objects clear a dark field
   stRepeat m_repeat;
+  // Objects added this file, and what step and repeat copies may still add
+  // and read again.
+  int64_t m_objectsMade = 0;
+  int64_t m_repeatedObjectLimit = kMaxRepeatedObjects;
+  int64_t m_repeatObjectsLeft = 0;
+  int64_t m_repeatTextLeft = 0;
+  // Step and repeat blocks cut short or drawn once, beyond the one that
+  // was reported with its line.
+  int32_t m_repeatsCut = 0;
+  size_t m_lineIndex = 0;
+  int32_t m_lineNumber = 1;
   double m_unitFactor = 1.0;
   int32_t m_aperture = 0;
   bool m_multiQuadrant = false;

@@ -2,10 +2,12 @@
 // coordinate blocks over the whole text of one file.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "formats/manufacturing/qeGbrText.h"
 #include "formats/manufacturing/qePcbParserGBR.h"
+#include "foundation/qeMsg.h"
 #include "geometry/qeMath.h"
 #include "geometry/qePhysicalRange.h"
 #include "model/qeGbrAperture.h"
@@ -510,8 +512,14 @@ void qePcbParserGBR::XStepAndRepeat(std::string_view block, size_t commandStart,
   if (m_repeat.open) XEndRepeat(m_input.substr(0, commandStart));
   const double nx = std::floor(NumberAfter(block, 'X'));
   const double ny = std::floor(NumberAfter(block, 'Y'));
-  if (!(nx >= 1) || !(ny >= 1) || nx * ny <= 1 || nx * ny > kMaxRepeats) return;
+  if (!(nx >= 1) || !(ny >= 1) || nx * ny <= 1) return;
+  if (nx * ny > kMaxRepeats) {
+    XRepeatCut("QEMSG_GERBER_REPEATGRID_SDD", XLineAt(m_input, commandStart), static_cast<int32_t>(kMaxRepeats));
+    return;
+  }
   m_repeat.open = true;
+  m_repeat.command = commandStart;
+  m_repeat.objectsBefore = m_objectsMade;
   m_repeat.start = commandEnd;
   m_repeat.columns = static_cast<int32_t>(nx);
   m_repeat.rows = static_cast<int32_t>(ny);
@@ -523,17 +531,38 @@ void qePcbParserGBR::XStepAndRepeat(std::string_view block, size_t commandStart,
 // The block was interpreted once in place; each further copy interprets its
 // text again from the state the block began with, moved by the copy's
 // offset. Afterwards the state is the one the first pass left.
+//
+// The copies are charged to the file's allowances: each makes the objects
+// the block's first pass made and reads its text again. Those that would
+// go past either are not made, and the first block so cut is reported
+// with its line.
 void qePcbParserGBR::XEndRepeat(std::string_view text) {
   m_repeat.open = false;
   if (m_repeat.start >= text.size()) return;
   const std::string_view body = text.substr(m_repeat.start);
   const std::string_view input = m_input;
   const stModalState after = XSaveState();
+  const int64_t perCopy = m_objectsMade - m_repeat.objectsBefore;
+  const int64_t copies = int64_t{m_repeat.columns} * m_repeat.rows - 1;
+  const int64_t objectsBefore = m_objectsMade;
+  int64_t made = 0;
   m_repeat.replaying = true;
-  for (int32_t row = 0; row < m_repeat.rows; ++row) {
+  for (int32_t row = 0; row < m_repeat.rows && made < copies; ++row) {
     for (int32_t column = 0; column < m_repeat.columns; ++column) {
       if (row == 0 && column == 0) continue;
+      const int64_t added = m_objectsMade - objectsBefore;
+      if (added + perCopy > m_repeatObjectsLeft || static_cast<int64_t>(body.size()) > m_repeatTextLeft) {
+        if (m_repeatsCut++ == 0)
+          qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, "QEMSG_GERBER_REPEATBOUND_SDDDDD", m_fileName.c_str(),
+                      XLineAt(text, m_repeat.command), static_cast<int32_t>(made), static_cast<int32_t>(copies),
+                      static_cast<int32_t>(std::min<int64_t>(m_repeatedObjectLimit, INT32_MAX)),
+                      static_cast<int32_t>(kMaxRepeatedText >> 20));
+        made = copies;  // ends both loops
+        break;
+      }
+      m_repeatTextLeft -= static_cast<int64_t>(body.size());
       if (!m_budget.Take(1)) break;
+      ++made;
       XRestoreState(m_repeat.state);
       m_repeat.dx = column * m_repeat.stepX;
       m_repeat.dy = row * m_repeat.stepY;
@@ -544,8 +573,24 @@ void qePcbParserGBR::XEndRepeat(std::string_view text) {
   }
   m_repeat.replaying = false;
   m_repeat.dx = m_repeat.dy = 0;
+  m_repeatObjectsLeft -= std::min(m_repeatObjectsLeft, m_objectsMade - objectsBefore);
   XRestoreState(after);
   m_input = input;
+}
+
+void qePcbParserGBR::XRepeatCut(const char* key, int32_t line, int32_t bound) {
+  if (m_repeatsCut++ == 0) qeMsgReport(QE_LEVEL_WARNING | QE_REPORT_TRANSCRIPT, key, m_fileName.c_str(), line, bound);
+}
+
+int32_t qePcbParserGBR::XLineAt(std::string_view text, size_t index) {
+  index = std::min(index, text.size());
+  if (index < m_lineIndex) {
+    m_lineIndex = 0;
+    m_lineNumber = 1;
+  }
+  for (; m_lineIndex < index; ++m_lineIndex)
+    if (text[m_lineIndex] == '\n' && m_lineNumber < INT32_MAX) ++m_lineNumber;
+  return m_lineNumber;
 }
 
 qePcbParserGBR::stModalState qePcbParserGBR::XSaveState() const {

@@ -233,3 +233,36 @@ TEST(Structures, RoundEndedPathsEndInHalfCircles) {
   };
   for (const Probe& p : probes) EXPECT_EQ(scene.At(p.x, p.y), p.painted) << p.x << ", " << p.y;
 }
+
+// Hierarchies whose placements have no end in effect, all at one spot: 63
+// structures each placing the next twice (2^62 placements of the box) and
+// five nested arrays of 1000 x 1000 elements a thousandth of a pixel apart
+// (10^30). The culls let every placement through, since each is as large
+// as the box; the pass ends all the same, with the box drawn and what it
+// did not enter outlined on the box's edge.
+TEST(Structures, PlacementsWithoutEndAreDrawnWithinThePassBudget) {
+  enum Kind { kFanOut, kArrays };
+  for (Kind kind : {kFanOut, kArrays}) {
+    SCOPED_TRACE(kind == kFanOut ? "fan-out" : "arrays");
+    GdsScene scene;
+    qeLibComp* below = scene.Structure(50, 50, 100, 100);
+    for (int32_t level = 0; level < (kind == kFanOut ? 62 : 5); ++level) {
+      qeLibComp* above = scene.Footprint();
+      if (kind == kFanOut) {
+        scene.Reference(above, below, 0, 0)->XUpdateBoundBox();
+        scene.Reference(above, below, 0, 0)->XUpdateBoundBox();
+      } else {
+        scene.Reference(above, below, 0, 0, 1000, 1000, 0.001, 0.001)->XUpdateBoundBox();
+      }
+      above->XUpdateBoundBox();
+      below = above;
+    }
+    scene.Reference(&scene.board, below, 0, 0)->XUpdateBoundBox();
+    scene.board.XUpdateBoundBox();
+    scene.Draw();
+    EXPECT_TRUE(scene.At(100, 100));
+    EXPECT_TRUE(scene.At(51, 51));
+    EXPECT_FALSE(scene.At(45, 100));
+    EXPECT_FALSE(scene.At(100, 155));
+  }
+}

@@ -53,6 +53,7 @@
 #include "model/qeMgrPcbLib.h"
 #include "model/qePcbGraphicShape.h"
 #include "model/qePcbLayer.h"
+#include "model/qeStructurePlacements.h"
 #include "model/qeTypeCodes.h"
 #include "platform/heap.h"
 
@@ -92,7 +93,8 @@ void PrintStructures(const qeManagedBoard& document) {
   for (int32_t i = 0; i < comps.GetCount(); ++i) {
     const auto* structure = dynamic_cast<const qeLibComp*>(comps.GetAt(i));
     if (structure == nullptr) continue;
-    int32_t boundaries = 0, paths = 0, texts = 0, references = 0;
+    int32_t boundaries = 0, paths = 0, texts = 0;
+    int64_t references = 0;
     const auto& children = structure->GetChildren();
     for (int32_t k = 0; k < children.GetCount(); ++k) {
       const qeCadPcb* child = children.GetAt(k);
@@ -108,8 +110,7 @@ void PrintStructures(const qeManagedBoard& document) {
           // Every element an array reference places counts: the reader
           // splits an array whose steps leave the axes into several
           // references, so only the placements are the file's own count.
-          const auto* gds = dynamic_cast<const qeInstCompGDS*>(child);
-          references += gds != nullptr ? gds->GetColumns() * gds->GetRows() : 1;
+          references += qeReferenceElements(child);
           break;
         }
         default:
@@ -117,62 +118,39 @@ void PrintStructures(const qeManagedBoard& document) {
       }
     }
     const qeRect box = structure->GetBoundBox();
-    std::printf("structure %s boundaries %d paths %d texts %d placements %d box %.17g %.17g %.17g %.17g\n",
-                static_cast<const char*>(structure->GetName()), boundaries, paths, texts, references, box.x1, box.y1,
+    std::printf("structure %s boundaries %d paths %d texts %d placements %lld box %.17g %.17g %.17g %.17g\n",
+                static_cast<const char*>(structure->GetName()), boundaries, paths, texts,
+                static_cast<long long>(references), box.x1, box.y1,
                 box.x2, box.y2);
   }
 }
 
-// Shapes and texts per layer of a structure placed `times` times, through
-// every reference below it (each element of an array counted).
-struct FlatCounts {
+// One line per layer of the design as drawn: the top structures placed on
+// the board, flattened ("flat LAYERNAME shapes N texts N"). Each structure's
+// own shapes count as many times as the hierarchy places it, every element
+// of an array counted; a count too large for 64 bits stays at the largest
+// one.
+void PrintFlattened(const qeManagedBoard& document) {
   std::map<int32_t, int64_t> shapes, texts;
-};
-
-void Flatten(const qeLibComp& structure, int64_t times, int depth, FlatCounts& counts) {
-  // The reader refuses reference cycles; the depth bound keeps a corrupt
-  // library from recursing without end here all the same.
-  if (depth > 64) return;
-  const auto& children = structure.GetChildren();
-  for (int32_t k = 0; k < children.GetCount(); ++k) {
-    const qeCadPcb* child = children.GetAt(k);
-    if (child == nullptr) continue;
-    switch (child->GetTypeCode()) {
-      case QE_TYPE_PCBSHAPE: counts.shapes[child->GetLayer()] += times; break;
-      case QE_TYPE_PCBLABEL: counts.texts[child->GetLayer()] += times; break;
-      case QE_TYPE_INSTCOMP: {
-        const auto* placed = static_cast<const qeInstComp*>(child);
-        const auto* below = dynamic_cast<const qeLibComp*>(placed->GetLibItem());
-        if (below == nullptr) break;
-        const auto* gds = dynamic_cast<const qeInstCompGDS*>(placed);
-        const int64_t n = gds != nullptr ? int64_t{gds->GetColumns()} * gds->GetRows() : 1;
-        Flatten(*below, times * n, depth + 1, counts);
-        break;
-      }
-      default: break;
+  for (const auto& [structure, times] : qeCountStructurePlacements(document.board)) {
+    const auto& children = structure->GetChildren();
+    for (int32_t k = 0; k < children.GetCount(); ++k) {
+      const qeCadPcb* child = children.GetAt(k);
+      if (child == nullptr) continue;
+      const uint32_t type = child->GetTypeCode();
+      if (type != QE_TYPE_PCBSHAPE && type != QE_TYPE_PCBLABEL) continue;
+      int64_t& n = (type == QE_TYPE_PCBSHAPE ? shapes : texts)[child->GetLayer()];
+      n = qeSaturatingAdd(n, times);
     }
   }
-}
-
-// One line per layer of the design as drawn: the top structures placed on
-// the board, flattened ("flat LAYERNAME shapes N texts N").
-void PrintFlattened(const qeManagedBoard& document) {
-  FlatCounts counts;
-  const auto& children = document.board.GetChildren();
-  for (int32_t i = 0; i < children.GetCount(); ++i) {
-    const qeCadPcb* child = children.GetAt(i);
-    if (child == nullptr || child->GetTypeCode() != QE_TYPE_INSTCOMP) continue;
-    const auto* placed = static_cast<const qeInstComp*>(child);
-    if (const auto* top = dynamic_cast<const qeLibComp*>(placed->GetLibItem())) Flatten(*top, 1, 0, counts);
-  }
   std::set<int32_t> layers;
-  for (const auto& [id, n] : counts.shapes) layers.insert(id);
-  for (const auto& [id, n] : counts.texts) layers.insert(id);
+  for (const auto& [id, n] : shapes) layers.insert(id);
+  for (const auto& [id, n] : texts) layers.insert(id);
   for (int32_t id : layers) {
     const qePcbLayer* layer = document.layers.FindLayer(static_cast<uint32_t>(id));
     std::printf("flat %s shapes %lld texts %lld\n",
                 layer != nullptr ? static_cast<const char*>(layer->GetName()) : std::to_string(id).c_str(),
-                static_cast<long long>(counts.shapes[id]), static_cast<long long>(counts.texts[id]));
+                static_cast<long long>(shapes[id]), static_cast<long long>(texts[id]));
   }
 }
 

@@ -28,6 +28,8 @@
 //   --style 0|1|2     design object style: outline, centre line or filled
 //                     (2; a GDSII design's view starts with outlines)
 //
+// The readers' errors and warnings go to the standard error stream.
+//
 // Exit code 0 on success, 1 for a usage error, 2 when the board could not
 // be read or the picture not written.
 
@@ -161,7 +163,11 @@ int main(int argc, char** argv) {
     // picture is well within gerbv's time without it.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   }
-  qeMsgSetMask(0x1);  // errors only, on the console
+  // The readers' errors and warnings (what they refused, clamped or left
+  // out) on the standard error stream, as boardinfo shows them; the
+  // standard output keeps only what was asked for (--bounds-inch).
+  qeMsgSetMask(0x3);
+  qeMsgSetConsole(stderr);
   qeRegisterFontTextStroker();
 
   std::unique_ptr<tools::SyntheticBoard> made;

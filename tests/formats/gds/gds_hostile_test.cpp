@@ -437,3 +437,85 @@ TEST(GdsHostile, BlockBoundariesDoNotSplitRecords) {
   ASSERT_EQ(shapes.size(), static_cast<size_t>(kCount));
   EXPECT_NEAR(shapes.back()->GetOutline()->GetAt(1).x, kCount * 1e-6, 1e-12);
 }
+
+namespace {
+
+// `levels` structures L0 .. L(levels - 1), each placing the next with
+// `place`, the last holding one box.
+GdsStream Nested(int32_t levels, const std::function<void(GdsStream&, const std::string&)>& place) {
+  GdsStream s;
+  s.Begin();
+  for (int32_t i = 0; i < levels; ++i) {
+    s.Structure("L" + std::to_string(i));
+    if (i + 1 < levels)
+      place(s, "L" + std::to_string(i + 1));
+    else
+      s.Boundary(1, 0, {0, 0, 1000, 0, 1000, 1000, 0, 0});
+    s.EndStructure();
+  }
+  s.End();
+  return s;
+}
+
+}  // namespace
+
+// A few kilobytes that place a box 2^62 - 1 times (62 structures each
+// placing the next twice) or 10^30 times (five nested arrays of a million
+// elements) are read at once; the placements they make are counted without
+// walking them, saturating where 64 bits end, and a count past the bound
+// is said.
+TEST(GdsHostile, FlattenedPlacementsAreCountedAndAHugeCountIsSaid) {
+  auto twice = [](GdsStream& s, const std::string& next) { s.Sref(next, 0, 0).Sref(next, 0, 0); };
+  auto array = [](int32_t columns, int32_t rows) {
+    return [columns, rows](GdsStream& s, const std::string& next) {
+      s.Aref(next, columns, rows, {0, 0, columns, 0, 0, rows});
+    };
+  };
+  const std::string max = std::to_string(INT64_MAX);
+  struct Case {
+    const char* name;
+    GdsStream stream;
+    int64_t placements;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"2 x 3 arrays three deep", Nested(3, array(2, 3)), 1 + 6 + 36, ""},
+      {"one below the bound", Nested(2, array(4096, 4095)), 1 + 4096 * 4095, ""},
+      {"one past the bound", Nested(2, array(4096, 4096)), 1 + 4096 * 4096,
+       "placed 16777217 times when flattened, more than 16777216"},
+      {"two-way fan-out 62 deep", Nested(62, twice), INT64_MAX / 2, "placed 4611686018427387903 times"},
+      {"two-way fan-out 64 deep", Nested(64, twice), INT64_MAX, "placed at least " + max + " times"},
+      {"1000 x 1000 arrays five deep", Nested(6, array(1000, 1000)), INT64_MAX, "at least " + max},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t::MsgCapture capture;
+    GdsBoard b;
+    qePcbParserGDS reader(qeFile(""));
+    reader.SetInputBytes(c.stream.Bytes());
+    reader.Parse(&b.board);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(reader.GetFlatPlacements(), c.placements);
+    if (c.warning.empty()) {
+      for (const auto& r : capture.reports()) EXPECT_EQ(r.level & (QE_LEVEL_ERROR | QE_LEVEL_WARNING), 0u) << r.message;
+    } else {
+      EXPECT_TRUE(HasLevel(capture, QE_LEVEL_WARNING, c.warning));
+      EXPECT_TRUE(HasLevel(capture, QE_LEVEL_WARNING, "draws the others as the outlines of their boxes"));
+    }
+    // Nothing is dropped: the hierarchy is kept as the file gives it.
+    EXPECT_EQ(GdsBoard::Refs(&b.board).size(), 1u);
+  }
+}
+
+// An empty file is a failed read, as for every other reader, not an empty
+// design.
+TEST(GdsHostile, AnEmptyFileIsAnError) {
+  t::MsgCapture capture;
+  GdsBoard b;
+  qePcbParserGDS reader(qeFile(""));
+  reader.SetInputBytes("");
+  reader.Parse(&b.board);
+  EXPECT_TRUE(reader.HasError());
+  EXPECT_TRUE(HasLevel(capture, QE_LEVEL_ERROR, "is empty: it holds no GDSII stream"));
+  EXPECT_EQ(b.library.GetComps().GetCount(), 0);
+}

@@ -73,7 +73,7 @@ TEST(GerberHostile, EveryInputEndsFinite) {
        "G04 a comment*\n%AMNEST*1,1," + nested + ",0,0*%\n%ADD10NEST*%\nG54D10*\nX0Y0D03*\nM02*",
        "1 aperture macro expressions hold text the arithmetic does not read (such as parentheses); each was "
        "read up to that text. The first in line 3: ADD10NEST"},
-      {"step and repeat", false, "%SRX99999Y99999I1J1*%\nX1Y1D03*\nM02*", nullptr},
+      {"step and repeat", false, "%SRX99999Y99999I1J1*%\nX1Y1D03*\nM02*", "is not repeated; its block is drawn once"},
       {"a huge outline vertex count", false,
        "%AMOUT*4,1,2147483647,0,0,1,0,0,1,0,0,0*%\n%ADD10OUT*%\nG54D10*\nX0Y0D03*\nM02*", nullptr},
       {"overflowing coordinates", false,
@@ -128,4 +128,52 @@ TEST(GerberHostile, MacroStormStopsTheFileWithAnError) {
     for (int32_t k = 0; k < f->GetAperture()->shapes.GetCount(); ++k)
       points += f->GetAperture()->shapes.GetAt(k)->GetOutline()->GetCount();
   EXPECT_LE(points, 2000000);
+}
+
+// Step and repeat is bounded by the objects its copies make, not only by
+// their count: %SRX1000Y1000% around ten flashes is 185 bytes and would
+// make ten million. The copies that fit are made, the first block cut is
+// named with its line, later ones are counted; a grid of more copies than
+// any file repeats is drawn once, and says so.
+TEST(GerberHostile, StepAndRepeatIsBoundedByTheObjectsItsCopiesMake) {
+  auto block = [](const std::string& grid, int32_t flashes) {
+    std::string text = "%SR" + grid + "*%\n";
+    for (int32_t i = 0; i < flashes; ++i) text += "X" + std::to_string(i * 100) + "Y0D03*\n";
+    return text + "%SR*%\n";
+  };
+  const std::string head = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*\n";  // four lines
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t flashes;
+    std::vector<std::string> reports;  // none: no warning at all
+  };
+  const Case cases[] = {
+      {"within the bound", head + block("X4Y5I0.1J0.1", 10) + "M02*", 200, {}},
+      {"ten flashes 1000 x 1000", head + block("X1000Y1000I0.1J0.1", 10) + "M02*", 10 + 1000,
+       {"test.gbr, line 5: 100 of 999999 step and repeat copies were made; the copies in one file make at most "
+        "1000 objects"}},
+      {"copies that make nothing are free", head + "%SRX30Y30I1J1*%\nG04 a comment*\n%SR*%\nX0Y0D03*\nM02*", 1, {}},
+      {"a second block cut", head + block("X50Y1I0.1J0", 30) + block("X10Y10I0.1J0.1", 20) + "M02*",
+       30 + 990 + 20,
+       {"line 5: 33 of 49 step", "test.gbr: 1 further step and repeat blocks were drawn once or cut short"}},
+      {"a grid of more than a million copies", head + "G04 x*\n" + block("X1001Y1000I0.1J0.1", 3) + "M02*", 3,
+       {"test.gbr, line 6: a step and repeat grid of more than 1000000 copies is not repeated; its block is drawn "
+        "once"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeTest::MsgCapture capture;
+    GerberBoard b;
+    {
+      GerberRun run(b);
+      run.Reader().SetRepeatedObjectLimit(1000);
+      run.Gerber(c.text);
+    }
+    EXPECT_EQ(b.Flashes().size(), c.flashes);
+    if (c.reports.empty()) {
+      for (const auto& r : capture.reports()) EXPECT_EQ(r.level & (QE_LEVEL_ERROR | QE_LEVEL_WARNING), 0u) << r.message;
+    }
+    for (const std::string& report : c.reports) EXPECT_TRUE(capture.Contains(report)) << report;
+  }
 }
