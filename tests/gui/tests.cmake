@@ -38,7 +38,7 @@ endif()
 # program's real speed), so they run in the plain build; the sanitizer
 # build checks the same code's memory through the other window tests.
 if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-  foreach(session odb odbpane pads compare grid strokes dialogs qea gerber stackup model)
+  foreach(session odb odbpane pads compare grid strokes dialogs qea gerber stackup model tabs keys)
     add_test(NAME gui_user_end_to_end_${session}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh python3 ${CMAKE_SOURCE_DIR}/tests/gui/user_end_to_end.py
                      $<TARGET_FILE:norvane> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/testwork/user_end_to_end/${session}
